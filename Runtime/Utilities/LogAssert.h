@@ -1,0 +1,62 @@
+#pragma once
+// The log channel: every error, warning, assertion and informational line of the engine.
+
+#include <cstdarg>
+#include <cstdio>
+
+// Mode bits given with every message.
+enum LogMessageFlags
+{
+    kError = 1 << 0,
+    kAssert = 1 << 1,
+    kLog = 1 << 2,
+    kFatal = 1 << 4,
+    kAssetImportError = 1 << 6,
+    kAssetImportWarning = 1 << 7,
+    kScriptingError = 1 << 8,
+    kScriptingWarning = 1 << 9,
+    kScriptingLog = 1 << 10,
+    kScriptCompileError = 1 << 11,
+    kScriptCompileWarning = 1 << 12,
+    kStickyError = 1 << 13,
+    kMayIgnoreLineNumber = 1 << 14,
+    kReportBug = 1 << 15,
+    kDisplayPreviousErrorInStatusBar = 1 << 16,
+    kScriptingException = 1 << 17,
+    kDontExtractStacktrace = 1 << 18,
+    kGraphCompileError = 1 << 20,
+
+    kWarning = kScriptingWarning, // 0x200
+    kFatalError = kError | kFatal | kReportBug // 0x8011
+};
+
+// Log type handed to the log callback and listeners.
+enum LogType
+{
+    LogType_Error = 0,
+    LogType_Assert = 1,
+    LogType_Warning = 2,
+    LogType_Log = 3,
+    LogType_Exception = 4,
+    LogType_Debug = 5
+};
+
+void DebugStringToFile(const char* message, int errorNumber, const char* file, int line, int mode,
+                       int instanceID = 0, int identifier = 0);
+template <typename StringType>
+inline void DebugStringToFile(const StringType& message, int errorNumber, const char* file, int line, int mode,
+                              int instanceID = 0, int identifier = 0)
+{
+    DebugStringToFile(message.c_str(), errorNumber, file, line, mode, instanceID, identifier);
+}
+
+// printf-style output to the log stream.
+void ConsolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Most engine messages carry no source file name; the line still locates them.
+#define ErrorString(message) DebugStringToFile(message, 0, "", __LINE__, kError)
+#define ErrorStringObject(message, instanceID) DebugStringToFile(message, 0, "", __LINE__, kError, instanceID)
+#define WarningString(message) DebugStringToFile(message, 0, "", __LINE__, kWarning)
+#define LogString(message) DebugStringToFile(message, 0, "", __LINE__, kLog)
+#define AssertString(message) DebugStringToFile(message, 0, "", __LINE__, kAssert)
+#define FatalErrorString(message) DebugStringToFile(message, 0, "", __LINE__, kFatalError)

@@ -1,0 +1,31 @@
+# Build switches shared by every target of the engine.
+
+option(ENGINE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+# The engine replaces the global operator new/delete with its labelled allocators. Under the
+# sanitizers the C run time's allocator must stay visible to them, so the replacement is off there.
+if(ENGINE_SANITIZE)
+    set(ENGINE_OVERRIDE_GLOBAL_NEW_DEFAULT OFF)
+else()
+    set(ENGINE_OVERRIDE_GLOBAL_NEW_DEFAULT ON)
+endif()
+option(ENGINE_OVERRIDE_GLOBAL_NEW "Route the global operator new/delete through the memory manager"
+       ${ENGINE_OVERRIDE_GLOBAL_NEW_DEFAULT})
+option(ENGINE_BUILD_BENCHMARKS "Build the Google Benchmark executables" ON)
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+    set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+add_library(engine_options INTERFACE)
+target_compile_options(engine_options INTERFACE -Wall -Wextra -Werror=return-type -fno-strict-aliasing)
+target_include_directories(engine_options INTERFACE ${PROJECT_SOURCE_DIR})
+target_compile_definitions(engine_options INTERFACE
+    $<$<BOOL:${ENGINE_OVERRIDE_GLOBAL_NEW}>:ENGINE_OVERRIDE_GLOBAL_NEW=1>
+    $<$<BOOL:${ENGINE_SANITIZE}>:ENGINE_SANITIZE=1>)
+if(ENGINE_SANITIZE)
+    target_compile_options(engine_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                                    -fno-sanitize-recover=undefined)
+    target_link_options(engine_options INTERFACE -fsanitize=address,undefined)
+endif()
