@@ -43,3 +43,15 @@ const char* GetMemoryLabelName(MemLabelId)
 {
     return "Custom";
 }
+#include "Runtime/Allocator/MemoryManager.h"
+void MemoryManager::AttachThread()
+{
+}
+void MemoryManager::DetachThread()
+{
+}
+MemoryManager& GetMemoryManager()
+{
+    static MemoryManager s_Manager;
+    return s_Manager;
+}
