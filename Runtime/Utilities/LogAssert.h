@@ -1,5 +1,7 @@
 #pragma once
-// The log channel: every error, warning, assertion and informational line of the engine.
+// The log channel: every error, warning, assertion and informational line of the engine goes through
+// DebugStringToFile, which formats it, hands it to the log callback and listeners and writes it to the
+// log stream (see LogFile.h for where that stream goes).
 
 #include <cstdarg>
 #include <cstdio>
@@ -26,7 +28,7 @@ enum LogMessageFlags
     kDontExtractStacktrace = 1 << 18,
     kGraphCompileError = 1 << 20,
 
-    kWarning = kScriptingWarning, // 0x200
+    kWarning = kScriptingWarning,              // 0x200
     kFatalError = kError | kFatal | kReportBug // 0x8011
 };
 
@@ -41,17 +43,43 @@ enum LogType
     LogType_Debug = 5
 };
 
+// The log type a message of this mode is reported with: exception, else error, assertion, warning, log.
+LogType LogTypeFromMode(int mode);
+
 void DebugStringToFile(const char* message, int errorNumber, const char* file, int line, int mode,
                        int instanceID = 0, int identifier = 0);
 template <typename StringType>
-inline void DebugStringToFile(const StringType& message, int errorNumber, const char* file, int line, int mode,
-                              int instanceID = 0, int identifier = 0)
+inline void DebugStringToFile(const StringType& message, int errorNumber, const char* file, int line,
+                              int mode, int instanceID = 0, int identifier = 0)
 {
     DebugStringToFile(message.c_str(), errorNumber, file, line, mode, instanceID, identifier);
 }
 
+// The formatter under DebugStringToFile; the script runtime calls it with its own stack traces.
+// A null stackTrace means "none given" and selects the single-line form for a one-line message;
+// an empty one still counts as given.
+void DebugStringToFileInternal(const char* message, const char* strippedStackTrace, const char* stackTrace,
+                               int errorNumber, const char* file, int line, int mode, int instanceID = 0,
+                               int identifier = 0);
+
 // printf-style output to the log stream.
 void ConsolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Prints text line by line ("%s\n" each), splitting at carriage returns and line feeds and after at
+// most maxLength characters; -1 means 1023.
+void PrintLogLine(const char* text, int maxLength = -1);
+
+// Called with every message on the main thread, and on other threads too when installed with
+// alsoFromOtherThreads. Null removes it.
+typedef void (*LogCallback)(const char* message, const char* strippedStackTrace, LogType type);
+void RegisterLogCallback(LogCallback callback, bool alsoFromOtherThreads);
+
+// Listeners receive the message text only (no file, line or stack trace) as a format and arguments.
+typedef void (*LogEntryHandler)(LogType type, const char* format, va_list arguments);
+void AddLogListener(LogEntryHandler listener);
+
+// Writes every message's text to the stream as well (the "cleanedLogFile" command-line option).
+void SetCleanedLogFile(FILE* stream);
 
 // Most engine messages carry no source file name; the line still locates them.
 #define ErrorString(message) DebugStringToFile(message, 0, "", __LINE__, kError)

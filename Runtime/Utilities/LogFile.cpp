@@ -1,0 +1,127 @@
+// The log stream and the log file. While the log file is open, descriptors 1 and 2 both point at it,
+// so the output of the C run time, of libraries and of child processes lands in the log as well.
+#include "Runtime/Utilities/LogFile.h"
+
+#include "Runtime/Utilities/StartupOrder.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+// Built early and destroyed late, so that globals torn down at exit can still open the log.
+EngineString s_LogFilePath __attribute__((init_priority(kStartupLogChannel)));
+
+FILE* s_LogStream = nullptr; // null until the first message (or OpenLogFile) chooses it
+int s_SavedStdout = -1;      // duplicates of descriptors 1 and 2 taken before the redirection
+int s_SavedStderr = -1;
+bool s_Redirected = false;
+PlayerLogSettingQuery s_PlayerLogSettingQuery = nullptr;
+
+int SaveDescriptor(int descriptor)
+{
+    // Close-on-exec: child processes must not inherit the saved terminal descriptors.
+    return fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+}
+
+void RestoreDescriptor(int& saved, int descriptor)
+{
+    if (saved < 0)
+        return;
+    dup2(saved, descriptor);
+    close(saved);
+    saved = -1;
+}
+
+// Points descriptors 1 and 2 at the file, opened for appending. The stdio streams stay the same
+// objects: a failed open leaves standard output exactly as it was.
+bool RedirectStandardStreams(const char* path)
+{
+    fflush(stdout);
+    fflush(stderr);
+    s_SavedStdout = SaveDescriptor(STDOUT_FILENO);
+    s_SavedStderr = SaveDescriptor(STDERR_FILENO);
+    if (s_SavedStdout < 0 || s_SavedStderr < 0)
+        return false;
+
+    const int file = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (file < 0)
+        return false;
+    const bool redirected = dup2(file, STDOUT_FILENO) >= 0 && dup2(STDOUT_FILENO, STDERR_FILENO) >= 0;
+    close(file);
+    if (!redirected)
+        return false;
+
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    setvbuf(stderr, nullptr, _IONBF, 0);
+    s_Redirected = true;
+    return true;
+}
+
+FILE* ChooseLogStream()
+{
+    if (s_LogStream != nullptr)
+        return s_LogStream;
+    bool usePlayerLog = false;
+    // Before the player settings exist the message goes to standard output and the choice waits.
+    if (s_PlayerLogSettingQuery == nullptr || !s_PlayerLogSettingQuery(usePlayerLog))
+        return stdout;
+    if (usePlayerLog)
+        OpenLogFile();
+    else
+        s_LogStream = stdout;
+    return s_LogStream;
+}
+} // namespace
+
+EngineString SetLogFilePath(const EngineString& path)
+{
+    s_LogFilePath = path;
+    const char* overridePath = getenv("ZELTA_LOG_FILE");
+    // An empty path means "no log file", whatever the environment says.
+    if (!s_LogFilePath.empty() && overridePath != nullptr && overridePath[0] != '\0')
+        s_LogFilePath = overridePath;
+    return s_LogFilePath;
+}
+
+EngineString GetLogFilePath()
+{
+    return s_LogFilePath;
+}
+
+void OpenLogFile()
+{
+    if (s_LogFilePath.empty() || s_Redirected)
+    {
+        s_LogStream = stdout;
+        return;
+    }
+    if (!RedirectStandardStreams(s_LogFilePath.c_str()))
+        CloseLogFile();
+    s_LogStream = stdout;
+}
+
+void CloseLogFile()
+{
+    s_LogStream = nullptr;
+    fflush(stdout);
+    fflush(stderr);
+    RestoreDescriptor(s_SavedStdout, STDOUT_FILENO);
+    RestoreDescriptor(s_SavedStderr, STDERR_FILENO);
+    s_Redirected = false;
+    s_LogFilePath.clear();
+}
+
+void PrintToLog(const char* format, va_list arguments)
+{
+    FILE* stream = ChooseLogStream();
+    vfprintf(stream, format, arguments);
+    fflush(stream);
+}
+
+void SetPlayerLogSettingQuery(PlayerLogSettingQuery query)
+{
+    s_PlayerLogSettingQuery = query;
+}

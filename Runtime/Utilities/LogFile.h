@@ -1,0 +1,28 @@
+#pragma once
+// Where the log channel writes: the log stream (the player's log file, else standard output) and the
+// log file itself, to which standard output and standard error are redirected while it is open.
+
+#include "Runtime/Utilities/EngineString.h"
+
+#include <cstdarg>
+
+// Stores the path; a non-empty path is replaced by $ZELTA_LOG_FILE when that is set and not empty.
+// Returns the path now in use (empty: no log file).
+EngineString SetLogFilePath(const EngineString& path);
+EngineString GetLogFilePath();
+
+// Redirects standard output and standard error into the log file (append mode) and makes standard
+// output the log stream; with an empty path, or when the file cannot be opened, the log stream is
+// plain standard output.
+void OpenLogFile();
+// Restores standard output and standard error, forgets the log stream and clears the path.
+void CloseLogFile();
+
+// The common printer of the log channel: formats into the log stream and flushes. The first message
+// chooses the stream from the player settings (see SetPlayerLogSettingQuery).
+void PrintToLog(const char* format, va_list arguments);
+
+// Answers whether the player settings exist yet and, when they do, their "usePlayerLog" setting.
+// Installed by the player settings once they exist; without it the settings count as not there yet.
+typedef bool (*PlayerLogSettingQuery)(bool& usePlayerLog);
+void SetPlayerLogSettingQuery(PlayerLogSettingQuery query);
