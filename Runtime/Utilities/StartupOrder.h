@@ -7,17 +7,20 @@
 
 // GCC init_priority values: lower runs first; 101 and above are free for programs.
 #define kStartupOrderEarliest 200
+#define kStartupLogChannel 205 // log file path: built early so it outlives every global that may log at exit
 #define kStartupPairAnimationBinder 210  // animation binder lookup map
 #define kStartupPairObjectTables 220     // class and name lookup tables of the object system
 #define kStartupPairEventManagerPool 230 // "EventManager" pool
 #define kStartupPairTagMaps 240          // tag and layer lookup maps
 #define kStartupPairIntermediateRendererPool 250
-#define kStartupPairCommonNames 260        // common-name table of shared-name strings
+#define kStartupPairCommonNames 260   // common-name table of shared-name strings
+#define kStartupProcessorFeatures 265 // processor feature flags (CPUID)
 #define kStartupPairComponentRequirements 270
 #define kStartupPairResourceLookup 280
 #define kStartupPairSafeBinaryConversions 290
 #define kStartupPairTransferNameConversions 300
 #define kStartupPairMemoryPoolRegistry 310
+#define kStartupRandomSeed 315 // engine random generator, seeded from the time
 #define kStartupPairLzmaDictionary 320
 #define kStartupOrderLatest 400
 
@@ -30,7 +33,11 @@ struct InitializeCleanupPairRegistrar
     }
 };
 
-// Registers one initialize/cleanup pair at its fixed place of the start-up order.
+#define ENGINE_STARTUP_CONCAT_INNER(a, b) a##b
+#define ENGINE_STARTUP_CONCAT(a, b) ENGINE_STARTUP_CONCAT_INNER(a, b)
+
+// Registers one initialize/cleanup pair at its fixed place of the start-up order. The order may be
+// any constant expression (kStartupOrderLatest + 1); the registrar is named after the line.
 #define ENGINE_REGISTER_INITIALIZE_CLEANUP_PAIR(order, initialize, cleanup)                                  \
-    static InitializeCleanupPairRegistrar s_InitializeCleanupPair##order __attribute__((init_priority(order))) \
-        (initialize, cleanup)
+    static InitializeCleanupPairRegistrar ENGINE_STARTUP_CONCAT(s_InitializeCleanupPair, __LINE__)           \
+        __attribute__((init_priority(order))) (initialize, cleanup)
