@@ -28,8 +28,8 @@ public:
     static UInt64 MakeKey(const Vector3f& position, const Vector3f& direction, float cellSize);
 
     // Reserved keys of the table; MakeKey never returns them.
-    static const UInt64 kEmptyKey = ~UInt64(0);
-    static const UInt64 kDeletedKey = ~UInt64(0) - 1;
+    static constexpr UInt64 kEmptyKey = ~UInt64(0);
+    static constexpr UInt64 kDeletedKey = ~UInt64(0) - 1;
 
 private:
     struct KeyHash
