@@ -4,10 +4,12 @@
 
 #include "Runtime/Utilities/BaseTypes.h"
 
+#include <atomic>
 #include <pthread.h>
 
-typedef UInt32 ThreadID; // the kernel's thread identifier
+typedef UInt32 ThreadID; // the kernel's thread identifier (gettid)
 
+// Any other value is taken as a raw operating-system priority (see Thread.cpp for the mapping).
 enum ThreadPriority
 {
     kLowPriority = 0,
@@ -26,8 +28,12 @@ public:
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
 
+    // Starts entry(userData) on a new thread. Returns once the thread exists and its ID is known.
+    // stackSize 0 takes the default; the processor is ignored on this platform.
     void Run(EntryFunction entry, void* userData, UInt32 stackSize = 0, int processor = -1);
+    // Optionally signals quit, waits for the entry function to return and releases the OS thread.
     void WaitForExit(bool signalQuit = true);
+    // Before Run only records the value; Run applies it when it is not normal.
     void SetPriority(ThreadPriority priority);
     ThreadPriority GetPriority() const { return m_Priority; }
     void SetName(const char* name) { m_Name = name; }
@@ -35,15 +41,22 @@ public:
     bool IsRunning() const { return m_Running; }
     bool IsQuitSignaled() const { return m_QuitSignaled; }
     void SignalQuit() { m_QuitSignaled = true; }
-    void ExternalEarlySetRunningFalse() { m_Running = false; }
+    // For entry functions whose useful life ends early: WaitForExit then no longer waits for them.
+    void ExternalEarlySetRunningFalse()
+    {
+        m_EndedEarly = true;
+        m_Running = false;
+    }
     ThreadID GetThreadID() const { return m_ThreadID; }
 
+    // Sleeps whole milliseconds (truncated); less than one yields the processor.
     static void Sleep(double seconds);
     static ThreadID GetCurrentThreadID();
     static bool EqualsCurrentThreadID(ThreadID id) { return GetCurrentThreadID() == id; }
     static bool EqualsCurrentThreadIDForAssert(ThreadID id) { return EqualsCurrentThreadID(id); }
     static bool EqualsThreadID(ThreadID a, ThreadID b) { return a == b; }
     static bool CurrentThreadIsMainThread() { return GetCurrentThreadID() == mainThreadId; }
+    // Seconds of user plus kernel time of a thread of this process; 0 when it cannot be read.
     static double GetThreadRunningTime(ThreadID threadID);
 
     // Written by the player's start-up before any other thread runs.
@@ -53,14 +66,16 @@ private:
     static void* RunThreadWrapper(void* thread);
 
     pthread_t m_Handle;
-    bool m_HasHandle;                // the OS thread exists and was not joined yet
-    volatile ThreadID m_ThreadID;    // filled when the thread starts
+    bool m_HasHandle;                 // the OS thread exists and was not released yet
+    std::atomic<ThreadID> m_ThreadID; // published by the new thread before its entry function runs
     void* m_UserData;
     EntryFunction m_EntryPoint;
-    volatile bool m_Running;         // from Run until the entry function has returned
-    volatile bool m_QuitSignaled;    // request to the entry function to finish
+    std::atomic<bool> m_Running;      // from Run until the entry function has returned
+    std::atomic<bool> m_QuitSignaled; // request to the entry function to finish
+    std::atomic<bool> m_EndedEarly;   // ExternalEarlySetRunningFalse was called during this run
     ThreadPriority m_Priority;
-    const char* m_Name;              // debugger name; null for none
+    const char* m_Name; // debugger name; null for none
 };
 
+// Names a thread of this process for debuggers and tools (at most 15 characters are kept).
 void SetThreadDebuggerName(ThreadID threadID, const char* name);

@@ -1,3 +1,4 @@
+#include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/LogFile.h"
@@ -5,6 +6,7 @@
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 
 // ---------------------------------------------------------------------------------------------------
@@ -215,6 +217,46 @@ TEST(LogAssertTests, MessageLoggedFromInsideTheChannelIsDropped)
     EXPECT_EQ(s_CallbackMessages, std::vector<std::string>{"outer"});
     EXPECT_EQ(written, "outer\n \n(Filename:  Line: 1)\n\n");
     EXPECT_FALSE(listener.Contains("logged from"));
+}
+
+namespace
+{
+Semaphore s_MainInsideLog;
+Semaphore s_OtherThreadLogged;
+
+void CallbackHoldingMainThread(const char* message, const char*, LogType)
+{
+    if (strcmp(message, "from main") != 0)
+        return;
+    s_MainInsideLog.Signal();
+    s_OtherThreadLogged.WaitForSignal();
+}
+
+void* LogWhileMainIsInside(void*)
+{
+    s_MainInsideLog.WaitForSignal();
+    DebugStringToFile("from other", 0, "", 1, kLog);
+    s_OtherThreadLogged.Signal();
+    return nullptr;
+}
+} // namespace
+
+TEST(LogAssertTests, GuardIsPerThreadSoThreadsLogAtTheSameTime)
+{
+    CallbackReset reset;
+    LogListenerCapture listener;
+    StdoutCapture output;
+    RegisterLogCallback(CallbackHoldingMainThread, true);
+    Thread other;
+    other.Run(LogWhileMainIsInside, nullptr);
+    DebugStringToFile("from main", 0, "", 1, kLog); // returns once the other thread has logged
+    other.WaitForExit();
+    const std::string written = output.Stop();
+
+    EXPECT_TRUE(listener.Contains("from other"));
+    EXPECT_TRUE(listener.Contains("from main"));
+    EXPECT_NE(written.find("from other\n \n(Filename:  Line: 1)\n\n"), std::string::npos);
+    EXPECT_NE(written.find("from main\n \n(Filename:  Line: 1)\n\n"), std::string::npos);
 }
 
 namespace
