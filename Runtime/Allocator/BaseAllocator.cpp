@@ -1,0 +1,35 @@
+#include "Runtime/Allocator/BaseAllocator.h"
+
+#include <atomic>
+
+namespace
+{
+std::atomic<int> s_NextAllocatorIdentifier{16};
+}
+
+MemoryAllocator::MemoryAllocator(const char* name)
+    : m_Name(name), m_AllocatorIdentifier(s_NextAllocatorIdentifier.fetch_add(1)), m_TotalRequestedBytes(0),
+      m_TotalReservedMemory(0), m_BookKeepingMemoryUsage(0), m_PeakRequestedBytes(0), m_NumAllocations(0)
+{
+}
+
+void* MemoryAllocator::Reallocate(void*, size_t, int)
+{
+    return nullptr;
+}
+
+void MemoryAllocator::CountFreeBlocksBySize(UInt32*, int) {}
+
+void MemoryAllocator::CountUsedBlocksBySize(UInt32*, int) {}
+
+size_t MemoryAllocator::GetAllocationSize(const void*)
+{
+    return 0;
+}
+
+void* MemoryAllocator::GetAllocationHeader(const void*)
+{
+    return nullptr;
+}
+
+void MemoryAllocator::AssignToCurrentThread(MemoryAllocator*) {}

@@ -1,0 +1,186 @@
+#include "Runtime/Allocator/TempStackAllocator.h"
+
+#include "Runtime/Allocator/LowLevelAllocator.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+constexpr size_t kMaxRequestSize = size_t(1) << 62;
+
+inline size_t RoundUp(size_t value, size_t alignment)
+{
+    return (value + alignment - 1) / alignment * alignment;
+}
+inline uintptr_t Address(const void* pointer)
+{
+    return reinterpret_cast<uintptr_t>(pointer);
+}
+inline size_t EffectiveAlignment(int alignment)
+{
+    return alignment < TempStackAllocator::kMinAlignment ? size_t(TempStackAllocator::kMinAlignment)
+                                                         : size_t(alignment);
+}
+} // namespace
+
+TempStackAllocator::TempStackAllocator(size_t blockSize, const char* name)
+    : MemoryAllocator(name), m_Block(static_cast<char*>(LowLevelAllocator::Malloc(blockSize))),
+      m_BlockSize(m_Block ? blockSize : 0), m_Top(nullptr)
+{
+    m_TotalReservedMemory = m_BlockSize;
+}
+
+TempStackAllocator::~TempStackAllocator()
+{
+    while (m_Top)
+        Deallocate(m_Top);
+    LowLevelAllocator::Free(m_Block);
+}
+
+char* TempStackAllocator::FreePosition() const
+{
+    return m_Top ? m_Top + (HeaderOf(m_Top)->sizeAndReleased >> 1) : m_Block;
+}
+
+void* TempStackAllocator::Allocate(size_t size, int alignment)
+{
+    if (size > kMaxRequestSize)
+        return nullptr;
+    size_t align = EffectiveAlignment(alignment);
+    size_t header = RoundUp(kHeaderSize, align);
+    size_t total = RoundUp(header + size, align);
+    uintptr_t start = RoundUp(Address(FreePosition()), align);
+    uintptr_t blockStart = Address(m_Block);
+    uintptr_t blockEnd = blockStart + m_BlockSize;
+
+    char* space;
+    // Ending exactly at the block end counts as not fitting.
+    if (m_Block && start >= blockStart && start < blockEnd && total < blockEnd - start)
+    {
+        space = m_Block + (start - blockStart);
+    }
+    else
+    {
+        space = static_cast<char*>(malloc_internal(total, int(align), kMemTempOverflow, 0, "", __LINE__));
+        if (space == nullptr)
+            return nullptr;
+    }
+
+    char* p = space + header;
+    Header* h = HeaderOf(p);
+    h->sizeAndReleased = size << 1;
+    h->previousTop = m_Top;
+    h->start = space;
+    m_Top = p;
+    RegisterAllocationData(size, kHeaderSize);
+    return p;
+}
+
+// Removes the top allocation, then every allocation below it that was already released.
+void TempStackAllocator::Pop()
+{
+    do
+    {
+        Header* h = HeaderOf(m_Top);
+        char* start = h->start;
+        m_Top = h->previousTop; // read before an overflow block (holding the header) goes
+        if (!InBlock(start))
+            free_alloc_internal(start, kMemTempOverflow);
+    } while (m_Top && (HeaderOf(m_Top)->sizeAndReleased & 1));
+}
+
+void TempStackAllocator::Deallocate(void* pointer)
+{
+    if (pointer == nullptr)
+        return;
+    Header* h = HeaderOf(pointer);
+    if (!(h->sizeAndReleased & 1))
+        RegisterDeallocationData(h->sizeAndReleased >> 1, kHeaderSize);
+    if (pointer == m_Top)
+        Pop();
+    else
+        h->sizeAndReleased |= 1;
+}
+
+void* TempStackAllocator::Reallocate(void* pointer, size_t size, int alignment)
+{
+    if (pointer == nullptr)
+        return Allocate(size, alignment);
+    if (size > kMaxRequestSize)
+        return nullptr;
+    char* p = static_cast<char*>(pointer);
+    Header* h = HeaderOf(p);
+    size_t oldSize = h->sizeAndReleased >> 1;
+    size_t align = EffectiveAlignment(alignment);
+    bool inBlock = InBlock(p);
+
+    // In place: the top may grow up to the block end; any allocation may shrink.
+    intptr_t room = intptr_t(Address(m_Block) + m_BlockSize) + intptr_t(oldSize) -
+                    intptr_t(RoundUp(Address(FreePosition()), align));
+    if ((p == m_Top || size <= oldSize) && inBlock && Address(p) % align == 0 && intptr_t(size) < room)
+    {
+        h->sizeAndReleased = (size << 1) | (h->sizeAndReleased & 1);
+        RegisterDeallocationData(oldSize, kHeaderSize);
+        RegisterAllocationData(size, kHeaderSize);
+        return p;
+    }
+
+    size_t offset = size_t(p - h->start);
+    if (inBlock || offset % align != 0)
+    {
+        // Move. When no new block can be had the old one stays live and unchanged.
+        void* moved = Allocate(size, alignment);
+        if (moved == nullptr)
+            return nullptr;
+        memcpy(moved, p, oldSize < size ? oldSize : size);
+        Deallocate(p);
+        return moved;
+    }
+
+    // An overflowed allocation grows or shrinks with its overflow block; its header moves along.
+    char* start = static_cast<char*>(realloc_internal(h->start, RoundUp(offset + size, align), int(align),
+                                                      kMemTempOverflow, 0, "", __LINE__));
+    if (start == nullptr)
+        return nullptr;
+    char* moved = start + offset;
+    Header* movedHeader = HeaderOf(moved);
+    movedHeader->sizeAndReleased = (size << 1) | (movedHeader->sizeAndReleased & 1);
+    movedHeader->start = start;
+    if (p == m_Top)
+    {
+        m_Top = moved;
+    }
+    else
+    {
+        char* above = m_Top;
+        while (above && !InBlock(above) && HeaderOf(above)->previousTop != p)
+            above = HeaderOf(above)->previousTop;
+        if (above && HeaderOf(above)->previousTop == p)
+            HeaderOf(above)->previousTop = moved;
+        else
+            DebugStringToFile("Allocation no found in temp allocation list", 0, "", __LINE__, kFatalError);
+    }
+    RegisterDeallocationData(oldSize, kHeaderSize);
+    RegisterAllocationData(size, kHeaderSize);
+    return moved;
+}
+
+bool TempStackAllocator::Contains(const void* pointer)
+{
+    if (m_Top == nullptr)
+        return false;
+    if (InBlock(pointer))
+        return true;
+    for (char* p = m_Top; p && !InBlock(p); p = HeaderOf(p)->previousTop)
+        if (p == pointer)
+            return true;
+    return false;
+}
+
+size_t TempStackAllocator::GetAllocationSize(const void* pointer)
+{
+    return HeaderOf(pointer)->sizeAndReleased >> 1;
+}

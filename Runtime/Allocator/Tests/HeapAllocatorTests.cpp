@@ -1,0 +1,265 @@
+#include "Runtime/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Allocator/TempStackAllocator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+constexpr UInt32 kPoolSize = 1024 * 1024;
+
+UInt32 SizeWord(const void* p)
+{
+    UInt32 word;
+    memcpy(&word, static_cast<const char*>(p) - 8, 4);
+    return word;
+}
+UInt16 MagicWord(const void* p)
+{
+    UInt16 word;
+    memcpy(&word, static_cast<const char*>(p) - 2, 2);
+    return word;
+}
+UInt32 GuardAfter(const void* p, size_t size)
+{
+    UInt32 word;
+    memcpy(&word, static_cast<const char*>(p) + size, 4);
+    return word;
+}
+} // namespace
+
+TEST(DynamicHeapAllocator, QuarterOfPoolSplitsLargeFromPooled)
+{
+    DynamicHeapAllocator heap(kPoolSize, 0, true, "TEST");
+    void* large = heap.Allocate(300000, 16);
+    ASSERT_NE(large, nullptr);
+    EXPECT_EQ(heap.GetReservedSize(), 300000u); // a block of its own, no pool
+    void* pooled = heap.Allocate(200000, 16);
+    ASSERT_NE(pooled, nullptr);
+    EXPECT_EQ(heap.GetReservedSize(), 300000u + kPoolSize);
+    EXPECT_TRUE(heap.Contains(large));
+    EXPECT_TRUE(heap.Contains(pooled));
+    EXPECT_EQ(heap.GetAllocationSize(large), 300000u);
+    EXPECT_EQ(heap.GetAllocatedSize(), 500000u);
+    EXPECT_EQ(heap.GetAllocatedSizeWithOverhead(), 500000u + 2 * (16 + 11));
+
+    heap.Deallocate(large);
+    EXPECT_EQ(heap.GetReservedSize(), kPoolSize);
+    EXPECT_FALSE(heap.Contains(large));
+    EXPECT_TRUE(heap.CheckIntegrity());
+    heap.Deallocate(pooled);
+}
+
+TEST(DynamicHeapAllocator, EmptiedPoolIsReturned)
+{
+    DynamicHeapAllocator heap(kPoolSize, 0, false, "TEST");
+    void* a = heap.Allocate(100, 4);
+    void* b = heap.Allocate(100, 4);
+    EXPECT_EQ(heap.GetReservedSize(), kPoolSize);
+    heap.Deallocate(a);
+    EXPECT_EQ(heap.GetReservedSize(), kPoolSize);
+    heap.Deallocate(b);
+    EXPECT_EQ(heap.GetReservedSize(), 0u);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0);
+    EXPECT_FALSE(heap.Contains(b));
+}
+
+TEST(DynamicHeapAllocator, FullPoolOpensAnotherAndPromotesServingPool)
+{
+    DynamicHeapAllocator heap(kPoolSize, 0, false, "TEST");
+    // 200,000 bytes round to 200,704: five fill a 1 MB pool.
+    std::vector<void*> blocks;
+    for (int i = 0; i < 10; ++i)
+        blocks.push_back(heap.Allocate(200000, 4));
+    EXPECT_EQ(heap.GetReservedSize(), 2 * kPoolSize);
+    heap.Deallocate(blocks[0]); // room again in the older pool only
+    void* again = heap.Allocate(200000, 4);
+    EXPECT_EQ(again, blocks[0]);
+    EXPECT_EQ(heap.GetReservedSize(), 2 * kPoolSize);
+    blocks[0] = again;
+    for (void* block : blocks)
+        heap.Deallocate(block);
+    EXPECT_EQ(heap.GetReservedSize(), 0u);
+}
+
+TEST(DynamicHeapAllocator, HeaderRecordsSizePaddingAlignmentAndGuard)
+{
+    DynamicHeapAllocator heap(kPoolSize, 0, false, "TEST");
+    bool sawPadding = false;
+    std::vector<void*> blocks;
+    for (size_t size = 1; size < 64; ++size)
+    {
+        char* p = static_cast<char*>(heap.Allocate(size, 16));
+        ASSERT_NE(p, nullptr);
+        blocks.push_back(p);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+        EXPECT_EQ(SizeWord(p) >> 1, size);
+        EXPECT_EQ(MagicWord(p), 0xDFA0 | 4);
+        EXPECT_EQ(GuardAfter(p, size), 0xFDFDFDFDu);
+        EXPECT_EQ(heap.GetAllocationHeader(p), p - 8);
+        if (SizeWord(p) & 1)
+        {
+            UInt32 padding;
+            memcpy(&padding, p - 12, 4);
+            EXPECT_GE(padding, 4u);
+            EXPECT_LT(padding, 16u);
+            sawPadding = true;
+        }
+    }
+    EXPECT_TRUE(sawPadding);
+    for (void* block : blocks)
+        heap.Deallocate(block);
+    EXPECT_EQ(heap.GetAllocatedSizeWithOverhead(), 0u);
+}
+
+TEST(DynamicHeapAllocator, ReallocateKeepsContentsAcrossAlignmentAndPools)
+{
+    DynamicHeapAllocator heap(kPoolSize, 0, false, "TEST");
+    char* p = static_cast<char*>(heap.Allocate(100, 4));
+    for (int i = 0; i < 100; ++i)
+        p[i] = char(i);
+    p = static_cast<char*>(heap.Reallocate(p, 150, 64)); // new padding: the bytes move
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 64, 0u);
+    p = static_cast<char*>(heap.Reallocate(p, 400000, 8)); // becomes a large allocation
+    ASSERT_NE(p, nullptr);
+    p = static_cast<char*>(heap.Reallocate(p, 50, 8)); // back into a pool
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(p[i], char(i));
+    EXPECT_EQ(heap.GetAllocationSize(p), 50u);
+    EXPECT_EQ(GuardAfter(p, 50), 0xFDFDFDFDu);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 1);
+    heap.Deallocate(p);
+    EXPECT_EQ(heap.GetReservedSize(), 0u);
+}
+
+// A reallocation that cannot get its new block fails and leaves the old one live and unchanged.
+TEST(DynamicHeapAllocator, FailedReallocateKeepsOldBlock)
+{
+    DynamicHeapAllocator heap(kPoolSize, 0, true, "TEST");
+    for (size_t oldSize : {size_t(100), size_t(300000)}) // pooled and large
+    {
+        char* p = static_cast<char*>(heap.Allocate(oldSize, 16));
+        memset(p, 0x3C, oldSize);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(heap.Reallocate(p, size_t(1) << 50, 16), nullptr);
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(heap.Contains(p));
+        EXPECT_EQ(heap.GetAllocationSize(p), oldSize);
+        EXPECT_EQ(heap.GetNumberOfAllocations(), 1);
+        EXPECT_EQ(p[oldSize - 1], 0x3C);
+        heap.Deallocate(p);
+        EXPECT_EQ(heap.GetReservedSize(), 0u);
+    }
+}
+
+TEST(DynamicHeapAllocator, CountsBlocksBySize)
+{
+    DynamicHeapAllocator heap(kPoolSize, 0, false, "TEST");
+    void* p = heap.Allocate(1000, 4);
+    UInt32 counts[32] = {};
+    heap.CountUsedBlocksBySize(counts, 32);
+    EXPECT_EQ(counts[10], 1u); // 1,024-byte class holds the rounded request
+    heap.CountFreeBlocksBySize(counts, 32);
+    EXPECT_EQ(counts[19], 1u); // the rest of the 1 MB pool
+    heap.Deallocate(p);
+}
+
+namespace
+{
+class TempStack : public testing::Test
+{
+protected:
+    TempStackAllocator m_Stack{64 * 1024, "TEST_TEMP"};
+    char* BlockStart()
+    {
+        void* probe = m_Stack.Allocate(1, 8);
+        m_Stack.Deallocate(probe);
+        return static_cast<char*>(probe) - TempStackAllocator::kHeaderSize;
+    }
+};
+} // namespace
+
+TEST_F(TempStack, AllocationEndingExactlyAtBlockEndOverflows)
+{
+    char* start = BlockStart();
+    const size_t fits = 64 * 1024 - TempStackAllocator::kHeaderSize - 8;
+    const size_t endsAtEnd = 64 * 1024 - TempStackAllocator::kHeaderSize;
+    void* p = m_Stack.Allocate(fits, 8);
+    EXPECT_EQ(p, start + TempStackAllocator::kHeaderSize);
+    m_Stack.Deallocate(p);
+
+    void* overflow = m_Stack.Allocate(endsAtEnd, 8);
+    ASSERT_NE(overflow, nullptr);
+    EXPECT_TRUE(overflow < start || overflow >= start + 64 * 1024);
+    EXPECT_TRUE(m_Stack.Contains(overflow));
+    // Once overflowed, later allocations overflow too until it is released.
+    void* next = m_Stack.Allocate(16, 8);
+    EXPECT_TRUE(next < start || next >= start + 64 * 1024);
+    m_Stack.Deallocate(next);
+    m_Stack.Deallocate(overflow);
+    EXPECT_EQ(m_Stack.Allocate(16, 8), start + TempStackAllocator::kHeaderSize);
+}
+
+TEST_F(TempStack, OutOfOrderReleasesCascadeWhenTopIsReleased)
+{
+    void* a = m_Stack.Allocate(100, 16);
+    void* b = m_Stack.Allocate(100, 16);
+    void* c = m_Stack.Allocate(100, 16);
+    m_Stack.Deallocate(b);
+    m_Stack.Deallocate(a);
+    EXPECT_EQ(m_Stack.GetAllocatedSize(), 100u);
+    EXPECT_EQ(m_Stack.GetNumberOfAllocations(), 1);
+    void* d = m_Stack.Allocate(8, 16); // B and A are only marked: D goes above C
+    EXPECT_GT(d, c);
+    m_Stack.Deallocate(d);
+    m_Stack.Deallocate(c); // pops C, B and A
+    EXPECT_EQ(m_Stack.Allocate(100, 16), a);
+    EXPECT_EQ(m_Stack.GetReservedSize(), 64u * 1024);
+}
+
+TEST_F(TempStack, ReallocateInPlaceMovedAndOverflowed)
+{
+    char* a = static_cast<char*>(m_Stack.Allocate(64, 16));
+    memset(a, 1, 64);
+    EXPECT_EQ(m_Stack.Reallocate(a, 1000, 16), a); // the top grows in place
+    char* b = static_cast<char*>(m_Stack.Allocate(64, 16));
+    memset(b, 2, 64);
+    char* movedA = static_cast<char*>(m_Stack.Reallocate(a, 2000, 16)); // not the top: moves
+    ASSERT_NE(movedA, a);
+    EXPECT_EQ(movedA[63], 1);
+
+    char* big = static_cast<char*>(m_Stack.Allocate(100000, 16)); // overflows
+    memset(big, 3, 100000);
+    char* bigger = static_cast<char*>(m_Stack.Reallocate(big, 200000, 16));
+    ASSERT_NE(bigger, nullptr);
+    EXPECT_EQ(bigger[99999], 3);
+    EXPECT_EQ(m_Stack.GetAllocationSize(bigger), 200000u);
+    EXPECT_TRUE(m_Stack.Contains(bigger));
+    m_Stack.Deallocate(bigger);
+    m_Stack.Deallocate(movedA);
+    m_Stack.Deallocate(b);
+    EXPECT_EQ(m_Stack.GetNumberOfAllocations(), 0);
+}
+
+TEST_F(TempStack, FailedReallocateKeepsOldBlock)
+{
+    char* inBlock = static_cast<char*>(m_Stack.Allocate(64, 16));
+    memset(inBlock, 9, 64);
+    char* overflow = static_cast<char*>(m_Stack.Allocate(100000, 16));
+    memset(overflow, 8, 100000);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(m_Stack.Reallocate(inBlock, size_t(1) << 50, 16), nullptr);
+    EXPECT_EQ(m_Stack.Reallocate(overflow, size_t(1) << 50, 16), nullptr);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(inBlock[63], 9);
+    EXPECT_EQ(overflow[99999], 8);
+    EXPECT_EQ(m_Stack.GetNumberOfAllocations(), 2);
+    EXPECT_TRUE(m_Stack.Contains(overflow));
+    m_Stack.Deallocate(overflow);
+    m_Stack.Deallocate(inBlock);
+    EXPECT_EQ(m_Stack.Allocate(16, 16), inBlock);
+}
