@@ -238,19 +238,15 @@ bool CompareApproximately(const Matrix4x4f& a, const Matrix4x4f& b, float epsilo
 
 // ==== Products of two matrices ==========================================================================
 
-// Both product routines sum the four terms of each element in the same order (k = 0, 1, 2, 3) so that
-// they agree bit for bit.
+// Every x86-64 processor has SSE, so the product always takes the SSE routine; no run-time processor
+// check is needed as it is on 32-bit targets.
 void MultiplyMatrices4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out)
 {
-    const float* l = a->m_Data;
-    const float* r = b->m_Data;
-    float* o = out->m_Data;
-    for (int c = 0; c < 4; ++c)
-        for (int row = 0; row < 4; ++row)
-            o[c * 4 + row] = l[row] * r[c * 4] + l[4 + row] * r[c * 4 + 1] + l[8 + row] * r[c * 4 + 2] +
-                             l[12 + row] * r[c * 4 + 3];
+    MultiplyMatrices4x4SSE(a, b, out);
 }
 
+// Each output column is a·(column of b), summed in the order k = 0, 1, 2, 3 without fused multiply-add,
+// so the result equals the textbook scalar loop bit for bit.
 void MultiplyMatrices4x4SSE(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out)
 {
     const float* l = a->m_Data;

@@ -114,7 +114,8 @@ inline constexpr Matrix4x4f Matrix4x4f::zero(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 
 // out = a·b; out must be neither a nor b.
 void MultiplyMatrices4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out);
-// The same product with SSE; the same result bit for bit (same operation order, no fused multiply-add).
+// The SSE routine behind MultiplyMatrices4x4; its result equals the plain scalar product bit for bit
+// (same order of operations, no fused multiply-add).
 void MultiplyMatrices4x4SSE(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out);
 // The affine product: rows 0 to 2 of a·b, last row 0, 0, 0, 1. out must be neither a nor b.
 void MultiplyMatrices3x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out);

@@ -9,6 +9,17 @@ using namespace mathtest;
 
 namespace
 {
+// The textbook product, summing k = 0 to 3 in order: the SSE routine must equal it bit for bit.
+Matrix4x4f ScalarProduct(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    Matrix4x4f out;
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            out.Get(r, c) = a.Get(r, 0) * b.Get(0, c) + a.Get(r, 1) * b.Get(1, c) +
+                            a.Get(r, 2) * b.Get(2, c) + a.Get(r, 3) * b.Get(3, c);
+    return out;
+}
+
 Matrix4x4f RandomTRS(RandomInputs& random)
 {
     Matrix4x4f m;
@@ -45,7 +56,9 @@ TEST(Matrix4x4, ProductMatchesReferenceAndAppliesRightOperandFirst)
 
         Matrix4x4f sse;
         MultiplyMatrices4x4SSE(&a, &b, &sse);
-        EXPECT_EQ(std::memcmp(&sse, &out, sizeof(out)), 0) << "SSE product differs from the plain one";
+        Matrix4x4f scalar = ScalarProduct(a, b);
+        EXPECT_EQ(std::memcmp(&sse, &scalar, sizeof(sse)), 0) << "SSE product differs from the scalar one";
+        EXPECT_EQ(std::memcmp(&out, &scalar, sizeof(out)), 0);
 
         Matrix4x4f inPlace = a;
         inPlace *= b;
