@@ -50,6 +50,7 @@ public:
 };
 
 inline constexpr AABB AABB::zero(Vector3f::zero, Vector3f::zero);
+static_assert(sizeof(AABB) == 24, "AABB is held in place in serialized and managed memory");
 
 // Minimum and maximum corners. Init makes it empty (min +infinity, max -infinity), so that the first
 // Encapsulate sets both corners.

@@ -20,6 +20,7 @@ struct Plane
     const Vector3f& GetNormal() const { return normal; }
     float GetDistanceToPoint(const Vector3f& point) const { return Dot(normal, point) + distance; }
 };
+static_assert(sizeof(Plane) == 16, "frustum planes are written straight into managed Plane arrays");
 
 enum FrustumPlanes
 {

@@ -103,9 +103,9 @@ bool NearlyEqual(const Vector3f& a, const Vector3f& b)
 
 // Turns the crossing points that one box plane made into a face. They come in pairs per cut face and
 // each twice (the two faces sharing a cut edge both make its end point), in no order around the cut;
-// as they stand they would not form a polygon, and clipping it by the later planes would cut chords
-// instead of edges and miss the box corners inside the slice. So: duplicates dropped, the rest sorted
-// by angle around their mean in the plane (the cut of a convex solid is convex).
+// as they stand they do not form a polygon, and the later planes would clip chords across it instead
+// of its edges, adding points that are no vertices of the solid. So: duplicates dropped, the rest
+// sorted by angle around their mean in the plane (the cut of a convex solid is convex).
 void MakeCutFace(const Vector3f* points, int count, int normalAxis, ClipPolygon& out)
 {
     out.count = 0;

@@ -20,3 +20,4 @@ public:
     const Vector3f& GetDirection() const { return m_Direction; }
     Vector3f GetPoint(float t) const { return m_Origin + m_Direction * t; }
 };
+static_assert(sizeof(Ray) == 24, "Ray is held in place in managed memory");
