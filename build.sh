@@ -43,6 +43,12 @@ run_tests() {
         -DENGINE_BUILD_BENCHMARKS=OFF
     (cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest -j "$JOBS" --output-on-failure) || status=1
+
+    # ThreadSanitizer: the executables labelled "concurrency" only.
+    configure_and_build build/tsan -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE_THREAD=ON \
+        -DENGINE_BUILD_BENCHMARKS=OFF
+    (cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest -j "$JOBS" -L concurrency --output-on-failure) \
+        || status=1
     return $status
 }
 

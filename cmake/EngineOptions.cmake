@@ -1,9 +1,10 @@
 # Build switches shared by every target of the engine.
 
 option(ENGINE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(ENGINE_SANITIZE_THREAD "Build with ThreadSanitizer" OFF)
 # The engine replaces the global operator new/delete with its labelled allocators. Under the
 # sanitizers the C run time's allocator must stay visible to them, so the replacement is off there.
-if(ENGINE_SANITIZE)
+if(ENGINE_SANITIZE OR ENGINE_SANITIZE_THREAD)
     set(ENGINE_OVERRIDE_GLOBAL_NEW_DEFAULT OFF)
 else()
     set(ENGINE_OVERRIDE_GLOBAL_NEW_DEFAULT ON)
@@ -28,4 +29,8 @@ if(ENGINE_SANITIZE)
     target_compile_options(engine_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                                     -fno-sanitize-recover=undefined)
     target_link_options(engine_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(ENGINE_SANITIZE_THREAD)
+    target_compile_options(engine_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(engine_options INTERFACE -fsanitize=thread)
 endif()

@@ -10,20 +10,31 @@ function(engine_area_library name)
              ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h)
         list(APPEND sources ${folder_sources})
     endforeach()
+    if(NOT sources)
+        # An area whose folders are still empty: keep the link graph whole.
+        add_library(${name} INTERFACE)
+        target_link_libraries(${name} INTERFACE engine_options ${ARG_DEPENDS})
+        return()
+    endif()
     add_library(${name} STATIC ${sources})
     target_link_libraries(${name} PUBLIC engine_options ${ARG_DEPENDS})
 endfunction()
 
-# engine_area_tests(NAME FOLDER <dir> DEPENDS <target>...)
-# Builds <dir>/Tests/*.cpp into one GoogleTest executable registered with CTest.
+# engine_area_tests(NAME FOLDER <dir> DEPENDS <target>... [LABELS <label>...])
+# Builds <dir>/Tests/*.cpp into one GoogleTest executable registered with CTest. The label
+# "concurrency" marks the executables that the ThreadSanitizer build runs too.
 function(engine_area_tests name)
-    cmake_parse_arguments(ARG "" "FOLDER" "DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "FOLDER" "DEPENDS;LABELS" ${ARGN})
     file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_FOLDER}/Tests/*.cpp)
     if(NOT test_sources)
+        return()
+    endif()
+    # The ThreadSanitizer build only builds and runs the concurrency tests.
+    if(ENGINE_SANITIZE_THREAD AND NOT "concurrency" IN_LIST ARG_LABELS)
         return()
     endif()
     add_executable(${name} ${test_sources})
     target_link_libraries(${name} PRIVATE engine_test_main ${ARG_DEPENDS} GTest::gtest Threads::Threads)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES TIMEOUT 300)
+                         PROPERTIES TIMEOUT 300 LABELS "${ARG_LABELS}")
 endfunction()
