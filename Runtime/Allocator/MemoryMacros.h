@@ -19,10 +19,10 @@ enum
 };
 
 void* malloc_internal(size_t size, int alignment, MemLabelId label, int options, const char* file, int line);
-void* calloc_internal(size_t count, size_t size, int alignment, MemLabelId label, int options, const char* file,
-                      int line);
-void* realloc_internal(void* pointer, size_t size, int alignment, MemLabelId label, int options, const char* file,
-                       int line);
+void* calloc_internal(size_t count, size_t size, int alignment, MemLabelId label, int options,
+                      const char* file, int line);
+void* realloc_internal(void* pointer, size_t size, int alignment, MemLabelId label, int options,
+                       const char* file, int line);
 void free_alloc_internal(void* pointer, MemLabelId label);
 
 // Labelled operator new/delete. The bool is ignored; a failure is always reported.
@@ -33,7 +33,8 @@ void operator delete(void* pointer, MemLabelId label, bool, const char* file, in
 void InitializeMemory();
 void CleanupMemory();
 
-#define ENGINE_MALLOC(label, size) malloc_internal(size, kDefaultMemoryAlignment, label, 0, __FILE__, __LINE__)
+#define ENGINE_MALLOC(label, size)                                                                           \
+    malloc_internal(size, kDefaultMemoryAlignment, label, 0, __FILE__, __LINE__)
 #define ENGINE_MALLOC_ALIGNED(label, size, align) malloc_internal(size, align, label, 0, __FILE__, __LINE__)
 #define ENGINE_MALLOC_NULL(label, size)                                                                      \
     malloc_internal(size, kDefaultMemoryAlignment, label, kAllocateOptionReturnNullIfOutOfMemory, __FILE__,  \
@@ -46,8 +47,7 @@ void CleanupMemory();
 
 // ENGINE_NEW(Type, label)(constructor arguments); ENGINE_DELETE(pointer, label).
 #define ENGINE_NEW(type, label) new (label, false, __FILE__, __LINE__) type
-template <typename T>
-inline void DeleteWithLabel(T* object, MemLabelId label)
+template <typename T> inline void DeleteWithLabel(T* object, MemLabelId label)
 {
     if (object == nullptr)
         return;

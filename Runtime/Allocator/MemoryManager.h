@@ -1,14 +1,140 @@
 #pragma once
 // The process's one memory manager: maps each label to an allocator and routes every allocation,
-// reallocation and release through it.
+// reallocation and release through it. It copes with memory released on another thread than the
+// one that allocated it (the deferred-release list) and reports allocation failures.
+//
+// Threads: the label table and the groups are written only by the main thread, during
+// InitializeMemory and CleanupMemory; lookups take no lock. Each thread allocates from its own
+// heap (main thread) or the heap shared by the other threads, and from its own temporary stack.
+
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Threads/Mutex.h"
+
+#include <atomic>
+#include <cstddef>
+
+class MemoryAllocator;
+class DynamicHeapAllocator;
+class PerThreadAllocator;
+class TempStackAllocator;
+
+// Releases made on a worker thread of memory the worker cannot release itself (a block of a
+// main-thread heap); the main thread releases them on its next non-temporary allocation.
+class DeferredFreeList
+{
+public:
+    DeferredFreeList() = default;
+    ~DeferredFreeList();
+    DeferredFreeList(const DeferredFreeList&) = delete;
+    DeferredFreeList& operator=(const DeferredFreeList&) = delete;
+
+    void Add(void* pointer, MemLabelId label);
+    bool IsPending() const { return m_Pending.load(std::memory_order_acquire); }
+    // Main thread only.
+    void Flush();
+    // Flushes, then frees the list's own storage.
+    void Release();
+
+private:
+    struct Entry
+    {
+        void* pointer;
+        MemLabelIdentifier label;
+    };
+    Entry* m_Entries = nullptr; // storage labelled kMemManager
+    size_t m_Count = 0;
+    size_t m_Capacity = 0;
+    Mutex m_Mutex;
+    std::atomic<bool> m_Pending{false}; // entries wait for the main thread
+};
 
 class MemoryManager
 {
 public:
-    // Called by every engine thread at its start and end (and for the main thread by
-    // InitializeMemory/CleanupMemory).
+    enum
+    {
+        kMaxAllocatorGroups = 16,
+        kMaxTempStackAllocators = 128,
+        kTempStackBlockSize = 64 * 1024
+    };
+
+    MemoryManager();
+    ~MemoryManager() = delete; // lives in the static arena for the whole process
+    MemoryManager(const MemoryManager&) = delete;
+    MemoryManager& operator=(const MemoryManager&) = delete;
+
+    void* Allocate(size_t size, int alignment, MemLabelId label, int options, const char* file, int line);
+    void* Reallocate(void* pointer, size_t size, int alignment, MemLabelId label, int options,
+                     const char* file, int line);
+    void Deallocate(void* pointer, MemLabelId label);
+
+    // The allocator serving the label on the calling thread; null for labels without one.
+    MemoryAllocator* GetAllocator(MemLabelId label);
+    MemoryAllocator* FindAllocatorContaining(const void* pointer);
+
+    // Called by every engine thread at its start and end; for the main thread by
+    // InitializeMemory (which creates the allocator groups) and CleanupMemory (which shuts down).
     void AttachThread();
     void DetachThread();
+
+    // Releases every pending deferred entry and frees the list's storage (shutdown).
+    void ReleaseDeferredFreeList();
+
+    size_t GetTotalAllocatedSize();
+    size_t GetProfilerAllocatedSize();
+    // The dispatcher of every temporary label (null before InitializeMemory).
+    MemoryAllocator* GetTempAllocator() const;
+    MemoryAllocator* GetFallbackAllocator() const;
+    bool IsInitialized() const { return m_Initialized; }
+    bool IsShutDown() const { return m_ShutDown; }
+
+    // Appends the per-group overview of the report to the NUL-terminated text.
+    void AppendMemoryOverview(char* text, size_t capacity);
+
+private:
+    struct AllocatorGroup
+    {
+        PerThreadAllocator* dispatcher;
+        DynamicHeapAllocator* mainThreadHeap;  // null for the temporary group
+        DynamicHeapAllocator* otherThreadHeap; // null for the temporary group
+    };
+
+    void InitializeAllocators();
+    void Shutdown();
+    void CreateTempStackForThisThread();
+    void DestroyTempStackOfThisThread();
+    int FindGroup(const MemoryAllocator* allocator) const;
+    void FlushIfPending();
+    void ReleaseUnowned(void* pointer);
+    size_t GetUnownedBlockSize(const void* pointer) const;
+    friend class DeferredFreeList;
+
+    PerThreadAllocator* m_TempDispatcher;      // "ALLOC_TEMP_THREAD", group 0
+    DynamicHeapAllocator* m_FallbackAllocator; // "ALLOC_FALLBACK": everything before InitializeMemory
+    // One spare slot after the last group stays empty: "no group".
+    AllocatorGroup m_Groups[kMaxAllocatorGroups + 1];
+    int m_NumGroups;
+    bool m_Initialized; // the groups exist
+    bool m_ShutDown;    // the main thread has detached; unowned releases are ignored
+    DeferredFreeList* m_DeferredFreeList;
+    MemoryAllocator* m_AllocatorMap[kMemFirstCustomLabelId]; // identifiers 0 to 172
+    // Heaps that still held live blocks at shutdown: kept (their memory stays valid for those
+    // blocks) and still searched, so late releases reach them.
+    DynamicHeapAllocator* m_RetiredHeaps[2 * kMaxAllocatorGroups];
+    int m_NumRetiredHeaps;
+    // Temporary stacks of the attached threads. Threads attach and detach concurrently, so the
+    // list has its own lock.
+    TempStackAllocator* m_TempStackAllocators[kMaxTempStackAllocators];
+    Mutex m_TempStackListMutex;
 };
 
 MemoryManager& GetMemoryManager();
+
+// The report sent when an allocation fails (unless the caller accepts a silent null).
+void ReportOutOfMemory(size_t size, int alignment, MemLabelId label, int line, const char* file);
+
+// Memory owned elsewhere (graphics devices register texture and buffer memory). A null owner
+// records the key itself as owner.
+void RegisterAllocation(const void* key, size_t size, const void* owner);
+void UnregisterAllocation(const void* key);
+size_t GetRegisteredAllocationTotal();

@@ -14,15 +14,13 @@ public:
     typedef std::size_t size_type;
     typedef std::ptrdiff_t difference_type;
 
-    template <typename U>
-    struct rebind
+    template <typename U> struct rebind
     {
         typedef stl_allocator<U, LabelId, (alignof(U) > Alignment ? int(alignof(U)) : Alignment)> other;
     };
 
     stl_allocator() noexcept = default;
-    template <typename U, MemLabelIdentifier L, int A>
-    stl_allocator(const stl_allocator<U, L, A>&) noexcept
+    template <typename U, MemLabelIdentifier L, int A> stl_allocator(const stl_allocator<U, L, A>&) noexcept
     {
     }
 
