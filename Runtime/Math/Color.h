@@ -111,12 +111,8 @@ struct ColorRGBA32
         return c;
     }
 
-    // Each byte divided by 255.
-    operator ColorRGBAf() const
-    {
-        const float k = 1.0f / 255.0f;
-        return ColorRGBAf(r * k, g * k, b * k, a * k);
-    }
+    // Each byte divided by 255 (a true division: multiplying by 1/255 can differ in the last bit).
+    operator ColorRGBAf() const { return ColorRGBAf(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f); }
 
     UInt8& operator[](int i) { return (&r)[i]; }
     const UInt8& operator[](int i) const { return (&r)[i]; }

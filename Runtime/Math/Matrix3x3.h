@@ -89,6 +89,12 @@ void WrapEulerAngles(Vector3f& euler);
 
 // The rotation taking the unit vector from to the unit vector to (Moller and Hughes).
 void FromToRotation(const Vector3f& from, const Vector3f& to, Matrix3x3f& out);
+inline Matrix3x3f FromToRotationMatrix(const Vector3f& from, const Vector3f& to)
+{
+    Matrix3x3f m;
+    FromToRotation(from, to, m);
+    return m;
+}
 
 // Columns x, y, z of the frame looking along forward with y as near up as possible. False with out
 // set to the identity when forward or up x forward is shorter than 0.00001; false with out unchanged

@@ -185,6 +185,10 @@ void MatrixToQuaternion(const Matrix3x3f& m, Quaternionf& out);
 
 // The rotation taking from to to; the identity when either is shorter than 0.00001.
 Quaternionf FromToQuaternionSafe(const Vector3f& from, const Vector3f& to);
+inline Quaternionf FromToRotation(const Vector3f& from, const Vector3f& to)
+{
+    return FromToQuaternionSafe(from, to);
+}
 // The rotation looking along forward with its y axis as near up as possible; false (out unchanged)
 // when no such frame exists.
 bool LookRotationToQuaternion(const Vector3f& forward, const Vector3f& up, Quaternionf& out);

@@ -268,8 +268,10 @@ TEST(FromToRotation, TakesFromOntoTo)
         Matrix3x3f m;
         FromToRotation(from, to, m);
         EXPECT_TRUE(Near(m.MultiplyVector3(from), ToGlm(to)));
-        EXPECT_TRUE(SameRotation(FromToQuaternionSafe(from * 3.0f, to * 0.5f),
-                                 glm::rotation(ToGlm(from), ToGlm(to))));
+        glm::quat reference = glm::rotation(ToGlm(from), ToGlm(to));
+        EXPECT_TRUE(SameRotation(FromToQuaternionSafe(from * 3.0f, to * 0.5f), reference));
+        EXPECT_TRUE(SameRotation(FromToRotation(from * 3.0f, to * 0.5f), reference));
+        EXPECT_TRUE(Near(FromToRotationMatrix(from, to), glm::mat3_cast(reference)));
         EXPECT_NEAR(m.GetDeterminant(), 1.0f, 1e-5f);
     }
 }

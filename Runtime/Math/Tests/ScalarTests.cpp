@@ -93,8 +93,8 @@ TEST(Color, FloatToBytesChannelByChannel)
     ColorRGBAf back = ColorRGBA32(255, 0, 51, 128);
     EXPECT_EQ(back.r, 1.0f);
     EXPECT_EQ(back.g, 0.0f);
-    EXPECT_FLOAT_EQ(back.b, 0.2f);
-    EXPECT_FLOAT_EQ(back.a, 128.0f / 255.0f);
+    EXPECT_EQ(back.b, 51.0f / 255.0f);
+    EXPECT_EQ(back.a, 128.0f / 255.0f);
 
     // Every byte survives the trip to float and back.
     for (int v = 0; v < 256; ++v)
