@@ -34,7 +34,7 @@ void BM_MultiplyMatrices4x4SSE(benchmark::State& state)
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(a);
-        MultiplyMatrices4x4SSE(&a, &b, &out);
+        MultiplyMatrices4x4SSE(b, a, out);
         benchmark::DoNotOptimize(out);
     }
 }

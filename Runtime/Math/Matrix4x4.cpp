@@ -242,15 +242,15 @@ bool CompareApproximately(const Matrix4x4f& a, const Matrix4x4f& b, float epsilo
 // check is needed as it is on 32-bit targets.
 void MultiplyMatrices4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out)
 {
-    MultiplyMatrices4x4SSE(a, b, out);
+    MultiplyMatrices4x4SSE(*b, *a, *out);
 }
 
-// Each output column is a·(column of b), summed in the order k = 0, 1, 2, 3 without fused multiply-add,
+// Each output column is b·(column of a), summed in the order k = 0, 1, 2, 3 without fused multiply-add,
 // so the result equals the textbook scalar loop bit for bit.
-void MultiplyMatrices4x4SSE(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out)
+void MultiplyMatrices4x4SSE(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out)
 {
-    const float* l = a->m_Data;
-    const float* r = b->m_Data;
+    const float* l = b.m_Data; // left factor of the product b·a
+    const float* r = a.m_Data;
     __m128 col0 = _mm_loadu_ps(l);
     __m128 col1 = _mm_loadu_ps(l + 4);
     __m128 col2 = _mm_loadu_ps(l + 8);
@@ -262,7 +262,7 @@ void MultiplyMatrices4x4SSE(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f
         sum = _mm_add_ps(sum, _mm_mul_ps(col1, _mm_set1_ps(rc[1])));
         sum = _mm_add_ps(sum, _mm_mul_ps(col2, _mm_set1_ps(rc[2])));
         sum = _mm_add_ps(sum, _mm_mul_ps(col3, _mm_set1_ps(rc[3])));
-        _mm_storeu_ps(out->m_Data + c * 4, sum);
+        _mm_storeu_ps(out.m_Data + c * 4, sum);
     }
 }
 

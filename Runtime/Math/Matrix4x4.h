@@ -114,9 +114,14 @@ inline constexpr Matrix4x4f Matrix4x4f::zero(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 
 // out = a·b; out must be neither a nor b.
 void MultiplyMatrices4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out);
-// The SSE routine behind MultiplyMatrices4x4; its result equals the plain scalar product bit for bit
-// (same order of operations, no fused multiply-add).
-void MultiplyMatrices4x4SSE(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out);
+inline void MultiplyMatrices4x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out)
+{
+    MultiplyMatrices4x4(&a, &b, &out);
+}
+// The SSE routine behind MultiplyMatrices4x4. Mind the order: it yields out = b·a, the same result bit
+// for bit as MultiplyMatrices4x4(b, a, out) (same order of operations, no fused multiply-add). out must
+// not alias an input.
+void MultiplyMatrices4x4SSE(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out);
 // The affine product: rows 0 to 2 of a·b, last row 0, 0, 0, 1. out must be neither a nor b.
 void MultiplyMatrices3x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out);
 // out[i] = (base·a[i])·b[i].

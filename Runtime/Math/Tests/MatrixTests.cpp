@@ -55,7 +55,7 @@ TEST(Matrix4x4, ProductMatchesReferenceAndAppliesRightOperandFirst)
         EXPECT_TRUE(Near(out, ToGlm(a) * ToGlm(b)));
 
         Matrix4x4f sse;
-        MultiplyMatrices4x4SSE(&a, &b, &sse);
+        MultiplyMatrices4x4SSE(b, a, sse); // the SSE routine takes its factors in the other order
         Matrix4x4f scalar = ScalarProduct(a, b);
         EXPECT_EQ(std::memcmp(&sse, &scalar, sizeof(sse)), 0) << "SSE product differs from the scalar one";
         EXPECT_EQ(std::memcmp(&out, &scalar, sizeof(out)), 0);
