@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iconv.h>
 #include <vector>
 
@@ -104,7 +105,9 @@ TEST(UTF8Tests, AgreesWithIconvOnLegalText)
         std::vector<UInt16> units = ToUnits(text);
         std::string expected16 = Iconv("UTF-8", "UTF-16LE", text);
         ASSERT_EQ(units.size() * 2, expected16.size()) << text;
-        EXPECT_EQ(memcmp(units.data(), expected16.data(), expected16.size()), 0) << text;
+        EXPECT_TRUE(
+            std::equal(expected16.begin(), expected16.end(), reinterpret_cast<const char*>(units.data())))
+            << text;
 
         EngineString back;
         EXPECT_TRUE(ConvertUTF16toUTF8(units.data(), units.size(), back));
