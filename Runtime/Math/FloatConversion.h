@@ -85,6 +85,13 @@ inline UInt8 NormalizedToByte(float x)
     return static_cast<UInt8>(static_cast<int>(sum));
 }
 
+// A 0..1 value (a gradient time) to 16 bits the same way: clamp (NaN gives 0), * 65535, + 0.5, truncate.
+inline UInt32 NormalizedToWord(float x)
+{
+    float clamped = !(x > 0.0f) ? 0.0f : (x > 1.0f ? 1.0f : x);
+    return static_cast<UInt32>(clamped * 65535.0f + 0.5f);
+}
+
 inline int FloorfToInt(float f)
 {
     return static_cast<int>(std::floor(f));

@@ -30,6 +30,15 @@ TEST(NormalizedToByte, ClampsScalesAndRoundsHalfUp)
         EXPECT_EQ(NormalizedToByte(c.input), c.expected) << "input " << c.input;
 }
 
+TEST(NormalizedToWord, ClampsScalesAndRoundsHalfUp)
+{
+    const FloatToIntCase cases[] = {
+        {0.0f, 0}, {0.5f, 32768}, {1.0f, 65535}, {0.25f, 16384}, {3.0f, 65535}, {-0.5f, 0}, {kNaN, 0},
+    };
+    for (const FloatToIntCase& c : cases)
+        EXPECT_EQ(NormalizedToWord(c.input), UInt32(c.expected)) << "input " << c.input;
+}
+
 TEST(RoundHalfUp, AddsHalfInSinglePrecisionThenTruncatesTowardZero)
 {
     const FloatToIntCase cases[] = {
