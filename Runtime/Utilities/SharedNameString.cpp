@@ -82,13 +82,12 @@ SharedNameString& SharedNameString::operator=(const SharedNameString& other)
 
 void SharedNameString::Assign(const char* text, MemLabelId label)
 {
+    // The new value is made before the old one is released: text may be this string's own characters.
+    const char* common = FindCommonName(text);
+    uintptr_t word =
+        common != nullptr ? reinterpret_cast<uintptr_t>(common) : AllocateOwned(text, strlen(text), label);
     Release();
-    if (const char* common = FindCommonName(text))
-    {
-        m_Word = reinterpret_cast<uintptr_t>(common);
-        return;
-    }
-    m_Word = AllocateOwned(text, strlen(text), label);
+    m_Word = word;
 }
 
 void SharedNameString::AssignEmpty()
