@@ -129,10 +129,9 @@ void Thread::WaitForExit(bool signalQuit)
     {
         // A thread that ended its useful life early is not waited for; every other one is joined,
         // which returns at once when its entry function has already returned.
-        if (m_EndedEarly && !m_Running)
+        // A thread waiting for itself cannot join; it is released to end on its own.
+        if ((m_EndedEarly && !m_Running) || pthread_join(m_Handle, nullptr) != 0)
             pthread_detach(m_Handle);
-        else
-            pthread_join(m_Handle, nullptr);
         m_HasHandle = false;
     }
     if (m_Running)

@@ -153,6 +153,43 @@ TEST(ThreadTests, ThreadNotWaitedForReportsItWasNotCleanedUp)
     EXPECT_EQ(entries[0].type, LogType_Error);
 }
 
+namespace
+{
+void* WaitForOwnExit(void* userData)
+{
+    static_cast<Thread*>(userData)->WaitForExit(false);
+    return nullptr;
+}
+} // namespace
+
+TEST(ThreadTests, ThreadWaitingForItselfReportsItIsStillRunning)
+{
+    LogListenerCapture log;
+    // Static: the thread's wrapper still touches the object after the owner has stopped waiting.
+    static Thread s_Thread;
+    s_Thread.Run(WaitForOwnExit, &s_Thread);
+    while (log.GetEntries().empty())
+        Thread::Sleep(0.001);
+    std::vector<CapturedLogEntry> entries = log.GetEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].text, "Thread shouldn't be running anymore\n\n");
+    EXPECT_EQ(entries[0].type, LogType_Error);
+}
+
+TEST(ThreadTests, HighPriorityNeedsPrivilegeAndIsOtherwiseIgnored)
+{
+    const int creatorNice = getpriority(PRIO_PROCESS, 0);
+    ParkedThread parked;
+    Thread thread;
+    thread.SetPriority(kHighPriority);
+    thread.Run(ParkEntry, &parked);
+    parked.started.WaitForSignal();
+    const int nice = NiceOf(thread.GetThreadID());
+    EXPECT_TRUE(nice == -5 || nice == creatorNice) << nice;
+    parked.release.Signal();
+    thread.WaitForExit();
+}
+
 TEST(ThreadTests, MainThreadIsRecognised)
 {
     EXPECT_TRUE(Thread::CurrentThreadIsMainThread());

@@ -53,30 +53,6 @@ TEST(InitializeAndCleanupTests, StartupPairsWereInitializedOnceInStartupOrder)
 namespace
 {
 std::string s_Calls;
-void InitializeA()
-{
-    s_Calls += "+A";
-}
-void CleanupA()
-{
-    s_Calls += "-A";
-}
-void CleanupB()
-{
-    s_Calls += "-B";
-}
-void InitializeC()
-{
-    s_Calls += "+C";
-}
-void CleanupC()
-{
-    s_Calls += "-C";
-}
-void InitializeD()
-{
-    s_Calls += "+D";
-}
 void Count()
 {
     s_Calls += ".";
@@ -86,10 +62,14 @@ void Count()
 TEST(InitializeAndCleanupTests, InitializeInOrderCleanupInReverseSkippingNullFunctions)
 {
     InitializeCleanupTable table = {};
-    EXPECT_TRUE(RegisterInitializeCleanupPair(table, InitializeA, CleanupA));
-    EXPECT_TRUE(RegisterInitializeCleanupPair(table, nullptr, CleanupB)); // like the LZMA block's pair
-    EXPECT_TRUE(RegisterInitializeCleanupPair(table, InitializeC, CleanupC));
-    EXPECT_TRUE(RegisterInitializeCleanupPair(table, InitializeD, nullptr));
+    EXPECT_TRUE(RegisterInitializeCleanupPair(
+        table, [] { s_Calls += "+A"; }, [] { s_Calls += "-A"; }));
+    // Like the LZMA block's pair: nothing to initialize, still something to clean up.
+    EXPECT_TRUE(RegisterInitializeCleanupPair(table, nullptr, [] { s_Calls += "-B"; }));
+    EXPECT_TRUE(RegisterInitializeCleanupPair(
+        table, [] { s_Calls += "+C"; }, [] { s_Calls += "-C"; }));
+    EXPECT_TRUE(RegisterInitializeCleanupPair(
+        table, [] { s_Calls += "+D"; }, nullptr));
 
     s_Calls.clear();
     CallInitializeCallbacks(table);
@@ -107,7 +87,8 @@ TEST(InitializeAndCleanupTests, PairBeyondFortyIsRefusedWithAnError)
         EXPECT_TRUE(RegisterInitializeCleanupPair(table, Count, Count));
     EXPECT_TRUE(log.GetEntries().empty());
 
-    EXPECT_FALSE(RegisterInitializeCleanupPair(table, InitializeA, CleanupA));
+    EXPECT_FALSE(RegisterInitializeCleanupPair(
+        table, [] { s_Calls += "+A"; }, [] { s_Calls += "-A"; }));
     EXPECT_EQ(table.count, 40);
     std::vector<CapturedLogEntry> entries = log.GetEntries();
     ASSERT_EQ(entries.size(), 1u);
