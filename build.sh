@@ -10,7 +10,7 @@ JOBS=$(nproc)
 
 PACKAGES=(build-essential cmake ninja-build ccache pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev libglm-dev
-          zlib1g-dev libssl-dev)
+          zlib1g-dev libssl-dev libsdl2-dev)
 
 install_packages() {
     local missing=()
