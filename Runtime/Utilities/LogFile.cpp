@@ -4,8 +4,10 @@
 
 #include "Runtime/Utilities/StartupOrder.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -99,7 +101,17 @@ void OpenLogFile()
         return;
     }
     if (!RedirectStandardStreams(s_LogFilePath.c_str()))
+    {
+        const int error = errno;
+        const EngineString path = s_LogFilePath;
         CloseLogFile();
+        s_LogStream = stdout;
+        // Written straight to the stream now chosen: this may run inside the first message's printing.
+        fprintf(s_LogStream, "Could not open the log file '%s' (%s); logging to standard output.\n",
+                path.c_str(), strerror(error));
+        fflush(s_LogStream);
+        return;
+    }
     s_LogStream = stdout;
 }
 

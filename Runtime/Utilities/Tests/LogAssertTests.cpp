@@ -387,15 +387,25 @@ TEST(LogAssertTests, OpenLogFileCatchesOwnAndChildProcessOutputUntilClosed)
 TEST(LogAssertTests, OpenLogFileFallsBackToStandardOutput)
 {
     unsetenv("ZELTA_LOG_FILE");
-    const char* unopenablePaths[] = {"", "/nonexistent-folder/output_log.txt"};
-    for (const char* path : unopenablePaths)
+    struct Case
     {
-        SetLogFilePath(path);
+        const char* path;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"", "still here\n"}, // no log file wanted: no complaint
+        {"/nonexistent-folder/output_log.txt",
+         "Could not open the log file '/nonexistent-folder/output_log.txt' (No such file or directory); "
+         "logging to standard output.\nstill here\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SetLogFilePath(c.path);
         StdoutCapture output;
         OpenLogFile();
         ConsolePrintf("still here\n");
-        EXPECT_EQ(output.Stop(), "still here\n") << path;
-        EXPECT_EQ(GetLogFilePath(), "") << path;
+        EXPECT_EQ(output.Stop(), c.written) << c.path;
+        EXPECT_EQ(GetLogFilePath(), "") << c.path;
         CloseLogFile();
     }
 }
