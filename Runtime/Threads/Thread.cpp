@@ -116,7 +116,7 @@ void* Thread::RunThreadWrapper(void* argument)
     void* result = thread->m_EntryPoint(thread->m_UserData);
     thread->m_Running = false;
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    // The Thread object may be gone from here on: its owner only waits for the flag above.
+    // Nothing below touches the Thread: once the flag is clear its owner may release it.
     GetMemoryManager().DetachThread();
     return result;
 }
