@@ -11,9 +11,10 @@ struct Matrix3x3f
     float m_Data[9];
 
     Matrix3x3f() = default; // left uninitialized: builders overwrite every element
+    // The arguments read row by row (mRC is row R, column C), as the matrix is written on paper.
     constexpr Matrix3x3f(float m00, float m01, float m02, float m10, float m11, float m12, float m20,
                          float m21, float m22)
-        : m_Data{m00, m10, m20, m01, m11, m21, m02, m12, m22} // arguments by row, storage by column
+        : m_Data{m00, m10, m20, m01, m11, m21, m02, m12, m22}
     {
     }
     // The upper-left 3x3 part of a 4x4 matrix.
