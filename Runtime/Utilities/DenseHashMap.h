@@ -10,6 +10,7 @@
 //   count as full) and, after an erase, shrinks at the next insertion when fewer than a fifth of its
 //   buckets hold live elements.
 // - Insertion never replaces an existing element. Any insertion or rebuild invalidates iterators.
+// Keys and values must be default- and copy-constructible (unused buckets hold a default value).
 // No locking: the owner protects a map shared between threads.
 
 #include "Runtime/Allocator/MemoryMacros.h"
