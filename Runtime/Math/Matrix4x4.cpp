@@ -412,33 +412,56 @@ TransformType ComputeTransformType(const Matrix4x4f& m, float& uniformScale, flo
 
 namespace
 {
-template <bool kWithTranslation> inline Vector3f TransformOne(const Matrix4x4f& m, const Vector3f& p)
+// The matrix's upper 3x4 part copied into locals: the output stores could otherwise alias the matrix
+// (the engine builds with -fno-strict-aliasing), forcing a reload of all twelve elements per point.
+template <bool kWithTranslation> struct PointTransformer
 {
-    return kWithTranslation ? m.MultiplyPoint3(p) : m.MultiplyVector3(p);
-}
+    float m0, m1, m2, m4, m5, m6, m8, m9, m10, m12, m13, m14;
+
+    explicit PointTransformer(const Matrix4x4f& m)
+        : m0(m[0]), m1(m[1]), m2(m[2]), m4(m[4]), m5(m[5]), m6(m[6]), m8(m[8]), m9(m[9]), m10(m[10]),
+          m12(m[12]), m13(m[13]), m14(m[14])
+    {
+    }
+
+    Vector3f operator()(const Vector3f& p) const
+    {
+        Vector3f r(m0 * p.x + m4 * p.y + m8 * p.z, m1 * p.x + m5 * p.y + m9 * p.z,
+                   m2 * p.x + m6 * p.y + m10 * p.z);
+        if constexpr (kWithTranslation)
+        {
+            r.x += m12;
+            r.y += m13;
+            r.z += m14;
+        }
+        return r;
+    }
+};
 
 // Four elements per turn, then the rest. Each element is read before its output is written, so in
 // and out may be the same array.
 template <bool kWithTranslation>
 void TransformPacked(const Matrix4x4f& m, const Vector3f* in, Vector3f* out, int count)
 {
+    const PointTransformer<kWithTranslation> transform(m);
     int i = 0;
     for (; i + 4 <= count; i += 4)
     {
         Vector3f p0 = in[i], p1 = in[i + 1], p2 = in[i + 2], p3 = in[i + 3];
-        out[i] = TransformOne<kWithTranslation>(m, p0);
-        out[i + 1] = TransformOne<kWithTranslation>(m, p1);
-        out[i + 2] = TransformOne<kWithTranslation>(m, p2);
-        out[i + 3] = TransformOne<kWithTranslation>(m, p3);
+        out[i] = transform(p0);
+        out[i + 1] = transform(p1);
+        out[i + 2] = transform(p2);
+        out[i + 3] = transform(p3);
     }
     for (; i < count; ++i)
-        out[i] = TransformOne<kWithTranslation>(m, in[i]);
+        out[i] = transform(in[i]);
 }
 
 template <bool kWithTranslation>
 void TransformStrided(const Matrix4x4f& m, const Vector3f* in, size_t inStride, Vector3f* out,
                       size_t outStride, int count)
 {
+    const PointTransformer<kWithTranslation> transform(m);
     const UInt8* src = reinterpret_cast<const UInt8*>(in);
     UInt8* dst = reinterpret_cast<UInt8*>(out);
     for (int i = 0; i < count; ++i, src += inStride, dst += outStride)
@@ -446,7 +469,7 @@ void TransformStrided(const Matrix4x4f& m, const Vector3f* in, size_t inStride, 
         // memcpy because strided vertex data need not be 4-byte aligned.
         Vector3f p;
         std::memcpy(&p, src, sizeof(p));
-        Vector3f q = TransformOne<kWithTranslation>(m, p);
+        Vector3f q = transform(p);
         std::memcpy(dst, &q, sizeof(q));
     }
 }
