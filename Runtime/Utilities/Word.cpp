@@ -12,7 +12,8 @@
 EngineString VFormat(const char* format, va_list arguments)
 {
     char buffer[10240];
-    vsnprintf(buffer, sizeof(buffer), format, arguments);
+    if (vsnprintf(buffer, sizeof(buffer), format, arguments) < 0)
+        buffer[0] = 0; // an output error leaves the buffer undefined
     return EngineString(buffer);
 }
 
@@ -41,7 +42,8 @@ EngineString FloatToString(float value, const char* format)
     char buffer[256];
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    snprintf(buffer, sizeof(buffer), format, double(value));
+    if (snprintf(buffer, sizeof(buffer), format, double(value)) < 0)
+        buffer[0] = 0;
 #pragma GCC diagnostic pop
     return EngineString(buffer);
 }
