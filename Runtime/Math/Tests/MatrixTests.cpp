@@ -260,7 +260,8 @@ TEST(InvertMatrix, SingularMatricesFail)
     }
 
     // The general inverse fails only when a pivot is exactly 0, and leaves its output alone.
-    const Matrix4x4f exactlySingular[] = {Matrix4x4f::zero, repeatedRow,
+    // A zero scale leaves a column exactly zero, which elimination keeps exactly zero.
+    const Matrix4x4f exactlySingular[] = {zeroScale, Matrix4x4f::zero, repeatedRow,
                                           Matrix4x4f(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1)};
     for (const Matrix4x4f& m : exactlySingular)
     {
