@@ -7,9 +7,10 @@ namespace
 std::atomic<int> s_NextAllocatorIdentifier{16};
 }
 
-MemoryAllocator::MemoryAllocator(const char* name)
+MemoryAllocator::MemoryAllocator(const char* name, AllocatorKind kind)
     : m_Name(name), m_AllocatorIdentifier(s_NextAllocatorIdentifier.fetch_add(1)), m_TotalRequestedBytes(0),
-      m_TotalReservedMemory(0), m_BookKeepingMemoryUsage(0), m_PeakRequestedBytes(0), m_NumAllocations(0)
+      m_TotalReservedMemory(0), m_BookKeepingMemoryUsage(0), m_PeakRequestedBytes(0), m_NumAllocations(0),
+      m_Kind(kind)
 {
 }
 

@@ -6,10 +6,19 @@
 
 #include <cstddef>
 
+// Lets the memory manager's hot path call the two allocator types it routes to most without a
+// virtual call (both are final).
+enum AllocatorKind : UInt8
+{
+    kAllocatorKindOther,
+    kAllocatorKindHeap,      // DynamicHeapAllocator
+    kAllocatorKindDispatcher // PerThreadAllocator
+};
+
 class MemoryAllocator
 {
 public:
-    explicit MemoryAllocator(const char* name);
+    explicit MemoryAllocator(const char* name, AllocatorKind kind = kAllocatorKindOther);
     virtual ~MemoryAllocator() {}
     MemoryAllocator(const MemoryAllocator&) = delete;
     MemoryAllocator& operator=(const MemoryAllocator&) = delete;
@@ -38,6 +47,7 @@ public:
     virtual const char* GetName() const { return m_Name; }
     virtual void AssignToCurrentThread(MemoryAllocator* allocator);
 
+    AllocatorKind GetKind() const { return m_Kind; }
     int GetAllocatorIdentifier() const { return m_AllocatorIdentifier; }
     int GetNumberOfAllocations() const { return m_NumAllocations; }
 
@@ -64,4 +74,5 @@ protected:
     size_t m_BookKeepingMemoryUsage; // headers and padding of live allocations
     size_t m_PeakRequestedBytes;     // highest m_TotalRequestedBytes so far
     int m_NumAllocations;            // live allocations
+    AllocatorKind m_Kind;
 };

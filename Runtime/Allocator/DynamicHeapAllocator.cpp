@@ -128,8 +128,9 @@ private:
 
 DynamicHeapAllocator::DynamicHeapAllocator(UInt32 poolIncrementSize, size_t splitLimit, bool useLocking,
                                            const char* name)
-    : MemoryAllocator(name), m_SplitLimit(splitLimit), m_SmallPools(nullptr), m_LargePools(nullptr),
-      m_UseLocking(useLocking), m_PoolIncrementSize(poolIncrementSize), m_LargeAllocations(nullptr)
+    : MemoryAllocator(name, kAllocatorKindHeap), m_SplitLimit(splitLimit), m_SmallPools(nullptr),
+      m_LargePools(nullptr), m_UseLocking(useLocking), m_PoolIncrementSize(poolIncrementSize),
+      m_LargeAllocations(nullptr)
 {
 }
 
@@ -373,33 +374,39 @@ void DynamicHeapAllocator::Deallocate(void* pointer)
 {
     if (pointer == nullptr)
         return;
-    ConditionalLock lock(m_Lock, m_UseLocking);
-    size_t size = GetAllocationSize(pointer);
-    size_t overhead = OverheadOf(pointer);
-    char* raw = RawStart(pointer);
+    if (!TryDeallocate(pointer))
+        ErrorString("Could not find reallocpointer in LargeAllocationlist");
+}
 
-    PoolElement* pool = FindPoolIn(m_SmallPools, raw);
+bool DynamicHeapAllocator::TryDeallocate(void* pointer)
+{
+    // Other threads may only ask about a heap without locking; the lock keeps its lists still.
+    ConditionalLock lock(m_Lock, m_UseLocking || !AllocatorIsOnMainThread());
+    // The block's own range is checked before its header is read: `pointer` may not be ours.
+    PoolElement* pool = FindPoolIn(m_SmallPools, static_cast<const char*>(pointer));
     PoolElement** head = &m_SmallPools;
     if (pool == nullptr)
     {
-        pool = FindPoolIn(m_LargePools, raw);
+        pool = FindPoolIn(m_LargePools, static_cast<const char*>(pointer));
         head = &m_LargePools;
     }
-    if (pool)
+    if (__builtin_expect(pool != nullptr, 1))
     {
-        RegisterDeallocationData(size, overhead);
+        size_t size = SizeWord(pointer) >> 1;
+        RegisterDeallocationData(size, OverheadOf(pointer));
         pool->allocationSize -= size;
-        tlsf_free(pool->tlsf, raw);
+        tlsf_free(pool->tlsf, RawStart(pointer));
         if (--pool->allocationCount == 0)
             ReleasePool(*head, pool); // empty pools are never kept
-        return;
+        return true;
     }
-    if (!ReleaseLarge(raw))
-    {
-        ErrorString("Could not find reallocpointer in LargeAllocationlist");
-        return;
-    }
-    RegisterDeallocationData(size, overhead);
+    LargeAllocation* large = FindLargeByUserPointer(pointer);
+    if (large == nullptr)
+        return false;
+    size_t size = large->size;
+    RegisterDeallocationData(size, OverheadOf(pointer));
+    ReleaseLarge(large->block);
+    return true;
 }
 
 void* DynamicHeapAllocator::Reallocate(void* pointer, size_t size, int alignment)

@@ -26,6 +26,8 @@ public:
     void* Allocate(size_t size, int alignment) override;
     void* Reallocate(void* pointer, size_t size, int alignment) override;
     void Deallocate(void* pointer) override;
+    // Contains and Deallocate in one search: false (nothing done) when the block is not ours.
+    bool TryDeallocate(void* pointer);
     bool Contains(const void* pointer) override;
     // Checks every pool's heap; false when one of them is inconsistent.
     bool CheckIntegrity() override;

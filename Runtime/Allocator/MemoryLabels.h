@@ -9,9 +9,10 @@
     X(Default)                                                                                               \
     X(Permanent)                                                                                             \
     X(NewDelete)                                                                                             \
-    X(MallocFree) X(Thread) X(PVS) X(Manager) X(DynamicGeometry) X(VertexData) X(ImmediateGeometry)          \
-        X(Geometry) X(BatchedGeometry) X(Particles) X(Texture) X(Shader) X(TextureCache) X(GfxDevice)        \
-            X(GfxThread) X(Animation) X(Audio) X(AudioData) X(AudioProcessing) X(FMOD) X(Font) X(Physics)    \
+    X(MallocFree)                                                                                            \
+    X(Thread) X(PVS) X(Manager) X(DynamicGeometry) X(VertexData) X(ImmediateGeometry) X(Geometry)            \
+        X(BatchedGeometry) X(Particles) X(Texture) X(Shader) X(TextureCache) X(GfxDevice) X(GfxThread)       \
+            X(Animation) X(Audio) X(AudioData) X(AudioProcessing) X(FMOD) X(Font) X(Physics)                 \
                 X(Serialization) X(IO) X(IO2) X(ThreadStack) X(TextAsset) X(GarbageCollector) X(GLib)        \
                     X(GLibImage) X(Mono) X(MonoCode) X(BaseObject) X(Resource) X(Renderer) X(Transform)      \
                         X(File) X(TempOverflow) X(Network) X(WebCam) X(Profiler) X(MemoryProfiler)           \

@@ -356,15 +356,39 @@ size_t MemoryManager::GetUnownedBlockSize(const void* pointer) const
     return malloc_usable_size(const_cast<void*>(pointer));
 }
 
+// The calling thread's heap when the label is served by a heap group's dispatcher (the common
+// case), so the hot paths call it directly; null otherwise.
+inline DynamicHeapAllocator* MemoryManager::GetThreadHeapFast(MemLabelId label) const
+{
+    if (__builtin_expect(UInt32(label.label) >= UInt32(kMemFirstCustomLabelId), 0))
+        return nullptr;
+    MemoryAllocator* allocator = m_AllocatorMap[label.label];
+    if (allocator->GetKind() != kAllocatorKindDispatcher)
+        return nullptr;
+    MemoryAllocator* assigned = static_cast<PerThreadAllocator*>(allocator)->GetThreadAllocator();
+    return assigned && assigned->GetKind() == kAllocatorKindHeap
+               ? static_cast<DynamicHeapAllocator*>(assigned)
+               : nullptr;
+}
+
 void* MemoryManager::Allocate(size_t size, int alignment, MemLabelId label, int options, const char* file,
                               int line)
 {
-    MemoryAllocator* allocator = GetAllocator(label);
-    if (allocator != m_TempDispatcher)
-        FlushIfPending();
+    MemoryAllocator* allocator;
+    void* pointer;
     alignment = ((alignment < 1 ? 0 : alignment - 1) | 3) + 1;
-    void* pointer =
-        __builtin_expect(allocator != nullptr, 1) ? allocator->Allocate(size, alignment) : nullptr;
+    if (DynamicHeapAllocator* heap = GetThreadHeapFast(label))
+    {
+        FlushIfPending();
+        pointer = heap->Allocate(size, alignment);
+    }
+    else
+    {
+        allocator = GetAllocator(label);
+        if (allocator != m_TempDispatcher)
+            FlushIfPending();
+        pointer = __builtin_expect(allocator != nullptr, 1) ? allocator->Allocate(size, alignment) : nullptr;
+    }
     if (__builtin_expect(pointer == nullptr, 0) && !(options & kAllocateOptionReturnNullIfOutOfMemory))
         ReportOutOfMemory(size, alignment, label, line, file);
     return pointer;
@@ -374,10 +398,16 @@ void MemoryManager::Deallocate(void* pointer, MemLabelId label)
 {
     if (pointer == nullptr)
         return;
+    if (DynamicHeapAllocator* heap = GetThreadHeapFast(label))
+    {
+        FlushIfPending();
+        if (__builtin_expect(heap->TryDeallocate(pointer), 1))
+            return;
+    }
     MemoryAllocator* allocator = GetAllocator(label);
     if (allocator != m_TempDispatcher)
         FlushIfPending();
-    if (__builtin_expect(allocator != nullptr && allocator->Contains(pointer), 1))
+    if (allocator != nullptr && allocator->Contains(pointer))
     {
         allocator->Deallocate(pointer);
         return;

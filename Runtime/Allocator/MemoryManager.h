@@ -99,6 +99,7 @@ private:
         DynamicHeapAllocator* otherThreadHeap; // null for the temporary group
     };
 
+    DynamicHeapAllocator* GetThreadHeapFast(MemLabelId label) const;
     void InitializeAllocators();
     void Shutdown();
     void CreateTempStackForThisThread();

@@ -9,7 +9,7 @@ namespace
 std::atomic<int> s_NextSlotIndex{0};
 }
 
-PerThreadAllocator::PerThreadAllocator(const char* name) : MemoryAllocator(name)
+PerThreadAllocator::PerThreadAllocator(const char* name) : MemoryAllocator(name, kAllocatorKindDispatcher)
 {
     int index = s_NextSlotIndex.fetch_add(1);
     m_SlotIndex = index < kMaxThreadSlots ? index : -1;

@@ -241,6 +241,20 @@ void InsertFreeBlock(Control* control, BlockHeader* block, int fl, int sl)
     control->slBitmap[fl] |= 1u << sl;
 }
 
+// Puts `replacement` where `block` stands in list (fl, sl).
+void ReplaceInList(Control* control, BlockHeader* block, BlockHeader* replacement, int fl, int sl)
+{
+    UInt32 nextFree = block->nextFree; // read first: the two headers may overlap
+    UInt32 prevFree = block->prevFree;
+    UInt32 offset = ToOffset(control, replacement);
+    replacement->nextFree = nextFree;
+    replacement->prevFree = prevFree;
+    ToBlock(control, nextFree)->prevFree = offset;
+    ToBlock(control, prevFree)->nextFree = offset;
+    if (control->blocks[fl][sl] == ToOffset(control, block))
+        control->blocks[fl][sl] = offset;
+}
+
 void BlockRemove(Control* control, BlockHeader* block)
 {
     int fl, sl;
@@ -280,17 +294,6 @@ BlockHeader* BlockAbsorb(Control* control, BlockHeader* prev, BlockHeader* block
     return prev;
 }
 
-BlockHeader* BlockMergePrev(Control* control, BlockHeader* block)
-{
-    if (IsPrevFree(block))
-    {
-        BlockHeader* prev = ToBlock(control, block->prevPhys);
-        BlockRemove(control, prev);
-        block = BlockAbsorb(control, prev, block);
-    }
-    return block;
-}
-
 BlockHeader* BlockMergeNext(Control* control, BlockHeader* block)
 {
     BlockHeader* next = BlockNext(block);
@@ -300,17 +303,6 @@ BlockHeader* BlockMergeNext(Control* control, BlockHeader* block)
         block = BlockAbsorb(control, block, next);
     }
     return block;
-}
-
-void BlockTrimFree(Control* control, BlockHeader* block, size_t size)
-{
-    if (!BlockCanSplit(block, size))
-        return;
-    BlockHeader* remaining = BlockSplit(block, size);
-    MarkAsFree(control, remaining);
-    BlockLinkNext(control, block);
-    SetPrevFree(remaining);
-    BlockInsert(control, remaining);
 }
 
 void BlockTrimUsed(Control* control, BlockHeader* block, size_t size)
@@ -331,25 +323,6 @@ inline size_t AdjustRequestSize(size_t size)
         return 0;
     size_t aligned = (size + kTlsfAlignment - 1) & ~size_t(kTlsfAlignment - 1);
     return aligned < kTlsfMinBlockSize ? size_t(kTlsfMinBlockSize) : aligned;
-}
-
-BlockHeader* LocateFreeBlock(Control* control, size_t size)
-{
-    int fl, sl;
-    MappingSearch(size, &fl, &sl);
-    BlockHeader* block = SearchSuitableBlock(control, &fl, &sl);
-    // Only the clamped top list can hold a block smaller than the rounded request.
-    if (block == nullptr || block == &control->blockNull || BlockSize(block) < size)
-        return nullptr;
-    RemoveFreeBlock(control, block, fl, sl);
-    return block;
-}
-
-void* PrepareUsed(Control* control, BlockHeader* block, size_t size)
-{
-    BlockTrimFree(control, block, size);
-    MarkAsUsed(block);
-    return ToPointer(block);
 }
 
 BlockHeader* FirstBlock(Control* control)
@@ -399,8 +372,39 @@ void* tlsf_malloc(tlsf_t tlsf, size_t size)
     size_t adjusted = AdjustRequestSize(size);
     if (adjusted == 0)
         return nullptr;
-    BlockHeader* block = LocateFreeBlock(control, adjusted);
-    return block ? PrepareUsed(control, block, adjusted) : nullptr;
+    int fl, sl;
+    MappingSearch(adjusted, &fl, &sl);
+    BlockHeader* block = SearchSuitableBlock(control, &fl, &sl);
+    // Only the clamped top list can hold a block smaller than the rounded request.
+    if (block == nullptr || block == &control->blockNull || BlockSize(block) < adjusted)
+        return nullptr;
+
+    if (BlockCanSplit(block, adjusted))
+    {
+        BlockHeader* remaining = BlockSplit(block, adjusted);
+        MarkAsFree(control, remaining);
+        BlockLinkNext(control, block);
+        SetPrevFree(remaining);
+        int remainingFl, remainingSl;
+        MappingInsert(BlockSize(remaining), &remainingFl, &remainingSl);
+        // Carving a small block off a large one usually leaves the rest in the same list: it
+        // takes the block's place there, and the bitmaps stay as they are.
+        if (remainingFl == fl && remainingSl == sl)
+        {
+            ReplaceInList(control, block, remaining, fl, sl);
+        }
+        else
+        {
+            RemoveFreeBlock(control, block, fl, sl);
+            InsertFreeBlock(control, remaining, remainingFl, remainingSl);
+        }
+    }
+    else
+    {
+        RemoveFreeBlock(control, block, fl, sl);
+    }
+    MarkAsUsed(block);
+    return ToPointer(block);
 }
 
 void tlsf_free(tlsf_t tlsf, void* pointer)
@@ -409,10 +413,54 @@ void tlsf_free(tlsf_t tlsf, void* pointer)
         return;
     Control* control = static_cast<Control*>(tlsf);
     BlockHeader* block = FromPointer(pointer);
-    MarkAsFree(control, block);
-    block = BlockMergePrev(control, block);
-    block = BlockMergeNext(control, block);
-    BlockInsert(control, block);
+    BlockHeader* start = block;
+    size_t merged = BlockSize(block);
+    BlockHeader* prev = nullptr;
+    if (IsPrevFree(block))
+    {
+        prev = ToBlock(control, block->prevPhys);
+        merged += BlockSize(prev) + kBlockHeaderOverhead;
+        start = prev;
+    }
+    BlockHeader* next = BlockNext(block);
+    bool nextIsFree = IsFree(next);
+    if (nextIsFree)
+        merged += BlockSize(next) + kBlockHeaderOverhead;
+
+    // The merged block takes over a neighbour's list entry when it stays in that list: in place
+    // for the previous block (same address), by relinking for the next one.
+    int fl, sl;
+    MappingInsert(merged, &fl, &sl);
+    bool listed = false;
+    if (prev)
+    {
+        int prevFl, prevSl;
+        MappingInsert(BlockSize(prev), &prevFl, &prevSl);
+        if (prevFl == fl && prevSl == sl)
+            listed = true;
+        else
+            RemoveFreeBlock(control, prev, prevFl, prevSl);
+    }
+    if (nextIsFree)
+    {
+        int nextFl, nextSl;
+        MappingInsert(BlockSize(next), &nextFl, &nextSl);
+        if (!listed && nextFl == fl && nextSl == sl)
+        {
+            ReplaceInList(control, next, start, fl, sl);
+            listed = true;
+        }
+        else
+        {
+            RemoveFreeBlock(control, next, nextFl, nextSl);
+        }
+    }
+
+    SetBlockSize(start, merged);
+    SetFree(start);
+    SetPrevFree(BlockLinkNext(control, start));
+    if (!listed)
+        InsertFreeBlock(control, start, fl, sl);
 }
 
 void* tlsf_realloc(tlsf_t tlsf, void* pointer, size_t size)
