@@ -1,0 +1,105 @@
+#include "Runtime/Geometry/TriangleStrips.h"
+
+#include "Runtime/Geometry/TriangleStripBuilder.h"
+
+namespace
+{
+template <typename T> bool IsDegenerate(T a, T b, T c)
+{
+    return a == b || b == c || a == c;
+}
+
+template <typename T> int CountTriangles(const T* strip, int count)
+{
+    int triangles = 0;
+    for (int i = 0; i + 2 < count; ++i)
+        if (!IsDegenerate(strip[i], strip[i + 1], strip[i + 2]))
+            ++triangles;
+    return triangles;
+}
+
+template <typename In, typename Out> Out* ToTriangleList(const In* strip, int count, Out* out)
+{
+    for (int i = 0; i + 2 < count; ++i)
+    {
+        In a = strip[i], b = strip[i + 1], c = strip[i + 2];
+        if (IsDegenerate(a, b, c))
+            continue;
+        // The winding follows the position in the strip, skipped triangles included.
+        if (i & 1)
+        {
+            *out++ = b;
+            *out++ = a;
+        }
+        else
+        {
+            *out++ = a;
+            *out++ = b;
+        }
+        *out++ = c;
+    }
+    return out;
+}
+
+template <typename In, typename Out> void AppendTriangles(const In* strip, int count, std::vector<Out>& out)
+{
+    size_t oldSize = out.size();
+    out.resize(oldSize + 3 * static_cast<size_t>(CountTriangles(strip, count)));
+    ToTriangleList(strip, count, out.data() + oldSize);
+}
+} // namespace
+
+int CountTrianglesInStrip(const UInt16* strip, int count)
+{
+    return CountTriangles(strip, count);
+}
+
+int CountTrianglesInStrip(const UInt32* strip, int count)
+{
+    return CountTriangles(strip, count);
+}
+
+UInt16* StripToTriangleList(const UInt16* strip, int count, UInt16* out)
+{
+    return ToTriangleList(strip, count, out);
+}
+
+UInt32* StripToTriangleList(const UInt16* strip, int count, UInt32* out)
+{
+    return ToTriangleList(strip, count, out);
+}
+
+UInt32* StripToTriangleList(const UInt32* strip, int count, UInt32* out)
+{
+    return ToTriangleList(strip, count, out);
+}
+
+void AppendStripAsTriangles(const UInt16* strip, int count, std::vector<UInt16>& out)
+{
+    AppendTriangles(strip, count, out);
+}
+
+void AppendStripAsTriangles(const UInt16* strip, int count, std::vector<UInt32>& out)
+{
+    AppendTriangles(strip, count, out);
+}
+
+void AppendStripAsTriangles(const UInt32* strip, int count, std::vector<UInt32>& out)
+{
+    AppendTriangles(strip, count, out);
+}
+
+bool StripifyTriangleList(const UInt32* indices, int count, std::vector<UInt32>& out)
+{
+    out.clear();
+    if (count <= 0)
+        return false;
+
+    TriangleStripBuilder builder;
+    if (!builder.Build(indices, count / 3) || builder.GetStripCount() != 1)
+        return false;
+
+    const UInt32* strip = builder.GetStrip(0);
+    out.assign(strip, strip + builder.GetStripLength(0));
+    return true;
+}
