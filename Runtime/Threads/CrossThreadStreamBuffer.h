@@ -1,0 +1,164 @@
+#pragma once
+// CrossThreadStreamBuffer: a byte stream between one writing thread and one reading thread.
+//
+// Modes:
+//   kModeReadOnly (0)  a view over memory the stream does not own (CreateReadOnly); reads never wait.
+//   kModeGrowable (1)  one thread records into a buffer that grows on demand.
+//   kModeThreaded (2)  a ring: the writer reserves space, fills it and publishes its position; the
+//                      reader waits until enough bytes are published, consumes them and publishes its
+//                      own position so that the writer may reuse the space. Each side sleeps on its own
+//                      semaphore only when the ring is full or empty.
+//
+// Protocol: the reader requests exactly the same sequence of sizes and alignments as the writer wrote,
+// so both sides compute the same positions, including every wrap to offset 0. A reservation that
+// would pass the end of the ring starts again at offset 0 with the same length, the bytes left at the
+// end being unused in that lap.
+//
+// Threads: a side's own position and limit are private to it; it sees only what the other side has
+// published. The buffer lock is taken only when a side wraps and around the limit computation in the
+// wait functions; a reservation inside the cached limit and a publication without a wrap take no lock.
+
+#include "Runtime/Utilities/BaseTypes.h"
+
+#include <atomic>
+
+class Mutex;
+class Semaphore;
+
+class CrossThreadStreamBuffer
+{
+public:
+    enum Mode
+    {
+        kModeReadOnly = 0,
+        kModeGrowable = 1,
+        kModeThreaded = 2
+    };
+    enum
+    {
+        kDefaultGrowStep = 8192,
+        kChunkMarker = 1234, // follows every chunk of streamed data
+        kValueAlignment = 4  // alignment of ordinary values
+    };
+
+    CrossThreadStreamBuffer();
+    ~CrossThreadStreamBuffer() { Destroy(); }
+    CrossThreadStreamBuffer(const CrossThreadStreamBuffer&) = delete;
+    CrossThreadStreamBuffer& operator=(const CrossThreadStreamBuffer&) = delete;
+
+    // Growable or threaded stream of size bytes (none for 0). False, with an error, when the memory
+    // cannot be had or the mode is not one of the two.
+    bool Create(Mode mode, UInt32 size);
+    // Reads the given bytes, which the caller keeps alive; reading past size is an error, not a wait.
+    void CreateReadOnly(const void* data, UInt32 size);
+    // Frees what the stream owns and returns it to the state of a new one.
+    void Destroy();
+
+    // Back to the start for both sides, keeping the buffer.
+    void ResetPositions();
+    // Growable streams: records again from offset 0, keeping the buffer.
+    void ResetGrowable();
+    // Bytes recorded in a growable stream; the buffer size otherwise.
+    UInt32 GetAllocatedSize() const { return m_Mode == kModeGrowable ? m_Writer.position : m_BufferSize; }
+    UInt32 GetCurrentSize() const { return GetAllocatedSize(); }
+
+    // ---- Writer side ----
+    // Reserves size bytes at the next multiple of alignment (a power of two) and returns them; null,
+    // with an error, when they can never be had. Waits in threaded mode while the ring is full.
+    // Growable mode: may move the buffer, so pointers from earlier reservations become invalid.
+    void* GetWriteDataPointer(UInt32 size, UInt32 alignment)
+    {
+        const UInt64 position = AlignPosition(m_Writer.position, alignment);
+        UInt64 end = position + size;
+        if (end > m_Writer.limit)
+            return WriteSlow(position, end);
+        m_Writer.position = UInt32(end);
+        return m_Buffer + position;
+    }
+    template <typename T> void WriteValueType(const T& value, UInt32 alignment = kValueAlignment)
+    {
+        if (void* destination = GetWriteDataPointer(sizeof(T), alignment))
+            *static_cast<T*>(destination) = value;
+    }
+    // Makes everything written so far visible to the reader and wakes it when it waits.
+    void PublishWritePosition();
+    // The size as 4 bytes, then the data in chunks of at most chunkSize bytes, each aligned to
+    // alignment, padded to it and followed by kChunkMarker, published after every chunk: a block
+    // larger than the ring passes through it while the reader consumes the earlier chunks.
+    bool WriteStreamingData(const void* data, UInt32 size, UInt32 alignment, UInt32 chunkSize);
+
+    // ---- Reader side ----
+    // Mirror of GetWriteDataPointer: waits in threaded mode until the bytes are published.
+    const void* GetReadDataPointer(UInt32 size, UInt32 alignment)
+    {
+        const UInt64 position = AlignPosition(m_Reader.position, alignment);
+        UInt64 end = position + size;
+        if (end > m_Reader.limit)
+            return ReadSlow(position, end);
+        m_Reader.position = UInt32(end);
+        return m_Buffer + position;
+    }
+    // A value-initialized T when the value cannot be read.
+    template <typename T> T ReadValueType(UInt32 alignment = kValueAlignment)
+    {
+        const void* source = GetReadDataPointer(sizeof(T), alignment);
+        return source != nullptr ? *static_cast<const T*>(source) : T();
+    }
+    // Gives the bytes read so far back to the writer and wakes it when it waits.
+    void PublishReadPosition();
+    // Reads what WriteStreamingData wrote with the same size, alignment and chunk size, copying the
+    // data to destination unless it is null.
+    bool ReadStreamingData(void* destination, UInt32 size, UInt32 alignment, UInt32 chunkSize);
+
+    // Called when a reservation [position, end) passes the side's limit; may move both to offset 0.
+    // False, with an error, when the reservation can never be satisfied.
+    bool WaitForWriteSpace(UInt64& position, UInt64& end);
+    bool WaitForReadData(UInt64& position, UInt64& end);
+
+    Mode GetMode() const { return m_Mode; }
+    UInt8* GetBuffer() const { return m_Buffer; }
+    UInt32 GetBufferSize() const { return m_BufferSize; }
+    // Seconds each side spent blocked on a full (writer) or empty (reader) ring.
+    double GetWriteWaitTime() const { return m_Writer.waitTime; }
+    double GetReadWaitTime() const { return m_Reader.waitTime; }
+    bool IsWriterWaiting() const { return m_Writer.waiting.load(std::memory_order_acquire) == 1; }
+    bool IsReaderWaiting() const { return m_Reader.waiting.load(std::memory_order_acquire) == 1; }
+
+private:
+    // One side of the stream. position, limit and lap are private to the side's thread; the other side
+    // reads only the published pair and the waiting flag.
+    struct Side
+    {
+        UInt32 position; // the side's next offset
+        UInt32 limit;    // the side reserves below it without asking again
+        UInt32 lap;      // times the side wrapped to offset 0
+        std::atomic<UInt32> publishedPosition;
+        std::atomic<UInt32> publishedLap; // changes only under m_BufferLock
+        // 1 while the side is about to sleep or sleeping; whoever swaps it back to 0 owes one signal.
+        std::atomic<int> waiting;
+        Semaphore* semaphore; // threaded mode only: the side sleeps here
+        double waitTime;      // seconds blocked; written by the side's thread only
+    };
+
+    static UInt64 AlignPosition(UInt32 position, UInt32 alignment)
+    {
+        const UInt64 mask = UInt64(alignment != 0 ? alignment : 1) - 1;
+        return (UInt64(position) + mask) & ~mask;
+    }
+    void* WriteSlow(UInt64 position, UInt64 end);
+    const void* ReadSlow(UInt64 position, UInt64 end);
+    bool GrowBuffer(UInt64 position, UInt64 end);
+    bool WaitForOtherSide(Side& self, Side& other, bool isWriter, UInt64& position, UInt64& end);
+    void Publish(Side& self, Side& other);
+    bool FitsInRing(UInt64 length) const;
+    bool CanStream(bool hasData, UInt32 size, UInt32 alignment, UInt32 chunkSize) const;
+    void ResetState();
+
+    Mode m_Mode;
+    UInt8* m_Buffer;     // from the C run time's allocator in modes 1 and 2; not owned in mode 0
+    UInt32 m_BufferSize; // bytes in m_Buffer
+    UInt32 m_GrowStep;   // minimum growth of a growable buffer
+    Side m_Reader;
+    Side m_Writer;
+    Mutex* m_BufferLock; // threaded mode only: keeps each published (position, lap) pair consistent
+};
