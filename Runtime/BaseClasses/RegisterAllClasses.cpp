@@ -1,0 +1,159 @@
+// RegisterAllClasses: records the class callbacks of every class of the player.
+//
+// One row per class, in class-ID order:
+//   CLASS(Name)                      the class is built; its .cpp holds IMPLEMENT_CLASS...(Name)
+//   PLACEHOLDER(Name, Base, kind)    a PlaceholderObject stands in until the class's subsystem exists
+// Building a class turns its row from PLACEHOLDER into CLASS; nothing else here changes. The six
+// navigation classes come from the navigation module (RegisterAllModuleClasses).
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ModuleRegistration.h"
+#include "Runtime/BaseClasses/PlaceholderObject.h"
+
+// clang-format off
+#define ENGINE_CLASS_LIST(CLASS, PLACEHOLDER) \
+    CLASS(Object)                                                              \
+    PLACEHOLDER(GameObject, EditorExtension, kConcreteClass)                   \
+    PLACEHOLDER(Component, EditorExtension, kConcreteClass)                    \
+    PLACEHOLDER(LevelGameManager, GameManager, kAbstractClass)                 \
+    PLACEHOLDER(Transform, Component, kConcreteClass)                          \
+    PLACEHOLDER(TimeManager, GlobalGameManager, kConcreteClass)                \
+    PLACEHOLDER(GlobalGameManager, GameManager, kAbstractClass)                \
+    PLACEHOLDER(Behaviour, Component, kAbstractClass)                          \
+    PLACEHOLDER(GameManager, Object, kAbstractClass)                           \
+    PLACEHOLDER(AudioManager, GlobalGameManager, kConcreteClass)               \
+    PLACEHOLDER(ParticleAnimator, Component, kConcreteClass)                   \
+    PLACEHOLDER(InputManager, GlobalGameManager, kConcreteClass)               \
+    PLACEHOLDER(EllipsoidParticleEmitter, ParticleEmitter, kConcreteClass)     \
+    PLACEHOLDER(Pipeline, Component, kConcreteClass)                           \
+    PLACEHOLDER(EditorExtension, Object, kConcreteClass)                       \
+    PLACEHOLDER(Camera, Behaviour, kConcreteClass)                             \
+    PLACEHOLDER(Material, NamedObject, kConcreteClass)                         \
+    PLACEHOLDER(MeshRenderer, Renderer, kConcreteClass)                        \
+    PLACEHOLDER(Renderer, Component, kAbstractClass)                           \
+    PLACEHOLDER(ParticleRenderer, Renderer, kConcreteClass)                    \
+    PLACEHOLDER(Texture, NamedObject, kAbstractClass)                          \
+    PLACEHOLDER(Texture2D, Texture, kConcreteClass)                            \
+    PLACEHOLDER(SceneSettings, LevelGameManager, kConcreteClass)               \
+    PLACEHOLDER(RenderManager, GlobalGameManager, kConcreteClass)              \
+    PLACEHOLDER(MeshFilter, Component, kConcreteClass)                         \
+    PLACEHOLDER(OcclusionPortal, Component, kConcreteClass)                    \
+    PLACEHOLDER(Mesh, NamedObject, kConcreteClass)                             \
+    PLACEHOLDER(Skybox, Behaviour, kConcreteClass)                             \
+    PLACEHOLDER(QualitySettings, GlobalGameManager, kConcreteClass)            \
+    PLACEHOLDER(Shader, TextAsset, kConcreteClass)                             \
+    PLACEHOLDER(TextAsset, NamedObject, kConcreteClass)                        \
+    PLACEHOLDER(Rigidbody, Component, kConcreteClass)                          \
+    PLACEHOLDER(PhysicsManager, GlobalGameManager, kConcreteClass)             \
+    PLACEHOLDER(Collider, Component, kAbstractClass)                           \
+    PLACEHOLDER(Joint, Component, kAbstractClass)                              \
+    PLACEHOLDER(HingeJoint, Joint, kConcreteClass)                             \
+    PLACEHOLDER(MeshCollider, Collider, kConcreteClass)                        \
+    PLACEHOLDER(BoxCollider, Collider, kConcreteClass)                         \
+    PLACEHOLDER(AnimationManager, GlobalGameManager, kConcreteClass)           \
+    PLACEHOLDER(ComputeShader, NamedObject, kConcreteClass)                    \
+    PLACEHOLDER(AnimationClip, Motion, kConcreteClass)                         \
+    PLACEHOLDER(ConstantForce, Behaviour, kConcreteClass)                      \
+    PLACEHOLDER(WorldParticleCollider, Component, kConcreteClass)              \
+    PLACEHOLDER(TagManager, GlobalGameManager, kConcreteClass)                 \
+    PLACEHOLDER(AudioListener, AudioBehaviour, kConcreteClass)                 \
+    PLACEHOLDER(AudioSource, AudioBehaviour, kConcreteClass)                   \
+    PLACEHOLDER(AudioClip, NamedObject, kConcreteClass)                        \
+    PLACEHOLDER(RenderTexture, Texture, kConcreteClass)                        \
+    PLACEHOLDER(MeshParticleEmitter, ParticleEmitter, kConcreteClass)          \
+    PLACEHOLDER(ParticleEmitter, Component, kAbstractClass)                    \
+    PLACEHOLDER(Cubemap, Texture2D, kConcreteClass)                            \
+    PLACEHOLDER(Avatar, NamedObject, kConcreteClass)                           \
+    PLACEHOLDER(AnimatorController, RuntimeAnimatorController, kConcreteClass) \
+    PLACEHOLDER(GUILayer, Behaviour, kConcreteClass)                           \
+    PLACEHOLDER(RuntimeAnimatorController, NamedObject, kConcreteClass)        \
+    PLACEHOLDER(ScriptMapper, GlobalGameManager, kConcreteClass)               \
+    PLACEHOLDER(Animator, Behaviour, kConcreteClass)                           \
+    PLACEHOLDER(TrailRenderer, Renderer, kConcreteClass)                       \
+    PLACEHOLDER(DelayedCallManager, GlobalGameManager, kConcreteClass)         \
+    PLACEHOLDER(TextMesh, Component, kConcreteClass)                           \
+    PLACEHOLDER(RenderSettings, LevelGameManager, kConcreteClass)              \
+    PLACEHOLDER(Light, Behaviour, kConcreteClass)                              \
+    PLACEHOLDER(CGProgram, TextAsset, kConcreteClass)                          \
+    PLACEHOLDER(Animation, Behaviour, kConcreteClass)                          \
+    PLACEHOLDER(MonoBehaviour, Behaviour, kConcreteClass)                      \
+    PLACEHOLDER(MonoScript, TextAsset, kConcreteClass)                         \
+    PLACEHOLDER(MonoManager, GlobalGameManager, kConcreteClass)                \
+    PLACEHOLDER(Texture3D, Texture, kConcreteClass)                            \
+    PLACEHOLDER(Projector, Behaviour, kConcreteClass)                          \
+    PLACEHOLDER(LineRenderer, Renderer, kConcreteClass)                        \
+    PLACEHOLDER(Flare, NamedObject, kConcreteClass)                            \
+    PLACEHOLDER(Halo, Behaviour, kConcreteClass)                               \
+    PLACEHOLDER(LensFlare, Behaviour, kConcreteClass)                          \
+    PLACEHOLDER(FlareLayer, Behaviour, kConcreteClass)                         \
+    PLACEHOLDER(HaloLayer, Behaviour, kConcreteClass)                          \
+    PLACEHOLDER(HaloManager, LevelGameManager, kConcreteClass)                 \
+    PLACEHOLDER(Font, NamedObject, kConcreteClass)                             \
+    PLACEHOLDER(PlayerSettings, GlobalGameManager, kConcreteClass)             \
+    PLACEHOLDER(NamedObject, EditorExtension, kAbstractClass)                  \
+    PLACEHOLDER(GUITexture, GUIElement, kConcreteClass)                        \
+    PLACEHOLDER(GUIText, GUIElement, kConcreteClass)                           \
+    PLACEHOLDER(GUIElement, Behaviour, kAbstractClass)                         \
+    PLACEHOLDER(PhysicMaterial, NamedObject, kConcreteClass)                   \
+    PLACEHOLDER(SphereCollider, Collider, kConcreteClass)                      \
+    PLACEHOLDER(CapsuleCollider, Collider, kConcreteClass)                     \
+    PLACEHOLDER(SkinnedMeshRenderer, Renderer, kConcreteClass)                 \
+    PLACEHOLDER(FixedJoint, Joint, kConcreteClass)                             \
+    PLACEHOLDER(RaycastCollider, Collider, kConcreteClass)                     \
+    PLACEHOLDER(BuildSettings, GlobalGameManager, kConcreteClass)              \
+    PLACEHOLDER(AssetBundle, NamedObject, kConcreteClass)                      \
+    PLACEHOLDER(CharacterController, Collider, kConcreteClass)                 \
+    PLACEHOLDER(CharacterJoint, Joint, kConcreteClass)                         \
+    PLACEHOLDER(SpringJoint, Joint, kConcreteClass)                            \
+    PLACEHOLDER(WheelCollider, Collider, kConcreteClass)                       \
+    PLACEHOLDER(ResourceManager, GlobalGameManager, kConcreteClass)            \
+    PLACEHOLDER(NetworkView, Behaviour, kConcreteClass)                        \
+    PLACEHOLDER(NetworkManager, GlobalGameManager, kConcreteClass)             \
+    PLACEHOLDER(PreloadData, NamedObject, kConcreteClass)                      \
+    PLACEHOLDER(MovieTexture, Texture, kConcreteClass)                         \
+    PLACEHOLDER(ConfigurableJoint, Joint, kConcreteClass)                      \
+    PLACEHOLDER(TerrainCollider, Collider, kConcreteClass)                     \
+    PLACEHOLDER(MasterServerInterface, GlobalGameManager, kConcreteClass)      \
+    PLACEHOLDER(TerrainData, NamedObject, kConcreteClass)                      \
+    PLACEHOLDER(LightmapSettings, LevelGameManager, kConcreteClass)            \
+    PLACEHOLDER(WebCamTexture, Texture, kConcreteClass)                        \
+    PLACEHOLDER(InteractiveCloth, Cloth, kConcreteClass)                       \
+    PLACEHOLDER(ClothRenderer, Renderer, kConcreteClass)                       \
+    PLACEHOLDER(SkinnedCloth, Cloth, kConcreteClass)                           \
+    PLACEHOLDER(AudioReverbFilter, AudioFilter, kConcreteClass)                \
+    PLACEHOLDER(AudioHighPassFilter, AudioFilter, kConcreteClass)              \
+    PLACEHOLDER(AudioChorusFilter, AudioFilter, kConcreteClass)                \
+    PLACEHOLDER(AudioReverbZone, Behaviour, kConcreteClass)                    \
+    PLACEHOLDER(AudioEchoFilter, AudioFilter, kConcreteClass)                  \
+    PLACEHOLDER(AudioLowPassFilter, AudioFilter, kConcreteClass)               \
+    PLACEHOLDER(AudioDistortionFilter, AudioFilter, kConcreteClass)            \
+    PLACEHOLDER(AudioBehaviour, Behaviour, kAbstractClass)                     \
+    PLACEHOLDER(AudioFilter, Behaviour, kAbstractClass)                        \
+    PLACEHOLDER(WindZone, Behaviour, kConcreteClass)                           \
+    PLACEHOLDER(Cloth, Behaviour, kAbstractClass)                              \
+    PLACEHOLDER(SubstanceArchive, NamedObject, kConcreteClass)                 \
+    PLACEHOLDER(ProceduralMaterial, Material, kConcreteClass)                  \
+    PLACEHOLDER(ProceduralTexture, Texture, kConcreteClass)                    \
+    PLACEHOLDER(OcclusionArea, Component, kConcreteClass)                      \
+    PLACEHOLDER(Tree, Component, kConcreteClass)                               \
+    PLACEHOLDER(LightProbes, NamedObject, kConcreteClass)                      \
+    PLACEHOLDER(ParticleSystem, Component, kConcreteClass)                     \
+    PLACEHOLDER(ParticleSystemRenderer, Renderer, kConcreteClass)              \
+    PLACEHOLDER(LODGroup, Component, kConcreteClass)                           \
+    PLACEHOLDER(Motion, NamedObject, kAbstractClass)                           \
+    PLACEHOLDER(LightProbeGroup, Behaviour, kConcreteClass)
+// clang-format on
+
+ENGINE_CLASS_LIST(CLASS_LIST_DECLARE_CLASS, CLASS_LIST_SKIP_PLACEHOLDER)
+
+namespace
+{
+ENGINE_CLASS_LIST(CLASS_LIST_SKIP_CLASS, CLASS_LIST_DEFINE_PLACEHOLDER)
+} // namespace
+
+void RegisterAllClasses()
+{
+    // One more than the highest class ID of the player (LightProbeGroup, 220).
+    Object::SetMaximumClassID(kMaximumPlayerClassID);
+    ENGINE_CLASS_LIST(CLASS_LIST_CALL_CLASS, CLASS_LIST_CALL_PLACEHOLDER)
+    RegisterAllModuleClasses();
+}
