@@ -1,7 +1,6 @@
 // Pooled heap: pools managed by TLSF heaps plus separately obtained large blocks.
 //
 // Index
-//   [SECTION] Header layout
 //   [SECTION] Pool and large-allocation lists
 //   [SECTION] Allocate / Deallocate / Reallocate
 //   [SECTION] Queries
@@ -14,92 +13,10 @@
 #include <cstring>
 #include <new>
 
-//-----------------------------------------------------------------------------
-// [SECTION] Header layout
-//-----------------------------------------------------------------------------
+using namespace DynamicHeapLayout;
 
 namespace
 {
-constexpr size_t kHeaderSize = 8;
-constexpr UInt32 kGuard = 0xFDFDFDFD;
-constexpr UInt16 kHeaderMagic = 0xDFA0;
-constexpr UInt32 kSizeInLargeRecord = 0x7FFFFFFF; // size field value: read the large record
-// Larger requests would overflow the size arithmetic; no system could serve them anyway.
-constexpr size_t kMaxRequestSize = size_t(1) << 62;
-
-inline UInt32& SizeWord(const void* p)
-{
-    return *reinterpret_cast<UInt32*>(const_cast<char*>(static_cast<const char*>(p)) - 8);
-}
-inline UInt32& PaddingWord(const void* p)
-{
-    return *reinterpret_cast<UInt32*>(const_cast<char*>(static_cast<const char*>(p)) - 12);
-}
-inline UInt16& IdentifierWord(const void* p)
-{
-    return *reinterpret_cast<UInt16*>(const_cast<char*>(static_cast<const char*>(p)) - 4);
-}
-inline UInt16& MagicWord(const void* p)
-{
-    return *reinterpret_cast<UInt16*>(const_cast<char*>(static_cast<const char*>(p)) - 2);
-}
-inline size_t PaddingOf(const void* p)
-{
-    return (SizeWord(p) & 1) ? PaddingWord(p) : 0;
-}
-inline char* RawStart(const void* p)
-{
-    return const_cast<char*>(static_cast<const char*>(p)) - kHeaderSize - PaddingOf(p);
-}
-inline size_t OverheadOf(const void* p)
-{
-    return (size_t(1) << (MagicWord(p) & 0xF)) + 11;
-}
-inline int Log2(size_t value)
-{
-    return 63 - __builtin_clzll(UInt64(value));
-}
-
-// size + alignment + 11: the header, the guard and the worst padding.
-inline size_t RequestSize(size_t size, int alignment)
-{
-    return size + size_t(alignment) + 11;
-}
-// Rounded up to the heap's list boundary so the first block of the list found fits.
-inline size_t RoundedRequestSize(size_t size, int alignment)
-{
-    size_t request = RequestSize(size, alignment);
-    if (request > 32)
-    {
-        size_t granule = size_t(1) << (Log2(request) - 5);
-        request = (request + granule - 1) & ~(granule - 1);
-    }
-    return request;
-}
-
-inline char* AlignUp(char* address, size_t alignment)
-{
-    uintptr_t value = reinterpret_cast<uintptr_t>(address);
-    if ((alignment & (alignment - 1)) == 0)
-        value = (value + alignment - 1) & ~uintptr_t(alignment - 1);
-    else
-        value = (value + alignment - 1) / alignment * alignment;
-    return reinterpret_cast<char*>(value);
-}
-
-// Writes the header below p and the guard after its bytes.
-inline void WriteHeader(char* p, char* raw, size_t size, int alignment, int allocatorIdentifier)
-{
-    size_t padding = size_t(p - kHeaderSize - raw);
-    UInt32 sizeField = size < kSizeInLargeRecord ? UInt32(size) : kSizeInLargeRecord;
-    SizeWord(p) = (sizeField << 1) | (padding ? 1u : 0u);
-    if (padding)
-        PaddingWord(p) = UInt32(padding);
-    IdentifierWord(p) = UInt16(allocatorIdentifier);
-    MagicWord(p) = UInt16(kHeaderMagic | (Log2(size_t(alignment)) & 0xF));
-    memcpy(p + size, &kGuard, sizeof(kGuard)); // may be unaligned
-}
-
 // Takes the heap's lock for the whole operation when the heap is shared.
 class ConditionalLock
 {
@@ -232,7 +149,7 @@ DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::CreatePool(PoolElement*
         LowLevelAllocator::Free(memory);
         return nullptr;
     }
-    PoolElement* pool = new (record) PoolElement{nullptr, nullptr, tlsf, memory, poolSize, 0, 0};
+    PoolElement* pool = new (record) PoolElement{nullptr, nullptr, tlsf, memory, poolSize, 0, 0, {}, {}, 0};
     m_TotalReservedMemory += poolSize;
     Mutex::AutoLock lock(m_Lock); // other threads may be walking the list in Contains
     LinkFront(head, pool);
@@ -250,11 +167,70 @@ void DynamicHeapAllocator::ReleasePool(PoolElement*& head, PoolElement* pool)
     LowLevelAllocator::Free(pool);
 }
 
+// A kept block of the request's class, or a block from the pool's heap. Requests are rounded to
+// their class's lower bound, so every block kept in that class holds them.
+inline char* DynamicHeapAllocator::AllocateFromPool(PoolElement* pool, size_t request)
+{
+    size_t adjusted = TlsfAdjustedSize(request);
+    if (pool->quickTotal != 0 && adjusted < kQuickMaxBlockSize)
+    {
+        int index = QuickClass(adjusted);
+        if (char* raw = pool->quickHead[index])
+        {
+            memcpy(&pool->quickHead[index], raw, sizeof(char*));
+            --pool->quickCount[index];
+            --pool->quickTotal;
+            return raw;
+        }
+    }
+    char* raw = static_cast<char*>(tlsf_malloc(pool->tlsf, request));
+    if (raw == nullptr && FlushQuickBlocks(pool))
+        raw = static_cast<char*>(tlsf_malloc(pool->tlsf, request));
+    return raw;
+}
+
+// Gives every kept block back to the pool's heap; false when there were none.
+bool DynamicHeapAllocator::FlushQuickBlocks(PoolElement* pool)
+{
+    if (pool->quickTotal == 0)
+        return false;
+    for (int index = 0; index < kQuickClassCount; ++index)
+    {
+        char* raw = pool->quickHead[index];
+        while (raw)
+        {
+            char* next;
+            memcpy(&next, raw, sizeof(char*));
+            tlsf_free(pool->tlsf, raw);
+            raw = next;
+        }
+        pool->quickHead[index] = nullptr;
+        pool->quickCount[index] = 0;
+    }
+    pool->quickTotal = 0;
+    return true;
+}
+
+void DynamicHeapAllocator::FlushAllQuickBlocks()
+{
+    for (PoolElement* head : {m_SmallPools, m_LargePools})
+    {
+        PoolElement* pool = head;
+        if (pool == nullptr)
+            continue;
+        do
+        {
+            FlushQuickBlocks(pool);
+            pool = pool->next;
+        } while (pool != head);
+    }
+}
+
 char* DynamicHeapAllocator::AllocateFromPools(PoolElement*& head, size_t request, PoolElement** servedBy)
 {
     if (head)
     {
-        if (char* raw = static_cast<char*>(tlsf_malloc(head->tlsf, request)))
+        if (char* raw = AllocateFromPool(head, request))
         {
             *servedBy = head;
             return raw;
@@ -262,7 +238,7 @@ char* DynamicHeapAllocator::AllocateFromPools(PoolElement*& head, size_t request
         // Oldest first; a pool that serves moves to the front.
         for (PoolElement* pool = head->prev; pool != head; pool = pool->prev)
         {
-            if (char* raw = static_cast<char*>(tlsf_malloc(pool->tlsf, request)))
+            if (char* raw = AllocateFromPool(pool, request))
             {
                 Mutex::AutoLock lock(m_Lock);
                 Unlink(head, pool);
@@ -334,11 +310,11 @@ bool DynamicHeapAllocator::ReleaseLarge(char* raw)
 // [SECTION] Allocate / Deallocate / Reallocate
 //-----------------------------------------------------------------------------
 
-inline void* DynamicHeapAllocator::FinishAllocation(char* raw, size_t size, int alignment)
+void* DynamicHeapAllocator::FinishAllocation(char* raw, size_t size, int alignment)
 {
     char* p = AlignUp(raw + kHeaderSize, size_t(alignment));
     WriteHeader(p, raw, size, alignment, m_AllocatorIdentifier);
-    RegisterAllocationData(size, OverheadOf(p));
+    RegisterAllocationData(size, (size_t(1) << (Log2(size_t(alignment)) & 0xF)) + 11); // as OverheadOf(p)
     return p;
 }
 
@@ -370,6 +346,25 @@ void* DynamicHeapAllocator::Allocate(size_t size, int alignment)
     return p;
 }
 
+// Heaps of one thread keep small blocks whole for reuse; the others merge them at once.
+void DynamicHeapAllocator::ReleaseToPool(PoolElement* pool, char* raw)
+{
+    size_t blockSize = tlsf_block_size(raw);
+    if (!m_UseLocking && blockSize < kQuickMaxBlockSize)
+    {
+        int index = QuickClass(blockSize);
+        if (pool->quickCount[index] < kQuickDepth)
+        {
+            memcpy(raw, &pool->quickHead[index], sizeof(char*));
+            pool->quickHead[index] = raw;
+            ++pool->quickCount[index];
+            ++pool->quickTotal;
+            return;
+        }
+    }
+    tlsf_free(pool->tlsf, raw);
+}
+
 void DynamicHeapAllocator::Deallocate(void* pointer)
 {
     if (pointer == nullptr)
@@ -395,7 +390,7 @@ bool DynamicHeapAllocator::TryDeallocate(void* pointer)
         size_t size = SizeWord(pointer) >> 1;
         RegisterDeallocationData(size, OverheadOf(pointer));
         pool->allocationSize -= size;
-        tlsf_free(pool->tlsf, RawStart(pointer));
+        ReleaseToPool(pool, RawStart(pointer));
         if (--pool->allocationCount == 0)
             ReleasePool(*head, pool); // empty pools are never kept
         return true;
@@ -482,6 +477,7 @@ void* DynamicHeapAllocator::GetAllocationHeader(const void* pointer)
 void DynamicHeapAllocator::WalkPools(void (*walker)(void*, size_t, int, void*), void* user)
 {
     Mutex::AutoLock lock(m_Lock);
+    FlushAllQuickBlocks(); // kept blocks are free memory for these counts
     for (PoolElement* head : {m_SmallPools, m_LargePools})
     {
         PoolElement* pool = head;

@@ -14,6 +14,7 @@
 // kSizeInLargeRecord and the full size is read from the large-allocation record.
 
 #include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/DynamicHeapAllocatorLayout.h"
 #include "Runtime/Allocator/TLSF.h"
 #include "Runtime/Threads/Mutex.h"
 
@@ -28,6 +29,12 @@ public:
     void Deallocate(void* pointer) override;
     // Contains and Deallocate in one search: false (nothing done) when the block is not ours.
     bool TryDeallocate(void* pointer);
+
+    // Main-thread fast paths (heaps without locking, called only by their own thread), inline for
+    // the memory manager's entry points: a kept block of the request's class in the front pool,
+    // and keeping a released small block of a front pool. Null / false: take the full path.
+    void* AllocateQuick(size_t size, int alignment);
+    bool DeallocateQuick(void* pointer);
     bool Contains(const void* pointer) override;
     // Checks every pool's heap; false when one of them is inconsistent.
     bool CheckIntegrity() override;
@@ -37,6 +44,14 @@ public:
     void* GetAllocationHeader(const void* pointer) override;
 
 private:
+    enum
+    {
+        // Released blocks under 1,024 bytes are kept whole, up to 16 per size class, for the next
+        // request of their class (only in heaps used by one thread); see AllocateFromPools.
+        kQuickMaxBlockSize = 1024,
+        kQuickClassCount = 128, // the heap's size classes below 1,024 bytes
+        kQuickDepth = 255
+    };
     struct PoolElement
     {
         PoolElement* prev; // circular list, most recently promoted first
@@ -46,6 +61,10 @@ private:
         size_t size;           // bytes of `memory`
         int allocationCount;   // live allocations; the pool is returned when it reaches 0
         size_t allocationSize; // live requested bytes
+        // Kept blocks: still used in the TLSF heap, linked through their first 8 bytes.
+        char* quickHead[kQuickClassCount];
+        UInt8 quickCount[kQuickClassCount];
+        int quickTotal;
     };
     struct LargeAllocation
     {
@@ -62,6 +81,10 @@ private:
     static void Unlink(PoolElement*& head, PoolElement* pool);
 
     char* AllocateFromPools(PoolElement*& head, size_t request, PoolElement** servedBy);
+    char* AllocateFromPool(PoolElement* pool, size_t request);
+    bool FlushQuickBlocks(PoolElement* pool);
+    void ReleaseToPool(PoolElement* pool, char* raw);
+    void FlushAllQuickBlocks();
     PoolElement* CreatePool(PoolElement*& head, size_t request);
     void ReleasePool(PoolElement*& head, PoolElement* pool);
     char* AllocateLarge(size_t request, size_t size, LargeAllocation** record);
@@ -77,3 +100,64 @@ private:
     UInt32 m_PoolIncrementSize; // bytes of a new pool
     LargeAllocation* m_LargeAllocations;
 };
+
+// ----------------------------------------------------------------------------------------------
+// Inline fast paths
+// ----------------------------------------------------------------------------------------------
+
+inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateQuick(size_t size, int alignment)
+{
+    using namespace DynamicHeapLayout;
+    if (m_UseLocking || size >= kQuickMaxBlockSize)
+        return nullptr;
+    size_t request = RoundedRequestSize(size, alignment);
+    PoolElement* pool = request < m_SplitLimit ? m_SmallPools : m_LargePools;
+    size_t adjusted = TlsfAdjustedSize(request);
+    if (pool == nullptr || pool->quickTotal == 0 || adjusted >= kQuickMaxBlockSize)
+        return nullptr;
+    int index = QuickClass(adjusted);
+    char* raw = pool->quickHead[index];
+    if (raw == nullptr)
+        return nullptr;
+    memcpy(&pool->quickHead[index], raw, sizeof(char*));
+    --pool->quickCount[index];
+    --pool->quickTotal;
+    ++pool->allocationCount;
+    pool->allocationSize += size;
+    char* p = AlignUp(raw + kHeaderSize, size_t(alignment));
+    WriteHeader(p, raw, size, alignment, m_AllocatorIdentifier);
+    RegisterAllocationData(size, (size_t(1) << (Log2(size_t(alignment)) & 0xF)) + 11);
+    return p;
+}
+
+inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateQuick(void* pointer)
+{
+    using namespace DynamicHeapLayout;
+    if (m_UseLocking)
+        return false;
+    const char* p = static_cast<const char*>(pointer);
+    PoolElement* pool = m_SmallPools;
+    // Range first: the header is read only once the block is known to be in this pool.
+    if (pool == nullptr || p < pool->memory || p >= pool->memory + pool->size)
+    {
+        pool = m_LargePools;
+        if (pool == nullptr || p < pool->memory || p >= pool->memory + pool->size)
+            return false;
+    }
+    char* raw = RawStart(pointer);
+    size_t blockSize = tlsf_block_size(raw);
+    if (blockSize >= kQuickMaxBlockSize || pool->allocationCount == 1)
+        return false;
+    int index = QuickClass(blockSize);
+    if (pool->quickCount[index] >= kQuickDepth)
+        return false;
+    size_t size = SizeWord(pointer) >> 1;
+    RegisterDeallocationData(size, OverheadOf(pointer));
+    pool->allocationSize -= size;
+    --pool->allocationCount;
+    memcpy(raw, &pool->quickHead[index], sizeof(char*));
+    pool->quickHead[index] = raw;
+    ++pool->quickCount[index];
+    ++pool->quickTotal;
+    return true;
+}

@@ -25,6 +25,8 @@
 #include <malloc.h>
 #include <new>
 
+#define ENGINE_ALLOCATOR_INLINE inline __attribute__((always_inline))
+
 //-----------------------------------------------------------------------------
 // [SECTION] Static arena and construction
 //-----------------------------------------------------------------------------
@@ -313,7 +315,7 @@ MemoryAllocator* MemoryManager::GetAllocator(MemLabelId label)
     return allocator;
 }
 
-inline void MemoryManager::FlushIfPending()
+ENGINE_ALLOCATOR_INLINE void MemoryManager::FlushIfPending()
 {
     DeferredFreeList* list = m_DeferredFreeList;
     if (__builtin_expect(list != nullptr && list->IsPending(), 0) && AllocatorIsOnMainThread())
@@ -358,7 +360,7 @@ size_t MemoryManager::GetUnownedBlockSize(const void* pointer) const
 
 // The calling thread's heap when the label is served by a heap group's dispatcher (the common
 // case), so the hot paths call it directly; null otherwise.
-inline DynamicHeapAllocator* MemoryManager::GetThreadHeapFast(MemLabelId label) const
+ENGINE_ALLOCATOR_INLINE DynamicHeapAllocator* MemoryManager::GetThreadHeapFast(MemLabelId label) const
 {
     if (__builtin_expect(UInt32(label.label) >= UInt32(kMemFirstCustomLabelId), 0))
         return nullptr;
@@ -371,39 +373,71 @@ inline DynamicHeapAllocator* MemoryManager::GetThreadHeapFast(MemLabelId label) 
                : nullptr;
 }
 
-void* MemoryManager::Allocate(size_t size, int alignment, MemLabelId label, int options, const char* file,
-                              int line)
+// The main thread's common case stays inline down to the heap: a kept block of the request's
+// class, or a kept slot for the released block. Everything else takes the out-of-line paths.
+ENGINE_ALLOCATOR_INLINE void* MemoryManager::AllocateFast(size_t size, int alignment, MemLabelId label,
+                                                          int options, const char* file, int line)
 {
-    MemoryAllocator* allocator;
-    void* pointer;
     alignment = ((alignment < 1 ? 0 : alignment - 1) | 3) + 1;
-    if (DynamicHeapAllocator* heap = GetThreadHeapFast(label))
+    DynamicHeapAllocator* heap = GetThreadHeapFast(label);
+    if (__builtin_expect(heap != nullptr, 1))
     {
         FlushIfPending();
+        if (void* pointer = heap->AllocateQuick(size, alignment))
+            return pointer;
+    }
+    return AllocateSlow(heap, size, alignment, label, options, file, line);
+}
+
+void* MemoryManager::AllocateSlow(DynamicHeapAllocator* heap, size_t size, int alignment, MemLabelId label,
+                                  int options, const char* file, int line)
+{
+    void* pointer;
+    if (heap)
+    {
         pointer = heap->Allocate(size, alignment);
     }
     else
     {
-        allocator = GetAllocator(label);
+        MemoryAllocator* allocator = GetAllocator(label);
         if (allocator != m_TempDispatcher)
             FlushIfPending();
-        pointer = __builtin_expect(allocator != nullptr, 1) ? allocator->Allocate(size, alignment) : nullptr;
+        pointer = allocator ? allocator->Allocate(size, alignment) : nullptr;
     }
-    if (__builtin_expect(pointer == nullptr, 0) && !(options & kAllocateOptionReturnNullIfOutOfMemory))
+    if (pointer == nullptr && !(options & kAllocateOptionReturnNullIfOutOfMemory))
         ReportOutOfMemory(size, alignment, label, line, file);
     return pointer;
 }
 
-void MemoryManager::Deallocate(void* pointer, MemLabelId label)
+void* MemoryManager::Allocate(size_t size, int alignment, MemLabelId label, int options, const char* file,
+                              int line)
+{
+    return AllocateFast(size, alignment, label, options, file, line);
+}
+
+ENGINE_ALLOCATOR_INLINE void MemoryManager::DeallocateFast(void* pointer, MemLabelId label)
 {
     if (pointer == nullptr)
         return;
-    if (DynamicHeapAllocator* heap = GetThreadHeapFast(label))
+    DynamicHeapAllocator* heap = GetThreadHeapFast(label);
+    if (__builtin_expect(heap != nullptr, 1))
     {
         FlushIfPending();
-        if (__builtin_expect(heap->TryDeallocate(pointer), 1))
+        if (heap->DeallocateQuick(pointer))
             return;
     }
+    DeallocateSlow(heap, pointer, label);
+}
+
+void MemoryManager::Deallocate(void* pointer, MemLabelId label)
+{
+    DeallocateFast(pointer, label);
+}
+
+void MemoryManager::DeallocateSlow(DynamicHeapAllocator* heap, void* pointer, MemLabelId label)
+{
+    if (heap && heap->TryDeallocate(pointer))
+        return;
     MemoryAllocator* allocator = GetAllocator(label);
     if (allocator != m_TempDispatcher)
         FlushIfPending();
@@ -622,7 +656,7 @@ void ReportOutOfMemory(size_t size, int alignment, MemLabelId label, int line, c
 
 void* malloc_internal(size_t size, int alignment, MemLabelId label, int options, const char* file, int line)
 {
-    return GetMemoryManagerInline().Allocate(size, alignment, label, options, file, line);
+    return GetMemoryManagerInline().AllocateFast(size, alignment, label, options, file, line);
 }
 
 void* calloc_internal(size_t count, size_t size, int alignment, MemLabelId label, int options,
@@ -649,7 +683,7 @@ void* realloc_internal(void* pointer, size_t size, int alignment, MemLabelId lab
 
 void free_alloc_internal(void* pointer, MemLabelId label)
 {
-    GetMemoryManagerInline().Deallocate(pointer, label);
+    GetMemoryManagerInline().DeallocateFast(pointer, label);
 }
 
 // 64-bit: objects may hold 16-byte types, so labelled new aligns like the platform's new (16).
@@ -686,11 +720,11 @@ namespace
 inline void* GlobalNew(size_t size, size_t alignment, const char* file)
 {
     int align = alignment > kDefaultMemoryAlignment ? int(alignment) : int(kDefaultMemoryAlignment);
-    return GetMemoryManagerInline().Allocate(size, align, kMemNewDelete, 0, file, 0);
+    return malloc_internal(size, align, kMemNewDelete, 0, file, 0);
 }
 inline void GlobalDelete(void* pointer)
 {
-    GetMemoryManagerInline().Deallocate(pointer, kMemNewDelete);
+    free_alloc_internal(pointer, kMemNewDelete);
 }
 } // namespace
 

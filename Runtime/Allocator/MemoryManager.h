@@ -100,6 +100,14 @@ private:
     };
 
     DynamicHeapAllocator* GetThreadHeapFast(MemLabelId label) const;
+    // The entry points' hot paths (inline in MemoryManager.cpp) and what they fall back to.
+    void* AllocateFast(size_t size, int alignment, MemLabelId label, int options, const char* file, int line);
+    void* AllocateSlow(DynamicHeapAllocator* heap, size_t size, int alignment, MemLabelId label, int options,
+                       const char* file, int line);
+    void DeallocateFast(void* pointer, MemLabelId label);
+    void DeallocateSlow(DynamicHeapAllocator* heap, void* pointer, MemLabelId label);
+    friend void* malloc_internal(size_t, int, MemLabelId, int, const char*, int);
+    friend void free_alloc_internal(void*, MemLabelId);
     void InitializeAllocators();
     void Shutdown();
     void CreateTempStackForThisThread();

@@ -501,11 +501,6 @@ void* tlsf_realloc(tlsf_t tlsf, void* pointer, size_t size)
     return pointer;
 }
 
-size_t tlsf_block_size(const void* pointer)
-{
-    return pointer ? BlockSize(FromPointer(pointer)) : 0;
-}
-
 //-----------------------------------------------------------------------------
 // [SECTION] Walk and check
 //-----------------------------------------------------------------------------

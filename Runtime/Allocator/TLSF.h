@@ -8,6 +8,7 @@
 // structure, 12-byte minimum block) and every size limit stays what it is on 32-bit.
 
 #include <cstddef>
+#include <cstring>
 
 typedef void* tlsf_t;
 
@@ -30,8 +31,13 @@ void tlsf_free(tlsf_t tlsf, void* pointer);
 // be served; the old block is then left untouched.
 void* tlsf_realloc(tlsf_t tlsf, void* pointer, size_t size);
 
-// Payload size of a used block (at least the requested size).
-size_t tlsf_block_size(const void* pointer);
+// Payload size of a used block (at least the requested size): its size word without the flags.
+inline size_t tlsf_block_size(const void* pointer)
+{
+    unsigned word;
+    memcpy(&word, static_cast<const char*>(pointer) - 4, sizeof(word));
+    return word & ~3u;
+}
 
 typedef void (*tlsf_walker)(void* pointer, size_t size, int used, void* user);
 // Calls `walker` for every physical block in address order; a null walker prints each block.

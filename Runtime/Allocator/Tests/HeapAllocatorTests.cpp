@@ -84,6 +84,34 @@ TEST(DynamicHeapAllocator, FullPoolOpensAnotherAndPromotesServingPool)
     EXPECT_EQ(heap.GetReservedSize(), 0u);
 }
 
+// A heap of one thread keeps released small blocks whole for reuse; when the pool then cannot
+// serve a request, the kept blocks are merged back before another pool is opened.
+TEST(DynamicHeapAllocator, KeptBlocksAreReusedAndMergedBeforeThePoolGrows)
+{
+    DynamicHeapAllocator heap(kPoolSize, 0, false, "TEST");
+    std::vector<void*> blocks;
+    for (int i = 0; i < 1000; ++i)
+        blocks.push_back(heap.Allocate(900, 16));
+    ASSERT_EQ(heap.GetReservedSize(), kPoolSize);
+
+    heap.Deallocate(blocks[500]);
+    EXPECT_EQ(heap.Allocate(900, 16), blocks[500]); // the kept block, as it was
+
+    for (int i = 100; i < 350; ++i) // neighbours: kept, not merged
+        heap.Deallocate(blocks[i]);
+    void* large = heap.Allocate(200000, 16); // needs them merged
+    ASSERT_NE(large, nullptr);
+    EXPECT_EQ(heap.GetReservedSize(), kPoolSize);
+    EXPECT_TRUE(heap.CheckIntegrity());
+
+    heap.Deallocate(large);
+    for (int i = 0; i < 1000; ++i)
+        if (i < 100 || i >= 350)
+            heap.Deallocate(blocks[i]);
+    EXPECT_EQ(heap.GetReservedSize(), 0u);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0);
+}
+
 TEST(DynamicHeapAllocator, HeaderRecordsSizePaddingAlignmentAndGuard)
 {
     DynamicHeapAllocator heap(kPoolSize, 0, false, "TEST");
