@@ -1,0 +1,775 @@
+// The crash report writer.
+//
+// Index
+//   Tables           exception names, excluded modules
+//   Report text      time stamps, the buffered report text, the stack dump
+//   error.log        the sections of the report, in file order
+//   Report folder    exclusive creation, the per-user fallback, removal
+//   After the report the notice to the user, the reporter program
+//   CrashHandler     construction, installation, the report itself
+#include "PlatformDependent/Linux/CrashHandler.h"
+
+#include "Platform/Window/MessageBox.h"
+#include "PlatformDependent/Linux/CrashProcessFacts.h"
+#include "PlatformDependent/Linux/FilePaths.h"
+#include "PlatformDependent/Linux/FileVersionInfo.h"
+#include "PlatformDependent/Linux/IniFileWriter.h"
+#include "PlatformDependent/Linux/ProcessMemoryMap.h"
+#include "PlatformDependent/Linux/SignalSafeFormat.h"
+#include "PlatformDependent/Linux/StackWalker.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Utilities/EngineGUID.h"
+#include "Runtime/Utilities/EngineString.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+// ============================================================================================
+// Tables
+// ============================================================================================
+namespace
+{
+struct ExceptionName
+{
+    UInt32 code;
+    const char* text;
+};
+const ExceptionName kExceptionNames[] = {
+    {0x40010005, "a Control-C"},
+    {0x40010008, "a Control-Break"},
+    {0x80000002, "a Datatype Misalignment"},
+    {0x80000003, "a Breakpoint"},
+    {0xC0000005, "an Access Violation"},
+    {0xC0000006, "an In Page Error"},
+    {0xC0000017, "a No Memory"},
+    {0xC000001D, "an Illegal Instruction"},
+    {0xC0000025, "a Noncontinuable Exception"},
+    {0xC0000026, "an Invalid Disposition"},
+    {0xC000008C, "a Array Bounds Exceeded"},
+    {0xC000008D, "a Float Denormal Operand"},
+    {0xC000008E, "a Float Divide by Zero"},
+    {0xC000008F, "a Float Inexact Result"},
+    {0xC0000090, "a Float Invalid Operation"},
+    {0xC0000091, "a Float Overflow"},
+    {0xC0000092, "a Float Stack Check"},
+    {0xC0000093, "a Float Underflow"},
+    {0xC0000094, "an Integer Divide by Zero"},
+    {0xC0000095, "an Integer Overflow"},
+    {0xC0000096, "a Privileged Instruction"},
+    {0xC00000FD, "a Stack Overflow"},
+    {0xC0000142, "a DLL Initialization Failed"},
+    {0xE06D7363, "a Microsoft C++ Exception"},
+};
+
+// Host programs and system libraries whose crashes are not the game's to report.
+const char* const kExcludedModules[] = {
+    "iexplore.exe",
+    "firefox.exe",
+    "Flash9.ocx",
+    "ntdll.dll",
+    "Explorer.EXE",
+    "QuickTimeH264.qtx",
+    "wmnetmgr.dll",
+    "RPCRT4.dll",
+    "mshtml.dll",
+    "ieframe.dll",
+    "dirapi.dll",
+    "mswsock.dll",
+    "ole32.dll",
+    "Download.dll",
+    "WebHelper.dll",
+    "AcroIEHelper.dll",
+    "Shockwave 3d Asset.x32",
+    "Flash9b.ocx",
+    "Flash9c.ocx",
+    "Flash9d.ocx",
+    "Flash9e.ocx",
+    "Flash9f.ocx",
+    "Flash9g.ocx",
+};
+
+const UInt32 kBreakpointCode = 0x80000003;
+const UInt32 kAccessViolationCode = 0xC0000005;
+const size_t kMaxPath = 4096;
+const char* const kSectionName = "ZeltaCrashHandler";
+
+std::atomic<CrashHandler*> s_ActiveHandler{nullptr};
+std::atomic<bool> s_ReportAttempted{false};
+} // namespace
+
+const char* GetExceptionName(UInt32 code)
+{
+    for (const ExceptionName& entry : kExceptionNames)
+        if (entry.code == code)
+            return entry.text;
+    return "an Unknown exception type";
+}
+
+bool IsExcludedCrashModule(const char* moduleName)
+{
+    for (const char* excluded : kExcludedModules)
+        if (SafeEqualsIgnoreCase(moduleName, excluded))
+            return true;
+    return false;
+}
+
+// ============================================================================================
+// Report text
+// ============================================================================================
+void FormatFileTimeStamp(SInt64 utcSeconds, long utcOffset, char* buffer, size_t size)
+{
+    const SafeCivilTime local = SafeCivilTimeFromUnix(utcSeconds + utcOffset);
+    // The stamp keeps the two-second resolution and the year range of a DOS date and time.
+    if (local.year < 1980 || local.year > 2107)
+    {
+        if (size > 0)
+            buffer[0] = '\0';
+        return;
+    }
+    SafeFormat(buffer, size, "%d-%02d-%02d_%02d%02d%02d", local.year, local.month, local.day, local.hour,
+               local.minute, local.second & ~1);
+}
+
+void CrashReportText::Print(const char* format, ...)
+{
+    if (count > 7168)
+        Flush();
+    va_list arguments;
+    va_start(arguments, format);
+    // Like the system formatter the report was designed around: at most 1024 characters a piece.
+    const size_t room = sizeof(buffer) - count < 1025 ? sizeof(buffer) - count : 1025;
+    count += SafeFormatV(buffer + count, room, format, arguments);
+    va_end(arguments);
+}
+
+void CrashReportText::Flush()
+{
+    if (count > 0 && file >= 0)
+        SafeWriteAll(file, buffer, count);
+    count = 0;
+}
+
+void WriteStackDump(CrashReportText& text, uintptr_t stackPointer, uintptr_t end)
+{
+    // 64-bit: the words are 8 bytes (pointers and return addresses), still four to a line.
+    const int kWordsPerLine = 4;
+    text.Print("\r\n\r\nStack:\r\n");
+    uintptr_t address = stackPointer & ~(uintptr_t)7;
+    while (address + 8 <= end)
+    {
+        UInt64 words[kWordsPerLine];
+        int count = (int)((end - address) / 8);
+        if (count > kWordsPerLine)
+            count = kWordsPerLine;
+        if (!SafeReadMemory((const void*)address, words, (size_t)count * 8))
+        {
+            text.Print("Exception encountered during stack dump.\r\n");
+            return;
+        }
+        text.Print("0x%016lx: ", (unsigned long)address);
+        for (int i = 0; i < count; ++i)
+            text.Print("%016llx ", (unsigned long long)words[i]);
+        for (int i = count; i < kWordsPerLine; ++i)
+            text.Print("%s", "                 ");
+        char characters[kWordsPerLine * 8 + 1];
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(words);
+        for (int i = 0; i < count * 8; ++i)
+            characters[i] = bytes[i] >= 0x20 && bytes[i] <= 0x7E ? (char)bytes[i] : '.';
+        characters[count * 8] = '\0';
+        text.Print("%s\r\n", characters);
+        address += (uintptr_t)count * 8;
+    }
+    text.Print("\r\n");
+}
+
+// ============================================================================================
+// error.log
+// ============================================================================================
+namespace
+{
+UInt64 ToMegabytes(UInt64 bytes)
+{
+    return (bytes + 0xFFFFF) >> 20; // a partial megabyte counts as a whole one
+}
+
+void WriteMemoryStatus(CrashReportText& text)
+{
+    char meminfo[8192];
+    if (SafeReadFile("/proc/meminfo", meminfo, sizeof(meminfo)) <= 0)
+        meminfo[0] = '\0';
+    const UInt64 total = SafeFindNumberAfterKey(meminfo, "MemTotal:") * 1024;
+    const UInt64 available = SafeFindNumberAfterKey(meminfo, "MemAvailable:") * 1024;
+    // The paging-file figures are the commit limit and what of it is not yet committed.
+    const UInt64 commitLimit = SafeFindNumberAfterKey(meminfo, "CommitLimit:") * 1024;
+    const UInt64 committed = SafeFindNumberAfterKey(meminfo, "Committed_AS:") * 1024;
+    const UInt64 commitFree = commitLimit > committed ? commitLimit - committed : 0;
+
+    char status[4096];
+    if (SafeReadFile("/proc/self/status", status, sizeof(status)) <= 0)
+        status[0] = '\0';
+    const UInt64 used = SafeFindNumberAfterKey(status, "VmSize:") * 1024;
+    UInt64 addressSpace = (UInt64)1 << 47; // the user half of the x86-64 address space
+    rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < addressSpace)
+        addressSpace = limit.rlim_cur;
+    const UInt64 addressFree = addressSpace > used ? addressSpace - used : 0;
+
+    const unsigned load = total > 0 && total >= available ? (unsigned)((total - available) * 100 / total) : 0;
+    text.Print("%d%% memory in use.\r\n", (int)load);
+    text.Print("%llu MB physical memory [%llu MB free].\r\n", (unsigned long long)ToMegabytes(total),
+               (unsigned long long)ToMegabytes(available));
+    text.Print("%llu MB paging file [%llu MB free].\r\n", (unsigned long long)ToMegabytes(commitLimit),
+               (unsigned long long)ToMegabytes(commitFree));
+    text.Print("%llu MB user address space [%llu MB free].\r\n",
+               (unsigned long long)ToMegabytes(addressSpace), (unsigned long long)ToMegabytes(addressFree));
+}
+
+unsigned long Register(const ucontext_t& context, int index)
+{
+    return (unsigned long)context.uc_mcontext.gregs[index];
+}
+
+// 64-bit: the registers of the x86-64 context, with R8 to R15 after the ones of the 32-bit layout.
+void WriteContext(CrashReportText& text, const ucontext_t& context)
+{
+    const unsigned long segments = Register(context, REG_CSGSFS);
+    const unsigned long codeSegment = segments & 0xFFFF;
+    const unsigned long stackSegment = segments >> 48 & 0xFFFF;
+    text.Print("\r\n");
+    text.Print("Context:\r\n");
+    text.Print("RDI:    0x%016lx  RSI: 0x%016lx  RAX:   0x%016lx\r\n", Register(context, REG_RDI),
+               Register(context, REG_RSI), Register(context, REG_RAX));
+    text.Print("RBX:    0x%016lx  RCX: 0x%016lx  RDX:   0x%016lx\r\n", Register(context, REG_RBX),
+               Register(context, REG_RCX), Register(context, REG_RDX));
+    text.Print("RIP:    0x%016lx  RBP: 0x%016lx  SegCs: 0x%016lx\r\n", Register(context, REG_RIP),
+               Register(context, REG_RBP), codeSegment);
+    text.Print("EFlags: 0x%016lx  RSP: 0x%016lx  SegSs: 0x%016lx\r\n", Register(context, REG_EFL),
+               Register(context, REG_RSP), stackSegment);
+    text.Print("R8:     0x%016lx  R9:  0x%016lx  R10:   0x%016lx\r\n", Register(context, REG_R8),
+               Register(context, REG_R9), Register(context, REG_R10));
+    text.Print("R11:    0x%016lx  R12: 0x%016lx  R13:   0x%016lx\r\n", Register(context, REG_R11),
+               Register(context, REG_R12), Register(context, REG_R13));
+    text.Print("R14:    0x%016lx  R15: 0x%016lx\r\n", Register(context, REG_R14), Register(context, REG_R15));
+}
+
+void WriteInstructionBytes(CrashReportText& text, uintptr_t instruction)
+{
+    text.Print("\r\nBytes at CS:EIP:\r\n");
+    for (int i = 0; i < 16; ++i)
+    {
+        unsigned char byte;
+        if (SafeReadMemory((const void*)(instruction + i), &byte, 1))
+            text.Print("%02x ", byte);
+        else
+            text.Print("?? ");
+    }
+}
+
+struct ModuleListing
+{
+    CrashReportText* text;
+    int number;
+};
+
+bool WriteModuleInfo(const LoadedModule& module, void* userData)
+{
+    ModuleListing& listing = *static_cast<ModuleListing*>(userData);
+    CrashReportText& text = *listing.text;
+    unsigned long long fileSize = 0;
+    char fileTime[32] = "";
+    struct stat facts;
+    if (stat(module.path, &facts) == 0)
+    {
+        fileSize = (unsigned long long)facts.st_size;
+        FormatFileTimeStamp(facts.st_mtime, GetCachedUtcOffset(), fileTime, sizeof(fileTime));
+    }
+    const FileVersionInfo version(module.path);
+    char company[200], product[200], description[200];
+    version.GetCompanyName(company, sizeof(company));
+    version.GetProductName(product, sizeof(product));
+    version.GetFileDescription(description, sizeof(description));
+    UInt16 fileVersion[4], productVersion[4];
+    version.GetFileVersion(fileVersion);
+    version.GetProductVersion(productVersion);
+
+    text.Print("Module %d\r\n", ++listing.number);
+    text.Print("%s\r\n", module.path);
+    text.Print("Image Base: 0x%016lx  Image Size: 0x%08lx\r\n", (unsigned long)module.base,
+               (unsigned long)(module.end - module.base));
+    text.Print("File Size:  %-10llu  File Time:  %s\r\n", fileSize, fileTime);
+    text.Print("Version:\r\n");
+    text.Print("   Company:    %s\r\n", company);
+    text.Print("   Product:    %s\r\n", product);
+    text.Print("   FileDesc:   %s\r\n", description);
+    text.Print("   FileVer:    %d.%d.%d.%d\r\n", fileVersion[0], fileVersion[1], fileVersion[2],
+               fileVersion[3]);
+    text.Print("   ProdVer:    %d.%d.%d.%d\r\n", productVersion[0], productVersion[1], productVersion[2],
+               productVersion[3]);
+    text.Print("\r\n");
+    return true;
+}
+
+// The module holding address, as its file name; "Unknown" when none does.
+void GetModuleNameOf(uintptr_t address, char* name, size_t size)
+{
+    Dl_info info;
+    if (dladdr((const void*)address, &info) != 0 && info.dli_fname != nullptr && info.dli_fname[0] != '\0')
+        SafeCopy(name, size, SafeLastPathComponent(info.dli_fname));
+    else
+        SafeCopy(name, size, "Unknown");
+}
+} // namespace
+
+// ============================================================================================
+// Report folder
+// ============================================================================================
+namespace
+{
+bool IsReadOnlyFolderError(int error)
+{
+    return error == EACCES || error == EROFS || error == EPERM;
+}
+
+// mkdir -p; true when the folder exists after.
+bool MakeFolders(const char* path)
+{
+    char partial[kMaxPath];
+    const size_t length = SafeCopy(partial, sizeof(partial), path);
+    for (size_t i = 1; i <= length; ++i)
+    {
+        if (partial[i] != '/' && partial[i] != '\0')
+            continue;
+        const char saved = partial[i];
+        partial[i] = '\0';
+        if (mkdir(partial, 0755) != 0 && errno != EEXIST)
+            return false;
+        partial[i] = saved;
+    }
+    return true;
+}
+
+// Creates base/stem, or base/stem_2, base/stem_3 ... when another crash took the name first.
+// Returns 0 with folder and name filled, else the error that stopped it.
+int CreateUniqueFolder(const char* base, const char* stem, char* folder, char* name)
+{
+    for (int suffix = 1; suffix <= 1000; ++suffix)
+    {
+        if (suffix == 1)
+            SafeCopy(name, kMaxPath, stem);
+        else
+            SafeFormat(name, kMaxPath, "%s_%d", stem, suffix);
+        SafeFormat(folder, kMaxPath, "%s/%s/", base, name);
+        if (mkdir(folder, 0755) == 0)
+            return 0;
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
+// Removes a folder and everything in it, reading the entries with getdents64 (opendir allocates).
+bool RemoveFolderTree(int parent, const char* name, int depth)
+{
+    const int folder = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    alignas(8) char entries[4096];
+    for (;;)
+    {
+        const long got = syscall(SYS_getdents64, folder, entries, sizeof(entries));
+        if (got <= 0)
+            break;
+        for (long offset = 0; offset < got;)
+        {
+            const dirent64* entry = reinterpret_cast<const dirent64*>(entries + offset);
+            offset += entry->d_reclen;
+            if (SafeEquals(entry->d_name, ".") || SafeEquals(entry->d_name, ".."))
+                continue;
+            if (entry->d_type == DT_DIR && depth < 16)
+                RemoveFolderTree(folder, entry->d_name, depth + 1);
+            else
+                unlinkat(folder, entry->d_name, 0);
+        }
+    }
+    close(folder);
+    return unlinkat(parent, name, AT_REMOVEDIR) == 0;
+}
+} // namespace
+
+// ============================================================================================
+// CrashHandler state
+// ============================================================================================
+struct CrashHandler::State
+{
+    typedef std::vector<EngineString, stl_allocator<EngineString>> EntryList;
+
+    EngineString reporterCommand; // program and leading arguments; empty: no reporter
+    EngineString applicationName;
+    EngineString information; // the version text
+    bool silent = false;      // no notice after the report
+    CrashCallback callback = nullptr;
+    EntryList attachedFiles; // "path|description", in the order added
+    CrashFilter previousFilter = nullptr;
+    EngineString folderName;   // "Crash_" + start stamp without a reporter, empty otherwise
+    EngineString folderStem;   // the name the report folder is created under (before any suffix)
+    EngineString baseFolder;   // where the report folder is created
+    EngineString fallbackBase; // per-user folder used when baseFolder is read-only; may be empty
+
+    // Filled at crash time, when the folder exists.
+    char reportFolder[kMaxPath] = ""; // ends in '/'
+    char createdName[kMaxPath] = "";  // the folder's own name, suffix included
+    char iniPath[kMaxPath] = "";
+    char errorLogPath[kMaxPath] = "";
+    IniFileWriter ini;
+};
+
+namespace
+{
+// The per-user folder for reports when the executable's folder is read-only: the user's data folder
+// and a folder named after the application.
+EngineString MakeFallbackBase(const char* applicationName)
+{
+    const EngineString dataFolder = GetUserAppDataFolder();
+    if (dataFolder.empty())
+        return dataFolder;
+    EngineString product = applicationName[0] != '\0' ? applicationName : "Player";
+    for (char& c : product)
+        if (c == '/')
+            c = '_';
+    return JoinPath(dataFolder, product);
+}
+
+bool CreateReportFolder(CrashHandler::State& state)
+{
+    int error = CreateUniqueFolder(state.baseFolder.c_str(), state.folderStem.c_str(), state.reportFolder,
+                                   state.createdName);
+    if (error != 0 && IsReadOnlyFolderError(error) && !state.fallbackBase.empty() &&
+        MakeFolders(state.fallbackBase.c_str()))
+    {
+        error = CreateUniqueFolder(state.fallbackBase.c_str(), state.folderStem.c_str(), state.reportFolder,
+                                   state.createdName);
+    }
+    if (error != 0)
+    {
+        state.reportFolder[0] = '\0';
+        return false;
+    }
+    SafeFormat(state.iniPath, sizeof(state.iniPath), "%sreport.ini", state.reportFolder);
+    SafeFormat(state.errorLogPath, sizeof(state.errorLogPath), "%serror.log", state.reportFolder);
+    return true;
+}
+
+// ============================================================================================
+// After the report
+// ============================================================================================
+bool SameFile(int a, int b)
+{
+    struct stat first, second;
+    return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+// A message box needs the heap and the display connection; it runs in a child process so that the
+// crashed process's state cannot take it down, and the crashed process waits for it to close.
+bool ShowCrashMessageBox(const char* text)
+{
+    if (!IsDisplayAvailable())
+        return false;
+    const pid_t child = _Fork();
+    if (child == 0)
+        _exit(ShowErrorMessageBox("Oops!", text) ? 0 : 1);
+    if (child < 0)
+        return false;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void NotifyUser(const CrashHandler::State& state)
+{
+    char message[2048];
+    // Outside the executable's folder the name alone would not find the report: give the full path.
+    const bool inBaseFolder =
+        strncmp(state.reportFolder, state.baseFolder.c_str(), state.baseFolder.size()) == 0;
+    SafeFormat(
+        message, sizeof(message),
+        "The game crashed.\nThe crash report folder named \"%s\" next to game executable.\nIt would be "
+        "great if you'd send it to the developer of the game!",
+        inBaseFolder ? state.createdName : state.reportFolder);
+    if (ShowCrashMessageBox(message))
+        return;
+    SafePrint(STDERR_FILENO, "%s\n", message);
+    if (!SameFile(STDOUT_FILENO, STDERR_FILENO))
+        SafePrint(STDOUT_FILENO, "%s\n", message);
+}
+
+// Splits the reporter command at blanks (double quotes group), appends the report.ini path and runs
+// it. True once the program is running.
+bool StartReporter(const CrashHandler::State& state)
+{
+    char line[2048];
+    SafeCopy(line, sizeof(line), state.reporterCommand.c_str());
+    char* arguments[64];
+    int count = 0;
+    for (char* p = line; *p != '\0' && count < 62;)
+    {
+        while (*p == ' ')
+            ++p;
+        if (*p == '\0')
+            break;
+        const bool quoted = *p == '"';
+        if (quoted)
+            ++p;
+        arguments[count++] = p;
+        while (*p != '\0' && (quoted ? *p != '"' : *p != ' '))
+            ++p;
+        if (*p != '\0')
+            *p++ = '\0';
+    }
+    if (count == 0)
+        return false;
+    arguments[count++] = const_cast<char*>(state.iniPath);
+    arguments[count] = nullptr;
+
+    int failurePipe[2];
+    if (pipe2(failurePipe, O_CLOEXEC) != 0)
+        return false;
+    const pid_t child = _Fork();
+    if (child == 0)
+    {
+        execv(arguments[0], arguments);
+        const int error = errno;
+        SafeWriteAll(failurePipe[1], &error, sizeof(error));
+        _exit(127);
+    }
+    close(failurePipe[1]);
+    int error = 0;
+    // The pipe closes without data when exec succeeded.
+    const bool failed = child < 0 || read(failurePipe[0], &error, sizeof(error)) > 0;
+    close(failurePipe[0]);
+    return !failed;
+}
+
+// ============================================================================================
+// The report
+// ============================================================================================
+void WriteErrorLogText(CrashReportText& text, const CrashHandler::State& state, const CrashContext& crash,
+                       const char* moduleName, const char* crashTime)
+{
+    const ucontext_t& context = *crash.context;
+    const uintptr_t instruction = (uintptr_t)context.uc_mcontext.gregs[REG_RIP];
+    const uintptr_t stackPointer = (uintptr_t)context.uc_mcontext.gregs[REG_RSP];
+
+    text.Print("%s [version: %s]\r\n\r\n", state.applicationName.c_str(), state.information.c_str());
+    text.Print("%s caused %s (0x%08x)\r\n  in module %s at %04x:%016lx.\r\n\r\n", moduleName,
+               GetExceptionName(crash.exceptionCode), crash.exceptionCode, moduleName,
+               (unsigned)(Register(context, REG_CSGSFS) & 0xFFFF), (unsigned long)instruction);
+    text.Print("Error occurred at %s.\r\n", crashTime);
+    text.Print("%s, run by %s.\r\n", GetCachedExecutablePath(), GetCachedUserName());
+    WriteMemoryStatus(text);
+    if (crash.exceptionCode == kAccessViolationCode && crash.info != nullptr)
+    {
+        // Bit 1 of the page-fault error code marks a write.
+        const bool write = (Register(context, REG_ERR) & 2) != 0;
+        text.Print("%s location %016lx caused an access violation.\r\n", write ? "Write to" : "Read from",
+                   (unsigned long)crash.info->si_addr);
+    }
+    WriteContext(text, context);
+    WriteInstructionBytes(text, instruction);
+
+    uintptr_t stackStart = 0, stackEnd = 0;
+    uintptr_t dumpEnd = stackPointer + 0x2000;
+    if (FindMemoryMapping((const void*)stackPointer, stackStart, stackEnd) && stackEnd < dumpEnd)
+        dumpEnd = stackEnd;
+    WriteStackDump(text, stackPointer, dumpEnd);
+
+    ModuleListing listing = {&text, 0};
+    ForEachLoadedModule(WriteModuleInfo, &listing);
+    text.Print("\r\n== [end of %s] ==\r\n", "error.log");
+}
+
+bool WriteCrashReport(const CrashContext& crash, CrashHandler::State& state)
+{
+    if (s_ReportAttempted.exchange(true))
+        return false;
+    if (crash.context == nullptr)
+        return false;
+
+    char moduleName[kMaxPath];
+    GetModuleNameOf((uintptr_t)crash.context->uc_mcontext.gregs[REG_RIP], moduleName, sizeof(moduleName));
+    if (IsExcludedCrashModule(moduleName))
+        return false;
+
+    if (!CreateReportFolder(state))
+        return false;
+    if (state.callback != nullptr)
+        state.callback(state.reportFolder);
+
+    state.ini.Open(state.iniPath, true);
+    state.ini.WriteString(kSectionName, "AppName", state.applicationName.c_str());
+    state.ini.WriteString(kSectionName, "Info", state.information.c_str());
+    state.ini.WriteString(kSectionName, "FilesPath", state.reportFolder);
+    state.ini.Flush();
+
+    CrashReportText text;
+    text.count = 0;
+    text.file = open(state.errorLogPath, O_WRONLY | O_CREAT | O_TRUNC | O_SYNC | O_CLOEXEC, 0644);
+    if (text.file < 0)
+    {
+        state.ini.Close();
+        unlink(state.iniPath);
+        rmdir(state.reportFolder);
+        return false;
+    }
+    char entry[kMaxPath + 32];
+    SafeFormat(entry, sizeof(entry), "%s|%s", state.errorLogPath, "Error log");
+    state.ini.WriteString(kSectionName, "File01", entry);
+    int fileNumber = 2;
+
+    char crashTime[32];
+    FormatFileTimeStamp((SInt64)time(nullptr), GetCachedUtcOffset(), crashTime, sizeof(crashTime));
+    WriteErrorLogText(text, state, crash, moduleName, crashTime);
+    state.ini.WriteString(kSectionName, "Time", crashTime);
+    text.Flush();
+    close(text.file);
+
+    // No dump writer: "crash.dmp" is never created and the attached files follow "error.log".
+    for (const EngineString& attached : state.attachedFiles)
+    {
+        char key[16];
+        SafeFormat(key, sizeof(key), "File%02d", fileNumber++);
+        state.ini.WriteString(kSectionName, key, attached.c_str());
+    }
+    state.ini.Close();
+
+    if (state.reporterCommand.empty())
+    {
+        if (!state.silent)
+            NotifyUser(state);
+        return true;
+    }
+    if (StartReporter(state))
+        return true;
+    RemoveFolderTree(AT_FDCWD, state.reportFolder, 0);
+    return false;
+}
+} // namespace
+
+// ============================================================================================
+// CrashHandler
+// ============================================================================================
+CrashHandler::CrashHandler(const char* reporterCommand, const char* applicationName, const char* information,
+                           const char* baseFolder)
+{
+    m_State = ENGINE_NEW(State, kMemDefault)();
+    State& state = *m_State;
+    state.applicationName = applicationName != nullptr ? applicationName : "";
+    state.information = information != nullptr ? information : "";
+    if (reporterCommand != nullptr)
+        state.reporterCommand = reporterCommand;
+
+    CacheCrashProcessFacts();
+    if (state.reporterCommand.empty())
+    {
+        // The stamp is the start time of the player, not the time of the crash.
+        char stamp[32];
+        FormatFileTimeStamp((SInt64)time(nullptr), GetCachedUtcOffset(), stamp, sizeof(stamp));
+        state.folderName = "Crash_";
+        state.folderName += stamp;
+        state.folderStem = state.folderName;
+        state.baseFolder = baseFolder != nullptr ? baseFolder : "";
+        while (state.baseFolder.size() > 1 && state.baseFolder.back() == '/')
+            state.baseFolder.pop_back();
+        state.fallbackBase = MakeFallbackBase(state.applicationName.c_str());
+    }
+    else
+    {
+        EngineGUID guid;
+        guid.Init();
+        state.folderStem = "crash_";
+        state.folderStem += GUIDToString(guid);
+        state.baseFolder = GetTemporaryFolder();
+        while (state.baseFolder.size() > 1 && state.baseFolder.back() == '/')
+            state.baseFolder.pop_back();
+        MakeFolders(state.baseFolder.c_str());
+    }
+    SafeFormat(state.reportFolder, sizeof(state.reportFolder), "%s/%s/", state.baseFolder.c_str(),
+               state.folderStem.c_str());
+}
+
+CrashHandler::~CrashHandler()
+{
+    CrashHandler* self = this;
+    if (s_ActiveHandler.compare_exchange_strong(self, nullptr))
+        SetProcessCrashFilter(m_State->previousFilter);
+    ENGINE_DELETE(m_State, kMemDefault);
+}
+
+bool CrashHandler::Install()
+{
+    CrashHandler* expected = nullptr;
+    if (!s_ActiveHandler.compare_exchange_strong(expected, this))
+        return expected == this;
+    // The unwinder and the facts that cannot be gathered inside a signal handler, now.
+    CacheCrashProcessFacts();
+    PrepareStackWalking();
+    m_State->previousFilter = SetProcessCrashFilter(CrashHandlerFilter);
+    return true;
+}
+
+bool CrashHandler::IsInstalled() const
+{
+    return s_ActiveHandler.load() == this;
+}
+
+void CrashHandler::AddFile(const char* path, const char* description)
+{
+    EngineString entry = path != nullptr ? path : "";
+    entry += "|";
+    entry += description != nullptr ? description : "";
+    m_State->attachedFiles.push_back(entry);
+}
+
+void CrashHandler::SetCrashCallback(CrashCallback callback, bool silent)
+{
+    m_State->callback = callback;
+    m_State->silent = silent;
+}
+
+bool CrashHandler::ProcessCrash(const CrashContext& crash)
+{
+    if (IsDebuggerAttached())
+        return false;
+    return WriteCrashReport(crash, *m_State);
+}
+
+const char* CrashHandler::GetReportFolder() const
+{
+    return m_State->reportFolder;
+}
+
+int CrashHandlerFilter(const CrashContext& crash)
+{
+    if (crash.exceptionCode == kBreakpointCode)
+        return 0;
+    CrashHandler* handler = s_ActiveHandler.load();
+    if (handler == nullptr || IsDebuggerAttached())
+        return 0;
+    return handler->ProcessCrash(crash) ? 1 : 0;
+}

@@ -1,0 +1,193 @@
+#include "PlatformDependent/Linux/CrashSignals.h"
+
+#include "PlatformDependent/Linux/SignalSafeFormat.h"
+
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace
+{
+const int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+const int kCrashSignalCount = sizeof(kCrashSignals) / sizeof(kCrashSignals[0]);
+
+// Room for the report writer's buffers and the stack walker's frame record.
+const size_t kAlternateStackSize = 512 * 1024;
+
+std::atomic<CrashFilter> s_Filter{nullptr};
+struct sigaction s_PreviousActions[kCrashSignalCount];
+bool s_HandlersInstalled = false;
+void* s_AlternateStack = nullptr;
+stack_t s_PreviousAlternateStack;
+
+// The thread now inside the filter (0: none). A second thread crashing meanwhile waits for it, so
+// that its default handling does not end the process halfway through the first one's report.
+std::atomic<long> s_HandlingThread{0};
+
+int SignalIndex(int signalNumber)
+{
+    for (int i = 0; i < kCrashSignalCount; ++i)
+        if (kCrashSignals[i] == signalNumber)
+            return i;
+    return -1;
+}
+
+void WaitForOtherCrashingThread(long self)
+{
+    const timespec pause = {0, 10 * 1000 * 1000};
+    for (int i = 0; i < 3000; ++i) // at most 30 seconds
+    {
+        long expected = 0;
+        if (s_HandlingThread.compare_exchange_strong(expected, self) || expected == self)
+            return;
+        nanosleep(&pause, nullptr);
+    }
+}
+
+// Hands the signal on: our result 1 means "handled, end quietly", 0 means the earlier handling.
+void EndSignal(int signalNumber, bool handled)
+{
+    const int index = SignalIndex(signalNumber);
+    if (handled || index < 0)
+    {
+        signal(signalNumber, SIG_DFL);
+    }
+    else
+        sigaction(signalNumber, &s_PreviousActions[index], nullptr);
+    // The signal is blocked while its handler runs: raised now, it arrives on return. A fault that
+    // repeats on return is delivered to the same action again, so both ways the process ends.
+    raise(signalNumber);
+}
+
+void CrashSignalHandler(int signalNumber, siginfo_t* info, void* context)
+{
+    const int savedErrno = errno;
+    const long self = (long)syscall(SYS_gettid);
+    WaitForOtherCrashingThread(self);
+
+    CrashContext crash;
+    crash.signalNumber = signalNumber;
+    crash.info = info;
+    crash.context = static_cast<const ucontext_t*>(context);
+    crash.exceptionCode = GetCrashExceptionCode(signalNumber, info, crash.context);
+
+    const CrashFilter filter = s_Filter.load();
+    const int result = filter != nullptr ? filter(crash) : 0;
+    EndSignal(signalNumber, result == 1);
+    s_HandlingThread = 0;
+    errno = savedErrno;
+}
+
+void InstallHandlers()
+{
+    if (s_AlternateStack == nullptr)
+    {
+        void* stack =
+            mmap(nullptr, kAlternateStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (stack != MAP_FAILED)
+        {
+            stack_t alternate = {};
+            alternate.ss_sp = stack;
+            alternate.ss_size = kAlternateStackSize;
+            if (sigaltstack(&alternate, &s_PreviousAlternateStack) == 0)
+                s_AlternateStack = stack;
+            else
+                munmap(stack, kAlternateStackSize);
+        }
+    }
+    struct sigaction action = {};
+    action.sa_sigaction = CrashSignalHandler;
+    // SA_NODEFER: a crash inside the filter itself comes back in, and the filters answer it.
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < kCrashSignalCount; ++i)
+        sigaction(kCrashSignals[i], &action, &s_PreviousActions[i]);
+    s_HandlersInstalled = true;
+}
+
+void RemoveHandlers()
+{
+    for (int i = 0; i < kCrashSignalCount; ++i)
+        sigaction(kCrashSignals[i], &s_PreviousActions[i], nullptr);
+    s_HandlersInstalled = false;
+    if (s_AlternateStack != nullptr && sigaltstack(&s_PreviousAlternateStack, nullptr) == 0)
+    {
+        munmap(s_AlternateStack, kAlternateStackSize);
+        s_AlternateStack = nullptr;
+    }
+}
+
+bool IsNextToStackPointer(const void* address, const ucontext_t* context)
+{
+    if (context == nullptr)
+        return false;
+    const uintptr_t fault = (uintptr_t)address;
+    const uintptr_t stackPointer = (uintptr_t)context->uc_mcontext.gregs[REG_RSP];
+    const uintptr_t reach = 64 * 1024; // the largest frame a single push or probe touches at once
+    return fault + reach >= stackPointer && fault <= stackPointer + reach;
+}
+} // namespace
+
+CrashFilter SetProcessCrashFilter(CrashFilter filter)
+{
+    const CrashFilter previous = s_Filter.exchange(filter);
+    if (filter != nullptr && !s_HandlersInstalled)
+        InstallHandlers();
+    else if (filter == nullptr && s_HandlersInstalled)
+        RemoveHandlers();
+    return previous;
+}
+
+CrashFilter GetProcessCrashFilter()
+{
+    return s_Filter.load();
+}
+
+UInt32 GetCrashExceptionCode(int signalNumber, const siginfo_t* info, const ucontext_t* context)
+{
+    const int code = info != nullptr ? info->si_code : 0;
+    switch (signalNumber)
+    {
+    case SIGSEGV:
+        return info != nullptr && IsNextToStackPointer(info->si_addr, context) ? 0xC00000FD : 0xC0000005;
+    case SIGBUS:
+        return code == BUS_ADRALN ? 0x80000002 : 0xC0000006;
+    case SIGFPE:
+        switch (code)
+        {
+        case FPE_INTDIV:
+            return 0xC0000094;
+        case FPE_INTOVF:
+            return 0xC0000095;
+        case FPE_FLTDIV:
+            return 0xC000008E;
+        case FPE_FLTOVF:
+            return 0xC0000091;
+        case FPE_FLTUND:
+            return 0xC0000093;
+        case FPE_FLTRES:
+            return 0xC000008F;
+        case FPE_FLTSUB:
+            return 0xC000008C;
+        default:
+            return 0xC0000090;
+        }
+    case SIGILL:
+        return code == ILL_PRVOPC || code == ILL_PRVREG ? 0xC0000096 : 0xC000001D;
+    case SIGABRT:
+        return 0x40000015; // the fatal application exit that abort() reports
+    default:
+        return 0;
+    }
+}
+
+bool IsDebuggerAttached()
+{
+    char status[4096];
+    if (SafeReadFile("/proc/self/status", status, sizeof(status)) <= 0)
+        return false;
+    return SafeFindNumberAfterKey(status, "TracerPid:") != 0;
+}

@@ -1,0 +1,91 @@
+#include "PlatformDependent/Linux/ProcessEntry.h"
+
+#include "Platform/Window/MessageBox.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/LogFile.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+bool s_NoDialogs = false;
+// Built on first use so that errors appended by globals' constructors are kept.
+EngineString& ErrorText()
+{
+    static EngineString text;
+    return text;
+}
+
+} // namespace
+
+void SetNoDialogs(bool noDialogs)
+{
+    s_NoDialogs = noDialogs;
+}
+
+bool GetNoDialogs()
+{
+    return s_NoDialogs;
+}
+
+void AppendErrorMessage(const char* format, ...)
+{
+    char text[2048];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(text, sizeof(text), format, arguments);
+    va_end(arguments);
+    ConsolePrintf("%s\n", text);
+    EngineString& errors = ErrorText();
+    if (!errors.empty())
+        errors += "\r\n";
+    errors += text;
+}
+
+EngineString GetErrorMessages()
+{
+    return ErrorText();
+}
+
+void ExitWithErrorDialog(const char* message)
+{
+    if (!s_NoDialogs)
+    {
+        EngineString text = message;
+        text += "\n\nDetails:\n";
+        text += ErrorText();
+        if (!ShowErrorMessageBox("Error", text.c_str()))
+        {
+            // No display: the dialog's text goes to the log and, unless the log file already
+            // receives standard error, to standard error.
+            ConsolePrintf("Error: %s\n", text.c_str());
+            if (GetLogFilePath().empty())
+            {
+                fprintf(stderr, "Error: %s\n", text.c_str());
+                fflush(stderr);
+            }
+        }
+    }
+    exit(1);
+}
+
+EngineString FormatSystemError(int errorNumber)
+{
+    const char* description = strerrordesc_np(errorNumber);
+    if (description != nullptr)
+        return EngineString(description);
+    char text[100];
+    snprintf(text, sizeof(text), "Unknown error [%i]", errorNumber);
+    return EngineString(text);
+}
+
+EngineString FormatSystemErrorMessage(const char* prefix, int errorNumber)
+{
+    EngineString text = prefix;
+    text += ":\r\n";
+    text += FormatSystemError(errorNumber);
+    return text;
+}

@@ -1,0 +1,253 @@
+// End-to-end crash tests: a child process sets the player's crash handling up, crashes for real and
+// the parent reads the report folder and the log it left.
+#include "PlatformDependent/Linux/CrashHandler.h"
+#include "PlatformDependent/Linux/FilePaths.h"
+#include "PlatformDependent/Linux/PlayerCrashHandler.h"
+#include "PlatformDependent/Linux/ProcessEntry.h"
+#include "PlatformDependent/Linux/Tests/CrashTestSupport.h"
+#include "PlatformDependent/Linux/Tests/TemporaryTestFolder.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/LogFile.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Exported (the test executable links with -rdynamic) so that the stack walker can name it.
+int* volatile g_CrashTestNullPointer = nullptr;
+__attribute__((noinline)) void CrashTestWriteThroughNull()
+{
+    *g_CrashTestNullPointer = 42;
+}
+
+namespace
+{
+const char* const kVersionText = "Zelta 4.1.3f3_9174d583c97b";
+
+// The player's start-up up to the crash handler, then a null write.
+void CrashLikeThePlayer(const std::string& executableFolder, const std::string& logPath)
+{
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    SetLogFilePath(logPath.c_str());
+    OpenLogFile();
+    SetNoDialogs(true);
+    CreatePlayerCrashHandler(executableFolder.c_str());
+    ConsolePrintf("Line before the crash\n");
+    CrashTestWriteThroughNull();
+}
+
+bool DiedOf(int status, int signalNumber)
+{
+    return WIFSIGNALED(status) && WTERMSIG(status) == signalNumber;
+}
+} // namespace
+
+TEST(CrashHandler, NullWriteWritesReportFolderAndCrashLinesToLog)
+{
+    TemporaryTestFolder folder;
+    const std::string logPath = folder / "player.log";
+    const int status = RunInChildProcess([&] { CrashLikeThePlayer(folder.Path(), logPath); });
+    ASSERT_TRUE(DiedOf(status, SIGSEGV)) << "status " << status;
+
+    const std::vector<std::string> reports = ListFolder(folder.Path(), "Crash_");
+    ASSERT_EQ(1u, reports.size());
+    const std::string report = folder / reports[0] + "/";
+    EXPECT_EQ(ListFolder(report, ""),
+              (std::vector<std::string>{".", "..", "error.log", "output_log.txt", "report.ini"}));
+
+    const std::string errorLog = ReadWholeFile(report + "error.log");
+    EXPECT_EQ(0u, errorLog.find(std::string("Zelta Player [version: ") + kVersionText + "]\r\n\r\n"));
+    for (const char* expected :
+         {"caused an Access Violation (0xc0000005)\r\n  in module PlatformTests at ", "Error occurred at ",
+          ", run by ", "% memory in use.\r\n", " MB physical memory [", " MB paging file [",
+          " MB user address space [", "Write to location 0000000000000000 caused an access violation.\r\n",
+          "\r\nContext:\r\nRDI:    0x", "\r\nBytes at CS:EIP:\r\n", "\r\n\r\nStack:\r\n0x", "Module 1\r\n",
+          "   FileVer:    ", "libc.so.6\r\n", "\r\n== [end of error.log] ==\r\n"})
+        EXPECT_NE(std::string::npos, errorLog.find(expected)) << expected;
+
+    std::string ini;
+    ASSERT_TRUE(ReadUtf16IniFile(report + "report.ini", ini));
+    const std::string expectedStart =
+        "[ZeltaCrashHandler]\r\nAppName=Zelta Player\r\nInfo=" + std::string(kVersionText) +
+        "\r\nFilesPath=" + report + "\r\nFile01=" + report + "error.log|Error log\r\nTime=";
+    EXPECT_EQ(0u, ini.find(expectedStart)) << ini;
+    // No dump writer: the log file takes the number after error.log.
+    EXPECT_NE(std::string::npos, ini.find("\r\nFile02=" + logPath + "|Output log file\r\n")) << ini;
+    EXPECT_EQ(std::string::npos, ini.find("File03"));
+
+    const std::string log = ReadWholeFile(logPath);
+    EXPECT_EQ(log, ReadWholeFile(report + "output_log.txt").substr(0, log.size()));
+    for (const char* expected :
+         {"Line before the crash\n", "Crash!!!\n", "**** Crash! ****\n",
+          "========== OUTPUTING STACK TRACE ==================", "========== END OF STACKTRACE ==========="})
+        EXPECT_NE(std::string::npos, log.find(expected)) << expected;
+    // The first frame is the crashing function, named from the dynamic symbol table.
+    const size_t trace = log.find("OUTPUTING STACK TRACE");
+    const size_t firstFrame = log.find("\n(0x", trace);
+    ASSERT_NE(std::string::npos, firstFrame);
+    const std::string frameLine = log.substr(firstFrame + 1, log.find('\n', firstFrame + 1) - firstFrame - 1);
+    EXPECT_NE(std::string::npos, frameLine.find("(PlatformTests): (filename not available): ")) << frameLine;
+    EXPECT_NE(std::string::npos, frameLine.find("CrashTestWriteThroughNull")) << frameLine;
+    // Silent (no dialogs): no notice.
+    EXPECT_EQ(std::string::npos, log.find("The game crashed."));
+}
+
+TEST(CrashHandler, TwoProcessesCrashingTogetherGetTwoFolders)
+{
+    TemporaryTestFolder folder;
+    SetNoDialogs(true);
+    // Built before the children exist, so both carry the same start stamp and so the same name.
+    CreatePlayerCrashHandler(folder.Path().c_str());
+    int gate[2];
+    ASSERT_EQ(0, pipe(gate));
+    pid_t children[2];
+    for (pid_t& child : children)
+    {
+        child = fork();
+        if (child == 0)
+        {
+            close(gate[1]);
+            char byte;
+            (void)!read(gate[0], &byte, 1); // returns when the parent closes the pipe
+            CrashTestWriteThroughNull();
+            _exit(0);
+        }
+    }
+    close(gate[0]);
+    close(gate[1]);
+    for (pid_t child : children)
+    {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(DiedOf(status, SIGSEGV)) << status;
+    }
+    DeletePlayerCrashHandler();
+
+    const std::vector<std::string> reports = ListFolder(folder.Path(), "Crash_");
+    ASSERT_EQ(2u, reports.size());
+    EXPECT_EQ(reports[0] + "_2", reports[1]);
+    for (const std::string& report : reports)
+    {
+        EXPECT_NE(std::string::npos,
+                  ReadWholeFile(folder / report + "/error.log").find("== [end of error.log] =="));
+        std::string ini;
+        ASSERT_TRUE(ReadUtf16IniFile(folder / report + "/report.ini", ini));
+        EXPECT_NE(std::string::npos, ini.find("FilesPath=" + folder / report + "/\r\n")) << ini;
+    }
+}
+
+TEST(CrashHandler, ReadOnlyExecutableFolderFallsBackToPerUserFolder)
+{
+    TemporaryTestFolder folder;
+    setenv("XDG_DATA_HOME", folder.Path().c_str(), 1);
+    if (GetUserAppDataFolder() != EngineString(folder.Path().c_str()))
+        GTEST_SKIP() << "the per-user data folder was fixed earlier in this process";
+    // Nobody, not even root, may create folders in /sys.
+    const int status = RunInChildProcess([&] { CrashLikeThePlayer("/sys", folder / "player.log"); });
+    ASSERT_TRUE(DiedOf(status, SIGSEGV));
+    const std::string productFolder = folder / "Zelta Player";
+    const std::vector<std::string> reports = ListFolder(productFolder, "Crash_");
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_NE(
+        std::string::npos,
+        ReadWholeFile(productFolder + "/" + reports[0] + "/error.log").find("== [end of error.log] =="));
+}
+
+TEST(CrashHandler, SecondReportAttemptWritesNothing)
+{
+    TemporaryTestFolder folder;
+    const int status = RunInChildProcess(
+        [&]
+        {
+            CrashHandler handler(nullptr, "App", "Info", folder.Path().c_str());
+            handler.SetCrashCallback(nullptr, true);
+            ucontext_t context;
+            getcontext(&context);
+            siginfo_t info = {};
+            const CrashContext crash = {SIGSEGV, &info, &context, 0xC0000005};
+            const bool first = handler.ProcessCrash(crash);
+            const bool second = handler.ProcessCrash(crash);
+            _exit(first && !second ? 0 : 1);
+        });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    EXPECT_EQ(1u, ListFolder(folder.Path(), "Crash_").size());
+}
+
+TEST(CrashHandler, NoticeGoesToStandardErrorWithoutDisplay)
+{
+    TemporaryTestFolder folder;
+    const std::string errorPath = folder / "stderr.txt";
+    const int status = RunInChildProcess(
+        [&]
+        {
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            freopen(errorPath.c_str(), "w", stderr);
+            CrashHandler handler(nullptr, "App", "Info", folder.Path().c_str());
+            ucontext_t context;
+            getcontext(&context);
+            siginfo_t info = {};
+            const CrashContext crash = {SIGBUS, &info, &context, 0xC0000006};
+            _exit(handler.ProcessCrash(crash) ? 0 : 1);
+        });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    const std::vector<std::string> reports = ListFolder(folder.Path(), "Crash_");
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_EQ(
+        "The game crashed.\nThe crash report folder named \"" + reports[0] +
+            "\" next to game executable.\nIt would be great if you'd send it to the developer of the game!\n",
+        ReadWholeFile(errorPath));
+    EXPECT_NE(std::string::npos,
+              ReadWholeFile(folder / reports[0] + "/error.log").find("caused an In Page Error (0xc0000006)"));
+}
+
+TEST(CrashHandler, ReporterThatCannotStartRemovesTheReport)
+{
+    TemporaryTestFolder folder;
+    const int status = RunInChildProcess(
+        [&]
+        {
+            setenv("TMPDIR", folder.Path().c_str(), 1);
+            CrashHandler handler("/nonexistent/reporter --flag", "App", "Info", "/unused");
+            ucontext_t context;
+            getcontext(&context);
+            siginfo_t info = {};
+            const CrashContext crash = {SIGSEGV, &info, &context, 0xC0000005};
+            _exit(handler.ProcessCrash(crash) ? 1 : 0);
+        });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    EXPECT_TRUE(ListFolder(folder.Path(), "crash_").empty());
+}
+
+TEST(CrashHandler, ReporterGetsTheReportIni)
+{
+    TemporaryTestFolder folder;
+    const std::string script =
+        folder.WriteFile("reporter.sh", "#!/bin/sh\necho \"$1 $2\" > \"$(dirname \"$0\")/started.txt\"\n");
+    chmod(script.c_str(), 0755);
+    const int status = RunInChildProcess(
+        [&]
+        {
+            setenv("TMPDIR", folder.Path().c_str(), 1);
+            CrashHandler handler((script + " --report").c_str(), "App", "Info", "/unused");
+            ucontext_t context;
+            getcontext(&context);
+            siginfo_t info = {};
+            const CrashContext crash = {SIGSEGV, &info, &context, 0xC0000005};
+            _exit(handler.ProcessCrash(crash) ? 0 : 1);
+        });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    const std::vector<std::string> reports = ListFolder(folder.Path(), "crash_");
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_EQ(6u + 32u, reports[0].size());
+    for (int wait = 0; wait < 200 && ReadWholeFile(folder / "started.txt").empty(); ++wait)
+        usleep(10000);
+    EXPECT_EQ("--report " + folder / reports[0] + "/report.ini\n", ReadWholeFile(folder / "started.txt"));
+}

@@ -1,0 +1,57 @@
+#include "PlatformDependent/Linux/Tests/CrashTestSupport.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+int RunInChildProcess(const std::function<void()>& body)
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        body();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    return contents.str();
+}
+
+bool ReadUtf16IniFile(const std::string& path, std::string& text)
+{
+    const std::string bytes = ReadWholeFile(path);
+    text.clear();
+    if (bytes.size() < 2 || (unsigned char)bytes[0] != 0xFF || (unsigned char)bytes[1] != 0xFE)
+        return false;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+    {
+        const unsigned unit = (unsigned char)bytes[i] | (unsigned char)bytes[i + 1] << 8;
+        text += unit < 0x80 ? (char)unit : '?';
+    }
+    return true;
+}
+
+std::vector<std::string> ListFolder(const std::string& folder, const std::string& prefix)
+{
+    std::vector<std::string> names;
+    if (DIR* directory = opendir(folder.c_str()))
+    {
+        while (dirent* entry = readdir(directory))
+            if (std::string(entry->d_name).rfind(prefix, 0) == 0)
+                names.push_back(entry->d_name);
+        closedir(directory);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Helpers of the crash tests: child processes that crash, and readers of what they leave behind.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Runs body in a forked child and returns the raw wait status.
+int RunInChildProcess(const std::function<void()>& body);
+
+std::string ReadWholeFile(const std::string& path);
+// "report.ini" is UTF-16 little-endian with a byte-order mark; this gives its text as UTF-8 (ASCII
+// is all the tests need) and false when the mark is missing.
+bool ReadUtf16IniFile(const std::string& path, std::string& text);
+// The entries of folder whose names start with prefix, sorted.
+std::vector<std::string> ListFolder(const std::string& folder, const std::string& prefix);
