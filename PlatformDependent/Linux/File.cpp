@@ -103,9 +103,9 @@ bool File::Close()
 
 bool File::MoveTo(SInt64 position)
 {
-    if (position == m_Position)
+    if (position == m_Position && position >= 0)
         return true;
-    if (lseek(m_Fd, off_t(position), SEEK_SET) != off_t(position))
+    if (position < 0 || lseek(m_Fd, off_t(position), SEEK_SET) != off_t(position))
     {
         m_Position = -1;
         return false;

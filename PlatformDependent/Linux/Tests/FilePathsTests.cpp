@@ -1,0 +1,103 @@
+#include "PlatformDependent/Linux/File.h"
+#include "PlatformDependent/Linux/FilePaths.h"
+#include "PlatformDependent/Linux/FileUtilities.h"
+#include "PlatformDependent/Linux/Tests/TemporaryTestFolder.h"
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+std::string Str(const EngineString& text)
+{
+    return std::string(text.c_str());
+}
+
+// Restores the engine's current directory when a test ends.
+struct CurrentDirectoryScope
+{
+    explicit CurrentDirectoryScope(const std::string& path) { SetCurrentDirectoryPath(path.c_str()); }
+    ~CurrentDirectoryScope() { ClearCurrentDirectoryPath(); }
+};
+
+TEST(FilePaths, AbsolutePathsStayAndRelativeOnesJoinTheCurrentDirectory)
+{
+    CurrentDirectoryScope scope("/data\\folder");
+    EXPECT_EQ(Str(GetCurrentDirectoryPath()), "/data/folder");
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:/x", "C:/x"},     {"/x", "/x"},
+        {"\\x", "\\x"},       {"x/y", "/data/folder/x/y"},
+        {"", "/data/folder"}, {"c", "/data/folder/c"},
+    };
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(Str(PathToAbsolutePath(path)), expected) << path;
+    EXPECT_FALSE(IsAbsoluteFilePath(""));
+    EXPECT_FALSE(IsAbsoluteFilePath("x"));
+    EXPECT_TRUE(IsAbsoluteFilePath("x:"));
+
+    ClearCurrentDirectoryPath();
+    EXPECT_EQ(Str(PathToAbsolutePath("x/y")), "x/y");
+}
+
+TEST(FilePaths, FileOperationsResolveAgainstTheDataFolderAndReadBackslashesAsSeparators)
+{
+    TemporaryTestFolder folder;
+    folder.WriteFile("level0", "scene");
+    std::filesystem::create_directory(folder / "sub");
+    folder.WriteFile("sub/asset", "mesh");
+    CurrentDirectoryScope scope(folder.Path());
+
+    EngineString text;
+    ASSERT_TRUE(ReadStringFromFile(&text, "level0"));
+    EXPECT_EQ(Str(text), "scene");
+    ASSERT_TRUE(ReadStringFromFile(&text, "sub\\asset"));
+    EXPECT_EQ(Str(text), "mesh");
+    File file;
+    EXPECT_TRUE(file.Open("sub/asset", kReadPermission));
+    file.Close();
+    EXPECT_TRUE(IsDirectoryCreated("sub"));
+    EXPECT_TRUE(IsFileCreated("sub/asset"));
+}
+
+TEST(FilePaths, PathsBeyondTheLimitOrNotUTF8FailAsMissingFiles)
+{
+    TemporaryTestFolder folder;
+    EngineString systemPath;
+    std::string fits = "/" + std::string(1038, 'a');
+    EXPECT_TRUE(ToSystemPath(fits.c_str(), systemPath));
+    std::string tooLong = "/" + std::string(1039, 'a');
+    EXPECT_FALSE(ToSystemPath(tooLong.c_str(), systemPath));
+    EXPECT_TRUE(systemPath.empty());
+    // Two bytes of UTF-8, one UTF-16 unit each: the limit counts units, not bytes.
+    std::string wide = "/";
+    for (int i = 0; i < 1038; ++i)
+        wide += "\xC3\xA9";
+    EXPECT_TRUE(ToSystemPath(wide.c_str(), systemPath));
+
+    std::string invalid = folder.WriteFile("bad\xFF", "x");
+    EXPECT_FALSE(IsFileCreated(invalid.c_str()));
+    File file;
+    EXPECT_FALSE(file.Open(invalid.c_str(), kReadPermission));
+}
+
+TEST(FilePaths, ExecutableAndKnownFolders)
+{
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
+    EXPECT_EQ(Str(GetExecutablePath()), self);
+    EXPECT_EQ(Str(GetExecutableFolder()), std::filesystem::path(self).parent_path().string());
+
+    // Each folder is computed once and kept: later changes of the environment do not move it.
+    setenv("XDG_DATA_HOME", "/xdg/data", 1);
+    setenv("TMPDIR", "/var/tmp-for-test", 1);
+    EXPECT_EQ(Str(GetUserAppDataFolder()), "/xdg/data");
+    EXPECT_EQ(Str(GetTemporaryFolder()), "/var/tmp-for-test/");
+    setenv("XDG_DATA_HOME", "/elsewhere", 1);
+    unsetenv("TMPDIR");
+    EXPECT_EQ(Str(GetUserAppDataFolder()), "/xdg/data");
+    EXPECT_EQ(Str(GetTemporaryFolder()), "/var/tmp-for-test/");
+}
+} // namespace
