@@ -1,6 +1,7 @@
 #include "Runtime/Allocator/BaseAllocator.h"
 
 #include <atomic>
+#include <cstring>
 
 namespace
 {
@@ -34,3 +35,13 @@ void* MemoryAllocator::GetAllocationHeader(const void*)
 }
 
 void MemoryAllocator::AssignToCurrentThread(MemoryAllocator*) {}
+
+void* MemoryAllocator::MoveToNewAllocation(void* pointer, size_t oldSize, size_t size, int alignment)
+{
+    void* moved = Allocate(size, alignment);
+    if (moved == nullptr)
+        return nullptr;
+    memcpy(moved, pointer, oldSize < size ? oldSize : size);
+    Deallocate(pointer);
+    return moved;
+}

@@ -52,6 +52,11 @@ public:
     int GetNumberOfAllocations() const { return m_NumAllocations; }
 
 protected:
+    // Reallocation by moving: a new block of this allocator gets the smaller of the two sizes'
+    // bytes, then the old block is released. When no new block can be had the old one stays
+    // live and unchanged, and null is returned.
+    void* MoveToNewAllocation(void* pointer, size_t oldSize, size_t size, int alignment);
+
     void RegisterAllocationData(size_t requestedSize, size_t overhead)
     {
         m_TotalRequestedBytes += requestedSize;

@@ -437,13 +437,7 @@ void* DynamicHeapAllocator::Reallocate(void* pointer, size_t size, int alignment
         }
     }
 
-    // Move to a new block. When none can be had the old block stays live and unchanged.
-    void* moved = Allocate(size, alignment);
-    if (moved == nullptr)
-        return nullptr;
-    memcpy(moved, pointer, oldSize < size ? oldSize : size);
-    Deallocate(pointer);
-    return moved;
+    return MoveToNewAllocation(pointer, oldSize, size, alignment);
 }
 
 //-----------------------------------------------------------------------------

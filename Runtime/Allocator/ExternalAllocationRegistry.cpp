@@ -27,9 +27,13 @@ void RegisterAllocation(const void* key, size_t size, const void* owner)
     Mutex::AutoLock lock(s_RegistryMutex);
     if (s_Registry == nullptr)
         s_Registry = ENGINE_NEW(ExternalAllocationMap, kMemMemoryProfiler)();
-    if (s_Registry->find(key) != s_Registry->end())
+    // A second registration keeps the first record; counting its size as well would leave the
+    // total too high for good once the key is unregistered.
+    if (!s_Registry->insert({key, ExternalAllocation{key, size, owner ? owner : key}}).second)
+    {
         ErrorString("allocation already registered?");
-    s_Registry->insert({key, ExternalAllocation{key, size, owner ? owner : key}});
+        return;
+    }
     s_RegisteredTotal += size;
 }
 

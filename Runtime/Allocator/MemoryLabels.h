@@ -11,7 +11,8 @@
     X(NewDelete)                                                                                             \
     X(MallocFree)                                                                                            \
     X(Thread)                                                                                                \
-    X(PVS) X(Manager) X(DynamicGeometry) X(VertexData) X(ImmediateGeometry) X(Geometry) X(BatchedGeometry)   \
+    X(PVS)                                                                                                   \
+    X(Manager) X(DynamicGeometry) X(VertexData) X(ImmediateGeometry) X(Geometry) X(BatchedGeometry)          \
         X(Particles) X(Texture) X(Shader) X(TextureCache) X(GfxDevice) X(GfxThread) X(Animation) X(Audio)    \
             X(AudioData) X(AudioProcessing) X(FMOD) X(Font) X(Physics) X(Serialization) X(IO) X(IO2)         \
                 X(ThreadStack) X(TextAsset) X(GarbageCollector) X(GLib) X(GLibImage) X(Mono) X(MonoCode)     \

@@ -130,15 +130,7 @@ void* TempStackAllocator::Reallocate(void* pointer, size_t size, int alignment)
 
     size_t offset = size_t(p - h->start);
     if (inBlock || offset % align != 0)
-    {
-        // Move. When no new block can be had the old one stays live and unchanged.
-        void* moved = Allocate(size, alignment);
-        if (moved == nullptr)
-            return nullptr;
-        memcpy(moved, p, oldSize < size ? oldSize : size);
-        Deallocate(p);
-        return moved;
-    }
+        return MoveToNewAllocation(p, oldSize, size, alignment);
 
     // An overflowed allocation grows or shrinks with its overflow block; its header moves along.
     char* start = static_cast<char*>(realloc_internal(h->start, RoundUp(offset + size, align), int(align),

@@ -299,13 +299,15 @@ TEST(MemoryManager, ExternalAllocationRegistry)
     int key = 0;
     size_t before = GetRegisteredAllocationTotal();
     RegisterAllocation(&key, 1000, nullptr);
+    EXPECT_EQ(GetRegisteredAllocationTotal(), before + 1000);
     testing::internal::CaptureStdout();
     RegisterAllocation(&key, 5, nullptr); // kept the first record, logged
     EXPECT_NE(testing::internal::GetCapturedStdout().find("allocation already registered?"),
               std::string::npos);
+    EXPECT_EQ(GetRegisteredAllocationTotal(), before + 1000);
     UnregisterAllocation(&key);
     UnregisterAllocation(nullptr);
-    EXPECT_EQ(GetRegisteredAllocationTotal(), before + 5);
+    EXPECT_EQ(GetRegisteredAllocationTotal(), before);
 }
 
 namespace
