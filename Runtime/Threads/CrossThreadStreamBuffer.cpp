@@ -87,7 +87,7 @@ void CrossThreadStreamBuffer::CreateReadOnly(const void* data, UInt32 size)
     Destroy();
     // The view never writes: the pointer is only non-const to share the field with the owning modes.
     m_Buffer = static_cast<UInt8*>(const_cast<void*>(data));
-    m_BufferSize = size;
+    m_BufferSize = data != nullptr ? size : 0;
     ResetPositions();
 }
 

@@ -181,11 +181,10 @@ bool JobScheduler::TakeJob(JobGroup& group, JobInfo& job)
 void JobScheduler::RunJob(const JobInfo& job)
 {
     void* value = job.function(job.userData);
+    // No fence of its own: FinishJob's releasing decrement, which follows, publishes the result together
+    // with everything the job wrote.
     if (job.result != nullptr)
-    {
-        std::atomic_thread_fence(std::memory_order_seq_cst);
         *job.result = value;
-    }
 }
 
 void JobScheduler::FinishJob(JobGroup& group)

@@ -67,6 +67,13 @@ void RunBatch(JobScheduler& scheduler, std::vector<CountedJob>& jobs, std::vecto
     scheduler.WaitForGroup(group);
 }
 
+// A job submitted while a worker is between finding nothing and falling asleep is left for the owner's
+// wait, so tests that need a worker to pick a job up let fresh workers fall asleep first.
+void LetWorkersFallAsleep()
+{
+    Thread::Sleep(0.05);
+}
+
 // Waits (bounded) until the flag is set by another thread.
 bool WaitUntil(const std::atomic<bool>& flag)
 {
@@ -147,6 +154,7 @@ TEST(JobSchedulerTests, EveryJobRunsOnceAndItsResultIsSeenAfterWaiting)
 TEST(JobSchedulerTests, WorkersRunJobsWhileTheOwnerHasNotWaitedYet)
 {
     JobScheduler scheduler(2);
+    LetWorkersFallAsleep();
     const JobGroupID group = scheduler.BeginGroup(1);
     std::atomic<bool> ran{false};
     auto setFlag = [](void* flag) -> void*
@@ -184,6 +192,7 @@ TEST(JobSchedulerTests, WaitingThreadRunsItsGroupWhileEveryWorkerIsBusy)
             Thread::Sleep(0.001);
         return nullptr;
     };
+    LetWorkersFallAsleep();
     const JobGroupID busy = scheduler.BeginGroup(1);
     ASSERT_TRUE(scheduler.SubmitJob(busy, block, &blocker, nullptr));
     ASSERT_TRUE(WaitUntil(blocker.started));
