@@ -1,0 +1,52 @@
+#pragma once
+// LODGroupManager: one compact record per registered level-of-detail group, indexed by the group's
+// index, with the level mask and fade value that each cull computes per group. Index 0 is reserved
+// (the entry of disabled groups) and never computed.
+
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/BaseTypes.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class LODGroup;
+
+enum
+{
+    kMaximumLODLevels = 8
+};
+
+struct LODGroupRecord
+{
+    Vector3f worldReferencePoint;       // the group's centre in world space
+    float maxDistanceSqr;               // beyond it nothing of the group is drawn
+    float distances[kMaximumLODLevels]; // per level: world size / screen-relative height
+    int lodCount;                       // levels in use, at most kMaximumLODLevels
+    float fadeDistance;                 // cross-fade band; 0 = no fading
+    LODGroup* group;                    // the group owning the record; null for index 0
+    int forceLODMask;                   // forced levels (1 << level); 0 = chosen by distance
+};
+
+class LODGroupManager
+{
+public:
+    LODGroupManager();
+
+    // Appends a record for the group and gives the group its index.
+    void AddLODGroup(LODGroup& group, const Vector3f& worldReferencePoint, float worldSize);
+    // Rewrites the record's placement and level distances; the forced mask is kept.
+    void UpdateLODGroup(int index, LODGroup& group, const Vector3f& worldReferencePoint, float worldSize);
+    // The last record moves into the group's index (its group is told); the group's index becomes -1.
+    void RemoveLODGroup(LODGroup& group);
+
+    int GetLODGroupCount() const { return int(m_Records.size()); }
+    LODGroupRecord& GetRecord(int index) { return m_Records[index]; }
+
+private:
+    dynamic_array<UInt8> m_LODMasks;   // computed per cull, one per index
+    dynamic_array<float> m_FadeValues; // computed per cull, one per index
+    dynamic_array<LODGroupRecord> m_Records;
+};
+
+// The global manager; created and destroyed by the LODGroup class callbacks (created on first use).
+LODGroupManager& GetLODGroupManager();
+void CreateLODGroupManager();
+void DestroyLODGroupManager();

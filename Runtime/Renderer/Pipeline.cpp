@@ -1,0 +1,3 @@
+#include "Runtime/Renderer/Pipeline.h"
+
+IMPLEMENT_CLASS(Pipeline)
