@@ -186,12 +186,21 @@ bool CallstackWalker::PrepareSymbols()
     return m_ModulesLoaded;
 }
 
-int CallstackWalker::CollectFrames(const ucontext_t* context, UInt64* frames, int capacity) const
+int CallstackWalker::CollectFrames(const ucontext_t* context, UInt64 callerAddress, UInt64* frames,
+                                   int capacity) const
 {
     void* unwound[kMaxFrames + 64];
     const int unwoundCount = backtrace(unwound, kMaxFrames + 64);
-    int first = 1; // without a context: skip this function itself
-    if (context != nullptr)
+    int first = 0;
+    if (context == nullptr)
+    {
+        // Without a context the walk starts at the caller of WalkStack.
+        while (first < unwoundCount && (UInt64)unwound[first] != callerAddress)
+            ++first;
+        if (first == unwoundCount)
+            first = 0;
+    }
+    else
     {
         // The unwinder passes through the signal frame and reports the interrupted instruction
         // exactly; the crash's frames start there. Not finding it means the crashing code has no
@@ -213,15 +222,16 @@ int CallstackWalker::CollectFrames(const ucontext_t* context, UInt64* frames, in
     return count;
 }
 
-bool CallstackWalker::WalkStack(const ucontext_t* context)
+__attribute__((noinline)) bool CallstackWalker::WalkStack(const ucontext_t* context)
 {
+    const UInt64 callerAddress = (UInt64)__builtin_return_address(0);
     if (!m_ModulesLoaded && !PrepareSymbols() && !s_UnwinderReady.load())
     {
         errno = ELIBACC;
         return false;
     }
     UInt64 frames[kMaxFrames];
-    const int count = CollectFrames(context, frames, kMaxFrames);
+    const int count = CollectFrames(context, callerAddress, frames, kMaxFrames);
     StackFrameInfo frame; // large: this runs on the crash handler's own roomy stack
     for (int i = 0; i < count; ++i)
     {

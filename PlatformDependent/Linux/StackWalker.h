@@ -72,7 +72,7 @@ public:
     // Readies the unwinder and lists the loaded modules once; false when no module was listed or the
     // unwinder is not available (after "Error while initializing libgcc_s.so.1").
     bool PrepareSymbols();
-    // Walks from the given crash context, or from the caller when context is null.
+    // Walks from the given crash context, or, when context is null, from the caller of WalkStack.
     bool WalkStack(const ucontext_t* context);
 
 protected:
@@ -90,7 +90,7 @@ protected:
 private:
     static bool RegisterModule(const struct LoadedModule& module, void* walker);
     void BuildSearchPath(char* path, size_t size) const;
-    int CollectFrames(const ucontext_t* context, UInt64* frames, int capacity) const;
+    int CollectFrames(const ucontext_t* context, UInt64 callerAddress, UInt64* frames, int capacity) const;
 
     int m_Options;
     pid_t m_ProcessId;
