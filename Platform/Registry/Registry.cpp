@@ -79,26 +79,12 @@ EngineString GetConfigFolder()
     return EngineString(home) + "/.config";
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+// True when path is key itself or lies below it (ASCII case ignored, as everywhere in the registry).
+bool IsKeyOrBelow(const EngineString& path, const EngineString& key)
 {
-    if (a.size() != b.size())
+    if (!BeginsWithCaseInsensitive(path, key))
         return false;
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        if (ToLower(a[i]) != ToLower(b[i]))
-            return false;
-    }
-    return true;
-}
-
-// True when path is key itself or lies below it.
-bool IsKeyOrBelow(std::string_view path, std::string_view key)
-{
-    if (key.empty())
-        return true;
-    if (path.size() < key.size() || !EqualsIgnoringCase(path.substr(0, key.size()), key))
-        return false;
-    return path.size() == key.size() || path[key.size()] == '\\';
+    return key.empty() || path.size() == key.size() || path[key.size()] == '\\';
 }
 
 bool LocateStore(RegistryRoot root, const char* keyPath, StoreLocation& location)
@@ -106,7 +92,7 @@ bool LocateStore(RegistryRoot root, const char* keyPath, StoreLocation& location
     if (root != kRegistryCurrentUser || keyPath == nullptr)
         return false;
     EngineStringArray parts = Split(keyPath, strlen(keyPath), '\\');
-    if (parts.size() < 2 || !EqualsIgnoringCase(parts[0], "Software"))
+    if (parts.size() < 2 || StrICmp(parts[0].c_str(), "Software") != 0)
         return false;
     EngineString configFolder = GetConfigFolder();
     if (configFolder.empty())
@@ -419,20 +405,20 @@ private:
 // Lookups in a loaded store
 // ---------------------------------------------------------------------------------------------------
 
-StoredKey* FindKey(StoredKeyArray& keys, std::string_view path)
+StoredKey* FindKey(StoredKeyArray& keys, const EngineString& path)
 {
     for (StoredKey& key : keys)
     {
-        if (EqualsIgnoringCase(key.path, path))
+        if (StrICmp(key.path.c_str(), path.c_str()) == 0)
             return &key;
     }
     return nullptr;
 }
 
-StoredValueArray::iterator FindValue(StoredKey& key, std::string_view name)
+StoredValueArray::iterator FindValue(StoredKey& key, const char* name)
 {
     StoredValueArray::iterator it = key.values.begin();
-    while (it != key.values.end() && !EqualsIgnoringCase(it->name, name))
+    while (it != key.values.end() && StrICmp(it->name.c_str(), name) != 0)
         ++it;
     return it;
 }
@@ -493,7 +479,7 @@ bool RegistryWriteValue(RegistryRoot root, const char* keyPath, const char* valu
         ErrorString(Format("Registry: value of %zu bytes is too large", size));
         return false;
     }
-    std::string_view name = valueName != nullptr ? valueName : "";
+    const char* name = valueName != nullptr ? valueName : "";
     return ChangeStore(
         location, true,
         [&](StoredKeyArray& keys, bool& changed)
@@ -523,7 +509,7 @@ bool RegistryDeleteValue(RegistryRoot root, const char* keyPath, const char* val
     StoreLocation location;
     if (!LocateStore(root, keyPath, location))
         return false;
-    std::string_view name = valueName != nullptr ? valueName : "";
+    const char* name = valueName != nullptr ? valueName : "";
     return ChangeStore(location, false,
                        [&](StoredKeyArray& keys, bool& changed)
                        {

@@ -2,7 +2,7 @@
 
 #include "PlatformDependent/Linux/File.h"
 #include "PlatformDependent/Linux/FilePaths.h"
-#include "PlatformDependent/Linux/FileSharing.h"
+#include "PlatformDependent/Linux/FileDescriptor.h"
 #include "PlatformDependent/Linux/FileUtilities.h"
 #include "Runtime/Utilities/Word.h"
 

@@ -1,12 +1,11 @@
 #include "PlatformDependent/Linux/File.h"
 
+#include "PlatformDependent/Linux/FileDescriptor.h"
 #include "PlatformDependent/Linux/FilePaths.h"
-#include "PlatformDependent/Linux/FileSharing.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <atomic>
-#include <cerrno>
 #include <unistd.h>
 
 namespace
@@ -24,38 +23,6 @@ int OpenPath(const char* path, int permission)
     return OpenSharedFile(systemPath.c_str(), permission);
 }
 
-// read() until size bytes, the end of the file or an error; -1 on an error.
-SInt64 ReadFully(int fd, void* buffer, SInt64 size)
-{
-    SInt64 done = 0;
-    while (done < size)
-    {
-        ssize_t got = read(fd, static_cast<char*>(buffer) + done, size_t(size - done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return -1;
-        if (got == 0)
-            break;
-        done += got;
-    }
-    return done;
-}
-
-bool WriteFully(int fd, const void* buffer, SInt64 size)
-{
-    SInt64 done = 0;
-    while (done < size)
-    {
-        ssize_t written = write(fd, static_cast<const char*>(buffer) + done, size_t(size - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
-}
 } // namespace
 
 File::~File()

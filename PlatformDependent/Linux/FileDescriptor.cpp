@@ -1,4 +1,4 @@
-#include "PlatformDependent/Linux/FileSharing.h"
+#include "PlatformDependent/Linux/FileDescriptor.h"
 
 #include "PlatformDependent/Linux/File.h"
 
@@ -25,12 +25,14 @@ int OpenFlagsFor(int permission)
     }
 }
 
+// False only when another description holds a conflicting lock. A file system without locks (some
+// network and user-space ones) opens the file unshared rather than not at all.
 bool LockWholeFile(int fd, short type)
 {
     struct flock lock = {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET; // start 0, length 0: the whole file, however large it grows
-    return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+    return fcntl(fd, F_OFD_SETLK, &lock) == 0 || (errno != EAGAIN && errno != EACCES);
 }
 } // namespace
 
@@ -46,13 +48,14 @@ int OpenSharedFile(const char* systemPath, int permission)
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return -1;
+    // Files and devices; folders, pipes and sockets are not files to the engine.
     struct stat status;
-    bool ok = fstat(fd, &status) == 0 &&
-              (S_ISREG(status.st_mode) || S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) &&
-              fcntl(fd, F_SETFL, 0) == 0 /* blocking again */ &&
-              LockWholeFile(fd, permission == kReadPermission ? F_RDLCK : F_WRLCK);
+    bool ok = fstat(fd, &status) == 0 && !S_ISDIR(status.st_mode) && !S_ISFIFO(status.st_mode) &&
+              !S_ISSOCK(status.st_mode);
+    ok = ok && fcntl(fd, F_SETFL, 0) == 0; // blocking again
+    ok = ok && LockWholeFile(fd, permission == kReadPermission ? F_RDLCK : F_WRLCK);
     // Truncating before the lock is held would destroy a file that someone else has open.
-    if (ok && permission == kWritePermission)
+    if (ok && permission == kWritePermission && S_ISREG(status.st_mode))
         ok = ftruncate(fd, 0) == 0;
     if (!ok)
     {
@@ -73,4 +76,36 @@ bool IsFileOpenForWriting(const char* systemPath)
     bool locked = fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
     close(fd);
     return locked;
+}
+
+SInt64 ReadFully(int fd, void* buffer, SInt64 size)
+{
+    SInt64 done = 0;
+    while (done < size)
+    {
+        ssize_t got = read(fd, static_cast<char*>(buffer) + done, size_t(size - done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+bool WriteFully(int fd, const void* buffer, SInt64 size)
+{
+    SInt64 done = 0;
+    while (done < size)
+    {
+        ssize_t written = write(fd, static_cast<const char*>(buffer) + done, size_t(size - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
 }

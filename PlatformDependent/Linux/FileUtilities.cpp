@@ -1,8 +1,8 @@
 #include "PlatformDependent/Linux/FileUtilities.h"
 
 #include "PlatformDependent/Linux/File.h"
+#include "PlatformDependent/Linux/FileDescriptor.h"
 #include "PlatformDependent/Linux/FilePaths.h"
-#include "PlatformDependent/Linux/FileSharing.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cerrno>
@@ -40,18 +40,8 @@ public:
     // True only when exactly size bytes were read at position.
     bool ReadExactly(SInt64 position, void* buffer, SInt64 size) const
     {
-        SInt64 done = 0;
-        while (done < size)
-        {
-            ssize_t got =
-                pread(m_Fd, static_cast<char*>(buffer) + done, size_t(size - done), off_t(position + done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return false;
-            done += got;
-        }
-        return true;
+        return lseek(m_Fd, off_t(position), SEEK_SET) == off_t(position) &&
+               ReadFully(m_Fd, buffer, size) == size;
     }
 
 private:

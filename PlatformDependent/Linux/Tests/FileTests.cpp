@@ -228,6 +228,7 @@ TEST(FileUtilities, WholeFileOperations)
     EXPECT_FALSE(ReadStringFromFile(&text, missing.c_str()));
     EXPECT_EQ(GetFileLength(missing.c_str()), 0u);
     EXPECT_FALSE(WriteBytesToFile("x", 1, (folder / "no/such/folder").c_str()));
+    EXPECT_TRUE(WriteBytesToFile("x", 1, "/dev/null")); // devices are written, not truncated
 
     std::string empty = folder.WriteFile("empty", "");
     EXPECT_TRUE(ReadStringFromFile(&text, empty.c_str()));
