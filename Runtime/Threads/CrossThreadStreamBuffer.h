@@ -12,7 +12,9 @@
 // Protocol: the reader requests exactly the same sequence of sizes and alignments as the writer wrote,
 // so both sides compute the same positions, including every wrap to offset 0. A reservation that
 // would pass the end of the ring starts again at offset 0 with the same length, the bytes left at the
-// end being unused in that lap.
+// end being unused in that lap. Any single reservation up to the size of the ring passes as long as
+// each side publishes what it is done with; a larger one is refused with an error (the streaming
+// functions carry larger blocks in chunks).
 //
 // Threads: a side's own position and limit are private to it; it sees only what the other side has
 // published. The buffer lock is taken only when a side wraps and around the limit computation in the

@@ -11,7 +11,7 @@ namespace
 {
 JobScheduler* g_JobScheduler = nullptr;
 
-// The lines this message has always been reported with.
+// Fixed line numbers, so that the log reads the same whatever the layout of this file.
 const int kInvalidGroupLineInSubmit = 206;
 const int kInvalidGroupLineInWait = 285;
 
