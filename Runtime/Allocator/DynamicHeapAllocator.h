@@ -12,6 +12,13 @@
 // 64-bit: a request of 2^31 - 1 bytes or more does not fit the size word. Such requests are
 // always large allocations (far above a quarter of any pool), so their size word holds
 // kSizeInLargeRecord and the full size is read from the large-allocation record.
+//
+// Kept blocks: a heap used by one thread only (no locking) keeps released blocks under 1,024
+// bytes whole, up to 255 per size class of each pool, and hands them to the next request of the
+// same class without touching the TLSF lists. Merging every release at once cost about twice the
+// C run time's allocator per small allocation. Kept blocks are merged back when a pool cannot
+// serve a request (before another pool is opened) and before the block counts are taken, and
+// they go with their pool when its last live allocation is released.
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/DynamicHeapAllocatorLayout.h"
@@ -46,8 +53,7 @@ public:
 private:
     enum
     {
-        // Released blocks under 1,024 bytes are kept whole, up to 16 per size class, for the next
-        // request of their class (only in heaps used by one thread); see AllocateFromPools.
+        // Kept blocks (see the top of this file).
         kQuickMaxBlockSize = 1024,
         kQuickClassCount = 128, // the heap's size classes below 1,024 bytes
         kQuickDepth = 255

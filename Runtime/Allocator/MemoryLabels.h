@@ -12,23 +12,23 @@
     X(MallocFree)                                                                                            \
     X(Thread)                                                                                                \
     X(PVS)                                                                                                   \
-    X(Manager) X(DynamicGeometry) X(VertexData) X(ImmediateGeometry) X(Geometry) X(BatchedGeometry)          \
-        X(Particles) X(Texture) X(Shader) X(TextureCache) X(GfxDevice) X(GfxThread) X(Animation) X(Audio)    \
-            X(AudioData) X(AudioProcessing) X(FMOD) X(Font) X(Physics) X(Serialization) X(IO) X(IO2)         \
-                X(ThreadStack) X(TextAsset) X(GarbageCollector) X(GLib) X(GLibImage) X(Mono) X(MonoCode)     \
-                    X(BaseObject) X(Resource) X(Renderer) X(Transform) X(File) X(TempOverflow) X(Network)    \
-                        X(WebCam) X(Profiler) X(MemoryProfiler) X(MemoryProfilerString) X(Skinning)          \
-                            X(Terrain) X(Shadow) X(STL) X(String) X(StaticString) X(DynamicArray)            \
-                                X(UTF16String) X(Utility) X(Curl) X(PoolAlloc) X(Navigation)                 \
-                                    X(AssetServerCache) X(TypeTree) X(ScriptManager) X(Substance)            \
-                                        X(EditorGui) X(EditorUtility) X(VersionControl) X(UndoBuffer)        \
-                                            X(AssetDatabase) X(PreviewImage) X(FBXImporter) X(WiiDefault1)   \
-                                                X(WiiDefault2) X(WiiRVLAux1) X(WiiRVLAux2)                   \
-                                                    X(WiiRenderTexture) X(WiiStrapReminder) X(WiiHBM)        \
-                                                        X(WiiMovie) X(WiiInput) X(WiiNand) X(WiiVI)          \
-                                                            X(WiiSkinning) X(WiiPThreads) X(PS3VideoMemory)  \
-                                                                X(PS3RingBuffers) X(PS3RSXBuffers)           \
-                                                                    X(PS3DelayedRelease)
+    X(Manager)                                                                                               \
+    X(DynamicGeometry) X(VertexData) X(ImmediateGeometry) X(Geometry) X(BatchedGeometry) X(Particles)        \
+        X(Texture) X(Shader) X(TextureCache) X(GfxDevice) X(GfxThread) X(Animation) X(Audio) X(AudioData)    \
+            X(AudioProcessing) X(FMOD) X(Font) X(Physics) X(Serialization) X(IO) X(IO2) X(ThreadStack)       \
+                X(TextAsset) X(GarbageCollector) X(GLib) X(GLibImage) X(Mono) X(MonoCode) X(BaseObject)      \
+                    X(Resource) X(Renderer) X(Transform) X(File) X(TempOverflow) X(Network) X(WebCam)        \
+                        X(Profiler) X(MemoryProfiler) X(MemoryProfilerString) X(Skinning) X(Terrain)         \
+                            X(Shadow) X(STL) X(String) X(StaticString) X(DynamicArray) X(UTF16String)        \
+                                X(Utility) X(Curl) X(PoolAlloc) X(Navigation) X(AssetServerCache)            \
+                                    X(TypeTree) X(ScriptManager) X(Substance) X(EditorGui) X(EditorUtility)  \
+                                        X(VersionControl) X(UndoBuffer) X(AssetDatabase) X(PreviewImage)     \
+                                            X(FBXImporter) X(WiiDefault1) X(WiiDefault2) X(WiiRVLAux1)       \
+                                                X(WiiRVLAux2) X(WiiRenderTexture) X(WiiStrapReminder)        \
+                                                    X(WiiHBM) X(WiiMovie) X(WiiInput) X(WiiNand) X(WiiVI)    \
+                                                        X(WiiSkinning) X(WiiPThreads) X(PS3VideoMemory)      \
+                                                            X(PS3RingBuffers) X(PS3RSXBuffers)               \
+                                                                X(PS3DelayedRelease)
 
 typedef SInt32 MemLabelIdentifier;
 
