@@ -1,0 +1,135 @@
+#include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
+
+#include "Runtime/BaseClasses/PPtr.h"
+
+#include <algorithm>
+
+namespace
+{
+AwakeFromLoadQueue::ScriptExecutionOrderFunction* s_ScriptExecutionOrder = nullptr;
+
+bool DerivesFrom(int classID, int baseClassID)
+{
+    const unsigned maximum = Object::GetMaximumClassID();
+    return unsigned(classID) < maximum && unsigned(baseClassID) < maximum &&
+           Object::IsDerivedFromClassID(classID, baseClassID);
+}
+
+int GetScriptExecutionOrder(int instanceID)
+{
+    Object* object = PPtrToObject(instanceID);
+    if (object == nullptr || s_ScriptExecutionOrder == nullptr ||
+        !DerivesFrom(object->GetClassID(), ClassID(MonoBehaviour)))
+        return 0;
+    return s_ScriptExecutionOrder(*object);
+}
+
+bool ByInstanceID(const AwakeFromLoadQueue::Item& a, const AwakeFromLoadQueue::Item& b)
+{
+    return a.instanceID < b.instanceID;
+}
+} // namespace
+
+AwakeFromLoadQueue::AwakeFromLoadQueue(MemLabelId label)
+{
+    for (dynamic_array<Item>& bucket : m_Buckets)
+        bucket = dynamic_array<Item>(label);
+}
+
+int AwakeFromLoadQueue::DetermineBucket(int classID)
+{
+    if (classID == ClassID(MonoBehaviour))
+        return kMonoBehaviourQueue;
+    if (classID == ClassID(TerrainData))
+        return kTerrainsQueue;
+    if (classID == ClassID(Rigidbody))
+        return kRigidbodyQueue;
+    if (classID == ClassID(GameObject) || DerivesFrom(classID, ClassID(Component)))
+        return kGameObjectAndComponentQueue;
+    if (DerivesFrom(classID, ClassID(GameManager)))
+        return kManagersQueue;
+    return kAssetQueue;
+}
+
+void AwakeFromLoadQueue::Add(Object& object)
+{
+    const Item item = {&object, object.GetInstanceID(), object.GetClassID()};
+    m_Buckets[DetermineBucket(item.classID)].push_back(item);
+}
+
+void AwakeFromLoadQueue::Reserve(int count)
+{
+    for (int bucket = 1; bucket < kMaxQueues; ++bucket)
+        m_Buckets[bucket].reserve(count);
+}
+
+void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
+{
+    LockObjectCreation();
+    for (dynamic_array<Item>& bucket : m_Buckets)
+    {
+        for (Item& item : bucket)
+            Object::RegisterInstanceIDNoLock(item.object);
+    }
+    UnlockObjectCreation();
+}
+
+void AwakeFromLoadQueue::WakeBucket(int bucket, AwakeFromLoadMode mode)
+{
+    dynamic_array<Item>& items = m_Buckets[bucket];
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        Object* object = Object::IDToPointer(items[i].instanceID);
+        if (object == nullptr)
+            object = ReadObjectFromPersistentManager(items[i].instanceID);
+        if (object != nullptr)
+            object->AwakeFromLoad(mode);
+    }
+}
+
+void AwakeFromLoadQueue::AwakeFromLoadBucket(int bucket, AwakeFromLoadMode mode)
+{
+    std::sort(m_Buckets[bucket].begin(), m_Buckets[bucket].end(), ByInstanceID);
+    WakeBucket(bucket, mode);
+}
+
+void AwakeFromLoadQueue::AwakeFromLoadAll(AwakeFromLoadMode mode)
+{
+    for (int bucket = 0; bucket < kMaxQueues; ++bucket)
+        AwakeFromLoadBucket(bucket, mode);
+}
+
+void AwakeFromLoadQueue::AwakeFromLoadInScriptOrder(AwakeFromLoadMode mode)
+{
+    for (int bucket = 0; bucket < kMonoBehaviourQueue; ++bucket)
+        WakeBucket(bucket, mode);
+
+    // The orders are looked up once, before sorting.
+    dynamic_array<Item>& scripts = m_Buckets[kMonoBehaviourQueue];
+    struct Keyed
+    {
+        int order;
+        Item item;
+    };
+    dynamic_array<Keyed> keyed(kMemDynamicArrayTemp);
+    keyed.reserve(scripts.size());
+    for (const Item& item : scripts)
+        keyed.push_back({GetScriptExecutionOrder(item.instanceID), item});
+    std::sort(keyed.begin(), keyed.end(),
+              [](const Keyed& a, const Keyed& b)
+              { return a.order != b.order ? a.order < b.order : a.item.instanceID > b.item.instanceID; });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        scripts[i] = keyed[i].item;
+    WakeBucket(kMonoBehaviourQueue, mode);
+}
+
+void AwakeFromLoadQueue::Clear()
+{
+    for (dynamic_array<Item>& bucket : m_Buckets)
+        bucket.clear();
+}
+
+void AwakeFromLoadQueue::SetScriptExecutionOrderFunction(ScriptExecutionOrderFunction* function)
+{
+    s_ScriptExecutionOrder = function;
+}

@@ -1,0 +1,669 @@
+// The high-level component rules: adding with requirements, removing, destroying, finding.
+//
+// Index
+//   - helpers and the script-runtime functions
+//   - adding
+//   - removing and destroying
+//   - finding and messaging
+//   - descriptions
+
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+
+#include "Runtime/BaseClasses/ComponentRequirement.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+// ==== helpers and the script-runtime functions
+// ==================================================================
+
+namespace
+{
+const ScriptComponentFunctions* s_Scripts = nullptr;
+
+const char* const kMultipleDestructionMessage =
+    "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or "
+    "OnDestroy.";
+const char* const kDestroyWhileActivatingMessage =
+    "Cannot destroy GameObject while it is being activated or deactivated.";
+
+bool ClassDerivesFrom(int classID, int baseClassID)
+{
+    const unsigned maximum = Object::GetMaximumClassID();
+    return unsigned(classID) < maximum && unsigned(baseClassID) < maximum &&
+           Object::IsDerivedFromClassID(classID, baseClassID);
+}
+
+bool IsClassAbstract(int classID)
+{
+    const Object::RTTI* rtti = Object::ClassIDToRTTI(classID);
+    return rtti != nullptr && rtti->isAbstract;
+}
+
+const char* ClassName(int classID)
+{
+    return Object::ClassIDToString(classID).c_str();
+}
+
+bool IsScriptBehaviour(const Object& object)
+{
+    return ClassDerivesFrom(object.GetClassID(), ClassID(MonoBehaviour));
+}
+
+// printf-style text into the caller's error string, when there is one.
+void SetError(std::string* error, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void SetError(std::string* error, const char* format, ...)
+{
+    if (error == nullptr)
+        return;
+    char text[2048];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(text, sizeof(text), format, arguments);
+    va_end(arguments);
+    *error = text;
+}
+
+Transform* GetTransformOf(GameObject& gameObject)
+{
+    return gameObject.QueryComponentExactType<Transform>();
+}
+
+// The game objects of the transform's children, resolved before any of them changes the hierarchy.
+std::vector<GameObject*> ChildGameObjects(GameObject& gameObject)
+{
+    std::vector<GameObject*> children;
+    Transform* transform = GetTransformOf(gameObject);
+    if (transform == nullptr)
+        return children;
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    {
+        if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+            children.push_back(child);
+    }
+    return children;
+}
+} // namespace
+
+void SetScriptComponentFunctions(const ScriptComponentFunctions* functions)
+{
+    s_Scripts = functions;
+}
+
+// ==== adding
+// =====================================================================================================
+
+bool CanAddRequiredComponent(GameObject& gameObject, int classID, std::string* error)
+{
+    if (!IsClassAbstract(classID))
+        return true;
+    std::vector<SInt32> concrete;
+    Object::FindAllDerivedClasses(classID, &concrete, true);
+    std::string choices;
+    for (size_t i = 0; i < concrete.size(); ++i)
+    {
+        if (i != 0)
+            choices += " or ";
+        choices += "'" + Object::ClassIDToString(concrete[i]) + "'";
+    }
+    SetError(error,
+             "Adding component failed. Add required component of type %s to the game object '%s' first.",
+             choices.c_str(), gameObject.GetName());
+    return false;
+}
+
+bool CanAddScript(MonoScript* script, std::string* error)
+{
+    if (script == nullptr || s_Scripts == nullptr)
+    {
+        SetError(error, "Can't add script behaviour because the script couldn't be found.");
+        return false;
+    }
+    bool editorScript = false;
+    const int code = s_Scripts->checkScriptClass(*script, editorScript);
+    const char* name = s_Scripts->getScriptName(*script);
+    if (code == 0)
+        return true;
+    if (code == -3)
+        SetError(error,
+                 "Can't add script behaviour %s. The scripts file name does not match the name of the class "
+                 "defined "
+                 "in the script!",
+                 name);
+    else if (editorScript)
+        SetError(
+            error,
+            "Can't add script behaviour %s because it is an editor script. To attach a script it needs to be "
+            "outside the 'Editor' folder.",
+            name);
+    else if (code == -1)
+        SetError(
+            error,
+            "Script %s has not finished compilation yet. Please wait until compilation of the script has "
+            "finished and try again.",
+            name);
+    else if (code == -4)
+        SetError(error, "Can't add script behaviour %s. The script class can't be abstract!", name);
+    else if (code == -5)
+        SetError(error, "Can't add script behaviour %s. The script can't be an interface!", name);
+    else if (code == -6)
+        SetError(error, "Can't add script behaviour %s. Generic MonoBehaviours are not supported!", name);
+    else
+        SetError(error, "Can't add script behaviour %s. The script needs to derive from MonoBehaviour!",
+                 name);
+    return false;
+}
+
+Component* ProduceAndAddComponent(GameObject& gameObject, int classID, MonoScript* script, std::string* error)
+{
+    Object* produced = Object::Produce(classID);
+    Component* component = dynamic_pptr_cast<Component>(produced);
+    if (component == nullptr)
+    {
+        // Something that is not a component never goes into a component list.
+        if (produced != nullptr)
+            DeleteObjectInternal(produced);
+        SetError(error, "Can't add component because the component '%s' can't be produced.",
+                 ClassName(classID));
+        return nullptr;
+    }
+    component->Reset();
+    gameObject.AddComponentInternal(component);
+    if (IsScriptBehaviour(*component))
+    {
+        const int instanceID = component->GetInstanceID();
+        if (s_Scripts != nullptr)
+            s_Scripts->setScript(*component, script);
+        // The script may have destroyed its own behaviour.
+        if (Object::IDToPointer(instanceID) == nullptr)
+            return nullptr;
+    }
+    component->Reset();
+    component->SmartReset();
+    component->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return component;
+}
+
+Component* AddComponent(GameObject& gameObject, int classID, MonoScript* script, std::string* error)
+{
+    const char* className = ClassName(classID);
+    if (!ClassDerivesFrom(classID, ClassID(Component)))
+    {
+        SetError(error, "Can't add component because '%s' is not derived from Component.", className);
+        return nullptr;
+    }
+    if (gameObject.CountDerivedComponents(classID) > 0 && !DoesComponentAllowMultipleInclusion(classID))
+    {
+        SetError(
+            error,
+            "Can't add component '%s' to %s because such a component is already added to the game object!",
+            className, gameObject.GetName());
+        return nullptr;
+    }
+    if (gameObject.TestHideFlag(Object::kNotEditable) && gameObject.IsPersistent())
+    {
+        SetError(
+            error,
+            "Can't add component '%s' to %s because the game object is a generated prefab and can only be "
+            "modified through an AssetPostprocessor.",
+            className, gameObject.GetName());
+        return nullptr;
+    }
+
+    const std::vector<int> required = FindComponentRequirements(classID);
+    for (int requiredID : required)
+    {
+        if (gameObject.CountDerivedComponents(requiredID) > 0)
+            continue;
+        std::string requiredError;
+        if (!CanAddRequiredComponent(gameObject, requiredID, &requiredError) ||
+            AddComponent(gameObject, requiredID, nullptr, &requiredError) == nullptr)
+        {
+            ErrorStringObject(requiredError, gameObject.GetInstanceID());
+            return nullptr;
+        }
+    }
+
+    if (classID == ClassID(MonoBehaviour))
+    {
+        if (!CanAddScript(script, error))
+            return nullptr;
+        s_Scripts->addRequiredComponentsFromScript(*script, gameObject);
+    }
+
+    if (IsClassAbstract(classID))
+    {
+        SetError(
+            error,
+            "Cannot add component of type '%s' because it is abstract. Add component of type that is derived "
+            "from '%s' instead.",
+            className, className);
+        return nullptr;
+    }
+    return ProduceAndAddComponent(gameObject, classID, script, error);
+}
+
+Component* AddComponentByName(GameObject& gameObject, const char* name, std::string* error)
+{
+    static const char kEnginePrefix[] = "ZeltaEngine.";
+    std::string className = name != nullptr ? name : "";
+    if (className.compare(0, sizeof(kEnginePrefix) - 1, kEnginePrefix) == 0)
+        className.erase(0, sizeof(kEnginePrefix) - 1);
+
+    const int classID = Object::StringToClassID(className);
+    if (classID != -1 && ClassDerivesFrom(classID, ClassID(Component)))
+        return AddComponent(gameObject, classID, nullptr, error);
+    if (s_Scripts != nullptr)
+    {
+        if (MonoScript* script = s_Scripts->findScriptByClassName(className.c_str()))
+            return AddComponent(gameObject, ClassID(MonoBehaviour), script, error);
+    }
+    if (classID == -1)
+        SetError(error, "Can't add component because class '%s' doesn't exist!", className.c_str());
+    else
+        SetError(error, "Can't add component because '%s' is not derived from Component.", className.c_str());
+    return nullptr;
+}
+
+void AddComponents(GameObject& gameObject, const std::vector<const char*>& componentNames)
+{
+    for (const char* name : componentNames)
+    {
+        std::string error;
+        if (AddComponentByName(gameObject, name, &error) == nullptr)
+            ErrorStringObject(error, gameObject.GetInstanceID());
+    }
+}
+
+namespace
+{
+GameObject& ProduceGameObject()
+{
+    GameObject* gameObject = Object::Produce<GameObject>();
+    if (gameObject == nullptr)
+    {
+        // Only an exhausted heap fails to produce a game object; nothing sensible can follow.
+        FatalErrorString("Out of memory: a game object could not be created");
+        std::abort();
+    }
+    return *gameObject;
+}
+} // namespace
+
+GameObject& CreateGameObject(const char* name, const std::vector<const char*>& componentNames)
+{
+    GameObject* gameObject = &ProduceGameObject();
+    gameObject->Reset();
+    gameObject->SetName(name);
+    gameObject->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    gameObject->Activate();
+    AddComponents(*gameObject, componentNames);
+    return *gameObject;
+}
+
+GameObject& CreateGameObjectWithHideFlags(const char* name, bool activate, int hideFlags,
+                                          const std::vector<const char*>& componentNames)
+{
+    GameObject* gameObject = &ProduceGameObject();
+    gameObject->SetHideFlags(hideFlags);
+    gameObject->Reset();
+    gameObject->SetName(name);
+    if (activate)
+        gameObject->Activate();
+    AddComponents(*gameObject, componentNames);
+    return *gameObject;
+}
+
+// ==== removing and destroying
+// ======================================================================================
+
+bool CanRemoveComponent(Component& component, std::string* error)
+{
+    GameObject* gameObject = component.GetGameObjectPtr();
+    if (gameObject == nullptr || gameObject->GetComponentIndex(&component) == -1)
+        return false;
+    const int removedClassID = component.GetClassID();
+    if (removedClassID == ClassID(Transform))
+    {
+        SetError(error,
+                 "Can't destroy Transform component. If you want to destroy the game object please call "
+                 "'Destroy' on the game object instead. Destroying the transform component is not allowed.");
+        return false;
+    }
+
+    const bool removedIsScript = IsScriptBehaviour(component);
+    MonoScript* removedScript =
+        removedIsScript && s_Scripts != nullptr ? s_Scripts->getScript(component) : nullptr;
+    std::string dependants;
+    int sameKind = 0;
+    auto addDependant = [&dependants](const std::string& name)
+    {
+        if (!dependants.empty())
+            dependants += ", ";
+        dependants += name;
+    };
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        const int classID = gameObject->GetComponentClassIDAtIndex(i);
+        Component* other = gameObject->GetComponentPtrAtIndex(i);
+        const std::vector<int>& required = FindComponentRequirements(classID);
+        if (std::find(required.begin(), required.end(), removedClassID) != required.end())
+            addDependant(Object::ClassIDToString(classID));
+
+        const bool otherIsScript = other != nullptr && IsScriptBehaviour(*other);
+        if (otherIsScript && s_Scripts != nullptr)
+        {
+            const int matching = s_Scripts->countRequiredTypesMatching(*other, component);
+            MonoScript* otherScript = s_Scripts->getScript(*other);
+            for (int m = 0; m < matching && otherScript != nullptr; ++m)
+                addDependant(std::string(s_Scripts->getScriptName(*otherScript)) + " (Script)");
+        }
+
+        if (removedIsScript)
+            sameKind += otherIsScript && s_Scripts != nullptr && s_Scripts->getScript(*other) == removedScript
+                            ? 1
+                            : 0;
+        else
+            sameKind += classID == removedClassID ? 1 : 0;
+    }
+
+    if (dependants.empty() || sameKind > 1)
+    {
+        if (error != nullptr)
+            error->clear();
+        return true;
+    }
+    SetError(error, "Can't remove %s because %s depends on it", GetComponentDisplayName(component).c_str(),
+             dependants.c_str());
+    return false;
+}
+
+namespace
+{
+void DestroyComponentHighLevel(Component& component, bool forceDestroy)
+{
+    const int instanceID = component.GetInstanceID();
+    if (IsScriptBehaviour(component) && s_Scripts != nullptr && s_Scripts->isBeingDestroyed(component))
+    {
+        ErrorStringObject(kMultipleDestructionMessage, instanceID);
+        return;
+    }
+    GameObject* gameObject = component.GetGameObjectPtr();
+    if (gameObject == nullptr)
+    {
+        component.WillDestroyComponent();
+        DeleteObjectInternal(&component);
+        return;
+    }
+    if (GetDisableImmediateDestruction())
+    {
+        ErrorStringObject(
+            "Destroying components immediately is not permitted during physics trigger/contact or "
+            "animation event callbacks. You must use Destroy instead.",
+            instanceID);
+        return;
+    }
+    if (gameObject->IsDestroying())
+    {
+        ErrorStringObject(kMultipleDestructionMessage, instanceID);
+        return;
+    }
+    if (gameObject->IsActivating())
+    {
+        ErrorStringObject("Cannot destroy Component while GameObject is being activated or deactivated.",
+                          gameObject->GetInstanceID());
+        return;
+    }
+    std::string error;
+    if (!forceDestroy && !CanRemoveComponent(component, &error))
+    {
+        ErrorStringObject(error, instanceID);
+        return;
+    }
+
+    // Deactivation and the destroy notification may run code that destroys the component itself.
+    if (gameObject->IsActive())
+    {
+        component.Deactivate(kWillDestroySingleComponentDeactivate);
+        if (Object::IDToPointer(instanceID) == nullptr)
+            return;
+    }
+    component.WillDestroyComponent();
+    if (Object::IDToPointer(instanceID) == nullptr)
+        return;
+    const int index = gameObject->GetComponentIndex(&component);
+    if (index == -1)
+        ErrorString("Component Removing internal failure");
+    else
+        gameObject->RemoveComponentAtIndex(index);
+    DeleteObjectInternal(&component);
+}
+
+bool ParentIsActivating(GameObject& gameObject)
+{
+    Transform* transform = GetTransformOf(gameObject);
+    Transform* father = transform != nullptr ? transform->GetParent() : nullptr;
+    GameObject* fatherObject = father != nullptr ? father->GetGameObjectPtr() : nullptr;
+    return fatherObject != nullptr && fatherObject->IsActivating();
+}
+
+void DestroyGameObjectHighLevel(GameObject& gameObject)
+{
+    const int instanceID = gameObject.GetInstanceID();
+    if (GetDisableImmediateDestruction())
+    {
+        ErrorStringObject(
+            "Destroying GameObjects immediately is not permitted during physics trigger/contact or "
+            "animation event callbacks. You must use Destroy instead.",
+            instanceID);
+        return;
+    }
+    if (gameObject.IsDestroying())
+    {
+        ErrorStringObject(kMultipleDestructionMessage, instanceID);
+        return;
+    }
+    if (gameObject.IsActivating() || ParentIsActivating(gameObject))
+    {
+        ErrorStringObject(kDestroyWhileActivatingMessage, instanceID);
+        return;
+    }
+    DestroyGameObjectHierarchy(gameObject);
+}
+} // namespace
+
+void DestroyObjectHighLevel(Object* object, bool forceDestroy)
+{
+    if (object == nullptr)
+        return;
+    const int classID = object->GetClassID();
+    if (ClassDerivesFrom(classID, ClassID(Component)))
+        DestroyComponentHighLevel(*static_cast<Component*>(object), forceDestroy);
+    else if (classID == ClassID(GameObject))
+        DestroyGameObjectHighLevel(*static_cast<GameObject*>(object));
+    else if (ClassDerivesFrom(classID, ClassID(AssetBundle)))
+        ErrorStringObject(
+            "Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy "
+            "an asset bundle.",
+            object->GetInstanceID());
+    else
+        DeleteObjectInternal(object);
+}
+
+void DestroyGameObjectHierarchy(GameObject& gameObject)
+{
+    gameObject.Deactivate(kWillDestroyGameObjectDeactivate);
+    WillDestroyGameObjectHierarchy(gameObject);
+    if (Transform* transform = GetTransformOf(gameObject))
+        transform->RemoveFromParent();
+    DeleteGameObjectHierarchy(gameObject);
+}
+
+void WillDestroyGameObjectHierarchy(GameObject& gameObject)
+{
+    if (gameObject.IsActivating())
+    {
+        ErrorStringObject(kDestroyWhileActivatingMessage, gameObject.GetInstanceID());
+        return;
+    }
+    gameObject.InvokeDestroyedCallback();
+    gameObject.WillDestroyGameObject();
+    for (GameObject* child : ChildGameObjects(gameObject))
+        WillDestroyGameObjectHierarchy(*child);
+}
+
+void DeleteGameObjectHierarchy(GameObject& gameObject)
+{
+    for (GameObject* child : ChildGameObjects(gameObject))
+        DeleteGameObjectHierarchy(*child);
+
+    if (gameObject.IsActivating())
+    {
+        if (Transform* transform = GetTransformOf(gameObject))
+            transform->RemoveFromParent();
+        ErrorStringObject(kDestroyWhileActivatingMessage, gameObject.GetInstanceID());
+        return;
+    }
+    std::vector<Component*> components;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        if (Component* component = gameObject.GetComponentPtrAtIndex(i))
+            components.push_back(component);
+    }
+    for (Component* component : components)
+        DeleteObjectInternal(component);
+    DeleteObjectInternal(&gameObject);
+}
+
+void DeleteObjectsByInstanceID(const SInt32* instanceIDs, int count)
+{
+    DeleteObjectsWithInstanceIDs(instanceIDs, count);
+}
+
+// ==== finding and messaging
+// =======================================================================================
+
+GameObject* FindGameObjectWithTag(UInt32 tag)
+{
+    GameObjectList* list = GetActiveTaggedGameObjects();
+    if (list == nullptr)
+        return nullptr;
+    for (GameObjectListNode* node = list->begin(); node != list->end(); node = node->GetNext())
+    {
+        if (node->GetData()->GetTag() == tag)
+            return node->GetData();
+    }
+    return nullptr;
+}
+
+void FindGameObjectsWithTag(UInt32 tag, std::vector<GameObject*>& result)
+{
+    GameObjectList* list = GetActiveTaggedGameObjects();
+    if (list == nullptr)
+        return;
+    for (GameObjectListNode* node = list->begin(); node != list->end(); node = node->GetNext())
+    {
+        if (node->GetData()->GetTag() == tag)
+            result.push_back(node->GetData());
+    }
+}
+
+Component* FindMainCamera()
+{
+    const UInt32 kMainCameraTag = 5;
+    GameObjectList* list = GetActiveTaggedGameObjects();
+    if (list == nullptr)
+        return nullptr;
+    for (GameObjectListNode* node = list->begin(); node != list->end(); node = node->GetNext())
+    {
+        GameObject& gameObject = *node->GetData();
+        if (gameObject.GetTag() != kMainCameraTag)
+            continue;
+        // Cameras are behaviours (class registry), so the enabled switch is Behaviour's.
+        Component* camera = gameObject.QueryComponentExactTypeImplementation(ClassID(Camera));
+        if (camera != nullptr && static_cast<Behaviour*>(camera)->GetEnabled())
+            return camera;
+    }
+    return nullptr;
+}
+
+Component* GetComponentWithScript(GameObject& gameObject, int classID, MonoScript* script)
+{
+    if (classID != ClassID(MonoBehaviour))
+        return gameObject.QueryComponentImplementation(classID);
+    if (script == nullptr || s_Scripts == nullptr)
+        return nullptr;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        if (!ClassDerivesFrom(gameObject.GetComponentClassIDAtIndex(i), ClassID(MonoBehaviour)))
+            continue;
+        Component* component = gameObject.GetComponentPtrAtIndex(i);
+        if (component != nullptr && s_Scripts->isInstanceOfScriptClass(*component, *script))
+            return component;
+    }
+    return nullptr;
+}
+
+void SendMessageToEveryone(const MessageIdentifier& message, MessageData& data)
+{
+    std::vector<SInt32> recipients;
+    GameObjectList* lists[2] = {GetActiveTaggedGameObjects(), GetActiveUntaggedGameObjects()};
+    for (GameObjectList* list : lists)
+    {
+        if (list == nullptr)
+            continue;
+        for (GameObjectListNode* node = list->begin(); node != list->end(); node = node->GetNext())
+            recipients.push_back(node->GetData()->GetInstanceID());
+    }
+    std::sort(recipients.begin(), recipients.end());
+    for (SInt32 instanceID : recipients)
+    {
+        GameObject* gameObject = dynamic_pptr_cast<GameObject>(Object::IDToPointer(instanceID));
+        if (gameObject != nullptr && gameObject->IsActive())
+            gameObject->SendMessageAny(message, data);
+    }
+}
+
+void ResetAndAwakeFromLoad(Object& object)
+{
+    object.Reset();
+    object.SmartReset();
+    object.AwakeFromLoad(kDefaultAwakeFromLoad);
+}
+
+// ==== descriptions
+// ================================================================================================
+
+std::string GetComponentDisplayName(Object& object)
+{
+    if (IsScriptBehaviour(object) && s_Scripts != nullptr)
+    {
+        if (MonoScript* script = s_Scripts->getScript(static_cast<Component&>(object)))
+            return std::string(s_Scripts->getScriptName(*script)) + " (Script)";
+    }
+    return object.GetClassName();
+}
+
+std::string ObjectToString(Object* object)
+{
+    if (object == nullptr)
+        return "null";
+    std::string typeName;
+    if (object->GetClassID() == ClassID(MonoBehaviour))
+    {
+        MonoScript* script =
+            s_Scripts != nullptr ? s_Scripts->getScript(*static_cast<Component*>(object)) : nullptr;
+        if (script != nullptr)
+            typeName = s_Scripts->getScriptClassFullName(*script);
+    }
+    else
+    {
+        typeName = "ZeltaEngine." + object->GetClassName();
+    }
+    return std::string(object->GetName()) + " (" + typeName + ")";
+}

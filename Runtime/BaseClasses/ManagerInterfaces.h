@@ -1,0 +1,23 @@
+#pragma once
+// Interfaces through which code outside navigation and terrain reaches their managers without
+// depending on their classes. The subsystems set the pointers when they create their managers and
+// clear them when they destroy them; callers check for null.
+
+// The navigation manager; its operations are the navigation subsystem's.
+class INavMeshManager
+{
+public:
+    virtual ~INavMeshManager() = default;
+};
+
+// The terrain manager; its operations are the terrain subsystem's.
+class ITerrainManager
+{
+public:
+    virtual ~ITerrainManager() = default;
+};
+
+INavMeshManager* GetINavMeshManager();
+void SetINavMeshManager(INavMeshManager* manager);
+ITerrainManager* GetITerrainManager();
+void SetITerrainManager(ITerrainManager* manager);
