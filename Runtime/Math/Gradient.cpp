@@ -31,6 +31,27 @@ UInt32 SegmentFraction(const UInt16* times, int i, UInt32 t)
     return (((t - times[i - 1]) << 16) / span) >> 8;
 }
 
+// At most kMaxNumKeys keys are taken; none without a key array or with a negative count.
+int TakenKeyCount(const void* keys, int count)
+{
+    if (keys == nullptr || count < 0)
+        return 0;
+    return count > GradientNEW::kMaxNumKeys ? int(GradientNEW::kMaxNumKeys) : count;
+}
+
+// Bubble sort by time: stable, and the key arrays are tiny. swapPayload(j) exchanges whatever belongs
+// to keys j and j + 1 besides their times.
+template <typename SwapPayload> void SortKeysByTime(UInt16* times, int count, SwapPayload swapPayload)
+{
+    for (int pass = 0; pass < count - 1; ++pass)
+        for (int j = 0; j < count - 1 - pass; ++j)
+            if (times[j] > times[j + 1])
+            {
+                std::swap(times[j], times[j + 1]);
+                swapPayload(j);
+            }
+}
+
 UInt32 ClampTime(UInt32 t, const UInt16* times, int count)
 {
     if (t < times[0])
@@ -71,11 +92,7 @@ GradientNEW::GradientNEW()
 
 void GradientNEW::SetColorKeys(const GradientColorKey* keys, int count)
 {
-    if (count > kMaxNumKeys)
-        count = kMaxNumKeys;
-    if (count < 0 || keys == nullptr)
-        count = 0;
-
+    count = TakenKeyCount(keys, count);
     for (int i = 0; i < count; ++i)
     {
         m_Keys[i].r = NormalizedToByte(keys[i].color.r);
@@ -94,26 +111,19 @@ void GradientNEW::SetColorKeys(const GradientColorKey* keys, int count)
     }
 
     m_NumColorKeys = static_cast<UInt8>(count);
-    // Bubble sort: stable, and the key arrays are tiny. The alpha bytes belong to the alpha keys and
-    // stay where they are.
-    for (int pass = 0; pass < count - 1; ++pass)
-        for (int j = 0; j < count - 1 - pass; ++j)
-            if (m_ColorTimes[j] > m_ColorTimes[j + 1])
-            {
-                std::swap(m_ColorTimes[j], m_ColorTimes[j + 1]);
-                std::swap(m_Keys[j].r, m_Keys[j + 1].r);
-                std::swap(m_Keys[j].g, m_Keys[j + 1].g);
-                std::swap(m_Keys[j].b, m_Keys[j + 1].b);
-            }
+    // The alpha bytes belong to the alpha keys and stay where they are.
+    SortKeysByTime(m_ColorTimes, count,
+                   [this](int j)
+                   {
+                       std::swap(m_Keys[j].r, m_Keys[j + 1].r);
+                       std::swap(m_Keys[j].g, m_Keys[j + 1].g);
+                       std::swap(m_Keys[j].b, m_Keys[j + 1].b);
+                   });
 }
 
 void GradientNEW::SetAlphaKeys(const GradientAlphaKey* keys, int count)
 {
-    if (count > kMaxNumKeys)
-        count = kMaxNumKeys;
-    if (count < 0 || keys == nullptr)
-        count = 0;
-
+    count = TakenKeyCount(keys, count);
     for (int i = 0; i < count; ++i)
     {
         m_Keys[i].a = NormalizedToByte(keys[i].alpha);
@@ -130,13 +140,7 @@ void GradientNEW::SetAlphaKeys(const GradientAlphaKey* keys, int count)
     }
 
     m_NumAlphaKeys = static_cast<UInt8>(count);
-    for (int pass = 0; pass < count - 1; ++pass)
-        for (int j = 0; j < count - 1 - pass; ++j)
-            if (m_AlphaTimes[j] > m_AlphaTimes[j + 1])
-            {
-                std::swap(m_AlphaTimes[j], m_AlphaTimes[j + 1]);
-                std::swap(m_Keys[j].a, m_Keys[j + 1].a);
-            }
+    SortKeysByTime(m_AlphaTimes, count, [this](int j) { std::swap(m_Keys[j].a, m_Keys[j + 1].a); });
 }
 
 void GradientNEW::SetKeys(const GradientColorKey* colorKeys, int numColorKeys,
