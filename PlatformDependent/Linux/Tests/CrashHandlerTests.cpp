@@ -15,19 +15,37 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// Exported (the test executable links with -rdynamic) so that the stack walker can name it.
+// Exported (the test executable links with -rdynamic) so that the stack walker can name it. The
+// undefined-behaviour sanitizer would stop the process at the null write before it faults.
 int* volatile g_CrashTestNullPointer = nullptr;
-__attribute__((noinline)) void CrashTestWriteThroughNull()
+__attribute__((noinline, no_sanitize_undefined)) void CrashTestWriteThroughNull()
 {
     *g_CrashTestNullPointer = 42;
+}
+
+volatile int g_CrashTestDivisor = 0;
+volatile bool g_CrashTestStopRecursion = false;
+__attribute__((noinline, no_sanitize_undefined)) void CrashTestDivideByZero()
+{
+    g_CrashTestDivisor = 7 / g_CrashTestDivisor;
+}
+
+__attribute__((noinline)) int CrashTestRecurse(int depth)
+{
+    volatile char frame[512];
+    frame[0] = (char)depth;
+    if (g_CrashTestStopRecursion)
+        return frame[0];
+    return CrashTestRecurse(depth + 1) + frame[0]; // not a tail call: every level keeps its frame
 }
 
 namespace
 {
 const char* const kVersionText = "Zelta 4.1.3f3_9174d583c97b";
 
-// The player's start-up up to the crash handler, then a null write.
-void CrashLikeThePlayer(const std::string& executableFolder, const std::string& logPath)
+// The player's start-up up to the crash handler, then the crash (a null write unless told otherwise).
+void CrashLikeThePlayer(const std::string& executableFolder, const std::string& logPath,
+                        void (*crash)() = CrashTestWriteThroughNull)
 {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
@@ -36,7 +54,7 @@ void CrashLikeThePlayer(const std::string& executableFolder, const std::string& 
     SetNoDialogs(true);
     CreatePlayerCrashHandler(executableFolder.c_str());
     ConsolePrintf("Line before the crash\n");
-    CrashTestWriteThroughNull();
+    crash();
 }
 
 bool DiedOf(int status, int signalNumber)
@@ -250,4 +268,31 @@ TEST(CrashHandler, ReporterGetsTheReportIni)
     for (int wait = 0; wait < 200 && ReadWholeFile(folder / "started.txt").empty(); ++wait)
         usleep(10000);
     EXPECT_EQ("--report " + folder / reports[0] + "/report.ini\n", ReadWholeFile(folder / "started.txt"));
+}
+
+TEST(CrashHandler, EachCrashSignalIsReportedUnderItsExceptionName)
+{
+    const struct
+    {
+        void (*crash)();
+        int signalNumber;
+        const char* cause;
+    } cases[] = {
+        {CrashTestDivideByZero, SIGFPE, "caused an Integer Divide by Zero (0xc0000094)"},
+        {[] { abort(); }, SIGABRT, "caused an Unknown exception type (0x40000015)\r\n  in module libc.so.6"},
+        // Only a handler on its own stack can still run when the stack is used up.
+        {[] { CrashTestRecurse(0); }, SIGSEGV, "caused a Stack Overflow (0xc00000fd)"},
+    };
+    for (const auto& c : cases)
+    {
+        TemporaryTestFolder folder;
+        const int status =
+            RunInChildProcess([&] { CrashLikeThePlayer(folder.Path(), folder / "log.txt", c.crash); });
+        EXPECT_TRUE(DiedOf(status, c.signalNumber)) << c.cause << ": status " << status;
+        const std::vector<std::string> reports = ListFolder(folder.Path(), "Crash_");
+        ASSERT_EQ(1u, reports.size()) << c.cause;
+        const std::string errorLog = ReadWholeFile(folder / reports[0] + "/error.log");
+        EXPECT_NE(std::string::npos, errorLog.find(c.cause)) << errorLog.substr(0, 300);
+        EXPECT_NE(std::string::npos, errorLog.find("== [end of error.log] ==")) << c.cause;
+    }
 }
