@@ -1,8 +1,8 @@
 #include "PlatformDependent/Linux/DirectoryUtilities.h"
 
 #include "PlatformDependent/Linux/File.h"
-#include "PlatformDependent/Linux/FilePaths.h"
 #include "PlatformDependent/Linux/FileDescriptor.h"
+#include "PlatformDependent/Linux/FilePaths.h"
 #include "PlatformDependent/Linux/FileUtilities.h"
 #include "Runtime/Utilities/Word.h"
 
