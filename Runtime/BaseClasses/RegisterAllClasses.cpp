@@ -15,10 +15,10 @@
     PLACEHOLDER(GameObject, EditorExtension, kConcreteClass)                   \
     PLACEHOLDER(Component, EditorExtension, kConcreteClass)                    \
     PLACEHOLDER(LevelGameManager, GameManager, kAbstractClass)                 \
-    PLACEHOLDER(Transform, Component, kConcreteClass)                          \
+    CLASS(Transform)                                                           \
     PLACEHOLDER(TimeManager, GlobalGameManager, kConcreteClass)                \
     PLACEHOLDER(GlobalGameManager, GameManager, kAbstractClass)                \
-    PLACEHOLDER(Behaviour, Component, kAbstractClass)                          \
+    CLASS(Behaviour)                                                           \
     PLACEHOLDER(GameManager, Object, kAbstractClass)                           \
     PLACEHOLDER(AudioManager, GlobalGameManager, kConcreteClass)               \
     PLACEHOLDER(ParticleAnimator, Component, kConcreteClass)                   \
@@ -69,7 +69,7 @@
     PLACEHOLDER(ScriptMapper, GlobalGameManager, kConcreteClass)               \
     PLACEHOLDER(Animator, Behaviour, kConcreteClass)                           \
     PLACEHOLDER(TrailRenderer, Renderer, kConcreteClass)                       \
-    PLACEHOLDER(DelayedCallManager, GlobalGameManager, kConcreteClass)         \
+    CLASS(DelayedCallManager)                                                  \
     PLACEHOLDER(TextMesh, Component, kConcreteClass)                           \
     PLACEHOLDER(RenderSettings, LevelGameManager, kConcreteClass)              \
     PLACEHOLDER(Light, Behaviour, kConcreteClass)                              \
