@@ -57,6 +57,16 @@ void CrashLikeThePlayer(const std::string& executableFolder, const std::string& 
     crash();
 }
 
+// Hands the crash handler a crash at the caller's own registers, without any signal.
+bool ProcessCrashHere(CrashHandler& handler, int signalNumber, UInt32 exceptionCode)
+{
+    ucontext_t context;
+    getcontext(&context);
+    siginfo_t info = {};
+    const CrashContext crash = {signalNumber, &info, &context, exceptionCode};
+    return handler.ProcessCrash(crash);
+}
+
 bool DiedOf(int status, int signalNumber)
 {
     return WIFSIGNALED(status) && WTERMSIG(status) == signalNumber;
@@ -190,8 +200,7 @@ TEST(CrashHandler, SecondReportAttemptWritesNothing)
             const bool second = handler.ProcessCrash(crash);
             _exit(first && !second ? 0 : 1);
         });
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(0, WEXITSTATUS(status));
+    ASSERT_TRUE(ExitedWith(status, 0)) << status;
     EXPECT_EQ(1u, ListFolder(folder.Path(), "Crash_").size());
 }
 
@@ -206,14 +215,9 @@ TEST(CrashHandler, NoticeGoesToStandardErrorWithoutDisplay)
             unsetenv("WAYLAND_DISPLAY");
             freopen(errorPath.c_str(), "w", stderr);
             CrashHandler handler(nullptr, "App", "Info", folder.Path().c_str());
-            ucontext_t context;
-            getcontext(&context);
-            siginfo_t info = {};
-            const CrashContext crash = {SIGBUS, &info, &context, 0xC0000006};
-            _exit(handler.ProcessCrash(crash) ? 0 : 1);
+            _exit(ProcessCrashHere(handler, SIGBUS, 0xC0000006) ? 0 : 1);
         });
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(0, WEXITSTATUS(status));
+    ASSERT_TRUE(ExitedWith(status, 0)) << status;
     const std::vector<std::string> reports = ListFolder(folder.Path(), "Crash_");
     ASSERT_EQ(1u, reports.size());
     EXPECT_EQ(
@@ -232,14 +236,9 @@ TEST(CrashHandler, ReporterThatCannotStartRemovesTheReport)
         {
             setenv("TMPDIR", folder.Path().c_str(), 1);
             CrashHandler handler("/nonexistent/reporter --flag", "App", "Info", "/unused");
-            ucontext_t context;
-            getcontext(&context);
-            siginfo_t info = {};
-            const CrashContext crash = {SIGSEGV, &info, &context, 0xC0000005};
-            _exit(handler.ProcessCrash(crash) ? 1 : 0);
+            _exit(ProcessCrashHere(handler, SIGSEGV, 0xC0000005) ? 1 : 0);
         });
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(0, WEXITSTATUS(status));
+    ASSERT_TRUE(ExitedWith(status, 0)) << status;
     EXPECT_TRUE(ListFolder(folder.Path(), "crash_").empty());
 }
 
@@ -254,14 +253,9 @@ TEST(CrashHandler, ReporterGetsTheReportIni)
         {
             setenv("TMPDIR", folder.Path().c_str(), 1);
             CrashHandler handler((script + " --report").c_str(), "App", "Info", "/unused");
-            ucontext_t context;
-            getcontext(&context);
-            siginfo_t info = {};
-            const CrashContext crash = {SIGSEGV, &info, &context, 0xC0000005};
-            _exit(handler.ProcessCrash(crash) ? 0 : 1);
+            _exit(ProcessCrashHere(handler, SIGSEGV, 0xC0000005) ? 0 : 1);
         });
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(0, WEXITSTATUS(status));
+    ASSERT_TRUE(ExitedWith(status, 0)) << status;
     const std::vector<std::string> reports = ListFolder(folder.Path(), "crash_");
     ASSERT_EQ(1u, reports.size());
     EXPECT_EQ(6u + 32u, reports[0].size());

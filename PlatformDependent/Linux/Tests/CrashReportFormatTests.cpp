@@ -64,13 +64,22 @@ TEST(CrashReportFormat, ExceptionNamesAndExcludedModules)
     EXPECT_FALSE(IsExcludedCrashModule("ntdll.dl"));
 }
 
+namespace
+{
+CrashReportText OpenReportText(const std::string& path)
+{
+    CrashReportText text;
+    text.count = 0;
+    text.file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    return text;
+}
+} // namespace
+
 TEST(CrashReportFormat, StackDumpPadsTheLastLineAndStopsAtUnreadableMemory)
 {
     TemporaryTestFolder folder;
     const std::string path = folder / "dump.txt";
-    CrashReportText text;
-    text.count = 0;
-    text.file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    CrashReportText text = OpenReportText(path);
     ASSERT_GE(text.file, 0);
     alignas(8) char words[5 * 8];
     memcpy(words, "ABCDEFGH\x01\x02\x03\x04\x05\x06\x07\x08~~~~~~~~        \x7f\x7f\x7f\x7f\x7fxyz", 40);
@@ -102,9 +111,7 @@ TEST(CrashReportFormat, ReportTextWritesOutPendingTextBeforeItOverflows)
 {
     TemporaryTestFolder folder;
     const std::string path = folder / "long.txt";
-    CrashReportText text;
-    text.count = 0;
-    text.file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    CrashReportText text = OpenReportText(path);
     const std::string piece(1000, 'p');
     for (int i = 0; i < 20; ++i)
         text.Print("%s\r\n", piece.c_str());

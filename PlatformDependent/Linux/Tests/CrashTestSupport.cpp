@@ -20,6 +20,11 @@ int RunInChildProcess(const std::function<void()>& body)
     return status;
 }
 
+bool ExitedWith(int status, int code)
+{
+    return WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
+
 std::string ReadWholeFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);

@@ -7,6 +7,7 @@
 
 // Runs body in a forked child and returns the raw wait status.
 int RunInChildProcess(const std::function<void()>& body);
+bool ExitedWith(int status, int code);
 
 std::string ReadWholeFile(const std::string& path);
 // "report.ini" is UTF-16 little-endian with a byte-order mark; this gives its text as UTF-8 (ASCII

@@ -45,7 +45,7 @@ TEST(ProcessEntry, LongErrorMessageIsCut)
             const size_t start = errors.rfind("\r\n");
             _exit(errors.size() - (start == EngineString::npos ? 0 : start + 2) == 2047 ? 0 : 1);
         });
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(ExitedWith(status, 0)) << status;
 }
 
 TEST(ProcessEntry, FatalErrorWithNoDialogsExitsWithCodeOneAndTheTextInTheLog)
@@ -53,8 +53,7 @@ TEST(ProcessEntry, FatalErrorWithNoDialogsExitsWithCodeOneAndTheTextInTheLog)
     TemporaryTestFolder folder;
     const std::string logPath = folder / "player.log";
     const int status = RunInChildProcess([&] { FailStartUp(logPath, true); });
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(1, WEXITSTATUS(status));
+    EXPECT_TRUE(ExitedWith(status, 1)) << status;
     EXPECT_EQ("This product requires a SSE2 capable CPU to run.\nError 2 of three\nData folder not found\n",
               ReadWholeFile(logPath));
 }
@@ -64,8 +63,7 @@ TEST(ProcessEntry, FatalErrorWithoutDisplayWritesTheDialogTextToTheLog)
     TemporaryTestFolder folder;
     const std::string logPath = folder / "player.log";
     const int status = RunInChildProcess([&] { FailStartUp(logPath, false); });
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(1, WEXITSTATUS(status));
+    EXPECT_TRUE(ExitedWith(status, 1)) << status;
     const std::string log = ReadWholeFile(logPath);
     // The details hold every error collected in this process, ending with the three of this start-up.
     const size_t dialog = log.find("Error: SSE2 required\n\nDetails:\n");
