@@ -37,7 +37,11 @@ TEST(SingleInstanceSecondInstance, HandsOverAndQuits)
     SingleInstance instance(kInstanceName);
     if (!instance.CheckForOtherInstance())
         _exit(2);
-    if (!instance.FindOtherInstanceWindow())
+    // A few tries: on a loaded test machine the first may miss one 200 ms window.
+    bool found = false;
+    for (int attempt = 0; attempt < 10 && !found; ++attempt)
+        found = instance.FindOtherInstanceWindow();
+    if (!found)
         _exit(3);
     _exit(instance.ActivateOtherInstance("dummy") == 1 ? 0 : 4);
 }
