@@ -47,30 +47,27 @@ LiveObjects& GetLiveObjects()
     return s_LiveObjects;
 }
 
-void BM_IDToPointer(benchmark::State& state)
+template <Object* (*Lookup)(int)> void LookUpEveryLiveObject(benchmark::State& state)
 {
     const std::vector<int>& ids = GetLiveObjects().lookupOrder;
     for (auto _ : state)
     {
         size_t found = 0;
         for (int id : ids)
-            found += Object::IDToPointer(id) != nullptr;
+            found += Lookup(id) != nullptr;
         benchmark::DoNotOptimize(found);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(ids.size()));
 }
 
+void BM_IDToPointer(benchmark::State& state)
+{
+    LookUpEveryLiveObject<&Object::IDToPointer>(state);
+}
+
 void BM_IDToPointerThreadSafe(benchmark::State& state)
 {
-    const std::vector<int>& ids = GetLiveObjects().lookupOrder;
-    for (auto _ : state)
-    {
-        size_t found = 0;
-        for (int id : ids)
-            found += Object::IDToPointerThreadSafe(id) != nullptr;
-        benchmark::DoNotOptimize(found);
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(ids.size()));
+    LookUpEveryLiveObject<&Object::IDToPointerThreadSafe>(state);
 }
 
 void BM_UnorderedMapLookup(benchmark::State& state)

@@ -155,7 +155,9 @@ bool LessInstanceID(const Object* a, const Object* b)
 }
 } // namespace
 
-int Object::FindObjectsOfType(int classID, dynamic_array<Object*>* output, bool sorted)
+namespace
+{
+template <typename Container> int CollectObjectsOfType(int classID, Container* output, bool sorted)
 {
     const int count = ForEachObjectDerivedFrom(classID,
                                                [output](Object* object)
@@ -167,18 +169,16 @@ int Object::FindObjectsOfType(int classID, dynamic_array<Object*>* output, bool 
         std::sort(output->begin(), output->end(), LessInstanceID);
     return count;
 }
+} // namespace
+
+int Object::FindObjectsOfType(int classID, dynamic_array<Object*>* output, bool sorted)
+{
+    return CollectObjectsOfType(classID, output, sorted);
+}
 
 int Object::FindObjectsOfType(int classID, std::vector<Object*>* output, bool sorted)
 {
-    const int count = ForEachObjectDerivedFrom(classID,
-                                               [output](Object* object)
-                                               {
-                                                   if (output != nullptr)
-                                                       output->push_back(object);
-                                               });
-    if (output != nullptr && sorted)
-        std::sort(output->begin(), output->end(), LessInstanceID);
-    return count;
+    return CollectObjectsOfType(classID, output, sorted);
 }
 
 int Object::FindAllDerivedObjects(int classID, std::vector<SInt32>* instanceIDs, bool sorted)

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 namespace
@@ -305,13 +304,6 @@ TEST_F(ClassRegistryTest, HandlesRefuseObjectsOfUnrelatedClasses)
 }
 
 // ---- start-up steps, each in a fresh process -----------------------------------------------------------
-
-#define EXPECT_IN_FRESH_PROCESS(check)                                                                       \
-    do                                                                                                       \
-    {                                                                                                        \
-        GTEST_FLAG_SET(death_test_style, "threadsafe");                                                      \
-        EXPECT_EXIT(std::_Exit(check()), testing::ExitedWithCode(0), "");                                    \
-    } while (0)
 
 int PresetMaximumTooLow()
 {

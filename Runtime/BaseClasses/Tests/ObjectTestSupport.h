@@ -6,6 +6,10 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -48,3 +52,12 @@ private:
     }
     static void Catch(const char* message, const char*, LogType) { Messages().push_back(message); }
 };
+
+// Runs check() in a fresh process (instance-ID counter, table and registry as at engine start) and
+// expects it to return 0; a non-zero value names the first check that failed.
+#define EXPECT_IN_FRESH_PROCESS(check)                                                                       \
+    do                                                                                                       \
+    {                                                                                                        \
+        GTEST_FLAG_SET(death_test_style, "threadsafe");                                                      \
+        EXPECT_EXIT(std::_Exit(check()), testing::ExitedWithCode(0), "");                                    \
+    } while (0)

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <vector>
 
 namespace
@@ -28,15 +27,6 @@ protected:
     void SetUp() override { InitializeClassRegistryForTests(); }
     void TearDown() override { SetPersistentManagerHooks(PersistentManagerHooks{}); }
 };
-
-// Runs check in a fresh process (the counter and the table as at engine start) and expects it to
-// return 0; a non-zero value names the first check that failed.
-#define EXPECT_IN_FRESH_PROCESS(check)                                                                       \
-    do                                                                                                       \
-    {                                                                                                        \
-        GTEST_FLAG_SET(death_test_style, "threadsafe");                                                      \
-        EXPECT_EXIT(std::_Exit(check()), testing::ExitedWithCode(0), "");                                    \
-    } while (0)
 
 int RunTimeIDSequence()
 {
