@@ -114,8 +114,7 @@ void* Thread::RunThreadWrapper(void* argument)
     thread->m_ThreadID.notify_all();
 
     void* result = thread->m_EntryPoint(thread->m_UserData);
-    thread->m_Running = false;
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    thread->m_Running = false; // a sequentially consistent store: the full barrier the owner relies on
     // Nothing below touches the Thread: once the flag is clear its owner may release it.
     GetMemoryManager().DetachThread();
     return result;

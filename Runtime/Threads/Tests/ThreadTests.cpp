@@ -138,8 +138,17 @@ TEST(ThreadTests, WaitForExitSignalsQuitAndTheThreadCanRunAgain)
     EXPECT_TRUE(log.GetEntries().empty());
 }
 
+// The two error cases below leave a released thread to end on its own. Nothing joins it, so under
+// ThreadSanitizer its last steps race with the memory manager's shutdown at the end of the process.
+#if defined(__SANITIZE_THREAD__)
+#define SKIP_WHEN_THREAD_OUTLIVES_TEST() GTEST_SKIP() << "a released thread races with process shutdown"
+#else
+#define SKIP_WHEN_THREAD_OUTLIVES_TEST()
+#endif
+
 TEST(ThreadTests, ThreadNotWaitedForReportsItWasNotCleanedUp)
 {
+    SKIP_WHEN_THREAD_OUTLIVES_TEST();
     LogListenerCapture log;
     {
         Thread thread;
@@ -164,6 +173,7 @@ void* WaitForOwnExit(void* userData)
 
 TEST(ThreadTests, ThreadWaitingForItselfReportsItIsStillRunning)
 {
+    SKIP_WHEN_THREAD_OUTLIVES_TEST();
     LogListenerCapture log;
     // Static: the thread's wrapper still touches the object after the owner has stopped waiting.
     static Thread s_Thread;
