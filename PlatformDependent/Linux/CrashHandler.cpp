@@ -14,6 +14,7 @@
 #include "PlatformDependent/Linux/FilePaths.h"
 #include "PlatformDependent/Linux/FileVersionInfo.h"
 #include "PlatformDependent/Linux/IniFileWriter.h"
+#include "PlatformDependent/Linux/MiniDump.h"
 #include "PlatformDependent/Linux/ProcessMemoryMap.h"
 #include "PlatformDependent/Linux/SignalSafeFormat.h"
 #include "PlatformDependent/Linux/StackWalker.h"
@@ -434,6 +435,7 @@ struct CrashHandler::State
     char createdName[kMaxPath] = "";  // the folder's own name, suffix included
     char iniPath[kMaxPath] = "";
     char errorLogPath[kMaxPath] = "";
+    char dumpPath[kMaxPath] = "";
     IniFileWriter ini;
 };
 
@@ -470,6 +472,7 @@ bool CreateReportFolder(CrashHandler::State& state)
     }
     SafeFormat(state.iniPath, sizeof(state.iniPath), "%sreport.ini", state.reportFolder);
     SafeFormat(state.errorLogPath, sizeof(state.errorLogPath), "%serror.log", state.reportFolder);
+    SafeFormat(state.dumpPath, sizeof(state.dumpPath), "%scrash.dmp", state.reportFolder);
     return true;
 }
 
@@ -604,6 +607,13 @@ void WriteErrorLogText(CrashReportText& text, const CrashHandler::State& state, 
     text.Print("\r\n== [end of %s] ==\r\n", "error.log");
 }
 
+// The report's files are on the disk when they are closed: synced once at the end instead of on
+// every write, which would make the dump slow to write.
+int CreateReportFile(const char* path)
+{
+    return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+
 bool WriteCrashReport(const CrashContext& crash, CrashHandler::State& state)
 {
     if (s_ReportAttempted.exchange(true))
@@ -629,7 +639,7 @@ bool WriteCrashReport(const CrashContext& crash, CrashHandler::State& state)
 
     CrashReportText text;
     text.count = 0;
-    text.file = open(state.errorLogPath, O_WRONLY | O_CREAT | O_TRUNC | O_SYNC | O_CLOEXEC, 0644);
+    text.file = CreateReportFile(state.errorLogPath);
     if (text.file < 0)
     {
         state.ini.Close();
@@ -647,9 +657,26 @@ bool WriteCrashReport(const CrashContext& crash, CrashHandler::State& state)
     WriteErrorLogText(text, state, crash, moduleName, crashTime);
     state.ini.WriteString(kSectionName, "Time", crashTime);
     text.Flush();
+    fsync(text.file);
     close(text.file);
 
-    // No dump writer: "crash.dmp" is never created and the attached files follow "error.log".
+    const int dump = CreateReportFile(state.dumpPath);
+    if (dump >= 0)
+    {
+        const bool dumped = WriteMiniDump(dump, crash);
+        fsync(dump);
+        close(dump);
+        if (dumped)
+        {
+            char key[16];
+            SafeFormat(key, sizeof(key), "File%02d", fileNumber++);
+            SafeFormat(entry, sizeof(entry), "%s|%s", state.dumpPath, "Error dump");
+            state.ini.WriteString(kSectionName, key, entry);
+        }
+        else
+            unlink(state.dumpPath);
+    }
+
     for (const EngineString& attached : state.attachedFiles)
     {
         char key[16];

@@ -1,9 +1,8 @@
 #pragma once
 // The crash report writer. After a crash it creates a report folder holding "error.log" (the crash,
-// the registers, the raw stack, every loaded module and the memory status), "report.ini" (an index for
-// an outside reporter program) and whatever the crash callback puts there (the player copies its log),
-// then tells the user where the folder is. "crash.dmp" is not written: no dump writer exists here, so
-// the report lists the attached files right after "error.log".
+// the registers, the raw stack, every loaded module and the memory status), "crash.dmp" (a minidump,
+// see MiniDump.h), "report.ini" (an index for an outside reporter program) and whatever the crash
+// callback puts there (the player copies its log), then tells the user where the folder is.
 //
 // Everything that runs at crash time is signal-safe: raw system calls and stack buffers only. The
 // paths are prepared when the handler is built; the report folder itself is created at crash time,

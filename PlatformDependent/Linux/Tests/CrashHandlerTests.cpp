@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,6 +68,58 @@ bool ProcessCrashHere(CrashHandler& handler, int signalNumber, UInt32 exceptionC
     return handler.ProcessCrash(crash);
 }
 
+template <typename T> T ReadAt(const std::string& bytes, size_t offset)
+{
+    T value{};
+    if (offset + sizeof(T) <= bytes.size())
+        memcpy(&value, bytes.data() + offset, sizeof(T));
+    return value;
+}
+
+// The dump's header, its access-violation exception with the crashing registers, the crashing
+// thread's stack and a module list led by the executable.
+void CheckMiniDump(const std::string& path, const std::string& executableSuffix)
+{
+    const std::string dump = ReadWholeFile(path);
+    ASSERT_EQ(0x504D444Du, ReadAt<UInt32>(dump, 0));
+    EXPECT_EQ(0xA793u, ReadAt<UInt32>(dump, 4) & 0xFFFF);
+    const UInt32 streamCount = ReadAt<UInt32>(dump, 8);
+    const UInt32 directory = ReadAt<UInt32>(dump, 12);
+    UInt32 streams[8] = {};
+    for (UInt32 i = 0; i < streamCount; ++i)
+    {
+        const UInt32 type = ReadAt<UInt32>(dump, directory + i * 12);
+        if (type < 8)
+            streams[type] = ReadAt<UInt32>(dump, directory + i * 12 + 8);
+    }
+    ASSERT_TRUE(streams[3] && streams[4] && streams[5] && streams[6] && streams[7]);
+    EXPECT_EQ(9, ReadAt<UInt16>(dump, streams[7])); // x86-64
+
+    const UInt32 exception = streams[6];
+    EXPECT_EQ(0xC0000005u, ReadAt<UInt32>(dump, exception + 8));
+    const UInt64 faultAddress = ReadAt<UInt64>(dump, exception + 8 + 16);
+    EXPECT_EQ(2u, ReadAt<UInt32>(dump, exception + 8 + 24));
+    EXPECT_EQ(1u, ReadAt<UInt64>(dump, exception + 8 + 32)); // a write
+    EXPECT_EQ(0u, ReadAt<UInt64>(dump, exception + 8 + 40)); // to address 0
+    const UInt32 context = ReadAt<UInt32>(dump, exception + 160 + 4);
+    EXPECT_EQ(faultAddress, ReadAt<UInt64>(dump, context + 248)); // the context's instruction pointer
+    const UInt64 stackPointer = ReadAt<UInt64>(dump, context + 152);
+
+    const UInt32 thread = streams[3] + 4;
+    const UInt64 stackStart = ReadAt<UInt64>(dump, thread + 24);
+    const UInt32 stackSize = ReadAt<UInt32>(dump, thread + 32);
+    EXPECT_LE(stackStart, stackPointer);
+    EXPECT_GT(stackStart + stackSize, stackPointer);
+    EXPECT_LE(ReadAt<UInt32>(dump, thread + 36) + stackSize, dump.size());
+
+    ASSERT_GT(ReadAt<UInt32>(dump, streams[4]), 0u);
+    const UInt32 name = ReadAt<UInt32>(dump, streams[4] + 4 + 20);
+    std::string modulePath;
+    for (UInt32 i = 0; i < ReadAt<UInt32>(dump, name) / 2; ++i)
+        modulePath += (char)ReadAt<UInt16>(dump, name + 4 + i * 2);
+    EXPECT_EQ(executableSuffix, modulePath.substr(modulePath.size() - executableSuffix.size())) << modulePath;
+}
+
 bool DiedOf(int status, int signalNumber)
 {
     return WIFSIGNALED(status) && WTERMSIG(status) == signalNumber;
@@ -83,8 +136,8 @@ TEST(CrashHandler, NullWriteWritesReportFolderAndCrashLinesToLog)
     const std::vector<std::string> reports = ListFolder(folder.Path(), "Crash_");
     ASSERT_EQ(1u, reports.size());
     const std::string report = folder / reports[0] + "/";
-    EXPECT_EQ(ListFolder(report, ""),
-              (std::vector<std::string>{".", "..", "error.log", "output_log.txt", "report.ini"}));
+    EXPECT_EQ(ListFolder(report, ""), (std::vector<std::string>{".", "..", "crash.dmp", "error.log",
+                                                                "output_log.txt", "report.ini"}));
 
     const std::string errorLog = ReadWholeFile(report + "error.log");
     EXPECT_EQ(0u, errorLog.find(std::string("Zelta Player [version: ") + kVersionText + "]\r\n\r\n"));
@@ -102,9 +155,11 @@ TEST(CrashHandler, NullWriteWritesReportFolderAndCrashLinesToLog)
         "[ZeltaCrashHandler]\r\nAppName=Zelta Player\r\nInfo=" + std::string(kVersionText) +
         "\r\nFilesPath=" + report + "\r\nFile01=" + report + "error.log|Error log\r\nTime=";
     EXPECT_EQ(0u, ini.find(expectedStart)) << ini;
-    // No dump writer: the log file takes the number after error.log.
-    EXPECT_NE(std::string::npos, ini.find("\r\nFile02=" + logPath + "|Output log file\r\n")) << ini;
-    EXPECT_EQ(std::string::npos, ini.find("File03"));
+    EXPECT_NE(std::string::npos, ini.find("\r\nFile02=" + report + "crash.dmp|Error dump\r\nFile03=" +
+                                          logPath + "|Output log file\r\n"))
+        << ini;
+    EXPECT_EQ(std::string::npos, ini.find("File04"));
+    CheckMiniDump(report + "crash.dmp", "/PlatformTests");
 
     const std::string log = ReadWholeFile(logPath);
     EXPECT_EQ(log, ReadWholeFile(report + "output_log.txt").substr(0, log.size()));
