@@ -12,20 +12,20 @@
 // clang-format off
 #define ENGINE_CLASS_LIST(CLASS, PLACEHOLDER) \
     CLASS(Object)                                                              \
-    PLACEHOLDER(GameObject, EditorExtension, kConcreteClass)                   \
-    PLACEHOLDER(Component, EditorExtension, kConcreteClass)                    \
-    PLACEHOLDER(LevelGameManager, GameManager, kAbstractClass)                 \
+    CLASS(GameObject)                                                          \
+    CLASS(Component)                                                           \
+    CLASS(LevelGameManager)                                                    \
     CLASS(Transform)                                                           \
     PLACEHOLDER(TimeManager, GlobalGameManager, kConcreteClass)                \
-    PLACEHOLDER(GlobalGameManager, GameManager, kAbstractClass)                \
+    CLASS(GlobalGameManager)                                                   \
     CLASS(Behaviour)                                                           \
-    PLACEHOLDER(GameManager, Object, kAbstractClass)                           \
+    CLASS(GameManager)                                                         \
     PLACEHOLDER(AudioManager, GlobalGameManager, kConcreteClass)               \
     PLACEHOLDER(ParticleAnimator, Component, kConcreteClass)                   \
     PLACEHOLDER(InputManager, GlobalGameManager, kConcreteClass)               \
     PLACEHOLDER(EllipsoidParticleEmitter, ParticleEmitter, kConcreteClass)     \
     PLACEHOLDER(Pipeline, Component, kConcreteClass)                           \
-    PLACEHOLDER(EditorExtension, Object, kConcreteClass)                       \
+    CLASS(EditorExtension)                                                     \
     PLACEHOLDER(Camera, Behaviour, kConcreteClass)                             \
     PLACEHOLDER(Material, NamedObject, kConcreteClass)                         \
     PLACEHOLDER(MeshRenderer, Renderer, kConcreteClass)                        \
@@ -54,7 +54,7 @@
     PLACEHOLDER(AnimationClip, Motion, kConcreteClass)                         \
     PLACEHOLDER(ConstantForce, Behaviour, kConcreteClass)                      \
     PLACEHOLDER(WorldParticleCollider, Component, kConcreteClass)              \
-    PLACEHOLDER(TagManager, GlobalGameManager, kConcreteClass)                 \
+    CLASS(TagManager)                                                          \
     PLACEHOLDER(AudioListener, AudioBehaviour, kConcreteClass)                 \
     PLACEHOLDER(AudioSource, AudioBehaviour, kConcreteClass)                   \
     PLACEHOLDER(AudioClip, NamedObject, kConcreteClass)                        \
@@ -89,7 +89,7 @@
     PLACEHOLDER(HaloManager, LevelGameManager, kConcreteClass)                 \
     PLACEHOLDER(Font, NamedObject, kConcreteClass)                             \
     PLACEHOLDER(PlayerSettings, GlobalGameManager, kConcreteClass)             \
-    PLACEHOLDER(NamedObject, EditorExtension, kAbstractClass)                  \
+    CLASS(NamedObject)                                                         \
     PLACEHOLDER(GUITexture, GUIElement, kConcreteClass)                        \
     PLACEHOLDER(GUIText, GUIElement, kConcreteClass)                           \
     PLACEHOLDER(GUIElement, Behaviour, kAbstractClass)                         \

@@ -263,7 +263,7 @@ GameObject& MakeGameObject(const char* name)
 Component* AddLabelled(GameObject& gameObject, int classID, const char* label)
 {
     NextLabel() = label;
-    Component* component = AddComponent(gameObject, classID);
+    Component* component = ProduceAndAddComponent(gameObject, classID);
     NextLabel() = "?";
     return component;
 }

@@ -131,5 +131,6 @@ void InitializeGameObjectTests();
 
 // A new active game object with a Transform and nothing else.
 GameObject& MakeGameObject(const char* name);
-// Adds a component of the class through AddComponent and labels it when it records.
+// Adds a component of the class without the component rules (so several of one class may be added),
+// labelled when it records.
 Component* AddLabelled(GameObject& gameObject, int classID, const char* label);
