@@ -179,8 +179,13 @@ private:
     void CalculateLocalPositionFromWorld(const Vector3f& position);
     void CalculateLocalRotationFromWorld(const Quaternionf& rotation);
 
-    // Hot data: everything a world-matrix walk reads lies in the first 160 bytes after the component
-    // header (pose 40, cache 64 + 5 flag bytes); the child list and father follow.
+    // Layout on 64-bit: component header 48 bytes, then everything a world-matrix walk reads in the
+    // next 120 (pose 40, cache 64, the five flag bytes, the father), then the child list, which only
+    // notifications walk; 200 bytes in all.
+    // Design: the world matrix is cached inside the transform rather than in a separate array kept in
+    // hierarchy order. A sorted array would refresh faster in bulk, but every reparent would have to
+    // move whole subtrees in it; here a valid cache costs one 64-byte copy from an object the caller
+    // already holds, and a change invalidates only the subtree below it.
     Quaternionf m_LocalRotation; // rotation relative to the father
     Vector3f m_LocalPosition;    // position relative to the father
     Vector3f m_LocalScale;       // scale relative to the father
@@ -191,8 +196,8 @@ private:
     bool m_HasChanged;                       // set by every notification; read and cleared by users
     UInt8 m_InternalTransformType;           // TransformType of m_LocalScale alone
     bool m_SupportsTransformChangedCallback; // the game object handles "OnTransformChanged"
-    TransformComList m_Children;             // in sibling order; each child's m_Father is this
     ImmediatePtr<Transform> m_Father;        // null for a root
+    TransformComList m_Children;             // in sibling order; each child's m_Father is this
 };
 
 // ---- Hierarchy helpers (TransformHierarchy.cpp)
