@@ -10,6 +10,7 @@
 #include "PlatformDependent/Linux/CrashHandler.h"
 
 #include "Platform/Window/MessageBox.h"
+#include "PlatformDependent/Linux/CrashNoticeHelper.h"
 #include "PlatformDependent/Linux/CrashProcessFacts.h"
 #include "PlatformDependent/Linux/FilePaths.h"
 #include "PlatformDependent/Linux/FileVersionInfo.h"
@@ -35,7 +36,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -425,8 +425,7 @@ struct CrashHandler::State
     CrashCallback callback = nullptr;
     EntryList attachedFiles; // "path|description", in the order added
     CrashFilter previousFilter = nullptr;
-    EngineString folderName;   // "Crash_" + start stamp without a reporter, empty otherwise
-    EngineString folderStem;   // the name the report folder is created under (before any suffix)
+    EngineString folderStem;   // "Crash_" + start stamp, or "crash_" + random digits with a reporter
     EngineString baseFolder;   // where the report folder is created
     EngineString fallbackBase; // per-user folder used when baseFolder is read-only; may be empty
 
@@ -437,6 +436,7 @@ struct CrashHandler::State
     char errorLogPath[kMaxPath] = "";
     char dumpPath[kMaxPath] = "";
     IniFileWriter ini;
+    CrashNoticeHelper notice; // running when a display may show the notice
 };
 
 namespace
@@ -486,24 +486,6 @@ bool SameFile(int a, int b)
            first.st_ino == second.st_ino;
 }
 
-// A message box needs the heap and the display connection; it runs in a child process so that the
-// crashed process's state cannot take it down, and the crashed process waits for it to close.
-bool ShowCrashMessageBox(const char* text)
-{
-    if (!IsDisplayAvailable())
-        return false;
-    const pid_t child = _Fork();
-    if (child == 0)
-        _exit(ShowErrorMessageBox("Oops!", text) ? 0 : 1);
-    if (child < 0)
-        return false;
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR)
-    {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 void NotifyUser(const CrashHandler::State& state)
 {
     char message[2048];
@@ -515,7 +497,7 @@ void NotifyUser(const CrashHandler::State& state)
         "The game crashed.\nThe crash report folder named \"%s\" next to game executable.\nIt would be "
         "great if you'd send it to the developer of the game!",
         inBaseFolder ? state.createdName : state.reportFolder);
-    if (ShowCrashMessageBox(message))
+    if (state.notice.Show("Oops!", message))
         return;
     SafePrint(STDERR_FILENO, "%s\n", message);
     if (!SameFile(STDOUT_FILENO, STDERR_FILENO))
@@ -717,9 +699,8 @@ CrashHandler::CrashHandler(const char* reporterCommand, const char* applicationN
         // The stamp is the start time of the player, not the time of the crash.
         char stamp[32];
         FormatFileTimeStamp((SInt64)time(nullptr), GetCachedUtcOffset(), stamp, sizeof(stamp));
-        state.folderName = "Crash_";
-        state.folderName += stamp;
-        state.folderStem = state.folderName;
+        state.folderStem = "Crash_";
+        state.folderStem += stamp;
         state.baseFolder = baseFolder != nullptr ? baseFolder : "";
         while (state.baseFolder.size() > 1 && state.baseFolder.back() == '/')
             state.baseFolder.pop_back();
@@ -757,6 +738,8 @@ bool CrashHandler::Install()
     CacheCrashProcessFacts();
     PrepareStackWalking();
     m_State->previousFilter = SetProcessCrashFilter(CrashHandlerFilter);
+    if (m_State->reporterCommand.empty() && !m_State->silent && IsDisplayAvailable())
+        m_State->notice.Start();
     return true;
 }
 

@@ -283,6 +283,26 @@ TEST(CrashHandler, NoticeGoesToStandardErrorWithoutDisplay)
               ReadWholeFile(folder / reports[0] + "/error.log").find("caused an In Page Error (0xc0000006)"));
 }
 
+TEST(CrashHandler, NoticeThatNoDisplayCanShowGoesToStandardError)
+{
+    TemporaryTestFolder folder;
+    const std::string errorPath = folder / "stderr.txt";
+    const int status = RunInChildProcess(
+        [&]
+        {
+            // A display that names no server: the helper process tries the box and reports failure.
+            setenv("DISPLAY", ":987", 1);
+            freopen(errorPath.c_str(), "w", stderr);
+            CrashHandler handler(nullptr, "App", "Info", folder.Path().c_str());
+            handler.SetCrashCallback(nullptr, false);
+            handler.Install();
+            _exit(ProcessCrashHere(handler, SIGSEGV, 0xC0000005) ? 0 : 1);
+        });
+    ASSERT_TRUE(ExitedWith(status, 0)) << status;
+    EXPECT_EQ(0u, ReadWholeFile(errorPath).find("The game crashed.\nThe crash report folder named \"Crash_"))
+        << ReadWholeFile(errorPath);
+}
+
 TEST(CrashHandler, ReporterThatCannotStartRemovesTheReport)
 {
     TemporaryTestFolder folder;
