@@ -59,6 +59,10 @@ void SetBit(dynamic_array<UInt32>& bits, unsigned index)
 }
 
 const std::string kEmptyClassName;
+
+// What SetMaximumClassID asked for; InitializeAllClasses turns it into Object::s_MaximumClassID, which
+// changes only together with the matrix so that the inline derivation test never reads past it.
+unsigned s_PresetMaximumClassID = 0;
 } // namespace
 
 ENGINE_REGISTER_INITIALIZE_CLEANUP_PAIR(kStartupPairObjectTables, InitializeClassTables, CleanupClassTables);
@@ -154,7 +158,7 @@ void Object::RegisterClass(int classID, int baseClassID, const std::string& name
 
 void Object::SetMaximumClassID(unsigned maximum)
 {
-    s_MaximumClassID = maximum;
+    s_PresetMaximumClassID = maximum;
 }
 
 unsigned Object::GetMaximumClassID()
@@ -170,14 +174,14 @@ void Object::InitializeAllClasses()
         return;
 
     const unsigned needed = s_Tables->records.empty() ? 0u : unsigned(s_Tables->records.rbegin()->first) + 1;
-    if (s_MaximumClassID == 0)
-        s_MaximumClassID = needed;
-    else if (s_MaximumClassID < needed)
+    if (s_PresetMaximumClassID == 0)
+        s_PresetMaximumClassID = needed;
+    else if (s_PresetMaximumClassID < needed)
         DebugStringToFile("Predefined maximum classID is too low. Please change RegisterMaximumClassID in "
                           "RegisterAllClasses.cpp to the highest possible classID used in a player + 1.",
                           0, "", __LINE__, kFatalError);
 
-    const unsigned maximum = s_MaximumClassID;
+    const unsigned maximum = s_PresetMaximumClassID;
     const size_t matrixWords = (size_t(maximum) * maximum + 31) / 32;
     s_Tables->matrix.clear();
     s_Tables->matrix.resize(matrixWords, 0u);
@@ -195,6 +199,7 @@ void Object::InitializeAllClasses()
                 SetBit(s_Tables->matrix, unsigned(ancestor->classID) + i * maximum);
     }
     s_DerivationMatrix = s_Tables->matrix.data();
+    s_MaximumClassID = maximum;
 }
 
 void Object::CallInitializeClass()

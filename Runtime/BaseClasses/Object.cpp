@@ -120,7 +120,8 @@ void Object::SetCachedScriptingObject(MonoObject* object)
 
 void Object::SetupWeakHandle()
 {
-    if (m_MonoReference == 0 || s_GCHandleFunctions.newWeak == nullptr)
+    if (m_MonoReference == 0 || s_GCHandleFunctions.newWeak == nullptr ||
+        s_GCHandleFunctions.getTarget == nullptr)
         return;
     const uintptr_t weak = s_GCHandleFunctions.newWeak(s_GCHandleFunctions.getTarget(m_MonoReference));
     if (m_CachedScriptingObject != nullptr)

@@ -6,7 +6,7 @@
 //   - class Object: flag word, instance ID, virtual operations, class traits
 //       instance IDs and the instance-ID table (InstanceIDMap.cpp)
 //       class registry (ClassRegistry.cpp)
-//       events (ObjectEvents.cpp)
+//       events (EventManager.cpp)
 //       managed wrapper link (Object.cpp)
 //   - the object lock, thread-safe lookups, deletion (Object.cpp, InstanceIDMap.cpp)
 //
@@ -217,6 +217,9 @@ public:
         return static_cast<T*>(Produce(T::GetClassIDStatic(), instanceID, label, mode));
     }
 
+    // The maximum takes effect at the next InitializeAllClasses; until then GetMaximumClassID answers
+    // the size of the current derivation matrix (0 before the first), the bound for every class ID
+    // given to IsDerivedFromClassID.
     static void SetMaximumClassID(unsigned maximum);
     static unsigned GetMaximumClassID();
     static void InitializeAllClasses();
