@@ -1,6 +1,7 @@
 // The navigation module's registration. Its classes stand in as placeholders until the navigation
 // subsystem is built; that subsystem then owns RegisterModule_Navigation and this file goes.
 #include "Runtime/BaseClasses/ModuleRegistration.h"
+#include "Runtime/BaseClasses/PlaceholderCppBases.h"
 #include "Runtime/BaseClasses/PlaceholderObject.h"
 
 // clang-format off
@@ -17,6 +18,9 @@ NAVIGATION_CLASS_LIST(CLASS_LIST_DECLARE_CLASS, CLASS_LIST_SKIP_PLACEHOLDER)
 
 namespace
 {
+constexpr PlaceholderBase kPlaceholderBases[] = {
+    NAVIGATION_CLASS_LIST(CLASS_LIST_SKIP_CLASS, CLASS_LIST_PLACEHOLDER_BASE)};
+
 NAVIGATION_CLASS_LIST(CLASS_LIST_SKIP_CLASS, CLASS_LIST_DEFINE_PLACEHOLDER)
 
 void RegisterNavigationClasses()

@@ -5,8 +5,8 @@
 // real class replaces the row (PLACEHOLDER -> CLASS) when it exists.
 //
 // Row is a traits struct { kClassID, kBaseClassID, kIsAbstract, Name() } made by
-// DECLARE_PLACEHOLDER_ROW. CppBase is the nearest real ancestor in C++ (Object until the base classes
-// of its subsystem exist), so that code holding a placeholder through its base type stays sound.
+// DECLARE_PLACEHOLDER_ROW. CppBase is the nearest built ancestor (PlaceholderCppBases.h), so that code
+// holding a placeholder through its base type (a component list, the manager context) stays sound.
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/Object.h"
@@ -59,7 +59,7 @@ private:
     dynamic_array<UInt8> m_SerializedBytes;
 };
 
-#define DECLARE_PLACEHOLDER_ROW(NAME, BASE, IS_ABSTRACT)                                                     \
+#define DECLARE_PLACEHOLDER_ROW(NAME, BASE, IS_ABSTRACT, CPP_BASE)                                           \
     struct PlaceholderRow_##NAME                                                                             \
     {                                                                                                        \
         static constexpr int kClassID = ClassID(NAME);                                                       \
@@ -68,19 +68,20 @@ private:
         static const char* Name() { return #NAME; }                                                          \
         static const char* PPtrName() { return "PPtr<" #NAME ">"; }                                          \
     };                                                                                                       \
-    typedef PlaceholderObject<PlaceholderRow_##NAME> Placeholder_##NAME;
+    typedef PlaceholderObject<PlaceholderRow_##NAME, CPP_BASE> Placeholder_##NAME;
 
 constexpr bool kAbstractClass = true;
 constexpr bool kConcreteClass = false;
 
 // Expansions of a class list written with CLASS(Name) and PLACEHOLDER(Name, Base, abstract) rows
 // (see RegisterAllClasses.cpp): declare the built classes' registration functions (global scope),
-// define the placeholders' (inside an unnamed namespace), and call them all.
+// define the placeholders' (inside an unnamed namespace, after kPlaceholderBases of
+// PlaceholderCppBases.h), and call them all.
 #define CLASS_LIST_DECLARE_CLASS(NAME) void RegisterClass_##NAME();
 #define CLASS_LIST_SKIP_PLACEHOLDER(NAME, BASE, IS_ABSTRACT)
 #define CLASS_LIST_SKIP_CLASS(NAME)
 #define CLASS_LIST_DEFINE_PLACEHOLDER(NAME, BASE, IS_ABSTRACT)                                               \
-    DECLARE_PLACEHOLDER_ROW(NAME, BASE, IS_ABSTRACT)                                                         \
+    DECLARE_PLACEHOLDER_ROW(NAME, BASE, IS_ABSTRACT, PLACEHOLDER_CPP_BASE(BASE))                             \
     void RegisterClass_##NAME()                                                                              \
     {                                                                                                        \
         Placeholder_##NAME::RecordClassCallbacks();                                                          \

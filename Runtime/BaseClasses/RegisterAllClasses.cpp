@@ -7,6 +7,7 @@
 // navigation classes come from the navigation module (RegisterAllModuleClasses).
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ModuleRegistration.h"
+#include "Runtime/BaseClasses/PlaceholderCppBases.h"
 #include "Runtime/BaseClasses/PlaceholderObject.h"
 
 // clang-format off
@@ -147,6 +148,9 @@ ENGINE_CLASS_LIST(CLASS_LIST_DECLARE_CLASS, CLASS_LIST_SKIP_PLACEHOLDER)
 
 namespace
 {
+constexpr PlaceholderBase kPlaceholderBases[] = {
+    ENGINE_CLASS_LIST(CLASS_LIST_SKIP_CLASS, CLASS_LIST_PLACEHOLDER_BASE)};
+
 ENGINE_CLASS_LIST(CLASS_LIST_SKIP_CLASS, CLASS_LIST_DEFINE_PLACEHOLDER)
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/GameCode/Behaviour.h"
 
 #include <gtest/gtest.h>
 
@@ -292,6 +293,29 @@ TEST_F(ClassRegistryTest, ClassTraitsNameTheClassAndItsHandleType)
     EXPECT_STREQ(object->GetName(), "");
     EXPECT_EQ(Object::ClassIDToString(object->GetClassID()), "Flare");
     DeleteObjectInternal(object);
+}
+
+TEST_F(ClassRegistryTest, PlaceholdersAreObjectsOfTheirNearestBuiltClass)
+{
+    // A component not attached to a game object is named after its class; Object's own name is empty.
+    Object* rigidbody = Object::Produce(ClassID(Rigidbody));
+    EXPECT_STREQ(static_cast<Zelta::Component*>(rigidbody)->GetName(), "Rigidbody");
+    EXPECT_NE(dynamic_pptr_cast<Zelta::Component>(rigidbody), nullptr);
+
+    // Through a placeholder ancestor (HingeJoint -> Joint -> Component).
+    Object* hinge = Object::Produce(ClassID(HingeJoint));
+    EXPECT_STREQ(static_cast<Zelta::Component*>(hinge)->GetName(), "HingeJoint");
+
+    // A placeholder behaviour switches on and off without a manager to join.
+    Behaviour* light = dynamic_pptr_cast<Behaviour>(Object::Produce(ClassID(Light)));
+    ASSERT_NE(light, nullptr);
+    light->SetEnabled(true);
+    EXPECT_TRUE(light->GetEnabled());
+    EXPECT_STREQ(light->GetName(), "Light");
+
+    DeleteObjectInternal(rigidbody);
+    DeleteObjectInternal(hinge);
+    DeleteObjectInternal(light);
 }
 
 TEST_F(ClassRegistryTest, HandlesRefuseObjectsOfUnrelatedClasses)
