@@ -331,7 +331,14 @@ bool SafeReadMemory(const void* address, void* destination, size_t size)
     {
         const size_t chunk = size < 4096 ? size : 4096;
         if (write(s_ProbePipe[1], in, chunk) != (ssize_t)chunk)
+        {
+            // A piece that is only partly readable may have been written in part: drain it.
+            char discard[256];
+            while (read(s_ProbePipe[0], discard, sizeof(discard)) > 0)
+            {
+            }
             return false;
+        }
         if (read(s_ProbePipe[0], out, chunk) != (ssize_t)chunk)
             return false;
         in += chunk;
