@@ -1,7 +1,9 @@
 #pragma once
 // Test support of the renderer and level-of-detail tests: a concrete renderer with settable local
 // bounds that records the visibility messages it receives, a mesh filter stand-in answering bounds
-// through the renderer services, and the object model started once per process with them.
+// through the renderer services, and the object model started once per process with them. Only the
+// built classes the tests use are registered (not the whole class list, whose placeholder rows would
+// claim the renderer's and the mesh filter's class IDs).
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -93,13 +95,31 @@ protected:
 
 void RecordRendererTestClasses();
 // Defined by the classes' IMPLEMENT_CLASS lines.
+void RegisterClass_Object();
+void RegisterClass_EditorExtension();
+void RegisterClass_Component();
+void RegisterClass_GameObject();
+void RegisterClass_Transform();
+void RegisterClass_Behaviour();
 void RegisterClass_Renderer();
 void RegisterClass_Pipeline();
 void RegisterClass_LODGroup();
 
+// The engine's start-up steps of the object model, once per process.
 inline void InitializeRendererTests()
 {
-    InitializeObjectModelForTests(&RecordRendererTestClasses);
+    static bool s_Initialized = false;
+    if (!s_Initialized)
+    {
+        s_Initialized = true;
+        Object::SetMaximumClassID(kMaximumPlayerClassID);
+        RecordRendererTestClasses();
+        Object::InitializeAllClasses();
+        GameObject::InitializeMessageIdentifiers();
+        Object::CallInitializeClass();
+        Object::CallPostInitializeClass();
+        GameObject::InitializeMessageHandlers();
+    }
     RendererServices services = {nullptr, &TestMeshFilter::GetLocalAABB};
     SetRendererServices(services);
     RendererNotifications().clear();
@@ -119,6 +139,12 @@ inline TestRenderer& MakeRenderer(ScopedGameObjects& objects, const char* name, 
     IMPLEMENT_CLASS(TestMeshFilter)                                                                          \
     void RecordRendererTestClasses()                                                                         \
     {                                                                                                        \
+        RegisterClass_Object();                                                                              \
+        RegisterClass_EditorExtension();                                                                     \
+        RegisterClass_Component();                                                                           \
+        RegisterClass_GameObject();                                                                          \
+        RegisterClass_Transform();                                                                           \
+        RegisterClass_Behaviour();                                                                           \
         RegisterClass_Renderer();                                                                            \
         RegisterClass_Pipeline();                                                                            \
         RegisterClass_LODGroup();                                                                            \
