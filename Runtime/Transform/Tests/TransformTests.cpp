@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <utility>
@@ -37,6 +38,14 @@ public:
         GameObject::RegisterMessageHandler(ClassID(TransformChangeRecorder), kOnTransformChanged,
                                            &OnTransformChanged, kMessageDataInt);
     }
+
+    // Runs while the game object's deactivation pass is under way.
+    void Deactivate(DeactivateOperation) override
+    {
+        if (onDeactivate)
+            onDeactivate();
+    }
+    std::function<void()> onDeactivate;
 
 private:
     static void OnTransformChanged(void* receiver, int, MessageData& data)
@@ -319,6 +328,17 @@ TEST_F(TransformTest, LocalSettersAndSnapping)
     t.SetLocalRotation(Quaternionf::identity());
     t.RotateAroundLocal(Vector3f(0, 1, 0), 1.5707964f);
     EXPECT_TRUE(VectorsNear(Vector3f(1, 0, 0), t.TransformDirection(Vector3f(0, 0, 1)), 1e-5f));
+    // About a world axis under a turned father: the world rotation turns about that axis.
+    Transform& child = m_Objects.Make("child", &t);
+    child.SetLocalRotation(EulerToQuaternion(Vector3f(0.4f, 0, 0)));
+    const Quaternionf worldBefore = child.GetRotation();
+    const Quaternionf turn = EulerToQuaternion(Vector3f(0, 0, 0.5f));
+    child.RotateAround(Vector3f(0, 0, 1), 0.5f);
+    EXPECT_TRUE(CompareApproximately(turn * worldBefore, child.GetRotation(), 1e-5f));
+    child.SetRotation(worldBefore);
+    child.RotateAroundSafe(Vector3f(0, 0, 2), 0.5f); // normalized first
+    EXPECT_TRUE(CompareApproximately(turn * worldBefore, child.GetRotation(), 1e-5f));
+
     const Quaternionf before = t.GetLocalRotation();
     t.RotateAroundLocalSafe(Vector3f(0, 0, 0), 1.0f);
     t.RotateAroundSafe(Vector3f(0, 0.001f, 0), 1.0f);
@@ -456,6 +476,29 @@ TEST_F(TransformTest, SetParentRefusalsAndSiblingOrder)
     EXPECT_TRUE(IsChildOrSameTransform(&root, &root));
     EXPECT_FALSE(IsChildOrSameTransform(&root, &grandchild));
     EXPECT_FALSE(IsChildOrSameTransform(nullptr, &root));
+
+    // Refused, with an error, while the current or the new father's game object is (de)activating.
+    auto* recorder = static_cast<TransformChangeRecorder*>(
+        AddComponent(root.GetGameObject(), ClassID(TransformChangeRecorder)));
+    Transform& outsider = m_Objects.Make("outsider");
+    bool accepted[2] = {true, true};
+    recorder->onDeactivate = [&]
+    {
+        accepted[0] = outsider.SetParent(&root);
+        accepted[1] = second.SetParent(&outsider);
+    };
+    {
+        ScopedLogCatcher log;
+        root.GetGameObject().Deactivate();
+        EXPECT_TRUE(
+            log.Contains("Cannot change GameObject hierarchy while activating or deactivating the parent."));
+    }
+    recorder->onDeactivate = nullptr;
+    EXPECT_FALSE(accepted[0]);
+    EXPECT_FALSE(accepted[1]);
+    EXPECT_EQ(nullptr, outsider.GetParent());
+    EXPECT_EQ(&root, second.GetParent());
+    root.GetGameObject().Activate();
 
     // Refused while the game object is being destroyed, silently.
     Transform& doomed = m_Objects.Make("doomed");
