@@ -154,8 +154,10 @@ TEST_F(GameObjectUtilityTest, RemovingARequiredComponentIsRefused)
     // A second rigid body (possible in loaded data) makes either removable.
     Component* second = ProduceAndAddComponent(gameObject, ClassID(Rigidbody));
     EXPECT_TRUE(CanRemoveComponent(*body, &error));
+    const int secondID = second->GetInstanceID();
     DestroyObjectHighLevel(second);
-    EXPECT_EQ(-1, gameObject.GetComponentIndex(second));
+    EXPECT_EQ(nullptr, Object::IDToPointer(secondID));
+    EXPECT_EQ(1, gameObject.CountDerivedComponents(ClassID(Rigidbody)));
 
     Component& transform = gameObject.GetComponent<Transform>();
     EXPECT_FALSE(CanRemoveComponent(transform, &error));
