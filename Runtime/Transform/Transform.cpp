@@ -792,10 +792,12 @@ void Transform::CheckConsistency()
 UInt32 Transform::CalculateSupportedMessages()
 {
     Zelta::GameObject* gameObject = GetGameObjectPtr();
-    return gameObject != nullptr && gameObject->WillHandleMessage(kOnTransformChanged) ? 8u : 0u;
+    return gameObject != nullptr && gameObject->WillHandleMessage(kOnTransformChanged)
+               ? UInt32(kSupportsTransformChanged)
+               : 0u;
 }
 
 void Transform::SupportedMessagesDidChange(int mask)
 {
-    m_SupportsTransformChangedCallback = (mask & 8) != 0;
+    m_SupportsTransformChangedCallback = (mask & kSupportsTransformChanged) != 0;
 }

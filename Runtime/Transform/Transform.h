@@ -32,6 +32,13 @@ enum TransformChangeMask
     kAllTransformChanges = kPositionRotationScale | kParentingChanged,            // 0x2B
 };
 
+// Transform's bit in its game object's supported-messages mask: the game object handles
+// "OnTransformChanged", so changes must be sent, not only cached.
+enum
+{
+    kSupportsTransformChanged = 8
+};
+
 class Transform : public Zelta::Component
 {
     REGISTER_DERIVED_CLASS(Transform, Component)
