@@ -1,6 +1,5 @@
 #include "Runtime/BaseClasses/Tests/GameObjectTestClasses.h"
 
-#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/TagManager.h"
@@ -143,86 +142,8 @@ void TestBehaviour::RemoveFromManager()
     Record("remove:" + m_Label);
 }
 
-// ---- component stand-ins
-// ------------------------------------------------------------------------------------------
-
 namespace
 {
-// A real component (or behaviour) registered under one of the player's class IDs in place of the
-// registry's placeholder, so the component rules can be exercised end to end.
-template <int kClassID, int kBaseClassID, bool kAbstract, typename CppBase> class StandIn : public CppBase
-{
-public:
-    typedef CppBase Super;
-    static int GetClassIDStatic() { return kClassID; }
-    static constexpr bool IsAbstract() { return kAbstract; }
-
-    StandIn(MemLabelId label, ObjectCreationMode mode) : CppBase(label, mode) {}
-    int GetClassIDVirtualInternal() const override { return kClassID; }
-
-    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode)
-    {
-        return ProduceObjectOfClass<StandIn, kAbstract>::Produce(label, mode, __FILE__, __LINE__);
-    }
-    static void RegisterClass()
-    {
-        if (Object::ClassIDToRTTI(kBaseClassID) == nullptr)
-            RegisterClassByIDIfNeeded(kBaseClassID);
-        Object::RegisterClass(kClassID, kBaseClassID, std::string(ClassIDToName(kClassID)),
-                              int(sizeof(StandIn)), &StandIn::PRODUCE, kAbstract);
-    }
-    static void Record()
-    {
-        RegisterInitializeClassCallback(kClassID, &StandIn::RegisterClass, nullptr, nullptr, nullptr);
-    }
-
-    static const char* ClassIDToName(int classID)
-    {
-        switch (classID)
-        {
-        case ClassID(Rigidbody):
-            return "Rigidbody";
-        case ClassID(Joint):
-            return "Joint";
-        case ClassID(HingeJoint):
-            return "HingeJoint";
-        case ClassID(SpringJoint):
-            return "SpringJoint";
-        case ClassID(AudioBehaviour):
-            return "AudioBehaviour";
-        case ClassID(AudioFilter):
-            return "AudioFilter";
-        case ClassID(AudioSource):
-            return "AudioSource";
-        case ClassID(AudioListener):
-            return "AudioListener";
-        case ClassID(AudioLowPassFilter):
-            return "AudioLowPassFilter";
-        case ClassID(Camera):
-            return "Camera";
-        case ClassID(MonoBehaviour):
-            return "MonoBehaviour";
-        default:
-            return "";
-        }
-    }
-
-protected:
-    ~StandIn() override = default;
-};
-
-// Behaviours must say what joining their manager means; the stand-ins do nothing.
-class StandInBehaviourBase : public Behaviour
-{
-public:
-    StandInBehaviourBase(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode) {}
-    void AddToManager() override {}
-    void RemoveFromManager() override {}
-
-protected:
-    ~StandInBehaviourBase() override = default;
-};
-
 void RecordTestClasses()
 {
     RegisterClass_RecorderComponent();
@@ -233,17 +154,6 @@ void RecordTestClasses()
     RegisterClass_PlainComponent();
     RegisterClass_TestBehaviour();
     RegisterClass_TestNamedObject();
-
-    StandIn<ClassID(Rigidbody), ClassID(Component), false, Component>::Record();
-    StandIn<ClassID(Joint), ClassID(Component), true, Component>::Record();
-    StandIn<ClassID(HingeJoint), ClassID(Joint), false, Component>::Record();
-    StandIn<ClassID(SpringJoint), ClassID(Joint), false, Component>::Record();
-    StandIn<ClassID(AudioBehaviour), ClassID(Behaviour), true, StandInBehaviourBase>::Record();
-    StandIn<ClassID(AudioFilter), ClassID(Behaviour), true, StandInBehaviourBase>::Record();
-    StandIn<ClassID(AudioSource), ClassID(AudioBehaviour), false, StandInBehaviourBase>::Record();
-    StandIn<ClassID(AudioListener), ClassID(AudioBehaviour), false, StandInBehaviourBase>::Record();
-    StandIn<ClassID(AudioLowPassFilter), ClassID(AudioFilter), false, StandInBehaviourBase>::Record();
-    StandIn<ClassID(Camera), ClassID(Behaviour), false, StandInBehaviourBase>::Record();
 }
 } // namespace
 

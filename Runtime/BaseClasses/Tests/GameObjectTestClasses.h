@@ -124,9 +124,8 @@ public:
     TestNamedObject(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 };
 
-// The object model as at engine start with the classes above, and with component stand-ins (real
-// components, unlike the registry's placeholders) for the physics, audio and camera classes the
-// component rules name.
+// The object model as at engine start with the classes above (the physics, audio and camera classes
+// the component rules name are the class list's placeholders: real components and behaviours).
 void InitializeGameObjectTests();
 
 // A new active game object with a Transform and nothing else.
