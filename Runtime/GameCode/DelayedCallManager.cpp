@@ -13,7 +13,7 @@ namespace
 MemoryPool* s_NodePool = nullptr;
 }
 
-MemoryPool& GetDelayedCallNodePool(size_t blockSize)
+void* AllocateDelayedCallNode(size_t blockSize)
 {
     if (s_NodePool == nullptr)
     {
@@ -21,19 +21,20 @@ MemoryPool& GetDelayedCallNodePool(size_t blockSize)
                                                            kDelayedCallPoolBubbleSize, kMemPoolAlloc);
         RegisterMemoryPool(s_NodePool);
     }
-    return *s_NodePool;
-}
-
-void* AllocateDelayedCallNode(size_t blockSize)
-{
-    void* node = GetDelayedCallNodePool(blockSize).Allocate(blockSize);
-    // Only when memory runs out: the heap then reports it as every other failed allocation does.
+    void* node = s_NodePool->Allocate(blockSize);
+    // Only when memory runs out: the heap then reports it as every other failed allocation does (a block
+    // got this way is still node-sized, so the pool may take it back).
     return node != nullptr ? node : ENGINE_MALLOC(kMemPoolAlloc, blockSize);
 }
 
-void DeallocateDelayedCallNode(void* node, size_t blockSize)
+void DeallocateDelayedCallNode(void* node)
 {
-    GetDelayedCallNodePool(blockSize).Deallocate(node);
+    s_NodePool->Deallocate(node);
+}
+
+const MemoryPool* GetDelayedCallNodePool()
+{
+    return s_NodePool;
 }
 
 // ==== Clock ==============================================================================================

@@ -18,10 +18,12 @@ enum
     kDelayedCallPoolBubbleSize = 32768
 };
 
-// The pool, created (and registered for deletion at exit) on first use with the given block size.
-MemoryPool& GetDelayedCallNodePool(size_t blockSize);
+// The pool is created (and registered for deletion at exit) by the first allocation, with that
+// allocation's block size.
 void* AllocateDelayedCallNode(size_t blockSize);
-void DeallocateDelayedCallNode(void* node, size_t blockSize);
+void DeallocateDelayedCallNode(void* node);
+// Null before the first allocation.
+const MemoryPool* GetDelayedCallNodePool();
 
 template <typename T, typename Record = T> class DelayedCallNodeAllocator
 {
@@ -54,7 +56,7 @@ public:
         {
             if (count == 1)
             {
-                DeallocateDelayedCallNode(pointer, kNodeBlockSize);
+                DeallocateDelayedCallNode(pointer);
                 return;
             }
         }

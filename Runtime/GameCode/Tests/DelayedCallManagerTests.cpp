@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
+#include "Runtime/Utilities/MemoryPool.h"
 
 #include <memory>
 #include <string>
@@ -114,6 +115,11 @@ TEST_F(DelayedCallManagerTest, EachPassRunsOnlyItsModes)
     EXPECT_EQ(0u, m_Manager->GetCallCount());
     // A call that ran for good has its cleanup run after it.
     EXPECT_EQ((Names{"firstStart", "start", "fixed", "updates", "end"}), CleanedUp());
+
+    // The tree's nodes came from the node pool.
+    const MemoryPool* pool = GetDelayedCallNodePool();
+    ASSERT_NE(nullptr, pool);
+    EXPECT_GE(pool->GetBubbleCount(), 1);
 }
 
 TEST_F(DelayedCallManagerTest, ACallNeverRunsInThePassThatQueuedIt)
