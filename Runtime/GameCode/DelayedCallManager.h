@@ -91,8 +91,7 @@ private:
     // their queuing order. Tree nodes come from the delayed-call node pool.
     typedef std::multiset<Callback, std::less<Callback>, DelayedCallNodeAllocator<Callback>> Container;
 
-    typedef bool CallMatch(const Callback& call, DelayedCall* a, DelayedCall* b, ShouldCancelCall* predicate,
-                           void* predicateData);
+    // Removes the object's calls of callback a or b for which the predicate (when given) holds.
     void RemoveMatching(int objectInstanceID, DelayedCall* a, DelayedCall* b, ShouldCancelCall* predicate,
                         void* predicateData);
     // Removes one call, first moving the running pass's next position past it when it points at it.
