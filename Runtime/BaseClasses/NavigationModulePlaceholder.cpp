@@ -2,7 +2,6 @@
 // subsystem is built; that subsystem then owns RegisterModule_Navigation and this file goes.
 #include "Runtime/BaseClasses/ModuleRegistration.h"
 #include "Runtime/BaseClasses/PlaceholderCppBases.h"
-#include "Runtime/BaseClasses/PlaceholderObject.h"
 
 // clang-format off
 #define NAVIGATION_CLASS_LIST(CLASS, PLACEHOLDER) \
@@ -14,15 +13,10 @@
     PLACEHOLDER(NavMeshObstacle, Behaviour, kConcreteClass)
 // clang-format on
 
-NAVIGATION_CLASS_LIST(CLASS_LIST_DECLARE_CLASS, CLASS_LIST_SKIP_PLACEHOLDER)
+CLASS_LIST_DEFINE_REGISTRATIONS(NAVIGATION_CLASS_LIST)
 
 namespace
 {
-constexpr PlaceholderBase kPlaceholderBases[] = {
-    NAVIGATION_CLASS_LIST(CLASS_LIST_SKIP_CLASS, CLASS_LIST_PLACEHOLDER_BASE)};
-
-NAVIGATION_CLASS_LIST(CLASS_LIST_SKIP_CLASS, CLASS_LIST_DEFINE_PLACEHOLDER)
-
 void RegisterNavigationClasses()
 {
     NAVIGATION_CLASS_LIST(CLASS_LIST_CALL_CLASS, CLASS_LIST_CALL_PLACEHOLDER)

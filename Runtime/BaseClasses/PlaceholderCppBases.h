@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/PlaceholderObject.h"
 #include "Runtime/GameCode/Behaviour.h"
 
 #include <cstddef>
@@ -79,3 +80,14 @@ constexpr int NearestBuiltCppBase(int classID, const PlaceholderBase (&placehold
 
 #define CLASS_LIST_PLACEHOLDER_BASE(NAME, BASE, IS_ABSTRACT) {ClassID(NAME), ClassID(BASE)},
 #define PLACEHOLDER_CPP_BASE(BASE) BuiltCppBase<NearestBuiltCppBase(ClassID(BASE), kPlaceholderBases)>::Type
+
+// Declares the built classes' registration functions of the class list LIST and defines its
+// placeholders' (see PlaceholderObject.h for the row forms).
+#define CLASS_LIST_DEFINE_REGISTRATIONS(LIST)                                                                \
+    LIST(CLASS_LIST_DECLARE_CLASS, CLASS_LIST_SKIP_PLACEHOLDER)                                              \
+    namespace                                                                                                \
+    {                                                                                                        \
+    constexpr PlaceholderBase kPlaceholderBases[] = {                                                        \
+        LIST(CLASS_LIST_SKIP_CLASS, CLASS_LIST_PLACEHOLDER_BASE){-1, -1}}; /* never empty */                 \
+    LIST(CLASS_LIST_SKIP_CLASS, CLASS_LIST_DEFINE_PLACEHOLDER)                                               \
+    }

@@ -8,7 +8,6 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ModuleRegistration.h"
 #include "Runtime/BaseClasses/PlaceholderCppBases.h"
-#include "Runtime/BaseClasses/PlaceholderObject.h"
 
 // clang-format off
 #define ENGINE_CLASS_LIST(CLASS, PLACEHOLDER) \
@@ -144,15 +143,7 @@
     PLACEHOLDER(LightProbeGroup, Behaviour, kConcreteClass)
 // clang-format on
 
-ENGINE_CLASS_LIST(CLASS_LIST_DECLARE_CLASS, CLASS_LIST_SKIP_PLACEHOLDER)
-
-namespace
-{
-constexpr PlaceholderBase kPlaceholderBases[] = {
-    ENGINE_CLASS_LIST(CLASS_LIST_SKIP_CLASS, CLASS_LIST_PLACEHOLDER_BASE)};
-
-ENGINE_CLASS_LIST(CLASS_LIST_SKIP_CLASS, CLASS_LIST_DEFINE_PLACEHOLDER)
-} // namespace
+CLASS_LIST_DEFINE_REGISTRATIONS(ENGINE_CLASS_LIST)
 
 void RegisterAllClasses()
 {
