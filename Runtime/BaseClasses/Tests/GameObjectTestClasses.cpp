@@ -62,6 +62,8 @@ void RecorderComponent::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
     Record("awake:" + m_Label + ":" + std::to_string(int(mode)));
+    if (m_AwakeAction != nullptr)
+        m_AwakeAction(*this);
 }
 
 void RecorderComponent::Deactivate(DeactivateOperation operation)

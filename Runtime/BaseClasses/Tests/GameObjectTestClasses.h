@@ -55,6 +55,8 @@ public:
     void (*m_OnLayersChangedAction)(RecorderComponent& self) = nullptr;
     // Run from Deactivate.
     void (*m_DeactivateAction)(RecorderComponent& self) = nullptr;
+    // Run from AwakeFromLoad, after recording it.
+    void (*m_AwakeAction)(RecorderComponent& self) = nullptr;
 
 protected:
     static void OnLayersChanged(void* receiver, int messageID, MessageData& data);
