@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace
@@ -171,9 +172,6 @@ TEST_F(ClassRegistryTest, EveryClassOfTheTableIsRegisteredWithItsNameBaseAndAbst
 {
     EXPECT_EQ(sizeof(kClassTable) / sizeof(kClassTable[0]), 136u);
     EXPECT_EQ(Object::GetMaximumClassID(), 221u);
-    std::vector<SInt32> all;
-    Object::FindAllDerivedClasses(ClassID(Object), &all, false);
-    EXPECT_EQ(all.size(), 136u);
     for (const ClassRow& row : kClassTable)
     {
         SCOPED_TRACE(row.name);
@@ -191,7 +189,9 @@ TEST_F(ClassRegistryTest, EveryClassOfTheTableIsRegisteredWithItsNameBaseAndAbst
 
 TEST_F(ClassRegistryTest, UnregisteredIDsAndNamesGiveNullEmptyAndMinusOne)
 {
-    for (int classID : {7, 10, 139, 219, 221, 4000, -5})
+    // Outside the player's range; the free IDs inside it are checked in a fresh process below, since
+    // the tests of this binary may register classes of their own there.
+    for (int classID : {221, 4000, -5})
     {
         EXPECT_EQ(Object::ClassIDToRTTI(classID), nullptr);
         EXPECT_EQ(Object::ClassIDToString(classID), "");
@@ -222,22 +222,6 @@ TEST_F(ClassRegistryTest, DerivationIsOneMatrixBitPerPair)
     for (const Pair& pair : pairs)
         EXPECT_EQ(Object::IsDerivedFromClassID(pair.derived, pair.base), pair.expected)
             << pair.derived << " from " << pair.base;
-}
-
-TEST_F(ClassRegistryTest, ConcreteBehavioursAreListedInAscendingIDWithoutTheAbstractOnes)
-{
-    std::vector<SInt32> behaviours;
-    Object::FindAllDerivedClasses(ClassID(Behaviour), &behaviours, true);
-    const std::vector<SInt32> expected = {20,  45,  75,  81,  82,  92,  95,  108, 111, 114, 119,
-                                          122, 123, 124, 125, 131, 132, 148, 160, 163, 164, 165,
-                                          166, 167, 168, 169, 170, 182, 195, 208, 220};
-    EXPECT_EQ(behaviours, expected);
-
-    std::vector<SInt32> withAbstract;
-    Object::FindAllDerivedClasses(ClassID(Behaviour), &withAbstract, false);
-    for (int abstractClass : {8, 133, 180, 181, 183})
-        EXPECT_NE(std::find(withAbstract.begin(), withAbstract.end(), abstractClass), withAbstract.end());
-    EXPECT_EQ(withAbstract.size(), expected.size() + 5);
 }
 
 TEST_F(ClassRegistryTest, NameLookupIsExactUnlessAskedToIgnoreCase)
@@ -328,6 +312,53 @@ TEST_F(ClassRegistryTest, HandlesRefuseObjectsOfUnrelatedClasses)
 }
 
 // ---- start-up steps, each in a fresh process -----------------------------------------------------------
+
+// The player's table exactly, as RegisterAllClasses alone makes it. Reports the first difference on
+// standard error.
+int CheckPlayerClassTable()
+{
+    RegisterAllClasses();
+    Object::InitializeAllClasses();
+    std::vector<SInt32> all;
+    Object::FindAllDerivedClasses(ClassID(Object), &all, false);
+    if (all.size() != sizeof(kClassTable) / sizeof(kClassTable[0]))
+    {
+        std::fprintf(stderr, "%zu classes registered\n", all.size());
+        return 1;
+    }
+    for (int classID : {7, 10, 139, 151, 219})
+    {
+        if (Object::ClassIDToRTTI(classID) != nullptr || Object::ClassIDToString(classID) != "" ||
+            Object::GetSuperClassID(classID) != 0 || Object::Produce(classID) != nullptr)
+        {
+            std::fprintf(stderr, "class ID %d is registered\n", classID);
+            return 2;
+        }
+    }
+
+    // The concrete behaviours in ascending ID, without Behaviour, AudioBehaviour, AudioFilter,
+    // GUIElement and Cloth.
+    const std::vector<SInt32> concreteBehaviours = {20,  45,  75,  81,  82,  92,  95,  108, 111, 114, 119,
+                                                    122, 123, 124, 125, 131, 132, 148, 160, 163, 164, 165,
+                                                    166, 167, 168, 169, 170, 182, 195, 208, 220};
+    std::vector<SInt32> behaviours;
+    Object::FindAllDerivedClasses(ClassID(Behaviour), &behaviours, true);
+    if (behaviours != concreteBehaviours)
+    {
+        std::fprintf(stderr, "%zu concrete behaviours\n", behaviours.size());
+        return 3;
+    }
+    behaviours.clear();
+    Object::FindAllDerivedClasses(ClassID(Behaviour), &behaviours, false);
+    if (behaviours.size() != concreteBehaviours.size() + 5)
+        return 4;
+    return 0;
+}
+
+TEST(ClassRegistryStartupTest, RegisterAllClassesRegistersExactlyThePlayersTable)
+{
+    EXPECT_IN_FRESH_PROCESS(CheckPlayerClassTable);
+}
 
 int PresetMaximumTooLow()
 {
