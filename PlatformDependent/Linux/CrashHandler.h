@@ -49,23 +49,5 @@ private:
 // The handler's own process crash filter: 1 when the active handler wrote a report, else 0.
 int CrashHandlerFilter(const CrashContext& crash);
 
-// Crash report helpers, exposed for the report's tests.
-const char* GetExceptionName(UInt32 code); // "an Unknown exception type" for any other code
+// True for the host programs and system libraries whose crashes are not the game's to report.
 bool IsExcludedCrashModule(const char* moduleName);
-// "%d-%02d-%02d_%02d%02d%02d" of the local time (utc + offset), seconds rounded down to even. Empty
-// outside the years 1980 to 2107 that the stamp's date format holds. Signal-safe.
-void FormatFileTimeStamp(SInt64 utcSeconds, long utcOffset, char* buffer, size_t size);
-
-// The report's text buffer: pieces formatted into 8192 bytes, written out whenever more than 7168
-// bytes are pending before the next piece.
-struct CrashReportText
-{
-    int file;
-    size_t count;
-    char buffer[8192];
-
-    void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void Flush();
-};
-// The raw stack from stackPointer up to end: 8-byte words, four to a line, with their bytes as text.
-void WriteStackDump(CrashReportText& text, uintptr_t stackPointer, uintptr_t end);

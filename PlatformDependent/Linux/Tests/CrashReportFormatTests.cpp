@@ -1,5 +1,6 @@
 // The pieces of the crash report that can be checked without crashing: the signal-safe formatter,
 // time stamps, exception names, the stack dump layout, report.ini and the version reader.
+#include "PlatformDependent/Linux/CrashErrorLog.h"
 #include "PlatformDependent/Linux/CrashHandler.h"
 #include "PlatformDependent/Linux/FileVersionInfo.h"
 #include "PlatformDependent/Linux/IniFileWriter.h"
