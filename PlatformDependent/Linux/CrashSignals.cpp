@@ -120,6 +120,22 @@ void RemoveHandlers()
     }
 }
 
+// A thread's own alternate stack, released when the thread ends.
+struct ThreadSignalStack
+{
+    void* memory = nullptr;
+    ~ThreadSignalStack()
+    {
+        if (memory == nullptr)
+            return;
+        stack_t disable = {};
+        disable.ss_flags = SS_DISABLE;
+        sigaltstack(&disable, nullptr);
+        munmap(memory, kAlternateStackSize);
+    }
+};
+thread_local ThreadSignalStack t_SignalStack;
+
 bool IsNextToStackPointer(const void* address, const ucontext_t* context)
 {
     if (context == nullptr)
@@ -130,6 +146,27 @@ bool IsNextToStackPointer(const void* address, const ucontext_t* context)
     return fault + reach >= stackPointer && fault <= stackPointer + reach;
 }
 } // namespace
+
+bool InstallCrashSignalStackOnThisThread()
+{
+    stack_t current;
+    if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE))
+        return true; // this thread has one already
+    void* memory =
+        mmap(nullptr, kAlternateStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return false;
+    stack_t alternate = {};
+    alternate.ss_sp = memory;
+    alternate.ss_size = kAlternateStackSize;
+    if (sigaltstack(&alternate, nullptr) != 0)
+    {
+        munmap(memory, kAlternateStackSize);
+        return false;
+    }
+    t_SignalStack.memory = memory;
+    return true;
+}
 
 CrashFilter SetProcessCrashFilter(CrashFilter filter)
 {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 // Exported (the test executable links with -rdynamic) so that the stack walker can name it. The
@@ -351,6 +352,17 @@ TEST(CrashHandler, EachCrashSignalIsReportedUnderItsExceptionName)
         {[] { abort(); }, SIGABRT, "caused an Unknown exception type (0x40000015)\r\n  in module libc.so.6"},
         // Only a handler on its own stack can still run when the stack is used up.
         {[] { CrashTestRecurse(0); }, SIGSEGV, "caused a Stack Overflow (0xc00000fd)"},
+        {[]
+         {
+             std::thread worker(
+                 []
+                 {
+                     InstallCrashSignalStackOnThisThread();
+                     CrashTestRecurse(0);
+                 });
+             worker.join();
+         },
+         SIGSEGV, "caused a Stack Overflow (0xc00000fd)"},
     };
     for (const auto& c : cases)
     {
