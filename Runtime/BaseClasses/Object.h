@@ -341,9 +341,15 @@ void DeleteObjectsWithInstanceIDs(const SInt32* instanceIDs, int count);
 void SetDisableImmediateDestruction(bool disable);
 bool GetDisableImmediateDestruction();
 
-// The engine's downcast: null unless the object derives from T (registry test, no RTTI).
+// The engine's downcast: null unless the object derives from T (the registry's test, no RTTI; classes
+// outside the derivation matrix derive from nothing).
 template <typename T> inline T* dynamic_pptr_cast(Object* object)
 {
-    return (object != nullptr && object->IsDerivedFrom(T::GetClassIDStatic())) ? static_cast<T*>(object)
-                                                                               : nullptr;
+    if (object == nullptr)
+        return nullptr;
+    const unsigned maximum = Object::GetMaximumClassID();
+    if (unsigned(object->GetClassID()) >= maximum || unsigned(T::GetClassIDStatic()) >= maximum ||
+        !object->IsDerivedFrom(T::GetClassIDStatic()))
+        return nullptr;
+    return static_cast<T*>(object);
 }

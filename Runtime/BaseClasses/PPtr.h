@@ -18,18 +18,6 @@
 // The PPtr dereference: null for 0; the table's object; else the persistent manager's read.
 Object* PPtrToObject(int instanceID);
 
-// The object as a T when it derives from T, else null (also for classes outside the derivation matrix).
-template <typename T> inline T* CastObjectForHandle(Object* object)
-{
-    if (object == nullptr)
-        return nullptr;
-    const unsigned maximum = Object::GetMaximumClassID();
-    if (unsigned(object->GetClassID()) >= maximum || unsigned(T::GetClassIDStatic()) >= maximum ||
-        !object->IsDerivedFrom(T::GetClassIDStatic()))
-        return nullptr;
-    return static_cast<T*>(object);
-}
-
 template <typename T> class PPtr
 {
 public:
@@ -53,7 +41,7 @@ public:
     bool IsNull() const { return m_InstanceID == 0; }
 
     // May load the object (see above); null when it cannot be had or is not a T.
-    T* Get() const { return CastObjectForHandle<T>(PPtrToObject(m_InstanceID)); }
+    T* Get() const { return dynamic_pptr_cast<T>(PPtrToObject(m_InstanceID)); }
     operator T*() const { return Get(); }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
@@ -108,7 +96,7 @@ public:
     {
         if ((m_Target & 1u) != 0)
         {
-            T* object = CastObjectForHandle<T>(PPtrToObject(GetInstanceID()));
+            T* object = dynamic_pptr_cast<T>(PPtrToObject(GetInstanceID()));
             if (object != nullptr)
                 m_Target = reinterpret_cast<uintptr_t>(object);
             return object;
