@@ -220,6 +220,10 @@ TEST(CrashHandler, TwoProcessesCrashingTogetherGetTwoFolders)
         std::string ini;
         ASSERT_TRUE(ReadUtf16IniFile(folder / report + "/report.ini", ini));
         EXPECT_NE(std::string::npos, ini.find("FilesPath=" + folder / report + "/\r\n")) << ini;
+        // No log file was set: the dump is the last file listed.
+        EXPECT_NE(std::string::npos, ini.find("File02=" + folder / report + "/crash.dmp|Error dump\r\n"))
+            << ini;
+        EXPECT_EQ(std::string::npos, ini.find("File03")) << ini;
     }
 }
 
@@ -257,6 +261,30 @@ TEST(CrashHandler, SecondReportAttemptWritesNothing)
             _exit(first && !second ? 0 : 1);
         });
     ASSERT_TRUE(ExitedWith(status, 0)) << status;
+    EXPECT_EQ(1u, ListFolder(folder.Path(), "Crash_").size());
+}
+
+TEST(CrashHandler, FilterPassesBreakpointsOnAndReportsWithTheActiveHandlerOnly)
+{
+    TemporaryTestFolder folder;
+    const int status = RunInChildProcess(
+        [&]
+        {
+            ucontext_t context;
+            getcontext(&context);
+            siginfo_t info = {};
+            const CrashContext breakpoint = {SIGTRAP, &info, &context, 0x80000003};
+            const CrashContext fault = {SIGSEGV, &info, &context, 0xC0000005};
+            const bool noHandler = CrashHandlerFilter(fault) == 0;
+            CrashHandler handler(nullptr, "App", "Info", folder.Path().c_str());
+            handler.SetCrashCallback(nullptr, true);
+            handler.Install();
+            const bool breakpointGoesOn = CrashHandlerFilter(breakpoint) == 0;
+            const bool nothingWritten = ListFolder(folder.Path(), "Crash_").empty();
+            const bool faultHandled = CrashHandlerFilter(fault) == 1;
+            _exit(noHandler && breakpointGoesOn && nothingWritten && faultHandled ? 0 : 1);
+        });
+    EXPECT_TRUE(ExitedWith(status, 0)) << status;
     EXPECT_EQ(1u, ListFolder(folder.Path(), "Crash_").size());
 }
 
