@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/Tests/GameObjectTestClasses.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -352,5 +354,122 @@ TEST_F(GameObjectUtilityTest, Descriptions)
     RecordedEvents().clear();
     ResetAndAwakeFromLoad(*recorder);
     EXPECT_EQ(std::vector<std::string>{"awake:x:0"}, RecordedEvents());
+    DestroyObjectHighLevel(&gameObject);
+}
+
+TEST_F(GameObjectUtilityTest, AGeneratedPrefabRefusesNewComponents)
+{
+    GameObject& gameObject = MakeGameObject("generated");
+    gameObject.SetHideFlags(Object::kNotEditable);
+    EXPECT_NE(nullptr, AddComponent(gameObject, ClassID(PlainComponent))); // not persistent: allowed
+    gameObject.SetIsPersistent(true);
+    std::string error;
+    EXPECT_EQ(nullptr, AddComponent(gameObject, ClassID(Rigidbody), nullptr, &error));
+    EXPECT_EQ(
+        "Can't add component 'Rigidbody' to generated because the game object is a generated prefab and can "
+        "only be modified through an AssetPostprocessor.",
+        error);
+    gameObject.SetIsPersistent(false);
+    DestroyObjectHighLevel(&gameObject);
+}
+
+namespace
+{
+// A script as the script runtime would describe it.
+struct FakeScript
+{
+    int classCheck;
+    bool editorScript;
+    const char* name;
+    bool destroysItsBehaviour;
+};
+
+FakeScript& AsFake(MonoScript& script)
+{
+    return reinterpret_cast<FakeScript&>(script);
+}
+MonoScript* AsScript(FakeScript& fake)
+{
+    return reinterpret_cast<MonoScript*>(&fake);
+}
+
+std::map<int, MonoScript*> s_ScriptOf; // script behaviour instance ID -> its script
+
+const ScriptComponentFunctions kFakeScriptRuntime = {
+    [](MonoScript& script, bool& editorScript)
+    {
+        editorScript = AsFake(script).editorScript;
+        return AsFake(script).classCheck;
+    },
+    [](MonoScript& script) { return AsFake(script).name; },
+    [](Component& behaviour) { return s_ScriptOf[behaviour.GetInstanceID()]; },
+    [](Component& behaviour, MonoScript* script)
+    {
+        s_ScriptOf[behaviour.GetInstanceID()] = script;
+        if (script != nullptr && AsFake(*script).destroysItsBehaviour)
+            DestroyObjectHighLevel(&behaviour);
+    },
+    [](MonoScript&, GameObject&) {},
+    [](const char*) -> MonoScript* { return nullptr; },
+    [](Component&, Component&) { return 0; },
+    [](Component& component, MonoScript& script) { return s_ScriptOf[component.GetInstanceID()] == &script; },
+    [](MonoScript& script) { return std::string("Game.") + AsFake(script).name; },
+    [](Component&) { return false; },
+};
+} // namespace
+
+TEST_F(GameObjectUtilityTest, ScriptsAreCheckedBeforeTheyAreAdded)
+{
+    SetScriptComponentFunctions(&kFakeScriptRuntime);
+    struct
+    {
+        FakeScript script;
+        const char* error; // null: accepted
+    } cases[] = {
+        {{0, false, "Mover", false}, nullptr},
+        {{-3, true, "Renamed", false},
+         "Can't add script behaviour Renamed. The scripts file name does not match the name of the class "
+         "defined in "
+         "the script!"},
+        {{-1, true, "Tool", false},
+         "Can't add script behaviour Tool because it is an editor script. To attach a script it needs to be "
+         "outside "
+         "the 'Editor' folder."},
+        {{-1, false, "Fresh", false},
+         "Script Fresh has not finished compilation yet. Please wait until compilation of the script has "
+         "finished and "
+         "try again."},
+        {{-4, false, "Base", false}, "Can't add script behaviour Base. The script class can't be abstract!"},
+        {{-5, false, "IThing", false},
+         "Can't add script behaviour IThing. The script can't be an interface!"},
+        {{-6, false, "List", false},
+         "Can't add script behaviour List. Generic MonoBehaviours are not supported!"},
+        {{-2, false, "Data", false},
+         "Can't add script behaviour Data. The script needs to derive from MonoBehaviour!"},
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE(c.script.name);
+        std::string error;
+        EXPECT_EQ(c.error == nullptr, CanAddScript(AsScript(c.script), &error));
+        EXPECT_EQ(c.error != nullptr ? c.error : "", error);
+    }
+
+    GameObject& gameObject = MakeGameObject("scripted");
+    FakeScript mover = {0, false, "Mover", false};
+    Component* behaviour = AddComponent(gameObject, ClassID(MonoBehaviour), AsScript(mover));
+    ASSERT_NE(nullptr, behaviour);
+    EXPECT_EQ(AsScript(mover), s_ScriptOf[behaviour->GetInstanceID()]);
+    EXPECT_EQ("Mover (Script)", GetComponentDisplayName(*behaviour));
+    EXPECT_EQ("scripted (Game.Mover)", ObjectToString(behaviour));
+    EXPECT_EQ(behaviour, GetComponentWithScript(gameObject, ClassID(MonoBehaviour), AsScript(mover)));
+    // Scripts may appear more than once.
+    EXPECT_NE(nullptr, AddComponent(gameObject, ClassID(MonoBehaviour), AsScript(mover)));
+
+    // A script that destroys its own behaviour while being set leaves nothing behind.
+    FakeScript destroyer = {0, false, "Destroyer", true};
+    EXPECT_EQ(nullptr, AddComponent(gameObject, ClassID(MonoBehaviour), AsScript(destroyer)));
+    EXPECT_EQ(3, gameObject.GetComponentCount());
+    SetScriptComponentFunctions(nullptr);
     DestroyObjectHighLevel(&gameObject);
 }
