@@ -224,6 +224,10 @@ bool CreateReportFolder(CrashHandler::State& state)
     }
     if (error != 0)
     {
+        // Into the log stream directly: the log channel's printer is not signal-safe.
+        const char* reason = strerrordesc_np(error);
+        SafePrint(STDOUT_FILENO, "Could not create the crash report folder in '%s': %s\n",
+                  state.baseFolder.c_str(), reason != nullptr ? reason : "unknown error");
         state.reportFolder[0] = '\0';
         return false;
     }
@@ -346,6 +350,9 @@ bool WriteCrashReport(const CrashContext& crash, CrashHandler::State& state)
     text.file = CreateReportFile(state.errorLogPath);
     if (text.file < 0)
     {
+        const char* reason = strerrordesc_np(errno);
+        SafePrint(STDOUT_FILENO, "Could not create '%s': %s\n", state.errorLogPath,
+                  reason != nullptr ? reason : "unknown error");
         state.ini.Close();
         unlink(state.iniPath);
         rmdir(state.reportFolder);

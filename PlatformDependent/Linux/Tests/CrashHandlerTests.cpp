@@ -244,6 +244,20 @@ TEST(CrashHandler, ReadOnlyExecutableFolderFallsBackToPerUserFolder)
         ReadWholeFile(productFolder + "/" + reports[0] + "/error.log").find("== [end of error.log] =="));
 }
 
+TEST(CrashHandler, ReportFolderThatCannotBeCreatedIsLogged)
+{
+    TemporaryTestFolder folder;
+    const std::string logPath = folder / "player.log";
+    const int status = RunInChildProcess([&] { CrashLikeThePlayer("/proc/no-such-folder", logPath); });
+    ASSERT_TRUE(DiedOf(status, SIGSEGV));
+    const std::string log = ReadWholeFile(logPath);
+    EXPECT_NE(std::string::npos, log.find("Crash!!!\n"));
+    EXPECT_NE(std::string::npos,
+              log.find("Could not create the crash report folder in '/proc/no-such-folder': No "
+                       "such file or directory\n"))
+        << log.substr(log.size() > 400 ? log.size() - 400 : 0);
+}
+
 TEST(CrashHandler, SecondReportAttemptWritesNothing)
 {
     TemporaryTestFolder folder;
