@@ -17,10 +17,10 @@ int ProcessInternalCrash(const CrashContext& crash, bool useHandler);
 int ProcessInternalCrashFilter(const CrashContext& crash);
 void InstallPlayerCrashFilter();
 
-// The player's set-up, run right after the log file is set up: builds the handler (application
-// "Zelta Player", its version text, reports next to the executable), lets it copy the log in use into
-// the report (silent when GetNoDialogs), installs it, attaches the log file and installs the player's
-// filter over it. Returns the handler, null when it could not be built.
+// The player's set-up, run right after the log file is set up, with the executable's folder
+// (GetExecutableFolder): builds the handler (application "Zelta Player" and its version text), lets it
+// copy the log file in use into the report as "output_log.txt" (silent when GetNoDialogs), installs
+// it, attaches the log file and installs the player's filter over it.
 CrashHandler* CreatePlayerCrashHandler(const char* executableFolder);
 CrashHandler* GetPlayerCrashHandler();
 // At exit, after the engine is gone: deletes the handler, which restores the earlier filter.

@@ -179,6 +179,28 @@ TEST(CrashHandler, NullWriteWritesReportFolderAndCrashLinesToLog)
     EXPECT_EQ(std::string::npos, log.find("The game crashed."));
 }
 
+TEST(CrashHandler, ReportCopiesTheLogFileInUse)
+{
+    TemporaryTestFolder folder;
+    const std::string chosenLog = folder / "chosen.log";
+    const int status = RunInChildProcess(
+        [&]
+        {
+            // The environment chooses another log than the data folder's "output_log.txt".
+            setenv("ZELTA_LOG_FILE", chosenLog.c_str(), 1);
+            folder.WriteFile("output_log.txt", "not the log in use\n");
+            CrashLikeThePlayer(folder.Path(), folder / "output_log.txt");
+        });
+    ASSERT_TRUE(DiedOf(status, SIGSEGV));
+    const std::vector<std::string> reports = ListFolder(folder.Path(), "Crash_");
+    ASSERT_EQ(1u, reports.size());
+    const std::string copy = ReadWholeFile(folder / reports[0] + "/output_log.txt");
+    EXPECT_EQ(0u, copy.find("Line before the crash\n")) << copy.substr(0, 100);
+    std::string ini;
+    ASSERT_TRUE(ReadUtf16IniFile(folder / reports[0] + "/report.ini", ini));
+    EXPECT_NE(std::string::npos, ini.find("=" + chosenLog + "|Output log file\r\n")) << ini;
+}
+
 TEST(CrashHandler, TwoProcessesCrashingTogetherGetTwoFolders)
 {
     TemporaryTestFolder folder;
