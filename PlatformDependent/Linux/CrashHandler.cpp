@@ -212,6 +212,13 @@ EngineString MakeFallbackBase(const char* applicationName)
     return JoinPath(dataFolder, product);
 }
 
+EngineString WithoutTrailingSlashes(EngineString path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
 bool CreateReportFolder(CrashHandler::State& state)
 {
     int error = CreateUniqueFolder(state.baseFolder.c_str(), state.folderStem.c_str(), state.reportFolder,
@@ -431,9 +438,9 @@ CrashHandler::CrashHandler(const char* reporterCommand, const char* applicationN
         FormatFileTimeStamp((SInt64)time(nullptr), GetCachedUtcOffset(), stamp, sizeof(stamp));
         state.folderStem = "Crash_";
         state.folderStem += stamp;
-        state.baseFolder = baseFolder != nullptr ? baseFolder : "";
-        while (state.baseFolder.size() > 1 && state.baseFolder.back() == '/')
-            state.baseFolder.pop_back();
+        // No folder given: the current one, never the root that "" + "/" would name.
+        state.baseFolder =
+            WithoutTrailingSlashes(baseFolder != nullptr && baseFolder[0] != '\0' ? baseFolder : ".");
         state.fallbackBase = MakeFallbackBase(state.applicationName.c_str());
     }
     else
@@ -442,9 +449,7 @@ CrashHandler::CrashHandler(const char* reporterCommand, const char* applicationN
         guid.Init();
         state.folderStem = "crash_";
         state.folderStem += GUIDToString(guid);
-        state.baseFolder = GetTemporaryFolder();
-        while (state.baseFolder.size() > 1 && state.baseFolder.back() == '/')
-            state.baseFolder.pop_back();
+        state.baseFolder = WithoutTrailingSlashes(GetTemporaryFolder());
         MakeFolders(state.baseFolder.c_str());
     }
     SafeFormat(state.reportFolder, sizeof(state.reportFolder), "%s/%s/", state.baseFolder.c_str(),
