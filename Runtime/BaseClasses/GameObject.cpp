@@ -52,8 +52,7 @@ std::string ClassNameOf(int classID)
 }
 } // namespace
 
-// ---- GameObjectList
-// -------------------------------------------------------------------------------------------
+// ---- GameObjectList -------------------------------------------------------------------------------------
 
 void GameObjectListNode::RemoveFromList()
 {
@@ -91,8 +90,7 @@ GameObjectList* GetActiveUntaggedGameObjects()
 
 namespace Zelta
 {
-// ---- construction and class callbacks
-// -------------------------------------------------------------------------
+// ---- construction and class callbacks -------------------------------------------------------------------
 
 GameObject::GameObject(MemLabelId label, ObjectCreationMode mode)
     : EditorExtension(label, mode), m_Layer(0), m_Tag(0), m_IsActive(false),
@@ -119,8 +117,7 @@ void GameObject::CleanupClass()
     CleanupMessageHandlers();
 }
 
-// ---- overrides
-// --------------------------------------------------------------------------------------------------
+// ---- overrides ------------------------------------------------------------------------------------------
 
 void GameObject::Reset()
 {
@@ -213,8 +210,7 @@ void GameObject::CheckConsistency()
     SetSupportedMessagesDirty();
 }
 
-// ---- component list
-// -------------------------------------------------------------------------------------------
+// ---- component list -------------------------------------------------------------------------------------
 
 Component* GameObject::QueryComponentImplementation(int classID) const
 {
@@ -335,8 +331,7 @@ void GameObject::RemoveComponentFromGameObjectInternal(Component& component)
     component.SetGameObjectInternal(nullptr);
 }
 
-// ---- activation
-// -----------------------------------------------------------------------------------------------
+// ---- activation -----------------------------------------------------------------------------------------
 
 bool GameObject::IsActive() const
 {
@@ -497,8 +492,7 @@ void GameObject::UpdateActiveGONode()
         list->push_front(m_ActiveGONode);
 }
 
-// ---- layer, tag, destruction
-// --------------------------------------------------------------------------------------
+// ---- layer, tag, destruction ----------------------------------------------------------------------------
 
 void GameObject::SetLayer(int layer)
 {
@@ -532,8 +526,7 @@ void GameObject::WillDestroyGameObject()
     }
 }
 
-// ---- supported messages
-// -----------------------------------------------------------------------------------------
+// ---- supported messages ---------------------------------------------------------------------------------
 
 UInt32 GameObject::GetSupportedMessagesRecalculate()
 {
@@ -562,8 +555,7 @@ void GameObject::SetSupportedMessagesDirty()
     }
 }
 
-// ---- hooks
-// ------------------------------------------------------------------------------------------------------
+// ---- hooks ----------------------------------------------------------------------------------------------
 
 void GameObject::RegisterSetGONameCallback(SetGONameFunction* callback)
 {

@@ -38,10 +38,9 @@ class GameObject;
 class Component;
 } // namespace Zelta
 
-// ---- GameObjectList
-// ---------------------------------------------------------------------------------------- Membership of a
-// game object in one of the two active lists. Unlinked when both links are null; a list head is a node
-// without owner whose links point to itself when the list is empty.
+// ---- GameObjectList -------------------------------------------------------------------------------------
+// Membership of a game object in one of the two active lists. Unlinked when both links are null; a list head
+// is a node without owner whose links point to itself when the list is empty.
 class GameObjectListNode
 {
 public:
@@ -89,8 +88,7 @@ GameObjectList* GetActiveUntaggedGameObjects();
 
 namespace Zelta
 {
-// ---- Component
-// -----------------------------------------------------------------------------------------------
+// ---- Component ------------------------------------------------------------------------------------------
 class Component : public EditorExtension
 {
     REGISTER_DERIVED_CLASS(Component, EditorExtension)
@@ -113,8 +111,7 @@ public:
     // Renames the game object; nothing when not attached.
     void SetName(const char* name) override;
 
-    // ---- the game object
-    // -----------------------------------------------------------------------------------
+    // ---- the game object --------------------------------------------------------------------------------
     GameObject* GetGameObjectPtr() const { return m_GameObject.Get(); }
     // Only for attached components.
     GameObject& GetGameObject() const { return *m_GameObject.Get(); }
@@ -127,9 +124,8 @@ public:
     // The first component of the game object deriving from T, or null (also when not attached).
     template <typename T> T* QueryComponent() const;
 
-    // ---- messages (GameObjectMessages.cpp)
-    // ----------------------------------------------------------------- To every component of the game object
-    // that handles the message; nothing when not attached.
+    // ---- messages (GameObjectMessages.cpp) --------------------------------------------------------------
+    // To every component of the game object that handles the message; nothing when not attached.
     void SendMessageAny(const MessageIdentifier& message, MessageData& data);
     // The same without argument (type 0, null payload).
     void SendMessage(const MessageIdentifier& message);
@@ -141,8 +137,7 @@ private:
     ImmediatePtr<GameObject> m_GameObject; // null when not attached
 };
 
-// ---- GameObject
-// ----------------------------------------------------------------------------------------------
+// ---- GameObject -----------------------------------------------------------------------------------------
 class GameObject : public EditorExtension
 {
     REGISTER_DERIVED_CLASS(GameObject, EditorExtension)
@@ -157,15 +152,13 @@ public:
 
     GameObject(MemLabelId label, ObjectCreationMode mode);
 
-    // ---- class callbacks
-    // ------------------------------------------------------------------------------------- Create and free
-    // the two active lists; the cleanup also frees the message tables.
+    // ---- class callbacks --------------------------------------------------------------------------------
+    // Create and free the two active lists; the cleanup also frees the message tables.
     static void InitializeClass();
     static void CleanupClass();
 
-    // ---- overrides
-    // ------------------------------------------------------------------------------------------- Supported
-    // messages recomputed, active list updated, the set-name callback told.
+    // ---- overrides --------------------------------------------------------------------------------------
+    // Supported messages recomputed, active list updated, the set-name callback told.
     void AwakeFromLoad(AwakeFromLoadMode awakeMode) override;
     // Repairs a loaded component list and adds a missing Transform.
     void CheckConsistency() override;
@@ -177,8 +170,7 @@ public:
     // The game object's flags, then the same value on every component.
     void SetHideFlags(int flags) override;
 
-    // ---- component list
-    // --------------------------------------------------------------------------------------
+    // ---- component list ---------------------------------------------------------------------------------
     int GetComponentCount() const { return int(m_Component.size()); }
     // Resolves (and may load) the component at the index.
     Component& GetComponentAtIndex(int index) const { return *m_Component[index].component.Get(); }
@@ -224,8 +216,7 @@ public:
     // Finds the component in its game object's list; when found removes it and detaches the component.
     static void RemoveComponentFromGameObjectInternal(Component& component);
 
-    // ---- activation
-    // ------------------------------------------------------------------------------------------
+    // ---- activation -------------------------------------------------------------------------------------
     bool IsSelfActive() const { return m_IsActive; }
     // Writes the own flag and nothing else.
     void SetActiveBitInternal(bool active) { m_IsActive = active; }
@@ -247,8 +238,7 @@ public:
     // Unlinks from the active list; when active, links first into the tagged or untagged list.
     void UpdateActiveGONode();
 
-    // ---- layer, tag, destruction
-    // -----------------------------------------------------------------------------
+    // ---- layer, tag, destruction ------------------------------------------------------------------------
     UInt32 GetLayer() const { return m_Layer; }
     // A layer above 31 is refused with an error; else stored and "OnLayersChanged" sent.
     void SetLayer(int layer);
@@ -259,17 +249,15 @@ public:
     // Sets destroying, then WillDestroyComponent on every component in list order.
     void WillDestroyGameObject();
 
-    // ---- supported messages
-    // ----------------------------------------------------------------------------------
+    // ---- supported messages -----------------------------------------------------------------------------
     UInt32 GetSupportedMessages() const { return m_SupportedMessages; }
     // Recomputes the mask (not while destroying) and tells every component when it changed.
     void SetSupportedMessagesDirty();
     UInt32 GetSupportedMessagesRecalculate();
 
-    // ---- messages (GameObjectMessages.cpp)
-    // ------------------------------------------------------------------- To every component, in list order,
-    // whose class handles the message; the count is re-read after each delivery, so components added or
-    // removed by a handler are tolerated.
+    // ---- messages (GameObjectMessages.cpp) --------------------------------------------------------------
+    // To every component, in list order, whose class handles the message; the count is re-read after each
+    // delivery, so components added or removed by a handler are tolerated.
     void SendMessageAny(const MessageIdentifier& message, MessageData& data);
     bool WillHandleMessage(const MessageIdentifier& message);
 
@@ -287,8 +275,7 @@ public:
     static MessageHandler& GetMessageHandler();
     static MessageHandler* GetMessageHandlerPtr();
 
-    // ---- exported hooks
-    // --------------------------------------------------------------------------------------
+    // ---- exported hooks ---------------------------------------------------------------------------------
     typedef void SetGONameFunction(GameObject* gameObject);
     typedef void DestroyedFunction(GameObject* gameObject);
     static void RegisterSetGONameCallback(SetGONameFunction* callback);

@@ -19,8 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-// ==== helpers and the script-runtime functions
-// ==================================================================
+// ==== helpers and the script-runtime functions ===========================================================
 
 namespace
 {
@@ -95,8 +94,7 @@ void SetScriptComponentFunctions(const ScriptComponentFunctions* functions)
     s_Scripts = functions;
 }
 
-// ==== adding
-// =====================================================================================================
+// ==== adding =============================================================================================
 
 bool CanAddRequiredComponent(GameObject& gameObject, int classID, std::string* error)
 {
@@ -319,8 +317,7 @@ GameObject& CreateGameObjectWithHideFlags(const char* name, bool activate, int h
     return *gameObject;
 }
 
-// ==== removing and destroying
-// ======================================================================================
+// ==== removing and destroying ============================================================================
 
 bool CanRemoveComponent(Component& component, std::string* error)
 {
@@ -545,8 +542,7 @@ void DeleteObjectsByInstanceID(const SInt32* instanceIDs, int count)
     DeleteObjectsWithInstanceIDs(instanceIDs, count);
 }
 
-// ==== finding and messaging
-// =======================================================================================
+// ==== finding and messaging ==============================================================================
 
 GameObject* FindGameObjectWithTag(UInt32 tag)
 {
@@ -636,8 +632,7 @@ void ResetAndAwakeFromLoad(Object& object)
     object.AwakeFromLoad(kDefaultAwakeFromLoad);
 }
 
-// ==== descriptions
-// ================================================================================================
+// ==== descriptions =======================================================================================
 
 std::string GetComponentDisplayName(Object& object)
 {

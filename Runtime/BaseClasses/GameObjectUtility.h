@@ -20,10 +20,9 @@
 class MonoScript;
 class Transform;
 
-// ---- adding
-// --------------------------------------------------------------------------------------------------- The new
-// component or null. Required components missing from the game object are added first (a failure there is
-// logged, not returned); required components added before a later failure stay.
+// ---- adding ---------------------------------------------------------------------------------------------
+// The new component or null. Required components missing from the game object are added first (a failure
+// there is logged, not returned); required components added before a later failure stay.
 Component* AddComponent(GameObject& gameObject, int classID, MonoScript* script = nullptr,
                         std::string* error = nullptr);
 // Produces the component, adds it, resets and wakes it (mode 4); no rules.
@@ -44,8 +43,7 @@ GameObject& CreateGameObject(const char* name, const std::vector<const char*>& c
 GameObject& CreateGameObjectWithHideFlags(const char* name, bool activate, int hideFlags,
                                           const std::vector<const char*>& componentNames);
 
-// ---- removing and destroying
-// ------------------------------------------------------------------------------------
+// ---- removing and destroying ----------------------------------------------------------------------------
 bool CanRemoveComponent(Component& component, std::string* error = nullptr);
 // Destroys with the engine's rules (refusals are logged, the object stays). Null does nothing.
 void DestroyObjectHighLevel(Object* object, bool forceDestroy = false);
@@ -56,9 +54,8 @@ void DeleteGameObjectHierarchy(GameObject& gameObject);
 // Under the object lock, every loaded object of the list is deleted; no rules.
 void DeleteObjectsByInstanceID(const SInt32* instanceIDs, int count);
 
-// ---- finding and messaging
-// ---------------------------------------------------------------------------------------- The first active
-// game object with the tag; tag 0 (untagged) finds nothing.
+// ---- finding and messaging ------------------------------------------------------------------------------
+// The first active game object with the tag; tag 0 (untagged) finds nothing.
 GameObject* FindGameObjectWithTag(UInt32 tag);
 void FindGameObjectsWithTag(UInt32 tag, std::vector<GameObject*>& result);
 // The enabled camera of the first game object tagged "MainCamera"; null when none.
@@ -71,17 +68,15 @@ void SendMessageToEveryone(const MessageIdentifier& message, MessageData& data);
 // Reset, SmartReset, AwakeFromLoad (mode 0).
 void ResetAndAwakeFromLoad(Object& object);
 
-// ---- descriptions
-// -------------------------------------------------------------------------------------------------
+// ---- descriptions ---------------------------------------------------------------------------------------
 // "<script name> (Script)" for a script behaviour with a script, else the class name.
 std::string GetComponentDisplayName(Object& object);
 // "null", or "<name> (<managed type name>)".
 std::string ObjectToString(Object* object);
 
-// ---- script runtime
-// -------------------------------------------------------------------------------------------- What these
-// rules need of the script runtime, which installs them when it starts. Without them no script can be added
-// and script behaviours are treated as plain components.
+// ---- script runtime -------------------------------------------------------------------------------------
+// What these rules need of the script runtime, which installs them when it starts. Without them no script can
+// be added and script behaviours are treated as plain components.
 struct ScriptComponentFunctions
 {
     // The script's class check: 0 success, -1 not compiled, -3 file/class name mismatch, -4 abstract,

@@ -137,8 +137,7 @@ void RegisterDefaultTagsAndLayerMasks()
     RegisterLayer(kWaterLayer, "Water");
 }
 
-// ---- TagManager
-// ------------------------------------------------------------------------------------------------
+// ---- TagManager -----------------------------------------------------------------------------------------
 
 void TagManager::ApplyReadTagsAndLayers(const std::vector<std::string>& tags,
                                         const std::string (&layerNames)[kNumLayers])

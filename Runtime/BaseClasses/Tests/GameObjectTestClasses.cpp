@@ -46,8 +46,7 @@ std::string LabelOf(void* receiver)
 }
 } // namespace
 
-// ---- RecorderComponent
-// ----------------------------------------------------------------------------------------
+// ---- RecorderComponent ----------------------------------------------------------------------------------
 
 void RecorderComponent::InitializeClass()
 {
@@ -106,8 +105,7 @@ void RecorderComponent::OnDidAddComponent(void* receiver, int, MessageData& data
            (added != nullptr ? added->GetClassName() : "null"));
 }
 
-// ---- the other test classes
-// -------------------------------------------------------------------------------------
+// ---- the other test classes -----------------------------------------------------------------------------
 
 void OverridingRecorder::InitializeClass()
 {
