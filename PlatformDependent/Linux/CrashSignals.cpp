@@ -20,8 +20,6 @@ const size_t kAlternateStackSize = 512 * 1024;
 std::atomic<CrashFilter> s_Filter{nullptr};
 struct sigaction s_PreviousActions[kCrashSignalCount];
 bool s_HandlersInstalled = false;
-void* s_AlternateStack = nullptr;
-stack_t s_PreviousAlternateStack;
 
 // The thread now inside the filter (0: none). A second thread crashing meanwhile waits for it, so
 // that its default handling does not end the process halfway through the first one's report.
@@ -57,8 +55,8 @@ void EndSignal(int signalNumber, bool handled)
     }
     else
         sigaction(signalNumber, &s_PreviousActions[index], nullptr);
-    // The signal is blocked while its handler runs: raised now, it arrives on return. A fault that
-    // repeats on return is delivered to the same action again, so both ways the process ends.
+    // The handlers do not block their own signal (SA_NODEFER): raised now, it goes to the action just
+    // set at once.
     raise(signalNumber);
 }
 
@@ -83,21 +81,7 @@ void CrashSignalHandler(int signalNumber, siginfo_t* info, void* context)
 
 void InstallHandlers()
 {
-    if (s_AlternateStack == nullptr)
-    {
-        void* stack =
-            mmap(nullptr, kAlternateStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (stack != MAP_FAILED)
-        {
-            stack_t alternate = {};
-            alternate.ss_sp = stack;
-            alternate.ss_size = kAlternateStackSize;
-            if (sigaltstack(&alternate, &s_PreviousAlternateStack) == 0)
-                s_AlternateStack = stack;
-            else
-                munmap(stack, kAlternateStackSize);
-        }
-    }
+    InstallCrashSignalStackOnThisThread();
     struct sigaction action = {};
     action.sa_sigaction = CrashSignalHandler;
     // SA_NODEFER: a crash inside the filter itself comes back in, and the filters answer it.
@@ -113,11 +97,6 @@ void RemoveHandlers()
     for (int i = 0; i < kCrashSignalCount; ++i)
         sigaction(kCrashSignals[i], &s_PreviousActions[i], nullptr);
     s_HandlersInstalled = false;
-    if (s_AlternateStack != nullptr && sigaltstack(&s_PreviousAlternateStack, nullptr) == 0)
-    {
-        munmap(s_AlternateStack, kAlternateStackSize);
-        s_AlternateStack = nullptr;
-    }
 }
 
 // A thread's own alternate stack, released when the thread ends.
