@@ -8,6 +8,8 @@
 
 namespace
 {
+typedef std::vector<std::string> Events;
+
 class MessageTest : public ::testing::Test
 {
 protected:
@@ -192,6 +194,16 @@ TEST_F(MessageTest, SendMessageAnyReachesExactlyTheComponentsThatHandleIt)
     RecordedEvents().clear();
     gameObject.SendMessageAny(kOnDidModifyMesh, none);
     EXPECT_TRUE(RecordedEvents().empty());
+
+    // A message that may not go to scripts reaches only native handlers.
+    RecordedEvents().clear();
+    MessageData added;
+    added.SetPointer(script, kMessageDataClassComponent);
+    gameObject.SendMessageAny(kOnDidAddComponent, added);
+    EXPECT_EQ((Events{"OnDidAddComponent:base:ScriptLikeComponent",
+                      "OnDidAddComponent:inheriting:ScriptLikeComponent",
+                      "OnDidAddComponent:overriding:ScriptLikeComponent"}),
+              RecordedEvents());
 
     // WillHandleMessage: a native handler answers true; the all-messages handler asks its check.
     EXPECT_TRUE(gameObject.WillHandleMessage(kOnLayersChanged));
