@@ -15,27 +15,12 @@ namespace
 // atomic size).
 const size_t kMaxNotice = 3072;
 
-bool ReadFully(int file, void* data, size_t size)
-{
-    char* bytes = static_cast<char*>(data);
-    while (size > 0)
-    {
-        const ssize_t got = read(file, bytes, size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        bytes += got;
-        size -= (size_t)got;
-    }
-    return true;
-}
-
 [[noreturn]] void RunHelper(int request, int reply)
 {
     UInt32 size = 0;
     char notice[kMaxNotice + 1];
-    if (!ReadFully(request, &size, sizeof(size)) || size > kMaxNotice || !ReadFully(request, notice, size))
+    if (!SafeReadAll(request, &size, sizeof(size)) || size > kMaxNotice ||
+        !SafeReadAll(request, notice, size))
         _exit(0); // the player ended without a crash
     notice[size] = '\0';
     const char* caption = notice;
@@ -112,5 +97,5 @@ bool CrashNoticeHelper::Show(const char* caption, const char* text) const
     const bool sent = SafeWriteAll(m_Request, notice, 4 + size);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     char shown = 0;
-    return sent && ReadFully(m_Reply, &shown, 1) && shown == 1;
+    return sent && SafeReadAll(m_Reply, &shown, 1) && shown == 1;
 }

@@ -246,6 +246,22 @@ bool SafeWriteAll(int descriptor, const void* data, size_t size)
     return true;
 }
 
+bool SafeReadAll(int descriptor, void* data, size_t size)
+{
+    char* bytes = static_cast<char*>(data);
+    while (size > 0)
+    {
+        const ssize_t got = read(descriptor, bytes, size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        bytes += got;
+        size -= (size_t)got;
+    }
+    return true;
+}
+
 void SafePrint(int descriptor, const char* format, ...)
 {
     char buffer[1024];

@@ -23,6 +23,8 @@ const char* SafeLastPathComponent(const char* path);
 
 // Writes the whole text, retrying after interruptions; false when the descriptor refuses it.
 bool SafeWriteAll(int descriptor, const void* data, size_t size);
+// Reads exactly size bytes, retrying after interruptions; false at an early end or an error.
+bool SafeReadAll(int descriptor, void* data, size_t size);
 // SafeFormat into a stack buffer of 1024 bytes, then SafeWriteAll.
 void SafePrint(int descriptor, const char* format, ...) __attribute__((format(printf, 2, 3)));
 

@@ -271,7 +271,8 @@ TEST(CrashHandler, ReportFolderThatCannotBeCreatedIsLogged)
     TemporaryTestFolder folder;
     const std::string logPath = folder / "player.log";
     const int status = RunInChildProcess([&] { CrashLikeThePlayer("/proc/no-such-folder", logPath); });
-    ASSERT_TRUE(DiedOf(status, SIGSEGV));
+    // Without a report the handling that came before takes over: the default action, or a sanitizer's.
+    EXPECT_FALSE(ExitedWith(status, 0)) << status;
     const std::string log = ReadWholeFile(logPath);
     EXPECT_NE(std::string::npos, log.find("Crash!!!\n"));
     EXPECT_NE(std::string::npos,
