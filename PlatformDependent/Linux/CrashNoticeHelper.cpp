@@ -1,6 +1,7 @@
 #include "PlatformDependent/Linux/CrashNoticeHelper.h"
 
 #include "Platform/Window/MessageBox.h"
+#include "PlatformDependent/Linux/CrashSignals.h"
 #include "PlatformDependent/Linux/SignalSafeFormat.h"
 
 #include <cerrno>
@@ -47,6 +48,8 @@ bool CrashNoticeHelper::Start()
     const pid_t process = fork();
     if (process == 0)
     {
+        // A crash of the helper itself is not the player's to report.
+        SetProcessCrashFilter(nullptr);
         close(request[1]);
         close(reply[0]);
         RunHelper(request[0], reply[1]);
