@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <regex>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -204,33 +205,41 @@ TEST(CrashHandler, ReportCopiesTheLogFileInUse)
 TEST(CrashHandler, TwoProcessesCrashingTogetherGetTwoFolders)
 {
     TemporaryTestFolder folder;
-    SetNoDialogs(true);
-    // Built before the children exist, so both carry the same start stamp and so the same name.
-    CreatePlayerCrashHandler(folder.Path().c_str());
-    int gate[2];
-    ASSERT_EQ(0, pipe(gate));
-    pid_t children[2];
-    for (pid_t& child : children)
-    {
-        child = fork();
-        if (child == 0)
+    // All in a child of its own, so that this process keeps no handler and no cached folders.
+    const int status = RunInChildProcess(
+        [&]
         {
+            SetNoDialogs(true);
+            // Built before the crashing processes exist, so both carry the same start stamp.
+            CreatePlayerCrashHandler(folder.Path().c_str());
+            int gate[2];
+            if (pipe(gate) != 0)
+                _exit(2);
+            pid_t children[2];
+            for (pid_t& child : children)
+            {
+                child = fork();
+                if (child == 0)
+                {
+                    close(gate[1]);
+                    char byte;
+                    (void)!read(gate[0], &byte, 1); // returns when the gate closes
+                    CrashTestWriteThroughNull();
+                    _exit(0);
+                }
+            }
+            close(gate[0]);
             close(gate[1]);
-            char byte;
-            (void)!read(gate[0], &byte, 1); // returns when the parent closes the pipe
-            CrashTestWriteThroughNull();
-            _exit(0);
-        }
-    }
-    close(gate[0]);
-    close(gate[1]);
-    for (pid_t child : children)
-    {
-        int status = 0;
-        waitpid(child, &status, 0);
-        EXPECT_TRUE(DiedOf(status, SIGSEGV)) << status;
-    }
-    DeletePlayerCrashHandler();
+            bool bothCrashed = true;
+            for (pid_t child : children)
+            {
+                int childStatus = 0;
+                waitpid(child, &childStatus, 0);
+                bothCrashed = bothCrashed && DiedOf(childStatus, SIGSEGV);
+            }
+            _exit(bothCrashed ? 0 : 1);
+        });
+    ASSERT_TRUE(ExitedWith(status, 0)) << status;
 
     const std::vector<std::string> reports = ListFolder(folder.Path(), "Crash_");
     ASSERT_EQ(2u, reports.size());
@@ -252,12 +261,19 @@ TEST(CrashHandler, TwoProcessesCrashingTogetherGetTwoFolders)
 TEST(CrashHandler, ReadOnlyExecutableFolderFallsBackToPerUserFolder)
 {
     TemporaryTestFolder folder;
-    setenv("XDG_DATA_HOME", folder.Path().c_str(), 1);
-    if (GetUserAppDataFolder() != EngineString(folder.Path().c_str()))
+    const int kFolderFixedEarlier = 77;
+    const int status = RunInChildProcess(
+        [&]
+        {
+            setenv("XDG_DATA_HOME", folder.Path().c_str(), 1);
+            if (GetUserAppDataFolder() != EngineString(folder.Path().c_str()))
+                _exit(kFolderFixedEarlier);
+            // Nobody, not even root, may create folders in /sys.
+            CrashLikeThePlayer("/sys", folder / "player.log");
+        });
+    if (ExitedWith(status, kFolderFixedEarlier))
         GTEST_SKIP() << "the per-user data folder was fixed earlier in this process";
-    // Nobody, not even root, may create folders in /sys.
-    const int status = RunInChildProcess([&] { CrashLikeThePlayer("/sys", folder / "player.log"); });
-    ASSERT_TRUE(DiedOf(status, SIGSEGV));
+    ASSERT_TRUE(DiedOf(status, SIGSEGV)) << status;
     const std::string productFolder = folder / "Zelta Player";
     const std::vector<std::string> reports = ListFolder(productFolder, "Crash_");
     ASSERT_EQ(1u, reports.size());
@@ -369,18 +385,34 @@ TEST(CrashHandler, NoticeThatNoDisplayCanShowGoesToStandardError)
         << ReadWholeFile(errorPath);
 }
 
-TEST(CrashHandler, ReporterThatCannotStartRemovesTheReport)
+// With a reporter the report goes to the system's temporary folder; the child tells where through
+// a file, and the folder is removed with the test's own.
+struct ReporterRun
 {
-    TemporaryTestFolder folder;
+    int status;
+    std::string reportFolder;
+};
+
+ReporterRun RunReporterCrash(const TemporaryTestFolder& folder, const std::string& reporterCommand)
+{
+    const std::string whereFile = folder / "report-folder.txt";
     const int status = RunInChildProcess(
         [&]
         {
-            setenv("TMPDIR", folder.Path().c_str(), 1);
-            CrashHandler handler("/nonexistent/reporter --flag", "App", "Info", "/unused");
-            _exit(ProcessCrashHere(handler, SIGSEGV, 0xC0000005) ? 1 : 0);
+            CrashHandler handler(reporterCommand.c_str(), "App", "Info", "/unused");
+            folder.WriteFile("report-folder.txt", handler.GetReportFolder());
+            _exit(ProcessCrashHere(handler, SIGSEGV, 0xC0000005) ? 0 : 1);
         });
-    ASSERT_TRUE(ExitedWith(status, 0)) << status;
-    EXPECT_TRUE(ListFolder(folder.Path(), "crash_").empty());
+    return {status, ReadWholeFile(whereFile)};
+}
+
+TEST(CrashHandler, ReporterThatCannotStartRemovesTheReport)
+{
+    TemporaryTestFolder folder;
+    const ReporterRun run = RunReporterCrash(folder, "/nonexistent/reporter --flag");
+    EXPECT_TRUE(ExitedWith(run.status, 1)) << run.status;
+    ASSERT_FALSE(run.reportFolder.empty());
+    EXPECT_NE(0, access(run.reportFolder.c_str(), F_OK)) << run.reportFolder;
 }
 
 TEST(CrashHandler, ReporterGetsTheReportIni)
@@ -389,20 +421,16 @@ TEST(CrashHandler, ReporterGetsTheReportIni)
     const std::string script =
         folder.WriteFile("reporter.sh", "#!/bin/sh\necho \"$1 $2\" > \"$(dirname \"$0\")/started.txt\"\n");
     chmod(script.c_str(), 0755);
-    const int status = RunInChildProcess(
-        [&]
-        {
-            setenv("TMPDIR", folder.Path().c_str(), 1);
-            CrashHandler handler((script + " --report").c_str(), "App", "Info", "/unused");
-            _exit(ProcessCrashHere(handler, SIGSEGV, 0xC0000005) ? 0 : 1);
-        });
-    ASSERT_TRUE(ExitedWith(status, 0)) << status;
-    const std::vector<std::string> reports = ListFolder(folder.Path(), "crash_");
-    ASSERT_EQ(1u, reports.size());
-    EXPECT_EQ(6u + 32u, reports[0].size());
+    const ReporterRun run = RunReporterCrash(folder, script + " --report");
+    ASSERT_TRUE(ExitedWith(run.status, 0)) << run.status;
+    const std::string name =
+        run.reportFolder.substr(run.reportFolder.rfind('/', run.reportFolder.size() - 2) + 1);
+    EXPECT_TRUE(std::regex_match(name, std::regex("crash_[0-9a-f]{32}/"))) << name;
+    EXPECT_EQ(0, access((run.reportFolder + "error.log").c_str(), F_OK));
     for (int wait = 0; wait < 200 && ReadWholeFile(folder / "started.txt").empty(); ++wait)
         usleep(10000);
-    EXPECT_EQ("--report " + folder / reports[0] + "/report.ini\n", ReadWholeFile(folder / "started.txt"));
+    EXPECT_EQ("--report " + run.reportFolder + "report.ini\n", ReadWholeFile(folder / "started.txt"));
+    std::filesystem::remove_all(run.reportFolder);
 }
 
 TEST(CrashHandler, EachCrashSignalIsReportedUnderItsExceptionName)

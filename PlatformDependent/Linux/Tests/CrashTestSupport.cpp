@@ -1,11 +1,32 @@
 #include "PlatformDependent/Linux/Tests/CrashTestSupport.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+
+ScopedEnvironmentVariable::ScopedEnvironmentVariable(const char* name, const char* value) : m_Name(name)
+{
+    const char* previous = getenv(name);
+    m_HadValue = previous != nullptr;
+    if (m_HadValue)
+        m_Previous = previous;
+    if (value != nullptr)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
+
+ScopedEnvironmentVariable::~ScopedEnvironmentVariable()
+{
+    if (m_HadValue)
+        setenv(m_Name.c_str(), m_Previous.c_str(), 1);
+    else
+        unsetenv(m_Name.c_str());
+}
 
 int RunInChildProcess(const std::function<void()>& body)
 {

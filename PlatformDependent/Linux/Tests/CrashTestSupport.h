@@ -5,6 +5,21 @@
 #include <string>
 #include <vector>
 
+// Sets (or, with null, removes) an environment variable for one scope and puts it back after.
+class ScopedEnvironmentVariable
+{
+public:
+    ScopedEnvironmentVariable(const char* name, const char* value);
+    ~ScopedEnvironmentVariable();
+    ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
+    ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
+
+private:
+    std::string m_Name;
+    std::string m_Previous;
+    bool m_HadValue;
+};
+
 // Runs body in a forked child and returns the raw wait status.
 int RunInChildProcess(const std::function<void()>& body);
 bool ExitedWith(int status, int code);

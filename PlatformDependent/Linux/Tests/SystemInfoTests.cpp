@@ -1,4 +1,5 @@
 #include "PlatformDependent/Linux/SystemInfo.h"
+#include "PlatformDependent/Linux/Tests/CrashTestSupport.h"
 #include "PlatformDependent/Linux/Tests/TemporaryTestFolder.h"
 
 #include <fstream>
@@ -55,9 +56,9 @@ TEST(SystemInfo, LanguageFromLocaleName)
 
 TEST(SystemInfo, LanguagePrefersLcAllThenLcMessagesThenLang)
 {
-    setenv("LANG", "fr_FR.UTF-8", 1);
-    setenv("LC_MESSAGES", "", 1);
-    unsetenv("LC_ALL");
+    ScopedEnvironmentVariable lang("LANG", "fr_FR.UTF-8");
+    ScopedEnvironmentVariable messages("LC_MESSAGES", "");
+    ScopedEnvironmentVariable all("LC_ALL", nullptr);
     EXPECT_EQ(kSystemLanguageFrench, GetSystemLanguage());
     setenv("LC_MESSAGES", "ja_JP.UTF-8", 1);
     EXPECT_EQ(kSystemLanguageJapanese, GetSystemLanguage());
@@ -91,7 +92,7 @@ TEST(SystemInfo, DeviceModelAndNames)
 TEST(SystemInfo, DeviceGuidIsCreatedOnceAndKept)
 {
     TemporaryTestFolder folder;
-    setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
+    ScopedEnvironmentVariable configHome("XDG_CONFIG_HOME", folder.Path().c_str());
     const EngineString first = GetOrCreateDeviceGuid();
     EXPECT_TRUE(
         std::regex_match(first.c_str(), std::regex("\\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}")))
@@ -104,6 +105,6 @@ TEST(SystemInfo, DeviceGuidIsCreatedOnceAndKept)
 TEST(SystemInfo, DeviceGuidFallsBackWhenItCannotBeStored)
 {
     // A configuration folder under /proc can be neither read nor created.
-    setenv("XDG_CONFIG_HOME", "/proc/no-such-folder", 1);
+    ScopedEnvironmentVariable configHome("XDG_CONFIG_HOME", "/proc/no-such-folder");
     EXPECT_EQ(EngineString("{00000000-0000-0000-0000-000000000000}"), GetOrCreateDeviceGuid());
 }
