@@ -149,6 +149,7 @@ DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::CreatePool(PoolElement*
         LowLevelAllocator::Free(memory);
         return nullptr;
     }
+    PoisonAllocatorMemory(memory, poolSize); // nothing in a new pool is handed out yet
     PoolElement* pool = new (record) PoolElement{nullptr, nullptr, tlsf, memory, poolSize, 0, 0, {}, {}, 0};
     m_TotalReservedMemory += poolSize;
     Mutex::AutoLock lock(m_Lock); // other threads may be walking the list in Contains
@@ -177,7 +178,7 @@ inline char* DynamicHeapAllocator::AllocateFromPool(PoolElement* pool, size_t re
         int index = QuickClass(adjusted);
         if (char* raw = pool->quickHead[index])
         {
-            memcpy(&pool->quickHead[index], raw, sizeof(char*));
+            pool->quickHead[index] = KeptBlockNext(raw);
             --pool->quickCount[index];
             --pool->quickTotal;
             return raw;
@@ -199,8 +200,7 @@ bool DynamicHeapAllocator::FlushQuickBlocks(PoolElement* pool)
         char* raw = pool->quickHead[index];
         while (raw)
         {
-            char* next;
-            memcpy(&next, raw, sizeof(char*));
+            char* next = KeptBlockNext(raw);
             tlsf_free(pool->tlsf, raw);
             raw = next;
         }
@@ -333,7 +333,9 @@ void* DynamicHeapAllocator::Allocate(size_t size, int alignment)
         {
             ++pool->allocationCount;
             pool->allocationSize += size;
-            return FinishAllocation(raw, size, alignment);
+            void* p = FinishAllocation(raw, size, alignment);
+            ExposeUserBytes(raw, tlsf_block_size(raw), p, size);
+            return p;
         }
     }
 
@@ -342,6 +344,7 @@ void* DynamicHeapAllocator::Allocate(size_t size, int alignment)
     if (raw == nullptr)
         return nullptr;
     void* p = FinishAllocation(raw, size, alignment);
+    ExposeUserBytes(raw, request, p, size);
     large->userPointer = p;
     return p;
 }
@@ -350,12 +353,13 @@ void* DynamicHeapAllocator::Allocate(size_t size, int alignment)
 void DynamicHeapAllocator::ReleaseToPool(PoolElement* pool, char* raw)
 {
     size_t blockSize = tlsf_block_size(raw);
+    PoisonAllocatorMemory(raw, blockSize);
     if (!m_UseLocking && blockSize < kQuickMaxBlockSize)
     {
         int index = QuickClass(blockSize);
         if (pool->quickCount[index] < kQuickDepth)
         {
-            memcpy(raw, &pool->quickHead[index], sizeof(char*));
+            SetKeptBlockNext(raw, pool->quickHead[index]);
             pool->quickHead[index] = raw;
             ++pool->quickCount[index];
             ++pool->quickTotal;
@@ -387,7 +391,7 @@ bool DynamicHeapAllocator::TryDeallocate(void* pointer)
     }
     if (__builtin_expect(pool != nullptr, 1))
     {
-        size_t size = SizeWord(pointer) >> 1;
+        size_t size = SizeFieldOf(pointer);
         RegisterDeallocationData(size, OverheadOf(pointer));
         pool->allocationSize -= size;
         ReleaseToPool(pool, RawStart(pointer));
@@ -417,19 +421,28 @@ void* DynamicHeapAllocator::Reallocate(void* pointer, size_t size, int alignment
         oldSize = GetAllocationSize(pointer);
         size_t copySize = oldSize < size ? oldSize : size;
         size_t oldPadding = PaddingOf(pointer);
+        // Read now: once the heap has moved the block, the old header lies in free memory.
+        size_t oldOverhead = OverheadOf(pointer);
         char* raw = RawStart(pointer);
         PoolElement* pool = FindPool(raw);
+        size_t oldBlockBytes = pool ? tlsf_block_size(raw) : 0;
         char* newRaw = nullptr;
         if (pool &&
             (newRaw = static_cast<char*>(tlsf_realloc(pool->tlsf, raw, RequestSize(size, alignment)))))
         {
-            RegisterDeallocationData(oldSize, OverheadOf(pointer));
+            RegisterDeallocationData(oldSize, oldOverhead);
             char* p = AlignUp(newRaw + kHeaderSize, size_t(alignment));
             size_t newPadding = size_t(p - kHeaderSize - newRaw);
+            size_t newBlockBytes = tlsf_block_size(newRaw);
+            // The old block's bytes are now free or part of the new block; the new block's bytes
+            // must be addressable while the user bytes shift.
+            PoisonAllocatorMemory(raw, oldBlockBytes);
+            UnpoisonAllocatorMemory(newRaw, newBlockBytes);
             // The heap kept (or copied) the bytes at their old offset from the raw start.
             if (newPadding != oldPadding)
                 memmove(p, newRaw + kHeaderSize + oldPadding, copySize);
             WriteHeader(p, newRaw, size, alignment, m_AllocatorIdentifier);
+            ExposeUserBytes(newRaw, newBlockBytes, p, size);
             RegisterAllocationData(size, OverheadOf(p));
             pool->allocationSize += size;
             pool->allocationSize -= oldSize;
@@ -455,7 +468,7 @@ bool DynamicHeapAllocator::Contains(const void* pointer)
 
 size_t DynamicHeapAllocator::GetAllocationSize(const void* pointer)
 {
-    UInt32 field = SizeWord(pointer) >> 1;
+    UInt32 field = SizeFieldOf(pointer);
     if (__builtin_expect(field != kSizeInLargeRecord, 1))
         return field;
     Mutex::AutoLock lock(m_Lock);

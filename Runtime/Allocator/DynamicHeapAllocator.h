@@ -19,6 +19,10 @@
 // C run time's allocator per small allocation. Kept blocks are merged back when a pool cannot
 // serve a request (before another pool is opened) and before the block counts are taken, and
 // they go with their pool when its last live allocation is released.
+//
+// Sanitizer builds: every byte of a pool but the user bytes of its live blocks is poisoned (free
+// space, kept blocks, headers, padding, guards), and so are a large block's bytes around its user
+// bytes; see AllocatorSanitizer.h.
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/DynamicHeapAllocatorLayout.h"
@@ -125,13 +129,14 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateQuick(
     char* raw = pool->quickHead[index];
     if (raw == nullptr)
         return nullptr;
-    memcpy(&pool->quickHead[index], raw, sizeof(char*));
+    pool->quickHead[index] = KeptBlockNext(raw);
     --pool->quickCount[index];
     --pool->quickTotal;
     ++pool->allocationCount;
     pool->allocationSize += size;
     char* p = AlignUp(raw + kHeaderSize, size_t(alignment));
     WriteHeader(p, raw, size, alignment, m_AllocatorIdentifier);
+    ExposeUserBytes(raw, tlsf_block_size(raw), p, size);
     RegisterAllocationData(size, (size_t(1) << (Log2(size_t(alignment)) & 0xF)) + 11);
     return p;
 }
@@ -157,11 +162,12 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateQuick
     int index = QuickClass(blockSize);
     if (pool->quickCount[index] >= kQuickDepth)
         return false;
-    size_t size = SizeWord(pointer) >> 1;
+    size_t size = SizeFieldOf(pointer);
     RegisterDeallocationData(size, OverheadOf(pointer));
     pool->allocationSize -= size;
     --pool->allocationCount;
-    memcpy(raw, &pool->quickHead[index], sizeof(char*));
+    PoisonAllocatorMemory(raw, blockSize);
+    SetKeptBlockNext(raw, pool->quickHead[index]);
     pool->quickHead[index] = raw;
     ++pool->quickCount[index];
     ++pool->quickTotal;

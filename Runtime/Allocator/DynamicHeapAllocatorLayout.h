@@ -1,7 +1,11 @@
 #pragma once
 // Block header layout of DynamicHeapAllocator and the size arithmetic shared by its out-of-line
 // code and the inline fast paths the memory manager calls.
+//
+// In sanitizer builds only the user bytes of live blocks are addressable: header, padding, guard
+// and kept-block links are read and written only by the ENGINE_NO_SANITIZE_ADDRESS functions here.
 
+#include "Runtime/Allocator/AllocatorSanitizer.h"
 #include "Runtime/Allocator/TLSF.h"
 #include "Runtime/Utilities/BaseTypes.h"
 
@@ -33,7 +37,11 @@ inline UInt16& MagicWord(const void* p)
 {
     return *reinterpret_cast<UInt16*>(const_cast<char*>(static_cast<const char*>(p)) - 2);
 }
-inline size_t PaddingOf(const void* p)
+ENGINE_NO_SANITIZE_ADDRESS inline UInt32 SizeFieldOf(const void* p)
+{
+    return SizeWord(p) >> 1;
+}
+ENGINE_NO_SANITIZE_ADDRESS inline size_t PaddingOf(const void* p)
 {
     return (SizeWord(p) & 1) ? PaddingWord(p) : 0;
 }
@@ -41,7 +49,7 @@ inline char* RawStart(const void* p)
 {
     return const_cast<char*>(static_cast<const char*>(p)) - kHeaderSize - PaddingOf(p);
 }
-inline size_t OverheadOf(const void* p)
+ENGINE_NO_SANITIZE_ADDRESS inline size_t OverheadOf(const void* p)
 {
     return (size_t(1) << (MagicWord(p) & 0xF)) + 11;
 }
@@ -78,7 +86,8 @@ inline char* AlignUp(char* address, size_t alignment)
 }
 
 // Writes the header below p and the guard after its bytes.
-inline void WriteHeader(char* p, char* raw, size_t size, int alignment, int allocatorIdentifier)
+ENGINE_NO_SANITIZE_ADDRESS inline void WriteHeader(char* p, char* raw, size_t size, int alignment,
+                                                   int allocatorIdentifier)
 {
     size_t padding = size_t(p - kHeaderSize - raw);
     UInt32 sizeField = size < kSizeInLargeRecord ? UInt32(size) : kSizeInLargeRecord;
@@ -88,6 +97,26 @@ inline void WriteHeader(char* p, char* raw, size_t size, int alignment, int allo
     IdentifierWord(p) = UInt16(allocatorIdentifier);
     MagicWord(p) = UInt16(kHeaderMagic | (Log2(size_t(alignment)) & 0xF));
     memcpy(p + size, &kGuard, sizeof(kGuard)); // may be unaligned
+}
+
+// A kept block's link to the next kept block of its class, in its first 8 bytes.
+ENGINE_NO_SANITIZE_ADDRESS inline char* KeptBlockNext(const char* raw)
+{
+    char* next;
+    memcpy(&next, raw, sizeof(next));
+    return next;
+}
+ENGINE_NO_SANITIZE_ADDRESS inline void SetKeptBlockNext(char* raw, char* next)
+{
+    memcpy(raw, &next, sizeof(next));
+}
+
+// Sanitizer builds: of the block's `blockBytes` bytes from `raw`, only the user bytes
+// [p, p + size) stay addressable, so an access to the header, the guard or past it is reported.
+inline void ExposeUserBytes(const char* raw, size_t blockBytes, const void* p, size_t size)
+{
+    PoisonAllocatorMemory(raw, blockBytes);
+    UnpoisonAllocatorMemory(p, size);
 }
 
 // Heap size class (first level * 32 + second level) of a block size below 1,024 bytes.

@@ -7,6 +7,11 @@
 //   [SECTION] Splitting and merging
 //   [SECTION] Public functions
 //   [SECTION] Walk and check
+//
+// In sanitizer builds a pool's owner poisons everything but its live allocations, so every
+// function from the block helpers on is ENGINE_NO_SANITIZE_ADDRESS: all of them, so that none that
+// reads a header, a link or the control structure is missed, and so that they still inline into
+// each other.
 #include "Runtime/Allocator/TLSF.h"
 
 #include "Runtime/Utilities/BaseTypes.h"
@@ -75,88 +80,88 @@ inline int FlsSize(size_t size)
 // [SECTION] Block helpers
 //-----------------------------------------------------------------------------
 
-inline char* Base(Control* control)
+ENGINE_NO_SANITIZE_ADDRESS inline char* Base(Control* control)
 {
     return reinterpret_cast<char*>(control);
 }
-inline BlockHeader* ToBlock(Control* control, UInt32 offset)
+ENGINE_NO_SANITIZE_ADDRESS inline BlockHeader* ToBlock(Control* control, UInt32 offset)
 {
     return reinterpret_cast<BlockHeader*>(Base(control) + offset);
 }
-inline UInt32 ToOffset(Control* control, const BlockHeader* block)
+ENGINE_NO_SANITIZE_ADDRESS inline UInt32 ToOffset(Control* control, const BlockHeader* block)
 {
     return UInt32(reinterpret_cast<const char*>(block) - Base(control));
 }
 
-inline size_t BlockSize(const BlockHeader* block)
+ENGINE_NO_SANITIZE_ADDRESS inline size_t BlockSize(const BlockHeader* block)
 {
     return block->size & ~UInt32(kBlockFreeBit | kBlockPrevFreeBit);
 }
-inline void SetBlockSize(BlockHeader* block, size_t size)
+ENGINE_NO_SANITIZE_ADDRESS inline void SetBlockSize(BlockHeader* block, size_t size)
 {
     block->size = UInt32(size) | (block->size & (kBlockFreeBit | kBlockPrevFreeBit));
 }
-inline bool IsLast(const BlockHeader* block)
+ENGINE_NO_SANITIZE_ADDRESS inline bool IsLast(const BlockHeader* block)
 {
     return BlockSize(block) == 0;
 }
-inline bool IsFree(const BlockHeader* block)
+ENGINE_NO_SANITIZE_ADDRESS inline bool IsFree(const BlockHeader* block)
 {
     return block->size & kBlockFreeBit;
 }
-inline void SetFree(BlockHeader* block)
+ENGINE_NO_SANITIZE_ADDRESS inline void SetFree(BlockHeader* block)
 {
     block->size |= kBlockFreeBit;
 }
-inline void SetUsed(BlockHeader* block)
+ENGINE_NO_SANITIZE_ADDRESS inline void SetUsed(BlockHeader* block)
 {
     block->size &= ~UInt32(kBlockFreeBit);
 }
-inline bool IsPrevFree(const BlockHeader* block)
+ENGINE_NO_SANITIZE_ADDRESS inline bool IsPrevFree(const BlockHeader* block)
 {
     return block->size & kBlockPrevFreeBit;
 }
-inline void SetPrevFree(BlockHeader* block)
+ENGINE_NO_SANITIZE_ADDRESS inline void SetPrevFree(BlockHeader* block)
 {
     block->size |= kBlockPrevFreeBit;
 }
-inline void SetPrevUsed(BlockHeader* block)
+ENGINE_NO_SANITIZE_ADDRESS inline void SetPrevUsed(BlockHeader* block)
 {
     block->size &= ~UInt32(kBlockPrevFreeBit);
 }
 
-inline BlockHeader* FromPointer(const void* pointer)
+ENGINE_NO_SANITIZE_ADDRESS inline BlockHeader* FromPointer(const void* pointer)
 {
     return reinterpret_cast<BlockHeader*>(const_cast<char*>(static_cast<const char*>(pointer)) -
                                           kBlockStartOffset);
 }
-inline void* ToPointer(BlockHeader* block)
+ENGINE_NO_SANITIZE_ADDRESS inline void* ToPointer(BlockHeader* block)
 {
     return reinterpret_cast<char*>(block) + kBlockStartOffset;
 }
-inline BlockHeader* OffsetToBlock(const void* pointer, ptrdiff_t offset)
+ENGINE_NO_SANITIZE_ADDRESS inline BlockHeader* OffsetToBlock(const void* pointer, ptrdiff_t offset)
 {
     return reinterpret_cast<BlockHeader*>(const_cast<char*>(static_cast<const char*>(pointer)) + offset);
 }
-inline BlockHeader* BlockNext(const BlockHeader* block)
+ENGINE_NO_SANITIZE_ADDRESS inline BlockHeader* BlockNext(const BlockHeader* block)
 {
     // The next header starts in the last word of this block's payload.
     return OffsetToBlock(ToPointer(const_cast<BlockHeader*>(block)),
                          ptrdiff_t(BlockSize(block)) - kBlockHeaderOverhead);
 }
-inline BlockHeader* BlockLinkNext(Control* control, BlockHeader* block)
+ENGINE_NO_SANITIZE_ADDRESS inline BlockHeader* BlockLinkNext(Control* control, BlockHeader* block)
 {
     BlockHeader* next = BlockNext(block);
     next->prevPhys = ToOffset(control, block);
     return next;
 }
-inline void MarkAsFree(Control* control, BlockHeader* block)
+ENGINE_NO_SANITIZE_ADDRESS inline void MarkAsFree(Control* control, BlockHeader* block)
 {
     BlockHeader* next = BlockLinkNext(control, block);
     SetPrevFree(next);
     SetFree(block);
 }
-inline void MarkAsUsed(BlockHeader* block)
+ENGINE_NO_SANITIZE_ADDRESS inline void MarkAsUsed(BlockHeader* block)
 {
     SetPrevUsed(BlockNext(block));
     SetUsed(block);
@@ -194,7 +199,7 @@ inline void MappingSearch(size_t size, int* fl, int* sl)
     MappingInsert(size, fl, sl);
 }
 
-BlockHeader* SearchSuitableBlock(Control* control, int* fli, int* sli)
+ENGINE_NO_SANITIZE_ADDRESS BlockHeader* SearchSuitableBlock(Control* control, int* fli, int* sli)
 {
     int fl = *fli;
     UInt32 slMap = control->slBitmap[fl] & (~0u << *sli);
@@ -212,7 +217,7 @@ BlockHeader* SearchSuitableBlock(Control* control, int* fli, int* sli)
     return ToBlock(control, control->blocks[fl][sl]);
 }
 
-void RemoveFreeBlock(Control* control, BlockHeader* block, int fl, int sl)
+ENGINE_NO_SANITIZE_ADDRESS void RemoveFreeBlock(Control* control, BlockHeader* block, int fl, int sl)
 {
     BlockHeader* prev = ToBlock(control, block->prevFree);
     BlockHeader* next = ToBlock(control, block->nextFree);
@@ -230,7 +235,7 @@ void RemoveFreeBlock(Control* control, BlockHeader* block, int fl, int sl)
     }
 }
 
-void InsertFreeBlock(Control* control, BlockHeader* block, int fl, int sl)
+ENGINE_NO_SANITIZE_ADDRESS void InsertFreeBlock(Control* control, BlockHeader* block, int fl, int sl)
 {
     UInt32 current = control->blocks[fl][sl];
     block->nextFree = current;
@@ -242,7 +247,8 @@ void InsertFreeBlock(Control* control, BlockHeader* block, int fl, int sl)
 }
 
 // Puts `replacement` where `block` stands in list (fl, sl).
-void ReplaceInList(Control* control, BlockHeader* block, BlockHeader* replacement, int fl, int sl)
+ENGINE_NO_SANITIZE_ADDRESS void ReplaceInList(Control* control, BlockHeader* block, BlockHeader* replacement,
+                                              int fl, int sl)
 {
     UInt32 nextFree = block->nextFree; // read first: the two headers may overlap
     UInt32 prevFree = block->prevFree;
@@ -255,14 +261,14 @@ void ReplaceInList(Control* control, BlockHeader* block, BlockHeader* replacemen
         control->blocks[fl][sl] = offset;
 }
 
-void BlockRemove(Control* control, BlockHeader* block)
+ENGINE_NO_SANITIZE_ADDRESS void BlockRemove(Control* control, BlockHeader* block)
 {
     int fl, sl;
     MappingInsert(BlockSize(block), &fl, &sl);
     RemoveFreeBlock(control, block, fl, sl);
 }
 
-void BlockInsert(Control* control, BlockHeader* block)
+ENGINE_NO_SANITIZE_ADDRESS void BlockInsert(Control* control, BlockHeader* block)
 {
     int fl, sl;
     MappingInsert(BlockSize(block), &fl, &sl);
@@ -273,12 +279,12 @@ void BlockInsert(Control* control, BlockHeader* block)
 // [SECTION] Splitting and merging
 //-----------------------------------------------------------------------------
 
-inline bool BlockCanSplit(const BlockHeader* block, size_t size)
+ENGINE_NO_SANITIZE_ADDRESS inline bool BlockCanSplit(const BlockHeader* block, size_t size)
 {
     return BlockSize(block) >= sizeof(BlockHeader) + size;
 }
 
-BlockHeader* BlockSplit(BlockHeader* block, size_t size)
+ENGINE_NO_SANITIZE_ADDRESS BlockHeader* BlockSplit(BlockHeader* block, size_t size)
 {
     BlockHeader* remaining = OffsetToBlock(ToPointer(block), ptrdiff_t(size) - kBlockHeaderOverhead);
     size_t remainSize = BlockSize(block) - (size + kBlockHeaderOverhead);
@@ -287,14 +293,14 @@ BlockHeader* BlockSplit(BlockHeader* block, size_t size)
     return remaining;
 }
 
-BlockHeader* BlockAbsorb(Control* control, BlockHeader* prev, BlockHeader* block)
+ENGINE_NO_SANITIZE_ADDRESS BlockHeader* BlockAbsorb(Control* control, BlockHeader* prev, BlockHeader* block)
 {
     SetBlockSize(prev, BlockSize(prev) + BlockSize(block) + kBlockHeaderOverhead);
     BlockLinkNext(control, prev);
     return prev;
 }
 
-BlockHeader* BlockMergeNext(Control* control, BlockHeader* block)
+ENGINE_NO_SANITIZE_ADDRESS BlockHeader* BlockMergeNext(Control* control, BlockHeader* block)
 {
     BlockHeader* next = BlockNext(block);
     if (IsFree(next))
@@ -305,7 +311,7 @@ BlockHeader* BlockMergeNext(Control* control, BlockHeader* block)
     return block;
 }
 
-void BlockTrimUsed(Control* control, BlockHeader* block, size_t size)
+ENGINE_NO_SANITIZE_ADDRESS void BlockTrimUsed(Control* control, BlockHeader* block, size_t size)
 {
     if (!BlockCanSplit(block, size))
         return;
@@ -325,7 +331,7 @@ inline size_t AdjustRequestSize(size_t size)
     return aligned < kTlsfMinBlockSize ? size_t(kTlsfMinBlockSize) : aligned;
 }
 
-BlockHeader* FirstBlock(Control* control)
+ENGINE_NO_SANITIZE_ADDRESS BlockHeader* FirstBlock(Control* control)
 {
     // The first block's previous-block word overlaps the control structure's last word; it is
     // never written because nothing precedes the first block.
@@ -337,7 +343,7 @@ BlockHeader* FirstBlock(Control* control)
 // [SECTION] Public functions
 //-----------------------------------------------------------------------------
 
-tlsf_t tlsf_create(void* memory, size_t bytes)
+ENGINE_NO_SANITIZE_ADDRESS tlsf_t tlsf_create(void* memory, size_t bytes)
 {
     size_t rounded = bytes & ~size_t(kTlsfAlignment - 1);
     size_t overhead = kTlsfControlSize + kTlsfPoolOverhead;
@@ -366,7 +372,7 @@ tlsf_t tlsf_create(void* memory, size_t bytes)
     return control;
 }
 
-void* tlsf_malloc(tlsf_t tlsf, size_t size)
+ENGINE_NO_SANITIZE_ADDRESS void* tlsf_malloc(tlsf_t tlsf, size_t size)
 {
     Control* control = static_cast<Control*>(tlsf);
     size_t adjusted = AdjustRequestSize(size);
@@ -407,7 +413,7 @@ void* tlsf_malloc(tlsf_t tlsf, size_t size)
     return ToPointer(block);
 }
 
-void tlsf_free(tlsf_t tlsf, void* pointer)
+ENGINE_NO_SANITIZE_ADDRESS void tlsf_free(tlsf_t tlsf, void* pointer)
 {
     if (pointer == nullptr)
         return;
@@ -463,7 +469,7 @@ void tlsf_free(tlsf_t tlsf, void* pointer)
         InsertFreeBlock(control, start, fl, sl);
 }
 
-void* tlsf_realloc(tlsf_t tlsf, void* pointer, size_t size)
+ENGINE_NO_SANITIZE_ADDRESS void* tlsf_realloc(tlsf_t tlsf, void* pointer, size_t size)
 {
     Control* control = static_cast<Control*>(tlsf);
     if (pointer == nullptr)
@@ -487,7 +493,12 @@ void* tlsf_realloc(tlsf_t tlsf, void* pointer, size_t size)
         void* moved = tlsf_malloc(tlsf, size);
         if (moved)
         {
-            memcpy(moved, pointer, current < size ? current : size);
+            size_t copy = current < size ? current : size;
+            // The checked copy would report the owner's poisoned bytes: both ranges are left
+            // addressable, and the owner poisons them again as it sees fit.
+            UnpoisonAllocatorMemory(pointer, copy);
+            UnpoisonAllocatorMemory(moved, copy);
+            memcpy(moved, pointer, copy);
             tlsf_free(tlsf, pointer);
         }
         return moved;
@@ -507,14 +518,14 @@ void* tlsf_realloc(tlsf_t tlsf, void* pointer, size_t size)
 
 namespace
 {
-void DefaultWalker(void* pointer, size_t size, int used, void*)
+ENGINE_NO_SANITIZE_ADDRESS void DefaultWalker(void* pointer, size_t size, int used, void*)
 {
     printf("\t%p %s size: %x (%p)\n", pointer, used ? "used" : "free", unsigned(size),
            static_cast<void*>(FromPointer(pointer)));
 }
 } // namespace
 
-void tlsf_walk_heap(tlsf_t tlsf, tlsf_walker walker, void* user)
+ENGINE_NO_SANITIZE_ADDRESS void tlsf_walk_heap(tlsf_t tlsf, tlsf_walker walker, void* user)
 {
     Control* control = static_cast<Control*>(tlsf);
     if (walker == nullptr)
@@ -523,7 +534,7 @@ void tlsf_walk_heap(tlsf_t tlsf, tlsf_walker walker, void* user)
         walker(ToPointer(block), BlockSize(block), !IsFree(block), user);
 }
 
-int tlsf_check_heap(tlsf_t tlsf)
+ENGINE_NO_SANITIZE_ADDRESS int tlsf_check_heap(tlsf_t tlsf)
 {
     Control* control = static_cast<Control*>(tlsf);
     int status = 0;

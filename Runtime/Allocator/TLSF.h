@@ -7,6 +7,8 @@
 // pointers, so the layout keeps its 4-byte words (16-byte block header, 3,188-byte control
 // structure, 12-byte minimum block) and every size limit stays what it is on 32-bit.
 
+#include "Runtime/Allocator/AllocatorSanitizer.h"
+
 #include <cstddef>
 #include <cstring>
 
@@ -32,7 +34,7 @@ void tlsf_free(tlsf_t tlsf, void* pointer);
 void* tlsf_realloc(tlsf_t tlsf, void* pointer, size_t size);
 
 // Payload size of a used block (at least the requested size): its size word without the flags.
-inline size_t tlsf_block_size(const void* pointer)
+ENGINE_NO_SANITIZE_ADDRESS inline size_t tlsf_block_size(const void* pointer)
 {
     unsigned word;
     memcpy(&word, static_cast<const char*>(pointer) - 4, sizeof(word));

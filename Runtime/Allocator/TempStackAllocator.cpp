@@ -1,5 +1,6 @@
 #include "Runtime/Allocator/TempStackAllocator.h"
 
+#include "Runtime/Allocator/AllocatorSanitizer.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -31,6 +32,7 @@ TempStackAllocator::TempStackAllocator(size_t blockSize, const char* name)
       m_BlockSize(m_Block ? blockSize : 0), m_Top(nullptr)
 {
     m_TotalReservedMemory = m_BlockSize;
+    PoisonAllocatorMemory(m_Block, m_BlockSize);
 }
 
 TempStackAllocator::~TempStackAllocator()
@@ -40,12 +42,12 @@ TempStackAllocator::~TempStackAllocator()
     LowLevelAllocator::Free(m_Block);
 }
 
-char* TempStackAllocator::FreePosition() const
+ENGINE_NO_SANITIZE_ADDRESS char* TempStackAllocator::FreePosition() const
 {
     return m_Top ? m_Top + (HeaderOf(m_Top)->sizeAndReleased >> 1) : m_Block;
 }
 
-void* TempStackAllocator::Allocate(size_t size, int alignment)
+ENGINE_NO_SANITIZE_ADDRESS void* TempStackAllocator::Allocate(size_t size, int alignment)
 {
     if (size > kMaxRequestSize)
         return nullptr;
@@ -67,6 +69,7 @@ void* TempStackAllocator::Allocate(size_t size, int alignment)
         space = static_cast<char*>(malloc_internal(total, int(align), kMemTempOverflow, 0, "", __LINE__));
         if (space == nullptr)
             return nullptr;
+        PoisonAllocatorMemory(space, header); // as the block's free space is
     }
 
     char* p = space + header;
@@ -74,13 +77,14 @@ void* TempStackAllocator::Allocate(size_t size, int alignment)
     h->sizeAndReleased = size << 1;
     h->previousTop = m_Top;
     h->start = space;
+    UnpoisonAllocatorMemory(p, size);
     m_Top = p;
     RegisterAllocationData(size, kHeaderSize);
     return p;
 }
 
 // Removes the top allocation, then every allocation below it that was already released.
-void TempStackAllocator::Pop()
+ENGINE_NO_SANITIZE_ADDRESS void TempStackAllocator::Pop()
 {
     do
     {
@@ -92,20 +96,24 @@ void TempStackAllocator::Pop()
     } while (m_Top && (HeaderOf(m_Top)->sizeAndReleased & 1));
 }
 
-void TempStackAllocator::Deallocate(void* pointer)
+ENGINE_NO_SANITIZE_ADDRESS void TempStackAllocator::Deallocate(void* pointer)
 {
     if (pointer == nullptr)
         return;
     Header* h = HeaderOf(pointer);
     if (!(h->sizeAndReleased & 1))
+    {
         RegisterDeallocationData(h->sizeAndReleased >> 1, kHeaderSize);
+        // Released, whether its space comes back now or with the allocations above it.
+        PoisonAllocatorMemory(pointer, h->sizeAndReleased >> 1);
+    }
     if (pointer == m_Top)
         Pop();
     else
         h->sizeAndReleased |= 1;
 }
 
-void* TempStackAllocator::Reallocate(void* pointer, size_t size, int alignment)
+ENGINE_NO_SANITIZE_ADDRESS void* TempStackAllocator::Reallocate(void* pointer, size_t size, int alignment)
 {
     if (pointer == nullptr)
         return Allocate(size, alignment);
@@ -123,6 +131,8 @@ void* TempStackAllocator::Reallocate(void* pointer, size_t size, int alignment)
     if ((p == m_Top || size <= oldSize) && inBlock && Address(p) % align == 0 && intptr_t(size) < room)
     {
         h->sizeAndReleased = (size << 1) | (h->sizeAndReleased & 1);
+        PoisonAllocatorMemory(p, oldSize);
+        UnpoisonAllocatorMemory(p, size);
         RegisterDeallocationData(oldSize, kHeaderSize);
         RegisterAllocationData(size, kHeaderSize);
         return p;
@@ -132,9 +142,12 @@ void* TempStackAllocator::Reallocate(void* pointer, size_t size, int alignment)
     if (inBlock || offset % align != 0)
         return MoveToNewAllocation(p, oldSize, size, alignment);
 
-    // An overflowed allocation grows or shrinks with its overflow block; its header moves along.
+    // An overflowed allocation grows or shrinks with its overflow block; its header moves along
+    // (the heap copies it, so it is addressable meanwhile).
+    UnpoisonAllocatorMemory(h->start, offset);
     char* start = static_cast<char*>(realloc_internal(h->start, RoundUp(offset + size, align), int(align),
                                                       kMemTempOverflow, 0, "", __LINE__));
+    PoisonAllocatorMemory(start ? start : h->start, offset);
     if (start == nullptr)
         return nullptr;
     char* moved = start + offset;
@@ -160,7 +173,7 @@ void* TempStackAllocator::Reallocate(void* pointer, size_t size, int alignment)
     return moved;
 }
 
-bool TempStackAllocator::Contains(const void* pointer)
+ENGINE_NO_SANITIZE_ADDRESS bool TempStackAllocator::Contains(const void* pointer)
 {
     if (m_Top == nullptr)
         return false;
@@ -172,7 +185,7 @@ bool TempStackAllocator::Contains(const void* pointer)
     return false;
 }
 
-size_t TempStackAllocator::GetAllocationSize(const void* pointer)
+ENGINE_NO_SANITIZE_ADDRESS size_t TempStackAllocator::GetAllocationSize(const void* pointer)
 {
     return HeaderOf(pointer)->sizeAndReleased >> 1;
 }

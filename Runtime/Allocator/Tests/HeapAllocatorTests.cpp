@@ -1,3 +1,4 @@
+#include "Runtime/Allocator/AllocatorSanitizer.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
 #include "Runtime/Allocator/TempStackAllocator.h"
 
@@ -10,19 +11,26 @@ namespace
 {
 constexpr UInt32 kPoolSize = 1024 * 1024;
 
-UInt32 SizeWord(const void* p)
+// Header and guard words are poisoned in sanitizer builds.
+ENGINE_NO_SANITIZE_ADDRESS UInt32 SizeWord(const void* p)
 {
     UInt32 word;
     memcpy(&word, static_cast<const char*>(p) - 8, 4);
     return word;
 }
-UInt16 MagicWord(const void* p)
+ENGINE_NO_SANITIZE_ADDRESS UInt32 PaddingWord(const void* p)
+{
+    UInt32 word;
+    memcpy(&word, static_cast<const char*>(p) - 12, 4);
+    return word;
+}
+ENGINE_NO_SANITIZE_ADDRESS UInt16 MagicWord(const void* p)
 {
     UInt16 word;
     memcpy(&word, static_cast<const char*>(p) - 2, 2);
     return word;
 }
-UInt32 GuardAfter(const void* p, size_t size)
+ENGINE_NO_SANITIZE_ADDRESS UInt32 GuardAfter(const void* p, size_t size)
 {
     UInt32 word;
     memcpy(&word, static_cast<const char*>(p) + size, 4);
@@ -129,8 +137,7 @@ TEST(DynamicHeapAllocator, HeaderRecordsSizePaddingAlignmentAndGuard)
         EXPECT_EQ(heap.GetAllocationHeader(p), p - 8);
         if (SizeWord(p) & 1)
         {
-            UInt32 padding;
-            memcpy(&padding, p - 12, 4);
+            UInt32 padding = PaddingWord(p);
             EXPECT_GE(padding, 4u);
             EXPECT_LT(padding, 16u);
             sawPadding = true;
@@ -162,6 +169,24 @@ TEST(DynamicHeapAllocator, ReallocateKeepsContentsAcrossAlignmentAndPools)
     EXPECT_EQ(heap.GetNumberOfAllocations(), 1);
     heap.Deallocate(p);
     EXPECT_EQ(heap.GetReservedSize(), 0u);
+}
+
+// The heap moves the block and releases the old one: the old header's overhead must still be the
+// one taken off the books.
+TEST(DynamicHeapAllocator, ReallocateThatMovesKeepsOverheadBooks)
+{
+    DynamicHeapAllocator heap(kPoolSize, 0, true, "TEST");
+    char* p = static_cast<char*>(heap.Allocate(100, 16));
+    void* neighbour = heap.Allocate(100, 16); // no room to grow in place
+    memset(p, 0x5A, 100);
+    char* moved = static_cast<char*>(heap.Reallocate(p, 3000, 16));
+    ASSERT_NE(moved, nullptr);
+    ASSERT_NE(moved, p);
+    EXPECT_EQ(moved[99], 0x5A);
+    EXPECT_EQ(heap.GetAllocatedSizeWithOverhead(), 3100u + 2 * (16 + 11));
+    heap.Deallocate(moved);
+    heap.Deallocate(neighbour);
+    EXPECT_EQ(heap.GetAllocatedSizeWithOverhead(), 0u);
 }
 
 // A reallocation that cannot get its new block fails and leaves the old one live and unchanged.

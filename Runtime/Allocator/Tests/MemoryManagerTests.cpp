@@ -1,3 +1,4 @@
+#include "Runtime/Allocator/AllocatorSanitizer.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -38,6 +39,14 @@ template <typename Body> void RunOnAttachedThread(Body body)
             GetMemoryManager().DetachThread();
         });
     worker.join();
+}
+
+// The header is poisoned in sanitizer builds.
+ENGINE_NO_SANITIZE_ADDRESS UInt16 MagicWordOf(const void* p)
+{
+    UInt16 magic;
+    memcpy(&magic, static_cast<const char*>(p) - 2, 2);
+    return magic;
 }
 
 MemoryAllocator* ThreadHeapOf(MemLabelId label)
@@ -102,9 +111,7 @@ TEST(MemoryManager, AlignmentIsRoundedToMultipleOfFour)
     for (const Case& c : cases)
     {
         void* p = malloc_internal(24, c.requested, kMemDefault, 0, "", __LINE__);
-        UInt16 magic;
-        memcpy(&magic, static_cast<char*>(p) - 2, 2);
-        EXPECT_EQ(magic, 0xDFA0 | c.log2Used) << c.requested;
+        EXPECT_EQ(MagicWordOf(p), 0xDFA0 | c.log2Used) << c.requested;
         EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % (1u << c.log2Used), 0u);
         free_alloc_internal(p, kMemDefault);
     }
