@@ -27,6 +27,26 @@
 struct MonoObject; // the managed wrapper object of the script runtime
 class Object;
 
+// The transfer classes an object's persistent state is visited with (Runtime/Serialize).
+template <bool kSwap> class StreamedBinaryRead;
+template <bool kSwap> class StreamedBinaryWrite;
+class SafeBinaryRead;
+class ProxyTransfer;
+class RemapPPtrTransfer;
+
+// In the class body of every serializable class (public section): the seven transfer redirections
+// and the class's templated Transfer. Its .cpp defines the Transfer template and expands
+// IMPLEMENT_OBJECT_SERIALIZE(Class) (Runtime/Serialize/TransferFunctions/SerializeTransfer.h) after it.
+#define DECLARE_OBJECT_SERIALIZE()                                                                           \
+    void VirtualRedirectTransfer(StreamedBinaryWrite<true>& transfer) override;                              \
+    void VirtualRedirectTransfer(SafeBinaryRead& transfer) override;                                         \
+    void VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) override;                               \
+    void VirtualRedirectTransfer(ProxyTransfer& transfer) override;                                          \
+    void VirtualRedirectTransfer(RemapPPtrTransfer& transfer) override;                                      \
+    void VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer) override;                              \
+    void VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer) override;                             \
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+
 // How an object comes to be; passed to constructors, factories and Object::Produce.
 enum ObjectCreationMode : int
 {
@@ -113,8 +133,19 @@ public:
     virtual int GetRuntimeMemorySize() const;
     virtual int GetClassIDVirtualInternal() const;
     virtual bool GetNeedsPerObjectTypeTree() const;
-    // The serialization layer adds its virtual transfer redirections here, after GetNeedsPerObjectTypeTree:
-    // one per transfer class, each overridden by REGISTER_DERIVED_CLASS to call the class's own Transfer.
+    // One per transfer class: code that holds only an Object* reaches the class's own Transfer through
+    // these (DECLARE_OBJECT_SERIALIZE overrides all seven). Object's own visit nothing.
+    virtual void VirtualRedirectTransfer(StreamedBinaryWrite<true>&) {}
+    virtual void VirtualRedirectTransfer(SafeBinaryRead&) {}
+    virtual void VirtualRedirectTransfer(StreamedBinaryRead<true>&) {}
+    virtual void VirtualRedirectTransfer(ProxyTransfer&) {}
+    virtual void VirtualRedirectTransfer(RemapPPtrTransfer&) {}
+    virtual void VirtualRedirectTransfer(StreamedBinaryRead<false>&) {}
+    virtual void VirtualRedirectTransfer(StreamedBinaryWrite<false>&) {}
+
+    // Object has no serialized fields of its own; derived classes start their Transfer with
+    // Super::Transfer(transfer).
+    template <class TransferFunction> void Transfer(TransferFunction&) {}
 
     // ---- flag word -----------------------------------------------------------------------------------
     // Bits 0-13 memory label, 14 temporary, 15-18 hide flags, 19 persistent, 20-31 cached class ID.

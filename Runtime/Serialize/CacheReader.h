@@ -1,0 +1,113 @@
+#pragma once
+// Block-cached reading under the binary transfers.
+//
+// CacheReaderBase is the block storage (a file with a few resident blocks, a list of memory blocks,
+// a byte vector). CachedReader keeps one block of it locked and copies values straight out of it;
+// only a value that crosses the block end, or a position outside the readable range, takes the slow
+// path. A range violation is reported once per reader as a corrupted file, and block-path reads yield
+// zeros from then on, so a damaged object still finishes reading with defined values.
+
+#include "Runtime/Serialize/ResourceImage.h"
+#include "Runtime/Utilities/BaseTypes.h"
+
+#include <cstring>
+#include <string>
+
+// ---- CacheReaderBase --------------------------------------------------------------------------------
+class CacheReaderBase
+{
+public:
+    virtual ~CacheReaderBase() = default;
+    // Copies bytes without caching.
+    virtual void DirectRead(void* dst, UInt32 position, UInt32 size) = 0;
+    // Makes block `block` available; *end marks its last valid byte + 1.
+    virtual void LockCacheBlock(int block, UInt8** begin, UInt8** end) = 0;
+    virtual void UnlockCacheBlock(int block) = 0;
+    virtual int GetCacheSize() const = 0; // block size in bytes, a multiple of 4
+    virtual std::string GetPathName() const = 0;
+    virtual UInt32 GetFileLength() const = 0;
+    // Base address of memory-backed streams; the base logs an error and answers null.
+    virtual UInt8* GetAddressOfMemory();
+};
+
+// ---- CachedReader -----------------------------------------------------------------------------------
+class CachedReader
+{
+public:
+    CachedReader() = default;
+
+    // Readable range [position, position + size); locks the block holding `position`.
+    void InitRead(CacheReaderBase& cacher, UInt32 position, UInt32 size);
+    // Checks the position, unlocks the block and answers the final position.
+    UInt32 End();
+
+    // The hot path: inside the locked block a read is one copy.
+    void Read(void* data, UInt32 size)
+    {
+        if (size <= UInt32(m_CacheEnd - m_CachePosition))
+        {
+            std::memcpy(data, m_CachePosition, size);
+            m_CachePosition += size;
+        }
+        else
+            ReadSlow(data, size);
+    }
+    template <class T> void Read(T& data) { Read(&data, UInt32(sizeof(T))); }
+
+    void Skip(int size) { SetPosition(UInt32(int(GetPosition()) + size)); }
+    void SetPosition(UInt32 position);
+    UInt32 GetPosition() const
+    {
+        return UInt32(m_Block) * m_CacheSize + UInt32(m_CachePosition - m_CacheStart);
+    }
+    void Align4Read()
+    {
+        const UInt32 position = GetPosition();
+        const UInt32 aligned = (position + 3u) & ~3u;
+        if (aligned != position)
+            SetPosition(aligned);
+    }
+
+    // The mend against corrupted counts: `count` elements of at least `minimumElementSize` bytes must
+    // fit in the bytes left before the range end. Otherwise the corrupted-file error is logged (once
+    // per reader) and the caller must allocate nothing.
+    bool CheckArrayCount(SInt32 count, UInt32 minimumElementSize);
+    bool IsOutOfBoundsReported() const { return m_OutOfBoundsReported; }
+
+    // ---- resource images ----
+    void InitResourceImages(const ResourceImageGroup& group) { m_ResourceImageGroup = group; }
+    void BeginResourceImage(ActiveResourceImage image);
+    void EndResourceImage() { m_ActiveResourceImage = nullptr; }
+    bool IsReadingResourceImage() const { return m_ActiveResourceImage != nullptr; }
+    // The active image's data + offset; without one logs "Resource image for '<path>' couldn't be
+    // loaded!" and answers null.
+    UInt8* FetchResourceImageData(UInt32 offset, UInt32 size);
+    void GetStreamingInfo(UInt32 offset, UInt32 size, StreamingInfo* info);
+
+    std::string GetSerializedFilePathName() const;
+    CacheReaderBase* GetCacher() const { return m_Cacher; }
+    UInt32 GetEndPosition() const { return m_MaximumPosition; }
+    UInt32 GetStartPosition() const { return m_MinimumPosition; }
+    UInt8* GetAbsoluteMemoryPosition() const { return m_CachePosition; }
+    void SetAbsoluteMemoryPosition(UInt8* position) { m_CachePosition = position; }
+
+private:
+    void ReadSlow(void* data, UInt32 size);
+    // One piece of at most one block: through the block holding the position.
+    void UpdateReadCache(void* data, UInt32 size);
+    void LockBlock(int block);
+    // Logs the corrupted-file message for a violation of [position, position + size) once per reader.
+    bool OutOfBoundsError(UInt32 position, UInt32 size);
+
+    UInt8* m_CachePosition = nullptr; // the next byte to read
+    UInt8* m_CacheStart = nullptr;    // start of the locked block
+    UInt8* m_CacheEnd = nullptr;      // end of the locked block, clipped to the range end
+    bool m_OutOfBoundsReported = false;
+    int m_Block = -1;             // locked block index, -1 none
+    UInt32 m_CacheSize = 0;       // block size
+    UInt32 m_MinimumPosition = 0; // readable range start
+    UInt32 m_MaximumPosition = 0; // readable range end
+    CacheReaderBase* m_Cacher = nullptr;
+    ResourceImage* m_ActiveResourceImage = nullptr;
+    ResourceImageGroup m_ResourceImageGroup;
+};
