@@ -1,0 +1,96 @@
+// The parts of SerializedFile that produce objects or ask the class registry. They live with the object
+// model because the serialize library sits below it and may not call the registry.
+
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/TransferFunctions/TransferBase.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <string>
+
+namespace
+{
+// The object's bytes were not consumed as its table entry says: the stored layout and the class's
+// read disagree.
+void ReportReadSizeMismatch(Object& object, UInt32 bytesRead, SInt32 bytesExpected)
+{
+    if (object.GetClassID() == ClassID(MonoBehaviour))
+        ErrorString(
+            Format("A script behaviour has a different serialization layout when loading. (Read %d bytes "
+                   "but expected %d bytes)\nDid you #ifdef ZELTA_EDITOR a section of your serialized "
+                   "properties in any of your scripts?",
+                   int(bytesRead), int(bytesExpected)));
+    else
+        ErrorString(Format(
+            "Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)",
+            object.GetClassName().c_str(), int(bytesRead), int(bytesExpected)));
+}
+} // namespace
+
+void SerializedFile::ReadObject(SInt32 pathID, SInt32 instanceID, ObjectCreationMode mode, bool isPersistent,
+                                TypeTree** oldTypeTree, bool* didChangeTypeTree, Object** object)
+{
+    const SerializedObjectInfo* info = FindObject(pathID);
+    if (info == nullptr || info->isDestroyed != 0)
+        return;
+
+    if (*object == nullptr)
+    {
+        *object = Object::Produce(info->classID, instanceID, kMemBaseObject, mode);
+        if (*object == nullptr)
+        {
+            ErrorString("Could not produce class with ID " + std::to_string(info->classID));
+            return;
+        }
+    }
+
+    Type* type = m_HasTypeTrees ? &PrepareType(info->typeID, **object) : nullptr;
+
+    int options = m_Options | kTransferRemapIDs;
+    if (m_BigEndian)
+        options |= kTransferSwapEndian | kTransferRemapIDs;
+    if (mode == kCreateObjectFromNonMainThread)
+        options |= kTransferOnLoadingThread;
+
+    (*object)->SetIsPersistent(isPersistent);
+
+    bool typeTreeChanged = false;
+    if (type == nullptr || type->equal)
+    {
+        const UInt32 bytesRead = ReadObjectPlain(**object, *info, options);
+        if (bytesRead != UInt32(info->byteSize))
+            ReportReadSizeMismatch(**object, bytesRead, info->byteSize);
+    }
+    else if (type->oldType == nullptr)
+    {
+        // The file stores trees but none for this object's type: there is nothing to read it against.
+        ErrorString(Format("Failed to read file '%s' because it is corrupted.", m_PathName.c_str()));
+    }
+    else
+    {
+        const UInt32 bytesRead = ReadObjectSafe(**object, *info, *type->oldType, options);
+        typeTreeChanged = !(*object)->GetNeedsPerObjectTypeTree();
+        if (bytesRead > UInt32(info->byteSize))
+            ReportReadSizeMismatch(**object, bytesRead, info->byteSize);
+    }
+
+    if (didChangeTypeTree != nullptr)
+        *didChangeTypeTree = typeTreeChanged;
+    if (oldTypeTree != nullptr)
+        *oldTypeTree = type != nullptr ? type->oldType : nullptr;
+    if ((m_Options & kTransferNoVersionCheck) != 0)
+        (*object)->SetHideFlagsObjectOnly(Object::kHideAllFlags);
+}
+
+void SerializedFile::GetAllFileIDs(std::vector<SInt32>* pathIDs) const
+{
+    for (const SerializedObjectInfo& info : m_Objects)
+    {
+        if (info.isDestroyed != 0)
+            continue;
+        const Object::RTTI* rtti = Object::ClassIDToRTTI(info.classID);
+        if (rtti != nullptr && rtti->factory != nullptr)
+            pathIDs->push_back(info.pathID);
+    }
+}

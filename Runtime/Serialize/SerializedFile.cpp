@@ -1,0 +1,482 @@
+#include "Runtime/Serialize/SerializedFile.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Serialize/FileCacherRead.h"
+#include "Runtime/Serialize/MemoryCacher.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <algorithm>
+#include <climits>
+
+// Sections:  [metadata reading]  [metadata writing]  [opening]  [object table]  [object reading]
+
+// ==== [metadata reading] ==============================================================================
+namespace
+{
+// Smallest encodings, used to reject a count that cannot fit in the bytes left before anything is
+// allocated for it.
+size_t MinimumObjectEntrySize(bool longPathIDs)
+{
+    return (longPathIDs ? 8 : 4) + 4 + 4 + 4 + 2 + 2;
+}
+
+size_t MinimumExternalSize(int version)
+{
+    if (version < kExternalsWithGUIDVersion)
+        return 1; // the path's terminator
+    return (version >= kExternalsWithTextVersion ? 1 : 0) + 16 + 4 + 1;
+}
+
+bool ReadCount(MetadataReader& reader, size_t minimumElementSize, SInt32& count)
+{
+    if (!reader.Read(count))
+        return false;
+    if (count < 0 || size_t(count) > reader.BytesLeft() / minimumElementSize)
+        return reader.MarkFailed();
+    return true;
+}
+
+bool ReadTypes(MetadataReader& reader, int version, SerializedFileMetadata& metadata)
+{
+    SInt32 typeCount;
+    if (!ReadCount(reader, 4, typeCount))
+        return false;
+    for (SInt32 i = 0; i < typeCount; ++i)
+    {
+        SInt32 classID;
+        if (!reader.Read(classID))
+            return false;
+        TypeTree* tree = ENGINE_NEW(TypeTree, kMemTypeTree)();
+        metadata.types.push_back(std::make_pair(RemapObsoleteSerializedClassID(classID), tree));
+        if (!ReadTypeTree(*tree, reader.Cursor(), reader.End(), version, reader.SwapsBytes()))
+            return reader.MarkFailed();
+    }
+    return true;
+}
+
+bool ReadObjectEntry(MetadataReader& reader, UInt32 dataOffset, UInt32 dataEnd, bool longPathIDs,
+                     SerializedObjectInfo& info)
+{
+    if (longPathIDs)
+    {
+        // The low 32 bits of the value: the first four bytes of a little-endian entry, the last four
+        // of a big-endian one.
+        SInt64 pathID;
+        if (!reader.Read(pathID))
+            return false;
+        info.pathID = SInt32(UInt32(UInt64(pathID)));
+    }
+    else if (!reader.Read(info.pathID))
+        return false;
+
+    SInt32 byteStart, typeID;
+    if (!reader.Read(byteStart) || !reader.Read(info.byteSize) || !reader.Read(typeID) ||
+        !reader.Read(info.classID) || !reader.Read(info.isDestroyed))
+        return false;
+
+    const SInt64 start = SInt64(byteStart) + SInt64(dataOffset);
+    const SInt64 end = start + SInt64(info.byteSize);
+    if (byteStart < 0 || info.byteSize < 0 || start > SInt64(INT_MAX) || end > SInt64(INT_MAX) ||
+        end > SInt64(dataEnd))
+        return reader.MarkFailed();
+    info.byteStart = SInt32(start);
+    info.typeID = RemapObsoleteSerializedClassID(typeID);
+    info.classID = SInt16(RemapObsoleteSerializedClassID(info.classID));
+    return true;
+}
+
+bool ReadObjects(MetadataReader& reader, UInt32 dataOffset, UInt32 dataEnd, SerializedFileMetadata& metadata)
+{
+    SInt32 objectCount;
+    if (!ReadCount(reader, MinimumObjectEntrySize(metadata.longPathIDs), objectCount))
+        return false;
+    metadata.objects.resize(size_t(objectCount));
+    for (SerializedObjectInfo& info : metadata.objects)
+        if (!ReadObjectEntry(reader, dataOffset, dataEnd, metadata.longPathIDs, info))
+            return false;
+    return true;
+}
+
+bool ReadExternals(MetadataReader& reader, int version, SerializedFileMetadata& metadata)
+{
+    SInt32 externalCount;
+    if (!ReadCount(reader, MinimumExternalSize(version), externalCount))
+        return false;
+    metadata.externals.resize(size_t(externalCount));
+    for (FileIdentifier& external : metadata.externals)
+    {
+        if (version >= kExternalsWithGUIDVersion)
+        {
+            if (version >= kExternalsWithTextVersion && !reader.SkipString())
+                return false;
+            for (UInt32& word : external.guid.data)
+                if (!reader.Read(word))
+                    return false;
+            if (!reader.Read(external.type))
+                return false;
+        }
+        if (!reader.ReadString(external.pathName))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+bool ReadSerializedFileMetadata(MetadataReader& reader, int version, UInt32 dataOffset, UInt32 dataEnd,
+                                SerializedFileMetadata& metadata)
+{
+    if (version >= kVersionTextAndLongPathIDsVersion && !reader.ReadString(metadata.versionText))
+        return false;
+    if (version >= kTargetPlatformVersion)
+    {
+        if (!reader.Read(metadata.targetPlatform))
+            return false;
+        if (!IsAcceptedSerializedFileTargetPlatform(metadata.targetPlatform))
+        {
+            ErrorString(
+                Format("The file can not be loaded because it was created for another build target that "
+                       "is not compatible with this platform.\nPlease make sure to build asset bundles "
+                       "using the build target platform that it is used by.\nFile's Build target is: %d\n",
+                       int(metadata.targetPlatform)));
+            return false;
+        }
+    }
+    if (!ReadTypes(reader, version, metadata))
+        return false;
+    if (version >= kVersionTextAndLongPathIDsVersion)
+    {
+        SInt32 longPathIDs;
+        if (!reader.Read(longPathIDs))
+            return false;
+        metadata.longPathIDs = longPathIDs != 0;
+    }
+    if (!ReadObjects(reader, dataOffset, dataEnd, metadata) || !ReadExternals(reader, version, metadata))
+        return false;
+    if (version >= kExternalsWithGUIDVersion && !reader.SkipString())
+        return false;
+    return !reader.Failed();
+}
+
+// ==== [metadata writing] ==============================================================================
+void WriteSerializedFileMetadata(MetadataWriter& writer, int version, const SerializedFileMetadata& metadata)
+{
+    if (version >= kVersionTextAndLongPathIDsVersion)
+        writer.WriteString(metadata.versionText);
+    if (version >= kTargetPlatformVersion)
+        writer.Write(metadata.targetPlatform);
+
+    writer.Write(SInt32(metadata.types.size()));
+    for (const std::pair<SInt32, TypeTree*>& type : metadata.types)
+    {
+        writer.Write(type.first);
+        WriteTypeTree(*type.second, writer.Output(), version, writer.SwapsBytes());
+    }
+
+    const bool longPathIDs = version >= kVersionTextAndLongPathIDsVersion && metadata.longPathIDs;
+    if (version >= kVersionTextAndLongPathIDsVersion)
+        writer.Write(SInt32(longPathIDs ? 1 : 0));
+    writer.Write(SInt32(metadata.objects.size()));
+    for (const SerializedObjectInfo& info : metadata.objects)
+    {
+        if (longPathIDs)
+            writer.Write(SInt64(info.pathID));
+        else
+            writer.Write(info.pathID);
+        writer.Write(info.byteStart);
+        writer.Write(info.byteSize);
+        writer.Write(info.typeID);
+        writer.Write(info.classID);
+        writer.Write(info.isDestroyed);
+    }
+
+    writer.Write(SInt32(metadata.externals.size()));
+    for (const FileIdentifier& external : metadata.externals)
+    {
+        if (version >= kExternalsWithGUIDVersion)
+        {
+            if (version >= kExternalsWithTextVersion)
+                writer.WriteString(std::string());
+            for (UInt32 word : external.guid.data)
+                writer.Write(word);
+            writer.Write(external.type);
+        }
+        writer.WriteString(external.pathName);
+    }
+    if (version >= kExternalsWithGUIDVersion)
+        writer.WriteString(std::string());
+}
+
+// ==== [opening] =======================================================================================
+SerializedFile::SerializedFile() = default;
+
+SerializedFile::~SerializedFile()
+{
+    ENGINE_DELETE(m_Cacher, kMemSerialization);
+    for (std::pair<const SInt32, Type>& type : m_Types)
+    {
+        ENGINE_DELETE(type.second.oldType, kMemTypeTree);
+        ENGINE_DELETE(type.second.newType, kMemTypeTree);
+    }
+}
+
+bool SerializedFile::InitializeRead(const std::string& path, const ResourceImageGroup& resourceImages,
+                                    unsigned cacheSize, unsigned cacheCount, int options, UInt32 readOffset)
+{
+    m_PathName = path;
+    m_ResourceImageGroup = resourceImages;
+    m_ReadOffset = readOffset;
+    m_Options = options | kTransferFromSerializedFile;
+    m_BigEndian = (options & kTransferSwapEndian) != 0;
+    m_Cacher = ENGINE_NEW(FileCacherRead, kMemSerialization)(path, int(cacheSize), int(cacheCount));
+    return ReadHeader();
+}
+
+bool SerializedFile::InitializeMemory(const std::string& path, UInt8** blocks, UInt32 size, UInt32 readOffset,
+                                      int options)
+{
+    m_PathName = path;
+    m_ReadOffset = readOffset;
+    m_Options = options | kTransferFromSerializedFile;
+    m_BigEndian = (options & kTransferSwapEndian) != 0;
+    m_MemoryLoaded = true;
+    const UInt32 blockCount =
+        (size + MemoryCacherRead::kDefaultBlockSize - 1) / MemoryCacherRead::kDefaultBlockSize;
+    std::vector<UInt8*> blockList(blocks, blocks + blockCount);
+    m_Cacher = ENGINE_NEW(MemoryCacherRead, kMemSerialization)(blockList, size);
+    return ReadHeader();
+}
+
+std::string SerializedFile::GetPathName() const
+{
+    return m_PathName;
+}
+
+bool SerializedFile::ReadHeader()
+{
+    // Header checks fail the open without a message of their own.
+    const UInt64 length = m_Cacher->GetFileLength();
+    if (length < UInt64(m_ReadOffset) + kSerializedFileHeaderSize)
+        return false;
+    UInt8 headerBytes[kSerializedFileHeaderSize];
+    m_Cacher->DirectRead(headerBytes, m_ReadOffset, kSerializedFileHeaderSize);
+    const SerializedFileHeader header = ParseSerializedFileHeader(headerBytes);
+
+    if (header.metadataSize == 0xFFFFFFFFu || header.version < UInt32(kMinimumSerializedFileVersion) ||
+        header.version > UInt32(kCurrentSerializedFileVersion))
+        return false;
+    if (length < UInt64(m_ReadOffset) + header.fileSize)
+        return false;
+    m_Version = int(header.version);
+
+    UInt32 metadataPosition, metadataSize, dataOffset, dataEnd;
+    UInt8 endianness;
+    if (header.version >= UInt32(kHeaderDataOffsetVersion))
+    {
+        // The metadata must lie inside the file as well, or it would be read from past its end.
+        if (header.dataOffset > header.fileSize || header.fileSize < UInt32(kSerializedFileHeaderSize) ||
+            header.metadataSize > header.fileSize - kSerializedFileHeaderSize)
+            return false;
+        metadataPosition = kSerializedFileHeaderSize;
+        metadataSize = header.metadataSize;
+        endianness = header.endianness;
+        dataOffset = header.dataOffset;
+        dataEnd = header.fileSize;
+    }
+    else
+    {
+        if (header.metadataSize == 0 || header.metadataSize > header.fileSize)
+            return false;
+        const UInt32 regionStart = header.fileSize - header.metadataSize;
+        m_Cacher->DirectRead(&endianness, m_ReadOffset + regionStart, 1);
+        metadataPosition = regionStart + 1;
+        metadataSize = header.metadataSize - 1;
+        dataOffset = 0;
+        dataEnd = regionStart;
+    }
+    if (endianness > 1)
+        return false;
+    m_BigEndian = endianness == 1;
+
+    if (!ReadMetadata(metadataPosition, metadataSize, dataOffset, dataEnd))
+    {
+        ErrorString(Format("Failed to read file '%s' because it is corrupted.", m_PathName.c_str()));
+        return false;
+    }
+    return true;
+}
+
+bool SerializedFile::ReadMetadata(UInt32 metadataPosition, UInt32 metadataSize, UInt32 dataOffset,
+                                  UInt32 dataEnd)
+{
+    dynamic_array<UInt8> block(kMemSerializationTemp);
+    block.resize_uninitialized(metadataSize);
+    if (metadataSize != 0)
+        m_Cacher->DirectRead(block.data(), m_ReadOffset + metadataPosition, metadataSize);
+
+    MetadataReader reader(block.begin(), block.end(), m_BigEndian);
+    SerializedFileMetadata metadata;
+    const bool parsed = ReadSerializedFileMetadata(reader, m_Version, dataOffset, dataEnd, metadata);
+    const bool taken = TakeMetadata(metadata);
+    return parsed && taken;
+}
+
+// Moves the parsed tables in (the trees change owner even when parsing failed, so that they are freed
+// with the file) and applies the checks that need the file's options.
+bool SerializedFile::TakeMetadata(SerializedFileMetadata& metadata)
+{
+    m_HasTypeTrees = !metadata.types.empty();
+    for (const std::pair<SInt32, TypeTree*>& stored : metadata.types)
+    {
+        Type& type = m_Types[stored.first];
+        ENGINE_DELETE(type.oldType, kMemTypeTree);
+        type.oldType = stored.second;
+        UpdateEqualState(type);
+    }
+    metadata.types.clear();
+    m_TargetPlatform = metadata.targetPlatform;
+    m_VersionText = metadata.versionText;
+
+    m_Objects = std::move(metadata.objects);
+    // Entries are kept sorted by path ID for the binary search; writers list them in order already, so
+    // the sort runs only for files that do not. Of two entries with one path ID the first listed wins.
+    if (!std::is_sorted(m_Objects.begin(), m_Objects.end(),
+                        [](const SerializedObjectInfo& a, const SerializedObjectInfo& b)
+                        { return a.pathID < b.pathID; }))
+        std::stable_sort(m_Objects.begin(), m_Objects.end(),
+                         [](const SerializedObjectInfo& a, const SerializedObjectInfo& b)
+                         { return a.pathID < b.pathID; });
+    m_Objects.erase(std::unique(m_Objects.begin(), m_Objects.end(),
+                                [](const SerializedObjectInfo& a, const SerializedObjectInfo& b)
+                                { return a.pathID == b.pathID; }),
+                    m_Objects.end());
+
+    if (!m_Objects.empty() && !m_HasTypeTrees && (m_Options & kTransferNoVersionCheck) == 0)
+    {
+        const std::string::size_type lineFeed = m_VersionText.find('\n');
+        const bool matches = lineFeed != std::string::npos
+                                 ? m_VersionText.compare(lineFeed + 1, std::string::npos, "1") == 0
+                                 : m_VersionText == kSerializedFileEngineVersion;
+        if (!matches)
+        {
+            ErrorString(Format(
+                "Invalid serialized file version. File: \"%s\". Expected version: %s. Actual version: %s.",
+                m_PathName.c_str(), kSerializedFileEngineVersion, m_VersionText.c_str()));
+            return false;
+        }
+    }
+    if (m_VersionText.compare(0, 7, "3.5.0f5") == 0)
+        m_Options |= kTransferLegacyFile;
+
+    m_Externals.resize(metadata.externals.size());
+    for (size_t i = 0; i < metadata.externals.size(); ++i)
+        m_Externals[i] = metadata.externals[i];
+    return true;
+}
+
+// ==== [object table] ==================================================================================
+const SerializedObjectInfo* SerializedFile::FindObject(SInt32 pathID) const
+{
+    std::vector<SerializedObjectInfo>::const_iterator found =
+        std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
+                         [](const SerializedObjectInfo& info, SInt32 id) { return info.pathID < id; });
+    return found != m_Objects.end() && found->pathID == pathID ? &*found : nullptr;
+}
+
+SerializedObjectInfo* SerializedFile::FindObject(SInt32 pathID)
+{
+    return const_cast<SerializedObjectInfo*>(static_cast<const SerializedFile*>(this)->FindObject(pathID));
+}
+
+bool SerializedFile::IsAvailable(SInt32 pathID) const
+{
+    const SerializedObjectInfo* info = FindObject(pathID);
+    return info != nullptr && info->isDestroyed == 0;
+}
+
+int SerializedFile::GetClassID(SInt32 pathID) const
+{
+    const SerializedObjectInfo* info = FindObject(pathID);
+    return info != nullptr ? info->classID : -1;
+}
+
+bool SerializedFile::MarkObjectDestroyed(SInt32 pathID)
+{
+    m_Modified = true;
+    SerializedObjectInfo* info = FindObject(pathID);
+    if (info != nullptr)
+    {
+        info->isDestroyed = 1;
+        return true;
+    }
+    SerializedObjectInfo entry;
+    entry.pathID = pathID;
+    entry.isDestroyed = 1;
+    m_Objects.insert(std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
+                                      [](const SerializedObjectInfo& other, SInt32 id)
+                                      { return other.pathID < id; }),
+                     entry);
+    return false;
+}
+
+SInt32 SerializedFile::GetHighestID() const
+{
+    return m_Objects.empty() ? 0 : m_Objects.back().pathID;
+}
+
+void SerializedFile::AddExternalRef(const FileIdentifier& identifier)
+{
+    m_Externals.push_back(identifier);
+}
+
+// ==== [object reading] ================================================================================
+void SerializedFile::UpdateEqualState(Type& type)
+{
+    type.equal = type.oldType != nullptr && type.newType != nullptr && *type.oldType == *type.newType;
+}
+
+SerializedFile::Type& SerializedFile::PrepareType(SInt32 typeID, Object& object)
+{
+    Type& type = m_Types[typeID];
+    if (!object.GetNeedsPerObjectTypeTree() && type.newType == nullptr)
+    {
+        type.newType = ENGINE_NEW(TypeTree, kMemTypeTree)();
+        GenerateTypeTree(object, *type.newType, m_Options | kTransferNoNonCriticalMetaFlags);
+        UpdateEqualState(type);
+    }
+    return type;
+}
+
+UInt32 SerializedFile::ReadObjectPlain(Object& object, const SerializedObjectInfo& info, int options)
+{
+    const UInt32 position = m_ReadOffset + UInt32(info.byteStart);
+    if (m_BigEndian)
+    {
+        StreamedBinaryRead<true> transfer;
+        CachedReader& reader = transfer.Init(options);
+        reader.InitRead(*m_Cacher, position, UInt32(info.byteSize));
+        object.VirtualRedirectTransfer(transfer);
+        return reader.End() - position;
+    }
+    StreamedBinaryRead<false> transfer;
+    CachedReader& reader = transfer.Init(options);
+    reader.InitRead(*m_Cacher, position, UInt32(info.byteSize));
+    reader.InitResourceImages(m_ResourceImageGroup);
+    object.VirtualRedirectTransfer(transfer);
+    return reader.End() - position;
+}
+
+UInt32 SerializedFile::ReadObjectSafe(Object& object, const SerializedObjectInfo& info,
+                                      const TypeTree& oldType, int options)
+{
+    const UInt32 position = m_ReadOffset + UInt32(info.byteStart);
+    SafeBinaryRead transfer;
+    CachedReader& reader = transfer.Init(oldType, int(position), info.byteSize, options);
+    reader.InitRead(*m_Cacher, position, UInt32(info.byteSize));
+    object.Reset();
+    object.VirtualRedirectTransfer(transfer);
+    return reader.End() - position;
+}

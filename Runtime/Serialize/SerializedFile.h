@@ -1,0 +1,149 @@
+#pragma once
+// SerializedFile: one serialized file (a scene, an asset file, the global managers, an asset-bundle
+// member) opened for reading from disk, from a range inside a larger file or from memory. Opening
+// validates the header and parses the metadata (version text, target platform, one type tree per
+// class, the object table, the external references); ReadObject then reads any listed object into a
+// live object, with the plain binary reader when the stored layout matches the class's current one
+// and with SafeBinaryRead otherwise.
+//
+// Byte layout: SerializedFileFormat.h. The asset tool writes files through SerializedFileWriter.h.
+
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Serialize/CacheReader.h"
+#include "Runtime/Serialize/ResourceImage.h"
+#include "Runtime/Serialize/SerializedFileFormat.h"
+#include "Runtime/Serialize/dynamic_block_vector.h"
+#include "Runtime/Utilities/EngineGUID.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class TypeTree;
+
+// An external reference of a serialized file: another file its objects refer to.
+struct FileIdentifier
+{
+    std::string pathName;
+    SInt32 type = 0;
+    EngineGUID guid;
+};
+
+// One object listed in a file's object table.
+struct SerializedObjectInfo
+{
+    SInt32 pathID = 0;    // the object's local identifier in the file
+    SInt32 byteStart = 0; // absolute within the serialized file (the data offset already added)
+    SInt32 byteSize = 0;
+    SInt32 typeID = 0;  // the class ID whose type tree applies
+    SInt16 classID = 0; // the class to produce
+    UInt16 isDestroyed = 0;
+};
+
+// What the metadata block holds, in file order. Parsed by ReadSerializedFileMetadata and written by
+// WriteSerializedFileMetadata; SerializedFile keeps it in its own tables.
+struct SerializedFileMetadata
+{
+    std::string versionText;    // version 7 and later
+    SInt32 targetPlatform = -2; // version 8 and later
+    // (class ID, stored tree); the trees are owned by whoever holds the metadata.
+    std::vector<std::pair<SInt32, TypeTree*>> types;
+    bool longPathIDs = false;                  // version 7 and later: path IDs take 8 bytes
+    std::vector<SerializedObjectInfo> objects; // byte starts relative to the data offset
+    std::vector<FileIdentifier> externals;
+};
+
+// Parses a metadata block. `dataOffset` is added to every byte start and the objects must end by
+// `dataEnd`. On failure logs the messages of the failing field and answers false; the trees already
+// read stay in `metadata.types` for the caller to free.
+bool ReadSerializedFileMetadata(MetadataReader& reader, int version, UInt32 dataOffset, UInt32 dataEnd,
+                                SerializedFileMetadata& metadata);
+void WriteSerializedFileMetadata(MetadataWriter& writer, int version, const SerializedFileMetadata& metadata);
+
+class SerializedFile
+{
+public:
+    // Per class ID of the file: the stored tree and the tree the running class generates.
+    struct Type
+    {
+        TypeTree* oldType = nullptr; // owned; null when the file stores none for the class
+        TypeTree* newType = nullptr; // owned; generated on first use
+        bool equal = false;          // both trees exist and are equal: the plain reader may be used
+    };
+
+    SerializedFile();
+    ~SerializedFile();
+    SerializedFile(const SerializedFile&) = delete;
+    SerializedFile& operator=(const SerializedFile&) = delete;
+
+    // Over a file on disk (the cacher keeps at most cacheCount blocks of cacheSize bytes).
+    bool InitializeRead(const std::string& path, const ResourceImageGroup& resourceImages, unsigned cacheSize,
+                        unsigned cacheCount, int options, UInt32 readOffset = 0);
+    // Over memory blocks of 102400 bytes each (the last may be partly used); `path` names the file in
+    // messages. The blocks stay the caller's.
+    bool InitializeMemory(const std::string& path, UInt8** blocks, UInt32 size, UInt32 readOffset,
+                          int options);
+
+    // Reads the listed object `pathID` into *object, producing it through the class registry when
+    // *object is null. Defined with the object model (Runtime/BaseClasses/SerializedFileObjects.cpp)
+    // because it produces objects.
+    void ReadObject(SInt32 pathID, SInt32 instanceID, ObjectCreationMode mode, bool isPersistent,
+                    TypeTree** oldTypeTree, bool* didChangeTypeTree, Object** object);
+    // Path IDs of the entries not destroyed whose class has a factory, in table order. Defined with the
+    // object model too (it asks the class registry).
+    void GetAllFileIDs(std::vector<SInt32>* pathIDs) const;
+
+    bool IsAvailable(SInt32 pathID) const;
+    // The class ID of a listed entry; callers ask IsAvailable first (-1 for an unlisted ID).
+    int GetClassID(SInt32 pathID) const;
+    bool MarkObjectDestroyed(SInt32 pathID);
+    SInt32 GetHighestID() const;
+
+    void AddExternalRef(const FileIdentifier& identifier);
+    // External i; file index i + 1 in the file's references (index 0 is the file itself).
+    const dynamic_block_vector<FileIdentifier>& GetExternalRefs() const { return m_Externals; }
+
+    bool HasTypeTrees() const { return m_HasTypeTrees; }
+    bool IsBigEndian() const { return m_BigEndian; }
+    bool IsMemoryLoaded() const { return m_MemoryLoaded; }
+    bool IsModified() const { return m_Modified; }
+    int GetOptions() const { return m_Options; }
+    int GetVersion() const { return m_Version; }
+    SInt32 GetTargetPlatform() const { return m_TargetPlatform; }
+    const std::string& GetVersionText() const { return m_VersionText; }
+    std::string GetPathName() const;
+    const std::vector<SerializedObjectInfo>& GetObjects() const { return m_Objects; }
+    const std::map<SInt32, Type>& GetTypes() const { return m_Types; }
+    CacheReaderBase* GetCacher() const { return m_Cacher; }
+
+private:
+    bool ReadHeader();
+    bool ReadMetadata(UInt32 metadataPosition, UInt32 metadataSize, UInt32 dataOffset, UInt32 dataEnd);
+    bool TakeMetadata(SerializedFileMetadata& metadata);
+    const SerializedObjectInfo* FindObject(SInt32 pathID) const;
+    SerializedObjectInfo* FindObject(SInt32 pathID);
+    static void UpdateEqualState(Type& type);
+    // The class's generated tree is made when first needed, then compared with the stored one.
+    Type& PrepareType(SInt32 typeID, Object& object);
+    // The two object reads of ReadObject; both answer the bytes consumed.
+    UInt32 ReadObjectPlain(Object& object, const SerializedObjectInfo& info, int options);
+    UInt32 ReadObjectSafe(Object& object, const SerializedObjectInfo& info, const TypeTree& oldType,
+                          int options);
+
+    int m_Options = 0;                   // transfer option bits, kTransferFromSerializedFile included
+    UInt32 m_ReadOffset = 0;             // where the file starts in its underlying stream
+    CacheReaderBase* m_Cacher = nullptr; // owned
+    ResourceImageGroup m_ResourceImageGroup;
+    std::string m_PathName;
+    bool m_BigEndian = false;
+    bool m_MemoryLoaded = false;
+    bool m_Modified = false;
+    bool m_HasTypeTrees = false; // the file stores at least one type tree
+    int m_Version = 0;
+    SInt32 m_TargetPlatform = -2;
+    std::string m_VersionText;
+
+    std::map<SInt32, Type> m_Types;
+    std::vector<SerializedObjectInfo> m_Objects; // sorted by path ID
+    dynamic_block_vector<FileIdentifier> m_Externals;
+};

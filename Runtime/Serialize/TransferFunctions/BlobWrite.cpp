@@ -1,0 +1,66 @@
+#include "Runtime/Serialize/TransferFunctions/BlobWrite.h"
+
+namespace
+{
+bool TargetUses64BitOffsetPtr(int targetPlatform)
+{
+    return targetPlatform == 19 || targetPlatform == 22 || targetPlatform == 24 || targetPlatform == 25;
+}
+} // namespace
+
+BlobWrite::BlobWrite(container_type& output, int options, int targetPlatform)
+    : TransferBase(options), m_Output(output), m_TargetPlatform(targetPlatform),
+      m_Use64BitOffsetPtr(TargetUses64BitOffsetPtr(targetPlatform)),
+      m_SwapEndian((options & kTransferSwapEndian) != 0)
+{
+}
+
+void BlobWrite::WriteAlignedData(UInt32 size, const void* source, UInt32 alignment)
+{
+    const UInt32 position = AlignUp(UInt32(m_Output.size()), alignment);
+    m_Contexts.push_back(Context{SInt32(position), source, size});
+    m_Output.resize(position + size, 0);
+    m_PendingBlock = false;
+}
+
+void BlobWrite::Push(bool hasData, ReduceCopyData* out, UInt32 alignment)
+{
+    const UInt32 dataPosition = AlignUp(UInt32(m_Output.size()), alignment);
+    const UInt32 pointerPosition = UInt32(m_Contexts.back().writePosition);
+    WriteOffsetPtr(pointerPosition, hasData ? SInt32(dataPosition - pointerPosition) : 0);
+    if (out != nullptr)
+    {
+        if (hasData)
+            *out = ReduceCopyData{pointerPosition, dataPosition, UInt32(m_Output.size())};
+        else
+            *out = ReduceCopyData{0xfffff, 0xfffff, 0xfffff};
+    }
+    m_Contexts.back().writePosition += SInt32(GetOffsetPtrSize());
+    m_PendingBlock = hasData;
+}
+
+void BlobWrite::WriteOffsetPtr(UInt32 position, SInt32 offset)
+{
+    // With 64-bit offsets the value is two words (offset, 0), each swapped in place under swapping.
+    SInt32 words[2] = {offset, 0};
+    const UInt32 wordCount = m_Use64BitOffsetPtr ? 2 : 1;
+    if (m_SwapEndian)
+        for (UInt32 i = 0; i < wordCount; ++i)
+            SwapEndianBytes(words[i]);
+    // The bytes past the words (no target platform) stay as the block was filled: zero.
+    if (position + wordCount * 4 > m_Output.size())
+        m_Output.resize(position + wordCount * 4, 0);
+    std::memcpy(m_Output.data() + position, words, wordCount * 4);
+}
+
+void BlobWrite::WriteAtContext(const void* data, UInt32 size)
+{
+    Context& context = m_Contexts.back();
+    const UInt32 position = UInt32(context.writePosition);
+    // A class whose fields outgrow its block would write past the output; grow it rather than
+    // write out of bounds.
+    if (position + size > m_Output.size())
+        m_Output.resize(position + size, 0);
+    std::memcpy(m_Output.data() + position, data, size);
+    context.writePosition += SInt32(size);
+}

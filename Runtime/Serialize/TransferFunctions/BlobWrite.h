@@ -1,0 +1,153 @@
+#pragma once
+// BlobWrite: the transfer that lays constant data (skeletons, avatars, state machines, blend trees) out
+// as one contiguous block of plain structures referring to each other by self-relative offsets.
+//
+// Every structure that must start its own block (the root, and whatever a pointer field points at)
+// opens it at the next multiple of its alignment past the output's end; its fields are then written in
+// order at the block's write position. A pointer field writes the offset from its own position to the
+// block its pointee is about to open, then the pointee is transferred (opening that block).
+//
+// Size of one pointer field in the output: 4 bytes, 8 with 64-bit offsets (target platforms 19, 22, 24,
+// 25), plus 4 more when there is no target platform (-2, the running player); the offset sits in the
+// first 4 bytes, the rest is zero.
+
+#include "Runtime/Serialize/TransferFunctions/SerializeTraits.h"
+#include "Runtime/Serialize/TransferFunctions/SwapEndianBytes.h"
+#include "Runtime/Serialize/TransferFunctions/TransferBase.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <cstring>
+#include <vector>
+
+// Where a pointer and its data went; 0xfffff in all three fields for a null pointer.
+struct ReduceCopyData
+{
+    UInt32 ptrPosition;
+    UInt32 dataStart;
+    UInt32 blobSize; // output size before the data
+};
+
+class BlobWrite : public TransferBase
+{
+public:
+    typedef dynamic_array<UInt8, 16> container_type; // blob storage, 16-byte aligned
+
+    BlobWrite(container_type& output, int options, int targetPlatform);
+
+    bool IsBlobWrite() const { return true; }
+    bool IsWriting() const { return true; }
+    bool ConvertEndianess() const { return m_SwapEndian; }
+    bool HasNoTargetPlatform() const { return m_TargetPlatform == -2; }
+    BuildTargetSelection GetBuildingTarget() const
+    {
+        BuildTargetSelection target;
+        target.platform = m_TargetPlatform;
+        return target;
+    }
+    UInt32 GetOffsetPtrSize() const
+    {
+        return (m_Use64BitOffsetPtr ? 8u : 4u) + (HasNoTargetPlatform() ? 4u : 0u);
+    }
+
+    // Opens a block of `size` bytes at the next multiple of `alignment`, zero-filled, as the write context.
+    void WriteAlignedData(UInt32 size, const void* source, UInt32 alignment);
+    // Closes the innermost block.
+    void PopContext() { m_Contexts.pop_back(); }
+    // Writes the offset of a pointer field whose data will start at the next `alignment` multiple.
+    void Push(bool hasData, ReduceCopyData* out, UInt32 alignment);
+    // Sharing identical earlier data is never enabled in the player: nothing changes.
+    void ReduceCopy(const ReduceCopyData&, UInt32) {}
+
+    template <class T> void Transfer(T& data, const char*, int = 0);
+    template <class T> void TransferWithTypeString(T& data, const char* name, const char*, int metaFlags = 0)
+    {
+        Transfer(data, name, metaFlags);
+    }
+    template <class T> void TransferBasicData(T& data)
+    {
+        T value = data;
+        if (m_SwapEndian)
+            SwapEndianBytes(value);
+        WriteAtContext(&value, UInt32(sizeof(T)));
+    }
+    // A pointer field: its offset, then the pointee in a block of its own.
+    template <class T> void TransferPointee(T* pointee, const char* name);
+    // A pointer to `count` elements: its offset, then one block holding the elements in order.
+    template <class T> void TransferPointeeArray(T* elements, UInt32 count, const char* name);
+
+    const container_type& GetOutput() const { return m_Output; }
+    bool IsBlockPending() const { return m_PendingBlock; }
+
+private:
+    struct Context
+    {
+        SInt32 writePosition; // next byte of the block to write
+        const void* source;   // the structure the block holds
+        UInt32 size;
+    };
+
+    template <class T> static constexpr UInt32 BlockAlignment() { return alignof(T) >= 16 ? 16u : 4u; }
+    static UInt32 AlignUp(UInt32 value, UInt32 alignment)
+    {
+        return (value + alignment - 1) / alignment * alignment;
+    }
+    void WriteAtContext(const void* data, UInt32 size);
+    void WriteOffsetPtr(UInt32 position, SInt32 offset);
+
+    container_type& m_Output;
+    SInt32 m_TargetPlatform;    // -2: no target, the running player
+    bool m_PendingBlock = true; // the next structure opens its own block
+    bool m_Use64BitOffsetPtr;
+    bool m_SwapEndian;
+    std::vector<Context> m_Contexts; // innermost last
+};
+
+template <class T> void BlobWrite::Transfer(T& data, const char*, int)
+{
+    const bool opensBlock = m_PendingBlock;
+    if (opensBlock)
+        WriteAlignedData(AlignUp(UInt32(sizeof(T)), BlockAlignment<T>()), &data, BlockAlignment<T>());
+    if constexpr (SerializeTraits<T>::IsBasicType())
+        TransferBasicData(data);
+    else
+        SerializeTraits<T>::Transfer(data, *this);
+    if (opensBlock)
+        PopContext();
+}
+
+template <class T> void BlobWrite::TransferPointee(T* pointee, const char* name)
+{
+    // A pointer that must open a block of its own (a pointer at the root) does so first.
+    const bool opensBlock = m_PendingBlock;
+    if (opensBlock)
+        WriteAlignedData(AlignUp(GetOffsetPtrSize(), 4), pointee, 4);
+    ReduceCopyData record;
+    Push(pointee != nullptr, &record, BlockAlignment<T>());
+    if (pointee != nullptr)
+    {
+        Transfer(*pointee, name);
+        ReduceCopy(record, UInt32(sizeof(T)));
+    }
+    if (opensBlock)
+        PopContext();
+}
+
+template <class T> void BlobWrite::TransferPointeeArray(T* elements, UInt32 count, const char* name)
+{
+    const bool opensBlock = m_PendingBlock;
+    if (opensBlock)
+        WriteAlignedData(AlignUp(GetOffsetPtrSize(), 4), elements, 4);
+    ReduceCopyData record;
+    const bool hasData = elements != nullptr;
+    Push(hasData, &record, BlockAlignment<T>());
+    if (hasData)
+    {
+        WriteAlignedData(UInt32(sizeof(T)) * count, elements, BlockAlignment<T>());
+        for (UInt32 i = 0; i < count; ++i)
+            Transfer(elements[i], name);
+        PopContext();
+        ReduceCopy(record, UInt32(sizeof(T)) * count);
+    }
+    if (opensBlock)
+        PopContext();
+}
