@@ -10,7 +10,8 @@ JOBS=$(nproc)
 
 PACKAGES=(build-essential cmake ninja-build ccache pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev libglm-dev
-          zlib1g-dev libssl-dev libsdl2-dev)
+          zlib1g-dev libssl-dev libsdl2-dev
+          clang libclang-rt-14-dev)
 
 install_packages() {
     local missing=()

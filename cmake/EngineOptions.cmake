@@ -12,6 +12,7 @@ endif()
 option(ENGINE_OVERRIDE_GLOBAL_NEW "Route the global operator new/delete through the memory manager"
        ${ENGINE_OVERRIDE_GLOBAL_NEW_DEFAULT})
 option(ENGINE_BUILD_BENCHMARKS "Build the Google Benchmark executables" ON)
+option(ENGINE_BUILD_FUZZERS "Build the libFuzzer targets (needs clang)" OFF)
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)

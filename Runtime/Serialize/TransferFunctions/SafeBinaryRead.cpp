@@ -379,16 +379,15 @@ void SafeBinaryRead::TransferTypelessData(UInt32 byteCount, void* data, int)
 
 void SafeBinaryRead::ReadBytesAt(void* data, SInt32 position, int size)
 {
-    if (position < m_BaseBytePosition || SInt64(position) + size > RangeEnd())
+    // Once the reader has reported the data as corrupted it no longer moves, so every later value
+    // reads as zero rather than as whatever lies at its last position.
+    if (!m_Cache.IsOutOfBoundsReported())
     {
-        // Outside the object: the reader reports it (once) and the value reads as zero.
         m_Cache.SetPosition(UInt32(position));
         m_Cache.Read(data, UInt32(size));
-        std::memset(data, 0, size_t(size));
-        return;
     }
-    m_Cache.SetPosition(UInt32(position));
-    m_Cache.Read(data, UInt32(size));
+    if (m_Cache.IsOutOfBoundsReported())
+        std::memset(data, 0, size_t(size));
 }
 
 // ==== [walking] =======================================================================================

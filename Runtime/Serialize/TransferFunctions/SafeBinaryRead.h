@@ -153,7 +153,7 @@ private:
 // ==== [member templates] ==============================================================================
 template <class T> void SafeBinaryRead::Transfer(T& data, const char* name, int metaFlags)
 {
-    TransferWithTypeString(data, name, SerializeTraits<T>::GetTypeString(&data), metaFlags);
+    TransferWithTypeString(data, name, SerializeTraits<T>::GetTypeString(), metaFlags);
 }
 
 template <class T>
