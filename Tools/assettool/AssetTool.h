@@ -1,0 +1,16 @@
+#pragma once
+// The asset tool's two commands. Each returns the process exit code; messages of the engine's log
+// channel reach standard error (main.cpp points the log stream there), the command's own output goes
+// to `output`.
+
+#include <cstdio>
+#include <string>
+
+// Prints the header, metadata and every object's fields of a serialized file, as text or as one JSON
+// document. Non-zero when the file cannot be read or an object's bytes do not match its type tree.
+// Without checkVersion the reader skips its version-text check of files without type trees (which
+// refuses every stripped file older than format version 7, as those carry no version text).
+int DumpSerializedFile(const std::string& path, bool json, bool checkVersion, FILE* output);
+
+// Writes the serialized file a description asks for. Non-zero on a description error.
+int BuildSerializedFile(const std::string& descriptionPath, const std::string& outputPath);

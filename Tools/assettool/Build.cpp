@@ -1,0 +1,215 @@
+// assettool build: a serialized file from a description.
+//
+// Each object is produced through the class registry; the engine writes its default state with
+// StreamedBinaryWrite and generates its type tree with ProxyTransfer. The description's values are
+// applied to those defaults field by field against the tree, and the fields are written in the file's
+// byte order. Object references are given as file-local identifiers, so they go into the bytes as
+// written (the object's own reference fields hold instance IDs, which mean nothing in a new file).
+// SerializedFileWriter lays the file out.
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Serialize/MemoryCacher.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Tools/assettool/AssetTool.h"
+#include "Tools/assettool/Description.h"
+#include "Tools/assettool/FieldValue.h"
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+namespace
+{
+// One class as the engine sees it: its generated tree and the bytes of a default object.
+struct ClassLayout
+{
+    TypeTree tree;
+    std::vector<UInt8> defaultBytes;
+};
+
+bool ReportError(const std::string& where, int line, const std::string& what)
+{
+    std::fprintf(stderr, "%s:%d: %s\n", where.c_str(), line, what.c_str());
+    return false;
+}
+
+// Produces a default object of the class and asks the engine for its tree and its written bytes.
+bool GetClassLayout(int classID, ClassLayout& layout)
+{
+    Object* object = Object::Produce(classID);
+    if (object == nullptr)
+        return false;
+    object->Reset();
+    GenerateTypeTree(*object, layout.tree, 0);
+
+    dynamic_array<UInt8> bytes(kMemSerialization);
+    MemoryCacherVectorWrite cacher(bytes);
+    StreamedBinaryWrite<false> writer;
+    CachedWriter& cache = writer.Init(0);
+    cache.InitWrite(cacher);
+    object->VirtualRedirectTransfer(writer);
+    cache.CompleteWriting();
+    layout.defaultBytes.assign(bytes.begin(), bytes.end());
+    DeleteObjectInternal(object);
+    return true;
+}
+
+class FileBuilder
+{
+public:
+    FileBuilder(const FileDescription& description, const std::string& sourceName)
+        : m_Description(description), m_SourceName(sourceName)
+    {
+    }
+
+    bool Build(dynamic_array<UInt8>& file);
+
+private:
+    bool ResolveClass(const DescriptionObject& object, int& classID);
+    const ClassLayout* GetLayout(int classID, const DescriptionObject& object);
+    bool AddObject(const DescriptionObject& object, SerializedFileWriter& writer);
+
+    const FileDescription& m_Description;
+    const std::string& m_SourceName;
+    std::map<int, std::unique_ptr<ClassLayout>> m_Layouts;
+};
+
+bool FileBuilder::ResolveClass(const DescriptionObject& object, int& classID)
+{
+    classID = object.classID;
+    if (!object.className.empty())
+    {
+        classID = Object::StringToClassID(object.className);
+        if (classID < 0 || Object::ClassIDToRTTI(classID) == nullptr)
+            return ReportError(m_SourceName, object.line, "unknown class '" + object.className + "'");
+    }
+    if (classID > INT16_MAX)
+        return ReportError(m_SourceName, object.line,
+                           "class ID " + std::to_string(classID) + " does not fit the object table");
+    return true;
+}
+
+const ClassLayout* FileBuilder::GetLayout(int classID, const DescriptionObject& object)
+{
+    auto found = m_Layouts.find(classID);
+    if (found != m_Layouts.end())
+        return found->second.get();
+    std::unique_ptr<ClassLayout> layout(new ClassLayout);
+    if (!GetClassLayout(classID, *layout))
+    {
+        ReportError(m_SourceName, object.line,
+                    "class " + std::to_string(classID) + " cannot be produced (not registered, or abstract)");
+        return nullptr;
+    }
+    return (m_Layouts[classID] = std::move(layout)).get();
+}
+
+bool FileBuilder::AddObject(const DescriptionObject& object, SerializedFileWriter& writer)
+{
+    int classID = 0;
+    if (!ResolveClass(object, classID))
+        return false;
+    const ClassLayout* layout = GetLayout(classID, object);
+    if (layout == nullptr)
+        return false;
+    FieldValue value;
+    size_t bytesRead = 0;
+    std::string error;
+    if (!ReadFieldValues(layout->tree, layout->defaultBytes.data(), layout->defaultBytes.size(), 0, false,
+                         value, bytesRead, error) ||
+        bytesRead != layout->defaultBytes.size())
+        return ReportError(
+            m_SourceName, object.line,
+            "the default object of class " + std::to_string(classID) +
+                " does not match its type tree: " + (error.empty() ? "the sizes differ" : error));
+    for (const DescriptionAssignment& assignment : object.assignments)
+        if (!ApplyAssignment(value, assignment, error))
+            return ReportError(m_SourceName, assignment.line, error);
+
+    // The writer starts every object on a multiple of 8 bytes, so alignment counted from the object's
+    // start is alignment in the stream.
+    std::vector<UInt8> bytes;
+    WriteFieldValues(value, 0, m_Description.bigEndian, bytes);
+    if (!writer.AddObjectData(object.pathID, classID, classID, bytes.data(), UInt32(bytes.size()),
+                              &layout->tree))
+        return ReportError(m_SourceName, object.line,
+                           "path ID " + std::to_string(object.pathID) + " is used twice");
+    return true;
+}
+
+bool FileBuilder::Build(dynamic_array<UInt8>& file)
+{
+    SerializedFileWriter::Settings settings;
+    settings.version = m_Description.version;
+    settings.bigEndian = m_Description.bigEndian;
+    settings.typeTrees = m_Description.typeTrees;
+    settings.longPathIDs = m_Description.longPathIDs;
+    settings.targetPlatform = m_Description.targetPlatform;
+    settings.versionText = m_Description.engineVersion;
+    SerializedFileWriter writer(settings);
+    if (!writer.IsValid())
+        return false; // the writer said why
+
+    for (const DescriptionObject& object : m_Description.objects)
+        if (!AddObject(object, writer))
+            return false;
+    for (const DescriptionExternal& external : m_Description.externals)
+    {
+        FileIdentifier identifier;
+        identifier.pathName = external.pathName;
+        identifier.type = external.type;
+        for (int i = 0; i < 4; ++i)
+            identifier.guid.data[i] = external.guid[i];
+        writer.AddExternalRef(identifier);
+    }
+    return writer.Finish(file);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& text)
+{
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream)
+        return false;
+    std::ostringstream contents;
+    contents << stream.rdbuf();
+    text = contents.str();
+    return !stream.bad();
+}
+} // namespace
+
+int BuildSerializedFile(const std::string& descriptionPath, const std::string& outputPath)
+{
+    std::string text, error;
+    if (!ReadWholeFile(descriptionPath, text))
+    {
+        std::fprintf(stderr, "assettool: cannot read '%s'\n", descriptionPath.c_str());
+        return 1;
+    }
+    FileDescription description;
+    if (!ParseDescription(text, descriptionPath, description, error))
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    dynamic_array<UInt8> file(kMemSerialization);
+    FileBuilder builder(description, descriptionPath);
+    if (!builder.Build(file))
+        return 1;
+
+    // Written beside the target and renamed, so a failed write never leaves half a file under its name.
+    const std::string temporary = outputPath + ".tmp";
+    FILE* stream = std::fopen(temporary.c_str(), "wb");
+    const bool written = stream != nullptr && std::fwrite(file.data(), 1, file.size(), stream) == file.size();
+    const bool closed = stream != nullptr && std::fclose(stream) == 0;
+    if (!written || !closed || std::rename(temporary.c_str(), outputPath.c_str()) != 0)
+    {
+        std::remove(temporary.c_str());
+        std::fprintf(stderr, "assettool: cannot write '%s'\n", outputPath.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The asset tool's description of one serialized file: file settings, external references and objects
+// given by class and field values. The text format is documented in Tools/README.md; ParseDescription
+// turns the text into these records without knowing any class: field names and types are checked only
+// when the values are applied to an object's generated type tree.
+
+#include "Runtime/Utilities/BaseTypes.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// One value as written: a number, a string, true/false, a record { name = value ... } or an array
+// [ value ... ]. "@N" and "@F:N" are records of an object reference (m_FileID F or 0, m_PathID N).
+struct DescriptionValue
+{
+    enum Kind
+    {
+        kNumber,
+        kString,
+        kBool,
+        kRecord,
+        kArray
+    };
+    Kind kind = kNumber;
+    bool isInteger = false;     // a number written without a fraction or exponent (nan and inf are not)
+    SInt64 integer = 0;         // the number when isInteger; also 0/1 for kBool
+    UInt64 unsignedInteger = 0; // the same bits read as unsigned, so 64-bit values above INT64_MAX fit
+    bool isNegative = false;
+    double real = 0;                                              // the number as a double, for every kNumber
+    std::string text;                                             // kString
+    std::vector<std::pair<std::string, DescriptionValue>> fields; // kRecord, in written order
+    std::vector<DescriptionValue> elements;                       // kArray
+    int line = 0;                                                 // where the value begins, for messages
+};
+
+// "path = value": a field name, or names joined by "." into nested records.
+struct DescriptionAssignment
+{
+    std::string path;
+    DescriptionValue value;
+    int line = 0;
+};
+
+struct DescriptionObject
+{
+    std::string className; // as written; empty when the class was given by its ID
+    int classID = -1;      // given, or filled from the class name by the builder
+    SInt32 pathID = 0;
+    std::vector<DescriptionAssignment> assignments;
+    int line = 0;
+};
+
+struct DescriptionExternal
+{
+    std::string pathName;
+    SInt32 type = 0;
+    UInt32 guid[4] = {0, 0, 0, 0}; // written as the dump prints it: each word least significant digit first
+};
+
+struct FileDescription
+{
+    int version = 9;
+    bool bigEndian = false;
+    bool typeTrees = true;
+    bool longPathIDs = false; // versions 7 and later: 8-byte path IDs in the object table
+    std::string engineVersion = "4.1.3f3";
+    SInt32 targetPlatform = 5;
+    std::vector<DescriptionExternal> externals;
+    std::vector<DescriptionObject> objects;
+};
+
+// Parses the whole text. On failure returns false with "<sourceName>:<line>: <what>" in error.
+bool ParseDescription(const std::string& text, const std::string& sourceName, FileDescription& out,
+                      std::string& error);

@@ -1,0 +1,170 @@
+#!/bin/sh
+# End-to-end tests of assettool: description -> file -> dump --json -> checked, for format versions 5 to 9,
+# both byte orders, with and without type trees; description errors; damaged files. The files built
+# here (and the damaged ones) are left in CORPUS as seed inputs for the serialized-file fuzzers.
+#
+# usage: RunAssetToolTests.sh ASSETTOOL WORKDIR CORPUS
+set -u
+TOOL=$1
+WORK=$2
+CORPUS=$3
+HERE=$(cd "$(dirname "$0")" && pwd)
+FAILURES=0
+
+rm -rf "$WORK"
+mkdir -p "$WORK" "$CORPUS" || exit 1
+
+fail() {
+    echo "FAIL: $*"
+    FAILURES=$((FAILURES + 1))
+}
+
+# Copies a file into the corpus under a new name, whole or not at all (two builds may share it).
+add_to_corpus() {
+    cp "$1" "$CORPUS/.$2.$$" && mv -f "$CORPUS/.$2.$$" "$CORPUS/$2"
+}
+
+# The description every format variant is built from: $1 version, $2 byte order, $3 type trees.
+describe() {
+    cat <<DESCRIPTION
+version $1
+byteorder $2
+typetrees $3
+engineversion "4.1.3f3"
+platform 5
+external "library/other.assets" type 3 guid "0123456789abcdef0123456789abcdef"
+
+object GameObject 1 {
+    m_Name = "Player \"one\"\n"   # escapes reach the file
+    m_Layer = 8
+    m_Tag = 65535
+    m_IsActive = true
+    m_Component = [ { first = 4, second = @2 } ]
+}
+object Transform 2 {
+    m_GameObject = @1
+    m_LocalPosition = { x = 1.5, y = -2, z = 3e2 }
+    m_LocalScale.y = 0.25
+    m_Children = [ @3 ]
+    m_Father = @1:7
+}
+object 4 3 { m_Father = @2 }
+DESCRIPTION
+}
+
+# ---- every format variant round-trips -------------------------------------------------------------------
+for version in 5 6 7 8 9; do
+    for order in little big; do
+        for trees in yes no; do
+            name="v$version-$order-trees-$trees"
+            describe $version $order $trees > "$WORK/$name.txt"
+            if ! "$TOOL" build "$WORK/$name.txt" "$WORK/$name.assets" 2> "$WORK/$name.build.err"; then
+                fail "$name: build: $(cat "$WORK/$name.build.err")"
+                continue
+            fi
+            # Stripped files before version 7 have no version text, so the reader refuses them
+            # unless told to skip the check.
+            check=""
+            if [ $trees = no ] && [ $version -lt 7 ]; then
+                check=--no-version-check
+                if "$TOOL" dump "$WORK/$name.assets" > /dev/null 2> "$WORK/$name.dump.err" ||
+                    ! grep -qF "Invalid serialized file version." "$WORK/$name.dump.err"; then
+                    fail "$name: the reader did not refuse a stripped file without version text"
+                fi
+            fi
+            if ! "$TOOL" dump --json $check "$WORK/$name.assets" > "$WORK/$name.json" 2> "$WORK/$name.dump.err"; then
+                fail "$name: dump: $(cat "$WORK/$name.dump.err")"
+                continue
+            fi
+            python3 "$HERE/CheckDump.py" "$WORK/$name.json" "$WORK/$name.assets" $version $order $trees ||
+                fail "$name: dump checks"
+            "$TOOL" dump $check "$WORK/$name.assets" > "$WORK/$name.dump.txt" 2>&1 && grep -q 'm_Name (string) = "Player' "$WORK/$name.dump.txt" ||
+                fail "$name: text dump"
+            add_to_corpus "$WORK/$name.assets" "$name.assets"
+        done
+    done
+done
+
+# ---- description errors name the line ------------------------------------------------------------------
+# Each case: the expected message part, then the description.
+description_error() {
+    expected=$1
+    printf '%s\n' "$2" > "$WORK/bad.txt"
+    if "$TOOL" build "$WORK/bad.txt" "$WORK/bad.assets" 2> "$WORK/bad.err"; then
+        fail "description '$2' was accepted"
+    elif ! grep -qF -- "$expected" "$WORK/bad.err"; then
+        fail "description '$2': expected '$expected' in: $(cat "$WORK/bad.err")"
+    fi
+    [ ! -e "$WORK/bad.assets" ] || fail "description '$2' left an output file"
+}
+description_error "bad.txt:2: GameObject has no field 'm_Nope'" 'object GameObject 1 {
+m_Nope = 1 }'
+description_error "bad.txt:1: 'm_Layer' takes a number, not a string" 'object GameObject 1 { m_Layer = "eight" }'
+description_error "'m_Tag': 65536 is out of range for UInt16" 'object GameObject 1 { m_Tag = 65536 }'
+description_error "'m_LocalPosition' (Vector3f) has no field 'w'" 'object Transform 1 { m_LocalPosition.w = 1 }'
+description_error "unknown class 'NoSuchClass'" 'object NoSuchClass 1 { }'
+description_error "path ID 1 is used twice" 'object GameObject 1 { } object GameObject 1 { }'
+description_error "bad.txt:1: number 4 is outside 5 to 9" 'version 4'
+description_error "bad.txt:3: string not closed" '
+
+object GameObject 1 { m_Name = "open
+}'
+
+# ---- damaged files: the reader's message, a non-zero exit, no crash -------------------------------------
+# $1 file, $2 expected message part ("" for none), $3 name.
+damaged() {
+    "$TOOL" dump --json "$1" > "$WORK/damaged.json" 2> "$WORK/damaged.err"
+    status=$?
+    if [ $status -eq 0 ] || [ $status -ge 2 ]; then
+        fail "$3: dump exited with $status"
+    elif [ -n "$2" ] && ! grep -qF -- "$2" "$WORK/damaged.err"; then
+        fail "$3: expected '$2' in: $(cat "$WORK/damaged.err")"
+    fi
+    [ ! -e "$1" ] || add_to_corpus "$1" "damaged-$3"
+}
+
+good="$WORK/v9-little-trees-yes.assets"
+if [ -e "$good" ]; then
+    python3 - "$good" "$WORK" <<'PYTHON'
+import struct, sys
+good, work = sys.argv[1], sys.argv[2]
+data = bytearray(open(good, "rb").read())
+
+def write(name, content):
+    open(work + "/" + name, "wb").write(bytes(content))
+
+write("truncated-header", data[:19])
+write("truncated-half", data[: len(data) // 2])
+# The metadata block ends inside the first type tree.
+short = bytearray(data)
+short[0:4] = struct.pack(">I", 40)
+write("metadata-ends-early", short)
+# Target platform (after the version text "4.1.3f3\0" at offset 20) set to one this build refuses.
+platform = bytearray(data)
+platform[28:32] = struct.pack("<i", 99)
+write("foreign-platform", platform)
+# The name's length word of the game object says far more bytes than the object holds.
+name = bytearray(data)
+at = name.find(b'Player "one"')
+name[at - 4:at] = struct.pack("<i", 0x7FFFFFF0)
+write("huge-string-length", name)
+PYTHON
+    damaged "$WORK/truncated-header" "is not a serialized file this engine can read" truncated-header
+    damaged "$WORK/truncated-half" "is not a serialized file this engine can read" truncated-half
+    damaged "$WORK/metadata-ends-early" "because it is corrupted." metadata-ends-early
+    damaged "$WORK/foreign-platform" "File's Build target is: 99" foreign-platform
+    damaged "$WORK/huge-string-length" "does not fit in the bytes left" huge-string-length
+    grep -q '"m_Name": "Player' "$WORK/damaged.json" && fail "huge-string-length: the damaged name was printed"
+    damaged "$WORK/no-such-file" "cannot open" missing-file
+fi
+
+# A stripped file must carry this build's version text; the reader refuses another one.
+describe 9 little no | sed 's/^engineversion .*/engineversion "4.1.3f3\\n2"/' > "$WORK/stripped-other.txt"
+"$TOOL" build "$WORK/stripped-other.txt" "$WORK/stripped-other.assets" || fail "stripped-other: build"
+damaged "$WORK/stripped-other.assets" "Invalid serialized file version." stripped-other-version
+
+if [ $FAILURES -ne 0 ]; then
+    echo "$FAILURES assettool check(s) failed"
+    exit 1
+fi
+echo "assettool: all checks passed"

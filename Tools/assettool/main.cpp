@@ -1,0 +1,80 @@
+// assettool: reads and writes serialized files through the engine's own transfer code.
+//
+//   assettool dump [--json] [--no-version-check] FILE
+//   assettool build DESCRIPTION OUT
+//
+// The engine's log channel writes to standard output; the tool moves that stream to standard error so
+// that what a command prints (a JSON document above all) is the only thing on standard output.
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/InitializeAndCleanup.h"
+#include "Tools/assettool/AssetTool.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+const char kUsage[] = "usage: assettool dump [--json] [--no-version-check] FILE\n"
+                      "       assettool build DESCRIPTION OUT\n";
+
+// Standard output for the command's own output; the original descriptor 1 now carries standard error.
+FILE* SeparateOutputFromLog()
+{
+    std::fflush(stdout);
+    const int output = dup(STDOUT_FILENO);
+    if (output < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+        return stdout;
+    FILE* stream = fdopen(output, "w");
+    return stream != nullptr ? stream : stdout;
+}
+
+int RunCommand(int argc, char** argv, FILE* output)
+{
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "dump" && argc >= 3)
+    {
+        bool json = false, checkVersion = true, known = true;
+        for (int i = 2; i < argc - 1; ++i)
+        {
+            if (std::strcmp(argv[i], "--json") == 0)
+                json = true;
+            else if (std::strcmp(argv[i], "--no-version-check") == 0)
+                checkVersion = false;
+            else
+                known = false;
+        }
+        if (known)
+            return DumpSerializedFile(argv[argc - 1], json, checkVersion, output);
+    }
+    else if (command == "build" && argc == 4)
+        return BuildSerializedFile(argv[2], argv[3]);
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    FILE* output = SeparateOutputFromLog();
+
+    Thread::mainThreadId = Thread::GetCurrentThreadID();
+    InitializeMemory();
+    CallInitializeCallbacks();
+    RegisterAllClasses();
+    Object::InitializeAllClasses();
+    Object::CallInitializeClass();
+    Object::CallPostInitializeClass();
+
+    const int result = RunCommand(argc, argv, output);
+    std::fflush(output);
+
+    Object::CleanupAllClasses();
+    CallCleanupCallbacks();
+    CleanupMemory();
+    return result;
+}
