@@ -29,7 +29,10 @@ void ReadObjectFromVector(Object* object, const dynamic_array<UInt8>& data, int 
     CachedReader& reader = transfer.Init(options);
     reader.InitRead(cacher, 0, UInt32(data.size()));
     object->VirtualRedirectTransfer(transfer);
-    if (reader.End() > data.size())
+    // A read past the end stops at the end (the reader yields zeros and reports it), so its report
+    // counts as well as a final position beyond the size.
+    const bool outOfBounds = reader.IsOutOfBoundsReported();
+    if (reader.End() > data.size() || outOfBounds)
         ErrorString("Error while reading serialized data.");
 }
 

@@ -25,13 +25,14 @@ void BlobWrite::WriteAlignedData(UInt32 size, const void* source, UInt32 alignme
 
 void BlobWrite::Push(bool hasData, ReduceCopyData* out, UInt32 alignment)
 {
-    const UInt32 dataPosition = AlignUp(UInt32(m_Output.size()), alignment);
+    const UInt32 outputSize = UInt32(m_Output.size());
+    const UInt32 dataPosition = AlignUp(outputSize, alignment);
     const UInt32 pointerPosition = UInt32(m_Contexts.back().writePosition);
     WriteOffsetPtr(pointerPosition, hasData ? SInt32(dataPosition - pointerPosition) : 0);
     if (out != nullptr)
     {
         if (hasData)
-            *out = ReduceCopyData{pointerPosition, dataPosition, UInt32(m_Output.size())};
+            *out = ReduceCopyData{pointerPosition, dataPosition, outputSize};
         else
             *out = ReduceCopyData{0xfffff, 0xfffff, 0xfffff};
     }
