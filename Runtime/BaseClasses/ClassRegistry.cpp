@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StartupOrder.h"
 #include "Runtime/Utilities/Word.h"
@@ -166,8 +167,19 @@ unsigned Object::GetMaximumClassID()
     return s_MaximumClassID;
 }
 
+namespace
+{
+// Generated type trees record byte offsets only inside the object's registered size.
+int RegisteredObjectSize(int classID)
+{
+    const Object::RTTI* rtti = Object::ClassIDToRTTI(classID);
+    return rtti != nullptr ? rtti->size : 0;
+}
+} // namespace
+
 void Object::InitializeAllClasses()
 {
+    SetTypeTreeObjectSizeFunction(&RegisteredObjectSize);
     CreateInstanceIDTableIfNeeded();
     CallEveryClassCallback(&ClassCallbacks::registerClass);
     if (s_Tables == nullptr)

@@ -75,6 +75,11 @@ TypeTree* FindByPath(TypeTree& root, const char* path);
 // class's registered object size bounding the byte offsets.
 void GenerateTypeTree(Object& object, TypeTree& tree, int options = 0);
 
+// The registered object size of a class ID. The class registry lives above this library, so it installs
+// the lookup when it initializes; until then generated trees record no byte offsets.
+typedef int TypeTreeObjectSizeFunction(int classID);
+void SetTypeTreeObjectSizeFunction(TypeTreeObjectSizeFunction* function);
+
 // ---- stored trees -----------------------------------------------------------------------------------
 // The limits of a stored tree: deeper nesting or more children fails the file.
 enum

@@ -1,0 +1,239 @@
+#include "Runtime/Serialize/CacheReader.h"
+
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+
+UInt8* CacheReaderBase::GetAddressOfMemory()
+{
+    ErrorString("GetAddressOfMemory called on CacheReaderBase which does not support it");
+    return nullptr;
+}
+
+// ---- range and blocks -------------------------------------------------------------------------------
+
+void CachedReader::InitRead(CacheReaderBase& cacher, UInt32 position, UInt32 size)
+{
+    m_Cacher = &cacher;
+    m_CacheSize = UInt32(cacher.GetCacheSize());
+    m_MinimumPosition = position;
+    // A range reaching past 4 GiB is clipped there; the bounds check catches any read beyond the stream.
+    m_MaximumPosition = size > UINT32_MAX - position ? UINT32_MAX : position + size;
+    m_OutOfBoundsReported = false;
+    m_Block = -1;
+    LockBlock(int(position / m_CacheSize));
+    m_CachePosition =
+        m_CacheStart + std::min<size_t>(position % m_CacheSize, size_t(m_CacheEnd - m_CacheStart));
+}
+
+UInt32 CachedReader::End()
+{
+    const UInt32 position = GetPosition();
+    OutOfBoundsError(position, 0);
+    if (m_Block != -1)
+        m_Cacher->UnlockCacheBlock(m_Block);
+    m_Block = -1;
+    m_CacheStart = m_CacheEnd = m_CachePosition = nullptr;
+    return position;
+}
+
+void CachedReader::LockBlock(int block)
+{
+    if (m_Block != -1)
+        m_Cacher->UnlockCacheBlock(m_Block);
+    UInt8* begin = nullptr;
+    UInt8* end = nullptr;
+    m_Cacher->LockCacheBlock(block, &begin, &end);
+    m_Block = block;
+    // The locked block ends at the range end too, so the fast path never reads past the object.
+    const UInt64 blockStart = UInt64(UInt32(block)) * m_CacheSize;
+    const UInt64 validEnd = std::min<UInt64>(blockStart + UInt64(end - begin), m_MaximumPosition);
+    m_CacheStart = begin;
+    m_CacheEnd = begin + (validEnd > blockStart ? validEnd - blockStart : 0);
+}
+
+void CachedReader::SetPosition(UInt32 position)
+{
+    if (OutOfBoundsError(position, 0))
+        return;
+    const UInt32 blockStart = UInt32(m_Block) * m_CacheSize;
+    // The end of the locked block stays in it: no block past the stream end is ever locked for it.
+    if (m_Block != -1 && position >= blockStart && position - blockStart <= UInt32(m_CacheEnd - m_CacheStart))
+    {
+        m_CachePosition = m_CacheStart + (position - blockStart);
+        return;
+    }
+    LockBlock(int(position / m_CacheSize));
+    m_CachePosition =
+        m_CacheStart + std::min<size_t>(position % m_CacheSize, size_t(m_CacheEnd - m_CacheStart));
+}
+
+// ---- the slow path ----------------------------------------------------------------------------------
+
+void CachedReader::ReadSlow(void* data, UInt32 size)
+{
+    UInt8* dst = static_cast<UInt8*>(data);
+    UInt32 position = GetPosition();
+    if (OutOfBoundsError(position, size))
+    {
+        std::memset(dst, 0, size);
+        return;
+    }
+    // Up to the next block boundary through the cache.
+    const UInt32 offset = position % m_CacheSize;
+    if (offset != 0)
+    {
+        const UInt32 piece = std::min(size, m_CacheSize - offset);
+        UpdateReadCache(dst, piece);
+        dst += piece;
+        position += piece;
+        size -= piece;
+    }
+    // Whole blocks bypass the cache.
+    const UInt32 limit = std::min(m_Cacher->GetFileLength(), position + size);
+    if (limit > position && limit - position >= m_CacheSize)
+    {
+        const UInt32 whole = (limit - position) / m_CacheSize * m_CacheSize;
+        m_Cacher->DirectRead(dst, position, whole);
+        dst += whole;
+        position += whole;
+        size -= whole;
+        SetPosition(position);
+    }
+    while (size > 0)
+    {
+        const UInt32 piece = std::min(size, m_CacheSize);
+        UpdateReadCache(dst, piece);
+        dst += piece;
+        size -= piece;
+    }
+}
+
+void CachedReader::UpdateReadCache(void* data, UInt32 size)
+{
+    UInt8* dst = static_cast<UInt8*>(data);
+    if (OutOfBoundsError(GetPosition(), size))
+    {
+        std::memset(dst, 0, size);
+        return;
+    }
+    while (size > 0)
+    {
+        if (m_CachePosition == m_CacheEnd)
+        {
+            // Continue in the block that holds the position (the next one).
+            const UInt32 position = GetPosition();
+            LockBlock(int(position / m_CacheSize));
+            m_CachePosition =
+                m_CacheStart + std::min<size_t>(position % m_CacheSize, size_t(m_CacheEnd - m_CacheStart));
+            if (m_CachePosition == m_CacheEnd)
+            {
+                // The cacher had fewer bytes than it claimed: treat as out of bounds.
+                OutOfBoundsError(position, size);
+                m_OutOfBoundsReported = true;
+                std::memset(dst, 0, size);
+                return;
+            }
+        }
+        const UInt32 piece = std::min(size, UInt32(m_CacheEnd - m_CachePosition));
+        std::memcpy(dst, m_CachePosition, piece);
+        m_CachePosition += piece;
+        dst += piece;
+        size -= piece;
+    }
+}
+
+// ---- bounds -----------------------------------------------------------------------------------------
+
+namespace
+{
+void ReportCorruptedFile(const std::string& path, UInt64 end, const char* relation, UInt64 limit)
+{
+    char message[1024];
+    std::snprintf(
+        message, sizeof(message),
+        "The file '%s' is corrupted! Remove it and launch zelta again!\n[Position out of bounds! %" PRIu64
+        " %s %" PRIu64 "]",
+        path.c_str(), end, relation, limit);
+    ErrorString(static_cast<const char*>(message));
+}
+} // namespace
+
+bool CachedReader::OutOfBoundsError(UInt32 position, UInt32 size)
+{
+    if (m_OutOfBoundsReported)
+        return true;
+    const UInt64 end = UInt64(position) + size;
+    const UInt64 fileLength = m_Cacher->GetFileLength();
+    if (end > fileLength)
+        ReportCorruptedFile(m_Cacher->GetPathName(), end, ">", fileLength);
+    else if (end > m_MaximumPosition)
+        ReportCorruptedFile(m_Cacher->GetPathName(), end, ">", m_MaximumPosition);
+    else if (position < m_MinimumPosition)
+        ReportCorruptedFile(m_Cacher->GetPathName(), end, "<", m_MinimumPosition);
+    else
+        return false;
+    m_OutOfBoundsReported = true;
+    return true;
+}
+
+bool CachedReader::CheckArrayCount(SInt32 count, UInt32 minimumElementSize)
+{
+    const UInt32 position = GetPosition();
+    const UInt64 left = m_MaximumPosition > position ? m_MaximumPosition - position : 0;
+    if (count >= 0 && UInt64(count) * minimumElementSize <= left)
+        return true;
+    if (!m_OutOfBoundsReported)
+    {
+        char message[1024];
+        std::snprintf(
+            message, sizeof(message),
+            "The file '%s' is corrupted! Remove it and launch zelta again!\n[Array size out of bounds! %d "
+            "elements of at least %u bytes at %u, %" PRIu64 " bytes left]",
+            GetSerializedFilePathName().c_str(), int(count), unsigned(minimumElementSize), unsigned(position),
+            left);
+        ErrorString(static_cast<const char*>(message));
+        m_OutOfBoundsReported = true;
+    }
+    return false;
+}
+
+// ---- resource images --------------------------------------------------------------------------------
+
+void CachedReader::BeginResourceImage(ActiveResourceImage image)
+{
+    m_ActiveResourceImage =
+        (image >= 0 && image < kResourceImageCount) ? m_ResourceImageGroup.resourceImages[image] : nullptr;
+}
+
+UInt8* CachedReader::FetchResourceImageData(UInt32 offset, UInt32 size)
+{
+    if (m_ActiveResourceImage == nullptr || m_ActiveResourceImage->GetData() == nullptr)
+    {
+        ErrorString("Resource image for '" + GetSerializedFilePathName() + "' couldn't be loaded!");
+        return nullptr;
+    }
+    // An offset read from the object must stay inside the image.
+    if (UInt64(offset) + size > m_ActiveResourceImage->GetSize())
+    {
+        ErrorString(
+            "The file '" + m_ActiveResourceImage->GetPath() +
+            "' is corrupted! Remove it and launch zelta again!\n[Resource image data out of bounds!]");
+        return nullptr;
+    }
+    return m_ActiveResourceImage->GetData() + offset;
+}
+
+void CachedReader::GetStreamingInfo(UInt32 offset, UInt32 size, StreamingInfo* info)
+{
+    info->offset = offset;
+    info->size = size;
+    info->path = m_ActiveResourceImage != nullptr ? m_ActiveResourceImage->GetPath() : std::string();
+}
+
+std::string CachedReader::GetSerializedFilePathName() const
+{
+    return m_Cacher != nullptr ? m_Cacher->GetPathName() : std::string();
+}

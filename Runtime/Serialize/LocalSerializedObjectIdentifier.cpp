@@ -1,0 +1,29 @@
+#include "Runtime/Serialize/LocalSerializedObjectIdentifier.h"
+
+namespace
+{
+LocalSerializedObjectIdentifierRemapper s_Remapper;
+}
+
+void SetLocalSerializedObjectIdentifierRemapper(const LocalSerializedObjectIdentifierRemapper& remapper)
+{
+    s_Remapper = remapper;
+}
+
+void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& identifier,
+                                                 SInt32& instanceID)
+{
+    if (s_Remapper.toInstanceID != nullptr)
+        s_Remapper.toInstanceID(identifier, instanceID);
+    else
+        instanceID = 0;
+}
+
+void InstanceIDToLocalSerializedObjectIdentifier(SInt32 instanceID,
+                                                 LocalSerializedObjectIdentifier& identifier)
+{
+    if (s_Remapper.toLocalIdentifier != nullptr)
+        s_Remapper.toLocalIdentifier(instanceID, identifier);
+    else
+        identifier = LocalSerializedObjectIdentifier();
+}
