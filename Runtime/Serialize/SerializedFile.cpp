@@ -388,7 +388,19 @@ const SerializedObjectInfo* SerializedFile::FindObject(SInt32 pathID) const
 
 SerializedObjectInfo* SerializedFile::FindObject(SInt32 pathID)
 {
-    return const_cast<SerializedObjectInfo*>(static_cast<const SerializedFile*>(this)->FindObject(pathID));
+    // Whole files are read in table order: the entry after the one found last is tried first, which
+    // spares the binary search its cache misses on large tables. A stale hint only misses.
+    const size_t next = m_LastFoundObject + 1;
+    if (next < m_Objects.size() && m_Objects[next].pathID == pathID)
+    {
+        m_LastFoundObject = next;
+        return &m_Objects[next];
+    }
+    SerializedObjectInfo* found =
+        const_cast<SerializedObjectInfo*>(static_cast<const SerializedFile*>(this)->FindObject(pathID));
+    if (found != nullptr)
+        m_LastFoundObject = size_t(found - m_Objects.data());
+    return found;
 }
 
 bool SerializedFile::IsAvailable(SInt32 pathID) const
@@ -440,7 +452,13 @@ void SerializedFile::UpdateEqualState(Type& type)
 
 SerializedFile::Type& SerializedFile::PrepareType(SInt32 typeID, Object& object)
 {
-    Type& type = m_Types[typeID];
+    // Objects of one class usually follow each other; map nodes never move, so the entry can be kept.
+    if (m_LastType == nullptr || m_LastTypeID != typeID)
+    {
+        m_LastType = &m_Types[typeID];
+        m_LastTypeID = typeID;
+    }
+    Type& type = *m_LastType;
     if (!object.GetNeedsPerObjectTypeTree() && type.newType == nullptr)
     {
         type.newType = ENGINE_NEW(TypeTree, kMemTypeTree)();
