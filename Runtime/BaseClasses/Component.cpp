@@ -4,6 +4,7 @@
 
 #include "Runtime/Utilities/LogAssert.h"
 
+#include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include <string>
 
 IMPLEMENT_NAMESPACED_CLASS(Zelta, Component)
@@ -49,3 +50,12 @@ bool Component::IsActive() const
 }
 
 } // namespace Zelta
+
+// "m_GameObject" (0x10041); copies and clones keep the game object they were given.
+template <class TransferFunction> void Zelta::Component::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if ((transfer.GetFlags() & kTransferObjectCopy) == 0)
+        transfer.Transfer(m_GameObject, "m_GameObject", 0x10041);
+}
+IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(Zelta::Component)

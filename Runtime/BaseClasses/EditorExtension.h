@@ -8,6 +8,7 @@
 class EditorExtension : public Object
 {
     REGISTER_DERIVED_CLASS(EditorExtension, Object)
+    DECLARE_OBJECT_SERIALIZE()
 public:
     EditorExtension(MemLabelId label, ObjectCreationMode mode) : Object(label, mode) {}
 

@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 
 IMPLEMENT_CLASS(GameManager)
 IMPLEMENT_CLASS(GlobalGameManager)
@@ -20,3 +21,20 @@ const char* LevelGameManager::GetName() const
 {
     return GetClassName().c_str();
 }
+
+// No fields: the tree of each is an empty "Base" node of its class name.
+template <class TransferFunction> void GameManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+template <class TransferFunction> void GlobalGameManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+template <class TransferFunction> void LevelGameManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(GameManager)
+IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(GlobalGameManager)
+IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(LevelGameManager)

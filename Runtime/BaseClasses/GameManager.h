@@ -12,6 +12,7 @@ class Ray;
 class GameManager : public Object
 {
     REGISTER_DERIVED_ABSTRACT_CLASS(GameManager, Object)
+    DECLARE_OBJECT_SERIALIZE()
 public:
     GameManager(MemLabelId label, ObjectCreationMode mode) : Object(label, mode) {}
 
@@ -37,6 +38,7 @@ protected:
 class GlobalGameManager : public GameManager
 {
     REGISTER_DERIVED_ABSTRACT_CLASS(GlobalGameManager, GameManager)
+    DECLARE_OBJECT_SERIALIZE()
 public:
     GlobalGameManager(MemLabelId label, ObjectCreationMode mode) : GameManager(label, mode) {}
     // The class name.
@@ -49,6 +51,7 @@ protected:
 class LevelGameManager : public GameManager
 {
     REGISTER_DERIVED_ABSTRACT_CLASS(LevelGameManager, GameManager)
+    DECLARE_OBJECT_SERIALIZE()
 public:
     LevelGameManager(MemLabelId label, ObjectCreationMode mode) : GameManager(label, mode) {}
     // The class name.

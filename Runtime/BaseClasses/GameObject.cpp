@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -580,3 +581,29 @@ void GameObject::InvokeSetNameCallback()
 }
 
 } // namespace Zelta
+
+// ---- serialized form ------------------------------------------------------------------------------------
+// Version 4: "m_Component" (0x10041; copies and clones keep the list they were given), "m_Layer",
+// "m_Name" and alignment, "m_Tag", "m_IsActive". Reading invalidates the cached active state; data of
+// version 3 or older marks a persistent game object active.
+template <class TransferFunction> void Zelta::GameObject::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(4);
+    if ((transfer.GetFlags() & kTransferObjectCopy) == 0)
+        transfer.Transfer(m_Component, "m_Component", 0x10041);
+    transfer.Transfer(m_Layer, "m_Layer");
+    std::string name(m_Name.c_str());
+    transfer.Transfer(name, "m_Name");
+    transfer.Align();
+    transfer.Transfer(m_Tag, "m_Tag");
+    transfer.Transfer(m_IsActive, "m_IsActive");
+    if (transfer.IsReading())
+    {
+        m_Name.Assign(name.c_str(), GetMemoryLabel());
+        m_IsActiveCached = kActiveStateUnknown;
+        if (transfer.IsVersionSmallerOrEqual(3) && IsPersistent())
+            m_IsActive = true;
+    }
+}
+IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(Zelta::GameObject)

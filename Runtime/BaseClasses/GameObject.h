@@ -92,6 +92,7 @@ namespace Zelta
 class Component : public EditorExtension
 {
     REGISTER_DERIVED_CLASS(Component, EditorExtension)
+    DECLARE_OBJECT_SERIALIZE()
 public:
     Component(MemLabelId label, ObjectCreationMode mode);
 
@@ -141,12 +142,21 @@ private:
 class GameObject : public EditorExtension
 {
     REGISTER_DERIVED_CLASS(GameObject, EditorExtension)
+    DECLARE_OBJECT_SERIALIZE()
 public:
     // One entry of the component list: the component's class ID (what queries test) and the handle.
     struct ComponentPair
     {
         SInt32 classID;
         ImmediatePtr<Component> component;
+
+        // Serialized as a "pair": "first" the class ID, "second" the component.
+        static const char* GetTypeString() { return "pair"; }
+        template <class TransferFunction> void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(classID, "first");
+            transfer.Transfer(component, "second");
+        }
     };
     typedef std::vector<ComponentPair, stl_allocator<ComponentPair, kMemBaseObjectId>> Container;
 

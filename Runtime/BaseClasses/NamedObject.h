@@ -7,6 +7,7 @@
 class NamedObject : public EditorExtension
 {
     REGISTER_DERIVED_ABSTRACT_CLASS(NamedObject, EditorExtension)
+    DECLARE_OBJECT_SERIALIZE()
 public:
     NamedObject(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
 

@@ -5,6 +5,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StartupOrder.h"
 
+#include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include <map>
 
 IMPLEMENT_CLASS(TagManager)
@@ -184,3 +185,28 @@ std::string TagManager::GetLayerFieldName(int layer)
     snprintf(name, sizeof(name), layer < kFirstUserLayer ? "Builtin Layer %d" : "User Layer %d", layer);
     return name;
 }
+
+// "tags" (0x800), then the 32 layer names, each aligned: "Builtin Layer %d" (flag 16) for 0-7, "User
+// Layer %d" for 8-31. Readers start from the current registries (a field missing from stored data keeps
+// its value) and rebuild them from what they read. There are no references to visit.
+template <class TransferFunction> void TagManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if (transfer.IsRemapPPtrTransfer())
+        return;
+
+    std::vector<std::string> tags = transfer.IsReading() ? GetUserTags() : GetTagsForWriting();
+    std::string layerNames[kNumLayers];
+    GetLayerNames(layerNames);
+
+    transfer.Transfer(tags, "tags", 0x800);
+    for (int layer = 0; layer < kNumLayers; ++layer)
+    {
+        const std::string fieldName = GetLayerFieldName(layer);
+        transfer.Transfer(layerNames[layer], fieldName.c_str(), layer < kFirstUserLayer ? 16 : 0);
+        transfer.Align();
+    }
+    if (transfer.IsReading())
+        ApplyReadTagsAndLayers(tags, layerNames);
+}
+IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(TagManager)

@@ -50,6 +50,7 @@ void RegisterDefaultTagsAndLayerMasks();
 class TagManager : public GlobalGameManager
 {
     REGISTER_DERIVED_CLASS(TagManager, GlobalGameManager)
+    DECLARE_OBJECT_SERIALIZE()
 public:
     TagManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
 

@@ -1,5 +1,6 @@
 #include "Runtime/Camera/LODGroup.h"
 
+#include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Geometry/AABB.h"
@@ -24,7 +25,7 @@ SceneNode* NodeOf(const Renderer& renderer)
 
 LODGroup::LODGroup(MemLabelId label, ObjectCreationMode mode)
     : Component(label, mode), m_LocalReferencePoint(Vector3f::zero), m_Size(1.0f),
-      m_ScreenRelativeTransitionHeight(0.0f), m_LODGroupIndex(-1)
+      m_ScreenRelativeTransitionHeight(0.0f), m_LODGroupIndex(-1), m_Enabled(true)
 {
 }
 
@@ -64,6 +65,7 @@ void LODGroup::Reset()
     m_Size = 1.0f;
     m_ScreenRelativeTransitionHeight = 0.0f;
     m_LODs.clear();
+    m_Enabled = true;
 }
 
 void LODGroup::Deactivate(DeactivateOperation operation)
@@ -269,3 +271,43 @@ void LODGroup::RecalculateBounds()
     SetLocalReferencePoint(point);
     SetSize(size);
 }
+
+// ---- Serialized form ------------------------------------------------------------------------------------
+// Reference point, size, transition band, the levels and "m_Enabled" (flag 0x1, no alignment after it).
+template <class TransferFunction> void LODGroup::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_LocalReferencePoint, "m_LocalReferencePoint");
+    transfer.Transfer(m_Size, "m_Size");
+    transfer.Transfer(m_ScreenRelativeTransitionHeight, "m_ScreenRelativeTransitionHeight");
+    transfer.Transfer(m_LODs, "m_LODs");
+    transfer.Transfer(m_Enabled, "m_Enabled", 0x1);
+}
+
+// The byte-swapping writer has nothing to write for this class.
+void LODGroup::VirtualRedirectTransfer(StreamedBinaryWrite<true>&) {}
+void LODGroup::VirtualRedirectTransfer(SafeBinaryRead& transfer)
+{
+    TransferObjectRootSafe(*this, transfer);
+}
+void LODGroup::VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer)
+{
+    Transfer(transfer);
+}
+void LODGroup::VirtualRedirectTransfer(ProxyTransfer& transfer)
+{
+    TransferObjectRootProxy(*this, transfer);
+}
+void LODGroup::VirtualRedirectTransfer(RemapPPtrTransfer& transfer)
+{
+    Transfer(transfer);
+}
+void LODGroup::VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer)
+{
+    Transfer(transfer);
+}
+void LODGroup::VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer)
+{
+    Transfer(transfer);
+}
+INSTANTIATE_OBJECT_TRANSFER(LODGroup)

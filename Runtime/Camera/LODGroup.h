@@ -14,17 +14,31 @@ class Renderer;
 struct LODRenderer
 {
     PPtr<Renderer> renderer;
+
+    static const char* GetTypeString() { return "LODRenderer"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(renderer, "renderer");
+    }
 };
 
 struct LOD
 {
     float screenRelativeHeight; // the level shows above this share of the screen height
     std::vector<LODRenderer> renderers;
+
+    static const char* GetTypeString() { return "LOD"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(screenRelativeHeight, "screenRelativeHeight");
+        transfer.Transfer(renderers, "renderers");
+    }
 };
 
 class LODGroup : public Zelta::Component
 {
     REGISTER_DERIVED_CLASS(LODGroup, Component)
+    DECLARE_OBJECT_SERIALIZE()
 
 public:
     typedef std::vector<LOD> LODArray;
@@ -91,4 +105,5 @@ private:
     LODArray m_LODs;                          // highest detail first
     int m_LODGroupIndex;                      // manager slot; -1 when not registered
     std::vector<Renderer*> m_CachedRenderers; // renderers whose group pointer is this group
+    bool m_Enabled; // serialized; what a disabled group does with its record is the culling's business
 };

@@ -1,4 +1,5 @@
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 
 IMPLEMENT_CLASS_WITH_CALLBACKS(Behaviour, &Behaviour::InitializeClass, nullptr, &Behaviour::CleanupClass)
 
@@ -92,3 +93,12 @@ void Behaviour::Deactivate(DeactivateOperation)
     m_IsAdded = false;
     RemoveFromManager();
 }
+
+// "m_Enabled" as a byte (0x101), then alignment.
+template <class TransferFunction> void Behaviour::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Enabled, "m_Enabled", 0x101);
+    transfer.Align();
+}
+IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(Behaviour)

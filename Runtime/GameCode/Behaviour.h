@@ -10,6 +10,7 @@
 class Behaviour : public Zelta::Component
 {
     REGISTER_DERIVED_ABSTRACT_CLASS(Behaviour, Component)
+    DECLARE_OBJECT_SERIALIZE()
 
 public:
     Behaviour(MemLabelId label, ObjectCreationMode mode);

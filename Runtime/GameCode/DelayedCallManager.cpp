@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/Utilities/MemoryPool.h"
 
 #include <iterator>
@@ -233,3 +234,10 @@ void DestroyObjectDelayed(Object* object, float delay)
     CallDelayed(DelayedDestroyCallback, object != nullptr ? object->GetInstanceID() : 0, delay, nullptr, 0.0f,
                 nullptr, DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate);
 }
+
+// The queued calls are run-time state: nothing of the manager's own is serialized.
+template <class TransferFunction> void DelayedCallManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(DelayedCallManager)

@@ -36,6 +36,7 @@ class DelayedCallManager : public GlobalGameManager
 {
 public:
     REGISTER_DERIVED_CLASS(DelayedCallManager, GlobalGameManager)
+    DECLARE_OBJECT_SERIALIZE()
 
     // Mode bits: the passes a call may run in, and the next-frame gate.
     enum

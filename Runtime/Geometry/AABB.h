@@ -17,6 +17,14 @@ public:
     Vector3f m_Center;
     Vector3f m_Extent; // half sizes, non-negative
 
+    // Serialized as "AABB": "m_Center" then "m_Extent".
+    static const char* GetTypeString() { return "AABB"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Center, "m_Center");
+        transfer.Transfer(m_Extent, "m_Extent");
+    }
+
     AABB() = default; // left uninitialized, as the maths types
     constexpr AABB(const Vector3f& center, const Vector3f& extent) : m_Center(center), m_Extent(extent) {}
     explicit AABB(const MinMaxAABB& aabb) { FromMinMaxAABB(aabb); }

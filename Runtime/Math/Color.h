@@ -5,10 +5,24 @@
 #include "Runtime/Math/FloatConversion.h"
 
 #include <cstring>
+#include <type_traits>
+
+// The byte-swapping writer; named here only to recognise it (Runtime/Serialize defines it).
+template <bool kSwap> class StreamedBinaryWrite;
 
 struct ColorRGBAf
 {
     float r, g, b, a;
+
+    // Serialized as "ColorRGBA".
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(r, "r");
+        transfer.Transfer(g, "g");
+        transfer.Transfer(b, "b");
+        transfer.Transfer(a, "a");
+    }
 
     ColorRGBAf() = default; // left uninitialized, as the other maths types
     constexpr ColorRGBAf(float inR, float inG, float inB, float inA = 1.0f) : r(inR), g(inG), b(inB), a(inA)
@@ -87,6 +101,27 @@ inline ColorRGBAf Lerp(const ColorRGBAf& from, const ColorRGBAf& to, float t)
 struct ColorRGBA32
 {
     UInt8 r, g, b, a;
+
+    // Serialized as "ColorRGBA", version 2: one "rgba" "UInt32" (flag 0x1) holding the bytes r, g, b, a
+    // in memory order. The byte-swapping transfers swap the word once more, so the bytes keep that order.
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        UInt32 word = AsUInt32();
+        const bool swapping =
+            transfer.ConvertEndianess() || std::is_same_v<TransferFunction, StreamedBinaryWrite<true>>;
+        if (swapping)
+            word = SwapWordBytes(word);
+        transfer.Transfer(word, "rgba", 0x1);
+        if (swapping)
+            word = SwapWordBytes(word);
+        *this = FromUInt32(word);
+    }
+    static UInt32 SwapWordBytes(UInt32 word)
+    {
+        return (word >> 24) | ((word >> 8) & 0xFF00u) | ((word << 8) & 0xFF0000u) | (word << 24);
+    }
 
     ColorRGBA32() = default; // left uninitialized, as the other maths types
     constexpr ColorRGBA32(UInt8 inR, UInt8 inG, UInt8 inB, UInt8 inA) : r(inR), g(inG), b(inB), a(inA) {}

@@ -225,3 +225,21 @@ void GradientNEW::InitializeOptimized(OptimizedGradient& out) const
         out.invSpans[i] = 0x1000000u / (span == 0 ? 1u : span) + 1u;
     }
 }
+
+void GradientNEW::RepairKeyCountsAfterRead()
+{
+    if (m_NumColorKeys < 2)
+    {
+        m_NumColorKeys = 2;
+        m_Keys[1] = m_Keys[0];
+        m_ColorTimes[0] = 0;
+        m_ColorTimes[1] = 65535;
+    }
+    if (m_NumAlphaKeys < 2)
+    {
+        m_NumAlphaKeys = 2;
+        m_Keys[1].a = m_Keys[0].a;
+        m_AlphaTimes[0] = 0;
+        m_AlphaTimes[1] = 65535;
+    }
+}

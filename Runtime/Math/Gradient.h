@@ -66,7 +66,35 @@ public:
     UInt16 GetColorTime(int index) const { return m_ColorTimes[index]; }
     UInt16 GetAlphaTime(int index) const { return m_AlphaTimes[index]; }
 
+    // Serialized as "GradientNEW": "key0".."key7", "ctime0".., "atime0".., "m_NumColorKeys",
+    // "m_NumAlphaKeys" (all flagged 0x1), then 4-byte alignment. Every read ends with the key-count repair.
+    static const char* GetTypeString() { return "GradientNEW"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kKeyNames[kMaxNumKeys] = {"key0", "key1", "key2", "key3",
+                                                           "key4", "key5", "key6", "key7"};
+        static const char* const kColorTimeNames[kMaxNumKeys] = {"ctime0", "ctime1", "ctime2", "ctime3",
+                                                                 "ctime4", "ctime5", "ctime6", "ctime7"};
+        static const char* const kAlphaTimeNames[kMaxNumKeys] = {"atime0", "atime1", "atime2", "atime3",
+                                                                 "atime4", "atime5", "atime6", "atime7"};
+        for (int i = 0; i < kMaxNumKeys; ++i)
+            transfer.Transfer(m_Keys[i], kKeyNames[i], 0x1);
+        for (int i = 0; i < kMaxNumKeys; ++i)
+            transfer.Transfer(m_ColorTimes[i], kColorTimeNames[i], 0x1);
+        for (int i = 0; i < kMaxNumKeys; ++i)
+            transfer.Transfer(m_AlphaTimes[i], kAlphaTimeNames[i], 0x1);
+        transfer.Transfer(m_NumColorKeys, "m_NumColorKeys", 0x1);
+        transfer.Transfer(m_NumAlphaKeys, "m_NumAlphaKeys", 0x1);
+        transfer.Align();
+        if (transfer.IsReading())
+            RepairKeyCountsAfterRead();
+    }
+
 private:
+    // Fewer than two keys of a kind become a constant of key 0 at times 0 and 1 (evaluation already
+    // ignores counts above kMaxNumKeys).
+    void RepairKeyCountsAfterRead();
+
     // Field order is the serialized order ("key0".."key7", "ctime0".., "atime0"..).
     ColorRGBA32 m_Keys[kMaxNumKeys];  // rgb of colour key i, alpha of alpha key i
     UInt16 m_ColorTimes[kMaxNumKeys]; // 0..65535 for 0..1; the used ones ascending

@@ -22,6 +22,17 @@ struct Matrix4x4f
 {
     float m_Data[16];
 
+    // Serialized as "Matrix4x4f": sixteen floats row by row, "e00" "e01" ... "e33" (row, column).
+    static const char* GetTypeString() { return "Matrix4x4f"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kNames[16] = {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13",
+                                               "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"};
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                transfer.Transfer(m_Data[row + column * 4], kNames[row * 4 + column]);
+    }
+
     Matrix4x4f() = default; // left uninitialized: builders overwrite every element
     // The arguments read row by row (mRC is row R, column C), as the matrix is written on paper.
     constexpr Matrix4x4f(float m00, float m01, float m02, float m03, float m10, float m11, float m12,

@@ -7,6 +7,14 @@ struct Vector2f
 {
     float x, y;
 
+    // Serialized as "Vector2f".
+    static const char* GetTypeString() { return "Vector2f"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+    }
+
     Vector2f() = default; // left uninitialized, as the other maths types
     constexpr Vector2f(float inX, float inY) : x(inX), y(inY) {}
 

@@ -8,6 +8,15 @@ struct Vector3f
 {
     float x, y, z;
 
+    // Serialized as "Vector3f".
+    static const char* GetTypeString() { return "Vector3f"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+    }
+
     Vector3f() = default; // left uninitialized: arrays of vectors are filled right after
     constexpr Vector3f(float inX, float inY, float inZ) : x(inX), y(inY), z(inZ) {}
     explicit Vector3f(const float* array) : x(array[0]), y(array[1]), z(array[2]) {}

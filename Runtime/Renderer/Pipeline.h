@@ -6,6 +6,7 @@
 class Pipeline : public Zelta::Component
 {
     REGISTER_DERIVED_CLASS(Pipeline, Component)
+    DECLARE_OBJECT_SERIALIZE()
 
 public:
     Pipeline(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}

@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Renderer/MaterialPropertyBlock.h"
@@ -580,3 +581,79 @@ AABB CalculateWorldAABB(Zelta::GameObject& gameObject)
     CalculateWorldAABB(gameObject, bounds);
     return bounds;
 }
+
+// ---- Serialized form ------------------------------------------------------------------------------------
+namespace
+{
+// A material handle as stored, "PPtr<Material>". The material class belongs to the shaders, which this
+// library does not see, so the handle's type name is spelled out here.
+struct MaterialHandleField
+{
+    SInt32 instanceID;
+
+    static const char* GetTypeString() { return "PPtr<Material>"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TransferPPtr(instanceID, transfer);
+    }
+};
+} // namespace
+
+// The four one-byte fields packed, the lightmap tiling/offset, the materials and subsets, the batch
+// root, the light-probe switch, alignment and the anchor. Both vectors keep capacity equal to size.
+template <class TransferFunction> void Renderer::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Enabled, "m_Enabled", 0x1);
+    transfer.Transfer(m_CastShadows, "m_CastShadows");
+    transfer.Transfer(m_ReceiveShadows, "m_ReceiveShadows");
+    transfer.Transfer(m_LightmapIndex, "m_LightmapIndex", 0x1);
+    transfer.Transfer(m_LightmapTilingOffset, "m_LightmapTilingOffset", 0x1);
+
+    std::vector<MaterialHandleField> materials(m_Materials.size());
+    for (size_t i = 0; i < m_Materials.size(); ++i)
+        materials[i].instanceID = m_Materials[i].GetInstanceID();
+    transfer.Transfer(materials, "m_Materials");
+    if (transfer.IsReading() || transfer.IsReadingPPtr())
+    {
+        std::vector<PPtr<Material>> result(materials.size());
+        for (size_t i = 0; i < materials.size(); ++i)
+            result[i].SetInstanceID(materials[i].instanceID);
+        m_Materials.swap(result);
+    }
+
+    transfer.Transfer(m_SubsetIndices, "m_SubsetIndices", 0x1);
+    if (transfer.IsReading() && m_SubsetIndices.capacity() != m_SubsetIndices.size())
+        std::vector<UInt32>(m_SubsetIndices).swap(m_SubsetIndices);
+    transfer.Transfer(m_StaticBatchRoot, "m_StaticBatchRoot", 0x1);
+    transfer.Transfer(m_UseLightProbes, "m_UseLightProbes");
+    transfer.Align();
+    transfer.Transfer(m_LightProbeAnchor, "m_LightProbeAnchor");
+}
+// The byte-swapping writer has nothing to write for this class.
+void Renderer::VirtualRedirectTransfer(StreamedBinaryWrite<true>&) {}
+void Renderer::VirtualRedirectTransfer(SafeBinaryRead& transfer)
+{
+    TransferObjectRootSafe(*this, transfer);
+}
+void Renderer::VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer)
+{
+    Transfer(transfer);
+}
+void Renderer::VirtualRedirectTransfer(ProxyTransfer& transfer)
+{
+    TransferObjectRootProxy(*this, transfer);
+}
+void Renderer::VirtualRedirectTransfer(RemapPPtrTransfer& transfer)
+{
+    Transfer(transfer);
+}
+void Renderer::VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer)
+{
+    Transfer(transfer);
+}
+void Renderer::VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer)
+{
+    Transfer(transfer);
+}
+INSTANTIATE_OBJECT_TRANSFER(Renderer)

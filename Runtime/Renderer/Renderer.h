@@ -65,6 +65,7 @@ private:
 class Renderer : public Zelta::Component, public BaseRenderer
 {
     REGISTER_DERIVED_ABSTRACT_CLASS(Renderer, Component)
+    DECLARE_OBJECT_SERIALIZE()
 
 public:
     Renderer(UInt8 rendererType, MemLabelId label, ObjectCreationMode mode);

@@ -1,6 +1,7 @@
 #include "Runtime/Transform/Transform.h"
 
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
@@ -801,3 +802,22 @@ void Transform::SupportedMessagesDidChange(int mask)
 {
     m_SupportsTransformChangedCallback = (mask & kSupportsTransformChanged) != 0;
 }
+
+// ---- Serialized form ------------------------------------------------------------------------------------
+// The local pose (0x800 each), then "m_Children" (0x10041) and "m_Father" (0x10001), which copies and
+// clones leave alone: their hierarchy is built before the data is copied. Every reader recomputes the
+// transform type right after the scale.
+template <class TransferFunction> void Transform::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_LocalRotation, "m_LocalRotation", 0x800);
+    transfer.Transfer(m_LocalPosition, "m_LocalPosition", 0x800);
+    transfer.Transfer(m_LocalScale, "m_LocalScale", 0x800);
+    if (transfer.IsReading())
+        RecalculateTransformType();
+    if ((transfer.GetFlags() & kTransferObjectCopy) != 0)
+        return;
+    transfer.Transfer(m_Children, "m_Children", 0x10041);
+    transfer.Transfer(m_Father, "m_Father", 0x10001);
+}
+IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(Transform)

@@ -42,6 +42,7 @@ enum
 class Transform : public Zelta::Component
 {
     REGISTER_DERIVED_CLASS(Transform, Component)
+    DECLARE_OBJECT_SERIALIZE()
 
 public:
     typedef dynamic_array<ImmediatePtr<Transform>> TransformComList;
