@@ -394,11 +394,11 @@ void SafeBinaryRead::ReadBytesAt(void* data, SInt32 position, int size)
 bool SafeBinaryRead::CheckArrayCount(SInt32 count, const TypeTree* element, SInt64 position)
 {
     // Every element of a real array takes at least one byte of the stream or none at all; an element
-    // that takes none is walked once (see Walk), so one byte a element bounds both the walk and any
-    // allocation by the bytes left.
+    // that takes none is walked once (see Walk), so one byte an element bounds both the walk and any
+    // allocation by the bytes left. No elements need no bytes, even where the data was cut short.
     const UInt32 minimumSize = element != nullptr ? std::max<UInt32>(GetMinimumStoredSize(*element), 1) : 1;
     const SInt64 bytesLeft = RangeEnd() - position;
-    if (count >= 0 && SInt64(count) * minimumSize <= bytesLeft)
+    if (count == 0 || (count > 0 && SInt64(count) * minimumSize <= bytesLeft))
         return true;
     // The reader's own check logs the corrupted-file error, once per reader.
     m_CorruptionReported = true;
