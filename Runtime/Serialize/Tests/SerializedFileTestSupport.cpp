@@ -146,7 +146,8 @@ dynamic_array<UInt8> BuildFileByHand(int version, bool bigEndian, const Serializ
     SerializedFileMetadata adjusted = metadata;
     if (version < kHeaderDataOffsetVersion)
         for (SerializedObjectInfo& info : adjusted.objects)
-            info.byteStart += SInt32(HandBuiltDataStart(version, 0));
+            info.byteStart =
+                SInt32(UInt32(info.byteStart) + HandBuiltDataStart(version, 0)); // wraps as a file would
     dynamic_array<UInt8> metadataBytes;
     MetadataWriter writer(metadataBytes, bigEndian);
     WriteSerializedFileMetadata(writer, version, adjusted);

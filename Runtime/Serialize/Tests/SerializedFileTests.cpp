@@ -1,6 +1,7 @@
 // Serialized files: every version in both byte orders read back into the same objects, the header and
 // metadata rejections with their messages, and the object table.
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Serialize/Tests/SerializedFileTestSupport.h"
@@ -550,7 +551,7 @@ TEST_F(SerializedFileTest, MetadataCutShortAnywhereIsACorruptedFile)
                 SerializedFileMetadata whole;
                 EXPECT_TRUE(ReadSerializedFileMetadata(reader, version, 0, UInt32(data.size()), whole));
                 for (std::pair<SInt32, TypeTree*>& type : whole.types)
-                    delete type.second;
+                    ENGINE_DELETE(type.second, kMemTypeTree);
             }
             for (size_t length = 0; length < block.size(); ++length)
             {
@@ -559,7 +560,7 @@ TEST_F(SerializedFileTest, MetadataCutShortAnywhereIsACorruptedFile)
                 EXPECT_FALSE(ReadSerializedFileMetadata(reader, version, 0, UInt32(data.size()), cut))
                     << "cut at " << length;
                 for (std::pair<SInt32, TypeTree*>& type : cut.types)
-                    delete type.second;
+                    ENGINE_DELETE(type.second, kMemTypeTree);
             }
 
             // Through the file: the version-9 header's metadata size is lowered by one byte.
