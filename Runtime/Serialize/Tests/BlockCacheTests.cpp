@@ -1,0 +1,383 @@
+// Block caches: values crossing block ends, whole-block runs, range checks, the file cacher's
+// least-recently-used blocks, the memory and vector cachers, the cached writer and resource images.
+
+#include "Runtime/Serialize/CacheReader.h"
+#include "Runtime/Serialize/CacheWriter.h"
+#include "Runtime/Serialize/FileCacherRead.h"
+#include "Runtime/Serialize/MemoryCacher.h"
+#include "Runtime/Serialize/ResourceImage.h"
+#include "Runtime/Serialize/Tests/SerializedFileTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+// Bytes 0, 1, 2, ... (mod 251, so no pattern repeats at a power-of-two block size).
+std::vector<UInt8> Pattern(size_t size)
+{
+    std::vector<UInt8> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = UInt8(i % 251);
+    return bytes;
+}
+
+// A temporary file holding `bytes`, removed at the end of the scope.
+class ScopedTempFile
+{
+public:
+    explicit ScopedTempFile(const std::vector<UInt8>& bytes)
+    {
+        const char* folder = std::getenv("TMPDIR");
+        m_Path = std::string(folder != nullptr && *folder != 0 ? folder : "/tmp") + "/blockcacheXXXXXX";
+        const int file = mkstemp(m_Path.data());
+        if (file >= 0)
+        {
+            EXPECT_EQ(write(file, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+            close(file);
+        }
+    }
+    ~ScopedTempFile() { unlink(m_Path.c_str()); }
+    const std::string& Path() const { return m_Path; }
+
+private:
+    std::string m_Path;
+};
+
+// A list of memory blocks of `blockSize` over `bytes`.
+struct BlockList
+{
+    std::vector<std::vector<UInt8>> storage;
+    std::vector<UInt8*> blocks;
+    BlockList(const std::vector<UInt8>& bytes, size_t blockSize)
+    {
+        for (size_t at = 0; at < bytes.size(); at += blockSize)
+        {
+            storage.emplace_back(blockSize, 0);
+            std::copy(bytes.begin() + at, bytes.begin() + std::min(bytes.size(), at + blockSize),
+                      storage.back().begin());
+        }
+        for (auto& block : storage)
+            blocks.push_back(block.data());
+    }
+};
+} // namespace
+
+TEST(CachedReader, ValueStraddlingTwoBlocksIsReadFromBothHalves)
+{
+    const std::vector<UInt8> bytes = Pattern(64);
+    BlockList list(bytes, 8);
+    MemoryCacherRead cacher(list.blocks, 64, 8);
+    CachedReader reader;
+    reader.InitRead(cacher, 5, 20);
+    EXPECT_EQ(reader.GetPosition(), 5u);
+    UInt8 first;
+    reader.Read(first);
+    UInt32 straddling;
+    reader.Read(straddling); // bytes 6..9 across the block end at 8
+    EXPECT_EQ(first, 5);
+    EXPECT_EQ(straddling, 0x09080706u);
+    EXPECT_EQ(reader.GetPosition(), 10u);
+    EXPECT_EQ(reader.End(), 10u);
+}
+
+TEST(CachedReader, LongReadsCopyWholeBlocksDirectlyAndTheRestThroughTheCache)
+{
+    const std::vector<UInt8> bytes = Pattern(1000);
+    ScopedTempFile file(bytes);
+    FileCacherRead cacher(file.Path(), 16, 2);
+    CachedReader reader;
+    reader.InitRead(cacher, 0, 1000);
+    for (UInt32 start : {0u, 3u, 16u, 900u})
+        for (UInt32 size : {1u, 15u, 16u, 17u, 47u, 100u})
+        {
+            std::vector<UInt8> out(size, 0xCC);
+            reader.SetPosition(start);
+            reader.Read(out.data(), size);
+            EXPECT_EQ(out, std::vector<UInt8>(bytes.begin() + start, bytes.begin() + start + size))
+                << start << "+" << size;
+            EXPECT_EQ(reader.GetPosition(), start + size);
+        }
+    EXPECT_LE(cacher.GetResidentBlockCount(), 2);
+    reader.End();
+}
+
+TEST(CachedReader, RangeViolationsAreReportedOncePerReaderAndYieldZeros)
+{
+    const std::vector<UInt8> bytes = Pattern(64);
+    BlockList list(bytes, 16);
+    MemoryCacherRead cacher(list.blocks, 64, 16);
+    {
+        CachedReader reader;
+        reader.InitRead(cacher, 8, 16);
+        ScopedLogCatcher log;
+        reader.SetPosition(4);
+        EXPECT_TRUE(
+            log.Contains("The file 'none' is corrupted! Remove it and launch zelta again!\n[Position out of "
+                         "bounds! 4 < 8]"));
+        EXPECT_EQ(reader.GetPosition(), 8u) << "a refused position does not move the reader";
+        reader.SetPosition(30);
+        EXPECT_EQ(log.Count(), 1u);
+    }
+    {
+        CachedReader reader;
+        reader.InitRead(cacher, 8, 16);
+        ScopedLogCatcher log;
+        UInt32 value = 0xFFFFFFFF;
+        reader.SetPosition(22);
+        reader.Read(value); // 22..26 passes the range end at 24
+        EXPECT_EQ(value, 0u);
+        value = 0xFFFFFFFF;
+        reader.Read(value);
+        EXPECT_EQ(value, 0u) << "block-path reads after the report yield zeros";
+        EXPECT_EQ(log.Count(), 1u);
+        EXPECT_TRUE(log.Contains("[Position out of bounds! 26 > 24]"));
+    }
+    {
+        CachedReader reader;
+        reader.InitRead(cacher, 60, 100); // the range runs past the stream
+        ScopedLogCatcher log;
+        UInt64 value = 1;
+        reader.Read(value);
+        EXPECT_EQ(value, 0u);
+        EXPECT_TRUE(log.Contains("[Position out of bounds! 68 > 64]"));
+        EXPECT_EQ(log.Count(), 1u);
+    }
+}
+
+TEST(CachedReader, ArrayCountsMustFitTheBytesLeft)
+{
+    const std::vector<UInt8> bytes = Pattern(32);
+    BlockList list(bytes, 32);
+    MemoryCacherRead cacher(list.blocks, 32, 32);
+    CachedReader reader;
+    reader.InitRead(cacher, 0, 32);
+    reader.Skip(4);
+    ScopedLogCatcher log;
+    EXPECT_TRUE(reader.CheckArrayCount(7, 4));
+    EXPECT_TRUE(reader.CheckArrayCount(0, 4));
+    EXPECT_FALSE(reader.CheckArrayCount(8, 4));
+    EXPECT_FALSE(reader.CheckArrayCount(-1, 1));
+    EXPECT_EQ(log.Count(), 1u);
+    EXPECT_TRUE(reader.IsOutOfBoundsReported());
+}
+
+// ---- file cacher -----------------------------------------------------------------------------------------
+
+TEST(FileCacherRead, OneBlockCacheAlternatingBetweenBlocksReloadsEachTime)
+{
+    const std::vector<UInt8> bytes = Pattern(64);
+    ScopedTempFile file(bytes);
+    FileCacherRead cacher(file.Path(), 16, 1);
+    EXPECT_EQ(cacher.GetFileLength(), 64u);
+    EXPECT_EQ(cacher.GetPathName(), file.Path());
+    CachedReader reader;
+    reader.InitRead(cacher, 0, 64);
+    for (int round = 0; round < 4; ++round)
+        for (UInt32 position : {2u, 40u})
+        {
+            reader.SetPosition(position);
+            UInt16 value = 0;
+            reader.Read(value);
+            EXPECT_EQ(value, UInt16(bytes[position] | bytes[position + 1] << 8));
+            EXPECT_EQ(cacher.GetResidentBlockCount(), 1);
+        }
+    reader.End();
+}
+
+TEST(FileCacherRead, LockedBlocksGrowTheCacheWhichShrinksBackOnUnlock)
+{
+    const std::vector<UInt8> bytes = Pattern(70);
+    ScopedTempFile file(bytes);
+    FileCacherRead cacher(file.Path(), 16, 2);
+    UInt8* begin[5];
+    UInt8* end[5];
+    for (int block = 0; block < 5; ++block)
+        cacher.LockCacheBlock(block, &begin[block], &end[block]);
+    EXPECT_EQ(cacher.GetResidentBlockCount(), 5);
+    EXPECT_EQ(end[4] - begin[4], 6) << "the last block holds the file's remaining bytes";
+    EXPECT_EQ(begin[3][0], bytes[48]);
+    for (int block = 0; block < 5; ++block)
+        cacher.UnlockCacheBlock(block);
+    EXPECT_EQ(cacher.GetResidentBlockCount(), 2);
+}
+
+TEST(FileCacherRead, MissingFileHasNoLengthAndSaysSo)
+{
+    ScopedLogCatcher log;
+    FileCacherRead cacher("/nonexistent/folder/file.assets", 16, 2);
+    EXPECT_EQ(cacher.GetFileLength(), 0u);
+    EXPECT_TRUE(log.Contains("Could not open file /nonexistent/folder/file.assets for read"));
+}
+
+TEST(FileCacherRead, DirectReadPastTheEndSaysSoAndFillsZeros)
+{
+    const std::vector<UInt8> bytes = Pattern(20);
+    ScopedTempFile file(bytes);
+    FileCacherRead cacher(file.Path(), 16, 2);
+    std::vector<UInt8> out(8, 0xCC);
+    ScopedLogCatcher log;
+    cacher.DirectRead(out.data(), 16, 8);
+    EXPECT_TRUE(log.Contains("m_FileSize - position < size"));
+    EXPECT_EQ(out, (std::vector<UInt8>{16, 17, 18, 19, 0, 0, 0, 0}));
+}
+
+// ---- memory cachers --------------------------------------------------------------------------------------
+
+TEST(MemoryCachers, AddressOfMemoryOnlyWhereThereIsOne)
+{
+    const std::vector<UInt8> bytes = Pattern(300);
+    BlockList list(bytes, 256);
+    MemoryCacherRead blocks(list.blocks, 300, 256);
+    EXPECT_EQ(blocks.GetAddressOfMemory(), list.blocks[0]);
+    EXPECT_EQ(blocks.GetPathName(), "none");
+
+    dynamic_array<UInt8> vector;
+    MemoryCacherVectorRead vectorReader(vector);
+    MemoryCacherVectorWrite vectorWriter(vector);
+    ScopedLogCatcher log;
+    EXPECT_EQ(vectorReader.GetAddressOfMemory(), nullptr);
+    EXPECT_EQ(vectorWriter.GetAddressOfMemory(), nullptr);
+    EXPECT_TRUE(log.Contains("GetAddressOfMemory called on CacheReaderBase which does not support it"));
+    EXPECT_TRUE(log.Contains("GetAddressOfMemory called on CacheWriterBase which does not support it"));
+    EXPECT_FALSE(vectorWriter.DirectWrite(bytes.data(), 0, 4));
+    EXPECT_EQ(vectorReader.GetPathName(), "MemoryStream");
+}
+
+TEST(MemoryCachers, BlockListDirectReadSpansBlocks)
+{
+    const std::vector<UInt8> bytes = Pattern(40);
+    BlockList list(bytes, 8);
+    MemoryCacherRead cacher(list.blocks, 40, 8);
+    std::vector<UInt8> out(20);
+    cacher.DirectRead(out.data(), 5, 20);
+    EXPECT_EQ(out, std::vector<UInt8>(bytes.begin() + 5, bytes.begin() + 25));
+}
+
+TEST(MemoryCachers, VectorReaderBlocksAndLockCount)
+{
+    dynamic_array<UInt8> vector;
+    for (UInt8 b : Pattern(300))
+        vector.push_back(b);
+    MemoryCacherVectorRead cacher(vector);
+    UInt8* begin;
+    UInt8* end;
+    cacher.LockCacheBlock(1, &begin, &end);
+    EXPECT_EQ(begin, vector.data() + 256);
+    EXPECT_EQ(end - begin, 44);
+    cacher.LockCacheBlock(2, &begin, &end);
+    EXPECT_EQ(end, begin) << "empty beyond the end";
+    EXPECT_EQ(cacher.GetLockCount(), 2);
+    cacher.UnlockCacheBlock(1);
+    cacher.UnlockCacheBlock(2);
+    EXPECT_EQ(cacher.GetLockCount(), 0);
+}
+
+// ---- cached writer ---------------------------------------------------------------------------------------
+
+TEST(CachedWriter, ValuesAcrossAndAtBlockEndsAndLongBlocksLandInOrder)
+{
+    dynamic_array<UInt8> vector;
+    MemoryCacherVectorWrite cacher(vector);
+    CachedWriter writer;
+    writer.InitWrite(cacher);
+    std::vector<UInt8> expected;
+    const std::vector<UInt8> filler = Pattern(1000);
+    // 252 bytes, then a word ending exactly at the block end, then one straddling the next end.
+    writer.Write(filler.data(), 252);
+    expected.insert(expected.end(), filler.begin(), filler.begin() + 252);
+    const UInt32 atEnd = 0xA1A2A3A4, across = 0xB1B2B3B4;
+    writer.Write(atEnd);
+    writer.Write(filler.data(), 250);
+    writer.Write(across);
+    for (UInt32 word : {atEnd})
+        for (int i = 0; i < 4; ++i)
+            expected.push_back(UInt8(word >> (8 * i)));
+    expected.insert(expected.end(), filler.begin(), filler.begin() + 250);
+    for (int i = 0; i < 4; ++i)
+        expected.push_back(UInt8(across >> (8 * i)));
+    writer.Write(filler.data(), 1000); // longer than a block
+    expected.insert(expected.end(), filler.begin(), filler.end());
+    writer.Write(UInt8(7));
+    expected.push_back(7);
+    writer.Align4Write();
+    while (expected.size() % 4 != 0)
+        expected.push_back(0);
+    EXPECT_EQ(writer.GetPosition(), UInt32(expected.size()));
+    EXPECT_TRUE(writer.CompleteWriting());
+    EXPECT_EQ(std::vector<UInt8>(vector.begin(), vector.end()), expected);
+    EXPECT_EQ(vector.capacity(), vector.size()) << "the storage is trimmed to the written size";
+}
+
+TEST(CachedWriter, NothingWrittenLeavesAnEmptyVector)
+{
+    dynamic_array<UInt8> vector;
+    vector.push_back(1);
+    MemoryCacherVectorWrite cacher(vector);
+    CachedWriter writer;
+    writer.InitWrite(cacher);
+    writer.Align4Write();
+    EXPECT_TRUE(writer.CompleteWriting());
+    EXPECT_EQ(vector.size(), 0u);
+}
+
+// ---- resource images -------------------------------------------------------------------------------------
+
+TEST(ResourceImages, FetchNeedsAnActiveLoadedImageAndStaysInsideIt)
+{
+    const std::vector<UInt8> bytes = Pattern(100);
+    ScopedTempFile file(bytes);
+    ResourceImage loaded(file.Path(), false);
+    ResourceImage streamed(file.Path() + ".resS", true);
+    EXPECT_EQ(loaded.GetSize(), 100u);
+    EXPECT_EQ(streamed.GetData(), nullptr);
+    ResourceImageGroup group;
+    group.resourceImages[kResourceImage] = &loaded;
+    group.resourceImages[kStreamingResourceImage] = &streamed;
+
+    dynamic_array<UInt8> stream(8, 0);
+    MemoryCacherVectorRead cacher(stream);
+    CachedReader reader;
+    reader.InitRead(cacher, 0, 8);
+    reader.InitResourceImages(group);
+    {
+        ScopedLogCatcher log;
+        EXPECT_EQ(reader.FetchResourceImageData(0, 4), nullptr);
+        EXPECT_TRUE(log.Contains("Resource image for 'MemoryStream' couldn't be loaded!"));
+    }
+    reader.BeginResourceImage(kResourceImage);
+    EXPECT_TRUE(reader.IsReadingResourceImage());
+    UInt8* data = reader.FetchResourceImageData(10, 90);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data[0], 10);
+    {
+        ScopedLogCatcher log;
+        EXPECT_EQ(reader.FetchResourceImageData(10, 91), nullptr) << "an offset past the image is refused";
+        EXPECT_EQ(log.Count(), 1u);
+    }
+    reader.BeginResourceImage(kStreamingResourceImage);
+    StreamingInfo info;
+    reader.GetStreamingInfo(12, 34, &info);
+    EXPECT_EQ(info.offset, 12u);
+    EXPECT_EQ(info.size, 34u);
+    EXPECT_EQ(info.path, file.Path() + ".resS");
+    reader.EndResourceImage();
+    EXPECT_FALSE(reader.IsReadingResourceImage());
+    reader.End();
+    EXPECT_STREQ(kResourceImageExtensions[kGPUResourceImage], "resG");
+    EXPECT_STREQ(kResourceImageExtensions[kResourceImage], "res");
+    EXPECT_STREQ(kResourceImageExtensions[kStreamingResourceImage], "resS");
+}
+
+TEST(ResourceImages, MissingFileIsNotLoadedCompletely)
+{
+    ScopedLogCatcher log;
+    ResourceImage image("/nonexistent/file.resS", false);
+    EXPECT_EQ(image.GetData(), nullptr);
+    EXPECT_TRUE(log.Contains("Resource image couldn't be loaded completely"));
+}
