@@ -175,7 +175,6 @@ CachedReader& SafeBinaryRead::Init(const TypeTree& oldBase, int bytePosition, in
     m_BaseByteSize = std::max(byteSize, 0);
     m_Flags = flags;
     m_UserData = nullptr;
-    m_CorruptionReported = false;
     m_PositionStack.clear();
     m_PositionInStack = nullptr;
     m_ArrayStack.clear();
@@ -401,7 +400,6 @@ bool SafeBinaryRead::CheckArrayCount(SInt32 count, const TypeTree* element, SInt
     if (count == 0 || (count > 0 && SInt64(count) * minimumSize <= bytesLeft))
         return true;
     // The reader's own check logs the corrupted-file error, once per reader.
-    m_CorruptionReported = true;
     m_Cache.SetPosition(UInt32(ClampPosition(position)));
     m_Cache.CheckArrayCount(count, minimumSize);
     return false;

@@ -105,8 +105,6 @@ public:
     bool IsReadingBackwardsCompatible() const { return true; }
 
     CachedReader& GetCachedReader() { return m_Cache; }
-    // True once a corrupt count was reported for this read.
-    bool DidReportCorruption() const { return m_CorruptionReported; }
 
     template <class T> void Transfer(T& data, const char* name, int metaFlags = 0);
     template <class T>
@@ -142,7 +140,6 @@ private:
     const TypeTree* m_OldBaseType = nullptr; // stored root, not owned
     int m_BaseBytePosition = 0;
     int m_BaseByteSize = 0;
-    bool m_CorruptionReported = false;
 
     PositionStack m_PositionStack;
     StackedInfo* m_PositionInStack = nullptr; // top of m_PositionStack, null when empty
