@@ -18,6 +18,13 @@
 
 namespace
 {
+dynamic_array<UInt8> Finished(const SerializedFileWriter& writer)
+{
+    dynamic_array<UInt8> bytes;
+    EXPECT_TRUE(writer.Finish(bytes));
+    return bytes;
+}
+
 class SerializedFileTest : public testing::Test
 {
 protected:
@@ -105,8 +112,8 @@ TEST_P(SerializedFileRoundTrip, WriterOutputReadsBackIntoTheSameObjects)
     external.guid.data[0] = 0xdeadbeef;
     external.guid.data[3] = 7;
     writer.AddExternalRef(external);
-    dynamic_array<UInt8> bytes;
-    ASSERT_TRUE(writer.Finish(bytes));
+    const dynamic_array<UInt8> bytes = Finished(writer);
+    ASSERT_FALSE(bytes.empty());
 
     // Files without type trees and without a version text pass only with the version check off.
     const bool needsNoVersionCheck = !param.typeTrees && param.version < kVersionTextAndLongPathIDsVersion;
@@ -225,8 +232,8 @@ TEST_F(SerializedFileTest, FileOnDiskInsideALargerFileIsReadAtItsOffset)
     source.Fill(4);
     SerializedFileWriter writer(SerializedFileWriter::Settings{});
     ASSERT_TRUE(writer.AddObject(9, source));
-    dynamic_array<UInt8> bytes;
-    ASSERT_TRUE(writer.Finish(bytes));
+    const dynamic_array<UInt8> bytes = Finished(writer);
+    ASSERT_FALSE(bytes.empty());
 
     char path[] = "/tmp/serializedfile-XXXXXX";
     const int descriptor = mkstemp(path);
@@ -270,8 +277,7 @@ dynamic_array<UInt8> OneObjectFile(Object& object, int version = 9)
     settings.version = version;
     SerializedFileWriter writer(settings);
     writer.AddObject(1, object);
-    dynamic_array<UInt8> bytes;
-    writer.Finish(bytes);
+    const dynamic_array<UInt8> bytes = Finished(writer);
     return bytes;
 }
 
@@ -336,8 +342,7 @@ TEST_F(SerializedFileTest, TargetPlatformOutsideTheAcceptedListIsRefusedWithItsM
         settings.targetPlatform = platform;
         SerializedFileWriter writer(settings);
         writer.AddObject(1, source);
-        dynamic_array<UInt8> bytes;
-        writer.Finish(bytes);
+        const dynamic_array<UInt8> bytes = Finished(writer);
         SerializedFile file;
         MemoryFile memory(bytes);
         ScopedLogCatcher log;
@@ -373,8 +378,7 @@ TEST_F(SerializedFileTest, StrippedFilesMustCarryThisBuildsVersionText)
         settings.versionText = test.text;
         SerializedFileWriter writer(settings);
         writer.AddObject(1, source);
-        dynamic_array<UInt8> bytes;
-        writer.Finish(bytes);
+        const dynamic_array<UInt8> bytes = Finished(writer);
 
         SerializedFile file;
         MemoryFile memory(bytes);
@@ -412,8 +416,7 @@ TEST_F(SerializedFileTest, LegacyVersionTextSetsTheLegacyOption)
     settings.versionText = "3.5.0f5";
     SerializedFileWriter writer(settings);
     writer.AddObject(1, source);
-    dynamic_array<UInt8> bytes;
-    writer.Finish(bytes);
+    const dynamic_array<UInt8> bytes = Finished(writer);
     SerializedFile file;
     MemoryFile memory(bytes);
     ASSERT_TRUE(memory.Open(file));
@@ -667,8 +670,7 @@ TEST_F(SerializedFileTest, ObjectTableAnswersAvailabilityClassesAndDestruction)
     const UInt8 raw[4] = {1, 2, 3, 4};
     writer.AddObjectData(8, 999, 999, raw, sizeof(raw), nullptr); // no class registered under 999
     EXPECT_FALSE(writer.AddObject(4, source));
-    dynamic_array<UInt8> bytes;
-    writer.Finish(bytes);
+    const dynamic_array<UInt8> bytes = Finished(writer);
 
     SerializedFile file;
     MemoryFile memory(bytes);
@@ -758,8 +760,7 @@ TEST_F(SerializedFileTest, ChangedLayoutIsReadFieldByFieldAgainstTheStoredTree)
         SerializedFileWriter writer(settings);
         writer.AddObjectData(2, ClassID(SerializeTestObject), ClassID(SerializeTestObject), data.data(),
                              UInt32(data.size()), &tree);
-        dynamic_array<UInt8> bytes;
-        writer.Finish(bytes);
+        const dynamic_array<UInt8> bytes = Finished(writer);
 
         SerializedFile file;
         MemoryFile memory(bytes);
@@ -789,8 +790,7 @@ TEST_F(SerializedFileTest, ReadingIntoAnExistingObjectKeepsItAndReportsASizeMism
     SerializedFileWriter writer(settings);
     writer.AddObjectData(1, ClassID(SerializeTestObject), ClassID(SerializeTestObject), data.data(),
                          UInt32(data.size()), nullptr);
-    dynamic_array<UInt8> bytes;
-    writer.Finish(bytes);
+    const dynamic_array<UInt8> bytes = Finished(writer);
 
     SerializedFile file;
     MemoryFile memory(bytes);
@@ -817,8 +817,7 @@ TEST_F(SerializedFileTest, ObjectWhoseTypeHasNoStoredTreeIsReportedNotRead)
     writer.AddObjectData(1, ClassID(SerializeTestEmpty), ClassID(SerializeTestEmpty), nullptr, 0, &emptyTree);
     writer.AddObjectData(2, ClassID(SerializeTestObject), ClassID(SerializeTestObject), data.data(),
                          UInt32(data.size()), nullptr);
-    dynamic_array<UInt8> bytes;
-    writer.Finish(bytes);
+    const dynamic_array<UInt8> bytes = Finished(writer);
 
     SerializedFile file;
     MemoryFile memory(bytes);
@@ -838,8 +837,7 @@ TEST_F(SerializedFileTest, PerObjectTreeClassesAreReadSafelyWithoutReportingACha
     source.m_Extra = 6;
     SerializedFileWriter writer(SerializedFileWriter::Settings{});
     writer.AddObject(1, source);
-    dynamic_array<UInt8> bytes;
-    writer.Finish(bytes);
+    const dynamic_array<UInt8> bytes = Finished(writer);
 
     SerializedFile file;
     MemoryFile memory(bytes);
