@@ -285,29 +285,4 @@ template <class TransferFunction> void LODGroup::Transfer(TransferFunction& tran
 }
 
 // The byte-swapping writer has nothing to write for this class.
-void LODGroup::VirtualRedirectTransfer(StreamedBinaryWrite<true>&) {}
-void LODGroup::VirtualRedirectTransfer(SafeBinaryRead& transfer)
-{
-    TransferObjectRootSafe(*this, transfer);
-}
-void LODGroup::VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer)
-{
-    Transfer(transfer);
-}
-void LODGroup::VirtualRedirectTransfer(ProxyTransfer& transfer)
-{
-    TransferObjectRootProxy(*this, transfer);
-}
-void LODGroup::VirtualRedirectTransfer(RemapPPtrTransfer& transfer)
-{
-    Transfer(transfer);
-}
-void LODGroup::VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer)
-{
-    Transfer(transfer);
-}
-void LODGroup::VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer)
-{
-    Transfer(transfer);
-}
-INSTANTIATE_OBJECT_TRANSFER(LODGroup)
+IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE_NO_SWAPPED_WRITE(LODGroup)

@@ -631,29 +631,4 @@ template <class TransferFunction> void Renderer::Transfer(TransferFunction& tran
     transfer.Transfer(m_LightProbeAnchor, "m_LightProbeAnchor");
 }
 // The byte-swapping writer has nothing to write for this class.
-void Renderer::VirtualRedirectTransfer(StreamedBinaryWrite<true>&) {}
-void Renderer::VirtualRedirectTransfer(SafeBinaryRead& transfer)
-{
-    TransferObjectRootSafe(*this, transfer);
-}
-void Renderer::VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer)
-{
-    Transfer(transfer);
-}
-void Renderer::VirtualRedirectTransfer(ProxyTransfer& transfer)
-{
-    TransferObjectRootProxy(*this, transfer);
-}
-void Renderer::VirtualRedirectTransfer(RemapPPtrTransfer& transfer)
-{
-    Transfer(transfer);
-}
-void Renderer::VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer)
-{
-    Transfer(transfer);
-}
-void Renderer::VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer)
-{
-    Transfer(transfer);
-}
-INSTANTIATE_OBJECT_TRANSFER(Renderer)
+IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE_NO_SWAPPED_WRITE(Renderer)

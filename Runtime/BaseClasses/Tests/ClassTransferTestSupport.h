@@ -172,3 +172,24 @@ inline void AppendComponentFields(Rows& rows)
 {
     AppendPPtr(rows, 1, "m_GameObject", "PPtr<GameObject>", 0x10041);
 }
+
+// One class whose generated tree is checked against the rows it should have.
+struct TreeCase
+{
+    const char* label;
+    int classID;
+    Rows (*expected)();
+};
+
+template <size_t kCount> void ExpectGeneratedTrees(const TreeCase (&cases)[kCount])
+{
+    for (const TreeCase& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ScopedObject object(Object::Produce(c.classID));
+        ASSERT_NE(object.get(), nullptr);
+        TypeTree tree;
+        GenerateTypeTree(*object, tree);
+        EXPECT_EQ(FlattenTree(tree), c.expected());
+    }
+}

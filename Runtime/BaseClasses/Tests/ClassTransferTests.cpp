@@ -65,13 +65,6 @@ Rows ExpectedTagManagerHead()
 }
 
 // ---- generated trees -------------------------------------------------------------------------------------
-struct TreeCase
-{
-    const char* label;
-    int classID;
-    Rows (*expected)();
-};
-
 Rows ExpectedBehaviourOnly()
 {
     Rows rows{Row(0, "Base", "Behaviour", 9, 0x8000)};
@@ -115,15 +108,7 @@ TEST(ClassTransfer, GeneratedTypeTreesFollowTheSerializedLayouts)
         {"EditorExtension", ClassID(EditorExtension), &ExpectedEditorExtension},
         {"PlayerSettings (placeholder)", ClassID(PlayerSettings), &ExpectedGlobalManagerPlaceholder},
     };
-    for (const TreeCase& c : cases)
-    {
-        SCOPED_TRACE(c.label);
-        ScopedObject object(Object::Produce(c.classID));
-        ASSERT_NE(object.get(), nullptr);
-        TypeTree tree;
-        GenerateTypeTree(*object, tree);
-        EXPECT_EQ(FlattenTree(tree), c.expected());
-    }
+    ExpectGeneratedTrees(cases);
 }
 
 TEST(ClassTransfer, TagManagerTreeNamesEveryLayerField)

@@ -49,13 +49,6 @@ Rows ExpectedComponentOnly()
     return rows;
 }
 
-struct TreeCase
-{
-    const char* label;
-    int classID;
-    Rows (*expected)();
-};
-
 TEST(RendererTransfer, GeneratedTypeTreesFollowTheSerializedLayouts)
 {
     InitializeRendererTests();
@@ -65,15 +58,7 @@ TEST(RendererTransfer, GeneratedTypeTreesFollowTheSerializedLayouts)
         {"LODGroup", ClassID(LODGroup), &ExpectedLODGroup},
         {"Pipeline", ClassID(Pipeline), &ExpectedComponentOnly},
     };
-    for (const TreeCase& c : cases)
-    {
-        SCOPED_TRACE(c.label);
-        ScopedObject object(Object::Produce(c.classID));
-        ASSERT_NE(object.get(), nullptr);
-        TypeTree tree;
-        GenerateTypeTree(*object, tree);
-        EXPECT_EQ(FlattenTree(tree), c.expected());
-    }
+    ExpectGeneratedTrees(cases);
 }
 
 TEST(RendererTransfer, RendererRoundTripAndByteLayout)
