@@ -8,7 +8,6 @@
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 // Index
