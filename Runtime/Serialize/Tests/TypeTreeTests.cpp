@@ -3,6 +3,7 @@
 // an object's own transfer redirection.
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Serialize/Tests/SafeBinaryReadTestSupport.h"
 #include "Runtime/Serialize/Tests/SerializedFileTestSupport.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -53,7 +54,8 @@ std::vector<Row> Flatten(const TypeTree& tree)
     return rows;
 }
 
-template <class T> TypeTree GenerateValueTree(T& value, int flags = 0)
+// A value's tree as a class root ("Base", the value's type name) with the given options.
+template <class T> TypeTree GenerateValueTree(T& value, int flags)
 {
     TypeTree tree;
     ProxyTransfer proxy(tree, flags, &value, int(sizeof(T)));
@@ -107,7 +109,7 @@ struct Sample
 TEST(TypeTreeGeneration, NodeLayoutMatchesTheTable)
 {
     Sample sample;
-    const TypeTree tree = GenerateValueTree(sample);
+    const TypeTree tree = GenerateStoredTree(sample);
     const std::vector<Row> expected = {
         {0, "Sample", "Base", -1, 0, 0, 0x8000},   {1, "SInt32", "m_Int", 4, 1, 0, 0},
         {1, "bool", "m_Flag", 1, 2, 0, 0x4000},    {1, "string", "m_Name", -1, 3, 0, 0x8000},
@@ -165,7 +167,7 @@ struct Skipping
 TEST(TypeTreeGeneration, FixedSizeClassSumsItsFieldsAndRecordsOffsets)
 {
     OnlyBasics value;
-    const TypeTree tree = GenerateValueTree(value);
+    const TypeTree tree = GenerateStoredTree(value);
     EXPECT_EQ(tree.m_ByteSize, 13);
     EXPECT_EQ(tree.m_ByteOffset, 0);
     const TypeTree* c = FindByPath(tree, "c");
@@ -182,7 +184,7 @@ TEST(TypeTreeGeneration, FlaggedNodesAreNotCountedOnlyWhenAsked)
         indices.push_back(row.index);
     EXPECT_EQ(indices, (std::vector<int>{0, 1, -1, -1, -1, 2}));
     indices.clear();
-    for (const Row& row : Flatten(GenerateValueTree(value)))
+    for (const Row& row : Flatten(GenerateStoredTree(value)))
         indices.push_back(row.index);
     EXPECT_EQ(indices, (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }
@@ -199,7 +201,7 @@ TEST(TypeTreeGeneration, NonCriticalMetaFlagsFollowTheOption)
 TEST(TypeTreeEquality, ComparesLayoutNotBookkeeping)
 {
     Sample sample;
-    const TypeTree base = GenerateValueTree(sample);
+    const TypeTree base = GenerateStoredTree(sample);
     struct Case
     {
         const char* path;
@@ -234,7 +236,7 @@ TEST(TypeTreeEquality, ComparesLayoutNotBookkeeping)
 TEST(TypeTreePaths, FindByPathWalksFieldNamesFromTheRootsChildren)
 {
     Sample sample;
-    const TypeTree tree = GenerateValueTree(sample);
+    const TypeTree tree = GenerateStoredTree(sample);
     ASSERT_NE(FindByPath(tree, "m_Int"), nullptr);
     EXPECT_EQ(FindByPath(tree, "m_Int")->m_Type, "SInt32");
     ASSERT_NE(FindByPath(tree, "m_Small.y"), nullptr);
@@ -261,7 +263,7 @@ void ExpectFathersPointAtParents(const TypeTree& node)
 TEST(TypeTreeCopy, CopiesAreDeepAndAssignmentKeepsTheTargetsPlaceInItsObject)
 {
     Sample sample;
-    const TypeTree base = GenerateValueTree(sample);
+    const TypeTree base = GenerateStoredTree(sample);
     const TypeTree copy(base);
     EXPECT_TRUE(copy == base);
     EXPECT_EQ(Flatten(copy), Flatten(base));
@@ -284,7 +286,7 @@ TEST(TypeTreeCopy, CopiesAreDeepAndAssignmentKeepsTheTargetsPlaceInItsObject)
 TEST(StoredTypeTree, RoundTripsInEveryVersionAndByteOrder)
 {
     Sample sample;
-    const TypeTree generated = GenerateValueTree(sample);
+    const TypeTree generated = GenerateStoredTree(sample);
     for (int version : {2, 3, 4, 5, 9})
         for (bool swap : {false, true})
         {
@@ -379,7 +381,7 @@ TEST(StoredTypeTree, DepthAndChildCountLimits)
 TEST(StoredTypeTree, BlockEndingInsideAFieldIsRefused)
 {
     Sample sample;
-    const TypeTree tree = GenerateValueTree(sample);
+    const TypeTree tree = GenerateStoredTree(sample);
     for (size_t cut : {size_t(1), size_t(3), size_t(4), size_t(30)})
         EXPECT_FALSE(ReadBack(tree, 9, cut)) << cut;
     // Strings without a terminator end at the block's end, and the fields after them are missing.

@@ -219,11 +219,13 @@ template <class TransferFunction> bool TransferPPtr(SInt32& instanceID, Transfer
     }
 }
 
-template <class T> struct SerializeTraits<PPtr<T>> : SerializeTraitsBase<PPtr<T>>
+// PPtr and ImmediatePtr: the same two words. A reference read or remapped is stored through
+// SetInstanceID (an ImmediatePtr keeps it unresolved, tagged, until it is used).
+template <class Handle, class T> struct SerializeTraitsHandle : SerializeTraitsBase<Handle>
 {
     static const char* GetTypeString() { return T::GetPPtrTypeString(); }
     static constexpr UInt32 GetMinimumByteSize() { return 8; }
-    template <class TransferFunction> static void Transfer(PPtr<T>& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(Handle& data, TransferFunction& transfer)
     {
         SInt32 instanceID = data.GetInstanceID();
         if (TransferPPtr(instanceID, transfer))
@@ -231,15 +233,9 @@ template <class T> struct SerializeTraits<PPtr<T>> : SerializeTraitsBase<PPtr<T>
     }
 };
 
-// The same two words; a reference read or remapped is stored unresolved (tagged) and resolved on use.
-template <class T> struct SerializeTraits<ImmediatePtr<T>> : SerializeTraitsBase<ImmediatePtr<T>>
+template <class T> struct SerializeTraits<PPtr<T>> : SerializeTraitsHandle<PPtr<T>, T>
 {
-    static const char* GetTypeString() { return T::GetPPtrTypeString(); }
-    static constexpr UInt32 GetMinimumByteSize() { return 8; }
-    template <class TransferFunction> static void Transfer(ImmediatePtr<T>& data, TransferFunction& transfer)
-    {
-        SInt32 instanceID = data.GetInstanceID();
-        if (TransferPPtr(instanceID, transfer))
-            data.SetInstanceID(instanceID);
-    }
+};
+template <class T> struct SerializeTraits<ImmediatePtr<T>> : SerializeTraitsHandle<ImmediatePtr<T>, T>
+{
 };
