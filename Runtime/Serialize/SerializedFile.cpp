@@ -243,8 +243,8 @@ bool SerializedFile::InitializeMemory(const std::string& path, UInt8** blocks, U
     m_Options = options | kTransferFromSerializedFile;
     m_BigEndian = (options & kTransferSwapEndian) != 0;
     m_MemoryLoaded = true;
-    const UInt32 blockCount =
-        (size + MemoryCacherRead::kDefaultBlockSize - 1) / MemoryCacherRead::kDefaultBlockSize;
+    const UInt64 blockCount =
+        (UInt64(size) + MemoryCacherRead::kDefaultBlockSize - 1) / MemoryCacherRead::kDefaultBlockSize;
     std::vector<UInt8*> blockList(blocks, blocks + blockCount);
     m_Cacher = ENGINE_NEW(MemoryCacherRead, kMemSerialization)(blockList, size);
     return ReadHeader();
