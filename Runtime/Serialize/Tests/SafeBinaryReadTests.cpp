@@ -318,6 +318,36 @@ TEST_F(SafeBinaryReadTest, RenamedTypesAndScriptReferencesAreAccepted)
     EXPECT_EQ(8, other.m_Target.m_FileID);
 }
 
+// Type renames go one way, from the stored name to the current one; a stored name may have several.
+TEST_F(SafeBinaryReadTest, TypeRenamesAcceptOnlyTheRegisteredDirection)
+{
+    struct Case
+    {
+        const char* storedType;
+        const char* currentType;
+        bool accepted;
+    } cases[] = {
+        {"PPtr<TransformComponent>", "PPtr<Transform>", true},
+        {"PPtr<FileTexture>", "PPtr<Texture2D>", true},
+        {"PPtr<FileTexture>", "PPtr<Texture>", true},
+        {"PPtr<Transform>", "PPtr<TransformComponent>", false},
+        {"PPtr<GOComponent>", "PPtr<Transform>", false},
+        {"PPtr<Material>", "PPtr<$AnyScript>", true},
+        {"Vector3f", "PPtr<$AnyScript>", false},
+    };
+    for (const Case& c : cases)
+    {
+        Renamed<Vector3Value> stored;
+        stored.targetType = c.storedType;
+        stored.m_Target = {6, 7};
+        const StoredData data = WriteStoredData(stored);
+        Renamed<Vector3Value> current;
+        current.targetType = c.currentType;
+        SafeReadStoredData(data.tree, data.bytes, current);
+        EXPECT_EQ(c.accepted ? 6 : 0, current.m_Target.m_FileID) << c.storedType << " as " << c.currentType;
+    }
+}
+
 // Versions and byte order.
 struct Versioned
 {
