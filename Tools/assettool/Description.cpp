@@ -356,6 +356,8 @@ bool Parser::ParseInteger(SInt64& result, SInt64 minimum, SInt64 maximum)
 {
     const Token token = Take();
     DescriptionValue value;
+    if (token.kind == Token::kEnd)
+        return Fail(token.line, "expected a whole number before the end");
     if (token.kind != Token::kNumber || !ParseNumber(token, value) || !value.isInteger)
         return Fail(token.line, "expected a whole number, found '" + token.text + "'");
     if (value.isNegative ? value.integer < minimum

@@ -4,6 +4,7 @@
 // The fields of each object are walked through the file's stored type tree; a file without type trees
 // is walked through the trees the running classes generate, which is how the reader reads it.
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Serialize/MemoryCacher.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
@@ -13,6 +14,7 @@
 #include "Tools/assettool/FieldValue.h"
 #include "Tools/assettool/JsonWriter.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -21,9 +23,6 @@
 
 namespace
 {
-const unsigned kDumpCacheSize = 64 * 1024;
-const unsigned kDumpCacheCount = 2;
-
 // What the dump knows of one object: where its bytes are and the fields read from them.
 struct ObjectDump
 {
@@ -289,10 +288,23 @@ int DumpSerializedFile(const std::string& path, bool json, bool checkVersion, FI
     std::ostringstream contents;
     contents << stream.rdbuf();
     const std::string bytes = contents.str();
+    if (bytes.size() > UINT32_MAX)
+    {
+        std::fprintf(stderr, "assettool: '%s' is larger than a serialized file can be\n", path.c_str());
+        return 1;
+    }
+
+    // The reader reads the very bytes the dump walks (the file is read once), as its memory blocks;
+    // the last block is only partly used.
+    const UInt32 size = UInt32(bytes.size());
+    const size_t blockSize = MemoryCacherRead::kDefaultBlockSize;
+    std::vector<UInt8*> blocks;
+    for (size_t start = 0; start < bytes.size(); start += blockSize)
+        blocks.push_back(reinterpret_cast<UInt8*>(const_cast<char*>(bytes.data())) + start);
 
     SerializedFile file;
     const int options = checkVersion ? 0 : kTransferNoVersionCheck;
-    if (!file.InitializeRead(path, ResourceImageGroup(), kDumpCacheSize, kDumpCacheCount, options))
+    if (!file.InitializeMemory(path, blocks.data(), size, 0, options))
     {
         // Header checks fail without a message of the reader's own.
         std::fprintf(stderr, "assettool: '%s' is not a serialized file this engine can read\n", path.c_str());

@@ -92,6 +92,8 @@ description_error() {
     printf '%s\n' "$2" > "$WORK/bad.txt"
     if "$TOOL" build "$WORK/bad.txt" "$WORK/bad.assets" 2> "$WORK/bad.err"; then
         fail "description '$2' was accepted"
+    elif grep -q "Sanitizer\|runtime error:" "$WORK/bad.err"; then
+        fail "description '$2': $(cat "$WORK/bad.err")"
     elif ! grep -qF -- "$expected" "$WORK/bad.err"; then
         fail "description '$2': expected '$expected' in: $(cat "$WORK/bad.err")"
     fi
@@ -115,8 +117,9 @@ object GameObject 1 { m_Name = "open
 damaged() {
     "$TOOL" dump --json "$1" > "$WORK/damaged.json" 2> "$WORK/damaged.err"
     status=$?
-    if [ $status -eq 0 ] || [ $status -ge 2 ]; then
-        fail "$3: dump exited with $status"
+    # A sanitizer's report also exits with 1, so its text is looked for as well.
+    if [ $status -eq 0 ] || [ $status -ge 2 ] || grep -q "Sanitizer\|runtime error:" "$WORK/damaged.err"; then
+        fail "$3: dump exited with $status: $(cat "$WORK/damaged.err")"
     elif [ -n "$2" ] && ! grep -qF -- "$2" "$WORK/damaged.err"; then
         fail "$3: expected '$2' in: $(cat "$WORK/damaged.err")"
     fi
