@@ -115,20 +115,13 @@ bool FileDump::ReadObjects()
 void FileDump::WriteTreeJson(const TypeTree& tree, JsonWriter& json) const
 {
     json.BeginObject();
-    json.Key("type");
-    json.String(tree.m_Type);
-    json.Key("name");
-    json.String(tree.m_Name);
-    json.Key("byteSize");
-    json.Integer(tree.m_ByteSize);
-    json.Key("index");
-    json.Integer(tree.m_Index);
-    json.Key("isArray");
-    json.Integer(tree.m_IsArray);
-    json.Key("version");
-    json.Integer(tree.m_Version);
-    json.Key("metaFlag");
-    json.Integer(tree.m_MetaFlag);
+    json.Member("type", tree.m_Type);
+    json.Member("name", tree.m_Name);
+    json.MemberInteger("byteSize", tree.m_ByteSize);
+    json.MemberInteger("index", tree.m_Index);
+    json.MemberInteger("isArray", tree.m_IsArray);
+    json.MemberInteger("version", tree.m_Version);
+    json.MemberInteger("metaFlag", tree.m_MetaFlag);
     json.Key("children");
     json.BeginArray();
     for (const TypeTree& child : tree.m_Children)
@@ -146,22 +139,15 @@ void FileDump::PrintJson(FILE* output) const
 
     json.Key("header");
     json.BeginObject();
-    json.Key("metadataSize");
-    json.Unsigned(header.metadataSize);
-    json.Key("fileSize");
-    json.Unsigned(header.fileSize);
-    json.Key("version");
-    json.Unsigned(header.version);
-    json.Key("dataOffset");
-    json.Unsigned(header.version >= UInt32(kHeaderDataOffsetVersion) ? header.dataOffset : 0);
-    json.Key("byteOrder");
-    json.String(m_File.IsBigEndian() ? "big" : "little");
-    json.Key("engineVersion");
-    json.String(m_File.GetVersionText());
-    json.Key("targetPlatform");
-    json.Integer(m_File.GetTargetPlatform());
-    json.Key("hasTypeTrees");
-    json.Bool(m_File.HasTypeTrees());
+    json.MemberUnsigned("metadataSize", header.metadataSize);
+    json.MemberUnsigned("fileSize", header.fileSize);
+    json.MemberUnsigned("version", header.version);
+    json.MemberUnsigned("dataOffset",
+                        header.version >= UInt32(kHeaderDataOffsetVersion) ? header.dataOffset : 0);
+    json.Member("byteOrder", m_File.IsBigEndian() ? "big" : "little");
+    json.Member("engineVersion", m_File.GetVersionText());
+    json.MemberInteger("targetPlatform", m_File.GetTargetPlatform());
+    json.MemberBool("hasTypeTrees", m_File.HasTypeTrees());
     json.EndObject();
 
     json.Key("types");
@@ -171,10 +157,8 @@ void FileDump::PrintJson(FILE* output) const
         if (type.oldType == nullptr)
             continue;
         json.BeginObject();
-        json.Key("classID");
-        json.Integer(classID);
-        json.Key("className");
-        json.String(Object::ClassIDToString(classID));
+        json.MemberInteger("classID", classID);
+        json.Member("className", Object::ClassIDToString(classID));
         json.Key("tree");
         WriteTreeJson(*type.oldType, json);
         json.EndObject();
@@ -187,12 +171,9 @@ void FileDump::PrintJson(FILE* output) const
     for (size_t i = 0; i < externals.size(); ++i)
     {
         json.BeginObject();
-        json.Key("pathName");
-        json.String(externals[i].pathName);
-        json.Key("type");
-        json.Integer(externals[i].type);
-        json.Key("guid");
-        json.String(GUIDToString(externals[i].guid).c_str());
+        json.Member("pathName", externals[i].pathName);
+        json.MemberInteger("type", externals[i].type);
+        json.Member("guid", GUIDToString(externals[i].guid).c_str());
         json.EndObject();
     }
     json.EndArray();
@@ -203,20 +184,13 @@ void FileDump::PrintJson(FILE* output) const
     {
         const SerializedObjectInfo& info = *object.info;
         json.BeginObject();
-        json.Key("pathID");
-        json.Integer(info.pathID);
-        json.Key("classID");
-        json.Integer(info.classID);
-        json.Key("className");
-        json.String(Object::ClassIDToString(info.classID));
-        json.Key("typeID");
-        json.Integer(info.typeID);
-        json.Key("byteStart");
-        json.Integer(info.byteStart);
-        json.Key("byteSize");
-        json.Integer(info.byteSize);
-        json.Key("destroyed");
-        json.Bool(info.isDestroyed != 0);
+        json.MemberInteger("pathID", info.pathID);
+        json.MemberInteger("classID", info.classID);
+        json.Member("className", Object::ClassIDToString(info.classID));
+        json.MemberInteger("typeID", info.typeID);
+        json.MemberInteger("byteStart", info.byteStart);
+        json.MemberInteger("byteSize", info.byteSize);
+        json.MemberBool("destroyed", info.isDestroyed != 0);
         json.Key("fields");
         if (object.ok)
             WriteFieldValueJson(object.fields, json);
@@ -224,8 +198,7 @@ void FileDump::PrintJson(FILE* output) const
             json.Null();
         if (!object.error.empty())
         {
-            json.Key("error");
-            json.String(object.error);
+            json.Member("error", object.error);
         }
         json.EndObject();
     }

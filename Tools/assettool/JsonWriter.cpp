@@ -24,36 +24,20 @@ void JsonWriter::BeforeValue()
     NewLine();
 }
 
-void JsonWriter::BeginObject()
+void JsonWriter::Open(char bracket)
 {
     BeforeValue();
-    std::fputc('{', m_Output);
+    std::fputc(bracket, m_Output);
     m_Counts.push_back(0);
 }
 
-void JsonWriter::EndObject()
+void JsonWriter::Close(char bracket)
 {
     const bool empty = m_Counts.back() == 0;
     m_Counts.pop_back();
     if (!empty)
         NewLine();
-    std::fputc('}', m_Output);
-}
-
-void JsonWriter::BeginArray()
-{
-    BeforeValue();
-    std::fputc('[', m_Output);
-    m_Counts.push_back(0);
-}
-
-void JsonWriter::EndArray()
-{
-    const bool empty = m_Counts.back() == 0;
-    m_Counts.pop_back();
-    if (!empty)
-        NewLine();
-    std::fputc(']', m_Output);
+    std::fputc(bracket, m_Output);
 }
 
 void JsonWriter::Key(const std::string& key)
@@ -135,6 +119,30 @@ void JsonWriter::Null()
 {
     BeforeValue();
     std::fputs("null", m_Output);
+}
+
+void JsonWriter::Member(const std::string& key, const std::string& text)
+{
+    Key(key);
+    String(text);
+}
+
+void JsonWriter::MemberInteger(const std::string& key, SInt64 value)
+{
+    Key(key);
+    Integer(value);
+}
+
+void JsonWriter::MemberUnsigned(const std::string& key, UInt64 value)
+{
+    Key(key);
+    Unsigned(value);
+}
+
+void JsonWriter::MemberBool(const std::string& key, bool value)
+{
+    Key(key);
+    Bool(value);
 }
 
 void JsonWriter::Finish()

@@ -13,10 +13,10 @@ class JsonWriter
 public:
     explicit JsonWriter(FILE* output) : m_Output(output) {}
 
-    void BeginObject();
-    void EndObject();
-    void BeginArray();
-    void EndArray();
+    void BeginObject() { Open('{'); }
+    void EndObject() { Close('}'); }
+    void BeginArray() { Open('['); }
+    void EndArray() { Close(']'); }
     // The key of the next value inside an object.
     void Key(const std::string& key);
 
@@ -29,10 +29,18 @@ public:
     void Bool(bool value);
     void Null();
 
+    // A key and its value.
+    void Member(const std::string& key, const std::string& text);
+    void MemberInteger(const std::string& key, SInt64 value);
+    void MemberUnsigned(const std::string& key, UInt64 value);
+    void MemberBool(const std::string& key, bool value);
+
     // Ends the document with a line feed.
     void Finish();
 
 private:
+    void Open(char bracket);
+    void Close(char bracket);
     void BeforeValue();
     void NewLine();
     void WriteEscaped(const std::string& text);
