@@ -50,6 +50,54 @@ run_tests() {
         -DENGINE_BUILD_BENCHMARKS=OFF
     (cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest -j "$JOBS" -L concurrency --output-on-failure) \
         || status=1
+
+    run_fuzzers || status=1
+    return $status
+}
+
+# A short libFuzzer run of the serialized-file reader and the safe reader (clang, with the sanitizers),
+# seeded with the files the asset tool's tests build (by the release build's assettool). A crash, a
+# leak, a timeout or an allocation over the cap fails the test.
+FUZZ_SECONDS=30
+FUZZ_FUZZERS=(SerializedFileFuzzer SafeBinaryReadFuzzer)
+
+run_fuzzers() {
+    local dir=build/fuzz status=0
+    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+        -DCMAKE_CXX_COMPILER=clang++ -DENGINE_BUILD_FUZZERS=ON -DENGINE_SANITIZE=ON \
+        -DENGINE_BUILD_BENCHMARKS=OFF >/dev/null || return 1
+    cmake --build "$dir" -j "$JOBS" --target "${FUZZ_FUZZERS[@]}" || return 1
+
+    local seeds=$dir/fuzz-seeds work=$dir/fuzz-work
+    rm -rf "$seeds" "$work"
+    mkdir -p "$seeds/SafeBinaryReadFuzzer" "$work/artifacts"
+    if ! sh Tools/assettool/Tests/RunAssetToolTests.sh build/release/bin/assettool "$work/assettool" \
+        "$seeds/SerializedFileFuzzer" >"$work/assettool.log" 2>&1; then
+        echo "fuzz: the asset tool did not build the seed corpus (see $work/assettool.log)"
+        return 1
+    fi
+    ENGINE_FUZZ_WRITE_SEEDS="$seeds/SafeBinaryReadFuzzer" \
+        "$dir/Runtime/Serialize/Fuzz/SafeBinaryReadFuzzer" -runs=0 "$seeds/SafeBinaryReadFuzzer" \
+        >/dev/null 2>&1 || return 1
+
+    local name corpus log
+    for name in "${FUZZ_FUZZERS[@]}"; do
+        corpus=$work/corpus-$name
+        log=$work/$name.log
+        mkdir -p "$corpus"
+        cp "$seeds/$name"/* "$corpus"/
+        # -close_fd_mask=1: the engine's log (standard output) stays quiet; reports go to standard error.
+        if ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+            "$dir/Runtime/Serialize/Fuzz/$name" -max_total_time=$FUZZ_SECONDS -timeout=10 \
+            -rss_limit_mb=2048 -malloc_limit_mb=256 -max_len=8192 -close_fd_mask=1 \
+            -artifact_prefix="$work/artifacts/$name-" "$corpus" >"$log" 2>&1; then
+            echo "fuzz: $name ok, $(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$log" | tail -1) runs"
+        else
+            echo "fuzz: $name FAILED (log $log, input in $work/artifacts/)"
+            grep -E "ERROR|SUMMARY|runtime error|out-of-memory|timeout" "$log" | head -5
+            status=1
+        fi
+    done
     return $status
 }
 

@@ -52,6 +52,10 @@ bool IsAcceptedSerializedFileTargetPlatform(SInt32 platform)
 
 const char* MetadataReader::FindTerminator() const
 {
+    // An empty block may have no storage at all (a header declaring no metadata): memchr must not see
+    // its null pointer.
+    if (m_Cursor == m_End)
+        return nullptr;
     return static_cast<const char*>(std::memchr(m_Cursor, 0, size_t(m_End - m_Cursor)));
 }
 

@@ -565,6 +565,12 @@ TEST_F(SerializedFileTest, MetadataCutShortAnywhereIsACorruptedFile)
                 for (std::pair<SInt32, TypeTree*>& type : cut.types)
                     ENGINE_DELETE(type.second, kMemTypeTree);
             }
+            {
+                // An empty block without storage, as a header declaring no metadata gives.
+                MetadataReader reader(nullptr, nullptr, bigEndian);
+                SerializedFileMetadata none;
+                EXPECT_FALSE(ReadSerializedFileMetadata(reader, version, 0, UInt32(data.size()), none));
+            }
 
             // Through the file: the version-9 header's metadata size is lowered by one byte.
             if (version == 9)
