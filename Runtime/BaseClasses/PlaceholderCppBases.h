@@ -16,6 +16,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PlaceholderObject.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Renderer/Renderer.h"
 
 #include <cstddef>
 
@@ -26,6 +27,21 @@ public:
     PlaceholderBehaviourBase(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode) {}
     void AddToManager() override {}
     void RemoveFromManager() override {}
+};
+
+// A renderer that stands in for a class not built yet (mesh, skinned mesh, particle, line, trail ...
+// renderers). Renderer itself is abstract only in the class table; in C++ it needs the kind of the
+// concrete renderer at construction, so this thin base gives it type code 0, a kind no built renderer
+// uses. It computes no local bounds of its own. Being a real Renderer lets component queries and the
+// renderer scene handle such an object like any other renderer.
+class PlaceholderRendererBase : public Renderer
+{
+public:
+    static constexpr UInt8 kPlaceholderRendererType = 0;
+    PlaceholderRendererBase(MemLabelId label, ObjectCreationMode mode)
+        : Renderer(kPlaceholderRendererType, label, mode)
+    {
+    }
 };
 
 // ---- built classes that placeholders derive from ---------------------------------------------------------
@@ -44,11 +60,13 @@ PLACEHOLDER_BUILT_CPP_BASE(ClassID(GameManager), GameManager)
 PLACEHOLDER_BUILT_CPP_BASE(ClassID(GlobalGameManager), GlobalGameManager)
 PLACEHOLDER_BUILT_CPP_BASE(ClassID(LevelGameManager), LevelGameManager)
 PLACEHOLDER_BUILT_CPP_BASE(ClassID(NamedObject), NamedObject)
+PLACEHOLDER_BUILT_CPP_BASE(ClassID(Renderer), PlaceholderRendererBase)
 #undef PLACEHOLDER_BUILT_CPP_BASE
 
 constexpr int kBuiltCppBaseClassIDs[] = {
-    ClassID(Object),      ClassID(EditorExtension),   ClassID(Component),        ClassID(Behaviour),
-    ClassID(GameManager), ClassID(GlobalGameManager), ClassID(LevelGameManager), ClassID(NamedObject)};
+    ClassID(Object),           ClassID(EditorExtension), ClassID(Component),
+    ClassID(Behaviour),        ClassID(GameManager),     ClassID(GlobalGameManager),
+    ClassID(LevelGameManager), ClassID(NamedObject),     ClassID(Renderer)};
 
 // ---- the walk ------------------------------------------------------------------------------------------
 struct PlaceholderBase

@@ -24,12 +24,12 @@
     PLACEHOLDER(ParticleAnimator, Component, kConcreteClass)                   \
     PLACEHOLDER(InputManager, GlobalGameManager, kConcreteClass)               \
     PLACEHOLDER(EllipsoidParticleEmitter, ParticleEmitter, kConcreteClass)     \
-    PLACEHOLDER(Pipeline, Component, kConcreteClass)                           \
+    CLASS(Pipeline)                                                            \
     CLASS(EditorExtension)                                                     \
     PLACEHOLDER(Camera, Behaviour, kConcreteClass)                             \
     PLACEHOLDER(Material, NamedObject, kConcreteClass)                         \
     PLACEHOLDER(MeshRenderer, Renderer, kConcreteClass)                        \
-    PLACEHOLDER(Renderer, Component, kAbstractClass)                           \
+    CLASS(Renderer)                                                            \
     PLACEHOLDER(ParticleRenderer, Renderer, kConcreteClass)                    \
     PLACEHOLDER(Texture, NamedObject, kAbstractClass)                          \
     PLACEHOLDER(Texture2D, Texture, kConcreteClass)                            \
@@ -138,7 +138,7 @@
     PLACEHOLDER(LightProbes, NamedObject, kConcreteClass)                      \
     PLACEHOLDER(ParticleSystem, Component, kConcreteClass)                     \
     PLACEHOLDER(ParticleSystemRenderer, Renderer, kConcreteClass)              \
-    PLACEHOLDER(LODGroup, Component, kConcreteClass)                           \
+    CLASS(LODGroup)                                                            \
     PLACEHOLDER(Motion, NamedObject, kAbstractClass)                           \
     PLACEHOLDER(LightProbeGroup, Behaviour, kConcreteClass)
 // clang-format on

@@ -147,7 +147,7 @@ TEST_F(LODGroupTest, InvisibleRendererFallsBackToItsMeshFilter)
     TestRenderer& renderer = MakeRenderer(m_Objects, "R", &groupTransform);
     renderer.SetVisible(false);
     AddComponent(renderer.GetGameObject(),
-                 ClassID(TestMeshFilter)); // bounds centre (0, 5, 0), extent (1, 2, 3)
+                 ClassID(MeshFilter)); // bounds centre (0, 5, 0), extent (1, 2, 3)
 
     LODGroup& group = AddGroup(groupTransform);
     group.SetLODs(Levels({{&renderer}}));

@@ -1,9 +1,9 @@
 #pragma once
 // Test support of the renderer and level-of-detail tests: a concrete renderer with settable local
-// bounds that records the visibility messages it receives, a mesh filter stand-in answering bounds
-// through the renderer services, and the object model started once per process with them. Only the
-// built classes the tests use are registered (not the whole class list, whose placeholder rows would
-// claim the renderer's and the mesh filter's class IDs).
+// bounds that records the visibility messages it receives, mesh bounds answered for mesh filter
+// components through the renderer services, and the object model started once per process under the
+// whole class list (the mesh filter is still a placeholder there, so its stand-in state lives here,
+// keyed by instance ID).
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -13,13 +13,13 @@
 #include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
 enum
 {
-    CLASS_TestRenderer = 10,                   // an ID the player leaves free
-    CLASS_TestMeshFilter = ClassID(MeshFilter) // stands in for the mesh side's class
+    CLASS_TestRenderer = 10 // an ID the player leaves free
 };
 
 // Messages and events in the order they reached any test renderer: "OnBecameVisible",
@@ -71,58 +71,39 @@ private:
     }
 };
 
-class TestMeshFilter : public Component
+// The mesh side of a mesh filter component: whether its mesh resolves and the mesh's bounds.
+struct TestMeshFilter
 {
-    REGISTER_DERIVED_CLASS(TestMeshFilter, Component)
-public:
-    TestMeshFilter(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
-
     bool m_HasMesh = true;
     AABB m_MeshBounds = AABB(Vector3f(0, 5, 0), Vector3f(1, 2, 3));
 
+    static std::map<int, TestMeshFilter>& All()
+    {
+        static std::map<int, TestMeshFilter> s_MeshFilters;
+        return s_MeshFilters;
+    }
+    // The state of a mesh filter component (ClassID(MeshFilter)), made on first use.
+    static TestMeshFilter& Of(Component& meshFilter) { return All()[meshFilter.GetInstanceID()]; }
+
     static bool GetLocalAABB(Component& meshFilter, AABB& out)
     {
-        TestMeshFilter& self = static_cast<TestMeshFilter&>(meshFilter);
+        const TestMeshFilter& self = Of(meshFilter);
         if (!self.m_HasMesh)
             return false;
         out = self.m_MeshBounds;
         return true;
     }
-
-protected:
-    ~TestMeshFilter() override = default;
 };
 
 void RecordRendererTestClasses();
-// Defined by the classes' IMPLEMENT_CLASS lines.
-void RegisterClass_Object();
-void RegisterClass_EditorExtension();
-void RegisterClass_Component();
-void RegisterClass_GameObject();
-void RegisterClass_Transform();
-void RegisterClass_Behaviour();
-void RegisterClass_Renderer();
-void RegisterClass_Pipeline();
-void RegisterClass_LODGroup();
-
-// The engine's start-up steps of the object model, once per process.
+// The engine's start-up steps of the object model under the whole class list, once per process.
 inline void InitializeRendererTests()
 {
-    static bool s_Initialized = false;
-    if (!s_Initialized)
-    {
-        s_Initialized = true;
-        Object::SetMaximumClassID(kMaximumPlayerClassID);
-        RecordRendererTestClasses();
-        Object::InitializeAllClasses();
-        GameObject::InitializeMessageIdentifiers();
-        Object::CallInitializeClass();
-        Object::CallPostInitializeClass();
-        GameObject::InitializeMessageHandlers();
-    }
+    InitializeObjectModelForTests(&RecordRendererTestClasses);
     RendererServices services = {nullptr, &TestMeshFilter::GetLocalAABB};
     SetRendererServices(services);
     RendererNotifications().clear();
+    TestMeshFilter::All().clear();
 }
 
 // A new active game object with a Transform and a TestRenderer.
@@ -132,22 +113,10 @@ inline TestRenderer& MakeRenderer(ScopedGameObjects& objects, const char* name, 
     return *static_cast<TestRenderer*>(AddComponent(transform.GetGameObject(), ClassID(TestRenderer)));
 }
 
-// Expanded once in one test file of each test program: the test classes' registration and the
-// callbacks of the real classes the tests need.
+// Expanded once in one test file of each test program: the test renderer's registration.
 #define IMPLEMENT_RENDERER_TEST_CLASSES()                                                                    \
     IMPLEMENT_CLASS_WITH_CALLBACKS(TestRenderer, &TestRenderer::InitializeClass, nullptr, nullptr)           \
-    IMPLEMENT_CLASS(TestMeshFilter)                                                                          \
     void RecordRendererTestClasses()                                                                         \
     {                                                                                                        \
-        RegisterClass_Object();                                                                              \
-        RegisterClass_EditorExtension();                                                                     \
-        RegisterClass_Component();                                                                           \
-        RegisterClass_GameObject();                                                                          \
-        RegisterClass_Transform();                                                                           \
-        RegisterClass_Behaviour();                                                                           \
-        RegisterClass_Renderer();                                                                            \
-        RegisterClass_Pipeline();                                                                            \
-        RegisterClass_LODGroup();                                                                            \
         RegisterClass_TestRenderer();                                                                        \
-        RegisterClass_TestMeshFilter();                                                                      \
     }

@@ -442,8 +442,7 @@ TEST_F(RendererTest, LocalBoundsPreferAUsableRenderer)
         renderer.SetEnabled(c.enabled);
         renderer.SetVisible(c.visible);
         if (c.meshFilter)
-            static_cast<TestMeshFilter*>(AddComponent(gameObject, ClassID(TestMeshFilter)))->m_HasMesh =
-                c.hasMesh;
+            TestMeshFilter::Of(*AddComponent(gameObject, ClassID(MeshFilter))).m_HasMesh = c.hasMesh;
 
         AABB local(Vector3f::one, Vector3f::one);
         EXPECT_EQ(c.result, CalculateLocalAABB(gameObject, &local));
@@ -516,4 +515,48 @@ TEST_F(RendererTest, PipelineIsAPlainComponent)
     EXPECT_EQ("Pipeline", Object::ClassIDToString(ClassID(Pipeline)));
     EXPECT_TRUE(Object::ClassIDToRTTI(ClassID(Renderer))->isAbstract);
     EXPECT_EQ(ClassID(Component), Object::GetSuperClassID(ClassID(Renderer)));
+}
+
+// ==== Place in the whole class list ======================================================================
+
+TEST_F(RendererTest, BuiltClassesAreProducedAsThemselves)
+{
+    // The registered records are the built classes', not placeholders of the same IDs.
+    EXPECT_EQ(int(sizeof(Pipeline)), Object::ClassIDToRTTI(ClassID(Pipeline))->size);
+    EXPECT_EQ(int(sizeof(LODGroup)), Object::ClassIDToRTTI(ClassID(LODGroup))->size);
+    EXPECT_EQ(int(sizeof(Renderer)), Object::ClassIDToRTTI(ClassID(Renderer))->size);
+    EXPECT_EQ(nullptr, Object::Produce(ClassID(Renderer))); // still abstract
+
+    // A group produced the way a loaded one is joins the level-of-detail manager when it wakes.
+    Transform& transform = m_Objects.Make("Group");
+    Component* group = AddComponent(transform.GetGameObject(), ClassID(LODGroup));
+    ASSERT_NE(nullptr, group);
+    EXPECT_EQ(group, transform.QueryComponent<LODGroup>());
+    static_cast<LODGroup*>(group)->SetLODs(LODGroup::LODArray(1));
+    EXPECT_GT(static_cast<LODGroup*>(group)->GetLODGroupIndex(), 0);
+}
+
+TEST_F(RendererTest, PlaceholderRenderersAreRenderers)
+{
+    for (int classID : {ClassID(MeshRenderer), ClassID(SkinnedMeshRenderer), ClassID(ParticleRenderer),
+                        ClassID(LineRenderer), ClassID(TrailRenderer), ClassID(ParticleSystemRenderer)})
+    {
+        SCOPED_TRACE(Object::ClassIDToString(classID));
+        Transform& transform = m_Objects.Make("R");
+        Component* component = AddComponent(transform.GetGameObject(), classID);
+        ASSERT_NE(nullptr, component);
+        EXPECT_EQ(classID, component->GetClassID());
+        EXPECT_TRUE(component->IsDerivedFrom<Renderer>());
+        Renderer* renderer = transform.QueryComponent<Renderer>();
+        ASSERT_EQ(component, renderer);
+        EXPECT_EQ(0, renderer->GetRendererType());
+
+        // It takes part in the renderer scene like any renderer.
+        EXPECT_TRUE(renderer->IsInPendingUpdateList());
+        UpdateAllRenderers();
+        EXPECT_TRUE(renderer->IsInScene());
+        renderer->SetEnabled(false);
+        UpdateAllRenderers();
+        EXPECT_FALSE(renderer->IsInScene());
+    }
 }
