@@ -3,6 +3,7 @@
 // (Object::IDToPointerThreadSafe) that other threads use.
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,8 +24,8 @@ struct LiveObjects
 
     LiveObjects()
     {
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
+        // Once per process: the other object-model benchmarks may have started the registry already.
+        InitializeObjectModelForTests(nullptr);
         for (int i = 0; i < kLiveObjects; ++i)
         {
             Object* object = Object::Produce(ClassID(TextAsset));
