@@ -35,23 +35,50 @@ configure_and_build() {
     cmake --build "$dir" -j "$JOBS"
 }
 
+# Totals over every CTest run and fuzzer, printed as the command's closing line.
+TOTAL_PASSED=0
+TOTAL_FAILED=0
+
+# run_ctest DIR [ctest options...]: runs CTest in DIR and adds its counts to the totals.
+run_ctest() {
+    local dir=$1 log status=0 counts
+    shift
+    log=$(mktemp)
+    if ! (cd "$dir" && ctest -j "$JOBS" --output-on-failure "$@") 2>&1 | tee "$log"; then
+        status=1
+    fi
+    counts=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p' "$log" | tail -1)
+    rm -f "$log"
+    if [ -n "$counts" ]; then
+        set -- $counts
+        TOTAL_FAILED=$((TOTAL_FAILED + $1))
+        TOTAL_PASSED=$((TOTAL_PASSED + $2 - $1))
+    fi
+    return $status
+}
+
 run_tests() {
     local status=0
+    export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 TSAN_OPTIONS=halt_on_error=1
+
     configure_and_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    (cd build/release && ctest -j "$JOBS" --output-on-failure) || status=1
+    run_ctest build/release || status=1
 
     configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON \
         -DENGINE_BUILD_BENCHMARKS=OFF
-    (cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        ctest -j "$JOBS" --output-on-failure) || status=1
+    run_ctest build/sanitize || status=1
 
     # ThreadSanitizer: the executables labelled "concurrency" only.
     configure_and_build build/tsan -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE_THREAD=ON \
         -DENGINE_BUILD_BENCHMARKS=OFF
-    (cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest -j "$JOBS" -L concurrency --output-on-failure) \
-        || status=1
+    run_ctest build/tsan -L concurrency || status=1
 
     run_fuzzers || status=1
+    # A step that failed before counting anything (a fuzzer that did not build) still counts once.
+    if [ $status -ne 0 ] && [ $TOTAL_FAILED -eq 0 ]; then
+        TOTAL_FAILED=1
+    fi
+    echo "tests: $TOTAL_PASSED passed, $TOTAL_FAILED failed"
     return $status
 }
 
@@ -92,7 +119,9 @@ run_fuzzers() {
             -rss_limit_mb=2048 -malloc_limit_mb=256 -max_len=8192 -close_fd_mask=1 \
             -artifact_prefix="$work/artifacts/$name-" "$corpus" >"$log" 2>&1; then
             echo "fuzz: $name ok, $(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$log" | tail -1) runs"
+            TOTAL_PASSED=$((TOTAL_PASSED + 1))
         else
+            TOTAL_FAILED=$((TOTAL_FAILED + 1))
             echo "fuzz: $name FAILED (log $log, input in $work/artifacts/)"
             grep -E "ERROR|SUMMARY|runtime error|out-of-memory|timeout" "$log" | head -5
             status=1
