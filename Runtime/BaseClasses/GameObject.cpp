@@ -55,30 +55,6 @@ std::string ClassNameOf(int classID)
 
 // ---- GameObjectList -------------------------------------------------------------------------------------
 
-void GameObjectListNode::RemoveFromList()
-{
-    if (m_Prev == nullptr)
-        return;
-    m_Prev->m_Next = m_Next;
-    m_Next->m_Prev = m_Prev;
-    m_Prev = m_Next = nullptr;
-}
-
-GameObjectList::~GameObjectList()
-{
-    while (!empty())
-        m_Head.m_Next->RemoveFromList();
-}
-
-void GameObjectList::push_front(GameObjectListNode& node)
-{
-    node.RemoveFromList();
-    node.m_Prev = &m_Head;
-    node.m_Next = m_Head.m_Next;
-    m_Head.m_Next->m_Prev = &node;
-    m_Head.m_Next = &node;
-}
-
 GameObjectList* GetActiveTaggedGameObjects()
 {
     return s_ActiveTaggedGameObjects;

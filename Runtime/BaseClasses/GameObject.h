@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Utilities/LinkedList.h"
 #include "Runtime/Utilities/SharedNameString.h"
 
 #include <vector>
@@ -39,47 +40,10 @@ class Component;
 } // namespace Zelta
 
 // ---- GameObjectList -------------------------------------------------------------------------------------
-// Membership of a game object in one of the two active lists. Unlinked when both links are null; a list head
-// is a node without owner whose links point to itself when the list is empty.
-class GameObjectListNode
-{
-public:
-    explicit GameObjectListNode(Zelta::GameObject* owner = nullptr) : m_Owner(owner) {}
-    ~GameObjectListNode() { RemoveFromList(); }
-    GameObjectListNode(const GameObjectListNode&) = delete;
-    GameObjectListNode& operator=(const GameObjectListNode&) = delete;
-
-    bool IsInList() const { return m_Prev != nullptr; }
-    Zelta::GameObject* GetData() const { return m_Owner; }
-    GameObjectListNode* GetNext() const { return m_Next; }
-    void RemoveFromList();
-
-private:
-    friend class GameObjectList;
-    GameObjectListNode* m_Prev = nullptr; // null when unlinked
-    GameObjectListNode* m_Next = nullptr; // null when unlinked
-    Zelta::GameObject* m_Owner;           // null in list heads
-};
-
-// A circular doubly linked list of game objects with its own head.
-class GameObjectList
-{
-public:
-    GameObjectList() { m_Head.m_Prev = m_Head.m_Next = &m_Head; }
-    ~GameObjectList();
-    GameObjectList(const GameObjectList&) = delete;
-    GameObjectList& operator=(const GameObjectList&) = delete;
-
-    bool empty() const { return m_Head.m_Next == &m_Head; }
-    // Unlinks the node from whatever list it is in and links it first here.
-    void push_front(GameObjectListNode& node);
-    // Iterate: for (node = begin(); node != end(); node = node->GetNext()).
-    GameObjectListNode* begin() const { return m_Head.m_Next; }
-    const GameObjectListNode* end() const { return &m_Head; }
-
-private:
-    GameObjectListNode m_Head;
-};
+// Membership of a game object in one of the two active lists (the owner is the game object), and a
+// list of them.
+typedef ListNode<Zelta::GameObject> GameObjectListNode;
+typedef List<Zelta::GameObject> GameObjectList;
 
 // Active game objects whose tag is not 0, and those with tag 0. Null outside
 // Zelta::GameObject::InitializeClass ... CleanupClass.

@@ -10,56 +10,15 @@
 // remove themselves or others while the list runs without the runner holding dangling pointers.
 
 #include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Utilities/LinkedList.h"
 
 #include <map>
 
 class Behaviour;
 
-// One behaviour's membership in one list. Unlinked exactly when both links are null. A list head is a
-// node without a behaviour whose links point to itself when the list is empty.
-class BehaviourListNode
-{
-public:
-    explicit BehaviourListNode(Behaviour* owner = nullptr) : m_Behaviour(owner) {}
-    ~BehaviourListNode() { RemoveFromList(); }
-    BehaviourListNode(const BehaviourListNode&) = delete;
-    BehaviourListNode& operator=(const BehaviourListNode&) = delete;
-
-    bool IsInList() const { return m_Prev != nullptr; }
-    Behaviour* GetData() const { return m_Behaviour; }
-    void SetData(Behaviour* owner) { m_Behaviour = owner; }
-
-    // Unlinks the node when linked and nulls both links.
-    void RemoveFromList();
-
-private:
-    friend class BehaviourList;
-    BehaviourListNode* m_Prev = nullptr; // null when unlinked
-    BehaviourListNode* m_Next = nullptr; // null when unlinked
-    Behaviour* m_Behaviour;              // owner; null in list heads
-};
-
-// A circular doubly linked list with its own head node. Not copyable: nodes point at the head.
-class BehaviourList
-{
-public:
-    BehaviourList() { m_Head.m_Prev = m_Head.m_Next = &m_Head; }
-    ~BehaviourList() { UnlinkAll(); }
-    BehaviourList(const BehaviourList&) = delete;
-    BehaviourList& operator=(const BehaviourList&) = delete;
-
-    bool empty() const { return m_Head.m_Next == &m_Head; }
-    BehaviourListNode* front() const { return m_Head.m_Next; }
-    // Unlinks node from whatever list it is in and appends it here.
-    void push_back(BehaviourListNode& node);
-    // Moves every node of other to the end of this list; other becomes empty.
-    void splice_back(BehaviourList& other);
-    // Unlinks every node (their links become null); the behaviours are not told.
-    void UnlinkAll();
-
-private:
-    BehaviourListNode m_Head;
-};
+// One behaviour's membership in one list (the owner is the behaviour), and a list of them.
+typedef ListNode<Behaviour> BehaviourListNode;
+typedef List<Behaviour> BehaviourList;
 
 // Base of the four behaviour lists. Main thread only; no lock.
 class BehaviourManager
