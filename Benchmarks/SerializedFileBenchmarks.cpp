@@ -1,7 +1,11 @@
 // Reading a serialized file of 100,000 small objects into live objects, with the plain binary reader
 // (stored layout equal to the class's) and with the safe reader (stored layout differs, every field
-// found by name), against a raw copy of the same object bytes out of the same memory blocks. All three
-// report the object bytes they cover per second.
+// found by name), against a raw read of the same file. Each file is written once to a temporary file;
+// the raw case reads it whole with pread into a buffer (page cache warm), and the reader cases open it
+// through the engine's disk path (SerializedFile::InitializeRead over the block-cached file reader, so
+// each pass reads the file's blocks from the page cache again) and read every object of it. All three
+// report the file's size per second, so their ratio is the ratio of their times; the file is opened
+// (header and object table parsed) once, outside the timed loop.
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Serialize/MemoryCacher.h"
@@ -12,14 +16,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
 {
 const int kObjectCount = 100000;
 const SInt32 kBenchmarkClassID = 35; // a class ID the player leaves free
+const unsigned kCacheCount = 8;      // resident blocks of the file reader: far fewer than the file has
 
 // A small object: a few numbers, a flag run and a short array (28 to 40 bytes serialized).
 // Made directly rather than through the class registry, so the benchmark does not depend on which
@@ -54,10 +64,9 @@ IMPLEMENT_OBJECT_SERIALIZE(SerializeBenchmarkObject)
 
 struct BenchmarkFile
 {
-    dynamic_array<UInt8> bytes;
-    std::vector<UInt8*> blocks; // the file as the persistent manager hands memory files over
+    std::string path;
+    UInt64 fileBytes = 0;
     SerializedFile file;
-    UInt64 objectBytes = 0;
 
     explicit BenchmarkFile(bool changedLayout)
     {
@@ -76,24 +85,28 @@ struct BenchmarkFile
             object.m_Links.assign(size_t(i % 4), i);
             dynamic_array<UInt8> data;
             WriteObject(object, data);
-            objectBytes += data.size();
             writer.AddObjectData(i + 1, kBenchmarkClassID, kBenchmarkClassID, data.data(),
                                  UInt32(data.size()), &tree);
         }
+        dynamic_array<UInt8> bytes;
         writer.Finish(bytes);
-        const UInt32 blockSize = MemoryCacherRead::kDefaultBlockSize;
-        for (UInt32 start = 0; start < bytes.size(); start += blockSize)
-        {
-            UInt8* block = new UInt8[blockSize]();
-            std::memcpy(block, bytes.data() + start, std::min<size_t>(blockSize, bytes.size() - start));
-            blocks.push_back(block);
-        }
-        file.InitializeMemory("benchmark", blocks.data(), UInt32(bytes.size()), 0, 0);
+        fileBytes = bytes.size();
+
+        char name[] = "/tmp/SerializedFileBenchmarkXXXXXX";
+        const int fd = mkstemp(name);
+        if (fd < 0)
+            return;
+        path = name;
+        const bool written = write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+        close(fd);
+        if (written)
+            file.InitializeRead(path, ResourceImageGroup(), MemoryCacherRead::kDefaultBlockSize, kCacheCount,
+                                0);
     }
     ~BenchmarkFile()
     {
-        for (UInt8* block : blocks)
-            delete[] block;
+        if (!path.empty())
+            unlink(path.c_str());
     }
 
     static void WriteObject(SerializeBenchmarkObject& object, dynamic_array<UInt8>& data)
@@ -117,6 +130,11 @@ BenchmarkFile& GetFile(bool changedLayout)
 void ReadEveryObject(benchmark::State& state, bool changedLayout)
 {
     BenchmarkFile& file = GetFile(changedLayout);
+    if (file.file.GetObjects().size() != size_t(kObjectCount))
+    {
+        state.SkipWithError("could not open the benchmark file");
+        return;
+    }
     std::vector<std::unique_ptr<SerializeBenchmarkObject>> objects;
     for (int i = 0; i < kObjectCount; ++i)
         objects.push_back(std::make_unique<SerializeBenchmarkObject>());
@@ -131,24 +149,35 @@ void ReadEveryObject(benchmark::State& state, bool changedLayout)
     }
     if (objects.back()->m_ID != kObjectCount - 1)
         state.SkipWithError("objects were not read back");
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.objectBytes));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.fileBytes));
+    state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount); // objects per second
 }
 
-void BM_SerializedFileRawCopy(benchmark::State& state)
+void BM_SerializedFileRawRead(benchmark::State& state)
 {
     BenchmarkFile& file = GetFile(false);
-    const SerializedObjectInfo& first = file.file.GetObjects().front();
-    const SerializedObjectInfo& last = file.file.GetObjects().back();
-    const UInt32 begin = UInt32(first.byteStart), end = UInt32(last.byteStart + last.byteSize);
-    std::vector<UInt8> destination(end - begin);
-    MemoryCacherRead cacher(file.blocks, UInt32(file.bytes.size()));
+    std::vector<UInt8> destination(file.fileBytes);
+    const int fd = open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        state.SkipWithError("could not open the benchmark file");
+        return;
+    }
     for (auto _ : state)
     {
-        cacher.DirectRead(destination.data(), begin, end - begin);
+        size_t done = 0;
+        while (done < destination.size())
+        {
+            const ssize_t got = pread(fd, destination.data() + done, destination.size() - done, off_t(done));
+            if (got <= 0)
+                break;
+            done += size_t(got);
+        }
         benchmark::DoNotOptimize(destination.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.objectBytes));
+    close(fd);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.fileBytes));
 }
 
 void BM_SerializedFilePlainRead(benchmark::State& state)
@@ -162,6 +191,6 @@ void BM_SerializedFileSafeRead(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_SerializedFileRawCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SerializedFileRawRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SerializedFilePlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SerializedFileSafeRead)->Unit(benchmark::kMillisecond);

@@ -62,10 +62,16 @@ public:
     }
     void Align4Read()
     {
-        const UInt32 position = GetPosition();
-        const UInt32 aligned = (position + 3u) & ~3u;
-        if (aligned != position)
-            SetPosition(aligned);
+        // Blocks are a multiple of 4 bytes long, so the offset in the block decides the padding.
+        const UInt32 padding = (0u - UInt32(m_CachePosition - m_CacheStart)) & 3u;
+        if (padding == 0)
+            return;
+        // Inside the locked block (which ends by the range end) the padding is skipped in place; any
+        // other case, a reported violation included, takes the checked path.
+        if (!m_OutOfBoundsReported && padding <= UInt32(m_CacheEnd - m_CachePosition))
+            m_CachePosition += padding;
+        else
+            SetPosition(GetPosition() + padding);
     }
 
     // The mend against corrupted counts: `count` elements of at least `minimumElementSize` bytes must

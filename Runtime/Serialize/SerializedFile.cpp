@@ -459,7 +459,8 @@ SerializedFile::Type& SerializedFile::PrepareType(SInt32 typeID, Object& object)
         m_LastTypeID = typeID;
     }
     Type& type = *m_LastType;
-    if (!object.GetNeedsPerObjectTypeTree() && type.newType == nullptr)
+    // The class's tree is made once: the virtual question is only asked while there is none.
+    if (type.newType == nullptr && !object.GetNeedsPerObjectTypeTree())
     {
         type.newType = ENGINE_NEW(TypeTree, kMemTypeTree)();
         GenerateTypeTree(object, *type.newType, m_Options | kTransferNoNonCriticalMetaFlags);

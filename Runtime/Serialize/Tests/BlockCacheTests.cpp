@@ -150,6 +150,40 @@ TEST(CachedReader, RangeViolationsAreReportedOncePerReaderAndYieldZeros)
     }
 }
 
+TEST(CachedReader, AlignmentSkipsPaddingInTheBlockAcrossBlockEndsAndNotPastTheRangeEnd)
+{
+    const std::vector<UInt8> bytes = Pattern(64);
+    BlockList list(bytes, 16);
+    MemoryCacherRead cacher(list.blocks, 64, 16);
+    ScopedLogCatcher log;
+    CachedReader reader;
+    reader.InitRead(cacher, 8, 24);
+    UInt8 byte = 0;
+    reader.Read(byte);
+    reader.Align4Read();
+    EXPECT_EQ(reader.GetPosition(), 12u) << "padding inside the locked block";
+    reader.Align4Read();
+    EXPECT_EQ(reader.GetPosition(), 12u) << "an aligned position stays";
+    reader.SetPosition(15);
+    reader.Align4Read();
+    EXPECT_EQ(reader.GetPosition(), 16u);
+    UInt32 value = 0;
+    reader.Read(value);
+    EXPECT_EQ(value, 16u | 17u << 8 | 18u << 16 | 19u << 24) << "the padding crossed into the next block";
+    EXPECT_EQ(log.Count(), 0u);
+
+    reader.SetPosition(31);
+    reader.Align4Read(); // the range end itself is a valid position
+    EXPECT_EQ(reader.GetPosition(), 32u);
+    reader.End();
+
+    reader.InitRead(cacher, 8, 22); // the range ends at 30, inside the padding
+    reader.SetPosition(29);
+    reader.Align4Read();
+    EXPECT_TRUE(log.Contains("[Position out of bounds! 32 > 30]"));
+    EXPECT_EQ(reader.GetPosition(), 29u) << "a refused alignment does not move the reader";
+}
+
 TEST(CachedReader, ArrayCountsMustFitTheBytesLeft)
 {
     const std::vector<UInt8> bytes = Pattern(32);
