@@ -63,10 +63,22 @@ void FileCacherRead::DirectRead(void* dst, UInt32 position, UInt32 size)
     std::memset(static_cast<UInt8*>(dst) + got, 0, size - got);
 }
 
-void FileCacherRead::LockCacheBlock(int block, UInt8** begin, UInt8** end)
+FileCacherRead::CacheBlock* FileCacherRead::FindBlock(int block)
 {
+    if (m_LastEntry != nullptr && m_LastBlock == block)
+        return m_LastEntry;
     auto found = m_Blocks.find(block);
     if (found == m_Blocks.end())
+        return nullptr;
+    m_LastBlock = block;
+    m_LastEntry = &found->second;
+    return m_LastEntry;
+}
+
+void FileCacherRead::LockCacheBlock(int block, UInt8** begin, UInt8** end)
+{
+    CacheBlock* found = FindBlock(block);
+    if (found == nullptr)
     {
         // Every resident block may be locked; the cache then grows beyond its count rather than wait,
         // and shrinks back as blocks are unlocked.
@@ -78,9 +90,11 @@ void FileCacherRead::LockCacheBlock(int block, UInt8** begin, UInt8** end)
         const UInt32 wanted =
             start < m_FileSize ? UInt32(std::min<UInt64>(UInt32(m_CacheSize), m_FileSize - start)) : 0;
         entry.validBytes = m_File >= 0 ? UInt32(ReadAt(m_File, entry.data, wanted, start)) : 0;
-        found = m_Blocks.emplace(block, entry).first;
+        found = &m_Blocks.emplace(block, entry).first->second;
+        m_LastBlock = block;
+        m_LastEntry = found;
     }
-    CacheBlock& entry = found->second;
+    CacheBlock& entry = *found;
     ++m_UseCounter;
     ++entry.lockCount;
     entry.lastUse = m_UseCounter;
@@ -90,10 +104,10 @@ void FileCacherRead::LockCacheBlock(int block, UInt8** begin, UInt8** end)
 
 void FileCacherRead::UnlockCacheBlock(int block)
 {
-    auto found = m_Blocks.find(block);
-    if (found == m_Blocks.end())
+    CacheBlock* found = FindBlock(block);
+    if (found == nullptr)
         return;
-    if (--found->second.lockCount == 0 && int(m_Blocks.size()) > m_CacheCount)
+    if (--found->lockCount == 0 && int(m_Blocks.size()) > m_CacheCount)
         EvictLeastRecentlyUsed();
 }
 
@@ -107,6 +121,8 @@ bool FileCacherRead::EvictLeastRecentlyUsed()
     if (victim == m_Blocks.end())
         return false;
     ENGINE_FREE(kMemFile, victim->second.data);
+    if (&victim->second == m_LastEntry)
+        m_LastEntry = nullptr;
     m_Blocks.erase(victim);
     return true;
 }

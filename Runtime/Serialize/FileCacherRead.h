@@ -43,4 +43,9 @@ private:
     int m_File = -1; // descriptor; -1 when the file could not be opened
     UInt32 m_UseCounter = 0;
     std::map<int, CacheBlock> m_Blocks;
+    // The entry found last: objects read one after another mostly lock the same block. Map nodes do
+    // not move, so the pointer holds until that block is evicted.
+    int m_LastBlock = -1;
+    CacheBlock* m_LastEntry = nullptr;
+    CacheBlock* FindBlock(int block);
 };
