@@ -16,12 +16,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -64,7 +61,7 @@ IMPLEMENT_OBJECT_SERIALIZE(SerializeBenchmarkObject)
 
 struct BenchmarkFile
 {
-    std::string path;
+    int rawFile = -1; // the raw read's descriptor of the same file
     UInt64 fileBytes = 0;
     SerializedFile file;
 
@@ -96,17 +93,14 @@ struct BenchmarkFile
         const int fd = mkstemp(name);
         if (fd < 0)
             return;
-        path = name;
         const bool written = write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
-        close(fd);
-        if (written)
-            file.InitializeRead(path, ResourceImageGroup(), MemoryCacherRead::kDefaultBlockSize, kCacheCount,
-                                0);
-    }
-    ~BenchmarkFile()
-    {
-        if (!path.empty())
-            unlink(path.c_str());
+        if (written && file.InitializeRead(name, ResourceImageGroup(), MemoryCacherRead::kDefaultBlockSize,
+                                           kCacheCount, 0))
+            rawFile = fd;
+        else
+            close(fd);
+        // Both descriptors stay open; the name goes at once, so no run leaves the file behind.
+        unlink(name);
     }
 
     static void WriteObject(SerializeBenchmarkObject& object, dynamic_array<UInt8>& data)
@@ -157,7 +151,7 @@ void BM_SerializedFileRawRead(benchmark::State& state)
 {
     BenchmarkFile& file = GetFile(false);
     std::vector<UInt8> destination(file.fileBytes);
-    const int fd = open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = file.rawFile;
     if (fd < 0)
     {
         state.SkipWithError("could not open the benchmark file");
@@ -176,7 +170,6 @@ void BM_SerializedFileRawRead(benchmark::State& state)
         benchmark::DoNotOptimize(destination.data());
         benchmark::ClobberMemory();
     }
-    close(fd);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.fileBytes));
 }
 
