@@ -23,28 +23,5 @@
 // The same for a class whose byte-swapped form is never written (its swapping writer writes nothing).
 #define IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE_NO_SWAPPED_WRITE(CLASS)                                   \
     void CLASS::VirtualRedirectTransfer(StreamedBinaryWrite<true>&) {}                                       \
-    void CLASS::VirtualRedirectTransfer(SafeBinaryRead& transfer)                                            \
-    {                                                                                                        \
-        TransferObjectRootSafe(*this, transfer);                                                             \
-    }                                                                                                        \
-    void CLASS::VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer)                                  \
-    {                                                                                                        \
-        Transfer(transfer);                                                                                  \
-    }                                                                                                        \
-    void CLASS::VirtualRedirectTransfer(ProxyTransfer& transfer)                                             \
-    {                                                                                                        \
-        TransferObjectRootProxy(*this, transfer);                                                            \
-    }                                                                                                        \
-    void CLASS::VirtualRedirectTransfer(RemapPPtrTransfer& transfer)                                         \
-    {                                                                                                        \
-        Transfer(transfer);                                                                                  \
-    }                                                                                                        \
-    void CLASS::VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer)                                 \
-    {                                                                                                        \
-        Transfer(transfer);                                                                                  \
-    }                                                                                                        \
-    void CLASS::VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer)                                \
-    {                                                                                                        \
-        Transfer(transfer);                                                                                  \
-    }                                                                                                        \
+    IMPLEMENT_OBJECT_SERIALIZE_EXCEPT_SWAPPED_WRITE(CLASS)                                                   \
     INSTANTIATE_OBJECT_TRANSFER(CLASS)

@@ -42,11 +42,8 @@ template <class T> void TransferObjectRootProxy(T& object, ProxyTransfer& transf
     transfer.EndTransfer();
 }
 
-#define IMPLEMENT_OBJECT_SERIALIZE(CLASS)                                                                    \
-    void CLASS::VirtualRedirectTransfer(StreamedBinaryWrite<true>& transfer)                                 \
-    {                                                                                                        \
-        Transfer(transfer);                                                                                  \
-    }                                                                                                        \
+// Every redirection but the byte-swapped write, which some classes never write.
+#define IMPLEMENT_OBJECT_SERIALIZE_EXCEPT_SWAPPED_WRITE(CLASS)                                               \
     void CLASS::VirtualRedirectTransfer(SafeBinaryRead& transfer)                                            \
     {                                                                                                        \
         TransferObjectRootSafe(*this, transfer);                                                             \
@@ -71,3 +68,10 @@ template <class T> void TransferObjectRootProxy(T& object, ProxyTransfer& transf
     {                                                                                                        \
         Transfer(transfer);                                                                                  \
     }
+
+#define IMPLEMENT_OBJECT_SERIALIZE(CLASS)                                                                    \
+    void CLASS::VirtualRedirectTransfer(StreamedBinaryWrite<true>& transfer)                                 \
+    {                                                                                                        \
+        Transfer(transfer);                                                                                  \
+    }                                                                                                        \
+    IMPLEMENT_OBJECT_SERIALIZE_EXCEPT_SWAPPED_WRITE(CLASS)
