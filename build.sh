@@ -11,7 +11,8 @@ JOBS=$(nproc)
 PACKAGES=(build-essential cmake ninja-build ccache pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev libglm-dev
           zlib1g-dev libssl-dev libsdl2-dev
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev
+          libmono-2.0-dev mono-runtime mono-mcs)
 
 install_packages() {
     local missing=()
