@@ -1,0 +1,47 @@
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+
+#include <cstring>
+
+GraphicsCaps& GetGraphicsCaps()
+{
+    static GraphicsCaps caps;
+    return caps;
+}
+
+bool FindGLExtension(const char* extensions, const char* name)
+{
+    if (name == nullptr || name[0] == '\0' || std::strchr(name, ' ') != nullptr || extensions == nullptr)
+        return false;
+    const size_t length = std::strlen(name);
+    // An occurrence counts only as a whole blank-separated entry, not inside a longer name.
+    for (const char* found = std::strstr(extensions, name); found != nullptr;
+         found = std::strstr(found + 1, name))
+    {
+        const bool startsEntry = found == extensions || found[-1] == ' ';
+        const char after = found[length];
+        if (startsEntry && (after == '\0' || after == ' '))
+            return true;
+    }
+    return false;
+}
+
+namespace
+{
+GLExtensionStringSource s_ExtensionSource = nullptr;
+const char* s_Extensions = nullptr;
+} // namespace
+
+void SetGLExtensionStringSource(GLExtensionStringSource source)
+{
+    s_ExtensionSource = source;
+    s_Extensions = nullptr;
+}
+
+bool QueryGLExtension(const char* name)
+{
+    if (s_Extensions == nullptr && s_ExtensionSource != nullptr)
+        s_Extensions = s_ExtensionSource(); // a null answer is not kept: the next query asks again
+    if (s_Extensions == nullptr)
+        return false;
+    return FindGLExtension(s_Extensions, name);
+}

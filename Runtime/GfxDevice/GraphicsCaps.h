@@ -1,0 +1,129 @@
+#pragma once
+// GraphicsCaps: the one process-wide record of what the current graphics device can do. It holds the
+// starting values below from static initialisation on; the device fills it when it is created, and
+// the rest of the engine only reads it.
+//
+// Also the two helpers with which the OpenGL devices test for an extension name.
+
+#include "Runtime/Utilities/BaseTypes.h"
+
+#include <string>
+
+struct GraphicsCaps
+{
+    enum
+    {
+        kTextureFormatCount = 14,
+        kRenderTextureFormatCount = 20,
+        kRenderTextureFormatDepth = 1,
+        kRenderTextureFormatDefaultHDR = 9
+    };
+
+    // Identity (written to the log at creation, read by scripts' system information).
+    std::string rendererString;
+    std::string vendorString;
+    std::string driverVersionString;
+    std::string fixedVersionString;  // the device version, e.g. "NULL 1.0 [1.0]"
+    std::string driverLibraryString; // a further driver text
+    float videoMemoryMB = 16.0f;
+    int vendorID = 0;
+    int rendererID = 0;
+
+    // Limits.
+    int shaderLevel = 5;
+    int maxLights = 8;
+    int maxTextureUnits = 1;
+    int maxTextureImageUnits = 1;
+    int maxTextureCoords = 1;
+    int maxTextureSize = 256;
+    int maxCubeMapSize = 64;
+    int maxRenderTextureSize = 128;
+    int maxRenderTargets = 0;
+    int maxAnisoLevel = 0;
+    int maxPresentInterval = 0;
+    int npotSupport = 0;        // 0 none, 1 restricted, 2 full
+    int npotRenderTextures = 0; // as npotSupport
+    int fallbackTextureFormat = 0;
+
+    // Programs and fixed function.
+    bool hasMultitexture = false;
+    bool hasVertexPrograms = false;
+    bool hasFragmentPrograms = false;
+    bool hasPixelShaders11 = false;
+    bool hasGLSL = false;
+    bool fixedFunctionViaShaders = false;
+    bool hasVertexTextures = false;
+    bool hasComputeShaders = false;
+    bool supportsInstancing = false;
+
+    // Textures.
+    bool hasAnisoFilter = false;
+    bool hasMipLevelBias = false;
+    bool hasCubeMaps = false;
+    bool has3DTextures = false;
+    bool hasProjectedTextures = false;
+    bool hasDXTCompression = false;
+    bool hasA8 = false;
+    bool hasL8 = false;
+    bool hasA8L8 = false;
+    bool hasL16 = false;
+    bool hasSRGBReadWrite = false;
+    bool hasAutoMipGeneration = false;
+    bool hasClampTextureAddress = false;
+    bool hasHalfVertexFormats = false;
+    bool supportsTextureFormat[kTextureFormatCount] = {};
+
+    // Blending and stencil.
+    bool hasBlendColorFactors = false;
+    bool hasSeparateAlphaBlend = false;
+    bool hasBlendSub = false;
+    bool hasBlendMinMax = false;
+    bool hasTwoSidedStencil = false;
+
+    // Render textures.
+    bool hasRenderToTexture = false;
+    bool hasRenderToCubemap = false;
+    bool hasMultiSample = false;
+    bool hasStencilInRenderTextures = false;
+    bool hasNativeDepthTexture = false;
+    bool nativeDepthIsINTZ = false;
+    bool hasNativeShadowMap = false;
+    bool hasDF16 = false;
+    bool hasDF24 = false;
+    bool hasINTZ = false;
+    bool hasRAWZ = false;
+    bool hasNULLTarget = false;
+    bool hasRESZ = false;
+    bool usesBGRAVertexColors = false; // vertex colours stored blue, green, red, alpha
+    // Every format starts unsupported but the default high-dynamic-range one, which no device tests.
+    bool supportsRenderTextureFormat[kRenderTextureFormatCount] = {false, false, false, false, false,
+                                                                   false, false, false, false, true};
+
+    // Flags that start true; a device that finds the feature missing lowers them.
+    bool hasFixedFunction = true;        // passes without programs can be drawn
+    bool canClearPartialViewport = true; // the device's own clear works on a partial viewport
+    bool hasGrabPass = true;
+    bool hasRGBMLightmaps = true;
+    bool hasShadowCollectorPass = true; // read only by the shadow-map rendering code
+
+    // Driver workarounds (Direct3D 9).
+    bool oldRadeonTransformFlags = false;
+    bool slowINTZ = false;
+    bool oldGeForceTransformFlags = false;
+    bool buggyRenderToCubemap = false;
+    bool buggyFullscreenAA = false;
+};
+
+// The process-wide record; constructed on first use, so it is valid during static initialisation too.
+GraphicsCaps& GetGraphicsCaps();
+
+// Whether name is one blank-separated entry of extensions. False for a null or empty name, a name
+// holding a blank, or null extensions.
+bool FindGLExtension(const char* extensions, const char* name);
+
+// FindGLExtension against the current OpenGL context's extension string, fetched once through the
+// function installed with SetGLExtensionStringSource and kept for the rest of the process; a null
+// string is not kept, so the next query asks again.
+bool QueryGLExtension(const char* name);
+typedef const char* (*GLExtensionStringSource)();
+void SetGLExtensionStringSource(GLExtensionStringSource source);
