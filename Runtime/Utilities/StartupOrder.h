@@ -22,6 +22,7 @@
 #define kStartupPairMemoryPoolRegistry 310
 #define kStartupRandomSeed 315 // engine random generator, seeded from the time
 #define kStartupPairLzmaDictionary 320
+#define kStartupPairShaderNames 330 // shader property names and keywords fixed at start-up
 #define kStartupOrderLatest 400
 
 struct InitializeCleanupPairRegistrar
