@@ -108,7 +108,7 @@
     PLACEHOLDER(ResourceManager, GlobalGameManager, kConcreteClass)            \
     PLACEHOLDER(NetworkView, Behaviour, kConcreteClass)                        \
     PLACEHOLDER(NetworkManager, GlobalGameManager, kConcreteClass)             \
-    PLACEHOLDER(PreloadData, NamedObject, kConcreteClass)                      \
+    CLASS(PreloadData)                                                         \
     PLACEHOLDER(MovieTexture, Texture, kConcreteClass)                         \
     PLACEHOLDER(ConfigurableJoint, Joint, kConcreteClass)                      \
     PLACEHOLDER(TerrainCollider, Collider, kConcreteClass)                     \
