@@ -16,13 +16,13 @@
     CLASS(Component)                                                           \
     CLASS(LevelGameManager)                                                    \
     CLASS(Transform)                                                           \
-    PLACEHOLDER(TimeManager, GlobalGameManager, kConcreteClass)                \
+    CLASS(TimeManager)                                                         \
     CLASS(GlobalGameManager)                                                   \
     CLASS(Behaviour)                                                           \
     CLASS(GameManager)                                                         \
     PLACEHOLDER(AudioManager, GlobalGameManager, kConcreteClass)               \
     PLACEHOLDER(ParticleAnimator, Component, kConcreteClass)                   \
-    PLACEHOLDER(InputManager, GlobalGameManager, kConcreteClass)               \
+    CLASS(InputManager)                                                        \
     PLACEHOLDER(EllipsoidParticleEmitter, ParticleEmitter, kConcreteClass)     \
     CLASS(Pipeline)                                                            \
     CLASS(EditorExtension)                                                     \
@@ -99,7 +99,7 @@
     PLACEHOLDER(SkinnedMeshRenderer, Renderer, kConcreteClass)                 \
     PLACEHOLDER(FixedJoint, Joint, kConcreteClass)                             \
     PLACEHOLDER(RaycastCollider, Collider, kConcreteClass)                     \
-    PLACEHOLDER(BuildSettings, GlobalGameManager, kConcreteClass)              \
+    CLASS(BuildSettings)                                                       \
     PLACEHOLDER(AssetBundle, NamedObject, kConcreteClass)                      \
     PLACEHOLDER(CharacterController, Collider, kConcreteClass)                 \
     PLACEHOLDER(CharacterJoint, Joint, kConcreteClass)                         \

@@ -1,0 +1,127 @@
+#include "Player/PlayerCommandLine.h"
+
+#include "PlatformDependent/Linux/FilePaths.h"
+#include "PlatformDependent/Linux/ProcessEntry.h"
+#include "PlatformDependent/Linux/SingleInstance.h"
+#include "Player/PlayerSeams.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <cstdio>
+
+namespace
+{
+int s_RequestedScreenWidth = -1;
+int s_RequestedScreenHeight = -1;
+int s_RequestedScreenQuality = -1;
+int s_AdapterIndex = 0;
+bool s_PopupWindow = false;
+bool s_Batchmode = false;
+SingleInstance* s_SingleInstance = nullptr;
+
+// The option's first value as a decimal number when it is at least minimum; otherwise the default.
+int ReadBoundedValue(const char* option, int minimum, int defaultValue)
+{
+    const EngineString value = GetFirstValueForARGV(option);
+    if (value.empty())
+        return defaultValue;
+    const int number = StringToInt(value.c_str());
+    return number >= minimum ? number : defaultValue;
+}
+} // namespace
+
+bool ParseCommandLine()
+{
+    // Linux hands the process its arguments already split, so there is no command line to parse and
+    // no failure to report here.
+    s_Batchmode = IsBatchmode();
+
+    s_RequestedScreenWidth = ReadBoundedValue("screen-width", 300, -1);
+    s_RequestedScreenHeight = ReadBoundedValue("screen-height", 200, -1);
+    s_RequestedScreenQuality = ReadBoundedValue("screen-quality", 1, -1);
+    s_AdapterIndex =
+        HasCommandLineArgument("adapter") ? StringToInt(GetFirstValueForARGV("adapter").c_str()) : 0;
+
+    playerseam::ParseGfxDeviceOptions();
+
+    SetNoDialogs(HasCommandLineArgument("silent-crashes") || HasCommandLineArgument("no-dialogs"));
+
+    bool result = true;
+    if (HasCommandLineArgument("single-instance") && ActivateExistingInstance(GetExecutablePath().c_str()))
+        result = false;
+
+    if (HasCommandLineArgument("cleanedLogFile"))
+    {
+        const EngineString path = GetFirstValueForARGV("cleanedLogFile");
+        FILE* stream = path.empty() ? nullptr : fopen(path.c_str(), "w");
+        if (stream != nullptr)
+            SetCleanedLogFile(stream);
+        else
+            ErrorString(("Could not open the cleaned log file '" + path + "'").c_str());
+    }
+
+    s_PopupWindow = HasCommandLineArgument("popupwindow");
+    return result;
+}
+
+int GetRequestedScreenWidth()
+{
+    return s_RequestedScreenWidth;
+}
+
+int GetRequestedScreenHeight()
+{
+    return s_RequestedScreenHeight;
+}
+
+int GetRequestedScreenQuality()
+{
+    return s_RequestedScreenQuality;
+}
+
+int GetAdapterIndex()
+{
+    return s_AdapterIndex;
+}
+
+bool GetPopupWindow()
+{
+    return s_PopupWindow;
+}
+
+bool GetPlayerBatchmode()
+{
+    return s_Batchmode;
+}
+
+EngineString ChooseLogFilePath(const EngineString& dataFolder)
+{
+    if (HasCommandLineArgument("nolog"))
+        return EngineString();
+    const EngineString chosen = GetFirstValueForARGV("logfile");
+    return chosen.empty() ? JoinPath(dataFolder, "output_log.txt") : chosen;
+}
+
+bool ActivateExistingInstance(const char* executablePath)
+{
+    DeletePlayerSingleInstance();
+    s_SingleInstance =
+        ENGINE_NEW(SingleInstance, kMemDefault)(MakeSingleInstanceName(executablePath).c_str());
+    if (!s_SingleInstance->CheckForOtherInstance() || !s_SingleInstance->FindOtherInstanceWindow())
+        return false;
+    s_SingleInstance->ActivateOtherInstance("dummy");
+    return true;
+}
+
+SingleInstance* GetPlayerSingleInstance()
+{
+    return s_SingleInstance;
+}
+
+void DeletePlayerSingleInstance()
+{
+    ENGINE_DELETE(s_SingleInstance, kMemDefault);
+}

@@ -1,0 +1,183 @@
+#include "Player/PlayerLevelLoading.h"
+
+#include "PlatformDependent/Linux/FilePaths.h"
+#include "PlatformDependent/Linux/FileUtilities.h"
+#include "Player/PlayerSeams.h"
+#include "Runtime/BaseClasses/CollectDependentObjects.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cstdio>
+#include <set>
+#include <vector>
+
+namespace
+{
+int gLoadedLevelIndex = 0;
+// Instance IDs in the order of the requests; duplicates and IDs of dead objects may be in it.
+std::vector<SInt32> gDontDestroyOnLoadList;
+Rand s_LevelRandomGenerators[kLevelRandomGeneratorCount] = {Rand(1), Rand(2), Rand(3), Rand(4), Rand(5)};
+
+EngineString FormatWithName(const char* format, const EngineString& name)
+{
+    char text[1024];
+    snprintf(text, sizeof(text), format, name.c_str());
+    return EngineString(text);
+}
+
+EngineString FormatWithIndex(const char* format, int index)
+{
+    char text[64];
+    snprintf(text, sizeof(text), format, index);
+    return EngineString(text);
+}
+
+Object* ResolveInstanceID(SInt32 instanceID)
+{
+    Object* object = Object::IDToPointer(instanceID);
+    return object != nullptr ? object : ReadObjectFromPersistentManager(instanceID);
+}
+
+// The survivors and everything they reference; requests of objects that no longer exist are dropped
+// (the last request takes the dropped one's place).
+std::set<SInt32> CollectKeepSet()
+{
+    std::set<SInt32> keep;
+    for (size_t i = 0; i < gDontDestroyOnLoadList.size();)
+    {
+        Object* object = ResolveInstanceID(gDontDestroyOnLoadList[i]);
+        if (object != nullptr)
+        {
+            CollectDependentObjects(*object, keep);
+            ++i;
+            continue;
+        }
+        gDontDestroyOnLoadList[i] = gDontDestroyOnLoadList.back();
+        gDontDestroyOnLoadList.pop_back();
+    }
+    return keep;
+}
+} // namespace
+
+void PlayerLoadFirstLevel()
+{
+    std::vector<SInt32>().swap(gDontDestroyOnLoadList);
+    gLoadedLevelIndex = 0;
+    playerseam::RebuildManagerContextFromLoadedManagers();
+    if (playerseam::LoadLevel("mainData", "sharedassets0.assets", 0, 2, true))
+        playerseam::WaitForAllAsyncOperationsToComplete();
+    playerseam::TimeResetTime();
+}
+
+bool ResolveLevelPaths(const EngineString& name, int index, EngineString& levelPath,
+                       EngineString& sharedAssetsPath, int& resolvedIndex)
+{
+    levelPath.clear();
+    sharedAssetsPath.clear();
+    resolvedIndex = -1;
+    if (index == -1)
+    {
+        const EngineString stream = FormatWithName("BuildPlayer-%s", name);
+        if (playerseam::IsStreamLoaded(stream))
+        {
+            levelPath = stream;
+            sharedAssetsPath = FormatWithName("BuildPlayer-%s.sharedAssets", name);
+            return true;
+        }
+        index = playerseam::GetLevelIndex(name);
+    }
+    const EngineString file = playerseam::GetLevelFileName(index);
+    if (file.empty() || !IsFileCreated(PathToAbsolutePath(file.c_str()).c_str()))
+    {
+        char text[1024];
+        snprintf(
+            text, sizeof(text),
+            "Level '%s' (%d) couldn't be loaded because it has not been added to the build settings.\nTo add "
+            "a level to the build settings use the menu File->Build Settings...",
+            name.c_str(), index);
+        DebugStringToFile(static_cast<const char*>(text), 0, "", __LINE__, kError);
+        return false;
+    }
+    levelPath = file;
+    resolvedIndex = index;
+    sharedAssetsPath = FormatWithIndex("sharedassets%d.assets", index);
+    return true;
+}
+
+void CompleteLevelLoad(int index, const EngineString& levelPath, AwakeFromLoadQueue& queue)
+{
+    // The keep mark is the "don't save" hide flag, set only for the length of the level change.
+    const std::set<SInt32> keep = CollectKeepSet();
+    std::vector<Object*> marked;
+    for (SInt32 instanceID : keep)
+    {
+        Object* object = Object::IDToPointer(instanceID);
+        if (object != nullptr && !object->TestHideFlag(Object::kDontSave))
+        {
+            object->SetHideFlagsObjectOnly(object->GetHideFlags() | Object::kDontSave);
+            marked.push_back(object);
+        }
+    }
+
+    playerseam::StopMovieTextures();
+    playerseam::DestroyLevelObjects();
+
+    // Objects that carried the mark before keep it.
+    for (Object* object : marked)
+        object->SetHideFlagsObjectOnly(object->GetHideFlags() & ~Object::kDontSave);
+
+    gLoadedLevelIndex = index;
+    playerseam::IntegrateLoadedLevel(levelPath, queue);
+
+    MessageData data;
+    data.SetInt(index);
+    SendMessageToEveryone(kOnLevelWasLoaded, data);
+    ResetRandomGenerators();
+    playerseam::TimeDidFinishLoadingLevel();
+}
+
+void DontDestroyOnLoad(Object* object)
+{
+    if (gDontDestroyOnLoadList.size() == gDontDestroyOnLoadList.capacity())
+        gDontDestroyOnLoadList.reserve(
+            gDontDestroyOnLoadList.empty() ? 1 : gDontDestroyOnLoadList.capacity() * 2);
+    gDontDestroyOnLoadList.push_back(object != nullptr ? object->GetInstanceID() : 0);
+}
+
+Rand& GetLevelRandomGenerator(int index)
+{
+    return s_LevelRandomGenerators[index];
+}
+
+void ResetRandomGenerators()
+{
+    for (int i = 0; i < kLevelRandomGeneratorCount; ++i)
+        s_LevelRandomGenerators[i].SetSeed(UInt32(i + 1));
+}
+
+int GetLoadedLevelIndex()
+{
+    return gLoadedLevelIndex;
+}
+
+EngineString GetLoadedLevelName()
+{
+    return gLoadedLevelIndex == -1 ? EngineString() : playerseam::GetLevelName(gLoadedLevelIndex);
+}
+
+int GetLevelCount()
+{
+    return playerseam::GetLevelCount();
+}
+
+bool IsLoadingLevel()
+{
+    return playerseam::IsLoadingLevel();
+}
+
+bool CanStreamedLevelBeLoaded(const EngineString& name)
+{
+    return playerseam::IsStreamLoaded(FormatWithName("BuildPlayer-%s", name));
+}

@@ -1,0 +1,347 @@
+// The player loop. Contents:
+//   - state
+//   - PlayerLoop and its fixed steps
+//   - rendering and presenting
+//   - the frame limiter
+//   - pause and focus
+#include "Player/PlayerLoop.h"
+
+#include "Platform/Window/Window.h"
+#include "Player/PlayerSeams.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cmath>
+
+// =====================================================================================================
+// state
+// =====================================================================================================
+namespace
+{
+bool gInsidePlayerLoop = false;
+PlayerPauseState gPlayerPause = kPlayerRunning;
+int gTargetFrameRate = -1;
+bool gFramePendingPresent = false;
+bool gPresentFirstFrame = true;
+
+// Delayed-call kinds the loop runs at its fixed points.
+enum
+{
+    kRunFixedFrameRate = 1,
+    kRunDynamicFrameRate = 2,
+    kRunStartupFrame = 4,
+    kEndOfFrame = 0x20
+};
+
+GameManager* GetGameManagerInSlot(int slot)
+{
+    return static_cast<GameManager*>(GetManagerPtrFromContext(slot));
+}
+
+void UpdateDelayedCalls(int modeMask)
+{
+    if (GetManagerPtrFromContext(ManagerContext::kDelayedCallManager) != nullptr)
+        GetDelayedCallManager().Update(modeMask);
+}
+
+void SendPauseMessage(bool paused)
+{
+    MessageData data;
+    data.SetBool(paused);
+    SendMessageToEveryone(kOnApplicationPause, data);
+}
+
+// One fixed step: physics, fixed behaviours and animation that moves physics.
+void RunFixedStep(bool firstStep)
+{
+    GameManager* physics = GetGameManagerInSlot(ManagerContext::kPhysicsManager);
+    if (firstStep && physics != nullptr)
+        physics->PhysicsResetInterpolatedTransformPosition();
+    playerseam::UpdateAudioFixed();
+    GetFixedBehaviourManager().Update();
+    playerseam::UpdateAnimatorsPhysicsPass(1);
+    playerseam::UpdateAnimation();
+    if (physics != nullptr)
+        physics->PhysicsFixedUpdate();
+    playerseam::UpdateAnimatorsPhysicsPass(2);
+    UpdateDelayedCalls(kRunFixedFrameRate);
+}
+
+void RunFixedSteps(bool playing)
+{
+    bool firstStep = true;
+    while (playerseam::TimeStepFixedTime())
+    {
+        // Fixed time advances while nothing plays, but no step runs.
+        if (!playing)
+            continue;
+        RunFixedStep(firstStep);
+        firstStep = false;
+    }
+}
+} // namespace
+
+// =====================================================================================================
+// PlayerLoop
+// =====================================================================================================
+bool PlayerLoop(bool batchmode)
+{
+    if (gInsidePlayerLoop)
+    {
+        DebugStringToFile("PlayerLoop called recursively!", 0, "", __LINE__, kError);
+        return true;
+    }
+    gInsidePlayerLoop = true;
+
+    playerseam::UpdateSubstanceSystem();
+    if (!batchmode)
+        UpdateCursorInsideWindow();
+
+    const int presentMode = playerseam::GetPresentMode();
+    const bool playing = IsWorldPlaying();
+    if (!batchmode && presentMode == 0 && gFramePendingPresent)
+        PresentFrame();
+    if (presentMode == 0)
+        playerseam::BeginFrameStats();
+
+    PlayerUpdateTime();
+
+    playerseam::UpdateWebStreams();
+    playerseam::UpdatePreloading();
+    playerseam::UpdateRendererSceneAndCaches();
+
+    if (playing)
+        playerseam::InputProcess();
+    UpdateDelayedCalls(kRunStartupFrame);
+
+    GameManager* physics = GetGameManagerInSlot(ManagerContext::kPhysicsManager);
+    if (std::fabs(playerseam::GetTimeScale()) < 0.000001f && physics != nullptr)
+        physics->PhysicsRefreshWhenPaused();
+
+    RunFixedSteps(playing);
+    physics = GetGameManagerInSlot(ManagerContext::kPhysicsManager);
+    if (playing && physics != nullptr)
+        physics->PhysicsDynamicUpdate();
+
+    const bool textFieldInputBefore = playerseam::GetTextFieldInput();
+    playerseam::DispatchGUIEvents();
+    if (playing && playerseam::GetUsesOnMouseEvents())
+        playerseam::SendMouseEvents();
+    playerseam::UpdateNavigation();
+
+    GetBehaviourManager().Update();
+    UpdateDelayedCalls(kRunDynamicFrameRate);
+
+    if (playing)
+    {
+        playerseam::UpdateAnimatorsPass(1);
+        playerseam::UpdateAnimation();
+        playerseam::UpdateAnimatorsPass(2);
+        for (int slot : {int(ManagerContext::kNetworkManager), int(ManagerContext::kMasterServerInterface)})
+            if (GameManager* network = GetGameManagerInSlot(slot))
+                network->NetworkUpdate();
+    }
+
+    playerseam::BeginParticleUpdate();
+    GetLateBehaviourManager().Update();
+    UpdateDelayedCalls(kRunDynamicFrameRate);
+    playerseam::UpdateAudioAndLegacyParticles();
+
+    physics = GetGameManagerInSlot(ManagerContext::kPhysicsManager);
+    if (playing && playerseam::IsValidState() && physics != nullptr)
+        physics->PhysicsSkinnedClothUpdate();
+    playerseam::EndParticleUpdateAndRenderers();
+    if (playerseam::IsValidState())
+    {
+        playerseam::UpdateSkinnedMeshes();
+        playerseam::UpdateMovies();
+    }
+
+    if (!batchmode)
+        PlayerRenderFrame(false);
+    UpdateDelayedCalls(kEndOfFrame);
+    playerseam::EndOfFrameScreenshots();
+    if (!batchmode)
+    {
+        playerseam::EndFrame();
+        PresentAfterFrame(presentMode);
+    }
+
+    playerseam::EndOfFrameRendererScene();
+    playerseam::ScreenUpdate();
+    playerseam::InputEndFrame();
+    playerseam::IncrementGlyphCacheFrame();
+    // Keys held when a text field took the keyboard must not stay down.
+    if (playerseam::GetTextFieldInput() && !textFieldInputBefore)
+        playerseam::ResetInputAxes();
+
+    if (presentMode == 1)
+        playerseam::BeginFrameStats();
+    gInsidePlayerLoop = false;
+    return true;
+}
+
+// =====================================================================================================
+// rendering and presenting
+// =====================================================================================================
+void PlayerRenderFrame(bool presentNow)
+{
+    if (!playerseam::IsInsideFrame())
+        playerseam::BeginFrame();
+    if (!playerseam::IsValidState())
+    {
+        DebugStringToFile("Skipped rendering frame because GfxDevice is in invalid state (device lost)", 0,
+                          "", __LINE__, kLog);
+        playerseam::HandleInvalidState();
+        return;
+    }
+    playerseam::RenderCamerasAndGUI();
+    gFramePendingPresent = true;
+    if (presentNow)
+    {
+        playerseam::EndFrame();
+        playerseam::DevicePresentFrame();
+        gFramePendingPresent = false;
+    }
+}
+
+void PresentFrame()
+{
+    if (!IsPlatformWindowVisible(static_cast<WindowHandle>(playerseam::ScreenGetWindow())))
+        return;
+    playerseam::DevicePresentFrame();
+    gFramePendingPresent = false;
+    playerseam::BeginFrameStats();
+}
+
+void PresentAfterFrame(int presentMode)
+{
+    if (presentMode == 1 || (presentMode == 0 && gPresentFirstFrame))
+        PresentFrame();
+    gPresentFirstFrame = false;
+}
+
+// =====================================================================================================
+// the frame limiter
+// =====================================================================================================
+void PlayerUpdateTime()
+{
+    const int vSync = playerseam::GetVSyncCount();
+    int maxVSync = playerseam::GetMaxVSyncInterval();
+    // A windowed Direct3D 9 device presents at most once per refresh.
+    if (!playerseam::ScreenIsFullScreen() && playerseam::IsGfxDeviceD3D9() && maxVSync > 1)
+        maxVSync = 1;
+    if (vSync == 0 || vSync > maxVSync)
+        playerseam::TimeSleep(GetFrameRateLimit(vSync));
+    playerseam::TimeUpdate();
+}
+
+float GetFrameRateLimit(int vSync)
+{
+    float rate = float(gTargetFrameRate);
+    if (vSync > 0)
+    {
+        int refresh = playerseam::ScreenGetRefreshRate();
+        if (refresh <= 0)
+            refresh = 60;
+        rate = float(refresh) / float(vSync);
+    }
+    if (rate <= 0.0f || rate > 1000.0f)
+        return 1000.0f;
+    return rate;
+}
+
+void UpdateCursorInsideWindow()
+{
+    // The window layer reports the pointer through mouse-move messages only; without a pointer
+    // position to ask for, the cursor counts as inside while the window has the keyboard focus.
+    WindowHandle window = static_cast<WindowHandle>(playerseam::ScreenGetWindow());
+    playerseam::ScreenSetIsCursorInsideWindow(window != nullptr && GetKeyboardFocusWindow() == window);
+}
+
+// =====================================================================================================
+// pause and focus
+// =====================================================================================================
+PlayerPauseState GetPlayerPause()
+{
+    return gPlayerPause;
+}
+
+void SetPlayerPauseStateOnly(PlayerPauseState state)
+{
+    gPlayerPause = state;
+}
+
+void SetPlayerPause(PlayerPauseState state)
+{
+    if (state == gPlayerPause || (gPlayerPause == kPlayerPaused && state == kPlayerPausing))
+        return;
+    if (!playerseam::HasBuildSettings())
+        return;
+    playerseam::SetAudioPause(state != kPlayerRunning);
+    playerseam::TimeSetPause(state == kPlayerPaused);
+    if (state == kPlayerPaused)
+    {
+        playerseam::ScreenSetIsCursorInsideWindow(false);
+        playerseam::ScreenSetAllowCursorLock(false);
+    }
+    else if (state == kPlayerRunning)
+        playerseam::ResetInput();
+    gPlayerPause = state;
+    if (state != kPlayerPausing)
+        SendPauseMessage(state == kPlayerPaused);
+}
+
+void SendApplicationFocus(bool focused)
+{
+    if (!playerseam::HasBuildSettings())
+        return;
+    // Content made with 2.6.1f3 or earlier never hears about focus; decided once per run.
+    static const bool s_SendFocus = playerseam::IsContentNewerThan261f3();
+    if (!s_SendFocus)
+        return;
+    MessageData data;
+    data.SetBool(focused);
+    SendMessageToEveryone(kOnApplicationFocus, data);
+}
+
+void SendInitialPauseAndFocus()
+{
+    SendPauseMessage(gPlayerPause == kPlayerPaused);
+    SendApplicationFocus(playerseam::ScreenHasFocus());
+}
+
+int GetTargetFrameRate()
+{
+    return gTargetFrameRate;
+}
+
+void SetTargetFrameRate(int frameRate)
+{
+    gTargetFrameRate = frameRate;
+}
+
+bool GetRunInBackground()
+{
+    return playerseam::HasPlayerSettings() && playerseam::GetRunInBackgroundSetting();
+}
+
+void SetRunInBackground(bool runInBackground)
+{
+    if (runInBackground == playerseam::GetRunInBackgroundSetting())
+        return;
+    playerseam::SetRunInBackgroundSetting(runInBackground);
+    if (runInBackground && gPlayerPause != kPlayerRunning)
+    {
+        playerseam::SetAudioPause(false);
+        playerseam::TimeSetPause(false);
+        playerseam::ResetInput();
+        gPlayerPause = kPlayerRunning;
+        SendPauseMessage(false);
+    }
+}

@@ -1,0 +1,134 @@
+#pragma once
+// The player's calls into areas that are not (yet) part of this engine, in one place. Each function
+// is named after the operation the player needs; where the area exists it forwards to it, otherwise it
+// does what a player without that area does (nothing, or the neutral answer given below). Everything
+// else in Player/ calls the areas directly.
+
+#include "Runtime/Utilities/EngineString.h"
+
+class AwakeFromLoadQueue;
+
+namespace playerseam
+{
+// ---- managed runtime ----------------------------------------------------------------------------------
+// Loads the runtime from the data folder's "Mono" folder with the "Managed" and "Mono" assembly
+// folders; true when there is nothing to load.
+bool LoadManagedRuntime(const EngineString& dataFolder, const EngineString& logPath);
+void CleanupManagedRuntime();
+void UnloadManagedRuntime();
+
+// ---- engine initialisation, global managers, persistent storage ---------------------------------------
+void CreatePersistentManager(const EngineString& resourcesFolder);
+void DeletePersistentManager();
+bool InitializeEngineNoGraphics();
+EngineString PreloadGlobalManagers(const char* path);
+bool InitializeEngineGraphics(bool batchmode);
+EngineString LoadGlobalManagers(const char* path);
+void CleanupEngine();
+
+// ---- preload manager and levels ----------------------------------------------------------------------
+void RebuildManagerContextFromLoadedManagers();
+// Queues a level load (load modes: 0 single, 1 additive, 2 first level); false when nothing was queued.
+bool LoadLevel(const EngineString& levelPath, const EngineString& sharedAssetsPath, int index, int mode,
+               bool mustCompleteNextFrame);
+void WaitForAllAsyncOperationsToComplete();
+void UpdatePreloading();
+bool IsLoadingLevel();
+void StopPreloadManager();
+void DeletePreloadManager();
+bool IsStreamLoaded(const EngineString& path);
+// Destroys every game object of the world without the keep mark (nor bit 0x80000).
+void DestroyLevelObjects();
+void IntegrateLoadedLevel(const EngineString& levelPath, AwakeFromLoadQueue& queue);
+
+// ---- settings managers -------------------------------------------------------------------------------
+bool HasBuildSettings();
+int GetLevelCount();
+EngineString GetLevelFileName(int index); // empty out of range
+EngineString GetLevelName(int index);     // empty out of range
+int GetLevelIndex(const EngineString& name);
+bool GetUsesOnMouseEvents();
+bool IsContentNewerThan261f3(); // the build settings' m_Version later than "2.6.1f3"
+bool HasPlayerSettings();
+EngineString GetProductName();
+bool GetRunInBackgroundSetting();
+void SetRunInBackgroundSetting(bool value);
+bool GetResizableWindow();
+int GetVSyncCount(); // of the current quality level; 0 without quality settings
+
+// ---- time and input ----------------------------------------------------------------------------------
+void TimeUpdate();
+bool TimeStepFixedTime();
+void TimeSleep(float frameRate); // sleep, then spin, until one frame at that rate has passed
+void TimeResetTime();
+void TimeSetPause(bool paused);
+void TimeDidFinishLoadingLevel();
+float GetTimeScale();
+void InputProcess();
+void InputEndFrame();
+void ResetInputAxes();
+void ResetInput(); // the raw-input layer's pending state, then the axes
+bool GetTextFieldInput();
+bool GetInputShouldQuit();
+void SetInputShouldQuit(bool quit);
+
+// ---- graphics device ---------------------------------------------------------------------------------
+void ParseGfxDeviceOptions();
+void ForceNullGfxDevice(); // batch mode
+bool HasGfxDevice();
+bool IsGfxDeviceNull();   // kGfxRendererNull or no device
+bool IsGfxDeviceD3D9();   // kGfxRendererD3D9
+bool IsGfxDeviceOpenGL(); // kGfxRendererOpenGL
+bool IsReadyToBeginFrame();
+bool IsValidState();
+bool IsInsideFrame();
+int GetPresentMode();
+int GetMaxVSyncInterval(); // the largest present interval the device supports (0, 1 or 2)
+void BeginFrameStats();
+void BeginFrame();
+void EndFrame();
+void DevicePresentFrame();
+void HandleInvalidState();
+void DestroyGfxDevice();
+
+// ---- screen ------------------------------------------------------------------------------------------
+// The screen manager's window and size (the window's client size, full screen never).
+void ScreenSetWindow(void* window);
+void* ScreenGetWindow();
+bool ScreenIsFullScreen();
+void ScreenSetFullscreen(bool fullScreen);
+int ScreenGetWidth();
+int ScreenGetHeight();
+int ScreenGetRefreshRate();
+bool ScreenHasFocus();
+bool ScreenOnWindowResized(int width, int height);
+void ScreenSetAllowCursorLock(bool allow);
+void ScreenSetIsCursorInsideWindow(bool inside);
+void ScreenSetShowCursor(bool show);
+void ScreenUpdate();
+
+// ---- frame steps of areas this player does not have yet (each does nothing) ---------------------------
+void UpdateSubstanceSystem();
+void UpdateWebStreams();
+void UpdateRendererSceneAndCaches();
+void UpdateAudioFixed();
+void UpdateAnimatorsPhysicsPass(int pass);
+void UpdateAnimation();
+void DispatchGUIEvents();
+void SendMouseEvents();
+void UpdateNavigation();
+void UpdateAnimatorsPass(int pass);
+void BeginParticleUpdate();
+void UpdateAudioAndLegacyParticles();
+void EndParticleUpdateAndRenderers();
+void UpdateSkinnedMeshes();
+void UpdateMovies();
+void RenderCamerasAndGUI();
+void EndOfFrameScreenshots();
+void EndOfFrameRendererScene();
+void IncrementGlyphCacheFrame();
+void StopMovieTextures();
+void SetAudioPause(bool paused);
+void ShutdownRawInput();
+void RawInputFrameUpdate(bool paused);
+} // namespace playerseam

@@ -1,0 +1,290 @@
+// The player's run. Contents:
+//   - the process-wide run time (RuntimeInitialize / RuntimeCleanup)
+//   - PlayerWinMain
+//   - the two engine start-up steps
+//   - the quit paths
+#include "Player/PlayerStartup.h"
+
+#include "PlatformDependent/Linux/FilePaths.h"
+#include "PlatformDependent/Linux/FileUtilities.h"
+#include "PlatformDependent/Linux/PlayerCrashHandler.h"
+#include "PlatformDependent/Linux/ProcessEntry.h"
+#include "Player/DataFolder.h"
+#include "Player/PlayerCommandLine.h"
+#include "Player/PlayerLevelLoading.h"
+#include "Player/PlayerLoop.h"
+#include "Player/PlayerSeams.h"
+#include "Player/PlayerState.h"
+#include "Player/PlayerWindow.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/InitializeAndCleanup.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/LogFile.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/ProcessorFeatures.h"
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+// =====================================================================================================
+// the process-wide run time
+// =====================================================================================================
+namespace
+{
+bool s_RuntimeInitialized = false;
+
+void RuntimeCleanup()
+{
+    if (!s_RuntimeInitialized)
+        return;
+    s_RuntimeInitialized = false;
+    CallCleanupCallbacks();
+    ClearCurrentDirectoryPath();
+    CleanupMemory();
+}
+
+void RuntimeInitialize()
+{
+    if (s_RuntimeInitialized)
+        return;
+    s_RuntimeInitialized = true;
+    Thread::mainThreadId = Thread::GetCurrentThreadID();
+    InitializeMemory();
+    CallInitializeCallbacks();
+    atexit(RuntimeCleanup);
+}
+
+// The class styles of the main window's class (redraw on size changes, double clicks, own context).
+const UInt32 kPlayerWindowClassStyles = 0x2B;
+
+// Steps 16 to 21 of start-up outside batch mode: the screen is set up for the main window. The
+// screen selector, the player preferences, raw input and resolution switching are not part of this
+// player yet, so what is left is allowing the cursor to be locked.
+void PrepareScreenForMainWindow()
+{
+    playerseam::ScreenSetAllowCursorLock(true);
+}
+} // namespace
+
+// =====================================================================================================
+// PlayerWinMain
+// =====================================================================================================
+int PlayerWinMain(int argc, const char* const* argv)
+{
+    // Numbers are written and read with the "C" conventions for the whole run.
+    const char* previousLocale = setlocale(LC_ALL, nullptr);
+    const std::string savedLocale = previousLocale != nullptr ? previousLocale : "C";
+    setlocale(LC_ALL, "C");
+
+    RuntimeInitialize();
+
+    if (gProcessorFeatures.detected && !gProcessorFeatures.hasSSE2)
+    {
+        AppendErrorMessage("This product requires a SSE2 capable CPU to run.");
+        ExitWithErrorDialog("SSE2 required");
+    }
+
+    SetupArgv(argc, argv);
+    if (ParseCommandLine())
+    {
+        // Being told to end (SIGINT, SIGTERM) is closing the window.
+        InstallCloseSignalHandlers();
+
+        const EngineString& dataFolder = GetDataFolder();
+        if (dataFolder.empty())
+        {
+            const EngineString name = GetLastPathComponent(StripPathExtension(GetExecutablePath()));
+            AppendErrorMessage("There should be '%s_Data'\r\nfolder next to the executable", name.c_str());
+            ExitWithErrorDialog("Data folder not found");
+        }
+
+        // The log starts empty every run.
+        const EngineString logPath = SetLogFilePath(ChooseLogFilePath(dataFolder));
+        if (!logPath.empty())
+            std::remove(logPath.c_str());
+
+        CreatePlayerCrashHandler(GetExecutableFolder().c_str());
+
+        if (!playerseam::LoadManagedRuntime(dataFolder, logPath))
+            ExitWithErrorDialog("Failed to load mono");
+        if (!PlayerInitEngineNoGraphics(dataFolder, dataFolder))
+            ExitWithErrorDialog("Failed to initialize player");
+
+        RegisterWindowClass(kPlayerWindowClassName, PlayerMainWndProc, kPlayerWindowClassStyles);
+        const bool batchmode = GetPlayerBatchmode();
+        BatchModeWindow* batchModeWindow = nullptr;
+        if (batchmode)
+        {
+            playerseam::ForceNullGfxDevice();
+            batchModeWindow = CreateBatchModeWindow(playerseam::GetProductName().c_str());
+            if (batchModeWindow == nullptr)
+                ExitWithErrorDialog("Failed to create batch mode window.");
+            gMainWindow = batchModeWindow->GetWindowHandle();
+            playerseam::ScreenSetWindow(gMainWindow);
+        }
+        else
+            CreateMainWindow();
+
+        if (!PlayerInitEngineGraphics(false))
+            ExitWithErrorDialog("Failed to initialize player");
+
+        PlayerLoadFirstLevel();
+        SendInitialPauseAndFocus();
+        if (!batchmode)
+            PrepareScreenForMainWindow();
+
+        gPlayerRunning = true;
+        if (batchmode)
+        {
+            PlayerMessageLoop();
+            batchModeWindow->Destroy();
+        }
+        else
+        {
+            ShowPlatformWindow(gMainWindow, true);
+            SetKeyboardFocusWindow(gMainWindow);
+            PlayerMessageLoop();
+        }
+
+        playerseam::ScreenSetShowCursor(true);
+        FinalPlayerShutdown();
+
+        playerseam::UnloadManagedRuntime();
+        ShutdownWindowLayer();
+        CloseLogFile();
+        DeletePlayerCrashHandler();
+    }
+    DeletePlayerSingleInstance();
+
+    setlocale(LC_ALL, savedLocale.c_str());
+    RuntimeCleanup();
+    return 0;
+}
+
+// =====================================================================================================
+// the two engine start-up steps
+// =====================================================================================================
+bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineString& resourcesFolder)
+{
+    if (!IsFileCreated(JoinPath(dataFolder, "mainData").c_str()))
+    {
+        ConsolePrintf("No mainData file was found, quitting player!\n");
+        return false;
+    }
+    playerseam::CreatePersistentManager(resourcesFolder);
+    SetCurrentDirectoryPath(dataFolder.c_str());
+    if (!playerseam::InitializeEngineNoGraphics())
+    {
+        ConsolePrintf("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return false;
+    }
+    const EngineString error = playerseam::PreloadGlobalManagers("mainData");
+    if (!error.empty())
+    {
+        AppendErrorMessage("%s", error.c_str());
+        ConsolePrintf("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool PlayerInitEngineGraphics(bool batchmode)
+{
+    if (!playerseam::InitializeEngineGraphics(batchmode))
+    {
+        AppendErrorMessage("InitializeEngineGraphics failed");
+        ConsolePrintf("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        return false;
+    }
+    const EngineString error = playerseam::LoadGlobalManagers("mainData");
+    if (!error.empty())
+    {
+        ConsolePrintf("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// =====================================================================================================
+// the quit paths
+// =====================================================================================================
+bool NotifyPlayerQuit(bool forceQuit)
+{
+    if (GetManagerPtrFromContext(ManagerContext::kPlayerSettings) == nullptr)
+        return true;
+    playerseam::SetInputShouldQuit(true);
+    MessageData data;
+    SendMessageToEveryone(kOnApplicationQuit, data);
+    if (!forceQuit && !playerseam::GetInputShouldQuit())
+        return false;
+
+    playerseam::StopMovieTextures();
+    for (int slot : {int(ManagerContext::kNetworkManager), int(ManagerContext::kMasterServerInterface)})
+        if (GameManager* network = static_cast<GameManager*>(GetManagerPtrFromContext(slot)))
+            network->NetworkOnApplicationQuit();
+    playerseam::ScreenSetShowCursor(true);
+    playerseam::ScreenSetIsCursorInsideWindow(false);
+    playerseam::ScreenSetAllowCursorLock(false);
+    playerseam::StopPreloadManager();
+    return true;
+}
+
+bool PlayerCleanup(bool cleanupEngine, bool forceQuit)
+{
+    // No frame runs while scripts hear about the quit.
+    SetPlayerPauseStateOnly(kPlayerPaused);
+    if (!NotifyPlayerQuit(forceQuit))
+    {
+        SetPlayerPauseStateOnly(kPlayerRunning);
+        return false;
+    }
+    playerseam::DeletePreloadManager();
+    if (cleanupEngine)
+    {
+        playerseam::CleanupEngine();
+        playerseam::CleanupManagedRuntime();
+    }
+    playerseam::ShutdownRawInput();
+    playerseam::DeletePersistentManager();
+    return true;
+}
+
+bool TryQuitPlayer(bool postQuitMessage)
+{
+    if (gPlayerShutDown || gPlayerQuitting)
+        return true;
+    gPlayerRunning = false;
+    if (!PlayerCleanup(true, false))
+    {
+        gPlayerRunning = true;
+        return false;
+    }
+    gPlayerQuitting = true;
+    if (postQuitMessage)
+        PostQuitWindowMessage(0);
+    return true;
+}
+
+void FinalPlayerShutdown()
+{
+    if (gPlayerShutDown)
+        return;
+    if (!gPlayerQuitting)
+    {
+        gPlayerRunning = false;
+        // A script cannot stop this one: shutdown goes on either way.
+        if (PlayerCleanup(true, false))
+            gPlayerQuitting = true;
+    }
+    playerseam::DestroyGfxDevice();
+    gPlayerShutDown = true;
+    gPlayerRunning = false;
+}

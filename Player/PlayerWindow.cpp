@@ -1,0 +1,352 @@
+// The player's windows and message loop. Contents:
+//   - window classes
+//   - the main window and its window procedure
+//   - the message loop
+//   - the batch-mode window
+#include "Player/PlayerWindow.h"
+
+#include "PlatformDependent/Linux/ProcessEntry.h"
+#include "PlatformDependent/Linux/SingleInstance.h"
+#include "Player/PlayerCommandLine.h"
+#include "Player/PlayerLoop.h"
+#include "Player/PlayerSeams.h"
+#include "Player/PlayerStartup.h"
+#include "Player/PlayerState.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+const char kPlayerWindowClassName[] = "ZeltaWndClass";
+
+// =====================================================================================================
+// window classes
+// =====================================================================================================
+bool RegisterWindowClass(const char* className, WindowProcedure procedure, UInt32 classStyles)
+{
+    if (RegisterPlatformWindowClass(className, procedure, classStyles))
+        return true;
+    ConsolePrintf("Failed to register window class %s: %s\n", className, "the class is already registered");
+    return false;
+}
+
+void UnregisterWindowClass(const char* className)
+{
+    UnregisterPlatformWindowClass(className);
+}
+
+// =====================================================================================================
+// the main window and its window procedure
+// =====================================================================================================
+void CreateMainWindow()
+{
+    const UInt32 style = playerseam::GetResizableWindow()
+                             ? UInt32(kWindowStyleOverlapped)
+                             : UInt32(kWindowStyleCaption | kWindowStyleSystemMenu | kWindowStyleMinimizeBox);
+    WindowHandle window = CreatePlatformWindow(kPlayerWindowClassName, "", style, 320, 240, nullptr);
+    if (window == nullptr)
+        ExitWithErrorDialog("Failed to create window");
+    gMainWindow = window;
+    playerseam::ScreenSetWindow(window);
+    SetPlatformWindowTitle(window, playerseam::GetProductName().c_str());
+}
+
+bool HandleWindowResize(int width, int height)
+{
+    return playerseam::ScreenOnWindowResized(width, height);
+}
+
+namespace
+{
+void OnActivate(WindowHandle window, bool activated)
+{
+    if (!activated)
+    {
+        if (gWindowActive && !gPlayerQuitting)
+        {
+            if (playerseam::IsGfxDeviceOpenGL())
+                playerseam::ScreenSetFullscreen(false);
+            playerseam::ScreenSetAllowCursorLock(false);
+            if (!GetRunInBackground())
+                SetPlayerPause(kPlayerPausing);
+        }
+        gWindowActive = false;
+        return;
+    }
+    if (!gWindowActive)
+    {
+        SetPlayerPause(kPlayerRunning);
+        playerseam::ScreenSetAllowCursorLock(true);
+    }
+    SetKeyboardFocusWindow(window);
+    gWindowActive = true;
+}
+
+// The last frame again, for a window uncovered while paused.
+void RepaintPausedFrame()
+{
+    playerseam::BeginFrame();
+    if (playerseam::IsValidState())
+        playerseam::RenderCamerasAndGUI();
+    playerseam::EndFrame();
+    playerseam::DevicePresentFrame();
+}
+
+intptr_t CommonTail(WindowHandle window, UInt32 message, uintptr_t wParam, intptr_t lParam)
+{
+    // Raw input, GUI events and the cursor belong to layers this player does not have yet; what is
+    // left is the system's default answer.
+    return DefaultWindowProcedure(window, message, wParam, lParam);
+}
+} // namespace
+
+intptr_t PlayerMainWndProc(WindowHandle window, UInt32 message, uintptr_t wParam, intptr_t lParam)
+{
+    SingleInstance* singleInstance = GetPlayerSingleInstance();
+    if (singleInstance != nullptr && message == singleInstance->GetIdentityMessage())
+        return intptr_t(message);
+
+    switch (message)
+    {
+    case kWindowMessageSize:
+        if (wParam != kWindowSizeMinimized)
+            HandleWindowResize(LowWord(lParam), HighWord(lParam));
+        break;
+    case kWindowMessageExitSizeMove:
+    {
+        int width = 0, height = 0;
+        GetPlatformWindowClientSize(window, width, height);
+        HandleWindowResize(width, height);
+        break;
+    }
+    case kWindowMessageDestroy:
+        gPlayerQuitting = true;
+        gPlayerRunning = false;
+        PostQuitWindowMessage(0);
+        break;
+    case kWindowMessageActivate:
+        OnActivate(window, LowWord(intptr_t(wParam)) != 0);
+        break;
+    case kWindowMessageSetFocus:
+        SendApplicationFocus(true);
+        break;
+    case kWindowMessageKillFocus:
+        SendApplicationFocus(false);
+        break;
+    case kWindowMessagePaint:
+        if (gPlayerRunning && GetPlayerPause() == kPlayerPaused)
+            RepaintPausedFrame();
+        return 0;
+    case kWindowMessageClose:
+        if (!TryQuitPlayer(false))
+            return 0;
+        // An OpenGL context must go before its window.
+        if (playerseam::IsGfxDeviceOpenGL())
+            FinalPlayerShutdown();
+        DestroyPlatformWindow(window);
+        UnregisterWindowClass(kPlayerWindowClassName);
+        if (window == gMainWindow)
+            gMainWindow = nullptr;
+        return 0;
+    case kWindowMessageEraseBackground:
+        return 1;
+    case kWindowMessageGetMinMaxInfo:
+    {
+        WindowMinMaxInfo* info = reinterpret_cast<WindowMinMaxInfo*>(lParam);
+        info->minTrackWidth = 128;
+        info->minTrackHeight = 128;
+        break;
+    }
+    case kWindowMessageSysKeyDown:
+        if (wParam == kWindowKeyReturn && (lParam & kKeyRepeatBit) == 0)
+        {
+            playerseam::ScreenSetFullscreen(!playerseam::ScreenIsFullScreen());
+            return 0;
+        }
+        break;
+    case kWindowMessageSysCommand:
+    {
+        const uintptr_t command = wParam & 0xFFF0;
+        if (command == kWindowSysCommandKeyMenu || command == kWindowSysCommandScreenSave ||
+            command == kWindowSysCommandMonitorPower)
+            return 0;
+        break;
+    }
+    default:
+        break;
+    }
+    return CommonTail(window, message, wParam, lParam);
+}
+
+// =====================================================================================================
+// the message loop
+// =====================================================================================================
+namespace
+{
+// A later start with "single-instance" hands its activation over: the window comes to the front.
+void ServiceOtherInstances()
+{
+    SingleInstance* singleInstance = GetPlayerSingleInstance();
+    if (singleInstance == nullptr)
+        return;
+    EngineStringArray texts;
+    singleInstance->ServiceOtherInstances(texts);
+    if (!texts.empty() && gMainWindow != nullptr && !IsBatchmode())
+    {
+        ShowPlatformWindow(gMainWindow, true);
+        SetKeyboardFocusWindow(gMainWindow);
+    }
+}
+
+bool ShouldPeekWithoutWaiting()
+{
+    return gWindowActive || (!gPlayerQuitting && GetRunInBackground()) || GetPlayerPause() == kPlayerPausing;
+}
+
+// A turn with no message waiting: run a frame unless quitting, paused or the device is not ready.
+void RunIdleTurn()
+{
+    if (gPlayerQuitting)
+        return;
+    if (playerseam::HasGfxDevice() && !playerseam::IsReadyToBeginFrame())
+        return;
+    if (playerseam::HasGfxDevice() && playerseam::IsGfxDeviceD3D9() && !playerseam::IsValidState())
+        Thread::Sleep(0.1);
+    if (playerseam::GetInputShouldQuit())
+    {
+        if (gPlayerShutDown || gPlayerQuitting)
+            return;
+        gPlayerRunning = false;
+        if (PlayerCleanup(true, false))
+        {
+            gPlayerQuitting = true;
+            PostQuitWindowMessage(0);
+            return;
+        }
+        gPlayerRunning = true;
+    }
+    if (GetPlayerPause() == kPlayerPaused)
+        return;
+    if (GetPlayerPause() == kPlayerPausing)
+        SetPlayerPause(kPlayerPaused);
+    playerseam::RawInputFrameUpdate(GetPlayerPause() != kPlayerRunning);
+    PlayerLoop(IsBatchmode());
+}
+} // namespace
+
+int PlayerMessageLoop()
+{
+    // Linux timers are precise to well under a millisecond, so there is no timer resolution to raise.
+    WindowMessage message;
+    PeekWindowMessage(message, false);
+    for (;;)
+    {
+        ServiceOtherInstances();
+        bool taken = true;
+        if (ShouldPeekWithoutWaiting())
+            taken = PeekWindowMessage(message, true);
+        else
+            GetWindowMessage(message);
+        if (taken)
+        {
+            if (message.message == kWindowMessageQuit)
+                return int(message.wParam);
+            DispatchWindowMessage(message);
+            continue;
+        }
+        RunIdleTurn();
+    }
+}
+
+// =====================================================================================================
+// the batch-mode window
+// =====================================================================================================
+namespace
+{
+const char kBatchModeWindowClassName[] = "Zelta.BatchModeWindow";
+int s_BatchModeClassReferences = 0;
+
+bool RegisterBatchModeWindowClass()
+{
+    // The Windows shell version check has no counterpart here: every Linux system qualifies.
+    if (s_BatchModeClassReferences == 0 &&
+        !RegisterPlatformWindowClass(kBatchModeWindowClassName, BatchModeWindowProc, 0))
+    {
+        AppendErrorMessage("Failed to register batch mode window class: %s",
+                           "the class is already registered");
+        return false;
+    }
+    ++s_BatchModeClassReferences;
+    return true;
+}
+
+void UnregisterBatchModeWindowClass()
+{
+    if (s_BatchModeClassReferences == 0 || --s_BatchModeClassReferences > 0)
+        return;
+    if (!UnregisterPlatformWindowClass(kBatchModeWindowClassName))
+        ConsolePrintf("Failed to unregister batch mode window class: %s\n",
+                      "a window of the class still exists");
+}
+} // namespace
+
+BatchModeWindow* CreateBatchModeWindow(const char* title)
+{
+    if (!RegisterBatchModeWindowClass())
+    {
+        AppendErrorMessage("Failed to create batch mode window.");
+        return nullptr;
+    }
+    BatchModeWindow* object = ENGINE_NEW(BatchModeWindow, kMemDefault)();
+    if (CreatePlatformWindow(kBatchModeWindowClassName, title, kWindowStyleNone, 320, 240, object) == nullptr)
+    {
+        AppendErrorMessage("Failed to create batch mode window: %s",
+                           InitializeWindowLayer() ? "the window could not be made"
+                                                   : "no video driver could be started");
+        ENGINE_DELETE(object, kMemDefault);
+        UnregisterBatchModeWindowClass();
+        return nullptr;
+    }
+    return object;
+}
+
+void BatchModeWindow::Destroy()
+{
+    BatchModeWindow* self = this;
+    if (m_Window != nullptr && !DestroyPlatformWindow(m_Window))
+        ConsolePrintf("Failed to destroy batch mode window: %s\n", "the window no longer exists");
+    ENGINE_DELETE(self, kMemDefault);
+    UnregisterBatchModeWindowClass();
+}
+
+intptr_t BatchModeWindowProc(WindowHandle window, UInt32 message, uintptr_t wParam, intptr_t lParam)
+{
+    switch (message)
+    {
+    case kWindowMessageCreate:
+    {
+        BatchModeWindow* object = reinterpret_cast<BatchModeWindow*>(lParam);
+        object->m_Window = window;
+        SetPlatformWindowUserData(window, object);
+        return 0;
+    }
+    case kWindowMessageDestroy:
+    {
+        BatchModeWindow* object = static_cast<BatchModeWindow*>(GetPlatformWindowUserData(window));
+        PostQuitWindowMessage(0);
+        if (object != nullptr)
+            object->m_Window = nullptr;
+        SetPlatformWindowUserData(window, nullptr);
+        return 0;
+    }
+    case kWindowMessageClose:
+        // Through the player's quit attempt, which also marks the player as quitting, so that the
+        // shutdown after the loop does not clean the engine up a second time.
+        if (TryQuitPlayer(false) && !DestroyPlatformWindow(window))
+            ConsolePrintf("Failed to destroy batch mode window: %s\n", "the window no longer exists");
+        return 0;
+    default:
+        return DefaultWindowProcedure(window, message, wParam, lParam);
+    }
+}

@@ -1,0 +1,100 @@
+#!/bin/sh
+# End-to-end tests of the player executable on data folders written by the asset tool: the data-folder
+# rules, the start-up failure without one, the log file rules, and quitting on SIGINT / SIGTERM.
+#
+# usage: RunPlayerTests.sh PLAYER ASSETTOOL WORKDIR
+set -u
+PLAYER=$1
+TOOL=$2
+WORK=$3
+FAILURES=0
+
+rm -rf "$WORK"
+mkdir -p "$WORK" || exit 1
+unset ZELTA_LOG_FILE DISPLAY WAYLAND_DISPLAY
+
+fail() {
+    echo "FAIL: $*"
+    FAILURES=$((FAILURES + 1))
+}
+
+# A game folder: $1 folder, $2 executable name; the data folder is made by the caller.
+make_game() {
+    mkdir -p "$1" && cp "$PLAYER" "$1/$2"
+}
+
+# A minimal "mainData" in folder $1.
+make_main_data() {
+    mkdir -p "$1"
+    printf 'object GameObject 1 { m_Name = "Main" }\n' > "$WORK/main.txt"
+    "$TOOL" build "$WORK/main.txt" "$1/mainData" || fail "assettool could not build mainData"
+}
+
+# Runs the player $1 with the remaining arguments for a moment, then sends SIGNAL (default INT);
+# leaves the exit code in STATUS and the output in $WORK/out.txt.
+SIGNAL=INT
+run_and_signal() {
+    player=$1
+    shift
+    "$player" "$@" > "$WORK/out.txt" 2>&1 &
+    pid=$!
+    sleep 1
+    kill -s $SIGNAL $pid 2>/dev/null
+    # Wait at most 20 s for the player to end.
+    waited=0
+    while kill -0 $pid 2>/dev/null && [ $waited -lt 200 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    if kill -0 $pid 2>/dev/null; then
+        kill -s KILL $pid
+        fail "$player did not end after SIG$SIGNAL"
+    fi
+    wait $pid
+    STATUS=$?
+}
+
+# ---- no data folder: exit code 1 with the reason ---------------------------------------------------------
+make_game "$WORK/nodata" Game
+"$WORK/nodata/Game" -batchmode > "$WORK/nodata.txt" 2>&1
+status=$?
+[ $status -eq 1 ] || fail "no data folder: exit code $status, not 1"
+grep -qF "Data folder not found" "$WORK/nodata.txt" || fail "no data folder: no headline: $(cat "$WORK/nodata.txt")"
+grep -qF "There should be 'Game_Data'" "$WORK/nodata.txt" || fail "no data folder: no details: $(cat "$WORK/nodata.txt")"
+grep -qF "folder next to the executable" "$WORK/nodata.txt" || fail "no data folder: details cut"
+
+# A data folder without "mainData" is no data folder.
+mkdir -p "$WORK/nodata/Game_Data"
+"$WORK/nodata/Game" -batchmode -nolog > "$WORK/nodata.txt" 2>&1
+[ $? -eq 1 ] || fail "a data folder without mainData was accepted"
+
+# ---- either rule finds the data folder; SIGINT and SIGTERM quit with exit code 0 -------------------------
+make_game "$WORK/named" Game.x86_64
+make_main_data "$WORK/named/Game_Data"
+echo "stale text from an earlier run" > "$WORK/named/Game_Data/output_log.txt"
+run_and_signal "$WORK/named/Game.x86_64" -batchmode
+[ "$STATUS" -eq 0 ] || fail "<name>_Data: exit code $STATUS after SIGINT: $(cat "$WORK/out.txt")"
+grep -q "Sanitizer\|runtime error:" "$WORK/out.txt" && fail "<name>_Data: $(cat "$WORK/out.txt")"
+grep -qF "stale text" "$WORK/named/Game_Data/output_log.txt" 2>/dev/null && fail "the log was not emptied at start"
+
+make_game "$WORK/plain" Game
+make_main_data "$WORK/plain/Data"
+SIGNAL=TERM run_and_signal "$WORK/plain/Game" -batchmode -nolog
+[ "$STATUS" -eq 0 ] || fail "Data: exit code $STATUS after SIGTERM: $(cat "$WORK/out.txt")"
+[ ! -e "$WORK/plain/Data/output_log.txt" ] || fail "-nolog: a log file was written"
+
+# ---- the log file options: "-logfile" and ZELTA_LOG_FILE; each is emptied at start -----------------------
+echo "stale" > "$WORK/custom.log"
+run_and_signal "$WORK/named/Game.x86_64" -batchmode -logfile "$WORK/custom.log"
+[ "$STATUS" -eq 0 ] || fail "-logfile: exit code $STATUS"
+grep -qF "stale" "$WORK/custom.log" 2>/dev/null && fail "-logfile: the log was not emptied at start"
+echo "stale" > "$WORK/environment.log"
+ZELTA_LOG_FILE="$WORK/environment.log" run_and_signal "$WORK/named/Game.x86_64" -batchmode -logfile "$WORK/custom.log"
+[ "$STATUS" -eq 0 ] || fail "ZELTA_LOG_FILE: exit code $STATUS"
+grep -qF "stale" "$WORK/environment.log" 2>/dev/null && fail "ZELTA_LOG_FILE: the log was not emptied at start"
+
+if [ $FAILURES -ne 0 ]; then
+    echo "$FAILURES player check(s) failed"
+    exit 1
+fi
+echo "player: all checks passed"
