@@ -283,6 +283,8 @@ private:
     typedef std::set<SInt32, std::less<SInt32>, PersistentPoolAllocator<SInt32>> LoadingSet;
 
     // ---- helpers (PersistentManager.cpp) ----
+    // Grows the slot arrays so that the index has an entry.
+    void EnsureStreamSlot(int index);
     SerializedFile* OpenFileAtIndex(int index);
     void RegisterNameSpace(int index);
     void CloseStream(int index);
@@ -301,12 +303,13 @@ private:
     ThreadActivationEntry* CreateThreadActivationEntry(int instanceID);
     void ZeroLoadedInstanceIDs(SInt32* instanceIDs, int count);
     // Reads one object into a fresh queue entry, wakes it threaded and marks the entry completed.
-    void ReadObjectThreaded(SerializedFile& file, const SerializedObjectIdentifier& identifier,
-                            int instanceID, bool isPersistent);
+    Object* ReadObjectThreaded(SerializedFile& file, const SerializedObjectIdentifier& identifier,
+                               int instanceID, bool isPersistent);
     bool IsInLoadingSet(int instanceID);
     void ClearLoadingSet();
-    // Registers and wakes an object taken from the queue; the integration mutex is released first.
-    void IntegrateEntryObject(Object* object);
+    // Removes the first queued entry of the ID and registers its object (the caller wakes it). queued
+    // tells whether there was an entry; a not completed one stays, with an error, and gives null.
+    Object* TakeThreadedObject(int instanceID, bool& queued);
 
     std::vector<StreamNameSpace> m_Streams;         // indexed by path index
     std::vector<IndexMap> m_GlobalToLocalNameSpace; // per path index: global path index -> local file ID

@@ -1,0 +1,328 @@
+// PersistentManager, threaded half: reading objects off the main thread into the activation queue and
+// integrating them on the main thread.
+//
+// An object read off the main thread is produced with creation mode 1: fully read and woken with
+// AwakeFromLoadThreaded, but not in the instance-ID table, so nothing but the persistent manager can
+// reach it until the main thread registers it and calls AwakeFromLoad with mode 3.
+//
+// Sections:  [queue entries]  [loading thread]  [main thread]
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
+
+#include "PlatformDependent/Linux/Clock.h"
+#include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace
+{
+void StepProgress(ProgressInfo* progress)
+{
+    if (progress != nullptr)
+        progress->Step();
+}
+} // namespace
+
+// ==== [queue entries] =================================================================================
+ThreadActivationEntry* PersistentManager::CreateThreadActivationEntry(int instanceID)
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    ThreadActivationEntry entry;
+    entry.instanceID = instanceID;
+    m_ActivationQueue->push_back(entry);
+    m_LoadingSet->insert(instanceID);
+    // List nodes never move, and the main thread removes an entry only once it is completed.
+    return &m_ActivationQueue->back();
+}
+
+bool PersistentManager::IsInLoadingSet(int instanceID)
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    return m_LoadingSet->count(instanceID) != 0;
+}
+
+void PersistentManager::ClearLoadingSet()
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    m_LoadingSet->clear();
+}
+
+bool PersistentManager::IsThreadLoadedOrLoading(int instanceID)
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    if (m_LoadingSet->count(instanceID) != 0)
+        return true;
+    return std::any_of(m_ActivationQueue->begin(), m_ActivationQueue->end(),
+                       [instanceID](const ThreadActivationEntry& entry)
+                       { return entry.instanceID == instanceID; });
+}
+
+bool PersistentManager::HasThreadedObjectsToIntegrate()
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    return !m_ActivationQueue->empty();
+}
+
+void PersistentManager::ZeroLoadedInstanceIDs(SInt32* instanceIDs, int count)
+{
+    {
+        Mutex::AutoLock lock(m_IntegrationMutex);
+        std::set<SInt32> queued;
+        for (const ThreadActivationEntry& entry : *m_ActivationQueue)
+            queued.insert(entry.instanceID);
+        for (int i = 0; i < count; ++i)
+            if (queued.count(instanceIDs[i]) != 0)
+                instanceIDs[i] = 0;
+    }
+    LockObjectCreation();
+    Object::CheckInstanceIDsLoaded(instanceIDs, count);
+    UnlockObjectCreation();
+}
+
+// ==== [loading thread] ================================================================================
+Object* PersistentManager::ReadObjectThreaded(SerializedFile& file,
+                                              const SerializedObjectIdentifier& identifier, int instanceID,
+                                              bool isPersistent)
+{
+    ThreadActivationEntry* entry = CreateThreadActivationEntry(instanceID);
+    Object* object = nullptr;
+    file.ReadObject(identifier.localIdentifierInFile, instanceID, kCreateObjectFromNonMainThread,
+                    isPersistent, nullptr, nullptr, &object);
+    {
+        // The main thread looks at queued entries under the integration mutex: write them under it too.
+        Mutex::AutoLock lock(m_IntegrationMutex);
+        entry->object = object;
+    }
+    if (object != nullptr)
+        object->AwakeFromLoadThreaded();
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    entry->completed = true;
+    return object;
+}
+
+Object* PersistentManager::LoadObject(int instanceID)
+{
+    Mutex::AutoLock lock(m_LoadingMutex);
+    {
+        Mutex::AutoLock integrationLock(m_IntegrationMutex);
+        for (const ThreadActivationEntry& entry : *m_ActivationQueue)
+        {
+            if (entry.instanceID != instanceID)
+                continue;
+            if (entry.object != nullptr)
+                return entry.object;
+            break;
+        }
+    }
+    SerializedObjectIdentifier identifier;
+    SerializedFile* file = FileOfInstanceID(instanceID, identifier);
+    if (file == nullptr)
+        return nullptr;
+    PushActiveNameSpace(identifier.serializedFileIndex);
+    Object* object =
+        ReadObjectThreaded(*file, identifier, instanceID, !m_Remapper->IsInPreallocatedRange(instanceID));
+    PopActiveNameSpace();
+    return object;
+}
+
+void PersistentManager::LoadObjectsThreaded(const SInt32* instanceIDs, int count, ProgressInfo* progress)
+{
+    if (count <= 0)
+        return;
+    Mutex::AutoLock lock(m_LoadingMutex);
+    std::vector<SInt32> toLoad(instanceIDs, instanceIDs + count);
+    ZeroLoadedInstanceIDs(toLoad.data(), count);
+    for (SInt32 instanceID : toLoad)
+    {
+        SerializedObjectIdentifier identifier;
+        SerializedFile* file = nullptr;
+        if (instanceID != 0 && !IsInLoadingSet(instanceID))
+            file = FileOfInstanceID(instanceID, identifier);
+        if (file != nullptr)
+        {
+            PushActiveNameSpace(identifier.serializedFileIndex);
+            ReadObjectThreaded(*file, identifier, instanceID, true);
+            PopActiveNameSpace();
+        }
+        StepProgress(progress);
+    }
+    ClearLoadingSet();
+}
+
+int PersistentManager::LoadFileCompletelyThreaded(const std::string& path,
+                                                  std::vector<SInt32>* localIdentifiers,
+                                                  std::vector<SInt32>* instanceIDs, int count,
+                                                  bool preallocate, ProgressInfo* progress)
+{
+    Mutex::AutoLock lock(m_LoadingMutex);
+    const int index = FindOrInsertPath(path, true);
+    SerializedFile* file = index == -1 ? nullptr : GetSerializedFileAtIndex(index);
+    if (file == nullptr)
+        return 1;
+
+    std::vector<SInt32> ownIdentifiers, ownIDs;
+    std::vector<SInt32>& identifiers = localIdentifiers != nullptr ? *localIdentifiers : ownIdentifiers;
+    std::vector<SInt32>& ids = instanceIDs != nullptr ? *instanceIDs : ownIDs;
+    if (count == -1)
+    {
+        identifiers.clear();
+        file->GetAllFileIDs(&identifiers);
+        count = int(identifiers.size());
+        if (progress != nullptr)
+            progress->total += float(count);
+    }
+    count = std::clamp(count, 0, int(identifiers.size()));
+    ids.assign(size_t(count), 0);
+
+    if (preallocate)
+    {
+        SInt32 largest = 0;
+        for (int i = 0; i < count; ++i)
+            largest = std::max(largest, identifiers[i]);
+        // The range must stay within positive instance IDs, or it would run into run-time objects.
+        if (SInt64(m_Remapper->GetHighestInstanceID()) + 2 + 2 * SInt64(largest) > SInt64(INT_MAX))
+        {
+            ErrorString(Format("Failed to read file '%s' because it is corrupted.", path.c_str()));
+            return 1;
+        }
+        const SInt32 first = m_Remapper->PreallocateRange(index, largest);
+        // Identifiers below 1 would land on IDs handed out before the range.
+        for (int i = 0; i < count; ++i)
+            ids[i] = identifiers[i] > 0 ? first + 2 * identifiers[i] : 0;
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+            ids[i] = m_Remapper->GetOrCreateInstanceID(SerializedObjectIdentifier{index, identifiers[i]});
+        ZeroLoadedInstanceIDs(ids.data(), count);
+    }
+
+    PushActiveNameSpace(index);
+    for (int i = 0; i < count; ++i)
+    {
+        if (ids[i] != 0 && !IsInLoadingSet(ids[i]))
+            ReadObjectThreaded(*file, SerializedObjectIdentifier{index, identifiers[i]}, ids[i],
+                               !preallocate);
+        StepProgress(progress);
+    }
+    PopActiveNameSpace();
+    ClearLoadingSet();
+    if (preallocate)
+        m_Remapper->ClearPreallocatedRange();
+    return 0;
+}
+
+void PersistentManager::AllowIntegrationAndWait()
+{
+    {
+        Mutex::AutoLock lock(m_IntegrationMutex);
+        m_AllowIntegration = true;
+    }
+    while (HasThreadedObjectsToIntegrate())
+        Thread::Sleep(0.1);
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    m_AllowIntegration = false;
+}
+
+// ==== [main thread] ===================================================================================
+Object* PersistentManager::TakeThreadedObject(int instanceID, bool& queued)
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    auto found = std::find_if(m_ActivationQueue->begin(), m_ActivationQueue->end(),
+                              [instanceID](const ThreadActivationEntry& entry)
+                              { return entry.instanceID == instanceID; });
+    queued = found != m_ActivationQueue->end();
+    if (!queued)
+        return nullptr;
+    if (!found->completed)
+    {
+        ErrorString(
+            "Internal thread activation error. Activating object that has not been fully thread loaded.");
+        return nullptr;
+    }
+    Object* object = found->object;
+    m_ActivationQueue->erase(found);
+    if (object != nullptr)
+        Object::RegisterInstanceID(object);
+    return object;
+}
+
+Object* PersistentManager::ActivateThreadedObject(int instanceID)
+{
+    bool queued = false;
+    Object* object = TakeThreadedObject(instanceID, queued);
+    if (object != nullptr)
+        object->AwakeFromLoad(kDidLoadThreaded);
+    return object;
+}
+
+void PersistentManager::IntegrateThreadedObjects(float timeBudget)
+{
+    // Never waits: the loading thread may hold the mutex for a while.
+    if (!m_IntegrationMutex.TryLock())
+        return;
+    if (!m_AllowIntegration || m_ActivationQueue->empty())
+    {
+        m_IntegrationMutex.Unlock();
+        return;
+    }
+    const double start = GetTimeSinceStartup();
+    for (;;)
+    {
+        ThreadActivationEntry& front = m_ActivationQueue->front();
+        if (!front.completed)
+        {
+            ErrorString("Stalling Integration because ThreadAwake for object is not completed");
+            break;
+        }
+        Object* object = front.object;
+        m_ActivationQueue->pop_front();
+        if (object != nullptr)
+            Object::RegisterInstanceID(object);
+        // The awake may load further objects: no persistent-manager lock is held while it runs.
+        m_IntegrationMutex.Unlock();
+        if (object != nullptr)
+            object->AwakeFromLoad(kDidLoadThreaded);
+        if (!m_IntegrationMutex.TryLock())
+            return;
+        if (!m_AllowIntegration)
+            break;
+        if (m_ActivationQueue->empty() || GetTimeSinceStartup() - start > double(timeBudget))
+            break;
+    }
+    m_IntegrationMutex.Unlock();
+}
+
+void PersistentManager::CopyActivationQueue(AwakeFromLoadQueue& awakeQueue)
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    awakeQueue.Reserve(int(m_ActivationQueue->size()));
+    for (auto i = m_ActivationQueue->begin(); i != m_ActivationQueue->end();)
+    {
+        // An entry still being read belongs to its reading thread until completed: it stays queued.
+        if (!i->completed)
+        {
+            ++i;
+            continue;
+        }
+        if (i->object != nullptr)
+            awakeQueue.Add(*i->object);
+        i = m_ActivationQueue->erase(i);
+    }
+}
+
+void PersistentManager::AwakeQueueObjects(AwakeFromLoadQueue& awakeQueue)
+{
+    awakeQueue.AwakeFromLoadAll(kDidLoadThreaded);
+}
+
+void PersistentManager::IntegrateAllThreadedObjects()
+{
+    AwakeFromLoadQueue awakeQueue(kMemDynamicArray);
+    CopyActivationQueue(awakeQueue);
+    awakeQueue.RegisterObjectInstanceIDs();
+    AwakeQueueObjects(awakeQueue);
+}
