@@ -23,6 +23,7 @@
 #define kStartupRandomSeed 315 // engine random generator, seeded from the time
 #define kStartupPairLzmaDictionary 320
 #define kStartupPairShaderNames 330 // shader property names and keywords fixed at start-up
+#define kStartupPairStaticBatching 335 // frees the static batching index buffer at shutdown
 #define kStartupOrderLatest 400
 
 struct InitializeCleanupPairRegistrar

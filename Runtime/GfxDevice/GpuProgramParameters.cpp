@@ -1,0 +1,143 @@
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <algorithm>
+
+namespace
+{
+bool ValueNameLess(const GpuProgramParameters::ValueParameter& a,
+                   const GpuProgramParameters::ValueParameter& b)
+{
+    return a.m_Name.index < b.m_Name.index;
+}
+
+bool LookupLess(const GpuProgramParameters::NameToValueIndex& a,
+                const GpuProgramParameters::NameToValueIndex& b)
+{
+    return a.nameID < b.nameID;
+}
+} // namespace
+
+GpuProgramParameters::ValueParameterArray* GpuProgramParameters::GetValueList(int constantBufferIndex)
+{
+    if (constantBufferIndex < 0)
+        return &m_ValueParams;
+    if (size_t(constantBufferIndex) < m_ConstantBuffers.size())
+        return &m_ConstantBuffers[constantBufferIndex].m_ValueParams;
+    return nullptr;
+}
+
+int GpuProgramParameters::GetConstantBufferNameID(int constantBufferIndex) const
+{
+    if (constantBufferIndex < 0 || size_t(constantBufferIndex) >= m_ConstantBuffers.size())
+        return -1;
+    return m_ConstantBuffers[constantBufferIndex].m_Name.index;
+}
+
+void GpuProgramParameters::AppendValue(int constantBufferIndex, const ValueParameter& param, int valueSize)
+{
+    ValueParameterArray* list = GetValueList(constantBufferIndex);
+    if (list == nullptr)
+    {
+        ErrorString(
+            Format("Shader parameter %s refers to constant buffer %d, which the program does not have",
+                   param.m_Name.GetName(), constantBufferIndex));
+        return;
+    }
+    list->push_back(param);
+    m_ValuesSize += valueSize;
+    m_Status = kStatusChanged;
+}
+
+void GpuProgramParameters::AddVectorParam(int index, int dimension, const char* name, int constantBufferIndex)
+{
+    if (m_BuiltinParams.CheckVectorParam(name, index, dimension,
+                                         GetConstantBufferNameID(constantBufferIndex)))
+        return;
+    ValueParameter param;
+    param.m_Name.SetName(name);
+    param.m_Index = index;
+    param.m_ArraySize = 1;
+    param.m_RowCount = 1;
+    param.m_ColCount = UInt8(dimension);
+    AppendValue(constantBufferIndex, param, kVectorValueSize);
+}
+
+void GpuProgramParameters::AddMatrixParam(int index, const char* name, int rowCount, int colCount,
+                                          int constantBufferIndex)
+{
+    if (m_BuiltinParams.CheckMatrixParam(name, index, rowCount, colCount,
+                                         GetConstantBufferNameID(constantBufferIndex)))
+        return;
+    ValueParameter param;
+    param.m_Name.SetName(name);
+    param.m_Index = index;
+    param.m_ArraySize = 1;
+    param.m_RowCount = UInt8(rowCount);
+    param.m_ColCount = UInt8(colCount);
+    AppendValue(constantBufferIndex, param, kMatrixValueSize);
+}
+
+void GpuProgramParameters::AddTextureParam(int index, int samplerIndex, const char* name, int dimension)
+{
+    TextureParameter param;
+    param.m_Name.SetName(name);
+    param.m_Index = index;
+    param.m_SamplerIndex = samplerIndex;
+    param.m_Dim = dimension;
+    m_TextureParams.push_back(param);
+    m_ValuesSize += kTextureValueSize;
+}
+
+void GpuProgramParameters::AddBufferParam(int index, const char* name)
+{
+    BufferParameter param;
+    param.m_Name.SetName(name);
+    param.m_Index = index;
+    m_BufferParams.push_back(param);
+    m_ValuesSize += kBufferValueSize;
+}
+
+int GpuProgramParameters::AddConstantBuffer(const char* name, int size, int bindIndex)
+{
+    ConstantBuffer buffer;
+    buffer.m_Name.SetName(name);
+    buffer.m_Size = (size + 15) & ~15;
+    buffer.m_BindIndex = bindIndex;
+    m_ConstantBuffers.push_back(buffer);
+    m_Status = kStatusChanged;
+    return int(m_ConstantBuffers.size()) - 1;
+}
+
+void GpuProgramParameters::MakeReady()
+{
+    if (m_Status == kStatusChanged)
+    {
+        m_NamedParams.clear();
+        for (int list = -1; list < int(m_ConstantBuffers.size()); ++list)
+        {
+            ValueParameterArray& params = *GetValueList(list);
+            std::stable_sort(params.begin(), params.end(), ValueNameLess);
+            for (size_t i = 0; i < params.size(); ++i)
+                m_NamedParams.push_back(NameToValueIndex{params[i].m_Name.index, SInt16(list), UInt16(i)});
+        }
+        std::stable_sort(m_NamedParams.begin(), m_NamedParams.end(), LookupLess);
+    }
+    m_Status = kStatusReady;
+}
+
+const GpuProgramParameters::ValueParameter* GpuProgramParameters::FindParam(FastPropertyName name,
+                                                                            int* outConstantBufferIndex)
+{
+    MakeReady();
+    // The lookup is sorted by id, so the first entry not below the id is the first matching one.
+    std::vector<NameToValueIndex>::const_iterator it = std::lower_bound(
+        m_NamedParams.begin(), m_NamedParams.end(), NameToValueIndex{name.index, 0, 0}, LookupLess);
+    if (it == m_NamedParams.end() || it->nameID != name.index)
+        return nullptr;
+    if (outConstantBufferIndex != nullptr)
+        *outConstantBufferIndex = it->constantBufferIndex;
+    return &(*GetValueList(it->constantBufferIndex))[it->parameterIndex];
+}

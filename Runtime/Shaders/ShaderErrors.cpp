@@ -1,0 +1,16 @@
+#include "Runtime/Shaders/ShaderErrors.h"
+
+void ShaderErrorList::Add(const std::string& message, int line, bool warning, bool keep)
+{
+    m_Errors.insert(ShaderError{message, std::string(), line, warning, keep});
+}
+
+bool ShaderErrorList::HasErrors() const
+{
+    for (const ShaderError& error : m_Errors)
+    {
+        if (!error.warning)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The ordered messages of one shader parse and build: ordered by line, then by text; a message equal
+// in line and text to one already present is not added again.
+
+#include <set>
+#include <string>
+
+struct ShaderError
+{
+    std::string message;
+    std::string platform; // empty unless a program compiler names its platform
+    int line;             // 0 or -1 for messages without a line
+    bool warning;         // false: an error
+    bool keep;
+
+    bool operator<(const ShaderError& other) const
+    {
+        if (line != other.line)
+            return line < other.line;
+        return message < other.message;
+    }
+};
+
+class ShaderErrorList
+{
+public:
+    typedef std::set<ShaderError> Errors;
+
+    void Add(const std::string& message, int line, bool warning, bool keep = false);
+    bool HasErrors() const;
+    const Errors& GetErrors() const { return m_Errors; }
+    bool IsEmpty() const { return m_Errors.empty(); }
+    void Clear() { m_Errors.clear(); }
+
+private:
+    Errors m_Errors;
+};
