@@ -559,15 +559,6 @@ DepthBufferFormat DepthBufferFormatFromBits(int bits);
 void UpdateScreenMemoryStats(int width, int height, int depthBytes, int frontBytes, int backBytes,
                              int antiAliasing);
 
-enum GfxReloadFlags
-{
-    kReleaseRenderTextures = 1,
-    kReloadShaders = 2,
-    kReloadTextures = 4
-};
-// Re-uploads textures (4), reloads shaders (2), releases render-texture surfaces (1), in that order.
-void ReloadGfxResources(int flags);
-
 // ===================================================================================================
 // [Selection]
 
