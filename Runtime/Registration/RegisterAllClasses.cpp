@@ -105,7 +105,7 @@
     PLACEHOLDER(CharacterJoint, Joint, kConcreteClass)                         \
     PLACEHOLDER(SpringJoint, Joint, kConcreteClass)                            \
     PLACEHOLDER(WheelCollider, Collider, kConcreteClass)                       \
-    PLACEHOLDER(ResourceManager, GlobalGameManager, kConcreteClass)            \
+    CLASS(ResourceManager)                                                     \
     PLACEHOLDER(NetworkView, Behaviour, kConcreteClass)                        \
     PLACEHOLDER(NetworkManager, GlobalGameManager, kConcreteClass)             \
     CLASS(PreloadData)                                                         \

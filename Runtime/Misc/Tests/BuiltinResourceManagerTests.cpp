@@ -1,0 +1,107 @@
+// The built-in resources: registration from the table, lookup by exact name and class, loading from the
+// redirected resources file on first use.
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/Tests/ResourceManagerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace
+{
+class BuiltinResourceManagerTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { InitializeObjectModelForTests(nullptr); }
+    void SetUp() override
+    {
+        m_Persistent = std::make_unique<TestPersistentManager>();
+        const std::string file = m_Folder.File("zelta default resources");
+        // "Soft.psd" is listed as a texture but the file holds a mesh there.
+        ASSERT_TRUE(WriteAssetFile(file, {{105, ClassID(Shader), "Internal-Halo"},
+                                          {10100, ClassID(Material), "Arial"},
+                                          {10102, ClassID(Font), "Arial"},
+                                          {10103, ClassID(Texture2D), "Arial"},
+                                          {10001, ClassID(Mesh), "Soft"}}));
+        m_Persistent->SetPathRemap(kResourcePath, file);
+    }
+    void TearDown() override
+    {
+        DeleteFileObjects();
+        m_Persistent.reset();
+    }
+
+    ScratchFolder m_Folder;
+    std::unique_ptr<TestPersistentManager> m_Persistent;
+    BuiltinResourceManager m_Manager; // a fresh list per test; the engine's is the global one
+};
+
+TEST_F(BuiltinResourceManagerTest, NothingIsFoundBeforeRegistration)
+{
+    LogCatcher log;
+    EXPECT_EQ(m_Manager.GetResource(ClassID(Shader), "Internal-Halo.shader"), nullptr);
+    EXPECT_EQ(m_Manager.GetResource(ClassID(Font), "Arial.ttf"), nullptr);
+    EXPECT_TRUE(log.All().empty());
+    EXPECT_FALSE(m_Manager.IsRegistered());
+    EXPECT_EQ(&GetBuiltinResourceManager(), &GetBuiltinResourceManager());
+}
+
+TEST_F(BuiltinResourceManagerTest, RegistrationListsTheTableSortedByNameThenClass)
+{
+    m_Manager.RegisterBuiltinResources();
+    EXPECT_TRUE(m_Manager.IsRegistered());
+    EXPECT_EQ(m_Manager.GetResourcePath(), "Library/zelta default resources");
+    const std::vector<BuiltinResourceManager::Resource>& resources = m_Manager.GetResources();
+    EXPECT_EQ(resources.size(), 126u);
+    EXPECT_TRUE(std::is_sorted(resources.begin(), resources.end()));
+    for (const BuiltinResourceManager::Resource& resource : resources)
+        EXPECT_NE(resource.classID, -1) << resource.name;
+    // The file is not opened by registration.
+    EXPECT_FALSE(m_Persistent->IsStreamLoaded("Library/zelta default resources"));
+    EXPECT_EQ(m_Persistent->GetInstanceIDFromPathAndFileID("library/ZELTA default resources", 105),
+              std::find_if(resources.begin(), resources.end(),
+                           [](const BuiltinResourceManager::Resource& r) { return r.localIdentifier == 105; })
+                  ->instanceID);
+}
+
+TEST_F(BuiltinResourceManagerTest, ResourcesAreFoundByExactNameAndClass)
+{
+    m_Manager.RegisterBuiltinResources();
+    LogCatcher log;
+    Object* texture = m_Manager.GetResource(ClassID(Texture2D), "Arial.ttf");
+    Object* font = m_Manager.GetResource(ClassID(Font), "Arial.ttf");
+    Object* material = m_Manager.GetResource(ClassID(Material), "Arial.ttf");
+    ASSERT_NE(texture, nullptr);
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(material, nullptr);
+    EXPECT_NE(texture, font);
+    EXPECT_EQ(texture->GetClassID(), ClassID(Texture2D));
+    EXPECT_EQ(font->GetClassID(), ClassID(Font));
+    EXPECT_EQ(m_Manager.GetResource(ClassID(Shader), "Internal-Halo.shader")->GetName(),
+              std::string("Internal-Halo"));
+    // A base class of the listed one finds nothing: the class ID must match the entry.
+    EXPECT_EQ(m_Manager.GetResource(ClassID(Texture), "Arial.ttf"), nullptr);
+    EXPECT_EQ(m_Manager.GetResource(ClassID(Shader), "internal-halo.shader"), nullptr);
+    EXPECT_TRUE(log.All().empty());
+}
+
+TEST_F(BuiltinResourceManagerTest, AnEntryThatCannotBeLoadedIsAnError)
+{
+    m_Manager.RegisterBuiltinResources();
+    struct Case
+    {
+        int classID;
+        const char* name;
+    };
+    const Case cases[] = {{ClassID(Shader), "Normal-Diffuse.shader"}, {ClassID(Texture2D), "Soft.psd"}};
+    for (const Case& c : cases)
+    {
+        LogCatcher log;
+        EXPECT_EQ(m_Manager.GetResource(c.classID, c.name), nullptr);
+        EXPECT_TRUE(log.Contains(std::string("The resource ") + c.name +
+                                 " could not be loaded from the resource file!"))
+            << c.name;
+    }
+}
+} // namespace
