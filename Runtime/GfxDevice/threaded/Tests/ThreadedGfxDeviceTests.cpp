@@ -1,0 +1,652 @@
+// The threaded device end to end: the client in front of a recording device, with and without a
+// worker thread, against the same calls made on a recording device directly.
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxCommands.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
+#include "Runtime/Utilities/Tests/LogTestCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+const TextureID kTexture = 42;
+
+// A recording device that also keeps a digest of every 2D texture upload's bytes (written on the worker
+// thread, read by the test after a synchronous call).
+class UploadDigestDevice : public RecordingGfxDevice
+{
+public:
+    void UploadTexture2D(TextureID texture, int dimension, const UInt8* srcData, int srcSize, int width,
+                         int height, int format, int mipCount, UInt32 uploadFlags, int skipMipLevels,
+                         int usageMode, int colorSpace) override
+    {
+        digests.push_back(Digest(srcData, srcSize));
+        RecordingGfxDevice::UploadTexture2D(texture, dimension, srcData, srcSize, width, height, format,
+                                            mipCount, uploadFlags, skipMipLevels, usageMode, colorSpace);
+    }
+
+    static UInt64 Digest(const UInt8* data, int size)
+    {
+        UInt64 hash = 1469598103934665603ull; // FNV-1a
+        for (int i = 0; i < size; ++i)
+            hash = (hash ^ data[i]) * 1099511628211ull;
+        return hash;
+    }
+
+    std::vector<UInt64> digests;
+};
+
+// A client in front of a recording device (which the client's worker destroys).
+struct ClientSetup
+{
+    explicit ClientSetup(bool threaded, RecordingGfxDevice* recording = nullptr)
+    {
+        device = recording != nullptr ? recording : ENGINE_NEW(RecordingGfxDevice, kMemGfxThread)();
+        client = CreateClientGfxDeviceForRealDevice(device, kGfxRendererNull, threaded);
+        client->FinishRendering();
+        device->ClearLog();
+    }
+    ~ClientSetup() { ENGINE_DELETE(client, kMemGfxDevice); }
+
+    // Everything the worker replayed so far (FinishRendering waits for it and is logged itself).
+    std::vector<std::string> Log()
+    {
+        client->FinishRendering();
+        std::vector<std::string> log = device->GetLog();
+        log.pop_back();
+        return log;
+    }
+
+    RecordingGfxDevice* device;
+    GfxDeviceClient* client;
+};
+
+bool LogHas(const std::vector<std::string>& log, const std::string& line)
+{
+    for (const std::string& entry : log)
+        if (entry == line)
+            return true;
+    return false;
+}
+
+VertexBufferData MakeVertexData(const std::vector<float>& positions)
+{
+    VertexBufferData data;
+    memset(&data, 0, sizeof(data));
+    data.channels[kShaderChannelVertex].dimension = 3;
+    data.streams[0].channelMask = 1 << kShaderChannelVertex;
+    data.streams[0].stride = 12;
+    data.buffer = reinterpret_cast<const UInt8*>(positions.data());
+    data.bufferSize = UInt32(positions.size() * sizeof(float));
+    data.vertexCount = UInt32(positions.size() / 3);
+    return data;
+}
+
+// One frame touching every kind of command the client writes: states, matrices, clears, buffers,
+// dynamic chunks, immediate geometry, fog and lights, render targets, uploads, statistics, frames.
+void DrawFrame(GfxDevice& device)
+{
+    GfxBlendState blendDescription;
+    blendDescription.srcBlend = kBlendSrcAlpha;
+    blendDescription.dstBlend = kBlendOneMinusSrcAlpha;
+    const DeviceBlendState* blend = device.CreateBlendState(blendDescription);
+    const DeviceDepthState* depth = device.CreateDepthState(GfxDepthState());
+    const DeviceStencilState* stencil = device.CreateStencilState(GfxStencilState());
+    GfxRasterState rasterDescription;
+    rasterDescription.cullMode = kCullOff;
+    const DeviceRasterState* raster = device.CreateRasterState(rasterDescription);
+
+    device.BeginFrameStats();
+    device.BeginFrame();
+    device.EndClientFrameStats();
+    device.SetViewport(0, 0, 640, 480);
+    const float clearColor[4] = {0.1f, 0.2f, 0.3f, 1.0f};
+    device.Clear(kGfxClearAll, clearColor, 1.0f, 0);
+    float projection[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, -1, -1, 0, 0, -0.2f, 0};
+    float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -5, 1};
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(view);
+    device.SetBlendState(blend, 0.5f);
+    device.SetDepthState(depth);
+    device.SetStencilState(stencil, 1);
+    device.SetRasterState(raster);
+    device.SetFFLighting(true, false, 2);
+    GfxVertexLight light = {};
+    light.color[0] = 1.0f;
+    light.spotAngle = -1.0f;
+    device.SetLight(0, light);
+    device.DisableLights(1);
+    const float ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+    device.SetAmbient(ambient);
+    GfxFogParams fog = {kFogLinear, {0.5f, 0.5f, 0.5f, 1.0f}, 10.0f, 100.0f, 0.01f};
+    device.SetFog(fog);
+
+    std::vector<float> positions = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    const UInt16 indices[6] = {0, 1, 2, 0, 2, 3};
+    VBO* vbo = device.CreateVBO();
+    vbo->SetVertexStreamMode(0, kStreamModeWritable);
+    vbo->UpdateVertexData(MakeVertexData(positions));
+    vbo->UpdateIndexData(IndexBufferData{indices, 6, 1});
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    for (int i = 0; i < 20; ++i)
+    {
+        float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, float(i), 0, 0, 1};
+        device.SetWorldMatrix(world);
+        const float color[4] = {float(i) / 20.0f, 1.0f, 0.0f, 1.0f};
+        device.SetColor(color);
+        device.SetTexture(kShaderFragment, 0, 0, kTexture, 2, 0.0f);
+        vbo->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+    }
+    VertexStreamData mapped;
+    if (vbo->MapVertexStream(mapped, 0))
+    {
+        reinterpret_cast<float*>(mapped.buffer)[0] = 7.0f;
+        vbo->UnmapVertexStream(0);
+    }
+    UInt16 customIndices[3] = {0, 1, 2};
+    vbo->DrawCustomIndexed(channels, customIndices, 3, kPrimitiveTriangles, 0, 3, 3);
+
+    void* chunkVertices = nullptr;
+    void* chunkIndices = nullptr;
+    DynamicVBO& dynamic = device.GetDynamicVBO();
+    if (dynamic.GetChunk(1 << kShaderChannelVertex, 4, 6, DynamicVBO::kDrawIndexedTriangles, &chunkVertices,
+                         &chunkIndices))
+    {
+        memcpy(chunkVertices, positions.data(), 48);
+        memcpy(chunkIndices, indices, sizeof(indices));
+        dynamic.ReleaseChunk(4, 6);
+        dynamic.DrawChunk(channels);
+    }
+
+    device.ImmediateBegin(kPrimitiveQuads);
+    device.ImmediateColor(1, 0, 0, 1);
+    device.ImmediateNormal(0, 0, 1);
+    device.ImmediateTexCoordAll(0, 0, 0);
+    for (int i = 0; i < 4; ++i)
+        device.ImmediateVertex(positions[i * 3], positions[i * 3 + 1], 0);
+    device.ImmediateEnd();
+    device.DisableFog();
+
+    RenderSurfaceHandle color = device.CreateRenderColorSurface(kTexture + 1, 256, 256, 1, 2, 0, 0);
+    RenderSurfaceHandle depthSurface = device.CreateRenderDepthSurface(kTexture + 1, 256, 256, 2, 2, 0);
+    device.SetRenderTargets(1, &color, depthSurface, -1);
+    device.Clear(kGfxClearColor, clearColor, 1.0f, 0);
+    RenderSurfaceHandle backBuffer = nullptr;
+    device.SetRenderTargets(1, &backBuffer, nullptr, -1);
+    device.DestroyRenderSurface(color);
+    device.DestroyRenderSurface(depthSurface);
+
+    std::vector<UInt8> pixels(64 * 64 * 4, 0x55);
+    device.UploadTexture2D(kTexture, 2, pixels.data(), int(pixels.size()), 64, 64, 4, 1, 0, 0, 0, 0);
+    device.DeleteTexture(kTexture);
+
+    device.EndRenderFrameStats();
+    device.EndFrame();
+    device.PresentFrame();
+    device.DeleteVBO(vbo);
+    device.FinishRendering();
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// The same frame gives the same device calls directly, through the worker and without a thread.
+
+TEST(ThreadedGfxDevice, FrameReplaysTheSameCallsAsTheDirectDevice)
+{
+    RecordingGfxDevice direct;
+    DrawFrame(direct);
+    const std::vector<std::string> expected = direct.GetLog();
+    ASSERT_GT(expected.size(), 100u);
+
+    for (bool threaded : {true, false})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "non-threaded");
+        ClientSetup setup(threaded);
+        DrawFrame(*setup.client);
+        EXPECT_EQ(setup.device->GetLog(), expected);
+    }
+}
+
+TEST(ThreadedGfxDevice, CreationNotifiesTheDeviceOnBothThreadsAndDestructionQuits)
+{
+    RecordingGfxDevice* device = ENGINE_NEW(RecordingGfxDevice, kMemGfxThread)();
+    GfxDeviceClient* client = CreateClientGfxDeviceForRealDevice(device, kGfxRendererNull, true);
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeThreaded);
+    client->FinishRendering();
+    const std::vector<std::string> log = device->GetLog();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0], "OnDeviceCreated(true)");
+    EXPECT_EQ(log[1], "OnDeviceCreated(false)");
+    // Commands written just before the quit are still replayed before the worker ends.
+    for (int i = 0; i < 1000; ++i)
+        client->SetWireframe(i % 2 == 0);
+    ENGINE_DELETE(client, kMemGfxDevice);
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Bulk data: blocks above half the ring are streamed in chunks, smaller ones are copied in place; both
+// arrive intact, also when a block is larger than the whole ring.
+
+TEST(ThreadedGfxDevice, UploadsOfSeveralMegabytesCrossTheRingIntact)
+{
+    UploadDigestDevice* device = ENGINE_NEW(UploadDigestDevice, kMemGfxThread)();
+    ClientSetup setup(true, device);
+    const int sizes[] = {5000000, 100000, 4 * 1024 * 1024, 9000000, 3, 0, 6000000};
+    std::vector<UInt64> expected;
+    for (int size : sizes)
+    {
+        std::vector<UInt8> pixels(size_t(size) + 1);
+        for (int i = 0; i < size; ++i)
+            pixels[i] = UInt8(i * 131 + size);
+        expected.push_back(UploadDigestDevice::Digest(pixels.data(), size));
+        setup.client->UploadTexture2D(kTexture, 2, pixels.data(), size, 1, 1, 4, 1, 0, 0, 0, 0);
+        setup.client->SetWireframe(true); // a command right after the block must still be read in step
+    }
+    const std::vector<std::string> log = setup.Log();
+    EXPECT_EQ(device->digests, expected);
+    EXPECT_EQ(setup.device->CountCalls("SetWireframe(true)"), int(std::size(sizes)));
+    EXPECT_TRUE(LogHas(log, "UploadTexture2D(42, 2, 9000000 bytes, 1, 1, 4, 1, 0, 0, 0, 0)"));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// State objects, targets, clears, fences, thread ownership.
+
+TEST(ThreadedGfxDevice, EqualStateDescriptionsShareOneRecordAndOneCreation)
+{
+    ClientSetup setup(true);
+    GfxBlendState description;
+    description.srcBlend = kBlendSrcAlpha;
+    const DeviceBlendState* first = setup.client->CreateBlendState(description);
+    const DeviceBlendState* second = setup.client->CreateBlendState(description);
+    description.alphaToMask = true;
+    const DeviceBlendState* other = setup.client->CreateBlendState(description);
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first, other);
+    setup.Log();
+    EXPECT_EQ(setup.device->CountCalls("CreateBlendState"), 2);
+}
+
+TEST(ThreadedGfxDevice, RenderTargetsSetTheTargetSizeAndReportMismatchedDepth)
+{
+    LogListenerCapture capture;
+    ClientSetup setup(true);
+    GfxDeviceClient& client = *setup.client;
+    client.SetBackBufferSize(800, 600);
+    RenderSurfaceHandle none = nullptr;
+    client.SetRenderTargets(1, &none, nullptr, -1);
+    EXPECT_EQ(client.GetCurrentTargetWidth(), 800);
+    EXPECT_EQ(client.GetCurrentTargetHeight(), 600);
+
+    RenderSurfaceHandle color = client.CreateRenderColorSurface(1, 256, 256, 1, 2, 0, 0);
+    RenderSurfaceHandle depth = client.CreateRenderDepthSurface(1, 512, 512, 2, 2, 0);
+    client.SetRenderTargets(1, &color, depth, -1);
+    EXPECT_TRUE(capture.Contains("Dimensions of color surface does not match dimensions of depth surface"));
+    EXPECT_EQ(client.GetCurrentTargetWidth(), 256);
+    EXPECT_EQ(client.GetActiveRenderColorSurface(0), color);
+    EXPECT_EQ(client.GetActiveRenderDepthSurface(), depth);
+    int width = 0, height = 0;
+    client.GetRenderSurfaceSize(depth, &width, &height);
+    EXPECT_EQ(width, 512);
+    EXPECT_TRUE(LogHas(setup.Log(), "SetRenderTargets(1, [rs#1], rs#2, -1)"));
+    client.DestroyRenderSurface(color);
+    client.DestroyRenderSurface(depth);
+    EXPECT_EQ(color, nullptr);
+}
+
+TEST(ThreadedGfxDevice, ClearOfAPartialViewportDrawsInsteadWhereTheDeviceCannotClearIt)
+{
+    ClientSetup setup(true);
+    GfxDeviceClient& client = *setup.client;
+    client.SetBackBufferSize(800, 600);
+    const float color[4] = {0, 0, 0, 1};
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool saved = caps.canClearPartialViewport;
+    caps.canClearPartialViewport = false;
+    client.SetViewport(0, 0, 10, 10);
+    client.Clear(kGfxClearColor, color, 1.0f, 0);
+    client.SetViewport(0, 0, 800, 600);
+    client.Clear(kGfxClearColor, color, 1.0f, 0);
+    caps.canClearPartialViewport = saved;
+    setup.Log();
+    EXPECT_EQ(setup.device->CountCalls("Clear("), 1);
+}
+
+TEST(ThreadedGfxDevice, CPUFencesWaitOnlyForFencesThatWereInserted)
+{
+    LogListenerCapture capture;
+    ClientSetup setup(true);
+    GfxDeviceClient& client = *setup.client;
+    client.WaitOnCPUFence(client.GetNextCPUFence());
+    EXPECT_TRUE(capture.Contains("CPU fence is invalid or very old!"));
+    const UInt32 fence = client.InsertCPUFence();
+    EXPECT_EQ(client.GetNextCPUFence(), fence + 1);
+    client.WaitOnCPUFence(fence); // returns once the worker has passed it
+}
+
+TEST(ThreadedGfxDevice, NestedThreadOwnershipHandsTheDeviceOverOnce)
+{
+    ClientSetup setup(true);
+    GfxDeviceClient& client = *setup.client;
+    const float red[4] = {1, 0, 0, 1};
+    const float green[4] = {0, 1, 0, 1};
+    client.AcquireThreadOwnership();
+    client.AcquireThreadOwnership();
+    EXPECT_FALSE(client.IsSerializing());
+    client.SetColor(red); // straight to the device, the worker is parked
+    EXPECT_EQ(setup.device->CountCalls("SetColor"), 1);
+    client.ReleaseThreadOwnership();
+    EXPECT_FALSE(client.IsSerializing());
+    client.ReleaseThreadOwnership();
+    EXPECT_TRUE(client.IsSerializing());
+    client.ReleaseThreadOwnership(); // unmatched: ignored
+    client.SetColor(green);
+    const std::vector<std::string> log = setup.Log();
+    ASSERT_EQ(setup.device->CountCalls("SetColor"), 2);
+    EXPECT_TRUE(LogHas(log, "SetColor(" + RecordingGfxDevice::FormatVector(green) + ")"));
+}
+
+TEST(ThreadedGfxDevice, FramesPaceOnTheWorkersPresents)
+{
+    ClientSetup setup(true);
+    for (int frame = 0; frame < 50; ++frame)
+    {
+        setup.client->BeginFrame();
+        setup.client->EndFrame();
+        setup.client->PresentFrame();
+        setup.client->PresentFrame(); // a second present without a frame releases nothing more
+    }
+    setup.Log();
+    EXPECT_EQ(setup.device->CountCalls("PresentFrame"), 100);
+    EXPECT_EQ(setup.client->GetPresentMode(), 1);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Vertex buffers.
+
+TEST(ThreadedVBO, MappedStreamsReachTheRealBufferWhenUnmapped)
+{
+    ClientSetup setup(true);
+    std::vector<float> positions = {0, 0, 0, 1, 0, 0, 1, 1, 0};
+    ThreadedVBO* vbo = static_cast<ThreadedVBO*>(setup.client->CreateVBO());
+    vbo->SetVertexStreamMode(0, kStreamModeWritable);
+    vbo->UpdateVertexData(MakeVertexData(positions));
+    VertexStreamData mapped;
+    ASSERT_TRUE(vbo->MapVertexStream(mapped, 0));
+    EXPECT_TRUE(vbo->IsVertexStreamMapped(0));
+    for (int i = 0; i < 9; ++i)
+        reinterpret_cast<float*>(mapped.buffer)[i] = float(i + 10);
+    vbo->UnmapVertexStream(0);
+    EXPECT_FALSE(vbo->IsVertexStreamMapped(0));
+    setup.client->FinishRendering();
+    const SystemMemoryVBO* real = static_cast<const SystemMemoryVBO*>(vbo->GetClientHandle()->realVBO);
+    ASSERT_NE(real, nullptr);
+    const float* data = reinterpret_cast<const float*>(real->GetStreamData(0));
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(data[i], float(i + 10));
+    setup.client->DeleteVBO(vbo);
+}
+
+TEST(ThreadedVBO, StreamModesMirrorAndLostBuffers)
+{
+    ClientSetup setup(true);
+    GfxDeviceClient& client = *setup.client;
+    std::vector<float> positions = {0, 0, 0, 1, 0, 0, 1, 1, 0};
+    ThreadedVBO* vbo = static_cast<ThreadedVBO*>(client.CreateVBO());
+
+    // An unchanged mode writes nothing (measured in a recording, whose stream grows by what is written).
+    client.BeginRecording(false);
+    const UInt32 before = client.GetCurrentCommandStream().GetCurrentSize();
+    vbo->SetVertexStreamMode(0, kStreamModeNoAccess);
+    EXPECT_EQ(client.GetCurrentCommandStream().GetCurrentSize(), before);
+    vbo->SetVertexStreamMode(0, kStreamModeDynamic);
+    EXPECT_GT(client.GetCurrentCommandStream().GetCurrentSize(), before);
+    GfxDisplayList* list = nullptr;
+    ASSERT_TRUE(client.EndRecording(&list));
+    list->Release();
+
+    vbo->UpdateVertexData(MakeVertexData(positions));
+    EXPECT_FALSE(vbo->IsVertexBufferLost());
+    vbo->UnloadDynamicBuffers();
+    EXPECT_TRUE(vbo->IsVertexBufferLost());
+    const UInt16 indices[3] = {0, 1, 2};
+    vbo->UpdateIndexData(IndexBufferData{indices, 3, 1});
+    EXPECT_FALSE(vbo->IsVertexBufferLost());
+
+    VertexStreamData mapped;
+    EXPECT_TRUE(vbo->MapVertexStream(mapped, 0));
+    vbo->UnmapVertexStream(0);
+    vbo->SetCPUMirrorDisabled(true);
+    vbo->UpdateVertexData(MakeVertexData(positions));
+    EXPECT_FALSE(vbo->MapVertexStream(mapped, 0));
+    EXPECT_EQ(vbo->GetRuntimeMemorySize(), int(positions.size() * sizeof(float) + sizeof(indices)));
+    client.DeleteVBO(vbo);
+    setup.Log();
+    EXPECT_EQ(setup.device->CountCalls("DeleteVBO"), 1);
+}
+
+TEST(ThreadedVBO, DynamicChunksAreSentOnlyWhenTheyHoldSomethingToDraw)
+{
+    ClientSetup setup(true);
+    DynamicVBO& dynamic = setup.client->GetDynamicVBO();
+    ChannelAssigns channels;
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    const UInt32 positionNormalColor = 0x7;
+
+    ASSERT_TRUE(
+        dynamic.GetChunk(positionNormalColor, 100, 0, DynamicVBO::kDrawTriangleStrip, &vertices, nullptr));
+    EXPECT_EQ(dynamic.GetLastChunkStride(), 28u);
+    dynamic.ReleaseChunk(0, 0);
+    dynamic.DrawChunk(channels);
+
+    ASSERT_TRUE(
+        dynamic.GetChunk(positionNormalColor, 4, 6, DynamicVBO::kDrawIndexedTriangles, &vertices, &indices));
+    dynamic.ReleaseChunk(4, 0); // indices were asked for but none written: not drawable
+    dynamic.DrawChunk(channels);
+    EXPECT_EQ(setup.Log().size(), 0u);
+    setup.device->ClearLog();
+
+    // Counts above what was lent are cut to the lent size.
+    ASSERT_TRUE(dynamic.GetChunk(1, 3, 0, DynamicVBO::kDrawTriangleStrip, &vertices, nullptr));
+    memset(vertices, 0, 36);
+    dynamic.ReleaseChunk(50, 0);
+    dynamic.DrawChunk(channels);
+    const std::vector<std::string> log = setup.Log();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0], "dynvbo.GetChunk(mask 1, 3, 0, mode 1)");
+    EXPECT_EQ(log[1], "dynvbo.ReleaseChunk(3, 0)");
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Display lists.
+
+namespace
+{
+std::string ColorLine(const float color[4])
+{
+    return "SetColor(" + RecordingGfxDevice::FormatVector(color) + ")";
+}
+} // namespace
+
+TEST(ThreadedDisplayList, EachPlayWritesThePatchedValuesCurrentAtItsCall)
+{
+    for (bool threaded : {true, false})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "non-threaded");
+        ClientSetup setup(threaded);
+        GfxDeviceClient& client = *setup.client;
+        float liveColor[4] = {1, 0, 0, 1};
+        const float first[4] = {1, 0, 0, 1};
+        const float second[4] = {0, 1, 0, 1};
+        const float third[4] = {0, 0, 1, 1};
+
+        ASSERT_TRUE(client.BeginRecording(true));
+        const UInt32 colorOffset = client.GetNextValueOffset() + 4; // after the command identifier
+        client.SetColor(liveColor);
+        client.AddPatch(GfxPatchInfo::kVector, 0, liveColor, colorOffset);
+        client.SetWireframe(true);
+        GfxDisplayList* list = nullptr;
+        ASSERT_TRUE(client.EndRecording(&list));
+        ASSERT_NE(list, nullptr);
+        ThreadedDisplayList* threadedList = static_cast<ThreadedDisplayList*>(list);
+
+        memcpy(liveColor, second, sizeof(liveColor));
+        threadedList->Call();
+        memcpy(liveColor, third, sizeof(liveColor));
+        threadedList->Call();
+        // The caller's reference goes while plays may still be pending.
+        list->Release();
+
+        const std::vector<std::string> log = setup.Log();
+        const std::vector<std::string> expected = {ColorLine(first),  "SetWireframe(true)",
+                                                   ColorLine(second), "SetWireframe(true)",
+                                                   ColorLine(third),  "SetWireframe(true)"};
+        EXPECT_EQ(log, expected);
+    }
+}
+
+TEST(ThreadedDisplayList, CallingAListUpdatesTheClientsFogState)
+{
+    ClientSetup setup(true);
+    GfxDeviceClient& client = *setup.client;
+    float density = 0.25f;
+    GfxFogParams recorded = {kFogExp, {1, 1, 1, 1}, 0.0f, 50.0f, density};
+
+    ASSERT_TRUE(client.BeginRecording(false));
+    const UInt32 fogOffset = client.GetNextValueOffset() + 4; // after the command identifier
+    client.SetFog(recorded);
+    client.AddPatch(GfxPatchInfo::kFloat, 0, &density, fogOffset + UInt32(offsetof(GfxFogParams, density)));
+    GfxDisplayList* fogList = nullptr;
+    ASSERT_TRUE(client.EndRecording(&fogList));
+    ASSERT_TRUE(client.BeginRecording(false));
+    client.DisableFog();
+    GfxDisplayList* noFogList = nullptr;
+    ASSERT_TRUE(client.EndRecording(&noFogList));
+
+    GfxFogParams other = {kFogLinear, {0, 0, 0, 0}, 1.0f, 2.0f, 3.0f};
+    client.SetFog(other);
+    density = 0.75f;
+    static_cast<ThreadedDisplayList*>(fogList)->Call();
+    EXPECT_EQ(client.GetFogParams().mode, kFogExp);
+    EXPECT_EQ(client.GetFogParams().end, 50.0f);
+    EXPECT_EQ(client.GetFogParams().density, 0.75f);
+    static_cast<ThreadedDisplayList*>(noFogList)->Call();
+    EXPECT_EQ(client.GetFogParams().mode, kFogDisabled);
+    const std::vector<std::string> log = setup.Log();
+    EXPECT_EQ(setup.device->CountCalls("DisableFog"), 1);
+    fogList->Release();
+    noFogList->Release();
+}
+
+TEST(ThreadedDisplayList, RecordingsThatCreateResourcesAreRefusedAfterPlayingOnce)
+{
+    ClientSetup setup(true);
+    GfxDeviceClient& client = *setup.client;
+    std::vector<UInt8> pixels(1024, 1);
+    ASSERT_TRUE(client.BeginRecording(true));
+    client.UploadTexture2D(kTexture, 2, pixels.data(), int(pixels.size()), 16, 16, 4, 1, 0, 0, 0, 0);
+    GfxDisplayList* list = reinterpret_cast<GfxDisplayList*>(&pixels);
+    EXPECT_FALSE(client.EndRecording(&list));
+    EXPECT_EQ(list, nullptr);
+    setup.Log();
+    EXPECT_EQ(setup.device->CountCalls("UploadTexture2D"), 1);
+}
+
+TEST(ThreadedDisplayList, NestedRecordingIsRefusedWithoutDisturbingTheOpenOne)
+{
+    LogListenerCapture capture;
+    ClientSetup setup(true);
+    GfxDeviceClient& client = *setup.client;
+    const float color[4] = {0.5f, 0.5f, 0.5f, 1};
+    ASSERT_TRUE(client.BeginRecording(false));
+    EXPECT_FALSE(client.BeginRecording(false));
+    EXPECT_TRUE(capture.Contains("Display list recording cannot be nested"));
+    client.SetColor(color);
+    GfxDisplayList* list = nullptr;
+    ASSERT_TRUE(client.EndRecording(&list));
+    GfxDisplayList* none = nullptr;
+    EXPECT_FALSE(client.EndRecording(&none));
+    EXPECT_EQ(none, nullptr);
+    static_cast<ThreadedDisplayList*>(list)->Call();
+    list->Release();
+    EXPECT_EQ(setup.Log(), std::vector<std::string>{ColorLine(color)});
+}
+
+// ---------------------------------------------------------------------------------------------------
+// A stream the worker cannot read: never a silent desynchronisation, never a hang.
+
+TEST(ThreadedGfxDeviceWorker, AnUnknownCommandStopsTheWorkerWithoutBlockingTheClient)
+{
+    LogListenerCapture capture;
+    UploadDigestDevice* device = ENGINE_NEW(UploadDigestDevice, kMemGfxThread)();
+    ClientSetup setup(true, device);
+    GfxDeviceClient& client = *setup.client;
+    const float color[4] = {1, 1, 1, 1};
+    client.SetWireframe(true);
+    CrossThreadStreamBuffer& live = client.GetLiveCommandStream();
+    WriteStreamValue<UInt32>(live, 10002);
+    live.PublishWritePosition();
+    client.SetColor(color);
+    client.FinishRendering(); // returns although the worker replays nothing more
+    EXPECT_TRUE(capture.Contains("Gfx command not handled: 10002 (Last command: 10092)"));
+    EXPECT_TRUE(client.GetDeviceWorker().HasStreamFailed());
+
+    // More than the ring holds: the worker keeps draining, so the client never waits for space forever.
+    std::vector<UInt8> pixels(3000000, 9);
+    for (int i = 0; i < 5; ++i)
+        client.UploadTexture2D(kTexture, 2, pixels.data(), int(pixels.size()), 1, 1, 4, 1, 0, 0, 0, 0);
+    client.BeginFrame();
+    client.PresentFrame();
+    client.BeginFrame();
+    client.WaitOnCPUFence(client.InsertCPUFence());
+    EXPECT_EQ(device->CountCalls("SetColor"), 0);
+    EXPECT_TRUE(device->digests.empty());
+}
+
+TEST(ThreadedGfxDeviceWorker, AnUnreadableDisplayListIsAbandonedAndTheLiveStreamGoesOn)
+{
+    for (bool threaded : {true, false})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "non-threaded");
+        LogListenerCapture capture;
+        ClientSetup setup(threaded);
+        GfxDeviceClient& client = *setup.client;
+        const float before[4] = {1, 0, 0, 1};
+        const float after[4] = {0, 1, 0, 1};
+        const float live[4] = {0, 0, 1, 1};
+        ASSERT_TRUE(client.BeginRecording(false));
+        client.SetColor(before);
+        WriteStreamValue<UInt32>(client.GetCurrentCommandStream(), 10071);
+        client.SetColor(after);
+        GfxDisplayList* list = nullptr;
+        ASSERT_TRUE(client.EndRecording(&list));
+        static_cast<ThreadedDisplayList*>(list)->Call();
+        list->Release();
+        client.SetColor(live);
+        EXPECT_EQ(setup.Log(), (std::vector<std::string>{ColorLine(before), ColorLine(live)}));
+        EXPECT_TRUE(capture.Contains("Gfx command not handled: 10071"));
+        EXPECT_FALSE(client.GetDeviceWorker().HasStreamFailed());
+    }
+}
+
+TEST(ThreadedGfxDeviceWorker, BeforeDrawCallBelongsToTheRealDevice)
+{
+    LogListenerCapture capture;
+    ClientSetup setup(false);
+    setup.client->BeforeDrawCall(false);
+    EXPECT_TRUE(capture.Contains("BeforeDrawCall should be called on real device"));
+    EXPECT_TRUE(setup.Log().empty());
+}

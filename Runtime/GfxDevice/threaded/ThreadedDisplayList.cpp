@@ -1,0 +1,178 @@
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+
+#include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/GfxDevice/threaded/GfxCommands.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+
+#include <cstring>
+
+namespace
+{
+const float kIdentityMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+const UInt32 kFogRecordSize = sizeof(GfxFogParams);
+static_assert(sizeof(GfxFogParams) == 32, "the recorded fog block is 32 bytes");
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// GfxPatchInfo
+// ---------------------------------------------------------------------------------------------------
+
+UInt32 GfxPatchInfo::GetValueSize(Kind kind)
+{
+    static const UInt32 kSizes[kKindCount] = {4, 16, 64, 4};
+    return kSizes[kind];
+}
+
+bool GfxPatchInfo::IsEmpty() const
+{
+    for (const dynamic_array<GfxPatch>& patches : m_Patches)
+        if (!patches.empty())
+            return false;
+    return true;
+}
+
+void GfxPatchInfo::Clear()
+{
+    for (dynamic_array<GfxPatch>& patches : m_Patches)
+        patches.clear();
+}
+
+// Values without storage of their own would come from the global shader properties; until this build
+// has them, such a value is zero (a matrix is the identity, as for a missing matrix property).
+void GfxPatchInfo::GetCurrentValue(Kind kind, const GfxPatch& patch, void* destination)
+{
+    const UInt32 size = GetValueSize(kind);
+    if (patch.source != nullptr)
+        memcpy(destination, patch.source, size);
+    else if (kind == kMatrix)
+        memcpy(destination, kIdentityMatrix, size);
+    else
+        memset(destination, 0, size);
+}
+
+void GfxPatchInfo::WritePatchValues(CrossThreadStreamBuffer& stream) const
+{
+    for (int kind = 0; kind < kKindCount; ++kind)
+    {
+        const UInt32 size = GetValueSize(Kind(kind));
+        for (const GfxPatch& patch : m_Patches[kind])
+            if (void* destination = stream.GetWriteDataPointer(size, kGfxStreamAlignment))
+                GetCurrentValue(Kind(kind), patch, destination);
+    }
+}
+
+void GfxPatchInfo::ReadPatchValues(CrossThreadStreamBuffer& stream, UInt8* data) const
+{
+    for (int kind = 0; kind < kKindCount; ++kind)
+    {
+        const UInt32 size = GetValueSize(Kind(kind));
+        for (const GfxPatch& patch : m_Patches[kind])
+            ReadStreamBytes(stream, data + patch.offset, size);
+    }
+}
+
+void GfxPatchInfo::ApplyPatchValues(UInt8* data) const
+{
+    for (int kind = 0; kind < kKindCount; ++kind)
+        for (const GfxPatch& patch : m_Patches[kind])
+            GetCurrentValue(Kind(kind), patch, data + patch.offset);
+}
+
+void GfxPatchInfo::CopyRange(const GfxPatchInfo& other, UInt32 offset, UInt32 size, UInt32 destinationOffset)
+{
+    for (int kind = 0; kind < kKindCount; ++kind)
+    {
+        const UInt32 valueSize = GetValueSize(Kind(kind));
+        for (const GfxPatch& patch : other.m_Patches[kind])
+        {
+            if (patch.offset < offset || patch.offset + valueSize > offset + size)
+                continue;
+            GfxPatch copy = patch;
+            copy.offset = patch.offset - offset + destinationOffset;
+            m_Patches[kind].push_back(copy);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// DisplayListContext
+// ---------------------------------------------------------------------------------------------------
+
+DisplayListContext::DisplayListContext()
+{
+    Reset();
+}
+
+void DisplayListContext::Reset()
+{
+    recordFailed = false;
+    shadersSet = false;
+    for (bool& active : shadersActive)
+        active = false;
+    fogParamsOffset = kFogNotRecorded;
+    if (commandQueue.GetMode() == CrossThreadStreamBuffer::kModeGrowable)
+        commandQueue.ResetGrowable();
+    patchInfo.Clear();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// ThreadedDisplayList
+// ---------------------------------------------------------------------------------------------------
+
+ThreadedDisplayList::ThreadedDisplayList(GfxDeviceClient& client, const void* data, UInt32 size,
+                                         const DisplayListContext& context)
+    : m_Client(client), m_ListData(kMemGfxThread), m_FogData(kMemGfxThread),
+      m_FogOffset(context.fogParamsOffset), m_ShadersSet(context.shadersSet)
+{
+    const UInt8* bytes = static_cast<const UInt8*>(data);
+    m_ListData.assign(bytes, bytes + size);
+    m_Patch = context.patchInfo;
+    if (m_FogOffset >= 0 && UInt32(m_FogOffset) + kFogRecordSize <= size)
+    {
+        m_FogData.assign(bytes + m_FogOffset, bytes + m_FogOffset + kFogRecordSize);
+        m_FogPatch.CopyRange(context.patchInfo, UInt32(m_FogOffset), kFogRecordSize, 0);
+        m_FogOffset = 0;
+    }
+    else if (m_FogOffset >= 0)
+        m_FogOffset = DisplayListContext::kFogNotRecorded;
+    for (int i = 0; i < kShaderTypeCount; ++i)
+        m_ShaderActive[i] = context.shadersActive[i];
+}
+
+ThreadedDisplayList::~ThreadedDisplayList() = default;
+
+void ThreadedDisplayList::Call()
+{
+    if (m_Client.IsSerializing())
+    {
+        // The worker releases this reference when it replays the list's end command.
+        AddRef();
+        CrossThreadStreamBuffer& stream = m_Client.GetCurrentCommandStream();
+        WriteStreamValue<UInt32>(stream, kGfxCmd_CallDisplayList);
+        WriteStreamValue<ThreadedDisplayList*>(stream, this);
+        m_Patch.WritePatchValues(stream);
+    }
+    else
+    {
+        m_Patch.ApplyPatchValues(m_ListData.data());
+        m_Client.GetDeviceWorker().CallDisplayList(this);
+    }
+    UpdateClientState();
+}
+
+void ThreadedDisplayList::UpdateClientState()
+{
+    if (!m_FogData.empty())
+        m_FogPatch.ApplyPatchValues(m_FogData.data());
+    if (m_FogOffset == DisplayListContext::kFogDisabled)
+        m_Client.ClearCachedFogMode();
+    else if (m_FogOffset >= 0)
+    {
+        GfxFogParams fog;
+        memcpy(&fog, m_FogData.data() + m_FogOffset, kFogRecordSize);
+        m_Client.SetCachedFogParams(fog);
+    }
+    if (m_ShadersSet)
+        m_Client.SetCurrentShadersActive(m_ShaderActive);
+}
