@@ -1,0 +1,6 @@
+namespace ZeltaEngine
+{
+    public class Component : Object
+    {
+    }
+}

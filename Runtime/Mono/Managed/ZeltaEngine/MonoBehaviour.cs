@@ -1,0 +1,11 @@
+namespace ZeltaEngine
+{
+    // The base of every script component of a game.
+    public class MonoBehaviour : Behaviour
+    {
+        public static void print(object message)
+        {
+            Debug.Log(message);
+        }
+    }
+}

@@ -1,0 +1,122 @@
+// Game scripts the managed-domain tests call from native code.
+using System;
+using System.Collections.Generic;
+using System.Runtime.InteropServices;
+using ZeltaEngine;
+
+namespace TestGame
+{
+    public class Tagged : Component
+    {
+        public int tag;
+        public Tagged(int tag) { this.tag = tag; }
+    }
+
+    public struct Pair
+    {
+        public int number;
+        public Tagged first;
+        public Tagged second;
+    }
+
+    // An object graph reaching Tagged objects through every kind of slot the liveness walk follows.
+    public class Holder
+    {
+        public Tagged direct;
+        public Pair embedded;
+        public Tagged[] array;
+        public Pair[] pairs;
+        public object boxed;
+        public List<Tagged> list;
+        public Holder next;
+    }
+
+    public interface IThing
+    {
+    }
+
+    public abstract class AbstractThing
+    {
+    }
+
+    public class Generic<T>
+    {
+        public T value;
+    }
+
+    public static class ManagedTests
+    {
+        public static Tagged s_StaticTagged;
+        public static Pair s_StaticPair;
+
+        public static int Add(int a, int b)
+        {
+            return a + b;
+        }
+
+        public static int LogHello()
+        {
+            Debug.Log("Hello from managed code");
+            MonoBehaviour.print(42);
+            return 1;
+        }
+
+        public static string CommandLine()
+        {
+            return string.Join("\n", Environment.GetCommandLineArgs());
+        }
+
+        public static int Throw()
+        {
+            throw new InvalidOperationException("thrown on purpose");
+        }
+
+        public static Type InflatedGeneric()
+        {
+            return typeof(Generic<int>);
+        }
+
+        // Tags 1-9 are reachable from the returned holder; tag 100 is only reachable from nothing.
+        public static Holder MakeGraph()
+        {
+            Holder holder = new Holder();
+            holder.direct = new Tagged(1);
+            holder.embedded.first = new Tagged(2);
+            holder.embedded.second = holder.direct;
+            holder.array = new Tagged[] { new Tagged(3), null, new Tagged(4) };
+            holder.pairs = new Pair[2];
+            holder.pairs[1].second = new Tagged(5);
+            holder.boxed = new Tagged(6);
+            holder.list = new List<Tagged> { new Tagged(7), new Tagged(8) };
+            holder.next = new Holder();
+            holder.next.direct = new Tagged(9);
+            holder.next.next = holder;
+            new Tagged(100);
+            return holder;
+        }
+
+        // Tags 20 and 21 are reachable from the statics only.
+        public static void FillStatics()
+        {
+            s_StaticTagged = new Tagged(20);
+            s_StaticPair.first = new Tagged(21);
+        }
+
+        public static void ClearStatics()
+        {
+            s_StaticTagged = null;
+            s_StaticPair.first = null;
+        }
+    }
+
+    public static class PluginTests
+    {
+        [DllImport("TestNativePlugin")]
+        private static extern int TestNativePluginAnswer();
+
+        public static int CallPlugin()
+        {
+            return TestNativePluginAnswer();
+        }
+    }
+}

@@ -1,0 +1,104 @@
+// The runtime loader's failures: what it reports for a missing or incomplete runtime library, and
+// that it leaves nothing loaded behind.
+
+#include "PlatformDependent/Linux/MonoFunctions.h"
+#include "PlatformDependent/Linux/MonoLoader.h"
+#include "PlatformDependent/Linux/ProcessEntry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// The error lines LoadManagedRuntime appended, one string each.
+std::vector<std::string> LoadAndCollectErrors(const std::string& libraryPath, bool& result)
+{
+    std::string before = GetErrorMessages().c_str();
+    EngineString data = MONO_TEST_DATA_FOLDER;
+    EngineStringArray searchPaths;
+    searchPaths.push_back(data + "/Managed");
+    searchPaths.push_back(data + "/Mono");
+    result =
+        LoadManagedRuntime(searchPaths, data + "/Mono/etc", EngineString(libraryPath.c_str()), nullptr, 0);
+    std::string added = std::string(GetErrorMessages().c_str()).substr(before.size());
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < added.size())
+    {
+        size_t end = added.find("\r\n", start);
+        if (end == std::string::npos)
+            end = added.size();
+        if (end > start)
+            lines.push_back(added.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+void ExpectNoEntryPointResolved()
+{
+    int count;
+    const MonoFunctionEntry* entries = GetMonoFunctionEntries(count);
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(*entries[i].pointer, nullptr) << entries[i].name;
+}
+} // namespace
+
+TEST(MonoLoader, TheEntryPointListHoldsEveryRuntimeFunctionOnce)
+{
+    int count;
+    const MonoFunctionEntry* entries = GetMonoFunctionEntries(count);
+    ASSERT_EQ(count, 178);
+    EXPECT_STREQ(entries[0].name, "mono_thread_suspend_all_other_threads");
+    EXPECT_STREQ(entries[175].name, "g_free");
+    EXPECT_STREQ(entries[177].name, "mono_trace_set_mask_string");
+    for (int i = 0; i < count; ++i)
+        for (int j = i + 1; j < count; ++j)
+            EXPECT_STRNE(entries[i].name, entries[j].name);
+}
+
+TEST(MonoLoader, MissingLibraryIsReportedWithItsPathAndNoEntryPointLines)
+{
+    std::string path = std::string(MONO_TEST_DATA_FOLDER) + "/Mono/missing/libmono-2.0.so";
+    bool result = true;
+    std::vector<std::string> lines = LoadAndCollectErrors(path, result);
+    EXPECT_FALSE(result);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "Unable to load mono library from \"" + path + "\" (error = 2).");
+    ExpectNoEntryPointResolved();
+}
+
+TEST(MonoLoader, LibraryLackingTwoEntryPointsReportsBothInListOrderAndIsReleased)
+{
+    bool result = true;
+    std::vector<std::string> lines = LoadAndCollectErrors(MONO_TEST_INCOMPLETE_RUNTIME, result);
+    EXPECT_FALSE(result);
+    std::vector<std::string> expected = {"mono: function mono_jit_init_version not found",
+                                         "mono: function mono_custom_attrs_free not found"};
+    EXPECT_EQ(lines, expected);
+    ExpectNoEntryPointResolved();
+}
+
+// Debian's runtime on its own lacks the engine's extensions and a few older entry points: each is
+// named, the domain is never started.
+TEST(MonoLoader, PlainSystemRuntimeIsRefusedNamingWhatItLacks)
+{
+    bool result = true;
+    std::vector<std::string> lines = LoadAndCollectErrors("/usr/lib/libmono-2.0.so", result);
+    EXPECT_FALSE(result);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "mono: function mono_thread_suspend_all_other_threads not found");
+    EXPECT_EQ(lines.back(), "mono: function g_free not found");
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.rfind("mono: function ", 0), 0u) << line;
+    ExpectNoEntryPointResolved();
+}
+
+TEST(MonoLoader, UnloadWithNothingLoadedIsHarmless)
+{
+    UnloadManagedRuntime();
+    UnloadManagedRuntime();
+    ExpectNoEntryPointResolved();
+}

@@ -1,0 +1,92 @@
+# Managed code at build time: C# assemblies compiled with mcs, and data folders that carry the
+# managed runtime (Debian's Mono, wrapped by the runtime library of Platform/MonoRuntime).
+#
+# zelta_add_managed_assembly(<target> OUTPUT <path/Name.dll> SOURCES <file.cs>...
+#                            [REFERENCES <assembly target or .dll path>...])
+#   Compiles the sources with mcs into a library assembly at OUTPUT, rebuilt when a source or a
+#   referenced assembly changes. REFERENCES are assemblies made by this function (named by their
+#   target) or assembly files; mscorlib is always referenced, nothing else implicitly. The target's
+#   property ASSEMBLY_FILE holds OUTPUT.
+#
+# zelta_add_managed_data_folder(<target> DATA_FOLDER <folder> [ASSEMBLIES <assembly target>...]
+#                               [FRAMEWORK_ASSEMBLIES <Name.dll>...])
+#   Lays the managed runtime and the given assemblies into a data folder, as the player loads them:
+#     <folder>/Mono/libmono-2.0.so      the runtime library (target zelta_mono_runtime)
+#     <folder>/Mono/etc/mono/config     the runtime's configuration (and 4.5/machine.config)
+#     <folder>/Managed/<Name.dll>       each of ASSEMBLIES, and the framework assemblies the game uses
+#                                       (FRAMEWORK_ASSEMBLIES, default mscorlib.dll) from Debian's Mono
+#   The target is built with ALL.
+
+find_program(ZELTA_MCS_EXECUTABLE mcs REQUIRED)
+find_path(ZELTA_MONO_FRAMEWORK_FOLDER mscorlib.dll PATHS /usr/lib/mono/4.5 NO_DEFAULT_PATH REQUIRED)
+find_path(ZELTA_MONO_CONFIG_FOLDER config PATHS /etc/mono NO_DEFAULT_PATH REQUIRED)
+
+function(zelta_add_managed_assembly target)
+    cmake_parse_arguments(ARG "" "OUTPUT" "SOURCES;REFERENCES" ${ARGN})
+    if(NOT ARG_OUTPUT OR NOT ARG_SOURCES)
+        message(FATAL_ERROR "zelta_add_managed_assembly(${target}): OUTPUT and SOURCES are required")
+    endif()
+    set(reference_options)
+    set(reference_files)
+    set(reference_targets)
+    foreach(reference IN LISTS ARG_REFERENCES)
+        if(TARGET ${reference})
+            set(file $<TARGET_PROPERTY:${reference},ASSEMBLY_FILE>)
+            list(APPEND reference_targets ${reference})
+        else()
+            set(file ${reference})
+        endif()
+        list(APPEND reference_options -r:${file})
+        list(APPEND reference_files ${file})
+    endforeach()
+    get_filename_component(output_folder ${ARG_OUTPUT} DIRECTORY)
+    add_custom_command(
+        OUTPUT ${ARG_OUTPUT}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${output_folder}
+        COMMAND ${ZELTA_MCS_EXECUTABLE} -noconfig -nologo -target:library -out:${ARG_OUTPUT}
+                ${reference_options} ${ARG_SOURCES}
+        DEPENDS ${ARG_SOURCES} ${reference_files} ${reference_targets}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+        COMMENT "Compiling managed assembly ${ARG_OUTPUT}"
+        COMMAND_EXPAND_LISTS VERBATIM)
+    add_custom_target(${target} ALL DEPENDS ${ARG_OUTPUT})
+    set_target_properties(${target} PROPERTIES ASSEMBLY_FILE ${ARG_OUTPUT})
+endfunction()
+
+function(zelta_add_managed_data_folder target)
+    cmake_parse_arguments(ARG "" "DATA_FOLDER" "ASSEMBLIES;FRAMEWORK_ASSEMBLIES" ${ARGN})
+    if(NOT ARG_DATA_FOLDER)
+        message(FATAL_ERROR "zelta_add_managed_data_folder(${target}): DATA_FOLDER is required")
+    endif()
+    if(NOT ARG_FRAMEWORK_ASSEMBLIES)
+        set(ARG_FRAMEWORK_ASSEMBLIES mscorlib.dll)
+    endif()
+    set(mono_folder ${ARG_DATA_FOLDER}/Mono)
+    set(managed_folder ${ARG_DATA_FOLDER}/Managed)
+    set(outputs ${mono_folder}/libmono-2.0.so ${mono_folder}/etc/mono/config
+                ${mono_folder}/etc/mono/4.5/machine.config)
+    set(commands
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${mono_folder}/etc/mono/4.5 ${managed_folder}
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:zelta_mono_runtime> ${mono_folder}/libmono-2.0.so
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZELTA_MONO_CONFIG_FOLDER}/config ${mono_folder}/etc/mono/config
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZELTA_MONO_CONFIG_FOLDER}/4.5/machine.config
+                ${mono_folder}/etc/mono/4.5/machine.config)
+    set(depends zelta_mono_runtime $<TARGET_FILE:zelta_mono_runtime>)
+    foreach(framework_assembly IN LISTS ARG_FRAMEWORK_ASSEMBLIES)
+        list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy_if_different
+             ${ZELTA_MONO_FRAMEWORK_FOLDER}/${framework_assembly} ${managed_folder}/${framework_assembly})
+        list(APPEND outputs ${managed_folder}/${framework_assembly})
+        list(APPEND depends ${ZELTA_MONO_FRAMEWORK_FOLDER}/${framework_assembly})
+    endforeach()
+    foreach(assembly IN LISTS ARG_ASSEMBLIES)
+        get_target_property(assembly_file ${assembly} ASSEMBLY_FILE)
+        get_filename_component(assembly_name ${assembly_file} NAME)
+        list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy_if_different ${assembly_file}
+             ${managed_folder}/${assembly_name})
+        list(APPEND outputs ${managed_folder}/${assembly_name})
+        list(APPEND depends ${assembly} ${assembly_file})
+    endforeach()
+    add_custom_command(OUTPUT ${outputs} ${commands} DEPENDS ${depends}
+                       COMMENT "Laying out the managed runtime in ${ARG_DATA_FOLDER}" VERBATIM)
+    add_custom_target(${target} ALL DEPENDS ${outputs})
+endfunction()
