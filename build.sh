@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine (as root), builds the engine and runs it.
 #   bash build.sh test   install what is missing, build, run every test (also under the sanitizers)
-#   bash build.sh run    install what is missing, build, run the player's main job
+#   bash build.sh run    install what is missing, build, run the sample game in batch mode
 set -euo pipefail
 
 cd "$(dirname "$0")"
@@ -131,10 +131,22 @@ run_fuzzers() {
     return $status
 }
 
+# The sample game in batch mode (hidden window, null graphics device) for RUN_SECONDS seconds (default
+# 10); then SIGINT, the player's normal quit (Ctrl+C quits it earlier). Prints the game's log and ends
+# with the player's exit code.
 run_main() {
     configure_and_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    # Until the player executable exists, the main job is the engine core's benchmark suite.
-    build/release/Benchmarks/EngineBenchmarks --benchmark_min_time=0.05
+    local game=build/release/bin/SampleGame
+    local log=build/release/bin/SampleGame_Data/output_log.txt
+    local status=0
+    echo "Running the sample game in batch mode for ${RUN_SECONDS:-10} s: $game -batchmode"
+    timeout --preserve-status -s INT "${RUN_SECONDS:-10}" "$game" -batchmode || status=$?
+    if [ -f "$log" ]; then
+        echo "---- $log ----"
+        cat "$log"
+    fi
+    echo "player exit code: $status"
+    return $status
 }
 
 install_packages

@@ -2,11 +2,12 @@
 # End-to-end tests of the player executable on data folders written by the asset tool: the data-folder
 # rules, the start-up failure without one, the log file rules, and quitting on SIGINT / SIGTERM.
 #
-# usage: RunPlayerTests.sh PLAYER ASSETTOOL WORKDIR
+# usage: RunPlayerTests.sh PLAYER ASSETTOOL WORKDIR SAMPLE_GAME_DESCRIPTION
 set -u
 PLAYER=$1
 TOOL=$2
 WORK=$3
+SAMPLE=$4
 FAILURES=0
 
 rm -rf "$WORK"
@@ -30,7 +31,7 @@ make_main_data() {
     "$TOOL" build "$WORK/main.txt" "$1/mainData" || fail "assettool could not build mainData"
 }
 
-# Runs the player $1 with the remaining arguments for a moment, then sends SIGNAL (default INT);
+# Runs the player $1 with the remaining arguments for RUN_SECONDS (default 1), then sends SIGNAL (default INT);
 # leaves the exit code in STATUS and the output in $WORK/out.txt.
 SIGNAL=INT
 run_and_signal() {
@@ -38,7 +39,7 @@ run_and_signal() {
     shift
     "$player" "$@" > "$WORK/out.txt" 2>&1 &
     pid=$!
-    sleep 1
+    sleep ${RUN_SECONDS:-1}
     kill -s $SIGNAL $pid 2>/dev/null
     # Wait at most 20 s for the player to end.
     waited=0
@@ -92,6 +93,19 @@ echo "stale" > "$WORK/environment.log"
 ZELTA_LOG_FILE="$WORK/environment.log" run_and_signal "$WORK/named/Game.x86_64" -batchmode -logfile "$WORK/custom.log"
 [ "$STATUS" -eq 0 ] || fail "ZELTA_LOG_FILE: exit code $STATUS"
 grep -qF "stale" "$WORK/environment.log" 2>/dev/null && fail "ZELTA_LOG_FILE: the log was not emptied at start"
+
+# ---- the sample game: runs in batch mode, quits on SIGINT with exit code 0, logs no error -----------------
+make_game "$WORK/sample" SampleGame
+if "$TOOL" folder "$SAMPLE" "$WORK/sample/SampleGame_Data" 2> "$WORK/sample-build.txt"; then
+    RUN_SECONDS=3 run_and_signal "$WORK/sample/SampleGame" -batchmode
+    log="$WORK/sample/SampleGame_Data/output_log.txt"
+    [ "$STATUS" -eq 0 ] || fail "sample game: exit code $STATUS: $(cat "$WORK/out.txt")"
+    cat "$WORK/out.txt" "$log" 2>/dev/null > "$WORK/sample-all.txt"
+    grep -qi "error\|Sanitizer\|runtime error:\|Crash" "$WORK/sample-all.txt" &&
+        fail "sample game: errors logged: $(grep -i "error\|Sanitizer\|Crash" "$WORK/sample-all.txt" | head -5)"
+else
+    fail "the sample game's data folder: $(cat "$WORK/sample-build.txt")"
+fi
 
 if [ $FAILURES -ne 0 ]; then
     echo "$FAILURES player check(s) failed"

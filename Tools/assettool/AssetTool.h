@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Prints the header, metadata and every object's fields of a serialized file, as text or as one JSON
 // document. Non-zero when the file cannot be read or an object's bytes do not match its type tree.
@@ -14,3 +16,11 @@ int DumpSerializedFile(const std::string& path, bool json, bool checkVersion, FI
 
 // Writes the serialized file a description asks for. Non-zero on a description error.
 int BuildSerializedFile(const std::string& descriptionPath, const std::string& outputPath);
+// The same for a description held in memory; sourceName names it in messages.
+int BuildSerializedFileFromText(const std::string& text, const std::string& sourceName,
+                                const std::string& outputPath);
+
+// Writes a whole data folder from a data-folder description (serialized files described inline, files
+// copied as they are). definitions give the values of the ${NAME} placeholders in its strings.
+int BuildDataFolder(const std::string& descriptionPath, const std::string& outputFolder,
+                    const std::vector<std::pair<std::string, std::string>>& definitions);

@@ -183,12 +183,20 @@ bool ReadWholeFile(const std::string& path, std::string& text)
 
 int BuildSerializedFile(const std::string& descriptionPath, const std::string& outputPath)
 {
-    std::string text, error;
+    std::string text;
     if (!ReadWholeFile(descriptionPath, text))
     {
         std::fprintf(stderr, "assettool: cannot read '%s'\n", descriptionPath.c_str());
         return 1;
     }
+    return BuildSerializedFileFromText(text, descriptionPath, outputPath);
+}
+
+int BuildSerializedFileFromText(const std::string& text, const std::string& sourceName,
+                                const std::string& outputPath)
+{
+    const std::string& descriptionPath = sourceName;
+    std::string error;
     FileDescription description;
     if (!ParseDescription(text, descriptionPath, description, error))
     {

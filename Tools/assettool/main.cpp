@@ -2,11 +2,13 @@
 //
 //   assettool dump [--json] [--no-version-check] FILE
 //   assettool build DESCRIPTION OUT
+//   assettool folder DESCRIPTION OUTFOLDER [NAME=VALUE ...]
 //
 // The engine's log channel writes to standard output; the tool moves that stream to standard error so
 // that what a command prints (a JSON document above all) is the only thing on standard output.
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
@@ -20,7 +22,8 @@
 namespace
 {
 const char kUsage[] = "usage: assettool dump [--json] [--no-version-check] FILE\n"
-                      "       assettool build DESCRIPTION OUT\n";
+                      "       assettool build DESCRIPTION OUT\n"
+                      "       assettool folder DESCRIPTION OUTFOLDER [NAME=VALUE ...]\n";
 
 // Standard output for the command's own output; the original descriptor 1 now carries standard error.
 FILE* SeparateOutputFromLog()
@@ -53,6 +56,21 @@ int RunCommand(int argc, char** argv, FILE* output)
     }
     else if (command == "build" && argc == 4)
         return BuildSerializedFile(argv[2], argv[3]);
+    else if (command == "folder" && argc >= 4)
+    {
+        std::vector<std::pair<std::string, std::string>> definitions;
+        for (int i = 4; i < argc; ++i)
+        {
+            const char* equals = std::strchr(argv[i], '=');
+            if (equals == nullptr || equals == argv[i])
+            {
+                std::fprintf(stderr, "assettool: '%s' is not NAME=VALUE\n", argv[i]);
+                return 2;
+            }
+            definitions.emplace_back(std::string(argv[i], size_t(equals - argv[i])), std::string(equals + 1));
+        }
+        return BuildDataFolder(argv[2], argv[3], definitions);
+    }
     std::fputs(kUsage, stderr);
     return 2;
 }
@@ -67,6 +85,7 @@ int main(int argc, char** argv)
     CallInitializeCallbacks();
     RegisterAllClasses();
     Object::InitializeAllClasses();
+    GameObject::InitializeMessageIdentifiers();
     Object::CallInitializeClass();
     Object::CallPostInitializeClass();
 

@@ -166,6 +166,44 @@ describe 9 little no | sed 's/^engineversion .*/engineversion "4.1.3f3\\n2"/' > 
 "$TOOL" build "$WORK/stripped-other.txt" "$WORK/stripped-other.assets" || fail "stripped-other: build"
 damaged "$WORK/stripped-other.assets" "Invalid serialized file version." stripped-other-version
 
+# ---- data folders: inline files and copies; names stay inside the folder; errors name the line -----------
+echo "copied bytes" > "$WORK/payload.bin"
+cat > "$WORK/game.folder" <<'FOLDER'
+# a data folder
+file "mainData" {
+    object GameObject 1 { m_Name = "Main {braces} # not a comment" }   # a comment } with a brace
+}
+file "sub/level0" { object Transform 2 { } }
+copy "Managed/payload.bin" "${PAYLOAD}"
+FOLDER
+if "$TOOL" folder "$WORK/game.folder" "$WORK/folder-out" PAYLOAD=payload.bin 2> "$WORK/folder.err"; then
+    "$TOOL" dump "$WORK/folder-out/mainData" 2>&1 | grep -qF 'Main {braces} # not a comment' || fail "folder: mainData"
+    "$TOOL" dump "$WORK/folder-out/sub/level0" > /dev/null 2>&1 || fail "folder: sub/level0"
+    cmp -s "$WORK/payload.bin" "$WORK/folder-out/Managed/payload.bin" || fail "folder: the copy differs"
+else
+    fail "folder: $(cat "$WORK/folder.err")"
+fi
+folder_error() {
+    expected=$1
+    printf '%s\n' "$2" > "$WORK/bad.folder"
+    rm -rf "$WORK/bad-out"
+    if "$TOOL" folder "$WORK/bad.folder" "$WORK/bad-out" 2> "$WORK/bad.err"; then
+        fail "folder description '$2' was accepted"
+    elif ! grep -qF -- "$expected" "$WORK/bad.err"; then
+        fail "folder description '$2': expected '$expected' in: $(cat "$WORK/bad.err")"
+    fi
+}
+folder_error "bad.folder:1: '../outside' is not a relative path inside the data folder" 'file "../outside" { }'
+folder_error "'/etc/x' is not a relative path" 'copy "/etc/x" "payload.bin"'
+folder_error "bad.folder:2: 'X' is not defined" '
+copy "a" "${X}"'
+folder_error "bad.folder:3: GameObject has no field 'm_Nope'" 'file "mainData" {
+
+object GameObject 1 { m_Nope = 1 } }'
+folder_error "'mainData' is written twice" 'file "mainData" { } file "mainData" { }'
+folder_error "'{' not closed" 'file "mainData" { object GameObject 1 {'
+folder_error "'file' or 'copy' expected" 'folder "x"'
+
 if [ $FAILURES -ne 0 ]; then
     echo "$FAILURES assettool check(s) failed"
     exit 1

@@ -1,0 +1,317 @@
+// assettool folder: a whole data folder from one description.
+//
+// The description lists the folder's files: "file NAME { ... }" holds a serialized-file description
+// (the format of `build`) written to NAME, "copy NAME SOURCE" copies a file as it is (assemblies, the
+// runtime library). Names are relative to the output folder and may not leave it. ${NAME} in a string
+// is replaced by a definition given on the command line. Every file is written beside its target and
+// renamed, so an interrupted build never leaves half a file under its name.
+#include "Tools/assettool/AssetTool.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace
+{
+struct FolderEntry
+{
+    enum Kind
+    {
+        kFile,
+        kCopy
+    };
+    Kind kind;
+    std::string name;   // relative to the output folder
+    std::string source; // kCopy: the file to copy
+    std::string text;   // kFile: the serialized-file description, padded so that its lines keep their numbers
+    int line;
+};
+
+class FolderParser
+{
+public:
+    FolderParser(const std::string& text, const std::string& sourceName,
+                 const std::vector<std::pair<std::string, std::string>>& definitions)
+        : m_Text(text), m_SourceName(sourceName), m_Definitions(definitions)
+    {
+    }
+
+    bool Parse(std::vector<FolderEntry>& entries);
+
+private:
+    bool Fail(const std::string& what)
+    {
+        std::fprintf(stderr, "%s:%d: %s\n", m_SourceName.c_str(), m_Line, what.c_str());
+        return false;
+    }
+    void SkipSpaceAndComments();
+    bool ReadWord(std::string& word);
+    bool ReadString(std::string& value);
+    bool Substitute(std::string& value);
+    bool ReadBlock(std::string& block, int& firstLine);
+
+    const std::string& m_Text;
+    const std::string& m_SourceName;
+    const std::vector<std::pair<std::string, std::string>>& m_Definitions;
+    size_t m_Position = 0;
+    int m_Line = 1;
+};
+
+void FolderParser::SkipSpaceAndComments()
+{
+    while (m_Position < m_Text.size())
+    {
+        const char c = m_Text[m_Position];
+        if (c == '#')
+        {
+            while (m_Position < m_Text.size() && m_Text[m_Position] != '\n')
+                ++m_Position;
+        }
+        else if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+        {
+            m_Line += c == '\n';
+            ++m_Position;
+        }
+        else
+            return;
+    }
+}
+
+bool FolderParser::ReadWord(std::string& word)
+{
+    word.clear();
+    while (m_Position < m_Text.size() && std::isalpha(static_cast<unsigned char>(m_Text[m_Position])))
+        word += m_Text[m_Position++];
+    return !word.empty();
+}
+
+bool FolderParser::ReadString(std::string& value)
+{
+    SkipSpaceAndComments();
+    if (m_Position >= m_Text.size() || m_Text[m_Position] != '"')
+        return Fail("a quoted string expected");
+    value.clear();
+    for (++m_Position; m_Position < m_Text.size(); ++m_Position)
+    {
+        const char c = m_Text[m_Position];
+        if (c == '"')
+        {
+            ++m_Position;
+            return Substitute(value);
+        }
+        if (c == '\n')
+            break;
+        if (c == '\\' && m_Position + 1 < m_Text.size())
+            ++m_Position;
+        value += m_Text[m_Position];
+    }
+    return Fail("string not closed");
+}
+
+bool FolderParser::Substitute(std::string& value)
+{
+    for (size_t start = value.find("${"); start != std::string::npos; start = value.find("${", start))
+    {
+        const size_t end = value.find('}', start);
+        if (end == std::string::npos)
+            return Fail("'${' without '}' in \"" + value + "\"");
+        const std::string name = value.substr(start + 2, end - start - 2);
+        const std::string* replacement = nullptr;
+        for (const auto& definition : m_Definitions)
+            if (definition.first == name)
+                replacement = &definition.second;
+        if (replacement == nullptr)
+            return Fail("'" + name + "' is not defined (give NAME=VALUE on the command line)");
+        value.replace(start, end - start + 1, *replacement);
+        start += replacement->size();
+    }
+    return true;
+}
+
+// The text between a '{' and its matching '}'; braces inside strings and comments do not count.
+bool FolderParser::ReadBlock(std::string& block, int& firstLine)
+{
+    SkipSpaceAndComments();
+    if (m_Position >= m_Text.size() || m_Text[m_Position] != '{')
+        return Fail("'{' expected");
+    const int openLine = m_Line;
+    const size_t start = ++m_Position;
+    firstLine = m_Line;
+    int depth = 1;
+    bool inString = false;
+    for (; m_Position < m_Text.size(); ++m_Position)
+    {
+        const char c = m_Text[m_Position];
+        if (c == '\n')
+            ++m_Line;
+        if (inString)
+        {
+            if (c == '\\')
+                ++m_Position;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == '#')
+        {
+            while (m_Position + 1 < m_Text.size() && m_Text[m_Position + 1] != '\n')
+                ++m_Position;
+        }
+        else if (c == '{')
+            ++depth;
+        else if (c == '}' && --depth == 0)
+        {
+            block = m_Text.substr(start, m_Position - start);
+            ++m_Position;
+            return true;
+        }
+    }
+    m_Line = openLine;
+    return Fail("'{' not closed");
+}
+
+// A name inside the output folder: relative, no empty, "." or ".." components.
+bool IsInsideFolder(const std::string& name)
+{
+    if (name.empty() || name[0] == '/')
+        return false;
+    std::stringstream components(name);
+    std::string component;
+    while (std::getline(components, component, '/'))
+        if (component.empty() || component == "." || component == "..")
+            return false;
+    return name.back() != '/';
+}
+
+bool FolderParser::Parse(std::vector<FolderEntry>& entries)
+{
+    for (SkipSpaceAndComments(); m_Position < m_Text.size(); SkipSpaceAndComments())
+    {
+        FolderEntry entry;
+        entry.line = m_Line;
+        std::string keyword;
+        if (!ReadWord(keyword))
+            return Fail("'file' or 'copy' expected");
+        if (keyword == "file")
+        {
+            entry.kind = FolderEntry::kFile;
+            int firstLine = 0;
+            if (!ReadString(entry.name) || !ReadBlock(entry.text, firstLine))
+                return false;
+            entry.text.insert(0, std::string(firstLine - 1, '\n'));
+        }
+        else if (keyword == "copy")
+        {
+            entry.kind = FolderEntry::kCopy;
+            if (!ReadString(entry.name) || !ReadString(entry.source))
+                return false;
+        }
+        else
+            return Fail("'" + keyword + "': 'file' or 'copy' expected");
+        if (!IsInsideFolder(entry.name))
+            return Fail("'" + entry.name + "' is not a relative path inside the data folder");
+        for (const FolderEntry& earlier : entries)
+            if (earlier.name == entry.name)
+                return Fail("'" + entry.name + "' is written twice");
+        entries.push_back(std::move(entry));
+    }
+    return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& text)
+{
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream)
+        return false;
+    std::ostringstream contents;
+    contents << stream.rdbuf();
+    text = contents.str();
+    return !stream.bad();
+}
+
+// Creates every folder of the path's parent.
+bool CreateParentFolders(const std::string& path)
+{
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+    {
+        const std::string folder = path.substr(0, slash);
+        if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
+}
+
+bool CopyFileWhole(const std::string& source, const std::string& target)
+{
+    std::string bytes;
+    if (!ReadWholeFile(source, bytes))
+    {
+        std::fprintf(stderr, "assettool: cannot read '%s'\n", source.c_str());
+        return false;
+    }
+    const std::string temporary = target + ".tmp";
+    FILE* stream = std::fopen(temporary.c_str(), "wb");
+    const bool written =
+        stream != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+    const bool closed = stream != nullptr && std::fclose(stream) == 0;
+    struct stat info;
+    if (written && closed && stat(source.c_str(), &info) == 0)
+        chmod(temporary.c_str(), info.st_mode & 0777);
+    if (!written || !closed || std::rename(temporary.c_str(), target.c_str()) != 0)
+    {
+        std::remove(temporary.c_str());
+        std::fprintf(stderr, "assettool: cannot write '%s'\n", target.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+} // namespace
+
+int BuildDataFolder(const std::string& descriptionPath, const std::string& outputFolder,
+                    const std::vector<std::pair<std::string, std::string>>& definitions)
+{
+    std::string text;
+    if (!ReadWholeFile(descriptionPath, text))
+    {
+        std::fprintf(stderr, "assettool: cannot read '%s'\n", descriptionPath.c_str());
+        return 1;
+    }
+    std::vector<FolderEntry> entries;
+    FolderParser parser(text, descriptionPath, definitions);
+    if (!parser.Parse(entries))
+        return 1;
+
+    const std::string base = FolderOf(descriptionPath);
+    for (const FolderEntry& entry : entries)
+    {
+        const std::string target = outputFolder + "/" + entry.name;
+        if (!CreateParentFolders(target))
+        {
+            std::fprintf(stderr, "assettool: cannot create the folder of '%s'\n", target.c_str());
+            return 1;
+        }
+        if (entry.kind == FolderEntry::kFile)
+        {
+            if (BuildSerializedFileFromText(entry.text, descriptionPath, target) != 0)
+                return 1;
+        }
+        else
+        {
+            const std::string source = entry.source[0] == '/' ? entry.source : base + "/" + entry.source;
+            if (!CopyFileWhole(source, target))
+                return 1;
+        }
+    }
+    return 0;
+}
