@@ -88,7 +88,7 @@
     PLACEHOLDER(HaloLayer, Behaviour, kConcreteClass)                          \
     PLACEHOLDER(HaloManager, LevelGameManager, kConcreteClass)                 \
     PLACEHOLDER(Font, NamedObject, kConcreteClass)                             \
-    PLACEHOLDER(PlayerSettings, GlobalGameManager, kConcreteClass)             \
+    CLASS(PlayerSettings)                                                      \
     CLASS(NamedObject)                                                         \
     PLACEHOLDER(GUITexture, GUIElement, kConcreteClass)                        \
     PLACEHOLDER(GUIText, GUIElement, kConcreteClass)                           \

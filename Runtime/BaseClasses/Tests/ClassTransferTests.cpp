@@ -106,7 +106,7 @@ TEST(ClassTransfer, GeneratedTypeTreesFollowTheSerializedLayouts)
         {"named object", CLASS_TestNamedObject, &ExpectedNamedObject},
         {"DelayedCallManager", ClassID(DelayedCallManager), &ExpectedDelayedCallManager},
         {"EditorExtension", ClassID(EditorExtension), &ExpectedEditorExtension},
-        {"PlayerSettings (placeholder)", ClassID(PlayerSettings), &ExpectedGlobalManagerPlaceholder},
+        {"AudioManager (placeholder)", ClassID(AudioManager), &ExpectedGlobalManagerPlaceholder},
     };
     ExpectGeneratedTrees(cases);
 }
