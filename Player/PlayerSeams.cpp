@@ -21,13 +21,6 @@ double s_LastFrameEndTime = 0.0;
 
 namespace playerseam
 {
-bool LoadManagedRuntime(const EngineString&, const EngineString&)
-{
-    return true;
-}
-void CleanupManagedRuntime() {}
-void UnloadManagedRuntime() {}
-
 void CreatePersistentManager(const EngineString&) {}
 void DeletePersistentManager() {}
 // Until the engine's own initialisation exists: the object model as the engine starts it.

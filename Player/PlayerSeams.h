@@ -10,13 +10,6 @@ class AwakeFromLoadQueue;
 
 namespace playerseam
 {
-// ---- managed runtime ----------------------------------------------------------------------------------
-// Loads the runtime from the data folder's "Mono" folder with the "Managed" and "Mono" assembly
-// folders; true when there is nothing to load.
-bool LoadManagedRuntime(const EngineString& dataFolder, const EngineString& logPath);
-void CleanupManagedRuntime();
-void UnloadManagedRuntime();
-
 // ---- engine initialisation, global managers, persistent storage ---------------------------------------
 void CreatePersistentManager(const EngineString& resourcesFolder);
 void DeletePersistentManager();

@@ -7,6 +7,7 @@
 
 #include "PlatformDependent/Linux/FilePaths.h"
 #include "PlatformDependent/Linux/FileUtilities.h"
+#include "PlatformDependent/Linux/MonoLoader.h"
 #include "PlatformDependent/Linux/PlayerCrashHandler.h"
 #include "PlatformDependent/Linux/ProcessEntry.h"
 #include "Player/DataFolder.h"
@@ -21,6 +22,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Mono/ManagedDomain.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
@@ -64,6 +66,17 @@ void RuntimeInitialize()
 
 // The class styles of the main window's class (redraw on size changes, double clicks, own context).
 const UInt32 kPlayerWindowClassStyles = 0x2B;
+
+// The runtime library and the assemblies come from the data folder's "Mono" and "Managed" folders.
+bool LoadPlayerManagedRuntime(const EngineString& dataFolder, const EngineString& logPath)
+{
+    const EngineString monoFolder = JoinPath(dataFolder, "Mono");
+    EngineStringArray assemblyFolders;
+    assemblyFolders.push_back(JoinPath(dataFolder, "Managed"));
+    assemblyFolders.push_back(monoFolder);
+    return LoadManagedRuntime(assemblyFolders, monoFolder + "/etc", monoFolder + "/libmono-2.0.so",
+                              logPath.empty() ? nullptr : logPath.c_str(), 0);
+}
 
 // Steps 16 to 21 of start-up outside batch mode: the screen is set up for the main window. The
 // screen selector, the player preferences, raw input and resolution switching are not part of this
@@ -113,7 +126,7 @@ int PlayerWinMain(int argc, const char* const* argv)
 
         CreatePlayerCrashHandler(GetExecutableFolder().c_str());
 
-        if (!playerseam::LoadManagedRuntime(dataFolder, logPath))
+        if (!LoadPlayerManagedRuntime(dataFolder, logPath))
             ExitWithErrorDialog("Failed to load mono");
         if (!PlayerInitEngineNoGraphics(dataFolder, dataFolder))
             ExitWithErrorDialog("Failed to initialize player");
@@ -157,7 +170,7 @@ int PlayerWinMain(int argc, const char* const* argv)
         playerseam::ScreenSetShowCursor(true);
         FinalPlayerShutdown();
 
-        playerseam::UnloadManagedRuntime();
+        UnloadManagedRuntime();
         ShutdownWindowLayer();
         CloseLogFile();
         DeletePlayerCrashHandler();
@@ -250,7 +263,7 @@ bool PlayerCleanup(bool cleanupEngine, bool forceQuit)
     if (cleanupEngine)
     {
         playerseam::CleanupEngine();
-        playerseam::CleanupManagedRuntime();
+        CleanupManagedDomain();
     }
     playerseam::ShutdownRawInput();
     playerseam::DeletePersistentManager();

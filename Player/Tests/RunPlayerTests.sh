@@ -2,7 +2,8 @@
 # End-to-end tests of the player executable on data folders written by the asset tool: the data-folder
 # rules, the start-up failure without one, the log file rules, and quitting on SIGINT / SIGTERM.
 #
-# usage: RunPlayerTests.sh PLAYER ASSETTOOL WORKDIR SAMPLE_GAME_DESCRIPTION
+# usage: RunPlayerTests.sh PLAYER ASSETTOOL WORKDIR SAMPLE_GAME_FOLDER
+# (SAMPLE_GAME_FOLDER holds the built SampleGame and SampleGame_Data; its managed runtime is reused.)
 set -u
 PLAYER=$1
 TOOL=$2
@@ -24,11 +25,12 @@ make_game() {
     mkdir -p "$1" && cp "$PLAYER" "$1/$2"
 }
 
-# A minimal "mainData" in folder $1.
+# A minimal data folder $1: a "mainData" and the sample game's managed runtime.
 make_main_data() {
     mkdir -p "$1"
     printf 'object GameObject 1 { m_Name = "Main" }\n' > "$WORK/main.txt"
     "$TOOL" build "$WORK/main.txt" "$1/mainData" || fail "assettool could not build mainData"
+    cp -r "$SAMPLE/SampleGame_Data/Mono" "$SAMPLE/SampleGame_Data/Managed" "$1/"
 }
 
 # Runs the player $1 with the remaining arguments for RUN_SECONDS (default 1), then sends SIGNAL (default INT);
@@ -94,18 +96,21 @@ ZELTA_LOG_FILE="$WORK/environment.log" run_and_signal "$WORK/named/Game.x86_64" 
 [ "$STATUS" -eq 0 ] || fail "ZELTA_LOG_FILE: exit code $STATUS"
 grep -qF "stale" "$WORK/environment.log" 2>/dev/null && fail "ZELTA_LOG_FILE: the log was not emptied at start"
 
+# ---- no managed runtime: exit code 1 -------------------------------------------------------------------
+rm -rf "$WORK/plain/Data/Mono"
+"$WORK/plain/Game" -batchmode -nolog > "$WORK/nomono.txt" 2>&1
+[ $? -eq 1 ] || fail "no managed runtime: not exit code 1"
+grep -qF "Failed to load mono" "$WORK/nomono.txt" || fail "no managed runtime: $(cat "$WORK/nomono.txt")"
+
 # ---- the sample game: runs in batch mode, quits on SIGINT with exit code 0, logs no error -----------------
-make_game "$WORK/sample" SampleGame
-if "$TOOL" folder "$SAMPLE" "$WORK/sample/SampleGame_Data" 2> "$WORK/sample-build.txt"; then
-    RUN_SECONDS=3 run_and_signal "$WORK/sample/SampleGame" -batchmode
-    log="$WORK/sample/SampleGame_Data/output_log.txt"
-    [ "$STATUS" -eq 0 ] || fail "sample game: exit code $STATUS: $(cat "$WORK/out.txt")"
-    cat "$WORK/out.txt" "$log" 2>/dev/null > "$WORK/sample-all.txt"
-    grep -qi "error\|Sanitizer\|runtime error:\|Crash" "$WORK/sample-all.txt" &&
-        fail "sample game: errors logged: $(grep -i "error\|Sanitizer\|Crash" "$WORK/sample-all.txt" | head -5)"
-else
-    fail "the sample game's data folder: $(cat "$WORK/sample-build.txt")"
-fi
+cp -r "$SAMPLE/SampleGame" "$SAMPLE/SampleGame_Data" "$WORK/sample/" 2>/dev/null ||
+    { mkdir -p "$WORK/sample" && cp -r "$SAMPLE/SampleGame" "$SAMPLE/SampleGame_Data" "$WORK/sample/"; }
+RUN_SECONDS=3 run_and_signal "$WORK/sample/SampleGame" -batchmode
+log="$WORK/sample/SampleGame_Data/output_log.txt"
+[ "$STATUS" -eq 0 ] || fail "sample game: exit code $STATUS: $(cat "$WORK/out.txt")"
+cat "$WORK/out.txt" "$log" 2>/dev/null > "$WORK/sample-all.txt"
+grep -qi "error\|Sanitizer\|runtime error:\|Crash" "$WORK/sample-all.txt" &&
+    fail "sample game: errors logged: $(grep -i "error\|Sanitizer\|Crash" "$WORK/sample-all.txt" | head -5)"
 
 if [ $FAILURES -ne 0 ]; then
     echo "$FAILURES player check(s) failed"
