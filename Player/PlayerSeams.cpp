@@ -1,12 +1,16 @@
 #include "Player/PlayerSeams.h"
 
 #include "Platform/Window/Window.h"
-#include "PlatformDependent/Linux/Clock.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/VersionNumbers.h"
 
 namespace
 {
@@ -14,15 +18,10 @@ WindowHandle s_ScreenWindow = nullptr;
 bool s_AllowCursorLock = true;
 bool s_CursorInsideWindow = false;
 bool s_ShowCursor = true;
-bool s_ShouldQuit = false;
-bool s_RunInBackground = false;
-double s_LastFrameEndTime = 0.0;
 } // namespace
 
 namespace playerseam
 {
-void CreatePersistentManager(const EngineString&) {}
-void DeletePersistentManager() {}
 // Until the engine's own initialisation exists: the object model as the engine starts it.
 bool InitializeEngineNoGraphics()
 {
@@ -74,95 +73,135 @@ void IntegrateLoadedLevel(const EngineString&, AwakeFromLoadQueue&) {}
 
 bool HasBuildSettings()
 {
-    return false;
+    return GetBuildSettingsPtr() != nullptr;
 }
 int GetLevelCount()
 {
-    return 0;
+    return GetBuildSettingsPtr() != nullptr ? GetBuildSettings().GetLevelCount() : 0;
 }
-EngineString GetLevelFileName(int)
+EngineString GetLevelFileName(int index)
 {
-    return EngineString();
+    if (GetBuildSettingsPtr() == nullptr)
+        return EngineString();
+    return GetBuildSettings().GetLevelFileName(index).c_str();
 }
-EngineString GetLevelName(int)
+EngineString GetLevelName(int index)
 {
-    return EngineString();
+    if (GetBuildSettingsPtr() == nullptr)
+        return EngineString();
+    return GetBuildSettings().GetLevelName(index).c_str();
 }
-int GetLevelIndex(const EngineString&)
+int GetLevelIndex(const EngineString& name)
 {
-    return -1;
+    return GetBuildSettingsPtr() != nullptr ? GetBuildSettings().GetLevelIndex(name.c_str()) : -1;
 }
 bool GetUsesOnMouseEvents()
 {
-    return false;
+    return GetBuildSettingsPtr() != nullptr && GetBuildSettings().GetUsesOnMouseEvents();
 }
 bool IsContentNewerThan261f3()
 {
-    return false;
+    return GetBuildSettingsPtr() != nullptr &&
+           SInt32(GetBuildSettings().GetIntVersion()) > SInt32(GetNumericVersion("2.6.1f3"));
 }
 bool HasPlayerSettings()
 {
-    return false;
+    return GetPlayerSettingsPtr() != nullptr;
 }
 EngineString GetProductName()
 {
-    return EngineString();
+    return GetPlayerSettingsPtr() != nullptr ? EngineString(GetPlayerSettings().productName.c_str())
+                                             : EngineString();
 }
 bool GetRunInBackgroundSetting()
 {
-    return s_RunInBackground;
+    return GetPlayerSettingsPtr() != nullptr && GetPlayerSettings().runInBackground;
 }
 void SetRunInBackgroundSetting(bool value)
 {
-    s_RunInBackground = value;
+    if (GetPlayerSettingsPtr() != nullptr)
+        GetPlayerSettings().runInBackground = value;
 }
 bool GetResizableWindow()
 {
-    return false;
+    return GetPlayerSettingsPtr() != nullptr && GetPlayerSettings().resizableWindow;
 }
 int GetVSyncCount()
 {
     return 0;
 }
 
-void TimeUpdate() {}
+void TimeUpdate()
+{
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->Update();
+}
 bool TimeStepFixedTime()
 {
-    return false;
+    TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr && time->StepFixedTime();
 }
 void TimeSleep(float frameRate)
 {
-    const double frameTime = 1.0 / frameRate;
-    double now = GetTimeSinceStartup();
-    const double sleepUntil = s_LastFrameEndTime + frameTime;
-    if (sleepUntil - now > 0.002)
-        Thread::Sleep(sleepUntil - now - 0.001);
-    while ((now = GetTimeSinceStartup()) < sleepUntil)
-        ;
-    s_LastFrameEndTime = now;
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->Sleep(frameRate);
+    else
+        Thread::Sleep(1.0 / frameRate); // no game time before the managers exist; frames stay paced
 }
-void TimeResetTime() {}
-void TimeSetPause(bool) {}
-void TimeDidFinishLoadingLevel() {}
+void TimeResetTime()
+{
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->ResetTime();
+}
+void TimeSetPause(bool paused)
+{
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->SetPause(paused);
+}
+void TimeDidFinishLoadingLevel()
+{
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->DidFinishLoadingLevel();
+}
 float GetTimeScale()
 {
-    return 1.0f;
+    TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetTimeScale() : 1.0f;
 }
-void InputProcess() {}
-void InputEndFrame() {}
-void ResetInputAxes() {}
-void ResetInput() {}
+void InputProcess()
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->InputProcess();
+}
+void InputEndFrame()
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->InputEndFrame();
+}
+void ResetInputAxes()
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->ResetInputAxes();
+}
+// The raw-input layer does not exist yet, so only the axes are reset.
+void ResetInput()
+{
+    ResetInputAxes();
+}
 bool GetTextFieldInput()
 {
-    return false;
+    InputManager* input = GetInputManagerPtr();
+    return input != nullptr && input->GetTextFieldInput();
 }
 bool GetInputShouldQuit()
 {
-    return s_ShouldQuit;
+    InputManager* input = GetInputManagerPtr();
+    return input != nullptr && input->GetShouldQuit();
 }
 void SetInputShouldQuit(bool quit)
 {
-    s_ShouldQuit = quit;
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetShouldQuit(quit);
 }
 
 void ParseGfxDeviceOptions() {}

@@ -11,8 +11,6 @@ class AwakeFromLoadQueue;
 namespace playerseam
 {
 // ---- engine initialisation, global managers, persistent storage ---------------------------------------
-void CreatePersistentManager(const EngineString& resourcesFolder);
-void DeletePersistentManager();
 bool InitializeEngineNoGraphics();
 EngineString PreloadGlobalManagers(const char* path);
 bool InitializeEngineGraphics(bool batchmode);

@@ -14,6 +14,7 @@
 #include "Player/PlayerCommandLine.h"
 #include "Player/PlayerLevelLoading.h"
 #include "Player/PlayerLoop.h"
+#include "Player/PlayerPersistentManager.h"
 #include "Player/PlayerSeams.h"
 #include "Player/PlayerState.h"
 #include "Player/PlayerWindow.h"
@@ -192,7 +193,7 @@ bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineStri
         ConsolePrintf("No mainData file was found, quitting player!\n");
         return false;
     }
-    playerseam::CreatePersistentManager(resourcesFolder);
+    CreatePlayerPersistentManager(std::string(resourcesFolder.begin(), resourcesFolder.end()));
     SetCurrentDirectoryPath(dataFolder.c_str());
     if (!playerseam::InitializeEngineNoGraphics())
     {
@@ -266,7 +267,7 @@ bool PlayerCleanup(bool cleanupEngine, bool forceQuit)
         CleanupManagedDomain();
     }
     playerseam::ShutdownRawInput();
-    playerseam::DeletePersistentManager();
+    DeletePlayerPersistentManager();
     return true;
 }
 
