@@ -5,6 +5,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -38,6 +40,15 @@ EngineString PreloadGlobalManagers(const char*)
 }
 bool InitializeEngineGraphics(bool)
 {
+    if (!IsGfxDevice())
+    {
+        GfxDevicePlayerSettings settings;
+        PlayerSettings* playerSettings = GetPlayerSettingsPtr();
+        settings.mtRendering = playerSettings != nullptr && playerSettings->m_MTRendering;
+        settings.useDX11 = false;
+        if (!InitializeGfxDevice(playerSettings != nullptr ? &settings : nullptr))
+            return false;
+    }
     Object::CallPostInitializeClass();
     GameObject::InitializeMessageHandlers();
     return true;
@@ -204,50 +215,80 @@ void SetInputShouldQuit(bool quit)
         input->SetShouldQuit(quit);
 }
 
-void ParseGfxDeviceOptions() {}
-void ForceNullGfxDevice() {}
+void ParseGfxDeviceOptions()
+{
+    ::ParseGfxDeviceOptions();
+}
+void ForceNullGfxDevice()
+{
+    SetForcedGfxRenderer(kGfxRendererNull);
+}
 bool HasGfxDevice()
 {
-    return false;
+    return IsGfxDevice();
 }
 bool IsGfxDeviceNull()
 {
-    return true;
+    return !IsGfxDevice() || GetGfxDevice().GetRenderer() == kGfxRendererNull;
 }
 bool IsGfxDeviceD3D9()
 {
-    return false;
+    return IsGfxDevice() && GetGfxDevice().GetRenderer() == kGfxRendererD3D9;
 }
 bool IsGfxDeviceOpenGL()
 {
-    return false;
+    return IsGfxDevice() && GetGfxDevice().GetRenderer() == kGfxRendererOpenGL;
 }
 bool IsReadyToBeginFrame()
 {
-    return true;
+    return !IsGfxDevice() || GetGfxDevice().IsReadyToBeginFrame();
 }
 bool IsValidState()
 {
-    return true;
+    return !IsGfxDevice() || GetGfxDevice().IsValidState();
 }
 bool IsInsideFrame()
 {
-    return false;
+    return IsGfxDevice() && GetGfxDevice().IsInsideFrame();
 }
 int GetPresentMode()
 {
-    return 0;
+    return IsGfxDevice() ? GetGfxDevice().GetPresentMode() : 0;
 }
 int GetMaxVSyncInterval()
 {
-    return 0;
+    return GetGraphicsCaps().maxPresentInterval;
 }
-void BeginFrameStats() {}
-void BeginFrame() {}
-void EndFrame() {}
-void DevicePresentFrame() {}
-void HandleInvalidState() {}
-void DestroyGfxDevice() {}
+void BeginFrameStats()
+{
+    if (IsGfxDevice())
+        GetGfxDevice().BeginFrameStats();
+}
+void BeginFrame()
+{
+    if (IsGfxDevice())
+        GetGfxDevice().BeginFrame();
+}
+void EndFrame()
+{
+    if (IsGfxDevice())
+        GetGfxDevice().EndFrame();
+}
+void DevicePresentFrame()
+{
+    if (IsGfxDevice())
+        GetGfxDevice().PresentFrame();
+}
+void HandleInvalidState()
+{
+    if (IsGfxDevice())
+        GetGfxDevice().HandleInvalidState();
+}
+void DestroyGfxDevice()
+{
+    if (IsGfxDevice())
+        ::DestroyGfxDevice();
+}
 
 void ScreenSetWindow(void* window)
 {
