@@ -40,7 +40,16 @@ public:
     int GetLODGroupCount() const { return int(m_Records.size()); }
     LODGroupRecord& GetRecord(int index) { return m_Records[index]; }
 
+    // The quality level's options: the bias scales every level's distance; levels below the maximum
+    // level are never chosen.
+    void SetLODBias(float bias) { m_LODBias = bias; }
+    float GetLODBias() const { return m_LODBias; }
+    void SetMaximumLODLevel(int level) { m_MaximumLODLevel = level; }
+    int GetMaximumLODLevel() const { return m_MaximumLODLevel; }
+
 private:
+    float m_LODBias = 1.0f;
+    int m_MaximumLODLevel = 0;
     dynamic_array<UInt8> m_LODMasks;   // computed per cull, one per index
     dynamic_array<float> m_FadeValues; // computed per cull, one per index
     dynamic_array<LODGroupRecord> m_Records;

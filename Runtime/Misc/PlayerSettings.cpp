@@ -1,5 +1,6 @@
 #include "Runtime/Misc/PlayerSettings.h"
 
+#include "PlatformDependent/Linux/PlayerPrefs.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Serialize/TransferNameConversions.h"
@@ -32,8 +33,23 @@ PlayerSettings& GetPlayerSettings()
     return static_cast<PlayerSettings&>(GetManagerFromContext(ManagerContext::kPlayerSettings));
 }
 
+namespace
+{
+// The player preferences live under the company and product names of the loaded settings.
+bool GetPlayerPrefsOwner(EngineString& companyName, EngineString& productName)
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings == nullptr)
+        return false;
+    companyName.assign(settings->companyName.begin(), settings->companyName.end());
+    productName.assign(settings->productName.begin(), settings->productName.end());
+    return true;
+}
+} // namespace
+
 void PlayerSettings::InitializeClass()
 {
+    SetPlayerPrefsOwnerFunc(&GetPlayerPrefsOwner);
     RegisterAllowNameConversion("PlayerSettings", "defaultWebScreenWidth", "defaultScreenWidthWeb");
     RegisterAllowNameConversion("PlayerSettings", "defaultWebScreenHeight", "defaultScreenHeightWeb");
 }

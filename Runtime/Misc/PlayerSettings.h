@@ -41,7 +41,7 @@ class PlayerSettings : public GlobalGameManager
 public:
     PlayerSettings(MemLabelId label, ObjectCreationMode mode);
 
-    // Class callback: the accepted old names of two fields.
+    // Class callback: the player preferences live under these settings' names; older names of two fields.
     static void InitializeClass();
 
     void CheckConsistency() override;

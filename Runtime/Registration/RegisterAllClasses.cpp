@@ -39,7 +39,7 @@
     PLACEHOLDER(OcclusionPortal, Component, kConcreteClass)                    \
     PLACEHOLDER(Mesh, NamedObject, kConcreteClass)                             \
     PLACEHOLDER(Skybox, Behaviour, kConcreteClass)                             \
-    PLACEHOLDER(QualitySettings, GlobalGameManager, kConcreteClass)            \
+    CLASS(QualitySettings)                                                     \
     PLACEHOLDER(Shader, TextAsset, kConcreteClass)                             \
     PLACEHOLDER(TextAsset, NamedObject, kConcreteClass)                        \
     PLACEHOLDER(Rigidbody, Component, kConcreteClass)                          \
