@@ -178,45 +178,57 @@ StaticBatchInfo GetStaticBatchInfo()
 void TransformBatchVertices(const float matrix[16], UInt32 channelMask, const UInt8* const sources[6],
                             const UInt32 strides[6], UInt32 vertexCount, UInt8* dest)
 {
-    for (UInt32 v = 0; v < vertexCount; ++v)
+    // Channel by channel, so that each inner loop does one kind of work over every vertex.
+    const UInt32 destStride = UInt32(GetDefaultVertexStride(channelMask));
+    UInt32 destOffset = 0;
+    for (int channel = 0; channel < kShaderChannelCount; ++channel)
     {
-        for (int channel = 0; channel < kShaderChannelCount; ++channel)
+        if ((channelMask & (1u << channel)) == 0)
+            continue;
+        const int size = GetVertexChannelByteSize(channel);
+        UInt8* out = dest + destOffset;
+        destOffset += size;
+        const UInt8* in = sources[channel];
+        const UInt32 inStride = strides[channel];
+        if (in == nullptr)
         {
-            if ((channelMask & (1u << channel)) == 0)
-                continue;
-            const int size = GetVertexChannelByteSize(channel);
-            if (sources[channel] == nullptr)
+            for (UInt32 v = 0; v < vertexCount; ++v, out += destStride)
+                std::memset(out, 0, size);
+            continue;
+        }
+        float value[4];
+        float result[4];
+        switch (channel)
+        {
+        case kShaderChannelVertex:
+            for (UInt32 v = 0; v < vertexCount; ++v, in += inStride, out += destStride)
             {
-                std::memset(dest, 0, size);
-                dest += size;
-                continue;
+                std::memcpy(value, in, 12);
+                TransformPoint(matrix, value, result);
+                std::memcpy(out, result, 12);
             }
-            const UInt8* source = sources[channel] + UInt64(v) * strides[channel];
-            float in[4];
-            float out[4];
-            switch (channel)
+            break;
+        case kShaderChannelNormal:
+            for (UInt32 v = 0; v < vertexCount; ++v, in += inStride, out += destStride)
             {
-            case kShaderChannelVertex:
-                std::memcpy(in, source, 12);
-                TransformPoint(matrix, in, out);
-                std::memcpy(dest, out, 12);
-                break;
-            case kShaderChannelNormal:
-                std::memcpy(in, source, 12);
-                TransformDirection(matrix, in, out);
-                std::memcpy(dest, out, 12);
-                break;
-            case kShaderChannelTangent:
-                std::memcpy(in, source, 16);
-                TransformDirection(matrix, in, out);
-                out[3] = in[3]; // handedness
-                std::memcpy(dest, out, 16);
-                break;
-            default:
-                std::memcpy(dest, source, size);
-                break;
+                std::memcpy(value, in, 12);
+                TransformDirection(matrix, value, result);
+                std::memcpy(out, result, 12);
             }
-            dest += size;
+            break;
+        case kShaderChannelTangent:
+            for (UInt32 v = 0; v < vertexCount; ++v, in += inStride, out += destStride)
+            {
+                std::memcpy(value, in, 16);
+                TransformDirection(matrix, value, result);
+                result[3] = value[3]; // handedness
+                std::memcpy(out, result, 16);
+            }
+            break;
+        default:
+            for (UInt32 v = 0; v < vertexCount; ++v, in += inStride, out += destStride)
+                std::memcpy(out, in, size);
+            break;
         }
     }
 }

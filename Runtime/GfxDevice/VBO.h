@@ -207,7 +207,11 @@ public:
     void UpdateAccessibleVertexStreams(const VertexBufferData& data);
     void FreeVertexData();
 
-    UInt8* GetStreamData(unsigned stream) const { return m_Data + m_Streams[stream].offset; }
+    // Null while no block is allocated.
+    UInt8* GetStreamData(unsigned stream) const
+    {
+        return m_Data ? m_Data + m_Streams[stream].offset : nullptr;
+    }
     // Address of each present channel's first value and its stream's stride; null and 0 for absent ones.
     void GetChannelPointers(void* outPointers[kShaderChannelCount],
                             UInt32 outStrides[kShaderChannelCount]) const;

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 ShaderKeywordSet g_ShaderKeywords = 0;
 
@@ -17,7 +18,8 @@ const char* const kInitialShaderKeywords[] = {
     "VERTEXLIGHT_ON", "SOFTPARTICLES_ON", "HDR_LIGHT_PREPASS_ON",
 };
 
-typedef std::map<std::string, int> KeywordRegistry;
+// Transparent comparison: a lookup by C string makes no temporary string.
+typedef std::map<std::string, int, std::less<>> KeywordRegistry;
 KeywordRegistry* s_Keywords = nullptr;
 
 // Recursive: creating the registry registers the initial names through the same lookup.
@@ -52,7 +54,7 @@ int GetShaderKeywordIndex(const char* name)
         InitializeShaderKeywords();
     if (name == nullptr)
         return kMaxShaderKeywords;
-    KeywordRegistry::iterator found = s_Keywords->find(name);
+    KeywordRegistry::iterator found = s_Keywords->find(std::string_view(name));
     if (found != s_Keywords->end())
         return found->second;
     int count = int(s_Keywords->size());
