@@ -59,10 +59,33 @@ std::vector<EngineString> ListAssemblyFiles(const EngineString& folder)
     return files;
 }
 
+void CollectLoadedAssemblyName(void* assembly, void* names)
+{
+    MonoImage* image = mono_assembly_get_image(static_cast<MonoAssembly*>(assembly));
+    static_cast<std::vector<EngineString>*>(names)->push_back(EngineString(mono_image_get_name(image)));
+}
+
+// The framework assemblies the folder also holds are the runtime's to load when they are needed;
+// one it has loaded already (mscorlib) must never be loaded a second time.
+bool IsLoadedAlready(const EngineString& path)
+{
+    std::vector<EngineString> loaded;
+    mono_assembly_foreach(CollectLoadedAssemblyName, &loaded);
+    EngineString name = StripPathExtension(GetLastPathComponent(path));
+    for (const EngineString& loadedName : loaded)
+    {
+        if (StrICmp(loadedName.c_str(), name.c_str()) == 0)
+            return true;
+    }
+    return false;
+}
+
 void LoadGameAssemblies(const EngineString& folder)
 {
     for (const EngineString& path : ListAssemblyFiles(folder))
     {
+        if (IsLoadedAlready(path))
+            continue;
         MonoAssembly* assembly = LoadManagedAssembly(path.c_str());
         if (assembly != nullptr)
             s_Assemblies.emplace_back(GetLastPathComponent(path), assembly);

@@ -12,8 +12,8 @@ struct MonoObject;
 // the others for assemblies; configurationPath holds the runtime's "mono/config"), hands it the
 // command line, creates the root domain "Zelta Root Domain", registers the script bindings and loads
 // the game's assemblies from runtimePaths[0]: "ZeltaEngine.dll" first, then every other assembly
-// there in name order. False when the domain cannot be created; an assembly that fails to load is
-// reported and the others still load. flag is reserved.
+// there in name order that the runtime has not loaded already (its own mscorlib). False when the domain
+// cannot be created; an assembly that fails to load is reported and the others still load. flag is reserved.
 bool StartManagedDomain(const EngineStringArray& runtimePaths, const EngineString& configurationPath,
                         int argc, const char* const* argv, int flag);
 

@@ -21,6 +21,15 @@
 
 extern char** environ;
 
+#if defined(ENGINE_SANITIZE)
+// The runtime keeps what it allocated until the process ends (it can never start again once shut
+// down), so what it holds at exit is not a leak of ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonosgen-2.0.so\n";
+}
+#endif
+
 namespace
 {
 const char* const kGameAssembly = "TestGame.dll";
@@ -95,7 +104,11 @@ TEST_F(ManagedDomain, EveryEntryPointResolvesAndTheGameAssembliesAreLoaded)
     EXPECT_NE(GetManagedAssemblyImage("ZeltaEngine.dll"), nullptr);
     EXPECT_NE(GetManagedAssemblyImage(kGameAssembly), nullptr);
     EXPECT_EQ(GetManagedAssemblyImage("Missing.dll"), nullptr);
-    EXPECT_STREQ(mono_domain_get() == mono_get_root_domain() ? "root" : "other", "root");
+    EXPECT_EQ(mono_domain_get(), mono_get_root_domain());
+    // The data folder is self-contained: the runtime's own assemblies come from it too.
+    EXPECT_EQ(std::string(mono_image_get_filename(mono_get_corlib())),
+              std::string(MONO_TEST_DATA_FOLDER) + "/Managed/mscorlib.dll");
+    EXPECT_EQ(GetManagedAssemblyImage("mscorlib.dll"), nullptr); // the runtime's, never loaded twice
 }
 
 TEST_F(ManagedDomain, StaticMethodRunsWithArgumentsAndReturnsItsResult)
