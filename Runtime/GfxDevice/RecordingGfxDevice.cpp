@@ -589,15 +589,24 @@ DynamicVBO& RecordingGfxDevice::GetDynamicVBO()
 // ===================================================================================================
 // Render targets and textures
 
+namespace
+{
+RecordingSurface* NewSurface(int number, int width, int height, bool color)
+{
+    RecordingSurface* surface = ENGINE_NEW(RecordingSurface, kMemGfxDevice)();
+    surface->number = number;
+    surface->width = width;
+    surface->height = height;
+    surface->color = color;
+    return surface;
+}
+} // namespace
+
 RenderSurfaceHandle RecordingGfxDevice::CreateRenderColorSurface(TextureID textureID, int width, int height,
                                                                  int samples, int dimension, int format,
                                                                  UInt32 createFlags)
 {
-    RecordingSurface* surface = ENGINE_NEW(RecordingSurface, kMemGfxDevice)();
-    surface->number = m_NextSurface++;
-    surface->width = width;
-    surface->height = height;
-    surface->color = true;
+    RecordingSurface* surface = NewSurface(m_NextSurface++, width, height, true);
     Log(Printf("CreateRenderColorSurface(%u, %d, %d, %d, %d, %d, %u) = rs#%d", textureID, width, height,
                samples, dimension, format, createFlags, surface->number));
     return surface;
@@ -607,11 +616,7 @@ RenderSurfaceHandle RecordingGfxDevice::CreateRenderDepthSurface(TextureID textu
                                                                  int dimension, int depthFormat,
                                                                  UInt32 createFlags)
 {
-    RecordingSurface* surface = ENGINE_NEW(RecordingSurface, kMemGfxDevice)();
-    surface->number = m_NextSurface++;
-    surface->width = width;
-    surface->height = height;
-    surface->color = false;
+    RecordingSurface* surface = NewSurface(m_NextSurface++, width, height, false);
     Log(Printf("CreateRenderDepthSurface(%u, %d, %d, %d, %d, %u) = rs#%d", textureID, width, height,
                dimension, depthFormat, createFlags, surface->number));
     return surface;
