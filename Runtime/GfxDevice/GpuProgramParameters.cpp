@@ -13,6 +13,18 @@ bool ValueNameLess(const GpuProgramParameters::ValueParameter& a,
     return a.m_Name.index < b.m_Name.index;
 }
 
+GpuProgramParameters::ValueParameter MakeValueParameter(const char* name, int index, int rowCount,
+                                                        int colCount)
+{
+    GpuProgramParameters::ValueParameter param;
+    param.m_Name.SetName(name);
+    param.m_Index = index;
+    param.m_ArraySize = 1;
+    param.m_RowCount = UInt8(rowCount);
+    param.m_ColCount = UInt8(colCount);
+    return param;
+}
+
 bool LookupLess(const GpuProgramParameters::NameToValueIndex& a,
                 const GpuProgramParameters::NameToValueIndex& b)
 {
@@ -56,13 +68,7 @@ void GpuProgramParameters::AddVectorParam(int index, int dimension, const char* 
     if (m_BuiltinParams.CheckVectorParam(name, index, dimension,
                                          GetConstantBufferNameID(constantBufferIndex)))
         return;
-    ValueParameter param;
-    param.m_Name.SetName(name);
-    param.m_Index = index;
-    param.m_ArraySize = 1;
-    param.m_RowCount = 1;
-    param.m_ColCount = UInt8(dimension);
-    AppendValue(constantBufferIndex, param, kVectorValueSize);
+    AppendValue(constantBufferIndex, MakeValueParameter(name, index, 1, dimension), kVectorValueSize);
 }
 
 void GpuProgramParameters::AddMatrixParam(int index, const char* name, int rowCount, int colCount,
@@ -71,13 +77,7 @@ void GpuProgramParameters::AddMatrixParam(int index, const char* name, int rowCo
     if (m_BuiltinParams.CheckMatrixParam(name, index, rowCount, colCount,
                                          GetConstantBufferNameID(constantBufferIndex)))
         return;
-    ValueParameter param;
-    param.m_Name.SetName(name);
-    param.m_Index = index;
-    param.m_ArraySize = 1;
-    param.m_RowCount = UInt8(rowCount);
-    param.m_ColCount = UInt8(colCount);
-    AppendValue(constantBufferIndex, param, kMatrixValueSize);
+    AppendValue(constantBufferIndex, MakeValueParameter(name, index, rowCount, colCount), kMatrixValueSize);
 }
 
 void GpuProgramParameters::AddTextureParam(int index, int samplerIndex, const char* name, int dimension)
