@@ -1391,11 +1391,19 @@ void GfxDeviceClient::EndRenderFrameStats()
     WriteCommand(kGfxCmd_EndRenderFrameStats);
 }
 
+namespace
+{
+// The part of the statistics the client keeps itself.
+void CopyClientStats(const GfxDeviceStats& from, GfxDeviceStats& to)
+{
+    std::copy(from.sceneCounters, from.sceneCounters + GfxDeviceStats::kSceneCounterCount, to.sceneCounters);
+    to.renderTime = from.renderTime;
+}
+} // namespace
+
 void GfxDeviceClient::SaveStats()
 {
-    std::copy(m_Stats.sceneCounters, m_Stats.sceneCounters + GfxDeviceStats::kSceneCounterCount,
-              m_SavedStats.sceneCounters);
-    m_SavedStats.renderTime = m_Stats.renderTime;
+    CopyClientStats(m_Stats, m_SavedStats);
     if (!m_Serialize)
         return m_RealDevice->SaveStats();
     WriteCommand(kGfxCmd_SaveStats);
@@ -1403,9 +1411,7 @@ void GfxDeviceClient::SaveStats()
 
 void GfxDeviceClient::RestoreStats()
 {
-    std::copy(m_SavedStats.sceneCounters, m_SavedStats.sceneCounters + GfxDeviceStats::kSceneCounterCount,
-              m_Stats.sceneCounters);
-    m_Stats.renderTime = m_SavedStats.renderTime;
+    CopyClientStats(m_SavedStats, m_Stats);
     if (!m_Serialize)
         return m_RealDevice->RestoreStats();
     WriteCommand(kGfxCmd_RestoreStats);

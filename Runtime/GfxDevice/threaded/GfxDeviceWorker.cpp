@@ -589,6 +589,9 @@ bool GfxDeviceWorker::ReplayFrameAndImmediateCommand(CrossThreadStreamBuffer& st
         if (signal)
             m_FrameSemaphore.Signal();
         m_LastPresentedFrame.store(frame, std::memory_order_seq_cst);
+        // The client publishes every present, so giving the space back here too bounds what either side
+        // holds unpublished to one frame, even for frames that draw nothing.
+        stream.PublishReadPosition();
         return true;
     }
     case kGfxCmd_FinishRendering:

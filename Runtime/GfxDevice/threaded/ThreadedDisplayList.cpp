@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <cstring>
 
@@ -144,6 +145,13 @@ ThreadedDisplayList::~ThreadedDisplayList() = default;
 
 void ThreadedDisplayList::Call()
 {
+    // A call inside a recording would hold one reference for every later play of that recording.
+    if (m_Client.IsRecording())
+    {
+        ErrorString("A display list cannot be called while another one is recorded");
+        m_Client.MarkRecordingFailed();
+        return;
+    }
     if (m_Client.IsSerializing())
     {
         // The worker releases this reference when it replays the list's end command.

@@ -218,9 +218,21 @@ TEST(ThreadedGfxDevice, FrameReplaysTheSameCallsAsTheDirectDevice)
     }
 }
 
+namespace
+{
+// Counts, as it is destroyed by the worker, the wireframe calls it received.
+class CountingOnDestructionDevice : public RecordingGfxDevice
+{
+public:
+    ~CountingOnDestructionDevice() override { s_WireframeCalls = CountCalls("SetWireframe"); }
+    static int s_WireframeCalls;
+};
+int CountingOnDestructionDevice::s_WireframeCalls = 0;
+} // namespace
+
 TEST(ThreadedGfxDevice, CreationNotifiesTheDeviceOnBothThreadsAndDestructionQuits)
 {
-    RecordingGfxDevice* device = ENGINE_NEW(RecordingGfxDevice, kMemGfxThread)();
+    RecordingGfxDevice* device = ENGINE_NEW(CountingOnDestructionDevice, kMemGfxThread)();
     GfxDeviceClient* client = CreateClientGfxDeviceForRealDevice(device, kGfxRendererNull, true);
     ASSERT_NE(client, nullptr);
     EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeThreaded);
@@ -233,6 +245,7 @@ TEST(ThreadedGfxDevice, CreationNotifiesTheDeviceOnBothThreadsAndDestructionQuit
     for (int i = 0; i < 1000; ++i)
         client->SetWireframe(i % 2 == 0);
     ENGINE_DELETE(client, kMemGfxDevice);
+    EXPECT_EQ(CountingOnDestructionDevice::s_WireframeCalls, 1000);
     SetGfxThreadingMode(kGfxThreadingModeDirect);
 }
 
@@ -565,7 +578,7 @@ TEST(ThreadedDisplayList, RecordingsThatCreateResourcesAreRefusedAfterPlayingOnc
     EXPECT_EQ(setup.device->CountCalls("UploadTexture2D"), 1);
 }
 
-TEST(ThreadedDisplayList, NestedRecordingIsRefusedWithoutDisturbingTheOpenOne)
+TEST(ThreadedDisplayList, NestedRecordingAndCallsInsideARecordingAreRefused)
 {
     LogListenerCapture capture;
     ClientSetup setup(true);
@@ -580,6 +593,14 @@ TEST(ThreadedDisplayList, NestedRecordingIsRefusedWithoutDisturbingTheOpenOne)
     GfxDisplayList* none = nullptr;
     EXPECT_FALSE(client.EndRecording(&none));
     EXPECT_EQ(none, nullptr);
+
+    // A list called inside a recording is refused and spoils that recording.
+    ASSERT_TRUE(client.BeginRecording(false));
+    static_cast<ThreadedDisplayList*>(list)->Call();
+    EXPECT_TRUE(capture.Contains("A display list cannot be called while another one is recorded"));
+    EXPECT_FALSE(client.EndRecording(&none));
+    EXPECT_EQ(list->GetRefCount(), 1);
+
     static_cast<ThreadedDisplayList*>(list)->Call();
     list->Release();
     EXPECT_EQ(setup.Log(), std::vector<std::string>{ColorLine(color)});
