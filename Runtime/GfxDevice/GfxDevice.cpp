@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include "PlatformDependent/Linux/Clock.h"
+#include "PlatformDependent/Linux/NativePlugins.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceBatching.h"
@@ -325,9 +326,33 @@ bool IsGfxDevice()
     return s_GfxDevice != nullptr;
 }
 
+namespace
+{
+// How native plug-ins reach the device (they sit below the device layer).
+bool PluginIsGfxDevice()
+{
+    return IsGfxDevice();
+}
+void* PluginGetNativeGfxDevice()
+{
+    return GetGfxDevice().GetNativeGfxDevice();
+}
+int PluginGetGfxDeviceRenderer()
+{
+    return GetGfxDevice().GetRenderer();
+}
+void PluginInvalidateRealDeviceState()
+{
+    GetRealGfxDevice().InvalidateState();
+}
+const NativePluginDeviceHooks kPluginDeviceHooks = {
+    PluginIsGfxDevice, PluginGetNativeGfxDevice, PluginGetGfxDeviceRenderer, PluginInvalidateRealDeviceState};
+} // namespace
+
 void SetGfxDevice(GfxDevice* device)
 {
     s_GfxDevice = device;
+    SetNativePluginDeviceHooks(&kPluginDeviceHooks);
 }
 
 GfxDevice& GetRealGfxDevice()

@@ -209,6 +209,10 @@ RecordingGfxDevice::~RecordingGfxDevice()
         ENGINE_DELETE(entry.second, kMemGfxDevice);
     for (auto& entry : m_RasterStates)
         ENGINE_DELETE(entry.second, kMemGfxDevice);
+    for (RenderSurfaceHandle surface : m_Surfaces)
+        DeleteWithLabel(static_cast<RecordingSurface*>(surface), kMemGfxDevice);
+    for (TextureCombinersHandle combiners : m_Combiners)
+        DeleteWithLabel(static_cast<RecordingCombiners*>(combiners), kMemGfxDevice);
 }
 
 void RecordingGfxDevice::Log(const std::string& line)
@@ -457,6 +461,7 @@ TextureCombinersHandle RecordingGfxDevice::CreateTextureCombiners(int count, con
     RecordingCombiners* combiners = ENGINE_NEW(RecordingCombiners, kMemGfxDevice)();
     combiners->number = number;
     combiners->count = count;
+    m_Combiners.insert(combiners);
     return combiners;
 }
 
@@ -607,6 +612,7 @@ RenderSurfaceHandle RecordingGfxDevice::CreateRenderColorSurface(TextureID textu
                                                                  UInt32 createFlags)
 {
     RecordingSurface* surface = NewSurface(m_NextSurface++, width, height, true);
+    m_Surfaces.insert(surface);
     Log(Printf("CreateRenderColorSurface(%u, %d, %d, %d, %d, %d, %u) = rs#%d", textureID, width, height,
                samples, dimension, format, createFlags, surface->number));
     return surface;
@@ -617,6 +623,7 @@ RenderSurfaceHandle RecordingGfxDevice::CreateRenderDepthSurface(TextureID textu
                                                                  UInt32 createFlags)
 {
     RecordingSurface* surface = NewSurface(m_NextSurface++, width, height, false);
+    m_Surfaces.insert(surface);
     Log(Printf("CreateRenderDepthSurface(%u, %d, %d, %d, %d, %u) = rs#%d", textureID, width, height,
                dimension, depthFormat, createFlags, surface->number));
     return surface;
@@ -634,6 +641,7 @@ void RecordingGfxDevice::DestroyRenderSurface(RenderSurfaceHandle& surface)
     }
     if (m_ActiveDepth == surface)
         m_ActiveDepth = nullptr;
+    m_Surfaces.erase(surface);
     RecordingSurface* recorded = static_cast<RecordingSurface*>(surface);
     ENGINE_DELETE(recorded, kMemGfxDevice);
     surface = nullptr;

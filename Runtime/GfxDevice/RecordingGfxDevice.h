@@ -22,6 +22,7 @@
 #include "Runtime/Threads/Mutex.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,9 @@ private:
     std::map<std::string, DeviceStencilState*> m_StencilStates;
     std::map<std::string, DeviceRasterState*> m_RasterStates;
 
+    // Surfaces and combiner sets not destroyed by their users are freed with the device.
+    std::set<RenderSurfaceHandle> m_Surfaces;
+    std::set<TextureCombinersHandle> m_Combiners;
     int m_NextSurface = 1;
     int m_NextCombiners = 1;
     int m_NextVBO = 1;
