@@ -345,8 +345,15 @@ bool PersistentManager::OpenFromElsewhere(const std::string& path, const std::st
     if (!IsFileCreated(filePath.c_str()))
         return false;
     SerializedFile* file = ENGINE_NEW(SerializedFile, kMemSerialization)();
-    if (!file->InitializeRead(filePath, ResourceImageGroup(), kCacheBlockSize, unsigned(m_CacheBlockCount),
-                              options, readOffset))
+    const bool opened = file->InitializeRead(filePath, ResourceImageGroup(), kCacheBlockSize,
+                                             unsigned(m_CacheBlockCount), options, readOffset);
+    return AdoptStreamFromElsewhere(index, path, file, opened);
+}
+
+bool PersistentManager::AdoptStreamFromElsewhere(int index, const std::string& path, SerializedFile* file,
+                                                 bool opened)
+{
+    if (!opened)
     {
         ENGINE_DELETE(file, kMemSerialization);
         return false;
@@ -383,16 +390,8 @@ bool PersistentManager::LoadFromMemory(const std::string& path, UInt8** blocks, 
     const int options =
         kTransferFromSerializedFile | (IsBuiltinResourcePath(path) ? kTransferNoVersionCheck : 0);
     SerializedFile* file = ENGINE_NEW(SerializedFile, kMemSerialization)();
-    if (!file->InitializeMemory(RemapToAbsolutePath(path), blocks, size, readOffset, options))
-    {
-        ENGINE_DELETE(file, kMemSerialization);
-        return false;
-    }
-    m_Streams[index].stream = file;
-    m_Streams[index].loadedFromElsewhere = true;
-    RegisterNameSpace(index);
-    AddMemoryLoadedPath(path);
-    return true;
+    const bool opened = file->InitializeMemory(RemapToAbsolutePath(path), blocks, size, readOffset, options);
+    return AdoptStreamFromElsewhere(index, path, file, opened);
 }
 
 // ==== [identifiers and instance IDs] ==================================================================

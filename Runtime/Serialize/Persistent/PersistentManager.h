@@ -297,6 +297,9 @@ private:
                             int instanceID, ObjectCreationMode mode, bool isPersistent, Object** object);
     bool OpenFromElsewhere(const std::string& path, const std::string& filePath, int options,
                            UInt32 readOffset, bool complainWhenOpen);
+    // The file opened from memory, another path or a cache file becomes the slot's stream; a failed
+    // open is deleted.
+    bool AdoptStreamFromElsewhere(int index, const std::string& path, SerializedFile* file, bool opened);
     const std::string* FindPathRemap(const std::string& path) const;
 
     // ---- helpers (PersistentManagerThreaded.cpp) ----
