@@ -1,0 +1,79 @@
+#include "Player/ApplicationDataPaths.h"
+
+#include "PlatformDependent/Linux/FilePaths.h"
+#include "PlatformDependent/Linux/FileUtilities.h"
+#include "Player/DataFolder.h"
+#include "Runtime/Misc/CacheFolders.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+namespace
+{
+bool IsKeptInFolderName(char c)
+{
+    const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    const bool whiteSpace = c == ' ' || (c >= '\t' && c <= '\r');
+    return letterOrDigit || whiteSpace;
+}
+
+EngineString UserFolder(const EngineString& base)
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    const EngineString company = settings != nullptr ? settings->companyName.c_str() : "";
+    const EngineString product = settings != nullptr ? settings->productName.c_str() : "";
+    return MakeUserFolder(base, company, product);
+}
+} // namespace
+
+EngineString ToCurrentFolderName(const EngineString& name)
+{
+    EngineString result = name;
+    for (char& c : result)
+        if (!IsKeptInFolderName(c))
+            c = '_';
+    return result;
+}
+
+EngineString ToCompatibleFolderName(const EngineString& name)
+{
+    // Going backwards, each test still sees the original character: only later positions change.
+    EngineString result = name;
+    for (size_t i = result.size(); i-- > 0;)
+        if (!IsKeptInFolderName(result[i]) && i + 1 < result.size())
+            result[i + 1] = '_';
+    return result;
+}
+
+EngineString MakeUserFolder(const EngineString& base, const EngineString& company,
+                            const EngineString& product)
+{
+    if (base.empty())
+        return EngineString();
+    const EngineString compatible =
+        JoinPath(base, JoinPath(ToCompatibleFolderName(company), ToCompatibleFolderName(product)));
+    const EngineString folder =
+        IsDirectoryCreated(compatible.c_str())
+            ? compatible
+            : JoinPath(base, JoinPath(ToCurrentFolderName(company), ToCurrentFolderName(product)));
+    return MakeCacheFolders(folder.c_str()) ? folder : EngineString();
+}
+
+EngineString GetDataPath()
+{
+    return GetDataFolder();
+}
+
+EngineString GetStreamingAssetsPath()
+{
+    return JoinPath(GetDataFolder(), "StreamingAssets");
+}
+
+EngineString GetPersistentDataPath()
+{
+    return UserFolder(GetUserAppDataFolder());
+}
+
+EngineString GetTemporaryCachePath()
+{
+    return UserFolder(GetTemporaryFolder());
+}
