@@ -2,17 +2,20 @@
 
 #include "PlatformDependent/Linux/OpenURL.h"
 #include "PlatformDependent/Linux/Tests/TemporaryTestFolder.h"
-#include "Runtime/Utilities/LogFile.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -41,17 +44,25 @@ std::string WaitForFileContaining(const std::string& path, const std::string& te
 class OpenURLTest : public testing::Test
 {
 protected:
+    // The log goes to standard output here; the test points that at a file of its own. (The opener's
+    // waiter may still be printing when the test ends: it then prints to the real output again.)
     void SetUp() override
     {
         const char* path = getenv("PATH");
         m_SavedPath = path != nullptr ? path : "";
         setenv("PATH", m_Bin.Path().c_str(), 1);
-        SetLogFilePath((m_Bin / "log.txt").c_str());
-        OpenLogFile();
+        ConsolePrintf("OpenURL test: output captured\n");
+        fflush(stdout);
+        m_SavedStdout = dup(STDOUT_FILENO);
+        int log = open((m_Bin / "log.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        dup2(log, STDOUT_FILENO);
+        close(log);
     }
     void TearDown() override
     {
-        CloseLogFile();
+        fflush(stdout);
+        dup2(m_SavedStdout, STDOUT_FILENO);
+        close(m_SavedStdout);
         setenv("PATH", m_SavedPath.c_str(), 1);
     }
 
@@ -59,9 +70,10 @@ protected:
     // (shell built-ins only: PATH holds nothing else).
     void InstallOpener(int exitStatus)
     {
-        std::string script = "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"" +
-                             (m_Bin / "arguments.txt") + "\"\n: > \"" + (m_Bin / "done") + "\"\nexit " +
-                             std::to_string(exitStatus) + "\n";
+        std::string script =
+            "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"" +
+            (m_Bin / "arguments.txt") + "\"\n: > \"" + (m_Bin / "done") + "\"\nexit " +
+            std::to_string(exitStatus) + "\n";
         std::string path = m_Bin.WriteFile("xdg-open", script);
         chmod(path.c_str(), 0755);
     }
@@ -76,6 +88,7 @@ protected:
 
     TemporaryTestFolder m_Bin;
     std::string m_SavedPath;
+    int m_SavedStdout = -1;
 };
 } // namespace
 
