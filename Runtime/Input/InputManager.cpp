@@ -573,22 +573,22 @@ bool InputManager::GetButton(const std::string& name) const
     return false;
 }
 
-bool InputManager::GetButtonDown(const std::string& name) const
+bool InputManager::AnyKeyAxisInSet(const std::string& name, const KeyBitSet& keys) const
 {
     for (const InputAxis& axis : m_Axes)
-        if (axis.GetName() == name && axis.type == InputAxis::kKeyOrMouseButton &&
-            AnyKeyOfAxis(axis, m_ThisFrameKeyDown))
+        if (axis.GetName() == name && axis.type == InputAxis::kKeyOrMouseButton && AnyKeyOfAxis(axis, keys))
             return true;
     return false;
 }
 
+bool InputManager::GetButtonDown(const std::string& name) const
+{
+    return AnyKeyAxisInSet(name, m_ThisFrameKeyDown);
+}
+
 bool InputManager::GetButtonUp(const std::string& name) const
 {
-    for (const InputAxis& axis : m_Axes)
-        if (axis.GetName() == name && axis.type == InputAxis::kKeyOrMouseButton &&
-            AnyKeyOfAxis(axis, m_ThisFrameKeyUp))
-            return true;
-    return false;
+    return AnyKeyAxisInSet(name, m_ThisFrameKeyUp);
 }
 
 bool InputManager::GetAnyKey() const

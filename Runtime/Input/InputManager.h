@@ -203,6 +203,8 @@ protected:
 
 private:
     bool AnyKeyOfAxis(const InputAxis& axis, const KeyBitSet& keys) const;
+    // Whether a key axis of that name has a key in the set.
+    bool AnyKeyAxisInSet(const std::string& name, const KeyBitSet& keys) const;
 
     std::vector<InputAxis> m_Axes;
     KeyBitSet m_CurrentKeyState;

@@ -496,3 +496,64 @@ TEST_F(InputManagerTest, ConsistencyClearsInputState)
     EXPECT_FALSE(Input().GetAnyKey());
     EXPECT_EQ(Input().GetAxis("Horizontal"), 0.0f);
 }
+
+namespace
+{
+// An axis stored without its alternative buttons.
+struct AxisWithoutAltButtons
+{
+    std::string m_Name = "Horizontal";
+    std::string descriptiveName, descriptiveNegativeName;
+    std::string negativeButton = "down";
+    std::string positiveButton = "up";
+    float gravity = 5, dead = 0.5f, sensitivity = 2;
+    bool snap = false, invert = false;
+    int type = 0, axis = 0, joyNum = 0;
+
+    static const char* GetTypeString() { return "InputAxis"; }
+    template <class T> void Transfer(T& transfer)
+    {
+        transfer.SetVersion(3);
+        TRANSFER(m_Name);
+        TRANSFER(descriptiveName);
+        TRANSFER(descriptiveNegativeName);
+        TRANSFER(negativeButton);
+        TRANSFER(positiveButton);
+        TRANSFER(gravity);
+        TRANSFER(dead);
+        TRANSFER(sensitivity);
+        TRANSFER(snap);
+        TRANSFER(invert);
+        transfer.Align();
+        transfer.TransferWithTypeString(type, "type", "int");
+        transfer.TransferWithTypeString(axis, "axis", "int");
+        transfer.TransferWithTypeString(joyNum, "joyNum", "int");
+    }
+};
+
+struct StoredAxes
+{
+    std::vector<AxisWithoutAltButtons> m_Axes;
+    static const char* GetTypeString() { return "InputManager"; }
+    template <class T> void Transfer(T& transfer) { TRANSFER(m_Axes); }
+};
+} // namespace
+
+TEST_F(InputManagerTest, ButtonsMissingFromStoredDataKeepTheirKeys)
+{
+    StoredAxes stored;
+    stored.m_Axes.resize(1);
+    TypeTree tree;
+    ProxyTransfer proxy(tree, 0, &stored, int(sizeof(stored)));
+    proxy.Transfer(stored, "Base");
+    const dynamic_array<UInt8> data = WriteField(stored, false);
+
+    SafeReadObject(Input(), tree, data, 0);
+    ASSERT_EQ(Input().GetAxes().size(), 1u);
+    const InputAxis& axis = Input().GetAxes()[0];
+    EXPECT_EQ(axis.positiveButton, StringToKey("up"));
+    EXPECT_EQ(axis.negativeButton, StringToKey("down"));
+    EXPECT_EQ(axis.altPositiveButton, StringToKey("d")); // the default "Horizontal" axis's keys
+    EXPECT_EQ(axis.altNegativeButton, StringToKey("a"));
+    EXPECT_EQ(axis.gravity, 5.0f);
+}
