@@ -8,6 +8,7 @@
 IMPLEMENT_CLASS(PersistentTestObject)
 
 void (*PersistentTestObject::s_OnAwake)(PersistentTestObject& object) = nullptr;
+void (*PersistentTestObject::s_OnThreadedAwake)(PersistentTestObject& object) = nullptr;
 
 template <class TransferFunction> void PersistentTestObject::Transfer(TransferFunction& transfer)
 {
@@ -23,6 +24,13 @@ void PersistentTestObject::AwakeFromLoad(AwakeFromLoadMode mode)
     ++m_AwakeCount;
     if (s_OnAwake != nullptr)
         s_OnAwake(*this);
+}
+
+void PersistentTestObject::AwakeFromLoadThreaded()
+{
+    m_ThreadedAwake = true;
+    if (s_OnThreadedAwake != nullptr)
+        s_OnThreadedAwake(*this);
 }
 
 void InitializePersistentTestClasses()

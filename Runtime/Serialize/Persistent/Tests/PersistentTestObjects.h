@@ -28,7 +28,7 @@ public:
     PersistentTestObject(MemLabelId label, ObjectCreationMode mode) : Object(label, mode) {}
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
-    void AwakeFromLoadThreaded() override { m_ThreadedAwake = true; }
+    void AwakeFromLoadThreaded() override;
 
     SInt32 m_Value = 0;
     PPtr<Object> m_Ref;
@@ -39,6 +39,8 @@ public:
     bool m_ThreadedAwake = false;
     // Called from every AwakeFromLoad when set (a test dereferences further objects from there).
     static void (*s_OnAwake)(PersistentTestObject& object);
+    // Called from AwakeFromLoadThreaded when set (a test holds a read unfinished from there).
+    static void (*s_OnThreadedAwake)(PersistentTestObject& object);
 };
 
 // The object model started once per process, with the test class registered.

@@ -27,6 +27,7 @@ protected:
     void TearDown() override
     {
         PersistentTestObject::s_OnAwake = nullptr;
+        PersistentTestObject::s_OnThreadedAwake = nullptr;
         std::vector<Object*> objects;
         Object::FindObjectsOfType(ClassID(Object), &objects);
         for (Object* object : objects)
@@ -108,6 +109,57 @@ TEST_F(PersistentThreadedTest, AnObjectLoadedOffTheMainThreadWaitsUntilDereferen
     EXPECT_EQ(object->m_AwakeCount, 1);
     EXPECT_FALSE(Manager().HasThreadedObjectsToIntegrate());
     EXPECT_EQ(Manager().ActivateThreadedObject(id), nullptr);
+}
+
+std::atomic<bool> s_ReleaseThreadedAwake(false);
+
+TEST_F(PersistentThreadedTest, AnObjectWhoseReadIsUnfinishedStaysQueued)
+{
+    const std::string path = m_Folder.File("assets");
+    ASSERT_TRUE(WriteTestFile(path, {{1, 51}}));
+    const int id = IDOf(path, 1);
+    s_ReleaseThreadedAwake = false;
+    PersistentTestObject::s_OnThreadedAwake = [](PersistentTestObject&)
+    {
+        while (!s_ReleaseThreadedAwake)
+            Thread::Sleep(0.001);
+    };
+
+    LogCatcher log;
+    std::thread loader([&]() { Manager().LoadObject(id); });
+    while (!Manager().HasThreadedObjectsToIntegrate())
+        Thread::Sleep(0.001);
+    std::atomic<bool> waited(false);
+    std::thread waiter(
+        [&]()
+        {
+            Manager().AllowIntegrationAndWait();
+            waited = true;
+        });
+    // Once integration is allowed the unfinished front entry stalls the per-frame integration.
+    for (int i = 0; i < 5000 && !log.Contains("Stalling Integration"); ++i)
+    {
+        Manager().IntegrateThreadedObjects(1.0f);
+        Thread::Sleep(0.001);
+    }
+    EXPECT_TRUE(log.Contains("Stalling Integration because ThreadAwake for object is not completed"));
+    EXPECT_EQ(Manager().ActivateThreadedObject(id), nullptr);
+    EXPECT_TRUE(log.Contains(
+        "Internal thread activation error. Activating object that has not been fully thread loaded."));
+    EXPECT_TRUE(Manager().IsThreadLoadedOrLoading(id));
+    EXPECT_EQ(Object::IDToPointer(id), nullptr);
+
+    s_ReleaseThreadedAwake = true;
+    loader.join();
+    while (!waited)
+    {
+        Manager().IntegrateThreadedObjects(1.0f);
+        Thread::Sleep(0.001);
+    }
+    waiter.join();
+    PersistentTestObject* object = dynamic_pptr_cast<PersistentTestObject>(Object::IDToPointer(id));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->m_AwakeMode, kDidLoadThreaded);
 }
 
 TEST_F(PersistentThreadedTest, AFileReadOnTheLoadingThreadIsIntegratedFrameByFrame)
