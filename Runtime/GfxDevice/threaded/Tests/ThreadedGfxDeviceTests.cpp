@@ -197,6 +197,84 @@ void DrawFrame(GfxDevice& device)
     device.DeleteVBO(vbo);
     device.FinishRendering();
 }
+
+// The operations DrawFrame leaves out, each once: a payload read out of step would show as a different
+// call log after it.
+void UseEveryOtherOperation(GfxDevice& device)
+{
+    device.InvalidateState();
+    device.SetMaxBufferedFrames(2);
+    device.SetInvertProjectionMatrix(true);
+    device.SetSRGBWrite(true);
+    device.SetUserBackfaceMode(true);
+    device.SetInverseScale(0.5f);
+    device.SetNormalizationAndBackface(2, true);
+    const float a[4] = {0.1f, 0.2f, 0.3f, 0.4f}, d[4] = {1, 1, 1, 1}, sp[4] = {0, 0, 0, 1},
+                e[4] = {0, 0, 1, 0};
+    device.SetMaterial(a, d, sp, e, 8.0f);
+    device.SetScissorRect(1, 2, 3, 4);
+    device.DisableScissor();
+    device.SetTextureParams(kTexture, 2, 1, 0, 4, true, 1);
+    const float matrix[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    device.SetTextureTransform(1, 2, 3, false, matrix);
+    device.AddConstantBuffer(7, 256);
+    device.DestroySubProgram(nullptr);
+
+    std::vector<UInt8> bytes(20000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = UInt8(i);
+    device.UploadTextureSubData2D(kTexture, bytes.data(), 4096, 0, 1, 2, 32, 32, 4, 0);
+    device.UploadTextureCube(kTexture, bytes.data(), 6 * 1000, 1000, 16, 4, 1, 0, 0);
+    device.UploadTexture3D(kTexture, bytes.data(), 19999, 8, 8, 8, 4, 1, 0);
+
+    RenderSurfaceHandle color = device.CreateRenderColorSurface(kTexture, 64, 64, 4, 2, 0, 0);
+    RenderSurfaceHandle resolved = device.CreateRenderColorSurface(kTexture, 64, 64, 1, 2, 0, 0);
+    device.SetRenderTargetsWithFlags(1, &color, nullptr, 0, 3);
+    device.DiscardContents(color);
+    device.ResolveColorSurface(color, resolved);
+    device.SetSurfaceFlags(color, 1, 2);
+    device.GrabIntoRenderTexture(resolved, nullptr, 0, 0, 64, 64);
+    std::vector<UInt8> pixels(16 * 16 * 4);
+    EXPECT_TRUE(device.CaptureScreenshot(0, 0, 16, 16, pixels.data()));
+    EXPECT_EQ(pixels[100], 0x7F);
+    device.ReadbackImage(*reinterpret_cast<ImageReference*>(pixels.data()), 1, 2, 3, 4, 5, 6);
+    device.SetActiveContext(nullptr);
+    device.DestroyRenderSurface(color);
+    device.DestroyRenderSurface(resolved);
+
+    device.IssuePluginEvent(5);
+    device.CreateComputeBuffer(3, 100, 16, 1);
+    device.SetComputeBufferData(3, bytes.data(), 10000);
+    device.GetComputeBufferData(3, pixels.data(), 64);
+    device.CopyComputeBufferCount(3, 4, 8);
+    device.SetRandomWriteTargetTexture(1, kTexture);
+    device.SetRandomWriteTargetBuffer(2, 3);
+    ComputeProgramHandle program = device.CreateComputeProgram(bytes.data(), 5000);
+    const UInt32 sizes[2] = {64, 128};
+    ConstantBufferHandle buffers[2] = {};
+    device.CreateComputeConstantBuffers(2, sizes, buffers);
+    const UInt32 offsets[2] = {0, 64};
+    const int bindPoints[2] = {0, 1};
+    device.UpdateComputeConstantBuffers(2, buffers, 3, 192, bytes.data(), sizes, offsets, bindPoints);
+    const TextureID textures[1] = {kTexture};
+    const int textureBinds[1] = {2};
+    const UInt32 samplers[2] = {5, 6};
+    const ComputeBufferID inBuffers[1] = {3};
+    const ComputeBufferID outBuffers[2] = {4, 5};
+    const TextureID outTextures[2] = {0, kTexture};
+    const UInt32 outBinds[2] = {0, 1};
+    device.UpdateComputeResources(1, textures, textureBinds, 2, samplers, 1, inBuffers, bindPoints, 2,
+                                  outBuffers, outTextures, outBinds);
+    device.DispatchComputeProgram(program, 8, 4, 1);
+    device.DestroyComputeConstantBuffers(2, buffers);
+    device.DestroyComputeProgram(program);
+    device.ClearRandomWriteTargets();
+    device.DrawProcedural(kPrimitiveLines, 10, 2);
+    device.DrawProceduralIndirect(kPrimitivePoints, 4, 16);
+    device.DestroyComputeBuffer(3);
+    device.SetWireframe(false);
+    device.FinishRendering();
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -206,14 +284,16 @@ TEST(ThreadedGfxDevice, FrameReplaysTheSameCallsAsTheDirectDevice)
 {
     RecordingGfxDevice direct;
     DrawFrame(direct);
+    UseEveryOtherOperation(direct);
     const std::vector<std::string> expected = direct.GetLog();
-    ASSERT_GT(expected.size(), 100u);
+    ASSERT_GT(expected.size(), 150u);
 
     for (bool threaded : {true, false})
     {
         SCOPED_TRACE(threaded ? "threaded" : "non-threaded");
         ClientSetup setup(threaded);
         DrawFrame(*setup.client);
+        UseEveryOtherOperation(*setup.client);
         EXPECT_EQ(setup.device->GetLog(), expected);
     }
 }
@@ -246,6 +326,28 @@ TEST(ThreadedGfxDevice, CreationNotifiesTheDeviceOnBothThreadsAndDestructionQuit
         client->SetWireframe(i % 2 == 0);
     ENGINE_DELETE(client, kMemGfxDevice);
     EXPECT_EQ(CountingOnDestructionDevice::s_WireframeCalls, 1000);
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
+}
+
+TEST(ThreadedGfxDevice, ClientCreationFollowsTheFlags)
+{
+    // Direct: the real device itself, no client.
+    GfxDevice* direct = CreateClientGfxDevice(kGfxRendererNull, kGfxCreateDirect | kGfxCreateThreaded);
+    ASSERT_NE(direct, nullptr);
+    EXPECT_EQ(direct->GetRenderer(), kGfxRendererNull);
+    EXPECT_EQ(direct->GetPresentMode(), 0);
+    DeleteWithLabel(direct, kMemGfxDevice);
+
+    // A kind no creator makes: no device, no client left behind, threading mode back to direct.
+    EXPECT_EQ(CreateClientGfxDevice(GfxDeviceRenderer(3), kGfxCreateThreaded), nullptr);
+    EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeDirect);
+
+    GfxDevice* client = CreateClientGfxDevice(kGfxRendererNull, kGfxCreateThreaded);
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->GetRenderer(), kGfxRendererNull);
+    EXPECT_EQ(client->GetPresentMode(), 1);
+    EXPECT_NE(&GetRealGfxDevice(), client);
+    DeleteWithLabel(client, kMemGfxDevice);
     SetGfxThreadingMode(kGfxThreadingModeDirect);
 }
 
