@@ -3,8 +3,10 @@
 
 #include "Runtime/Input/TimeManager.h"
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
 
 #include <gtest/gtest.h>
 
@@ -314,4 +316,32 @@ TEST_F(TimeManagerTest, ConsistencyClampsStoredValues)
         EXPECT_FLOAT_EQ(s.GetMaximumDeltaTime(), c.maximumAfter);
         EXPECT_EQ(s.GetTimeScale(), c.scaleAfter);
     }
+}
+
+namespace
+{
+int s_DelayedCalls = 0;
+void CountDelayedCall(Object*, void*)
+{
+    ++s_DelayedCalls;
+}
+} // namespace
+
+// Delayed calls run on the time manager's clock.
+TEST_F(TimeManagerTest, DelayedCallsRunOnGameTime)
+{
+    SetManagerPtrInContext(ManagerContext::kTimeManager, &Time());
+    ScopedObject delayed(Object::Produce(ClassID(DelayedCallManager)));
+    DelayedCallManager& calls = static_cast<DelayedCallManager&>(*delayed);
+    RunFirstFrames(); // time 0.02
+    s_DelayedCalls = 0;
+    calls.CallDelayed(&CountDelayedCall, Time().GetInstanceID(), 0.05f, nullptr, 0.0f, nullptr,
+                      DelayedCallManager::kRunDynamicFrameRate);
+    Frame(0.03); // 0.05
+    calls.Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ(s_DelayedCalls, 0);
+    Frame(0.03); // 0.08: past 0.07
+    calls.Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ(s_DelayedCalls, 1);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
 }
