@@ -214,13 +214,6 @@ void GfxDeviceClient::WriteBufferData(const void* data, UInt32 size)
     stream.PublishWritePosition();
 }
 
-void GfxDeviceClient::WriteSynchronousCommand(UInt32 command)
-{
-    WriteCommand(command);
-    SubmitCommands();
-    m_DeviceWorker->WaitForSignal();
-}
-
 void GfxDeviceClient::AddPatch(GfxPatchInfo::Kind kind, int nameIndex, const void* value, UInt32 offset)
 {
     if (m_RecordDepth == 0)
@@ -658,7 +651,7 @@ void GfxDeviceClient::SetMaterialProperties(const MaterialPropertyBlock& block)
 GpuProgram* GfxDeviceClient::CreateGpuProgram(ShaderProgram* owner, const std::string& source,
                                               ShaderErrorList& outErrors)
 {
-    if (!m_Serialize)
+    if (!SendsToWorker())
         return m_RealDevice->CreateGpuProgram(owner, source, outErrors);
     GpuProgram* result = nullptr;
     // The worker copies the text and writes the result before it signals.
@@ -703,7 +696,7 @@ void GfxDeviceClient::SetCurrentShadersActive(const bool active[kShaderTypeCount
 
 void GfxDeviceClient::DestroySubProgram(GpuProgram* subprogram)
 {
-    if (!m_Serialize)
+    if (!SendsToWorker())
         return m_RealDevice->DestroySubProgram(subprogram);
     CrossThreadStreamBuffer& live = GetLiveCommandStream();
     WriteStreamValue<UInt32>(live, kGfxCmd_DestroySubProgram);
@@ -792,9 +785,10 @@ VBO* GfxDeviceClient::CreateVBO()
     return vbo;
 }
 
+// While the main thread holds the real device its chunks go to the real buffer directly.
 DynamicVBO& GfxDeviceClient::GetDynamicVBO()
 {
-    if (m_DynamicVBO != nullptr)
+    if (m_DynamicVBO != nullptr && m_Serialize)
         return *m_DynamicVBO;
     return m_RealDevice->GetDynamicVBO();
 }
@@ -1072,7 +1066,7 @@ void GfxDeviceClient::BeginFrame()
     if (!m_Serialize)
         return m_RealDevice->BeginFrame();
     // At most one frame ahead of the worker: wait until it has presented the previous one.
-    if (m_PresentPending)
+    if (m_Threaded && m_PresentPending)
     {
         m_DeviceWorker->WaitForPresent();
         m_PresentPending = false;
@@ -1090,16 +1084,18 @@ void GfxDeviceClient::EndFrame()
     WriteCommand(kGfxCmd_EndFrame);
 }
 
+// Presents go to the live queue: one inside a recording would be waited for before the list is played.
 void GfxDeviceClient::PresentFrame()
 {
-    if (!m_Serialize)
+    if (!SendsToWorker())
         return m_RealDevice->PresentFrame();
     ++m_PresentFrameID;
-    WriteCommand(kGfxCmd_PresentFrame);
-    WriteBool(!m_PresentPending);
-    WriteValue<SInt32>(m_PresentFrameID);
+    CrossThreadStreamBuffer& live = GetLiveCommandStream();
+    WriteStreamValue<UInt32>(live, kGfxCmd_PresentFrame);
+    WriteStreamBool(live, !m_PresentPending);
+    WriteStreamValue<SInt32>(live, m_PresentFrameID);
     m_PresentPending = true;
-    SubmitCommands();
+    live.PublishWritePosition();
 }
 
 bool GfxDeviceClient::IsValidState()
@@ -1139,9 +1135,12 @@ bool GfxDeviceClient::IsReadyToBeginFrame()
 
 void GfxDeviceClient::FinishRendering()
 {
-    if (!m_Serialize)
+    if (!SendsToWorker())
         return m_RealDevice->FinishRendering();
-    WriteSynchronousCommand(kGfxCmd_FinishRendering);
+    CrossThreadStreamBuffer& live = GetLiveCommandStream();
+    WriteStreamValue<UInt32>(live, kGfxCmd_FinishRendering);
+    live.PublishWritePosition();
+    m_DeviceWorker->WaitForSignal();
 }
 
 UInt32 GfxDeviceClient::InsertCPUFence()
@@ -1270,7 +1269,7 @@ void GfxDeviceClient::ImmediateEnd()
 
 bool GfxDeviceClient::CaptureScreenshot(int left, int bottom, int width, int height, UInt8* rgba32)
 {
-    if (!m_Serialize)
+    if (!SendsToWorker())
         return m_RealDevice->CaptureScreenshot(left, bottom, width, height, rgba32);
     bool result = false;
     CrossThreadStreamBuffer& live = GetLiveCommandStream();
@@ -1287,7 +1286,7 @@ bool GfxDeviceClient::CaptureScreenshot(int left, int bottom, int width, int hei
 bool GfxDeviceClient::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height,
                                     int destX, int destY)
 {
-    if (!m_Serialize)
+    if (!SendsToWorker())
         return m_RealDevice->ReadbackImage(image, left, bottom, width, height, destX, destY);
     bool result = false;
     CrossThreadStreamBuffer& live = GetLiveCommandStream();
@@ -1344,7 +1343,7 @@ bool GfxDeviceClient::IsNormalRequiredForTexGenUnit(int) const
 
 bool GfxDeviceClient::SetActiveContext(void* context)
 {
-    if (!m_Serialize)
+    if (!SendsToWorker())
         return m_RealDevice->SetActiveContext(context);
     CrossThreadStreamBuffer& live = GetLiveCommandStream();
     WriteStreamValue<UInt32>(live, kGfxCmd_SetActiveContext);
@@ -1568,7 +1567,7 @@ void GfxDeviceClient::SetComputeBufferData(ComputeBufferID buffer, const void* d
 
 void GfxDeviceClient::GetComputeBufferData(ComputeBufferID buffer, void* dest, int destSize)
 {
-    if (!m_Serialize)
+    if (!SendsToWorker())
         return m_RealDevice->GetComputeBufferData(buffer, dest, destSize);
     CrossThreadStreamBuffer& live = GetLiveCommandStream();
     WriteStreamValue<UInt32>(live, kGfxCmd_GetComputeBufferData);

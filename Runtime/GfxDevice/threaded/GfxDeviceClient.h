@@ -296,8 +296,10 @@ private:
     template <typename T> void WriteValue(const T& value) { WriteStreamValue(*m_CurrentCommandQueue, value); }
     void WriteBool(bool value) { WriteStreamBool(*m_CurrentCommandQueue, value); }
     void WriteCommand(UInt32 command) { WriteStreamValue<UInt32>(*m_CurrentCommandQueue, command); }
-    // Writes the command, publishes and blocks until the worker has replayed it.
-    void WriteSynchronousCommand(UInt32 command);
+    // Commands reach a worker thread (rather than a recording of the non-threaded client, or the
+    // real device while the main thread holds it). Synchronous commands and those that must run once
+    // go to the live queue only then; otherwise they call the real device directly.
+    bool SendsToWorker() const { return m_Threaded && m_Serialize; }
     void WriteRenderTargets(UInt32 command, int count, RenderSurfaceHandle* colorHandles,
                             RenderSurfaceHandle depthHandle, int cubeFace, UInt32 flags, bool withFlags);
     void UploadTextureData(const UInt8* data, int size);

@@ -35,7 +35,8 @@ ThreadedVBO::ThreadedVBO(GfxDeviceClient& device)
 {
     m_ClientVBO = ENGINE_NEW(ClientVBOHandle, kMemGfxThread)();
     m_ClientVBO->realVBO = nullptr;
-    if (m_NonThreaded)
+    // Without a worker, or while the main thread holds the real device, the real buffer is made here.
+    if (m_NonThreaded || !device.IsSerializing())
     {
         m_ClientVBO->realVBO = device.GetRealDevice()->CreateVBO();
         return;
@@ -50,7 +51,7 @@ ThreadedVBO::ThreadedVBO(GfxDeviceClient& device)
 
 ThreadedVBO::~ThreadedVBO()
 {
-    if (m_NonThreaded)
+    if (m_NonThreaded || !m_ClientDevice.IsSerializing())
     {
         if (m_ClientVBO->realVBO != nullptr)
             m_ClientDevice.GetRealDevice()->DeleteVBO(m_ClientVBO->realVBO);

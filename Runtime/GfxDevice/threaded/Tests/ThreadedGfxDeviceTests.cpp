@@ -666,6 +666,55 @@ TEST(ThreadedDisplayList, CallingAListUpdatesTheClientsFogState)
     noFogList->Release();
 }
 
+// Synchronous calls, presents and frames inside a recording reach the device at once rather than
+// waiting for a list that has not been played (which would never answer).
+TEST(ThreadedDisplayList, WaitingCallsInsideARecordingDoNotWaitForTheList)
+{
+    for (bool threaded : {true, false})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "non-threaded");
+        ClientSetup setup(threaded);
+        GfxDeviceClient& client = *setup.client;
+        ASSERT_TRUE(client.BeginRecording(false));
+        client.FinishRendering();
+        client.PresentFrame();
+        client.BeginFrame();
+        client.EndFrame();
+        std::vector<UInt8> pixels(4 * 4 * 4);
+        EXPECT_TRUE(client.CaptureScreenshot(0, 0, 4, 4, pixels.data()));
+        GfxDisplayList* list = nullptr;
+        ASSERT_TRUE(client.EndRecording(&list));
+        client.BeginFrame();
+        list->Release();
+        setup.Log();
+        EXPECT_EQ(setup.device->CountCalls("CaptureScreenshot"), 1);
+        EXPECT_EQ(setup.device->CountCalls("PresentFrame"), 1);
+    }
+}
+
+TEST(ThreadedVBO, BuffersMadeWhileTheMainThreadHoldsTheDeviceAreMadeThere)
+{
+    ClientSetup setup(true);
+    GfxDeviceClient& client = *setup.client;
+    client.AcquireThreadOwnership();
+    ThreadedVBO* vbo = static_cast<ThreadedVBO*>(client.CreateVBO());
+    EXPECT_NE(vbo->GetClientHandle()->realVBO, nullptr);
+    ChannelAssigns channels;
+    void* vertices = nullptr;
+    ASSERT_TRUE(client.GetDynamicVBO().GetChunk(1, 3, 0, DynamicVBO::kDrawTriangleStrip, &vertices, nullptr));
+    memset(vertices, 0, 36);
+    client.GetDynamicVBO().ReleaseChunk(3, 0);
+    client.GetDynamicVBO().DrawChunk(channels);
+    EXPECT_EQ(setup.device->CountCalls("dynvbo.DrawChunk"), 1);
+    client.ReleaseThreadOwnership();
+    std::vector<float> positions = {0, 0, 0, 1, 0, 0, 1, 1, 0};
+    vbo->UpdateVertexData(MakeVertexData(positions));
+    client.DeleteVBO(vbo);
+    setup.Log();
+    EXPECT_EQ(setup.device->CountCalls("vbo#1.UpdateVertexData"), 1);
+    EXPECT_EQ(setup.device->CountCalls("DeleteVBO"), 1);
+}
+
 TEST(ThreadedDisplayList, RecordingsThatCreateResourcesAreRefusedAfterPlayingOnce)
 {
     ClientSetup setup(true);
