@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceBatching.h"
 
+#include "PlatformDependent/Linux/PerformanceCounter.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -12,7 +13,6 @@
 #include "Runtime/Utilities/Word.h"
 
 #include <cstring>
-#include <ctime>
 
 namespace
 {
@@ -22,18 +22,10 @@ enum
     kStaticBatchBufferAlignment = 32
 };
 
-// Ticks of batchTime: nanoseconds of the monotonic clock.
-SInt64 BatchingTicksNow()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return SInt64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
 struct StaticBatchState
 {
     bool active = false;
-    SInt64 startTime = 0;
+    UInt64 startTime = 0;
     ChannelAssigns channels;
     UInt32 indexCount = 0;
     UInt32 vertexCount = 0;
@@ -47,7 +39,7 @@ struct StaticBatchState
 struct DynamicBatchState
 {
     bool active = false;
-    SInt64 startTime = 0;
+    UInt64 startTime = 0;
     ChannelAssigns channels;
     UInt32 channelMask = 0;
     UInt32 maxVertices = 0;
@@ -241,7 +233,7 @@ void GfxDevice::BeginStaticBatching(const ChannelAssigns& channels, GfxPrimitive
     if (s.indices == nullptr)
         s.indices = static_cast<UInt16*>(ENGINE_MALLOC_ALIGNED(
             kMemBatchedGeometry, kMaxStaticBatchIndices * sizeof(UInt16), kStaticBatchBufferAlignment));
-    s.startTime = BatchingTicksNow();
+    s.startTime = GetPerformanceCounterTicks();
     s.channels = channels;
     s.indexCount = s.vertexCount = s.subMeshCount = 0;
     s.minVertex = 0xFFFFFFFF;
@@ -282,7 +274,7 @@ void GfxDevice::EndStaticBatching(VBO& vbo, const float matrix[16], int transfor
     SetWorldMatrixAndType(matrix, transformType);
     vbo.DrawCustomIndexed(s.channels, s.indices, s.indexCount, s.topology, s.minVertex, s.maxVertex,
                           s.vertexCount);
-    AddBatchStats(GetFrameStats(), s.subMeshCount, BatchingTicksNow() - s.startTime,
+    AddBatchStats(GetFrameStats(), s.subMeshCount, SInt64(GetElapsedPerformanceCounterTicks(s.startTime)),
                   GetPrimitiveCount(int(s.indexCount), s.topology), s.vertexCount);
     s.active = false;
 }
@@ -293,7 +285,7 @@ bool GfxDevice::BeginDynamicBatching(const ChannelAssigns& channels, UInt32 chan
                                      UInt32 maxIndices, GfxPrimitiveType topology)
 {
     DynamicBatchState& s = s_DynamicBatch;
-    s.startTime = BatchingTicksNow();
+    s.startTime = GetPerformanceCounterTicks();
     s.channels = channels;
     s.channelMask = channelMask;
     s.maxVertices = maxVertices;
@@ -371,7 +363,7 @@ void GfxDevice::EndDynamicBatching(int transformType)
     identity.SetIdentity();
     SetWorldMatrixAndType(identity.GetPtr(), transformType);
     vbo.DrawChunk(s.channels);
-    AddBatchStats(GetFrameStats(), s.subMeshCount, BatchingTicksNow() - s.startTime,
+    AddBatchStats(GetFrameStats(), s.subMeshCount, SInt64(GetElapsedPerformanceCounterTicks(s.startTime)),
                   GetPrimitiveCount(int(s.indexCount), s.topology), s.vertexCount);
     s.active = false;
 }
