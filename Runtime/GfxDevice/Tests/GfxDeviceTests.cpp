@@ -19,6 +19,8 @@
 #include <string>
 #include <thread>
 
+// The counters are process-wide: this holds for the first names of the process (each test runs in its
+// own process under CTest).
 TEST(GfxDeviceBase, TextureAndComputeBufferNumbering)
 {
     RecordingGfxDevice device;
@@ -49,7 +51,7 @@ TEST(GfxDeviceBase, TextureIDsAreUniqueAcrossThreads)
     for (auto& list : ids)
         all.insert(list.begin(), list.end());
     EXPECT_EQ(4u * kPerThread, all.size());
-    EXPECT_EQ(11u, *all.begin());
+    EXPECT_EQ(4u * kPerThread - 1, *all.rbegin() - *all.begin()); // no name skipped
 }
 
 TEST(GfxDeviceBase, DeviceProjectionMatrix)
