@@ -87,7 +87,7 @@ void GfxPatchInfo::CopyRange(const GfxPatchInfo& other, UInt32 offset, UInt32 si
         const UInt32 valueSize = GetValueSize(Kind(kind));
         for (const GfxPatch& patch : other.m_Patches[kind])
         {
-            if (patch.offset < offset || patch.offset + valueSize > offset + size)
+            if (patch.offset < offset || UInt64(patch.offset) + valueSize > UInt64(offset) + size)
                 continue;
             GfxPatch copy = patch;
             copy.offset = patch.offset - offset + destinationOffset;
@@ -128,7 +128,8 @@ ThreadedDisplayList::ThreadedDisplayList(GfxDeviceClient& client, const void* da
 {
     const UInt8* bytes = static_cast<const UInt8*>(data);
     m_ListData.assign(bytes, bytes + size);
-    m_Patch = context.patchInfo;
+    // Only records whose values lie inside the recording: the others would be written past its end.
+    m_Patch.CopyRange(context.patchInfo, 0, size, 0);
     if (m_FogOffset >= 0 && UInt32(m_FogOffset) + kFogRecordSize <= size)
     {
         m_FogData.assign(bytes + m_FogOffset, bytes + m_FogOffset + kFogRecordSize);

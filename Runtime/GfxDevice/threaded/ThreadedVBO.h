@@ -58,7 +58,7 @@ private:
 
     GfxDeviceClient& m_ClientDevice;
     ClientVBOHandle* m_ClientVBO; // freed by the worker (threaded) or by this buffer (direct)
-    bool m_NonThreaded;           // the real VBO was made at construction and is called directly
+    bool m_NonThreaded;           // no worker thread: the real VBO is made here and called directly
     bool m_CPUMirrorDisabled;     // keep no vertex data on the client
     bool m_VertexBufferLost;
     UInt32 m_VertexDataSize; // bytes of the last vertex data

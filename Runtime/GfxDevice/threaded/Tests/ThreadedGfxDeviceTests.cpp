@@ -612,6 +612,9 @@ TEST(ThreadedDisplayList, EachPlayWritesThePatchedValuesCurrentAtItsCall)
         const UInt32 colorOffset = client.GetNextValueOffset() + 4; // after the command identifier
         client.SetColor(liveColor);
         client.AddPatch(GfxPatchInfo::kVector, 0, liveColor, colorOffset);
+        // A record past the end of the recording is dropped, never written.
+        const float unused[16] = {};
+        client.AddPatch(GfxPatchInfo::kMatrix, 0, unused, 1u << 20);
         client.SetWireframe(true);
         GfxDisplayList* list = nullptr;
         ASSERT_TRUE(client.EndRecording(&list));
