@@ -316,11 +316,6 @@ GfxDevice& GetGfxDevice()
     return *s_GfxDevice;
 }
 
-GfxDevice* GetGfxDevicePointer()
-{
-    return s_GfxDevice;
-}
-
 bool IsGfxDevice()
 {
     return s_GfxDevice != nullptr;

@@ -479,13 +479,15 @@ public:
 // [Device pointers]
 // Written during start-up and shutdown on the main thread, read everywhere afterwards without locks.
 
-// The current device: the threaded client when one exists. Null until SetGfxDevice.
+// The current device: the threaded client when one exists. There is none until SetGfxDevice (check
+// IsGfxDevice first where that can be). Setting a device also lets native plug-ins reach it.
 GfxDevice& GetGfxDevice();
-GfxDevice* GetGfxDevicePointer();
 bool IsGfxDevice();
 void SetGfxDevice(GfxDevice* device);
 // The device that talks to the graphics API (the one behind the client), else the current device.
 GfxDevice& GetRealGfxDevice();
+// Whether the calling thread may use the real device directly: no real device is set, or the calling
+// thread is the render thread.
 bool IsRealGfxDeviceThreadOwner();
 // Stores the real device and makes the calling thread the render thread.
 void SetRealGfxDevice(GfxDevice* device);
