@@ -4,6 +4,20 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+namespace
+{
+// One draw call whose triangle, submitted-triangle and vertex counts each grow by count.
+void CountProceduralDraw(GfxDeviceStats& stats, int count)
+{
+    if (!stats.active)
+        return;
+    stats.drawCalls += 1;
+    stats.triangleCount += count;
+    stats.submittedTriangleCount += count;
+    stats.vertexCount += count;
+}
+} // namespace
+
 void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount)
 {
     if (instanceCount >= 2 && !GetGraphicsCaps().supportsInstancing)
@@ -13,15 +27,7 @@ void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCoun
     }
     GfxDevice& device = GetGfxDevice();
     device.DrawProcedural(topology, vertexCount, instanceCount);
-    GfxDeviceStats& stats = device.GetFrameStats();
-    if (stats.active)
-    {
-        const int count = vertexCount * instanceCount;
-        stats.drawCalls += 1;
-        stats.triangleCount += count;
-        stats.submittedTriangleCount += count;
-        stats.vertexCount += count;
-    }
+    CountProceduralDraw(device.GetFrameStats(), vertexCount * instanceCount);
 }
 
 void DrawProceduralIndirect(GfxPrimitiveType topology, ComputeBufferID argsBuffer, UInt32 argsOffset)
@@ -39,12 +45,5 @@ void DrawProceduralIndirect(GfxPrimitiveType topology, ComputeBufferID argsBuffe
     }
     GfxDevice& device = GetGfxDevice();
     device.DrawProceduralIndirect(topology, argsBuffer, argsOffset);
-    GfxDeviceStats& stats = device.GetFrameStats();
-    if (stats.active)
-    {
-        stats.drawCalls += 1;
-        stats.triangleCount += 1;
-        stats.submittedTriangleCount += 1;
-        stats.vertexCount += 1;
-    }
+    CountProceduralDraw(device.GetFrameStats(), 1);
 }
