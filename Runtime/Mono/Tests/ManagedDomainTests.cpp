@@ -104,6 +104,7 @@ TEST_F(ManagedDomain, EveryEntryPointResolvesAndTheGameAssembliesAreLoaded)
     EXPECT_NE(GetManagedAssemblyImage("ZeltaEngine.dll"), nullptr);
     EXPECT_NE(GetManagedAssemblyImage(kGameAssembly), nullptr);
     EXPECT_EQ(GetManagedAssemblyImage("Missing.dll"), nullptr);
+    EXPECT_EQ(GetManagedAssemblyImage("NotAnAssembly.dll"), nullptr); // reported, the others loaded
     EXPECT_EQ(mono_domain_get(), mono_get_root_domain());
     // The data folder is self-contained: the runtime's own assemblies come from it too.
     EXPECT_EQ(std::string(mono_image_get_filename(mono_get_corlib())),
