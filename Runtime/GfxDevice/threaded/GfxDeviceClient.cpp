@@ -1203,13 +1203,17 @@ void GfxDeviceClient::ReleaseThreadOwnership()
     m_DeviceWorker->WaitForSignal();
 }
 
+void GfxDeviceClient::WriteFloatCommand(UInt32 command, std::initializer_list<float> values)
+{
+    WriteCommand(command);
+    WriteStreamBytes(*m_CurrentCommandQueue, values.begin(), UInt32(values.size() * sizeof(float)));
+}
+
 void GfxDeviceClient::ImmediateVertex(float x, float y, float z)
 {
     if (!m_Serialize)
         return m_RealDevice->ImmediateVertex(x, y, z);
-    WriteCommand(kGfxCmd_ImmediateVertex);
-    const float values[3] = {x, y, z};
-    WriteStreamBytes(*m_CurrentCommandQueue, values, sizeof(values));
+    WriteFloatCommand(kGfxCmd_ImmediateVertex, {x, y, z});
     SubmitCommands();
 }
 
@@ -1217,27 +1221,21 @@ void GfxDeviceClient::ImmediateNormal(float x, float y, float z)
 {
     if (!m_Serialize)
         return m_RealDevice->ImmediateNormal(x, y, z);
-    WriteCommand(kGfxCmd_ImmediateNormal);
-    const float values[3] = {x, y, z};
-    WriteStreamBytes(*m_CurrentCommandQueue, values, sizeof(values));
+    WriteFloatCommand(kGfxCmd_ImmediateNormal, {x, y, z});
 }
 
 void GfxDeviceClient::ImmediateColor(float r, float g, float b, float a)
 {
     if (!m_Serialize)
         return m_RealDevice->ImmediateColor(r, g, b, a);
-    WriteCommand(kGfxCmd_ImmediateColor);
-    const float values[4] = {r, g, b, a};
-    WriteStreamBytes(*m_CurrentCommandQueue, values, sizeof(values));
+    WriteFloatCommand(kGfxCmd_ImmediateColor, {r, g, b, a});
 }
 
 void GfxDeviceClient::ImmediateTexCoordAll(float x, float y, float z)
 {
     if (!m_Serialize)
         return m_RealDevice->ImmediateTexCoordAll(x, y, z);
-    WriteCommand(kGfxCmd_ImmediateTexCoordAll);
-    const float values[3] = {x, y, z};
-    WriteStreamBytes(*m_CurrentCommandQueue, values, sizeof(values));
+    WriteFloatCommand(kGfxCmd_ImmediateTexCoordAll, {x, y, z});
 }
 
 void GfxDeviceClient::ImmediateTexCoord(int unit, float x, float y, float z)

@@ -28,6 +28,7 @@
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <map>
 
 class GfxDeviceWorker;
@@ -296,6 +297,7 @@ private:
     template <typename T> void WriteValue(const T& value) { WriteStreamValue(*m_CurrentCommandQueue, value); }
     void WriteBool(bool value) { WriteStreamBool(*m_CurrentCommandQueue, value); }
     void WriteCommand(UInt32 command) { WriteStreamValue<UInt32>(*m_CurrentCommandQueue, command); }
+    void WriteFloatCommand(UInt32 command, std::initializer_list<float> values);
     // Commands reach a worker thread (rather than a recording of the non-threaded client, or the
     // real device while the main thread holds it). Synchronous commands and those that must run once
     // go to the live queue only then; otherwise they call the real device directly.
