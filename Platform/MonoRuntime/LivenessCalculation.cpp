@@ -229,38 +229,53 @@ bool IsOpenGeneric(MonoClass* klass)
     return false;
 }
 
+// The static fields of one class that can hold references.
+void CollectClassStatics(MonoDomain* domain, MonoClass* klass, std::vector<StaticRoot>& roots)
+{
+    std::vector<StaticRoot> classRoots;
+    void* iterator = nullptr;
+    while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
+    {
+        uint32_t flags = mono_field_get_flags(field);
+        if ((flags & MONO_FIELD_ATTR_STATIC) == 0 || (flags & MONO_FIELD_ATTR_LITERAL) != 0)
+            continue;
+        MonoClass* valueClass;
+        FieldKind kind = ClassifyFieldType(mono_field_get_type(field), valueClass);
+        if (kind == kFieldIgnored || (kind == kFieldValueType && ReferenceOffsetsLocked(valueClass).empty()))
+            continue;
+        classRoots.push_back(StaticRoot{nullptr, field, valueClass});
+    }
+    if (classRoots.empty())
+        return;
+    MonoVTable* vtable = mono_class_vtable(domain, klass);
+    if (vtable == nullptr)
+        return;
+    for (StaticRoot& root : classRoots)
+    {
+        root.vtable = vtable;
+        roots.push_back(root);
+    }
+}
+
+// The statics of every class the image defines and of the constructed generic classes they derive
+// from (the metadata lists no other constructed classes; a game's "Singleton<T>.instance" base is
+// the case that matters).
 std::vector<StaticRoot> CollectStaticRoots(MonoDomain* domain, MonoImage* image)
 {
     std::vector<StaticRoot> roots;
+    std::unordered_set<MonoClass*> constructedBases;
     int rows = mono_image_get_table_rows(image, MONO_TABLE_TYPEDEF);
     for (int row = 1; row <= rows; ++row)
     {
         MonoClass* klass = mono_class_get(image, MONO_TOKEN_TYPE_DEF | uint32_t(row));
         if (klass == nullptr || IsOpenGeneric(klass))
             continue;
-        std::vector<StaticRoot> classRoots;
-        void* iterator = nullptr;
-        while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
+        CollectClassStatics(domain, klass, roots);
+        for (MonoClass* base = mono_class_get_parent(klass); base != nullptr;
+             base = mono_class_get_parent(base))
         {
-            uint32_t flags = mono_field_get_flags(field);
-            if ((flags & MONO_FIELD_ATTR_STATIC) == 0 || (flags & MONO_FIELD_ATTR_LITERAL) != 0)
-                continue;
-            MonoClass* valueClass;
-            FieldKind kind = ClassifyFieldType(mono_field_get_type(field), valueClass);
-            if (kind == kFieldIgnored ||
-                (kind == kFieldValueType && ReferenceOffsetsLocked(valueClass).empty()))
-                continue;
-            classRoots.push_back(StaticRoot{nullptr, field, valueClass});
-        }
-        if (classRoots.empty())
-            continue;
-        MonoVTable* vtable = mono_class_vtable(domain, klass);
-        if (vtable == nullptr)
-            continue;
-        for (StaticRoot& root : classRoots)
-        {
-            root.vtable = vtable;
-            roots.push_back(root);
+            if (mono_class_is_inflated(base) && constructedBases.insert(base).second)
+                CollectClassStatics(domain, base, roots);
         }
     }
     return roots;

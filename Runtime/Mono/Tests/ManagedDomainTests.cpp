@@ -247,6 +247,7 @@ TEST_F(ManagedDomain, LivenessReachesEveryEngineObjectOnceFromRootsAndStatics)
     mono_zelta_liveness_calculation_end(state);
     EXPECT_EQ(report.timesReported[20], 1);
     EXPECT_EQ(report.timesReported[21], 1);
+    EXPECT_EQ(report.timesReported[22], 1);
     EXPECT_EQ(report.timesReported.count(100), 0u);
     for (const auto& [tag, times] : report.timesReported)
         EXPECT_EQ(times, 1) << "tag " << tag;

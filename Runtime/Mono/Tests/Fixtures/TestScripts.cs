@@ -31,6 +31,15 @@ namespace TestGame
         public Holder next;
     }
 
+    public class Singleton<T> where T : class
+    {
+        public static T instance;
+    }
+
+    public class TaggedSingleton : Singleton<Tagged>
+    {
+    }
+
     public interface IThing
     {
     }
@@ -95,17 +104,19 @@ namespace TestGame
             return holder;
         }
 
-        // Tags 20 and 21 are reachable from the statics only.
+        // Tags 20 to 22 are reachable from the statics only (22 from a constructed generic base's).
         public static void FillStatics()
         {
             s_StaticTagged = new Tagged(20);
             s_StaticPair.first = new Tagged(21);
+            Singleton<Tagged>.instance = new Tagged(22);
         }
 
         public static void ClearStatics()
         {
             s_StaticTagged = null;
             s_StaticPair.first = null;
+            Singleton<Tagged>.instance = null;
         }
     }
 
