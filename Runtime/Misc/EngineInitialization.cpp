@@ -1,0 +1,292 @@
+#include "Runtime/Misc/EngineInitialization.h"
+
+#include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
+#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/ColorSpace.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace
+{
+bool s_EngineInitializedNoGraphics = false;
+bool s_EngineInitializedGraphics = false;
+
+// The five managers the rest of start-up needs, in loading order.
+const int kPreloadedManagerSlots[] = {ManagerContext::kPlayerSettings, ManagerContext::kInputManager,
+                                      ManagerContext::kBuildSettings, ManagerContext::kRenderManager,
+                                      ManagerContext::kQualitySettings};
+
+std::string FormatSlotMessage(const char* format, int slot)
+{
+    char text[128];
+    std::snprintf(text, sizeof(text), format, slot);
+    return text;
+}
+
+bool IsValidClassID(int classID)
+{
+    return classID >= 0 && unsigned(classID) < Object::GetMaximumClassID() &&
+           Object::ClassIDToRTTI(classID) != nullptr;
+}
+
+// The object in memory, else read from its file; none for instance ID 0.
+Object* FindOrReadObject(int instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    Object* object = Object::IDToPointer(instanceID);
+    return object != nullptr ? object : ReadObjectFromPersistentManager(instanceID);
+}
+
+// A manager with default settings: produced, reset, woken as newly created and named after its class.
+Object* ProduceFreshManager(int classID)
+{
+    Object* manager = Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
+    if (manager == nullptr)
+        return nullptr;
+    manager->Reset();
+    manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+    manager->SetName(Object::ClassIDToString(classID).c_str());
+    return manager;
+}
+
+// The instance IDs of every object, collected afresh.
+std::vector<SInt32> AllInstanceIDs()
+{
+    std::vector<SInt32> instanceIDs;
+    Object::FindAllDerivedObjects(ClassID(Object), &instanceIDs);
+    return instanceIDs;
+}
+} // namespace
+
+bool InitializeEngineNoGraphics()
+{
+    if (s_EngineInitializedNoGraphics)
+        return true;
+    s_EngineInitializedNoGraphics = true;
+    Thread::mainThreadId = Thread::GetCurrentThreadID();
+
+    RegisterAllClasses();
+    Object::InitializeAllClasses();
+    GameObject::InitializeMessageIdentifiers();
+    InitializeManagerContext();
+    // The render-texture pool, the screen manager and the immediate-mode GUI globals belong to
+    // subsystems this player does not have yet.
+    Object::CallInitializeClass();
+    return true;
+}
+
+std::string PreloadGlobalManagers(const char* path)
+{
+    PersistentManager& persistentManager = GetPersistentManager();
+    ManagerContext& context = GetManagerContext();
+    for (int slot : kPreloadedManagerSlots)
+    {
+        const int instanceID = persistentManager.GetInstanceIDFromPathAndFileID(path, slot + 1);
+        Object* manager = FindOrReadObject(instanceID);
+        SetManagerPtrInContext(slot, manager);
+        const int slotClassID = context.m_ManagerClassIDs[slot];
+        if (manager == nullptr || slotClassID == -1 || !manager->IsDerivedFrom(slotClassID))
+            return FormatSlotMessage("Could not preload global game manager #%i", slot);
+    }
+    return std::string();
+}
+
+bool InitializeEngineGraphics()
+{
+    if (s_EngineInitializedGraphics)
+        return true;
+    ConsolePrintf("Initialize engine version: %s\n", "4.1.3f3 (9174d583c97b)");
+    const PlayerSettings* playerSettings = GetPlayerSettingsPtr();
+    GfxDevicePlayerSettings deviceSettings = {};
+    if (playerSettings != nullptr)
+        deviceSettings = GfxDevicePlayerSettings{playerSettings->m_MTRendering, playerSettings->m_UseDX11};
+    if (!InitializeGfxDevice(playerSettings != nullptr ? &deviceSettings : nullptr))
+        return false;
+    if (playerSettings != nullptr)
+        SetActiveColorSpace(playerSettings->GetActiveColorSpace());
+    // One worker per processor but one (at most 128), as the scheduler sizes itself.
+    CreateJobScheduler();
+    Object::CallPostInitializeClass();
+    GameObject::InitializeMessageHandlers();
+    GetBuiltinResourceManager().RegisterBuiltinResources();
+    // The shader tables and the built-in shaders come with the shader subsystem.
+    s_EngineInitializedGraphics = true;
+    return true;
+}
+
+std::string PlayerLoadGlobalManagers(const char* path)
+{
+    PersistentManager& persistentManager = GetPersistentManager();
+    ManagerContext& context = GetManagerContext();
+    for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
+    {
+        const int slotClassID = context.m_ManagerClassIDs[slot];
+        if (slotClassID == -1)
+        {
+            SetManagerPtrInContext(slot, nullptr);
+            continue;
+        }
+        const int storedClassID = persistentManager.GetSerializedClassID(path, slot + 1);
+        if (IsValidClassID(storedClassID) &&
+            Object::IsDerivedFromClassID(storedClassID, ClassID(GlobalGameManager)))
+        {
+            const int instanceID = persistentManager.GetInstanceIDFromPathAndFileID(path, slot + 1);
+            Object* manager = FindOrReadObject(instanceID);
+            if (manager == nullptr || !manager->IsDerivedFrom(slotClassID))
+                return FormatSlotMessage("Could not load global game manager #%i\n", slot);
+            SetManagerPtrInContext(slot, manager->IsDerivedFrom(ClassID(GameManager)) ? manager : nullptr);
+        }
+        else
+        {
+            SetManagerPtrInContext(slot, ProduceFreshManager(slotClassID));
+        }
+    }
+
+    const std::string problems = CheckGlobalManagers();
+    if (!problems.empty())
+        return "PlayerLoadGlobalManagers: " + problems + "\n";
+    persistentManager.DoneLoadingManagers();
+    return std::string();
+}
+
+std::string CheckGlobalManagers()
+{
+    std::vector<Object*> managers;
+    Object::FindObjectsOfType(ClassID(GameManager), &managers);
+    ManagerContext& context = GetManagerContext();
+    std::string problems;
+    for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
+    {
+        const int slotClassID = context.m_ManagerClassIDs[slot];
+        if (slotClassID == -1)
+            continue;
+        SetManagerPtrInContext(slot, nullptr);
+        Object* found = nullptr;
+        int count = 0;
+        for (Object* manager : managers)
+        {
+            if (manager->IsDerivedFrom(slotClassID))
+            {
+                found = manager;
+                ++count;
+            }
+        }
+        if (count == 1)
+            SetManagerPtrInContext(slot, found);
+        else if (slot < ManagerContext::kGlobalManagerCount)
+            problems +=
+                (count > 1 ? " Too many instances of " : " Missing ") + Object::ClassIDToString(slotClassID);
+    }
+    return problems;
+}
+
+void RebuildManagerContextFromLoadedManagers(AwakeFromLoadQueue& awakeQueue)
+{
+    awakeQueue.AwakeFromLoadBucket(AwakeFromLoadQueue::kManagersQueue, kDidLoadThreaded);
+    awakeQueue.ClearBucket(AwakeFromLoadQueue::kManagersQueue);
+
+    std::vector<Object*> managers;
+    Object::FindObjectsOfType(ClassID(GameManager), &managers);
+    std::map<int, std::vector<Object*>> managersByClass;
+    for (Object* manager : managers)
+        managersByClass[manager->GetClassID()].push_back(manager);
+
+    ManagerContext& context = GetManagerContext();
+    for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
+    {
+        const int slotClassID = context.m_ManagerClassIDs[slot];
+        if (slotClassID == -1)
+            continue;
+        SetManagerPtrInContext(slot, nullptr);
+        auto found = managersByClass.find(slotClassID);
+        if (found == managersByClass.end())
+        {
+            SetManagerPtrInContext(slot, ProduceFreshManager(slotClassID));
+            continue;
+        }
+        if (found->second.size() > 1)
+            ErrorString("Multiple managers are loaded of type: " + Object::ClassIDToString(slotClassID));
+        SetManagerPtrInContext(slot, found->second.front());
+    }
+}
+
+// ---- shutdown -------------------------------------------------------------------------------------------
+
+void DestroyAllObjects()
+{
+    // Scene game objects first, those not kept for a level change before the kept ones.
+    for (SInt32 instanceID : AllInstanceIDs())
+    {
+        Object* object = Object::IDToPointer(instanceID);
+        if (object != nullptr && object->IsDerivedFrom(ClassID(GameObject)) && !object->IsPersistent() &&
+            !object->TestHideFlag(Object::kDontSave))
+            DestroyObjectHighLevel(object);
+    }
+    for (SInt32 instanceID : AllInstanceIDs())
+    {
+        Object* object = Object::IDToPointer(instanceID);
+        if (object != nullptr && object->IsDerivedFrom(ClassID(GameObject)) && !object->IsPersistent())
+            DestroyObjectHighLevel(object);
+    }
+
+    // The managers are untied from their files before the object lock is taken: the persistent
+    // manager's loading mutex is always taken before the object lock, never inside it.
+    ManagerContext& context = GetManagerContext();
+    if (PersistentManager* persistentManager = GetPersistentManagerPtr())
+        for (int slot = ManagerContext::kManagerCount - 1; slot >= 1; --slot)
+            if (context.m_Managers[slot] != nullptr)
+                persistentManager->MakeObjectUnpersistent(context.m_Managers[slot]->GetInstanceID(), 0);
+
+    LockObjectCreation();
+    for (SInt32 instanceID : AllInstanceIDs())
+    {
+        Object* object = Object::IDToPointer(instanceID);
+        if (object != nullptr && !object->IsDerivedFrom(ClassID(GameManager)) &&
+            !object->TestHideFlag(Object::kDontSave))
+            DeleteObjectInternalNoLock(object);
+    }
+    for (SInt32 instanceID : AllInstanceIDs())
+    {
+        Object* object = Object::IDToPointer(instanceID);
+        if (object != nullptr && !object->IsDerivedFrom(ClassID(GameManager)))
+            DeleteObjectInternalNoLock(object);
+    }
+    for (int slot = ManagerContext::kManagerCount - 1; slot >= 1; --slot)
+    {
+        Object* manager = context.m_Managers[slot];
+        if (manager == nullptr)
+            continue;
+        DeleteObjectInternalNoLock(manager);
+        SetManagerPtrInContext(slot, nullptr);
+    }
+    for (SInt32 instanceID : AllInstanceIDs())
+        DeleteObjectInternalNoLock(Object::IDToPointer(instanceID));
+    // Slot 0 named the player settings, deleted just above.
+    SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
+    UnlockObjectCreation();
+}
+
+void CleanupEngine()
+{
+    if (IsGfxDevice())
+        GetGfxDevice().FinishRendering();
+    // The text-mesh cache belongs to a subsystem not built here.
+    DestroyAllObjects();
+    // The game objects' class cleanup frees the message-handler tables.
+    Object::CleanupAllClasses();
+    DestroyJobScheduler();
+}

@@ -1,0 +1,266 @@
+#include "Runtime/Misc/PreloadManager.h"
+
+#include "Runtime/Misc/UnloadUnusedAssets.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
+
+namespace
+{
+PreloadManager* s_PreloadManager = nullptr;
+
+// The loading thread's stack; reading objects needs no deep recursion.
+constexpr UInt32 kLoadingThreadStackSize = 524288;
+
+class UnloadUnusedAssetsOperation : public PreloadManagerOperation
+{
+public:
+    void Perform() override {}
+    void IntegrateMainThread() override
+    {
+        UnloadUnusedAssets(true);
+        MarkDone();
+    }
+};
+} // namespace
+
+PreloadManager::PreloadManager() : m_Current(nullptr), m_WaitingForIntegration(nullptr)
+{
+    m_Thread.SetName("ZeltaPreload");
+}
+
+PreloadManager::~PreloadManager()
+{
+    Stop();
+}
+
+void PreloadManager::AddToQueue(PreloadManagerOperation* operation)
+{
+    Mutex::AutoLock lock(m_QueueMutex);
+    operation->Retain();
+    m_Queue.push_back(operation);
+}
+
+size_t PreloadManager::ChooseNextOperation() const
+{
+    size_t chosen = 0;
+    for (size_t i = 1; i < m_Queue.size(); ++i)
+        if (m_Queue[i]->GetPriority() > m_Queue[chosen]->GetPriority())
+            chosen = i;
+    return chosen;
+}
+
+float PreloadManager::GetIntegrationTimeBudget(ThreadPriority priority)
+{
+    switch (priority)
+    {
+    case kLowPriority:
+        return 0.002f;
+    case kNormalPriority:
+        return 0.010f;
+    case kHighPriority:
+        return 0.050f;
+    default:
+        return 0.004f;
+    }
+}
+
+// ---- loading thread -----------------------------------------------------------------------------------
+
+void* PreloadManager::LoadingThreadEntry(void* manager)
+{
+    static_cast<PreloadManager*>(manager)->RunLoadingThread();
+    return nullptr;
+}
+
+void PreloadManager::RunLoadingThread()
+{
+    while (!m_Thread.IsQuitSignaled())
+    {
+        PreloadManagerOperation* operation = nullptr;
+        {
+            Mutex::AutoLock lock(m_QueueMutex);
+            if (!m_Queue.empty())
+            {
+                const size_t chosen = ChooseNextOperation();
+                operation = m_Queue[chosen];
+                m_Queue.erase(m_Queue.begin() + ptrdiff_t(chosen));
+                m_Current = operation;
+            }
+        }
+        if (operation == nullptr)
+        {
+            Thread::Sleep(0.1);
+            continue;
+        }
+
+        m_ProcessingMutex.Lock();
+        operation->Perform();
+        if (operation->HasIntegrateMainThread())
+        {
+            // The main thread runs the operation's step and releases the semaphore once.
+            m_WaitingForIntegration.store(operation, std::memory_order_release);
+            m_IntegrationDone.WaitForSignal();
+        }
+        {
+            Mutex::AutoLock lock(m_QueueMutex);
+            m_Finished.push_back(operation); // the queue's reference moves with it
+            m_Current = nullptr;
+        }
+        m_ProcessingMutex.Unlock();
+    }
+}
+
+// ---- main thread --------------------------------------------------------------------------------------
+
+void PreloadManager::UpdatePreloadingSingleStep(bool stopping)
+{
+    (void)stopping; // only the procedural-material update, absent from this player, reads it
+    if (!m_Thread.IsRunning())
+    {
+        bool hasWork;
+        {
+            Mutex::AutoLock lock(m_QueueMutex);
+            hasWork = !m_Queue.empty();
+        }
+        if (hasWork)
+        {
+            m_Thread.SetPriority(kBelowNormalPriority);
+            m_Thread.Run(&PreloadManager::LoadingThreadEntry, this, kLoadingThreadStackSize);
+        }
+    }
+
+    if (PersistentManager* persistentManager = GetPersistentManagerPtr())
+        persistentManager->IntegrateThreadedObjects(GetIntegrationTimeBudget(m_Thread.GetPriority()));
+
+    PreloadManagerOperation* waiting = m_WaitingForIntegration.load(std::memory_order_acquire);
+    if (waiting != nullptr && waiting->GetAllowSceneActivation())
+    {
+        m_WaitingForIntegration.store(nullptr, std::memory_order_relaxed);
+        waiting->IntegrateMainThread();
+        m_IntegrationDone.Signal();
+    }
+
+    ProcessFinishedOperations();
+}
+
+void PreloadManager::ProcessFinishedOperations()
+{
+    std::vector<PreloadManagerOperation*> finished;
+    {
+        Mutex::AutoLock lock(m_QueueMutex);
+        finished.swap(m_Finished);
+    }
+    // Callbacks may queue new work, so they run without the mutex.
+    for (PreloadManagerOperation* operation : finished)
+    {
+        operation->InvokeCoroutineCallback();
+        operation->Release();
+    }
+}
+
+void PreloadManager::UpdatePreloading()
+{
+    bool mustComplete = false;
+    {
+        Mutex::AutoLock lock(m_QueueMutex);
+        for (PreloadManagerOperation* operation : m_Queue)
+            mustComplete = mustComplete || operation->MustCompleteNextFrame();
+        if (m_Current != nullptr)
+            mustComplete = mustComplete || m_Current->MustCompleteNextFrame();
+    }
+    if (mustComplete)
+        WaitForAllAsyncOperationsToComplete();
+    else
+        UpdatePreloadingSingleStep(false);
+}
+
+void PreloadManager::WaitForAllAsyncOperationsToComplete()
+{
+    for (;;)
+    {
+        if (m_ProcessingMutex.TryLock())
+        {
+            m_ProcessingMutex.Unlock();
+            Mutex::AutoLock lock(m_QueueMutex);
+            if (m_Current == nullptr && m_Queue.empty())
+                return;
+        }
+        UpdatePreloadingSingleStep(false);
+        PersistentManager* persistentManager = GetPersistentManagerPtr();
+        if (persistentManager == nullptr || !persistentManager->HasThreadedObjectsToIntegrate())
+            Thread::Sleep(0.02);
+    }
+}
+
+void PreloadManager::LockPreloading()
+{
+    while (!m_ProcessingMutex.TryLock())
+    {
+        UpdatePreloadingSingleStep(false);
+        Thread::Sleep(0.004);
+    }
+}
+
+void PreloadManager::UnlockPreloading()
+{
+    m_ProcessingMutex.Unlock();
+}
+
+bool PreloadManager::IsLoadingOrQueued()
+{
+    if (m_ProcessingMutex.IsLocked())
+        return true;
+    Mutex::AutoLock lock(m_QueueMutex);
+    return m_Current != nullptr || !m_Queue.empty();
+}
+
+void PreloadManager::Stop()
+{
+    m_Thread.SignalQuit();
+    while (m_Thread.IsRunning())
+    {
+        UpdatePreloadingSingleStep(true);
+        Thread::Sleep(0.01);
+    }
+    m_Thread.WaitForExit(true);
+    ProcessFinishedOperations();
+
+    std::vector<PreloadManagerOperation*> dropped;
+    {
+        Mutex::AutoLock lock(m_QueueMutex);
+        dropped.swap(m_Queue);
+        m_Finished.clear();
+    }
+    for (PreloadManagerOperation* operation : dropped)
+    {
+        operation->ClearCoroutineCallback();
+        operation->Release();
+    }
+}
+
+// ---- the instance -------------------------------------------------------------------------------------
+
+PreloadManager& GetPreloadManager()
+{
+    if (s_PreloadManager == nullptr)
+        s_PreloadManager = new PreloadManager();
+    return *s_PreloadManager;
+}
+
+void StopPreloadManager()
+{
+    if (s_PreloadManager != nullptr)
+        s_PreloadManager->Stop();
+}
+
+void DeletePreloadManager()
+{
+    delete s_PreloadManager;
+    s_PreloadManager = nullptr;
+}
+
+AsyncOperation* QueueUnloadUnusedAssets()
+{
+    UnloadUnusedAssetsOperation* operation = new UnloadUnusedAssetsOperation();
+    GetPreloadManager().AddToQueue(operation);
+    return operation;
+}

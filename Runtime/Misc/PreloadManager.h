@@ -1,0 +1,85 @@
+#pragma once
+// PreloadManager: runs queued loading operations one after another on its own thread,
+// "ZeltaPreload", and hands each back to the main thread, which integrates what was read (a few
+// objects per frame under a time budget) and then completes the operation.
+//
+// Threads: the loading thread takes the next operation (highest priority first, among equal
+// priorities the earliest queued), holds the processing mutex while it performs and finishes it, and
+// blocks on the semaphore while the main thread runs the operation's main-thread step. Queue,
+// finished list and current operation are guarded by the queue mutex. The main thread's per-frame
+// step is UpdatePreloading.
+//
+// Lock order: processing mutex, then queue mutex; neither is held while an operation's Perform takes
+// the persistent manager's locks except the processing mutex (which the main thread only try-locks).
+
+#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Semaphore.h"
+#include "Runtime/Threads/Thread.h"
+
+#include <atomic>
+#include <vector>
+
+class PreloadManager
+{
+public:
+    PreloadManager();
+    ~PreloadManager(); // stops the thread first
+    PreloadManager(const PreloadManager&) = delete;
+    PreloadManager& operator=(const PreloadManager&) = delete;
+
+    // Takes one reference for the queue.
+    void AddToQueue(PreloadManagerOperation* operation);
+
+    // Once per frame from the player loop (and from anything that must pump loading). Blocks until
+    // everything is done when any queued or running operation must complete next frame.
+    void UpdatePreloading();
+    // Pumps on the main thread until nothing is queued, running or waiting.
+    void WaitForAllAsyncOperationsToComplete();
+    // Holds the loading thread off between operations (pumping while it is busy).
+    void LockPreloading();
+    void UnlockPreloading();
+
+    // The loading thread's priority; it decides the per-frame integration budget.
+    void SetThreadPriority(ThreadPriority priority) { m_Thread.SetPriority(priority); }
+    ThreadPriority GetThreadPriority() const { return m_Thread.GetPriority(); }
+
+    // Signals the thread to quit, pumps until it has, and drops queued work without running it.
+    void Stop();
+
+    // The loading thread is inside an operation, or one is current or queued (the player's
+    // is-loading-level query).
+    bool IsLoadingOrQueued();
+
+    // One main-thread step (see the .cpp).
+    void UpdatePreloadingSingleStep(bool stopping);
+
+    // Seconds of integration per frame for a loading-thread priority.
+    static float GetIntegrationTimeBudget(ThreadPriority priority);
+
+private:
+    static void* LoadingThreadEntry(void* manager);
+    void RunLoadingThread();
+    // Under the queue mutex: index of the first operation whose priority is above all earlier ones.
+    size_t ChooseNextOperation() const;
+    void ProcessFinishedOperations();
+
+    Thread m_Thread;
+    Semaphore m_IntegrationDone; // released once by the main thread after an operation's main-thread step
+    Mutex m_QueueMutex;
+    Mutex m_ProcessingMutex;
+    std::vector<PreloadManagerOperation*> m_Queue;                 // one reference each, in queue order
+    std::vector<PreloadManagerOperation*> m_Finished;              // one reference each, awaiting callbacks
+    PreloadManagerOperation* m_Current;                            // under m_QueueMutex
+    std::atomic<PreloadManagerOperation*> m_WaitingForIntegration; // written by the thread, taken by main
+};
+
+// Created on first use (its thread starts with the first queued work).
+PreloadManager& GetPreloadManager();
+// No effect when the manager was never created.
+void StopPreloadManager();
+void DeletePreloadManager();
+
+// An operation whose main-thread step unloads unused assets (the script's Resources request). The
+// caller gets the creator's reference.
+AsyncOperation* QueueUnloadUnusedAssets();

@@ -1,0 +1,291 @@
+// Level loading in every mode: the first level, replacing the current level, additive levels with
+// their lightmaps, and a level file that cannot be opened.
+#include "Runtime/Misc/Tests/LoadingTestSupport.h"
+
+#include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
+#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Renderer/Renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+GameObject* FindGameObject(const char* name)
+{
+    std::vector<Object*> gameObjects;
+    Object::FindObjectsOfType(ClassID(GameObject), &gameObjects);
+    for (Object* object : gameObjects)
+        if (std::strcmp(object->GetName(), name) == 0)
+            return static_cast<GameObject*>(object);
+    return nullptr;
+}
+
+Renderer* RendererOf(const char* name)
+{
+    GameObject* gameObject = FindGameObject(name);
+    return gameObject != nullptr ? gameObject->QueryComponent<Renderer>() : nullptr;
+}
+
+// Lightmap settings of this test: the current level's hold three lightmaps, any loaded one two.
+struct FakeLightmaps
+{
+    static inline Object* s_Current = nullptr;
+    static inline int s_Appended = 0;
+    static inline int s_LoadedMode = 0;
+    static int Count(Object& settings) { return &settings == s_Current ? 3 : 2; }
+    static int Mode(Object& settings) { return &settings == s_Current ? 0 : s_LoadedMode; }
+    static void Append(Object&, Object&) { ++s_Appended; }
+};
+const LightmapSettingsFunctions kFakeLightmaps = {&FakeLightmaps::Count, &FakeLightmaps::Mode,
+                                                  &FakeLightmaps::Append};
+
+class LevelLoadingTest : public LoadingTest
+{
+protected:
+    void TearDown() override
+    {
+        SetLightmapSettingsFunctions(nullptr);
+        LoadingTest::TearDown();
+    }
+
+    // mainData: the global managers, then the first level (a root with a child, its render settings).
+    // sharedassets0.assets: the preload table at 1 listing the material at 2, another material at 3.
+    // level1: a root with a child, render settings, a time manager (a global manager, never read), and
+    // a renderer using sharedassets1.assets' material 2. level2: renderers with lightmap indices 0, 1
+    // and 255, its own lightmap and render settings.
+    void WriteFixtures()
+    {
+        FixtureObjects objects;
+        {
+            GameObject& root = objects.MakeGameObject("FirstRoot");
+            objects.MakeGameObject("FirstChild", root.QueryComponent<Transform>());
+            std::vector<Object*> level = {&root, root.QueryComponent<Transform>(),
+                                          FindGameObject("FirstChild"),
+                                          FindGameObject("FirstChild")->QueryComponent<Transform>(),
+                                          &objects.Make(ClassID(RenderSettings))};
+            ASSERT_TRUE(WriteMainData(Path("mainData"), {}, level));
+        }
+        for (int index : {0, 1})
+        {
+            FixtureFile shared;
+            PreloadData& preload = objects.Make<PreloadData>();
+            Object& preloaded = objects.Make(ClassID(Material), "Preloaded");
+            preload.m_Assets.push_back(PPtr<Object>(&preloaded));
+            shared.Add(1, preload);
+            shared.Add(2, preloaded);
+            shared.Add(3, objects.Make(ClassID(Material), "Shared"));
+            ASSERT_TRUE(shared.Write(Path("sharedassets" + std::to_string(index) + ".assets")));
+        }
+        {
+            FixtureFile level;
+            const int shared = level.AddExternal("sharedassets1.assets");
+            Object& material = objects.Make(ClassID(Material));
+            level.MapExternal(material, shared, 2);
+            GameObject& root = objects.MakeGameObject("LevelOneRoot");
+            GameObject& child = objects.MakeGameObject("LevelOneChild", root.QueryComponent<Transform>(),
+                                                       {"Transform", "MeshRenderer"});
+            child.QueryComponent<Renderer>()->SetMaterialCount(1);
+            child.QueryComponent<Renderer>()->SetMaterial(
+                PPtr<Material>::FromInstanceID(material.GetInstanceID()), 0);
+            level.Add(1, root);
+            level.Add(2, *root.QueryComponent<Transform>());
+            level.Add(3, child);
+            level.Add(4, *child.QueryComponent<Transform>());
+            level.Add(5, *child.QueryComponent<Renderer>());
+            level.Add(6, objects.Make(ClassID(RenderSettings)));
+            level.Add(7, objects.Make(ClassID(TimeManager)));
+            ASSERT_TRUE(level.Write(Path("level1")));
+        }
+        {
+            FixtureFile level;
+            const int lightmapIndices[] = {0, 1, 255};
+            SInt32 pathID = 1;
+            for (int i = 0; i < 3; ++i)
+            {
+                const std::string name = "Lit" + std::to_string(lightmapIndices[i]);
+                GameObject& lit =
+                    objects.MakeGameObject(name.c_str(), nullptr, {"Transform", "MeshRenderer"});
+                lit.QueryComponent<Renderer>()->SetLightmapIndex(
+                    lightmapIndices[i] == 255 ? -1 : lightmapIndices[i]);
+                level.Add(pathID++, lit);
+                level.Add(pathID++, *lit.QueryComponent<Transform>());
+                level.Add(pathID++, *lit.QueryComponent<Renderer>());
+            }
+            level.Add(pathID++, objects.Make(ClassID(LightmapSettings)));
+            level.Add(pathID++, objects.Make(ClassID(RenderSettings)));
+            ASSERT_TRUE(level.Write(Path("level2")));
+        }
+    }
+
+    // The player's start-up: fixtures, persistent manager with the data folder's names, global
+    // managers, then the first level.
+    void StartAndLoadFirstLevel()
+    {
+        WriteFixtures();
+        StartPersistentManager();
+        for (const char* name :
+             {"mainData", "sharedassets0.assets", "sharedassets1.assets", "level1", "level2"})
+            Manager().SetPathRemap(name, Path(name));
+        ASSERT_EQ("", LoadGlobalManagersForTests("mainData"));
+        AwakeFromLoadQueue empty;
+        RebuildManagerContextFromLoadedManagers(empty);
+        LoadAndWait("mainData", "sharedassets0.assets", 0, PreloadLevelOperation::kLoadMainData);
+    }
+
+    void LoadAndWait(const char* level, const char* shared, int index,
+                     PreloadLevelOperation::LoadingMode mode)
+    {
+        PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(level, shared, index, mode, true);
+        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+        EXPECT_TRUE(operation->IsDone());
+        EXPECT_EQ(1.0f, operation->GetProgress());
+        operation->Release();
+    }
+
+    Object* SharedAsset(int index, int localIdentifier)
+    {
+        const std::string path = "sharedassets" + std::to_string(index) + ".assets";
+        return Object::IDToPointer(Manager().GetInstanceIDFromPathAndFileID(path, localIdentifier));
+    }
+};
+
+TEST_F(LevelLoadingTest, TheFirstLevelComesFromMainDataWithOneContiguousRangeOfIDs)
+{
+    StartAndLoadFirstLevel();
+
+    GameObject* root = FindGameObject("FirstRoot");
+    GameObject* child = FindGameObject("FirstChild");
+    ASSERT_NE(nullptr, root);
+    ASSERT_NE(nullptr, child);
+    EXPECT_FALSE(root->IsPersistent());
+    EXPECT_EQ(root, &child->QueryComponent<Transform>()->GetParent()->GetGameObject());
+    // Path IDs 18 and 20: the preallocated range gives first + 2 x path ID.
+    EXPECT_EQ(4, child->GetInstanceID() - root->GetInstanceID());
+    EXPECT_GT(root->GetInstanceID(), 10000);
+
+    Object* renderSettings = GetManagerPtrFromContext(ManagerContext::kRenderSettings);
+    ASSERT_NE(nullptr, renderSettings);
+    EXPECT_EQ(root->GetInstanceID() + 2 * (22 - 18), renderSettings->GetInstanceID());
+
+    // The shared assets were read the persistent way, before the level (lower IDs).
+    for (int localIdentifier : {1, 2, 3})
+    {
+        Object* asset = SharedAsset(0, localIdentifier);
+        ASSERT_NE(nullptr, asset) << localIdentifier;
+        EXPECT_TRUE(asset->IsPersistent());
+        EXPECT_LT(asset->GetInstanceID(), root->GetInstanceID());
+    }
+    EXPECT_FALSE(Manager().IsStreamLoaded("mainData"));
+}
+
+TEST_F(LevelLoadingTest, PreloadAndSharedAssetsAreIntegratedBeforeTheLevelIsRead)
+{
+    StartAndLoadFirstLevel();
+    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(
+        "level1", "sharedassets1.assets", 1, PreloadLevelOperation::kLoadLevel, false);
+    operation->SetAllowSceneActivation(false);
+    for (int i = 0; i < 400 && operation->GetProgress() < 0.9f; ++i)
+    {
+        GetPreloadManager().UpdatePreloading();
+        Thread::Sleep(0.005);
+    }
+
+    // Perform is over: the shared assets are in memory, the level's objects wait unregistered.
+    EXPECT_FLOAT_EQ(0.9f, operation->GetProgress());
+    EXPECT_FALSE(operation->IsDone());
+    ASSERT_NE(nullptr, SharedAsset(1, 2));
+    EXPECT_NE(nullptr, SharedAsset(1, 3));
+    EXPECT_EQ(nullptr, FindGameObject("LevelOneRoot"));
+    EXPECT_NE(nullptr, FindGameObject("FirstRoot"));
+
+    operation->SetAllowSceneActivation(true);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    EXPECT_TRUE(operation->IsDone());
+    ASSERT_NE(nullptr, FindGameObject("LevelOneRoot"));
+    // The level's renderer found its material among the shared assets.
+    Renderer* renderer = RendererOf("LevelOneChild");
+    ASSERT_NE(nullptr, renderer);
+    EXPECT_EQ(SharedAsset(1, 2)->GetInstanceID(), renderer->GetMaterial(0).GetInstanceID());
+    operation->Release();
+}
+
+TEST_F(LevelLoadingTest, ALoadReplacesTheSceneButKeepsWhatMustSurvive)
+{
+    StartAndLoadFirstLevel();
+    GameObject& kept = CreateGameObject("Kept", {"Transform"});
+    kept.SetHideFlags(Object::kDontSave);
+    const int firstRenderSettings =
+        GetManagerPtrFromContext(ManagerContext::kRenderSettings)->GetInstanceID();
+    const int timeManagers = Object::FindObjectsOfType(ClassID(TimeManager));
+
+    LoadAndWait("level1", "sharedassets1.assets", 1, PreloadLevelOperation::kLoadLevel);
+
+    EXPECT_EQ(nullptr, FindGameObject("FirstRoot"));
+    EXPECT_EQ(nullptr, FindGameObject("FirstChild"));
+    EXPECT_EQ(&kept, FindGameObject("Kept"));
+    GameObject* root = FindGameObject("LevelOneRoot");
+    GameObject* child = FindGameObject("LevelOneChild");
+    ASSERT_NE(nullptr, root);
+    ASSERT_NE(nullptr, child);
+    EXPECT_EQ(4, child->GetInstanceID() - root->GetInstanceID());
+    EXPECT_EQ(nullptr, Object::IDToPointer(firstRenderSettings));
+    EXPECT_EQ(root->GetInstanceID() + 10,
+              GetManagerPtrFromContext(ManagerContext::kRenderSettings)->GetInstanceID());
+    // The level's global manager was never read.
+    EXPECT_EQ(timeManagers, Object::FindObjectsOfType(ClassID(TimeManager)));
+    EXPECT_FALSE(Manager().IsStreamLoaded("level1"));
+}
+
+TEST_F(LevelLoadingTest, AnAdditiveLevelKeepsEverythingAndShiftsItsLightmapIndices)
+{
+    StartAndLoadFirstLevel();
+    SetLightmapSettingsFunctions(&kFakeLightmaps);
+    FakeLightmaps::s_Current = GetManagerPtrFromContext(ManagerContext::kLightmapSettings);
+    FakeLightmaps::s_Appended = 0;
+    FakeLightmaps::s_LoadedMode = 1;
+    const int renderSettings = GetManagerPtrFromContext(ManagerContext::kRenderSettings)->GetInstanceID();
+    const int lightmapSettingsCount = Object::FindObjectsOfType(ClassID(LightmapSettings));
+
+    LogCatcher log;
+    LoadAndWait("level2", "", -1, PreloadLevelOperation::kLoadAdditiveLevel);
+
+    EXPECT_NE(nullptr, FindGameObject("FirstRoot"));
+    ASSERT_NE(nullptr, RendererOf("Lit0"));
+    EXPECT_EQ(3, RendererOf("Lit0")->GetLightmapIndex());
+    EXPECT_EQ(4, RendererOf("Lit1")->GetLightmapIndex());
+    EXPECT_EQ(255, RendererOf("Lit255")->GetLightmapIndexRaw());
+    EXPECT_EQ(1, FakeLightmaps::s_Appended);
+    // The loaded settings were merged and destroyed; the level's other managers were never read.
+    EXPECT_EQ(lightmapSettingsCount, Object::FindObjectsOfType(ClassID(LightmapSettings)));
+    EXPECT_EQ(renderSettings, GetManagerPtrFromContext(ManagerContext::kRenderSettings)->GetInstanceID());
+    EXPECT_TRUE(log.Contains("The loaded level has a different lightmaps mode than the current one. Current: "
+                             "Single Lightmaps. Loaded: Dual Lightmaps. Will use: Single Lightmaps."));
+}
+
+TEST_F(LevelLoadingTest, AnAdditiveLevelWithoutLightmapsChangesNoIndex)
+{
+    StartAndLoadFirstLevel();
+    LoadAndWait("level2", "", -1, PreloadLevelOperation::kLoadAdditiveLevel);
+    ASSERT_NE(nullptr, RendererOf("Lit1"));
+    EXPECT_EQ(1, RendererOf("Lit1")->GetLightmapIndex());
+    EXPECT_EQ(1, Object::FindObjectsOfType(ClassID(LightmapSettings)));
+}
+
+TEST_F(LevelLoadingTest, ALevelFileThatCannotBeOpenedLeavesTheSceneAsItWas)
+{
+    StartAndLoadFirstLevel();
+    const int renderSettings = GetManagerPtrFromContext(ManagerContext::kRenderSettings)->GetInstanceID();
+    LogCatcher log;
+    LoadAndWait(Path("noSuchLevel").c_str(), "sharedassets1.assets", 3, PreloadLevelOperation::kLoadLevel);
+
+    EXPECT_TRUE(log.Contains("Level '" + Path("noSuchLevel") +
+                             "' (3) couldn't be loaded because its file could "
+                             "not be opened."));
+    EXPECT_NE(nullptr, FindGameObject("FirstRoot"));
+    EXPECT_NE(nullptr, FindGameObject("FirstChild"));
+    EXPECT_EQ(renderSettings, GetManagerPtrFromContext(ManagerContext::kRenderSettings)->GetInstanceID());
+}
+} // namespace
