@@ -307,7 +307,8 @@ namespace
 {
 GfxDevice* s_GfxDevice = nullptr;
 GfxDevice* s_RealGfxDevice = nullptr;
-ThreadID s_RenderThreadID = 0;
+// Handed between the main thread and the device worker; read from either.
+std::atomic<ThreadID> s_RenderThreadID{0};
 GfxThreadingMode s_GfxThreadingMode = kGfxThreadingModeDirect;
 } // namespace
 
@@ -357,18 +358,18 @@ GfxDevice& GetRealGfxDevice()
 
 bool IsRealGfxDeviceThreadOwner()
 {
-    return s_RealGfxDevice == nullptr || Thread::EqualsCurrentThreadID(s_RenderThreadID);
+    return s_RealGfxDevice == nullptr || Thread::EqualsCurrentThreadID(s_RenderThreadID.load(std::memory_order_acquire));
 }
 
 void SetRealGfxDevice(GfxDevice* device)
 {
     s_RealGfxDevice = device;
-    s_RenderThreadID = Thread::GetCurrentThreadID();
+    s_RenderThreadID.store(Thread::GetCurrentThreadID(), std::memory_order_release);
 }
 
 void SetRenderThreadToCurrent()
 {
-    s_RenderThreadID = Thread::GetCurrentThreadID();
+    s_RenderThreadID.store(Thread::GetCurrentThreadID(), std::memory_order_release);
 }
 
 void DestroyGfxDevice()
@@ -383,7 +384,7 @@ void DestroyRealGfxDevice()
 {
     if (s_RealGfxDevice == nullptr)
         return;
-    DeleteWithLabel(s_RealGfxDevice, kMemGfxThread);
+    DeleteWithLabel(s_RealGfxDevice, kMemGfxDevice); // every device is made with this label
     s_RealGfxDevice = nullptr;
 }
 
