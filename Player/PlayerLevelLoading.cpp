@@ -3,10 +3,16 @@
 #include "PlatformDependent/Linux/FilePaths.h"
 #include "PlatformDependent/Linux/FileUtilities.h"
 #include "Player/PlayerSeams.h"
+#include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 #include "Runtime/BaseClasses/CollectDependentObjects.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstdio>
@@ -20,18 +26,24 @@ int gLoadedLevelIndex = 0;
 std::vector<SInt32> gDontDestroyOnLoadList;
 Rand s_LevelRandomGenerators[kLevelRandomGeneratorCount] = {Rand(1), Rand(2), Rand(3), Rand(4), Rand(5)};
 
-EngineString FormatWithName(const char* format, const EngineString& name)
+std::string FormatWithName(const char* format, const std::string& name)
 {
     char text[1024];
     snprintf(text, sizeof(text), format, name.c_str());
-    return EngineString(text);
+    return std::string(text);
 }
 
-EngineString FormatWithIndex(const char* format, int index)
+std::string FormatWithIndex(const char* format, int index)
 {
     char text[64];
     snprintf(text, sizeof(text), format, index);
-    return EngineString(text);
+    return std::string(text);
+}
+
+bool IsStreamLoaded(const std::string& path)
+{
+    PersistentManager* persistentManager = GetPersistentManagerPtr();
+    return persistentManager != nullptr && persistentManager->IsStreamLoaded(path);
 }
 
 Object* ResolveInstanceID(SInt32 instanceID)
@@ -63,32 +75,38 @@ std::set<SInt32> CollectKeepSet()
 
 void PlayerLoadFirstLevel()
 {
+    SetLevelSwitchFunction(CompleteLevelLoad);
     std::vector<SInt32>().swap(gDontDestroyOnLoadList);
     gLoadedLevelIndex = 0;
-    playerseam::RebuildManagerContextFromLoadedManagers();
-    if (playerseam::LoadLevel("mainData", "sharedassets0.assets", 0, 2, true))
-        playerseam::WaitForAllAsyncOperationsToComplete();
+    AwakeFromLoadQueue emptyQueue;
+    RebuildManagerContextFromLoadedManagers(emptyQueue);
+    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(
+        "mainData", "sharedassets0.assets", 0, PreloadLevelOperation::kLoadMainData, true);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    operation->Release();
     playerseam::TimeResetTime();
 }
 
-bool ResolveLevelPaths(const EngineString& name, int index, EngineString& levelPath,
-                       EngineString& sharedAssetsPath, int& resolvedIndex)
+bool ResolveLevelPaths(const std::string& name, int index, std::string& levelPath,
+                       std::string& sharedAssetsPath, int& resolvedIndex)
 {
     levelPath.clear();
     sharedAssetsPath.clear();
     resolvedIndex = -1;
+    BuildSettings* buildSettings = GetBuildSettingsPtr();
     if (index == -1)
     {
-        const EngineString stream = FormatWithName("BuildPlayer-%s", name);
-        if (playerseam::IsStreamLoaded(stream))
+        const std::string stream = FormatWithName("BuildPlayer-%s", name);
+        if (IsStreamLoaded(stream))
         {
             levelPath = stream;
             sharedAssetsPath = FormatWithName("BuildPlayer-%s.sharedAssets", name);
             return true;
         }
-        index = playerseam::GetLevelIndex(name);
+        index = buildSettings != nullptr ? buildSettings->GetLevelIndex(name) : -1;
     }
-    const EngineString file = playerseam::GetLevelFileName(index);
+    const std::string file =
+        buildSettings != nullptr ? buildSettings->GetLevelFileName(index) : std::string();
     if (file.empty() || !IsFileCreated(PathToAbsolutePath(file.c_str()).c_str()))
     {
         char text[1024];
@@ -106,7 +124,7 @@ bool ResolveLevelPaths(const EngineString& name, int index, EngineString& levelP
     return true;
 }
 
-void CompleteLevelLoad(int index, const EngineString& levelPath, AwakeFromLoadQueue& queue)
+void CompleteLevelLoad(int index, const std::string& levelPath, AwakeFromLoadQueue& queue)
 {
     // The keep mark is the "don't save" hide flag, set only for the length of the level change.
     const std::set<SInt32> keep = CollectKeepSet();
@@ -122,14 +140,14 @@ void CompleteLevelLoad(int index, const EngineString& levelPath, AwakeFromLoadQu
     }
 
     playerseam::StopMovieTextures();
-    playerseam::DestroyLevelObjects();
+    DestroyWorld();
 
     // Objects that carried the mark before keep it.
     for (Object* object : marked)
         object->SetHideFlagsObjectOnly(object->GetHideFlags() & ~Object::kDontSave);
 
     gLoadedLevelIndex = index;
-    playerseam::IntegrateLoadedLevel(levelPath, queue);
+    CompleteLevelLoad(levelPath, queue);
 
     MessageData data;
     data.SetInt(index);
@@ -162,22 +180,24 @@ int GetLoadedLevelIndex()
     return gLoadedLevelIndex;
 }
 
-EngineString GetLoadedLevelName()
+std::string GetLoadedLevelName()
 {
-    return gLoadedLevelIndex == -1 ? EngineString() : playerseam::GetLevelName(gLoadedLevelIndex);
+    if (gLoadedLevelIndex == -1 || GetBuildSettingsPtr() == nullptr)
+        return std::string();
+    return GetBuildSettings().GetLevelName(gLoadedLevelIndex);
 }
 
 int GetLevelCount()
 {
-    return playerseam::GetLevelCount();
+    return GetBuildSettingsPtr() != nullptr ? GetBuildSettings().GetLevelCount() : 0;
 }
 
 bool IsLoadingLevel()
 {
-    return playerseam::IsLoadingLevel();
+    return GetPreloadManager().IsLoadingOrQueued();
 }
 
-bool CanStreamedLevelBeLoaded(const EngineString& name)
+bool CanStreamedLevelBeLoaded(const std::string& name)
 {
-    return playerseam::IsStreamLoaded(FormatWithName("BuildPlayer-%s", name));
+    return IsStreamLoaded(FormatWithName("BuildPlayer-%s", name));
 }

@@ -3,25 +3,26 @@
 // that survive a level change, the completion of a single level load, and the level queries scripts
 // see.
 
-#include "Runtime/Utilities/EngineString.h"
 #include "Runtime/Utilities/Rand.h"
+
+#include <string>
 
 class AwakeFromLoadQueue;
 class Object;
 
 // Level 0 is read from "mainData" with "sharedassets0.assets", on the main thread, before the first
-// frame.
+// frame. Also installs CompleteLevelLoad as the loader's level switch.
 void PlayerLoadFirstLevel();
 
 // The files of a level asked for by name (index -1) or by index. False, with the error logged, for a
 // level the build settings do not know or whose file is missing.
-bool ResolveLevelPaths(const EngineString& name, int index, EngineString& levelPath,
-                       EngineString& sharedAssetsPath, int& resolvedIndex);
+bool ResolveLevelPaths(const std::string& name, int index, std::string& levelPath,
+                       std::string& sharedAssetsPath, int& resolvedIndex);
 
 // A single (not additive) load has been read: the old level goes, except the objects kept with
 // DontDestroyOnLoad and everything they reference; the new level comes in and every game object hears
 // "OnLevelWasLoaded".
-void CompleteLevelLoad(int index, const EngineString& levelPath, AwakeFromLoadQueue& queue);
+void CompleteLevelLoad(int index, const std::string& levelPath, AwakeFromLoadQueue& queue);
 
 // The object (and what it references) survives the following single level loads while it lives.
 void DontDestroyOnLoad(Object* object);
@@ -36,7 +37,7 @@ Rand& GetLevelRandomGenerator(int index);
 void ResetRandomGenerators();
 
 int GetLoadedLevelIndex();
-EngineString GetLoadedLevelName();
+std::string GetLoadedLevelName();
 int GetLevelCount();
 bool IsLoadingLevel();
-bool CanStreamedLevelBeLoaded(const EngineString& name);
+bool CanStreamedLevelBeLoaded(const std::string& name);

@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
@@ -112,7 +113,7 @@ bool PlayerLoop(bool batchmode)
     PlayerUpdateTime();
 
     playerseam::UpdateWebStreams();
-    playerseam::UpdatePreloading();
+    GetPreloadManager().UpdatePreloading();
     playerseam::UpdateRendererSceneAndCaches();
 
     if (playing)

@@ -1,16 +1,13 @@
 #include "Player/PlayerSeams.h"
 
 #include "Platform/Window/Window.h"
-#include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/VersionNumbers.h"
 
@@ -24,87 +21,9 @@ bool s_ShowCursor = true;
 
 namespace playerseam
 {
-// Until the engine's own initialisation exists: the object model as the engine starts it.
-bool InitializeEngineNoGraphics()
-{
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    GameObject::InitializeMessageIdentifiers();
-    InitializeManagerContext();
-    Object::CallInitializeClass();
-    return true;
-}
-EngineString PreloadGlobalManagers(const char*)
-{
-    return EngineString();
-}
-bool InitializeEngineGraphics(bool)
-{
-    if (!IsGfxDevice())
-    {
-        GfxDevicePlayerSettings settings;
-        PlayerSettings* playerSettings = GetPlayerSettingsPtr();
-        settings.mtRendering = playerSettings != nullptr && playerSettings->m_MTRendering;
-        settings.useDX11 = false;
-        if (!InitializeGfxDevice(playerSettings != nullptr ? &settings : nullptr))
-            return false;
-    }
-    Object::CallPostInitializeClass();
-    GameObject::InitializeMessageHandlers();
-    return true;
-}
-EngineString LoadGlobalManagers(const char*)
-{
-    return EngineString();
-}
-void CleanupEngine()
-{
-    Object::CleanupAllClasses();
-}
-
-void RebuildManagerContextFromLoadedManagers() {}
-bool LoadLevel(const EngineString&, const EngineString&, int, int, bool)
-{
-    return false;
-}
-void WaitForAllAsyncOperationsToComplete() {}
-void UpdatePreloading() {}
-bool IsLoadingLevel()
-{
-    return false;
-}
-void StopPreloadManager() {}
-void DeletePreloadManager() {}
-bool IsStreamLoaded(const EngineString&)
-{
-    return false;
-}
-void DestroyLevelObjects() {}
-void IntegrateLoadedLevel(const EngineString&, AwakeFromLoadQueue&) {}
-
 bool HasBuildSettings()
 {
     return GetBuildSettingsPtr() != nullptr;
-}
-int GetLevelCount()
-{
-    return GetBuildSettingsPtr() != nullptr ? GetBuildSettings().GetLevelCount() : 0;
-}
-EngineString GetLevelFileName(int index)
-{
-    if (GetBuildSettingsPtr() == nullptr)
-        return EngineString();
-    return GetBuildSettings().GetLevelFileName(index).c_str();
-}
-EngineString GetLevelName(int index)
-{
-    if (GetBuildSettingsPtr() == nullptr)
-        return EngineString();
-    return GetBuildSettings().GetLevelName(index).c_str();
-}
-int GetLevelIndex(const EngineString& name)
-{
-    return GetBuildSettingsPtr() != nullptr ? GetBuildSettings().GetLevelIndex(name.c_str()) : -1;
 }
 bool GetUsesOnMouseEvents()
 {
@@ -139,7 +58,8 @@ bool GetResizableWindow()
 }
 int GetVSyncCount()
 {
-    return 0;
+    QualitySettings* quality = GetQualitySettingsPtr();
+    return quality != nullptr ? quality->GetCurrent().vSyncCount : 0;
 }
 
 void TimeUpdate()

@@ -6,38 +6,10 @@
 
 #include "Runtime/Utilities/EngineString.h"
 
-class AwakeFromLoadQueue;
-
 namespace playerseam
 {
-// ---- engine initialisation, global managers, persistent storage ---------------------------------------
-bool InitializeEngineNoGraphics();
-EngineString PreloadGlobalManagers(const char* path);
-bool InitializeEngineGraphics(bool batchmode);
-EngineString LoadGlobalManagers(const char* path);
-void CleanupEngine();
-
-// ---- preload manager and levels ----------------------------------------------------------------------
-void RebuildManagerContextFromLoadedManagers();
-// Queues a level load (load modes: 0 single, 1 additive, 2 first level); false when nothing was queued.
-bool LoadLevel(const EngineString& levelPath, const EngineString& sharedAssetsPath, int index, int mode,
-               bool mustCompleteNextFrame);
-void WaitForAllAsyncOperationsToComplete();
-void UpdatePreloading();
-bool IsLoadingLevel();
-void StopPreloadManager();
-void DeletePreloadManager();
-bool IsStreamLoaded(const EngineString& path);
-// Destroys every game object of the world without the keep mark (nor bit 0x80000).
-void DestroyLevelObjects();
-void IntegrateLoadedLevel(const EngineString& levelPath, AwakeFromLoadQueue& queue);
-
 // ---- settings managers -------------------------------------------------------------------------------
 bool HasBuildSettings();
-int GetLevelCount();
-EngineString GetLevelFileName(int index); // empty out of range
-EngineString GetLevelName(int index);     // empty out of range
-int GetLevelIndex(const EngineString& name);
 bool GetUsesOnMouseEvents();
 bool IsContentNewerThan261f3(); // the build settings' m_Version later than "2.6.1f3"
 bool HasPlayerSettings();

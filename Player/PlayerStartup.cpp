@@ -19,10 +19,14 @@
 #include "Player/PlayerState.h"
 #include "Player/PlayerWindow.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/ManagedDomain.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
@@ -67,6 +71,18 @@ void RuntimeInitialize()
 
 // The class styles of the main window's class (redraw on size changes, double clicks, own context).
 const UInt32 kPlayerWindowClassStyles = 0x2B;
+
+// The log file opens with the first message after the player settings exist, when they ask for it.
+// The slot is read with its class checked: a broken "mainData" may have put another object there, and
+// the start-up failure that reports it is itself logged.
+bool QueryPlayerLogSetting(bool& usePlayerLog)
+{
+    Object* slot = GetManagerPtrFromContext(ManagerContext::kPlayerSettings);
+    if (slot == nullptr || !Object::IsDerivedFromClassID(slot->GetClassID(), ClassID(PlayerSettings)))
+        return false;
+    usePlayerLog = static_cast<PlayerSettings*>(slot)->usePlayerLog;
+    return true;
+}
 
 // The runtime library and the assemblies come from the data folder's "Mono" and "Managed" folders.
 bool LoadPlayerManagedRuntime(const EngineString& dataFolder, const EngineString& logPath)
@@ -124,6 +140,7 @@ int PlayerWinMain(int argc, const char* const* argv)
         const EngineString logPath = SetLogFilePath(ChooseLogFilePath(dataFolder));
         if (!logPath.empty())
             std::remove(logPath.c_str());
+        SetPlayerLogSettingQuery(QueryPlayerLogSetting);
 
         CreatePlayerCrashHandler(GetExecutableFolder().c_str());
 
@@ -195,12 +212,12 @@ bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineStri
     }
     CreatePlayerPersistentManager(std::string(resourcesFolder.begin(), resourcesFolder.end()));
     SetCurrentDirectoryPath(dataFolder.c_str());
-    if (!playerseam::InitializeEngineNoGraphics())
+    if (!InitializeEngineNoGraphics())
     {
         ConsolePrintf("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
         return false;
     }
-    const EngineString error = playerseam::PreloadGlobalManagers("mainData");
+    const std::string error = PreloadGlobalManagers("mainData");
     if (!error.empty())
     {
         AppendErrorMessage("%s", error.c_str());
@@ -210,15 +227,16 @@ bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineStri
     return true;
 }
 
-bool PlayerInitEngineGraphics(bool batchmode)
+bool PlayerInitEngineGraphics(bool)
 {
-    if (!playerseam::InitializeEngineGraphics(batchmode))
+    // The device kind was chosen already: batch mode forced the null device.
+    if (!InitializeEngineGraphics())
     {
         AppendErrorMessage("InitializeEngineGraphics failed");
         ConsolePrintf("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
         return false;
     }
-    const EngineString error = playerseam::LoadGlobalManagers("mainData");
+    const std::string error = PlayerLoadGlobalManagers("mainData");
     if (!error.empty())
     {
         ConsolePrintf("PlayerInitEngineGraphics: %s\n", error.c_str());
@@ -247,7 +265,7 @@ bool NotifyPlayerQuit(bool forceQuit)
     playerseam::ScreenSetShowCursor(true);
     playerseam::ScreenSetIsCursorInsideWindow(false);
     playerseam::ScreenSetAllowCursorLock(false);
-    playerseam::StopPreloadManager();
+    StopPreloadManager();
     return true;
 }
 
@@ -260,10 +278,10 @@ bool PlayerCleanup(bool cleanupEngine, bool forceQuit)
         SetPlayerPauseStateOnly(kPlayerRunning);
         return false;
     }
-    playerseam::DeletePreloadManager();
+    DeletePreloadManager();
     if (cleanupEngine)
     {
-        playerseam::CleanupEngine();
+        CleanupEngine();
         CleanupManagedDomain();
     }
     playerseam::ShutdownRawInput();

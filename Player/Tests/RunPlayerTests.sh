@@ -25,12 +25,10 @@ make_game() {
     mkdir -p "$1" && cp "$PLAYER" "$1/$2"
 }
 
-# A minimal data folder $1: a "mainData" and the sample game's managed runtime.
+# A data folder $1 with the sample game's "mainData" and managed runtime.
 make_main_data() {
     mkdir -p "$1"
-    printf 'object GameObject 1 { m_Name = "Main" }\n' > "$WORK/main.txt"
-    "$TOOL" build "$WORK/main.txt" "$1/mainData" || fail "assettool could not build mainData"
-    cp -r "$SAMPLE/SampleGame_Data/Mono" "$SAMPLE/SampleGame_Data/Managed" "$1/"
+    cp -r "$SAMPLE/SampleGame_Data/mainData" "$SAMPLE/SampleGame_Data/Mono" "$SAMPLE/SampleGame_Data/Managed" "$1/"
 }
 
 # Runs the player $1 with the remaining arguments for RUN_SECONDS (default 1), then sends SIGNAL (default INT);
@@ -96,11 +94,34 @@ ZELTA_LOG_FILE="$WORK/environment.log" run_and_signal "$WORK/named/Game.x86_64" 
 [ "$STATUS" -eq 0 ] || fail "ZELTA_LOG_FILE: exit code $STATUS"
 grep -qF "stale" "$WORK/environment.log" 2>/dev/null && fail "ZELTA_LOG_FILE: the log was not emptied at start"
 
+# ---- single instance: a second start hands over to the first and ends with exit code 0 -------------------
+"$WORK/named/Game.x86_64" -batchmode -single-instance -nolog > "$WORK/first.txt" 2>&1 &
+first=$!
+sleep 1
+timeout 20 "$WORK/named/Game.x86_64" -batchmode -single-instance -nolog > "$WORK/second.txt" 2>&1
+status=$?
+[ $status -eq 0 ] || fail "single instance: the second start ended with $status: $(cat "$WORK/second.txt")"
+kill -0 $first 2>/dev/null || fail "single instance: the first instance ended"
+kill -s INT $first 2>/dev/null
+wait $first
+status=$?
+[ $status -eq 0 ] || fail "single instance: the first instance ended with $status after SIGINT"
+
 # ---- no managed runtime: exit code 1 -------------------------------------------------------------------
 rm -rf "$WORK/plain/Data/Mono"
 "$WORK/plain/Game" -batchmode -nolog > "$WORK/nomono.txt" 2>&1
 [ $? -eq 1 ] || fail "no managed runtime: not exit code 1"
 grep -qF "Failed to load mono" "$WORK/nomono.txt" || fail "no managed runtime: $(cat "$WORK/nomono.txt")"
+
+# ---- a "mainData" without the global managers: exit code 1 with the loader's reason ---------------------
+printf 'object GameObject 1 { m_Name = "Alone" }\n' > "$WORK/alone.txt"
+"$TOOL" build "$WORK/alone.txt" "$WORK/plain/Data/mainData" || fail "assettool could not build mainData"
+cp -r "$SAMPLE/SampleGame_Data/Mono" "$WORK/plain/Data/"
+"$WORK/plain/Game" -batchmode -nolog > "$WORK/nomanagers.txt" 2>&1
+[ $? -eq 1 ] || fail "no global managers: not exit code 1"
+grep -qF "Failed to initialize player" "$WORK/nomanagers.txt" &&
+    grep -qF "Could not preload global game manager #0" "$WORK/nomanagers.txt" ||
+    fail "no global managers: $(cat "$WORK/nomanagers.txt")"
 
 # ---- the sample game: runs in batch mode, quits on SIGINT with exit code 0, logs no error -----------------
 cp -r "$SAMPLE/SampleGame" "$SAMPLE/SampleGame_Data" "$WORK/sample/" 2>/dev/null ||

@@ -4,6 +4,7 @@
 #include "PlatformDependent/Linux/FilePaths.h"
 #include "PlatformDependent/Linux/FileUtilities.h"
 #include "PlatformDependent/Linux/MonoFunctions.h"
+#include "PlatformDependent/Linux/ProcessEntry.h"
 #include "Runtime/Mono/ScriptBindings.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -21,6 +22,7 @@ const char* const kRootDomainName = "Zelta Root Domain";
 const char* const kRuntimeVersion = "v2.0.50727";
 const char* const kEngineAssemblyName = "ZeltaEngine.dll";
 const char* const kAssemblyExtension = "dll";
+const char* const kCoreLibraryName = "mscorlib.dll";
 
 bool s_DomainStarted = false;
 // The assemblies StartManagedDomain loaded: file name and assembly, in load order.
@@ -40,6 +42,19 @@ void SetupManagedRuntimePaths(const EngineStringArray& runtimePaths, const Engin
     ConsolePrintf("Mono config path = '%s'\n", configurationPath.c_str());
     mono_set_dirs(runtimePaths.empty() ? nullptr : runtimePaths[0].c_str(), configurationPath.c_str());
     mono_set_assemblies_path(searchPath.c_str());
+}
+
+// Where the runtime looks for its core library: each search path, then the first path's
+// "mono/4.5". When it finds none it ends the process, so a data folder without one is refused first.
+bool HasCoreLibrary(const EngineStringArray& runtimePaths)
+{
+    for (const EngineString& path : runtimePaths)
+    {
+        if (IsFileCreated(JoinPath(path, kCoreLibraryName).c_str()))
+            return true;
+    }
+    return !runtimePaths.empty() &&
+           IsFileCreated(JoinPath(JoinPath(runtimePaths[0], "mono/4.5"), kCoreLibraryName).c_str());
 }
 
 // The assembly files of the folder: the engine's first, then the others by name.
@@ -121,6 +136,12 @@ bool StartManagedDomain(const EngineStringArray& runtimePaths, const EngineStrin
 {
     if (s_DomainStarted)
         return true;
+    if (!HasCoreLibrary(runtimePaths))
+    {
+        AppendErrorMessage("mono: %s not found in \"%s\"", kCoreLibraryName,
+                           runtimePaths.empty() ? "" : runtimePaths[0].c_str());
+        return false;
+    }
     SetupManagedRuntimePaths(runtimePaths, configurationPath);
     mono_config_parse(nullptr);
     mono_set_signal_chaining(1);

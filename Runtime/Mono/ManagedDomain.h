@@ -13,7 +13,9 @@ struct MonoObject;
 // command line, creates the root domain "Zelta Root Domain", registers the script bindings and loads
 // the game's assemblies from runtimePaths[0]: "ZeltaEngine.dll" first, then every other assembly
 // there in name order that the runtime has not loaded already (its own mscorlib). False when the domain
-// cannot be created; an assembly that fails to load is reported and the others still load. flag is reserved.
+// cannot be created, or when no search path holds the runtime's core library "mscorlib.dll" (then
+// reported with AppendErrorMessage; the runtime itself would end the process). An assembly that fails
+// to load is reported and the others still load. flag is reserved.
 bool StartManagedDomain(const EngineStringArray& runtimePaths, const EngineString& configurationPath,
                         int argc, const char* const* argv, int flag);
 

@@ -24,3 +24,9 @@ int BuildSerializedFileFromText(const std::string& text, const std::string& sour
 // copied as they are). definitions give the values of the ${NAME} placeholders in its strings.
 int BuildDataFolder(const std::string& descriptionPath, const std::string& outputFolder,
                     const std::vector<std::pair<std::string, std::string>>& definitions);
+
+// The whole file into text; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& text);
+// Writes the bytes beside path and renames the result into place, so a failed write never leaves half
+// a file under the name; permissions (when not negative) are set on the new file. Reports a failure.
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size, int permissions);

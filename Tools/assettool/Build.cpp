@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace
 {
@@ -169,6 +170,8 @@ bool FileBuilder::Build(dynamic_array<UInt8>& file)
     return writer.Finish(file);
 }
 
+} // namespace
+
 bool ReadWholeFile(const std::string& path, std::string& text)
 {
     std::ifstream stream(path, std::ios::binary);
@@ -179,7 +182,23 @@ bool ReadWholeFile(const std::string& path, std::string& text)
     text = contents.str();
     return !stream.bad();
 }
-} // namespace
+
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size, int permissions)
+{
+    const std::string temporary = path + ".tmp";
+    FILE* stream = std::fopen(temporary.c_str(), "wb");
+    const bool written = stream != nullptr && std::fwrite(data, 1, size, stream) == size;
+    const bool closed = stream != nullptr && std::fclose(stream) == 0;
+    if (written && closed && permissions >= 0)
+        chmod(temporary.c_str(), mode_t(permissions));
+    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0)
+    {
+        std::remove(temporary.c_str());
+        std::fprintf(stderr, "assettool: cannot write '%s'\n", path.c_str());
+        return false;
+    }
+    return true;
+}
 
 int BuildSerializedFile(const std::string& descriptionPath, const std::string& outputPath)
 {
@@ -209,15 +228,5 @@ int BuildSerializedFileFromText(const std::string& text, const std::string& sour
         return 1;
 
     // Written beside the target and renamed, so a failed write never leaves half a file under its name.
-    const std::string temporary = outputPath + ".tmp";
-    FILE* stream = std::fopen(temporary.c_str(), "wb");
-    const bool written = stream != nullptr && std::fwrite(file.data(), 1, file.size(), stream) == file.size();
-    const bool closed = stream != nullptr && std::fclose(stream) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), outputPath.c_str()) != 0)
-    {
-        std::remove(temporary.c_str());
-        std::fprintf(stderr, "assettool: cannot write '%s'\n", outputPath.c_str());
-        return 1;
-    }
-    return 0;
+    return WriteFileAtomically(outputPath, file.data(), file.size(), -1) ? 0 : 1;
 }

@@ -10,7 +10,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -223,17 +222,6 @@ bool FolderParser::Parse(std::vector<FolderEntry>& entries)
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& text)
-{
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream)
-        return false;
-    std::ostringstream contents;
-    contents << stream.rdbuf();
-    text = contents.str();
-    return !stream.bad();
-}
-
 // Creates every folder of the path's parent.
 bool CreateParentFolders(const std::string& path)
 {
@@ -249,26 +237,13 @@ bool CreateParentFolders(const std::string& path)
 bool CopyFileWhole(const std::string& source, const std::string& target)
 {
     std::string bytes;
-    if (!ReadWholeFile(source, bytes))
+    struct stat info;
+    if (!ReadWholeFile(source, bytes) || stat(source.c_str(), &info) != 0)
     {
         std::fprintf(stderr, "assettool: cannot read '%s'\n", source.c_str());
         return false;
     }
-    const std::string temporary = target + ".tmp";
-    FILE* stream = std::fopen(temporary.c_str(), "wb");
-    const bool written =
-        stream != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
-    const bool closed = stream != nullptr && std::fclose(stream) == 0;
-    struct stat info;
-    if (written && closed && stat(source.c_str(), &info) == 0)
-        chmod(temporary.c_str(), info.st_mode & 0777);
-    if (!written || !closed || std::rename(temporary.c_str(), target.c_str()) != 0)
-    {
-        std::remove(temporary.c_str());
-        std::fprintf(stderr, "assettool: cannot write '%s'\n", target.c_str());
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(target, bytes.data(), bytes.size(), int(info.st_mode & 0777));
 }
 
 std::string FolderOf(const std::string& path)

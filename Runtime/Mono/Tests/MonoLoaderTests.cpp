@@ -4,19 +4,22 @@
 #include "PlatformDependent/Linux/MonoFunctions.h"
 #include "PlatformDependent/Linux/MonoLoader.h"
 #include "PlatformDependent/Linux/ProcessEntry.h"
+#include "PlatformDependent/Linux/Tests/TemporaryTestFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace
 {
 // The error lines LoadManagedRuntime appended, one string each.
-std::vector<std::string> LoadAndCollectErrors(const std::string& libraryPath, bool& result)
+std::vector<std::string> LoadAndCollectErrors(const std::string& libraryPath, bool& result,
+                                              const std::string& dataFolder = MONO_TEST_DATA_FOLDER)
 {
     std::string before = GetErrorMessages().c_str();
-    EngineString data = MONO_TEST_DATA_FOLDER;
+    EngineString data = dataFolder.c_str();
     EngineStringArray searchPaths;
     searchPaths.push_back(data + "/Managed");
     searchPaths.push_back(data + "/Mono");
@@ -93,6 +96,22 @@ TEST(MonoLoader, PlainSystemRuntimeIsRefusedNamingWhatItLacks)
     EXPECT_EQ(lines.back(), "mono: function g_free not found");
     for (const std::string& line : lines)
         EXPECT_EQ(line.rfind("mono: function ", 0), 0u) << line;
+    ExpectNoEntryPointResolved();
+}
+
+// The runtime ends the process when it finds no core library; the domain start refuses first.
+TEST(MonoLoader, DataFolderWithoutTheCoreLibraryFailsToInitialize)
+{
+    TemporaryTestFolder data;
+    namespace fs = std::filesystem;
+    fs::copy(MONO_TEST_DATA_FOLDER, data.Path(), fs::copy_options::recursive);
+    fs::remove(data / "Managed/mscorlib.dll");
+    bool result = true;
+    std::vector<std::string> lines = LoadAndCollectErrors(data / "Mono/libmono-2.0.so", result, data.Path());
+    EXPECT_FALSE(result);
+    std::vector<std::string> expected = {"mono: mscorlib.dll not found in \"" + (data / "Managed") + "\"",
+                                         "mono: initialization failed"};
+    EXPECT_EQ(lines, expected);
     ExpectNoEntryPointResolved();
 }
 

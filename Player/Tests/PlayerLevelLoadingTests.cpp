@@ -1,0 +1,109 @@
+// Level loading on the player side, through the real loaders, on the sample game's data folder.
+#include "Player/Tests/SampleGameEngine.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Misc/PreloadManager.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+GameObject* FindGameObject(const char* name)
+{
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(ClassID(GameObject), &objects);
+    for (Object* object : objects)
+        if (std::strcmp(static_cast<GameObject*>(object)->GetName(), name) == 0)
+            return static_cast<GameObject*>(object);
+    return nullptr;
+}
+
+class SampleGameLevels : public SampleGameEngine
+{
+};
+
+TEST_F(SampleGameLevels, FirstLevelIsLevelZeroFromMainData)
+{
+    EXPECT_EQ(0, GetLoadedLevelIndex());
+    EXPECT_EQ("Main", GetLoadedLevelName());
+    EXPECT_EQ(2, GetLevelCount());
+    EXPECT_NE(nullptr, FindGameObject("Player"));
+    EXPECT_NE(nullptr, FindGameObject("Player Hat"));
+    EXPECT_EQ(nullptr, FindGameObject("Second Level Ground"));
+    EXPECT_FALSE(IsLoadingLevel());
+}
+
+TEST_F(SampleGameLevels, ResolvesLevelFilesByIndexAndName)
+{
+    std::string level, shared;
+    int index = 0;
+    EXPECT_TRUE(ResolveLevelPaths("", 0, level, shared, index));
+    EXPECT_EQ("mainData", level);
+    EXPECT_EQ("sharedassets0.assets", shared);
+    EXPECT_EQ(0, index);
+    // By name, without regard to case: level 1's path ends in Second and its file is "level0".
+    EXPECT_TRUE(ResolveLevelPaths("second", -1, level, shared, index));
+    EXPECT_EQ("level0", level);
+    EXPECT_EQ("sharedassets1.assets", shared);
+    EXPECT_EQ(1, index);
+    EXPECT_FALSE(ResolveLevelPaths("Nowhere", -1, level, shared, index));
+    EXPECT_EQ(-1, index);
+    EXPECT_TRUE(level.empty());
+    EXPECT_FALSE(ResolveLevelPaths("", 2, level, shared, index));
+    EXPECT_FALSE(CanStreamedLevelBeLoaded("Second"));
+}
+
+TEST_F(SampleGameLevels, SecondLevelLoadsByIndexKeepingSurvivors)
+{
+    GameObject* camera = FindGameObject("Main Camera");
+    ASSERT_NE(nullptr, camera);
+    const int cameraID = camera->GetInstanceID();
+    DontDestroyOnLoad(camera);
+    DontDestroyOnLoad(camera); // kept once
+    DontDestroyOnLoad(nullptr);
+    GetLevelRandomGenerator(0).SetSeed(1234);
+
+    std::string level, shared;
+    int index = -1;
+    ASSERT_TRUE(ResolveLevelPaths("", 1, level, shared, index));
+    PreloadLevelOperation* operation =
+        PreloadLevelOperation::LoadLevel(level, shared, index, PreloadLevelOperation::kLoadLevel, false);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    EXPECT_TRUE(operation->IsDone());
+    operation->Release();
+
+    EXPECT_EQ(1, GetLoadedLevelIndex());
+    EXPECT_EQ("Second", GetLoadedLevelName());
+    EXPECT_NE(nullptr, FindGameObject("Second Level Ground"));
+    EXPECT_EQ(nullptr, FindGameObject("Player"));
+    EXPECT_EQ(nullptr, FindGameObject("Player Hat"));
+    GameObject* survivor = FindGameObject("Main Camera");
+    ASSERT_NE(nullptr, survivor);
+    EXPECT_EQ(cameraID, survivor->GetInstanceID());
+    // The keep mark is gone again.
+    EXPECT_FALSE(survivor->TestHideFlag(Object::kDontSave));
+    const Rand seeded(1);
+    EXPECT_EQ(seeded.x, GetLevelRandomGenerator(0).x);
+    EXPECT_EQ(seeded.w, GetLevelRandomGenerator(0).w);
+}
+
+TEST(LevelRandomGenerators, SeedsOneToFive)
+{
+    GetLevelRandomGenerator(4).SetSeed(99);
+    ResetRandomGenerators();
+    const Rand& first = GetLevelRandomGenerator(0);
+    EXPECT_EQ(0x00000001u, first.x);
+    EXPECT_EQ(0x6C078966u, first.y);
+    EXPECT_EQ(0x714ACB3Fu, first.z);
+    EXPECT_EQ(0xDBFFE6DCu, first.w);
+    const Rand& last = GetLevelRandomGenerator(4);
+    EXPECT_EQ(0x00000005u, last.x);
+    EXPECT_EQ(0x1C25AEFAu, last.y);
+    EXPECT_EQ(0x8657D2A3u, last.z);
+    EXPECT_EQ(0x86D45550u, last.w);
+}
+} // namespace

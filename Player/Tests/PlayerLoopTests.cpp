@@ -1,0 +1,62 @@
+#include "Player/PlayerLoop.h"
+#include "Player/Tests/SampleGameEngine.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+TEST(PlayerFrameLimiter, RateFromTargetAndVerticalSync)
+{
+    struct Case
+    {
+        int target, vSync;
+        float rate;
+    } const cases[] = {
+        {-1, 0, 1000.0f},   // no target, no vertical sync: at most 1000 frames per second
+        {0, 0, 1000.0f},    // 0 or less is no target
+        {30, 0, 30.0f},     //
+        {5000, 0, 1000.0f}, // above 1000 is 1000
+        {1000, 0, 1000.0f},
+        // Vertical sync the device cannot honour: the refresh rate (0 reported counts as 60) / vSync.
+        {30, 1, 60.0f},
+        {-1, 2, 30.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SetTargetFrameRate(c.target);
+        EXPECT_FLOAT_EQ(c.rate, GetFrameRateLimit(c.vSync)) << c.target << " " << c.vSync;
+    }
+    SetTargetFrameRate(-1);
+}
+
+class PlayerPause : public SampleGameEngine
+{
+};
+
+TEST_F(PlayerPause, StatesAndTransitions)
+{
+    ASSERT_EQ(kPlayerRunning, GetPlayerPause());
+    SetPlayerPause(kPlayerPausing);
+    EXPECT_EQ(kPlayerPausing, GetPlayerPause());
+    SetPlayerPause(kPlayerPaused);
+    EXPECT_EQ(kPlayerPaused, GetPlayerPause());
+    // A pause request does not undo a completed pause.
+    SetPlayerPause(kPlayerPausing);
+    EXPECT_EQ(kPlayerPaused, GetPlayerPause());
+    SetPlayerPause(kPlayerRunning);
+    EXPECT_EQ(kPlayerRunning, GetPlayerPause());
+
+    // Turning run-in-background on while paused resumes at once.
+    SetPlayerPause(kPlayerPaused);
+    SetRunInBackground(true);
+    EXPECT_TRUE(GetRunInBackground());
+    EXPECT_EQ(kPlayerRunning, GetPlayerPause());
+    SetRunInBackground(false);
+}
+
+TEST_F(PlayerPause, FramesRunOnceEachAndNotRecursively)
+{
+    EXPECT_TRUE(PlayerLoop(true));
+    EXPECT_TRUE(PlayerLoop(true));
+}
+} // namespace
