@@ -129,7 +129,10 @@ bool GfxDevice::SkinMesh(const SkinMeshInfo&, VBO*)
 
 void GfxDevice::EndSkinning() {}
 
-void GfxDevice::IssuePluginEvent(int) {}
+void GfxDevice::IssuePluginEvent(int eventId)
+{
+    PluginsRenderEvent(eventId);
+}
 
 void GfxDevice::SetRenderTargetsWithFlags(int count, RenderSurfaceHandle* colorHandles,
                                           RenderSurfaceHandle depthHandle, int cubeFace, UInt32 /*flags*/)
