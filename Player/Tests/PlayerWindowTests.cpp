@@ -1,0 +1,69 @@
+#include "PlatformDependent/Linux/ProcessEntry.h"
+#include "Player/PlayerState.h"
+#include "Player/PlayerWindow.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace
+{
+class PlayerWindowTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+    }
+    void TearDown() override { ShutdownWindowLayer(); }
+};
+
+TEST_F(PlayerWindowTest, MainWindowProcedureAnswers)
+{
+    WindowMinMaxInfo info = {0, 0};
+    PlayerMainWndProc(nullptr, kWindowMessageGetMinMaxInfo, 0, reinterpret_cast<intptr_t>(&info));
+    EXPECT_EQ(128, info.minTrackWidth);
+    EXPECT_EQ(128, info.minTrackHeight);
+    EXPECT_EQ(1, PlayerMainWndProc(nullptr, kWindowMessageEraseBackground, 0, 0));
+    // No system menu on Alt, no screen saver, no monitor power-down (the low four bits are ignored).
+    for (uintptr_t command :
+         {uintptr_t(kWindowSysCommandKeyMenu | 0x3), uintptr_t(kWindowSysCommandScreenSave),
+          uintptr_t(kWindowSysCommandMonitorPower)})
+        EXPECT_EQ(0, PlayerMainWndProc(nullptr, kWindowMessageSysCommand, command, 0)) << command;
+    EXPECT_EQ(0, PlayerMainWndProc(nullptr, kWindowMessageSysKeyDown, kWindowKeyReturn, 0));
+    EXPECT_EQ(0, PlayerMainWndProc(nullptr, kWindowMessagePaint, 0, 0));
+}
+
+TEST_F(PlayerWindowTest, BatchModeWindowIsHiddenAndItsDestructionQuitsTheLoop)
+{
+    BatchModeWindow* window = CreateBatchModeWindow("Sample Game");
+    ASSERT_NE(nullptr, window);
+    WindowHandle handle = window->GetWindowHandle();
+    ASSERT_NE(nullptr, handle);
+    EXPECT_FALSE(IsPlatformWindowVisible(handle));
+    EXPECT_STREQ("Sample Game", GetPlatformWindowTitle(handle));
+    EXPECT_EQ(window, GetPlatformWindowUserData(handle));
+
+    // A second batch-mode window shares the class.
+    BatchModeWindow* second = CreateBatchModeWindow("");
+    ASSERT_NE(nullptr, second);
+    second->Destroy();
+
+    window->Destroy();
+    EXPECT_FALSE(IsPlatformWindow(handle));
+    // Each destroyed window posted the quit message with code 0.
+    WindowMessage message;
+    EXPECT_FALSE(GetWindowMessage(message));
+    EXPECT_EQ(0u, message.wParam);
+}
+
+TEST_F(PlayerWindowTest, MessageLoopReturnsTheQuitCode)
+{
+    // While quitting, idle turns run no frame: the loop only drains messages.
+    gPlayerQuitting = true;
+    PostQuitWindowMessage(3);
+    EXPECT_EQ(3, PlayerMessageLoop());
+    gPlayerQuitting = false;
+}
+} // namespace
