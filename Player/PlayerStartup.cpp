@@ -9,6 +9,7 @@
 #include "PlatformDependent/Linux/FileUtilities.h"
 #include "PlatformDependent/Linux/MonoLoader.h"
 #include "PlatformDependent/Linux/PlayerCrashHandler.h"
+#include "PlatformDependent/Linux/PlayerPrefs.h"
 #include "PlatformDependent/Linux/ProcessEntry.h"
 #include "Player/DataFolder.h"
 #include "Player/PlayerCommandLine.h"
@@ -95,12 +96,17 @@ bool LoadPlayerManagedRuntime(const EngineString& dataFolder, const EngineString
                               logPath.empty() ? nullptr : logPath.c_str(), 0);
 }
 
-// Steps 16 to 21 of start-up outside batch mode: the screen is set up for the main window. The
-// screen selector, the player preferences, raw input and resolution switching are not part of this
-// player yet, so what is left is allowing the cursor to be locked.
+// Steps 16 to 19 of start-up outside batch mode. The screen selector, raw input and resolution
+// switching are not part of this player yet; the command line's screen values still overwrite the
+// stored preferences.
 void PrepareScreenForMainWindow()
 {
-    playerseam::ScreenSetAllowCursorLock(true);
+    if (GetRequestedScreenWidth() > 0)
+        PlayerPrefs::SetInt("Screenmanager Resolution Width", GetRequestedScreenWidth());
+    if (GetRequestedScreenHeight() > 0)
+        PlayerPrefs::SetInt("Screenmanager Resolution Height", GetRequestedScreenHeight());
+    if (GetRequestedScreenQuality() >= 0)
+        PlayerPrefs::SetInt("ZeltaGraphicsQuality", GetRequestedScreenQuality());
 }
 } // namespace
 
@@ -167,10 +173,12 @@ int PlayerWinMain(int argc, const char* const* argv)
         if (!PlayerInitEngineGraphics(false))
             ExitWithErrorDialog("Failed to initialize player");
 
+        if (!batchmode)
+            PrepareScreenForMainWindow();
         PlayerLoadFirstLevel();
         SendInitialPauseAndFocus();
         if (!batchmode)
-            PrepareScreenForMainWindow();
+            playerseam::ScreenSetAllowCursorLock(true);
 
         gPlayerRunning = true;
         if (batchmode)
