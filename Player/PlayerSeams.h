@@ -1,8 +1,13 @@
 #pragma once
-// The player's calls into areas that are not (yet) part of this engine, in one place. Each function
-// is named after the operation the player needs; where the area exists it forwards to it, otherwise it
-// does what a player without that area does (nothing, or the neutral answer given below). Everything
-// else in Player/ calls the areas directly.
+// The player's calls into other areas that must work whether or not the area's object exists, in one
+// place. Each function is named after the operation the player needs.
+// - Settings managers, time, input and the graphics device: forwarded to the manager or device when it
+//   exists (the player's loop and quit paths run before the managers are loaded and after they are
+//   gone); otherwise the neutral answer given below.
+// - The screen manager and the frame steps of areas this engine does not have yet (audio, physics
+//   scene steps, animation, particles, GUI, camera rendering, navigation, movies, screenshots, raw
+//   input): they do what a player without the area does, nothing; the screen keeps only its window.
+// Everything else in Player/ calls the areas directly.
 
 #include "Runtime/Utilities/EngineString.h"
 
@@ -54,8 +59,8 @@ void DevicePresentFrame();
 void HandleInvalidState();
 void DestroyGfxDevice();
 
-// ---- screen ------------------------------------------------------------------------------------------
-// The screen manager's window and size (the window's client size, full screen never).
+// ---- screen (no screen manager yet) ---------------------------------------------------------------------
+// The screen's window and size (the window's client size; never full screen).
 void ScreenSetWindow(void* window);
 void* ScreenGetWindow();
 bool ScreenIsFullScreen();
