@@ -281,6 +281,36 @@ void GfxDevice::EndStaticBatching(VBO& vbo, const float matrix[16], int transfor
 
 // ---- Dynamic batching --------------------------------------------------------------------------------
 
+namespace
+{
+// Where each wanted channel of vertices firstVertex to firstVertex + vertexCount - 1 starts, and its
+// stride; absent channels get null and 0. False when the transform kernel, which reads a channel's
+// default byte size at every vertex, would read past the caller's vertex data.
+bool FindBatchVertexSources(const VertexBufferData& vertices, UInt32 channelMask, UInt32 firstVertex,
+                            UInt32 vertexCount, const UInt8* sources[kShaderChannelCount],
+                            UInt32 strides[kShaderChannelCount])
+{
+    for (int channel = 0; channel < kShaderChannelCount; ++channel)
+    {
+        sources[channel] = nullptr;
+        strides[channel] = 0;
+        const ChannelInfo& info = vertices.channels[channel];
+        const bool wanted = (channelMask & (1u << channel)) != 0;
+        if (!wanted || info.dimension == 0 || vertices.buffer == nullptr || info.stream >= kMaxVertexStreams)
+            continue;
+        const StreamInfo& stream = vertices.streams[info.stream];
+        const UInt64 start = UInt64(stream.offset) + info.offset + UInt64(firstVertex) * stream.stride;
+        if (vertexCount > 0 &&
+            start + UInt64(vertexCount - 1) * stream.stride + UInt64(GetVertexChannelByteSize(channel)) >
+                vertices.bufferSize)
+            return false;
+        sources[channel] = vertices.buffer + start;
+        strides[channel] = stream.stride;
+    }
+    return true;
+}
+} // namespace
+
 bool GfxDevice::BeginDynamicBatching(const ChannelAssigns& channels, UInt32 channelMask, UInt32 maxVertices,
                                      UInt32 maxIndices, GfxPrimitiveType topology)
 {
@@ -310,8 +340,11 @@ void GfxDevice::DynamicBatchMesh(const float matrix[16], const VertexBufferData&
     DynamicBatchState& s = s_DynamicBatch;
     const UInt16* source = GetIndexRange(indices, firstIndexByte, indexCount);
     const bool strip = s.topology == kPrimitiveTriangleStrip;
+    const UInt8* sources[kShaderChannelCount];
+    UInt32 strides[kShaderChannelCount];
     if (!s.active || source == nullptr || UInt64(s.vertexCount) + vertexCount > s.maxVertices ||
-        UInt64(s.indexCount) + BatchIndexRoom(indexCount, strip) > s.maxIndices)
+        UInt64(s.indexCount) + BatchIndexRoom(indexCount, strip) > s.maxIndices ||
+        !FindBatchVertexSources(vertices, s.channelMask, firstVertex, vertexCount, sources, strides))
     {
         ErrorString(
             Format("Dynamic batch: sub-mesh with %u vertices and %u indices does not fit the batch; skipped",
@@ -326,23 +359,6 @@ void GfxDevice::DynamicBatchMesh(const float matrix[16], const VertexBufferData&
     const UInt32 written = AppendBatchIndices(chunkStart, s.indexCount, strip && s.vertexCount > 0, strip,
                                               source, indexCount, offset);
 
-    const UInt8* sources[kShaderChannelCount];
-    UInt32 strides[kShaderChannelCount];
-    for (int channel = 0; channel < kShaderChannelCount; ++channel)
-    {
-        const ChannelInfo& info = vertices.channels[channel];
-        const bool wanted = (s.channelMask & (1u << channel)) != 0;
-        if (!wanted || info.dimension == 0 || vertices.buffer == nullptr || info.stream >= kMaxVertexStreams)
-        {
-            sources[channel] = nullptr;
-            strides[channel] = 0;
-            continue;
-        }
-        const StreamInfo& stream = vertices.streams[info.stream];
-        sources[channel] =
-            vertices.buffer + stream.offset + info.offset + UInt64(firstVertex) * stream.stride;
-        strides[channel] = stream.stride;
-    }
     TransformBatchVertices(matrix, s.channelMask, sources, strides, vertexCount, s.vertexWrite);
 
     s.vertexCount += vertexCount;

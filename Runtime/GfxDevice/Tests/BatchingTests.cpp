@@ -234,6 +234,57 @@ TEST_F(Batching, DynamicStripsJoinAndUnavailableChunkDrawsNothing)
     EXPECT_EQ(1, device.chunk.draws);
 }
 
+// The vertex range comes from the caller's mesh: one that runs past the mesh's bytes is skipped before
+// anything is read or written, and the batch goes on with the meshes that fit.
+TEST_F(Batching, DynamicSubMeshOutsideItsVertexDataIsSkipped)
+{
+    LogListenerCapture log;
+    struct Vertex
+    {
+        float position[3];
+        UInt32 color;
+    };
+    const Vertex meshVertices[4] = {};
+    VertexBufferData vertices;
+    std::memset(&vertices, 0, sizeof(vertices));
+    vertices.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    vertices.channels[kShaderChannelColor] = ChannelInfo{0, 12, kChannelFormatColor, 1};
+    vertices.streams[0] = StreamInfo{(1 << kShaderChannelVertex) | (1 << kShaderChannelColor), 0, 0, 16, 0};
+    vertices.buffer = reinterpret_cast<const UInt8*>(meshVertices);
+    vertices.bufferSize = sizeof(meshVertices);
+    vertices.vertexCount = 4;
+    const UInt16 meshIndices[] = {0, 1, 2};
+    const IndexBufferData indices{meshIndices, 3, 1};
+    const UInt32 mask = (1 << kShaderChannelVertex) | (1 << kShaderChannelColor);
+
+    struct Case
+    {
+        UInt32 firstVertex, vertexCount, streamOffset;
+    } outside[] = {
+        {2, 3, 0},           // one vertex past the end
+        {0xFFFFFFF0u, 3, 0}, // a first vertex whose byte offset wraps 32 bits
+        {0, 4, 4},           // the stream starts inside the data but its last colour ends past it
+    };
+    for (const Case& c : outside)
+    {
+        SCOPED_TRACE(c.firstVertex);
+        vertices.streams[0].offset = c.streamOffset;
+        ASSERT_TRUE(device.BeginDynamicBatching(channels, mask, 64, 64, kPrimitiveTriangles));
+        device.DynamicBatchMesh(kIdentity, vertices, c.firstVertex, c.vertexCount, indices, 0, 3);
+        device.EndDynamicBatching(0);
+        EXPECT_EQ(0u, device.chunk.GetLastChunkVertices());
+        EXPECT_EQ(0u, device.chunk.GetLastChunkIndices());
+    }
+    EXPECT_TRUE(log.Contains("does not fit the batch"));
+
+    // The last vertex exactly at the end of the data fits.
+    vertices.streams[0].offset = 0;
+    ASSERT_TRUE(device.BeginDynamicBatching(channels, mask, 64, 64, kPrimitiveTriangles));
+    device.DynamicBatchMesh(kIdentity, vertices, 1, 3, indices, 0, 3);
+    device.EndDynamicBatching(0);
+    EXPECT_EQ(3u, device.chunk.GetLastChunkVertices());
+}
+
 TEST_F(Batching, PrimitiveCountsAndExternalBatchStats)
 {
     EXPECT_EQ(3, GetPrimitiveCount(9, kPrimitiveTriangles));
