@@ -19,8 +19,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -55,9 +58,31 @@ struct LevelBenchmarkSetup
             level.Write(levelPath);
         }
         manager = std::make_unique<TestPersistentManager>();
-        // Silence the unloading report printed after every level load.
-        (void)std::freopen("/dev/null", "w", stdout);
     }
+};
+
+// Standard output goes to /dev/null while it lives: the unloading report printed after every level
+// load would otherwise interleave with the benchmark's own report.
+class QuietStandardOutput
+{
+public:
+    QuietStandardOutput()
+    {
+        std::fflush(stdout);
+        m_Saved = dup(STDOUT_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        close(null);
+    }
+    ~QuietStandardOutput()
+    {
+        std::fflush(stdout);
+        dup2(m_Saved, STDOUT_FILENO);
+        close(m_Saved);
+    }
+
+private:
+    int m_Saved;
 };
 
 LevelBenchmarkSetup& Setup()
@@ -69,6 +94,7 @@ LevelBenchmarkSetup& Setup()
 void BM_LoadLevelSynchronously(benchmark::State& state)
 {
     LevelBenchmarkSetup& setup = Setup();
+    QuietStandardOutput quiet;
     for (auto _ : state)
     {
         PreloadLevelOperation* operation =
@@ -86,6 +112,7 @@ void BM_LoadLevelInBackgroundLongestStall(benchmark::State& state)
     LevelBenchmarkSetup& setup = Setup();
     double longestOther = 0.0, switchMs = 0.0, longest = 0.0;
     int frames = 0;
+    QuietStandardOutput quiet;
     for (auto _ : state)
     {
         PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(
