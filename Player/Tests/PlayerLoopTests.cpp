@@ -1,5 +1,9 @@
 #include "Player/PlayerLoop.h"
+#include "Player/PlayerState.h"
+#include "Player/PlayerWindow.h"
 #include "Player/Tests/SampleGameEngine.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
 
 #include <gtest/gtest.h>
 
@@ -54,9 +58,29 @@ TEST_F(PlayerPause, StatesAndTransitions)
     SetRunInBackground(false);
 }
 
-TEST_F(PlayerPause, FramesRunOnceEachAndNotRecursively)
+TEST_F(PlayerPause, EveryLoopIsOneFrameOfGameTime)
 {
-    EXPECT_TRUE(PlayerLoop(true));
-    EXPECT_TRUE(PlayerLoop(true));
+    const int before = GetTimeManager().GetFrameCount();
+    for (int i = 0; i < 100; ++i)
+        EXPECT_TRUE(PlayerLoop(true));
+    EXPECT_EQ(before + 100, GetTimeManager().GetFrameCount());
+}
+
+class PlayerScriptQuit : public SampleGameEngine
+{
+};
+
+// A script's quit request (the input manager's quit flag) ends the message loop through the quit
+// attempt at the next idle turn, with exit code 0.
+TEST_F(PlayerScriptQuit, QuitFlagEndsTheMessageLoop)
+{
+    BatchModeWindow* window = CreateBatchModeWindow("quit test");
+    ASSERT_NE(nullptr, window);
+    gPlayerRunning = true;
+    GetInputManager().SetShouldQuit(true);
+    EXPECT_EQ(0, PlayerMessageLoop());
+    EXPECT_TRUE(gPlayerQuitting);
+    EXPECT_FALSE(gPlayerRunning);
+    window->Destroy();
 }
 } // namespace

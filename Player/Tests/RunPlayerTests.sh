@@ -126,7 +126,8 @@ grep -qF "Failed to initialize player" "$WORK/nomanagers.txt" &&
 # ---- the sample game: runs in batch mode, quits on SIGINT with exit code 0, logs no error -----------------
 cp -r "$SAMPLE/SampleGame" "$SAMPLE/SampleGame_Data" "$WORK/sample/" 2>/dev/null ||
     { mkdir -p "$WORK/sample" && cp -r "$SAMPLE/SampleGame" "$SAMPLE/SampleGame_Data" "$WORK/sample/"; }
-RUN_SECONDS=3 run_and_signal "$WORK/sample/SampleGame" -batchmode
+# About five seconds at the 60 frames per second of the default quality level: hundreds of frames.
+RUN_SECONDS=5 run_and_signal "$WORK/sample/SampleGame" -batchmode
 log="$WORK/sample/SampleGame_Data/output_log.txt"
 [ "$STATUS" -eq 0 ] || fail "sample game: exit code $STATUS: $(cat "$WORK/out.txt")"
 cat "$WORK/out.txt" "$log" 2>/dev/null > "$WORK/sample-all.txt"
