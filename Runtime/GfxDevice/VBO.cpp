@@ -23,10 +23,13 @@ enum
     kVertexDataPadding = 16
 };
 
-UInt32 AlignUp(UInt32 value, UInt32 alignment)
+UInt64 AlignUp64(UInt64 value, UInt64 alignment)
 {
     return (value + alignment - 1) & ~(alignment - 1);
 }
+
+// The CPU copy of one buffer is addressed with 32-bit offsets.
+const UInt64 kMaxVertexDataSize = 0x7FFFFFFF;
 } // namespace
 
 int GetVertexChannelByteSize(int channel)
@@ -138,7 +141,9 @@ void SystemMemoryVBO::UpdateVertexStreams(const VertexBufferData& data,
                                           const bool copyByMode[kStreamModeCount])
 {
     std::memcpy(m_Channels, data.channels, sizeof(m_Channels));
-    UInt32 total = 0;
+    // The vertex count comes from the caller apart from the byte size: a layout whose block would not
+    // fit 32 bits is refused whole, so that no mapping ever reports more vertices than the block holds.
+    UInt64 total = 0;
     for (int i = 0; i < kMaxVertexStreams; ++i)
     {
         const StreamInfo& source = data.streams[i];
@@ -150,18 +155,28 @@ void SystemMemoryVBO::UpdateVertexStreams(const VertexBufferData& data,
             continue;
         }
         m_Streams[i] = source;
-        m_Streams[i].offset = total;
-        total = AlignUp(total + GetVertexStreamSize(source, data.vertexCount), kVertexStreamAlignment);
+        m_Streams[i].offset = UInt32(total);
+        total = AlignUp64(total + UInt64(data.vertexCount) * source.stride, kVertexStreamAlignment);
+        if (total + kVertexDataPadding > kMaxVertexDataSize)
+        {
+            ErrorString(Format("Vertex data of %u vertices does not fit a vertex buffer", data.vertexCount));
+            std::memset(m_Streams, 0, sizeof(m_Streams));
+            std::memset(m_Channels, 0, sizeof(m_Channels));
+            FreeVertexData();
+            m_DataSize = 0;
+            m_VertexCount = 0;
+            return;
+        }
     }
 
-    UInt32 wanted = total + kVertexDataPadding;
+    UInt32 wanted = UInt32(total) + kVertexDataPadding;
     if (wanted != m_AllocatedSize)
     {
         FreeVertexData();
         m_Data = static_cast<UInt8*>(ENGINE_MALLOC_ALIGNED(kMemVertexData, wanted, kVertexDataAlignment));
         m_AllocatedSize = wanted;
     }
-    m_DataSize = total;
+    m_DataSize = UInt32(total);
     m_VertexCount = data.vertexCount;
 
     for (int i = 0; i < kMaxVertexStreams; ++i)
@@ -216,7 +231,7 @@ void SystemMemoryVBO::GetChannelPointers(void* outPointers[kShaderChannelCount],
     for (int channel = 0; channel < kShaderChannelCount; ++channel)
     {
         const ChannelInfo& info = m_Channels[channel];
-        if (info.dimension == 0 || m_Data == nullptr)
+        if (info.dimension == 0 || m_Data == nullptr || info.stream >= kMaxVertexStreams)
         {
             outPointers[channel] = nullptr;
             outStrides[channel] = 0;

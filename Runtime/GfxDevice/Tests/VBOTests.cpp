@@ -188,6 +188,37 @@ TEST(SystemMemoryVBO, StreamOutsideTheSourceBytesIsRefused)
     EXPECT_EQ(0, std::memcmp(vbo.GetStreamData(0), source.bytes.data(), 80));
 }
 
+// The vertex count is the caller's, apart from the byte size: a count whose block would not fit 32 bits
+// (here 2^28 vertices of 16 bytes, which wraps to 0) is refused whole instead of mapping a stream that
+// claims more vertices than its block holds. A channel naming a stream that does not exist has no data.
+TEST(SystemMemoryVBO, VertexCountBeyondAddressableSizeIsRefused)
+{
+    LogListenerCapture log;
+    TestSystemMemoryVBO vbo;
+    TwoStreamData fits(4);
+    vbo.UpdateVertexData(fits.data);
+
+    VertexBufferData huge = fits.data;
+    huge.buffer = nullptr; // layout only: nothing to copy from
+    huge.streams[0].stride = 16;
+    huge.streams[1].channelMask = 0;
+    huge.vertexCount = 0x10000000u;
+    vbo.UpdateVertexData(huge);
+    EXPECT_TRUE(log.Contains("does not fit a vertex buffer"));
+    VertexStreamData mapped = {};
+    EXPECT_FALSE(vbo.MapVertexStream(mapped, 0));
+
+    TwoStreamData badChannel(4);
+    badChannel.data.channels[kShaderChannelTexCoord0].stream = 9;
+    vbo.UpdateVertexData(badChannel.data);
+    void* pointers[kShaderChannelCount];
+    UInt32 strides[kShaderChannelCount];
+    vbo.GetChannelPointers(pointers, strides);
+    EXPECT_NE(nullptr, pointers[kShaderChannelVertex]);
+    EXPECT_EQ(nullptr, pointers[kShaderChannelTexCoord0]);
+    EXPECT_EQ(0u, strides[kShaderChannelTexCoord0]);
+}
+
 TEST(VBO, DestructionUnlinksFromTheLiveList)
 {
     List<VBO> live;
