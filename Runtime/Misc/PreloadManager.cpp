@@ -113,7 +113,6 @@ void PreloadManager::RunLoadingThread()
 
 void PreloadManager::UpdatePreloadingSingleStep(bool stopping)
 {
-    (void)stopping; // only the procedural-material update, absent from this player, reads it
     if (!m_Thread.IsRunning())
     {
         bool hasWork;
@@ -131,8 +130,10 @@ void PreloadManager::UpdatePreloadingSingleStep(bool stopping)
     if (PersistentManager* persistentManager = GetPersistentManagerPtr())
         persistentManager->IntegrateThreadedObjects(GetIntegrationTimeBudget(m_Thread.GetPriority()));
 
+    // While stopping, an operation held back from scene activation is put in place anyway: the loading
+    // thread waits for it, and stopping waits for the thread.
     PreloadManagerOperation* waiting = m_WaitingForIntegration.load(std::memory_order_acquire);
-    if (waiting != nullptr && waiting->GetAllowSceneActivation())
+    if (waiting != nullptr && (waiting->GetAllowSceneActivation() || stopping))
     {
         m_WaitingForIntegration.store(nullptr, std::memory_order_relaxed);
         waiting->IntegrateMainThread();

@@ -229,6 +229,18 @@ TEST_F(PreloadManagerTest, StoppingARunningThreadFinishesItsOperationFirst)
     operation->Release();
 }
 
+TEST_F(PreloadManagerTest, StoppingDoesNotWaitForeverOnAnOperationHeldFromActivation)
+{
+    TestOperation* operation = new TestOperation(0);
+    operation->SetAllowSceneActivation(false);
+    GetPreloadManager().AddToQueue(operation);
+    ASSERT_TRUE(PumpUntil([&] { return operation->m_Performed.load(); }));
+    StopPreloadManager();
+    EXPECT_TRUE(operation->m_Integrated.load());
+    EXPECT_EQ(1, operation->GetReferenceCount());
+    operation->Release();
+}
+
 TEST_F(PreloadManagerTest, LockingPreloadingHoldsTheNextOperationBack)
 {
     GetPreloadManager().LockPreloading();
