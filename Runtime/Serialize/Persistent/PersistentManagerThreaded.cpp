@@ -68,15 +68,15 @@ bool PersistentManager::HasThreadedObjectsToIntegrate()
 
 void PersistentManager::ZeroLoadedInstanceIDs(SInt32* instanceIDs, int count)
 {
-    {
-        Mutex::AutoLock lock(m_IntegrationMutex);
-        std::set<SInt32> queued;
-        for (const ThreadActivationEntry& entry : *m_ActivationQueue)
-            queued.insert(entry.instanceID);
-        for (int i = 0; i < count; ++i)
-            if (queued.count(instanceIDs[i]) != 0)
-                instanceIDs[i] = 0;
-    }
+    // Both looks under the integration mutex, so an object the main thread integrates meanwhile is seen
+    // in the one or the other.
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    std::set<SInt32> queued;
+    for (const ThreadActivationEntry& entry : *m_ActivationQueue)
+        queued.insert(entry.instanceID);
+    for (int i = 0; i < count; ++i)
+        if (queued.count(instanceIDs[i]) != 0)
+            instanceIDs[i] = 0;
     LockObjectCreation();
     Object::CheckInstanceIDsLoaded(instanceIDs, count);
     UnlockObjectCreation();
@@ -116,6 +116,10 @@ Object* PersistentManager::LoadObject(int instanceID)
                 return entry.object;
             break;
         }
+        // The main thread takes an object out of the queue and registers it under this mutex: one that
+        // left the queue after the caller looked in the instance-ID table is found there, never read twice.
+        if (Object* object = Object::IDToPointerThreadSafe(instanceID))
+            return object;
     }
     SerializedObjectIdentifier identifier;
     SerializedFile* file = FileOfInstanceID(instanceID, identifier);
@@ -322,7 +326,12 @@ void PersistentManager::AwakeQueueObjects(AwakeFromLoadQueue& awakeQueue)
 void PersistentManager::IntegrateAllThreadedObjects()
 {
     AwakeFromLoadQueue awakeQueue(kMemDynamicArray);
-    CopyActivationQueue(awakeQueue);
-    awakeQueue.RegisterObjectInstanceIDs();
+    {
+        // Leaving the queue and entering the instance-ID table is one step for the loading thread, which
+        // looks in both under this mutex: otherwise it could read an object again in between.
+        Mutex::AutoLock lock(m_IntegrationMutex);
+        CopyActivationQueue(awakeQueue);
+        awakeQueue.RegisterObjectInstanceIDs();
+    }
     AwakeQueueObjects(awakeQueue);
 }

@@ -207,16 +207,26 @@ TEST_F(PersistentManagerTest, ObjectsOfAnotherStoredSizeAreReported)
         SInt32 classID;
         SInt32 storedSize;
         const char* message;
+        const char* alsoMessage; // null: this case logs no size mismatch
     };
+    const char* const outOfBounds =
+        "is corrupted! Remove it and launch zelta again!\n[Position out of bounds! ";
     const Case cases[] = {
-        // A short object: the read stops at its end, which the block reader reports.
-        {CLASS_PersistentTestObject, 8,
-         "is corrupted! Remove it and launch zelta again!\n[Position out of bounds! "},
+        // A short object: the read cannot pass its end, which the block reader reports. The reader's end
+        // position is what is compared with the stored size, so a read stopped exactly at the end is no
+        // size mismatch...
+        {CLASS_PersistentTestObject, 8, outOfBounds, nullptr},
+        // ...while one stopped inside (the third field does not fit in the last 2 bytes) is one as well.
+        {CLASS_PersistentTestObject, 10, outOfBounds,
+         "Mismatched serialization in the builtin class 'PersistentTestObject'. (Read 8 bytes but expected "
+         "10 bytes)"},
         {CLASS_PersistentTestObject, 16,
          "Mismatched serialization in the builtin class 'PersistentTestObject'. (Read 12 bytes but expected "
          "16 "
-         "bytes)"},
-        {ClassID(MonoBehaviour), 40, "but expected 40 bytes)\nDid you #ifdef ZELTA_EDITOR a section"},
+         "bytes)",
+         nullptr},
+        {ClassID(MonoBehaviour), 40, "but expected 40 bytes)\nDid you #ifdef ZELTA_EDITOR a section",
+         nullptr},
     };
     int fileNumber = 0;
     for (const Case& c : cases)
@@ -230,6 +240,10 @@ TEST_F(PersistentManagerTest, ObjectsOfAnotherStoredSizeAreReported)
         LogCatcher log;
         EXPECT_NE(ReadObjectFromPersistentManager(IDOf(path, 1)), nullptr);
         EXPECT_TRUE(log.Contains(c.message)) << c.message;
+        if (c.alsoMessage != nullptr)
+            EXPECT_TRUE(log.Contains(c.alsoMessage)) << c.alsoMessage;
+        else if (c.storedSize < 12)
+            EXPECT_FALSE(log.Contains("(Read ")) << c.storedSize;
     }
 }
 

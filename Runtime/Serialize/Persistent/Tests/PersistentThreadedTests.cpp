@@ -111,6 +111,34 @@ TEST_F(PersistentThreadedTest, AnObjectLoadedOffTheMainThreadWaitsUntilDereferen
     EXPECT_EQ(Manager().ActivateThreadedObject(id), nullptr);
 }
 
+TEST_F(PersistentThreadedTest, AnObjectIntegratedWhileAnotherThreadAsksForItIsNotReadAgain)
+{
+    const std::string path = m_Folder.File("assets");
+    ASSERT_TRUE(WriteTestFile(path, {{1, 43}}));
+    const int id = IDOf(path, 1);
+
+    Object* queued = nullptr;
+    std::thread([&]() { queued = Manager().LoadObject(id); }).join();
+    ASSERT_NE(queued, nullptr);
+    // The main thread integrates it between a loading thread's look in the instance-ID table and its
+    // call into the persistent manager: the manager answers with the integrated object.
+    EXPECT_EQ(Manager().ActivateThreadedObject(id), queued);
+    Object* again = nullptr;
+    std::thread([&]() { again = Manager().LoadObject(id); }).join();
+    EXPECT_EQ(again, queued);
+    EXPECT_FALSE(Manager().HasThreadedObjectsToIntegrate());
+    EXPECT_EQ(static_cast<PersistentTestObject*>(queued)->m_AwakeCount, 1);
+
+    // The same for a list read after an integration of everything queued.
+    const std::string other = m_Folder.File("other");
+    ASSERT_TRUE(WriteTestFile(other, {{1, 44}}));
+    const SInt32 ids[] = {IDOf(other, 1)};
+    std::thread([&]() { Manager().LoadObjectsThreaded(ids, 1, nullptr); }).join();
+    Manager().IntegrateAllThreadedObjects();
+    std::thread([&]() { Manager().LoadObjectsThreaded(ids, 1, nullptr); }).join();
+    EXPECT_FALSE(Manager().HasThreadedObjectsToIntegrate());
+}
+
 std::atomic<bool> s_ReleaseThreadedAwake(false);
 
 TEST_F(PersistentThreadedTest, AnObjectWhoseReadIsUnfinishedStaysQueued)
