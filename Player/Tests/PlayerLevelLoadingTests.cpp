@@ -2,8 +2,10 @@
 #include "Player/Tests/SampleGameEngine.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Transform/Transform.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -65,6 +67,11 @@ TEST_F(SampleGameLevels, SecondLevelLoadsByIndexKeepingSurvivors)
     DontDestroyOnLoad(camera);
     DontDestroyOnLoad(camera); // kept once
     DontDestroyOnLoad(nullptr);
+    // A survivor destroyed before the load is dropped without a trace.
+    GameObject* hat = FindGameObject("Player Hat");
+    ASSERT_NE(nullptr, hat);
+    DontDestroyOnLoad(hat);
+    DestroyObjectHighLevel(hat, false);
     GetLevelRandomGenerator(0).SetSeed(1234);
 
     std::string level, shared;
@@ -84,6 +91,8 @@ TEST_F(SampleGameLevels, SecondLevelLoadsByIndexKeepingSurvivors)
     GameObject* survivor = FindGameObject("Main Camera");
     ASSERT_NE(nullptr, survivor);
     EXPECT_EQ(cameraID, survivor->GetInstanceID());
+    // What the survivor references survives with it.
+    EXPECT_NE(nullptr, survivor->QueryComponent<Transform>());
     // The keep mark is gone again.
     EXPECT_FALSE(survivor->TestHideFlag(Object::kDontSave));
     const Rand seeded(1);
