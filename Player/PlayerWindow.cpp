@@ -41,9 +41,13 @@ void UnregisterWindowClass(const char* className)
 // =====================================================================================================
 void CreateMainWindow()
 {
-    const UInt32 style = playerseam::GetResizableWindow()
-                             ? UInt32(kWindowStyleOverlapped)
-                             : UInt32(kWindowStyleCaption | kWindowStyleSystemMenu | kWindowStyleMinimizeBox);
+    UInt32 style = playerseam::GetResizableWindow()
+                       ? UInt32(kWindowStyleOverlapped)
+                       : UInt32(kWindowStyleCaption | kWindowStyleSystemMenu | kWindowStyleMinimizeBox);
+    // The display layer that restyles the window for its mode does not exist yet; "popupwindow" asks
+    // for a frameless window in windowed mode, so the window is made frameless from the start.
+    if (GetPopupWindow())
+        style = kWindowStyleBorderless;
     WindowHandle window = CreatePlatformWindow(kPlayerWindowClassName, "", style, 320, 240, nullptr);
     if (window == nullptr)
         ExitWithErrorDialog("Failed to create window");
