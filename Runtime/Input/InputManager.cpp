@@ -468,7 +468,8 @@ void InputManager::CheckConsistency()
 
 void InputManager::SetKeyState(int key, bool down)
 {
-    if (!IsValidKey(key))
+    // Code 0 is "no key", the value of every unassigned button: it is never held.
+    if (key == 0 || !IsValidKey(key))
         return;
     const bool held = m_CurrentKeyState.Test(key);
     if (down && !held)

@@ -31,7 +31,7 @@ double PlatformTime()
 
 float ClampFixedTimestep(float seconds)
 {
-    if (seconds < kMinimumFixedTimestep)
+    if (!(seconds >= kMinimumFixedTimestep)) // also not a number: the fixed-step loop must end
         return kMinimumFixedTimestep;
     if (seconds > kMaximumFixedTimestep)
         return kMaximumFixedTimestep;
@@ -121,6 +121,9 @@ void TimeManager::ResetTime()
 void TimeManager::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    // The loading path does not run the consistency checks before waking the object: a stored fixed
+    // timestep of 0 would otherwise make the fixed-step loop endless.
+    CheckConsistency();
     m_FixedTime.m_InvDeltaTime = 1.0f / m_FixedTime.m_DeltaTime;
     m_FixedTime.m_SmoothDeltaTime = m_FixedTime.m_DeltaTime;
 }
@@ -131,8 +134,8 @@ void TimeManager::CheckConsistency()
     m_FixedTime.m_DeltaTime = ClampFixedTimestep(m_FixedTime.m_DeltaTime);
     if (m_MaximumTimestep < m_FixedTime.m_DeltaTime)
         m_MaximumTimestep = m_FixedTime.m_DeltaTime;
-    // Stored data may carry a negative scale; time never runs backwards.
-    if (m_TimeScale < 0.0f)
+    // Stored data may carry a negative scale (or not a number); time never runs backwards.
+    if (!(m_TimeScale >= 0.0f))
         m_TimeScale = 0.0f;
 }
 
@@ -279,7 +282,8 @@ void TimeManager::DidFinishLoadingLevel()
 
 void TimeManager::SetTimeScale(float scale)
 {
-    if (scale >= kMaximumTimeScale)
+    // Not a number is refused like a scale out of range: it would make every later time NaN.
+    if (!(scale < kMaximumTimeScale))
     {
         DebugStringToFile("Time.timeScale is out of range. Needs to be between 0.01 and 100.", 0, "",
                           __LINE__, kError, GetInstanceID());

@@ -64,6 +64,9 @@ void PlayerSettings::CheckConsistency()
 void PlayerSettings::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    // The loading path does not run the consistency checks before waking the object: the colour
+    // space handed to the engine below must be 0 or 1.
+    CheckConsistency();
     if (::GetActiveColorSpace() == kUninitializedColorSpace)
         SetActiveColorSpace(GetActiveColorSpace());
 }

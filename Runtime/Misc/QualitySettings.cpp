@@ -183,6 +183,9 @@ void QualitySettings::CheckConsistency()
 void QualitySettings::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    // The loading path does not run the consistency checks before waking the object; every index
+    // below needs a list that is not empty.
+    CheckConsistency();
     m_CurrentQuality = PlayerPrefs::GetInt(kQualityPreference, m_CurrentQuality);
     ClampCurrentIndex();
     ApplySettings();

@@ -1,9 +1,11 @@
 // Native plug-ins: found in the data folder's "Plugins" folder, registered once, given the device's
-// events and render events; the list stays safe to walk while plug-ins are registered.
+// events and render events (also through the graphics device); the list stays safe to walk while
+// plug-ins are registered.
 
 #include "PlatformDependent/Linux/FilePaths.h"
 #include "PlatformDependent/Linux/NativePlugins.h"
 #include "PlatformDependent/Linux/Tests/TemporaryTestFolder.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -158,4 +160,43 @@ TEST_F(NativePluginsTest, RenderEventsWhileRegisteringAreSafe)
     PluginsRenderEvent(2);
     for (const std::string& path : paths)
         EXPECT_EQ(ReadReport(ModuleOf(path)).lastRenderEvent, 2) << path;
+}
+
+// Through the engine's own device: a plug-in registered while the null device is current is told
+// about it (event 0, kind 4, no native device), and IssuePluginEvent reaches its render-event entry,
+// directly and replayed on the device worker of a threaded client.
+TEST_F(NativePluginsTest, IssuePluginEventReachesPluginsThroughTheGraphicsDevice)
+{
+    struct Case
+    {
+        const char* pluginName;
+        UInt32 flags;
+    } const cases[] = {{"DirectDevice", kGfxCreateDirect}, {"ThreadedDevice", kGfxCreateThreaded}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pluginName);
+        GfxDevice* device = CreateClientGfxDevice(kGfxRendererNull, c.flags);
+        ASSERT_NE(device, nullptr);
+        SetGfxDevice(device); // installs the device's own hooks in place of the fixture's
+
+        std::string path = AddPlugin(c.pluginName);
+        FindAndLoadNativePlugin(c.pluginName);
+        void* module = ModuleOf(path);
+        ASSERT_NE(module, nullptr);
+        PluginReport report = ReadReport(module);
+        EXPECT_EQ(report.deviceEvents, 1);
+        EXPECT_EQ(report.lastDeviceEvent, kGfxDeviceEventInitialize);
+        EXPECT_EQ(report.lastDeviceKind, int(kGfxRendererNull));
+        EXPECT_EQ(report.lastDevice, nullptr);
+
+        GetGfxDevice().IssuePluginEvent(11);
+        GetGfxDevice().IssuePluginEvent(12);
+        GetGfxDevice().FinishRendering(); // the threaded client's worker has replayed both
+        report = ReadReport(module);
+        EXPECT_EQ(report.renderEvents, 2);
+        EXPECT_EQ(report.lastRenderEvent, 12);
+
+        DestroyGfxDevice();
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+    }
 }

@@ -180,6 +180,21 @@ TEST_F(InputManagerTest, KeyEventsAreEdges)
     Input().SetKeyState(-1, true);
 }
 
+// Code 0 stands for "no key" (the unassigned buttons of every axis): reporting it pressed presses
+// nothing, so a key the platform layer cannot name does not hold down every axis's empty slot.
+TEST_F(InputManagerTest, CodeZeroIsNeverPressed)
+{
+    Input().SetKeyState(0, true);
+    EXPECT_FALSE(Input().GetKey(0));
+    EXPECT_FALSE(Input().GetAnyKey());
+    EXPECT_FALSE(Input().GetButton("Jump")); // its negative and alternative buttons are 0
+    EXPECT_FALSE(Input().GetButtonDown("Fire1"));
+    int first = -1;
+    EXPECT_FALSE(Input().GetFirstKeyDown(first));
+    Input().InputProcess();
+    EXPECT_EQ(Input().GetAxisRaw("Jump"), 0.0f);
+}
+
 TEST_F(InputManagerTest, ButtonDownOnlyForKeyAxes)
 {
     InputAxis mouse("Look");

@@ -209,8 +209,9 @@ TEST_F(TimeManagerTest, TimeScaleRange)
         float stored;
         bool refused;
     } const cases[] = {
-        {99.9f, 99.9f, false}, {0.0f, 0.0f, false},   {100.0f, 0.0f, true},
-        {2.0f, 2.0f, false},   {1000.0f, 2.0f, true}, {-1.0f, 0.0f, false}, // time never runs backwards
+        {99.9f, 99.9f, false},       {0.0f, 0.0f, false},   {100.0f, 0.0f, true},
+        {2.0f, 2.0f, false},         {1000.0f, 2.0f, true}, {-1.0f, 0.0f, false}, // time never runs backwards
+        {std::nanf(""), 0.0f, true},                                              // not a number is refused
     };
     for (const Case& c : cases)
     {
@@ -300,6 +301,7 @@ TEST_F(TimeManagerTest, ConsistencyClampsStoredValues)
         {0.0f, 0.1f, 1.0f, 0.0001f, 0.1f, 1.0f},
         {50.0f, 0.1f, 1.0f, 10.0f, 10.0f, 1.0f},
         {0.02f, 0.01f, -2.0f, 0.02f, 0.02f, 0.0f},
+        {std::nanf(""), 0.1f, std::nanf(""), 0.0001f, 0.1f, 0.0f},
     };
     for (const Case& c : cases)
     {
@@ -311,7 +313,8 @@ TEST_F(TimeManagerTest, ConsistencyClampsStoredValues)
         std::memcpy(data.data() + 4, &c.maximum, 4);
         std::memcpy(data.data() + 8, &c.scale, 4);
         ReadObjectFromVector(&s, data);
-        s.CheckConsistency();
+        // Waking the loaded object checks it too (the loading path does not check it first).
+        s.AwakeFromLoad(kDidLoadFromDisk);
         EXPECT_FLOAT_EQ(s.GetFixedDeltaTime(), c.fixedAfter);
         EXPECT_FLOAT_EQ(s.GetMaximumDeltaTime(), c.maximumAfter);
         EXPECT_EQ(s.GetTimeScale(), c.scaleAfter);

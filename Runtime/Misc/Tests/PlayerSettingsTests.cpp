@@ -273,6 +273,15 @@ TEST_F(PlayerSettingsTest, ConsistencyAndColorSpace)
     Settings().m_ActiveColorSpace = 0;
     Settings().AwakeFromLoad(kDidLoadFromDisk);
     EXPECT_EQ(GetActiveColorSpace(), kLinearColorSpace);
+
+    // Waking checks the stored values first: the engine never receives a colour space other than 0
+    // or 1.
+    SetActiveColorSpace(kUninitializedColorSpace);
+    Settings().m_ActiveColorSpace = 5;
+    Settings().m_RenderingPath = 9;
+    Settings().AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_EQ(GetActiveColorSpace(), kLinearColorSpace);
+    EXPECT_EQ(Settings().m_RenderingPath, 2);
 }
 
 TEST_F(PlayerSettingsTest, OlderFieldNamesOfTheWebScreenSize)

@@ -378,6 +378,33 @@ TEST_F(QualitySettingsTest, RoundTrip)
     EXPECT_EQ(read.GetStrippedMaximumLODLevel(), 3);
 }
 
+// Stored data is checked when the object wakes: an empty level list (which every index computation
+// would read past) becomes the six defaults, and out-of-range values are clamped.
+TEST_F(QualitySettingsTest, WakingStoredDataWithoutLevelsOrWithBadValuesIsSafe)
+{
+    Quality().GetLevels().clear();
+    dynamic_array<UInt8> data(kMemDynamicArray);
+    WriteObjectToVector(Quality(), &data);
+    ScopedObject empty(Object::Produce(ClassID(QualitySettings)));
+    ReadObjectFromVector(empty.get(), data);
+    QualitySettings& read = static_cast<QualitySettings&>(*empty);
+    ASSERT_EQ(read.GetQualitySettingsCount(), 0);
+    read.AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_EQ(read.GetQualitySettingsCount(), 6);
+    EXPECT_EQ(read.GetCurrentIndex(), 3);
+
+    Quality().GetLevels() = QualitySettings::GetDefaultLevels();
+    Quality().GetLevels()[3].antiAliasing = 5;
+    Quality().GetLevels()[3].blendWeights = 7;
+    data.clear();
+    WriteObjectToVector(Quality(), &data);
+    ScopedObject bad(Object::Produce(ClassID(QualitySettings)));
+    ReadObjectFromVector(bad.get(), data);
+    static_cast<QualitySettings&>(*bad).AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_EQ(static_cast<QualitySettings&>(*bad).GetCurrent().antiAliasing, 4);
+    EXPECT_EQ(static_cast<QualitySettings&>(*bad).GetCurrent().blendWeights, 4);
+}
+
 TEST_F(QualitySettingsTest, OlderLevelsStoredVerticalSyncAsABool)
 {
     SettingsWithLevelsV1 legacy;
