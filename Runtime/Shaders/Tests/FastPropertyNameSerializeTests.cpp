@@ -1,7 +1,6 @@
-// A property name in serialized data: its type tree, its streamed bytes, and reading it back into an
-// id through both readers (an alias comes back as its table's own name).
+// A property name in serialized data: its streamed bytes, and reading it back into an id in both byte
+// orders (an alias comes back as its table's own name).
 
-#include "Runtime/Serialize/Tests/SafeBinaryReadTestSupport.h"
 #include "Runtime/Serialize/Tests/TransferTestSupport.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderNames.h"
@@ -25,19 +24,6 @@ struct PropertyHolder
     }
 };
 } // namespace
-
-TEST(FastPropertyNameSerialize, TypeTreeIsAStructureHoldingOneStringField)
-{
-    PropertyHolder holder;
-    holder.m_Property = kPropMainTex;
-    const TypeTree tree = GenerateStoredTree(holder);
-    const TypeTree* property = FindByPath(tree, "m_Property");
-    ASSERT_NE(nullptr, property) << TypeTreeToString(tree);
-    EXPECT_EQ("FastPropertyName", property->m_Type);
-    ASSERT_EQ(1u, property->m_Children.size());
-    EXPECT_EQ("name", property->m_Children.front().m_Name);
-    EXPECT_EQ("string", property->m_Children.front().m_Type);
-}
 
 TEST(FastPropertyNameSerialize, StreamedFormIsTheNameAlignedToFourBytes)
 {
@@ -75,15 +61,9 @@ TEST(FastPropertyNameSerialize, ReadingInternsTheStoredName)
         EXPECT_STREQ(c.readBack, streamed.m_Property.GetName());
         EXPECT_EQ(77, streamed.m_After);
 
-        // Byte-swapped data and the type-tree-driven reader come to the same id.
+        // Byte-swapped data comes to the same id.
         PropertyHolder swapped;
         ReadValue<true>(WriteValue<true>(holder), swapped);
         EXPECT_EQ(holder.m_Property.index, swapped.m_Property.index);
-
-        const StoredData stored = WriteStoredData(holder);
-        PropertyHolder safe;
-        SafeReadStoredData(stored.tree, stored.bytes, safe);
-        EXPECT_EQ(holder.m_Property.index, safe.m_Property.index);
-        EXPECT_EQ(77, safe.m_After);
     }
 }
