@@ -4,6 +4,7 @@
 #include "PlatformDependent/Linux/FilePaths.h"
 #include "PlatformDependent/Linux/FileUtilities.h"
 #include "PlatformDependent/Linux/MonoFunctions.h"
+#include "PlatformDependent/Linux/NativePlugins.h"
 #include "PlatformDependent/Linux/ProcessEntry.h"
 #include "Runtime/Mono/ScriptBindings.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -159,6 +160,9 @@ bool StartManagedDomain(const EngineStringArray& runtimePaths, const EngineStrin
     mono_zelta_set_embeddinghostname("Zelta");
     mono_runtime_unhandled_exception_policy_set(0);
     RegisterAllInternalCalls();
+    // The script host installs the plug-in finder as it is set up: libraries that scripts bind to are
+    // then looked for in the game's plug-in folder first, and the ones found there are registered.
+    mono_set_find_plugin_callback(FindAndLoadNativePlugin);
     s_DomainStarted = true;
 
     if (!runtimePaths.empty())

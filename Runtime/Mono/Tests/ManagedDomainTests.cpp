@@ -262,9 +262,9 @@ TEST_F(ManagedDomain, LivenessReachesEveryEngineObjectOnceFromRootsAndStatics)
 // Native plug-ins bound from scripts
 // ---------------------------------------------------------------------------------------------------
 
+// The domain start installs the plug-in finder: nothing else is set up here.
 TEST_F(ManagedDomain, ScriptsBindToPluginsOfThePluginFolderWhichAreRegisteredOnce)
 {
-    mono_set_find_plugin_callback(FindAndLoadNativePlugin);
     for (int call = 0; call < 2; ++call)
     {
         MonoObject* result = nullptr;
