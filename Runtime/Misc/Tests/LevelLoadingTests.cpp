@@ -6,6 +6,7 @@
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Renderer/Renderer.h"
+#include "Runtime/Serialize/TypeTree.h"
 
 #include <gtest/gtest.h>
 
@@ -68,12 +69,21 @@ protected:
                                           &objects.Make(ClassID(RenderSettings))};
             ASSERT_TRUE(WriteMainData(Path("mainData"), {}, level));
         }
+        {
+            FixtureFile extra;
+            extra.Add(1, objects.Make(ClassID(Material), "Extra"));
+            ASSERT_TRUE(extra.Write(Path("extra.assets")));
+        }
         for (int index : {0, 1})
         {
             FixtureFile shared;
             PreloadData& preload = objects.Make<PreloadData>();
             Object& preloaded = objects.Make(ClassID(Material), "Preloaded");
             preload.m_Assets.push_back(PPtr<Object>(&preloaded));
+            // An asset of another file, read only because the preload table lists it.
+            Object& extra = objects.Make(ClassID(Material));
+            shared.MapExternal(extra, shared.AddExternal("extra.assets"), 1);
+            preload.m_Assets.push_back(PPtr<Object>(&extra));
             shared.Add(1, preload);
             shared.Add(2, preloaded);
             shared.Add(3, objects.Make(ClassID(Material), "Shared"));
@@ -127,7 +137,7 @@ protected:
         WriteFixtures();
         StartPersistentManager();
         for (const char* name :
-             {"mainData", "sharedassets0.assets", "sharedassets1.assets", "level1", "level2"})
+             {"mainData", "sharedassets0.assets", "sharedassets1.assets", "extra.assets", "level1", "level2"})
             Manager().SetPathRemap(name, Path(name));
         ASSERT_EQ("", LoadGlobalManagersForTests("mainData"));
         AwakeFromLoadQueue empty;
@@ -198,6 +208,9 @@ TEST_F(LevelLoadingTest, PreloadAndSharedAssetsAreIntegratedBeforeTheLevelIsRead
     EXPECT_FALSE(operation->IsDone());
     ASSERT_NE(nullptr, SharedAsset(1, 2));
     EXPECT_NE(nullptr, SharedAsset(1, 3));
+    Object* extra = Object::IDToPointer(Manager().GetInstanceIDFromPathAndFileID("extra.assets", 1));
+    ASSERT_NE(nullptr, extra);
+    EXPECT_STREQ("Extra", extra->GetName());
     EXPECT_EQ(nullptr, FindGameObject("LevelOneRoot"));
     EXPECT_NE(nullptr, FindGameObject("FirstRoot"));
 
@@ -287,5 +300,22 @@ TEST_F(LevelLoadingTest, ALevelFileThatCannotBeOpenedLeavesTheSceneAsItWas)
     EXPECT_NE(nullptr, FindGameObject("FirstRoot"));
     EXPECT_NE(nullptr, FindGameObject("FirstChild"));
     EXPECT_EQ(renderSettings, GetManagerPtrFromContext(ManagerContext::kRenderSettings)->GetInstanceID());
+}
+TEST(PreloadDataTest, ThePreloadTableIsAVectorOfObjectReferences)
+{
+    InitializeEngineForTests();
+    PreloadData* preload = Object::Produce<PreloadData>();
+    TypeTree tree;
+    GenerateTypeTree(*preload, tree);
+    std::vector<std::string> rows;
+    for (const TypeTree* node : {&tree, &tree.m_Children.back(), &tree.m_Children.back().m_Children.front()})
+        rows.push_back(node->m_Name + " " + node->m_Type);
+    for (const TypeTree& element : tree.m_Children.back().m_Children.front().m_Children)
+        rows.push_back(element.m_Name + " " + element.m_Type);
+    EXPECT_EQ((std::vector<std::string>{"Base PreloadData", "m_Assets vector", "Array Array", "size SInt32",
+                                        "data PPtr<Object>"}),
+              rows);
+    EXPECT_EQ("m_Name", tree.m_Children.front().m_Name);
+    DeleteObjectInternal(preload);
 }
 } // namespace
