@@ -382,11 +382,18 @@ TEST_F(QualitySettingsTest, RoundTrip)
 // would read past) becomes the six defaults, and out-of-range values are clamped.
 TEST_F(QualitySettingsTest, WakingStoredDataWithoutLevelsOrWithBadValuesIsSafe)
 {
+    // A copy read from what Quality() stores, not yet woken.
+    auto readStored = [this]
+    {
+        dynamic_array<UInt8> data(kMemDynamicArray);
+        WriteObjectToVector(Quality(), &data);
+        Object* copy = Object::Produce(ClassID(QualitySettings));
+        ReadObjectFromVector(copy, data);
+        return copy;
+    };
+
     Quality().GetLevels().clear();
-    dynamic_array<UInt8> data(kMemDynamicArray);
-    WriteObjectToVector(Quality(), &data);
-    ScopedObject empty(Object::Produce(ClassID(QualitySettings)));
-    ReadObjectFromVector(empty.get(), data);
+    ScopedObject empty(readStored());
     QualitySettings& read = static_cast<QualitySettings&>(*empty);
     ASSERT_EQ(read.GetQualitySettingsCount(), 0);
     read.AwakeFromLoad(kDidLoadFromDisk);
@@ -396,13 +403,11 @@ TEST_F(QualitySettingsTest, WakingStoredDataWithoutLevelsOrWithBadValuesIsSafe)
     Quality().GetLevels() = QualitySettings::GetDefaultLevels();
     Quality().GetLevels()[3].antiAliasing = 5;
     Quality().GetLevels()[3].blendWeights = 7;
-    data.clear();
-    WriteObjectToVector(Quality(), &data);
-    ScopedObject bad(Object::Produce(ClassID(QualitySettings)));
-    ReadObjectFromVector(bad.get(), data);
-    static_cast<QualitySettings&>(*bad).AwakeFromLoad(kDidLoadFromDisk);
-    EXPECT_EQ(static_cast<QualitySettings&>(*bad).GetCurrent().antiAliasing, 4);
-    EXPECT_EQ(static_cast<QualitySettings&>(*bad).GetCurrent().blendWeights, 4);
+    ScopedObject bad(readStored());
+    QualitySettings& checked = static_cast<QualitySettings&>(*bad);
+    checked.AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_EQ(checked.GetCurrent().antiAliasing, 4);
+    EXPECT_EQ(checked.GetCurrent().blendWeights, 4);
 }
 
 TEST_F(QualitySettingsTest, OlderLevelsStoredVerticalSyncAsABool)
