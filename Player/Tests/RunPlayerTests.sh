@@ -77,6 +77,9 @@ run_and_signal "$WORK/named/Game.x86_64" -batchmode
 [ "$STATUS" -eq 0 ] || fail "<name>_Data: exit code $STATUS after SIGINT: $(cat "$WORK/out.txt")"
 grep -q "Sanitizer\|runtime error:" "$WORK/out.txt" && fail "<name>_Data: $(cat "$WORK/out.txt")"
 grep -qF "stale text" "$WORK/named/Game_Data/output_log.txt" 2>/dev/null && fail "the log was not emptied at start"
+grep -qF "Initialize engine version" "$WORK/named/Game_Data/output_log.txt" 2>/dev/null ||
+    fail "the log is not in the data folder's output_log.txt"
+rm -f "$WORK/named/Game_Data/output_log.txt"
 
 make_game "$WORK/plain" Game
 make_main_data "$WORK/plain/Data"
@@ -89,10 +92,15 @@ echo "stale" > "$WORK/custom.log"
 run_and_signal "$WORK/named/Game.x86_64" -batchmode -logfile "$WORK/custom.log"
 [ "$STATUS" -eq 0 ] || fail "-logfile: exit code $STATUS"
 grep -qF "stale" "$WORK/custom.log" 2>/dev/null && fail "-logfile: the log was not emptied at start"
+grep -qF "Initialize engine version" "$WORK/custom.log" 2>/dev/null || fail "-logfile: the log is not in $WORK/custom.log"
+[ ! -e "$WORK/named/Game_Data/output_log.txt" ] || fail "-logfile: output_log.txt was written as well"
+rm -f "$WORK/custom.log"
 echo "stale" > "$WORK/environment.log"
 ZELTA_LOG_FILE="$WORK/environment.log" run_and_signal "$WORK/named/Game.x86_64" -batchmode -logfile "$WORK/custom.log"
 [ "$STATUS" -eq 0 ] || fail "ZELTA_LOG_FILE: exit code $STATUS"
 grep -qF "stale" "$WORK/environment.log" 2>/dev/null && fail "ZELTA_LOG_FILE: the log was not emptied at start"
+grep -qF "Initialize engine version" "$WORK/environment.log" 2>/dev/null || fail "ZELTA_LOG_FILE: the log is elsewhere"
+[ ! -e "$WORK/custom.log" ] || fail "ZELTA_LOG_FILE: the -logfile path was written as well"
 
 # ---- single instance: a second start hands over to the first and ends with exit code 0 -------------------
 "$WORK/named/Game.x86_64" -batchmode -single-instance -nolog > "$WORK/first.txt" 2>&1 &
