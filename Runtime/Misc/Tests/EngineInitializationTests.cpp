@@ -3,6 +3,8 @@
 
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Threads/JobScheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +167,34 @@ TEST_F(EngineInitializationTest, DestroyingAllObjectsLeavesNoObjectAlive)
     EXPECT_EQ(0, Object::FindObjectsOfType(ClassID(Object)));
     for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
         EXPECT_EQ(nullptr, GetManagerPtrFromContext(slot)) << slot;
+}
+
+// The graphics step creates process-wide services, so it runs in a child process of its own: a device
+// that cannot be made fails it without setting its flag; once it succeeds a second call does nothing.
+TEST_F(EngineInitializationTest, TheGraphicsStepRunsOnceAndOnlyOnSuccess)
+{
+    ASSERT_TRUE(WriteMainData(Path("mainData")));
+    StartWithMainData();
+    ASSERT_EQ("", LoadGlobalManagersForTests("mainData"));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            SetClientGfxDeviceCreator([](GfxDeviceRenderer, UInt32) -> GfxDevice* { return nullptr; });
+            const bool failed = !InitializeEngineGraphics() && !IsGfxDevice();
+            SetClientGfxDeviceCreator(nullptr);
+            SetForcedGfxRenderer(kGfxRendererNull);
+            testing::internal::CaptureStdout();
+            const bool first = InitializeEngineGraphics();
+            const bool second = InitializeEngineGraphics();
+            const std::string printed = testing::internal::GetCapturedStdout();
+            const std::string versionLine = "Initialize engine version: 4.1.3f3 (9174d583c97b)\n";
+            const size_t at = printed.find(versionLine);
+            const bool once =
+                at != std::string::npos && printed.find(versionLine, at + 1) == std::string::npos;
+            std::exit(failed && first && second && once && IsGfxDevice() && GetJobScheduler() != nullptr ? 0
+                                                                                                         : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // Shutdown tears the class registry down, so it runs in a child process of its own.
