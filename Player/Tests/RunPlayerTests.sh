@@ -103,9 +103,15 @@ grep -qF "Initialize engine version" "$WORK/environment.log" 2>/dev/null || fail
 [ ! -e "$WORK/custom.log" ] || fail "ZELTA_LOG_FILE: the -logfile path was written as well"
 
 # ---- single instance: a second start hands over to the first and ends with exit code 0 -------------------
-"$WORK/named/Game.x86_64" -batchmode -single-instance -nolog > "$WORK/first.txt" 2>&1 &
+"$WORK/named/Game.x86_64" -batchmode -single-instance -logfile "$WORK/first.log" > "$WORK/first.txt" 2>&1 &
 first=$!
-sleep 1
+# The first instance answers from its message loop: wait until its graphics are up (at most 60 s).
+waited=0
+while ! grep -qF "NullGfxDevice" "$WORK/first.log" 2>/dev/null && [ $waited -lt 600 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+done
+sleep 0.5
 timeout 20 "$WORK/named/Game.x86_64" -batchmode -single-instance -nolog > "$WORK/second.txt" 2>&1
 status=$?
 [ $status -eq 0 ] || fail "single instance: the second start ended with $status: $(cat "$WORK/second.txt")"
