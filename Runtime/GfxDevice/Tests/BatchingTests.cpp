@@ -77,6 +77,26 @@ public:
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
+// Positions and colours in one stream of 16 bytes a vertex.
+struct PositionColorVertex
+{
+    float position[3];
+    UInt32 color;
+};
+
+VertexBufferData PositionColorData(const PositionColorVertex* meshVertices, UInt32 vertexCount)
+{
+    VertexBufferData vertices;
+    std::memset(&vertices, 0, sizeof(vertices));
+    vertices.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    vertices.channels[kShaderChannelColor] = ChannelInfo{0, 12, kChannelFormatColor, 1};
+    vertices.streams[0] = StreamInfo{(1 << kShaderChannelVertex) | (1 << kShaderChannelColor), 0, 0, 16, 0};
+    vertices.buffer = reinterpret_cast<const UInt8*>(meshVertices);
+    vertices.bufferSize = vertexCount * sizeof(PositionColorVertex);
+    vertices.vertexCount = vertexCount;
+    return vertices;
+}
+
 class Batching : public testing::Test
 {
 protected:
@@ -159,21 +179,9 @@ TEST_F(Batching, StaticSubMeshOutsideItsIndicesOrTheBufferIsSkipped)
 TEST_F(Batching, DynamicBatchTransformsVerticesAndRebasesIndices)
 {
     // Two meshes of one triangle each, positions and colours in one stream of 16 bytes.
-    struct Vertex
-    {
-        float position[3];
-        UInt32 color;
-    };
-    const Vertex meshVertices[] = {
+    const PositionColorVertex meshVertices[] = {
         {{0, 0, 0}, 0x11}, {{1, 0, 0}, 0x22}, {{0, 1, 0}, 0x33}, {{5, 5, 5}, 0x44}};
-    VertexBufferData vertices;
-    std::memset(&vertices, 0, sizeof(vertices));
-    vertices.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-    vertices.channels[kShaderChannelColor] = ChannelInfo{0, 12, kChannelFormatColor, 1};
-    vertices.streams[0] = StreamInfo{(1 << kShaderChannelVertex) | (1 << kShaderChannelColor), 0, 0, 16, 0};
-    vertices.buffer = reinterpret_cast<const UInt8*>(meshVertices);
-    vertices.bufferSize = sizeof(meshVertices);
-    vertices.vertexCount = 4;
+    VertexBufferData vertices = PositionColorData(meshVertices, 4);
     const UInt16 meshIndices[] = {0, 1, 2, 1, 2, 3};
     const IndexBufferData indices{meshIndices, 6, 1};
 
@@ -239,20 +247,8 @@ TEST_F(Batching, DynamicStripsJoinAndUnavailableChunkDrawsNothing)
 TEST_F(Batching, DynamicSubMeshOutsideItsVertexDataIsSkipped)
 {
     LogListenerCapture log;
-    struct Vertex
-    {
-        float position[3];
-        UInt32 color;
-    };
-    const Vertex meshVertices[4] = {};
-    VertexBufferData vertices;
-    std::memset(&vertices, 0, sizeof(vertices));
-    vertices.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-    vertices.channels[kShaderChannelColor] = ChannelInfo{0, 12, kChannelFormatColor, 1};
-    vertices.streams[0] = StreamInfo{(1 << kShaderChannelVertex) | (1 << kShaderChannelColor), 0, 0, 16, 0};
-    vertices.buffer = reinterpret_cast<const UInt8*>(meshVertices);
-    vertices.bufferSize = sizeof(meshVertices);
-    vertices.vertexCount = 4;
+    const PositionColorVertex meshVertices[4] = {};
+    VertexBufferData vertices = PositionColorData(meshVertices, 4);
     const UInt16 meshIndices[] = {0, 1, 2};
     const IndexBufferData indices{meshIndices, 3, 1};
     const UInt32 mask = (1 << kShaderChannelVertex) | (1 << kShaderChannelColor);
