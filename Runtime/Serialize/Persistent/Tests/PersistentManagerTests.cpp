@@ -241,9 +241,13 @@ TEST_F(PersistentManagerTest, ObjectsOfAnotherStoredSizeAreReported)
         EXPECT_NE(ReadObjectFromPersistentManager(IDOf(path, 1)), nullptr);
         EXPECT_TRUE(log.Contains(c.message)) << c.message;
         if (c.alsoMessage != nullptr)
+        {
             EXPECT_TRUE(log.Contains(c.alsoMessage)) << c.alsoMessage;
+        }
         else if (c.storedSize < 12)
+        {
             EXPECT_FALSE(log.Contains("(Read ")) << c.storedSize;
+        }
     }
 }
 

@@ -325,9 +325,13 @@ TEST_F(PersistentThreadedTest, TheMainThreadLoadsOtherFilesWhileTheLoadingThread
     {
         if (next < smallIDs.size())
         {
+            // No ASSERT here: leaving with the loader still running would end the process.
             PersistentTestObject* object = LoadTestObject(smallIDs[next]);
-            ASSERT_NE(object, nullptr);
-            EXPECT_EQ(object->m_Value, -int(next + 1));
+            EXPECT_NE(object, nullptr);
+            if (object != nullptr)
+            {
+                EXPECT_EQ(object->m_Value, -int(next + 1));
+            }
             ++next;
         }
         Manager().IntegrateThreadedObjects(0.002f);
