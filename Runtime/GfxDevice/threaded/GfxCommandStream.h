@@ -13,7 +13,11 @@
 enum
 {
     kGfxStreamChunkSize = 4096,
-    kGfxStreamAlignment = 4
+    kGfxStreamAlignment = 4,
+    // Each side of the live ring also publishes its position at least once every this many commands.
+    // Without it a long run of commands that publish nothing (matrices and state with no draw) fills
+    // the ring with bytes the worker cannot see, and the client waits for room forever.
+    kGfxStreamPublishInterval = 256
 };
 
 template <typename T> inline void WriteStreamValue(CrossThreadStreamBuffer& stream, const T& value)

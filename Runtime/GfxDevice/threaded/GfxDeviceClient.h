@@ -296,7 +296,15 @@ public:
 private:
     template <typename T> void WriteValue(const T& value) { WriteStreamValue(*m_CurrentCommandQueue, value); }
     void WriteBool(bool value) { WriteStreamBool(*m_CurrentCommandQueue, value); }
-    void WriteCommand(UInt32 command) { WriteStreamValue<UInt32>(*m_CurrentCommandQueue, command); }
+    void WriteCommand(UInt32 command)
+    {
+        if (++m_CommandsSincePublish >= kGfxStreamPublishInterval)
+        {
+            m_CommandsSincePublish = 0;
+            m_CurrentCommandQueue->PublishWritePosition();
+        }
+        WriteStreamValue<UInt32>(*m_CurrentCommandQueue, command);
+    }
     void WriteFloatCommand(UInt32 command, std::initializer_list<float> values);
     // Commands reach a worker thread (rather than a recording of the non-threaded client, or the
     // real device while the main thread holds it). Synchronous commands and those that must run once
@@ -354,6 +362,7 @@ private:
     UInt32 m_CurrentCPUFence;
     int m_PresentFrameID; // presents recorded so far
     bool m_PresentPending;
+    UInt32 m_CommandsSincePublish = 0;
 };
 
 // CreateClientGfxDevice (declared with the device selection in GfxDevice.h) creates the real device and

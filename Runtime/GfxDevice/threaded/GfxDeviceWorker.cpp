@@ -175,6 +175,13 @@ bool GfxDeviceWorker::RunCommand(CrossThreadStreamBuffer& stream)
     if (ReplayCommand(stream, command))
     {
         g_GfxLastCommand.store(int(command), std::memory_order_relaxed);
+        // The mirror of the client's periodic publish: give the space of a long run of commands back
+        // even when none of them does.
+        if (&stream == m_CommandQueue && ++m_CommandsSinceReadPublish >= kGfxStreamPublishInterval)
+        {
+            m_CommandsSinceReadPublish = 0;
+            stream.PublishReadPosition();
+        }
         return true;
     }
     FailStream(command);

@@ -98,6 +98,7 @@ private:
     CrossThreadStreamBuffer* m_CurrentStream; // the live queue or the list on top of the call stack
     int m_MaxCallDepth;
     int m_CallDepth;
+    UInt32 m_CommandsSinceReadPublish = 0;
     CrossThreadStreamBuffer m_CallStreams[kMaxCallDepth]; // read-only views of the playing lists
     ThreadedDisplayList* m_CallLists[kMaxCallDepth];      // each holds one reference while it plays
     bool m_Quit;

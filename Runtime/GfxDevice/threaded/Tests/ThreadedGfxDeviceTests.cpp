@@ -46,6 +46,20 @@ public:
     std::vector<UInt64> digests;
 };
 
+// A recording device that counts world matrices instead of logging them, and keeps the last one.
+class WorldMatrixCountingDevice : public RecordingGfxDevice
+{
+public:
+    void SetWorldMatrix(const float matrix[16]) override
+    {
+        ++worldMatrices;
+        lastTranslationX = matrix[12];
+    }
+
+    int worldMatrices = 0;
+    float lastTranslationX = -1.0f;
+};
+
 // A client in front of a recording device (which the client's worker destroys).
 struct ClientSetup
 {
@@ -374,6 +388,25 @@ TEST(ThreadedGfxDevice, UploadsOfSeveralMegabytesCrossTheRingIntact)
     EXPECT_EQ(device->digests, expected);
     EXPECT_EQ(setup.device->CountCalls("SetWireframe(true)"), int(std::size(sizes)));
     EXPECT_TRUE(LogHas(log, "UploadTexture2D(42, 2, 9000000 bytes, 1, 1, 4, 1, 0, 0, 0, 0)"));
+}
+
+// Matrices and state publish nothing on either side; a run of them longer than the ring (here about
+// 10 MB of world matrices with no draw) must still reach the worker instead of leaving the client
+// waiting for room that the worker cannot see it needs.
+TEST(ThreadedGfxDevice, ARunOfCommandsThatPublishNothingPassesTheRing)
+{
+    WorldMatrixCountingDevice* device = ENGINE_NEW(WorldMatrixCountingDevice, kMemGfxThread)();
+    ClientSetup setup(true, device);
+    const int count = 150000;
+    float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (int i = 1; i <= count; ++i)
+    {
+        matrix[12] = float(i);
+        setup.client->SetWorldMatrix(matrix);
+    }
+    setup.client->FinishRendering();
+    EXPECT_EQ(count, device->worldMatrices);
+    EXPECT_EQ(float(count), device->lastTranslationX);
 }
 
 // ---------------------------------------------------------------------------------------------------
