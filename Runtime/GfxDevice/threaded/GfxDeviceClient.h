@@ -96,6 +96,17 @@ public:
     // Operations become commands (threaded without ownership held, or while recording).
     bool IsSerializing() const { return m_Serialize; }
     CrossThreadStreamBuffer& GetCurrentCommandStream() { return *m_CurrentCommandQueue; }
+    // Starts a command in the current stream. The stream is published at least every
+    // kGfxStreamPublishInterval commands, whatever the commands are.
+    void WriteCommand(UInt32 command)
+    {
+        if (++m_CommandsSincePublish >= kGfxStreamPublishInterval)
+        {
+            m_CommandsSincePublish = 0;
+            m_CurrentCommandQueue->PublishWritePosition();
+        }
+        WriteStreamValue<UInt32>(*m_CurrentCommandQueue, command);
+    }
     // The live queue (context 0): commands that must run exactly once, even while a list is recorded.
     CrossThreadStreamBuffer& GetLiveCommandStream() { return m_Contexts[0].commandQueue; }
     bool IsRecording() const { return m_RecordDepth > 0; }
@@ -296,15 +307,6 @@ public:
 private:
     template <typename T> void WriteValue(const T& value) { WriteStreamValue(*m_CurrentCommandQueue, value); }
     void WriteBool(bool value) { WriteStreamBool(*m_CurrentCommandQueue, value); }
-    void WriteCommand(UInt32 command)
-    {
-        if (++m_CommandsSincePublish >= kGfxStreamPublishInterval)
-        {
-            m_CommandsSincePublish = 0;
-            m_CurrentCommandQueue->PublishWritePosition();
-        }
-        WriteStreamValue<UInt32>(*m_CurrentCommandQueue, command);
-    }
     void WriteFloatCommand(UInt32 command, std::initializer_list<float> values);
     // Commands reach a worker thread (rather than a recording of the non-threaded client, or the
     // real device while the main thread holds it). Synchronous commands and those that must run once

@@ -158,7 +158,7 @@ void ThreadedDisplayList::Call()
         // The worker releases this reference when it replays the list's end command.
         AddRef();
         CrossThreadStreamBuffer& stream = m_Client.GetCurrentCommandStream();
-        WriteStreamValue<UInt32>(stream, kGfxCmd_CallDisplayList);
+        m_Client.WriteCommand(kGfxCmd_CallDisplayList);
         WriteStreamValue<ThreadedDisplayList*>(stream, this);
         m_Patch.WritePatchValues(stream);
     }

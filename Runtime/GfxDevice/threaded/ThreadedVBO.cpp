@@ -76,7 +76,7 @@ void ThreadedVBO::UpdateVertexData(const VertexBufferData& buffer)
         return;
     }
     CrossThreadStreamBuffer& stream = m_ClientDevice.GetCurrentCommandStream();
-    WriteStreamValue<UInt32>(stream, kGfxCmd_VBOUpdateVertexData);
+    m_ClientDevice.WriteCommand(kGfxCmd_VBOUpdateVertexData);
     WriteStreamValue(stream, m_ClientVBO);
     WriteStreamValue(stream, buffer);
     if (buffer.buffer != nullptr)
@@ -101,7 +101,7 @@ void ThreadedVBO::UpdateIndexData(const IndexBufferData& buffer)
         return;
     }
     CrossThreadStreamBuffer& stream = m_ClientDevice.GetCurrentCommandStream();
-    WriteStreamValue<UInt32>(stream, kGfxCmd_VBOUpdateIndexData);
+    m_ClientDevice.WriteCommand(kGfxCmd_VBOUpdateIndexData);
     WriteStreamValue(stream, m_ClientVBO);
     WriteStreamValue<SInt32>(stream, count);
     WriteStreamValue<UInt32>(stream, buffer.topologyMask);
@@ -118,7 +118,7 @@ void ThreadedVBO::DrawVBO(const ChannelAssigns& channels, UInt32 firstIndexByte,
         return;
     }
     CrossThreadStreamBuffer& stream = m_ClientDevice.GetCurrentCommandStream();
-    WriteStreamValue<UInt32>(stream, kGfxCmd_VBODraw);
+    m_ClientDevice.WriteCommand(kGfxCmd_VBODraw);
     WriteStreamValue(stream, m_ClientVBO);
     WriteStreamValue(stream, channels);
     const DrawArguments arguments = {
@@ -141,7 +141,7 @@ void ThreadedVBO::DrawCustomIndexed(const ChannelAssigns& channels, void* indice
     if (indices == nullptr)
         indexCount = 0;
     CrossThreadStreamBuffer& stream = m_ClientDevice.GetCurrentCommandStream();
-    WriteStreamValue<UInt32>(stream, kGfxCmd_VBODrawCustomIndexed);
+    m_ClientDevice.WriteCommand(kGfxCmd_VBODrawCustomIndexed);
     WriteStreamValue(stream, m_ClientVBO);
     WriteStreamValue(stream, channels);
     const DrawArguments arguments = {
@@ -160,7 +160,7 @@ void ThreadedVBO::Recreate()
         return;
     }
     CrossThreadStreamBuffer& stream = m_ClientDevice.GetCurrentCommandStream();
-    WriteStreamValue<UInt32>(stream, kGfxCmd_VBORecreate);
+    m_ClientDevice.WriteCommand(kGfxCmd_VBORecreate);
     WriteStreamValue(stream, m_ClientVBO);
 }
 
@@ -191,7 +191,7 @@ void ThreadedVBO::UnmapVertexStream(unsigned stream)
     // Without a CPU copy there is nothing to send (and no stream was mapped).
     const UInt32 size = m_Data != nullptr ? GetVertexStreamSize(m_Streams[stream], m_VertexCount) : 0;
     CrossThreadStreamBuffer& commands = m_ClientDevice.GetCurrentCommandStream();
-    WriteStreamValue<UInt32>(commands, kGfxCmd_VBOUnmapVertexStream);
+    m_ClientDevice.WriteCommand(kGfxCmd_VBOUnmapVertexStream);
     WriteStreamValue(commands, m_ClientVBO);
     WriteStreamValue<UInt32>(commands, stream);
     WriteStreamValue<UInt32>(commands, size);
@@ -221,7 +221,7 @@ void ThreadedVBO::SetVertexStreamMode(unsigned stream, VertexStreamMode mode)
         return;
     m_StreamModes[stream] = UInt8(mode);
     CrossThreadStreamBuffer& commands = m_ClientDevice.GetCurrentCommandStream();
-    WriteStreamValue<UInt32>(commands, kGfxCmd_VBOSetVertexStreamMode);
+    m_ClientDevice.WriteCommand(kGfxCmd_VBOSetVertexStreamMode);
     WriteStreamValue(commands, m_ClientVBO);
     WriteStreamValue<UInt32>(commands, stream);
     WriteStreamValue<SInt32>(commands, mode);
@@ -240,7 +240,7 @@ void ThreadedVBO::SetIndicesDynamic(bool dynamic)
         return;
     m_IndicesDynamic = dynamic;
     CrossThreadStreamBuffer& commands = m_ClientDevice.GetCurrentCommandStream();
-    WriteStreamValue<UInt32>(commands, kGfxCmd_VBOSetIndicesDynamic);
+    m_ClientDevice.WriteCommand(kGfxCmd_VBOSetIndicesDynamic);
     WriteStreamValue(commands, m_ClientVBO);
     WriteStreamBool(commands, dynamic);
 }
@@ -301,7 +301,7 @@ void ThreadedDynamicVBO::ReleaseChunk(UInt32 actualVertices, UInt32 actualIndice
     if (!m_ChunkValid)
         return;
     CrossThreadStreamBuffer& stream = m_ClientDevice.GetCurrentCommandStream();
-    WriteStreamValue<UInt32>(stream, kGfxCmd_DynamicVBOChunk);
+    m_ClientDevice.WriteCommand(kGfxCmd_DynamicVBOChunk);
     const UInt32 header[5] = {m_LastChunkShaderChannelMask, m_LastChunkStride, actualVertices, actualIndices,
                               UInt32(m_LastRenderMode)};
     WriteStreamBytes(stream, header, sizeof(header));
@@ -318,7 +318,7 @@ void ThreadedDynamicVBO::DrawChunk(const ChannelAssigns& channels)
     if (!m_ChunkValid)
         return;
     CrossThreadStreamBuffer& stream = m_ClientDevice.GetCurrentCommandStream();
-    WriteStreamValue<UInt32>(stream, kGfxCmd_DynamicVBODrawChunk);
+    m_ClientDevice.WriteCommand(kGfxCmd_DynamicVBODrawChunk);
     WriteStreamValue(stream, channels);
     stream.PublishWritePosition();
 }
