@@ -122,8 +122,15 @@ TEST_F(PreloadManagerTest, AnOperationWaitsForSceneActivationWithItsProgressKept
     GetPreloadManager().AddToQueue(operation);
 
     ASSERT_TRUE(PumpUntil([&] { return operation->m_Performed.load(); }));
+    // One operation at a time: the next cannot start while this one waits.
+    TestOperation* next = new TestOperation(1);
+    GetPreloadManager().AddToQueue(next);
     for (int i = 0; i < 10; ++i)
+    {
         GetPreloadManager().UpdatePreloading();
+        Thread::Sleep(0.002);
+    }
+    EXPECT_FALSE(next->m_Started.load());
     EXPECT_FALSE(operation->IsDone());
     EXPECT_FALSE(operation->m_Integrated.load());
     EXPECT_EQ(0.5f, operation->GetProgress());
@@ -132,9 +139,11 @@ TEST_F(PreloadManagerTest, AnOperationWaitsForSceneActivationWithItsProgressKept
     operation->SetAllowSceneActivation(true);
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
     EXPECT_TRUE(operation->IsDone());
+    EXPECT_TRUE(next->IsDone());
     EXPECT_EQ(1.0f, operation->GetProgress());
     EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
     operation->Release();
+    next->Release();
 }
 
 TEST_F(PreloadManagerTest, AnOperationThatMustCompleteNextFrameMakesTheStepWaitForEverything)
