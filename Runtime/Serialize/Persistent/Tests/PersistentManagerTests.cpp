@@ -251,6 +251,31 @@ TEST_F(PersistentManagerTest, ObjectsOfAnotherStoredSizeAreReported)
     }
 }
 
+TEST_F(PersistentManagerTest, OpeningFromMemoryNeverReplacesAnOpenFileAndRefusesBrokenBytes)
+{
+    TestMemoryBlocks first(BuildTestFile({{1, 61}}));
+    TestMemoryBlocks second(BuildTestFile({{1, 62}}));
+    ASSERT_TRUE(Manager().LoadFromMemory("bundle/member", first.Blocks(), 0, first.Size()));
+    // A second open of the same path would drop the first file and every object still to be read from it.
+    EXPECT_FALSE(Manager().LoadFromMemory("bundle/member", second.Blocks(), 0, second.Size()));
+    EXPECT_EQ(LoadTestObject(IDOf("bundle/member", 1))->m_Value, 61);
+
+    // Bytes that are not a whole file leave the path unopened; a later open with good bytes works.
+    const dynamic_array<UInt8> bytes = BuildTestFile({{1, 63}});
+    dynamic_array<UInt8> cut;
+    for (size_t i = 0; i < bytes.size() / 2; ++i)
+        cut.push_back(bytes[i]);
+    TestMemoryBlocks broken(cut);
+    LogCatcher log;
+    EXPECT_FALSE(Manager().LoadFromMemory("bundle/broken", broken.Blocks(), 0, broken.Size()));
+    EXPECT_FALSE(Manager().IsStreamLoaded("bundle/broken"));
+    EXPECT_FALSE(Manager().IsPathLoadedFromMemoryOrCache("bundle/broken"));
+    EXPECT_EQ(ReadObjectFromPersistentManager(IDOf("bundle/broken", 1)), nullptr);
+    TestMemoryBlocks whole(bytes);
+    EXPECT_TRUE(Manager().LoadFromMemory("bundle/broken", whole.Blocks(), 0, whole.Size()));
+    EXPECT_EQ(LoadTestObject(IDOf("bundle/broken", 1))->m_Value, 63);
+}
+
 TEST_F(PersistentManagerTest, UnloadingUnusedStreamsKeepsFilesOpenedFromElsewhere)
 {
     const std::string disk = m_Folder.File("disk");
