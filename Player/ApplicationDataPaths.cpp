@@ -16,6 +16,14 @@ bool IsKeptInFolderName(char c)
     return letterOrDigit || whiteSpace;
 }
 
+// A single folder name that stays where it is put: the earlier naming keeps '/' and a final '.', so a
+// game's company or product name could otherwise reach outside the per-user folder.
+bool IsSingleFolderName(const EngineString& name)
+{
+    return name != "." && name != ".." && name.find('/') == EngineString::npos &&
+           name.find('\\') == EngineString::npos;
+}
+
 EngineString UserFolder(const EngineString& base)
 {
     const PlayerSettings* settings = GetPlayerSettingsPtr();
@@ -49,10 +57,13 @@ EngineString MakeUserFolder(const EngineString& base, const EngineString& compan
 {
     if (base.empty())
         return EngineString();
-    const EngineString compatible =
-        JoinPath(base, JoinPath(ToCompatibleFolderName(company), ToCompatibleFolderName(product)));
+    const EngineString compatibleCompany = ToCompatibleFolderName(company);
+    const EngineString compatibleProduct = ToCompatibleFolderName(product);
+    const EngineString compatible = JoinPath(base, JoinPath(compatibleCompany, compatibleProduct));
+    const bool compatibleStaysInBase =
+        IsSingleFolderName(compatibleCompany) && IsSingleFolderName(compatibleProduct);
     const EngineString folder =
-        IsDirectoryCreated(compatible.c_str())
+        compatibleStaysInBase && IsDirectoryCreated(compatible.c_str())
             ? compatible
             : JoinPath(base, JoinPath(ToCurrentFolderName(company), ToCurrentFolderName(product)));
     return MakeCacheFolders(folder.c_str()) ? folder : EngineString();

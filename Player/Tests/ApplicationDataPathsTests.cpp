@@ -58,6 +58,19 @@ TEST_F(UserFolderTest, FolderOfAnEarlierVersionIsKept)
     EXPECT_EQ(MakeUserFolder(m_Base, "A.B", "My Game!"), JoinPath(m_Base, "A._/My Game!"));
 }
 
+TEST_F(UserFolderTest, EarlierNamingThatLeavesTheBaseIsNotUsed)
+{
+    // ".." and "a/b" keep their dot and slash in the earlier naming; folders of those names exist.
+    const EngineString base = JoinPath(m_Base, "base");
+    ASSERT_TRUE(CreateDirectoryAtPath(base.c_str()));
+    ASSERT_TRUE(CreateDirectoryAtPath(JoinPath(m_Base, "Product").c_str()));
+    EXPECT_EQ(MakeUserFolder(base, "..", "Product"), JoinPath(base, "__/Product"));
+    ASSERT_TRUE(CreateDirectoryAtPath(JoinPath(base, "a").c_str()));
+    ASSERT_TRUE(CreateDirectoryAtPath(JoinPath(base, "a/_").c_str()));
+    ASSERT_TRUE(CreateDirectoryAtPath(JoinPath(base, "a/_/Product").c_str()));
+    EXPECT_EQ(MakeUserFolder(base, "a/b", "Product"), JoinPath(base, "a_b/Product"));
+}
+
 TEST_F(UserFolderTest, EmptyBaseOrUncreatableFolderGivesEmptyText)
 {
     EXPECT_EQ(MakeUserFolder("", "Company", "Product"), "");
