@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
@@ -84,7 +85,7 @@ void PlayerLoadFirstLevel()
         "mainData", "sharedassets0.assets", 0, PreloadLevelOperation::kLoadMainData, true);
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
     operation->Release();
-    playerseam::TimeResetTime();
+    GetTimeManager().ResetTime();
 }
 
 bool ResolveLevelPaths(const std::string& name, int index, std::string& levelPath,
@@ -153,7 +154,7 @@ void CompleteLevelLoad(int index, const std::string& levelPath, AwakeFromLoadQue
     data.SetInt(index);
     SendMessageToEveryone(kOnLevelWasLoaded, data);
     ResetRandomGenerators();
-    playerseam::TimeDidFinishLoadingLevel();
+    GetTimeManager().DidFinishLoadingLevel();
 }
 
 void DontDestroyOnLoad(Object* object)

@@ -14,8 +14,14 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/VersionNumbers.h"
 
 #include <cmath>
 
@@ -76,7 +82,8 @@ void RunFixedStep(bool firstStep)
 void RunFixedSteps(bool playing)
 {
     bool firstStep = true;
-    while (playerseam::TimeStepFixedTime())
+    TimeManager& timeManager = GetTimeManager();
+    while (timeManager.StepFixedTime())
     {
         // Fixed time advances while nothing plays, but no step runs.
         if (!playing)
@@ -116,12 +123,13 @@ bool PlayerLoop(bool batchmode)
     GetPreloadManager().UpdatePreloading();
     playerseam::UpdateRendererSceneAndCaches();
 
+    InputManager& inputManager = GetInputManager();
     if (playing)
-        playerseam::InputProcess();
+        inputManager.InputProcess();
     UpdateDelayedCalls(kRunStartupFrame);
 
     GameManager* physics = GetGameManagerInSlot(ManagerContext::kPhysicsManager);
-    if (std::fabs(playerseam::GetTimeScale()) < 0.000001f && physics != nullptr)
+    if (std::fabs(GetTimeManager().GetTimeScale()) < 0.000001f && physics != nullptr)
         physics->PhysicsRefreshWhenPaused();
 
     RunFixedSteps(playing);
@@ -129,9 +137,9 @@ bool PlayerLoop(bool batchmode)
     if (playing && physics != nullptr)
         physics->PhysicsDynamicUpdate();
 
-    const bool textFieldInputBefore = playerseam::GetTextFieldInput();
+    const bool textFieldInputBefore = inputManager.GetTextFieldInput();
     playerseam::DispatchGUIEvents();
-    if (playing && playerseam::GetUsesOnMouseEvents())
+    if (playing && GetBuildSettings().GetUsesOnMouseEvents())
         playerseam::SendMouseEvents();
     playerseam::UpdateNavigation();
 
@@ -175,11 +183,11 @@ bool PlayerLoop(bool batchmode)
 
     playerseam::EndOfFrameRendererScene();
     playerseam::ScreenUpdate();
-    playerseam::InputEndFrame();
+    inputManager.InputEndFrame();
     playerseam::IncrementGlyphCacheFrame();
     // Keys held when a text field took the keyboard must not stay down.
-    if (playerseam::GetTextFieldInput() && !textFieldInputBefore)
-        playerseam::ResetInputAxes();
+    if (inputManager.GetTextFieldInput() && !textFieldInputBefore)
+        inputManager.ResetInputAxes();
 
     if (presentMode == 1)
         playerseam::BeginFrameStats();
@@ -232,14 +240,15 @@ void PresentAfterFrame(int presentMode)
 // =====================================================================================================
 void PlayerUpdateTime()
 {
-    const int vSync = playerseam::GetVSyncCount();
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const int vSync = quality != nullptr ? quality->GetCurrent().vSyncCount : 0;
     int maxVSync = playerseam::GetMaxVSyncInterval();
     // A windowed Direct3D 9 device presents at most once per refresh.
     if (!playerseam::ScreenIsFullScreen() && playerseam::IsGfxDeviceD3D9() && maxVSync > 1)
         maxVSync = 1;
     if (vSync == 0 || vSync > maxVSync)
-        playerseam::TimeSleep(GetFrameRateLimit(vSync));
-    playerseam::TimeUpdate();
+        GetTimeManager().Sleep(GetFrameRateLimit(vSync));
+    GetTimeManager().Update();
 }
 
 float GetFrameRateLimit(int vSync)
@@ -282,10 +291,10 @@ void SetPlayerPause(PlayerPauseState state)
 {
     if (state == gPlayerPause || (gPlayerPause == kPlayerPaused && state == kPlayerPausing))
         return;
-    if (!playerseam::HasBuildSettings())
+    if (GetBuildSettingsPtr() == nullptr)
         return;
     playerseam::SetAudioPause(state != kPlayerRunning);
-    playerseam::TimeSetPause(state == kPlayerPaused);
+    GetTimeManager().SetPause(state == kPlayerPaused);
     if (state == kPlayerPaused)
     {
         playerseam::ScreenSetIsCursorInsideWindow(false);
@@ -300,10 +309,11 @@ void SetPlayerPause(PlayerPauseState state)
 
 void SendApplicationFocus(bool focused)
 {
-    if (!playerseam::HasBuildSettings())
+    if (GetBuildSettingsPtr() == nullptr)
         return;
     // Content made with 2.6.1f3 or earlier never hears about focus; decided once per run.
-    static const bool s_SendFocus = playerseam::IsContentNewerThan261f3();
+    static const bool s_SendFocus =
+        SInt32(GetBuildSettings().GetIntVersion()) > SInt32(GetNumericVersion("2.6.1f3"));
     if (!s_SendFocus)
         return;
     MessageData data;
@@ -329,18 +339,20 @@ void SetTargetFrameRate(int frameRate)
 
 bool GetRunInBackground()
 {
-    return playerseam::HasPlayerSettings() && playerseam::GetRunInBackgroundSetting();
+    const PlayerSettings* playerSettings = GetPlayerSettingsPtr();
+    return playerSettings != nullptr && playerSettings->runInBackground;
 }
 
 void SetRunInBackground(bool runInBackground)
 {
-    if (runInBackground == playerseam::GetRunInBackgroundSetting())
+    PlayerSettings* playerSettings = GetPlayerSettingsPtr();
+    if (playerSettings == nullptr || runInBackground == playerSettings->runInBackground)
         return;
-    playerseam::SetRunInBackgroundSetting(runInBackground);
+    playerSettings->runInBackground = runInBackground;
     if (runInBackground && gPlayerPause != kPlayerRunning)
     {
         playerseam::SetAudioPause(false);
-        playerseam::TimeSetPause(false);
+        GetTimeManager().SetPause(false);
         playerseam::ResetInput();
         gPlayerPause = kPlayerRunning;
         SendPauseMessage(false);

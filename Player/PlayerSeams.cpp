@@ -4,12 +4,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Misc/QualitySettings.h"
-#include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/VersionNumbers.h"
 
 namespace
 {
@@ -21,118 +15,11 @@ bool s_ShowCursor = true;
 
 namespace playerseam
 {
-bool HasBuildSettings()
-{
-    return GetBuildSettingsPtr() != nullptr;
-}
-bool GetUsesOnMouseEvents()
-{
-    return GetBuildSettingsPtr() != nullptr && GetBuildSettings().GetUsesOnMouseEvents();
-}
-bool IsContentNewerThan261f3()
-{
-    return GetBuildSettingsPtr() != nullptr &&
-           SInt32(GetBuildSettings().GetIntVersion()) > SInt32(GetNumericVersion("2.6.1f3"));
-}
-bool HasPlayerSettings()
-{
-    return GetPlayerSettingsPtr() != nullptr;
-}
-EngineString GetProductName()
-{
-    return GetPlayerSettingsPtr() != nullptr ? EngineString(GetPlayerSettings().productName.c_str())
-                                             : EngineString();
-}
-bool GetRunInBackgroundSetting()
-{
-    return GetPlayerSettingsPtr() != nullptr && GetPlayerSettings().runInBackground;
-}
-void SetRunInBackgroundSetting(bool value)
-{
-    if (GetPlayerSettingsPtr() != nullptr)
-        GetPlayerSettings().runInBackground = value;
-}
-bool GetResizableWindow()
-{
-    return GetPlayerSettingsPtr() != nullptr && GetPlayerSettings().resizableWindow;
-}
-int GetVSyncCount()
-{
-    QualitySettings* quality = GetQualitySettingsPtr();
-    return quality != nullptr ? quality->GetCurrent().vSyncCount : 0;
-}
-
-void TimeUpdate()
-{
-    if (TimeManager* time = GetTimeManagerPtr())
-        time->Update();
-}
-bool TimeStepFixedTime()
-{
-    TimeManager* time = GetTimeManagerPtr();
-    return time != nullptr && time->StepFixedTime();
-}
-void TimeSleep(float frameRate)
-{
-    if (TimeManager* time = GetTimeManagerPtr())
-        time->Sleep(frameRate);
-    else
-        Thread::Sleep(1.0 / frameRate); // no game time before the managers exist; frames stay paced
-}
-void TimeResetTime()
-{
-    if (TimeManager* time = GetTimeManagerPtr())
-        time->ResetTime();
-}
-void TimeSetPause(bool paused)
-{
-    if (TimeManager* time = GetTimeManagerPtr())
-        time->SetPause(paused);
-}
-void TimeDidFinishLoadingLevel()
-{
-    if (TimeManager* time = GetTimeManagerPtr())
-        time->DidFinishLoadingLevel();
-}
-float GetTimeScale()
-{
-    TimeManager* time = GetTimeManagerPtr();
-    return time != nullptr ? time->GetTimeScale() : 1.0f;
-}
-void InputProcess()
-{
-    if (InputManager* input = GetInputManagerPtr())
-        input->InputProcess();
-}
-void InputEndFrame()
-{
-    if (InputManager* input = GetInputManagerPtr())
-        input->InputEndFrame();
-}
-void ResetInputAxes()
+// The raw-input layer does not exist yet, so only the input manager's axes are reset.
+void ResetInput()
 {
     if (InputManager* input = GetInputManagerPtr())
         input->ResetInputAxes();
-}
-// The raw-input layer does not exist yet, so only the axes are reset.
-void ResetInput()
-{
-    ResetInputAxes();
-}
-bool GetTextFieldInput()
-{
-    InputManager* input = GetInputManagerPtr();
-    return input != nullptr && input->GetTextFieldInput();
-}
-bool GetInputShouldQuit()
-{
-    InputManager* input = GetInputManagerPtr();
-    return input != nullptr && input->GetShouldQuit();
-}
-void SetInputShouldQuit(bool quit)
-{
-    if (InputManager* input = GetInputManagerPtr())
-        input->SetShouldQuit(quit);
 }
 
 void ParseGfxDeviceOptions()

@@ -1,10 +1,9 @@
 #pragma once
 // The player's calls into other areas that must work whether or not the area's object exists, in one
 // place. Each function is named after the operation the player needs.
-// - Settings managers, time, input and the graphics device: forwarded to the manager or device when it
-//   exists (the player's loop and quit paths run before the managers are loaded and after they are
-//   gone); otherwise the neutral answer given below.
-// - The screen manager and the frame steps of areas this engine does not have yet (audio, physics
+// - The graphics device: forwarded to the device when it exists (the quit paths run after it is gone);
+//   otherwise the neutral answer given below.
+// - The screen manager, raw input and the frame steps of areas this engine does not have yet (audio, physics
 //   scene steps, animation, particles, GUI, camera rendering, navigation, movies, screenshots, raw
 //   input): they do what a player without the area does, nothing; the screen keeps only its window.
 // Everything else in Player/ calls the areas directly.
@@ -13,32 +12,8 @@
 
 namespace playerseam
 {
-// ---- settings managers -------------------------------------------------------------------------------
-bool HasBuildSettings();
-bool GetUsesOnMouseEvents();
-bool IsContentNewerThan261f3(); // the build settings' m_Version later than "2.6.1f3"
-bool HasPlayerSettings();
-EngineString GetProductName();
-bool GetRunInBackgroundSetting();
-void SetRunInBackgroundSetting(bool value);
-bool GetResizableWindow();
-int GetVSyncCount(); // of the current quality level; 0 without quality settings
-
-// ---- time and input ----------------------------------------------------------------------------------
-void TimeUpdate();
-bool TimeStepFixedTime();
-void TimeSleep(float frameRate); // sleep, then spin, until one frame at that rate has passed
-void TimeResetTime();
-void TimeSetPause(bool paused);
-void TimeDidFinishLoadingLevel();
-float GetTimeScale();
-void InputProcess();
-void InputEndFrame();
-void ResetInputAxes();
-void ResetInput(); // the raw-input layer's pending state, then the axes
-bool GetTextFieldInput();
-bool GetInputShouldQuit();
-void SetInputShouldQuit(bool quit);
+// ---- raw input (not built yet) ----------------------------------------------------------------------
+void ResetInput(); // the raw-input layer's pending state, then the input manager's axes
 
 // ---- graphics device ---------------------------------------------------------------------------------
 void ParseGfxDeviceOptions();

@@ -25,6 +25,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -161,7 +162,7 @@ int PlayerWinMain(int argc, const char* const* argv)
         if (batchmode)
         {
             playerseam::ForceNullGfxDevice();
-            batchModeWindow = CreateBatchModeWindow(playerseam::GetProductName().c_str());
+            batchModeWindow = CreateBatchModeWindow(GetPlayerSettings().productName.c_str());
             if (batchModeWindow == nullptr)
                 ExitWithErrorDialog("Failed to create batch mode window.");
             gMainWindow = batchModeWindow->GetWindowHandle();
@@ -260,10 +261,10 @@ bool NotifyPlayerQuit(bool forceQuit)
 {
     if (GetManagerPtrFromContext(ManagerContext::kPlayerSettings) == nullptr)
         return true;
-    playerseam::SetInputShouldQuit(true);
+    GetInputManager().SetShouldQuit(true);
     MessageData data;
     SendMessageToEveryone(kOnApplicationQuit, data);
-    if (!forceQuit && !playerseam::GetInputShouldQuit())
+    if (!forceQuit && !GetInputManager().GetShouldQuit())
         return false;
 
     playerseam::StopMovieTextures();

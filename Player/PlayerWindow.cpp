@@ -13,6 +13,8 @@
 #include "Player/PlayerStartup.h"
 #include "Player/PlayerState.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -41,7 +43,8 @@ void UnregisterWindowClass(const char* className)
 // =====================================================================================================
 void CreateMainWindow()
 {
-    UInt32 style = playerseam::GetResizableWindow()
+    const PlayerSettings* playerSettings = GetPlayerSettingsPtr();
+    UInt32 style = playerSettings != nullptr && playerSettings->resizableWindow
                        ? UInt32(kWindowStyleOverlapped)
                        : UInt32(kWindowStyleCaption | kWindowStyleSystemMenu | kWindowStyleMinimizeBox);
     // The display layer that restyles the window for its mode does not exist yet; "popupwindow" asks
@@ -53,7 +56,7 @@ void CreateMainWindow()
         ExitWithErrorDialog("Failed to create window");
     gMainWindow = window;
     playerseam::ScreenSetWindow(window);
-    SetPlatformWindowTitle(window, playerseam::GetProductName().c_str());
+    SetPlatformWindowTitle(window, playerSettings != nullptr ? playerSettings->productName.c_str() : "");
 }
 
 bool HandleWindowResize(int width, int height)
@@ -217,7 +220,8 @@ void RunIdleTurn()
         return;
     if (playerseam::HasGfxDevice() && playerseam::IsGfxDeviceD3D9() && !playerseam::IsValidState())
         Thread::Sleep(0.1);
-    if (playerseam::GetInputShouldQuit())
+    InputManager* inputManager = GetInputManagerPtr();
+    if (inputManager != nullptr && inputManager->GetShouldQuit())
     {
         if (gPlayerShutDown || gPlayerQuitting)
             return;

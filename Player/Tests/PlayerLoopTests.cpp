@@ -2,9 +2,12 @@
 #include "Player/PlayerState.h"
 #include "Player/PlayerWindow.h"
 #include "Player/Tests/SampleGameEngine.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Utilities/Argv.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace
@@ -82,5 +85,49 @@ TEST_F(PlayerScriptQuit, QuitFlagEndsTheMessageLoop)
     EXPECT_TRUE(gPlayerQuitting);
     EXPECT_FALSE(gPlayerRunning);
     window->Destroy();
+}
+
+class SampleGameBatchRun : public SampleGameEngine
+{
+};
+
+const int kFramesBeforeInterrupt = 300;
+int s_FramesSeen = 0;
+
+// Runs at the end of every frame; the interrupt arrives as a real signal, from inside the loop.
+void CountFrameAndInterrupt(Object*, void*)
+{
+    if (++s_FramesSeen == kFramesBeforeInterrupt)
+        raise(SIGINT);
+}
+
+// The batch-mode player as PlayerWinMain runs it: the hidden window, the real message loop on the
+// null device, hundreds of frames, then SIGINT closes the window through the quit attempt and the
+// loop returns exit code 0.
+TEST_F(SampleGameBatchRun, RunsHundredsOfFramesThenQuitsOnSigint)
+{
+    static const char* const arguments[] = {"SampleGame", "-batchmode"};
+    SetupArgv(2, arguments);
+    ASSERT_TRUE(IsBatchmode());
+    ASSERT_EQ(kGfxRendererNull, GetGfxDevice().GetRenderer());
+    BatchModeWindow* window = CreateBatchModeWindow("Sample Game");
+    ASSERT_NE(nullptr, window);
+    InstallCloseSignalHandlers();
+    s_FramesSeen = 0;
+    GetDelayedCallManager().CallDelayed(
+        CountFrameAndInterrupt, GetTimeManager().GetInstanceID(), 0.0f, nullptr, 1e-6f, nullptr,
+        DelayedCallManager::kEndOfFrame | DelayedCallManager::kWaitForNextFrame);
+    gPlayerRunning = true;
+    EXPECT_EQ(0, PlayerMessageLoop());
+    signal(SIGINT, SIG_DFL);
+    // The call counted every frame up to the signal; the quit removed it with its object.
+    EXPECT_EQ(kFramesBeforeInterrupt, s_FramesSeen);
+    EXPECT_TRUE(gPlayerQuitting);
+    EXPECT_FALSE(gPlayerRunning);
+    // The close message ended in the window's destruction, which posted the quit message.
+    EXPECT_EQ(nullptr, window->GetWindowHandle());
+    window->Destroy();
+    // The quit attempt cleaned the engine up.
+    EXPECT_EQ(nullptr, GetTimeManagerPtr());
 }
 } // namespace
