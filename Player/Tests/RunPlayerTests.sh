@@ -148,6 +148,28 @@ cat "$WORK/out.txt" "$log" 2>/dev/null > "$WORK/sample-all.txt"
 grep -qi "error\|Sanitizer\|runtime error:\|Crash" "$WORK/sample-all.txt" &&
     fail "sample game: errors logged: $(grep -i "error\|Sanitizer\|Crash" "$WORK/sample-all.txt" | head -5)"
 
+# The start-up lines in start-up order: the managed runtime (before the player settings choose the log,
+# so on standard output), then the engine and its graphics device, the null device in batch mode.
+in_order() {
+    file=$1
+    shift
+    previous=0
+    for text in "$@"; do
+        line=$(grep -nF -m1 "$text" "$file" | cut -d: -f1)
+        if [ -z "$line" ]; then
+            fail "sample game: \"$text\" missing from $(basename "$file")"
+            return
+        fi
+        [ "$line" -gt "$previous" ] || fail "sample game: \"$text\" out of order in $(basename "$file")"
+        previous=$line
+    done
+}
+in_order "$WORK/out.txt" "Mono path[0] = '$WORK/sample/SampleGame_Data/Managed'" \
+    "Mono path[1] = '$WORK/sample/SampleGame_Data/Mono'" "Mono config path = '$WORK/sample/SampleGame_Data/Mono/etc'" \
+    "Loading $WORK/sample/SampleGame_Data/Managed/ZeltaEngine.dll into Zelta Child Domain" \
+    "Loading $WORK/sample/SampleGame_Data/Managed/Assembly-CSharp.dll into Zelta Child Domain"
+in_order "$log" "Initialize engine version: 4.1.3f3" "Forcing GfxDevice: 4" "NullGfxDevice:" "Renderer: Null Device"
+
 if [ $FAILURES -ne 0 ]; then
     echo "$FAILURES player check(s) failed"
     exit 1
