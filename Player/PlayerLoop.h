@@ -20,8 +20,8 @@ void PresentAfterFrame(int presentMode);
 
 // The frame limiter, then the time manager's update.
 void PlayerUpdateTime();
-// Frames per second the limiter sleeps to: the target frame rate, or without vertical sync the
-// refresh rate divided by vSync; anything of 0 or less or above 1000 is 1000.
+// Frames per second the limiter sleeps to: the target frame rate without vertical sync (vSync 0), else
+// the refresh rate (60 when unknown) divided by vSync; anything of 0 or less or above 1000 is 1000.
 float GetFrameRateLimit(int vSync);
 void UpdateCursorInsideWindow();
 

@@ -7,8 +7,11 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Utilities/Argv.h"
 
+#include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -129,5 +132,58 @@ TEST_F(SampleGameBatchRun, RunsHundredsOfFramesThenQuitsOnSigint)
     window->Destroy();
     // The quit attempt cleaned the engine up.
     EXPECT_EQ(nullptr, GetTimeManagerPtr());
+}
+
+class PlayerPauseThroughTheWindow : public SampleGameEngine
+{
+};
+
+std::vector<PlayerPauseState> s_PauseAtFrameEnd;
+
+void RecordPauseAtFrameEnd(Object*, void*)
+{
+    s_PauseAtFrameEnd.push_back(GetPlayerPause());
+}
+
+// Losing activation with run-in-background off: the next idle turn completes the pause and still runs
+// one frame; no frame runs until activation comes back, and then frames run again.
+TEST_F(PlayerPauseThroughTheWindow, DeactivationRunsOneMoreFrameThenNoneUntilActivation)
+{
+    ASSERT_FALSE(GetRunInBackground());
+    ASSERT_TRUE(RegisterWindowClass(kPlayerWindowClassName, PlayerMainWndProc, 0));
+    WindowHandle window =
+        CreatePlatformWindow(kPlayerWindowClassName, "", kWindowStyleNone, 320, 240, nullptr);
+    ASSERT_NE(nullptr, window);
+    s_PauseAtFrameEnd.clear();
+    GetDelayedCallManager().CallDelayed(
+        RecordPauseAtFrameEnd, GetTimeManager().GetInstanceID(), 0.0f, nullptr, 1e-6f, nullptr,
+        DelayedCallManager::kEndOfFrame | DelayedCallManager::kWaitForNextFrame);
+
+    gWindowActive = true;
+    gPlayerRunning = true;
+    PostWindowMessage(window, kWindowMessageActivate, 0, 0);
+    std::thread user(
+        [window]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            PostWindowMessage(window, kWindowMessageActivate, 1, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            PostQuitWindowMessage(0);
+        });
+    EXPECT_EQ(0, PlayerMessageLoop());
+    user.join();
+
+    // At 60 frames per second the 300 ms inactive would have been about 18 frames.
+    ASSERT_GE(s_PauseAtFrameEnd.size(), 2u);
+    EXPECT_EQ(kPlayerPaused, s_PauseAtFrameEnd[0]);
+    for (size_t i = 1; i < s_PauseAtFrameEnd.size(); ++i)
+        EXPECT_EQ(kPlayerRunning, s_PauseAtFrameEnd[i]) << i;
+    EXPECT_TRUE(gWindowActive);
+    EXPECT_EQ(kPlayerRunning, GetPlayerPause());
+
+    DestroyPlatformWindow(window);
+    UnregisterWindowClass(kPlayerWindowClassName);
+    // The window's destruction marked the player as quitting; the suite's own quit attempt cleans up.
+    gPlayerQuitting = false;
 }
 } // namespace
