@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -61,6 +62,13 @@ void RunDelayedCallsAfterLoadingLevel()
         static_cast<DelayedCallManager*>(manager)->Update(kDelayedCallAfterLoadingLevel);
 }
 
+// Keys held and axes moved before the level change do not carry into the new level.
+void ResetInput()
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->ResetInputAxes();
+}
+
 // Streamed levels stay open: their bytes are only in memory.
 void UnloadLevelStream(const std::string& levelPath)
 {
@@ -111,14 +119,7 @@ float PreloadLevelOperation::GetProgress() const
 {
     if (IsDone())
         return 1.0f;
-    // While the loading thread reads it holds the loading mutex; the last value published stands then.
-    PersistentManager* persistentManager = GetPersistentManagerPtr();
-    if (persistentManager != nullptr && persistentManager->GetLoadingMutex().TryLock())
-    {
-        m_PublishedProgress.store(m_ThreadProgress, std::memory_order_relaxed);
-        persistentManager->GetLoadingMutex().Unlock();
-    }
-    return m_PublishedProgress.load(std::memory_order_relaxed);
+    return std::atomic_ref<float>(m_ThreadProgress).load(std::memory_order_relaxed);
 }
 
 void PreloadLevelOperation::Perform()
@@ -150,10 +151,7 @@ void PreloadLevelOperation::Perform()
     if (m_LevelPath.empty())
     {
         persistentManager.AllowIntegrationAndWait();
-        {
-            Mutex::AutoLock lock(persistentManager.GetLoadingMutex());
-            m_ThreadProgress = 1.0f;
-        }
+        std::atomic_ref<float>(m_ThreadProgress).store(1.0f, std::memory_order_relaxed);
         MarkDone();
         return;
     }
@@ -169,12 +167,15 @@ void PreloadLevelOperation::Perform()
         Mutex::AutoLock lock(persistentManager.GetLoadingMutex());
         if (!m_LevelFileMissing)
         {
+            // A file that opened for the listing but cannot be read (say, a corrupt range of
+            // identifiers) leaves the scene alone just like a missing one.
             std::vector<SInt32> levelInstanceIDs;
-            persistentManager.LoadFileCompletelyThreaded(m_LevelPath, &levelObjects, &levelInstanceIDs,
-                                                         int(levelObjects.size()), true, &progress);
+            m_LevelFileMissing =
+                persistentManager.LoadFileCompletelyThreaded(m_LevelPath, &levelObjects, &levelInstanceIDs,
+                                                             int(levelObjects.size()), true, &progress) != 0;
         }
         persistentManager.CopyActivationQueue(m_AwakeQueue);
-        m_ThreadProgress = kLoadedProgress;
+        std::atomic_ref<float>(m_ThreadProgress).store(kLoadedProgress, std::memory_order_relaxed);
     }
 }
 
@@ -287,6 +288,7 @@ void DestroyLevelManagers()
 
 void CompleteLevelLoad(const std::string& levelPath, AwakeFromLoadQueue& awakeQueue)
 {
+    ResetInput();
     awakeQueue.RegisterObjectInstanceIDs();
     RebuildManagerContextFromLoadedManagers(awakeQueue);
     UnloadLevelStream(levelPath);
@@ -308,6 +310,7 @@ void AfterLevelLoadCleanup()
 
 void IntegrateFirstLevel(AwakeFromLoadQueue& awakeQueue)
 {
+    ResetInput();
     DestroyLevelManagers();
     awakeQueue.RegisterObjectInstanceIDs();
     RebuildManagerContextFromLoadedManagers(awakeQueue);

@@ -59,10 +59,10 @@ private:
     std::atomic<bool> m_AllowSceneActivation{true};
     AwakeFromLoadQueue m_AwakeQueue;
 
-    // The loaders' progress target: written by the loading thread only while it holds the persistent
-    // manager's loading mutex, so the main thread reads it under a try-lock of that mutex.
-    float m_ThreadProgress = 0.0f;
-    mutable std::atomic<float> m_PublishedProgress{0.0f};
+    // The loaders' progress target: the loading thread steps it while it reads (holding the persistent
+    // manager's loading mutex for a whole file), so both sides go through std::atomic_ref and the main
+    // thread sees it rise object by object.
+    alignas(std::atomic_ref<float>::required_alignment) mutable float m_ThreadProgress = 0.0f;
 };
 
 // The local identifiers of the level file's objects to read: all but global managers and, in mode 1,

@@ -113,7 +113,9 @@ void PreloadManager::RunLoadingThread()
 
 void PreloadManager::UpdatePreloadingSingleStep(bool stopping)
 {
-    if (!m_Thread.IsRunning())
+    // A stopping step never starts the thread: one that had just quit would come back with its quit
+    // request cleared, run the queued work and keep the stop waiting for it forever.
+    if (!stopping && !m_Thread.IsRunning())
     {
         bool hasWork;
         {

@@ -2,7 +2,9 @@
 // their lightmaps, and a level file that cannot be opened.
 #include "Runtime/Misc/Tests/LoadingTestSupport.h"
 
+#include "PlatformDependent/Linux/Clock.h"
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Renderer/Renderer.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -233,8 +236,11 @@ TEST_F(LevelLoadingTest, ALoadReplacesTheSceneButKeepsWhatMustSurvive)
     const int firstRenderSettings =
         GetManagerPtrFromContext(ManagerContext::kRenderSettings)->GetInstanceID();
     const int timeManagers = Object::FindObjectsOfType(ClassID(TimeManager));
+    GetInputManager().SetKeyState(97, true);
 
     LoadAndWait("level1", "sharedassets1.assets", 1, PreloadLevelOperation::kLoadLevel);
+
+    EXPECT_FALSE(GetInputManager().GetKey(97)); // input is reset with the level change
 
     EXPECT_EQ(nullptr, FindGameObject("FirstRoot"));
     EXPECT_EQ(nullptr, FindGameObject("FirstChild"));
@@ -289,18 +295,126 @@ TEST_F(LevelLoadingTest, AnAdditiveLevelWithoutLightmapsChangesNoIndex)
 
 TEST_F(LevelLoadingTest, ALevelFileThatCannotBeOpenedLeavesTheSceneAsItWas)
 {
+    {
+        // Opens for the listing, but its identifiers would run the level's ID range past the positive IDs.
+        FixtureObjects objects;
+        FixtureFile level;
+        level.Add(1100000000, objects.MakeGameObject("Unreachable"));
+        ASSERT_TRUE(level.Write(Path("corruptLevel")));
+    }
     StartAndLoadFirstLevel();
     const int renderSettings = GetManagerPtrFromContext(ManagerContext::kRenderSettings)->GetInstanceID();
-    LogCatcher log;
-    LoadAndWait(Path("noSuchLevel").c_str(), "sharedassets1.assets", 3, PreloadLevelOperation::kLoadLevel);
+    const struct
+    {
+        std::string path;
+        PreloadLevelOperation::LoadingMode mode;
+        const char* fileError; // logged by the reader before the level's own error, or null
+    } cases[] = {{Path("noSuchLevel"), PreloadLevelOperation::kLoadLevel, nullptr},
+                 {Path("noSuchLevel"), PreloadLevelOperation::kLoadAdditiveLevel, nullptr},
+                 {Path("corruptLevel"), PreloadLevelOperation::kLoadLevel, "because it is corrupted."}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path + " mode " + std::to_string(c.mode));
+        LogCatcher log;
+        LoadAndWait(c.path.c_str(), "sharedassets1.assets", 3, c.mode);
 
-    EXPECT_TRUE(log.Contains("Level '" + Path("noSuchLevel") +
-                             "' (3) couldn't be loaded because its file could "
-                             "not be opened."));
-    EXPECT_NE(nullptr, FindGameObject("FirstRoot"));
-    EXPECT_NE(nullptr, FindGameObject("FirstChild"));
-    EXPECT_EQ(renderSettings, GetManagerPtrFromContext(ManagerContext::kRenderSettings)->GetInstanceID());
+        EXPECT_TRUE(log.Contains("Level '" + c.path +
+                                 "' (3) couldn't be loaded because its file could "
+                                 "not be opened."));
+        if (c.fileError != nullptr)
+        {
+            EXPECT_TRUE(log.Contains(c.fileError));
+        }
+        EXPECT_NE(nullptr, FindGameObject("FirstRoot"));
+        EXPECT_NE(nullptr, FindGameObject("FirstChild"));
+        EXPECT_EQ(nullptr, FindGameObject("Unreachable"));
+        EXPECT_EQ(renderSettings, GetManagerPtrFromContext(ManagerContext::kRenderSettings)->GetInstanceID());
+    }
 }
+
+TEST_F(LevelLoadingTest, ProgressRisesObjectByObjectWhileTheLevelIsRead)
+{
+    constexpr int kGameObjects = 1500;
+    {
+        FixtureObjects objects;
+        FixtureFile level;
+        for (int i = 0; i < kGameObjects; ++i)
+        {
+            GameObject& gameObject = objects.MakeGameObject("Many");
+            level.Add(2 * i + 1, gameObject);
+            level.Add(2 * i + 2, *gameObject.QueryComponent<Transform>());
+        }
+        ASSERT_TRUE(level.Write(Path("bigLevel")));
+    }
+    StartAndLoadFirstLevel();
+    Manager().SetPathRemap("bigLevel", Path("bigLevel"));
+
+    // Without shared assets the whole of Perform's reading is one file, read under one hold of the
+    // loading mutex: the values seen between 0 and 0.9 can only come from the steps of that read.
+    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(
+        "bigLevel", "", -1, PreloadLevelOperation::kLoadAdditiveLevel, false);
+    operation->SetAllowSceneActivation(false);
+    GetPreloadManager().UpdatePreloading(); // starts the loading thread
+    std::vector<float> seen;
+    float last = 0.0f;
+    const double start = GetTimeSinceStartup();
+    while (last < 0.9f && GetTimeSinceStartup() - start < 30.0)
+    {
+        const float progress = operation->GetProgress();
+        EXPECT_GE(progress, last);
+        if (progress != last)
+            seen.push_back(progress);
+        last = progress;
+    }
+    EXPECT_FLOAT_EQ(0.9f, last);
+    EXPECT_FALSE(operation->IsDone());
+    const size_t between = size_t(std::count_if(
+        seen.begin(), seen.end(), [](float progress) { return progress > 0.0f && progress < 0.9f; }));
+    EXPECT_GE(between, 2u);
+
+    operation->SetAllowSceneActivation(true);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_EQ(1.0f, operation->GetProgress());
+    std::vector<Object*> gameObjects;
+    Object::FindObjectsOfType(ClassID(GameObject), &gameObjects);
+    EXPECT_EQ(kGameObjects,
+              std::count_if(gameObjects.begin(), gameObjects.end(),
+                            [](Object* object) { return std::strcmp(object->GetName(), "Many") == 0; }));
+    operation->Release();
+}
+TEST_F(LevelLoadingTest, AnAssetLoadWithoutALevelReadsItsPreloadRangeAndCompletesOnTheThread)
+{
+    {
+        FixtureObjects objects;
+        FixtureFile assets;
+        assets.Add(1, objects.Make(ClassID(Material), "First"));
+        assets.Add(2, objects.Make(ClassID(Material), "Second"));
+        assets.Add(3, objects.Make(ClassID(Material), "NotListed"));
+        ASSERT_TRUE(assets.Write(Path("bundle.assets")));
+    }
+    StartPersistentManager();
+    const int first = Manager().GetInstanceIDFromPathAndFileID(Path("bundle.assets"), 1);
+    const int second = Manager().GetInstanceIDFromPathAndFileID(Path("bundle.assets"), 2);
+    const int notListed = Manager().GetInstanceIDFromPathAndFileID(Path("bundle.assets"), 3);
+
+    PreloadLevelOperation* operation =
+        new PreloadLevelOperation("", "", -1, PreloadLevelOperation::kLoadAssetBundle, false);
+    operation->GetPreloadInstanceIDs() = {first, second};
+    EXPECT_FALSE(operation->HasIntegrateMainThread());
+    GetPreloadManager().AddToQueue(operation);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_EQ(1.0f, operation->GetProgress());
+    ASSERT_NE(nullptr, Object::IDToPointer(first));
+    ASSERT_NE(nullptr, Object::IDToPointer(second));
+    EXPECT_STREQ("Second", Object::IDToPointer(second)->GetName());
+    EXPECT_TRUE(Object::IDToPointer(first)->IsPersistent());
+    EXPECT_EQ(nullptr, Object::IDToPointer(notListed));
+    operation->Release();
+}
+
 TEST(PreloadDataTest, ThePreloadTableIsAVectorOfObjectReferences)
 {
     InitializeEngineForTests();

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "PlatformDependent/Linux/Clock.h"
+
+#include <algorithm>
 #include <atomic>
 #include <pthread.h>
+#include <thread>
 
 namespace
 {
@@ -162,6 +166,51 @@ TEST_F(PreloadManagerTest, AnOperationThatMustCompleteNextFrameMakesTheStepWaitF
     urgent->Release();
 }
 
+TEST_F(PreloadManagerTest, AZeroBudgetStillIntegratesOneObjectPerStep)
+{
+    constexpr int kCount = 8;
+    {
+        FixtureObjects objects;
+        FixtureFile file;
+        for (int i = 1; i <= kCount; ++i)
+            file.Add(i, objects.Make(ClassID(Material)));
+        ASSERT_TRUE(file.Write(Path("assets")));
+    }
+    StartPersistentManager();
+    std::vector<SInt32> identifiers, ids;
+    std::thread reader(
+        [&]
+        { Manager().LoadFileCompletelyThreaded(Path("assets"), &identifiers, &ids, -1, false, nullptr); });
+    reader.join();
+    ASSERT_EQ(kCount, int(ids.size()));
+    auto integrated = [&]
+    {
+        return int(std::count_if(ids.begin(), ids.end(),
+                                 [](SInt32 id) { return Object::IDToPointer(id) != nullptr; }));
+    };
+
+    // The reader's wait lets the main thread integrate; only zero-budget steps do it here.
+    std::thread waiter([&] { Manager().AllowIntegrationAndWait(); });
+    int firstBatch = 0;
+    const double start = GetTimeSinceStartup();
+    while (integrated() < kCount && GetTimeSinceStartup() - start < 10.0)
+    {
+        const int before = integrated();
+        Manager().IntegrateThreadedObjects(0.0f);
+        if (before == 0)
+            firstBatch = integrated();
+    }
+    const int byZeroBudgetSteps = integrated();
+    if (byZeroBudgetSteps < kCount)
+        Manager().IntegrateAllThreadedObjects(); // lets the waiter return
+    waiter.join();
+
+    EXPECT_EQ(kCount, byZeroBudgetSteps);
+    // The budget still counts: the first step that integrated did not take everything.
+    EXPECT_GE(firstBatch, 1);
+    EXPECT_LT(firstBatch, kCount);
+}
+
 TEST_F(PreloadManagerTest, TheIntegrationBudgetFollowsTheLoadingThreadsPriority)
 {
     EXPECT_FLOAT_EQ(0.002f, PreloadManager::GetIntegrationTimeBudget(kLowPriority));
@@ -235,6 +284,22 @@ TEST_F(PreloadManagerTest, StoppingARunningThreadFinishesItsOperationFirst)
     DeletePreloadManager();
     EXPECT_TRUE(operation->IsDone());
     EXPECT_EQ(1, operation->GetReferenceCount());
+    operation->Release();
+}
+
+TEST_F(PreloadManagerTest, AStoppingStepNeverStartsTheThread)
+{
+    // Stopping pumps steps while the thread winds down; the thread may quit between two of them.
+    TestOperation* operation = new TestOperation(0);
+    GetPreloadManager().AddToQueue(operation);
+    for (int i = 0; i < 5; ++i)
+    {
+        GetPreloadManager().UpdatePreloadingSingleStep(true);
+        Thread::Sleep(0.01);
+    }
+    EXPECT_FALSE(operation->m_Started.load());
+    StopPreloadManager();
+    EXPECT_FALSE(operation->m_Performed.load());
     operation->Release();
 }
 

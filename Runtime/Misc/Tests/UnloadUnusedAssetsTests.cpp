@@ -81,6 +81,62 @@ TEST_F(UnloadUnusedAssetsTest, AFreedFileAssetLoadsAgainThroughItsHandle)
     EXPECT_STREQ("Prefab material", reloaded->GetName());
 }
 
+// A script runtime whose statics hold one engine object.
+struct FakeScripting
+{
+    static inline SInt32 s_HeldByStatics = 0;
+    static inline int s_Begun = 0;
+    static inline int s_Ended = 0;
+    struct Liveness
+    {
+        UnloadUnusedAssetsScriptingFunctions::MarkInstanceIDsFunction* mark;
+        void* state;
+    };
+    static void* Begin(int, UnloadUnusedAssetsScriptingFunctions::MarkInstanceIDsFunction* mark, void* state)
+    {
+        ++s_Begun;
+        return new Liveness{mark, state};
+    }
+    static void FromStatics(void* liveness)
+    {
+        Liveness& self = *static_cast<Liveness*>(liveness);
+        self.mark(self.state, &s_HeldByStatics, 1);
+    }
+    static void FromBehaviour(void*, Object&) {}
+    static void End(void* liveness)
+    {
+        ++s_Ended;
+        delete static_cast<Liveness*>(liveness);
+    }
+    static SInt32 ScriptOf(Object&) { return 0; }
+    static void Teardown(Object&) {}
+};
+const UnloadUnusedAssetsScriptingFunctions kFakeScripting = {
+    &FakeScripting::Begin, &FakeScripting::FromStatics, &FakeScripting::FromBehaviour,
+    &FakeScripting::End,   &FakeScripting::ScriptOf,    &FakeScripting::Teardown};
+
+TEST_F(UnloadUnusedAssetsTest, AnObjectOnlyScriptsReferenceSurvivesOnlyWithScriptReferences)
+{
+    StartPersistentManager();
+    SetUnloadUnusedAssetsScriptingFunctions(&kFakeScripting);
+    Object* material = Object::Produce(ClassID(Material));
+    const int materialID = material->GetInstanceID();
+    FakeScripting::s_HeldByStatics = materialID;
+    FakeScripting::s_Begun = FakeScripting::s_Ended = 0;
+
+    testing::internal::CaptureStdout();
+    UnloadUnusedAssets(true);
+    EXPECT_EQ(material, Object::IDToPointer(materialID));
+    EXPECT_EQ(1, FakeScripting::s_Begun);
+    EXPECT_EQ(1, FakeScripting::s_Ended);
+
+    UnloadUnusedAssets(false);
+    testing::internal::GetCapturedStdout();
+    SetUnloadUnusedAssetsScriptingFunctions(nullptr);
+    EXPECT_EQ(1, FakeScripting::s_Begun); // the runtime is not asked without script references
+    EXPECT_EQ(nullptr, Object::IDToPointer(materialID));
+}
+
 TEST_F(UnloadUnusedAssetsTest, ManagersAndSceneComponentsAreRoots)
 {
     StartPersistentManager();

@@ -1,8 +1,13 @@
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 
+#include <atomic>
+
 void ProgressInfo::Step()
 {
     done = done + 1.0f < total ? done + 1.0f : total;
+    // The target is read by the main thread while the loading thread steps (an operation's progress),
+    // so it is written atomically; readers load it through std::atomic_ref as well.
     if (target != nullptr)
-        *target = total == 0.0f ? 1.0f : done * maximum / total;
+        std::atomic_ref<float>(*target).store(total == 0.0f ? 1.0f : done * maximum / total,
+                                              std::memory_order_relaxed);
 }
