@@ -3,8 +3,8 @@
 #include "PlatformDependent/Linux/FilePaths.h"
 #include "PlatformDependent/Linux/ProcessEntry.h"
 #include "PlatformDependent/Linux/SingleInstance.h"
-#include "Player/PlayerSeams.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -45,7 +45,7 @@ bool ParseCommandLine()
     s_AdapterIndex =
         HasCommandLineArgument("adapter") ? StringToInt(GetFirstValueForARGV("adapter").c_str()) : 0;
 
-    playerseam::ParseGfxDeviceOptions();
+    ParseGfxDeviceOptions();
 
     SetNoDialogs(HasCommandLineArgument("silent-crashes") || HasCommandLineArgument("no-dialogs"));
 

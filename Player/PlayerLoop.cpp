@@ -14,6 +14,8 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -110,12 +112,13 @@ bool PlayerLoop(bool batchmode)
     if (!batchmode)
         UpdateCursorInsideWindow();
 
-    const int presentMode = playerseam::GetPresentMode();
+    GfxDevice& device = GetGfxDevice();
+    const int presentMode = device.GetPresentMode();
     const bool playing = IsWorldPlaying();
     if (!batchmode && presentMode == 0 && gFramePendingPresent)
         PresentFrame();
     if (presentMode == 0)
-        playerseam::BeginFrameStats();
+        device.BeginFrameStats();
 
     PlayerUpdateTime();
 
@@ -162,10 +165,10 @@ bool PlayerLoop(bool batchmode)
     playerseam::UpdateAudioAndLegacyParticles();
 
     physics = GetGameManagerInSlot(ManagerContext::kPhysicsManager);
-    if (playing && playerseam::IsValidState() && physics != nullptr)
+    if (playing && device.IsValidState() && physics != nullptr)
         physics->PhysicsSkinnedClothUpdate();
     playerseam::EndParticleUpdateAndRenderers();
-    if (playerseam::IsValidState())
+    if (device.IsValidState())
     {
         playerseam::UpdateSkinnedMeshes();
         playerseam::UpdateMovies();
@@ -177,7 +180,7 @@ bool PlayerLoop(bool batchmode)
     playerseam::EndOfFrameScreenshots();
     if (!batchmode)
     {
-        playerseam::EndFrame();
+        device.EndFrame();
         PresentAfterFrame(presentMode);
     }
 
@@ -190,7 +193,7 @@ bool PlayerLoop(bool batchmode)
         inputManager.ResetInputAxes();
 
     if (presentMode == 1)
-        playerseam::BeginFrameStats();
+        device.BeginFrameStats();
     gInsidePlayerLoop = false;
     return true;
 }
@@ -200,21 +203,22 @@ bool PlayerLoop(bool batchmode)
 // =====================================================================================================
 void PlayerRenderFrame(bool presentNow)
 {
-    if (!playerseam::IsInsideFrame())
-        playerseam::BeginFrame();
-    if (!playerseam::IsValidState())
+    GfxDevice& device = GetGfxDevice();
+    if (!device.IsInsideFrame())
+        device.BeginFrame();
+    if (!device.IsValidState())
     {
         DebugStringToFile("Skipped rendering frame because GfxDevice is in invalid state (device lost)", 0,
                           "", __LINE__, kLog);
-        playerseam::HandleInvalidState();
+        device.HandleInvalidState();
         return;
     }
     playerseam::RenderCamerasAndGUI();
     gFramePendingPresent = true;
     if (presentNow)
     {
-        playerseam::EndFrame();
-        playerseam::DevicePresentFrame();
+        device.EndFrame();
+        device.PresentFrame();
         gFramePendingPresent = false;
     }
 }
@@ -223,9 +227,10 @@ void PresentFrame()
 {
     if (!IsPlatformWindowVisible(static_cast<WindowHandle>(playerseam::ScreenGetWindow())))
         return;
-    playerseam::DevicePresentFrame();
+    GfxDevice& device = GetGfxDevice();
+    device.PresentFrame();
     gFramePendingPresent = false;
-    playerseam::BeginFrameStats();
+    device.BeginFrameStats();
 }
 
 void PresentAfterFrame(int presentMode)
@@ -242,9 +247,9 @@ void PlayerUpdateTime()
 {
     const QualitySettings* quality = GetQualitySettingsPtr();
     const int vSync = quality != nullptr ? quality->GetCurrent().vSyncCount : 0;
-    int maxVSync = playerseam::GetMaxVSyncInterval();
+    int maxVSync = GetGraphicsCaps().maxPresentInterval;
     // A windowed Direct3D 9 device presents at most once per refresh.
-    if (!playerseam::ScreenIsFullScreen() && playerseam::IsGfxDeviceD3D9() && maxVSync > 1)
+    if (!playerseam::ScreenIsFullScreen() && GetGfxDevice().GetRenderer() == kGfxRendererD3D9 && maxVSync > 1)
         maxVSync = 1;
     if (vSync == 0 || vSync > maxVSync)
         GetTimeManager().Sleep(GetFrameRateLimit(vSync));

@@ -1,8 +1,6 @@
 #include "Player/PlayerSeams.h"
 
 #include "Platform/Window/Window.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Input/InputManager.h"
 
 namespace
@@ -20,81 +18,6 @@ void ResetInput()
 {
     if (InputManager* input = GetInputManagerPtr())
         input->ResetInputAxes();
-}
-
-void ParseGfxDeviceOptions()
-{
-    ::ParseGfxDeviceOptions();
-}
-void ForceNullGfxDevice()
-{
-    SetForcedGfxRenderer(kGfxRendererNull);
-}
-bool HasGfxDevice()
-{
-    return IsGfxDevice();
-}
-bool IsGfxDeviceNull()
-{
-    return !IsGfxDevice() || GetGfxDevice().GetRenderer() == kGfxRendererNull;
-}
-bool IsGfxDeviceD3D9()
-{
-    return IsGfxDevice() && GetGfxDevice().GetRenderer() == kGfxRendererD3D9;
-}
-bool IsGfxDeviceOpenGL()
-{
-    return IsGfxDevice() && GetGfxDevice().GetRenderer() == kGfxRendererOpenGL;
-}
-bool IsReadyToBeginFrame()
-{
-    return !IsGfxDevice() || GetGfxDevice().IsReadyToBeginFrame();
-}
-bool IsValidState()
-{
-    return !IsGfxDevice() || GetGfxDevice().IsValidState();
-}
-bool IsInsideFrame()
-{
-    return IsGfxDevice() && GetGfxDevice().IsInsideFrame();
-}
-int GetPresentMode()
-{
-    return IsGfxDevice() ? GetGfxDevice().GetPresentMode() : 0;
-}
-int GetMaxVSyncInterval()
-{
-    return GetGraphicsCaps().maxPresentInterval;
-}
-void BeginFrameStats()
-{
-    if (IsGfxDevice())
-        GetGfxDevice().BeginFrameStats();
-}
-void BeginFrame()
-{
-    if (IsGfxDevice())
-        GetGfxDevice().BeginFrame();
-}
-void EndFrame()
-{
-    if (IsGfxDevice())
-        GetGfxDevice().EndFrame();
-}
-void DevicePresentFrame()
-{
-    if (IsGfxDevice())
-        GetGfxDevice().PresentFrame();
-}
-void HandleInvalidState()
-{
-    if (IsGfxDevice())
-        GetGfxDevice().HandleInvalidState();
-}
-void DestroyGfxDevice()
-{
-    if (IsGfxDevice())
-        ::DestroyGfxDevice();
 }
 
 void ScreenSetWindow(void* window)

@@ -25,6 +25,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -161,7 +162,7 @@ int PlayerWinMain(int argc, const char* const* argv)
         BatchModeWindow* batchModeWindow = nullptr;
         if (batchmode)
         {
-            playerseam::ForceNullGfxDevice();
+            SetForcedGfxRenderer(kGfxRendererNull);
             batchModeWindow = CreateBatchModeWindow(GetPlayerSettings().productName.c_str());
             if (batchModeWindow == nullptr)
                 ExitWithErrorDialog("Failed to create batch mode window.");
@@ -325,7 +326,8 @@ void FinalPlayerShutdown()
         if (PlayerCleanup(true, false))
             gPlayerQuitting = true;
     }
-    playerseam::DestroyGfxDevice();
+    if (IsGfxDevice())
+        DestroyGfxDevice();
     gPlayerShutDown = true;
     gPlayerRunning = false;
 }

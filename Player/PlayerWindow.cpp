@@ -13,6 +13,7 @@
 #include "Player/PlayerStartup.h"
 #include "Player/PlayerState.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Threads/Thread.h"
@@ -66,13 +67,18 @@ bool HandleWindowResize(int width, int height)
 
 namespace
 {
+bool IsGfxDeviceOfKind(GfxDeviceRenderer kind)
+{
+    return IsGfxDevice() && GetGfxDevice().GetRenderer() == kind;
+}
+
 void OnActivate(WindowHandle window, bool activated)
 {
     if (!activated)
     {
         if (gWindowActive && !gPlayerQuitting)
         {
-            if (playerseam::IsGfxDeviceOpenGL())
+            if (IsGfxDeviceOfKind(kGfxRendererOpenGL))
                 playerseam::ScreenSetFullscreen(false);
             playerseam::ScreenSetAllowCursorLock(false);
             if (!GetRunInBackground())
@@ -93,11 +99,12 @@ void OnActivate(WindowHandle window, bool activated)
 // The last frame again, for a window uncovered while paused.
 void RepaintPausedFrame()
 {
-    playerseam::BeginFrame();
-    if (playerseam::IsValidState())
+    GfxDevice& device = GetGfxDevice();
+    device.BeginFrame();
+    if (device.IsValidState())
         playerseam::RenderCamerasAndGUI();
-    playerseam::EndFrame();
-    playerseam::DevicePresentFrame();
+    device.EndFrame();
+    device.PresentFrame();
 }
 
 intptr_t CommonTail(WindowHandle window, UInt32 message, uintptr_t wParam, intptr_t lParam)
@@ -149,7 +156,7 @@ intptr_t PlayerMainWndProc(WindowHandle window, UInt32 message, uintptr_t wParam
         if (!TryQuitPlayer(false))
             return 0;
         // An OpenGL context must go before its window.
-        if (playerseam::IsGfxDeviceOpenGL())
+        if (IsGfxDeviceOfKind(kGfxRendererOpenGL))
             FinalPlayerShutdown();
         DestroyPlatformWindow(window);
         UnregisterWindowClass(kPlayerWindowClassName);
@@ -216,9 +223,9 @@ void RunIdleTurn()
 {
     if (gPlayerQuitting)
         return;
-    if (playerseam::HasGfxDevice() && !playerseam::IsReadyToBeginFrame())
+    if (IsGfxDevice() && !GetGfxDevice().IsReadyToBeginFrame())
         return;
-    if (playerseam::HasGfxDevice() && playerseam::IsGfxDeviceD3D9() && !playerseam::IsValidState())
+    if (IsGfxDeviceOfKind(kGfxRendererD3D9) && !GetGfxDevice().IsValidState())
         Thread::Sleep(0.1);
     InputManager* inputManager = GetInputManagerPtr();
     if (inputManager != nullptr && inputManager->GetShouldQuit())
