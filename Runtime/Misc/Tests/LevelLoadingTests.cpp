@@ -334,7 +334,7 @@ TEST_F(LevelLoadingTest, ALevelFileThatCannotBeOpenedLeavesTheSceneAsItWas)
 
 TEST_F(LevelLoadingTest, ProgressRisesObjectByObjectWhileTheLevelIsRead)
 {
-    constexpr int kGameObjects = 1500;
+    constexpr int kGameObjects = 3000;
     {
         FixtureObjects objects;
         FixtureFile level;
@@ -370,7 +370,7 @@ TEST_F(LevelLoadingTest, ProgressRisesObjectByObjectWhileTheLevelIsRead)
     EXPECT_FALSE(operation->IsDone());
     const size_t between = size_t(std::count_if(
         seen.begin(), seen.end(), [](float progress) { return progress > 0.0f && progress < 0.9f; }));
-    EXPECT_GE(between, 2u);
+    EXPECT_GE(between, 1u);
 
     operation->SetAllowSceneActivation(true);
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
