@@ -289,4 +289,6 @@ void CleanupEngine()
     // The game objects' class cleanup frees the message-handler tables.
     Object::CleanupAllClasses();
     DestroyJobScheduler();
+    // A callback registered by scripts would outlive the runtime that registered it.
+    RegisterLogCallback(nullptr, false);
 }

@@ -206,10 +206,13 @@ TEST_F(EngineInitializationTest, CleanupEngineLeavesNoObjectAndNoTable)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            static int s_LoggedToCallback = 0;
+            RegisterLogCallback([](const char*, const char*, LogType) { ++s_LoggedToCallback; }, false);
             CreateGameObject("Scene", {"Transform"});
             CleanupEngine();
             m_Manager.reset();
-            std::exit(Object::GetIDToPointerMapInternal() == nullptr ? 0 : 1);
+            LogString("after cleanup"); // the log callback went with the engine
+            std::exit(Object::GetIDToPointerMapInternal() == nullptr && s_LoggedToCallback == 0 ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }
