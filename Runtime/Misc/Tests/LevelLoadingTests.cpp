@@ -131,6 +131,15 @@ protected:
             level.Add(pathID++, objects.Make(ClassID(RenderSettings)));
             ASSERT_TRUE(level.Write(Path("level2")));
         }
+        {
+            // level3: two render settings and no lightmap settings.
+            FixtureFile level;
+            level.Add(1, objects.MakeGameObject("LevelThreeRoot"));
+            level.Add(2, *FindGameObject("LevelThreeRoot")->QueryComponent<Transform>());
+            level.Add(3, objects.Make(ClassID(RenderSettings)));
+            level.Add(4, objects.Make(ClassID(RenderSettings)));
+            ASSERT_TRUE(level.Write(Path("level3")));
+        }
     }
 
     // The player's start-up: fixtures, persistent manager with the data folder's names, global
@@ -139,8 +148,8 @@ protected:
     {
         WriteFixtures();
         StartPersistentManager();
-        for (const char* name :
-             {"mainData", "sharedassets0.assets", "sharedassets1.assets", "extra.assets", "level1", "level2"})
+        for (const char* name : {"mainData", "sharedassets0.assets", "sharedassets1.assets", "extra.assets",
+                                 "level1", "level2", "level3"})
             Manager().SetPathRemap(name, Path(name));
         ASSERT_EQ("", LoadGlobalManagersForTests("mainData"));
         AwakeFromLoadQueue empty;
@@ -256,6 +265,28 @@ TEST_F(LevelLoadingTest, ALoadReplacesTheSceneButKeepsWhatMustSurvive)
     // The level's global manager was never read.
     EXPECT_EQ(timeManagers, Object::FindObjectsOfType(ClassID(TimeManager)));
     EXPECT_FALSE(Manager().IsStreamLoaded("level1"));
+}
+
+TEST_F(LevelLoadingTest, ALevelWithTwoManagersOfOneKindUsesOneAndOneMissingIsMadeFresh)
+{
+    StartAndLoadFirstLevel();
+    const int firstLightmapSettings =
+        GetManagerPtrFromContext(ManagerContext::kLightmapSettings)->GetInstanceID();
+    LogCatcher log;
+    LoadAndWait("level3", "", 3, PreloadLevelOperation::kLoadLevel);
+
+    EXPECT_TRUE(log.Contains("Multiple managers are loaded of type: RenderSettings"));
+    GameObject* root = FindGameObject("LevelThreeRoot");
+    ASSERT_NE(nullptr, root);
+    Object* renderSettings = GetManagerPtrFromContext(ManagerContext::kRenderSettings);
+    ASSERT_NE(nullptr, renderSettings);
+    const int offset = renderSettings->GetInstanceID() - root->GetInstanceID();
+    EXPECT_TRUE(offset == 4 || offset == 6) << offset; // one of the level's two (path IDs 3 and 4)
+    // The first level's lightmap settings went with it; the new level has none, so a fresh one.
+    Object* lightmapSettings = GetManagerPtrFromContext(ManagerContext::kLightmapSettings);
+    ASSERT_NE(nullptr, lightmapSettings);
+    EXPECT_NE(firstLightmapSettings, lightmapSettings->GetInstanceID());
+    EXPECT_LT(lightmapSettings->GetInstanceID(), 0);
 }
 
 TEST_F(LevelLoadingTest, AnAdditiveLevelKeepsEverythingAndShiftsItsLightmapIndices)
