@@ -43,6 +43,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 // =====================================================================================================
 // the process-wide run time
@@ -144,10 +145,11 @@ int PlayerWinMain(int argc, const char* const* argv)
             ExitWithErrorDialog("Data folder not found");
         }
 
-        // The log starts empty every run.
+        // The log starts empty every run. Only a file is deleted: a log path naming a folder leaves it
+        // alone (the log then cannot be opened and goes to standard output).
         const EngineString logPath = SetLogFilePath(ChooseLogFilePath(dataFolder));
         if (!logPath.empty())
-            std::remove(logPath.c_str());
+            unlink(logPath.c_str());
         SetPlayerLogSettingQuery(QueryPlayerLogSetting);
 
         CreatePlayerCrashHandler(GetExecutableFolder().c_str());

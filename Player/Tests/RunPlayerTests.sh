@@ -102,6 +102,12 @@ grep -qF "stale" "$WORK/environment.log" 2>/dev/null && fail "ZELTA_LOG_FILE: th
 grep -qF "Initialize engine version" "$WORK/environment.log" 2>/dev/null || fail "ZELTA_LOG_FILE: the log is elsewhere"
 [ ! -e "$WORK/custom.log" ] || fail "ZELTA_LOG_FILE: the -logfile path was written as well"
 
+# A log path that names a folder is not deleted with the old log: the player runs, logging elsewhere.
+mkdir -p "$WORK/logfolder"
+run_and_signal "$WORK/named/Game.x86_64" -batchmode -logfile "$WORK/logfolder"
+[ "$STATUS" -eq 0 ] || fail "-logfile naming a folder: exit code $STATUS"
+[ -d "$WORK/logfolder" ] || fail "-logfile naming an empty folder: the folder was deleted"
+
 # ---- single instance: a second start hands over to the first and ends with exit code 0 -------------------
 "$WORK/named/Game.x86_64" -batchmode -single-instance -logfile "$WORK/first.log" > "$WORK/first.txt" 2>&1 &
 first=$!
