@@ -1,5 +1,7 @@
 #include "PlatformDependent/Linux/CrashSignals.h"
 
+#include "Runtime/Threads/Thread.h"
+
 #include "PlatformDependent/Linux/SignalSafeFormat.h"
 
 #include <atomic>
@@ -79,9 +81,16 @@ void CrashSignalHandler(int signalNumber, siginfo_t* info, void* context)
     errno = savedErrno;
 }
 
+void GiveThreadASignalStack()
+{
+    InstallCrashSignalStackOnThisThread();
+}
+
 void InstallHandlers()
 {
     InstallCrashSignalStackOnThisThread();
+    // Threads started from now on get theirs as they start.
+    Thread::SetStartHook(GiveThreadASignalStack);
     struct sigaction action = {};
     action.sa_sigaction = CrashSignalHandler;
     // SA_NODEFER: a crash inside the filter itself comes back in, and the filters answer it.
@@ -94,6 +103,7 @@ void InstallHandlers()
 
 void RemoveHandlers()
 {
+    Thread::SetStartHook(nullptr);
     for (int i = 0; i < kCrashSignalCount; ++i)
         sigaction(kCrashSignals[i], &s_PreviousActions[i], nullptr);
     s_HandlersInstalled = false;

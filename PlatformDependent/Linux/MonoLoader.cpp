@@ -1,4 +1,5 @@
 #include "PlatformDependent/Linux/MonoLoader.h"
+#include "PlatformDependent/Linux/StackWalker.h"
 
 #include "PlatformDependent/Linux/MonoFunctions.h"
 #include "PlatformDependent/Linux/ProcessEntry.h"
@@ -115,11 +116,14 @@ bool LoadManagedRuntime(const EngineStringArray& assemblySearchPaths, const Engi
         UnloadManagedRuntime();
         return false;
     }
+    // Crash call stacks name the frames of code the runtime generated.
+    SetManagedCodeDescriber(mono_pmip, g_free);
     return true;
 }
 
 void UnloadManagedRuntime()
 {
+    SetManagedCodeDescriber(nullptr, nullptr);
     ClearMonoFunctions();
     if (s_RuntimeLibrary != nullptr)
     {

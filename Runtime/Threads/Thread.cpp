@@ -1,5 +1,7 @@
 #include "Runtime/Threads/Thread.h"
 
+#include <atomic>
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -100,10 +102,22 @@ void Thread::Run(EntryFunction entry, void* userData, UInt32 stackSize, int)
     m_ThreadID.wait(0);
 }
 
+namespace
+{
+std::atomic<Thread::StartHook> s_StartHook{nullptr};
+} // namespace
+
+void Thread::SetStartHook(StartHook hook)
+{
+    s_StartHook.store(hook);
+}
+
 void* Thread::RunThreadWrapper(void* argument)
 {
     Thread* thread = static_cast<Thread*>(argument);
     GetMemoryManager().AttachThread();
+    if (const StartHook hook = s_StartHook.load())
+        hook();
 
     const ThreadID threadID = GetCurrentThreadID();
     if (thread->m_Name != nullptr)

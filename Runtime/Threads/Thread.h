@@ -52,6 +52,10 @@ public:
     // Sleeps whole milliseconds (truncated); less than one yields the processor.
     static void Sleep(double seconds);
     static ThreadID GetCurrentThreadID();
+    // Runs first on every thread this class starts, before its entry point; null for none. The crash
+    // handler sets it so that each thread gets what a crash on it needs (its own signal stack).
+    typedef void (*StartHook)();
+    static void SetStartHook(StartHook hook);
     static bool EqualsCurrentThreadID(ThreadID id) { return GetCurrentThreadID() == id; }
     static bool EqualsCurrentThreadIDForAssert(ThreadID id) { return EqualsCurrentThreadID(id); }
     static bool EqualsThreadID(ThreadID a, ThreadID b) { return a == b; }

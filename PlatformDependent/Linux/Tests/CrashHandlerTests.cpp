@@ -6,6 +6,7 @@
 #include "PlatformDependent/Linux/ProcessEntry.h"
 #include "PlatformDependent/Linux/Tests/CrashTestSupport.h"
 #include "PlatformDependent/Linux/Tests/TemporaryTestFolder.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/LogFile.h"
 
@@ -454,6 +455,20 @@ TEST(CrashHandler, EachCrashSignalIsReportedUnderItsExceptionName)
                      CrashTestRecurse(0);
                  });
              worker.join();
+         },
+         SIGSEGV, "caused a Stack Overflow (0xc00000fd)"},
+        // An engine thread gets its signal stack as it starts, without asking.
+        {[]
+         {
+             Thread worker;
+             worker.Run(
+                 [](void*) -> void*
+                 {
+                     CrashTestRecurse(0);
+                     return nullptr;
+                 },
+                 nullptr);
+             worker.WaitForExit(false);
          },
          SIGSEGV, "caused a Stack Overflow (0xc00000fd)"},
     };
