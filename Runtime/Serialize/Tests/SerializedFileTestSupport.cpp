@@ -107,28 +107,9 @@ ScopedTestObjects::~ScopedTestObjects()
 
 // ---- MemoryFile ----------------------------------------------------------------------------------------
 
-MemoryFile::MemoryFile(const dynamic_array<UInt8>& bytes) : m_Size(UInt32(bytes.size()))
-{
-    const UInt32 blockSize = MemoryCacherRead::kDefaultBlockSize;
-    for (UInt32 start = 0; start < m_Size || m_Blocks.empty(); start += blockSize)
-    {
-        UInt8* block = new UInt8[blockSize]();
-        const UInt32 count = m_Size - start < blockSize ? m_Size - start : blockSize;
-        if (count != 0)
-            std::memcpy(block, bytes.data() + start, count);
-        m_Blocks.push_back(block);
-    }
-}
-
-MemoryFile::~MemoryFile()
-{
-    for (UInt8* block : m_Blocks)
-        delete[] block;
-}
-
 bool MemoryFile::Open(SerializedFile& file, int options, UInt32 readOffset)
 {
-    return file.InitializeMemory("memory file", m_Blocks.data(), m_Size, readOffset, options);
+    return file.InitializeMemory("memory file", m_Blocks.Blocks(), m_Blocks.Size(), readOffset, options);
 }
 
 // ---- files laid out by hand ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/MemoryCacher.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/Tests/TestMemoryBlocks.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -120,16 +121,12 @@ private:
 class MemoryFile
 {
 public:
-    explicit MemoryFile(const dynamic_array<UInt8>& bytes);
-    ~MemoryFile();
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
+    explicit MemoryFile(const dynamic_array<UInt8>& bytes) : m_Blocks(bytes) {}
 
     bool Open(SerializedFile& file, int options = 0, UInt32 readOffset = 0);
 
 private:
-    std::vector<UInt8*> m_Blocks;
-    UInt32 m_Size;
+    TestMemoryBlocks m_Blocks;
 };
 
 // Lays a file out by hand for any version 2 to 9: header, the metadata written by the metadata writer

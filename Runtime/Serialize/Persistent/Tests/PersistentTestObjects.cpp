@@ -94,22 +94,3 @@ bool WriteTestFile(const std::string& path, const std::vector<TestObjectRecord>&
     const bool written = fwrite(file.data(), 1, file.size(), stream) == file.size();
     return fclose(stream) == 0 && written;
 }
-
-TestMemoryBlocks::TestMemoryBlocks(const dynamic_array<UInt8>& bytes) : m_Size(UInt32(bytes.size()))
-{
-    const UInt32 blockSize = MemoryCacherRead::kDefaultBlockSize;
-    for (UInt32 start = 0; start < m_Size || m_Blocks.empty(); start += blockSize)
-    {
-        UInt8* block = new UInt8[blockSize]();
-        const UInt32 count = m_Size - start < blockSize ? m_Size - start : blockSize;
-        if (count != 0)
-            std::memcpy(block, bytes.data() + start, count);
-        m_Blocks.push_back(block);
-    }
-}
-
-TestMemoryBlocks::~TestMemoryBlocks()
-{
-    for (UInt8* block : m_Blocks)
-        delete[] block;
-}

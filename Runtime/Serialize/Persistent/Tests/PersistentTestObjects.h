@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/Persistent/Tests/PersistentTestSupport.h"
+#include "Runtime/Serialize/Tests/TestMemoryBlocks.h"
 
 #include <atomic>
 #include <string>
@@ -64,23 +65,6 @@ bool WriteTestFile(const std::string& path, const std::vector<TestObjectRecord>&
 // The same file as bytes.
 dynamic_array<UInt8> BuildTestFile(const std::vector<TestObjectRecord>& records,
                                    const std::vector<std::string>& externals = {});
-
-// A file held in the 102400-byte memory blocks LoadFromMemory expects.
-class TestMemoryBlocks
-{
-public:
-    explicit TestMemoryBlocks(const dynamic_array<UInt8>& bytes);
-    ~TestMemoryBlocks();
-    TestMemoryBlocks(const TestMemoryBlocks&) = delete;
-    TestMemoryBlocks& operator=(const TestMemoryBlocks&) = delete;
-
-    UInt8** Blocks() { return m_Blocks.data(); }
-    UInt32 Size() const { return m_Size; }
-
-private:
-    std::vector<UInt8*> m_Blocks;
-    UInt32 m_Size;
-};
 
 // The object of a file handle, loaded when needed.
 inline PersistentTestObject* LoadTestObject(int instanceID)
