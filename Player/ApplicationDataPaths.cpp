@@ -6,14 +6,14 @@
 #include "Runtime/Misc/CacheFolders.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
 bool IsKeptInFolderName(char c)
 {
-    const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     const bool whiteSpace = c == ' ' || (c >= '\t' && c <= '\r');
-    return letterOrDigit || whiteSpace;
+    return IsAsciiLetterOrDigit(c) || whiteSpace;
 }
 
 // A single folder name that stays where it is put: the earlier naming keeps '/' and a final '.', so a

@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/Linux/Clock.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -25,11 +26,6 @@ const UInt32 kMaxPayloadBytes = 64 * 1024;
 
 const char kIdentityRequest = 'I';
 const char kActivationRequest = 'A';
-
-bool IsAsciiLetterOrDigit(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
 
 EngineString GetRuntimeFolder()
 {

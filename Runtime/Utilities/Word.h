@@ -30,6 +30,10 @@ bool IsNumber(const EngineString& text);
 // remaining bytes unwritten, at the first character that is not such a digit (the end included).
 bool HexStringToBytes(const char* text, size_t count, UInt8* output);
 
+inline bool IsAsciiLetterOrDigit(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
 inline char ToLower(char c)
 {
     return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
