@@ -1,11 +1,16 @@
 // Reading a serialized file of 100,000 small objects into live objects, with the plain binary reader
 // (stored layout equal to the class's) and with the safe reader (stored layout differs, every field
 // found by name), against a raw read of the same file. Each file is written once to a temporary file;
-// the raw case reads it whole with pread into a buffer (page cache warm), and the reader cases open it
-// through the engine's disk path (SerializedFile::InitializeRead over the block-cached file reader, so
-// each pass reads the file's blocks from the page cache again) and read every object of it. All three
-// report the file's size per second, so their ratio is the ratio of their times; the file is opened
-// (header and object table parsed) once, outside the timed loop.
+// the raw case reads it whole with pread into a buffer, and the reader cases open it through the
+// engine's disk path (SerializedFile::InitializeRead over the block-cached file reader, whose few
+// resident blocks are far fewer than the file has, so each pass reads every block again) and read every
+// object of it. All report the file's size per second, so their ratio is the ratio of their times; the
+// file is opened (header and object table parsed) once, outside the timed loop.
+//
+// Two settings of the page cache: warm (the file's pages stay in memory, so the raw read is a memory
+// copy and the readers' figures are their own work per object) and from disk (the file's pages are
+// dropped before each pass, as when a level is first loaded). Rates are per wall-clock second, since a read
+// from disk waits rather than computes.
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Serialize/MemoryCacher.h"
@@ -18,6 +23,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -93,7 +99,8 @@ struct BenchmarkFile
         const int fd = mkstemp(name);
         if (fd < 0)
             return;
-        const bool written = write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+        // Written back at once, so that its pages are clean and can be dropped for the from-disk passes.
+        const bool written = write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()) && fsync(fd) == 0;
         if (written && file.InitializeRead(name, ResourceImageGroup(), MemoryCacherRead::kDefaultBlockSize,
                                            kCacheCount, 0))
             rawFile = fd;
@@ -121,7 +128,15 @@ BenchmarkFile& GetFile(bool changedLayout)
     return *files[changedLayout];
 }
 
-void ReadEveryObject(benchmark::State& state, bool changedLayout)
+// Drops the file's pages from the page cache (they are clean), outside the timed part of a pass.
+void DropFromPageCache(benchmark::State& state, int fd)
+{
+    state.PauseTiming();
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    state.ResumeTiming();
+}
+
+void ReadEveryObject(benchmark::State& state, bool changedLayout, bool fromDisk)
 {
     BenchmarkFile& file = GetFile(changedLayout);
     if (file.file.GetObjects().size() != size_t(kObjectCount))
@@ -134,6 +149,8 @@ void ReadEveryObject(benchmark::State& state, bool changedLayout)
         objects.push_back(std::make_unique<SerializeBenchmarkObject>());
     for (auto _ : state)
     {
+        if (fromDisk)
+            DropFromPageCache(state, file.rawFile);
         for (int i = 0; i < kObjectCount; ++i)
         {
             Object* object = objects[size_t(i)].get();
@@ -147,7 +164,7 @@ void ReadEveryObject(benchmark::State& state, bool changedLayout)
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount); // objects per second
 }
 
-void BM_SerializedFileRawRead(benchmark::State& state)
+void RawRead(benchmark::State& state, bool fromDisk)
 {
     BenchmarkFile& file = GetFile(false);
     std::vector<UInt8> destination(file.fileBytes);
@@ -159,6 +176,8 @@ void BM_SerializedFileRawRead(benchmark::State& state)
     }
     for (auto _ : state)
     {
+        if (fromDisk)
+            DropFromPageCache(state, fd);
         size_t done = 0;
         while (done < destination.size())
         {
@@ -173,17 +192,40 @@ void BM_SerializedFileRawRead(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.fileBytes));
 }
 
+void BM_SerializedFileRawRead(benchmark::State& state)
+{
+    RawRead(state, false);
+}
+
 void BM_SerializedFilePlainRead(benchmark::State& state)
 {
-    ReadEveryObject(state, false);
+    ReadEveryObject(state, false, false);
 }
 
 void BM_SerializedFileSafeRead(benchmark::State& state)
 {
-    ReadEveryObject(state, true);
+    ReadEveryObject(state, true, false);
+}
+
+void BM_SerializedFileRawReadFromDisk(benchmark::State& state)
+{
+    RawRead(state, true);
+}
+
+void BM_SerializedFilePlainReadFromDisk(benchmark::State& state)
+{
+    ReadEveryObject(state, false, true);
+}
+
+void BM_SerializedFileSafeReadFromDisk(benchmark::State& state)
+{
+    ReadEveryObject(state, true, true);
 }
 } // namespace
 
-BENCHMARK(BM_SerializedFileRawRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SerializedFilePlainRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SerializedFileSafeRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SerializedFileRawRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SerializedFilePlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SerializedFileSafeRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SerializedFileRawReadFromDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SerializedFilePlainReadFromDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SerializedFileSafeReadFromDisk)->Unit(benchmark::kMillisecond)->UseRealTime();

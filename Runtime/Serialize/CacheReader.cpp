@@ -12,20 +12,73 @@ UInt8* CacheReaderBase::GetAddressOfMemory()
     return nullptr;
 }
 
-// ---- range and blocks -------------------------------------------------------------------------------
+// ---- the lease ---------------------------------------------------------------------------------------
 
-void CachedReader::InitRead(CacheReaderBase& cacher, UInt32 position, UInt32 size)
+void CachedBlockLease::Attach(CacheReaderBase& cacher)
 {
+    Release();
     m_Cacher = &cacher;
     m_CacheSize = UInt32(cacher.GetCacheSize());
+    m_FileLength = cacher.GetFileLength();
+}
+
+void CachedBlockLease::Release()
+{
+    if (m_Block != -1)
+        m_Cacher->UnlockCacheBlock(m_Block);
+    m_Block = -1;
+    m_Begin = m_End = nullptr;
+}
+
+void CachedBlockLease::Keep(int block, UInt8* begin, UInt8* end)
+{
+    Release();
+    m_Block = block;
+    m_Begin = begin;
+    m_End = end;
+}
+
+// ---- range and blocks -------------------------------------------------------------------------------
+
+void CachedReader::BeginRange(CacheReaderBase& cacher, UInt32 cacheSize, UInt32 fileLength, UInt32 position,
+                              UInt32 size)
+{
+    m_Cacher = &cacher;
+    m_CacheSize = cacheSize;
+    m_FileLength = fileLength;
     m_MinimumPosition = position;
     // A range reaching past 4 GiB is clipped there; the bounds check catches any read beyond the stream.
     m_MaximumPosition = size > UINT32_MAX - position ? UINT32_MAX : position + size;
     m_OutOfBoundsReported = false;
+}
+
+void CachedReader::InitRead(CacheReaderBase& cacher, UInt32 position, UInt32 size)
+{
+    BeginRange(cacher, UInt32(cacher.GetCacheSize()), cacher.GetFileLength(), position, size);
+    m_Lease = nullptr;
     m_Block = -1;
     LockBlock(int(position / m_CacheSize));
-    m_CachePosition =
-        m_CacheStart + std::min<size_t>(position % m_CacheSize, size_t(m_CacheEnd - m_CacheStart));
+    PlaceInLockedBlock(position);
+}
+
+void CachedReader::InitRead(CachedBlockLease& lease, UInt32 position, UInt32 size)
+{
+    BeginRange(*lease.m_Cacher, lease.m_CacheSize, lease.m_FileLength, position, size);
+    m_Lease = &lease;
+    // The lease's lock becomes this reader's: kept when the position lies in its block, otherwise
+    // released by the lock of the right block.
+    m_Block = lease.m_Block;
+    lease.m_Block = -1;
+    const UInt32 blockStart = UInt32(m_Block) * m_CacheSize;
+    if (m_Block != -1 && position >= blockStart &&
+        position - blockStart < UInt32(lease.m_End - lease.m_Begin))
+    {
+        SetLockedBlock(lease.m_Begin, lease.m_End);
+        m_CachePosition = m_CacheStart + (position - blockStart);
+        return;
+    }
+    LockBlock(int(position / m_CacheSize));
+    PlaceInLockedBlock(position);
 }
 
 UInt32 CachedReader::End()
@@ -33,9 +86,15 @@ UInt32 CachedReader::End()
     const UInt32 position = GetPosition();
     OutOfBoundsError(position, 0);
     if (m_Block != -1)
-        m_Cacher->UnlockCacheBlock(m_Block);
+    {
+        if (m_Lease != nullptr)
+            m_Lease->Keep(m_Block, m_CacheStart, m_BlockEnd);
+        else
+            m_Cacher->UnlockCacheBlock(m_Block);
+    }
+    m_Lease = nullptr;
     m_Block = -1;
-    m_CacheStart = m_CacheEnd = m_CachePosition = nullptr;
+    m_CacheStart = m_CacheEnd = m_BlockEnd = m_CachePosition = nullptr;
     return position;
 }
 
@@ -47,11 +106,23 @@ void CachedReader::LockBlock(int block)
     UInt8* end = nullptr;
     m_Cacher->LockCacheBlock(block, &begin, &end);
     m_Block = block;
+    SetLockedBlock(begin, end);
+}
+
+void CachedReader::SetLockedBlock(UInt8* begin, UInt8* end)
+{
     // The locked block ends at the range end too, so the fast path never reads past the object.
-    const UInt64 blockStart = UInt64(UInt32(block)) * m_CacheSize;
+    const UInt64 blockStart = UInt64(UInt32(m_Block)) * m_CacheSize;
     const UInt64 validEnd = std::min<UInt64>(blockStart + UInt64(end - begin), m_MaximumPosition);
     m_CacheStart = begin;
+    m_BlockEnd = end;
     m_CacheEnd = begin + (validEnd > blockStart ? validEnd - blockStart : 0);
+}
+
+void CachedReader::PlaceInLockedBlock(UInt32 position)
+{
+    m_CachePosition =
+        m_CacheStart + std::min<size_t>(position % m_CacheSize, size_t(m_CacheEnd - m_CacheStart));
 }
 
 void CachedReader::SetPosition(UInt32 position)
@@ -66,8 +137,7 @@ void CachedReader::SetPosition(UInt32 position)
         return;
     }
     LockBlock(int(position / m_CacheSize));
-    m_CachePosition =
-        m_CacheStart + std::min<size_t>(position % m_CacheSize, size_t(m_CacheEnd - m_CacheStart));
+    PlaceInLockedBlock(position);
 }
 
 // ---- the slow path ----------------------------------------------------------------------------------
@@ -92,7 +162,7 @@ void CachedReader::ReadSlow(void* data, UInt32 size)
         size -= piece;
     }
     // Whole blocks bypass the cache.
-    const UInt32 limit = std::min(m_Cacher->GetFileLength(), position + size);
+    const UInt32 limit = std::min(m_FileLength, position + size);
     if (limit > position && limit - position >= m_CacheSize)
     {
         const UInt32 whole = (limit - position) / m_CacheSize * m_CacheSize;
@@ -126,8 +196,7 @@ void CachedReader::UpdateReadCache(void* data, UInt32 size)
             // Continue in the block that holds the position (the next one).
             const UInt32 position = GetPosition();
             LockBlock(int(position / m_CacheSize));
-            m_CachePosition =
-                m_CacheStart + std::min<size_t>(position % m_CacheSize, size_t(m_CacheEnd - m_CacheStart));
+            PlaceInLockedBlock(position);
             if (m_CachePosition == m_CacheEnd)
             {
                 // The cacher had fewer bytes than it claimed: treat as out of bounds.
@@ -166,9 +235,8 @@ bool CachedReader::OutOfBoundsError(UInt32 position, UInt32 size)
     if (m_OutOfBoundsReported)
         return true;
     const UInt64 end = UInt64(position) + size;
-    const UInt64 fileLength = m_Cacher->GetFileLength();
-    if (end > fileLength)
-        ReportCorruptedFile(m_Cacher->GetPathName(), end, ">", fileLength);
+    if (end > m_FileLength)
+        ReportCorruptedFile(m_Cacher->GetPathName(), end, ">", m_FileLength);
     else if (end > m_MaximumPosition)
         ReportCorruptedFile(m_Cacher->GetPathName(), end, ">", m_MaximumPosition);
     else if (position < m_MinimumPosition)
@@ -179,12 +247,9 @@ bool CachedReader::OutOfBoundsError(UInt32 position, UInt32 size)
     return true;
 }
 
-bool CachedReader::CheckArrayCount(SInt32 count, UInt32 minimumElementSize)
+void CachedReader::ReportArrayCountError(SInt32 count, UInt32 minimumElementSize, UInt32 position,
+                                         UInt64 left)
 {
-    const UInt32 position = GetPosition();
-    const UInt64 left = m_MaximumPosition > position ? m_MaximumPosition - position : 0;
-    if (count >= 0 && UInt64(count) * minimumElementSize <= left)
-        return true;
     if (!m_OutOfBoundsReported)
     {
         char message[1024];
@@ -197,7 +262,6 @@ bool CachedReader::CheckArrayCount(SInt32 count, UInt32 minimumElementSize)
         ErrorString(static_cast<const char*>(message));
         m_OutOfBoundsReported = true;
     }
-    return false;
 }
 
 // ---- resource images --------------------------------------------------------------------------------

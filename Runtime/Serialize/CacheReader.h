@@ -30,6 +30,37 @@ public:
     virtual UInt8* GetAddressOfMemory();
 };
 
+// ---- CachedBlockLease -------------------------------------------------------------------------------
+// One block lock kept between the readers of one stream. Objects read one after another mostly lie in
+// one block: a reader started on the lease takes its lock over instead of locking the block anew, and
+// hands its last block back at End, so a run of objects locks and unlocks the block once instead of once
+// per object. The lease owns at most one lock; its owner releases it before the cacher goes.
+class CachedBlockLease
+{
+public:
+    CachedBlockLease() = default;
+    ~CachedBlockLease() { Release(); }
+    CachedBlockLease(const CachedBlockLease&) = delete;
+    CachedBlockLease& operator=(const CachedBlockLease&) = delete;
+
+    // Readers started on the lease read `cacher`; its block size and length are asked once, here.
+    void Attach(CacheReaderBase& cacher);
+    // Unlocks the kept block, if any.
+    void Release();
+
+private:
+    friend class CachedReader;
+    // Takes the lock on [begin, end) of `block` over from a reader, unlocking the one kept before.
+    void Keep(int block, UInt8* begin, UInt8* end);
+
+    CacheReaderBase* m_Cacher = nullptr;
+    UInt32 m_CacheSize = 0;
+    UInt32 m_FileLength = 0;
+    int m_Block = -1;         // the kept (locked) block, -1 none
+    UInt8* m_Begin = nullptr; // its bytes, as the cacher lent them
+    UInt8* m_End = nullptr;
+};
+
 // ---- CachedReader -----------------------------------------------------------------------------------
 class CachedReader
 {
@@ -38,7 +69,10 @@ public:
 
     // Readable range [position, position + size); locks the block holding `position`.
     void InitRead(CacheReaderBase& cacher, UInt32 position, UInt32 size);
-    // Checks the position, unlocks the block and answers the final position.
+    // The same over the lease's cacher, starting in the lease's block when it holds `position`. The
+    // lease must outlive the read.
+    void InitRead(CachedBlockLease& lease, UInt32 position, UInt32 size);
+    // Checks the position, unlocks the block (or hands it to the lease) and answers the final position.
     UInt32 End();
 
     // The hot path: inside the locked block a read is one copy.
@@ -77,7 +111,15 @@ public:
     // The mend against corrupted counts: `count` elements of at least `minimumElementSize` bytes must
     // fit in the bytes left before the range end. Otherwise the corrupted-file error is logged (once
     // per reader) and the caller must allocate nothing.
-    bool CheckArrayCount(SInt32 count, UInt32 minimumElementSize);
+    bool CheckArrayCount(SInt32 count, UInt32 minimumElementSize)
+    {
+        const UInt32 position = GetPosition();
+        const UInt64 left = m_MaximumPosition > position ? m_MaximumPosition - position : 0;
+        if (count >= 0 && UInt64(UInt32(count)) * minimumElementSize <= left)
+            return true;
+        ReportArrayCountError(count, minimumElementSize, position, left);
+        return false;
+    }
     bool IsOutOfBoundsReported() const { return m_OutOfBoundsReported; }
 
     // ---- resource images ----
@@ -102,17 +144,28 @@ private:
     // One piece of at most one block: through the block holding the position.
     void UpdateReadCache(void* data, UInt32 size);
     void LockBlock(int block);
+    // Takes [begin, end) as the bytes of the locked block m_Block.
+    void SetLockedBlock(UInt8* begin, UInt8* end);
     // Logs the corrupted-file message for a violation of [position, position + size) once per reader.
     bool OutOfBoundsError(UInt32 position, UInt32 size);
+    void ReportArrayCountError(SInt32 count, UInt32 minimumElementSize, UInt32 position, UInt64 left);
+    // Sets the range and the stream's figures shared by both starts.
+    void BeginRange(CacheReaderBase& cacher, UInt32 cacheSize, UInt32 fileLength, UInt32 position,
+                    UInt32 size);
+    // Points at `position` in the locked block (its end when the block holds fewer bytes).
+    void PlaceInLockedBlock(UInt32 position);
 
     UInt8* m_CachePosition = nullptr; // the next byte to read
     UInt8* m_CacheStart = nullptr;    // start of the locked block
     UInt8* m_CacheEnd = nullptr;      // end of the locked block, clipped to the range end
+    UInt8* m_BlockEnd = nullptr;      // end of the locked block's valid bytes, unclipped
     bool m_OutOfBoundsReported = false;
-    int m_Block = -1;             // locked block index, -1 none
-    UInt32 m_CacheSize = 0;       // block size
-    UInt32 m_MinimumPosition = 0; // readable range start
-    UInt32 m_MaximumPosition = 0; // readable range end
+    int m_Block = -1;                    // locked block index, -1 none
+    UInt32 m_CacheSize = 0;              // block size
+    UInt32 m_FileLength = 0;             // the stream's length, asked once per read
+    CachedBlockLease* m_Lease = nullptr; // where End hands the block, null to unlock it
+    UInt32 m_MinimumPosition = 0;        // readable range start
+    UInt32 m_MaximumPosition = 0;        // readable range end
     CacheReaderBase* m_Cacher = nullptr;
     ResourceImage* m_ActiveResourceImage = nullptr;
     ResourceImageGroup m_ResourceImageGroup;

@@ -215,6 +215,7 @@ SerializedFile::SerializedFile() = default;
 
 SerializedFile::~SerializedFile()
 {
+    m_BlockLease.Release();
     ENGINE_DELETE(m_Cacher, kMemSerialization);
     for (std::pair<const SInt32, Type>& type : m_Types)
     {
@@ -232,6 +233,7 @@ bool SerializedFile::InitializeRead(const std::string& path, const ResourceImage
     m_Options = options | kTransferFromSerializedFile;
     m_BigEndian = (options & kTransferSwapEndian) != 0;
     m_Cacher = ENGINE_NEW(FileCacherRead, kMemSerialization)(path, int(cacheSize), int(cacheCount));
+    m_BlockLease.Attach(*m_Cacher);
     return ReadHeader();
 }
 
@@ -247,6 +249,7 @@ bool SerializedFile::InitializeMemory(const std::string& path, UInt8** blocks, U
         (UInt64(size) + MemoryCacherRead::kDefaultBlockSize - 1) / MemoryCacherRead::kDefaultBlockSize;
     std::vector<UInt8*> blockList(blocks, blocks + blockCount);
     m_Cacher = ENGINE_NEW(MemoryCacherRead, kMemSerialization)(blockList, size);
+    m_BlockLease.Attach(*m_Cacher);
     return ReadHeader();
 }
 
@@ -476,13 +479,13 @@ UInt32 SerializedFile::ReadObjectPlain(Object& object, const SerializedObjectInf
     {
         StreamedBinaryRead<true> transfer;
         CachedReader& reader = transfer.Init(options);
-        reader.InitRead(*m_Cacher, position, UInt32(info.byteSize));
+        reader.InitRead(m_BlockLease, position, UInt32(info.byteSize));
         object.VirtualRedirectTransfer(transfer);
         return reader.End() - position;
     }
     StreamedBinaryRead<false> transfer;
     CachedReader& reader = transfer.Init(options);
-    reader.InitRead(*m_Cacher, position, UInt32(info.byteSize));
+    reader.InitRead(m_BlockLease, position, UInt32(info.byteSize));
     reader.InitResourceImages(m_ResourceImageGroup);
     object.VirtualRedirectTransfer(transfer);
     return reader.End() - position;
@@ -494,7 +497,7 @@ UInt32 SerializedFile::ReadObjectSafe(Object& object, const SerializedObjectInfo
     const UInt32 position = m_ReadOffset + UInt32(info.byteStart);
     SafeBinaryRead transfer;
     CachedReader& reader = transfer.Init(oldType, int(position), info.byteSize, options);
-    reader.InitRead(*m_Cacher, position, UInt32(info.byteSize));
+    reader.InitRead(m_BlockLease, position, UInt32(info.byteSize));
     object.Reset();
     object.VirtualRedirectTransfer(transfer);
     return reader.End() - position;

@@ -133,6 +133,7 @@ private:
     int m_Options = 0;                   // transfer option bits, kTransferFromSerializedFile included
     UInt32 m_ReadOffset = 0;             // where the file starts in its underlying stream
     CacheReaderBase* m_Cacher = nullptr; // owned
+    CachedBlockLease m_BlockLease;       // the block the last object read ended in, kept locked
     ResourceImageGroup m_ResourceImageGroup;
     std::string m_PathName;
     bool m_BigEndian = false;

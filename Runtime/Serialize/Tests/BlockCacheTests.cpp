@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -199,6 +200,100 @@ TEST(CachedReader, ArrayCountsMustFitTheBytesLeft)
     EXPECT_FALSE(reader.CheckArrayCount(-1, 1));
     EXPECT_EQ(log.Count(), 1u);
     EXPECT_TRUE(reader.IsOutOfBoundsReported());
+}
+
+// ---- block lease ----------------------------------------------------------------------------------------
+
+namespace
+{
+// Counts the locks asked of it and those still held, per block.
+class CountingCacher : public MemoryCacherRead
+{
+public:
+    using MemoryCacherRead::MemoryCacherRead;
+    void LockCacheBlock(int block, UInt8** begin, UInt8** end) override
+    {
+        ++locksTaken;
+        ++held[block];
+        MemoryCacherRead::LockCacheBlock(block, begin, end);
+    }
+    void UnlockCacheBlock(int block) override { --held[block]; }
+    int HeldTotal() const
+    {
+        int total = 0;
+        for (const auto& entry : held)
+            total += entry.second;
+        return total;
+    }
+    int locksTaken = 0;
+    std::map<int, int> held;
+};
+
+// Reads the 4-byte value at `position` through a reader started on the lease; answers its first byte.
+UInt8 ReadThroughLease(CachedBlockLease& lease, UInt32 position, UInt32 size)
+{
+    CachedReader reader;
+    reader.InitRead(lease, position, size);
+    UInt32 value = 0;
+    reader.Read(value);
+    reader.End();
+    return UInt8(value & 0xFF);
+}
+} // namespace
+
+TEST(CachedBlockLease, ConsecutiveRangesInOneBlockLockItOnceAndTheLeaseFollowsTheReader)
+{
+    const std::vector<UInt8> bytes = Pattern(64);
+    BlockList list(bytes, 16);
+    CountingCacher cacher(list.blocks, 64, 16);
+    {
+        CachedBlockLease lease;
+        lease.Attach(cacher);
+        for (UInt32 position : {0u, 4u, 8u})
+            EXPECT_EQ(ReadThroughLease(lease, position, 4), bytes[position]);
+        EXPECT_EQ(cacher.locksTaken, 1) << "one lock for three objects of one block";
+        EXPECT_EQ(cacher.held[0], 1) << "the lease keeps block 0";
+
+        EXPECT_EQ(ReadThroughLease(lease, 14, 4), bytes[14]); // crosses into block 1
+        EXPECT_EQ(cacher.held[0], 0);
+        EXPECT_EQ(cacher.held[1], 1) << "the block the reader ended in is kept";
+        EXPECT_EQ(ReadThroughLease(lease, 16, 4), bytes[16]);
+        EXPECT_EQ(cacher.locksTaken, 2);
+
+        EXPECT_EQ(ReadThroughLease(lease, 48, 4), bytes[48]); // a far block: the kept one is given back
+        EXPECT_EQ(cacher.held[1], 0);
+        EXPECT_EQ(cacher.held[3], 1);
+
+        // A reader started while another holds the lease's lock locks its own block; the two hand their
+        // blocks back in turn and the lease ends with one lock.
+        CachedReader outer;
+        outer.InitRead(lease, 52, 4);
+        EXPECT_EQ(ReadThroughLease(lease, 32, 4), bytes[32]);
+        outer.End();
+        EXPECT_EQ(cacher.HeldTotal(), 1);
+    }
+    EXPECT_EQ(cacher.HeldTotal(), 0) << "the lease unlocks its block when it goes";
+}
+
+TEST(CachedBlockLease, RangesAtBlockEndsAndPastTheStreamBehaveAsWithoutTheLease)
+{
+    const std::vector<UInt8> bytes = Pattern(64);
+    BlockList list(bytes, 16);
+    CountingCacher cacher(list.blocks, 64, 16);
+    CachedBlockLease lease;
+    lease.Attach(cacher);
+    EXPECT_EQ(ReadThroughLease(lease, 12, 4), bytes[12]); // ends exactly at block 0's end
+    EXPECT_EQ(ReadThroughLease(lease, 16, 4), bytes[16]); // the next object starts block 1
+    ScopedLogCatcher log;
+    CachedReader reader;
+    reader.InitRead(lease, 60, 100); // the range runs past the stream
+    UInt64 value = 1;
+    reader.Read(value);
+    EXPECT_EQ(value, 0u);
+    EXPECT_TRUE(log.Contains("[Position out of bounds! 68 > 64]"));
+    reader.End();
+    lease.Release();
+    EXPECT_EQ(cacher.HeldTotal(), 0);
 }
 
 // ---- file cacher -----------------------------------------------------------------------------------------
