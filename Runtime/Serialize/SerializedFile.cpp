@@ -215,6 +215,7 @@ SerializedFile::SerializedFile() = default;
 
 SerializedFile::~SerializedFile()
 {
+    ENGINE_DELETE(m_SafeReader, kMemSerialization);
     m_BlockLease.Release();
     ENGINE_DELETE(m_Cacher, kMemSerialization);
     for (std::pair<const SInt32, Type>& type : m_Types)
@@ -494,8 +495,25 @@ UInt32 SerializedFile::ReadObjectPlain(Object& object, const SerializedObjectInf
 UInt32 SerializedFile::ReadObjectSafe(Object& object, const SerializedObjectInfo& info,
                                       const TypeTree& oldType, int options)
 {
+    // The file's reader is reused, since its field stacks allocate when made; a read begun while it is
+    // busy (an object whose transfer reads another) gets a reader of its own.
+    if (m_SafeReaderInUse)
+    {
+        SafeBinaryRead transfer;
+        return ReadObjectSafe(transfer, object, info, oldType, options);
+    }
+    if (m_SafeReader == nullptr)
+        m_SafeReader = ENGINE_NEW(SafeBinaryRead, kMemSerialization)();
+    m_SafeReaderInUse = true;
+    const UInt32 bytesRead = ReadObjectSafe(*m_SafeReader, object, info, oldType, options);
+    m_SafeReaderInUse = false;
+    return bytesRead;
+}
+
+UInt32 SerializedFile::ReadObjectSafe(SafeBinaryRead& transfer, Object& object,
+                                      const SerializedObjectInfo& info, const TypeTree& oldType, int options)
+{
     const UInt32 position = m_ReadOffset + UInt32(info.byteStart);
-    SafeBinaryRead transfer;
     CachedReader& reader = transfer.Init(oldType, int(position), info.byteSize, options);
     reader.InitRead(m_BlockLease, position, UInt32(info.byteSize));
     object.Reset();

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class SafeBinaryRead;
 class TypeTree;
 
 // An external reference of a serialized file: another file its objects refer to.
@@ -129,11 +130,15 @@ private:
     UInt32 ReadObjectPlain(Object& object, const SerializedObjectInfo& info, int options);
     UInt32 ReadObjectSafe(Object& object, const SerializedObjectInfo& info, const TypeTree& oldType,
                           int options);
+    UInt32 ReadObjectSafe(SafeBinaryRead& transfer, Object& object, const SerializedObjectInfo& info,
+                          const TypeTree& oldType, int options);
 
-    int m_Options = 0;                   // transfer option bits, kTransferFromSerializedFile included
-    UInt32 m_ReadOffset = 0;             // where the file starts in its underlying stream
-    CacheReaderBase* m_Cacher = nullptr; // owned
-    CachedBlockLease m_BlockLease;       // the block the last object read ended in, kept locked
+    int m_Options = 0;                      // transfer option bits, kTransferFromSerializedFile included
+    UInt32 m_ReadOffset = 0;                // where the file starts in its underlying stream
+    CacheReaderBase* m_Cacher = nullptr;    // owned
+    CachedBlockLease m_BlockLease;          // the block the last object read ended in, kept locked
+    SafeBinaryRead* m_SafeReader = nullptr; // owned; made at the first object read with the safe reader
+    bool m_SafeReaderInUse = false;
     ResourceImageGroup m_ResourceImageGroup;
     std::string m_PathName;
     bool m_BigEndian = false;
