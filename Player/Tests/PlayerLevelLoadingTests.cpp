@@ -24,11 +24,7 @@ GameObject* FindGameObject(const char* name)
     return nullptr;
 }
 
-class SampleGameLevels : public SampleGameEngine
-{
-};
-
-TEST_F(SampleGameLevels, FirstLevelIsLevelZeroFromMainData)
+SAMPLE_GAME_TEST(SampleGameLevels, FirstLevelIsLevelZeroFromMainData)
 {
     EXPECT_EQ(0, GetLoadedLevelIndex());
     EXPECT_EQ("Main", GetLoadedLevelName());
@@ -39,7 +35,7 @@ TEST_F(SampleGameLevels, FirstLevelIsLevelZeroFromMainData)
     EXPECT_FALSE(IsLoadingLevel());
 }
 
-TEST_F(SampleGameLevels, ResolvesLevelFilesByIndexAndName)
+SAMPLE_GAME_TEST(SampleGameLevels, ResolvesLevelFilesByIndexAndName)
 {
     std::string level, shared;
     int index = 0;
@@ -59,7 +55,7 @@ TEST_F(SampleGameLevels, ResolvesLevelFilesByIndexAndName)
     EXPECT_FALSE(CanStreamedLevelBeLoaded("Second"));
 }
 
-TEST_F(SampleGameLevels, SecondLevelLoadsByIndexKeepingSurvivors)
+SAMPLE_GAME_TEST(SampleGameLevels, SecondLevelLoadsByIndexKeepingSurvivors)
 {
     GameObject* camera = FindGameObject("Main Camera");
     ASSERT_NE(nullptr, camera);

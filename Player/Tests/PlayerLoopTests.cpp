@@ -39,11 +39,7 @@ TEST(PlayerFrameLimiter, RateFromTargetAndVerticalSync)
     SetTargetFrameRate(-1);
 }
 
-class PlayerPause : public SampleGameEngine
-{
-};
-
-TEST_F(PlayerPause, StatesAndTransitions)
+SAMPLE_GAME_TEST(PlayerPause, StatesAndTransitions)
 {
     ASSERT_EQ(kPlayerRunning, GetPlayerPause());
     SetPlayerPause(kPlayerPausing);
@@ -64,7 +60,7 @@ TEST_F(PlayerPause, StatesAndTransitions)
     SetRunInBackground(false);
 }
 
-TEST_F(PlayerPause, EveryLoopIsOneFrameOfGameTime)
+SAMPLE_GAME_TEST(PlayerPause, EveryLoopIsOneFrameOfGameTime)
 {
     const int before = GetTimeManager().GetFrameCount();
     for (int i = 0; i < 100; ++i)
@@ -72,13 +68,9 @@ TEST_F(PlayerPause, EveryLoopIsOneFrameOfGameTime)
     EXPECT_EQ(before + 100, GetTimeManager().GetFrameCount());
 }
 
-class PlayerScriptQuit : public SampleGameEngine
-{
-};
-
 // A script's quit request (the input manager's quit flag) ends the message loop through the quit
 // attempt at the next idle turn, with exit code 0.
-TEST_F(PlayerScriptQuit, QuitFlagEndsTheMessageLoop)
+SAMPLE_GAME_TEST(PlayerScriptQuit, QuitFlagEndsTheMessageLoop)
 {
     BatchModeWindow* window = CreateBatchModeWindow("quit test");
     ASSERT_NE(nullptr, window);
@@ -89,10 +81,6 @@ TEST_F(PlayerScriptQuit, QuitFlagEndsTheMessageLoop)
     EXPECT_FALSE(gPlayerRunning);
     window->Destroy();
 }
-
-class SampleGameBatchRun : public SampleGameEngine
-{
-};
 
 const int kFramesBeforeInterrupt = 300;
 int s_FramesSeen = 0;
@@ -107,7 +95,7 @@ void CountFrameAndInterrupt(Object*, void*)
 // The batch-mode player as PlayerWinMain runs it: the hidden window, the real message loop on the
 // null device, hundreds of frames, then SIGINT closes the window through the quit attempt and the
 // loop returns exit code 0.
-TEST_F(SampleGameBatchRun, RunsHundredsOfFramesThenQuitsOnSigint)
+SAMPLE_GAME_TEST(SampleGameBatchRun, RunsHundredsOfFramesThenQuitsOnSigint)
 {
     static const char* const arguments[] = {"SampleGame", "-batchmode"};
     SetupArgv(2, arguments);
@@ -134,10 +122,6 @@ TEST_F(SampleGameBatchRun, RunsHundredsOfFramesThenQuitsOnSigint)
     EXPECT_EQ(nullptr, GetTimeManagerPtr());
 }
 
-class PlayerPauseThroughTheWindow : public SampleGameEngine
-{
-};
-
 std::vector<PlayerPauseState> s_PauseAtFrameEnd;
 
 void RecordPauseAtFrameEnd(Object*, void*)
@@ -147,7 +131,7 @@ void RecordPauseAtFrameEnd(Object*, void*)
 
 // Losing activation with run-in-background off: the next idle turn completes the pause and still runs
 // one frame; no frame runs until activation comes back, and then frames run again.
-TEST_F(PlayerPauseThroughTheWindow, DeactivationRunsOneMoreFrameThenNoneUntilActivation)
+SAMPLE_GAME_TEST(PlayerPauseThroughTheWindow, DeactivationRunsOneMoreFrameThenNoneUntilActivation)
 {
     ASSERT_FALSE(GetRunInBackground());
     ASSERT_TRUE(RegisterWindowClass(kPlayerWindowClassName, PlayerMainWndProc, 0));
@@ -183,7 +167,7 @@ TEST_F(PlayerPauseThroughTheWindow, DeactivationRunsOneMoreFrameThenNoneUntilAct
 
     DestroyPlatformWindow(window);
     UnregisterWindowClass(kPlayerWindowClassName);
-    // The window's destruction marked the player as quitting; the suite's own quit attempt cleans up.
+    // The window's destruction marked the player as quitting; the quit attempt after the test cleans up.
     gPlayerQuitting = false;
 }
 } // namespace

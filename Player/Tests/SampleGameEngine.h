@@ -1,26 +1,72 @@
 #pragma once
 // Test support: the engine started as the player starts it, on the sample game's data folder (null
-// graphics device, no window), once per test process, and shut down through the player's quit path.
+// graphics device, no window), and shut down through the player's quit path.
+//
+// The player starts the engine once per process and its quit path ends it for good, so every test on
+// the sample game runs in a process of its own: a SAMPLE_GAME_TEST runs its body in a fresh run of this
+// test program for that test alone (the way death tests run), whether the program runs whole or one
+// test per process.
 
 #include "Player/PlayerLevelLoading.h"
 #include "Player/PlayerStartup.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-class SampleGameEngine : public testing::Test
+#include <cstdio>
+#include <cstdlib>
+
+inline void StartSampleGame()
 {
-protected:
-    static void SetUpTestSuite()
+    SetForcedGfxRenderer(kGfxRendererNull);
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(SAMPLE_GAME_DATA_FOLDER, SAMPLE_GAME_DATA_FOLDER));
+    ASSERT_TRUE(PlayerInitEngineGraphics(false));
+    PlayerLoadFirstLevel();
+}
+
+inline void StopSampleGame()
+{
+    TryQuitPlayer(false);
+    FinalPlayerShutdown();
+}
+
+// In the fresh process: the sample game started, the body, the quit. A run of a test on its own does
+// not report failures, so they are written to standard error, which the test's result shows; the exit
+// code tells whether there were any.
+inline int RunOnSampleGame(void (*body)())
+{
+    testing::TestPartResultArray failures;
     {
-        SetForcedGfxRenderer(kGfxRendererNull);
-        ASSERT_TRUE(PlayerInitEngineNoGraphics(SAMPLE_GAME_DATA_FOLDER, SAMPLE_GAME_DATA_FOLDER));
-        ASSERT_TRUE(PlayerInitEngineGraphics(false));
-        PlayerLoadFirstLevel();
+        testing::ScopedFakeTestPartResultReporter reporter(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &failures);
+        StartSampleGame();
+        if (failures.size() == 0)
+            body();
+        StopSampleGame();
     }
-    static void TearDownTestSuite()
+    for (int i = 0; i < failures.size(); ++i)
     {
-        TryQuitPlayer(false);
-        FinalPlayerShutdown();
+        const testing::TestPartResult& failure = failures.GetTestPartResult(i);
+        std::fprintf(stderr, "%s:%d: Failure\n%s\n",
+                     failure.file_name() != nullptr ? failure.file_name() : "?", failure.line_number(),
+                     failure.message());
     }
-};
+    std::fflush(nullptr);
+    return failures.size() == 0 ? 0 : 1;
+}
+
+inline void RunOnSampleGameInAFreshProcess(void (*body)())
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(RunOnSampleGame(body)), testing::ExitedWithCode(0), "");
+}
+
+// A test whose body runs on the sample game started afresh in a process of its own.
+#define SAMPLE_GAME_TEST(suite, name)                                                                        \
+    void suite##_##name##_OnSampleGame();                                                                    \
+    TEST(suite, name)                                                                                        \
+    {                                                                                                        \
+        RunOnSampleGameInAFreshProcess(&suite##_##name##_OnSampleGame);                                      \
+    }                                                                                                        \
+    void suite##_##name##_OnSampleGame()

@@ -59,7 +59,7 @@ TEST(UserAuthorization, SecondRequestAndGrantedModesCompleteAtOnce)
 
 TEST(UserAuthorization, DialogObjectLivesWhileARequestIsPending)
 {
-    InitializeObjectModelForTests(nullptr);
+    InitializeObjectModelForTests();
     UserAuthorizationManager manager;
     EXPECT_EQ(manager.GetUserAuthorizationDialog(), nullptr);
     const int objectsBefore = Object::FindObjectsOfType(ClassID(Object));

@@ -57,16 +57,11 @@ IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(CloneTestComponent)
 
 namespace
 {
-void InitializeCloneTests()
+void RecordCloneTestClasses()
 {
-    static bool s_Recorded = false;
-    if (!s_Recorded)
-    {
-        s_Recorded = true;
-        RegisterClass_CloneTestComponent();
-    }
-    InitializeGameObjectTests();
+    RegisterClass_CloneTestComponent();
 }
+RECORD_TEST_CLASSES(RecordCloneTestClasses);
 
 template <class T> T* CloneAs(Object* object)
 {
@@ -116,7 +111,7 @@ struct Hierarchy
 
 TEST(CloneObject, ComponentOfAChildClonesItsGameObjectAndSubtreeNotItsFather)
 {
-    InitializeCloneTests();
+    InitializeGameObjectTests();
     ScopedGameObjects objects;
     Hierarchy h(objects);
 
@@ -156,7 +151,7 @@ TEST(CloneObject, ComponentOfAChildClonesItsGameObjectAndSubtreeNotItsFather)
 
 TEST(CloneObject, CloneOfACloneCarriesTheSuffixTwice)
 {
-    InitializeCloneTests();
+    InitializeGameObjectTests();
     ScopedGameObjects objects;
     Transform& source = objects.Make("Crate");
 
@@ -173,7 +168,7 @@ TEST(CloneObject, CloneOfACloneCarriesTheSuffixTwice)
 
 TEST(CloneObject, PoseVariantPlacesTheRootCopyInTheWorld)
 {
-    InitializeCloneTests();
+    InitializeGameObjectTests();
     ScopedGameObjects objects;
     Hierarchy h(objects);
     h.root.SetLocalPosition(Vector3f(100, 0, 0));
@@ -196,7 +191,7 @@ TEST(CloneObject, PoseVariantPlacesTheRootCopyInTheWorld)
 
 TEST(CloneObject, InactiveSourceGivesAnInactiveCopyWhoseBehavioursStayOut)
 {
-    InitializeCloneTests();
+    InitializeGameObjectTests();
     ScopedGameObjects objects;
     Transform& source = objects.Make("sleeper");
     Behaviour* behaviour =
@@ -221,7 +216,7 @@ TEST(CloneObject, InactiveSourceGivesAnInactiveCopyWhoseBehavioursStayOut)
 // its list; waking clears the hide flags of every copy.
 TEST(CloneObject, CloneObjectLeavesTheCopiesAsleepUntilAwakeClonedObjects)
 {
-    InitializeCloneTests();
+    InitializeGameObjectTests();
     ScopedGameObjects objects;
     Transform& source = objects.Make("networked");
     AddLabelled(source.GetGameObject(), CLASS_TestBehaviour, "b");
@@ -251,7 +246,7 @@ TEST(CloneObject, CloneObjectLeavesTheCopiesAsleepUntilAwakeClonedObjects)
 // An object outside any game object is copied alone.
 TEST(CloneObject, AssetIsClonedAlone)
 {
-    InitializeCloneTests();
+    InitializeGameObjectTests();
     ScopedObject asset(Object::Produce(CLASS_TestNamedObject));
     asset->SetName("Stone");
     TempRemapTable table;
@@ -270,7 +265,7 @@ TEST(CloneObject, AssetIsClonedAlone)
 
 TEST(CloneObject, CastToMonoBehaviourAnswersOnlyScriptBehaviours)
 {
-    InitializeCloneTests();
+    InitializeGameObjectTests();
     EXPECT_EQ(CastToMonoBehaviour(nullptr), nullptr);
     ScopedObject asset(Object::Produce(CLASS_TestNamedObject));
     EXPECT_EQ(CastToMonoBehaviour(asset.get()), nullptr);

@@ -155,11 +155,12 @@ void RecordTestClasses()
     RegisterClass_TestBehaviour();
     RegisterClass_TestNamedObject();
 }
+RECORD_TEST_CLASSES(RecordTestClasses);
 } // namespace
 
 void InitializeGameObjectTests()
 {
-    InitializeObjectModelForTests(&RecordTestClasses);
+    InitializeObjectModelForTests();
     InitializeManagerContext();
     RegisterDefaultTagsAndLayerMasks();
     RecordedEvents().clear();

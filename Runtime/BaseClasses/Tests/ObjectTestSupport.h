@@ -1,9 +1,9 @@
 #pragma once
 // Test support of the object model: the class registry set up once per process as at engine start,
-// and a log catcher for checking messages.
+// with every test class of the test program recorded first, and a log catcher for checking messages.
 
-#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/Tests/TestClassRegistry.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <gtest/gtest.h>
@@ -12,17 +12,6 @@
 
 #include <string>
 #include <vector>
-
-// RegisterAllClasses and Object::InitializeAllClasses, the first time only.
-inline void InitializeClassRegistryForTests()
-{
-    static bool initialized = false;
-    if (initialized)
-        return;
-    initialized = true;
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-}
 
 // Collects the messages of the log channel while it lives (main thread).
 class ScopedLogCatcher

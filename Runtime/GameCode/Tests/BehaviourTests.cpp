@@ -77,6 +77,7 @@ void RecordTestClasses()
 {
     RegisterClass_ListedBehaviour();
 }
+RECORD_TEST_CLASSES(RecordTestClasses);
 
 typedef std::vector<std::string> Names;
 
@@ -85,7 +86,7 @@ class BehaviourTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        InitializeObjectModelForTests(&RecordTestClasses);
+        InitializeObjectModelForTests();
         Calls().clear();
     }
 

@@ -60,7 +60,7 @@ class DelayedCallManagerTest : public ::testing::Test
 public:
     void SetUp() override
     {
-        InitializeObjectModelForTests(nullptr);
+        InitializeObjectModelForTests();
         s_Time = 0.0;
         s_Frame = 0;
         SetDelayedCallClock({&TestTime, &TestFrame});

@@ -203,12 +203,14 @@ TEST(GfxDeviceSetup, ReferenceFailureStopsWithItsMessage)
     SetArguments({"-force-d3d9-ref"});
     ParseOptionsAsThePlayerDoes();
     s_Available = {0};
+    // The error messages of the process accumulate: earlier failed starts left theirs.
+    const size_t before = GetErrorMessages().size();
     EXPECT_FALSE(InitializeGfxDevice(nullptr, 4, true));
+    const std::string added = std::string(GetErrorMessages().c_str()).substr(before);
     EXPECT_NE(
         std::string::npos,
-        std::string(GetErrorMessages().c_str())
-            .find("Failed to initialize Direct3D 9 REF device.\r\nMake sure you have DX9 SDK installed."));
-    EXPECT_EQ(std::string::npos, std::string(GetErrorMessages().c_str()).find("DirectX 9.0c"));
+        added.find("Failed to initialize Direct3D 9 REF device.\r\nMake sure you have DX9 SDK installed."));
+    EXPECT_EQ(std::string::npos, added.find("DirectX 9.0c"));
     SetClientGfxDeviceCreator(previous);
 }
 

@@ -17,7 +17,7 @@ class InputManagerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        InitializeObjectModelForTests(nullptr);
+        InitializeObjectModelForTests();
         m_Object = Object::Produce(ClassID(InputManager));
         ASSERT_NE(m_Object, nullptr);
     }

@@ -1,6 +1,7 @@
 // Reference counting and the coroutine callback of asynchronous operations.
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/Tests/LoadingFixtures.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +92,7 @@ TEST(AsyncOperationTests, ReferencesFromManyThreadsDeleteExactlyOnce)
 
 TEST(AsyncOperationTests, CoroutineCallbackRunsOnceWithItsObjectAndAlwaysCleansUp)
 {
-    InitializeObjectModelForTests(nullptr);
+    InitializeEngineForTests();
     ScopedGameObjects scope;
     Transform& behaviourHolder = scope.Make("Waiter");
     CountingOperation* operation = new CountingOperation();

@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/Misc/Tests/LoadingFixtures.h"
 #include "Runtime/Utilities/VersionNumbers.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ class BuildSettingsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        InitializeClassRegistryForTests();
+        InitializeEngineForTests();
         m_Object = Object::Produce(ClassID(BuildSettings));
         ASSERT_NE(m_Object, nullptr);
     }

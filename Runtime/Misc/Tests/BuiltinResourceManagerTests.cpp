@@ -13,7 +13,7 @@ namespace
 class BuiltinResourceManagerTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite() { InitializeObjectModelForTests(nullptr); }
+    static void SetUpTestSuite() { InitializeEngineForTests(); }
     void SetUp() override
     {
         m_Persistent = std::make_unique<TestPersistentManager>();

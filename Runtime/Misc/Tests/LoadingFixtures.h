@@ -26,7 +26,9 @@
 [[maybe_unused]] static void (*const kLinkClassList)() = &RegisterAllClasses;
 
 // InitializeEngineNoGraphics and the class and message post-initialisation of the graphics step (the
-// tests run without a graphics device). Once per process.
+// tests run without a graphics device). Once per process. Every suite of these tests that needs the
+// object model starts it here: the engine's start registers the class list itself, so a second start
+// through the object-model test support would record every class twice.
 inline void InitializeEngineForTests()
 {
     static bool s_Initialized = false;

@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Misc/Tests/LoadingFixtures.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 #include "Runtime/Utilities/ColorSpace.h"
 
@@ -17,7 +18,7 @@ class PlayerSettingsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        InitializeObjectModelForTests(nullptr);
+        InitializeEngineForTests();
         m_Object = Object::Produce(ClassID(PlayerSettings));
         ASSERT_NE(m_Object, nullptr);
     }

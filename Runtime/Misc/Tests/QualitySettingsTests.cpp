@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/Tests/LoadingFixtures.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ class QualitySettingsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        InitializeObjectModelForTests(nullptr);
+        InitializeEngineForTests();
         // The preferences go to a registry of this test's own.
         char folder[] = "/tmp/quality_prefs_XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);

@@ -3,6 +3,7 @@
 // by the serialized-file writer, plus objects whose bytes a test lays out itself.
 
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Misc/Tests/LoadingFixtures.h"
 #include "Runtime/Serialize/Persistent/Tests/PersistentTestSupport.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"

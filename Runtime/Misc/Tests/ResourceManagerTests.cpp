@@ -12,7 +12,7 @@ namespace
 class ResourceManagerTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite() { InitializeObjectModelForTests(nullptr); }
+    static void SetUpTestSuite() { InitializeEngineForTests(); }
     void SetUp() override
     {
         m_Persistent = std::make_unique<TestPersistentManager>();

@@ -95,11 +95,10 @@ struct TestMeshFilter
     }
 };
 
-void RecordRendererTestClasses();
 // The engine's start-up steps of the object model under the whole class list, once per process.
 inline void InitializeRendererTests()
 {
-    InitializeObjectModelForTests(&RecordRendererTestClasses);
+    InitializeObjectModelForTests();
     RendererServices services = {nullptr, &TestMeshFilter::GetLocalAABB};
     SetRendererServices(services);
     RendererNotifications().clear();
@@ -113,10 +112,12 @@ inline TestRenderer& MakeRenderer(ScopedGameObjects& objects, const char* name, 
     return *static_cast<TestRenderer*>(AddComponent(transform.GetGameObject(), ClassID(TestRenderer)));
 }
 
-// Expanded once in one test file of each test program: the test renderer's registration.
+// Expanded once in one test file of each test program: the test renderer's registration, recorded
+// for the class registry.
 #define IMPLEMENT_RENDERER_TEST_CLASSES()                                                                    \
     IMPLEMENT_CLASS_WITH_CALLBACKS(TestRenderer, &TestRenderer::InitializeClass, nullptr, nullptr)           \
     void RecordRendererTestClasses()                                                                         \
     {                                                                                                        \
         RegisterClass_TestRenderer();                                                                        \
-    }
+    }                                                                                                        \
+    RECORD_TEST_CLASSES(RecordRendererTestClasses);

@@ -1,5 +1,6 @@
 #include "Runtime/Serialize/Tests/SerializedFileTestSupport.h"
 
+#include "Runtime/BaseClasses/Tests/TestClassRegistry.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
 #include <cstring>
@@ -82,19 +83,22 @@ template <class TransferFunction> void SerializeTestPerObjectTree::Transfer(Tran
 }
 IMPLEMENT_OBJECT_SERIALIZE(SerializeTestPerObjectTree)
 
-void InitializeSerializeTestClasses()
+namespace
 {
-    static bool initialized = false;
-    if (initialized)
-        return;
-    initialized = true;
-    RegisterAllClasses();
+void RecordSerializeTestClasses()
+{
     RegisterClass_SerializeTestObject();
     RegisterClass_SerializeTestEmpty();
     RegisterClass_SerializeTestLinked();
     RegisterClass_SerializeTestPerObjectTree();
     Object::SetMaximumClassID(kSerializeTestMaximumClassID);
-    Object::InitializeAllClasses();
+}
+RECORD_TEST_CLASSES(RecordSerializeTestClasses);
+} // namespace
+
+void InitializeSerializeTestClasses()
+{
+    InitializeClassRegistryForTests();
 }
 
 // ---- ScopedTestObjects ---------------------------------------------------------------------------------

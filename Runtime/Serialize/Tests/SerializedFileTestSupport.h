@@ -87,7 +87,8 @@ public:
     SInt32 m_Extra = 0;
 };
 
-// The object model started once per process, with the test classes registered.
+// The object model started once per process, with the test classes of the test program registered
+// (RECORD_TEST_CLASSES; IDs below kSerializeTestMaximumClassID).
 void InitializeSerializeTestClasses();
 
 // Objects produced for one test and deleted at its end.

@@ -3,6 +3,7 @@
 // an object's own transfer redirection.
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/Tests/TestClassRegistry.h"
 #include "Runtime/Serialize/Tests/SafeBinaryReadTestSupport.h"
 #include "Runtime/Serialize/Tests/SerializedFileTestSupport.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
@@ -427,9 +428,17 @@ template <class TransferFunction> void TransferTreeObject::Transfer(TransferFunc
 IMPLEMENT_CLASS(TransferTreeObject)
 IMPLEMENT_OBJECT_SERIALIZE(TransferTreeObject)
 
-TEST(TypeTreeGeneration, ObjectRootIsBaseWithTheRegisteredNameAndOffsetsInsideTheObject)
+namespace
+{
+void RecordTypeTreeTestClasses()
 {
     RegisterClass_TransferTreeObject();
+}
+RECORD_TEST_CLASSES(RecordTypeTreeTestClasses);
+} // namespace
+
+TEST(TypeTreeGeneration, ObjectRootIsBaseWithTheRegisteredNameAndOffsetsInsideTheObject)
+{
     InitializeSerializeTestClasses();
     TransferTreeObject* object = Object::Produce<TransferTreeObject>();
     ASSERT_NE(object, nullptr);

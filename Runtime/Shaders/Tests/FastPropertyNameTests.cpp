@@ -1,14 +1,16 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderNames.h"
+#include "Runtime/Shaders/Tests/ShaderNamesTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-// Each test runs in its own process after the start-up registration, so the start-up names hold the
-// first ordinary ids.
+// The start-up registration runs before the tests, so the start-up names hold the first ordinary ids of
+// the process; a test that counts ids after them starts the tables over, as earlier tests of the
+// process may have interned names.
 
 TEST(FastPropertyName, StartupNamesTakeTheFirstOrdinaryIdsInOrder)
 {
@@ -22,6 +24,7 @@ TEST(FastPropertyName, StartupNamesTakeTheFirstOrdinaryIdsInOrder)
 
 TEST(FastPropertyName, NewNamesCountOnAndRepeatsKeepTheirId)
 {
+    StartShaderNameTablesOver();
     const int next = kPropFogPatchCB.index + 1;
     FastPropertyName first = MakeFastPropertyName("_MyColor");
     FastPropertyName again = MakeFastPropertyName("_MyColor");

@@ -3,6 +3,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderNames.h"
+#include "Runtime/Shaders/Tests/ShaderNamesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,7 @@ void InternNames(int thread, std::vector<int>* sharedIds, std::vector<int>* ownI
 
 TEST(ShaderNamesConcurrency, ThreadsAgreeOnIdsAndNeverShareOne)
 {
+    StartShaderNameTablesOver(); // the ids counted below follow the start-up names
     std::vector<std::vector<int>> shared(kThreads), own(kThreads), keywords(kThreads);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)

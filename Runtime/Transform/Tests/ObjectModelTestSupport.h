@@ -1,26 +1,26 @@
 #pragma once
 // Test support shared by the transform and game-code tests: the object model started as at engine
-// start (class registry, message identifiers, class callbacks, message handlers), once per process,
-// and a scope that destroys the game objects a test made.
+// start (class registry with the test program's classes, message identifiers, class callbacks, message
+// handlers), once per process, and a scope that destroys the game objects a test made.
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/Tests/TestClassRegistry.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <vector>
 
-// recordTestClasses records the class callbacks of the tests' own classes before the registry is built.
-inline void InitializeObjectModelForTests(void (*recordTestClasses)())
+// Test classes are recorded with RECORD_TEST_CLASSES (TestClassRegistry.h), which every suite of the
+// test program shares. recordTestClasses serves programs that do not: it is recorded only when this
+// call is the one that builds the registry.
+inline void InitializeObjectModelForTests(void (*recordTestClasses)() = nullptr)
 {
+    InitializeClassRegistryForTests(recordTestClasses);
     static bool s_Initialized = false;
     if (s_Initialized)
         return;
     s_Initialized = true;
-    RegisterAllClasses();
-    if (recordTestClasses != nullptr)
-        recordTestClasses();
-    Object::InitializeAllClasses();
     GameObject::InitializeMessageIdentifiers();
     Object::CallInitializeClass();
     Object::CallPostInitializeClass();

@@ -64,6 +64,7 @@ void RecordTestClasses()
 {
     RegisterClass_TransformChangeRecorder();
 }
+RECORD_TEST_CLASSES(RecordTestClasses);
 
 // Every element within epsilon.
 ::testing::AssertionResult MatricesNear(const Matrix4x4f& a, const Matrix4x4f& b, float epsilon)
@@ -103,7 +104,7 @@ class TransformTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        InitializeObjectModelForTests(&RecordTestClasses);
+        InitializeObjectModelForTests();
         ReceivedMasks().clear();
     }
 

@@ -1,5 +1,7 @@
 #include "Runtime/Serialize/Persistent/Tests/PersistentTestObjects.h"
 
+#include "Runtime/BaseClasses/Tests/TestClassRegistry.h"
+
 #include "Runtime/Serialize/MemoryCacher.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
@@ -33,16 +35,19 @@ void PersistentTestObject::AwakeFromLoadThreaded()
         s_OnThreadedAwake(*this);
 }
 
-void InitializePersistentTestClasses()
+namespace
 {
-    static bool initialized = false;
-    if (initialized)
-        return;
-    initialized = true;
-    RegisterAllClasses();
+void RecordPersistentTestClasses()
+{
     RegisterClass_PersistentTestObject();
     Object::SetMaximumClassID(kPersistentTestMaximumClassID);
-    Object::InitializeAllClasses();
+}
+RECORD_TEST_CLASSES(RecordPersistentTestClasses);
+} // namespace
+
+void InitializePersistentTestClasses()
+{
+    InitializeClassRegistryForTests();
 }
 
 namespace
