@@ -38,7 +38,7 @@ struct LevelBenchmarkSetup
     LevelBenchmarkSetup()
     {
         // Other benchmarks start the object model the same way; the context's slot classes come after.
-        InitializeObjectModelForTests(nullptr);
+        InitializeObjectModelForTests();
         InitializeManagerContext();
         levelPath = folder.File("level1");
         {

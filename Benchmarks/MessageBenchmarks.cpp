@@ -54,6 +54,7 @@ void RecordBenchmarkClasses()
     RegisterClass_BenchmarkReceiver();
     RegisterClass_BenchmarkBystander();
 }
+RECORD_TEST_CLASSES(RecordBenchmarkClasses);
 
 struct MessageScene
 {
@@ -78,10 +79,7 @@ struct MessageScene
 // Built once per variant and kept to the end of the process: the object model outlives the benchmarks.
 MessageScene* GetScene(int receiversPerObject)
 {
-    InitializeObjectModelForTests(&RecordBenchmarkClasses);
-    // Another benchmark may have started the object model without these classes.
-    if (Object::ClassIDToRTTI(ClassID(BenchmarkReceiver)) == nullptr)
-        return nullptr;
+    InitializeObjectModelForTests();
     static MessageScene* s_Scenes[kOtherComponentsPerObject + 1] = {};
     if (s_Scenes[receiversPerObject] == nullptr)
         s_Scenes[receiversPerObject] = new MessageScene(receiversPerObject);
@@ -93,11 +91,6 @@ void BM_SendMessageAnyToGameObjects(benchmark::State& state)
 {
     const int receivers = int(state.range(0));
     MessageScene* scene = GetScene(receivers);
-    if (scene == nullptr)
-    {
-        state.SkipWithError("the object model was started without the benchmark classes");
-        return;
-    }
     s_Received = 0;
     MessageData none;
     for (auto _ : state)

@@ -25,7 +25,7 @@ struct LiveObjects
     LiveObjects()
     {
         // Once per process: the other object-model benchmarks may have started the registry already.
-        InitializeObjectModelForTests(nullptr);
+        InitializeObjectModelForTests();
         for (int i = 0; i < kLiveObjects; ++i)
         {
             Object* object = Object::Produce(ClassID(TextAsset));

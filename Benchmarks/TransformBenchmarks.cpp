@@ -22,7 +22,7 @@ struct Scene
 
     Scene()
     {
-        InitializeObjectModelForTests(nullptr);
+        InitializeObjectModelForTests();
         std::mt19937 random(2026);
         std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
         transforms.reserve(kTransformCount);

@@ -4,7 +4,6 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Utilities/LogAssert.h"
 
 // A test file that defines object classes records them at namespace scope with
 //     RECORD_TEST_CLASSES(RecordMyTestClasses);
@@ -38,28 +37,14 @@ private:
 
 #define RECORD_TEST_CLASSES(record) static TestClassRecorder s_TestClassRecorder_##record(&record)
 
-// RegisterAllClasses, the recorded test classes (and alsoRecord's) and Object::InitializeAllClasses,
-// the first time only. A later alsoRecord comes too late to be recorded, which is reported once.
-inline void InitializeClassRegistryForTests(void (*alsoRecord)() = nullptr)
+// RegisterAllClasses, the recorded test classes and Object::InitializeAllClasses, the first time only.
+inline void InitializeClassRegistryForTests()
 {
     static bool s_Built = false;
-    static void (*s_AlsoRecorded)() = nullptr;
-    static bool s_ReportedLateClasses = false;
     if (s_Built)
-    {
-        if (alsoRecord != nullptr && alsoRecord != s_AlsoRecorded && !s_ReportedLateClasses)
-        {
-            s_ReportedLateClasses = true;
-            ErrorString("Test classes offered after the class registry was built are not registered: record "
-                        "them with RECORD_TEST_CLASSES");
-        }
         return;
-    }
     s_Built = true;
     RegisterAllClasses();
     TestClassRecorder::RecordAll();
-    if (alsoRecord != nullptr)
-        alsoRecord();
-    s_AlsoRecorded = alsoRecord;
     Object::InitializeAllClasses();
 }

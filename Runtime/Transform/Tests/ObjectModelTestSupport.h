@@ -12,11 +12,10 @@
 #include <vector>
 
 // Test classes are recorded with RECORD_TEST_CLASSES (TestClassRegistry.h), which every suite of the
-// test program shares. recordTestClasses serves programs that do not: it is recorded only when this
-// call is the one that builds the registry.
-inline void InitializeObjectModelForTests(void (*recordTestClasses)() = nullptr)
+// test program shares.
+inline void InitializeObjectModelForTests()
 {
-    InitializeClassRegistryForTests(recordTestClasses);
+    InitializeClassRegistryForTests();
     static bool s_Initialized = false;
     if (s_Initialized)
         return;
