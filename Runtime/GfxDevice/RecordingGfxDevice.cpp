@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/DeviceStateMaps.h"
 #include "Runtime/GfxDevice/VBO.h"
 
 #include <cstdarg>
@@ -201,14 +202,7 @@ RecordingGfxDevice::~RecordingGfxDevice()
 {
     if (m_DynamicVBO != nullptr)
         ENGINE_DELETE(m_DynamicVBO, kMemGfxDevice);
-    for (auto& entry : m_BlendStates)
-        ENGINE_DELETE(entry.second, kMemGfxDevice);
-    for (auto& entry : m_DepthStates)
-        ENGINE_DELETE(entry.second, kMemGfxDevice);
-    for (auto& entry : m_StencilStates)
-        ENGINE_DELETE(entry.second, kMemGfxDevice);
-    for (auto& entry : m_RasterStates)
-        ENGINE_DELETE(entry.second, kMemGfxDevice);
+    DeleteDeviceStates(m_BlendStates, m_DepthStates, m_StencilStates, m_RasterStates);
     for (RenderSurfaceHandle surface : m_Surfaces)
         DeleteWithLabel(static_cast<RecordingSurface*>(surface), kMemGfxDevice);
     for (TextureCombinersHandle combiners : m_Combiners)

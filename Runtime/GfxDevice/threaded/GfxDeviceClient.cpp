@@ -9,6 +9,7 @@
 #include "PlatformDependent/Linux/Clock.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/DeviceStateMaps.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
@@ -163,14 +164,7 @@ GfxDeviceClient::~GfxDeviceClient()
     // The worker goes first: its thread reads the live queue, which the contexts own.
     ENGINE_DELETE(m_DeviceWorker, kMemGfxThread);
     ENGINE_DELETE(m_DynamicVBO, kMemGfxDevice);
-    for (auto& entry : m_BlendStates)
-        ENGINE_DELETE(entry.second, kMemGfxDevice);
-    for (auto& entry : m_DepthStates)
-        ENGINE_DELETE(entry.second, kMemGfxDevice);
-    for (auto& entry : m_StencilStates)
-        ENGINE_DELETE(entry.second, kMemGfxDevice);
-    for (auto& entry : m_RasterStates)
-        ENGINE_DELETE(entry.second, kMemGfxDevice);
+    DeleteDeviceStates(m_BlendStates, m_DepthStates, m_StencilStates, m_RasterStates);
 }
 
 void GfxDeviceClient::SetRealDevice(GfxThreadableDevice* realDevice)
