@@ -36,6 +36,26 @@ configure_and_build() {
     cmake --build "$dir" -j "$JOBS"
 }
 
+# CPU seconds (user + system) used so far by the processes this shell has waited for.
+children_cpu_seconds() {
+    times | tail -1 | awk '{ total = 0
+        for (i = 1; i <= NF; i++) { split($i, part, "m"); total += part[1] * 60 + part[2] }
+        printf "%.0f", total }'
+}
+
+# timed STEP COMMAND...: runs COMMAND and prints the wall and CPU time it took, so that a slow step of
+# the test command shows at once. Returns COMMAND's status.
+STEP_TIMES=()
+timed() {
+    local step=$1 start=$SECONDS cpu_before status=0
+    shift
+    cpu_before=$(children_cpu_seconds)
+    "$@" || status=$?
+    STEP_TIMES+=("$(printf '%-22s %5d s wall %6d s CPU' "$step" $((SECONDS - start)) \
+        $(($(children_cpu_seconds) - cpu_before)))")
+    return $status
+}
+
 # Totals over every CTest run and fuzzer, printed as the command's closing line.
 TOTAL_PASSED=0
 TOTAL_FAILED=0
@@ -62,19 +82,20 @@ run_tests() {
     local status=0
     export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 TSAN_OPTIONS=halt_on_error=1
 
-    configure_and_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    run_ctest build/release || status=1
+    timed "release build" configure_and_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    timed "release tests" run_ctest build/release || status=1
 
-    configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON \
+    timed "sanitize build" configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON \
         -DENGINE_BUILD_BENCHMARKS=OFF
-    run_ctest build/sanitize || status=1
+    timed "sanitize tests" run_ctest build/sanitize || status=1
 
     # ThreadSanitizer: the executables labelled "concurrency" only.
-    configure_and_build build/tsan -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE_THREAD=ON \
+    timed "tsan build" configure_and_build build/tsan -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE_THREAD=ON \
         -DENGINE_BUILD_BENCHMARKS=OFF
-    run_ctest build/tsan -L concurrency || status=1
+    timed "tsan tests" run_ctest build/tsan -L concurrency || status=1
 
-    run_fuzzers || status=1
+    timed "fuzzing" run_fuzzers || status=1
+    printf '%s\n' "${STEP_TIMES[@]}"
     # A step that failed before counting anything (a fuzzer that did not build) still counts once.
     if [ $status -ne 0 ] && [ $TOTAL_FAILED -eq 0 ]; then
         TOTAL_FAILED=1

@@ -16,13 +16,13 @@ namespace
 {
 const int kObjectCount = 100000;
 
-struct Workload
+struct HashWorkload
 {
     std::vector<int> stored; // every stored ID, in the order of insertion
     std::vector<int> hits;   // the same IDs in another order
     std::vector<int> misses; // as many even IDs that no object has
 
-    Workload()
+    HashWorkload()
     {
         std::mt19937 random(12345);
         for (int i = 0; i < kObjectCount; ++i)
@@ -37,9 +37,9 @@ struct Workload
     }
 };
 
-const Workload& GetWorkload()
+const HashWorkload& GetWorkload()
 {
-    static Workload s_Workload;
+    static HashWorkload s_Workload;
     return s_Workload;
 }
 

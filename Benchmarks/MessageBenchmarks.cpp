@@ -11,7 +11,7 @@
 
 namespace
 {
-const int kGameObjectCount = 1000;
+const int kReceiverCount = 1000;
 const int kOtherComponentsPerObject = 9;
 
 enum
@@ -62,7 +62,7 @@ struct MessageScene
 
     explicit MessageScene(int receiversPerObject)
     {
-        for (int i = 0; i < kGameObjectCount; ++i)
+        for (int i = 0; i < kReceiverCount; ++i)
         {
             GameObject& gameObject = CreateGameObject("receiver", {"Transform"});
             for (int c = 0; c < kOtherComponentsPerObject; ++c)
@@ -99,9 +99,9 @@ void BM_SendMessageAnyToGameObjects(benchmark::State& state)
             gameObject->SendMessageAny(kOnLayersChanged, none);
         benchmark::ClobberMemory();
     }
-    if (s_Received != int(state.iterations()) * kGameObjectCount * receivers)
+    if (s_Received != int(state.iterations()) * kReceiverCount * receivers)
         state.SkipWithError("a receiver missed the message");
-    state.SetItemsProcessed(state.iterations() * kGameObjectCount);
+    state.SetItemsProcessed(state.iterations() * kReceiverCount);
 }
 BENCHMARK(BM_SendMessageAnyToGameObjects)->Arg(9)->Arg(1)->Unit(benchmark::kMicrosecond);
 } // namespace

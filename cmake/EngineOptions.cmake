@@ -14,6 +14,12 @@ option(ENGINE_OVERRIDE_GLOBAL_NEW "Route the global operator new/delete through 
 option(ENGINE_BUILD_BENCHMARKS "Build the Google Benchmark executables" ON)
 option(ENGINE_BUILD_FUZZERS "Build the libFuzzer targets (needs clang)" OFF)
 
+# Jumbo builds: each target compiles its sources in batches, so the engine's headers are parsed once a
+# batch instead of once a file. Batches stay small enough that an error still names its own file.
+option(ENGINE_UNITY_BUILD "Compile the sources of each target in batches" ON)
+set(CMAKE_UNITY_BUILD ${ENGINE_UNITY_BUILD})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
     set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
@@ -22,6 +28,10 @@ endif()
 
 add_library(engine_options INTERFACE)
 target_compile_options(engine_options INTERFACE -Wall -Wextra -Werror=return-type -fno-strict-aliasing)
+if(ENGINE_UNITY_BUILD)
+    # A batch's files are included, so a test fixture in a file's anonymous namespace would warn.
+    target_compile_options(engine_options INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endif()
 target_include_directories(engine_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(engine_options INTERFACE
     $<$<BOOL:${ENGINE_OVERRIDE_GLOBAL_NEW}>:ENGINE_OVERRIDE_GLOBAL_NEW=1>

@@ -6,27 +6,27 @@
 namespace
 {
 // 64-bit: the size word is padded to 16 bytes so the block keeps malloc's 16-byte alignment.
-constexpr size_t kHeaderSize = 16;
+constexpr size_t kLowLevelHeaderSize = 16;
 std::atomic<size_t> s_RequestedBytes{0};
 } // namespace
 
 void* LowLevelAllocator::Malloc(size_t size)
 {
     s_RequestedBytes.fetch_add(size, std::memory_order_relaxed);
-    if (size > size_t(-1) - kHeaderSize)
+    if (size > size_t(-1) - kLowLevelHeaderSize)
         return nullptr;
-    char* block = static_cast<char*>(malloc(size + kHeaderSize));
+    char* block = static_cast<char*>(malloc(size + kLowLevelHeaderSize));
     if (block == nullptr)
         return nullptr;
     *reinterpret_cast<size_t*>(block) = size;
-    return block + kHeaderSize;
+    return block + kLowLevelHeaderSize;
 }
 
 void LowLevelAllocator::Free(void* pointer)
 {
     if (pointer == nullptr)
         return;
-    char* block = static_cast<char*>(pointer) - kHeaderSize;
+    char* block = static_cast<char*>(pointer) - kLowLevelHeaderSize;
     s_RequestedBytes.fetch_sub(*reinterpret_cast<size_t*>(block), std::memory_order_relaxed);
     free(block);
 }

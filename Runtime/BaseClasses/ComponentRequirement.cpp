@@ -16,7 +16,7 @@ struct ComponentRequirementTables
     bool filled = false;                          // run-once flag of the filling
 };
 
-ComponentRequirementTables* s_Tables = nullptr;
+ComponentRequirementTables* s_RequirementTables = nullptr;
 
 // Class (and every class derived from it) -> required class, in filling order.
 const char* const kRequirementRows[][2] = {
@@ -67,7 +67,7 @@ void AddRequiredClass(const char* className, const char* requiredName)
     Object::FindAllDerivedClasses(classID, &derived, false);
     for (int derivedID : derived)
     {
-        std::vector<int>& list = s_Tables->requirements[int(derivedID)];
+        std::vector<int>& list = s_RequirementTables->requirements[int(derivedID)];
         auto place = std::lower_bound(list.begin(), list.end(), requiredID);
         if (place == list.end() || *place != requiredID)
             list.insert(place, requiredID);
@@ -76,24 +76,24 @@ void AddRequiredClass(const char* className, const char* requiredName)
 
 void InitComponentRequirements()
 {
-    s_Tables->requirements.clear();
-    s_Tables->multipleInclusion.clear();
+    s_RequirementTables->requirements.clear();
+    s_RequirementTables->multipleInclusion.clear();
     for (const auto& row : kRequirementRows)
         AddRequiredClass(row[0], row[1]);
     for (const char* name : kMultipleInclusionClasses)
     {
         const int classID = Object::StringToClassID(name);
         if (classID != -1)
-            s_Tables->multipleInclusion[classID] = true;
+            s_RequirementTables->multipleInclusion[classID] = true;
     }
-    s_Tables->filled = true;
+    s_RequirementTables->filled = true;
 }
 
 bool EnsureFilled()
 {
-    if (s_Tables == nullptr)
+    if (s_RequirementTables == nullptr)
         return false;
-    if (!s_Tables->filled)
+    if (!s_RequirementTables->filled)
         InitComponentRequirements();
     return true;
 }
@@ -104,13 +104,13 @@ ENGINE_REGISTER_INITIALIZE_CLEANUP_PAIR(kStartupPairComponentRequirements, Initi
 
 void InitializeComponentRequirements()
 {
-    if (s_Tables == nullptr)
-        s_Tables = ENGINE_NEW(ComponentRequirementTables, kMemDefault)();
+    if (s_RequirementTables == nullptr)
+        s_RequirementTables = ENGINE_NEW(ComponentRequirementTables, kMemDefault)();
 }
 
 void CleanupComponentRequirements()
 {
-    ENGINE_DELETE(s_Tables, kMemDefault);
+    ENGINE_DELETE(s_RequirementTables, kMemDefault);
 }
 
 const std::vector<int>& FindComponentRequirements(int classID)
@@ -118,14 +118,14 @@ const std::vector<int>& FindComponentRequirements(int classID)
     static const std::vector<int> s_None;
     if (!EnsureFilled())
         return s_None;
-    auto found = s_Tables->requirements.find(classID);
-    return found != s_Tables->requirements.end() ? found->second : s_None;
+    auto found = s_RequirementTables->requirements.find(classID);
+    return found != s_RequirementTables->requirements.end() ? found->second : s_None;
 }
 
 bool DoesComponentAllowMultipleInclusion(int classID)
 {
     if (!EnsureFilled())
         return false;
-    auto found = s_Tables->multipleInclusion.find(classID);
-    return found != s_Tables->multipleInclusion.end() && found->second;
+    auto found = s_RequirementTables->multipleInclusion.find(classID);
+    return found != s_RequirementTables->multipleInclusion.end() && found->second;
 }

@@ -27,15 +27,6 @@ GameObjectList* s_ActiveUntaggedGameObjects = nullptr;
 Zelta::GameObject::SetGONameFunction* s_SetGONameCallback = nullptr;
 Zelta::GameObject::DestroyedFunction* s_DestroyedCallback = nullptr;
 
-// The derivation test for a class ID read from a list entry or given by a caller; IDs outside the
-// matrix derive from nothing.
-bool ClassDerivesFrom(int classID, int baseClassID)
-{
-    const unsigned maximum = Object::GetMaximumClassID();
-    return unsigned(classID) < maximum && unsigned(baseClassID) < maximum &&
-           Object::IsDerivedFromClassID(classID, baseClassID);
-}
-
 // The game object's Transform: the first entry whose stored class ID is exactly Transform's.
 Transform* FindTransform(const Zelta::GameObject::Container& components)
 {

@@ -31,13 +31,6 @@ const char* const kMultipleDestructionMessage =
 const char* const kDestroyWhileActivatingMessage =
     "Cannot destroy GameObject while it is being activated or deactivated.";
 
-bool ClassDerivesFrom(int classID, int baseClassID)
-{
-    const unsigned maximum = Object::GetMaximumClassID();
-    return unsigned(classID) < maximum && unsigned(baseClassID) < maximum &&
-           Object::IsDerivedFromClassID(classID, baseClassID);
-}
-
 bool IsClassAbstract(int classID)
 {
     const Object::RTTI* rtti = Object::ClassIDToRTTI(classID);

@@ -28,7 +28,7 @@ Mutex s_ObjectCreationLock __attribute__((init_priority(kStartupPairObjectTables
 SInt32 s_LowestInstanceID = -10;
 
 InstanceIdToObjectPtrHashMap* s_IDToPointer = nullptr;
-Object::DestroyedCallbackFunction* s_DestroyedCallback = nullptr;
+Object::DestroyedCallbackFunction* s_ObjectDestroyedCallback = nullptr;
 } // namespace
 
 void LockObjectCreation()
@@ -67,7 +67,7 @@ void DestroyInstanceIDTable()
 
 void Object::RegisterDestroyedCallback(DestroyedCallbackFunction* callback)
 {
-    s_DestroyedCallback = callback;
+    s_ObjectDestroyedCallback = callback;
 }
 
 // ==== allocation and registration ========================================================================
@@ -219,8 +219,8 @@ void Object::UnregisterForDeletion()
     }
     if (s_IDToPointer != nullptr)
         s_IDToPointer->erase(m_InstanceID);
-    if (s_DestroyedCallback != nullptr)
-        s_DestroyedCallback(m_InstanceID);
+    if (s_ObjectDestroyedCallback != nullptr)
+        s_ObjectDestroyedCallback(m_InstanceID);
     m_InstanceID = 0;
 }
 

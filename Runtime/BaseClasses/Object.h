@@ -326,6 +326,14 @@ void UnlockObjectCreation();
 Object* InstanceIDToObjectThreadSafe(int instanceID);
 // Null for 0 and negative IDs (run-time objects are never loaded); else the persistent manager's read.
 Object* ReadObjectFromPersistentManager(int instanceID);
+// The object in memory, else read from its file; none for instance ID 0.
+inline Object* FindOrReadObject(int instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    Object* object = Object::IDToPointer(instanceID);
+    return object != nullptr ? object : ReadObjectFromPersistentManager(instanceID);
+}
 // In memory, or known to the persistent manager.
 bool IsInstanceIDLoadedOrAvailable(int instanceID);
 
@@ -372,15 +380,19 @@ void DeleteObjectsWithInstanceIDs(const SInt32* instanceIDs, int count);
 void SetDisableImmediateDestruction(bool disable);
 bool GetDisableImmediateDestruction();
 
-// The engine's downcast: null unless the object derives from T (the registry's test, no RTTI; classes
-// outside the derivation matrix derive from nothing).
+// The derivation test for a class ID read from data or given by a caller: IDs outside the derivation
+// matrix derive from nothing.
+inline bool ClassDerivesFrom(int classID, int baseClassID)
+{
+    const unsigned maximum = Object::GetMaximumClassID();
+    return unsigned(classID) < maximum && unsigned(baseClassID) < maximum &&
+           Object::IsDerivedFromClassID(classID, baseClassID);
+}
+
+// The engine's downcast: null unless the object derives from T (the registry's test, no RTTI).
 template <typename T> inline T* dynamic_pptr_cast(Object* object)
 {
-    if (object == nullptr)
-        return nullptr;
-    const unsigned maximum = Object::GetMaximumClassID();
-    if (unsigned(object->GetClassID()) >= maximum || unsigned(T::GetClassIDStatic()) >= maximum ||
-        !object->IsDerivedFrom(T::GetClassIDStatic()))
+    if (object == nullptr || !ClassDerivesFrom(object->GetClassID(), T::GetClassIDStatic()))
         return nullptr;
     return static_cast<T*>(object);
 }

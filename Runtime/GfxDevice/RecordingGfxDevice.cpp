@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/DeviceStateMaps.h"
 #include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Math/Matrix4x4.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -66,7 +67,6 @@ std::string FormatRaster(const GfxRasterState& s)
     return Printf("raster{cull %d bias %d slope %g}", s.cullMode, s.depthBias, s.slopeScaledDepthBias);
 }
 
-const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 } // namespace
 
 std::string RecordingGfxDevice::FormatMatrix(const float m[16])
@@ -193,9 +193,9 @@ private:
 RecordingGfxDevice::RecordingGfxDevice(GfxDeviceRenderer renderer)
 {
     m_Renderer = renderer;
-    std::memcpy(m_World, kIdentity, sizeof(m_World));
-    std::memcpy(m_View, kIdentity, sizeof(m_View));
-    std::memcpy(m_Projection, kIdentity, sizeof(m_Projection));
+    std::memcpy(m_World, Matrix4x4f::identity.m_Data, sizeof(m_World));
+    std::memcpy(m_View, Matrix4x4f::identity.m_Data, sizeof(m_View));
+    std::memcpy(m_Projection, Matrix4x4f::identity.m_Data, sizeof(m_Projection));
 }
 
 RecordingGfxDevice::~RecordingGfxDevice()

@@ -42,15 +42,6 @@ bool IsValidClassID(int classID)
            Object::ClassIDToRTTI(classID) != nullptr;
 }
 
-// The object in memory, else read from its file; none for instance ID 0.
-Object* FindOrReadObject(int instanceID)
-{
-    if (instanceID == 0)
-        return nullptr;
-    Object* object = Object::IDToPointer(instanceID);
-    return object != nullptr ? object : ReadObjectFromPersistentManager(instanceID);
-}
-
 // A manager with default settings: produced, reset, woken as newly created and named after its class.
 Object* ProduceFreshManager(int classID)
 {

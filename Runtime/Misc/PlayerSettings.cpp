@@ -190,3 +190,5 @@ template <class TransferFunction> void PlayerSettings::Transfer(TransferFunction
     TRANSFER(iPhoneBundleIdentifier);
 }
 IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(PlayerSettings)
+
+#undef TRANSFER_INT

@@ -36,12 +36,6 @@ const char* LightmapsModeName(int mode)
     return mode >= 0 && mode < 4 ? kLightmapsModeNames[mode] : "";
 }
 
-Object* FindOrReadObject(int instanceID)
-{
-    Object* object = Object::IDToPointer(instanceID);
-    return object != nullptr ? object : ReadObjectFromPersistentManager(instanceID);
-}
-
 void AwakePhysicsManager()
 {
     if (Object* physicsManager = GetManagerPtrFromContext(ManagerContext::kPhysicsManager))

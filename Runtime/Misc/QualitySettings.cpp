@@ -351,3 +351,5 @@ template <class TransferFunction> void QualitySettings::Transfer(TransferFunctio
     transfer.TransferWithTypeString(m_StrippedMaximumLODLevel, "m_StrippedMaximumLODLevel", "int");
 }
 IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(QualitySettings)
+
+#undef TRANSFER_INT

@@ -1,6 +1,8 @@
 #pragma once
 // Helpers of the crash tests: child processes that crash, and readers of what they leave behind.
 
+#include "Runtime/Utilities/Tests/LogTestCapture.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,7 +26,6 @@ private:
 int RunInChildProcess(const std::function<void()>& body);
 bool ExitedWith(int status, int code);
 
-std::string ReadWholeFile(const std::string& path);
 // "report.ini" is UTF-16 little-endian with a byte-order mark; this gives its text as UTF-8 (ASCII
 // is all the tests need) and false when the mark is missing.
 bool ReadUtf16IniFile(const std::string& path, std::string& text);

@@ -3,6 +3,7 @@
 #include "PlatformDependent/Linux/OpenURL.h"
 #include "PlatformDependent/Linux/Tests/TemporaryTestFolder.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -19,14 +19,6 @@
 
 namespace
 {
-std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream contents;
-    contents << file.rdbuf();
-    return contents.str();
-}
-
 // Waits (up to 10 seconds) until the file exists and contains text.
 std::string WaitForFileContaining(const std::string& path, const std::string& text)
 {

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/MatrixStack.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <gtest/gtest.h>
@@ -75,8 +76,6 @@ public:
     bool IsVertexBufferLost() const override { return false; }
 };
 
-const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
 // Positions and colours in one stream of 16 bytes a vertex.
 struct PositionColorVertex
 {
@@ -119,7 +118,7 @@ TEST_F(Batching, StaticStripsJoinThroughDegenerateTriangles)
     device.BeginStaticBatching(channels, kPrimitiveTriangleStrip);
     device.StaticBatchMesh(10, 4, data, 0, 4);
     device.StaticBatchMesh(20, 3, data, 8, 3);
-    device.EndStaticBatching(vbo, kIdentity, 0, 0);
+    device.EndStaticBatching(vbo, Matrix4x4f::identity.m_Data, 0, 0);
 
     const std::vector<UInt16> expected = {10, 11, 12, 13, 13, 20, 20, 21, 22, 22};
     EXPECT_EQ(expected, vbo.drawnIndices);
@@ -143,7 +142,7 @@ TEST_F(Batching, StaticTriangleListsAppendWithoutDegeneratesAndTrackTheVertexRan
     device.BeginStaticBatching(channels, kPrimitiveTriangles);
     device.StaticBatchMesh(100, 10, data, 0, 3);
     device.StaticBatchMesh(50, 10, data, 6, 6);
-    device.EndStaticBatching(vbo, kIdentity, 0, 0);
+    device.EndStaticBatching(vbo, Matrix4x4f::identity.m_Data, 0, 0);
 
     EXPECT_EQ(9u, vbo.drawnIndices.size());
     EXPECT_EQ(103, vbo.drawnIndices[3]);
@@ -156,7 +155,7 @@ TEST_F(Batching, StaticTriangleListsAppendWithoutDegeneratesAndTrackTheVertexRan
     device.GetFrameStats().active = false;
     device.BeginStaticBatching(channels, kPrimitiveTriangles);
     device.StaticBatchMesh(0, 3, data, 0, 3);
-    device.EndStaticBatching(vbo, kIdentity, 0, 0);
+    device.EndStaticBatching(vbo, Matrix4x4f::identity.m_Data, 0, 0);
     EXPECT_EQ(1, device.GetFrameStats().batches);
     EXPECT_EQ(0u, GetStaticBatchInfo().minVertex);
 }
@@ -186,13 +185,14 @@ TEST_F(Batching, DynamicBatchTransformsVerticesAndRebasesIndices)
     const IndexBufferData indices{meshIndices, 6, 1};
 
     float moved[16];
-    std::memcpy(moved, kIdentity, sizeof(moved));
+    std::memcpy(moved, Matrix4x4f::identity.m_Data, sizeof(moved));
     moved[12] = 10; // translate x by 10
     const UInt32 mask = (1 << kShaderChannelVertex) | (1 << kShaderChannelColor);
     ASSERT_TRUE(device.BeginDynamicBatching(channels, mask, 16, 16, kPrimitiveTriangles));
     EXPECT_EQ(DynamicVBO::kDrawIndexedTriangles, device.chunk.GetLastRenderMode());
     device.DynamicBatchMesh(moved, vertices, 0, 3, indices, 0, 3);
-    device.DynamicBatchMesh(kIdentity, vertices, 1, 3, indices, 6, 3); // vertices 1..3, indices 1 2 3
+    device.DynamicBatchMesh(Matrix4x4f::identity.m_Data, vertices, 1, 3, indices, 6,
+                            3); // vertices 1..3, indices 1 2 3
     device.EndDynamicBatching(2);
 
     EXPECT_EQ(6u, device.chunk.GetLastChunkVertices());
@@ -229,15 +229,15 @@ TEST_F(Batching, DynamicStripsJoinAndUnavailableChunkDrawsNothing)
 
     ASSERT_TRUE(device.BeginDynamicBatching(channels, 1, 8, 16, kPrimitiveTriangleStrip));
     EXPECT_EQ(DynamicVBO::kDrawIndexedTriangleStrip, device.chunk.GetLastRenderMode());
-    device.DynamicBatchMesh(kIdentity, vertices, 0, 3, indices, 0, 3);
-    device.DynamicBatchMesh(kIdentity, vertices, 0, 3, indices, 0, 3);
+    device.DynamicBatchMesh(Matrix4x4f::identity.m_Data, vertices, 0, 3, indices, 0, 3);
+    device.DynamicBatchMesh(Matrix4x4f::identity.m_Data, vertices, 0, 3, indices, 0, 3);
     device.EndDynamicBatching(0);
     const std::vector<UInt16> expected = {0, 1, 2, 2, 2, 3, 3, 4, 5, 5};
     EXPECT_EQ(expected, std::vector<UInt16>(device.chunk.indices.begin(), device.chunk.indices.begin() + 10));
 
     device.chunk.available = false;
     EXPECT_FALSE(device.BeginDynamicBatching(channels, 1, 8, 16, kPrimitiveTriangles));
-    device.DynamicBatchMesh(kIdentity, vertices, 0, 3, indices, 0, 3);
+    device.DynamicBatchMesh(Matrix4x4f::identity.m_Data, vertices, 0, 3, indices, 0, 3);
     device.EndDynamicBatching(0);
     EXPECT_EQ(1, device.chunk.draws);
 }
@@ -266,7 +266,8 @@ TEST_F(Batching, DynamicSubMeshOutsideItsVertexDataIsSkipped)
         SCOPED_TRACE(c.firstVertex);
         vertices.streams[0].offset = c.streamOffset;
         ASSERT_TRUE(device.BeginDynamicBatching(channels, mask, 64, 64, kPrimitiveTriangles));
-        device.DynamicBatchMesh(kIdentity, vertices, c.firstVertex, c.vertexCount, indices, 0, 3);
+        device.DynamicBatchMesh(Matrix4x4f::identity.m_Data, vertices, c.firstVertex, c.vertexCount, indices,
+                                0, 3);
         device.EndDynamicBatching(0);
         EXPECT_EQ(0u, device.chunk.GetLastChunkVertices());
         EXPECT_EQ(0u, device.chunk.GetLastChunkIndices());
@@ -276,7 +277,7 @@ TEST_F(Batching, DynamicSubMeshOutsideItsVertexDataIsSkipped)
     // The last vertex exactly at the end of the data fits.
     vertices.streams[0].offset = 0;
     ASSERT_TRUE(device.BeginDynamicBatching(channels, mask, 64, 64, kPrimitiveTriangles));
-    device.DynamicBatchMesh(kIdentity, vertices, 1, 3, indices, 0, 3);
+    device.DynamicBatchMesh(Matrix4x4f::identity.m_Data, vertices, 1, 3, indices, 0, 3);
     device.EndDynamicBatching(0);
     EXPECT_EQ(3u, device.chunk.GetLastChunkVertices());
 }

@@ -15,13 +15,13 @@
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
 
 namespace
 {
-const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 enum TransformDirtyBits
 {
@@ -134,9 +134,9 @@ GfxDeviceClient::GfxDeviceClient(bool threaded)
     if (threaded)
         m_DynamicVBO = ENGINE_NEW(ThreadedDynamicVBO, kMemGfxDevice)(*this);
 
-    memcpy(m_WorldMatrix, kIdentity, sizeof(kIdentity));
-    memcpy(m_ProjectionMatrix, kIdentity, sizeof(kIdentity));
-    memcpy(m_WorldViewMatrix, kIdentity, sizeof(kIdentity));
+    memcpy(m_WorldMatrix, Matrix4x4f::identity.m_Data, sizeof(Matrix4x4f::identity.m_Data));
+    memcpy(m_ProjectionMatrix, Matrix4x4f::identity.m_Data, sizeof(Matrix4x4f::identity.m_Data));
+    memcpy(m_WorldViewMatrix, Matrix4x4f::identity.m_Data, sizeof(Matrix4x4f::identity.m_Data));
     m_TransformDirtyFlags = kWorldDirty | kViewDirty | kProjectionDirty;
     m_InvertProjectionMatrix = false;
     m_Wireframe = false;
@@ -228,11 +228,12 @@ void GfxDeviceClient::MarkRecordingFailed()
 
 void GfxDeviceClient::InvalidateState()
 {
-    memcpy(m_WorldMatrix, kIdentity, sizeof(kIdentity));
-    memcpy(m_ProjectionMatrix, kIdentity, sizeof(kIdentity));
-    memcpy(m_WorldViewMatrix, kIdentity, sizeof(kIdentity));
+    memcpy(m_WorldMatrix, Matrix4x4f::identity.m_Data, sizeof(Matrix4x4f::identity.m_Data));
+    memcpy(m_ProjectionMatrix, Matrix4x4f::identity.m_Data, sizeof(Matrix4x4f::identity.m_Data));
+    memcpy(m_WorldViewMatrix, Matrix4x4f::identity.m_Data, sizeof(Matrix4x4f::identity.m_Data));
     for (int matrix : {kShaderMatView, kShaderMatProj, kShaderMatViewProj})
-        memcpy(m_BuiltinParamValues.GetMatrixParam(matrix), kIdentity, sizeof(kIdentity));
+        memcpy(m_BuiltinParamValues.GetMatrixParam(matrix), Matrix4x4f::identity.m_Data,
+               sizeof(Matrix4x4f::identity.m_Data));
     m_TransformDirtyFlags = kWorldDirty | kViewDirty | kProjectionDirty;
     // Unset: no later fog call can match it.
     m_FogParams.mode = kFogUnknown;
@@ -426,7 +427,7 @@ void GfxDeviceClient::SetViewMatrix(const float matrix[16])
     float* view = m_BuiltinParamValues.GetMatrixParam(kShaderMatView);
     memcpy(view, matrix, 16 * sizeof(float));
     UpdateViewProjection();
-    memcpy(m_WorldMatrix, kIdentity, sizeof(kIdentity));
+    memcpy(m_WorldMatrix, Matrix4x4f::identity.m_Data, sizeof(Matrix4x4f::identity.m_Data));
     m_TransformDirtyFlags |= kWorldDirty | kViewDirty;
     if (!m_Serialize)
         return m_RealDevice->SetViewMatrix(view);

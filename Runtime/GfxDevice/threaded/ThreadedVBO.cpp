@@ -329,14 +329,9 @@ void ThreadedDynamicVBO::DrawChunk(const ChannelAssigns& channels)
 
 namespace
 {
-template <typename T> T Read(CrossThreadStreamBuffer& stream)
-{
-    return ReadStreamValue<T>(stream);
-}
-
 VBO* ReadRealVBO(CrossThreadStreamBuffer& stream)
 {
-    ClientVBOHandle* handle = Read<ClientVBOHandle*>(stream);
+    ClientVBOHandle* handle = ReadStreamValue<ClientVBOHandle*>(stream);
     return handle != nullptr ? handle->realVBO : nullptr;
 }
 
@@ -344,8 +339,8 @@ void ReplayUnmapVertexStream(GfxDeviceWorker& worker, GfxThreadableDevice& devic
                              CrossThreadStreamBuffer& stream)
 {
     VBO* vbo = ReadRealVBO(stream);
-    const UInt32 streamIndex = Read<UInt32>(stream);
-    const UInt32 size = Read<UInt32>(stream);
+    const UInt32 streamIndex = ReadStreamValue<UInt32>(stream);
+    const UInt32 size = ReadStreamValue<UInt32>(stream);
     stream.PublishReadPosition();
     VertexStreamData mapped = {};
     bool isMapped = false;
@@ -401,11 +396,11 @@ bool ReplayThreadedVBOCommand(GfxDeviceWorker& worker, GfxThreadableDevice& devi
     switch (command)
     {
     case kGfxCmd_CreateVBO:
-        Read<ClientVBOHandle*>(stream)->realVBO = device.CreateVBO();
+        ReadStreamValue<ClientVBOHandle*>(stream)->realVBO = device.CreateVBO();
         return true;
     case kGfxCmd_DeleteVBO:
     {
-        ClientVBOHandle* handle = Read<ClientVBOHandle*>(stream);
+        ClientVBOHandle* handle = ReadStreamValue<ClientVBOHandle*>(stream);
         if (handle->realVBO != nullptr)
             device.DeleteVBO(handle->realVBO);
         ENGINE_DELETE(handle, kMemGfxThread);
@@ -414,7 +409,7 @@ bool ReplayThreadedVBOCommand(GfxDeviceWorker& worker, GfxThreadableDevice& devi
     case kGfxCmd_VBOUpdateVertexData:
     {
         VBO* vbo = ReadRealVBO(stream);
-        VertexBufferData data = Read<VertexBufferData>(stream);
+        VertexBufferData data = ReadStreamValue<VertexBufferData>(stream);
         if (data.buffer != nullptr)
             data.buffer = static_cast<const UInt8*>(worker.ReadBufferData(stream, data.bufferSize));
         if (vbo != nullptr)
@@ -426,8 +421,8 @@ bool ReplayThreadedVBOCommand(GfxDeviceWorker& worker, GfxThreadableDevice& devi
     {
         VBO* vbo = ReadRealVBO(stream);
         IndexBufferData data;
-        data.count = std::max(Read<SInt32>(stream), 0);
-        data.topologyMask = Read<UInt32>(stream);
+        data.count = std::max(ReadStreamValue<SInt32>(stream), 0);
+        data.topologyMask = ReadStreamValue<UInt32>(stream);
         const void* indices = worker.ReadBufferData(stream, UInt32(data.count) * 2);
         data.indices = data.count > 0 ? static_cast<const UInt16*>(indices) : nullptr;
         if (vbo != nullptr)
@@ -438,8 +433,8 @@ bool ReplayThreadedVBOCommand(GfxDeviceWorker& worker, GfxThreadableDevice& devi
     case kGfxCmd_VBODraw:
     {
         VBO* vbo = ReadRealVBO(stream);
-        const ChannelAssigns channels = Read<ChannelAssigns>(stream);
-        const DrawArguments a = Read<DrawArguments>(stream);
+        const ChannelAssigns channels = ReadStreamValue<ChannelAssigns>(stream);
+        const DrawArguments a = ReadStreamValue<DrawArguments>(stream);
         if (vbo != nullptr)
             vbo->DrawVBO(channels, a.values[0], a.values[1], GfxPrimitiveType(a.values[2]), a.values[3],
                          a.values[4]);
@@ -449,8 +444,8 @@ bool ReplayThreadedVBOCommand(GfxDeviceWorker& worker, GfxThreadableDevice& devi
     case kGfxCmd_VBODrawCustomIndexed:
     {
         VBO* vbo = ReadRealVBO(stream);
-        const ChannelAssigns channels = Read<ChannelAssigns>(stream);
-        const DrawArguments a = Read<DrawArguments>(stream);
+        const ChannelAssigns channels = ReadStreamValue<ChannelAssigns>(stream);
+        const DrawArguments a = ReadStreamValue<DrawArguments>(stream);
         UInt8* indices = worker.ReadStreamedBlock(stream, a.values[0] * 2);
         if (vbo != nullptr)
             vbo->DrawCustomIndexed(channels, indices, a.values[0], GfxPrimitiveType(a.values[1]), a.values[2],
@@ -467,8 +462,8 @@ bool ReplayThreadedVBOCommand(GfxDeviceWorker& worker, GfxThreadableDevice& devi
     case kGfxCmd_VBOSetVertexStreamMode:
     {
         VBO* vbo = ReadRealVBO(stream);
-        const UInt32 streamIndex = Read<UInt32>(stream);
-        const SInt32 mode = Read<SInt32>(stream);
+        const UInt32 streamIndex = ReadStreamValue<UInt32>(stream);
+        const SInt32 mode = ReadStreamValue<SInt32>(stream);
         if (vbo != nullptr && streamIndex < kMaxVertexStreams)
             vbo->SetVertexStreamMode(streamIndex, VertexStreamMode(mode));
         return true;
@@ -485,7 +480,7 @@ bool ReplayThreadedVBOCommand(GfxDeviceWorker& worker, GfxThreadableDevice& devi
         ReplayDynamicChunk(device, stream);
         return true;
     case kGfxCmd_DynamicVBODrawChunk:
-        device.GetDynamicVBO().DrawChunk(Read<ChannelAssigns>(stream));
+        device.GetDynamicVBO().DrawChunk(ReadStreamValue<ChannelAssigns>(stream));
         stream.PublishReadPosition();
         return true;
     default:

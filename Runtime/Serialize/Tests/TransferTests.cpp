@@ -207,7 +207,7 @@ struct EmptyString
     }
 };
 
-struct Typeless
+struct TypelessBlob
 {
     std::vector<UInt8> data;
     bool skip = false; // read with a null destination
@@ -233,22 +233,22 @@ TEST(StreamedBinaryTransfer, EmptyStringIsOneWordWithoutPadding)
 
 TEST(StreamedBinaryTransfer, TypelessDataIsCountBytesAndPadding)
 {
-    Typeless none;
+    TypelessBlob none;
     EXPECT_EQ(ToVector(WriteValue<false>(none)), ToVector(Bytes({0, 0, 0, 0, 77, 0, 0, 0})))
         << "a count of 0 writes no bytes and no padding";
 
-    Typeless five;
+    TypelessBlob five;
     five.data = {1, 2, 3, 4, 5};
     const dynamic_array<UInt8> bytes = WriteValue<false>(five);
     EXPECT_EQ(ToVector(bytes), ToVector(Bytes({5, 0, 0, 0, 1, 2, 3, 4, 5, 0, 0, 0, 77, 0, 0, 0})));
 
-    Typeless read;
+    TypelessBlob read;
     read.after = 0;
     EXPECT_EQ(ReadValue<false>(bytes, read), bytes.size());
     EXPECT_EQ(read.data, five.data);
     EXPECT_EQ(read.after, 77);
 
-    Typeless skipped;
+    TypelessBlob skipped;
     skipped.skip = true;
     skipped.after = 0;
     EXPECT_EQ(ReadValue<false>(bytes, skipped), bytes.size());
@@ -373,7 +373,7 @@ TEST(StreamedBinaryTransfer, CountsThatCannotFitAreCorruptedFilesNotAllocations)
     ExpectCountRejected<std::vector<std::string>>(tooManyStrings);
     ExpectCountRejected<std::vector<PPtr<Object>>>(tooManyReferences);
 
-    Typeless typeless;
+    TypelessBlob typeless;
     ScopedLogCatcher log;
     ReadValue<false>(huge, typeless);
     EXPECT_TRUE(typeless.data.empty());
