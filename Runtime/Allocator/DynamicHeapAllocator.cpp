@@ -426,9 +426,15 @@ void* DynamicHeapAllocator::Reallocate(void* pointer, size_t size, int alignment
         char* raw = RawStart(pointer);
         PoolElement* pool = FindPool(raw);
         size_t oldBlockBytes = pool ? tlsf_block_size(raw) : 0;
+        // The heap keeps (or copies) the bytes at their old offset from the raw start. With a
+        // smaller alignment the new request can end before them, and trimming the block there
+        // would write a free-block header over them: the block keeps them all until they have
+        // moved to their new place, and is trimmed to the request after.
+        size_t request = RequestSize(size, alignment);
+        size_t keptBytes = kHeaderSize + oldPadding + copySize;
         char* newRaw = nullptr;
-        if (pool &&
-            (newRaw = static_cast<char*>(tlsf_realloc(pool->tlsf, raw, RequestSize(size, alignment)))))
+        if (pool && (newRaw = static_cast<char*>(
+                         tlsf_realloc(pool->tlsf, raw, keptBytes > request ? keptBytes : request))))
         {
             RegisterDeallocationData(oldSize, oldOverhead);
             char* p = AlignUp(newRaw + kHeaderSize, size_t(alignment));
@@ -438,11 +444,12 @@ void* DynamicHeapAllocator::Reallocate(void* pointer, size_t size, int alignment
             // must be addressable while the user bytes shift.
             PoisonAllocatorMemory(raw, oldBlockBytes);
             UnpoisonAllocatorMemory(newRaw, newBlockBytes);
-            // The heap kept (or copied) the bytes at their old offset from the raw start.
             if (newPadding != oldPadding)
                 memmove(p, newRaw + kHeaderSize + oldPadding, copySize);
+            if (keptBytes > request)
+                tlsf_realloc(pool->tlsf, newRaw, request); // shrinks in place, never moves
             WriteHeader(p, newRaw, size, alignment, m_AllocatorIdentifier);
-            ExposeUserBytes(newRaw, newBlockBytes, p, size);
+            ExposeUserBytes(newRaw, newBlockBytes, p, size); // the trimmed tail is free again
             RegisterAllocationData(size, OverheadOf(p));
             pool->allocationSize += size;
             pool->allocationSize -= oldSize;

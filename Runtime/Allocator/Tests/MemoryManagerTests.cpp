@@ -280,6 +280,36 @@ TEST(MemoryManager, FailedReallocateKeepsOldBlock)
     }
 }
 
+// Through the entry points: a smaller alignment keeps every block's bytes.
+TEST(MemoryManager, ReallocateToSmallerAlignmentKeepsContents)
+{
+    constexpr int kBlocks = 200;
+    char* blocks[kBlocks];
+    for (int b = 0; b < kBlocks; ++b)
+    {
+        blocks[b] = static_cast<char*>(malloc_internal(200, 64, kMemDefault, 0, "", __LINE__));
+        memset(blocks[b], b, 200);
+    }
+    int corrupted = 0;
+    for (int b = 0; b < kBlocks; ++b)
+    {
+        blocks[b] = static_cast<char*>(realloc_internal(blocks[b], 200, 4, kMemDefault, 0, "", __LINE__));
+        ASSERT_NE(blocks[b], nullptr);
+        for (int i = 0; i < 200; ++i)
+        {
+            if (blocks[b][i] != char(b))
+            {
+                ++corrupted;
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(corrupted, 0);
+    for (char* block : blocks)
+        free_alloc_internal(block, kMemDefault);
+    EXPECT_TRUE(ThreadHeapOf(kMemDefault)->CheckIntegrity());
+}
+
 TEST(MemoryManager, ReallocateMovesBlocksBetweenAllocatorsAndFromTheCRunTime)
 {
     char* p = static_cast<char*>(malloc_internal(300, 16, kMemTexture, 0, "", __LINE__));
