@@ -122,7 +122,9 @@ TEST(DynamicHeapAllocator, KeptBlocksAreReusedAndMergedBeforeThePoolGrows)
 
 TEST(DynamicHeapAllocator, HeaderRecordsSizePaddingAlignmentAndGuard)
 {
-    DynamicHeapAllocator heap(kPoolSize, 0, false, "TEST");
+    // Shared: its blocks are made for their exact sizes, so some raw starts need padding (a
+    // heap of one thread makes small blocks for whole cache bins, all placed alike).
+    DynamicHeapAllocator heap(kPoolSize, 0, true, "TEST");
     bool sawPadding = false;
     std::vector<void*> blocks;
     for (size_t size = 1; size < 64; ++size)
