@@ -47,7 +47,7 @@ DynamicHeapAllocator::DynamicHeapAllocator(UInt32 poolIncrementSize, size_t spli
                                            const char* name)
     : MemoryAllocator(name, kAllocatorKindHeap), m_SplitLimit(splitLimit), m_SmallPools(nullptr),
       m_LargePools(nullptr), m_UseLocking(useLocking), m_PoolIncrementSize(poolIncrementSize),
-      m_LargeAllocations(nullptr)
+      m_LargeAllocations(nullptr), m_CacheHead(), m_CacheCount(), m_CacheTotal(0)
 {
 }
 
@@ -211,6 +211,27 @@ bool DynamicHeapAllocator::FlushQuickBlocks(PoolElement* pool)
     return true;
 }
 
+void DynamicHeapAllocator::ReturnCachedBlocks()
+{
+    if (m_CacheTotal == 0)
+        return;
+    for (int bin = 0; bin < kCacheBinCount; ++bin)
+    {
+        for (char* p = m_CacheHead[bin]; p;)
+        {
+            CachedBlockLink link = ReadCachedBlockLink(p);
+            PoolElement* pool = static_cast<PoolElement*>(link.pool);
+            tlsf_free(pool->tlsf, RawStart(p));
+            if (--pool->allocationCount == 0)
+                ReleasePool(FindPoolIn(m_SmallPools, pool->memory) ? m_SmallPools : m_LargePools, pool);
+            p = link.next;
+        }
+        m_CacheHead[bin] = nullptr;
+        m_CacheCount[bin] = 0;
+    }
+    m_CacheTotal = 0;
+}
+
 void DynamicHeapAllocator::FlushAllQuickBlocks()
 {
     for (PoolElement* head : {m_SmallPools, m_LargePools})
@@ -247,6 +268,11 @@ char* DynamicHeapAllocator::AllocateFromPools(PoolElement*& head, size_t request
                 return raw;
             }
         }
+    }
+    if (m_CacheTotal != 0)
+    {
+        ReturnCachedBlocks(); // they may free enough room (or whole pools) first
+        return AllocateFromPools(head, request, servedBy);
     }
     PoolElement* pool = CreatePool(head, request);
     if (pool == nullptr)
@@ -323,7 +349,7 @@ void* DynamicHeapAllocator::Allocate(size_t size, int alignment)
     if (size > kMaxRequestSize || alignment <= 0)
         return nullptr;
     ConditionalLock lock(m_Lock, m_UseLocking);
-    size_t request = RoundedRequestSize(size, alignment);
+    size_t request = RoundedRequestSize(CacheableSize(size, alignment), alignment);
     PoolElement*& head = request < m_SplitLimit ? m_SmallPools : m_LargePools;
 
     if (size < m_PoolIncrementSize / 4)
@@ -426,9 +452,15 @@ void* DynamicHeapAllocator::Reallocate(void* pointer, size_t size, int alignment
         char* raw = RawStart(pointer);
         PoolElement* pool = FindPool(raw);
         size_t oldBlockBytes = pool ? tlsf_block_size(raw) : 0;
+        // The heap keeps (or copies) the bytes at their old offset from the raw start. With a
+        // smaller alignment the new request can end before them, and trimming the block there
+        // would write a free-block header over them: the block keeps them all until they have
+        // moved to their new place, and is trimmed to the request after.
+        size_t request = RequestSize(size, alignment);
+        size_t keptBytes = kHeaderSize + oldPadding + copySize;
         char* newRaw = nullptr;
-        if (pool &&
-            (newRaw = static_cast<char*>(tlsf_realloc(pool->tlsf, raw, RequestSize(size, alignment)))))
+        if (pool && (newRaw = static_cast<char*>(
+                         tlsf_realloc(pool->tlsf, raw, keptBytes > request ? keptBytes : request))))
         {
             RegisterDeallocationData(oldSize, oldOverhead);
             char* p = AlignUp(newRaw + kHeaderSize, size_t(alignment));
@@ -438,11 +470,12 @@ void* DynamicHeapAllocator::Reallocate(void* pointer, size_t size, int alignment
             // must be addressable while the user bytes shift.
             PoisonAllocatorMemory(raw, oldBlockBytes);
             UnpoisonAllocatorMemory(newRaw, newBlockBytes);
-            // The heap kept (or copied) the bytes at their old offset from the raw start.
             if (newPadding != oldPadding)
                 memmove(p, newRaw + kHeaderSize + oldPadding, copySize);
+            if (keptBytes > request)
+                tlsf_realloc(pool->tlsf, newRaw, request); // shrinks in place, never moves
             WriteHeader(p, newRaw, size, alignment, m_AllocatorIdentifier);
-            ExposeUserBytes(newRaw, newBlockBytes, p, size);
+            ExposeUserBytes(newRaw, newBlockBytes, p, size); // the trimmed tail is free again
             RegisterAllocationData(size, OverheadOf(p));
             pool->allocationSize += size;
             pool->allocationSize -= oldSize;
@@ -484,7 +517,8 @@ void* DynamicHeapAllocator::GetAllocationHeader(const void* pointer)
 void DynamicHeapAllocator::WalkPools(void (*walker)(void*, size_t, int, void*), void* user)
 {
     Mutex::AutoLock lock(m_Lock);
-    FlushAllQuickBlocks(); // kept blocks are free memory for these counts
+    ReturnCachedBlocks(); // cached and kept blocks are free memory for these counts
+    FlushAllQuickBlocks();
     for (PoolElement* head : {m_SmallPools, m_LargePools})
     {
         PoolElement* pool = head;

@@ -20,12 +20,23 @@
 // serve a request (before another pool is opened) and before the block counts are taken, and
 // they go with their pool when its last live allocation is released.
 //
+// Small-block cache: a heap used by one thread only also keeps released blocks of the default
+// alignment with room for 1 to 512 user bytes, up to 32 per bin of 16 bytes, with their headers
+// still written. A request of the default alignment takes the head of its bin and rewrites only
+// the size word and the guard: the calling thread's common allocations skip the size-class
+// arithmetic and the heap's lists. Small default-alignment blocks of such a heap are made with
+// room for their whole bin, so they go back to the bin they came from. Cached blocks stay
+// allocated in their pool (its live count includes them; its live bytes and the heap's
+// statistics do not), and go back to their pool when a pool cannot serve a request, before the
+// block counts are taken, and when the owning thread detaches (ReturnCachedBlocks).
+//
 // Sanitizer builds: every byte of a pool but the user bytes of its live blocks is poisoned (free
 // space, kept blocks, headers, padding, guards), and so are a large block's bytes around its user
 // bytes; see AllocatorSanitizer.h.
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/DynamicHeapAllocatorLayout.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/TLSF.h"
 #include "Runtime/Threads/Mutex.h"
 
@@ -46,6 +57,11 @@ public:
     // and keeping a released small block of a front pool. Null / false: take the full path.
     void* AllocateQuick(size_t size, int alignment);
     bool DeallocateQuick(void* pointer);
+    // The small-block cache (see the top of this file), for the default alignment only.
+    void* AllocateCached(size_t size);
+    bool DeallocateCached(void* pointer);
+    // Gives every cached block back to its pool (the owning thread detaches).
+    void ReturnCachedBlocks();
     bool Contains(const void* pointer) override;
     // Checks every pool's heap; false when one of them is inconsistent.
     bool CheckIntegrity() override;
@@ -60,7 +76,12 @@ private:
         // Kept blocks (see the top of this file).
         kQuickMaxBlockSize = 1024,
         kQuickClassCount = 128, // the heap's size classes below 1,024 bytes
-        kQuickDepth = 255
+        kQuickDepth = 255,
+        // Small-block cache (see the top of this file).
+        kCacheGranule = 16,
+        kCacheMaxSize = 512,
+        kCacheBinCount = kCacheMaxSize / kCacheGranule + 1, // bin b: sizes above 16 (b - 1) up to 16 b
+        kCacheDepth = 255
     };
     struct PoolElement
     {
@@ -100,6 +121,14 @@ private:
     char* AllocateLarge(size_t request, size_t size, LargeAllocation** record);
     bool ReleaseLarge(char* raw);
     void* FinishAllocation(char* raw, size_t size, int alignment);
+    static size_t CacheBinOf(size_t size) { return (size + kCacheGranule - 1) / kCacheGranule; }
+    // The size a new block is made for: a block the cache may hold gets room for its whole bin.
+    size_t CacheableSize(size_t size, int alignment) const
+    {
+        bool cacheable =
+            !m_UseLocking && alignment == kDefaultMemoryAlignment && size - 1 < size_t(kCacheMaxSize);
+        return cacheable ? CacheBinOf(size) * kCacheGranule : size;
+    }
     void WalkPools(void (*walker)(void*, size_t, int, void*), void* user);
 
     size_t m_SplitLimit;       // rounded requests below it use the small-pool list
@@ -109,6 +138,10 @@ private:
     bool m_UseLocking;          // take m_Lock for every operation (heaps shared by threads)
     UInt32 m_PoolIncrementSize; // bytes of a new pool
     LargeAllocation* m_LargeAllocations;
+    // Small-block cache: user pointers linked through a CachedBlockLink in their first bytes.
+    char* m_CacheHead[kCacheBinCount];
+    UInt8 m_CacheCount[kCacheBinCount];
+    int m_CacheTotal;
 };
 
 // ----------------------------------------------------------------------------------------------
@@ -120,7 +153,7 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateQuick(
     using namespace DynamicHeapLayout;
     if (m_UseLocking || size >= kQuickMaxBlockSize)
         return nullptr;
-    size_t request = RoundedRequestSize(size, alignment);
+    size_t request = RoundedRequestSize(CacheableSize(size, alignment), alignment);
     PoolElement* pool = request < m_SplitLimit ? m_SmallPools : m_LargePools;
     size_t adjusted = TlsfAdjustedSize(request);
     if (pool == nullptr || pool->quickTotal == 0 || adjusted >= kQuickMaxBlockSize)
@@ -171,5 +204,59 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateQuick
     pool->quickHead[index] = raw;
     ++pool->quickCount[index];
     ++pool->quickTotal;
+    return true;
+}
+
+inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateCached(size_t size)
+{
+    using namespace DynamicHeapLayout;
+    if (size - 1 >= size_t(kCacheMaxSize))
+        return nullptr;
+    size_t bin = CacheBinOf(size);
+    char* p = m_CacheHead[bin];
+    if (p == nullptr) // always so for heaps with locking
+        return nullptr;
+    CachedBlockLink link = ReadCachedBlockLink(p);
+    m_CacheHead[bin] = link.next;
+    --m_CacheCount[bin];
+    --m_CacheTotal;
+    static_cast<PoolElement*>(link.pool)->allocationSize += size;
+    WriteSizeAndGuard(p, size);
+    UnpoisonAllocatorMemory(p, size);
+    RegisterAllocationData(size, kDefaultMemoryAlignment + 11);
+    return p;
+}
+
+inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateCached(void* pointer)
+{
+    using namespace DynamicHeapLayout;
+    if (m_UseLocking)
+        return false;
+    char* p = static_cast<char*>(pointer);
+    PoolElement* pool = m_SmallPools;
+    // Range first: the header is read only once the block is known to be in this pool.
+    if (pool == nullptr || p < pool->memory || p >= pool->memory + pool->size)
+    {
+        pool = m_LargePools;
+        if (pool == nullptr || p < pool->memory || p >= pool->memory + pool->size)
+            return false;
+    }
+    size_t size = SizeFieldOf(p);
+    if (MagicOf(p) != kCachedBlockMagic || size - 1 >= size_t(kCacheMaxSize) || pool->allocationCount == 1)
+        return false;
+    char* raw = RawStart(p);
+    size_t blockSize = tlsf_block_size(raw);
+    size_t room = size_t(raw + blockSize - p) - sizeof(kGuard);
+    size_t bin = room / kCacheGranule;
+    bin = bin < size_t(kCacheBinCount) ? bin : size_t(kCacheBinCount - 1);
+    if (bin == 0 || m_CacheCount[bin] >= kCacheDepth) // bin 0: no room for the link
+        return false;
+    RegisterDeallocationData(size, kDefaultMemoryAlignment + 11);
+    pool->allocationSize -= size;
+    PoisonAllocatorMemory(raw, blockSize);
+    WriteCachedBlockLink(p, CachedBlockLink{m_CacheHead[bin], pool});
+    m_CacheHead[bin] = p;
+    ++m_CacheCount[bin];
+    ++m_CacheTotal;
     return true;
 }

@@ -111,6 +111,37 @@ ENGINE_NO_SANITIZE_ADDRESS inline void SetKeptBlockNext(char* raw, char* next)
     memcpy(raw, &next, sizeof(next));
 }
 
+// Magic word of a block of the default alignment, the only ones the small-block cache holds.
+constexpr UInt16 kCachedBlockMagic = kHeaderMagic | 4;
+
+// A cached block's link to the next cached block of its bin and its pool, in its first user bytes
+// (a cached block has room for at least 16).
+struct CachedBlockLink
+{
+    char* next;
+    void* pool;
+};
+ENGINE_NO_SANITIZE_ADDRESS inline CachedBlockLink ReadCachedBlockLink(const char* p)
+{
+    CachedBlockLink link;
+    memcpy(&link, p, sizeof(link));
+    return link;
+}
+ENGINE_NO_SANITIZE_ADDRESS inline void WriteCachedBlockLink(char* p, CachedBlockLink link)
+{
+    memcpy(p, &link, sizeof(link));
+}
+ENGINE_NO_SANITIZE_ADDRESS inline UInt16 MagicOf(const void* p)
+{
+    return MagicWord(p);
+}
+// A reused block keeps its padding, owner and alignment: only the size and the guard change.
+ENGINE_NO_SANITIZE_ADDRESS inline void WriteSizeAndGuard(char* p, size_t size)
+{
+    SizeWord(p) = (UInt32(size) << 1) | (SizeWord(p) & 1u);
+    memcpy(p + size, &kGuard, sizeof(kGuard)); // may be unaligned
+}
+
 // Sanitizer builds: of the block's `blockBytes` bytes from `raw`, only the user bytes
 // [p, p + size) stay addressable, so an access to the header, the guard or past it is reported.
 inline void ExposeUserBytes(const char* raw, size_t blockBytes, const void* p, size_t size)

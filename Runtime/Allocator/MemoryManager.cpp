@@ -119,7 +119,7 @@ const LabelAssignment kLabelAssignments[] = {
 MemoryManager::MemoryManager()
     : m_TempDispatcher(nullptr), m_FallbackAllocator(nullptr), m_Groups(), m_NumGroups(0),
       m_Initialized(false), m_ShutDown(false), m_DeferredFreeList(nullptr), m_AllocatorMap(),
-      m_RetiredHeaps(), m_NumRetiredHeaps(0), m_TempStackAllocators()
+      m_MainThreadHeaps(), m_RetiredHeaps(), m_NumRetiredHeaps(0), m_TempStackAllocators()
 {
     m_FallbackAllocator = ArenaNew<DynamicHeapAllocator>(UInt32(1 * kMB), size_t(0), true, "ALLOC_FALLBACK");
     for (MemoryAllocator*& allocator : m_AllocatorMap)
@@ -171,6 +171,8 @@ void MemoryManager::InitializeAllocators()
         m_AllocatorMap[assignment.label] = m_Groups[assignment.group].dispatcher;
     m_AllocatorMap[kMemThreadId] = m_Groups[kGroupDefault].otherThreadHeap;
     m_AllocatorMap[kMemGfxThreadId] = m_Groups[kGroupGfx].otherThreadHeap;
+    for (int id = 0; id < kMemFirstCustomLabelId; ++id)
+        m_MainThreadHeaps[id] = m_Groups[FindGroup(m_AllocatorMap[id])].mainThreadHeap;
 
     for (int g = 1; g < m_NumGroups; ++g)
         if (m_Groups[g].dispatcher)
@@ -192,6 +194,8 @@ void MemoryManager::Shutdown()
 
     for (MemoryAllocator*& allocator : m_AllocatorMap)
         allocator = m_FallbackAllocator;
+    for (DynamicHeapAllocator*& heap : m_MainThreadHeaps)
+        heap = nullptr;
     for (int g = 0; g < m_NumGroups; ++g)
     {
         AllocatorGroup& group = m_Groups[g];
@@ -206,6 +210,7 @@ void MemoryManager::Shutdown()
         {
             if (heap == nullptr)
                 continue;
+            heap->ReturnCachedBlocks();
             if (heap->GetNumberOfAllocations() == 0)
                 heap->~DynamicHeapAllocator();
             else
@@ -359,11 +364,13 @@ size_t MemoryManager::GetUnownedBlockSize(const void* pointer) const
 }
 
 // The calling thread's heap when the label is served by a heap group's dispatcher (the common
-// case), so the hot paths call it directly; null otherwise.
+// case), so the hot paths call it directly; null otherwise. The main thread's is in the table.
 ENGINE_ALLOCATOR_INLINE DynamicHeapAllocator* MemoryManager::GetThreadHeapFast(MemLabelId label) const
 {
     if (__builtin_expect(UInt32(label.label) >= UInt32(kMemFirstCustomLabelId), 0))
         return nullptr;
+    if (AllocatorIsOnMainThread())
+        return m_MainThreadHeaps[label.label];
     MemoryAllocator* allocator = m_AllocatorMap[label.label];
     if (allocator->GetKind() != kAllocatorKindDispatcher)
         return nullptr;
@@ -373,8 +380,59 @@ ENGINE_ALLOCATOR_INLINE DynamicHeapAllocator* MemoryManager::GetThreadHeapFast(M
                : nullptr;
 }
 
-// The main thread's common case stays inline down to the heap: a kept block of the request's
-// class, or a kept slot for the released block. Everything else takes the out-of-line paths.
+// The main thread's most common case, its own heap's small-block cache, is checked first and
+// takes no stack frame: a miss jumps to the rest. Deferred releases waiting for the main thread
+// also make it miss, so they are flushed first.
+ENGINE_ALLOCATOR_INLINE DynamicHeapAllocator* MemoryManager::GetMainThreadCacheHeap(MemLabelId label) const
+{
+    ThreadID id = t_AllocatorThreadID; // 0 until the thread's first slow path reads it
+    if (UInt32(label.label) >= UInt32(kMemFirstCustomLabelId) || id == 0 || id != Thread::mainThreadId)
+        return nullptr;
+    DeferredFreeList* list = m_DeferredFreeList;
+    if (list != nullptr && list->IsPending())
+        return nullptr;
+    return m_MainThreadHeaps[label.label];
+}
+
+ENGINE_ALLOCATOR_INLINE void* MemoryManager::AllocateCached(size_t size, int alignment, MemLabelId label) const
+{
+    DynamicHeapAllocator* heap = GetMainThreadCacheHeap(label);
+    return heap != nullptr && alignment == kDefaultMemoryAlignment ? heap->AllocateCached(size) : nullptr;
+}
+
+ENGINE_ALLOCATOR_INLINE bool MemoryManager::DeallocateCached(void* pointer, MemLabelId label) const
+{
+    DynamicHeapAllocator* heap = GetMainThreadCacheHeap(label);
+    return heap != nullptr && heap->DeallocateCached(pointer);
+}
+
+void* MemoryManager::Allocate(size_t size, int alignment, MemLabelId label, int options, const char* file,
+                              int line)
+{
+    if (void* pointer = AllocateCached(size, alignment, label))
+        return pointer;
+    return AllocateMissed(size, alignment, label, options, file, line);
+}
+
+__attribute__((noinline)) void* MemoryManager::AllocateMissed(size_t size, int alignment, MemLabelId label,
+                                                              int options, const char* file, int line)
+{
+    return AllocateFast(size, alignment, label, options, file, line);
+}
+
+void MemoryManager::Deallocate(void* pointer, MemLabelId label)
+{
+    if (!DeallocateCached(pointer, label))
+        DeallocateMissed(pointer, label);
+}
+
+__attribute__((noinline)) void MemoryManager::DeallocateMissed(void* pointer, MemLabelId label)
+{
+    DeallocateFast(pointer, label);
+}
+
+// Next inline: a kept block of the request's class, or a kept slot for the released block.
+// Everything else takes the out-of-line paths.
 ENGINE_ALLOCATOR_INLINE void* MemoryManager::AllocateFast(size_t size, int alignment, MemLabelId label,
                                                           int options, const char* file, int line)
 {
@@ -409,12 +467,6 @@ void* MemoryManager::AllocateSlow(DynamicHeapAllocator* heap, size_t size, int a
     return pointer;
 }
 
-void* MemoryManager::Allocate(size_t size, int alignment, MemLabelId label, int options, const char* file,
-                              int line)
-{
-    return AllocateFast(size, alignment, label, options, file, line);
-}
-
 ENGINE_ALLOCATOR_INLINE void MemoryManager::DeallocateFast(void* pointer, MemLabelId label)
 {
     if (pointer == nullptr)
@@ -427,11 +479,6 @@ ENGINE_ALLOCATOR_INLINE void MemoryManager::DeallocateFast(void* pointer, MemLab
             return;
     }
     DeallocateSlow(heap, pointer, label);
-}
-
-void MemoryManager::Deallocate(void* pointer, MemLabelId label)
-{
-    DeallocateFast(pointer, label);
 }
 
 void MemoryManager::DeallocateSlow(DynamicHeapAllocator* heap, void* pointer, MemLabelId label)
@@ -654,9 +701,24 @@ void ReportOutOfMemory(size_t size, int alignment, MemLabelId label, int line, c
 // [SECTION] Entry points
 //-----------------------------------------------------------------------------
 
+__attribute__((noinline)) void* MemoryManager::MallocMissed(size_t size, int alignment, MemLabelId label,
+                                                            int options, const char* file, int line)
+{
+    return GetMemoryManagerInline().AllocateMissed(size, alignment, label, options, file, line);
+}
+
+__attribute__((noinline)) void MemoryManager::FreeMissed(void* pointer, MemLabelId label)
+{
+    GetMemoryManagerInline().DeallocateMissed(pointer, label);
+}
+
 void* malloc_internal(size_t size, int alignment, MemLabelId label, int options, const char* file, int line)
 {
-    return GetMemoryManagerInline().AllocateFast(size, alignment, label, options, file, line);
+    MemoryManager* manager = s_MemoryManager;
+    if (manager != nullptr)
+        if (void* pointer = manager->AllocateCached(size, alignment, label))
+            return pointer;
+    return MemoryManager::MallocMissed(size, alignment, label, options, file, line);
 }
 
 void* calloc_internal(size_t count, size_t size, int alignment, MemLabelId label, int options,
@@ -683,7 +745,9 @@ void* realloc_internal(void* pointer, size_t size, int alignment, MemLabelId lab
 
 void free_alloc_internal(void* pointer, MemLabelId label)
 {
-    GetMemoryManagerInline().DeallocateFast(pointer, label);
+    MemoryManager* manager = s_MemoryManager;
+    if (manager == nullptr || !manager->DeallocateCached(pointer, label))
+        MemoryManager::FreeMissed(pointer, label);
 }
 
 // 64-bit: objects may hold 16-byte types, so labelled new aligns like the platform's new (16).

@@ -100,14 +100,24 @@ private:
     };
 
     DynamicHeapAllocator* GetThreadHeapFast(MemLabelId label) const;
+    // The main thread's heap of the label when its small-block cache may serve; null otherwise.
+    DynamicHeapAllocator* GetMainThreadCacheHeap(MemLabelId label) const;
+    void* AllocateCached(size_t size, int alignment, MemLabelId label) const;
+    bool DeallocateCached(void* pointer, MemLabelId label) const;
+    void* AllocateMissed(size_t size, int alignment, MemLabelId label, int options, const char* file, int line);
+    void DeallocateMissed(void* pointer, MemLabelId label);
+    friend void* malloc_internal(size_t, int, MemLabelId, int, const char*, int);
+    friend void free_alloc_internal(void*, MemLabelId);
+    // The entry points' misses, out of line so that their cache hits take no stack frame.
+    static void* MallocMissed(size_t size, int alignment, MemLabelId label, int options, const char* file,
+                              int line);
+    static void FreeMissed(void* pointer, MemLabelId label);
     // The entry points' hot paths (inline in MemoryManager.cpp) and what they fall back to.
     void* AllocateFast(size_t size, int alignment, MemLabelId label, int options, const char* file, int line);
     void* AllocateSlow(DynamicHeapAllocator* heap, size_t size, int alignment, MemLabelId label, int options,
                        const char* file, int line);
     void DeallocateFast(void* pointer, MemLabelId label);
     void DeallocateSlow(DynamicHeapAllocator* heap, void* pointer, MemLabelId label);
-    friend void* malloc_internal(size_t, int, MemLabelId, int, const char*, int);
-    friend void free_alloc_internal(void*, MemLabelId);
     void InitializeAllocators();
     void Shutdown();
     void CreateTempStackForThisThread();
@@ -127,6 +137,10 @@ private:
     bool m_ShutDown;    // the main thread has detached; unowned releases are ignored
     DeferredFreeList* m_DeferredFreeList;
     MemoryAllocator* m_AllocatorMap[kMemFirstCustomLabelId]; // identifiers 0 to 172
+    // The main thread's heap of each label served by a heap group's dispatcher (the heap its slot
+    // holds from InitializeAllocators to Shutdown), null for the other labels: the hot paths'
+    // shortcut past the dispatcher.
+    DynamicHeapAllocator* m_MainThreadHeaps[kMemFirstCustomLabelId];
     // Heaps that still held live blocks at shutdown: kept (their memory stays valid for those
     // blocks) and still searched, so late releases reach them.
     DynamicHeapAllocator* m_RetiredHeaps[2 * kMaxAllocatorGroups];

@@ -122,7 +122,9 @@ TEST(DynamicHeapAllocator, KeptBlocksAreReusedAndMergedBeforeThePoolGrows)
 
 TEST(DynamicHeapAllocator, HeaderRecordsSizePaddingAlignmentAndGuard)
 {
-    DynamicHeapAllocator heap(kPoolSize, 0, false, "TEST");
+    // Shared: its blocks are made for their exact sizes, so some raw starts need padding (a
+    // heap of one thread makes small blocks for whole cache bins, all placed alike).
+    DynamicHeapAllocator heap(kPoolSize, 0, true, "TEST");
     bool sawPadding = false;
     std::vector<void*> blocks;
     for (size_t size = 1; size < 64; ++size)
@@ -169,6 +171,82 @@ TEST(DynamicHeapAllocator, ReallocateKeepsContentsAcrossAlignmentAndPools)
     EXPECT_EQ(heap.GetNumberOfAllocations(), 1);
     heap.Deallocate(p);
     EXPECT_EQ(heap.GetReservedSize(), 0u);
+}
+
+// Every way a pooled block can be reallocated keeps its bytes: in place or moved, to a smaller,
+// equal or larger alignment, shrinking or growing. Packed blocks cannot grow in place; spaced
+// ones (every other block released) can. A smaller alignment once let the heap trim the block
+// over the bytes before they moved down to the new padding.
+TEST(DynamicHeapAllocator, ReallocateKeepsContentsInEveryCase)
+{
+    struct ReallocCase
+    {
+        const char* what;
+        size_t oldSize;
+        int oldAlignment;
+        size_t newSize;
+        int newAlignment;
+    };
+    const ReallocCase kCases[] = {
+        {"smaller alignment, same size", 200, 64, 200, 4},
+        {"smaller alignment, shrinking", 200, 64, 100, 4},
+        {"smaller alignment, growing a little", 200, 64, 230, 4},
+        {"smaller alignment, growing far", 200, 64, 3000, 4},
+        {"larger alignment, same size", 200, 4, 200, 64},
+        {"larger alignment, shrinking", 200, 4, 100, 64},
+        {"larger alignment, growing", 200, 4, 3000, 64},
+        {"same alignment, shrinking", 200, 16, 50, 16},
+        {"same alignment, growing a little", 200, 16, 230, 16},
+        {"same alignment, growing far", 200, 16, 3000, 16},
+    };
+    constexpr int kBlocks = 200;
+    for (const ReallocCase& c : kCases)
+    {
+        for (bool spaced : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << c.what << (spaced ? ", spaced" : ", packed"));
+            DynamicHeapAllocator heap(kPoolSize, 0, true, "TEST");
+            char* blocks[kBlocks];
+            for (int b = 0; b < kBlocks; ++b)
+            {
+                blocks[b] = static_cast<char*>(heap.Allocate(c.oldSize, c.oldAlignment));
+                for (size_t i = 0; i < c.oldSize; ++i)
+                    blocks[b][i] = char(b + i);
+            }
+            for (int b = 1; spaced && b < kBlocks; b += 2)
+            {
+                heap.Deallocate(blocks[b]);
+                blocks[b] = nullptr;
+            }
+            size_t kept = c.oldSize < c.newSize ? c.oldSize : c.newSize;
+            int corrupted = 0;
+            for (int b = 0; b < kBlocks; ++b)
+            {
+                if (blocks[b] == nullptr)
+                    continue;
+                char* p = static_cast<char*>(heap.Reallocate(blocks[b], c.newSize, c.newAlignment));
+                ASSERT_NE(p, nullptr);
+                EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % uintptr_t(c.newAlignment), 0u);
+                EXPECT_EQ(heap.GetAllocationSize(p), c.newSize);
+                EXPECT_EQ(GuardAfter(p, c.newSize), 0xFDFDFDFDu);
+                for (size_t i = 0; i < kept; ++i)
+                {
+                    if (p[i] != char(b + i))
+                    {
+                        ++corrupted;
+                        break;
+                    }
+                }
+                blocks[b] = p;
+            }
+            EXPECT_EQ(corrupted, 0);
+            EXPECT_TRUE(heap.CheckIntegrity());
+            for (char* p : blocks)
+                heap.Deallocate(p);
+            EXPECT_EQ(heap.GetAllocatedSizeWithOverhead(), 0u);
+            EXPECT_EQ(heap.GetReservedSize(), 0u);
+        }
+    }
 }
 
 // The heap moves the block and releases the old one: the old header's overhead must still be the

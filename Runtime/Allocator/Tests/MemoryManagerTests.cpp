@@ -190,6 +190,53 @@ TEST(MemoryManager, WorkerReleaseOfMainBlockIsDeferredUntilNextMainAllocation)
     free_alloc_internal(q, kMemTexture);
 }
 
+// The main thread's released small blocks are reused from its cache: the statistics stay exact
+// at every step, the reused blocks have their new size and guard, a block a worker releases
+// comes back through the deferred list, and the block counts see cached blocks as free again.
+TEST(MemoryManager, SmallBlockCacheKeepsStatisticsExact)
+{
+    MemoryAllocator* heap = ThreadHeapOf(kMemDefault);
+    UInt32 usedBefore[32] = {};
+    heap->CountUsedBlocksBySize(usedBefore, 32);
+    const size_t bytesBefore = heap->GetAllocatedSize();
+    const size_t overheadBefore = heap->GetAllocatedSizeWithOverhead() - bytesBefore;
+    const int countBefore = heap->GetNumberOfAllocations();
+
+    constexpr int kBlocks = 64;
+    void* blocks[kBlocks];
+    for (int round = 0; round < 3; ++round) // the later rounds are served by the cache
+    {
+        size_t bytes = 0;
+        for (int b = 0; b < kBlocks; ++b)
+        {
+            size_t size = 1 + size_t(b * 37 + round * 11) % 512;
+            blocks[b] = malloc_internal(size, 16, kMemDefault, 0, "", __LINE__);
+            ASSERT_NE(blocks[b], nullptr);
+            memset(blocks[b], 0x77, size);
+            bytes += size;
+            EXPECT_EQ(heap->GetAllocationSize(blocks[b]), size);
+            EXPECT_EQ(MagicWordOf(blocks[b]), 0xDFA4);
+        }
+        EXPECT_EQ(heap->GetAllocatedSize(), bytesBefore + bytes);
+        EXPECT_EQ(heap->GetAllocatedSizeWithOverhead() - heap->GetAllocatedSize(),
+                  overheadBefore + kBlocks * (16 + 11));
+        EXPECT_EQ(heap->GetNumberOfAllocations(), countBefore + kBlocks);
+        RunOnAttachedThread([&] { free_alloc_internal(blocks[0], kMemDefault); }); // deferred
+        for (int b = 1; b < kBlocks; ++b)
+            free_alloc_internal(blocks[b], kMemDefault);
+        void* flush = malloc_internal(600, 16, kMemDefault, 0, "", __LINE__); // not cached: flushes
+        free_alloc_internal(flush, kMemDefault);
+        EXPECT_EQ(heap->GetAllocatedSize(), bytesBefore);
+        EXPECT_EQ(heap->GetAllocatedSizeWithOverhead() - heap->GetAllocatedSize(), overheadBefore);
+        EXPECT_EQ(heap->GetNumberOfAllocations(), countBefore);
+    }
+    UInt32 usedAfter[32] = {};
+    heap->CountUsedBlocksBySize(usedAfter, 32);
+    for (int bucket = 0; bucket < 32; ++bucket)
+        EXPECT_EQ(usedAfter[bucket], usedBefore[bucket]) << bucket;
+    EXPECT_TRUE(heap->CheckIntegrity());
+}
+
 TEST(MemoryManager, WorkerAllocatesFromSharedHeapAndMainCanReleaseIt)
 {
     void* p = nullptr;
@@ -278,6 +325,36 @@ TEST(MemoryManager, FailedReallocateKeepsOldBlock)
         EXPECT_EQ(p[499], 0x6B);
         free_alloc_internal(p, kMemDefault);
     }
+}
+
+// Through the entry points: a smaller alignment keeps every block's bytes.
+TEST(MemoryManager, ReallocateToSmallerAlignmentKeepsContents)
+{
+    constexpr int kBlocks = 200;
+    char* blocks[kBlocks];
+    for (int b = 0; b < kBlocks; ++b)
+    {
+        blocks[b] = static_cast<char*>(malloc_internal(200, 64, kMemDefault, 0, "", __LINE__));
+        memset(blocks[b], b, 200);
+    }
+    int corrupted = 0;
+    for (int b = 0; b < kBlocks; ++b)
+    {
+        blocks[b] = static_cast<char*>(realloc_internal(blocks[b], 200, 4, kMemDefault, 0, "", __LINE__));
+        ASSERT_NE(blocks[b], nullptr);
+        for (int i = 0; i < 200; ++i)
+        {
+            if (blocks[b][i] != char(b))
+            {
+                ++corrupted;
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(corrupted, 0);
+    for (char* block : blocks)
+        free_alloc_internal(block, kMemDefault);
+    EXPECT_TRUE(ThreadHeapOf(kMemDefault)->CheckIntegrity());
 }
 
 TEST(MemoryManager, ReallocateMovesBlocksBetweenAllocatorsAndFromTheCRunTime)
