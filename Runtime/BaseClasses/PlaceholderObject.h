@@ -7,9 +7,22 @@
 // Row is a traits struct { kClassID, kBaseClassID, kIsAbstract, Name() } made by
 // DECLARE_PLACEHOLDER_ROW. CppBase is the nearest built ancestor (PlaceholderCppBases.h), so that code
 // holding a placeholder through its base type (a component list, the manager context) stays sound.
+//
+// Stored data: the binary reads give the built base its fields (a component its game object, a named
+// object its name) and keep every byte after them, to the end of the object's data, as they were
+// stored; the binary writes put those bytes back after the base's fields. So a placeholder read and
+// written again (a clone, a copy, a file written back) loses nothing of its class's own data, which no
+// code here can interpret. The kept bytes stay in the byte order they were read in.
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+// The bytes from the reader's position to the end of its range (never past its stream) into `data`.
+void ReadPlaceholderData(CachedReader& reader, dynamic_array<UInt8>& data);
+void WritePlaceholderData(CachedWriter& writer, const dynamic_array<UInt8>& data);
 
 template <typename Row, typename CppBase = Object> class PlaceholderObject : public CppBase
 {
@@ -50,13 +63,25 @@ public:
 
     int GetClassIDVirtualInternal() const override { return Row::kClassID; }
 
-    // The object's serialized data as read from its file, kept unchanged so that writing the object
-    // back (or cloning it) loses nothing. The serialization layer fills and writes it.
-    dynamic_array<UInt8>& GetSerializedBytes() { return m_SerializedBytes; }
-    const dynamic_array<UInt8>& GetSerializedBytes() const { return m_SerializedBytes; }
+    using CppBase::VirtualRedirectTransfer;
+    void VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer) override { ReadStored(transfer); }
+    void VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) override { ReadStored(transfer); }
+    void VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer) override { WriteStored(transfer); }
+    void VirtualRedirectTransfer(StreamedBinaryWrite<true>& transfer) override { WriteStored(transfer); }
 
 private:
-    dynamic_array<UInt8> m_SerializedBytes;
+    template <class Reader> void ReadStored(Reader& transfer)
+    {
+        CppBase::VirtualRedirectTransfer(transfer);
+        ReadPlaceholderData(transfer.GetCachedReader(), m_SerializedBytes);
+    }
+    template <class Writer> void WriteStored(Writer& transfer)
+    {
+        CppBase::VirtualRedirectTransfer(transfer);
+        WritePlaceholderData(transfer.GetCachedWriter(), m_SerializedBytes);
+    }
+
+    dynamic_array<UInt8> m_SerializedBytes; // the class's own stored data, after the base's fields
 };
 
 #define DECLARE_PLACEHOLDER_ROW(NAME, BASE, IS_ABSTRACT, CPP_BASE)                                           \

@@ -201,7 +201,7 @@ void CachedReader::UpdateReadCache(void* data, UInt32 size)
             {
                 // The cacher had fewer bytes than it claimed: treat as out of bounds.
                 OutOfBoundsError(position, size);
-                m_OutOfBoundsReported = true;
+                MarkOutOfBounds();
                 std::memset(dst, 0, size);
                 return;
             }
@@ -243,7 +243,7 @@ bool CachedReader::OutOfBoundsError(UInt32 position, UInt32 size)
         ReportCorruptedFile(m_Cacher->GetPathName(), end, "<", m_MinimumPosition);
     else
         return false;
-    m_OutOfBoundsReported = true;
+    MarkOutOfBounds();
     return true;
 }
 
@@ -260,7 +260,7 @@ void CachedReader::ReportArrayCountError(SInt32 count, UInt32 minimumElementSize
             GetSerializedFilePathName().c_str(), int(count), unsigned(minimumElementSize), unsigned(position),
             left);
         ErrorString(static_cast<const char*>(message));
-        m_OutOfBoundsReported = true;
+        MarkOutOfBounds();
     }
 }
 

@@ -4,8 +4,9 @@
 // CacheReaderBase is the block storage (a file with a few resident blocks, a list of memory blocks,
 // a byte vector). CachedReader keeps one block of it locked and copies values straight out of it;
 // only a value that crosses the block end, or a position outside the readable range, takes the slow
-// path. A range violation is reported once per reader as a corrupted file, and block-path reads yield
-// zeros from then on, so a damaged object still finishes reading with defined values.
+// path. A range violation is reported once per reader as a corrupted file, and every read yields zeros
+// from then on (none returns bytes left before the range end), so a damaged object still finishes
+// reading with defined values.
 
 #include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Utilities/BaseTypes.h"
@@ -148,6 +149,13 @@ private:
     void SetLockedBlock(UInt8* begin, UInt8* end);
     // Logs the corrupted-file message for a violation of [position, position + size) once per reader.
     bool OutOfBoundsError(UInt32 position, UInt32 size);
+    // Marks the read as corrupt. The locked block's readable part is closed, so that every later read
+    // takes the checked path and yields zeros, the fast path included.
+    void MarkOutOfBounds()
+    {
+        m_OutOfBoundsReported = true;
+        m_CacheEnd = m_CachePosition;
+    }
     void ReportArrayCountError(SInt32 count, UInt32 minimumElementSize, UInt32 position, UInt64 left);
     // Sets the range and the stream's figures shared by both starts.
     void BeginRange(CacheReaderBase& cacher, UInt32 cacheSize, UInt32 fileLength, UInt32 position,

@@ -133,9 +133,12 @@ TEST(CachedReader, RangeViolationsAreReportedOncePerReaderAndYieldZeros)
         reader.SetPosition(22);
         reader.Read(value); // 22..26 passes the range end at 24
         EXPECT_EQ(value, 0u);
+        UInt8 narrower = 0xFF;
+        reader.Read(narrower); // 22..23 lies inside the range, but the object is already corrupt
+        EXPECT_EQ(narrower, 0u) << "no byte of the failed read comes back";
         value = 0xFFFFFFFF;
         reader.Read(value);
-        EXPECT_EQ(value, 0u) << "block-path reads after the report yield zeros";
+        EXPECT_EQ(value, 0u) << "every read after the report yields zeros";
         EXPECT_EQ(log.Count(), 1u);
         EXPECT_TRUE(log.Contains("[Position out of bounds! 26 > 24]"));
     }

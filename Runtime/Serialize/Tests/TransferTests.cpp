@@ -195,6 +195,56 @@ TEST(StreamedBinaryTransfer, ByteLayoutAndAlignmentInBothOrders)
 
 namespace
 {
+struct Flags
+{
+    bool one = false;
+    std::vector<SInt8> bytes;
+    dynamic_array<bool> block;
+    static const char* GetTypeString() { return "Flags"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(one);
+        transfer.Align();
+        TRANSFER(bytes);
+        transfer.Align();
+        TRANSFER(block);
+    }
+};
+
+// The stored byte of a bool as the object holds it (anything but 0 or 1 is no valid bool).
+UInt8 HeldByte(const bool& value)
+{
+    UInt8 byte;
+    std::memcpy(&byte, &value, 1);
+    return byte;
+}
+
+template <bool kSwap> void ExpectBoolBytesNormalized()
+{
+    const dynamic_array<UInt8> bytes =
+        kSwap ? Bytes({2, 0, 0, 0, 0, 0, 0, 2, 0xFF, 0, 0, 0, 0, 0, 0, 3, 0, 0x80, 1})
+              : Bytes({2, 0, 0, 0, 2, 0, 0, 0, 0xFF, 0, 0, 0, 3, 0, 0, 0, 0, 0x80, 1});
+    Flags flags;
+    ScopedLogCatcher log;
+    EXPECT_EQ(ReadValue<kSwap>(bytes, flags), bytes.size());
+    EXPECT_EQ(HeldByte(flags.one), 1);
+    EXPECT_EQ(flags.bytes, (std::vector<SInt8>{-1, 0})) << "other one-byte values stay as stored";
+    ASSERT_EQ(flags.block.size(), 3u);
+    EXPECT_EQ(HeldByte(flags.block[0]), 0);
+    EXPECT_EQ(HeldByte(flags.block[1]), 1);
+    EXPECT_EQ(HeldByte(flags.block[2]), 1);
+    EXPECT_EQ(log.Count(), 0u);
+}
+} // namespace
+
+TEST(StreamedBinaryTransfer, StoredBoolBytesReadAsZeroOrOneInBothOrders)
+{
+    ExpectBoolBytesNormalized<false>();
+    ExpectBoolBytesNormalized<true>();
+}
+
+namespace
+{
 struct EmptyString
 {
     std::string text;

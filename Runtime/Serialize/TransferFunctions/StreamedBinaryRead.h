@@ -9,6 +9,8 @@
 #include "Runtime/Serialize/TransferFunctions/SwapEndianBytes.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 
+#include <type_traits>
+
 template <bool kSwap> class StreamedBinaryRead : public TransferBase
 {
 public:
@@ -39,9 +41,19 @@ public:
 
     template <class T> void TransferBasicData(T& data)
     {
-        m_Cache.Read(data);
-        if constexpr (kSwap)
-            SwapEndianBytes(data);
+        if constexpr (std::is_same_v<T, bool>)
+        {
+            // A stored byte other than 0 or 1 must not become an invalid bool.
+            UInt8 byte;
+            m_Cache.Read(byte);
+            data = byte != 0;
+        }
+        else
+        {
+            m_Cache.Read(data);
+            if constexpr (kSwap)
+                SwapEndianBytes(data);
+        }
     }
 
     void Align() { m_Cache.Align4Read(); }
@@ -70,6 +82,8 @@ public:
             if (count == 0)
                 return;
             m_Cache.Read(&*data.begin(), UInt32(count) * UInt32(sizeof(Element)));
+            if constexpr (std::is_same_v<Element, bool>)
+                NormalizeBoolBytes(reinterpret_cast<UInt8*>(&*data.begin()), UInt32(count));
             if constexpr (kSwap && sizeof(Element) > 1)
                 for (Element& element : data)
                     SwapEndianBytes(element);
@@ -117,6 +131,13 @@ public:
     }
 
 private:
+    // Bools copied as a block hold their stored bytes; any non-zero byte becomes 1.
+    static void NormalizeBoolBytes(UInt8* bytes, UInt32 count)
+    {
+        for (UInt32 i = 0; i < count; ++i)
+            bytes[i] = bytes[i] != 0 ? 1 : 0;
+    }
+
     CachedReader m_Cache;
 };
 

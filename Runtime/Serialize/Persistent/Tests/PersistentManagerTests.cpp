@@ -225,8 +225,10 @@ TEST_F(PersistentManagerTest, ObjectsOfAnotherStoredSizeAreReported)
          "16 "
          "bytes)",
          nullptr},
-        {ClassID(MonoBehaviour), 40, "but expected 40 bytes)\nDid you #ifdef ZELTA_EDITOR a section",
-         nullptr},
+        // A script behaviour has its own message. (Its class is a placeholder still, which keeps any
+        // bytes past its base's fields: only an object shorter than those fields is a mismatch.)
+        {ClassID(MonoBehaviour), 10,
+         "(Read 9 bytes but expected 10 bytes)\nDid you #ifdef ZELTA_EDITOR a section", outOfBounds},
     };
     int fileNumber = 0;
     for (const Case& c : cases)
