@@ -363,6 +363,45 @@ TEST_F(LevelLoadingTest, ALevelFileThatCannotBeOpenedLeavesTheSceneAsItWas)
     }
 }
 
+TEST_F(LevelLoadingTest, AReferenceOutsideTheLevelsRangeOfIDsIsNull)
+{
+    {
+        // A renderer whose materials name path IDs of its own file that the level has no object for:
+        // one above the file's largest (3), one below 1.
+        FixtureObjects objects;
+        FixtureFile level;
+        GameObject& stray = objects.MakeGameObject("Stray", nullptr, {"Transform", "MeshRenderer"});
+        Renderer& renderer = *stray.QueryComponent<Renderer>();
+        renderer.SetMaterialCount(2);
+        const SInt32 pathIDs[] = {40, -3};
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            Object& missing = objects.Make(ClassID(Material));
+            level.MapExternal(missing, 0, pathIDs[slot]);
+            renderer.SetMaterial(PPtr<Material>::FromInstanceID(missing.GetInstanceID()), slot);
+        }
+        level.Add(1, stray);
+        level.Add(2, *stray.QueryComponent<Transform>());
+        level.Add(3, renderer);
+        ASSERT_TRUE(level.Write(Path("strayLevel")));
+        FixtureFile unrelated;
+        for (int pathID = 1; pathID <= 50; ++pathID)
+            unrelated.Add(pathID, objects.Make(ClassID(Material), ("Unrelated" + std::to_string(pathID)).c_str()));
+        ASSERT_TRUE(unrelated.Write(Path("unrelated.assets")));
+    }
+    StartAndLoadFirstLevel();
+    Manager().SetPathRemap("strayLevel", Path("strayLevel"));
+    LoadAndWait("strayLevel", "", 4, PreloadLevelOperation::kLoadLevel);
+    // Objects of files read later take the IDs that follow the level's range.
+    for (int pathID = 1; pathID <= 50; ++pathID)
+        ASSERT_NE(nullptr, PPtrToObject(Manager().GetInstanceIDFromPathAndFileID(Path("unrelated.assets"), pathID)));
+
+    Renderer* renderer = RendererOf("Stray");
+    ASSERT_NE(nullptr, renderer);
+    for (int slot = 0; slot < 2; ++slot)
+        EXPECT_EQ(nullptr, PPtrToObject(renderer->GetMaterial(slot).GetInstanceID())) << slot;
+}
+
 TEST_F(LevelLoadingTest, ProgressRisesObjectByObjectWhileTheLevelIsRead)
 {
     constexpr int kGameObjects = 3000;

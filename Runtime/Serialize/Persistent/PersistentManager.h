@@ -82,8 +82,9 @@ public:
     Remapper(const Remapper&) = delete;
     Remapper& operator=(const Remapper&) = delete;
 
-    // Path index -1: 0. Inside an active preallocated range of the path: first + 2 x local identifier,
-    // nothing stored. Otherwise the known ID, or a new one (highest + 2).
+    // Path index -1: 0. Inside an active preallocated range of the path: first + 2 x local identifier
+    // for identifiers 1 to the range's largest, 0 for any other, nothing stored. Otherwise the known
+    // ID, or a new one (highest + 2).
     SInt32 GetOrCreateInstanceID(const SerializedObjectIdentifier& identifier);
     // False, and (-1, 0), when the ID is neither known nor inside the active preallocated range.
     bool InstanceIDToSerializedObjectIdentifier(SInt32 instanceID,
