@@ -1,5 +1,6 @@
 // Level loading in every mode: the first level, replacing the current level, additive levels with
-// their lightmaps, and a level file that cannot be opened.
+// their lightmaps, a level file that cannot be opened, and level data that names objects outside the
+// level, mislabels a component or loops its hierarchy.
 #include "Runtime/Misc/Tests/LoadingTestSupport.h"
 
 #include "PlatformDependent/Linux/Clock.h"
@@ -400,6 +401,89 @@ TEST_F(LevelLoadingTest, AReferenceOutsideTheLevelsRangeOfIDsIsNull)
     ASSERT_NE(nullptr, renderer);
     for (int slot = 0; slot < 2; ++slot)
         EXPECT_EQ(nullptr, PPtrToObject(renderer->GetMaterial(slot).GetInstanceID())) << slot;
+}
+
+TEST_F(LevelLoadingTest, AComponentListedUnderAnotherClassIsDroppedWithAnError)
+{
+    {
+        // The Transform entry of the list names the renderer; the Transform itself is not written.
+        FixtureObjects objects;
+        FixtureFile level;
+        GameObject& mislabelled =
+            objects.MakeGameObject("Mislabelled", nullptr, {"Transform", "MeshRenderer"});
+        GameObject::Container& list = mislabelled.GetComponentContainerInternal();
+        ASSERT_EQ(ClassID(Transform), list[0].classID);
+        Component* transform = list[0].component;
+        list[0].component = mislabelled.QueryComponent<Renderer>();
+        level.Add(1, mislabelled);
+        level.Add(2, *mislabelled.QueryComponent<Renderer>());
+        const bool written = level.Write(Path("mislabelledLevel"));
+        list[0].component = transform;
+        ASSERT_TRUE(written);
+    }
+    StartAndLoadFirstLevel();
+    Manager().SetPathRemap("mislabelledLevel", Path("mislabelledLevel"));
+    LogCatcher log;
+    LoadAndWait("mislabelledLevel", "", 5, PreloadLevelOperation::kLoadLevel);
+
+    EXPECT_TRUE(log.Contains("Component Transform of game object 'Mislabelled' is a MeshRenderer. Removing it!"));
+    GameObject* gameObject = FindGameObject("Mislabelled");
+    ASSERT_NE(nullptr, gameObject);
+    Renderer* renderer = gameObject->QueryComponent<Renderer>();
+    ASSERT_NE(nullptr, renderer);
+    EXPECT_EQ(ClassID(MeshRenderer), renderer->GetClassID());
+    EXPECT_EQ(gameObject, renderer->GetGameObjectPtr());
+    // The game object got a Transform of its own in place of the dropped entry.
+    Transform* transform = gameObject->QueryComponent<Transform>();
+    ASSERT_NE(nullptr, transform);
+    EXPECT_EQ(ClassID(Transform), transform->GetClassID());
+    EXPECT_EQ(2, gameObject->GetComponentCount());
+    EXPECT_TRUE(gameObject->IsActive());
+}
+
+TEST_F(LevelLoadingTest, TransformsStoredAsEachOthersParentAreSeparatedWithAnError)
+{
+    {
+        FixtureObjects objects;
+        FixtureFile level;
+        Transform& a = *objects.MakeGameObject("LoopA").QueryComponent<Transform>();
+        Transform& b = *objects.MakeGameObject("LoopB").QueryComponent<Transform>();
+        a.GetParentPtrInternal() = &b;
+        b.GetChildrenInternal().push_back(&a);
+        b.GetParentPtrInternal() = &a;
+        a.GetChildrenInternal().push_back(&b);
+        level.Add(1, a.GetGameObject());
+        level.Add(2, a);
+        level.Add(3, b.GetGameObject());
+        level.Add(4, b);
+        const bool written = level.Write(Path("loopLevel"));
+        for (Transform* t : {&a, &b})
+        {
+            t->GetParentPtrInternal() = nullptr;
+            t->GetChildrenInternal().clear();
+        }
+        ASSERT_TRUE(written);
+    }
+    StartAndLoadFirstLevel();
+    Manager().SetPathRemap("loopLevel", Path("loopLevel"));
+    LogCatcher log;
+    LoadAndWait("loopLevel", "", 6, PreloadLevelOperation::kLoadLevel);
+
+    // The loop is cut at the first of its transforms that is checked.
+    EXPECT_TRUE(log.Contains("The parents of game object 'LoopA' loop back to it. Detaching it from its parent!"));
+    GameObject* a = FindGameObject("LoopA");
+    GameObject* b = FindGameObject("LoopB");
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    Transform& rootTransform = a->GetComponent<Transform>();
+    Transform& childTransform = b->GetComponent<Transform>();
+    EXPECT_EQ(nullptr, rootTransform.GetParent());
+    EXPECT_EQ(&rootTransform, childTransform.GetParent());
+    ASSERT_EQ(1, rootTransform.GetChildrenCount());
+    EXPECT_EQ(&childTransform, &rootTransform.GetChild(0));
+    EXPECT_EQ(0, childTransform.GetChildrenCount());
+    EXPECT_TRUE(a->IsActive());
+    EXPECT_TRUE(b->IsActive());
 }
 
 TEST_F(LevelLoadingTest, ProgressRisesObjectByObjectWhileTheLevelIsRead)

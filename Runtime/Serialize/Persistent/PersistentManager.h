@@ -256,7 +256,8 @@ public:
     void IntegrateAllThreadedObjects();
     // Moves every queued object into the awake queue and empties the activation queue.
     void CopyActivationQueue(AwakeFromLoadQueue& awakeQueue);
-    // The awake queue's AwakeFromLoadAll with mode 3.
+    // The loaded hierarchies checked (CheckLoadedHierarchies), then the awake queue's AwakeFromLoadAll
+    // with mode 3.
     void AwakeQueueObjects(AwakeFromLoadQueue& awakeQueue);
     // The queued object integrated at once; null when not queued, not completed or read as nothing.
     Object* ActivateThreadedObject(int instanceID);

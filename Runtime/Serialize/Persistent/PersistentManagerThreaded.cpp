@@ -10,6 +10,7 @@
 
 #include "PlatformDependent/Linux/Clock.h"
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -316,6 +317,7 @@ void PersistentManager::CopyActivationQueue(AwakeFromLoadQueue& awakeQueue)
 
 void PersistentManager::AwakeQueueObjects(AwakeFromLoadQueue& awakeQueue)
 {
+    CheckLoadedHierarchies(awakeQueue);
     awakeQueue.AwakeFromLoadAll(kDidLoadThreaded);
 }
 
