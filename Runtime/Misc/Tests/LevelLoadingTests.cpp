@@ -266,6 +266,11 @@ TEST_F(LevelLoadingTest, ALoadReplacesTheSceneButKeepsWhatMustSurvive)
     // The level's global manager was never read.
     EXPECT_EQ(timeManagers, Object::FindObjectsOfType(ClassID(TimeManager)));
     EXPECT_FALSE(Manager().IsStreamLoaded("level1"));
+    // The cleanup after the load gave the level's renderer its scene node.
+    Renderer* renderer = RendererOf("LevelOneChild");
+    ASSERT_NE(nullptr, renderer);
+    EXPECT_FALSE(renderer->IsInPendingUpdateList());
+    EXPECT_TRUE(renderer->IsInScene());
 }
 
 TEST_F(LevelLoadingTest, ALevelWithTwoManagersOfOneKindUsesOneAndOneMissingIsMadeFresh)
