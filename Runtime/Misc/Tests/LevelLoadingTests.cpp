@@ -3,7 +3,6 @@
 // level, mislabels a component or loops its hierarchy.
 #include "Runtime/Misc/Tests/LoadingTestSupport.h"
 
-#include "PlatformDependent/Linux/Clock.h"
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PreloadData.h"
@@ -15,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -491,9 +491,17 @@ TEST_F(LevelLoadingTest, TransformsStoredAsEachOthersParentAreSeparatedWithAnErr
     EXPECT_TRUE(b->IsActive());
 }
 
+// What the operation answers at each step of the loading thread's read.
+struct ProgressSteps
+{
+    static inline PreloadLevelOperation* s_Operation = nullptr;
+    static inline std::vector<float> s_Seen;
+    static void Observe(const ProgressInfo&) { s_Seen.push_back(s_Operation->GetProgress()); }
+};
+
 TEST_F(LevelLoadingTest, ProgressRisesObjectByObjectWhileTheLevelIsRead)
 {
-    constexpr int kGameObjects = 3000;
+    constexpr int kGameObjects = 100;
     {
         FixtureObjects objects;
         FixtureFile level;
@@ -508,31 +516,21 @@ TEST_F(LevelLoadingTest, ProgressRisesObjectByObjectWhileTheLevelIsRead)
     StartAndLoadFirstLevel();
     Manager().SetPathRemap("bigLevel", Path("bigLevel"));
 
-    // Without shared assets the whole of Perform's reading is one file, read under one hold of the
-    // loading mutex: the values seen between 0 and 0.9 can only come from the steps of that read.
+    // Without shared assets every step of Perform is one object of the level file.
     PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(
         "bigLevel", "", -1, PreloadLevelOperation::kLoadAdditiveLevel, false);
-    operation->SetAllowSceneActivation(false);
-    GetPreloadManager().UpdatePreloading(); // starts the loading thread
-    std::vector<float> seen;
-    float last = 0.0f;
-    const double start = GetTimeSinceStartup();
-    while (last < 0.9f && GetTimeSinceStartup() - start < 30.0)
-    {
-        const float progress = operation->GetProgress();
-        EXPECT_GE(progress, last);
-        if (progress != last)
-            seen.push_back(progress);
-        last = progress;
-    }
-    EXPECT_FLOAT_EQ(0.9f, last);
-    EXPECT_FALSE(operation->IsDone());
-    const size_t between = size_t(std::count_if(
-        seen.begin(), seen.end(), [](float progress) { return progress > 0.0f && progress < 0.9f; }));
-    EXPECT_GE(between, 1u);
-
-    operation->SetAllowSceneActivation(true);
+    ProgressSteps::s_Operation = operation;
+    ProgressSteps::s_Seen.clear();
+    SetProgressStepObserver(&ProgressSteps::Observe);
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    SetProgressStepObserver(nullptr);
+
+    const std::vector<float>& seen = ProgressSteps::s_Seen;
+    ASSERT_EQ(size_t(2 * kGameObjects), seen.size());
+    EXPECT_GT(seen.front(), 0.0f);
+    // Rising at every step.
+    EXPECT_EQ(seen.end(), std::adjacent_find(seen.begin(), seen.end(), std::greater_equal<float>()));
+    EXPECT_FLOAT_EQ(0.9f, seen.back());
     EXPECT_TRUE(operation->IsDone());
     EXPECT_EQ(1.0f, operation->GetProgress());
     std::vector<Object*> gameObjects;
@@ -542,6 +540,7 @@ TEST_F(LevelLoadingTest, ProgressRisesObjectByObjectWhileTheLevelIsRead)
                             [](Object* object) { return std::strcmp(object->GetName(), "Many") == 0; }));
     operation->Release();
 }
+
 TEST_F(LevelLoadingTest, AnAssetLoadWithoutALevelReadsItsPreloadRangeAndCompletesOnTheThread)
 {
     {

@@ -51,6 +51,11 @@ struct ProgressInfo
     void Step();
 };
 
+// Called by every step, on the stepping thread, once the target holds the new value: tests follow a
+// load object by object through it. Null (none) unless a test sets one.
+typedef void ProgressStepObserver(const ProgressInfo& progress);
+void SetProgressStepObserver(ProgressStepObserver* observer);
+
 // ==== Remapper ==========================================================================================
 // An object named by its file's global path index and its local identifier in that file.
 struct SerializedObjectIdentifier
