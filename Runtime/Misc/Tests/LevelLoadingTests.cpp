@@ -158,6 +158,14 @@ protected:
         LoadAndWait("mainData", "sharedassets0.assets", 0, PreloadLevelOperation::kLoadMainData);
     }
 
+    // The start-up above, then a mode-0 load of one more level of the scratch folder.
+    void StartAndLoadLevel(const char* level, int index)
+    {
+        StartAndLoadFirstLevel();
+        Manager().SetPathRemap(level, Path(level));
+        LoadAndWait(level, "", index, PreloadLevelOperation::kLoadLevel);
+    }
+
     void LoadAndWait(const char* level, const char* shared, int index,
                      PreloadLevelOperation::LoadingMode mode)
     {
@@ -392,15 +400,15 @@ TEST_F(LevelLoadingTest, AReferenceOutsideTheLevelsRangeOfIDsIsNull)
         ASSERT_TRUE(level.Write(Path("strayLevel")));
         FixtureFile unrelated;
         for (int pathID = 1; pathID <= 50; ++pathID)
-            unrelated.Add(pathID, objects.Make(ClassID(Material), ("Unrelated" + std::to_string(pathID)).c_str()));
+            unrelated.Add(pathID,
+                          objects.Make(ClassID(Material), ("Unrelated" + std::to_string(pathID)).c_str()));
         ASSERT_TRUE(unrelated.Write(Path("unrelated.assets")));
     }
-    StartAndLoadFirstLevel();
-    Manager().SetPathRemap("strayLevel", Path("strayLevel"));
-    LoadAndWait("strayLevel", "", 4, PreloadLevelOperation::kLoadLevel);
+    StartAndLoadLevel("strayLevel", 4);
     // Objects of files read later take the IDs that follow the level's range.
     for (int pathID = 1; pathID <= 50; ++pathID)
-        ASSERT_NE(nullptr, PPtrToObject(Manager().GetInstanceIDFromPathAndFileID(Path("unrelated.assets"), pathID)));
+        ASSERT_NE(nullptr,
+                  PPtrToObject(Manager().GetInstanceIDFromPathAndFileID(Path("unrelated.assets"), pathID)));
 
     Renderer* renderer = RendererOf("Stray");
     ASSERT_NE(nullptr, renderer);
@@ -426,12 +434,11 @@ TEST_F(LevelLoadingTest, AComponentListedUnderAnotherClassIsDroppedWithAnError)
         list[0].component = transform;
         ASSERT_TRUE(written);
     }
-    StartAndLoadFirstLevel();
-    Manager().SetPathRemap("mislabelledLevel", Path("mislabelledLevel"));
     LogCatcher log;
-    LoadAndWait("mislabelledLevel", "", 5, PreloadLevelOperation::kLoadLevel);
+    StartAndLoadLevel("mislabelledLevel", 5);
 
-    EXPECT_TRUE(log.Contains("Component Transform of game object 'Mislabelled' is a MeshRenderer. Removing it!"));
+    EXPECT_TRUE(
+        log.Contains("Component Transform of game object 'Mislabelled' is a MeshRenderer. Removing it!"));
     GameObject* gameObject = FindGameObject("Mislabelled");
     ASSERT_NE(nullptr, gameObject);
     Renderer* renderer = gameObject->QueryComponent<Renderer>();
@@ -469,13 +476,12 @@ TEST_F(LevelLoadingTest, TransformsStoredAsEachOthersParentAreSeparatedWithAnErr
         }
         ASSERT_TRUE(written);
     }
-    StartAndLoadFirstLevel();
-    Manager().SetPathRemap("loopLevel", Path("loopLevel"));
     LogCatcher log;
-    LoadAndWait("loopLevel", "", 6, PreloadLevelOperation::kLoadLevel);
+    StartAndLoadLevel("loopLevel", 6);
 
     // The loop is cut at the first of its transforms that is checked.
-    EXPECT_TRUE(log.Contains("The parents of game object 'LoopA' loop back to it. Detaching it from its parent!"));
+    EXPECT_TRUE(
+        log.Contains("The parents of game object 'LoopA' loop back to it. Detaching it from its parent!"));
     GameObject* a = FindGameObject("LoopA");
     GameObject* b = FindGameObject("LoopB");
     ASSERT_NE(nullptr, a);
