@@ -97,6 +97,8 @@ void GameObject::Reset()
 void GameObject::AwakeFromLoad(AwakeFromLoadMode awakeMode)
 {
     Super::AwakeFromLoad(awakeMode);
+    if ((awakeMode & kDidLoadFromDisk) != 0)
+        DropMislabelledComponents();
     SetSupportedMessagesDirty();
     UpdateActiveGONode();
     InvokeSetNameCallback();
@@ -167,15 +169,42 @@ void GameObject::CheckConsistency()
         ++i;
     }
 
-    if (std::none_of(m_Component.begin(), m_Component.end(),
-                     [](const ComponentPair& entry) { return entry.classID == ClassID(Transform); }))
-    {
-        ErrorStringObject("Transform component could not be found on game object. Adding one!",
-                          GetInstanceID());
-        ProduceAndAddComponent(*this, ClassID(Transform), nullptr, nullptr);
-    }
-
+    AddTransformWhenMissing();
     SetSupportedMessagesDirty();
+}
+
+void GameObject::AddTransformWhenMissing()
+{
+    if (std::any_of(m_Component.begin(), m_Component.end(),
+                    [](const ComponentPair& entry) { return entry.classID == ClassID(Transform); }))
+        return;
+    ErrorStringObject("Transform component could not be found on game object. Adding one!", GetInstanceID());
+    ProduceAndAddComponent(*this, ClassID(Transform), nullptr, nullptr);
+}
+
+void GameObject::DropMislabelledComponents()
+{
+    bool dropped = false;
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        const int listedClassID = m_Component[i].classID;
+        Component* component = m_Component[i].component.Get();
+        if (component == nullptr || ClassDerivesFrom(component->GetClassID(), listedClassID))
+        {
+            ++i;
+            continue;
+        }
+        ErrorStringObject("Component " + ClassNameOf(listedClassID) + " of game object '" + GetName() +
+                              "' is a " + ClassNameOf(component->GetClassID()) + ". Removing it!",
+                          GetInstanceID());
+        m_Component.erase(m_Component.begin() + i);
+        dropped = true;
+        // Listed nowhere else, it must not keep reaching this game object once that is destroyed.
+        if (component->GetGameObjectPtr() == this && GetComponentIndex(component) == -1)
+            component->SetGameObjectInternal(nullptr);
+    }
+    if (dropped)
+        AddTransformWhenMissing();
 }
 
 // ---- component list -------------------------------------------------------------------------------------

@@ -166,6 +166,12 @@ public:
     // Only where the component is known to exist (a game object always has its Transform).
     template <typename T> T& GetComponent() const { return *QueryComponent<T>(); }
 
+    // Every query casts a component to the class its entry names, but loaded data may name another.
+    // Drops each entry whose component is not of the named class (an error names the game object)
+    // and, when that leaves no Transform, adds one. Run on loaded game objects before anything queries
+    // them.
+    void DropMislabelledComponents();
+
     // How many stored class IDs derive from classID.
     int CountDerivedComponents(int classID) const;
     // -1 when the component is not in the list.
@@ -265,6 +271,8 @@ private:
     void ActivateAwakeRecursivelyInternal(DeactivateOperation operation, AwakeFromLoadQueue& queue);
     void MarkActiveRecursively(bool active);
     void InvokeSetNameCallback();
+    // With the loading error, a Transform for a game object whose list has none.
+    void AddTransformWhenMissing();
     // Frees the message tables (CleanupClass).
     static void CleanupMessageHandlers();
 

@@ -5,10 +5,12 @@
 //   - adding
 //   - removing and destroying
 //   - finding and messaging
+//   - loading
 //   - descriptions
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 
+#include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 #include "Runtime/BaseClasses/ComponentRequirement.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Transform/Transform.h"
@@ -623,6 +625,25 @@ void ResetAndAwakeFromLoad(Object& object)
     object.Reset();
     object.SmartReset();
     object.AwakeFromLoad(kDefaultAwakeFromLoad);
+}
+
+// ==== loading ============================================================================================
+
+void CheckLoadedHierarchies(const AwakeFromLoadQueue& queue)
+{
+    const int bucket = AwakeFromLoadQueue::kGameObjectAndComponentQueue;
+    for (int i = 0; i < queue.GetBucketSize(bucket); ++i)
+    {
+        const AwakeFromLoadQueue::Item& item = queue.GetItem(bucket, i);
+        if (item.classID == ClassID(Transform))
+            static_cast<Transform*>(item.object)->CheckLoadedHierarchy();
+    }
+    for (int i = 0; i < queue.GetBucketSize(bucket); ++i)
+    {
+        const AwakeFromLoadQueue::Item& item = queue.GetItem(bucket, i);
+        if (item.classID == ClassID(GameObject))
+            static_cast<GameObject*>(item.object)->DropMislabelledComponents();
+    }
 }
 
 // ==== descriptions =======================================================================================

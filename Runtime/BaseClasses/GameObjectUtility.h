@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class AwakeFromLoadQueue;
 class MonoScript;
 class Transform;
 
@@ -67,6 +68,12 @@ Component* GetComponentWithScript(GameObject& gameObject, int classID, MonoScrip
 void SendMessageToEveryone(const MessageIdentifier& message, MessageData& data);
 // Reset, SmartReset, AwakeFromLoad (mode 0).
 void ResetAndAwakeFromLoad(Object& object);
+
+// ---- loading --------------------------------------------------------------------------------------------
+// The objects of a loaded batch are woken one by one, and an awake may walk up the fathers of other
+// objects of the batch or query their components. So before any of them is woken, the batch's
+// transforms cut loops of fathers and its game objects drop mislabelled components.
+void CheckLoadedHierarchies(const AwakeFromLoadQueue& queue);
 
 // ---- descriptions ---------------------------------------------------------------------------------------
 // "<script name> (Script)" for a script behaviour with a script, else the class name.

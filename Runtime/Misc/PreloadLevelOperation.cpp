@@ -293,10 +293,12 @@ void CompleteLevelLoad(const std::string& levelPath, AwakeFromLoadQueue& awakeQu
 void AfterLevelLoadCleanup()
 {
     UnloadUnusedAssets(true);
-    // The text-mesh cache, render-texture surfaces, the managed collection and the particle and
-    // renderer updates belong to subsystems this player does not have yet.
+    // The text-mesh cache, render-texture surfaces, the managed collection and the particle updates
+    // belong to subsystems this player does not have yet.
     if (IsGfxDevice())
         GetGfxDevice().InvalidateState();
+    // The level's renderers are only queued by their awake: they get their scene nodes here.
+    UpdateAllRenderers();
     AwakePhysicsManager();
     RunDelayedCallsAfterLoadingLevel();
     ReapplyQualitySettings();

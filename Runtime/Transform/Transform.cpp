@@ -58,6 +58,26 @@ bool IsFiniteFloat(float value)
     std::memcpy(&bits, &value, sizeof(bits));
     return (bits & 0x7F800000u) != 0x7F800000u;
 }
+
+// A transform on the loop when the chain of fathers from start runs into one, else null. Floyd's
+// walk (one pointer moving one father a step, another two) needs no memory and ends on any chain.
+Transform* FindFatherOnLoop(Transform* start)
+{
+    Transform* slow = start;
+    Transform* fast = start;
+    for (;;)
+    {
+        fast = fast->GetParent();
+        if (fast == nullptr)
+            return nullptr;
+        fast = fast->GetParent();
+        if (fast == nullptr)
+            return nullptr;
+        slow = slow->GetParent();
+        if (slow == fast)
+            return slow;
+    }
+}
 } // namespace
 
 Transform::Transform(MemLabelId label, ObjectCreationMode mode)
@@ -733,6 +753,8 @@ void Transform::Reset()
 void Transform::AwakeFromLoad(AwakeFromLoadMode awakeMode)
 {
     Super::AwakeFromLoad(awakeMode);
+    if ((awakeMode & kDidLoadFromDisk) != 0)
+        CheckLoadedHierarchy();
     SetCacheDirty();
     // Read from a file: the reading visit already classified the scale, and the loaded hierarchy is
     // woken as a whole.
@@ -770,7 +792,11 @@ void Transform::CheckConsistency()
     Transform* father = m_Father;
     if (father != nullptr && father->Find(this) == father->m_Children.end())
         father->m_Children.push_back(this);
+    RepairChildList();
+}
 
+void Transform::RepairChildList()
+{
     for (size_t i = 0; i < m_Children.size();)
     {
         Transform* child = m_Children[i];
@@ -788,6 +814,23 @@ void Transform::CheckConsistency()
         }
         ++i;
     }
+}
+
+void Transform::CheckLoadedHierarchy()
+{
+    if (Transform* onLoop = FindFatherOnLoop(this))
+    {
+        Transform* cut = onLoop;
+        for (Transform* t = onLoop->m_Father; t != onLoop && cut != this; t = t->m_Father)
+            if (t == this)
+                cut = this;
+        ErrorStringObject(std::string("The parents of game object '") + cut->GetName() +
+                              "' loop back to it. Detaching it from its parent!",
+                          cut->GetInstanceID());
+        cut->RemoveFromParent();
+        cut->m_Father = nullptr;
+    }
+    RepairChildList();
 }
 
 UInt32 Transform::CalculateSupportedMessages()

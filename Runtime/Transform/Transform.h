@@ -169,6 +169,11 @@ public:
     bool HasValidCachedMatrix() const { return m_HasCachedTransformMatrix; }
 
     // ---- Object life ----------------------------------------------------------------------------------
+    // Loaded data may hold what SetParent never makes: a loop of fathers, or a child listed under a
+    // transform that is not its father. Cuts such a loop with an error (at this transform when it lies on
+    // the loop) and repairs the child list, so that no walk up or down the hierarchy goes round for
+    // ever. Run on loaded transforms before anything walks their hierarchy.
+    void CheckLoadedHierarchy();
     void AwakeFromLoad(AwakeFromLoadMode awakeMode) override;
     void Reset() override;
     void CheckConsistency() override;
@@ -186,6 +191,8 @@ private:
     void GetLocalMatrix(Matrix4x4f& matrix) const;
     void CalculateLocalPositionFromWorld(const Vector3f& position);
     void CalculateLocalRotationFromWorld(const Quaternionf& rotation);
+    // Drops children that cannot be loaded or name another father, each with its error.
+    void RepairChildList();
 
     // Layout on 64-bit: component header 48 bytes, then everything a world-matrix walk reads in the
     // next 120 (pose 40, cache 64, the five flag bytes, the father), then the child list, which only

@@ -1,8 +1,8 @@
 // Level loading in every mode: the first level, replacing the current level, additive levels with
-// their lightmaps, and a level file that cannot be opened.
+// their lightmaps, a level file that cannot be opened, and level data that names objects outside the
+// level, mislabels a component or loops its hierarchy.
 #include "Runtime/Misc/Tests/LoadingTestSupport.h"
 
-#include "PlatformDependent/Linux/Clock.h"
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PreloadData.h"
@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -157,6 +158,14 @@ protected:
         LoadAndWait("mainData", "sharedassets0.assets", 0, PreloadLevelOperation::kLoadMainData);
     }
 
+    // The start-up above, then a mode-0 load of one more level of the scratch folder.
+    void StartAndLoadLevel(const char* level, int index)
+    {
+        StartAndLoadFirstLevel();
+        Manager().SetPathRemap(level, Path(level));
+        LoadAndWait(level, "", index, PreloadLevelOperation::kLoadLevel);
+    }
+
     void LoadAndWait(const char* level, const char* shared, int index,
                      PreloadLevelOperation::LoadingMode mode)
     {
@@ -265,6 +274,11 @@ TEST_F(LevelLoadingTest, ALoadReplacesTheSceneButKeepsWhatMustSurvive)
     // The level's global manager was never read.
     EXPECT_EQ(timeManagers, Object::FindObjectsOfType(ClassID(TimeManager)));
     EXPECT_FALSE(Manager().IsStreamLoaded("level1"));
+    // The cleanup after the load gave the level's renderer its scene node.
+    Renderer* renderer = RendererOf("LevelOneChild");
+    ASSERT_NE(nullptr, renderer);
+    EXPECT_FALSE(renderer->IsInPendingUpdateList());
+    EXPECT_TRUE(renderer->IsInScene());
 }
 
 TEST_F(LevelLoadingTest, ALevelWithTwoManagersOfOneKindUsesOneAndOneMissingIsMadeFresh)
@@ -363,9 +377,137 @@ TEST_F(LevelLoadingTest, ALevelFileThatCannotBeOpenedLeavesTheSceneAsItWas)
     }
 }
 
+TEST_F(LevelLoadingTest, AReferenceOutsideTheLevelsRangeOfIDsIsNull)
+{
+    {
+        // A renderer whose materials name path IDs of its own file that the level has no object for:
+        // one above the file's largest (3), one below 1.
+        FixtureObjects objects;
+        FixtureFile level;
+        GameObject& stray = objects.MakeGameObject("Stray", nullptr, {"Transform", "MeshRenderer"});
+        Renderer& renderer = *stray.QueryComponent<Renderer>();
+        renderer.SetMaterialCount(2);
+        const SInt32 pathIDs[] = {40, -3};
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            Object& missing = objects.Make(ClassID(Material));
+            level.MapExternal(missing, 0, pathIDs[slot]);
+            renderer.SetMaterial(PPtr<Material>::FromInstanceID(missing.GetInstanceID()), slot);
+        }
+        level.Add(1, stray);
+        level.Add(2, *stray.QueryComponent<Transform>());
+        level.Add(3, renderer);
+        ASSERT_TRUE(level.Write(Path("strayLevel")));
+        FixtureFile unrelated;
+        for (int pathID = 1; pathID <= 50; ++pathID)
+            unrelated.Add(pathID,
+                          objects.Make(ClassID(Material), ("Unrelated" + std::to_string(pathID)).c_str()));
+        ASSERT_TRUE(unrelated.Write(Path("unrelated.assets")));
+    }
+    StartAndLoadLevel("strayLevel", 4);
+    // Objects of files read later take the IDs that follow the level's range.
+    for (int pathID = 1; pathID <= 50; ++pathID)
+        ASSERT_NE(nullptr,
+                  PPtrToObject(Manager().GetInstanceIDFromPathAndFileID(Path("unrelated.assets"), pathID)));
+
+    Renderer* renderer = RendererOf("Stray");
+    ASSERT_NE(nullptr, renderer);
+    for (int slot = 0; slot < 2; ++slot)
+        EXPECT_EQ(nullptr, PPtrToObject(renderer->GetMaterial(slot).GetInstanceID())) << slot;
+}
+
+TEST_F(LevelLoadingTest, AComponentListedUnderAnotherClassIsDroppedWithAnError)
+{
+    {
+        // The Transform entry of the list names the renderer; the Transform itself is not written.
+        FixtureObjects objects;
+        FixtureFile level;
+        GameObject& mislabelled =
+            objects.MakeGameObject("Mislabelled", nullptr, {"Transform", "MeshRenderer"});
+        GameObject::Container& list = mislabelled.GetComponentContainerInternal();
+        ASSERT_EQ(ClassID(Transform), list[0].classID);
+        Component* transform = list[0].component;
+        list[0].component = mislabelled.QueryComponent<Renderer>();
+        level.Add(1, mislabelled);
+        level.Add(2, *mislabelled.QueryComponent<Renderer>());
+        const bool written = level.Write(Path("mislabelledLevel"));
+        list[0].component = transform;
+        ASSERT_TRUE(written);
+    }
+    LogCatcher log;
+    StartAndLoadLevel("mislabelledLevel", 5);
+
+    EXPECT_TRUE(
+        log.Contains("Component Transform of game object 'Mislabelled' is a MeshRenderer. Removing it!"));
+    GameObject* gameObject = FindGameObject("Mislabelled");
+    ASSERT_NE(nullptr, gameObject);
+    Renderer* renderer = gameObject->QueryComponent<Renderer>();
+    ASSERT_NE(nullptr, renderer);
+    EXPECT_EQ(ClassID(MeshRenderer), renderer->GetClassID());
+    EXPECT_EQ(gameObject, renderer->GetGameObjectPtr());
+    // The game object got a Transform of its own in place of the dropped entry.
+    Transform* transform = gameObject->QueryComponent<Transform>();
+    ASSERT_NE(nullptr, transform);
+    EXPECT_EQ(ClassID(Transform), transform->GetClassID());
+    EXPECT_EQ(2, gameObject->GetComponentCount());
+    EXPECT_TRUE(gameObject->IsActive());
+}
+
+TEST_F(LevelLoadingTest, TransformsStoredAsEachOthersParentAreSeparatedWithAnError)
+{
+    {
+        FixtureObjects objects;
+        FixtureFile level;
+        Transform& a = *objects.MakeGameObject("LoopA").QueryComponent<Transform>();
+        Transform& b = *objects.MakeGameObject("LoopB").QueryComponent<Transform>();
+        a.GetParentPtrInternal() = &b;
+        b.GetChildrenInternal().push_back(&a);
+        b.GetParentPtrInternal() = &a;
+        a.GetChildrenInternal().push_back(&b);
+        level.Add(1, a.GetGameObject());
+        level.Add(2, a);
+        level.Add(3, b.GetGameObject());
+        level.Add(4, b);
+        const bool written = level.Write(Path("loopLevel"));
+        for (Transform* t : {&a, &b})
+        {
+            t->GetParentPtrInternal() = nullptr;
+            t->GetChildrenInternal().clear();
+        }
+        ASSERT_TRUE(written);
+    }
+    LogCatcher log;
+    StartAndLoadLevel("loopLevel", 6);
+
+    // The loop is cut at the first of its transforms that is checked.
+    EXPECT_TRUE(
+        log.Contains("The parents of game object 'LoopA' loop back to it. Detaching it from its parent!"));
+    GameObject* a = FindGameObject("LoopA");
+    GameObject* b = FindGameObject("LoopB");
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    Transform& rootTransform = a->GetComponent<Transform>();
+    Transform& childTransform = b->GetComponent<Transform>();
+    EXPECT_EQ(nullptr, rootTransform.GetParent());
+    EXPECT_EQ(&rootTransform, childTransform.GetParent());
+    ASSERT_EQ(1, rootTransform.GetChildrenCount());
+    EXPECT_EQ(&childTransform, &rootTransform.GetChild(0));
+    EXPECT_EQ(0, childTransform.GetChildrenCount());
+    EXPECT_TRUE(a->IsActive());
+    EXPECT_TRUE(b->IsActive());
+}
+
+// What the operation answers at each step of the loading thread's read.
+struct ProgressSteps
+{
+    static inline PreloadLevelOperation* s_Operation = nullptr;
+    static inline std::vector<float> s_Seen;
+    static void Observe(const ProgressInfo&) { s_Seen.push_back(s_Operation->GetProgress()); }
+};
+
 TEST_F(LevelLoadingTest, ProgressRisesObjectByObjectWhileTheLevelIsRead)
 {
-    constexpr int kGameObjects = 3000;
+    constexpr int kGameObjects = 100;
     {
         FixtureObjects objects;
         FixtureFile level;
@@ -380,31 +522,21 @@ TEST_F(LevelLoadingTest, ProgressRisesObjectByObjectWhileTheLevelIsRead)
     StartAndLoadFirstLevel();
     Manager().SetPathRemap("bigLevel", Path("bigLevel"));
 
-    // Without shared assets the whole of Perform's reading is one file, read under one hold of the
-    // loading mutex: the values seen between 0 and 0.9 can only come from the steps of that read.
+    // Without shared assets every step of Perform is one object of the level file.
     PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(
         "bigLevel", "", -1, PreloadLevelOperation::kLoadAdditiveLevel, false);
-    operation->SetAllowSceneActivation(false);
-    GetPreloadManager().UpdatePreloading(); // starts the loading thread
-    std::vector<float> seen;
-    float last = 0.0f;
-    const double start = GetTimeSinceStartup();
-    while (last < 0.9f && GetTimeSinceStartup() - start < 30.0)
-    {
-        const float progress = operation->GetProgress();
-        EXPECT_GE(progress, last);
-        if (progress != last)
-            seen.push_back(progress);
-        last = progress;
-    }
-    EXPECT_FLOAT_EQ(0.9f, last);
-    EXPECT_FALSE(operation->IsDone());
-    const size_t between = size_t(std::count_if(
-        seen.begin(), seen.end(), [](float progress) { return progress > 0.0f && progress < 0.9f; }));
-    EXPECT_GE(between, 1u);
-
-    operation->SetAllowSceneActivation(true);
+    ProgressSteps::s_Operation = operation;
+    ProgressSteps::s_Seen.clear();
+    SetProgressStepObserver(&ProgressSteps::Observe);
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    SetProgressStepObserver(nullptr);
+
+    const std::vector<float>& seen = ProgressSteps::s_Seen;
+    ASSERT_EQ(size_t(2 * kGameObjects), seen.size());
+    EXPECT_GT(seen.front(), 0.0f);
+    // Rising at every step.
+    EXPECT_EQ(seen.end(), std::adjacent_find(seen.begin(), seen.end(), std::greater_equal<float>()));
+    EXPECT_FLOAT_EQ(0.9f, seen.back());
     EXPECT_TRUE(operation->IsDone());
     EXPECT_EQ(1.0f, operation->GetProgress());
     std::vector<Object*> gameObjects;
@@ -414,6 +546,7 @@ TEST_F(LevelLoadingTest, ProgressRisesObjectByObjectWhileTheLevelIsRead)
                             [](Object* object) { return std::strcmp(object->GetName(), "Many") == 0; }));
     operation->Release();
 }
+
 TEST_F(LevelLoadingTest, AnAssetLoadWithoutALevelReadsItsPreloadRangeAndCompletesOnTheThread)
 {
     {

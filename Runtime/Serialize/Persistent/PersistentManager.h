@@ -51,6 +51,11 @@ struct ProgressInfo
     void Step();
 };
 
+// Called by every step, on the stepping thread, once the target holds the new value: tests follow a
+// load object by object through it. Null (none) unless a test sets one.
+typedef void ProgressStepObserver(const ProgressInfo& progress);
+void SetProgressStepObserver(ProgressStepObserver* observer);
+
 // ==== Remapper ==========================================================================================
 // An object named by its file's global path index and its local identifier in that file.
 struct SerializedObjectIdentifier
@@ -82,8 +87,9 @@ public:
     Remapper(const Remapper&) = delete;
     Remapper& operator=(const Remapper&) = delete;
 
-    // Path index -1: 0. Inside an active preallocated range of the path: first + 2 x local identifier,
-    // nothing stored. Otherwise the known ID, or a new one (highest + 2).
+    // Path index -1: 0. Inside an active preallocated range of the path: first + 2 x local identifier
+    // for identifiers 1 to the range's largest, 0 for any other, nothing stored. Otherwise the known
+    // ID, or a new one (highest + 2).
     SInt32 GetOrCreateInstanceID(const SerializedObjectIdentifier& identifier);
     // False, and (-1, 0), when the ID is neither known nor inside the active preallocated range.
     bool InstanceIDToSerializedObjectIdentifier(SInt32 instanceID,
@@ -255,7 +261,8 @@ public:
     void IntegrateAllThreadedObjects();
     // Moves every queued object into the awake queue and empties the activation queue.
     void CopyActivationQueue(AwakeFromLoadQueue& awakeQueue);
-    // The awake queue's AwakeFromLoadAll with mode 3.
+    // The loaded hierarchies checked (CheckLoadedHierarchies), then the awake queue's AwakeFromLoadAll
+    // with mode 3.
     void AwakeQueueObjects(AwakeFromLoadQueue& awakeQueue);
     // The queued object integrated at once; null when not queued, not completed or read as nothing.
     Object* ActivateThreadedObject(int instanceID);

@@ -10,6 +10,7 @@
 
 #include "PlatformDependent/Linux/Clock.h"
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -192,17 +193,13 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path,
             ErrorString(Format("Failed to read file '%s' because it is corrupted.", path.c_str()));
             return 1;
         }
-        const SInt32 first = m_Remapper->PreallocateRange(index, largest);
-        // Identifiers below 1 would land on IDs handed out before the range.
-        for (int i = 0; i < count; ++i)
-            ids[i] = identifiers[i] > 0 ? first + 2 * identifiers[i] : 0;
+        m_Remapper->PreallocateRange(index, largest);
     }
-    else
-    {
-        for (int i = 0; i < count; ++i)
-            ids[i] = m_Remapper->GetOrCreateInstanceID(SerializedObjectIdentifier{index, identifiers[i]});
+    // Inside the range the IDs come from arithmetic (identifiers below 1 get none).
+    for (int i = 0; i < count; ++i)
+        ids[i] = m_Remapper->GetOrCreateInstanceID(SerializedObjectIdentifier{index, identifiers[i]});
+    if (!preallocate)
         ZeroLoadedInstanceIDs(ids.data(), count);
-    }
 
     PushActiveNameSpace(index);
     for (int i = 0; i < count; ++i)
@@ -320,6 +317,7 @@ void PersistentManager::CopyActivationQueue(AwakeFromLoadQueue& awakeQueue)
 
 void PersistentManager::AwakeQueueObjects(AwakeFromLoadQueue& awakeQueue)
 {
+    CheckLoadedHierarchies(awakeQueue);
     awakeQueue.AwakeFromLoadAll(kDidLoadThreaded);
 }
 

@@ -2,6 +2,16 @@
 
 #include <atomic>
 
+namespace
+{
+std::atomic<ProgressStepObserver*> s_StepObserver{nullptr};
+} // namespace
+
+void SetProgressStepObserver(ProgressStepObserver* observer)
+{
+    s_StepObserver.store(observer);
+}
+
 void ProgressInfo::Step()
 {
     done = done + 1.0f < total ? done + 1.0f : total;
@@ -10,4 +20,6 @@ void ProgressInfo::Step()
     if (target != nullptr)
         std::atomic_ref<float>(*target).store(total == 0.0f ? 1.0f : done * maximum / total,
                                               std::memory_order_relaxed);
+    if (ProgressStepObserver* observer = s_StepObserver.load(std::memory_order_relaxed))
+        observer(*this);
 }

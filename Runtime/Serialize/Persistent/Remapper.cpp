@@ -40,8 +40,14 @@ SInt32 Remapper::GetOrCreateInstanceID(const SerializedObjectIdentifier& identif
     if (identifier.serializedFileIndex == -1)
         return 0;
     if (m_PreallocatedPathIndex != -1 && identifier.serializedFileIndex == m_PreallocatedPathIndex)
-        // Wrapping arithmetic: a damaged reference may name any identifier.
-        return SInt32(UInt32(m_PreallocatedFirst) + 2u * UInt32(identifier.localIdentifierInFile));
+    {
+        // Outside the reserved identifiers the arithmetic would land on IDs that belong, or will
+        // belong, to objects of other files: such a reference names an object this read does not make.
+        const SInt32 largest = (m_PreallocatedLast - m_PreallocatedFirst) / 2;
+        if (identifier.localIdentifierInFile < 1 || identifier.localIdentifierInFile > largest)
+            return 0;
+        return m_PreallocatedFirst + 2 * identifier.localIdentifierInFile;
+    }
 
     auto inserted = m_IdentifierToInstanceID.insert(std::make_pair(identifier, SInt32(0)));
     if (!inserted.second)

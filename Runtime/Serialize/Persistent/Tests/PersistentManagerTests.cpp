@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 
 namespace
@@ -409,6 +410,10 @@ TEST_F(PersistentManagerTest, APreallocatedRangeIsAnsweredByArithmeticWhileActiv
     const SInt32 identifiers[] = {1, 2, 7};
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(remapper.GetOrCreateInstanceID({3, identifiers[i]}), expected[i]);
+    // Outside 1..7 the arithmetic would name IDs of other files' objects: none.
+    for (SInt32 outside : {8, 100, 0, -1, INT_MIN})
+        EXPECT_EQ(remapper.GetOrCreateInstanceID({3, outside}), 0) << outside;
+    EXPECT_EQ(remapper.GetHighestInstanceID(), 10056);
     SerializedObjectIdentifier identifier;
     ASSERT_TRUE(remapper.InstanceIDToSerializedObjectIdentifier(10046, identifier));
     EXPECT_EQ(identifier, (SerializedObjectIdentifier{3, 2}));
