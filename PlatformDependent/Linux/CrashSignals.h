@@ -1,7 +1,9 @@
 #pragma once
 // The process-wide crash filter: the Linux form of the unhandled-exception filter. One signal handler
 // takes SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT on an alternate stack (so that a stack overflow
-// still reaches it) and hands the crash to the filter currently set. A filter result of 1 ends the
+// still reaches it) and hands the crash to the filter currently set, which runs on a roomy stack of its
+// own whichever stack the signal came in on (the managed runtime calls the handler on the small
+// alternate stacks it gives its threads). A filter result of 1 ends the
 // process quietly by the signal's default action; 0 hands the signal to whatever handled it before
 // the filter was first set (the system's default handling).
 
