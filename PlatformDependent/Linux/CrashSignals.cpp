@@ -248,13 +248,19 @@ CrashFilter GetProcessCrashFilter()
     return s_Filter.load();
 }
 
+bool IsFaultSignal(const siginfo_t* info)
+{
+    // Codes of zero and below mark signals sent from user space.
+    return info != nullptr && info->si_code > 0;
+}
+
 UInt32 GetCrashExceptionCode(int signalNumber, const siginfo_t* info, const ucontext_t* context)
 {
     const int code = info != nullptr ? info->si_code : 0;
     switch (signalNumber)
     {
     case SIGSEGV:
-        return info != nullptr && IsNextToStackPointer(info->si_addr, context) ? 0xC00000FD : 0xC0000005;
+        return IsFaultSignal(info) && IsNextToStackPointer(info->si_addr, context) ? 0xC00000FD : 0xC0000005;
     case SIGBUS:
         return code == BUS_ADRALN ? 0x80000002 : 0xC0000006;
     case SIGFPE:

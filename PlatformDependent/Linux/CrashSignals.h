@@ -34,6 +34,10 @@ CrashFilter GetProcessCrashFilter();
 // integer code, SIGILL an illegal or privileged instruction, SIGABRT the fatal application exit code.
 UInt32 GetCrashExceptionCode(int signalNumber, const siginfo_t* info, const ucontext_t* context);
 
+// True for a signal raised by a fault of the thread it interrupted; false for one sent by a process
+// (kill, tgkill, sigqueue, raise), whose details name the sender instead of a fault address.
+bool IsFaultSignal(const siginfo_t* info);
+
 // Gives the calling thread its own alternate signal stack (released when the thread ends), so that a
 // stack overflow on it still reaches the crash filter. The thread that sets the first filter gets one
 // then; every other thread that may overflow its stack calls this once at its start.

@@ -1,6 +1,8 @@
 // End to end: copies of the sample game run in batch mode with the managed runtime up, one of their
 // threads is sent SIGSEGV, and each copy must leave a whole crash report folder and the crash lines in
 // its log.
+#include "Runtime/Utilities/BaseTypes.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -44,6 +46,23 @@ std::vector<std::string> FolderEntries(const std::string& folder, const std::str
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The parameter count of the dump's exception record (its stream of type 6); ~0u without one.
+UInt32 DumpExceptionParameterCount(const std::string& dump)
+{
+    auto read = [&](size_t offset)
+    {
+        UInt32 value = ~0u;
+        if (offset + sizeof(value) <= dump.size())
+            memcpy(&value, dump.data() + offset, sizeof(value));
+        return value;
+    };
+    const UInt32 streamCount = read(8), directory = read(12);
+    for (UInt32 i = 0; i < streamCount && i < 64; ++i)
+        if (read(directory + i * 12) == 6)
+            return read(read(directory + i * 12 + 8) + 8 + 24);
+    return ~0u;
 }
 
 // One copy of the sample game, started at construction in batch mode, its output in "out.txt".
@@ -217,4 +236,18 @@ TEST_F(PlayerCrash, SegvOnWorkerThreadsLeavesAWholeReport)
     const std::vector<CrashingGame*> games = CrashGames(threads);
     for (size_t i = 0; i < games.size(); ++i)
         ExpectWholeReport(*games[i], threads[i]);
+}
+
+TEST_F(PlayerCrash, SentSignalNamesItsSenderInsteadOfAFaultAddress)
+{
+    const CrashingGame& game = *CrashGames({""})[0];
+    const std::string report = game.ReportFolder();
+    ASSERT_FALSE(report.empty());
+    const std::string errorLog = ReadWholeFile(report + "error.log");
+    EXPECT_EQ(std::string::npos, errorLog.find("caused an access violation")) << errorLog.substr(0, 800);
+    EXPECT_NE(std::string::npos, errorLog.find("SIGSEGV was sent by process " + std::to_string(getpid()) +
+                                               ", not raised by a fault.\r\n"))
+        << errorLog.substr(0, 800);
+    // The dump's exception carries no access-violation parameters either.
+    EXPECT_EQ(0u, DumpExceptionParameterCount(ReadWholeFile(report + "crash.dmp")));
 }
