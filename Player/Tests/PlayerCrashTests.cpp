@@ -217,6 +217,21 @@ protected:
     std::string m_Folder;
     std::vector<std::unique_ptr<CrashingGame>> m_Games;
 };
+
+// The lines of the log's stack trace.
+std::vector<std::string> StackTraceLines(const std::string& log)
+{
+    std::vector<std::string> lines;
+    const size_t start = log.find("========== OUTPUTING STACK TRACE ==================");
+    const size_t end = log.find("========== END OF STACKTRACE ===========");
+    if (start == std::string::npos || end == std::string::npos)
+        return lines;
+    std::istringstream trace(log.substr(start, end - start));
+    for (std::string line; std::getline(trace, line);)
+        if (line.compare(0, 3, "(0x") == 0)
+            lines.push_back(line);
+    return lines;
+}
 } // namespace
 
 // The managed runtime gives the main thread a small signal stack of its own; the report must not
@@ -250,4 +265,20 @@ TEST_F(PlayerCrash, SentSignalNamesItsSenderInsteadOfAFaultAddress)
         << errorLog.substr(0, 800);
     // The dump's exception carries no access-violation parameters either.
     EXPECT_EQ(0u, DumpExceptionParameterCount(ReadWholeFile(report + "crash.dmp")));
+}
+
+TEST_F(PlayerCrash, CrashLogNamesTheEngineFunctions)
+{
+    const CrashingGame& game = *CrashGames({""})[0];
+    const std::vector<std::string> frames = StackTraceLines(game.Log());
+    ASSERT_FALSE(frames.empty()) << game.Log();
+    bool sawPlayerMain = false;
+    for (const std::string& frame : frames)
+    {
+        if (frame.find(" (SampleGame): ") == std::string::npos)
+            continue;
+        EXPECT_EQ(std::string::npos, frame.find("(function-name not available)")) << frame;
+        sawPlayerMain = sawPlayerMain || frame.find("PlayerWinMain") != std::string::npos;
+    }
+    EXPECT_TRUE(sawPlayerMain) << game.Log();
 }
