@@ -13,6 +13,7 @@
 #include "PlatformDependent/Linux/SignalSafeFormat.h"
 
 #include <cstdarg>
+#include <cstring>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -204,6 +205,17 @@ void WriteContext(CrashReportText& text, const ucontext_t& context)
     text.Print("R14:    0x%016lx  R15: 0x%016lx\r\n", Register(context, REG_R14), Register(context, REG_R15));
 }
 
+// A signal sent by a process carries the sender, not an address.
+void WriteSignalSender(CrashReportText& text, int signalNumber, const siginfo_t& info)
+{
+    const char* name = sigabbrev_np(signalNumber);
+    if (name != nullptr)
+        text.Print("SIG%s was sent by process %d, not raised by a fault.\r\n", name, (int)info.si_pid);
+    else
+        text.Print("Signal %d was sent by process %d, not raised by a fault.\r\n", signalNumber,
+                   (int)info.si_pid);
+}
+
 void WriteInstructionBytes(CrashReportText& text, uintptr_t instruction)
 {
     text.Print("\r\nBytes at CS:EIP:\r\n");
@@ -280,7 +292,9 @@ void WriteErrorLogText(CrashReportText& text, const char* applicationName, const
     text.Print("Error occurred at %s.\r\n", crashTime);
     text.Print("%s, run by %s.\r\n", GetCachedExecutablePath(), GetCachedUserName());
     WriteMemoryStatus(text);
-    if (crash.exceptionCode == kAccessViolationCode && crash.info != nullptr)
+    if (crash.info != nullptr && !IsFaultSignal(crash.info))
+        WriteSignalSender(text, crash.signalNumber, *crash.info);
+    else if (crash.exceptionCode == kAccessViolationCode && crash.info != nullptr)
     {
         // Bit 1 of the page-fault error code marks a write.
         const bool write = (Register(context, REG_ERR) & 2) != 0;

@@ -11,6 +11,36 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+// Calls function (argument) with the stack pointer at stackTop (16-byte aligned) and returns on the
+// caller's stack. The frame is described by the frame pointer, so the unwinder walks from the new stack
+// back through the signal frame to the crashing code.
+extern "C" void RunOnCrashStack(void* stackTop, void (*function)(void*), void* argument);
+asm(R"(
+    .pushsection .text
+    .p2align 4
+    .globl RunOnCrashStack
+    .hidden RunOnCrashStack
+    .type RunOnCrashStack, @function
+RunOnCrashStack:
+    .cfi_startproc
+    endbr64
+    pushq %rbp
+    .cfi_def_cfa_offset 16
+    .cfi_offset %rbp, -16
+    movq %rsp, %rbp
+    .cfi_def_cfa_register %rbp
+    movq %rdi, %rsp
+    movq %rdx, %rdi
+    callq *%rsi
+    movq %rbp, %rsp
+    popq %rbp
+    .cfi_def_cfa %rsp, 8
+    ret
+    .cfi_endproc
+    .size RunOnCrashStack, .-RunOnCrashStack
+    .popsection
+)");
+
 namespace
 {
 const int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -22,6 +52,13 @@ const size_t kAlternateStackSize = 512 * 1024;
 std::atomic<CrashFilter> s_Filter{nullptr};
 struct sigaction s_PreviousActions[kCrashSignalCount];
 bool s_HandlersInstalled = false;
+
+// The filter runs on this stack, whatever stack the signal arrived on: the managed runtime gives the
+// threads it knows (the main thread among them) alternate stacks of its own, far too small for the
+// report, and calls our handler on them. Made with the handlers and kept for the process's life; one
+// crash at a time uses it (a second thread waits, or runs on its own stack when it is still busy).
+void* s_CrashStackTop = nullptr;
+std::atomic<bool> s_CrashStackBusy{false};
 
 // The thread now inside the filter (0: none). A second thread crashing meanwhile waits for it, so
 // that its default handling does not end the process halfway through the first one's report.
@@ -62,21 +99,44 @@ void EndSignal(int signalNumber, bool handled)
     raise(signalNumber);
 }
 
+struct FilterCall
+{
+    CrashContext crash;
+    int result;
+};
+
+void CallFilter(void* argument)
+{
+    FilterCall& call = *static_cast<FilterCall*>(argument);
+    const CrashFilter filter = s_Filter.load();
+    call.result = filter != nullptr ? filter(call.crash) : 0;
+}
+
+void CallFilterOnCrashStack(FilterCall& call)
+{
+    if (s_CrashStackTop == nullptr || s_CrashStackBusy.exchange(true))
+    {
+        CallFilter(&call);
+        return;
+    }
+    RunOnCrashStack(s_CrashStackTop, CallFilter, &call);
+    s_CrashStackBusy = false;
+}
+
 void CrashSignalHandler(int signalNumber, siginfo_t* info, void* context)
 {
     const int savedErrno = errno;
     const long self = (long)syscall(SYS_gettid);
     WaitForOtherCrashingThread(self);
 
-    CrashContext crash;
-    crash.signalNumber = signalNumber;
-    crash.info = info;
-    crash.context = static_cast<const ucontext_t*>(context);
-    crash.exceptionCode = GetCrashExceptionCode(signalNumber, info, crash.context);
-
-    const CrashFilter filter = s_Filter.load();
-    const int result = filter != nullptr ? filter(crash) : 0;
-    EndSignal(signalNumber, result == 1);
+    FilterCall call;
+    call.crash.signalNumber = signalNumber;
+    call.crash.info = info;
+    call.crash.context = static_cast<const ucontext_t*>(context);
+    call.crash.exceptionCode = GetCrashExceptionCode(signalNumber, info, call.crash.context);
+    call.result = 0;
+    CallFilterOnCrashStack(call);
+    EndSignal(signalNumber, call.result == 1);
     s_HandlingThread = 0;
     errno = savedErrno;
 }
@@ -86,9 +146,25 @@ void GiveThreadASignalStack()
     InstallCrashSignalStackOnThisThread();
 }
 
+// The crash stack, with an inaccessible page below it so that running off its end faults instead of
+// writing over whatever lies there.
+void MakeCrashStack()
+{
+    if (s_CrashStackTop != nullptr)
+        return;
+    const size_t guard = (size_t)sysconf(_SC_PAGESIZE);
+    char* memory = static_cast<char*>(mmap(nullptr, kAlternateStackSize + guard, PROT_READ | PROT_WRITE,
+                                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    if (memory == MAP_FAILED)
+        return;
+    mprotect(memory, guard, PROT_NONE);
+    s_CrashStackTop = memory + guard + kAlternateStackSize;
+}
+
 void InstallHandlers()
 {
     InstallCrashSignalStackOnThisThread();
+    MakeCrashStack();
     // Threads started from now on get theirs as they start.
     Thread::SetStartHook(GiveThreadASignalStack);
     struct sigaction action = {};
@@ -172,13 +248,19 @@ CrashFilter GetProcessCrashFilter()
     return s_Filter.load();
 }
 
+bool IsFaultSignal(const siginfo_t* info)
+{
+    // Codes of zero and below mark signals sent from user space.
+    return info != nullptr && info->si_code > 0;
+}
+
 UInt32 GetCrashExceptionCode(int signalNumber, const siginfo_t* info, const ucontext_t* context)
 {
     const int code = info != nullptr ? info->si_code : 0;
     switch (signalNumber)
     {
     case SIGSEGV:
-        return info != nullptr && IsNextToStackPointer(info->si_addr, context) ? 0xC00000FD : 0xC0000005;
+        return IsFaultSignal(info) && IsNextToStackPointer(info->si_addr, context) ? 0xC00000FD : 0xC0000005;
     case SIGBUS:
         return code == BUS_ADRALN ? 0x80000002 : 0xC0000006;
     case SIGFPE:

@@ -1,7 +1,9 @@
 #pragma once
 // The process-wide crash filter: the Linux form of the unhandled-exception filter. One signal handler
 // takes SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT on an alternate stack (so that a stack overflow
-// still reaches it) and hands the crash to the filter currently set. A filter result of 1 ends the
+// still reaches it) and hands the crash to the filter currently set, which runs on a roomy stack of its
+// own whichever stack the signal came in on (the managed runtime calls the handler on the small
+// alternate stacks it gives its threads). A filter result of 1 ends the
 // process quietly by the signal's default action; 0 hands the signal to whatever handled it before
 // the filter was first set (the system's default handling).
 
@@ -31,6 +33,10 @@ CrashFilter GetProcessCrashFilter();
 // next to the stack pointer), SIGBUS a misalignment or in-page error, SIGFPE the matching float or
 // integer code, SIGILL an illegal or privileged instruction, SIGABRT the fatal application exit code.
 UInt32 GetCrashExceptionCode(int signalNumber, const siginfo_t* info, const ucontext_t* context);
+
+// True for a signal raised by a fault of the thread it interrupted; false for one sent by a process
+// (kill, tgkill, sigqueue, raise), whose details name the sender instead of a fault address.
+bool IsFaultSignal(const siginfo_t* info);
 
 // Gives the calling thread its own alternate signal stack (released when the thread ends), so that a
 // stack overflow on it still reaches the crash filter. The thread that sets the first filter gets one

@@ -348,7 +348,7 @@ bool WriteMiniDump(int file, const CrashContext& crash)
     exception.threadId = threadId;
     exception.exceptionRecord.exceptionCode = crash.exceptionCode;
     exception.exceptionRecord.exceptionAddress = (UInt64)source.uc_mcontext.gregs[REG_RIP];
-    if (crash.exceptionCode == kAccessViolation && crash.info != nullptr)
+    if (crash.exceptionCode == kAccessViolation && IsFaultSignal(crash.info))
     {
         exception.exceptionRecord.numberParameters = 2;
         exception.exceptionRecord.exceptionInformation[0] =

@@ -1,6 +1,7 @@
 #include "PlatformDependent/Linux/StackWalker.h"
 
 #include "PlatformDependent/Linux/CrashProcessFacts.h"
+#include "PlatformDependent/Linux/ExecutableSymbols.h"
 #include "PlatformDependent/Linux/FileVersionInfo.h"
 #include "PlatformDependent/Linux/ProcessMemoryMap.h"
 #include "PlatformDependent/Linux/SignalSafeFormat.h"
@@ -60,6 +61,7 @@ void ParseKernelVersion(const char* release, int numbers[3])
 
 bool PrepareStackWalking()
 {
+    MapExecutableSymbols();
     if (!s_UnwinderReady.load())
     {
         void* frames[4];
@@ -82,7 +84,16 @@ void DescribeStackFrame(UInt64 address, bool isReturnAddress, StackFrameInfo& fr
     int failures = 0;
     Dl_info info;
     const bool found = address != 0 && dladdr((const void*)lookup, &info) != 0;
-    if (found && info.dli_sname != nullptr)
+    // The executable's own table names its file-local functions too; the dynamic table of a module
+    // holds only what it exports.
+    const char* name = nullptr;
+    UInt64 start = 0;
+    if (address != 0 && FindExecutableFunction(lookup, name, start))
+    {
+        SafeCopy(frame.name, sizeof(frame.name), name);
+        frame.offsetFromSymbol = address - start;
+    }
+    else if (found && info.dli_sname != nullptr)
     {
         SafeCopy(frame.name, sizeof(frame.name), info.dli_sname);
         frame.offsetFromSymbol = address - (UInt64)info.dli_saddr;

@@ -1,8 +1,9 @@
 #pragma once
 // Symbolic call stacks for the crash log. The frames come from the unwinder (glibc backtrace, which
 // reads the unwind tables and so needs no frame pointers), or, when the crashing frame has no unwind
-// information, from the frame-pointer chain; names come from dladdr, that is from the dynamic symbol
-// table (executables export theirs when linked with -rdynamic). No source lines are looked up.
+// information, from the frame-pointer chain; names come from the executable's own symbol table
+// (ExecutableSymbols.h) and, for the other modules, from dladdr, that is from their dynamic symbol
+// tables. No source lines are looked up.
 //
 // Everything here may run inside a crash signal handler: no allocation, no stdio. The unwinder loads
 // itself on first use, which allocates, so PrepareStackWalking must have run before (the crash
@@ -13,7 +14,7 @@
 #include <sys/types.h>
 #include <ucontext.h>
 
-// Loads the unwinder now; true when it can walk a stack.
+// Loads the unwinder and maps the executable's symbol table now; true when it can walk a stack.
 bool PrepareStackWalking();
 
 // Frames in code generated at run time by the managed runtime are described by it; the runtime loader

@@ -19,8 +19,7 @@
 #include <thread>
 #include <unistd.h>
 
-// Exported (the test executable links with -rdynamic) so that the stack walker can name it. The
-// undefined-behaviour sanitizer would stop the process at the null write before it faults.
+// The undefined-behaviour sanitizer would stop the process at the null write before it faults.
 int* volatile g_CrashTestNullPointer = nullptr;
 __attribute__((noinline, no_sanitize_undefined)) void CrashTestWriteThroughNull()
 {
@@ -170,7 +169,7 @@ TEST(CrashHandler, NullWriteWritesReportFolderAndCrashLinesToLog)
          {"Line before the crash\n", "Crash!!!\n", "**** Crash! ****\n",
           "========== OUTPUTING STACK TRACE ==================", "========== END OF STACKTRACE ==========="})
         EXPECT_NE(std::string::npos, log.find(expected)) << expected;
-    // The first frame is the crashing function, named from the dynamic symbol table.
+    // The first frame is the crashing function, named from the executable's symbol table.
     const size_t trace = log.find("OUTPUTING STACK TRACE");
     const size_t firstFrame = log.find("\n(0x", trace);
     ASSERT_NE(std::string::npos, firstFrame);

@@ -25,6 +25,11 @@ protected:
     void Output(const char* line) override { text += line; }
 };
 
+__attribute__((noinline)) int FileLocalFunction(int value)
+{
+    return value * 3 + 1;
+}
+
 char* DescribeAsManaged(void* address)
 {
     char* text = static_cast<char*>(malloc(64));
@@ -33,8 +38,6 @@ char* DescribeAsManaged(void* address)
 }
 } // namespace
 
-// Exported from the test executable (-rdynamic), so the walker can name it.
-// Takes the base class: a parameter of a type local to this file would make the function local too.
 __attribute__((noinline)) void StackWalkerTestWalkFromHere(CallstackWalker& walker)
 {
     walker.WalkStack(nullptr);
@@ -53,6 +56,18 @@ TEST(StackWalker, WalkFromCallerNamesTheCallerAndListsModules)
     EXPECT_NE(std::string::npos, walker.text.find(":libc.so.6 (0x"));
     EXPECT_NE(std::string::npos, walker.text.find("SymType: '-exported-'"));
     EXPECT_NE(std::string::npos, walker.text.find("(PlatformTests): (filename not available): "));
+}
+
+TEST(StackWalker, NamesTheExecutablesFileLocalFunctions)
+{
+    ASSERT_TRUE(PrepareStackWalking());
+    int (*volatile function)(int) = FileLocalFunction;
+    EXPECT_EQ(7, function(2));
+    StackFrameInfo frame;
+    DescribeStackFrame((UInt64)(uintptr_t)function + 1, false, frame);
+    EXPECT_NE(nullptr, strstr(frame.name, "FileLocalFunction")) << frame.name;
+    EXPECT_EQ(1u, frame.offsetFromSymbol);
+    EXPECT_STREQ("PlatformTests", frame.moduleName);
 }
 
 TEST(StackWalker, AddressNobodyKnowsIsAskedOfTheManagedRuntime)
