@@ -108,6 +108,29 @@ run_and_signal "$WORK/named/Game.x86_64" -batchmode -logfile "$WORK/logfolder"
 [ "$STATUS" -eq 0 ] || fail "-logfile naming a folder: exit code $STATUS"
 [ -d "$WORK/logfolder" ] || fail "-logfile naming an empty folder: the folder was deleted"
 
+# A log path naming something other than a regular file is written as it is, never replaced: a pipe
+# with a reader gets the log; a pipe nobody reads is reported and the log goes to standard output.
+# (A device such as /dev/null is the same case; a pipe shows it without touching the system's nodes.)
+mkfifo "$WORK/read.fifo" "$WORK/unread.fifo"
+cat "$WORK/read.fifo" > "$WORK/fifo-read.txt" &
+reader=$!
+run_and_signal "$WORK/named/Game.x86_64" -batchmode -logfile "$WORK/read.fifo"
+[ "$STATUS" -eq 0 ] || fail "-logfile naming a pipe: exit code $STATUS"
+[ -p "$WORK/read.fifo" ] || fail "-logfile naming a pipe: the pipe was replaced"
+waited=0
+while kill -0 $reader 2>/dev/null && [ $waited -lt 50 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+done
+kill $reader 2>/dev/null
+wait $reader
+grep -qF "Initialize engine version" "$WORK/fifo-read.txt" || fail "-logfile naming a pipe: the log is not in the pipe"
+ZELTA_LOG_FILE="$WORK/unread.fifo" run_and_signal "$WORK/named/Game.x86_64" -batchmode
+[ "$STATUS" -eq 0 ] || fail "ZELTA_LOG_FILE naming a pipe nobody reads: exit code $STATUS"
+[ -p "$WORK/unread.fifo" ] || fail "ZELTA_LOG_FILE naming a pipe nobody reads: the pipe was replaced"
+grep -qF "Could not open the log file '$WORK/unread.fifo'" "$WORK/out.txt" ||
+    fail "ZELTA_LOG_FILE naming a pipe nobody reads: not reported: $(cat "$WORK/out.txt")"
+
 # ---- single instance: a second start hands over to the first and ends with exit code 0 -------------------
 "$WORK/named/Game.x86_64" -batchmode -single-instance -logfile "$WORK/first.log" > "$WORK/first.txt" 2>&1 &
 first=$!
