@@ -60,9 +60,10 @@ void ExitWithErrorDialog(const char* message)
         if (!ShowErrorMessageBox("Error", text.c_str()))
         {
             // No display: the dialog's text goes to the log and, unless the log file already
-            // receives standard error, to standard error.
+            // receives standard error, to standard error. Before the log file opens (early start-up
+            // errors) the log is standard output, which may be a different place.
             ConsolePrintf("Error: %s\n", text.c_str());
-            if (GetLogFilePath().empty())
+            if (!IsLogFileOpen())
             {
                 fprintf(stderr, "Error: %s\n", text.c_str());
                 fflush(stderr);

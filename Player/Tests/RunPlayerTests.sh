@@ -156,6 +156,11 @@ rm -rf "$WORK/plain/Data/Mono"
 [ $? -eq 1 ] || fail "no managed runtime: not exit code 1"
 grep -qF "Failed to load mono" "$WORK/nomono.txt" || fail "no managed runtime: $(cat "$WORK/nomono.txt")"
 
+# With a log file chosen but not open yet, the error reaches standard error too.
+"$WORK/plain/Game" -batchmode > /dev/null 2> "$WORK/nomono-stderr.txt"
+[ $? -eq 1 ] || fail "no managed runtime, with a log file: not exit code 1"
+grep -qF "Failed to load mono" "$WORK/nomono-stderr.txt" || fail "no managed runtime: nothing on standard error"
+
 # ---- a "mainData" without the global managers: exit code 1 with the loader's reason ---------------------
 printf 'object GameObject 1 { m_Name = "Alone" }\n' > "$WORK/alone.txt"
 "$TOOL" build "$WORK/alone.txt" "$WORK/plain/Data/mainData" || fail "assettool could not build mainData"
@@ -165,6 +170,10 @@ cp -r "$SAMPLE/SampleGame_Data/Mono" "$WORK/plain/Data/"
 grep -qF "Failed to initialize player" "$WORK/nomanagers.txt" &&
     grep -qF "Could not preload global game manager #0" "$WORK/nomanagers.txt" ||
     fail "no global managers: $(cat "$WORK/nomanagers.txt")"
+"$WORK/plain/Game" -batchmode > /dev/null 2> "$WORK/nomanagers-stderr.txt"
+[ $? -eq 1 ] || fail "no global managers, with a log file: not exit code 1"
+grep -qF "Failed to initialize player" "$WORK/nomanagers-stderr.txt" ||
+    fail "no global managers: nothing on standard error"
 
 # ---- the sample game: runs in batch mode, quits on SIGINT with exit code 0, logs no error -----------------
 cp -r "$SAMPLE/SampleGame" "$SAMPLE/SampleGame_Data" "$WORK/sample/" 2>/dev/null ||

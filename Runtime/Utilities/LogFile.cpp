@@ -125,6 +125,11 @@ void OpenLogFile()
     s_LogStream = stdout;
 }
 
+bool IsLogFileOpen()
+{
+    return s_Redirected;
+}
+
 void CloseLogFile()
 {
     s_LogStream = nullptr;

@@ -4,6 +4,7 @@
 #include "Runtime/Utilities/LogFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -73,6 +74,31 @@ TEST(ProcessEntry, FatalErrorWithoutDisplayWritesTheDialogTextToTheLog)
                        "Data folder not found\n",
                        dialog))
         << log;
+}
+
+// Before the log file opens (the player settings choose it) the log is standard output, which need not
+// be where the user looks: the fatal error reaches standard error as well.
+TEST(ProcessEntry, FatalErrorBeforeTheLogOpensReachesStandardError)
+{
+    TemporaryTestFolder folder;
+    const std::string errorPath = folder / "stderr.txt";
+    const int status = RunInChildProcess(
+        [&]
+        {
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            if (freopen(errorPath.c_str(), "w", stderr) == nullptr ||
+                freopen((folder / "stdout.txt").c_str(), "w", stdout) == nullptr)
+                _exit(2);
+            SetLogFilePath((folder / "player.log").c_str());
+            SetNoDialogs(false);
+            AppendErrorMessage("mono: initialization failed");
+            ExitWithErrorDialog("Failed to load mono");
+        });
+    EXPECT_TRUE(ExitedWith(status, 1)) << status;
+    EXPECT_NE(std::string::npos,
+              ReadWholeFile(errorPath).find("Error: Failed to load mono\n\nDetails:\n"))
+        << ReadWholeFile(errorPath);
 }
 
 TEST(ProcessEntry, SystemErrorTexts)
