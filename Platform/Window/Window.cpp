@@ -89,10 +89,15 @@ void QueueLocked(WindowHandle window, UInt32 message, uintptr_t wParam, intptr_t
 // =====================================================================================================
 // the video subsystem
 // =====================================================================================================
+// Null: the environment's choice (SDL_VIDEODRIVER, else SDL's own order). A named driver overrides
+// SDL_VIDEODRIVER, which SDL otherwise prefers to the program's hint: the headless fallbacks must start
+// whatever driver the environment names.
 bool StartVideo(const char* driver)
 {
     if (driver != nullptr)
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+    else
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     const char* name = SDL_GetCurrentVideoDriver();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace
 {
@@ -56,6 +57,22 @@ TEST_F(PlayerWindowTest, BatchModeWindowIsHiddenAndItsDestructionQuitsTheLoop)
     WindowMessage message;
     EXPECT_FALSE(GetWindowMessage(message));
     EXPECT_EQ(0u, message.wParam);
+}
+
+// The batch-mode window needs no display: the headless drivers are used whatever SDL_VIDEODRIVER names.
+TEST_F(PlayerWindowTest, BatchModeWindowIgnoresAnUnusableVideoDriverInTheEnvironment)
+{
+    for (const char* driver : {"x11", "no-such-driver"})
+    {
+        setenv("SDL_VIDEODRIVER", driver, 1);
+        BatchModeWindow* window = CreateBatchModeWindow("Sample Game");
+        unsetenv("SDL_VIDEODRIVER");
+        ASSERT_NE(nullptr, window) << driver << ": " << GetErrorMessages().c_str();
+        const std::string used = GetWindowLayerVideoDriver();
+        EXPECT_TRUE(used == "offscreen" || used == "dummy") << driver << ": " << used;
+        window->Destroy();
+        ShutdownWindowLayer();
+    }
 }
 
 TEST_F(PlayerWindowTest, MessageLoopReturnsTheQuitCode)

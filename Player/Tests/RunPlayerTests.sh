@@ -1,6 +1,7 @@
 #!/bin/sh
 # End-to-end tests of the player executable on data folders written by the asset tool: the data-folder
-# rules, the start-up failure without one, the log file rules, and quitting on SIGINT / SIGTERM.
+# rules, the start-up failures (also on standard error), the log file rules, the batch-mode window's
+# video drivers, the single-instance hand-over, and quitting on SIGINT / SIGTERM.
 #
 # usage: RunPlayerTests.sh PLAYER ASSETTOOL WORKDIR SAMPLE_GAME_FOLDER
 # (SAMPLE_GAME_FOLDER holds the built SampleGame and SampleGame_Data; its managed runtime is reused.)
@@ -13,7 +14,7 @@ FAILURES=0
 
 rm -rf "$WORK"
 mkdir -p "$WORK" || exit 1
-unset ZELTA_LOG_FILE DISPLAY WAYLAND_DISPLAY
+unset ZELTA_LOG_FILE DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 fail() {
     echo "FAIL: $*"
@@ -131,6 +132,12 @@ ZELTA_LOG_FILE="$WORK/unread.fifo" run_and_signal "$WORK/named/Game.x86_64" -bat
 grep -qF "Could not open the log file '$WORK/unread.fifo'" "$WORK/out.txt" ||
     fail "ZELTA_LOG_FILE naming a pipe nobody reads: not reported: $(cat "$WORK/out.txt")"
 
+# ---- the batch-mode window falls back to the headless drivers whatever SDL_VIDEODRIVER names ---------
+for driver in x11 no-such-driver; do
+    SDL_VIDEODRIVER=$driver run_and_signal "$WORK/named/Game.x86_64" -batchmode -nolog
+    [ "$STATUS" -eq 0 ] || fail "SDL_VIDEODRIVER=$driver: exit code $STATUS: $(cat "$WORK/out.txt")"
+done
+
 # ---- single instance: a second start hands over to the first and ends with exit code 0 -------------------
 "$WORK/named/Game.x86_64" -batchmode -single-instance -logfile "$WORK/first.log" > "$WORK/first.txt" 2>&1 &
 first=$!
@@ -155,7 +162,6 @@ rm -rf "$WORK/plain/Data/Mono"
 "$WORK/plain/Game" -batchmode -nolog > "$WORK/nomono.txt" 2>&1
 [ $? -eq 1 ] || fail "no managed runtime: not exit code 1"
 grep -qF "Failed to load mono" "$WORK/nomono.txt" || fail "no managed runtime: $(cat "$WORK/nomono.txt")"
-
 # With a log file chosen but not open yet, the error reaches standard error too.
 "$WORK/plain/Game" -batchmode > /dev/null 2> "$WORK/nomono-stderr.txt"
 [ $? -eq 1 ] || fail "no managed runtime, with a log file: not exit code 1"
