@@ -55,6 +55,7 @@ std::map<std::string, WindowClass> s_Classes;
 std::map<std::string, UInt32> s_RegisteredMessages;
 UInt32 s_NextRegisteredMessage = kWindowMessageFirstRegistered;
 WindowHandle s_FocusWindow = nullptr;
+WindowMessageWaitWork s_WaitWork = nullptr;
 bool s_VideoStarted = false;
 std::string s_VideoDriver;
 
@@ -503,10 +504,17 @@ bool PeekWindowMessage(WindowMessage& message, bool remove)
     return true;
 }
 
+void SetWindowMessageWaitWork(WindowMessageWaitWork work)
+{
+    s_WaitWork = work;
+}
+
 bool GetWindowMessage(WindowMessage& message)
 {
     while (!PeekWindowMessage(message, true))
     {
+        if (s_WaitWork != nullptr)
+            s_WaitWork();
         std::unique_lock<std::mutex> lock(s_Mutex);
         s_MessageQueued.wait_for(lock, kWaitSlice, [] { return !s_Queue.empty(); });
     }
