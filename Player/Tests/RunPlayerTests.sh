@@ -11,6 +11,7 @@ TOOL=$2
 WORK=$3
 SAMPLE=$4
 FAILURES=0
+. "$(dirname "$0")/PlayerTestFunctions.sh"
 
 rm -rf "$WORK"
 mkdir -p "$WORK" || exit 1
@@ -42,16 +43,7 @@ run_and_signal() {
     pid=$!
     sleep ${RUN_SECONDS:-1}
     kill -s $SIGNAL $pid 2>/dev/null
-    # Wait at most 20 s for the player to end.
-    waited=0
-    while kill -0 $pid 2>/dev/null && [ $waited -lt 200 ]; do
-        sleep 0.1
-        waited=$((waited + 1))
-    done
-    if kill -0 $pid 2>/dev/null; then
-        kill -s KILL $pid
-        fail "$player did not end after SIG$SIGNAL"
-    fi
+    end_within 200 $pid || fail "$player did not end after SIG$SIGNAL"
     wait $pid
     STATUS=$?
 }
@@ -118,12 +110,8 @@ reader=$!
 run_and_signal "$WORK/named/Game.x86_64" -batchmode -logfile "$WORK/read.fifo"
 [ "$STATUS" -eq 0 ] || fail "-logfile naming a pipe: exit code $STATUS"
 [ -p "$WORK/read.fifo" ] || fail "-logfile naming a pipe: the pipe was replaced"
-waited=0
-while kill -0 $reader 2>/dev/null && [ $waited -lt 50 ]; do
-    sleep 0.1
-    waited=$((waited + 1))
-done
-kill $reader 2>/dev/null
+# The reader ends with the writer; on a replaced pipe it would wait for one for good.
+end_within 50 $reader
 wait $reader
 grep -qF "Initialize engine version" "$WORK/fifo-read.txt" || fail "-logfile naming a pipe: the log is not in the pipe"
 ZELTA_LOG_FILE="$WORK/unread.fifo" run_and_signal "$WORK/named/Game.x86_64" -batchmode

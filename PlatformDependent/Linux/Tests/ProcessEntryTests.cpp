@@ -93,10 +93,8 @@ TEST(ProcessEntry, FatalErrorBeforeTheLogOpensReachesStandardError)
     const int status = RunInChildProcess(
         [&]
         {
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-            if (freopen(errorPath.c_str(), "w", stderr) == nullptr ||
-                freopen((folder / "stdout.txt").c_str(), "w", stdout) == nullptr)
+            CaptureStandardErrorWithoutDisplay(errorPath);
+            if (freopen((folder / "stdout.txt").c_str(), "w", stdout) == nullptr)
                 _exit(2);
             SetLogFilePath((folder / "player.log").c_str());
             SetNoDialogs(false);
