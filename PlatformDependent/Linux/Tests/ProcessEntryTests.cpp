@@ -115,7 +115,9 @@ class SilentDisplay
 public:
     SilentDisplay()
     {
-        mkdir(kSocketFolder, 01777);
+        // Made as X servers make it, open to every user, for one that may start later.
+        if (mkdir(kSocketFolder, 01777) == 0)
+            chmod(kSocketFolder, 01777);
         for (int number = 600 + getpid() % 300; number < 1000 && m_Listener < 0; ++number)
         {
             const std::string path = std::string(kSocketFolder) + "/X" + std::to_string(number);
