@@ -43,6 +43,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // =====================================================================================================
@@ -99,6 +100,16 @@ bool LoadPlayerManagedRuntime(const EngineString& dataFolder, const EngineString
                               logPath.empty() ? nullptr : logPath.c_str(), 0);
 }
 
+// The log starts empty every run: an old log file is removed before the first write. Only a regular
+// file is: a device, a pipe or a folder named as the log stays as it is (the log is written into it, or
+// goes to standard output when it cannot be opened).
+void RemoveOldLogFile(const EngineString& logPath)
+{
+    struct stat status;
+    if (!logPath.empty() && stat(logPath.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+        unlink(logPath.c_str());
+}
+
 // Steps 16 to 19 of start-up outside batch mode. The screen selector, raw input and resolution
 // switching are not part of this player yet; the command line's screen values still overwrite the
 // stored preferences.
@@ -145,11 +156,8 @@ int PlayerWinMain(int argc, const char* const* argv)
             ExitWithErrorDialog("Data folder not found");
         }
 
-        // The log starts empty every run. Only a file is deleted: a log path naming a folder leaves it
-        // alone (the log then cannot be opened and goes to standard output).
         const EngineString logPath = SetLogFilePath(ChooseLogFilePath(dataFolder));
-        if (!logPath.empty())
-            unlink(logPath.c_str());
+        RemoveOldLogFile(logPath);
         SetPlayerLogSettingQuery(QueryPlayerLogSetting);
 
         CreatePlayerCrashHandler(GetExecutableFolder().c_str());

@@ -248,11 +248,9 @@ void RunIdleTurn()
     playerseam::RawInputFrameUpdate(GetPlayerPause() != kPlayerRunning);
     PlayerLoop(IsBatchmode());
 }
-} // namespace
 
-int PlayerMessageLoop()
+int RunMessageTurns()
 {
-    // Linux timers are precise to well under a millisecond, so there is no timer resolution to raise.
     WindowMessage message;
     PeekWindowMessage(message, false);
     for (;;)
@@ -272,6 +270,18 @@ int PlayerMessageLoop()
         }
         RunIdleTurn();
     }
+}
+} // namespace
+
+int PlayerMessageLoop()
+{
+    // Linux timers are precise to well under a millisecond, so there is no timer resolution to raise.
+    // A later "single-instance" start waits at most 200 ms for its answer, so the instances are also
+    // served while the loop waits for a message (paused, in the background).
+    SetWindowMessageWaitWork(ServiceOtherInstances);
+    const int exitCode = RunMessageTurns();
+    SetWindowMessageWaitWork(nullptr);
+    return exitCode;
 }
 
 // =====================================================================================================

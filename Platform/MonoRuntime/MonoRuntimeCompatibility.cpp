@@ -14,6 +14,10 @@
 #include <malloc.h>
 #include <mutex>
 
+// Exported by Debian's runtime, declared in a header it does not install.
+extern "C" void* mono_threads_enter_gc_unsafe_region(void** stackData);
+extern "C" void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackData);
+
 namespace
 {
 std::atomic<int> s_VerifierMode{0};
@@ -156,4 +160,16 @@ void mono_thread_pop_appdomain_ref(void) {}
 void g_free(void* memory)
 {
     mono_free(memory);
+}
+
+void mono_thread_set_main(MonoThread* thread)
+{
+    // The next definition after this library's in its lookup scope: Debian's runtime.
+    typedef void (*SetMainThread)(MonoThread*);
+    static const SetMainThread s_RuntimeSetMain =
+        reinterpret_cast<SetMainThread>(dlsym(RTLD_NEXT, "mono_thread_set_main"));
+    void* stackData = nullptr;
+    void* cookie = mono_threads_enter_gc_unsafe_region(&stackData);
+    s_RuntimeSetMain(thread);
+    mono_threads_exit_gc_unsafe_region(cookie, &stackData);
 }

@@ -55,6 +55,7 @@ std::map<std::string, WindowClass> s_Classes;
 std::map<std::string, UInt32> s_RegisteredMessages;
 UInt32 s_NextRegisteredMessage = kWindowMessageFirstRegistered;
 WindowHandle s_FocusWindow = nullptr;
+WindowMessageWaitWork s_WaitWork = nullptr;
 bool s_VideoStarted = false;
 std::string s_VideoDriver;
 
@@ -89,10 +90,15 @@ void QueueLocked(WindowHandle window, UInt32 message, uintptr_t wParam, intptr_t
 // =====================================================================================================
 // the video subsystem
 // =====================================================================================================
+// Null: the environment's choice (SDL_VIDEODRIVER, else SDL's own order). A named driver overrides
+// SDL_VIDEODRIVER, which SDL otherwise prefers to the program's hint: the headless fallbacks must start
+// whatever driver the environment names.
 bool StartVideo(const char* driver)
 {
     if (driver != nullptr)
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+    else
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     const char* name = SDL_GetCurrentVideoDriver();
@@ -498,10 +504,17 @@ bool PeekWindowMessage(WindowMessage& message, bool remove)
     return true;
 }
 
+void SetWindowMessageWaitWork(WindowMessageWaitWork work)
+{
+    s_WaitWork = work;
+}
+
 bool GetWindowMessage(WindowMessage& message)
 {
     while (!PeekWindowMessage(message, true))
     {
+        if (s_WaitWork != nullptr)
+            s_WaitWork();
         std::unique_lock<std::mutex> lock(s_Mutex);
         s_MessageQueued.wait_for(lock, kWaitSlice, [] { return !s_Queue.empty(); });
     }

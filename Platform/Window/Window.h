@@ -176,6 +176,11 @@ intptr_t DefaultWindowProcedure(WindowHandle window, UInt32 message, uintptr_t w
 bool PeekWindowMessage(WindowMessage& message, bool remove);
 // Waits until a message is queued and takes it. False when it is the quit message.
 bool GetWindowMessage(WindowMessage& message);
+// Work that GetWindowMessage does on the waiting thread every few milliseconds while no message is
+// queued: requests from outside that must be answered while the loop sleeps, as Windows answers
+// messages other programs send to a waiting thread. Null: none.
+typedef void (*WindowMessageWaitWork)();
+void SetWindowMessageWaitWork(WindowMessageWaitWork work);
 // Hands the message to its window's procedure; returns the result (0 for the quit message or a
 // window that no longer exists).
 intptr_t DispatchWindowMessage(const WindowMessage& message);

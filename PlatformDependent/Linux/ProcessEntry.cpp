@@ -4,10 +4,12 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/LogFile.h"
 
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 namespace
 {
@@ -19,6 +21,23 @@ EngineString& ErrorText()
     return text;
 }
 
+// The modal box runs an event loop of its own, which never reads the window layer's close request:
+// while it waits, being told to end (SIGINT, SIGTERM) closes it, and the process ends as it would
+// after the box, with exit code 1 (at once: exit-time handlers are not safe in a signal handler).
+void EndAsDialogClosed(int)
+{
+    _exit(1);
+}
+
+void EndOnTerminationSignals()
+{
+    struct sigaction action;
+    memset(&action, 0, sizeof(action));
+    action.sa_handler = EndAsDialogClosed;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
 } // namespace
 
 void SetNoDialogs(bool noDialogs)
@@ -57,12 +76,14 @@ void ExitWithErrorDialog(const char* message)
         EngineString text = message;
         text += "\n\nDetails:\n";
         text += ErrorText();
+        EndOnTerminationSignals();
         if (!ShowErrorMessageBox("Error", text.c_str()))
         {
             // No display: the dialog's text goes to the log and, unless the log file already
-            // receives standard error, to standard error.
+            // receives standard error, to standard error. Before the log file opens (early start-up
+            // errors) the log is standard output, which may be a different place.
             ConsolePrintf("Error: %s\n", text.c_str());
-            if (GetLogFilePath().empty())
+            if (!IsLogFileOpen())
             {
                 fprintf(stderr, "Error: %s\n", text.c_str());
                 fflush(stderr);

@@ -1,10 +1,16 @@
 #include "PlatformDependent/Linux/ProcessEntry.h"
+#include "PlatformDependent/Linux/SingleInstance.h"
+#include "Player/PlayerCommandLine.h"
 #include "Player/PlayerState.h"
 #include "Player/PlayerWindow.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -56,6 +62,49 @@ TEST_F(PlayerWindowTest, BatchModeWindowIsHiddenAndItsDestructionQuitsTheLoop)
     WindowMessage message;
     EXPECT_FALSE(GetWindowMessage(message));
     EXPECT_EQ(0u, message.wParam);
+}
+
+// The batch-mode window needs no display: the headless drivers are used whatever SDL_VIDEODRIVER names.
+TEST_F(PlayerWindowTest, BatchModeWindowIgnoresAnUnusableVideoDriverInTheEnvironment)
+{
+    for (const char* driver : {"x11", "no-such-driver"})
+    {
+        setenv("SDL_VIDEODRIVER", driver, 1);
+        BatchModeWindow* window = CreateBatchModeWindow("Sample Game");
+        unsetenv("SDL_VIDEODRIVER");
+        ASSERT_NE(nullptr, window) << driver << ": " << GetErrorMessages().c_str();
+        const std::string used = GetWindowLayerVideoDriver();
+        EXPECT_TRUE(used == "offscreen" || used == "dummy") << driver << ": " << used;
+        window->Destroy();
+        ShutdownWindowLayer();
+    }
+}
+
+// While the loop waits for a message (window inactive, not running in the background), a later
+// "single-instance" start still gets its answer within its 200 ms and hands its activation over.
+TEST_F(PlayerWindowTest, WaitingLoopAnswersALaterSingleInstanceStart)
+{
+    const std::string executable = "/player-window-tests/" + std::to_string(getpid()) + "/Game";
+    ASSERT_FALSE(ActivateExistingInstance(executable.c_str())); // the first instance
+    gWindowActive = false;
+    bool found = false;
+    int answer = 0;
+    std::thread second(
+        [&]
+        {
+            // Well after the loop's first turn: the request arrives while the loop waits.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            SingleInstance other(MakeSingleInstanceName(executable.c_str()).c_str());
+            found = other.CheckForOtherInstance() && other.FindOtherInstanceWindow();
+            if (found)
+                answer = other.ActivateOtherInstance("dummy");
+            PostQuitWindowMessage(0);
+        });
+    EXPECT_EQ(0, PlayerMessageLoop());
+    second.join();
+    EXPECT_TRUE(found);
+    EXPECT_EQ(1, answer);
+    DeletePlayerSingleInstance();
 }
 
 TEST_F(PlayerWindowTest, MessageLoopReturnsTheQuitCode)

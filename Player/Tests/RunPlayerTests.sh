@@ -1,6 +1,7 @@
 #!/bin/sh
 # End-to-end tests of the player executable on data folders written by the asset tool: the data-folder
-# rules, the start-up failure without one, the log file rules, and quitting on SIGINT / SIGTERM.
+# rules, the start-up failures (also on standard error), the log file rules, the batch-mode window's
+# video drivers, the single-instance hand-over, and quitting on SIGINT / SIGTERM.
 #
 # usage: RunPlayerTests.sh PLAYER ASSETTOOL WORKDIR SAMPLE_GAME_FOLDER
 # (SAMPLE_GAME_FOLDER holds the built SampleGame and SampleGame_Data; its managed runtime is reused.)
@@ -10,10 +11,11 @@ TOOL=$2
 WORK=$3
 SAMPLE=$4
 FAILURES=0
+. "$(dirname "$0")/PlayerTestFunctions.sh"
 
 rm -rf "$WORK"
 mkdir -p "$WORK" || exit 1
-unset ZELTA_LOG_FILE DISPLAY WAYLAND_DISPLAY
+unset ZELTA_LOG_FILE DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 fail() {
     echo "FAIL: $*"
@@ -41,16 +43,7 @@ run_and_signal() {
     pid=$!
     sleep ${RUN_SECONDS:-1}
     kill -s $SIGNAL $pid 2>/dev/null
-    # Wait at most 20 s for the player to end.
-    waited=0
-    while kill -0 $pid 2>/dev/null && [ $waited -lt 200 ]; do
-        sleep 0.1
-        waited=$((waited + 1))
-    done
-    if kill -0 $pid 2>/dev/null; then
-        kill -s KILL $pid
-        fail "$player did not end after SIG$SIGNAL"
-    fi
+    end_within 200 $pid || fail "$player did not end after SIG$SIGNAL"
     wait $pid
     STATUS=$?
 }
@@ -108,6 +101,31 @@ run_and_signal "$WORK/named/Game.x86_64" -batchmode -logfile "$WORK/logfolder"
 [ "$STATUS" -eq 0 ] || fail "-logfile naming a folder: exit code $STATUS"
 [ -d "$WORK/logfolder" ] || fail "-logfile naming an empty folder: the folder was deleted"
 
+# A log path naming something other than a regular file is written as it is, never replaced: a pipe
+# with a reader gets the log; a pipe nobody reads is reported and the log goes to standard output.
+# (A device such as /dev/null is the same case; a pipe shows it without touching the system's nodes.)
+mkfifo "$WORK/read.fifo" "$WORK/unread.fifo"
+cat "$WORK/read.fifo" > "$WORK/fifo-read.txt" &
+reader=$!
+run_and_signal "$WORK/named/Game.x86_64" -batchmode -logfile "$WORK/read.fifo"
+[ "$STATUS" -eq 0 ] || fail "-logfile naming a pipe: exit code $STATUS"
+[ -p "$WORK/read.fifo" ] || fail "-logfile naming a pipe: the pipe was replaced"
+# The reader ends with the writer; on a replaced pipe it would wait for one for good.
+end_within 50 $reader
+wait $reader
+grep -qF "Initialize engine version" "$WORK/fifo-read.txt" || fail "-logfile naming a pipe: the log is not in the pipe"
+ZELTA_LOG_FILE="$WORK/unread.fifo" run_and_signal "$WORK/named/Game.x86_64" -batchmode
+[ "$STATUS" -eq 0 ] || fail "ZELTA_LOG_FILE naming a pipe nobody reads: exit code $STATUS"
+[ -p "$WORK/unread.fifo" ] || fail "ZELTA_LOG_FILE naming a pipe nobody reads: the pipe was replaced"
+grep -qF "Could not open the log file '$WORK/unread.fifo'" "$WORK/out.txt" ||
+    fail "ZELTA_LOG_FILE naming a pipe nobody reads: not reported: $(cat "$WORK/out.txt")"
+
+# ---- the batch-mode window falls back to the headless drivers whatever SDL_VIDEODRIVER names ---------
+for driver in x11 no-such-driver; do
+    SDL_VIDEODRIVER=$driver run_and_signal "$WORK/named/Game.x86_64" -batchmode -nolog
+    [ "$STATUS" -eq 0 ] || fail "SDL_VIDEODRIVER=$driver: exit code $STATUS: $(cat "$WORK/out.txt")"
+done
+
 # ---- single instance: a second start hands over to the first and ends with exit code 0 -------------------
 "$WORK/named/Game.x86_64" -batchmode -single-instance -logfile "$WORK/first.log" > "$WORK/first.txt" 2>&1 &
 first=$!
@@ -132,6 +150,10 @@ rm -rf "$WORK/plain/Data/Mono"
 "$WORK/plain/Game" -batchmode -nolog > "$WORK/nomono.txt" 2>&1
 [ $? -eq 1 ] || fail "no managed runtime: not exit code 1"
 grep -qF "Failed to load mono" "$WORK/nomono.txt" || fail "no managed runtime: $(cat "$WORK/nomono.txt")"
+# With a log file chosen but not open yet, the error reaches standard error too.
+"$WORK/plain/Game" -batchmode > /dev/null 2> "$WORK/nomono-stderr.txt"
+[ $? -eq 1 ] || fail "no managed runtime, with a log file: not exit code 1"
+grep -qF "Failed to load mono" "$WORK/nomono-stderr.txt" || fail "no managed runtime: nothing on standard error"
 
 # ---- a "mainData" without the global managers: exit code 1 with the loader's reason ---------------------
 printf 'object GameObject 1 { m_Name = "Alone" }\n' > "$WORK/alone.txt"
@@ -142,6 +164,10 @@ cp -r "$SAMPLE/SampleGame_Data/Mono" "$WORK/plain/Data/"
 grep -qF "Failed to initialize player" "$WORK/nomanagers.txt" &&
     grep -qF "Could not preload global game manager #0" "$WORK/nomanagers.txt" ||
     fail "no global managers: $(cat "$WORK/nomanagers.txt")"
+"$WORK/plain/Game" -batchmode > /dev/null 2> "$WORK/nomanagers-stderr.txt"
+[ $? -eq 1 ] || fail "no global managers, with a log file: not exit code 1"
+grep -qF "Failed to initialize player" "$WORK/nomanagers-stderr.txt" ||
+    fail "no global managers: nothing on standard error"
 
 # ---- the sample game: runs in batch mode, quits on SIGINT with exit code 0, logs no error -----------------
 cp -r "$SAMPLE/SampleGame" "$SAMPLE/SampleGame_Data" "$WORK/sample/" 2>/dev/null ||

@@ -1,6 +1,7 @@
 #pragma once
 // Test support: the engine started as the player starts it, on the sample game's data folder (null
-// graphics device, no window), and shut down through the player's quit path.
+// graphics device, no window, the program's test classes recorded with RECORD_TEST_CLASSES), and shut
+// down through the player's quit path.
 //
 // The player starts the engine once per process and its quit path ends it for good, so every test on
 // the sample game runs in a process of its own: a SAMPLE_GAME_TEST runs its body in a fresh run of this
@@ -9,6 +10,7 @@
 
 #include "Player/PlayerLevelLoading.h"
 #include "Player/PlayerStartup.h"
+#include "Runtime/BaseClasses/Tests/TestClassRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include <gtest/gtest-spi.h>
@@ -19,6 +21,8 @@
 
 inline void StartSampleGame()
 {
+    // The test classes of the program join the engine's classes, as in the tests' own class registry.
+    TestClassRecorder::RecordAll();
     SetForcedGfxRenderer(kGfxRendererNull);
     ASSERT_TRUE(PlayerInitEngineNoGraphics(SAMPLE_GAME_DATA_FOLDER, SAMPLE_GAME_DATA_FOLDER));
     ASSERT_TRUE(PlayerInitEngineGraphics(false));

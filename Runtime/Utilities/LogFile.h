@@ -15,6 +15,8 @@ EngineString GetLogFilePath();
 // output the log stream; with an empty path, or when the file cannot be opened, the log stream is
 // plain standard output.
 void OpenLogFile();
+// True while standard output and standard error go into the log file.
+bool IsLogFileOpen();
 // Restores standard output and standard error, forgets the log stream and clears the path.
 void CloseLogFile();
 

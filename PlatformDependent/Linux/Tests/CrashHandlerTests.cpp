@@ -348,9 +348,7 @@ TEST(CrashHandler, NoticeGoesToStandardErrorWithoutDisplay)
     const int status = RunInChildProcess(
         [&]
         {
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-            freopen(errorPath.c_str(), "w", stderr);
+            CaptureStandardErrorWithoutDisplay(errorPath);
             CrashHandler handler(nullptr, "App", "Info", folder.Path().c_str());
             _exit(ProcessCrashHere(handler, SIGBUS, 0xC0000006) ? 0 : 1);
         });

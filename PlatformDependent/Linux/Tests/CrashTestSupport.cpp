@@ -1,6 +1,7 @@
 #include "PlatformDependent/Linux/Tests/CrashTestSupport.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <sys/wait.h>
@@ -37,6 +38,14 @@ int RunInChildProcess(const std::function<void()>& body)
     int status = 0;
     waitpid(child, &status, 0);
     return status;
+}
+
+void CaptureStandardErrorWithoutDisplay(const std::string& errorPath)
+{
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    if (freopen(errorPath.c_str(), "w", stderr) == nullptr)
+        _exit(2);
 }
 
 bool ExitedWith(int status, int code)

@@ -24,6 +24,9 @@ private:
 
 // Runs body in a forked child and returns the raw wait status.
 int RunInChildProcess(const std::function<void()>& body);
+// In a child process: no display to show a box on (DISPLAY and WAYLAND_DISPLAY removed), and standard
+// error written to the file; the child ends with code 2 when the file cannot be opened.
+void CaptureStandardErrorWithoutDisplay(const std::string& errorPath);
 bool ExitedWith(int status, int code);
 
 // "report.ini" is UTF-16 little-endian with a byte-order mark; this gives its text as UTF-8 (ASCII

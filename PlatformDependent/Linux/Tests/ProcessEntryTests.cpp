@@ -1,12 +1,21 @@
 #include "PlatformDependent/Linux/ProcessEntry.h"
+#include "Platform/Window/Window.h"
 #include "PlatformDependent/Linux/Tests/CrashTestSupport.h"
 #include "PlatformDependent/Linux/Tests/TemporaryTestFolder.h"
 #include "Runtime/Utilities/LogFile.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -73,6 +82,130 @@ TEST(ProcessEntry, FatalErrorWithoutDisplayWritesTheDialogTextToTheLog)
                        "Data folder not found\n",
                        dialog))
         << log;
+}
+
+// Before the log file opens (the player settings choose it) the log is standard output, which need not
+// be where the user looks: the fatal error reaches standard error as well.
+TEST(ProcessEntry, FatalErrorBeforeTheLogOpensReachesStandardError)
+{
+    TemporaryTestFolder folder;
+    const std::string errorPath = folder / "stderr.txt";
+    const int status = RunInChildProcess(
+        [&]
+        {
+            CaptureStandardErrorWithoutDisplay(errorPath);
+            if (freopen((folder / "stdout.txt").c_str(), "w", stdout) == nullptr)
+                _exit(2);
+            SetLogFilePath((folder / "player.log").c_str());
+            SetNoDialogs(false);
+            AppendErrorMessage("mono: initialization failed");
+            ExitWithErrorDialog("Failed to load mono");
+        });
+    EXPECT_TRUE(ExitedWith(status, 1)) << status;
+    EXPECT_NE(std::string::npos,
+              ReadWholeFile(errorPath).find("Error: Failed to load mono\n\nDetails:\n"))
+        << ReadWholeFile(errorPath);
+}
+
+namespace
+{
+// An X display that takes connections and never answers: a message box shown on it waits for good.
+class SilentDisplay
+{
+public:
+    SilentDisplay()
+    {
+        // Made as X servers make it, open to every user, for one that may start later.
+        if (mkdir(kSocketFolder, 01777) == 0)
+            chmod(kSocketFolder, 01777);
+        for (int number = 600 + getpid() % 300; number < 1000 && m_Listener < 0; ++number)
+        {
+            const std::string path = std::string(kSocketFolder) + "/X" + std::to_string(number);
+            sockaddr_un address = {};
+            address.sun_family = AF_UNIX;
+            snprintf(address.sun_path, sizeof(address.sun_path), "%s", path.c_str());
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && listen(fd, 4) == 0)
+            {
+                m_Listener = fd;
+                m_Path = path;
+                m_Name = ":" + std::to_string(number);
+            }
+            else
+                close(fd);
+        }
+    }
+    ~SilentDisplay()
+    {
+        if (m_Connection >= 0)
+            close(m_Connection);
+        if (m_Listener >= 0)
+        {
+            close(m_Listener);
+            unlink(m_Path.c_str());
+        }
+    }
+    SilentDisplay(const SilentDisplay&) = delete;
+    SilentDisplay& operator=(const SilentDisplay&) = delete;
+
+    const std::string& GetName() const { return m_Name; }
+    // Takes the first connection (kept open, never answered) within the time.
+    bool WaitForConnection(int milliseconds)
+    {
+        pollfd waiting = {m_Listener, POLLIN, 0};
+        if (m_Listener < 0 || poll(&waiting, 1, milliseconds) != 1)
+            return false;
+        m_Connection = accept(m_Listener, nullptr, nullptr);
+        return m_Connection >= 0;
+    }
+
+private:
+    static constexpr const char* kSocketFolder = "/tmp/.X11-unix";
+    int m_Listener = -1;
+    int m_Connection = -1;
+    std::string m_Path;
+    std::string m_Name;
+};
+
+// The wait status of the child, or -1 when it has not ended within the time (it is then killed).
+int WaitForChild(pid_t child, int milliseconds)
+{
+    int status = 0;
+    for (int waited = 0; waited < milliseconds; waited += 10)
+    {
+        if (waitpid(child, &status, WNOHANG) == child)
+            return status;
+        usleep(10000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return -1;
+}
+} // namespace
+
+// The player turns SIGINT and SIGTERM into closing its windows, which the error dialog's own event loop
+// never sees: while the dialog waits, either signal ends the process with the dialog's exit code 1.
+TEST(ProcessEntry, TerminationSignalWhileTheErrorDialogWaitsExitsWithCodeOne)
+{
+    for (int signalNumber : {SIGINT, SIGTERM})
+    {
+        SilentDisplay display;
+        ASSERT_FALSE(display.GetName().empty());
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            setenv("DISPLAY", display.GetName().c_str(), 1);
+            unsetenv("WAYLAND_DISPLAY");
+            SetNoDialogs(false);
+            InstallCloseSignalHandlers();
+            AppendErrorMessage("InitializeEngineGraphics failed");
+            ExitWithErrorDialog("Failed to initialize player");
+        }
+        ASSERT_TRUE(display.WaitForConnection(10000)) << "the dialog never reached the display";
+        kill(child, signalNumber);
+        const int status = WaitForChild(child, 10000);
+        EXPECT_TRUE(ExitedWith(status, 1)) << "signal " << signalNumber << ", status " << status;
+    }
 }
 
 TEST(ProcessEntry, SystemErrorTexts)
