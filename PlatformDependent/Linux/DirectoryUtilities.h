@@ -9,8 +9,9 @@
 typedef std::set<EngineString, std::less<EngineString>, stl_allocator<EngineString, kMemFileId>> FilePathSet;
 
 // Adds folder + '/' + name for each entry of the folder, skipping names that begin with '.' (hidden),
-// equal "cvs" ignoring case, end with '~', or end with ".tmp" ignoring case. No recursion. True when
-// the whole folder was listed.
+// equal "cvs" ignoring case, end with '~', or end with ".tmp" ignoring case. Names that no engine path
+// reaches (holding '\\' or not UTF-8) are left out with a warning. No recursion. True when the whole
+// folder was listed.
 bool ListDirectoryContents(const char* folder, FilePathSet& paths);
 
 // Deletes the folder with everything in it; symbolic links are removed, never followed. Goes on

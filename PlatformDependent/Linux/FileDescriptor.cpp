@@ -65,9 +65,9 @@ int OpenSharedFile(const char* systemPath, int permission)
     return fd;
 }
 
-bool IsFileOpenForWriting(const char* systemPath)
+bool IsFileOpenForWriting(int folderFd, const char* name)
 {
-    int fd = open(systemPath, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = openat(folderFd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct flock lock = {};

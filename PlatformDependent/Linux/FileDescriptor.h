@@ -11,8 +11,8 @@
 int OpenSharedFile(const char* systemPath, int permission);
 
 // True when some descriptor holds the file open in a writing mode (which shares nothing, deletion
-// included).
-bool IsFileOpenForWriting(const char* systemPath);
+// included). The file is the entry `name` of the folder open as folderFd, or with AT_FDCWD a system path.
+bool IsFileOpenForWriting(int folderFd, const char* name);
 
 // read() until size bytes, the end of the file or an error: the bytes read, or -1 on an error.
 SInt64 ReadFully(int fd, void* buffer, SInt64 size);

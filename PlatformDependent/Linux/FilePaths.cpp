@@ -43,9 +43,8 @@ void TurnBackslashesIntoSlashes(EngineString& path)
 
 bool IsAbsoluteFilePath(const char* path)
 {
-    if (path == nullptr || path[0] == '\0')
-        return false;
-    return path[0] == '/' || path[0] == '\\' || path[1] == ':';
+    // No drive letters here: "a:b" is a file name, relative like any other.
+    return path != nullptr && (path[0] == '/' || path[0] == '\\');
 }
 
 EngineString PathToAbsolutePath(const char* path)

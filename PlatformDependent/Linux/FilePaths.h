@@ -5,7 +5,7 @@
 
 #include "Runtime/Utilities/EngineString.h"
 
-// True when the first character is '/' or '\\', or the second is ':' (a drive letter); false for "".
+// True when the first character is '/' or '\\' (a separator); false for "".
 bool IsAbsoluteFilePath(const char* path);
 // The path itself when absolute; the current directory for ""; else the current directory joined
 // with the path.

@@ -169,6 +169,34 @@ grep -qF "Failed to initialize player" "$WORK/nomanagers.txt" &&
 grep -qF "Failed to initialize player" "$WORK/nomanagers-stderr.txt" ||
     fail "no global managers: nothing on standard error"
 
+# ---- a stored time scale out of range is refused: the player runs its frames and quits on SIGINT ----------
+cat > "$WORK/timescale.txt" << 'EOF'
+object PlayerSettings 1 { }
+object InputManager 2 { }
+object TagManager 3 { }
+object AudioManager 4 { }
+object ScriptMapper 5 { }
+object MonoManager 6 { }
+object RenderManager 7 { }
+object TimeManager 8 { m_TimeScale = inf }
+object AnimationManager 9 { }
+object DelayedCallManager 10 { }
+object PhysicsManager 11 { }
+object BuildSettings 12 { levels = [ "Assets/Scenes/Main.zelta" ] }
+object QualitySettings 13 { }
+object ResourceManager 14 { }
+object NetworkManager 15 { }
+object MasterServerInterface 16 { }
+object NavMeshLayers 17 { }
+EOF
+make_game "$WORK/timescale" Game
+make_main_data "$WORK/timescale/Data"
+"$TOOL" build "$WORK/timescale.txt" "$WORK/timescale/Data/mainData" || fail "assettool could not build mainData"
+RUN_SECONDS=2 run_and_signal "$WORK/timescale/Game" -batchmode -nolog
+[ "$STATUS" -eq 0 ] || fail "time scale inf: exit code $STATUS after SIGINT: $(cat "$WORK/out.txt")"
+grep -qF "Time.timeScale is out of range. Needs to be between 0.01 and 100." "$WORK/out.txt" ||
+    fail "time scale inf: the stored scale was not refused: $(cat "$WORK/out.txt")"
+
 # ---- the sample game: runs in batch mode, quits on SIGINT with exit code 0, logs no error -----------------
 cp -r "$SAMPLE/SampleGame" "$SAMPLE/SampleGame_Data" "$WORK/sample/" 2>/dev/null ||
     { mkdir -p "$WORK/sample" && cp -r "$SAMPLE/SampleGame" "$SAMPLE/SampleGame_Data" "$WORK/sample/"; }

@@ -16,8 +16,7 @@ void GfxDeviceStats::ResetFrame()
     drawCalls = 0;
     triangleCount = submittedTriangleCount = 0;
     vertexCount = 0;
-    batches = batchedDrawCalls = batchedTriangles = batchedVertices = 0;
-    batchTime = 0;
+    ResetBatchCounters();
     // The second scene counter survives the reset: the render loops keep it across frames.
     for (int i = 0; i < kSceneCounterCount; ++i)
     {
@@ -37,14 +36,25 @@ void GfxDeviceStats::CopyFrameCountersFrom(const GfxDeviceStats& o)
     triangleCount = o.triangleCount;
     submittedTriangleCount = o.submittedTriangleCount;
     vertexCount = o.vertexCount;
+    CopyBatchCountersFrom(o);
+    std::memcpy(sceneCounters, o.sceneCounters, sizeof(sceneCounters));
+    renderTime = o.renderTime;
+    workerRenderTime = o.workerRenderTime;
+}
+
+void GfxDeviceStats::ResetBatchCounters()
+{
+    batches = batchedDrawCalls = batchedTriangles = batchedVertices = 0;
+    batchTime = 0;
+}
+
+void GfxDeviceStats::CopyBatchCountersFrom(const GfxDeviceStats& o)
+{
     batches = o.batches;
     batchedDrawCalls = o.batchedDrawCalls;
     batchedTriangles = o.batchedTriangles;
     batchedVertices = o.batchedVertices;
     batchTime = o.batchTime;
-    std::memcpy(sceneCounters, o.sceneCounters, sizeof(sceneCounters));
-    renderTime = o.renderTime;
-    workerRenderTime = o.workerRenderTime;
 }
 
 void GfxDeviceStats::UpdateScreenMemoryStats(int width, int height, int depthBytes, int frontBytes,

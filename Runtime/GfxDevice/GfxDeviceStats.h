@@ -3,7 +3,8 @@
 // (between EndClientFrameStats and EndRenderFrameStats); every place that counts tests it first.
 //
 // With the threaded client in front the record is split: the real device on the worker keeps the
-// device counters, batchTime and workerRenderTime; the client keeps the scene counters and renderTime.
+// device counters up to the batching group, and workerRenderTime; the client keeps the batching group
+// (batches to batchTime: batching runs on the client), the scene counters and renderTime.
 
 #include "Runtime/Utilities/BaseTypes.h"
 
@@ -53,6 +54,9 @@ struct GfxDeviceStats
 
     // Zeroes the device counters, batchTime and every scene counter but the second.
     void ResetFrame();
+    // The batching group alone: batches, the three batched counts and batchTime.
+    void ResetBatchCounters();
+    void CopyBatchCountersFrom(const GfxDeviceStats& other);
     // Copies the device counters, batchTime, the scene counters, renderTime and workerRenderTime.
     void CopyFrameCountersFrom(const GfxDeviceStats& other);
     // Stores width and height; the four further values replace the stored ones only when 0 or more;

@@ -19,6 +19,7 @@ const float kMinimumFixedTimestep = 0.0001f;
 const float kMaximumFixedTimestep = 10.0f;
 const float kNominalFrameStep = 0.02f;    // a frame after a pause or reset of the world
 const double kMinimumFrameStep = 0.00001; // shorter frames still move time this much
+const float kDefaultTimeScale = 1.0f;
 const float kMaximumTimeScale = 100.0f;   // exclusive
 const int kSpinReadsPerClockCheck = 1000; // the limiter gives up on a clock that stopped
 
@@ -49,6 +50,12 @@ void Smooth(TimeHolder& clock)
     clock.m_SmoothingWeight = clock.m_SmoothingWeight * 0.8f + 0.2f;
     const float w = 0.2f / clock.m_SmoothingWeight;
     clock.m_SmoothDeltaTime = (1.0f - w) * clock.m_SmoothDeltaTime + w * clock.m_DeltaTime;
+}
+
+void LogTimeScaleOutOfRange(int instanceID)
+{
+    DebugStringToFile("Time.timeScale is out of range. Needs to be between 0.01 and 100.", 0, "", __LINE__,
+                      kError, instanceID);
 }
 
 double DelayedCallTime()
@@ -122,21 +129,27 @@ void TimeManager::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
     // The loading path does not run the consistency checks before waking the object: a stored fixed
-    // timestep of 0 would otherwise make the fixed-step loop endless.
+    // timestep of 0 or an infinite scale would otherwise make the fixed-step loop endless. The checks
+    // also set the fixed clock's inverse and smoothed delta from the stored timestep.
     CheckConsistency();
-    m_FixedTime.m_InvDeltaTime = 1.0f / m_FixedTime.m_DeltaTime;
-    m_FixedTime.m_SmoothDeltaTime = m_FixedTime.m_DeltaTime;
 }
 
 void TimeManager::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_FixedTime.m_DeltaTime = ClampFixedTimestep(m_FixedTime.m_DeltaTime);
-    if (m_MaximumTimestep < m_FixedTime.m_DeltaTime)
-        m_MaximumTimestep = m_FixedTime.m_DeltaTime;
+    // Stored values pass the setters' ranges: a frame then advances at most the maximum delta times the
+    // scale, which bounds the fixed steps each frame runs.
+    SetFixedDeltaTime(m_FixedTime.m_DeltaTime);
+    SetMaximumDeltaTime(m_MaximumTimestep);
     // Stored data may carry a negative scale (or not a number); time never runs backwards.
     if (!(m_TimeScale >= 0.0f))
         m_TimeScale = 0.0f;
+    // A scale the setter refuses (infinity included) is refused here too: the default stays.
+    if (!(m_TimeScale < kMaximumTimeScale))
+    {
+        LogTimeScaleOutOfRange(GetInstanceID());
+        m_TimeScale = kDefaultTimeScale;
+    }
 }
 
 // ---- the frame clock -----------------------------------------------------------------------------------
@@ -285,8 +298,7 @@ void TimeManager::SetTimeScale(float scale)
     // Not a number is refused like a scale out of range: it would make every later time NaN.
     if (!(scale < kMaximumTimeScale))
     {
-        DebugStringToFile("Time.timeScale is out of range. Needs to be between 0.01 and 100.", 0, "",
-                          __LINE__, kError, GetInstanceID());
+        LogTimeScaleOutOfRange(GetInstanceID());
         return;
     }
     // A negative scale would run game time backwards; it stops time instead.

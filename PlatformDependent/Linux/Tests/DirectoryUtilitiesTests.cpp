@@ -44,6 +44,48 @@ TEST(ListDirectoryContents, SkipsHiddenVersionControlBackupAndTemporaryEntries)
     EXPECT_FALSE(ListDirectoryContents((folder / "missing").c_str(), again));
 }
 
+// On this system '\\' is an ordinary character of a file name, and names need not be UTF-8; engine paths
+// read '\\' as a separator and must be UTF-8. A listed path has to open the very entry it came from, so
+// names that no engine path reaches are left out (with a warning), never turned into another path.
+TEST(ListDirectoryContents, ListsOnlyPathsThatOpenTheEntryTheyCameFrom)
+{
+    TemporaryTestFolder folder;
+    folder.WriteFile("plain", "plain");
+    folder.WriteFile("back\\slash", "entry");
+    std::filesystem::create_directory(folder / "back");
+    folder.WriteFile("back/slash", "another file"); // where the '\\' read as a separator leads
+    folder.WriteFile("bad\xFF", "not UTF-8");
+    folder.WriteFile("caf\xC3\xA9", "UTF-8");
+
+    LogListenerCapture log;
+    FilePathSet paths;
+    ASSERT_TRUE(ListDirectoryContents(folder.Path().c_str(), paths));
+    EXPECT_EQ(ToVector(paths),
+              (std::vector<std::string>{folder / "back", folder / "caf\xC3\xA9", folder / "plain"}));
+    EXPECT_TRUE(log.Contains("Entries of '" + folder.Path() +
+                             "' whose names hold a '\\' or are not UTF-8 were left out"));
+}
+
+// A name read from the disk is never read as a path: "..\\victim.txt" is a file of the folder, not a way
+// out of it, and a name that is not UTF-8 is deleted like any other.
+TEST(DeleteDirectoryRecursive, EntryNamesNeverLeaveTheFolder)
+{
+    TemporaryTestFolder folder;
+    std::string root = folder / "root";
+    std::filesystem::create_directories(root + "/..\\sibling");
+    std::string victim = folder.WriteFile("victim.txt", "keep");
+    std::filesystem::create_directory(folder / "sibling");
+    std::string sibling = folder.WriteFile("sibling/kept", "keep");
+    folder.WriteFile("root/..\\victim.txt", "x");
+    folder.WriteFile("root/..\\sibling/kept", "x");
+    folder.WriteFile("root/bad\xFF", "x");
+
+    EXPECT_TRUE(DeleteDirectoryRecursive(root.c_str()));
+    EXPECT_FALSE(std::filesystem::exists(root));
+    EXPECT_TRUE(std::filesystem::exists(victim));
+    EXPECT_TRUE(std::filesystem::exists(sibling));
+}
+
 TEST(DeleteDirectoryRecursive, RemovesEverythingIncludingReadOnlyFilesButNotThroughLinks)
 {
     TemporaryTestFolder folder;

@@ -28,15 +28,19 @@ TEST(FilePaths, AbsolutePathsStayAndRelativeOnesJoinTheCurrentDirectory)
     CurrentDirectoryScope scope("/data\\folder");
     EXPECT_EQ(Str(GetCurrentDirectoryPath()), "/data/folder");
     const std::pair<const char*, const char*> cases[] = {
-        {"C:/x", "C:/x"},     {"/x", "/x"},
-        {"\\x", "\\x"},       {"x/y", "/data/folder/x/y"},
-        {"", "/data/folder"}, {"c", "/data/folder/c"},
+        {"/x", "/x"},
+        {"\\x", "\\x"},
+        {"x/y", "/data/folder/x/y"},
+        {"", "/data/folder"},
+        {"c", "/data/folder/c"},
+        {"C:/x", "/data/folder/C:/x"}, // no drive letters: a colon is part of a name
+        {"a:b", "/data/folder/a:b"},
     };
     for (const auto& [path, expected] : cases)
         EXPECT_EQ(Str(PathToAbsolutePath(path)), expected) << path;
     EXPECT_FALSE(IsAbsoluteFilePath(""));
     EXPECT_FALSE(IsAbsoluteFilePath("x"));
-    EXPECT_TRUE(IsAbsoluteFilePath("x:"));
+    EXPECT_FALSE(IsAbsoluteFilePath("x:"));
 
     ClearCurrentDirectoryPath();
     EXPECT_EQ(Str(PathToAbsolutePath("x/y")), "x/y");
@@ -55,6 +59,9 @@ TEST(FilePaths, FileOperationsResolveAgainstTheDataFolderAndReadBackslashesAsSep
     EXPECT_EQ(Str(text), "scene");
     ASSERT_TRUE(ReadStringFromFile(&text, "sub\\asset"));
     EXPECT_EQ(Str(text), "mesh");
+    folder.WriteFile("a:b", "colon");
+    ASSERT_TRUE(ReadStringFromFile(&text, "a:b"));
+    EXPECT_EQ(Str(text), "colon");
     File file;
     EXPECT_TRUE(file.Open("sub/asset", kReadPermission));
     file.Close();

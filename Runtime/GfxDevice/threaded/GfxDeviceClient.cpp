@@ -1349,14 +1349,16 @@ bool GfxDeviceClient::SetActiveContext(void* context)
 // ===================================================================================================
 // [Statistics]
 // ===================================================================================================
-// The client keeps the scene counters and its own rendering time; the worker's device keeps the device
-// counters. Neither time includes the waits for the other thread.
+// The client keeps the scene counters, the batching counters (batching runs on the client) and its own
+// rendering time; the worker's device keeps the other device counters. Neither time includes the waits
+// for the other thread.
 
 void GfxDeviceClient::BeginFrameStats()
 {
     for (int i = 0; i < GfxDeviceStats::kSceneCounterCount; ++i)
         if (i != 1)
             m_Stats.sceneCounters[i] = 0;
+    m_Stats.ResetBatchCounters();
     m_Stats.renderTime = 0.0f;
     if (!m_Serialize)
         return m_RealDevice->BeginFrameStats();
@@ -1388,6 +1390,7 @@ namespace
 // The part of the statistics the client keeps itself.
 void CopyClientStats(const GfxDeviceStats& from, GfxDeviceStats& to)
 {
+    to.CopyBatchCountersFrom(from);
     std::copy(from.sceneCounters, from.sceneCounters + GfxDeviceStats::kSceneCounterCount, to.sceneCounters);
     to.renderTime = from.renderTime;
 }
@@ -1416,8 +1419,9 @@ void GfxDeviceClient::SynchronizeStats()
         m_DeviceWorker->GetLastFrameStats(device);
     else
         device = m_RealDevice->GetFrameStats();
-    // Everything up to batchTime is the device's own; the worker's rendering time is its render time.
-    const size_t deviceCounters = offsetof(GfxDeviceStats, sceneCounters);
+    // The counters before the batching group are the device's own; the batching group is counted here.
+    // The worker's rendering time is its render time.
+    const size_t deviceCounters = offsetof(GfxDeviceStats, batches);
     memcpy(static_cast<void*>(&m_Stats), &device, deviceCounters);
     m_Stats.workerRenderTime = device.renderTime;
     if (m_Serialize)

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace
 {
@@ -291,33 +293,90 @@ TEST_F(TimeManagerTest, SerializedFormAndRoundTrip)
     EXPECT_EQ(read.GetTimeScale(), 0.75f);
 }
 
+namespace
+{
+// Reads the three stored values into the manager as "mainData" would, and wakes it.
+void LoadStoredValues(TimeManager& manager, float fixed, float maximum, float scale)
+{
+    dynamic_array<UInt8> data(kMemDynamicArray);
+    WriteObjectToVector(manager, &data);
+    std::memcpy(data.data(), &fixed, 4);
+    std::memcpy(data.data() + 4, &maximum, 4);
+    std::memcpy(data.data() + 8, &scale, 4);
+    ReadObjectFromVector(&manager, data);
+    // Waking the loaded object checks it too (the loading path does not check it first).
+    manager.AwakeFromLoad(kDidLoadFromDisk);
+}
+} // namespace
+
 TEST_F(TimeManagerTest, ConsistencyClampsStoredValues)
 {
+    const float inf = std::numeric_limits<float>::infinity();
     struct Case
     {
         float fixed, maximum, scale;
         float fixedAfter, maximumAfter, scaleAfter;
+        bool refused; // the setter's range error is logged
     } const cases[] = {
-        {0.0f, 0.1f, 1.0f, 0.0001f, 0.1f, 1.0f},
-        {50.0f, 0.1f, 1.0f, 10.0f, 10.0f, 1.0f},
-        {0.02f, 0.01f, -2.0f, 0.02f, 0.02f, 0.0f},
-        {std::nanf(""), 0.1f, std::nanf(""), 0.0001f, 0.1f, 0.0f},
+        {0.0f, 0.1f, 1.0f, 0.0001f, 0.1f, 1.0f, false},
+        {50.0f, 0.1f, 1.0f, 10.0f, 10.0f, 1.0f, false},
+        {0.02f, 0.01f, -2.0f, 0.02f, 0.02f, 0.0f, false},
+        {std::nanf(""), 0.1f, std::nanf(""), 0.0001f, 0.1f, 0.0f, false},
+        // Scales the setter refuses leave the default scale.
+        {0.02f, 0.1f, inf, 0.02f, 0.1f, 1.0f, true},
+        {0.02f, 0.1f, 1e30f, 0.02f, 0.1f, 1.0f, true},
+        {0.02f, 0.1f, 100.0f, 0.02f, 0.1f, 1.0f, true},
+        {0.02f, 0.1f, 99.5f, 0.02f, 0.1f, 99.5f, false},
+        {0.02f, std::nanf(""), 2.0f, 0.02f, 0.02f, 2.0f, false},
+        {0.02f, inf, 2.0f, 0.02f, inf, 2.0f, false},
     };
     for (const Case& c : cases)
     {
+        SCOPED_TRACE(c.scale);
+        ScopedLogCatcher log;
         ScopedObject source(Object::Produce(ClassID(TimeManager)));
         TimeManager& s = static_cast<TimeManager&>(*source);
-        dynamic_array<UInt8> data(kMemDynamicArray);
-        WriteObjectToVector(s, &data);
-        std::memcpy(data.data(), &c.fixed, 4);
-        std::memcpy(data.data() + 4, &c.maximum, 4);
-        std::memcpy(data.data() + 8, &c.scale, 4);
-        ReadObjectFromVector(&s, data);
-        // Waking the loaded object checks it too (the loading path does not check it first).
-        s.AwakeFromLoad(kDidLoadFromDisk);
+        LoadStoredValues(s, c.fixed, c.maximum, c.scale);
         EXPECT_FLOAT_EQ(s.GetFixedDeltaTime(), c.fixedAfter);
-        EXPECT_FLOAT_EQ(s.GetMaximumDeltaTime(), c.maximumAfter);
+        EXPECT_EQ(s.GetMaximumDeltaTime(), c.maximumAfter);
         EXPECT_EQ(s.GetTimeScale(), c.scaleAfter);
+        EXPECT_EQ(log.Count(), c.refused ? 1u : 0u);
+        if (c.refused)
+        {
+            EXPECT_TRUE(log.Contains("Time.timeScale is out of range. Needs to be between 0.01 and 100."));
+        }
+    }
+}
+
+// However long a frame takes, it advances at most the maximum delta times the scale, so a frame runs
+// at most that many fixed steps, whatever "mainData" stored.
+TEST_F(TimeManagerTest, StoredValuesBoundTheFixedStepsOfAFrame)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float stored, used;
+    } const cases[] = {{inf, 1.0f}, {1e30f, 1.0f}, {99.0f, 99.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        ScopedLogCatcher log;
+        LoadStoredValues(Time(), 0.0001f, 0.25f, c.stored);
+        const long bound = long(std::ceil(0.25 * c.used / 0.0001)) + 1;
+        // Counting stops well past the bound: an endless loop must fail, not hang.
+        auto runFixedSteps = [&]
+        {
+            long steps = 0;
+            while (steps <= 10 * bound && Time().StepFixedTime())
+                ++steps;
+            return steps;
+        };
+        Time().ResetTime();
+        RunFirstFrames();
+        EXPECT_LE(runFixedSteps(), bound);
+        Frame(10.0); // a long stall
+        EXPECT_LE(runFixedSteps(), bound);
+        EXPECT_FALSE(Time().IsUsingFixedTimeStep());
     }
 }
 

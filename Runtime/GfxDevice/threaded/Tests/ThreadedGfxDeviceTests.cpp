@@ -314,6 +314,93 @@ TEST(ThreadedGfxDevice, FrameReplaysTheSameCallsAsTheDirectDevice)
 
 namespace
 {
+// A frame of static batching, dynamic batching and batches drawn elsewhere; the statistics the device
+// reports for it once they are synchronised.
+GfxDeviceStats DrawBatchedFrame(GfxDevice& device)
+{
+    const std::vector<float> positions = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    const UInt16 quad[6] = {0, 1, 2, 0, 2, 3};
+    const VertexBufferData vertices = MakeVertexData(positions);
+    const IndexBufferData indices{quad, 6, 1};
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    VBO* vbo = device.CreateVBO();
+    vbo->UpdateVertexData(vertices);
+    vbo->UpdateIndexData(indices);
+
+    device.BeginFrameStats();
+    device.BeginFrame();
+    device.EndClientFrameStats();
+    device.BeginStaticBatching(channels, kPrimitiveTriangles); // 3 triangles of 7 vertices
+    device.StaticBatchMesh(0, 3, indices, 0, 3);
+    device.StaticBatchMesh(0, 4, indices, 0, 6);
+    device.EndStaticBatching(*vbo, identity, 0, 0);
+    if (device.BeginDynamicBatching(channels, 1 << kShaderChannelVertex, 8, 12, kPrimitiveTriangles))
+    {
+        device.DynamicBatchMesh(identity, vertices, 0, 4, indices, 0, 6); // 4 triangles of 8 vertices
+        device.DynamicBatchMesh(identity, vertices, 0, 4, indices, 0, 6);
+        device.EndDynamicBatching(0);
+    }
+    device.AddBatchingStats(9, 21, 3);
+    device.EndRenderFrameStats();
+    device.EndFrame();
+    device.PresentFrame();
+    device.DeleteVBO(vbo);
+    // The worker publishes its counts when it reads the request; the next request reads them.
+    device.SynchronizeStats();
+    device.FinishRendering();
+    device.SynchronizeStats();
+    return device.GetFrameStats();
+}
+
+std::vector<SInt32> FrameCounters(const GfxDeviceStats& s)
+{
+    return {s.renderTargetChanges,
+            s.vertexBufferUploads,
+            s.vertexBufferUploadBytes,
+            s.indexBufferUploads,
+            s.indexBufferUploadBytes,
+            s.drawCalls,
+            s.triangleCount,
+            s.submittedTriangleCount,
+            s.vertexCount,
+            s.batches,
+            s.batchedDrawCalls,
+            s.batchedTriangles,
+            s.batchedVertices};
+}
+} // namespace
+
+// Batching runs on the client, so its counts are the client's, not the worker's.
+TEST(ThreadedGfxDevice, FrameStatisticsAgreeWithTheDirectDevice)
+{
+    RecordingGfxDevice direct;
+    const GfxDeviceStats expected = DrawBatchedFrame(direct);
+    EXPECT_EQ(expected.batches, 3);
+    EXPECT_EQ(expected.batchedDrawCalls, 7);
+    EXPECT_EQ(expected.batchedTriangles, 16);
+    EXPECT_EQ(expected.batchedVertices, 36);
+
+    for (bool threaded : {true, false})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "non-threaded");
+        ClientSetup setup(threaded);
+        const GfxDeviceStats stats = DrawBatchedFrame(*setup.client);
+        EXPECT_EQ(FrameCounters(stats), FrameCounters(expected));
+        EXPECT_GT(stats.batchTime, 0);
+
+        // Saving and restoring keep the client's counts too.
+        setup.client->SaveStats();
+        setup.client->BeginFrameStats();
+        EXPECT_EQ(setup.client->GetFrameStats().batches, 0);
+        setup.client->RestoreStats();
+        EXPECT_EQ(setup.client->GetFrameStats().batches, 3);
+    }
+}
+
+namespace
+{
 // Counts, as it is destroyed by the worker, the wireframe calls it received.
 class CountingOnDestructionDevice : public RecordingGfxDevice
 {
