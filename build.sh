@@ -11,7 +11,7 @@ JOBS=$(nproc)
 PACKAGES=(build-essential cmake ninja-build ccache pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev libglm-dev
           zlib1g-dev libssl-dev libsdl2-dev
-          clang libclang-rt-14-dev
+          clang libclang-rt-14-dev lld
           libmono-2.0-dev mono-runtime mono-mcs)
 
 install_packages() {
@@ -28,19 +28,34 @@ install_packages() {
     fi
 }
 
-# configure_and_build DIR [cmake options...]
+# configure_and_build DIR [cmake options...] [--target TARGET...]: builds everything unless targets
+# are named.
 configure_and_build() {
-    local dir=$1
+    local dir=$1 options=() targets=()
     shift
-    cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
-    cmake --build "$dir" -j "$JOBS"
+    while [ $# -gt 0 ] && [ "$1" != --target ]; do
+        options+=("$1")
+        shift
+    done
+    [ $# -gt 0 ] && targets=("$@")
+    cmake -S "$ROOT" -B "$dir" -G Ninja "${options[@]}" >/dev/null
+    cmake --build "$dir" -j "$JOBS" "${targets[@]}"
 }
 
-# CPU seconds (user + system) used so far by the processes this shell has waited for.
-children_cpu_seconds() {
-    times | tail -1 | awk '{ total = 0
+LINE_TABLES_ONLY=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
+                  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+
+# Sets CHILDREN_CPU_SECONDS to the CPU seconds (user + system) used so far by the processes this shell
+# has waited for. `times` must run in this shell (not in a command substitution) to see them.
+CHILDREN_CPU_SECONDS=0
+read_children_cpu_seconds() {
+    local report
+    report=$(mktemp)
+    times >"$report"
+    CHILDREN_CPU_SECONDS=$(tail -1 "$report" | awk '{ total = 0
         for (i = 1; i <= NF; i++) { split($i, part, "m"); total += part[1] * 60 + part[2] }
-        printf "%.0f", total }'
+        printf "%.0f", total }')
+    rm -f "$report"
 }
 
 # timed STEP COMMAND...: runs COMMAND and prints the wall and CPU time it took, so that a slow step of
@@ -49,10 +64,12 @@ STEP_TIMES=()
 timed() {
     local step=$1 start=$SECONDS cpu_before status=0
     shift
-    cpu_before=$(children_cpu_seconds)
+    read_children_cpu_seconds
+    cpu_before=$CHILDREN_CPU_SECONDS
     "$@" || status=$?
+    read_children_cpu_seconds
     STEP_TIMES+=("$(printf '%-22s %5d s wall %6d s CPU' "$step" $((SECONDS - start)) \
-        $(($(children_cpu_seconds) - cpu_before)))")
+        $((CHILDREN_CPU_SECONDS - cpu_before)))")
     return $status
 }
 
@@ -85,13 +102,15 @@ run_tests() {
     timed "release build" configure_and_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
     timed "release tests" run_ctest build/release || status=1
 
+    # The sanitizer builds keep line tables only (-g1): enough for their reports' file and line.
+    # The repeated start-up test runs in the release build only: it checks start-up, not memory use.
     timed "sanitize build" configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON \
-        -DENGINE_BUILD_BENCHMARKS=OFF
-    timed "sanitize tests" run_ctest build/sanitize || status=1
+        -DENGINE_BUILD_BENCHMARKS=OFF "${LINE_TABLES_ONLY[@]}"
+    timed "sanitize tests" run_ctest build/sanitize -LE repeated-start || status=1
 
     # ThreadSanitizer: the executables labelled "concurrency" only.
     timed "tsan build" configure_and_build build/tsan -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE_THREAD=ON \
-        -DENGINE_BUILD_BENCHMARKS=OFF
+        -DENGINE_BUILD_BENCHMARKS=OFF "${LINE_TABLES_ONLY[@]}" --target ConcurrencyTests
     timed "tsan tests" run_ctest build/tsan -L concurrency || status=1
 
     timed "fuzzing" run_fuzzers || status=1
@@ -114,7 +133,7 @@ run_fuzzers() {
     local dir=build/fuzz status=0
     cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
         -DCMAKE_CXX_COMPILER=clang++ -DENGINE_BUILD_FUZZERS=ON -DENGINE_SANITIZE=ON \
-        -DENGINE_BUILD_BENCHMARKS=OFF >/dev/null || return 1
+        -DENGINE_BUILD_BENCHMARKS=OFF "${LINE_TABLES_ONLY[@]}" >/dev/null || return 1
     cmake --build "$dir" -j "$JOBS" --target "${FUZZ_FUZZERS[@]}" || return 1
 
     local seeds=$dir/fuzz-seeds work=$dir/fuzz-work

@@ -20,6 +20,9 @@ function(engine_area_library name)
     target_link_libraries(${name} PUBLIC engine_options ${ARG_DEPENDS})
 endfunction()
 
+# The executables labelled "concurrency": all the ThreadSanitizer build has to build.
+add_custom_target(ConcurrencyTests)
+
 # engine_area_tests(NAME FOLDER <dir> DEPENDS <target>... [LABELS <label>...])
 # Builds <dir>/Tests/*.cpp into one GoogleTest executable registered with CTest. The label
 # "concurrency" marks the executables that the ThreadSanitizer build runs too.
@@ -35,6 +38,9 @@ function(engine_area_tests name)
     endif()
     add_executable(${name} ${test_sources})
     target_link_libraries(${name} PRIVATE engine_test_main ${ARG_DEPENDS} GTest::gtest Threads::Threads)
+    if("concurrency" IN_LIST ARG_LABELS)
+        add_dependencies(ConcurrencyTests ${name})
+    endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES TIMEOUT 300 LABELS "${ARG_LABELS}")
 endfunction()
