@@ -175,7 +175,8 @@ run_fuzzers() {
 # 10); then SIGINT, the player's normal quit (Ctrl+C quits it earlier). Prints the game's log and ends
 # with the player's exit code.
 run_main() {
-    configure_and_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # Only what the game needs: the player, the asset tool that writes its data folder, the runtime.
+    configure_and_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo --target SampleGame
     local game=build/release/bin/SampleGame
     local log=build/release/bin/SampleGame_Data/output_log.txt
     local status=0
