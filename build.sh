@@ -77,20 +77,29 @@ timed() {
 TOTAL_PASSED=0
 TOTAL_FAILED=0
 
-# run_ctest DIR [ctest options...]: runs CTest in DIR and adds its counts to the totals.
+# run_ctest DIR [ctest options...]: runs CTest in DIR and adds its counts to the totals. A GoogleTest
+# executable counts as the cases it ran (from the XML results it leaves in DIR/test-results), every
+# other CTest test as one.
 run_ctest() {
-    local dir=$1 log status=0 counts
+    local dir=$1 log status=0 counts cases
     shift
     log=$(mktemp)
+    rm -rf "$dir/test-results"
     if ! (cd "$dir" && ctest -j "$JOBS" --output-on-failure "$@") 2>&1 | tee "$log"; then
         status=1
     fi
     counts=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p' "$log" | tail -1)
     rm -f "$log"
+    # Per results file: cases, failed cases; summed with the number of files that passed and failed.
+    cases=$(cat "$dir"/test-results/*.xml 2>/dev/null | sed -n \
+        's/^<testsuites tests="\([0-9]*\)" failures="\([0-9]*\)" disabled="[0-9]*" errors="\([0-9]*\)".*/\1 \2 \3/p' |
+        awk '{ cases += $1; failed += $2 + $3; if ($2 + $3 > 0) failedFiles++; else passedFiles++ }
+             END { printf "%d %d %d %d", cases, failed, passedFiles, failedFiles }')
     if [ -n "$counts" ]; then
-        set -- $counts
-        TOTAL_FAILED=$((TOTAL_FAILED + $1))
-        TOTAL_PASSED=$((TOTAL_PASSED + $2 - $1))
+        set -- $counts $cases
+        # $1 CTest tests failed, $2 CTest tests run, $3 cases, $4 failed cases, $5/$6 files passed/failed
+        TOTAL_FAILED=$((TOTAL_FAILED + $1 - $6 + $4))
+        TOTAL_PASSED=$((TOTAL_PASSED + $2 - $1 - $5 + $3 - $4))
     fi
     return $status
 }

@@ -23,11 +23,17 @@ endfunction()
 # The executables labelled "concurrency": all the ThreadSanitizer build has to build.
 add_custom_target(ConcurrencyTests)
 
-# engine_area_tests(NAME FOLDER <dir> DEPENDS <target>... [LABELS <label>...])
+# Each GoogleTest executable leaves its results (cases run and failed) in this folder, one XML file a
+# CTest test; build.sh counts the cases from them.
+set(ENGINE_TEST_RESULTS_FOLDER ${PROJECT_BINARY_DIR}/test-results)
+
+# engine_area_tests(NAME FOLDER <dir> DEPENDS <target>... [LABELS <label>...] [ONE_PROCESS_PER_TEST])
 # Builds <dir>/Tests/*.cpp into one GoogleTest executable registered with CTest. The label
-# "concurrency" marks the executables that the ThreadSanitizer build runs too.
+# "concurrency" marks the executables that the ThreadSanitizer build runs too. CTest runs the
+# executable whole (starting a process per case would cost more than most cases do); with
+# ONE_PROCESS_PER_TEST each case is a CTest test of its own, in its own process.
 function(engine_area_tests name)
-    cmake_parse_arguments(ARG "" "FOLDER" "DEPENDS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "ONE_PROCESS_PER_TEST" "FOLDER" "DEPENDS;LABELS" ${ARGN})
     file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_FOLDER}/Tests/*.cpp)
     if(NOT test_sources)
         return()
@@ -41,6 +47,12 @@ function(engine_area_tests name)
     if("concurrency" IN_LIST ARG_LABELS)
         add_dependencies(ConcurrencyTests ${name})
     endif()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES TIMEOUT 300 LABELS "${ARG_LABELS}")
+    if(ARG_ONE_PROCESS_PER_TEST)
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                             XML_OUTPUT_DIR ${ENGINE_TEST_RESULTS_FOLDER}
+                             PROPERTIES TIMEOUT 300 LABELS "${ARG_LABELS}")
+    else()
+        add_test(NAME ${name} COMMAND ${name} --gtest_output=xml:${ENGINE_TEST_RESULTS_FOLDER}/${name}.xml)
+        set_tests_properties(${name} PROPERTIES TIMEOUT 1200 LABELS "${ARG_LABELS}")
+    endif()
 endfunction()
