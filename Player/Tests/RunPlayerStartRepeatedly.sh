@@ -26,13 +26,8 @@ start_once() {
     : > "$out"
     "$SAMPLE/SampleGame" -batchmode -nolog >> "$out" 2>&1 &
     pid=$!
-    # The close signal is answered from the first loop turn, so it may come at any time after the
-    # player installed its handler, which is before the managed runtime starts (at most 30 s).
-    waited=0
-    while ! grep -qF "Mono config path" "$out" 2>/dev/null && kill -0 $pid 2>/dev/null && [ $waited -lt 600 ]; do
-        sleep 0.05
-        waited=$((waited + 1))
-    done
+    # The close signal is answered from the first loop turn, so it may come at any time after start-up.
+    wait_for_start "$out" $pid
     kill -s INT $pid 2>/dev/null
     if ! end_within 200 $pid; then
         wait $pid

@@ -41,6 +41,7 @@ run_and_signal() {
     shift
     "$player" "$@" > "$WORK/out.txt" 2>&1 &
     pid=$!
+    wait_for_start "$WORK/out.txt" $pid
     sleep ${RUN_SECONDS:-1}
     kill -s $SIGNAL $pid 2>/dev/null
     end_within 200 $pid || fail "$player did not end after SIG$SIGNAL"
