@@ -132,9 +132,8 @@ run_tests() {
     return $status
 }
 
-# A short libFuzzer run of the serialized-file reader and the safe reader (clang, with the sanitizers),
-# seeded with the files the asset tool's tests build (by the release build's assettool). A crash, a
-# leak, a timeout or an allocation over the cap fails the test.
+# A short libFuzzer run of each fuzzer (clang, with the sanitizers; targets made by engine_fuzzer in
+# cmake/EngineTargets.cmake). A crash, a leak, a timeout or an allocation over the cap fails the test.
 FUZZ_SECONDS=30
 FUZZ_FUZZERS=(SerializedFileFuzzer SafeBinaryReadFuzzer)
 
@@ -145,19 +144,27 @@ run_fuzzers() {
         -DENGINE_BUILD_BENCHMARKS=OFF "${LINE_TABLES_ONLY[@]}" >/dev/null || return 1
     cmake --build "$dir" -j "$JOBS" --target "${FUZZ_FUZZERS[@]}" || return 1
 
-    local seeds=$dir/fuzz-seeds work=$dir/fuzz-work
+    local seeds=$dir/fuzz-seeds work=$dir/fuzz-work name
     rm -rf "$seeds" "$work"
-    mkdir -p "$seeds/SafeBinaryReadFuzzer" "$work/artifacts"
+    mkdir -p "$work/artifacts"
+    # The serialized-file reader starts from the files the asset tool's tests build; every other
+    # fuzzer writes its own seeds.
     if ! sh Tools/assettool/Tests/RunAssetToolTests.sh build/release/bin/assettool "$work/assettool" \
         "$seeds/SerializedFileFuzzer" >"$work/assettool.log" 2>&1; then
         echo "fuzz: the asset tool did not build the seed corpus (see $work/assettool.log)"
         return 1
     fi
-    ENGINE_FUZZ_WRITE_SEEDS="$seeds/SafeBinaryReadFuzzer" \
-        "$dir/Runtime/Serialize/Fuzz/SafeBinaryReadFuzzer" -runs=0 "$seeds/SafeBinaryReadFuzzer" \
-        >/dev/null 2>&1 || return 1
+    for name in "${FUZZ_FUZZERS[@]}"; do
+        [ -d "$seeds/$name" ] && continue
+        mkdir -p "$seeds/$name"
+        if ! ENGINE_FUZZ_WRITE_SEEDS="$seeds/$name" "$dir/fuzzers/$name" -runs=0 "$seeds/$name" \
+            >"$work/$name-seeds.log" 2>&1; then
+            echo "fuzz: $name did not write its seeds (see $work/$name-seeds.log)"
+            return 1
+        fi
+    done
 
-    local name corpus log
+    local corpus log
     for name in "${FUZZ_FUZZERS[@]}"; do
         corpus=$work/corpus-$name
         log=$work/$name.log
@@ -165,7 +172,7 @@ run_fuzzers() {
         cp "$seeds/$name"/* "$corpus"/
         # -close_fd_mask=1: the engine's log (standard output) stays quiet; reports go to standard error.
         if ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-            "$dir/Runtime/Serialize/Fuzz/$name" -max_total_time=$FUZZ_SECONDS -timeout=10 \
+            "$dir/fuzzers/$name" -max_total_time=$FUZZ_SECONDS -timeout=10 \
             -rss_limit_mb=2048 -malloc_limit_mb=256 -max_len=8192 -close_fd_mask=1 \
             -artifact_prefix="$work/artifacts/$name-" "$corpus" >"$log" 2>&1; then
             echo "fuzz: $name ok, $(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$log" | tail -1) runs"

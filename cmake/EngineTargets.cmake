@@ -56,3 +56,23 @@ function(engine_area_tests name)
         set_tests_properties(${name} PROPERTIES TIMEOUT 1200 LABELS "${ARG_LABELS}")
     endif()
 endfunction()
+
+# engine_fuzzer(NAME SOURCES <file>... DEPENDS <target>... [FEEDBACK <library>...])
+# A libFuzzer target, built only with ENGINE_BUILD_FUZZERS and clang, into ${PROJECT_BINARY_DIR}/fuzzers
+# where build.sh's fuzzing run finds it. FEEDBACK libraries are compiled for coverage feedback, so the
+# fuzzer learns from the code under test and not only from its own file. A fuzzer that writes its own
+# seed corpus does so when run with ENGINE_FUZZ_WRITE_SEEDS=<folder> and -runs=0.
+function(engine_fuzzer name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;FEEDBACK" ${ARGN})
+    if(NOT ENGINE_BUILD_FUZZERS OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        return()
+    endif()
+    foreach(library IN LISTS ARG_FEEDBACK)
+        target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link)
+    endforeach()
+    add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzzers)
+endfunction()
