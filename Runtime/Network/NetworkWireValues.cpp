@@ -58,8 +58,9 @@ bool ReadWireString(BitStream& stream, std::string& value)
 
 void WriteByteArray(BitStream& stream, const void* data, SInt32 length)
 {
-    stream.WriteSInt32(length);
-    stream.WriteBytes(data, size_t(length));
+    const SInt32 sent = length > 0 ? length : 0;
+    stream.WriteSInt32(sent);
+    stream.WriteBytes(data, size_t(sent));
 }
 
 bool ReadByteArray(BitStream& stream, std::vector<UInt8>& bytes)
