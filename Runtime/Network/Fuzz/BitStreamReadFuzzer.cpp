@@ -1,0 +1,228 @@
+// libFuzzer target for everything that reads the multiplayer wire: arbitrary bytes go through every
+// message and payload reader, the value readers and both kinds of packer pass; each must end in a
+// failed read at worst, never in a crash, a hang or a huge allocation.
+//
+// Input: one byte n, then n reference bytes for the delta pass (fewer when the input is shorter),
+// then the stream bytes. Every reader sees the stream from its start.
+//
+// With ENGINE_FUZZ_WRITE_SEEDS=<folder> in the environment the target first writes a few valid inputs
+// into that folder (a seed corpus).
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Network/BitstreamPacker.h"
+#include "Runtime/Network/NetworkMessages.h"
+#include "Runtime/Network/NetworkRPCPayloads.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/InitializeAndCleanup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+// One pass over a value of every packer type.
+void PackEveryType(BitstreamPacker& packer)
+{
+    bool flag = true;
+    char letter = 'q';
+    SInt16 small = -3;
+    SInt32 number = 700;
+    float scalar = 1.5f;
+    Vector3f position(1, 2, 3);
+    Quaternionf rotation(0, 0, 0, 1);
+    NetworkViewID viewID = NetworkViewID::Allocated(16384);
+    std::string text = "state";
+    packer.Serialize(flag);
+    packer.Serialize(letter);
+    packer.Serialize(small);
+    packer.Serialize(number);
+    packer.Serialize(scalar, 0.01f);
+    packer.Serialize(position, 0.01f);
+    packer.Serialize(rotation, 0.0f);
+    packer.Serialize(viewID);
+    packer.Serialize(text);
+    char block[64] = "block";
+    SInt32 length = packer.IsReading() ? SInt32(sizeof(block)) : 5;
+    packer.Serialize(block, length);
+}
+
+void ReadEveryLayout(const UInt8* data, size_t size)
+{
+    // Each reader gets a fresh stream over the same bytes.
+    auto reader = [&] { return BitStream(data, size); };
+    {
+        BitStream s = reader();
+        ClientHello m;
+        ReadClientHello(s, m);
+    }
+    {
+        BitStream s = reader();
+        ClientHelloViaProxy m;
+        ReadClientHelloViaProxy(s, m);
+    }
+    {
+        BitStream s = reader();
+        ServerWelcome m;
+        ReadServerWelcome(s, m);
+    }
+    {
+        BitStream s = reader();
+        RemoveRPCs m;
+        ReadRemoveRPCs(s, m);
+    }
+    {
+        BitStream s = reader();
+        StatePacketHeader m;
+        ReadStatePacketHeader(s, m);
+    }
+    {
+        BitStream s = reader();
+        SystemAddress a;
+        ReadRelayToClientHeader(s, a);
+        BitStream t = reader();
+        ReadRelayedFromClientHeader(t, a);
+    }
+    {
+        BitStream s = reader();
+        RelayedClientHello m;
+        ReadRelayedClientHello(s, m);
+        BitStream t = reader();
+        ProxyServerRegistrationAnswer answer;
+        ReadProxyServerRegistrationAnswer(t, answer);
+        BitStream u = reader();
+        ReadProxyServerRegistrationRequest(u);
+    }
+    {
+        BitStream s = reader();
+        SInt32 port;
+        ReadTesterPublicTest(s, port);
+        BitStream t = reader();
+        ReadTesterPortBlocked(t);
+        BitStream u = reader();
+        UInt8 natType;
+        ReadNatTypeDetectionResult(u, natType);
+        BitStream v = reader();
+        UInt64 guid;
+        ReadNatTargetMessage(v, kMsgNatTargetNotConnected, guid);
+        BitStream w = reader();
+        bool weStarted;
+        ReadNatPunchthroughFailed(w, weStarted);
+        ReadNatPunchthroughSucceeded(data, size, weStarted);
+        UInt64 time;
+        ReadPacketTimestamp(data, size, time);
+        GetPacketMessageID(data, size);
+        GetRelayedMessageID(data, size);
+    }
+    {
+        BitStream s = reader();
+        NetworkInstantiatePayload p;
+        ReadNetworkInstantiatePayload(s, p);
+        BitStream t = reader();
+        ScriptRPCHeader h;
+        ReadScriptRPCHeader(t, h);
+    }
+    {
+        BitStream s = reader();
+        std::string text;
+        std::vector<UInt8> bytes;
+        NetworkViewID viewID;
+        while (ReadWireString(s, text) || ReadByteArray(s, bytes) || ReadNetworkViewID(s, viewID))
+        {
+        }
+    }
+}
+
+void ReadPackerPasses(const char* reference, size_t referenceSize, const UInt8* data, size_t size)
+{
+    BitStream plain(data, size);
+    BitstreamPacker plainPacker(plain, true);
+    PackEveryType(plainPacker);
+
+    BitStream delta(data, size);
+    std::vector<char> next;
+    BitstreamPacker deltaPacker(delta, &next, reference, referenceSize, true);
+    PackEveryType(deltaPacker);
+}
+
+void WriteSeed(const std::string& folder, const char* name, const std::vector<char>& reference, const BitStream& stream)
+{
+    FILE* file = std::fopen((folder + "/" + name).c_str(), "wb");
+    if (file == nullptr)
+        return;
+    const UInt8 referenceSize = UInt8(reference.size() < 255 ? reference.size() : 255);
+    std::fwrite(&referenceSize, 1, 1, file);
+    std::fwrite(reference.data(), 1, referenceSize, file);
+    std::fwrite(stream.GetData(), 1, stream.GetNumberOfBytesUsed(), file);
+    std::fclose(file);
+}
+
+void WriteSeeds(const std::string& folder)
+{
+    const std::vector<char> none;
+    BitStream welcome;
+    ServerWelcome message;
+    message.batchSize = 50;
+    message.batches = {1, 2};
+    WriteServerWelcome(welcome, message);
+    WriteSeed(folder, "welcome", none, welcome);
+
+    BitStream viaProxy;
+    ClientHelloViaProxy hello;
+    hello.hasPassword = true;
+    hello.password = "pw";
+    WriteClientHelloViaProxy(viaProxy, hello);
+    WriteSeed(folder, "hello-via-proxy", none, viaProxy);
+
+    BitStream state;
+    StatePacketHeader header;
+    header.viewID = NetworkViewID::Scene(3, 700);
+    WriteStatePacketHeader(state, header);
+    WriteSeed(folder, "state", none, state);
+
+    BitStream instantiate;
+    NetworkInstantiatePayload payload;
+    payload.viewIDs = {NetworkViewID::Allocated(50)};
+    WriteNetworkInstantiatePayload(instantiate, payload);
+    WriteSeed(folder, "instantiate", none, instantiate);
+
+    BitStream plain;
+    BitstreamPacker plainPacker(plain, false);
+    PackEveryType(plainPacker);
+    WriteSeed(folder, "packer-plain", none, plain);
+
+    BitStream delta;
+    std::vector<char> reference;
+    BitstreamPacker deltaPacker(delta, &reference, nullptr, 0, false);
+    PackEveryType(deltaPacker);
+    BitStream again;
+    std::vector<char> next;
+    BitstreamPacker againPacker(again, &next, reference.data(), reference.size(), false);
+    PackEveryType(againPacker);
+    WriteSeed(folder, "packer-delta", reference, again);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Thread::mainThreadId = Thread::GetCurrentThreadID();
+    InitializeMemory();
+    CallInitializeCallbacks();
+    if (const char* seeds = std::getenv("ENGINE_FUZZ_WRITE_SEEDS"))
+        WriteSeeds(seeds);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
+{
+    if (size < 1 || size > 1 << 16)
+        return 0;
+    const size_t referenceSize = std::min<size_t>(data[0], size - 1);
+    const char* reference = reinterpret_cast<const char*>(data + 1);
+    const UInt8* stream = data + 1 + referenceSize;
+    const size_t streamSize = size - 1 - referenceSize;
+    ReadEveryLayout(stream, streamSize);
+    ReadPackerPasses(reference, referenceSize, stream, streamSize);
+    return 0;
+}
