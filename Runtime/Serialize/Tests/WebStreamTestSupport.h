@@ -1,0 +1,70 @@
+#pragma once
+// Builds streamed web file headers (and whole "ZeltaRaw" files) for the tests of the header parser
+// and of the downloads that feed streams.
+
+#include "Runtime/Utilities/BaseTypes.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct WebStreamHeaderSpec
+{
+    std::string signature = "ZeltaRaw";
+    UInt32 formatVersion = 3;
+    UInt32 levelsNeeded = 1;
+    std::vector<std::pair<UInt32, UInt32>> levels;
+    UInt32 completeFileSize = 0;
+    UInt32 padding = 0;      // bytes after the fields, inside the header size
+    SInt64 headerSize = -1;  // -1: the real size
+
+    WebStreamHeaderSpec() { levels.push_back(std::make_pair(100u, 200u)); }
+};
+
+inline void AppendBigEndian(std::vector<UInt8>& bytes, UInt32 value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(UInt8(value >> shift));
+}
+
+inline std::vector<UInt8> BuildWebStreamHeader(const WebStreamHeaderSpec& spec)
+{
+    std::vector<UInt8> bytes(spec.signature.begin(), spec.signature.end());
+    bytes.push_back(0);
+    AppendBigEndian(bytes, spec.formatVersion);
+    for (const char* text : {"4.1.3f3", "4.1.3f3"})
+    {
+        bytes.insert(bytes.end(), text, text + std::char_traits<char>::length(text));
+        bytes.push_back(0);
+    }
+    AppendBigEndian(bytes, 7); // unused count
+    const size_t headerSizeAt = bytes.size();
+    AppendBigEndian(bytes, 0);
+    AppendBigEndian(bytes, spec.levelsNeeded);
+    AppendBigEndian(bytes, UInt32(spec.levels.size()));
+    for (const std::pair<UInt32, UInt32>& level : spec.levels)
+    {
+        AppendBigEndian(bytes, level.first);
+        AppendBigEndian(bytes, level.second);
+    }
+    if (spec.formatVersion >= 2)
+        AppendBigEndian(bytes, spec.completeFileSize);
+    if (spec.formatVersion >= 3)
+        AppendBigEndian(bytes, 0); // directory size
+    bytes.resize(bytes.size() + spec.padding, 0);
+    const UInt32 headerSize = spec.headerSize >= 0 ? UInt32(spec.headerSize) : UInt32(bytes.size());
+    for (int i = 0; i < 4; ++i)
+        bytes[headerSizeAt + size_t(i)] = UInt8(headerSize >> (24 - 8 * i));
+    return bytes;
+}
+
+// A whole "ZeltaRaw" file: the header, then bodySize bytes of a repeating pattern.
+inline std::vector<UInt8> BuildRawWebStreamFile(size_t bodySize)
+{
+    WebStreamHeaderSpec spec;
+    spec.levels = {{UInt32(bodySize), UInt32(bodySize)}};
+    std::vector<UInt8> bytes = BuildWebStreamHeader(spec);
+    for (size_t i = 0; i < bodySize; ++i)
+        bytes.push_back(UInt8(i * 7 + 3));
+    return bytes;
+}

@@ -1,0 +1,92 @@
+#include "Runtime/Serialize/WebStream.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace
+{
+const char kWebStreamCompressedSignature[] = "ZeltaWeb";
+const char kWebStreamRawSignature[] = "ZeltaRaw";
+const size_t kWebStreamLevelEntryBytes = 8;
+
+std::atomic<WebStreamCreator> s_WebStreamCreator{nullptr};
+} // namespace
+
+bool ReadBigEndianUInt32(const UInt8*& cursor, const UInt8* end, UInt32& out)
+{
+    if (end - cursor < 4)
+        return false;
+    out = UInt32(cursor[0]) << 24 | UInt32(cursor[1]) << 16 | UInt32(cursor[2]) << 8 | UInt32(cursor[3]);
+    cursor += 4;
+    return true;
+}
+
+bool ReadNullTerminatedString(const UInt8*& cursor, const UInt8* end, EngineString& out)
+{
+    const void* nul = cursor < end ? std::memchr(cursor, 0, size_t(end - cursor)) : nullptr;
+    if (nul == nullptr)
+        return false;
+    const UInt8* terminator = static_cast<const UInt8*>(nul);
+    out.assign(reinterpret_cast<const char*>(cursor), size_t(terminator - cursor));
+    cursor = terminator + 1;
+    return true;
+}
+
+int WebStream::ParseHeader(WebStreamHeader& header, const UInt8* begin, const UInt8* end)
+{
+    const size_t available = size_t(end - begin);
+    const UInt8* cursor = begin;
+    EngineString signature;
+    if (!ReadNullTerminatedString(cursor, end, signature))
+        return kNeedMoreData;
+    if (signature == kWebStreamCompressedSignature)
+        header.compressed = true;
+    else if (signature == kWebStreamRawSignature)
+        header.compressed = false;
+    else
+        return kNotAWebStream;
+
+    if (!ReadBigEndianUInt32(cursor, end, header.formatVersion) ||
+        !ReadNullTerminatedString(cursor, end, header.playerVersion) ||
+        !ReadNullTerminatedString(cursor, end, header.engineVersion) ||
+        !ReadBigEndianUInt32(cursor, end, header.unusedCount) || !ReadBigEndianUInt32(cursor, end, header.headerSize))
+        return kNeedMoreData;
+    if (header.headerSize > available)
+        return kNeedMoreData;
+
+    UInt32 levelCount;
+    if (!ReadBigEndianUInt32(cursor, end, header.levelsNeeded) || !ReadBigEndianUInt32(cursor, end, levelCount))
+        return kNeedMoreData;
+    if (header.levelsNeeded > levelCount)
+        return kNotAWebStream;
+    // The count comes from the file: the table must fit in the bytes at hand before it is sized.
+    if (levelCount > size_t(end - cursor) / kWebStreamLevelEntryBytes)
+        return kNeedMoreData;
+    header.levels.resize(levelCount);
+    for (std::pair<UInt32, UInt32>& level : header.levels)
+    {
+        ReadBigEndianUInt32(cursor, end, level.first);
+        ReadBigEndianUInt32(cursor, end, level.second);
+    }
+
+    if (header.formatVersion < 2)
+        header.completeFileSize = 0;
+    else
+    {
+        if (!ReadBigEndianUInt32(cursor, end, header.completeFileSize))
+            return kNeedMoreData;
+        UInt32 directorySize;
+        if (header.formatVersion >= 3 && !ReadBigEndianUInt32(cursor, end, directorySize))
+            return kNeedMoreData;
+    }
+    header.parsed = true;
+    return kHeaderComplete;
+}
+
+void SetWebStreamCreator(WebStreamCreator creator) { s_WebStreamCreator = creator; }
+
+WebStream* CreateWebStream(const char* cacheURL, int version, UInt32 crc)
+{
+    const WebStreamCreator creator = s_WebStreamCreator;
+    return creator != nullptr ? creator(cacheURL, version, crc) : nullptr;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// Streamed web files ("ZeltaWeb" compressed, "ZeltaRaw" stored): the header every reader shares, its
+// parser, and the interface through which a download feeds the stream that reads the file as it
+// arrives.
+//
+// Header, all numbers unsigned 32-bit big-endian, strings NUL-terminated: signature, format version,
+// player version, engine version, an unused count, header size (offset of the body), levels needed,
+// level count N, N pairs (body bound, archive bound), the complete file size (version 2 and later) and
+// the directory size (version 3 and later), then padding up to the header size.
+
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/BaseTypes.h"
+#include "Runtime/Utilities/EngineString.h"
+
+#include <atomic>
+#include <utility>
+#include <vector>
+
+struct WebStreamHeader
+{
+    UInt32 formatVersion = 0;
+    EngineString playerVersion;
+    EngineString engineVersion;
+    UInt32 unusedCount = 0;
+    UInt32 headerSize = 0;
+    UInt32 completeFileSize = 0;
+    UInt32 levelsNeeded = 0;
+    std::vector<std::pair<UInt32, UInt32>> levels; // per level: body bound, archive bound
+    bool parsed = false;
+    bool compressed = false; // "ZeltaWeb"
+};
+
+// Four big-endian bytes before end: stores them, advances the cursor and answers true; else changes
+// nothing.
+bool ReadBigEndianUInt32(const UInt8*& cursor, const UInt8* end, UInt32& out);
+// The bytes up to a NUL before end: assigns them, moves the cursor past the NUL and answers true; else
+// changes nothing.
+bool ReadNullTerminatedString(const UInt8*& cursor, const UInt8* end, EngineString& out);
+
+class WebStream
+{
+public:
+    enum ParseResult
+    {
+        kHeaderComplete = 0,
+        kNeedMoreData = 1,
+        kNotAWebStream = 2
+    };
+    // Parses the bytes received so far (from byte 0 of the file); never reads at or past end.
+    static int ParseHeader(WebStreamHeader& header, const UInt8* begin, const UInt8* end);
+
+    // ---- What a download uses of the stream it feeds ----
+    // Appends downloaded bytes; final marks the download complete.
+    virtual void Feed(const UInt8* data, size_t count, bool final) = 0;
+    // True on error, or when the download is complete and no work is pending.
+    virtual bool IsDone() = 0;
+    // Waits for the stream's thread, then completes pending work.
+    virtual void WaitForDone() = 0;
+    // Stops the stream's thread and waits for it.
+    virtual void Abort() = 0;
+    // The expected total size of the file; valid once the header was read.
+    virtual bool IsHeaderRead() = 0;
+    virtual UInt64 GetExpectedSize() = 0;
+    virtual bool HasFailed() = 0;
+    virtual EngineString GetError() = 0;
+    // Empty when the stream is not stored in the download cache.
+    virtual EngineString GetCacheURL() = 0;
+    virtual void SetThreadPriority(ThreadPriority priority) = 0;
+
+    void Retain() { ++m_RefCount; }
+    // The last release deletes the stream.
+    void Release()
+    {
+        if (--m_RefCount == 0)
+            delete this;
+    }
+
+protected:
+    virtual ~WebStream() = default;
+
+private:
+    std::atomic<int> m_RefCount{1};
+};
+
+// Makes the stream a download attaches once its bytes start with a complete header (cache URL or
+// null, cache version, expected CRC). Without a creator installed no stream is attached.
+typedef WebStream* (*WebStreamCreator)(const char* cacheURL, int version, UInt32 crc);
+void SetWebStreamCreator(WebStreamCreator creator);
+WebStream* CreateWebStream(const char* cacheURL, int version, UInt32 crc);
