@@ -1,0 +1,398 @@
+#include "Runtime/Network/WWWTransfer.h"
+#include "Runtime/Network/Tests/WebFixtureServer.h"
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Serialize/Tests/WebStreamTestSupport.h"
+#include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
+#include "Runtime/Utilities/Tests/LogTestCapture.h"
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+namespace
+{
+std::vector<UInt8> Pattern(size_t n)
+{
+    std::vector<UInt8> bytes(n);
+    for (size_t i = 0; i < n; ++i)
+        bytes[i] = UInt8(i * 7 + 3);
+    return bytes;
+}
+
+std::string TextOf(WWW& request)
+{
+    const UInt8* data = request.GetData();
+    return data != nullptr ? std::string(reinterpret_cast<const char*>(data), request.GetSize()) : std::string();
+}
+
+std::vector<UInt8> BytesOf(WWW& request)
+{
+    const UInt8* data = request.GetData();
+    return data != nullptr ? std::vector<UInt8>(data, data + request.GetSize()) : std::vector<UInt8>();
+}
+
+// Owns one reference of a request.
+struct WWWHandle
+{
+    WWW* request;
+    explicit WWWHandle(WWW* www) : request(www) {}
+    ~WWWHandle() { request->Release(); }
+    WWW* operator->() const { return request; }
+    WWW& operator*() const { return *request; }
+};
+
+WWW* Get(const std::string& url) { return WWW::Create(url.c_str(), nullptr, -1, WWWHeaders(), false, 0, 0); }
+
+bool WaitUntilDone(WWW& request, double seconds = 20.0)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!request.IsDone() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return request.IsDone();
+}
+
+class WWWTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The tests talk to 127.0.0.1 only; a proxy of the machine must not stand in between.
+        for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy",
+                                 "ZELTA_PROXYSERVER"})
+            unsetenv(name);
+        std::string pattern = testing::TempDir() + "/wwwXXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_Folder = pattern;
+    }
+    void TearDown() override
+    {
+        SetWWWCertificateAuthorityFile("");
+        SetWebStreamCreator(nullptr);
+        std::filesystem::remove_all(m_Folder);
+    }
+
+    std::string WriteFile(const char* name, const std::vector<UInt8>& bytes)
+    {
+        const std::string path = m_Folder + "/" + name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+        return path;
+    }
+
+    std::string m_Folder;
+};
+} // namespace
+
+TEST_F(WWWTest, DownloadsAreByteExactAndAKnownLengthIsAllocatedOnce)
+{
+    WebFixtureServer server(m_Folder);
+    ASSERT_NE(server.GetPort(), 0);
+    WWWHandle known(Get(server.Url("/bytes/300000")));
+    WWWHandle unknown(Get(server.Url("/nolength/70001")));
+    ASSERT_TRUE(WaitUntilDone(*known) && WaitUntilDone(*unknown));
+    EXPECT_EQ(known->GetError(), "");
+    EXPECT_EQ(BytesOf(*known), Pattern(300000));
+    EXPECT_EQ(static_cast<WWWTransfer*>(known.request)->GetCapacity(), 300000u);
+    EXPECT_EQ(known->GetProgress(), 1.0f);
+    EXPECT_EQ(known->GetETA(), 0.0);
+    EXPECT_EQ(BytesOf(*unknown), Pattern(70001));
+}
+
+TEST_F(WWWTest, ErrorStatusEndsWithItsTextWhichDataAccessorsLog)
+{
+    WebFixtureServer server(m_Folder);
+    WWWHandle request(Get(server.Url("/status/404")));
+    ASSERT_TRUE(WaitUntilDone(*request));
+    EXPECT_EQ(request->GetProgress(), 1.0f);
+    EXPECT_EQ(request->GetError(), "404 Not Found\r");
+    LogListenerCapture log;
+    EXPECT_FALSE(request->HasDownloadedOrMayBlock());
+    EXPECT_TRUE(log.Contains("You are trying to load data from a www stream which had the following error when "
+                             "downloading.\n404 Not Found\r"));
+}
+
+TEST_F(WWWTest, PostSendsItsBodyAndHeadersOnePerNameInByteOrder)
+{
+    WebFixtureServer server(m_Folder);
+    WWWHeaders headers;
+    headers["x-a"] = "3";
+    headers["X-B"] = "2";
+    headers["X-A"] = "1";
+    const char body[] = "hello=world";
+    WWWHandle request(WWW::Create(server.Url("/echo").c_str(), body, 11, headers, false, 0, 0));
+    ASSERT_TRUE(WaitUntilDone(*request));
+    const std::string echo = TextOf(*request);
+    EXPECT_EQ(echo.rfind("POST /echo", 0), 0u) << echo;
+    EXPECT_NE(echo.find("Content-Length: 11\n"), std::string::npos) << echo;
+    const size_t a = echo.find("X-A: 1\n"), b = echo.find("X-B: 2\n"), lower = echo.find("x-a: 3\n");
+    ASSERT_NE(lower, std::string::npos) << echo;
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, lower);
+    EXPECT_EQ(echo.substr(echo.size() - 11), "hello=world");
+    EXPECT_EQ(request->GetUploadProgress(), 1.0f);
+}
+
+TEST_F(WWWTest, EveryStoredResponseLineGetsAnExtraLineEnd)
+{
+    WebFixtureServer server(m_Folder);
+    WWWHandle request(Get(server.Url("/bytes/10")));
+    ASSERT_TRUE(WaitUntilDone(*request));
+    const EngineString headers = request->GetResponseHeaders();
+    EXPECT_EQ(headers.rfind("HTTP/1.0 200 OK\r\n\r\n", 0), 0u) << headers;
+    EXPECT_NE(headers.find("Content-Length: 10\r\n\r\n"), EngineString::npos) << headers;
+    // The blank line that ends the headers is stored too.
+    EXPECT_EQ(headers.substr(headers.size() - 6), "\r\n\r\n\r\n");
+}
+
+TEST_F(WWWTest, EstimateIsInfiniteBeforeBytesAndZeroWhenDoneAndCancelSetsItsText)
+{
+    WebFixtureServer server(m_Folder);
+    WWWHandle slow(Get(server.Url("/slow")));
+    EXPECT_TRUE(std::isinf(slow->GetETA()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(slow->IsDone());
+    slow->Cancel();
+    ASSERT_TRUE(WaitUntilDone(*slow, 5.0));
+    EXPECT_EQ(slow->GetError(), "WWW request was cancelled");
+    EXPECT_EQ(slow->GetETA(), 0.0);
+
+    WWWHandle finished(Get(server.Url("/bytes/5")));
+    ASSERT_TRUE(WaitUntilDone(*finished));
+    EXPECT_EQ(finished->GetError(), "");
+    finished->Cancel();
+    EXPECT_EQ(finished->GetError(), "WWW request was cancelled");
+}
+
+TEST_F(WWWTest, BadCreationArgumentsAreDoneAtOnceWithoutAThread)
+{
+    struct Case
+    {
+        const char* body;
+        int length;
+        const char* error;
+    };
+    const Case cases[] = {
+        {nullptr, 5, "Internal error when creating request. Post data is NULL but length is larger than 0"},
+        {"x", 0, "Error when creating request. POST request with a zero-sized post buffer is not supported."}};
+    for (const Case& c : cases)
+    {
+        WWWHandle request(WWW::Create("http://127.0.0.1:9/", c.body, c.length, WWWHeaders(), false, 0, 0));
+        EXPECT_TRUE(request->IsDownloadingDone());
+        EXPECT_TRUE(request->IsDone());
+        EXPECT_EQ(request->GetProgress(), 1.0f);
+        EXPECT_EQ(request->GetError(), c.error);
+        EXPECT_EQ(request->GetSize(), 0u);
+    }
+}
+
+TEST_F(WWWTest, FileUrlsBlockUntilReadAndRedirectsCannotReachThem)
+{
+    const std::string path = WriteFile("local.bin", Pattern(5000));
+    WWWHandle local(Get("file://" + path));
+    LogListenerCapture log;
+    EXPECT_TRUE(local->HasDownloadedOrMayBlock());
+    EXPECT_EQ(BytesOf(*local), Pattern(5000));
+    EXPECT_TRUE(log.GetEntries().empty());
+
+    WebFixtureServer server(m_Folder);
+    WWWHandle toFile(Get(server.Url("/redirect?to=file://" + path)));
+    WWWHandle toWeb(Get(server.Url("/redirect?to=" + server.Url("/bytes/7"))));
+    ASSERT_TRUE(WaitUntilDone(*toFile) && WaitUntilDone(*toWeb));
+    EXPECT_NE(toFile->GetError(), "");
+    EXPECT_NE(BytesOf(*toFile), Pattern(5000));
+    EXPECT_EQ(BytesOf(*toWeb), Pattern(7));
+
+    WWWHandle otherScheme(Get("ftp://127.0.0.1:9/file"));
+    ASSERT_TRUE(WaitUntilDone(*otherScheme));
+    EXPECT_NE(otherScheme->GetError(), "");
+}
+
+TEST_F(WWWTest, FalseLengthsEndInAnErrorAndAHugeOneIsNotAllocated)
+{
+    WebFixtureServer server(m_Folder);
+    WWWHandle shortBody(Get(server.Url("/falselength/100/200")));
+    WWWHandle huge(Get(server.Url("/falselength/100/4000000000")));
+    ASSERT_TRUE(WaitUntilDone(*shortBody) && WaitUntilDone(*huge));
+    EXPECT_NE(shortBody->GetError(), "");
+    EXPECT_EQ(BytesOf(*shortBody), Pattern(100));
+    EXPECT_NE(huge->GetError(), "");
+    EXPECT_EQ(BytesOf(*huge), Pattern(100));
+    EXPECT_LT(static_cast<WWWTransfer*>(huge.request)->GetCapacity(), size_t(1) << 20);
+}
+
+TEST_F(WWWTest, ProxyVariableRoutesThroughTheProxyAndItsCredentialsAreMasked)
+{
+    WebFixtureServer proxy(m_Folder, {"--proxy"});
+    const std::string address = "127.0.0.1:" + std::to_string(proxy.GetPort());
+    setenv("ZELTA_PROXYSERVER", ("http://user:secret@" + address).c_str(), 1);
+    StdoutCapture output;
+    WWWHandle request(Get("http://far-away.invalid/page"));
+    ASSERT_TRUE(WaitUntilDone(*request));
+    const std::string printed = output.Stop();
+    unsetenv("ZELTA_PROXYSERVER");
+    EXPECT_EQ(TextOf(*request), "proxied http://far-away.invalid/page");
+    EXPECT_NE(printed.find("Setting up proxyserver from ZELTA_PROXYSERVER environment variable. Setting to: "
+                           "http://****@" + address),
+              std::string::npos)
+        << printed;
+    EXPECT_EQ(printed.find("secret"), std::string::npos);
+}
+
+TEST_F(WWWTest, ServerCertificatesAreVerifiedAgainstTheConfiguredAuthorities)
+{
+    ASSERT_TRUE(MakeTestCertificates(m_Folder));
+    WebFixtureServer server(m_Folder, {"--tls", m_Folder + "/server.pem", m_Folder + "/server.key"});
+    ASSERT_NE(server.GetPort(), 0);
+    WWWHandle refused(Get(server.Url("/bytes/10", "https")));
+    ASSERT_TRUE(WaitUntilDone(*refused));
+    EXPECT_NE(refused->GetError(), "");
+
+    SetWWWCertificateAuthorityFile((m_Folder + "/ca.pem").c_str());
+    WWWHandle accepted(Get(server.Url("/bytes/10", "https")));
+    ASSERT_TRUE(WaitUntilDone(*accepted));
+    EXPECT_EQ(accepted->GetError(), "");
+    EXPECT_EQ(BytesOf(*accepted), Pattern(10));
+}
+
+// ---- Streamed web files -------------------------------------------------------------------------
+
+namespace
+{
+// Records what a download feeds it; done once the final feed arrived.
+class RecordingWebStream : public WebStream
+{
+public:
+    static RecordingWebStream* s_Last;
+    static WebStream* Create(const char*, int, UInt32)
+    {
+        s_Last = new RecordingWebStream();
+        return s_Last;
+    }
+
+    void Feed(const UInt8* data, size_t count, bool final) override
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Bytes.insert(m_Bytes.end(), data, data + count);
+        ++m_Feeds;
+        if (!final)
+            ++m_FeedsBeforeFinal;
+        m_Final = m_Final || final;
+    }
+    bool IsDone() override
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Final;
+    }
+    void WaitForDone() override {}
+    void Abort() override {}
+    bool IsHeaderRead() override { return false; }
+    UInt64 GetExpectedSize() override { return 0; }
+    bool HasFailed() override { return false; }
+    EngineString GetError() override { return EngineString(); }
+    EngineString GetCacheURL() override { return EngineString(); }
+    void SetThreadPriority(ThreadPriority priority) override { m_Priority = priority; }
+
+    std::vector<UInt8> Bytes()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Bytes;
+    }
+    int FeedsBeforeFinal()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_FeedsBeforeFinal;
+    }
+    std::atomic<ThreadPriority> m_Priority{kNormalPriority};
+
+private:
+    std::mutex m_Mutex;
+    std::vector<UInt8> m_Bytes;
+    int m_Feeds = 0;
+    int m_FeedsBeforeFinal = 0;
+    bool m_Final = false;
+};
+RecordingWebStream* RecordingWebStream::s_Last = nullptr;
+} // namespace
+
+TEST_F(WWWTest, StreamedWebFileReachesTheStreamOverSeveralFeeds)
+{
+    SetWebStreamCreator(RecordingWebStream::Create);
+    RecordingWebStream::s_Last = nullptr;
+    const std::vector<UInt8> file = BuildRawWebStreamFile(40000);
+    WriteFile("bundle.raw", file);
+    WriteFile("plain.bin", Pattern(40000));
+    WebFixtureServer server(m_Folder);
+    WWWHandle plain(Get(server.Url("/file/plain.bin")));
+    ASSERT_TRUE(WaitUntilDone(*plain));
+    EXPECT_EQ(plain->GetWebStream(), nullptr);
+
+    WWWHandle request(Get(server.Url("/file/bundle.raw?chunk=8000&delay=30")));
+    ASSERT_TRUE(WaitUntilDone(*request));
+    ASSERT_NE(RecordingWebStream::s_Last, nullptr);
+    RecordingWebStream& stream = *RecordingWebStream::s_Last;
+    EXPECT_EQ(request->GetWebStream(), &stream);
+    EXPECT_GE(stream.FeedsBeforeFinal(), 2);
+    EXPECT_EQ(stream.Bytes(), file);
+    request->SetThreadPriority(kLowPriority);
+    EXPECT_EQ(stream.m_Priority, kLowPriority);
+}
+
+// ---- Calling back when done ---------------------------------------------------------------------
+
+namespace
+{
+int s_WWWFrame = 0;
+double WWWTestTime() { return 0.0; }
+int WWWTestFrame() { return s_WWWFrame; }
+
+struct DoneRecord
+{
+    int calls = 0;
+    int cleanups = 0;
+    bool onMainThread = false;
+};
+
+void RecordDone(Object*, void* userData)
+{
+    DoneRecord* record = static_cast<DoneRecord*>(userData);
+    ++record->calls;
+    record->onMainThread = Thread::EqualsCurrentThreadID(Thread::mainThreadId);
+}
+
+void RecordDoneCleanup(void* userData) { ++static_cast<DoneRecord*>(userData)->cleanups; }
+} // namespace
+
+TEST_F(WWWTest, CallWhenDoneCallsBackOnceOnTheMainThread)
+{
+    InitializeObjectModelForTests();
+    SetDelayedCallClock({&WWWTestTime, &WWWTestFrame});
+    DelayedCallManager* manager = Object::Produce<DelayedCallManager>();
+    SetManagerPtrInContext(ManagerContext::kDelayedCallManager, manager);
+
+    WriteFile("slow.bin", Pattern(100));
+    WebFixtureServer server(m_Folder);
+    // A call whose object is gone is dropped: the waiting coroutine's object owns the check.
+    ScopedGameObjects objects;
+    Object* owner = &objects.Make("owner").GetGameObject();
+    DoneRecord record;
+    {
+        WWWHandle request(Get(server.Url("/file/slow.bin?chunk=10&delay=50")));
+        request->CallWhenDone(RecordDone, owner, &record, RecordDoneCleanup);
+        for (int frame = 0; frame < 2000 && record.cleanups == 0; ++frame)
+        {
+            ++s_WWWFrame;
+            manager->Update(DelayedCallManager::kRunDynamicFrameRate);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(request->IsDone());
+    }
+    EXPECT_EQ(record.calls, 1);
+    EXPECT_EQ(record.cleanups, 1);
+    EXPECT_TRUE(record.onMainThread);
+
+    DeleteObjectInternal(manager);
+    SetDelayedCallClock({nullptr, nullptr});
+}
