@@ -1,5 +1,7 @@
 #include "Runtime/Serialize/WebStream.h"
 
+#include "Runtime/Utilities/LogAssert.h"
+
 #include <atomic>
 #include <cstring>
 
@@ -81,6 +83,37 @@ int WebStream::ParseHeader(WebStreamHeader& header, const UInt8* begin, const UI
     }
     header.parsed = true;
     return kHeaderComplete;
+}
+
+UInt32 CountCompleteWebStreamLevels(const WebStreamHeader& header, UInt64 archiveBytesAvailable)
+{
+    UInt32 complete = 0;
+    while (complete < header.levels.size() && archiveBytesAvailable >= header.levels[complete].second)
+        ++complete;
+    return complete;
+}
+
+float GetProgressForLevel(const WebStreamHeader& header, int level, UInt32 completeLevels, UInt64 bodyBytesProcessed)
+{
+    if (level < 0 || size_t(level) >= header.levels.size())
+    {
+        ErrorString("GetProgressForLevel level index is out of range");
+        return 0.0f;
+    }
+    if (completeLevels > UInt32(level))
+        return 1.0f;
+    const UInt32 bound = header.levels[size_t(level)].first;
+    if (bound == 0)
+        return 1.0f;
+    const float progress = float(double(bodyBytesProcessed) / double(bound));
+    return progress < 0.0f ? 0.0f : progress > 1.0f ? 1.0f : progress;
+}
+
+float GetWebStreamProgress(const WebStreamHeader& header, UInt32 completeLevels, UInt64 bodyBytesProcessed)
+{
+    if (!header.parsed)
+        return 0.0f;
+    return GetProgressForLevel(header, int(header.levelsNeeded) - 1, completeLevels, bodyBytesProcessed);
 }
 
 void SetWebStreamCreator(WebStreamCreator creator) { s_WebStreamCreator = creator; }

@@ -1,5 +1,6 @@
 #include "Runtime/Serialize/WebStream.h"
 #include "Runtime/Serialize/Tests/WebStreamTestSupport.h"
+#include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -109,4 +110,33 @@ TEST(WebStreamHeaderTest, PrimitiveReadersChangeNothingWhenShort)
     EXPECT_FALSE(ReadNullTerminatedString(cursor, bytes + 5, text));
     EXPECT_EQ(text, "kept");
     EXPECT_EQ(cursor, bytes + 3);
+}
+
+TEST(WebStreamHeaderTest, LevelProgressFollowsTheTable)
+{
+    WebStreamHeaderSpec spec;
+    spec.levelsNeeded = 2;
+    spec.levels = {{100, 1000}, {400, 3000}};
+    WebStreamHeader header;
+    ASSERT_EQ(Parse(BuildWebStreamHeader(spec), header), WebStream::kHeaderComplete);
+
+    EXPECT_EQ(CountCompleteWebStreamLevels(header, 999), 0u);
+    EXPECT_EQ(CountCompleteWebStreamLevels(header, 1000), 1u);
+    EXPECT_EQ(CountCompleteWebStreamLevels(header, 5000), 2u);
+    // A complete level is exactly 1 whatever the byte ratio.
+    EXPECT_EQ(GetProgressForLevel(header, 0, 1, 10), 1.0f);
+    EXPECT_EQ(GetProgressForLevel(header, 1, 1, 100), 0.25f);
+    EXPECT_EQ(GetProgressForLevel(header, 1, 1, 800), 1.0f);
+    EXPECT_EQ(GetWebStreamProgress(header, 1, 200), 0.5f);
+    EXPECT_EQ(GetWebStreamProgress(WebStreamHeader(), 0, 200), 0.0f);
+
+    WebStreamHeaderSpec noLevels;
+    noLevels.levelsNeeded = 0;
+    noLevels.levels.clear();
+    WebStreamHeader empty;
+    ASSERT_EQ(Parse(BuildWebStreamHeader(noLevels), empty), WebStream::kHeaderComplete);
+    LogListenerCapture log;
+    EXPECT_EQ(GetWebStreamProgress(empty, 0, 0), 0.0f);
+    EXPECT_TRUE(log.Contains("GetProgressForLevel level index is out of range"));
+    EXPECT_EQ(GetProgressForLevel(header, 2, 2, 0), 0.0f);
 }
