@@ -48,90 +48,63 @@ void PackEveryType(BitstreamPacker& packer)
     packer.Serialize(block, length);
 }
 
+// One reader over a fresh stream of the bytes.
+template <class Value> void TryRead(const UInt8* data, size_t size, bool (*read)(BitStream&, Value&))
+{
+    BitStream stream(data, size);
+    Value value;
+    read(stream, value);
+}
+
+void TryRead(const UInt8* data, size_t size, bool (*read)(BitStream&))
+{
+    BitStream stream(data, size);
+    read(stream);
+}
+
+bool ReadNatTargetNotConnected(BitStream& stream, UInt64& guid)
+{
+    return ReadNatTargetMessage(stream, kMsgNatTargetNotConnected, guid);
+}
+
+// Values read back to back until one fails.
+bool ReadValueSequence(BitStream& stream)
+{
+    std::string text;
+    std::vector<UInt8> bytes;
+    NetworkViewID viewID;
+    while (ReadWireString(stream, text) || ReadByteArray(stream, bytes) || ReadNetworkViewID(stream, viewID))
+    {
+    }
+    return true;
+}
+
 void ReadEveryLayout(const UInt8* data, size_t size)
 {
-    // Each reader gets a fresh stream over the same bytes.
-    auto reader = [&] { return BitStream(data, size); };
-    {
-        BitStream s = reader();
-        ClientHello m;
-        ReadClientHello(s, m);
-    }
-    {
-        BitStream s = reader();
-        ClientHelloViaProxy m;
-        ReadClientHelloViaProxy(s, m);
-    }
-    {
-        BitStream s = reader();
-        ServerWelcome m;
-        ReadServerWelcome(s, m);
-    }
-    {
-        BitStream s = reader();
-        RemoveRPCs m;
-        ReadRemoveRPCs(s, m);
-    }
-    {
-        BitStream s = reader();
-        StatePacketHeader m;
-        ReadStatePacketHeader(s, m);
-    }
-    {
-        BitStream s = reader();
-        SystemAddress a;
-        ReadRelayToClientHeader(s, a);
-        BitStream t = reader();
-        ReadRelayedFromClientHeader(t, a);
-    }
-    {
-        BitStream s = reader();
-        RelayedClientHello m;
-        ReadRelayedClientHello(s, m);
-        BitStream t = reader();
-        ProxyServerRegistrationAnswer answer;
-        ReadProxyServerRegistrationAnswer(t, answer);
-        BitStream u = reader();
-        ReadProxyServerRegistrationRequest(u);
-    }
-    {
-        BitStream s = reader();
-        SInt32 port;
-        ReadTesterPublicTest(s, port);
-        BitStream t = reader();
-        ReadTesterPortBlocked(t);
-        BitStream u = reader();
-        UInt8 natType;
-        ReadNatTypeDetectionResult(u, natType);
-        BitStream v = reader();
-        UInt64 guid;
-        ReadNatTargetMessage(v, kMsgNatTargetNotConnected, guid);
-        BitStream w = reader();
-        bool weStarted;
-        ReadNatPunchthroughFailed(w, weStarted);
-        ReadNatPunchthroughSucceeded(data, size, weStarted);
-        UInt64 time;
-        ReadPacketTimestamp(data, size, time);
-        GetPacketMessageID(data, size);
-        GetRelayedMessageID(data, size);
-    }
-    {
-        BitStream s = reader();
-        NetworkInstantiatePayload p;
-        ReadNetworkInstantiatePayload(s, p);
-        BitStream t = reader();
-        ScriptRPCHeader h;
-        ReadScriptRPCHeader(t, h);
-    }
-    {
-        BitStream s = reader();
-        std::string text;
-        std::vector<UInt8> bytes;
-        NetworkViewID viewID;
-        while (ReadWireString(s, text) || ReadByteArray(s, bytes) || ReadNetworkViewID(s, viewID))
-        {
-        }
-    }
+    TryRead(data, size, ReadClientHello);
+    TryRead(data, size, ReadClientHelloViaProxy);
+    TryRead(data, size, ReadServerWelcome);
+    TryRead(data, size, ReadRemoveRPCs);
+    TryRead(data, size, ReadStatePacketHeader);
+    TryRead(data, size, ReadRelayToClientHeader);
+    TryRead(data, size, ReadRelayedFromClientHeader);
+    TryRead(data, size, ReadRelayedClientHello);
+    TryRead(data, size, ReadProxyServerRegistrationAnswer);
+    TryRead(data, size, ReadProxyServerRegistrationRequest);
+    TryRead(data, size, ReadTesterPublicTest);
+    TryRead(data, size, ReadTesterPortBlocked);
+    TryRead(data, size, ReadNatTypeDetectionResult);
+    TryRead(data, size, ReadNatTargetNotConnected);
+    TryRead(data, size, ReadNatPunchthroughFailed);
+    TryRead(data, size, ReadNetworkInstantiatePayload);
+    TryRead(data, size, ReadScriptRPCHeader);
+    TryRead(data, size, ReadValueSequence);
+    bool weStarted;
+    ReadNatPunchthroughSucceeded(data, size, weStarted);
+    UInt64 time;
+    ReadPacketTimestamp(data, size, time);
+    GetPacketMessageID(data, size);
+    GetRelayedMessageID(data, size);
 }
 
 void ReadPackerPasses(const char* reference, size_t referenceSize, const UInt8* data, size_t size)
