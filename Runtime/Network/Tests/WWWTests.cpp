@@ -188,7 +188,7 @@ TEST_F(WWWTest, BadCreationArgumentsAreDoneAtOnceWithoutAThread)
     }
 }
 
-TEST_F(WWWTest, FileUrlsBlockUntilReadAndRedirectsCannotReachThem)
+TEST_F(WWWTest, FileUrlsBlockUntilReadAndOnlyWebSchemesAndTwentyRedirectsAreFollowed)
 {
     const std::string path = WriteFile("local.bin", Pattern(5000));
     WWWHandle local(Get("file://" + path));
@@ -205,9 +205,17 @@ TEST_F(WWWTest, FileUrlsBlockUntilReadAndRedirectsCannotReachThem)
     EXPECT_NE(BytesOf(*toFile), Pattern(5000));
     EXPECT_EQ(BytesOf(*toWeb), Pattern(7));
 
-    WWWHandle otherScheme(Get("ftp://127.0.0.1:9/file"));
+    WWWHandle twenty(Get(server.Url("/chain/20")));
+    WWWHandle twentyOne(Get(server.Url("/chain/21")));
+    ASSERT_TRUE(WaitUntilDone(*twenty) && WaitUntilDone(*twentyOne));
+    EXPECT_EQ(TextOf(*twenty), "end");
+    EXPECT_NE(twentyOne->GetError(), "");
+
+    // A scheme libcurl could speak to this server is refused all the same.
+    WWWHandle otherScheme(Get(server.Url("/bytes/7", "gopher")));
     ASSERT_TRUE(WaitUntilDone(*otherScheme));
     EXPECT_NE(otherScheme->GetError(), "");
+    EXPECT_EQ(otherScheme->GetSize(), 0u);
 }
 
 TEST_F(WWWTest, FalseLengthsEndInAnErrorAndAHugeOneIsNotAllocated)

@@ -12,6 +12,7 @@ Paths:
   /echo                    the request line, the headers in arrival order and the body, as text
   /file/<name>?chunk=C&delay=MS  a file of <folder> in chunks of C bytes, MS milliseconds apart
   /redirect?to=<url>       302 to <url>
+  /chain/<n>               302 to /chain/<n-1>; /chain/0 answers "end"
   /slow                    headers, then one byte a second for a minute
 With --proxy every request (absolute URLs included) is answered with "proxied <target>".
 """
@@ -87,6 +88,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         if kind == "redirect":
             return self.send_body(302, b"", 0, [("Location", query["to"][0])])
+        if kind == "chain":
+            left = int(parts[1])
+            if left == 0:
+                return self.send_body(200, b"end", 3)
+            return self.send_body(302, b"", 0, [("Location", "/chain/%d" % (left - 1))])
         if kind == "slow":
             self.send_response(200)
             self.send_header("Content-Length", "60")
