@@ -55,43 +55,58 @@ bool WaitUntilDone(WWW& request, double seconds = 20.0)
     return request.IsDone();
 }
 
+// One plain server serves the whole suite from one folder (starting python3 costs more than most
+// tests); the proxy and TLS tests start servers of their own.
 class WWWTest : public testing::Test
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        std::string pattern = testing::TempDir() + "/wwwXXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr)
+            return;
+        s_Folder = pattern;
+        s_Server = new WebFixtureServer(s_Folder);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_Server;
+        s_Server = nullptr;
+        std::filesystem::remove_all(s_Folder);
+    }
+
     void SetUp() override
     {
+        ASSERT_NE(s_Server, nullptr);
+        ASSERT_NE(s_Server->GetPort(), 0);
         // The tests talk to 127.0.0.1 only; a proxy of the machine must not stand in between.
         for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy",
                                  "ZELTA_PROXYSERVER"})
             unsetenv(name);
-        std::string pattern = testing::TempDir() + "/wwwXXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_Folder = pattern;
     }
     void TearDown() override
     {
         SetWWWCertificateAuthorityFile("");
         SetWebStreamCreator(nullptr);
-        std::filesystem::remove_all(m_Folder);
     }
 
-    std::string WriteFile(const char* name, const std::vector<UInt8>& bytes)
+    static std::string WriteFile(const char* name, const std::vector<UInt8>& bytes)
     {
-        const std::string path = m_Folder + "/" + name;
+        const std::string path = s_Folder + "/" + name;
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
         return path;
     }
 
-    std::string m_Folder;
+    static inline std::string s_Folder;
+    static inline WebFixtureServer* s_Server = nullptr;
+    const WebFixtureServer& m_Server = *s_Server;
 };
 } // namespace
 
 TEST_F(WWWTest, DownloadsAreByteExactAndAKnownLengthIsAllocatedOnce)
 {
-    WebFixtureServer server(m_Folder);
-    ASSERT_NE(server.GetPort(), 0);
-    WWWHandle known(Get(server.Url("/bytes/300000")));
-    WWWHandle unknown(Get(server.Url("/nolength/70001")));
+    WWWHandle known(Get(m_Server.Url("/bytes/300000")));
+    WWWHandle unknown(Get(m_Server.Url("/nolength/70001")));
     ASSERT_TRUE(WaitUntilDone(*known) && WaitUntilDone(*unknown));
     EXPECT_EQ(known->GetError(), "");
     EXPECT_EQ(BytesOf(*known), Pattern(300000));
@@ -103,8 +118,7 @@ TEST_F(WWWTest, DownloadsAreByteExactAndAKnownLengthIsAllocatedOnce)
 
 TEST_F(WWWTest, ErrorStatusEndsWithItsTextWhichDataAccessorsLog)
 {
-    WebFixtureServer server(m_Folder);
-    WWWHandle request(Get(server.Url("/status/404")));
+    WWWHandle request(Get(m_Server.Url("/status/404")));
     ASSERT_TRUE(WaitUntilDone(*request));
     EXPECT_EQ(request->GetProgress(), 1.0f);
     EXPECT_EQ(request->GetError(), "404 Not Found\r");
@@ -116,13 +130,12 @@ TEST_F(WWWTest, ErrorStatusEndsWithItsTextWhichDataAccessorsLog)
 
 TEST_F(WWWTest, PostSendsItsBodyAndHeadersOnePerNameInByteOrder)
 {
-    WebFixtureServer server(m_Folder);
     WWWHeaders headers;
     headers["x-a"] = "3";
     headers["X-B"] = "2";
     headers["X-A"] = "1";
     const char body[] = "hello=world";
-    WWWHandle request(WWW::Create(server.Url("/echo").c_str(), body, 11, headers, false, 0, 0));
+    WWWHandle request(WWW::Create(m_Server.Url("/echo").c_str(), body, 11, headers, false, 0, 0));
     ASSERT_TRUE(WaitUntilDone(*request));
     const std::string echo = TextOf(*request);
     EXPECT_EQ(echo.rfind("POST /echo", 0), 0u) << echo;
@@ -137,8 +150,7 @@ TEST_F(WWWTest, PostSendsItsBodyAndHeadersOnePerNameInByteOrder)
 
 TEST_F(WWWTest, EveryStoredResponseLineGetsAnExtraLineEnd)
 {
-    WebFixtureServer server(m_Folder);
-    WWWHandle request(Get(server.Url("/bytes/10")));
+    WWWHandle request(Get(m_Server.Url("/bytes/10")));
     ASSERT_TRUE(WaitUntilDone(*request));
     const EngineString headers = request->GetResponseHeaders();
     EXPECT_EQ(headers.rfind("HTTP/1.0 200 OK\r\n\r\n", 0), 0u) << headers;
@@ -149,8 +161,7 @@ TEST_F(WWWTest, EveryStoredResponseLineGetsAnExtraLineEnd)
 
 TEST_F(WWWTest, EstimateIsInfiniteBeforeBytesAndZeroWhenDoneAndCancelSetsItsText)
 {
-    WebFixtureServer server(m_Folder);
-    WWWHandle slow(Get(server.Url("/slow")));
+    WWWHandle slow(Get(m_Server.Url("/slow")));
     EXPECT_TRUE(std::isinf(slow->GetETA()));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(slow->IsDone());
@@ -159,7 +170,7 @@ TEST_F(WWWTest, EstimateIsInfiniteBeforeBytesAndZeroWhenDoneAndCancelSetsItsText
     EXPECT_EQ(slow->GetError(), "WWW request was cancelled");
     EXPECT_EQ(slow->GetETA(), 0.0);
 
-    WWWHandle finished(Get(server.Url("/bytes/5")));
+    WWWHandle finished(Get(m_Server.Url("/bytes/5")));
     ASSERT_TRUE(WaitUntilDone(*finished));
     EXPECT_EQ(finished->GetError(), "");
     finished->Cancel();
@@ -197,22 +208,21 @@ TEST_F(WWWTest, FileUrlsBlockUntilReadAndOnlyWebSchemesAndTwentyRedirectsAreFoll
     EXPECT_EQ(BytesOf(*local), Pattern(5000));
     EXPECT_TRUE(log.GetEntries().empty());
 
-    WebFixtureServer server(m_Folder);
-    WWWHandle toFile(Get(server.Url("/redirect?to=file://" + path)));
-    WWWHandle toWeb(Get(server.Url("/redirect?to=" + server.Url("/bytes/7"))));
+    WWWHandle toFile(Get(m_Server.Url("/redirect?to=file://" + path)));
+    WWWHandle toWeb(Get(m_Server.Url("/redirect?to=" + m_Server.Url("/bytes/7"))));
     ASSERT_TRUE(WaitUntilDone(*toFile) && WaitUntilDone(*toWeb));
     EXPECT_NE(toFile->GetError(), "");
     EXPECT_NE(BytesOf(*toFile), Pattern(5000));
     EXPECT_EQ(BytesOf(*toWeb), Pattern(7));
 
-    WWWHandle twenty(Get(server.Url("/chain/20")));
-    WWWHandle twentyOne(Get(server.Url("/chain/21")));
+    WWWHandle twenty(Get(m_Server.Url("/chain/20")));
+    WWWHandle twentyOne(Get(m_Server.Url("/chain/21")));
     ASSERT_TRUE(WaitUntilDone(*twenty) && WaitUntilDone(*twentyOne));
     EXPECT_EQ(TextOf(*twenty), "end");
     EXPECT_NE(twentyOne->GetError(), "");
 
     // A scheme libcurl could speak to this server is refused all the same.
-    WWWHandle otherScheme(Get(server.Url("/bytes/7", "gopher")));
+    WWWHandle otherScheme(Get(m_Server.Url("/bytes/7", "gopher")));
     ASSERT_TRUE(WaitUntilDone(*otherScheme));
     EXPECT_NE(otherScheme->GetError(), "");
     EXPECT_EQ(otherScheme->GetSize(), 0u);
@@ -220,9 +230,8 @@ TEST_F(WWWTest, FileUrlsBlockUntilReadAndOnlyWebSchemesAndTwentyRedirectsAreFoll
 
 TEST_F(WWWTest, FalseLengthsEndInAnErrorAndAHugeOneIsNotAllocated)
 {
-    WebFixtureServer server(m_Folder);
-    WWWHandle shortBody(Get(server.Url("/falselength/100/200")));
-    WWWHandle huge(Get(server.Url("/falselength/100/4000000000")));
+    WWWHandle shortBody(Get(m_Server.Url("/falselength/100/200")));
+    WWWHandle huge(Get(m_Server.Url("/falselength/100/4000000000")));
     ASSERT_TRUE(WaitUntilDone(*shortBody) && WaitUntilDone(*huge));
     EXPECT_NE(shortBody->GetError(), "");
     EXPECT_EQ(BytesOf(*shortBody), Pattern(100));
@@ -233,7 +242,7 @@ TEST_F(WWWTest, FalseLengthsEndInAnErrorAndAHugeOneIsNotAllocated)
 
 TEST_F(WWWTest, ProxyVariableRoutesThroughTheProxyAndItsCredentialsAreMasked)
 {
-    WebFixtureServer proxy(m_Folder, {"--proxy"});
+    WebFixtureServer proxy(s_Folder, {"--proxy"});
     const std::string address = "127.0.0.1:" + std::to_string(proxy.GetPort());
     setenv("ZELTA_PROXYSERVER", ("http://user:secret@" + address).c_str(), 1);
     StdoutCapture output;
@@ -251,15 +260,15 @@ TEST_F(WWWTest, ProxyVariableRoutesThroughTheProxyAndItsCredentialsAreMasked)
 
 TEST_F(WWWTest, ServerCertificatesAreVerifiedAgainstTheConfiguredAuthorities)
 {
-    ASSERT_TRUE(MakeTestCertificates(m_Folder));
-    WebFixtureServer server(m_Folder, {"--tls", m_Folder + "/server.pem", m_Folder + "/server.key"});
-    ASSERT_NE(server.GetPort(), 0);
-    WWWHandle refused(Get(server.Url("/bytes/10", "https")));
+    ASSERT_TRUE(MakeTestCertificates(s_Folder));
+    WebFixtureServer tls(s_Folder, {"--tls", s_Folder + "/server.pem", s_Folder + "/server.key"});
+    ASSERT_NE(tls.GetPort(), 0);
+    WWWHandle refused(Get(tls.Url("/bytes/10", "https")));
     ASSERT_TRUE(WaitUntilDone(*refused));
     EXPECT_NE(refused->GetError(), "");
 
-    SetWWWCertificateAuthorityFile((m_Folder + "/ca.pem").c_str());
-    WWWHandle accepted(Get(server.Url("/bytes/10", "https")));
+    SetWWWCertificateAuthorityFile((s_Folder + "/ca.pem").c_str());
+    WWWHandle accepted(Get(tls.Url("/bytes/10", "https")));
     ASSERT_TRUE(WaitUntilDone(*accepted));
     EXPECT_EQ(accepted->GetError(), "");
     EXPECT_EQ(BytesOf(*accepted), Pattern(10));
@@ -332,12 +341,11 @@ TEST_F(WWWTest, StreamedWebFileReachesTheStreamOverSeveralFeeds)
     const std::vector<UInt8> file = BuildRawWebStreamFile(40000);
     WriteFile("bundle.raw", file);
     WriteFile("plain.bin", Pattern(40000));
-    WebFixtureServer server(m_Folder);
-    WWWHandle plain(Get(server.Url("/file/plain.bin")));
+    WWWHandle plain(Get(m_Server.Url("/file/plain.bin")));
     ASSERT_TRUE(WaitUntilDone(*plain));
     EXPECT_EQ(plain->GetWebStream(), nullptr);
 
-    WWWHandle request(Get(server.Url("/file/bundle.raw?chunk=8000&delay=30")));
+    WWWHandle request(Get(m_Server.Url("/file/bundle.raw?chunk=8000&delay=30")));
     ASSERT_TRUE(WaitUntilDone(*request));
     ASSERT_NE(RecordingWebStream::s_Last, nullptr);
     RecordingWebStream& stream = *RecordingWebStream::s_Last;
@@ -381,13 +389,12 @@ TEST_F(WWWTest, CallWhenDoneCallsBackOnceOnTheMainThread)
     SetManagerPtrInContext(ManagerContext::kDelayedCallManager, manager);
 
     WriteFile("slow.bin", Pattern(100));
-    WebFixtureServer server(m_Folder);
     // A call whose object is gone is dropped: the waiting coroutine's object owns the check.
     ScopedGameObjects objects;
     Object* owner = &objects.Make("owner").GetGameObject();
     DoneRecord record;
     {
-        WWWHandle request(Get(server.Url("/file/slow.bin?chunk=10&delay=50")));
+        WWWHandle request(Get(m_Server.Url("/file/slow.bin?chunk=10&delay=50")));
         request->CallWhenDone(RecordDone, owner, &record, RecordDoneCleanup);
         for (int frame = 0; frame < 2000 && record.cleanups == 0; ++frame)
         {
