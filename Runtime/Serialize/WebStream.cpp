@@ -37,6 +37,10 @@ bool ReadNullTerminatedString(const UInt8*& cursor, const UInt8* end, EngineStri
 int WebStream::ParseHeader(WebStreamHeader& header, const UInt8* begin, const UInt8* end)
 {
     const size_t available = size_t(end - begin);
+    // Nine bytes without a NUL cannot start an eight-character signature: answering at once keeps a
+    // download that is no web stream from being scanned again with every block that arrives.
+    if (available >= sizeof(kWebStreamRawSignature) && std::memchr(begin, 0, sizeof(kWebStreamRawSignature)) == nullptr)
+        return kNotAWebStream;
     const UInt8* cursor = begin;
     EngineString signature;
     if (!ReadNullTerminatedString(cursor, end, signature))

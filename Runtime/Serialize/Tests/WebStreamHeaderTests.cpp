@@ -57,8 +57,11 @@ TEST(WebStreamHeaderTest, SignaturesOtherThanTheTwoAreNotWebStreams)
         spec.signature = signature;
         EXPECT_EQ(Parse(BuildWebStreamHeader(spec)), WebStream::kNotAWebStream) << signature;
     }
-    const std::vector<UInt8> noNulYet = {'Z', 'e', 'l', 't', 'a', 'W', 'e', 'b'};
+    std::vector<UInt8> noNulYet = {'Z', 'e', 'l', 't', 'a', 'W', 'e', 'b'};
     EXPECT_EQ(Parse(noNulYet), WebStream::kNeedMoreData);
+    // A ninth byte that is no NUL decides it, however much text follows.
+    noNulYet.resize(100000, 'x');
+    EXPECT_EQ(Parse(noNulYet), WebStream::kNotAWebStream);
     EXPECT_EQ(Parse(std::vector<UInt8>()), WebStream::kNeedMoreData);
 }
 
