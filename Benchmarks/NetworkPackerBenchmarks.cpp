@@ -36,6 +36,7 @@ struct PackedTransforms
     std::vector<TransformState> states;
     std::vector<std::vector<char>> references; // each view's previous pass
     std::vector<BitStream> streams;            // each view's packet, written once for the reading passes
+    std::vector<char> scratch;                 // the pass's new reference; cleared, so its memory is reused
 
     explicit PackedTransforms(bool delta)
     {
@@ -59,8 +60,8 @@ struct PackedTransforms
 
     void Write(size_t i, bool delta, BitStream& stream)
     {
-        std::vector<char> next;
-        BitstreamPacker packer = delta ? BitstreamPacker(stream, &next, references[i].data(), references[i].size(), false)
+        scratch.clear();
+        BitstreamPacker packer = delta ? BitstreamPacker(stream, &scratch, references[i].data(), references[i].size(), false)
                                        : BitstreamPacker(stream, false);
         states[i].Serialize(packer);
     }
@@ -68,8 +69,8 @@ struct PackedTransforms
     void Read(size_t i, bool delta, TransformState& state)
     {
         BitStream reader(streams[i].GetData(), streams[i].GetNumberOfBytesUsed());
-        std::vector<char> next;
-        BitstreamPacker packer = delta ? BitstreamPacker(reader, &next, references[i].data(), references[i].size(), true)
+        scratch.clear();
+        BitstreamPacker packer = delta ? BitstreamPacker(reader, &scratch, references[i].data(), references[i].size(), true)
                                        : BitstreamPacker(reader, true);
         state.Serialize(packer);
     }

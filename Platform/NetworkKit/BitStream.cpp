@@ -9,7 +9,7 @@ BitStream::BitStream(const void* data, size_t byteCount)
 
 void BitStream::Reset()
 {
-    m_Data.clear();
+    // The bytes stay allocated for the next packet; writing a byte's first bit overwrites it.
     m_BitsUsed = 0;
     m_ReadOffset = 0;
 }
@@ -18,7 +18,7 @@ void BitStream::GrowTo(size_t bitCount)
 {
     const size_t bytes = (bitCount + 7) / 8;
     if (bytes > m_Data.size())
-        m_Data.resize(bytes < 2 * m_Data.size() ? 2 * m_Data.size() : bytes, 0);
+        m_Data.resize(bytes < 2 * m_Data.size() ? 2 * m_Data.size() : bytes);
 }
 
 void BitStream::WriteBits(UInt64 value, int bitCount)
@@ -29,7 +29,9 @@ void BitStream::WriteBits(UInt64 value, int bitCount)
         const int freeInByte = 8 - int(m_BitsUsed & 7);
         const int take = bitCount < freeInByte ? bitCount : freeInByte;
         const UInt8 chunk = UInt8((value >> (bitCount - take)) & ((1u << take) - 1));
-        m_Data[m_BitsUsed >> 3] |= UInt8(chunk << (freeInByte - take));
+        UInt8& byte = m_Data[m_BitsUsed >> 3];
+        // A byte's first bit starts it afresh, so its unwritten low bits are always 0.
+        byte = UInt8((freeInByte == 8 ? 0 : byte) | (chunk << (freeInByte - take)));
         m_BitsUsed += size_t(take);
         bitCount -= take;
     }

@@ -64,7 +64,7 @@ public:
 private:
     void GrowTo(size_t bitCount);
 
-    std::vector<UInt8> m_Data; // unused bits of the last byte stay 0
+    std::vector<UInt8> m_Data; // at least the bytes used; unwritten bits of the last used byte are 0
     size_t m_BitsUsed = 0;     // bits written
     size_t m_ReadOffset = 0;   // next bit to read; never beyond m_BitsUsed
 };

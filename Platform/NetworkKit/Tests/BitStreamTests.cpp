@@ -109,3 +109,14 @@ TEST(BitStreamTest, ReadsBeyondTheWrittenBitsFailAndKeepThePosition)
     bool flag;
     EXPECT_FALSE(stream.ReadBool(flag));
 }
+
+TEST(BitStreamTest, ResetStreamsWriteAfreshOverTheirOldBytes)
+{
+    BitStream stream;
+    stream.WriteUInt32(0xFFFFFFFF);
+    stream.Reset();
+    stream.WriteBits(0x1, 2);
+    stream.WriteBytes("\x81", 1);
+    EXPECT_EQ(StreamBytes(stream), (std::vector<int>{0x60, 0x40}));
+    EXPECT_EQ(stream.GetNumberOfBitsUsed(), 10u);
+}
