@@ -94,7 +94,7 @@ void WWW::FeedWebStream(bool final)
         return;
     LockPartialData();
     const size_t size = GetPartialSize();
-    stream->Feed(GetPartialData() + m_StreamFedBytes, size - m_StreamFedBytes, final);
+    stream->FeedData(GetPartialData() + m_StreamFedBytes, size - m_StreamFedBytes, final);
     m_StreamFedBytes = size;
     UnlockPartialData();
 }

@@ -108,7 +108,7 @@ WWWTransfer::~WWWTransfer()
     m_Abort = true;
     m_Thread.WaitForExit();
     if (WebStream* stream = m_Stream)
-        stream->Abort();
+        stream->AbortAndWait();
     std::free(m_Data);
     curl_slist_free_all(m_CurlHeaders);
 }
@@ -263,7 +263,7 @@ void WWWTransfer::BlockUntilDone()
 {
     m_Thread.WaitForExit(false);
     if (WebStream* stream = m_Stream)
-        stream->WaitForDone();
+        stream->WaitAndUpdate();
 }
 
 void WWWTransfer::SetThreadPriority(ThreadPriority priority)

@@ -59,14 +59,14 @@ public:
     static int ParseHeader(WebStreamHeader& header, const UInt8* begin, const UInt8* end);
 
     // ---- What a download uses of the stream it feeds ----
-    // Appends downloaded bytes; final marks the download complete.
-    virtual void Feed(const UInt8* data, size_t count, bool final) = 0;
+    // Appends downloaded bytes; last marks the download complete. The producer's thread.
+    virtual void FeedData(const UInt8* data, size_t length, bool last) = 0;
     // True on error, or when the download is complete and no work is pending.
     virtual bool IsDone() = 0;
     // Waits for the stream's thread, then completes pending work.
-    virtual void WaitForDone() = 0;
+    virtual void WaitAndUpdate() = 0;
     // Stops the stream's thread and waits for it.
-    virtual void Abort() = 0;
+    virtual void AbortAndWait() = 0;
     // The expected total size of the file; valid once the header was read.
     virtual bool IsHeaderRead() = 0;
     virtual UInt64 GetExpectedSize() = 0;
@@ -76,11 +76,12 @@ public:
     virtual EngineString GetCacheURL() = 0;
     virtual void SetThreadPriority(ThreadPriority priority) = 0;
 
+    // The count starts at 0: every owner retains once.
     void Retain() { ++m_RefCount; }
     // The last release deletes the stream.
     void Release()
     {
-        if (--m_RefCount == 0)
+        if (--m_RefCount <= 0)
             delete this;
     }
 
@@ -88,7 +89,7 @@ protected:
     virtual ~WebStream() = default;
 
 private:
-    std::atomic<int> m_RefCount{1};
+    std::atomic<int> m_RefCount{0};
 };
 
 // Makes the stream a download attaches once its bytes start with a complete header (cache URL or

@@ -289,7 +289,7 @@ public:
         return s_Last;
     }
 
-    void Feed(const UInt8* data, size_t count, bool final) override
+    void FeedData(const UInt8* data, size_t count, bool final) override
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Bytes.insert(m_Bytes.end(), data, data + count);
@@ -303,8 +303,8 @@ public:
         std::lock_guard<std::mutex> lock(m_Mutex);
         return m_Final;
     }
-    void WaitForDone() override {}
-    void Abort() override {}
+    void WaitAndUpdate() override {}
+    void AbortAndWait() override {}
     bool IsHeaderRead() override { return false; }
     UInt64 GetExpectedSize() override { return 0; }
     bool HasFailed() override { return false; }
