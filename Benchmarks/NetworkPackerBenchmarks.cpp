@@ -61,8 +61,9 @@ struct PackedTransforms
     void Write(size_t i, bool delta, BitStream& stream)
     {
         scratch.clear();
-        BitstreamPacker packer = delta ? BitstreamPacker(stream, &scratch, references[i].data(), references[i].size(), false)
-                                       : BitstreamPacker(stream, false);
+        BitstreamPacker packer =
+            delta ? BitstreamPacker(stream, &scratch, references[i].data(), references[i].size(), false)
+                  : BitstreamPacker(stream, false);
         states[i].Serialize(packer);
     }
 
@@ -70,8 +71,9 @@ struct PackedTransforms
     {
         BitStream reader(streams[i].GetData(), streams[i].GetNumberOfBytesUsed());
         scratch.clear();
-        BitstreamPacker packer = delta ? BitstreamPacker(reader, &scratch, references[i].data(), references[i].size(), true)
-                                       : BitstreamPacker(reader, true);
+        BitstreamPacker packer =
+            delta ? BitstreamPacker(reader, &scratch, references[i].data(), references[i].size(), true)
+                  : BitstreamPacker(reader, true);
         state.Serialize(packer);
     }
 };

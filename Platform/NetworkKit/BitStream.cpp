@@ -3,7 +3,8 @@
 #include <cstring>
 
 BitStream::BitStream(const void* data, size_t byteCount)
-    : m_Data(static_cast<const UInt8*>(data), static_cast<const UInt8*>(data) + byteCount), m_BitsUsed(byteCount * 8)
+    : m_Data(static_cast<const UInt8*>(data), static_cast<const UInt8*>(data) + byteCount),
+      m_BitsUsed(byteCount * 8)
 {
 }
 
@@ -106,12 +107,30 @@ bool BitStream::ReadBool(bool& value)
     return true;
 }
 
-bool BitStream::ReadUInt8(UInt8& value) { return ReadWholeValue(*this, value); }
-bool BitStream::ReadUInt16(UInt16& value) { return ReadWholeValue(*this, value); }
-bool BitStream::ReadSInt16(SInt16& value) { return ReadWholeValue(*this, value); }
-bool BitStream::ReadUInt32(UInt32& value) { return ReadWholeValue(*this, value); }
-bool BitStream::ReadSInt32(SInt32& value) { return ReadWholeValue(*this, value); }
-bool BitStream::ReadUInt64(UInt64& value) { return ReadBits(value, 64); }
+bool BitStream::ReadUInt8(UInt8& value)
+{
+    return ReadWholeValue(*this, value);
+}
+bool BitStream::ReadUInt16(UInt16& value)
+{
+    return ReadWholeValue(*this, value);
+}
+bool BitStream::ReadSInt16(SInt16& value)
+{
+    return ReadWholeValue(*this, value);
+}
+bool BitStream::ReadUInt32(UInt32& value)
+{
+    return ReadWholeValue(*this, value);
+}
+bool BitStream::ReadSInt32(SInt32& value)
+{
+    return ReadWholeValue(*this, value);
+}
+bool BitStream::ReadUInt64(UInt64& value)
+{
+    return ReadBits(value, 64);
+}
 
 bool BitStream::ReadFloat(float& value)
 {

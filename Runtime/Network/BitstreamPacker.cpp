@@ -8,8 +8,8 @@
 
 static_assert(sizeof(NetworkViewID) == 12, "a view identifier's reference form is its three 32-bit parts");
 
-BitstreamPacker::BitstreamPacker(BitStream& stream, std::vector<char>* newReference, const char* referenceData,
-                                 size_t referenceSize, bool reading)
+BitstreamPacker::BitstreamPacker(BitStream& stream, std::vector<char>* newReference,
+                                 const char* referenceData, size_t referenceSize, bool reading)
     : m_Stream(stream), m_IsReading(reading), m_ReferenceData(referenceData),
       m_ReferenceSize(referenceData != nullptr ? referenceSize : 0), m_NewReference(newReference)
 {
@@ -101,7 +101,10 @@ void BitstreamPacker::SerializeDelta(T& value, Unchanged unchanged, Write write,
 
 namespace
 {
-template <class T> bool PackerExactlyEqual(const T& a, const T& b) { return a == b; }
+template <class T> bool PackerExactlyEqual(const T& a, const T& b)
+{
+    return a == b;
+}
 } // namespace
 
 void BitstreamPacker::Serialize(bool& value)
@@ -130,32 +133,37 @@ void BitstreamPacker::Serialize(bool& value)
 
 void BitstreamPacker::Serialize(char& value)
 {
-    SerializeDelta(value, PackerExactlyEqual<char>, [this](char v) { m_Stream.WriteUInt8(UInt8(v)); },
-                   [this](char& v) {
-                       UInt8 byte;
-                       if (!m_Stream.ReadUInt8(byte))
-                           return false;
-                       v = char(byte);
-                       return true;
-                   });
+    SerializeDelta(
+        value, PackerExactlyEqual<char>, [this](char v) { m_Stream.WriteUInt8(UInt8(v)); },
+        [this](char& v)
+        {
+            UInt8 byte;
+            if (!m_Stream.ReadUInt8(byte))
+                return false;
+            v = char(byte);
+            return true;
+        });
 }
 
 void BitstreamPacker::Serialize(SInt16& value)
 {
-    SerializeDelta(value, PackerExactlyEqual<SInt16>, [this](SInt16 v) { m_Stream.WriteSInt16(v); },
-                   [this](SInt16& v) { return m_Stream.ReadSInt16(v); });
+    SerializeDelta(
+        value, PackerExactlyEqual<SInt16>, [this](SInt16 v) { m_Stream.WriteSInt16(v); },
+        [this](SInt16& v) { return m_Stream.ReadSInt16(v); });
 }
 
 void BitstreamPacker::Serialize(SInt32& value)
 {
-    SerializeDelta(value, PackerExactlyEqual<SInt32>, [this](SInt32 v) { m_Stream.WriteSInt32(v); },
-                   [this](SInt32& v) { return m_Stream.ReadSInt32(v); });
+    SerializeDelta(
+        value, PackerExactlyEqual<SInt32>, [this](SInt32 v) { m_Stream.WriteSInt32(v); },
+        [this](SInt32& v) { return m_Stream.ReadSInt32(v); });
 }
 
 void BitstreamPacker::Serialize(float& value, float maxDelta)
 {
-    SerializeDelta(value, [maxDelta](float v, float previous) { return maxDelta > std::fabs(v - previous); },
-                   [this](float v) { m_Stream.WriteFloat(v); }, [this](float& v) { return m_Stream.ReadFloat(v); });
+    SerializeDelta(
+        value, [maxDelta](float v, float previous) { return maxDelta > std::fabs(v - previous); },
+        [this](float v) { m_Stream.WriteFloat(v); }, [this](float& v) { return m_Stream.ReadFloat(v); });
 }
 
 void BitstreamPacker::Serialize(Vector3f& value, float maxDelta)
@@ -175,9 +183,10 @@ void BitstreamPacker::Serialize(Quaternionf& value, float maxDelta)
 
 void BitstreamPacker::Serialize(NetworkViewID& value)
 {
-    SerializeDelta(value, PackerExactlyEqual<NetworkViewID>,
-                   [this](const NetworkViewID& v) { WriteNetworkViewID(m_Stream, v); },
-                   [this](NetworkViewID& v) { return ReadNetworkViewID(m_Stream, v); });
+    SerializeDelta(
+        value, PackerExactlyEqual<NetworkViewID>,
+        [this](const NetworkViewID& v) { WriteNetworkViewID(m_Stream, v); },
+        [this](NetworkViewID& v) { return ReadNetworkViewID(m_Stream, v); });
 }
 
 void BitstreamPacker::Serialize(std::string& value)

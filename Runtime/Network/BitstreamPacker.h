@@ -61,13 +61,13 @@ private:
     void AppendReference(const void* data, size_t size);
     void AppendReferenceString(const std::string& value);
 
-    BitStream& m_Stream;                  // not owned
+    BitStream& m_Stream; // not owned
     bool m_IsReading;
     bool m_NoErrors = true;
     bool m_IsDifferent = false;
     const char* m_ReferenceData = nullptr; // the previous pass; read only
     size_t m_ReferenceSize = 0;
-    size_t m_ReferencePosition = 0;        // next byte to take; may pass the end
+    size_t m_ReferencePosition = 0;              // next byte to take; may pass the end
     std::vector<char>* m_NewReference = nullptr; // null: no delta compression
     size_t m_NewReferencePosition = 0;
 };

@@ -80,13 +80,17 @@ void WriteClientHelloViaProxy(BitStream& stream, const ClientHelloViaProxy& mess
 
 bool ReadClientHelloViaProxy(BitStream& stream, ClientHelloViaProxy& message)
 {
-    return ReadMessage(stream, MsgClientHelloViaProxy, [&] {
-        message.password.clear();
-        return stream.ReadSInt32(message.proxyVersion) && ReadSystemAddress(stream, message.server) &&
-               stream.ReadBool(message.hasPassword) &&
-               (!message.hasPassword || ReadPasswordBytes(stream, message.password)) &&
-               stream.ReadBool(message.usesNatPunchthrough) && stream.ReadSInt32(message.protocolVersion);
-    });
+    return ReadMessage(stream, MsgClientHelloViaProxy,
+                       [&]
+                       {
+                           message.password.clear();
+                           return stream.ReadSInt32(message.proxyVersion) &&
+                                  ReadSystemAddress(stream, message.server) &&
+                                  stream.ReadBool(message.hasPassword) &&
+                                  (!message.hasPassword || ReadPasswordBytes(stream, message.password)) &&
+                                  stream.ReadBool(message.usesNatPunchthrough) &&
+                                  stream.ReadSInt32(message.protocolVersion);
+                       });
 }
 
 void WriteServerWelcome(BitStream& stream, const ServerWelcome& message)
@@ -103,19 +107,22 @@ void WriteServerWelcome(BitStream& stream, const ServerWelcome& message)
 
 bool ReadServerWelcome(BitStream& stream, ServerWelcome& message)
 {
-    return ReadMessage(stream, MsgServerWelcome, [&] {
-        SInt32 count;
-        if (!(stream.ReadSInt32(message.protocolVersion) && stream.ReadSInt32(message.serverPlayerID) &&
-              stream.ReadSInt32(message.clientPlayerID) && stream.ReadSInt32(message.batchSize) &&
-              stream.ReadSInt32(count)))
-            return false;
-        if (count < 0 || size_t(count) > stream.GetNumberOfUnreadBits() / 32)
-            return false;
-        message.batches.resize(size_t(count));
-        for (SInt32& batch : message.batches)
-            stream.ReadSInt32(batch);
-        return true;
-    });
+    return ReadMessage(stream, MsgServerWelcome,
+                       [&]
+                       {
+                           SInt32 count;
+                           if (!(stream.ReadSInt32(message.protocolVersion) &&
+                                 stream.ReadSInt32(message.serverPlayerID) &&
+                                 stream.ReadSInt32(message.clientPlayerID) &&
+                                 stream.ReadSInt32(message.batchSize) && stream.ReadSInt32(count)))
+                               return false;
+                           if (count < 0 || size_t(count) > stream.GetNumberOfUnreadBits() / 32)
+                               return false;
+                           message.batches.resize(size_t(count));
+                           for (SInt32& batch : message.batches)
+                               stream.ReadSInt32(batch);
+                           return true;
+                       });
 }
 
 void WriteRemoveRPCs(BitStream& stream, const RemoveRPCs& message)
@@ -128,10 +135,13 @@ void WriteRemoveRPCs(BitStream& stream, const RemoveRPCs& message)
 
 bool ReadRemoveRPCs(BitStream& stream, RemoveRPCs& message)
 {
-    return ReadMessage(stream, MsgRemoveRPCs, [&] {
-        return stream.ReadSInt32(message.playerID) && ReadNetworkViewID(stream, message.viewID) &&
-               stream.ReadUInt32(message.groupMask);
-    });
+    return ReadMessage(stream, MsgRemoveRPCs,
+                       [&]
+                       {
+                           return stream.ReadSInt32(message.playerID) &&
+                                  ReadNetworkViewID(stream, message.viewID) &&
+                                  stream.ReadUInt32(message.groupMask);
+                       });
 }
 
 // ---- State packets ------------------------------------------------------------------------------
@@ -155,7 +165,8 @@ bool ReadStatePacketHeader(BitStream& stream, StatePacketHeader& header)
     header.relayToServer = stream.ReadUInt8(id) && id == MsgRelayToServer;
     if (header.relayToServer)
         stream.ReadUInt8(id);
-    const bool ok = id == kMsgTimestamp && stream.ReadUInt64(header.time) && stream.ReadUInt8(header.messageID) &&
+    const bool ok = id == kMsgTimestamp && stream.ReadUInt64(header.time) &&
+                    stream.ReadUInt8(header.messageID) &&
                     (header.messageID == MsgStateUpdate || header.messageID == MsgInitialState) &&
                     ReadNetworkViewID(stream, header.viewID);
     if (!ok)
@@ -196,9 +207,11 @@ void WriteRelayedClientHello(BitStream& stream, const RelayedClientHello& messag
 
 bool ReadRelayedClientHello(BitStream& stream, RelayedClientHello& message)
 {
-    return ReadMessage(stream, MsgClientHello, [&] {
-        return stream.ReadSInt32(message.proxyVersion) && stream.ReadSInt32(message.protocolVersion);
-    });
+    return ReadMessage(stream, MsgClientHello,
+                       [&] {
+                           return stream.ReadSInt32(message.proxyVersion) &&
+                                  stream.ReadSInt32(message.protocolVersion);
+                       });
 }
 
 void WriteProxyServerRegistrationRequest(BitStream& stream)
@@ -222,9 +235,9 @@ void WriteProxyServerRegistrationAnswer(BitStream& stream, const ProxyServerRegi
 
 bool ReadProxyServerRegistrationAnswer(BitStream& stream, ProxyServerRegistrationAnswer& message)
 {
-    return ReadMessage(stream, MsgProxyServerRegistration, [&] {
-        return stream.ReadSInt32(message.proxyVersion) && stream.ReadUInt16(message.relayPort);
-    });
+    return ReadMessage(
+        stream, MsgProxyServerRegistration,
+        [&] { return stream.ReadSInt32(message.proxyVersion) && stream.ReadUInt16(message.relayPort); });
 }
 
 // ---- Connection tester and NAT ------------------------------------------------------------------
@@ -240,7 +253,10 @@ bool ReadTesterPublicTest(BitStream& stream, SInt32& port)
     return ReadMessage(stream, MsgTesterPublicTest, [&] { return stream.ReadSInt32(port); });
 }
 
-void WriteTesterPortBlocked(BitStream& stream) { stream.WriteUInt8(MsgTesterPortBlocked); }
+void WriteTesterPortBlocked(BitStream& stream)
+{
+    stream.WriteUInt8(MsgTesterPortBlocked);
+}
 
 bool ReadTesterPortBlocked(BitStream& stream)
 {

@@ -61,8 +61,8 @@ bool ReadServerWelcome(BitStream& stream, ServerWelcome& message);
 
 struct RemoveRPCs
 {
-    SInt32 playerID = -1;   // -1: every player
-    NetworkViewID viewID;   // unassigned: every view
+    SInt32 playerID = -1; // -1: every player
+    NetworkViewID viewID; // unassigned: every view
     UInt32 groupMask = 0;
 };
 void WriteRemoveRPCs(BitStream& stream, const RemoveRPCs& message);

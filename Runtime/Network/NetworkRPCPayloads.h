@@ -43,8 +43,8 @@ struct ScriptRPCHeader
 {
     NetworkViewID viewID;
     UInt32 mode = kRPCModeServer;
-    bool relayed = false;       // mode 3 only
-    SInt32 relayTarget = -1;    // when relayed
+    bool relayed = false;    // mode 3 only
+    SInt32 relayTarget = -1; // when relayed
 };
 bool WriteScriptRPCHeader(BitStream& stream, const ScriptRPCHeader& header);
 bool ReadScriptRPCHeader(BitStream& stream, ScriptRPCHeader& header);

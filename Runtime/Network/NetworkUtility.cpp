@@ -26,11 +26,12 @@ struct PrivateAddressRange
     UInt32 last;
 };
 
-const PrivateAddressRange kPrivateAddressRanges[] = {{0x0A000001, 0x0AFFFFFE},  // 10.0.0.1 - 10.255.255.254
-                                                     {0xA9FE0001, 0xA9FEFFFE},  // 169.254.0.1 - 169.254.255.254
-                                                     {0xAC100001, 0xAC1FFFFE},  // 172.16.0.1 - 172.31.255.254
-                                                     {0xC0A80001, 0xC0A8FFFE},  // 192.168.0.1 - 192.168.255.254
-                                                     {0x7F000001, 0x7F000001}}; // 127.0.0.1
+const PrivateAddressRange kPrivateAddressRanges[] = {
+    {0x0A000001, 0x0AFFFFFE},  // 10.0.0.1 - 10.255.255.254
+    {0xA9FE0001, 0xA9FEFFFE},  // 169.254.0.1 - 169.254.255.254
+    {0xAC100001, 0xAC1FFFFE},  // 172.16.0.1 - 172.31.255.254
+    {0xC0A80001, 0xC0A8FFFE},  // 192.168.0.1 - 192.168.255.254
+    {0x7F000001, 0x7F000001}}; // 127.0.0.1
 
 bool IsPublicAddress(UInt32 address)
 {
@@ -144,7 +145,10 @@ void ResolveAddress(SystemAddress& address, const char* defaultHost, const char*
     address.binaryAddress = ntohl(resolved.s_addr);
 }
 
-void SetLocalIPOutsideAddress(const char* dottedAddress) { s_LocalIPOutsideAddress = dottedAddress; }
+void SetLocalIPOutsideAddress(const char* dottedAddress)
+{
+    s_LocalIPOutsideAddress = dottedAddress;
+}
 
 EngineString GetLocalIP()
 {
@@ -185,4 +189,7 @@ void SendMessageToEveryone(const MessageIdentifier& message, int argument)
     SendMessageToEveryone(message, data);
 }
 
-double MillisecondsToSeconds(SInt64 milliseconds) { return double(milliseconds) / 1000.0; }
+double MillisecondsToSeconds(SInt64 milliseconds)
+{
+    return double(milliseconds) / 1000.0;
+}

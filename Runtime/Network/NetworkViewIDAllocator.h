@@ -50,12 +50,12 @@ private:
         UInt32 count;
     };
 
-    std::vector<SInt32> m_BatchOwners;          // server: owning player of each batch, by index
-    std::vector<SInt32> m_OwnBatches;           // client: the batches it received
+    std::vector<SInt32> m_BatchOwners;             // server: owning player of each batch, by index
+    std::vector<SInt32> m_OwnBatches;              // client: the batches it received
     std::vector<AvailableRange> m_AvailableRanges; // in the order they were added
     SInt32 m_BatchSize;
     SInt32 m_MinimumViewIDs;
-    SInt32 m_PendingRequests;  // client: batches asked for and not yet received
+    SInt32 m_PendingRequests; // client: batches asked for and not yet received
     SInt32 m_OwnPlayerID;
     SInt32 m_ServerPlayerID;
 };

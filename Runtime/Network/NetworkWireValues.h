@@ -37,6 +37,7 @@ bool ReadQuaternion(BitStream& stream, Quaternionf& value);
 void WriteWireString(BitStream& stream, const std::string& value);
 bool ReadWireString(BitStream& stream, std::string& value);
 
-// int32 length, then the bytes (a negative length is sent as 0). A negative length, or one beyond the bytes left, fails the read.
+// int32 length, then the bytes (a negative length is sent as 0). A negative length, or one beyond the bytes
+// left, fails the read.
 void WriteByteArray(BitStream& stream, const void* data, SInt32 length);
 bool ReadByteArray(BitStream& stream, std::vector<UInt8>& bytes);

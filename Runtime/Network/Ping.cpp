@@ -130,11 +130,13 @@ int SendEcho(int sock, bool raw, const in_addr& target)
     address.sin_family = AF_INET;
     address.sin_addr = target;
     const auto start = std::chrono::steady_clock::now();
-    if (sendto(sock, request, sizeof(request), 0, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) < 0)
+    if (sendto(sock, request, sizeof(request), 0, reinterpret_cast<const sockaddr*>(&address),
+               sizeof(address)) < 0)
         return -1;
     for (;;)
     {
-        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         const int left = kPingTimeoutMilliseconds - int(elapsed.count());
         pollfd waiting = {sock, POLLIN, 0};
         if (left <= 0 || poll(&waiting, 1, left) <= 0)
@@ -144,7 +146,9 @@ int SendEcho(int sock, bool raw, const in_addr& target)
         ssize_t size = recv(sock, reply, sizeof(reply), 0);
         const UInt8* message = size > 0 ? IcmpMessageOf(reply, size, raw) : nullptr;
         if (IsOurEchoReply(message, size, raw, identifier))
-            return int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+            return int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - start)
+                           .count());
     }
 }
 } // namespace
@@ -163,7 +167,8 @@ void PingThread(Ping* ping)
         return;
     }
     in_addr target;
-    const int time = inet_pton(AF_INET, ping->GetIP().c_str(), &target) == 1 ? SendEcho(sock, raw, target) : -1;
+    const int time =
+        inet_pton(AF_INET, ping->GetIP().c_str(), &target) == 1 ? SendEcho(sock, raw, target) : -1;
     if (time >= 0)
     {
         ping->SetIsDone(true);

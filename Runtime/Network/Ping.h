@@ -25,9 +25,9 @@ public:
 private:
     ~Ping() = default;
 
-    int m_Time = -1;      // round trip in milliseconds; -1 until an answer arrived
+    int m_Time = -1; // round trip in milliseconds; -1 until an answer arrived
     bool m_IsDone = false;
-    EngineString m_IP;    // the target address text
+    EngineString m_IP; // the target address text
     int m_RefCount = 1;
     Mutex m_Lock;
 };

@@ -32,7 +32,10 @@ bool WWW::IsDone()
 
 void WWW::SetError(const char*) {}
 
-EngineString WWW::GetResponseHeaders() { return m_ResponseHeaders; }
+EngineString WWW::GetResponseHeaders()
+{
+    return m_ResponseHeaders;
+}
 
 bool WWW::IsCached()
 {
@@ -61,8 +64,9 @@ bool WWW::HasDownloadedOrMayBlock()
         return true;
     if (strncasecmp(GetUrl(), "file://", 7) == 0)
         return true;
-    ErrorString("You are trying to load data from a www stream which has not completed the download yet.\nYou "
-                "need to yield the download or wait until isDone returns true.");
+    ErrorString(
+        "You are trying to load data from a www stream which has not completed the download yet.\nYou "
+        "need to yield the download or wait until isDone returns true.");
     return false;
 }
 
@@ -79,7 +83,8 @@ void WWW::FeedWebStream(bool final)
         UnlockPartialData();
         if (result == WebStream::kHeaderComplete)
         {
-            WebStream* stream = m_Cached ? CreateWebStream(GetUrl(), m_Version, m_CRC) : CreateWebStream(nullptr, 0, 0);
+            WebStream* stream =
+                m_Cached ? CreateWebStream(GetUrl(), m_Version, m_CRC) : CreateWebStream(nullptr, 0, 0);
             if (stream != nullptr)
             {
                 stream->SetThreadPriority(m_ThreadPriority);
@@ -114,7 +119,10 @@ struct WWWDoneCall
 };
 
 // Matches the queued check of one arrangement.
-bool IsWWWDoneCall(void* callUserData, void* record) { return callUserData == record; }
+bool IsWWWDoneCall(void* callUserData, void* record)
+{
+    return callUserData == record;
+}
 
 void CheckWWWDone(Object* object, void* userData)
 {

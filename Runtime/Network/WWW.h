@@ -30,8 +30,8 @@ public:
     };
 
     // postData null with postLength -1 is a plain download; the body and the headers are copied.
-    static WWW* Create(const char* url, const char* postData, int postLength, const WWWHeaders& headers, bool cached,
-                       int version, UInt32 crc);
+    static WWW* Create(const char* url, const char* postData, int postLength, const WWWHeaders& headers,
+                       bool cached, int version, UInt32 crc);
 
     void Retain() { ++m_RefCount; }
     void Release();
@@ -82,14 +82,14 @@ protected:
     WWW(bool cached, int version, UInt32 crc);
     virtual ~WWW();
 
-    std::atomic<WebStream*> m_Stream{nullptr};        // attached by the download thread, read by the main thread
-    bool m_StreamDecided = false;                     // download thread only
-    size_t m_StreamFedBytes = 0;                      // download thread only
+    std::atomic<WebStream*> m_Stream{nullptr}; // attached by the download thread, read by the main thread
+    bool m_StreamDecided = false;              // download thread only
+    size_t m_StreamFedBytes = 0;               // download thread only
     bool m_Cached;
     int m_Version;
     UInt32 m_CRC;
     std::atomic<ThreadPriority> m_ThreadPriority{kNormalPriority};
-    EngineString m_ResponseHeaders;                   // every response header line so far
+    EngineString m_ResponseHeaders; // every response header line so far
     std::atomic<int> m_RefCount{1};
     std::atomic<AudioClip*> m_OwnerClip{nullptr};
 };

@@ -68,8 +68,8 @@ void SetWWWCertificateAuthorityFile(const char* path)
     s_WWWCertificateAuthorityFile = path != nullptr ? path : "";
 }
 
-WWW* WWW::Create(const char* url, const char* postData, int postLength, const WWWHeaders& headers, bool cached,
-                 int version, UInt32 crc)
+WWW* WWW::Create(const char* url, const char* postData, int postLength, const WWWHeaders& headers,
+                 bool cached, int version, UInt32 crc)
 {
     InitializeCurlOnce();
     return new WWWTransfer(url, postData, postLength, headers, cached, version, crc);
@@ -77,8 +77,8 @@ WWW* WWW::Create(const char* url, const char* postData, int postLength, const WW
 
 WWWTransfer::WWWTransfer(const char* url, const char* postData, int postLength, const WWWHeaders& headers,
                          bool cached, int version, UInt32 crc)
-    : WWW(cached, version, crc), m_ETA(std::numeric_limits<double>::infinity()), m_StartTime(GetTimeSinceStartup()),
-      m_URL(url != nullptr ? url : "")
+    : WWW(cached, version, crc), m_ETA(std::numeric_limits<double>::infinity()),
+      m_StartTime(GetTimeSinceStartup()), m_URL(url != nullptr ? url : "")
 {
     if (postData == nullptr && postLength > 0)
     {
@@ -257,7 +257,10 @@ size_t WWWTransfer::GetSize()
     return m_Size;
 }
 
-double WWWTransfer::GetETA() { return IsDone() ? 0.0 : double(m_ETA); }
+double WWWTransfer::GetETA()
+{
+    return IsDone() ? 0.0 : double(m_ETA);
+}
 
 void WWWTransfer::BlockUntilDone()
 {
@@ -377,7 +380,8 @@ int WWWTransfer::ProgressCallback(void* request, curl_off_t downloadTotal, curl_
     {
         self->m_ContentLength = UInt64(downloadTotal);
         self->m_Progress = float(double(downloadDone) / double(downloadTotal));
-        self->m_ETA = EstimateWWWETA(std::round(float(downloadDone)), std::round(float(downloadTotal)), self->m_StartTime);
+        self->m_ETA = EstimateWWWETA(std::round(float(downloadDone)), std::round(float(downloadTotal)),
+                                     self->m_StartTime);
         self->m_UploadProgress = 1.0f;
     }
     else if (uploadTotal > 0)

@@ -53,12 +53,12 @@ private:
                                 curl_off_t uploadTotal, curl_off_t uploadDone);
 
     // ---- Shared with readers ----
-    Mutex m_Lock;                   // buffer growth, response headers, partial-data readers, stream feeding
-    size_t m_Capacity = 0;          // bytes allocated for m_Data (under m_Lock)
-    UInt8* m_Data = nullptr;        // C allocator; replaced only under m_Lock
-    std::atomic<size_t> m_Size{0};  // advanced after the bytes are copied, so readers see only whole bytes
+    Mutex m_Lock;                  // buffer growth, response headers, partial-data readers, stream feeding
+    size_t m_Capacity = 0;         // bytes allocated for m_Data (under m_Lock)
+    UInt8* m_Data = nullptr;       // C allocator; replaced only under m_Lock
+    std::atomic<size_t> m_Size{0}; // advanced after the bytes are copied, so readers see only whole bytes
     Mutex m_ErrorLock;
-    char m_ErrorBuffer[256] = {};   // empty: no error (under m_ErrorLock)
+    char m_ErrorBuffer[256] = {}; // empty: no error (under m_ErrorLock)
     std::atomic<bool> m_Abort{false};
     std::atomic<float> m_Progress{0.0f};
     std::atomic<float> m_UploadProgress{0.0f};

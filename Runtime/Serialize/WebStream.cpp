@@ -39,7 +39,8 @@ int WebStream::ParseHeader(WebStreamHeader& header, const UInt8* begin, const UI
     const size_t available = size_t(end - begin);
     // Nine bytes without a NUL cannot start an eight-character signature: answering at once keeps a
     // download that is no web stream from being scanned again with every block that arrives.
-    if (available >= sizeof(kWebStreamRawSignature) && std::memchr(begin, 0, sizeof(kWebStreamRawSignature)) == nullptr)
+    if (available >= sizeof(kWebStreamRawSignature) &&
+        std::memchr(begin, 0, sizeof(kWebStreamRawSignature)) == nullptr)
         return kNotAWebStream;
     const UInt8* cursor = begin;
     EngineString signature;
@@ -55,13 +56,15 @@ int WebStream::ParseHeader(WebStreamHeader& header, const UInt8* begin, const UI
     if (!ReadBigEndianUInt32(cursor, end, header.formatVersion) ||
         !ReadNullTerminatedString(cursor, end, header.playerVersion) ||
         !ReadNullTerminatedString(cursor, end, header.engineVersion) ||
-        !ReadBigEndianUInt32(cursor, end, header.unusedCount) || !ReadBigEndianUInt32(cursor, end, header.headerSize))
+        !ReadBigEndianUInt32(cursor, end, header.unusedCount) ||
+        !ReadBigEndianUInt32(cursor, end, header.headerSize))
         return kNeedMoreData;
     if (header.headerSize > available)
         return kNeedMoreData;
 
     UInt32 levelCount;
-    if (!ReadBigEndianUInt32(cursor, end, header.levelsNeeded) || !ReadBigEndianUInt32(cursor, end, levelCount))
+    if (!ReadBigEndianUInt32(cursor, end, header.levelsNeeded) ||
+        !ReadBigEndianUInt32(cursor, end, levelCount))
         return kNeedMoreData;
     if (header.levelsNeeded > levelCount)
         return kNotAWebStream;
@@ -97,7 +100,8 @@ UInt32 CountCompleteWebStreamLevels(const WebStreamHeader& header, UInt64 archiv
     return complete;
 }
 
-float GetProgressForLevel(const WebStreamHeader& header, int level, UInt32 completeLevels, UInt64 bodyBytesProcessed)
+float GetProgressForLevel(const WebStreamHeader& header, int level, UInt32 completeLevels,
+                          UInt64 bodyBytesProcessed)
 {
     if (level < 0 || size_t(level) >= header.levels.size())
     {
@@ -120,7 +124,10 @@ float GetWebStreamProgress(const WebStreamHeader& header, UInt32 completeLevels,
     return GetProgressForLevel(header, int(header.levelsNeeded) - 1, completeLevels, bodyBytesProcessed);
 }
 
-void SetWebStreamCreator(WebStreamCreator creator) { s_WebStreamCreator = creator; }
+void SetWebStreamCreator(WebStreamCreator creator)
+{
+    s_WebStreamCreator = creator;
+}
 
 WebStream* CreateWebStream(const char* cacheURL, int version, UInt32 crc)
 {

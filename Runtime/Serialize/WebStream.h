@@ -42,7 +42,8 @@ bool ReadNullTerminatedString(const UInt8*& cursor, const UInt8* end, EngineStri
 UInt32 CountCompleteWebStreamLevels(const WebStreamHeader& header, UInt64 archiveBytesAvailable);
 // 1 for a complete level, else the body bytes processed over the level's body bound (clamped to 0..1);
 // an out-of-range level logs "GetProgressForLevel level index is out of range" and gives 0.
-float GetProgressForLevel(const WebStreamHeader& header, int level, UInt32 completeLevels, UInt64 bodyBytesProcessed);
+float GetProgressForLevel(const WebStreamHeader& header, int level, UInt32 completeLevels,
+                          UInt64 bodyBytesProcessed);
 // The progress toward the levels needed: 0 until the header is parsed.
 float GetWebStreamProgress(const WebStreamHeader& header, UInt32 completeLevels, UInt64 bodyBytesProcessed);
 

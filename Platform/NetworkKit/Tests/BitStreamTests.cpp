@@ -30,7 +30,8 @@ TEST(BitStreamTest, WholeValuesGoMostSignificantByteFirstFromAnyBit)
         SInt32 s32;
         UInt64 u64;
         float f;
-        ASSERT_TRUE(reader.ReadUInt16(u16) && reader.ReadSInt32(s32) && reader.ReadUInt64(u64) && reader.ReadFloat(f));
+        ASSERT_TRUE(reader.ReadUInt16(u16) && reader.ReadSInt32(s32) && reader.ReadUInt64(u64) &&
+                    reader.ReadFloat(f));
         EXPECT_EQ(u16, 0x1234);
         EXPECT_EQ(s32, -2);
         EXPECT_EQ(u64, 0x0102030405060708ull);

@@ -8,15 +8,12 @@
 // With ENGINE_FUZZ_WRITE_SEEDS=<folder> in the environment the target first writes a few valid inputs
 // into that folder (a seed corpus).
 
-#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Network/BitstreamPacker.h"
 #include "Runtime/Network/NetworkMessages.h"
 #include "Runtime/Network/NetworkRPCPayloads.h"
-#include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/InitializeAndCleanup.h"
+#include "Runtime/Testing/FuzzerStartup.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -119,7 +116,8 @@ void ReadPackerPasses(const char* reference, size_t referenceSize, const UInt8* 
     PackEveryType(deltaPacker);
 }
 
-void WriteSeed(const std::string& folder, const char* name, const std::vector<char>& reference, const BitStream& stream)
+void WriteSeed(const std::string& folder, const char* name, const std::vector<char>& reference,
+               const BitStream& stream)
 {
     FILE* file = std::fopen((folder + "/" + name).c_str(), "wb");
     if (file == nullptr)
@@ -179,11 +177,7 @@ void WriteSeeds(const std::string& folder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-    InitializeMemory();
-    CallInitializeCallbacks();
-    if (const char* seeds = std::getenv("ENGINE_FUZZ_WRITE_SEEDS"))
-        WriteSeeds(seeds);
+    StartFuzzerProcess(WriteSeeds);
     return 0;
 }
 

@@ -45,7 +45,8 @@ TEST(BitstreamPackerTest, FloatsWithinTheMaximumDeltaSendOneBitAndKeepThePreviou
     {
         BitStream stream;
         std::vector<char> next;
-        BitstreamPacker packer(stream, &next, reinterpret_cast<const char*>(&previous), sizeof(previous), false);
+        BitstreamPacker packer(stream, &next, reinterpret_cast<const char*>(&previous), sizeof(previous),
+                               false);
         float value = c.value;
         packer.Serialize(value, c.maxDelta);
         EXPECT_EQ(stream.GetNumberOfBitsUsed(), c.bits) << c.value;
@@ -82,17 +83,21 @@ TEST(BitstreamPackerTest, ChangedStringThenIntegerLeavesEqualReferencesOnBothSid
     BitStream stream;
     std::string text = "newer";
     SInt32 number = 9;
-    sender.RunPass(stream, false, [&](BitstreamPacker& p) {
-        p.Serialize(text);
-        p.Serialize(number);
-    });
+    sender.RunPass(stream, false,
+                   [&](BitstreamPacker& p)
+                   {
+                       p.Serialize(text);
+                       p.Serialize(number);
+                   });
     BitStream reader = ReaderOf(stream);
     std::string readText;
     SInt32 readNumber = 0;
-    EXPECT_TRUE(receiver.RunPass(reader, true, [&](BitstreamPacker& p) {
-        p.Serialize(readText);
-        p.Serialize(readNumber);
-    }));
+    EXPECT_TRUE(receiver.RunPass(reader, true,
+                                 [&](BitstreamPacker& p)
+                                 {
+                                     p.Serialize(readText);
+                                     p.Serialize(readNumber);
+                                 }));
     EXPECT_EQ(readText, "newer");
     EXPECT_EQ(readNumber, 9);
     EXPECT_EQ(sender.reference, ReferenceOf("\x05\0\0\0newer\x09\0\0\0", 13));
@@ -186,7 +191,8 @@ struct PackerSample
         if (coin())
             rotation.w = float(random() % 10) / 10.0f;
         if (coin())
-            viewID = random() % 2 ? NetworkViewID::Allocated(random() % 100000) : NetworkViewID::Scene(random() % 40, random() % 2000);
+            viewID = random() % 2 ? NetworkViewID::Allocated(random() % 100000)
+                                  : NetworkViewID::Scene(random() % 40, random() % 2000);
         if (coin())
             text = std::string(random() % 20, char('a' + random() % 26));
     }
@@ -207,7 +213,8 @@ TEST(BitstreamPackerTest, RandomPassesKeepSenderAndReceiverReferencesEqual)
             sender.RunPass(stream, false, [&](BitstreamPacker& p) { sent.Serialize(p, maxDelta); });
             BitStream reader = ReaderOf(stream);
             PackerSample received;
-            ASSERT_TRUE(receiver.RunPass(reader, true, [&](BitstreamPacker& p) { received.Serialize(p, maxDelta); }));
+            ASSERT_TRUE(
+                receiver.RunPass(reader, true, [&](BitstreamPacker& p) { received.Serialize(p, maxDelta); }));
             ASSERT_EQ(receiver.reference, sender.reference) << "pass " << pass;
             EXPECT_EQ(received.text, sent.text);
             EXPECT_EQ(received.viewID, sent.viewID);
@@ -229,15 +236,16 @@ TEST(BitstreamPackerTest, TruncatedStreamsClearNoErrors)
     {
         BitStream stream;
         std::vector<char> next;
-        BitstreamPacker writer = delta ? BitstreamPacker(stream, &next, nullptr, 0, false) : BitstreamPacker(stream, false);
+        BitstreamPacker writer =
+            delta ? BitstreamPacker(stream, &next, nullptr, 0, false) : BitstreamPacker(stream, false);
         sample.Serialize(writer, 0.0f);
         // Cutting whole bytes off always removes bits that the last value needs.
         for (size_t bytes = 0; bytes < stream.GetNumberOfBytesUsed(); ++bytes)
         {
             BitStream reader = ReaderOf(stream, bytes);
             std::vector<char> readNext;
-            BitstreamPacker packer = delta ? BitstreamPacker(reader, &readNext, nullptr, 0, true)
-                                           : BitstreamPacker(reader, true);
+            BitstreamPacker packer =
+                delta ? BitstreamPacker(reader, &readNext, nullptr, 0, true) : BitstreamPacker(reader, true);
             PackerSample back;
             back.Serialize(packer, 0.0f);
             EXPECT_FALSE(packer.HasReadNoErrors()) << "delta " << delta << " cut to " << bytes;

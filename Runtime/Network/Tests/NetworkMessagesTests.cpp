@@ -25,7 +25,8 @@ LayoutCase MakeLayoutCase(const char* name, const Message& sample, void (*write)
                           bool (*read)(BitStream&, Message&))
 {
     return {name, [=](BitStream& s) { write(s, sample); },
-            [=](BitStream& s, BitStream& out) {
+            [=](BitStream& s, BitStream& out)
+            {
                 Message message;
                 if (!read(s, message))
                     return false;
@@ -40,7 +41,8 @@ LayoutCase MakeValueCase(const char* name, Value sample, void (*write)(BitStream
                          bool (*read)(BitStream&, Value&))
 {
     return {name, [=](BitStream& s) { write(s, sample); },
-            [=](BitStream& s, BitStream& out) {
+            [=](BitStream& s, BitStream& out)
+            {
                 Value value;
                 if (!read(s, value))
                     return false;
@@ -51,7 +53,9 @@ LayoutCase MakeValueCase(const char* name, Value sample, void (*write)(BitStream
 
 LayoutCase MakeEmptyCase(const char* name, void (*write)(BitStream&), bool (*read)(BitStream&))
 {
-    return {name, write, [=](BitStream& s, BitStream& out) {
+    return {name, write,
+            [=](BitStream& s, BitStream& out)
+            {
                 if (!read(s))
                     return false;
                 write(out);
@@ -59,9 +63,18 @@ LayoutCase MakeEmptyCase(const char* name, void (*write)(BitStream&), bool (*rea
             }};
 }
 
-bool ReadStateHeader(BitStream& s, StatePacketHeader& h) { return ReadStatePacketHeader(s, h); }
-void WriteStateHeader(BitStream& s, const StatePacketHeader& h) { WriteStatePacketHeader(s, h); }
-void WriteScriptHeader(BitStream& s, const ScriptRPCHeader& h) { WriteScriptRPCHeader(s, h); }
+bool ReadStateHeader(BitStream& s, StatePacketHeader& h)
+{
+    return ReadStatePacketHeader(s, h);
+}
+void WriteStateHeader(BitStream& s, const StatePacketHeader& h)
+{
+    WriteStatePacketHeader(s, h);
+}
+void WriteScriptHeader(BitStream& s, const ScriptRPCHeader& h)
+{
+    WriteScriptRPCHeader(s, h);
+}
 
 std::vector<LayoutCase> AllLayouts()
 {
@@ -106,16 +119,16 @@ std::vector<LayoutCase> AllLayouts()
         MakeLayoutCase("ServerWelcome", welcome, WriteServerWelcome, ReadServerWelcome),
         MakeLayoutCase("RemoveRPCs", remove, WriteRemoveRPCs, ReadRemoveRPCs),
         MakeLayoutCase("StatePacketHeader", state, WriteStateHeader, ReadStateHeader),
-        MakeLayoutCase("RelayedClientHello", RelayedClientHello(), WriteRelayedClientHello, ReadRelayedClientHello),
+        MakeLayoutCase("RelayedClientHello", RelayedClientHello(), WriteRelayedClientHello,
+                       ReadRelayedClientHello),
         MakeLayoutCase("ProxyRegistrationAnswer", answer, WriteProxyServerRegistrationAnswer,
                        ReadProxyServerRegistrationAnswer),
         MakeLayoutCase("NetworkInstantiate", instantiate, WriteNetworkInstantiatePayload,
                        ReadNetworkInstantiatePayload),
         MakeLayoutCase("ScriptRPCHeader", relayedCall, WriteScriptHeader, ReadScriptRPCHeader),
-        MakeLayoutCase("RelayToClient", kClientAddress, WriteRelayToClientHeader,
-                                            ReadRelayToClientHeader),
+        MakeLayoutCase("RelayToClient", kClientAddress, WriteRelayToClientHeader, ReadRelayToClientHeader),
         MakeLayoutCase("RelayedFromClient", kClientAddress, WriteRelayedFromClientHeader,
-                                            ReadRelayedFromClientHeader),
+                       ReadRelayedFromClientHeader),
         MakeValueCase<SInt32>("TesterPublicTest", 25000, WriteTesterPublicTest, ReadTesterPublicTest),
         MakeEmptyCase("ProxyRegistrationRequest", WriteProxyServerRegistrationRequest,
                       ReadProxyServerRegistrationRequest),
@@ -187,8 +200,8 @@ TEST(NetworkMessagesTest, ProxiedStatePacketReachesTheServerAsRelayedFromClient)
     BitStream relayed;
     WriteRelayedFromClientHeader(relayed, kClientAddress);
     relayed.WriteBytes(inner.GetData(), inner.GetNumberOfBytesUsed());
-    const std::vector<int> expected = {135, 0x3F, 0x57, 0xFE, 0xFA, 0x61, 0xA8, 27, 0, 0, 0, 0, 0, 0, 0x04, 0xD2,
-                                       127,  0x0E, 0xF2, 0,    0,    0,    42};
+    const std::vector<int> expected = {135, 0x3F, 0x57, 0xFE, 0xFA, 0x61, 0xA8, 27, 0, 0, 0, 0,
+                                       0,   0,    0x04, 0xD2, 127,  0x0E, 0xF2, 0,  0, 0, 42};
     EXPECT_EQ(WrittenBytes(relayed), expected);
     EXPECT_EQ(GetRelayedMessageID(relayed.GetData(), relayed.GetNumberOfBytesUsed()), MsgStateUpdate);
 

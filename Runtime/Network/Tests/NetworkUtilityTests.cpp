@@ -55,7 +55,8 @@ std::vector<std::string> IpToolAddresses()
     while (std::fgets(line, sizeof(line), pipe) != nullptr)
     {
         char address[64];
-        if (const char* inet = std::strstr(line, " inet "); inet != nullptr && std::sscanf(inet, " inet %63[0-9.]", address) == 1)
+        if (const char* inet = std::strstr(line, " inet ");
+            inet != nullptr && std::sscanf(inet, " inet %63[0-9.]", address) == 1)
             addresses.push_back(address);
     }
     pclose(pipe);
@@ -105,7 +106,8 @@ TEST(NetworkUtilityTest, AddressTablesGiveEntriesAndThePublicJudgement)
         {{}, 0, false},
         {{"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4", "127.0.0.1", "10.0.0.5", "10.0.0.6", "10.0.0.7",
           "10.0.0.8", "10.0.0.9", "10.0.0.10", "10.0.0.11"},
-         10, false}};
+         10,
+         false}};
     for (const Case& c : cases)
     {
         const AddressTableResult result = JudgeTable(c.table);

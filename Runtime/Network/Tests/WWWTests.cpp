@@ -1,5 +1,5 @@
-#include "Runtime/Network/WWWTransfer.h"
 #include "Runtime/Network/Tests/WebFixtureServer.h"
+#include "Runtime/Network/WWWTransfer.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Serialize/Tests/WebStreamTestSupport.h"
@@ -26,7 +26,8 @@ std::vector<UInt8> Pattern(size_t n)
 std::string TextOf(WWW& request)
 {
     const UInt8* data = request.GetData();
-    return data != nullptr ? std::string(reinterpret_cast<const char*>(data), request.GetSize()) : std::string();
+    return data != nullptr ? std::string(reinterpret_cast<const char*>(data), request.GetSize())
+                           : std::string();
 }
 
 std::vector<UInt8> BytesOf(WWW& request)
@@ -45,7 +46,10 @@ struct WWWHandle
     WWW& operator*() const { return *request; }
 };
 
-WWW* Get(const std::string& url) { return WWW::Create(url.c_str(), nullptr, -1, WWWHeaders(), false, 0, 0); }
+WWW* Get(const std::string& url)
+{
+    return WWW::Create(url.c_str(), nullptr, -1, WWWHeaders(), false, 0, 0);
+}
 
 bool WaitUntilDone(WWW& request, double seconds = 20.0)
 {
@@ -80,8 +84,8 @@ protected:
         ASSERT_NE(s_Server, nullptr);
         ASSERT_NE(s_Server->GetPort(), 0);
         // The tests talk to 127.0.0.1 only; a proxy of the machine must not stand in between.
-        for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy",
-                                 "ZELTA_PROXYSERVER"})
+        for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY",
+                                 "all_proxy", "ZELTA_PROXYSERVER"})
             unsetenv(name);
     }
     void TearDown() override
@@ -93,7 +97,8 @@ protected:
     static std::string WriteFile(const char* name, const std::vector<UInt8>& bytes)
     {
         const std::string path = s_Folder + "/" + name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
         return path;
     }
 
@@ -124,8 +129,9 @@ TEST_F(WWWTest, ErrorStatusEndsWithItsTextWhichDataAccessorsLog)
     EXPECT_EQ(request->GetError(), "404 Not Found\r");
     LogListenerCapture log;
     EXPECT_FALSE(request->HasDownloadedOrMayBlock());
-    EXPECT_TRUE(log.Contains("You are trying to load data from a www stream which had the following error when "
-                             "downloading.\n404 Not Found\r"));
+    EXPECT_TRUE(
+        log.Contains("You are trying to load data from a www stream which had the following error when "
+                     "downloading.\n404 Not Found\r"));
 }
 
 TEST_F(WWWTest, PostSendsItsBodyAndHeadersOnePerNameInByteOrder)
@@ -187,7 +193,8 @@ TEST_F(WWWTest, BadCreationArgumentsAreDoneAtOnceWithoutAThread)
     };
     const Case cases[] = {
         {nullptr, 5, "Internal error when creating request. Post data is NULL but length is larger than 0"},
-        {"x", 0, "Error when creating request. POST request with a zero-sized post buffer is not supported."}};
+        {"x", 0,
+         "Error when creating request. POST request with a zero-sized post buffer is not supported."}};
     for (const Case& c : cases)
     {
         WWWHandle request(WWW::Create("http://127.0.0.1:9/", c.body, c.length, WWWHeaders(), false, 0, 0));
@@ -252,7 +259,8 @@ TEST_F(WWWTest, ProxyVariableRoutesThroughTheProxyAndItsCredentialsAreMasked)
     unsetenv("ZELTA_PROXYSERVER");
     EXPECT_EQ(TextOf(*request), "proxied http://far-away.invalid/page");
     EXPECT_NE(printed.find("Setting up proxyserver from ZELTA_PROXYSERVER environment variable. Setting to: "
-                           "http://****@" + address),
+                           "http://****@" +
+                           address),
               std::string::npos)
         << printed;
     EXPECT_EQ(printed.find("secret"), std::string::npos);
@@ -361,8 +369,14 @@ TEST_F(WWWTest, StreamedWebFileReachesTheStreamOverSeveralFeeds)
 namespace
 {
 int s_WWWFrame = 0;
-double WWWTestTime() { return 0.0; }
-int WWWTestFrame() { return s_WWWFrame; }
+double WWWTestTime()
+{
+    return 0.0;
+}
+int WWWTestFrame()
+{
+    return s_WWWFrame;
+}
 
 struct DoneRecord
 {
@@ -378,7 +392,10 @@ void RecordDone(Object*, void* userData)
     record->onMainThread = Thread::EqualsCurrentThreadID(Thread::mainThreadId);
 }
 
-void RecordDoneCleanup(void* userData) { ++static_cast<DoneRecord*>(userData)->cleanups; }
+void RecordDoneCleanup(void* userData)
+{
+    ++static_cast<DoneRecord*>(userData)->cleanups;
+}
 } // namespace
 
 TEST_F(WWWTest, CallWhenDoneCallsBackOnceOnTheMainThread)

@@ -6,14 +6,11 @@
 // With ENGINE_FUZZ_WRITE_SEEDS=<folder> in the environment the target first writes a few valid headers
 // into that folder (a seed corpus).
 
-#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Serialize/Tests/WebStreamTestSupport.h"
 #include "Runtime/Serialize/WebStream.h"
-#include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/InitializeAndCleanup.h"
+#include "Runtime/Testing/FuzzerStartup.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace
@@ -46,11 +43,7 @@ void WriteHeaderSeeds(const std::string& folder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-    InitializeMemory();
-    CallInitializeCallbacks();
-    if (const char* seeds = std::getenv("ENGINE_FUZZ_WRITE_SEEDS"))
-        WriteHeaderSeeds(seeds);
+    StartFuzzerProcess(WriteHeaderSeeds);
     return 0;
 }
 

@@ -1,5 +1,5 @@
-#include "Runtime/Serialize/WebStream.h"
 #include "Runtime/Serialize/Tests/WebStreamTestSupport.h"
+#include "Runtime/Serialize/WebStream.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +69,9 @@ TEST(WebStreamHeaderTest, EveryTruncationAndAnOversizedHeaderSizeNeedMoreData)
 {
     const std::vector<UInt8> full = BuildWebStreamHeader(WebStreamHeaderSpec());
     for (size_t size = 0; size < full.size(); ++size)
-        EXPECT_EQ(Parse(std::vector<UInt8>(full.begin(), full.begin() + long(size))), WebStream::kNeedMoreData) << size;
+        EXPECT_EQ(Parse(std::vector<UInt8>(full.begin(), full.begin() + long(size))),
+                  WebStream::kNeedMoreData)
+            << size;
 
     WebStreamHeaderSpec oversized;
     oversized.headerSize = 4096;

@@ -15,8 +15,8 @@ struct WebStreamHeaderSpec
     UInt32 levelsNeeded = 1;
     std::vector<std::pair<UInt32, UInt32>> levels;
     UInt32 completeFileSize = 0;
-    UInt32 padding = 0;      // bytes after the fields, inside the header size
-    SInt64 headerSize = -1;  // -1: the real size
+    UInt32 padding = 0;     // bytes after the fields, inside the header size
+    SInt64 headerSize = -1; // -1: the real size
 
     WebStreamHeaderSpec() { levels.push_back(std::make_pair(100u, 200u)); }
 };
