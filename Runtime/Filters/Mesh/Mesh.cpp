@@ -245,6 +245,9 @@ void Mesh::UploadToVBO(UInt32 wantedChannels)
     }
     if (m_VBO == nullptr)
     {
+        // Tools and tests may run without a device: the mesh then simply has no buffer.
+        if (!IsGfxDevice())
+            return;
         m_VBO = GetGfxDevice().CreateVBO();
         m_VBO->m_OwnerFlag = m_IsInternal ? 1 : 0;
     }
