@@ -1,0 +1,135 @@
+#include "Runtime/Filters/Mesh/CompressedMesh.h"
+#include "Runtime/Filters/Mesh/Tests/MeshTestSupport.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class CompressedMeshTests : public ::testing::Test
+{
+protected:
+    void SetUp() override { InitializeObjectModelForTests(); }
+};
+
+void SetOneVertexSkin(Mesh& mesh, const float weights[4])
+{
+    const Vector3f position(0, 0, 0);
+    mesh.SetVertices(&position, 1);
+    BoneInfluence influence;
+    for (int i = 0; i < 4; ++i)
+    {
+        influence.weight[i] = weights[i];
+        influence.boneIndex[i] = 10 + i;
+    }
+    mesh.SetBoneWeights(&influence, 1);
+}
+
+std::vector<UInt32> Unpacked(const PackedBitVector& vector)
+{
+    std::vector<UInt32> values(vector.m_NumItems);
+    EXPECT_TRUE(vector.UnpackInts(values.data()));
+    return values;
+}
+} // namespace
+
+TEST_F(CompressedMeshTests, TwoEqualWeightsAddUpTo31)
+{
+    ScopedMesh mesh;
+    const float weights[4] = {0.5f, 0.5f, 0, 0};
+    SetOneVertexSkin(*mesh, weights);
+    CompressedMesh compressed;
+    compressed.Compress(*mesh, 1);
+    EXPECT_EQ((std::vector<UInt32>{15, 16}), Unpacked(compressed.m_Weights));
+    EXPECT_EQ((std::vector<UInt32>{10, 11}), Unpacked(compressed.m_BoneIndices));
+
+    ScopedMesh read;
+    ASSERT_TRUE(compressed.Decompress(*read));
+    const BoneInfluence& influence = read->GetSkin()[0];
+    EXPECT_EQ(15.0f / 31, influence.weight[0]);
+    EXPECT_EQ(16.0f / 31, influence.weight[1]);
+    EXPECT_EQ(0.0f, influence.weight[2]);
+    EXPECT_EQ(0, influence.boneIndex[2]);
+}
+
+TEST_F(CompressedMeshTests, FourthWeightIsTheRemainder)
+{
+    ScopedMesh mesh;
+    const float weights[4] = {0.4f, 0.3f, 0.2f, 0.1f};
+    SetOneVertexSkin(*mesh, weights);
+    CompressedMesh compressed;
+    compressed.Compress(*mesh, 2);
+    EXPECT_EQ((std::vector<UInt32>{12, 9, 6}), Unpacked(compressed.m_Weights));
+    EXPECT_EQ((std::vector<UInt32>{10, 11, 12, 13}), Unpacked(compressed.m_BoneIndices));
+    ScopedMesh read;
+    ASSERT_TRUE(compressed.Decompress(*read));
+    EXPECT_EQ(4.0f / 31, read->GetSkin()[0].weight[3]);
+    EXPECT_EQ(13, read->GetSkin()[0].boneIndex[3]);
+}
+
+TEST_F(CompressedMeshTests, TwoTextureSetsShareOneVector)
+{
+    ScopedMesh mesh;
+    MakeFan(*mesh, 3);
+    const Vector2f uv[3] = {{0, 0}, {0.5f, 0.5f}, {1, 1}};
+    const Vector2f uv2[3] = {{1, 0}, {0, 1}, {0.25f, 0.75f}};
+    mesh->SetUv(0, uv, 3);
+    mesh->SetUv(1, uv2, 3);
+    CompressedMesh compressed;
+    compressed.Compress(*mesh, 1);
+    EXPECT_EQ(12u, compressed.m_UV.m_NumItems);
+    ScopedMesh read;
+    ASSERT_TRUE(compressed.Decompress(*read));
+    ASSERT_EQ(0x19u, read->GetAvailableChannels());
+    EXPECT_NEAR(0.75f, read->GetUvBegin(1)[2].y, 1e-4f);
+    EXPECT_NEAR(0.5f, read->GetUvBegin(0)[1].x, 1e-4f);
+}
+
+TEST_F(CompressedMeshTests, QuantisedNormalsOutsideTheUnitCircleGetZeroZ)
+{
+    ScopedMesh mesh;
+    MakeFan(*mesh, 3);
+    const Vector3f normals[3] = {{0.7071f, 0.7071f, 0.0f}, {1, 0, 0}, {0, 0, -1}};
+    mesh->SetNormals(normals, 3);
+    CompressedMesh compressed;
+    compressed.Compress(*mesh, 3);
+    // Force x = y = 1 for vertex 0: 1 - x² - y² is -1.
+    compressed.m_Normals.m_Start = 1;
+    compressed.m_Normals.m_Range = 0;
+    ScopedMesh read;
+    ASSERT_TRUE(compressed.Decompress(*read));
+    EXPECT_EQ(0.0f, std::fabs(read->GetNormalBegin()[0].z));
+}
+
+TEST_F(CompressedMeshTests, CountsThatDoNotFitTheVerticesAreRefused)
+{
+    struct Case
+    {
+        const char* what;
+        void (*corrupt)(CompressedMesh& compressed);
+    } cases[] = {
+        {"bytes short of the items", [](CompressedMesh& c) { c.m_Vertices.m_Data.pop_back(); }},
+        {"bit size over 32", [](CompressedMesh& c) { c.m_Triangles.m_BitSize = 40; }},
+        {"normals of another count", [](CompressedMesh& c) { c.m_Normals.m_NumItems = 4; c.m_Normals.m_BitSize = 0; c.m_Normals.m_Data.clear(); }},
+        {"missing normal signs", [](CompressedMesh& c) { c.m_NormalSigns = PackedBitVector(); }},
+        {"colours of another count", [](CompressedMesh& c) { const UInt32 one = 1; c.m_Colors.PackInts(&one, 1); }},
+        {"a huge claimed count", [](CompressedMesh& c) { c.m_Vertices.m_NumItems = 0xFFFFFFF0u; c.m_Vertices.m_BitSize = 0; c.m_Vertices.m_Data.clear(); }},
+        {"weights that end early", [](CompressedMesh& c) { const UInt32 w = 1; c.m_Weights.PackInts(&w, 1); c.m_BoneIndices.PackInts(&w, 1); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ScopedMesh mesh;
+        MakeFan(*mesh, 3);
+        const Vector3f normals[3] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+        const ColorRGBA32 colors[3] = {};
+        mesh->SetNormals(normals, 3);
+        mesh->SetColors32(colors, 3);
+        CompressedMesh compressed;
+        compressed.Compress(*mesh, 1);
+        c.corrupt(compressed);
+        ScopedMesh read;
+        EXPECT_FALSE(compressed.Decompress(*read));
+    }
+}
