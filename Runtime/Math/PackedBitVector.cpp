@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -34,14 +35,16 @@ public:
     }
     UInt32 Read(const std::vector<UInt8>& data)
     {
-        UInt32 value = 0;
-        for (int done = 0; done < m_BitSize;)
-        {
-            const int take = std::min(8 - m_Bit, m_BitSize - done);
-            value |= UInt32((data[m_Byte] >> m_Bit) & BitMask(take)) << done;
-            Advance(take);
-            done += take;
-        }
+        // One unaligned 8-byte load holds any item (at most 32 bits after a 7-bit offset); the last
+        // bytes of the vector are gathered one by one.
+        UInt64 window = 0;
+        if (m_Byte + sizeof(window) <= data.size())
+            std::memcpy(&window, data.data() + m_Byte, sizeof(window));
+        else
+            for (size_t i = m_Byte; i < data.size(); ++i)
+                window |= UInt64(data[i]) << (8 * (i - m_Byte));
+        const UInt32 value = UInt32((window >> m_Bit) & BitMask(m_BitSize));
+        Advance(m_BitSize);
         return value;
     }
 
