@@ -3,6 +3,8 @@
 #include "Runtime/Filters/Mesh/MeshLegacyRecords.h"
 #include "Runtime/Filters/Mesh/Tests/MeshTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Serialize/Tests/SafeBinaryReadTestSupport.h"
 #include "Runtime/Serialize/Tests/TransferTestSupport.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
@@ -92,20 +94,28 @@ void ExpectSameMesh(const Mesh& expected, const Mesh& actual, int level)
     const float position = Tolerance(level, 8.0f, kPositionBits[level]);
     const float unit = Tolerance(level, 2.0f, kNormalBits[level]) * 4; // z is rebuilt from x and y
     const float uvStep = level == 0 ? 0.0f : 1.0f / 255.0f;
+    ASSERT_EQ(expected.GetSkin().size(), actual.GetSkin().size());
+    const VertexData& data = expected.GetVertexData();
     for (UInt32 v = 0; v < expected.GetVertexCount(); ++v)
     {
         for (int i = 0; i < 3; ++i)
         {
             EXPECT_NEAR(expected.GetVertexBegin()[v][i], actual.GetVertexBegin()[v][i], position) << v;
-            EXPECT_NEAR(expected.GetNormalBegin()[v][i], actual.GetNormalBegin()[v][i], unit) << v;
+            if (data.HasChannel(kVertexChannelNormal))
+            {
+                EXPECT_NEAR(expected.GetNormalBegin()[v][i], actual.GetNormalBegin()[v][i], unit) << v;
+            }
         }
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4 && data.HasChannel(kVertexChannelTangent); ++i)
             EXPECT_NEAR(expected.GetTangentBegin()[v][i], actual.GetTangentBegin()[v][i], unit) << v;
         for (int set = 0; set < 2; ++set)
-            for (int i = 0; i < 2; ++i)
+            for (int i = 0; i < 2 && data.HasChannel(kVertexChannelUV0 + set); ++i)
                 EXPECT_NEAR(expected.GetUvBegin(set)[v][i], actual.GetUvBegin(set)[v][i], uvStep) << v;
-        EXPECT_EQ(expected.GetColorBegin()[v], actual.GetColorBegin()[v]) << v;
-        for (int i = 0; i < 4; ++i)
+        if (data.HasChannel(kVertexChannelColor))
+        {
+            EXPECT_EQ(expected.GetColorBegin()[v], actual.GetColorBegin()[v]) << v;
+        }
+        for (int i = 0; i < 4 && !expected.GetSkin().empty(); ++i)
         {
             EXPECT_EQ(expected.GetSkin()[v].boneIndex[i], actual.GetSkin()[v].boneIndex[i]) << v;
             EXPECT_NEAR(expected.GetSkin()[v].weight[i], actual.GetSkin()[v].weight[i], level ? 1.0f / 31 : 0)
@@ -408,4 +418,81 @@ TEST_F(MeshTransferTests, VertexDataShorterThanItsLayoutIsCleared)
     ReadValue<false>(bytes, *read.mesh);
     EXPECT_TRUE(log.Contains("has invalid vertex data and was cleared."));
     EXPECT_EQ(0u, read.mesh->GetVertexCount());
+}
+
+// ---- Whole files -----------------------------------------------------------------------------------
+
+namespace
+{
+// The mesh as path IDs 1 and 2 of a whole file.
+dynamic_array<UInt8> WriteFile(Mesh& mesh, const char* versionText, int writeOptions)
+{
+    SerializedFileWriter::Settings settings;
+    settings.versionText = versionText;
+    SerializedFileWriter writer(settings);
+    EXPECT_TRUE(writer.AddObject(1, mesh, writeOptions));
+    EXPECT_TRUE(writer.AddObject(2, mesh, writeOptions));
+    dynamic_array<UInt8> bytes;
+    EXPECT_TRUE(writer.Finish(bytes));
+    return bytes;
+}
+
+// A file opened from memory by the serialized-file reader, as the loading code opens it.
+class OpenedFile
+{
+public:
+    explicit OpenedFile(dynamic_array<UInt8>& bytes)
+    {
+        for (size_t start = 0; start < bytes.size(); start += MemoryCacherRead::kDefaultBlockSize)
+            m_Blocks.push_back(bytes.data() + start);
+        EXPECT_TRUE(m_File.InitializeMemory("mesh.assets", m_Blocks.data(), UInt32(bytes.size()), 0, 0));
+    }
+    Mesh* Read(SInt32 pathID)
+    {
+        Object* object = nullptr;
+        TypeTree* oldType = nullptr;
+        bool changed = false;
+        m_File.ReadObject(pathID, 0, kCreateObjectDefault, false, &oldType, &changed, &object);
+        return static_cast<Mesh*>(object);
+    }
+
+private:
+    std::vector<UInt8*> m_Blocks;
+    SerializedFile m_File;
+};
+} // namespace
+
+TEST_F(MeshTransferTests, FileMarked350f5IsReadInTheLegacyLayout)
+{
+    // The legacy layout knows one vertex stream and triangles or strips only.
+    ScopedMesh source;
+    MakeFan(*source, 5);
+    source->SetNormals(MakePositions(5).data(), 5);
+    dynamic_array<UInt8> bytes = WriteFile(*source, "3.5.0f5", kTransferLegacyFile);
+    OpenedFile file(bytes);
+    Mesh* first = file.Read(1); // also builds the class's current tree, a pass of its own
+    StdoutCapture output;
+    Mesh* second = file.Read(2);
+    const std::string printed = output.Stop();
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(printed.find("Reading compressed mesh...\n"), printed.rfind("Reading compressed mesh..."));
+    EXPECT_NE(std::string::npos, printed.find("Reading compressed mesh...\n"));
+    EXPECT_EQ(0, second->GetMeshCompression());
+    ExpectSameMesh(*source, *second, 0);
+    DeleteObjectInternal(first);
+    DeleteObjectInternal(second);
+}
+
+TEST_F(MeshTransferTests, CurrentFileRoundTrip)
+{
+    ScopedMesh source;
+    MakeFullMesh(*source);
+    source->SetMeshCompression(3);
+    dynamic_array<UInt8> bytes = WriteFile(*source, kSerializedFileEngineVersion, 0);
+    OpenedFile file(bytes);
+    Mesh* read = file.Read(1);
+    ASSERT_NE(nullptr, read);
+    ExpectSameMesh(*source, *read, 3);
+    DeleteObjectInternal(read);
 }
