@@ -1,6 +1,7 @@
 // assettool: meshes of a description. Keys of an "object Mesh" (each optional):
 //   name = "Quad"             the mesh's name
 //   obj = "quad.obj"          geometry from an OBJ file (relative to the description's folder)
+//   primitive = "cube"        a built-in primitive's geometry (cube, sphere, capsule, cylinder, plane)
 //   vertices = [ x y z ... ]  positions, three numbers each (with normals, tangents, uv, uv2 and colors
 //   normals, tangents, uv, uv2, colors = [ ... ]  given per vertex: 3, 4, 2, 2 and 4 (bytes) numbers)
 //   submeshes = [ { topology = 0, indices = [ 0 1 2 ] } ... ]
@@ -10,6 +11,7 @@
 #include "Tools/assettool/MeshBuild.h"
 
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/PrimitiveMeshes.h"
 #include "Tools/assettool/AssetTool.h"
 #include "Tools/assettool/Description.h"
 #include "Tools/assettool/ObjReader.h"
@@ -61,6 +63,7 @@ struct MeshSource
     int usageFlags = 0;
     std::map<std::string, const DescriptionAssignment*> arrays;
     const DescriptionAssignment* obj = nullptr;
+    const DescriptionAssignment* primitive = nullptr;
     const DescriptionAssignment* submeshes = nullptr;
 };
 
@@ -94,6 +97,9 @@ bool MeshBuilder::Collect(const DescriptionObject& object, MeshSource& source)
             source.name = value.text;
         else if (key == "obj" && value.kind == DescriptionValue::kString)
             source.obj = &assignment;
+        else if (key == "primitive" && value.kind == DescriptionValue::kString &&
+                 PrimitiveMeshTypeFromName(value.text.c_str()) >= 0)
+            source.primitive = &assignment;
         else if (key == "compression" && value.isInteger && value.integer >= 0 && value.integer <= 3)
             source.compression = int(value.integer);
         else if (key == "readable" && value.kind == DescriptionValue::kBool)
@@ -108,8 +114,10 @@ bool MeshBuilder::Collect(const DescriptionObject& object, MeshSource& source)
         else
             return Fail(assignment.line, "'" + key + "' is not a mesh key, or its value does not fit it");
     }
-    if (source.obj != nullptr && (!source.arrays.empty() || source.submeshes != nullptr))
-        return Fail(source.obj->line, "a mesh takes an OBJ file or inline arrays, not both");
+    const int sources = (source.obj != nullptr) + (source.primitive != nullptr) +
+                        (!source.arrays.empty() || source.submeshes != nullptr);
+    if (sources > 1)
+        return Fail(object.line, "a mesh takes one of an OBJ file, a primitive or inline arrays");
     return true;
 }
 
@@ -286,7 +294,10 @@ bool MeshBuilder::Build(const DescriptionObject& object)
     if (!Collect(object, source))
         return false;
     m_Mesh.SetName(source.name.c_str());
-    if (source.obj != nullptr ? !BuildFromObj(*source.obj) : !BuildFromArrays(source))
+    if (source.primitive != nullptr)
+        BuildPrimitiveMesh(PrimitiveMeshType(PrimitiveMeshTypeFromName(source.primitive->value.text.c_str())),
+                           m_Mesh);
+    else if (source.obj != nullptr ? !BuildFromObj(*source.obj) : !BuildFromArrays(source))
         return false;
     m_Mesh.RecalculateBounds();
     m_Mesh.SetMeshCompression(UInt8(source.compression));
