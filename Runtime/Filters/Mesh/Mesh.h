@@ -175,6 +175,8 @@ private:
     template <class TransferFunction> void TransferGeometry(TransferFunction& transfer, bool compressed);
     // False when a read compressed mesh does not hold together.
     template <class TransferFunction> bool TransferCompressedMesh(TransferFunction& transfer);
+    template <class TransferFunction>
+    void TransferTail(TransferFunction& transfer, bool compressedFits, bool convertStrips);
     // Checks what was read, converts older versions, and clears a mesh whose data does not hold together.
     void FinishRead(bool compressedFits, struct MeshOldVersionData& old);
     void LoadFromLODData(const std::vector<struct MeshLegacyLOD>& lods);

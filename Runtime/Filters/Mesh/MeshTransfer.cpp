@@ -70,15 +70,7 @@ template <class TransferFunction> void Mesh::Transfer(TransferFunction& transfer
         SwizzleColors();
         m_ColorsSwizzled = true;
     }
-    transfer.Transfer(m_LocalAABB, "m_LocalAABB", kHideInEditorMask);
-    transfer.TransferWithTypeString(m_MeshUsageFlags, "m_MeshUsageFlags", "int", kHideInEditorMask);
-
-    if (!transfer.IsReading())
-        return;
-    MeshOldVersionData old;
-    if constexpr (IsTypeTreeReader<TransferFunction>())
-        TransferOldVersions(transfer, old);
-    FinishRead(compressedFits, old);
+    TransferTail(transfer, compressedFits, false);
 }
 
 template <class TransferFunction> void Mesh::TransferGeometry(TransferFunction& transfer, bool compressed)
@@ -117,6 +109,21 @@ template <class TransferFunction> bool Mesh::TransferCompressedMesh(TransferFunc
     if (transfer.IsReading() && m_MeshCompression != 0)
         return compressed.Decompress(*this);
     return true;
+}
+
+// The last fields of both sequences; a reader then checks and converts what it read.
+template <class TransferFunction>
+void Mesh::TransferTail(TransferFunction& transfer, bool compressedFits, bool convertStrips)
+{
+    transfer.Transfer(m_LocalAABB, "m_LocalAABB", kHideInEditorMask);
+    transfer.TransferWithTypeString(m_MeshUsageFlags, "m_MeshUsageFlags", "int", kHideInEditorMask);
+    if (!transfer.IsReading())
+        return;
+    MeshOldVersionData old;
+    if constexpr (IsTypeTreeReader<TransferFunction>())
+        TransferOldVersions(transfer, old);
+    old.convertStrips = old.convertStrips || convertStrips;
+    FinishRead(compressedFits, old);
 }
 
 // ---- Legacy sequence (version 6) -------------------------------------------------------------------
@@ -162,16 +169,8 @@ template <class TransferFunction> void Mesh::TransferLegacyLayout(TransferFuncti
     transfer.Align();
     ConsolePrintf("Reading compressed mesh...\n");
     const bool compressedFits = TransferCompressedMesh(transfer);
-    transfer.Transfer(m_LocalAABB, "m_LocalAABB", kHideInEditorMask);
-    transfer.TransferWithTypeString(m_MeshUsageFlags, "m_MeshUsageFlags", "int", kHideInEditorMask);
-
-    if (!transfer.IsReading())
-        return;
-    MeshOldVersionData old;
-    if constexpr (IsTypeTreeReader<TransferFunction>())
-        TransferOldVersions(transfer, old);
-    old.convertStrips = true;
-    FinishRead(compressedFits, old);
+    // Every legacy file may hold strips.
+    TransferTail(transfer, compressedFits, true);
 }
 
 // ---- Older stored versions (type-tree reader) ------------------------------------------------------
