@@ -189,7 +189,9 @@ private:
     void DescribeIndices(IndexBufferData& out) const;
     void RecalculateSubMeshBoundsInternal(SubMesh& subMesh) const;
     bool HasIndexAtOrAbove(UInt32 count) const;
-    void SetChannelWithDefaults(int channel, const void* values, UInt32 count, const char* name);
+    // The common body of the channel setters: writes the values (adding the channel), or removes the
+    // channel for no values; name is the channel's in the length error.
+    void SetChannelValues(int channel, const void* values, UInt32 count, const char* name);
 
     // Serialized.
     VertexData m_VertexData;

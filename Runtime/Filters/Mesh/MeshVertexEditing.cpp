@@ -145,7 +145,7 @@ void Mesh::SetVertices(const Vector3f* vertices, UInt32 count)
         RecalculateBounds();
 }
 
-void Mesh::SetChannelWithDefaults(int channel, const void* values, UInt32 count, const char* name)
+void Mesh::SetChannelValues(int channel, const void* values, UInt32 count, const char* name)
 {
     if (m_StreamCompression != 0)
         return;
@@ -178,17 +178,17 @@ void Mesh::SetChannelWithDefaults(int channel, const void* values, UInt32 count,
 
 void Mesh::SetNormals(const Vector3f* normals, UInt32 count)
 {
-    SetChannelWithDefaults(kVertexChannelNormal, normals, count, "normals");
+    SetChannelValues(kVertexChannelNormal, normals, count, "normals");
 }
 
 void Mesh::SetTangents(const Vector4f* tangents, UInt32 count)
 {
-    SetChannelWithDefaults(kVertexChannelTangent, tangents, count, "tangents");
+    SetChannelValues(kVertexChannelTangent, tangents, count, "tangents");
 }
 
 void Mesh::SetUv(int uvIndex, const Vector2f* uv, UInt32 count)
 {
-    SetChannelWithDefaults(uvIndex == 0 ? kVertexChannelUV0 : kVertexChannelUV1, uv, count,
+    SetChannelValues(uvIndex == 0 ? kVertexChannelUV0 : kVertexChannelUV1, uv, count,
                            uvIndex == 0 ? "uv" : "uv2");
 }
 
@@ -199,7 +199,7 @@ void Mesh::SetColors32(const ColorRGBA32* colors, UInt32 count)
     const bool present = count != 0 && colors != nullptr && count == GetVertexCount();
     if (!present)
     {
-        SetChannelWithDefaults(kVertexChannelColor, colors, count, "colors");
+        SetChannelValues(kVertexChannelColor, colors, count, "colors");
         return;
     }
     std::vector<ColorRGBA32> stored(colors, colors + count);
@@ -207,7 +207,7 @@ void Mesh::SetColors32(const ColorRGBA32* colors, UInt32 count)
     if (swizzle)
         for (ColorRGBA32& c : stored)
             SwapColorRedBlue(c, c);
-    SetChannelWithDefaults(kVertexChannelColor, stored.data(), count, "colors");
+    SetChannelValues(kVertexChannelColor, stored.data(), count, "colors");
     m_ColorsSwizzled = swizzle;
 }
 

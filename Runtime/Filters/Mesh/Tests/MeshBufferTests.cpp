@@ -111,3 +111,17 @@ TEST_F(MeshBufferTests, MeshWithoutIndicesHasNoBuffer)
     EXPECT_EQ(nullptr, mesh->PrepareVBO(0));
     EXPECT_EQ(1, m_Device.CountCalls("DeleteVBO"));
 }
+
+TEST_F(MeshBufferTests, CopyToAnotherBufferLeavesTheMeshsOwn)
+{
+    ScopedMesh mesh;
+    VBO* target = m_Device.CreateVBO();
+    EXPECT_FALSE(mesh->CopyToVBO(0x01, *target)); // no indices
+    MakeTriangleWithNormals(*mesh);
+    m_Device.ClearLog();
+    EXPECT_TRUE(mesh->CopyToVBO(0x03, *target));
+    EXPECT_EQ("vbo#1.UpdateVertexData(vertices 3, bytes 72)\nvbo#1.UpdateIndexData(count 3)\n", m_Device.GetLogText());
+    EXPECT_EQ(nullptr, mesh->GetSharedVBO());
+    EXPECT_TRUE(mesh->IsVertexDataDirty());
+    m_Device.DeleteVBO(target);
+}

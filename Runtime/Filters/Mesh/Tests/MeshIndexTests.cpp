@@ -177,6 +177,8 @@ TEST_F(MeshIndexTests, BoneWeightsChooseTheStreamLayout)
     EXPECT_FLOAT_EQ(0.75f, twoBone[0]);
     EXPECT_FLOAT_EQ(0.25f, twoBone[1]);
     EXPECT_EQ(nullptr, mesh->GetSkinInfluence(3));
+    EXPECT_EQ(1, static_cast<const SInt32*>(mesh->GetSkinInfluence(1))[0] + 1);
+    EXPECT_EQ(1, mesh->GetMaxBoneIndex()); // whatever the weights
 
     ASSERT_TRUE(mesh->SetBoneWeights(nullptr, 0));
     EXPECT_EQ(0x0Bu, mesh->GetVertexData().GetStream(0).channelMask);
