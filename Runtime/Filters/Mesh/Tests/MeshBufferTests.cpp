@@ -1,6 +1,11 @@
 // The mesh's shared device buffer, through the recording device.
 #include "Runtime/Filters/Mesh/Tests/MeshTestSupport.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -124,4 +129,43 @@ TEST_F(MeshBufferTests, CopyToAnotherBufferLeavesTheMeshsOwn)
     EXPECT_EQ(nullptr, mesh->GetSharedVBO());
     EXPECT_TRUE(mesh->IsVertexDataDirty());
     m_Device.DeleteVBO(target);
+}
+
+// ---- Behind the threaded client ---------------------------------------------------------------------
+
+namespace
+{
+// Draws slowly: the worker is still busy with the mesh's data when the main thread moves on.
+class SlowWorkDevice : public RecordingGfxDevice
+{
+public:
+    void SetWireframe(bool wire) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        RecordingGfxDevice::SetWireframe(wire);
+        m_WorkDone = true;
+    }
+    std::atomic<bool> m_WorkDone{false};
+};
+} // namespace
+
+TEST(MeshThreadedDeviceTests, ChangeWaitsForTheWorkerToPassTheFence)
+{
+    InitializeObjectModelForTests();
+    SlowWorkDevice* device = ENGINE_NEW(SlowWorkDevice, kMemGfxThread)();
+    GfxDeviceClient* client = CreateClientGfxDeviceForRealDevice(device, kGfxRendererNull, true);
+    SetGfxDevice(client);
+    {
+        ScopedMesh mesh;
+        MakeFan(*mesh, 3);
+        // The render code's order: the next fence, the work that reads the mesh, the fence after it.
+        mesh->SetRenderFence(client->GetNextCPUFence());
+        client->SetWireframe(true);
+        client->InsertCPUFence();
+        const Vector3f normals[3] = {};
+        mesh->SetNormals(normals, 3);
+        EXPECT_TRUE(device->m_WorkDone);
+    }
+    SetGfxDevice(nullptr);
+    ENGINE_DELETE(client, kMemGfxDevice);
 }
