@@ -1,3 +1,5 @@
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Filters/Mesh/VertexData.h"
 #include "Runtime/Serialize/Tests/TransferTestSupport.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
@@ -38,6 +40,12 @@ TEST(VertexDataTests, SingleStreamLayoutOfPositionNormalUv)
     EXPECT_EQ(96u, data.GetDataSize());
     EXPECT_EQ(32u, data.GetVertexSize());
     EXPECT_EQ(nullptr, data.GetDataPtr()); // the description alone allocates nothing
+    data.Resize(3, kPosNormalUv, kStreamsLayoutSingle, kChannelsLayoutDefault);
+    ASSERT_NE(nullptr, data.GetDataPtr());
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(data.GetDataPtr()) % 32);
+    MemoryAllocator* allocator = GetMemoryManager().FindAllocatorContaining(data.GetDataPtr());
+    ASSERT_NE(nullptr, allocator);
+    EXPECT_EQ(112u, allocator->GetAllocationSize(data.GetDataPtr())); // the data and 16 bytes of slack
 }
 
 TEST(VertexDataTests, StridesOfEveryLayoutTable)
