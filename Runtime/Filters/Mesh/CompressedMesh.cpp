@@ -41,6 +41,8 @@ void CompressedMesh::Compress(Mesh& mesh, int compressionLevel)
                                                                                  : kCompressionBits[0];
     const VertexData& data = mesh.m_VertexData;
     const int vertexCount = int(data.GetVertexCount());
+    // A static mesh may have released its vertex block while keeping its description: nothing to pack.
+    auto has = [&data](int channel) { return data.GetChannelPointer(channel) != nullptr; };
 
     if (UInt8* positions = data.GetChannelPointer(kVertexChannelPosition))
         m_Vertices.PackFloats(reinterpret_cast<float*>(positions), 3,
@@ -48,9 +50,9 @@ void CompressedMesh::Compress(Mesh& mesh, int compressionLevel)
     m_Triangles.PackInts(reinterpret_cast<const UInt16*>(mesh.m_IndexBuffer.data()),
                          UInt32(mesh.m_IndexBuffer.size() / 2));
 
-    if (data.HasChannel(kVertexChannelUV0))
+    if (has(kVertexChannelUV0))
     {
-        if (data.HasChannel(kVertexChannelUV1))
+        if (has(kVertexChannelUV1))
         {
             std::vector<Vector2f> both(size_t(vertexCount) * 2);
             mesh.CopyUv(0, both.data());
@@ -61,12 +63,12 @@ void CompressedMesh::Compress(Mesh& mesh, int compressionLevel)
             m_UV.PackFloats(reinterpret_cast<float*>(data.GetChannelPointer(kVertexChannelUV0)), 2,
                             data.GetChannelStride(kVertexChannelUV0), vertexCount, bits.uv, true);
     }
-    else if (data.HasChannel(kVertexChannelUV1))
+    else if (has(kVertexChannelUV1))
         ErrorStringObject("Mesh compression doesn't work on Meshes wich only have a UV1 channel but no UV0 channel. "
                           "UVs will be dropped.",
                           mesh.GetInstanceID());
 
-    if (data.HasChannel(kVertexChannelNormal))
+    if (has(kVertexChannelNormal))
     {
         StrideIterator<Vector3f> normals = mesh.GetNormalBegin();
         m_Normals.PackFloats(&normals[0].x, 2, normals.stride, vertexCount, bits.normals, false);
@@ -75,7 +77,7 @@ void CompressedMesh::Compress(Mesh& mesh, int compressionLevel)
             signs[v] = normals[v].z > 0.0f ? 1 : 0;
         m_NormalSigns.PackInts(signs.data(), UInt32(vertexCount));
     }
-    if (data.HasChannel(kVertexChannelTangent))
+    if (has(kVertexChannelTangent))
     {
         StrideIterator<Vector4f> tangents = mesh.GetTangentBegin();
         m_Tangents.PackFloats(&tangents[0].x, 2, tangents.stride, vertexCount, bits.tangents, false);
@@ -87,7 +89,7 @@ void CompressedMesh::Compress(Mesh& mesh, int compressionLevel)
         }
         m_TangentSigns.PackInts(signs.data(), UInt32(signs.size()));
     }
-    if (data.HasChannel(kVertexChannelColor))
+    if (has(kVertexChannelColor))
     {
         StrideIterator<UInt32> colors = data.MakeStrideIterator<UInt32>(kVertexChannelColor);
         std::vector<UInt32> words(static_cast<size_t>(vertexCount));

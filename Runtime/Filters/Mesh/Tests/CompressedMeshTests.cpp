@@ -133,3 +133,22 @@ TEST_F(CompressedMeshTests, CountsThatDoNotFitTheVerticesAreRefused)
         EXPECT_FALSE(compressed.Decompress(*read));
     }
 }
+
+TEST_F(CompressedMeshTests, StaticMeshWithoutItsVerticesCompressesToNothing)
+{
+    ScopedMesh mesh;
+    MakeFan(*mesh, 3);
+    const Vector3f normals[3] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    const ColorRGBA32 colors[3] = {};
+    mesh->SetNormals(normals, 3);
+    mesh->SetColors32(colors, 3);
+    mesh->SetIsReadable(false);
+    mesh->AwakeFromLoad(kDidLoadFromDisk); // no device: the mesh keeps its copies
+    ASSERT_NE(nullptr, mesh->GetVertexData().GetDataPtr());
+    const_cast<VertexData&>(mesh->GetVertexData()).Deallocate(); // as after an upload
+    CompressedMesh compressed;
+    compressed.Compress(*mesh, 1);
+    EXPECT_EQ(0u, compressed.m_Vertices.m_NumItems);
+    EXPECT_EQ(0u, compressed.m_Normals.m_NumItems);
+    EXPECT_EQ(0u, compressed.m_Colors.m_NumItems);
+}
