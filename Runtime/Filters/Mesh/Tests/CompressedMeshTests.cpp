@@ -34,38 +34,39 @@ std::vector<UInt32> Unpacked(const PackedBitVector& vector)
 }
 } // namespace
 
-TEST_F(CompressedMeshTests, TwoEqualWeightsAddUpTo31)
+TEST_F(CompressedMeshTests, SkinWeightsAddUpTo31)
 {
-    ScopedMesh mesh;
-    const float weights[4] = {0.5f, 0.5f, 0, 0};
-    SetOneVertexSkin(*mesh, weights);
-    CompressedMesh compressed;
-    compressed.Compress(*mesh, 1);
-    EXPECT_EQ((std::vector<UInt32>{15, 16}), Unpacked(compressed.m_Weights));
-    EXPECT_EQ((std::vector<UInt32>{10, 11}), Unpacked(compressed.m_BoneIndices));
+    struct Case
+    {
+        const char* what;
+        float weights[4];
+        std::vector<UInt32> stored;
+        std::vector<UInt32> bones;
+        float decoded[4];
+    } const cases[] = {
+        {"the last weight is raised to make 31", {0.5f, 0.5f, 0, 0}, {15, 16}, {10, 11}, {15.0f / 31, 16.0f / 31, 0, 0}},
+        {"the fourth weight is the remainder", {0.4f, 0.3f, 0.2f, 0.1f}, {12, 9, 6}, {10, 11, 12, 13},
+         {12.0f / 31, 9.0f / 31, 6.0f / 31, 4.0f / 31}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ScopedMesh mesh;
+        SetOneVertexSkin(*mesh, c.weights);
+        CompressedMesh compressed;
+        compressed.Compress(*mesh, 1);
+        EXPECT_EQ(c.stored, Unpacked(compressed.m_Weights));
+        EXPECT_EQ(c.bones, Unpacked(compressed.m_BoneIndices));
 
-    ScopedMesh read;
-    ASSERT_TRUE(compressed.Decompress(*read));
-    const BoneInfluence& influence = read->GetSkin()[0];
-    EXPECT_EQ(15.0f / 31, influence.weight[0]);
-    EXPECT_EQ(16.0f / 31, influence.weight[1]);
-    EXPECT_EQ(0.0f, influence.weight[2]);
-    EXPECT_EQ(0, influence.boneIndex[2]);
-}
-
-TEST_F(CompressedMeshTests, FourthWeightIsTheRemainder)
-{
-    ScopedMesh mesh;
-    const float weights[4] = {0.4f, 0.3f, 0.2f, 0.1f};
-    SetOneVertexSkin(*mesh, weights);
-    CompressedMesh compressed;
-    compressed.Compress(*mesh, 2);
-    EXPECT_EQ((std::vector<UInt32>{12, 9, 6}), Unpacked(compressed.m_Weights));
-    EXPECT_EQ((std::vector<UInt32>{10, 11, 12, 13}), Unpacked(compressed.m_BoneIndices));
-    ScopedMesh read;
-    ASSERT_TRUE(compressed.Decompress(*read));
-    EXPECT_EQ(4.0f / 31, read->GetSkin()[0].weight[3]);
-    EXPECT_EQ(13, read->GetSkin()[0].boneIndex[3]);
+        ScopedMesh read;
+        ASSERT_TRUE(compressed.Decompress(*read));
+        const BoneInfluence& influence = read->GetSkin()[0];
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(c.decoded[i], influence.weight[i]) << i;
+            EXPECT_EQ(i < int(c.bones.size()) ? 10 + i : 0, influence.boneIndex[i]) << i;
+        }
+    }
 }
 
 TEST_F(CompressedMeshTests, TwoTextureSetsShareOneVector)
