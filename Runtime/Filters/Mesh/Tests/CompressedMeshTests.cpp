@@ -26,6 +26,16 @@ void SetOneVertexSkin(Mesh& mesh, const float weights[4])
     mesh.SetBoneWeights(&influence, 1);
 }
 
+// One triangle with normals and colours.
+void MakeShadedTriangle(Mesh& mesh)
+{
+    MakeFan(mesh, 3);
+    const Vector3f normals[3] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    const ColorRGBA32 colors[3] = {};
+    mesh.SetNormals(normals, 3);
+    mesh.SetColors32(colors, 3);
+}
+
 std::vector<UInt32> Unpacked(const PackedBitVector& vector)
 {
     std::vector<UInt32> values(vector.m_NumItems);
@@ -122,11 +132,7 @@ TEST_F(CompressedMeshTests, CountsThatDoNotFitTheVerticesAreRefused)
     {
         SCOPED_TRACE(c.what);
         ScopedMesh mesh;
-        MakeFan(*mesh, 3);
-        const Vector3f normals[3] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
-        const ColorRGBA32 colors[3] = {};
-        mesh->SetNormals(normals, 3);
-        mesh->SetColors32(colors, 3);
+        MakeShadedTriangle(*mesh);
         CompressedMesh compressed;
         compressed.Compress(*mesh, 1);
         c.corrupt(compressed);
@@ -138,11 +144,7 @@ TEST_F(CompressedMeshTests, CountsThatDoNotFitTheVerticesAreRefused)
 TEST_F(CompressedMeshTests, StaticMeshWithoutItsVerticesCompressesToNothing)
 {
     ScopedMesh mesh;
-    MakeFan(*mesh, 3);
-    const Vector3f normals[3] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
-    const ColorRGBA32 colors[3] = {};
-    mesh->SetNormals(normals, 3);
-    mesh->SetColors32(colors, 3);
+    MakeShadedTriangle(*mesh);
     mesh->SetIsReadable(false);
     mesh->AwakeFromLoad(kDidLoadFromDisk); // no device: the mesh keeps its copies
     ASSERT_NE(nullptr, mesh->GetVertexData().GetDataPtr());
