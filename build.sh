@@ -148,15 +148,14 @@ run_fuzzers() {
     local seeds=$dir/fuzz-seeds work=$dir/fuzz-work name
     rm -rf "$seeds" "$work"
     mkdir -p "$work/artifacts"
-    # The serialized-file reader starts from the files the asset tool's tests build; every other
-    # fuzzer writes its own seeds.
+    # The serialized-file reader starts from the files the asset tool's tests build; every fuzzer also
+    # writes its own seeds (the serialized-file reader's: mesh files of every stored form).
     if ! sh Tools/assettool/Tests/RunAssetToolTests.sh build/release/bin/assettool "$work/assettool" \
         "$seeds/SerializedFileFuzzer" >"$work/assettool.log" 2>&1; then
         echo "fuzz: the asset tool did not build the seed corpus (see $work/assettool.log)"
         return 1
     fi
     for name in "${FUZZ_FUZZERS[@]}"; do
-        [ -d "$seeds/$name" ] && continue
         mkdir -p "$seeds/$name"
         if ! ENGINE_FUZZ_WRITE_SEEDS="$seeds/$name" "$dir/fuzzers/$name" -runs=0 "$seeds/$name" \
             >"$work/$name-seeds.log" 2>&1; then

@@ -206,8 +206,8 @@ RUN_SECONDS=5 run_and_signal "$WORK/sample/SampleGame" -batchmode
 log="$WORK/sample/SampleGame_Data/output_log.txt"
 [ "$STATUS" -eq 0 ] || fail "sample game: exit code $STATUS: $(cat "$WORK/out.txt")"
 cat "$WORK/out.txt" "$log" 2>/dev/null > "$WORK/sample-all.txt"
-grep -qi "error\|Sanitizer\|runtime error:\|Crash" "$WORK/sample-all.txt" &&
-    fail "sample game: errors logged: $(grep -i "error\|Sanitizer\|Crash" "$WORK/sample-all.txt" | head -5)"
+grep -qi "error\|Sanitizer\|runtime error:\|Crash\|has invalid" "$WORK/sample-all.txt" &&
+    fail "sample game: errors logged: $(grep -i "error\|Sanitizer\|Crash\|has invalid" "$WORK/sample-all.txt" | head -5)"
 
 # The start-up lines in start-up order: the managed runtime (before the player settings choose the log,
 # so on standard output), then the engine and its graphics device, the null device in batch mode.

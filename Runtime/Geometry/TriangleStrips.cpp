@@ -1,6 +1,6 @@
 #include "Runtime/Geometry/TriangleStrips.h"
 
-#include "Runtime/Geometry/TriangleStripBuilder.h"
+#include "Runtime/Geometry/TriangleStripper.h"
 
 namespace
 {
@@ -92,14 +92,12 @@ void AppendStripAsTriangles(const UInt32* strip, int count, std::vector<UInt32>&
 bool StripifyTriangleList(const UInt32* indices, int count, std::vector<UInt32>& out)
 {
     out.clear();
-    if (count <= 0)
+    if (indices == nullptr || count < 3)
         return false;
-
-    TriangleStripBuilder builder;
-    if (!builder.Build(indices, count / 3) || builder.GetStripCount() != 1)
+    TriangleAdjacency adjacency;
+    if (!adjacency.Build(UInt32(count / 3), indices))
         return false;
-
-    const UInt32* strip = builder.GetStrip(0);
-    out.assign(strip, strip + builder.GetStripLength(0));
-    return true;
+    TriangleStripper stripper(adjacency);
+    stripper.Compute(out);
+    return !out.empty();
 }

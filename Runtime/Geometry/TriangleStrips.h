@@ -23,6 +23,6 @@ void AppendStripAsTriangles(const UInt16* strip, int count, std::vector<UInt16>&
 void AppendStripAsTriangles(const UInt16* strip, int count, std::vector<UInt32>& out);
 void AppendStripAsTriangles(const UInt32* strip, int count, std::vector<UInt32>& out);
 
-// Turns count / 3 triangles into one strip. Clears out; false (out empty) for no triangles, when the
-// triangles cannot be linked, or when they do not form exactly one strip.
+// Turns count / 3 triangles into one strip, joining separate pieces with repeated vertices. Clears out;
+// false (out empty) for no whole triangle or an edge shared by three or more triangles.
 bool StripifyTriangleList(const UInt32* indices, int count, std::vector<UInt32>& out);

@@ -37,7 +37,7 @@
     PLACEHOLDER(RenderManager, GlobalGameManager, kConcreteClass)              \
     PLACEHOLDER(MeshFilter, Component, kConcreteClass)                         \
     PLACEHOLDER(OcclusionPortal, Component, kConcreteClass)                    \
-    PLACEHOLDER(Mesh, NamedObject, kConcreteClass)                             \
+    CLASS(Mesh)                                                                \
     PLACEHOLDER(Skybox, Behaviour, kConcreteClass)                             \
     CLASS(QualitySettings)                                                     \
     PLACEHOLDER(Shader, TextAsset, kConcreteClass)                             \

@@ -7,6 +7,7 @@
 // written (the object's own reference fields hold instance IDs, which mean nothing in a new file).
 // SerializedFileWriter lays the file out.
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Serialize/MemoryCacher.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
@@ -15,6 +16,7 @@
 #include "Tools/assettool/AssetTool.h"
 #include "Tools/assettool/Description.h"
 #include "Tools/assettool/FieldValue.h"
+#include "Tools/assettool/MeshBuild.h"
 
 #include <cstdio>
 #include <fstream>
@@ -73,6 +75,7 @@ private:
     bool ResolveClass(const DescriptionObject& object, int& classID);
     const ClassLayout* GetLayout(int classID, const DescriptionObject& object);
     bool AddObject(const DescriptionObject& object, SerializedFileWriter& writer);
+    bool AddMesh(const DescriptionObject& object, SerializedFileWriter& writer);
 
     const FileDescription& m_Description;
     const std::string& m_SourceName;
@@ -114,6 +117,8 @@ bool FileBuilder::AddObject(const DescriptionObject& object, SerializedFileWrite
     int classID = 0;
     if (!ResolveClass(object, classID))
         return false;
+    if (classID == ClassID(Mesh))
+        return AddMesh(object, writer);
     const ClassLayout* layout = GetLayout(classID, object);
     if (layout == nullptr)
         return false;
@@ -139,6 +144,22 @@ bool FileBuilder::AddObject(const DescriptionObject& object, SerializedFileWrite
                               &layout->tree))
         return ReportError(m_SourceName, object.line,
                            "path ID " + std::to_string(object.pathID) + " is used twice");
+    return true;
+}
+
+// A mesh is built through its own setters and written by the engine (its vertex data is raw bytes of a
+// layout only the mesh computes). Meshes are never written in the other byte order.
+bool FileBuilder::AddMesh(const DescriptionObject& object, SerializedFileWriter& writer)
+{
+    if (m_Description.bigEndian)
+        return ReportError(m_SourceName, object.line, "meshes cannot be written in big-endian files");
+    Mesh* mesh = BuildMeshFromDescription(object, m_SourceName);
+    if (mesh == nullptr)
+        return false;
+    const bool added = writer.AddObject(object.pathID, *mesh);
+    DeleteObjectInternal(mesh);
+    if (!added)
+        return ReportError(m_SourceName, object.line, "path ID " + std::to_string(object.pathID) + " is used twice");
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <random>
 
 namespace
 {
@@ -112,8 +113,8 @@ TEST(TriangleStrips, StripifyResults)
         {"single triangle", {4, 5, 6}, 3, true, 3},
         {"two triangles sharing an edge", {0, 1, 2, 2, 1, 3}, 6, true, 4},
         {"trailing partial triangle ignored", {0, 1, 2, 2, 1}, 5, true, 3},
-        {"two separate triangles make two strips", {0, 1, 2, 3, 4, 5}, 6, false, 0},
-        {"edge shared by three triangles", {0, 1, 2, 1, 0, 3, 0, 1, 4}, 9, false, 0},
+        {"two separate triangles joined by repeated vertices", {0, 1, 2, 3, 4, 5}, 6, true, 9},
+        {"edge shared by three triangles (a non-manifold fan)", {0, 1, 2, 1, 0, 3, 0, 1, 4}, 9, false, 0},
         {"no indices", {0, 1, 2}, 0, false, 0},
         {"no whole triangle", {0, 1}, 2, false, 0},
     };
@@ -147,4 +148,57 @@ TEST(TriangleStrips, LongStripRoundTripKeepsTrianglesAndWinding)
     std::vector<UInt32> relisted;
     AppendStripAsTriangles(rebuilt.data(), static_cast<int>(rebuilt.size()), relisted);
     EXPECT_EQ(SortedTriangles(list), SortedTriangles(relisted));
+}
+
+TEST(TriangleStrips, StripifyExactStrips)
+{
+    std::vector<UInt32> out;
+    const UInt32 single[] = {4, 5, 6};
+    ASSERT_TRUE(StripifyTriangleList(single, 3, out));
+    EXPECT_EQ((std::vector<UInt32>{6, 4, 5}), out);
+
+    const UInt32 separate[] = {0, 1, 2, 3, 4, 5};
+    ASSERT_TRUE(StripifyTriangleList(separate, 6, out));
+    EXPECT_EQ((std::vector<UInt32>{2, 0, 1, 1, 5, 5, 5, 3, 4}), out);
+}
+
+namespace
+{
+// A closed torus of rows x columns quads, two triangles each, wound outwards.
+std::vector<UInt32> MakeTorus(UInt32 rows, UInt32 columns)
+{
+    std::vector<UInt32> list;
+    auto at = [&](UInt32 r, UInt32 c) { return (r % rows) * columns + (c % columns); };
+    for (UInt32 r = 0; r < rows; ++r)
+        for (UInt32 c = 0; c < columns; ++c)
+            list.insert(list.end(), {at(r, c), at(r + 1, c), at(r + 1, c + 1), at(r, c), at(r + 1, c + 1),
+                                     at(r, c + 1)});
+    return list;
+}
+} // namespace
+
+TEST(TriangleStrips, RandomClosedMeshesUnrollToTheSameTriangles)
+{
+    std::mt19937 random(125);
+    for (int round = 0; round < 20; ++round)
+    {
+        std::vector<UInt32> list = MakeTorus(3 + random() % 9, 3 + random() % 9);
+        // Shuffle the triangles and rotate each one: the same surface, another order.
+        std::vector<std::array<UInt32, 3>> triangles;
+        for (size_t i = 0; i < list.size(); i += 3)
+        {
+            const int turn = int(random() % 3);
+            triangles.push_back({list[i + turn], list[i + (turn + 1) % 3], list[i + (turn + 2) % 3]});
+        }
+        std::shuffle(triangles.begin(), triangles.end(), random);
+        list.clear();
+        for (const auto& t : triangles)
+            list.insert(list.end(), t.begin(), t.end());
+
+        std::vector<UInt32> strip;
+        ASSERT_TRUE(StripifyTriangleList(list.data(), int(list.size()), strip));
+        std::vector<UInt32> relisted;
+        AppendStripAsTriangles(strip.data(), int(strip.size()), relisted);
+        EXPECT_EQ(SortedTriangles(list), SortedTriangles(relisted)) << round;
+    }
 }

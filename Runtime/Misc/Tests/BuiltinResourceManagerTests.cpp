@@ -1,5 +1,7 @@
 // The built-in resources: registration from the table, lookup by exact name and class, loading from the
 // redirected resources file on first use.
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/PrimitiveMeshes.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/Tests/ResourceManagerTestSupport.h"
 
@@ -105,3 +107,42 @@ TEST_F(BuiltinResourceManagerTest, AnEntryThatCannotBeLoadedIsAnError)
     }
 }
 } // namespace
+
+// The primitives' meshes as the sample game's data folder writes them into the built-in resources.
+TEST_F(BuiltinResourceManagerTest, EveryPrimitiveMeshIsFoundByName)
+{
+    struct BuiltinMesh
+    {
+        SInt32 localIdentifier;
+        const char* name;
+        PrimitiveMeshType type;
+    } const meshes[] = {
+        {10202, "Cube.fbx", kPrimitiveMeshCube},         {10206, "New-Cylinder.fbx", kPrimitiveMeshCylinder},
+        {10207, "New-Sphere.fbx", kPrimitiveMeshSphere}, {10208, "New-Capsule.fbx", kPrimitiveMeshCapsule},
+        {10209, "New-Plane.fbx", kPrimitiveMeshPlane},   {10200, "Sphere.fbx", kPrimitiveMeshSphere},
+        {10203, "Cylinder.fbx", kPrimitiveMeshCylinder}, {10204, "Plane.fbx", kPrimitiveMeshPlane},
+        {10205, "Capsule.fbx", kPrimitiveMeshCapsule}};
+    SerializedFileWriter writer{SerializedFileWriter::Settings()};
+    for (const BuiltinMesh& entry : meshes)
+    {
+        Mesh* mesh = Object::Produce<Mesh>();
+        mesh->SetName(entry.name);
+        BuildPrimitiveMesh(entry.type, *mesh);
+        writer.AddObject(entry.localIdentifier, *mesh);
+        DeleteObjectInternal(mesh);
+    }
+    // In place of the fixture's file, which nothing has opened yet.
+    ASSERT_TRUE(writer.WriteToFile(m_Folder.File("zelta default resources")));
+
+    m_Manager.RegisterBuiltinResources();
+    for (const BuiltinMesh& entry : meshes)
+    {
+        Mesh* mesh = m_Manager.GetResource<Mesh>(entry.name);
+        ASSERT_NE(nullptr, mesh) << entry.name;
+        EXPECT_STREQ(entry.name, mesh->GetName());
+        EXPECT_NE(0u, mesh->GetSubMesh(0).indexCount) << entry.name;
+    }
+    Mesh* cube = m_Manager.GetResource<Mesh>("Cube.fbx");
+    EXPECT_EQ(24u, cube->GetVertexCount());
+    EXPECT_EQ(36u, cube->GetSubMesh(0).indexCount);
+}

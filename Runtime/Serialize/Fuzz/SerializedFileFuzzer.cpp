@@ -4,18 +4,82 @@
 // the input; a damaged file must end in the reader's errors at worst, never in a crash, a hang or a
 // huge allocation.
 //
-// Input: a whole serialized file (the asset tool's test corpus is a good seed corpus).
+// Input: a whole serialized file (the asset tool's test corpus is a good seed corpus). With
+// ENGINE_FUZZ_WRITE_SEEDS=<folder> in the environment the target first writes files of one mesh each
+// into that folder: every compression level, and the legacy layout of files marked "3.5.0f5".
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Serialize/MemoryCacher.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
 
+#include <cstdlib>
+#include <string>
 #include <vector>
+
+namespace
+{
+// A skinned quad with every channel, a triangle sub-mesh and a strip sub-mesh.
+void FillSeedMesh(Mesh& mesh)
+{
+    const Vector3f positions[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0.5f}};
+    const Vector3f normals[4] = {{0, 0, 1}, {0, 0, 1}, {0, 0.6f, 0.8f}, {0, 0, -1}};
+    const Vector4f tangents[4] = {{1, 0, 0, 1}, {1, 0, 0, -1}, {1, 0, 0, 1}, {0, 1, 0, 1}};
+    const Vector2f uv[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    const ColorRGBA32 colors[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {9, 9, 9, 9}};
+    mesh.SetName("SeedMesh");
+    mesh.SetVertices(positions, 4);
+    mesh.SetNormals(normals, 4);
+    mesh.SetTangents(tangents, 4);
+    mesh.SetUv(0, uv, 4);
+    mesh.SetUv(1, uv, 4);
+    mesh.SetColors32(colors, 4);
+    mesh.SetSubMeshCount(2);
+    const UInt32 triangles[] = {0, 1, 2};
+    const UInt32 strip[] = {0, 1, 2, 3};
+    mesh.SetIndices(triangles, 3, 0, kPrimitiveTriangles);
+    mesh.SetIndices(strip, 4, 1, kPrimitiveTriangleStrip);
+    BoneInfluence skin[4];
+    for (int v = 0; v < 4; ++v)
+    {
+        skin[v].weight[0] = 0.75f;
+        skin[v].weight[1] = 0.25f;
+        skin[v].boneIndex[1] = 1;
+    }
+    Matrix4x4f poses[2];
+    poses[0].SetIdentity();
+    poses[1].SetTranslate(Vector3f(0, 1, 0));
+    mesh.SetBindposes(poses, 2);
+    mesh.SetBoneWeights(skin, 4);
+}
+
+void WriteMeshSeed(const std::string& path, int compression, const char* versionText, int options)
+{
+    Mesh* mesh = Object::Produce<Mesh>();
+    FillSeedMesh(*mesh);
+    mesh->SetMeshCompression(UInt8(compression));
+    SerializedFileWriter::Settings settings;
+    settings.versionText = versionText;
+    SerializedFileWriter writer(settings);
+    if (writer.AddObject(1, *mesh, options))
+        writer.WriteToFile(path);
+    DeleteObjectInternal(mesh);
+}
+
+void WriteSeeds(const std::string& folder)
+{
+    for (int level = 0; level <= 3; ++level)
+        WriteMeshSeed(folder + "/mesh-compression" + std::to_string(level), level, kSerializedFileEngineVersion, 0);
+    WriteMeshSeed(folder + "/mesh-legacy", 0, "3.5.0f5", kTransferLegacyFile);
+    WriteMeshSeed(folder + "/mesh-legacy-compressed", 2, "3.5.0f5", kTransferLegacyFile);
+}
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -26,6 +90,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Object::InitializeAllClasses();
     Object::CallInitializeClass();
     Object::CallPostInitializeClass();
+    if (const char* seeds = std::getenv("ENGINE_FUZZ_WRITE_SEEDS"))
+        WriteSeeds(seeds);
     return 0;
 }
 

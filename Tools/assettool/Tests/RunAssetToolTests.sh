@@ -112,6 +112,76 @@ description_error "bad.txt:3: string not closed" '
 object GameObject 1 { m_Name = "open
 }'
 
+# ---- meshes: inline arrays and OBJ files, built through the mesh's setters -----------------------------
+cat > "$WORK/quad.obj" <<'OBJ'
+# a quad, then a triangle in a group of its own
+v 0 0 0
+v 1 0 0
+v 1 1 0
+v 0 1 0
+v 0 0 1
+vt 0 0
+vt 1 0
+vt 1 1
+vt 0 1
+vn 0 0 1
+g front
+f 1/1/1 2/2/1 3/3/1 4/4/1
+usemtl other
+f 1/1/1 3/3/1 5/1/1
+OBJ
+for level in 0 1 2 3; do
+    cat > "$WORK/mesh$level.txt" <<MESH
+object Mesh 1 { name = "Inline" compression = $level
+  vertices = [ 0 0 0  1 0 0  1 1 0  0 1 0 ]
+  normals = [ 0 0 1  0 0 1  0 0 1  0 0 1 ]
+  uv = [ 0 0  1 0  1 1  0 1 ]
+  colors = [ 255 0 0 255  0 255 0 255  0 0 255 255  9 9 9 9 ]
+  submeshes = [ { topology = 0, indices = [ 0 1 2  0 2 3 ] } { topology = 3, indices = [ 0 2 ] } ]
+  bindposes = [ 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1 ]
+  boneweights = [ 1 0 0 0 0 0 0 0  1 0 0 0 0 0 0 0  0.5 0.5 0 0 0 0 0 0  1 0 0 0 0 0 0 0 ]
+}
+object Mesh 2 { name = "FromObj" obj = "quad.obj" compression = $level }
+MESH
+    if ! "$TOOL" build "$WORK/mesh$level.txt" "$WORK/mesh$level.assets" 2> "$WORK/mesh.err" ||
+        ! "$TOOL" dump --json "$WORK/mesh$level.assets" > "$WORK/mesh$level.json" 2>> "$WORK/mesh.err"; then
+        fail "mesh at compression $level: $(cat "$WORK/mesh.err")"
+        continue
+    fi
+    python3 - "$WORK/mesh$level.json" $level <<'CHECK' || fail "mesh at compression $level: dump checks"
+import json, sys
+level = int(sys.argv[2])
+objects = {o["pathID"]: o["fields"] for o in json.load(open(sys.argv[1]))["objects"]}
+def expect(actual, expected, what):
+    if actual != expected:
+        sys.exit("%s: expected %r, got %r" % (what, expected, actual))
+for path, name, vertices, submeshes in ((1, "Inline", 4, [(0, 6, 0), (3, 2, 12)]),
+                                        (2, "FromObj", 5, [(0, 6, 0), (0, 3, 12)])):
+    mesh = objects[path]
+    expect(mesh["m_Name"], name, "name")
+    expect(mesh["m_MeshCompression"], level, "compression")
+    expect([(s["topology"], s["indexCount"], s["firstByte"]) for s in mesh["m_SubMeshes"]], submeshes, "sub-meshes")
+    stored = mesh["m_VertexData"]["m_VertexCount"] if level == 0 else mesh["m_CompressedMesh"]["m_Vertices"]["m_NumItems"] // 3
+    expect(stored, vertices, "vertex count")
+expect(len(objects[1]["m_BindPose"]), 1, "bind poses")
+expect(objects[2]["m_LocalAABB"]["m_Extent"], {"x": 0.5, "y": 0.5, "z": 0.5}, "bounds")
+CHECK
+    add_to_corpus "$WORK/mesh$level.assets" "mesh$level.assets"
+done
+printf 'v 0 0 0\nv 1 0 0\nf 1 2 oops\n' > "$WORK/bad.obj"
+description_error "bad.obj:3: malformed face corner 'oops'" 'object Mesh 1 { obj = "bad.obj" }'
+printf 'v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\n' > "$WORK/outside.obj"
+description_error "outside.obj:4: face index outside the vertex lists" 'object Mesh 1 { obj = "outside.obj" }'
+description_error "bad.txt:2: sub-mesh 0: index 3 is not a vertex" 'object Mesh 1 { vertices = [ 0 0 0 1 0 0 0 1 0 ]
+submeshes = [ { indices = [ 0 1 3 ] } ] }'
+description_error "bad.txt:1: normals: 1 values for 3 vertices" 'object Mesh 1 { vertices = [ 0 0 0 1 0 0 0 1 0 ] normals = [ 0 0 1 ] }'
+description_error "'compression' is not a mesh key, or its value does not fit it" 'object Mesh 1 { compression = 4 }'
+python3 -c "print('object Mesh 1 { vertices = [ ' + '0 0 0 ' * 65536 + '] }')" > "$WORK/big.txt"
+if "$TOOL" build "$WORK/big.txt" "$WORK/big.assets" 2> "$WORK/big.err" ||
+    ! grep -qF "big.txt:1: vertices: more than 65535 vertices" "$WORK/big.err" || [ -e "$WORK/big.assets" ]; then
+    fail "a mesh of 65,536 vertices: $(cat "$WORK/big.err")"
+fi
+
 # ---- damaged files: the reader's message, a non-zero exit, no crash -------------------------------------
 # $1 file, $2 expected message part ("" for none), $3 name.
 damaged() {
