@@ -7,6 +7,7 @@
 #include "Platform/Window/Window.h"
 
 #include "Platform/Window/MessageBox.h"
+#include "Platform/Window/WindowInternal.h"
 
 #include <SDL2/SDL.h>
 #include <algorithm>
@@ -72,7 +73,9 @@ bool IsWindowLocked(WindowHandle window)
     return window != nullptr && std::find(s_Windows.begin(), s_Windows.end(), window) != s_Windows.end();
 }
 
-WindowHandle FindWindowBySDLID(Uint32 id)
+} // namespace
+
+WindowHandle FindPlatformWindowBySDLID(Uint32 id)
 {
     std::lock_guard<std::mutex> lock(s_Mutex);
     for (PlatformWindow* window : s_Windows)
@@ -81,6 +84,19 @@ WindowHandle FindWindowBySDLID(Uint32 id)
     return nullptr;
 }
 
+SDL_Window* GetPlatformSDLWindow(WindowHandle window)
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    return IsWindowLocked(window) ? window->sdlWindow : nullptr;
+}
+
+bool IsWindowLayerStarted()
+{
+    return s_VideoStarted;
+}
+
+namespace
+{
 void QueueLocked(WindowHandle window, UInt32 message, uintptr_t wParam, intptr_t lParam)
 {
     s_Queue.push_back(WindowMessage{window, message, wParam, lParam});
@@ -144,6 +160,7 @@ void ShutdownWindowLayer()
         s_Classes.clear();
     }
     s_CloseRequested = false;
+    ResetInputState();
     if (s_VideoStarted)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     s_VideoStarted = false;
@@ -323,23 +340,9 @@ void SetKeyboardFocusWindow(WindowHandle window)
 // =====================================================================================================
 namespace
 {
-WindowKey ToWindowKey(SDL_Keycode key)
-{
-    switch (key)
-    {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-        return kWindowKeyReturn;
-    case SDLK_ESCAPE:
-        return kWindowKeyEscape;
-    default:
-        return kWindowKeyOther;
-    }
-}
-
 void TranslateWindowEvent(const SDL_WindowEvent& event)
 {
-    WindowHandle window = FindWindowBySDLID(event.windowID);
+    WindowHandle window = FindPlatformWindowBySDLID(event.windowID);
     if (window == nullptr)
         return;
     std::lock_guard<std::mutex> lock(s_Mutex);
@@ -399,30 +402,10 @@ void TranslateSystemEvents()
         case SDL_WINDOWEVENT:
             TranslateWindowEvent(event.window);
             break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-        {
-            WindowHandle window = FindWindowBySDLID(event.key.windowID);
-            if (window == nullptr)
-                break;
-            const bool down = event.type == SDL_KEYDOWN;
-            UInt32 message = down ? kWindowMessageKeyDown : kWindowMessageKeyUp;
-            if (down && (event.key.keysym.mod & KMOD_ALT) != 0)
-                message = kWindowMessageSysKeyDown;
-            PostWindowMessage(window, message, ToWindowKey(event.key.keysym.sym),
-                              event.key.repeat ? kKeyRepeatBit : 0);
-            break;
-        }
-        case SDL_MOUSEMOTION:
-        {
-            WindowHandle window = FindWindowBySDLID(event.motion.windowID);
-            if (window != nullptr)
-                PostWindowMessage(window, kWindowMessageMouseMove, 0,
-                                  MakeSizeParam(event.motion.x, event.motion.y));
-            break;
-        }
         default:
-            break; // SDL_QUIT among others: closing is said per window
+            // SDL_QUIT among others is dropped: closing is said per window.
+            TranslateInputEvent(event);
+            break;
         }
     }
 }
@@ -500,7 +483,10 @@ bool PeekWindowMessage(WindowMessage& message, bool remove)
         return false;
     message = s_Queue.front();
     if (remove)
+    {
         s_Queue.pop_front();
+        NoteInputMessageTaken(message);
+    }
     return true;
 }
 
