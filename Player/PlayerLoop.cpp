@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/RawInput.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -306,7 +307,7 @@ void SetPlayerPause(PlayerPauseState state)
         playerseam::ScreenSetAllowCursorLock(false);
     }
     else if (state == kPlayerRunning)
-        playerseam::ResetInput();
+        ResetInput();
     gPlayerPause = state;
     if (state != kPlayerPausing)
         SendPauseMessage(state == kPlayerPaused);
@@ -358,7 +359,7 @@ void SetRunInBackground(bool runInBackground)
     {
         playerseam::SetAudioPause(false);
         GetTimeManager().SetPause(false);
-        playerseam::ResetInput();
+        ResetInput();
         gPlayerPause = kPlayerRunning;
         SendPauseMessage(false);
     }

@@ -1,7 +1,6 @@
 #include "Player/PlayerSeams.h"
 
 #include "Platform/Window/Window.h"
-#include "Runtime/Input/InputManager.h"
 
 namespace
 {
@@ -13,13 +12,6 @@ bool s_ShowCursor = true;
 
 namespace playerseam
 {
-// The raw-input layer does not exist yet, so only the input manager's axes are reset.
-void ResetInput()
-{
-    if (InputManager* input = GetInputManagerPtr())
-        input->ResetInputAxes();
-}
-
 void ScreenSetWindow(void* window)
 {
     s_ScreenWindow = static_cast<WindowHandle>(window);
@@ -93,6 +85,4 @@ void EndOfFrameRendererScene() {}
 void IncrementGlyphCacheFrame() {}
 void StopMovieTextures() {}
 void SetAudioPause(bool) {}
-void ShutdownRawInput() {}
-void RawInputFrameUpdate(bool) {}
 } // namespace playerseam

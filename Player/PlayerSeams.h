@@ -11,9 +11,6 @@
 
 namespace playerseam
 {
-// ---- raw input (not built yet) ----------------------------------------------------------------------
-void ResetInput(); // the raw-input layer's pending state, then the input manager's axes
-
 // ---- screen (no screen manager yet) ---------------------------------------------------------------------
 // The screen's window and size (the window's client size; never full screen).
 void ScreenSetWindow(void* window);
@@ -52,6 +49,4 @@ void EndOfFrameRendererScene();
 void IncrementGlyphCacheFrame();
 void StopMovieTextures();
 void SetAudioPause(bool paused);
-void ShutdownRawInput();
-void RawInputFrameUpdate(bool paused);
 } // namespace playerseam

@@ -27,6 +27,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/RawInput.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -110,11 +111,12 @@ void RemoveOldLogFile(const EngineString& logPath)
         unlink(logPath.c_str());
 }
 
-// Steps 16 to 19 of start-up outside batch mode. The screen selector, raw input and resolution
-// switching are not part of this player yet; the command line's screen values still overwrite the
-// stored preferences.
+// Steps 16 to 19 of start-up outside batch mode. The screen selector and resolution switching are
+// not part of this player yet; the command line's screen values still overwrite the stored
+// preferences.
 void PrepareScreenForMainWindow()
 {
+    CreateRawInput(gMainWindow);
     if (GetRequestedScreenWidth() > 0)
         PlayerPrefs::SetInt("Screenmanager Resolution Width", GetRequestedScreenWidth());
     if (GetRequestedScreenHeight() > 0)
@@ -304,7 +306,7 @@ bool PlayerCleanup(bool cleanupEngine, bool forceQuit)
         CleanupEngine();
         CleanupManagedDomain();
     }
-    playerseam::ShutdownRawInput();
+    DestroyRawInput();
     DeletePlayerPersistentManager();
     return true;
 }

@@ -14,7 +14,9 @@
 #include "Player/PlayerState.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Input/GuiWindowEvents.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/RawInput.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
@@ -107,10 +109,24 @@ void RepaintPausedFrame()
     device.PresentFrame();
 }
 
+bool IsGuiInputMessage(UInt32 message)
+{
+    return (message >= kWindowMessageKeyDown && message <= kWindowMessageMouseMove) ||
+           (message >= kWindowMessageSysKeyUp && message <= kWindowMessageMouseHorizontalWheel &&
+            message != kWindowMessageInput);
+}
+
 intptr_t CommonTail(WindowHandle window, UInt32 message, uintptr_t wParam, intptr_t lParam)
 {
-    // Raw input, GUI events and the cursor belong to layers this player does not have yet; what is
-    // left is the system's default answer.
+    if (gPlayerRunning)
+    {
+        bool handled = false;
+        HandleRawInputWindowMessage(window, message, wParam, lParam, handled);
+        if (IsGuiInputMessage(message) || message == kWindowMessageSysKeyDown)
+            DispatchGuiWindowMessage(message, wParam, lParam);
+        if (handled)
+            return 0;
+    }
     return DefaultWindowProcedure(window, message, wParam, lParam);
 }
 } // namespace
@@ -143,10 +159,12 @@ intptr_t PlayerMainWndProc(WindowHandle window, UInt32 message, uintptr_t wParam
         OnActivate(window, LowWord(intptr_t(wParam)) != 0);
         break;
     case kWindowMessageSetFocus:
+        ActivateRawInput();
         SendApplicationFocus(true);
         break;
     case kWindowMessageKillFocus:
         SendApplicationFocus(false);
+        DeactivateRawInput();
         break;
     case kWindowMessagePaint:
         if (gPlayerRunning && GetPlayerPause() == kPlayerPaused)
@@ -245,7 +263,7 @@ void RunIdleTurn()
         return;
     if (GetPlayerPause() == kPlayerPausing)
         SetPlayerPause(kPlayerPaused);
-    playerseam::RawInputFrameUpdate(GetPlayerPause() != kPlayerRunning);
+    UpdateRawInput(GetPlayerPause() == kPlayerPaused);
     PlayerLoop(IsBatchmode());
 }
 
