@@ -162,6 +162,8 @@ void ShutdownWindowLayer()
     s_CloseRequested = false;
     ResetInputState();
     if (s_VideoStarted)
+        ReleaseLayerCursors();
+    if (s_VideoStarted)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     s_VideoStarted = false;
     s_VideoDriver.clear();

@@ -18,3 +18,5 @@ bool TranslateInputEvent(const SDL_Event& event);
 void NoteInputMessageTaken(WindowMessage& message);
 // Drops the layer's input state (held keys, buttons, composition); the layer shuts down.
 void ResetInputState();
+// Frees the cursors the layer owns (the arrow); the layer shuts down.
+void ReleaseLayerCursors();

@@ -58,6 +58,9 @@ public:
     void SetAutorotationFlag(int bit, bool on);
     int GetAutorotationFlags() const { return m_AutorotationFlags; }
     int GetOrientation() const { return m_Orientation; }
+    // Whether cursor changes reach the window (the player holds them while paused).
+    bool GetCursorUpdates() const { return m_CursorUpdates; }
+    void SetCursorUpdates(bool on) { m_CursorUpdates = on; }
     void SetOrientation(int orientation) { m_Orientation = orientation; }
 
     // The index of the first resolution with the smallest |width - w| + |height - h|; -1 when empty.
@@ -69,6 +72,7 @@ protected:
     int m_RequestedFullscreenSwitch = -1; // -1 none, 0 windowed, 1 full screen
     int m_RequestedRefreshRate = -1;
     bool m_RequestedFullscreen = false; // the full-screen flag of the pending resolution request
+    bool m_CursorUpdates = true;
     bool m_AllowCursorLock = true;
     bool m_HasFocus = false; // the mouse is inside the window
     bool m_IsFullScreen = false;
