@@ -90,6 +90,15 @@ SDL_Window* GetPlatformSDLWindow(WindowHandle window)
     return IsWindowLocked(window) ? window->sdlWindow : nullptr;
 }
 
+void NotePlatformWindowClientSize(WindowHandle window, int width, int height)
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    if (!IsWindowLocked(window))
+        return;
+    window->width = width;
+    window->height = height;
+}
+
 bool IsWindowLayerStarted()
 {
     return s_VideoStarted;

@@ -9,6 +9,8 @@ WindowHandle FindPlatformWindowBySDLID(Uint32 id);
 // Null for a handle that names no window.
 SDL_Window* GetPlatformSDLWindow(WindowHandle window);
 bool IsWindowLayerStarted();
+// Records a client size the layer itself gave the window (SDL2 reports it later, if at all).
+void NotePlatformWindowClientSize(WindowHandle window, int width, int height);
 
 // Turns one SDL2 keyboard, text or mouse event into window messages; false for any other event.
 bool TranslateInputEvent(const SDL_Event& event);
