@@ -17,6 +17,7 @@
 #include "Player/PlayerLoop.h"
 #include "Player/PlayerPersistentManager.h"
 #include "Player/PlayerSeams.h"
+#include "Player/ScreenManagerLinux.h"
 #include "Player/PlayerState.h"
 #include "Player/PlayerWindow.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -111,9 +112,9 @@ void RemoveOldLogFile(const EngineString& logPath)
         unlink(logPath.c_str());
 }
 
-// Steps 16 to 19 of start-up outside batch mode. The screen selector and resolution switching are
-// not part of this player yet; the command line's screen values still overwrite the stored
-// preferences.
+// Steps 16 to 19 of start-up outside batch mode: raw input, the command line's screen values over the
+// stored preferences, the switch to the stored resolution. The screen selector is not part of this
+// player yet.
 void PrepareScreenForMainWindow()
 {
     CreateRawInput(gMainWindow);
@@ -123,6 +124,7 @@ void PrepareScreenForMainWindow()
         PlayerPrefs::SetInt("Screenmanager Resolution Height", GetRequestedScreenHeight());
     if (GetRequestedScreenQuality() >= 0)
         PlayerPrefs::SetInt("ZeltaGraphicsQuality", GetRequestedScreenQuality());
+    SwitchToStoredResolution();
 }
 } // namespace
 
@@ -179,7 +181,7 @@ int PlayerWinMain(int argc, const char* const* argv)
             if (batchModeWindow == nullptr)
                 ExitWithErrorDialog("Failed to create batch mode window.");
             gMainWindow = batchModeWindow->GetWindowHandle();
-            playerseam::ScreenSetWindow(gMainWindow);
+            GetPlayerScreenManager()->SetWindow(gMainWindow);
         }
         else
             CreateMainWindow();
@@ -192,7 +194,7 @@ int PlayerWinMain(int argc, const char* const* argv)
         PlayerLoadFirstLevel();
         SendInitialPauseAndFocus();
         if (!batchmode)
-            playerseam::ScreenSetAllowCursorLock(true);
+            GetScreenManager().SetAllowCursorLock(true);
 
         gPlayerRunning = true;
         if (batchmode)
@@ -207,7 +209,7 @@ int PlayerWinMain(int argc, const char* const* argv)
             PlayerMessageLoop();
         }
 
-        playerseam::ScreenSetShowCursor(true);
+        GetScreenManager().SetShowCursor(true);
         FinalPlayerShutdown();
 
         UnloadManagedRuntime();
@@ -239,6 +241,7 @@ bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineStri
         ConsolePrintf("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
         return false;
     }
+    CreateScreenManager(new ScreenManagerLinux());
     const std::string error = PreloadGlobalManagers("mainData");
     if (!error.empty())
     {
@@ -284,9 +287,12 @@ bool NotifyPlayerQuit(bool forceQuit)
     for (int slot : {int(ManagerContext::kNetworkManager), int(ManagerContext::kMasterServerInterface)})
         if (GameManager* network = static_cast<GameManager*>(GetManagerPtrFromContext(slot)))
             network->NetworkOnApplicationQuit();
-    playerseam::ScreenSetShowCursor(true);
-    playerseam::ScreenSetIsCursorInsideWindow(false);
-    playerseam::ScreenSetAllowCursorLock(false);
+    if (ScreenManager* screen = GetScreenManagerPtr())
+    {
+        screen->SetShowCursor(true);
+        screen->SetHasFocus(false);
+        screen->SetAllowCursorLock(false);
+    }
     StopPreloadManager();
     return true;
 }
@@ -340,6 +346,7 @@ void FinalPlayerShutdown()
     }
     if (IsGfxDevice())
         DestroyGfxDevice();
+    DestroyScreenManager();
     gPlayerShutDown = true;
     gPlayerRunning = false;
 }

@@ -10,6 +10,7 @@
 #include "Player/PlayerCommandLine.h"
 #include "Player/PlayerLoop.h"
 #include "Player/PlayerSeams.h"
+#include "Player/ScreenManagerLinux.h"
 #include "Player/PlayerStartup.h"
 #include "Player/PlayerState.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -58,13 +59,19 @@ void CreateMainWindow()
     if (window == nullptr)
         ExitWithErrorDialog("Failed to create window");
     gMainWindow = window;
-    playerseam::ScreenSetWindow(window);
+    GetPlayerScreenManager()->SetWindow(window);
     SetPlatformWindowTitle(window, playerSettings != nullptr ? playerSettings->productName.c_str() : "");
 }
 
 bool HandleWindowResize(int width, int height)
 {
-    return playerseam::ScreenOnWindowResized(width, height);
+    ScreenManagerLinux* screen = GetPlayerScreenManager();
+    if (screen == nullptr)
+        return false;
+    SetUserSizingWindow(true);
+    const bool result = screen->OnWindowResized(width, height);
+    SetUserSizingWindow(false);
+    return result;
 }
 
 namespace
@@ -80,9 +87,11 @@ void OnActivate(WindowHandle window, bool activated)
     {
         if (gWindowActive && !gPlayerQuitting)
         {
-            if (IsGfxDeviceOfKind(kGfxRendererOpenGL))
-                playerseam::ScreenSetFullscreen(false);
-            playerseam::ScreenSetAllowCursorLock(false);
+            ScreenManagerLinux* screen = GetPlayerScreenManager();
+            if (IsGfxDeviceOfKind(kGfxRendererOpenGL) && screen != nullptr)
+                screen->SetFullscreen(false);
+            if (screen != nullptr)
+                screen->SetAllowCursorLock(false);
             if (!GetRunInBackground())
                 SetPlayerPause(kPlayerPausing);
         }
@@ -92,7 +101,8 @@ void OnActivate(WindowHandle window, bool activated)
     if (!gWindowActive)
     {
         SetPlayerPause(kPlayerRunning);
-        playerseam::ScreenSetAllowCursorLock(true);
+        if (ScreenManager* screen = GetScreenManagerPtr())
+            screen->SetAllowCursorLock(true);
     }
     SetKeyboardFocusWindow(window);
     gWindowActive = true;
@@ -193,7 +203,8 @@ intptr_t PlayerMainWndProc(WindowHandle window, UInt32 message, uintptr_t wParam
     case kWindowMessageSysKeyDown:
         if (wParam == kWindowKeyReturn && (lParam & kKeyRepeatBit) == 0)
         {
-            playerseam::ScreenSetFullscreen(!playerseam::ScreenIsFullScreen());
+            if (ScreenManagerLinux* screen = GetPlayerScreenManager())
+                screen->SetFullscreen(!screen->IsFullScreen());
             return 0;
         }
         break;

@@ -249,6 +249,11 @@ WindowHandle CreatePlatformWindow(const char* className, const char* title, UInt
         DestroyPlatformWindow(window);
         return nullptr;
     }
+    // The smallest size the user may drag the window to is the procedure's answer, asked once.
+    WindowMinMaxInfo limits = {0, 0};
+    procedure(window, kWindowMessageGetMinMaxInfo, 0, reinterpret_cast<intptr_t>(&limits));
+    if (limits.minTrackWidth > 0 || limits.minTrackHeight > 0)
+        SDL_SetWindowMinimumSize(window->sdlWindow, std::max(limits.minTrackWidth, 1), std::max(limits.minTrackHeight, 1));
     return window;
 }
 
