@@ -8,6 +8,7 @@
 
 #include "Platform/Window/MessageBox.h"
 #include "Platform/Window/WindowInternal.h"
+#include "Platform/Window/WindowJoystick.h"
 
 #include <SDL2/SDL.h>
 #include <algorithm>
@@ -170,6 +171,7 @@ void ShutdownWindowLayer()
     }
     s_CloseRequested = false;
     ResetInputState();
+    StopPlatformJoysticks();
     if (s_VideoStarted)
         ReleaseLayerCursors();
     if (s_VideoStarted)
@@ -420,7 +422,8 @@ void TranslateSystemEvents()
             break;
         default:
             // SDL_QUIT among others is dropped: closing is said per window.
-            TranslateInputEvent(event);
+            if (!TranslateInputEvent(event))
+                TranslateJoystickEvent(event);
             break;
         }
     }

@@ -18,6 +18,8 @@ bool TranslateInputEvent(const SDL_Event& event);
 // (so that a key's state, as the system's, is that of the message being handled) and fills the held
 // buttons and modifiers into mouse messages.
 void NoteInputMessageTaken(WindowMessage& message);
+// Joystick arrivals and removals (WindowJoystick.cpp); false for any other event.
+bool TranslateJoystickEvent(const SDL_Event& event);
 // Drops the layer's input state (held keys, buttons, composition); the layer shuts down.
 void ResetInputState();
 // Frees the cursors the layer owns (the arrow); the layer shuts down.

@@ -6,12 +6,16 @@
 
 #include "Platform/Window/VirtualKeys.h"
 #include "Platform/Window/WindowInput.h"
+#include "Platform/Window/WindowJoystick.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/VirtualKeyTable.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <strings.h>
 
 namespace
 {
@@ -207,6 +211,13 @@ void DeactivateRawInput()
         s_RawInput->SetActive(false);
 }
 
+void GetJoystickNames(std::vector<std::string>& names)
+{
+    names.clear();
+    if (s_RawInput != nullptr)
+        s_RawInput->GetJoystickNames(names);
+}
+
 void SetRawInputWindow(WindowHandle window, bool)
 {
     // The active flag switched Windows' mouse trails off and on; SDL2 has none.
@@ -264,6 +275,10 @@ void HandleRawInputWindowMessage(WindowHandle window, UInt32 message, uintptr_t 
         s_CaptureWindow = nullptr;
         s_CaptureCount = 0;
         return;
+    case kWindowMessageDeviceChange:
+        if (s_RawInput != nullptr && (wParam == kDeviceArrival || wParam == kDeviceRemoveComplete))
+            s_RawInput->OnDeviceChange(GetPlatformDeviceChangePath(lParam), wParam == kDeviceArrival);
+        return;
     default:
         HandleMouseButtonMessage(window, message, wParam);
         return;
@@ -277,19 +292,123 @@ bool RawInput::Initialize(WindowHandle window)
 {
     Shutdown();
     m_Window = window;
+    char name[40];
+    for (int button = 0; button < kJoystickStateButtonCount; ++button)
+    {
+        const int length = std::snprintf(name, sizeof(name), "joystick button %d", button);
+        const int key = length > 0 && length < int(sizeof(name)) ? StringToKey(name) : 0;
+        m_AnyJoystickButtonKeys[button] = key != 0 ? key : -1;
+    }
+    // Without the joystick subsystem the player simply has no joysticks.
+    if (StartPlatformJoysticks())
+    {
+        SetPlatformJoystickNotificationWindow(window);
+        for (const std::string& path : GetPlatformJoystickPaths())
+            AddDevice(path, false);
+    }
     ConsolePrintf("<RI> Input initialized.\r\n");
     return true;
 }
 
 void RawInput::Shutdown()
 {
+    m_Joysticks.clear();
+    m_Devices.clear();
     m_Window = nullptr;
 }
 
 bool RawInput::SetWindow(WindowHandle window)
 {
     m_Window = window;
+    SetPlatformJoystickNotificationWindow(window);
     return true;
+}
+
+// =====================================================================================================
+// joysticks
+// =====================================================================================================
+void RawInput::AddDevice(const std::string& path, bool arrival)
+{
+    if (arrival)
+        for (const auto& device : m_Devices)
+            if (strcasecmp(device->GetPath().c_str(), path.c_str()) == 0)
+            {
+                if (!device->Open())
+                    return;
+                m_Joysticks[device->GetJoystickNumber()] = device->GetState();
+                LogString(Format("Joystick reconnected (\"%s\").", device->GetProductName().c_str()));
+                return;
+            }
+    std::unique_ptr<JoystickDevice> device(new JoystickDevice(m_NextJoystickNumber, path));
+    if (!device->Open())
+        return;
+    m_Joysticks[m_NextJoystickNumber] = device->GetState();
+    ++m_NextJoystickNumber;
+    if (arrival)
+        LogString(Format("Joystick connected (\"%s\").", device->GetProductName().c_str()));
+    m_Devices.push_back(std::move(device));
+}
+
+void RawInput::OnDeviceChange(const std::string& path, bool arrived)
+{
+    if (path.empty())
+        return;
+    if (arrived)
+    {
+        AddDevice(path, true);
+        return;
+    }
+    for (const auto& device : m_Devices)
+        if (strcasecmp(device->GetPath().c_str(), path.c_str()) == 0 && device->IsOpen())
+        {
+            device->Close();
+            m_Joysticks.erase(device->GetJoystickNumber());
+            WarningString(Format("Joystick disconnected (\"%s\").", device->GetProductName().c_str()));
+        }
+}
+
+bool RawInput::PollJoysticks()
+{
+    bool allRead = true;
+    for (const auto& device : m_Devices)
+        if (!device->ReadReports())
+        {
+            m_Joysticks.erase(device->GetJoystickNumber());
+            allRead = false;
+        }
+    return allRead;
+}
+
+void RawInput::GetJoystickNames(std::vector<std::string>& names) const
+{
+    names.clear();
+    std::map<int, std::string> byNumber;
+    for (const auto& device : m_Devices)
+        if (device->IsOpen())
+            byNumber[device->GetJoystickNumber()] = device->GetProductName();
+    for (const auto& entry : byNumber)
+        names.push_back(entry.second);
+}
+
+void RawInput::DeliverJoysticks(InputManager& input)
+{
+    for (const auto& device : m_Devices)
+    {
+        JoystickState* state = device->IsOpen() ? device->GetState() : nullptr;
+        if (state == nullptr)
+            continue;
+        for (int axis = 0; axis < kJoystickStateAxisCount; ++axis)
+            input.SetJoystickPosition(state->joystickNumber + 1, axis, state->axes[axis]);
+        for (const auto& event : state->buttonEvents)
+        {
+            if (event.first >= kJoystickStateButtonCount)
+                continue;
+            if (m_AnyJoystickButtonKeys[event.first] != -1)
+                input.SetKeyState(m_AnyJoystickButtonKeys[event.first], event.second);
+            if (state->buttonKeyCodes[event.first] != -1)
+                input.SetKeyState(state->buttonKeyCodes[event.first], event.second);
+        }
+    }
 }
 
 void RawInput::OnKeyMessage(UInt32, uintptr_t wParam, intptr_t lParam)
@@ -359,8 +478,12 @@ bool RawInput::Update(bool discard)
         input->SetMousePosition(Vector2f(inputX, inputY));
     if (!m_Enabled)
         return true;
+    // A joystick that went away this frame: everything gathered waits for the next frame.
+    if (!PollJoysticks())
+        return false;
     if (!discard && input != nullptr)
     {
+        DeliverJoysticks(*input);
         input->SetMouseDelta(Vector3f(m_MotionX * 0.5f, m_MotionY * -0.5f, m_Wheel));
         const bool eaten = input->GetEatKeyPressOnTextFieldFocus() && input->GetTextFieldInput();
         if (!eaten)
@@ -369,6 +492,9 @@ bool RawInput::Update(bool discard)
     }
     m_MotionX = m_MotionY = m_Wheel = 0.0f;
     m_KeyEvents.clear();
+    for (const auto& device : m_Devices)
+        if (device->GetState() != nullptr)
+            device->GetState()->buttonEvents.clear();
     return true;
 }
 
@@ -380,9 +506,15 @@ void RawInput::SetActive(bool active)
         m_MotionX = m_MotionY = m_Wheel = 0.0f;
         return;
     }
+    for (const auto& device : m_Devices)
+        if (device->IsOpen())
+            device->ClearButtonsAndHats();
     m_Enabled = false;
     m_KeyEvents.clear();
     m_MotionX = m_MotionY = m_Wheel = 0.0f;
+    for (const auto& device : m_Devices)
+        if (device->GetState() != nullptr)
+            device->GetState()->buttonEvents.clear();
     ReleaseEverything();
 }
 
@@ -397,4 +529,17 @@ void RawInput::ReleaseEverything()
         input->SetKeyState(key, false);
     for (int key = 0; key < kFirstMouseButtonKey; ++key)
         input->SetKeyState(key, false);
+    for (const auto& device : m_Devices)
+        if (JoystickState* state = device->GetState())
+        {
+            std::fill(std::begin(state->axes), std::end(state->axes), 0.0f);
+            for (int axis = 0; axis < kJoystickStateAxisCount; ++axis)
+                input->SetJoystickPosition(state->joystickNumber + 1, axis, 0.0f);
+            for (int button = 0; button < kJoystickStateButtonCount; ++button)
+                if (state->buttonKeyCodes[button] != -1)
+                    input->SetKeyState(state->buttonKeyCodes[button], false);
+        }
+    for (int button = 0; button < kJoystickStateButtonCount; ++button)
+        if (m_AnyJoystickButtonKeys[button] != -1)
+            input->SetKeyState(m_AnyJoystickButtonKeys[button], false);
 }

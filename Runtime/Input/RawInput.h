@@ -5,7 +5,11 @@
 // arrive. One object per process while the player has a window.
 
 #include "Platform/Window/Window.h"
+#include "Runtime/Input/JoystickDevice.h"
 
+#include <map>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,18 +28,31 @@ public:
     bool Update(bool discard);
     void OnKeyMessage(UInt32 message, uintptr_t wParam, intptr_t lParam);
     void OnInputMessage(uintptr_t wParam, intptr_t lParam);
+    // A joystick arrived (added, or reopened under its path) or left.
+    void OnDeviceChange(const std::string& path, bool arrived);
+    // Reads every open joystick; false when one went away this frame.
+    bool PollJoysticks();
+    // The product names of the open joysticks in joystick-number order.
+    void GetJoystickNames(std::vector<std::string>& names) const;
+    // Adds or reopens a joystick; arrival: it was plugged in while the player runs.
+    void AddDevice(const std::string& path, bool arrival);
 
     WindowHandle GetWindow() const { return m_Window; }
 
 private:
     void ReleaseEverything();
+    void DeliverJoysticks(class InputManager& input);
 
     float m_MotionX = 0.0f; // gathered during the frame
     float m_MotionY = 0.0f;
     float m_Wheel = 0.0f;
     std::vector<std::pair<int, bool>> m_KeyEvents; // (key code, down)
+    std::map<int, JoystickState*> m_Joysticks; // joystick number -> its open device's state
+    int m_AnyJoystickButtonKeys[kJoystickStateButtonCount] = {}; // "joystick button <b>", -1 without a name
     WindowHandle m_Window = nullptr;
     bool m_Enabled = false;
+    std::vector<std::unique_ptr<JoystickDevice>> m_Devices; // every device ever seen, in first-open order
+    int m_NextJoystickNumber = 0;                           // never reused
 };
 
 // ---- the process's object -----------------------------------------------------------------------------
@@ -52,6 +69,8 @@ void ResetRawInput(WindowHandle window);
 void ActivateRawInput();
 void DeactivateRawInput();
 void SetRawInputWindow(WindowHandle window, bool active);
+
+void GetJoystickNames(std::vector<std::string>& names);
 
 // The window procedure passes every message here. Sets handled when the message needs no further
 // answer (the wheel: raw input reads it).
