@@ -16,6 +16,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/GuiWindowEvents.h"
+#include "Runtime/Input/ImeMessages.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/RawInput.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -119,6 +120,14 @@ void RepaintPausedFrame()
     device.PresentFrame();
 }
 
+// The input-method messages and the clicks that commit a composition.
+bool IsImeMessage(UInt32 message)
+{
+    return (message >= kWindowMessageImeStartComposition && message <= kWindowMessageImeNotify) ||
+           message == kWindowMessageLButtonDown || message == kWindowMessageRButtonDown ||
+           message == kWindowMessageMButtonDown;
+}
+
 bool IsGuiInputMessage(UInt32 message)
 {
     return (message >= kWindowMessageKeyDown && message <= kWindowMessageMouseMove) ||
@@ -146,6 +155,9 @@ intptr_t PlayerMainWndProc(WindowHandle window, UInt32 message, uintptr_t wParam
     SingleInstance* singleInstance = GetPlayerSingleInstance();
     if (singleInstance != nullptr && message == singleInstance->GetIdentityMessage())
         return intptr_t(message);
+    intptr_t imeResult = 0;
+    if (IsImeMessage(message) && HandleImeMessage(window, message, wParam, lParam, imeResult))
+        return imeResult;
 
     switch (message)
     {

@@ -121,7 +121,7 @@ int ToSidedVirtualKey(SDL_Keycode key, int virtualKey)
 bool s_KeysHeld[kVirtualKeyCount] = {};
 UInt32 s_ButtonsHeld = 0; // WindowMouseKeys
 std::string s_Composition;
-bool s_TextInputOn = false;
+bool s_InputMethodOn = true;
 
 bool IsAltHeld()
 {
@@ -202,7 +202,7 @@ void TranslateText(const SDL_TextInputEvent& event)
 void TranslateEditing(const SDL_TextEditingEvent& event)
 {
     WindowHandle window = FindPlatformWindowBySDLID(event.windowID);
-    if (window == nullptr)
+    if (window == nullptr || !s_InputMethodOn)
         return;
     const bool wasComposing = !s_Composition.empty();
     s_Composition = event.text;
@@ -376,7 +376,7 @@ void ResetInputState()
     ReleasePlatformKeys();
     s_ButtonsHeld = 0;
     s_Composition.clear();
-    s_TextInputOn = false;
+    s_InputMethodOn = true;
 }
 
 // =====================================================================================================
@@ -433,23 +433,18 @@ void SetPlatformMouseLocked(WindowHandle window, bool locked)
     SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
 }
 
-void SetPlatformTextInput(bool on)
+void SetPlatformInputMethod(bool on)
 {
-    s_TextInputOn = on;
-    if (!IsWindowLayerStarted())
+    if (on == s_InputMethodOn)
         return;
-    if (on)
-        SDL_StartTextInput();
-    else
-    {
-        SDL_StopTextInput();
-        s_Composition.clear();
-    }
+    s_InputMethodOn = on;
+    if (!on)
+        CancelPlatformComposition();
 }
 
-bool IsPlatformTextInputOn()
+bool IsPlatformInputMethodOn()
 {
-    return s_TextInputOn;
+    return s_InputMethodOn;
 }
 
 const char* GetPlatformCompositionText()
@@ -460,7 +455,7 @@ const char* GetPlatformCompositionText()
 void CancelPlatformComposition()
 {
     s_Composition.clear();
-    if (!IsWindowLayerStarted() || !s_TextInputOn)
+    if (!IsWindowLayerStarted() || !SDL_IsTextInputActive())
         return;
     // Stopping and starting text input is how SDL2 tells the input method to drop its composition.
     SDL_StopTextInput();

@@ -63,10 +63,11 @@ void ReleasePlatformMouseCapture();
 // Relative mode: the pointer is hidden and held in the window, motion keeps arriving.
 void SetPlatformMouseLocked(WindowHandle window, bool locked);
 
-// ---- text input and input methods ---------------------------------------------------------------------
-// Text input (and with it the input method) on or off; off clears the composition.
-void SetPlatformTextInput(bool on);
-bool IsPlatformTextInputOn();
+// ---- input methods ----------------------------------------------------------------------------------
+// The input method on (the default) or off for the layer's windows. Typed text keeps arriving either
+// way; off drops the composition and ignores the input method's editing.
+void SetPlatformInputMethod(bool on);
+bool IsPlatformInputMethodOn();
 // The text being composed (UTF-8), empty when none.
 const char* GetPlatformCompositionText();
 // Drops the composition and resets the input method (text input stays as it was).

@@ -39,7 +39,9 @@ const ButtonKey kButtonKeys[] = {
     {kWindowMessageMButtonDown, kWindowMessageMButtonDoubleClick, kWindowMessageMButtonUp, kMouseButtonKey + 2},
 };
 
-void AppendCodePointToInputString(UInt32 codePoint)
+} // namespace
+
+void AppendCharToInputString(UInt32 codePoint)
 {
     InputManager* input = GetInputManagerPtr();
     if (input == nullptr || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
@@ -67,6 +69,9 @@ void AppendCodePointToInputString(UInt32 codePoint)
     }
     input->AppendInputString(text);
 }
+
+namespace
+{
 
 void PressMouseButton(WindowHandle window, int key)
 {
@@ -258,7 +263,7 @@ void HandleRawInputWindowMessage(WindowHandle window, UInt32 message, uintptr_t 
     case kWindowMessageChar:
         if (wParam < 0x20 && wParam != 8 && wParam != 10 && wParam != 13)
             return;
-        AppendCodePointToInputString(UInt32(wParam));
+        AppendCharToInputString(UInt32(wParam));
         return;
     case kWindowMessageMouseMove:
     {

@@ -77,6 +77,10 @@ void GetJoystickNames(std::vector<std::string>& names);
 void HandleRawInputWindowMessage(WindowHandle window, UInt32 message, uintptr_t wParam, intptr_t lParam,
                                  bool& handled);
 
+// One typed character (any Unicode code point) appended to the input manager's input string as UTF-8;
+// surrogates and values beyond Unicode are dropped.
+void AppendCharToInputString(UInt32 codePoint);
+
 // A client position in the input manager's coordinates (y from the bottom). False when the window
 // is not visible.
 bool ScreenToInputPosition(WindowHandle window, int x, int y, float& inputX, float& inputY);
