@@ -402,6 +402,12 @@ void TranslateWindowEvent(const SDL_WindowEvent& event)
     }
 }
 
+bool IsQueueEmpty()
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    return s_Queue.empty();
+}
+
 void TranslateSystemEvents()
 {
     if (s_CloseRequested.exchange(false))
@@ -410,10 +416,13 @@ void TranslateSystemEvents()
         for (PlatformWindow* window : s_Windows)
             QueueLocked(window, kWindowMessageClose, 0, 0);
     }
-    if (!s_VideoStarted)
+    // The system is asked only when the queue has run dry: asking costs system calls (SDL2 polls its
+    // devices), and the messages already queued came from earlier events.
+    if (!s_VideoStarted || !IsQueueEmpty())
         return;
+    SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PollEvent(&event))
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
     {
         switch (event.type)
         {
