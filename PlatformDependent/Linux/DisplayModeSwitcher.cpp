@@ -136,6 +136,8 @@ void DisplayModeSwitcher::BuildModeList()
 {
     if (m_ModesBuilt)
         return;
+    // The display is known once the window layer runs, which may be after this object was made.
+    m_VirtualScreen = m_Backend->GetVirtualScreen();
     std::vector<PlatformDisplayMode> modes;
     m_Backend->GetModes(modes);
     for (const PlatformDisplayMode& mode : modes)
