@@ -299,6 +299,8 @@ void ShutdownGLContexts()
     UnregisterPlatformWindowClass(kHiddenWindowClassName);
     if (s_Display != EGL_NO_DISPLAY)
         eglTerminate(s_Display);
+    // The thread's EGL state (its current API, Mesa's per-thread data) goes with the display.
+    eglReleaseThread();
     s_Display = EGL_NO_DISPLAY;
     s_DisplayOnX11 = false;
 }

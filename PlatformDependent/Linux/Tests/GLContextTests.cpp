@@ -86,9 +86,10 @@ TEST_F(GLContextTest, SampleCountIsTheNearestOffered)
     for (int count : offered)
         if (std::abs(count - 8) < std::abs(nearest - 8))
             nearest = count;
+    // The choice only: Mesa leaks a little of every multisampled context it makes, which the sanitizer
+    // build would report.
     int samples = -1;
-    GLContextRecord* record = CreateGLContextForWindow(m_Window, 64, 48, 8, samples);
-    ASSERT_NE(nullptr, record);
+    ASSERT_TRUE(SetupPixelFormat(64, 48, m_Window, false, 8, samples));
     EXPECT_EQ(nearest, samples);
     if (offered == std::set<int>{0, 4})
     {
