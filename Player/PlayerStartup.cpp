@@ -18,6 +18,8 @@
 #include "Player/PlayerPersistentManager.h"
 #include "Player/PlayerSeams.h"
 #include "Player/ScreenManagerLinux.h"
+#include "Player/ScreenSelector.h"
+#include "Platform/Window/WindowInput.h"
 #include "Player/PlayerState.h"
 #include "Player/PlayerWindow.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -189,20 +191,24 @@ int PlayerWinMain(int argc, const char* const* argv)
         if (!PlayerInitEngineGraphics(false))
             ExitWithErrorDialog("Failed to initialize player");
 
-        if (!batchmode)
+        // Quitting the screen selector ends the player before any level loads.
+        const bool play = batchmode || ShowScreenSelector(IsPlatformModifierHeld());
+        if (play && !batchmode)
             PrepareScreenForMainWindow();
-        PlayerLoadFirstLevel();
-        SendInitialPauseAndFocus();
-        if (!batchmode)
-            GetScreenManager().SetAllowCursorLock(true);
-
-        gPlayerRunning = true;
+        if (play)
+        {
+            PlayerLoadFirstLevel();
+            SendInitialPauseAndFocus();
+            if (!batchmode)
+                GetScreenManager().SetAllowCursorLock(true);
+            gPlayerRunning = true;
+        }
         if (batchmode)
         {
             PlayerMessageLoop();
             batchModeWindow->Destroy();
         }
-        else
+        else if (play)
         {
             ShowPlatformWindow(gMainWindow, true);
             SetKeyboardFocusWindow(gMainWindow);
