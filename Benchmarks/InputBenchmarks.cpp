@@ -2,15 +2,10 @@
 // window messages, handled by raw input and the GUI events, and handed to the input manager, against
 // draining the same events with SDL_PollEvent alone.
 #include "Platform/Window/WindowInput.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Input/GuiWindowEvents.h"
-#include "Runtime/Input/InputManager.h"
-#include "Runtime/Input/RawInput.h"
-#include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
+#include "Runtime/Input/Tests/InputTestWindow.h"
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 
 namespace
 {
@@ -21,39 +16,9 @@ void DropGuiEvent(const InputEvent& event)
     benchmark::DoNotOptimize(event.type);
 }
 
-intptr_t BenchmarkInputProcedure(WindowHandle window, UInt32 message, uintptr_t wParam, intptr_t lParam)
+struct InputBenchmarkWindow : InputTestWindow
 {
-    bool handled = false;
-    HandleRawInputWindowMessage(window, message, wParam, lParam, handled);
-    DispatchGuiWindowMessage(message, wParam, lParam);
-    return DefaultWindowProcedure(window, message, wParam, lParam);
-}
-
-struct InputBenchmarkWindow
-{
-    InputBenchmarkWindow()
-    {
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        InitializeObjectModelForTests();
-        input = Object::Produce(ClassID(InputManager));
-        SetManagerPtrInContext(ManagerContext::kInputManager, input);
-        RegisterPlatformWindowClass("InputBenchmark", BenchmarkInputProcedure, 0);
-        window = CreatePlatformWindow("InputBenchmark", "", 0, 640, 480, nullptr);
-        ShowPlatformWindow(window, true);
-        CreateRawInput(window);
-        ActivateRawInput();
-        SetGuiEventQueue(DropGuiEvent);
-    }
-    ~InputBenchmarkWindow()
-    {
-        SetGuiEventQueue(nullptr);
-        DestroyRawInput();
-        ShutdownWindowLayer();
-        UnregisterPlatformWindowClass("InputBenchmark");
-        SetManagerPtrInContext(ManagerContext::kInputManager, nullptr);
-        DeleteObjectInternal(input);
-    }
+    InputBenchmarkWindow() { SetGuiEventQueue(DropGuiEvent); }
 
     // A frame's worth of typical input: mostly motion, some keys, text and the wheel.
     void QueueEvents()
@@ -67,9 +32,6 @@ struct InputBenchmarkWindow
             InjectPlatformMouseWheel(window, 0, 1);
         }
     }
-
-    Object* input = nullptr;
-    WindowHandle window = nullptr;
 };
 
 void BM_InputFrameStep(benchmark::State& state)
@@ -80,11 +42,8 @@ void BM_InputFrameStep(benchmark::State& state)
         state.PauseTiming();
         bench.QueueEvents();
         state.ResumeTiming();
-        WindowMessage message;
-        while (PeekWindowMessage(message, true))
-            DispatchWindowMessage(message);
-        UpdateRawInput(false);
-        GetInputManager().InputEndFrame();
+        bench.Frame();
+        bench.Input().InputEndFrame();
     }
     state.SetItemsProcessed(state.iterations() * kQueuedEvents);
 }

@@ -10,7 +10,10 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-ScreenManagerLinux::ScreenManagerLinux(std::unique_ptr<DisplayBackend> backend) : m_Display(std::move(backend)) {}
+ScreenManagerLinux::ScreenManagerLinux(std::unique_ptr<DisplayBackend> backend)
+    : m_Display(std::move(backend))
+{
+}
 
 ScreenManagerLinux::~ScreenManagerLinux()
 {
@@ -40,8 +43,8 @@ namespace
 {
 [[noreturn]] void FailResolutionSwitch(int width, int height, bool fullScreen, int refreshRate)
 {
-    AppendErrorMessage("Screen: could not switch resolution (%ix%i fs=%i hz=%i)", width, height, fullScreen ? 1 : 0,
-                       refreshRate);
+    AppendErrorMessage("Screen: could not switch resolution (%ix%i fs=%i hz=%i)", width, height,
+                       fullScreen ? 1 : 0, refreshRate);
     ExitWithErrorDialog("Couldn't switch to requested monitor resolution");
 }
 } // namespace
@@ -110,7 +113,8 @@ ScreenManager::Resolutions ScreenManagerLinux::GetResolutions() const
     Resolutions resolutions;
     const std::vector<std::pair<int, int>> sizes = m_Display.GetResolutions();
     for (size_t i = 0; i < sizes.size(); ++i)
-        resolutions.push_back(Resolution{sizes[i].first, sizes[i].second, m_Display.GetBestRefreshRate(int(i), 0)});
+        resolutions.push_back(
+            Resolution{sizes[i].first, sizes[i].second, m_Display.GetBestRefreshRate(int(i), 0)});
     return resolutions;
 }
 
@@ -118,7 +122,8 @@ Resolution ScreenManagerLinux::GetCurrentResolution() const
 {
     if (IsFullScreen())
         return Resolution{GetWidth(), GetHeight(), m_Display.GetDesktopRefresh()};
-    return Resolution{m_Display.GetDesktopWidth(), m_Display.GetDesktopHeight(), m_Display.GetDesktopRefresh()};
+    return Resolution{m_Display.GetDesktopWidth(), m_Display.GetDesktopHeight(),
+                      m_Display.GetDesktopRefresh()};
 }
 
 bool ScreenManagerLinux::HasFocus() const
@@ -158,9 +163,12 @@ bool SwitchToStoredResolution()
 {
     const PlayerSettings* settings = GetPlayerSettingsPtr();
     const bool defaultFullScreen = settings != nullptr && settings->defaultIsFullScreen;
-    const bool fullScreen = PlayerPrefs::GetInt("Screenmanager Is Fullscreen mode", defaultFullScreen ? 1 : 0) != 0;
-    const int height = PlayerPrefs::GetInt("Screenmanager Resolution Height", settings != nullptr ? settings->defaultScreenHeight : 768);
-    const int width = PlayerPrefs::GetInt("Screenmanager Resolution Width", settings != nullptr ? settings->defaultScreenWidth : 1024);
+    const bool fullScreen =
+        PlayerPrefs::GetInt("Screenmanager Is Fullscreen mode", defaultFullScreen ? 1 : 0) != 0;
+    const int height = PlayerPrefs::GetInt("Screenmanager Resolution Height",
+                                           settings != nullptr ? settings->defaultScreenHeight : 768);
+    const int width = PlayerPrefs::GetInt("Screenmanager Resolution Width",
+                                          settings != nullptr ? settings->defaultScreenWidth : 1024);
     const bool switched = GetScreenManager().SetResolutionImmediate(width, height, fullScreen, 0);
     GetScreenManager().SetShowCursor(true);
     return switched;

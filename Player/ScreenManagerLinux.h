@@ -38,8 +38,8 @@ private:
     void OnResolutionChanged(int width, int height, bool fullScreen);
 
     mutable DisplayModeSwitcher m_Display; // the mode list is built on first use
-    bool m_ShowCursor = true;  // what scripts asked for
-    bool m_CursorShown = true; // what the window layer was last told
+    bool m_ShowCursor = true;              // what scripts asked for
+    bool m_CursorShown = true;             // what the window layer was last told
     bool m_CursorLocked = false;
 };
 

@@ -60,10 +60,14 @@ std::string KeyName(int key)
 {
     switch (key)
     {
-    case 323: return "Left Mouse";
-    case 324: return "Right Mouse";
-    case 325: return "Middle Mouse";
-    default: return KeyToString(key);
+    case 323:
+        return "Left Mouse";
+    case 324:
+        return "Right Mouse";
+    case 325:
+        return "Middle Mouse";
+    default:
+        return KeyToString(key);
     }
 }
 

@@ -79,7 +79,8 @@ bool SetPlatformFullscreenMode(WindowHandle window, const PlatformDisplayMode& m
         return false;
     SDL_DisplayMode wanted = {0, mode.width, mode.height, mode.refreshRate, nullptr};
     SDL_DisplayMode closest;
-    if (SDL_GetClosestDisplayMode(0, &wanted, &closest) == nullptr || SDL_SetWindowDisplayMode(sdlWindow, &closest) != 0)
+    if (SDL_GetClosestDisplayMode(0, &wanted, &closest) == nullptr ||
+        SDL_SetWindowDisplayMode(sdlWindow, &closest) != 0)
         return false;
     return SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN) == 0;
 }

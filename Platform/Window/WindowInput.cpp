@@ -105,13 +105,20 @@ int ToSidedVirtualKey(SDL_Keycode key, int virtualKey)
 {
     switch (key)
     {
-    case SDLK_LSHIFT: return kVirtualKeyLeftShift;
-    case SDLK_RSHIFT: return kVirtualKeyRightShift;
-    case SDLK_LCTRL: return kVirtualKeyLeftControl;
-    case SDLK_RCTRL: return kVirtualKeyRightControl;
-    case SDLK_LALT: return kVirtualKeyLeftMenu;
-    case SDLK_RALT: return kVirtualKeyRightMenu;
-    default: return virtualKey;
+    case SDLK_LSHIFT:
+        return kVirtualKeyLeftShift;
+    case SDLK_RSHIFT:
+        return kVirtualKeyRightShift;
+    case SDLK_LCTRL:
+        return kVirtualKeyLeftControl;
+    case SDLK_RCTRL:
+        return kVirtualKeyRightControl;
+    case SDLK_LALT:
+        return kVirtualKeyLeftMenu;
+    case SDLK_RALT:
+        return kVirtualKeyRightMenu;
+    default:
+        return virtualKey;
     }
 }
 
@@ -171,7 +178,11 @@ void TranslateKey(const SDL_KeyboardEvent& event)
 UInt32 NextCodePoint(const unsigned char*& text)
 {
     const unsigned char lead = *text++;
-    int length = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
+    int length = lead < 0x80           ? 0
+                 : (lead >> 5) == 0x6  ? 1
+                 : (lead >> 4) == 0xE  ? 2
+                 : (lead >> 3) == 0x1E ? 3
+                                       : -1;
     if (length < 0)
         return 0xFFFD;
     UInt32 codePoint = length == 0 ? lead : lead & (0x3F >> length);
@@ -202,7 +213,7 @@ void TranslateText(const SDL_TextInputEvent& event)
 void TranslateEditing(const SDL_TextEditingEvent& event)
 {
     WindowHandle window = FindPlatformWindowBySDLID(event.windowID);
-    if (window == nullptr || !s_InputMethodOn)
+    if (window == nullptr)
         return;
     const bool wasComposing = !s_Composition.empty();
     s_Composition = event.text;
@@ -261,7 +272,8 @@ void TranslateButton(const SDL_MouseButtonEvent& event)
         return;
     const bool down = event.type == SDL_MOUSEBUTTONDOWN;
     UInt32 message = down ? (event.clicks == 2 ? messages.doubleClick : messages.down) : messages.up;
-    PostWindowMessage(window, message, messages.mouseKey | (messages.extraButton << 16), MakeSizeParam(event.x, event.y));
+    PostWindowMessage(window, message, messages.mouseKey | (messages.extraButton << 16),
+                      MakeSizeParam(event.x, event.y));
 }
 
 void PostRawMouse(WindowHandle window, const RawMousePacket& packet)
@@ -298,7 +310,8 @@ void TranslateWheel(const SDL_MouseWheelEvent& event)
         PostRawMouse(window, RawMousePacket{kRawMouseWheel, 0, 0, delta});
     }
     if (event.x != 0)
-        PostWindowMessage(window, kWindowMessageMouseHorizontalWheel, uintptr_t(intptr_t(sign * event.x * kWheelDelta)), 0);
+        PostWindowMessage(window, kWindowMessageMouseHorizontalWheel,
+                          uintptr_t(intptr_t(sign * event.x * kWheelDelta)), 0);
 }
 } // namespace
 
@@ -388,16 +401,21 @@ bool IsPlatformKeyDown(int virtualKey)
         return false;
     switch (virtualKey)
     {
-    case kVirtualKeyShift: return s_KeysHeld[kVirtualKeyLeftShift] || s_KeysHeld[kVirtualKeyRightShift];
-    case kVirtualKeyControl: return s_KeysHeld[kVirtualKeyLeftControl] || s_KeysHeld[kVirtualKeyRightControl];
-    case kVirtualKeyMenu: return IsAltHeld();
-    default: return s_KeysHeld[virtualKey];
+    case kVirtualKeyShift:
+        return s_KeysHeld[kVirtualKeyLeftShift] || s_KeysHeld[kVirtualKeyRightShift];
+    case kVirtualKeyControl:
+        return s_KeysHeld[kVirtualKeyLeftControl] || s_KeysHeld[kVirtualKeyRightControl];
+    case kVirtualKeyMenu:
+        return IsAltHeld();
+    default:
+        return s_KeysHeld[virtualKey];
     }
 }
 
 bool IsPlatformModifierHeld()
 {
-    if (IsPlatformKeyDown(kVirtualKeyShift) || IsPlatformKeyDown(kVirtualKeyControl) || IsPlatformKeyDown(kVirtualKeyMenu))
+    if (IsPlatformKeyDown(kVirtualKeyShift) || IsPlatformKeyDown(kVirtualKeyControl) ||
+        IsPlatformKeyDown(kVirtualKeyMenu))
         return true;
     if (!IsWindowLayerStarted())
         return false;
@@ -450,11 +468,6 @@ void SetPlatformInputMethod(bool on)
     s_InputMethodOn = on;
     if (!on)
         CancelPlatformComposition();
-}
-
-bool IsPlatformInputMethodOn()
-{
-    return s_InputMethodOn;
 }
 
 const char* GetPlatformCompositionText()

@@ -25,9 +25,9 @@ enum RawMouseFlags
 
 struct RawMousePacket
 {
-    UInt32 flags;      // RawMouseFlags
-    int lastX, lastY;  // relative motion in counts
-    int buttonData;    // the signed wheel delta when kRawMouseWheel is set
+    UInt32 flags;     // RawMouseFlags
+    int lastX, lastY; // relative motion in counts
+    int buttonData;   // the signed wheel delta when kRawMouseWheel is set
 };
 
 // wParam: flags (low 16 bits) and wheel delta (signed, high 16 bits); lParam: x (low 32), y (high 32).
@@ -67,9 +67,8 @@ void SetPlatformMouseLocked(WindowHandle window, bool locked);
 
 // ---- input methods ----------------------------------------------------------------------------------
 // The input method on (the default) or off for the layer's windows. Typed text keeps arriving either
-// way; off drops the composition and ignores the input method's editing.
+// way; switching off drops the composition (the window procedure ignores editing while it is off).
 void SetPlatformInputMethod(bool on);
-bool IsPlatformInputMethodOn();
 // The text being composed (UTF-8), empty when none.
 const char* GetPlatformCompositionText();
 // Drops the composition and resets the input method (text input stays as it was).

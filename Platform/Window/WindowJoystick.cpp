@@ -53,15 +53,24 @@ int HatDirection(Uint8 hat)
 {
     switch (hat)
     {
-    case SDL_HAT_UP: return 0;
-    case SDL_HAT_RIGHTUP: return 1;
-    case SDL_HAT_RIGHT: return 2;
-    case SDL_HAT_RIGHTDOWN: return 3;
-    case SDL_HAT_DOWN: return 4;
-    case SDL_HAT_LEFTDOWN: return 5;
-    case SDL_HAT_LEFT: return 6;
-    case SDL_HAT_LEFTUP: return 7;
-    default: return -1;
+    case SDL_HAT_UP:
+        return 0;
+    case SDL_HAT_RIGHTUP:
+        return 1;
+    case SDL_HAT_RIGHT:
+        return 2;
+    case SDL_HAT_RIGHTDOWN:
+        return 3;
+    case SDL_HAT_DOWN:
+        return 4;
+    case SDL_HAT_LEFTDOWN:
+        return 5;
+    case SDL_HAT_LEFT:
+        return 6;
+    case SDL_HAT_LEFTUP:
+        return 7;
+    default:
+        return -1;
     }
 }
 
@@ -195,8 +204,10 @@ bool ReadPlatformJoystick(PlatformJoystick* joystick, PlatformJoystickState& sta
     state.leftTrigger = state.rightTrigger = 0.0f;
     if (joystick->controller != nullptr)
     {
-        state.leftTrigger = SDL_GameControllerGetAxis(joystick->controller, SDL_CONTROLLER_AXIS_TRIGGERLEFT) / 32767.0f;
-        state.rightTrigger = SDL_GameControllerGetAxis(joystick->controller, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) / 32767.0f;
+        state.leftTrigger =
+            SDL_GameControllerGetAxis(joystick->controller, SDL_CONTROLLER_AXIS_TRIGGERLEFT) / 32767.0f;
+        state.rightTrigger =
+            SDL_GameControllerGetAxis(joystick->controller, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) / 32767.0f;
     }
     return true;
 }

@@ -36,8 +36,8 @@ void ClosePlatformJoystick(PlatformJoystick* joystick);
 
 struct PlatformJoystickState
 {
-    std::vector<int> axes;     // -32768..32767
-    std::vector<int> hats;     // direction 0 (north) to 7 clockwise, -1 centred
+    std::vector<int> axes; // -32768..32767
+    std::vector<int> hats; // direction 0 (north) to 7 clockwise, -1 centred
     std::vector<bool> buttons;
     float leftTrigger, rightTrigger; // 0..1
 };

@@ -5,8 +5,8 @@
 
 struct PlatformNativeWindow
 {
-    void* x11Display;         // the X11 connection, null when the window is not an X11 window
-    unsigned long x11Window;  // the X11 window, 0 when none
+    void* x11Display;        // the X11 connection, null when the window is not an X11 window
+    unsigned long x11Window; // the X11 window, 0 when none
 };
 
 // False when the window does not exist. A window of a headless driver has neither.

@@ -70,8 +70,8 @@ public:
     {
         return !IsPlatformWindowFullscreen(window) || LeavePlatformFullscreen(window);
     }
-    bool ArrangeWindow(WindowHandle window, bool borderless, bool resizable, int width, int height, bool place,
-                       int x, int y) override
+    bool ArrangeWindow(WindowHandle window, bool borderless, bool resizable, int width, int height,
+                       bool place, int x, int y) override
     {
         if (!IsPlatformWindow(window))
             return false;
@@ -92,7 +92,8 @@ std::unique_ptr<DisplayBackend> CreateWindowLayerDisplayBackend()
 // =====================================================================================================
 // the mode list
 // =====================================================================================================
-DisplayModeSwitcher::DisplayModeSwitcher(std::unique_ptr<DisplayBackend> backend) : m_Backend(std::move(backend))
+DisplayModeSwitcher::DisplayModeSwitcher(std::unique_ptr<DisplayBackend> backend)
+    : m_Backend(std::move(backend))
 {
     m_VirtualScreen = m_Backend->GetVirtualScreen();
     PlatformDisplayMode desktop;
@@ -147,7 +148,8 @@ void DisplayModeSwitcher::BuildModeList()
             continue;
         const int index = FindOrAddMode(mode.width, mode.height);
         if (index >= 0)
-            m_Modes[index].refreshes.emplace_back(mode.refreshRate == 1 ? 0 : mode.refreshRate, mode.bitsPerPixel);
+            m_Modes[index].refreshes.emplace_back(mode.refreshRate == 1 ? 0 : mode.refreshRate,
+                                                  mode.bitsPerPixel);
     }
     PlatformDisplayMode desktop = {m_DesktopWidth, m_DesktopHeight, m_DesktopRefresh, 32};
     if (m_Backend->GetDesktopMode(desktop))
@@ -168,8 +170,9 @@ void DisplayModeSwitcher::BuildModeList()
                              return a.width < b.width;
                          return a.height < b.height;
                      });
-    ConsolePrintf("desktop: %ix%i %iHz; virtual: %ix%i at %i,%i\n", m_DesktopWidth, m_DesktopHeight, m_DesktopRefresh,
-                  m_VirtualScreen.width, m_VirtualScreen.height, m_VirtualScreen.x, m_VirtualScreen.y);
+    ConsolePrintf("desktop: %ix%i %iHz; virtual: %ix%i at %i,%i\n", m_DesktopWidth, m_DesktopHeight,
+                  m_DesktopRefresh, m_VirtualScreen.width, m_VirtualScreen.height, m_VirtualScreen.x,
+                  m_VirtualScreen.y);
     m_ModesBuilt = true;
 }
 
@@ -241,7 +244,8 @@ int DisplayModeSwitcher::GetBestRefreshRate(int index, int preferredRate)
 bool DisplayModeSwitcher::ChangeDesktopMode(int index, int bitsPerPixel, int preferredRate)
 {
     const DisplayModeEntry& entry = m_Modes[index];
-    const PlatformDisplayMode mode = {entry.width, entry.height, GetBestRefreshRate(index, preferredRate), bitsPerPixel};
+    const PlatformDisplayMode mode = {entry.width, entry.height, GetBestRefreshRate(index, preferredRate),
+                                      bitsPerPixel};
     if (!m_Backend->ChangeMode(m_Window, mode))
         return false;
     m_FullScreen = true;
@@ -287,7 +291,8 @@ bool DisplayModeSwitcher::ArrangeWindow(bool fullScreen, int width, int height)
         x = m_VirtualScreen.x + (m_VirtualScreen.width - width) / 2;
         y = m_VirtualScreen.y + (m_VirtualScreen.height - height) / 2;
     }
-    if (!m_Backend->ArrangeWindow(m_Window, borderless, !fullScreen && s_Resizable, width, height, place, x, y))
+    if (!m_Backend->ArrangeWindow(m_Window, borderless, !fullScreen && s_Resizable, width, height, place, x,
+                                  y))
         return false;
     m_ClientWidth = width;
     m_ClientHeight = height;

@@ -91,9 +91,11 @@ int ConfigSamples(EGLConfig config)
 // multisampling is off.
 bool ChooseConfig(EGLint surfaceType, bool multisample, int targetSamples, EGLConfig& chosen)
 {
-    const EGLint attributes[] = {EGL_RED_SIZE,     8,  EGL_GREEN_SIZE,      8,          EGL_BLUE_SIZE,       8,
-                                 EGL_ALPHA_SIZE,   8,  EGL_DEPTH_SIZE,      24,         EGL_STENCIL_SIZE,    8,
-                                 EGL_SURFACE_TYPE, surfaceType, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+    const EGLint attributes[] = {EGL_RED_SIZE,     8,           EGL_GREEN_SIZE,      8,
+                                 EGL_BLUE_SIZE,    8,           EGL_ALPHA_SIZE,      8,
+                                 EGL_DEPTH_SIZE,   24,          EGL_STENCIL_SIZE,    8,
+                                 EGL_SURFACE_TYPE, surfaceType, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+                                 EGL_NONE};
     EGLConfig configs[kMaxConfigs];
     EGLint count = 0;
     if (!eglChooseConfig(s_Display, attributes, configs, kMaxConfigs, &count) || count < 1)
@@ -116,12 +118,14 @@ bool ChooseConfig(EGLint surfaceType, bool multisample, int targetSamples, EGLCo
 EGLint WindowSurfaceType(WindowHandle window)
 {
     PlatformNativeWindow native;
-    return s_DisplayOnX11 && GetPlatformNativeWindow(window, native) && native.x11Window != 0 ? EGL_WINDOW_BIT
-                                                                                              : EGL_PBUFFER_BIT;
+    return s_DisplayOnX11 && GetPlatformNativeWindow(window, native) && native.x11Window != 0
+               ? EGL_WINDOW_BIT
+               : EGL_PBUFFER_BIT;
 }
 } // namespace
 
-bool SetupPixelFormat(int, int, WindowHandle window, bool noMultisampling, int requestedSamples, int& actualSamples)
+bool SetupPixelFormat(int, int, WindowHandle window, bool noMultisampling, int requestedSamples,
+                      int& actualSamples)
 {
     if (s_PixelFormats.count(window))
         return true;
@@ -147,7 +151,8 @@ bool CreateMasterGLContext()
     if (s_Display != EGL_NO_DISPLAY)
         eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     RegisterPlatformWindowClass(kHiddenWindowClassName, HiddenWindowProc, 0);
-    s_HiddenWindow = CreatePlatformWindow(kHiddenWindowClassName, "ZeltaHiddenWindow", kWindowStyleNone, 32, 32, nullptr);
+    s_HiddenWindow =
+        CreatePlatformWindow(kHiddenWindowClassName, "ZeltaHiddenWindow", kWindowStyleNone, 32, 32, nullptr);
     if (s_HiddenWindow == nullptr)
         AppendErrorMessage("GLContext: failed to create offscreen window: %s", "no window could be made");
     if (!OpenDisplay(s_HiddenWindow))
@@ -158,7 +163,8 @@ bool CreateMasterGLContext()
     EGLConfig config;
     if (!ChooseConfig(0, false, 0, config))
     {
-        AppendErrorMessage("GLContext warn: failed to setup offscreen pixel format: %s", EglErrorText().c_str());
+        AppendErrorMessage("GLContext warn: failed to setup offscreen pixel format: %s",
+                           EglErrorText().c_str());
         return false;
     }
     EGLContext context = eglCreateContext(s_Display, config, EGL_NO_CONTEXT, nullptr);
@@ -201,7 +207,8 @@ EGLSurface CreateWindowSurface(WindowHandle window, EGLConfig config, int width,
     PlatformNativeWindow native;
     if (s_DisplayOnX11 && GetPlatformNativeWindow(window, native) && native.x11Window != 0)
         return eglCreateWindowSurface(s_Display, config, EGLNativeWindowType(native.x11Window), nullptr);
-    const EGLint pbuffer[] = {EGL_WIDTH, width > 0 ? width : 1, EGL_HEIGHT, height > 0 ? height : 1, EGL_NONE};
+    const EGLint pbuffer[] = {EGL_WIDTH, width > 0 ? width : 1, EGL_HEIGHT, height > 0 ? height : 1,
+                              EGL_NONE};
     return eglCreatePbufferSurface(s_Display, config, pbuffer);
 }
 } // namespace
@@ -212,13 +219,14 @@ GLContextRecord* CreateGLContextForWindow(WindowHandle window, int width, int he
     actualSamples = 0;
     if (s_Master == nullptr)
     {
-        AppendErrorMessage("GLContext: failed to get DC for %p: %s", static_cast<void*>(window), "no master context");
+        AppendErrorMessage("GLContext: failed to get DC for %p: %s", static_cast<void*>(window),
+                           "no master context");
         return nullptr;
     }
     if (!SetupPixelFormat(width, height, window, false, requestedSamples, actualSamples))
     {
-        AppendErrorMessage("GLContext: failed to setup pixel format for window %p: %s", static_cast<void*>(window),
-                           EglErrorText().c_str());
+        AppendErrorMessage("GLContext: failed to setup pixel format for window %p: %s",
+                           static_cast<void*>(window), EglErrorText().c_str());
         return nullptr;
     }
     const EGLConfig config = s_PixelFormats[window];
@@ -226,10 +234,12 @@ GLContextRecord* CreateGLContextForWindow(WindowHandle window, int width, int he
     EGLSurface surface = CreateWindowSurface(window, config, width, height);
     if (surface == EGL_NO_SURFACE)
     {
-        AppendErrorMessage("GLContext: failed to get DC for %p: %s", static_cast<void*>(window), EglErrorText().c_str());
+        AppendErrorMessage("GLContext: failed to get DC for %p: %s", static_cast<void*>(window),
+                           EglErrorText().c_str());
         return nullptr;
     }
-    EGLContext context = eglCreateContext(s_Display, config, static_cast<EGLContext>(s_Master->context), nullptr);
+    EGLContext context =
+        eglCreateContext(s_Display, config, static_cast<EGLContext>(s_Master->context), nullptr);
     if (context == EGL_NO_CONTEXT)
     {
         AppendErrorMessage("GLContext: failed to create context for %p: %s", static_cast<void*>(window),
@@ -263,7 +273,8 @@ bool MakeGLContextCurrent(const GLContextRecord* record)
         return false;
     if (record == nullptr)
         return eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
-    EGLSurface surface = record->surface != nullptr ? static_cast<EGLSurface>(record->surface) : EGL_NO_SURFACE;
+    EGLSurface surface =
+        record->surface != nullptr ? static_cast<EGLSurface>(record->surface) : EGL_NO_SURFACE;
     return eglMakeCurrent(s_Display, surface, surface, static_cast<EGLContext>(record->context)) == EGL_TRUE;
 }
 

@@ -43,8 +43,8 @@ public:
         {
             close(pipeEnds[0]);
             const std::string fd = std::to_string(pipeEnds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(pipeEnds[1]);
@@ -167,7 +167,8 @@ void PlayerWindowUnderX()
 
     // Another window takes the focus: the OpenGL path leaves full screen and the player pauses.
     RegisterPlatformWindowClass("OtherWindow", OtherWindowProcedure, 0);
-    WindowHandle other = CreatePlatformWindow("OtherWindow", "Other Window", kWindowStyleNone, 100, 100, nullptr);
+    WindowHandle other =
+        CreatePlatformWindow("OtherWindow", "Other Window", kWindowStyleNone, 100, 100, nullptr);
     ShowPlatformWindow(other, true);
     Pump(200);
     const std::string otherId = Run("xdotool search --sync --onlyvisible --name '^Other Window$' | head -1");

@@ -2,16 +2,16 @@
 // switch changes, the preferences every switch stores, the cursor rules, and the fatal failure.
 #include "Player/ScreenManagerLinux.h"
 
-#include "Player/PlayerWindow.h"
 #include "PlatformDependent/Linux/PlayerPrefs.h"
 #include "PlatformDependent/Linux/Tests/FakeDisplayBackend.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Player/PlayerWindow.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/Tests/PlayerPrefsTestFolder.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace
 {
@@ -23,21 +23,15 @@ protected:
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         InitializeObjectModelForTests();
-        char folder[] = "/tmp/screen_prefs_XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        m_ConfigFolder = folder;
-        setenv("XDG_CONFIG_HOME", folder, 1);
-        m_PlayerSettings = Object::Produce(ClassID(PlayerSettings));
-        static_cast<PlayerSettings&>(*m_PlayerSettings).companyName = "Tests";
-        static_cast<PlayerSettings&>(*m_PlayerSettings).productName = "Screen";
-        SetManagerPtrInContext(ManagerContext::kPlayerSettings, m_PlayerSettings);
+        m_Prefs.reset(new PlayerPrefsTestFolder("Screen"));
         m_PreviousDevice = IsGfxDevice() ? &GetGfxDevice() : nullptr;
 
         m_Display.modes = {Mode(640, 480), Mode(800, 600), Mode(1024, 768)};
         RegisterPlatformWindowClass("ScreenTest", DefaultWindowProcedure, 0);
         m_Window = CreatePlatformWindow("ScreenTest", "", kWindowStyleNone, 640, 480, nullptr);
         ASSERT_NE(nullptr, m_Window);
-        CreateScreenManager(new ScreenManagerLinux(std::unique_ptr<DisplayBackend>(new FakeDisplayBackend(m_Display))));
+        CreateScreenManager(
+            new ScreenManagerLinux(std::unique_ptr<DisplayBackend>(new FakeDisplayBackend(m_Display))));
         Screen().SetWindow(m_Window);
     }
     void TearDown() override
@@ -48,12 +42,13 @@ protected:
         if (m_PreviousDevice != nullptr)
             SetGfxDevice(m_PreviousDevice);
         delete m_Device;
-        SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
-        DeleteObjectInternal(m_PlayerSettings);
-        std::system(("rm -rf " + m_ConfigFolder).c_str());
+        m_Prefs.reset();
     }
 
-    static PlatformDisplayMode Mode(int width, int height) { return PlatformDisplayMode{width, height, 60, 32}; }
+    static PlatformDisplayMode Mode(int width, int height)
+    {
+        return PlatformDisplayMode{width, height, 60, 32};
+    }
     ScreenManagerLinux& Screen() { return *GetPlayerScreenManager(); }
     void UseDevice(GfxDeviceRenderer kind)
     {
@@ -71,8 +66,7 @@ protected:
     WindowHandle m_Window = nullptr;
     RecordingGfxDevice* m_Device = nullptr;
     GfxDevice* m_PreviousDevice = nullptr;
-    Object* m_PlayerSettings = nullptr;
-    std::string m_ConfigFolder;
+    std::unique_ptr<PlayerPrefsTestFolder> m_Prefs;
 };
 } // namespace
 

@@ -5,12 +5,13 @@
 #include "PlatformDependent/Linux/PlayerPrefs.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/Tests/PlayerPrefsTestFolder.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace
 {
@@ -49,18 +50,11 @@ protected:
     void SetUp() override
     {
         InitializeObjectModelForTests();
-        char folder[] = "/tmp/selector_prefs_XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        m_ConfigFolder = folder;
-        setenv("XDG_CONFIG_HOME", folder, 1);
         setenv("DISPLAY", ":selector-test", 1); // a display is named; the view stands in for the dialog
-        m_Settings = Object::Produce(ClassID(PlayerSettings));
-        Settings().companyName = "Tests";
-        Settings().productName = "Selector";
+        m_Prefs.reset(new PlayerPrefsTestFolder("Selector"));
         Settings().defaultScreenWidth = 800;
         Settings().defaultScreenHeight = 600;
         Settings().defaultIsFullScreen = true;
-        SetManagerPtrInContext(ManagerContext::kPlayerSettings, m_Settings);
         m_Input = Object::Produce(ClassID(InputManager));
         SetManagerPtrInContext(ManagerContext::kInputManager, m_Input);
         CreateScreenManager(new FixedModesScreen());
@@ -72,18 +66,15 @@ protected:
         DestroyScreenManager();
         unsetenv("DISPLAY");
         SetManagerPtrInContext(ManagerContext::kInputManager, nullptr);
-        SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
         DeleteObjectInternal(m_Input);
-        DeleteObjectInternal(m_Settings);
-        std::system(("rm -rf " + m_ConfigFolder).c_str());
+        m_Prefs.reset();
     }
-    PlayerSettings& Settings() { return static_cast<PlayerSettings&>(*m_Settings); }
+    PlayerSettings& Settings() { return m_Prefs->Settings(); }
     InputManager& Input() { return static_cast<InputManager&>(*m_Input); }
 
     ScriptedView m_View;
-    Object* m_Settings = nullptr;
+    std::unique_ptr<PlayerPrefsTestFolder> m_Prefs;
     Object* m_Input = nullptr;
-    std::string m_ConfigFolder;
 };
 } // namespace
 
@@ -131,7 +122,8 @@ TEST_F(ScreenSelectorTest, PlayStoresTheChoiceAndQuitLeavesTheDefaults)
     EXPECT_EQ(1, PlayerPrefs::GetInt("Screenmanager Is Fullscreen mode", -1));
     EXPECT_EQ(0, m_View.initialResolution);
     EXPECT_FALSE(m_View.initialWindowed);
-    EXPECT_EQ((std::vector<std::string>{"800 x 600", "1024 x 768", "768 x 1024 (rotated)"}), m_View.resolutionTexts);
+    EXPECT_EQ((std::vector<std::string>{"800 x 600", "1024 x 768", "768 x 1024 (rotated)"}),
+              m_View.resolutionTexts);
 
     m_View.play = true;
     m_View.playResolution = 1;
@@ -174,7 +166,8 @@ TEST_F(ScreenSelectorTest, InputRowsAndTheirTexts)
     EXPECT_FALSE(ScreenSelectorModel::CanRebind(axes[2], 2));
     EXPECT_TRUE(ScreenSelectorModel::CanRebind(axes[2], 1));
     EXPECT_FALSE(ScreenSelectorModel::CanRebind(axes[0], 0));
-    EXPECT_EQ("Move the joystick axis for:\r\nStick or press escape", ScreenSelectorModel::GetCapturePrompt(axes[2], false));
+    EXPECT_EQ("Move the joystick axis for:\r\nStick or press escape",
+              ScreenSelectorModel::GetCapturePrompt(axes[2], false));
 }
 
 TEST_F(ScreenSelectorTest, RebindingIsStoredAndLoadedBack)

@@ -48,10 +48,14 @@ struct MouseButtonMessage
 };
 
 const MouseButtonMessage kMouseButtonMessages[] = {
-    {kWindowMessageLButtonDown, kGuiMouseDown, 0, 1},  {kWindowMessageLButtonUp, kGuiMouseUp, 0, 1},
-    {kWindowMessageLButtonDoubleClick, kGuiMouseDown, 0, 2}, {kWindowMessageRButtonDown, kGuiMouseDown, 1, 1},
-    {kWindowMessageRButtonUp, kGuiMouseUp, 1, 1},      {kWindowMessageRButtonDoubleClick, kGuiMouseDown, 1, 2},
-    {kWindowMessageMButtonDown, kGuiMouseDown, 2, 1},  {kWindowMessageMButtonUp, kGuiMouseUp, 2, 1},
+    {kWindowMessageLButtonDown, kGuiMouseDown, 0, 1},
+    {kWindowMessageLButtonUp, kGuiMouseUp, 0, 1},
+    {kWindowMessageLButtonDoubleClick, kGuiMouseDown, 0, 2},
+    {kWindowMessageRButtonDown, kGuiMouseDown, 1, 1},
+    {kWindowMessageRButtonUp, kGuiMouseUp, 1, 1},
+    {kWindowMessageRButtonDoubleClick, kGuiMouseDown, 1, 2},
+    {kWindowMessageMButtonDown, kGuiMouseDown, 2, 1},
+    {kWindowMessageMButtonUp, kGuiMouseUp, 2, 1},
     {kWindowMessageMButtonDoubleClick, kGuiMouseDown, 2, 2},
 };
 
@@ -65,7 +69,8 @@ bool IsFunctionVirtualKey(int virtualKey)
 
 void MakeKeyEvent(InputEvent& event, UInt32 message, uintptr_t wParam, intptr_t lParam)
 {
-    event.type = (message == kWindowMessageKeyDown || message == kWindowMessageSysKeyDown) ? kGuiKeyDown : kGuiKeyUp;
+    event.type =
+        (message == kWindowMessageKeyDown || message == kWindowMessageSysKeyDown) ? kGuiKeyDown : kGuiKeyUp;
     int virtualKey = int(wParam);
     const bool extended = (lParam & kKeyExtendedBit) != 0;
     if (virtualKey == kVirtualKeyControl)
@@ -86,7 +91,8 @@ void MakeKeyEvent(InputEvent& event, UInt32 message, uintptr_t wParam, intptr_t 
 void MakeCharacterEvent(InputEvent& event, uintptr_t wParam, intptr_t lParam)
 {
     UInt32 character = UInt32(wParam);
-    if ((lParam & kKeyUpBit) != 0 || character == 0x7F || (character < 0x20 && character != 13 && character != 10 && character != 9))
+    if ((lParam & kKeyUpBit) != 0 || character == 0x7F ||
+        (character < 0x20 && character != 13 && character != 10 && character != 9))
     {
         event.type = kGuiIgnore;
         return;
@@ -166,7 +172,8 @@ InputEvent MakeGuiEventFromWindowMessage(UInt32 message, uintptr_t wParam, intpt
     {
         event.delta = event.mousePosition - s_LastMouseEventPosition;
         s_LastMouseEventPosition = event.mousePosition;
-        if ((event.type == kGuiMouseMove || event.type == kGuiMouseDrag) && event.delta.x == 0.0f && event.delta.y == 0.0f)
+        if ((event.type == kGuiMouseMove || event.type == kGuiMouseDrag) && event.delta.x == 0.0f &&
+            event.delta.y == 0.0f)
             event.type = kGuiIgnore;
     }
     return event;

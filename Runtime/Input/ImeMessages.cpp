@@ -40,7 +40,11 @@ bool HandleImeMessage(WindowHandle window, UInt32 message, uintptr_t, intptr_t l
     InputManager* input = GetInputManagerPtr();
     if (input == nullptr)
         return false;
-    SetPlatformInputMethod(input->GetEnableIMEComposition());
+    const bool wanted = input->GetEnableIMEComposition();
+    SetPlatformInputMethod(wanted);
+    // Off: the window has no input method; its messages change nothing.
+    if (!wanted)
+        return false;
     switch (message)
     {
     case kWindowMessageImeStartComposition:
@@ -59,7 +63,7 @@ bool HandleImeMessage(WindowHandle window, UInt32 message, uintptr_t, intptr_t l
         result = 0;
         return true;
     default:
-        if (IsButtonDown(message) && IsPlatformInputMethodOn())
+        if (IsButtonDown(message))
         {
             CommitComposition(*input);
             input->SetCompositionString(std::string());

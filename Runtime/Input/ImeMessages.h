@@ -6,4 +6,5 @@
 #include "Platform/Window/Window.h"
 
 // True when the message is fully handled (the window procedure then returns result).
-bool HandleImeMessage(WindowHandle window, UInt32 message, uintptr_t wParam, intptr_t lParam, intptr_t& result);
+bool HandleImeMessage(WindowHandle window, UInt32 message, uintptr_t wParam, intptr_t lParam,
+                      intptr_t& result);

@@ -68,11 +68,13 @@ std::map<int, JoystickHandler> ClassifyJoystickValues(const std::vector<Joystick
         else if (value.usagePage == 1 && value.usage == 0x39 && hats < kMaxHats &&
                  value.logicalMaximum - value.logicalMinimum + 1 == kHatPositions)
         {
-            entries.push_back({kJoystickHandlerHat, hats, value.dataIndex, value.logicalMinimum, value.logicalMaximum});
+            entries.push_back(
+                {kJoystickHandlerHat, hats, value.dataIndex, value.logicalMinimum, value.logicalMaximum});
             ++hats;
         }
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const ClassifiedValue& a, const ClassifiedValue& b)
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const ClassifiedValue& a, const ClassifiedValue& b)
                      { return a.kind != b.kind ? a.kind < b.kind : a.index < b.index; });
     std::map<int, JoystickHandler> handlers;
     int nextAxis = 0;
@@ -96,8 +98,9 @@ float NormalizeJoystickAxis(UInt32 raw, int minimum, int maximum)
 
 void HatDirectionToAxes(int direction, float& x, float& y)
 {
-    static const float kAxes[kHatPositions][2] = {{0, 1},  {kDiagonal, kDiagonal},   {1, 0},  {kDiagonal, -kDiagonal},
-                                                  {0, -1}, {-kDiagonal, -kDiagonal}, {-1, 0}, {-kDiagonal, kDiagonal}};
+    static const float kAxes[kHatPositions][2] = {
+        {0, 1},  {kDiagonal, kDiagonal},   {1, 0},  {kDiagonal, -kDiagonal},
+        {0, -1}, {-kDiagonal, -kDiagonal}, {-1, 0}, {-kDiagonal, kDiagonal}};
     x = y = 0.0f;
     if (direction < 0 || direction >= kHatPositions)
         return;
@@ -191,12 +194,14 @@ bool JoystickDevice::ReadReports()
     for (size_t axis = 0; axis < state.axes.size() && axis < m_AxisDataIndices.size(); ++axis)
         items.push_back(JoystickDataItem{m_AxisDataIndices[axis], UInt32(state.axes[axis] + 32768)});
     for (size_t hat = 0; hat < state.hats.size() && hat < m_HatDataIndices.size(); ++hat)
-        items.push_back(JoystickDataItem{m_HatDataIndices[hat], UInt32(state.hats[hat] < 0 ? kHatPositions : state.hats[hat])});
+        items.push_back(JoystickDataItem{m_HatDataIndices[hat],
+                                         UInt32(state.hats[hat] < 0 ? kHatPositions : state.hats[hat])});
     ProcessReport(items, state.leftTrigger, state.rightTrigger);
     return true;
 }
 
-void JoystickDevice::ProcessReport(const std::vector<JoystickDataItem>& items, float leftTrigger, float rightTrigger)
+void JoystickDevice::ProcessReport(const std::vector<JoystickDataItem>& items, float leftTrigger,
+                                   float rightTrigger)
 {
     m_PreviousButtons = m_Buttons;
     std::fill(m_Buttons.begin(), m_Buttons.end(), false);
@@ -219,7 +224,8 @@ void JoystickDevice::ProcessReport(const std::vector<JoystickDataItem>& items, f
         else if (handler.kind == kJoystickHandlerHat)
             m_Hats[handler.target] = int(item.value) - handler.minimum;
         else if (handler.target < kJoystickStateAxisCount)
-            m_State->axes[handler.target] = NormalizeJoystickAxis(item.value, handler.minimum, handler.maximum);
+            m_State->axes[handler.target] =
+                NormalizeJoystickAxis(item.value, handler.minimum, handler.maximum);
     }
     if (m_State->xinput)
     {

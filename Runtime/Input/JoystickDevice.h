@@ -24,9 +24,9 @@ struct JoystickState
 {
     explicit JoystickState(int number);
 
-    int joystickNumber;                            // 0-based
-    bool xinput = false;                           // its triggers come as axes 8 and 9
-    int buttonKeyCodes[kJoystickStateButtonCount]; // "joystick <number + 1> button <b>", -1 without a name
+    int joystickNumber;                             // 0-based
+    bool xinput = false;                            // its triggers come as axes 8 and 9
+    int buttonKeyCodes[kJoystickStateButtonCount];  // "joystick <number + 1> button <b>", -1 without a name
     std::vector<std::pair<int, bool>> buttonEvents; // (button, down) since the last frame
     float axes[kJoystickStateAxisCount] = {};
 };

@@ -35,8 +35,10 @@ struct ButtonKey
 
 const ButtonKey kButtonKeys[] = {
     {kWindowMessageLButtonDown, kWindowMessageLButtonDoubleClick, kWindowMessageLButtonUp, kMouseButtonKey},
-    {kWindowMessageRButtonDown, kWindowMessageRButtonDoubleClick, kWindowMessageRButtonUp, kMouseButtonKey + 1},
-    {kWindowMessageMButtonDown, kWindowMessageMButtonDoubleClick, kWindowMessageMButtonUp, kMouseButtonKey + 2},
+    {kWindowMessageRButtonDown, kWindowMessageRButtonDoubleClick, kWindowMessageRButtonUp,
+     kMouseButtonKey + 1},
+    {kWindowMessageMButtonDown, kWindowMessageMButtonDoubleClick, kWindowMessageMButtonUp,
+     kMouseButtonKey + 2},
 };
 
 } // namespace
@@ -269,7 +271,8 @@ void HandleRawInputWindowMessage(WindowHandle window, UInt32 message, uintptr_t 
     {
         float x = 0.0f, y = 0.0f;
         InputManager* input = GetInputManagerPtr();
-        if (input != nullptr && ScreenToInputPosition(window, SignedLowWord(lParam), SignedHighWord(lParam), x, y))
+        if (input != nullptr &&
+            ScreenToInputPosition(window, SignedLowWord(lParam), SignedHighWord(lParam), x, y))
             input->SetMousePosition(Vector2f(x, y));
         return;
     }

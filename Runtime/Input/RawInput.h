@@ -46,8 +46,8 @@ private:
     float m_MotionX = 0.0f; // gathered during the frame
     float m_MotionY = 0.0f;
     float m_Wheel = 0.0f;
-    std::vector<std::pair<int, bool>> m_KeyEvents; // (key code, down)
-    std::map<int, JoystickState*> m_Joysticks; // joystick number -> its open device's state
+    std::vector<std::pair<int, bool>> m_KeyEvents;               // (key code, down)
+    std::map<int, JoystickState*> m_Joysticks;                   // joystick number -> its open device's state
     int m_AnyJoystickButtonKeys[kJoystickStateButtonCount] = {}; // "joystick button <b>", -1 without a name
     WindowHandle m_Window = nullptr;
     bool m_Enabled = false;

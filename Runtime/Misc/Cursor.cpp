@@ -25,8 +25,8 @@ struct CursorManager
 };
 
 CursorManager* s_Manager = nullptr;
-CursorServices s_Services = {nullptr, nullptr, nullptr, CreatePlatformCursorFromPixels, DestroyPlatformCursor,
-                             ApplyPlatformCursor};
+CursorServices s_Services = {
+    nullptr, nullptr, nullptr, CreatePlatformCursorFromPixels, DestroyPlatformCursor, ApplyPlatformCursor};
 
 CursorManager& Manager()
 {
@@ -61,7 +61,8 @@ std::vector<UInt8> ScaleToCursor(const std::vector<UInt8>& rgba, int width, int 
             const int sourceX = x * width / cursorWidth;
             const int sourceY = y * height / cursorHeight;
             for (int channel = 0; channel < 4; ++channel)
-                scaled[(size_t(y) * cursorWidth + x) * 4 + channel] = rgba[(size_t(sourceY) * width + sourceX) * 4 + channel];
+                scaled[(size_t(y) * cursorWidth + x) * 4 + channel] =
+                    rgba[(size_t(sourceY) * width + sourceX) * 4 + channel];
         }
     return scaled;
 }
@@ -72,7 +73,8 @@ CursorRecord CreateCursorFromTexture(int textureID, const Vector2f& hotspot, int
         return CursorRecord{nullptr, textureID, hotspot};
     std::vector<UInt8> rgba;
     int width = 0, height = 0;
-    if (s_Services.readTexturePixels == nullptr || !s_Services.readTexturePixels(textureID, rgba, width, height))
+    if (s_Services.readTexturePixels == nullptr ||
+        !s_Services.readTexturePixels(textureID, rgba, width, height))
         width = height = 0;
     int cursorWidth = 0, cursorHeight = 0;
     GetPlatformCursorSize(cursorWidth, cursorHeight);

@@ -12,7 +12,8 @@ void ScreenManager::Update()
 {
     if (m_RequestedWidth != -1 && m_RequestedHeight != -1)
     {
-        SetResolutionImmediate(m_RequestedWidth, m_RequestedHeight, m_RequestedFullscreen, m_RequestedRefreshRate);
+        SetResolutionImmediate(m_RequestedWidth, m_RequestedHeight, m_RequestedFullscreen,
+                               m_RequestedRefreshRate);
         m_RequestedWidth = m_RequestedHeight = -1;
     }
     if (m_RequestedFullscreenSwitch != -1)
@@ -80,7 +81,8 @@ int ScreenManager::FindClosestResolution(const Resolutions& resolutions, int wid
     int bestDistance = 0;
     for (size_t i = 0; i < resolutions.size(); ++i)
     {
-        const int distance = std::abs(width - resolutions[i].width) + std::abs(height - resolutions[i].height);
+        const int distance =
+            std::abs(width - resolutions[i].width) + std::abs(height - resolutions[i].height);
         if (best == -1 || distance < bestDistance)
         {
             best = int(i);

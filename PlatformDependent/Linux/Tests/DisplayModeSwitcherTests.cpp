@@ -20,7 +20,8 @@ class DisplayModeSwitcherTest : public testing::Test
 protected:
     DisplayModeSwitcher& Make()
     {
-        m_Switcher.reset(new DisplayModeSwitcher(std::unique_ptr<DisplayBackend>(new FakeDisplayBackend(m_Display))));
+        m_Switcher.reset(
+            new DisplayModeSwitcher(std::unique_ptr<DisplayBackend>(new FakeDisplayBackend(m_Display))));
         m_Switcher->BuildModeList();
         return *m_Switcher;
     }
@@ -39,8 +40,9 @@ protected:
 
 TEST_F(DisplayModeSwitcherTest, ModeListKeepsLandscapeFirstAndNothingTooSmall)
 {
-    m_Display.modes = {Mode(1024, 768), Mode(640, 480), Mode(800, 600, 75), Mode(768, 1024), Mode(800, 600, 60),
-                       Mode(1024, 768, 60, 16), Mode(511, 384), Mode(1280, 720, 60, 8)};
+    m_Display.modes = {Mode(1024, 768), Mode(640, 480),        Mode(800, 600, 75),
+                       Mode(768, 1024), Mode(800, 600, 60),    Mode(1024, 768, 60, 16),
+                       Mode(511, 384),  Mode(1280, 720, 60, 8)};
     DisplayModeSwitcher& switcher = Make();
     const std::vector<std::pair<int, int>> expected = {{640, 480}, {800, 600}, {1024, 768}, {768, 1024}};
     EXPECT_EQ(expected, switcher.GetResolutions());

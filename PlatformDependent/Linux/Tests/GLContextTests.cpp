@@ -38,8 +38,8 @@ std::set<int> OfferedSampleCounts()
     EGLDisplay display = eglGetCurrentDisplay();
     EGLConfig configs[256];
     EGLint count = 0;
-    const EGLint attributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
-                                 EGL_DEPTH_SIZE, 24, EGL_NONE};
+    const EGLint attributes[] = {
+        EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_DEPTH_SIZE, 24, EGL_NONE};
     eglChooseConfig(display, attributes, configs, 256, &count);
     std::set<int> offered;
     for (EGLint i = 0; i < count; ++i)

@@ -3,16 +3,13 @@
 // composition is ignored.
 #include "Runtime/Input/ImeMessages.h"
 
+#include "Runtime/Input/Tests/InputTestWindow.h"
+
 #include "Platform/Window/WindowInput.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Input/GuiWindowEvents.h"
-#include "Runtime/Input/InputManager.h"
-#include "Runtime/Input/RawInput.h"
-#include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 
 #include <SDL2/SDL.h>
-#include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 namespace
@@ -33,10 +30,7 @@ intptr_t ImeTestProcedure(WindowHandle window, UInt32 message, uintptr_t wParam,
         return result;
     if (message == kWindowMessageLButtonDown)
         s_InputStringAtClick = GetInputManager().GetInputString();
-    bool handled = false;
-    HandleRawInputWindowMessage(window, message, wParam, lParam, handled);
-    DispatchGuiWindowMessage(message, wParam, lParam);
-    return DefaultWindowProcedure(window, message, wParam, lParam);
+    return RawInputAndGuiProcedure(window, message, wParam, lParam);
 }
 
 class ImeMessagesTest : public testing::Test
@@ -44,41 +38,24 @@ class ImeMessagesTest : public testing::Test
 protected:
     void SetUp() override
     {
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        InitializeObjectModelForTests();
-        m_Input = Object::Produce(ClassID(InputManager));
-        SetManagerPtrInContext(ManagerContext::kInputManager, m_Input);
-        Input().SetIMECompositionMode(1); // on
-        ASSERT_TRUE(RegisterPlatformWindowClass("ImeTest", ImeTestProcedure, 0));
-        m_Window = CreatePlatformWindow("ImeTest", "", 0, 200, 100, nullptr);
+        m_Test.reset(new InputTestWindow(ImeTestProcedure, 200, 100));
+        m_Window = m_Test->window;
         ASSERT_NE(nullptr, m_Window);
-        ShowPlatformWindow(m_Window, true);
+        Input().SetIMECompositionMode(1); // on
         s_ImeGuiEvents.clear();
         s_InputStringAtClick.clear();
         SetGuiEventQueue(RecordImeGuiEvent);
     }
-    void TearDown() override
-    {
-        SetGuiEventQueue(nullptr);
-        ShutdownWindowLayer();
-        UnregisterPlatformWindowClass("ImeTest");
-        SetManagerPtrInContext(ManagerContext::kInputManager, nullptr);
-        DeleteObjectInternal(m_Input);
-    }
-    void DispatchAll()
-    {
-        WindowMessage message;
-        while (PeekWindowMessage(message, true))
-            DispatchWindowMessage(message);
-    }
-    InputManager& Input() { return static_cast<InputManager&>(*m_Input); }
+    void TearDown() override { m_Test.reset(); }
+    void DispatchAll() { m_Test->DispatchAll(); }
+    InputManager& Input() { return m_Test->Input(); }
 
-    Object* m_Input = nullptr;
+    std::unique_ptr<InputTestWindow> m_Test;
     WindowHandle m_Window = nullptr;
 };
 
-const char kComposed[] = "\xE3\x81\xAB\xE3\x81\xBB\xF0\x9F\x98\x80"; // two kana and a character beyond 16 bits
+const char kComposed[] =
+    "\xE3\x81\xAB\xE3\x81\xBB\xF0\x9F\x98\x80"; // two kana and a character beyond 16 bits
 } // namespace
 
 TEST_F(ImeMessagesTest, EditingUpdatesTheCompositionString)
@@ -114,7 +91,7 @@ TEST_F(ImeMessagesTest, ClickCommitsTheCompositionFirst)
 
 TEST_F(ImeMessagesTest, InputMethodOffIgnoresCompositions)
 {
-    Input().SetIMECompositionMode(2); // off
+    Input().SetIMECompositionMode(2);                                                 // off
     ASSERT_TRUE(InjectPlatformMouseButton(m_Window, SDL_BUTTON_LEFT, true, 1, 5, 5)); // switches it off
     DispatchAll();
     ASSERT_TRUE(InjectPlatformComposition(m_Window, kComposed));

@@ -3,16 +3,15 @@
 #include "Runtime/Input/JoystickDevice.h"
 
 #include "Platform/Window/WindowJoystick.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Input/RawInput.h"
-#include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include "Runtime/Input/Tests/InputTestWindow.h"
+
 #include <cstdarg>
-#include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -118,52 +117,27 @@ bool Logged(const std::string& text)
     return false;
 }
 
-intptr_t JoystickWindowProcedure(WindowHandle window, UInt32 message, uintptr_t wParam, intptr_t lParam)
-{
-    bool handled = false;
-    HandleRawInputWindowMessage(window, message, wParam, lParam, handled);
-    return DefaultWindowProcedure(window, message, wParam, lParam);
-}
-
 class VirtualJoystickTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        InitializeObjectModelForTests();
-        m_Input = Object::Produce(ClassID(InputManager));
-        SetManagerPtrInContext(ManagerContext::kInputManager, m_Input);
-        ASSERT_TRUE(RegisterPlatformWindowClass("JoystickTest", JoystickWindowProcedure, 0));
-        m_Window = CreatePlatformWindow("JoystickTest", "", 0, 64, 64, nullptr);
-        ASSERT_NE(nullptr, m_Window);
+        m_Test.reset(new InputTestWindow(RawInputAndGuiProcedure, 64, 64));
+        ASSERT_NE(nullptr, m_Test->window);
+        // Raw input finds the joystick present at its start.
+        DestroyRawInput();
         m_Path = AttachPlatformVirtualJoystick("Virtual Pad", 4, 1, 4);
         ASSERT_FALSE(m_Path.empty());
-        CreateRawInput(m_Window);
+        CreateRawInput(m_Test->window);
         ActivateRawInput();
         AddLogListener(RecordLog);
         s_Logged.clear();
     }
-    void TearDown() override
-    {
-        DestroyRawInput();
-        ShutdownWindowLayer();
-        UnregisterPlatformWindowClass("JoystickTest");
-        SetManagerPtrInContext(ManagerContext::kInputManager, nullptr);
-        DeleteObjectInternal(m_Input);
-    }
-    void Frame()
-    {
-        WindowMessage message;
-        while (PeekWindowMessage(message, true))
-            DispatchWindowMessage(message);
-        UpdateRawInput(false);
-    }
-    InputManager& Input() { return static_cast<InputManager&>(*m_Input); }
+    void TearDown() override { m_Test.reset(); }
+    void Frame() { m_Test->Frame(); }
+    InputManager& Input() { return m_Test->Input(); }
 
-    Object* m_Input = nullptr;
-    WindowHandle m_Window = nullptr;
+    std::unique_ptr<InputTestWindow> m_Test;
     std::string m_Path;
 };
 } // namespace

@@ -3,16 +3,16 @@
 // input manager by the frame's update.
 #include "Runtime/Input/RawInput.h"
 
+#include "Runtime/Input/Tests/InputTestWindow.h"
+
 #include "Platform/Window/WindowInput.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/GuiWindowEvents.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/ScreenManager.h"
-#include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 
 #include <SDL2/SDL.h>
-#include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 namespace
@@ -25,66 +25,33 @@ void RecordGuiEvent(const InputEvent& event)
         s_GuiEvents.push_back(event);
 }
 
-intptr_t RawInputTestProcedure(WindowHandle window, UInt32 message, uintptr_t wParam, intptr_t lParam)
-{
-    bool handled = false;
-    HandleRawInputWindowMessage(window, message, wParam, lParam, handled);
-    DispatchGuiWindowMessage(message, wParam, lParam);
-    return handled ? 0 : DefaultWindowProcedure(window, message, wParam, lParam);
-}
-
 class RawInputTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        InitializeObjectModelForTests();
-        m_Input = Object::Produce(ClassID(InputManager));
-        SetManagerPtrInContext(ManagerContext::kInputManager, m_Input);
         CreateScreenManager(new ScreenManager());
         GetScreenManager().SetCurrentSize(640, 480);
-        ASSERT_TRUE(RegisterPlatformWindowClass("RawInputTest", RawInputTestProcedure, 0));
-        m_Window = CreatePlatformWindow("RawInputTest", "", 0, 640, 480, nullptr);
+        m_Test.reset(new InputTestWindow());
+        m_Window = m_Test->window;
         ASSERT_NE(nullptr, m_Window);
-        ShowPlatformWindow(m_Window, true);
-        CreateRawInput(m_Window);
-        ActivateRawInput();
         s_GuiEvents.clear();
         SetGuiEventQueue(RecordGuiEvent);
     }
     void TearDown() override
     {
-        SetGuiEventQueue(nullptr);
-        DestroyRawInput();
-        ShutdownWindowLayer();
-        UnregisterPlatformWindowClass("RawInputTest");
+        m_Test.reset();
         DestroyScreenManager();
-        SetManagerPtrInContext(ManagerContext::kInputManager, nullptr);
-        DeleteObjectInternal(m_Input);
     }
 
-    InputManager& Input() { return static_cast<InputManager&>(*m_Input); }
-
-    void DispatchAll()
-    {
-        WindowMessage message;
-        while (PeekWindowMessage(message, true))
-            DispatchWindowMessage(message);
-    }
-    // The window's messages, then the frame's update, as the message loop runs them.
-    void Frame(bool paused = false)
-    {
-        DispatchAll();
-        UpdateRawInput(paused);
-    }
+    InputManager& Input() { return m_Test->Input(); }
+    void Frame(bool paused = false) { m_Test->Frame(paused); }
     void Key(SDL_Keycode key, bool down, UInt16 modifiers = 0)
     {
         ASSERT_TRUE(InjectPlatformKey(m_Window, key, down, modifiers, false));
     }
 
-    Object* m_Input = nullptr;
+    std::unique_ptr<InputTestWindow> m_Test;
     WindowHandle m_Window = nullptr;
 };
 } // namespace
@@ -96,9 +63,9 @@ TEST_F(RawInputTest, KeysBecomeTheirKeyCodes)
         SDL_Keycode key;
         std::vector<int> down; // key codes that go down
     } cases[] = {
-        {SDLK_RALT, {313, 307}}, {SDLK_LALT, {308}},     {SDLK_KP_ENTER, {271}}, {SDLK_RETURN, {13}},
-        {SDLK_RCTRL, {305}},     {SDLK_LCTRL, {306}},    {SDLK_LSHIFT, {304}},   {SDLK_RSHIFT, {303}},
-        {SDLK_a, {97}},          {SDLK_F15, {296}},      {SDLK_KP_7, {263}},     {SDLK_BACKQUOTE, {96}},
+        {SDLK_RALT, {313, 307}}, {SDLK_LALT, {308}},  {SDLK_KP_ENTER, {271}}, {SDLK_RETURN, {13}},
+        {SDLK_RCTRL, {305}},     {SDLK_LCTRL, {306}}, {SDLK_LSHIFT, {304}},   {SDLK_RSHIFT, {303}},
+        {SDLK_a, {97}},          {SDLK_F15, {296}},   {SDLK_KP_7, {263}},     {SDLK_BACKQUOTE, {96}},
         {SDLK_DELETE, {127}},    {SDLK_UP, {273}},
     };
     for (const auto& entry : cases)
@@ -109,7 +76,8 @@ TEST_F(RawInputTest, KeysBecomeTheirKeyCodes)
             EXPECT_TRUE(Input().GetKeyDown(code)) << SDL_GetKeyName(entry.key) << " " << code;
         int first = 0;
         ASSERT_TRUE(Input().GetFirstKeyDown(first));
-        EXPECT_EQ(*std::min_element(entry.down.begin(), entry.down.end()), first) << SDL_GetKeyName(entry.key);
+        EXPECT_EQ(*std::min_element(entry.down.begin(), entry.down.end()), first)
+            << SDL_GetKeyName(entry.key);
         Input().InputEndFrame();
         Key(entry.key, false);
         Frame();

@@ -69,8 +69,8 @@ protected:
     {
         s_Log = CursorLog();
         s_Log.textureSizes[7] = 64;
-        SetCursorServices(CursorServices{ReadTestTexture, IsTestTextureAlive, DrawTestTexture, CreateTestCursor,
-                                         DestroyTestCursor, ApplyTestCursor});
+        SetCursorServices(CursorServices{ReadTestTexture, IsTestTextureAlive, DrawTestTexture,
+                                         CreateTestCursor, DestroyTestCursor, ApplyTestCursor});
         CreateScreenManager(new ScreenManager());
     }
     void TearDown() override
