@@ -19,6 +19,7 @@
 #include "Player/PlayerSeams.h"
 #include "Player/ScreenManagerLinux.h"
 #include "Player/ScreenSelector.h"
+#include "Runtime/Misc/Cursor.h"
 #include "Platform/Window/WindowInput.h"
 #include "Player/PlayerState.h"
 #include "Player/PlayerWindow.h"
@@ -120,6 +121,8 @@ void RemoveOldLogFile(const EngineString& logPath)
 void PrepareScreenForMainWindow()
 {
     CreateRawInput(gMainWindow);
+    const PlayerSettings& settings = GetPlayerSettings();
+    SetDefaultCursor(settings.defaultCursor.instanceID, settings.cursorHotspot);
     if (GetRequestedScreenWidth() > 0)
         PlayerPrefs::SetInt("Screenmanager Resolution Width", GetRequestedScreenWidth());
     if (GetRequestedScreenHeight() > 0)
@@ -352,6 +355,7 @@ void FinalPlayerShutdown()
     }
     if (IsGfxDevice())
         DestroyGfxDevice();
+    CleanupCursors();
     DestroyScreenManager();
     gPlayerShutDown = true;
     gPlayerRunning = false;

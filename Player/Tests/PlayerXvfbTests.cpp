@@ -1,7 +1,7 @@
 // The player's real window under an X server (Xvfb), driven by xdotool: full screen on Alt+Enter,
 // pausing on focus loss, repainting when uncovered while paused, storing the screen after a drag
-// resize. The sample game runs with a recording device that reports itself as OpenGL, so the screen
-// manager takes the OpenGL path. Skipped where Xvfb or xdotool is missing.
+// resize, and the X clipboard. The sample game runs with a recording device that reports itself as
+// OpenGL, so the screen manager takes the OpenGL path. Skipped where Xvfb or xdotool is missing.
 #include "Platform/Window/Window.h"
 #include "Platform/Window/WindowDisplay.h"
 #include "PlatformDependent/Linux/PlayerPrefs.h"
@@ -12,6 +12,7 @@
 #include "Player/Tests/SampleGameEngine.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Input/RawInput.h"
+#include "Runtime/Misc/Cursor.h"
 
 #include <chrono>
 #include <csignal>
@@ -192,6 +193,12 @@ void PlayerWindowUnderX()
     EXPECT_EQ(500, screen.GetWidth());
     EXPECT_EQ(500, PlayerPrefs::GetInt("Screenmanager Resolution Width", -1));
     EXPECT_EQ(400, PlayerPrefs::GetInt("Screenmanager Resolution Height", -1));
+
+    // The X server's clipboard: text the player copies beyond ASCII comes back the same.
+    const std::string text = "caf\xC3\xA9 \xE6\xBC\xA2\xE5\xAD\x97 \xF0\x9F\x98\x80";
+    SetClipboardText(text);
+    Pump(100);
+    EXPECT_EQ(text, GetClipboardText());
 
     DestroyPlatformWindow(other);
 }
