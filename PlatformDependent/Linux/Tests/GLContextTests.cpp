@@ -1,7 +1,9 @@
 // OpenGL contexts on EGL, headless (Mesa's surfaceless platform): a window context shares the
 // master's objects, the sample count is the nearest configuration's, a window's configuration is
-// chosen once.
+// chosen once; under Xvfb the window context draws into the window.
 #include "PlatformDependent/Linux/GLContext.h"
+
+#include "Platform/Window/Tests/XvfbServer.h"
 
 #include <EGL/egl.h>
 #include <GL/gl.h>
@@ -105,4 +107,43 @@ TEST_F(GLContextTest, WindowConfigurationIsChosenOnce)
     second = -7;
     ASSERT_TRUE(SetupPixelFormat(64, 48, m_Window, true, 0, second));
     EXPECT_EQ(-7, second);
+}
+
+// Under an X server the display is the windows' X11 connection and a window context draws into an EGL
+// surface on the window itself.
+TEST(GLContextOnX11, WindowContextDrawsIntoTheWindow)
+{
+    if (!HasTestProgram("Xvfb"))
+        GTEST_SKIP() << "Xvfb is needed";
+    XvfbServer server;
+    ASSERT_TRUE(server.Start());
+    setenv("DISPLAY", server.GetDisplay().c_str(), 1);
+    unsetenv("SDL_VIDEODRIVER");
+    ASSERT_TRUE(RegisterPlatformWindowClass("GLContextX11Test", DefaultWindowProcedure, 0));
+    WindowHandle window = CreatePlatformWindow("GLContextX11Test", "", kWindowStyleNone, 64, 48, nullptr);
+    ASSERT_NE(nullptr, window);
+    ShowPlatformWindow(window, true);
+    EXPECT_STREQ("x11", GetWindowLayerVideoDriver());
+    ASSERT_TRUE(CreateMasterGLContext());
+    int samples = -1;
+    GLContextRecord* record = CreateGLContextForWindow(window, 64, 48, 0, samples);
+    ASSERT_NE(nullptr, record);
+    EGLint surfaceType = 0;
+    EGLint configID = 0;
+    eglQuerySurface(eglGetCurrentDisplay(), static_cast<EGLSurface>(record->surface), EGL_CONFIG_ID,
+                    &configID);
+    const EGLint attributes[] = {EGL_CONFIG_ID, configID, EGL_NONE};
+    EGLConfig config;
+    EGLint count = 0;
+    eglChooseConfig(eglGetCurrentDisplay(), attributes, &config, 1, &count);
+    eglGetConfigAttrib(eglGetCurrentDisplay(), config, EGL_SURFACE_TYPE, &surfaceType);
+    EXPECT_NE(0, surfaceType & EGL_WINDOW_BIT);
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    PresentGLContext(record);
+    EXPECT_EQ(EGL_SUCCESS, eglGetError());
+    ShutdownGLContexts();
+    ShutdownWindowLayer();
+    UnregisterPlatformWindowClass("GLContextX11Test");
+    unsetenv("DISPLAY");
 }
