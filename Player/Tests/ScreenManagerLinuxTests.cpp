@@ -91,6 +91,17 @@ TEST_F(ScreenManagerLinuxTest, FullScreenToggleKeepsTheSizeAndStoresEverySwitch)
     ExpectStored(700, 500, 0);
 }
 
+TEST_F(ScreenManagerLinuxTest, MinimisingKeepsTheScreenSize)
+{
+    UseDevice(kGfxRendererOpenGL);
+    PlayerMainWndProc(m_Window, kWindowMessageSize, kWindowSizeMinimized, MakeSizeParam(0, 0));
+    EXPECT_EQ(640, Screen().GetWidth());
+    EXPECT_EQ(480, Screen().GetHeight());
+    PlayerMainWndProc(m_Window, kWindowMessageSize, kWindowSizeRestored, MakeSizeParam(600, 400));
+    EXPECT_EQ(600, Screen().GetWidth());
+    ExpectStored(600, 400, 0);
+}
+
 TEST_F(ScreenManagerLinuxTest, NullDeviceSwitchesNothingButStoresThePreferences)
 {
     UseDevice(kGfxRendererNull);
