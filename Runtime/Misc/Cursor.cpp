@@ -2,9 +2,9 @@
 
 #include "Platform/Window/WindowCursor.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Misc/ScreenManager.h"
 
-#include <cmath>
 #include <map>
 
 namespace
@@ -24,28 +24,28 @@ struct CursorManager
     std::map<int, CursorRecord> cache;
 };
 
-CursorManager* s_Manager = nullptr;
-CursorServices s_Services = {
+CursorManager* s_CursorManager = nullptr;
+CursorServices s_CursorServices = {
     nullptr, nullptr, nullptr, CreatePlatformCursorFromPixels, DestroyPlatformCursor, ApplyPlatformCursor};
 
 CursorManager& Manager()
 {
-    if (s_Manager == nullptr)
-        s_Manager = new CursorManager();
-    return *s_Manager;
+    if (s_CursorManager == nullptr)
+        s_CursorManager = new CursorManager();
+    return *s_CursorManager;
 }
 
 const float kHotspotTolerance = 0.000001f;
 
-bool ApproximatelyEqual(const Vector2f& a, const Vector2f& b)
+bool SameHotspot(const Vector2f& a, const Vector2f& b)
 {
-    return std::fabs(a.x - b.x) <= kHotspotTolerance && std::fabs(a.y - b.y) <= kHotspotTolerance;
+    return ApproximatelyEqual(a.x, b.x, kHotspotTolerance) && ApproximatelyEqual(a.y, b.y, kHotspotTolerance);
 }
 
 void DestroyHandle(PlatformCursor* handle)
 {
-    if (handle != nullptr && s_Services.destroyCursor != nullptr)
-        s_Services.destroyCursor(handle);
+    if (handle != nullptr && s_CursorServices.destroyCursor != nullptr)
+        s_CursorServices.destroyCursor(handle);
 }
 
 // The pixels scaled (nearest sample) into the cursor size, rows bottom-up like the source.
@@ -73,8 +73,8 @@ CursorRecord CreateCursorFromTexture(int textureID, const Vector2f& hotspot, int
         return CursorRecord{nullptr, textureID, hotspot};
     std::vector<UInt8> rgba;
     int width = 0, height = 0;
-    if (s_Services.readTexturePixels == nullptr ||
-        !s_Services.readTexturePixels(textureID, rgba, width, height))
+    if (s_CursorServices.readTexturePixels == nullptr ||
+        !s_CursorServices.readTexturePixels(textureID, rgba, width, height))
         width = height = 0;
     int cursorWidth = 0, cursorHeight = 0;
     GetPlatformCursorSize(cursorWidth, cursorHeight);
@@ -82,9 +82,9 @@ CursorRecord CreateCursorFromTexture(int textureID, const Vector2f& hotspot, int
     Vector2f scaledHotspot = hotspot;
     if (width > 0 && height > 0)
         scaledHotspot = Vector2f(hotspot.x * cursorWidth / width, hotspot.y * cursorHeight / height);
-    PlatformCursor* handle = s_Services.createCursor != nullptr
-                                 ? s_Services.createCursor(scaled.data(), cursorWidth, cursorHeight,
-                                                           int(scaledHotspot.x), int(scaledHotspot.y))
+    PlatformCursor* handle = s_CursorServices.createCursor != nullptr
+                                 ? s_CursorServices.createCursor(scaled.data(), cursorWidth, cursorHeight,
+                                                                 int(scaledHotspot.x), int(scaledHotspot.y))
                                  : nullptr;
     return CursorRecord{handle, 0, scaledHotspot};
 }
@@ -96,7 +96,8 @@ bool IsStillGood(const CursorRecord& record, int mode)
     case kCursorModeAuto:
         return record.handle != nullptr;
     case kCursorModeForceSoftware:
-        return s_Services.isTextureAlive != nullptr && s_Services.isTextureAlive(record.textureID);
+        return s_CursorServices.isTextureAlive != nullptr &&
+               s_CursorServices.isTextureAlive(record.textureID);
     default:
         return true;
     }
@@ -105,7 +106,7 @@ bool IsStillGood(const CursorRecord& record, int mode)
 
 void SetCursorServices(const CursorServices& services)
 {
-    s_Services = services;
+    s_CursorServices = services;
 }
 
 void SetDefaultCursor(int textureID, const Vector2f& hotspot)
@@ -133,7 +134,7 @@ void SetCursor(int textureID, const Vector2f& hotspot, int mode)
     {
         auto cached = manager.cache.find(textureID);
         if (cached != manager.cache.end() && IsStillGood(cached->second, mode) &&
-            ApproximatelyEqual(cached->second.hotspot, hotspot))
+            SameHotspot(cached->second.hotspot, hotspot))
         {
             manager.current = cached->second;
             ApplyCursor();
@@ -156,8 +157,8 @@ void ApplyCursor()
     const ScreenManager* screen = GetScreenManagerPtr();
     if (screen != nullptr && !screen->GetCursorUpdates())
         return;
-    if (s_Services.applyCursor != nullptr)
-        s_Services.applyCursor(Manager().current.handle);
+    if (s_CursorServices.applyCursor != nullptr)
+        s_CursorServices.applyCursor(Manager().current.handle);
 }
 
 int GetCursorTexture()
@@ -176,24 +177,24 @@ void DrawSoftwareCursor()
     const InputManager* input = GetInputManagerPtr();
     const int texture = GetCursorTexture();
     if (texture == 0 || screen == nullptr || !screen->GetShowCursor() || input == nullptr ||
-        s_Services.drawTexture == nullptr)
+        s_CursorServices.drawTexture == nullptr)
         return;
     const Vector2f hotspot = GetCursorHotspot();
     const Vector2f mouse = input->GetMousePosition();
     // The negative height extends the image downward from y, so the hotspot lands on the mouse.
-    s_Services.drawTexture(texture, float(int(mouse.x - hotspot.x)), float(int(mouse.y + hotspot.y)));
+    s_CursorServices.drawTexture(texture, float(int(mouse.x - hotspot.x)), float(int(mouse.y + hotspot.y)));
 }
 
 void CleanupCursors()
 {
-    if (s_Manager == nullptr)
+    if (s_CursorManager == nullptr)
         return;
-    if (!s_Manager->systemArrow)
-        DestroyHandle(s_Manager->defaultCursor.handle);
-    for (auto& entry : s_Manager->cache)
+    if (!s_CursorManager->systemArrow)
+        DestroyHandle(s_CursorManager->defaultCursor.handle);
+    for (auto& entry : s_CursorManager->cache)
         DestroyHandle(entry.second.handle);
-    delete s_Manager;
-    s_Manager = nullptr;
+    delete s_CursorManager;
+    s_CursorManager = nullptr;
 }
 
 void SetClipboardText(const std::string& utf8)
