@@ -8,6 +8,7 @@
 
 #include "Platform/Window/Window.h"
 #include "Player/PlayerSeams.h"
+#include "Player/ScreenManagerLinux.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -17,6 +18,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/RawInput.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -185,7 +187,8 @@ bool PlayerLoop(bool batchmode)
     }
 
     playerseam::EndOfFrameRendererScene();
-    playerseam::ScreenUpdate();
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->Update();
     inputManager.InputEndFrame();
     playerseam::IncrementGlyphCacheFrame();
     // Keys held when a text field took the keyboard must not stay down.
@@ -225,7 +228,8 @@ void PlayerRenderFrame(bool presentNow)
 
 void PresentFrame()
 {
-    if (!IsPlatformWindowVisible(static_cast<WindowHandle>(playerseam::ScreenGetWindow())))
+    const ScreenManagerLinux* screen = GetPlayerScreenManager();
+    if (screen == nullptr || !IsPlatformWindowVisible(screen->GetWindow()))
         return;
     GfxDevice& device = GetGfxDevice();
     device.PresentFrame();
@@ -249,7 +253,8 @@ void PlayerUpdateTime()
     const int vSync = quality != nullptr ? quality->GetCurrent().vSyncCount : 0;
     int maxVSync = GetGraphicsCaps().maxPresentInterval;
     // A windowed Direct3D 9 device presents at most once per refresh.
-    if (!playerseam::ScreenIsFullScreen() && GetGfxDevice().GetRenderer() == kGfxRendererD3D9 && maxVSync > 1)
+    const ScreenManager* screen = GetScreenManagerPtr();
+    if (screen != nullptr && !screen->IsFullScreen() && GetGfxDevice().GetRenderer() == kGfxRendererD3D9 && maxVSync > 1)
         maxVSync = 1;
     if (vSync == 0 || vSync > maxVSync)
         GetTimeManager().Sleep(GetFrameRateLimit(vSync));
@@ -261,7 +266,8 @@ float GetFrameRateLimit(int vSync)
     float rate = float(gTargetFrameRate);
     if (vSync > 0)
     {
-        int refresh = playerseam::ScreenGetRefreshRate();
+        const ScreenManager* screen = GetScreenManagerPtr();
+        int refresh = screen != nullptr ? screen->GetCurrentResolution().refreshRate : 0;
         if (refresh <= 0)
             refresh = 60;
         rate = float(refresh) / float(vSync);
@@ -275,8 +281,9 @@ void UpdateCursorInsideWindow()
 {
     // The window layer reports the pointer through mouse-move messages only; without a pointer
     // position to ask for, the cursor counts as inside while the window has the keyboard focus.
-    WindowHandle window = static_cast<WindowHandle>(playerseam::ScreenGetWindow());
-    playerseam::ScreenSetIsCursorInsideWindow(window != nullptr && GetKeyboardFocusWindow() == window);
+    ScreenManagerLinux* screen = GetPlayerScreenManager();
+    if (screen != nullptr)
+        screen->SetHasFocus(screen->GetWindow() != nullptr && GetKeyboardFocusWindow() == screen->GetWindow());
 }
 
 // =====================================================================================================
@@ -302,11 +309,14 @@ void SetPlayerPause(PlayerPauseState state)
     GetTimeManager().SetPause(state == kPlayerPaused);
     if (state == kPlayerPaused)
     {
-        playerseam::ScreenSetIsCursorInsideWindow(false);
-        playerseam::ScreenSetAllowCursorLock(false);
+        if (ScreenManager* screen = GetScreenManagerPtr())
+        {
+            screen->SetHasFocus(false);
+            screen->SetAllowCursorLock(false);
+        }
     }
     else if (state == kPlayerRunning)
-        playerseam::ResetInput();
+        ResetInput();
     gPlayerPause = state;
     if (state != kPlayerPausing)
         SendPauseMessage(state == kPlayerPaused);
@@ -329,7 +339,8 @@ void SendApplicationFocus(bool focused)
 void SendInitialPauseAndFocus()
 {
     SendPauseMessage(gPlayerPause == kPlayerPaused);
-    SendApplicationFocus(playerseam::ScreenHasFocus());
+    const ScreenManager* screen = GetScreenManagerPtr();
+    SendApplicationFocus(screen != nullptr && screen->HasFocus());
 }
 
 int GetTargetFrameRate()
@@ -358,7 +369,7 @@ void SetRunInBackground(bool runInBackground)
     {
         playerseam::SetAudioPause(false);
         GetTimeManager().SetPause(false);
-        playerseam::ResetInput();
+        ResetInput();
         gPlayerPause = kPlayerRunning;
         SendPauseMessage(false);
     }

@@ -1,77 +1,8 @@
 #include "Player/PlayerSeams.h"
 
-#include "Platform/Window/Window.h"
-#include "Runtime/Input/InputManager.h"
-
-namespace
-{
-WindowHandle s_ScreenWindow = nullptr;
-bool s_AllowCursorLock = true;
-bool s_CursorInsideWindow = false;
-bool s_ShowCursor = true;
-} // namespace
 
 namespace playerseam
 {
-// The raw-input layer does not exist yet, so only the input manager's axes are reset.
-void ResetInput()
-{
-    if (InputManager* input = GetInputManagerPtr())
-        input->ResetInputAxes();
-}
-
-void ScreenSetWindow(void* window)
-{
-    s_ScreenWindow = static_cast<WindowHandle>(window);
-}
-void* ScreenGetWindow()
-{
-    return s_ScreenWindow;
-}
-bool ScreenIsFullScreen()
-{
-    return false;
-}
-void ScreenSetFullscreen(bool) {}
-int ScreenGetWidth()
-{
-    int width = 0, height = 0;
-    GetPlatformWindowClientSize(s_ScreenWindow, width, height);
-    return width;
-}
-int ScreenGetHeight()
-{
-    int width = 0, height = 0;
-    GetPlatformWindowClientSize(s_ScreenWindow, width, height);
-    return height;
-}
-int ScreenGetRefreshRate()
-{
-    return 0;
-}
-bool ScreenHasFocus()
-{
-    return s_ScreenWindow != nullptr && GetKeyboardFocusWindow() == s_ScreenWindow;
-}
-bool ScreenOnWindowResized(int, int)
-{
-    return true;
-}
-void ScreenSetAllowCursorLock(bool allow)
-{
-    s_AllowCursorLock = allow;
-}
-void ScreenSetIsCursorInsideWindow(bool inside)
-{
-    s_CursorInsideWindow = inside;
-    ScreenSetShowCursor(s_ShowCursor);
-}
-void ScreenSetShowCursor(bool show)
-{
-    s_ShowCursor = show;
-}
-void ScreenUpdate() {}
-
 void UpdateSubstanceSystem() {}
 void UpdateWebStreams() {}
 void UpdateRendererSceneAndCaches() {}
@@ -93,6 +24,4 @@ void EndOfFrameRendererScene() {}
 void IncrementGlyphCacheFrame() {}
 void StopMovieTextures() {}
 void SetAudioPause(bool) {}
-void ShutdownRawInput() {}
-void RawInputFrameUpdate(bool) {}
 } // namespace playerseam

@@ -17,6 +17,10 @@
 #include "Player/PlayerLoop.h"
 #include "Player/PlayerPersistentManager.h"
 #include "Player/PlayerSeams.h"
+#include "Player/ScreenManagerLinux.h"
+#include "Player/ScreenSelector.h"
+#include "Runtime/Misc/Cursor.h"
+#include "Platform/Window/WindowInput.h"
 #include "Player/PlayerState.h"
 #include "Player/PlayerWindow.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -27,6 +31,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/RawInput.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -110,17 +115,21 @@ void RemoveOldLogFile(const EngineString& logPath)
         unlink(logPath.c_str());
 }
 
-// Steps 16 to 19 of start-up outside batch mode. The screen selector, raw input and resolution
-// switching are not part of this player yet; the command line's screen values still overwrite the
-// stored preferences.
+// Steps 16 to 19 of start-up outside batch mode: raw input, the command line's screen values over the
+// stored preferences, the switch to the stored resolution. The screen selector is not part of this
+// player yet.
 void PrepareScreenForMainWindow()
 {
+    CreateRawInput(gMainWindow);
+    const PlayerSettings& settings = GetPlayerSettings();
+    SetDefaultCursor(settings.defaultCursor.instanceID, settings.cursorHotspot);
     if (GetRequestedScreenWidth() > 0)
         PlayerPrefs::SetInt("Screenmanager Resolution Width", GetRequestedScreenWidth());
     if (GetRequestedScreenHeight() > 0)
         PlayerPrefs::SetInt("Screenmanager Resolution Height", GetRequestedScreenHeight());
     if (GetRequestedScreenQuality() >= 0)
         PlayerPrefs::SetInt("ZeltaGraphicsQuality", GetRequestedScreenQuality());
+    SwitchToStoredResolution();
 }
 } // namespace
 
@@ -177,7 +186,7 @@ int PlayerWinMain(int argc, const char* const* argv)
             if (batchModeWindow == nullptr)
                 ExitWithErrorDialog("Failed to create batch mode window.");
             gMainWindow = batchModeWindow->GetWindowHandle();
-            playerseam::ScreenSetWindow(gMainWindow);
+            GetPlayerScreenManager()->SetWindow(gMainWindow);
         }
         else
             CreateMainWindow();
@@ -185,27 +194,31 @@ int PlayerWinMain(int argc, const char* const* argv)
         if (!PlayerInitEngineGraphics(false))
             ExitWithErrorDialog("Failed to initialize player");
 
-        if (!batchmode)
+        // Quitting the screen selector ends the player before any level loads.
+        const bool play = batchmode || ShowScreenSelector(IsPlatformModifierHeld());
+        if (play && !batchmode)
             PrepareScreenForMainWindow();
-        PlayerLoadFirstLevel();
-        SendInitialPauseAndFocus();
-        if (!batchmode)
-            playerseam::ScreenSetAllowCursorLock(true);
-
-        gPlayerRunning = true;
+        if (play)
+        {
+            PlayerLoadFirstLevel();
+            SendInitialPauseAndFocus();
+            if (!batchmode)
+                GetScreenManager().SetAllowCursorLock(true);
+            gPlayerRunning = true;
+        }
         if (batchmode)
         {
             PlayerMessageLoop();
             batchModeWindow->Destroy();
         }
-        else
+        else if (play)
         {
             ShowPlatformWindow(gMainWindow, true);
             SetKeyboardFocusWindow(gMainWindow);
             PlayerMessageLoop();
         }
 
-        playerseam::ScreenSetShowCursor(true);
+        GetScreenManager().SetShowCursor(true);
         FinalPlayerShutdown();
 
         UnloadManagedRuntime();
@@ -237,6 +250,7 @@ bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineStri
         ConsolePrintf("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
         return false;
     }
+    CreateScreenManager(new ScreenManagerLinux());
     const std::string error = PreloadGlobalManagers("mainData");
     if (!error.empty())
     {
@@ -282,9 +296,12 @@ bool NotifyPlayerQuit(bool forceQuit)
     for (int slot : {int(ManagerContext::kNetworkManager), int(ManagerContext::kMasterServerInterface)})
         if (GameManager* network = static_cast<GameManager*>(GetManagerPtrFromContext(slot)))
             network->NetworkOnApplicationQuit();
-    playerseam::ScreenSetShowCursor(true);
-    playerseam::ScreenSetIsCursorInsideWindow(false);
-    playerseam::ScreenSetAllowCursorLock(false);
+    if (ScreenManager* screen = GetScreenManagerPtr())
+    {
+        screen->SetShowCursor(true);
+        screen->SetHasFocus(false);
+        screen->SetAllowCursorLock(false);
+    }
     StopPreloadManager();
     return true;
 }
@@ -304,7 +321,7 @@ bool PlayerCleanup(bool cleanupEngine, bool forceQuit)
         CleanupEngine();
         CleanupManagedDomain();
     }
-    playerseam::ShutdownRawInput();
+    DestroyRawInput();
     DeletePlayerPersistentManager();
     return true;
 }
@@ -338,6 +355,8 @@ void FinalPlayerShutdown()
     }
     if (IsGfxDevice())
         DestroyGfxDevice();
+    CleanupCursors();
+    DestroyScreenManager();
     gPlayerShutDown = true;
     gPlayerRunning = false;
 }

@@ -10,11 +10,15 @@
 #include "Player/PlayerCommandLine.h"
 #include "Player/PlayerLoop.h"
 #include "Player/PlayerSeams.h"
+#include "Player/ScreenManagerLinux.h"
 #include "Player/PlayerStartup.h"
 #include "Player/PlayerState.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Input/GuiWindowEvents.h"
+#include "Runtime/Input/ImeMessages.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/RawInput.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
@@ -56,13 +60,19 @@ void CreateMainWindow()
     if (window == nullptr)
         ExitWithErrorDialog("Failed to create window");
     gMainWindow = window;
-    playerseam::ScreenSetWindow(window);
+    GetPlayerScreenManager()->SetWindow(window);
     SetPlatformWindowTitle(window, playerSettings != nullptr ? playerSettings->productName.c_str() : "");
 }
 
 bool HandleWindowResize(int width, int height)
 {
-    return playerseam::ScreenOnWindowResized(width, height);
+    ScreenManagerLinux* screen = GetPlayerScreenManager();
+    if (screen == nullptr)
+        return false;
+    SetUserSizingWindow(true);
+    const bool result = screen->OnWindowResized(width, height);
+    SetUserSizingWindow(false);
+    return result;
 }
 
 namespace
@@ -78,9 +88,11 @@ void OnActivate(WindowHandle window, bool activated)
     {
         if (gWindowActive && !gPlayerQuitting)
         {
-            if (IsGfxDeviceOfKind(kGfxRendererOpenGL))
-                playerseam::ScreenSetFullscreen(false);
-            playerseam::ScreenSetAllowCursorLock(false);
+            ScreenManagerLinux* screen = GetPlayerScreenManager();
+            if (IsGfxDeviceOfKind(kGfxRendererOpenGL) && screen != nullptr)
+                screen->SetFullscreen(false);
+            if (screen != nullptr)
+                screen->SetAllowCursorLock(false);
             if (!GetRunInBackground())
                 SetPlayerPause(kPlayerPausing);
         }
@@ -90,7 +102,8 @@ void OnActivate(WindowHandle window, bool activated)
     if (!gWindowActive)
     {
         SetPlayerPause(kPlayerRunning);
-        playerseam::ScreenSetAllowCursorLock(true);
+        if (ScreenManager* screen = GetScreenManagerPtr())
+            screen->SetAllowCursorLock(true);
     }
     SetKeyboardFocusWindow(window);
     gWindowActive = true;
@@ -107,10 +120,32 @@ void RepaintPausedFrame()
     device.PresentFrame();
 }
 
+// The input-method messages and the clicks that commit a composition.
+bool IsImeMessage(UInt32 message)
+{
+    return (message >= kWindowMessageImeStartComposition && message <= kWindowMessageImeNotify) ||
+           message == kWindowMessageLButtonDown || message == kWindowMessageRButtonDown ||
+           message == kWindowMessageMButtonDown;
+}
+
+bool IsGuiInputMessage(UInt32 message)
+{
+    return (message >= kWindowMessageKeyDown && message <= kWindowMessageMouseMove) ||
+           (message >= kWindowMessageSysKeyUp && message <= kWindowMessageMouseHorizontalWheel &&
+            message != kWindowMessageInput);
+}
+
 intptr_t CommonTail(WindowHandle window, UInt32 message, uintptr_t wParam, intptr_t lParam)
 {
-    // Raw input, GUI events and the cursor belong to layers this player does not have yet; what is
-    // left is the system's default answer.
+    if (gPlayerRunning)
+    {
+        bool handled = false;
+        HandleRawInputWindowMessage(window, message, wParam, lParam, handled);
+        if (IsGuiInputMessage(message) || message == kWindowMessageSysKeyDown)
+            DispatchGuiWindowMessage(message, wParam, lParam);
+        if (handled)
+            return 0;
+    }
     return DefaultWindowProcedure(window, message, wParam, lParam);
 }
 } // namespace
@@ -120,6 +155,9 @@ intptr_t PlayerMainWndProc(WindowHandle window, UInt32 message, uintptr_t wParam
     SingleInstance* singleInstance = GetPlayerSingleInstance();
     if (singleInstance != nullptr && message == singleInstance->GetIdentityMessage())
         return intptr_t(message);
+    intptr_t imeResult = 0;
+    if (IsImeMessage(message) && HandleImeMessage(window, message, wParam, lParam, imeResult))
+        return imeResult;
 
     switch (message)
     {
@@ -143,10 +181,12 @@ intptr_t PlayerMainWndProc(WindowHandle window, UInt32 message, uintptr_t wParam
         OnActivate(window, LowWord(intptr_t(wParam)) != 0);
         break;
     case kWindowMessageSetFocus:
+        ActivateRawInput();
         SendApplicationFocus(true);
         break;
     case kWindowMessageKillFocus:
         SendApplicationFocus(false);
+        DeactivateRawInput();
         break;
     case kWindowMessagePaint:
         if (gPlayerRunning && GetPlayerPause() == kPlayerPaused)
@@ -175,7 +215,8 @@ intptr_t PlayerMainWndProc(WindowHandle window, UInt32 message, uintptr_t wParam
     case kWindowMessageSysKeyDown:
         if (wParam == kWindowKeyReturn && (lParam & kKeyRepeatBit) == 0)
         {
-            playerseam::ScreenSetFullscreen(!playerseam::ScreenIsFullScreen());
+            if (ScreenManagerLinux* screen = GetPlayerScreenManager())
+                screen->SetFullscreen(!screen->IsFullScreen());
             return 0;
         }
         break;
@@ -245,7 +286,7 @@ void RunIdleTurn()
         return;
     if (GetPlayerPause() == kPlayerPausing)
         SetPlayerPause(kPlayerPaused);
-    playerseam::RawInputFrameUpdate(GetPlayerPause() != kPlayerRunning);
+    UpdateRawInput(GetPlayerPause() == kPlayerPaused);
     PlayerLoop(IsBatchmode());
 }
 

@@ -7,6 +7,8 @@
 #include "Platform/Window/Window.h"
 
 #include "Platform/Window/MessageBox.h"
+#include "Platform/Window/WindowInternal.h"
+#include "Platform/Window/WindowJoystick.h"
 
 #include <SDL2/SDL.h>
 #include <algorithm>
@@ -72,7 +74,9 @@ bool IsWindowLocked(WindowHandle window)
     return window != nullptr && std::find(s_Windows.begin(), s_Windows.end(), window) != s_Windows.end();
 }
 
-WindowHandle FindWindowBySDLID(Uint32 id)
+} // namespace
+
+WindowHandle FindPlatformWindowBySDLID(Uint32 id)
 {
     std::lock_guard<std::mutex> lock(s_Mutex);
     for (PlatformWindow* window : s_Windows)
@@ -81,6 +85,28 @@ WindowHandle FindWindowBySDLID(Uint32 id)
     return nullptr;
 }
 
+SDL_Window* GetPlatformSDLWindow(WindowHandle window)
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    return IsWindowLocked(window) ? window->sdlWindow : nullptr;
+}
+
+void NotePlatformWindowClientSize(WindowHandle window, int width, int height)
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    if (!IsWindowLocked(window))
+        return;
+    window->width = width;
+    window->height = height;
+}
+
+bool IsWindowLayerStarted()
+{
+    return s_VideoStarted;
+}
+
+namespace
+{
 void QueueLocked(WindowHandle window, UInt32 message, uintptr_t wParam, intptr_t lParam)
 {
     s_Queue.push_back(WindowMessage{window, message, wParam, lParam});
@@ -144,6 +170,10 @@ void ShutdownWindowLayer()
         s_Classes.clear();
     }
     s_CloseRequested = false;
+    ResetInputState();
+    StopPlatformJoysticks();
+    if (s_VideoStarted)
+        ReleaseLayerCursors();
     if (s_VideoStarted)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     s_VideoStarted = false;
@@ -221,6 +251,11 @@ WindowHandle CreatePlatformWindow(const char* className, const char* title, UInt
         DestroyPlatformWindow(window);
         return nullptr;
     }
+    // The smallest size the user may drag the window to is the procedure's answer, asked once.
+    WindowMinMaxInfo limits = {0, 0};
+    procedure(window, kWindowMessageGetMinMaxInfo, 0, reinterpret_cast<intptr_t>(&limits));
+    if (limits.minTrackWidth > 0 || limits.minTrackHeight > 0)
+        SDL_SetWindowMinimumSize(window->sdlWindow, std::max(limits.minTrackWidth, 1), std::max(limits.minTrackHeight, 1));
     return window;
 }
 
@@ -323,23 +358,9 @@ void SetKeyboardFocusWindow(WindowHandle window)
 // =====================================================================================================
 namespace
 {
-WindowKey ToWindowKey(SDL_Keycode key)
-{
-    switch (key)
-    {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-        return kWindowKeyReturn;
-    case SDLK_ESCAPE:
-        return kWindowKeyEscape;
-    default:
-        return kWindowKeyOther;
-    }
-}
-
 void TranslateWindowEvent(const SDL_WindowEvent& event)
 {
-    WindowHandle window = FindWindowBySDLID(event.windowID);
+    WindowHandle window = FindPlatformWindowBySDLID(event.windowID);
     if (window == nullptr)
         return;
     std::lock_guard<std::mutex> lock(s_Mutex);
@@ -381,6 +402,12 @@ void TranslateWindowEvent(const SDL_WindowEvent& event)
     }
 }
 
+bool IsQueueEmpty()
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    return s_Queue.empty();
+}
+
 void TranslateSystemEvents()
 {
     if (s_CloseRequested.exchange(false))
@@ -389,40 +416,24 @@ void TranslateSystemEvents()
         for (PlatformWindow* window : s_Windows)
             QueueLocked(window, kWindowMessageClose, 0, 0);
     }
-    if (!s_VideoStarted)
+    // The system is asked only when the queue has run dry: asking costs system calls (SDL2 polls its
+    // devices), and the messages already queued came from earlier events.
+    if (!s_VideoStarted || !IsQueueEmpty())
         return;
+    SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PollEvent(&event))
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
     {
         switch (event.type)
         {
         case SDL_WINDOWEVENT:
             TranslateWindowEvent(event.window);
             break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-        {
-            WindowHandle window = FindWindowBySDLID(event.key.windowID);
-            if (window == nullptr)
-                break;
-            const bool down = event.type == SDL_KEYDOWN;
-            UInt32 message = down ? kWindowMessageKeyDown : kWindowMessageKeyUp;
-            if (down && (event.key.keysym.mod & KMOD_ALT) != 0)
-                message = kWindowMessageSysKeyDown;
-            PostWindowMessage(window, message, ToWindowKey(event.key.keysym.sym),
-                              event.key.repeat ? kKeyRepeatBit : 0);
-            break;
-        }
-        case SDL_MOUSEMOTION:
-        {
-            WindowHandle window = FindWindowBySDLID(event.motion.windowID);
-            if (window != nullptr)
-                PostWindowMessage(window, kWindowMessageMouseMove, 0,
-                                  MakeSizeParam(event.motion.x, event.motion.y));
-            break;
-        }
         default:
-            break; // SDL_QUIT among others: closing is said per window
+            // SDL_QUIT among others is dropped: closing is said per window.
+            if (!TranslateInputEvent(event))
+                TranslateJoystickEvent(event);
+            break;
         }
     }
 }
@@ -500,7 +511,10 @@ bool PeekWindowMessage(WindowMessage& message, bool remove)
         return false;
     message = s_Queue.front();
     if (remove)
+    {
         s_Queue.pop_front();
+        NoteInputMessageTaken(message);
+    }
     return true;
 }
 

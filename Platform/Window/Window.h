@@ -12,7 +12,8 @@
 // turned into the messages below while the queue is read. Without a display SDL2 runs with its
 // "offscreen" (else "dummy") video driver: windows exist, are never seen, and no system event arrives.
 //
-// Not here: raw input, the cursor, the clipboard, display modes, input methods.
+// Keys, text, mouse and input methods: WindowInput.h. Joysticks: WindowJoystick.h. Cursor and
+// clipboard: WindowCursor.h. Display modes: WindowDisplay.h.
 
 #include "Runtime/Utilities/BaseTypes.h"
 
@@ -46,6 +47,30 @@ enum WindowMessageID : UInt32
     kWindowMessageMouseMove,     // lParam: MakeSizeParam(client x, client y)
     kWindowMessageSetCursor,
     kWindowMessageCopyData,                // lParam: const WindowCopyData*
+    kWindowMessageSysKeyUp,                // a key released with Alt held; wParam: a WindowKey
+    kWindowMessageChar,                    // wParam: one Unicode code point of typed text (any plane)
+    kWindowMessageInput,                   // raw mouse input: see WindowInput.h (RawMousePacket)
+    kWindowMessageLButtonDown,             // mouse buttons: wParam: WindowMouseKeys of the buttons
+    kWindowMessageLButtonUp,               // held; lParam: MakeSizeParam(client x, client y)
+    kWindowMessageLButtonDoubleClick,
+    kWindowMessageRButtonDown,
+    kWindowMessageRButtonUp,
+    kWindowMessageRButtonDoubleClick,
+    kWindowMessageMButtonDown,
+    kWindowMessageMButtonUp,
+    kWindowMessageMButtonDoubleClick,
+    kWindowMessageXButtonDown, // wParam high word: 1 the first extra button, 2 the second
+    kWindowMessageXButtonUp,
+    kWindowMessageXButtonDoubleClick,
+    kWindowMessageMouseWheel,         // wParam: the signed wheel delta (120 a notch, forward > 0)
+    kWindowMessageMouseHorizontalWheel, // wParam: the signed delta (120 a notch, right > 0)
+    kWindowMessageCaptureChanged,     // the window lost the mouse capture
+    kWindowMessageDeviceChange,       // wParam: kDeviceArrival or kDeviceRemoveComplete; lParam:
+                                      // the joystick's instance number (WindowJoystick.h)
+    kWindowMessageImeStartComposition,
+    kWindowMessageImeEndComposition,
+    kWindowMessageImeComposition, // lParam: kImeCompositionString; the text: GetPlatformCompositionText
+    kWindowMessageImeNotify,
     kWindowMessageFirstRegistered = 0xC000 // RegisterWindowMessageName hands out numbers from here
 };
 
@@ -56,12 +81,35 @@ enum WindowSizeKind
     kWindowSizeMaximized = 2
 };
 
-// The keys the window messages name; any other key comes as kWindowKeyOther.
+// Key messages carry a virtual key (the numbering of VirtualKeys.h); a key without one comes as
+// kWindowKeyOther. lParam: kKeyExtendedBit, kKeyAltContextBit, kKeyRepeatBit, kKeyUpBit.
 enum WindowKey
 {
     kWindowKeyOther = 0,
     kWindowKeyReturn = 0x0D,
     kWindowKeyEscape = 0x1B
+};
+
+enum WindowMouseKeys
+{
+    kMouseKeyLeft = 0x1,
+    kMouseKeyRight = 0x2,
+    kMouseKeyShift = 0x4,
+    kMouseKeyControl = 0x8,
+    kMouseKeyMiddle = 0x10,
+    kMouseKeyX1 = 0x20,
+    kMouseKeyX2 = 0x40
+};
+
+enum WindowDeviceChange
+{
+    kDeviceArrival = 0x8000,
+    kDeviceRemoveComplete = 0x8004
+};
+
+enum
+{
+    kImeCompositionString = 0x8 // the composition text changed
 };
 
 enum WindowSysCommand
@@ -117,7 +165,19 @@ inline int HighWord(intptr_t value)
 {
     return int((UInt32(value) >> 16) & 0xFFFF);
 }
+const int kKeySidedShift = 16; // bits 16-23: the left/right virtual key (kVirtualKeyLeftShift ...)
+const intptr_t kKeyExtendedBit = intptr_t(1) << 24;   // right-hand Ctrl/Alt, keypad Enter, arrows ...
+const intptr_t kKeyAltContextBit = intptr_t(1) << 29; // Alt was held
 const intptr_t kKeyRepeatBit = intptr_t(1) << 30;
+const intptr_t kKeyUpBit = intptr_t(1) << 31; // the key was released
+inline int SignedLowWord(intptr_t value)
+{
+    return int(SInt16(UInt32(value) & 0xFFFF));
+}
+inline int SignedHighWord(intptr_t value)
+{
+    return int(SInt16((UInt32(value) >> 16) & 0xFFFF));
+}
 
 // ---- the layer --------------------------------------------------------------------------------------
 // Starts SDL2's video (offscreen or dummy without a display); called by the first window creation.

@@ -5,6 +5,7 @@
 #include "Player/PlayerSeams.h"
 #include "Player/PlayerState.h"
 #include "Player/PlayerWindow.h"
+#include "Player/ScreenManagerLinux.h"
 #include "Player/Tests/SampleGameEngine.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -150,7 +151,8 @@ struct TracedSampleGame
         RegisterWindowClass(kPlayerWindowClassName, PlayerMainWndProc, 0);
         window = CreatePlatformWindow(kPlayerWindowClassName, "", kWindowStyleNone, 320, 240, nullptr);
         ShowPlatformWindow(window, true);
-        playerseam::ScreenSetWindow(window);
+        CreateScreenManager(new ScreenManagerLinux());
+        GetPlayerScreenManager()->SetWindow(window);
 
         GameObject& gameObject = CreateGameObject("Loop Recorder", {"Transform"});
         gameObject.Deactivate();
@@ -165,7 +167,7 @@ struct TracedSampleGame
     {
         s_Trace = nullptr;
         SetGfxDevice(m_NullDevice);
-        playerseam::ScreenSetWindow(nullptr);
+        DestroyScreenManager();
         DestroyPlatformWindow(window);
         UnregisterWindowClass(kPlayerWindowClassName);
         // The window's destruction marked the player as quitting; the quit after the test cleans up.

@@ -3,6 +3,7 @@
 #include "Player/PlayerCommandLine.h"
 #include "Player/PlayerState.h"
 #include "Player/PlayerWindow.h"
+#include "Platform/Window/WindowDisplay.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -39,6 +40,19 @@ TEST_F(PlayerWindowTest, MainWindowProcedureAnswers)
         EXPECT_EQ(0, PlayerMainWndProc(nullptr, kWindowMessageSysCommand, command, 0)) << command;
     EXPECT_EQ(0, PlayerMainWndProc(nullptr, kWindowMessageSysKeyDown, kWindowKeyReturn, 0));
     EXPECT_EQ(0, PlayerMainWndProc(nullptr, kWindowMessagePaint, 0, 0));
+}
+
+TEST_F(PlayerWindowTest, MinimumWindowSizeReachesTheSystem)
+{
+    ASSERT_TRUE(RegisterPlatformWindowClass("MinimumSizeTest", PlayerMainWndProc, 0));
+    WindowHandle window = CreatePlatformWindow("MinimumSizeTest", "", kWindowStyleSizable, 320, 240, nullptr);
+    ASSERT_NE(nullptr, window);
+    int width = 0, height = 0;
+    ASSERT_TRUE(GetPlatformWindowMinimumSize(window, width, height));
+    EXPECT_EQ(128, width);
+    EXPECT_EQ(128, height);
+    DestroyPlatformWindow(window);
+    UnregisterPlatformWindowClass("MinimumSizeTest");
 }
 
 TEST_F(PlayerWindowTest, BatchModeWindowIsHiddenAndItsDestructionQuitsTheLoop)

@@ -67,9 +67,11 @@ TEST_F(WindowTest, CreationSendsTheParameterAndARefusalDestroys)
     WindowHandle window = CreatePlatformWindow("TestClass", "title", kWindowStyleNone, 100, 50, &parameter);
     ASSERT_NE(nullptr, window);
     EXPECT_STRNE("", GetWindowLayerVideoDriver());
-    ASSERT_EQ(1u, s_Received.size());
+    // Creation, then the question of the smallest size the user may drag the window to.
+    ASSERT_EQ(2u, s_Received.size());
     EXPECT_EQ(kWindowMessageCreate, s_Received[0].message);
     EXPECT_EQ(reinterpret_cast<intptr_t>(&parameter), s_Received[0].lParam);
+    EXPECT_EQ(kWindowMessageGetMinMaxInfo, s_Received[1].message);
     int width = 0, height = 0;
     EXPECT_TRUE(GetPlatformWindowClientSize(window, width, height));
     EXPECT_EQ(100, width);

@@ -1,0 +1,175 @@
+#include "Player/ScreenManagerLinux.h"
+
+#include "Platform/Window/WindowCursor.h"
+#include "Platform/Window/WindowInput.h"
+#include "PlatformDependent/Linux/PlayerPrefs.h"
+#include "PlatformDependent/Linux/ProcessEntry.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Input/RawInput.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+ScreenManagerLinux::ScreenManagerLinux(std::unique_ptr<DisplayBackend> backend)
+    : m_Display(std::move(backend))
+{
+}
+
+ScreenManagerLinux::~ScreenManagerLinux()
+{
+    m_Display.Release();
+}
+
+bool ScreenManagerLinux::SetWindow(WindowHandle window)
+{
+    m_Display.SetWindow(window);
+    if (window != nullptr)
+        SetCurrentSize(m_Display.GetClientWidth(), m_Display.GetClientHeight());
+    return true;
+}
+
+void ScreenManagerLinux::SetFullscreen(bool fullScreen)
+{
+    if (fullScreen != IsFullScreen())
+        SetResolutionImmediate(GetWidth(), GetHeight(), fullScreen, 0);
+}
+
+bool ScreenManagerLinux::OnWindowResized(int width, int height)
+{
+    return SetResolutionImmediate(width, height, IsFullScreen(), GetCurrentResolution().refreshRate);
+}
+
+namespace
+{
+[[noreturn]] void FailResolutionSwitch(int width, int height, bool fullScreen, int refreshRate)
+{
+    AppendErrorMessage("Screen: could not switch resolution (%ix%i fs=%i hz=%i)", width, height,
+                       fullScreen ? 1 : 0, refreshRate);
+    ExitWithErrorDialog("Couldn't switch to requested monitor resolution");
+}
+} // namespace
+
+bool ScreenManagerLinux::SetResolutionImmediate(int width, int height, bool fullScreen, int refreshRate)
+{
+    const bool wasFullScreen = IsFullScreen();
+    GfxDevice* device = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+    const GfxDeviceRenderer kind = device != nullptr ? device->GetRenderer() : kGfxRendererNull;
+    if (device != nullptr)
+        device->SetBackBufferSize(width, height);
+    switch (kind)
+    {
+    case kGfxRendererOpenGL:
+    {
+        device->AcquireThreadOwnership();
+        const bool switched = m_Display.SetResolutionOpenGL(width, height, fullScreen, refreshRate);
+        device->ReleaseThreadOwnership();
+        if (!switched)
+            FailResolutionSwitch(width, height, fullScreen, refreshRate);
+        SetCurrentSize(m_Display.GetClientWidth(), m_Display.GetClientHeight());
+        break;
+    }
+    case kGfxRendererOpenGLES:
+    case kGfxRendererOpenGLES20:
+        device->AcquireThreadOwnership();
+        m_Display.SetWindowSizeGLES(width, height);
+        device->ReleaseThreadOwnership();
+        SetCurrentSize(m_Display.GetClientWidth(), m_Display.GetClientHeight());
+        break;
+    case kGfxRendererNull:
+        break;
+    default:
+        ErrorString("Unknown graphics device?");
+        break;
+    }
+    if (IsFullScreen() != wasFullScreen)
+    {
+        SetRawInputWindow(GetWindow(), IsFullScreen());
+        if (GetKeyboardFocusWindow() == GetWindow())
+            ActivateRawInput();
+        else
+            SetKeyboardFocusWindow(GetWindow());
+    }
+    OnResolutionChanged(GetWidth(), GetHeight(), IsFullScreen());
+    SetShowCursor(m_ShowCursor);
+    return true;
+}
+
+void ScreenManagerLinux::OnResolutionChanged(int width, int height, bool fullScreen)
+{
+    if (IsGfxDevice())
+    {
+        GfxDevice& device = GetGfxDevice();
+        device.InvalidateState();
+        device.SetInvertProjectionMatrix(false);
+        device.SetBackBufferSize(width, height);
+    }
+    PlayerPrefs::SetInt("Screenmanager Resolution Width", width);
+    PlayerPrefs::SetInt("Screenmanager Resolution Height", height);
+    PlayerPrefs::SetInt("Screenmanager Is Fullscreen mode", fullScreen ? 1 : 0);
+}
+
+ScreenManager::Resolutions ScreenManagerLinux::GetResolutions() const
+{
+    Resolutions resolutions;
+    const std::vector<std::pair<int, int>> sizes = m_Display.GetResolutions();
+    for (size_t i = 0; i < sizes.size(); ++i)
+        resolutions.push_back(
+            Resolution{sizes[i].first, sizes[i].second, m_Display.GetBestRefreshRate(int(i), 0)});
+    return resolutions;
+}
+
+Resolution ScreenManagerLinux::GetCurrentResolution() const
+{
+    if (IsFullScreen())
+        return Resolution{GetWidth(), GetHeight(), m_Display.GetDesktopRefresh()};
+    return Resolution{m_Display.GetDesktopWidth(), m_Display.GetDesktopHeight(),
+                      m_Display.GetDesktopRefresh()};
+}
+
+bool ScreenManagerLinux::HasFocus() const
+{
+    return GetWindow() != nullptr && GetKeyboardFocusWindow() == GetWindow();
+}
+
+void ScreenManagerLinux::SetShowCursor(bool show)
+{
+    m_ShowCursor = show;
+    // In a window a hidden cursor is hidden only while it is over the window.
+    const bool visible = show || (!IsFullScreen() && !GetHasFocus());
+    if (visible == m_CursorShown)
+        return;
+    ShowPlatformCursor(visible);
+    m_CursorShown = visible;
+}
+
+void ScreenManagerLinux::SetLockCursor(bool lock)
+{
+    const bool effective = lock && GetAllowCursorLock();
+    if (effective == m_CursorLocked)
+        return;
+    m_CursorLocked = effective;
+    // Relative mode holds the pointer in the window and hides it, as the one-pixel clip at the window's
+    // centre does on the system the engine came from.
+    SetPlatformMouseLocked(GetWindow(), effective);
+    ShowPlatformCursor(!effective);
+}
+
+ScreenManagerLinux* GetPlayerScreenManager()
+{
+    return static_cast<ScreenManagerLinux*>(GetScreenManagerPtr());
+}
+
+bool SwitchToStoredResolution()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    const bool defaultFullScreen = settings != nullptr && settings->defaultIsFullScreen;
+    const bool fullScreen =
+        PlayerPrefs::GetInt("Screenmanager Is Fullscreen mode", defaultFullScreen ? 1 : 0) != 0;
+    const int height = PlayerPrefs::GetInt("Screenmanager Resolution Height",
+                                           settings != nullptr ? settings->defaultScreenHeight : 768);
+    const int width = PlayerPrefs::GetInt("Screenmanager Resolution Width",
+                                          settings != nullptr ? settings->defaultScreenWidth : 1024);
+    const bool switched = GetScreenManager().SetResolutionImmediate(width, height, fullScreen, 0);
+    GetScreenManager().SetShowCursor(true);
+    return switched;
+}

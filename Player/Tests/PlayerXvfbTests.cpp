@@ -1,0 +1,174 @@
+// The player's real window under an X server (Xvfb), driven by xdotool: full screen on Alt+Enter,
+// pausing on focus loss, repainting when uncovered while paused, storing the screen after a drag
+// resize, and the X clipboard. The sample game runs with a recording device that reports itself as
+// OpenGL, so the screen manager takes the OpenGL path. Skipped where Xvfb or xdotool is missing.
+#include "Platform/Window/Window.h"
+#include "Platform/Window/WindowDisplay.h"
+#include "PlatformDependent/Linux/PlayerPrefs.h"
+#include "Player/PlayerLoop.h"
+#include "Player/PlayerState.h"
+#include "Player/PlayerWindow.h"
+#include "Player/ScreenManagerLinux.h"
+#include "Player/Tests/SampleGameEngine.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Input/RawInput.h"
+#include "Runtime/Misc/Cursor.h"
+
+#include "Platform/Window/Tests/XvfbServer.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace
+{
+std::string Run(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
+            output += buffer;
+        pclose(pipe);
+    }
+    while (!output.empty() && (output.back() == '\n' || output.back() == ' '))
+        output.pop_back();
+    return output;
+}
+
+// The messages of a while, as the message loop takes them.
+void Pump(int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        WindowMessage message;
+        while (PeekWindowMessage(message, true))
+            DispatchWindowMessage(message);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+int CountLogLines(const RecordingGfxDevice& device, const std::string& line)
+{
+    int count = 0;
+    for (const std::string& entry : device.GetLog())
+        count += entry == line;
+    return count;
+}
+
+intptr_t OtherWindowProcedure(WindowHandle window, UInt32 message, uintptr_t wParam, intptr_t lParam)
+{
+    return DefaultWindowProcedure(window, message, wParam, lParam);
+}
+
+// The recording device stands in for the player's device during the test and hands it back after.
+struct DeviceStandIn
+{
+    DeviceStandIn() : previous(&GetGfxDevice()) { SetGfxDevice(&device); }
+    ~DeviceStandIn()
+    {
+        DestroyRawInput();
+        SetGfxDevice(previous);
+    }
+    GfxDevice* previous;
+    RecordingGfxDevice device{kGfxRendererOpenGL};
+};
+
+void PlayerWindowUnderX()
+{
+    DeviceStandIn standIn;
+    RecordingGfxDevice& device = standIn.device;
+    RegisterWindowClass(kPlayerWindowClassName, PlayerMainWndProc, 0);
+    CreateMainWindow();
+    CreateRawInput(gMainWindow);
+    SwitchToStoredResolution();
+    ShowPlatformWindow(gMainWindow, true);
+    gPlayerRunning = true;
+    Pump(300);
+    ScreenManagerLinux& screen = *GetPlayerScreenManager();
+    EXPECT_EQ(640, screen.GetWidth());
+    EXPECT_EQ(480, screen.GetHeight());
+
+    const std::string player = Run("xdotool search --sync --onlyvisible --name '^Sample Game$' | head -1");
+    ASSERT_FALSE(player.empty());
+    Run("xdotool windowfocus --sync " + player);
+    Pump(300);
+    EXPECT_TRUE(gWindowActive);
+
+    // Alt+Enter held down: the key repeats, the screen switches once, asking for the same size (the
+    // display's mode nearest 640 x 480). A switch is the toggle and the size change it reports.
+    const int switchesBefore = CountLogLines(device, "InvalidateState()");
+    Run("xdotool keydown alt+Return; sleep 0.6; xdotool keyup alt+Return");
+    Pump(500);
+    EXPECT_TRUE(screen.IsFullScreen());
+    EXPECT_EQ(2, CountLogLines(device, "InvalidateState()") - switchesBefore);
+    const int mode = screen.GetDisplay().FindClosestMode(640, 480, true);
+    ASSERT_LE(0, mode);
+    EXPECT_EQ(screen.GetDisplay().GetModes()[size_t(mode)].width, screen.GetWidth());
+    EXPECT_EQ(1, PlayerPrefs::GetInt("Screenmanager Is Fullscreen mode", -1));
+
+    // Another window takes the focus: the OpenGL path leaves full screen and the player pauses.
+    RegisterPlatformWindowClass("OtherWindow", OtherWindowProcedure, 0);
+    WindowHandle other =
+        CreatePlatformWindow("OtherWindow", "Other Window", kWindowStyleNone, 100, 100, nullptr);
+    ShowPlatformWindow(other, true);
+    Pump(200);
+    const std::string otherId = Run("xdotool search --sync --onlyvisible --name '^Other Window$' | head -1");
+    Run("xdotool windowfocus --sync " + otherId);
+    Pump(500);
+    EXPECT_FALSE(gWindowActive);
+    EXPECT_FALSE(screen.IsFullScreen());
+    EXPECT_EQ(kPlayerPausing, GetPlayerPause());
+    EXPECT_EQ(0, PlayerPrefs::GetInt("Screenmanager Is Fullscreen mode", -1));
+
+    // Paused (as the loop's next idle turn makes it): uncovering the window repaints the last frame.
+    SetPlayerPause(kPlayerPaused);
+    const int framesBefore = CountLogLines(device, "PresentFrame()");
+    Run("xdotool windowunmap --sync " + player + "; xdotool windowmap --sync " + player);
+    Pump(500);
+    EXPECT_LT(framesBefore, CountLogLines(device, "PresentFrame()"));
+
+    // A drag resize is a switch: the size is stored.
+    Run("xdotool windowsize --sync " + player + " 500 400");
+    Pump(500);
+    EXPECT_EQ(500, screen.GetWidth());
+    EXPECT_EQ(500, PlayerPrefs::GetInt("Screenmanager Resolution Width", -1));
+    EXPECT_EQ(400, PlayerPrefs::GetInt("Screenmanager Resolution Height", -1));
+
+    // The X server's clipboard: text the player copies beyond ASCII comes back the same.
+    const std::string text = "caf\xC3\xA9 \xE6\xBC\xA2\xE5\xAD\x97 \xF0\x9F\x98\x80";
+    SetClipboardText(text);
+    Pump(100);
+    EXPECT_EQ(text, GetClipboardText());
+
+    DestroyPlatformWindow(other);
+}
+} // namespace
+
+TEST(PlayerXvfb, RealWindowSwitchesPausesRepaintsAndStores)
+{
+    if (!HasTestProgram("Xvfb") || !HasTestProgram("xdotool"))
+        GTEST_SKIP() << "Xvfb and xdotool are needed";
+    // The fresh process runs this body again up to the statement it checks: it finds the server and
+    // the folder its parent made in its environment.
+    const bool parent = getenv("ZELTA_XVFB_TEST_PARENT") == nullptr;
+    XvfbServer server;
+    char folder[] = "/tmp/xvfb_prefs_XXXXXX";
+    if (parent)
+    {
+        ASSERT_TRUE(server.Start());
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        setenv("XDG_CONFIG_HOME", folder, 1);
+        setenv("DISPLAY", server.GetDisplay().c_str(), 1);
+        setenv("ZELTA_XVFB_TEST_PARENT", "1", 1);
+        unsetenv("SDL_VIDEODRIVER");
+    }
+    RunOnSampleGameInAFreshProcess(&PlayerWindowUnderX);
+    unsetenv("ZELTA_XVFB_TEST_PARENT");
+    unsetenv("DISPLAY");
+    std::system((std::string("rm -rf ") + folder).c_str());
+}
