@@ -95,7 +95,7 @@ private:
     bool ParseProgram();
     bool ParseSubProgram(ParserProgram& program);
     bool ParseSubProgramItem(ParserSubProgram* record);
-    void ReportNegative(const char* what, const std::string& name, int& out);
+    void ReportNegative(const char* what, const std::string& name, int& out, int line);
     void ClearProgramSlots();
 
     PrismalScanner m_Scanner;

@@ -97,11 +97,11 @@ bool PrismalParser::ParseSubProgram(ParserProgram& program)
     return true;
 }
 
-void PrismalParser::ReportNegative(const char* what, const std::string& name, int& out)
+void PrismalParser::ReportNegative(const char* what, const std::string& name, int& out, int line)
 {
     if (out >= 0)
         return;
-    m_Errors.Add(std::string("Negative ") + what + " " + std::to_string(out) + " for '" + name + "'", Line(),
+    m_Errors.Add(std::string("Negative ") + what + " " + std::to_string(out) + " for '" + name + "'", line,
                  false);
     out = 0;
 }
@@ -120,6 +120,7 @@ struct PrismalValueParam
 bool PrismalParser::ParseSubProgramItem(ParserSubProgram* record)
 {
     int item = m_Token;
+    int line = Line(); // messages about the item name the line it starts on
     if (item == kTokenString)
     {
         std::string text;
@@ -157,13 +158,13 @@ bool PrismalParser::ParseSubProgramItem(ParserSubProgram* record)
             ExpectInteger(param.count);
         if (!record)
             return true;
-        ReportNegative("register", param.name, param.index);
+        ReportNegative("register", param.name, param.index, line);
         if (param.count < 1 || param.count > 4)
         {
             m_Errors.Add(std::string(item == kTokenMatrix ? "Matrix" : "Vector") + " parameter '" + param.name +
                              "' with " + std::to_string(param.count) + (item == kTokenMatrix ? " rows" : " components") +
                              " (1 to 4)",
-                         Line(), false);
+                         line, false);
             return true;
         }
         // After a constant buffer opens, value parameters belong to the newest one.
@@ -193,8 +194,8 @@ bool PrismalParser::ParseSubProgramItem(ParserSubProgram* record)
             ExpectInteger(sampler);
         if (!record)
             return true;
-        ReportNegative("register", name, index);
-        ReportNegative("sampler", name, sampler);
+        ReportNegative("register", name, index, line);
+        ReportNegative("sampler", name, sampler, line);
         record->textures.push_back(ParserTextureParam{std::move(name), index, dimension, sampler});
         return true;
     }
@@ -218,7 +219,7 @@ bool PrismalParser::ParseSubProgramItem(ParserSubProgram* record)
             return false;
         if (!record)
             return true;
-        ReportNegative(item == kTokenConstBuffer ? "size" : "register", name, number);
+        ReportNegative(item == kTokenConstBuffer ? "size" : "register", name, number, line);
         if (item == kTokenConstBuffer)
             record->constantBuffers.push_back(ParserConstantBuffer{std::move(name), number, {}, {}});
         else
@@ -234,7 +235,7 @@ bool PrismalParser::ParseSubProgramItem(ParserSubProgram* record)
         Advance();
         if (!record)
             return true;
-        ReportNegative("register", name, index);
+        ReportNegative("register", name, index, line);
         record->buffers.push_back(ParserBufferParam{std::move(name), index});
         return true;
     }
