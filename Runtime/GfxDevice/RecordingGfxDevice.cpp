@@ -464,6 +464,8 @@ void RecordingGfxDevice::DeleteTextureCombiners(TextureCombinersHandle& textureC
     RecordingCombiners* combiners = static_cast<RecordingCombiners*>(textureCombiners);
     Log(combiners ? Printf("DeleteTextureCombiners(tc#%d)", combiners->number)
                   : "DeleteTextureCombiners(null)");
+    // The device frees what is left at its end: a deleted state must not be freed there again.
+    m_Combiners.erase(textureCombiners);
     ENGINE_DELETE(combiners, kMemGfxDevice);
     textureCombiners = nullptr;
 }

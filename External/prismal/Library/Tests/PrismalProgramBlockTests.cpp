@@ -77,7 +77,7 @@ TEST(PrismalProgramBlocks, PlatformsPerRenderer)
         {kGfxRendererOpenGLES, 3, "d3d9 ", true},       {GfxDeviceRenderer(5), 3, "opengl ", false},
         {GfxDeviceRenderer(10), 3, "glesdesktop ", true}, {GfxDeviceRenderer(6), 3, "xbox360 ", true},
         {GfxDeviceRenderer(3), 3, "ps3 ", true},        {GfxDeviceRenderer(9), 3, "flash ", true},
-        {GfxDeviceRenderer(42), 3, "none", true},
+        {GfxDeviceRenderer(11), 3, "none", true},
     };
     for (const Case& c : cases)
     {
