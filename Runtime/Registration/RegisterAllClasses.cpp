@@ -40,8 +40,8 @@
     PLACEHOLDER(Mesh, NamedObject, kConcreteClass)                             \
     PLACEHOLDER(Skybox, Behaviour, kConcreteClass)                             \
     CLASS(QualitySettings)                                                     \
-    PLACEHOLDER(Shader, TextAsset, kConcreteClass)                             \
-    PLACEHOLDER(TextAsset, NamedObject, kConcreteClass)                        \
+    CLASS(Shader)                                                              \
+    CLASS(TextAsset)                                                           \
     PLACEHOLDER(Rigidbody, Component, kConcreteClass)                          \
     PLACEHOLDER(PhysicsManager, GlobalGameManager, kConcreteClass)             \
     PLACEHOLDER(Collider, Component, kAbstractClass)                           \
@@ -66,7 +66,7 @@
     PLACEHOLDER(AnimatorController, RuntimeAnimatorController, kConcreteClass) \
     PLACEHOLDER(GUILayer, Behaviour, kConcreteClass)                           \
     PLACEHOLDER(RuntimeAnimatorController, NamedObject, kConcreteClass)        \
-    PLACEHOLDER(ScriptMapper, GlobalGameManager, kConcreteClass)               \
+    CLASS(ScriptMapper)                                                        \
     PLACEHOLDER(Animator, Behaviour, kConcreteClass)                           \
     PLACEHOLDER(TrailRenderer, Renderer, kConcreteClass)                       \
     CLASS(DelayedCallManager)                                                  \

@@ -177,6 +177,13 @@ SubShader::~SubShader()
         pass->Release();
 }
 
+void SubShader::InsertPassInFront(ShaderPass* pass)
+{
+    pass->AddRef();
+    m_Passes.insert(m_Passes.begin(), pass);
+    ++m_PassCount;
+}
+
 bool SubShader::Validate(const ShaderPropertySheet* defaults)
 {
     bool hasFixedFunction = GetGraphicsCaps().hasFixedFunction;

@@ -57,6 +57,9 @@ public:
 
     // Takes the caller's reference.
     void AddPass(ShaderPass* pass) { m_Passes.push_back(pass); ++m_PassCount; }
+    // Shares the pass as the first one (the error shader's pass before a subshader kept only for its
+    // shadow passes).
+    void InsertPassInFront(ShaderPass* pass);
     // Drops unsupported passes under the rules below; false when the subshader cannot be used.
     bool Validate(const ShaderPropertySheet* defaults);
     void ComputeRenderPaths();

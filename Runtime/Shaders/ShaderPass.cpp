@@ -144,8 +144,9 @@ bool ShaderPass::IsSupported(const ShaderPropertySheet* defaults)
         return false;
     if (m_Combiners)
         return true;
+    // Without a device there is nothing to make, as on the null device.
     if (!IsGfxDevice())
-        return false;
+        return true;
     bool needsInputs = lighting || hasVertex || channels.GetSourceForTarget(kVertexCompColor) != kShaderChannelNone ||
                        colorMaterial != 0;
     m_Combiners = GetGfxDevice().CreateTextureCombiners(int(stages.size()), stages.data(), defaults, needsInputs,
