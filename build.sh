@@ -12,7 +12,8 @@ PACKAGES=(build-essential cmake ninja-build ccache pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev libglm-dev
           zlib1g-dev libssl-dev libsdl2-dev
           clang libclang-rt-14-dev lld
-          libmono-2.0-dev mono-runtime mono-mcs)
+          libmono-2.0-dev mono-runtime mono-mcs
+          libegl-dev libgl-dev libgl1-mesa-dri)
 
 install_packages() {
     local missing=()
