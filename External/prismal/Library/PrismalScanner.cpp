@@ -260,7 +260,7 @@ bool PrismalScanner::SkipLineBreak()
         return false;
     char d = Peek(1);
     m_Pos += ((d == '\n' || d == '\r') && d != c) ? 2 : 1;
-    ++m_Line;
+    NextLine();
     return true;
 }
 
@@ -452,7 +452,10 @@ int PrismalScanner::ScanToken(PrismalTokenValue& value)
         {
             value.text.assign(m_Text, m_Pos + 1, close - m_Pos - 1);
             for (char s : value.text)
-                m_Line += s == '\n';
+            {
+                if (s == '\n')
+                    NextLine();
+            }
             m_Pos = close + 1;
             return kTokenString;
         }
@@ -581,7 +584,7 @@ int PrismalScanner::ScanLineDirective()
     if (end == '\r' && Peek() == '\n')
     {
         ++m_Pos;
-        ++m_Line;
+        NextLine();
     }
     return kTokenDirectiveDone;
 }

@@ -47,6 +47,8 @@ public:
 private:
     int ScanToken(PrismalTokenValue& value);
     int ScanColorMaterial(PrismalTokenValue& value);
+    // Line numbers stop at the largest int ("#LINE" may have set it there).
+    void NextLine() { m_Line += m_Line < 0x7FFFFFFF; }
     bool AtEnd() const { return m_Pos >= m_Text.size(); }
     char Peek(size_t offset = 0) const;
     // A line break at the position (one or two bytes), counted; false when none.

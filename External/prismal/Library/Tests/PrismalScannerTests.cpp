@@ -165,6 +165,7 @@ TEST(PrismalScanner, LinesCountEveryKindOfBreak)
         {"a // c\nb", 2},         {"/* a\n /* b\n */ c\n */ x", 4},             {"#LINE 40\nx", 40},
         {"#line 40\r\nx", 41},    {"#LINE 7\rx", 7},      {"#LINE\nx", 0},
         {"#LINE 99999999999999\nx", 2147483647},
+        {"#LINE 2147483647\r\n\"\n\"\nx", 2147483647},
     };
     for (const Case& c : cases)
     {
