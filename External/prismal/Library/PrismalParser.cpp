@@ -619,92 +619,85 @@ bool PrismalParser::ParseBindChannels()
     return true;
 }
 
-bool PrismalParser::ParseMaterialBlock()
+bool PrismalParser::ParseStateBlock(int (PrismalParser::*parseItem)(ParserState&),
+                                    void (*copyBack)(ParserState& scope, const ParserState& block))
 {
     Advance();
     if (!Expect('{'))
         return false;
     PushScope();
-    ParserState& block = Scope();
-    for (;;)
+    for (int parsed; (parsed = (this->*parseItem)(Scope())) != 0;)
     {
-        ShaderVectorValue* colour = m_Token == kTokenAmbient    ? &block.ambient
-                                    : m_Token == kTokenDiffuse  ? &block.diffuse
-                                    : m_Token == kTokenSpecular ? &block.specular
-                                    : m_Token == kTokenEmission ? &block.emission
-                                                                : nullptr;
-        if (colour)
-        {
-            Advance();
-            if (!ParseVectorValue(*colour))
-                return false;
-        }
-        else if (Accept(kTokenShininess))
-        {
-            if (!ParseFloatValue(block.shininess))
-                return false;
-        }
-        else
-            break;
+        if (parsed < 0)
+            return false;
     }
     if (!Expect('}'))
         return false;
-    ParserState done = std::move(m_Scopes.back());
+    ParserState block = std::move(m_Scopes.back());
     m_Scopes.pop_back();
-    ParserState& scope = Scope();
-    scope.ambient = done.ambient;
-    scope.diffuse = done.diffuse;
-    scope.specular = done.specular;
-    scope.emission = done.emission;
-    scope.shininess = done.shininess;
+    copyBack(Scope(), block);
     return true;
+}
+
+int PrismalParser::ParseMaterialItem(ParserState& block)
+{
+    ShaderVectorValue* colour = m_Token == kTokenAmbient    ? &block.ambient
+                                : m_Token == kTokenDiffuse  ? &block.diffuse
+                                : m_Token == kTokenSpecular ? &block.specular
+                                : m_Token == kTokenEmission ? &block.emission
+                                                            : nullptr;
+    if (colour)
+    {
+        Advance();
+        return ParseVectorValue(*colour) ? 1 : -1;
+    }
+    if (Accept(kTokenShininess))
+        return ParseFloatValue(block.shininess) ? 1 : -1;
+    return 0;
+}
+
+int PrismalParser::ParseFogItem(ParserState& block)
+{
+    if (Accept(kTokenColor))
+        return ParseVectorValue(block.fogColor) ? 1 : -1;
+    if (Accept(kTokenMode))
+    {
+        if (m_Token != kTokenFogMode)
+        {
+            Fail();
+            return -1;
+        }
+        block.fogMode = m_Value.value;
+        Advance();
+        return 1;
+    }
+    if (Accept(kTokenDensity))
+        return ParseFloatValue(block.fogDensity) ? 1 : -1;
+    if (Accept(kTokenRange))
+        return ParseFloatValue(block.fogStart) && Expect(',') && ParseFloatValue(block.fogEnd) ? 1 : -1;
+    return 0;
+}
+
+bool PrismalParser::ParseMaterialBlock()
+{
+    return ParseStateBlock(&PrismalParser::ParseMaterialItem, [](ParserState& scope, const ParserState& block) {
+        scope.ambient = block.ambient;
+        scope.diffuse = block.diffuse;
+        scope.specular = block.specular;
+        scope.emission = block.emission;
+        scope.shininess = block.shininess;
+    });
 }
 
 bool PrismalParser::ParseFogBlock()
 {
-    Advance();
-    if (!Expect('{'))
-        return false;
-    PushScope();
-    ParserState& block = Scope();
-    for (;;)
-    {
-        if (Accept(kTokenColor))
-        {
-            if (!ParseVectorValue(block.fogColor))
-                return false;
-        }
-        else if (Accept(kTokenMode))
-        {
-            if (m_Token != kTokenFogMode)
-                return Fail();
-            block.fogMode = m_Value.value;
-            Advance();
-        }
-        else if (Accept(kTokenDensity))
-        {
-            if (!ParseFloatValue(block.fogDensity))
-                return false;
-        }
-        else if (Accept(kTokenRange))
-        {
-            if (!ParseFloatValue(block.fogStart) || !Expect(',') || !ParseFloatValue(block.fogEnd))
-                return false;
-        }
-        else
-            break;
-    }
-    if (!Expect('}'))
-        return false;
-    ParserState done = std::move(m_Scopes.back());
-    m_Scopes.pop_back();
-    ParserState& scope = Scope();
-    scope.fogColor = done.fogColor;
-    scope.fogMode = done.fogMode;
-    scope.fogDensity = done.fogDensity;
-    scope.fogStart = done.fogStart;
-    scope.fogEnd = done.fogEnd;
-    return true;
+    return ParseStateBlock(&PrismalParser::ParseFogItem, [](ParserState& scope, const ParserState& block) {
+        scope.fogColor = block.fogColor;
+        scope.fogMode = block.fogMode;
+        scope.fogDensity = block.fogDensity;
+        scope.fogStart = block.fogStart;
+        scope.fogEnd = block.fogEnd;
+    });
 }
 
 bool PrismalParser::ParseBlend()

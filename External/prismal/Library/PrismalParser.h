@@ -78,6 +78,12 @@ private:
     bool ParseStateStatement();
     bool ParseTags(ParserTags& into);
     bool ParseBindChannels();
+    // Fog and Material blocks: a scope copied from the current one; at "}" only the block's own fields
+    // go back. An item parser gives 1 for an item read, 0 for none, -1 for a failure.
+    bool ParseStateBlock(int (PrismalParser::*parseItem)(ParserState&),
+                         void (*copyBack)(ParserState& scope, const ParserState& block));
+    int ParseMaterialItem(ParserState& block);
+    int ParseFogItem(ParserState& block);
     bool ParseMaterialBlock();
     bool ParseFogBlock();
     bool ParseBlend();
