@@ -24,6 +24,7 @@
 namespace
 {
 FindDependencyShaderFunction g_FindDependencyShader = nullptr;
+ClearDependencyListFunction g_ClearDependencyList = nullptr;
 std::string g_CurrentShaderName;
 int g_GlobalMaximumShaderLOD = INT_MAX;
 
@@ -52,9 +53,16 @@ int TagValue(const std::map<int, int>& tags, const char* name)
 }
 } // namespace
 
-void SetFindDependencyShader(FindDependencyShaderFunction find)
+void SetFindDependencyShader(FindDependencyShaderFunction find, ClearDependencyListFunction clear)
 {
     g_FindDependencyShader = find;
+    g_ClearDependencyList = clear;
+}
+
+void ClearDependencyList(void* dependencies)
+{
+    if (g_ClearDependencyList && dependencies)
+        g_ClearDependencyList(dependencies);
 }
 
 IntShader* FindDependencyShader(const std::string& name, void* dependencies, bool baked)

@@ -37,8 +37,11 @@ enum
 // The shaders' own lookup of other shaders by name, for fallbacks, dependencies and use passes; the
 // shader assets install it. dependencies is the asset's dependency list, passed through.
 typedef IntShader* (*FindDependencyShaderFunction)(const std::string& name, void* dependencies, bool baked);
-void SetFindDependencyShader(FindDependencyShaderFunction find);
+// Empties the asset's dependency list before a build records what its lookups find again.
+typedef void (*ClearDependencyListFunction)(void* dependencies);
+void SetFindDependencyShader(FindDependencyShaderFunction find, ClearDependencyListFunction clear = nullptr);
 IntShader* FindDependencyShader(const std::string& name, void* dependencies, bool baked);
+void ClearDependencyList(void* dependencies);
 
 // The shader name the parse in progress declared; the messages of the shader build name it.
 const std::string& GetCurrentShaderName();

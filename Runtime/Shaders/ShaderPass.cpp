@@ -109,6 +109,19 @@ FastPropertyName PassPropertyName(int index)
     return name;
 }
 
+// The channel a texture of stage (or texture parameter) index reads, by its generation mode: normals for
+// sphere and cube maps, nothing for object-linear, the first coordinates otherwise.
+void BindTexGenChannels(ChannelAssigns& channels, const ShaderPropertySheet* defaults, FastPropertyName texture,
+                        int index)
+{
+    const TexEnv* env = defaults ? defaults->GetTexEnv(texture) : nullptr;
+    int texGen = env ? env->texGenMode : 0;
+    if (texGen == 1 || texGen == 4 || texGen == 5)
+        channels.Bind(kShaderChannelNormal, kVertexCompNormal);
+    else if (texGen != 2 && index < 8)
+        channels.Bind(kShaderChannelTexCoord0, VertexComponent(kVertexCompTexCoord0 + index));
+}
+
 bool IsBlendWithinCaps(const GfxBlendState& blend, const GraphicsCaps& caps)
 {
     if ((blend.srcBlend == kBlendSrcColor || blend.srcBlend == kBlendOneMinusSrcColor ||
@@ -183,14 +196,19 @@ UInt32 ShaderPass::ComputeChannels(const ShaderPropertySheet* defaults)
         channels.Bind(kShaderChannelNormal, kVertexCompNormal);
     if (colorMaterial != 0)
         channels.Bind(kShaderChannelColor, kVertexCompColor);
-    for (size_t i = 0; i < stages.size() && i < 8; ++i)
+    for (size_t i = 0; i < stages.size(); ++i)
+        BindTexGenChannels(channels, defaults, PassPropertyName(stages[i].textureName), int(i));
+    // A fragment program without a vertex program reads its textures' coordinates the same way.
+    if (programs[kGpuProgramFragment] && !hasVertex)
     {
-        const TexEnv* env = defaults ? defaults->GetTexEnv(PassPropertyName(stages[i].textureName)) : nullptr;
-        int texGen = env ? env->texGenMode : 0;
-        if (texGen == 1 || texGen == 4 || texGen == 5)
-            channels.Bind(kShaderChannelNormal, kVertexCompNormal);
-        else if (texGen != 2)
-            channels.Bind(kShaderChannelTexCoord0, VertexComponent(kVertexCompTexCoord0 + i));
+        ProgramVariants& fragment = *programs[kGpuProgramFragment];
+        for (size_t v = 0; v < fragment.GetCount(); ++v)
+        {
+            const std::vector<GpuProgramParameters::TextureParameter>& textures =
+                fragment.GetProgram(v)->GetParams().GetTextureParams();
+            for (size_t j = 0; j < textures.size(); ++j)
+                BindTexGenChannels(channels, defaults, textures[j].m_Name, int(j));
+        }
     }
     return extraChannels | channels.GetSourceMap();
 }

@@ -305,6 +305,9 @@ SubShader* BuildSubShader(const ParserSubShader& parsed, void* dependencies, boo
 
 IntShader* BuildIntShader(const ParserShader& parsed, void* dependencies, bool baked, ShaderErrorList& errors)
 {
+    // Unbaked, the list is what this build's lookups find.
+    if (!baked)
+        ClearDependencyList(dependencies);
     std::unique_ptr<IntShader> shader(new IntShader());
     if (!parsed.fallbackName.empty() && parsed.fallbackName == parsed.name)
         errors.Add("can't fallback to the same shader name '" + parsed.name + "'", 0, true);

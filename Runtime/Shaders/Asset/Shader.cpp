@@ -45,7 +45,9 @@ void InitializeShaderTables()
         return;
     g_ShaderTablesInitialized = true;
     SetGlobalMaximumShaderLOD(INT_MAX);
-    SetFindDependencyShader(&FindParsedDependency);
+    SetFindDependencyShader(&FindParsedDependency, [](void* dependencies) {
+        static_cast<std::vector<PPtr<Shader>>*>(dependencies)->clear();
+    });
 }
 
 void CleanupShaderTables()

@@ -229,3 +229,16 @@ TEST_F(ShaderParserTest, UnsupportedBlendingDropsTheSubShader)
     ASSERT_NE(nullptr, shader);
     EXPECT_EQ(1u, shader->GetSubShaders().size());
 }
+
+TEST_F(ShaderParserTest, AFragmentProgramAloneReadsItsTexturesCoordinates)
+{
+    std::unique_ptr<IntShader> shader = Parse(R"(Shader "S" {
+        Properties { _B ("B", Cube) = "" { TexGen CubeNormal } }
+        SubShader { Pass { Program "fp" { SubProgram { SetTexture [_A] 2D SetTexture [_B] Cube "ps_2_0 x" } } } } })");
+    ASSERT_NE(nullptr, shader) << Messages();
+    EXPECT_EQ((1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0) | (1u << kShaderChannelNormal),
+              shader->GetSubShaders()[0]->neededChannels);
+    const ChannelAssigns& channels = shader->GetSubShaders()[0]->GetPasses()[0]->channels;
+    EXPECT_EQ(kShaderChannelTexCoord0, channels.GetSourceForTarget(kVertexCompTexCoord0));
+    EXPECT_EQ(kShaderChannelNone, channels.GetSourceForTarget(VertexComponent(kVertexCompTexCoord0 + 1)));
+}

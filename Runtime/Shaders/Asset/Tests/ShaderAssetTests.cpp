@@ -149,15 +149,19 @@ TEST_F(ShaderAssetTest, ReloadAllShadersParsesEveryShaderAgain)
 TEST_F(ShaderAssetTest, FallbacksAndDependenciesAreFoundByName)
 {
     Shader* base = MakeShader("Shader \"Base\" { SubShader { Pass { Name \"MAIN\" } } }");
-    Shader* shader = MakeShader(R"(Shader "Top" {
+    Shader* stale = MakeShader("Shader \"Stale\" { SubShader { Pass { } } }");
+    Shader* shader = Object::Produce<Shader>();
+    m_Objects.push_back(shader);
+    shader->GetDependencies().push_back(PPtr<Shader>(stale));
+    shader->SetScript(EngineString(R"(Shader "Top" {
         SubShader { UsePass "Base/MAIN" }
         Fallback "Base"
-        Dependency "BaseMap" = "Base" })");
+        Dependency "BaseMap" = "Base" })"));
     ASSERT_TRUE(shader->IsSupported());
     EXPECT_EQ(2u, shader->GetParsedForm()->GetSubShaders().size());
     EXPECT_EQ(base, shader->GetDependency("BaseMap"));
     EXPECT_EQ(nullptr, shader->GetDependency("Missing"));
-    // What the lookups found is recorded in the dependency list once.
+    // What the lookups found is recorded in the dependency list once; what an earlier parse found goes.
     ASSERT_EQ(1u, shader->GetDependencies().size());
     EXPECT_EQ(base, static_cast<Shader*>(shader->GetDependencies()[0]));
     EXPECT_EQ(-1, shader->GetSubShaderWithTagValue(GetShaderTagID("NoSuchTag"), GetShaderTagID("x")));
