@@ -73,7 +73,7 @@
     PLACEHOLDER(TextMesh, Component, kConcreteClass)                           \
     PLACEHOLDER(RenderSettings, LevelGameManager, kConcreteClass)              \
     PLACEHOLDER(Light, Behaviour, kConcreteClass)                              \
-    PLACEHOLDER(CGProgram, TextAsset, kConcreteClass)                          \
+    CLASS(CGProgram)                                                           \
     PLACEHOLDER(Animation, Behaviour, kConcreteClass)                          \
     PLACEHOLDER(MonoBehaviour, Behaviour, kConcreteClass)                      \
     PLACEHOLDER(MonoScript, TextAsset, kConcreteClass)                         \

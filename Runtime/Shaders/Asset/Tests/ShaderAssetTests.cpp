@@ -2,6 +2,7 @@
 // script mapper, reloading, the global level of detail, and lookups that reach a shader during its own
 // parse.
 
+#include "Runtime/Shaders/Asset/CGProgram.h"
 #include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 
@@ -191,4 +192,30 @@ TEST_F(ShaderAssetTest, AShaderReachedDuringItsOwnParseIsNotFound)
     EXPECT_STREQ("A", a->GetName());
     EXPECT_EQ(2u, a->GetParsedForm()->GetSubShaders().size());
     EXPECT_EQ(1u, b->GetParsedForm()->GetSubShaders().size());
+}
+
+TEST_F(ShaderAssetTest, ShadowPassesAreFoundByLightMode)
+{
+    Shader* shader = MakeShader(R"(Shader "Shadowed" {
+        SubShader { Pass { } Pass { Tags { "LightMode" = "ShadowCaster" } } }
+        SubShader { Tags { "ForceNoShadowCasting" = "True" } Pass { } } })");
+    ASSERT_TRUE(shader->IsSupported());
+    const SubShader& first = *shader->GetParsedForm()->GetSubShaders()[0];
+    EXPECT_EQ(first.GetPasses()[1], shader->FindPassWithLightMode(kLightModeShadowCaster));
+    EXPECT_EQ(nullptr, shader->FindPassWithLightMode(kLightModeShadowCollector));
+    EXPECT_TRUE(shader->HasShadowCasterPass(0));
+    EXPECT_FALSE(shader->HasShadowCasterPass(1));
+    EXPECT_EQ(1, shader->GetSubShaderWithTagValue(GetShaderTagID("forcenoshadowcasting"), GetShaderTagID("true")));
+
+    Shader* plain = MakeShader("Shader \"NoShadows\" { SubShader { Pass { } } }");
+    EXPECT_FALSE(plain->HasShadowCasterPass(0));
+}
+
+TEST_F(ShaderAssetTest, CGProgramAnswersWithItsOwnEmptyName)
+{
+    CGProgram* program = Object::Produce<CGProgram>();
+    m_Objects.push_back(program);
+    program->AssignScriptText(EngineString("text"));
+    EXPECT_EQ(EngineString(), program->GetScriptClassName());
+    EXPECT_EQ(EngineString("text"), program->GetScript());
 }
