@@ -1,8 +1,6 @@
 #include "Tools/assettool/AssetTool.h"
 
 #include "External/prismal/Library/ShaderParser.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 
@@ -10,13 +8,7 @@
 
 void CheckShaderSource(const std::string& path, const std::string& text)
 {
-    // The tool draws nothing: a null device gives the parse its states and programs.
-    static std::unique_ptr<GfxDevice> s_Device;
-    if (!IsGfxDevice())
-    {
-        s_Device.reset(CreateNullGfxDevice());
-        SetGfxDevice(s_Device.get());
-    }
+    // Parsed for the null device's kind; the tool has no device, so no device objects are made.
     ShaderErrorList errors;
     std::unique_ptr<IntShader> shader(
         ParseShader(text.data(), text.size(), nullptr, false, kGfxRendererNull, errors));
