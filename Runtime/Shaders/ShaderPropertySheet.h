@@ -13,8 +13,9 @@
 
 // A texture slot as a property declares it: the dimension it accepts, how its coordinates are generated
 // and which texture stands in while none is assigned.
-struct TexEnv
+class TexEnv
 {
+public:
     int boundDimension = 0;
     int declaredDimension = 5; // any
     int texGenMode = 0;
