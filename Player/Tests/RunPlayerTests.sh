@@ -81,6 +81,12 @@ SIGNAL=TERM run_and_signal "$WORK/plain/Game" -batchmode -nolog
 [ "$STATUS" -eq 0 ] || fail "Data: exit code $STATUS after SIGTERM: $(cat "$WORK/out.txt")"
 [ ! -e "$WORK/plain/Data/output_log.txt" ] || fail "-nolog: a log file was written"
 
+# ---- the sample game as built: its shaders load with the first level; the broken one plays on ---------------
+run_and_signal "$SAMPLE/SampleGame" -batchmode -logfile "$WORK/sample.log"
+[ "$STATUS" -eq 0 ] || fail "sample game: exit code $STATUS: $(cat "$WORK/out.txt")"
+grep -qF "Unsupported: Game/Broken" "$WORK/sample.log" || fail "sample game: the broken shader was not reported"
+grep -q "Sanitizer\|runtime error:" "$WORK/out.txt" && fail "sample game: $(cat "$WORK/out.txt")"
+
 # ---- the log file options: "-logfile" and ZELTA_LOG_FILE; each is emptied at start -----------------------
 echo "stale" > "$WORK/custom.log"
 run_and_signal "$WORK/named/Game.x86_64" -batchmode -logfile "$WORK/custom.log"

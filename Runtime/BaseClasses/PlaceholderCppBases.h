@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/PlaceholderObject.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Renderer/Renderer.h"
+#include "Runtime/Scripting/TextAsset.h"
 
 #include <cstddef>
 
@@ -61,12 +62,14 @@ PLACEHOLDER_BUILT_CPP_BASE(ClassID(GlobalGameManager), GlobalGameManager)
 PLACEHOLDER_BUILT_CPP_BASE(ClassID(LevelGameManager), LevelGameManager)
 PLACEHOLDER_BUILT_CPP_BASE(ClassID(NamedObject), NamedObject)
 PLACEHOLDER_BUILT_CPP_BASE(ClassID(Renderer), PlaceholderRendererBase)
+PLACEHOLDER_BUILT_CPP_BASE(ClassID(TextAsset), TextAsset)
 #undef PLACEHOLDER_BUILT_CPP_BASE
 
 constexpr int kBuiltCppBaseClassIDs[] = {
     ClassID(Object),           ClassID(EditorExtension), ClassID(Component),
     ClassID(Behaviour),        ClassID(GameManager),     ClassID(GlobalGameManager),
-    ClassID(LevelGameManager), ClassID(NamedObject),     ClassID(Renderer)};
+    ClassID(LevelGameManager), ClassID(NamedObject),     ClassID(Renderer),
+    ClassID(TextAsset)};
 
 // ---- the walk ------------------------------------------------------------------------------------------
 struct PlaceholderBase

@@ -54,12 +54,16 @@ const int kGfxRendererOpenGLES30 = 10;
 // Direct3D 11 feature levels from this rank on are 10.0 or above.
 const int kFirstD3D11FullFeatureLevelRank = 3;
 
+} // namespace
+
 // No Direct3D 11 device is part of this program, so no feature level is ever chosen.
 int GetCurrentD3D11FeatureLevelRank()
 {
     return 0;
 }
 
+namespace
+{
 GfxDeviceRenderer GetCurrentRenderer()
 {
     return IsGfxDevice() ? GetRealGfxDevice().GetRenderer() : kGfxRendererNull;

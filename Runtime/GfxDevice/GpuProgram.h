@@ -79,6 +79,9 @@ enum GpuProgramSourceKind
     kProgramSourceOtherPlatform      // consoles and the web player: never made here
 };
 
+// The Direct3D 11 feature level rank of the current device (0 to 2: the 9.x levels).
+int GetCurrentD3D11FeatureLevelRank();
+
 // The kind of the text's first matching prefix, and the length of that prefix.
 GpuProgramSourceKind GetGpuProgramSourceKind(const std::string& source, size_t* outPrefixLength = nullptr);
 

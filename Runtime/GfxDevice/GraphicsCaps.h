@@ -105,6 +105,8 @@ struct GraphicsCaps
     bool hasGrabPass = true;
     bool hasRGBMLightmaps = true;
     bool hasShadowCollectorPass = true; // read only by the shadow-map rendering code
+    // Value parameters one program may declare; no limit unless a device sets one.
+    int maxProgramConstants = 0x7FFFFFFF;
 
     // Driver workarounds (Direct3D 9).
     bool oldRadeonTransformFlags = false;

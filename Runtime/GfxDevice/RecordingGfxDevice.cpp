@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/DeviceStateMaps.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Math/Matrix4x4.h"
 
@@ -464,6 +465,8 @@ void RecordingGfxDevice::DeleteTextureCombiners(TextureCombinersHandle& textureC
     RecordingCombiners* combiners = static_cast<RecordingCombiners*>(textureCombiners);
     Log(combiners ? Printf("DeleteTextureCombiners(tc#%d)", combiners->number)
                   : "DeleteTextureCombiners(null)");
+    // The device frees what is left at its end: a deleted state must not be freed there again.
+    m_Combiners.erase(textureCombiners);
     ENGINE_DELETE(combiners, kMemGfxDevice);
     textureCombiners = nullptr;
 }
@@ -501,11 +504,61 @@ void RecordingGfxDevice::SetMaterialProperties(const MaterialPropertyBlock&)
     Log("SetMaterialProperties()");
 }
 
+namespace
+{
+// Stands in for the program a real device of the recorded kind would make from the text.
+class RecordingGpuProgram : public GpuProgram
+{
+public:
+    RecordingGpuProgram(RecordingGfxDevice& device, GpuProgramType type) : m_Device(device)
+    {
+        m_GpuProgramType = type;
+    }
+    void ApplyGpuProgram(const GpuProgramParameters&, const UInt8*) override
+    {
+        m_Device.Log(Printf("ApplyGpuProgram(%d)", int(m_GpuProgramType)));
+    }
+
+private:
+    RecordingGfxDevice& m_Device;
+};
+
+GpuProgramType RecordingProgramType(GpuProgramSourceKind kind)
+{
+    switch (kind)
+    {
+    case kProgramSourceGLSL:
+    case kProgramSourceGLES:
+        return kGpuProgramGLSL;
+    case kProgramSourceARBFragment:
+    case kProgramSourceD3D9Pixel:
+    case kProgramSourceD3D11Level9Pixel:
+    case kProgramSourceD3D11Pixel:
+        return kGpuProgramFragment;
+    case kProgramSourceD3D11Geometry:
+        return kGpuProgramGeometry;
+    case kProgramSourceD3D11Hull:
+        return kGpuProgramHull;
+    case kProgramSourceD3D11Domain:
+        return kGpuProgramDomain;
+    default:
+        return kGpuProgramVertex;
+    }
+}
+} // namespace
+
 GpuProgram* RecordingGfxDevice::CreateGpuProgram(ShaderProgram* owner, const std::string& source,
                                                  ShaderErrorList& outErrors)
 {
     Log("CreateGpuProgram(" + source.substr(0, 32) + ")");
-    return GfxDevice::CreateGpuProgram(owner, source, outErrors);
+    if (GpuProgram* program = GfxDevice::CreateGpuProgram(owner, source, outErrors))
+        return program;
+    // The texts its kind of device accepts get a stand-in program, so shaders keep their programs.
+    GpuProgramSourceKind kind = GetGpuProgramSourceKind(source);
+    if (kind == kProgramSourceUnknown || kind == kProgramSourceATIfs ||
+        !IsGpuProgramSourceForDevice(kind, GetRenderer(), GetCurrentD3D11FeatureLevelRank(), false))
+        return nullptr;
+    return new RecordingGpuProgram(*this, RecordingProgramType(kind));
 }
 
 void RecordingGfxDevice::SetShaders(ShaderProgram* const programs[kShaderTypeCount],
@@ -520,9 +573,10 @@ void RecordingGfxDevice::SetShaders(ShaderProgram* const programs[kShaderTypeCou
     Log("SetShaders(" + bound + ")");
 }
 
-void RecordingGfxDevice::DestroySubProgram(GpuProgram*)
+void RecordingGfxDevice::DestroySubProgram(GpuProgram* subprogram)
 {
     Log("DestroySubProgram()");
+    delete subprogram;
 }
 
 void RecordingGfxDevice::AddConstantBuffer(int nameID, int size)

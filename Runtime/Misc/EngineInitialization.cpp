@@ -10,6 +10,7 @@
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
+#include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/ColorSpace.h"
@@ -114,7 +115,7 @@ bool InitializeEngineGraphics()
     Object::CallPostInitializeClass();
     GameObject::InitializeMessageHandlers();
     GetBuiltinResourceManager().RegisterBuiltinResources();
-    // The shader tables and the built-in shaders come with the shader subsystem.
+    LoadBuiltinShaders();
     s_EngineInitializedGraphics = true;
     return true;
 }
@@ -279,6 +280,7 @@ void CleanupEngine()
     DestroyAllObjects();
     // The game objects' class cleanup frees the message-handler tables.
     Object::CleanupAllClasses();
+    CleanupShaders();
     DestroyJobScheduler();
     // A callback registered by scripts would outlive the runtime that registered it.
     RegisterLogCallback(nullptr, false);

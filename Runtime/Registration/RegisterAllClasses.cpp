@@ -40,8 +40,8 @@
     CLASS(Mesh)                                                                \
     PLACEHOLDER(Skybox, Behaviour, kConcreteClass)                             \
     CLASS(QualitySettings)                                                     \
-    PLACEHOLDER(Shader, TextAsset, kConcreteClass)                             \
-    PLACEHOLDER(TextAsset, NamedObject, kConcreteClass)                        \
+    CLASS(Shader)                                                              \
+    CLASS(TextAsset)                                                           \
     PLACEHOLDER(Rigidbody, Component, kConcreteClass)                          \
     PLACEHOLDER(PhysicsManager, GlobalGameManager, kConcreteClass)             \
     PLACEHOLDER(Collider, Component, kAbstractClass)                           \
@@ -66,14 +66,14 @@
     PLACEHOLDER(AnimatorController, RuntimeAnimatorController, kConcreteClass) \
     PLACEHOLDER(GUILayer, Behaviour, kConcreteClass)                           \
     PLACEHOLDER(RuntimeAnimatorController, NamedObject, kConcreteClass)        \
-    PLACEHOLDER(ScriptMapper, GlobalGameManager, kConcreteClass)               \
+    CLASS(ScriptMapper)                                                        \
     PLACEHOLDER(Animator, Behaviour, kConcreteClass)                           \
     PLACEHOLDER(TrailRenderer, Renderer, kConcreteClass)                       \
     CLASS(DelayedCallManager)                                                  \
     PLACEHOLDER(TextMesh, Component, kConcreteClass)                           \
     PLACEHOLDER(RenderSettings, LevelGameManager, kConcreteClass)              \
     PLACEHOLDER(Light, Behaviour, kConcreteClass)                              \
-    PLACEHOLDER(CGProgram, TextAsset, kConcreteClass)                          \
+    CLASS(CGProgram)                                                           \
     PLACEHOLDER(Animation, Behaviour, kConcreteClass)                          \
     PLACEHOLDER(MonoBehaviour, Behaviour, kConcreteClass)                      \
     PLACEHOLDER(MonoScript, TextAsset, kConcreteClass)                         \

@@ -1,5 +1,7 @@
 #include "Runtime/Shaders/ShaderErrors.h"
 
+#include <iterator>
+
 void ShaderErrorList::Add(const std::string& message, int line, bool warning, bool keep)
 {
     m_Errors.insert(ShaderError{message, std::string(), line, warning, keep});
@@ -13,4 +15,10 @@ bool ShaderErrorList::HasErrors() const
             return true;
     }
     return false;
+}
+
+void ShaderErrorList::RemoveUnkept()
+{
+    for (auto it = m_Errors.begin(); it != m_Errors.end();)
+        it = it->keep ? std::next(it) : m_Errors.erase(it);
 }

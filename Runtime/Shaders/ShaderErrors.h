@@ -31,6 +31,8 @@ public:
     const Errors& GetErrors() const { return m_Errors; }
     bool IsEmpty() const { return m_Errors.empty(); }
     void Clear() { m_Errors.clear(); }
+    // Removes the messages not marked keep, so that the list holds one parse's messages.
+    void RemoveUnkept();
 
 private:
     Errors m_Errors;

@@ -30,3 +30,8 @@ bool ReadWholeFile(const std::string& path, std::string& text);
 // Writes the bytes beside path and renames the result into place, so a failed write never leaves half
 // a file under the name; permissions (when not negative) are set on the new file. Reports a failure.
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size, int permissions);
+
+// Parses a shader source as the player would on the null device and prints each message of the parse
+// as "file:line: message" to standard error. The source is written all the same, so data can hold
+// broken shaders on purpose.
+void CheckShaderSource(const std::string& path, const std::string& text);

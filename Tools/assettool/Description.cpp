@@ -1,5 +1,7 @@
 #include "Tools/assettool/Description.h"
 
+#include "Tools/assettool/AssetTool.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -56,6 +58,7 @@ private:
     bool ParseExternal(FileDescription& out);
     bool ParseValue(DescriptionValue& value);
     bool ParseNumber(const Token& token, DescriptionValue& value);
+    bool ParseFileText(const Token& token, DescriptionValue& value);
     bool ParseInteger(SInt64& result, SInt64 minimum, SInt64 maximum);
     bool ParseYesNo(bool& result, const char* yes, const char* no);
 
@@ -255,6 +258,26 @@ bool Parser::ParseNumber(const Token& token, DescriptionValue& value)
     return true;
 }
 
+// `file "PATH"`: a string holding the file's text; PATH is relative to the description's folder unless
+// absolute. A shader source is checked as the player would parse it.
+bool Parser::ParseFileText(const Token& token, DescriptionValue& value)
+{
+    const Token path = Take();
+    if (path.kind != Token::kString)
+        return Fail(token.line, "'file' needs the file's path as a string");
+    const size_t slash = m_SourceName.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : m_SourceName.substr(0, slash);
+    const std::string fullPath = !path.text.empty() && path.text[0] == '/' ? path.text : folder + "/" + path.text;
+    value.kind = DescriptionValue::kString;
+    if (!ReadWholeFile(fullPath, value.text))
+        return Fail(token.line, "cannot read '" + fullPath + "'");
+    const std::string kShaderExtension = ".shader";
+    if (fullPath.size() > kShaderExtension.size() &&
+        fullPath.compare(fullPath.size() - kShaderExtension.size(), kShaderExtension.size(), kShaderExtension) == 0)
+        CheckShaderSource(fullPath, value.text);
+    return true;
+}
+
 bool Parser::ParseValue(DescriptionValue& value)
 {
     const Token token = Take();
@@ -276,6 +299,8 @@ bool Parser::ParseValue(DescriptionValue& value)
             value.real = static_cast<double>(value.integer);
             return true;
         }
+        if (token.text == "file")
+            return ParseFileText(token, value);
         if (token.text == "nan" || token.text == "inf" || token.text == "+inf" || token.text == "-inf")
         {
             value.kind = DescriptionValue::kNumber;

@@ -6,6 +6,7 @@
 #include "Runtime/Misc/Tests/LoadingFixtures.h"
 #include "Runtime/Serialize/Persistent/Tests/PersistentTestSupport.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
+#include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 
 #include <string>
@@ -38,6 +39,10 @@ inline bool WriteAssetFile(const std::string& path, const std::vector<TestAsset>
         if (object == nullptr)
             return false;
         object->SetName(asset.name);
+        // A shader's name is the one its text declares.
+        if (asset.classID == ClassID(Shader))
+            static_cast<Shader*>(object)->AssignScriptText(
+                EngineString(("Shader \"" + std::string(asset.name) + "\" { SubShader { Pass { } } }").c_str()));
         writer.AddObject(asset.pathID, *object);
         DeleteObjectInternal(object);
     }

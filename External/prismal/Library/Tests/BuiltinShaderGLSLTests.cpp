@@ -1,0 +1,124 @@
+// Every GLSL sub-program of the built-in shaders compiles (its VERTEX and FRAGMENT halves) and links
+// on Mesa, through a surfaceless EGL context.
+
+#include "External/prismal/Library/PrismalParser.h"
+#include "External/prismal/Library/Tests/BuiltinShaderTestSupport.h"
+#include "Runtime/Shaders/ShaderErrors.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+class SurfacelessGLContext
+{
+public:
+    SurfacelessGLContext()
+    {
+        auto getPlatformDisplay =
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (!getPlatformDisplay)
+            return;
+        m_Display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (m_Display == EGL_NO_DISPLAY || !eglInitialize(m_Display, nullptr, nullptr) || !eglBindAPI(EGL_OPENGL_API))
+            return;
+        m_Context = eglCreateContext(m_Display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, nullptr);
+        m_Current = m_Context != EGL_NO_CONTEXT &&
+                    eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_Context);
+    }
+    ~SurfacelessGLContext()
+    {
+        if (m_Display == EGL_NO_DISPLAY)
+            return;
+        eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (m_Context != EGL_NO_CONTEXT)
+            eglDestroyContext(m_Display, m_Context);
+        eglTerminate(m_Display);
+    }
+    bool IsCurrent() const { return m_Current; }
+
+private:
+    EGLDisplay m_Display = EGL_NO_DISPLAY;
+    EGLContext m_Context = EGL_NO_CONTEXT;
+    bool m_Current = false;
+};
+
+std::string CompileGLSLShader(GLenum stage, const std::string& source, GLuint& shader)
+{
+    shader = glCreateShader(stage);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint compiled = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled)
+        return std::string();
+    char log[2048] = {};
+    glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
+    return log;
+}
+
+// Empty when both halves compile and link; else the driver's log.
+std::string CompileAndLink(const std::string& programText)
+{
+    const std::string body = programText.substr(6); // after "!!GLSL"
+    GLuint vertex = 0, fragment = 0;
+    std::string log = CompileGLSLShader(GL_VERTEX_SHADER, "#define VERTEX\n" + body, vertex);
+    if (log.empty())
+        log = CompileGLSLShader(GL_FRAGMENT_SHADER, "#define FRAGMENT\n" + body, fragment);
+    if (log.empty())
+    {
+        GLuint program = glCreateProgram();
+        glAttachShader(program, vertex);
+        glAttachShader(program, fragment);
+        glLinkProgram(program);
+        GLint linked = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (!linked)
+        {
+            char text[2048] = {};
+            glGetProgramInfoLog(program, sizeof(text), nullptr, text);
+            log = std::string("link: ") + text;
+        }
+        glDeleteProgram(program);
+    }
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    return log;
+}
+} // namespace
+
+TEST(BuiltinShaderGLSL, EveryOpenGLSubProgramCompilesAndLinksOnMesa)
+{
+    SurfacelessGLContext context;
+    ASSERT_TRUE(context.IsCurrent()) << "no surfaceless EGL context with desktop OpenGL (Mesa)";
+    int compiled = 0;
+    PrismalPlatform platform;
+    platform.renderer = kGfxRendererOpenGL;
+    for (const std::string& file : BuiltinShaderFiles())
+    {
+        std::string text = ReadBuiltinShader(file);
+        ShaderErrorList errors;
+        PrismalParser parser(text.data(), text.size(), platform, errors);
+        ASSERT_EQ(kPrismalParseAccepted, parser.Parse()) << file;
+        std::unique_ptr<ParserShader> shader = parser.TakeShader();
+        for (const auto& subShader : shader->subShaders)
+            for (const auto& pass : subShader->passes)
+                for (const auto& program : pass->programs)
+                    for (size_t i = 0; program && i < program->subPrograms.size(); ++i)
+                    {
+                        const std::string& programText = program->subPrograms[i]->text;
+                        if (programText.compare(0, 6, "!!GLSL") != 0)
+                            continue;
+                        EXPECT_EQ("", CompileAndLink(programText)) << file;
+                        ++compiled;
+                    }
+    }
+    EXPECT_EQ(3, compiled);
+}

@@ -1,0 +1,108 @@
+// Diffuse: a lit, textured surface. Forward passes in GLSL (base light with ambient, each further light
+// added), then a fixed-function vertex-lit subshader for devices without programs.
+Shader "Diffuse" {
+Properties {
+    _Color ("Main Color", Color) = (1, 1, 1, 1)
+    _MainTex ("Base (RGB)", 2D) = "white" {}
+}
+
+SubShader {
+    Tags { "RenderType" = "Opaque" }
+    LOD 200
+
+    Pass {
+        Name "FORWARD"
+        Tags { "LightMode" = "ForwardBase" }
+        Program "vp" {
+            SubProgram "opengl " {
+                Keywords { "DIRECTIONAL" }
+                "!!GLSL
+#ifdef VERTEX
+uniform vec4 _MainTex_ST;
+uniform vec4 _WorldSpaceLightPos0;
+varying vec2 xlv_TEXCOORD0;
+varying vec3 xlv_NORMAL;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    xlv_TEXCOORD0 = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    xlv_NORMAL = normalize(gl_NormalMatrix * gl_Normal);
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+uniform vec4 _LightColor0;
+uniform vec4 _WorldSpaceLightPos0;
+varying vec2 xlv_TEXCOORD0;
+varying vec3 xlv_NORMAL;
+void main ()
+{
+    vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(_WorldSpaceLightPos0.xyz)));
+    vec3 lit = albedo.rgb * (gl_LightModel.ambient.rgb * 2.0 + _LightColor0.rgb * diffuse * 2.0);
+    gl_FragColor = vec4(lit, albedo.a);
+}
+#endif
+"
+            }
+        }
+    }
+
+    Pass {
+        Name "FORWARD"
+        Tags { "LightMode" = "ForwardAdd" }
+        ZWrite Off Blend One One Fog { Color (0, 0, 0, 0) }
+        Program "vp" {
+            SubProgram "opengl " {
+                Keywords { "POINT" }
+                "!!GLSL
+#ifdef VERTEX
+uniform vec4 _MainTex_ST;
+varying vec2 xlv_TEXCOORD0;
+varying vec3 xlv_NORMAL;
+varying vec3 xlv_LIGHTDIR;
+uniform vec4 _WorldSpaceLightPos0;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    xlv_TEXCOORD0 = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    xlv_NORMAL = normalize(gl_NormalMatrix * gl_Normal);
+    xlv_LIGHTDIR = _WorldSpaceLightPos0.xyz - (gl_ModelViewMatrix * gl_Vertex).xyz * _WorldSpaceLightPos0.w;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+uniform vec4 _LightColor0;
+varying vec2 xlv_TEXCOORD0;
+varying vec3 xlv_NORMAL;
+varying vec3 xlv_LIGHTDIR;
+void main ()
+{
+    vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    float attenuation = 1.0 / (1.0 + dot(xlv_LIGHTDIR, xlv_LIGHTDIR));
+    float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)));
+    gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * attenuation * 2.0), 0.0);
+}
+#endif
+"
+            }
+        }
+    }
+}
+
+SubShader {
+    Tags { "RenderType" = "Opaque" }
+    LOD 100
+    Pass {
+        Name "BASE"
+        Tags { "LightMode" = "Vertex" }
+        Material { Diffuse [_Color] Ambient [_Color] }
+        Lighting On
+        SetTexture [_MainTex] { Combine texture * primary Double, texture * primary }
+    }
+}
+
+Fallback "VertexLit"
+}

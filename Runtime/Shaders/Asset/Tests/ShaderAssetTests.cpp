@@ -1,0 +1,221 @@
+// The shader asset: parsing on load with the error shader as the fallback, lookups by name through the
+// script mapper, reloading, the global level of detail, and lookups that reach a shader during its own
+// parse.
+
+#include "Runtime/Shaders/Asset/CGProgram.h"
+#include "Runtime/Shaders/Asset/ScriptMapper.h"
+#include "Runtime/Shaders/Asset/Shader.h"
+
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Misc/Tests/LoadingFixtures.h"
+#include "Runtime/Shaders/IntShader.h"
+#include "Runtime/Shaders/ShaderTags.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+class ShaderAssetTest : public ::testing::Test
+{
+protected:
+    explicit ShaderAssetTest(GfxDeviceRenderer renderer = kGfxRendererNull) : m_Device(renderer) {}
+
+    void SetUp() override
+    {
+        InitializeEngineForTests();
+        SetGfxDevice(&m_Device);
+        m_Mapper = Object::Produce<ScriptMapper>();
+        SetManagerPtrInContext(ManagerContext::kScriptMapper, m_Mapper);
+    }
+    void TearDown() override
+    {
+        SetGlobalMaximumLOD(0x7FFFFFFF);
+        for (Object* object : m_Objects)
+            DestroyObjectHighLevel(object);
+        SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+        DestroyObjectHighLevel(m_Mapper);
+        if (Shader* defaultShader = GetDefaultShader())
+            DestroyObjectHighLevel(defaultShader);
+        // The error shader's device objects belong to this test's device.
+        CleanupShaders();
+        SetGfxDevice(nullptr);
+    }
+
+    Shader* MakeShader(const std::string& text, bool registerName = true)
+    {
+        Shader* shader = Object::Produce<Shader>();
+        m_Objects.push_back(shader);
+        shader->SetScript(EngineString(text.c_str()));
+        if (registerName)
+            m_Mapper->AddShader(shader, EngineString(shader->GetName()));
+        return shader;
+    }
+
+    RecordingGfxDevice m_Device;
+    ScriptMapper* m_Mapper = nullptr;
+    std::vector<Object*> m_Objects;
+};
+
+class ShaderAssetOpenGLTest : public ShaderAssetTest
+{
+protected:
+    ShaderAssetOpenGLTest() : ShaderAssetTest(kGfxRendererOpenGL) {}
+};
+} // namespace
+
+TEST_F(ShaderAssetTest, ASupportedShaderKeepsItsParsedForm)
+{
+    Shader* shader = MakeShader("Shader \"Group/Plain\" { SubShader { Pass { } } }");
+    EXPECT_TRUE(shader->IsSupported());
+    EXPECT_STREQ("Group/Plain", shader->GetName());
+    EXPECT_NE(GetErrorShader(), shader->GetParsedForm());
+}
+
+TEST_F(ShaderAssetOpenGLTest, NothingSupportedUsesTheMagentaErrorShader)
+{
+    Shader* shader = MakeShader(R"(Shader "NoRun" { SubShader { Pass {
+        Program "vp" { SubProgram "d3d9 " { "vs_2_0 x" } } } } })");
+    EXPECT_FALSE(shader->IsSupported());
+    EXPECT_STREQ("NoRun", shader->GetName());
+    IntShader* error = GetErrorShader();
+    ASSERT_EQ(error, shader->GetParsedForm());
+    // The Direct3D 11 subshader is dropped here; the fixed-function pass draws constant magenta.
+    ASSERT_EQ(1u, error->GetSubShaders().size());
+    const ShaderPass& pass = *error->GetSubShaders()[0]->GetPasses().at(0);
+    ASSERT_EQ(1u, pass.stages.size());
+    const ShaderVectorValue& colour = pass.stages[0].constantColor;
+    EXPECT_EQ(1.0f, colour.components[0].val);
+    EXPECT_EQ(0.0f, colour.components[1].val);
+    EXPECT_EQ(1.0f, colour.components[2].val);
+    EXPECT_EQ(1.0f, colour.components[3].val);
+    EXPECT_EQ(0x01020000u, pass.stages[0].colorCombiner);
+    EXPECT_EQ(kCullOff, pass.rasterState ? pass.rasterState->sourceState.cullMode : kCullBack);
+
+    Shader* broken = MakeShader("Shader \"Broken\" { SubShader {");
+    EXPECT_FALSE(broken->IsSupported());
+    EXPECT_STREQ("Broken", broken->GetName());
+}
+
+TEST_F(ShaderAssetTest, ScriptMapperFindsOldNamesAndPrefersVisibleShaders)
+{
+    Shader* specular = MakeShader("Shader \"Specular\" { SubShader { Pass { } } }");
+    EXPECT_EQ(specular, m_Mapper->FindShader(" Glossy"));
+    EXPECT_EQ(nullptr, m_Mapper->FindShader("Glossy"));
+
+    // Two shaders under one name, one hidden (13): the visible one wins in either order.
+    for (int hiddenFirst = 0; hiddenFirst < 2; ++hiddenFirst)
+    {
+        std::string name = hiddenFirst ? "TwinA" : "TwinB";
+        Shader* first = MakeShader("Shader \"" + name + "\" { SubShader { Pass { } } }");
+        Shader* second = MakeShader("Shader \"" + name + "\" { SubShader { Pass { } } }");
+        Shader* hidden = hiddenFirst ? first : second;
+        Shader* visible = hiddenFirst ? second : first;
+        hidden->SetHideFlags(13);
+        EXPECT_EQ(visible, m_Mapper->FindShader(name)) << name;
+    }
+}
+
+TEST_F(ShaderAssetTest, GlobalMaximumLevelOfDetailReselectsSubShaders)
+{
+    Shader* shader = MakeShader(R"(Shader "Lod" {
+        SubShader { LOD 300 Pass { } }
+        SubShader { LOD 100 Pass { } } })");
+    EXPECT_EQ(0, shader->GetActiveSubShaderIndex());
+    SetGlobalMaximumLOD(100);
+    EXPECT_EQ(100, GetGlobalMaximumLOD());
+    EXPECT_EQ(1, shader->GetActiveSubShaderIndex());
+    shader->SetMaximumLOD(500);
+    EXPECT_EQ(0, shader->GetActiveSubShaderIndex());
+}
+
+TEST_F(ShaderAssetTest, ReloadAllShadersParsesEveryShaderAgain)
+{
+    Shader* shader = MakeShader("Shader \"Before\" { SubShader { Pass { } } }");
+    IntShader* before = shader->GetParsedForm();
+    shader->AssignScriptText(EngineString("Shader \"After\" { SubShader { Pass { } } }"));
+    ReloadAllShaders();
+    EXPECT_STREQ("After", shader->GetName());
+    EXPECT_TRUE(shader->IsSupported());
+    EXPECT_NE(nullptr, shader->GetParsedForm());
+    (void)before;
+}
+
+TEST_F(ShaderAssetTest, FallbacksAndDependenciesAreFoundByName)
+{
+    Shader* base = MakeShader("Shader \"Base\" { SubShader { Pass { Name \"MAIN\" } } }");
+    Shader* stale = MakeShader("Shader \"Stale\" { SubShader { Pass { } } }");
+    Shader* shader = Object::Produce<Shader>();
+    m_Objects.push_back(shader);
+    shader->GetDependencies().push_back(PPtr<Shader>(stale));
+    shader->SetScript(EngineString(R"(Shader "Top" {
+        SubShader { UsePass "Base/MAIN" }
+        Fallback "Base"
+        Dependency "BaseMap" = "Base" })"));
+    ASSERT_TRUE(shader->IsSupported());
+    EXPECT_EQ(2u, shader->GetParsedForm()->GetSubShaders().size());
+    EXPECT_EQ(base, shader->GetDependency("BaseMap"));
+    EXPECT_EQ(nullptr, shader->GetDependency("Missing"));
+    // What the lookups found is recorded in the dependency list once; what an earlier parse found goes.
+    ASSERT_EQ(1u, shader->GetDependencies().size());
+    EXPECT_EQ(base, static_cast<Shader*>(shader->GetDependencies()[0]));
+    EXPECT_EQ(-1, shader->GetSubShaderWithTagValue(GetShaderTagID("NoSuchTag"), GetShaderTagID("x")));
+}
+
+TEST_F(ShaderAssetTest, AShaderReachedDuringItsOwnParseIsNotFound)
+{
+    // Registered under its name before it parses: its own use pass and fallback must not find it.
+    Shader* self = Object::Produce<Shader>();
+    m_Objects.push_back(self);
+    m_Mapper->AddShader(self, EngineString("Self"));
+    self->SetScript(EngineString("Shader \"Self\" { SubShader { UsePass \"Self/P\" } SubShader { Pass { Name \"P\" } } }"));
+    EXPECT_TRUE(self->IsSupported());
+    EXPECT_EQ(1u, self->GetParsedForm()->GetSubShaders().size());
+
+    // A cycle: A falls back to B, B to A; B is parsed on demand while A is being parsed.
+    Shader* a = Object::Produce<Shader>();
+    Shader* b = Object::Produce<Shader>();
+    m_Objects.push_back(a);
+    m_Objects.push_back(b);
+    m_Mapper->AddShader(a, EngineString("A"));
+    m_Mapper->AddShader(b, EngineString("B"));
+    b->AssignScriptText(EngineString("Shader \"B\" { SubShader { Pass { } } Fallback \"A\" }"));
+    b->AwakeFromLoadThreaded(); // read but not awoken yet: parsed when first reached
+    a->SetScript(EngineString("Shader \"A\" { SubShader { Pass { } } Fallback \"B\" }"));
+    ASSERT_TRUE(a->IsSupported());
+    EXPECT_STREQ("A", a->GetName());
+    EXPECT_EQ(2u, a->GetParsedForm()->GetSubShaders().size());
+    EXPECT_EQ(1u, b->GetParsedForm()->GetSubShaders().size());
+}
+
+TEST_F(ShaderAssetTest, ShadowPassesAreFoundByLightMode)
+{
+    Shader* shader = MakeShader(R"(Shader "Shadowed" {
+        SubShader { Pass { } Pass { Tags { "LightMode" = "ShadowCaster" } } }
+        SubShader { Tags { "ForceNoShadowCasting" = "True" } Pass { } } })");
+    ASSERT_TRUE(shader->IsSupported());
+    const SubShader& first = *shader->GetParsedForm()->GetSubShaders()[0];
+    EXPECT_EQ(first.GetPasses()[1], shader->FindPassWithLightMode(kLightModeShadowCaster));
+    EXPECT_EQ(nullptr, shader->FindPassWithLightMode(kLightModeShadowCollector));
+    EXPECT_TRUE(shader->HasShadowCasterPass(0));
+    EXPECT_FALSE(shader->HasShadowCasterPass(1));
+    EXPECT_EQ(1, shader->GetSubShaderWithTagValue(GetShaderTagID("forcenoshadowcasting"), GetShaderTagID("true")));
+
+    Shader* plain = MakeShader("Shader \"NoShadows\" { SubShader { Pass { } } }");
+    EXPECT_FALSE(plain->HasShadowCasterPass(0));
+}
+
+TEST_F(ShaderAssetTest, CGProgramAnswersWithItsOwnEmptyName)
+{
+    CGProgram* program = Object::Produce<CGProgram>();
+    m_Objects.push_back(program);
+    program->AssignScriptText(EngineString("text"));
+    EXPECT_EQ(EngineString(), program->GetScriptClassName());
+    EXPECT_EQ(EngineString("text"), program->GetScript());
+}

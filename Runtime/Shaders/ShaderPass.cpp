@@ -1,0 +1,214 @@
+#include "Runtime/Shaders/ShaderPass.h"
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderNames.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+// Index
+//   [ShaderProgram]    one GPU program and its parameters
+//   [ProgramVariants]  the keyword variants of one program kind
+//   [ShaderPass]       support test and channel computation
+
+// ---------------------------------------------------------------------------------------------------
+// [ShaderProgram]
+
+ShaderProgram::ShaderProgram(const std::string& source, ShaderErrorList& errors) : m_Params(1)
+{
+    if (IsGfxDevice())
+        m_GpuProgram = GetGfxDevice().CreateGpuProgram(this, source, errors);
+}
+
+ShaderProgram::~ShaderProgram()
+{
+    if (m_GpuProgram && IsGfxDevice())
+        GetGfxDevice().DestroySubProgram(m_GpuProgram);
+    else
+        delete m_GpuProgram;
+}
+
+bool ShaderProgram::IsSupported() const
+{
+    return m_GpuProgram && m_GpuProgram->IsSupported();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [ProgramVariants]
+
+ProgramVariants::~ProgramVariants()
+{
+    for (ShaderProgram* program : m_Programs)
+        delete program;
+}
+
+void ProgramVariants::AddVariant(ShaderProgram* program, ShaderKeywordSet keywords)
+{
+    if (!program)
+        return;
+    m_HasVariants = true;
+    bool nullDevice = !IsGfxDevice() || GetRealGfxDevice().GetRenderer() == kGfxRendererNull;
+    if (program->IsSupported() || nullDevice)
+    {
+        m_Programs.push_back(program);
+        m_Keywords.push_back(keywords);
+        return;
+    }
+    m_HasUnsupportedVariant = true;
+    delete program;
+}
+
+bool ProgramVariants::UpdateShadowFlag()
+{
+    ShaderKeywordSet shadowKeywords = ShaderKeywordBit(kShadowKeywords[1]) | ShaderKeywordBit(kShadowKeywords[2]) |
+                                      ShaderKeywordBit(kShadowKeywords[3]);
+    m_HasShadowVariants = false;
+    for (ShaderKeywordSet keywords : m_Keywords)
+        m_HasShadowVariants |= (keywords & shadowKeywords) != 0;
+    return m_HasShadowVariants;
+}
+
+UInt32 ProgramVariants::GetNeededChannels()
+{
+    UpdateShadowFlag();
+    UInt32 channels = 0;
+    for (ShaderProgram* program : m_Programs)
+        channels |= program->GetChannels().GetSourceMap();
+    return channels;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [ShaderPass]
+
+ShaderPass::~ShaderPass()
+{
+    ReleaseDeviceState();
+}
+
+void ShaderPass::Release()
+{
+    if (--m_RefCount == 0)
+        delete this;
+}
+
+void ShaderPass::ReleaseDeviceState()
+{
+    for (std::unique_ptr<ProgramVariants>& variants : programs)
+        variants.reset();
+    if (m_Combiners && IsGfxDevice())
+        GetGfxDevice().DeleteTextureCombiners(m_Combiners);
+    m_Combiners = nullptr;
+}
+
+namespace
+{
+FastPropertyName PassPropertyName(int index)
+{
+    FastPropertyName name;
+    name.index = index;
+    return name;
+}
+
+// The channel a texture of stage (or texture parameter) index reads, by its generation mode: normals for
+// sphere and cube maps, nothing for object-linear, the first coordinates otherwise.
+void BindTexGenChannels(ChannelAssigns& channels, const ShaderPropertySheet* defaults, FastPropertyName texture,
+                        int index)
+{
+    const TexEnv* env = defaults ? defaults->GetTexEnv(texture) : nullptr;
+    int texGen = env ? env->texGenMode : 0;
+    if (texGen == 1 || texGen == 4 || texGen == 5)
+        channels.Bind(kShaderChannelNormal, kVertexCompNormal);
+    else if (texGen != 2 && index < 8)
+        channels.Bind(kShaderChannelTexCoord0, VertexComponent(kVertexCompTexCoord0 + index));
+}
+
+bool IsBlendWithinCaps(const GfxBlendState& blend, const GraphicsCaps& caps)
+{
+    if ((blend.srcBlend == kBlendSrcColor || blend.srcBlend == kBlendOneMinusSrcColor ||
+         blend.dstBlend == kBlendDstColor || blend.dstBlend == kBlendOneMinusDstColor) &&
+        !caps.hasBlendColorFactors)
+        return false;
+    bool separateAlpha = blend.srcBlendAlpha != blend.srcBlend || blend.dstBlendAlpha != blend.dstBlend ||
+                         blend.blendOpAlpha != blend.blendOp;
+    if (separateAlpha && !caps.hasSeparateAlphaBlend)
+        return false;
+    for (BlendOp op : {blend.blendOp, blend.blendOpAlpha})
+    {
+        if ((op == kBlendOpSub || op == kBlendOpRevSub) && !caps.hasBlendSub)
+            return false;
+        if ((op == kBlendOpMin || op == kBlendOpMax) && !caps.hasBlendMinMax)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+bool ShaderPass::IsSupported(const ShaderPropertySheet* defaults)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (type == kShaderPassGrab)
+        return caps.npotRenderTextures > 0 && caps.hasGrabPass;
+    if (type == kShaderPassUse)
+        return false;
+    bool hasVertex = programs[kGpuProgramVertex] != nullptr;
+    if (!caps.hasFixedFunction && (!hasVertex || !programs[kGpuProgramFragment]))
+        return false;
+    if (hasUnsupportedProgram || !IsBlendWithinCaps(blendDesc, caps))
+        return false;
+    if (m_Combiners)
+        return true;
+    // Without a device there is nothing to make, as on the null device.
+    if (!IsGfxDevice())
+        return true;
+    bool needsInputs = lighting || hasVertex || channels.GetSourceForTarget(kVertexCompColor) != kShaderChannelNone ||
+                       colorMaterial != 0;
+    m_Combiners = GetGfxDevice().CreateTextureCombiners(int(stages.size()), stages.data(), defaults, needsInputs,
+                                                        separateSpecular);
+    return m_Combiners != nullptr;
+}
+
+UInt32 ShaderPass::ComputeChannels(const ShaderPropertySheet* defaults)
+{
+    bool hasVertex = programs[kGpuProgramVertex] != nullptr;
+    if (!channels.IsEmpty())
+    {
+        if (!hasVertex)
+        {
+            ShaderChannel texCoords = channels.GetSourceForTarget(kVertexCompTexCoord);
+            if (texCoords != kShaderChannelNone)
+            {
+                for (size_t i = 0; i < stages.size() && i < 8; ++i)
+                {
+                    const TexEnv* env = defaults ? defaults->GetTexEnv(PassPropertyName(stages[i].textureName))
+                                                 : nullptr;
+                    if (!env || env->texGenMode == 0)
+                        channels.Bind(texCoords, VertexComponent(kVertexCompTexCoord0 + i));
+                }
+            }
+        }
+        channels.Unbind(kVertexCompTexCoord);
+        if (!hasVertex)
+            channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+        return extraChannels | channels.GetSourceMap();
+    }
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    if (lighting)
+        channels.Bind(kShaderChannelNormal, kVertexCompNormal);
+    if (colorMaterial != 0)
+        channels.Bind(kShaderChannelColor, kVertexCompColor);
+    for (size_t i = 0; i < stages.size(); ++i)
+        BindTexGenChannels(channels, defaults, PassPropertyName(stages[i].textureName), int(i));
+    // A fragment program without a vertex program reads its textures' coordinates the same way.
+    if (programs[kGpuProgramFragment] && !hasVertex)
+    {
+        ProgramVariants& fragment = *programs[kGpuProgramFragment];
+        for (size_t v = 0; v < fragment.GetCount(); ++v)
+        {
+            const std::vector<GpuProgramParameters::TextureParameter>& textures =
+                fragment.GetProgram(v)->GetParams().GetTextureParams();
+            for (size_t j = 0; j < textures.size(); ++j)
+                BindTexGenChannels(channels, defaults, textures[j].m_Name, int(j));
+        }
+    }
+    return extraChannels | channels.GetSourceMap();
+}

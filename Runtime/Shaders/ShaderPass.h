@@ -1,0 +1,144 @@
+#pragma once
+// ShaderPass: what is drawn with. The render state of one pass, its GPU programs (per program kind a
+// list of keyword-selected variants), its fixed-function texture stages and its channel assignments.
+// Passes are shared by subshaders (fallback copies, use passes) and die with their last reference.
+
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/ShaderValueSeam.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class GpuProgram;
+class ShaderErrorList;
+class ShaderPropertySheet;
+struct DeviceBlendState;
+struct DeviceDepthState;
+struct DeviceRasterState;
+
+// One fixed-function texture stage.
+struct TextureBinding
+{
+    int textureName = -1; // FastPropertyName
+    int matrixName = -1;  // FastPropertyName, -1 none
+    unsigned colorCombiner = 0x01010000;
+    unsigned alphaCombiner = 0x01050004;
+    ShaderVectorValue constantColor;
+};
+
+// One GPU program with its parameter sets. The device may make no GPU program for a text (the null
+// device never does): then the program is kept but nothing of it is ever run.
+class ShaderProgram
+{
+public:
+    ShaderProgram(const std::string& source, ShaderErrorList& errors);
+    ~ShaderProgram();
+    ShaderProgram(const ShaderProgram&) = delete;
+    ShaderProgram& operator=(const ShaderProgram&) = delete;
+
+    GpuProgram* GetGpuProgram() const { return m_GpuProgram; }
+    GpuProgramParameters& GetParams() { return m_Params[0]; }
+    ChannelAssigns& GetChannels() { return m_Channels; }
+    // Whether a GPU program exists and runs on the device.
+    bool IsSupported() const;
+
+private:
+    GpuProgram* m_GpuProgram = nullptr;
+    std::vector<GpuProgramParameters> m_Params;
+    ChannelAssigns m_Channels;
+};
+
+// The variants of one program kind of a pass, each with the keyword set it was compiled for.
+class ProgramVariants
+{
+public:
+    ProgramVariants() = default;
+    ~ProgramVariants();
+    ProgramVariants(const ProgramVariants&) = delete;
+    ProgramVariants& operator=(const ProgramVariants&) = delete;
+
+    // Takes the program: kept when it runs on the device (or the device is the null device), else
+    // freed and the list marked as holding an unsupported variant. Null does nothing.
+    void AddVariant(ShaderProgram* program, ShaderKeywordSet keywords);
+    bool IsSupported() const { return m_HasVariants && !m_HasUnsupportedVariant; }
+    // Whether a variant is compiled for a shadow keyword (SHADOWS_DEPTH, SHADOWS_CUBE, SHADOWS_SCREEN).
+    bool UpdateShadowFlag();
+    bool HasShadowVariants() const { return m_HasShadowVariants; }
+    // OR of the source channels of every variant's channel assignments.
+    UInt32 GetNeededChannels();
+    size_t GetCount() const { return m_Programs.size(); }
+    ShaderProgram* GetProgram(size_t index) const { return m_Programs[index]; }
+    ShaderKeywordSet GetKeywords(size_t index) const { return m_Keywords[index]; }
+
+private:
+    std::vector<ShaderProgram*> m_Programs;
+    std::vector<ShaderKeywordSet> m_Keywords;
+    bool m_HasVariants = false;
+    bool m_HasUnsupportedVariant = false;
+    bool m_HasShadowVariants = false;
+};
+
+enum ShaderPassType
+{
+    kShaderPassNormal = 0,
+    kShaderPassUse = 1,
+    kShaderPassGrab = 2
+};
+
+enum
+{
+    kProgramKindCount = 6 // program kinds 0-5: 1 vertex, 2 fragment, 3 geometry, 4 hull, 5 domain
+};
+
+class ShaderPass
+{
+public:
+    ShaderPass() = default;
+    ~ShaderPass();
+    ShaderPass(const ShaderPass&) = delete;
+    ShaderPass& operator=(const ShaderPass&) = delete;
+
+    void AddRef() { ++m_RefCount; }
+    void Release();
+
+    // Supported when the device can draw it: programs usable, blending within the device's means,
+    // fixed-function state made (on the first call).
+    bool IsSupported(const ShaderPropertySheet* defaults);
+    // The source channels the pass needs, computing its channel assignments.
+    UInt32 ComputeChannels(const ShaderPropertySheet* defaults);
+    // Releases the program variants and the device's fixed-function state.
+    void ReleaseDeviceState();
+
+    // What the build fills.
+    ShaderPassType type = kShaderPassNormal;
+    std::string name;
+    std::map<int, int> tags;
+    GfxBlendState blendDesc;
+    const DeviceBlendState* blendState = nullptr;
+    const DeviceDepthState* depthState = nullptr;
+    const DeviceRasterState* rasterState = nullptr;
+    ShaderFloatValue alphaTestReference, shininess;
+    bool lighting = false;
+    bool separateSpecular = false;
+    ShaderVectorValue color, diffuse, ambient, specular, emission;
+    ShaderFloatValue fogStart, fogEnd, fogDensity;
+    ShaderVectorValue fogColor;
+    int fogMode = -1;
+    int colorMaterial = 0;
+    std::unique_ptr<ProgramVariants> programs[kProgramKindCount];
+    bool hasUnsupportedProgram = false;
+    ChannelAssigns channels;
+    UInt32 extraChannels = 0;
+    std::vector<TextureBinding> stages;
+    int grabTextureName = -1; // -1: _GrabTexture
+    UInt32 lightModeWord = 0; // LightMode in the upper 16 bits, options in the lower
+
+private:
+    TextureCombinersHandle m_Combiners = nullptr;
+    int m_RefCount = 1;
+};
