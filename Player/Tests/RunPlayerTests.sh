@@ -226,9 +226,12 @@ in_order() {
     done
 }
 in_order "$WORK/out.txt" "Mono path[0] = '$WORK/sample/SampleGame_Data/Managed'" \
-    "Mono path[1] = '$WORK/sample/SampleGame_Data/Mono'" "Mono config path = '$WORK/sample/SampleGame_Data/Mono/etc'" \
+    "Mono path[1] = '$WORK/sample/SampleGame_Data/Mono'" "Mono config path = '$WORK/sample/SampleGame_Data/Mono/etc'"
+# The script manager loads the assemblies it names when the global managers are loaded.
+in_order "$WORK/sample-all.txt" "Begin MonoManager ReloadAssembly" \
     "Loading $WORK/sample/SampleGame_Data/Managed/ZeltaEngine.dll into Zelta Child Domain" \
-    "Loading $WORK/sample/SampleGame_Data/Managed/Assembly-CSharp.dll into Zelta Child Domain"
+    "Loading $WORK/sample/SampleGame_Data/Managed/Assembly-CSharp.dll into Zelta Child Domain" \
+    "Completed reload, in"
 in_order "$log" "Initialize engine version: 4.1.3f3" "Forcing GfxDevice: 4" "NullGfxDevice:" "Renderer: Null Device"
 
 if [ $FAILURES -ne 0 ]; then

@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PlaceholderObject.h"
+#include "Runtime/BaseClasses/TextAsset.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Renderer/Renderer.h"
 
@@ -61,12 +62,13 @@ PLACEHOLDER_BUILT_CPP_BASE(ClassID(GlobalGameManager), GlobalGameManager)
 PLACEHOLDER_BUILT_CPP_BASE(ClassID(LevelGameManager), LevelGameManager)
 PLACEHOLDER_BUILT_CPP_BASE(ClassID(NamedObject), NamedObject)
 PLACEHOLDER_BUILT_CPP_BASE(ClassID(Renderer), PlaceholderRendererBase)
+PLACEHOLDER_BUILT_CPP_BASE(ClassID(TextAsset), TextAsset)
 #undef PLACEHOLDER_BUILT_CPP_BASE
 
 constexpr int kBuiltCppBaseClassIDs[] = {
-    ClassID(Object),           ClassID(EditorExtension), ClassID(Component),
-    ClassID(Behaviour),        ClassID(GameManager),     ClassID(GlobalGameManager),
-    ClassID(LevelGameManager), ClassID(NamedObject),     ClassID(Renderer)};
+    ClassID(Object),      ClassID(EditorExtension),   ClassID(Component),        ClassID(Behaviour),
+    ClassID(GameManager), ClassID(GlobalGameManager), ClassID(LevelGameManager), ClassID(NamedObject),
+    ClassID(Renderer),    ClassID(TextAsset)};
 
 // ---- the walk ------------------------------------------------------------------------------------------
 struct PlaceholderBase

@@ -41,7 +41,7 @@
     PLACEHOLDER(Skybox, Behaviour, kConcreteClass)                             \
     CLASS(QualitySettings)                                                     \
     PLACEHOLDER(Shader, TextAsset, kConcreteClass)                             \
-    PLACEHOLDER(TextAsset, NamedObject, kConcreteClass)                        \
+    CLASS(TextAsset)                                                           \
     PLACEHOLDER(Rigidbody, Component, kConcreteClass)                          \
     PLACEHOLDER(PhysicsManager, GlobalGameManager, kConcreteClass)             \
     PLACEHOLDER(Collider, Component, kAbstractClass)                           \
@@ -76,8 +76,8 @@
     PLACEHOLDER(CGProgram, TextAsset, kConcreteClass)                          \
     PLACEHOLDER(Animation, Behaviour, kConcreteClass)                          \
     PLACEHOLDER(MonoBehaviour, Behaviour, kConcreteClass)                      \
-    PLACEHOLDER(MonoScript, TextAsset, kConcreteClass)                         \
-    PLACEHOLDER(MonoManager, GlobalGameManager, kConcreteClass)                \
+    CLASS(MonoScript)                                                          \
+    CLASS(MonoManager)                                                         \
     PLACEHOLDER(Texture3D, Texture, kConcreteClass)                            \
     PLACEHOLDER(Projector, Behaviour, kConcreteClass)                          \
     PLACEHOLDER(LineRenderer, Renderer, kConcreteClass)                        \
