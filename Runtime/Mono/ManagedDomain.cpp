@@ -8,6 +8,7 @@
 #include "PlatformDependent/Linux/NativePlugins.h"
 #include "PlatformDependent/Linux/ProcessEntry.h"
 #include "Runtime/Mono/ScriptBindings.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -173,6 +174,7 @@ bool StartManagedDomain(const EngineStringArray& runtimePaths, const EngineStrin
     mono_thread_set_main(mono_thread_current());
     mono_zelta_set_embeddinghostname("Zelta");
     mono_runtime_unhandled_exception_policy_set(0);
+    InstallScriptingGCHandleFunctions();
     RegisterAllInternalCalls();
     // The script host installs the plug-in finder as it is set up: libraries that scripts bind to are
     // then looked for in the game's plug-in folder first, and the ones found there are registered.
@@ -186,6 +188,7 @@ void CleanupManagedDomain()
     if (!s_DomainStarted)
         return;
     s_Assemblies.clear();
+    RemoveScriptingGCHandleFunctions();
     mono_runtime_set_shutting_down();
     mono_threads_set_shutting_down();
     mono_thread_pool_cleanup();

@@ -83,6 +83,27 @@ Object* GetCachedPtrFromScriptingWrapper(MonoObject* wrapper)
     return wrapper != nullptr ? FieldAt<Object*>(wrapper, s_CachedPtrOffset) : nullptr;
 }
 
+void InstallScriptingGCHandleFunctions()
+{
+    ScriptingGCHandleFunctions functions;
+    functions.newPinned = [](MonoObject* object) -> uintptr_t { return mono_gchandle_new(object, 1); };
+    functions.newWeak = [](MonoObject* object) -> uintptr_t { return mono_gchandle_new_weakref(object, 1); };
+    functions.getTarget = [](uintptr_t handle) { return mono_gchandle_get_target(uint32_t(handle)); };
+    functions.freeHandle = [](uintptr_t handle) { mono_gchandle_free(uint32_t(handle)); };
+    functions.clearNativePointer = [](MonoObject* wrapper)
+    {
+        // Before the engine assembly's layout is known no wrapper was ever connected.
+        if (s_CachedPtrOffset >= 0)
+            SetCachedPtrOnScriptingWrapper(wrapper, nullptr);
+    };
+    SetScriptingGCHandleFunctions(functions);
+}
+
+void RemoveScriptingGCHandleFunctions()
+{
+    SetScriptingGCHandleFunctions(ScriptingGCHandleFunctions{});
+}
+
 void SetCachedPtrOnScriptingWrapper(MonoObject* wrapper, Object* object)
 {
     FieldAt<Object*>(wrapper, s_CachedPtrOffset) = object;

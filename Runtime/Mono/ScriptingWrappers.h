@@ -24,6 +24,10 @@ struct MonoObject;
 struct MonoString;
 
 // ---- wrapper fields ------------------------------------------------------------------------------------
+// Lets engine objects hold their wrappers through the runtime's garbage-collector handles (and clear a
+// wrapper's engine pointer when the object goes); installed when the domain starts, removed at its end.
+void InstallScriptingGCHandleFunctions();
+void RemoveScriptingGCHandleFunctions();
 // Finds the two wrapper fields of the engine's managed Object class and the first field of the classes
 // that keep a native pointer there (Coroutine, AsyncOperation); after every assembly load.
 void SetupScriptingWrapperLayout(MonoClass* engineObjectClass);

@@ -1,6 +1,8 @@
 // Game scripts the managed-domain tests call from native code.
 using System;
+using System.Collections;
 using System.Collections.Generic;
+using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 using ZeltaEngine;
 
@@ -129,5 +131,40 @@ namespace TestGame
         {
             return TestNativePluginAnswer();
         }
+    }
+
+    // The engine's raise operations, called through an internal call the tests register.
+    public static class RaiseTests
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Raise(int kind, string message);
+
+        public static string Catch(int kind)
+        {
+            try
+            {
+                Raise(kind, "message " + kind);
+                return "nothing raised";
+            }
+            catch (Exception e)
+            {
+                return e.GetType().FullName + ": " + e.Message;
+            }
+        }
+    }
+
+    public static class WrapperTests
+    {
+        public static bool IsNull(ZeltaEngine.Object o) { return o == null; }
+        public static bool AreEqual(ZeltaEngine.Object a, ZeltaEngine.Object b) { return a == b; }
+    }
+
+    public class PlainBehaviour : MonoBehaviour
+    {
+        public void Update() {}
+    }
+
+    public class Settings : ScriptableObject
+    {
     }
 }
