@@ -167,4 +167,57 @@ namespace TestGame
     public class Settings : ScriptableObject
     {
     }
+
+    // ---- script classes for the script cache ----
+    public class CoroutineStart : MonoBehaviour
+    {
+        IEnumerator Start() { yield return null; }
+    }
+
+    public class PlainStart : MonoBehaviour
+    {
+        void Start() {}
+        IEnumerator Awake() { yield return null; }
+    }
+
+    public class UpdateWithInt : MonoBehaviour
+    {
+        void Update(int frames) {}
+    }
+
+    public class CollisionWithCollision : MonoBehaviour
+    {
+        void OnCollisionEnter(Collision collision) {}
+    }
+
+    public class CollisionWithout : MonoBehaviour
+    {
+        void OnCollisionEnter() {}
+    }
+
+    public class CollisionWithInt : MonoBehaviour
+    {
+        void OnCollisionEnter(int count) {}
+    }
+
+    public abstract class AbstractBehaviour : MonoBehaviour
+    {
+    }
+
+    public class GenericBehaviour<T> : MonoBehaviour
+    {
+    }
+
+    public class BaseBehaviour : MonoBehaviour
+    {
+        public virtual void Update() {}
+        public void OnlyInBase() {}
+        public void WithParameter(int value) {}
+        public static void StaticMethod() {}
+    }
+
+    public class DerivedBehaviour : BaseBehaviour
+    {
+        public override void Update() {}
+    }
 }
