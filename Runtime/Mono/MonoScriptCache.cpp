@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingTypeCodes.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -32,10 +33,6 @@ const char* const kFixedMethodNames[MonoScriptCache::kFixedMethodCount] = {"Upda
                                                                            "OnDestroy",
                                                                            "OnAudioFilterRead"};
 
-// Runtime type codes of the runtime's type system.
-const int kTypeBoolean = 2;
-const int kTypeInt32 = 8;
-const int kTypeSingle = 12;
 const int kClassAbstractFlag = 0x80;
 
 RPCRegistrationCallback s_RPCRegistrationCallback = nullptr;
@@ -190,9 +187,9 @@ bool CheckMessageMethodParameters(ScriptingMethod* method, const MessageIdentifi
             expected = Object::ClassIDToString(argumentType);
         if (argumentType == kMessageDataControllerColliderHit)
             return true;
-        if ((typeCode == kTypeBoolean && argumentType == kMessageDataBool) ||
-            (typeCode == kTypeInt32 && argumentType == kMessageDataInt) ||
-            (typeCode == kTypeSingle && argumentType == kMessageDataFloat))
+        if ((typeCode == kScriptingTypeBoolean && argumentType == kMessageDataBool) ||
+            (typeCode == kScriptingTypeInt32 && argumentType == kMessageDataInt) ||
+            (typeCode == kScriptingTypeSingle && argumentType == kMessageDataFloat))
             return true;
     }
     LogScriptError(prefix + "This message parameter has to be of type: " + expected + "\n" + suffix,

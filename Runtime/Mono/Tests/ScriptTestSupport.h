@@ -34,12 +34,22 @@ inline const char* const kTestGameAssembly = "TestGame.dll";
 class ScriptTestLog
 {
 public:
-    static void Record(LogType, const char* format, va_list arguments)
+    static void Record(LogType type, const char* format, va_list arguments)
     {
         char line[4096];
         vsnprintf(line, sizeof(line), format, arguments);
         std::lock_guard<std::mutex> lock(Mutex());
         Lines().push_back(line);
+        Types().push_back(type);
+    }
+    // The lines of that type logged since the mark that contain the text.
+    static int CountOfType(const std::string& text, LogType type, size_t from)
+    {
+        std::lock_guard<std::mutex> lock(Mutex());
+        int count = 0;
+        for (size_t i = from; i < Lines().size(); ++i)
+            count += Types()[i] == type && Lines()[i].find(text) != std::string::npos ? 1 : 0;
+        return count;
     }
     // The number of lines logged so far: a mark to look from.
     static size_t Mark()
@@ -57,6 +67,43 @@ public:
         return count;
     }
     static bool Contains(const std::string& text, size_t from = 0) { return Count(text, from) > 0; }
+    // The log callback's view: each entry's message and stack trace.
+    static void RecordEntry(const char* message, const char* stackTrace, LogType)
+    {
+        std::lock_guard<std::mutex> lock(Mutex());
+        Entries().push_back(std::string(message) + "\n" + (stackTrace != nullptr ? stackTrace : ""));
+    }
+    static size_t EntryMark()
+    {
+        std::lock_guard<std::mutex> lock(Mutex());
+        return Entries().size();
+    }
+    // The entries (message, line feed, stack trace) since the mark that contain the text.
+    static int CountEntries(const std::string& text, size_t from)
+    {
+        std::lock_guard<std::mutex> lock(Mutex());
+        int count = 0;
+        for (size_t i = from; i < Entries().size(); ++i)
+            count += Entries()[i].find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+    static std::string EntriesText(size_t from)
+    {
+        std::lock_guard<std::mutex> lock(Mutex());
+        std::string text;
+        for (size_t i = from; i < Entries().size(); ++i)
+            text += "[" + Entries()[i] + "]";
+        return text;
+    }
+    // Everything logged since the mark, as one text (an entry may reach the listeners in pieces).
+    static std::string Text(size_t from)
+    {
+        std::lock_guard<std::mutex> lock(Mutex());
+        std::string text;
+        for (size_t i = from; i < Lines().size(); ++i)
+            text += Lines()[i];
+        return text;
+    }
     static std::vector<std::string> Since(size_t from)
     {
         std::lock_guard<std::mutex> lock(Mutex());
@@ -73,6 +120,16 @@ private:
     {
         static std::vector<std::string> s_Lines;
         return s_Lines;
+    }
+    static std::vector<std::string>& Entries()
+    {
+        static std::vector<std::string> s_Entries;
+        return s_Entries;
+    }
+    static std::vector<LogType>& Types()
+    {
+        static std::vector<LogType> s_Types;
+        return s_Types;
     }
 };
 
@@ -107,6 +164,7 @@ inline bool StartScriptRuntimeForTests()
     static const bool started = []
     {
         AddLogListener(ScriptTestLog::Record);
+        RegisterLogCallback(ScriptTestLog::RecordEntry, true);
         InitializeEngineForTests();
         EngineString data = MONO_TEST_DATA_FOLDER;
         SetCurrentDirectoryPath(data.c_str());

@@ -220,4 +220,30 @@ namespace TestGame
     {
         public override void Update() {}
     }
+
+    // ---- invocation ----
+    public class InvokeTarget : MonoBehaviour
+    {
+        public static string last = "";
+
+        public void TakesInt(int value) { last = "int " + value; }
+        // Floating-point text needs a native library the test runtime lacks: tenths as integers.
+        public void TakesFloat(float value) { last = "float tenths " + (int)(value * 10); }
+        public void TakesDouble(double value) { last = "double tenths " + (int)(value * 10); }
+        public void TakesString(string value) { last = "string " + value; }
+        public void TakesObject(object value) { last = "object " + value; }
+        public void TakesVector(Vector3 value) { last = "vector " + (int)value.y; }
+        public void TakesBehaviour(MonoBehaviour value) { last = "behaviour " + value.GetType().Name; }
+        public void TakesTwo(int a, int b) { last = "two"; }
+        public void NoArguments() { last = "none"; }
+        public bool ReturnsTrue() { return true; }
+        public bool ThrowsForBool() { Thrower(); return true; }
+        public int Sum(int a, int b) { return a + b; }
+        public static int Twice(int value) { return 2 * value; }
+        [MethodImpl(MethodImplOptions.NoInlining)]
+        public void Throws() { Thrower(); }
+        [MethodImpl(MethodImplOptions.NoInlining)]
+        private static void Thrower() { throw new InvalidOperationException("thrown by a script"); }
+        public static string Last() { return last; }
+    }
 }
