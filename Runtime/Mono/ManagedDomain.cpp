@@ -7,6 +7,7 @@
 #include "PlatformDependent/Linux/MonoFunctions.h"
 #include "PlatformDependent/Linux/NativePlugins.h"
 #include "PlatformDependent/Linux/ProcessEntry.h"
+#include "Runtime/Mono/MonoScriptManager.h"
 #include "Runtime/Mono/ScriptBindings.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Utilities/Argv.h"
@@ -175,6 +176,7 @@ bool StartManagedDomain(const EngineStringArray& runtimePaths, const EngineStrin
     mono_zelta_set_embeddinghostname("Zelta");
     mono_runtime_unhandled_exception_policy_set(0);
     InstallScriptingGCHandleFunctions();
+    InstallScriptComponentFunctions();
     RegisterAllInternalCalls();
     // The script host installs the plug-in finder as it is set up: libraries that scripts bind to are
     // then looked for in the game's plug-in folder first, and the ones found there are registered.
@@ -189,6 +191,7 @@ void CleanupManagedDomain()
         return;
     s_Assemblies.clear();
     RemoveScriptingGCHandleFunctions();
+    RemoveScriptComponentFunctions();
     mono_runtime_set_shutting_down();
     mono_threads_set_shutting_down();
     mono_thread_pool_cleanup();

@@ -99,10 +99,12 @@ MonoClass* ClassIDToScriptingClassFromManager(int classID)
     return manager != nullptr ? manager->ClassIDToScriptingClass(classID) : nullptr;
 }
 
+// Without a managed runtime (the data tools, engine tests) there is nothing to load into.
 void MonoManager::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    ReloadAssembly(GetAvailableAssemblyMask());
+    if (IsManagedDomainStarted())
+        ReloadAssembly(GetAvailableAssemblyMask());
 }
 
 std::string MonoManager::GetAssemblyPath(int index) const

@@ -75,7 +75,7 @@
     PLACEHOLDER(Light, Behaviour, kConcreteClass)                              \
     PLACEHOLDER(CGProgram, TextAsset, kConcreteClass)                          \
     PLACEHOLDER(Animation, Behaviour, kConcreteClass)                          \
-    PLACEHOLDER(MonoBehaviour, Behaviour, kConcreteClass)                      \
+    CLASS(MonoBehaviour)                                                       \
     CLASS(MonoScript)                                                          \
     CLASS(MonoManager)                                                         \
     PLACEHOLDER(Texture3D, Texture, kConcreteClass)                            \

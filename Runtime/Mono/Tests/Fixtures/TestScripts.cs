@@ -246,4 +246,88 @@ namespace TestGame
         private static void Thrower() { throw new InvalidOperationException("thrown by a script"); }
         public static string Last() { return last; }
     }
+
+    // ---- behaviours: every call is recorded in order ----
+    public static class Calls
+    {
+        private static List<string> s_Log = new List<string>();
+        public static void Add(string call) { s_Log.Add(call); }
+        public static string Take()
+        {
+            string calls = string.Join(",", s_Log.ToArray());
+            s_Log.Clear();
+            return calls;
+        }
+    }
+
+    // Engine operations the scripts need before the bindings exist (registered by the tests).
+    public static class TestEngine
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DestroyImmediate(ZeltaEngine.Object target);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void InvokeRepeating(MonoBehaviour behaviour, string name, float time, float rate);
+
+        public static string TryInvokeRepeating(MonoBehaviour behaviour, string name, float rate)
+        {
+            try
+            {
+                InvokeRepeating(behaviour, name, 0, rate);
+                return "queued";
+            }
+            catch (Exception e)
+            {
+                return e.GetType().Name + ": " + e.Message;
+            }
+        }
+    }
+
+    public class Lifecycle : MonoBehaviour
+    {
+        protected virtual string Label { get { return "L"; } }
+        void Awake() { Calls.Add(Label + ".Awake"); }
+        void OnEnable() { Calls.Add(Label + ".OnEnable"); }
+        void Start() { Calls.Add(Label + ".Start"); }
+        void Update() { Calls.Add(Label + ".Update"); }
+        void OnDisable() { Calls.Add(Label + ".OnDisable"); }
+        void OnDestroy() { Calls.Add(Label + ".OnDestroy"); }
+        void Ping() { Calls.Add(Label + ".Ping"); }
+    }
+
+    public class Early : Lifecycle
+    {
+        protected override string Label { get { return "Early"; } }
+    }
+
+    public class Late : Lifecycle
+    {
+        protected override string Label { get { return "Late"; } }
+    }
+
+    public class DestroysItselfInAwake : MonoBehaviour
+    {
+        void Awake() { Calls.Add("Awake"); TestEngine.DestroyImmediate(this); }
+        void OnEnable() { Calls.Add("OnEnable"); }
+        void Start() { Calls.Add("Start"); }
+        void OnDestroy() { Calls.Add("OnDestroy"); }
+    }
+
+    public class DestroysItselfAgain : MonoBehaviour
+    {
+        void OnDestroy() { Calls.Add("OnDestroy"); TestEngine.DestroyImmediate(this); Calls.Add("after"); }
+    }
+
+    public class ThrowsInUpdate : MonoBehaviour
+    {
+        int frame;
+        void Update()
+        {
+            frame++;
+            if (frame == 2)
+                Fail();
+            Calls.Add("Update" + frame);
+        }
+        [MethodImpl(MethodImplOptions.NoInlining)]
+        void Fail() { throw new InvalidOperationException("update " + frame + " failed"); }
+    }
 }

@@ -1,0 +1,225 @@
+// Script behaviours as the player runs them: the calls a script receives, in order, recorded by the
+// test scripts (TestGame.Calls), across activation, enabling, destruction and frames.
+
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScriptManager.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/Tests/ScriptTestSupport.h"
+
+namespace
+{
+double s_Time = 0.0;
+int s_Frame = 0;
+
+void DestroyImmediateFromScript(MonoObject* target)
+{
+    DestroyObjectHighLevel(GetCachedPtrFromScriptingWrapper(target));
+}
+
+void InvokeRepeatingFromScript(MonoObject* behaviour, MonoString* name, float time, float rate)
+{
+    MonoBehaviour::InvokeRepeating(static_cast<MonoBehaviour*>(GetCachedPtrFromScriptingWrapper(behaviour)),
+                                   name, time, rate);
+}
+
+class MonoBehaviourTest : public ScriptRuntimeTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptRuntimeTest::SetUp();
+        static bool s_Prepared = false;
+        if (!s_Prepared)
+        {
+            s_Prepared = true;
+            mono_add_internal_call("TestGame.TestEngine::DestroyImmediate",
+                                   reinterpret_cast<const void*>(&DestroyImmediateFromScript));
+            mono_add_internal_call("TestGame.TestEngine::InvokeRepeating",
+                                   reinterpret_cast<const void*>(&InvokeRepeatingFromScript));
+            if (GetManagerPtrFromContext(ManagerContext::kDelayedCallManager) == nullptr)
+                SetManagerPtrInContext(ManagerContext::kDelayedCallManager,
+                                       Object::Produce<DelayedCallManager>());
+        }
+        SetDelayedCallClock({[] { return s_Time; }, [] { return s_Frame; }});
+        Calls();
+    }
+    void TearDown() override
+    {
+        GetDelayedCallManager().ClearAll();
+        SetDelayedCallClock({nullptr, nullptr});
+    }
+
+    // The calls recorded since the last look.
+    static std::string Calls()
+    {
+        MonoObject* result = nullptr;
+        EXPECT_TRUE(
+            InvokeManagedStaticMethod(kTestGameAssembly, "TestGame", "Calls", "Take", nullptr, 0, &result));
+        return ScriptingStringToCpp(reinterpret_cast<MonoString*>(result));
+    }
+    static MonoScript& Script(const char* className, int executionOrder = 0)
+    {
+        MonoScript* script = Object::Produce<MonoScript>();
+        script->SetNames(className, "TestGame", kTestGameAssembly);
+        script->SetExecutionOrder(executionOrder);
+        script->AwakeFromLoad(kDefaultAwakeFromLoad);
+        MonoScriptManager::RegisterRuntimeScript(*script);
+        return *script;
+    }
+    static GameObject& NewGameObject(bool active = true)
+    {
+        return CreateGameObjectWithHideFlags("Scripted", active, 0, {});
+    }
+    static MonoBehaviour* AddScript(GameObject& gameObject, MonoScript& script)
+    {
+        return static_cast<MonoBehaviour*>(AddComponent(gameObject, ClassID(MonoBehaviour), &script));
+    }
+    // One frame as the player loop runs it: the first pass, the updates, the pass after them, the end.
+    static void Frame(double seconds = 0.02)
+    {
+        ++s_Frame;
+        s_Time += seconds;
+        GetDelayedCallManager().Update(DelayedCallManager::kRunStartupFrame);
+        GetBehaviourManager().Update();
+        GetDelayedCallManager().Update(DelayedCallManager::kRunDynamicFrameRate);
+        GetLateBehaviourManager().Update();
+        GetDelayedCallManager().Update(DelayedCallManager::kEndOfFrame);
+    }
+};
+
+TEST_F(MonoBehaviourTest, AwakeOnceOnEnableOnEachEnablingStartBeforeTheFirstUpdate)
+{
+    GameObject& gameObject = NewGameObject();
+    MonoBehaviour* behaviour = AddScript(gameObject, Script("Lifecycle"));
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_NE(behaviour->GetInstance(), nullptr);
+    EXPECT_EQ(Calls(), "L.Awake,L.OnEnable");
+    Frame();
+    EXPECT_EQ(Calls(), "L.Start,L.Update");
+    Frame();
+    EXPECT_EQ(Calls(), "L.Update");
+    behaviour->SetEnabled(false);
+    behaviour->SetEnabled(true);
+    EXPECT_EQ(Calls(), "L.OnDisable,L.OnEnable");
+    DestroyObjectHighLevel(&gameObject);
+    EXPECT_EQ(Calls(), "L.OnDisable,L.OnDestroy");
+}
+
+TEST_F(MonoBehaviourTest, AnInactiveObjectWaitsAndADisabledBehaviourOnlyAwakes)
+{
+    GameObject& inactive = NewGameObject(false);
+    AddScript(inactive, Script("Lifecycle"));
+    EXPECT_EQ(Calls(), "");
+    inactive.Activate();
+    EXPECT_EQ(Calls(), "L.Awake,L.OnEnable");
+
+    GameObject& active = NewGameObject();
+    MonoBehaviour* disabled = Object::Produce<MonoBehaviour>();
+    disabled->SetEnabled(false);
+    active.AddComponentInternal(disabled);
+    disabled->SetScript(PPtr<MonoScript>(&Script("Lifecycle")));
+    disabled->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    EXPECT_EQ(Calls(), "L.Awake");
+    Frame();
+    EXPECT_EQ(Calls(), "L.Start,L.Update"); // the first object only
+    DestroyObjectHighLevel(&inactive);
+    DestroyObjectHighLevel(&active);
+    Calls();
+}
+
+TEST_F(MonoBehaviourTest, AnAwakeThatDestroysItsBehaviourEndsItThere)
+{
+    GameObject& gameObject = NewGameObject();
+    EXPECT_EQ(AddScript(gameObject, Script("DestroysItselfInAwake")), nullptr);
+    EXPECT_EQ(Calls(), "Awake,OnDestroy");
+    Frame();
+    EXPECT_EQ(Calls(), "");
+    DestroyObjectHighLevel(&gameObject);
+}
+
+TEST_F(MonoBehaviourTest, DisablingBeforeStartDefersStartToTheNextEnabling)
+{
+    GameObject& gameObject = NewGameObject();
+    MonoBehaviour* behaviour = AddScript(gameObject, Script("Lifecycle"));
+    behaviour->SetEnabled(false);
+    EXPECT_EQ(Calls(), "L.Awake,L.OnEnable,L.OnDisable");
+    Frame();
+    Frame();
+    EXPECT_EQ(Calls(), "");
+    behaviour->SetEnabled(true);
+    Frame();
+    EXPECT_EQ(Calls(), "L.OnEnable,L.Start,L.Update");
+    DestroyObjectHighLevel(&gameObject);
+    Calls();
+}
+
+TEST_F(MonoBehaviourTest, UpdatesFollowTheScriptsExecutionOrder)
+{
+    GameObject& gameObject = NewGameObject();
+    AddScript(gameObject, Script("Late", 5));
+    AddScript(gameObject, Script("Early", -5));
+    Frame();
+    Calls();
+    Frame();
+    EXPECT_EQ(Calls(), "Early.Update,Late.Update");
+    DestroyObjectHighLevel(&gameObject);
+    Calls();
+}
+
+TEST_F(MonoBehaviourTest, ASecondDestroyImmediateFromOnDestroyIsRefused)
+{
+    GameObject& gameObject = NewGameObject();
+    MonoBehaviour* behaviour = AddScript(gameObject, Script("DestroysItselfAgain"));
+    const size_t mark = ScriptTestLog::Mark();
+    DestroyObjectHighLevel(behaviour);
+    EXPECT_EQ(Calls(), "OnDestroy,after");
+    EXPECT_EQ(ScriptTestLog::Count("Destroying object multiple times", mark), 1);
+    DestroyObjectHighLevel(&gameObject);
+}
+
+TEST_F(MonoBehaviourTest, AThrowInOneUpdateIsLoggedOnceAndUpdatesGoOn)
+{
+    GameObject& gameObject = NewGameObject();
+    AddScript(gameObject, Script("ThrowsInUpdate"));
+    const size_t entries = ScriptTestLog::EntryMark();
+    Frame();
+    Frame();
+    Frame();
+    EXPECT_EQ(Calls(), "Update1,Update3");
+    EXPECT_EQ(ScriptTestLog::CountEntries("InvalidOperationException: update 2 failed\n"
+                                          "TestGame.ThrowsInUpdate:Fail()\nTestGame.ThrowsInUpdate:Update()",
+                                          entries),
+              1)
+        << ScriptTestLog::EntriesText(entries);
+    DestroyObjectHighLevel(&gameObject);
+}
+
+TEST_F(MonoBehaviourTest, InvokeRepeatingRefusesATinyRateAndCallsOnceWithRateZero)
+{
+    GameObject& gameObject = NewGameObject();
+    MonoBehaviour* behaviour = AddScript(gameObject, Script("Lifecycle"));
+    Frame();
+    Calls();
+    auto tryInvoke = [&](float rate)
+    {
+        MonoString* name = ScriptingStringNew("Ping");
+        void* arguments[] = {behaviour->GetInstance(), name, &rate};
+        MonoObject* result = nullptr;
+        EXPECT_TRUE(InvokeManagedStaticMethod(kTestGameAssembly, "TestGame", "TestEngine",
+                                              "TryInvokeRepeating", arguments, 3, &result));
+        return ScriptingStringToCpp(reinterpret_cast<MonoString*>(result));
+    };
+    EXPECT_EQ(tryInvoke(0.000001f), "ZeltaException: Invoke repeat rate has to be larger than 0.00001F)");
+    EXPECT_FALSE(MonoBehaviour::IsInvokingAll(behaviour));
+    EXPECT_EQ(tryInvoke(0.0f), "queued");
+    EXPECT_TRUE(MonoBehaviour::IsInvoking(behaviour, ScriptingStringNew("Ping")));
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_EQ(Calls(), "L.Update,L.Ping,L.Update,L.Update,L.Update,L.Update");
+    EXPECT_FALSE(MonoBehaviour::IsInvokingAll(behaviour));
+    DestroyObjectHighLevel(&gameObject);
+    Calls();
+}
+} // namespace
