@@ -232,6 +232,15 @@ in_order "$WORK/sample-all.txt" "Begin MonoManager ReloadAssembly" \
     "Loading $WORK/sample/SampleGame_Data/Managed/ZeltaEngine.dll into Zelta Child Domain" \
     "Loading $WORK/sample/SampleGame_Data/Managed/Assembly-CSharp.dll into Zelta Child Domain" \
     "Completed reload, in"
+# The player's script: its calls in the engine's order, the coroutine a frame and then a second after
+# Start, one exception entry naming the throwing method and its caller, and updates after it.
+in_order "$log" "PlayerController: Awake" "PlayerController: OnEnable" "PlayerController: Start" \
+    "PlayerController: first Update" "PlayerController: Start resumed a frame later" \
+    "InvalidOperationException: The player stumbled on purpose" "PlayerController:Stumble()" \
+    "PlayerController:Update()" "PlayerController: Update goes on after the exception" \
+    "PlayerController: Start resumed a second later"
+[ "$(grep -c "The player stumbled on purpose" "$log")" -eq 1 ] ||
+    fail "sample game: the script exception was not logged exactly once"
 in_order "$log" "Initialize engine version: 4.1.3f3" "Forcing GfxDevice: 4" "NullGfxDevice:" "Renderer: Null Device"
 
 if [ $FAILURES -ne 0 ]; then

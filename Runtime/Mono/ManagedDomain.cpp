@@ -7,6 +7,7 @@
 #include "PlatformDependent/Linux/MonoFunctions.h"
 #include "PlatformDependent/Linux/NativePlugins.h"
 #include "PlatformDependent/Linux/ProcessEntry.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/MonoScriptManager.h"
 #include "Runtime/Mono/ScriptBindings.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -177,6 +178,8 @@ bool StartManagedDomain(const EngineStringArray& runtimePaths, const EngineStrin
     mono_runtime_unhandled_exception_policy_set(0);
     InstallScriptingGCHandleFunctions();
     InstallScriptComponentFunctions();
+    SetLoadingThreadHooks({[] { AttachCurrentThreadToScripting(mono_get_root_domain()); },
+                           [] { DetachCurrentThreadFromScripting(); }});
     RegisterAllInternalCalls();
     // The script host installs the plug-in finder as it is set up: libraries that scripts bind to are
     // then looked for in the game's plug-in folder first, and the ones found there are registered.
@@ -192,6 +195,7 @@ void CleanupManagedDomain()
     s_Assemblies.clear();
     RemoveScriptingGCHandleFunctions();
     RemoveScriptComponentFunctions();
+    SetLoadingThreadHooks({nullptr, nullptr});
     mono_runtime_set_shutting_down();
     mono_threads_set_shutting_down();
     mono_thread_pool_cleanup();

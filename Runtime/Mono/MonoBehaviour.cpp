@@ -203,6 +203,9 @@ void MonoBehaviour::RebuildMonoInstance(MonoObject* instance)
     ReleaseMonoInstance();
     MonoScript* script = GetScript();
     int scriptType = MonoScript::kScriptTypeNotInitialized;
+    // A script read as this behaviour's reference may not be awake yet: its names are enough.
+    if (script != nullptr && script->GetScriptCache() == nullptr)
+        script->Rebuild();
     if (script != nullptr && script->GetScriptCache() != nullptr)
     {
         m_ScriptCache = script->GetScriptCache();
