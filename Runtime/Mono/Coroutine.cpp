@@ -281,6 +281,10 @@ void Coroutine::Unlink()
 void Coroutine::Release(void* record)
 {
     Coroutine* coroutine = static_cast<Coroutine*>(record);
+    // Clearing the operation's callback runs its clean-up, a release of the reference that has
+    // already gone: ignored while the record ends.
+    if (coroutine->m_Finished)
+        return;
     if (--coroutine->m_RefCount > 0)
         return;
     coroutine->m_Finished = true;

@@ -3,6 +3,8 @@
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -16,6 +18,12 @@ int s_Frame = 0;
 void DestroyImmediateFromScript(MonoObject* target)
 {
     DestroyObjectHighLevel(GetCachedPtrFromScriptingWrapper(target));
+}
+
+MonoObject* StartCoroutineFromScript(MonoObject* behaviour, MonoObject* routine)
+{
+    return StartCoroutineManaged(*static_cast<MonoBehaviour*>(GetCachedPtrFromScriptingWrapper(behaviour)),
+                                 routine);
 }
 
 void InvokeRepeatingFromScript(MonoObject* behaviour, MonoString* name, float time, float rate)
@@ -38,6 +46,8 @@ protected:
                                    reinterpret_cast<const void*>(&DestroyImmediateFromScript));
             mono_add_internal_call("TestGame.TestEngine::InvokeRepeating",
                                    reinterpret_cast<const void*>(&InvokeRepeatingFromScript));
+            mono_add_internal_call("TestGame.TestEngine::StartCoroutine",
+                                   reinterpret_cast<const void*>(&StartCoroutineFromScript));
             if (GetManagerPtrFromContext(ManagerContext::kDelayedCallManager) == nullptr)
                 SetManagerPtrInContext(ManagerContext::kDelayedCallManager,
                                        Object::Produce<DelayedCallManager>());
@@ -221,5 +231,121 @@ TEST_F(MonoBehaviourTest, InvokeRepeatingRefusesATinyRateAndCallsOnceWithRateZer
     EXPECT_FALSE(MonoBehaviour::IsInvokingAll(behaviour));
     DestroyObjectHighLevel(&gameObject);
     Calls();
+}
+// ---- coroutines ---------------------------------------------------------------------------------------
+
+// An operation the test completes itself.
+class TestOperation : public AsyncOperation
+{
+public:
+    void Finish() { MarkDone(); }
+};
+
+class CoroutineTest : public MonoBehaviourTest
+{
+protected:
+    void SetUp() override
+    {
+        MonoBehaviourTest::SetUp();
+        m_GameObject = &NewGameObject();
+        m_Behaviour = AddScript(*m_GameObject, Script("Coroutines"));
+        Frame();
+        Calls();
+    }
+    void TearDown() override
+    {
+        DestroyObjectHighLevel(m_GameObject);
+        MonoBehaviourTest::TearDown();
+    }
+    Coroutine* Start(const char* name, MonoObject* argument = nullptr)
+    {
+        return StartCoroutineByName(*m_Behaviour, name, argument);
+    }
+    // The passes of the current frame that come after the updates.
+    static void RestOfFrame()
+    {
+        GetDelayedCallManager().Update(DelayedCallManager::kRunDynamicFrameRate);
+        GetDelayedCallManager().Update(DelayedCallManager::kEndOfFrame);
+    }
+
+    GameObject* m_GameObject = nullptr;
+    MonoBehaviour* m_Behaviour = nullptr;
+};
+
+TEST_F(CoroutineTest, YieldingNullResumesInTheNextFrameNotLaterInThisOne)
+{
+    EXPECT_NE(Start("YieldNull"), nullptr);
+    EXPECT_EQ(Calls(), "a");
+    RestOfFrame();
+    EXPECT_EQ(Calls(), "");
+    Frame();
+    EXPECT_EQ(Calls(), "b");
+    EXPECT_TRUE(m_Behaviour->GetActiveCoroutines().empty());
+    // One that never yields ends at once and gives nothing to hold.
+    EXPECT_EQ(Start("NeverYields"), nullptr);
+    EXPECT_EQ(Calls(), "ran");
+    EXPECT_EQ(Start("NoSuchCoroutine"), nullptr);
+}
+
+TEST_F(CoroutineTest, OnlyOneCoroutineMayWaitForAnother)
+{
+    const size_t mark = ScriptTestLog::Mark();
+    Start("TwoWaiters");
+    EXPECT_EQ(Calls(), "inner,first waits,second waits");
+    EXPECT_EQ(ScriptTestLog::Count("Another coroutine is already waiting for this coroutine!", mark), 1);
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    EXPECT_EQ(Calls(), "inner end,first resumed");
+}
+
+TEST_F(CoroutineTest, WaitingForAnEndedCoroutineGoesOnInTheSameStep)
+{
+    Start("StoreInner");
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_EQ(Calls(), "inner,inner end");
+    Start("WaitOnStored");
+    EXPECT_EQ(Calls(), "wait,went on");
+}
+
+TEST_F(CoroutineTest, WaitForSecondsResumesAfterThatGameTime)
+{
+    Start("Seconds");
+    Frame(0.5);
+    EXPECT_EQ(Calls(), "");
+    Frame(0.6);
+    EXPECT_EQ(Calls(), "a second later");
+}
+
+TEST_F(CoroutineTest, AnOperationYieldedTwiceResumesTheSecondNextFrame)
+{
+    TestOperation* operation = new TestOperation();
+    MonoObject* managed = ScriptingObjectNew(GetMonoManager().GetCommonClasses().asyncOperation);
+    SetNativePointerOnScriptingObject(managed, operation);
+    const size_t mark = ScriptTestLog::Mark();
+    Start("YieldOperation", managed);
+    Start("YieldOperation", managed);
+    EXPECT_EQ(Calls(), "yield,yield");
+    EXPECT_EQ(ScriptTestLog::Count(
+                  "This asynchronous operation is already being yielded from another coroutine.", mark),
+              1);
+    Frame();
+    EXPECT_EQ(Calls(), "resumed");
+    operation->Finish();
+    operation->InvokeCoroutineCallback();
+    EXPECT_EQ(Calls(), "resumed");
+    SetNativePointerOnScriptingObject(managed, nullptr);
+    operation->Release();
+}
+
+TEST_F(CoroutineTest, StoppingAllReleasesAWaiterAndTheWaitedForOneGoesOn)
+{
+    Start("TwoWaiters");
+    Calls();
+    StopAllCoroutines(*m_Behaviour);
+    EXPECT_TRUE(m_Behaviour->GetActiveCoroutines().empty());
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    EXPECT_EQ(Calls(), "");
 }
 } // namespace

@@ -267,6 +267,8 @@ namespace TestGame
         public static extern void DestroyImmediate(ZeltaEngine.Object target);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void InvokeRepeating(MonoBehaviour behaviour, string name, float time, float rate);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Coroutine StartCoroutine(MonoBehaviour behaviour, IEnumerator routine);
 
         public static string TryInvokeRepeating(MonoBehaviour behaviour, string name, float rate)
         {
@@ -329,5 +331,51 @@ namespace TestGame
         }
         [MethodImpl(MethodImplOptions.NoInlining)]
         void Fail() { throw new InvalidOperationException("update " + frame + " failed"); }
+    }
+
+    // ---- coroutines ----
+    public class Coroutines : MonoBehaviour
+    {
+        private Coroutine m_Stored;
+
+        IEnumerator YieldNull() { Calls.Add("a"); yield return null; Calls.Add("b"); }
+
+        IEnumerator Inner()
+        {
+            Calls.Add("inner");
+            yield return null;
+            yield return null;
+            Calls.Add("inner end");
+        }
+
+        IEnumerator Waiter(Coroutine target, string name)
+        {
+            Calls.Add(name + " waits");
+            yield return target;
+            Calls.Add(name + " resumed");
+        }
+
+        IEnumerator TwoWaiters()
+        {
+            Coroutine inner = TestEngine.StartCoroutine(this, Inner());
+            TestEngine.StartCoroutine(this, Waiter(inner, "first"));
+            TestEngine.StartCoroutine(this, Waiter(inner, "second"));
+            yield break;
+        }
+
+        IEnumerator StoreInner() { m_Stored = TestEngine.StartCoroutine(this, Inner()); yield break; }
+
+        IEnumerator WaitOnStored() { Calls.Add("wait"); yield return m_Stored; Calls.Add("went on"); }
+
+        IEnumerator NeverYields() { Calls.Add("ran"); yield break; }
+
+        IEnumerator YieldOperation(AsyncOperation operation)
+        {
+            Calls.Add("yield");
+            yield return operation;
+            Calls.Add("resumed");
+        }
+
+        IEnumerator Seconds() { yield return new WaitForSeconds(1.0f); Calls.Add("a second later"); }
     }
 }
