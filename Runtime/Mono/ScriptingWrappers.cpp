@@ -40,8 +40,9 @@ int FieldOffset(MonoClass* klass, const char* name)
 [[noreturn]] void RaiseException(MonoImage* image, const char* nameSpace, const char* name,
                                  const char* format, va_list arguments)
 {
-    // Nothing with a destructor may live here: the runtime unwinds into the script past this frame.
-    char message[kRaiseMessageSize];
+    // Nothing with a destructor may live here: the runtime unwinds into the script past this frame,
+    // copying the stack near it as it goes, so the text is not kept on the stack either.
+    static thread_local char message[kRaiseMessageSize];
     vsnprintf(message, sizeof(message), format, arguments);
     mono_raise_exception(mono_exception_from_name_msg(image, nameSpace, name, message));
     __builtin_unreachable();
