@@ -7,6 +7,7 @@
 #include "PlatformDependent/Linux/MonoFunctions.h"
 #include "PlatformDependent/Linux/NativePlugins.h"
 #include "PlatformDependent/Linux/ProcessEntry.h"
+#include "Runtime/BaseClasses/TextAsset.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/MonoScriptManager.h"
 #include "Runtime/Mono/ScriptBindings.h"
@@ -178,6 +179,8 @@ bool StartManagedDomain(const EngineStringArray& runtimePaths, const EngineStrin
     mono_runtime_unhandled_exception_policy_set(0);
     InstallScriptingGCHandleFunctions();
     InstallScriptComponentFunctions();
+    SetScriptTextValidator([](const std::string& text)
+                           { return mono_string_new_wrapper(text.c_str()) != nullptr; });
     SetLoadingThreadHooks({[] { AttachCurrentThreadToScripting(mono_get_root_domain()); },
                            [] { DetachCurrentThreadFromScripting(); }});
     RegisterAllInternalCalls();
@@ -195,6 +198,7 @@ void CleanupManagedDomain()
     s_Assemblies.clear();
     RemoveScriptingGCHandleFunctions();
     RemoveScriptComponentFunctions();
+    SetScriptTextValidator(nullptr);
     SetLoadingThreadHooks({nullptr, nullptr});
     mono_runtime_set_shutting_down();
     mono_threads_set_shutting_down();
