@@ -13,6 +13,7 @@
 #include "Runtime/Misc/Tests/LoadingFixtures.h"
 #include "Runtime/Mono/ManagedDomain.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/Tests/ScriptRuntimeStart.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +28,6 @@
 #include <vector>
 
 extern char** environ;
-
-inline const char* const kTestGameAssembly = "TestGame.dll";
 
 // ---- the log --------------------------------------------------------------------------------------------
 class ScriptTestLog
@@ -133,17 +132,6 @@ private:
     }
 };
 
-// A manager of the given assembly names, produced; the context keeps the manager it had.
-inline MonoManager* MakeMonoManager(const std::vector<std::string>& assemblyNames)
-{
-    MonoManager* previous = GetMonoManagerPtr();
-    MonoManager* manager = Object::Produce<MonoManager>();
-    if (previous != nullptr)
-        SetManagerPtrInContext(ManagerContext::kMonoManager, previous);
-    manager->GetAssemblyNames() = assemblyNames;
-    return manager;
-}
-
 // Puts another manager into the context while it lives, then the previous one back.
 class ScopedMonoManager
 {
@@ -158,26 +146,16 @@ private:
     MonoManager* m_Previous;
 };
 
+inline void RegisterTestLogListeners()
+{
+    AddLogListener(ScriptTestLog::Record);
+    RegisterLogCallback(ScriptTestLog::RecordEntry, true);
+}
+
 // Starts everything once; true when the runtime and the manager's assemblies are there.
 inline bool StartScriptRuntimeForTests()
 {
-    static const bool started = []
-    {
-        AddLogListener(ScriptTestLog::Record);
-        RegisterLogCallback(ScriptTestLog::RecordEntry, true);
-        InitializeEngineForTests();
-        EngineString data = MONO_TEST_DATA_FOLDER;
-        SetCurrentDirectoryPath(data.c_str());
-        EngineStringArray searchPaths;
-        searchPaths.push_back(data + "/Managed");
-        searchPaths.push_back(data + "/Mono");
-        if (!LoadManagedRuntime(searchPaths, data + "/Mono/etc", data + "/Mono/libmono-2.0.so", nullptr, 0))
-            return false;
-        MonoManager* manager = MakeMonoManager({"ZeltaEngine.dll", "", kTestGameAssembly});
-        SetManagerPtrInContext(ManagerContext::kMonoManager, manager);
-        return manager->ReloadAssembly(manager->GetAvailableAssemblyMask()) == MonoManager::kEverythingLoaded;
-    }();
-    return started;
+    return StartScriptRuntime(MONO_TEST_DATA_FOLDER, RegisterTestLogListeners);
 }
 
 class ScriptRuntimeTest : public testing::Test

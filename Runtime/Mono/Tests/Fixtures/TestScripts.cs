@@ -378,4 +378,24 @@ namespace TestGame
 
         IEnumerator Seconds() { yield return new WaitForSeconds(1.0f); Calls.Add("a second later"); }
     }
+
+    // ---- benchmark scripts ----
+    public class BenchUpdate : MonoBehaviour
+    {
+        public static int updates;
+        void Update() { updates++; }
+    }
+
+    public class BenchCoroutines : MonoBehaviour
+    {
+        public static int steps;
+        IEnumerator Loop()
+        {
+            while (true)
+            {
+                steps++;
+                yield return null;
+            }
+        }
+    }
 }
