@@ -7,8 +7,10 @@
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptManager.h"
+#include "Runtime/Mono/ObjectServices.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/ScriptTestSupport.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -18,6 +20,12 @@ int s_Frame = 0;
 void DestroyImmediateFromScript(MonoObject* target)
 {
     DestroyObjectHighLevel(GetCachedPtrFromScriptingWrapper(target));
+}
+
+void DestroyGameObjectFromScript(MonoObject* behaviour)
+{
+    DestroyObjectHighLevel(
+        static_cast<Component*>(GetCachedPtrFromScriptingWrapper(behaviour))->GetGameObjectPtr());
 }
 
 MonoObject* StartCoroutineFromScript(MonoObject* behaviour, MonoObject* routine)
@@ -46,6 +54,8 @@ protected:
                                    reinterpret_cast<const void*>(&DestroyImmediateFromScript));
             mono_add_internal_call("TestGame.TestEngine::InvokeRepeating",
                                    reinterpret_cast<const void*>(&InvokeRepeatingFromScript));
+            mono_add_internal_call("TestGame.TestEngine::DestroyGameObject",
+                                   reinterpret_cast<const void*>(&DestroyGameObjectFromScript));
             mono_add_internal_call("TestGame.TestEngine::StartCoroutine",
                                    reinterpret_cast<const void*>(&StartCoroutineFromScript));
             if (GetManagerPtrFromContext(ManagerContext::kDelayedCallManager) == nullptr)
@@ -80,7 +90,7 @@ protected:
     }
     static GameObject& NewGameObject(bool active = true)
     {
-        return CreateGameObjectWithHideFlags("Scripted", active, 0, {});
+        return CreateGameObjectWithHideFlags("Scripted", active, 0, {"Transform"});
     }
     static MonoBehaviour* AddScript(GameObject& gameObject, MonoScript& script)
     {
@@ -347,5 +357,119 @@ TEST_F(CoroutineTest, StoppingAllReleasesAWaiterAndTheWaitedForOneGoesOn)
     for (int i = 0; i < 4; ++i)
         Frame();
     EXPECT_EQ(Calls(), "");
+}
+// ---- object services -----------------------------------------------------------------------------------
+
+TEST_F(MonoBehaviourTest, FindAllObjectsOfTypeSkipsAssetsInactiveAndHiddenObjectsByMode)
+{
+    GameObject& active = NewGameObject();
+    GameObject& inactive = NewGameObject(false);
+    Component* shown = AddComponent(active, ClassID(Camera));
+    Component* asleep = AddComponent(inactive, ClassID(Camera));
+    Object* asset = Object::Produce(ClassID(Camera));
+    asset->SetIsPersistent(true);
+    Object* hidden = Object::Produce(ClassID(Camera));
+    hidden->SetHideFlags(Object::kDontSave);
+    auto found = [](int mode)
+    {
+        std::vector<Object*> objects;
+        MonoArray* array = FindAllObjectsOfType(GetEngineClass("Camera"), mode);
+        MonoObject** elements = static_cast<MonoObject**>(GetScriptingArrayStart(array));
+        for (int i = 0; i < GetScriptingArraySize(array); ++i)
+            objects.push_back(GetCachedPtrFromScriptingWrapper(elements[i]));
+        return objects;
+    };
+    const std::vector<Object*> any = found(kFindAnyObjects);
+    const std::vector<Object*> scene = found(kFindActiveSceneObjects);
+    const std::vector<Object*> hiddenToo = found(kFindIncludingHidden);
+    auto has = [](const std::vector<Object*>& objects, Object* object)
+    { return std::find(objects.begin(), objects.end(), object) != objects.end(); };
+    EXPECT_TRUE(has(any, shown) && has(any, asleep) && has(any, asset) && !has(any, hidden));
+    EXPECT_TRUE(has(scene, shown) && !has(scene, asleep) && !has(scene, asset) && !has(scene, hidden));
+    EXPECT_TRUE(has(hiddenToo, hidden) && has(hiddenToo, asset));
+    EXPECT_TRUE(std::is_sorted(any.begin(), any.end(),
+                               [](Object* a, Object* b) { return a->GetInstanceID() < b->GetInstanceID(); }));
+
+    const size_t mark = ScriptTestLog::Mark();
+    EXPECT_EQ(FindAllObjectsOfType(nullptr, 0), nullptr);
+    EXPECT_EQ(FindAllObjectsOfType(GameClass("Holder"), 0), nullptr);
+    EXPECT_EQ(ScriptTestLog::Count("FindAllObjectsOfType: Invalid Type", mark), 1);
+    EXPECT_EQ(
+        ScriptTestLog::Count("The type has to be derived from ZeltaEngine.Object. Type is Holder.", mark), 1);
+    asset->SetIsPersistent(false);
+    DestroyObjectHighLevel(asset, true);
+    DestroyObjectHighLevel(hidden, true);
+    DestroyObjectHighLevel(&active);
+    DestroyObjectHighLevel(&inactive);
+    Calls();
+}
+
+TEST_F(MonoBehaviourTest, TransformCameraAndAnimationMatchTheirOwnClassOnly)
+{
+    GameObject& gameObject = NewGameObject();
+    AddComponent(gameObject, ClassID(Camera));
+    AddScript(gameObject, Script("Lifecycle"));
+    struct Case
+    {
+        int classID;
+        size_t count;
+    };
+    const Case cases[] = {{ClassID(Transform), 1},
+                          {ClassID(Camera), 1},
+                          {ClassID(Animation), 0},
+                          {ClassID(Behaviour), 2},
+                          {ClassID(Component), 3}};
+    for (const Case& c : cases)
+    {
+        std::vector<Component*> found;
+        CollectComponentsOfClassID(gameObject, c.classID, false, found);
+        EXPECT_EQ(found.size(), c.count) << c.classID;
+    }
+    gameObject.Deactivate();
+    std::vector<Component*> none;
+    CollectComponentsOfClassID(gameObject, ClassID(Component), false, none);
+    EXPECT_TRUE(none.empty());
+    DestroyObjectHighLevel(&gameObject);
+    Calls();
+}
+
+TEST_F(MonoBehaviourTest, AReceiverThatDestroysItsGameObjectEndsTheSendWhichAnswersTrue)
+{
+    GameObject& gameObject = NewGameObject();
+    AddScript(gameObject, Script("DestroyingReceiver"));
+    AddScript(gameObject, Script("Receiver"));
+    const int id = gameObject.GetInstanceID();
+    EXPECT_TRUE(SendScriptMessage(gameObject, "Hello", nullptr));
+    EXPECT_EQ(Calls(), "destroying");
+    EXPECT_EQ(Object::IDToPointer(id), nullptr);
+
+    GameObject& other = NewGameObject();
+    AddScript(other, Script("Receiver"));
+    int seven = 7;
+    MonoObject* argument = mono_value_box(mono_domain_get(), mono_get_int32_class(), &seven);
+    EXPECT_TRUE(SendScriptMessage(other, "Hello", argument));
+    EXPECT_FALSE(SendScriptMessage(other, "Nobody", nullptr));
+    EXPECT_EQ(Calls(), "hello 7");
+    DestroyObjectHighLevel(&other);
+}
+
+TEST_F(MonoBehaviourTest, DestroyWithoutDelayStopsTheObjectAndItsChildrenNotGrandchildren)
+{
+    GameObject& parent = NewGameObject();
+    GameObject& child = NewGameObject();
+    GameObject& grandchild = NewGameObject();
+    child.QueryComponent<Transform>()->SetParent(parent.QueryComponent<Transform>());
+    grandchild.QueryComponent<Transform>()->SetParent(child.QueryComponent<Transform>());
+    MonoBehaviour* parentScript = AddScript(parent, Script("Lifecycle"));
+    MonoBehaviour* childScript = AddScript(child, Script("Lifecycle"));
+    MonoBehaviour* grandchildScript = AddScript(grandchild, Script("Lifecycle"));
+    Calls();
+    DestroyObjectFromScripting(parent.GetInstanceID(), 0.0f);
+    EXPECT_FALSE(parentScript->GetEnabled());
+    EXPECT_FALSE(childScript->GetEnabled());
+    EXPECT_TRUE(grandchildScript->GetEnabled());
+    EXPECT_EQ(Calls(), "L.OnDisable,L.OnDisable");
+    Frame();
+    Calls();
 }
 } // namespace

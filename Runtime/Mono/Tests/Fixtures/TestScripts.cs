@@ -269,6 +269,8 @@ namespace TestGame
         public static extern void InvokeRepeating(MonoBehaviour behaviour, string name, float time, float rate);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Coroutine StartCoroutine(MonoBehaviour behaviour, IEnumerator routine);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DestroyGameObject(MonoBehaviour behaviour);
 
         public static string TryInvokeRepeating(MonoBehaviour behaviour, string name, float rate)
         {
@@ -397,5 +399,16 @@ namespace TestGame
                 yield return null;
             }
         }
+    }
+
+    // ---- object services ----
+    public class Receiver : MonoBehaviour
+    {
+        void Hello(int value) { Calls.Add("hello " + value); }
+    }
+
+    public class DestroyingReceiver : MonoBehaviour
+    {
+        void Hello() { Calls.Add("destroying"); TestEngine.DestroyGameObject(this); }
     }
 }
