@@ -241,6 +241,13 @@ in_order "$log" "PlayerController: Awake" "PlayerController: OnEnable" "PlayerCo
     "PlayerController: Start resumed a second later"
 [ "$(grep -c "The player stumbled on purpose" "$log")" -eq 1 ] ||
     fail "sample game: the script exception was not logged exactly once"
+
+# A developer's pause for a debugger (asked for even with an empty value) never holds a headless run.
+export ZELTA_GIVE_CHANCE_TO_ATTACH_DEBUGGER=
+RUN_SECONDS=1 run_and_signal "$WORK/sample/SampleGame" -batchmode
+unset ZELTA_GIVE_CHANCE_TO_ATTACH_DEBUGGER
+[ "$STATUS" -eq 0 ] || fail "debugger pause: exit code $STATUS: $(cat "$WORK/out.txt")"
+grep -qF "You can attach a debugger now if you want" "$WORK/out.txt" || fail "debugger pause: no notice"
 in_order "$log" "Initialize engine version: 4.1.3f3" "Forcing GfxDevice: 4" "NullGfxDevice:" "Renderer: Null Device"
 
 if [ $FAILURES -ne 0 ]; then
