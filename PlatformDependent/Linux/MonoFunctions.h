@@ -262,7 +262,10 @@ typedef void (*ZeltaLivenessCallback)(MonoObject** objects, int count, void* use
     MONO_FUNCTION(void, mono_zelta_liveness_calculation_from_statics, (void* state))                         \
     MONO_FUNCTION(void, g_free, (void* memory))                                                              \
     MONO_FUNCTION(void, mono_trace_set_level_string, (const char* level))                                    \
-    MONO_FUNCTION(void, mono_trace_set_mask_string, (const char* mask))
+    MONO_FUNCTION(void, mono_trace_set_mask_string, (const char* mask))                                      \
+    MONO_FUNCTION(int32_t, mono_string_length, (MonoString * string_obj))                                    \
+    MONO_FUNCTION(uintptr_t, mono_array_length, (MonoArray * array))                                         \
+    MONO_FUNCTION(void, mono_gc_wbarrier_set_arrayref, (MonoArray * array, void* slot, MonoObject* value))
 
 #define MONO_DECLARE_FUNCTION(returnType, name, parameters)                                                  \
     extern returnType(*name) parameters __attribute__((visibility("hidden")));
@@ -275,7 +278,7 @@ struct MonoFunctionEntry
     const char* name;
     void** pointer;
 };
-// The entries, in resolution order (178).
+// The entries, in resolution order (181).
 const MonoFunctionEntry* GetMonoFunctionEntries(int& count);
 // Sets every pointer to null.
 void ClearMonoFunctions();

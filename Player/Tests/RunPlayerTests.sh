@@ -232,9 +232,28 @@ in_order() {
     done
 }
 in_order "$WORK/out.txt" "Mono path[0] = '$WORK/sample/SampleGame_Data/Managed'" \
-    "Mono path[1] = '$WORK/sample/SampleGame_Data/Mono'" "Mono config path = '$WORK/sample/SampleGame_Data/Mono/etc'" \
+    "Mono path[1] = '$WORK/sample/SampleGame_Data/Mono'" "Mono config path = '$WORK/sample/SampleGame_Data/Mono/etc'"
+# The script manager loads the assemblies it names when the global managers are loaded.
+in_order "$WORK/sample-all.txt" "Begin MonoManager ReloadAssembly" \
     "Loading $WORK/sample/SampleGame_Data/Managed/ZeltaEngine.dll into Zelta Child Domain" \
-    "Loading $WORK/sample/SampleGame_Data/Managed/Assembly-CSharp.dll into Zelta Child Domain"
+    "Loading $WORK/sample/SampleGame_Data/Managed/Assembly-CSharp.dll into Zelta Child Domain" \
+    "Completed reload, in"
+# The player's script: its calls in the engine's order, the coroutine a frame and then a second after
+# Start, one exception entry naming the throwing method and its caller, and updates after it.
+in_order "$log" "PlayerController: Awake" "PlayerController: OnEnable" "PlayerController: Start" \
+    "PlayerController: first Update" "PlayerController: Start resumed a frame later" \
+    "InvalidOperationException: The player stumbled on purpose" "PlayerController:Stumble()" \
+    "PlayerController:Update()" "PlayerController: Update goes on after the exception" \
+    "PlayerController: Start resumed a second later"
+[ "$(grep -c "The player stumbled on purpose" "$log")" -eq 1 ] ||
+    fail "sample game: the script exception was not logged exactly once"
+
+# A developer's pause for a debugger (asked for even with an empty value) never holds a headless run.
+export ZELTA_GIVE_CHANCE_TO_ATTACH_DEBUGGER=
+RUN_SECONDS=1 run_and_signal "$WORK/sample/SampleGame" -batchmode
+unset ZELTA_GIVE_CHANCE_TO_ATTACH_DEBUGGER
+[ "$STATUS" -eq 0 ] || fail "debugger pause: exit code $STATUS: $(cat "$WORK/out.txt")"
+grep -qF "You can attach a debugger now if you want" "$WORK/out.txt" || fail "debugger pause: no notice"
 in_order "$log" "Initialize engine version: 4.1.3f3" "Forcing GfxDevice: 4" "NullGfxDevice:" "Renderer: Null Device"
 
 if [ $FAILURES -ne 0 ]; then

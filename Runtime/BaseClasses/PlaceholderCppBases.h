@@ -15,9 +15,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PlaceholderObject.h"
+#include "Runtime/BaseClasses/TextAsset.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Renderer/Renderer.h"
-#include "Runtime/Scripting/TextAsset.h"
 
 #include <cstddef>
 
@@ -66,10 +66,9 @@ PLACEHOLDER_BUILT_CPP_BASE(ClassID(TextAsset), TextAsset)
 #undef PLACEHOLDER_BUILT_CPP_BASE
 
 constexpr int kBuiltCppBaseClassIDs[] = {
-    ClassID(Object),           ClassID(EditorExtension), ClassID(Component),
-    ClassID(Behaviour),        ClassID(GameManager),     ClassID(GlobalGameManager),
-    ClassID(LevelGameManager), ClassID(NamedObject),     ClassID(Renderer),
-    ClassID(TextAsset)};
+    ClassID(Object),      ClassID(EditorExtension),   ClassID(Component),        ClassID(Behaviour),
+    ClassID(GameManager), ClassID(GlobalGameManager), ClassID(LevelGameManager), ClassID(NamedObject),
+    ClassID(Renderer),    ClassID(TextAsset)};
 
 // ---- the walk ------------------------------------------------------------------------------------------
 struct PlaceholderBase

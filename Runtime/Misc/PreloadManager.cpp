@@ -65,9 +65,25 @@ float PreloadManager::GetIntegrationTimeBudget(ThreadPriority priority)
 
 // ---- loading thread -----------------------------------------------------------------------------------
 
+namespace
+{
+LoadingThreadHooks s_LoadingThreadHooks = {nullptr, nullptr};
+} // namespace
+
+void SetLoadingThreadHooks(const LoadingThreadHooks& hooks)
+{
+    s_LoadingThreadHooks = hooks;
+}
+
 void* PreloadManager::LoadingThreadEntry(void* manager)
 {
+    // Objects read here may call into scripts: the thread is known to the script runtime while it runs.
+    const LoadingThreadHooks hooks = s_LoadingThreadHooks;
+    if (hooks.attach != nullptr)
+        hooks.attach();
     static_cast<PreloadManager*>(manager)->RunLoadingThread();
+    if (hooks.detach != nullptr)
+        hooks.detach();
     return nullptr;
 }
 

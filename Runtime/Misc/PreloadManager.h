@@ -74,6 +74,15 @@ private:
     std::atomic<PreloadManagerOperation*> m_WaitingForIntegration; // written by the thread, taken by main
 };
 
+// What the loading thread does around its run: the script runtime attaches it (and detaches it at the
+// end) when it is started. Null members do nothing.
+struct LoadingThreadHooks
+{
+    void (*attach)();
+    void (*detach)();
+};
+void SetLoadingThreadHooks(const LoadingThreadHooks& hooks);
+
 // Created on first use (its thread starts with the first queued work).
 PreloadManager& GetPreloadManager();
 // No effect when the manager was never created.

@@ -1,17 +1,27 @@
 #include "Runtime/Mono/ManagedDomain.h"
 
+#include "Platform/Window/MessageBox.h"
 #include "PlatformDependent/Linux/DirectoryUtilities.h"
 #include "PlatformDependent/Linux/FilePaths.h"
 #include "PlatformDependent/Linux/FileUtilities.h"
 #include "PlatformDependent/Linux/MonoFunctions.h"
 #include "PlatformDependent/Linux/NativePlugins.h"
 #include "PlatformDependent/Linux/ProcessEntry.h"
+#include "Runtime/BaseClasses/TextAsset.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Mono/MonoScriptManager.h"
 #include "Runtime/Mono/ScriptBindings.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -21,13 +31,65 @@ const char* const kRootDomainName = "Zelta Root Domain";
 // The framework version the game's assemblies were built against. This runtime has only the 4.x
 // profile; it runs 2.0 assemblies on it (and says so once on the standard error).
 const char* const kRuntimeVersion = "v2.0.50727";
-const char* const kEngineAssemblyName = "ZeltaEngine.dll";
-const char* const kAssemblyExtension = "dll";
 const char* const kCoreLibraryName = "mscorlib.dll";
 
+const char* const kAttachDebuggerVariable = "ZELTA_GIVE_CHANCE_TO_ATTACH_DEBUGGER";
+const char* const kAttachDebuggerText = "You can attach a debugger now if you want";
+
 bool s_DomainStarted = false;
+// The runtime's own assembly folders, normalised: assemblies loaded from them are the platform's.
+std::vector<EngineString> s_PlatformAssemblyFolders;
+struct sigaction s_PreviousAbortAction = {};
 // The assemblies StartManagedDomain loaded: file name and assembly, in load order.
 std::vector<std::pair<EngineString, MonoAssembly*>> s_Assemblies;
+
+// The absolute, lexically normal form of a path ('.' and '..' resolved, no trailing '/'); empty for
+// an empty path.
+EngineString NormalizeFullPath(const EngineString& path)
+{
+    if (path.empty())
+        return EngineString();
+    std::filesystem::path normal =
+        std::filesystem::path(PathToAbsolutePath(path.c_str()).c_str()).lexically_normal();
+    std::string text = normal.string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return EngineString(text.c_str());
+}
+
+// A developer may ask for a pause to attach a debugger. Only an interactive run with a display waits;
+// a headless or batch run only says so and goes on.
+void GiveChanceToAttachDebugger()
+{
+    if (getenv(kAttachDebuggerVariable) == nullptr)
+        return;
+    if (!IsBatchmode() && IsDisplayAvailable() && ShowErrorMessageBox("Debug", kAttachDebuggerText))
+        return;
+    ConsolePrintf("%s (not waiting: no display)\n", kAttachDebuggerText);
+}
+
+void OnAbortSignal(int signalNumber, siginfo_t* information, void* context)
+{
+    static const char kMessage[] = "Received abort signal from the operating system\n";
+    ssize_t written = write(STDOUT_FILENO, kMessage, sizeof(kMessage) - 1);
+    (void)written;
+    // The crash handler installed before still writes its report.
+    const struct sigaction& previous = s_PreviousAbortAction;
+    if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr)
+        previous.sa_sigaction(signalNumber, information, context);
+    else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN &&
+             previous.sa_handler != nullptr)
+        previous.sa_handler(signalNumber);
+}
+
+void InstallAbortHandler()
+{
+    struct sigaction action = {};
+    action.sa_sigaction = OnAbortSignal;
+    action.sa_flags = SA_SIGINFO | SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGABRT, &action, &s_PreviousAbortAction);
+}
 
 // The runtime splits its assembly search path at the system's path separator (':' here).
 void SetupManagedRuntimePaths(const EngineStringArray& runtimePaths, const EngineString& configurationPath)
@@ -41,6 +103,8 @@ void SetupManagedRuntimePaths(const EngineStringArray& runtimePaths, const Engin
         searchPath += runtimePaths[i];
     }
     ConsolePrintf("Mono config path = '%s'\n", configurationPath.c_str());
+    for (const EngineString& path : runtimePaths)
+        s_PlatformAssemblyFolders.push_back(NormalizeFullPath(path));
     mono_set_dirs(runtimePaths.empty() ? nullptr : runtimePaths[0].c_str(), configurationPath.c_str());
     mono_set_assemblies_path(searchPath.c_str());
 }
@@ -58,58 +122,10 @@ bool HasCoreLibrary(const EngineStringArray& runtimePaths)
            IsFileCreated(JoinPath(JoinPath(runtimePaths[0], "mono/4.5"), kCoreLibraryName).c_str());
 }
 
-// The assembly files of the folder: the engine's first, then the others by name.
-std::vector<EngineString> ListAssemblyFiles(const EngineString& folder)
-{
-    FilePathSet paths;
-    ListDirectoryContents(folder.c_str(), paths);
-    std::vector<EngineString> files;
-    EngineString enginePath = JoinPath(folder, kEngineAssemblyName);
-    if (paths.count(enginePath) != 0)
-        files.push_back(enginePath);
-    for (const EngineString& path : paths)
-    {
-        if (path != enginePath && StrICmp(GetPathExtension(path).c_str(), kAssemblyExtension) == 0)
-            files.push_back(path);
-    }
-    return files;
-}
-
-void CollectLoadedAssemblyName(void* assembly, void* names)
-{
-    MonoImage* image = mono_assembly_get_image(static_cast<MonoAssembly*>(assembly));
-    static_cast<std::vector<EngineString>*>(names)->push_back(EngineString(mono_image_get_name(image)));
-}
-
-// The framework assemblies the folder also holds are the runtime's to load when they are needed;
-// one it has loaded already (mscorlib) must never be loaded a second time.
-bool IsLoadedAlready(const EngineString& path)
-{
-    std::vector<EngineString> loaded;
-    mono_assembly_foreach(CollectLoadedAssemblyName, &loaded);
-    EngineString name = StripPathExtension(GetLastPathComponent(path));
-    for (const EngineString& loadedName : loaded)
-    {
-        if (StrICmp(loadedName.c_str(), name.c_str()) == 0)
-            return true;
-    }
-    return false;
-}
-
-void LoadGameAssemblies(const EngineString& folder)
-{
-    for (const EngineString& path : ListAssemblyFiles(folder))
-    {
-        if (IsLoadedAlready(path))
-            continue;
-        MonoAssembly* assembly = LoadManagedAssembly(path.c_str());
-        if (assembly != nullptr)
-            s_Assemblies.emplace_back(GetLastPathComponent(path), assembly);
-    }
-}
+} // namespace
 
 // "<exception class>: <message>" of a managed exception.
-EngineString DescribeException(MonoObject* exception)
+EngineString DescribeManagedException(MonoObject* exception)
 {
     MonoClass* klass = mono_object_get_class(exception);
     EngineString text = mono_class_get_name(klass);
@@ -130,7 +146,6 @@ EngineString DescribeException(MonoObject* exception)
     }
     return text;
 }
-} // namespace
 
 bool StartManagedDomain(const EngineStringArray& runtimePaths, const EngineString& configurationPath,
                         int argc, const char* const* argv, int /*flag*/)
@@ -143,8 +158,11 @@ bool StartManagedDomain(const EngineStringArray& runtimePaths, const EngineStrin
                            runtimePaths.empty() ? "" : runtimePaths[0].c_str());
         return false;
     }
+    s_PlatformAssemblyFolders.clear();
+    GiveChanceToAttachDebugger();
     SetupManagedRuntimePaths(runtimePaths, configurationPath);
     mono_config_parse(nullptr);
+    InstallAbortHandler();
     mono_set_signal_chaining(1);
     mono_set_defaults(0, mono_parse_default_optimizations(nullptr));
 
@@ -159,14 +177,17 @@ bool StartManagedDomain(const EngineStringArray& runtimePaths, const EngineStrin
     mono_thread_set_main(mono_thread_current());
     mono_zelta_set_embeddinghostname("Zelta");
     mono_runtime_unhandled_exception_policy_set(0);
+    InstallScriptingGCHandleFunctions();
+    InstallScriptComponentFunctions();
+    SetScriptTextValidator([](const std::string& text)
+                           { return mono_string_new_wrapper(text.c_str()) != nullptr; });
+    SetLoadingThreadHooks({[] { AttachCurrentThreadToScripting(mono_get_root_domain()); },
+                           [] { DetachCurrentThreadFromScripting(); }});
     RegisterAllInternalCalls();
     // The script host installs the plug-in finder as it is set up: libraries that scripts bind to are
     // then looked for in the game's plug-in folder first, and the ones found there are registered.
     mono_set_find_plugin_callback(FindAndLoadNativePlugin);
     s_DomainStarted = true;
-
-    if (!runtimePaths.empty())
-        LoadGameAssemblies(runtimePaths[0]);
     return true;
 }
 
@@ -175,11 +196,16 @@ void CleanupManagedDomain()
     if (!s_DomainStarted)
         return;
     s_Assemblies.clear();
+    RemoveScriptingGCHandleFunctions();
+    RemoveScriptComponentFunctions();
+    SetScriptTextValidator(nullptr);
+    SetLoadingThreadHooks({nullptr, nullptr});
     mono_runtime_set_shutting_down();
     mono_threads_set_shutting_down();
     mono_thread_pool_cleanup();
     mono_thread_suspend_all_other_threads();
     mono_jit_cleanup(mono_get_root_domain());
+    s_PlatformAssemblyFolders.clear();
     s_DomainStarted = false;
 }
 
@@ -209,6 +235,9 @@ MonoAssembly* LoadManagedAssembly(const char* path)
         ConsolePrintf("Failed loading assembly '%s'\n", path);
         return nullptr;
     }
+    EngineString fileName = GetLastPathComponent(absolutePath);
+    if (GetManagedAssemblyImage(fileName.c_str()) == nullptr)
+        s_Assemblies.emplace_back(fileName, assembly);
     return assembly;
 }
 
@@ -248,10 +277,46 @@ bool InvokeManagedStaticMethod(const char* assemblyFileName, const char* namespa
     MonoObject* returned = mono_runtime_invoke(method, nullptr, arguments, &exception);
     if (exception != nullptr)
     {
-        ErrorString(Format("%s.%s threw %s", className, methodName, DescribeException(exception).c_str()));
+        ErrorString(
+            Format("%s.%s threw %s", className, methodName, DescribeManagedException(exception).c_str()));
         return false;
     }
     if (result != nullptr)
         *result = returned;
     return true;
+}
+
+bool IsPlatformAssemblyCallback(const char* path)
+{
+    EngineString unixPath = path;
+    for (char& c : unixPath)
+        c = c == '\\' ? '/' : c;
+    EngineString folder = NormalizeFullPath(GetParentPath(unixPath));
+    bool platform = false;
+    for (const EngineString& platformFolder : s_PlatformAssemblyFolders)
+        platform = platform || platformFolder == folder;
+    ConsolePrintf(platform ? "Platform assembly: %s (this message is harmless)\n"
+                           : "Non platform assembly: %s (this message is harmless)\n",
+                  path);
+    return platform;
+}
+
+void DisableManagedSecurity()
+{
+    mono_security_set_core_clr_platform_callback([](const char* imageName) -> mono_bool
+                                                 { return IsPlatformAssemblyCallback(imageName) ? 1 : 0; });
+    mono_security_set_mode(0);
+    mono_verifier_set_mode(0);
+    mono_zelta_socket_security_enabled_set(0);
+}
+
+MonoImage* FindLoadedAssemblyImage(const char* assemblyName)
+{
+    // The runtime's assembly name is opaque: it is parsed into zeroed storage of its size.
+    alignas(8) unsigned char storage[kMonoAssemblyNameStorageSize] = {};
+    MonoAssemblyName* name = reinterpret_cast<MonoAssemblyName*>(storage);
+    if (!mono_assembly_name_parse(assemblyName, name))
+        return nullptr;
+    MonoAssembly* assembly = mono_assembly_loaded(name);
+    return assembly != nullptr ? mono_assembly_get_image(assembly) : nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The managed domain: the runtime's root domain with the game's assemblies, started once by the
-// runtime loader (PlatformDependent/Linux/MonoLoader.h) and cleaned up at exit. Main thread only.
+// The managed domain: the runtime's root domain, started once by the runtime loader
+// (PlatformDependent/Linux/MonoLoader.h) and cleaned up at exit; the game's assemblies are loaded into
+// it later by MonoManager::ReloadAssembly. Main thread only.
 
 #include "Runtime/Utilities/Word.h"
 
@@ -10,12 +11,12 @@ struct MonoObject;
 
 // Points the runtime at its folders (runtimePaths[0] is the game's "Managed" folder, searched with
 // the others for assemblies; configurationPath holds the runtime's "mono/config"), hands it the
-// command line, creates the root domain "Zelta Root Domain", registers the script bindings and loads
-// the game's assemblies from runtimePaths[0]: "ZeltaEngine.dll" first, then every other assembly
-// there in name order that the runtime has not loaded already (its own mscorlib). False when the domain
-// cannot be created, or when no search path holds the runtime's core library "mscorlib.dll" (then
-// reported with AppendErrorMessage; the runtime itself would end the process). An assembly that fails
-// to load is reported and the others still load. flag is reserved.
+// command line, creates the root domain "Zelta Root Domain" and registers the script bindings. False
+// when the domain cannot be created, or when no search path holds the runtime's core library
+// "mscorlib.dll" (then reported with AppendErrorMessage; the runtime itself would end the process).
+// With ZELTA_GIVE_CHANCE_TO_ATTACH_DEBUGGER set, an interactive run with a display first shows a box
+// and waits until it is closed; other runs print a notice and go on. SIGABRT prints "Received abort
+// signal from the operating system" before the crash handler runs. flag is reserved.
 bool StartManagedDomain(const EngineStringArray& runtimePaths, const EngineString& configurationPath,
                         int argc, const char* const* argv, int flag);
 
@@ -30,9 +31,21 @@ bool IsManagedDomainStarted();
 // silently when it cannot be read.
 MonoAssembly* LoadManagedAssembly(const char* path);
 
-// The image of an assembly StartManagedDomain loaded, by file name ("ZeltaEngine.dll"); null when
+// The image of an assembly LoadManagedAssembly loaded, by file name ("ZeltaEngine.dll"); null when
 // there is none.
 MonoImage* GetManagedAssemblyImage(const char* fileName);
+
+// The image of a loaded assembly named by its display name ("Name, Version=..." or "Name"); null
+// when none is loaded.
+MonoImage* FindLoadedAssemblyImage(const char* assemblyName);
+
+// Whether an assembly file lies in one of the runtime's own folders (printed, "harmless").
+bool IsPlatformAssemblyCallback(const char* path);
+// The runtime's core-CLR, verifier and socket security off: the player trusts its own data folder.
+void DisableManagedSecurity();
+
+// "<exception class>: <message>" of a managed exception.
+EngineString DescribeManagedException(MonoObject* exception);
 
 // Runs the static method className.methodName (namespace may be empty) of a loaded assembly with
 // the given arguments (pointers to values, or objects for reference types), storing what it returns

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/ScriptBindings.h"
 
 #include "PlatformDependent/Linux/MonoFunctions.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -50,4 +51,5 @@ void RegisterAllInternalCalls()
 {
     for (const InternalCall& call : kDebugBindings)
         mono_add_internal_call(call.name, call.function);
+    RegisterCoroutineInternalCalls();
 }

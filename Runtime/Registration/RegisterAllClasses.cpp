@@ -75,9 +75,9 @@
     PLACEHOLDER(Light, Behaviour, kConcreteClass)                              \
     CLASS(CGProgram)                                                           \
     PLACEHOLDER(Animation, Behaviour, kConcreteClass)                          \
-    PLACEHOLDER(MonoBehaviour, Behaviour, kConcreteClass)                      \
-    PLACEHOLDER(MonoScript, TextAsset, kConcreteClass)                         \
-    PLACEHOLDER(MonoManager, GlobalGameManager, kConcreteClass)                \
+    CLASS(MonoBehaviour)                                                       \
+    CLASS(MonoScript)                                                          \
+    CLASS(MonoManager)                                                         \
     PLACEHOLDER(Texture3D, Texture, kConcreteClass)                            \
     PLACEHOLDER(Projector, Behaviour, kConcreteClass)                          \
     PLACEHOLDER(LineRenderer, Renderer, kConcreteClass)                        \

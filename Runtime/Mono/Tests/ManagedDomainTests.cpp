@@ -1,25 +1,11 @@
 // End to end: the data folder built by CMake (runtime library, engine assembly, a game assembly of
 // test scripts, a native plug-in) is loaded as the player loads it, and native code calls into the
-// game's scripts. The runtime starts once per process; CTest runs each test in its own.
+// game's scripts. The runtime starts once per process (ScriptTestSupport.h).
 
-#include "PlatformDependent/Linux/FilePaths.h"
-#include "PlatformDependent/Linux/MonoFunctions.h"
-#include "PlatformDependent/Linux/MonoLoader.h"
 #include "PlatformDependent/Linux/NativePlugins.h"
-#include "Runtime/Mono/ManagedDomain.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Mono/Tests/ScriptTestSupport.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <map>
-#include <mutex>
-#include <spawn.h>
-#include <string>
-#include <sys/wait.h>
-#include <vector>
-
-extern char** environ;
 
 #if defined(ENGINE_SANITIZE)
 // The runtime keeps what it allocated until the process ends (it can never start again once shut
@@ -32,54 +18,16 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace
 {
-const char* const kGameAssembly = "TestGame.dll";
-
-std::mutex s_LogMutex;
-std::vector<std::string> s_LogLines;
-
-void RecordLogLine(LogType, const char* format, va_list arguments)
-{
-    char line[2048];
-    vsnprintf(line, sizeof(line), format, arguments);
-    std::lock_guard<std::mutex> lock(s_LogMutex);
-    s_LogLines.push_back(line);
-}
+const char* const kGameAssembly = kTestGameAssembly;
 
 bool LoggedLineContaining(const std::string& text)
 {
-    std::lock_guard<std::mutex> lock(s_LogMutex);
-    for (const std::string& line : s_LogLines)
-        if (line.find(text) != std::string::npos)
-            return true;
-    return false;
+    return ScriptTestLog::Contains(text);
 }
 
-bool LoadTestDataFolderOnce()
-{
-    static const bool loaded = []
-    {
-        AddLogListener(RecordLogLine);
-        EngineString data = MONO_TEST_DATA_FOLDER;
-        SetCurrentDirectoryPath(data.c_str());
-        EngineStringArray searchPaths;
-        searchPaths.push_back(data + "/Managed");
-        searchPaths.push_back(data + "/Mono");
-        return LoadManagedRuntime(searchPaths, data + "/Mono/etc", data + "/Mono/libmono-2.0.so", nullptr, 0);
-    }();
-    return loaded;
-}
-
-class ManagedDomain : public testing::Test
+class ManagedDomain : public ScriptRuntimeTest
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(LoadTestDataFolderOnce()); }
-
-    static MonoClass* GameClass(const char* name)
-    {
-        MonoImage* image = GetManagedAssemblyImage(kGameAssembly);
-        return image != nullptr ? mono_class_from_name(image, "TestGame", name) : nullptr;
-    }
-
     static std::string InvokeForString(const char* className, const char* methodName)
     {
         MonoObject* result = nullptr;
@@ -155,21 +103,8 @@ TEST(ManagedDomainCommandLine, NonAsciiArgumentsReachTheDomainAsUtf8)
 {
     const char* argument = "Gr\xC3\xBC\xC3\x9F"
                            "e-\xE6\x97\xA5\xE6\x9C\xAC";
-    std::string filter = "--gtest_filter=ManagedDomain.CommandLineArgumentsReachTheDomain";
-    std::string self = GetExecutablePath().c_str();
-    std::vector<char*> argv = {self.data(), filter.data(), const_cast<char*>(argument), nullptr};
-    std::string variable = std::string("MONO_TEST_EXPECTED_ARGUMENT=") + argument;
-    std::vector<char*> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry)
-        environment.push_back(*entry);
-    environment.push_back(variable.data());
-    environment.push_back(nullptr);
-    pid_t child;
-    ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv.data(), environment.data()), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    RunTestInChild("ManagedDomain.CommandLineArgumentsReachTheDomain",
+                   std::string("MONO_TEST_EXPECTED_ARGUMENT=") + argument, {argument});
 }
 
 TEST_F(ManagedDomain, ClassKindExtensionsTellGenericInterfaceAndAbstractClasses)
@@ -276,9 +211,11 @@ TEST_F(ManagedDomain, ScriptsBindToPluginsOfThePluginFolderWhichAreRegisteredOnc
     EXPECT_EQ(GetNativePluginCount(), 1);
 }
 
-// Last in the file: the runtime cannot start again in this process.
+// The runtime cannot start again in this process: the clean-up runs in a child.
 TEST_F(ManagedDomain, CleanupAndUnloadLeaveNothingResolved)
 {
+    if (RanInChild())
+        return;
     CleanupManagedDomain();
     EXPECT_FALSE(IsManagedDomainStarted());
     UnloadManagedRuntime();

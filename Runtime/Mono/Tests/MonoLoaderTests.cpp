@@ -6,6 +6,8 @@
 #include "PlatformDependent/Linux/ProcessEntry.h"
 #include "PlatformDependent/Linux/Tests/TemporaryTestFolder.h"
 
+#include "Runtime/Mono/Tests/ScriptTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -53,7 +55,7 @@ TEST(MonoLoader, TheEntryPointListHoldsEveryRuntimeFunctionOnce)
 {
     int count;
     const MonoFunctionEntry* entries = GetMonoFunctionEntries(count);
-    ASSERT_EQ(count, 178);
+    ASSERT_EQ(count, 181);
     EXPECT_STREQ(entries[0].name, "mono_thread_suspend_all_other_threads");
     EXPECT_STREQ(entries[175].name, "g_free");
     EXPECT_STREQ(entries[177].name, "mono_trace_set_mask_string");
@@ -64,6 +66,8 @@ TEST(MonoLoader, TheEntryPointListHoldsEveryRuntimeFunctionOnce)
 
 TEST(MonoLoader, MissingLibraryIsReportedWithItsPathAndNoEntryPointLines)
 {
+    if (RanInChild())
+        return;
     std::string path = std::string(MONO_TEST_DATA_FOLDER) + "/Mono/missing/libmono-2.0.so";
     bool result = true;
     std::vector<std::string> lines = LoadAndCollectErrors(path, result);
@@ -75,6 +79,8 @@ TEST(MonoLoader, MissingLibraryIsReportedWithItsPathAndNoEntryPointLines)
 
 TEST(MonoLoader, LibraryLackingTwoEntryPointsReportsBothInListOrderAndIsReleased)
 {
+    if (RanInChild())
+        return;
     bool result = true;
     std::vector<std::string> lines = LoadAndCollectErrors(MONO_TEST_INCOMPLETE_RUNTIME, result);
     EXPECT_FALSE(result);
@@ -88,6 +94,8 @@ TEST(MonoLoader, LibraryLackingTwoEntryPointsReportsBothInListOrderAndIsReleased
 // named, the domain is never started.
 TEST(MonoLoader, PlainSystemRuntimeIsRefusedNamingWhatItLacks)
 {
+    if (RanInChild())
+        return;
     bool result = true;
     std::vector<std::string> lines = LoadAndCollectErrors("/usr/lib/libmono-2.0.so", result);
     EXPECT_FALSE(result);
@@ -102,6 +110,8 @@ TEST(MonoLoader, PlainSystemRuntimeIsRefusedNamingWhatItLacks)
 // The runtime ends the process when it finds no core library; the domain start refuses first.
 TEST(MonoLoader, DataFolderWithoutTheCoreLibraryFailsToInitialize)
 {
+    if (RanInChild())
+        return;
     TemporaryTestFolder data;
     namespace fs = std::filesystem;
     fs::copy(MONO_TEST_DATA_FOLDER, data.Path(), fs::copy_options::recursive);
@@ -117,6 +127,8 @@ TEST(MonoLoader, DataFolderWithoutTheCoreLibraryFailsToInitialize)
 
 TEST(MonoLoader, UnloadWithNothingLoadedIsHarmless)
 {
+    if (RanInChild())
+        return;
     UnloadManagedRuntime();
     UnloadManagedRuntime();
     ExpectNoEntryPointResolved();

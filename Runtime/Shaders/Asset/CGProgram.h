@@ -2,7 +2,7 @@
 // CGProgram: a text asset kept for old data. Its one string of its own is never stored nor filled; it
 // answers the text asset's class-name query.
 
-#include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/BaseClasses/TextAsset.h"
 
 class CGProgram : public TextAsset
 {
@@ -11,11 +11,11 @@ class CGProgram : public TextAsset
 public:
     CGProgram(MemLabelId label, ObjectCreationMode mode) : TextAsset(label, mode) {}
 
-    EngineString GetScriptClassName() const override { return m_CGProgramName; }
+    std::string GetScriptClassName() const override { return m_CGProgramName; }
 
 protected:
     ~CGProgram() override = default;
 
 private:
-    EngineString m_CGProgramName;
+    std::string m_CGProgramName;
 };

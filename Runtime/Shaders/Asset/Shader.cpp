@@ -144,7 +144,7 @@ Shader::~Shader()
 void Shader::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    Parse(m_Script.data(), m_Script.size());
+    Parse(GetScriptText().data(), GetScriptText().size());
     m_Parsed->PostLoad();
     ResolveShadowPasses();
 }
@@ -169,16 +169,16 @@ bool Shader::MainThreadCleanup()
     return Super::MainThreadCleanup();
 }
 
-bool Shader::SetScriptText(const EngineString& text, bool /*isBinary*/)
+bool Shader::SetScriptText(const std::string& text, bool /*isBinary*/)
 {
     return SetScript(text);
 }
 
-bool Shader::SetScript(const EngineString& text)
+bool Shader::SetScript(const std::string& text)
 {
     AssignScriptText(text);
     m_ShadowCasterPass = m_ShadowCollectorPass = nullptr;
-    Parse(m_Script.data(), m_Script.size());
+    Parse(GetScriptText().data(), GetScriptText().size());
     m_Parsed->PostLoad();
     ResolveShadowPasses();
     return IsSupported();
@@ -234,7 +234,7 @@ void Shader::Parse(const char* text, size_t length)
 void Shader::ParseScript()
 {
     std::string name = GetCurrentShaderName();
-    Parse(m_Script.data(), m_Script.size());
+    Parse(GetScriptText().data(), GetScriptText().size());
     m_Parsed->PostLoad();
     ResolveShadowPasses();
     SetCurrentShaderName(name);

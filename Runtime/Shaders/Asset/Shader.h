@@ -6,7 +6,7 @@
 // fallbacks, dependencies and use passes go through.
 
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/BaseClasses/TextAsset.h"
 
 #include <string>
 #include <vector>
@@ -26,10 +26,10 @@ public:
     bool MainThreadCleanup() override;
     // The name the text declares.
     const char* GetName() const override { return m_ShaderName.c_str(); }
-    bool SetScriptText(const EngineString& text, bool isBinary) override;
+    bool SetScriptText(const std::string& text, bool isBinary) override;
 
     // Stores the text and parses it; false when the error shader stands in.
-    bool SetScript(const EngineString& text);
+    bool SetScript(const std::string& text);
     void Parse(const char* text, size_t length);
     // Parses the stored text again, keeping the current shader name as it was.
     void ParseScript();

@@ -1,6 +1,8 @@
 // Game scripts the managed-domain tests call from native code.
 using System;
+using System.Collections;
 using System.Collections.Generic;
+using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 using ZeltaEngine;
 
@@ -129,5 +131,284 @@ namespace TestGame
         {
             return TestNativePluginAnswer();
         }
+    }
+
+    // The engine's raise operations, called through an internal call the tests register.
+    public static class RaiseTests
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Raise(int kind, string message);
+
+        public static string Catch(int kind)
+        {
+            try
+            {
+                Raise(kind, "message " + kind);
+                return "nothing raised";
+            }
+            catch (Exception e)
+            {
+                return e.GetType().FullName + ": " + e.Message;
+            }
+        }
+    }
+
+    public static class WrapperTests
+    {
+        public static bool IsNull(ZeltaEngine.Object o) { return o == null; }
+        public static bool AreEqual(ZeltaEngine.Object a, ZeltaEngine.Object b) { return a == b; }
+    }
+
+    public class PlainBehaviour : MonoBehaviour
+    {
+        public void Update() {}
+    }
+
+    public class Settings : ScriptableObject
+    {
+    }
+
+    // ---- script classes for the script cache ----
+    public class CoroutineStart : MonoBehaviour
+    {
+        IEnumerator Start() { yield return null; }
+    }
+
+    public class PlainStart : MonoBehaviour
+    {
+        void Start() {}
+        IEnumerator Awake() { yield return null; }
+    }
+
+    public class UpdateWithInt : MonoBehaviour
+    {
+        void Update(int frames) {}
+    }
+
+    public class CollisionWithCollision : MonoBehaviour
+    {
+        void OnCollisionEnter(Collision collision) {}
+    }
+
+    public class CollisionWithout : MonoBehaviour
+    {
+        void OnCollisionEnter() {}
+    }
+
+    public class CollisionWithInt : MonoBehaviour
+    {
+        void OnCollisionEnter(int count) {}
+    }
+
+    public abstract class AbstractBehaviour : MonoBehaviour
+    {
+    }
+
+    public class GenericBehaviour<T> : MonoBehaviour
+    {
+    }
+
+    public class BaseBehaviour : MonoBehaviour
+    {
+        public virtual void Update() {}
+        public void OnlyInBase() {}
+        public void WithParameter(int value) {}
+        public static void StaticMethod() {}
+    }
+
+    public class DerivedBehaviour : BaseBehaviour
+    {
+        public override void Update() {}
+    }
+
+    // ---- invocation ----
+    public class InvokeTarget : MonoBehaviour
+    {
+        public static string last = "";
+
+        public void TakesInt(int value) { last = "int " + value; }
+        // Floating-point text needs a native library the test runtime lacks: tenths as integers.
+        public void TakesFloat(float value) { last = "float tenths " + (int)(value * 10); }
+        public void TakesDouble(double value) { last = "double tenths " + (int)(value * 10); }
+        public void TakesString(string value) { last = "string " + value; }
+        public void TakesObject(object value) { last = "object " + value; }
+        public void TakesVector(Vector3 value) { last = "vector " + (int)value.y; }
+        public void TakesBehaviour(MonoBehaviour value) { last = "behaviour " + value.GetType().Name; }
+        public void TakesTwo(int a, int b) { last = "two"; }
+        public void NoArguments() { last = "none"; }
+        public bool ReturnsTrue() { return true; }
+        public bool ThrowsForBool() { Thrower(); return true; }
+        public int Sum(int a, int b) { return a + b; }
+        public static int Twice(int value) { return 2 * value; }
+        [MethodImpl(MethodImplOptions.NoInlining)]
+        public void Throws() { Thrower(); }
+        [MethodImpl(MethodImplOptions.NoInlining)]
+        private static void Thrower() { throw new InvalidOperationException("thrown by a script"); }
+        public static string Last() { return last; }
+    }
+
+    // ---- behaviours: every call is recorded in order ----
+    public static class Calls
+    {
+        private static List<string> s_Log = new List<string>();
+        public static void Add(string call) { s_Log.Add(call); }
+        public static string Take()
+        {
+            string calls = string.Join(",", s_Log.ToArray());
+            s_Log.Clear();
+            return calls;
+        }
+    }
+
+    // Engine operations the scripts need before the bindings exist (registered by the tests).
+    public static class TestEngine
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DestroyImmediate(ZeltaEngine.Object target);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void InvokeRepeating(MonoBehaviour behaviour, string name, float time, float rate);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Coroutine StartCoroutine(MonoBehaviour behaviour, IEnumerator routine);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DestroyGameObject(MonoBehaviour behaviour);
+
+        public static string TryInvokeRepeating(MonoBehaviour behaviour, string name, float rate)
+        {
+            try
+            {
+                InvokeRepeating(behaviour, name, 0, rate);
+                return "queued";
+            }
+            catch (Exception e)
+            {
+                return e.GetType().Name + ": " + e.Message;
+            }
+        }
+    }
+
+    public class Lifecycle : MonoBehaviour
+    {
+        protected virtual string Label { get { return "L"; } }
+        void Awake() { Calls.Add(Label + ".Awake"); }
+        void OnEnable() { Calls.Add(Label + ".OnEnable"); }
+        void Start() { Calls.Add(Label + ".Start"); }
+        void Update() { Calls.Add(Label + ".Update"); }
+        void OnDisable() { Calls.Add(Label + ".OnDisable"); }
+        void OnDestroy() { Calls.Add(Label + ".OnDestroy"); }
+        void Ping() { Calls.Add(Label + ".Ping"); }
+    }
+
+    public class Early : Lifecycle
+    {
+        protected override string Label { get { return "Early"; } }
+    }
+
+    public class Late : Lifecycle
+    {
+        protected override string Label { get { return "Late"; } }
+    }
+
+    public class DestroysItselfInAwake : MonoBehaviour
+    {
+        void Awake() { Calls.Add("Awake"); TestEngine.DestroyImmediate(this); }
+        void OnEnable() { Calls.Add("OnEnable"); }
+        void Start() { Calls.Add("Start"); }
+        void OnDestroy() { Calls.Add("OnDestroy"); }
+    }
+
+    public class DestroysItselfAgain : MonoBehaviour
+    {
+        void OnDestroy() { Calls.Add("OnDestroy"); TestEngine.DestroyImmediate(this); Calls.Add("after"); }
+    }
+
+    public class ThrowsInUpdate : MonoBehaviour
+    {
+        int frame;
+        void Update()
+        {
+            frame++;
+            if (frame == 2)
+                Fail();
+            Calls.Add("Update" + frame);
+        }
+        [MethodImpl(MethodImplOptions.NoInlining)]
+        void Fail() { throw new InvalidOperationException("update " + frame + " failed"); }
+    }
+
+    // ---- coroutines ----
+    public class Coroutines : MonoBehaviour
+    {
+        private Coroutine m_Stored;
+
+        IEnumerator YieldNull() { Calls.Add("a"); yield return null; Calls.Add("b"); }
+
+        IEnumerator Inner()
+        {
+            Calls.Add("inner");
+            yield return null;
+            yield return null;
+            Calls.Add("inner end");
+        }
+
+        IEnumerator Waiter(Coroutine target, string name)
+        {
+            Calls.Add(name + " waits");
+            yield return target;
+            Calls.Add(name + " resumed");
+        }
+
+        IEnumerator TwoWaiters()
+        {
+            Coroutine inner = TestEngine.StartCoroutine(this, Inner());
+            TestEngine.StartCoroutine(this, Waiter(inner, "first"));
+            TestEngine.StartCoroutine(this, Waiter(inner, "second"));
+            yield break;
+        }
+
+        IEnumerator StoreInner() { m_Stored = TestEngine.StartCoroutine(this, Inner()); yield break; }
+
+        IEnumerator WaitOnStored() { Calls.Add("wait"); yield return m_Stored; Calls.Add("went on"); }
+
+        IEnumerator NeverYields() { Calls.Add("ran"); yield break; }
+
+        IEnumerator YieldOperation(AsyncOperation operation)
+        {
+            Calls.Add("yield");
+            yield return operation;
+            Calls.Add("resumed");
+        }
+
+        IEnumerator Seconds() { yield return new WaitForSeconds(1.0f); Calls.Add("a second later"); }
+    }
+
+    // ---- benchmark scripts ----
+    public class BenchUpdate : MonoBehaviour
+    {
+        public static int updates;
+        void Update() { updates++; }
+    }
+
+    public class BenchCoroutines : MonoBehaviour
+    {
+        public static int steps;
+        IEnumerator Loop()
+        {
+            while (true)
+            {
+                steps++;
+                yield return null;
+            }
+        }
+    }
+
+    // ---- object services ----
+    public class Receiver : MonoBehaviour
+    {
+        void Hello(int value) { Calls.Add("hello " + value); }
+    }
+
+    public class DestroyingReceiver : MonoBehaviour
+    {
+        void Hello() { Calls.Add("destroying"); TestEngine.DestroyGameObject(this); }
     }
 }

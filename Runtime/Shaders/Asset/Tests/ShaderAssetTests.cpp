@@ -52,7 +52,7 @@ protected:
     {
         Shader* shader = Object::Produce<Shader>();
         m_Objects.push_back(shader);
-        shader->SetScript(EngineString(text.c_str()));
+        shader->SetScript(std::string(text.c_str()));
         if (registerName)
             m_Mapper->AddShader(shader, EngineString(shader->GetName()));
         return shader;
@@ -139,7 +139,7 @@ TEST_F(ShaderAssetTest, ReloadAllShadersParsesEveryShaderAgain)
 {
     Shader* shader = MakeShader("Shader \"Before\" { SubShader { Pass { } } }");
     IntShader* before = shader->GetParsedForm();
-    shader->AssignScriptText(EngineString("Shader \"After\" { SubShader { Pass { } } }"));
+    shader->AssignScriptText(std::string("Shader \"After\" { SubShader { Pass { } } }"));
     ReloadAllShaders();
     EXPECT_STREQ("After", shader->GetName());
     EXPECT_TRUE(shader->IsSupported());
@@ -154,7 +154,7 @@ TEST_F(ShaderAssetTest, FallbacksAndDependenciesAreFoundByName)
     Shader* shader = Object::Produce<Shader>();
     m_Objects.push_back(shader);
     shader->GetDependencies().push_back(PPtr<Shader>(stale));
-    shader->SetScript(EngineString(R"(Shader "Top" {
+    shader->SetScript(std::string(R"(Shader "Top" {
         SubShader { UsePass "Base/MAIN" }
         Fallback "Base"
         Dependency "BaseMap" = "Base" })"));
@@ -174,7 +174,7 @@ TEST_F(ShaderAssetTest, AShaderReachedDuringItsOwnParseIsNotFound)
     Shader* self = Object::Produce<Shader>();
     m_Objects.push_back(self);
     m_Mapper->AddShader(self, EngineString("Self"));
-    self->SetScript(EngineString("Shader \"Self\" { SubShader { UsePass \"Self/P\" } SubShader { Pass { Name \"P\" } } }"));
+    self->SetScript(std::string("Shader \"Self\" { SubShader { UsePass \"Self/P\" } SubShader { Pass { Name \"P\" } } }"));
     EXPECT_TRUE(self->IsSupported());
     EXPECT_EQ(1u, self->GetParsedForm()->GetSubShaders().size());
 
@@ -185,9 +185,9 @@ TEST_F(ShaderAssetTest, AShaderReachedDuringItsOwnParseIsNotFound)
     m_Objects.push_back(b);
     m_Mapper->AddShader(a, EngineString("A"));
     m_Mapper->AddShader(b, EngineString("B"));
-    b->AssignScriptText(EngineString("Shader \"B\" { SubShader { Pass { } } Fallback \"A\" }"));
+    b->AssignScriptText(std::string("Shader \"B\" { SubShader { Pass { } } Fallback \"A\" }"));
     b->AwakeFromLoadThreaded(); // read but not awoken yet: parsed when first reached
-    a->SetScript(EngineString("Shader \"A\" { SubShader { Pass { } } Fallback \"B\" }"));
+    a->SetScript(std::string("Shader \"A\" { SubShader { Pass { } } Fallback \"B\" }"));
     ASSERT_TRUE(a->IsSupported());
     EXPECT_STREQ("A", a->GetName());
     EXPECT_EQ(2u, a->GetParsedForm()->GetSubShaders().size());
@@ -215,7 +215,7 @@ TEST_F(ShaderAssetTest, CGProgramAnswersWithItsOwnEmptyName)
 {
     CGProgram* program = Object::Produce<CGProgram>();
     m_Objects.push_back(program);
-    program->AssignScriptText(EngineString("text"));
-    EXPECT_EQ(EngineString(), program->GetScriptClassName());
-    EXPECT_EQ(EngineString("text"), program->GetScript());
+    program->AssignScriptText(std::string("text"));
+    EXPECT_EQ(std::string(), program->GetScriptClassName());
+    EXPECT_EQ(std::string("text"), program->GetScriptText());
 }

@@ -1,0 +1,199 @@
+// The engine's value types in the layout the engine reads and writes natively.
+using System.Runtime.InteropServices;
+
+namespace ZeltaEngine
+{
+    [StructLayout(LayoutKind.Sequential)]
+    public struct Vector2
+    {
+        public float x;
+        public float y;
+        public Vector2(float x, float y) { this.x = x; this.y = y; }
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct Vector3
+    {
+        public float x;
+        public float y;
+        public float z;
+        public Vector3(float x, float y, float z) { this.x = x; this.y = y; this.z = z; }
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct Vector4
+    {
+        public float x;
+        public float y;
+        public float z;
+        public float w;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct Quaternion
+    {
+        public float x;
+        public float y;
+        public float z;
+        public float w;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct Matrix4x4
+    {
+        public float m00, m10, m20, m30;
+        public float m01, m11, m21, m31;
+        public float m02, m12, m22, m32;
+        public float m03, m13, m23, m33;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct Rect
+    {
+        private float m_XMin;
+        private float m_YMin;
+        private float m_Width;
+        private float m_Height;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct Bounds
+    {
+        private Vector3 m_Center;
+        private Vector3 m_Extents;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct Color
+    {
+        public float r;
+        public float g;
+        public float b;
+        public float a;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct Color32
+    {
+        public byte r;
+        public byte g;
+        public byte b;
+        public byte a;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct Resolution
+    {
+        private int m_Width;
+        private int m_Height;
+        private int m_RefreshRate;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct Particle
+    {
+        private Vector3 m_Position;
+        private Vector3 m_Velocity;
+        private float m_Size;
+        private float m_Rotation;
+        private float m_AngularVelocity;
+        private float m_Energy;
+        private float m_StartEnergy;
+        private Color m_Color;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct LayerMask
+    {
+        private int m_Mask;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct CharacterInfo
+    {
+        public int index;
+        public Rect uv;
+        public Rect vert;
+        public float width;
+        public int size;
+        public int style;
+        public bool flipped;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct Keyframe
+    {
+        private float m_Time;
+        private float m_Value;
+        private float m_InTangent;
+        private float m_OutTangent;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct BoneWeight
+    {
+        private float m_Weight0;
+        private float m_Weight1;
+        private float m_Weight2;
+        private float m_Weight3;
+        private int m_BoneIndex0;
+        private int m_BoneIndex1;
+        private int m_BoneIndex2;
+        private int m_BoneIndex3;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct GradientColorKey
+    {
+        public Color color;
+        public float time;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct GradientAlphaKey
+    {
+        public float alpha;
+        public float time;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct AnimatorStateInfo
+    {
+        private int m_Name;
+        private int m_Path;
+        private float m_NormalizedTime;
+        private float m_Length;
+        private int m_Tag;
+        private int m_Loop;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct AnimatorTransitionInfo
+    {
+        private int m_Name;
+        private int m_UserName;
+        private float m_NormalizedTime;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct AnimationInfo
+    {
+        private int m_ClipInstanceID;
+        private float m_Weight;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct WebCamDevice
+    {
+        internal string m_Name;
+        internal int m_Flags;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct CacheIndex
+    {
+        public string name;
+        public int bytesUsed;
+        public int expires;
+    }
+}

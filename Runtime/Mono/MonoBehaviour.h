@@ -1,0 +1,115 @@
+#pragma once
+// MonoBehaviour: the component through which a game script lives on a game object (or, for scriptable
+// objects, without one). It binds to a script asset, owns the script instance - the managed object
+// that is also its wrapper - and turns the engine's behaviour lists and activation into calls of the
+// script's methods: Awake once, OnEnable on each enabling, Start once before the first update (or at
+// the next delayed-call pass), Update / LateUpdate / FixedUpdate, OnDisable on each disabling after
+// Awake and OnDestroy once. Every call logs its exception and the behaviour goes on; after a call that
+// may destroy the behaviour the instance is tested before anything else runs.
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+
+#include <string>
+#include <vector>
+
+struct MonoObject;
+struct MonoString;
+struct ScriptingMethod;
+class Coroutine;
+class MonoScriptCache;
+
+class MonoBehaviour : public Behaviour
+{
+    REGISTER_DERIVED_CLASS(MonoBehaviour, Behaviour)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    MonoBehaviour(MemLabelId label, ObjectCreationMode mode);
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void SmartReset() override;
+    // The game object's name when attached, else the behaviour's own.
+    const char* GetName() const override;
+    void SetName(const char* name) override;
+    bool GetNeedsPerObjectTypeTree() const override { return true; }
+    void WillDestroyComponent() override;
+    void Deactivate(DeactivateOperation operation) override;
+    void Update() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    // Binds another script and builds its instance (the given one, or a new object of its class);
+    // a behaviour in its lists leaves and rejoins them around the rebuild.
+    void SetScript(const PPtr<MonoScript>& script, MonoObject* instance = nullptr);
+    MonoScript* GetScript() const;
+    // The script instance; null when there is none.
+    MonoObject* GetInstance() const { return GetCachedScriptingObject(); }
+    bool IsInstanceAlive() const;
+    MonoClass* GetClass() const;
+    int GetScriptType() const;
+    ScriptingMethod* FindMethod(const char* name) const;
+    std::string GetScriptClassName() const;
+    std::string GetScriptFullClassName() const;
+    bool GetUseGUILayout() const { return m_UseGUILayout; }
+    void SetUseGUILayout(bool use) { m_UseGUILayout = use; }
+    bool IsDestroying() const { return m_IsDestroying; }
+    bool DidAwake() const { return m_DidAwake; }
+    bool DidStart() const { return m_DidStart; }
+
+    // ---- calls into the script ----------------------------------------------------------------------
+    // Without arguments (extra ones dropped), checked, exceptions logged; whether or not it is active.
+    MonoObject* CallMethodInactive(ScriptingMethod* method);
+    // Only while the game object exists and is active.
+    void CallMethodIfActive(ScriptingMethod* method);
+    // At most one argument of any type (see CallMethodWithOneArgument).
+    MonoObject* CallMethod(ScriptingMethod* method, MonoObject* argument, MonoObject** exception);
+    // The same, exceptions logged; an enumerator result starts a coroutine, which is returned.
+    Coroutine* CallMethodWithCoroutine(ScriptingMethod* method, MonoObject* argument);
+
+    // ---- invoke ---------------------------------------------------------------------------------------
+    // Calls the named method after time seconds, then every rate seconds (0: once). A rate that is
+    // neither 0 nor above 0.00001 raises into the calling script. A null behaviour stands for ID 0.
+    static void InvokeRepeating(MonoBehaviour* behaviour, MonoString* name, float time, float rate);
+    static void CancelInvoke(MonoBehaviour* behaviour, MonoString* name);
+    static void CancelInvokeAll(MonoBehaviour* behaviour);
+    static bool IsInvoking(MonoBehaviour* behaviour, MonoString* name);
+    static bool IsInvokingAll(MonoBehaviour* behaviour);
+
+    // The coroutines running on this behaviour (Coroutine.h).
+    std::vector<Coroutine*>& GetActiveCoroutines() { return m_ActiveCoroutines; }
+
+    // Script-instance constructors running on this thread.
+    static int GetMonoBehaviourInConstructor();
+
+protected:
+    ~MonoBehaviour() override;
+
+private:
+    void RebuildMonoInstance(MonoObject* instance);
+    void ReleaseMonoInstance();
+    bool ReportUnusableScript(MonoScript* script, int scriptType);
+    ScriptingMethod* Method(int index) const;
+    void CallUpdateMethod(int index);
+    // False when the script destroyed the behaviour (nothing of it may be touched then).
+    bool CallStartNow();
+    bool CallInactiveAndSurvive(ScriptingMethod* method);
+    static void CallStartDelayed(Object* object, void* userData);
+    void AddBehaviourToLists();
+    void UnlinkFromLists();
+
+    PPtr<MonoScript> m_Script;
+    std::string m_Name;                             // the name when there is no game object
+    MonoScriptCache* m_ScriptCache;                 // one counted reference; null when none
+    const std::vector<ScriptingMethod*>* m_Methods; // the cache's message method table; null without instance
+    std::vector<Coroutine*> m_ActiveCoroutines;
+    BehaviourListNode m_UpdateNode;
+    BehaviourListNode m_FixedUpdateNode;
+    BehaviourListNode m_LateUpdateNode;
+    bool m_DidAwake;
+    bool m_DidStart;
+    bool m_UseGUILayout;
+    bool m_IsDestroying;
+};

@@ -1,0 +1,402 @@
+#include "Runtime/Mono/ScriptingWrappers.h"
+
+#include "PlatformDependent/Linux/MonoFunctions.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Thread.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+// On this 64-bit runtime an object starts with a 16-byte header (vtable, synchronisation word); a
+// string then holds its 32-bit length and its UTF-16 characters, an array its bounds pointer, its
+// pointer-sized length and its elements.
+const int kStringLengthOffset = 16;
+const int kStringCharsOffset = 20;
+const int kArrayLengthOffset = 24;
+const int kArrayElementsOffset = 32;
+const int kFastStringLength = 256;
+const int kRaiseMessageSize = 5120;
+
+int s_InstanceIDOffset = -1;
+int s_CachedPtrOffset = -1;
+int s_NativePointerOffset = -1;
+
+template <typename T> T& FieldAt(MonoObject* object, int offset)
+{
+    return *reinterpret_cast<T*>(reinterpret_cast<char*>(object) + offset);
+}
+
+int FieldOffset(MonoClass* klass, const char* name)
+{
+    MonoClassField* field = klass != nullptr ? mono_class_get_field_from_name(klass, name) : nullptr;
+    return field != nullptr ? int(mono_field_get_offset(field)) : -1;
+}
+
+[[noreturn]] void RaiseException(MonoImage* image, const char* nameSpace, const char* name,
+                                 const char* format, va_list arguments)
+{
+    // Nothing with a destructor may live here: the runtime unwinds into the script past this frame,
+    // copying the stack near it as it goes, so the text is not kept on the stack either.
+    static thread_local char message[kRaiseMessageSize];
+    vsnprintf(message, sizeof(message), format, arguments);
+    mono_raise_exception(mono_exception_from_name_msg(image, nameSpace, name, message));
+    __builtin_unreachable();
+}
+
+// ---- the thread-attachment table -----------------------------------------------------------------------
+struct AttachedThread
+{
+    ThreadID threadID;  // 0: free
+    MonoThread* thread; // the runtime's handle
+    int count;          // attaches not yet detached
+};
+const int kAttachedThreadCount = 4;
+AttachedThread s_AttachedThreads[kAttachedThreadCount];
+Mutex s_AttachedThreadsMutex;
+} // namespace
+
+// ---- wrapper fields ------------------------------------------------------------------------------------
+
+void SetupScriptingWrapperLayout(MonoClass* engineObjectClass)
+{
+    s_InstanceIDOffset = FieldOffset(engineObjectClass, "m_InstanceID");
+    s_CachedPtrOffset = FieldOffset(engineObjectClass, "m_CachedPtr");
+    s_NativePointerOffset = FieldOffset(GetEngineClass("Coroutine", true), "m_Ptr");
+}
+
+int GetNativePointerFieldOffset()
+{
+    return s_NativePointerOffset;
+}
+
+int GetInstanceIDFromScriptingWrapper(MonoObject* wrapper)
+{
+    return wrapper != nullptr ? FieldAt<SInt32>(wrapper, s_InstanceIDOffset) : 0;
+}
+
+Object* GetCachedPtrFromScriptingWrapper(MonoObject* wrapper)
+{
+    return wrapper != nullptr ? FieldAt<Object*>(wrapper, s_CachedPtrOffset) : nullptr;
+}
+
+void InstallScriptingGCHandleFunctions()
+{
+    ScriptingGCHandleFunctions functions;
+    functions.newPinned = [](MonoObject* object) -> uintptr_t { return mono_gchandle_new(object, 1); };
+    functions.newWeak = [](MonoObject* object) -> uintptr_t { return mono_gchandle_new_weakref(object, 1); };
+    functions.getTarget = [](uintptr_t handle) { return mono_gchandle_get_target(uint32_t(handle)); };
+    functions.freeHandle = [](uintptr_t handle) { mono_gchandle_free(uint32_t(handle)); };
+    functions.clearNativePointer = [](MonoObject* wrapper)
+    {
+        // Before the engine assembly's layout is known no wrapper was ever connected.
+        if (s_CachedPtrOffset >= 0)
+            SetCachedPtrOnScriptingWrapper(wrapper, nullptr);
+    };
+    SetScriptingGCHandleFunctions(functions);
+}
+
+void RemoveScriptingGCHandleFunctions()
+{
+    SetScriptingGCHandleFunctions(ScriptingGCHandleFunctions{});
+}
+
+void SetCachedPtrOnScriptingWrapper(MonoObject* wrapper, Object* object)
+{
+    FieldAt<Object*>(wrapper, s_CachedPtrOffset) = object;
+}
+
+void SetInstanceIDOnScriptingWrapper(MonoObject* wrapper, int instanceID)
+{
+    FieldAt<SInt32>(wrapper, s_InstanceIDOffset) = instanceID;
+}
+
+bool IsScriptingWrapperAlive(MonoObject* wrapper)
+{
+    return GetCachedPtrFromScriptingWrapper(wrapper) != nullptr;
+}
+
+void* GetNativePointerFromScriptingObject(MonoObject* object)
+{
+    return object != nullptr ? FieldAt<void*>(object, s_NativePointerOffset) : nullptr;
+}
+
+void SetNativePointerOnScriptingObject(MonoObject* object, void* pointer)
+{
+    FieldAt<void*>(object, s_NativePointerOffset) = pointer;
+}
+
+namespace
+{
+bool IsNullWrapper(MonoObject* wrapper)
+{
+    if (wrapper == nullptr)
+        return true;
+    return !IsScriptingWrapperAlive(wrapper) &&
+           PPtrToObject(GetInstanceIDFromScriptingWrapper(wrapper)) == nullptr;
+}
+} // namespace
+
+bool ScriptingWrappersEqual(MonoObject* a, MonoObject* b)
+{
+    const bool aNull = IsNullWrapper(a);
+    const bool bNull = IsNullWrapper(b);
+    if (aNull || bNull)
+        return aNull && bNull;
+    return GetInstanceIDFromScriptingWrapper(a) == GetInstanceIDFromScriptingWrapper(b);
+}
+
+// ---- engine object to wrapper ---------------------------------------------------------------------------
+
+MonoObject* CreateScriptingWrapperForClassID(int classID)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoVTable* vtable = manager != nullptr ? manager->ClassIDToVTable(classID) : nullptr;
+    return vtable != nullptr ? mono_object_new_alloc_specific(vtable) : nullptr;
+}
+
+MonoObject* ConnectScriptingWrapperToObject(MonoObject* wrapper, Object* object)
+{
+    LockObjectCreation();
+    MonoObject* connected = object->GetCachedScriptingObject();
+    if (connected == nullptr)
+    {
+        SetCachedPtrOnScriptingWrapper(wrapper, object);
+        SetInstanceIDOnScriptingWrapper(wrapper, object->GetInstanceID());
+        object->SetCachedScriptingObject(wrapper);
+        connected = wrapper;
+    }
+    UnlockObjectCreation();
+    return connected;
+}
+
+void DisconnectScriptingWrapperFromObject(Object& object)
+{
+    LockObjectCreation();
+    if (MonoObject* wrapper = object.GetCachedScriptingObject())
+    {
+        SetCachedPtrOnScriptingWrapper(wrapper, nullptr);
+        SetInstanceIDOnScriptingWrapper(wrapper, 0);
+        object.SetCachedScriptingObject(nullptr);
+    }
+    UnlockObjectCreation();
+}
+
+MonoObject* ObjectToScriptingObject(Object* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    if (MonoObject* cached = object->GetCachedScriptingObject())
+        return cached;
+    const int classID = object->GetClassID();
+    if (classID == ClassID(MonoBehaviour))
+        return nullptr;
+    MonoObject* wrapper = CreateScriptingWrapperForClassID(classID);
+    return wrapper != nullptr ? ConnectScriptingWrapperToObject(wrapper, object) : nullptr;
+}
+
+MonoObject* PPtrToScriptingObject(int instanceID)
+{
+    return instanceID != 0 ? ObjectToScriptingObject(PPtrToObject(instanceID)) : nullptr;
+}
+
+MonoObject* InstanceIDToScriptingObject(int instanceID, bool threadSafe)
+{
+    if (!threadSafe)
+        return PPtrToScriptingObject(instanceID);
+    if (instanceID == 0)
+        return nullptr;
+    LockObjectCreation();
+    if (Object* object = Object::IDToPointer(instanceID))
+    {
+        MonoObject* wrapper = ObjectToScriptingObject(object);
+        UnlockObjectCreation();
+        return wrapper;
+    }
+    UnlockObjectCreation();
+    return ObjectToScriptingObject(InstanceIDToObjectThreadSafe(instanceID));
+}
+
+MonoObject* GetOrCreateCachedScriptingWrapper(uintptr_t* slot, MonoClass* klass)
+{
+    if (slot == nullptr)
+        return nullptr;
+    if (*slot != 0)
+    {
+        if (MonoObject* target = mono_gchandle_get_target(uint32_t(*slot)))
+            return target;
+        mono_gchandle_free(uint32_t(*slot));
+        *slot = 0;
+    }
+    MonoObject* twin = ScriptingObjectNew(klass);
+    *slot = mono_gchandle_new(twin, 1);
+    SetNativePointerOnScriptingObject(twin, slot);
+    return twin;
+}
+
+// ---- strings --------------------------------------------------------------------------------------------
+
+int GetScriptingStringLength(MonoString* string)
+{
+    return FieldAt<SInt32>(reinterpret_cast<MonoObject*>(string), kStringLengthOffset);
+}
+
+const UInt16* GetScriptingStringChars(MonoString* string)
+{
+    return &FieldAt<UInt16>(reinterpret_cast<MonoObject*>(string), kStringCharsOffset);
+}
+
+std::string ScriptingStringToCpp(MonoString* string)
+{
+    if (string == nullptr)
+        return std::string();
+    const int length = GetScriptingStringLength(string);
+    const UInt16* chars = GetScriptingStringChars(string);
+    if (length <= kFastStringLength)
+    {
+        char narrow[kFastStringLength];
+        int i = 0;
+        while (i < length && chars[i] < 128)
+        {
+            narrow[i] = char(chars[i]);
+            ++i;
+        }
+        if (i == length)
+            return std::string(narrow, size_t(length));
+    }
+    char* utf8 = mono_string_to_utf8(string);
+    std::string result = utf8 != nullptr ? utf8 : "";
+    g_free(utf8);
+    return result;
+}
+
+namespace
+{
+MonoString* EmptyStringWhenNull(MonoString* string)
+{
+    return string != nullptr ? string : mono_string_new_len(mono_domain_get(), "", 0);
+}
+} // namespace
+
+MonoString* ScriptingStringNew(const char* text)
+{
+    return EmptyStringWhenNull(mono_string_new_wrapper(text));
+}
+
+MonoString* ScriptingStringNewWithLength(const char* text, int length)
+{
+    return EmptyStringWhenNull(mono_string_new_len(mono_domain_get(), text, unsigned(length)));
+}
+
+MonoString* ScriptingStringNewUTF16(const UInt16* text)
+{
+    return EmptyStringWhenNull(mono_string_from_utf16(const_cast<mono_unichar2*>(text)));
+}
+
+// ---- arrays ---------------------------------------------------------------------------------------------
+
+int GetScriptingArraySize(MonoArray* array)
+{
+    return int(FieldAt<uintptr_t>(reinterpret_cast<MonoObject*>(array), kArrayLengthOffset));
+}
+
+int GetScriptingArraySizeOrZero(MonoArray* array)
+{
+    return array != nullptr ? GetScriptingArraySize(array) : 0;
+}
+
+void* GetScriptingArrayStart(MonoArray* array)
+{
+    return &FieldAt<char>(reinterpret_cast<MonoObject*>(array), kArrayElementsOffset);
+}
+
+// ---- classes --------------------------------------------------------------------------------------------
+
+MonoObject* ScriptingObjectNew(MonoClass* klass)
+{
+    return mono_object_new(mono_domain_get(), klass);
+}
+
+int IsObjectOrScriptableObjectType(MonoClass* klass)
+{
+    for (MonoClass* current = klass; current != nullptr; current = mono_class_get_parent(current))
+    {
+        if (std::strcmp(mono_class_get_namespace(current), kEngineNamespace) != 0)
+            continue;
+        const char* name = mono_class_get_name(current);
+        if (std::strcmp(name, "ScriptableObject") == 0)
+            name = "MonoBehaviour";
+        const int classID = Object::StringToClassID(name);
+        if (classID != -1)
+            return classID;
+    }
+    return -1;
+}
+
+// ---- raising managed exceptions -------------------------------------------------------------------------
+
+#define DEFINE_RAISE(FUNCTION, IMAGE, NAMESPACE, NAME)                                                       \
+    void FUNCTION(const char* format, ...)                                                                   \
+    {                                                                                                        \
+        va_list arguments;                                                                                   \
+        va_start(arguments, format);                                                                         \
+        RaiseException(IMAGE, NAMESPACE, NAME, format, arguments);                                           \
+    }
+DEFINE_RAISE(RaiseNullException, mono_get_corlib(), "System", "NullReferenceException")
+DEFINE_RAISE(RaiseArgumentException, mono_get_corlib(), "System", "ArgumentException")
+DEFINE_RAISE(RaiseIndexOutOfRangeException, mono_get_corlib(), "System", "IndexOutOfRangeException")
+DEFINE_RAISE(RaiseSecurityException, mono_get_corlib(), "System.Security", "SecurityException")
+DEFINE_RAISE(RaiseZeltaException, GetMonoManager().GetEngineImage(), kEngineNamespace, "ZeltaException")
+#undef DEFINE_RAISE
+
+void RaiseNullExceptionObject(MonoObject* /*wrapper*/)
+{
+    RaiseNullException("%s", "");
+}
+
+// ---- threads --------------------------------------------------------------------------------------------
+
+unsigned AttachCurrentThreadToScripting(MonoDomain* domain)
+{
+    const ThreadID self = Thread::GetCurrentThreadID();
+    Mutex::AutoLock lock(s_AttachedThreadsMutex);
+    AttachedThread* free = nullptr;
+    for (AttachedThread& entry : s_AttachedThreads)
+    {
+        if (entry.threadID == self)
+        {
+            ++entry.count;
+            return self;
+        }
+        if (entry.threadID == 0 && free == nullptr)
+            free = &entry;
+    }
+    if (free == nullptr)
+        return 0;
+    free->threadID = self;
+    free->thread = mono_thread_attach(domain);
+    free->count = 1;
+    return self;
+}
+
+bool DetachCurrentThreadFromScripting()
+{
+    const ThreadID self = Thread::GetCurrentThreadID();
+    Mutex::AutoLock lock(s_AttachedThreadsMutex);
+    for (AttachedThread& entry : s_AttachedThreads)
+    {
+        if (entry.threadID != self)
+            continue;
+        if (--entry.count == 0)
+        {
+            mono_thread_detach(entry.thread);
+            entry = AttachedThread{};
+        }
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,102 @@
+#pragma once
+// Engine objects and their managed wrappers, and the traffic of strings, arrays and errors between
+// the engine and scripts.
+//
+// Index
+//   - wrapper fields: the instance ID and the cached engine pointer, the first two instance fields of
+//     the managed ZeltaEngine.Object (found by name once the engine assembly is loaded)
+//   - engine object to wrapper: created lazily from the class ID's vtable, connected under the
+//     object-creation lock so that two threads never connect two wrappers to one object
+//   - strings and arrays
+//   - raising managed exceptions (never return)
+//   - attaching foreign threads (a table of four)
+
+#include "Runtime/Utilities/EngineString.h"
+
+#include <string>
+#include <vector>
+
+class Object;
+struct MonoArray;
+struct MonoClass;
+struct MonoDomain;
+struct MonoObject;
+struct MonoString;
+
+// ---- wrapper fields ------------------------------------------------------------------------------------
+// Lets engine objects hold their wrappers through the runtime's garbage-collector handles (and clear a
+// wrapper's engine pointer when the object goes); installed when the domain starts, removed at its end.
+void InstallScriptingGCHandleFunctions();
+void RemoveScriptingGCHandleFunctions();
+// Finds the two wrapper fields of the engine's managed Object class and the first field of the classes
+// that keep a native pointer there (Coroutine, AsyncOperation); after every assembly load.
+void SetupScriptingWrapperLayout(MonoClass* engineObjectClass);
+// The byte offset of the native pointer in a Coroutine or AsyncOperation object.
+int GetNativePointerFieldOffset();
+
+int GetInstanceIDFromScriptingWrapper(MonoObject* wrapper);
+Object* GetCachedPtrFromScriptingWrapper(MonoObject* wrapper);
+void SetCachedPtrOnScriptingWrapper(MonoObject* wrapper, Object* object);
+void SetInstanceIDOnScriptingWrapper(MonoObject* wrapper, int instanceID);
+bool IsScriptingWrapperAlive(MonoObject* wrapper);
+// Both null, or both alive and of one instance ID. A wrapper whose object is gone counts as null.
+bool ScriptingWrappersEqual(MonoObject* a, MonoObject* b);
+// The native pointer kept in the first field of a Coroutine or AsyncOperation object.
+void* GetNativePointerFromScriptingObject(MonoObject* object);
+void SetNativePointerOnScriptingObject(MonoObject* object, void* pointer);
+
+// ---- engine object to wrapper ---------------------------------------------------------------------------
+// The cached wrapper, or a new one; null for null, for script behaviours (their script instance is
+// their wrapper) and for classes without a managed class.
+MonoObject* ObjectToScriptingObject(Object* object);
+MonoObject* CreateScriptingWrapperForClassID(int classID);
+// Connects the wrapper unless the object has one already; the connected one is returned.
+MonoObject* ConnectScriptingWrapperToObject(MonoObject* wrapper, Object* object);
+// Clears both wrapper fields and the object's cached wrapper.
+void DisconnectScriptingWrapperFromObject(Object& object);
+// Loads the object on demand; null for 0 or an ID that names nothing.
+MonoObject* PPtrToScriptingObject(int instanceID);
+// threadSafe: the form the loading thread uses.
+MonoObject* InstanceIDToScriptingObject(int instanceID, bool threadSafe);
+// The managed twin of a native-owned slot (a garbage-collector handle), created when missing or
+// collected; the twin's first field receives the slot's address. Null for a null slot.
+MonoObject* GetOrCreateCachedScriptingWrapper(uintptr_t* slot, MonoClass* klass);
+
+// ---- strings --------------------------------------------------------------------------------------------
+// UTF-8; empty for null. Short ASCII strings never reach the runtime's allocator.
+std::string ScriptingStringToCpp(MonoString* string);
+// New managed strings; the empty string when the runtime refuses the text.
+MonoString* ScriptingStringNew(const char* text);
+MonoString* ScriptingStringNewWithLength(const char* text, int length);
+MonoString* ScriptingStringNewUTF16(const UInt16* text);
+// The character count of a managed string, read from its layout.
+int GetScriptingStringLength(MonoString* string);
+const UInt16* GetScriptingStringChars(MonoString* string);
+
+// ---- arrays ---------------------------------------------------------------------------------------------
+int GetScriptingArraySize(MonoArray* array);
+int GetScriptingArraySizeOrZero(MonoArray* array);
+// The first element of a managed array.
+void* GetScriptingArrayStart(MonoArray* array);
+
+// ---- classes --------------------------------------------------------------------------------------------
+MonoObject* ScriptingObjectNew(MonoClass* klass);
+// The native class ID a managed class stands for: the nearest engine class (ScriptableObject as
+// MonoBehaviour); -1 for a plain managed class.
+int IsObjectOrScriptableObjectType(MonoClass* klass);
+
+// ---- raising managed exceptions (none of them returns) --------------------------------------------------
+[[noreturn]] void RaiseNullException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void RaiseNullExceptionObject(MonoObject* wrapper);
+[[noreturn]] void RaiseArgumentException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void RaiseIndexOutOfRangeException(const char* format, ...)
+    __attribute__((format(printf, 1, 2)));
+[[noreturn]] void RaiseSecurityException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void RaiseZeltaException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// ---- threads --------------------------------------------------------------------------------------------
+// The calling thread's ID when it is attached afterwards (counted), 0 when four other threads hold
+// the table.
+unsigned AttachCurrentThreadToScripting(MonoDomain* domain);
+// True when the calling thread had an entry; the last detach leaves the runtime.
+bool DetachCurrentThreadFromScripting();

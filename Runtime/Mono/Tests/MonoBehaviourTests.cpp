@@ -1,0 +1,475 @@
+// Script behaviours as the player runs them: the calls a script receives, in order, recorded by the
+// test scripts (TestGame.Calls), across activation, enabling, destruction and frames.
+
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScriptManager.h"
+#include "Runtime/Mono/ObjectServices.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/Tests/ScriptTestSupport.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+double s_Time = 0.0;
+int s_Frame = 0;
+
+void DestroyImmediateFromScript(MonoObject* target)
+{
+    DestroyObjectHighLevel(GetCachedPtrFromScriptingWrapper(target));
+}
+
+void DestroyGameObjectFromScript(MonoObject* behaviour)
+{
+    DestroyObjectHighLevel(
+        static_cast<Component*>(GetCachedPtrFromScriptingWrapper(behaviour))->GetGameObjectPtr());
+}
+
+MonoObject* StartCoroutineFromScript(MonoObject* behaviour, MonoObject* routine)
+{
+    return StartCoroutineManaged(*static_cast<MonoBehaviour*>(GetCachedPtrFromScriptingWrapper(behaviour)),
+                                 routine);
+}
+
+void InvokeRepeatingFromScript(MonoObject* behaviour, MonoString* name, float time, float rate)
+{
+    MonoBehaviour::InvokeRepeating(static_cast<MonoBehaviour*>(GetCachedPtrFromScriptingWrapper(behaviour)),
+                                   name, time, rate);
+}
+
+class MonoBehaviourTest : public ScriptRuntimeTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptRuntimeTest::SetUp();
+        static bool s_Prepared = false;
+        if (!s_Prepared)
+        {
+            s_Prepared = true;
+            mono_add_internal_call("TestGame.TestEngine::DestroyImmediate",
+                                   reinterpret_cast<const void*>(&DestroyImmediateFromScript));
+            mono_add_internal_call("TestGame.TestEngine::InvokeRepeating",
+                                   reinterpret_cast<const void*>(&InvokeRepeatingFromScript));
+            mono_add_internal_call("TestGame.TestEngine::DestroyGameObject",
+                                   reinterpret_cast<const void*>(&DestroyGameObjectFromScript));
+            mono_add_internal_call("TestGame.TestEngine::StartCoroutine",
+                                   reinterpret_cast<const void*>(&StartCoroutineFromScript));
+            if (GetManagerPtrFromContext(ManagerContext::kDelayedCallManager) == nullptr)
+                SetManagerPtrInContext(ManagerContext::kDelayedCallManager,
+                                       Object::Produce<DelayedCallManager>());
+        }
+        SetDelayedCallClock({[] { return s_Time; }, [] { return s_Frame; }});
+        Calls();
+    }
+    void TearDown() override
+    {
+        GetDelayedCallManager().ClearAll();
+        SetDelayedCallClock({nullptr, nullptr});
+    }
+
+    // The calls recorded since the last look.
+    static std::string Calls()
+    {
+        MonoObject* result = nullptr;
+        EXPECT_TRUE(
+            InvokeManagedStaticMethod(kTestGameAssembly, "TestGame", "Calls", "Take", nullptr, 0, &result));
+        return ScriptingStringToCpp(reinterpret_cast<MonoString*>(result));
+    }
+    static MonoScript& Script(const char* className, int executionOrder = 0)
+    {
+        MonoScript* script = Object::Produce<MonoScript>();
+        script->SetNames(className, "TestGame", kTestGameAssembly);
+        script->SetExecutionOrder(executionOrder);
+        script->AwakeFromLoad(kDefaultAwakeFromLoad);
+        MonoScriptManager::RegisterRuntimeScript(*script);
+        return *script;
+    }
+    static GameObject& NewGameObject(bool active = true)
+    {
+        return CreateGameObjectWithHideFlags("Scripted", active, 0, {"Transform"});
+    }
+    static MonoBehaviour* AddScript(GameObject& gameObject, MonoScript& script)
+    {
+        return static_cast<MonoBehaviour*>(AddComponent(gameObject, ClassID(MonoBehaviour), &script));
+    }
+    // One frame as the player loop runs it: the first pass, the updates, the pass after them, the end.
+    static void Frame(double seconds = 0.02)
+    {
+        ++s_Frame;
+        s_Time += seconds;
+        GetDelayedCallManager().Update(DelayedCallManager::kRunStartupFrame);
+        GetBehaviourManager().Update();
+        GetDelayedCallManager().Update(DelayedCallManager::kRunDynamicFrameRate);
+        GetLateBehaviourManager().Update();
+        GetDelayedCallManager().Update(DelayedCallManager::kEndOfFrame);
+    }
+};
+
+TEST_F(MonoBehaviourTest, AwakeOnceOnEnableOnEachEnablingStartBeforeTheFirstUpdate)
+{
+    GameObject& gameObject = NewGameObject();
+    MonoBehaviour* behaviour = AddScript(gameObject, Script("Lifecycle"));
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_NE(behaviour->GetInstance(), nullptr);
+    EXPECT_EQ(Calls(), "L.Awake,L.OnEnable");
+    Frame();
+    EXPECT_EQ(Calls(), "L.Start,L.Update");
+    Frame();
+    EXPECT_EQ(Calls(), "L.Update");
+    behaviour->SetEnabled(false);
+    behaviour->SetEnabled(true);
+    EXPECT_EQ(Calls(), "L.OnDisable,L.OnEnable");
+    DestroyObjectHighLevel(&gameObject);
+    EXPECT_EQ(Calls(), "L.OnDisable,L.OnDestroy");
+}
+
+TEST_F(MonoBehaviourTest, AnInactiveObjectWaitsAndADisabledBehaviourOnlyAwakes)
+{
+    GameObject& inactive = NewGameObject(false);
+    AddScript(inactive, Script("Lifecycle"));
+    EXPECT_EQ(Calls(), "");
+    inactive.Activate();
+    EXPECT_EQ(Calls(), "L.Awake,L.OnEnable");
+
+    GameObject& active = NewGameObject();
+    MonoBehaviour* disabled = Object::Produce<MonoBehaviour>();
+    disabled->SetEnabled(false);
+    active.AddComponentInternal(disabled);
+    disabled->SetScript(PPtr<MonoScript>(&Script("Lifecycle")));
+    disabled->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    EXPECT_EQ(Calls(), "L.Awake");
+    Frame();
+    EXPECT_EQ(Calls(), "L.Start,L.Update"); // the first object only
+    DestroyObjectHighLevel(&inactive);
+    DestroyObjectHighLevel(&active);
+    Calls();
+}
+
+TEST_F(MonoBehaviourTest, AnAwakeThatDestroysItsBehaviourEndsItThere)
+{
+    GameObject& gameObject = NewGameObject();
+    EXPECT_EQ(AddScript(gameObject, Script("DestroysItselfInAwake")), nullptr);
+    EXPECT_EQ(Calls(), "Awake,OnDestroy");
+    Frame();
+    EXPECT_EQ(Calls(), "");
+    DestroyObjectHighLevel(&gameObject);
+}
+
+TEST_F(MonoBehaviourTest, DisablingBeforeStartDefersStartToTheNextEnabling)
+{
+    GameObject& gameObject = NewGameObject();
+    MonoBehaviour* behaviour = AddScript(gameObject, Script("Lifecycle"));
+    behaviour->SetEnabled(false);
+    EXPECT_EQ(Calls(), "L.Awake,L.OnEnable,L.OnDisable");
+    Frame();
+    Frame();
+    EXPECT_EQ(Calls(), "");
+    behaviour->SetEnabled(true);
+    Frame();
+    EXPECT_EQ(Calls(), "L.OnEnable,L.Start,L.Update");
+    DestroyObjectHighLevel(&gameObject);
+    Calls();
+}
+
+TEST_F(MonoBehaviourTest, UpdatesFollowTheScriptsExecutionOrder)
+{
+    GameObject& gameObject = NewGameObject();
+    AddScript(gameObject, Script("Late", 5));
+    AddScript(gameObject, Script("Early", -5));
+    Frame();
+    Calls();
+    Frame();
+    EXPECT_EQ(Calls(), "Early.Update,Late.Update");
+    DestroyObjectHighLevel(&gameObject);
+    Calls();
+}
+
+TEST_F(MonoBehaviourTest, ASecondDestroyImmediateFromOnDestroyIsRefused)
+{
+    GameObject& gameObject = NewGameObject();
+    MonoBehaviour* behaviour = AddScript(gameObject, Script("DestroysItselfAgain"));
+    const size_t mark = ScriptTestLog::Mark();
+    DestroyObjectHighLevel(behaviour);
+    EXPECT_EQ(Calls(), "OnDestroy,after");
+    EXPECT_EQ(ScriptTestLog::Count("Destroying object multiple times", mark), 1);
+    DestroyObjectHighLevel(&gameObject);
+}
+
+TEST_F(MonoBehaviourTest, AThrowInOneUpdateIsLoggedOnceAndUpdatesGoOn)
+{
+    GameObject& gameObject = NewGameObject();
+    AddScript(gameObject, Script("ThrowsInUpdate"));
+    const size_t entries = ScriptTestLog::EntryMark();
+    Frame();
+    Frame();
+    Frame();
+    EXPECT_EQ(Calls(), "Update1,Update3");
+    EXPECT_EQ(ScriptTestLog::CountEntries("InvalidOperationException: update 2 failed\n"
+                                          "TestGame.ThrowsInUpdate:Fail()\nTestGame.ThrowsInUpdate:Update()",
+                                          entries),
+              1)
+        << ScriptTestLog::EntriesText(entries);
+    DestroyObjectHighLevel(&gameObject);
+}
+
+TEST_F(MonoBehaviourTest, InvokeRepeatingRefusesATinyRateAndCallsOnceWithRateZero)
+{
+    GameObject& gameObject = NewGameObject();
+    MonoBehaviour* behaviour = AddScript(gameObject, Script("Lifecycle"));
+    Frame();
+    Calls();
+    auto tryInvoke = [&](float rate)
+    {
+        MonoString* name = ScriptingStringNew("Ping");
+        void* arguments[] = {behaviour->GetInstance(), name, &rate};
+        MonoObject* result = nullptr;
+        EXPECT_TRUE(InvokeManagedStaticMethod(kTestGameAssembly, "TestGame", "TestEngine",
+                                              "TryInvokeRepeating", arguments, 3, &result));
+        return ScriptingStringToCpp(reinterpret_cast<MonoString*>(result));
+    };
+    EXPECT_EQ(tryInvoke(0.000001f), "ZeltaException: Invoke repeat rate has to be larger than 0.00001F)");
+    EXPECT_FALSE(MonoBehaviour::IsInvokingAll(behaviour));
+    EXPECT_EQ(tryInvoke(0.0f), "queued");
+    EXPECT_TRUE(MonoBehaviour::IsInvoking(behaviour, ScriptingStringNew("Ping")));
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_EQ(Calls(), "L.Update,L.Ping,L.Update,L.Update,L.Update,L.Update");
+    EXPECT_FALSE(MonoBehaviour::IsInvokingAll(behaviour));
+    DestroyObjectHighLevel(&gameObject);
+    Calls();
+}
+// ---- coroutines ---------------------------------------------------------------------------------------
+
+// An operation the test completes itself.
+class TestOperation : public AsyncOperation
+{
+public:
+    void Finish() { MarkDone(); }
+};
+
+class CoroutineTest : public MonoBehaviourTest
+{
+protected:
+    void SetUp() override
+    {
+        MonoBehaviourTest::SetUp();
+        m_GameObject = &NewGameObject();
+        m_Behaviour = AddScript(*m_GameObject, Script("Coroutines"));
+        Frame();
+        Calls();
+    }
+    void TearDown() override
+    {
+        DestroyObjectHighLevel(m_GameObject);
+        MonoBehaviourTest::TearDown();
+    }
+    Coroutine* Start(const char* name, MonoObject* argument = nullptr)
+    {
+        return StartCoroutineByName(*m_Behaviour, name, argument);
+    }
+    // The passes of the current frame that come after the updates.
+    static void RestOfFrame()
+    {
+        GetDelayedCallManager().Update(DelayedCallManager::kRunDynamicFrameRate);
+        GetDelayedCallManager().Update(DelayedCallManager::kEndOfFrame);
+    }
+
+    GameObject* m_GameObject = nullptr;
+    MonoBehaviour* m_Behaviour = nullptr;
+};
+
+TEST_F(CoroutineTest, YieldingNullResumesInTheNextFrameNotLaterInThisOne)
+{
+    EXPECT_NE(Start("YieldNull"), nullptr);
+    EXPECT_EQ(Calls(), "a");
+    RestOfFrame();
+    EXPECT_EQ(Calls(), "");
+    Frame();
+    EXPECT_EQ(Calls(), "b");
+    EXPECT_TRUE(m_Behaviour->GetActiveCoroutines().empty());
+    // One that never yields ends at once and gives nothing to hold.
+    EXPECT_EQ(Start("NeverYields"), nullptr);
+    EXPECT_EQ(Calls(), "ran");
+    EXPECT_EQ(Start("NoSuchCoroutine"), nullptr);
+}
+
+TEST_F(CoroutineTest, OnlyOneCoroutineMayWaitForAnother)
+{
+    const size_t mark = ScriptTestLog::Mark();
+    Start("TwoWaiters");
+    EXPECT_EQ(Calls(), "inner,first waits,second waits");
+    EXPECT_EQ(ScriptTestLog::Count("Another coroutine is already waiting for this coroutine!", mark), 1);
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    EXPECT_EQ(Calls(), "inner end,first resumed");
+}
+
+TEST_F(CoroutineTest, WaitingForAnEndedCoroutineGoesOnInTheSameStep)
+{
+    Start("StoreInner");
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_EQ(Calls(), "inner,inner end");
+    Start("WaitOnStored");
+    EXPECT_EQ(Calls(), "wait,went on");
+}
+
+TEST_F(CoroutineTest, WaitForSecondsResumesAfterThatGameTime)
+{
+    Start("Seconds");
+    Frame(0.5);
+    EXPECT_EQ(Calls(), "");
+    Frame(0.6);
+    EXPECT_EQ(Calls(), "a second later");
+}
+
+TEST_F(CoroutineTest, AnOperationYieldedTwiceResumesTheSecondNextFrame)
+{
+    TestOperation* operation = new TestOperation();
+    MonoObject* managed = ScriptingObjectNew(GetMonoManager().GetCommonClasses().asyncOperation);
+    SetNativePointerOnScriptingObject(managed, operation);
+    const size_t mark = ScriptTestLog::Mark();
+    Start("YieldOperation", managed);
+    Start("YieldOperation", managed);
+    EXPECT_EQ(Calls(), "yield,yield");
+    EXPECT_EQ(ScriptTestLog::Count(
+                  "This asynchronous operation is already being yielded from another coroutine.", mark),
+              1);
+    Frame();
+    EXPECT_EQ(Calls(), "resumed");
+    operation->Finish();
+    operation->InvokeCoroutineCallback();
+    EXPECT_EQ(Calls(), "resumed");
+    SetNativePointerOnScriptingObject(managed, nullptr);
+    operation->Release();
+}
+
+TEST_F(CoroutineTest, StoppingAllReleasesAWaiterAndTheWaitedForOneGoesOn)
+{
+    Start("TwoWaiters");
+    Calls();
+    StopAllCoroutines(*m_Behaviour);
+    EXPECT_TRUE(m_Behaviour->GetActiveCoroutines().empty());
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    EXPECT_EQ(Calls(), "");
+}
+// ---- object services -----------------------------------------------------------------------------------
+
+TEST_F(MonoBehaviourTest, FindAllObjectsOfTypeSkipsAssetsInactiveAndHiddenObjectsByMode)
+{
+    GameObject& active = NewGameObject();
+    GameObject& inactive = NewGameObject(false);
+    Component* shown = AddComponent(active, ClassID(Camera));
+    Component* asleep = AddComponent(inactive, ClassID(Camera));
+    Object* asset = Object::Produce(ClassID(Camera));
+    asset->SetIsPersistent(true);
+    Object* hidden = Object::Produce(ClassID(Camera));
+    hidden->SetHideFlags(Object::kDontSave);
+    auto found = [](int mode)
+    {
+        std::vector<Object*> objects;
+        MonoArray* array = FindAllObjectsOfType(GetEngineClass("Camera"), mode);
+        MonoObject** elements = static_cast<MonoObject**>(GetScriptingArrayStart(array));
+        for (int i = 0; i < GetScriptingArraySize(array); ++i)
+            objects.push_back(GetCachedPtrFromScriptingWrapper(elements[i]));
+        return objects;
+    };
+    const std::vector<Object*> any = found(kFindAnyObjects);
+    const std::vector<Object*> scene = found(kFindActiveSceneObjects);
+    const std::vector<Object*> hiddenToo = found(kFindIncludingHidden);
+    auto has = [](const std::vector<Object*>& objects, Object* object)
+    { return std::find(objects.begin(), objects.end(), object) != objects.end(); };
+    EXPECT_TRUE(has(any, shown) && has(any, asleep) && has(any, asset) && !has(any, hidden));
+    EXPECT_TRUE(has(scene, shown) && !has(scene, asleep) && !has(scene, asset) && !has(scene, hidden));
+    EXPECT_TRUE(has(hiddenToo, hidden) && has(hiddenToo, asset));
+    EXPECT_TRUE(std::is_sorted(any.begin(), any.end(),
+                               [](Object* a, Object* b) { return a->GetInstanceID() < b->GetInstanceID(); }));
+
+    const size_t mark = ScriptTestLog::Mark();
+    EXPECT_EQ(FindAllObjectsOfType(nullptr, 0), nullptr);
+    EXPECT_EQ(FindAllObjectsOfType(GameClass("Holder"), 0), nullptr);
+    EXPECT_EQ(ScriptTestLog::Count("FindAllObjectsOfType: Invalid Type", mark), 1);
+    EXPECT_EQ(
+        ScriptTestLog::Count("The type has to be derived from ZeltaEngine.Object. Type is Holder.", mark), 1);
+    asset->SetIsPersistent(false);
+    DestroyObjectHighLevel(asset, true);
+    DestroyObjectHighLevel(hidden, true);
+    DestroyObjectHighLevel(&active);
+    DestroyObjectHighLevel(&inactive);
+    Calls();
+}
+
+TEST_F(MonoBehaviourTest, TransformCameraAndAnimationMatchTheirOwnClassOnly)
+{
+    GameObject& gameObject = NewGameObject();
+    AddComponent(gameObject, ClassID(Camera));
+    AddScript(gameObject, Script("Lifecycle"));
+    struct Case
+    {
+        int classID;
+        size_t count;
+    };
+    const Case cases[] = {{ClassID(Transform), 1},
+                          {ClassID(Camera), 1},
+                          {ClassID(Animation), 0},
+                          {ClassID(Behaviour), 2},
+                          {ClassID(Component), 3}};
+    for (const Case& c : cases)
+    {
+        std::vector<Component*> found;
+        CollectComponentsOfClassID(gameObject, c.classID, false, found);
+        EXPECT_EQ(found.size(), c.count) << c.classID;
+    }
+    gameObject.Deactivate();
+    std::vector<Component*> none;
+    CollectComponentsOfClassID(gameObject, ClassID(Component), false, none);
+    EXPECT_TRUE(none.empty());
+    DestroyObjectHighLevel(&gameObject);
+    Calls();
+}
+
+TEST_F(MonoBehaviourTest, AReceiverThatDestroysItsGameObjectEndsTheSendWhichAnswersTrue)
+{
+    GameObject& gameObject = NewGameObject();
+    AddScript(gameObject, Script("DestroyingReceiver"));
+    AddScript(gameObject, Script("Receiver"));
+    const int id = gameObject.GetInstanceID();
+    EXPECT_TRUE(SendScriptMessage(gameObject, "Hello", nullptr));
+    EXPECT_EQ(Calls(), "destroying");
+    EXPECT_EQ(Object::IDToPointer(id), nullptr);
+
+    GameObject& other = NewGameObject();
+    AddScript(other, Script("Receiver"));
+    int seven = 7;
+    MonoObject* argument = mono_value_box(mono_domain_get(), mono_get_int32_class(), &seven);
+    EXPECT_TRUE(SendScriptMessage(other, "Hello", argument));
+    EXPECT_FALSE(SendScriptMessage(other, "Nobody", nullptr));
+    EXPECT_EQ(Calls(), "hello 7");
+    DestroyObjectHighLevel(&other);
+}
+
+TEST_F(MonoBehaviourTest, DestroyWithoutDelayStopsTheObjectAndItsChildrenNotGrandchildren)
+{
+    GameObject& parent = NewGameObject();
+    GameObject& child = NewGameObject();
+    GameObject& grandchild = NewGameObject();
+    child.QueryComponent<Transform>()->SetParent(parent.QueryComponent<Transform>());
+    grandchild.QueryComponent<Transform>()->SetParent(child.QueryComponent<Transform>());
+    MonoBehaviour* parentScript = AddScript(parent, Script("Lifecycle"));
+    MonoBehaviour* childScript = AddScript(child, Script("Lifecycle"));
+    MonoBehaviour* grandchildScript = AddScript(grandchild, Script("Lifecycle"));
+    Calls();
+    DestroyObjectFromScripting(parent.GetInstanceID(), 0.0f);
+    EXPECT_FALSE(parentScript->GetEnabled());
+    EXPECT_FALSE(childScript->GetEnabled());
+    EXPECT_TRUE(grandchildScript->GetEnabled());
+    EXPECT_EQ(Calls(), "L.OnDisable,L.OnDisable");
+    Frame();
+    Calls();
+}
+} // namespace
