@@ -41,8 +41,8 @@ inline bool WriteAssetFile(const std::string& path, const std::vector<TestAsset>
         object->SetName(asset.name);
         // A shader's name is the one its text declares.
         if (asset.classID == ClassID(Shader))
-            static_cast<Shader*>(object)->AssignScriptText(
-                EngineString(("Shader \"" + std::string(asset.name) + "\" { SubShader { Pass { } } }").c_str()));
+            static_cast<Shader*>(object)->AssignScriptText("Shader \"" + std::string(asset.name) +
+                                                           "\" { SubShader { Pass { } } }");
         writer.AddObject(asset.pathID, *object);
         DeleteObjectInternal(object);
     }
