@@ -12,7 +12,7 @@ PACKAGES=(build-essential cmake ninja-build ccache pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev libglm-dev
           zlib1g-dev libssl-dev libsdl2-dev
           clang libclang-rt-14-dev lld
-          libmono-2.0-dev mono-runtime mono-mcs)
+          libmono-2.0-dev mono-runtime mono-mcs libbullet-dev)
 
 install_packages() {
     local missing=()

@@ -1,0 +1,189 @@
+#pragma once
+// The Bullet back end of the physics kit (internal to the layer). A scene is one
+// btDiscreteDynamicsWorld; an actor is one btRigidBody (mass 0 for a static) holding a compound of its
+// shapes, so that each shape keeps its own group and material; the world's frame of a body is its
+// centre of mass, the actor's frame is offset from it by the body's mass-local position.
+//
+// Hot data: the overlap filter and the contact-added callback read a shape's group and material
+// through the child shape's user pointer and the scene's 32 group masks, nothing else.
+
+#include "Platform/PhysicsKit/PhysicsKit.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class BulletKitSDK;
+class BulletKitScene;
+class BulletKitActor;
+
+class BulletKitMaterial final : public KitMaterial
+{
+public:
+    BulletKitMaterial(int index, const KitMaterialDesc& desc) : m_Index(index), m_Desc(desc) {}
+    ~BulletKitMaterial() override = default;
+    int GetMaterialIndex() const override { return m_Index; }
+    void LoadFromDesc(const KitMaterialDesc& desc) override { m_Desc = desc; }
+    void SaveToDesc(KitMaterialDesc& desc) const override { desc = m_Desc; }
+    const KitMaterialDesc& Desc() const { return m_Desc; }
+
+private:
+    int m_Index;
+    KitMaterialDesc m_Desc;
+};
+
+class BulletKitShape final : public KitShape
+{
+public:
+    BulletKitShape(BulletKitActor& actor, const KitShapeDesc& desc);
+    ~BulletKitShape() override = default;
+    void* GetUserData() const override { return m_UserData; }
+    void SetUserData(void* data) override { m_UserData = data; }
+    int GetGroup() const override { return m_Group; }
+    void SetGroup(int group) override;
+    int GetMaterialIndex() const override { return m_MaterialIndex; }
+    void SetMaterialIndex(int index) override { m_MaterialIndex = index; }
+    KitActor& GetActor() const override;
+
+    BulletKitActor& Actor() const { return m_Actor; }
+    btCollisionShape& Collision() { return *m_Collision; }
+    unsigned Flags() const { return m_Flags; }
+
+private:
+    BulletKitActor& m_Actor;
+    std::unique_ptr<btCollisionShape> m_Collision; // its user pointer is this shape
+    void* m_UserData;
+    int m_Group;         // 0..31
+    int m_MaterialIndex; // a material of the actor's scene
+    unsigned m_Flags;    // KitShapeFlags
+};
+
+class BulletKitActor final : public KitActor, public btMotionState
+{
+public:
+    BulletKitActor(BulletKitScene& scene, const KitActorDesc& desc);
+    ~BulletKitActor() override;
+    void* GetUserData() const override { return m_UserData; }
+    void SetUserData(void* data) override { m_UserData = data; }
+    bool IsDynamic() const override { return m_IsDynamic; }
+    int GetShapeCount() const override { return int(m_Shapes.size()); }
+    KitShape& GetShape(int index) const override { return *m_Shapes[size_t(index)]; }
+    int GetGroup() const override { return m_Group; }
+    void SetGroup(int group) override { m_Group = group; }
+
+    KitVec3 GetGlobalPosition() const override;
+    KitQuat GetGlobalOrientation() const override;
+    void SetGlobalPose(const KitVec3& position, const KitQuat& rotation) override;
+    KitVec3 GetLinearVelocity() const override;
+    void SetLinearVelocity(const KitVec3& velocity) override;
+    KitVec3 GetAngularVelocity() const override;
+    void SetAngularVelocity(const KitVec3& velocity) override;
+    bool IsSleeping() const override;
+    void WakeUp() override;
+
+    // btMotionState: kinematic bodies take their pose from the actor each step.
+    void getWorldTransform(btTransform& centreOfMass) const override;
+    void setWorldTransform(const btTransform&) override {}
+
+    BulletKitScene& Scene() const { return m_Scene; }
+    btRigidBody& Body() { return *m_Body; }
+    float MaxAngularVelocity() const { return m_MaxAngularVelocity; }
+    // Whether any shape of this actor may touch any shape of the other (groups and ignored pairs).
+    bool MayCollideWith(const BulletKitActor& other) const;
+    void ApplySleepThresholds();
+
+private:
+    BulletKitScene& m_Scene;
+    std::vector<std::unique_ptr<BulletKitShape>> m_Shapes;
+    btCompoundShape m_Compound;
+    std::unique_ptr<btRigidBody> m_Body;
+    btTransform m_CentreOffset; // centre of mass in the actor's frame
+    btTransform m_KinematicTarget;
+    void* m_UserData;
+    int m_Group;
+    bool m_IsDynamic;
+    bool m_IsKinematic;
+    float m_MaxAngularVelocity; // < 0: the SDK's
+};
+
+class BulletKitScene final : public KitScene, public btOverlapFilterCallback
+{
+public:
+    BulletKitScene(BulletKitSDK& sdk, const KitSceneDesc& desc);
+    ~BulletKitScene() override;
+
+    KitVec3 GetGravity() const override;
+    void SetGravity(const KitVec3& gravity) override;
+    void SetTiming(float maxTimestep, int maxIterations, bool variableTimestep) override;
+    void SetGroupCollisionFlag(int group1, int group2, bool collide) override;
+    bool GetGroupCollisionFlag(int group1, int group2) const override;
+    void SetActorGroupPairFlags(int group1, int group2, unsigned flags) override;
+    unsigned GetActorGroupPairFlags(int group1, int group2) const override;
+    void SetShapePairFlags(KitShape& a, KitShape& b, unsigned flags) override;
+    unsigned GetShapePairFlags(KitShape& a, KitShape& b) const override;
+    KitMaterial* CreateMaterial(const KitMaterialDesc& desc) override;
+    KitMaterial* GetMaterialFromIndex(int index) override;
+    void ReleaseMaterial(KitMaterial& material) override;
+    KitActor* CreateActor(const KitActorDesc& desc) override;
+    void ReleaseActor(KitActor& actor) override;
+    int GetActorCount() const override { return int(m_Actors.size()); }
+    int GetStaticShapeCount() const override;
+    int GetJointCount() const override { return 0; }
+    void Simulate(float elapsedTime) override;
+    void FlushStream() override {}
+    void FetchResults() override {}
+    void FlushCaches() override {}
+
+    // btOverlapFilterCallback
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+
+    BulletKitSDK& SDK() const { return m_SDK; }
+    btDiscreteDynamicsWorld& World() { return *m_World; }
+    // Shape-level filter: groups and ignored pairs.
+    bool ShapesMayCollide(const BulletKitShape& a, const BulletKitShape& b) const;
+    const KitMaterialDesc& MaterialDesc(int index) const;
+    void ForgetShapePairs(const BulletKitActor& actor);
+
+private:
+    void ClampAngularVelocities();
+
+    BulletKitSDK& m_SDK;
+    btDefaultCollisionConfiguration m_Configuration;
+    btCollisionDispatcher m_Dispatcher;
+    btDbvtBroadphase m_Broadphase;
+    btSequentialImpulseConstraintSolver m_Solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> m_World;
+    unsigned m_GroupMasks[32];       // bit j of mask i: groups i and j collide
+    unsigned m_ActorPairFlags[3][3]; // report flags by actor group
+    std::map<std::pair<const KitShape*, const KitShape*>, unsigned> m_ShapePairFlags; // lower address first
+    std::vector<std::unique_ptr<BulletKitMaterial>> m_Materials; // by index; null where released
+    std::vector<std::unique_ptr<BulletKitActor>> m_Actors;
+};
+
+class BulletKitSDK final : public KitSDK
+{
+public:
+    explicit BulletKitSDK(KitOutputStream* output);
+    ~BulletKitSDK() override = default;
+    bool SetParameter(KitParameter parameter, float value) override;
+    float GetParameter(KitParameter parameter) const override;
+    KitScene* CreateScene(const KitSceneDesc& desc) override;
+    void ReleaseScene(KitScene& scene) override;
+    void Release() override;
+
+    // Sends a refusal to the output stream.
+    void ReportError(const char* message) const;
+
+private:
+    KitOutputStream* m_Output;
+    float m_Parameters[kKitParameterCount];
+    std::vector<std::unique_ptr<BulletKitScene>> m_Scenes;
+};
+
+btVector3 ToBullet(const KitVec3& v);
+btQuaternion ToBullet(const KitQuat& q);
+KitVec3 FromBullet(const btVector3& v);
+KitQuat FromBullet(const btQuaternion& q);
