@@ -43,7 +43,7 @@
     PLACEHOLDER(Shader, TextAsset, kConcreteClass)                             \
     PLACEHOLDER(TextAsset, NamedObject, kConcreteClass)                        \
     PLACEHOLDER(Rigidbody, Component, kConcreteClass)                          \
-    PLACEHOLDER(PhysicsManager, GlobalGameManager, kConcreteClass)             \
+    CLASS(PhysicsManager)                                                      \
     PLACEHOLDER(Collider, Component, kAbstractClass)                           \
     PLACEHOLDER(Joint, Component, kAbstractClass)                              \
     PLACEHOLDER(HingeJoint, Joint, kConcreteClass)                             \
@@ -93,7 +93,7 @@
     PLACEHOLDER(GUITexture, GUIElement, kConcreteClass)                        \
     PLACEHOLDER(GUIText, GUIElement, kConcreteClass)                           \
     PLACEHOLDER(GUIElement, Behaviour, kAbstractClass)                         \
-    PLACEHOLDER(PhysicMaterial, NamedObject, kConcreteClass)                   \
+    CLASS(PhysicMaterial)                                                      \
     PLACEHOLDER(SphereCollider, Collider, kConcreteClass)                      \
     PLACEHOLDER(CapsuleCollider, Collider, kConcreteClass)                     \
     PLACEHOLDER(SkinnedMeshRenderer, Renderer, kConcreteClass)                 \

@@ -1,0 +1,92 @@
+#pragma once
+// PhysicsManager: the global manager of physics (manager-context slot 10). It owns the kit's SDK and
+// its two scenes for the whole run (class initialisation to class clean-up): the main scene, which is
+// simulated, and the inactive-body scene, which only parks bodies. The player loop drives it through
+// GameManager's physics hooks. Its serialized settings live partly in the manager and partly in the
+// kit's parameters (PhysicsSettings.cpp).
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Vector3.h"
+
+#include <vector>
+
+class KitSDK;
+class KitScene;
+class PhysicMaterial;
+class Collider;
+
+class PhysicsManager : public GlobalGameManager
+{
+    REGISTER_DERIVED_CLASS(PhysicsManager, GlobalGameManager)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    PhysicsManager(MemLabelId label, ObjectCreationMode mode);
+
+    static void InitializeClass();
+    static void CleanupClass();
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void Reset() override;
+
+    // ---- GameManager hooks ------------------------------------------------------------------------
+    void PhysicsFixedUpdate() override { FixedUpdate(); }
+    void PhysicsRecreateScene() override { RecreateScene(); }
+    void PhysicsRefreshWhenPaused() override { RefreshWhenPaused(); }
+
+    // One fixed step of the main scene by the time manager's fixed delta time.
+    void FixedUpdate();
+    // Keeps the kit ticking (zero time) while the time scale is zero; writes nothing back.
+    void RefreshWhenPaused();
+    // A fresh main scene for a new level, keeping every physic material's index; refused while the
+    // main scene holds an actor, a static shape or a joint.
+    void RecreateScene();
+
+    // ---- settings ----------------------------------------------------------------------------------
+    const Vector3f& GetGravity() const { return m_Gravity; }
+    void SetGravity(const Vector3f& gravity);
+    float GetMinPenetrationForPenalty() const;
+    void SetMinPenetrationForPenalty(float value);
+    float GetBounceThreshold() const;
+    void SetBounceThreshold(float value);
+    float GetSleepVelocity() const;
+    void SetSleepVelocity(float value);
+    float GetSleepAngularVelocity() const;
+    void SetSleepAngularVelocity(float value);
+    float GetMaxAngularVelocity() const;
+    void SetMaxAngularVelocity(float value);
+    int GetSolverIterationCount() const { return m_SolverIterationCount; }
+    void SetSolverIterationCount(int count);
+    bool GetRaycastsHitTriggers() const { return m_RaycastsHitTriggers; }
+
+    void IgnoreLayerCollision(int layer1, int layer2, bool ignore);
+    bool GetIgnoreLayerCollision(int layer1, int layer2) const;
+    // The stored masks: bit j of mask i set means layers i and j collide.
+    const std::vector<UInt32>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
+
+    // The material the scene's material 0 mirrors, as last resolved; null for the built-in one.
+    PhysicMaterial* GetCachedDefaultMaterial() const { return m_CachedDefaultMaterial; }
+    void SetDefaultMaterial(PhysicMaterial* material);
+
+protected:
+    ~PhysicsManager() override;
+
+private:
+    void ApplyLayerCollisionMatrix();
+    void ApplyDefaultMaterial();
+
+    Vector3f m_Gravity;
+    bool m_RaycastsHitTriggers;
+    PPtr<PhysicMaterial> m_DefaultMaterial;
+    PhysicMaterial* m_CachedDefaultMaterial; // what m_DefaultMaterial resolved to when last applied
+    int m_SolverIterationCount;              // given to each body when it is created
+    std::vector<UInt32> m_LayerCollisionMatrix; // 32 masks once applied
+};
+
+PhysicsManager& GetPhysicsManager();
+PhysicsManager* GetPhysicsManagerPtr();
+
+// The kit objects of the run; null when the kit refused to start.
+KitSDK* GetPhysicsSDK();
+KitScene* GetPhysicsScene();
+KitScene* GetInactivePhysicsScene();
