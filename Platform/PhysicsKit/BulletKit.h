@@ -16,6 +16,11 @@
 #include <utility>
 #include <vector>
 
+btVector3 ToBullet(const KitVec3& v);
+btQuaternion ToBullet(const KitQuat& q);
+KitVec3 FromBullet(const btVector3& v);
+KitQuat FromBullet(const btQuaternion& q);
+
 class BulletKitSDK;
 class BulletKitScene;
 class BulletKitActor;
@@ -47,14 +52,31 @@ public:
     int GetMaterialIndex() const override { return m_MaterialIndex; }
     void SetMaterialIndex(int index) override { m_MaterialIndex = index; }
     KitActor& GetActor() const override;
+    unsigned GetFlags() const override { return m_Flags; }
+    void SetFlag(unsigned flag, bool value) override;
+    void SetLocalPose(const KitVec3& position, const KitQuat& rotation) override;
+    void SetBoxHalfExtents(const KitVec3& halfExtents) override;
+    void SetRadius(float radius) override;
+    void SetCapsuleHeight(float height) override;
+    void GetWorldBounds(KitVec3& minimum, KitVec3& maximum) const override;
 
     BulletKitActor& Actor() const { return m_Actor; }
     btCollisionShape& Collision() { return *m_Collision; }
     unsigned Flags() const { return m_Flags; }
+    const btTransform& LocalPose() const { return m_LocalPose; }
+    bool IsTrigger() const { return (m_Flags & kKitShapeTrigger) != 0; }
+    // Volume and the inertia of a unit mass about the shape's own centre, in its own axes.
+    float Volume() const;
+    btVector3 UnitInertia() const;
 
 private:
+    // A new size: the Bullet shape is made again from the descriptor.
+    void Resize(const KitShapeDesc& desc);
+
     BulletKitActor& m_Actor;
+    KitShapeDesc m_Desc; // sizes and type as last given
     std::unique_ptr<btCollisionShape> m_Collision; // its user pointer is this shape
+    btTransform m_LocalPose; // in the actor's frame
     void* m_UserData;
     int m_Group;         // 0..31
     int m_MaterialIndex; // a material of the actor's scene
@@ -83,8 +105,31 @@ public:
     void SetAngularVelocity(const KitVec3& velocity) override;
     bool IsSleeping() const override;
     void WakeUp() override;
+    void PutToSleep() override;
 
-    // btMotionState: kinematic bodies take their pose from the actor each step.
+    KitShape* CreateShape(const KitShapeDesc& desc) override;
+    void ReleaseShape(KitShape& shape) override;
+    void UpdateMassFromShapes(float density, float totalMass) override;
+    float GetMass() const override { return m_IsDynamic ? m_Mass : 0.0f; }
+    void SetMass(float mass) override;
+    KitVec3 GetCMassLocalPosition() const override { return FromBullet(m_CentreOffset.getOrigin()); }
+    void SetCMassOffsetLocalPosition(const KitVec3& position) override;
+    KitVec3 GetMassSpaceInertiaTensor() const override { return FromBullet(m_Inertia); }
+    void SetMassSpaceInertiaTensor(const KitVec3& inertia) override;
+    unsigned GetBodyFlags() const override { return m_BodyFlags; }
+    void SetBodyFlag(unsigned flag, bool value) override;
+    float GetLinearDamping() const override;
+    void SetLinearDamping(float damping) override;
+    float GetAngularDamping() const override;
+    void SetAngularDamping(float damping) override;
+    void MoveGlobalPose(const KitVec3& position, const KitQuat& rotation) override;
+    void AddForce(const KitVec3& force, int mode) override;
+    void AddForceAtPosition(const KitVec3& force, const KitVec3& position, int mode) override;
+    void AddTorque(const KitVec3& torque, int mode) override;
+    KitVec3 GetPointVelocity(const KitVec3& point) const override;
+    void SaveBodyToDesc(KitBodyDesc& desc) const override;
+
+    // btMotionState: kinematic bodies take their pose from the actor's target each step.
     void getWorldTransform(btTransform& centreOfMass) const override;
     void setWorldTransform(const btTransform&) override {}
 
@@ -94,18 +139,35 @@ public:
     // Whether any shape of this actor may touch any shape of the other (groups and ignored pairs).
     bool MayCollideWith(const BulletKitActor& other) const;
     void ApplySleepThresholds();
+    // A shape's pose or size changed: its child in the compound follows.
+    void ShapeChanged();
 
 private:
+    bool IsKinematic() const { return (m_BodyFlags & kKitBodyKinematic) != 0; }
+    bool IsMoving() const { return m_IsDynamic && !IsKinematic(); }
+    btTransform ActorPose() const;
+    // Children relative to the centre of mass; the body out of the world and back so that no
+    // contact keeps pointing at an old child.
+    void RebuildCompound(const btTransform& pose);
+    // Mass, inertia, gravity, kinematic state and frozen axes onto the Bullet body.
+    void ApplyBodyState();
+    // The actor's pose onto the body (its centre of mass) and the kinematic target.
+    void PlaceBody(const btTransform& pose);
+    void MoveCentre(const btVector3& centre);
+
     BulletKitScene& m_Scene;
     std::vector<std::unique_ptr<BulletKitShape>> m_Shapes;
     btCompoundShape m_Compound;
     std::unique_ptr<btRigidBody> m_Body;
-    btTransform m_CentreOffset; // centre of mass in the actor's frame
-    btTransform m_KinematicTarget;
+    btTransform m_CentreOffset;    // centre of mass in the actor's frame (translation only)
+    btTransform m_KinematicTarget; // the actor's pose a kinematic body moves to
+    btVector3 m_Inertia;           // mass-space diagonal inertia
+    float m_Mass;
+    unsigned m_BodyFlags; // KitBodyFlags
     void* m_UserData;
     int m_Group;
     bool m_IsDynamic;
-    bool m_IsKinematic;
+    int m_SolverIterationCount;
     float m_MaxAngularVelocity; // < 0: the SDK's
 };
 
@@ -146,6 +208,7 @@ public:
     bool ShapesMayCollide(const BulletKitShape& a, const BulletKitShape& b) const;
     const KitMaterialDesc& MaterialDesc(int index) const;
     void ForgetShapePairs(const BulletKitActor& actor);
+    void ForgetShapePairs(const KitShape& shape);
 
 private:
     void ClampAngularVelocities();
@@ -183,7 +246,3 @@ private:
     std::vector<std::unique_ptr<BulletKitScene>> m_Scenes;
 };
 
-btVector3 ToBullet(const KitVec3& v);
-btQuaternion ToBullet(const KitQuat& q);
-KitVec3 FromBullet(const btVector3& v);
-KitQuat FromBullet(const btQuaternion& q);

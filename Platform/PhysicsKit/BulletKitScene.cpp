@@ -128,12 +128,14 @@ unsigned BulletKitScene::GetShapePairFlags(KitShape& a, KitShape& b) const
 
 void BulletKitScene::ForgetShapePairs(const BulletKitActor& actor)
 {
+    for (int i = 0; i < actor.GetShapeCount(); ++i)
+        ForgetShapePairs(actor.GetShape(i));
+}
+
+void BulletKitScene::ForgetShapePairs(const KitShape& shape)
+{
     for (auto it = m_ShapePairFlags.begin(); it != m_ShapePairFlags.end();)
-    {
-        const bool mine = &static_cast<const BulletKitShape*>(it->first.first)->Actor() == &actor ||
-                          &static_cast<const BulletKitShape*>(it->first.second)->Actor() == &actor;
-        it = mine ? m_ShapePairFlags.erase(it) : std::next(it);
-    }
+        it = it->first.first == &shape || it->first.second == &shape ? m_ShapePairFlags.erase(it) : std::next(it);
 }
 
 KitMaterial* BulletKitScene::CreateMaterial(const KitMaterialDesc& desc)
@@ -200,7 +202,6 @@ void BulletKitScene::ReleaseActor(KitActor& actor)
     for (size_t i = 0; i < m_Actors.size(); ++i)
         if (m_Actors[i].get() == &actor)
         {
-            ForgetShapePairs(*m_Actors[i]);
             m_Actors.erase(m_Actors.begin() + long(i));
             return;
         }

@@ -100,7 +100,24 @@ struct KitShapeDesc
 enum KitBodyFlags
 {
     kKitBodyDisableGravity = 0x1,
+    kKitBodyFrozenPositionX = 0x2,
+    kKitBodyFrozenPositionY = 0x4,
+    kKitBodyFrozenPositionZ = 0x8,
+    kKitBodyFrozenRotationX = 0x10,
+    kKitBodyFrozenRotationY = 0x20,
+    kKitBodyFrozenRotationZ = 0x40,
+    kKitBodyFrozen = 0x7E,
     kKitBodyKinematic = 0x80
+};
+
+enum KitForceMode
+{
+    kKitForce = 0,               // mass × acceleration, over the next step
+    kKitImpulse = 1,             // mass × velocity change, at once
+    kKitVelocityChange = 2,      // velocity change, whatever the mass
+    kKitSmoothImpulse = 3,       // an impulse spread over the next step
+    kKitSmoothVelocityChange = 4, // a velocity change spread over the next step
+    kKitAcceleration = 5         // acceleration over the next step, whatever the mass
 };
 
 // Present in an actor descriptor for a dynamic or kinematic actor; absent for a static one.
@@ -183,6 +200,16 @@ public:
     virtual int GetMaterialIndex() const = 0;
     virtual void SetMaterialIndex(int index) = 0;
     virtual class KitActor& GetActor() const = 0;
+    virtual unsigned GetFlags() const = 0;
+    virtual void SetFlag(unsigned flag, bool value) = 0;
+    // The pose in the actor's frame.
+    virtual void SetLocalPose(const KitVec3& position, const KitQuat& rotation) = 0;
+    // Sizes of the shape's own type, validated as in its descriptor (a refused size changes nothing).
+    virtual void SetBoxHalfExtents(const KitVec3& halfExtents) = 0;
+    virtual void SetRadius(float radius) = 0;
+    virtual void SetCapsuleHeight(float height) = 0;
+    // The world-space box around the shape.
+    virtual void GetWorldBounds(KitVec3& minimum, KitVec3& maximum) const = 0;
 
 protected:
     virtual ~KitShape() = default;
@@ -209,6 +236,34 @@ public:
     virtual void SetAngularVelocity(const KitVec3& velocity) = 0;
     virtual bool IsSleeping() const = 0;
     virtual void WakeUp() = 0;
+    virtual void PutToSleep() = 0;
+
+    // ---- bodies only (a static actor ignores these and reads zeros) ----
+    virtual KitShape* CreateShape(const KitShapeDesc& desc) = 0;
+    virtual void ReleaseShape(KitShape& shape) = 0;
+    // Mass frame and inertia from the shapes (triggers excluded): with a total mass > 0 the shapes
+    // share it by volume, else each weighs volume × density.
+    virtual void UpdateMassFromShapes(float density, float totalMass) = 0;
+    virtual float GetMass() const = 0;
+    virtual void SetMass(float mass) = 0;
+    virtual KitVec3 GetCMassLocalPosition() const = 0;
+    virtual void SetCMassOffsetLocalPosition(const KitVec3& position) = 0;
+    virtual KitVec3 GetMassSpaceInertiaTensor() const = 0;
+    virtual void SetMassSpaceInertiaTensor(const KitVec3& inertia) = 0;
+    virtual unsigned GetBodyFlags() const = 0;
+    virtual void SetBodyFlag(unsigned flag, bool value) = 0; // KitBodyFlags and frozen bits
+    virtual float GetLinearDamping() const = 0;
+    virtual void SetLinearDamping(float damping) = 0;
+    virtual float GetAngularDamping() const = 0;
+    virtual void SetAngularDamping(float damping) = 0;
+    // The pose a kinematic actor reaches within the next step, pushing what is in its way.
+    virtual void MoveGlobalPose(const KitVec3& position, const KitQuat& rotation) = 0;
+    virtual void AddForce(const KitVec3& force, int mode) = 0; // KitForceMode
+    virtual void AddForceAtPosition(const KitVec3& force, const KitVec3& position, int mode) = 0;
+    virtual void AddTorque(const KitVec3& torque, int mode) = 0;
+    virtual KitVec3 GetPointVelocity(const KitVec3& point) const = 0;
+    // The body's state as a descriptor (to carry it into another scene).
+    virtual void SaveBodyToDesc(KitBodyDesc& desc) const = 0;
 
 protected:
     virtual ~KitActor() = default;

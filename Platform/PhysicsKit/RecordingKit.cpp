@@ -47,7 +47,8 @@ class RecordingShape final : public KitShape
 {
 public:
     RecordingShape(RecordingActor& actor, const KitShapeDesc& desc)
-        : m_Actor(actor), m_UserData(desc.userData), m_Group(desc.group), m_MaterialIndex(desc.materialIndex)
+        : m_Actor(actor), m_Flags(desc.flags), m_UserData(desc.userData), m_Group(desc.group),
+          m_MaterialIndex(desc.materialIndex)
     {
     }
     void* GetUserData() const override { return m_UserData; }
@@ -55,11 +56,37 @@ public:
     int GetGroup() const override { return m_Group; }
     void SetGroup(int group) override { m_Group = group; }
     int GetMaterialIndex() const override { return m_MaterialIndex; }
-    void SetMaterialIndex(int index) override { m_MaterialIndex = index; }
+    void SetMaterialIndex(int index) override
+    {
+        Record("Shape.SetMaterialIndex(%d)", index);
+        m_MaterialIndex = index;
+    }
     KitActor& GetActor() const override;
+    unsigned GetFlags() const override { return m_Flags; }
+    void SetFlag(unsigned flag, bool value) override
+    {
+        Record("Shape.SetFlag(0x%X, %d)", flag, int(value));
+        m_Flags = value ? m_Flags | flag : m_Flags & ~flag;
+    }
+    void SetLocalPose(const KitVec3& position, const KitQuat&) override
+    {
+        Record("Shape.SetLocalPose(%g, %g, %g)", double(position.x), double(position.y), double(position.z));
+    }
+    void SetBoxHalfExtents(const KitVec3& h) override
+    {
+        Record("Shape.SetBoxHalfExtents(%g, %g, %g)", double(h.x), double(h.y), double(h.z));
+    }
+    void SetRadius(float radius) override { Record("Shape.SetRadius(%g)", double(radius)); }
+    void SetCapsuleHeight(float height) override { Record("Shape.SetCapsuleHeight(%g)", double(height)); }
+    void GetWorldBounds(KitVec3& minimum, KitVec3& maximum) const override
+    {
+        minimum = KitVec3{};
+        maximum = KitVec3{};
+    }
 
 private:
     RecordingActor& m_Actor;
+    unsigned m_Flags = 0;
     void* m_UserData;
     int m_Group;
     int m_MaterialIndex;
@@ -78,6 +105,8 @@ public:
         {
             m_LinearVelocity = desc.body->linearVelocity;
             m_AngularVelocity = desc.body->angularVelocity;
+            m_Mass = desc.body->mass;
+            m_BodyFlags = desc.body->flags;
         }
     }
     void* GetUserData() const override { return m_UserData; }
@@ -100,6 +129,82 @@ public:
     void SetAngularVelocity(const KitVec3& velocity) override { m_AngularVelocity = velocity; }
     bool IsSleeping() const override { return false; }
     void WakeUp() override {}
+    void PutToSleep() override { Record("Actor.PutToSleep"); }
+    KitShape* CreateShape(const KitShapeDesc& desc) override
+    {
+        Record("Actor.CreateShape(type %d, group %d, material %d, flags 0x%X)", int(desc.type), desc.group,
+               desc.materialIndex, desc.flags);
+        m_Shapes.push_back(std::make_unique<RecordingShape>(*this, desc));
+        return m_Shapes.back().get();
+    }
+    void ReleaseShape(KitShape& shape) override
+    {
+        Record("Actor.ReleaseShape");
+        for (size_t i = 0; i < m_Shapes.size(); ++i)
+            if (m_Shapes[i].get() == &shape)
+                m_Shapes.erase(m_Shapes.begin() + long(i));
+    }
+    void UpdateMassFromShapes(float density, float totalMass) override
+    {
+        Record("Actor.UpdateMassFromShapes(%g, %g)", double(density), double(totalMass));
+    }
+    float GetMass() const override { return m_Mass; }
+    void SetMass(float mass) override
+    {
+        Record("Actor.SetMass(%g)", double(mass));
+        m_Mass = mass;
+    }
+    KitVec3 GetCMassLocalPosition() const override { return m_Centre; }
+    void SetCMassOffsetLocalPosition(const KitVec3& position) override
+    {
+        Record("Actor.SetCMassOffsetLocalPosition(%g, %g, %g)", double(position.x), double(position.y),
+               double(position.z));
+        m_Centre = position;
+    }
+    KitVec3 GetMassSpaceInertiaTensor() const override { return m_Inertia; }
+    void SetMassSpaceInertiaTensor(const KitVec3& inertia) override
+    {
+        Record("Actor.SetMassSpaceInertiaTensor(%g, %g, %g)", double(inertia.x), double(inertia.y),
+               double(inertia.z));
+        m_Inertia = inertia;
+    }
+    unsigned GetBodyFlags() const override { return m_BodyFlags; }
+    void SetBodyFlag(unsigned flag, bool value) override
+    {
+        Record("Actor.SetBodyFlag(0x%X, %d)", flag, int(value));
+        m_BodyFlags = value ? m_BodyFlags | flag : m_BodyFlags & ~flag;
+    }
+    float GetLinearDamping() const override { return m_LinearDamping; }
+    void SetLinearDamping(float damping) override { m_LinearDamping = damping; }
+    float GetAngularDamping() const override { return m_AngularDamping; }
+    void SetAngularDamping(float damping) override { m_AngularDamping = damping; }
+    void MoveGlobalPose(const KitVec3& position, const KitQuat&) override
+    {
+        Record("Actor.MoveGlobalPose(%g, %g, %g)", double(position.x), double(position.y), double(position.z));
+    }
+    void AddForce(const KitVec3& force, int mode) override
+    {
+        Record("Actor.AddForce(%g, %g, %g, %d)", double(force.x), double(force.y), double(force.z), mode);
+    }
+    void AddForceAtPosition(const KitVec3& force, const KitVec3& position, int mode) override
+    {
+        Record("Actor.AddForceAtPosition(%g, %g, %g at %g, %g, %g, %d)", double(force.x), double(force.y),
+               double(force.z), double(position.x), double(position.y), double(position.z), mode);
+    }
+    void AddTorque(const KitVec3& torque, int mode) override
+    {
+        Record("Actor.AddTorque(%g, %g, %g, %d)", double(torque.x), double(torque.y), double(torque.z), mode);
+    }
+    KitVec3 GetPointVelocity(const KitVec3&) const override { return m_LinearVelocity; }
+    void SaveBodyToDesc(KitBodyDesc& desc) const override
+    {
+        desc.mass = m_Mass;
+        desc.massLocalPosition = m_Centre;
+        desc.massSpaceInertia = m_Inertia;
+        desc.linearVelocity = m_LinearVelocity;
+        desc.angularVelocity = m_AngularVelocity;
+        desc.flags = m_BodyFlags;
+    }
 
 private:
     std::vector<std::unique_ptr<RecordingShape>> m_Shapes;
@@ -110,6 +215,12 @@ private:
     KitQuat m_Rotation;
     KitVec3 m_LinearVelocity;
     KitVec3 m_AngularVelocity;
+    float m_Mass = 1.0f;
+    KitVec3 m_Centre;
+    KitVec3 m_Inertia = {1, 1, 1};
+    unsigned m_BodyFlags = 0;
+    float m_LinearDamping = 0.0f;
+    float m_AngularDamping = 0.05f;
 };
 
 KitActor& RecordingShape::GetActor() const

@@ -249,3 +249,92 @@ TEST_F(PhysicsKitTest, KinematicBodyPushesADynamicOne)
     EXPECT_NEAR(pusher->GetGlobalPosition().x, 1.0f, 1e-5f);
     EXPECT_GT(box->GetGlobalPosition().x, 1.5f);
 }
+
+TEST_F(PhysicsKitTest, MassFromShapesFollowsVolumesAndPositions)
+{
+    KitBodyDesc body;
+    body.flags = kKitBodyDisableGravity;
+    KitActorDesc desc;
+    desc.body = &body;
+    KitActor* actor = m_Scene->CreateActor(desc);
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(actor->GetMassSpaceInertiaTensor().x, 1.0f);
+
+    KitShapeDesc box; // 1 × 2 × 4 at (0, 0, 0)
+    box.halfExtents = KitVec3{0.5f, 1.0f, 2.0f};
+    actor->CreateShape(box);
+    actor->UpdateMassFromShapes(0.0f, 3.0f);
+    EXPECT_EQ(actor->GetMass(), 3.0f);
+    EXPECT_NEAR(actor->GetMassSpaceInertiaTensor().x, 3.0f * (4 + 16) / 12, 1e-4f);
+    EXPECT_NEAR(actor->GetMassSpaceInertiaTensor().y, 3.0f * (1 + 16) / 12, 1e-4f);
+    EXPECT_NEAR(actor->GetMassSpaceInertiaTensor().z, 3.0f * (1 + 4) / 12, 1e-4f);
+
+    // A second, equal box 2 m along x: the centre halfway, each box 1.5 kg one metre off it.
+    box.localPosition = KitVec3{2, 0, 0};
+    KitShape* second = actor->CreateShape(box);
+    KitShapeDesc trigger = box;
+    trigger.flags = kKitShapeTrigger;
+    trigger.localPosition = KitVec3{-10, 0, 0};
+    actor->CreateShape(trigger);
+    actor->UpdateMassFromShapes(0.0f, 3.0f);
+    EXPECT_NEAR(actor->GetCMassLocalPosition().x, 1.0f, 1e-5f);
+    EXPECT_NEAR(actor->GetMassSpaceInertiaTensor().y, 3.0f * 17 / 12 + 3.0f * 1.0f, 1e-4f);
+    // The actor stays where it was while its centre moved.
+    EXPECT_NEAR(actor->GetGlobalPosition().x, 0.0f, 1e-6f);
+    actor->ReleaseShape(*second);
+    EXPECT_EQ(actor->GetShapeCount(), 2);
+}
+
+TEST_F(PhysicsKitTest, ForceModesChangeVelocityAsTheLawsSay)
+{
+    const float dt = 0.02f, mass = 2.0f;
+    struct Case
+    {
+        int mode;
+        float expectedSpeed; // after one step under a push of 10 along x
+    } const cases[] = {
+        {kKitForce, 10.0f / mass * dt}, {kKitImpulse, 10.0f / mass},         {kKitVelocityChange, 10.0f},
+        {kKitSmoothImpulse, 10.0f / mass}, {kKitSmoothVelocityChange, 10.0f}, {kKitAcceleration, 10.0f * dt},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        KitShapeDesc shape;
+        KitBodyDesc body;
+        body.mass = mass;
+        body.angularDamping = 0.0f;
+        body.flags = kKitBodyDisableGravity;
+        KitActorDesc desc;
+        desc.body = &body;
+        desc.shapes = &shape;
+        desc.shapeCount = 1;
+        KitActor* actor = m_Scene->CreateActor(desc);
+        actor->AddForce(KitVec3{10, 0, 0}, c.mode);
+        actor->AddTorque(KitVec3{0, 0, 1}, kKitVelocityChange);
+        Step(1, dt);
+        EXPECT_NEAR(actor->GetLinearVelocity().x, c.expectedSpeed, c.expectedSpeed * 1e-4f);
+        EXPECT_NEAR(actor->GetAngularVelocity().z, 1.0f, 1e-4f);
+        m_Scene->ReleaseActor(*actor);
+    }
+}
+
+TEST_F(PhysicsKitTest, FrozenAxesAndKinematicBodiesIgnorePushes)
+{
+    KitActor* body = Box(KitVec3{0, 10, 0}, KitVec3{0.5f, 0.5f, 0.5f}, true);
+    body->SetBodyFlag(kKitBodyFrozenPositionY | kKitBodyFrozenRotationX, true);
+    body->AddForce(KitVec3{0, 0, 3}, kKitVelocityChange);
+    body->AddTorque(KitVec3{5, 0, 5}, kKitVelocityChange);
+    Step(10);
+    EXPECT_NEAR(body->GetGlobalPosition().y, 10.0f, 1e-6f);
+    EXPECT_NEAR(body->GetLinearVelocity().z, 3.0f, 1e-4f);
+    EXPECT_NEAR(body->GetAngularVelocity().x, 0.0f, 1e-6f);
+
+    body->SetBodyFlag(kKitBodyKinematic, true);
+    body->AddForce(KitVec3{100, 0, 0}, kKitImpulse);
+    const float x = body->GetGlobalPosition().x;
+    Step(10);
+    EXPECT_EQ(body->GetGlobalPosition().x, x);
+    body->SetBodyFlag(kKitBodyKinematic | kKitBodyFrozen, false);
+    Step(10);
+    EXPECT_LT(body->GetGlobalPosition().y, 10.0f); // falls again
+}
