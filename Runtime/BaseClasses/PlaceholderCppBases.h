@@ -44,6 +44,10 @@ public:
     }
 };
 
+// Defined with the physics components (Runtime/Dynamics/PlaceholderColliderBase.h), which the class
+// list includes: the object model does not depend on physics.
+class PlaceholderColliderBase;
+
 // ---- built classes that placeholders derive from ---------------------------------------------------------
 template <int kClassID> struct BuiltCppBase; // left undefined: a class missing here fails to compile
 
@@ -61,12 +65,14 @@ PLACEHOLDER_BUILT_CPP_BASE(ClassID(GlobalGameManager), GlobalGameManager)
 PLACEHOLDER_BUILT_CPP_BASE(ClassID(LevelGameManager), LevelGameManager)
 PLACEHOLDER_BUILT_CPP_BASE(ClassID(NamedObject), NamedObject)
 PLACEHOLDER_BUILT_CPP_BASE(ClassID(Renderer), PlaceholderRendererBase)
+PLACEHOLDER_BUILT_CPP_BASE(ClassID(Collider), PlaceholderColliderBase)
 #undef PLACEHOLDER_BUILT_CPP_BASE
 
 constexpr int kBuiltCppBaseClassIDs[] = {
     ClassID(Object),           ClassID(EditorExtension), ClassID(Component),
     ClassID(Behaviour),        ClassID(GameManager),     ClassID(GlobalGameManager),
-    ClassID(LevelGameManager), ClassID(NamedObject),     ClassID(Renderer)};
+    ClassID(LevelGameManager), ClassID(NamedObject),     ClassID(Renderer),
+    ClassID(Collider)};
 
 // ---- the walk ------------------------------------------------------------------------------------------
 struct PlaceholderBase

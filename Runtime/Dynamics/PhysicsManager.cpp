@@ -4,6 +4,10 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsKitServices.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/TransferNameConversions.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -24,6 +28,8 @@ KitScene* s_InactiveScene = nullptr;
 // Only the calling thread simulates, and the engine never shares a scene between threads.
 const unsigned kSceneDisableMutex = 0x40;
 const KitVec3 kDefaultKitGravity = {0.0f, -9.81f, 0.0f};
+// The game object's supported-messages bit of "OnDidVelocityChange" handlers.
+const UInt32 kSupportsVelocityChanged = 0x20;
 // Report flags by actor group: 0 nothing, 1 start and end of touch, 2 also continuing touch.
 const unsigned kActorGroupReportFlags[3] = {0, kKitNotifyOnStartTouch | kKitNotifyOnEndTouch,
                                             kKitNotifyOnStartTouch | kKitNotifyOnEndTouch | kKitNotifyOnTouch};
@@ -133,7 +139,7 @@ void PhysicsManager::CleanupClass()
 PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_Gravity(kDefaultKitGravity.x, kDefaultKitGravity.y, kDefaultKitGravity.z),
       m_RaycastsHitTriggers(true), m_CachedDefaultMaterial(nullptr), m_SolverIterationCount(6),
-      m_LayerCollisionMatrix(32, 0xFFFFFFFFu)
+      m_LayerCollisionMatrix(32, 0xFFFFFFFFu), m_TransformMessageEnabled(true), m_RigidbodyTransformMessageEnabled(true)
 {
     if (s_SDK == nullptr)
         return;
@@ -143,16 +149,131 @@ PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode)
     ApplyDefaultMaterial();
 }
 
-PhysicsManager::~PhysicsManager() = default;
+PhysicsManager::~PhysicsManager()
+{
+    for (List<Rigidbody>& bucket : m_Buckets)
+        bucket.UnlinkAll();
+    m_InterpolationList.UnlinkAll();
+}
+
+void PhysicsManager::AddBodyAtDepth(int depth, ListNode<Rigidbody>& node)
+{
+    if (depth >= kBucketCount - 1)
+    {
+        ErrorString("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange");
+        depth = kBucketCount - 1;
+    }
+    m_Buckets[depth < 0 ? 0 : depth].push_back(node);
+}
 
 void PhysicsManager::FixedUpdate()
 {
     if (s_SDK == nullptr)
         return;
+    for (ListNode<RigidbodyInterpolationInfo>* node = m_InterpolationList.begin(); node != m_InterpolationList.end();
+         node = node->GetNext())
+    {
+        RigidbodyInterpolationInfo& info = *node->GetData();
+        info.disabled = 0;
+        if (info.body->GetInterpolation() == 1)
+        {
+            info.position = info.body->GetPosition();
+            info.rotation = info.body->GetRotation();
+        }
+    }
     s_InactiveScene->FlushCaches();
     s_MainScene->Simulate(GetTimeManager().GetFixedDeltaTime());
     s_MainScene->FlushStream();
     s_MainScene->FetchResults();
+
+    SetTransformMessageEnabled(false);
+    WriteBackPoses();
+    SetTransformMessageEnabled(true);
+}
+
+void PhysicsManager::WriteBackPoses()
+{
+    for (List<Rigidbody>& bucket : m_Buckets)
+        for (ListNode<Rigidbody>* node = bucket.begin(); node != bucket.end(); node = node->GetNext())
+        {
+            Rigidbody& body = *node->GetData();
+            if (body.IsSleeping() || body.GetKinematicFollowsTransform())
+                continue;
+            body.GetGameObject().GetComponent<Transform>().SetPositionAndRotationSafe(body.GetPosition(),
+                                                                                      body.GetRotation());
+            if ((body.GetGameObject().GetSupportedMessages() & kSupportsVelocityChanged) != 0)
+            {
+                Vector3f velocity = body.GetVelocity();
+                MessageData data;
+                data.SetPointer(&velocity, kMessageDataVector3);
+                body.GetGameObject().SendMessageAny(kOnDidVelocityChange, data);
+            }
+        }
+}
+
+namespace
+{
+// The turn of an angular velocity over dt, as a quaternion.
+Quaternionf AngularVelocityToRotation(const Vector3f& w, float dt)
+{
+    const float length = Magnitude(w);
+    if (length <= 1e-5f)
+        return Quaternionf(0, 0, 0, 1);
+    const float half = length * dt * 0.5f;
+    const float s = std::sin(half) / length;
+    return Normalize(Quaternionf(w.x * s, w.y * s, w.z * s, std::cos(half)));
+}
+} // namespace
+
+void PhysicsManager::DynamicUpdate()
+{
+    if (s_SDK == nullptr)
+        return;
+    SetTransformMessageEnabled(false);
+    m_RigidbodyTransformMessageEnabled = false;
+    const TimeManager& time = GetTimeManager();
+    const float dt = float(time.GetCurTime()) - float(time.GetFixedTime());
+    float t = time.GetFixedDeltaTime() > 0.0f ? dt / time.GetFixedDeltaTime() : 1.0f;
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    for (ListNode<RigidbodyInterpolationInfo>* node = m_InterpolationList.begin(); node != m_InterpolationList.end();
+         node = node->GetNext())
+    {
+        RigidbodyInterpolationInfo& info = *node->GetData();
+        Rigidbody& body = *info.body;
+        if (info.disabled != 0 || body.IsSleeping())
+            continue;
+        Vector3f position;
+        Quaternionf rotation;
+        if (body.GetInterpolation() == 1)
+        {
+            position = info.position * (1.0f - t) + body.GetPosition() * t;
+            rotation = Slerp(info.rotation, body.GetRotation(), t);
+        }
+        else if (body.GetInterpolation() == 2)
+        {
+            position = body.GetPosition() + body.GetVelocity() * dt;
+            rotation = AngularVelocityToRotation(body.GetAngularVelocity(), dt) * body.GetRotation();
+        }
+        else
+            continue;
+        body.GetGameObject().GetComponent<Transform>().SetPositionAndRotationSafe(position, rotation);
+    }
+    SetTransformMessageEnabled(true);
+    m_RigidbodyTransformMessageEnabled = true;
+}
+
+void PhysicsManager::ResetInterpolatedTransformPosition()
+{
+    if (s_SDK == nullptr)
+        return;
+    for (ListNode<RigidbodyInterpolationInfo>* node = m_InterpolationList.begin(); node != m_InterpolationList.end();
+         node = node->GetNext())
+    {
+        Rigidbody& body = *node->GetData()->body;
+        if (!body.IsSleeping())
+            body.GetGameObject().GetComponent<Transform>().SetPositionAndRotationSafeWithoutNotification(
+                body.GetPosition(), body.GetRotation());
+    }
 }
 
 void PhysicsManager::RefreshWhenPaused()

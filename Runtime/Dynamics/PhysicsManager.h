@@ -7,7 +7,9 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Dynamics/RigidbodyInterpolationInfo.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/LinkedList.h"
 
 #include <vector>
 
@@ -15,6 +17,7 @@ class KitSDK;
 class KitScene;
 class PhysicMaterial;
 class Collider;
+class Rigidbody;
 
 class PhysicsManager : public GlobalGameManager
 {
@@ -30,12 +33,19 @@ public:
     void Reset() override;
 
     // ---- GameManager hooks ------------------------------------------------------------------------
+    void PhysicsResetInterpolatedTransformPosition() override { ResetInterpolatedTransformPosition(); }
     void PhysicsFixedUpdate() override { FixedUpdate(); }
+    void PhysicsDynamicUpdate() override { DynamicUpdate(); }
     void PhysicsRecreateScene() override { RecreateScene(); }
     void PhysicsRefreshWhenPaused() override { RefreshWhenPaused(); }
 
-    // One fixed step of the main scene by the time manager's fixed delta time.
+    // One fixed step of the main scene by the time manager's fixed delta time, then the simulated
+    // poses written back to the transforms, parents before children.
     void FixedUpdate();
+    // Between fixed steps: interpolated bodies shown up to one step behind, extrapolated ones ahead.
+    void DynamicUpdate();
+    // Before the first fixed step of a frame: transforms hold the simulated poses again.
+    void ResetInterpolatedTransformPosition();
     // Keeps the kit ticking (zero time) while the time scale is zero; writes nothing back.
     void RefreshWhenPaused();
     // A fresh main scene for a new level, keeping every physic material's index; refused while the
@@ -64,6 +74,16 @@ public:
     // The stored masks: bit j of mask i set means layers i and j collide.
     const std::vector<UInt32>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
 
+    // ---- bodies ---------------------------------------------------------------------------------------
+    // Files a body for write-back at its hierarchy depth (63 and deeper share the last list).
+    void AddBodyAtDepth(int depth, ListNode<Rigidbody>& node);
+    void AddInterpolation(ListNode<RigidbodyInterpolationInfo>& node) { m_InterpolationList.push_back(node); }
+    // Off while the manager itself moves transforms: colliders then ignore transform changes.
+    void SetTransformMessageEnabled(bool enabled) { m_TransformMessageEnabled = enabled; }
+    bool IsTransformMessageEnabled() const { return m_TransformMessageEnabled; }
+    // Off while interpolating: no body reacts to its transform at all.
+    bool IsRigidbodyTransformMessageEnabled() const { return m_RigidbodyTransformMessageEnabled; }
+
     // The material the scene's material 0 mirrors, as last resolved; null for the built-in one.
     PhysicMaterial* GetCachedDefaultMaterial() const { return m_CachedDefaultMaterial; }
     void SetDefaultMaterial(PhysicMaterial* material);
@@ -73,6 +93,7 @@ protected:
 
 private:
     void ApplyLayerCollisionMatrix();
+    void WriteBackPoses();
     void ApplyDefaultMaterial();
 
     Vector3f m_Gravity;
@@ -81,7 +102,20 @@ private:
     PhysicMaterial* m_CachedDefaultMaterial; // what m_DefaultMaterial resolved to when last applied
     int m_SolverIterationCount;              // given to each body when it is created
     std::vector<UInt32> m_LayerCollisionMatrix; // 32 masks once applied
+
+    static const int kBucketCount = 64;
+    List<Rigidbody> m_Buckets[kBucketCount]; // bodies by hierarchy depth, for parent-first write-back
+    List<RigidbodyInterpolationInfo> m_InterpolationList;
+    bool m_TransformMessageEnabled;
+    bool m_RigidbodyTransformMessageEnabled;
 };
+
+// The actor group of a body or static collider from its game object's supported messages: 2 when a
+// script handles "OnCollisionStay" (bit 1), 1 for "OnCollisionEnter" or "OnCollisionExit" (bit 2).
+inline int ActorGroupForSupportedMessages(int mask)
+{
+    return (mask & 1) != 0 ? 2 : ((mask & 2) != 0 ? 1 : 0);
+}
 
 PhysicsManager& GetPhysicsManager();
 PhysicsManager* GetPhysicsManagerPtr();

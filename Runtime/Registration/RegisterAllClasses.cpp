@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ModuleRegistration.h"
 #include "Runtime/BaseClasses/PlaceholderCppBases.h"
+#include "Runtime/Dynamics/PlaceholderColliderBase.h"
 
 // clang-format off
 #define ENGINE_CLASS_LIST(CLASS, PLACEHOLDER) \
@@ -42,13 +43,13 @@
     CLASS(QualitySettings)                                                     \
     PLACEHOLDER(Shader, TextAsset, kConcreteClass)                             \
     PLACEHOLDER(TextAsset, NamedObject, kConcreteClass)                        \
-    PLACEHOLDER(Rigidbody, Component, kConcreteClass)                          \
+    CLASS(Rigidbody)                                                           \
     CLASS(PhysicsManager)                                                      \
-    PLACEHOLDER(Collider, Component, kAbstractClass)                           \
+    CLASS(Collider)                                                            \
     PLACEHOLDER(Joint, Component, kAbstractClass)                              \
     PLACEHOLDER(HingeJoint, Joint, kConcreteClass)                             \
     PLACEHOLDER(MeshCollider, Collider, kConcreteClass)                        \
-    PLACEHOLDER(BoxCollider, Collider, kConcreteClass)                         \
+    CLASS(BoxCollider)                                                         \
     PLACEHOLDER(AnimationManager, GlobalGameManager, kConcreteClass)           \
     PLACEHOLDER(ComputeShader, NamedObject, kConcreteClass)                    \
     PLACEHOLDER(AnimationClip, Motion, kConcreteClass)                         \
@@ -94,8 +95,8 @@
     PLACEHOLDER(GUIText, GUIElement, kConcreteClass)                           \
     PLACEHOLDER(GUIElement, Behaviour, kAbstractClass)                         \
     CLASS(PhysicMaterial)                                                      \
-    PLACEHOLDER(SphereCollider, Collider, kConcreteClass)                      \
-    PLACEHOLDER(CapsuleCollider, Collider, kConcreteClass)                     \
+    CLASS(SphereCollider)                                                      \
+    CLASS(CapsuleCollider)                                                     \
     PLACEHOLDER(SkinnedMeshRenderer, Renderer, kConcreteClass)                 \
     PLACEHOLDER(FixedJoint, Joint, kConcreteClass)                             \
     PLACEHOLDER(RaycastCollider, Collider, kConcreteClass)                     \
