@@ -65,6 +65,8 @@ public:
     unsigned Flags() const { return m_Flags; }
     const btTransform& LocalPose() const { return m_LocalPose; }
     bool IsTrigger() const { return (m_Flags & kKitShapeTrigger) != 0; }
+    // A stand-alone collision object of this shape at its world pose, for overlap tests.
+    btCollisionObject& PlacedGhost();
     // Volume and the inertia of a unit mass about the shape's own centre, in its own axes.
     float Volume() const;
     btVector3 UnitInertia() const;
@@ -76,6 +78,7 @@ private:
     BulletKitActor& m_Actor;
     KitShapeDesc m_Desc; // sizes and type as last given
     std::unique_ptr<btCollisionShape> m_Collision; // its user pointer is this shape
+    btCollisionObject m_Ghost;                     // never in a world
     btTransform m_LocalPose; // in the actor's frame
     void* m_UserData;
     int m_Group;         // 0..31
@@ -136,8 +139,8 @@ public:
     BulletKitScene& Scene() const { return m_Scene; }
     btRigidBody& Body() { return *m_Body; }
     float MaxAngularVelocity() const { return m_MaxAngularVelocity; }
-    // Whether any shape of this actor may touch any shape of the other (groups and ignored pairs).
-    bool MayCollideWith(const BulletKitActor& other) const;
+    // Whether any shape of this actor may overlap any shape of the other (groups and ignored pairs).
+    bool MayOverlapWith(const BulletKitActor& other) const;
     void ApplySleepThresholds();
     // A shape's pose or size changed: its child in the compound follows.
     void ShapeChanged();
@@ -196,22 +199,48 @@ public:
     int GetJointCount() const override { return 0; }
     void Simulate(float elapsedTime) override;
     void FlushStream() override {}
-    void FetchResults() override {}
+    void FetchResults() override;
     void FlushCaches() override {}
+    void SetUserContactReport(KitContactReport* report) override { m_ContactReport = report; }
+    KitContactReport* GetUserContactReport() const override { return m_ContactReport; }
+    void SetUserTriggerReport(KitTriggerReport* report) override { m_TriggerReport = report; }
+    KitTriggerReport* GetUserTriggerReport() const override { return m_TriggerReport; }
+    void SetUserNotify(KitNotify* notify) override { m_Notify = notify; }
+    KitNotify* GetUserNotify() const override { return m_Notify; }
 
     // btOverlapFilterCallback
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
 
     BulletKitSDK& SDK() const { return m_SDK; }
     btDiscreteDynamicsWorld& World() { return *m_World; }
-    // Shape-level filter: groups and ignored pairs.
+    // Shape-level filters: whether two shapes may overlap (groups, ignored pairs) and whether they
+    // then collide (neither is a trigger).
+    bool MayOverlap(const BulletKitShape& a, const BulletKitShape& b) const;
     bool ShapesMayCollide(const BulletKitShape& a, const BulletKitShape& b) const;
     const KitMaterialDesc& MaterialDesc(int index) const;
     void ForgetShapePairs(const BulletKitActor& actor);
     void ForgetShapePairs(const KitShape& shape);
+    // A released actor or shape leaves the touching sets without an end-of-touch report.
+    void ForgetContacts(const BulletKitActor& actor);
+    void ForgetTriggers(const KitShape& shape);
 
 private:
+    struct TouchingPair
+    {
+        BulletKitActor* actors[2];
+        std::vector<KitContactPoint> points;
+        btVector3 normalImpulse;
+        btVector3 frictionImpulse;
+    };
+    typedef std::pair<const BulletKitActor*, const BulletKitActor*> ActorPair;
+    typedef std::pair<KitShape*, KitShape*> ShapePair; // trigger shape first
+
     void ClampAngularVelocities();
+    // The touching and overlapping sets after a step, compared with the ones before (BulletKitReports.cpp).
+    void ReportContacts();
+    void ReportTriggers();
+    std::map<ActorPair, TouchingPair> FindTouchingPairs();
+    std::map<ShapePair, bool> FindTriggerOverlaps();
 
     BulletKitSDK& m_SDK;
     btDefaultCollisionConfiguration m_Configuration;
@@ -224,6 +253,13 @@ private:
     std::map<std::pair<const KitShape*, const KitShape*>, unsigned> m_ShapePairFlags; // lower address first
     std::vector<std::unique_ptr<BulletKitMaterial>> m_Materials; // by index; null where released
     std::vector<std::unique_ptr<BulletKitActor>> m_Actors;
+    KitContactReport* m_ContactReport = nullptr;
+    KitTriggerReport* m_TriggerReport = nullptr;
+    KitNotify* m_Notify = nullptr;
+    bool m_Stepped = false;  // a step ran since the last FetchResults
+    float m_LastStep = 0.0f; // its length, for forces from impulses
+    std::map<ActorPair, TouchingPair> m_Touching;
+    std::map<ShapePair, bool> m_Overlapping;
 };
 
 class BulletKitSDK final : public KitSDK

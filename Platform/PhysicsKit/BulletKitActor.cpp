@@ -468,11 +468,11 @@ void BulletKitActor::AddTorque(const KitVec3& torque, int mode)
     WakeUp();
 }
 
-bool BulletKitActor::MayCollideWith(const BulletKitActor& other) const
+bool BulletKitActor::MayOverlapWith(const BulletKitActor& other) const
 {
     for (const std::unique_ptr<BulletKitShape>& mine : m_Shapes)
         for (const std::unique_ptr<BulletKitShape>& theirs : other.m_Shapes)
-            if (m_Scene.ShapesMayCollide(*mine, *theirs))
+            if (m_Scene.MayOverlap(*mine, *theirs))
                 return true;
     return false;
 }

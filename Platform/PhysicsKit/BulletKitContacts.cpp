@@ -3,6 +3,7 @@
 #include "Platform/PhysicsKit/BulletKit.h"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
 #include <algorithm>
@@ -79,6 +80,8 @@ bool CombineContactMaterials(btManifoldPoint& point, const btCollisionObjectWrap
 
 void InstallBulletKitCallbacks()
 {
+    // Every actor is a compound: one callback for a compound against a shape, one for two compounds.
     gCompoundChildShapePairCallback = &ChildShapesMayCollide;
+    gCompoundCompoundChildShapePairCallback = &ChildShapesMayCollide;
     gContactAddedCallback = &CombineContactMaterials;
 }

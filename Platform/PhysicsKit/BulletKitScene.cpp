@@ -128,12 +128,14 @@ unsigned BulletKitScene::GetShapePairFlags(KitShape& a, KitShape& b) const
 
 void BulletKitScene::ForgetShapePairs(const BulletKitActor& actor)
 {
+    ForgetContacts(actor);
     for (int i = 0; i < actor.GetShapeCount(); ++i)
         ForgetShapePairs(actor.GetShape(i));
 }
 
 void BulletKitScene::ForgetShapePairs(const KitShape& shape)
 {
+    ForgetTriggers(shape);
     for (auto it = m_ShapePairFlags.begin(); it != m_ShapePairFlags.end();)
         it = it->first.first == &shape || it->first.second == &shape ? m_ShapePairFlags.erase(it) : std::next(it);
 }
@@ -229,6 +231,8 @@ void BulletKitScene::Simulate(float elapsedTime)
     // No sub-steps: the whole elapsed time is one step (the kit's variable time step).
     m_World->stepSimulation(elapsedTime, 0, elapsedTime);
     ClampAngularVelocities();
+    m_Stepped = true;
+    m_LastStep = elapsedTime;
 }
 
 void BulletKitScene::ClampAngularVelocities()
@@ -251,6 +255,13 @@ bool BulletKitScene::ShapesMayCollide(const BulletKitShape& a, const BulletKitSh
     // Triggers overlap without a contact response.
     if (((a.Flags() | b.Flags()) & (kKitShapeDisableCollision | kKitShapeTrigger)) != 0)
         return false;
+    return MayOverlap(a, b);
+}
+
+bool BulletKitScene::MayOverlap(const BulletKitShape& a, const BulletKitShape& b) const
+{
+    if (((a.Flags() | b.Flags()) & kKitShapeDisableCollision) != 0)
+        return false;
     if (!GetGroupCollisionFlag(a.GetGroup(), b.GetGroup()))
         return false;
     const auto found = m_ShapePairFlags.find(OrderedPair(a, b));
@@ -267,5 +278,5 @@ bool BulletKitScene::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadp
         return false;
     if (!actor0->IsDynamic() && !actor1->IsDynamic())
         return false;
-    return actor0->MayCollideWith(*actor1);
+    return actor0->MayOverlapWith(*actor1);
 }

@@ -27,6 +27,15 @@ BulletKitShape::BulletKitShape(BulletKitActor& actor, const KitShapeDesc& desc)
       m_Group(desc.group), m_MaterialIndex(desc.materialIndex), m_Flags(desc.flags)
 {
     m_Collision->setUserPointer(this);
+    m_Ghost.setCollisionShape(m_Collision.get());
+}
+
+btCollisionObject& BulletKitShape::PlacedGhost()
+{
+    const btTransform actorPose(ToBullet(m_Actor.GetGlobalOrientation()), ToBullet(m_Actor.GetGlobalPosition()));
+    m_Ghost.setCollisionShape(m_Collision.get());
+    m_Ghost.setWorldTransform(actorPose * m_LocalPose);
+    return m_Ghost;
 }
 
 void BulletKitShape::SetGroup(int group)

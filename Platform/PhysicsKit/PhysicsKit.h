@@ -269,6 +269,61 @@ protected:
     virtual ~KitActor() = default;
 };
 
+// ---- reports: called inside FetchResults, on the thread that calls it --------------------------------------
+enum KitTriggerStatus
+{
+    kKitTriggerOnEnter = 1,
+    kKitTriggerOnLeave = 2,
+    kKitTriggerOnStay = 4
+};
+
+struct KitContactPoint
+{
+    KitShape* shape0; // of the pair's first actor; null when the shape was released
+    KitShape* shape1;
+    KitVec3 point;
+    KitVec3 normal; // from the second shape towards the first
+};
+
+struct KitContactPair
+{
+    KitActor* actors[2];
+    KitVec3 sumNormalForce;
+    KitVec3 sumFrictionForce;
+    const KitContactPoint* points;
+    int pointCount;
+};
+
+class KitContactReport
+{
+public:
+    // `events`: kKitNotifyOnStartTouch, kKitNotifyOnEndTouch, kKitNotifyOnTouch, as the pair's actor
+    // groups ask for.
+    virtual void OnContactNotify(const KitContactPair& pair, unsigned events) = 0;
+
+protected:
+    ~KitContactReport() = default;
+};
+
+class KitTriggerReport
+{
+public:
+    virtual void OnTrigger(KitShape& triggerShape, KitShape& otherShape, int status) = 0;
+
+protected:
+    ~KitTriggerReport() = default;
+};
+
+class KitNotify
+{
+public:
+    // A joint broke; true lets the kit release it. `jointUserData` is the joint's user data.
+    virtual bool OnJointBreak(float breakingImpulse, void* jointUserData) = 0;
+
+protected:
+    ~KitNotify() = default;
+};
+
 // ---- scene ------------------------------------------------------------------------------------------------
 class KitScene
 {
@@ -301,8 +356,16 @@ public:
 
     virtual void Simulate(float elapsedTime) = 0;
     virtual void FlushStream() = 0;
-    virtual void FetchResults() = 0; // blocking, rigid-body completion
+    virtual void FetchResults() = 0; // blocking, rigid-body completion; the reports run in here
     virtual void FlushCaches() = 0;
+
+    // Null removes a report; the scene does not own them.
+    virtual void SetUserContactReport(KitContactReport* report) = 0;
+    virtual KitContactReport* GetUserContactReport() const = 0;
+    virtual void SetUserTriggerReport(KitTriggerReport* report) = 0;
+    virtual KitTriggerReport* GetUserTriggerReport() const = 0;
+    virtual void SetUserNotify(KitNotify* notify) = 0;
+    virtual KitNotify* GetUserNotify() const = 0;
 
 protected:
     virtual ~KitScene() = default;

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace
@@ -303,8 +304,23 @@ public:
     int GetJointCount() const override { return 0; }
     void Simulate(float elapsedTime) override { Record("Scene%d.Simulate(%g)", m_Number, double(elapsedTime)); }
     void FlushStream() override { Record("Scene%d.FlushStream", m_Number); }
-    void FetchResults() override { Record("Scene%d.FetchResults", m_Number); }
+    void FetchResults() override
+    {
+        Record("Scene%d.FetchResults", m_Number);
+        std::vector<std::function<void()>> queued;
+        queued.swap(m_Queued);
+        for (const std::function<void()>& deliver : queued)
+            deliver();
+    }
     void FlushCaches() override { Record("Scene%d.FlushCaches", m_Number); }
+    void SetUserContactReport(KitContactReport* report) override { m_ContactReport = report; }
+    KitContactReport* GetUserContactReport() const override { return m_ContactReport; }
+    void SetUserTriggerReport(KitTriggerReport* report) override { m_TriggerReport = report; }
+    KitTriggerReport* GetUserTriggerReport() const override { return m_TriggerReport; }
+    void SetUserNotify(KitNotify* notify) override { m_Notify = notify; }
+    KitNotify* GetUserNotify() const override { return m_Notify; }
+
+    void Queue(std::function<void()> deliver) { m_Queued.push_back(std::move(deliver)); }
 
 private:
     int m_Number;
@@ -312,6 +328,10 @@ private:
     unsigned m_GroupMasks[32];
     std::vector<std::unique_ptr<RecordingMaterial>> m_Materials;
     std::vector<std::unique_ptr<RecordingActor>> m_Actors;
+    KitContactReport* m_ContactReport = nullptr;
+    KitTriggerReport* m_TriggerReport = nullptr;
+    KitNotify* m_Notify = nullptr;
+    std::vector<std::function<void()>> m_Queued;
 };
 
 class RecordingSDK final : public KitSDK
@@ -396,5 +416,37 @@ bool Called(const std::string& prefix)
         if (call.compare(0, prefix.size(), prefix) == 0)
             return true;
     return false;
+}
+
+void QueueContact(KitScene& scene, KitActor& actor0, KitActor& actor1, unsigned events)
+{
+    RecordingScene& recording = static_cast<RecordingScene&>(scene);
+    recording.Queue([&recording, &actor0, &actor1, events]() {
+        if (recording.GetUserContactReport() == nullptr)
+            return;
+        KitContactPoint point = {actor0.GetShapeCount() > 0 ? &actor0.GetShape(0) : nullptr,
+                                 actor1.GetShapeCount() > 0 ? &actor1.GetShape(0) : nullptr, KitVec3{},
+                                 KitVec3{0, 1, 0}};
+        const KitContactPair pair = {{&actor0, &actor1}, KitVec3{}, KitVec3{}, &point, 1};
+        recording.GetUserContactReport()->OnContactNotify(pair, events);
+    });
+}
+
+void QueueTrigger(KitScene& scene, KitShape& triggerShape, KitShape& otherShape, int status)
+{
+    RecordingScene& recording = static_cast<RecordingScene&>(scene);
+    recording.Queue([&recording, &triggerShape, &otherShape, status]() {
+        if (recording.GetUserTriggerReport() != nullptr)
+            recording.GetUserTriggerReport()->OnTrigger(triggerShape, otherShape, status);
+    });
+}
+
+void QueueJointBreak(KitScene& scene, float breakingImpulse, void* jointUserData)
+{
+    RecordingScene& recording = static_cast<RecordingScene&>(scene);
+    recording.Queue([&recording, breakingImpulse, jointUserData]() {
+        if (recording.GetUserNotify() != nullptr)
+            recording.GetUserNotify()->OnJointBreak(breakingImpulse, jointUserData);
+    });
 }
 } // namespace RecordingKit

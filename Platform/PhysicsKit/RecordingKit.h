@@ -7,6 +7,7 @@
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,4 +21,9 @@ void Uninstall();
 std::vector<std::string>& Calls();
 // Whether a logged call starts with the text.
 bool Called(const std::string& prefix);
+
+// Reports the scene (a recording scene) delivers in its next FetchResults, in the order queued.
+void QueueContact(KitScene& scene, KitActor& actor0, KitActor& actor1, unsigned events);
+void QueueTrigger(KitScene& scene, KitShape& triggerShape, KitShape& otherShape, int status);
+void QueueJointBreak(KitScene& scene, float breakingImpulse, void* jointUserData);
 } // namespace RecordingKit

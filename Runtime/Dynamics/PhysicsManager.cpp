@@ -139,7 +139,8 @@ void PhysicsManager::CleanupClass()
 PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_Gravity(kDefaultKitGravity.x, kDefaultKitGravity.y, kDefaultKitGravity.z),
       m_RaycastsHitTriggers(true), m_CachedDefaultMaterial(nullptr), m_SolverIterationCount(6),
-      m_LayerCollisionMatrix(32, 0xFFFFFFFFu), m_TransformMessageEnabled(true), m_RigidbodyTransformMessageEnabled(true)
+      m_LayerCollisionMatrix(32, 0xFFFFFFFFu), m_TransformMessageEnabled(true), m_RigidbodyTransformMessageEnabled(true),
+      m_TriggerReport(m_TriggerEvents), m_ContactReport(m_Collisions), m_Notify(m_JointBreaks)
 {
     if (s_SDK == nullptr)
         return;
@@ -147,10 +148,33 @@ PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode)
     s_SDK->SetParameter(kKitContinuousCD, 1.0f);
     s_SDK->SetParameter(kKitCCDEpsilon, 0.01f);
     ApplyDefaultMaterial();
+    SetupReports();
+}
+
+void PhysicsManager::SetupReports()
+{
+    RemoveReports();
+    s_MainScene->SetUserTriggerReport(&m_TriggerReport);
+    s_MainScene->SetUserContactReport(&m_ContactReport);
+    s_MainScene->SetUserNotify(&m_Notify);
+}
+
+void PhysicsManager::RemoveReports()
+{
+    // Only this manager's own: another manager object may have installed its reports since.
+    if (s_MainScene == nullptr)
+        return;
+    if (s_MainScene->GetUserTriggerReport() == &m_TriggerReport)
+        s_MainScene->SetUserTriggerReport(nullptr);
+    if (s_MainScene->GetUserContactReport() == &m_ContactReport)
+        s_MainScene->SetUserContactReport(nullptr);
+    if (s_MainScene->GetUserNotify() == &m_Notify)
+        s_MainScene->SetUserNotify(nullptr);
 }
 
 PhysicsManager::~PhysicsManager()
 {
+    RemoveReports();
     for (List<Rigidbody>& bucket : m_Buckets)
         bucket.UnlinkAll();
     m_InterpolationList.UnlinkAll();
@@ -189,6 +213,13 @@ void PhysicsManager::FixedUpdate()
     SetTransformMessageEnabled(false);
     WriteBackPoses();
     SetTransformMessageEnabled(true);
+
+    // Scripts destroying objects from these messages have it deferred.
+    SetDisableImmediateDestruction(true);
+    SendTriggerMessages(m_TriggerEvents);
+    SendCollisionMessages(m_Collisions);
+    SendJointBreakMessages(m_JointBreaks);
+    SetDisableImmediateDestruction(false);
 }
 
 void PhysicsManager::WriteBackPoses()
@@ -292,8 +323,10 @@ void PhysicsManager::RecreateScene()
         s_MainScene->GetJointCount() != 0)
         return;
     const std::vector<SavedMaterial> saved = SaveAndReleaseMaterials();
+    RemoveReports();
     s_SDK->ReleaseScene(*s_MainScene);
     CreateScenes();
+    SetupReports();
     for (const SavedMaterial& entry : saved)
     {
         entry.material->AdoptKitMaterial(s_MainScene->CreateMaterial(entry.desc));

@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Dynamics/PhysicsReports.h"
 #include "Runtime/Dynamics/RigidbodyInterpolationInfo.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/LinkedList.h"
@@ -84,6 +85,10 @@ public:
     // Off while interpolating: no body reacts to its transform at all.
     bool IsRigidbodyTransformMessageEnabled() const { return m_RigidbodyTransformMessageEnabled; }
 
+    // The three report objects of the main scene (installed again after scene re-creation).
+    void SetupReports();
+    void RemoveReports();
+
     // The material the scene's material 0 mirrors, as last resolved; null for the built-in one.
     PhysicMaterial* GetCachedDefaultMaterial() const { return m_CachedDefaultMaterial; }
     void SetDefaultMaterial(PhysicMaterial* material);
@@ -108,6 +113,14 @@ private:
     List<RigidbodyInterpolationInfo> m_InterpolationList;
     bool m_TransformMessageEnabled;
     bool m_RigidbodyTransformMessageEnabled;
+
+    // Filled by the report objects during a step, emptied by the dispatch at its end.
+    std::vector<TriggerEvent> m_TriggerEvents;
+    std::vector<Collision> m_Collisions;
+    std::vector<JointBreakEvent> m_JointBreaks;
+    PhysicsTriggerReport m_TriggerReport;
+    PhysicsContactReport m_ContactReport;
+    PhysicsNotify m_Notify;
 };
 
 // The actor group of a body or static collider from its game object's supported messages: 2 when a
