@@ -241,6 +241,7 @@ private:
     void ReportTriggers();
     std::map<ActorPair, TouchingPair> FindTouchingPairs();
     std::map<ShapePair, bool> FindTriggerOverlaps();
+    bool HasTriggerShapes() const;
 
     BulletKitSDK& m_SDK;
     btDefaultCollisionConfiguration m_Configuration;

@@ -73,6 +73,13 @@ void BulletKitActor::RebuildCompound(const btTransform& pose)
     const btTransform fromCentre = m_CentreOffset.inverse();
     for (const std::unique_ptr<BulletKitShape>& shape : m_Shapes)
         m_Compound.addChildShape(fromCentre * shape->LocalPose(), &shape->Collision());
+    // One shape at the centre needs no compound: Bullet's direct pair algorithms are much faster.
+    const bool direct = m_Shapes.size() == 1 && (fromCentre * m_Shapes[0]->LocalPose()) == btTransform::getIdentity();
+    m_Body->setCollisionShape(direct ? &m_Shapes[0]->Collision() : static_cast<btCollisionShape*>(&m_Compound));
+    // A lone trigger shape overlaps without contacts (in a compound the child filter keeps it out).
+    const bool loneTrigger = direct && m_Shapes[0]->IsTrigger();
+    m_Body->setCollisionFlags(loneTrigger ? m_Body->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE
+                                          : m_Body->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
     ApplyBodyState();
     PlaceBody(pose);
     m_Scene.World().addRigidBody(m_Body.get());

@@ -1,13 +1,11 @@
 // Contact and trigger reports on Bullet: after each step the touching actor pairs (from the
-// dispatcher's manifolds) and the overlapping trigger pairs (stand-alone overlap tests of the shapes
+// dispatcher's manifolds; Bullet keeps a point while the shapes are within its contact breaking
+// threshold, 2 cm, so that is what touching means here) and the overlapping trigger pairs (stand-alone overlap tests of the shapes
 // whose actors overlap in the broadphase) are compared with those of the step before.
 #include "Platform/PhysicsKit/BulletKit.h"
 
 namespace
 {
-// Manifold points this close count as touching (Bullet keeps points a little apart too).
-const float kTouchingDistance = 0.005f;
-
 struct OverlapTest : btCollisionWorld::ContactResultCallback
 {
     bool overlapping = false;
@@ -24,6 +22,14 @@ BulletKitActor* ActorOf(const btCollisionObject* object)
 {
     return static_cast<BulletKitActor*>(object->getUserPointer());
 }
+
+// The shape a manifold point belongs to: its child index in a compound, the only shape otherwise.
+KitShape* ShapeOfPoint(BulletKitActor& actor, int childIndex)
+{
+    if (actor.GetShapeCount() == 1)
+        return &actor.GetShape(0);
+    return childIndex >= 0 && childIndex < actor.GetShapeCount() ? &actor.GetShape(childIndex) : nullptr;
+}
 } // namespace
 
 void BulletKitScene::FetchResults()
@@ -33,6 +39,15 @@ void BulletKitScene::FetchResults()
     m_Stepped = false;
     ReportTriggers();
     ReportContacts();
+}
+
+bool BulletKitScene::HasTriggerShapes() const
+{
+    for (const std::unique_ptr<BulletKitActor>& actor : m_Actors)
+        for (int i = 0; i < actor->GetShapeCount(); ++i)
+            if ((actor->GetShape(i).GetFlags() & kKitShapeTrigger) != 0)
+                return true;
+    return false;
 }
 
 void BulletKitScene::ForgetContacts(const BulletKitActor& actor)
@@ -56,14 +71,14 @@ std::map<BulletKitScene::ActorPair, BulletKitScene::TouchingPair> BulletKitScene
         const btPersistentManifold& manifold = *m_Dispatcher.getManifoldByIndexInternal(m);
         BulletKitActor* actor0 = ActorOf(manifold.getBody0());
         BulletKitActor* actor1 = ActorOf(manifold.getBody1());
-        if (actor0 == nullptr || actor1 == nullptr)
+        // Pairs whose groups ask for no report are not followed at all.
+        if (actor0 == nullptr || actor1 == nullptr || manifold.getNumContacts() == 0 ||
+            GetActorGroupPairFlags(actor0->GetGroup(), actor1->GetGroup()) == 0)
             continue;
         const ActorPair key = actor0 < actor1 ? ActorPair(actor0, actor1) : ActorPair(actor1, actor0);
         for (int p = 0; p < manifold.getNumContacts(); ++p)
         {
             const btManifoldPoint& point = manifold.getContactPoint(p);
-            if (point.getDistance() > kTouchingDistance)
-                continue;
             auto found = touching.find(key);
             if (found == touching.end())
             {
@@ -74,12 +89,8 @@ std::map<BulletKitScene::ActorPair, BulletKitScene::TouchingPair> BulletKitScene
             // Keep the pair's first order: a later manifold may list the two the other way round.
             const bool swapped = pair.actors[0] != actor0;
             const btVector3 normal = swapped ? -point.m_normalWorldOnB : point.m_normalWorldOnB;
-            KitShape* shape0 = point.m_index0 >= 0 && point.m_index0 < actor0->GetShapeCount()
-                                   ? &actor0->GetShape(point.m_index0)
-                                   : nullptr;
-            KitShape* shape1 = point.m_index1 >= 0 && point.m_index1 < actor1->GetShapeCount()
-                                   ? &actor1->GetShape(point.m_index1)
-                                   : nullptr;
+            KitShape* shape0 = ShapeOfPoint(*actor0, point.m_index0);
+            KitShape* shape1 = ShapeOfPoint(*actor1, point.m_index1);
             KitContactPoint contact = {swapped ? shape1 : shape0, swapped ? shape0 : shape1,
                                        FromBullet(point.getPositionWorldOnB()), FromBullet(normal)};
             pair.points.push_back(contact);
@@ -129,6 +140,8 @@ void BulletKitScene::ReportContacts()
 std::map<BulletKitScene::ShapePair, bool> BulletKitScene::FindTriggerOverlaps()
 {
     std::map<ShapePair, bool> overlapping;
+    if (!HasTriggerShapes())
+        return overlapping;
     btBroadphasePairArray& pairs = m_World->getPairCache()->getOverlappingPairArray();
     for (int i = 0; i < pairs.size(); ++i)
     {

@@ -157,8 +157,8 @@ TEST_F(ContactReportTest, BouncingBallReportsOnlyWhatItsHandlersAsk)
         Add<BoxCollider>(ground).SetSize(Vector3f(20, 1, 20));
         Listen(ground);
         Transform& ball = Make("Ball", Vector3f(0, 2, 0));
-        MakeBouncy(Add<SphereCollider>(ball));
         Add<Rigidbody>(ball);
+        MakeBouncy(Add<SphereCollider>(ball));
         Listen(ball, c.mask);
         Steps(150);
         EXPECT_EQ(Count("Ball.OnCollisionEnter") > 0, c.enterAndExit);
@@ -186,8 +186,8 @@ TEST_F(ContactReportTest, OneRecordSendsEnterBeforeExitToBothSides)
 {
     RestartOnRecordingKit();
     Transform& a = Make("A", Vector3f(0, 0, 0));
-    Add<BoxCollider>(a);
     Rigidbody& bodyA = Add<Rigidbody>(a);
+    Add<BoxCollider>(a);
     Listen(a);
     Transform& b = Make("B", Vector3f(0, 0, 0));
     BoxCollider& boxB = Add<BoxCollider>(b);
@@ -245,8 +245,8 @@ TEST_F(ContactReportTest, RealTriggerOverlapEntersStaysAndLeaves)
     zoneBox.SetIsTrigger(true);
     Listen(zone);
     Transform& ball = Make("Ball", Vector3f(0, 3, 0));
-    Add<SphereCollider>(ball);
     Add<Rigidbody>(ball);
+    Add<SphereCollider>(ball);
     Listen(ball);
     Steps(100); // falls through the trigger
     EXPECT_EQ(Count("Zone.OnTriggerEnter(Ball)"), 1);
@@ -281,8 +281,8 @@ TEST_F(ContactReportTest, ComponentsDestroyedEarlierInTheDispatchAreSkipped)
 {
     RestartOnRecordingKit();
     Transform& a = Make("A", Vector3f(0, 0, 0));
-    Add<BoxCollider>(a);
     Rigidbody& bodyA = Add<Rigidbody>(a);
+    Add<BoxCollider>(a);
     PhysicsMessageRecorder& listener = Listen(a);
     Transform& b = Make("B", Vector3f(0, 0, 0));
     BoxCollider* boxB = &Add<BoxCollider>(b);

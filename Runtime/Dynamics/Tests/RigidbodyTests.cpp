@@ -58,8 +58,8 @@ protected:
 TEST_F(RigidbodyTest, FreeFallFollowsTheLaw)
 {
     Transform& crate = Make("Crate", Vector3f(0, 100, 0));
-    AddBox(crate);
     Rigidbody& body = AddBody(crate);
+    AddBox(crate);
     Steps(50);
     const double t = 1.0, g = 9.81;
     EXPECT_NEAR(-body.GetVelocity().y, g * t, g * t * 0.001);
@@ -70,8 +70,8 @@ TEST_F(RigidbodyTest, CrateComesToRestOnTheGround)
 {
     Ground();
     Transform& crate = Make("Crate", Vector3f(0, 3, 0));
-    AddBox(crate);
     Rigidbody& body = AddBody(crate);
+    AddBox(crate);
     Steps(300);
     EXPECT_NEAR(crate.GetPosition().y, 0.5f, 0.01f);
     EXPECT_TRUE(body.IsSleeping());
@@ -138,8 +138,8 @@ TEST_F(RigidbodyTest, ConstraintsKeepTheSixFreezeBits)
 TEST_F(RigidbodyTest, ForcesChangeVelocityAndKinematicBodiesIgnoreThem)
 {
     Transform& object = Make("Body", Vector3f(0, 0, 0));
-    AddBox(object);
     Rigidbody& body = AddBody(object);
+    AddBox(object);
     body.SetUseGravity(false);
     body.SetMass(2.0f);
     body.AddForce(Vector3f(4, 0, 0), kKitImpulse);
@@ -177,8 +177,8 @@ TEST_F(RigidbodyTest, ExplosionPushesAwayWithFalloff)
     {
         SCOPED_TRACE(c.label);
         Transform& object = Make("Body", Vector3f(0, 0, 0));
-        AddBox(object);
         Rigidbody& body = AddBody(object);
+        AddBox(object);
         body.SetUseGravity(false);
         body.AddExplosionForce(10.0f, c.explosion, c.radius, c.upwards, kKitVelocityChange);
         Steps(1);
@@ -196,12 +196,12 @@ TEST_F(RigidbodyTest, KinematicMovePushesADynamicBox)
 {
     Ground();
     Transform& pusherObject = Make("Pusher", Vector3f(-2, 0.5f, 0));
-    AddBox(pusherObject);
     Rigidbody& pusher = AddBody(pusherObject);
+    AddBox(pusherObject);
     pusher.SetIsKinematic(true);
     Transform& boxObject = Make("Box", Vector3f(0, 0.5f, 0));
-    AddBox(boxObject);
     AddBody(boxObject);
+    AddBox(boxObject);
     for (int i = 1; i <= 100; ++i)
     {
         pusher.MovePosition(Vector3f(-2 + 0.03f * float(i), 0.5f, 0));
@@ -213,8 +213,8 @@ TEST_F(RigidbodyTest, KinematicMovePushesADynamicBox)
 TEST_F(RigidbodyTest, DeactivationParksTheBodyWithItsVelocity)
 {
     Transform& object = Make("Body", Vector3f(0, 0, 0));
-    AddBox(object);
     Rigidbody& body = AddBody(object);
+    AddBox(object);
     body.SetUseGravity(false);
     body.SetVelocity(Vector3f(3, 0, 0));
     object.GetGameObject().Deactivate();
@@ -264,8 +264,8 @@ TEST_F(RigidbodyTest, BoxesOnIgnoredLayersPassThroughEachOther)
         AddBox(lower);
         Transform& upper = Make("Upper", Vector3f(0, 2, 0));
         upper.GetGameObject().SetLayer(9);
-        AddBox(upper);
         AddBody(upper);
+        AddBox(upper);
         Steps(100);
         EXPECT_EQ(upper.GetPosition().y < 0.0f, ignore);
         DestroyObjectHighLevel(&upper.GetGameObject(), true);
@@ -300,8 +300,8 @@ TEST_F(RigidbodyTest, WriteBackGoesParentFirstAndSkipsSleepers)
 TEST_F(RigidbodyTest, InterpolationAndExtrapolationShowComputedPoses)
 {
     Transform& object = Make("Body", Vector3f(0, 0, 0));
-    AddBox(object);
     Rigidbody& body = AddBody(object);
+    AddBox(object);
     body.SetUseGravity(false);
     body.SetVelocity(Vector3f(1, 0, 0));
     body.SetInterpolation(1);
