@@ -1,7 +1,7 @@
 #pragma once
 // The player's calls into areas this engine does not have yet, in one place. Each function is named
 // after the operation the player needs.
-// The screen manager, raw input and the frame steps of audio, physics scene steps, animation,
+// The screen manager, raw input and the frame steps of audio, animation,
 // particles, GUI, camera rendering, navigation, movies and screenshots: each does what a player without
 // the area does, nothing (the screen keeps only its window; resetting input resets the input manager's
 // axes). Everything else in Player/ (settings, time and input managers, the graphics device, loading)

@@ -6,8 +6,10 @@
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -29,6 +31,21 @@ GameObject* FindNamed(const char* name)
         if (std::strcmp(static_cast<GameObject*>(object)->GetName(), name) == 0)
             return static_cast<GameObject*>(object);
     return nullptr;
+}
+
+SAMPLE_GAME_TEST(SampleGamePhysics, EveryColliderOfTheLevelHasItsShape)
+{
+    const GameObject* player = FindNamed("Player");
+    const GameObject* hat = FindNamed("Player Hat");
+    ASSERT_NE(nullptr, player);
+    ASSERT_NE(nullptr, hat);
+    ASSERT_NE(nullptr, player->QueryComponent<CapsuleCollider>());
+    ASSERT_NE(nullptr, hat->QueryComponent<SphereCollider>());
+    EXPECT_NE(nullptr, player->QueryComponent<CapsuleCollider>()->GetShapeIfExists());
+    EXPECT_NE(nullptr, hat->QueryComponent<SphereCollider>()->GetShapeIfExists());
+    // Ground, player and hat stand alone; the crate's box is its body's.
+    EXPECT_EQ(3, GetPhysicsScene()->GetStaticShapeCount());
+    EXPECT_EQ(4, GetPhysicsScene()->GetActorCount());
 }
 
 SAMPLE_GAME_TEST(SampleGamePhysics, CrateFallsAndRestsOnTheGround)
