@@ -14,16 +14,6 @@
 
 namespace
 {
-GameObject* FindGameObject(const char* name)
-{
-    std::vector<Object*> objects;
-    Object::FindObjectsOfType(ClassID(GameObject), &objects);
-    for (Object* object : objects)
-        if (std::strcmp(static_cast<GameObject*>(object)->GetName(), name) == 0)
-            return static_cast<GameObject*>(object);
-    return nullptr;
-}
-
 SAMPLE_GAME_TEST(SampleGameLevels, FirstLevelIsLevelZeroFromMainData)
 {
     EXPECT_EQ(0, GetLoadedLevelIndex());

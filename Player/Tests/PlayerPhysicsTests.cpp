@@ -23,20 +23,10 @@
 
 namespace
 {
-GameObject* FindNamed(const char* name)
-{
-    std::vector<Object*> objects;
-    Object::FindObjectsOfType(ClassID(GameObject), &objects);
-    for (Object* object : objects)
-        if (std::strcmp(static_cast<GameObject*>(object)->GetName(), name) == 0)
-            return static_cast<GameObject*>(object);
-    return nullptr;
-}
-
 SAMPLE_GAME_TEST(SampleGamePhysics, EveryColliderOfTheLevelHasItsShape)
 {
-    const GameObject* player = FindNamed("Player");
-    const GameObject* hat = FindNamed("Player Hat");
+    const GameObject* player = FindGameObject("Player");
+    const GameObject* hat = FindGameObject("Player Hat");
     ASSERT_NE(nullptr, player);
     ASSERT_NE(nullptr, hat);
     ASSERT_NE(nullptr, player->QueryComponent<CapsuleCollider>());
@@ -50,10 +40,10 @@ SAMPLE_GAME_TEST(SampleGamePhysics, EveryColliderOfTheLevelHasItsShape)
 
 SAMPLE_GAME_TEST(SampleGamePhysics, CrateFallsAndRestsOnTheGround)
 {
-    GameObject* crate = FindNamed("Crate");
+    GameObject* crate = FindGameObject("Crate");
     ASSERT_NE(nullptr, crate);
     ASSERT_NE(nullptr, crate->QueryComponent<Rigidbody>());
-    const GameObject* ground = FindNamed("Ground");
+    const GameObject* ground = FindGameObject("Ground");
     ASSERT_NE(nullptr, ground);
     EXPECT_EQ(nullptr, ground->QueryComponent<BoxCollider>()->GetRigidbody());
     // Frames of exactly 1/50 s of game time: six seconds.
@@ -80,7 +70,7 @@ SAMPLE_GAME_TEST(SampleGamePhysics, SecondLevelGetsAFreshSceneWithItsGround)
     ASSERT_EQ(1, GetLoadedLevelIndex());
     EXPECT_TRUE(GetPhysicsScene()->GetGroupCollisionFlag(30, 31));
     EXPECT_EQ(1, GetPhysicsScene()->GetStaticShapeCount());
-    const GameObject* ground = FindNamed("Second Level Ground");
+    const GameObject* ground = FindGameObject("Second Level Ground");
     ASSERT_NE(nullptr, ground);
     EXPECT_NE(nullptr, ground->QueryComponent<BoxCollider>()->GetShapeIfExists());
 }

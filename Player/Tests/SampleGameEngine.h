@@ -9,6 +9,7 @@
 // test per process.
 
 #include "Player/PlayerLevelLoading.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Player/PlayerStartup.h"
 #include "Runtime/BaseClasses/Tests/TestClassRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -18,6 +19,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
+
+// The first loaded game object of that name, or null.
+inline GameObject* FindGameObject(const char* name)
+{
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(ClassID(GameObject), &objects);
+    for (Object* object : objects)
+        if (std::strcmp(static_cast<GameObject*>(object)->GetName(), name) == 0)
+            return static_cast<GameObject*>(object);
+    return nullptr;
+}
 
 inline void StartSampleGame()
 {

@@ -1,6 +1,5 @@
 #include "Runtime/Dynamics/BoxCollider.h"
 
-#include "Runtime/Dynamics/PrimitiveColliderScale.h"
 #include "Runtime/Transform/Transform.h"
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
@@ -8,7 +7,7 @@
 IMPLEMENT_CLASS(BoxCollider)
 
 BoxCollider::BoxCollider(MemLabelId label, ObjectCreationMode mode)
-    : Collider(label, mode), m_Size(0, 0, 0), m_Center(0, 0, 0)
+    : PrimitiveCollider(label, mode), m_Size(0, 0, 0)
 {
 }
 
@@ -80,14 +79,6 @@ void BoxCollider::ApplySize()
     UpdateAttachedRigidbodyMass();
 }
 
-void BoxCollider::SetCenter(const Vector3f& center)
-{
-    if (center == m_Center)
-        return;
-    m_Center = center;
-    ApplyCenter();
-}
-
 void BoxCollider::Create(const Rigidbody* ignoreRigidbody)
 {
     Cleanup();
@@ -103,14 +94,3 @@ void BoxCollider::ScaleChanged()
         m_Shape->SetBoxHalfExtents(ToKitVector(GetGlobalExtents()));
 }
 
-void BoxCollider::GetWorldPose(Vector3f& position, Quaternionf& rotation) const
-{
-    position = GetTransform().TransformPoint(m_Center);
-    rotation = GetTransform().GetRotation();
-}
-
-bool BoxCollider::GetRelativeToParentPositionAndRotation(const Transform&, const Transform& parent,
-                                                         Vector3f& position, Quaternionf& rotation) const
-{
-    return RelativeWorldPose(parent, position, rotation);
-}

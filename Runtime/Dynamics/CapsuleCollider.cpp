@@ -1,6 +1,5 @@
 #include "Runtime/Dynamics/CapsuleCollider.h"
 
-#include "Runtime/Dynamics/PrimitiveColliderScale.h"
 #include "Runtime/Transform/Transform.h"
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
@@ -27,7 +26,7 @@ Quaternionf CapsuleDirectionRotation(int direction)
 } // namespace
 
 CapsuleCollider::CapsuleCollider(MemLabelId label, ObjectCreationMode mode)
-    : Collider(label, mode), m_Radius(0.0f), m_Height(0.0f), m_Direction(1), m_Center(0, 0, 0)
+    : PrimitiveCollider(label, mode), m_Radius(0.0f), m_Height(0.0f), m_Direction(1)
 {
 }
 
@@ -114,14 +113,6 @@ void CapsuleCollider::SetDirection(int direction)
     TransformChanged(kColliderGeometryChanged);
 }
 
-void CapsuleCollider::SetCenter(const Vector3f& center)
-{
-    if (center == m_Center)
-        return;
-    m_Center = center;
-    ApplyCenter();
-}
-
 void CapsuleCollider::Create(const Rigidbody* ignoreRigidbody)
 {
     Cleanup();
@@ -143,14 +134,8 @@ void CapsuleCollider::ScaleChanged()
 
 void CapsuleCollider::GetWorldPose(Vector3f& position, Quaternionf& rotation) const
 {
-    position = GetTransform().TransformPoint(m_Center);
-    rotation = GetTransform().GetRotation() * CapsuleDirectionRotation(m_Direction);
-}
-
-bool CapsuleCollider::GetRelativeToParentPositionAndRotation(const Transform&, const Transform& parent,
-                                                             Vector3f& position, Quaternionf& rotation) const
-{
-    return RelativeWorldPose(parent, position, rotation);
+    PrimitiveCollider::GetWorldPose(position, rotation);
+    rotation = rotation * CapsuleDirectionRotation(m_Direction);
 }
 
 void CapsuleCollider::GetBounds(Vector3f& centre, Vector3f& extents) const

@@ -3,11 +3,11 @@
 // `m_Center`, along the local axis `m_Direction`. The length always takes the Y scale and the radius
 // the larger of the X and Z scales, whatever the direction.
 
-#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/PrimitiveCollider.h"
 
-class CapsuleCollider : public Collider
+class CapsuleCollider : public PrimitiveCollider
 {
-    REGISTER_DERIVED_CLASS(CapsuleCollider, Collider)
+    REGISTER_DERIVED_CLASS(CapsuleCollider, PrimitiveCollider)
     DECLARE_OBJECT_SERIALIZE()
 public:
     CapsuleCollider(MemLabelId label, ObjectCreationMode mode);
@@ -23,8 +23,6 @@ public:
     void SetHeight(float height);
     int GetDirection() const { return m_Direction; }
     void SetDirection(int direction);
-    const Vector3f& GetCenter() const { return m_Center; }
-    void SetCenter(const Vector3f& center);
     // The kit's radius and height (between the hemisphere centres), each at least 0.00001.
     void GetGlobalExtents(float& radius, float& height) const;
 
@@ -33,9 +31,6 @@ protected:
 
     void Create(const Rigidbody* ignoreRigidbody) override;
     void ScaleChanged() override;
-    bool GetRelativeToParentPositionAndRotation(const Transform& transform, const Transform& parent,
-                                                Vector3f& position, Quaternionf& rotation) const override;
-    void TransformChanged(int changeMask) override { TransformChangedPrimitive(changeMask); }
     // The direction turns the kit capsule's own Y axis onto the chosen local axis.
     void GetWorldPose(Vector3f& position, Quaternionf& rotation) const override;
 
@@ -46,5 +41,4 @@ private:
     float m_Radius;
     float m_Height;
     int m_Direction; // 0 X, 1 Y, 2 Z
-    Vector3f m_Center;
 };

@@ -288,34 +288,6 @@ void Collider::TransformChanged(int changeMask)
         ReCreate();
 }
 
-void Collider::ApplyCenter()
-{
-    if (m_Shape != nullptr)
-        TransformChanged(0x3 | kColliderGeometryChanged);
-}
-
-void Collider::TransformChangedPrimitive(int changeMask)
-{
-    Collider::TransformChanged(changeMask);
-    if (m_Shape == nullptr)
-        return;
-    if (Rigidbody* body = GetRigidbody())
-    {
-        Vector3f position;
-        Quaternionf rotation;
-        if (GetRelativeToParentPositionAndRotation(GetTransform(), body->GetGameObject().GetComponent<Transform>(),
-                                                   position, rotation))
-            m_Shape->SetLocalPose(ToKitVector(position), ToKitQuaternion(rotation));
-        if (body->GetGameObjectPtr() != GetGameObjectPtr() ||
-            (changeMask & (kTransformScaleChanged | kColliderGeometryChanged)) != 0)
-            UpdateAttachedRigidbodyMass();
-    }
-    else
-        SyncStaticPose();
-    if ((changeMask & kTransformScaleChanged) != 0)
-        ScaleChanged();
-}
-
 // ---- properties -----------------------------------------------------------------------------------------------
 void Collider::SetIsTrigger(bool trigger)
 {

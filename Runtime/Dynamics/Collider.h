@@ -75,12 +75,7 @@ protected:
 
     // The common second half of every Create: the shape from a filled descriptor.
     void CreateActor(KitShapeDesc& desc, bool setMaterial, const Rigidbody* ignoreRigidbody);
-    // The change pattern of the primitive colliders: parent check, pose in the body or static pose,
-    // then scale.
-    void TransformChangedPrimitive(int changeMask);
     bool IsActiveAndEnabled() const;
-    // A new centre: the shape moves within its actor and the body's mass follows.
-    void ApplyCenter();
     // The world pose of the shape: the transform's, or the centre's for the primitives.
     virtual void GetWorldPose(Vector3f& position, Quaternionf& rotation) const;
     // The world pose relative to the parent's position and rotation; false, logged, when not finite.

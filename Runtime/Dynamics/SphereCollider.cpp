@@ -1,6 +1,5 @@
 #include "Runtime/Dynamics/SphereCollider.h"
 
-#include "Runtime/Dynamics/PrimitiveColliderScale.h"
 #include "Runtime/Transform/Transform.h"
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
@@ -8,7 +7,7 @@
 IMPLEMENT_CLASS(SphereCollider)
 
 SphereCollider::SphereCollider(MemLabelId label, ObjectCreationMode mode)
-    : Collider(label, mode), m_Radius(0.0f), m_Center(0, 0, 0)
+    : PrimitiveCollider(label, mode), m_Radius(0.0f)
 {
 }
 
@@ -72,14 +71,6 @@ void SphereCollider::ApplyRadius()
     UpdateAttachedRigidbodyMass();
 }
 
-void SphereCollider::SetCenter(const Vector3f& center)
-{
-    if (center == m_Center)
-        return;
-    m_Center = center;
-    ApplyCenter();
-}
-
 void SphereCollider::Create(const Rigidbody* ignoreRigidbody)
 {
     Cleanup();
@@ -93,18 +84,6 @@ void SphereCollider::ScaleChanged()
 {
     if (m_Shape != nullptr)
         m_Shape->SetRadius(GetGlobalRadius());
-}
-
-void SphereCollider::GetWorldPose(Vector3f& position, Quaternionf& rotation) const
-{
-    position = GetTransform().TransformPoint(m_Center);
-    rotation = GetTransform().GetRotation();
-}
-
-bool SphereCollider::GetRelativeToParentPositionAndRotation(const Transform&, const Transform& parent,
-                                                            Vector3f& position, Quaternionf& rotation) const
-{
-    return RelativeWorldPose(parent, position, rotation);
 }
 
 void SphereCollider::GetBounds(Vector3f& centre, Vector3f& extents) const

@@ -2,11 +2,11 @@
 // SphereCollider: a sphere of `m_Radius` around `m_Center`, its radius scaled by the largest axis of
 // the transform's lossy world scale.
 
-#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/PrimitiveCollider.h"
 
-class SphereCollider : public Collider
+class SphereCollider : public PrimitiveCollider
 {
-    REGISTER_DERIVED_CLASS(SphereCollider, Collider)
+    REGISTER_DERIVED_CLASS(SphereCollider, PrimitiveCollider)
     DECLARE_OBJECT_SERIALIZE()
 public:
     SphereCollider(MemLabelId label, ObjectCreationMode mode);
@@ -18,8 +18,6 @@ public:
 
     float GetRadius() const { return m_Radius; }
     void SetRadius(float radius);
-    const Vector3f& GetCenter() const { return m_Center; }
-    void SetCenter(const Vector3f& center);
     // The kit's radius, at least 0.00001.
     float GetGlobalRadius() const;
 
@@ -28,14 +26,9 @@ protected:
 
     void Create(const Rigidbody* ignoreRigidbody) override;
     void ScaleChanged() override;
-    bool GetRelativeToParentPositionAndRotation(const Transform& transform, const Transform& parent,
-                                                Vector3f& position, Quaternionf& rotation) const override;
-    void TransformChanged(int changeMask) override { TransformChangedPrimitive(changeMask); }
-    void GetWorldPose(Vector3f& position, Quaternionf& rotation) const override;
 
 private:
     void ApplyRadius();
 
     float m_Radius;
-    Vector3f m_Center;
 };
