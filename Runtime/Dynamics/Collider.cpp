@@ -307,6 +307,15 @@ void Collider::SetMaterial(PPtr<PhysicMaterial> material)
         m_Shape->SetMaterialIndex(GetMaterialIndex());
 }
 
+PhysicMaterial* Collider::GetInstantiatedMaterial()
+{
+    PhysicMaterial* shared = m_Material;
+    PhysicMaterial* own = PhysicMaterial::GetInstantiatedMaterial(shared, this);
+    if (own != shared)
+        SetMaterial(own);
+    return own;
+}
+
 int Collider::GetMaterialIndex() const
 {
     const PhysicMaterial* material = m_Material;

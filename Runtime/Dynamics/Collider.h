@@ -57,6 +57,8 @@ public:
     void SetIsTrigger(bool trigger);
     PPtr<PhysicMaterial> GetMaterial() const { return m_Material; }
     void SetMaterial(PPtr<PhysicMaterial> material);
+    // The collider's own copy of its material (made, and stored as its material, on first use).
+    PhysicMaterial* GetInstantiatedMaterial();
     // The kit index of the material; 0 (the scene's default) without one.
     int GetMaterialIndex() const;
     // The body whose actor holds the shape; null for a static collider or without a shape.

@@ -3,6 +3,7 @@
 
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
@@ -165,4 +166,28 @@ TEST_F(PrimitiveColliderTest, SerializedFormsAndTheOldBoxExtents)
     ReadSwappedObject(copy, WriteSwappedObject(sphere));
     EXPECT_EQ(copy.GetRadius(), 0.75f);
     EXPECT_EQ(copy.GetCenter(), Vector3f(1, 2, 3));
+}
+
+TEST_F(PrimitiveColliderTest, MaterialPropertyHandsOutOnePrivateCopy)
+{
+    BoxCollider& box = Add<BoxCollider>(Make(Vector3f(1, 1, 1)));
+    PhysicMaterial* shared = Object::Produce<PhysicMaterial>();
+    shared->Reset();
+    shared->SetName("Ice");
+    shared->AwakeFromLoad(kDefaultAwakeFromLoad);
+    box.SetMaterial(shared);
+    PhysicMaterial* own = box.GetInstantiatedMaterial();
+    EXPECT_NE(own, shared);
+    EXPECT_STREQ(own->GetName(), "Ice (Instance)");
+    EXPECT_EQ(box.GetInstantiatedMaterial(), own);
+    EXPECT_EQ(box.GetShapeIfExists()->GetMaterialIndex(), own->GetMaterialIndex());
+
+    BoxCollider& plain = Add<BoxCollider>(Make(Vector3f(1, 1, 1)));
+    PhysicMaterial* fresh = plain.GetInstantiatedMaterial();
+    EXPECT_STREQ(fresh->GetName(), "Default (Instance)");
+    EXPECT_EQ(fresh->GetDynamicFriction(), 0.4f);
+    m_Objects.reset();
+    DeleteObjectInternal(own);
+    DeleteObjectInternal(fresh);
+    DeleteObjectInternal(shared);
 }

@@ -7,6 +7,7 @@
 #include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -117,6 +118,17 @@ TEST_F(RigidbodyTest, MassNeverReachesTheKitBelowTheFloor)
         EXPECT_EQ(body.GetMass(), 1e-7f) << mass;
         EXPECT_EQ(log.Count(), 0u);
     }
+    // Loaded data goes through the same floor.
+    Transform& other = Make("Other", Vector3f(0, 0, 0));
+    Rigidbody& loaded = AddBody(other);
+    dynamic_array<UInt8> data(kMemDynamicArray);
+    WriteObjectToVector(loaded, &data);
+    const float zero = 0.0f;
+    std::memcpy(data.data() + 8, &zero, 4); // after the game-object handle
+    ReadObjectFromVector(&loaded, data);
+    loaded.CheckConsistency();
+    loaded.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(loaded.GetMass(), 1e-7f);
 }
 
 TEST_F(RigidbodyTest, ConstraintsKeepTheSixFreezeBits)
