@@ -241,6 +241,21 @@ TEST_F(RigidbodyTest, DeactivationParksTheBodyWithItsVelocity)
     EXPECT_EQ(body.GetActor()->GetShapeCount(), 1);
 }
 
+TEST_F(RigidbodyTest, RemovingTheBodyLeavesItsCollidersStatic)
+{
+    Transform& object = Make("Body", Vector3f(0, 3, 0));
+    Rigidbody& body = AddBody(object);
+    BoxCollider& box = AddBox(object);
+    EXPECT_EQ(box.GetRigidbody(), &body);
+    DestroyObjectHighLevel(&body);
+    ASSERT_NE(box.GetShapeIfExists(), nullptr);
+    EXPECT_EQ(box.GetRigidbody(), nullptr);
+    EXPECT_EQ(GetPhysicsScene()->GetStaticShapeCount(), 1);
+    EXPECT_EQ(GetPhysicsScene()->GetActorCount(), 1);
+    Steps(10);
+    EXPECT_EQ(object.GetPosition().y, 3.0f);
+}
+
 TEST_F(RigidbodyTest, ColliderOnAChildJoinsTheParentsBody)
 {
     Transform& parent = Make("Parent", Vector3f(0, 0, 0));
