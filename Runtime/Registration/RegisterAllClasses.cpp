@@ -53,7 +53,7 @@
     PLACEHOLDER(AnimationManager, GlobalGameManager, kConcreteClass)           \
     PLACEHOLDER(ComputeShader, NamedObject, kConcreteClass)                    \
     PLACEHOLDER(AnimationClip, Motion, kConcreteClass)                         \
-    PLACEHOLDER(ConstantForce, Behaviour, kConcreteClass)                      \
+    CLASS(ConstantForce)                                                       \
     PLACEHOLDER(WorldParticleCollider, Component, kConcreteClass)              \
     CLASS(TagManager)                                                          \
     PLACEHOLDER(AudioListener, AudioBehaviour, kConcreteClass)                 \
@@ -102,7 +102,7 @@
     PLACEHOLDER(RaycastCollider, Collider, kConcreteClass)                     \
     CLASS(BuildSettings)                                                       \
     PLACEHOLDER(AssetBundle, NamedObject, kConcreteClass)                      \
-    PLACEHOLDER(CharacterController, Collider, kConcreteClass)                 \
+    CLASS(CharacterController)                                                 \
     PLACEHOLDER(CharacterJoint, Joint, kConcreteClass)                         \
     PLACEHOLDER(SpringJoint, Joint, kConcreteClass)                            \
     PLACEHOLDER(WheelCollider, Collider, kConcreteClass)                       \
