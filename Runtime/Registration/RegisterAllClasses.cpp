@@ -99,7 +99,7 @@
     CLASS(CapsuleCollider)                                                     \
     PLACEHOLDER(SkinnedMeshRenderer, Renderer, kConcreteClass)                 \
     PLACEHOLDER(FixedJoint, Joint, kConcreteClass)                             \
-    PLACEHOLDER(RaycastCollider, Collider, kConcreteClass)                     \
+    CLASS(RaycastCollider)                                                     \
     CLASS(BuildSettings)                                                       \
     PLACEHOLDER(AssetBundle, NamedObject, kConcreteClass)                      \
     CLASS(CharacterController)                                                 \

@@ -1,8 +1,10 @@
-// Classes whose stored settings exist ahead of their behaviour: the character controller and the
-// constant force load, write back byte for byte, reset to their defaults and convert old data.
+// Classes whose stored settings exist ahead of their behaviour: the character controller, the constant
+// force and the raycast collider load, write back byte for byte, reset to their defaults and convert
+// old data.
 
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/RaycastCollider.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
 
 #include <cstring>
@@ -72,4 +74,30 @@ TEST_F(PhysicsTest, ConstantForceStoresItsFourVectors)
     EXPECT_EQ(static_cast<ConstantForce&>(*swapped).GetRelativeForce(), Vector3f(0, 0, 10));
     static_cast<ConstantForce&>(*copy).Reset();
     EXPECT_EQ(static_cast<ConstantForce&>(*copy).GetRelativeForce(), Vector3f(0, 0, 0));
+}
+
+TEST_F(PhysicsTest, RaycastColliderStoresItsProbe)
+{
+    ScopedObject object(Object::Produce(ClassID(RaycastCollider)));
+    RaycastCollider& probe = static_cast<RaycastCollider&>(*object);
+    probe.Reset();
+    EXPECT_EQ(probe.GetLength(), 1.0f);
+    TypeTree tree;
+    GenerateTypeTree(probe, tree);
+    Rows expected{Row(0, "Base", "RaycastCollider", 34, 0x8000)};
+    AppendComponentFields(expected);
+    AppendPPtr(expected, 1, "m_Material", "PPtr<PhysicMaterial>", 0x800);
+    expected.push_back(Row(1, "m_IsTrigger", "bool", 1, 0x800));
+    expected.push_back(Row(1, "m_Enabled", "bool", 1, 0x4101));
+    AppendFloats(expected, 1, "m_Center", "Vector3f", {"x", "y", "z"}, 0x800);
+    expected.push_back(Row(1, "m_Length", "float", 4, 0x800));
+    EXPECT_EQ(FlattenTree(tree), expected);
+    dynamic_array<UInt8> data(kMemDynamicArray);
+    WriteObjectToVector(probe, &data);
+    ASSERT_EQ(data.size(), 8u + 8u + 4u + 16u);
+    ScopedObject copy(Object::Produce(ClassID(RaycastCollider)));
+    ReadSwappedObject(*copy, WriteSwappedObject(probe));
+    dynamic_array<UInt8> again(kMemDynamicArray);
+    WriteObjectToVector(*copy, &again);
+    EXPECT_EQ(std::vector<UInt8>(again.begin(), again.end()), std::vector<UInt8>(data.begin(), data.end()));
 }
