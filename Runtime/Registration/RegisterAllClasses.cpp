@@ -46,8 +46,8 @@
     CLASS(Rigidbody)                                                           \
     CLASS(PhysicsManager)                                                      \
     CLASS(Collider)                                                            \
-    PLACEHOLDER(Joint, Component, kAbstractClass)                              \
-    PLACEHOLDER(HingeJoint, Joint, kConcreteClass)                             \
+    CLASS(Joint)                                                               \
+    CLASS(HingeJoint)                                                          \
     PLACEHOLDER(MeshCollider, Collider, kConcreteClass)                        \
     CLASS(BoxCollider)                                                         \
     PLACEHOLDER(AnimationManager, GlobalGameManager, kConcreteClass)           \
@@ -98,20 +98,20 @@
     CLASS(SphereCollider)                                                      \
     CLASS(CapsuleCollider)                                                     \
     PLACEHOLDER(SkinnedMeshRenderer, Renderer, kConcreteClass)                 \
-    PLACEHOLDER(FixedJoint, Joint, kConcreteClass)                             \
+    CLASS(FixedJoint)                                                          \
     CLASS(RaycastCollider)                                                     \
     CLASS(BuildSettings)                                                       \
     PLACEHOLDER(AssetBundle, NamedObject, kConcreteClass)                      \
     CLASS(CharacterController)                                                 \
-    PLACEHOLDER(CharacterJoint, Joint, kConcreteClass)                         \
-    PLACEHOLDER(SpringJoint, Joint, kConcreteClass)                            \
+    CLASS(CharacterJoint)                                                      \
+    CLASS(SpringJoint)                                                         \
     PLACEHOLDER(WheelCollider, Collider, kConcreteClass)                       \
     CLASS(ResourceManager)                                                     \
     PLACEHOLDER(NetworkView, Behaviour, kConcreteClass)                        \
     PLACEHOLDER(NetworkManager, GlobalGameManager, kConcreteClass)             \
     CLASS(PreloadData)                                                         \
     PLACEHOLDER(MovieTexture, Texture, kConcreteClass)                         \
-    PLACEHOLDER(ConfigurableJoint, Joint, kConcreteClass)                      \
+    CLASS(ConfigurableJoint)                                                   \
     PLACEHOLDER(TerrainCollider, Collider, kConcreteClass)                     \
     PLACEHOLDER(MasterServerInterface, GlobalGameManager, kConcreteClass)      \
     PLACEHOLDER(TerrainData, NamedObject, kConcreteClass)                      \

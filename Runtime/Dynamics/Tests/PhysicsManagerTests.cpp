@@ -10,11 +10,6 @@
 
 namespace
 {
-std::vector<UInt8> Bytes(const dynamic_array<UInt8>& data)
-{
-    return std::vector<UInt8>(data.begin(), data.end());
-}
-
 KitActor* CreateKitBox(KitScene& scene, float y, int group, bool dynamic)
 {
     KitShapeDesc shape;
@@ -198,7 +193,7 @@ TEST_F(PhysicsTest, SerializedFormRoundTripAndSwappedRead)
     EXPECT_EQ(Manager().GetBounceThreshold(), 3.0f); // read into the kit
     dynamic_array<UInt8> again(kMemDynamicArray);
     WriteObjectToVector(*copy, &again);
-    EXPECT_EQ(Bytes(again), Bytes(data));
+    EXPECT_EQ(StreamBytes(again), StreamBytes(data));
 
     // The other byte order: every 4-byte word swapped, the bool's byte in place.
     dynamic_array<UInt8> swapped(data);
@@ -210,7 +205,7 @@ TEST_F(PhysicsTest, SerializedFormRoundTripAndSwappedRead)
     ReadSwappedObject(*swappedCopy, swapped);
     dynamic_array<UInt8> fromSwapped(kMemDynamicArray);
     WriteObjectToVector(*swappedCopy, &fromSwapped);
-    EXPECT_EQ(Bytes(fromSwapped), Bytes(data));
+    EXPECT_EQ(StreamBytes(fromSwapped), StreamBytes(data));
 }
 
 TEST_F(PhysicsTest, OldBounceThresholdNameLoadsIntoTheKit)

@@ -84,3 +84,9 @@ inline dynamic_array<UInt8> WriteSwappedObject(Object& object)
     cache.CompleteWriting();
     return data;
 }
+
+// A stream's bytes, for comparing streams in expectations.
+inline std::vector<UInt8> StreamBytes(const dynamic_array<UInt8>& data)
+{
+    return std::vector<UInt8>(data.begin(), data.end());
+}
