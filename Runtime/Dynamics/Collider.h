@@ -84,6 +84,12 @@ protected:
     bool RelativeWorldPose(const Transform& parent, Vector3f& position, Quaternionf& rotation) const;
     Transform& GetTransform() const;
 
+    // For classes that store the enabled flag without the other collider fields.
+    template <class TransferFunction> void TransferEnabled(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Enabled, "m_Enabled", 0x101);
+    }
+
     KitShape* m_Shape; // its user data is this collider; null while not simulated
 
 private:

@@ -105,7 +105,7 @@
     CLASS(CharacterController)                                                 \
     CLASS(CharacterJoint)                                                      \
     CLASS(SpringJoint)                                                         \
-    PLACEHOLDER(WheelCollider, Collider, kConcreteClass)                       \
+    CLASS(WheelCollider)                                                       \
     CLASS(ResourceManager)                                                     \
     PLACEHOLDER(NetworkView, Behaviour, kConcreteClass)                        \
     PLACEHOLDER(NetworkManager, GlobalGameManager, kConcreteClass)             \

@@ -1,10 +1,11 @@
 // Classes whose stored settings exist ahead of their behaviour: the character controller, the constant
-// force and the raycast collider load, write back byte for byte, reset to their defaults and convert
+// force, the raycast and wheel colliders load, write back byte for byte, reset to their defaults and convert
 // old data.
 
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/RaycastCollider.h"
+#include "Runtime/Dynamics/WheelCollider.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
 
 #include <cstring>
@@ -100,4 +101,31 @@ TEST_F(PhysicsTest, RaycastColliderStoresItsProbe)
     dynamic_array<UInt8> again(kMemDynamicArray);
     WriteObjectToVector(*copy, &again);
     EXPECT_EQ(std::vector<UInt8>(again.begin(), again.end()), std::vector<UInt8>(data.begin(), data.end()));
+}
+
+TEST_F(PhysicsTest, WheelColliderStoresItsSuspensionAndTyres)
+{
+    ScopedObject object(Object::Produce(ClassID(WheelCollider)));
+    WheelCollider& wheel = static_cast<WheelCollider&>(*object);
+    EXPECT_EQ(wheel.GetForwardFriction().stiffnessFactor, 1000000.0f); // the kit's tyre until reset
+    wheel.Reset();
+    EXPECT_EQ(wheel.GetForwardFriction().extremumValue, 20000.0f);
+    EXPECT_EQ(wheel.GetSuspensionSpring().spring, 1.0f);
+    TypeTree tree;
+    GenerateTypeTree(wheel, tree);
+    std::vector<std::string> fields;
+    for (const TypeTree& field : tree.m_Children)
+        fields.push_back(field.m_Name + ":" + field.m_Type);
+    EXPECT_EQ(fields, (std::vector<std::string>{"m_GameObject:PPtr<GameObject>", "m_Center:Vector3f", "m_Radius:float",
+                                                "m_SuspensionDistance:float", "m_SuspensionSpring:JointSpring",
+                                                "m_Mass:float", "m_ForwardFriction:WheelFrictionCurve",
+                                                "m_SidewaysFriction:WheelFrictionCurve", "m_Enabled:bool"}));
+    dynamic_array<UInt8> data(kMemDynamicArray);
+    WriteObjectToVector(wheel, &data);
+    ASSERT_EQ(data.size(), 8u + 12u + 4u + 4u + 12u + 4u + 20u + 20u + 4u);
+    ScopedObject copy(Object::Produce(ClassID(WheelCollider)));
+    ReadSwappedObject(*copy, WriteSwappedObject(wheel));
+    dynamic_array<UInt8> again(kMemDynamicArray);
+    WriteObjectToVector(*copy, &again);
+    EXPECT_EQ(StreamBytes(again), StreamBytes(data));
 }
