@@ -60,14 +60,7 @@ SAMPLE_GAME_TEST(SampleGameLevels, SecondLevelLoadsByIndexKeepingSurvivors)
     DestroyObjectHighLevel(hat, false);
     GetLevelRandomGenerator(0).SetSeed(1234);
 
-    std::string level, shared;
-    int index = -1;
-    ASSERT_TRUE(ResolveLevelPaths("", 1, level, shared, index));
-    PreloadLevelOperation* operation =
-        PreloadLevelOperation::LoadLevel(level, shared, index, PreloadLevelOperation::kLoadLevel, false);
-    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
-    EXPECT_TRUE(operation->IsDone());
-    operation->Release();
+    ASSERT_TRUE(LoadLevelAndWait(1));
 
     EXPECT_EQ(1, GetLoadedLevelIndex());
     EXPECT_EQ("Second", GetLoadedLevelName());

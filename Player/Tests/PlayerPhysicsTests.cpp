@@ -60,13 +60,7 @@ SAMPLE_GAME_TEST(SampleGamePhysics, SecondLevelGetsAFreshSceneWithItsGround)
 {
     // A mark in the first level's scene only (the manager's own matrix lets layers 30 and 31 collide).
     GetPhysicsScene()->SetGroupCollisionFlag(30, 31, false);
-    std::string level, shared;
-    int index = -1;
-    ASSERT_TRUE(ResolveLevelPaths("", 1, level, shared, index));
-    PreloadLevelOperation* operation =
-        PreloadLevelOperation::LoadLevel(level, shared, index, PreloadLevelOperation::kLoadLevel, false);
-    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
-    operation->Release();
+    ASSERT_TRUE(LoadLevelAndWait(1));
     ASSERT_EQ(1, GetLoadedLevelIndex());
     EXPECT_TRUE(GetPhysicsScene()->GetGroupCollisionFlag(30, 31));
     EXPECT_EQ(1, GetPhysicsScene()->GetStaticShapeCount());

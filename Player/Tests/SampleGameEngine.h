@@ -10,6 +10,8 @@
 
 #include "Player/PlayerLevelLoading.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Player/PlayerStartup.h"
 #include "Runtime/BaseClasses/Tests/TestClassRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 // The first loaded game object of that name, or null.
@@ -31,6 +34,22 @@ inline GameObject* FindGameObject(const char* name)
         if (std::strcmp(static_cast<GameObject*>(object)->GetName(), name) == 0)
             return static_cast<GameObject*>(object);
     return nullptr;
+}
+
+// Loads the level of that index (not additively) and waits for it; false when the index names no level
+// or the load did not finish.
+inline bool LoadLevelAndWait(int levelIndex)
+{
+    std::string level, shared;
+    int index = -1;
+    if (!ResolveLevelPaths("", levelIndex, level, shared, index))
+        return false;
+    PreloadLevelOperation* operation =
+        PreloadLevelOperation::LoadLevel(level, shared, index, PreloadLevelOperation::kLoadLevel, false);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    const bool done = operation->IsDone();
+    operation->Release();
+    return done;
 }
 
 inline void StartSampleGame()
