@@ -58,12 +58,9 @@ void Collider::InitializeClass()
                                        &Collider::OnForceRecreateColliderMessage, kForceRecreateCollider.argumentType);
 }
 
+// The physics manager switches this off for every collider class while it writes poses back.
 void Collider::OnTransformChangedMessage(void* receiver, int, MessageData& data)
 {
-    // The physics manager's own write-back moves bodies, not their shapes.
-    PhysicsManager* manager = GetPhysicsManagerPtr();
-    if (manager != nullptr && !manager->IsTransformMessageEnabled())
-        return;
     static_cast<Collider*>(receiver)->TransformChanged(data.GetInt());
 }
 

@@ -4,7 +4,9 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsKitServices.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Transform/Transform.h"
@@ -139,7 +141,7 @@ void PhysicsManager::CleanupClass()
 PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_Gravity(kDefaultKitGravity.x, kDefaultKitGravity.y, kDefaultKitGravity.z),
       m_RaycastsHitTriggers(true), m_CachedDefaultMaterial(nullptr), m_SolverIterationCount(6),
-      m_LayerCollisionMatrix(32, 0xFFFFFFFFu), m_TransformMessageEnabled(true), m_RigidbodyTransformMessageEnabled(true),
+      m_LayerCollisionMatrix(32, 0xFFFFFFFFu), m_TransformMessageEnabled(true),
       m_TriggerReport(m_TriggerEvents), m_ContactReport(m_Collisions), m_Notify(m_JointBreaks)
 {
     if (s_SDK == nullptr)
@@ -149,6 +151,21 @@ PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode)
     s_SDK->SetParameter(kKitCCDEpsilon, 0.01f);
     ApplyDefaultMaterial();
     SetupReports();
+    Object::FindAllDerivedClasses(ClassID(Collider), &m_ColliderClassIDs, true);
+}
+
+void PhysicsManager::SetTransformMessageEnabled(bool enabled)
+{
+    if (MessageHandler* handler = GameObject::GetMessageHandlerPtr())
+        for (SInt32 classID : m_ColliderClassIDs)
+            handler->SetMessageCallbackEnabled(classID, kOnTransformChanged.messageID, enabled);
+    m_TransformMessageEnabled = enabled;
+}
+
+void PhysicsManager::SetRigidbodyTransformMessageEnabled(bool enabled)
+{
+    if (MessageHandler* handler = GameObject::GetMessageHandlerPtr())
+        handler->SetMessageCallbackEnabled(ClassID(Rigidbody), kOnTransformChanged.messageID, enabled);
 }
 
 void PhysicsManager::SetupReports()
@@ -261,7 +278,7 @@ void PhysicsManager::DynamicUpdate()
     if (s_SDK == nullptr)
         return;
     SetTransformMessageEnabled(false);
-    m_RigidbodyTransformMessageEnabled = false;
+    SetRigidbodyTransformMessageEnabled(false);
     const TimeManager& time = GetTimeManager();
     const float dt = float(time.GetCurTime()) - float(time.GetFixedTime());
     float t = time.GetFixedDeltaTime() > 0.0f ? dt / time.GetFixedDeltaTime() : 1.0f;
@@ -290,7 +307,7 @@ void PhysicsManager::DynamicUpdate()
         body.GetGameObject().GetComponent<Transform>().SetPositionAndRotationSafe(position, rotation);
     }
     SetTransformMessageEnabled(true);
-    m_RigidbodyTransformMessageEnabled = true;
+    SetRigidbodyTransformMessageEnabled(true);
 }
 
 void PhysicsManager::ResetInterpolatedTransformPosition()

@@ -79,11 +79,9 @@ public:
     // Files a body for write-back at its hierarchy depth (63 and deeper share the last list).
     void AddBodyAtDepth(int depth, ListNode<Rigidbody>& node);
     void AddInterpolation(ListNode<RigidbodyInterpolationInfo>& node) { m_InterpolationList.push_back(node); }
-    // Off while the manager itself moves transforms: colliders then ignore transform changes.
-    void SetTransformMessageEnabled(bool enabled) { m_TransformMessageEnabled = enabled; }
+    // Off while the manager itself moves transforms: no collider class receives transform changes.
+    void SetTransformMessageEnabled(bool enabled);
     bool IsTransformMessageEnabled() const { return m_TransformMessageEnabled; }
-    // Off while interpolating: no body reacts to its transform at all.
-    bool IsRigidbodyTransformMessageEnabled() const { return m_RigidbodyTransformMessageEnabled; }
 
     // The three report objects of the main scene (installed again after scene re-creation).
     void SetupReports();
@@ -99,6 +97,8 @@ protected:
 private:
     void ApplyLayerCollisionMatrix();
     void WriteBackPoses();
+    // Rigid bodies ignore their transforms too while interpolated poses are written.
+    static void SetRigidbodyTransformMessageEnabled(bool enabled);
     void ApplyDefaultMaterial();
 
     Vector3f m_Gravity;
@@ -112,7 +112,7 @@ private:
     List<Rigidbody> m_Buckets[kBucketCount]; // bodies by hierarchy depth, for parent-first write-back
     List<RigidbodyInterpolationInfo> m_InterpolationList;
     bool m_TransformMessageEnabled;
-    bool m_RigidbodyTransformMessageEnabled;
+    std::vector<SInt32> m_ColliderClassIDs; // every concrete collider class, whose messages are switched
 
     // Filled by the report objects during a step, emptied by the dispatch at its end.
     std::vector<TriggerEvent> m_TriggerEvents;

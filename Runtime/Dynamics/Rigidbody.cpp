@@ -72,11 +72,9 @@ void Rigidbody::InitializeClass()
                                        kOnTransformChanged.argumentType);
 }
 
+// The physics manager switches this off for the class while it writes interpolated poses.
 void Rigidbody::OnTransformChangedMessage(void* receiver, int, MessageData& data)
 {
-    const PhysicsManager* manager = GetPhysicsManagerPtr();
-    if (manager != nullptr && !manager->IsRigidbodyTransformMessageEnabled())
-        return;
     static_cast<Rigidbody*>(receiver)->TransformChanged(data.GetInt());
 }
 

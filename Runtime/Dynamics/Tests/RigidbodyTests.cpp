@@ -2,7 +2,11 @@
 // fall and resting against the laws, mass distribution, the mass floor, constraints, forces and
 // kinematic moves, deactivation, write-back order, interpolation and the serialized form.
 
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
 
@@ -390,4 +394,28 @@ TEST_F(RigidbodyTest, SerializedFormAndTheOldFreezeRotation)
     SafeReadObject(loaded, stored, data, 0);
     loaded.AwakeFromLoad(kDefaultAwakeFromLoad);
     EXPECT_EQ(loaded.GetConstraints(), 112);
+}
+
+TEST_F(RigidbodyTest, TransformMessagesAreSwitchedForWholeClasses)
+{
+    const MessageHandler& handler = GameObject::GetMessageHandler();
+    const int message = kOnTransformChanged.messageID;
+    for (int classID : {ClassID(BoxCollider), ClassID(SphereCollider), ClassID(CapsuleCollider)})
+        EXPECT_TRUE(handler.HasMessageCallback(classID, message)) << classID;
+    Manager().SetTransformMessageEnabled(false);
+    for (int classID : {ClassID(BoxCollider), ClassID(SphereCollider), ClassID(CapsuleCollider)})
+        EXPECT_FALSE(handler.HasMessageCallback(classID, message)) << classID;
+    EXPECT_TRUE(handler.HasMessageCallback(ClassID(Rigidbody), message));
+    EXPECT_FALSE(handler.HasMessageCallback(ClassID(Camera), message)); // never had one, gets none
+    Manager().SetTransformMessageEnabled(true);
+    EXPECT_TRUE(handler.HasMessageCallback(ClassID(BoxCollider), message));
+
+    // A collider moved by its body's write-back keeps its place in the body.
+    Transform& object = Make("Body", Vector3f(0, 5, 0));
+    Rigidbody& body = AddBody(object);
+    BoxCollider& box = AddBox(object);
+    Steps(5);
+    EXPECT_EQ(box.GetRigidbody(), &body);
+    EXPECT_LT(object.GetPosition().y, 5.0f);
+    EXPECT_NEAR(body.GetCenterOfMass().y, 0.0f, 1e-5f);
 }
