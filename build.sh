@@ -13,7 +13,8 @@ PACKAGES=(build-essential cmake ninja-build ccache pkg-config
           zlib1g-dev libssl-dev libsdl2-dev libegl-dev libgl-dev libgl1-mesa-dri xvfb xdotool
           clang libclang-rt-14-dev lld
           libmono-2.0-dev mono-runtime mono-mcs
-          libcurl4-openssl-dev ca-certificates python3 openssl iproute2)
+          libcurl4-openssl-dev ca-certificates python3 openssl iproute2
+          libbullet-dev)
 
 install_packages() {
     local missing=()

@@ -14,16 +14,6 @@
 
 namespace
 {
-GameObject* FindGameObject(const char* name)
-{
-    std::vector<Object*> objects;
-    Object::FindObjectsOfType(ClassID(GameObject), &objects);
-    for (Object* object : objects)
-        if (std::strcmp(static_cast<GameObject*>(object)->GetName(), name) == 0)
-            return static_cast<GameObject*>(object);
-    return nullptr;
-}
-
 SAMPLE_GAME_TEST(SampleGameLevels, FirstLevelIsLevelZeroFromMainData)
 {
     EXPECT_EQ(0, GetLoadedLevelIndex());
@@ -70,14 +60,7 @@ SAMPLE_GAME_TEST(SampleGameLevels, SecondLevelLoadsByIndexKeepingSurvivors)
     DestroyObjectHighLevel(hat, false);
     GetLevelRandomGenerator(0).SetSeed(1234);
 
-    std::string level, shared;
-    int index = -1;
-    ASSERT_TRUE(ResolveLevelPaths("", 1, level, shared, index));
-    PreloadLevelOperation* operation =
-        PreloadLevelOperation::LoadLevel(level, shared, index, PreloadLevelOperation::kLoadLevel, false);
-    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
-    EXPECT_TRUE(operation->IsDone());
-    operation->Release();
+    ASSERT_TRUE(LoadLevelAndWait(1));
 
     EXPECT_EQ(1, GetLoadedLevelIndex());
     EXPECT_EQ("Second", GetLoadedLevelName());

@@ -9,6 +9,9 @@
 // test per process.
 
 #include "Player/PlayerLevelLoading.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Player/PlayerStartup.h"
 #include "Runtime/BaseClasses/Tests/TestClassRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -18,6 +21,36 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// The first loaded game object of that name, or null.
+inline GameObject* FindGameObject(const char* name)
+{
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(ClassID(GameObject), &objects);
+    for (Object* object : objects)
+        if (std::strcmp(static_cast<GameObject*>(object)->GetName(), name) == 0)
+            return static_cast<GameObject*>(object);
+    return nullptr;
+}
+
+// Loads the level of that index (not additively) and waits for it; false when the index names no level
+// or the load did not finish.
+inline bool LoadLevelAndWait(int levelIndex)
+{
+    std::string level, shared;
+    int index = -1;
+    if (!ResolveLevelPaths("", levelIndex, level, shared, index))
+        return false;
+    PreloadLevelOperation* operation =
+        PreloadLevelOperation::LoadLevel(level, shared, index, PreloadLevelOperation::kLoadLevel, false);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    const bool done = operation->IsDone();
+    operation->Release();
+    return done;
+}
 
 inline void StartSampleGame()
 {

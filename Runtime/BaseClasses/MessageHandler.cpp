@@ -181,3 +181,15 @@ bool MessageHandler::WillHandleMessage(void* receiver, int classID, const Messag
     MessageData empty;
     return forwarder.GetCanHandleCheck()(receiver, message.messageID, empty);
 }
+
+void MessageHandler::SetMessageCallbackEnabled(int classID, int messageID, bool enabled)
+{
+    if (unsigned(classID) >= unsigned(m_ClassCount) || unsigned(messageID) >= unsigned(m_MessageCount) ||
+        m_Forwarders[classID].GetHandler(messageID) == nullptr)
+        return;
+    const unsigned bit = unsigned(classID) + unsigned(messageID) * unsigned(m_ClassCount);
+    if (enabled)
+        m_SupportedMessages[bit >> 5] |= 1u << (bit & 31);
+    else
+        m_SupportedMessages[bit >> 5] &= ~(1u << (bit & 31));
+}

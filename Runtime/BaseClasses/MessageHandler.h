@@ -75,6 +75,10 @@ public:
         return unsigned(classID) < unsigned(m_ClassCount) && unsigned(messageID) < unsigned(m_MessageCount) &&
                ((m_SupportedMessages[bit >> 5] >> (bit & 31)) & 1u) != 0;
     }
+    // Switches a registered handler off (and on again) for a whole class; a class without a handler
+    // for the message stays without. The physics manager silences transform changes this way while it
+    // moves transforms itself.
+    void SetMessageCallbackEnabled(int classID, int messageID, bool enabled);
     void HandleMessage(void* receiver, int classID, int messageID, MessageData& data) const
     {
         m_Forwarders[classID].HandleMessage(receiver, messageID, data);

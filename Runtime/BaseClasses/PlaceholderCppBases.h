@@ -45,6 +45,10 @@ public:
     }
 };
 
+// Defined with the physics components (Runtime/Dynamics/PlaceholderColliderBase.h), which the class
+// list includes: the object model does not depend on physics.
+class PlaceholderColliderBase;
+
 // ---- built classes that placeholders derive from ---------------------------------------------------------
 template <int kClassID> struct BuiltCppBase; // left undefined: a class missing here fails to compile
 
@@ -63,12 +67,13 @@ PLACEHOLDER_BUILT_CPP_BASE(ClassID(LevelGameManager), LevelGameManager)
 PLACEHOLDER_BUILT_CPP_BASE(ClassID(NamedObject), NamedObject)
 PLACEHOLDER_BUILT_CPP_BASE(ClassID(Renderer), PlaceholderRendererBase)
 PLACEHOLDER_BUILT_CPP_BASE(ClassID(TextAsset), TextAsset)
+PLACEHOLDER_BUILT_CPP_BASE(ClassID(Collider), PlaceholderColliderBase)
 #undef PLACEHOLDER_BUILT_CPP_BASE
 
 constexpr int kBuiltCppBaseClassIDs[] = {
     ClassID(Object),      ClassID(EditorExtension),   ClassID(Component),        ClassID(Behaviour),
     ClassID(GameManager), ClassID(GlobalGameManager), ClassID(LevelGameManager), ClassID(NamedObject),
-    ClassID(Renderer),    ClassID(TextAsset)};
+    ClassID(Renderer),    ClassID(TextAsset),         ClassID(Collider)};
 
 // ---- the walk ------------------------------------------------------------------------------------------
 struct PlaceholderBase

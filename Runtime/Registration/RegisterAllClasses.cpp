@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ModuleRegistration.h"
 #include "Runtime/BaseClasses/PlaceholderCppBases.h"
+#include "Runtime/Dynamics/PlaceholderColliderBase.h"
 
 // clang-format off
 #define ENGINE_CLASS_LIST(CLASS, PLACEHOLDER) \
@@ -42,17 +43,17 @@
     CLASS(QualitySettings)                                                     \
     CLASS(Shader)                                                              \
     CLASS(TextAsset)                                                           \
-    PLACEHOLDER(Rigidbody, Component, kConcreteClass)                          \
-    PLACEHOLDER(PhysicsManager, GlobalGameManager, kConcreteClass)             \
-    PLACEHOLDER(Collider, Component, kAbstractClass)                           \
-    PLACEHOLDER(Joint, Component, kAbstractClass)                              \
-    PLACEHOLDER(HingeJoint, Joint, kConcreteClass)                             \
+    CLASS(Rigidbody)                                                           \
+    CLASS(PhysicsManager)                                                      \
+    CLASS(Collider)                                                            \
+    CLASS(Joint)                                                               \
+    CLASS(HingeJoint)                                                          \
     PLACEHOLDER(MeshCollider, Collider, kConcreteClass)                        \
-    PLACEHOLDER(BoxCollider, Collider, kConcreteClass)                         \
+    CLASS(BoxCollider)                                                         \
     PLACEHOLDER(AnimationManager, GlobalGameManager, kConcreteClass)           \
     PLACEHOLDER(ComputeShader, NamedObject, kConcreteClass)                    \
     PLACEHOLDER(AnimationClip, Motion, kConcreteClass)                         \
-    PLACEHOLDER(ConstantForce, Behaviour, kConcreteClass)                      \
+    CLASS(ConstantForce)                                                       \
     PLACEHOLDER(WorldParticleCollider, Component, kConcreteClass)              \
     CLASS(TagManager)                                                          \
     PLACEHOLDER(AudioListener, AudioBehaviour, kConcreteClass)                 \
@@ -93,24 +94,24 @@
     PLACEHOLDER(GUITexture, GUIElement, kConcreteClass)                        \
     PLACEHOLDER(GUIText, GUIElement, kConcreteClass)                           \
     PLACEHOLDER(GUIElement, Behaviour, kAbstractClass)                         \
-    PLACEHOLDER(PhysicMaterial, NamedObject, kConcreteClass)                   \
-    PLACEHOLDER(SphereCollider, Collider, kConcreteClass)                      \
-    PLACEHOLDER(CapsuleCollider, Collider, kConcreteClass)                     \
+    CLASS(PhysicMaterial)                                                      \
+    CLASS(SphereCollider)                                                      \
+    CLASS(CapsuleCollider)                                                     \
     PLACEHOLDER(SkinnedMeshRenderer, Renderer, kConcreteClass)                 \
-    PLACEHOLDER(FixedJoint, Joint, kConcreteClass)                             \
-    PLACEHOLDER(RaycastCollider, Collider, kConcreteClass)                     \
+    CLASS(FixedJoint)                                                          \
+    CLASS(RaycastCollider)                                                     \
     CLASS(BuildSettings)                                                       \
     PLACEHOLDER(AssetBundle, NamedObject, kConcreteClass)                      \
-    PLACEHOLDER(CharacterController, Collider, kConcreteClass)                 \
-    PLACEHOLDER(CharacterJoint, Joint, kConcreteClass)                         \
-    PLACEHOLDER(SpringJoint, Joint, kConcreteClass)                            \
-    PLACEHOLDER(WheelCollider, Collider, kConcreteClass)                       \
+    CLASS(CharacterController)                                                 \
+    CLASS(CharacterJoint)                                                      \
+    CLASS(SpringJoint)                                                         \
+    CLASS(WheelCollider)                                                       \
     CLASS(ResourceManager)                                                     \
     PLACEHOLDER(NetworkView, Behaviour, kConcreteClass)                        \
     PLACEHOLDER(NetworkManager, GlobalGameManager, kConcreteClass)             \
     CLASS(PreloadData)                                                         \
     PLACEHOLDER(MovieTexture, Texture, kConcreteClass)                         \
-    PLACEHOLDER(ConfigurableJoint, Joint, kConcreteClass)                      \
+    CLASS(ConfigurableJoint)                                                   \
     PLACEHOLDER(TerrainCollider, Collider, kConcreteClass)                     \
     PLACEHOLDER(MasterServerInterface, GlobalGameManager, kConcreteClass)      \
     PLACEHOLDER(TerrainData, NamedObject, kConcreteClass)                      \

@@ -1,0 +1,285 @@
+#pragma once
+// The Bullet back end of the physics kit (internal to the layer). A scene is one
+// btDiscreteDynamicsWorld; an actor is one btRigidBody (mass 0 for a static) holding a compound of its
+// shapes, so that each shape keeps its own group and material; the world's frame of a body is its
+// centre of mass, the actor's frame is offset from it by the body's mass-local position.
+//
+// Hot data: the overlap filter and the contact-added callback read a shape's group and material
+// through the child shape's user pointer and the scene's 32 group masks, nothing else.
+
+#include "Platform/PhysicsKit/PhysicsKit.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+btVector3 ToBullet(const KitVec3& v);
+btQuaternion ToBullet(const KitQuat& q);
+KitVec3 FromBullet(const btVector3& v);
+KitQuat FromBullet(const btQuaternion& q);
+
+class BulletKitSDK;
+class BulletKitScene;
+class BulletKitActor;
+
+class BulletKitMaterial final : public KitMaterial
+{
+public:
+    BulletKitMaterial(int index, const KitMaterialDesc& desc) : m_Index(index), m_Desc(desc) {}
+    ~BulletKitMaterial() override = default;
+    int GetMaterialIndex() const override { return m_Index; }
+    void LoadFromDesc(const KitMaterialDesc& desc) override { m_Desc = desc; }
+    void SaveToDesc(KitMaterialDesc& desc) const override { desc = m_Desc; }
+    const KitMaterialDesc& Desc() const { return m_Desc; }
+
+private:
+    int m_Index;
+    KitMaterialDesc m_Desc;
+};
+
+class BulletKitShape final : public KitShape
+{
+public:
+    BulletKitShape(BulletKitActor& actor, const KitShapeDesc& desc);
+    ~BulletKitShape() override = default;
+    void* GetUserData() const override { return m_UserData; }
+    void SetUserData(void* data) override { m_UserData = data; }
+    int GetGroup() const override { return m_Group; }
+    void SetGroup(int group) override;
+    int GetMaterialIndex() const override { return m_MaterialIndex; }
+    void SetMaterialIndex(int index) override { m_MaterialIndex = index; }
+    KitActor& GetActor() const override;
+    unsigned GetFlags() const override { return m_Flags; }
+    void SetFlag(unsigned flag, bool value) override;
+    void SetLocalPose(const KitVec3& position, const KitQuat& rotation) override;
+    void SetBoxHalfExtents(const KitVec3& halfExtents) override;
+    void SetRadius(float radius) override;
+    void SetCapsuleHeight(float height) override;
+    void GetWorldBounds(KitVec3& minimum, KitVec3& maximum) const override;
+
+    BulletKitActor& Actor() const { return m_Actor; }
+    btCollisionShape& Collision() { return *m_Collision; }
+    unsigned Flags() const { return m_Flags; }
+    const btTransform& LocalPose() const { return m_LocalPose; }
+    bool IsTrigger() const { return (m_Flags & kKitShapeTrigger) != 0; }
+    // A stand-alone collision object of this shape at its world pose, for overlap tests.
+    btCollisionObject& PlacedGhost();
+    // Volume and the inertia of a unit mass about the shape's own centre, in its own axes.
+    float Volume() const;
+    btVector3 UnitInertia() const;
+
+private:
+    // A new size: the Bullet shape is made again from the descriptor.
+    void Resize(const KitShapeDesc& desc);
+
+    BulletKitActor& m_Actor;
+    KitShapeDesc m_Desc; // sizes and type as last given
+    std::unique_ptr<btCollisionShape> m_Collision; // its user pointer is this shape
+    btCollisionObject m_Ghost;                     // never in a world
+    btTransform m_LocalPose; // in the actor's frame
+    void* m_UserData;
+    int m_Group;         // 0..31
+    int m_MaterialIndex; // a material of the actor's scene
+    unsigned m_Flags;    // KitShapeFlags
+};
+
+class BulletKitActor final : public KitActor, public btMotionState
+{
+public:
+    BulletKitActor(BulletKitScene& scene, const KitActorDesc& desc);
+    ~BulletKitActor() override;
+    void* GetUserData() const override { return m_UserData; }
+    void SetUserData(void* data) override { m_UserData = data; }
+    bool IsDynamic() const override { return m_IsDynamic; }
+    int GetShapeCount() const override { return int(m_Shapes.size()); }
+    KitShape& GetShape(int index) const override { return *m_Shapes[size_t(index)]; }
+    int GetGroup() const override { return m_Group; }
+    void SetGroup(int group) override { m_Group = group; }
+
+    KitVec3 GetGlobalPosition() const override;
+    KitQuat GetGlobalOrientation() const override;
+    void SetGlobalPose(const KitVec3& position, const KitQuat& rotation) override;
+    KitVec3 GetLinearVelocity() const override;
+    void SetLinearVelocity(const KitVec3& velocity) override;
+    KitVec3 GetAngularVelocity() const override;
+    void SetAngularVelocity(const KitVec3& velocity) override;
+    bool IsSleeping() const override;
+    void WakeUp() override;
+    void PutToSleep() override;
+
+    KitShape* CreateShape(const KitShapeDesc& desc) override;
+    void ReleaseShape(KitShape& shape) override;
+    void UpdateMassFromShapes(float density, float totalMass) override;
+    float GetMass() const override { return m_IsDynamic ? m_Mass : 0.0f; }
+    void SetMass(float mass) override;
+    KitVec3 GetCMassLocalPosition() const override { return FromBullet(m_CentreOffset.getOrigin()); }
+    void SetCMassOffsetLocalPosition(const KitVec3& position) override;
+    KitVec3 GetMassSpaceInertiaTensor() const override { return FromBullet(m_Inertia); }
+    void SetMassSpaceInertiaTensor(const KitVec3& inertia) override;
+    unsigned GetBodyFlags() const override { return m_BodyFlags; }
+    void SetBodyFlag(unsigned flag, bool value) override;
+    float GetLinearDamping() const override;
+    void SetLinearDamping(float damping) override;
+    float GetAngularDamping() const override;
+    void SetAngularDamping(float damping) override;
+    void MoveGlobalPose(const KitVec3& position, const KitQuat& rotation) override;
+    void AddForce(const KitVec3& force, int mode) override;
+    void AddForceAtPosition(const KitVec3& force, const KitVec3& position, int mode) override;
+    void AddTorque(const KitVec3& torque, int mode) override;
+    KitVec3 GetPointVelocity(const KitVec3& point) const override;
+    void SaveBodyToDesc(KitBodyDesc& desc) const override;
+
+    // btMotionState: kinematic bodies take their pose from the actor's target each step.
+    void getWorldTransform(btTransform& centreOfMass) const override;
+    void setWorldTransform(const btTransform&) override {}
+
+    BulletKitScene& Scene() const { return m_Scene; }
+    btRigidBody& Body() { return *m_Body; }
+    float MaxAngularVelocity() const { return m_MaxAngularVelocity; }
+    // Whether any shape of this actor may overlap any shape of the other (groups and ignored pairs).
+    bool MayOverlapWith(const BulletKitActor& other) const;
+    void ApplySleepThresholds();
+    // A shape's pose or size changed: its child in the compound follows.
+    void ShapeChanged();
+
+private:
+    bool IsKinematic() const { return (m_BodyFlags & kKitBodyKinematic) != 0; }
+    bool IsMoving() const { return m_IsDynamic && !IsKinematic(); }
+    btTransform ActorPose() const;
+    // Children relative to the centre of mass; the body out of the world and back so that no
+    // contact keeps pointing at an old child.
+    void RebuildCompound(const btTransform& pose);
+    // Mass, inertia, gravity, kinematic state and frozen axes onto the Bullet body.
+    void ApplyBodyState();
+    // The actor's pose onto the body (its centre of mass) and the kinematic target.
+    void PlaceBody(const btTransform& pose);
+    void MoveCentre(const btVector3& centre);
+
+    BulletKitScene& m_Scene;
+    std::vector<std::unique_ptr<BulletKitShape>> m_Shapes;
+    btCompoundShape m_Compound;
+    std::unique_ptr<btRigidBody> m_Body;
+    btTransform m_CentreOffset;    // centre of mass in the actor's frame (translation only)
+    btTransform m_KinematicTarget; // the actor's pose a kinematic body moves to
+    btVector3 m_Inertia;           // mass-space diagonal inertia
+    float m_Mass;
+    unsigned m_BodyFlags; // KitBodyFlags
+    void* m_UserData;
+    int m_Group;
+    bool m_IsDynamic;
+    int m_SolverIterationCount;
+    float m_MaxAngularVelocity; // < 0: the SDK's
+};
+
+class BulletKitScene final : public KitScene, public btOverlapFilterCallback
+{
+public:
+    BulletKitScene(BulletKitSDK& sdk, const KitSceneDesc& desc);
+    ~BulletKitScene() override;
+
+    KitVec3 GetGravity() const override;
+    void SetGravity(const KitVec3& gravity) override;
+    void SetTiming(float maxTimestep, int maxIterations, bool variableTimestep) override;
+    void SetGroupCollisionFlag(int group1, int group2, bool collide) override;
+    bool GetGroupCollisionFlag(int group1, int group2) const override;
+    void SetActorGroupPairFlags(int group1, int group2, unsigned flags) override;
+    unsigned GetActorGroupPairFlags(int group1, int group2) const override;
+    void SetShapePairFlags(KitShape& a, KitShape& b, unsigned flags) override;
+    unsigned GetShapePairFlags(KitShape& a, KitShape& b) const override;
+    KitMaterial* CreateMaterial(const KitMaterialDesc& desc) override;
+    KitMaterial* GetMaterialFromIndex(int index) override;
+    void ReleaseMaterial(KitMaterial& material) override;
+    KitActor* CreateActor(const KitActorDesc& desc) override;
+    void ReleaseActor(KitActor& actor) override;
+    int GetActorCount() const override { return int(m_Actors.size()); }
+    int GetStaticShapeCount() const override;
+    int GetJointCount() const override { return 0; }
+    void Simulate(float elapsedTime) override;
+    void FlushStream() override {}
+    void FetchResults() override;
+    void FlushCaches() override {}
+    void SetUserContactReport(KitContactReport* report) override { m_ContactReport = report; }
+    KitContactReport* GetUserContactReport() const override { return m_ContactReport; }
+    void SetUserTriggerReport(KitTriggerReport* report) override { m_TriggerReport = report; }
+    KitTriggerReport* GetUserTriggerReport() const override { return m_TriggerReport; }
+    void SetUserNotify(KitNotify* notify) override { m_Notify = notify; }
+    KitNotify* GetUserNotify() const override { return m_Notify; }
+
+    // btOverlapFilterCallback
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+
+    BulletKitSDK& SDK() const { return m_SDK; }
+    btDiscreteDynamicsWorld& World() { return *m_World; }
+    // Shape-level filters: whether two shapes may overlap (groups, ignored pairs) and whether they
+    // then collide (neither is a trigger).
+    bool MayOverlap(const BulletKitShape& a, const BulletKitShape& b) const;
+    bool ShapesMayCollide(const BulletKitShape& a, const BulletKitShape& b) const;
+    const KitMaterialDesc& MaterialDesc(int index) const;
+    void ForgetShapePairs(const BulletKitActor& actor);
+    void ForgetShapePairs(const KitShape& shape);
+    // A released actor or shape leaves the touching sets without an end-of-touch report.
+    void ForgetContacts(const BulletKitActor& actor);
+    void ForgetTriggers(const KitShape& shape);
+
+private:
+    struct TouchingPair
+    {
+        BulletKitActor* actors[2];
+        std::vector<KitContactPoint> points;
+        btVector3 normalImpulse;
+        btVector3 frictionImpulse;
+    };
+    typedef std::pair<const BulletKitActor*, const BulletKitActor*> ActorPair;
+    typedef std::pair<KitShape*, KitShape*> ShapePair; // trigger shape first
+
+    void ClampAngularVelocities();
+    // The touching and overlapping sets after a step, compared with the ones before (BulletKitReports.cpp).
+    void ReportContacts();
+    void ReportTriggers();
+    std::map<ActorPair, TouchingPair> FindTouchingPairs();
+    std::map<ShapePair, bool> FindTriggerOverlaps();
+    bool HasTriggerShapes() const;
+
+    BulletKitSDK& m_SDK;
+    btDefaultCollisionConfiguration m_Configuration;
+    btCollisionDispatcher m_Dispatcher;
+    btDbvtBroadphase m_Broadphase;
+    btSequentialImpulseConstraintSolver m_Solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> m_World;
+    unsigned m_GroupMasks[32];       // bit j of mask i: groups i and j collide
+    unsigned m_ActorPairFlags[3][3]; // report flags by actor group
+    std::map<std::pair<const KitShape*, const KitShape*>, unsigned> m_ShapePairFlags; // lower address first
+    std::vector<std::unique_ptr<BulletKitMaterial>> m_Materials; // by index; null where released
+    std::vector<std::unique_ptr<BulletKitActor>> m_Actors;
+    KitContactReport* m_ContactReport = nullptr;
+    KitTriggerReport* m_TriggerReport = nullptr;
+    KitNotify* m_Notify = nullptr;
+    bool m_Stepped = false;  // a step ran since the last FetchResults
+    float m_LastStep = 0.0f; // its length, for forces from impulses
+    std::map<ActorPair, TouchingPair> m_Touching;
+    std::map<ShapePair, bool> m_Overlapping;
+};
+
+class BulletKitSDK final : public KitSDK
+{
+public:
+    explicit BulletKitSDK(KitOutputStream* output);
+    ~BulletKitSDK() override = default;
+    bool SetParameter(KitParameter parameter, float value) override;
+    float GetParameter(KitParameter parameter) const override;
+    KitScene* CreateScene(const KitSceneDesc& desc) override;
+    void ReleaseScene(KitScene& scene) override;
+    void Release() override;
+
+    // Sends a refusal to the output stream.
+    void ReportError(const char* message) const;
+
+private:
+    KitOutputStream* m_Output;
+    float m_Parameters[kKitParameterCount];
+    std::vector<std::unique_ptr<BulletKitScene>> m_Scenes;
+};
+

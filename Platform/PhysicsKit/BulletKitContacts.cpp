@@ -1,0 +1,87 @@
+// The kit's per-contact rules on Bullet: which child shapes of two actors touch (groups, ignored
+// pairs, triggers) and how two materials combine into a contact's friction and restitution.
+#include "Platform/PhysicsKit/BulletKit.h"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+float CombineMaterialValues(float a, float b, int mode)
+{
+    switch (mode)
+    {
+    case kKitCombineMin:
+        return std::min(a, b);
+    case kKitCombineMultiply:
+        return a * b;
+    case kKitCombineMax:
+        return std::max(a, b);
+    default:
+        return 0.5f * (a + b);
+    }
+}
+
+const BulletKitShape* KitShapeOf(const btCollisionShape* shape)
+{
+    return static_cast<const BulletKitShape*>(shape->getUserPointer());
+}
+
+bool ChildShapesMayCollide(const btCollisionShape* shape0, const btCollisionShape* shape1)
+{
+    const BulletKitShape* a = KitShapeOf(shape0);
+    const BulletKitShape* b = KitShapeOf(shape1);
+    if (a == nullptr || b == nullptr)
+        return true;
+    return a->Actor().Scene().ShapesMayCollide(*a, *b);
+}
+
+// The speed at which the two bodies approach each other along the contact normal.
+float ApproachSpeed(const btManifoldPoint& point, const btCollisionObject* object0, const btCollisionObject* object1)
+{
+    btVector3 velocity0(0, 0, 0), velocity1(0, 0, 0);
+    if (const btRigidBody* body = btRigidBody::upcast(object0))
+        velocity0 = body->getVelocityInLocalPoint(point.getPositionWorldOnA() - body->getCenterOfMassPosition());
+    if (const btRigidBody* body = btRigidBody::upcast(object1))
+        velocity1 = body->getVelocityInLocalPoint(point.getPositionWorldOnB() - body->getCenterOfMassPosition());
+    return std::fabs((velocity0 - velocity1).dot(point.m_normalWorldOnB));
+}
+
+bool CombineContactMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
+                             const btCollisionObjectWrapper* wrap1, int, int)
+{
+    const BulletKitShape* a = KitShapeOf(wrap0->getCollisionShape());
+    const BulletKitShape* b = KitShapeOf(wrap1->getCollisionShape());
+    if (a == nullptr || b == nullptr)
+        return false;
+    const BulletKitScene& scene = a->Actor().Scene();
+    const KitMaterialDesc& materialA = scene.MaterialDesc(a->GetMaterialIndex());
+    const KitMaterialDesc& materialB = scene.MaterialDesc(b->GetMaterialIndex());
+
+    const bool noFriction = ((materialA.flags | materialB.flags) & kKitMaterialDisableFriction) != 0;
+    const int frictionMode = std::max(materialA.frictionCombineMode, materialB.frictionCombineMode);
+    point.m_combinedFriction =
+        noFriction ? 0.0f : CombineMaterialValues(materialA.dynamicFriction, materialB.dynamicFriction, frictionMode);
+
+    const int restitutionMode = std::max(materialA.restitutionCombineMode, materialB.restitutionCombineMode);
+    point.m_combinedRestitution =
+        CombineMaterialValues(materialA.restitution, materialB.restitution, restitutionMode);
+    // Slow contacts do not bounce: the threshold is stored negated.
+    const float threshold = -scene.SDK().GetParameter(kKitBounceThreshold);
+    if (ApproachSpeed(point, wrap0->getCollisionObject(), wrap1->getCollisionObject()) < threshold)
+        point.m_combinedRestitution = 0.0f;
+    return true;
+}
+} // namespace
+
+void InstallBulletKitCallbacks()
+{
+    // Every actor is a compound: one callback for a compound against a shape, one for two compounds.
+    gCompoundChildShapePairCallback = &ChildShapesMayCollide;
+    gCompoundCompoundChildShapePairCallback = &ChildShapesMayCollide;
+    gContactAddedCallback = &CombineContactMaterials;
+}

@@ -1,0 +1,185 @@
+// Contact and trigger reports on Bullet: after each step the touching actor pairs (from the
+// dispatcher's manifolds; Bullet keeps a point while the shapes are within its contact breaking
+// threshold, 2 cm, so that is what touching means here) and the overlapping trigger pairs (stand-alone overlap tests of the shapes
+// whose actors overlap in the broadphase) are compared with those of the step before.
+#include "Platform/PhysicsKit/BulletKit.h"
+
+namespace
+{
+struct OverlapTest : btCollisionWorld::ContactResultCallback
+{
+    bool overlapping = false;
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override
+    {
+        if (point.getDistance() <= 0.0f)
+            overlapping = true;
+        return 0;
+    }
+};
+
+BulletKitActor* ActorOf(const btCollisionObject* object)
+{
+    return static_cast<BulletKitActor*>(object->getUserPointer());
+}
+
+// The shape a manifold point belongs to: its child index in a compound, the only shape otherwise.
+KitShape* ShapeOfPoint(BulletKitActor& actor, int childIndex)
+{
+    if (actor.GetShapeCount() == 1)
+        return &actor.GetShape(0);
+    return childIndex >= 0 && childIndex < actor.GetShapeCount() ? &actor.GetShape(childIndex) : nullptr;
+}
+} // namespace
+
+void BulletKitScene::FetchResults()
+{
+    if (!m_Stepped)
+        return;
+    m_Stepped = false;
+    ReportTriggers();
+    ReportContacts();
+}
+
+bool BulletKitScene::HasTriggerShapes() const
+{
+    for (const std::unique_ptr<BulletKitActor>& actor : m_Actors)
+        for (int i = 0; i < actor->GetShapeCount(); ++i)
+            if ((actor->GetShape(i).GetFlags() & kKitShapeTrigger) != 0)
+                return true;
+    return false;
+}
+
+void BulletKitScene::ForgetContacts(const BulletKitActor& actor)
+{
+    for (auto it = m_Touching.begin(); it != m_Touching.end();)
+        it = it->first.first == &actor || it->first.second == &actor ? m_Touching.erase(it) : std::next(it);
+}
+
+void BulletKitScene::ForgetTriggers(const KitShape& shape)
+{
+    for (auto it = m_Overlapping.begin(); it != m_Overlapping.end();)
+        it = it->first.first == &shape || it->first.second == &shape ? m_Overlapping.erase(it) : std::next(it);
+}
+
+// ---- contacts ---------------------------------------------------------------------------------------------
+std::map<BulletKitScene::ActorPair, BulletKitScene::TouchingPair> BulletKitScene::FindTouchingPairs()
+{
+    std::map<ActorPair, TouchingPair> touching;
+    for (int m = 0; m < m_Dispatcher.getNumManifolds(); ++m)
+    {
+        const btPersistentManifold& manifold = *m_Dispatcher.getManifoldByIndexInternal(m);
+        BulletKitActor* actor0 = ActorOf(manifold.getBody0());
+        BulletKitActor* actor1 = ActorOf(manifold.getBody1());
+        // Pairs whose groups ask for no report are not followed at all.
+        if (actor0 == nullptr || actor1 == nullptr || manifold.getNumContacts() == 0 ||
+            GetActorGroupPairFlags(actor0->GetGroup(), actor1->GetGroup()) == 0)
+            continue;
+        const ActorPair key = actor0 < actor1 ? ActorPair(actor0, actor1) : ActorPair(actor1, actor0);
+        for (int p = 0; p < manifold.getNumContacts(); ++p)
+        {
+            const btManifoldPoint& point = manifold.getContactPoint(p);
+            auto found = touching.find(key);
+            if (found == touching.end())
+            {
+                TouchingPair pair = {{actor0, actor1}, {}, btVector3(0, 0, 0), btVector3(0, 0, 0)};
+                found = touching.emplace(key, pair).first;
+            }
+            TouchingPair& pair = found->second;
+            // Keep the pair's first order: a later manifold may list the two the other way round.
+            const bool swapped = pair.actors[0] != actor0;
+            const btVector3 normal = swapped ? -point.m_normalWorldOnB : point.m_normalWorldOnB;
+            KitShape* shape0 = ShapeOfPoint(*actor0, point.m_index0);
+            KitShape* shape1 = ShapeOfPoint(*actor1, point.m_index1);
+            KitContactPoint contact = {swapped ? shape1 : shape0, swapped ? shape0 : shape1,
+                                       FromBullet(point.getPositionWorldOnB()), FromBullet(normal)};
+            pair.points.push_back(contact);
+            pair.normalImpulse += normal * point.getAppliedImpulse();
+            pair.frictionImpulse += point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 +
+                                    point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2;
+        }
+    }
+    return touching;
+}
+
+void BulletKitScene::ReportContacts()
+{
+    std::map<ActorPair, TouchingPair> touching = FindTouchingPairs();
+    std::map<ActorPair, TouchingPair> before;
+    before.swap(m_Touching);
+    m_Touching = touching;
+    if (m_ContactReport == nullptr)
+        return;
+    const float toForce = m_LastStep > 0.0f ? 1.0f / m_LastStep : 0.0f;
+    for (const auto& [key, pair] : touching)
+    {
+        const unsigned flags = GetActorGroupPairFlags(pair.actors[0]->GetGroup(), pair.actors[1]->GetGroup());
+        const unsigned events = (before.count(key) != 0 ? unsigned(kKitNotifyOnTouch) : unsigned(kKitNotifyOnStartTouch)) & flags;
+        if (events == 0)
+            continue;
+        const KitContactPair report = {{pair.actors[0], pair.actors[1]},
+                                       FromBullet(pair.normalImpulse * toForce),
+                                       FromBullet(pair.frictionImpulse * toForce),
+                                       pair.points.data(),
+                                       int(pair.points.size())};
+        m_ContactReport->OnContactNotify(report, events);
+    }
+    for (const auto& [key, pair] : before)
+    {
+        if (touching.count(key) != 0)
+            continue;
+        const unsigned flags = GetActorGroupPairFlags(pair.actors[0]->GetGroup(), pair.actors[1]->GetGroup());
+        if ((flags & kKitNotifyOnEndTouch) == 0)
+            continue;
+        const KitContactPair report = {{pair.actors[0], pair.actors[1]}, KitVec3{}, KitVec3{}, nullptr, 0};
+        m_ContactReport->OnContactNotify(report, kKitNotifyOnEndTouch);
+    }
+}
+
+// ---- triggers ---------------------------------------------------------------------------------------------
+std::map<BulletKitScene::ShapePair, bool> BulletKitScene::FindTriggerOverlaps()
+{
+    std::map<ShapePair, bool> overlapping;
+    if (!HasTriggerShapes())
+        return overlapping;
+    btBroadphasePairArray& pairs = m_World->getPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i)
+    {
+        BulletKitActor* actor0 = ActorOf(static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject));
+        BulletKitActor* actor1 = ActorOf(static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject));
+        if (actor0 == nullptr || actor1 == nullptr)
+            continue;
+        for (int a = 0; a < actor0->GetShapeCount(); ++a)
+            for (int b = 0; b < actor1->GetShapeCount(); ++b)
+            {
+                BulletKitShape& shape0 = static_cast<BulletKitShape&>(actor0->GetShape(a));
+                BulletKitShape& shape1 = static_cast<BulletKitShape&>(actor1->GetShape(b));
+                if ((!shape0.IsTrigger() && !shape1.IsTrigger()) || !MayOverlap(shape0, shape1))
+                    continue;
+                OverlapTest test;
+                m_World->contactPairTest(&shape0.PlacedGhost(), &shape1.PlacedGhost(), test);
+                if (!test.overlapping)
+                    continue;
+                // Two triggers make one pair, with the first as the trigger.
+                const bool firstIsTrigger = shape0.IsTrigger();
+                overlapping[firstIsTrigger ? ShapePair(&shape0, &shape1) : ShapePair(&shape1, &shape0)] = true;
+            }
+    }
+    return overlapping;
+}
+
+void BulletKitScene::ReportTriggers()
+{
+    std::map<ShapePair, bool> overlapping = FindTriggerOverlaps();
+    std::map<ShapePair, bool> before;
+    before.swap(m_Overlapping);
+    m_Overlapping = overlapping;
+    if (m_TriggerReport == nullptr)
+        return;
+    for (const auto& entry : overlapping)
+        m_TriggerReport->OnTrigger(*entry.first.first, *entry.first.second,
+                                   before.count(entry.first) != 0 ? kKitTriggerOnStay : kKitTriggerOnEnter);
+    for (const auto& entry : before)
+        if (overlapping.count(entry.first) == 0)
+            m_TriggerReport->OnTrigger(*entry.first.first, *entry.first.second, kKitTriggerOnLeave);
+}

@@ -1,0 +1,408 @@
+#pragma once
+// PhysicsKit: the rigid-body simulation kit the physics subsystem drives. One SDK holds scenes; a
+// scene holds actors (a body or a static), each with shapes (box, sphere, capsule) that carry a
+// collision group and a material index; materials live in a scene and are found by index (0 is the
+// scene's default material). Kit objects point back to engine objects through their user data.
+//
+// Sections: values and descriptors · output stream and allocator · material · shape · actor ·
+// scene · SDK · back ends.
+//
+// Descriptors start from the kit's defaults; a create call validates its descriptor and refuses a
+// bad one with null, reporting why through the SDK's output stream. The caller owns what it
+// creates and releases it through the object that created it.
+
+#include <cstddef>
+
+// ---- values and descriptors ----------------------------------------------------------------------------
+struct KitVec3
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+struct KitQuat
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f, w = 1.0f;
+};
+
+// The SDK-wide parameters the engine reads and sets.
+enum KitParameter
+{
+    kKitSkinWidth,                 // contact tolerance (m)
+    kKitDefaultSleepLinVelSquared, // a body below this squared speed may sleep
+    kKitDefaultSleepAngVelSquared, // ... and below this squared angular speed
+    kKitBounceThreshold,           // negative: contacts slower than -value do not bounce
+    kKitMaxAngularVelocity,        // default cap of a body's angular speed (rad/s)
+    kKitContinuousCD,              // 1: continuous collision detection allowed
+    kKitCCDEpsilon,
+    kKitImprovedSpringSolver,
+    kKitParameterCount
+};
+
+// How two touching surfaces' values combine; when the two differ the larger mode wins.
+enum KitCombineMode
+{
+    kKitCombineAverage = 0,
+    kKitCombineMin = 1,
+    kKitCombineMultiply = 2,
+    kKitCombineMax = 3
+};
+
+enum KitMaterialFlags
+{
+    kKitMaterialAnisotropic = 1,
+    kKitMaterialDisableFriction = 0x10
+};
+
+struct KitMaterialDesc
+{
+    float dynamicFriction = 0.0f;
+    float staticFriction = 0.0f;
+    float restitution = 0.0f;
+    float dynamicFrictionV = 0.0f; // along the anisotropy direction
+    float staticFrictionV = 0.0f;
+    KitVec3 dirOfAnisotropy = {1.0f, 0.0f, 0.0f};
+    unsigned flags = 0;
+    int frictionCombineMode = kKitCombineAverage;
+    int restitutionCombineMode = kKitCombineAverage;
+    // Frictions and restitution must be non-negative, restitution at most 1, the modes 0..3.
+    bool IsValid() const;
+};
+
+enum KitShapeType
+{
+    kKitShapeBox,
+    kKitShapeSphere,
+    kKitShapeCapsule // along the shape's local y axis
+};
+
+enum KitShapeFlags
+{
+    kKitShapeTrigger = 0x1 | 0x2 | 0x4, // reports overlaps instead of colliding
+    kKitShapeDisableRaycasting = 0x40,
+    kKitShapeDisableCollision = 0x200
+};
+
+struct KitShapeDesc
+{
+    KitShapeType type = kKitShapeBox;
+    KitVec3 localPosition;
+    KitQuat localRotation;
+    KitVec3 halfExtents = {1.0f, 1.0f, 1.0f}; // box
+    float radius = 1.0f;                       // sphere, capsule
+    float height = 1.0f;                       // capsule: distance between the two cap centres
+    unsigned flags = 0;
+    int group = 0;         // 0..31
+    int materialIndex = 0; // a material of the actor's scene
+    void* userData = nullptr;
+    // Sizes positive and finite, group 0..31.
+    bool IsValid() const;
+};
+
+enum KitBodyFlags
+{
+    kKitBodyDisableGravity = 0x1,
+    kKitBodyFrozenPositionX = 0x2,
+    kKitBodyFrozenPositionY = 0x4,
+    kKitBodyFrozenPositionZ = 0x8,
+    kKitBodyFrozenRotationX = 0x10,
+    kKitBodyFrozenRotationY = 0x20,
+    kKitBodyFrozenRotationZ = 0x40,
+    kKitBodyFrozen = 0x7E,
+    kKitBodyKinematic = 0x80
+};
+
+enum KitForceMode
+{
+    kKitForce = 0,               // mass × acceleration, over the next step
+    kKitImpulse = 1,             // mass × velocity change, at once
+    kKitVelocityChange = 2,      // velocity change, whatever the mass
+    kKitSmoothImpulse = 3,       // an impulse spread over the next step
+    kKitSmoothVelocityChange = 4, // a velocity change spread over the next step
+    kKitAcceleration = 5         // acceleration over the next step, whatever the mass
+};
+
+// Present in an actor descriptor for a dynamic or kinematic actor; absent for a static one.
+struct KitBodyDesc
+{
+    float mass = 1.0f;
+    KitVec3 massLocalPosition;           // centre of mass in the actor's frame
+    KitVec3 massSpaceInertia = {1, 1, 1}; // diagonal inertia about the centre of mass
+    KitVec3 linearVelocity;
+    KitVec3 angularVelocity;
+    float linearDamping = 0.0f;
+    float angularDamping = 0.05f;
+    float maxAngularVelocity = -1.0f; // < 0: the SDK's parameter
+    int solverIterationCount = 4;
+    unsigned flags = 0;
+};
+
+struct KitActorDesc
+{
+    KitVec3 position;
+    KitQuat rotation;
+    const KitBodyDesc* body = nullptr; // null: a static actor
+    const KitShapeDesc* shapes = nullptr;
+    int shapeCount = 0;
+    int group = 0; // actor group 0..2: which contact reports the actor's pairs raise
+    void* userData = nullptr;
+    bool IsValid() const;
+};
+
+struct KitSceneDesc
+{
+    KitVec3 gravity;
+    unsigned flags = 0x4; // the kit's default: simulate on a thread of its own
+};
+
+// ---- output stream and allocator: the engine's, handed to the SDK ------------------------------------------
+class KitOutputStream
+{
+public:
+    virtual void ReportError(int code, const char* message, const char* file, int line) = 0;
+    virtual void Print(const char* message) = 0;
+
+protected:
+    ~KitOutputStream() = default;
+};
+
+class KitAllocator
+{
+public:
+    virtual void* Allocate(size_t size) = 0;
+    virtual void Free(void* memory) = 0;
+
+protected:
+    ~KitAllocator() = default;
+};
+
+// The error code of a refused descriptor or a bad argument.
+const int kKitErrorInvalidParameter = 1;
+
+// ---- material ---------------------------------------------------------------------------------------------
+class KitMaterial
+{
+public:
+    virtual int GetMaterialIndex() const = 0; // 0..65535 within its scene
+    virtual void LoadFromDesc(const KitMaterialDesc& desc) = 0;
+    virtual void SaveToDesc(KitMaterialDesc& desc) const = 0;
+
+protected:
+    virtual ~KitMaterial() = default;
+};
+
+// ---- shape ------------------------------------------------------------------------------------------------
+class KitShape
+{
+public:
+    virtual void* GetUserData() const = 0;
+    virtual void SetUserData(void* data) = 0;
+    virtual int GetGroup() const = 0;
+    virtual void SetGroup(int group) = 0;
+    virtual int GetMaterialIndex() const = 0;
+    virtual void SetMaterialIndex(int index) = 0;
+    virtual class KitActor& GetActor() const = 0;
+    virtual unsigned GetFlags() const = 0;
+    virtual void SetFlag(unsigned flag, bool value) = 0;
+    // The pose in the actor's frame.
+    virtual void SetLocalPose(const KitVec3& position, const KitQuat& rotation) = 0;
+    // Sizes of the shape's own type, validated as in its descriptor (a refused size changes nothing).
+    virtual void SetBoxHalfExtents(const KitVec3& halfExtents) = 0;
+    virtual void SetRadius(float radius) = 0;
+    virtual void SetCapsuleHeight(float height) = 0;
+    // The world-space box around the shape.
+    virtual void GetWorldBounds(KitVec3& minimum, KitVec3& maximum) const = 0;
+
+protected:
+    virtual ~KitShape() = default;
+};
+
+// ---- actor ------------------------------------------------------------------------------------------------
+class KitActor
+{
+public:
+    virtual void* GetUserData() const = 0;
+    virtual void SetUserData(void* data) = 0;
+    virtual bool IsDynamic() const = 0; // has a body (dynamic or kinematic)
+    virtual int GetShapeCount() const = 0;
+    virtual KitShape& GetShape(int index) const = 0;
+    virtual int GetGroup() const = 0;
+    virtual void SetGroup(int group) = 0;
+
+    virtual KitVec3 GetGlobalPosition() const = 0;
+    virtual KitQuat GetGlobalOrientation() const = 0;
+    virtual void SetGlobalPose(const KitVec3& position, const KitQuat& rotation) = 0;
+    virtual KitVec3 GetLinearVelocity() const = 0;
+    virtual void SetLinearVelocity(const KitVec3& velocity) = 0;
+    virtual KitVec3 GetAngularVelocity() const = 0;
+    virtual void SetAngularVelocity(const KitVec3& velocity) = 0;
+    virtual bool IsSleeping() const = 0;
+    virtual void WakeUp() = 0;
+    virtual void PutToSleep() = 0;
+
+    // ---- bodies only (a static actor ignores these and reads zeros) ----
+    virtual KitShape* CreateShape(const KitShapeDesc& desc) = 0;
+    virtual void ReleaseShape(KitShape& shape) = 0;
+    // Mass frame and inertia from the shapes (triggers excluded): with a total mass > 0 the shapes
+    // share it by volume, else each weighs volume × density.
+    virtual void UpdateMassFromShapes(float density, float totalMass) = 0;
+    virtual float GetMass() const = 0;
+    virtual void SetMass(float mass) = 0;
+    virtual KitVec3 GetCMassLocalPosition() const = 0;
+    virtual void SetCMassOffsetLocalPosition(const KitVec3& position) = 0;
+    virtual KitVec3 GetMassSpaceInertiaTensor() const = 0;
+    virtual void SetMassSpaceInertiaTensor(const KitVec3& inertia) = 0;
+    virtual unsigned GetBodyFlags() const = 0;
+    virtual void SetBodyFlag(unsigned flag, bool value) = 0; // KitBodyFlags and frozen bits
+    virtual float GetLinearDamping() const = 0;
+    virtual void SetLinearDamping(float damping) = 0;
+    virtual float GetAngularDamping() const = 0;
+    virtual void SetAngularDamping(float damping) = 0;
+    // The pose a kinematic actor reaches within the next step, pushing what is in its way.
+    virtual void MoveGlobalPose(const KitVec3& position, const KitQuat& rotation) = 0;
+    virtual void AddForce(const KitVec3& force, int mode) = 0; // KitForceMode
+    virtual void AddForceAtPosition(const KitVec3& force, const KitVec3& position, int mode) = 0;
+    virtual void AddTorque(const KitVec3& torque, int mode) = 0;
+    virtual KitVec3 GetPointVelocity(const KitVec3& point) const = 0;
+    // The body's state as a descriptor (to carry it into another scene).
+    virtual void SaveBodyToDesc(KitBodyDesc& desc) const = 0;
+
+protected:
+    virtual ~KitActor() = default;
+};
+
+// ---- reports: called inside FetchResults, on the thread that calls it --------------------------------------
+enum KitTriggerStatus
+{
+    kKitTriggerOnEnter = 1,
+    kKitTriggerOnLeave = 2,
+    kKitTriggerOnStay = 4
+};
+
+struct KitContactPoint
+{
+    KitShape* shape0; // of the pair's first actor; null when the shape was released
+    KitShape* shape1;
+    KitVec3 point;
+    KitVec3 normal; // from the second shape towards the first
+};
+
+struct KitContactPair
+{
+    KitActor* actors[2];
+    KitVec3 sumNormalForce;
+    KitVec3 sumFrictionForce;
+    const KitContactPoint* points;
+    int pointCount;
+};
+
+class KitContactReport
+{
+public:
+    // `events`: kKitNotifyOnStartTouch, kKitNotifyOnEndTouch, kKitNotifyOnTouch, as the pair's actor
+    // groups ask for.
+    virtual void OnContactNotify(const KitContactPair& pair, unsigned events) = 0;
+
+protected:
+    ~KitContactReport() = default;
+};
+
+class KitTriggerReport
+{
+public:
+    virtual void OnTrigger(KitShape& triggerShape, KitShape& otherShape, int status) = 0;
+
+protected:
+    ~KitTriggerReport() = default;
+};
+
+class KitNotify
+{
+public:
+    // A joint broke; true lets the kit release it. `jointUserData` is the joint's user data.
+    virtual bool OnJointBreak(float breakingImpulse, void* jointUserData) = 0;
+
+protected:
+    ~KitNotify() = default;
+};
+
+// ---- scene ------------------------------------------------------------------------------------------------
+class KitScene
+{
+public:
+    virtual KitVec3 GetGravity() const = 0;
+    virtual void SetGravity(const KitVec3& gravity) = 0;
+    // Each simulate call advances by the time given, in one step.
+    virtual void SetTiming(float maxTimestep, int maxIterations, bool variableTimestep) = 0;
+
+    // Shapes of groups a and b collide only while the flag of (a, b) is set (all are at start).
+    virtual void SetGroupCollisionFlag(int group1, int group2, bool collide) = 0;
+    virtual bool GetGroupCollisionFlag(int group1, int group2) const = 0;
+    // Report flags (kKitNotifyOn...) for contacts between actors of the two actor groups.
+    virtual void SetActorGroupPairFlags(int group1, int group2, unsigned flags) = 0;
+    virtual unsigned GetActorGroupPairFlags(int group1, int group2) const = 0;
+    // kKitIgnorePair keeps the two shapes apart; 0 lets them collide again.
+    virtual void SetShapePairFlags(KitShape& a, KitShape& b, unsigned flags) = 0;
+    virtual unsigned GetShapePairFlags(KitShape& a, KitShape& b) const = 0;
+
+    // Material 0 exists from the start and cannot be released.
+    virtual KitMaterial* CreateMaterial(const KitMaterialDesc& desc) = 0;
+    virtual KitMaterial* GetMaterialFromIndex(int index) = 0;
+    virtual void ReleaseMaterial(KitMaterial& material) = 0;
+
+    virtual KitActor* CreateActor(const KitActorDesc& desc) = 0;
+    virtual void ReleaseActor(KitActor& actor) = 0;
+    virtual int GetActorCount() const = 0;
+    virtual int GetStaticShapeCount() const = 0;
+    virtual int GetJointCount() const = 0;
+
+    virtual void Simulate(float elapsedTime) = 0;
+    virtual void FlushStream() = 0;
+    virtual void FetchResults() = 0; // blocking, rigid-body completion; the reports run in here
+    virtual void FlushCaches() = 0;
+
+    // Null removes a report; the scene does not own them.
+    virtual void SetUserContactReport(KitContactReport* report) = 0;
+    virtual KitContactReport* GetUserContactReport() const = 0;
+    virtual void SetUserTriggerReport(KitTriggerReport* report) = 0;
+    virtual KitTriggerReport* GetUserTriggerReport() const = 0;
+    virtual void SetUserNotify(KitNotify* notify) = 0;
+    virtual KitNotify* GetUserNotify() const = 0;
+
+protected:
+    virtual ~KitScene() = default;
+};
+
+enum KitPairFlags
+{
+    kKitIgnorePair = 0x1,
+    kKitNotifyOnStartTouch = 0x2,
+    kKitNotifyOnEndTouch = 0x4,
+    kKitNotifyOnTouch = 0x8
+};
+
+// ---- SDK --------------------------------------------------------------------------------------------------
+class KitSDK
+{
+public:
+    virtual bool SetParameter(KitParameter parameter, float value) = 0;
+    virtual float GetParameter(KitParameter parameter) const = 0;
+    // Scenes start with gravity from the descriptor and a default material 0.
+    virtual KitScene* CreateScene(const KitSceneDesc& desc) = 0;
+    virtual void ReleaseScene(KitScene& scene) = 0;
+    // Releases the SDK itself; every scene must have been released.
+    virtual void Release() = 0;
+
+protected:
+    virtual ~KitSDK() = default;
+};
+
+const unsigned kKitVersion = 0x02080300;
+
+// Creates the SDK of the current back end; null when the back end refuses (wrong version, or the
+// back end cannot start), with the reason sent to the output stream.
+KitSDK* CreateKitSDK(unsigned version, KitAllocator* allocator, KitOutputStream* output);
+
+// ---- back ends --------------------------------------------------------------------------------------------
+// The back end CreateKitSDK uses: Bullet unless a test installed another (null restores Bullet).
+typedef KitSDK* (*KitBackendFactory)(unsigned version, KitAllocator* allocator, KitOutputStream* output);
+void SetKitBackend(KitBackendFactory factory);
+KitSDK* CreateBulletKitSDK(unsigned version, KitAllocator* allocator, KitOutputStream* output);

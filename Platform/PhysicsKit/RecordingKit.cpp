@@ -1,0 +1,452 @@
+#include "Platform/PhysicsKit/RecordingKit.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace
+{
+bool s_RefuseSDK = false;
+
+void Record(const char* format, ...)
+{
+    char line[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line, sizeof(line), format, arguments);
+    va_end(arguments);
+    RecordingKit::Calls().push_back(line);
+}
+
+class RecordingMaterial final : public KitMaterial
+{
+public:
+    RecordingMaterial(int sceneNumber, int index, const KitMaterialDesc& desc)
+        : m_SceneNumber(sceneNumber), m_Index(index), m_Desc(desc)
+    {
+    }
+    int GetMaterialIndex() const override { return m_Index; }
+    void LoadFromDesc(const KitMaterialDesc& desc) override
+    {
+        Record("Scene%d.Material%d.LoadFromDesc(%g, %g, %g, flags %u, combine %d %d)", m_SceneNumber, m_Index,
+               double(desc.dynamicFriction), double(desc.staticFriction), double(desc.restitution), desc.flags,
+               desc.frictionCombineMode, desc.restitutionCombineMode);
+        m_Desc = desc;
+    }
+    void SaveToDesc(KitMaterialDesc& desc) const override { desc = m_Desc; }
+
+private:
+    int m_SceneNumber;
+    int m_Index;
+    KitMaterialDesc m_Desc;
+};
+
+class RecordingActor;
+
+class RecordingShape final : public KitShape
+{
+public:
+    RecordingShape(RecordingActor& actor, const KitShapeDesc& desc)
+        : m_Actor(actor), m_Flags(desc.flags), m_UserData(desc.userData), m_Group(desc.group),
+          m_MaterialIndex(desc.materialIndex)
+    {
+    }
+    void* GetUserData() const override { return m_UserData; }
+    void SetUserData(void* data) override { m_UserData = data; }
+    int GetGroup() const override { return m_Group; }
+    void SetGroup(int group) override { m_Group = group; }
+    int GetMaterialIndex() const override { return m_MaterialIndex; }
+    void SetMaterialIndex(int index) override
+    {
+        Record("Shape.SetMaterialIndex(%d)", index);
+        m_MaterialIndex = index;
+    }
+    KitActor& GetActor() const override;
+    unsigned GetFlags() const override { return m_Flags; }
+    void SetFlag(unsigned flag, bool value) override
+    {
+        Record("Shape.SetFlag(0x%X, %d)", flag, int(value));
+        m_Flags = value ? m_Flags | flag : m_Flags & ~flag;
+    }
+    void SetLocalPose(const KitVec3& position, const KitQuat&) override
+    {
+        Record("Shape.SetLocalPose(%g, %g, %g)", double(position.x), double(position.y), double(position.z));
+    }
+    void SetBoxHalfExtents(const KitVec3& h) override
+    {
+        Record("Shape.SetBoxHalfExtents(%g, %g, %g)", double(h.x), double(h.y), double(h.z));
+    }
+    void SetRadius(float radius) override { Record("Shape.SetRadius(%g)", double(radius)); }
+    void SetCapsuleHeight(float height) override { Record("Shape.SetCapsuleHeight(%g)", double(height)); }
+    void GetWorldBounds(KitVec3& minimum, KitVec3& maximum) const override
+    {
+        minimum = KitVec3{};
+        maximum = KitVec3{};
+    }
+
+private:
+    RecordingActor& m_Actor;
+    unsigned m_Flags = 0;
+    void* m_UserData;
+    int m_Group;
+    int m_MaterialIndex;
+};
+
+class RecordingActor final : public KitActor
+{
+public:
+    explicit RecordingActor(const KitActorDesc& desc)
+        : m_UserData(desc.userData), m_Group(desc.group), m_IsDynamic(desc.body != nullptr),
+          m_Position(desc.position), m_Rotation(desc.rotation)
+    {
+        for (int i = 0; i < desc.shapeCount; ++i)
+            m_Shapes.push_back(std::make_unique<RecordingShape>(*this, desc.shapes[i]));
+        if (desc.body != nullptr)
+        {
+            m_LinearVelocity = desc.body->linearVelocity;
+            m_AngularVelocity = desc.body->angularVelocity;
+            m_Mass = desc.body->mass;
+            m_BodyFlags = desc.body->flags;
+        }
+    }
+    void* GetUserData() const override { return m_UserData; }
+    void SetUserData(void* data) override { m_UserData = data; }
+    bool IsDynamic() const override { return m_IsDynamic; }
+    int GetShapeCount() const override { return int(m_Shapes.size()); }
+    KitShape& GetShape(int index) const override { return *m_Shapes[size_t(index)]; }
+    int GetGroup() const override { return m_Group; }
+    void SetGroup(int group) override { m_Group = group; }
+    KitVec3 GetGlobalPosition() const override { return m_Position; }
+    KitQuat GetGlobalOrientation() const override { return m_Rotation; }
+    void SetGlobalPose(const KitVec3& position, const KitQuat& rotation) override
+    {
+        m_Position = position;
+        m_Rotation = rotation;
+    }
+    KitVec3 GetLinearVelocity() const override { return m_LinearVelocity; }
+    void SetLinearVelocity(const KitVec3& velocity) override { m_LinearVelocity = velocity; }
+    KitVec3 GetAngularVelocity() const override { return m_AngularVelocity; }
+    void SetAngularVelocity(const KitVec3& velocity) override { m_AngularVelocity = velocity; }
+    bool IsSleeping() const override { return false; }
+    void WakeUp() override {}
+    void PutToSleep() override { Record("Actor.PutToSleep"); }
+    KitShape* CreateShape(const KitShapeDesc& desc) override
+    {
+        Record("Actor.CreateShape(type %d, group %d, material %d, flags 0x%X)", int(desc.type), desc.group,
+               desc.materialIndex, desc.flags);
+        m_Shapes.push_back(std::make_unique<RecordingShape>(*this, desc));
+        return m_Shapes.back().get();
+    }
+    void ReleaseShape(KitShape& shape) override
+    {
+        Record("Actor.ReleaseShape");
+        for (size_t i = 0; i < m_Shapes.size(); ++i)
+            if (m_Shapes[i].get() == &shape)
+                m_Shapes.erase(m_Shapes.begin() + long(i));
+    }
+    void UpdateMassFromShapes(float density, float totalMass) override
+    {
+        Record("Actor.UpdateMassFromShapes(%g, %g)", double(density), double(totalMass));
+    }
+    float GetMass() const override { return m_Mass; }
+    void SetMass(float mass) override
+    {
+        Record("Actor.SetMass(%g)", double(mass));
+        m_Mass = mass;
+    }
+    KitVec3 GetCMassLocalPosition() const override { return m_Centre; }
+    void SetCMassOffsetLocalPosition(const KitVec3& position) override
+    {
+        Record("Actor.SetCMassOffsetLocalPosition(%g, %g, %g)", double(position.x), double(position.y),
+               double(position.z));
+        m_Centre = position;
+    }
+    KitVec3 GetMassSpaceInertiaTensor() const override { return m_Inertia; }
+    void SetMassSpaceInertiaTensor(const KitVec3& inertia) override
+    {
+        Record("Actor.SetMassSpaceInertiaTensor(%g, %g, %g)", double(inertia.x), double(inertia.y),
+               double(inertia.z));
+        m_Inertia = inertia;
+    }
+    unsigned GetBodyFlags() const override { return m_BodyFlags; }
+    void SetBodyFlag(unsigned flag, bool value) override
+    {
+        Record("Actor.SetBodyFlag(0x%X, %d)", flag, int(value));
+        m_BodyFlags = value ? m_BodyFlags | flag : m_BodyFlags & ~flag;
+    }
+    float GetLinearDamping() const override { return m_LinearDamping; }
+    void SetLinearDamping(float damping) override { m_LinearDamping = damping; }
+    float GetAngularDamping() const override { return m_AngularDamping; }
+    void SetAngularDamping(float damping) override { m_AngularDamping = damping; }
+    void MoveGlobalPose(const KitVec3& position, const KitQuat&) override
+    {
+        Record("Actor.MoveGlobalPose(%g, %g, %g)", double(position.x), double(position.y), double(position.z));
+    }
+    void AddForce(const KitVec3& force, int mode) override
+    {
+        Record("Actor.AddForce(%g, %g, %g, %d)", double(force.x), double(force.y), double(force.z), mode);
+    }
+    void AddForceAtPosition(const KitVec3& force, const KitVec3& position, int mode) override
+    {
+        Record("Actor.AddForceAtPosition(%g, %g, %g at %g, %g, %g, %d)", double(force.x), double(force.y),
+               double(force.z), double(position.x), double(position.y), double(position.z), mode);
+    }
+    void AddTorque(const KitVec3& torque, int mode) override
+    {
+        Record("Actor.AddTorque(%g, %g, %g, %d)", double(torque.x), double(torque.y), double(torque.z), mode);
+    }
+    KitVec3 GetPointVelocity(const KitVec3&) const override { return m_LinearVelocity; }
+    void SaveBodyToDesc(KitBodyDesc& desc) const override
+    {
+        desc.mass = m_Mass;
+        desc.massLocalPosition = m_Centre;
+        desc.massSpaceInertia = m_Inertia;
+        desc.linearVelocity = m_LinearVelocity;
+        desc.angularVelocity = m_AngularVelocity;
+        desc.flags = m_BodyFlags;
+    }
+
+private:
+    std::vector<std::unique_ptr<RecordingShape>> m_Shapes;
+    void* m_UserData;
+    int m_Group;
+    bool m_IsDynamic;
+    KitVec3 m_Position;
+    KitQuat m_Rotation;
+    KitVec3 m_LinearVelocity;
+    KitVec3 m_AngularVelocity;
+    float m_Mass = 1.0f;
+    KitVec3 m_Centre;
+    KitVec3 m_Inertia = {1, 1, 1};
+    unsigned m_BodyFlags = 0;
+    float m_LinearDamping = 0.0f;
+    float m_AngularDamping = 0.05f;
+};
+
+KitActor& RecordingShape::GetActor() const
+{
+    return m_Actor;
+}
+
+class RecordingScene final : public KitScene
+{
+public:
+    RecordingScene(int number, const KitSceneDesc& desc) : m_Number(number), m_Gravity(desc.gravity)
+    {
+        for (unsigned& mask : m_GroupMasks)
+            mask = 0xFFFFFFFFu;
+        m_Materials.push_back(std::make_unique<RecordingMaterial>(m_Number, 0, KitMaterialDesc()));
+    }
+    KitVec3 GetGravity() const override { return m_Gravity; }
+    void SetGravity(const KitVec3& gravity) override
+    {
+        Record("Scene%d.SetGravity(%g, %g, %g)", m_Number, double(gravity.x), double(gravity.y), double(gravity.z));
+        m_Gravity = gravity;
+    }
+    void SetTiming(float maxTimestep, int maxIterations, bool variableTimestep) override
+    {
+        Record("Scene%d.SetTiming(%g, %d, %d)", m_Number, double(maxTimestep), maxIterations, int(variableTimestep));
+    }
+    void SetGroupCollisionFlag(int group1, int group2, bool collide) override
+    {
+        Record("Scene%d.SetGroupCollisionFlag(%d, %d, %d)", m_Number, group1, group2, int(collide));
+        if (group1 < 0 || group1 > 31 || group2 < 0 || group2 > 31)
+            return;
+        m_GroupMasks[group1] = collide ? m_GroupMasks[group1] | 1u << group2 : m_GroupMasks[group1] & ~(1u << group2);
+        m_GroupMasks[group2] = collide ? m_GroupMasks[group2] | 1u << group1 : m_GroupMasks[group2] & ~(1u << group1);
+    }
+    bool GetGroupCollisionFlag(int group1, int group2) const override
+    {
+        return (m_GroupMasks[group1 & 31] >> (group2 & 31) & 1u) != 0;
+    }
+    void SetActorGroupPairFlags(int group1, int group2, unsigned flags) override
+    {
+        Record("Scene%d.SetActorGroupPairFlags(%d, %d, %u)", m_Number, group1, group2, flags);
+    }
+    unsigned GetActorGroupPairFlags(int, int) const override { return 0; }
+    void SetShapePairFlags(KitShape&, KitShape&, unsigned flags) override
+    {
+        Record("Scene%d.SetShapePairFlags(%u)", m_Number, flags);
+    }
+    unsigned GetShapePairFlags(KitShape&, KitShape&) const override { return 0; }
+    KitMaterial* CreateMaterial(const KitMaterialDesc& desc) override
+    {
+        Record("Scene%d.CreateMaterial(%g, %g, %g, flags %u)", m_Number, double(desc.dynamicFriction),
+               double(desc.staticFriction), double(desc.restitution), desc.flags);
+        m_Materials.push_back(std::make_unique<RecordingMaterial>(m_Number, int(m_Materials.size()), desc));
+        return m_Materials.back().get();
+    }
+    KitMaterial* GetMaterialFromIndex(int index) override
+    {
+        return index >= 0 && size_t(index) < m_Materials.size() ? m_Materials[size_t(index)].get() : nullptr;
+    }
+    void ReleaseMaterial(KitMaterial& material) override
+    {
+        Record("Scene%d.ReleaseMaterial(%d)", m_Number, material.GetMaterialIndex());
+    }
+    KitActor* CreateActor(const KitActorDesc& desc) override
+    {
+        Record("Scene%d.CreateActor(%s, %d shapes)", m_Number, desc.body != nullptr ? "body" : "static",
+               desc.shapeCount);
+        m_Actors.push_back(std::make_unique<RecordingActor>(desc));
+        return m_Actors.back().get();
+    }
+    void ReleaseActor(KitActor& actor) override
+    {
+        Record("Scene%d.ReleaseActor", m_Number);
+        for (size_t i = 0; i < m_Actors.size(); ++i)
+            if (m_Actors[i].get() == &actor)
+                m_Actors.erase(m_Actors.begin() + long(i));
+    }
+    int GetActorCount() const override { return int(m_Actors.size()); }
+    int GetStaticShapeCount() const override { return 0; }
+    int GetJointCount() const override { return 0; }
+    void Simulate(float elapsedTime) override { Record("Scene%d.Simulate(%g)", m_Number, double(elapsedTime)); }
+    void FlushStream() override { Record("Scene%d.FlushStream", m_Number); }
+    void FetchResults() override
+    {
+        Record("Scene%d.FetchResults", m_Number);
+        std::vector<std::function<void()>> queued;
+        queued.swap(m_Queued);
+        for (const std::function<void()>& deliver : queued)
+            deliver();
+    }
+    void FlushCaches() override { Record("Scene%d.FlushCaches", m_Number); }
+    void SetUserContactReport(KitContactReport* report) override { m_ContactReport = report; }
+    KitContactReport* GetUserContactReport() const override { return m_ContactReport; }
+    void SetUserTriggerReport(KitTriggerReport* report) override { m_TriggerReport = report; }
+    KitTriggerReport* GetUserTriggerReport() const override { return m_TriggerReport; }
+    void SetUserNotify(KitNotify* notify) override { m_Notify = notify; }
+    KitNotify* GetUserNotify() const override { return m_Notify; }
+
+    void Queue(std::function<void()> deliver) { m_Queued.push_back(std::move(deliver)); }
+
+private:
+    int m_Number;
+    KitVec3 m_Gravity;
+    unsigned m_GroupMasks[32];
+    std::vector<std::unique_ptr<RecordingMaterial>> m_Materials;
+    std::vector<std::unique_ptr<RecordingActor>> m_Actors;
+    KitContactReport* m_ContactReport = nullptr;
+    KitTriggerReport* m_TriggerReport = nullptr;
+    KitNotify* m_Notify = nullptr;
+    std::vector<std::function<void()>> m_Queued;
+};
+
+class RecordingSDK final : public KitSDK
+{
+public:
+    RecordingSDK()
+    {
+        for (float& value : m_Parameters)
+            value = 0.0f;
+    }
+    bool SetParameter(KitParameter parameter, float value) override
+    {
+        Record("SDK.SetParameter(%d, %g)", int(parameter), double(value));
+        m_Parameters[parameter] = value;
+        return true;
+    }
+    float GetParameter(KitParameter parameter) const override { return m_Parameters[parameter]; }
+    KitScene* CreateScene(const KitSceneDesc& desc) override
+    {
+        ++m_SceneCount;
+        Record("SDK.CreateScene(flags 0x%X) -> Scene%d", desc.flags, m_SceneCount);
+        m_Scenes.push_back(std::make_unique<RecordingScene>(m_SceneCount, desc));
+        return m_Scenes.back().get();
+    }
+    void ReleaseScene(KitScene& scene) override
+    {
+        for (size_t i = 0; i < m_Scenes.size(); ++i)
+            if (m_Scenes[i].get() == &scene)
+            {
+                Record("SDK.ReleaseScene");
+                m_Scenes.erase(m_Scenes.begin() + long(i));
+            }
+    }
+    void Release() override
+    {
+        Record("SDK.Release");
+        delete this;
+    }
+
+private:
+    float m_Parameters[kKitParameterCount];
+    int m_SceneCount = 0;
+    std::vector<std::unique_ptr<RecordingScene>> m_Scenes;
+};
+
+KitSDK* CreateRecordingSDK(unsigned version, KitAllocator*, KitOutputStream* output)
+{
+    Record("CreateKitSDK(0x%08X)", version);
+    if (s_RefuseSDK)
+    {
+        if (output != nullptr)
+            output->ReportError(kKitErrorInvalidParameter, "The recording kit refuses the SDK", __FILE__, __LINE__);
+        return nullptr;
+    }
+    return new RecordingSDK();
+}
+} // namespace
+
+namespace RecordingKit
+{
+void Install(bool refuseSDK)
+{
+    s_RefuseSDK = refuseSDK;
+    Calls().clear();
+    SetKitBackend(&CreateRecordingSDK);
+}
+
+void Uninstall()
+{
+    SetKitBackend(nullptr);
+}
+
+std::vector<std::string>& Calls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+bool Called(const std::string& prefix)
+{
+    for (const std::string& call : Calls())
+        if (call.compare(0, prefix.size(), prefix) == 0)
+            return true;
+    return false;
+}
+
+void QueueContact(KitScene& scene, KitActor& actor0, KitActor& actor1, unsigned events)
+{
+    RecordingScene& recording = static_cast<RecordingScene&>(scene);
+    recording.Queue([&recording, &actor0, &actor1, events]() {
+        if (recording.GetUserContactReport() == nullptr)
+            return;
+        KitContactPoint point = {actor0.GetShapeCount() > 0 ? &actor0.GetShape(0) : nullptr,
+                                 actor1.GetShapeCount() > 0 ? &actor1.GetShape(0) : nullptr, KitVec3{},
+                                 KitVec3{0, 1, 0}};
+        const KitContactPair pair = {{&actor0, &actor1}, KitVec3{}, KitVec3{}, &point, 1};
+        recording.GetUserContactReport()->OnContactNotify(pair, events);
+    });
+}
+
+void QueueTrigger(KitScene& scene, KitShape& triggerShape, KitShape& otherShape, int status)
+{
+    RecordingScene& recording = static_cast<RecordingScene&>(scene);
+    recording.Queue([&recording, &triggerShape, &otherShape, status]() {
+        if (recording.GetUserTriggerReport() != nullptr)
+            recording.GetUserTriggerReport()->OnTrigger(triggerShape, otherShape, status);
+    });
+}
+
+void QueueJointBreak(KitScene& scene, float breakingImpulse, void* jointUserData)
+{
+    RecordingScene& recording = static_cast<RecordingScene&>(scene);
+    recording.Queue([&recording, breakingImpulse, jointUserData]() {
+        if (recording.GetUserNotify() != nullptr)
+            recording.GetUserNotify()->OnJointBreak(breakingImpulse, jointUserData);
+    });
+}
+} // namespace RecordingKit

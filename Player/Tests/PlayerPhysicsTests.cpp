@@ -1,0 +1,71 @@
+// Physics in the running player, on the sample game: the crate of level 0 falls through the real
+// player loop and comes to rest on the ground; loading level 1 gives a fresh scene with its ground.
+#include "Player/PlayerLevelLoading.h"
+#include "Player/PlayerLoop.h"
+#include "Player/Tests/SampleGameEngine.h"
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Transform/Transform.h"
+
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+SAMPLE_GAME_TEST(SampleGamePhysics, EveryColliderOfTheLevelHasItsShape)
+{
+    const GameObject* player = FindGameObject("Player");
+    const GameObject* hat = FindGameObject("Player Hat");
+    ASSERT_NE(nullptr, player);
+    ASSERT_NE(nullptr, hat);
+    ASSERT_NE(nullptr, player->QueryComponent<CapsuleCollider>());
+    ASSERT_NE(nullptr, hat->QueryComponent<SphereCollider>());
+    EXPECT_NE(nullptr, player->QueryComponent<CapsuleCollider>()->GetShapeIfExists());
+    EXPECT_NE(nullptr, hat->QueryComponent<SphereCollider>()->GetShapeIfExists());
+    // Ground, player and hat stand alone; the crate's box is its body's.
+    EXPECT_EQ(3, GetPhysicsScene()->GetStaticShapeCount());
+    EXPECT_EQ(4, GetPhysicsScene()->GetActorCount());
+}
+
+SAMPLE_GAME_TEST(SampleGamePhysics, CrateFallsAndRestsOnTheGround)
+{
+    GameObject* crate = FindGameObject("Crate");
+    ASSERT_NE(nullptr, crate);
+    ASSERT_NE(nullptr, crate->QueryComponent<Rigidbody>());
+    const GameObject* ground = FindGameObject("Ground");
+    ASSERT_NE(nullptr, ground);
+    EXPECT_EQ(nullptr, ground->QueryComponent<BoxCollider>()->GetRigidbody());
+    // Frames of exactly 1/50 s of game time: six seconds.
+    GetTimeManager().SetCaptureFramerate(50);
+    const float start = crate->GetComponent<Transform>().GetPosition().y;
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(PlayerLoop(true));
+    const float top = crate->GetComponent<Transform>().GetPosition().y - 0.5f; // the crate's bottom
+    EXPECT_LT(std::fabs(top), 0.01f) << "fell from " << start;
+    EXPECT_TRUE(crate->QueryComponent<Rigidbody>()->IsSleeping());
+}
+
+SAMPLE_GAME_TEST(SampleGamePhysics, SecondLevelGetsAFreshSceneWithItsGround)
+{
+    // A mark in the first level's scene only (the manager's own matrix lets layers 30 and 31 collide).
+    GetPhysicsScene()->SetGroupCollisionFlag(30, 31, false);
+    ASSERT_TRUE(LoadLevelAndWait(1));
+    ASSERT_EQ(1, GetLoadedLevelIndex());
+    EXPECT_TRUE(GetPhysicsScene()->GetGroupCollisionFlag(30, 31));
+    EXPECT_EQ(1, GetPhysicsScene()->GetStaticShapeCount());
+    const GameObject* ground = FindGameObject("Second Level Ground");
+    ASSERT_NE(nullptr, ground);
+    EXPECT_NE(nullptr, ground->QueryComponent<BoxCollider>()->GetShapeIfExists());
+}
+} // namespace

@@ -1,0 +1,29 @@
+#include "Runtime/Dynamics/ConstantForce.h"
+
+#include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
+
+IMPLEMENT_CLASS(ConstantForce)
+
+ConstantForce::ConstantForce(MemLabelId label, ObjectCreationMode mode)
+    : Behaviour(label, mode), m_Force(0, 0, 0), m_RelativeForce(0, 0, 0), m_Torque(0, 0, 0), m_RelativeTorque(0, 0, 0)
+{
+}
+
+template <class TransferFunction> void ConstantForce::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Force, "m_Force");
+    transfer.Transfer(m_RelativeForce, "m_RelativeForce");
+    transfer.Transfer(m_Torque, "m_Torque");
+    transfer.Transfer(m_RelativeTorque, "m_RelativeTorque");
+}
+IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(ConstantForce)
+
+void ConstantForce::Reset()
+{
+    Super::Reset();
+    m_Force = Vector3f(0, 0, 0);
+    m_RelativeForce = Vector3f(0, 0, 0);
+    m_Torque = Vector3f(0, 0, 0);
+    m_RelativeTorque = Vector3f(0, 0, 0);
+}

@@ -1,0 +1,92 @@
+#pragma once
+// Test support of the physics tests: the class registry with the kit started, a physics manager and a
+// time manager in the manager context, and the kit restarted on the recording back end.
+
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Platform/PhysicsKit/RecordingKit.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
+#include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+class PhysicsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitializeObjectModelForTests(); // starts the kit too
+        m_Time = Object::Produce(ClassID(TimeManager));
+        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
+        ProduceManager();
+    }
+    void TearDown() override
+    {
+        DeleteObjectInternal(m_Manager);
+        DeleteObjectInternal(m_Time);
+        if (m_KitRestarted)
+        {
+            PhysicsManager::CleanupClass();
+            RecordingKit::Uninstall();
+            PhysicsManager::InitializeClass();
+        }
+    }
+
+    // The kit started again on the recording back end (refusing the SDK when asked), with a fresh
+    // manager.
+    void RestartOnRecordingKit(bool refuseSDK = false)
+    {
+        DeleteObjectInternal(m_Manager);
+        PhysicsManager::CleanupClass();
+        RecordingKit::Install(refuseSDK);
+        PhysicsManager::InitializeClass();
+        m_KitRestarted = true;
+        ProduceManager();
+    }
+
+    PhysicsManager& Manager() { return static_cast<PhysicsManager&>(*m_Manager); }
+
+    Object* m_Time = nullptr;
+    Object* m_Manager = nullptr;
+    bool m_KitRestarted = false;
+
+private:
+    void ProduceManager()
+    {
+        m_Manager = Object::Produce(ClassID(PhysicsManager));
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager, m_Manager);
+    }
+};
+
+// Reads an object's stream written in the other byte order.
+inline void ReadSwappedObject(Object& object, const dynamic_array<UInt8>& data)
+{
+    MemoryCacherVectorRead cacher(data);
+    StreamedBinaryRead<true> reader;
+    CachedReader& cache = reader.Init(0);
+    cache.InitRead(cacher, 0, UInt32(data.size()));
+    object.VirtualRedirectTransfer(reader);
+    cache.End();
+}
+
+// Writes an object's stream in the other byte order.
+inline dynamic_array<UInt8> WriteSwappedObject(Object& object)
+{
+    dynamic_array<UInt8> data(kMemDynamicArray);
+    MemoryCacherVectorWrite cacher(data);
+    StreamedBinaryWrite<true> writer;
+    CachedWriter& cache = writer.Init(0);
+    cache.InitWrite(cacher);
+    object.VirtualRedirectTransfer(writer);
+    cache.CompleteWriting();
+    return data;
+}
+
+// A stream's bytes, for comparing streams in expectations.
+inline std::vector<UInt8> StreamBytes(const dynamic_array<UInt8>& data)
+{
+    return std::vector<UInt8>(data.begin(), data.end());
+}

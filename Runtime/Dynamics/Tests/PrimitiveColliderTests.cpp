@@ -1,0 +1,193 @@
+// Box, sphere and capsule colliders: kit sizes from the lossy scale, capsule directions, bounds and
+// closest points, the serialized forms and the old box extents.
+
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
+
+#include <memory>
+
+namespace
+{
+class PrimitiveColliderTest : public PhysicsTest
+{
+protected:
+    void TearDown() override
+    {
+        m_Objects.reset();
+        PhysicsTest::TearDown();
+    }
+    Transform& Make(Vector3f scale)
+    {
+        Transform& transform = m_Objects->Make("Object");
+        transform.SetLocalScale(scale);
+        return transform;
+    }
+    template <class T> static T& Add(Transform& transform)
+    {
+        return *static_cast<T*>(AddComponent(transform.GetGameObject(), T::GetClassIDStatic()));
+    }
+
+    std::unique_ptr<ScopedGameObjects> m_Objects = std::make_unique<ScopedGameObjects>();
+};
+} // namespace
+
+TEST_F(PrimitiveColliderTest, KitSizesFollowTheLossyScale)
+{
+    BoxCollider& box = Add<BoxCollider>(Make(Vector3f(1, -0.5f, 2)));
+    box.SetSize(Vector3f(2, 4, 6));
+    EXPECT_EQ(box.GetGlobalExtents(), Vector3f(1, 1, 6));
+
+    const struct
+    {
+        float radius;
+        Vector3f scale;
+        float expected;
+    } spheres[] = {{0.5f, Vector3f(1, 3, 2), 1.5f}, {0.0f, Vector3f(1, 1, 1), 0.00001f}};
+    for (const auto& c : spheres)
+    {
+        SphereCollider& sphere = Add<SphereCollider>(Make(c.scale));
+        sphere.SetRadius(c.radius);
+        EXPECT_FLOAT_EQ(sphere.GetGlobalRadius(), c.expected);
+    }
+
+    const struct
+    {
+        float radius, height;
+        int direction;
+        Vector3f scale;
+        float kitRadius, kitHeight;
+    } capsules[] = {
+        {0.5f, 1.0f, 1, Vector3f(1, 1, 1), 0.5f, 0.00001f},
+        {0.5f, 3.0f, 1, Vector3f(1, 1, 1), 0.5f, 2.0f},
+        {0.5f, 3.0f, 0, Vector3f(2, 1, 1), 1.0f, 1.0f}, // length from Y, radius from X, whatever the direction
+    };
+    for (const auto& c : capsules)
+    {
+        CapsuleCollider& capsule = Add<CapsuleCollider>(Make(c.scale));
+        capsule.SetRadius(c.radius);
+        capsule.SetHeight(c.height);
+        capsule.SetDirection(c.direction);
+        float radius, height;
+        capsule.GetGlobalExtents(radius, height);
+        EXPECT_FLOAT_EQ(radius, c.kitRadius);
+        EXPECT_FLOAT_EQ(height, c.kitHeight);
+    }
+}
+
+TEST_F(PrimitiveColliderTest, CapsuleDirectionTurnsItsLengthOntoTheAxis)
+{
+    const struct
+    {
+        int direction;
+        Vector3f extents;
+    } cases[] = {{0, Vector3f(1.5f, 0.5f, 0.5f)}, {1, Vector3f(0.5f, 1.5f, 0.5f)}, {2, Vector3f(0.5f, 0.5f, 1.5f)}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.direction);
+        CapsuleCollider& capsule = Add<CapsuleCollider>(Make(Vector3f(1, 1, 1)));
+        capsule.SetHeight(3.0f);
+        capsule.SetDirection(c.direction);
+        Vector3f centre, extents;
+        capsule.GetBounds(centre, extents);
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(extents[axis], c.extents[axis], 1e-4f) << axis;
+    }
+}
+
+TEST_F(PrimitiveColliderTest, BoundsAndClosestPoint)
+{
+    Transform& object = Make(Vector3f(1, 1, 1));
+    object.SetPosition(Vector3f(10, 0, 0));
+    BoxCollider& box = Add<BoxCollider>(object);
+    box.SetSize(Vector3f(2, 2, 2));
+    Vector3f centre, extents;
+    box.GetBounds(centre, extents);
+    EXPECT_NEAR(centre.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(extents.y, 1.0f, 0.05f); // the kit's box may carry a small margin
+    Vector3f point;
+    float squared;
+    box.ClosestPointOnBounds(Vector3f(10.5f, 0, 0), point, squared);
+    EXPECT_EQ(point, Vector3f(10.5f, 0, 0));
+    EXPECT_EQ(squared, 0.0f);
+    box.SetEnabled(false);
+    box.GetBounds(centre, extents);
+    EXPECT_EQ(centre, Vector3f(10, 0, 0));
+    EXPECT_EQ(extents, Vector3f(0, 0, 0));
+}
+
+TEST_F(PrimitiveColliderTest, CentreMovesTheShapeInItsBodyAndItsMass)
+{
+    Transform& object = Make(Vector3f(1, 1, 1));
+    Rigidbody& body = Add<Rigidbody>(object);
+    BoxCollider& box = Add<BoxCollider>(object);
+    box.SetCenter(Vector3f(0, 0, 3));
+    EXPECT_NEAR(body.GetCenterOfMass().z, 3.0f, 1e-5f);
+    EXPECT_EQ(box.GetRigidbody(), &body);
+}
+
+TEST_F(PrimitiveColliderTest, SerializedFormsAndTheOldBoxExtents)
+{
+    BoxCollider& box = Add<BoxCollider>(Make(Vector3f(1, 1, 1)));
+    TypeTree tree;
+    GenerateTypeTree(box, tree);
+    Rows expected{Row(0, "Base", "BoxCollider", 42, 0x8000, 2)};
+    AppendComponentFields(expected);
+    AppendPPtr(expected, 1, "m_Material", "PPtr<PhysicMaterial>", 0x800);
+    expected.push_back(Row(1, "m_IsTrigger", "bool", 1, 0x800));
+    expected.push_back(Row(1, "m_Enabled", "bool", 1, 0x4101));
+    AppendFloats(expected, 1, "m_Size", "Vector3f", {"x", "y", "z"}, 0x800);
+    AppendFloats(expected, 1, "m_Center", "Vector3f", {"x", "y", "z"}, 0);
+    EXPECT_EQ(FlattenTree(tree), expected);
+
+    // Version 1 kept half edges.
+    box.SetSize(Vector3f(9, 9, 9)); // overwritten below with the old half edges
+    dynamic_array<UInt8> data(kMemDynamicArray);
+    WriteObjectToVector(box, &data);
+    const float extents[3] = {0.5f, 1.0f, 2.0f};
+    std::memcpy(data.data() + 20, extents, sizeof(extents));
+    TypeTree stored = tree;
+    stored.m_Version = 1;
+    for (TypeTree& field : stored.m_Children)
+        if (field.m_Name == "m_Size")
+            field.m_Name = "m_Extents";
+    BoxCollider& loaded = Add<BoxCollider>(Make(Vector3f(1, 1, 1)));
+    SafeReadObject(loaded, stored, data, 0);
+    EXPECT_EQ(loaded.GetSize(), Vector3f(1, 2, 4));
+
+    // Byte-swapped streams read back the same.
+    SphereCollider& sphere = Add<SphereCollider>(Make(Vector3f(1, 1, 1)));
+    sphere.SetRadius(0.75f);
+    sphere.SetCenter(Vector3f(1, 2, 3));
+    SphereCollider& copy = Add<SphereCollider>(Make(Vector3f(1, 1, 1)));
+    ReadSwappedObject(copy, WriteSwappedObject(sphere));
+    EXPECT_EQ(copy.GetRadius(), 0.75f);
+    EXPECT_EQ(copy.GetCenter(), Vector3f(1, 2, 3));
+}
+
+TEST_F(PrimitiveColliderTest, MaterialPropertyHandsOutOnePrivateCopy)
+{
+    BoxCollider& box = Add<BoxCollider>(Make(Vector3f(1, 1, 1)));
+    PhysicMaterial* shared = Object::Produce<PhysicMaterial>();
+    shared->Reset();
+    shared->SetName("Ice");
+    shared->AwakeFromLoad(kDefaultAwakeFromLoad);
+    box.SetMaterial(shared);
+    PhysicMaterial* own = box.GetInstantiatedMaterial();
+    EXPECT_NE(own, shared);
+    EXPECT_STREQ(own->GetName(), "Ice (Instance)");
+    EXPECT_EQ(box.GetInstantiatedMaterial(), own);
+    EXPECT_EQ(box.GetShapeIfExists()->GetMaterialIndex(), own->GetMaterialIndex());
+
+    BoxCollider& plain = Add<BoxCollider>(Make(Vector3f(1, 1, 1)));
+    PhysicMaterial* fresh = plain.GetInstantiatedMaterial();
+    EXPECT_STREQ(fresh->GetName(), "Default (Instance)");
+    EXPECT_EQ(fresh->GetDynamicFriction(), 0.4f);
+    m_Objects.reset();
+    DeleteObjectInternal(own);
+    DeleteObjectInternal(fresh);
+    DeleteObjectInternal(shared);
+}
