@@ -4,9 +4,11 @@
 
 namespace
 {
+// The library's own tables hold pointers, so blocks are aligned for any type, not only for the
+// 4-byte fields of tile blobs.
 void* DefaultNavMeshAllocate(size_t size, int, int)
 {
-    return malloc_internal(size, 4, kMemNavigation, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+    return malloc_internal(size, kDefaultMemoryAlignment, kMemNavigation, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
 }
 
 void DefaultNavMeshFree(void* block)
