@@ -1,0 +1,162 @@
+#include "Runtime/NavMesh/Library/Tests/NavMeshTestSupport.h"
+
+#include <cmath>
+
+using namespace navtest;
+
+namespace
+{
+// 4×4 cells over 2×2 tiles: an L from cell (0,0) up the x = 0 column and along the z = 3 row.
+GridDesc LCorridor()
+{
+    GridDesc desc;
+    desc.tilesX = desc.tilesZ = 2;
+    desc.cellsPerTile = 2;
+    desc.open = [](int gx, int gz) { return gx == 0 || gz == 3; };
+    return desc;
+}
+
+struct LoadedGrid
+{
+    GridMesh grid;
+    MeshPtr mesh;
+    QueryPtr query;
+
+    explicit LoadedGrid(const GridDesc& desc, int maxNodes = 2048) : grid(BuildGridMesh(desc))
+    {
+        NavMeshStatus status;
+        mesh = LoadMesh(grid.set, &status);
+        EXPECT_EQ(kNavMeshSuccess, status);
+        query = MakeQuery(mesh.get(), maxNodes);
+    }
+
+    NavMeshStatus FindPath(const float* start, const float* end, std::vector<PolyRef>& path,
+                           const LayerFilter& filter = LayerFilter())
+    {
+        const PolyRef startRef = grid.RefAt(int(start[0]), int(start[2]));
+        const PolyRef endRef = grid.RefAt(int(end[0]), int(end[2]));
+        NavMeshStatus status = query->BeginPathSearch(startRef, endRef, start, end, filter);
+        if (NavMeshStatusInProgress(status))
+            status = query->StepPathSearch(100000, nullptr);
+        path.assign(256, 0);
+        int count = 0;
+        status = query->EndPathSearch(path.data(), &count, 256);
+        path.resize(size_t(count));
+        return status;
+    }
+};
+} // namespace
+
+TEST(NavQuery, EqualStartAndEndGiveThatPolygon)
+{
+    LoadedGrid g(LCorridor());
+    const float p[3] = {0.5f, 0, 0.5f};
+    const float q[3] = {0.7f, 0, 0.2f};
+    const PolyRef ref = g.grid.RefAt(0, 0);
+    EXPECT_EQ(kNavMeshSuccess, g.query->BeginPathSearch(ref, ref, p, q, LayerFilter()));
+    PolyRef path[4] = {};
+    int count = 0;
+    EXPECT_EQ(kNavMeshSuccess, g.query->EndPathSearch(path, &count, 4));
+    ASSERT_EQ(1, count);
+    EXPECT_EQ(ref, path[0]);
+}
+
+TEST(NavQuery, UnreachableEndGivesPartialPathToTheNearestReachedPolygon)
+{
+    GridDesc desc;
+    desc.cellsPerTile = 4;
+    desc.open = [](int gx, int) { return gx != 2; };
+    LoadedGrid g(desc);
+    const float start[3] = {0.5f, 0, 0.5f};
+    const float end[3] = {3.5f, 0, 2.5f};
+    std::vector<PolyRef> path;
+    const NavMeshStatus status = g.FindPath(start, end, path);
+    EXPECT_EQ(kNavMeshSuccess | kNavMeshPartialResult, status);
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(g.grid.RefAt(0, 0), path.front());
+    EXPECT_EQ(g.grid.RefAt(1, 2), path.back());
+}
+
+TEST(NavQuery, BadReferencesAndEmptyBoxes)
+{
+    LoadedGrid g(LCorridor());
+    EXPECT_EQ(0xffffu, g.query->PolygonFlags(0));
+    EXPECT_EQ(0xffffu, g.query->PolygonFlags(g.grid.RefAt(0, 0) | 0x3f));
+    EXPECT_EQ(1u, g.query->PolygonFlags(g.grid.RefAt(0, 0)));
+    const float p[3] = {0.5f, 0, 0.5f};
+    EXPECT_EQ(kNavMeshFailure | kNavMeshInvalidParam, g.query->BeginPathSearch(0, g.grid.RefAt(0, 0), p, p, LayerFilter()));
+
+    const float far[3] = {50, 0, 50};
+    const float extents[3] = {1, 1, 1};
+    PolyRef ref = 123;
+    float point[3] = {7, 8, 9};
+    EXPECT_EQ(kNavMeshSuccess, g.query->NearestPolygon(far, extents, LayerFilter(), &ref, point));
+    EXPECT_EQ(0u, ref);
+    EXPECT_EQ(7.0f, point[0]);
+    EXPECT_EQ(8.0f, point[1]);
+    EXPECT_EQ(9.0f, point[2]);
+}
+
+TEST(NavQuery, OnePolygonWithStartAtGoalGivesOneEndPoint)
+{
+    LoadedGrid g(LCorridor());
+    const float p[3] = {0.5f, 0, 0.5f};
+    const PolyRef ref = g.grid.RefAt(0, 0);
+    float points[3 * 4];
+    UInt8 flags[4];
+    PolyRef refs[4];
+    int count = 0;
+    EXPECT_EQ(kNavMeshSuccess, g.query->BuildStraightPath(p, p, &ref, 1, points, flags, refs, &count, 4));
+    ASSERT_EQ(1, count);
+    EXPECT_EQ(kStraightPathEnd, flags[0]);
+    EXPECT_EQ(0u, refs[0]);
+}
+
+TEST(NavQuery, LCorridorStraightPathTurnsAtTheInnerCorner)
+{
+    LoadedGrid g(LCorridor());
+    const float start[3] = {0.5f, 0, 0.5f};
+    const float end[3] = {3.5f, 0, 3.5f};
+    std::vector<PolyRef> path;
+    ASSERT_EQ(kNavMeshSuccess, g.FindPath(start, end, path));
+    ASSERT_EQ(7u, path.size());
+    float points[3 * 8];
+    UInt8 flags[8];
+    PolyRef refs[8];
+    int count = 0;
+    ASSERT_EQ(kNavMeshSuccess, g.query->BuildStraightPath(start, end, path.data(), int(path.size()), points, flags, refs, &count, 8));
+    ASSERT_EQ(3, count);
+    const float expected[3][3] = {{0.5f, 0, 0.5f}, {1, 0, 3}, {3.5f, 0, 3.5f}};
+    const UInt8 expectedFlags[3] = {kStraightPathStart, 0, kStraightPathEnd};
+    for (int i = 0; i < 3; i++)
+    {
+        for (int k = 0; k < 3; k++)
+            EXPECT_NEAR(expected[i][k], points[i * 3 + k], 1e-5f) << "corner " << i;
+        EXPECT_EQ(expectedFlags[i], flags[i]) << "corner " << i;
+    }
+    EXPECT_EQ(path[0], refs[0]);
+    EXPECT_EQ(0u, refs[2]);
+
+    for (int max : {3, 2, 1})
+    {
+        EXPECT_EQ(kNavMeshSuccess | kNavMeshBufferTooSmall,
+                  g.query->BuildStraightPath(start, end, path.data(), int(path.size()), points, flags, refs, &count, max))
+            << max;
+        EXPECT_EQ(max, count);
+    }
+}
+
+TEST(NavQuery, DeactivatedOffMeshLinkPassesNoFilter)
+{
+    GridDesc desc;
+    desc.cellsPerTile = 4;
+    desc.offMesh.push_back({{0.5f, 0, 0.5f}, {3.5f, 0, 3.5f}, 0.5f, true, 0xff});
+    LoadedGrid g(desc);
+    const PolyRef link = g.grid.offMeshRef[0];
+    EXPECT_TRUE(g.query->PolygonPasses(link, LayerFilter()));
+    ASSERT_EQ(kNavMeshSuccess, g.mesh->SetOffMeshLinkActivated(link, false));
+    EXPECT_FALSE(g.query->PolygonPasses(link, LayerFilter()));
+    EXPECT_FALSE(g.query->PolygonPasses(link, LayerFilter(1)));
+    EXPECT_TRUE(g.query->PolygonPasses(g.grid.RefAt(0, 0), LayerFilter(1)));
+    EXPECT_FALSE(g.query->PolygonPasses(g.grid.RefAt(0, 0), LayerFilter(2)));
+}
