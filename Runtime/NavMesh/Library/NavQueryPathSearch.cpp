@@ -42,10 +42,9 @@ NavMeshStatus NavQuery::PortalPointsOf(PolyRef from, const NavMeshPoly* fromPoly
     const NavMeshLink* link = FindLinkTo(fromTile, fromPoly, to);
     if (link == nullptr)
         return kNavMeshFailure | kNavMeshInvalidParam;
-    if (fromPoly->GetType() == kNavMeshPolyTypeOffMesh || link->edge >= fromPoly->vertCount)
+    if (fromPoly->GetType() == kNavMeshPolyTypeOffMesh)
     {
-        const int v = link->edge < fromPoly->vertCount ? link->edge : 0;
-        NavVCopy(left, NavMeshPolyVertex(fromTile, fromPoly, v));
+        NavVCopy(left, NavMeshPolyVertex(fromTile, fromPoly, link->edge < fromPoly->vertCount ? link->edge : 0));
         NavVCopy(right, left);
         return kNavMeshSuccess;
     }
@@ -58,6 +57,8 @@ NavMeshStatus NavQuery::PortalPointsOf(PolyRef from, const NavMeshPoly* fromPoly
         NavVCopy(right, left);
         return kNavMeshSuccess;
     }
+    if (link->edge >= fromPoly->vertCount)
+        return kNavMeshFailure | kNavMeshInvalidParam;
     const float* v0 = NavMeshPolyVertex(fromTile, fromPoly, link->edge);
     const float* v1 = NavMeshPolyVertex(fromTile, fromPoly, (link->edge + 1) % fromPoly->vertCount);
     if (link->side == kNavMeshInsideTile || (link->bmin == 0 && link->bmax == 255))
