@@ -166,7 +166,9 @@ NavMeshStatus NavQuery::CastRayCost(PolyRef startRef, const float* startPos, con
             normal[0] = v[2] - vp[2];
             normal[2] = vp[0] - v[0];
         }
-        *cost += filter.GetLayerCost(poly->GetArea()) * (param - *t) * len;
+        // Only the part of the ray inside this polygon counts: where the end lies inside, the exit
+        // edge is beyond it.
+        *cost += filter.GetLayerCost(poly->GetArea()) * ((param < 1.0f ? param : 1.0f) - *t) * len;
         if (param > 0.9999f)
         {
             *t = 1.0f;

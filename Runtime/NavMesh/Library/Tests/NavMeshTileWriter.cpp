@@ -406,6 +406,7 @@ GridMesh BuildGridMesh(const GridDesc& desc, bool bigEndian)
                                                     : 0);
                     }
                     poly.area = UInt8(desc.area(gx, gz));
+                    poly.flags = desc.flags(gx, gz);
                     tile.polys.push_back(poly);
                 }
             for (size_t i = 0; i < desc.offMesh.size(); i++)

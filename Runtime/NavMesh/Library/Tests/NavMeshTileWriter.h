@@ -67,6 +67,7 @@ struct GridDesc
     std::function<bool(int gx, int gz)> open = [](int, int) { return true; };
     std::function<int(int gx, int gz)> area = [](int, int) { return 0; };
     std::function<float(int gx, int gz)> height = [](int, int) { return 0.0f; };
+    std::function<UInt32(int gx, int gz)> flags = [](int, int) { return 1u; };
     bool tree = true;
     bool detail = true;
     std::vector<OffMeshDesc> offMesh; // placed in the tile holding their start
