@@ -91,7 +91,8 @@ int Corridor::FindCorners(float* points, UInt8* flags, PolyRef* polys, int max, 
     query.BuildStraightPath(m_Position, m_Target, m_Path, m_Count, points, flags, polys, &n, max);
     // Corners the agent already stands on are dropped, but never an off-mesh link's entry: the
     // agent must still reach it to start the traversal.
-    while (n > 0 && !(flags[0] & kStraightPathOffMeshConnection) && NavVDist2DSqr(&points[0], m_Position) <= 0.0001f)
+    while (n > 0 && !(flags[0] & kStraightPathOffMeshConnection) &&
+           NavVDist2DSqr(&points[0], m_Position) <= 0.0001f)
     {
         if (n == 1)
         {
@@ -137,12 +138,14 @@ void Corridor::MoveTargetPosition(const float* point, NavQuery& query, const Lay
     float result[3];
     PolyRef visited[kMaxSlideVisited];
     int n = 0;
-    query.SlideAlongSurface(m_Path[m_Count - 1], m_Target, point, filter, result, visited, &n, kMaxSlideVisited);
+    query.SlideAlongSurface(m_Path[m_Count - 1], m_Target, point, filter, result, visited, &n,
+                            kMaxSlideVisited);
     m_Count = MergeEndMoved(m_Path, m_Count, m_Capacity, visited, n);
     NavVCopy(m_Target, result);
 }
 
-void Corridor::OptimiseVisibility(const float* next, float range, const NavQuery& query, const LayerFilter& filter)
+void Corridor::OptimiseVisibility(const float* next, float range, const NavQuery& query,
+                                  const LayerFilter& filter)
 {
     if (m_Count == 0)
         return;
@@ -164,7 +167,8 @@ bool Corridor::OptimiseTopology(NavQuery& query, const LayerFilter& filter)
 {
     if (m_Count < 3)
         return false;
-    NavMeshStatus status = query.BeginPathSearch(m_Path[0], m_Path[m_Count - 1], m_Position, m_Target, filter);
+    NavMeshStatus status =
+        query.BeginPathSearch(m_Path[0], m_Path[m_Count - 1], m_Position, m_Target, filter);
     if (NavMeshStatusFailed(status))
         return false;
     status = query.StepPathSearch(kTopologyIterations, nullptr);
@@ -237,7 +241,8 @@ void WallCache::AddSegment(float distanceSq, const float* segment, UInt8 wall)
     m_Count = std::min(m_Count + 1, int(kMaxSegments));
 }
 
-void WallCache::Update(PolyRef ref, const float* point, float range, NavQuery& query, const LayerFilter& filter)
+void WallCache::Update(PolyRef ref, const float* point, float range, NavQuery& query,
+                       const LayerFilter& filter)
 {
     if (ref == 0)
     {

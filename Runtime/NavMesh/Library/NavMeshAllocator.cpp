@@ -8,7 +8,8 @@ namespace
 // 4-byte fields of tile blobs.
 void* DefaultNavMeshAllocate(size_t size, int, int)
 {
-    return malloc_internal(size, kDefaultMemoryAlignment, kMemNavigation, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+    return malloc_internal(size, kDefaultMemoryAlignment, kMemNavigation,
+                           kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
 }
 
 void DefaultNavMeshFree(void* block)

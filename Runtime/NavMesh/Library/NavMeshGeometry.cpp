@@ -122,7 +122,8 @@ bool NavDistancePtPolyEdgesSqr(const float* p, const float* verts, int count, fl
     {
         const float* vi = &verts[i * 3];
         const float* vj = &verts[j * 3];
-        if (((vi[2] > p[2]) != (vj[2] > p[2])) && (p[0] < (vj[0] - vi[0]) * (p[2] - vi[2]) / (vj[2] - vi[2]) + vi[0]))
+        if (((vi[2] > p[2]) != (vj[2] > p[2])) &&
+            (p[0] < (vj[0] - vi[0]) * (p[2] - vi[2]) / (vj[2] - vi[2]) + vi[0]))
             inside = !inside;
         edgeDist[j] = NavDistancePtSegSqr2D(p, vj, vi, edgeT[j]);
     }
@@ -177,7 +178,8 @@ bool NavOverlapPolyPoly2D(const float* polyA, int countA, const float* polyB, in
            !NavPolySeparatedByEdgesOf(polyB, countB, polyA, countA);
 }
 
-bool NavOverlapSlabs(const float* amin, const float* amax, const float* bmin, const float* bmax, float px, float py)
+bool NavOverlapSlabs(const float* amin, const float* amax, const float* bmin, const float* bmax, float px,
+                     float py)
 {
     const float minx = std::fmax(amin[0] + px, bmin[0] + px);
     const float maxx = std::fmin(amax[0] - px, bmax[0] - px);

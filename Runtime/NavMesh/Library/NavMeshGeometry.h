@@ -71,10 +71,12 @@ inline float NavTriArea2D(const float* a, const float* b, const float* c)
     return acx * abz - abx * acz;
 }
 
-void NavClosestPointOnTriangle(float* closest, const float* p, const float* a, const float* b, const float* c);
+void NavClosestPointOnTriangle(float* closest, const float* p, const float* a, const float* b,
+                               const float* c);
 // Squared 2D distance from p to segment a–b; t is the clamped projection parameter.
 float NavDistancePtSegSqr2D(const float* p, const float* a, const float* b, float& t);
-bool NavClosestHeightOnTriangle(const float* p, const float* a, const float* b, const float* c, float& height);
+bool NavClosestHeightOnTriangle(const float* p, const float* a, const float* b, const float* c,
+                                float& height);
 bool NavPointInConvexPolygon2D(const float* p, const float* verts, int count);
 // Even-odd containment, with per-edge squared distances and parameters stored under the edge's
 // first vertex.
@@ -84,4 +86,5 @@ bool NavIntersectSegmentPoly2D(const float* p0, const float* p1, const float* ve
 // True when the polygons' interiors overlap in 2D (polygons touching along an edge do not).
 bool NavOverlapPolyPoly2D(const float* polyA, int countA, const float* polyB, int countB);
 // Whether two edge slabs (u, y pairs, ordered by u) overlap within px along u and py in height.
-bool NavOverlapSlabs(const float* amin, const float* amax, const float* bmin, const float* bmax, float px, float py);
+bool NavOverlapSlabs(const float* amin, const float* amax, const float* bmin, const float* bmax, float px,
+                     float py);

@@ -61,7 +61,8 @@ bool SwapTileHeaderEndian(unsigned char* data, size_t size)
     const UInt32 magic = ReadUInt32At(data);
     const UInt32 version = ReadUInt32At(data + 4);
     const bool native = magic == kNavMeshTileMagic && version == kNavMeshTileVersion;
-    const bool swapped = magic == ByteSwapped32(kNavMeshTileMagic) && version == ByteSwapped32(kNavMeshTileVersion);
+    const bool swapped =
+        magic == ByteSwapped32(kNavMeshTileMagic) && version == ByteSwapped32(kNavMeshTileVersion);
     if (!native && !swapped)
         return false;
     for (size_t i = 0; i < sizeof(NavMeshTileHeader); i += 4)
@@ -88,11 +89,13 @@ bool SwapTileDataEndian(unsigned char* data, size_t size)
     static const int kOffMeshFields[] = {4, 4, 4, 4, 4, 4, 4, 4, 2, -2, 4, 0};
     SwapRecords(data + layout.verts, UInt64(header.vertCount), 12, kFloatFields);
     SwapRecords(data + layout.polys, UInt64(header.polyCount), sizeof(NavMeshPoly), kPolyFields);
-    SwapRecords(data + layout.detailMeshes, UInt64(header.detailMeshCount), sizeof(NavMeshDetailMesh), kDetailMeshFields);
+    SwapRecords(data + layout.detailMeshes, UInt64(header.detailMeshCount), sizeof(NavMeshDetailMesh),
+                kDetailMeshFields);
     SwapRecords(data + layout.detailVerts, UInt64(header.detailVertCount), 12, kFloatFields);
     SwapRecords(data + layout.detailTris, UInt64(header.detailTriCount), 8, kDetailTriFields);
     SwapRecords(data + layout.bvTree, UInt64(header.bvNodeCount), sizeof(NavMeshBVNode), kBVNodeFields);
-    SwapRecords(data + layout.offMeshCons, UInt64(header.offMeshConCount), sizeof(OffMeshConnection), kOffMeshFields);
+    SwapRecords(data + layout.offMeshCons, UInt64(header.offMeshConCount), sizeof(OffMeshConnection),
+                kOffMeshFields);
     return layout.end == size;
 }
 
@@ -129,9 +132,10 @@ bool dtNavMeshSetSwapEndian(unsigned char* data, size_t size)
         if (dataSize > 0)
         {
             const bool tileNative = ReadUInt32At(tile) == kNavMeshTileMagic;
-            const bool converted = tileNative
-                                       ? SwapTileDataEndian(tile, size_t(dataSize)) && SwapTileHeaderEndian(tile, size_t(dataSize))
-                                       : SwapTileHeaderEndian(tile, size_t(dataSize)) && SwapTileDataEndian(tile, size_t(dataSize));
+            const bool converted = tileNative ? SwapTileDataEndian(tile, size_t(dataSize)) &&
+                                                    SwapTileHeaderEndian(tile, size_t(dataSize))
+                                              : SwapTileHeaderEndian(tile, size_t(dataSize)) &&
+                                                    SwapTileDataEndian(tile, size_t(dataSize));
             if (!converted)
                 return false;
         }

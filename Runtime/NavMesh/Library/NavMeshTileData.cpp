@@ -28,7 +28,8 @@ bool AreNavMeshPolygonsValid(const NavMeshTileHeader& header, const NavMeshPoly*
             const UInt16 code = poly.neis[j];
             if (offMesh || code == 0)
                 continue;
-            if ((code & kNavMeshExternalLink) ? (code & 0xff) > 7 || (code & 0x7f00) != 0 : code > header.polyCount)
+            if ((code & kNavMeshExternalLink) ? (code & 0xff) > 7 || (code & 0x7f00) != 0
+                                              : code > header.polyCount)
                 return false;
         }
     }
@@ -90,15 +91,16 @@ bool AreNavMeshOffMeshConnectionsValid(const NavMeshTileHeader& header, const Na
 
 bool ComputeNavMeshTileLayout(const NavMeshTileHeader& header, NavMeshTileLayout& layout)
 {
-    if (header.polyCount < 0 || header.vertCount < 0 || header.maxLinkCount < 0 || header.detailMeshCount < 0 ||
-        header.detailVertCount < 0 || header.detailTriCount < 0 || header.bvNodeCount < 0 ||
-        header.offMeshConCount < 0)
+    if (header.polyCount < 0 || header.vertCount < 0 || header.maxLinkCount < 0 ||
+        header.detailMeshCount < 0 || header.detailVertCount < 0 || header.detailTriCount < 0 ||
+        header.bvNodeCount < 0 || header.offMeshConCount < 0)
         return false;
     layout.verts = sizeof(NavMeshTileHeader);
     layout.polys = layout.verts + AlignedSectionSize(header.vertCount, 12);
     layout.links = layout.polys + AlignedSectionSize(header.polyCount, sizeof(NavMeshPoly));
     layout.detailMeshes = layout.links + AlignedSectionSize(header.maxLinkCount, sizeof(NavMeshLink));
-    layout.detailVerts = layout.detailMeshes + AlignedSectionSize(header.detailMeshCount, sizeof(NavMeshDetailMesh));
+    layout.detailVerts =
+        layout.detailMeshes + AlignedSectionSize(header.detailMeshCount, sizeof(NavMeshDetailMesh));
     layout.detailTris = layout.detailVerts + AlignedSectionSize(header.detailVertCount, 12);
     layout.bvTree = layout.detailTris + AlignedSectionSize(header.detailTriCount, 8);
     layout.bvTreeSize = AlignedSectionSize(header.bvNodeCount, sizeof(NavMeshBVNode));
@@ -121,8 +123,10 @@ bool IsNavMeshTileDataValid(const unsigned char* data, size_t size, unsigned pol
         return false;
     const NavMeshPoly* polys = reinterpret_cast<const NavMeshPoly*>(data + layout.polys);
     return AreNavMeshPolygonsValid(header, polys) &&
-           AreNavMeshDetailMeshesValid(header, polys, reinterpret_cast<const NavMeshDetailMesh*>(data + layout.detailMeshes),
+           AreNavMeshDetailMeshesValid(header, polys,
+                                       reinterpret_cast<const NavMeshDetailMesh*>(data + layout.detailMeshes),
                                        reinterpret_cast<const UInt16*>(data + layout.detailTris)) &&
            IsNavMeshTreeValid(header, reinterpret_cast<const NavMeshBVNode*>(data + layout.bvTree)) &&
-           AreNavMeshOffMeshConnectionsValid(header, polys, reinterpret_cast<const OffMeshConnection*>(data + layout.offMeshCons));
+           AreNavMeshOffMeshConnectionsValid(
+               header, polys, reinterpret_cast<const OffMeshConnection*>(data + layout.offMeshCons));
 }

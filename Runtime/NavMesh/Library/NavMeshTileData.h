@@ -55,7 +55,7 @@ struct NavMeshTileHeader
     UInt32 magic;
     SInt32 version;
     SInt32 x, y, layer;
-    UInt32 userId; // not read at run time
+    UInt32 userId;    // not read at run time
     SInt32 polyCount; // ground polygons, then off-mesh polygons
     SInt32 vertCount;
     SInt32 maxLinkCount; // link records reserved in the link section
@@ -92,9 +92,9 @@ struct NavMeshPoly
 struct NavMeshLink
 {
     PolyRef ref;
-    UInt32 next; // kNavMeshNullLink ends the list
-    UInt8 edge;  // 0xff: landing side of an off-mesh connection
-    UInt8 side;  // kNavMeshInsideTile or direction 0..7
+    UInt32 next;      // kNavMeshNullLink ends the list
+    UInt8 edge;       // 0xff: landing side of an off-mesh connection
+    UInt8 side;       // kNavMeshInsideTile or direction 0..7
     UInt8 bmin, bmax; // portal range along the edge, 0..255
 };
 

@@ -22,9 +22,7 @@ int NextPow2AtLeast(int v)
 }
 } // namespace
 
-LayerFilter::LayerFilter() : LayerFilter(0xffffffffu)
-{
-}
+LayerFilter::LayerFilter() : LayerFilter(0xffffffffu) {}
 
 LayerFilter::LayerFilter(UInt32 includeFlags) : m_IncludeFlags(includeFlags), m_ExcludeFlags(0)
 {
@@ -36,7 +34,8 @@ bool LayerFilter::PassFilter(const NavMeshPoly* poly) const
 {
     if (!PassFlags(poly))
         return false;
-    return poly->GetType() != kNavMeshPolyTypeOffMesh || (poly->verts[kOffMeshStateSlot] & kOffMeshLinkActivated) != 0;
+    return poly->GetType() != kNavMeshPolyTypeOffMesh ||
+           (poly->verts[kOffMeshStateSlot] & kOffMeshLinkActivated) != 0;
 }
 
 float LayerFilter::Cost(const float* a, const float* b, const NavMeshPoly* poly) const
@@ -140,17 +139,19 @@ bool NavQuery::EdgeVertices(PolyRef ref, int edge, float* a, float* b) const
 {
     const NavMeshTile* tile;
     const NavMeshPoly* poly;
-    if (NavMeshStatusFailed(m_Mesh->GetTileAndPolyByRef(ref, &tile, &poly)) || edge < 0 || edge >= poly->vertCount)
+    if (NavMeshStatusFailed(m_Mesh->GetTileAndPolyByRef(ref, &tile, &poly)) || edge < 0 ||
+        edge >= poly->vertCount)
         return false;
     NavVCopy(a, NavMeshPolyVertex(tile, poly, edge));
     NavVCopy(b, NavMeshPolyVertex(tile, poly, (edge + 1) % poly->vertCount));
     return true;
 }
 
-float NavQuery::TraversalCost(const float* a, const float* b, const NavMeshTile* tile, const NavMeshPoly* poly,
-                              const LayerFilter& filter) const
+float NavQuery::TraversalCost(const float* a, const float* b, const NavMeshTile* tile,
+                              const NavMeshPoly* poly, const LayerFilter& filter) const
 {
-    if (poly->GetType() == kNavMeshPolyTypeOffMesh && (poly->verts[kOffMeshStateSlot] & kOffMeshLinkCostOverride))
+    if (poly->GetType() == kNavMeshPolyTypeOffMesh &&
+        (poly->verts[kOffMeshStateSlot] & kOffMeshLinkCostOverride))
     {
         const int index = int(poly - tile->polys) - tile->header->offMeshBase;
         return NavVDist(a, b) * tile->offMeshCons[index].costOverride;

@@ -110,44 +110,52 @@ public:
     NavMeshStatus NearestPointOfPolygon(PolyRef ref, const float* point, float* closest) const;
     NavMeshStatus PolygonHeight(PolyRef ref, const float* point, float* height) const;
     NavMeshStatus DetailHeight(PolyRef ref, const float* point, float* height) const;
-    static NavMeshStatus FanHeight(const NavMeshTile* tile, const NavMeshPoly* poly, const float* point, float* height);
+    static NavMeshStatus FanHeight(const NavMeshTile* tile, const NavMeshPoly* poly, const float* point,
+                                   float* height);
 
     // --- Portals and the sliced path search ---
     NavMeshStatus PortalBetween(PolyRef from, PolyRef to, float* left, float* right, UInt8* fromType,
                                 UInt8* toType) const;
-    NavMeshStatus BeginPathSearch(PolyRef startRef, PolyRef endRef, const float* startPos, const float* endPos,
-                                  const LayerFilter& filter);
+    NavMeshStatus BeginPathSearch(PolyRef startRef, PolyRef endRef, const float* startPos,
+                                  const float* endPos, const LayerFilter& filter);
     NavMeshStatus StepPathSearch(int maxIterations, int* iterationsDone);
     NavMeshStatus EndPathSearch(PolyRef* path, int* count, int max);
-    NavMeshStatus EndPathSearchNearest(const PolyRef* existing, int existingCount, PolyRef* path, int* count, int max);
-    NavMeshStatus BuildStraightPath(const float* startPos, const float* endPos, const PolyRef* path, int pathCount,
-                                    float* points, UInt8* flags, PolyRef* refs, int* count, int max) const;
+    NavMeshStatus EndPathSearchNearest(const PolyRef* existing, int existingCount, PolyRef* path, int* count,
+                                       int max);
+    NavMeshStatus BuildStraightPath(const float* startPos, const float* endPos, const PolyRef* path,
+                                    int pathCount, float* points, UInt8* flags, PolyRef* refs, int* count,
+                                    int max) const;
 
     // --- Surface operations ---
-    NavMeshStatus CastRay(PolyRef startRef, const float* startPos, const float* endPos, const LayerFilter& filter,
-                          float* t, float* hitPos, float* hitNormal, PolyRef* visited, int* visitedCount,
-                          int maxVisited) const;
-    NavMeshStatus CastRayCost(PolyRef startRef, const float* startPos, const float* endPos, const LayerFilter& filter,
-                              float* t, float* hitNormal, UInt32* blockingFlags, float* cost) const;
+    NavMeshStatus CastRay(PolyRef startRef, const float* startPos, const float* endPos,
+                          const LayerFilter& filter, float* t, float* hitPos, float* hitNormal,
+                          PolyRef* visited, int* visitedCount, int maxVisited) const;
+    NavMeshStatus CastRayCost(PolyRef startRef, const float* startPos, const float* endPos,
+                              const LayerFilter& filter, float* t, float* hitNormal, UInt32* blockingFlags,
+                              float* cost) const;
     NavMeshStatus SlideAlongSurface(PolyRef startRef, const float* startPos, const float* endPos,
-                                    const LayerFilter& filter, float* result, PolyRef* visited, int* visitedCount,
-                                    int maxVisited);
-    NavMeshStatus LocalPolygonsAround(PolyRef startRef, const float* center, float radius, const LayerFilter& filter,
-                                      PolyRef* refs, PolyRef* parents, int* count, int max);
-    NavMeshStatus PolygonWallPieces(PolyRef ref, const LayerFilter& filter, float* segments, PolyRef* segmentRefs,
-                                    int* count, int max) const;
+                                    const LayerFilter& filter, float* result, PolyRef* visited,
+                                    int* visitedCount, int maxVisited);
+    NavMeshStatus LocalPolygonsAround(PolyRef startRef, const float* center, float radius,
+                                      const LayerFilter& filter, PolyRef* refs, PolyRef* parents, int* count,
+                                      int max);
+    NavMeshStatus PolygonWallPieces(PolyRef ref, const LayerFilter& filter, float* segments,
+                                    PolyRef* segmentRefs, int* count, int max) const;
     NavMeshStatus NearestEdge(PolyRef startRef, const float* point, const LayerFilter& filter, UInt32* flags,
                               float* normal, float* hitPoint);
 
 private:
     NavQuery() = default;
     ~NavQuery();
-    NavMeshStatus PortalPointsOf(PolyRef from, const NavMeshPoly* fromPoly, const NavMeshTile* fromTile, PolyRef to,
-                                 const NavMeshPoly* toPoly, const NavMeshTile* toTile, float* left,
-                                 float* right) const;
+    NavMeshStatus PortalPointsOf(PolyRef from, const NavMeshPoly* fromPoly, const NavMeshTile* fromTile,
+                                 PolyRef to, const NavMeshPoly* toPoly, const NavMeshTile* toTile,
+                                 float* left, float* right) const;
     void ExpandSearchNode(SearchNode* node);
-    NavMeshStatus WriteChainFrom(SearchNode* node, PolyRef* path, int* count, int max);
-    NavMeshStatus WriteStartOnly(PolyRef* path, int* count, int max) const;
+    bool HasSearchResult() const;
+    // Writes the path of a search ending at node (or the start alone) and clears the search state.
+    NavMeshStatus FinishPathSearch(SearchNode* node, PolyRef* path, int* count, int max);
+    // Clears the small pool and closes the start node of a breadth-first surface search.
+    SearchNode* StartSurfaceSearch(PolyRef startRef);
     void PushEdgeNode(PolyRef ref, float distance, SearchNode* parent, int edge);
 
     const TiledNavMesh* m_Mesh = nullptr;

@@ -36,15 +36,16 @@ void PlaceNodeOnPortal(float* pos, const float* from, const float* left, const f
 } // namespace
 
 NavMeshStatus NavQuery::PortalPointsOf(PolyRef from, const NavMeshPoly* fromPoly, const NavMeshTile* fromTile,
-                                       PolyRef to, const NavMeshPoly* toPoly, const NavMeshTile* toTile, float* left,
-                                       float* right) const
+                                       PolyRef to, const NavMeshPoly* toPoly, const NavMeshTile* toTile,
+                                       float* left, float* right) const
 {
     const NavMeshLink* link = FindLinkTo(fromTile, fromPoly, to);
     if (link == nullptr)
         return kNavMeshFailure | kNavMeshInvalidParam;
     if (fromPoly->GetType() == kNavMeshPolyTypeOffMesh)
     {
-        NavVCopy(left, NavMeshPolyVertex(fromTile, fromPoly, link->edge < fromPoly->vertCount ? link->edge : 0));
+        NavVCopy(left,
+                 NavMeshPolyVertex(fromTile, fromPoly, link->edge < fromPoly->vertCount ? link->edge : 0));
         NavVCopy(right, left);
         return kNavMeshSuccess;
     }
@@ -230,86 +231,67 @@ void NavQuery::ExpandSearchNode(SearchNode* best)
     }
 }
 
-NavMeshStatus NavQuery::WriteChainFrom(SearchNode* node, PolyRef* path, int* count, int max)
+bool NavQuery::HasSearchResult() const
 {
-    NavMeshStatus status = kNavMeshSuccess | (m_Search.status & kNavMeshStatusDetailMask);
-    // Reverse the parent chain in place so it can be walked from the start.
-    SearchNode* previous = nullptr;
-    do
-    {
-        SearchNode* next = m_MainPool.NodeAt(node->GetParentIndex());
-        node->SetParentIndex(m_MainPool.IndexOf(previous));
-        previous = node;
-        node = next;
-    } while (node != nullptr);
-    int n = 0;
-    for (node = previous; node != nullptr; node = m_MainPool.NodeAt(node->GetParentIndex()))
-    {
-        if (n >= max)
-        {
-            status |= kNavMeshBufferTooSmall;
-            break;
-        }
-        path[n++] = node->id;
-    }
-    *count = n;
-    return status;
+    return !NavMeshStatusFailed(m_Search.status) &&
+           (m_Search.status & (kNavMeshSuccess | kNavMeshInProgress)) != 0;
 }
 
-NavMeshStatus NavQuery::WriteStartOnly(PolyRef* path, int* count, int max) const
+NavMeshStatus NavQuery::FinishPathSearch(SearchNode* node, PolyRef* path, int* count, int max)
 {
-    if (max <= 0)
-        return kNavMeshSuccess | kNavMeshBufferTooSmall;
-    path[0] = m_Search.startRef;
-    *count = 1;
-    return kNavMeshSuccess;
+    NavMeshStatus status = kNavMeshSuccess;
+    if (m_Search.startRef == m_Search.endRef)
+    {
+        if (max > 0)
+        {
+            path[0] = m_Search.startRef;
+            *count = 1;
+        }
+        else
+            status |= kNavMeshBufferTooSmall;
+    }
+    else
+    {
+        status |= m_Search.status & kNavMeshStatusDetailMask;
+        if (!m_MainPool.WriteReversedChain(node, path, count, max))
+            status |= kNavMeshBufferTooSmall;
+    }
+    std::memset(&m_Search, 0, sizeof(m_Search));
+    return status;
 }
 
 NavMeshStatus NavQuery::EndPathSearch(PolyRef* path, int* count, int max)
 {
     *count = 0;
     // A search never begun, or already ended, has no result either.
-    if (NavMeshStatusFailed(m_Search.status) || (m_Search.status & (kNavMeshSuccess | kNavMeshInProgress)) == 0)
+    if (!HasSearchResult())
     {
         std::memset(&m_Search, 0, sizeof(m_Search));
         return kNavMeshFailure;
     }
-    NavMeshStatus status;
-    if (m_Search.startRef == m_Search.endRef)
-        status = WriteStartOnly(path, count, max);
-    else
-    {
-        if (m_Search.bestNode->id != m_Search.endRef)
-            m_Search.status |= kNavMeshPartialResult;
-        status = WriteChainFrom(m_Search.bestNode, path, count, max);
-    }
-    std::memset(&m_Search, 0, sizeof(m_Search));
-    return status;
+    if (m_Search.startRef != m_Search.endRef && m_Search.bestNode->id != m_Search.endRef)
+        m_Search.status |= kNavMeshPartialResult;
+    return FinishPathSearch(m_Search.bestNode, path, count, max);
 }
 
-NavMeshStatus NavQuery::EndPathSearchNearest(const PolyRef* existing, int existingCount, PolyRef* path, int* count,
-                                             int max)
+NavMeshStatus NavQuery::EndPathSearchNearest(const PolyRef* existing, int existingCount, PolyRef* path,
+                                             int* count, int max)
 {
     *count = 0;
     if (existingCount <= 0)
         return kNavMeshFailure;
-    if (NavMeshStatusFailed(m_Search.status) || (m_Search.status & (kNavMeshSuccess | kNavMeshInProgress)) == 0)
+    if (!HasSearchResult())
     {
         std::memset(&m_Search, 0, sizeof(m_Search));
         return kNavMeshFailure;
     }
-    NavMeshStatus status;
-    if (m_Search.startRef == m_Search.endRef)
-        status = WriteStartOnly(path, count, max);
-    else
+    SearchNode* node = nullptr;
+    if (m_Search.startRef != m_Search.endRef)
     {
-        SearchNode* node = nullptr;
         for (int i = existingCount - 1; i >= 0 && node == nullptr; i--)
             node = m_MainPool.Find(existing[i]);
         if (node == nullptr)
             return kNavMeshFailure;
-        status = WriteChainFrom(node, path, count, max);
     }
-    std::memset(&m_Search, 0, sizeof(m_Search));
-    return status;
+    return FinishPathSearch(node, path, count, max);
 }

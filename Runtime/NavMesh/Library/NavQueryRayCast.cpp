@@ -18,7 +18,8 @@ void NormalizeGround(float* v)
 }
 
 // Whether a tile-border link's part of the edge holds the ray's crossing point.
-bool BorderLinkHoldsCrossing(const NavMeshLink& link, const float* left, const float* right, const float* crossing)
+bool BorderLinkHoldsCrossing(const NavMeshLink& link, const float* left, const float* right,
+                             const float* crossing)
 {
     int axis;
     if (link.side == 0 || link.side == 4)
@@ -37,8 +38,8 @@ bool BorderLinkHoldsCrossing(const NavMeshLink& link, const float* left, const f
 } // namespace
 
 NavMeshStatus NavQuery::CastRay(PolyRef startRef, const float* startPos, const float* endPos,
-                                const LayerFilter& filter, float* t, float* hitPos, float* hitNormal, PolyRef* visited,
-                                int* visitedCount, int maxVisited) const
+                                const LayerFilter& filter, float* t, float* hitPos, float* hitNormal,
+                                PolyRef* visited, int* visitedCount, int maxVisited) const
 {
     *t = 0;
     if (visitedCount != nullptr)
@@ -58,7 +59,8 @@ NavMeshStatus NavQuery::CastRay(PolyRef startRef, const float* startPos, const f
         const int nv = PolygonVertices(tile, poly, verts);
         float tmin, tmax;
         int segMin, segMax;
-        if (!NavIntersectSegmentPoly2D(startPos, endPos, verts, nv, tmin, tmax, segMin, segMax) && segMax != -1)
+        if (!NavIntersectSegmentPoly2D(startPos, endPos, verts, nv, tmin, tmax, segMin, segMax) &&
+            segMax != -1)
             break;
         *t = tmax > *t ? tmax : *t;
         if (n < maxVisited && visited != nullptr)
@@ -99,7 +101,8 @@ NavMeshStatus NavQuery::CastRay(PolyRef startRef, const float* startPos, const f
                 NavVLerp(hitPos, startPos, endPos, *t);
                 const float ex = right[0] - left[0], ez = right[2] - left[2];
                 const float lenSqr = ex * ex + ez * ez;
-                const float along = lenSqr > 0 ? ((hitPos[0] - left[0]) * ex + (hitPos[2] - left[2]) * ez) / lenSqr : 0;
+                const float along =
+                    lenSqr > 0 ? ((hitPos[0] - left[0]) * ex + (hitPos[2] - left[2]) * ez) / lenSqr : 0;
                 hitPos[1] = left[1] + (right[1] - left[1]) * along;
             }
             break;
@@ -112,8 +115,8 @@ NavMeshStatus NavQuery::CastRay(PolyRef startRef, const float* startPos, const f
 }
 
 NavMeshStatus NavQuery::CastRayCost(PolyRef startRef, const float* startPos, const float* endPos,
-                                    const LayerFilter& filter, float* t, float* hitNormal, UInt32* blockingFlags,
-                                    float* cost) const
+                                    const LayerFilter& filter, float* t, float* hitNormal,
+                                    UInt32* blockingFlags, float* cost) const
 {
     *t = 0;
     *cost = 0;
@@ -149,7 +152,8 @@ NavMeshStatus NavQuery::CastRayCost(PolyRef startRef, const float* startPos, con
             const float sp = vp[2] * d[0] - vp[0] * d[2];
             if (!((sp > 0.0001f && s <= 0.0f) || (sp >= 0.0f && s < -0.0001f)))
                 continue;
-            const float edgeParam = (sp * (v[0] * d[0] + v[2] * d[2]) - s * (vp[0] * d[0] + vp[2] * d[2])) / (sp - s) / lenSqr;
+            const float edgeParam =
+                (sp * (v[0] * d[0] + v[2] * d[2]) - s * (vp[0] * d[0] + vp[2] * d[2])) / (sp - s) / lenSqr;
             if (exitEdge != -1 && (edgeParam > param || (edgeParam == param && neighbour != 0)))
                 continue;
             param = edgeParam;

@@ -22,11 +22,13 @@ int NavQuery::CollectPolygonsInTile(const NavMeshTile* tile, const float* qmin, 
     {
         UInt16 bmin[3], bmax[3];
         QuantizeNavMeshQueryBox(*tile->header, qmin, qmax, bmin, bmax);
-        WalkNavMeshTree(tile, bmin, bmax, [&](int polyIndex) {
-            if (filter.PassFilter(&tile->polys[polyIndex]) && n < max)
-                polys[n++] = base | PolyRef(polyIndex);
-            return true;
-        });
+        WalkNavMeshTree(tile, bmin, bmax,
+                        [&](int polyIndex)
+                        {
+                            if (filter.PassFilter(&tile->polys[polyIndex]) && n < max)
+                                polys[n++] = base | PolyRef(polyIndex);
+                            return true;
+                        });
         return n;
     }
     for (int i = 0; i < tile->header->polyCount; i++)
@@ -41,11 +43,13 @@ int NavQuery::CollectPolygonsInTile(const NavMeshTile* tile, const float* qmin, 
     return n;
 }
 
-NavMeshStatus NavQuery::CollectPolygons(const float* center, const float* halfExtents, const LayerFilter& filter,
-                                        PolyRef* polys, int* count, int max) const
+NavMeshStatus NavQuery::CollectPolygons(const float* center, const float* halfExtents,
+                                        const LayerFilter& filter, PolyRef* polys, int* count, int max) const
 {
-    const float qmin[3] = {center[0] - halfExtents[0], center[1] - halfExtents[1], center[2] - halfExtents[2]};
-    const float qmax[3] = {center[0] + halfExtents[0], center[1] + halfExtents[1], center[2] + halfExtents[2]};
+    const float qmin[3] = {center[0] - halfExtents[0], center[1] - halfExtents[1],
+                           center[2] - halfExtents[2]};
+    const float qmax[3] = {center[0] + halfExtents[0], center[1] + halfExtents[1],
+                           center[2] + halfExtents[2]};
     int minx, miny, maxx, maxy;
     m_Mesh->CalcTileLoc(qmin, &minx, &miny);
     m_Mesh->CalcTileLoc(qmax, &maxx, &maxy);
@@ -72,12 +76,14 @@ NavMeshStatus NavQuery::CollectPolygons(const float* center, const float* halfEx
     return kNavMeshSuccess;
 }
 
-NavMeshStatus NavQuery::NearestPolygon(const float* center, const float* halfExtents, const LayerFilter& filter,
-                                       PolyRef* nearestRef, float* nearestPoint) const
+NavMeshStatus NavQuery::NearestPolygon(const float* center, const float* halfExtents,
+                                       const LayerFilter& filter, PolyRef* nearestRef,
+                                       float* nearestPoint) const
 {
     PolyRef polys[kNearestPolygonCandidates];
     int count = 0;
-    if (NavMeshStatusFailed(CollectPolygons(center, halfExtents, filter, polys, &count, kNearestPolygonCandidates)))
+    if (NavMeshStatusFailed(
+            CollectPolygons(center, halfExtents, filter, polys, &count, kNearestPolygonCandidates)))
         return kNavMeshFailure | kNavMeshInvalidParam;
     PolyRef best = 0;
     float bestDist = FLT_MAX;
@@ -196,8 +202,9 @@ NavMeshStatus NavQuery::DetailHeight(PolyRef ref, const float* point, float* hei
         const float* v[3];
         for (int k = 0; k < 3; k++)
         {
-            v[k] = tri[k] < poly->vertCount ? NavMeshPolyVertex(tile, poly, tri[k])
-                                             : &tile->detailVerts[(mesh.vertBase + (tri[k] - poly->vertCount)) * 3];
+            v[k] = tri[k] < poly->vertCount
+                       ? NavMeshPolyVertex(tile, poly, tri[k])
+                       : &tile->detailVerts[(mesh.vertBase + (tri[k] - poly->vertCount)) * 3];
         }
         float h;
         if (!NavClosestHeightOnTriangle(point, v[0], v[1], v[2], h))
@@ -216,7 +223,8 @@ NavMeshStatus NavQuery::DetailHeight(PolyRef ref, const float* point, float* hei
     return kNavMeshSuccess;
 }
 
-NavMeshStatus NavQuery::FanHeight(const NavMeshTile* tile, const NavMeshPoly* poly, const float* point, float* height)
+NavMeshStatus NavQuery::FanHeight(const NavMeshTile* tile, const NavMeshPoly* poly, const float* point,
+                                  float* height)
 {
     if (height == nullptr)
         return kNavMeshFailure | kNavMeshInvalidParam;
@@ -224,8 +232,9 @@ NavMeshStatus NavQuery::FanHeight(const NavMeshTile* tile, const NavMeshPoly* po
         return kNavMeshFailure;
     for (int i = 2; i < poly->vertCount; i++)
     {
-        if (NavClosestHeightOnTriangle(point, NavMeshPolyVertex(tile, poly, 0), NavMeshPolyVertex(tile, poly, i - 1),
-                                       NavMeshPolyVertex(tile, poly, i), *height))
+        if (NavClosestHeightOnTriangle(point, NavMeshPolyVertex(tile, poly, 0),
+                                       NavMeshPolyVertex(tile, poly, i - 1), NavMeshPolyVertex(tile, poly, i),
+                                       *height))
             return kNavMeshSuccess;
     }
     return kNavMeshFailure;

@@ -58,8 +58,8 @@ struct FunnelSide
 } // namespace
 
 NavMeshStatus NavQuery::BuildStraightPath(const float* startPos, const float* endPos, const PolyRef* path,
-                                          int pathCount, float* points, UInt8* flags, PolyRef* refs, int* count,
-                                          int max) const
+                                          int pathCount, float* points, UInt8* flags, PolyRef* refs,
+                                          int* count, int max) const
 {
     *count = 0;
     if (pathCount <= 0 || path[0] == 0 || max <= 0 || points == nullptr)
@@ -87,7 +87,8 @@ NavMeshStatus NavQuery::BuildStraightPath(const float* startPos, const float* en
         const PolyRef nextRef = i + 1 < pathCount ? path[i + 1] : 0;
         if (i + 1 < pathCount)
         {
-            if (NavMeshStatusFailed(PortalBetween(path[i], path[i + 1], portalLeft, portalRight, &fromType, &toType)))
+            if (NavMeshStatusFailed(
+                    PortalBetween(path[i], path[i + 1], portalLeft, portalRight, &fromType, &toType)))
             {
                 float closest[3];
                 if (NavMeshStatusFailed(ClosestPointOnOutline(path[i], endPos, closest)))

@@ -70,6 +70,14 @@ int InsertWallInterval(WallInterval* list, int count, int capacity, SInt16 tmin,
     return count + 1;
 }
 
+SearchNode* NavQuery::StartSurfaceSearch(PolyRef startRef)
+{
+    m_SmallPool.Clear();
+    SearchNode* start = m_SmallPool.Get(startRef);
+    start->flags = kSearchNodeClosed;
+    return start;
+}
+
 NavMeshStatus NavQuery::SlideAlongSurface(PolyRef startRef, const float* startPos, const float* endPos,
                                           const LayerFilter& filter, float* result, PolyRef* visited,
                                           int* visitedCount, int maxVisited)
@@ -77,12 +85,8 @@ NavMeshStatus NavQuery::SlideAlongSurface(PolyRef startRef, const float* startPo
     *visitedCount = 0;
     if (!m_Mesh->IsValidPolyRef(startRef))
         return kNavMeshFailure | kNavMeshInvalidParam;
-    m_SmallPool.Clear();
-    SearchNode* list[kSurfaceListSize];
-    SearchNode* start = m_SmallPool.Get(startRef);
-    start->flags = kSearchNodeClosed;
-    int head = 0, tail = 0;
-    list[tail++] = start;
+    SearchNode* list[kSurfaceListSize] = {StartSurfaceSearch(startRef)};
+    int head = 0, tail = 1;
 
     float bestPos[3];
     NavVCopy(bestPos, startPos);
@@ -156,46 +160,21 @@ NavMeshStatus NavQuery::SlideAlongSurface(PolyRef startRef, const float* startPo
     }
 
     NavMeshStatus status = kNavMeshSuccess;
-    if (bestNode != nullptr)
-    {
-        SearchNode* previous = nullptr;
-        SearchNode* node = bestNode;
-        do
-        {
-            SearchNode* next = m_SmallPool.NodeAt(node->GetParentIndex());
-            node->SetParentIndex(m_SmallPool.IndexOf(previous));
-            previous = node;
-            node = next;
-        } while (node != nullptr);
-        int n = 0;
-        for (node = previous; node != nullptr; node = m_SmallPool.NodeAt(node->GetParentIndex()))
-        {
-            if (n >= maxVisited)
-            {
-                status |= kNavMeshBufferTooSmall;
-                break;
-            }
-            visited[n++] = node->id;
-        }
-        *visitedCount = n;
-    }
+    if (bestNode != nullptr && !m_SmallPool.WriteReversedChain(bestNode, visited, visitedCount, maxVisited))
+        status |= kNavMeshBufferTooSmall;
     NavVCopy(result, bestPos);
     return status;
 }
 
 NavMeshStatus NavQuery::LocalPolygonsAround(PolyRef startRef, const float* center, float radius,
-                                            const LayerFilter& filter, PolyRef* refs, PolyRef* parents, int* count,
-                                            int max)
+                                            const LayerFilter& filter, PolyRef* refs, PolyRef* parents,
+                                            int* count, int max)
 {
     *count = 0;
     if (!m_Mesh->IsValidPolyRef(startRef))
         return kNavMeshFailure | kNavMeshInvalidParam;
-    m_SmallPool.Clear();
-    SearchNode* list[kSurfaceListSize];
-    SearchNode* start = m_SmallPool.Get(startRef);
-    start->flags = kSearchNodeClosed;
-    int head = 0, tail = 0;
-    list[tail++] = start;
+    SearchNode* list[kSurfaceListSize] = {StartSurfaceSearch(startRef)};
+    int head = 0, tail = 1;
     NavMeshStatus status = kNavMeshSuccess;
     int n = 0;
     if (max >= 1)
@@ -229,7 +208,8 @@ NavMeshStatus NavQuery::LocalPolygonsAround(PolyRef startRef, const float* cente
             if (poly->GetType() == kNavMeshPolyTypeOffMesh || !filter.PassFlags(poly))
                 continue;
             float va[3], vb[3];
-            if (NavMeshStatusFailed(PortalPointsOf(cur->id, curPoly, curTile, neighbourRef, poly, tile, va, vb)))
+            if (NavMeshStatusFailed(
+                    PortalPointsOf(cur->id, curPoly, curTile, neighbourRef, poly, tile, va, vb)))
                 continue;
             float t;
             if (NavDistancePtSegSqr2D(center, va, vb, t) > radiusSqr)
@@ -293,7 +273,8 @@ NavMeshStatus NavQuery::PolygonWallPieces(PolyRef ref, const LayerFilter& filter
             {
                 const NavMeshLink& link = tile->links[k];
                 if (link.edge == j && link.ref != 0 && PolygonPasses(link.ref, filter))
-                    nints = InsertWallInterval(ints, nints, kWallIntervalCapacity, link.bmin, link.bmax, link.ref);
+                    nints = InsertWallInterval(ints, nints, kWallIntervalCapacity, link.bmin, link.bmax,
+                                               link.ref);
             }
             nints = InsertWallInterval(ints, nints, kWallIntervalCapacity, -1, 0, 0);
             nints = InsertWallInterval(ints, nints, kWallIntervalCapacity, 255, 256, 0);
@@ -344,8 +325,8 @@ void NavQuery::PushEdgeNode(PolyRef ref, float distance, SearchNode* parent, int
     m_OpenHeap.Push(node);
 }
 
-NavMeshStatus NavQuery::NearestEdge(PolyRef startRef, const float* point, const LayerFilter& filter, UInt32* flags,
-                                    float* normal, float* hitPoint)
+NavMeshStatus NavQuery::NearestEdge(PolyRef startRef, const float* point, const LayerFilter& filter,
+                                    UInt32* flags, float* normal, float* hitPoint)
 {
     if (!m_Mesh->IsValidPolyRef(startRef))
         return kNavMeshFailure;

@@ -4,9 +4,11 @@
 
 #include <cstring>
 
-NavMeshStatus TiledNavMesh::GetOffMeshPoly(PolyRef ref, const NavMeshTile** tile, const NavMeshPoly** poly) const
+NavMeshStatus TiledNavMesh::GetOffMeshPoly(PolyRef ref, const NavMeshTile** tile,
+                                           const NavMeshPoly** poly) const
 {
-    if (NavMeshStatusFailed(GetTileAndPolyByRef(ref, tile, poly)) || (*poly)->GetType() != kNavMeshPolyTypeOffMesh)
+    if (NavMeshStatusFailed(GetTileAndPolyByRef(ref, tile, poly)) ||
+        (*poly)->GetType() != kNavMeshPolyTypeOffMesh)
         return kNavMeshFailure;
     return kNavMeshSuccess;
 }
@@ -26,7 +28,8 @@ void TiledNavMesh::BumpChangeCounter()
         m_ChangeCounter = 1;
 }
 
-NavMeshStatus TiledNavMesh::GetOffMeshConnectionEndPoints(PolyRef prevRef, PolyRef ref, float* start, float* end) const
+NavMeshStatus TiledNavMesh::GetOffMeshConnectionEndPoints(PolyRef prevRef, PolyRef ref, float* start,
+                                                          float* end) const
 {
     const NavMeshTile* tile;
     const NavMeshPoly* poly;
@@ -53,7 +56,8 @@ bool TiledNavMesh::GetOffMeshConnection(PolyRef ref, OffMeshConnection** connect
 {
     const NavMeshTile* tile;
     const NavMeshPoly* found;
-    if (NavMeshStatusFailed(GetTileAndPolyByRef(ref, &tile, &found)) || found->GetType() != kNavMeshPolyTypeOffMesh)
+    if (NavMeshStatusFailed(GetTileAndPolyByRef(ref, &tile, &found)) ||
+        found->GetType() != kNavMeshPolyTypeOffMesh)
         return false;
     const int index = int(GetPolyIndex(ref)) - tile->header->offMeshBase;
     if (index < 0 || index >= tile->header->offMeshConCount)

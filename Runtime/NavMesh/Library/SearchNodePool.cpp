@@ -88,6 +88,31 @@ SearchNode* SearchNodePool::Get(PolyRef id)
     return node;
 }
 
+bool SearchNodePool::WriteReversedChain(SearchNode* node, PolyRef* path, int* count, int max) const
+{
+    SearchNode* previous = nullptr;
+    while (node != nullptr)
+    {
+        SearchNode* next = NodeAt(node->GetParentIndex());
+        node->SetParentIndex(IndexOf(previous));
+        previous = node;
+        node = next;
+    }
+    int n = 0;
+    bool complete = true;
+    for (node = previous; node != nullptr; node = NodeAt(node->GetParentIndex()))
+    {
+        if (n >= max)
+        {
+            complete = false;
+            break;
+        }
+        path[n++] = node->id;
+    }
+    *count = n;
+    return complete;
+}
+
 bool OpenHeap::Init(int capacity)
 {
     Release();

@@ -20,7 +20,10 @@ struct SearchNode
     PolyRef id;
 
     UInt32 GetParentIndex() const { return flags & kSearchNodeParentMask; }
-    void SetParentIndex(UInt32 index) { flags = (flags & ~kSearchNodeParentMask) | (index & kSearchNodeParentMask); }
+    void SetParentIndex(UInt32 index)
+    {
+        flags = (flags & ~kSearchNodeParentMask) | (index & kSearchNodeParentMask);
+    }
 };
 
 class SearchNodePool
@@ -33,6 +36,10 @@ public:
     SearchNode* Find(PolyRef id) const;
     // The node of id, created when missing; null when the pool is full.
     SearchNode* Get(PolyRef id);
+
+    // Reverses the parent chain ending at node in place, then writes its polygons from the chain's
+    // start; false when max cut it short.
+    bool WriteReversedChain(SearchNode* node, PolyRef* path, int* count, int max) const;
 
     UInt32 IndexOf(const SearchNode* node) const { return node != nullptr ? UInt32(node - m_Nodes) + 1 : 0; }
     SearchNode* NodeAt(UInt32 index) const { return index != 0 ? &m_Nodes[index - 1] : nullptr; }

@@ -149,7 +149,8 @@ NavMeshStatus TiledNavMesh::InitFromTileSet(const unsigned char* data, size_t si
             if (block == nullptr)
                 return kNavMeshFailure | kNavMeshOutOfMemory;
             std::memcpy(block, data + offset, size_t(entry.dataSize));
-            const NavMeshStatus added = AddTile(block, size_t(entry.dataSize), kTileFreeData, entry.tileRef, nullptr);
+            const NavMeshStatus added =
+                AddTile(block, size_t(entry.dataSize), kTileFreeData, entry.tileRef, nullptr);
             if (NavMeshStatusFailed(added))
             {
                 NavMeshFree(block);
@@ -165,9 +166,11 @@ NavMeshTile* TiledNavMesh::FindTileAt(int x, int y, int layer) const
 {
     if (m_Lookup == nullptr)
         return nullptr;
-    for (NavMeshTile* tile = m_Lookup[ComputeTileHash(x, y, m_LookupMask)]; tile != nullptr; tile = tile->next)
+    for (NavMeshTile* tile = m_Lookup[ComputeTileHash(x, y, m_LookupMask)]; tile != nullptr;
+         tile = tile->next)
     {
-        if (tile->header != nullptr && tile->header->x == x && tile->header->y == y && tile->header->layer == layer)
+        if (tile->header != nullptr && tile->header->x == x && tile->header->y == y &&
+            tile->header->layer == layer)
             return tile;
     }
     return nullptr;
@@ -183,7 +186,8 @@ int TiledNavMesh::GetTilesAt(int x, int y, const NavMeshTile** tiles, int max) c
     if (m_Lookup == nullptr)
         return 0;
     int n = 0;
-    for (NavMeshTile* tile = m_Lookup[ComputeTileHash(x, y, m_LookupMask)]; tile != nullptr; tile = tile->next)
+    for (NavMeshTile* tile = m_Lookup[ComputeTileHash(x, y, m_LookupMask)]; tile != nullptr;
+         tile = tile->next)
     {
         if (tile->header != nullptr && tile->header->x == x && tile->header->y == y && n < max)
             tiles[n++] = tile;
@@ -261,7 +265,8 @@ void TiledNavMesh::SetTileSections(NavMeshTile* tile, unsigned char* data, size_
     tile->flags = flags;
 }
 
-NavMeshStatus TiledNavMesh::AddTile(unsigned char* data, size_t size, int flags, PolyRef lastRef, PolyRef* result)
+NavMeshStatus TiledNavMesh::AddTile(unsigned char* data, size_t size, int flags, PolyRef lastRef,
+                                    PolyRef* result)
 {
     if (data == nullptr || size < sizeof(NavMeshTileHeader) || m_Lookup == nullptr)
         return kNavMeshFailure | kNavMeshInvalidParam;
@@ -323,7 +328,8 @@ PolyRef TiledNavMesh::GetPolyRefBase(const NavMeshTile* tile) const
     return (tile->salt << (m_PolyBits + m_TileBits)) | (index << m_PolyBits);
 }
 
-NavMeshStatus TiledNavMesh::GetTileAndPolyByRef(PolyRef ref, const NavMeshTile** tile, const NavMeshPoly** poly) const
+NavMeshStatus TiledNavMesh::GetTileAndPolyByRef(PolyRef ref, const NavMeshTile** tile,
+                                                const NavMeshPoly** poly) const
 {
     if (ref == 0)
         return kNavMeshFailure;
@@ -339,7 +345,8 @@ NavMeshStatus TiledNavMesh::GetTileAndPolyByRef(PolyRef ref, const NavMeshTile**
     return kNavMeshSuccess;
 }
 
-void TiledNavMesh::GetTileAndPolyByRefUnsafe(PolyRef ref, const NavMeshTile** tile, const NavMeshPoly** poly) const
+void TiledNavMesh::GetTileAndPolyByRefUnsafe(PolyRef ref, const NavMeshTile** tile,
+                                             const NavMeshPoly** poly) const
 {
     *tile = &m_Tiles[GetTileIndex(ref)];
     *poly = &(*tile)->polys[GetPolyIndex(ref)];

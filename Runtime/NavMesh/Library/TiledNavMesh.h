@@ -9,20 +9,20 @@
 
 struct NavMeshTile
 {
-    UInt32 salt;         // starts at 1; part of every reference into this slot
-    UInt32 linksFreeList; // head of the free link records, kNavMeshNullLink when none
+    UInt32 salt;               // starts at 1; part of every reference into this slot
+    UInt32 linksFreeList;      // head of the free link records, kNavMeshNullLink when none
     NavMeshTileHeader* header; // null while the slot is unused
     NavMeshPoly* polys;
     float* verts;
     NavMeshLink* links;
     NavMeshDetailMesh* detailMeshes;
     float* detailVerts;
-    UInt16* detailTris; // four values a triangle, the fourth unused
+    UInt16* detailTris;    // four values a triangle, the fourth unused
     NavMeshBVNode* bvTree; // null when the tile has no tree
     OffMeshConnection* offMeshCons;
     unsigned char* data;
     size_t dataSize;
-    int flags; // kTileFreeData: the mesh frees data
+    int flags;         // kTileFreeData: the mesh frees data
     NavMeshTile* next; // same lookup bucket, or the free list while unused
 };
 
@@ -58,13 +58,19 @@ public:
     bool IsValidPolyRef(PolyRef ref) const;
     unsigned GetPolyIndex(PolyRef ref) const { return ref & ((1u << m_PolyBits) - 1); }
     unsigned GetTileIndex(PolyRef ref) const { return (ref >> m_PolyBits) & ((1u << m_TileBits) - 1); }
-    unsigned GetSalt(PolyRef ref) const { return (ref >> (m_PolyBits + m_TileBits)) & ((1u << m_SaltBits) - 1); }
+    unsigned GetSalt(PolyRef ref) const
+    {
+        return (ref >> (m_PolyBits + m_TileBits)) & ((1u << m_SaltBits) - 1);
+    }
     unsigned GetPolyBits() const { return m_PolyBits; }
 
     // --- Per-tile polygon queries ---
-    int QueryTilePolys(const NavMeshTile* tile, const float* qmin, const float* qmax, PolyRef* polys, int max) const;
-    PolyRef FindNearestTilePoly(const NavMeshTile* tile, const float* center, const float* extents, float* nearest) const;
-    void ClosestPointOnTilePoly(const NavMeshTile* tile, unsigned polyIndex, const float* pos, float* closest) const;
+    int QueryTilePolys(const NavMeshTile* tile, const float* qmin, const float* qmax, PolyRef* polys,
+                       int max) const;
+    PolyRef FindNearestTilePoly(const NavMeshTile* tile, const float* center, const float* extents,
+                                float* nearest) const;
+    void ClosestPointOnTilePoly(const NavMeshTile* tile, unsigned polyIndex, const float* pos,
+                                float* closest) const;
 
     // --- Off-mesh connections and their link state ---
     NavMeshStatus GetOffMeshConnectionEndPoints(PolyRef prevRef, PolyRef ref, float* start, float* end) const;
@@ -82,7 +88,8 @@ private:
     int GetNeighbourTilesAt(int x, int y, int side, NavMeshTile** tiles, int max) const;
     NavMeshStatus TakeTileSlot(PolyRef lastRef, NavMeshTile** slot);
     void SetTileSections(NavMeshTile* tile, unsigned char* data, size_t size, int flags);
-    void AddLink(NavMeshTile* tile, NavMeshPoly* poly, PolyRef target, UInt8 edge, UInt8 side, UInt8 bmin, UInt8 bmax);
+    void AddLink(NavMeshTile* tile, NavMeshPoly* poly, PolyRef target, UInt8 edge, UInt8 side, UInt8 bmin,
+                 UInt8 bmax);
     void ConnectInternalLinks(NavMeshTile* tile);
     void LinkOffMeshEndpoints(NavMeshTile* tile);
     void ConnectExternalLinks(NavMeshTile* tile, NavMeshTile* target, int side);

@@ -41,8 +41,8 @@ UInt8 PortalByte(float t)
 }
 } // namespace
 
-void TiledNavMesh::AddLink(NavMeshTile* tile, NavMeshPoly* poly, PolyRef target, UInt8 edge, UInt8 side, UInt8 bmin,
-                           UInt8 bmax)
+void TiledNavMesh::AddLink(NavMeshTile* tile, NavMeshPoly* poly, PolyRef target, UInt8 edge, UInt8 side,
+                           UInt8 bmin, UInt8 bmax)
 {
     const UInt32 index = tile->linksFreeList;
     if (index == UInt32(kNavMeshNullLink))
@@ -96,7 +96,8 @@ void TiledNavMesh::LinkOffMeshEndpoints(NavMeshTile* tile)
             NavVCopy(&tile->verts[poly->verts[end] * 3], nearest);
             AddLink(tile, poly, ref, UInt8(end), kNavMeshInsideTile, 0, 0);
             if (end == 0 || (con->flags & kNavMeshOffMeshBidirectional))
-                AddLink(tile, &tile->polys[GetPolyIndex(ref)], base | PolyRef(con->poly), 0xff, kNavMeshInsideTile, 0, 0);
+                AddLink(tile, &tile->polys[GetPolyIndex(ref)], base | PolyRef(con->poly), 0xff,
+                        kNavMeshInsideTile, 0, 0);
         }
     }
 }
@@ -119,7 +120,8 @@ void TiledNavMesh::ConnectExternalLinks(NavMeshTile* tile, NavMeshTile* target, 
             const float* vb = NavMeshPolyVertex(tile, poly, (j + 1) % poly->vertCount);
             PolyRef refs[4];
             float intervals[4 * 2];
-            const int count = FindPortalPolys(va, vb, target, OppositeNavMeshDirection(dir), refs, intervals, 4);
+            const int count =
+                FindPortalPolys(va, vb, target, OppositeNavMeshDirection(dir), refs, intervals, 4);
             for (int k = 0; k < count; k++)
             {
                 UInt8 bmin = 0, bmax = 0;
@@ -137,8 +139,8 @@ void TiledNavMesh::ConnectExternalLinks(NavMeshTile* tile, NavMeshTile* target, 
     }
 }
 
-int TiledNavMesh::FindPortalPolys(const float* va, const float* vb, const NavMeshTile* tile, int side, PolyRef* polys,
-                                  float* intervals, int max) const
+int TiledNavMesh::FindPortalPolys(const float* va, const float* vb, const NavMeshTile* tile, int side,
+                                  PolyRef* polys, float* intervals, int max) const
 {
     float amin[2], amax[2];
     CalcSlabEndPoints(va, vb, amin, amax, side);
@@ -192,6 +194,7 @@ void TiledNavMesh::ConnectExternalOffMeshLinks(NavMeshTile* tile, NavMeshTile* t
         NavVCopy(&target->verts[poly->verts[1] * 3], nearest);
         AddLink(target, poly, ref, 1, oppositeSide, 0, 0);
         if (con->flags & kNavMeshOffMeshBidirectional)
-            AddLink(tile, &tile->polys[GetPolyIndex(ref)], targetBase | PolyRef(con->poly), 0xff, UInt8(side), 0, 0);
+            AddLink(tile, &tile->polys[GetPolyIndex(ref)], targetBase | PolyRef(con->poly), 0xff, UInt8(side),
+                    0, 0);
     }
 }

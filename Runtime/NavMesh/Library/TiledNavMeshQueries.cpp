@@ -20,8 +20,8 @@ UInt16 TruncateToQuantCoordinate(float v)
 }
 } // namespace
 
-void QuantizeNavMeshQueryBox(const NavMeshTileHeader& header, const float* qmin, const float* qmax, UInt16* bmin,
-                             UInt16* bmax)
+void QuantizeNavMeshQueryBox(const NavMeshTileHeader& header, const float* qmin, const float* qmax,
+                             UInt16* bmin, UInt16* bmax)
 {
     for (int k = 0; k < 3; k++)
     {
@@ -32,7 +32,8 @@ void QuantizeNavMeshQueryBox(const NavMeshTileHeader& header, const float* qmin,
     }
 }
 
-bool GroundPolyOverlapsBox(const NavMeshTile* tile, const NavMeshPoly* poly, const float* qmin, const float* qmax)
+bool GroundPolyOverlapsBox(const NavMeshTile* tile, const NavMeshPoly* poly, const float* qmin,
+                           const float* qmax)
 {
     float bmin[3], bmax[3];
     NavVCopy(bmin, NavMeshPolyVertex(tile, poly, 0));
@@ -45,8 +46,8 @@ bool GroundPolyOverlapsBox(const NavMeshTile* tile, const NavMeshPoly* poly, con
     return poly->vertCount > 0 && OverlapBounds(qmin, qmax, bmin, bmax);
 }
 
-int TiledNavMesh::QueryTilePolys(const NavMeshTile* tile, const float* qmin, const float* qmax, PolyRef* polys,
-                                 int max) const
+int TiledNavMesh::QueryTilePolys(const NavMeshTile* tile, const float* qmin, const float* qmax,
+                                 PolyRef* polys, int max) const
 {
     const PolyRef base = GetPolyRefBase(tile);
     if (tile->bvTree != nullptr)
@@ -54,11 +55,13 @@ int TiledNavMesh::QueryTilePolys(const NavMeshTile* tile, const float* qmin, con
         UInt16 bmin[3], bmax[3];
         QuantizeNavMeshQueryBox(*tile->header, qmin, qmax, bmin, bmax);
         int n = 0;
-        WalkNavMeshTree(tile, bmin, bmax, [&](int polyIndex) {
-            if (n < max)
-                polys[n++] = base | PolyRef(polyIndex);
-            return true;
-        });
+        WalkNavMeshTree(tile, bmin, bmax,
+                        [&](int polyIndex)
+                        {
+                            if (n < max)
+                                polys[n++] = base | PolyRef(polyIndex);
+                            return true;
+                        });
         return n;
     }
     int n = 0;
@@ -107,8 +110,8 @@ void TiledNavMesh::ClosestPointOnTilePoly(const NavMeshTile* tile, unsigned poly
     for (int i = 2; i < poly->vertCount; i++)
     {
         float point[3];
-        NavClosestPointOnTriangle(point, pos, NavMeshPolyVertex(tile, poly, 0), NavMeshPolyVertex(tile, poly, i - 1),
-                                  NavMeshPolyVertex(tile, poly, i));
+        NavClosestPointOnTriangle(point, pos, NavMeshPolyVertex(tile, poly, 0),
+                                  NavMeshPolyVertex(tile, poly, i - 1), NavMeshPolyVertex(tile, poly, i));
         const float d = NavVDistSqr(pos, point);
         if (d < bestDist)
         {

@@ -80,8 +80,9 @@ TEST(Corridor, CornerUnderTheAgentAndIdenticalMovesChangeNothing)
     EXPECT_EQ(0, corridor.FindCorners(points, flags, nullptr, 4, *g.query));
 
     const float target[3] = {6.5f, 0, 4.5f};
-    const PolyRef path[9] = {g.grid.RefAt(0, 2), g.grid.RefAt(0, 3), g.grid.RefAt(0, 4), g.grid.RefAt(1, 4), g.grid.RefAt(2, 4),
-                             g.grid.RefAt(3, 4), g.grid.RefAt(4, 4), g.grid.RefAt(5, 4), g.grid.RefAt(6, 4)};
+    const PolyRef path[9] = {g.grid.RefAt(0, 2), g.grid.RefAt(0, 3), g.grid.RefAt(0, 4),
+                             g.grid.RefAt(1, 4), g.grid.RefAt(2, 4), g.grid.RefAt(3, 4),
+                             g.grid.RefAt(4, 4), g.grid.RefAt(5, 4), g.grid.RefAt(6, 4)};
     corridor.SetCorridor(target, path, 9, true);
     EXPECT_EQ(kCorridorValid | kCorridorPartial, corridor.GetFlags());
     const float same[3] = {0.5f, 7.0f, 2.5f};
@@ -128,7 +129,8 @@ TEST(Corridor, PathMergesAgainstATable)
     {
         std::vector<PolyRef> path = c.path;
         path.resize(size_t(c.capacity), 0xdead);
-        const int count = c.merge(path.data(), int(c.path.size()), c.capacity, c.visited.data(), int(c.visited.size()));
+        const int count =
+            c.merge(path.data(), int(c.path.size()), c.capacity, c.visited.data(), int(c.visited.size()));
         path.resize(size_t(count));
         EXPECT_EQ(c.expected, path) << c.name;
     }

@@ -33,14 +33,16 @@ std::vector<int> ShortestNodePath(int n, int start, int end, Neighbours neighbou
             continue;
         if (top.second == end)
             break;
-        neighbours(top.second, [&](int next, float cost) {
-            if (dist[size_t(top.second)] + cost < dist[size_t(next)])
-            {
-                dist[size_t(next)] = dist[size_t(top.second)] + cost;
-                parent[size_t(next)] = top.second;
-                queue.push({dist[size_t(next)], next});
-            }
-        });
+        neighbours(top.second,
+                   [&](int next, float cost)
+                   {
+                       if (dist[size_t(top.second)] + cost < dist[size_t(next)])
+                       {
+                           dist[size_t(next)] = dist[size_t(top.second)] + cost;
+                           parent[size_t(next)] = top.second;
+                           queue.push({dist[size_t(next)], next});
+                       }
+                   });
     }
     std::vector<int> path;
     if (dist[size_t(end)] == std::numeric_limits<float>::infinity())
@@ -66,8 +68,9 @@ GridOracle::GridOracle(const GridDesc& desc, const GridMesh& mesh, const float* 
     for (size_t i = 0; i < desc.offMesh.size(); i++)
     {
         const OffMeshDesc& o = desc.offMesh[i];
-        links.push_back({Cell(o.start[0], o.start[2]), Cell(o.end[0], o.end[2]), mesh.offMeshRef[i],
-                         std::hypot(std::hypot(o.end[0] - o.start[0], o.end[2] - o.start[2]), o.end[1] - o.start[1])});
+        links.push_back(
+            {Cell(o.start[0], o.start[2]), Cell(o.end[0], o.end[2]), mesh.offMeshRef[i],
+             std::hypot(std::hypot(o.end[0] - o.start[0], o.end[2] - o.start[2]), o.end[1] - o.start[1])});
     }
 }
 
@@ -81,7 +84,8 @@ std::vector<PolyRef> GridOracle::Dijkstra(int startCell, int endCell, bool offMe
     // Nodes: cells, then one per off-mesh link (entered at its start, left at its end).
     const int cells = width * depth;
     const int nodes = cells + int(links.size());
-    auto neighbours = [&](int node, auto visit) {
+    auto neighbours = [&](int node, auto visit)
+    {
         if (node >= cells)
         {
             const Link& link = links[size_t(node - cells)];
@@ -93,7 +97,8 @@ std::vector<PolyRef> GridOracle::Dijkstra(int startCell, int endCell, bool offMe
         for (int e = 0; e < 4; e++)
         {
             if (Open(gx + dx[e], gz + dz[e]))
-                visit(node + dz[e] * width + dx[e], 0.5f * (cost[size_t(node)] + cost[size_t(node + dz[e] * width + dx[e])]));
+                visit(node + dz[e] * width + dx[e],
+                      0.5f * (cost[size_t(node)] + cost[size_t(node + dz[e] * width + dx[e])]));
         }
         for (size_t i = 0; i < links.size(); i++)
         {
@@ -111,7 +116,8 @@ bool GridOracle::Linked(PolyRef a, PolyRef b) const
 {
     for (const Link& link : links)
     {
-        if ((link.ref == a && refs[size_t(link.to)] == b) || (link.ref == b && refs[size_t(link.from)] == a) ||
+        if ((link.ref == a && refs[size_t(link.to)] == b) ||
+            (link.ref == b && refs[size_t(link.from)] == a) ||
             (link.ref == a && refs[size_t(link.from)] == b) || (link.ref == b && refs[size_t(link.to)] == a))
             return true;
     }
@@ -142,9 +148,9 @@ static unsigned OpenCellsHolding(const GridOracle& oracle, float x, float z, int
 bool GridOracle::SegmentWalkable(const float* a, const float* b) const
 {
     // The walk keeps the open cells it may be in; each short step must land in one of them or in
-    // an edge neighbour of one (or a diagonal one past a corner that is not a pinch). Walking along a wall or touching a corner is allowed, as a
-    // string-pulled path does, but slipping between two open cells that share only a corner is
-    // not, since no polygon edge joins them.
+    // an edge neighbour of one (or a diagonal one past a corner that is not a pinch). Walking along a wall or
+    // touching a corner is allowed, as a string-pulled path does, but slipping between two open cells that
+    // share only a corner is not, since no polygon edge joins them.
     const float len = Dist2D(a, b);
     const int steps = std::max(1, int(len / 0.025f));
     std::vector<std::pair<int, int>> current, next;
@@ -152,7 +158,8 @@ bool GridOracle::SegmentWalkable(const float* a, const float* b) const
     {
         const float t = float(i) / float(steps);
         int baseX, baseZ;
-        const unsigned cells = OpenCellsHolding(*this, a[0] + (b[0] - a[0]) * t, a[2] + (b[2] - a[2]) * t, baseX, baseZ);
+        const unsigned cells =
+            OpenCellsHolding(*this, a[0] + (b[0] - a[0]) * t, a[2] + (b[2] - a[2]) * t, baseX, baseZ);
         next.clear();
         for (int k = 0; k < 4; k++)
         {
@@ -203,10 +210,14 @@ float GridOracle::VisibilityPathLength(const float* a, const float* b) const
             edges[size_t(j)].push_back({i, d});
         }
     float length = -1;
-    const std::vector<int> path = ShortestNodePath(n, 0, 1, [&](int node, auto visit) {
-        for (const auto& e : edges[size_t(node)])
-            visit(e.first, e.second);
-    }, &length);
+    const std::vector<int> path = ShortestNodePath(
+        n, 0, 1,
+        [&](int node, auto visit)
+        {
+            for (const auto& e : edges[size_t(node)])
+                visit(e.first, e.second);
+        },
+        &length);
     return path.empty() ? -1.0f : length;
 }
 

@@ -17,7 +17,11 @@ namespace navtest
 class CountingAllocator
 {
 public:
-    CountingAllocator() { SetNavMeshAllocator(Allocate, Free); s_Count = 0; }
+    CountingAllocator()
+    {
+        SetNavMeshAllocator(Allocate, Free);
+        s_Count = 0;
+    }
     ~CountingAllocator() { SetNavMeshAllocator(nullptr, nullptr); }
     static int Count() { return s_Count; }
 

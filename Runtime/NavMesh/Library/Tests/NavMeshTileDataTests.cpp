@@ -36,8 +36,8 @@ TEST(NavMeshTileData, EntriesWithReferenceOrSizeZeroAreSkippedButAdvance)
     const Bytes c = WriteTile(SquareTile(4, 0, 4, 1, 0));
     // The first entry carries a whole tile under reference 0: its bytes must be stepped over.
     NavMeshStatus status;
-    MeshPtr mesh = LoadMesh(WriteTileSet(params, {{0, a}, {TileBaseRef(params, 1), {}}, {TileBaseRef(params, 2), c}}),
-                            &status);
+    MeshPtr mesh = LoadMesh(
+        WriteTileSet(params, {{0, a}, {TileBaseRef(params, 1), {}}, {TileBaseRef(params, 2), c}}), &status);
     ASSERT_EQ(kNavMeshSuccess, status);
     EXPECT_EQ(1, mesh->GetTileCount());
     EXPECT_EQ(nullptr, mesh->GetTileAt(0, 0, 0));
@@ -119,9 +119,24 @@ TEST(NavMeshTileData, SetWhoseCountOrEntryOverrunsItsBytesIsRefusedBeforeAllocat
         const char* name;
         std::function<void(Bytes&)> corrupt;
     } cases[] = {
-        {"count beyond the bytes", [](Bytes& b) { const SInt32 n = 1000000; std::memcpy(b.data() + 8, &n, 4); }},
-        {"negative count", [](Bytes& b) { const SInt32 n = -3; std::memcpy(b.data() + 8, &n, 4); }},
-        {"entry size beyond the bytes", [](Bytes& b) { const SInt32 s = 1 << 30; std::memcpy(b.data() + 44, &s, 4); }},
+        {"count beyond the bytes",
+         [](Bytes& b)
+         {
+             const SInt32 n = 1000000;
+             std::memcpy(b.data() + 8, &n, 4);
+         }},
+        {"negative count",
+         [](Bytes& b)
+         {
+             const SInt32 n = -3;
+             std::memcpy(b.data() + 8, &n, 4);
+         }},
+        {"entry size beyond the bytes",
+         [](Bytes& b)
+         {
+             const SInt32 s = 1 << 30;
+             std::memcpy(b.data() + 44, &s, 4);
+         }},
         {"truncated entry", [](Bytes& b) { b.resize(b.size() - 10); }},
     };
     for (const auto& c : cases)
@@ -132,7 +147,8 @@ TEST(NavMeshTileData, SetWhoseCountOrEntryOverrunsItsBytesIsRefusedBeforeAllocat
         EXPECT_FALSE(dtNavMeshSetSwapEndian(converted.data(), converted.size())) << c.name;
         MeshPtr mesh(CreateTiledNavMesh());
         CountingAllocator counter;
-        EXPECT_EQ(kNavMeshFailure | kNavMeshInvalidParam, mesh->InitFromTileSet(bytes.data(), bytes.size())) << c.name;
+        EXPECT_EQ(kNavMeshFailure | kNavMeshInvalidParam, mesh->InitFromTileSet(bytes.data(), bytes.size()))
+            << c.name;
         EXPECT_EQ(0, CountingAllocator::Count()) << c.name;
     }
 }

@@ -82,7 +82,8 @@ void BuildTree(std::vector<BVItem>& items, int begin, int end, std::vector<BVNod
     nodes.push_back(node);
     const int axis = (node.bmax[0] - node.bmin[0]) >= (node.bmax[2] - node.bmin[2]) ? 0 : 2;
     std::sort(items.begin() + begin, items.begin() + end,
-              [axis](const BVItem& a, const BVItem& b) { return a.bmin[axis] + a.bmax[axis] < b.bmin[axis] + b.bmax[axis]; });
+              [axis](const BVItem& a, const BVItem& b)
+              { return a.bmin[axis] + a.bmax[axis] < b.bmin[axis] + b.bmax[axis]; });
     const int mid = (begin + end) / 2;
     BuildTree(items, begin, mid, nodes);
     BuildTree(items, mid, end, nodes);
@@ -343,7 +344,8 @@ GridMesh BuildGridMesh(const GridDesc& desc, bool bigEndian)
     mesh.cellRef.assign(size_t(mesh.width * mesh.depth), 0);
     const float tileSize = n * desc.cellSize;
     mesh.params = {{0, 0, 0}, tileSize, tileSize, desc.tilesX * desc.tilesZ, n * n + 8};
-    auto open = [&](int gx, int gz) { return gx >= 0 && gz >= 0 && gx < mesh.width && gz < mesh.depth && desc.open(gx, gz); };
+    auto open = [&](int gx, int gz)
+    { return gx >= 0 && gz >= 0 && gx < mesh.width && gz < mesh.depth && desc.open(gx, gz); };
 
     // Polygon indices first, so neighbour codes can name them.
     std::vector<int> polyIndex(mesh.cellRef.size(), -1);
@@ -377,7 +379,8 @@ GridMesh BuildGridMesh(const GridDesc& desc, bool bigEndian)
             for (int vz = 0; vz <= n; vz++)
                 for (int vx = 0; vx <= n; vx++)
                 {
-                    const int gx = std::min(tx * n + vx, mesh.width - 1), gz = std::min(tz * n + vz, mesh.depth - 1);
+                    const int gx = std::min(tx * n + vx, mesh.width - 1),
+                              gz = std::min(tz * n + vz, mesh.depth - 1);
                     tile.verts.push_back((tx * n + vx) * desc.cellSize);
                     tile.verts.push_back(desc.height(gx, gz));
                     tile.verts.push_back((tz * n + vz) * desc.cellSize);
@@ -399,7 +402,8 @@ GridMesh BuildGridMesh(const GridDesc& desc, bool bigEndian)
                         const int ngx = gx + dx[e], ngz = gz + dz[e];
                         const bool inside = ncx >= 0 && ncz >= 0 && ncx < n && ncz < n;
                         if (inside)
-                            poly.neis.push_back(open(ngx, ngz) ? UInt16(polyIndex[ngz * mesh.width + ngx] + 1) : 0);
+                            poly.neis.push_back(open(ngx, ngz) ? UInt16(polyIndex[ngz * mesh.width + ngx] + 1)
+                                                               : 0);
                         else
                             poly.neis.push_back(ngx >= 0 && ngz >= 0 && ngx < mesh.width && ngz < mesh.depth
                                                     ? UInt16(kNavMeshExternalLink | dir[e])
@@ -412,10 +416,12 @@ GridMesh BuildGridMesh(const GridDesc& desc, bool bigEndian)
             for (size_t i = 0; i < desc.offMesh.size(); i++)
             {
                 const OffMeshDesc& o = desc.offMesh[i];
-                if (int(std::floor(o.start[0] / tileSize)) == tx && int(std::floor(o.start[2] / tileSize)) == tz)
+                if (int(std::floor(o.start[0] / tileSize)) == tx &&
+                    int(std::floor(o.start[2] / tileSize)) == tz)
                 {
                     tile.offMesh.push_back(o);
-                    mesh.offMeshRef[i] = TileBaseRef(mesh.params, tz * desc.tilesX + tx) | PolyRef(tile.polys.size() + tile.offMesh.size() - 1);
+                    mesh.offMeshRef[i] = TileBaseRef(mesh.params, tz * desc.tilesX + tx) |
+                                         PolyRef(tile.polys.size() + tile.offMesh.size() - 1);
                 }
             }
             entries.push_back({TileBaseRef(mesh.params, tz * desc.tilesX + tx), WriteTile(tile, bigEndian)});

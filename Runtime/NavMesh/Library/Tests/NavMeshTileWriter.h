@@ -40,8 +40,8 @@ struct TileDesc
     std::vector<PolyDesc> polys;
     std::vector<OffMeshDesc> offMesh;
     bool tree = true;
-    bool detail = true;       // a fan of the polygon's own vertices
-    int linkCapacity = -1;    // -1: room for every link
+    bool detail = true;    // a fan of the polygon's own vertices
+    int linkCapacity = -1; // -1: room for every link
     float walkableClimb = 0.5f;
     UInt32 flags = 0;
     // When not empty: one extra detail vertex per ground polygon at its centre, raised by this much;
@@ -77,8 +77,8 @@ struct GridMesh
 {
     Bytes set;
     NavMeshParams params;
-    int width = 0, depth = 0; // cells
-    std::vector<PolyRef> cellRef; // gz * width + gx → reference, 0 for a closed cell
+    int width = 0, depth = 0;        // cells
+    std::vector<PolyRef> cellRef;    // gz * width + gx → reference, 0 for a closed cell
     std::vector<PolyRef> offMeshRef; // in the order of GridDesc::offMesh
     float cellSize = 1.0f;
 

@@ -35,10 +35,12 @@ struct OracleGrid
         query = MakeQuery(mesh.get(), 4096);
     }
 
-    NavMeshStatus FindPath(const float* start, const float* end, const LayerFilter& filter, std::vector<PolyRef>& path)
+    NavMeshStatus FindPath(const float* start, const float* end, const LayerFilter& filter,
+                           std::vector<PolyRef>& path)
     {
-        NavMeshStatus status = query->BeginPathSearch(grid.RefAt(int(start[0]), int(start[2])),
-                                                      grid.RefAt(int(end[0]), int(end[2])), start, end, filter);
+        NavMeshStatus status =
+            query->BeginPathSearch(grid.RefAt(int(start[0]), int(start[2])),
+                                   grid.RefAt(int(end[0]), int(end[2])), start, end, filter);
         if (NavMeshStatusInProgress(status))
             status = query->StepPathSearch(100000, nullptr);
         path.assign(512, 0);
@@ -52,7 +54,8 @@ struct OracleGrid
     {
         float points[3 * 256];
         int count = 0;
-        query->BuildStraightPath(start, end, path.data(), int(path.size()), points, nullptr, nullptr, &count, 256);
+        query->BuildStraightPath(start, end, path.data(), int(path.size()), points, nullptr, nullptr, &count,
+                                 256);
         float length = 0;
         for (int i = 1; i < count; i++)
             length += std::hypot(points[i * 3] - points[i * 3 - 3], points[i * 3 + 2] - points[i * 3 - 1]);
@@ -104,12 +107,14 @@ TEST(NavQueryOracle, ReachabilityAndLinkedChainsMatchDijkstra)
         for (int pair = 0; pair < 25; pair++)
         {
             const int a = cells[random() % cells.size()], b = cells[random() % cells.size()];
-            const auto start = RandomPointIn(random, a, oracle.width), end = RandomPointIn(random, b, oracle.width);
+            const auto start = RandomPointIn(random, a, oracle.width),
+                       end = RandomPointIn(random, b, oracle.width);
             std::vector<PolyRef> path;
             const NavMeshStatus status = g.FindPath(start.data(), end.data(), filter, path);
             const bool reachable = !oracle.Dijkstra(a, b).empty();
             ASSERT_TRUE(NavMeshStatusSucceeded(status));
-            EXPECT_EQ(!reachable, NavMeshStatusDetail(status, kNavMeshPartialResult)) << "mesh " << mesh << " pair " << pair;
+            EXPECT_EQ(!reachable, NavMeshStatusDetail(status, kNavMeshPartialResult))
+                << "mesh " << mesh << " pair " << pair;
             ASSERT_FALSE(path.empty());
             EXPECT_EQ(g.grid.cellRef[size_t(a)], path.front());
             if (reachable)
@@ -128,7 +133,8 @@ GridDesc BandAndDetour(bool withDirectRow)
 {
     GridDesc desc;
     desc.cellsPerTile = 7;
-    desc.open = [withDirectRow](int gx, int gz) { return gx == 0 || gx == 6 || gz == 4 || (gz == 0 && withDirectRow); };
+    desc.open = [withDirectRow](int gx, int gz)
+    { return gx == 0 || gx == 6 || gz == 4 || (gz == 0 && withDirectRow); };
     desc.area = [](int gx, int gz) { return gz == 0 && gx >= 2 && gx <= 4 ? 1 : 0; };
     return desc;
 }
@@ -153,7 +159,13 @@ TEST(NavQueryOracle, RoutesBestByAMarginAreDijkstras)
         {"L corridor", lCorridor, 1, true, {0.5f, 0, 0.5f}, {5.5f, 0, 5.5f}, 11},
         {"U corridor", BandAndDetour(false), 1, true, {0.5f, 0, 0.5f}, {6.5f, 0, 0.5f}, 15},
         {"costly band: detour", BandAndDetour(true), 10, true, {0.5f, 0, 0.5f}, {6.5f, 0, 0.5f}, 15},
-        {"cheap band: straight through", BandAndDetour(true), 1.5f, true, {0.5f, 0, 0.5f}, {6.5f, 0, 0.5f}, 7},
+        {"cheap band: straight through",
+         BandAndDetour(true),
+         1.5f,
+         true,
+         {0.5f, 0, 0.5f},
+         {6.5f, 0, 0.5f},
+         7},
         {"off-mesh shortcut on", shortcut, 1, true, {0.5f, 0, 0.5f}, {6.5f, 0, 0.5f}, 3},
         {"off-mesh shortcut off", shortcut, 1, false, {0.5f, 0, 0.5f}, {6.5f, 0, 0.5f}, 15},
     };
@@ -191,7 +203,8 @@ TEST(NavQueryOracle, StraightPathsStayWithinTheVisibilityGraphBound)
             const int a = cells[random() % cells.size()], b = cells[random() % cells.size()];
             if (oracle.Dijkstra(a, b).empty())
                 continue;
-            const auto start = RandomPointIn(random, a, oracle.width), end = RandomPointIn(random, b, oracle.width);
+            const auto start = RandomPointIn(random, a, oracle.width),
+                       end = RandomPointIn(random, b, oracle.width);
             std::vector<PolyRef> path;
             ASSERT_EQ(kNavMeshSuccess, g.FindPath(start.data(), end.data(), LayerFilter(), path));
             const float straight = g.StraightPathLength(start.data(), end.data(), path);
@@ -232,7 +245,8 @@ TEST(NavQueryOracle, NearestPolygonsMatchBruteForce)
             }
             if (ref == 0)
                 continue;
-            const float found = (nearest[0] - p[0]) * (nearest[0] - p[0]) + (nearest[1] - p[1]) * (nearest[1] - p[1]) +
+            const float found = (nearest[0] - p[0]) * (nearest[0] - p[0]) +
+                                (nearest[1] - p[1]) * (nearest[1] - p[1]) +
                                 (nearest[2] - p[2]) * (nearest[2] - p[2]);
             // The tree's quantised boxes are rounded outward: it may see a little further, never less.
             if (tree)
@@ -260,8 +274,9 @@ TEST(NavQueryOracle, RayHitsMatchTheFirstWallCrossing)
         float t, hit[3], normal[3];
         PolyRef visited[64];
         int count = 0;
-        ASSERT_TRUE(NavMeshStatusSucceeded(g.query->CastRay(g.grid.cellRef[size_t(a)], start.data(), end, LayerFilter(), &t, hit,
-                                                            normal, visited, &count, 64)));
+        ASSERT_TRUE(
+            NavMeshStatusSucceeded(g.query->CastRay(g.grid.cellRef[size_t(a)], start.data(), end,
+                                                    LayerFilter(), &t, hit, normal, visited, &count, 64)));
         const float expected = oracle.FirstWallCrossing(start.data(), end);
         if (expected > 1)
         {

@@ -38,12 +38,14 @@ TEST(NavQuerySurface, CastRayEndsInsideOrAtAWallWithItsNormal)
     PolyRef visited[8];
     int count = 0;
     const float inside[3] = {1.5f, 0, 3.5f};
-    ASSERT_EQ(kNavMeshSuccess, g.query->CastRay(g.grid.RefAt(0, 0), start, inside, LayerFilter(), &t, hit, normal, visited, &count, 8));
+    ASSERT_EQ(kNavMeshSuccess, g.query->CastRay(g.grid.RefAt(0, 0), start, inside, LayerFilter(), &t, hit,
+                                                normal, visited, &count, 8));
     EXPECT_EQ(FLT_MAX, t);
     EXPECT_EQ(g.grid.RefAt(1, 3), visited[count - 1]);
 
     const float beyond[3] = {4.5f, 0, 0.5f};
-    ASSERT_EQ(kNavMeshSuccess, g.query->CastRay(g.grid.RefAt(0, 0), start, beyond, LayerFilter(), &t, hit, normal, visited, &count, 8));
+    ASSERT_EQ(kNavMeshSuccess, g.query->CastRay(g.grid.RefAt(0, 0), start, beyond, LayerFilter(), &t, hit,
+                                                normal, visited, &count, 8));
     EXPECT_NEAR(0.375f, t, 1e-6f);
     EXPECT_NEAR(2.0f, hit[0], 1e-5f);
     EXPECT_NEAR(1.0f, std::fabs(normal[0]), 1e-6f);
@@ -52,7 +54,8 @@ TEST(NavQuerySurface, CastRayEndsInsideOrAtAWallWithItsNormal)
     ASSERT_EQ(2, count);
 
     EXPECT_EQ(kNavMeshSuccess | kNavMeshBufferTooSmall,
-              g.query->CastRay(g.grid.RefAt(0, 0), start, beyond, LayerFilter(), &t, hit, normal, visited, &count, 1));
+              g.query->CastRay(g.grid.RefAt(0, 0), start, beyond, LayerFilter(), &t, hit, normal, visited,
+                               &count, 1));
     EXPECT_EQ(1, count);
 }
 
@@ -68,14 +71,16 @@ TEST(NavQuerySurface, CastRayCostSumsLayerCostsUntilARejectedPolygon)
     const float end[3] = {5.5f, 0, 0.5f};
     float t, normal[3], cost;
     UInt32 blocking = 0;
-    ASSERT_EQ(kNavMeshSuccess, g.query->CastRayCost(g.grid.RefAt(0, 0), start, end, filter, &t, normal, &blocking, &cost));
+    ASSERT_EQ(kNavMeshSuccess,
+              g.query->CastRayCost(g.grid.RefAt(0, 0), start, end, filter, &t, normal, &blocking, &cost));
     EXPECT_EQ(2u, blocking);
     EXPECT_NEAR(0.5f, t, 1e-6f);
     EXPECT_NEAR(0.5f * 1 + 1 * 3 + 1 * 3, cost, 1e-5f);
     EXPECT_NEAR(1.0f, std::fabs(normal[0]), 1e-6f);
 
     const float near[3] = {1.5f, 0, 0.5f};
-    ASSERT_EQ(kNavMeshSuccess, g.query->CastRayCost(g.grid.RefAt(0, 0), start, near, filter, &t, normal, &blocking, &cost));
+    ASSERT_EQ(kNavMeshSuccess,
+              g.query->CastRayCost(g.grid.RefAt(0, 0), start, near, filter, &t, normal, &blocking, &cost));
     EXPECT_EQ(1.0f, t);
     EXPECT_EQ(0u, blocking);
     EXPECT_NEAR(0.5f + 0.5f * 3, cost, 1e-5f);
@@ -92,13 +97,15 @@ TEST(NavQuerySurface, SlideEndsAtTheEndOrTheClosestEdgePointReached)
     PolyRef visited[16];
     int count = 0;
     const float near[3] = {0.8f, 0, 0.2f};
-    ASSERT_EQ(kNavMeshSuccess, g.query->SlideAlongSurface(g.grid.RefAt(0, 0), start, near, LayerFilter(), result, visited, &count, 16));
+    ASSERT_EQ(kNavMeshSuccess, g.query->SlideAlongSurface(g.grid.RefAt(0, 0), start, near, LayerFilter(),
+                                                          result, visited, &count, 16));
     EXPECT_EQ(1, count);
     EXPECT_EQ(0.8f, result[0]);
     EXPECT_EQ(0.2f, result[2]);
 
     const float beyond[3] = {3.5f, 0, 0.7f};
-    ASSERT_EQ(kNavMeshSuccess, g.query->SlideAlongSurface(g.grid.RefAt(0, 0), start, beyond, LayerFilter(), result, visited, &count, 16));
+    ASSERT_EQ(kNavMeshSuccess, g.query->SlideAlongSurface(g.grid.RefAt(0, 0), start, beyond, LayerFilter(),
+                                                          result, visited, &count, 16));
     EXPECT_NEAR(2.0f, result[0], 1e-6f);
     EXPECT_NEAR(0.7f, result[2], 1e-6f);
     ASSERT_EQ(2, count);
@@ -117,7 +124,8 @@ TEST(NavQuerySurface, BlockedTileBorderEdgeIsOneWallPiece)
     float segments[6 * 8];
     PolyRef refs[8];
     int count = 0;
-    ASSERT_EQ(kNavMeshSuccess, g.query->PolygonWallPieces(g.grid.RefAt(1, 0), LayerFilter(), segments, nullptr, &count, 8));
+    ASSERT_EQ(kNavMeshSuccess,
+              g.query->PolygonWallPieces(g.grid.RefAt(1, 0), LayerFilter(), segments, nullptr, &count, 8));
     // Cell (1,0): its −z edge (no neighbour) and the +x border edge, whole.
     ASSERT_EQ(2, count);
     bool borderFound = false;
@@ -133,7 +141,8 @@ TEST(NavQuerySurface, BlockedTileBorderEdgeIsOneWallPiece)
     }
     EXPECT_TRUE(borderFound);
 
-    ASSERT_EQ(kNavMeshSuccess, g.query->PolygonWallPieces(g.grid.RefAt(1, 1), LayerFilter(), segments, refs, &count, 8));
+    ASSERT_EQ(kNavMeshSuccess,
+              g.query->PolygonWallPieces(g.grid.RefAt(1, 1), LayerFilter(), segments, refs, &count, 8));
     int walls = 0, portalsToNextTile = 0;
     for (int i = 0; i < count; i++)
     {
@@ -156,13 +165,15 @@ TEST(NavQuerySurface, NearestEdgeReportsWallsAndRejectedNeighbours)
     UInt32 flags = 99;
     float normal[3], hit[3];
     const float nearRejected[3] = {1.2f, 0, 1.5f};
-    ASSERT_EQ(kNavMeshSuccess, g.query->NearestEdge(g.grid.RefAt(1, 1), nearRejected, filter, &flags, normal, hit));
+    ASSERT_EQ(kNavMeshSuccess,
+              g.query->NearestEdge(g.grid.RefAt(1, 1), nearRejected, filter, &flags, normal, hit));
     EXPECT_EQ(2u, flags);
     EXPECT_NEAR(1.0f, hit[0], 1e-6f);
     EXPECT_NEAR(1.5f, hit[2], 1e-6f);
 
     const float nearBorder[3] = {1.5f, 0, 0.3f};
-    ASSERT_EQ(kNavMeshSuccess, g.query->NearestEdge(g.grid.RefAt(1, 0), nearBorder, filter, &flags, normal, hit));
+    ASSERT_EQ(kNavMeshSuccess,
+              g.query->NearestEdge(g.grid.RefAt(1, 0), nearBorder, filter, &flags, normal, hit));
     EXPECT_EQ(0u, flags);
     EXPECT_NEAR(1.5f, hit[0], 1e-6f);
     EXPECT_NEAR(0.0f, hit[2], 1e-6f);
@@ -177,13 +188,15 @@ TEST(NavQuerySurface, NeighbourhoodHoldsNonOverlappingPolygonsWithTheirParents)
     const float centre[3] = {1.5f, 0, 1.5f};
     PolyRef refs[16], parents[16];
     int count = 0;
-    ASSERT_EQ(kNavMeshSuccess, g.query->LocalPolygonsAround(g.grid.RefAt(1, 1), centre, 0.6f, LayerFilter(), refs, parents, &count, 16));
+    ASSERT_EQ(kNavMeshSuccess, g.query->LocalPolygonsAround(g.grid.RefAt(1, 1), centre, 0.6f, LayerFilter(),
+                                                            refs, parents, &count, 16));
     ASSERT_EQ(5, count) << "the cell and its four edge neighbours";
     EXPECT_EQ(g.grid.RefAt(1, 1), refs[0]);
     EXPECT_EQ(0u, parents[0]);
     for (int i = 1; i < count; i++)
         EXPECT_EQ(g.grid.RefAt(1, 1), parents[i]);
     EXPECT_EQ(kNavMeshSuccess | kNavMeshBufferTooSmall,
-              g.query->LocalPolygonsAround(g.grid.RefAt(1, 1), centre, 0.6f, LayerFilter(), refs, parents, &count, 3));
+              g.query->LocalPolygonsAround(g.grid.RefAt(1, 1), centre, 0.6f, LayerFilter(), refs, parents,
+                                           &count, 3));
     EXPECT_EQ(3, count);
 }

@@ -84,7 +84,8 @@ TEST(NavQuery, BadReferencesAndEmptyBoxes)
     EXPECT_EQ(0xffffu, g.query->PolygonFlags(g.grid.RefAt(0, 0) | 0x3f));
     EXPECT_EQ(1u, g.query->PolygonFlags(g.grid.RefAt(0, 0)));
     const float p[3] = {0.5f, 0, 0.5f};
-    EXPECT_EQ(kNavMeshFailure | kNavMeshInvalidParam, g.query->BeginPathSearch(0, g.grid.RefAt(0, 0), p, p, LayerFilter()));
+    EXPECT_EQ(kNavMeshFailure | kNavMeshInvalidParam,
+              g.query->BeginPathSearch(0, g.grid.RefAt(0, 0), p, p, LayerFilter()));
 
     const float far[3] = {50, 0, 50};
     const float extents[3] = {1, 1, 1};
@@ -124,7 +125,8 @@ TEST(NavQuery, LCorridorStraightPathTurnsAtTheInnerCorner)
     UInt8 flags[8];
     PolyRef refs[8];
     int count = 0;
-    ASSERT_EQ(kNavMeshSuccess, g.query->BuildStraightPath(start, end, path.data(), int(path.size()), points, flags, refs, &count, 8));
+    ASSERT_EQ(kNavMeshSuccess, g.query->BuildStraightPath(start, end, path.data(), int(path.size()), points,
+                                                          flags, refs, &count, 8));
     ASSERT_EQ(3, count);
     const float expected[3][3] = {{0.5f, 0, 0.5f}, {1, 0, 3}, {3.5f, 0, 3.5f}};
     const UInt8 expectedFlags[3] = {kStraightPathStart, 0, kStraightPathEnd};
@@ -140,7 +142,8 @@ TEST(NavQuery, LCorridorStraightPathTurnsAtTheInnerCorner)
     for (int max : {3, 2, 1})
     {
         EXPECT_EQ(kNavMeshSuccess | kNavMeshBufferTooSmall,
-                  g.query->BuildStraightPath(start, end, path.data(), int(path.size()), points, flags, refs, &count, max))
+                  g.query->BuildStraightPath(start, end, path.data(), int(path.size()), points, flags, refs,
+                                             &count, max))
             << max;
         EXPECT_EQ(max, count);
     }

@@ -13,7 +13,8 @@ TileDesc FullTile()
     TileDesc tile;
     tile.verts = {0, 0, 0, 0, 0, 1, 0, 0, 2, 1, 0, 0, 1, 0, 1, 1, 0, 2, 2, 0, 0, 2, 0, 1, 2, 0, 2};
     // Cells (0,0), (0,1), (1,0), (1,1); vertex (vx, vz) = vx * 3 + vz.
-    auto quad = [&](int cx, int cz, std::vector<UInt16> neis) {
+    auto quad = [&](int cx, int cz, std::vector<UInt16> neis)
+    {
         PolyDesc p;
         auto v = [](int vx, int vz) { return UInt16(vx * 3 + vz); };
         p.verts = {v(cx, cz), v(cx, cz + 1), v(cx + 1, cz + 1), v(cx + 1, cz)};
@@ -86,7 +87,8 @@ TEST(TiledNavMesh, ReferencesAndSlotsAreChecked)
     EXPECT_EQ(mesh->GetTile(0), mesh->GetTileAt(0, 0, 0));
 
     Bytes other = WriteTile(SquareTile(4, 0, 4, 1, 0));
-    EXPECT_EQ(kNavMeshFailure | kNavMeshOutOfMemory, mesh->AddTile(other.data(), other.size(), 0, base, nullptr));
+    EXPECT_EQ(kNavMeshFailure | kNavMeshOutOfMemory,
+              mesh->AddTile(other.data(), other.size(), 0, base, nullptr));
     EXPECT_EQ(nullptr, mesh->GetTileAt(1, 0, 0));
 
     const NavMeshTile* tile;
@@ -117,7 +119,8 @@ TEST(TiledNavMesh, BorderPortalCoversTheSharedPartOfTheEdge)
     b.x = 1;
     b.verts = {10, 0, 2.5f, 10, 0, 12.5f, 20, 0, 12.5f, 20, 0, 2.5f};
     b.polys.push_back({{0, 1, 2, 3}, {kNavMeshExternalLink | 4, 0, 0, 0}});
-    MeshPtr mesh = LoadMesh(WriteTileSet(params, {{TileBaseRef(params, 0), WriteTile(a)}, {TileBaseRef(params, 1), WriteTile(b)}}));
+    MeshPtr mesh = LoadMesh(WriteTileSet(
+        params, {{TileBaseRef(params, 0), WriteTile(a)}, {TileBaseRef(params, 1), WriteTile(b)}}));
     ASSERT_EQ(2, mesh->GetTileCount());
     const std::vector<NavMeshLink> links = LinksOf(*mesh, TileBaseRef(params, 0));
     ASSERT_EQ(1u, links.size());
@@ -146,7 +149,8 @@ TEST(TiledNavMesh, BorderPortalBytesTruncateTheSharedInterval)
     TileDesc b;
     b.verts = {0, 0, 2.5f, 0, 0, 12.5f, 10, 0, 12.5f, 10, 0, 2.5f};
     b.polys.push_back({{0, 1, 2, 3}, {0, 0, kNavMeshExternalLink | 0, 0}});
-    MeshPtr mesh = LoadMesh(WriteTileSet(params, {{TileBaseRef(params, 0), WriteTile(a)}, {TileBaseRef(params, 1), WriteTile(b)}}));
+    MeshPtr mesh = LoadMesh(WriteTileSet(
+        params, {{TileBaseRef(params, 0), WriteTile(a)}, {TileBaseRef(params, 1), WriteTile(b)}}));
     const std::vector<NavMeshLink> links = LinksOf(*mesh, TileBaseRef(params, 0));
     ASSERT_EQ(1u, links.size());
     EXPECT_EQ(TileBaseRef(params, 1), links[0].ref);
@@ -230,7 +234,8 @@ TEST(TiledNavMesh, OffMeshStateChangesCountOnlyWhenTheyChangeSomething)
     UInt16 kind = 0;
     EXPECT_EQ(kNavMeshSuccess, mesh->GetOffMeshLinkKind(link, &kind));
     EXPECT_EQ(7, kind);
-    EXPECT_EQ(kNavMeshFailure, mesh->GetOffMeshLinkState(TileBaseRef(params, 0), &state)) << "a ground polygon";
+    EXPECT_EQ(kNavMeshFailure, mesh->GetOffMeshLinkState(TileBaseRef(params, 0), &state))
+        << "a ground polygon";
 }
 
 TEST(TiledNavMesh, LinkCapacityZeroLinksNothing)
@@ -264,11 +269,16 @@ TEST(TiledNavMesh, CorruptTilesAreRefusedAndNeverLinked)
         {"neighbour beyond the polygons", [&](Bytes& b) { Put<UInt16>(b, at.Poly(0) + 18, 6); }},
         {"border direction 9", [&](Bytes& b) { Put<UInt16>(b, at.Poly(0) + 16, kNavMeshExternalLink | 9); }},
         {"area 32", [&](Bytes& b) { b[at.Poly(2) + 33] = 32; }},
-        {"detail triangle index beyond", [&](Bytes& b) { Put<UInt16>(b, size_t(at.layout.detailTris) + 2, 9); }},
-        {"detail mesh triangles beyond", [&](Bytes& b) { Put<UInt32>(b, size_t(at.layout.detailMeshes) + 4, 100); }},
-        {"tree leaf beyond the polygons", [&](Bytes& b) { Put<SInt32>(b, size_t(at.layout.bvTree) + 16 + 12, 50); }},
-        {"tree escape beyond the tree", [&](Bytes& b) { Put<SInt32>(b, size_t(at.layout.bvTree) + 12, -60); }},
-        {"off-mesh polygon index beyond", [&](Bytes& b) { Put<UInt16>(b, size_t(at.layout.offMeshCons) + 32, 40); }},
+        {"detail triangle index beyond",
+         [&](Bytes& b) { Put<UInt16>(b, size_t(at.layout.detailTris) + 2, 9); }},
+        {"detail mesh triangles beyond",
+         [&](Bytes& b) { Put<UInt32>(b, size_t(at.layout.detailMeshes) + 4, 100); }},
+        {"tree leaf beyond the polygons",
+         [&](Bytes& b) { Put<SInt32>(b, size_t(at.layout.bvTree) + 16 + 12, 50); }},
+        {"tree escape beyond the tree",
+         [&](Bytes& b) { Put<SInt32>(b, size_t(at.layout.bvTree) + 12, -60); }},
+        {"off-mesh polygon index beyond",
+         [&](Bytes& b) { Put<UInt16>(b, size_t(at.layout.offMeshCons) + 32, 40); }},
         {"off-mesh base beyond", [](Bytes& b) { Put<SInt32>(b, 56, 5); }},
         {"polygon count beyond polyBits", [](Bytes& b) { Put<SInt32>(b, 24, 9); }},
     };
