@@ -55,25 +55,40 @@ NavMeshStatus NavQuery::CollectPolygons(const float* center, const float* halfEx
     m_Mesh->CalcTileLoc(qmax, &maxx, &maxy);
     int n = 0;
     *count = 0;
-    for (int y = miny; y <= maxy; y++)
+    // Collects from one tile; true once the output is full.
+    auto collectFrom = [&](const NavMeshTile* tile)
     {
-        for (int x = minx; x <= maxx; x++)
+        n += CollectPolygonsInTile(tile, qmin, qmax, filter, polys + n, max - n);
+        return n >= max;
+    };
+    bool full = false;
+    // A box over more cells than the mesh has tile slots visits the slots instead, so a huge box
+    // (or a tiny stored tile size) cannot turn into a walk over millions of empty cells.
+    const SInt64 cells = (SInt64(maxx) - minx + 1) * (SInt64(maxy) - miny + 1);
+    if (cells > m_Mesh->GetTileCapacity())
+    {
+        for (int i = 0; i < m_Mesh->GetTileCapacity() && !full; i++)
         {
-            const NavMeshTile* tiles[kMaxTilesPerCell];
-            const int tileCount = m_Mesh->GetTilesAt(x, y, tiles, kMaxTilesPerCell);
-            for (int j = 0; j < tileCount; j++)
+            const NavMeshTile* tile = m_Mesh->GetTile(i);
+            full = tile->header != nullptr && tile->header->x >= minx && tile->header->x <= maxx &&
+                   tile->header->y >= miny && tile->header->y <= maxy && collectFrom(tile);
+        }
+    }
+    else
+    {
+        for (int y = miny; y <= maxy && !full; y++)
+        {
+            for (int x = minx; x <= maxx && !full; x++)
             {
-                n += CollectPolygonsInTile(tiles[j], qmin, qmax, filter, polys + n, max - n);
-                if (n >= max)
-                {
-                    *count = n;
-                    return kNavMeshSuccess | kNavMeshBufferTooSmall;
-                }
+                const NavMeshTile* tiles[kMaxTilesPerCell];
+                const int tileCount = m_Mesh->GetTilesAt(x, y, tiles, kMaxTilesPerCell);
+                for (int j = 0; j < tileCount && !full; j++)
+                    full = collectFrom(tiles[j]);
             }
         }
     }
     *count = n;
-    return kNavMeshSuccess;
+    return full ? kNavMeshSuccess | kNavMeshBufferTooSmall : kNavMeshSuccess;
 }
 
 NavMeshStatus NavQuery::NearestPolygon(const float* center, const float* halfExtents,

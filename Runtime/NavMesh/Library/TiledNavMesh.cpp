@@ -29,6 +29,16 @@ int ComputeTileHash(int x, int y, int mask)
     return int((UInt32(x) * 0x8da6b343u - UInt32(y) * 0x27e9c7bfu) & UInt32(mask));
 }
 
+// A cell coordinate from a stored tile size and a caller's point: far or undefined positions (a
+// zero tile size) stay inside the int range instead of overflowing it.
+int ClampedCell(double cell)
+{
+    const double kLimit = 1 << 30;
+    if (!(cell > -kLimit))
+        return cell != cell ? 0 : -(1 << 30);
+    return cell < kLimit ? int(cell) : (1 << 30);
+}
+
 template <typename T> T* SectionAt(unsigned char* data, UInt64 offset)
 {
     return reinterpret_cast<T*>(data + offset);
@@ -199,15 +209,16 @@ int TiledNavMesh::GetNeighbourTilesAt(int x, int y, int side, NavMeshTile** tile
 {
     static const int kDirectionX[8] = {1, 1, 0, -1, -1, -1, 0, 1};
     static const int kDirectionY[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-    const int nx = side >= 0 ? x + kDirectionX[side] : x;
-    const int ny = side >= 0 ? y + kDirectionY[side] : y;
+    // Cells are stored coordinates: step in wrapping arithmetic so the grid's edge cannot overflow.
+    const int nx = side >= 0 ? int(UInt32(x) + UInt32(kDirectionX[side])) : x;
+    const int ny = side >= 0 ? int(UInt32(y) + UInt32(kDirectionY[side])) : y;
     return GetTilesAt(nx, ny, const_cast<const NavMeshTile**>(tiles), max);
 }
 
 void TiledNavMesh::CalcTileLoc(const float* position, int* x, int* y) const
 {
-    *x = int(std::floor((position[0] - m_Params.origin[0]) / m_Params.tileWidth));
-    *y = int(std::floor((position[2] - m_Params.origin[2]) / m_Params.tileHeight));
+    *x = ClampedCell(std::floor((double(position[0]) - m_Params.origin[0]) / m_Params.tileWidth));
+    *y = ClampedCell(std::floor((double(position[2]) - m_Params.origin[2]) / m_Params.tileHeight));
 }
 
 NavMeshStatus TiledNavMesh::TakeTileSlot(PolyRef lastRef, NavMeshTile** slot)

@@ -1,6 +1,8 @@
 #include "Runtime/NavMesh/Library/Tests/NavMeshTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace navtest;
 
@@ -162,4 +164,32 @@ TEST(NavQuery, DeactivatedOffMeshLinkPassesNoFilter)
     EXPECT_FALSE(g.query->PolygonPasses(link, LayerFilter(1)));
     EXPECT_TRUE(g.query->PolygonPasses(g.grid.RefAt(0, 0), LayerFilter(1)));
     EXPECT_FALSE(g.query->PolygonPasses(g.grid.RefAt(0, 0), LayerFilter(2)));
+}
+
+TEST(NavQuery, HugeBoxesAndZeroTileSizesCollectWithoutWalkingEveryCell)
+{
+    LoadedGrid g(LCorridor());
+    const float centre[3] = {2, 0, 2};
+    const float small[3] = {3, 1, 3};
+    const float huge[3] = {1e9f, 1, 1e9f};
+    PolyRef a[32], b[32];
+    int countA = 0, countB = 0;
+    ASSERT_EQ(kNavMeshSuccess, g.query->CollectPolygons(centre, small, LayerFilter(), a, &countA, 32));
+    ASSERT_EQ(kNavMeshSuccess, g.query->CollectPolygons(centre, huge, LayerFilter(), b, &countB, 32));
+    EXPECT_EQ(7, countA);
+    std::sort(a, a + countA);
+    std::sort(b, b + countB);
+    EXPECT_EQ(std::vector<PolyRef>(a, a + countA), std::vector<PolyRef>(b, b + countB));
+    EXPECT_EQ(kNavMeshSuccess | kNavMeshBufferTooSmall,
+              g.query->CollectPolygons(centre, huge, LayerFilter(), b, &countB, 3));
+    EXPECT_EQ(3, countB);
+
+    // A stored tile size of 0 puts every point in a far cell: still an answer, not an overflow.
+    GridMesh flat = BuildGridMesh(LCorridor());
+    float zero = 0;
+    std::memcpy(flat.set.data() + 12 + 12, &zero, 4);
+    MeshPtr mesh = LoadMesh(flat.set);
+    QueryPtr query = MakeQuery(mesh.get());
+    PolyRef ref = 1;
+    EXPECT_EQ(kNavMeshSuccess, query->NearestPolygon(centre, small, LayerFilter(), &ref, nullptr));
 }
