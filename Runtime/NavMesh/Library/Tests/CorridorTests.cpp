@@ -175,3 +175,38 @@ TEST(WallCache, GathersWallsAroundAPoint)
     cache.Update(0, at, 1.0f, *g.query, LayerFilter());
     EXPECT_EQ(0, cache.GetSegmentCount());
 }
+
+TEST(Corridor, ShortcutsReplaceDetoursInAnOpenArea)
+{
+    GridDesc desc;
+    desc.cellsPerTile = 4;
+    const GridMesh grid = BuildGridMesh(desc);
+    MeshPtr mesh = LoadMesh(grid.set);
+    QueryPtr query = MakeQuery(mesh.get());
+    const LayerFilter filter;
+    const float start[3] = {0.5f, 0, 0.5f}, target[3] = {2.5f, 0, 0.5f};
+    // A detour up and back down where the straight row is open.
+    const PolyRef detour[7] = {grid.RefAt(0, 0), grid.RefAt(0, 1), grid.RefAt(0, 2), grid.RefAt(1, 2),
+                               grid.RefAt(2, 2), grid.RefAt(2, 1), grid.RefAt(2, 0)};
+
+    Corridor topology;
+    ASSERT_TRUE(topology.Init(mesh.get(), 256));
+    topology.Reset(grid.RefAt(0, 0), start);
+    topology.SetCorridor(target, detour, 7, false);
+    EXPECT_TRUE(topology.OptimiseTopology(*query, filter));
+    const std::vector<PolyRef> direct = {grid.RefAt(0, 0), grid.RefAt(1, 0), grid.RefAt(2, 0)};
+    EXPECT_EQ(direct, std::vector<PolyRef>(topology.GetPath(), topology.GetPath() + topology.GetPathCount()));
+
+    Corridor visibility;
+    ASSERT_TRUE(visibility.Init(mesh.get(), 256));
+    visibility.Reset(grid.RefAt(0, 0), start);
+    visibility.SetCorridor(target, detour, 7, false);
+    visibility.OptimiseVisibility(target, 2.0f, *query, filter);
+    EXPECT_EQ(direct,
+              std::vector<PolyRef>(visibility.GetPath(), visibility.GetPath() + visibility.GetPathCount()));
+
+    Corridor shortPath;
+    ASSERT_TRUE(shortPath.Init(mesh.get(), 256));
+    shortPath.Reset(grid.RefAt(0, 0), start);
+    EXPECT_FALSE(shortPath.OptimiseTopology(*query, filter)) << "fewer than three polygons";
+}

@@ -193,3 +193,46 @@ TEST(NavQuery, HugeBoxesAndZeroTileSizesCollectWithoutWalkingEveryCell)
     PolyRef ref = 1;
     EXPECT_EQ(kNavMeshSuccess, query->NearestPolygon(centre, small, LayerFilter(), &ref, nullptr));
 }
+
+namespace
+{
+class ConstantHeight : public HeightProvider
+{
+public:
+    NavMeshStatus GetHeight(PolyRef, const float*, float* height) const override
+    {
+        *height = 5.0f;
+        return kNavMeshSuccess;
+    }
+};
+} // namespace
+
+TEST(NavQuery, HeightsComeFromTheProviderOrTheDetailMesh)
+{
+    LoadedGrid g(LCorridor());
+    const float p[3] = {0.25f, 3.0f, 0.75f};
+    const PolyRef ref = g.grid.RefAt(0, 0);
+    float closest[3];
+    ASSERT_EQ(kNavMeshSuccess, g.query->NearestPointOfPolygon(ref, p, closest));
+    EXPECT_EQ(0.0f, closest[1]);
+    EXPECT_EQ(0.25f, closest[0]);
+
+    const HeightProvider base(g.query.get());
+    float height = -1;
+    EXPECT_EQ(kNavMeshSuccess, base.GetHeight(ref, p, &height));
+    EXPECT_EQ(0.0f, height);
+    EXPECT_EQ(kNavMeshFailure, HeightProvider().GetHeight(ref, p, &height));
+
+    ConstantHeight provider;
+    g.query->SetHeightProvider(&provider);
+    ASSERT_EQ(kNavMeshSuccess, g.query->NearestPointOfPolygon(ref, p, closest));
+    EXPECT_EQ(5.0f, closest[1]);
+    EXPECT_EQ(kNavMeshFailure | kNavMeshInvalidParam, g.query->PolygonHeight(0, p, &height));
+
+    // Outside the polygon: the nearest outline point, at its height.
+    const float outside[3] = {-1.0f, 0, 0.5f};
+    g.query->SetHeightProvider(nullptr);
+    ASSERT_EQ(kNavMeshSuccess, g.query->ClosestPointOnOutline(ref, outside, closest));
+    EXPECT_EQ(0.0f, closest[0]);
+    EXPECT_EQ(0.5f, closest[2]);
+}
