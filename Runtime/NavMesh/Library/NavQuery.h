@@ -78,6 +78,9 @@ struct WallInterval
     SInt16 tmin, tmax;
 };
 
+// Where the path search enters a polygon through the portal left–right from a node at from.
+void PlaceSearchNodeOnPortal(float* pos, const float* from, const float* left, const float* right);
+
 int InsertWallInterval(WallInterval* list, int count, int capacity, SInt16 tmin, SInt16 tmax, PolyRef ref);
 
 class NavQuery

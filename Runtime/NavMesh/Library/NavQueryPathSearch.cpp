@@ -17,10 +17,11 @@ const NavMeshLink* FindLinkTo(const NavMeshTile* tile, const NavMeshPoly* poly, 
     }
     return nullptr;
 }
+} // namespace
 
-// A node is placed at the portal point nearest its parent's, kept 5 % away from either end so
-// the string-pulled path is not biased toward the corners.
-void PlaceNodeOnPortal(float* pos, const float* from, const float* left, const float* right)
+// A node is placed at the portal point nearest its parent's, kept 5 % away from either end so the
+// search does not cost its paths as if they cut every corner exactly.
+void PlaceSearchNodeOnPortal(float* pos, const float* from, const float* left, const float* right)
 {
     float e[3];
     NavVSub(e, right, left);
@@ -33,7 +34,6 @@ void PlaceNodeOnPortal(float* pos, const float* from, const float* left, const f
     const float dot = (from[0] - left[0]) * e[0] + (from[1] - left[1]) * e[1] + (from[2] - left[2]) * e[2];
     NavVLerp(pos, left, right, NavClamp(dot / lenSqr, 0.05f, 0.95f));
 }
-} // namespace
 
 NavMeshStatus NavQuery::PortalPointsOf(PolyRef from, const NavMeshPoly* fromPoly, const NavMeshTile* fromTile,
                                        PolyRef to, const NavMeshPoly* toPoly, const NavMeshTile* toTile,
@@ -193,7 +193,7 @@ void NavQuery::ExpandSearchNode(SearchNode* best)
                 m_Search.status = kNavMeshFailure;
                 return;
             }
-            PlaceNodeOnPortal(neighbour->pos, best->pos, left, right);
+            PlaceSearchNodeOnPortal(neighbour->pos, best->pos, left, right);
         }
         float cost = best->cost + TraversalCost(best->pos, neighbour->pos, bestTile, bestPoly, filter);
         float heuristic;

@@ -236,3 +236,35 @@ TEST(NavQuery, HeightsComeFromTheProviderOrTheDetailMesh)
     EXPECT_EQ(0.0f, closest[0]);
     EXPECT_EQ(0.5f, closest[2]);
 }
+
+TEST(NavQuery, SearchNodesSitOnPortalsAwayFromTheirEnds)
+{
+    const float left[3] = {0, 0, 0}, right[3] = {10, 0, 0};
+    const struct
+    {
+        const char* name;
+        float from[3];
+        float expectedX;
+    } cases[] = {
+        {"beside the middle", {4, 0, 3}, 4},
+        {"beyond the left end", {-5, 0, 1}, 0.5f},
+        {"beyond the right end", {15, 0, 1}, 9.5f},
+        {"just inside the left end", {0.2f, 0, 1}, 0.5f},
+    };
+    for (const auto& c : cases)
+    {
+        float pos[3];
+        PlaceSearchNodeOnPortal(pos, c.from, left, right);
+        EXPECT_NEAR(c.expectedX, pos[0], 1e-6f) << c.name;
+        EXPECT_EQ(0.0f, pos[2]) << c.name;
+    }
+    // A portal of squared length 0.0001 or less is its left point.
+    const float shortRight[3] = {0.01f, 0, 0};
+    const float from[3] = {5, 0, 5};
+    float pos[3];
+    PlaceSearchNodeOnPortal(pos, from, left, shortRight);
+    EXPECT_EQ(0.0f, pos[0]);
+    const float longerRight[3] = {0.0101f, 0, 0};
+    PlaceSearchNodeOnPortal(pos, from, left, longerRight);
+    EXPECT_NEAR(0.0101f * 0.95f, pos[0], 1e-7f);
+}
