@@ -50,8 +50,15 @@ NavMeshStatus NavQuery::CastRay(PolyRef startRef, const float* startPos, const f
     NavMeshStatus status = kNavMeshSuccess;
     int n = 0;
     PolyRef cur = startRef;
-    while (cur != 0)
+    // Over convex polygons a ray meets each at most once; more steps than polygons means the
+    // stored links and shapes disagree and would send it round in a loop.
+    for (SInt64 steps = 0; cur != 0; steps++)
     {
+        if (steps > m_Mesh->GetPolyCount())
+        {
+            status = kNavMeshFailure | kNavMeshInvalidParam;
+            break;
+        }
         const NavMeshTile* tile;
         const NavMeshPoly* poly;
         m_Mesh->GetTileAndPolyByRefUnsafe(cur, &tile, &poly);
@@ -128,8 +135,10 @@ NavMeshStatus NavQuery::CastRayCost(PolyRef startRef, const float* startPos, con
     const float lenSqr = d[0] * d[0] + d[2] * d[2];
     const float len = std::sqrt(lenSqr);
     PolyRef cur = startRef;
-    while (cur != 0)
+    for (SInt64 steps = 0; cur != 0; steps++)
     {
+        if (steps > m_Mesh->GetPolyCount())
+            return kNavMeshFailure | kNavMeshInvalidParam;
         const NavMeshTile* tile;
         const NavMeshPoly* poly;
         m_Mesh->GetTileAndPolyByRefUnsafe(cur, &tile, &poly);

@@ -77,6 +77,7 @@ void TiledNavMesh::Release()
     m_Tiles = nullptr;
     m_TileCapacity = 0;
     m_TileCount = 0;
+    m_PolyCount = 0;
 }
 
 NavMeshStatus TiledNavMesh::Init(const NavMeshParams& params, int tileCapacity)
@@ -328,6 +329,7 @@ NavMeshStatus TiledNavMesh::AddTile(unsigned char* data, size_t size, int flags,
     if (result != nullptr)
         *result = GetPolyRefBase(tile);
     m_TileCount++;
+    m_PolyCount += header->polyCount;
     return kNavMeshSuccess;
 }
 

@@ -44,6 +44,8 @@ public:
     NavMeshTile* GetTile(int index) { return &m_Tiles[index]; }
     const NavMeshTile* GetTile(int index) const { return &m_Tiles[index]; }
     int GetTileCount() const { return m_TileCount; }
+    // Polygons of all tiles added so far.
+    SInt64 GetPolyCount() const { return m_PolyCount; }
     int GetTileCapacity() const { return m_TileCapacity; }
     const NavMeshTile* GetTileAt(int x, int y, int layer) const;
     int GetTilesAt(int x, int y, const NavMeshTile** tiles, int max) const;
@@ -109,6 +111,7 @@ private:
     NavMeshTile* m_FreeTiles;
     unsigned m_SaltBits, m_TileBits, m_PolyBits;
     int m_TileCount;
+    SInt64 m_PolyCount;
     UInt32 m_ChangeCounter; // bumped by every activation or cost-override change; never 0
 
     friend TiledNavMesh* CreateTiledNavMesh();

@@ -200,3 +200,25 @@ TEST(NavQuerySurface, NeighbourhoodHoldsNonOverlappingPolygonsWithTheirParents)
                                            &count, 3));
     EXPECT_EQ(3, count);
 }
+
+// Two copies of one square, each naming the other behind its +x edge: a ray leaving through that
+// edge would pass between them for ever.
+TEST(NavQuerySurface, RaysThroughLoopingLinksStop)
+{
+    TileDesc tile = SquareTile(0, 0, 4);
+    tile.polys[0].neis = {0, 0, 2, 0};
+    tile.polys.push_back(tile.polys[0]);
+    tile.polys[1].neis = {0, 0, 1, 0};
+    const NavMeshParams params = Params(4);
+    MeshPtr mesh = LoadMesh(WriteTileSet(params, {{TileBaseRef(params, 0), WriteTile(tile)}}));
+    QueryPtr query = MakeQuery(mesh.get());
+    const float start[3] = {2, 0, 2}, end[3] = {8, 0, 2};
+    float t, hit[3], normal[3], cost;
+    PolyRef visited[4];
+    int count = 0;
+    EXPECT_TRUE(NavMeshStatusFailed(query->CastRay(TileBaseRef(params, 0), start, end, LayerFilter(), &t, hit,
+                                                   normal, visited, &count, 4)));
+    UInt32 blocking;
+    EXPECT_TRUE(NavMeshStatusFailed(
+        query->CastRayCost(TileBaseRef(params, 0), start, end, LayerFilter(), &t, normal, &blocking, &cost)));
+}
