@@ -80,6 +80,7 @@ NavMeshStatus NavQuery::BuildStraightPath(const float* startPos, const float* en
     NavVCopy(apex, first);
     FunnelSide left = {{first[0], first[1], first[2]}, path[0], 0, 0};
     FunnelSide right = left;
+    int apexIndex = -1; // the portal the apex lies on; the start lies before portal 0
     for (int i = 0; i < pathCount; i++)
     {
         float portalLeft[3], portalRight[3];
@@ -124,8 +125,12 @@ NavMeshStatus NavQuery::BuildStraightPath(const float* startPos, const float* en
         }
         if (newApex == nullptr)
             continue;
+        // A side becomes the apex only after it moved past the current apex, unless the portals are
+        // not numbers (corrupt vertices): then the funnel would restart at the same portal for ever.
+        if (newApex->index <= apexIndex)
+            break;
         NavVCopy(apex, newApex->pos);
-        const int apexIndex = newApex->index;
+        apexIndex = newApex->index;
         done = out.Append(apex, CornerFlag(newApex->ref, newApex->type), newApex->ref);
         if (done != 0)
         {

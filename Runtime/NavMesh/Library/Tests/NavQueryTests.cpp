@@ -268,3 +268,39 @@ TEST(NavQuery, SearchNodesSitOnPortalsAwayFromTheirEnds)
     PlaceSearchNodeOnPortal(pos, from, left, longerRight);
     EXPECT_NEAR(0.0101f * 0.95f, pos[0], 1e-7f);
 }
+
+// Vertices that are not numbers (a damaged blob) must not keep the funnel turning for ever.
+TEST(NavQuery, StraightPathsOverCorruptVerticesEnd)
+{
+    GridDesc desc;
+    desc.cellsPerTile = 6;
+    GridMesh grid = BuildGridMesh(desc);
+    const size_t firstVertex =
+        sizeof(NavMeshSetHeader) + sizeof(NavMeshSetTileEntry) + sizeof(NavMeshTileHeader);
+    const float notANumber = std::nanf("");
+    for (int v : {3 * 7 + 3, 2 * 7 + 4, 4 * 7 + 2})
+    {
+        std::memcpy(grid.set.data() + firstVertex + size_t(v) * 12, &notANumber, 4);
+        std::memcpy(grid.set.data() + firstVertex + size_t(v) * 12 + 8, &notANumber, 4);
+    }
+    MeshPtr mesh = LoadMesh(grid.set);
+    QueryPtr query = MakeQuery(mesh.get());
+    int answered = 0;
+    for (int a = 0; a < 36; a++)
+        for (int b = 0; b < 36; b++)
+        {
+            const float start[3] = {a % 6 + 0.5f, 0, a / 6 + 0.5f}, end[3] = {b % 6 + 0.5f, 0, b / 6 + 0.5f};
+            const PolyRef path[3] = {grid.RefAt(a % 6, a / 6), grid.RefAt(3, 3), grid.RefAt(b % 6, b / 6)};
+            PolyRef found[64];
+            int count = 0;
+            if (NavMeshStatusInProgress(query->BeginPathSearch(path[0], path[2], start, end, LayerFilter())))
+                query->StepPathSearch(1000, nullptr);
+            query->EndPathSearch(found, &count, 64);
+            float points[3 * 16];
+            int corners = 0;
+            query->BuildStraightPath(start, end, found, count, points, nullptr, nullptr, &corners, 16);
+            query->BuildStraightPath(start, end, path, 3, points, nullptr, nullptr, &corners, 16);
+            answered++;
+        }
+    EXPECT_EQ(36 * 36, answered);
+}
