@@ -285,6 +285,7 @@ TEST(NavQuery, StraightPathsOverCorruptVerticesEnd)
     }
     MeshPtr mesh = LoadMesh(grid.set);
     QueryPtr query = MakeQuery(mesh.get());
+    const LayerFilter filter; // the search keeps it until it ends
     int answered = 0;
     for (int a = 0; a < 36; a++)
         for (int b = 0; b < 36; b++)
@@ -293,7 +294,7 @@ TEST(NavQuery, StraightPathsOverCorruptVerticesEnd)
             const PolyRef path[3] = {grid.RefAt(a % 6, a / 6), grid.RefAt(3, 3), grid.RefAt(b % 6, b / 6)};
             PolyRef found[64];
             int count = 0;
-            if (NavMeshStatusInProgress(query->BeginPathSearch(path[0], path[2], start, end, LayerFilter())))
+            if (NavMeshStatusInProgress(query->BeginPathSearch(path[0], path[2], start, end, filter)))
                 query->StepPathSearch(1000, nullptr);
             query->EndPathSearch(found, &count, 64);
             float points[3 * 16];
