@@ -174,6 +174,8 @@ bool NavIntersectSegmentPoly2D(const float* p0, const float* p1, const float* ve
 
 bool NavOverlapPolyPoly2D(const float* polyA, int countA, const float* polyB, int countB)
 {
+    if (countA == 0 || countB == 0)
+        return false;
     return !NavPolySeparatedByEdgesOf(polyA, countA, polyB, countB) &&
            !NavPolySeparatedByEdgesOf(polyB, countB, polyA, countA);
 }

@@ -35,6 +35,9 @@ void QuantizeNavMeshQueryBox(const NavMeshTileHeader& header, const float* qmin,
 bool GroundPolyOverlapsBox(const NavMeshTile* tile, const NavMeshPoly* poly, const float* qmin,
                            const float* qmax)
 {
+    // A polygon without vertices has no box; its first index slot is not checked and may be stale.
+    if (poly->vertCount == 0)
+        return false;
     float bmin[3], bmax[3];
     NavVCopy(bmin, NavMeshPolyVertex(tile, poly, 0));
     NavVCopy(bmax, bmin);
@@ -43,7 +46,7 @@ bool GroundPolyOverlapsBox(const NavMeshTile* tile, const NavMeshPoly* poly, con
         NavVMin(bmin, NavMeshPolyVertex(tile, poly, j));
         NavVMax(bmax, NavMeshPolyVertex(tile, poly, j));
     }
-    return poly->vertCount > 0 && OverlapBounds(qmin, qmax, bmin, bmax);
+    return OverlapBounds(qmin, qmax, bmin, bmax);
 }
 
 int TiledNavMesh::QueryTilePolys(const NavMeshTile* tile, const float* qmin, const float* qmax,

@@ -48,8 +48,7 @@ void WriteNavSeeds(const std::string& folder)
     WriteNavSeed(folder, "grid-little", 0, navtest::BuildGridMesh(grid).set);
     WriteNavSeed(folder, "grid-big", kModeSwapEndian, navtest::BuildGridMesh(grid, true).set);
     grid.tree = false;
-    grid.detail = false;
-    WriteNavSeed(folder, "grid-plain", 0, navtest::BuildGridMesh(grid).set);
+    WriteNavSeed(folder, "grid-without-tree", 0, navtest::BuildGridMesh(grid).set);
 }
 
 // A few questions around the middle of the first tile.

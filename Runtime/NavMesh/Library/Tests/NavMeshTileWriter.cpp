@@ -130,7 +130,7 @@ Bytes WriteTile(const TileDesc& tile, bool bigEndian)
     const bool centres = !tile.centreRaise.empty();
     int detailTris = 0;
     for (const PolyDesc& p : tile.polys)
-        detailTris += centres ? int(p.verts.size()) : int(p.verts.size()) - 2;
+        detailTris += centres ? int(p.verts.size()) : std::max(0, int(p.verts.size()) - 2);
     const int detailMeshCount = tile.detail ? groundCount : 0;
     const int detailVertCount = tile.detail && centres ? groundCount : 0;
     const TileBounds bounds = BoundsOf(tile);
@@ -235,7 +235,7 @@ Bytes WriteTile(const TileDesc& tile, bool bigEndian)
         for (int i = 0; i < groundCount; i++)
         {
             const int n = int(tile.polys[i].verts.size());
-            const int tris = centres ? n : n - 2;
+            const int tris = centres ? n : std::max(0, n - 2);
             w.U32(centres ? UInt32(i) : 0);
             w.U32(UInt32(triBase));
             w.U16(centres ? 1 : 0);
@@ -258,7 +258,7 @@ Bytes WriteTile(const TileDesc& tile, bool bigEndian)
         for (int i = 0; i < groundCount; i++)
         {
             const int n = int(tile.polys[i].verts.size());
-            for (int t = 0; t < (centres ? n : n - 2); t++)
+            for (int t = 0; t < (centres ? n : std::max(0, n - 2)); t++)
             {
                 if (centres)
                 {

@@ -295,3 +295,28 @@ TEST(TiledNavMesh, CorruptTilesAreRefusedAndNeverLinked)
     MeshPtr mesh = EmptyMesh(Params(2, 4, 8), 4);
     EXPECT_EQ(kNavMeshSuccess, AddRawTile(*mesh, tile)) << "the uncorrupted tile loads";
 }
+
+// A ground polygon with no vertices names none: its unused index slots are never read.
+TEST(TiledNavMesh, PolygonsWithoutVerticesAreNeverMeasured)
+{
+    TileDesc tile = SquareTile(0, 0, 4);
+    tile.tree = false;
+    PolyDesc empty;
+    tile.polys.push_back(empty);
+    const NavMeshParams params = Params(4);
+    Bytes set = WriteTileSet(params, {{TileBaseRef(params, 0), WriteTile(tile)}});
+    // The empty polygon's first vertex slot names a vertex far outside the tile.
+    const size_t polys =
+        sizeof(NavMeshSetHeader) + sizeof(NavMeshSetTileEntry) + sizeof(NavMeshTileHeader) + 4 * 12;
+    Put<UInt16>(set, polys + sizeof(NavMeshPoly) + 4, 60000);
+    NavMeshStatus status;
+    MeshPtr mesh = LoadMesh(set, &status);
+    ASSERT_EQ(kNavMeshSuccess, status);
+    QueryPtr query = MakeQuery(mesh.get());
+    const float centre[3] = {2, 0, 2}, extents[3] = {4, 4, 4};
+    PolyRef refs[8];
+    int count = 0;
+    ASSERT_EQ(kNavMeshSuccess, query->CollectPolygons(centre, extents, LayerFilter(), refs, &count, 8));
+    EXPECT_EQ(1, count);
+    EXPECT_EQ(1, mesh->QueryTilePolys(mesh->GetTile(0), centre, centre, refs, 8));
+}
