@@ -198,24 +198,26 @@ float GridOracle::VisibilityPathLength(const float* a, const float* b) const
             if (openAround > 0 && openAround < 4 && !pinch)
                 points.push_back({float(vx), 0, float(vz)});
         }
+    // Edges are tested as the search reaches their nodes, so corners beyond the goal cost nothing.
     const int n = int(points.size());
-    std::vector<std::vector<std::pair<int, float>>> edges{size_t(n)};
-    for (int i = 0; i < n; i++)
-        for (int j = i + 1; j < n; j++)
-        {
-            if (!SegmentWalkable(points[size_t(i)].data(), points[size_t(j)].data()))
-                continue;
-            const float d = Dist2D(points[size_t(i)].data(), points[size_t(j)].data());
-            edges[size_t(i)].push_back({j, d});
-            edges[size_t(j)].push_back({i, d});
-        }
+    std::vector<signed char> walkable(size_t(n) * size_t(n), -1); // per pair: unknown, no, yes
+    auto joined = [&](int i, int j)
+    {
+        signed char& known = walkable[size_t(std::min(i, j)) * size_t(n) + size_t(std::max(i, j))];
+        if (known < 0)
+            known = SegmentWalkable(points[size_t(i)].data(), points[size_t(j)].data()) ? 1 : 0;
+        return known == 1;
+    };
     float length = -1;
     const std::vector<int> path = ShortestNodePath(
         n, 0, 1,
         [&](int node, auto visit)
         {
-            for (const auto& e : edges[size_t(node)])
-                visit(e.first, e.second);
+            for (int j = 0; j < n; j++)
+            {
+                if (j != node && joined(node, j))
+                    visit(j, Dist2D(points[size_t(node)].data(), points[size_t(j)].data()));
+            }
         },
         &length);
     return path.empty() ? -1.0f : length;
