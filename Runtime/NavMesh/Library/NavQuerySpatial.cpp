@@ -55,6 +55,10 @@ NavMeshStatus NavQuery::CollectPolygons(const float* center, const float* halfEx
     m_Mesh->CalcTileLoc(qmax, &maxx, &maxy);
     int n = 0;
     *count = 0;
+    // A negative extent (or a negative stored tile size) gives an empty range on one axis: no cell,
+    // however long the other axis.
+    if (maxx < minx || maxy < miny)
+        return kNavMeshSuccess;
     // Collects from one tile; true once the output is full.
     auto collectFrom = [&](const NavMeshTile* tile)
     {

@@ -305,3 +305,14 @@ TEST(NavQuery, StraightPathsOverCorruptVerticesEnd)
         }
     EXPECT_EQ(36 * 36, answered);
 }
+
+TEST(NavQuery, BoxesEmptyOnOneAxisCollectNothing)
+{
+    LoadedGrid g(LCorridor());
+    const float centre[3] = {2, 0, 2};
+    const float inverted[3] = {-1, 1, 1e9f};
+    PolyRef refs[8];
+    int count = 5;
+    EXPECT_EQ(kNavMeshSuccess, g.query->CollectPolygons(centre, inverted, LayerFilter(), refs, &count, 8));
+    EXPECT_EQ(0, count);
+}
