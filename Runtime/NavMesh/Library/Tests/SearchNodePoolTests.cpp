@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 TEST(SearchNodePool, FullPoolGivesNoneButStillFindsItsNodes)
 {
     SearchNodePool pool;
@@ -79,5 +81,24 @@ TEST(OpenHeap, PopsByTotalAndEqualTotalsInPushOrder)
     EXPECT_EQ(b, heap.Pop());
     EXPECT_EQ(a, heap.Pop());
     heap.Release();
+    pool.Release();
+}
+
+TEST(SearchNodePool, ChainsAreWrittenFromTheirStart)
+{
+    SearchNodePool pool;
+    ASSERT_TRUE(pool.Init(8, 4));
+    SearchNode* a = pool.Get(10);
+    SearchNode* b = pool.Get(20);
+    SearchNode* c = pool.Get(30);
+    b->SetParentIndex(pool.IndexOf(a));
+    c->SetParentIndex(pool.IndexOf(b));
+    PolyRef path[4];
+    int count = 0;
+    EXPECT_TRUE(pool.WriteReversedChain(c, path, &count, 4));
+    EXPECT_EQ((std::vector<PolyRef>{10, 20, 30}), std::vector<PolyRef>(path, path + count));
+    EXPECT_FALSE(pool.WriteReversedChain(a, path, &count, 2)) << "the chain now runs from c";
+    EXPECT_EQ((std::vector<PolyRef>{30, 20}), std::vector<PolyRef>(path, path + count));
+
     pool.Release();
 }
