@@ -99,6 +99,5 @@ TEST(SearchNodePool, ChainsAreWrittenFromTheirStart)
     EXPECT_EQ((std::vector<PolyRef>{10, 20, 30}), std::vector<PolyRef>(path, path + count));
     EXPECT_FALSE(pool.WriteReversedChain(a, path, &count, 2)) << "the chain now runs from c";
     EXPECT_EQ((std::vector<PolyRef>{30, 20}), std::vector<PolyRef>(path, path + count));
-
     pool.Release();
 }
