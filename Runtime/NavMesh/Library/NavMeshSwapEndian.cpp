@@ -131,6 +131,9 @@ bool dtNavMeshSetSwapEndian(unsigned char* data, size_t size)
         unsigned char* tile = data + offset + sizeof(NavMeshSetTileEntry);
         if (dataSize > 0)
         {
+            // Too short for a header: neither order can be read from it.
+            if (size_t(dataSize) < sizeof(NavMeshTileHeader))
+                return false;
             const bool tileNative = ReadUInt32At(tile) == kNavMeshTileMagic;
             const bool converted = tileNative ? SwapTileDataEndian(tile, size_t(dataSize)) &&
                                                     SwapTileHeaderEndian(tile, size_t(dataSize))

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 
 using namespace navtest;
 
@@ -101,6 +102,13 @@ TEST(NavMeshTileData, ConversionsRefuseWrongSizesAndVersions)
     Bytes tileCopy = tile;
     EXPECT_FALSE(SwapTileDataEndian(tileCopy.data(), tileCopy.size() - 1));
     EXPECT_EQ(tile, tileCopy) << "a tile shorter than its sections is not touched";
+
+    // An entry too short for a tile header (here 2 bytes) is refused without reading past it.
+    const NavMeshParams params = Params(4);
+    const Bytes tiny = WriteTileSet(params, {{TileBaseRef(params, 0), Bytes{0x41, 0x56}}});
+    std::unique_ptr<unsigned char[]> exact(new unsigned char[tiny.size()]); // no slack behind it
+    std::memcpy(exact.get(), tiny.data(), tiny.size());
+    EXPECT_FALSE(dtNavMeshSetSwapEndian(exact.get(), tiny.size()));
 
     const SInt32 version7 = 7;
     std::memcpy(tile.data() + 4, &version7, 4);
