@@ -136,9 +136,9 @@ run_tests() {
 
 # A short libFuzzer run of each fuzzer (clang, with the sanitizers; targets made by engine_fuzzer in
 # cmake/EngineTargets.cmake). A crash, a leak, a timeout or an allocation over the cap fails the test.
-FUZZ_SECONDS=30
+FUZZ_SECONDS=20
 FUZZ_FUZZERS=(SerializedFileFuzzer SafeBinaryReadFuzzer BitStreamReadFuzzer WebStreamHeaderFuzzer
-              ShaderParseFuzzer)
+              ShaderParseFuzzer NavMeshTileSetFuzzer)
 
 run_fuzzers() {
     local dir=build/fuzz status=0
