@@ -51,12 +51,25 @@ WWW* Get(const std::string& url)
     return WWW::Create(url.c_str(), nullptr, -1, WWWHeaders(), false, 0, 0);
 }
 
-bool WaitUntilDone(WWW& request, double seconds = 20.0)
+template <typename Condition>
+bool WaitUntil(Condition condition, double seconds = 20.0)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!request.IsDone() && std::chrono::steady_clock::now() < end)
+    while (!condition() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return request.IsDone();
+    return condition();
+}
+
+bool WaitUntilDone(WWW& request, double seconds = 20.0)
+{
+    return WaitUntil([&request] { return request.IsDone(); }, seconds);
+}
+
+// The blank line that ends the response headers is stored as "\r\n\r\n" after a line's own "\r\n".
+bool ResponseHeadersEnded(WWW& request)
+{
+    const EngineString headers = request.GetResponseHeaders();
+    return headers.ends_with("\r\n\r\n\r\n");
 }
 
 // One plain server serves the whole suite from one folder (starting python3 costs more than most
@@ -167,14 +180,19 @@ TEST_F(WWWTest, EveryStoredResponseLineGetsAnExtraLineEnd)
 
 TEST_F(WWWTest, EstimateIsInfiniteBeforeBytesAndZeroWhenDoneAndCancelSetsItsText)
 {
-    WWWHandle slow(Get(m_Server.Url("/slow")));
-    EXPECT_TRUE(std::isinf(slow->GetETA()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_FALSE(slow->IsDone());
-    slow->Cancel();
-    ASSERT_TRUE(WaitUntilDone(*slow, 5.0));
-    EXPECT_EQ(slow->GetError(), "WWW request was cancelled");
-    EXPECT_EQ(slow->GetETA(), 0.0);
+    // The server announces 60 bytes and sends none until the request goes away: no byte can arrive
+    // before an estimate is read, and the transfer cannot end on its own.
+    WWWHandle stalled(Get(m_Server.Url("/stall")));
+    EXPECT_TRUE(std::isinf(stalled->GetETA()));
+    ASSERT_TRUE(WaitUntil([&] { return ResponseHeadersEnded(*stalled) || stalled->IsDone(); }));
+    // A connection that failed is not a transfer in progress.
+    ASSERT_EQ(stalled->GetError(), "");
+    EXPECT_FALSE(stalled->IsDone());
+    EXPECT_TRUE(std::isinf(stalled->GetETA()));
+    stalled->Cancel();
+    ASSERT_TRUE(WaitUntilDone(*stalled, 5.0));
+    EXPECT_EQ(stalled->GetError(), "WWW request was cancelled");
+    EXPECT_EQ(stalled->GetETA(), 0.0);
 
     WWWHandle finished(Get(m_Server.Url("/bytes/5")));
     ASSERT_TRUE(WaitUntilDone(*finished));

@@ -13,11 +13,13 @@ Paths:
   /file/<name>?chunk=C&delay=MS  a file of <folder> in chunks of C bytes, MS milliseconds apart
   /redirect?to=<url>       302 to <url>
   /chain/<n>               302 to /chain/<n-1>; /chain/0 answers "end"
-  /slow                    headers, then one byte a second for a minute
+  /stall                   headers announcing 60 bytes, then none until the client leaves (a
+                           minute at most)
 With --proxy every request (absolute URLs included) is answered with "proxied <target>".
 """
 import http.server
 import os
+import select
 import socketserver
 import ssl
 import sys
@@ -93,14 +95,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if left == 0:
                 return self.send_body(200, b"end", 3)
             return self.send_body(302, b"", 0, [("Location", "/chain/%d" % (left - 1))])
-        if kind == "slow":
+        if kind == "stall":
             self.send_response(200)
             self.send_header("Content-Length", "60")
             self.end_headers()
-            for _ in range(60):
-                self.wfile.write(b"s")
-                self.wfile.flush()
-                time.sleep(1)
+            self.wfile.flush()
+            # The client sends nothing more: readable means it closed the connection.
+            select.select([self.connection], [], [], 60)
             return
         self.send_body(404, b"unknown", 7)
 
