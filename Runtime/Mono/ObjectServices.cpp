@@ -87,15 +87,6 @@ void CollectComponentsOfTypeInChildren(GameObject& gameObject, MonoClass* klass,
     }
 }
 
-MonoArray* WrappersToScriptingArray(const std::vector<MonoObject*>& wrappers, MonoClass* elementClass)
-{
-    MonoArray* array = mono_array_new(mono_domain_get(), elementClass, wrappers.size());
-    MonoObject** elements = static_cast<MonoObject**>(GetScriptingArrayStart(array));
-    for (size_t i = 0; i < wrappers.size(); ++i)
-        mono_gc_wbarrier_set_arrayref(array, &elements[i], wrappers[i]);
-    return array;
-}
-
 void DisableAllBehavioursOfGameObject(GameObject& gameObject)
 {
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
@@ -154,7 +145,7 @@ MonoArray* FindAllObjectsOfType(MonoClass* klass, int mode)
         if (wrapper != nullptr && WrapperClassFits(*object, wrapper, klass))
             found.push_back(wrapper);
     }
-    return WrappersToScriptingArray(found, klass);
+    return WrapperVectorToScriptingArray(found, klass);
 }
 
 void CollectComponentsOfClassID(GameObject& gameObject, int classID, bool includeInactive,
@@ -205,7 +196,7 @@ MonoArray* GetComponentsOfScriptingType(GameObject& gameObject, MonoObject* type
     wrappers.reserve(components.size());
     for (Component* component : components)
         wrappers.push_back(ObjectToScriptingObject(component));
-    return WrappersToScriptingArray(wrappers, elementClass);
+    return WrapperVectorToScriptingArray(wrappers, elementClass);
 }
 
 MonoObject* GetComponentByTypeName(GameObject& gameObject, const std::string& name)
