@@ -87,7 +87,28 @@ MonoScript* FindRuntimeScriptByName(const std::string& className)
     return FindRuntimeScriptWhere([&className](MonoScript& script)
                                   { return script.GetScriptClassName() == className; });
 }
+
+MonoScript* FindRuntimeScriptByFullName(const std::string& className, const std::string& nameSpace,
+                                        const std::string& assemblyName)
+{
+    return FindRuntimeScriptWhere(
+        [&](MonoScript& script)
+        {
+            return script.GetScriptClassName() == className && script.GetNameSpace() == nameSpace &&
+                   script.GetAssemblyName() == assemblyName;
+        });
+}
 } // namespace MonoScriptManager
+
+MonoScript* CreateMonoScriptForClass(MonoClass* klass)
+{
+    MonoScript* script = Object::Produce<MonoScript>();
+    script->Reset();
+    script->Init(klass);
+    MonoScriptManager::RegisterRuntimeScript(*script);
+    script->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return script;
+}
 
 void InstallScriptComponentFunctions()
 {

@@ -221,6 +221,13 @@ namespace TestGame
         public override void Update() {}
     }
 
+    public class RemoteCalls : MonoBehaviour
+    {
+        [RPC] void Fire(int power) {}
+        [RPC] void Reload() {}
+        void NotRemote() {}
+    }
+
     // ---- invocation ----
     public class InvokeTarget : MonoBehaviour
     {
