@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptRequiredComponents.h"
 
 namespace
 {
@@ -60,9 +61,9 @@ const ScriptComponentFunctions kScriptComponentFunctions = {
     [](Component& behaviour) { return AsBehaviour(behaviour).GetScript(); },
     [](Component& behaviour, MonoScript* script)
     { AsBehaviour(behaviour).SetScript(PPtr<MonoScript>(script)); },
-    [](MonoScript&, GameObject&) {},
+    AddRequiredComponentsFromScript,
     [](const char* className) { return MonoScriptManager::FindRuntimeScriptByName(className); },
-    [](Component&, Component&) { return 0; },
+    CountRequiredTypesMatching,
     IsInstanceOfScriptClass,
     [](MonoScript& script) { return script.GetScriptFullClassName(); },
     [](Component& behaviour) { return AsBehaviour(behaviour).IsDestroying(); },

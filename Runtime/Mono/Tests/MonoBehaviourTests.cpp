@@ -8,6 +8,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptManager.h"
 #include "Runtime/Mono/ObjectServices.h"
+#include "Runtime/Mono/ScriptRequiredComponents.h"
 #include "Runtime/Mono/ScriptableObjectCreation.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/ScriptTestSupport.h"
@@ -599,5 +600,43 @@ TEST_F(MonoBehaviourTest, CastsByInstanceIDAndUnloadingOneObject)
     UnloadObjectFromScripting(nullptr);
     EXPECT_EQ(Object::IDToPointer(assetID), nullptr);
     DestroyObjectHighLevel(&gameObject);
+}
+
+TEST_F(MonoBehaviourTest, AScriptBringsItsMissingRequiredComponentsAndTheyCannotBeRemoved)
+{
+    Script("Lifecycle");
+    MonoScript& needs = Script("NeedsCameraAndLifecycle");
+    GameObject& gameObject = NewGameObject();
+    const size_t mark = ScriptTestLog::Mark();
+    MonoBehaviour* needing = AddScript(gameObject, needs);
+    ASSERT_NE(needing, nullptr);
+    // Camera and Lifecycle are added in order; Tagged has neither an engine class nor a script.
+    ASSERT_EQ(gameObject.GetComponentCount(), 4);
+    EXPECT_EQ(gameObject.GetComponentClassIDAtIndex(1), ClassID(Camera));
+    Component* camera = gameObject.GetComponentPtrAtIndex(1);
+    MonoBehaviour* lifecycle = static_cast<MonoBehaviour*>(gameObject.GetComponentPtrAtIndex(2));
+    EXPECT_EQ(lifecycle->GetClass(), GameClass("Lifecycle"));
+    EXPECT_EQ(gameObject.GetComponentPtrAtIndex(3), needing);
+    EXPECT_EQ(ScriptTestLog::CountOfType("", LogType_Error, mark), 0);
+
+    EXPECT_EQ(GetScriptingArraySizeOrZero(GetRequiredComponentsOfBehaviour(*needing)), 3);
+    EXPECT_EQ(GetRequiredComponentsOfClass(GameClass("Lifecycle")), nullptr);
+    EXPECT_EQ(CountRequiredTypesMatching(*needing, *camera), 1);
+    EXPECT_EQ(CountRequiredTypesMatching(*needing, *lifecycle), 1);
+    EXPECT_EQ(CountRequiredTypesMatching(*needing, *gameObject.QueryComponent<Transform>()), 0);
+    std::string error;
+    EXPECT_FALSE(CanRemoveComponent(*camera, &error));
+    EXPECT_NE(error.find("(Script) depends on it"), std::string::npos) << error;
+
+    // A subclass of a required script class satisfies it.
+    GameObject& other = NewGameObject();
+    AddScript(other, Script("Early"));
+    ASSERT_NE(AddScript(other, needs), nullptr);
+    ASSERT_EQ(other.GetComponentCount(), 4);
+    EXPECT_EQ(other.GetComponentClassIDAtIndex(2), ClassID(Camera));
+    DestroyObjectHighLevel(&gameObject);
+    DestroyObjectHighLevel(&other);
+    Frame();
+    Calls();
 }
 } // namespace

@@ -305,6 +305,12 @@ namespace TestGame
         void Ping() { Calls.Add(Label + ".Ping"); }
     }
 
+    [RequireComponent(typeof(Camera), typeof(Lifecycle))]
+    [RequireComponent(typeof(Tagged))]
+    public class NeedsCameraAndLifecycle : MonoBehaviour
+    {
+    }
+
     public class Early : Lifecycle
     {
         protected override string Label { get { return "Early"; } }
