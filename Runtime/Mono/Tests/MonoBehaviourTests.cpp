@@ -584,8 +584,9 @@ TEST_F(MonoBehaviourTest, ScriptableObjectsAreMadeFromTypeNameOrConstructorAndRe
     DestroyObjectHighLevel(constructedBehaviour);
 }
 
-TEST_F(MonoBehaviourTest, CastsByInstanceIDAndUnloadingOneObject)
+TEST_F(MonoBehaviourTest, CastsByInstanceIDUnloadingOneObjectAndAMissingBuiltinResource)
 {
+    EXPECT_EQ(GetBuiltinResourceForScripting(TypeOf(EngineClass("Camera")), "No such resource"), nullptr);
     GameObject& gameObject = NewGameObject();
     Component* camera = AddComponent(gameObject, ClassID(Camera));
     EXPECT_EQ(DynamicPPtrCastToBehaviour(camera->GetInstanceID()), camera);

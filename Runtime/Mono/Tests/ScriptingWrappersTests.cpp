@@ -3,6 +3,7 @@
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Mono/ObjectServices.h"
 #include "Runtime/Mono/ScriptingMethodRegistry.h"
 #include "Runtime/Mono/ScriptingTypeCodes.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -101,10 +102,16 @@ TEST_F(ScriptingWrappers, ShortLongAndNonAsciiStringsConvertAlike)
 // The internal call behind RaiseTests.Raise: nothing with a destructor lives past the raise.
 void RaiseByKind(int kind, MonoString* message)
 {
-    // Kind 5: the message is looked up as a tag name.
+    // Kind 5: the message is looked up as a tag name; kind 6: a built-in resource without a path.
     if (kind == 5)
     {
         ScriptingStringToTag(message);
+        return;
+    }
+    if (kind == 6)
+    {
+        static const std::string s_NoPath;
+        GetBuiltinResourceForScripting(nullptr, s_NoPath);
         return;
     }
     char text[64];
@@ -135,8 +142,9 @@ TEST_F(ScriptingWrappers, EachRaiseReachesTheScriptWithItsMessage)
         "System.IndexOutOfRangeException: message 2", "System.Security.SecurityException: message 3",
         "ZeltaEngine.ZeltaException: message 4",
         "ZeltaEngine.ZeltaException: Tag: message 5 is not defined!",
+        "System.ArgumentException: Invalid path",
     };
-    for (int kind = 0; kind < 6; ++kind)
+    for (int kind = 0; kind < 7; ++kind)
     {
         void* arguments[] = {&kind};
         MonoObject* result = nullptr;
