@@ -3,8 +3,8 @@
 #include "PlatformDependent/Linux/MonoFunctions.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
-#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptManager.h"
 #include "Runtime/Mono/ScriptingMethodRegistry.h"
@@ -168,8 +168,9 @@ MonoObject* GetComponentOfScriptingType(GameObject& gameObject, MonoObject* type
     const int classID = GetMonoManager().ScriptingClassToClassID(klass);
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
-        const bool matches = classID == -1 ? IsComponentOfScriptClass(gameObject, i, klass)
-                                           : ComponentMatches(gameObject.GetComponentClassIDAtIndex(i), classID);
+        const bool matches = classID == -1
+                                 ? IsComponentOfScriptClass(gameObject, i, klass)
+                                 : ComponentMatches(gameObject.GetComponentClassIDAtIndex(i), classID);
         if (matches)
             return ObjectToScriptingObject(gameObject.GetComponentPtrAtIndex(i));
     }
@@ -212,7 +213,8 @@ MonoObject* GetComponentByTypeName(GameObject& gameObject, const std::string& na
     {
         if (!ClassDerivesFrom(gameObject.GetComponentClassIDAtIndex(i), ClassID(MonoBehaviour)))
             continue;
-        MonoObject* wrapper = static_cast<MonoBehaviour*>(gameObject.GetComponentPtrAtIndex(i))->GetInstance();
+        MonoObject* wrapper =
+            static_cast<MonoBehaviour*>(gameObject.GetComponentPtrAtIndex(i))->GetInstance();
         if (wrapper != nullptr && ClassIsOrDerivesFrom(mono_object_get_class(wrapper), klass))
             return wrapper;
     }

@@ -20,7 +20,8 @@ std::vector<MonoClass*> RequiredClasses(MonoClass* klass)
 {
     std::vector<MonoClass*> classes;
     MonoArray* types = GetRequiredComponentsOfClass(klass);
-    MonoObject** elements = types != nullptr ? static_cast<MonoObject**>(GetScriptingArrayStart(types)) : nullptr;
+    MonoObject** elements =
+        types != nullptr ? static_cast<MonoObject**>(GetScriptingArrayStart(types)) : nullptr;
     for (int i = 0; i < GetScriptingArraySizeOrZero(types); ++i)
     {
         if (MonoClass* required = ScriptingTypeRegistry::GetTypeFromReflectionType(elements[i]))

@@ -65,13 +65,14 @@ MonoScript* FindScriptForScriptableObjectClass(MonoClass* klass)
         ErrorString("Instance couldn't be created because type was null.");
         return nullptr;
     }
-    return UsableScriptableObjectScript(MonoScriptManager::FindRuntimeScript(klass), mono_class_get_name(klass),
-                                        true);
+    return UsableScriptableObjectScript(MonoScriptManager::FindRuntimeScript(klass),
+                                        mono_class_get_name(klass), true);
 }
 
 MonoObject* CreateScriptableObjectFromType(MonoObject* type)
 {
-    MonoScript* script = FindScriptForScriptableObjectClass(ScriptingTypeRegistry::GetTypeFromReflectionType(type));
+    MonoScript* script =
+        FindScriptForScriptableObjectClass(ScriptingTypeRegistry::GetTypeFromReflectionType(type));
     return script != nullptr ? CreateScriptableObjectBehaviour(*script, nullptr)->GetInstance() : nullptr;
 }
 
@@ -90,8 +91,10 @@ void CreateScriptableObjectFromConstructor(MonoObject* instance)
     const char* nameSpace = mono_class_get_namespace(klass);
     const char* name = mono_class_get_name(klass);
     char message[1024];
-    snprintf(message, sizeof(message), "%s%s%s must be instantiated using the ScriptableObject.CreateInstance "
-             "method instead of new %s.", nameSpace, nameSpace[0] != '\0' ? "." : "", name, name);
+    snprintf(message, sizeof(message),
+             "%s%s%s must be instantiated using the ScriptableObject.CreateInstance "
+             "method instead of new %s.",
+             nameSpace, nameSpace[0] != '\0' ? "." : "", name, name);
     WarningString(std::string(message));
     if (MonoScript* script = FindScriptForScriptableObjectClass(klass))
         CreateScriptableObjectBehaviour(*script, instance);

@@ -113,7 +113,8 @@ MonoClass* ScriptingTypeRegistry::GetTypeFromReflectionType(MonoObject* type)
 {
     if (type == nullptr)
         return nullptr;
-    MonoType* runtimeType = *reinterpret_cast<MonoType**>(reinterpret_cast<char*>(type) + kReflectionTypeFieldOffset);
+    MonoType* runtimeType =
+        *reinterpret_cast<MonoType**>(reinterpret_cast<char*>(type) + kReflectionTypeFieldOffset);
     return mono_class_from_mono_type(runtimeType);
 }
 

@@ -499,7 +499,8 @@ TEST_F(MonoBehaviourTest, ComponentsAreFoundByManagedTypeAndByName)
     EXPECT_EQ(GetComponentOfScriptingType(parent, lifecycleType), lifecycle->GetInstance());
     EXPECT_EQ(GetComponentOfScriptingType(child, lifecycleType), early->GetInstance());
     EXPECT_EQ(GetComponentOfScriptingType(asleep, lifecycleType), sleeping->GetInstance());
-    EXPECT_EQ(GetComponentOfScriptingType(parent, TypeOf(EngineClass("Behaviour"))), ObjectToScriptingObject(camera));
+    EXPECT_EQ(GetComponentOfScriptingType(parent, TypeOf(EngineClass("Behaviour"))),
+              ObjectToScriptingObject(camera));
     EXPECT_EQ(GetComponentOfScriptingType(parent, TypeOf(GameClass("Early"))), nullptr);
     EXPECT_EQ(GetComponentOfScriptingType(parent, nullptr), nullptr);
 
@@ -511,14 +512,16 @@ TEST_F(MonoBehaviourTest, ComponentsAreFoundByManagedTypeAndByName)
         return elements;
     };
     MonoArray* inChildren = GetComponentsOfScriptingType(parent, lifecycleType, true, true, false);
-    EXPECT_EQ(objects(inChildren), (std::vector<MonoObject*>{lifecycle->GetInstance(), early->GetInstance()}));
+    EXPECT_EQ(objects(inChildren),
+              (std::vector<MonoObject*>{lifecycle->GetInstance(), early->GetInstance()}));
     EXPECT_EQ(mono_class_get_element_class(mono_object_get_class(reinterpret_cast<MonoObject*>(inChildren))),
               GameClass("Lifecycle"));
     MonoArray* withInactive = GetComponentsOfScriptingType(parent, lifecycleType, false, true, true);
     EXPECT_EQ(objects(withInactive), (std::vector<MonoObject*>{lifecycle->GetInstance(), early->GetInstance(),
                                                                sleeping->GetInstance()}));
-    EXPECT_EQ(mono_class_get_element_class(mono_object_get_class(reinterpret_cast<MonoObject*>(withInactive))),
-              EngineClass("Component"));
+    EXPECT_EQ(
+        mono_class_get_element_class(mono_object_get_class(reinterpret_cast<MonoObject*>(withInactive))),
+        EngineClass("Component"));
     EXPECT_EQ(objects(GetComponentsOfScriptingType(parent, lifecycleType, true, false, false)).size(), 1u);
     EXPECT_TRUE(objects(GetComponentsOfScriptingType(parent, nullptr, true, true, true)).empty());
 
@@ -570,8 +573,8 @@ TEST_F(MonoBehaviourTest, ScriptableObjectsAreMadeFromTypeNameOrConstructorAndRe
         {CreateScriptableObjectFromType(nullptr), "Instance couldn't be created because type was null."},
         {CreateScriptableObjectFromType(TypeOf(GameClass("Holder"))),
          "Instance of Holder couldn't be created because there is no script with that name."},
-        {CreateScriptableObjectFromName("Lifecycle"),
-         "Instance of Lifecycle couldn't be created. The the script class needs to derive from ScriptableObject."},
+        {CreateScriptableObjectFromName("Lifecycle"), "Instance of Lifecycle couldn't be created. The the "
+                                                      "script class needs to derive from ScriptableObject."},
         {CreateScriptableObjectFromName("Nobody"),
          "Instance of Nobody couldn't be created because there is no script with that name."}};
     for (const Refusal& refusal : refusals)

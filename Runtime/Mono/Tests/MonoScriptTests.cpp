@@ -207,11 +207,13 @@ TEST_F(MonoScriptTest, AScriptMadeForAClassIsResolvedRegisteredAndReportsItsRemo
 
     EXPECT_EQ(MonoScriptManager::FindRuntimeScript(klass), script);
     EXPECT_EQ(MonoScriptManager::FindRuntimeScriptByName("RemoteCalls"), script);
-    EXPECT_EQ(MonoScriptManager::FindRuntimeScriptByFullName("RemoteCalls", "TestGame", script->GetAssemblyName()),
-              script);
+    EXPECT_EQ(
+        MonoScriptManager::FindRuntimeScriptByFullName("RemoteCalls", "TestGame", script->GetAssemblyName()),
+        script);
     EXPECT_EQ(MonoScriptManager::FindRuntimeScriptByFullName("RemoteCalls", "", script->GetAssemblyName()),
               nullptr);
-    EXPECT_EQ(MonoScriptManager::FindRuntimeScriptByFullName("RemoteCalls", "TestGame", "Other.dll"), nullptr);
+    EXPECT_EQ(MonoScriptManager::FindRuntimeScriptByFullName("RemoteCalls", "TestGame", "Other.dll"),
+              nullptr);
 
     // A destroyed script leaves the set at the next look.
     DestroyObjectHighLevel(script, true);

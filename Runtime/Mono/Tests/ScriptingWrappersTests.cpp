@@ -138,8 +138,10 @@ TEST_F(ScriptingWrappers, EachRaiseReachesTheScriptWithItsMessage)
         mono_add_internal_call("TestGame.RaiseTests::Raise", reinterpret_cast<const void*>(&RaiseByKind));
     s_Registered = true;
     const char* const expected[] = {
-        "System.NullReferenceException: message 0",   "System.ArgumentException: message 1",
-        "System.IndexOutOfRangeException: message 2", "System.Security.SecurityException: message 3",
+        "System.NullReferenceException: message 0",
+        "System.ArgumentException: message 1",
+        "System.IndexOutOfRangeException: message 2",
+        "System.Security.SecurityException: message 3",
         "ZeltaEngine.ZeltaException: message 4",
         "ZeltaEngine.ZeltaException: Tag: message 5 is not defined!",
         "System.ArgumentException: Invalid path",
@@ -164,16 +166,16 @@ TEST_F(ScriptingWrappers, ADefinedTagNameGivesItsTag)
 TEST_F(ScriptingWrappers, PropertyNamesConvertAlikeOnAndOffTheFastPath)
 {
     const std::string cases[] = {
-        "_MainTex",
-        std::string(255, 'p'),           // the longest on the fast path
-        std::string(256, 'q'),           // through the runtime
+        "_MainTex", std::string(255, 'p'),  // the longest on the fast path
+        std::string(256, 'q'),              // through the runtime
         std::string(254, 'r') + "\xC3\xA9", // one character above 127
     };
     for (const std::string& name : cases)
     {
         FastPropertyName expected;
         expected.SetName(name.c_str());
-        const FastPropertyName converted = ScriptingStringToFastPropertyName(ScriptingStringNew(name.c_str()));
+        const FastPropertyName converted =
+            ScriptingStringToFastPropertyName(ScriptingStringNew(name.c_str()));
         EXPECT_EQ(converted.index, expected.index) << name.size();
         EXPECT_STREQ(converted.GetName(), name.c_str());
     }
@@ -193,7 +195,8 @@ TEST_F(ScriptingWrappers, ArraysOfRanksStringsAndObjects)
     MonoArray* texts = StringVectorToScriptingArray(strings);
     ASSERT_EQ(GetScriptingArraySize(texts), 3);
     for (size_t i = 0; i < strings.size(); ++i)
-        EXPECT_EQ(ScriptingStringToCpp(static_cast<MonoString**>(GetScriptingArrayStart(texts))[i]), strings[i]);
+        EXPECT_EQ(ScriptingStringToCpp(static_cast<MonoString**>(GetScriptingArrayStart(texts))[i]),
+                  strings[i]);
 
     Object& camera = NewCamera();
     MonoArray* objects = ObjectListToScriptingArray({&camera, nullptr}, EngineClass("Camera"));
@@ -232,7 +235,8 @@ uintptr_t WeakHandleOfAGarbageObject()
         [&]
         {
             AttachCurrentThreadToScripting(mono_get_root_domain());
-            handle = mono_gchandle_new_weakref(reinterpret_cast<MonoObject*>(ScriptingStringNew("garbage")), 0);
+            handle =
+                mono_gchandle_new_weakref(reinterpret_cast<MonoObject*>(ScriptingStringNew("garbage")), 0);
             DetachCurrentThreadFromScripting();
         });
     maker.join();
