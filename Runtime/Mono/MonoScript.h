@@ -20,6 +20,7 @@ public:
     {
         kScriptTypeMonoBehaviourDerived = 0,
         kScriptTypeScriptableObjectDerived = 1,
+        kScriptTypeEditorScriptableObjectDerived = 2, // stored by the editor; the player makes none
         kScriptTypeNotInitialized = -1,
         kScriptTypeNothingDerived = -2,
         kScriptTypeClassNotFound = -3,

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptRequiredComponents.h"
 
 namespace
 {
@@ -60,9 +61,9 @@ const ScriptComponentFunctions kScriptComponentFunctions = {
     [](Component& behaviour) { return AsBehaviour(behaviour).GetScript(); },
     [](Component& behaviour, MonoScript* script)
     { AsBehaviour(behaviour).SetScript(PPtr<MonoScript>(script)); },
-    [](MonoScript&, GameObject&) {},
+    AddRequiredComponentsFromScript,
     [](const char* className) { return MonoScriptManager::FindRuntimeScriptByName(className); },
-    [](Component&, Component&) { return 0; },
+    CountRequiredTypesMatching,
     IsInstanceOfScriptClass,
     [](MonoScript& script) { return script.GetScriptFullClassName(); },
     [](Component& behaviour) { return AsBehaviour(behaviour).IsDestroying(); },
@@ -87,7 +88,28 @@ MonoScript* FindRuntimeScriptByName(const std::string& className)
     return FindRuntimeScriptWhere([&className](MonoScript& script)
                                   { return script.GetScriptClassName() == className; });
 }
+
+MonoScript* FindRuntimeScriptByFullName(const std::string& className, const std::string& nameSpace,
+                                        const std::string& assemblyName)
+{
+    return FindRuntimeScriptWhere(
+        [&](MonoScript& script)
+        {
+            return script.GetScriptClassName() == className && script.GetNameSpace() == nameSpace &&
+                   script.GetAssemblyName() == assemblyName;
+        });
+}
 } // namespace MonoScriptManager
+
+MonoScript* CreateMonoScriptForClass(MonoClass* klass)
+{
+    MonoScript* script = Object::Produce<MonoScript>();
+    script->Reset();
+    script->Init(klass);
+    MonoScriptManager::RegisterRuntimeScript(*script);
+    script->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return script;
+}
 
 void InstallScriptComponentFunctions()
 {

@@ -13,7 +13,12 @@ namespace MonoScriptManager
 void RegisterRuntimeScript(MonoScript& script);
 MonoScript* FindRuntimeScript(MonoClass* klass);
 MonoScript* FindRuntimeScriptByName(const std::string& className);
+MonoScript* FindRuntimeScriptByFullName(const std::string& className, const std::string& nameSpace,
+                                        const std::string& assemblyName);
 } // namespace MonoScriptManager
+
+// A new runtime script of the class (a script class added to a game object by its type), resolved.
+MonoScript* CreateMonoScriptForClass(MonoClass* klass);
 
 // Lets the object model add, query and destroy script behaviours (GameObjectUtility.h); installed when
 // the domain starts.

@@ -3,8 +3,11 @@
 #include "PlatformDependent/Linux/MonoFunctions.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScriptManager.h"
+#include "Runtime/Mono/ScriptingMethodRegistry.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -35,6 +38,53 @@ bool WrapperClassFits(Object& object, MonoObject* wrapper, MonoClass* klass)
         return true;
     MonoClass* wrapperClass = mono_object_get_class(wrapper);
     return wrapperClass == klass || mono_class_is_subclass_of(wrapperClass, klass, 0);
+}
+
+bool ClassIsOrDerivesFrom(MonoClass* klass, MonoClass* parent)
+{
+    return klass == parent || mono_class_is_subclass_of(klass, parent, 0);
+}
+
+// A component of the managed class K: a script behaviour whose script class is K or derives from it.
+bool IsComponentOfScriptClass(GameObject& gameObject, int index, MonoClass* klass)
+{
+    if (gameObject.GetComponentClassIDAtIndex(index) != ClassID(MonoBehaviour))
+        return false;
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(gameObject.GetComponentPtrAtIndex(index));
+    MonoClass* scriptClass = behaviour != nullptr ? behaviour->GetClass() : nullptr;
+    return scriptClass != nullptr && ClassIsOrDerivesFrom(scriptClass, klass);
+}
+
+// By managed class when classID is -1, else by native class.
+void CollectComponentsOfType(GameObject& gameObject, MonoClass* klass, int classID, bool includeInactive,
+                             std::vector<Component*>& result)
+{
+    if (classID != -1)
+    {
+        CollectComponentsOfClassID(gameObject, classID, includeInactive, result);
+        return;
+    }
+    if (!includeInactive && !gameObject.IsActive())
+        return;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        if (IsComponentOfScriptClass(gameObject, i, klass))
+            result.push_back(gameObject.GetComponentPtrAtIndex(i));
+    }
+}
+
+void CollectComponentsOfTypeInChildren(GameObject& gameObject, MonoClass* klass, int classID,
+                                       bool includeInactive, std::vector<Component*>& result)
+{
+    CollectComponentsOfType(gameObject, klass, classID, includeInactive, result);
+    Transform* transform = gameObject.QueryComponent<Transform>();
+    if (transform == nullptr)
+        return;
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    {
+        if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+            CollectComponentsOfTypeInChildren(*child, klass, classID, includeInactive, result);
+    }
 }
 
 void DisableAllBehavioursOfGameObject(GameObject& gameObject)
@@ -95,11 +145,7 @@ MonoArray* FindAllObjectsOfType(MonoClass* klass, int mode)
         if (wrapper != nullptr && WrapperClassFits(*object, wrapper, klass))
             found.push_back(wrapper);
     }
-    MonoArray* array = mono_array_new(mono_domain_get(), klass, found.size());
-    MonoObject** elements = static_cast<MonoObject**>(GetScriptingArrayStart(array));
-    for (size_t i = 0; i < found.size(); ++i)
-        mono_gc_wbarrier_set_arrayref(array, &elements[i], found[i]);
-    return array;
+    return WrapperVectorToScriptingArray(found, klass);
 }
 
 void CollectComponentsOfClassID(GameObject& gameObject, int classID, bool includeInactive,
@@ -112,6 +158,67 @@ void CollectComponentsOfClassID(GameObject& gameObject, int classID, bool includ
         if (ComponentMatches(gameObject.GetComponentClassIDAtIndex(i), classID))
             result.push_back(gameObject.GetComponentPtrAtIndex(i));
     }
+}
+
+MonoObject* GetComponentOfScriptingType(GameObject& gameObject, MonoObject* type)
+{
+    MonoClass* klass = ScriptingTypeRegistry::GetTypeFromReflectionType(type);
+    if (klass == nullptr)
+        return nullptr;
+    const int classID = GetMonoManager().ScriptingClassToClassID(klass);
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        const bool matches = classID == -1
+                                 ? IsComponentOfScriptClass(gameObject, i, klass)
+                                 : ComponentMatches(gameObject.GetComponentClassIDAtIndex(i), classID);
+        if (matches)
+            return ObjectToScriptingObject(gameObject.GetComponentPtrAtIndex(i));
+    }
+    return nullptr;
+}
+
+MonoArray* GetComponentsOfScriptingType(GameObject& gameObject, MonoObject* type, bool asSearchType,
+                                        bool inChildren, bool includeInactive)
+{
+    MonoClass* klass = ScriptingTypeRegistry::GetTypeFromReflectionType(type);
+    MonoClass* elementClass = GetMonoManager().ClassIDToScriptingClass(ClassID(Component));
+    std::vector<Component*> components;
+    if (klass != nullptr)
+    {
+        if (asSearchType)
+            elementClass = klass;
+        const int classID = GetMonoManager().ScriptingClassToClassID(klass);
+        if (inChildren)
+            CollectComponentsOfTypeInChildren(gameObject, klass, classID, includeInactive, components);
+        else
+            CollectComponentsOfType(gameObject, klass, classID, includeInactive, components);
+    }
+    std::vector<MonoObject*> wrappers;
+    wrappers.reserve(components.size());
+    for (Component* component : components)
+        wrappers.push_back(ObjectToScriptingObject(component));
+    return WrapperVectorToScriptingArray(wrappers, elementClass);
+}
+
+MonoObject* GetComponentByTypeName(GameObject& gameObject, const std::string& name)
+{
+    const int classID = Object::StringToClassID(name);
+    if (classID != -1 && ClassDerivesFrom(classID, ClassID(Component)))
+        return ObjectToScriptingObject(gameObject.QueryComponentImplementation(classID));
+    MonoScript* script = MonoScriptManager::FindRuntimeScriptByName(name);
+    MonoClass* klass = script != nullptr ? script->GetClass() : nullptr;
+    if (klass == nullptr)
+        return nullptr;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        if (!ClassDerivesFrom(gameObject.GetComponentClassIDAtIndex(i), ClassID(MonoBehaviour)))
+            continue;
+        MonoObject* wrapper =
+            static_cast<MonoBehaviour*>(gameObject.GetComponentPtrAtIndex(i))->GetInstance();
+        if (wrapper != nullptr && ClassIsOrDerivesFrom(mono_object_get_class(wrapper), klass))
+            return wrapper;
+    }
+    return nullptr;
 }
 
 bool SendScriptMessage(GameObject& gameObject, const char* name, MonoObject* argument)
@@ -208,4 +315,34 @@ void DestroyObjectFromScripting(int instanceID, float delay)
         }
     }
     DestroyObjectDelayed(object, delay);
+}
+
+void UnloadObjectFromScripting(Object* object)
+{
+    if (object != nullptr)
+        DestroySingleObjectLocked(object);
+}
+
+Behaviour* DynamicPPtrCastToBehaviour(int instanceID)
+{
+    return dynamic_pptr_cast<Behaviour>(PPtrToObject(instanceID));
+}
+
+GameObject* DynamicPPtrCastToGameObject(int instanceID)
+{
+    return dynamic_pptr_cast<GameObject>(PPtrToObject(instanceID));
+}
+
+MonoObject* GetBuiltinResourceForScripting(MonoObject* type, const std::string& path)
+{
+    if (path.empty())
+        RaiseArgumentException("Invalid path");
+    MonoClass* klass = ScriptingTypeRegistry::GetTypeFromReflectionType(type);
+    if (klass == nullptr)
+        return nullptr;
+    const int classID = IsObjectOrScriptableObjectType(klass);
+    MonoObject* wrapper = ObjectToScriptingObject(GetBuiltinResourceManager().GetResource(classID, path));
+    if (wrapper == nullptr || !ClassIsOrDerivesFrom(mono_object_get_class(wrapper), klass))
+        return nullptr;
+    return wrapper;
 }

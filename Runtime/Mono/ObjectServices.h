@@ -3,9 +3,11 @@
 // components of a game object by native class, sending a named message to the scripts of a game
 // object and its relatives, and destroying objects from scripts. Main thread only.
 
+#include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GameCode/Behaviour.h"
 
 struct MonoArray;
 struct MonoClass;
@@ -31,6 +33,16 @@ bool IsObjectActiveForFind(Object& object);
 void CollectComponentsOfClassID(Zelta::GameObject& gameObject, int classID, bool includeInactive,
                                 std::vector<Component*>& result);
 
+// The first component of the managed type (a script class, or exactly a built-in class), inactive
+// game objects included; null when none or for a null type.
+MonoObject* GetComponentOfScriptingType(Zelta::GameObject& gameObject, MonoObject* type);
+// The components of the managed type, of the game object and, recursively, of its children; the
+// array's elements are of the type, or of Component when asSearchType is false.
+MonoArray* GetComponentsOfScriptingType(Zelta::GameObject& gameObject, MonoObject* type, bool asSearchType,
+                                        bool inChildren, bool includeInactive);
+// A built-in component class name, else a script class name (its derived classes too).
+MonoObject* GetComponentByTypeName(Zelta::GameObject& gameObject, const std::string& name);
+
 // Calls the method of that name on every script of the game object that has it, with the argument;
 // true when one had it. A receiver that destroys the game object ends the walk.
 bool SendScriptMessage(Zelta::GameObject& gameObject, const char* name, MonoObject* argument);
@@ -40,3 +52,12 @@ bool SendScriptMessageUpwards(Zelta::GameObject& gameObject, const char* name, M
 // Destroy from a script: with no delay the object stops acting at once (its behaviours, and those of
 // its direct children, are disabled), then it goes at the next destruction point or after the delay.
 void DestroyObjectFromScripting(int instanceID, float delay);
+
+// Deletes the object at once (an asset unloaded by a script); null does nothing.
+void UnloadObjectFromScripting(Object* object);
+// The object when it is a behaviour (or game object), else null.
+Behaviour* DynamicPPtrCastToBehaviour(int instanceID);
+Zelta::GameObject* DynamicPPtrCastToGameObject(int instanceID);
+// The built-in resource of the type's class and that name when its wrapper is of the type; raises into
+// the calling script for an empty path.
+MonoObject* GetBuiltinResourceForScripting(MonoObject* type, const std::string& path);

@@ -7,6 +7,9 @@
 
 namespace
 {
+// A System.Type object holds its runtime type in the first field behind the 16-byte object header.
+const int kReflectionTypeFieldOffset = 16;
+
 bool MethodPassesFlags(MonoMethod* method, int flags)
 {
     MonoMethodSignature* signature = mono_method_signature(method);
@@ -104,6 +107,15 @@ MonoClass* ScriptingTypeRegistry::GetType(const char* nameSpace, const char* nam
     MonoClass* klass = GetMonoManager().FindClassInAllImages(nameSpace, name);
     m_Types.emplace(key, klass);
     return klass;
+}
+
+MonoClass* ScriptingTypeRegistry::GetTypeFromReflectionType(MonoObject* type)
+{
+    if (type == nullptr)
+        return nullptr;
+    MonoType* runtimeType =
+        *reinterpret_cast<MonoType**>(reinterpret_cast<char*>(type) + kReflectionTypeFieldOffset);
+    return mono_class_from_mono_type(runtimeType);
 }
 
 bool ScriptingMethodIsInstance(const ScriptingMethod* method)

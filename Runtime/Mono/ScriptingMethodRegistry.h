@@ -11,6 +11,7 @@
 
 struct MonoClass;
 struct MonoMethod;
+struct MonoObject;
 
 // A script method: the runtime method and whether its signature has an instance.
 struct ScriptingMethod
@@ -56,6 +57,8 @@ class ScriptingTypeRegistry
 {
 public:
     MonoClass* GetType(const char* nameSpace, const char* name);
+    // The class of a managed System.Type object; null for null.
+    static MonoClass* GetTypeFromReflectionType(MonoObject* type);
     void Clear() { m_Types.clear(); }
 
 private:

@@ -2,7 +2,9 @@
 
 #include "PlatformDependent/Linux/MonoFunctions.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingTypeCodes.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -35,6 +37,30 @@ int FieldOffset(MonoClass* klass, const char* name)
 {
     MonoClassField* field = klass != nullptr ? mono_class_get_field_from_name(klass, name) : nullptr;
     return field != nullptr ? int(mono_field_get_offset(field)) : -1;
+}
+
+// Copies a string of at most capacity characters, all below 128, byte by byte; false for any other.
+bool NarrowAsciiString(const UInt16* chars, int length, char* narrow, int capacity)
+{
+    if (length > capacity)
+        return false;
+    for (int i = 0; i < length; ++i)
+    {
+        if (chars[i] >= 128)
+            return false;
+        narrow[i] = char(chars[i]);
+    }
+    return true;
+}
+
+// The tag of the name, or -1 with the name copied into the buffer (cut to fit) for the message.
+int LookUpTagOrCopyName(MonoString* name, char* undefinedName, size_t capacity)
+{
+    const std::string text = ScriptingStringToCpp(name);
+    const int tag = StringToTag(text);
+    if (tag == -1)
+        std::snprintf(undefinedName, capacity, "%s", text.c_str());
+    return tag;
 }
 
 [[noreturn]] void RaiseException(MonoImage* image, const char* nameSpace, const char* name,
@@ -256,18 +282,9 @@ std::string ScriptingStringToCpp(MonoString* string)
         return std::string();
     const int length = GetScriptingStringLength(string);
     const UInt16* chars = GetScriptingStringChars(string);
-    if (length <= kFastStringLength)
-    {
-        char narrow[kFastStringLength];
-        int i = 0;
-        while (i < length && chars[i] < 128)
-        {
-            narrow[i] = char(chars[i]);
-            ++i;
-        }
-        if (i == length)
-            return std::string(narrow, size_t(length));
-    }
+    char narrow[kFastStringLength];
+    if (NarrowAsciiString(chars, length, narrow, kFastStringLength))
+        return std::string(narrow, size_t(length));
     char* utf8 = mono_string_to_utf8(string);
     std::string result = utf8 != nullptr ? utf8 : "";
     g_free(utf8);
@@ -297,6 +314,36 @@ MonoString* ScriptingStringNewUTF16(const UInt16* text)
     return EmptyStringWhenNull(mono_string_from_utf16(const_cast<mono_unichar2*>(text)));
 }
 
+FastPropertyName ScriptingStringToFastPropertyName(MonoString* string)
+{
+    FastPropertyName property;
+    if (string == nullptr)
+        return property;
+    // Below the buffer's size: the name needs its terminator.
+    char narrow[kFastStringLength];
+    const int length = GetScriptingStringLength(string);
+    if (NarrowAsciiString(GetScriptingStringChars(string), length, narrow, kFastStringLength - 1))
+    {
+        narrow[length] = '\0';
+        property.SetName(narrow);
+        return property;
+    }
+    char* utf8 = mono_string_to_utf8(string);
+    property.SetName(utf8 != nullptr ? utf8 : "");
+    g_free(utf8);
+    return property;
+}
+
+int ScriptingStringToTag(MonoString* name)
+{
+    // Nothing with a destructor may be alive when the raise unwinds past this frame.
+    char undefinedName[kFastStringLength];
+    const int tag = LookUpTagOrCopyName(name, undefinedName, sizeof(undefinedName));
+    if (tag == -1)
+        RaiseZeltaException("Tag: %s is not defined!", undefinedName);
+    return tag;
+}
+
 // ---- arrays ---------------------------------------------------------------------------------------------
 
 int GetScriptingArraySize(MonoArray* array)
@@ -312,6 +359,60 @@ int GetScriptingArraySizeOrZero(MonoArray* array)
 void* GetScriptingArrayStart(MonoArray* array)
 {
     return &FieldAt<char>(reinterpret_cast<MonoObject*>(array), kArrayElementsOffset);
+}
+
+MonoArray* ScriptingArrayNew2D(MonoClass* elementClass, int length0, int length1)
+{
+    uintptr_t lengths[] = {uintptr_t(length0), uintptr_t(length1)};
+    return mono_array_new_full(mono_domain_get(), mono_array_class_get(elementClass, 2), lengths, nullptr);
+}
+
+MonoArray* ScriptingArrayNew3D(MonoClass* elementClass, int length0, int length1, int length2)
+{
+    uintptr_t lengths[] = {uintptr_t(length0), uintptr_t(length1), uintptr_t(length2)};
+    return mono_array_new_full(mono_domain_get(), mono_array_class_get(elementClass, 3), lengths, nullptr);
+}
+
+MonoArray* StringVectorToScriptingArray(const std::vector<std::string>& strings)
+{
+    MonoArray* array = mono_array_new(mono_domain_get(), mono_get_string_class(), strings.size());
+    MonoObject** elements = static_cast<MonoObject**>(GetScriptingArrayStart(array));
+    for (size_t i = 0; i < strings.size(); ++i)
+        mono_gc_wbarrier_set_arrayref(array, &elements[i],
+                                      reinterpret_cast<MonoObject*>(ScriptingStringNew(strings[i].c_str())));
+    return array;
+}
+
+MonoArray* WrapperVectorToScriptingArray(const std::vector<MonoObject*>& wrappers, MonoClass* elementClass)
+{
+    MonoArray* array = mono_array_new(mono_domain_get(), elementClass, wrappers.size());
+    MonoObject** elements = static_cast<MonoObject**>(GetScriptingArrayStart(array));
+    for (size_t i = 0; i < wrappers.size(); ++i)
+        mono_gc_wbarrier_set_arrayref(array, &elements[i], wrappers[i]);
+    return array;
+}
+
+MonoArray* ObjectListToScriptingArray(const std::vector<Object*>& objects, MonoClass* elementClass)
+{
+    std::vector<MonoObject*> wrappers;
+    wrappers.reserve(objects.size());
+    for (Object* object : objects)
+        wrappers.push_back(ObjectToScriptingObject(object));
+    return WrapperVectorToScriptingArray(wrappers, elementClass);
+}
+
+MonoClassField* GetGenericListItemsField(int typeCode, MonoType* type)
+{
+    if (typeCode != kScriptingTypeGenericInstance)
+        return nullptr;
+    MonoClass* klass = mono_class_from_mono_type(type);
+    if (klass == nullptr || mono_class_get_image(klass) != mono_get_corlib() ||
+        std::strcmp(mono_class_get_name(klass), "List`1") != 0)
+        return nullptr;
+    // The items are the second field the class declares.
+    void* iterator = nullptr;
+    mono_class_get_fields(klass, &iterator);
+    return mono_class_get_fields(klass, &iterator);
 }
 
 // ---- classes --------------------------------------------------------------------------------------------

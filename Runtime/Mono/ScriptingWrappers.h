@@ -11,6 +11,7 @@
 //   - raising managed exceptions (never return)
 //   - attaching foreign threads (a table of four)
 
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Utilities/EngineString.h"
 
 #include <string>
@@ -19,9 +20,11 @@
 class Object;
 struct MonoArray;
 struct MonoClass;
+struct MonoClassField;
 struct MonoDomain;
 struct MonoObject;
 struct MonoString;
+struct MonoType;
 
 // ---- wrapper fields ------------------------------------------------------------------------------------
 // Lets engine objects hold their wrappers through the runtime's garbage-collector handles (and clear a
@@ -71,6 +74,11 @@ MonoString* ScriptingStringNewWithLength(const char* text, int length);
 MonoString* ScriptingStringNewUTF16(const UInt16* text);
 // The character count of a managed string, read from its layout.
 int GetScriptingStringLength(MonoString* string);
+// The shader property of that name; not set (-1) for null. Short ASCII names never reach the runtime's
+// allocator.
+FastPropertyName ScriptingStringToFastPropertyName(MonoString* string);
+// The tag of that name; raises into the calling script when no tag has it.
+int ScriptingStringToTag(MonoString* name);
 const UInt16* GetScriptingStringChars(MonoString* string);
 
 // ---- arrays ---------------------------------------------------------------------------------------------
@@ -78,6 +86,18 @@ int GetScriptingArraySize(MonoArray* array);
 int GetScriptingArraySizeOrZero(MonoArray* array);
 // The first element of a managed array.
 void* GetScriptingArrayStart(MonoArray* array);
+// Rectangular arrays of rank 2 and 3 of the element class.
+MonoArray* ScriptingArrayNew2D(MonoClass* elementClass, int length0, int length1);
+MonoArray* ScriptingArrayNew3D(MonoClass* elementClass, int length0, int length1, int length2);
+MonoArray* StringVectorToScriptingArray(const std::vector<std::string>& strings);
+// The wrappers (held by their engine objects, so the collector keeps them) in an array of the element
+// class.
+MonoArray* WrapperVectorToScriptingArray(const std::vector<MonoObject*>& wrappers, MonoClass* elementClass);
+// The wrappers of the objects, in order, in an array of the element class; null stays null.
+MonoArray* ObjectListToScriptingArray(const std::vector<Object*>& objects, MonoClass* elementClass);
+// The field of the core library's List<T> that holds its items, for a runtime type of that generic
+// class (type code 21); null for any other type.
+MonoClassField* GetGenericListItemsField(int typeCode, MonoType* type);
 
 // ---- classes --------------------------------------------------------------------------------------------
 MonoObject* ScriptingObjectNew(MonoClass* klass);

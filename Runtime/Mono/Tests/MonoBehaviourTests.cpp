@@ -8,6 +8,8 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptManager.h"
 #include "Runtime/Mono/ObjectServices.h"
+#include "Runtime/Mono/ScriptRequiredComponents.h"
+#include "Runtime/Mono/ScriptableObjectCreation.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/ScriptTestSupport.h"
 #include "Runtime/Transform/Transform.h"
@@ -95,6 +97,13 @@ protected:
     static MonoBehaviour* AddScript(GameObject& gameObject, MonoScript& script)
     {
         return static_cast<MonoBehaviour*>(AddComponent(gameObject, ClassID(MonoBehaviour), &script));
+    }
+    // The managed System.Type object of the class, as scripts pass it.
+    static MonoObject* TypeOf(MonoClass* klass)
+    {
+        return klass != nullptr ? reinterpret_cast<MonoObject*>(
+                                      mono_type_get_object(mono_domain_get(), mono_class_get_type(klass)))
+                                : nullptr;
     }
     // One frame as the player loop runs it: the first pass, the updates, the pass after them, the end.
     static void Frame(double seconds = 0.02)
@@ -469,6 +478,168 @@ TEST_F(MonoBehaviourTest, DestroyWithoutDelayStopsTheObjectAndItsChildrenNotGran
     EXPECT_FALSE(childScript->GetEnabled());
     EXPECT_TRUE(grandchildScript->GetEnabled());
     EXPECT_EQ(Calls(), "L.OnDisable,L.OnDisable");
+    Frame();
+    Calls();
+}
+
+TEST_F(MonoBehaviourTest, ComponentsAreFoundByManagedTypeAndByName)
+{
+    GameObject& parent = NewGameObject();
+    GameObject& child = NewGameObject();
+    GameObject& asleep = NewGameObject(false);
+    child.QueryComponent<Transform>()->SetParent(parent.QueryComponent<Transform>());
+    asleep.QueryComponent<Transform>()->SetParent(child.QueryComponent<Transform>());
+    Component* camera = AddComponent(parent, ClassID(Camera));
+    MonoBehaviour* lifecycle = AddScript(parent, Script("Lifecycle"));
+    MonoBehaviour* early = AddScript(child, Script("Early"));
+    MonoBehaviour* sleeping = AddScript(asleep, Script("Lifecycle"));
+    MonoObject* lifecycleType = TypeOf(GameClass("Lifecycle"));
+
+    // By type: a script class (derived ones too), an exact built-in class, a base of built-in classes.
+    EXPECT_EQ(GetComponentOfScriptingType(parent, lifecycleType), lifecycle->GetInstance());
+    EXPECT_EQ(GetComponentOfScriptingType(child, lifecycleType), early->GetInstance());
+    EXPECT_EQ(GetComponentOfScriptingType(asleep, lifecycleType), sleeping->GetInstance());
+    EXPECT_EQ(GetComponentOfScriptingType(parent, TypeOf(EngineClass("Behaviour"))),
+              ObjectToScriptingObject(camera));
+    EXPECT_EQ(GetComponentOfScriptingType(parent, TypeOf(GameClass("Early"))), nullptr);
+    EXPECT_EQ(GetComponentOfScriptingType(parent, nullptr), nullptr);
+
+    auto objects = [](MonoArray* array)
+    {
+        std::vector<MonoObject*> elements(static_cast<MonoObject**>(GetScriptingArrayStart(array)),
+                                          static_cast<MonoObject**>(GetScriptingArrayStart(array)) +
+                                              GetScriptingArraySize(array));
+        return elements;
+    };
+    MonoArray* inChildren = GetComponentsOfScriptingType(parent, lifecycleType, true, true, false);
+    EXPECT_EQ(objects(inChildren),
+              (std::vector<MonoObject*>{lifecycle->GetInstance(), early->GetInstance()}));
+    EXPECT_EQ(mono_class_get_element_class(mono_object_get_class(reinterpret_cast<MonoObject*>(inChildren))),
+              GameClass("Lifecycle"));
+    MonoArray* withInactive = GetComponentsOfScriptingType(parent, lifecycleType, false, true, true);
+    EXPECT_EQ(objects(withInactive), (std::vector<MonoObject*>{lifecycle->GetInstance(), early->GetInstance(),
+                                                               sleeping->GetInstance()}));
+    EXPECT_EQ(
+        mono_class_get_element_class(mono_object_get_class(reinterpret_cast<MonoObject*>(withInactive))),
+        EngineClass("Component"));
+    EXPECT_EQ(objects(GetComponentsOfScriptingType(parent, lifecycleType, true, false, false)).size(), 1u);
+    EXPECT_TRUE(objects(GetComponentsOfScriptingType(parent, nullptr, true, true, true)).empty());
+
+    EXPECT_EQ(GetComponentByTypeName(parent, "Camera"), ObjectToScriptingObject(camera));
+    EXPECT_EQ(GetComponentByTypeName(parent, "Lifecycle"), lifecycle->GetInstance());
+    EXPECT_EQ(GetComponentByTypeName(child, "Lifecycle"), early->GetInstance());
+    EXPECT_EQ(GetComponentByTypeName(child, "Camera"), nullptr);
+    EXPECT_EQ(GetComponentByTypeName(parent, "NoSuchScript"), nullptr);
+    DestroyObjectHighLevel(&parent);
+    Calls();
+}
+
+TEST_F(MonoBehaviourTest, ScriptableObjectsAreMadeFromTypeNameOrConstructorAndRefusedWithAReason)
+{
+    Script("Settings");
+    Script("Lifecycle");
+    MonoObject* made = CreateScriptableObjectFromType(TypeOf(GameClass("Settings")));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(mono_object_get_class(made), GameClass("Settings"));
+    Object* behaviour = GetCachedPtrFromScriptingWrapper(made);
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ(behaviour->GetClassID(), ClassID(MonoBehaviour));
+    EXPECT_EQ(static_cast<MonoBehaviour*>(behaviour)->GetGameObjectPtr(), nullptr);
+    EXPECT_EQ(GetInstanceIDFromScriptingWrapper(made), behaviour->GetInstanceID());
+    MonoObject* byName = CreateScriptableObjectFromName("Settings");
+    ASSERT_NE(byName, nullptr);
+    EXPECT_NE(byName, made);
+
+    // Made with new: the constructor gives it a behaviour, once, with a warning.
+    size_t mark = ScriptTestLog::Mark();
+    MonoObject* constructed = mono_object_new(mono_domain_get(), GameClass("Settings"));
+    CreateScriptableObjectFromConstructor(constructed);
+    CreateScriptableObjectFromConstructor(constructed);
+    EXPECT_EQ(ScriptTestLog::CountOfType("TestGame.Settings must be instantiated using the "
+                                         "ScriptableObject.CreateInstance method instead of new Settings.",
+                                         LogType_Warning, mark),
+              1);
+    Object* constructedBehaviour = GetCachedPtrFromScriptingWrapper(constructed);
+    ASSERT_NE(constructedBehaviour, nullptr);
+    EXPECT_EQ(static_cast<MonoBehaviour*>(constructedBehaviour)->GetInstance(), constructed);
+
+    struct Refusal
+    {
+        MonoObject* made;
+        const char* message;
+    };
+    mark = ScriptTestLog::Mark();
+    const Refusal refusals[] = {
+        {CreateScriptableObjectFromType(nullptr), "Instance couldn't be created because type was null."},
+        {CreateScriptableObjectFromType(TypeOf(GameClass("Holder"))),
+         "Instance of Holder couldn't be created because there is no script with that name."},
+        {CreateScriptableObjectFromName("Lifecycle"), "Instance of Lifecycle couldn't be created. The the "
+                                                      "script class needs to derive from ScriptableObject."},
+        {CreateScriptableObjectFromName("Nobody"),
+         "Instance of Nobody couldn't be created because there is no script with that name."}};
+    for (const Refusal& refusal : refusals)
+    {
+        EXPECT_EQ(refusal.made, nullptr) << refusal.message;
+        EXPECT_EQ(ScriptTestLog::CountOfType(refusal.message, LogType_Error, mark), 1) << refusal.message;
+    }
+    DestroyObjectHighLevel(behaviour);
+    DestroyObjectHighLevel(GetCachedPtrFromScriptingWrapper(byName));
+    DestroyObjectHighLevel(constructedBehaviour);
+}
+
+TEST_F(MonoBehaviourTest, CastsByInstanceIDUnloadingOneObjectAndAMissingBuiltinResource)
+{
+    EXPECT_EQ(GetBuiltinResourceForScripting(TypeOf(EngineClass("Camera")), "No such resource"), nullptr);
+    GameObject& gameObject = NewGameObject();
+    Component* camera = AddComponent(gameObject, ClassID(Camera));
+    EXPECT_EQ(DynamicPPtrCastToBehaviour(camera->GetInstanceID()), camera);
+    EXPECT_EQ(DynamicPPtrCastToGameObject(camera->GetInstanceID()), nullptr);
+    EXPECT_EQ(DynamicPPtrCastToGameObject(gameObject.GetInstanceID()), &gameObject);
+    EXPECT_EQ(DynamicPPtrCastToBehaviour(gameObject.GetInstanceID()), nullptr);
+    EXPECT_EQ(DynamicPPtrCastToBehaviour(0), nullptr);
+
+    Object* asset = Object::Produce(ClassID(Material));
+    const int assetID = asset->GetInstanceID();
+    UnloadObjectFromScripting(asset);
+    UnloadObjectFromScripting(nullptr);
+    EXPECT_EQ(Object::IDToPointer(assetID), nullptr);
+    DestroyObjectHighLevel(&gameObject);
+}
+
+TEST_F(MonoBehaviourTest, AScriptBringsItsMissingRequiredComponentsAndTheyCannotBeRemoved)
+{
+    Script("Lifecycle");
+    MonoScript& needs = Script("NeedsCameraAndLifecycle");
+    GameObject& gameObject = NewGameObject();
+    const size_t mark = ScriptTestLog::Mark();
+    MonoBehaviour* needing = AddScript(gameObject, needs);
+    ASSERT_NE(needing, nullptr);
+    // Camera and Lifecycle are added in order; Tagged has neither an engine class nor a script.
+    ASSERT_EQ(gameObject.GetComponentCount(), 4);
+    EXPECT_EQ(gameObject.GetComponentClassIDAtIndex(1), ClassID(Camera));
+    Component* camera = gameObject.GetComponentPtrAtIndex(1);
+    MonoBehaviour* lifecycle = static_cast<MonoBehaviour*>(gameObject.GetComponentPtrAtIndex(2));
+    EXPECT_EQ(lifecycle->GetClass(), GameClass("Lifecycle"));
+    EXPECT_EQ(gameObject.GetComponentPtrAtIndex(3), needing);
+    EXPECT_EQ(ScriptTestLog::CountOfType("", LogType_Error, mark), 0);
+
+    EXPECT_EQ(GetScriptingArraySizeOrZero(GetRequiredComponentsOfBehaviour(*needing)), 3);
+    EXPECT_EQ(GetRequiredComponentsOfClass(GameClass("Lifecycle")), nullptr);
+    EXPECT_EQ(CountRequiredTypesMatching(*needing, *camera), 1);
+    EXPECT_EQ(CountRequiredTypesMatching(*needing, *lifecycle), 1);
+    EXPECT_EQ(CountRequiredTypesMatching(*needing, *gameObject.QueryComponent<Transform>()), 0);
+    std::string error;
+    EXPECT_FALSE(CanRemoveComponent(*camera, &error));
+    EXPECT_NE(error.find("(Script) depends on it"), std::string::npos) << error;
+
+    // A subclass of a required script class satisfies it.
+    GameObject& other = NewGameObject();
+    AddScript(other, Script("Early"));
+    ASSERT_NE(AddScript(other, needs), nullptr);
+    ASSERT_EQ(other.GetComponentCount(), 4);
+    EXPECT_EQ(other.GetComponentClassIDAtIndex(2), ClassID(Camera));
+    DestroyObjectHighLevel(&gameObject);
+    DestroyObjectHighLevel(&other);
     Frame();
     Calls();
 }

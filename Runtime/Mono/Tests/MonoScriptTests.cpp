@@ -3,6 +3,7 @@
 
 #include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/MonoScriptManager.h"
 #include "Runtime/Mono/Tests/ScriptTestSupport.h"
 
 namespace
@@ -185,5 +186,37 @@ TEST_F(MonoScriptTest, TheScriptRoundTripsInBothByteOrders)
         DestroyObjectHighLevel(copy, true);
     }
     DestroyObjectHighLevel(source, true);
+}
+
+std::vector<std::string> s_RemoteMethods;
+
+TEST_F(MonoScriptTest, AScriptMadeForAClassIsResolvedRegisteredAndReportsItsRemoteMethods)
+{
+    s_RemoteMethods.clear();
+    SetRPCRegistrationCallback([](const char* name, ScriptingMethod*) { s_RemoteMethods.push_back(name); });
+    MonoClass* klass = GameClass("RemoteCalls");
+    MonoScript* script = CreateMonoScriptForClass(klass);
+    SetRPCRegistrationCallback(nullptr);
+    ASSERT_NE(script, nullptr);
+    EXPECT_NE(script->GetInstanceID(), 0);
+    EXPECT_EQ(script->GetClass(), klass);
+    EXPECT_EQ(script->GetScriptType(), MonoScript::kScriptTypeMonoBehaviourDerived);
+    EXPECT_EQ(script->GetScriptFullClassName(), "TestGame.RemoteCalls");
+    std::sort(s_RemoteMethods.begin(), s_RemoteMethods.end());
+    EXPECT_EQ(s_RemoteMethods, (std::vector<std::string>{"Fire", "Reload"}));
+
+    EXPECT_EQ(MonoScriptManager::FindRuntimeScript(klass), script);
+    EXPECT_EQ(MonoScriptManager::FindRuntimeScriptByName("RemoteCalls"), script);
+    EXPECT_EQ(
+        MonoScriptManager::FindRuntimeScriptByFullName("RemoteCalls", "TestGame", script->GetAssemblyName()),
+        script);
+    EXPECT_EQ(MonoScriptManager::FindRuntimeScriptByFullName("RemoteCalls", "", script->GetAssemblyName()),
+              nullptr);
+    EXPECT_EQ(MonoScriptManager::FindRuntimeScriptByFullName("RemoteCalls", "TestGame", "Other.dll"),
+              nullptr);
+
+    // A destroyed script leaves the set at the next look.
+    DestroyObjectHighLevel(script, true);
+    EXPECT_EQ(MonoScriptManager::FindRuntimeScript(klass), nullptr);
 }
 } // namespace

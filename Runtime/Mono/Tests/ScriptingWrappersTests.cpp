@@ -2,6 +2,10 @@
 // exceptions into scripts and attaching foreign threads.
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Mono/ObjectServices.h"
+#include "Runtime/Mono/ScriptingMethodRegistry.h"
+#include "Runtime/Mono/ScriptingTypeCodes.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/ScriptTestSupport.h"
 
@@ -98,6 +102,18 @@ TEST_F(ScriptingWrappers, ShortLongAndNonAsciiStringsConvertAlike)
 // The internal call behind RaiseTests.Raise: nothing with a destructor lives past the raise.
 void RaiseByKind(int kind, MonoString* message)
 {
+    // Kind 5: the message is looked up as a tag name; kind 6: a built-in resource without a path.
+    if (kind == 5)
+    {
+        ScriptingStringToTag(message);
+        return;
+    }
+    if (kind == 6)
+    {
+        static const std::string s_NoPath;
+        GetBuiltinResourceForScripting(nullptr, s_NoPath);
+        return;
+    }
     char text[64];
     std::snprintf(text, sizeof(text), "%s", ScriptingStringToCpp(message).c_str());
     switch (kind)
@@ -122,11 +138,15 @@ TEST_F(ScriptingWrappers, EachRaiseReachesTheScriptWithItsMessage)
         mono_add_internal_call("TestGame.RaiseTests::Raise", reinterpret_cast<const void*>(&RaiseByKind));
     s_Registered = true;
     const char* const expected[] = {
-        "System.NullReferenceException: message 0",   "System.ArgumentException: message 1",
-        "System.IndexOutOfRangeException: message 2", "System.Security.SecurityException: message 3",
+        "System.NullReferenceException: message 0",
+        "System.ArgumentException: message 1",
+        "System.IndexOutOfRangeException: message 2",
+        "System.Security.SecurityException: message 3",
         "ZeltaEngine.ZeltaException: message 4",
+        "ZeltaEngine.ZeltaException: Tag: message 5 is not defined!",
+        "System.ArgumentException: Invalid path",
     };
-    for (int kind = 0; kind < 5; ++kind)
+    for (int kind = 0; kind < 7; ++kind)
     {
         void* arguments[] = {&kind};
         MonoObject* result = nullptr;
@@ -134,6 +154,116 @@ TEST_F(ScriptingWrappers, EachRaiseReachesTheScriptWithItsMessage)
                                               1, &result));
         EXPECT_EQ(ScriptingStringToCpp(reinterpret_cast<MonoString*>(result)), expected[kind]);
     }
+}
+
+TEST_F(ScriptingWrappers, ADefinedTagNameGivesItsTag)
+{
+    if (StringToTag("Scripted tag") == -1)
+        RegisterTag("Scripted tag", 20000);
+    EXPECT_EQ(ScriptingStringToTag(ScriptingStringNew("Scripted tag")), 20000);
+}
+
+TEST_F(ScriptingWrappers, PropertyNamesConvertAlikeOnAndOffTheFastPath)
+{
+    const std::string cases[] = {
+        "_MainTex", std::string(255, 'p'),  // the longest on the fast path
+        std::string(256, 'q'),              // through the runtime
+        std::string(254, 'r') + "\xC3\xA9", // one character above 127
+    };
+    for (const std::string& name : cases)
+    {
+        FastPropertyName expected;
+        expected.SetName(name.c_str());
+        const FastPropertyName converted =
+            ScriptingStringToFastPropertyName(ScriptingStringNew(name.c_str()));
+        EXPECT_EQ(converted.index, expected.index) << name.size();
+        EXPECT_STREQ(converted.GetName(), name.c_str());
+    }
+    EXPECT_EQ(ScriptingStringToFastPropertyName(nullptr).index, -1);
+}
+
+TEST_F(ScriptingWrappers, ArraysOfRanksStringsAndObjects)
+{
+    MonoArray* plane = ScriptingArrayNew2D(mono_get_int32_class(), 3, 4);
+    MonoArray* block = ScriptingArrayNew3D(mono_get_single_class(), 2, 3, 4);
+    EXPECT_EQ(mono_class_get_rank(mono_object_get_class(reinterpret_cast<MonoObject*>(plane))), 2);
+    EXPECT_EQ(mono_class_get_rank(mono_object_get_class(reinterpret_cast<MonoObject*>(block))), 3);
+    EXPECT_EQ(mono_array_length(plane), 12u);
+    EXPECT_EQ(GetScriptingArraySize(block), 24);
+
+    const std::vector<std::string> strings = {"one", "", "dr\xC3\xA9i"};
+    MonoArray* texts = StringVectorToScriptingArray(strings);
+    ASSERT_EQ(GetScriptingArraySize(texts), 3);
+    for (size_t i = 0; i < strings.size(); ++i)
+        EXPECT_EQ(ScriptingStringToCpp(static_cast<MonoString**>(GetScriptingArrayStart(texts))[i]),
+                  strings[i]);
+
+    Object& camera = NewCamera();
+    MonoArray* objects = ObjectListToScriptingArray({&camera, nullptr}, EngineClass("Camera"));
+    ASSERT_EQ(GetScriptingArraySize(objects), 2);
+    MonoObject** elements = static_cast<MonoObject**>(GetScriptingArrayStart(objects));
+    EXPECT_EQ(elements[0], ObjectToScriptingObject(&camera));
+    EXPECT_EQ(elements[1], nullptr);
+    EXPECT_EQ(mono_class_get_element_class(mono_object_get_class(reinterpret_cast<MonoObject*>(objects))),
+              EngineClass("Camera"));
+    DestroyObjectHighLevel(&camera, true);
+}
+
+TEST_F(ScriptingWrappers, TypesFromReflectionAndTheListItemsField)
+{
+    MonoClass* camera = EngineClass("Camera");
+    EXPECT_EQ(ScriptingTypeRegistry::GetTypeFromReflectionType(reinterpret_cast<MonoObject*>(
+                  mono_type_get_object(mono_domain_get(), mono_class_get_type(camera)))),
+              camera);
+    EXPECT_EQ(ScriptingTypeRegistry::GetTypeFromReflectionType(nullptr), nullptr);
+
+    MonoType* list = mono_field_get_type(mono_class_get_field_from_name(GameClass("Holder"), "list"));
+    ASSERT_EQ(mono_type_get_type(list), kScriptingTypeGenericInstance);
+    MonoClassField* items = GetGenericListItemsField(kScriptingTypeGenericInstance, list);
+    ASSERT_NE(items, nullptr);
+    EXPECT_STREQ(mono_field_get_name(items), "_items");
+    MonoType* singleton = mono_class_get_type(mono_class_get_parent(GameClass("TaggedSingleton")));
+    EXPECT_EQ(GetGenericListItemsField(mono_type_get_type(singleton), singleton), nullptr);
+    EXPECT_EQ(GetGenericListItemsField(kScriptingTypeClass, list), nullptr);
+}
+
+// A weak handle of an object made on a thread that is gone by the return, so no stack word keeps it.
+uintptr_t WeakHandleOfAGarbageObject()
+{
+    uintptr_t handle = 0;
+    std::thread maker(
+        [&]
+        {
+            AttachCurrentThreadToScripting(mono_get_root_domain());
+            handle =
+                mono_gchandle_new_weakref(reinterpret_cast<MonoObject*>(ScriptingStringNew("garbage")), 0);
+            DetachCurrentThreadFromScripting();
+        });
+    maker.join();
+    return handle;
+}
+
+TEST_F(ScriptingWrappers, ANativeSlotKeepsOneTwinAndReplacesACollectedOne)
+{
+    MonoClass* klass = EngineClass("Coroutine");
+    EXPECT_EQ(GetOrCreateCachedScriptingWrapper(nullptr, klass), nullptr);
+    uintptr_t slot = 0;
+    MonoObject* twin = GetOrCreateCachedScriptingWrapper(&slot, klass);
+    ASSERT_NE(twin, nullptr);
+    EXPECT_NE(slot, 0u);
+    EXPECT_EQ(GetOrCreateCachedScriptingWrapper(&slot, klass), twin);
+    EXPECT_EQ(GetNativePointerFromScriptingObject(twin), &slot);
+    mono_gchandle_free(uint32_t(slot));
+
+    slot = WeakHandleOfAGarbageObject();
+    mono_gc_collect(mono_gc_max_generation());
+    if (mono_gchandle_get_target(uint32_t(slot)) != nullptr)
+        GTEST_SKIP() << "the collector kept the object through a stale stack word";
+    MonoObject* replacement = GetOrCreateCachedScriptingWrapper(&slot, klass);
+    ASSERT_NE(replacement, nullptr);
+    EXPECT_EQ(mono_gchandle_get_target(uint32_t(slot)), replacement);
+    EXPECT_EQ(GetNativePointerFromScriptingObject(replacement), &slot);
+    mono_gchandle_free(uint32_t(slot));
 }
 
 TEST_F(ScriptingWrappers, ManagedClassesTellTheNativeClassTheyStandFor)

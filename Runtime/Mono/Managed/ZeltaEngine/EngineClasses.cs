@@ -15,6 +15,12 @@ namespace ZeltaEngine
     {
     }
 
+    // Marks a script method that peers of a networked game may call.
+    [AttributeUsage(AttributeTargets.Method, AllowMultiple = true)]
+    public sealed class RPC : Attribute
+    {
+    }
+
     // What a collision message hands to scripts.
     public class Collision
     {

@@ -221,6 +221,13 @@ namespace TestGame
         public override void Update() {}
     }
 
+    public class RemoteCalls : MonoBehaviour
+    {
+        [RPC] void Fire(int power) {}
+        [RPC] void Reload() {}
+        void NotRemote() {}
+    }
+
     // ---- invocation ----
     public class InvokeTarget : MonoBehaviour
     {
@@ -296,6 +303,12 @@ namespace TestGame
         void OnDisable() { Calls.Add(Label + ".OnDisable"); }
         void OnDestroy() { Calls.Add(Label + ".OnDestroy"); }
         void Ping() { Calls.Add(Label + ".Ping"); }
+    }
+
+    [RequireComponent(typeof(Camera), typeof(Lifecycle))]
+    [RequireComponent(typeof(Tagged))]
+    public class NeedsCameraAndLifecycle : MonoBehaviour
+    {
     }
 
     public class Early : Lifecycle
