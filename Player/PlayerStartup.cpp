@@ -18,9 +18,8 @@
 #include "Player/PlayerPersistentManager.h"
 #include "Player/PlayerSeams.h"
 #include "Player/ScreenManagerLinux.h"
-#include "Player/ScreenSelector.h"
+#include "Player/ScreenSelectorDialog.h"
 #include "Runtime/Misc/Cursor.h"
-#include "Platform/Window/WindowInput.h"
 #include "Player/PlayerState.h"
 #include "Player/PlayerWindow.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -116,8 +115,8 @@ void RemoveOldLogFile(const EngineString& logPath)
 }
 
 // Steps 16 to 19 of start-up outside batch mode: raw input, the command line's screen values over the
-// stored preferences, the switch to the stored resolution. The screen selector is not part of this
-// player yet.
+// stored preferences (after the screen selector stored its choices there), the switch to the stored
+// resolution.
 void PrepareScreenForMainWindow()
 {
     CreateRawInput(gMainWindow);
@@ -195,7 +194,9 @@ int PlayerWinMain(int argc, const char* const* argv)
             ExitWithErrorDialog("Failed to initialize player");
 
         // Quitting the screen selector ends the player before any level loads.
-        const bool play = batchmode || ShowScreenSelector(IsPlatformModifierHeld());
+        static ScreenSelectorDialog s_SelectorDialog;
+        SetScreenSelectorView(&s_SelectorDialog);
+        const bool play = batchmode || ShowScreenSelector();
         if (play && !batchmode)
             PrepareScreenForMainWindow();
         if (play)

@@ -19,6 +19,7 @@ namespace
 class ScriptedView : public ScreenSelectorView
 {
 public:
+    bool IsModifierHeld() override { return modifier; }
     bool Run(ScreenSelectorModel& model) override
     {
         ++runs;
@@ -30,6 +31,7 @@ public:
         return play;
     }
     int runs = 0;
+    bool modifier = false;
     bool play = true;
     int playResolution = 0, playQuality = 0;
     bool playWindowed = true;
@@ -90,14 +92,15 @@ TEST_F(ScreenSelectorTest, ModeDecidesWhetherTheDialogShows)
     {
         m_View.runs = 0;
         Settings().displayResolutionDialog = entry.mode;
-        EXPECT_TRUE(ShowScreenSelector(entry.modifier));
+        m_View.modifier = entry.modifier;
+        EXPECT_TRUE(ShowScreenSelector());
         EXPECT_EQ(entry.runs, m_View.runs) << entry.mode << " " << entry.modifier;
     }
     // Without a display there is no dialog, whatever the mode.
     unsetenv("DISPLAY");
     m_View.runs = 0;
     Settings().displayResolutionDialog = 1;
-    EXPECT_TRUE(ShowScreenSelector(false));
+    EXPECT_TRUE(ShowScreenSelector());
     EXPECT_EQ(0, m_View.runs);
 }
 
@@ -105,7 +108,7 @@ TEST_F(ScreenSelectorTest, NoDialogLeavesThePreferencesAlone)
 {
     PlayerPrefs::SetInt("Screenmanager Resolution Width", 1234);
     Settings().displayResolutionDialog = 2;
-    EXPECT_TRUE(ShowScreenSelector(false));
+    EXPECT_TRUE(ShowScreenSelector());
     EXPECT_EQ(1234, PlayerPrefs::GetInt("Screenmanager Resolution Width", 0));
 }
 
@@ -115,7 +118,7 @@ TEST_F(ScreenSelectorTest, PlayStoresTheChoiceAndQuitLeavesTheDefaults)
     PlayerPrefs::SetInt("Screenmanager Resolution Width", 1000);
     PlayerPrefs::SetInt("Screenmanager Resolution Height", 700);
     m_View.play = false;
-    EXPECT_FALSE(ShowScreenSelector(false));
+    EXPECT_FALSE(ShowScreenSelector());
     // Opening reset the stored values to the defaults, which the dialog then showed.
     EXPECT_EQ(800, PlayerPrefs::GetInt("Screenmanager Resolution Width", 0));
     EXPECT_EQ(600, PlayerPrefs::GetInt("Screenmanager Resolution Height", 0));
@@ -129,7 +132,7 @@ TEST_F(ScreenSelectorTest, PlayStoresTheChoiceAndQuitLeavesTheDefaults)
     m_View.playResolution = 1;
     m_View.playQuality = 99; // not a level: the current level is stored
     m_View.playWindowed = true;
-    EXPECT_TRUE(ShowScreenSelector(false));
+    EXPECT_TRUE(ShowScreenSelector());
     EXPECT_EQ(1024, PlayerPrefs::GetInt("Screenmanager Resolution Width", 0));
     EXPECT_EQ(768, PlayerPrefs::GetInt("Screenmanager Resolution Height", 0));
     EXPECT_EQ(0, PlayerPrefs::GetInt("Screenmanager Is Fullscreen mode", -1));
