@@ -9,10 +9,12 @@
 #include "Player/PlayerState.h"
 #include "Player/PlayerWindow.h"
 #include "Player/ScreenManagerLinux.h"
+#include "Player/ScreenSelectorDialog.h"
 #include "Player/Tests/SampleGameEngine.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Input/RawInput.h"
 #include "Runtime/Misc/Cursor.h"
+#include "Runtime/Misc/PlayerSettings.h"
 
 #include "Platform/Window/Tests/XvfbServer.h"
 
@@ -168,6 +170,61 @@ TEST(PlayerXvfb, RealWindowSwitchesPausesRepaintsAndStores)
         unsetenv("SDL_VIDEODRIVER");
     }
     RunOnSampleGameInAFreshProcess(&PlayerWindowUnderX);
+    unsetenv("ZELTA_XVFB_TEST_PARENT");
+    unsetenv("DISPLAY");
+    std::system((std::string("rm -rf ") + folder).c_str());
+}
+
+// =====================================================================================================
+// the screen selector's dialog
+// =====================================================================================================
+namespace
+{
+// Presses `key` in the selector once it is on the screen, from the background while the dialog runs. A
+// selector that never shows ends the test's process instead of leaving it waiting.
+void PressInSelectorWhenShown(const std::string& key)
+{
+    Run("(selector=$(timeout 20 xdotool search --sync --onlyvisible --name '^Sample Game Configuration$' | "
+        "head -1); "
+        "if [ -n \"$selector\" ]; then xdotool windowfocus --sync $selector key " +
+        key + "; else kill -ABRT " + std::to_string(getpid()) + "; fi) >/dev/null 2>&1 &");
+}
+
+void SelectorUnderX()
+{
+    GetPlayerSettings().displayResolutionDialog = 1;
+    ScreenSelectorDialog dialog;
+    SetScreenSelectorView(&dialog);
+    PlayerPrefs::SetInt("Screenmanager Is Fullscreen mode", 1);
+
+    // Return plays: the windowed choice the defaults ticked is stored.
+    PressInSelectorWhenShown("Return");
+    EXPECT_TRUE(ShowScreenSelector());
+    EXPECT_EQ(0, PlayerPrefs::GetInt("Screenmanager Is Fullscreen mode", -1));
+
+    // Escape is "Quit".
+    PressInSelectorWhenShown("Escape");
+    EXPECT_FALSE(ShowScreenSelector());
+    SetScreenSelectorView(nullptr);
+}
+} // namespace
+
+TEST(PlayerXvfb, ScreenSelectorShowsPlaysAndQuits)
+{
+    if (!HasTestProgram("Xvfb") || !HasTestProgram("xdotool"))
+        GTEST_SKIP() << "Xvfb and xdotool are needed";
+    const bool parent = getenv("ZELTA_XVFB_TEST_PARENT") == nullptr;
+    XvfbServer server;
+    char folder[] = "/tmp/xvfb_prefs_XXXXXX";
+    if (parent)
+    {
+        ASSERT_TRUE(server.Start());
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        setenv("XDG_CONFIG_HOME", folder, 1);
+        setenv("DISPLAY", server.GetDisplay().c_str(), 1);
+        setenv("ZELTA_XVFB_TEST_PARENT", "1", 1);
+    }
+    RunOnSampleGameInAFreshProcess(&SelectorUnderX);
     unsetenv("ZELTA_XVFB_TEST_PARENT");
     unsetenv("DISPLAY");
     std::system((std::string("rm -rf ") + folder).c_str());
