@@ -17,11 +17,10 @@
 #include "Player/PlayerLoop.h"
 #include "Player/PlayerPersistentManager.h"
 #include "Player/PlayerSeams.h"
-#include "Player/ScreenManagerLinux.h"
-#include "Player/ScreenSelectorDialog.h"
-#include "Runtime/Misc/Cursor.h"
 #include "Player/PlayerState.h"
 #include "Player/PlayerWindow.h"
+#include "Player/ScreenManagerLinux.h"
+#include "Player/ScreenSelectorDialog.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -31,6 +30,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/RawInput.h"
+#include "Runtime/Misc/Cursor.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -132,6 +132,23 @@ void PrepareScreenForMainWindow()
 }
 } // namespace
 
+bool PlayerStartFirstLevel(bool batchmode)
+{
+    // Quitting the screen selector ends the player before any level loads.
+    static ScreenSelectorDialog s_SelectorDialog;
+    SetScreenSelectorView(&s_SelectorDialog);
+    if (!batchmode && !ShowScreenSelector())
+        return false;
+    if (!batchmode)
+        PrepareScreenForMainWindow();
+    PlayerLoadFirstLevel();
+    SendInitialPauseAndFocus();
+    if (!batchmode)
+        GetScreenManager().SetAllowCursorLock(true);
+    gPlayerRunning = true;
+    return true;
+}
+
 // =====================================================================================================
 // PlayerWinMain
 // =====================================================================================================
@@ -193,20 +210,7 @@ int PlayerWinMain(int argc, const char* const* argv)
         if (!PlayerInitEngineGraphics(false))
             ExitWithErrorDialog("Failed to initialize player");
 
-        // Quitting the screen selector ends the player before any level loads.
-        static ScreenSelectorDialog s_SelectorDialog;
-        SetScreenSelectorView(&s_SelectorDialog);
-        const bool play = batchmode || ShowScreenSelector();
-        if (play && !batchmode)
-            PrepareScreenForMainWindow();
-        if (play)
-        {
-            PlayerLoadFirstLevel();
-            SendInitialPauseAndFocus();
-            if (!batchmode)
-                GetScreenManager().SetAllowCursorLock(true);
-            gPlayerRunning = true;
-        }
+        const bool play = PlayerStartFirstLevel(batchmode);
         if (batchmode)
         {
             PlayerMessageLoop();

@@ -6,11 +6,13 @@
 #include "Platform/Window/WindowDisplay.h"
 #include "PlatformDependent/Linux/PlayerPrefs.h"
 #include "Player/PlayerLoop.h"
+#include "Player/PlayerStartup.h"
 #include "Player/PlayerState.h"
 #include "Player/PlayerWindow.h"
 #include "Player/ScreenManagerLinux.h"
 #include "Player/ScreenSelectorDialog.h"
 #include "Player/Tests/SampleGameEngine.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Input/RawInput.h"
 #include "Runtime/Misc/Cursor.h"
@@ -207,6 +209,16 @@ void SelectorUnderX()
     EXPECT_FALSE(ShowScreenSelector());
     SetScreenSelectorView(nullptr);
 }
+
+// The player's own path after its graphics: quitting the selector loads no level and runs nothing.
+void SelectorQuitBeforeTheFirstLevel()
+{
+    GetPlayerSettings().displayResolutionDialog = 1;
+    PressInSelectorWhenShown("Escape");
+    EXPECT_FALSE(PlayerStartFirstLevel(false));
+    EXPECT_FALSE(gPlayerRunning);
+    EXPECT_EQ(0, Object::FindObjectsOfType(ClassID(GameObject)));
+}
 } // namespace
 
 TEST(PlayerXvfb, ScreenSelectorShowsPlaysAndQuits)
@@ -225,6 +237,7 @@ TEST(PlayerXvfb, ScreenSelectorShowsPlaysAndQuits)
         setenv("ZELTA_XVFB_TEST_PARENT", "1", 1);
     }
     RunOnSampleGameInAFreshProcess(&SelectorUnderX);
+    RunOnSampleGameInAFreshProcess(&SelectorQuitBeforeTheFirstLevel, false);
     unsetenv("ZELTA_XVFB_TEST_PARENT");
     unsetenv("DISPLAY");
     std::system((std::string("rm -rf ") + folder).c_str());
