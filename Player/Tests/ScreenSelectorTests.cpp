@@ -1,6 +1,7 @@
 // The screen selector's logic without a display: when the dialog shows, what it stores, the lists it
 // fills, rebinding and the stored bindings.
 #include "Player/ScreenSelector.h"
+#include "Player/ScreenSelectorKeys.h"
 
 #include "PlatformDependent/Linux/PlayerPrefs.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 
 #include <cstdlib>
+#include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -207,4 +209,23 @@ TEST(ScreenSelectorCapture, LargestJoystickMovementWins)
     current[5][1] = 0.0f;
     current[2][4] = 0.29f;
     EXPECT_FALSE(FindMovedJoystickAxis(snapshot, current, moved));
+}
+
+TEST(ScreenSelectorCapture, GdkKeysAndButtonsBecomeKeyCodes)
+{
+    const struct
+    {
+        unsigned keyValue;
+        int code;
+    } keys[] = {
+        {GDK_KEY_a, 97},      {GDK_KEY_A, 97},         {GDK_KEY_1, 49},          {GDK_KEY_Escape, 27},
+        {GDK_KEY_Return, 13}, {GDK_KEY_KP_Enter, 271}, {GDK_KEY_KP_7, 263},      {GDK_KEY_KP_Home, 263},
+        {GDK_KEY_Alt_R, 307}, {GDK_KEY_Alt_L, 308},    {GDK_KEY_Shift_L, 304},   {GDK_KEY_F1, 282},
+        {GDK_KEY_F15, 296},   {GDK_KEY_Up, 273},       {GDK_KEY_Page_Down, 281}, {GDK_KEY_eacute, 0}};
+    for (const auto& entry : keys)
+        EXPECT_EQ(entry.code, GdkKeyValueToKeyCode(entry.keyValue)) << entry.keyValue;
+    EXPECT_EQ(323, GdkButtonToKeyCode(1));
+    EXPECT_EQ(324, GdkButtonToKeyCode(3));
+    EXPECT_EQ(325, GdkButtonToKeyCode(2));
+    EXPECT_EQ(0, GdkButtonToKeyCode(4)); // the wheel
 }
