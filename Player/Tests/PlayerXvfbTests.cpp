@@ -1,7 +1,8 @@
 // The player's real window under an X server (Xvfb), driven by xdotool: full screen on Alt+Enter,
 // pausing on focus loss, repainting when uncovered while paused, storing the screen after a drag
-// resize, and the X clipboard. The sample game runs with a recording device that reports itself as
-// OpenGL, so the screen manager takes the OpenGL path. Skipped where Xvfb or xdotool is missing.
+// resize, the X clipboard (with xclip where it is installed), and the screen selector's dialog. The
+// sample game runs with a recording device that reports itself as OpenGL, so the screen manager takes
+// the OpenGL path. Skipped where Xvfb or xdotool is missing.
 #include "Platform/Window/Window.h"
 #include "Platform/Window/WindowDisplay.h"
 #include "PlatformDependent/Linux/PlayerPrefs.h"
@@ -20,9 +21,11 @@
 
 #include "Platform/Window/Tests/XvfbServer.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <thread>
 
@@ -82,6 +85,64 @@ struct DeviceStandIn
     RecordingGfxDevice device{kGfxRendererOpenGL};
 };
 
+// The player's own message loop for a while (a quit message from another thread ends it): the frames
+// it presented and the share of the time it kept the processor busy.
+struct LoopRun
+{
+    int frames;
+    double busyShare;
+};
+
+double ThreadProcessorSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+LoopRun RunPlayerLoopFor(const RecordingGfxDevice& device, int milliseconds)
+{
+    const int framesBefore = CountLogLines(device, "PresentFrame()");
+    const double processorBefore = ThreadProcessorSeconds();
+    std::thread quitter(
+        [milliseconds]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+            PostQuitWindowMessage(0);
+        });
+    PlayerMessageLoop();
+    quitter.join();
+    return LoopRun{CountLogLines(device, "PresentFrame()") - framesBefore,
+                   (ThreadProcessorSeconds() - processorBefore) / (milliseconds * 0.001)};
+}
+
+// Another program (xclip) pastes what the player copied, and the player pastes what it copied, whole.
+// The player serves its copy while its messages are taken, so the paste runs beside them.
+void ExpectClipboardRoundTripWithAnotherProgram(const std::string& text)
+{
+    std::atomic<bool> pasted{false};
+    std::string pastedByXclip;
+    std::thread paste(
+        [&]
+        {
+            pastedByXclip = Run("timeout 10 xclip -o -selection clipboard");
+            pasted = true;
+        });
+    while (!pasted)
+        Pump(20);
+    paste.join();
+    EXPECT_EQ(text, pastedByXclip);
+
+    const std::string other = "\xC3\xBC\xC3\xB1\xC3\xAF \xE2\x82\xAC \xF0\x9F\x8E\xAE";
+    Run("printf '%s' '" + other + "' | xclip -i -selection clipboard >/dev/null 2>&1");
+    Pump(100);
+    EXPECT_EQ(other, GetClipboardText());
+    // xclip serves its copy until another program takes the clipboard: the player does, and xclip ends
+    // (it would otherwise hold the test's files open).
+    SetClipboardText(text);
+    Pump(100);
+}
+
 void PlayerWindowUnderX()
 {
     DeviceStandIn standIn;
@@ -102,6 +163,8 @@ void PlayerWindowUnderX()
     Run("xdotool windowfocus --sync " + player);
     Pump(300);
     EXPECT_TRUE(gWindowActive);
+    // In the foreground the loop runs frame after frame.
+    EXPECT_LT(5, RunPlayerLoopFor(device, 400).frames);
 
     // Alt+Enter held down: the key repeats, the screen switches once, asking for the same size (the
     // display's mode nearest 640 x 480). A switch is the toggle and the size change it reports.
@@ -129,8 +192,13 @@ void PlayerWindowUnderX()
     EXPECT_EQ(kPlayerPausing, GetPlayerPause());
     EXPECT_EQ(0, PlayerPrefs::GetInt("Screenmanager Is Fullscreen mode", -1));
 
-    // Paused (as the loop's next idle turn makes it): uncovering the window repaints the last frame.
-    SetPlayerPause(kPlayerPaused);
+    // The loop's next turn pauses; then it waits for messages instead of turning.
+    const LoopRun paused = RunPlayerLoopFor(device, 400);
+    EXPECT_EQ(kPlayerPaused, GetPlayerPause());
+    EXPECT_GE(1, paused.frames);
+    EXPECT_GT(0.25, paused.busyShare);
+
+    // Paused: uncovering the window repaints the last frame.
     const int framesBefore = CountLogLines(device, "PresentFrame()");
     Run("xdotool windowunmap --sync " + player + "; xdotool windowmap --sync " + player);
     Pump(500);
@@ -148,6 +216,8 @@ void PlayerWindowUnderX()
     SetClipboardText(text);
     Pump(100);
     EXPECT_EQ(text, GetClipboardText());
+    if (HasTestProgram("xclip"))
+        ExpectClipboardRoundTripWithAnotherProgram(text);
 
     DestroyPlatformWindow(other);
 }
