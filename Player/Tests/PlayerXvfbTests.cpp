@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <initializer_list>
 #include <string>
 #include <thread>
 
@@ -44,6 +45,37 @@ std::string Run(const std::string& command)
     while (!output.empty() && (output.back() == '\n' || output.back() == ' '))
         output.pop_back();
     return output;
+}
+
+struct XvfbRun
+{
+    void (*body)();
+    bool loadFirstLevel;
+};
+
+// The bodies one after another on the sample game, each in a fresh process, with an X server and a
+// preferences folder of the test's own. A fresh process runs the test again up to the statement it
+// checks: it finds the server and the folder its parent made in its environment.
+void RunOnSampleGameUnderXvfb(std::initializer_list<XvfbRun> runs)
+{
+    const bool parent = getenv("ZELTA_XVFB_TEST_PARENT") == nullptr;
+    XvfbServer server;
+    char folder[] = "/tmp/xvfb_prefs_XXXXXX";
+    if (parent)
+    {
+        ASSERT_TRUE(server.Start());
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        setenv("XDG_CONFIG_HOME", folder, 1);
+        setenv("DISPLAY", server.GetDisplay().c_str(), 1);
+        setenv("ZELTA_XVFB_TEST_PARENT", "1", 1);
+        unsetenv("SDL_VIDEODRIVER");
+    }
+    for (const XvfbRun& run : runs)
+        RunOnSampleGameInAFreshProcess(run.body, run.loadFirstLevel);
+    unsetenv("ZELTA_XVFB_TEST_PARENT");
+    unsetenv("DISPLAY");
+    if (parent)
+        std::system((std::string("rm -rf ") + folder).c_str());
 }
 
 // The messages of a while, as the message loop takes them.
@@ -227,24 +259,7 @@ TEST(PlayerXvfb, RealWindowSwitchesPausesRepaintsAndStores)
 {
     if (!HasTestProgram("Xvfb") || !HasTestProgram("xdotool"))
         GTEST_SKIP() << "Xvfb and xdotool are needed";
-    // The fresh process runs this body again up to the statement it checks: it finds the server and
-    // the folder its parent made in its environment.
-    const bool parent = getenv("ZELTA_XVFB_TEST_PARENT") == nullptr;
-    XvfbServer server;
-    char folder[] = "/tmp/xvfb_prefs_XXXXXX";
-    if (parent)
-    {
-        ASSERT_TRUE(server.Start());
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        setenv("XDG_CONFIG_HOME", folder, 1);
-        setenv("DISPLAY", server.GetDisplay().c_str(), 1);
-        setenv("ZELTA_XVFB_TEST_PARENT", "1", 1);
-        unsetenv("SDL_VIDEODRIVER");
-    }
-    RunOnSampleGameInAFreshProcess(&PlayerWindowUnderX);
-    unsetenv("ZELTA_XVFB_TEST_PARENT");
-    unsetenv("DISPLAY");
-    std::system((std::string("rm -rf ") + folder).c_str());
+    RunOnSampleGameUnderXvfb({{&PlayerWindowUnderX, true}});
 }
 
 // =====================================================================================================
@@ -295,20 +310,5 @@ TEST(PlayerXvfb, ScreenSelectorShowsPlaysAndQuits)
 {
     if (!HasTestProgram("Xvfb") || !HasTestProgram("xdotool"))
         GTEST_SKIP() << "Xvfb and xdotool are needed";
-    const bool parent = getenv("ZELTA_XVFB_TEST_PARENT") == nullptr;
-    XvfbServer server;
-    char folder[] = "/tmp/xvfb_prefs_XXXXXX";
-    if (parent)
-    {
-        ASSERT_TRUE(server.Start());
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        setenv("XDG_CONFIG_HOME", folder, 1);
-        setenv("DISPLAY", server.GetDisplay().c_str(), 1);
-        setenv("ZELTA_XVFB_TEST_PARENT", "1", 1);
-    }
-    RunOnSampleGameInAFreshProcess(&SelectorUnderX);
-    RunOnSampleGameInAFreshProcess(&SelectorQuitBeforeTheFirstLevel, false);
-    unsetenv("ZELTA_XVFB_TEST_PARENT");
-    unsetenv("DISPLAY");
-    std::system((std::string("rm -rf ") + folder).c_str());
+    RunOnSampleGameUnderXvfb({{&SelectorUnderX, true}, {&SelectorQuitBeforeTheFirstLevel, false}});
 }
