@@ -144,8 +144,10 @@ gboolean OnCaptureKeyPress(GtkWidget*, GdkEventKey* event, gpointer data)
 
 gboolean OnCaptureButtonPress(GtkWidget*, GdkEventButton* event, gpointer data)
 {
+    // The double click that opened the capture is followed by GDK's double-click event: only a fresh
+    // press counts.
     CapturedInput& captured = *static_cast<CapturedInput*>(data);
-    if (captured.key == 0)
+    if (event->type == GDK_BUTTON_PRESS && captured.key == 0)
         captured.key = GdkButtonToKeyCode(event->button);
     return TRUE;
 }
@@ -154,11 +156,6 @@ gboolean OnCaptureClose(GtkWidget*, GdkEvent*, gpointer data)
 {
     static_cast<CapturedInput*>(data)->closed = true;
     return TRUE;
-}
-
-gboolean OnCaptureTick(gpointer)
-{
-    return G_SOURCE_CONTINUE;
 }
 
 void ReadJoystickPositions(float (*positions)[kJoystickAxisCount])
@@ -190,55 +187,74 @@ GtkWidget* CreateCaptureWindow(GtkWindow* selector, std::string prompt, Captured
     return window;
 }
 
+struct CaptureState
+{
+    CapturedInput captured;
+    bool joystick = false;
+    bool first = true;
+    bool found = false;
+    MovedJoystickAxis moved{0, 0};
+    float snapshot[kJoystickArrayCount][kJoystickAxisCount];
+    float current[kJoystickArrayCount][kJoystickAxisCount];
+    GMainLoop* loop = nullptr;
+};
+
+// One look at the input: the first takes the joysticks' snapshot; the capture ends with a key or button
+// (or, for a joystick axis, with the axis that moved, or with Escape or the left mouse button).
+gboolean PollCapture(gpointer data)
+{
+    CaptureState& state = *static_cast<CaptureState*>(data);
+    UpdateRawInput(false);
+    ReadJoystickPositions(state.first ? state.snapshot : state.current);
+    if (state.first)
+        std::copy(&state.snapshot[0][0], &state.snapshot[0][0] + kJoystickArrayCount * kJoystickAxisCount,
+                  &state.current[0][0]);
+    state.first = false;
+    const int key = state.captured.key;
+    bool done = state.captured.closed;
+    if (state.joystick)
+    {
+        state.found = FindMovedJoystickAxis(state.snapshot, state.current, state.moved);
+        done = done || state.found || key == 27 || key == 323;
+    }
+    else
+    {
+        state.found = key != 0;
+        done = done || state.found;
+    }
+    if (done)
+        g_main_loop_quit(state.loop);
+    return G_SOURCE_CONTINUE;
+}
+
 // Waits for a key or mouse button, or (joystick) for an axis to move; Escape, the left mouse button or
 // closing the window cancels a joystick capture. False when nothing was captured.
 bool CaptureSelectorInput(GtkWindow* selector, const std::string& prompt, bool joystick, int& key,
                           MovedJoystickAxis& moved)
 {
-    CapturedInput captured;
-    GtkWidget* window = CreateCaptureWindow(selector, prompt, captured);
+    CaptureState state;
+    state.joystick = joystick;
+    state.loop = g_main_loop_new(nullptr, FALSE);
+    GtkWidget* window = CreateCaptureWindow(selector, prompt, state.captured);
     gtk_widget_show_all(window);
     gtk_widget_set_sensitive(GTK_WIDGET(selector), FALSE);
     gtk_grab_add(window);
     ActivateRawInput();
     UpdateRawInput(true);
-    const guint tick = g_timeout_add(kCapturePollMilliseconds, OnCaptureTick, nullptr);
+    PollCapture(&state);
+    const guint poll = g_timeout_add(kCapturePollMilliseconds, PollCapture, &state);
+    g_main_loop_run(state.loop);
+    g_source_remove(poll);
+    g_main_loop_unref(state.loop);
+    key = state.captured.key;
+    moved = state.moved;
 
-    float snapshot[kJoystickArrayCount][kJoystickAxisCount];
-    float current[kJoystickArrayCount][kJoystickAxisCount];
-    bool first = true, found = false, done = false;
-    while (!done)
-    {
-        while (gtk_events_pending())
-            gtk_main_iteration();
-        UpdateRawInput(false);
-        ReadJoystickPositions(first ? snapshot : current);
-        if (first)
-            std::copy(&snapshot[0][0], &snapshot[0][0] + kJoystickArrayCount * kJoystickAxisCount,
-                      &current[0][0]);
-        first = false;
-        if (joystick)
-        {
-            found = FindMovedJoystickAxis(snapshot, current, moved);
-            done = found || captured.key == 27 || captured.key == 323 || captured.closed;
-        }
-        else
-        {
-            found = captured.key != 0;
-            done = found || captured.closed;
-        }
-        if (!done)
-            gtk_main_iteration_do(TRUE);
-    }
-    key = captured.key;
-
-    g_source_remove(tick);
     DeactivateRawInput();
     UpdateRawInput(true);
     gtk_grab_remove(window);
     gtk_widget_set_sensitive(GTK_WIDGET(selector), TRUE);
     gtk_widget_destroy(window);
-    return found;
+    return state.found;
 }
 
 // =====================================================================================================
@@ -256,6 +272,7 @@ const char* const kInputColumnTitles[] = {"Control", "Primary", "Secondary"};
 void OnInputRowActivated(GtkTreeView* view, GtkTreePath* path, GtkTreeViewColumn* column, gpointer data)
 {
     InputPage& page = *static_cast<InputPage*>(data);
+
     InputManager* input = GetInputManagerPtr();
     const int* indices = gtk_tree_path_get_indices(path);
     if (input == nullptr || indices == nullptr || indices[0] < 0 || indices[0] >= int(page.inputRows.size()))

@@ -15,6 +15,7 @@
 #include "Player/Tests/SampleGameEngine.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/RawInput.h"
 #include "Runtime/Misc/Cursor.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <gtk/gtk.h>
 #include <initializer_list>
 #include <string>
 #include <thread>
@@ -295,6 +297,71 @@ void SelectorUnderX()
     SetScreenSelectorView(nullptr);
 }
 
+GtkWidget* FindSelectorWidget(GtkWidget* widget, GType type)
+{
+    if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type))
+        return widget;
+    if (!GTK_IS_CONTAINER(widget))
+        return nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    GtkWidget* found = nullptr;
+    for (GList* child = children; child != nullptr && found == nullptr; child = child->next)
+        found = FindSelectorWidget(GTK_WIDGET(child->data), type);
+    g_list_free(children);
+    return found;
+}
+
+// Once the selector shows: its "Input" page, a double click on the first row's "Primary" cell, the key
+// X in the capture window, then Escape in the selector. A capture window that never shows ends the
+// test's process.
+gboolean RebindFirstPrimaryCell(gpointer)
+{
+    GtkWidget* selector = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* window = windows; window != nullptr; window = window->next)
+        if (gtk_widget_get_mapped(GTK_WIDGET(window->data)) &&
+            std::string("Sample Game Configuration") == gtk_window_get_title(GTK_WINDOW(window->data)))
+            selector = GTK_WIDGET(window->data);
+    g_list_free(windows);
+    if (selector == nullptr)
+        return G_SOURCE_CONTINUE;
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(FindSelectorWidget(selector, GTK_TYPE_NOTEBOOK)), 1);
+    GtkTreeView* rows = GTK_TREE_VIEW(FindSelectorWidget(selector, GTK_TYPE_TREE_VIEW));
+    if (!gtk_widget_get_mapped(GTK_WIDGET(rows)))
+        return G_SOURCE_CONTINUE;
+    GdkRectangle cell;
+    GtkTreePath* first = gtk_tree_path_new_first();
+    gtk_tree_view_get_cell_area(rows, first, gtk_tree_view_get_column(rows, 1), &cell);
+    gtk_tree_path_free(first);
+    if (cell.height <= 0)
+        return G_SOURCE_CONTINUE;
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_tree_view_get_bin_window(rows), &x, &y);
+    x += cell.x + cell.width / 2;
+    y += cell.y + cell.height / 2;
+    Run("(xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+        " click --repeat 2 --delay 80 1; capture=$(timeout 20 xdotool search --sync --onlyvisible --name "
+        "'^Input Configuration$' | head -1); if [ -n \"$capture\" ]; then xdotool windowfocus --sync "
+        "$capture key "
+        "x; sleep 0.5; xdotool windowfocus --sync $(xdotool search --onlyvisible --name '^Sample Game "
+        "Configuration$' | head -1) key Escape; else kill -ABRT " +
+        std::to_string(getpid()) + "; fi) >/dev/null 2>&1 &");
+    return G_SOURCE_REMOVE;
+}
+
+// Rebinding through the capture window stores the key at once.
+void SelectorRebindsUnderX()
+{
+    GetPlayerSettings().displayResolutionDialog = 1;
+    ScreenSelectorDialog dialog;
+    SetScreenSelectorView(&dialog);
+    g_timeout_add(100, RebindFirstPrimaryCell, nullptr);
+    EXPECT_FALSE(ShowScreenSelector());
+    SetScreenSelectorView(nullptr);
+    EXPECT_EQ("x", std::string(PlayerPrefs::GetString("__Input Key PosHorizontal").c_str()));
+    EXPECT_EQ(StringToKey("x"), GetInputManager().GetAxes()[0].positiveButton);
+}
+
 // The player's own path after its graphics: quitting the selector loads no level and runs nothing.
 void SelectorQuitBeforeTheFirstLevel()
 {
@@ -310,5 +377,6 @@ TEST(PlayerXvfb, ScreenSelectorShowsPlaysAndQuits)
 {
     if (!HasTestProgram("Xvfb") || !HasTestProgram("xdotool"))
         GTEST_SKIP() << "Xvfb and xdotool are needed";
-    RunOnSampleGameUnderXvfb({{&SelectorUnderX, true}, {&SelectorQuitBeforeTheFirstLevel, false}});
+    RunOnSampleGameUnderXvfb(
+        {{&SelectorUnderX, true}, {&SelectorRebindsUnderX, true}, {&SelectorQuitBeforeTheFirstLevel, false}});
 }
