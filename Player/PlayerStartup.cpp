@@ -17,12 +17,10 @@
 #include "Player/PlayerLoop.h"
 #include "Player/PlayerPersistentManager.h"
 #include "Player/PlayerSeams.h"
-#include "Player/ScreenManagerLinux.h"
-#include "Player/ScreenSelector.h"
-#include "Runtime/Misc/Cursor.h"
-#include "Platform/Window/WindowInput.h"
 #include "Player/PlayerState.h"
 #include "Player/PlayerWindow.h"
+#include "Player/ScreenManagerLinux.h"
+#include "Player/ScreenSelectorDialog.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -32,6 +30,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/RawInput.h"
+#include "Runtime/Misc/Cursor.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -116,8 +115,8 @@ void RemoveOldLogFile(const EngineString& logPath)
 }
 
 // Steps 16 to 19 of start-up outside batch mode: raw input, the command line's screen values over the
-// stored preferences, the switch to the stored resolution. The screen selector is not part of this
-// player yet.
+// stored preferences (after the screen selector stored its choices there), the switch to the stored
+// resolution.
 void PrepareScreenForMainWindow()
 {
     CreateRawInput(gMainWindow);
@@ -132,6 +131,23 @@ void PrepareScreenForMainWindow()
     SwitchToStoredResolution();
 }
 } // namespace
+
+bool PlayerStartFirstLevel(bool batchmode)
+{
+    // Quitting the screen selector ends the player before any level loads.
+    static ScreenSelectorDialog s_SelectorDialog;
+    SetScreenSelectorView(&s_SelectorDialog);
+    if (!batchmode && !ShowScreenSelector())
+        return false;
+    if (!batchmode)
+        PrepareScreenForMainWindow();
+    PlayerLoadFirstLevel();
+    SendInitialPauseAndFocus();
+    if (!batchmode)
+        GetScreenManager().SetAllowCursorLock(true);
+    gPlayerRunning = true;
+    return true;
+}
 
 // =====================================================================================================
 // PlayerWinMain
@@ -194,18 +210,7 @@ int PlayerWinMain(int argc, const char* const* argv)
         if (!PlayerInitEngineGraphics(false))
             ExitWithErrorDialog("Failed to initialize player");
 
-        // Quitting the screen selector ends the player before any level loads.
-        const bool play = batchmode || ShowScreenSelector(IsPlatformModifierHeld());
-        if (play && !batchmode)
-            PrepareScreenForMainWindow();
-        if (play)
-        {
-            PlayerLoadFirstLevel();
-            SendInitialPauseAndFocus();
-            if (!batchmode)
-                GetScreenManager().SetAllowCursorLock(true);
-            gPlayerRunning = true;
-        }
+        const bool play = PlayerStartFirstLevel(batchmode);
         if (batchmode)
         {
             PlayerMessageLoop();

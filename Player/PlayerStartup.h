@@ -9,6 +9,9 @@ int PlayerWinMain(int argc, const char* const* argv);
 
 bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineString& resourcesFolder);
 bool PlayerInitEngineGraphics(bool batchmode);
+// After the graphics: the screen selector (outside batch mode), then the first level and the player
+// running. False when the user quit the selector: no level loads.
+bool PlayerStartFirstLevel(bool batchmode);
 
 // Tells scripts the player quits; false when a script cancelled (and the quit is not forced).
 bool NotifyPlayerQuit(bool forceQuit);

@@ -296,13 +296,16 @@ void SetScreenSelectorView(ScreenSelectorView* view)
     s_View = view;
 }
 
-bool ShowScreenSelector(bool modifierHeld)
+bool ShowScreenSelector()
 {
     const PlayerSettings* settings = GetPlayerSettingsPtr();
     const int mode = settings != nullptr ? settings->displayResolutionDialog : kSelectorNever;
-    const bool wanted = mode == kSelectorAlways || (mode == kSelectorWithModifier && modifierHeld);
+    if (mode != kSelectorAlways && mode != kSelectorWithModifier)
+        return true;
     // Without a display (or a dialog to show on it) the player starts as without a dialog.
-    if (!wanted || s_View == nullptr || !IsDisplayAvailable())
+    if (s_View == nullptr || !IsDisplayAvailable())
+        return true;
+    if (mode == kSelectorWithModifier && !s_View->IsModifierHeld())
         return true;
     ScreenSelectorModel::ResetPreferencesToDefaults();
     LoadInputBindingsFromPrefs();

@@ -76,6 +76,8 @@ class ScreenSelectorView
 {
 public:
     virtual ~ScreenSelectorView() = default;
+    // Whether Shift, Ctrl or Alt is held down now.
+    virtual bool IsModifierHeld() = 0;
     virtual bool Run(ScreenSelectorModel& model) = 0;
 };
 // Null: no dialog can be shown.
@@ -83,4 +85,4 @@ void SetScreenSelectorView(ScreenSelectorView* view);
 
 // Shows the dialog as the player settings ask (never, always, or while Shift, Ctrl or Alt is held);
 // false only when the user chose "Quit".
-bool ShowScreenSelector(bool modifierHeld);
+bool ShowScreenSelector();

@@ -412,17 +412,6 @@ bool IsPlatformKeyDown(int virtualKey)
     }
 }
 
-bool IsPlatformModifierHeld()
-{
-    if (IsPlatformKeyDown(kVirtualKeyShift) || IsPlatformKeyDown(kVirtualKeyControl) ||
-        IsPlatformKeyDown(kVirtualKeyMenu))
-        return true;
-    if (!IsWindowLayerStarted())
-        return false;
-    SDL_PumpEvents();
-    return (SDL_GetModState() & (KMOD_SHIFT | KMOD_CTRL | KMOD_ALT)) != 0;
-}
-
 void ReleasePlatformKeys()
 {
     std::memset(s_KeysHeld, 0, sizeof(s_KeysHeld));

@@ -51,8 +51,6 @@ inline RawMousePacket ReadRawMouseParams(uintptr_t wParam, intptr_t lParam)
 // and the Windows keys are told apart: kVirtualKeyLeftShift ...). Caps lock counts as held while its
 // key is held.
 bool IsPlatformKeyDown(int virtualKey);
-// Whether Shift, Ctrl or Alt is held now (asked of the system, also before any window exists).
-bool IsPlatformModifierHeld();
 // Forgets every held key (the window lost the keyboard).
 void ReleasePlatformKeys();
 

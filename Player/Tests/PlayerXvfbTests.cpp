@@ -1,24 +1,34 @@
 // The player's real window under an X server (Xvfb), driven by xdotool: full screen on Alt+Enter,
 // pausing on focus loss, repainting when uncovered while paused, storing the screen after a drag
-// resize, and the X clipboard. The sample game runs with a recording device that reports itself as
-// OpenGL, so the screen manager takes the OpenGL path. Skipped where Xvfb or xdotool is missing.
+// resize, the X clipboard (with xclip where it is installed), and the screen selector's dialog. The
+// sample game runs with a recording device that reports itself as OpenGL, so the screen manager takes
+// the OpenGL path. Skipped where Xvfb or xdotool is missing.
 #include "Platform/Window/Window.h"
 #include "Platform/Window/WindowDisplay.h"
 #include "PlatformDependent/Linux/PlayerPrefs.h"
 #include "Player/PlayerLoop.h"
+#include "Player/PlayerStartup.h"
 #include "Player/PlayerState.h"
 #include "Player/PlayerWindow.h"
 #include "Player/ScreenManagerLinux.h"
+#include "Player/ScreenSelectorDialog.h"
 #include "Player/Tests/SampleGameEngine.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/RawInput.h"
 #include "Runtime/Misc/Cursor.h"
+#include "Runtime/Misc/PlayerSettings.h"
 
 #include "Platform/Window/Tests/XvfbServer.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <gtk/gtk.h>
+#include <initializer_list>
 #include <string>
 #include <thread>
 
@@ -37,6 +47,37 @@ std::string Run(const std::string& command)
     while (!output.empty() && (output.back() == '\n' || output.back() == ' '))
         output.pop_back();
     return output;
+}
+
+struct XvfbRun
+{
+    void (*body)();
+    bool loadFirstLevel;
+};
+
+// The bodies one after another on the sample game, each in a fresh process, with an X server and a
+// preferences folder of the test's own. A fresh process runs the test again up to the statement it
+// checks: it finds the server and the folder its parent made in its environment.
+void RunOnSampleGameUnderXvfb(std::initializer_list<XvfbRun> runs)
+{
+    const bool parent = getenv("ZELTA_XVFB_TEST_PARENT") == nullptr;
+    XvfbServer server;
+    char folder[] = "/tmp/xvfb_prefs_XXXXXX";
+    if (parent)
+    {
+        ASSERT_TRUE(server.Start());
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        setenv("XDG_CONFIG_HOME", folder, 1);
+        setenv("DISPLAY", server.GetDisplay().c_str(), 1);
+        setenv("ZELTA_XVFB_TEST_PARENT", "1", 1);
+        unsetenv("SDL_VIDEODRIVER");
+    }
+    for (const XvfbRun& run : runs)
+        RunOnSampleGameInAFreshProcess(run.body, run.loadFirstLevel);
+    unsetenv("ZELTA_XVFB_TEST_PARENT");
+    unsetenv("DISPLAY");
+    if (parent)
+        std::system((std::string("rm -rf ") + folder).c_str());
 }
 
 // The messages of a while, as the message loop takes them.
@@ -78,6 +119,64 @@ struct DeviceStandIn
     RecordingGfxDevice device{kGfxRendererOpenGL};
 };
 
+// The player's own message loop for a while (a quit message from another thread ends it): the frames
+// it presented and the share of the time it kept the processor busy.
+struct LoopRun
+{
+    int frames;
+    double busyShare;
+};
+
+double ThreadProcessorSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+LoopRun RunPlayerLoopFor(const RecordingGfxDevice& device, int milliseconds)
+{
+    const int framesBefore = CountLogLines(device, "PresentFrame()");
+    const double processorBefore = ThreadProcessorSeconds();
+    std::thread quitter(
+        [milliseconds]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+            PostQuitWindowMessage(0);
+        });
+    PlayerMessageLoop();
+    quitter.join();
+    return LoopRun{CountLogLines(device, "PresentFrame()") - framesBefore,
+                   (ThreadProcessorSeconds() - processorBefore) / (milliseconds * 0.001)};
+}
+
+// Another program (xclip) pastes what the player copied, and the player pastes what it copied, whole.
+// The player serves its copy while its messages are taken, so the paste runs beside them.
+void ExpectClipboardRoundTripWithAnotherProgram(const std::string& text)
+{
+    std::atomic<bool> pasted{false};
+    std::string pastedByXclip;
+    std::thread paste(
+        [&]
+        {
+            pastedByXclip = Run("timeout 10 xclip -o -selection clipboard");
+            pasted = true;
+        });
+    while (!pasted)
+        Pump(20);
+    paste.join();
+    EXPECT_EQ(text, pastedByXclip);
+
+    const std::string other = "\xC3\xBC\xC3\xB1\xC3\xAF \xE2\x82\xAC \xF0\x9F\x8E\xAE";
+    Run("printf '%s' '" + other + "' | xclip -i -selection clipboard >/dev/null 2>&1");
+    Pump(100);
+    EXPECT_EQ(other, GetClipboardText());
+    // xclip serves its copy until another program takes the clipboard: the player does, and xclip ends
+    // (it would otherwise hold the test's files open).
+    SetClipboardText(text);
+    Pump(100);
+}
+
 void PlayerWindowUnderX()
 {
     DeviceStandIn standIn;
@@ -98,6 +197,8 @@ void PlayerWindowUnderX()
     Run("xdotool windowfocus --sync " + player);
     Pump(300);
     EXPECT_TRUE(gWindowActive);
+    // In the foreground the loop runs frame after frame.
+    EXPECT_LT(5, RunPlayerLoopFor(device, 400).frames);
 
     // Alt+Enter held down: the key repeats, the screen switches once, asking for the same size (the
     // display's mode nearest 640 x 480). A switch is the toggle and the size change it reports.
@@ -125,8 +226,13 @@ void PlayerWindowUnderX()
     EXPECT_EQ(kPlayerPausing, GetPlayerPause());
     EXPECT_EQ(0, PlayerPrefs::GetInt("Screenmanager Is Fullscreen mode", -1));
 
-    // Paused (as the loop's next idle turn makes it): uncovering the window repaints the last frame.
-    SetPlayerPause(kPlayerPaused);
+    // The loop's next turn pauses; then it waits for messages instead of turning.
+    const LoopRun paused = RunPlayerLoopFor(device, 400);
+    EXPECT_EQ(kPlayerPaused, GetPlayerPause());
+    EXPECT_GE(1, paused.frames);
+    EXPECT_GT(0.25, paused.busyShare);
+
+    // Paused: uncovering the window repaints the last frame.
     const int framesBefore = CountLogLines(device, "PresentFrame()");
     Run("xdotool windowunmap --sync " + player + "; xdotool windowmap --sync " + player);
     Pump(500);
@@ -144,6 +250,8 @@ void PlayerWindowUnderX()
     SetClipboardText(text);
     Pump(100);
     EXPECT_EQ(text, GetClipboardText());
+    if (HasTestProgram("xclip"))
+        ExpectClipboardRoundTripWithAnotherProgram(text);
 
     DestroyPlatformWindow(other);
 }
@@ -153,22 +261,122 @@ TEST(PlayerXvfb, RealWindowSwitchesPausesRepaintsAndStores)
 {
     if (!HasTestProgram("Xvfb") || !HasTestProgram("xdotool"))
         GTEST_SKIP() << "Xvfb and xdotool are needed";
-    // The fresh process runs this body again up to the statement it checks: it finds the server and
-    // the folder its parent made in its environment.
-    const bool parent = getenv("ZELTA_XVFB_TEST_PARENT") == nullptr;
-    XvfbServer server;
-    char folder[] = "/tmp/xvfb_prefs_XXXXXX";
-    if (parent)
-    {
-        ASSERT_TRUE(server.Start());
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        setenv("XDG_CONFIG_HOME", folder, 1);
-        setenv("DISPLAY", server.GetDisplay().c_str(), 1);
-        setenv("ZELTA_XVFB_TEST_PARENT", "1", 1);
-        unsetenv("SDL_VIDEODRIVER");
-    }
-    RunOnSampleGameInAFreshProcess(&PlayerWindowUnderX);
-    unsetenv("ZELTA_XVFB_TEST_PARENT");
-    unsetenv("DISPLAY");
-    std::system((std::string("rm -rf ") + folder).c_str());
+    RunOnSampleGameUnderXvfb({{&PlayerWindowUnderX, true}});
+}
+
+// =====================================================================================================
+// the screen selector's dialog
+// =====================================================================================================
+namespace
+{
+// Presses `key` in the selector once it is on the screen, from the background while the dialog runs. A
+// selector that never shows ends the test's process instead of leaving it waiting.
+void PressInSelectorWhenShown(const std::string& key)
+{
+    Run("(selector=$(timeout 20 xdotool search --sync --onlyvisible --name '^Sample Game Configuration$' | "
+        "head -1); "
+        "if [ -n \"$selector\" ]; then xdotool windowfocus --sync $selector key " +
+        key + "; else kill -ABRT " + std::to_string(getpid()) + "; fi) >/dev/null 2>&1 &");
+}
+
+void SelectorUnderX()
+{
+    GetPlayerSettings().displayResolutionDialog = 1;
+    ScreenSelectorDialog dialog;
+    SetScreenSelectorView(&dialog);
+    PlayerPrefs::SetInt("Screenmanager Is Fullscreen mode", 1);
+
+    // Return plays: the windowed choice the defaults ticked is stored.
+    PressInSelectorWhenShown("Return");
+    EXPECT_TRUE(ShowScreenSelector());
+    EXPECT_EQ(0, PlayerPrefs::GetInt("Screenmanager Is Fullscreen mode", -1));
+
+    // Escape is "Quit".
+    PressInSelectorWhenShown("Escape");
+    EXPECT_FALSE(ShowScreenSelector());
+    SetScreenSelectorView(nullptr);
+}
+
+GtkWidget* FindSelectorWidget(GtkWidget* widget, GType type)
+{
+    if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type))
+        return widget;
+    if (!GTK_IS_CONTAINER(widget))
+        return nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    GtkWidget* found = nullptr;
+    for (GList* child = children; child != nullptr && found == nullptr; child = child->next)
+        found = FindSelectorWidget(GTK_WIDGET(child->data), type);
+    g_list_free(children);
+    return found;
+}
+
+// Once the selector shows: its "Input" page, a double click on the first row's "Primary" cell, the key
+// X in the capture window, then Escape in the selector. A capture window that never shows ends the
+// test's process.
+gboolean RebindFirstPrimaryCell(gpointer)
+{
+    GtkWidget* selector = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* window = windows; window != nullptr; window = window->next)
+        if (gtk_widget_get_mapped(GTK_WIDGET(window->data)) &&
+            std::string("Sample Game Configuration") == gtk_window_get_title(GTK_WINDOW(window->data)))
+            selector = GTK_WIDGET(window->data);
+    g_list_free(windows);
+    if (selector == nullptr)
+        return G_SOURCE_CONTINUE;
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(FindSelectorWidget(selector, GTK_TYPE_NOTEBOOK)), 1);
+    GtkTreeView* rows = GTK_TREE_VIEW(FindSelectorWidget(selector, GTK_TYPE_TREE_VIEW));
+    if (!gtk_widget_get_mapped(GTK_WIDGET(rows)))
+        return G_SOURCE_CONTINUE;
+    GdkRectangle cell;
+    GtkTreePath* first = gtk_tree_path_new_first();
+    gtk_tree_view_get_cell_area(rows, first, gtk_tree_view_get_column(rows, 1), &cell);
+    gtk_tree_path_free(first);
+    if (cell.height <= 0)
+        return G_SOURCE_CONTINUE;
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_tree_view_get_bin_window(rows), &x, &y);
+    x += cell.x + cell.width / 2;
+    y += cell.y + cell.height / 2;
+    Run("(xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+        " click --repeat 2 --delay 80 1; capture=$(timeout 20 xdotool search --sync --onlyvisible --name "
+        "'^Input Configuration$' | head -1); if [ -n \"$capture\" ]; then xdotool windowfocus --sync "
+        "$capture key "
+        "x; sleep 0.5; xdotool windowfocus --sync $(xdotool search --onlyvisible --name '^Sample Game "
+        "Configuration$' | head -1) key Escape; else kill -ABRT " +
+        std::to_string(getpid()) + "; fi) >/dev/null 2>&1 &");
+    return G_SOURCE_REMOVE;
+}
+
+// Rebinding through the capture window stores the key at once.
+void SelectorRebindsUnderX()
+{
+    GetPlayerSettings().displayResolutionDialog = 1;
+    ScreenSelectorDialog dialog;
+    SetScreenSelectorView(&dialog);
+    g_timeout_add(100, RebindFirstPrimaryCell, nullptr);
+    EXPECT_FALSE(ShowScreenSelector());
+    SetScreenSelectorView(nullptr);
+    EXPECT_EQ("x", std::string(PlayerPrefs::GetString("__Input Key PosHorizontal").c_str()));
+    EXPECT_EQ(StringToKey("x"), GetInputManager().GetAxes()[0].positiveButton);
+}
+
+// The player's own path after its graphics: quitting the selector loads no level and runs nothing.
+void SelectorQuitBeforeTheFirstLevel()
+{
+    GetPlayerSettings().displayResolutionDialog = 1;
+    PressInSelectorWhenShown("Escape");
+    EXPECT_FALSE(PlayerStartFirstLevel(false));
+    EXPECT_FALSE(gPlayerRunning);
+    EXPECT_EQ(0, Object::FindObjectsOfType(ClassID(GameObject)));
+}
+} // namespace
+
+TEST(PlayerXvfb, ScreenSelectorShowsPlaysAndQuits)
+{
+    if (!HasTestProgram("Xvfb") || !HasTestProgram("xdotool"))
+        GTEST_SKIP() << "Xvfb and xdotool are needed";
+    RunOnSampleGameUnderXvfb(
+        {{&SelectorUnderX, true}, {&SelectorRebindsUnderX, true}, {&SelectorQuitBeforeTheFirstLevel, false}});
 }

@@ -52,14 +52,15 @@ inline bool LoadLevelAndWait(int levelIndex)
     return done;
 }
 
-inline void StartSampleGame()
+inline void StartSampleGame(bool loadFirstLevel = true)
 {
     // The test classes of the program join the engine's classes, as in the tests' own class registry.
     TestClassRecorder::RecordAll();
     SetForcedGfxRenderer(kGfxRendererNull);
     ASSERT_TRUE(PlayerInitEngineNoGraphics(SAMPLE_GAME_DATA_FOLDER, SAMPLE_GAME_DATA_FOLDER));
     ASSERT_TRUE(PlayerInitEngineGraphics(false));
-    PlayerLoadFirstLevel();
+    if (loadFirstLevel)
+        PlayerLoadFirstLevel();
 }
 
 inline void StopSampleGame()
@@ -71,13 +72,13 @@ inline void StopSampleGame()
 // In the fresh process: the sample game started, the body, the quit. A run of a test on its own does
 // not report failures, so they are written to standard error, which the test's result shows; the exit
 // code tells whether there were any.
-inline int RunOnSampleGame(void (*body)())
+inline int RunOnSampleGame(void (*body)(), bool loadFirstLevel)
 {
     testing::TestPartResultArray failures;
     {
         testing::ScopedFakeTestPartResultReporter reporter(
             testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &failures);
-        StartSampleGame();
+        StartSampleGame(loadFirstLevel);
         if (failures.size() == 0)
             body();
         StopSampleGame();
@@ -93,10 +94,11 @@ inline int RunOnSampleGame(void (*body)())
     return failures.size() == 0 ? 0 : 1;
 }
 
-inline void RunOnSampleGameInAFreshProcess(void (*body)())
+// loadFirstLevel false: the body starts before the first level, as the player does after its graphics.
+inline void RunOnSampleGameInAFreshProcess(void (*body)(), bool loadFirstLevel = true)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(RunOnSampleGame(body)), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::_Exit(RunOnSampleGame(body, loadFirstLevel)), testing::ExitedWithCode(0), "");
 }
 
 // A test whose body runs on the sample game started afresh in a process of its own.

@@ -1,6 +1,7 @@
 // The screen selector's logic without a display: when the dialog shows, what it stores, the lists it
 // fills, rebinding and the stored bindings.
 #include "Player/ScreenSelector.h"
+#include "Player/ScreenSelectorKeys.h"
 
 #include "PlatformDependent/Linux/PlayerPrefs.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 
 #include <cstdlib>
+#include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -19,6 +21,7 @@ namespace
 class ScriptedView : public ScreenSelectorView
 {
 public:
+    bool IsModifierHeld() override { return modifier; }
     bool Run(ScreenSelectorModel& model) override
     {
         ++runs;
@@ -30,6 +33,7 @@ public:
         return play;
     }
     int runs = 0;
+    bool modifier = false;
     bool play = true;
     int playResolution = 0, playQuality = 0;
     bool playWindowed = true;
@@ -90,14 +94,15 @@ TEST_F(ScreenSelectorTest, ModeDecidesWhetherTheDialogShows)
     {
         m_View.runs = 0;
         Settings().displayResolutionDialog = entry.mode;
-        EXPECT_TRUE(ShowScreenSelector(entry.modifier));
+        m_View.modifier = entry.modifier;
+        EXPECT_TRUE(ShowScreenSelector());
         EXPECT_EQ(entry.runs, m_View.runs) << entry.mode << " " << entry.modifier;
     }
     // Without a display there is no dialog, whatever the mode.
     unsetenv("DISPLAY");
     m_View.runs = 0;
     Settings().displayResolutionDialog = 1;
-    EXPECT_TRUE(ShowScreenSelector(false));
+    EXPECT_TRUE(ShowScreenSelector());
     EXPECT_EQ(0, m_View.runs);
 }
 
@@ -105,7 +110,7 @@ TEST_F(ScreenSelectorTest, NoDialogLeavesThePreferencesAlone)
 {
     PlayerPrefs::SetInt("Screenmanager Resolution Width", 1234);
     Settings().displayResolutionDialog = 2;
-    EXPECT_TRUE(ShowScreenSelector(false));
+    EXPECT_TRUE(ShowScreenSelector());
     EXPECT_EQ(1234, PlayerPrefs::GetInt("Screenmanager Resolution Width", 0));
 }
 
@@ -115,7 +120,7 @@ TEST_F(ScreenSelectorTest, PlayStoresTheChoiceAndQuitLeavesTheDefaults)
     PlayerPrefs::SetInt("Screenmanager Resolution Width", 1000);
     PlayerPrefs::SetInt("Screenmanager Resolution Height", 700);
     m_View.play = false;
-    EXPECT_FALSE(ShowScreenSelector(false));
+    EXPECT_FALSE(ShowScreenSelector());
     // Opening reset the stored values to the defaults, which the dialog then showed.
     EXPECT_EQ(800, PlayerPrefs::GetInt("Screenmanager Resolution Width", 0));
     EXPECT_EQ(600, PlayerPrefs::GetInt("Screenmanager Resolution Height", 0));
@@ -129,7 +134,7 @@ TEST_F(ScreenSelectorTest, PlayStoresTheChoiceAndQuitLeavesTheDefaults)
     m_View.playResolution = 1;
     m_View.playQuality = 99; // not a level: the current level is stored
     m_View.playWindowed = true;
-    EXPECT_TRUE(ShowScreenSelector(false));
+    EXPECT_TRUE(ShowScreenSelector());
     EXPECT_EQ(1024, PlayerPrefs::GetInt("Screenmanager Resolution Width", 0));
     EXPECT_EQ(768, PlayerPrefs::GetInt("Screenmanager Resolution Height", 0));
     EXPECT_EQ(0, PlayerPrefs::GetInt("Screenmanager Is Fullscreen mode", -1));
@@ -204,4 +209,23 @@ TEST(ScreenSelectorCapture, LargestJoystickMovementWins)
     current[5][1] = 0.0f;
     current[2][4] = 0.29f;
     EXPECT_FALSE(FindMovedJoystickAxis(snapshot, current, moved));
+}
+
+TEST(ScreenSelectorCapture, GdkKeysAndButtonsBecomeKeyCodes)
+{
+    const struct
+    {
+        unsigned keyValue;
+        int code;
+    } keys[] = {
+        {GDK_KEY_a, 97},      {GDK_KEY_A, 97},         {GDK_KEY_1, 49},          {GDK_KEY_Escape, 27},
+        {GDK_KEY_Return, 13}, {GDK_KEY_KP_Enter, 271}, {GDK_KEY_KP_7, 263},      {GDK_KEY_KP_Home, 263},
+        {GDK_KEY_Alt_R, 307}, {GDK_KEY_Alt_L, 308},    {GDK_KEY_Shift_L, 304},   {GDK_KEY_F1, 282},
+        {GDK_KEY_F15, 296},   {GDK_KEY_Up, 273},       {GDK_KEY_Page_Down, 281}, {GDK_KEY_eacute, 0}};
+    for (const auto& entry : keys)
+        EXPECT_EQ(entry.code, GdkKeyValueToKeyCode(entry.keyValue)) << entry.keyValue;
+    EXPECT_EQ(323, GdkButtonToKeyCode(1));
+    EXPECT_EQ(324, GdkButtonToKeyCode(3));
+    EXPECT_EQ(325, GdkButtonToKeyCode(2));
+    EXPECT_EQ(0, GdkButtonToKeyCode(4)); // the wheel
 }
