@@ -13,6 +13,8 @@ bool KitMemoryStream::Read(void* data, size_t size)
 {
     if (size > GetRemaining())
         return false;
+    if (size == 0)
+        return true; // an empty array's data may be null
     std::memcpy(data, m_Data.data() + m_ReadPosition, size);
     m_ReadPosition += size;
     return true;
