@@ -119,24 +119,27 @@ bool GatherKitTriangleMesh(const KitTriangleMeshDesc& desc, KitCookedMesh& mesh)
     return true;
 }
 
-void KitStoredConvexMesh::SaveToDesc(KitConvexMeshDesc& desc) const
+namespace
 {
-    desc = KitConvexMeshDesc();
-    desc.numVertices = int(m_Data.points.size());
-    desc.numTriangles = int(m_Data.triangles.size() / 3);
+// Both descriptors name the stored arrays alike: 12-byte points, three 32-bit indices a triangle.
+template <class Desc> void DescribeKitCookedMesh(const KitCookedMesh& mesh, Desc& desc)
+{
+    desc = Desc();
+    desc.numVertices = int(mesh.points.size());
+    desc.numTriangles = int(mesh.triangles.size() / 3);
     desc.pointStrideBytes = sizeof(KitVec3);
     desc.triangleStrideBytes = 3 * sizeof(unsigned);
-    desc.points = m_Data.points.data();
-    desc.triangles = m_Data.triangles.data();
+    desc.points = mesh.points.data();
+    desc.triangles = mesh.triangles.data();
+}
+} // namespace
+
+void KitStoredConvexMesh::SaveToDesc(KitConvexMeshDesc& desc) const
+{
+    DescribeKitCookedMesh(m_Data, desc);
 }
 
 void KitStoredTriangleMesh::SaveToDesc(KitTriangleMeshDesc& desc) const
 {
-    desc = KitTriangleMeshDesc();
-    desc.numVertices = int(m_Data.points.size());
-    desc.numTriangles = int(m_Data.triangles.size() / 3);
-    desc.pointStrideBytes = sizeof(KitVec3);
-    desc.triangleStrideBytes = 3 * sizeof(unsigned);
-    desc.points = m_Data.points.data();
-    desc.triangles = m_Data.triangles.data();
+    DescribeKitCookedMesh(m_Data, desc);
 }

@@ -2,6 +2,7 @@
 // winding of flipped triangle meshes, refused descriptors and streams, and the recording log.
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Platform/PhysicsKit/Tests/KitTestOutput.h"
 #include "Platform/PhysicsKit/RecordingKit.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +14,6 @@
 
 namespace
 {
-class MeshCollectingOutput final : public KitOutputStream
-{
-public:
-    void ReportError(int, const char* message, const char*, int) override { m_Errors.push_back(message); }
-    void Print(const char*) override {}
-    std::vector<std::string> m_Errors;
-};
-
 struct Vec3d
 {
     double x, y, z;
@@ -112,7 +105,7 @@ protected:
         return m_SDK->CreateConvexMesh(stream);
     }
 
-    MeshCollectingOutput m_Output;
+    CollectingOutput m_Output;
     KitSDK* m_SDK = nullptr;
 };
 

@@ -6,12 +6,16 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Filters/Mesh/PrimitiveMeshes.h"
 #include "Runtime/Filters/Mesh/Tests/MeshTestSupport.h"
+#include "Runtime/Serialize/Persistent/Tests/PersistentTestSupport.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace
@@ -214,21 +218,34 @@ TEST_F(CollisionMeshDataTest, UsageFlagsPrecookOnTheLoadingThread)
         int usage;
         bool triangles, convex;
     } cases[] = {{0, false, false}, {2, false, true}, {4, true, false}, {6, true, true}};
+    ScratchFolder folder;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.usage);
-        ScopedMesh loaded, other;
-        MakeFan(*loaded, 5);
+        const std::string path = folder.File("mesh" + std::to_string(c.usage) + ".assets");
+        {
+            ScopedMesh source;
+            MakeFan(*source, 5);
+            source->SetMeshUsageFlags(c.usage);
+            SerializedFileWriter writer{SerializedFileWriter::Settings()};
+            ASSERT_TRUE(writer.AddObject(1, *source, 0));
+            dynamic_array<UInt8> bytes;
+            ASSERT_TRUE(writer.Finish(bytes));
+            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                        std::streamsize(bytes.size()));
+        }
+        TestPersistentManager manager;
+        ScopedMesh other;
         MakeFan(*other, 6);
-        loaded->SetMeshUsageFlags(c.usage);
         RecordingKit::Calls().clear();
-        std::atomic<bool> cooked(false);
+        std::vector<SInt32> identifiers, ids;
+        std::atomic<bool> read(false);
         std::thread loader([&]() {
-            loaded->AwakeFromLoadThreaded();
-            cooked = true;
+            manager.LoadFileCompletelyThreaded(path, &identifiers, &ids, -1, false, nullptr);
+            read = true;
         });
         // The main thread goes on using the kit meanwhile.
-        while (!cooked)
+        while (!read)
         {
             other->GetCollisionData().Cleanup();
             other->GetSharedConvexMesh();
@@ -238,7 +255,10 @@ TEST_F(CollisionMeshDataTest, UsageFlagsPrecookOnTheLoadingThread)
         EXPECT_EQ(c.convex, RecordingKit::Called("Cooking.CookConvexMesh(vertices 5"));
 
         RecordingKit::Calls().clear();
-        loaded->AwakeFromLoad(kDidLoadThreaded);
+        manager.IntegrateAllThreadedObjects();
+        ASSERT_EQ(1u, ids.size());
+        Mesh* loaded = dynamic_pptr_cast<Mesh>(Object::IDToPointer(ids[0]));
+        ASSERT_NE(nullptr, loaded);
         EXPECT_EQ(c.triangles, RecordingKit::Called("SDK.CreateTriangleMesh(triangles 3)"));
         EXPECT_EQ(c.convex, RecordingKit::Called("SDK.CreateConvexMesh(vertices 5)"));
         if (c.triangles)
@@ -250,6 +270,7 @@ TEST_F(CollisionMeshDataTest, UsageFlagsPrecookOnTheLoadingThread)
             EXPECT_NE(nullptr, loaded->GetSharedConvexMesh());
         }
         EXPECT_FALSE(RecordingKit::Called("Cooking.")) << "nothing is cooked on the main thread";
+        DestroyObjectHighLevel(loaded, true);
     }
 }
 
