@@ -78,13 +78,12 @@ private:
 
 bool BulletKitSDK::CookConvexMesh(const KitConvexMeshDesc& desc, KitMemoryStream& stream) const
 {
-    if (!desc.IsValid())
+    KitCookedMesh points;
+    if (!desc.IsValid() || !GatherKitConvexPoints(desc, points))
     {
         ReportError("CookConvexMesh: invalid descriptor");
         return false;
     }
-    KitCookedMesh points;
-    GatherKitConvexPoints(desc, points);
     btConvexHullComputer hull;
     hull.compute(&points.points[0].x, sizeof(KitVec3), int(points.points.size()), 0, 0);
     if (hull.faces.size() < 4)

@@ -1,5 +1,6 @@
 #include "Platform/PhysicsKit/KitCookedMesh.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -74,23 +75,31 @@ KitVec3 KitPointAt(const void* points, int stride, int index)
 }
 
 
-void GatherKitPoints(const void* points, int stride, int count, KitCookedMesh& mesh)
+// False for a point that is not finite: neither the hull nor the tree can place it.
+bool GatherKitPoints(const void* points, int stride, int count, KitCookedMesh& mesh)
 {
     mesh.points.resize(size_t(count));
     for (int i = 0; i < count; ++i)
-        mesh.points[size_t(i)] = KitPointAt(points, stride, i);
+    {
+        const KitVec3 point = KitPointAt(points, stride, i);
+        if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
+            return false;
+        mesh.points[size_t(i)] = point;
+    }
+    return true;
 }
 } // namespace
 
-void GatherKitConvexPoints(const KitConvexMeshDesc& desc, KitCookedMesh& mesh)
+bool GatherKitConvexPoints(const KitConvexMeshDesc& desc, KitCookedMesh& mesh)
 {
-    GatherKitPoints(desc.points, desc.pointStrideBytes, desc.numVertices, mesh);
     mesh.triangles.clear();
+    return GatherKitPoints(desc.points, desc.pointStrideBytes, desc.numVertices, mesh);
 }
 
 bool GatherKitTriangleMesh(const KitTriangleMeshDesc& desc, KitCookedMesh& mesh)
 {
-    GatherKitPoints(desc.points, desc.pointStrideBytes, desc.numVertices, mesh);
+    if (!GatherKitPoints(desc.points, desc.pointStrideBytes, desc.numVertices, mesh))
+        return false;
     const bool shortIndices = (desc.flags & kKitMesh16BitIndices) != 0;
     const bool flip = (desc.flags & kKitMeshFlipNormals) != 0;
     mesh.triangles.resize(size_t(desc.numTriangles) * 3);

@@ -22,8 +22,8 @@ void WriteKitCookedMesh(unsigned tag, const KitCookedMesh& mesh, KitMemoryStream
 bool ReadKitCookedMesh(unsigned tag, KitMemoryStream& stream, KitCookedMesh& mesh);
 
 // The descriptor's points; for a triangle mesh also its triangles, reversed when flipped. False when
-// an index is not below the point count.
-void GatherKitConvexPoints(const KitConvexMeshDesc& desc, KitCookedMesh& mesh);
+// a point is not finite or an index is not below the point count.
+bool GatherKitConvexPoints(const KitConvexMeshDesc& desc, KitCookedMesh& mesh);
 bool GatherKitTriangleMesh(const KitTriangleMeshDesc& desc, KitCookedMesh& mesh);
 
 // A made mesh that keeps its cooked points and triangles and describes itself from them.

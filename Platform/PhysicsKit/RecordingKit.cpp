@@ -381,10 +381,9 @@ public:
     {
         Record("Cooking.CookConvexMesh(vertices %d, triangles %d, point stride %d, flags 0x%X)", desc.numVertices,
                desc.numTriangles, desc.pointStrideBytes, desc.flags);
-        if (!desc.IsValid())
-            return false;
         KitCookedMesh cooked;
-        GatherKitConvexPoints(desc, cooked);
+        if (!desc.IsValid() || !GatherKitConvexPoints(desc, cooked))
+            return false;
         WriteKitCookedMesh(kKitCookedConvexTag, cooked, stream);
         return true;
     }

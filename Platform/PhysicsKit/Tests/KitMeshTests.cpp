@@ -202,6 +202,10 @@ TEST_F(KitMeshTest, RefusedDescriptorsAndStreamsGiveNoMesh)
     EXPECT_FALSE(m_SDK->CookConvexMesh(convex, stream)) << "coplanar points hold no volume";
     convex.flags = 0;
     EXPECT_FALSE(m_SDK->CookConvexMesh(convex, stream));
+    const KitVec3 notFinite[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, std::nanf("")}};
+    convex.points = notFinite;
+    convex.flags = kKitConvexComputeConvex;
+    EXPECT_FALSE(m_SDK->CookConvexMesh(convex, stream));
 
     const unsigned short badIndex[] = {0, 1, 4};
     KitTriangleMeshDesc triangles;
@@ -213,6 +217,11 @@ TEST_F(KitMeshTest, RefusedDescriptorsAndStreamsGiveNoMesh)
     triangles.triangles = badIndex;
     triangles.flags = kKitMesh16BitIndices;
     EXPECT_FALSE(m_SDK->CookTriangleMesh(triangles, stream));
+    const unsigned short allFour[] = {0, 1, 3};
+    triangles.points = notFinite;
+    triangles.triangles = allFour;
+    EXPECT_FALSE(m_SDK->CookTriangleMesh(triangles, stream));
+    triangles.points = flat;
     EXPECT_EQ(stream.GetSize(), 0u);
 
     // A good stream cut short, a stream of the other kind, and an empty one make nothing.
@@ -228,7 +237,7 @@ TEST_F(KitMeshTest, RefusedDescriptorsAndStreamsGiveNoMesh)
     EXPECT_EQ(m_SDK->CreateTriangleMesh(truncated), nullptr);
     KitMemoryStream empty;
     EXPECT_EQ(m_SDK->CreateTriangleMesh(empty), nullptr);
-    EXPECT_EQ(m_Output.m_Errors.size(), 6u);
+    EXPECT_EQ(m_Output.m_Errors.size(), 8u);
 }
 
 TEST(RecordingKitMeshes, CookingLogsTheDescriptors)
