@@ -2,7 +2,7 @@
 // winding of flipped triangle meshes, refused descriptors and streams, and the recording log.
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
-#include "Platform/PhysicsKit/Tests/KitTestOutput.h"
+#include "Platform/PhysicsKit/Tests/KitTestSupport.h"
 #include "Platform/PhysicsKit/RecordingKit.h"
 
 #include <gtest/gtest.h>
@@ -61,24 +61,6 @@ double BruteForceHullVolume(const std::vector<KitVec3>& points)
                 if (above == 0 || below == 0)
                     volume += std::fabs(Dot(normal, Sub(a, inside))) / 6.0;
             }
-    return volume;
-}
-
-// The volume a kit convex mesh describes, by the divergence theorem: right only when every
-// triangle winds outward.
-double DescribedVolume(const KitConvexMesh& mesh)
-{
-    KitConvexMeshDesc desc;
-    mesh.SaveToDesc(desc);
-    const KitVec3* points = static_cast<const KitVec3*>(desc.points);
-    const unsigned* triangles = static_cast<const unsigned*>(desc.triangles);
-    double volume = 0.0;
-    for (int t = 0; t < desc.numTriangles; ++t)
-    {
-        const Vec3d a = ToDouble(points[triangles[3 * t]]), b = ToDouble(points[triangles[3 * t + 1]]),
-                    c = ToDouble(points[triangles[3 * t + 2]]);
-        volume += Dot(a, Cross(b, c)) / 6.0;
-    }
     return volume;
 }
 
@@ -141,7 +123,7 @@ TEST_F(KitMeshTest, HullVolumesMatchAnIndependentHull)
         KitConvexMesh* hull = MakeHull(points);
         ASSERT_NE(hull, nullptr);
         const double expected = BruteForceHullVolume(points);
-        EXPECT_NEAR(DescribedVolume(*hull), expected, 1e-4 * expected);
+        EXPECT_NEAR(DescribedHullVolume(*hull), expected, 1e-4 * expected);
         m_SDK->ReleaseConvexMesh(*hull);
     }
 }
@@ -157,7 +139,7 @@ TEST_F(KitMeshTest, HullOfACubeWithInnerPointsKeepsItsCorners)
     hull->SaveToDesc(desc);
     EXPECT_EQ(desc.numVertices, 8);
     EXPECT_EQ(desc.numTriangles, 12);
-    EXPECT_NEAR(DescribedVolume(*hull), 1.0, 1e-6);
+    EXPECT_NEAR(DescribedHullVolume(*hull), 1.0, 1e-6);
     m_SDK->ReleaseConvexMesh(*hull);
 }
 
@@ -167,25 +149,15 @@ TEST_F(KitMeshTest, FlippedTriangleMeshesWindTheOtherWay)
     const unsigned short indices[] = {0, 1, 2, 2, 1, 3};
     for (unsigned flags : {unsigned(kKitMesh16BitIndices), unsigned(kKitMesh16BitIndices | kKitMeshFlipNormals)})
     {
-        KitTriangleMeshDesc desc;
-        desc.numVertices = 4;
-        desc.numTriangles = 2;
-        desc.pointStrideBytes = 12;
-        desc.triangleStrideBytes = 6;
-        desc.points = points;
-        desc.triangles = indices;
-        desc.flags = flags;
+        const KitTriangleMeshDesc desc = ShortIndexTriangleDesc(points, 4, indices, 2, flags);
         KitMemoryStream stream;
         ASSERT_TRUE(m_SDK->CookTriangleMesh(desc, stream));
         KitTriangleMesh* mesh = m_SDK->CreateTriangleMesh(stream);
         ASSERT_NE(mesh, nullptr);
-        KitTriangleMeshDesc saved;
-        mesh->SaveToDesc(saved);
-        const unsigned* cooked = static_cast<const unsigned*>(saved.triangles);
         const std::vector<unsigned> expected = (flags & kKitMeshFlipNormals) != 0
                                                    ? std::vector<unsigned>{0, 2, 1, 2, 3, 1}
                                                    : std::vector<unsigned>{0, 1, 2, 2, 1, 3};
-        EXPECT_EQ(std::vector<unsigned>(cooked, cooked + 6), expected);
+        EXPECT_EQ(DescribedTriangles(*mesh), expected);
         m_SDK->ReleaseTriangleMesh(*mesh);
     }
 }
@@ -208,14 +180,7 @@ TEST_F(KitMeshTest, RefusedDescriptorsAndStreamsGiveNoMesh)
     EXPECT_FALSE(m_SDK->CookConvexMesh(convex, stream));
 
     const unsigned short badIndex[] = {0, 1, 4};
-    KitTriangleMeshDesc triangles;
-    triangles.numVertices = 4;
-    triangles.numTriangles = 1;
-    triangles.pointStrideBytes = 12;
-    triangles.triangleStrideBytes = 6;
-    triangles.points = flat;
-    triangles.triangles = badIndex;
-    triangles.flags = kKitMesh16BitIndices;
+    KitTriangleMeshDesc triangles = ShortIndexTriangleDesc(flat, 4, badIndex, 1);
     EXPECT_FALSE(m_SDK->CookTriangleMesh(triangles, stream));
     const unsigned short allFour[] = {0, 1, 3};
     triangles.points = notFinite;
@@ -247,14 +212,7 @@ TEST(RecordingKitMeshes, CookingLogsTheDescriptors)
     ASSERT_NE(sdk, nullptr);
     const KitVec3 points[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     const unsigned short indices[] = {0, 1, 2, 0, 1, 2};
-    KitTriangleMeshDesc desc;
-    desc.numVertices = 3;
-    desc.numTriangles = 2;
-    desc.pointStrideBytes = 12;
-    desc.triangleStrideBytes = 6;
-    desc.points = points;
-    desc.triangles = indices;
-    desc.flags = kKitMesh16BitIndices | kKitMeshFlipNormals;
+    const KitTriangleMeshDesc desc = ShortIndexTriangleDesc(points, 3, indices, 2, kKitMesh16BitIndices | kKitMeshFlipNormals);
     KitMemoryStream stream;
     ASSERT_TRUE(sdk->CookTriangleMesh(desc, stream));
     KitTriangleMesh* mesh = sdk->CreateTriangleMesh(stream);

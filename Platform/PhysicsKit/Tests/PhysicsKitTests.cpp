@@ -2,7 +2,7 @@
 // material combining, and refused descriptors.
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
-#include "Platform/PhysicsKit/Tests/KitTestOutput.h"
+#include "Platform/PhysicsKit/Tests/KitTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Platform/PhysicsKit/RecordingKit.h"
+#include "Platform/PhysicsKit/Tests/KitTestSupport.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Filters/Mesh/PrimitiveMeshes.h"
 #include "Runtime/Filters/Mesh/Tests/MeshTestSupport.h"
@@ -53,26 +54,6 @@ protected:
     }
 };
 
-std::vector<unsigned> KitTriangles(const KitTriangleMesh& mesh)
-{
-    KitTriangleMeshDesc desc;
-    mesh.SaveToDesc(desc);
-    const unsigned* triangles = static_cast<const unsigned*>(desc.triangles);
-    return std::vector<unsigned>(triangles, triangles + 3 * desc.numTriangles);
-}
-
-double KitHullVolume(const KitConvexMesh& mesh)
-{
-    KitConvexMeshDesc desc;
-    mesh.SaveToDesc(desc);
-    const Vector3f* points = static_cast<const Vector3f*>(desc.points);
-    const unsigned* triangles = static_cast<const unsigned*>(desc.triangles);
-    double volume = 0.0;
-    for (int t = 0; t < desc.numTriangles; ++t)
-        volume += Dot(points[triangles[3 * t]],
-                      Cross(points[triangles[3 * t + 1]], points[triangles[3 * t + 2]])) / 6.0;
-    return volume;
-}
 } // namespace
 
 TEST_F(CollisionMeshDataTest, OneTriangleCooksAsTwo)
@@ -82,7 +63,7 @@ TEST_F(CollisionMeshDataTest, OneTriangleCooksAsTwo)
     MakeTriangleMesh(*mesh, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2});
     KitTriangleMesh* triangles = mesh->GetSharedTriangleMesh();
     ASSERT_NE(nullptr, triangles);
-    EXPECT_EQ((std::vector<unsigned>{0, 1, 2, 0, 1, 2}), KitTriangles(*triangles));
+    EXPECT_EQ((std::vector<unsigned>{0, 1, 2, 0, 1, 2}), DescribedTriangles(*triangles));
     EXPECT_TRUE(RecordingKit::Called("Cooking.CookTriangleMesh(vertices 3, triangles 2, point stride 12, triangle "
                                      "stride 6, flags 0x2, materials 0, axis 255, extent 0, pmap 0, convex edge 0.001)"));
     ASSERT_NE(nullptr, mesh->GetSharedConvexMesh());
@@ -185,8 +166,8 @@ TEST_F(CollisionMeshDataTest, MirroredScaleCooksFlippedNormals)
     const ScaledCollisionMesh mirrored = CreateScaledCollisionMesh(*mesh, false, mirror, kCollisionMeshMirrorScale);
     ASSERT_NE(nullptr, plain.triangles);
     ASSERT_NE(nullptr, mirrored.triangles);
-    EXPECT_EQ((std::vector<unsigned>{0, 1, 2, 2, 1, 3}), KitTriangles(*plain.triangles));
-    EXPECT_EQ((std::vector<unsigned>{0, 2, 1, 2, 3, 1}), KitTriangles(*mirrored.triangles));
+    EXPECT_EQ((std::vector<unsigned>{0, 1, 2, 2, 1, 3}), DescribedTriangles(*plain.triangles));
+    EXPECT_EQ((std::vector<unsigned>{0, 2, 1, 2, 3, 1}), DescribedTriangles(*mirrored.triangles));
     KitTriangleMeshDesc desc;
     mirrored.triangles->SaveToDesc(desc);
     EXPECT_FLOAT_EQ(-2.0f, static_cast<const Vector3f*>(desc.points)[1].x);
@@ -205,7 +186,7 @@ TEST_F(CollisionMeshDataTest, SharedHullOfTheCubeAndDirtyMarking)
     KitConvexMeshDesc desc;
     hull->SaveToDesc(desc);
     EXPECT_EQ(8, desc.numVertices);
-    EXPECT_NEAR(1.0, KitHullVolume(*hull), 1e-6);
+    EXPECT_NEAR(1.0, DescribedHullVolume(*hull), 1e-6);
     mesh->RecalculateNormals();
     EXPECT_TRUE(mesh->GetCollisionData().IsDirty());
 }
