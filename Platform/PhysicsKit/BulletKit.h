@@ -273,6 +273,12 @@ public:
     KitScene* CreateScene(const KitSceneDesc& desc) override;
     void ReleaseScene(KitScene& scene) override;
     void Release() override;
+    bool CookConvexMesh(const KitConvexMeshDesc& desc, KitMemoryStream& stream) const override;
+    bool CookTriangleMesh(const KitTriangleMeshDesc& desc, KitMemoryStream& stream) const override;
+    KitConvexMesh* CreateConvexMesh(KitMemoryStream& stream) override;
+    KitTriangleMesh* CreateTriangleMesh(KitMemoryStream& stream) override;
+    void ReleaseConvexMesh(KitConvexMesh& mesh) override;
+    void ReleaseTriangleMesh(KitTriangleMesh& mesh) override;
 
     // Sends a refusal to the output stream.
     void ReportError(const char* message) const;

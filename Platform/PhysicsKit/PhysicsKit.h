@@ -5,11 +5,13 @@
 // scene's default material). Kit objects point back to engine objects through their user data.
 //
 // Sections: values and descriptors · output stream and allocator · material · shape · actor ·
-// scene · SDK · back ends.
+// scene · SDK · back ends. Meshes and cooking: KitMeshes.h.
 //
 // Descriptors start from the kit's defaults; a create call validates its descriptor and refuses a
 // bad one with null, reporting why through the SDK's output stream. The caller owns what it
 // creates and releases it through the object that created it.
+
+#include "Platform/PhysicsKit/KitMeshes.h"
 
 #include <cstddef>
 
@@ -388,8 +390,18 @@ public:
     // Scenes start with gravity from the descriptor and a default material 0.
     virtual KitScene* CreateScene(const KitSceneDesc& desc) = 0;
     virtual void ReleaseScene(KitScene& scene) = 0;
-    // Releases the SDK itself; every scene must have been released.
+    // Releases the SDK itself; every scene and mesh must have been released.
     virtual void Release() = 0;
+
+    // Cooking (KitMeshes.h): any thread; false, with the reason on the output stream, for a refused
+    // descriptor or a hull that cannot be computed. The stream is appended to.
+    virtual bool CookConvexMesh(const KitConvexMeshDesc& desc, KitMemoryStream& stream) const = 0;
+    virtual bool CookTriangleMesh(const KitTriangleMeshDesc& desc, KitMemoryStream& stream) const = 0;
+    // A mesh from a cooked stream, read from its read position; null for a stream that is not one.
+    virtual KitConvexMesh* CreateConvexMesh(KitMemoryStream& stream) = 0;
+    virtual KitTriangleMesh* CreateTriangleMesh(KitMemoryStream& stream) = 0;
+    virtual void ReleaseConvexMesh(KitConvexMesh& mesh) = 0;
+    virtual void ReleaseTriangleMesh(KitTriangleMesh& mesh) = 0;
 
 protected:
     virtual ~KitSDK() = default;

@@ -1,9 +1,12 @@
 #include "Platform/PhysicsKit/RecordingKit.h"
 
+#include "Platform/PhysicsKit/KitCookedMesh.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace
 {
@@ -16,6 +19,9 @@ void Record(const char* format, ...)
     va_start(arguments, format);
     std::vsnprintf(line, sizeof(line), format, arguments);
     va_end(arguments);
+    // Cooking may log from a loading thread.
+    static std::mutex s_RecordMutex;
+    std::lock_guard<std::mutex> lock(s_RecordMutex);
     RecordingKit::Calls().push_back(line);
 }
 
@@ -369,6 +375,54 @@ public:
     {
         Record("SDK.Release");
         delete this;
+    }
+    // Cooking logs the descriptor and stores the points (and triangles) as they are: no hull.
+    bool CookConvexMesh(const KitConvexMeshDesc& desc, KitMemoryStream& stream) const override
+    {
+        Record("Cooking.CookConvexMesh(vertices %d, triangles %d, point stride %d, flags 0x%X)", desc.numVertices,
+               desc.numTriangles, desc.pointStrideBytes, desc.flags);
+        KitCookedMesh cooked;
+        if (!desc.IsValid() || !GatherKitConvexPoints(desc, cooked))
+            return false;
+        WriteKitCookedMesh(kKitCookedConvexTag, cooked, stream);
+        return true;
+    }
+    bool CookTriangleMesh(const KitTriangleMeshDesc& desc, KitMemoryStream& stream) const override
+    {
+        Record("Cooking.CookTriangleMesh(vertices %d, triangles %d, point stride %d, triangle stride %d, flags 0x%X, "
+               "materials %d, axis %d, extent %g, pmap %d, convex edge %g)",
+               desc.numVertices, desc.numTriangles, desc.pointStrideBytes, desc.triangleStrideBytes, desc.flags,
+               int(desc.materialIndices != nullptr), desc.heightFieldVerticalAxis,
+               double(desc.heightFieldVerticalExtent), int(desc.pmap != nullptr), double(desc.convexEdgeThreshold));
+        KitCookedMesh cooked;
+        if (!desc.IsValid() || !GatherKitTriangleMesh(desc, cooked))
+            return false;
+        WriteKitCookedMesh(kKitCookedTriangleTag, cooked, stream);
+        return true;
+    }
+    KitConvexMesh* CreateConvexMesh(KitMemoryStream& stream) override
+    {
+        KitCookedMesh data;
+        const bool read = ReadKitCookedMesh(kKitCookedConvexTag, stream, data);
+        Record("SDK.CreateConvexMesh(vertices %d)%s", int(data.points.size()), read ? "" : " -> refused");
+        return read ? new KitStoredConvexMesh(std::move(data)) : nullptr;
+    }
+    KitTriangleMesh* CreateTriangleMesh(KitMemoryStream& stream) override
+    {
+        KitCookedMesh data;
+        const bool read = ReadKitCookedMesh(kKitCookedTriangleTag, stream, data);
+        Record("SDK.CreateTriangleMesh(triangles %d)%s", int(data.triangles.size() / 3), read ? "" : " -> refused");
+        return read ? new KitStoredTriangleMesh(std::move(data)) : nullptr;
+    }
+    void ReleaseConvexMesh(KitConvexMesh& mesh) override
+    {
+        Record("SDK.ReleaseConvexMesh");
+        delete static_cast<KitStoredConvexMesh*>(&mesh);
+    }
+    void ReleaseTriangleMesh(KitTriangleMesh& mesh) override
+    {
+        Record("SDK.ReleaseTriangleMesh");
+        delete static_cast<KitStoredTriangleMesh*>(&mesh);
     }
 
 private:

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
@@ -122,6 +123,7 @@ void PhysicsManager::InitializeClass()
         return;
     }
     s_SDK->SetParameter(kKitImprovedSpringSolver, 0.0f);
+    SetCollisionMeshPhysicsSDK(&GetPhysicsSDK);
     CreateScenes();
 }
 
@@ -134,6 +136,11 @@ void PhysicsManager::CleanupClass()
     s_SDK->ReleaseScene(*s_InactiveScene);
     s_MainScene = nullptr;
     s_InactiveScene = nullptr;
+    // Kit meshes of meshes that outlive the SDK go with it.
+    std::vector<Object*> meshes;
+    Object::FindObjectsOfType(ClassID(Mesh), &meshes, true);
+    for (Object* mesh : meshes)
+        static_cast<Mesh&>(*mesh).GetCollisionData().Cleanup();
     s_SDK->Release();
     s_SDK = nullptr;
 }

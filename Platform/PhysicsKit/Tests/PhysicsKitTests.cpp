@@ -2,6 +2,7 @@
 // material combining, and refused descriptors.
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Platform/PhysicsKit/Tests/KitTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,6 @@
 
 namespace
 {
-class CollectingOutput final : public KitOutputStream
-{
-public:
-    void ReportError(int, const char* message, const char*, int) override { m_Errors.push_back(message); }
-    void Print(const char*) override {}
-    std::vector<std::string> m_Errors;
-};
-
 class PhysicsKitTest : public ::testing::Test
 {
 protected:

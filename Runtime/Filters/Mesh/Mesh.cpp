@@ -36,6 +36,7 @@ bool Mesh::MainThreadCleanup()
 {
     WaitForRenderThread();
     NotifyObjectUsers(kOnDidModifyMeshDelete);
+    m_CollisionData.Cleanup();
     if (m_VBO != nullptr)
     {
         GetGfxDevice().DeleteVBO(m_VBO);
@@ -62,9 +63,16 @@ void Mesh::SwizzleColors()
         SwapColorRedBlue(colors[v], colors[v]);
 }
 
+void Mesh::AwakeFromLoadThreaded()
+{
+    Super::AwakeFromLoadThreaded();
+    m_CollisionData.PrecookThreaded(*this);
+}
+
 void Mesh::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    m_CollisionData.AwakeFromLoad(mode);
     ClearSkinCache();
     PrepareVertexDataForDevice();
 
@@ -121,6 +129,9 @@ void Mesh::WaitForRenderThread()
 
 void Mesh::NotifyObjectUsers(const MessageIdentifier& message)
 {
+    // Every change of vertices or indices is announced with this message.
+    if (&message == &kOnDidModifyMesh)
+        m_CollisionData.SetDirty();
     for (ListNode<Object>* node = m_ObjectUsers.begin(); node != m_ObjectUsers.end();)
     {
         ListNode<Object>* next = node->GetNext(); // a user may leave the list while handling the message

@@ -9,8 +9,10 @@
 //   MeshBounds.cpp        bounds, sub-mesh count, triangle queries over sub-meshes, bone bounds
 //   MeshIndices.cpp       index setting, triangle lists, normals, bone weights, transformed copies
 //   MeshTransfer.cpp      the stored forms (current, legacy, old versions) and the read check
+//   CollisionMeshData.cpp the physics kit's meshes made from the mesh
 
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Filters/Mesh/CollisionMeshData.h"
 #include "Runtime/Filters/Mesh/MeshRecords.h"
 #include "Runtime/Filters/Mesh/VertexData.h"
 #include "Runtime/Math/Color.h"
@@ -47,6 +49,8 @@ public:
 
     // ---- Object ------------------------------------------------------------------------------------
     bool MainThreadCleanup() override;
+    // Pre-cooks the collision meshes the usage flags ask for.
+    void AwakeFromLoadThreaded() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override {}
     void Reset() override {}
@@ -82,6 +86,11 @@ public:
     bool IsVertexDataDirty() const { return m_VertexDataDirty; }
     bool IsIndexDataDirty() const { return m_IndexDataDirty; }
     void MarkDynamic() { m_IsDynamic = true; }
+
+    // ---- Collision (CollisionMeshData.cpp) ---------------------------------------------------------
+    KitTriangleMesh* GetSharedTriangleMesh() { return m_CollisionData.GetSharedTriangleMesh(*this); }
+    KitConvexMesh* GetSharedConvexMesh() { return m_CollisionData.GetSharedConvexMesh(*this); }
+    CollisionMeshData& GetCollisionData() { return m_CollisionData; }
 
     // ---- Vertex channels (MeshVertexEditing.cpp) ----------------------------------------------------
     bool GetIsReadable() const { return m_IsReadable; }
@@ -208,6 +217,8 @@ private:
     std::vector<MeshBlendShapeVertex> m_ShapeVertices;
     std::vector<BoneInfluence> m_Skin; // empty, or one record per vertex
     AABB m_LocalAABB = AABB::zero;
+
+    CollisionMeshData m_CollisionData;
 
     // Caches derived from the skin.
     struct TwoBoneInfluence

@@ -1,0 +1,50 @@
+#pragma once
+// The cooked-stream form both back ends share (internal to the layer): a tag, the point count, the
+// points as float triples, the triangle count and three 32-bit indices per triangle, all in the
+// machine's byte order. Reading checks every count against the bytes left and every index against
+// the point count.
+
+#include "Platform/PhysicsKit/PhysicsKit.h"
+
+#include <utility>
+#include <vector>
+
+struct KitCookedMesh
+{
+    std::vector<KitVec3> points;
+    std::vector<unsigned> triangles;
+};
+
+const unsigned kKitCookedConvexTag = 0x4D585643;   // "CVXM"
+const unsigned kKitCookedTriangleTag = 0x4D495254; // "TRIM"
+
+void WriteKitCookedMesh(unsigned tag, const KitCookedMesh& mesh, KitMemoryStream& stream);
+bool ReadKitCookedMesh(unsigned tag, KitMemoryStream& stream, KitCookedMesh& mesh);
+
+// The descriptor's points; for a triangle mesh also its triangles, reversed when flipped. False when
+// a point is not finite or an index is not below the point count.
+bool GatherKitConvexPoints(const KitConvexMeshDesc& desc, KitCookedMesh& mesh);
+bool GatherKitTriangleMesh(const KitTriangleMeshDesc& desc, KitCookedMesh& mesh);
+
+// A made mesh that keeps its cooked points and triangles and describes itself from them.
+class KitStoredConvexMesh : public KitConvexMesh
+{
+public:
+    explicit KitStoredConvexMesh(KitCookedMesh&& data) : m_Data(std::move(data)) {}
+    ~KitStoredConvexMesh() override = default;
+    void SaveToDesc(KitConvexMeshDesc& desc) const override;
+
+protected:
+    KitCookedMesh m_Data;
+};
+
+class KitStoredTriangleMesh : public KitTriangleMesh
+{
+public:
+    explicit KitStoredTriangleMesh(KitCookedMesh&& data) : m_Data(std::move(data)) {}
+    ~KitStoredTriangleMesh() override = default;
+    void SaveToDesc(KitTriangleMeshDesc& desc) const override;
+
+protected:
+    KitCookedMesh m_Data;
+};

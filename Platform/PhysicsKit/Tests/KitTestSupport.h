@@ -1,0 +1,61 @@
+#pragma once
+// Support of the kit's tests and of the tests of its users: an output stream that keeps every
+// reported error, short descriptors, and what a made mesh describes.
+
+#include "Platform/PhysicsKit/PhysicsKit.h"
+
+#include <string>
+#include <vector>
+
+class CollectingOutput final : public KitOutputStream
+{
+public:
+    void ReportError(int, const char* message, const char*, int) override { m_Errors.push_back(message); }
+    void Print(const char*) override {}
+    std::vector<std::string> m_Errors;
+};
+
+// A triangle mesh of 16-bit indices, three a triangle, over 12-byte points.
+inline KitTriangleMeshDesc ShortIndexTriangleDesc(const KitVec3* points, int pointCount, const unsigned short* indices,
+                                                  int triangleCount, unsigned flags = kKitMesh16BitIndices)
+{
+    KitTriangleMeshDesc desc;
+    desc.numVertices = pointCount;
+    desc.numTriangles = triangleCount;
+    desc.pointStrideBytes = 12;
+    desc.triangleStrideBytes = 6;
+    desc.points = points;
+    desc.triangles = indices;
+    desc.flags = flags;
+    return desc;
+}
+
+// The volume a made convex mesh describes, by the divergence theorem: right only when every
+// triangle winds outward.
+inline double DescribedHullVolume(const KitConvexMesh& mesh)
+{
+    KitConvexMeshDesc desc;
+    mesh.SaveToDesc(desc);
+    const KitVec3* points = static_cast<const KitVec3*>(desc.points);
+    const unsigned* triangles = static_cast<const unsigned*>(desc.triangles);
+    double volume = 0.0;
+    for (int t = 0; t < desc.numTriangles; ++t)
+    {
+        const KitVec3& a = points[triangles[3 * t]];
+        const KitVec3& b = points[triangles[3 * t + 1]];
+        const KitVec3& c = points[triangles[3 * t + 2]];
+        volume += (double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) +
+                   double(a.y) * (double(b.z) * c.x - double(b.x) * c.z) +
+                   double(a.z) * (double(b.x) * c.y - double(b.y) * c.x)) / 6.0;
+    }
+    return volume;
+}
+
+// The made triangle mesh's indices.
+inline std::vector<unsigned> DescribedTriangles(const KitTriangleMesh& mesh)
+{
+    KitTriangleMeshDesc desc;
+    mesh.SaveToDesc(desc);
+    const unsigned* triangles = static_cast<const unsigned*>(desc.triangles);
+    return std::vector<unsigned>(triangles, triangles + 3 * desc.numTriangles);
+}
