@@ -8,6 +8,7 @@
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -24,9 +25,11 @@ const int kArrayElementsOffset = 32;
 const int kFastStringLength = 256;
 const int kRaiseMessageSize = 5120;
 
-int s_InstanceIDOffset = -1;
-int s_CachedPtrOffset = -1;
-int s_NativePointerOffset = -1;
+// Found again at every assembly reload while the runtime's finalizer thread may be reading them (a
+// coroutine's release), so they are atomic; the values do not change between reloads.
+std::atomic<int> s_InstanceIDOffset{-1};
+std::atomic<int> s_CachedPtrOffset{-1};
+std::atomic<int> s_NativePointerOffset{-1};
 
 template <typename T> T& FieldAt(MonoObject* object, int offset)
 {
