@@ -16,7 +16,7 @@
 
 #include <cstring>
 
-IMPLEMENT_CLASS(MonoBehaviour)
+IMPLEMENT_CLASS_WITH_CALLBACKS(MonoBehaviour, &MonoBehaviour::InitializeClass, nullptr, nullptr)
 
 namespace
 {
@@ -152,11 +152,15 @@ void MonoBehaviour::SetScript(const PPtr<MonoScript>& script, MonoObject* instan
     if (!IsAddedToManager())
     {
         RebuildMonoInstance(instance);
-        return;
     }
-    RemoveFromManager();
-    RebuildMonoInstance(instance);
-    AddToManager();
+    else
+    {
+        RemoveFromManager();
+        RebuildMonoInstance(instance);
+        AddToManager();
+    }
+    if (GameObject* gameObject = GetGameObjectPtr())
+        gameObject->SetSupportedMessagesDirty();
 }
 
 void MonoBehaviour::ReleaseMonoInstance()
