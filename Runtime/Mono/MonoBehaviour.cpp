@@ -149,6 +149,7 @@ void MonoBehaviour::SetScript(const PPtr<MonoScript>& script, MonoObject* instan
         return;
     }
     m_Script = script;
+    const int instanceID = GetInstanceID();
     if (!IsAddedToManager())
     {
         RebuildMonoInstance(instance);
@@ -159,6 +160,9 @@ void MonoBehaviour::SetScript(const PPtr<MonoScript>& script, MonoObject* instan
         RebuildMonoInstance(instance);
         AddToManager();
     }
+    // The game object learns the new script's messages, unless the script destroyed its behaviour.
+    if (Object::IDToPointer(instanceID) == nullptr)
+        return;
     if (GameObject* gameObject = GetGameObjectPtr())
         gameObject->SetSupportedMessagesDirty();
 }
