@@ -30,6 +30,11 @@ KitShape* ShapeOfPoint(BulletKitActor& actor, int childIndex)
         return &actor.GetShape(0);
     return childIndex >= 0 && childIndex < actor.GetShapeCount() ? &actor.GetShape(childIndex) : nullptr;
 }
+
+bool IsTriggerShape(const KitShape* shape)
+{
+    return shape != nullptr && (shape->GetFlags() & kKitShapeTrigger) != 0;
+}
 } // namespace
 
 void BulletKitScene::FetchResults()
@@ -79,6 +84,11 @@ std::map<BulletKitScene::ActorPair, BulletKitScene::TouchingPair> BulletKitScene
         for (int p = 0; p < manifold.getNumContacts(); ++p)
         {
             const btManifoldPoint& point = manifold.getContactPoint(p);
+            KitShape* shape0 = ShapeOfPoint(*actor0, point.m_index0);
+            KitShape* shape1 = ShapeOfPoint(*actor1, point.m_index1);
+            // Bullet keeps points for a trigger's overlap too; a trigger reports overlaps, never contacts.
+            if (IsTriggerShape(shape0) || IsTriggerShape(shape1))
+                continue;
             auto found = touching.find(key);
             if (found == touching.end())
             {
@@ -89,8 +99,6 @@ std::map<BulletKitScene::ActorPair, BulletKitScene::TouchingPair> BulletKitScene
             // Keep the pair's first order: a later manifold may list the two the other way round.
             const bool swapped = pair.actors[0] != actor0;
             const btVector3 normal = swapped ? -point.m_normalWorldOnB : point.m_normalWorldOnB;
-            KitShape* shape0 = ShapeOfPoint(*actor0, point.m_index0);
-            KitShape* shape1 = ShapeOfPoint(*actor1, point.m_index1);
             KitContactPoint contact = {swapped ? shape1 : shape0, swapped ? shape0 : shape1,
                                        FromBullet(point.getPositionWorldOnB()), FromBullet(normal)};
             pair.points.push_back(contact);

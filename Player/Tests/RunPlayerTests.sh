@@ -247,6 +247,9 @@ in_order "$log" "PlayerController: Awake" "PlayerController: OnEnable" "PlayerCo
     "PlayerController: Start resumed a second later"
 [ "$(grep -c "The player stumbled on purpose" "$log")" -eq 1 ] ||
     fail "sample game: the script exception was not logged exactly once"
+# The crate's script hears its landing on the static ground, with the contacts of the collision.
+grep -qE "Crate: landed on a static collider \([1-9][0-9]* contact points\)" "$log" ||
+    fail "sample game: the crate's OnCollisionEnter was not logged"
 
 # A developer's pause for a debugger (asked for even with an empty value) never holds a headless run.
 export ZELTA_GIVE_CHANCE_TO_ATTACH_DEBUGGER=

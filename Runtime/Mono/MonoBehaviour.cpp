@@ -16,7 +16,7 @@
 
 #include <cstring>
 
-IMPLEMENT_CLASS(MonoBehaviour)
+IMPLEMENT_CLASS_WITH_CALLBACKS(MonoBehaviour, &MonoBehaviour::InitializeClass, nullptr, nullptr)
 
 namespace
 {
@@ -149,14 +149,22 @@ void MonoBehaviour::SetScript(const PPtr<MonoScript>& script, MonoObject* instan
         return;
     }
     m_Script = script;
+    const int instanceID = GetInstanceID();
     if (!IsAddedToManager())
     {
         RebuildMonoInstance(instance);
-        return;
     }
-    RemoveFromManager();
-    RebuildMonoInstance(instance);
-    AddToManager();
+    else
+    {
+        RemoveFromManager();
+        RebuildMonoInstance(instance);
+        AddToManager();
+    }
+    // The game object learns the new script's messages, unless the script destroyed its behaviour.
+    if (Object::IDToPointer(instanceID) == nullptr)
+        return;
+    if (GameObject* gameObject = GetGameObjectPtr())
+        gameObject->SetSupportedMessagesDirty();
 }
 
 void MonoBehaviour::ReleaseMonoInstance()

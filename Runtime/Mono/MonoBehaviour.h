@@ -27,6 +27,9 @@ class MonoBehaviour : public Behaviour
 public:
     MonoBehaviour(MemLabelId label, ObjectCreationMode mode);
 
+    // Registers the handler through which engine messages reach the script's methods.
+    static void InitializeClass();
+
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void SmartReset() override;
     // The game object's name when attached, else the behaviour's own.
@@ -40,6 +43,8 @@ public:
     void LateUpdate() override;
     void AddToManager() override;
     void RemoveFromManager() override;
+    // The collision methods the script has (0x2 enter or exit, 0x1 stay); 0 without instance.
+    UInt32 CalculateSupportedMessages() override;
 
     // Binds another script and builds its instance (the given one, or a new object of its class);
     // a behaviour in its lists leaves and rejoins them around the rebuild.
@@ -92,6 +97,9 @@ private:
     void ReleaseMonoInstance();
     bool ReportUnusableScript(MonoScript* script, int scriptType);
     ScriptingMethod* Method(int index) const;
+    // The message path (MonoBehaviourMessages.cpp): the script's method of the message, with its argument.
+    static void HandleNotifyMessage(void* receiver, int messageID, MessageData& data);
+    static bool CanHandleMessage(void* receiver, int messageID, MessageData& data);
     void CallUpdateMethod(int index);
     // False when the script destroyed the behaviour (nothing of it may be touched then).
     bool CallStartNow();

@@ -23,6 +23,16 @@ public class LevelAnnouncer : MonoBehaviour
     }
 }
 
+// The crate's script: it tells each time it lands, and whether on something static.
+public class CrateReporter : MonoBehaviour
+{
+    void OnCollisionEnter(Collision collision)
+    {
+        string on = collision.rigidbody == null ? "a static collider" : "a rigid body";
+        Debug.Log("Crate: landed on " + on + " (" + collision.contacts.Length + " contact points)");
+    }
+}
+
 // The player's script: it tells each step of its life, starts a coroutine that waits a frame and then a
 // second, and stumbles once in its third update to show that the game goes on after a script exception.
 public class PlayerController : MonoBehaviour

@@ -247,8 +247,10 @@ TEST_F(ContactReportTest, RealTriggerOverlapEntersStaysAndLeaves)
     Transform& ball = Make("Ball", Vector3f(0, 3, 0));
     Add<Rigidbody>(ball);
     Add<SphereCollider>(ball);
-    Listen(ball);
-    Steps(100); // falls through the trigger
+    Listen(ball, 1); // asks for every contact: a trigger still makes none
+    Steps(100);      // falls through the trigger
+    for (const char* line : {"Ball.OnCollisionEnter", "Ball.OnCollisionStay", "Zone.OnCollisionEnter"})
+        EXPECT_EQ(Count(line), 0) << line;
     EXPECT_EQ(Count("Zone.OnTriggerEnter(Ball)"), 1);
     EXPECT_GT(Count("Zone.OnTriggerStay(Ball)"), 0);
     EXPECT_EQ(Count("Zone.OnTriggerExit(Ball)"), 1);

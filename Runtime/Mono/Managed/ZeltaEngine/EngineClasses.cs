@@ -21,11 +21,6 @@ namespace ZeltaEngine
     {
     }
 
-    // What a collision message hands to scripts.
-    public class Collision
-    {
-    }
-
     public sealed class Font : Object
     {
         public static event Action<Font> textureRebuilt;

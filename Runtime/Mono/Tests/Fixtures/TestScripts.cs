@@ -424,4 +424,46 @@ namespace TestGame
     {
         void Hello() { Calls.Add("destroying"); TestEngine.DestroyGameObject(this); }
     }
+    // ---- collision and trigger messages ----
+    // Writes what a collision or trigger argument shows to its receiver, with instance IDs (0 for null).
+    public static class CollisionProbe
+    {
+        static int Id(ZeltaEngine.Object target) { return target == null ? 0 : target.GetInstanceID(); }
+        static string Sign(float value) { return value > 0.5f ? "+" : (value < -0.5f ? "-" : "0"); }
+
+        // "rigidbody=<id> collider=<id> v=<signs> contacts=<this>/<other>/<normal signs>;..."
+        public static string Describe(Collision collision)
+        {
+            Vector3 v = collision.relativeVelocity;
+            string text = "rigidbody=" + Id(collision.rigidbody) + " collider=" + Id(collision.collider) +
+                          " v=" + Sign(v.x) + Sign(v.y) + Sign(v.z) + " contacts=";
+            foreach (ContactPoint contact in collision.contacts)
+            {
+                Vector3 n = contact.normal;
+                text += Id(contact.thisCollider) + "/" + Id(contact.otherCollider) + "/" + Sign(n.x) + Sign(n.y) +
+                        Sign(n.z) + ";";
+            }
+            return text;
+        }
+
+        // The point of the first contact, in whole units.
+        public static string FirstPoint(Collision collision)
+        {
+            Vector3 p = collision.contacts[0].point;
+            return (int)p.x + "," + (int)p.y + "," + (int)p.z;
+        }
+    }
+
+    public class CollisionReporter : MonoBehaviour
+    {
+        void OnCollisionEnter(Collision collision)
+        {
+            Calls.Add("enter " + GetInstanceID() + " " + CollisionProbe.Describe(collision));
+        }
+
+        void OnTriggerEnter(Collider other)
+        {
+            Calls.Add("trigger " + GetInstanceID() + " " + other.GetInstanceID());
+        }
+    }
 }
