@@ -75,6 +75,9 @@ public:
         fs::copy(SAMPLE_GAME_FOLDER "/SampleGame", folder);
         fs::copy(SAMPLE_GAME_FOLDER "/SampleGame_Data", folder + "/SampleGame_Data",
                  fs::copy_options::recursive);
+        // Without the game's scripts: the system unwinder stops at the runtime's compiled code, so a
+        // signal landing in a script would cut the main thread's stack short of the engine's frames.
+        fs::remove(folder + "/SampleGame_Data/Managed/Assembly-CSharp.dll");
         m_Process = fork();
         if (m_Process == 0)
         {
@@ -108,7 +111,7 @@ public:
         {
             const pid_t thread = threadName.empty() ? m_Process : FindThread(threadName);
             if (thread > 0 && FindThread("Finalizer") > 0 && FindThread("ZeltaWorker") > 0 &&
-                ReadWholeFile(log).find("Renderer: Null Device") != std::string::npos)
+                ReadWholeFile(log).find("- Completed reload") != std::string::npos)
             {
                 std::this_thread::sleep_for(std::chrono::milliseconds(300)); // into the player loop
                 return syscall(SYS_tgkill, m_Process, thread, SIGSEGV) == 0;
