@@ -48,7 +48,7 @@
     CLASS(Collider)                                                            \
     CLASS(Joint)                                                               \
     CLASS(HingeJoint)                                                          \
-    PLACEHOLDER(MeshCollider, Collider, kConcreteClass)                        \
+    CLASS(MeshCollider)                                                        \
     CLASS(BoxCollider)                                                         \
     PLACEHOLDER(AnimationManager, GlobalGameManager, kConcreteClass)           \
     PLACEHOLDER(ComputeShader, NamedObject, kConcreteClass)                    \

@@ -1,9 +1,10 @@
 // Classes whose stored settings exist ahead of their behaviour: the character controller, the constant
-// force, the raycast and wheel colliders load, write back byte for byte, reset to their defaults and convert
+// force, the mesh, raycast and wheel colliders load, write back byte for byte, reset to their defaults and convert
 // old data.
 
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/RaycastCollider.h"
 #include "Runtime/Dynamics/WheelCollider.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
@@ -125,6 +126,42 @@ TEST_F(PhysicsTest, WheelColliderStoresItsSuspensionAndTyres)
     ASSERT_EQ(data.size(), 8u + 12u + 4u + 4u + 12u + 4u + 20u + 20u + 4u);
     ScopedObject copy(Object::Produce(ClassID(WheelCollider)));
     ReadSwappedObject(*copy, WriteSwappedObject(wheel));
+    dynamic_array<UInt8> again(kMemDynamicArray);
+    WriteObjectToVector(*copy, &again);
+    EXPECT_EQ(StreamBytes(again), StreamBytes(data));
+}
+
+TEST_F(PhysicsTest, MeshColliderStoresItsMeshAndFlags)
+{
+    ScopedObject object(Object::Produce(ClassID(MeshCollider)));
+    MeshCollider& collider = static_cast<MeshCollider&>(*object);
+    collider.Reset();
+    EXPECT_FALSE(collider.GetConvex());
+    EXPECT_FALSE(collider.GetSmoothSphereCollisions());
+    EXPECT_EQ(collider.GetSharedMesh().GetInstanceID(), 0);
+    TypeTree tree;
+    GenerateTypeTree(collider, tree);
+    Rows expected{Row(0, "Base", "MeshCollider", 28, 0x8000, 2)};
+    AppendComponentFields(expected);
+    AppendPPtr(expected, 1, "m_Material", "PPtr<PhysicMaterial>", 0x800);
+    expected.push_back(Row(1, "m_IsTrigger", "bool", 1, 0x800));
+    expected.push_back(Row(1, "m_Enabled", "bool", 1, 0x4101));
+    expected.push_back(Row(1, "m_SmoothSphereCollisions", "bool", 1, 0));
+    expected.push_back(Row(1, "m_Convex", "bool", 1, 0x4000));
+    AppendPPtr(expected, 1, "m_Mesh", "PPtr<Mesh>", 0);
+    EXPECT_EQ(FlattenTree(tree), expected);
+
+    // The two flags, padding to 4, then the mesh handle.
+    dynamic_array<UInt8> data(kMemDynamicArray);
+    WriteObjectToVector(collider, &data);
+    ASSERT_EQ(data.size(), 8u + 8u + 4u + 4u + 8u);
+    data[21] = 1; // m_Convex
+    ScopedObject loaded(Object::Produce(ClassID(MeshCollider)));
+    ReadObjectFromVector(loaded.get(), data);
+    EXPECT_TRUE(static_cast<MeshCollider&>(*loaded).GetConvex());
+    EXPECT_FALSE(static_cast<MeshCollider&>(*loaded).GetSmoothSphereCollisions());
+    ScopedObject copy(Object::Produce(ClassID(MeshCollider)));
+    ReadSwappedObject(*copy, WriteSwappedObject(*loaded));
     dynamic_array<UInt8> again(kMemDynamicArray);
     WriteObjectToVector(*copy, &again);
     EXPECT_EQ(StreamBytes(again), StreamBytes(data));
