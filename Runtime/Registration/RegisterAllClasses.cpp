@@ -117,9 +117,9 @@
     PLACEHOLDER(TerrainData, NamedObject, kConcreteClass)                      \
     PLACEHOLDER(LightmapSettings, LevelGameManager, kConcreteClass)            \
     PLACEHOLDER(WebCamTexture, Texture, kConcreteClass)                        \
-    PLACEHOLDER(InteractiveCloth, Cloth, kConcreteClass)                       \
+    CLASS(InteractiveCloth)                                                    \
     PLACEHOLDER(ClothRenderer, Renderer, kConcreteClass)                       \
-    PLACEHOLDER(SkinnedCloth, Cloth, kConcreteClass)                           \
+    CLASS(SkinnedCloth)                                                        \
     PLACEHOLDER(AudioReverbFilter, AudioFilter, kConcreteClass)                \
     PLACEHOLDER(AudioHighPassFilter, AudioFilter, kConcreteClass)              \
     PLACEHOLDER(AudioChorusFilter, AudioFilter, kConcreteClass)                \
@@ -130,7 +130,7 @@
     PLACEHOLDER(AudioBehaviour, Behaviour, kAbstractClass)                     \
     PLACEHOLDER(AudioFilter, Behaviour, kAbstractClass)                        \
     PLACEHOLDER(WindZone, Behaviour, kConcreteClass)                           \
-    PLACEHOLDER(Cloth, Behaviour, kAbstractClass)                              \
+    CLASS(Cloth)                                                               \
     PLACEHOLDER(SubstanceArchive, NamedObject, kConcreteClass)                 \
     PLACEHOLDER(ProceduralMaterial, Material, kConcreteClass)                  \
     PLACEHOLDER(ProceduralTexture, Texture, kConcreteClass)                    \

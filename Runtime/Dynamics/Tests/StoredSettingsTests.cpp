@@ -1,13 +1,15 @@
 // Classes whose stored settings exist ahead of their behaviour: the character controller, the constant
-// force, the mesh, raycast and wheel colliders load, write back byte for byte, reset to their defaults and convert
-// old data.
+// force, the mesh, raycast and wheel colliders, the two cloth kinds load, write back byte for byte, reset to
+// their defaults and convert old data.
 
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/InteractiveCloth.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/RaycastCollider.h"
-#include "Runtime/Dynamics/WheelCollider.h"
+#include "Runtime/Dynamics/SkinnedCloth.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
+#include "Runtime/Dynamics/WheelCollider.h"
 
 #include <cstring>
 
@@ -117,9 +119,10 @@ TEST_F(PhysicsTest, WheelColliderStoresItsSuspensionAndTyres)
     std::vector<std::string> fields;
     for (const TypeTree& field : tree.m_Children)
         fields.push_back(field.m_Name + ":" + field.m_Type);
-    EXPECT_EQ(fields, (std::vector<std::string>{"m_GameObject:PPtr<GameObject>", "m_Center:Vector3f", "m_Radius:float",
-                                                "m_SuspensionDistance:float", "m_SuspensionSpring:JointSpring",
-                                                "m_Mass:float", "m_ForwardFriction:WheelFrictionCurve",
+    EXPECT_EQ(fields, (std::vector<std::string>{"m_GameObject:PPtr<GameObject>", "m_Center:Vector3f",
+                                                "m_Radius:float", "m_SuspensionDistance:float",
+                                                "m_SuspensionSpring:JointSpring", "m_Mass:float",
+                                                "m_ForwardFriction:WheelFrictionCurve",
                                                 "m_SidewaysFriction:WheelFrictionCurve", "m_Enabled:bool"}));
     dynamic_array<UInt8> data(kMemDynamicArray);
     WriteObjectToVector(wheel, &data);
@@ -165,4 +168,106 @@ TEST_F(PhysicsTest, MeshColliderStoresItsMeshAndFlags)
     dynamic_array<UInt8> again(kMemDynamicArray);
     WriteObjectToVector(*copy, &again);
     EXPECT_EQ(StreamBytes(again), StreamBytes(data));
+}
+
+namespace
+{
+std::vector<std::string> StoredFieldsOf(Object& object)
+{
+    TypeTree tree;
+    GenerateTypeTree(object, tree);
+    std::vector<std::string> fields;
+    for (const TypeTree& field : tree.m_Children)
+        fields.push_back(field.m_Name + ":" + field.m_Type + ":" + std::to_string(field.m_MetaFlag));
+    return fields;
+}
+
+const std::vector<std::string> kClothFields = {"m_GameObject:PPtr<GameObject>:65601",
+                                               "m_Enabled:UInt8:16641",
+                                               "m_BendingStiffness:float:0",
+                                               "m_StretchingStiffness:float:0",
+                                               "m_Damping:float:0",
+                                               "m_Thickness:float:0",
+                                               "m_UseGravity:bool:0",
+                                               "m_SelfCollision:bool:16384",
+                                               "m_ExternalAcceleration:Vector3f:0",
+                                               "m_RandomAcceleration:Vector3f:0"};
+} // namespace
+
+TEST_F(PhysicsTest, InteractiveClothStoresItsParametersAndAttachments)
+{
+    ScopedObject object(Object::Produce(ClassID(InteractiveCloth)));
+    InteractiveCloth& cloth = static_cast<InteractiveCloth&>(*object);
+    EXPECT_EQ(cloth.GetStretchingStiffness(), 1.0f);
+    EXPECT_EQ(cloth.GetThickness(), 0.2f);
+    EXPECT_TRUE(cloth.GetUseGravity());
+    EXPECT_EQ(cloth.GetDensity(), 1.0f);
+    std::vector<std::string> expected = kClothFields;
+    for (const char* field :
+         {"m_Mesh:PPtr<Mesh>:0", "m_Friction:float:0", "m_Density:float:0", "m_Pressure:float:0",
+          "m_CollisionResponse:float:0", "m_AttachmentTearFactor:float:0", "m_AttachmentResponse:float:0",
+          "m_TearFactor:float:0", "m_AttachedColliders:vector:0"})
+        expected.push_back(field);
+    EXPECT_EQ(StoredFieldsOf(cloth), expected);
+
+    // One attachment: its handle and two bytes, with no padding after them.
+    dynamic_array<UInt8> data(kMemDynamicArray);
+    WriteObjectToVector(cloth, &data);
+    ASSERT_EQ(data.size(), 12u + 44u + 8u + 28u + 4u);
+    const UInt32 one = 1;
+    std::memcpy(data.data() + data.size() - 4, &one, 4);
+    for (UInt8 byte : {0, 0, 0, 0, 0, 0, 0, 0, 1, 0})
+        data.push_back(byte);
+    ScopedObject loaded(Object::Produce(ClassID(InteractiveCloth)));
+    ReadObjectFromVector(loaded.get(), data);
+    InteractiveCloth& loadedCloth = static_cast<InteractiveCloth&>(*loaded);
+    ASSERT_EQ(loadedCloth.GetAttachedColliders().size(), 1u);
+    EXPECT_TRUE(loadedCloth.GetAttachedColliders()[0].m_TwoWayInteraction);
+    EXPECT_FALSE(loadedCloth.GetAttachedColliders()[0].m_Tearable);
+    ScopedObject copy(Object::Produce(ClassID(InteractiveCloth)));
+    ReadSwappedObject(*copy, WriteSwappedObject(loadedCloth));
+    dynamic_array<UInt8> again(kMemDynamicArray);
+    WriteObjectToVector(*copy, &again);
+    EXPECT_EQ(StreamBytes(again), StreamBytes(data));
+
+    // Reset keeps the attachments the user picked.
+    loadedCloth.Reset();
+    EXPECT_EQ(loadedCloth.GetAttachedColliders().size(), 1u);
+}
+
+TEST_F(PhysicsTest, SkinnedClothStoresOneCoefficientRecordPerVertex)
+{
+    ScopedObject object(Object::Produce(ClassID(SkinnedCloth)));
+    SkinnedCloth& cloth = static_cast<SkinnedCloth&>(*object);
+    EXPECT_EQ(cloth.GetWorldVelocityScale(), 0.5f);
+    std::vector<std::string> expected = kClothFields;
+    for (const char* field :
+         {"m_WorldVelocityScale:float:0", "m_WorldAccelerationScale:float:0", "m_Coefficients:vector:1"})
+        expected.push_back(field);
+    EXPECT_EQ(StoredFieldsOf(cloth), expected);
+
+    dynamic_array<UInt8> data(kMemDynamicArray);
+    WriteObjectToVector(cloth, &data);
+    ASSERT_EQ(data.size(), 12u + 44u + 8u + 4u);
+    const UInt32 two = 2;
+    std::memcpy(data.data() + data.size() - 4, &two, 4);
+    for (float value : {0.05f, 0.0f, 0.5f, 0.0f, 1.0f, 2.0f, 3.0f, 4.0f})
+    {
+        UInt8 bytes[4];
+        std::memcpy(bytes, &value, 4);
+        for (UInt8 byte : bytes)
+            data.push_back(byte);
+    }
+    ScopedObject loaded(Object::Produce(ClassID(SkinnedCloth)));
+    ReadObjectFromVector(loaded.get(), data);
+    SkinnedCloth& loadedCloth = static_cast<SkinnedCloth&>(*loaded);
+    ASSERT_EQ(loadedCloth.GetCoefficients().size(), 2u);
+    EXPECT_EQ(loadedCloth.GetCoefficients()[1].collisionSphereDistance, 4.0f);
+    ScopedObject copy(Object::Produce(ClassID(SkinnedCloth)));
+    ReadSwappedObject(*copy, WriteSwappedObject(loadedCloth));
+    dynamic_array<UInt8> again(kMemDynamicArray);
+    WriteObjectToVector(*copy, &again);
+    EXPECT_EQ(StreamBytes(again), StreamBytes(data));
+    loadedCloth.Reset();
+    EXPECT_EQ(loadedCloth.GetCoefficients().size(), 2u);
 }
