@@ -118,7 +118,7 @@
     PLACEHOLDER(LightmapSettings, LevelGameManager, kConcreteClass)            \
     PLACEHOLDER(WebCamTexture, Texture, kConcreteClass)                        \
     CLASS(InteractiveCloth)                                                    \
-    PLACEHOLDER(ClothRenderer, Renderer, kConcreteClass)                       \
+    CLASS(ClothRenderer)                                                       \
     CLASS(SkinnedCloth)                                                        \
     PLACEHOLDER(AudioReverbFilter, AudioFilter, kConcreteClass)                \
     PLACEHOLDER(AudioHighPassFilter, AudioFilter, kConcreteClass)              \

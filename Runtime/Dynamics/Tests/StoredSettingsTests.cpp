@@ -1,8 +1,9 @@
 // Classes whose stored settings exist ahead of their behaviour: the character controller, the constant
-// force, the mesh, raycast and wheel colliders, the two cloth kinds load, write back byte for byte, reset to
-// their defaults and convert old data.
+// force, the mesh, raycast and wheel colliders, the two cloth kinds and the cloth renderer load, write back
+// byte for byte, reset to their defaults and convert old data.
 
 #include "Runtime/Dynamics/CharacterController.h"
+#include "Runtime/Dynamics/ClothRenderer.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/InteractiveCloth.h"
 #include "Runtime/Dynamics/MeshCollider.h"
@@ -270,4 +271,30 @@ TEST_F(PhysicsTest, SkinnedClothStoresOneCoefficientRecordPerVertex)
     EXPECT_EQ(StreamBytes(again), StreamBytes(data));
     loadedCloth.Reset();
     EXPECT_EQ(loadedCloth.GetCoefficients().size(), 2u);
+}
+
+TEST_F(PhysicsTest, ClothRendererStoresItsPauseSwitchAfterTheRenderersFields)
+{
+    ScopedObject object(Object::Produce(ClassID(ClothRenderer)));
+    ClothRenderer& renderer = static_cast<ClothRenderer&>(*object);
+    EXPECT_TRUE(renderer.GetPauseWhenNotVisible());
+    const std::vector<std::string> fields = StoredFieldsOf(renderer);
+    ASSERT_FALSE(fields.empty());
+    EXPECT_EQ(fields.front(), "m_GameObject:PPtr<GameObject>:65601");
+    EXPECT_EQ(fields.back(), "m_PauseWhenNotVisible:bool:0");
+
+    // The switch is the last byte, with no padding after it.
+    dynamic_array<UInt8> data(kMemDynamicArray);
+    WriteObjectToVector(renderer, &data);
+    ASSERT_EQ(data.back(), 1);
+    data.back() = 0;
+    ScopedObject loaded(Object::Produce(ClassID(ClothRenderer)));
+    ReadObjectFromVector(loaded.get(), data);
+    ClothRenderer& loadedRenderer = static_cast<ClothRenderer&>(*loaded);
+    EXPECT_FALSE(loadedRenderer.GetPauseWhenNotVisible());
+    dynamic_array<UInt8> again(kMemDynamicArray);
+    WriteObjectToVector(loadedRenderer, &again);
+    EXPECT_EQ(StreamBytes(again), StreamBytes(data));
+    loadedRenderer.Reset();
+    EXPECT_TRUE(loadedRenderer.GetPauseWhenNotVisible());
 }
