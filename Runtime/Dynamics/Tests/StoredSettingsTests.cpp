@@ -135,6 +135,19 @@ TEST_F(PhysicsTest, WheelColliderStoresItsSuspensionAndTyres)
     EXPECT_EQ(StreamBytes(again), StreamBytes(data));
 }
 
+namespace
+{
+// The native bytes of a copy read from the source's byte-swapped form.
+auto SwappedCopyBytes(Object& source)
+{
+    ScopedObject copy(Object::Produce(source.GetClassID()));
+    ReadSwappedObject(*copy, WriteSwappedObject(source));
+    dynamic_array<UInt8> bytes(kMemDynamicArray);
+    WriteObjectToVector(*copy, &bytes);
+    return StreamBytes(bytes);
+}
+} // namespace
+
 TEST_F(PhysicsTest, MeshColliderStoresItsMeshAndFlags)
 {
     ScopedObject object(Object::Produce(ClassID(MeshCollider)));
@@ -164,11 +177,7 @@ TEST_F(PhysicsTest, MeshColliderStoresItsMeshAndFlags)
     ReadObjectFromVector(loaded.get(), data);
     EXPECT_TRUE(static_cast<MeshCollider&>(*loaded).GetConvex());
     EXPECT_FALSE(static_cast<MeshCollider&>(*loaded).GetSmoothSphereCollisions());
-    ScopedObject copy(Object::Produce(ClassID(MeshCollider)));
-    ReadSwappedObject(*copy, WriteSwappedObject(*loaded));
-    dynamic_array<UInt8> again(kMemDynamicArray);
-    WriteObjectToVector(*copy, &again);
-    EXPECT_EQ(StreamBytes(again), StreamBytes(data));
+    EXPECT_EQ(SwappedCopyBytes(*loaded), StreamBytes(data));
 }
 
 namespace
@@ -225,11 +234,7 @@ TEST_F(PhysicsTest, InteractiveClothStoresItsParametersAndAttachments)
     ASSERT_EQ(loadedCloth.GetAttachedColliders().size(), 1u);
     EXPECT_TRUE(loadedCloth.GetAttachedColliders()[0].m_TwoWayInteraction);
     EXPECT_FALSE(loadedCloth.GetAttachedColliders()[0].m_Tearable);
-    ScopedObject copy(Object::Produce(ClassID(InteractiveCloth)));
-    ReadSwappedObject(*copy, WriteSwappedObject(loadedCloth));
-    dynamic_array<UInt8> again(kMemDynamicArray);
-    WriteObjectToVector(*copy, &again);
-    EXPECT_EQ(StreamBytes(again), StreamBytes(data));
+    EXPECT_EQ(SwappedCopyBytes(loadedCloth), StreamBytes(data));
 
     // Reset keeps the attachments the user picked.
     loadedCloth.Reset();
@@ -264,11 +269,7 @@ TEST_F(PhysicsTest, SkinnedClothStoresOneCoefficientRecordPerVertex)
     SkinnedCloth& loadedCloth = static_cast<SkinnedCloth&>(*loaded);
     ASSERT_EQ(loadedCloth.GetCoefficients().size(), 2u);
     EXPECT_EQ(loadedCloth.GetCoefficients()[1].collisionSphereDistance, 4.0f);
-    ScopedObject copy(Object::Produce(ClassID(SkinnedCloth)));
-    ReadSwappedObject(*copy, WriteSwappedObject(loadedCloth));
-    dynamic_array<UInt8> again(kMemDynamicArray);
-    WriteObjectToVector(*copy, &again);
-    EXPECT_EQ(StreamBytes(again), StreamBytes(data));
+    EXPECT_EQ(SwappedCopyBytes(loadedCloth), StreamBytes(data));
     loadedCloth.Reset();
     EXPECT_EQ(loadedCloth.GetCoefficients().size(), 2u);
 }
