@@ -15,9 +15,9 @@
 
 namespace
 {
-void WriteHeaderSeed(const std::string& folder, const char* name, const WebStreamHeaderSpec& spec)
+void WriteHeaderSeed(const std::string& folder, const char* name, const WebStreamHeaderLayout& layout)
 {
-    const std::vector<UInt8> bytes = BuildWebStreamHeader(spec);
+    const std::vector<UInt8> bytes = BuildWebStreamHeader(layout);
     FILE* file = std::fopen((folder + "/" + name).c_str(), "wb");
     if (file == nullptr)
         return;
@@ -27,14 +27,14 @@ void WriteHeaderSeed(const std::string& folder, const char* name, const WebStrea
 
 void WriteHeaderSeeds(const std::string& folder)
 {
-    WebStreamHeaderSpec raw;
+    WebStreamHeaderLayout raw;
     WriteHeaderSeed(folder, "raw-v3", raw);
-    WebStreamHeaderSpec web;
+    WebStreamHeaderLayout web;
     web.signature = "ZeltaWeb";
     web.formatVersion = 1;
     web.levels = {{1, 2}, {3, 4}};
     WriteHeaderSeed(folder, "web-v1", web);
-    WebStreamHeaderSpec v2;
+    WebStreamHeaderLayout v2;
     v2.formatVersion = 2;
     v2.padding = 16;
     WriteHeaderSeed(folder, "raw-v2-padded", v2);

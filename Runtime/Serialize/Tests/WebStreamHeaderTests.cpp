@@ -28,13 +28,13 @@ TEST(WebStreamHeaderTest, CompleteHeadersParseByVersion)
     // Version 1 ends after the level table; 2 adds the file size; 3 the directory size as well.
     for (const Case& c : {Case{1, 0}, Case{2, 5000}, Case{3, 5000}, Case{9, 5000}})
     {
-        WebStreamHeaderSpec spec;
-        spec.formatVersion = c.version;
-        spec.completeFileSize = 5000;
-        spec.levels = {{10, 20}, {30, 40}};
-        spec.padding = 3;
+        WebStreamHeaderLayout layout;
+        layout.formatVersion = c.version;
+        layout.completeFileSize = 5000;
+        layout.levels = {{10, 20}, {30, 40}};
+        layout.padding = 3;
         WebStreamHeader header;
-        ASSERT_EQ(Parse(BuildWebStreamHeader(spec), header), WebStream::kHeaderComplete) << c.version;
+        ASSERT_EQ(Parse(BuildWebStreamHeader(layout), header), WebStream::kHeaderComplete) << c.version;
         EXPECT_TRUE(header.parsed);
         EXPECT_FALSE(header.compressed);
         EXPECT_EQ(header.formatVersion, c.version);
@@ -42,7 +42,7 @@ TEST(WebStreamHeaderTest, CompleteHeadersParseByVersion)
         EXPECT_EQ(header.playerVersion, "4.1.3f3");
         EXPECT_EQ(header.levels, (std::vector<std::pair<UInt32, UInt32>>{{10, 20}, {30, 40}}));
     }
-    WebStreamHeaderSpec compressed;
+    WebStreamHeaderLayout compressed;
     compressed.signature = "ZeltaWeb";
     WebStreamHeader header;
     ASSERT_EQ(Parse(BuildWebStreamHeader(compressed), header), WebStream::kHeaderComplete);
@@ -53,9 +53,9 @@ TEST(WebStreamHeaderTest, SignaturesOtherThanTheTwoAreNotWebStreams)
 {
     for (const char* signature : {"ZeltaWebX", "ZeltaWe", "UnityRaw", ""})
     {
-        WebStreamHeaderSpec spec;
-        spec.signature = signature;
-        EXPECT_EQ(Parse(BuildWebStreamHeader(spec)), WebStream::kNotAWebStream) << signature;
+        WebStreamHeaderLayout layout;
+        layout.signature = signature;
+        EXPECT_EQ(Parse(BuildWebStreamHeader(layout)), WebStream::kNotAWebStream) << signature;
     }
     std::vector<UInt8> noNulYet = {'Z', 'e', 'l', 't', 'a', 'W', 'e', 'b'};
     EXPECT_EQ(Parse(noNulYet), WebStream::kNeedMoreData);
@@ -67,25 +67,25 @@ TEST(WebStreamHeaderTest, SignaturesOtherThanTheTwoAreNotWebStreams)
 
 TEST(WebStreamHeaderTest, EveryTruncationAndAnOversizedHeaderSizeNeedMoreData)
 {
-    const std::vector<UInt8> full = BuildWebStreamHeader(WebStreamHeaderSpec());
+    const std::vector<UInt8> full = BuildWebStreamHeader(WebStreamHeaderLayout());
     for (size_t size = 0; size < full.size(); ++size)
         EXPECT_EQ(Parse(std::vector<UInt8>(full.begin(), full.begin() + long(size))),
                   WebStream::kNeedMoreData)
             << size;
 
-    WebStreamHeaderSpec oversized;
+    WebStreamHeaderLayout oversized;
     oversized.headerSize = 4096;
     EXPECT_EQ(Parse(BuildWebStreamHeader(oversized)), WebStream::kNeedMoreData);
 }
 
 TEST(WebStreamHeaderTest, LevelCountsAreCheckedBeforeTheTableIsSized)
 {
-    WebStreamHeaderSpec empty;
+    WebStreamHeaderLayout empty;
     empty.levelsNeeded = 0;
     empty.levels.clear();
     EXPECT_EQ(Parse(BuildWebStreamHeader(empty)), WebStream::kHeaderComplete);
 
-    WebStreamHeaderSpec tooFew;
+    WebStreamHeaderLayout tooFew;
     tooFew.levelsNeeded = 4;
     tooFew.levels = {{1, 1}, {2, 2}, {3, 3}};
     EXPECT_EQ(Parse(BuildWebStreamHeader(tooFew)), WebStream::kNotAWebStream);
@@ -119,11 +119,11 @@ TEST(WebStreamHeaderTest, PrimitiveReadersChangeNothingWhenShort)
 
 TEST(WebStreamHeaderTest, LevelProgressFollowsTheTable)
 {
-    WebStreamHeaderSpec spec;
-    spec.levelsNeeded = 2;
-    spec.levels = {{100, 1000}, {400, 3000}};
+    WebStreamHeaderLayout layout;
+    layout.levelsNeeded = 2;
+    layout.levels = {{100, 1000}, {400, 3000}};
     WebStreamHeader header;
-    ASSERT_EQ(Parse(BuildWebStreamHeader(spec), header), WebStream::kHeaderComplete);
+    ASSERT_EQ(Parse(BuildWebStreamHeader(layout), header), WebStream::kHeaderComplete);
 
     EXPECT_EQ(CountCompleteWebStreamLevels(header, 999), 0u);
     EXPECT_EQ(CountCompleteWebStreamLevels(header, 1000), 1u);
@@ -135,7 +135,7 @@ TEST(WebStreamHeaderTest, LevelProgressFollowsTheTable)
     EXPECT_EQ(GetWebStreamProgress(header, 1, 200), 0.5f);
     EXPECT_EQ(GetWebStreamProgress(WebStreamHeader(), 0, 200), 0.0f);
 
-    WebStreamHeaderSpec noLevels;
+    WebStreamHeaderLayout noLevels;
     noLevels.levelsNeeded = 0;
     noLevels.levels.clear();
     WebStreamHeader empty;

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-struct WebStreamHeaderSpec
+struct WebStreamHeaderLayout
 {
     std::string signature = "ZeltaRaw";
     UInt32 formatVersion = 3;
@@ -18,7 +18,7 @@ struct WebStreamHeaderSpec
     UInt32 padding = 0;     // bytes after the fields, inside the header size
     SInt64 headerSize = -1; // -1: the real size
 
-    WebStreamHeaderSpec() { levels.push_back(std::make_pair(100u, 200u)); }
+    WebStreamHeaderLayout() { levels.push_back(std::make_pair(100u, 200u)); }
 };
 
 inline void AppendBigEndian(std::vector<UInt8>& bytes, UInt32 value)
@@ -27,11 +27,11 @@ inline void AppendBigEndian(std::vector<UInt8>& bytes, UInt32 value)
         bytes.push_back(UInt8(value >> shift));
 }
 
-inline std::vector<UInt8> BuildWebStreamHeader(const WebStreamHeaderSpec& spec)
+inline std::vector<UInt8> BuildWebStreamHeader(const WebStreamHeaderLayout& layout)
 {
-    std::vector<UInt8> bytes(spec.signature.begin(), spec.signature.end());
+    std::vector<UInt8> bytes(layout.signature.begin(), layout.signature.end());
     bytes.push_back(0);
-    AppendBigEndian(bytes, spec.formatVersion);
+    AppendBigEndian(bytes, layout.formatVersion);
     for (const char* text : {"4.1.3f3", "4.1.3f3"})
     {
         bytes.insert(bytes.end(), text, text + std::char_traits<char>::length(text));
@@ -40,19 +40,19 @@ inline std::vector<UInt8> BuildWebStreamHeader(const WebStreamHeaderSpec& spec)
     AppendBigEndian(bytes, 7); // unused count
     const size_t headerSizeAt = bytes.size();
     AppendBigEndian(bytes, 0);
-    AppendBigEndian(bytes, spec.levelsNeeded);
-    AppendBigEndian(bytes, UInt32(spec.levels.size()));
-    for (const std::pair<UInt32, UInt32>& level : spec.levels)
+    AppendBigEndian(bytes, layout.levelsNeeded);
+    AppendBigEndian(bytes, UInt32(layout.levels.size()));
+    for (const std::pair<UInt32, UInt32>& level : layout.levels)
     {
         AppendBigEndian(bytes, level.first);
         AppendBigEndian(bytes, level.second);
     }
-    if (spec.formatVersion >= 2)
-        AppendBigEndian(bytes, spec.completeFileSize);
-    if (spec.formatVersion >= 3)
+    if (layout.formatVersion >= 2)
+        AppendBigEndian(bytes, layout.completeFileSize);
+    if (layout.formatVersion >= 3)
         AppendBigEndian(bytes, 0); // directory size
-    bytes.resize(bytes.size() + spec.padding, 0);
-    const UInt32 headerSize = spec.headerSize >= 0 ? UInt32(spec.headerSize) : UInt32(bytes.size());
+    bytes.resize(bytes.size() + layout.padding, 0);
+    const UInt32 headerSize = layout.headerSize >= 0 ? UInt32(layout.headerSize) : UInt32(bytes.size());
     for (int i = 0; i < 4; ++i)
         bytes[headerSizeAt + size_t(i)] = UInt8(headerSize >> (24 - 8 * i));
     return bytes;
@@ -61,9 +61,9 @@ inline std::vector<UInt8> BuildWebStreamHeader(const WebStreamHeaderSpec& spec)
 // A whole "ZeltaRaw" file: the header, then bodySize bytes of a repeating pattern.
 inline std::vector<UInt8> BuildRawWebStreamFile(size_t bodySize)
 {
-    WebStreamHeaderSpec spec;
-    spec.levels = {{UInt32(bodySize), UInt32(bodySize)}};
-    std::vector<UInt8> bytes = BuildWebStreamHeader(spec);
+    WebStreamHeaderLayout layout;
+    layout.levels = {{UInt32(bodySize), UInt32(bodySize)}};
+    std::vector<UInt8> bytes = BuildWebStreamHeader(layout);
     for (size_t i = 0; i < bodySize; ++i)
         bytes.push_back(UInt8(i * 7 + 3));
     return bytes;

@@ -127,7 +127,7 @@ TEST(TiledNavMesh, BorderPortalCoversTheSharedPartOfTheEdge)
     EXPECT_EQ(TileBaseRef(params, 1), links[0].ref);
     EXPECT_EQ(2, links[0].edge);
     EXPECT_EQ(0, links[0].side);
-    // Edge 2 runs from z 10 to z 0: the shared part 2.5…10 is t 0.75…0 along it.
+    // Edge 2 runs from z 10 to z 0: the stretch it shares, 2.5…10, is t 0.75…0 along it.
     EXPECT_EQ(0, links[0].bmin);
     EXPECT_EQ(191, links[0].bmax);
     const std::vector<NavMeshLink> back = LinksOf(*mesh, TileBaseRef(params, 1));
