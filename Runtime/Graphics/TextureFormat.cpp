@@ -1,0 +1,82 @@
+#include "Runtime/Graphics/TextureFormat.h"
+
+#include <algorithm>
+
+int GetBytesFromTextureFormat(int format)
+{
+    switch (format)
+    {
+    case kTexFormatAlpha8: return 1;
+    case kTexFormatARGB4444:
+    case kTexFormatRGB565:
+    case kTexFormatLum16:
+    case kTexFormatRGBA4444: return 2;
+    case kTexFormatRGB24:
+    case kTexFormatRGB24Alt: return 3;
+    case kTexFormatRGBA32:
+    case kTexFormatARGB32:
+    case kTexFormatBGRA32: return 4;
+    case kTexFormatARGBFloat: return 16;
+    default: return 0;
+    }
+}
+
+int GetRowBytesFromWidthAndFormat(int width, int format)
+{
+    return width * GetBytesFromTextureFormat(format);
+}
+
+bool IsPixelAccessTextureFormat(int format)
+{
+    return (format >= kTexFormatAlpha8 && format <= kTexFormatRGB24Alt) || format == kTexFormatRGBA4444 ||
+           format == kTexFormatBGRA32;
+}
+
+int CalculateImageSize(int width, int height, int format)
+{
+    const int blocks = ((width + 3) / 4) * ((height + 3) / 4);
+    switch (format)
+    {
+    case kTexFormatDXT1:
+    case 35: return blocks * 8;
+    case kTexFormatDXT3:
+    case kTexFormatDXT5:
+    case 36: return blocks * 16;
+    case 30:
+    case 31: return (2 * std::max(width, 16) * std::max(height, 8) + 7) / 8;
+    case 32:
+    case 33: return (4 * std::max(width, 8) * std::max(height, 8) + 7) / 8;
+    case 34: return (4 * std::max(width, 4) * std::max(height, 4) + 7) / 8;
+    default:
+        if (IsUnsizedCompressedTextureFormat(format))
+            return 0;
+        return GetRowBytesFromWidthAndFormat(width, format) * height;
+    }
+}
+
+int CalculateMipMapCount(int width, int height, int depth)
+{
+    unsigned largest = static_cast<unsigned>(std::max({width, height, depth, 1}));
+    int count = 0;
+    while (largest != 0)
+    {
+        ++count;
+        largest >>= 1;
+    }
+    return count;
+}
+
+int CalculateMipMapsSize(int width, int height, int format, int count)
+{
+    if (width == 0 || height == 0 || count < 1)
+        return 0;
+    int size = 0;
+    for (int level = 0; level < count; ++level)
+        size += CalculateImageSize(std::max(1, width >> level), std::max(1, height >> level), format);
+    return size;
+}
+
+int CalculateFullMipChainSize(int width, int height, int format)
+{
+    return CalculateMipMapsSize(width, height, format, CalculateMipMapCount(width, height, 1));
+}
