@@ -8,6 +8,7 @@
 namespace
 {
 const float kPi = 3.14159265358979f;
+const float kHullMargin = 0.005f;
 
 std::unique_ptr<btCollisionShape> MakeCollisionShape(const KitShapeDesc& desc)
 {
@@ -23,8 +24,11 @@ std::unique_ptr<btCollisionShape> MakeCollisionShape(const KitShapeDesc& desc)
     {
         KitConvexMeshDesc hull;
         desc.convexMesh->SaveToDesc(hull);
-        return std::make_unique<btConvexHullShape>(static_cast<const btScalar*>(hull.points), hull.numVertices,
-                                                   hull.pointStrideBytes);
+        auto shape = std::make_unique<btConvexHullShape>(static_cast<const btScalar*>(hull.points),
+                                                         hull.numVertices, hull.pointStrideBytes);
+        // Bullet grows a hull by its margin (4 cm by default): a thin one keeps the surface in place.
+        shape->setMargin(kHullMargin);
+        return shape;
     }
     case kKitShapeTriangleMesh:
         // A unit-scaled view of the mesh's tree: this shape's own user pointer over a shared tree.
