@@ -269,8 +269,8 @@ RUN_SECONDS=3 run_and_signal "$WORK/physics/Game" -batchmode -logfile "$WORK/phy
 cat "$WORK/out.txt" "$WORK/physics.log" 2>/dev/null > "$WORK/physics-all.txt"
 grep -qi "error\|Sanitizer\|runtime error:\|Crash\|has invalid\|illegal\|Could not" "$WORK/physics-all.txt" &&
     fail "physics level: $(grep -i "error\|Sanitizer\|Crash\|has invalid\|illegal\|Could not" "$WORK/physics-all.txt" | head -5)"
-grep -qF "Crate: landed on a static collider" "$WORK/physics.log" ||
-    fail "physics level: the crate did not land on the ground"
+[ "$(grep -cF "Crate: landed on a static collider" "$WORK/physics.log")" -eq 2 ] ||
+    fail "physics level: the crates did not land on the ground and on the mesh collider"
 
 if [ $FAILURES -ne 0 ]; then
     echo "$FAILURES player check(s) failed"

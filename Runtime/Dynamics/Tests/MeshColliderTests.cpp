@@ -171,8 +171,36 @@ TEST_F(MeshColliderTest, MeshChangesAndDeletion)
     EXPECT_NE(collider.GetShapeIfExists(), nullptr);
     Mesh& empty = MakeMesh();
     empty.Clear(false);
+    ScopedLogCatcher log;
     collider.SetSharedMesh(&empty);
     EXPECT_EQ(collider.GetShapeIfExists(), nullptr);
+    EXPECT_EQ(log.Count(), 0u);
+}
+
+// A mesh whose collision data cannot be had gives no shape, with the mesh's reason.
+TEST_F(MeshColliderTest, MeshesThatCannotBeCookedLeaveNoShape)
+{
+    Mesh& hidden = MakeMesh();
+    hidden.SetIsReadable(false);
+    Mesh& lines = MakeMesh();
+    const UInt32 segment[2] = {0, 1};
+    lines.SetIndices(segment, 2, 0, kPrimitiveLines);
+    const struct
+    {
+        Mesh* mesh;
+        const char* message;
+    } cases[] = {
+        {&hidden, "CollisionMeshData couldn't be created because the mesh has been marked as non-accessible"},
+        {&lines, "Failed to extract collision data: non-triangle mesh."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        ScopedLogCatcher log;
+        MeshCollider& collider = AddMeshCollider(Vector3f(0, 0, 0), Vector3f(1, 1, 1), c.mesh);
+        EXPECT_EQ(collider.GetShapeIfExists(), nullptr);
+        EXPECT_TRUE(log.Contains(c.message));
+    }
 }
 
 // Bullet: a box rests on a scaled static triangle mesh's top, and a convex mesh collider on a body
