@@ -312,6 +312,24 @@ void Collider::TransformChanged(int changeMask)
         ReCreate();
 }
 
+void Collider::FollowTransform(int changeMask, int massBits)
+{
+    if (Rigidbody* body = GetRigidbody())
+    {
+        Vector3f position;
+        Quaternionf rotation;
+        if (GetRelativeToParentPositionAndRotation(GetTransform(), body->GetGameObject().GetComponent<Transform>(),
+                                                   position, rotation))
+            m_Shape->SetLocalPose(ToKitVector(position), ToKitQuaternion(rotation));
+        if (body->GetGameObjectPtr() != GetGameObjectPtr() || (changeMask & massBits) != 0)
+            UpdateAttachedRigidbodyMass();
+    }
+    else
+        SyncStaticPose();
+    if ((changeMask & kTransformScaleChanged) != 0)
+        ScaleChanged();
+}
+
 // ---- properties -----------------------------------------------------------------------------------------------
 void Collider::SetIsTrigger(bool trigger)
 {

@@ -84,6 +84,10 @@ protected:
     void CreateInBody(KitShapeDesc& desc, Rigidbody& body);
     static void ReleaseCCDSkeleton(KitCCDSkeleton* skeleton);
     bool IsActiveAndEnabled() const;
+    // A shape's reaction to its transform: the new pose within its body (and the body's mass when the
+    // body is on another game object or the mask has any of `massBits`) or the static pose, then the
+    // new scale.
+    void FollowTransform(int changeMask, int massBits);
     // The world pose of the shape: the transform's, or the centre's for the primitives.
     virtual void GetWorldPose(Vector3f& position, Quaternionf& rotation) const;
     // The world pose relative to the parent's position and rotation; false, logged, when not finite.

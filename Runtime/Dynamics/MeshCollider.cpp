@@ -2,9 +2,7 @@
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
-#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Filters/Mesh/CollisionMeshData.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -194,19 +192,5 @@ void MeshCollider::TransformChanged(int changeMask)
             Create(nullptr);
         return;
     }
-    if (Rigidbody* body = GetRigidbody())
-    {
-        Vector3f position;
-        Quaternionf rotation;
-        if (GetRelativeToParentPositionAndRotation(GetTransform(), body->GetGameObject().GetComponent<Transform>(),
-                                                   position, rotation))
-            m_Shape->SetLocalPose(ToKitVector(position), ToKitQuaternion(rotation));
-        if (&body->GetGameObject() == &GetGameObject() && (changeMask & kTransformScaleChanged) == 0)
-            return;
-        UpdateAttachedRigidbodyMass();
-    }
-    else
-        SyncStaticPose();
-    if ((changeMask & kTransformScaleChanged) != 0)
-        ScaleChanged();
+    FollowTransform(changeMask, kTransformScaleChanged);
 }

@@ -332,19 +332,29 @@ TEST_F(PhysicsKitTest, FrozenAxesAndKinematicBodiesIgnorePushes)
     EXPECT_LT(body->GetGlobalPosition().y, 10.0f); // falls again
 }
 
+namespace
+{
+// 12-byte points, three 32-bit indices a triangle.
+KitSimpleTriangleMesh SkeletonDesc(const KitVec3* points, int pointCount, const void* triangles, int triangleCount)
+{
+    KitSimpleTriangleMesh desc;
+    desc.numVertices = pointCount;
+    desc.numTriangles = triangleCount;
+    desc.pointStrideBytes = 12;
+    desc.triangleStrideBytes = 12;
+    desc.points = points;
+    desc.triangles = triangles;
+    return desc;
+}
+} // namespace
+
 // A small sphere shot at a thin wall covers four wall thicknesses a step: only the swept volume of its
 // skeleton stops it, and only while the SDK allows continuous detection.
 TEST_F(PhysicsKitTest, SkeletonKeepsAFastBodyFromTunnelling)
 {
     const KitVec3 octahedron[6] = {{0, -0.1f, 0}, {-0.1f, 0, 0}, {0, 0, -0.1f}, {0.1f, 0, 0}, {0, 0, 0.1f}, {0, 0.1f, 0}};
     const unsigned faces[8][3] = {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 1}, {5, 2, 1}, {5, 3, 2}, {5, 4, 3}, {5, 1, 4}};
-    KitSimpleTriangleMesh mesh;
-    mesh.numVertices = 6;
-    mesh.numTriangles = 8;
-    mesh.pointStrideBytes = 12;
-    mesh.triangleStrideBytes = 12;
-    mesh.points = octahedron;
-    mesh.triangles = faces;
+    const KitSimpleTriangleMesh mesh = SkeletonDesc(octahedron, 6, faces, 8);
 
     const struct
     {
@@ -387,13 +397,7 @@ TEST_F(PhysicsKitTest, RefusedSkeletonsGiveNothingAndAReason)
     const KitVec3 points[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     const unsigned triangle[3] = {0, 1, 2};
     const unsigned outOfRange[3] = {0, 1, 3};
-    KitSimpleTriangleMesh good;
-    good.numVertices = 3;
-    good.numTriangles = 1;
-    good.pointStrideBytes = 12;
-    good.triangleStrideBytes = 12;
-    good.points = points;
-    good.triangles = triangle;
+    const KitSimpleTriangleMesh good = SkeletonDesc(points, 3, triangle, 1);
     KitSimpleTriangleMesh flagged = good, shortStride = good, badIndex = good, noTriangles = good;
     flagged.flags = 1;
     shortStride.triangleStrideBytes = 6;
