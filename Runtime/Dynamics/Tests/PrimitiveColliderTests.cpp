@@ -8,6 +8,7 @@
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -287,4 +288,22 @@ TEST_F(PrimitiveColliderTest, ContinuousDetectionSkeletonsAreClosedMeshesOfHalfT
     BoxCollider& ground = Add<BoxCollider>(Make(Vector3f(1, 1, 1)));
     ASSERT_NE(ground.GetShapeIfExists(), nullptr);
     EXPECT_EQ(ground.GetShapeIfExists()->GetCCDSkeleton(), nullptr);
+}
+
+// A skeleton made for a shape that is then refused (a pose that is not finite) is released at once.
+TEST_F(PrimitiveColliderTest, SkeletonOfARefusedShapeIsReleased)
+{
+    RestartOnRecordingKit();
+    Transform& object = Make(Vector3f(1, 1, 1));
+    Add<Rigidbody>(object).SetCollisionDetectionMode(1);
+    BoxCollider& box = Add<BoxCollider>(object);
+    box.SetEnabled(false);
+    box.SetCenter(Vector3f(std::numeric_limits<float>::infinity(), 0, 0));
+    ScopedLogCatcher log;
+    RecordingKit::Calls().clear();
+    box.SetEnabled(true);
+    EXPECT_EQ(box.GetShapeIfExists(), nullptr);
+    EXPECT_TRUE(log.Contains("Invalid parameter because it was infinity or nan."));
+    EXPECT_TRUE(RecordingKit::Called("SDK.CreateCCDSkeleton"));
+    EXPECT_TRUE(RecordingKit::Called("SDK.ReleaseCCDSkeleton"));
 }
