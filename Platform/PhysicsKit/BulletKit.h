@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+class btBvhTriangleMeshShape;
+
 btVector3 ToBullet(const KitVec3& v);
 btQuaternion ToBullet(const KitQuat& q);
 KitVec3 FromBullet(const btVector3& v);
@@ -23,6 +25,9 @@ KitQuat FromBullet(const btQuaternion& q);
 
 class BulletKitSDK;
 class BulletKitScene;
+
+// The tree a triangle mesh made by the Bullet SDK keeps; its shapes look into it without copying.
+btBvhTriangleMeshShape& BulletTriangleMeshTree(KitTriangleMesh& mesh);
 class BulletKitActor;
 
 class BulletKitMaterial final : public KitMaterial
@@ -59,6 +64,11 @@ public:
     void SetRadius(float radius) override;
     void SetCapsuleHeight(float height) override;
     void GetWorldBounds(KitVec3& minimum, KitVec3& maximum) const override;
+    KitCCDSkeleton* GetCCDSkeleton() const override { return m_Desc.ccdSkeleton; }
+    KitShapeType GetType() const override { return m_Desc.type; }
+    KitConvexMesh* GetConvexMesh() const override { return m_Desc.convexMesh; }
+    KitTriangleMesh* GetTriangleMesh() const override { return m_Desc.triangleMesh; }
+    unsigned GetMeshFlags() const override { return m_Desc.meshFlags; }
 
     BulletKitActor& Actor() const { return m_Actor; }
     btCollisionShape& Collision() { return *m_Collision; }
@@ -67,9 +77,13 @@ public:
     bool IsTrigger() const { return (m_Flags & kKitShapeTrigger) != 0; }
     // A stand-alone collision object of this shape at its world pose, for overlap tests.
     btCollisionObject& PlacedGhost();
-    // Volume and the inertia of a unit mass about the shape's own centre, in its own axes.
+    // Volume, the centre of that volume in the actor's frame, and the inertia of a unit mass about
+    // that centre in the shape's axes. A mesh counts as the box around it.
     float Volume() const;
+    btVector3 LocalCentre() const;
     btVector3 UnitInertia() const;
+    // The radius of the sphere Bullet sweeps for this shape: the skeleton's inner radius, 0 without one.
+    float SweptSphereRadius() const { return m_SweptSphereRadius; }
 
 private:
     // A new size: the Bullet shape is made again from the descriptor.
@@ -84,6 +98,7 @@ private:
     int m_Group;         // 0..31
     int m_MaterialIndex; // a material of the actor's scene
     unsigned m_Flags;    // KitShapeFlags
+    float m_SweptSphereRadius; // read from the skeleton once: the caller may release it first
 };
 
 class BulletKitActor final : public KitActor, public btMotionState
@@ -154,6 +169,8 @@ private:
     void RebuildCompound(const btTransform& pose);
     // Mass, inertia, gravity, kinematic state and frozen axes onto the Bullet body.
     void ApplyBodyState();
+    // Bullet's continuous detection: one swept sphere per body, the largest of its shapes' skeletons.
+    void ApplyContinuousDetection();
     // The actor's pose onto the body (its centre of mass) and the kinematic target.
     void PlaceBody(const btTransform& pose);
     void MoveCentre(const btVector3& centre);
@@ -279,6 +296,8 @@ public:
     KitTriangleMesh* CreateTriangleMesh(KitMemoryStream& stream) override;
     void ReleaseConvexMesh(KitConvexMesh& mesh) override;
     void ReleaseTriangleMesh(KitTriangleMesh& mesh) override;
+    KitCCDSkeleton* CreateCCDSkeleton(const KitSimpleTriangleMesh& desc) override;
+    void ReleaseCCDSkeleton(KitCCDSkeleton& skeleton) override;
 
     // Sends a refusal to the output stream.
     void ReportError(const char* message) const;

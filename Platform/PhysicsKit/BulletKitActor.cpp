@@ -1,5 +1,6 @@
 #include "Platform/PhysicsKit/BulletKit.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -124,6 +125,18 @@ void BulletKitActor::ApplyBodyState()
     m_Body->setFlags(noGravity ? m_Body->getFlags() | BT_DISABLE_WORLD_GRAVITY
                                : m_Body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
     m_Body->setGravity(noGravity || !IsMoving() ? btVector3(0, 0, 0) : m_Scene.World().getGravity());
+    ApplyContinuousDetection();
+}
+
+void BulletKitActor::ApplyContinuousDetection()
+{
+    float radius = 0.0f;
+    if (IsMoving() && m_Scene.SDK().GetParameter(kKitContinuousCD) != 0.0f)
+        for (const std::unique_ptr<BulletKitShape>& shape : m_Shapes)
+            radius = std::max(radius, shape->SweptSphereRadius());
+    // A body that moves less than the radius in a step cannot pass through anything the sphere hits.
+    m_Body->setCcdMotionThreshold(radius);
+    m_Body->setCcdSweptSphereRadius(radius);
 }
 
 void BulletKitActor::ApplySleepThresholds()
@@ -281,7 +294,7 @@ void BulletKitActor::UpdateMassFromShapes(float density, float totalMass)
     btVector3 centre(0, 0, 0);
     for (const std::unique_ptr<BulletKitShape>& shape : m_Shapes)
         if (!shape->IsTrigger())
-            centre += shape->LocalPose().getOrigin() * (shape->Volume() / volume);
+            centre += shape->LocalCentre() * (shape->Volume() / volume);
     // Each shape's tensor turned into the actor's axes and moved to the common centre; the
     // off-diagonal terms are dropped (the mass frame keeps the actor's orientation).
     btMatrix3x3 tensor(0, 0, 0, 0, 0, 0, 0, 0, 0);
@@ -293,7 +306,7 @@ void BulletKitActor::UpdateMassFromShapes(float density, float totalMass)
         const btMatrix3x3& r = shape->LocalPose().getBasis();
         const btVector3 own = shape->UnitInertia() * shapeMass;
         const btMatrix3x3 rotated = r * btMatrix3x3(own.x(), 0, 0, 0, own.y(), 0, 0, 0, own.z()) * r.transpose();
-        const btVector3 d = shape->LocalPose().getOrigin() - centre;
+        const btVector3 d = shape->LocalCentre() - centre;
         const btMatrix3x3 shift(d.dot(d) - d.x() * d.x(), -d.x() * d.y(), -d.x() * d.z(), -d.y() * d.x(),
                                 d.dot(d) - d.y() * d.y(), -d.y() * d.z(), -d.z() * d.x(), -d.z() * d.y(),
                                 d.dot(d) - d.z() * d.z());

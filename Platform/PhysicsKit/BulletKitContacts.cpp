@@ -31,6 +31,16 @@ const BulletKitShape* KitShapeOf(const btCollisionShape* shape)
     return static_cast<const BulletKitShape*>(shape->getUserPointer());
 }
 
+// A triangle of a mesh shape reaches the callbacks as a temporary shape of its own: its kit shape is
+// the nearest wrapper up the chain whose shape has one.
+const BulletKitShape* KitShapeOf(const btCollisionObjectWrapper* wrap)
+{
+    for (; wrap != nullptr; wrap = wrap->m_parent)
+        if (const BulletKitShape* shape = KitShapeOf(wrap->getCollisionShape()))
+            return shape;
+    return nullptr;
+}
+
 bool ChildShapesMayCollide(const btCollisionShape* shape0, const btCollisionShape* shape1)
 {
     const BulletKitShape* a = KitShapeOf(shape0);
@@ -54,8 +64,8 @@ float ApproachSpeed(const btManifoldPoint& point, const btCollisionObject* objec
 bool CombineContactMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
                              const btCollisionObjectWrapper* wrap1, int, int)
 {
-    const BulletKitShape* a = KitShapeOf(wrap0->getCollisionShape());
-    const BulletKitShape* b = KitShapeOf(wrap1->getCollisionShape());
+    const BulletKitShape* a = KitShapeOf(wrap0);
+    const BulletKitShape* b = KitShapeOf(wrap1);
     if (a == nullptr || b == nullptr)
         return false;
     const BulletKitScene& scene = a->Actor().Scene();

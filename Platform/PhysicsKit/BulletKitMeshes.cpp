@@ -1,5 +1,5 @@
 // The Bullet back end's cooking and meshes: hulls by btConvexHullComputer, triangle meshes as BVH
-// shapes over the cooked points and indices.
+// shapes over the cooked points and indices, CCD skeletons kept as given.
 #include "Platform/PhysicsKit/BulletKit.h"
 #include "Platform/PhysicsKit/KitCookedMesh.h"
 
@@ -69,12 +69,19 @@ public:
     {
     }
 
+    btBvhTriangleMeshShape& Tree() { return m_Shape; }
+
 private:
     // The BVH shape reads the stored points and indices in place.
     btTriangleIndexVertexArray m_Array;
     btBvhTriangleMeshShape m_Shape;
 };
 } // namespace
+
+btBvhTriangleMeshShape& BulletTriangleMeshTree(KitTriangleMesh& mesh)
+{
+    return static_cast<BulletKitTriangleMesh&>(mesh).Tree();
+}
 
 bool BulletKitSDK::CookConvexMesh(const KitConvexMeshDesc& desc, KitMemoryStream& stream) const
 {
@@ -139,4 +146,20 @@ void BulletKitSDK::ReleaseConvexMesh(KitConvexMesh& mesh)
 void BulletKitSDK::ReleaseTriangleMesh(KitTriangleMesh& mesh)
 {
     delete static_cast<BulletKitTriangleMesh*>(&mesh);
+}
+
+KitCCDSkeleton* BulletKitSDK::CreateCCDSkeleton(const KitSimpleTriangleMesh& desc)
+{
+    KitCookedMesh data;
+    if (!desc.IsValid() || !GatherKitSkeleton(desc, data))
+    {
+        ReportError("CreateCCDSkeleton: invalid descriptor");
+        return nullptr;
+    }
+    return new KitStoredCCDSkeleton(std::move(data));
+}
+
+void BulletKitSDK::ReleaseCCDSkeleton(KitCCDSkeleton& skeleton)
+{
+    delete static_cast<KitStoredCCDSkeleton*>(&skeleton);
 }

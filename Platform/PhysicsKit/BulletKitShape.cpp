@@ -1,10 +1,14 @@
 #include "Platform/PhysicsKit/BulletKit.h"
 
+#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+
 #include <cmath>
 
 namespace
 {
 const float kPi = 3.14159265358979f;
+const float kHullMargin = 0.005f;
 
 std::unique_ptr<btCollisionShape> MakeCollisionShape(const KitShapeDesc& desc)
 {
@@ -16,15 +20,56 @@ std::unique_ptr<btCollisionShape> MakeCollisionShape(const KitShapeDesc& desc)
         return std::make_unique<btSphereShape>(desc.radius);
     case kKitShapeCapsule:
         return std::make_unique<btCapsuleShape>(desc.radius, desc.height);
+    case kKitShapeConvex:
+    {
+        KitConvexMeshDesc hull;
+        desc.convexMesh->SaveToDesc(hull);
+        auto shape = std::make_unique<btConvexHullShape>(static_cast<const btScalar*>(hull.points),
+                                                         hull.numVertices, hull.pointStrideBytes);
+        // Bullet grows a hull by its margin (4 cm by default): a thin one keeps the surface in place.
+        shape->setMargin(kHullMargin);
+        return shape;
+    }
+    case kKitShapeTriangleMesh:
+        // A unit-scaled view of the mesh's tree: this shape's own user pointer over a shared tree.
+        return std::make_unique<btScaledBvhTriangleMeshShape>(&BulletTriangleMeshTree(*desc.triangleMesh),
+                                                              btVector3(1, 1, 1));
     }
     return nullptr;
+}
+
+bool IsMeshShape(const KitShapeDesc& desc)
+{
+    return desc.type == kKitShapeConvex || desc.type == kKitShapeTriangleMesh;
+}
+
+// The largest sphere around the shape's centre inside every face plane of its skeleton.
+float SkeletonInnerRadius(const KitCCDSkeleton* skeleton)
+{
+    if (skeleton == nullptr)
+        return 0.0f;
+    KitSimpleTriangleMesh mesh;
+    skeleton->SaveToDesc(mesh);
+    const KitVec3* points = static_cast<const KitVec3*>(mesh.points);
+    const unsigned* triangles = static_cast<const unsigned*>(mesh.triangles);
+    btScalar radius = BT_LARGE_FLOAT;
+    for (int t = 0; t < mesh.numTriangles; ++t)
+    {
+        const btVector3 a = ToBullet(points[triangles[3 * t]]);
+        const btVector3 normal =
+            (ToBullet(points[triangles[3 * t + 1]]) - a).cross(ToBullet(points[triangles[3 * t + 2]]) - a);
+        if (normal.length2() > SIMD_EPSILON)
+            radius = btMin(radius, btFabs(normal.normalized().dot(a)));
+    }
+    return radius < BT_LARGE_FLOAT ? float(radius) : 0.0f;
 }
 } // namespace
 
 BulletKitShape::BulletKitShape(BulletKitActor& actor, const KitShapeDesc& desc)
     : m_Actor(actor), m_Desc(desc), m_Collision(MakeCollisionShape(desc)),
       m_LocalPose(ToBullet(desc.localRotation), ToBullet(desc.localPosition)), m_UserData(desc.userData),
-      m_Group(desc.group), m_MaterialIndex(desc.materialIndex), m_Flags(desc.flags)
+      m_Group(desc.group), m_MaterialIndex(desc.materialIndex), m_Flags(desc.flags),
+      m_SweptSphereRadius(SkeletonInnerRadius(desc.ccdSkeleton))
 {
     m_Collision->setUserPointer(this);
     m_Ghost.setCollisionShape(m_Collision.get());
@@ -112,10 +157,37 @@ void BulletKitShape::GetWorldBounds(KitVec3& minimum, KitVec3& maximum) const
     maximum = FromBullet(high);
 }
 
+namespace
+{
+btVector3 LocalBoxHalfExtents(const btCollisionShape& shape, btVector3& centre)
+{
+    btVector3 low, high;
+    shape.getAabb(btTransform::getIdentity(), low, high);
+    centre = (low + high) * 0.5f;
+    return (high - low) * 0.5f;
+}
+} // namespace
+
+btVector3 BulletKitShape::LocalCentre() const
+{
+    if (!IsMeshShape(m_Desc))
+        return m_LocalPose.getOrigin();
+    btVector3 centre;
+    LocalBoxHalfExtents(*m_Collision, centre);
+    return m_LocalPose * centre;
+}
+
 float BulletKitShape::Volume() const
 {
     switch (m_Desc.type)
     {
+    case kKitShapeConvex:
+    case kKitShapeTriangleMesh:
+    {
+        btVector3 centre;
+        const btVector3 h = LocalBoxHalfExtents(*m_Collision, centre);
+        return 8.0f * h.x() * h.y() * h.z();
+    }
     case kKitShapeBox:
         return 8.0f * m_Desc.halfExtents.x * m_Desc.halfExtents.y * m_Desc.halfExtents.z;
     case kKitShapeSphere:
@@ -126,15 +198,27 @@ float BulletKitShape::Volume() const
     return 0.0f;
 }
 
+namespace
+{
+btVector3 UnitBoxInertia(const btVector3& h)
+{
+    return btVector3(h.y() * h.y() + h.z() * h.z(), h.x() * h.x() + h.z() * h.z(), h.x() * h.x() + h.y() * h.y()) /
+           3.0f;
+}
+} // namespace
+
 btVector3 BulletKitShape::UnitInertia() const
 {
     const float r = m_Desc.radius;
     switch (m_Desc.type)
     {
     case kKitShapeBox:
+        return UnitBoxInertia(ToBullet(m_Desc.halfExtents));
+    case kKitShapeConvex:
+    case kKitShapeTriangleMesh:
     {
-        const KitVec3& h = m_Desc.halfExtents;
-        return btVector3(h.y * h.y + h.z * h.z, h.x * h.x + h.z * h.z, h.x * h.x + h.y * h.y) / 3.0f;
+        btVector3 centre;
+        return UnitBoxInertia(LocalBoxHalfExtents(*m_Collision, centre));
     }
     case kKitShapeSphere:
         return btVector3(1, 1, 1) * (0.4f * r * r);

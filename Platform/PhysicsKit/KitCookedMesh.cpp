@@ -27,6 +27,12 @@ bool KitConvexMeshDesc::IsValid() const
            (flags & kKitConvexComputeConvex) != 0;
 }
 
+bool KitSimpleTriangleMesh::IsValid() const
+{
+    return numVertices > 0 && numTriangles > 0 && points != nullptr && triangles != nullptr &&
+           pointStrideBytes >= 12 && triangleStrideBytes >= 12 && flags == 0;
+}
+
 bool KitTriangleMeshDesc::IsValid() const
 {
     const int indexSize = (flags & kKitMesh16BitIndices) != 0 ? 2 : 4;
@@ -128,9 +134,21 @@ bool GatherKitTriangleMesh(const KitTriangleMeshDesc& desc, KitCookedMesh& mesh)
     return true;
 }
 
+bool GatherKitSkeleton(const KitSimpleTriangleMesh& desc, KitCookedMesh& mesh)
+{
+    KitTriangleMeshDesc triangles;
+    triangles.numVertices = desc.numVertices;
+    triangles.numTriangles = desc.numTriangles;
+    triangles.pointStrideBytes = desc.pointStrideBytes;
+    triangles.triangleStrideBytes = desc.triangleStrideBytes;
+    triangles.points = desc.points;
+    triangles.triangles = desc.triangles;
+    return GatherKitTriangleMesh(triangles, mesh);
+}
+
 namespace
 {
-// Both descriptors name the stored arrays alike: 12-byte points, three 32-bit indices a triangle.
+// Every descriptor names the stored arrays alike: 12-byte points, three 32-bit indices a triangle.
 template <class Desc> void DescribeKitCookedMesh(const KitCookedMesh& mesh, Desc& desc)
 {
     desc = Desc();
@@ -149,6 +167,11 @@ void KitStoredConvexMesh::SaveToDesc(KitConvexMeshDesc& desc) const
 }
 
 void KitStoredTriangleMesh::SaveToDesc(KitTriangleMeshDesc& desc) const
+{
+    DescribeKitCookedMesh(m_Data, desc);
+}
+
+void KitStoredCCDSkeleton::SaveToDesc(KitSimpleTriangleMesh& desc) const
 {
     DescribeKitCookedMesh(m_Data, desc);
 }

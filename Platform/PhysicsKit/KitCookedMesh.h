@@ -25,6 +25,7 @@ bool ReadKitCookedMesh(unsigned tag, KitMemoryStream& stream, KitCookedMesh& mes
 // a point is not finite or an index is not below the point count.
 bool GatherKitConvexPoints(const KitConvexMeshDesc& desc, KitCookedMesh& mesh);
 bool GatherKitTriangleMesh(const KitTriangleMeshDesc& desc, KitCookedMesh& mesh);
+bool GatherKitSkeleton(const KitSimpleTriangleMesh& desc, KitCookedMesh& mesh);
 
 // A made mesh that keeps its cooked points and triangles and describes itself from them.
 class KitStoredConvexMesh : public KitConvexMesh
@@ -44,6 +45,18 @@ public:
     explicit KitStoredTriangleMesh(KitCookedMesh&& data) : m_Data(std::move(data)) {}
     ~KitStoredTriangleMesh() override = default;
     void SaveToDesc(KitTriangleMeshDesc& desc) const override;
+
+protected:
+    KitCookedMesh m_Data;
+};
+
+class KitStoredCCDSkeleton : public KitCCDSkeleton
+{
+public:
+    explicit KitStoredCCDSkeleton(KitCookedMesh&& data) : m_Data(std::move(data)) {}
+    ~KitStoredCCDSkeleton() override = default;
+    void SaveToDesc(KitSimpleTriangleMesh& desc) const override;
+    const KitCookedMesh& Data() const { return m_Data; }
 
 protected:
     KitCookedMesh m_Data;

@@ -37,6 +37,10 @@ bool KitShapeDesc::IsValid() const
         return IsPositiveFinite(radius);
     case kKitShapeCapsule:
         return IsPositiveFinite(radius) && IsNonNegativeFinite(height);
+    case kKitShapeConvex:
+        return convexMesh != nullptr;
+    case kKitShapeTriangleMesh:
+        return triangleMesh != nullptr;
     }
     return false;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // PhysicsKit: the rigid-body simulation kit the physics subsystem drives. One SDK holds scenes; a
-// scene holds actors (a body or a static), each with shapes (box, sphere, capsule) that carry a
-// collision group and a material index; materials live in a scene and are found by index (0 is the
-// scene's default material). Kit objects point back to engine objects through their user data.
+// scene holds actors (a body or a static), each with shapes (box, sphere, capsule, convex or triangle
+// mesh) that carry a collision group and a material index; materials live in a scene and are found
+// by index (0 is the scene's default material). Kit objects point back to engine objects through
+// their user data.
 //
 // Sections: values and descriptors · output stream and allocator · material · shape · actor ·
 // scene · SDK · back ends. Meshes and cooking: KitMeshes.h.
@@ -73,14 +74,49 @@ enum KitShapeType
 {
     kKitShapeBox,
     kKitShapeSphere,
-    kKitShapeCapsule // along the shape's local y axis
+    kKitShapeCapsule,     // along the shape's local y axis
+    kKitShapeConvex,      // a convex mesh's hull
+    kKitShapeTriangleMesh // a triangle mesh's surface
+};
+
+enum KitMeshShapeFlags
+{
+    kKitMeshSmoothSphereCollisions = 1
 };
 
 enum KitShapeFlags
 {
     kKitShapeTrigger = 0x1 | 0x2 | 0x4, // reports overlaps instead of colliding
     kKitShapeDisableRaycasting = 0x40,
-    kKitShapeDisableCollision = 0x200
+    kKitShapeDisableCollision = 0x200,
+    kKitShapeDynamicDynamicCCD = 0x2000 // continuous detection against dynamic shapes too
+};
+
+// A closed triangle mesh around a shape's centre, in the shape's own frame: the volume continuous
+// collision detection sweeps for a fast body.
+struct KitSimpleTriangleMesh
+{
+    int numVertices = 0;
+    int numTriangles = 0;
+    int pointStrideBytes = 0;
+    int triangleStrideBytes = 0;
+    const void* points = nullptr;    // three floats each
+    const void* triangles = nullptr; // three 32-bit indices each
+    unsigned flags = 0;
+    // Points and triangles present with strides that hold them, at least one triangle, no flags.
+    bool IsValid() const;
+};
+
+// Made by the SDK; a shape refers to it without owning it, so the caller releases it through the SDK
+// after the shapes that use it.
+class KitCCDSkeleton
+{
+public:
+    // Its points and triangles (12-byte points, 32-bit indices), valid while it lives.
+    virtual void SaveToDesc(KitSimpleTriangleMesh& desc) const = 0;
+
+protected:
+    virtual ~KitCCDSkeleton() = default;
 };
 
 struct KitShapeDesc
@@ -95,7 +131,12 @@ struct KitShapeDesc
     int group = 0;         // 0..31
     int materialIndex = 0; // a material of the actor's scene
     void* userData = nullptr;
-    // Sizes positive and finite, group 0..31.
+    KitCCDSkeleton* ccdSkeleton = nullptr; // for a body's shape: swept when the body moves fast
+    // Convex and triangle-mesh shapes: the mesh (which must outlive the shape) and KitMeshShapeFlags.
+    KitConvexMesh* convexMesh = nullptr;
+    KitTriangleMesh* triangleMesh = nullptr;
+    unsigned meshFlags = 0;
+    // Sizes positive and finite (a mesh shape: its mesh present), group 0..31.
     bool IsValid() const;
 };
 
@@ -212,6 +253,12 @@ public:
     virtual void SetCapsuleHeight(float height) = 0;
     // The world-space box around the shape.
     virtual void GetWorldBounds(KitVec3& minimum, KitVec3& maximum) const = 0;
+    virtual KitCCDSkeleton* GetCCDSkeleton() const = 0; // as its descriptor gave it
+    virtual KitShapeType GetType() const = 0;
+    // The mesh of a convex or triangle-mesh shape (null for the other types) and its mesh flags.
+    virtual KitConvexMesh* GetConvexMesh() const = 0;
+    virtual KitTriangleMesh* GetTriangleMesh() const = 0;
+    virtual unsigned GetMeshFlags() const = 0;
 
 protected:
     virtual ~KitShape() = default;
@@ -402,6 +449,9 @@ public:
     virtual KitTriangleMesh* CreateTriangleMesh(KitMemoryStream& stream) = 0;
     virtual void ReleaseConvexMesh(KitConvexMesh& mesh) = 0;
     virtual void ReleaseTriangleMesh(KitTriangleMesh& mesh) = 0;
+    // Null, with the reason on the output stream, for a refused descriptor.
+    virtual KitCCDSkeleton* CreateCCDSkeleton(const KitSimpleTriangleMesh& desc) = 0;
+    virtual void ReleaseCCDSkeleton(KitCCDSkeleton& skeleton) = 0;
 
 protected:
     virtual ~KitSDK() = default;

@@ -55,7 +55,7 @@ class RecordingShape final : public KitShape
 public:
     RecordingShape(RecordingActor& actor, const KitShapeDesc& desc)
         : m_Actor(actor), m_Flags(desc.flags), m_UserData(desc.userData), m_Group(desc.group),
-          m_MaterialIndex(desc.materialIndex)
+          m_MaterialIndex(desc.materialIndex), m_Desc(desc)
     {
     }
     void* GetUserData() const override { return m_UserData; }
@@ -90,6 +90,11 @@ public:
         minimum = KitVec3{};
         maximum = KitVec3{};
     }
+    KitCCDSkeleton* GetCCDSkeleton() const override { return m_Desc.ccdSkeleton; }
+    KitShapeType GetType() const override { return m_Desc.type; }
+    KitConvexMesh* GetConvexMesh() const override { return m_Desc.convexMesh; }
+    KitTriangleMesh* GetTriangleMesh() const override { return m_Desc.triangleMesh; }
+    unsigned GetMeshFlags() const override { return m_Desc.meshFlags; }
 
 private:
     RecordingActor& m_Actor;
@@ -97,6 +102,7 @@ private:
     void* m_UserData;
     int m_Group;
     int m_MaterialIndex;
+    KitShapeDesc m_Desc; // as created: type, meshes, skeleton
 };
 
 class RecordingActor final : public KitActor
@@ -423,6 +429,20 @@ public:
     {
         Record("SDK.ReleaseTriangleMesh");
         delete static_cast<KitStoredTriangleMesh*>(&mesh);
+    }
+    KitCCDSkeleton* CreateCCDSkeleton(const KitSimpleTriangleMesh& desc) override
+    {
+        KitCookedMesh data;
+        const bool valid = desc.IsValid() && GatherKitSkeleton(desc, data);
+        Record("SDK.CreateCCDSkeleton(vertices %d, triangles %d, point stride %d, triangle stride %d, flags 0x%X)%s",
+               desc.numVertices, desc.numTriangles, desc.pointStrideBytes, desc.triangleStrideBytes, desc.flags,
+               valid ? "" : " -> refused");
+        return valid ? new KitStoredCCDSkeleton(std::move(data)) : nullptr;
+    }
+    void ReleaseCCDSkeleton(KitCCDSkeleton& skeleton) override
+    {
+        Record("SDK.ReleaseCCDSkeleton");
+        delete static_cast<KitStoredCCDSkeleton*>(&skeleton);
     }
 
 private:

@@ -1,5 +1,6 @@
 // Physics in the running player, on the sample game: the crate of level 0 falls through the real
-// player loop and comes to rest on the ground; loading level 1 gives a fresh scene with its ground.
+// player loop and comes to rest on the ground, and hangs while time is stopped; loading level 1 gives
+// a fresh scene with its ground.
 #include "Player/PlayerLevelLoading.h"
 #include "Player/PlayerLoop.h"
 #include "Player/Tests/SampleGameEngine.h"
@@ -54,6 +55,27 @@ SAMPLE_GAME_TEST(SampleGamePhysics, CrateFallsAndRestsOnTheGround)
     const float top = crate->GetComponent<Transform>().GetPosition().y - 0.5f; // the crate's bottom
     EXPECT_LT(std::fabs(top), 0.01f) << "fell from " << start;
     EXPECT_TRUE(crate->QueryComponent<Rigidbody>()->IsSleeping());
+}
+
+// Time scale 0: frames go on but no fixed step runs (only the paused refresh), so the crate hangs
+// where it is until time runs again.
+SAMPLE_GAME_TEST(SampleGamePhysics, TimeScaleZeroHoldsTheCrateInTheAir)
+{
+    GameObject* crate = FindGameObject("Crate");
+    ASSERT_NE(nullptr, crate);
+    GetTimeManager().SetCaptureFramerate(50);
+    // The time manager's first fixed step after the level's reset runs whatever the scale.
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(PlayerLoop(true));
+    GetTimeManager().SetTimeScale(0.0f);
+    const float start = crate->GetComponent<Transform>().GetPosition().y;
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(PlayerLoop(true));
+    EXPECT_EQ(crate->GetComponent<Transform>().GetPosition().y, start);
+    GetTimeManager().SetTimeScale(1.0f);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(PlayerLoop(true));
+    EXPECT_LT(crate->GetComponent<Transform>().GetPosition().y, start - 0.1f);
 }
 
 SAMPLE_GAME_TEST(SampleGamePhysics, SecondLevelGetsAFreshSceneWithItsGround)

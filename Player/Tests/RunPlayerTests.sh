@@ -259,6 +259,19 @@ unset ZELTA_GIVE_CHANCE_TO_ATTACH_DEBUGGER
 grep -qF "You can attach a debugger now if you want" "$WORK/out.txt" || fail "debugger pause: no notice"
 in_order "$log" "Initialize engine version: 4.1.3f3" "Forcing GfxDevice: 4" "NullGfxDevice:" "Renderer: Null Device"
 
+# ---- a level holding one object of each physics class loads and simulates without errors ---------------
+make_game "$WORK/physics" Game
+make_main_data "$WORK/physics/Data"
+"$TOOL" build "$(dirname "$0")/PhysicsClassesLevel.txt" "$WORK/physics/Data/mainData" ||
+    fail "assettool could not build the physics level"
+RUN_SECONDS=3 run_and_signal "$WORK/physics/Game" -batchmode -logfile "$WORK/physics.log"
+[ "$STATUS" -eq 0 ] || fail "physics level: exit code $STATUS: $(cat "$WORK/out.txt")"
+cat "$WORK/out.txt" "$WORK/physics.log" 2>/dev/null > "$WORK/physics-all.txt"
+grep -qi "error\|Sanitizer\|runtime error:\|Crash\|has invalid\|illegal\|Could not" "$WORK/physics-all.txt" &&
+    fail "physics level: $(grep -i "error\|Sanitizer\|Crash\|has invalid\|illegal\|Could not" "$WORK/physics-all.txt" | head -5)"
+[ "$(grep -cF "Crate: landed on a static collider" "$WORK/physics.log")" -eq 2 ] ||
+    fail "physics level: the crates did not land on the ground and on the mesh collider"
+
 if [ $FAILURES -ne 0 ]; then
     echo "$FAILURES player check(s) failed"
     exit 1

@@ -1,5 +1,6 @@
 #include "Runtime/Dynamics/BoxCollider.h"
 
+#include "Runtime/Dynamics/CCDSkeletons.h"
 #include "Runtime/Transform/Transform.h"
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
@@ -94,3 +95,7 @@ void BoxCollider::ScaleChanged()
         m_Shape->SetBoxHalfExtents(ToKitVector(GetGlobalExtents()));
 }
 
+KitCCDSkeleton* BoxCollider::CreateCCDSkeleton(float scale)
+{
+    return CreateBoxCCDSkeleton(GetGlobalExtents() * scale);
+}

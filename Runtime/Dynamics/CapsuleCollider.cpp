@@ -1,5 +1,6 @@
 #include "Runtime/Dynamics/CapsuleCollider.h"
 
+#include "Runtime/Dynamics/CCDSkeletons.h"
 #include "Runtime/Transform/Transform.h"
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
@@ -157,4 +158,11 @@ void CapsuleCollider::GetBounds(Vector3f& centre, Vector3f& extents) const
         centre[axis] = (a[axis] + b[axis]) * 0.5f;
         extents[axis] = std::fabs(a[axis] - b[axis]) * 0.5f + radius;
     }
+}
+
+KitCCDSkeleton* CapsuleCollider::CreateCCDSkeleton(float scale)
+{
+    float radius, height;
+    GetGlobalExtents(radius, height);
+    return CreateCapsuleCCDSkeleton(scale * radius, scale * height);
 }

@@ -31,6 +31,7 @@ protected:
 
     void Create(const Rigidbody* ignoreRigidbody) override;
     void ScaleChanged() override;
+    KitCCDSkeleton* CreateCCDSkeleton(float scale) override;
     // The direction turns the kit capsule's own Y axis onto the chosen local axis.
     void GetWorldPose(Vector3f& position, Quaternionf& rotation) const override;
 

@@ -138,12 +138,26 @@ void Collider::Cleanup()
 {
     if (m_Shape == nullptr)
         return;
+    KitCCDSkeleton* skeleton = m_Shape->GetCCDSkeleton();
     KitActor& actor = m_Shape->GetActor();
     if (actor.GetUserData() != nullptr)
         actor.ReleaseShape(*m_Shape);
     else if (KitScene* scene = GetPhysicsScene())
         scene->ReleaseActor(actor);
     m_Shape = nullptr;
+    ReleaseCCDSkeleton(skeleton);
+}
+
+void Collider::ReleaseCCDSkeleton(KitCCDSkeleton* skeleton)
+{
+    KitSDK* sdk = GetPhysicsSDK();
+    if (skeleton != nullptr && sdk != nullptr)
+        sdk->ReleaseCCDSkeleton(*skeleton);
+}
+
+KitCCDSkeleton* Collider::CreateCCDSkeleton(float)
+{
+    return nullptr;
 }
 
 void Collider::ReCreate()
@@ -194,24 +208,7 @@ void Collider::CreateActor(KitShapeDesc& desc, bool setMaterial, const Rigidbody
 
     if (body != nullptr)
     {
-        body->Create(true);
-        KitActor* actor = body->GetActor();
-        if (actor == nullptr)
-        {
-            ErrorStringObject(kCouldNotCreateActor, GetInstanceID());
-            return;
-        }
-        Vector3f position;
-        Quaternionf rotation;
-        if (GetRelativeToParentPositionAndRotation(GetTransform(), body->GetGameObject().GetComponent<Transform>(),
-                                                   position, rotation))
-        {
-            desc.localPosition = ToKitVector(position);
-            desc.localRotation = ToKitQuaternion(rotation);
-            m_Shape = actor->CreateShape(desc);
-        }
-        if (!m_IsTrigger)
-            actor->UpdateMassFromShapes(0.0f, body->GetMass());
+        CreateInBody(desc, *body);
         return;
     }
 
@@ -227,6 +224,36 @@ void Collider::CreateActor(KitShapeDesc& desc, bool setMaterial, const Rigidbody
     m_Shape = &actor->GetShape(0);
     SyncStaticPose();
     SupportedMessagesDidChange(int(GetGameObject().GetSupportedMessages()));
+}
+
+void Collider::CreateInBody(KitShapeDesc& desc, Rigidbody& body)
+{
+    const int detection = body.GetCollisionDetectionMode();
+    if (detection != 0)
+    {
+        if (detection == 2)
+            desc.flags |= kKitShapeDynamicDynamicCCD;
+        desc.ccdSkeleton = CreateCCDSkeleton(0.5f);
+    }
+    body.Create(true);
+    KitActor* actor = body.GetActor();
+    if (actor == nullptr)
+        ErrorStringObject(kCouldNotCreateActor, GetInstanceID());
+    Vector3f position;
+    Quaternionf rotation;
+    if (actor != nullptr &&
+        GetRelativeToParentPositionAndRotation(GetTransform(), body.GetGameObject().GetComponent<Transform>(),
+                                               position, rotation))
+    {
+        desc.localPosition = ToKitVector(position);
+        desc.localRotation = ToKitQuaternion(rotation);
+        m_Shape = actor->CreateShape(desc);
+    }
+    // A skeleton no shape took would be lost.
+    if (m_Shape == nullptr)
+        ReleaseCCDSkeleton(desc.ccdSkeleton);
+    if (actor != nullptr && !m_IsTrigger)
+        actor->UpdateMassFromShapes(0.0f, body.GetMass());
 }
 
 // ---- pose ------------------------------------------------------------------------------------------------------
@@ -283,6 +310,24 @@ void Collider::TransformChanged(int changeMask)
         return;
     if (FindNewAttachedRigidbody(nullptr) != GetRigidbody())
         ReCreate();
+}
+
+void Collider::FollowTransform(int changeMask, int massBits)
+{
+    if (Rigidbody* body = GetRigidbody())
+    {
+        Vector3f position;
+        Quaternionf rotation;
+        if (GetRelativeToParentPositionAndRotation(GetTransform(), body->GetGameObject().GetComponent<Transform>(),
+                                                   position, rotation))
+            m_Shape->SetLocalPose(ToKitVector(position), ToKitQuaternion(rotation));
+        if (body->GetGameObjectPtr() != GetGameObjectPtr() || (changeMask & massBits) != 0)
+            UpdateAttachedRigidbodyMass();
+    }
+    else
+        SyncStaticPose();
+    if ((changeMask & kTransformScaleChanged) != 0)
+        ScaleChanged();
 }
 
 // ---- properties -----------------------------------------------------------------------------------------------

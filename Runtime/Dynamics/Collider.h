@@ -9,6 +9,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
+class KitCCDSkeleton;
 class KitShape;
 struct KitShapeDesc;
 class PhysicMaterial;
@@ -50,6 +51,8 @@ public:
                                                         Vector3f& position, Quaternionf& rotation) const;
     virtual void TransformChanged(int changeMask);
     virtual void SyncStaticPose();
+    // The swept volume of continuous collision detection, `scale` times the kit's size (none here).
+    virtual KitCCDSkeleton* CreateCCDSkeleton(float scale);
 
     // ---- properties -----------------------------------------------------------------------------------
     bool GetEnabled() const { return m_Enabled; }
@@ -77,7 +80,14 @@ protected:
 
     // The common second half of every Create: the shape from a filled descriptor.
     void CreateActor(KitShapeDesc& desc, bool setMaterial, const Rigidbody* ignoreRigidbody);
+    // The shape in the body's actor, with the continuous-detection settings of the body's mode.
+    void CreateInBody(KitShapeDesc& desc, Rigidbody& body);
+    static void ReleaseCCDSkeleton(KitCCDSkeleton* skeleton);
     bool IsActiveAndEnabled() const;
+    // A shape's reaction to its transform: the new pose within its body (and the body's mass when the
+    // body is on another game object or the mask has any of `massBits`) or the static pose, then the
+    // new scale.
+    void FollowTransform(int changeMask, int massBits);
     // The world pose of the shape: the transform's, or the centre's for the primitives.
     virtual void GetWorldPose(Vector3f& position, Quaternionf& rotation) const;
     // The world pose relative to the parent's position and rotation; false, logged, when not finite.

@@ -1,6 +1,5 @@
 #include "Runtime/Dynamics/PrimitiveCollider.h"
 
-#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Transform/Transform.h"
 
 void PrimitiveCollider::SetCenter(const Vector3f& center)
@@ -32,21 +31,6 @@ void PrimitiveCollider::GetWorldPose(Vector3f& position, Quaternionf& rotation) 
 void PrimitiveCollider::TransformChanged(int changeMask)
 {
     Collider::TransformChanged(changeMask);
-    if (m_Shape == nullptr)
-        return;
-    if (Rigidbody* body = GetRigidbody())
-    {
-        Vector3f position;
-        Quaternionf rotation;
-        if (GetRelativeToParentPositionAndRotation(GetTransform(), body->GetGameObject().GetComponent<Transform>(),
-                                                   position, rotation))
-            m_Shape->SetLocalPose(ToKitVector(position), ToKitQuaternion(rotation));
-        if (body->GetGameObjectPtr() != GetGameObjectPtr() ||
-            (changeMask & (kTransformScaleChanged | kColliderGeometryChanged)) != 0)
-            UpdateAttachedRigidbodyMass();
-    }
-    else
-        SyncStaticPose();
-    if ((changeMask & kTransformScaleChanged) != 0)
-        ScaleChanged();
+    if (m_Shape != nullptr)
+        FollowTransform(changeMask, kTransformScaleChanged | kColliderGeometryChanged);
 }

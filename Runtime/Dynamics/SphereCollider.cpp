@@ -1,5 +1,6 @@
 #include "Runtime/Dynamics/SphereCollider.h"
 
+#include "Runtime/Dynamics/CCDSkeletons.h"
 #include "Runtime/Transform/Transform.h"
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
@@ -96,4 +97,9 @@ void SphereCollider::GetBounds(Vector3f& centre, Vector3f& extents) const
     const float radius = GetGlobalRadius();
     centre = GetTransform().TransformPoint(m_Center);
     extents = Vector3f(radius, radius, radius);
+}
+
+KitCCDSkeleton* SphereCollider::CreateCCDSkeleton(float scale)
+{
+    return CreateSphereCCDSkeleton(scale * GetGlobalRadius());
 }

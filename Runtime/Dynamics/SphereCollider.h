@@ -26,6 +26,7 @@ protected:
 
     void Create(const Rigidbody* ignoreRigidbody) override;
     void ScaleChanged() override;
+    KitCCDSkeleton* CreateCCDSkeleton(float scale) override;
 
 private:
     void ApplyRadius();

@@ -331,3 +331,89 @@ TEST_F(PhysicsKitTest, FrozenAxesAndKinematicBodiesIgnorePushes)
     Step(10);
     EXPECT_LT(body->GetGlobalPosition().y, 10.0f); // falls again
 }
+
+namespace
+{
+// 12-byte points, three 32-bit indices a triangle.
+KitSimpleTriangleMesh SkeletonDesc(const KitVec3* points, int pointCount, const void* triangles, int triangleCount)
+{
+    KitSimpleTriangleMesh desc;
+    desc.numVertices = pointCount;
+    desc.numTriangles = triangleCount;
+    desc.pointStrideBytes = 12;
+    desc.triangleStrideBytes = 12;
+    desc.points = points;
+    desc.triangles = triangles;
+    return desc;
+}
+} // namespace
+
+// A small sphere shot at a thin wall covers four wall thicknesses a step: only the swept volume of its
+// skeleton stops it, and only while the SDK allows continuous detection.
+TEST_F(PhysicsKitTest, SkeletonKeepsAFastBodyFromTunnelling)
+{
+    const KitVec3 octahedron[6] = {{0, -0.1f, 0}, {-0.1f, 0, 0}, {0, 0, -0.1f}, {0.1f, 0, 0}, {0, 0, 0.1f}, {0, 0.1f, 0}};
+    const unsigned faces[8][3] = {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 1}, {5, 2, 1}, {5, 3, 2}, {5, 4, 3}, {5, 1, 4}};
+    const KitSimpleTriangleMesh mesh = SkeletonDesc(octahedron, 6, faces, 8);
+
+    const struct
+    {
+        bool skeleton;
+        float continuous;
+        bool passes;
+    } cases[] = {{false, 1.0f, true}, {true, 0.0f, true}, {true, 1.0f, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "skeleton " << c.skeleton << ", continuous " << c.continuous);
+        m_SDK->SetParameter(kKitContinuousCD, c.continuous);
+        KitActor* wall = Box(KitVec3{0, 0, 0}, KitVec3{0.05f, 5, 5}, false);
+        KitCCDSkeleton* skeleton = c.skeleton ? m_SDK->CreateCCDSkeleton(mesh) : nullptr;
+        KitShapeDesc shape;
+        shape.type = kKitShapeSphere;
+        shape.radius = 0.1f;
+        shape.ccdSkeleton = skeleton;
+        KitBodyDesc body;
+        body.linearVelocity = KitVec3{200, 0, 0};
+        body.flags = kKitBodyDisableGravity;
+        KitActorDesc actor;
+        actor.position = KitVec3{-3, 0, 0};
+        actor.shapes = &shape;
+        actor.shapeCount = 1;
+        actor.body = &body;
+        KitActor* ball = m_Scene->CreateActor(actor);
+        ASSERT_NE(ball, nullptr);
+        EXPECT_EQ(ball->GetShape(0).GetCCDSkeleton(), skeleton);
+        Step(5);
+        EXPECT_EQ(ball->GetGlobalPosition().x > 0.0f, c.passes) << ball->GetGlobalPosition().x;
+        m_Scene->ReleaseActor(*ball);
+        m_Scene->ReleaseActor(*wall);
+        if (skeleton != nullptr)
+            m_SDK->ReleaseCCDSkeleton(*skeleton);
+    }
+}
+
+TEST_F(PhysicsKitTest, RefusedSkeletonsGiveNothingAndAReason)
+{
+    const KitVec3 points[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const unsigned triangle[3] = {0, 1, 2};
+    const unsigned outOfRange[3] = {0, 1, 3};
+    const KitSimpleTriangleMesh good = SkeletonDesc(points, 3, triangle, 1);
+    KitSimpleTriangleMesh flagged = good, shortStride = good, badIndex = good, noTriangles = good;
+    flagged.flags = 1;
+    shortStride.triangleStrideBytes = 6;
+    badIndex.triangles = outOfRange;
+    noTriangles.numTriangles = 0;
+    for (const KitSimpleTriangleMesh& desc : {flagged, shortStride, badIndex, noTriangles})
+    {
+        m_Output.m_Errors.clear();
+        EXPECT_EQ(m_SDK->CreateCCDSkeleton(desc), nullptr);
+        EXPECT_EQ(m_Output.m_Errors.size(), 1u);
+    }
+    KitCCDSkeleton* skeleton = m_SDK->CreateCCDSkeleton(good);
+    ASSERT_NE(skeleton, nullptr);
+    KitSimpleTriangleMesh described;
+    skeleton->SaveToDesc(described);
+    EXPECT_EQ(described.numVertices, 3);
+    EXPECT_EQ(described.numTriangles, 1);
+    m_SDK->ReleaseCCDSkeleton(*skeleton);
+}

@@ -1,5 +1,5 @@
 // Box, sphere and capsule colliders: kit sizes from the lossy scale, capsule directions, bounds and
-// closest points, the serialized forms and the old box extents.
+// closest points, the serialized forms and the old box extents, continuous-detection skeletons.
 
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
@@ -8,7 +8,12 @@
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
 
+#include <limits>
+#include <map>
 #include <memory>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -190,4 +195,115 @@ TEST_F(PrimitiveColliderTest, MaterialPropertyHandsOutOnePrivateCopy)
     DeleteObjectInternal(own);
     DeleteObjectInternal(fresh);
     DeleteObjectInternal(shared);
+}
+
+namespace
+{
+std::vector<Vector3f> SkeletonPoints(const KitCCDSkeleton& skeleton)
+{
+    KitSimpleTriangleMesh mesh;
+    skeleton.SaveToDesc(mesh);
+    const Vector3f* points = static_cast<const Vector3f*>(mesh.points);
+    return std::vector<Vector3f>(points, points + mesh.numVertices);
+}
+
+// Closed and consistently wound: every directed edge once, its reverse once, and every point used.
+void ExpectClosedMesh(const KitCCDSkeleton& skeleton)
+{
+    KitSimpleTriangleMesh mesh;
+    skeleton.SaveToDesc(mesh);
+    const unsigned* triangles = static_cast<const unsigned*>(mesh.triangles);
+    std::map<std::pair<unsigned, unsigned>, int> edges;
+    std::set<unsigned> used;
+    for (int t = 0; t < mesh.numTriangles; ++t)
+        for (int c = 0; c < 3; ++c)
+        {
+            ++edges[std::make_pair(triangles[3 * t + c], triangles[3 * t + (c + 1) % 3])];
+            used.insert(triangles[3 * t + c]);
+        }
+    for (const auto& edge : edges)
+    {
+        EXPECT_EQ(edge.second, 1) << edge.first.first << "-" << edge.first.second;
+        EXPECT_EQ(edges.count(std::make_pair(edge.first.second, edge.first.first)), 1u)
+            << edge.first.first << "-" << edge.first.second;
+    }
+    EXPECT_EQ(int(used.size()), mesh.numVertices);
+    // A closed mesh of genus 0: V - E + F = 2.
+    EXPECT_EQ(mesh.numVertices - int(edges.size()) / 2 + mesh.numTriangles, 2);
+}
+} // namespace
+
+// Continuous detection: a body of mode 1 or 2 gives each primitive collider a skeleton of half its kit
+// size (mode 2 also the dynamic flag); a static collider or mode 0 none; a new mode rebuilds them.
+TEST_F(PrimitiveColliderTest, ContinuousDetectionSkeletonsAreClosedMeshesOfHalfTheShape)
+{
+    Transform& object = Make(Vector3f(1, 1, 1));
+    Rigidbody& body = Add<Rigidbody>(object);
+    body.SetCollisionDetectionMode(1);
+    BoxCollider& box = Add<BoxCollider>(object);
+    box.SetSize(Vector3f(2, 4, 6));
+    box.SetEnabled(false); // a skeleton takes the size the shape is created with
+    box.SetEnabled(true);
+    ASSERT_NE(box.GetShapeIfExists(), nullptr);
+    KitCCDSkeleton* skeleton = box.GetShapeIfExists()->GetCCDSkeleton();
+    ASSERT_NE(skeleton, nullptr);
+    const std::vector<Vector3f> corners = SkeletonPoints(*skeleton);
+    ASSERT_EQ(corners.size(), 8u);
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(corners[size_t(k)], Vector3f((k & 4) ? -0.5f : 0.5f, (k & 2) ? 1.0f : -1.0f, (k & 1) ? 1.5f : -1.5f))
+            << k;
+    ExpectClosedMesh(*skeleton);
+    EXPECT_EQ(box.GetShapeIfExists()->GetFlags() & kKitShapeDynamicDynamicCCD, 0u);
+
+    Transform& ballObject = Make(Vector3f(1, 3, 2));
+    Add<Rigidbody>(ballObject).SetCollisionDetectionMode(2);
+    SphereCollider& ball = Add<SphereCollider>(ballObject);
+    ASSERT_NE(ball.GetShapeIfExists(), nullptr);
+    EXPECT_NE(ball.GetShapeIfExists()->GetFlags() & kKitShapeDynamicDynamicCCD, 0u);
+    const float r = 0.5f * 0.5f * 3.0f;
+    EXPECT_EQ(SkeletonPoints(*ball.GetShapeIfExists()->GetCCDSkeleton()),
+              (std::vector<Vector3f>{Vector3f(0, -r, 0), Vector3f(-r, 0, 0), Vector3f(0, 0, -r), Vector3f(r, 0, 0),
+                                     Vector3f(0, 0, r), Vector3f(0, r, 0)}));
+    ExpectClosedMesh(*ball.GetShapeIfExists()->GetCCDSkeleton());
+
+    Transform& pillObject = Make(Vector3f(1, 1, 1));
+    Add<Rigidbody>(pillObject).SetCollisionDetectionMode(1);
+    CapsuleCollider& pill = Add<CapsuleCollider>(pillObject);
+    pill.SetHeight(3.0f); // kit radius 0.5, kit height 2: half of each
+    ASSERT_NE(pill.GetShapeIfExists(), nullptr);
+    pill.SetEnabled(false);
+    pill.SetEnabled(true);
+    const std::vector<Vector3f> pillPoints = SkeletonPoints(*pill.GetShapeIfExists()->GetCCDSkeleton());
+    ASSERT_EQ(pillPoints.size(), 10u);
+    EXPECT_EQ(pillPoints[0], Vector3f(0, -1.25f, 0));
+    EXPECT_EQ(pillPoints[1], Vector3f(-0.25f, -1, 0));
+    EXPECT_EQ(pillPoints[8], Vector3f(0, 1, 0.25f));
+    EXPECT_EQ(pillPoints[9], Vector3f(0, 1.25f, 0));
+    ExpectClosedMesh(*pill.GetShapeIfExists()->GetCCDSkeleton());
+
+    // Mode 0 rebuilds the attached colliders without skeletons; a static collider never has one.
+    body.SetCollisionDetectionMode(0);
+    ASSERT_NE(box.GetShapeIfExists(), nullptr);
+    EXPECT_EQ(box.GetShapeIfExists()->GetCCDSkeleton(), nullptr);
+    BoxCollider& ground = Add<BoxCollider>(Make(Vector3f(1, 1, 1)));
+    ASSERT_NE(ground.GetShapeIfExists(), nullptr);
+    EXPECT_EQ(ground.GetShapeIfExists()->GetCCDSkeleton(), nullptr);
+}
+
+// A skeleton made for a shape that is then refused (a pose that is not finite) is released at once.
+TEST_F(PrimitiveColliderTest, SkeletonOfARefusedShapeIsReleased)
+{
+    RestartOnRecordingKit();
+    Transform& object = Make(Vector3f(1, 1, 1));
+    Add<Rigidbody>(object).SetCollisionDetectionMode(1);
+    BoxCollider& box = Add<BoxCollider>(object);
+    box.SetEnabled(false);
+    box.SetCenter(Vector3f(std::numeric_limits<float>::infinity(), 0, 0));
+    ScopedLogCatcher log;
+    RecordingKit::Calls().clear();
+    box.SetEnabled(true);
+    EXPECT_EQ(box.GetShapeIfExists(), nullptr);
+    EXPECT_TRUE(log.Contains("Invalid parameter because it was infinity or nan."));
+    EXPECT_TRUE(RecordingKit::Called("SDK.CreateCCDSkeleton"));
+    EXPECT_TRUE(RecordingKit::Called("SDK.ReleaseCCDSkeleton"));
 }

@@ -1,0 +1,230 @@
+// Mesh colliders: shared and private kit meshes, rebuilding on scale, mesh, convexity and mesh
+// changes, the mesh's deletion, and shapes that Bullet collides with.
+
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
+#include "Runtime/Filters/Mesh/PrimitiveMeshes.h"
+
+#include <algorithm>
+#include <string>
+
+namespace
+{
+class MeshColliderTest : public PhysicsTest
+{
+protected:
+    void TearDown() override
+    {
+        m_Objects.reset();
+        for (Mesh* mesh : m_Meshes)
+            DestroyObjectHighLevel(mesh, true);
+        PhysicsTest::TearDown();
+    }
+    Mesh& MakeMesh(PrimitiveMeshType type = kPrimitiveMeshCube)
+    {
+        Mesh* mesh = Object::Produce<Mesh>();
+        mesh->Reset();
+        mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        BuildPrimitiveMesh(type, *mesh);
+        m_Meshes.push_back(mesh);
+        return *mesh;
+    }
+    MeshCollider& AddMeshCollider(Vector3f position, Vector3f scale, Mesh* mesh)
+    {
+        Transform& transform = m_Objects->Make("Rock");
+        transform.SetPosition(position);
+        transform.SetLocalScale(scale);
+        MeshCollider& collider =
+            *static_cast<MeshCollider*>(AddComponent(transform.GetGameObject(), ClassID(MeshCollider)));
+        collider.SetSharedMesh(mesh);
+        return collider;
+    }
+    // Whether a logged call starts with the prefix and holds the text.
+    static bool CalledWith(const std::string& prefix, const std::string& text)
+    {
+        for (const std::string& call : RecordingKit::Calls())
+            if (call.compare(0, prefix.size(), prefix) == 0 && call.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    static int CountCalls(const std::string& prefix)
+    {
+        const std::vector<std::string>& calls = RecordingKit::Calls();
+        return int(std::count_if(calls.begin(), calls.end(),
+                                 [&](const std::string& call) { return call.compare(0, prefix.size(), prefix) == 0; }));
+    }
+
+    std::unique_ptr<ScopedGameObjects> m_Objects = std::make_unique<ScopedGameObjects>();
+    std::vector<Mesh*> m_Meshes;
+};
+} // namespace
+
+TEST_F(MeshColliderTest, UnscaledCollidersShareTheMeshsKitMeshScaledOnesCookTheirOwn)
+{
+    RestartOnRecordingKit();
+    Mesh& mesh = MakeMesh();
+    MeshCollider& first = AddMeshCollider(Vector3f(0, 0, 0), Vector3f(1, 1, 1), &mesh);
+    MeshCollider& second = AddMeshCollider(Vector3f(5, 0, 0), Vector3f(1, 1, 1), &mesh);
+    ASSERT_NE(first.GetShapeIfExists(), nullptr);
+    ASSERT_NE(second.GetShapeIfExists(), nullptr);
+    EXPECT_EQ(first.GetShapeIfExists()->GetType(), kKitShapeTriangleMesh);
+    EXPECT_EQ(first.GetShapeIfExists()->GetTriangleMesh(), mesh.GetSharedTriangleMesh());
+    EXPECT_EQ(second.GetShapeIfExists()->GetTriangleMesh(), mesh.GetSharedTriangleMesh());
+    EXPECT_TRUE(first.IsSharedPhysicsMesh());
+    EXPECT_EQ(CountCalls("Cooking.CookTriangleMesh"), 1);
+    DestroyObjectHighLevel(&first.GetGameObject(), true);
+    EXPECT_EQ(CountCalls("SDK.ReleaseTriangleMesh"), 0);
+
+    // Scale 2: a private copy, cooked again on a new scale and released with the collider.
+    MeshCollider& scaled = AddMeshCollider(Vector3f(0, 0, 0), Vector3f(2, 2, 2), &mesh);
+    ASSERT_NE(scaled.GetShapeIfExists(), nullptr);
+    EXPECT_FALSE(scaled.IsSharedPhysicsMesh());
+    EXPECT_NE(scaled.GetShapeIfExists()->GetTriangleMesh(), mesh.GetSharedTriangleMesh());
+    RecordingKit::Calls().clear();
+    scaled.GetGameObject().GetComponent<Transform>().SetLocalScale(Vector3f(3, 3, 3));
+    EXPECT_EQ(CountCalls("Cooking.CookTriangleMesh"), 1);
+    EXPECT_EQ(CountCalls("SDK.ReleaseTriangleMesh"), 1);
+    ASSERT_NE(scaled.GetShapeIfExists(), nullptr);
+    DestroyObjectHighLevel(&scaled.GetGameObject(), true);
+    EXPECT_EQ(CountCalls("SDK.ReleaseTriangleMesh"), 2);
+
+    // A mirroring scale cooks with flipped normals.
+    RecordingKit::Calls().clear();
+    AddMeshCollider(Vector3f(0, 0, 0), Vector3f(-1, 1, 1), &mesh);
+    ASSERT_EQ(CountCalls("Cooking.CookTriangleMesh"), 1);
+    EXPECT_TRUE(CalledWith("Cooking.CookTriangleMesh", "triangles 12, point stride 12, triangle stride 6, flags 0x3, "
+                                                       "materials 0, axis 255, extent 0, pmap 0, convex edge 0.001)"));
+}
+
+TEST_F(MeshColliderTest, SettingsRebuildOnlyWhenTheyChangeSomething)
+{
+    RestartOnRecordingKit();
+    Mesh& mesh = MakeMesh();
+    Mesh& other = MakeMesh(kPrimitiveMeshSphere);
+    MeshCollider& collider = AddMeshCollider(Vector3f(0, 0, 0), Vector3f(1, 1, 1), &mesh);
+    RecordingKit::Calls().clear();
+    collider.SetSharedMesh(&mesh);
+    EXPECT_FALSE(RecordingKit::Called("Actor.CreateShape"));
+    EXPECT_FALSE(RecordingKit::Called("Scene1.CreateActor"));
+    collider.SetSharedMesh(&other);
+    EXPECT_EQ(CountCalls("Cooking.CookTriangleMesh"), 1);
+    EXPECT_EQ(collider.GetShapeIfExists()->GetTriangleMesh(), other.GetSharedTriangleMesh());
+
+    collider.SetConvex(true);
+    ASSERT_NE(collider.GetShapeIfExists(), nullptr);
+    EXPECT_EQ(collider.GetShapeIfExists()->GetType(), kKitShapeConvex);
+    EXPECT_EQ(collider.GetShapeIfExists()->GetConvexMesh(), other.GetSharedConvexMesh());
+    EXPECT_TRUE(CalledWith("Cooking.CookConvexMesh", "triangles 0, point stride 12, flags 0x4)"));
+    collider.SetSmoothSphereCollisions(true);
+    EXPECT_EQ(collider.GetShapeIfExists()->GetMeshFlags(), unsigned(kKitMeshSmoothSphereCollisions));
+
+    // Disabled, the collider stays without a shape when its transform moves.
+    collider.SetEnabled(false);
+    collider.GetGameObject().GetComponent<Transform>().SetPosition(Vector3f(3, 0, 0));
+    EXPECT_EQ(collider.GetShapeIfExists(), nullptr);
+}
+
+TEST_F(MeshColliderTest, MeshChangesAndDeletion)
+{
+    RestartOnRecordingKit();
+    Mesh& mesh = MakeMesh();
+    MeshCollider& collider = AddMeshCollider(Vector3f(0, 0, 0), Vector3f(1, 1, 1), &mesh);
+    KitShape* shape = collider.GetShapeIfExists();
+    ASSERT_NE(shape, nullptr);
+
+    // New vertices leave the shape alone; the next rebuild cooks a private copy of the new data.
+    std::vector<Vector3f> vertices(mesh.GetVertexCount());
+    mesh.CopyVertices(vertices.data());
+    for (Vector3f& vertex : vertices)
+        vertex = vertex * 2.0f;
+    mesh.SetVertices(vertices.data(), UInt32(vertices.size()));
+    EXPECT_EQ(collider.GetShapeIfExists(), shape);
+    collider.SetConvex(true);
+    ASSERT_NE(collider.GetShapeIfExists(), nullptr);
+    EXPECT_FALSE(collider.IsSharedPhysicsMesh());
+    KitConvexMeshDesc hull;
+    collider.GetShapeIfExists()->GetConvexMesh()->SaveToDesc(hull);
+    float largestX = 0.0f;
+    for (int i = 0; i < hull.numVertices; ++i)
+        largestX = std::max(largestX, static_cast<const KitVec3*>(hull.points)[i].x);
+    EXPECT_EQ(largestX, 1.0f); // the unit cube doubled
+
+    // Deleting the mesh takes the shape away; nothing dangles.
+    m_Meshes.clear();
+    DestroyObjectHighLevel(&mesh, true);
+    EXPECT_EQ(collider.GetShapeIfExists(), nullptr);
+    collider.GetGameObject().GetComponent<Transform>().SetPosition(Vector3f(0, 1, 0));
+    EXPECT_EQ(collider.GetShapeIfExists(), nullptr);
+
+    // A mesh of one triangle still cooks; an empty mesh gives no shape and no message.
+    Mesh& single = MakeMesh();
+    const Vector3f corners[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 0, 1)};
+    const UInt32 triangle[3] = {0, 1, 2};
+    single.Clear(false);
+    single.SetSubMeshCount(1);
+    single.SetVertices(corners, 3);
+    single.SetIndices(triangle, 3, 0, kPrimitiveTriangles);
+    collider.SetSharedMesh(&single);
+    EXPECT_NE(collider.GetShapeIfExists(), nullptr);
+    Mesh& empty = MakeMesh();
+    empty.Clear(false);
+    ScopedLogCatcher log;
+    collider.SetSharedMesh(&empty);
+    EXPECT_EQ(collider.GetShapeIfExists(), nullptr);
+    EXPECT_EQ(log.Count(), 0u);
+}
+
+// A mesh whose collision data cannot be had gives no shape, with the mesh's reason.
+TEST_F(MeshColliderTest, MeshesThatCannotBeCookedLeaveNoShape)
+{
+    Mesh& hidden = MakeMesh();
+    hidden.SetIsReadable(false);
+    Mesh& lines = MakeMesh();
+    const UInt32 segment[2] = {0, 1};
+    lines.SetIndices(segment, 2, 0, kPrimitiveLines);
+    const struct
+    {
+        Mesh* mesh;
+        const char* message;
+    } cases[] = {
+        {&hidden, "CollisionMeshData couldn't be created because the mesh has been marked as non-accessible"},
+        {&lines, "Failed to extract collision data: non-triangle mesh."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        ScopedLogCatcher log;
+        MeshCollider& collider = AddMeshCollider(Vector3f(0, 0, 0), Vector3f(1, 1, 1), c.mesh);
+        EXPECT_EQ(collider.GetShapeIfExists(), nullptr);
+        EXPECT_TRUE(log.Contains(c.message));
+    }
+}
+
+// Bullet: a box rests on a scaled static triangle mesh's top, and a convex mesh collider on a body
+// falls and rests on a box ground.
+TEST_F(MeshColliderTest, BodiesRestOnMeshShapes)
+{
+    static_cast<TimeManager&>(*m_Time).SetFixedDeltaTime(0.02f);
+    Mesh& cube = MakeMesh();
+    AddMeshCollider(Vector3f(0, -0.5f, 0), Vector3f(20, 1, 20), &cube); // top at 0
+
+    Transform& crate = m_Objects->Make("Crate");
+    crate.SetPosition(Vector3f(0, 2, 0));
+    AddComponent(crate.GetGameObject(), ClassID(Rigidbody));
+    AddComponent(crate.GetGameObject(), ClassID(BoxCollider));
+
+    MeshCollider& rock = AddMeshCollider(Vector3f(5, 3, 0), Vector3f(1, 1, 1), nullptr);
+    rock.SetConvex(true);
+    AddComponent(rock.GetGameObject(), ClassID(Rigidbody));
+    rock.SetSharedMesh(&cube);
+    ASSERT_NE(rock.GetShapeIfExists(), nullptr);
+    EXPECT_NE(rock.GetRigidbody(), nullptr);
+
+    for (int i = 0; i < 200; ++i)
+        Manager().FixedUpdate();
+    EXPECT_NEAR(crate.GetPosition().y, 0.5f, 0.01f);
+    EXPECT_NEAR(rock.GetGameObject().GetComponent<Transform>().GetPosition().y, 0.5f, 0.01f);
+}
