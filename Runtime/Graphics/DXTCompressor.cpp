@@ -48,8 +48,7 @@ struct DXTTables
             {
                 for (int maxCode = 0; maxCode < size; ++maxCode)
                 {
-                    const int interpolated =
-                        expand[maxCode] + Mul8Bit(expand[minCode] - expand[maxCode], 85);
+                    const int interpolated = expand[maxCode] + Mul8Bit(expand[minCode] - expand[maxCode], 85);
                     const int error = std::abs(interpolated - intensity);
                     if (error < bestError)
                     {
@@ -306,8 +305,10 @@ void FindEndPointsAlongPrincipalAxis(const PixelBlock block, UInt16& color0, UIn
 void SingleColorEndPoints(int r, int g, int b, UInt16& color0, UInt16& color1)
 {
     const DXTTables& tables = GetDXTTables();
-    color0 = static_cast<UInt16>((tables.match5[r][0] << 11) | (tables.match6[g][0] << 5) | tables.match5[b][0]);
-    color1 = static_cast<UInt16>((tables.match5[r][1] << 11) | (tables.match6[g][1] << 5) | tables.match5[b][1]);
+    color0 =
+        static_cast<UInt16>((tables.match5[r][0] << 11) | (tables.match6[g][0] << 5) | tables.match5[b][0]);
+    color1 =
+        static_cast<UInt16>((tables.match5[r][1] << 11) | (tables.match6[g][1] << 5) | tables.match5[b][1]);
 }
 
 inline int ClampedRound(float value, int maximum)
@@ -355,8 +356,10 @@ bool RefineEndPoints(const PixelBlock block, UInt16& color0, UInt16& color1, UIn
     int new0 = 0, new1 = 0;
     for (int c = 0; c < 3; ++c)
     {
-        new0 |= ClampedRound(static_cast<float>(at1[c] * yy - at2[c] * xy) * factor[c], maximum[c]) << shift[c];
-        new1 |= ClampedRound(static_cast<float>(at2[c] * xx - at1[c] * xy) * factor[c], maximum[c]) << shift[c];
+        new0 |= ClampedRound(static_cast<float>(at1[c] * yy - at2[c] * xy) * factor[c], maximum[c])
+                << shift[c];
+        new1 |= ClampedRound(static_cast<float>(at2[c] * xx - at1[c] * xy) * factor[c], maximum[c])
+                << shift[c];
     }
     color0 = static_cast<UInt16>(new0);
     color1 = static_cast<UInt16>(new1);

@@ -6,18 +6,24 @@ int GetBytesFromTextureFormat(int format)
 {
     switch (format)
     {
-    case kTexFormatAlpha8: return 1;
+    case kTexFormatAlpha8:
+        return 1;
     case kTexFormatARGB4444:
     case kTexFormatRGB565:
     case kTexFormatLum16:
-    case kTexFormatRGBA4444: return 2;
+    case kTexFormatRGBA4444:
+        return 2;
     case kTexFormatRGB24:
-    case kTexFormatRGB24Alt: return 3;
+    case kTexFormatRGB24Alt:
+        return 3;
     case kTexFormatRGBA32:
     case kTexFormatARGB32:
-    case kTexFormatBGRA32: return 4;
-    case kTexFormatARGBFloat: return 16;
-    default: return 0;
+    case kTexFormatBGRA32:
+        return 4;
+    case kTexFormatARGBFloat:
+        return 16;
+    default:
+        return 0;
     }
 }
 
@@ -38,15 +44,20 @@ int CalculateImageSize(int width, int height, int format)
     switch (format)
     {
     case kTexFormatDXT1:
-    case 35: return blocks * 8;
+    case 35:
+        return blocks * 8;
     case kTexFormatDXT3:
     case kTexFormatDXT5:
-    case 36: return blocks * 16;
+    case 36:
+        return blocks * 16;
     case 30:
-    case 31: return (2 * std::max(width, 16) * std::max(height, 8) + 7) / 8;
+    case 31:
+        return (2 * std::max(width, 16) * std::max(height, 8) + 7) / 8;
     case 32:
-    case 33: return (4 * std::max(width, 8) * std::max(height, 8) + 7) / 8;
-    case 34: return (4 * std::max(width, 4) * std::max(height, 4) + 7) / 8;
+    case 33:
+        return (4 * std::max(width, 8) * std::max(height, 8) + 7) / 8;
+    case 34:
+        return (4 * std::max(width, 4) * std::max(height, 4) + 7) / 8;
     default:
         if (IsUnsizedCompressedTextureFormat(format))
             return 0;

@@ -32,7 +32,8 @@ std::array<Rgba, 16> DecodeColorBlock(const UInt8* block)
         palette[2][c] = (2 * palette[0][c] + palette[1][c]) / 3;
         palette[3][c] = (palette[0][c] + 2 * palette[1][c]) / 3;
     }
-    const UInt32 indices = block[4] | (block[5] << 8) | (block[6] << 16) | (static_cast<UInt32>(block[7]) << 24);
+    const UInt32 indices =
+        block[4] | (block[5] << 8) | (block[6] << 16) | (static_cast<UInt32>(block[7]) << 24);
     std::array<Rgba, 16> pixels;
     for (int i = 0; i < 16; ++i)
     {
@@ -54,7 +55,8 @@ std::array<int, 16> AlphaIndices(const UInt8* block)
     return indices;
 }
 
-std::vector<UInt8> Compress(int width, int height, const std::vector<UInt8>& pixels, bool dxt5, bool highQuality)
+std::vector<UInt8> Compress(int width, int height, const std::vector<UInt8>& pixels, bool dxt5,
+                            bool highQuality)
 {
     std::vector<UInt8> blocks(((width + 3) / 4) * ((height + 3) / 4) * (dxt5 ? 16 : 8), 0xCD);
     CompressImageDXT(width, height, pixels.data(), blocks.data(), dxt5, highQuality);
@@ -117,14 +119,15 @@ TEST(DXTCompressor, EdgeBlocksRepeatColumnsAndRows)
         image[i] = static_cast<UInt8>((i * 37 + (i >> 3) * 11) & 0xFF);
     std::vector<UInt8> padded(8 * 8 * 4);
     const int columnSource[8] = {0, 1, 2, 3, 4, 5, 4, 5}; // right blocks have 2 valid columns
-    const int rowSource[8] = {0, 1, 2, 3, 4, 4, 4, 4};     // bottom blocks have 1 valid row
+    const int rowSource[8] = {0, 1, 2, 3, 4, 4, 4, 4};    // bottom blocks have 1 valid row
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             for (int c = 0; c < 4; ++c)
                 padded[(y * 8 + x) * 4 + c] = image[(rowSource[y] * width + columnSource[x]) * 4 + c];
     for (bool dxt5 : {false, true})
         for (bool highQuality : {false, true})
-            EXPECT_EQ(Compress(width, height, image, dxt5, highQuality), Compress(8, 8, padded, dxt5, highQuality))
+            EXPECT_EQ(Compress(width, height, image, dxt5, highQuality),
+                      Compress(8, 8, padded, dxt5, highQuality))
                 << dxt5 << highQuality;
 }
 

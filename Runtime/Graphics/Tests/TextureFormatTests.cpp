@@ -11,10 +11,18 @@ TEST(TextureFormat, ImageSizesFollowEachFormatsRule)
         int width, height, format, bytes;
     };
     const Case cases[] = {
-        {1, 1, kTexFormatDXT1, 8},       {5, 5, kTexFormatDXT5, 64},  {4, 4, 30, 32},
-        {4, 4, 32, 32},                  {1, 1, 34, 8},              {8, 8, 35, 32},
-        {8, 8, 36, 64},                  {64, 64, 39, 0},            {3, 2, kTexFormatRGB24, 18},
-        {2, 2, kTexFormatARGBFloat, 64}, {2, 2, kTexFormatBGRA32, 16}, {2, 2, 20, 0},
+        {1, 1, kTexFormatDXT1, 8},
+        {5, 5, kTexFormatDXT5, 64},
+        {4, 4, 30, 32},
+        {4, 4, 32, 32},
+        {1, 1, 34, 8},
+        {8, 8, 35, 32},
+        {8, 8, 36, 64},
+        {64, 64, 39, 0},
+        {3, 2, kTexFormatRGB24, 18},
+        {2, 2, kTexFormatARGBFloat, 64},
+        {2, 2, kTexFormatBGRA32, 16},
+        {2, 2, 20, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CalculateImageSize(c.width, c.height, c.format), c.bytes)
