@@ -3,10 +3,10 @@
 #
 # zelta_add_managed_assembly(<target> OUTPUT <path/Name.dll> SOURCES <file.cs>...
 #                            [REFERENCES <assembly target or .dll path>...])
-#   Compiles the sources with mcs into a library assembly at OUTPUT, rebuilt when a source or a
-#   referenced assembly changes. REFERENCES are assemblies made by this function (named by their
-#   target) or assembly files; mscorlib is always referenced, nothing else implicitly. The target's
-#   property ASSEMBLY_FILE holds OUTPUT.
+#   Compiles the sources with mcs into a library assembly at OUTPUT and its debug information at
+#   OUTPUT.mdb, rebuilt when a source or a referenced assembly changes. REFERENCES are assemblies
+#   made by this function (named by their target) or assembly files; mscorlib is always referenced,
+#   nothing else implicitly. The target's property ASSEMBLY_FILE holds OUTPUT.
 #
 # zelta_add_managed_data_folder(<target> DATA_FOLDER <folder> [ASSEMBLIES <assembly target>...]
 #                               [FRAMEWORK_ASSEMBLIES <Name.dll>...])
@@ -14,7 +14,8 @@
 #     <folder>/Mono/libmono-2.0.so      the runtime library (target zelta_mono_runtime)
 #     <folder>/Mono/etc/mono/config     the runtime's configuration, its native helpers named by their
 #                                       folder (and 4.5/machine.config)
-#     <folder>/Managed/<Name.dll>       each of ASSEMBLIES, and the framework assemblies the game uses
+#     <folder>/Managed/<Name.dll>       each of ASSEMBLIES (with its debug information <Name.dll>.mdb),
+#                                       and the framework assemblies the game uses
 #                                       (FRAMEWORK_ASSEMBLIES, default mscorlib.dll) from Debian's Mono
 #   The target is built with ALL.
 
@@ -52,10 +53,12 @@ function(zelta_add_managed_assembly target)
         list(APPEND reference_files ${file})
     endforeach()
     get_filename_component(output_folder ${ARG_OUTPUT} DIRECTORY)
+    # With the debug information (OUTPUT.mdb, which the runtime reads beside the assembly) script
+    # exceptions name the file and line of each frame.
     add_custom_command(
-        OUTPUT ${ARG_OUTPUT}
+        OUTPUT ${ARG_OUTPUT} ${ARG_OUTPUT}.mdb
         COMMAND ${CMAKE_COMMAND} -E make_directory ${output_folder}
-        COMMAND ${ZELTA_MCS_EXECUTABLE} -noconfig -nologo -target:library -out:${ARG_OUTPUT}
+        COMMAND ${ZELTA_MCS_EXECUTABLE} -noconfig -nologo -debug -target:library -out:${ARG_OUTPUT}
                 ${reference_options} ${ARG_SOURCES}
         DEPENDS ${ARG_SOURCES} ${reference_files} ${reference_targets}
         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
@@ -94,9 +97,9 @@ function(zelta_add_managed_data_folder target)
         get_target_property(assembly_file ${assembly} ASSEMBLY_FILE)
         get_filename_component(assembly_name ${assembly_file} NAME)
         list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy_if_different ${assembly_file}
-             ${managed_folder}/${assembly_name})
-        list(APPEND outputs ${managed_folder}/${assembly_name})
-        list(APPEND depends ${assembly} ${assembly_file})
+             ${assembly_file}.mdb ${managed_folder})
+        list(APPEND outputs ${managed_folder}/${assembly_name} ${managed_folder}/${assembly_name}.mdb)
+        list(APPEND depends ${assembly} ${assembly_file} ${assembly_file}.mdb)
     endforeach()
     add_custom_command(OUTPUT ${outputs} ${commands} DEPENDS ${depends}
                        COMMENT "Laying out the managed runtime in ${ARG_DATA_FOLDER}" VERBATIM)
