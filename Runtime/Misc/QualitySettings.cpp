@@ -3,6 +3,7 @@
 #include "PlatformDependent/Linux/PlayerPrefs.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Misc/ScreenManager.h"
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 
@@ -18,17 +19,25 @@ const char kQualityPreference[] = "ZeltaGraphicsQuality";
 const char* const kDefaultLevelNames[QualitySettings::kDefaultLevelCount] = {
     "Fastest", "Fast", "Simple", "Good", "Beautiful", "Fantastic"};
 
-QualitySettings::Receivers s_Receivers = {nullptr, nullptr, nullptr};
+QualitySettings::Receivers s_Receivers = {nullptr, nullptr};
 
 int Clamp(int value, int low, int high)
 {
     return value < low ? low : (value > high ? high : value);
 }
 
+// Asks the screen for the resolution it already has (the pending request when there is one), so that
+// the back buffer is made again with the current anti-aliasing and vertical sync.
 void ReapplyResolution()
 {
-    if (s_Receivers.reapplyResolution != nullptr)
-        s_Receivers.reapplyResolution();
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (screen == nullptr)
+        return;
+    const bool pending = screen->GetRequestedWidth() != -1 && screen->GetRequestedHeight() != -1;
+    const int width = pending ? screen->GetRequestedWidth() : screen->GetWidth();
+    const int height = pending ? screen->GetRequestedHeight() : screen->GetHeight();
+    screen->RequestResolution(width, height, screen->IsFullScreen(),
+                              screen->GetCurrentResolution().refreshRate);
 }
 } // namespace
 
