@@ -192,8 +192,8 @@ void QualitySettings::CheckConsistency()
 void QualitySettings::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    // The loading path does not run the consistency checks before waking the object; every index
-    // below needs a list that is not empty.
+    // Every index below needs a list that is not empty, whatever woke the object (after a read the
+    // checks have run already and change nothing more).
     CheckConsistency();
     m_CurrentQuality = PlayerPrefs::GetInt(kQualityPreference, m_CurrentQuality);
     ClampCurrentIndex();
