@@ -7,10 +7,13 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/LogFile.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -56,7 +59,10 @@ bool ParseCommandLine()
     if (HasCommandLineArgument("cleanedLogFile"))
     {
         const EngineString path = GetFirstValueForARGV("cleanedLogFile");
-        FILE* stream = path.empty() ? nullptr : fopen(path.c_str(), "w");
+        const int file = path.empty() ? -1 : OpenLogDescriptor(path.c_str(), O_TRUNC);
+        FILE* stream = file < 0 ? nullptr : fdopen(file, "w");
+        if (stream == nullptr && file >= 0)
+            close(file);
         if (stream != nullptr)
             SetCleanedLogFile(stream);
         else

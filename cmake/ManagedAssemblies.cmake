@@ -3,23 +3,36 @@
 #
 # zelta_add_managed_assembly(<target> OUTPUT <path/Name.dll> SOURCES <file.cs>...
 #                            [REFERENCES <assembly target or .dll path>...])
-#   Compiles the sources with mcs into a library assembly at OUTPUT, rebuilt when a source or a
-#   referenced assembly changes. REFERENCES are assemblies made by this function (named by their
-#   target) or assembly files; mscorlib is always referenced, nothing else implicitly. The target's
-#   property ASSEMBLY_FILE holds OUTPUT.
+#   Compiles the sources with mcs into a library assembly at OUTPUT and its debug information at
+#   OUTPUT.mdb, rebuilt when a source or a referenced assembly changes. REFERENCES are assemblies
+#   made by this function (named by their target) or assembly files; mscorlib is always referenced,
+#   nothing else implicitly. The target's property ASSEMBLY_FILE holds OUTPUT.
 #
 # zelta_add_managed_data_folder(<target> DATA_FOLDER <folder> [ASSEMBLIES <assembly target>...]
 #                               [FRAMEWORK_ASSEMBLIES <Name.dll>...])
 #   Lays the managed runtime and the given assemblies into a data folder, as the player loads them:
 #     <folder>/Mono/libmono-2.0.so      the runtime library (target zelta_mono_runtime)
-#     <folder>/Mono/etc/mono/config     the runtime's configuration (and 4.5/machine.config)
-#     <folder>/Managed/<Name.dll>       each of ASSEMBLIES, and the framework assemblies the game uses
+#     <folder>/Mono/etc/mono/config     the runtime's configuration, its native helpers named by their
+#                                       folder (and 4.5/machine.config)
+#     <folder>/Managed/<Name.dll>       each of ASSEMBLIES (with its debug information <Name.dll>.mdb),
+#                                       and the framework assemblies the game uses
 #                                       (FRAMEWORK_ASSEMBLIES, default mscorlib.dll) from Debian's Mono
 #   The target is built with ALL.
 
 find_program(ZELTA_MCS_EXECUTABLE mcs REQUIRED)
 find_path(ZELTA_MONO_FRAMEWORK_FOLDER mscorlib.dll PATHS /usr/lib/mono/4.5 NO_DEFAULT_PATH REQUIRED)
 find_path(ZELTA_MONO_CONFIG_FOLDER config PATHS /etc/mono NO_DEFAULT_PATH REQUIRED)
+find_path(ZELTA_MONO_LIBRARY_FOLDER libmono-native.so PATHS /usr/lib NO_DEFAULT_PATH REQUIRED)
+
+# The runtime's configuration names its native helper libraries (number formatting, files, POSIX
+# helpers) relative to "$mono_libdir", which the runtime derives from the first assembly folder: in a
+# data folder that is "Managed", where no native library lives. The data folder's copy names the
+# folder Debian's runtime keeps them in instead.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ZELTA_MONO_CONFIG_FOLDER}/config)
+file(READ ${ZELTA_MONO_CONFIG_FOLDER}/config zelta_mono_config)
+string(REPLACE "$mono_libdir" "${ZELTA_MONO_LIBRARY_FOLDER}" zelta_mono_config "${zelta_mono_config}")
+set(ZELTA_MONO_DATA_FOLDER_CONFIG ${PROJECT_BINARY_DIR}/MonoRuntime/config CACHE INTERNAL "")
+file(CONFIGURE OUTPUT ${ZELTA_MONO_DATA_FOLDER_CONFIG} CONTENT "${zelta_mono_config}" @ONLY)
 
 function(zelta_add_managed_assembly target)
     cmake_parse_arguments(ARG "" "OUTPUT" "SOURCES;REFERENCES" ${ARGN})
@@ -40,10 +53,12 @@ function(zelta_add_managed_assembly target)
         list(APPEND reference_files ${file})
     endforeach()
     get_filename_component(output_folder ${ARG_OUTPUT} DIRECTORY)
+    # With the debug information (OUTPUT.mdb, which the runtime reads beside the assembly) script
+    # exceptions name the file and line of each frame.
     add_custom_command(
-        OUTPUT ${ARG_OUTPUT}
+        OUTPUT ${ARG_OUTPUT} ${ARG_OUTPUT}.mdb
         COMMAND ${CMAKE_COMMAND} -E make_directory ${output_folder}
-        COMMAND ${ZELTA_MCS_EXECUTABLE} -noconfig -nologo -target:library -out:${ARG_OUTPUT}
+        COMMAND ${ZELTA_MCS_EXECUTABLE} -noconfig -nologo -debug -target:library -out:${ARG_OUTPUT}
                 ${reference_options} ${ARG_SOURCES}
         DEPENDS ${ARG_SOURCES} ${reference_files} ${reference_targets}
         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
@@ -68,10 +83,10 @@ function(zelta_add_managed_data_folder target)
     set(commands
         COMMAND ${CMAKE_COMMAND} -E make_directory ${mono_folder}/etc/mono/4.5 ${managed_folder}
         COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:zelta_mono_runtime> ${mono_folder}/libmono-2.0.so
-        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZELTA_MONO_CONFIG_FOLDER}/config ${mono_folder}/etc/mono/config
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZELTA_MONO_DATA_FOLDER_CONFIG} ${mono_folder}/etc/mono/config
         COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZELTA_MONO_CONFIG_FOLDER}/4.5/machine.config
                 ${mono_folder}/etc/mono/4.5/machine.config)
-    set(depends zelta_mono_runtime $<TARGET_FILE:zelta_mono_runtime>)
+    set(depends zelta_mono_runtime $<TARGET_FILE:zelta_mono_runtime> ${ZELTA_MONO_DATA_FOLDER_CONFIG})
     foreach(framework_assembly IN LISTS ARG_FRAMEWORK_ASSEMBLIES)
         list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy_if_different
              ${ZELTA_MONO_FRAMEWORK_FOLDER}/${framework_assembly} ${managed_folder}/${framework_assembly})
@@ -82,9 +97,9 @@ function(zelta_add_managed_data_folder target)
         get_target_property(assembly_file ${assembly} ASSEMBLY_FILE)
         get_filename_component(assembly_name ${assembly_file} NAME)
         list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy_if_different ${assembly_file}
-             ${managed_folder}/${assembly_name})
-        list(APPEND outputs ${managed_folder}/${assembly_name})
-        list(APPEND depends ${assembly} ${assembly_file})
+             ${assembly_file}.mdb ${managed_folder})
+        list(APPEND outputs ${managed_folder}/${assembly_name} ${managed_folder}/${assembly_name}.mdb)
+        list(APPEND depends ${assembly} ${assembly_file} ${assembly_file}.mdb)
     endforeach()
     add_custom_command(OUTPUT ${outputs} ${commands} DEPENDS ${depends}
                        COMMENT "Laying out the managed runtime in ${ARG_DATA_FOLDER}" VERBATIM)

@@ -3,11 +3,15 @@
 #include "Player/PlayerCommandLine.h"
 #include "Runtime/Utilities/Argv.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -112,6 +116,36 @@ TEST(PlayerCommandLine, CleanedLogFileIsCreatedEmpty)
     struct stat info;
     ASSERT_EQ(0, stat(path.c_str(), &info));
     EXPECT_EQ(0, info.st_size);
+    unlink(path.c_str());
+    rmdir(folder);
+}
+
+// A pipe nobody reads is refused rather than waited for: the player starts without the cleaned log.
+TEST(PlayerCommandLine, CleanedLogFileOnAPipeWithoutReaderDoesNotHoldTheStart)
+{
+    char folder[] = "/tmp/cleanedlogXXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    const std::string path = std::string(folder) + "/pipe";
+    ASSERT_EQ(0, mkfifo(path.c_str(), 0600));
+    // Releases an open that waits for a reader, so that a failure ends the test instead of hanging it.
+    std::atomic<bool> parsed(false);
+    std::atomic<bool> released(false);
+    std::thread watchdog(
+        [&]
+        {
+            for (int i = 0; i < 200 && !parsed; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (parsed)
+                return;
+            released = true;
+            int reader = open(path.c_str(), O_RDONLY);
+            if (reader >= 0)
+                close(reader);
+        });
+    ParseArguments({"-cleanedLogFile", path.c_str()});
+    parsed = true;
+    watchdog.join();
+    EXPECT_FALSE(released) << "the open waited for a reader of the pipe";
     unlink(path.c_str());
     rmdir(folder);
 }

@@ -242,9 +242,16 @@ in_order "$WORK/sample-all.txt" "Begin MonoManager ReloadAssembly" \
 # Start, one exception entry naming the throwing method and its caller, and updates after it.
 in_order "$log" "PlayerController: Awake" "PlayerController: OnEnable" "PlayerController: Start" \
     "PlayerController: first Update" "PlayerController: Start resumed a frame later" \
-    "InvalidOperationException: The player stumbled on purpose" "PlayerController:Stumble()" \
-    "PlayerController:Update()" "PlayerController: Update goes on after the exception" \
+    "InvalidOperationException: The player stumbled on purpose" "PlayerController:Stumble() (at " \
+    "PlayerController:Update() (at " "PlayerController: Update goes on after the exception" \
     "PlayerController: Start resumed a second later"
+# Each frame of the exception names its place in the script's source.
+script_source="$(dirname "$0")/../../SampleGame/Scripts/SampleGame.cs"
+throw_line=$(grep -n "The player stumbled on purpose" "$script_source" | cut -d: -f1)
+call_line=$(grep -n "^ *Stumble();" "$script_source" | cut -d: -f1)
+grep -F "PlayerController:Stumble() (at " "$log" | grep -qF "SampleGame.cs:$throw_line)" &&
+    grep -F "PlayerController:Update() (at " "$log" | grep -qF "SampleGame.cs:$call_line)" ||
+    fail "sample game: the exception's frames lack their script file and line"
 [ "$(grep -c "The player stumbled on purpose" "$log")" -eq 1 ] ||
     fail "sample game: the script exception was not logged exactly once"
 # The crate's script hears its landing on the static ground, with the contacts of the collision.

@@ -51,6 +51,13 @@ int AwakeFromLoadQueue::DetermineBucket(int classID)
     return kAssetQueue;
 }
 
+void AwakeObjectFromLoad(Object& object, AwakeFromLoadMode mode)
+{
+    if (mode == kDidLoadFromDisk || mode == kDidLoadThreaded)
+        object.CheckConsistency();
+    object.AwakeFromLoad(mode);
+}
+
 void AwakeFromLoadQueue::Add(Object& object)
 {
     const Item item = {&object, object.GetInstanceID(), object.GetClassID()};
@@ -83,7 +90,7 @@ void AwakeFromLoadQueue::WakeBucket(int bucket, AwakeFromLoadMode mode)
         if (object == nullptr)
             object = ReadObjectFromPersistentManager(items[i].instanceID);
         if (object != nullptr)
-            object->AwakeFromLoad(mode);
+            AwakeObjectFromLoad(*object, mode);
     }
 }
 

@@ -6,6 +6,11 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+// Wakes one object. One that was just read from a file (kDidLoadFromDisk, kDidLoadThreaded) first
+// repairs what its stored data may break (CheckConsistency), so that its awake and everything after
+// it see valid data; objects made or woken otherwise are consistent already.
+void AwakeObjectFromLoad(Object& object, AwakeFromLoadMode mode);
+
 class AwakeFromLoadQueue
 {
 public:

@@ -128,9 +128,8 @@ void TimeManager::ResetTime()
 void TimeManager::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    // The loading path does not run the consistency checks before waking the object: a stored fixed
-    // timestep of 0 or an infinite scale would otherwise make the fixed-step loop endless. The checks
-    // also set the fixed clock's inverse and smoothed delta from the stored timestep.
+    // The checks set the fixed clock's inverse and smoothed delta from the stored timestep, on every
+    // awake; after a read they have run already and change nothing more.
     CheckConsistency();
 }
 

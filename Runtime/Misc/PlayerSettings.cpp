@@ -64,8 +64,8 @@ void PlayerSettings::CheckConsistency()
 void PlayerSettings::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    // The loading path does not run the consistency checks before waking the object: the colour
-    // space handed to the engine below must be 0 or 1.
+    // The colour space handed to the engine below must be 0 or 1, whatever woke the object (after a
+    // read the checks have run already and change nothing more).
     CheckConsistency();
     if (::GetActiveColorSpace() == kUninitializedColorSpace)
         SetActiveColorSpace(GetActiveColorSpace());

@@ -3,6 +3,7 @@
 #include "PlatformDependent/Linux/PlayerPrefs.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Misc/ScreenManager.h"
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 
@@ -18,17 +19,25 @@ const char kQualityPreference[] = "ZeltaGraphicsQuality";
 const char* const kDefaultLevelNames[QualitySettings::kDefaultLevelCount] = {
     "Fastest", "Fast", "Simple", "Good", "Beautiful", "Fantastic"};
 
-QualitySettings::Receivers s_Receivers = {nullptr, nullptr, nullptr};
+QualitySettings::Receivers s_Receivers = {nullptr, nullptr};
 
 int Clamp(int value, int low, int high)
 {
     return value < low ? low : (value > high ? high : value);
 }
 
+// Asks the screen for the resolution it already has (the pending request when there is one), so that
+// the back buffer is made again with the current anti-aliasing and vertical sync.
 void ReapplyResolution()
 {
-    if (s_Receivers.reapplyResolution != nullptr)
-        s_Receivers.reapplyResolution();
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (screen == nullptr)
+        return;
+    const bool pending = screen->GetRequestedWidth() != -1 && screen->GetRequestedHeight() != -1;
+    const int width = pending ? screen->GetRequestedWidth() : screen->GetWidth();
+    const int height = pending ? screen->GetRequestedHeight() : screen->GetHeight();
+    screen->RequestResolution(width, height, screen->IsFullScreen(),
+                              screen->GetCurrentResolution().refreshRate);
 }
 } // namespace
 
@@ -183,8 +192,8 @@ void QualitySettings::CheckConsistency()
 void QualitySettings::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    // The loading path does not run the consistency checks before waking the object; every index
-    // below needs a list that is not empty.
+    // Every index below needs a list that is not empty, whatever woke the object (after a read the
+    // checks have run already and change nothing more).
     CheckConsistency();
     m_CurrentQuality = PlayerPrefs::GetInt(kQualityPreference, m_CurrentQuality);
     ClampCurrentIndex();

@@ -46,15 +46,12 @@ public:
         kDefaultLevelCount = 6
     };
 
-    // Where the options of a level go outside the level-of-detail system: the texture system and the
-    // screen manager install their receivers; while one is missing its options stay in the level.
+    // Where the texture options of a level go: the texture system installs its receivers; while one is
+    // missing its options stay in the level. Anti-aliasing and vertical sync go to the screen manager.
     struct Receivers
     {
         void (*setAnisoLimit)(int anisoLimit);
         void (*setMasterTextureLimit)(int limit, bool reloadTextures);
-        // Requests the resolution the screen already has (the pending request when there is one), so
-        // that the back buffer is made again with the current anti-aliasing and vertical sync.
-        void (*reapplyResolution)();
     };
     static void SetReceivers(const Receivers& receivers);
 

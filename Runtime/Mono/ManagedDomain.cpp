@@ -32,6 +32,8 @@ const char* const kRootDomainName = "Zelta Root Domain";
 // profile; it runs 2.0 assemblies on it (and says so once on the standard error).
 const char* const kRuntimeVersion = "v2.0.50727";
 const char* const kCoreLibraryName = "mscorlib.dll";
+// The runtime's own debug-information format (MONO_DEBUG_FORMAT_MONO).
+const MonoDebugFormat kMonoDebugFormatMono = 1;
 
 const char* const kAttachDebuggerVariable = "ZELTA_GIVE_CHANCE_TO_ATTACH_DEBUGGER";
 const char* const kAttachDebuggerText = "You can attach a debugger now if you want";
@@ -165,6 +167,9 @@ bool StartManagedDomain(const EngineStringArray& runtimePaths, const EngineStrin
     InstallAbortHandler();
     mono_set_signal_chaining(1);
     mono_set_defaults(0, mono_parse_default_optimizations(nullptr));
+    // Reads the debug information beside each assembly as it loads, so that the frames of script
+    // exceptions carry their file and line.
+    mono_debug_init(kMonoDebugFormatMono);
 
     static const char* const kNoArguments[] = {""};
     if (argv == nullptr)

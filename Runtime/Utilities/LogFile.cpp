@@ -48,19 +48,9 @@ bool RedirectStandardStreams(const char* path)
     if (s_SavedStdout < 0 || s_SavedStderr < 0)
         return false;
 
-    // Without O_NONBLOCK a log path naming a pipe nobody reads would hold the start up for good; such a
-    // pipe fails to open (ENXIO) instead. Writes block as usual once it is open.
-    const int file = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
+    const int file = OpenLogDescriptor(path, O_APPEND);
     if (file < 0)
         return false;
-    const int flags = fcntl(file, F_GETFL);
-    if (flags < 0 || fcntl(file, F_SETFL, flags & ~O_NONBLOCK) != 0)
-    {
-        const int error = errno;
-        close(file);
-        errno = error; // the caller reports it
-        return false;
-    }
     const bool redirected = dup2(file, STDOUT_FILENO) >= 0 && dup2(STDOUT_FILENO, STDERR_FILENO) >= 0;
     close(file);
     if (!redirected)
@@ -87,6 +77,24 @@ FILE* ChooseLogStream()
     return s_LogStream;
 }
 } // namespace
+
+int OpenLogDescriptor(const char* path, int extraFlags)
+{
+    // Without O_NONBLOCK a path naming a pipe nobody reads would hold the start up for good; such a
+    // pipe fails to open (ENXIO) instead. Writes block as usual once it is open.
+    const int file = open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | extraFlags, 0644);
+    if (file < 0)
+        return -1;
+    const int flags = fcntl(file, F_GETFL);
+    if (flags < 0 || fcntl(file, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    {
+        const int error = errno;
+        close(file);
+        errno = error; // the caller reports it
+        return -1;
+    }
+    return file;
+}
 
 EngineString SetLogFilePath(const EngineString& path)
 {

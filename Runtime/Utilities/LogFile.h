@@ -11,6 +11,11 @@
 EngineString SetLogFilePath(const EngineString& path);
 EngineString GetLogFilePath();
 
+// Opens a log file for writing (created when missing, with the given extra open flags such as O_APPEND
+// or O_TRUNC) without waiting for a reader when the path names a pipe: a pipe nobody reads fails to
+// open. Returns the descriptor, or -1 with errno set.
+int OpenLogDescriptor(const char* path, int extraFlags);
+
 // Redirects standard output and standard error into the log file (append mode) and makes standard
 // output the log stream; with an empty path, or when the file cannot be opened, the log stream is
 // plain standard output.

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -495,6 +496,30 @@ TEST_F(LevelLoadingTest, TransformsStoredAsEachOthersParentAreSeparatedWithAnErr
     EXPECT_EQ(0, childTransform.GetChildrenCount());
     EXPECT_TRUE(a->IsActive());
     EXPECT_TRUE(b->IsActive());
+}
+
+// Stored data is checked before the loaded objects wake: a pose that is not finite is zeroed.
+TEST_F(LevelLoadingTest, StoredValuesOutOfRangeAreRepairedBeforeTheLevelWakes)
+{
+    {
+        FixtureObjects objects;
+        FixtureFile level;
+        GameObject& broken = objects.MakeGameObject("NotFinite");
+        Transform& transform = *broken.QueryComponent<Transform>();
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        transform.SetLocalPositionWithoutNotification(Vector3f(nan, 2.0f, 3.0f));
+        level.Add(1, broken);
+        level.Add(2, transform);
+        ASSERT_TRUE(level.Write(Path("notFiniteLevel")));
+    }
+    StartAndLoadLevel("notFiniteLevel", 7);
+
+    GameObject* gameObject = FindGameObject("NotFinite");
+    ASSERT_NE(nullptr, gameObject);
+    const Vector3f position = gameObject->GetComponent<Transform>().GetLocalPosition();
+    EXPECT_EQ(0.0f, position.x);
+    EXPECT_EQ(2.0f, position.y);
+    EXPECT_EQ(3.0f, position.z);
 }
 
 // What the operation answers at each step of the loading thread's read.

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/Tests/LoadingFixtures.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 
@@ -35,9 +36,30 @@ void ReceiveMasterTextureLimit(int limit, bool reload)
     s_Received.masterTextureLimit = limit;
     s_Received.reloadTextures = reload;
 }
-void ReceiveResolutionRequest()
+// A screen without a display that counts the resolutions applied from requests.
+class CountingScreen : public ScreenManager
 {
-    ++s_Received.resolutionRequests;
+public:
+    bool SetResolutionImmediate(int width, int height, bool fullScreen, int refreshRate) override
+    {
+        ++s_Received.resolutionRequests;
+        m_LastWidth = width;
+        m_LastHeight = height;
+        m_LastFullScreen = fullScreen;
+        m_LastRefreshRate = refreshRate;
+        return true;
+    }
+    int m_LastWidth = 0;
+    int m_LastHeight = 0;
+    bool m_LastFullScreen = false;
+    int m_LastRefreshRate = -1;
+};
+
+// Applies what the quality settings asked the screen for, and counts it.
+int ResolutionRequests()
+{
+    GetScreenManager().Update();
+    return s_Received.resolutionRequests;
 }
 
 class QualitySettingsTest : public ::testing::Test
@@ -57,14 +79,16 @@ protected:
         SetManagerPtrInContext(ManagerContext::kPlayerSettings, m_PlayerSettings);
 
         s_Received = Received();
-        QualitySettings::SetReceivers(
-            {&ReceiveAnisoLimit, &ReceiveMasterTextureLimit, &ReceiveResolutionRequest});
+        QualitySettings::SetReceivers({&ReceiveAnisoLimit, &ReceiveMasterTextureLimit});
+        CreateScreenManager(new CountingScreen());
+        GetScreenManager().SetCurrentSize(800, 600);
         m_Object = Object::Produce(ClassID(QualitySettings));
         ASSERT_NE(m_Object, nullptr);
     }
     void TearDown() override
     {
-        QualitySettings::SetReceivers({nullptr, nullptr, nullptr});
+        QualitySettings::SetReceivers({nullptr, nullptr});
+        DestroyScreenManager();
         DeleteObjectInternal(m_Object);
         DeleteObjectInternal(m_PlayerSettings);
         std::system(("rm -rf " + m_ConfigFolder).c_str());
@@ -239,15 +263,34 @@ TEST_F(QualitySettingsTest, ChoosingALevelClampsAndRemembersIt)
     Quality().SetCurrentIndex(3, false);
     s_Received.resolutionRequests = 0;
     Quality().SetCurrentIndex(4, true);
-    EXPECT_EQ(s_Received.resolutionRequests, 1);
+    EXPECT_EQ(ResolutionRequests(), 1);
     // ... "Beautiful" to "Fantastic" changes neither.
     Quality().SetCurrentIndex(5, true);
-    EXPECT_EQ(s_Received.resolutionRequests, 1);
+    EXPECT_EQ(ResolutionRequests(), 1);
     Quality().SetCurrentIndex(0, false);
-    EXPECT_EQ(s_Received.resolutionRequests, 1);
+    EXPECT_EQ(ResolutionRequests(), 1);
     Quality().SetCurrentIndex(-2, true);
     EXPECT_EQ(Quality().GetCurrentIndex(), 0);
     EXPECT_EQ(PlayerPrefs::GetInt("ZeltaGraphicsQuality", -1), 0);
+}
+
+TEST_F(QualitySettingsTest, ANewBackBufferIsRequestedAtTheScreensResolution)
+{
+    CountingScreen& screen = static_cast<CountingScreen&>(GetScreenManager());
+    Quality().SetCurrentIndex(3, false);
+    Quality().SetAntiAliasing(4);
+    EXPECT_EQ(ResolutionRequests(), 1);
+    EXPECT_EQ(screen.m_LastWidth, 800);
+    EXPECT_EQ(screen.m_LastHeight, 600);
+    EXPECT_FALSE(screen.m_LastFullScreen);
+    EXPECT_EQ(screen.m_LastRefreshRate, 0);
+    // A pending request keeps its size.
+    screen.RequestResolution(1024, 768, true, 60);
+    Quality().SetVSyncCount(2);
+    EXPECT_EQ(ResolutionRequests(), 2);
+    EXPECT_EQ(screen.m_LastWidth, 1024);
+    EXPECT_EQ(screen.m_LastHeight, 768);
+    EXPECT_FALSE(screen.m_LastFullScreen);
 }
 
 TEST_F(QualitySettingsTest, TheStoredPreferenceWinsAtLoad)
@@ -285,12 +328,12 @@ TEST_F(QualitySettingsTest, SettersOfTheCurrentLevel)
     Quality().SetCurrentIndex(3, false); // vSyncCount 1, antiAliasing 0
     s_Received.resolutionRequests = 0;
     Quality().SetVSyncCount(1); // unchanged: nothing happens
-    EXPECT_EQ(s_Received.resolutionRequests, 0);
+    EXPECT_EQ(ResolutionRequests(), 0);
     Quality().SetVSyncCount(5);
-    EXPECT_EQ(s_Received.resolutionRequests, 1);
+    EXPECT_EQ(ResolutionRequests(), 1);
     EXPECT_EQ(Quality().GetCurrent().vSyncCount, 2);
     Quality().SetAntiAliasing(3);
-    EXPECT_EQ(s_Received.resolutionRequests, 2);
+    EXPECT_EQ(ResolutionRequests(), 2);
     EXPECT_EQ(Quality().GetCurrent().antiAliasing, 2);
 
     s_Received.masterTextureLimit = -1;
@@ -303,7 +346,7 @@ TEST_F(QualitySettingsTest, SettersOfTheCurrentLevel)
     EXPECT_EQ(GetLODGroupManager().GetLODBias(), 2.5f);
     Quality().SetParticleRaycastBudget(7);
     EXPECT_EQ(Quality().GetCurrent().particleRaycastBudget, 7);
-    EXPECT_EQ(s_Received.resolutionRequests, 2);
+    EXPECT_EQ(ResolutionRequests(), 2);
 
     Quality().SetPixelLightCount(-3); // stored as given
     EXPECT_EQ(Quality().GetCurrent().pixelLightCount, -3);

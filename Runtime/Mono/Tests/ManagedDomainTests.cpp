@@ -78,6 +78,12 @@ TEST_F(ManagedDomain, ScriptLogLinesReachTheLogChannel)
     EXPECT_TRUE(LoggedLineContaining("42"));
 }
 
+TEST_F(ManagedDomain, ScriptsFormatNumbers)
+{
+    ASSERT_TRUE(InvokeManagedStaticMethod(kGameAssembly, "TestGame", "ManagedTests", "LogFloat", nullptr, 0));
+    EXPECT_TRUE(LoggedLineContaining("float 2.5 0.125"));
+}
+
 TEST_F(ManagedDomain, FailedInvocationsAreReportedNotThrown)
 {
     EXPECT_FALSE(InvokeManagedStaticMethod(kGameAssembly, "TestGame", "ManagedTests", "Throw", nullptr, 0));

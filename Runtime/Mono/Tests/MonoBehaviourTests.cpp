@@ -14,9 +14,26 @@
 #include "Runtime/Mono/Tests/ScriptTestSupport.h"
 #include "Runtime/Transform/Transform.h"
 
+#include <filesystem>
+#include <fstream>
+
 namespace
 {
 double s_Time = 0.0;
+
+// The 1-based line of the test scripts' source that holds the text; 0 when none does.
+int FixtureScriptLine(const std::string& text)
+{
+    const std::string path = std::filesystem::path(__FILE__).parent_path() / "Fixtures/TestScripts.cs";
+    std::ifstream file(path);
+    std::string line;
+    for (int number = 1; std::getline(file, line); ++number)
+    {
+        if (line.find(text) != std::string::npos)
+            return number;
+    }
+    return 0;
+}
 int s_Frame = 0;
 
 void DestroyImmediateFromScript(MonoObject* target)
@@ -217,10 +234,20 @@ TEST_F(MonoBehaviourTest, AThrowInOneUpdateIsLoggedOnceAndUpdatesGoOn)
     Frame();
     Frame();
     EXPECT_EQ(Calls(), "Update1,Update3");
+    // Each frame names its place in the script's source.
+    const std::string source = "Fixtures/TestScripts.cs:";
+    const std::string throwLine = std::to_string(FixtureScriptLine("void Fail() { throw"));
+    const std::string callLine = std::to_string(FixtureScriptLine("                Fail();"));
     EXPECT_EQ(ScriptTestLog::CountEntries("InvalidOperationException: update 2 failed\n"
-                                          "TestGame.ThrowsInUpdate:Fail()\nTestGame.ThrowsInUpdate:Update()",
+                                          "TestGame.ThrowsInUpdate:Fail() (at ",
                                           entries),
               1)
+        << ScriptTestLog::EntriesText(entries);
+    EXPECT_EQ(
+        ScriptTestLog::CountEntries(source + throwLine + ")\nTestGame.ThrowsInUpdate:Update() (at ", entries),
+        1)
+        << ScriptTestLog::EntriesText(entries);
+    EXPECT_EQ(ScriptTestLog::CountEntries(source + callLine + ")\n", entries), 1)
         << ScriptTestLog::EntriesText(entries);
     DestroyObjectHighLevel(&gameObject);
 }

@@ -143,11 +143,13 @@ TEST_F(ScriptingInvocationTest, AThrowIsLoggedOnceAsAnExceptionWithItsStack)
     EXPECT_EQ(
         ScriptTestLog::CountOfType("InvalidOperationException: thrown by a script", LogType_Exception, mark),
         1);
-    // The stack names the throwing method and its caller.
+    // The stack names the throwing method and its caller, each with its place in the source.
     EXPECT_EQ(ScriptTestLog::CountEntries("InvalidOperationException: thrown by a script\n"
-                                          "TestGame.InvokeTarget:Thrower()\nTestGame.InvokeTarget:Throws()",
+                                          "TestGame.InvokeTarget:Thrower() (at ",
                                           entries),
               1)
+        << ScriptTestLog::EntriesText(entries);
+    EXPECT_EQ(ScriptTestLog::CountEntries(")\nTestGame.InvokeTarget:Throws() (at ", entries), 1)
         << ScriptTestLog::EntriesText(entries);
 
     ScriptingInvocation returnsTrue(Method("ReturnsTrue"));

@@ -8,6 +8,7 @@
 
 #include "PlatformDependent/Linux/FilePaths.h"
 #include "PlatformDependent/Linux/FileUtilities.h"
+#include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -574,7 +575,7 @@ Object* PersistentManager::ReadAndActivateObject(int instanceID)
         }
     }
     if (object != nullptr)
-        object->AwakeFromLoad(awakeMode);
+        AwakeObjectFromLoad(*object, awakeMode);
     return object;
 }
 
@@ -598,6 +599,6 @@ bool PersistentManager::ReloadFromDisk(Object& object)
         Object* target = &object;
         ReadObjectFromFile(*file, identifier, object.GetInstanceID(), kCreateObjectDefault, true, &target);
     }
-    object.AwakeFromLoad(kDidLoadFromDisk);
+    AwakeObjectFromLoad(object, kDidLoadFromDisk);
     return true;
 }

@@ -256,7 +256,7 @@ Object* PersistentManager::ActivateThreadedObject(int instanceID)
     bool queued = false;
     Object* object = TakeThreadedObject(instanceID, queued);
     if (object != nullptr)
-        object->AwakeFromLoad(kDidLoadThreaded);
+        AwakeObjectFromLoad(*object, kDidLoadThreaded);
     return object;
 }
 
@@ -286,7 +286,7 @@ void PersistentManager::IntegrateThreadedObjects(float timeBudget)
         // The awake may load further objects: no persistent-manager lock is held while it runs.
         m_IntegrationMutex.Unlock();
         if (object != nullptr)
-            object->AwakeFromLoad(kDidLoadThreaded);
+            AwakeObjectFromLoad(*object, kDidLoadThreaded);
         if (!m_IntegrationMutex.TryLock())
             return;
         if (!m_AllowIntegration)

@@ -72,6 +72,13 @@ namespace TestGame
             return 1;
         }
 
+        // Number formatting asks the runtime's native helper library for the culture data.
+        public static int LogFloat()
+        {
+            Debug.Log("float " + (2.5f).ToString() + " " + (1.0 / 8).ToString());
+            return 1;
+        }
+
         public static string CommandLine()
         {
             return string.Join("\n", Environment.GetCommandLineArgs());

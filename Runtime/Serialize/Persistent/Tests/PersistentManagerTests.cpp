@@ -382,10 +382,15 @@ TEST_F(PersistentManagerTest, ReloadFromDiskRereadsIntoTheSameObject)
     ASSERT_TRUE(WriteTestFile(path, {{1, 31}}));
     PersistentTestObject* object = LoadTestObject(IDOf(path, 1));
     ASSERT_NE(object, nullptr);
+    // Stored data is checked before every awake that follows a read.
+    EXPECT_EQ(object->m_CheckCount, 1);
+    EXPECT_EQ(object->m_AwakeCountAtCheck, 0);
     object->m_Value = 99;
     EXPECT_TRUE(Manager().ReloadFromDisk(*object));
     EXPECT_EQ(object->m_Value, 31);
     EXPECT_EQ(object->m_AwakeCount, 2);
+    EXPECT_EQ(object->m_CheckCount, 2);
+    EXPECT_EQ(object->m_AwakeCountAtCheck, 1);
     EXPECT_EQ(Object::IDToPointer(IDOf(path, 1)), object);
 
     LogCatcher log;

@@ -28,6 +28,13 @@ void PersistentTestObject::AwakeFromLoad(AwakeFromLoadMode mode)
         s_OnAwake(*this);
 }
 
+void PersistentTestObject::CheckConsistency()
+{
+    Super::CheckConsistency();
+    ++m_CheckCount;
+    m_AwakeCountAtCheck = m_AwakeCount;
+}
+
 void PersistentTestObject::AwakeFromLoadThreaded()
 {
     m_ThreadedAwake = true;

@@ -30,6 +30,7 @@ public:
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void AwakeFromLoadThreaded() override;
+    void CheckConsistency() override;
 
     SInt32 m_Value = 0;
     PPtr<Object> m_Ref;
@@ -38,6 +39,8 @@ public:
     int m_AwakeMode = -1;
     int m_AwakeCount = 0;
     bool m_ThreadedAwake = false;
+    int m_CheckCount = 0;
+    int m_AwakeCountAtCheck = -1; // the awakes that had run when the consistency was last checked
     // Called from every AwakeFromLoad when set (a test dereferences further objects from there).
     static void (*s_OnAwake)(PersistentTestObject& object);
     // Called from AwakeFromLoadThreaded when set (a test holds a read unfinished from there).

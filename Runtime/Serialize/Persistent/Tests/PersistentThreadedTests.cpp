@@ -94,6 +94,7 @@ TEST_F(PersistentThreadedTest, AnObjectLoadedOffTheMainThreadWaitsUntilDereferen
     PersistentTestObject* object = static_cast<PersistentTestObject*>(first);
     EXPECT_TRUE(object->m_ThreadedAwake);
     EXPECT_EQ(object->m_AwakeCount, 0);
+    EXPECT_EQ(object->m_CheckCount, 0); // checked on the main thread, just before its awake
     EXPECT_TRUE(object->IsPersistent());
     EXPECT_EQ(Object::IDToPointer(id), nullptr);
     EXPECT_TRUE(Manager().IsObjectAvailable(id));
@@ -107,6 +108,8 @@ TEST_F(PersistentThreadedTest, AnObjectLoadedOffTheMainThreadWaitsUntilDereferen
     EXPECT_EQ(Object::IDToPointer(id), object);
     EXPECT_EQ(object->m_AwakeMode, kDidLoadThreaded);
     EXPECT_EQ(object->m_AwakeCount, 1);
+    EXPECT_EQ(object->m_CheckCount, 1);
+    EXPECT_EQ(object->m_AwakeCountAtCheck, 0);
     EXPECT_FALSE(Manager().HasThreadedObjectsToIntegrate());
     EXPECT_EQ(Manager().ActivateThreadedObject(id), nullptr);
 }
@@ -128,6 +131,7 @@ TEST_F(PersistentThreadedTest, AnObjectIntegratedWhileAnotherThreadAsksForItIsNo
     EXPECT_EQ(again, queued);
     EXPECT_FALSE(Manager().HasThreadedObjectsToIntegrate());
     EXPECT_EQ(static_cast<PersistentTestObject*>(queued)->m_AwakeCount, 1);
+    EXPECT_EQ(static_cast<PersistentTestObject*>(queued)->m_CheckCount, 1);
 
     // The same for a list read after an integration of everything queued.
     const std::string other = m_Folder.File("other");
@@ -229,6 +233,8 @@ TEST_F(PersistentThreadedTest, AFileReadOnTheLoadingThreadIsIntegratedFrameByFra
         EXPECT_EQ(object->m_Value, i + 1);
         EXPECT_TRUE(object->m_ThreadedAwake);
         EXPECT_EQ(object->m_AwakeMode, kDidLoadThreaded);
+        EXPECT_EQ(object->m_CheckCount, 1);
+        EXPECT_EQ(object->m_AwakeCountAtCheck, 0);
         EXPECT_TRUE(object->IsPersistent());
     }
     // Queue order, and the shared object loaded on the main thread from inside the first awake.
@@ -266,6 +272,8 @@ TEST_F(PersistentThreadedTest, ALevelFileTakesOneContiguousRangeOfNonPersistentI
     PersistentTestObject* first = dynamic_pptr_cast<PersistentTestObject>(Object::IDToPointer(10044));
     ASSERT_NE(first, nullptr);
     EXPECT_FALSE(first->IsPersistent());
+    EXPECT_EQ(first->m_CheckCount, 1);
+    EXPECT_EQ(first->m_AwakeCountAtCheck, 0);
     EXPECT_EQ(first->m_Ref.GetInstanceID(), 10056); // a reference inside the file, by arithmetic
 }
 
@@ -293,7 +301,14 @@ TEST_F(PersistentThreadedTest, ObjectsAlreadyInMemoryOrUnknownAreSkippedButCount
     EXPECT_FALSE(Manager().HasThreadedObjectsToIntegrate());
     awakeQueue.RegisterObjectInstanceIDs();
     Manager().AwakeQueueObjects(awakeQueue);
-    EXPECT_EQ(LoadTestObject(toLoad)->m_AwakeMode, kDidLoadThreaded);
+    PersistentTestObject* loaded = LoadTestObject(toLoad);
+    EXPECT_EQ(loaded->m_AwakeMode, kDidLoadThreaded);
+    EXPECT_EQ(loaded->m_CheckCount, 1);
+    EXPECT_EQ(loaded->m_AwakeCountAtCheck, 0);
+    // Awakes that do not follow a read check nothing.
+    AwakeObjectFromLoad(*loaded, kActivateAwakeFromLoad);
+    AwakeObjectFromLoad(*loaded, kInstantiateOrCreateFromCodeAwakeFromLoad);
+    EXPECT_EQ(loaded->m_CheckCount, 1);
 }
 
 TEST_F(PersistentThreadedTest, TheMainThreadLoadsOtherFilesWhileTheLoadingThreadReads)
