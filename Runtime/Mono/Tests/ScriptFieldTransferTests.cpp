@@ -1,0 +1,272 @@
+// The fields of script instances in every transfer pass: the nodes they declare, their streamed
+// bytes in both byte orders, safe reading of an older layout, which fields are chosen, nesting, and a
+// behaviour written and read back whole.
+
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScriptManager.h"
+#include "Runtime/Mono/ScriptFieldTransfer.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/Tests/ScriptTestSupport.h"
+#include "Runtime/Serialize/Tests/SafeBinaryReadTestSupport.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
+#include "Runtime/Serialize/TransferUtility.h"
+
+#include <algorithm>
+
+namespace
+{
+// One script instance's fields as a value of their own, for the stored-data helpers.
+struct ScriptFieldsUnderTest
+{
+    MonoObject* instance;
+    MonoClass* klass;
+
+    static const char* GetTypeString() { return "ScriptFields"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TransferScriptInstance(transfer, instance, klass);
+    }
+};
+
+// Answers where the read ended.
+template <bool kSwap> size_t StreamedReadStoredData(const dynamic_array<UInt8>& bytes, ScriptFieldsUnderTest& fields)
+{
+    MemoryCacherVectorRead cacher(bytes);
+    StreamedBinaryRead<kSwap> reader;
+    CachedReader& cache = reader.Init(0);
+    cache.InitRead(cacher, 0, UInt32(bytes.size()));
+    fields.Transfer(reader);
+    return cache.End();
+}
+
+// "name type size flags" of every node below the root, depth-first, indented by depth.
+void AppendNodes(const TypeTree& node, int depth, std::string& text)
+{
+    for (const TypeTree& child : node.m_Children)
+    {
+        text += std::string(size_t(depth) * 2, ' ') + child.m_Name + " " + child.m_Type + " " +
+                std::to_string(child.m_ByteSize) + " " + std::string(Format("0x%x", unsigned(child.m_MetaFlag)).c_str()) +
+                (child.m_Version != 1 ? " v" + std::to_string(child.m_Version) : "") + "\n";
+        AppendNodes(child, depth + 1, text);
+    }
+}
+
+class ScriptFieldTest : public ScriptRuntimeTest
+{
+protected:
+    static ScriptFieldsUnderTest New(const char* className)
+    {
+        MonoClass* klass = GameClass(className);
+        EXPECT_NE(klass, nullptr) << className;
+        return {NewConstructedScriptObject(klass), klass};
+    }
+    static std::string Describe(MonoObject* object)
+    {
+        void* arguments[] = {object};
+        MonoObject* result = nullptr;
+        EXPECT_TRUE(InvokeManagedStaticMethod(kTestGameAssembly, "TestGame", "FieldDump", "Describe", arguments, 1,
+                                              &result));
+        return ScriptingStringToCpp(reinterpret_cast<MonoString*>(result));
+    }
+    static void Call(MonoObject* object, const char* method)
+    {
+        MonoMethod* found = mono_class_get_method_from_name(mono_object_get_class(object), method, 0);
+        ASSERT_NE(found, nullptr) << method;
+        MonoObject* exception = nullptr;
+        mono_runtime_invoke(found, object, nullptr, &exception);
+        ASSERT_EQ(exception, nullptr);
+    }
+    static MonoClassField* Field(const ScriptFieldsUnderTest& fields, const char* name)
+    {
+        return mono_class_get_field_from_name(fields.klass, name);
+    }
+    template <class T> static T Get(const ScriptFieldsUnderTest& fields, const char* name)
+    {
+        T value{};
+        mono_field_get_value(fields.instance, Field(fields, name), &value);
+        return value;
+    }
+    template <class T> static void Set(const ScriptFieldsUnderTest& fields, const char* name, T value)
+    {
+        mono_field_set_value(fields.instance, Field(fields, name), &value);
+    }
+    static std::string Nodes(const char* className)
+    {
+        ScriptFieldsUnderTest fields = New(className);
+        std::string text;
+        AppendNodes(GenerateStoredTree(fields), 0, text);
+        return text;
+    }
+};
+
+TEST_F(ScriptFieldTest, NodesOfBoolsBytesAndEngineValueTypes)
+{
+    EXPECT_EQ(Nodes("BoolThenInt"), "a UInt8 1 0x4900\n"
+                                    "b int 4 0x800\n");
+    EXPECT_EQ(Nodes("TwoBytes"), "first UInt8 1 0x4800\n"
+                                 "second UInt8 1 0x4800\n");
+    const std::string values = Nodes("ValueFields");
+    for (const char* expected : {"byteEnum UInt8 1 0x4800\n", "intEnum int 4 0x800\n", "precise double 8 0x800\n",
+                                 "mask BitField 4 0x800 v2\n  m_Bits UInt32 4 0x400801\n",
+                                 "color32 ColorRGBA 4 0x800 v2\n  rgba UInt32 4 0x801\n",
+                                 "bounds AABB 24 0x800\n  m_Center Vector3f 12 0x800\n",
+                                 "area Rectf 16 0x800 v2\n", "matrix Matrix4x4f 64 0x800\n",
+                                 "position Vector3f 12 0x800\n", "text string -1 0x8800\n  Array Array -1 0x4801\n"})
+        EXPECT_NE(values.find(expected), std::string::npos) << expected << "in\n" << values;
+}
+
+TEST_F(ScriptFieldTest, BoolIsOneBytePaddedToFourAndEachByteIsPadded)
+{
+    ScriptFieldsUnderTest boolThenInt = New("BoolThenInt");
+    const StoredData stored = WriteStoredData(boolThenInt);
+    EXPECT_EQ(std::vector<UInt8>(stored.bytes.begin(), stored.bytes.end()),
+              (std::vector<UInt8>{1, 0, 0, 0, 4, 3, 2, 1}));
+    ScriptFieldsUnderTest twoBytes = New("TwoBytes");
+    EXPECT_EQ(WriteStoredData(twoBytes).bytes.size(), 8u);
+}
+
+TEST_F(ScriptFieldTest, EveryValueFieldRoundTripsInNativeAndSwappedStreams)
+{
+    ScriptFieldsUnderTest source = New("ValueFields");
+    Call(source.instance, "Scramble");
+    const std::string expected = Describe(source.instance);
+    ASSERT_NE(expected, Describe(New("ValueFields").instance));
+
+    ScriptFieldsUnderTest native = New("ValueFields");
+    EXPECT_EQ(StreamedReadStoredData<false>(WriteStoredData(source).bytes, native), WriteStoredData(source).bytes.size());
+    EXPECT_EQ(Describe(native.instance), expected);
+
+    ScriptFieldsUnderTest swapped = New("ValueFields");
+    StreamedReadStoredData<true>(StoredDataWriter<true>::Write(source).bytes, swapped);
+    EXPECT_EQ(Describe(swapped.instance), expected);
+
+    ScriptFieldsUnderTest safe = New("ValueFields");
+    const StoredData stored = WriteStoredData(source);
+    SafeReadStoredData(stored.tree, stored.bytes, safe);
+    EXPECT_EQ(Describe(safe.instance), expected);
+}
+
+TEST_F(ScriptFieldTest, ASwappedStreamReversesAllEightBytesOfADoubleAndKeepsColor32ByteOrder)
+{
+    ScriptFieldsUnderTest source = New("DoubleAndColor32");
+    const dynamic_array<UInt8> native = WriteStoredData(source).bytes;
+    const dynamic_array<UInt8> swapped = StoredDataWriter<true>::Write(source).bytes;
+    ASSERT_EQ(native.size(), 12u);
+    ASSERT_EQ(swapped.size(), 12u);
+    EXPECT_TRUE(std::equal(native.begin(), native.begin() + 8, std::reverse_iterator(swapped.begin() + 8)));
+    EXPECT_EQ(std::vector<UInt8>(swapped.begin() + 8, swapped.end()), (std::vector<UInt8>{1, 2, 3, 4}));
+
+    ScriptFieldsUnderTest read = New("DoubleAndColor32");
+    Set(read, "precise", 0.0);
+    StreamedReadStoredData<true>(swapped, read);
+    EXPECT_EQ(Describe(read.instance), Describe(source.instance));
+}
+
+TEST_F(ScriptFieldTest, AnOlderLayoutKeepsMissingFieldsConvertsIntToFloatAndGivesAnEmptyString)
+{
+    RegisterStandardConversions();
+    ScriptFieldsUnderTest older = New("OlderFields");
+    const StoredData stored = WriteStoredData(older);
+    ScriptFieldsUnderTest newer = New("NewerFields");
+    SafeReadStoredData(stored.tree, stored.bytes, newer);
+    EXPECT_EQ(Get<float>(newer, "widened"), 42.0f);
+    EXPECT_EQ(Get<int>(newer, "kept"), 5);
+    EXPECT_EQ(Get<int>(newer, "added"), 77);
+    MonoString* absent = Get<MonoString*>(newer, "absent");
+    ASSERT_NE(absent, nullptr);
+    EXPECT_EQ(ScriptingStringToCpp(absent), "");
+}
+
+TEST_F(ScriptFieldTest, ATruncatedStringLengthMakesNoManagedString)
+{
+    ScriptFieldsUnderTest source = New("ValueFields");
+    dynamic_array<UInt8> bytes = WriteStoredData(source).bytes;
+    // The text's length sits after the five scalars (1 + 3, 1 + 3, 4, 4, 8 bytes).
+    const UInt32 huge = 0x7FFFFFF0u;
+    std::memcpy(bytes.data() + 24, &huge, sizeof(huge));
+    ScriptFieldsUnderTest read = New("ValueFields");
+    StreamedReadStoredData<false>(bytes, read);
+    EXPECT_EQ(ScriptingStringToCpp(Get<MonoString*>(read, "text")), "");
+}
+
+TEST_F(ScriptFieldTest, FieldSelectionFollowsAccessAttributesAndTypes)
+{
+    const size_t mark = ScriptTestLog::Mark();
+    EXPECT_EQ(Nodes("Selection"), "visible int 4 0x800\n"
+                                  "marked int 4 0x800\n"
+                                  "precise double 8 0x800\n");
+    EXPECT_EQ(ScriptTestLog::Count("Unsupported enum type: longEnum", mark), 1);
+    // The class whose fields are walked decides whether its private fields count.
+    EXPECT_EQ(Nodes("PlainDerived"), "basePrivate int 4 0x800\n"
+                                     "derivedPublic int 4 0x800\n");
+    EXPECT_EQ(Nodes("PrivateDerived"), "basePublic int 4 0x800\n"
+                                       "derivedPrivate int 4 0x800\n");
+}
+
+TEST_F(ScriptFieldTest, NestedSerializableClassesAreWalkedAndOthersSkipped)
+{
+    ScriptFieldsUnderTest outer = New("Outer");
+    EXPECT_EQ(Get<MonoObject*>(outer, "inner"), nullptr);
+    TypeTree tree = GenerateStoredTree(outer);
+    std::string nodes;
+    AppendNodes(tree, 0, nodes);
+    EXPECT_EQ(nodes, "inner Inner -1 0x8800\n"
+                     "  count int 4 0x800\n"
+                     "  label string -1 0x8800\n"
+                     "    Array Array -1 0x4801\n"
+                     "      size SInt32 4 0x801\n"
+                     "      data char 1 0x801\n");
+    // Building the tree gave the null field a constructed object.
+    MonoObject* inner = Get<MonoObject*>(outer, "inner");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_NE(Describe(inner).find("count=3;"), std::string::npos);
+}
+
+TEST_F(ScriptFieldTest, ATenLevelChainStopsAtLevelEightInEveryPass)
+{
+    ScriptFieldsUnderTest chain = New("Chain");
+    std::string nodes;
+    AppendNodes(GenerateStoredTree(chain), 0, nodes);
+    int values = 0, afters = 0;
+    for (size_t at = nodes.find("value "); at != std::string::npos; at = nodes.find("value ", at + 1))
+        ++values;
+    for (size_t at = nodes.find("after "); at != std::string::npos; at = nodes.find("after ", at + 1))
+        ++afters;
+    EXPECT_EQ(values, 8);
+    EXPECT_EQ(afters, 7);
+
+    const StoredData stored = WriteStoredData(chain);
+    EXPECT_EQ(stored.bytes.size(), 15u * 4u);
+    ScriptFieldsUnderTest read = New("Chain");
+    EXPECT_EQ(StreamedReadStoredData<false>(stored.bytes, read), stored.bytes.size());
+    EXPECT_EQ(Describe(read.instance), Describe(chain.instance));
+}
+
+TEST_F(ScriptFieldTest, ABehaviourWritesAndReadsItsScriptFieldsAfterItsEngineFields)
+{
+    MonoScript* script = Object::Produce<MonoScript>();
+    script->SetNames("ValueFields", "TestGame", kTestGameAssembly);
+    script->AwakeFromLoad(kDefaultAwakeFromLoad);
+    MonoScriptManager::RegisterRuntimeScript(*script);
+    MonoBehaviour* source = Object::Produce<MonoBehaviour>();
+    source->SetScript(script);
+    ASSERT_NE(source->GetInstance(), nullptr);
+    Call(source->GetInstance(), "Scramble");
+
+    TypeTree tree;
+    GenerateTypeTree(*source, tree);
+    EXPECT_NE(FindByPath(tree, "m_Name"), nullptr);
+    EXPECT_NE(FindByPath(tree, "mask.m_Bits"), nullptr);
+
+    dynamic_array<UInt8> bytes(kMemDynamicArray);
+    WriteObjectToVector(*source, &bytes);
+    MonoBehaviour* read = Object::Produce<MonoBehaviour>();
+    ReadObjectFromVector(read, bytes);
+    ASSERT_NE(read->GetInstance(), nullptr);
+    EXPECT_EQ(read->GetScript(), script);
+    EXPECT_EQ(Describe(read->GetInstance()), Describe(source->GetInstance()));
+    DestroyObjectHighLevel(read);
+    DestroyObjectHighLevel(source);
+    DestroyObjectHighLevel(script);
+}
+} // namespace
