@@ -2,6 +2,7 @@
 
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingTypeCodes.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -15,18 +16,6 @@ const uint32_t kFieldAccessMask = 0x0007;
 const uint32_t kFieldFamilyAccess = 0x0004;
 const uint32_t kFieldNeverSerialized = 0x00B0; // static, init-only, not-serialized
 const uint32_t kClassSerializable = 0x2000;
-
-// Runtime element type codes the walk serializes.
-const int kTypeBoolean = 0x02;
-const int kTypeUnsignedByte = 0x05;
-const int kTypeInt32 = 0x08;
-const int kTypeSingle = 0x0C;
-const int kTypeDouble = 0x0D;
-const int kTypeString = 0x0E;
-const int kTypeValueType = 0x11;
-const int kTypeClass = 0x12;
-const int kTypeGenericInstance = 0x15;
-const int kTypeArray = 0x1D;
 
 bool HasAttribute(MonoCustomAttrInfo* attributes, MonoClass* attributeClass)
 {
@@ -54,12 +43,7 @@ bool IsFieldSelected(const ScriptTransferContext& context, MonoClassField* field
 }
 
 // The engine value types in the order they are tested.
-struct ValueTypeKind
-{
-    MonoClass* CommonScriptingClasses::*klass;
-    ScriptFieldKind kind;
-};
-const ValueTypeKind kValueTypeKinds[] = {
+const CommonClassEntry<ScriptFieldKind> kValueTypeKinds[] = {
     {&CommonScriptingClasses::vector3, kScriptFieldVector3},
     {&CommonScriptingClasses::vector2, kScriptFieldVector2},
     {&CommonScriptingClasses::vector4, kScriptFieldVector4},
@@ -72,42 +56,24 @@ const ValueTypeKind kValueTypeKinds[] = {
     {&CommonScriptingClasses::layerMask, kScriptFieldLayerMask},
 };
 // The engine classes held by scripts as their native objects, in the order they are tested.
-const ValueTypeKind kWrapperKinds[] = {
+const CommonClassEntry<ScriptFieldKind> kWrapperKinds[] = {
     {&CommonScriptingClasses::animationCurve, kScriptFieldAnimationCurve},
     {&CommonScriptingClasses::gradient, kScriptFieldGradient},
     {&CommonScriptingClasses::rectOffset, kScriptFieldRectOffset},
     {&CommonScriptingClasses::guiStyle, kScriptFieldGUIStyle},
 };
 
-template <size_t N>
-bool FindClassKind(const ValueTypeKind (&table)[N], const CommonScriptingClasses& common, MonoClass* klass,
-                   ScriptFieldKind& kind)
-{
-    for (const ValueTypeKind& entry : table)
-    {
-        if (common.*entry.klass != nullptr && common.*entry.klass == klass)
-        {
-            kind = entry.kind;
-            return true;
-        }
-    }
-    return false;
-}
-
 bool ClassifyValueTypeField(const ScriptTransferContext& context, ScriptFieldInfo& info)
 {
-    if (FindClassKind(kValueTypeKinds, *context.commonClasses, info.itemClass, info.kind))
+    if (FindCommonClassEntry(kValueTypeKinds, *context.commonClasses, info.itemClass, info.kind))
         return true;
     if (!mono_class_is_enum(info.itemClass))
         return false;
-    const int baseType = mono_type_get_type(mono_class_enum_basetype(info.itemClass));
-    if (baseType == kTypeUnsignedByte || baseType == kTypeInt32)
-    {
-        info.kind = baseType == kTypeUnsignedByte ? kScriptFieldByte : kScriptFieldInt;
-        return true;
-    }
-    ErrorString(Format("Unsupported enum type: %s", info.name));
-    return false;
+    const int baseType = GetSupportedEnumBaseType(info.itemClass, info.name);
+    if (baseType == 0)
+        return false;
+    info.kind = baseType == kScriptingTypeUnsignedByte ? kScriptFieldByte : kScriptFieldInt;
+    return true;
 }
 
 bool ClassifyClassField(const ScriptTransferContext& context, ScriptFieldInfo& info)
@@ -121,7 +87,7 @@ bool ClassifyClassField(const ScriptTransferContext& context, ScriptFieldInfo& i
         info.kind = kScriptFieldReference;
         return true;
     }
-    if (FindClassKind(kWrapperKinds, common, info.itemClass, info.kind))
+    if (FindCommonClassEntry(kWrapperKinds, common, info.itemClass, info.kind))
         return true;
     if (info.itemClass == context.klass)
         return false;
@@ -149,6 +115,15 @@ ScriptTransferContext MakeScriptTransferContext(MonoObject* instance, MonoClass*
     return context;
 }
 
+int GetSupportedEnumBaseType(MonoClass* enumClass, const char* fieldName)
+{
+    const int baseType = mono_type_get_type(mono_class_enum_basetype(enumClass));
+    if (baseType == kScriptingTypeUnsignedByte || baseType == kScriptingTypeInt32)
+        return baseType;
+    ErrorString(Format("Unsupported enum type: %s", fieldName));
+    return 0;
+}
+
 bool ClassHasSerializePrivateVariables(MonoClass* klass)
 {
     MonoManager* manager = GetMonoManagerPtr();
@@ -169,23 +144,20 @@ bool ClassifyScriptField(const ScriptTransferContext& context, MonoClassField* f
     info.classID = -1;
     switch (info.typeCode)
     {
-    case kTypeBoolean: info.kind = kScriptFieldBool; return true;
-    case kTypeUnsignedByte: info.kind = kScriptFieldByte; return true;
-    case kTypeInt32: info.kind = kScriptFieldInt; return true;
-    case kTypeSingle: info.kind = kScriptFieldFloat; return true;
-    case kTypeDouble: info.kind = kScriptFieldDouble; return true;
-    case kTypeString: info.kind = kScriptFieldString; return true;
-    case kTypeValueType:
+    case kScriptingTypeBoolean: info.kind = kScriptFieldBool; return true;
+    case kScriptingTypeUnsignedByte: info.kind = kScriptFieldByte; return true;
+    case kScriptingTypeInt32: info.kind = kScriptFieldInt; return true;
+    case kScriptingTypeSingle: info.kind = kScriptFieldFloat; return true;
+    case kScriptingTypeDouble: info.kind = kScriptFieldDouble; return true;
+    case kScriptingTypeString: info.kind = kScriptFieldString; return true;
+    case kScriptingTypeValueType:
         info.itemClass = mono_type_get_class(info.type);
         return ClassifyValueTypeField(context, info);
-    case kTypeClass:
+    case kScriptingTypeClass:
         info.itemClass = mono_type_get_class(info.type);
         return ClassifyClassField(context, info);
-    case kTypeGenericInstance:
-    case kTypeArray:
-        info.itemClass = mono_type_get_class(info.type);
-        info.kind = kScriptFieldArray;
-        return true;
+    case kScriptingTypeGenericInstance:
+    case kScriptingTypeArray: info.kind = kScriptFieldArray; return true;
     default: return false;
     }
 }

@@ -81,9 +81,34 @@ struct ScriptFieldInfo
     int classID;          // the engine class a reference stands for
 };
 
+// One row of a table that maps engine classes of the common-class table to values.
+template <class Value> struct CommonClassEntry
+{
+    MonoClass* CommonScriptingClasses::*klass;
+    Value value;
+};
+// The value of the row whose class is klass; false when none is.
+template <class Value, size_t N>
+bool FindCommonClassEntry(const CommonClassEntry<Value> (&table)[N], const CommonScriptingClasses& common,
+                          MonoClass* klass, Value& value)
+{
+    for (const CommonClassEntry<Value>& entry : table)
+    {
+        if (common.*entry.klass != nullptr && common.*entry.klass == klass)
+        {
+            value = entry.value;
+            return true;
+        }
+    }
+    return false;
+}
+
 // The top-level context of a script instance.
 ScriptTransferContext MakeScriptTransferContext(MonoObject* instance, MonoClass* klass);
 bool ClassHasSerializePrivateVariables(MonoClass* klass);
+// The base type code of a byte- or int-based enum; 0, with "Unsupported enum type: " and the field's
+// name logged, for any other.
+int GetSupportedEnumBaseType(MonoClass* enumClass, const char* fieldName);
 // Whether the field is serialized, and how. Logs "Unsupported enum type: " for enums that are
 // neither byte- nor int-based.
 bool ClassifyScriptField(const ScriptTransferContext& context, MonoClassField* field, ScriptFieldInfo& info);
@@ -108,6 +133,10 @@ template <class T> constexpr bool kIsRemapPPtrTransfer = std::is_same_v<T, Remap
 
 template <class TransferFunction>
 void TransferScriptClassFields(const ScriptTransferContext& context, TransferFunction& transfer);
+// Arrays and lists (ScriptArrayTransfer.h, included at the end).
+template <class TransferFunction>
+void TransferScriptArrayField(const ScriptTransferContext& context, const ScriptFieldInfo& info,
+                              TransferFunction& transfer);
 
 // ==== scalars, strings and engine value types ============================================================
 
@@ -210,6 +239,7 @@ void TransferScriptField(const ScriptTransferContext& context, const ScriptField
     case kScriptFieldColor: TransferScriptValue<ColorRGBAf>(data, name, "ColorRGBA", transfer); break;
     case kScriptFieldColor32: TransferScriptValue<ColorRGBA32>(data, name, "ColorRGBA", transfer); break;
     case kScriptFieldLayerMask: TransferScriptValue<BitField>(data, name, "BitField", transfer); break;
+    case kScriptFieldArray: TransferScriptArrayField(context, info, transfer); break;
     case kScriptFieldNested:
     {
         ScriptTransferContext child;
@@ -256,3 +286,5 @@ void TransferScriptInstance(TransferFunction& transfer, MonoObject* instance, Mo
     if (context.commonClasses != nullptr)
         TransferScriptClassFields(context, transfer);
 }
+
+#include "Runtime/Mono/ScriptArrayTransfer.h"

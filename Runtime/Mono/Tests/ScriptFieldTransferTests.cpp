@@ -270,3 +270,131 @@ TEST_F(ScriptFieldTest, ABehaviourWritesAndReadsItsScriptFieldsAfterItsEngineFie
     DestroyObjectHighLevel(script);
 }
 } // namespace
+
+namespace
+{
+class ScriptArrayFieldTest : public ScriptFieldTest
+{
+protected:
+    static std::string Shape(MonoObject* holder)
+    {
+        MonoMethod* shape = mono_class_get_method_from_name(mono_object_get_class(holder), "Shape", 0);
+        MonoObject* exception = nullptr;
+        MonoObject* result = mono_runtime_invoke(shape, holder, nullptr, &exception);
+        return exception == nullptr ? ScriptingStringToCpp(reinterpret_cast<MonoString*>(result)) : "threw";
+    }
+    static ScriptFieldsUnderTest ListHolder(int count, int capacity)
+    {
+        ScriptFieldsUnderTest holder = New("ListHolder");
+        void* arguments[] = {&count, &capacity};
+        MonoMethod* fill = mono_class_get_method_from_name(holder.klass, "Fill", 2);
+        MonoObject* exception = nullptr;
+        mono_runtime_invoke(fill, holder.instance, arguments, &exception);
+        EXPECT_EQ(exception, nullptr);
+        return holder;
+    }
+};
+
+TEST_F(ScriptArrayFieldTest, ArrayNodesByElementFamily)
+{
+    const size_t mark = ScriptTestLog::Mark();
+    const std::string nodes = Nodes("ArrayFields");
+    for (const char* expected :
+         {"numbers vector -1 0x800\n  Array Array -1 0x800\n    size SInt32 4 0x800\n    data int 4 0x800\n",
+          "bytes vector -1 0x4800\n  Array Array -1 0x800\n    size SInt32 4 0x800\n    data UInt8 1 0x800\n",
+          "flags vector -1 0x4900\n  Array Array -1 0x900\n    size SInt32 4 0x900\n    data UInt8 1 0x900\n",
+          "byteEnums vector -1 0x4800\n", "intEnums vector -1 0x800\n", "    data string -1 0x8800\n",
+          "colors vector -1 0x800\n  Array Array -1 0x800\n    size SInt32 4 0x800\n    data ColorRGBA 4 0x800 v2\n",
+          "masks vector -1 0x800\n  Array Array -1 0x800\n    size SInt32 4 0x800\n    data BitField 4 0x800 v2\n",
+          "list vector -1 0x800\n  Array Array -1 0x800\n    size SInt32 4 0x800\n    data int 4 0x800\n",
+          "inners Inner -1 0x8800\n  Array Array -1 0x8800\n    size SInt32 4 0x800\n    data Generic Mono -1 0x8800\n"
+          "      count int 4 0x800\n",
+          "innerArray Inner -1 0x8800\n"})
+        EXPECT_NE(nodes.find(expected), std::string::npos) << expected << "in\n" << nodes;
+    for (const char* skipped : {"boxes", "doubles", "table", "longEnums"})
+        EXPECT_EQ(nodes.find(std::string(skipped) + " "), std::string::npos) << skipped;
+    EXPECT_EQ(ScriptTestLog::Count("Unsupported enum type: longEnums", mark), 1);
+}
+
+TEST_F(ScriptArrayFieldTest, ArraysAndListsRoundTripInEveryReadingPass)
+{
+    ScriptFieldsUnderTest source = New("ArrayFields");
+    Call(source.instance, "Scramble");
+    const StoredData stored = WriteStoredData(source);
+    // Writing filled the null list element with a constructed object.
+    const std::string expected = Describe(source.instance);
+    EXPECT_NE(expected.find("inners={_items=[{count=10;label=\"ten\";secret=4;},{count=3;label=\"inner\";secret=4;},"),
+              std::string::npos)
+        << expected;
+
+    ScriptFieldsUnderTest native = New("ArrayFields");
+    EXPECT_EQ(StreamedReadStoredData<false>(stored.bytes, native), stored.bytes.size());
+    ScriptFieldsUnderTest swapped = New("ArrayFields");
+    StreamedReadStoredData<true>(StoredDataWriter<true>::Write(source).bytes, swapped);
+    ScriptFieldsUnderTest safe = New("ArrayFields");
+    SafeReadStoredData(stored.tree, stored.bytes, safe);
+    // Lists compare by their elements in use: a read list's backing array has exactly that many.
+    for (ScriptFieldsUnderTest* read : {&native, &swapped, &safe})
+    {
+        EXPECT_EQ(Describe(Get<MonoObject*>(*read, "numbers")), Describe(Get<MonoObject*>(source, "numbers")));
+        const std::string text = Describe(read->instance);
+        for (const char* part : {"numbers=[7,-8,9,10,]", "nothing=[]", "ratios=[]", "bytes=[9,]", "flags=[0,0,1,1,1,]",
+                                 "names=[\"\u00e9t\u00e9\",\"\",\"x\",]", "byteEnums=[1,200,]", "intEnums=[2,]",
+                                 "colors=[{r=9;g=8;b=7;a=6;},]", "masks=[{m_Mask=5;},]",
+                                 "list={_items=[4,5,];_size=2;",
+                                 "innerArray=[{count=20;label=\"inner\";secret=4;},]"})
+            EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+        EXPECT_NE(text.find("points=[{x=f1082130432;y=f1084227584;z=f1086324736;},{x=f1088421888;"), std::string::npos);
+    }
+}
+
+TEST_F(ScriptArrayFieldTest, AListKeepsItsBackingArrayOnlyWhenTheStoredCountMatches)
+{
+    ScriptFieldsUnderTest five = ListHolder(5, 5);
+    ScriptFieldsUnderTest three = ListHolder(3, 3);
+    const StoredData fiveStored = WriteStoredData(five);
+    const StoredData threeStored = WriteStoredData(three);
+
+    ScriptFieldsUnderTest grown = ListHolder(3, 8);
+    ASSERT_EQ(Shape(grown.instance), "3/8");
+    SafeReadStoredData(fiveStored.tree, fiveStored.bytes, grown);
+    EXPECT_EQ(Shape(grown.instance), "5/5");
+
+    ScriptFieldsUnderTest kept = ListHolder(3, 8);
+    SafeReadStoredData(threeStored.tree, threeStored.bytes, kept);
+    EXPECT_EQ(Shape(kept.instance), "3/8");
+
+    // A null list becomes an empty list as it is written.
+    ScriptFieldsUnderTest empty = New("ListHolder");
+    EXPECT_EQ(WriteStoredData(empty).bytes.size(), 4u);
+    EXPECT_EQ(Shape(empty.instance), "0/0");
+}
+
+TEST_F(ScriptArrayFieldTest, ANullArrayIsWrittenEmptyAndReadBackAsAnEmptyArray)
+{
+    ScriptFieldsUnderTest source = New("ArrayFields");
+    ASSERT_EQ(Get<MonoObject*>(source, "nothing"), nullptr);
+    const StoredData stored = WriteStoredData(source);
+    ScriptFieldsUnderTest read = New("ArrayFields");
+    StreamedReadStoredData<false>(stored.bytes, read);
+    MonoObject* nothing = Get<MonoObject*>(read, "nothing");
+    ASSERT_NE(nothing, nullptr);
+    EXPECT_EQ(Describe(nothing), "[]");
+    // A safe read of data without the field stores the (null) array back as an empty one.
+    ScriptFieldsUnderTest other = New("TwoBytes");
+    ScriptFieldsUnderTest safe = New("ArrayFields");
+    SafeReadStoredData(WriteStoredData(other).tree, stored.bytes, safe, 0, 0);
+    EXPECT_NE(Get<MonoObject*>(safe, "nothing"), nullptr);
+}
+
+TEST_F(ScriptArrayFieldTest, ACorruptElementCountMakesNoManagedArray)
+{
+    ScriptFieldsUnderTest source = New("ListHolder");
+    dynamic_array<UInt8> bytes = WriteStoredData(source).bytes;
+    const SInt32 huge = 0x3FFFFFFF;
+    std::memcpy(bytes.data(), &huge, sizeof(huge));
+    ScriptFieldsUnderTest read = ListHolder(2, 2);
+    StreamedReadStoredData<false>(bytes, read);
+    EXPECT_EQ(Shape(read.instance), "0/0");
+}
+} // namespace

@@ -255,7 +255,63 @@ namespace TestGame
     {
         public Inner inner;
         public NotSerializableInner skipped;
-        public List<int> coreCollection;
+        public System.Collections.ArrayList coreCollection;
+    }
+
+    public class ArrayFields : MonoBehaviour
+    {
+        public int[] numbers = { 1, 2, 3 };
+        public int[] nothing;
+        public float[] ratios = { 0.5f };
+        public byte[] bytes = { 1, 2, 3, 4, 5 };
+        public bool[] flags = { true, false, true };
+        public string[] names = { "a", null, "c" };
+        public ByteEnum[] byteEnums = { ByteEnum.High };
+        public IntEnum[] intEnums = { IntEnum.Large };
+        public LongEnum[] longEnums;
+        public Vector3[] points = { new Vector3(1, 2, 3) };
+        public Color32[] colors = { new Color32 { r = 1, g = 2, b = 3, a = 4 } };
+        public LayerMask[] masks;
+        public Bounds[] boxes;
+        public double[] doubles;
+        public List<int> list;
+        public List<Inner> inners;
+        public Inner[] innerArray;
+        public Dictionary<int, int> table;
+
+        public void Scramble()
+        {
+            numbers = new int[] { 7, -8, 9, 10 };
+            ratios = new float[] { };
+            bytes = new byte[] { 9 };
+            flags = new bool[] { false, false, true, true, true };
+            names = new string[] { "\u00e9t\u00e9", "", "x" };
+            byteEnums = new ByteEnum[] { ByteEnum.Low, ByteEnum.High };
+            intEnums = new IntEnum[] { IntEnum.Small };
+            points = new Vector3[] { new Vector3(4, 5, 6), new Vector3(7, 8, 9) };
+            colors = new Color32[] { new Color32 { r = 9, g = 8, b = 7, a = 6 } };
+            masks = new LayerMask[] { FieldDump.Make<LayerMask>(5) };
+            list = new List<int> { 4, 5 };
+            inners = new List<Inner> { new Inner { count = 10, label = "ten" }, null };
+            innerArray = new Inner[] { new Inner { count = 20 } };
+        }
+    }
+
+    public class ListHolder : MonoBehaviour
+    {
+        public List<int> values;
+
+        public void Fill(int count, int capacity)
+        {
+            values = new List<int>(capacity);
+            for (int i = 0; i < count; ++i)
+                values.Add(i + 1);
+        }
+
+        public string Shape()
+        {
+            return values == null ? "null" : FieldDump.Number(values.Count) + "/" + FieldDump.Number(values.Capacity);
+        }
     }
 
     public static class FieldDump
@@ -276,7 +332,7 @@ namespace TestGame
         }
 
         // Numbers as their bits in decimal, without the runtime's formatting (no culture data here).
-        static string Number(long value)
+        public static string Number(long value)
         {
             if (value == 0) return "0";
             string digits = "";
