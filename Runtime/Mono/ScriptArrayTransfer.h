@@ -251,6 +251,9 @@ void TransferScriptClassArray(const ScriptArrayTarget& target, const char* name,
 // ==== dispatch ===========================================================================================
 
 template <class TransferFunction>
+void TransferScriptPPtrArray(const ScriptArrayTarget& target, const char* name, TransferFunction& transfer);
+
+template <class TransferFunction>
 void TransferScriptArrayFamily(ScriptArrayFamily family, const ScriptArrayTarget& target, const char* name,
                                const ScriptTransferContext& owner, TransferFunction& transfer)
 {
@@ -280,6 +283,7 @@ void TransferScriptArrayFamily(ScriptArrayFamily family, const ScriptArrayTarget
     case kScriptArrayColor32: TransferScriptValueArray<ColorRGBA32>(target, name, flags, false, transfer); break;
     case kScriptArrayRect: TransferScriptValueArray<Rectf>(target, name, flags, false, transfer); break;
     case kScriptArrayLayerMask: TransferScriptValueArray<BitField>(target, name, flags, false, transfer); break;
+    case kScriptArrayReference: TransferScriptPPtrArray(target, name, transfer); break;
     case kScriptArrayScriptClass: TransferScriptClassArray(target, name, owner, transfer); break;
     default: break;
     }

@@ -133,10 +133,13 @@ template <class T> constexpr bool kIsRemapPPtrTransfer = std::is_same_v<T, Remap
 
 template <class TransferFunction>
 void TransferScriptClassFields(const ScriptTransferContext& context, TransferFunction& transfer);
-// Arrays and lists (ScriptArrayTransfer.h, included at the end).
+// Arrays and lists, and references (ScriptArrayTransfer.h, ScriptReferenceTransfer.h; ScriptInstanceTransfer.h
+// brings every part together).
 template <class TransferFunction>
 void TransferScriptArrayField(const ScriptTransferContext& context, const ScriptFieldInfo& info,
                               TransferFunction& transfer);
+template <class TransferFunction>
+void TransferScriptPPtrField(MonoObject* owner, const ScriptFieldInfo& info, TransferFunction& transfer);
 
 // ==== scalars, strings and engine value types ============================================================
 
@@ -240,6 +243,7 @@ void TransferScriptField(const ScriptTransferContext& context, const ScriptField
     case kScriptFieldColor32: TransferScriptValue<ColorRGBA32>(data, name, "ColorRGBA", transfer); break;
     case kScriptFieldLayerMask: TransferScriptValue<BitField>(data, name, "BitField", transfer); break;
     case kScriptFieldArray: TransferScriptArrayField(context, info, transfer); break;
+    case kScriptFieldReference: TransferScriptPPtrField(context.object, info, transfer); break;
     case kScriptFieldNested:
     {
         ScriptTransferContext child;
@@ -277,14 +281,3 @@ void TransferScriptClassFields(const ScriptTransferContext& context, TransferFun
         TransferScriptField(context, info, transfer);
     }
 }
-
-// The fields of a script instance of the class.
-template <class TransferFunction>
-void TransferScriptInstance(TransferFunction& transfer, MonoObject* instance, MonoClass* klass)
-{
-    const ScriptTransferContext context = MakeScriptTransferContext(instance, klass);
-    if (context.commonClasses != nullptr)
-        TransferScriptClassFields(context, transfer);
-}
-
-#include "Runtime/Mono/ScriptArrayTransfer.h"

@@ -4,7 +4,7 @@
 
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptManager.h"
-#include "Runtime/Mono/ScriptFieldTransfer.h"
+#include "Runtime/Mono/ScriptInstanceTransfer.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/ScriptTestSupport.h"
 #include "Runtime/Serialize/Tests/SafeBinaryReadTestSupport.h"
@@ -86,9 +86,13 @@ protected:
         mono_field_get_value(fields.instance, Field(fields, name), &value);
         return value;
     }
+    // Value types by address, references as the object itself (the runtime's convention).
     template <class T> static void Set(const ScriptFieldsUnderTest& fields, const char* name, T value)
     {
-        mono_field_set_value(fields.instance, Field(fields, name), &value);
+        if constexpr (std::is_pointer_v<T>)
+            mono_field_set_value(fields.instance, Field(fields, name), value);
+        else
+            mono_field_set_value(fields.instance, Field(fields, name), &value);
     }
     static std::string Nodes(const char* className)
     {
@@ -192,8 +196,12 @@ TEST_F(ScriptFieldTest, ATruncatedStringLengthMakesNoManagedString)
 TEST_F(ScriptFieldTest, FieldSelectionFollowsAccessAttributesAndTypes)
 {
     const size_t mark = ScriptTestLog::Mark();
+    // A field of the script's own class is a reference like any other script field.
     EXPECT_EQ(Nodes("Selection"), "visible int 4 0x800\n"
                                   "marked int 4 0x800\n"
+                                  "self PPtr<$Selection> 8 0x800\n"
+                                  "  m_FileID SInt32 4 0x801\n"
+                                  "  m_PathID SInt32 4 0x801\n"
                                   "precise double 8 0x800\n");
     EXPECT_EQ(ScriptTestLog::Count("Unsupported enum type: longEnum", mark), 1);
     // The class whose fields are walked decides whether its private fields count.
@@ -323,7 +331,7 @@ TEST_F(ScriptArrayFieldTest, ArraysAndListsRoundTripInEveryReadingPass)
     const StoredData stored = WriteStoredData(source);
     // Writing filled the null list element with a constructed object.
     const std::string expected = Describe(source.instance);
-    EXPECT_NE(expected.find("inners={_items=[{count=10;label=\"ten\";secret=4;},{count=3;label=\"inner\";secret=4;},"),
+    EXPECT_NE(expected.find("inners={_items=[{count=10;label=\"ten\";again=null;secret=4;},{count=3;label=\"inner\";again=null;secret=4;},"),
               std::string::npos)
         << expected;
 
@@ -342,7 +350,7 @@ TEST_F(ScriptArrayFieldTest, ArraysAndListsRoundTripInEveryReadingPass)
                                  "names=[\"\u00e9t\u00e9\",\"\",\"x\",]", "byteEnums=[1,200,]", "intEnums=[2,]",
                                  "colors=[{r=9;g=8;b=7;a=6;},]", "masks=[{m_Mask=5;},]",
                                  "list={_items=[4,5,];_size=2;",
-                                 "innerArray=[{count=20;label=\"inner\";secret=4;},]"})
+                                 "innerArray=[{count=20;label=\"inner\";again=null;secret=4;},]"})
             EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
         EXPECT_NE(text.find("points=[{x=f1082130432;y=f1084227584;z=f1086324736;},{x=f1088421888;"), std::string::npos);
     }
@@ -396,5 +404,174 @@ TEST_F(ScriptArrayFieldTest, ACorruptElementCountMakesNoManagedArray)
     ScriptFieldsUnderTest read = ListHolder(2, 2);
     StreamedReadStoredData<false>(bytes, read);
     EXPECT_EQ(Shape(read.instance), "0/0");
+}
+} // namespace
+
+namespace
+{
+// Answers a fixed replacement for one instance ID and the others unchanged, counting the calls.
+class ReplaceOneID : public GenerateIDFunctor
+{
+public:
+    ReplaceOneID(SInt32 from, SInt32 to) : m_From(from), m_To(to) {}
+    SInt32 GenerateInstanceID(SInt32 oldInstanceID, TransferMetaFlags metaFlags) override
+    {
+        ++m_Calls;
+        m_LastFlags = int(metaFlags);
+        return oldInstanceID == m_From ? m_To : oldInstanceID;
+    }
+    int m_Calls = 0;
+    int m_LastFlags = 0;
+
+private:
+    SInt32 m_From, m_To;
+};
+
+class ScriptReferenceFieldTest : public ScriptFieldTest
+{
+protected:
+    void TearDown() override
+    {
+        for (Object* object : m_Objects)
+            DestroyObjectHighLevel(object);
+    }
+    // A script behaviour of that class; its instance is its wrapper.
+    MonoObject* Behaviour(const char* className)
+    {
+        MonoScript* script = Object::Produce<MonoScript>();
+        script->SetNames(className, "TestGame", kTestGameAssembly);
+        script->AwakeFromLoad(kDefaultAwakeFromLoad);
+        MonoScriptManager::RegisterRuntimeScript(*script);
+        MonoBehaviour* behaviour = Object::Produce<MonoBehaviour>();
+        behaviour->SetScript(script);
+        m_Objects.push_back(behaviour);
+        m_Objects.push_back(script);
+        return behaviour->GetInstance();
+    }
+    static void SetArray(const ScriptFieldsUnderTest& fields, const char* name, MonoClass* elementClass,
+                         const std::vector<MonoObject*>& elements)
+    {
+        Set(fields, name, WrapperVectorToScriptingArray(elements, elementClass));
+    }
+    // Fills every reference field of a ReferenceFields instance with the two behaviours.
+    void Fill(const ScriptFieldsUnderTest& fields, MonoObject* first, MonoObject* second)
+    {
+        Set(fields, "other", first);
+        Set(fields, "anyBehaviour", second);
+        SetArray(fields, "others", GameClass("BoolThenInt"), {first, nullptr});
+        MonoObject* list = NewConstructedScriptObject(mono_class_from_mono_type(mono_field_get_type(Field(fields, "behaviours"))));
+        Set(fields, "behaviours", list);
+        MonoMethod* add = mono_class_get_method_from_name(mono_object_get_class(list), "Add", 1);
+        for (MonoObject* element : {second, first})
+        {
+            void* arguments[] = {element};
+            mono_runtime_invoke(add, list, arguments, nullptr);
+        }
+    }
+    std::vector<Object*> m_Objects;
+};
+
+TEST_F(ScriptReferenceFieldTest, ReferenceNodesAreNamedAfterTheFieldsClass)
+{
+    const std::string nodes = Nodes("ReferenceFields");
+    for (const char* expected :
+         {"other PPtr<$BoolThenInt> 8 0x800\n  m_FileID SInt32 4 0x801\n  m_PathID SInt32 4 0x801\n",
+          "anyBehaviour PPtr<$MonoBehaviour> 8 0x800\n", "asset PPtr<$ScriptableObject> 8 0x800\n",
+          "component PPtr<$Component> 8 0x800\n",
+          "others vector -1 0x800\n  Array Array -1 0x800\n    size SInt32 4 0x800\n"
+          "    data PPtr<$BoolThenInt> 8 0x800\n",
+          "behaviours vector -1 0x800\n  Array Array -1 0x800\n    size SInt32 4 0x800\n"
+          "    data PPtr<$MonoBehaviour> 8 0x800\n"})
+        EXPECT_NE(nodes.find(expected), std::string::npos) << expected << "in\n" << nodes;
+}
+
+TEST_F(ScriptReferenceFieldTest, ReferencesRoundTripAndNullIsZero)
+{
+    MonoObject* first = Behaviour("BoolThenInt");
+    MonoObject* second = Behaviour("TwoBytes");
+    ScriptFieldsUnderTest source = New("ReferenceFields");
+    Fill(source, first, second);
+    const StoredData stored = WriteStoredData(source);
+    // asset and component are null: instance ID 0 and path 0.
+    const SInt32 firstID = GetInstanceIDFromScriptingWrapper(first);
+    SInt32 words[8];
+    ASSERT_GE(stored.bytes.size(), sizeof(words));
+    std::memcpy(words, stored.bytes.data(), sizeof(words));
+    EXPECT_EQ(words[0], firstID);
+    EXPECT_EQ(words[1], 0);
+    for (int i = 4; i < 8; ++i)
+        EXPECT_EQ(words[i], 0) << i;
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        ScriptFieldsUnderTest read = New("ReferenceFields");
+        if (pass == 0)
+            StreamedReadStoredData<false>(stored.bytes, read);
+        else if (pass == 1)
+            SafeReadStoredData(stored.tree, stored.bytes, read);
+        else
+            StreamedReadStoredData<true>(StoredDataWriter<true>::Write(source).bytes, read);
+        EXPECT_EQ(Get<MonoObject*>(read, "other"), first) << pass;
+        EXPECT_EQ(Get<MonoObject*>(read, "anyBehaviour"), second) << pass;
+        EXPECT_EQ(Get<MonoObject*>(read, "asset"), nullptr) << pass;
+        EXPECT_EQ(Describe(Get<MonoObject*>(read, "others")), "[BoolThenInt,null,]") << pass;
+        EXPECT_NE(Describe(Get<MonoObject*>(read, "behaviours")).find("_items=[TwoBytes,BoolThenInt,];_size=2;"),
+                  std::string::npos)
+            << pass;
+    }
+}
+} // namespace
+
+namespace
+{
+TEST_F(ScriptReferenceFieldTest, AnObjectOfAnotherClassLeavesTheFieldNull)
+{
+    MonoObject* first = Behaviour("BoolThenInt");
+    MonoObject* second = Behaviour("TwoBytes");
+    ScriptFieldsUnderTest source = New("ReferenceFields");
+    Fill(source, first, second);
+    ScriptFieldsUnderTest read = New("RetypedReferences");
+    StreamedReadStoredData<false>(WriteStoredData(source).bytes, read);
+    EXPECT_EQ(Get<MonoObject*>(read, "other"), nullptr);
+    EXPECT_EQ(Get<MonoObject*>(read, "anyBehaviour"), second);
+    EXPECT_EQ(Describe(Get<MonoObject*>(read, "others")), "[null,null,]");
+}
+
+TEST_F(ScriptReferenceFieldTest, RemappingRewritesIDsOnlyWhenTheTransferWritesThemBack)
+{
+    MonoObject* first = Behaviour("BoolThenInt");
+    MonoObject* second = Behaviour("BoolThenInt");
+    ScriptFieldsUnderTest fields = New("ReferenceFields");
+    Fill(fields, first, second);
+    ReplaceOneID functor(GetInstanceIDFromScriptingWrapper(first), GetInstanceIDFromScriptingWrapper(second));
+
+    RemapPPtrTransfer visiting(0, false);
+    visiting.SetGenerateIDFunctor(&functor);
+    fields.Transfer(visiting);
+    EXPECT_EQ(functor.m_Calls, 8); // other, anyBehaviour, asset, component, two array and two list elements
+    EXPECT_EQ(functor.m_LastFlags, kScriptFieldMetaFlag);
+    EXPECT_EQ(Get<MonoObject*>(fields, "other"), first);
+
+    RemapPPtrTransfer rewriting(0, true);
+    rewriting.SetGenerateIDFunctor(&functor);
+    fields.Transfer(rewriting);
+    EXPECT_EQ(Get<MonoObject*>(fields, "other"), second);
+    EXPECT_EQ(Describe(Get<MonoObject*>(fields, "others")), "[BoolThenInt,null,]");
+    EXPECT_EQ(Get<MonoObject*>(fields, "anyBehaviour"), second);
+    MonoArray* others = Get<MonoArray*>(fields, "others");
+    EXPECT_EQ(static_cast<MonoObject**>(GetScriptingArrayStart(others))[0], second);
+}
+
+TEST_F(ScriptReferenceFieldTest, ALoadingThreadReadResolvesReferencesUnderTheCreationLock)
+{
+    MonoObject* first = Behaviour("BoolThenInt");
+    ScriptFieldsUnderTest source = New("ReferenceFields");
+    Set(source, "other", first);
+    const StoredData stored = WriteStoredData(source);
+    ScriptFieldsUnderTest read = New("ReferenceFields");
+    MemoryCacherVectorRead cacher(stored.bytes);
+    StreamedBinaryRead<false> reader;
+    reader.Init(kTransferOnLoadingThread).InitRead(cacher, 0, UInt32(stored.bytes.size()));
+    read.Transfer(reader);
+    EXPECT_EQ(Get<MonoObject*>(read, "other"), first);
 }
 } // namespace

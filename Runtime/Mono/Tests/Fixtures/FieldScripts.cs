@@ -242,6 +242,7 @@ namespace TestGame
     {
         public int count = 3;
         public string label = "inner";
+        public Inner again;
         private int secret = 4;
         public int Secret() { return secret; }
     }
@@ -312,6 +313,27 @@ namespace TestGame
         {
             return values == null ? "null" : FieldDump.Number(values.Count) + "/" + FieldDump.Number(values.Capacity);
         }
+    }
+
+    public class ReferenceFields : MonoBehaviour
+    {
+        public BoolThenInt other;
+        public MonoBehaviour anyBehaviour;
+        public ScriptableObject asset;
+        public Component component;
+        public BoolThenInt[] others;
+        public List<MonoBehaviour> behaviours;
+    }
+
+    // ReferenceFields with the script-typed fields retyped to another script.
+    public class RetypedReferences : MonoBehaviour
+    {
+        public TwoBytes other;
+        public MonoBehaviour anyBehaviour;
+        public ScriptableObject asset;
+        public Component component;
+        public TwoBytes[] others;
+        public List<MonoBehaviour> behaviours;
     }
 
     public static class FieldDump
