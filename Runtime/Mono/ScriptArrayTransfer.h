@@ -252,6 +252,8 @@ void TransferScriptClassArray(const ScriptArrayTarget& target, const char* name,
 
 template <class TransferFunction>
 void TransferScriptPPtrArray(const ScriptArrayTarget& target, const char* name, TransferFunction& transfer);
+template <class Record, class TransferFunction>
+void TransferScriptWrapperArray(const ScriptArrayTarget& target, const char* name, TransferFunction& transfer);
 
 template <class TransferFunction>
 void TransferScriptArrayFamily(ScriptArrayFamily family, const ScriptArrayTarget& target, const char* name,
@@ -284,6 +286,8 @@ void TransferScriptArrayFamily(ScriptArrayFamily family, const ScriptArrayTarget
     case kScriptArrayRect: TransferScriptValueArray<Rectf>(target, name, flags, false, transfer); break;
     case kScriptArrayLayerMask: TransferScriptValueArray<BitField>(target, name, flags, false, transfer); break;
     case kScriptArrayReference: TransferScriptPPtrArray(target, name, transfer); break;
+    case kScriptArrayRectOffset: TransferScriptWrapperArray<RectOffset>(target, name, transfer); break;
+    case kScriptArrayGUIStyle: TransferScriptWrapperArray<GUIStyle>(target, name, transfer); break;
     case kScriptArrayScriptClass: TransferScriptClassArray(target, name, owner, transfer); break;
     default: break;
     }

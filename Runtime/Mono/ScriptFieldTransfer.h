@@ -10,7 +10,10 @@
 //   - the walk: base classes first, then the class's own fields in declaration order
 
 #include "PlatformDependent/Linux/MonoFunctions.h"
+#include "Runtime/Animation/AnimationCurve.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Math/Gradient.h"
 #include "Runtime/Math/BitField.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -140,6 +143,10 @@ void TransferScriptArrayField(const ScriptTransferContext& context, const Script
                               TransferFunction& transfer);
 template <class TransferFunction>
 void TransferScriptPPtrField(MonoObject* owner, const ScriptFieldInfo& info, TransferFunction& transfer);
+// Native records behind wrappers (ScriptWrapperTransfer.h).
+template <class Record, class TransferFunction>
+void TransferScriptWrapperField(MonoObject* owner, const ScriptFieldInfo& info, const char* typeName,
+                                TransferFunction& transfer);
 
 // ==== scalars, strings and engine value types ============================================================
 
@@ -244,6 +251,16 @@ void TransferScriptField(const ScriptTransferContext& context, const ScriptField
     case kScriptFieldLayerMask: TransferScriptValue<BitField>(data, name, "BitField", transfer); break;
     case kScriptFieldArray: TransferScriptArrayField(context, info, transfer); break;
     case kScriptFieldReference: TransferScriptPPtrField(context.object, info, transfer); break;
+    case kScriptFieldAnimationCurve:
+        TransferScriptWrapperField<AnimationCurve>(context.object, info, "AnimationCurve", transfer);
+        break;
+    case kScriptFieldGradient:
+        TransferScriptWrapperField<GradientNEW>(context.object, info, "GradientNEW", transfer);
+        break;
+    case kScriptFieldRectOffset:
+        TransferScriptWrapperField<RectOffset>(context.object, info, "RectOffset", transfer);
+        break;
+    case kScriptFieldGUIStyle: TransferScriptWrapperField<GUIStyle>(context.object, info, "GUIStyle", transfer); break;
     case kScriptFieldNested:
     {
         ScriptTransferContext child;

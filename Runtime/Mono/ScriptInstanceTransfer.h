@@ -5,6 +5,7 @@
 #include "Runtime/Mono/ScriptArrayTransfer.h"
 #include "Runtime/Mono/ScriptFieldTransfer.h"
 #include "Runtime/Mono/ScriptReferenceTransfer.h"
+#include "Runtime/Mono/ScriptWrapperTransfer.h"
 
 template <class TransferFunction>
 void TransferScriptInstance(TransferFunction& transfer, MonoObject* instance, MonoClass* klass)

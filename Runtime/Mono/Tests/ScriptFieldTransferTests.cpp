@@ -575,3 +575,134 @@ TEST_F(ScriptReferenceFieldTest, ALoadingThreadReadResolvesReferencesUnderTheCre
     EXPECT_EQ(Get<MonoObject*>(read, "other"), first);
 }
 } // namespace
+
+namespace
+{
+class ScriptWrapperFieldTest : public ScriptFieldTest
+{
+protected:
+    template <class Record> static Record* RecordOf(const ScriptFieldsUnderTest& fields, const char* name)
+    {
+        return static_cast<Record*>(GetNativePointerFromScriptingObject(Get<MonoObject*>(fields, name)));
+    }
+    template <class Record> static Record* ElementRecord(MonoObject* array, int index)
+    {
+        MonoObject* element = static_cast<MonoObject**>(GetScriptingArrayStart(reinterpret_cast<MonoArray*>(array)))[index];
+        return static_cast<Record*>(GetNativePointerFromScriptingObject(element));
+    }
+};
+
+TEST_F(ScriptWrapperFieldTest, WrappedRecordsAreNodesOfTheirOwnLayout)
+{
+    const std::string nodes = Nodes("WrapperFields");
+    for (const char* expected :
+         {"offset RectOffset 16 0x800\n  m_Left int 4 0x800\n  m_Right int 4 0x800\n  m_Top int 4 0x800\n"
+          "  m_Bottom int 4 0x800\n",
+          "gradient GradientNEW ", "curve AnimationCurve -1 0x800 v2\n", "  m_RichText bool 1 0x4800\n",
+          "  m_StretchHeight bool 1 0x4800\n", "  m_Normal GUIStyleState 24 0x800\n    m_Background PPtr<Texture2D> 8 0x800\n",
+          "offsets vector -1 0x800\n  Array Array -1 0x800\n    size SInt32 4 0x800\n    data RectOffset 16 0x800\n",
+          "styles vector -1 0x8800\n  Array Array -1 0x8800\n    size SInt32 4 0x800\n    data GUIStyle -1 0x8800\n"})
+        EXPECT_NE(nodes.find(expected), std::string::npos) << expected << "in\n" << nodes;
+}
+
+TEST_F(ScriptWrapperFieldTest, NullFieldsGetWrappersAndRecordsRoundTrip)
+{
+    ScriptFieldsUnderTest source = New("WrapperFields");
+    EXPECT_EQ(Get<MonoObject*>(source, "curve"), nullptr);
+    const StoredData defaults = WriteStoredData(source);
+    ASSERT_NE(RecordOf<AnimationCurve>(source, "curve"), nullptr);
+    EXPECT_EQ(RecordOf<AnimationCurve>(source, "curve")->GetKeyCount(), 0);
+    ASSERT_NE(RecordOf<GUIStyle>(source, "style"), nullptr);
+
+    RecordOf<AnimationCurve>(source, "curve")->GetKeys().push_back({1, 2, 3, 4});
+    GradientColorKey colorKeys[] = {{ColorRGBAf(1, 0, 0, 1), 0.0f}, {ColorRGBAf(0, 0, 1, 1), 0.5f}};
+    GradientAlphaKey alphaKeys[] = {{1.0f, 0.0f}, {0.0f, 1.0f}};
+    RecordOf<GradientNEW>(source, "gradient")->SetKeys(colorKeys, 2, alphaKeys, 2);
+    *RecordOf<RectOffset>(source, "offset") = {1, 2, 3, 4};
+    GUIStyle& style = *RecordOf<GUIStyle>(source, "style");
+    style.m_Name = "box";
+    style.m_OnFocused.m_TextColor = ColorRGBAf(0.5f, 0.25f, 0.125f, 1);
+    style.m_Overflow.m_Top = 9;
+    style.m_StretchHeight = true;
+
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        const StoredData stored = pass == 2 ? StoredDataWriter<true>::Write(source) : WriteStoredData(source);
+        ScriptFieldsUnderTest read = New("WrapperFields");
+        if (pass == 0)
+            StreamedReadStoredData<false>(stored.bytes, read);
+        else if (pass == 1)
+            SafeReadStoredData(stored.tree, stored.bytes, read);
+        else
+            StreamedReadStoredData<true>(stored.bytes, read);
+        ASSERT_EQ(RecordOf<AnimationCurve>(read, "curve")->GetKeyCount(), 1) << pass;
+        EXPECT_EQ(RecordOf<AnimationCurve>(read, "curve")->GetKey(0).outSlope, 4.0f) << pass;
+        EXPECT_EQ(RecordOf<GradientNEW>(read, "gradient")->GetColorTime(1), 32768) << pass;
+        EXPECT_EQ(RecordOf<RectOffset>(read, "offset")->m_Bottom, 4) << pass;
+        GUIStyle& readStyle = *RecordOf<GUIStyle>(read, "style");
+        EXPECT_EQ(readStyle.m_Name, "box") << pass;
+        EXPECT_EQ(readStyle.m_OnFocused.m_TextColor.g, 0.25f) << pass;
+        EXPECT_EQ(readStyle.m_Overflow.m_Top, 9) << pass;
+        EXPECT_TRUE(readStyle.m_StretchHeight) << pass;
+    }
+}
+
+TEST_F(ScriptWrapperFieldTest, NullArrayElementsReadBackAsWrappersHoldingTheStoredRecord)
+{
+    ScriptFieldsUnderTest source = New("WrapperFields");
+    Call(source.instance, "NullElements");
+    const StoredData stored = WriteStoredData(source);
+    ScriptFieldsUnderTest read = New("WrapperFields");
+    Call(read.instance, "NullElements");
+    SafeReadStoredData(stored.tree, stored.bytes, read);
+    MonoObject* styles = Get<MonoObject*>(read, "styles");
+    MonoArray* items = nullptr;
+    mono_field_get_value(styles, mono_class_get_field_from_name(mono_object_get_class(styles), "_items"), &items);
+    ASSERT_NE(ElementRecord<GUIStyle>(reinterpret_cast<MonoObject*>(items), 0), nullptr);
+    EXPECT_TRUE(ElementRecord<GUIStyle>(reinterpret_cast<MonoObject*>(items), 0)->m_RichText);
+    ASSERT_NE(ElementRecord<RectOffset>(Get<MonoObject*>(read, "offsets"), 0), nullptr);
+}
+
+TEST_F(ScriptWrapperFieldTest, RemappingAGUIStyleRewritesItsNineHandles)
+{
+    ScriptFieldsUnderTest fields = New("StyleOnly");
+    GUIStyle& style = *RecordOf<GUIStyle>(fields, "style");
+    for (int i = 0; i < GUIStyle::kStateCount; ++i)
+        style.GetStyleState(i).m_Background.SetInstanceID(2 * (i + 1));
+    style.m_Font.SetInstanceID(100);
+    class AddThousand : public GenerateIDFunctor
+    {
+    public:
+        SInt32 GenerateInstanceID(SInt32 id, TransferMetaFlags flags) override
+        {
+            m_Flags |= int(flags);
+            ++m_Calls;
+            return id + 1000;
+        }
+        int m_Calls = 0;
+        int m_Flags = 0;
+    } functor;
+    RemapPPtrTransfer remap(0, true);
+    remap.SetGenerateIDFunctor(&functor);
+    fields.Transfer(remap);
+    EXPECT_EQ(functor.m_Calls, 9);
+    EXPECT_EQ(functor.m_Flags & kScriptFieldMetaFlag, kScriptFieldMetaFlag);
+    for (int i = 0; i < GUIStyle::kStateCount; ++i)
+        EXPECT_EQ(style.GetStyleState(i).m_Background.GetInstanceID(), 1000 + 2 * (i + 1)) << i;
+    EXPECT_EQ(style.m_Font.GetInstanceID(), 1100);
+}
+
+TEST_F(ScriptWrapperFieldTest, AWrapperWithoutARecordIsNeverDereferenced)
+{
+    ScriptFieldsUnderTest source = New("WrapperFields");
+    const size_t size = WriteStoredData(source).bytes.size();
+    MonoObject* style = Get<MonoObject*>(source, "style");
+    GUIStyle* record = RecordOf<GUIStyle>(source, "style");
+    SetNativePointerOnScriptingObject(style, nullptr);
+    const StoredData stored = WriteStoredData(source);
+    EXPECT_EQ(stored.bytes.size(), size);
+    StreamedReadStoredData<false>(stored.bytes, source);
+    SafeReadStoredData(stored.tree, stored.bytes, source);
+    SetNativePointerOnScriptingObject(style, record);
+}
+} // namespace

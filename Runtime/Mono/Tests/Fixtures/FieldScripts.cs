@@ -336,6 +336,27 @@ namespace TestGame
         public List<MonoBehaviour> behaviours;
     }
 
+    public class WrapperFields : MonoBehaviour
+    {
+        public AnimationCurve curve;
+        public Gradient gradient;
+        public RectOffset offset;
+        public GUIStyle style;
+        public RectOffset[] offsets;
+        public List<GUIStyle> styles;
+
+        public void NullElements()
+        {
+            offsets = new RectOffset[] { null, new RectOffset() };
+            styles = new List<GUIStyle> { null };
+        }
+    }
+
+    public class StyleOnly : MonoBehaviour
+    {
+        public GUIStyle style = new GUIStyle();
+    }
+
     public static class FieldDump
     {
         // A value type with its instance fields set in declaration order.
