@@ -357,6 +357,32 @@ namespace TestGame
         public GUIStyle style = new GUIStyle();
     }
 
+    // Twenty mixed fields, the script side of the field-reading benchmark (its native twin has the
+    // same layout).
+    public class BenchmarkFields : MonoBehaviour
+    {
+        public int a0 = 1;
+        public float a1 = 2;
+        public bool a2 = true;
+        public int a3 = 3;
+        public Vector3 a4 = new Vector3(1, 2, 3);
+        public float a5 = 4;
+        public byte a6 = 5;
+        public int a7 = 6;
+        public Color a8;
+        public string a9 = "benchmark";
+        public float a10 = 7;
+        public IntEnum a11 = IntEnum.Large;
+        public Color32 a12;
+        public int a13 = 8;
+        public Quaternion a14;
+        public double a15 = 9;
+        public LayerMask a16;
+        public float a17 = 10;
+        public int a18 = 11;
+        public Vector2 a19 = new Vector2(12, 13);
+    }
+
     public static class FieldDump
     {
         // A value type with its instance fields set in declaration order.
