@@ -4,6 +4,7 @@
 
 #include "Runtime/Mono/ManagedDomain.h"
 #include "Runtime/Mono/ScriptInstanceTransfer.h"
+#include "Runtime/Mono/Tests/ScriptFieldsUnderTest.h"
 #include "Runtime/Mono/Tests/ScriptRuntimeStart.h"
 #include "Runtime/Serialize/Tests/SafeBinaryReadTestSupport.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
@@ -71,23 +72,11 @@ struct NativeBenchmarkFields
     }
 };
 
-struct ScriptBenchmarkFields
-{
-    MonoObject* instance;
-    MonoClass* klass;
-
-    static const char* GetTypeString() { return "ScriptFields"; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        TransferScriptInstance(transfer, instance, klass);
-    }
-};
-
 // The behaviours' instances, and the stored bytes and tree of one of them; null when the runtime is
 // missing.
 struct ScriptFieldBenchmarkData
 {
-    std::vector<ScriptBenchmarkFields> scripts;
+    std::vector<ScriptFieldsUnderTest> scripts;
     std::vector<NativeBenchmarkFields> natives;
     StoredData stored;
 };

@@ -166,17 +166,7 @@ void TransferScriptClassArrayElements(const ScriptArrayTarget& target, MonoArray
                                                target.elementClass, serializePrivate, owner.commonClasses,
                                                owner.depth + 1};
         if constexpr (kIsSafeBinaryRead<TransferFunction>)
-        {
-            ConversionFunction* converter = nullptr;
-            const int match = transfer.BeginTransfer("data", "Generic Mono", &converter);
-            if (match == 0)
-                continue;
-            if (match > 0)
-                TransferScriptClassFields(element, transfer);
-            else if (converter != nullptr)
-                converter(const_cast<ScriptTransferContext*>(&element), transfer);
-            transfer.EndTransfer();
-        }
+            SafeReadScriptObjectNode("data", "Generic Mono", element, transfer);
         else
             TransferScriptClassFields(element, transfer);
     }

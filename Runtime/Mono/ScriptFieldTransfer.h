@@ -191,6 +191,22 @@ void TransferScriptString(MonoObject* object, MonoClassField* field, const char*
 
 // ==== nested serializable classes ========================================================================
 
+// Safe reading of an object walked as one node: missing from the stored data, nothing is read; of the
+// stored type, its class is walked; of another stored type, the converter (if any) gets the context.
+inline void SafeReadScriptObjectNode(const char* name, const char* typeName, const ScriptTransferContext& context,
+                                     SafeBinaryRead& transfer)
+{
+    ConversionFunction* converter = nullptr;
+    const int match = transfer.BeginTransfer(name, typeName, &converter);
+    if (match == 0)
+        return;
+    if (match > 0)
+        TransferScriptClassFields(context, transfer);
+    else if (converter != nullptr)
+        converter(const_cast<ScriptTransferContext*>(&context), transfer);
+    transfer.EndTransfer();
+}
+
 template <class TransferFunction>
 void TransferNestedScriptObject(const ScriptFieldInfo& info, const ScriptTransferContext& child,
                                 TransferFunction& transfer)
@@ -203,17 +219,7 @@ void TransferNestedScriptObject(const ScriptFieldInfo& info, const ScriptTransfe
         transfer.EndTransfer();
     }
     else if constexpr (kIsSafeBinaryRead<TransferFunction>)
-    {
-        ConversionFunction* converter = nullptr;
-        const int match = transfer.BeginTransfer(info.name, className, &converter);
-        if (match == 0)
-            return;
-        if (match > 0)
-            TransferScriptClassFields(child, transfer);
-        else if (converter != nullptr)
-            converter(const_cast<ScriptTransferContext*>(&child), transfer);
-        transfer.EndTransfer();
-    }
+        SafeReadScriptObjectNode(info.name, className, child, transfer);
     else if constexpr (kIsRemapPPtrTransfer<TransferFunction>)
     {
         transfer.PushMetaFlag(kScriptFieldMetaFlag);

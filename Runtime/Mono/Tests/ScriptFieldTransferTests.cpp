@@ -4,7 +4,7 @@
 
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptManager.h"
-#include "Runtime/Mono/ScriptInstanceTransfer.h"
+#include "Runtime/Mono/Tests/ScriptFieldsUnderTest.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/ScriptTestSupport.h"
 #include "Runtime/Serialize/Tests/SafeBinaryReadTestSupport.h"
@@ -15,19 +15,6 @@
 
 namespace
 {
-// One script instance's fields as a value of their own, for the stored-data helpers.
-struct ScriptFieldsUnderTest
-{
-    MonoObject* instance;
-    MonoClass* klass;
-
-    static const char* GetTypeString() { return "ScriptFields"; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        TransferScriptInstance(transfer, instance, klass);
-    }
-};
-
 // Answers where the read ended.
 template <bool kSwap> size_t StreamedReadStoredData(const dynamic_array<UInt8>& bytes, ScriptFieldsUnderTest& fields)
 {
@@ -94,6 +81,20 @@ protected:
         else
             mono_field_set_value(fields.instance, Field(fields, name), &value);
     }
+    // The source written and read into a new instance of the class: pass 0 by the streamed reader, 1 by
+    // the safe reader, 2 from a byte-swapped stream.
+    static ScriptFieldsUnderTest ReadBack(ScriptFieldsUnderTest& source, const char* className, int pass)
+    {
+        const StoredData stored = pass == 2 ? StoredDataWriter<true>::Write(source) : WriteStoredData(source);
+        ScriptFieldsUnderTest read = New(className);
+        if (pass == 0)
+            EXPECT_EQ(StreamedReadStoredData<false>(stored.bytes, read), stored.bytes.size());
+        else if (pass == 1)
+            SafeReadStoredData(stored.tree, stored.bytes, read);
+        else
+            StreamedReadStoredData<true>(stored.bytes, read);
+        return read;
+    }
     static std::string Nodes(const char* className)
     {
         ScriptFieldsUnderTest fields = New(className);
@@ -136,18 +137,8 @@ TEST_F(ScriptFieldTest, EveryValueFieldRoundTripsInNativeAndSwappedStreams)
     const std::string expected = Describe(source.instance);
     ASSERT_NE(expected, Describe(New("ValueFields").instance));
 
-    ScriptFieldsUnderTest native = New("ValueFields");
-    EXPECT_EQ(StreamedReadStoredData<false>(WriteStoredData(source).bytes, native), WriteStoredData(source).bytes.size());
-    EXPECT_EQ(Describe(native.instance), expected);
-
-    ScriptFieldsUnderTest swapped = New("ValueFields");
-    StreamedReadStoredData<true>(StoredDataWriter<true>::Write(source).bytes, swapped);
-    EXPECT_EQ(Describe(swapped.instance), expected);
-
-    ScriptFieldsUnderTest safe = New("ValueFields");
-    const StoredData stored = WriteStoredData(source);
-    SafeReadStoredData(stored.tree, stored.bytes, safe);
-    EXPECT_EQ(Describe(safe.instance), expected);
+    for (int pass = 0; pass < 3; ++pass)
+        EXPECT_EQ(Describe(ReadBack(source, "ValueFields", pass).instance), expected) << pass;
 }
 
 TEST_F(ScriptFieldTest, ASwappedStreamReversesAllEightBytesOfADoubleAndKeepsColor32ByteOrder)
@@ -503,13 +494,7 @@ TEST_F(ScriptReferenceFieldTest, ReferencesRoundTripAndNullIsZero)
         EXPECT_EQ(words[i], 0) << i;
     for (int pass = 0; pass < 3; ++pass)
     {
-        ScriptFieldsUnderTest read = New("ReferenceFields");
-        if (pass == 0)
-            StreamedReadStoredData<false>(stored.bytes, read);
-        else if (pass == 1)
-            SafeReadStoredData(stored.tree, stored.bytes, read);
-        else
-            StreamedReadStoredData<true>(StoredDataWriter<true>::Write(source).bytes, read);
+        ScriptFieldsUnderTest read = ReadBack(source, "ReferenceFields", pass);
         EXPECT_EQ(Get<MonoObject*>(read, "other"), first) << pass;
         EXPECT_EQ(Get<MonoObject*>(read, "anyBehaviour"), second) << pass;
         EXPECT_EQ(Get<MonoObject*>(read, "asset"), nullptr) << pass;
@@ -627,14 +612,7 @@ TEST_F(ScriptWrapperFieldTest, NullFieldsGetWrappersAndRecordsRoundTrip)
 
     for (int pass = 0; pass < 3; ++pass)
     {
-        const StoredData stored = pass == 2 ? StoredDataWriter<true>::Write(source) : WriteStoredData(source);
-        ScriptFieldsUnderTest read = New("WrapperFields");
-        if (pass == 0)
-            StreamedReadStoredData<false>(stored.bytes, read);
-        else if (pass == 1)
-            SafeReadStoredData(stored.tree, stored.bytes, read);
-        else
-            StreamedReadStoredData<true>(stored.bytes, read);
+        ScriptFieldsUnderTest read = ReadBack(source, "WrapperFields", pass);
         ASSERT_EQ(RecordOf<AnimationCurve>(read, "curve")->GetKeyCount(), 1) << pass;
         EXPECT_EQ(RecordOf<AnimationCurve>(read, "curve")->GetKey(0).outSlope, 4.0f) << pass;
         EXPECT_EQ(RecordOf<GradientNEW>(read, "gradient")->GetColorTime(1), 32768) << pass;
