@@ -395,6 +395,14 @@ TEST_F(ScriptArrayFieldTest, ACorruptElementCountMakesNoManagedArray)
     ScriptFieldsUnderTest read = ListHolder(2, 2);
     StreamedReadStoredData<false>(bytes, read);
     EXPECT_EQ(Shape(read.instance), "0/0");
+
+    // The same for an array of script classes, whose elements the walk creates one by one.
+    ScriptFieldsUnderTest holder = New("ClassArrayHolder");
+    dynamic_array<UInt8> classBytes = WriteStoredData(holder).bytes;
+    std::memcpy(classBytes.data(), &huge, sizeof(huge));
+    ScriptFieldsUnderTest classRead = New("ClassArrayHolder");
+    StreamedReadStoredData<false>(classBytes, classRead);
+    EXPECT_EQ(Describe(Get<MonoObject*>(classRead, "items")), "[]");
 }
 } // namespace
 
@@ -682,5 +690,38 @@ TEST_F(ScriptWrapperFieldTest, AWrapperWithoutARecordIsNeverDereferenced)
     StreamedReadStoredData<false>(stored.bytes, source);
     SafeReadStoredData(stored.tree, stored.bytes, source);
     SetNativePointerOnScriptingObject(style, record);
+}
+} // namespace
+
+namespace
+{
+// Renames every node of the stored type to another type name.
+void RenameStoredType(TypeTree& node, const std::string& from, const std::string& to)
+{
+    if (node.m_Type == from)
+        node.m_Type = to;
+    for (TypeTree& child : node.m_Children)
+        RenameStoredType(child, from, to);
+}
+
+TEST_F(ScriptWrapperFieldTest, OlderTypeNamesOfStylesOffsetsAndTextureHandlesAreAccepted)
+{
+    ScriptFieldsUnderTest source = New("StyleOnly");
+    GUIStyle& style = *RecordOf<GUIStyle>(source, "style");
+    style.m_Hover.m_Background.SetInstanceID(42);
+    style.m_Padding.m_Left = 6;
+    style.m_Name = "older";
+    StoredData stored = WriteStoredData(source);
+    for (const char* current : {"GUIStyle", "GUIStyleState", "RectOffset"})
+        RenameStoredType(stored.tree, current, "Generic Mono");
+    RenameStoredType(stored.tree, "PPtr<Texture2D>", "PPtr<$Texture2D>");
+    ASSERT_EQ(FindByPath(stored.tree, "style")->m_Type, "Generic Mono");
+
+    ScriptFieldsUnderTest read = New("StyleOnly");
+    SafeReadStoredData(stored.tree, stored.bytes, read);
+    GUIStyle& readStyle = *RecordOf<GUIStyle>(read, "style");
+    EXPECT_EQ(readStyle.m_Name, "older");
+    EXPECT_EQ(readStyle.m_Hover.m_Background.GetInstanceID(), 42);
+    EXPECT_EQ(readStyle.m_Padding.m_Left, 6);
 }
 } // namespace

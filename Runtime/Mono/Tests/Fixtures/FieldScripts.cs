@@ -298,6 +298,11 @@ namespace TestGame
         }
     }
 
+    public class ClassArrayHolder : MonoBehaviour
+    {
+        public Inner[] items = { new Inner() };
+    }
+
     public class ListHolder : MonoBehaviour
     {
         public List<int> values;
