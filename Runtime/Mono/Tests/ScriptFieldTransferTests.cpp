@@ -725,3 +725,25 @@ TEST_F(ScriptWrapperFieldTest, OlderTypeNamesOfStylesOffsetsAndTextureHandlesAre
     EXPECT_EQ(readStyle.m_Padding.m_Left, 6);
 }
 } // namespace
+
+namespace
+{
+TEST_F(ScriptFieldTest, FieldSelectionMatchesReflectionOverTheSameClasses)
+{
+    for (const char* className : {"Selection", "PlainDerived", "PrivateDerived", "ValueFields", "ArrayFields",
+                                  "ReferenceFields", "WrapperFields", "Outer", "BenchmarkFields"})
+    {
+        MonoClass* klass = GameClass(className);
+        ASSERT_NE(klass, nullptr) << className;
+        void* arguments[] = {mono_type_get_object(mono_domain_get(), mono_class_get_type(klass))};
+        MonoObject* result = nullptr;
+        ASSERT_TRUE(InvokeManagedStaticMethod(kTestGameAssembly, "TestGame", "SerializationOracle", "FieldNames",
+                                              arguments, 1, &result));
+        ScriptFieldsUnderTest fields = New(className);
+        std::string walked;
+        for (const TypeTree& child : GenerateStoredTree(fields).m_Children)
+            walked += child.m_Name + " ";
+        EXPECT_EQ(walked, ScriptingStringToCpp(reinterpret_cast<MonoString*>(result))) << className;
+    }
+}
+} // namespace

@@ -388,6 +388,69 @@ namespace TestGame
         public Vector2 a19 = new Vector2(12, 13);
     }
 
+    // Which fields serialization should pick, worked out through C# reflection: the independent view the
+    // native walk over the runtime's metadata is checked against.
+    public static class SerializationOracle
+    {
+        static readonly Type[] s_EngineValueTypes = { typeof(Vector2), typeof(Vector3), typeof(Vector4), typeof(Rect),
+            typeof(Quaternion), typeof(Matrix4x4), typeof(Color), typeof(Color32), typeof(LayerMask) };
+        static readonly Type[] s_Wrappers = { typeof(AnimationCurve), typeof(Gradient), typeof(RectOffset), typeof(GUIStyle) };
+
+        // The names of the serialized fields of a script class, base classes first, space-separated.
+        public static string FieldNames(Type type)
+        {
+            var chain = new List<Type>();
+            for (Type current = type; current != typeof(MonoBehaviour) && current != typeof(ScriptableObject) && current != null; current = current.BaseType)
+                chain.Insert(0, current);
+            string names = "";
+            foreach (Type owner in chain)
+            {
+                bool privates = owner.IsDefined(typeof(SerializePrivateVariables), false);
+                foreach (FieldInfo field in owner.GetFields(BindingFlags.Instance | BindingFlags.Static | BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.DeclaredOnly))
+                {
+                    if (field.IsStatic || field.IsInitOnly || field.IsNotSerialized)
+                        continue;
+                    bool open = field.IsPublic || field.IsFamilyAndAssembly;
+                    if (!open && !privates && !field.IsDefined(typeof(SerializeField), false))
+                        continue;
+                    if (IsSerializedType(field.FieldType, owner, Array.IndexOf(s_EngineValueTypes, field.FieldType) >= 0 || field.FieldType == typeof(Bounds)))
+                        names += field.Name + " ";
+                }
+            }
+            return names;
+        }
+
+        static bool IsSerializedType(Type type, Type owner, bool engineValue)
+        {
+            if (engineValue || type == typeof(bool) || type == typeof(byte) || type == typeof(int) || type == typeof(float) ||
+                type == typeof(double) || type == typeof(string))
+                return true;
+            if (type.IsEnum)
+                return Enum.GetUnderlyingType(type) == typeof(byte) || Enum.GetUnderlyingType(type) == typeof(int);
+            if (type.IsArray)
+                return type.GetArrayRank() == 1 && IsSerializedElement(type.GetElementType());
+            if (type.IsGenericType)
+                return type.GetGenericTypeDefinition() == typeof(List<>) && IsSerializedElement(type.GetGenericArguments()[0]);
+            if (type.IsValueType || type == typeof(object) || typeof(Delegate).IsAssignableFrom(type))
+                return false;
+            if (typeof(ZeltaEngine.Object).IsAssignableFrom(type) || Array.IndexOf(s_Wrappers, type) >= 0)
+                return true;
+            return type != owner && type.IsSerializable && type.Assembly != typeof(object).Assembly;
+        }
+
+        static bool IsSerializedElement(Type type)
+        {
+            if (type.IsEnum)
+                return Enum.GetUnderlyingType(type) == typeof(byte) || Enum.GetUnderlyingType(type) == typeof(int);
+            if (type == typeof(int) || type == typeof(float) || type == typeof(byte) || type == typeof(bool) || type == typeof(string) ||
+                Array.IndexOf(s_EngineValueTypes, type) >= 0 || type == typeof(RectOffset) || type == typeof(GUIStyle) ||
+                typeof(ZeltaEngine.Object).IsAssignableFrom(type))
+                return true;
+            return !type.IsValueType && !type.IsArray && !type.IsGenericType && type.IsSerializable &&
+                   type.Assembly != typeof(object).Assembly;
+        }
+    }
+
     public static class FieldDump
     {
         // A value type with its instance fields set in declaration order.
