@@ -252,6 +252,36 @@ call_line=$(grep -n "^ *Stumble();" "$script_source" | cut -d: -f1)
 grep -F "PlayerController:Stumble() (at " "$log" | grep -qF "SampleGame.cs:$throw_line)" &&
     grep -F "PlayerController:Update() (at " "$log" | grep -qF "SampleGame.cs:$call_line)" ||
     fail "sample game: the exception's frames lack their script file and line"
+# The player's script fields, read from the data folder as the description sets them.
+in_order "$log" "PlayerController: Start" \
+    "PlayerController: brave=True lives=3 score=1250 speed=4.5 precision=0.125 motto=onward mood=Eager rank=Veteran" \
+    "PlayerController: spawn=1,0.5,-2 tint=1,0.5,0.25,1 badge=1,2,3,4 mask=5" \
+    "PlayerController: crate=CrateReporter checkpoints= 3 1 4 route= gate@0,0,5 tower@2,8,5 jump=curve glow=gradient"
+# The tool's dump shows the same values from the file.
+"$TOOL" dump --json "$SAMPLE/SampleGame_Data/mainData" > "$WORK/maindata.json" 2>/dev/null
+for field in '"brave": 1, "lives": 3, "score": 1250, "speed": 4.5, "precision": 0.125, "motto": "onward"' \
+    '"mood": 7, "rank": 20' '"crate": {"m_FileID": 0, "m_PathID": 118}, "checkpoints": [3, 1, 4]' \
+    '"route": [{"label": "gate", "position": {"x": 0, "y": 0, "z": 5}}'; do
+    tr -d '\n' < "$WORK/maindata.json" | sed 's/  */ /g; s/\[ /[/g; s/{ /{/g; s/ }/}/g; s/ \]/]/g' |
+        grep -qF "$field" || fail "assettool dump: $field missing"
+done
+# A script the game's assemblies do not have, or a field its class does not have, is refused with the
+# line; nothing is written.
+script_error() {
+    printf '%s\n' "$2" > "$WORK/script.txt"
+    if "$TOOL" build --managed "$SAMPLE/SampleGame_Data" "$WORK/script.txt" "$WORK/script.assets" \
+        2> "$WORK/script.err"; then
+        fail "script description accepted: $2"
+    elif ! grep -qF -- "$1" "$WORK/script.err"; then
+        fail "script description: expected '$1' in: $(cat "$WORK/script.err")"
+    fi
+    [ ! -e "$WORK/script.assets" ] || fail "script description left a file: $2"
+}
+script_error "script.txt:2: no script class 'Missing' in 'Assembly-CSharp.dll'" 'object MonoScript 1 { m_ClassName = "Missing" m_AssemblyName = "Assembly-CSharp.dll" }
+object MonoBehaviour 2 { m_Script = @1 }'
+script_error "script.txt:3: MonoBehaviour has no field 'courage'" 'object MonoScript 1 { m_ClassName = "PlayerController" m_AssemblyName = "Assembly-CSharp.dll" }
+object MonoBehaviour 2 { m_Script = @1
+courage = 1 }'
 [ "$(grep -c "The player stumbled on purpose" "$log")" -eq 1 ] ||
     fail "sample game: the script exception was not logged exactly once"
 # The crate's script hears its landing on the static ground, with the contacts of the collision.

@@ -6,6 +6,7 @@
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptInstanceTransfer.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -508,14 +509,16 @@ bool MonoBehaviour::IsInvokingAll(MonoBehaviour* behaviour)
 
 // ---- serialization ----------------------------------------------------------------------------------------
 
-// The engine fields; the script's own fields follow with the field serialization. Reading binds the
-// script read.
+// The engine fields, then the script instance's own fields (ScriptFieldTransfer.h). Reading binds the
+// script read first, so fields missing from the data keep what the instance's constructor gave them.
 template <class TransferFunction> void MonoBehaviour::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     PPtr<MonoScript> script = m_Script;
     transfer.Transfer(script, "m_Script");
     transfer.Transfer(m_Name, "m_Name", kHideInEditorMask);
+    if constexpr (std::is_same_v<TransferFunction, StreamedBinaryWrite<true>>)
+        return;
     if (transfer.IsReading())
     {
         const bool changed = script != m_Script;
@@ -523,5 +526,14 @@ template <class TransferFunction> void MonoBehaviour::Transfer(TransferFunction&
         if (changed || GetInstance() == nullptr)
             RebuildMonoInstance(nullptr);
     }
+    else if (transfer.IsRemapPPtrTransfer() && transfer.IsReadingPPtr() && script != m_Script)
+        SetScript(script);
+    MonoObject* instance = GetInstance();
+    MonoClass* klass = GetClass();
+    if (instance == nullptr || klass == nullptr)
+        return;
+    if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead>)
+        transfer.OverrideRootTypeName(mono_class_get_name(klass));
+    TransferScriptInstance(transfer, instance, klass);
 }
-IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(MonoBehaviour)
+IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE_NO_SWAPPED_WRITE(MonoBehaviour)

@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/Linux/MonoFunctions.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/ScriptFieldBindings.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -52,4 +53,5 @@ void RegisterAllInternalCalls()
     for (const InternalCall& call : kDebugBindings)
         mono_add_internal_call(call.name, call.function);
     RegisterCoroutineInternalCalls();
+    RegisterScriptFieldInternalCalls();
 }

@@ -4,6 +4,7 @@
 enum ScriptingTypeCode
 {
     kScriptingTypeBoolean = 2,
+    kScriptingTypeUnsignedByte = 5,
     kScriptingTypeInt32 = 8,
     kScriptingTypeSingle = 12,
     kScriptingTypeDouble = 13,
@@ -11,5 +12,6 @@ enum ScriptingTypeCode
     kScriptingTypeValueType = 17,
     kScriptingTypeClass = 18,
     kScriptingTypeGenericInstance = 21,
-    kScriptingTypeObject = 28
+    kScriptingTypeObject = 28,
+    kScriptingTypeArray = 29 // single-dimension
 };

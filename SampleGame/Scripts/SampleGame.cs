@@ -1,5 +1,6 @@
 using System;
 using System.Collections;
+using System.Collections.Generic;
 using System.Runtime.CompilerServices;
 using ZeltaEngine;
 
@@ -33,10 +34,39 @@ public class CrateReporter : MonoBehaviour
     }
 }
 
+public enum Mood : byte { Calm = 1, Eager = 7 }
+public enum Rank { Rookie = 10, Veteran = 20 }
+
+[Serializable]
+public class Waypoint
+{
+    public string label;
+    public Vector3 position;
+}
+
 // The player's script: it tells each step of its life, starts a coroutine that waits a frame and then a
 // second, and stumbles once in its third update to show that the game goes on after a script exception.
 public class PlayerController : MonoBehaviour
 {
+    // One serialized field of each kind, set in the data folder's description and logged at Start.
+    public bool brave;
+    public byte lives;
+    public int score;
+    public float speed;
+    public double precision;
+    public string motto;
+    public Mood mood;
+    public Rank rank;
+    public Vector3 spawn;
+    public Color tint;
+    public Color32 badge;
+    public LayerMask mask;
+    public CrateReporter crate;
+    public int[] checkpoints;
+    public List<Waypoint> route;
+    public AnimationCurve jump;
+    public Gradient glow;
+
     private int m_Updates;
 
     void Awake()
@@ -52,6 +82,7 @@ public class PlayerController : MonoBehaviour
     IEnumerator Start()
     {
         Debug.Log("PlayerController: Start");
+        LogFields();
         yield return null;
         Debug.Log("PlayerController: Start resumed a frame later");
         yield return new WaitForSeconds(1.0f);
@@ -67,6 +98,44 @@ public class PlayerController : MonoBehaviour
             Stumble();
         if (m_Updates == 4)
             Debug.Log("PlayerController: Update goes on after the exception");
+    }
+
+    void LogFields()
+    {
+        Debug.Log("PlayerController: brave=" + brave + " lives=" + lives + " score=" + score + " speed=" + Fixed(speed) +
+                  " precision=" + Fixed(precision) + " motto=" + motto + " mood=" + mood + " rank=" + rank);
+        Debug.Log("PlayerController: spawn=" + Fixed(spawn.x) + "," + Fixed(spawn.y) + "," + Fixed(spawn.z) + " tint=" +
+                  Fixed(tint.r) + "," + Fixed(tint.g) + "," + Fixed(tint.b) + "," + Fixed(tint.a) + " badge=" + badge.r +
+                  "," + badge.g + "," + badge.b + "," + badge.a + " mask=" + LayerMaskBits());
+        string points = "";
+        foreach (int checkpoint in checkpoints)
+            points += " " + checkpoint;
+        string waypoints = "";
+        foreach (Waypoint waypoint in route)
+            waypoints += " " + waypoint.label + "@" + Fixed(waypoint.position.x) + "," + Fixed(waypoint.position.y) + "," +
+                         Fixed(waypoint.position.z);
+        Debug.Log("PlayerController: crate=" + (crate != null ? crate.GetType().Name : "none") + " checkpoints=" + points +
+                  " route=" + waypoints + " jump=" + (jump != null ? "curve" : "none") + " glow=" +
+                  (glow != null ? "gradient" : "none"));
+    }
+
+    // Up to three decimals, built from integers: the runtime here formats whole numbers but not
+    // fractional ones (that needs a native library the data folder does not carry).
+    static string Fixed(double value)
+    {
+        string sign = value < 0 ? "-" : "";
+        long scaled = (long)Math.Round(Math.Abs(value) * 1000.0);
+        string text = sign + (scaled / 1000);
+        long fraction = scaled % 1000;
+        if (fraction != 0)
+            text += "." + (fraction + 1000).ToString().Substring(1).TrimEnd('0');
+        return text;
+    }
+
+    // LayerMask keeps its bits private; they are its only field.
+    int LayerMaskBits()
+    {
+        return (int)typeof(LayerMask).GetFields(System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.NonPublic)[0].GetValue(mask);
     }
 
     [MethodImpl(MethodImplOptions.NoInlining)]

@@ -3,6 +3,9 @@
 // channel reach standard error (main.cpp points the log stream there), the command's own output goes
 // to `output`.
 
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Utilities/BaseTypes.h"
+
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -35,3 +38,20 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
 // as "file:line: message" to standard error. The source is written all the same, so data can hold
 // broken shaders on purpose.
 void CheckShaderSource(const std::string& path, const std::string& text);
+
+// ---- object layouts -------------------------------------------------------------------------------------
+// An object's type tree and the bytes the engine writes for it, to which a description's values apply.
+struct ClassLayout
+{
+    TypeTree tree;
+    std::vector<UInt8> defaultBytes;
+};
+class Object;
+void CaptureObjectLayout(Object& object, ClassLayout& layout);
+
+// Script behaviours: the data folder whose "Mono" and "Managed" folders hold the runtime and the game's
+// assemblies (empty: none given, and script behaviours with a script are refused).
+void SetScriptDataFolder(const std::string& folder);
+// The layout of a behaviour bound to the script class; false with a message naming what is missing.
+bool GetScriptBehaviourLayout(const std::string& className, const std::string& nameSpace,
+                              const std::string& assemblyName, ClassLayout& layout, std::string& error);

@@ -8,6 +8,7 @@
 // SerializedFileWriter lays the file out.
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Serialize/MemoryCacher.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
@@ -28,12 +29,6 @@
 namespace
 {
 // One class as the engine sees it: its generated tree and the bytes of a default object.
-struct ClassLayout
-{
-    TypeTree tree;
-    std::vector<UInt8> defaultBytes;
-};
-
 bool ReportError(const std::string& where, int line, const std::string& what)
 {
     std::fprintf(stderr, "%s:%d: %s\n", where.c_str(), line, what.c_str());
@@ -47,16 +42,7 @@ bool GetClassLayout(int classID, ClassLayout& layout)
     if (object == nullptr)
         return false;
     object->Reset();
-    GenerateTypeTree(*object, layout.tree, 0);
-
-    dynamic_array<UInt8> bytes(kMemSerialization);
-    MemoryCacherVectorWrite cacher(bytes);
-    StreamedBinaryWrite<false> writer;
-    CachedWriter& cache = writer.Init(0);
-    cache.InitWrite(cacher);
-    object->VirtualRedirectTransfer(writer);
-    cache.CompleteWriting();
-    layout.defaultBytes.assign(bytes.begin(), bytes.end());
+    CaptureObjectLayout(*object, layout);
     DeleteObjectInternal(object);
     return true;
 }
@@ -76,10 +62,15 @@ private:
     const ClassLayout* GetLayout(int classID, const DescriptionObject& object);
     bool AddObject(const DescriptionObject& object, SerializedFileWriter& writer);
     bool AddMesh(const DescriptionObject& object, SerializedFileWriter& writer);
+    // A script behaviour's layout: its script's class decides the fields. Null (reported) when the
+    // script cannot be resolved; the plain behaviour's layout when it names none.
+    const ClassLayout* GetScriptBehaviourLayout(const DescriptionObject& object);
+    const DescriptionObject* FindObject(SInt32 pathID) const;
 
     const FileDescription& m_Description;
     const std::string& m_SourceName;
     std::map<int, std::unique_ptr<ClassLayout>> m_Layouts;
+    std::map<SInt32, std::unique_ptr<ClassLayout>> m_ScriptLayouts; // by the script's path ID
 };
 
 bool FileBuilder::ResolveClass(const DescriptionObject& object, int& classID)
@@ -112,6 +103,61 @@ const ClassLayout* FileBuilder::GetLayout(int classID, const DescriptionObject& 
     return (m_Layouts[classID] = std::move(layout)).get();
 }
 
+const DescriptionObject* FileBuilder::FindObject(SInt32 pathID) const
+{
+    for (const DescriptionObject& object : m_Description.objects)
+        if (object.pathID == pathID)
+            return &object;
+    return nullptr;
+}
+
+// The text a description assigns to the field of an object; empty when none.
+std::string AssignedText(const DescriptionObject& object, const char* field)
+{
+    for (const DescriptionAssignment& assignment : object.assignments)
+        if (assignment.path == field && assignment.value.kind == DescriptionValue::kString)
+            return assignment.value.text;
+    return std::string();
+}
+
+const ClassLayout* FileBuilder::GetScriptBehaviourLayout(const DescriptionObject& object)
+{
+    const DescriptionAssignment* scriptField = nullptr;
+    for (const DescriptionAssignment& assignment : object.assignments)
+        if (assignment.path == "m_Script")
+            scriptField = &assignment;
+    if (scriptField == nullptr)
+        return GetLayout(ClassID(MonoBehaviour), object);
+    // "@N": the script is object N of this file.
+    const DescriptionValue& handle = scriptField->value;
+    SInt64 fileID = -1, pathID = 0;
+    for (const auto& field : handle.fields)
+    {
+        if (field.first == "m_FileID")
+            fileID = field.second.integer;
+        else if (field.first == "m_PathID")
+            pathID = field.second.integer;
+    }
+    const DescriptionObject* script = fileID == 0 ? FindObject(SInt32(pathID)) : nullptr;
+    if (script == nullptr || Object::StringToClassID(script->className) != ClassID(MonoScript))
+    {
+        ReportError(m_SourceName, scriptField->line, "m_Script names no script of this file");
+        return nullptr;
+    }
+    auto found = m_ScriptLayouts.find(script->pathID);
+    if (found != m_ScriptLayouts.end())
+        return found->second.get();
+    std::unique_ptr<ClassLayout> layout(new ClassLayout);
+    std::string error;
+    if (!::GetScriptBehaviourLayout(AssignedText(*script, "m_ClassName"), AssignedText(*script, "m_Namespace"),
+                                    AssignedText(*script, "m_AssemblyName"), *layout, error))
+    {
+        ReportError(m_SourceName, scriptField->line, error);
+        return nullptr;
+    }
+    return (m_ScriptLayouts[script->pathID] = std::move(layout)).get();
+}
+
 bool FileBuilder::AddObject(const DescriptionObject& object, SerializedFileWriter& writer)
 {
     int classID = 0;
@@ -119,7 +165,8 @@ bool FileBuilder::AddObject(const DescriptionObject& object, SerializedFileWrite
         return false;
     if (classID == ClassID(Mesh))
         return AddMesh(object, writer);
-    const ClassLayout* layout = GetLayout(classID, object);
+    const ClassLayout* layout =
+        classID == ClassID(MonoBehaviour) ? GetScriptBehaviourLayout(object) : GetLayout(classID, object);
     if (layout == nullptr)
         return false;
     FieldValue value;
@@ -192,6 +239,19 @@ bool FileBuilder::Build(dynamic_array<UInt8>& file)
 }
 
 } // namespace
+
+void CaptureObjectLayout(Object& object, ClassLayout& layout)
+{
+    GenerateTypeTree(object, layout.tree, 0);
+    dynamic_array<UInt8> bytes(kMemSerialization);
+    MemoryCacherVectorWrite cacher(bytes);
+    StreamedBinaryWrite<false> writer;
+    CachedWriter& cache = writer.Init(0);
+    cache.InitWrite(cacher);
+    object.VirtualRedirectTransfer(writer);
+    cache.CompleteWriting();
+    layout.defaultBytes.assign(bytes.begin(), bytes.end());
+}
 
 bool ReadWholeFile(const std::string& path, std::string& text)
 {

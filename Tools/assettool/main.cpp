@@ -22,10 +22,18 @@
 namespace
 {
 const char kUsage[] = "usage: assettool dump [--json] [--no-version-check] FILE\n"
-                      "       assettool build DESCRIPTION OUT\n"
-                      "       assettool folder DESCRIPTION OUTFOLDER [NAME=VALUE ...]\n";
+                      "       assettool build [--managed DATAFOLDER] DESCRIPTION OUT\n"
+                      "       assettool folder [--managed DATAFOLDER] DESCRIPTION OUTFOLDER [NAME=VALUE ...]\n";
 
 // Standard output for the command's own output; the original descriptor 1 now carries standard error.
+std::string AbsolutePath(const char* path)
+{
+    if (path[0] == '/')
+        return path;
+    char folder[4096];
+    return getcwd(folder, sizeof(folder)) != nullptr ? std::string(folder) + "/" + path : std::string(path);
+}
+
 FILE* SeparateOutputFromLog()
 {
     std::fflush(stdout);
@@ -36,8 +44,38 @@ FILE* SeparateOutputFromLog()
     return stream != nullptr ? stream : stdout;
 }
 
+// Takes "--managed DATAFOLDER" out of the arguments of build and folder: the folder whose "Mono" and
+// "Managed" hold the runtime and the game's assemblies, for script behaviours. A folder build defaults
+// to its output folder (written with its assemblies before the tool runs).
+bool TakeManagedFolderOption(int& argc, char** argv)
+{
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command != "build" && command != "folder")
+        return true;
+    for (int i = 2; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--managed") != 0)
+            continue;
+        if (i + 1 >= argc)
+            return false;
+        SetScriptDataFolder(AbsolutePath(argv[i + 1]));
+        for (int j = i; j + 2 <= argc; ++j)
+            argv[j] = argv[j + 2];
+        argc -= 2;
+        return true;
+    }
+    if (command == "folder" && argc >= 4)
+        SetScriptDataFolder(AbsolutePath(argv[3]));
+    return true;
+}
+
 int RunCommand(int argc, char** argv, FILE* output)
 {
+    if (!TakeManagedFolderOption(argc, argv))
+    {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "dump" && argc >= 3)
     {

@@ -1,0 +1,114 @@
+#pragma once
+// The GUI style records scripts own: RectOffset (four edges), GUIStyleState (how one interaction state
+// looks) and GUIStyle (a control's look: name, eight states, four offsets, font and layout settings).
+// This file holds the records, their defaults and copies, and the serialized form script fields use;
+// measuring and drawing come with the GUI.
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTraits.h"
+
+#include <string>
+
+struct RectOffset
+{
+    int m_Left = 0;
+    int m_Right = 0;
+    int m_Top = 0;
+    int m_Bottom = 0;
+
+    int GetHorizontal() const { return m_Left + m_Right; }
+    int GetVertical() const { return m_Top + m_Bottom; }
+
+    // Serialized as "RectOffset": "m_Left", "m_Right", "m_Top", "m_Bottom", each "int".
+    static const char* GetTypeString() { return "RectOffset"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.TransferWithTypeString(m_Left, "m_Left", "int");
+        transfer.TransferWithTypeString(m_Right, "m_Right", "int");
+        transfer.TransferWithTypeString(m_Top, "m_Top", "int");
+        transfer.TransferWithTypeString(m_Bottom, "m_Bottom", "int");
+    }
+};
+
+struct GUIStyleState
+{
+    PPtr<Object> m_Background;                       // a Texture2D; none by default
+    ColorRGBAf m_TextColor = ColorRGBAf(0, 0, 0, 1); // opaque black by default
+
+    // Serialized as "GUIStyleState": "m_Background" ("PPtr<Texture2D>"), "m_TextColor" ("ColorRGBA").
+    static const char* GetTypeString() { return "GUIStyleState"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.TransferWithTypeString(m_Background, "m_Background", "PPtr<Texture2D>");
+        transfer.Transfer(m_TextColor, "m_TextColor");
+    }
+};
+
+class GUIStyle
+{
+public:
+    enum
+    {
+        kStateCount = 8, // normal, hover, active, focused, then the four "on" ones
+        kOffsetCount = 4 // border, margin, padding, overflow
+    };
+
+    std::string m_Name;
+    GUIStyleState m_Normal, m_Hover, m_Active, m_Focused;
+    GUIStyleState m_OnNormal, m_OnHover, m_OnActive, m_OnFocused;
+    RectOffset m_Border, m_Margin, m_Padding, m_Overflow;
+    PPtr<Object> m_Font;    // a Font; none means the default font
+    int m_Alignment = 0;    // 0 upper left .. 8 lower right, row by row
+    bool m_WordWrap = false;
+    bool m_RichText = true;
+    int m_Clipping = 0;      // 0 lets content overflow; else clipped to the padded rect
+    int m_ImagePosition = 0; // 0 image left, 1 above, 2 image only, 3 text only
+    Vector2f m_ContentOffset = Vector2f(0, 0);
+    Vector2f m_ClipOffset = Vector2f(0, 0); // not serialized
+    float m_FixedWidth = 0;                 // 0: not fixed
+    float m_FixedHeight = 0;
+    int m_FontSize = 0; // 0: the font's own size
+    int m_FontStyle = 0;
+    bool m_StretchWidth = true;
+    bool m_StretchHeight = false;
+
+    // The state of index 0..7 (the member order above).
+    GUIStyleState& GetStyleState(int index);
+    // The offset of index 0..3 (the member order above).
+    RectOffset& GetRectOffset(int index);
+
+    // Serialized as "GUIStyle": the name, the eight states, the four offsets, then the font and the
+    // settings, with 4-byte alignment after the name, after "m_RichText" and after "m_StretchHeight".
+    static const char* GetTypeString() { return "GUIStyle"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+};
+
+template <class TransferFunction> void GUIStyle::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Name, "m_Name");
+    transfer.Align();
+    static const char* const kStateNames[kStateCount] = {"m_Normal",   "m_Hover",   "m_Active",   "m_Focused",
+                                                         "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
+    for (int i = 0; i < kStateCount; ++i)
+        transfer.Transfer(GetStyleState(i), kStateNames[i]);
+    static const char* const kOffsetNames[kOffsetCount] = {"m_Border", "m_Margin", "m_Padding", "m_Overflow"};
+    for (int i = 0; i < kOffsetCount; ++i)
+        transfer.Transfer(GetRectOffset(i), kOffsetNames[i]);
+    transfer.TransferWithTypeString(m_Font, "m_Font", "PPtr<Font>");
+    transfer.TransferWithTypeString(m_FontSize, "m_FontSize", "int");
+    transfer.TransferWithTypeString(m_FontStyle, "m_FontStyle", "int");
+    transfer.TransferWithTypeString(m_Alignment, "m_Alignment", "int");
+    transfer.Transfer(m_WordWrap, "m_WordWrap");
+    transfer.Transfer(m_RichText, "m_RichText");
+    transfer.Align();
+    transfer.TransferWithTypeString(m_Clipping, "m_TextClipping", "int");
+    transfer.TransferWithTypeString(m_ImagePosition, "m_ImagePosition", "int");
+    transfer.Transfer(m_ContentOffset, "m_ContentOffset");
+    transfer.Transfer(m_FixedWidth, "m_FixedWidth");
+    transfer.Transfer(m_FixedHeight, "m_FixedHeight");
+    transfer.Transfer(m_StretchWidth, "m_StretchWidth");
+    transfer.Transfer(m_StretchHeight, "m_StretchHeight");
+    transfer.Align();
+}

@@ -1,0 +1,222 @@
+#include "Runtime/Mono/ScriptFieldTransfer.h"
+
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingTypeCodes.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <cstring>
+
+namespace
+{
+// Field attribute bits (ECMA-335).
+const uint32_t kFieldAccessMask = 0x0007;
+const uint32_t kFieldFamilyAccess = 0x0004;
+const uint32_t kFieldNeverSerialized = 0x00B0; // static, init-only, not-serialized
+const uint32_t kClassSerializable = 0x2000;
+
+bool HasAttribute(MonoCustomAttrInfo* attributes, MonoClass* attributeClass)
+{
+    if (attributes == nullptr)
+        return false;
+    const bool has = attributeClass != nullptr && mono_custom_attrs_has_attr(attributes, attributeClass);
+    mono_custom_attrs_free(attributes);
+    return has;
+}
+
+bool FieldHasSerializeField(const ScriptTransferContext& context, MonoClassField* field)
+{
+    return HasAttribute(mono_custom_attrs_from_field(context.klass, field), context.commonClasses->serializeField);
+}
+
+bool IsFieldSelected(const ScriptTransferContext& context, MonoClassField* field)
+{
+    const uint32_t flags = mono_field_get_flags(field);
+    if ((flags & kFieldNeverSerialized) != 0)
+        return false;
+    // Private, assembly, family-or-assembly and family fields need the class's or the field's consent.
+    const uint32_t access = flags & kFieldAccessMask;
+    const bool restricted = (access & 1u) != 0 || (flags & 0xFu) == kFieldFamilyAccess;
+    return !restricted || context.serializePrivate || FieldHasSerializeField(context, field);
+}
+
+// The engine value types in the order they are tested.
+const CommonClassEntry<ScriptFieldKind> kValueTypeKinds[] = {
+    {&CommonScriptingClasses::vector3, kScriptFieldVector3},
+    {&CommonScriptingClasses::vector2, kScriptFieldVector2},
+    {&CommonScriptingClasses::vector4, kScriptFieldVector4},
+    {&CommonScriptingClasses::rect, kScriptFieldRect},
+    {&CommonScriptingClasses::quaternion, kScriptFieldQuaternion},
+    {&CommonScriptingClasses::matrix4x4, kScriptFieldMatrix4x4},
+    {&CommonScriptingClasses::bounds, kScriptFieldBounds},
+    {&CommonScriptingClasses::color, kScriptFieldColor},
+    {&CommonScriptingClasses::color32, kScriptFieldColor32},
+    {&CommonScriptingClasses::layerMask, kScriptFieldLayerMask},
+};
+// The engine classes held by scripts as their native objects, in the order they are tested.
+const CommonClassEntry<ScriptFieldKind> kWrapperKinds[] = {
+    {&CommonScriptingClasses::animationCurve, kScriptFieldAnimationCurve},
+    {&CommonScriptingClasses::gradient, kScriptFieldGradient},
+    {&CommonScriptingClasses::rectOffset, kScriptFieldRectOffset},
+    {&CommonScriptingClasses::guiStyle, kScriptFieldGUIStyle},
+};
+
+bool ClassifyValueTypeField(const ScriptTransferContext& context, ScriptFieldInfo& info)
+{
+    if (FindCommonClassEntry(kValueTypeKinds, *context.commonClasses, info.itemClass, info.kind))
+        return true;
+    if (!mono_class_is_enum(info.itemClass))
+        return false;
+    const int baseType = GetSupportedEnumBaseType(info.itemClass, info.name);
+    if (baseType == 0)
+        return false;
+    info.kind = baseType == kScriptingTypeUnsignedByte ? kScriptFieldByte : kScriptFieldInt;
+    return true;
+}
+
+bool ClassifyClassField(const ScriptTransferContext& context, ScriptFieldInfo& info)
+{
+    const CommonScriptingClasses& common = *context.commonClasses;
+    if (common.multicastDelegate != nullptr && mono_class_is_subclass_of(info.itemClass, common.multicastDelegate, 0))
+        return false;
+    info.classID = IsObjectOrScriptableObjectType(info.itemClass);
+    if (info.classID != -1)
+    {
+        info.kind = kScriptFieldReference;
+        return true;
+    }
+    if (FindCommonClassEntry(kWrapperKinds, common, info.itemClass, info.kind))
+        return true;
+    if (info.itemClass == context.klass)
+        return false;
+    info.kind = kScriptFieldNested;
+    return true;
+}
+
+// A zeroed block standing for the field memory of an object that does not exist (type trees of arrays
+// of script classes); large enough for the biggest value type, a 4x4 matrix.
+char* ScratchFieldData()
+{
+    alignas(16) static thread_local char s_Scratch[128];
+    std::memset(s_Scratch, 0, sizeof(s_Scratch));
+    return s_Scratch;
+}
+} // namespace
+
+ScriptTransferContext MakeScriptTransferContext(MonoObject* instance, MonoClass* klass)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    const CommonScriptingClasses* common = manager != nullptr ? &manager->GetCommonClasses() : nullptr;
+    ScriptTransferContext context = {instance, klass, false, common, 0};
+    if (common != nullptr)
+        context.serializePrivate = ClassHasSerializePrivateVariables(klass);
+    return context;
+}
+
+int GetSupportedEnumBaseType(MonoClass* enumClass, const char* fieldName)
+{
+    const int baseType = mono_type_get_type(mono_class_enum_basetype(enumClass));
+    if (baseType == kScriptingTypeUnsignedByte || baseType == kScriptingTypeInt32)
+        return baseType;
+    ErrorString(Format("Unsupported enum type: %s", fieldName));
+    return 0;
+}
+
+bool ClassHasSerializePrivateVariables(MonoClass* klass)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr)
+        return false;
+    return HasAttribute(mono_custom_attrs_from_class(klass), manager->GetCommonClasses().serializePrivateVariables);
+}
+
+bool ClassifyScriptField(const ScriptTransferContext& context, MonoClassField* field, ScriptFieldInfo& info)
+{
+    if (!IsFieldSelected(context, field))
+        return false;
+    info.field = field;
+    info.name = mono_field_get_name(field);
+    info.type = mono_field_get_type(field);
+    info.typeCode = mono_type_get_type(info.type);
+    info.itemClass = nullptr;
+    info.classID = -1;
+    switch (info.typeCode)
+    {
+    case kScriptingTypeBoolean: info.kind = kScriptFieldBool; return true;
+    case kScriptingTypeUnsignedByte: info.kind = kScriptFieldByte; return true;
+    case kScriptingTypeInt32: info.kind = kScriptFieldInt; return true;
+    case kScriptingTypeSingle: info.kind = kScriptFieldFloat; return true;
+    case kScriptingTypeDouble: info.kind = kScriptFieldDouble; return true;
+    case kScriptingTypeString: info.kind = kScriptFieldString; return true;
+    case kScriptingTypeValueType:
+        info.itemClass = mono_type_get_class(info.type);
+        return ClassifyValueTypeField(context, info);
+    case kScriptingTypeClass:
+        info.itemClass = mono_type_get_class(info.type);
+        return ClassifyClassField(context, info);
+    case kScriptingTypeGenericInstance:
+    case kScriptingTypeArray: info.kind = kScriptFieldArray; return true;
+    default: return false;
+    }
+}
+
+char* GetScriptFieldData(MonoObject* object, MonoClassField* field)
+{
+    if (object == nullptr)
+        return ScratchFieldData();
+    return reinterpret_cast<char*>(object) + mono_field_get_offset(field);
+}
+
+bool IsSerializableScriptClass(MonoClass* klass)
+{
+    if (klass == nullptr || (mono_class_get_flags(klass) & kClassSerializable) == 0)
+        return false;
+    MonoImage* image = mono_class_get_image(klass);
+    MonoManager* manager = GetMonoManagerPtr();
+    return image != mono_get_corlib() && manager != nullptr && manager->GetAssemblyIndexFromImage(image) != -1;
+}
+
+MonoObject* NewConstructedScriptObject(MonoClass* klass)
+{
+    MonoObject* object = mono_object_new(mono_domain_get(), klass);
+    if (object != nullptr)
+        RunDefaultConstructorLogged(object);
+    return object;
+}
+
+bool PrepareNestedScriptObject(const ScriptFieldInfo& info, const ScriptTransferContext& parent,
+                               ScriptTransferContext& child)
+{
+    if (!IsSerializableScriptClass(info.itemClass))
+        return false;
+    MonoObject* object = nullptr;
+    if (parent.object != nullptr)
+    {
+        mono_field_get_value(parent.object, info.field, &object);
+        if (object == nullptr)
+        {
+            object = NewConstructedScriptObject(info.itemClass);
+            mono_field_set_value(parent.object, info.field, object);
+        }
+    }
+    else
+        object = mono_object_new(mono_domain_get(), info.itemClass);
+    child = {object, info.itemClass, ClassHasSerializePrivateVariables(info.itemClass), parent.commonClasses,
+             parent.depth + 1};
+    return object != nullptr;
+}
+
+std::string ReadScriptStringField(MonoObject* object, MonoClassField* field)
+{
+    MonoString* string = nullptr;
+    mono_field_get_value(object, field, &string);
+    return ScriptingStringToCpp(string);
+}
+
+void WriteScriptStringField(MonoObject* object, MonoClassField* field, const std::string& text)
+{
+    MonoString* string = ScriptingStringNewWithLength(text.data(), int(text.size()));
+    mono_field_set_value(object, field, string);
+}
