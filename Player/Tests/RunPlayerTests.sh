@@ -299,7 +299,7 @@ in_order "$log" "Initialize engine version: 4.1.3f3" "Forcing GfxDevice: 4" "Nul
 # ---- a level holding one object of each physics class loads and simulates without errors ---------------
 make_game "$WORK/physics" Game
 make_main_data "$WORK/physics/Data"
-"$TOOL" build "$(dirname "$0")/PhysicsClassesLevel.txt" "$WORK/physics/Data/mainData" ||
+"$TOOL" build --managed "$SAMPLE/SampleGame_Data" "$(dirname "$0")/PhysicsClassesLevel.txt" "$WORK/physics/Data/mainData" ||
     fail "assettool could not build the physics level"
 RUN_SECONDS=3 run_and_signal "$WORK/physics/Game" -batchmode -logfile "$WORK/physics.log"
 [ "$STATUS" -eq 0 ] || fail "physics level: exit code $STATUS: $(cat "$WORK/out.txt")"
