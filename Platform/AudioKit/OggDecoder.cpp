@@ -3,6 +3,7 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include <array>
 #include <cstring>
 
 namespace AudioKit
@@ -12,14 +13,38 @@ namespace
 constexpr size_t kOggPageHeaderSize = 27;
 constexpr uint8_t kOggEndOfStream = 0x04;
 
+// The page checksum: CRC-32 with polynomial 0x04C11DB7, not reflected, starting from zero, computed
+// with the checksum field zeroed.
+uint32_t OggPageChecksum(const uint8_t* page, size_t size)
+{
+    static const auto kTable = [] {
+        std::array<uint32_t, 256> table{};
+        for (uint32_t i = 0; i < 256; ++i)
+        {
+            uint32_t crc = i << 24;
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+            table[i] = crc;
+        }
+        return table;
+    }();
+    uint32_t crc = 0;
+    for (size_t i = 0; i < size; ++i)
+    {
+        const uint8_t byte = (i >= 22 && i < 26) ? 0 : page[i];
+        crc = (crc << 8) ^ kTable[(crc >> 24) ^ byte];
+    }
+    return crc;
+}
+
 Result OggFail(Result result, std::string& error, const std::string& message)
 {
     error = message;
     return result;
 }
 
-// Walks the pages: the data must be a run of whole pages ending on an end-of-stream page, so a cut
-// stream is refused before libvorbisfile guesses around the gap.
+// Walks the pages: the data must be a run of whole, intact pages ending on an end-of-stream page, so a
+// cut or damaged stream is refused with its reason before libvorbisfile skips over the gap.
 Result CheckOggPages(const uint8_t* data, size_t size, std::string& error)
 {
     size_t at = 0;
@@ -41,6 +66,11 @@ Result CheckOggPages(const uint8_t* data, size_t size, std::string& error)
             return OggFail(kResultFileBad, error,
                            "the Ogg page at byte " + std::to_string(at) + " needs " + std::to_string(pageSize) +
                                " bytes, " + std::to_string(left) + " are left: the stream is cut");
+        const uint32_t stored = uint32_t(data[at + 22]) | uint32_t(data[at + 23]) << 8 |
+                                uint32_t(data[at + 24]) << 16 | uint32_t(data[at + 25]) << 24;
+        if (OggPageChecksum(data + at, pageSize) != stored)
+            return OggFail(kResultFileBad, error,
+                           "the checksum of the Ogg page at byte " + std::to_string(at) + " does not match: the stream is damaged");
         lastFlags = data[at + 5];
         at += pageSize;
     }
