@@ -1,5 +1,5 @@
 #pragma once
-// The hook every public kit call passes first. With a recorder installed (RecordingKit.h) the call is
+// The hook every public kit call passes first. With a recorder installed (RecordingAudioKit.h) the call is
 // logged by name and may be made to fail with a chosen result; without one it costs one atomic load.
 
 #include "Platform/AudioKit/AudioKit.h"

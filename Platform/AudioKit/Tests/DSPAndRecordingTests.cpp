@@ -1,5 +1,5 @@
 // Custom DSP units in group chains and as channels, and the recording kit.
-#include "Platform/AudioKit/RecordingKit.h"
+#include "Platform/AudioKit/RecordingAudioKit.h"
 #include "Platform/AudioKit/Tests/AudioKitTestSupport.h"
 
 #include <atomic>
@@ -148,11 +148,11 @@ TEST(AudioKitDSPTests, SpectrumPeaksAtTheTonesBin)
     EXPECT_EQ(channel.getSpectrum(spectrum.data(), 1024, 1, kWindowRect), kResultOK);
 }
 
-TEST(AudioKitRecordingKitTests, LogsCallsAndFailsChosenOnes)
+TEST(AudioKitRecordingAudioKitTests, LogsCallsAndFailsChosenOnes)
 {
-    RecordingKit::Install();
-    RecordingKit::Fail("System::setSpeakerMode", kResultInvalidParam, 1);
-    RecordingKit::Fail("System::createChannelGroup", kResultMemory);
+    RecordingAudioKit::Install();
+    RecordingAudioKit::Fail("System::setSpeakerMode", kResultInvalidParam, 1);
+    RecordingAudioKit::Fail("System::createChannelGroup", kResultMemory);
     {
         LoopbackKit kit(kOutputNoSound);
         EXPECT_EQ(kit.InitResult(), kResultOK);
@@ -161,11 +161,11 @@ TEST(AudioKitRecordingKitTests, LogsCallsAndFailsChosenOnes)
         ChannelGroup* group = nullptr;
         EXPECT_EQ(kit->createChannelGroup("MainMix", &group), kResultMemory);
         EXPECT_EQ(group, nullptr);
-        RecordingKit::Fail("System::createChannelGroup", kResultOK);
+        RecordingAudioKit::Fail("System::createChannelGroup", kResultOK);
         EXPECT_EQ(kit->createChannelGroup("MainMix", &group), kResultOK);
     }
-    const std::vector<std::string> calls = RecordingKit::Calls();
-    RecordingKit::Uninstall();
+    const std::vector<std::string> calls = RecordingAudioKit::Calls();
+    RecordingAudioKit::Uninstall();
     const std::vector<std::string> expected = {"System_Create", "System::setOutput", "System::init",
                                                "System::setSpeakerMode", "System::setSpeakerMode",
                                                "System::createChannelGroup", "System::createChannelGroup",
@@ -175,5 +175,5 @@ TEST(AudioKitRecordingKitTests, LogsCallsAndFailsChosenOnes)
     // Uninstalled, nothing is logged or failed.
     LoopbackKit kit(kOutputNoSound);
     EXPECT_EQ(kit.InitResult(), kResultOK);
-    EXPECT_EQ(RecordingKit::CountOf("System::init"), 1);
+    EXPECT_EQ(RecordingAudioKit::CountOf("System::init"), 1);
 }

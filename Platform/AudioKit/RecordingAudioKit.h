@@ -4,15 +4,15 @@
 // result instead of running. Under it the real kit runs, so a test on the no-sound output gets working
 // objects from the calls it does not fail.
 //
-//     RecordingKit::Install(); RecordingKit::Fail("System::init", AudioKit::kResultOutputInit);
-//     ... RecordingKit::Calls() ... RecordingKit::Uninstall();
+//     RecordingAudioKit::Install(); RecordingAudioKit::Fail("System::init", AudioKit::kResultOutputInit);
+//     ... RecordingAudioKit::Calls() ... RecordingAudioKit::Uninstall();
 
 #include "Platform/AudioKit/AudioKit.h"
 
 #include <string>
 #include <vector>
 
-namespace RecordingKit
+namespace RecordingAudioKit
 {
 // Starts recording with an empty log and no failing calls.
 void Install();
@@ -23,4 +23,4 @@ void Fail(const std::string& call, AudioKit::Result result, int times = -1);
 // The calls made since Install, in order.
 std::vector<std::string> Calls();
 int CountOf(const std::string& call);
-} // namespace RecordingKit
+} // namespace RecordingAudioKit

@@ -1,4 +1,4 @@
-#include "Platform/AudioKit/RecordingKit.h"
+#include "Platform/AudioKit/RecordingAudioKit.h"
 
 #include "Platform/AudioKit/KitRecording.h"
 
@@ -43,7 +43,7 @@ Result RecordKitCall(const char* name)
 }
 } // namespace AudioKit
 
-namespace RecordingKit
+namespace RecordingAudioKit
 {
 void Install()
 {
@@ -75,4 +75,4 @@ int CountOf(const std::string& call)
     std::lock_guard<std::mutex> lock(s_Recorder.m_Lock);
     return static_cast<int>(std::count(s_Recorder.m_Calls.begin(), s_Recorder.m_Calls.end(), call));
 }
-} // namespace RecordingKit
+} // namespace RecordingAudioKit
