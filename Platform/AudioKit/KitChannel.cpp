@@ -206,24 +206,6 @@ Result Channel::setMode(unsigned mode)
     });
 }
 
-namespace
-{
-// Frames of a sound position in `unit`, or -1 for an unknown unit.
-double FramesFromUnit(const SoundImpl& sound, unsigned position, TimeUnit unit)
-{
-    switch (unit)
-    {
-    case kTimeUnitPCM:
-        return position;
-    case kTimeUnitMS:
-        return double(position) * sound.m_Frequency / 1000.0;
-    case kTimeUnitPCMBytes:
-        return double(position / unsigned(std::max(1, sound.m_Channels * sound.m_Bits / 8)));
-    }
-    return -1;
-}
-} // namespace
-
 Result Channel::setPosition(unsigned position, TimeUnit unit)
 {
     AUDIOKIT_CHANNEL_CALL("Channel::setPosition", {
@@ -247,20 +229,7 @@ Result Channel::getPosition(unsigned* position, TimeUnit unit)
         *position = 0;
         if (voice.m_Sound == nullptr)
             return kResultOK;
-        const SoundImpl& sound = *voice.m_Sound;
-        switch (unit)
-        {
-        case kTimeUnitPCM:
-            *position = unsigned(voice.m_Position);
-            return kResultOK;
-        case kTimeUnitMS:
-            *position = unsigned(voice.m_Position * 1000.0 / std::max(1.0f, sound.m_Frequency));
-            return kResultOK;
-        case kTimeUnitPCMBytes:
-            *position = unsigned(voice.m_Position) * unsigned(sound.m_Channels * sound.m_Bits / 8);
-            return kResultOK;
-        }
-        return kResultInvalidParam;
+        return UnitsFromFrames(*voice.m_Sound, unsigned(voice.m_Position), unit, position);
     });
 }
 

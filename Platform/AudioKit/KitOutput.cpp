@@ -245,22 +245,27 @@ bool OpenALDeviceOpens()
     return opens;
 }
 
-std::unique_ptr<KitOutput> CreateOpenALOutput(SystemState& system, Result& result)
+namespace
 {
-    auto output = std::make_unique<OpenALDeviceOutput>(system);
+template <typename Output>
+std::unique_ptr<KitOutput> StartOutput(SystemState& system, Result& result)
+{
+    auto output = std::make_unique<Output>(system);
     result = output->Start();
     if (result != kResultOK)
         return nullptr;
     return output;
 }
+} // namespace
+
+std::unique_ptr<KitOutput> CreateOpenALOutput(SystemState& system, Result& result)
+{
+    return StartOutput<OpenALDeviceOutput>(system, result);
+}
 
 std::unique_ptr<KitOutput> CreateLoopbackOutput(SystemState& system, Result& result)
 {
-    auto output = std::make_unique<LoopbackOutput>(system);
-    result = output->Start();
-    if (result != kResultOK)
-        return nullptr;
-    return output;
+    return StartOutput<LoopbackOutput>(system, result);
 }
 
 std::unique_ptr<KitOutput> CreateNoSoundOutput(SystemState& system) { return std::make_unique<NoSoundOutput>(system); }

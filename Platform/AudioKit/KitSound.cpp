@@ -141,6 +141,39 @@ void LogSoundFailure(const char* nameOrData, unsigned mode, Result result, const
 }
 } // namespace
 
+unsigned SoundImpl::FrameBytes() const { return unsigned(std::max(1, m_Channels * m_Bits / 8)); }
+
+Result UnitsFromFrames(const SoundImpl& sound, unsigned frames, TimeUnit unit, unsigned* out)
+{
+    switch (unit)
+    {
+    case kTimeUnitPCM:
+        *out = frames;
+        return kResultOK;
+    case kTimeUnitMS:
+        *out = unsigned(double(frames) * 1000.0 / std::max(1.0f, sound.m_Frequency));
+        return kResultOK;
+    case kTimeUnitPCMBytes:
+        *out = frames * sound.FrameBytes();
+        return kResultOK;
+    }
+    return kResultInvalidParam;
+}
+
+double FramesFromUnit(const SoundImpl& sound, unsigned position, TimeUnit unit)
+{
+    switch (unit)
+    {
+    case kTimeUnitPCM:
+        return position;
+    case kTimeUnitMS:
+        return double(position) * sound.m_Frequency / 1000.0;
+    case kTimeUnitPCMBytes:
+        return double(position / sound.FrameBytes());
+    }
+    return -1;
+}
+
 Result System::createSound(const char* nameOrData, unsigned mode, const CreateSoundExInfo* exInfo, Sound** sound)
 {
     AUDIOKIT_RECORD("System::createSound");
@@ -250,20 +283,7 @@ Result Sound::getLength(unsigned* length, TimeUnit unit)
     AUDIOKIT_RECORD("Sound::getLength");
     if (length == nullptr)
         return kResultInvalidParam;
-    const SoundImpl& self = *Impl(this);
-    switch (unit)
-    {
-    case kTimeUnitPCM:
-        *length = self.m_Frames;
-        return kResultOK;
-    case kTimeUnitMS:
-        *length = unsigned(double(self.m_Frames) * 1000.0 / std::max(1.0f, self.m_Frequency));
-        return kResultOK;
-    case kTimeUnitPCMBytes:
-        *length = unsigned(self.m_Samples.Size());
-        return kResultOK;
-    }
-    return kResultInvalidParam;
+    return UnitsFromFrames(*Impl(this), Impl(this)->m_Frames, unit, length);
 }
 
 Result Sound::getFormat(SoundType* type, SoundFormat* format, int* channels, int* bits)

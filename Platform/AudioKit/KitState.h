@@ -34,7 +34,13 @@ struct SoundImpl : Sound
     unsigned m_Frames = 0;     // length in sample frames
     unsigned m_Mode = 0;
     void* m_UserData = nullptr;
+
+    unsigned FrameBytes() const; // bytes of one frame, at least 1
 };
+
+// A sound position or length in `unit` from frames, and back (-1 for an unknown unit).
+Result UnitsFromFrames(const SoundImpl& sound, unsigned frames, TimeUnit unit, unsigned* out);
+double FramesFromUnit(const SoundImpl& sound, unsigned position, TimeUnit unit);
 
 struct DSPImpl : DSP
 {
