@@ -158,6 +158,13 @@ typedef float (*RolloffCallback)(Channel* channel, float distance);
 // Fills `data` (bytes) of a user-created sound; called at creation for a sample.
 typedef Result (*PCMReadCallback)(Sound* sound, void* data, unsigned length);
 typedef Result (*PCMSetPositionCallback)(Sound* sound, int subsound, unsigned position, TimeUnit unit);
+// File callbacks: a sound read from somewhere other than a file or memory. open gives the size (an
+// estimate is fine) and a handle; read answers kResultFileEOF with the last bytes and kResultNotReady
+// when the bytes have not arrived yet (a stream then waits and asks again).
+typedef Result (*FileOpenCallback)(const char* name, unsigned* fileSize, void** handle, void* userData);
+typedef Result (*FileCloseCallback)(void* handle, void* userData);
+typedef Result (*FileReadCallback)(void* handle, void* buffer, unsigned size, unsigned* bytesRead, void* userData);
+typedef Result (*FileSeekCallback)(void* handle, unsigned position, void* userData);
 
 struct DSPState
 {
@@ -189,7 +196,11 @@ struct CreateSoundExInfo
     SoundType suggestedSoundType;
     PCMReadCallback pcmReadCallback;
     PCMSetPositionCallback pcmSetPosCallback;
-    void* userData;
+    void* userData;           // the sound's user data; also handed to the file callbacks
+    FileOpenCallback fileUserOpen; // with read and close: the bytes come through these
+    FileCloseCallback fileUserClose;
+    FileReadCallback fileUserRead;
+    FileSeekCallback fileUserSeek;
 };
 
 // ---- Global ----------------------------------------------------------------------------------------
@@ -336,7 +347,10 @@ public:
     Result set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale);
     Result set3DListenerAttributes(int listener, const Vector* position, const Vector* velocity,
                                    const Vector* forward, const Vector* up);
-    // `nameOrData` is a file name, or the data itself with kModeOpenMemory (exInfo->length bytes).
+    // `nameOrData` is a file name, or the data itself with kModeOpenMemory (exInfo->length bytes), or
+    // the name handed to the file callbacks of `exInfo` (as given: it must outlive the reading). A
+    // stream read through file callbacks is read and decoded on a thread of its own; its channels wait,
+    // silent, until it is ready, and Sound::lock answers kResultNotReady until then.
     Result createSound(const char* nameOrData, unsigned mode, const CreateSoundExInfo* exInfo, Sound** sound);
     Result playSound(Sound* sound, bool paused, Channel* channel);
     Result playDSP(DSP* dsp, bool paused, Channel* channel);

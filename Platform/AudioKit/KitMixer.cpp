@@ -183,7 +183,8 @@ void MixVoice(SystemState& state, Voice& voice, float* scratch, uint64_t clock, 
         end = voice.m_DelayEnd > clock ? unsigned(voice.m_DelayEnd - clock) : 0;
         endsInBlock = true;
     }
-    if (voice.m_Paused)
+    // A paused voice, or one whose stream is still loading, waits in place.
+    if (voice.m_Paused || (voice.m_Sound != nullptr && voice.m_Sound->m_Pending))
         return;
 
     float gain = voice.m_Mute ? 0.0f : voice.m_Volume;

@@ -1,4 +1,5 @@
 // Sounds: creation from a file, memory, raw samples or a reader callback, and the Sound calls.
+#include "Platform/AudioKit/KitFileRead.h"
 #include "Platform/AudioKit/KitState.h"
 #include "Platform/AudioKit/SoundDecoding.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -141,6 +142,15 @@ void LogSoundFailure(const char* nameOrData, unsigned mode, Result result, const
 }
 } // namespace
 
+namespace
+{
+bool IsPending(SoundImpl& sound)
+{
+    std::lock_guard<std::mutex> lock(sound.Owner()->m_MixLock);
+    return sound.m_Pending;
+}
+} // namespace
+
 unsigned SoundImpl::FrameBytes() const { return unsigned(std::max(1, m_Channels * m_Bits / 8)); }
 
 Result UnitsFromFrames(const SoundImpl& sound, unsigned frames, TimeUnit unit, unsigned* out)
@@ -174,6 +184,96 @@ double FramesFromUnit(const SoundImpl& sound, unsigned position, TimeUnit unit)
     return -1;
 }
 
+namespace
+{
+// Decodes `data` into the sound's samples and layout.
+Result FillSound(SoundImpl& sound, const uint8_t* data, size_t size, unsigned mode, const CreateSoundExInfo* exInfo,
+                 std::string& error)
+{
+    DecodedSound decoded;
+    const Result result = DecodeBytes(data, size, mode, exInfo, decoded, error);
+    if (result != kResultOK)
+        return result;
+    sound.m_Samples = std::move(decoded.m_Samples);
+    sound.m_Type = decoded.m_Type;
+    sound.m_Format = decoded.m_Format;
+    sound.m_Channels = decoded.m_Channels;
+    sound.m_Bits = decoded.m_Bits;
+    sound.m_Frequency = float(decoded.m_Frequency);
+    sound.m_Frames = decoded.m_Frames;
+    return kResultOK;
+}
+
+// The bytes of a file, of memory or of the file callbacks (read at once: "not ready" fails), decoded.
+Result LoadSound(SoundImpl& sound, const char* nameOrData, unsigned mode, const CreateSoundExInfo* exInfo,
+                 std::string& error)
+{
+    if (nameOrData == nullptr)
+    {
+        error = "no name or data";
+        return kResultInvalidParam;
+    }
+    if (mode & kModeOpenMemory)
+    {
+        const size_t size = exInfo != nullptr ? exInfo->length : 0;
+        if (size == 0)
+        {
+            error = "memory data needs its length";
+            return kResultInvalidParam;
+        }
+        return FillSound(sound, reinterpret_cast<const uint8_t*>(nameOrData), size, mode, exInfo, error);
+    }
+    std::vector<uint8_t> bytes;
+    Result result;
+    if (HasFileCallbacks(exInfo))
+        result = ReadThroughCallbacks(nameOrData, *exInfo, false, sound.m_StopLoading, bytes, error);
+    else
+        result = ReadSoundFile(nameOrData, exInfo != nullptr ? exInfo->fileOffset : 0, exInfo != nullptr ? exInfo->length : 0,
+                               bytes, error);
+    return result != kResultOK ? result : FillSound(sound, bytes.data(), bytes.size(), mode, exInfo, error);
+}
+
+// A stream through file callbacks: read (waiting for bytes that have not arrived) and decoded on the
+// sound's loader thread, then handed over under the mixer lock.
+void StartLoader(SystemState& system, SoundImpl& sound, const char* name, unsigned mode, const CreateSoundExInfo& exInfo)
+{
+    sound.m_Pending = true;
+    sound.m_Loader = std::thread([&system, &sound, name, mode, exInfo] {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        SoundImpl decoded(&system);
+        Result result = ReadThroughCallbacks(name, exInfo, true, sound.m_StopLoading, bytes, error);
+        if (result == kResultOK)
+            result = FillSound(decoded, bytes.data(), bytes.size(), mode, &exInfo, error);
+        if (result != kResultOK && !sound.m_StopLoading.load())
+            LogSoundFailure(name, mode, result, error);
+        std::lock_guard<std::mutex> lock(system.m_MixLock);
+        if (result == kResultOK)
+        {
+            sound.m_Samples = std::move(decoded.m_Samples);
+            sound.m_Type = decoded.m_Type;
+            sound.m_Format = decoded.m_Format;
+            sound.m_Channels = decoded.m_Channels;
+            sound.m_Bits = decoded.m_Bits;
+            sound.m_Frequency = decoded.m_Frequency;
+            sound.m_Frames = decoded.m_Frames;
+            // Channels that started before the rate was known take it now.
+            for (Voice& voice : system.m_Voices)
+                if (voice.m_Sound == &sound && voice.m_Frequency == 0.0f)
+                    voice.m_Frequency = sound.m_Frequency;
+        }
+        sound.m_Pending = false;
+    });
+}
+} // namespace
+
+void SoundImpl::StopLoader()
+{
+    m_StopLoading.store(true);
+    if (m_Loader.joinable())
+        m_Loader.join();
+}
+
 Result System::createSound(const char* nameOrData, unsigned mode, const CreateSoundExInfo* exInfo, Sound** sound)
 {
     AUDIOKIT_RECORD("System::createSound");
@@ -186,51 +286,23 @@ Result System::createSound(const char* nameOrData, unsigned mode, const CreateSo
         return kResultInvalidParam;
 
     SoundImpl* created = new SoundImpl(m_State);
+    created->m_UserData = exInfo != nullptr ? exInfo->userData : nullptr;
     std::string error;
     Result result = kResultOK;
+    const bool loadsLater = (mode & kModeCreateStream) && !(mode & (kModeOpenUser | kModeOpenMemory)) &&
+                            HasFileCallbacks(exInfo);
     if (mode & kModeOpenUser)
         result = CreateUserSamples(*created, exInfo, error);
-    else
+    else if (loadsLater)
     {
-        std::vector<uint8_t> fileBytes;
-        const uint8_t* data = reinterpret_cast<const uint8_t*>(nameOrData);
-        size_t size = 0;
-        if (nameOrData == nullptr)
-        {
-            result = kResultInvalidParam;
-            error = "no name or data";
-        }
-        else if (mode & kModeOpenMemory)
-        {
-            size = exInfo != nullptr ? exInfo->length : 0;
-            if (size == 0)
-            {
-                result = kResultInvalidParam;
-                error = "memory data needs its length";
-            }
-        }
-        else
-        {
-            result = ReadSoundFile(nameOrData, exInfo != nullptr ? exInfo->fileOffset : 0, exInfo != nullptr ? exInfo->length : 0,
-                                   fileBytes, error);
-            data = fileBytes.data();
-            size = fileBytes.size();
-        }
-        DecodedSound decoded;
-        if (result == kResultOK)
-            result = DecodeBytes(data, size, mode, exInfo, decoded, error);
-        if (result == kResultOK)
-        {
-            created->m_Samples = std::move(decoded.m_Samples);
-            created->m_Type = decoded.m_Type;
-            created->m_Format = decoded.m_Format;
-            created->m_Channels = decoded.m_Channels;
-            created->m_Bits = decoded.m_Bits;
-            created->m_Frequency = float(decoded.m_Frequency);
-            created->m_Frames = decoded.m_Frames;
-            created->m_UserData = exInfo != nullptr ? exInfo->userData : nullptr;
-        }
+        created->m_Type = exInfo->suggestedSoundType;
+        created->m_Format = exInfo->format;
+        created->m_Channels = exInfo->numChannels;
+        created->m_Bits = BitsOfFormat(exInfo->format);
+        created->m_Frequency = float(exInfo->defaultFrequency);
     }
+    else
+        result = LoadSound(*created, nameOrData, mode, exInfo, error);
     if (result != kResultOK)
     {
         LogSoundFailure(nameOrData, mode, result, error);
@@ -240,8 +312,12 @@ Result System::createSound(const char* nameOrData, unsigned mode, const CreateSo
     // A sound is 2D and plays once unless its mode says otherwise.
     created->m_Mode = mode | ((mode & (kMode2D | kMode3D)) ? 0u : unsigned(kMode2D)) |
                       ((mode & (kModeLoopOff | kModeLoopNormal)) ? 0u : unsigned(kModeLoopOff));
-    std::lock_guard<std::mutex> lock(m_State->m_MixLock);
-    m_State->m_Sounds.push_back(created);
+    {
+        std::lock_guard<std::mutex> lock(m_State->m_MixLock);
+        m_State->m_Sounds.push_back(created);
+    }
+    if (loadsLater)
+        StartLoader(*m_State, *created, nameOrData, mode, *exInfo);
     *sound = created;
     return kResultOK;
 }
@@ -252,6 +328,8 @@ Result Sound::lock(unsigned offset, unsigned length, void** ptr1, void** ptr2, u
     if (ptr1 == nullptr || len1 == nullptr)
         return kResultInvalidParam;
     SoundImpl& self = *Impl(this);
+    if (IsPending(self))
+        return kResultNotReady;
     const size_t size = self.m_Samples.Size();
     if (offset >= size || length == 0)
         return kResultInvalidPosition;
@@ -369,6 +447,7 @@ Result Sound::release()
     AUDIOKIT_RECORD("Sound::release");
     SystemState* system = m_System;
     SoundImpl* self = Impl(this);
+    self->StopLoader();
     std::lock_guard<std::mutex> lock(system->m_MixLock);
     for (Voice& voice : system->m_Voices)
         if (voice.m_Sound == self)

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace AudioKit
@@ -34,8 +35,16 @@ struct SoundImpl : Sound
     unsigned m_Frames = 0;     // length in sample frames
     unsigned m_Mode = 0;
     void* m_UserData = nullptr;
+    // A stream read through file callbacks is loaded by m_Loader; until it is done the sound has no
+    // samples and its channels wait. m_Pending is guarded by the mixer lock.
+    bool m_Pending = false;
+    std::thread m_Loader;
+    std::atomic<bool> m_StopLoading{false};
 
     unsigned FrameBytes() const; // bytes of one frame, at least 1
+    SystemState* Owner() const { return m_System; }
+    // Stops and joins the loader; called without the mixer lock, which the loader takes to finish.
+    void StopLoader();
 };
 
 // A sound position or length in `unit` from frames, and back (-1 for an unknown unit).

@@ -355,6 +355,8 @@ Result System::close()
     SystemState& state = *m_State;
     state.StopOutput();
     for (SoundImpl* sound : state.m_Sounds)
+        sound->StopLoader();
+    for (SoundImpl* sound : state.m_Sounds)
         delete sound;
     for (GroupImpl* group : state.m_Groups)
         delete group;
