@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,8 +64,8 @@ Result DecodeBytes(const uint8_t* data, size_t size, unsigned mode, const Create
     return kResultFormat;
 }
 
-// A user-created sound: `length` bytes of silence, or of what the reader callback supplies.
-Result CreateUserSamples(SoundImpl& sound, const CreateSoundExInfo* exInfo, std::string& error)
+// The layout and sample bytes (silence) of a user-created sound.
+Result SetUpUserSound(SoundImpl& sound, const CreateSoundExInfo* exInfo, std::string& error)
 {
     if (exInfo == nullptr || BitsOfFormat(exInfo->format) == 0 || exInfo->numChannels < 1 ||
         exInfo->numChannels > kMaxSoundChannels || exInfo->defaultFrequency < 1 ||
@@ -85,13 +87,17 @@ Result CreateUserSamples(SoundImpl& sound, const CreateSoundExInfo* exInfo, std:
     sound.m_Bits = BitsOfFormat(exInfo->format);
     sound.m_Frequency = float(exInfo->defaultFrequency);
     sound.m_Frames = bytes / frameBytes;
-    sound.m_UserData = exInfo->userData;
-    if (exInfo->pcmReadCallback == nullptr)
-        return kResultOK;
-    for (unsigned done = 0; done < bytes;)
+    return kResultOK;
+}
+
+// Fills a user-created sound's samples from its reader callback, a piece at a time.
+Result ReadUserSamples(SoundImpl& sound, PCMReadCallback read, const std::atomic<bool>& stop, std::string& error)
+{
+    const unsigned bytes = unsigned(sound.m_Samples.Size());
+    for (unsigned done = 0; done < bytes && !stop.load();)
     {
         const unsigned piece = std::min(kUserReadPiece, bytes - done);
-        const Result result = exInfo->pcmReadCallback(&sound, sound.m_Samples.Data() + done, piece);
+        const Result result = read(&sound, sound.m_Samples.Data() + done, piece);
         if (result != kResultOK)
         {
             error = "the reader callback failed after " + std::to_string(done) + " bytes";
@@ -186,14 +192,8 @@ double FramesFromUnit(const SoundImpl& sound, unsigned position, TimeUnit unit)
 
 namespace
 {
-// Decodes `data` into the sound's samples and layout.
-Result FillSound(SoundImpl& sound, const uint8_t* data, size_t size, unsigned mode, const CreateSoundExInfo* exInfo,
-                 std::string& error)
+void TakeDecoded(SoundImpl& sound, DecodedSound& decoded)
 {
-    DecodedSound decoded;
-    const Result result = DecodeBytes(data, size, mode, exInfo, decoded, error);
-    if (result != kResultOK)
-        return result;
     sound.m_Samples = std::move(decoded.m_Samples);
     sound.m_Type = decoded.m_Type;
     sound.m_Format = decoded.m_Format;
@@ -201,7 +201,17 @@ Result FillSound(SoundImpl& sound, const uint8_t* data, size_t size, unsigned mo
     sound.m_Bits = decoded.m_Bits;
     sound.m_Frequency = float(decoded.m_Frequency);
     sound.m_Frames = decoded.m_Frames;
-    return kResultOK;
+}
+
+// Decodes `data` into the sound's samples and layout.
+Result FillSound(SoundImpl& sound, const uint8_t* data, size_t size, unsigned mode, const CreateSoundExInfo* exInfo,
+                 std::string& error)
+{
+    DecodedSound decoded;
+    const Result result = DecodeBytes(data, size, mode, exInfo, decoded, error);
+    if (result == kResultOK)
+        TakeDecoded(sound, decoded);
+    return result;
 }
 
 // The bytes of a file, of memory or of the file callbacks (read at once: "not ready" fails), decoded.
@@ -233,37 +243,56 @@ Result LoadSound(SoundImpl& sound, const char* nameOrData, unsigned mode, const 
     return result != kResultOK ? result : FillSound(sound, bytes.data(), bytes.size(), mode, exInfo, error);
 }
 
-// A stream through file callbacks: read (waiting for bytes that have not arrived) and decoded on the
-// sound's loader thread, then handed over under the mixer lock.
-void StartLoader(SystemState& system, SoundImpl& sound, const char* name, unsigned mode, const CreateSoundExInfo& exInfo)
+// Runs `load` on the sound's loader thread; then, under the mixer lock, `install` when it succeeded,
+// and the sound is no longer pending. A failure is logged and leaves the sound empty.
+void StartLoader(SystemState& system, SoundImpl& sound, const char* name, unsigned mode,
+                 std::function<Result(std::string&)> load, std::function<void()> install)
 {
     sound.m_Pending = true;
-    sound.m_Loader = std::thread([&system, &sound, name, mode, exInfo] {
-        std::vector<uint8_t> bytes;
+    sound.m_Loader = std::thread([&system, &sound, name, mode, load = std::move(load), install = std::move(install)] {
         std::string error;
-        SoundImpl decoded(&system);
-        Result result = ReadThroughCallbacks(name, exInfo, true, sound.m_StopLoading, bytes, error);
-        if (result == kResultOK)
-            result = FillSound(decoded, bytes.data(), bytes.size(), mode, &exInfo, error);
+        const Result result = load(error);
         if (result != kResultOK && !sound.m_StopLoading.load())
             LogSoundFailure(name, mode, result, error);
         std::lock_guard<std::mutex> lock(system.m_MixLock);
         if (result == kResultOK)
         {
-            sound.m_Samples = std::move(decoded.m_Samples);
-            sound.m_Type = decoded.m_Type;
-            sound.m_Format = decoded.m_Format;
-            sound.m_Channels = decoded.m_Channels;
-            sound.m_Bits = decoded.m_Bits;
-            sound.m_Frequency = decoded.m_Frequency;
-            sound.m_Frames = decoded.m_Frames;
+            install();
             // Channels that started before the rate was known take it now.
             for (Voice& voice : system.m_Voices)
                 if (voice.m_Sound == &sound && voice.m_Frequency == 0.0f)
                     voice.m_Frequency = sound.m_Frequency;
         }
+        else
+        {
+            sound.m_Samples.Clear();
+            sound.m_Frames = 0;
+        }
         sound.m_Pending = false;
     });
+}
+
+// A stream through file callbacks: read, waiting for bytes that have not arrived, and decoded.
+void StartFileStream(SystemState& system, SoundImpl& sound, const char* name, unsigned mode,
+                     const CreateSoundExInfo& exInfo)
+{
+    auto decoded = std::make_shared<DecodedSound>();
+    StartLoader(
+        system, sound, name, mode,
+        [&sound, name, mode, exInfo, decoded](std::string& error) {
+            std::vector<uint8_t> bytes;
+            const Result result = ReadThroughCallbacks(name, exInfo, true, sound.m_StopLoading, bytes, error);
+            return result != kResultOK ? result : DecodeBytes(bytes.data(), bytes.size(), mode, &exInfo, *decoded, error);
+        },
+        [&sound, decoded] { TakeDecoded(sound, *decoded); });
+}
+
+// A user-created stream: its reader callback fills the samples on the loader thread.
+void StartReaderStream(SystemState& system, SoundImpl& sound, const char* name, unsigned mode, PCMReadCallback read)
+{
+    StartLoader(
+        system, sound, name, mode,
+        [&sound, read](std::string& error) { return ReadUserSamples(sound, read, sound.m_StopLoading, error); }, [] {});
 }
 } // namespace
 
@@ -289,10 +318,15 @@ Result System::createSound(const char* nameOrData, unsigned mode, const CreateSo
     created->m_UserData = exInfo != nullptr ? exInfo->userData : nullptr;
     std::string error;
     Result result = kResultOK;
-    const bool loadsLater = (mode & kModeCreateStream) && !(mode & (kModeOpenUser | kModeOpenMemory)) &&
-                            HasFileCallbacks(exInfo);
+    const bool stream = (mode & kModeCreateStream) != 0;
+    const bool readsLater = stream && (mode & kModeOpenUser) && exInfo != nullptr && exInfo->pcmReadCallback != nullptr;
+    const bool loadsLater = stream && !(mode & (kModeOpenUser | kModeOpenMemory)) && HasFileCallbacks(exInfo);
     if (mode & kModeOpenUser)
-        result = CreateUserSamples(*created, exInfo, error);
+    {
+        result = SetUpUserSound(*created, exInfo, error);
+        if (result == kResultOK && !readsLater && exInfo->pcmReadCallback != nullptr)
+            result = ReadUserSamples(*created, exInfo->pcmReadCallback, created->m_StopLoading, error);
+    }
     else if (loadsLater)
     {
         created->m_Type = exInfo->suggestedSoundType;
@@ -317,7 +351,9 @@ Result System::createSound(const char* nameOrData, unsigned mode, const CreateSo
         m_State->m_Sounds.push_back(created);
     }
     if (loadsLater)
-        StartLoader(*m_State, *created, nameOrData, mode, *exInfo);
+        StartFileStream(*m_State, *created, nameOrData, mode, *exInfo);
+    else if (readsLater)
+        StartReaderStream(*m_State, *created, nameOrData, mode, exInfo->pcmReadCallback);
     *sound = created;
     return kResultOK;
 }

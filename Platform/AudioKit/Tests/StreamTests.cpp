@@ -1,5 +1,6 @@
-// Sounds read through file callbacks: at once when the bytes are all there, and as a stream loaded on
-// its own thread while they arrive.
+// Sounds that load after they are created: through file callbacks (at once when the bytes are all
+// there, on a loader thread as a stream while they arrive) and user-created streams whose reader
+// callback runs on the loader thread.
 #include "Platform/AudioKit/Tests/AudioKitTestSupport.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 
@@ -103,7 +104,7 @@ bool WaitUntilLoaded(Sound* sound)
 }
 } // namespace
 
-TEST(AudioKitFileCallbackTests, SampleReadsAllBytesAtOnce)
+TEST(AudioKitStreamTests, SampleReadsAllBytesAtOnce)
 {
     LoopbackKit kit;
     ASSERT_EQ(kit.InitResult(), kResultOK);
@@ -126,7 +127,7 @@ TEST(AudioKitFileCallbackTests, SampleReadsAllBytesAtOnce)
     EXPECT_EQ(Rms(out, 0, kRate / 2 + 1, kRate), 0.0);
 }
 
-TEST(AudioKitFileCallbackTests, StreamWaitsForItsBytesThenPlaysFromItsStart)
+TEST(AudioKitStreamTests, StreamWaitsForItsBytesThenPlaysFromItsStart)
 {
     LoopbackKit kit;
     ASSERT_EQ(kit.InitResult(), kResultOK);
@@ -159,7 +160,7 @@ TEST(AudioKitFileCallbackTests, StreamWaitsForItsBytesThenPlaysFromItsStart)
     EXPECT_EQ(file.m_Closes, 1);
 }
 
-TEST(AudioKitFileCallbackTests, StreamThatNeverArrivesIsReleasedAtOnce)
+TEST(AudioKitStreamTests, StreamThatNeverArrivesIsReleasedAtOnce)
 {
     LoopbackKit kit;
     ASSERT_EQ(kit.InitResult(), kResultOK);
@@ -176,7 +177,7 @@ TEST(AudioKitFileCallbackTests, StreamThatNeverArrivesIsReleasedAtOnce)
     EXPECT_EQ(file.m_Closes, 1);
 }
 
-TEST(AudioKitFileCallbackTests, DamagedStreamIsLoggedAndItsChannelEnds)
+TEST(AudioKitStreamTests, DamagedStreamIsLoggedAndItsChannelEnds)
 {
     LoopbackKit kit;
     ASSERT_EQ(kit.InitResult(), kResultOK);
@@ -196,4 +197,57 @@ TEST(AudioKitFileCallbackTests, DamagedStreamIsLoggedAndItsChannelEnds)
     EXPECT_EQ(channel.isPlaying(&playing), kResultOK);
     EXPECT_FALSE(playing);
     EXPECT_TRUE(log.Contains("runs past the end"));
+}
+
+namespace
+{
+std::atomic<int> s_ReaderCalls{0};
+std::thread::id s_ReaderThread;
+std::atomic<bool> s_ReaderFails{false};
+
+Result ConstantReader(Sound* sound, void* data, unsigned length)
+{
+    void* userData = nullptr;
+    sound->getUserData(&userData);
+    s_ReaderThread = std::this_thread::get_id();
+    ++s_ReaderCalls;
+    for (unsigned i = 0; i < length / 4; ++i)
+        static_cast<float*>(data)[i] = *static_cast<float*>(userData);
+    return s_ReaderFails.load() ? kResultFileBad : kResultOK;
+}
+} // namespace
+
+TEST(AudioKitStreamTests, UserStreamIsReadOnTheLoaderThread)
+{
+    LoopbackKit kit;
+    ASSERT_EQ(kit.InitResult(), kResultOK);
+    float level = 0.375f;
+    CreateSoundExInfo info{};
+    info.cbsize = sizeof(info);
+    info.length = 48000 * 4;
+    info.numChannels = 1;
+    info.defaultFrequency = kRate;
+    info.format = kFormatPCMFloat;
+    info.pcmReadCallback = ConstantReader;
+    info.userData = &level;
+    s_ReaderCalls = 0;
+    s_ReaderFails = false;
+    Sound* sound = nullptr;
+    ASSERT_EQ(kit->createSound("reader", kModeOpenUser | kModeCreateStream, &info, &sound), kResultOK);
+    ASSERT_TRUE(WaitUntilLoaded(sound));
+    EXPECT_NE(s_ReaderThread, std::this_thread::get_id());
+    EXPECT_EQ(s_ReaderCalls.load(), 12) << "16384-byte pieces of 192000 bytes";
+    Channel channel;
+    kit->playSound(sound, false, &channel);
+    EXPECT_NEAR(kit.Render(64)[30], 0.375f, 1e-6f);
+
+    // A reader that fails: logged, and the stream plays nothing.
+    s_ReaderFails = true;
+    LogListenerCapture log;
+    ASSERT_EQ(kit->createSound("reader", kModeOpenUser | kModeCreateStream, &info, &sound), kResultOK);
+    EXPECT_FALSE(WaitUntilLoaded(sound));
+    EXPECT_TRUE(log.Contains("the reader callback failed"));
+    unsigned frames = 1;
+    sound->getLength(&frames, kTimeUnitPCM);
+    EXPECT_EQ(frames, 0u);
 }
