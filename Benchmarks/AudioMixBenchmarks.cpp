@@ -44,14 +44,16 @@ void BM_AudioMix100Resampled3DVoices(benchmark::State& state)
     info.format = AudioKit::kFormatPCM16;
     AudioKit::Sound* sound = nullptr;
     system->createSound(reinterpret_cast<const char*>(samples.data()),
-                        AudioKit::kModeOpenMemory | AudioKit::kModeOpenRaw | AudioKit::kMode3D | AudioKit::kModeLoopNormal,
+                        AudioKit::kModeOpenMemory | AudioKit::kModeOpenRaw | AudioKit::kMode3D |
+                            AudioKit::kModeLoopNormal,
                         &info, &sound);
     for (int i = 0; i < kVoices; ++i)
     {
         AudioKit::Channel channel;
         system->playSound(sound, true, &channel);
         const float angle = float(i) * 0.37f;
-        const AudioKit::Vector position{std::cos(angle) * float(1 + i % 10), 0.0f, std::sin(angle) * float(1 + i % 10)};
+        const AudioKit::Vector position{std::cos(angle) * float(1 + i % 10), 0.0f,
+                                        std::sin(angle) * float(1 + i % 10)};
         const AudioKit::Vector velocity{0.0f, 0.0f, float(i % 7) - 3.0f};
         channel.set3DAttributes(&position, &velocity);
         channel.setFrequency(float(kSoundRate) * (0.75f + 0.005f * float(i)));

@@ -29,8 +29,8 @@ enum Result
     kResultInvalidHandle = 36,
     kResultInvalidParam = 37,
     kResultNotReady = 54,
-    kResultFormat = 80,         // a sound type or sample format the kit does not decode
-    kResultFileBad = 81,        // corrupt, truncated or oversized data
+    kResultFormat = 80,  // a sound type or sample format the kit does not decode
+    kResultFileBad = 81, // corrupt, truncated or oversized data
     kResultFileNotFound = 82,
     kResultMemory = 83,
     kResultOutputInit = 84,     // the output device did not open
@@ -163,7 +163,8 @@ typedef Result (*PCMSetPositionCallback)(Sound* sound, int subsound, unsigned po
 // when the bytes have not arrived yet (a stream then waits and asks again).
 typedef Result (*FileOpenCallback)(const char* name, unsigned* fileSize, void** handle, void* userData);
 typedef Result (*FileCloseCallback)(void* handle, void* userData);
-typedef Result (*FileReadCallback)(void* handle, void* buffer, unsigned size, unsigned* bytesRead, void* userData);
+typedef Result (*FileReadCallback)(void* handle, void* buffer, unsigned size, unsigned* bytesRead,
+                                   void* userData);
 typedef Result (*FileSeekCallback)(void* handle, unsigned position, void* userData);
 
 struct DSPState
@@ -186,17 +187,17 @@ struct DSPDescription
 // Extra information for createSound; fields left 0 are not used.
 struct CreateSoundExInfo
 {
-    int cbsize;              // sizeof(CreateSoundExInfo)
-    unsigned length;         // bytes of memory data; for user-created sounds, of PCM data
-    unsigned fileOffset;     // start of the sound inside a named file
-    int numChannels;         // raw and user-created sounds
-    int defaultFrequency;    // raw and user-created sounds
-    SoundFormat format;      // raw and user-created sounds
+    int cbsize;           // sizeof(CreateSoundExInfo)
+    unsigned length;      // bytes of memory data; for user-created sounds, of PCM data
+    unsigned fileOffset;  // start of the sound inside a named file
+    int numChannels;      // raw and user-created sounds
+    int defaultFrequency; // raw and user-created sounds
+    SoundFormat format;   // raw and user-created sounds
     unsigned decodeBufferSize;
     SoundType suggestedSoundType;
     PCMReadCallback pcmReadCallback;
     PCMSetPositionCallback pcmSetPosCallback;
-    void* userData;           // the sound's user data; also handed to the file callbacks
+    void* userData;                // the sound's user data; also handed to the file callbacks
     FileOpenCallback fileUserOpen; // with read and close: the bytes come through these
     FileCloseCallback fileUserClose;
     FileReadCallback fileUserRead;
@@ -247,7 +248,10 @@ public:
     Result getSpectrum(float* spectrum, int numValues, int channelOffset, SpectrumWindow window);
     Result getWaveData(float* wave, int numValues, int channelOffset);
 
-    bool operator==(const Channel& other) const { return m_System == other.m_System && m_Handle == other.m_Handle; }
+    bool operator==(const Channel& other) const
+    {
+        return m_System == other.m_System && m_Handle == other.m_Handle;
+    }
 
 private:
     friend struct SystemState;

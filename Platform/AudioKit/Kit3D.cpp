@@ -13,27 +13,31 @@ constexpr float kSpeedOfSound = 340.0f; // metres per second, scaled by the dist
 constexpr float kMaxDopplerPitch = 10.0f;
 constexpr float kDegreesToRadians = 0.017453292519943295f;
 
-Vector Sub(const Vector& a, const Vector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-float Dot(const Vector& a, const Vector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float Length(const Vector& a) { return std::sqrt(Dot(a, a)); }
+Vector Sub(const Vector& a, const Vector& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+float Dot(const Vector& a, const Vector& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+float Length(const Vector& a)
+{
+    return std::sqrt(Dot(a, a));
+}
 Vector Cross(const Vector& a, const Vector& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-Vector Scale(const Vector& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+Vector Scale(const Vector& a, float s)
+{
+    return {a.x * s, a.y * s, a.z * s};
+}
 Vector Normalized(const Vector& a)
 {
     const float length = Length(a);
     return length > 1e-6f ? Scale(a, 1.0f / length) : Vector{0, 0, 0};
 }
-
-struct Pending3D
-{
-    Channel m_Channel;
-    Voice3D m_Params;
-    bool m_CustomRolloff;
-    Voice3DResult m_Result;
-};
 
 // Inverse-distance rolloff: full gain inside the minimum distance, min / d beyond it (distances past
 // the minimum scaled by the rolloff scale), no further fall past the maximum distance.
@@ -54,7 +58,8 @@ float ConeGain(const Voice3D& params, const Vector& towardListener)
     const Vector facing = Normalized(params.m_ConeOrientation);
     if (Length(facing) == 0.0f || Length(towardListener) == 0.0f)
         return 1.0f;
-    const float angle = 2.0f * std::acos(std::clamp(Dot(facing, towardListener), -1.0f, 1.0f)) / kDegreesToRadians;
+    const float angle =
+        2.0f * std::acos(std::clamp(Dot(facing, towardListener), -1.0f, 1.0f)) / kDegreesToRadians;
     if (angle <= params.m_ConeInside)
         return 1.0f;
     if (angle >= params.m_ConeOutside)
@@ -103,7 +108,8 @@ Result System::update()
     SystemState& state = *m_State;
     if (!state.m_Initialized)
         return kResultUninitialized;
-    std::vector<Pending3D> pending;
+    std::vector<Pending3D>& pending = state.m_Pending3D;
+    pending.clear();
     {
         std::lock_guard<std::mutex> lock(state.m_MixLock);
         for (uint32_t i = 0; i < state.m_Voices.size(); ++i)

@@ -21,14 +21,15 @@ Result WithVoice(SystemState* state, const Channel& channel, Voice*& found, Acti
     return action(*found);
 }
 
-#define AUDIOKIT_CHANNEL_CALL(name, body)                                                                  \
-    AUDIOKIT_RECORD(name);                                                                                 \
-    Voice* voiceFound = nullptr;                                                                           \
+#define AUDIOKIT_CHANNEL_CALL(name, body)                                                                    \
+    AUDIOKIT_RECORD(name);                                                                                   \
+    Voice* voiceFound = nullptr;                                                                             \
     return WithVoice(m_System, *this, voiceFound, [&](Voice & voice) -> Result body)
 
 bool ValidVector(const Vector* vector)
 {
-    return vector == nullptr || (std::isfinite(vector->x) && std::isfinite(vector->y) && std::isfinite(vector->z));
+    return vector == nullptr ||
+           (std::isfinite(vector->x) && std::isfinite(vector->y) && std::isfinite(vector->z));
 }
 } // namespace
 
@@ -197,7 +198,8 @@ Result Channel::setMode(unsigned mode)
 {
     AUDIOKIT_CHANNEL_CALL("Channel::setMode", {
         if (mode & (kModeLoopOff | kModeLoopNormal))
-            voice.m_Mode = (voice.m_Mode & ~(kModeLoopOff | kModeLoopNormal)) | (mode & (kModeLoopOff | kModeLoopNormal));
+            voice.m_Mode = (voice.m_Mode & ~(kModeLoopOff | kModeLoopNormal)) |
+                           (mode & (kModeLoopOff | kModeLoopNormal));
         if (mode & (kMode2D | kMode3D))
             voice.m_Mode = (voice.m_Mode & ~(kMode2D | kMode3D)) | (mode & (kMode2D | kMode3D));
         if (mode & kMode3DCustomRolloff)
@@ -301,7 +303,8 @@ Result Channel::set3DMinMaxDistance(float minDistance, float maxDistance)
 Result Channel::set3DConeSettings(float insideAngle, float outsideAngle, float outsideVolume)
 {
     AUDIOKIT_CHANNEL_CALL("Channel::set3DConeSettings", {
-        if (!(insideAngle >= 0 && insideAngle <= 360) || !(outsideAngle >= insideAngle && outsideAngle <= 360) ||
+        if (!(insideAngle >= 0 && insideAngle <= 360) ||
+            !(outsideAngle >= insideAngle && outsideAngle <= 360) ||
             !(outsideVolume >= 0 && outsideVolume <= 1))
             return kResultInvalidParam;
         voice.m_3D.m_ConeInside = insideAngle;
@@ -381,8 +384,9 @@ Result Channel::getUserData(void** userData)
 
 Result Channel::getSpectrum(float* spectrum, int numValues, int channelOffset, SpectrumWindow window)
 {
-    AUDIOKIT_CHANNEL_CALL("Channel::getSpectrum",
-                          { return ComputeSpectrum(voice.m_History, spectrum, numValues, channelOffset, window); });
+    AUDIOKIT_CHANNEL_CALL("Channel::getSpectrum", {
+        return ComputeSpectrum(voice.m_History, spectrum, numValues, channelOffset, window);
+    });
 }
 
 Result Channel::getWaveData(float* wave, int numValues, int channelOffset)

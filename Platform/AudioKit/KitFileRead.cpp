@@ -38,8 +38,8 @@ Result ReadThroughCallbacks(const char* name, const CreateSoundExInfo& info, boo
     bytes.clear();
     unsigned fileSize = 0;
     void* handle = nullptr;
-    Result result = RetryWhileNotReady(waitForData, stop,
-                                       [&] { return info.fileUserOpen(name, &fileSize, &handle, info.userData); });
+    Result result = RetryWhileNotReady(
+        waitForData, stop, [&] { return info.fileUserOpen(name, &fileSize, &handle, info.userData); });
     if (result != kResultOK)
     {
         error = "the file callbacks did not open it";
@@ -50,16 +50,20 @@ Result ReadThroughCallbacks(const char* name, const CreateSoundExInfo& info, boo
         const size_t at = bytes.size();
         if (at + kFileReadPiece > kMaxDecodedBytes)
         {
-            error = "more than " + std::to_string(kMaxDecodedBytes) + " bytes came through the file callbacks";
+            error =
+                "more than " + std::to_string(kMaxDecodedBytes) + " bytes came through the file callbacks";
             result = kResultFileBad;
             break;
         }
         bytes.resize(at + kFileReadPiece);
         unsigned got = 0;
-        result = RetryWhileNotReady(waitForData, stop, [&] {
-            got = 0;
-            return info.fileUserRead(handle, bytes.data() + at, kFileReadPiece, &got, info.userData);
-        });
+        result = RetryWhileNotReady(waitForData, stop,
+                                    [&]
+                                    {
+                                        got = 0;
+                                        return info.fileUserRead(handle, bytes.data() + at, kFileReadPiece,
+                                                                 &got, info.userData);
+                                    });
         bytes.resize(at + std::min(got, kFileReadPiece));
         if (result == kResultFileEOF || (result == kResultOK && got == 0))
         {
@@ -68,7 +72,8 @@ Result ReadThroughCallbacks(const char* name, const CreateSoundExInfo& info, boo
         }
         if (result != kResultOK)
         {
-            error = stop.load() ? "the sound was released while it was read" : "reading through the file callbacks failed";
+            error = stop.load() ? "the sound was released while it was read"
+                                : "reading through the file callbacks failed";
             break;
         }
     }

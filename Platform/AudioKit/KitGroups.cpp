@@ -221,7 +221,8 @@ Result DSP::release()
     DSPImpl* unit = Impl(this);
     std::lock_guard<std::mutex> lock(system->m_MixLock);
     system->DetachDSP(unit);
-    system->m_DSPs.erase(std::remove(system->m_DSPs.begin(), system->m_DSPs.end(), unit), system->m_DSPs.end());
+    system->m_DSPs.erase(std::remove(system->m_DSPs.begin(), system->m_DSPs.end(), unit),
+                         system->m_DSPs.end());
     delete unit;
     return kResultOK;
 }

@@ -13,7 +13,10 @@ namespace
 // ---- sample readers, one per stored format -------------------------------------------------------------
 struct ReadPCM8
 {
-    static float At(const uint8_t* data, size_t index) { return float(int8_t(data[index])) * (1.0f / 128.0f); }
+    static float At(const uint8_t* data, size_t index)
+    {
+        return float(int8_t(data[index])) * (1.0f / 128.0f);
+    }
 };
 struct ReadPCM16
 {
@@ -29,7 +32,8 @@ struct ReadPCM24
     static float At(const uint8_t* data, size_t index)
     {
         const uint8_t* bytes = data + index * 3;
-        const int32_t value = int32_t(uint32_t(bytes[0]) << 8 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 24) >> 8;
+        const int32_t value =
+            int32_t(uint32_t(bytes[0]) << 8 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 24) >> 8;
         return float(value) * (1.0f / 8388608.0f);
     }
 };
@@ -54,16 +58,15 @@ struct ReadFloat
 
 struct VoiceBlock
 {
-    float* m_Out;        // stereo frames, added to
-    unsigned m_Begin;    // first frame written
-    unsigned m_End;      // one past the last
+    float* m_Out;     // stereo frames, added to
+    unsigned m_Begin; // first frame written
+    unsigned m_End;   // one past the last
     float m_Left, m_Right;
-    double m_Step;       // sound frames per output frame
+    double m_Step; // sound frames per output frame
 };
 
 // Adds the voice's sound from its position into the block; false when the sound ran out (no loop).
-template <typename Reader>
-bool ResampleInto(Voice& voice, const VoiceBlock& block)
+template <typename Reader> bool ResampleInto(Voice& voice, const VoiceBlock& block)
 {
     const SoundImpl& sound = *voice.m_Sound;
     const uint8_t* data = sound.m_Samples.Data();
@@ -132,7 +135,8 @@ void RunDSP(DSPImpl& unit, float* in, float* out, unsigned frames)
 }
 } // namespace
 
-// ---- output history ------------------------------------------------------------------------------------------
+// ---- output history
+// ------------------------------------------------------------------------------------------
 
 void OutputHistory::Append(const float* stereo, unsigned frames)
 {
@@ -154,7 +158,8 @@ void OutputHistory::Latest(float* out, int count, int channel) const
     }
 }
 
-// ---- the mix ---------------------------------------------------------------------------------------------------
+// ---- the mix
+// ---------------------------------------------------------------------------------------------------
 
 namespace
 {

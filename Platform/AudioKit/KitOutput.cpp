@@ -166,8 +166,13 @@ public:
         m_Device = m_OpenDevice(nullptr);
         if (m_Device == nullptr)
             return kResultOutputInit;
-        const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                                     ALC_FLOAT_SOFT, ALC_FREQUENCY, m_System.m_SampleRate, 0};
+        const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                     ALC_STEREO_SOFT,
+                                     ALC_FORMAT_TYPE_SOFT,
+                                     ALC_FLOAT_SOFT,
+                                     ALC_FREQUENCY,
+                                     m_System.m_SampleRate,
+                                     0};
         return OpenContext(attributes);
     }
 
@@ -194,7 +199,8 @@ private:
     LPALCRENDERSAMPLESSOFT m_RenderSamples = nullptr;
 };
 
-// ---- no sound: mixes in real time into nothing -------------------------------------------------------------
+// ---- no sound: mixes in real time into nothing
+// -------------------------------------------------------------
 class NoSoundOutput : public KitOutput
 {
 public:
@@ -216,7 +222,8 @@ private:
         uint64_t mixed = 0;
         while (!m_Quit.load())
         {
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             const uint64_t due = uint64_t(seconds * m_System.m_SampleRate);
             while (mixed + m_System.m_DSPBufferLength <= due && !m_Quit.load())
             {
@@ -235,7 +242,8 @@ private:
 
 bool OpenALDeviceOpens()
 {
-    static const bool opens = [] {
+    static const bool opens = []
+    {
         ALCdevice* device = alcOpenDevice(nullptr);
         if (device == nullptr)
             return false;
@@ -247,8 +255,7 @@ bool OpenALDeviceOpens()
 
 namespace
 {
-template <typename Output>
-std::unique_ptr<KitOutput> StartOutput(SystemState& system, Result& result)
+template <typename Output> std::unique_ptr<KitOutput> StartOutput(SystemState& system, Result& result)
 {
     auto output = std::make_unique<Output>(system);
     result = output->Start();
@@ -268,5 +275,8 @@ std::unique_ptr<KitOutput> CreateLoopbackOutput(SystemState& system, Result& res
     return StartOutput<LoopbackOutput>(system, result);
 }
 
-std::unique_ptr<KitOutput> CreateNoSoundOutput(SystemState& system) { return std::make_unique<NoSoundOutput>(system); }
+std::unique_ptr<KitOutput> CreateNoSoundOutput(SystemState& system)
+{
+    return std::make_unique<NoSoundOutput>(system);
+}
 } // namespace AudioKit

@@ -10,10 +10,10 @@ namespace AudioKit
 Result RecordKitCall(const char* name);
 } // namespace AudioKit
 
-#define AUDIOKIT_RECORD(name)                                                                              \
-    do                                                                                                     \
-    {                                                                                                      \
-        const ::AudioKit::Result recorded = ::AudioKit::RecordKitCall(name);                               \
-        if (recorded != ::AudioKit::kResultOK)                                                             \
-            return recorded;                                                                               \
+#define AUDIOKIT_RECORD(name)                                                                                \
+    do                                                                                                       \
+    {                                                                                                        \
+        const ::AudioKit::Result recorded = ::AudioKit::RecordKitCall(name);                                 \
+        if (recorded != ::AudioKit::kResultOK)                                                               \
+            return recorded;                                                                                 \
     } while (false)

@@ -12,11 +12,13 @@ struct ResultMessage
 
 const ResultMessage kResultMessages[] = {
     {kResultOK, "No errors."},
-    {kResultFileCouldNotSeek, "Couldn't perform seek operation. This is a limitation of the medium or the file format."},
+    {kResultFileCouldNotSeek,
+     "Couldn't perform seek operation. This is a limitation of the medium or the file format."},
     {kResultFileEOF, "End of file unexpectedly reached while trying to read essential data (truncated?)."},
     {kResultInvalidHandle, "An invalid object handle was used."},
     {kResultInvalidParam, "An invalid parameter was passed to this function."},
-    {kResultNotReady, "Operation could not be performed because specified sound/DSP connection is not ready."},
+    {kResultNotReady,
+     "Operation could not be performed because specified sound/DSP connection is not ready."},
     {kResultFormat, "Unsupported file or audio format."},
     {kResultFileBad, "Error loading file: the data is corrupt, truncated or larger than it may be."},
     {kResultFileNotFound, "File not found."},

@@ -26,13 +26,14 @@ struct SoundTypeName
 
 // Types the kit knows by number but does not decode.
 const SoundTypeName kUndecodedTypes[] = {
-    {kSoundTypeAIFF, "AIFF"}, {kSoundTypeFLAC, "FLAC"}, {kSoundTypeIT, "IT"},   {kSoundTypeMOD, "MOD"},
-    {kSoundTypeMPEG, "MPEG"}, {kSoundTypeS3M, "S3M"},   {kSoundTypeXM, "XM"},   {kSoundTypeMIDI, "MIDI"},
+    {kSoundTypeAIFF, "AIFF"}, {kSoundTypeFLAC, "FLAC"}, {kSoundTypeIT, "IT"}, {kSoundTypeMOD, "MOD"},
+    {kSoundTypeMPEG, "MPEG"}, {kSoundTypeS3M, "S3M"},   {kSoundTypeXM, "XM"}, {kSoundTypeMIDI, "MIDI"},
 };
 
 bool LooksLikeMPEG(const uint8_t* data, size_t size)
 {
-    return (size >= 3 && std::memcmp(data, "ID3", 3) == 0) || (size >= 2 && data[0] == 0xFF && (data[1] & 0xE0) == 0xE0);
+    return (size >= 3 && std::memcmp(data, "ID3", 3) == 0) ||
+           (size >= 2 && data[0] == 0xFF && (data[1] & 0xE0) == 0xE0);
 }
 
 // Decodes encoded bytes by their signature (or as raw samples with kModeOpenRaw).
@@ -46,8 +47,8 @@ Result DecodeBytes(const uint8_t* data, size_t size, unsigned mode, const Create
             error = "raw samples need their format, channels and rate";
             return kResultInvalidParam;
         }
-        return DecodeRaw(data, size, exInfo->format, exInfo->numChannels, exInfo->defaultFrequency, kMaxDecodedBytes,
-                         decoded, error);
+        return DecodeRaw(data, size, exInfo->format, exInfo->numChannels, exInfo->defaultFrequency,
+                         kMaxDecodedBytes, decoded, error);
     }
     if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0)
         return DecodeWav(data, size, kMaxDecodedBytes, decoded, error);
@@ -57,7 +58,8 @@ Result DecodeBytes(const uint8_t* data, size_t size, unsigned mode, const Create
     for (const SoundTypeName& type : kUndecodedTypes)
         if (type.m_Type == suggested || (type.m_Type == kSoundTypeMPEG && LooksLikeMPEG(data, size)))
         {
-            error = std::string(type.m_Name) + " data is not decoded on this platform (WAV and Ogg Vorbis are)";
+            error =
+                std::string(type.m_Name) + " data is not decoded on this platform (WAV and Ogg Vorbis are)";
             return kResultFormat;
         }
     error = "the data is neither WAV nor Ogg Vorbis";
@@ -69,7 +71,8 @@ Result SetUpUserSound(SoundImpl& sound, const CreateSoundExInfo* exInfo, std::st
 {
     if (exInfo == nullptr || BitsOfFormat(exInfo->format) == 0 || exInfo->numChannels < 1 ||
         exInfo->numChannels > kMaxSoundChannels || exInfo->defaultFrequency < 1 ||
-        exInfo->defaultFrequency > kMaxSoundFrequency || exInfo->length == 0 || exInfo->length > kMaxDecodedBytes)
+        exInfo->defaultFrequency > kMaxSoundFrequency || exInfo->length == 0 ||
+        exInfo->length > kMaxDecodedBytes)
     {
         error = "a user-created sound needs a sample format, 1 to 8 channels, a rate and a length";
         return kResultInvalidParam;
@@ -91,7 +94,8 @@ Result SetUpUserSound(SoundImpl& sound, const CreateSoundExInfo* exInfo, std::st
 }
 
 // Fills a user-created sound's samples from its reader callback, a piece at a time.
-Result ReadUserSamples(SoundImpl& sound, PCMReadCallback read, const std::atomic<bool>& stop, std::string& error)
+Result ReadUserSamples(SoundImpl& sound, PCMReadCallback read, const std::atomic<bool>& stop,
+                       std::string& error)
 {
     const unsigned bytes = unsigned(sound.m_Samples.Size());
     for (unsigned done = 0; done < bytes && !stop.load();)
@@ -109,7 +113,8 @@ Result ReadUserSamples(SoundImpl& sound, PCMReadCallback read, const std::atomic
 }
 
 // Reads `length` bytes (0: to the end) of a file from `offset`.
-Result ReadSoundFile(const char* path, unsigned offset, unsigned length, std::vector<uint8_t>& bytes, std::string& error)
+Result ReadSoundFile(const char* path, unsigned offset, unsigned length, std::vector<uint8_t>& bytes,
+                     std::string& error)
 {
     FILE* file = std::fopen(path, "rb");
     if (file == nullptr)
@@ -143,7 +148,8 @@ Result ReadSoundFile(const char* path, unsigned offset, unsigned length, std::ve
 
 void LogSoundFailure(const char* nameOrData, unsigned mode, Result result, const std::string& error)
 {
-    const std::string name = (mode & (kModeOpenMemory | kModeOpenUser)) ? std::string("(memory)") : std::string(nameOrData);
+    const std::string name =
+        (mode & (kModeOpenMemory | kModeOpenUser)) ? std::string("(memory)") : std::string(nameOrData);
     ErrorString("Audio: cannot create the sound " + name + ": " + error + " (" + ResultText(result) + ")");
 }
 } // namespace
@@ -157,7 +163,10 @@ bool IsPending(SoundImpl& sound)
 }
 } // namespace
 
-unsigned SoundImpl::FrameBytes() const { return unsigned(std::max(1, m_Channels * m_Bits / 8)); }
+unsigned SoundImpl::FrameBytes() const
+{
+    return unsigned(std::max(1, m_Channels * m_Bits / 8));
+}
 
 Result UnitsFromFrames(const SoundImpl& sound, unsigned frames, TimeUnit unit, unsigned* out)
 {
@@ -204,8 +213,8 @@ void TakeDecoded(SoundImpl& sound, DecodedSound& decoded)
 }
 
 // Decodes `data` into the sound's samples and layout.
-Result FillSound(SoundImpl& sound, const uint8_t* data, size_t size, unsigned mode, const CreateSoundExInfo* exInfo,
-                 std::string& error)
+Result FillSound(SoundImpl& sound, const uint8_t* data, size_t size, unsigned mode,
+                 const CreateSoundExInfo* exInfo, std::string& error)
 {
     DecodedSound decoded;
     const Result result = DecodeBytes(data, size, mode, exInfo, decoded, error);
@@ -238,8 +247,8 @@ Result LoadSound(SoundImpl& sound, const char* nameOrData, unsigned mode, const 
     if (HasFileCallbacks(exInfo))
         result = ReadThroughCallbacks(nameOrData, *exInfo, false, sound.m_StopLoading, bytes, error);
     else
-        result = ReadSoundFile(nameOrData, exInfo != nullptr ? exInfo->fileOffset : 0, exInfo != nullptr ? exInfo->length : 0,
-                               bytes, error);
+        result = ReadSoundFile(nameOrData, exInfo != nullptr ? exInfo->fileOffset : 0,
+                               exInfo != nullptr ? exInfo->length : 0, bytes, error);
     return result != kResultOK ? result : FillSound(sound, bytes.data(), bytes.size(), mode, exInfo, error);
 }
 
@@ -249,27 +258,29 @@ void StartLoader(SystemState& system, SoundImpl& sound, const char* name, unsign
                  std::function<Result(std::string&)> load, std::function<void()> install)
 {
     sound.m_Pending = true;
-    sound.m_Loader = std::thread([&system, &sound, name, mode, load = std::move(load), install = std::move(install)] {
-        std::string error;
-        const Result result = load(error);
-        if (result != kResultOK && !sound.m_StopLoading.load())
-            LogSoundFailure(name, mode, result, error);
-        std::lock_guard<std::mutex> lock(system.m_MixLock);
-        if (result == kResultOK)
+    sound.m_Loader = std::thread(
+        [&system, &sound, name, mode, load = std::move(load), install = std::move(install)]
         {
-            install();
-            // Channels that started before the rate was known take it now.
-            for (Voice& voice : system.m_Voices)
-                if (voice.m_Sound == &sound && voice.m_Frequency == 0.0f)
-                    voice.m_Frequency = sound.m_Frequency;
-        }
-        else
-        {
-            sound.m_Samples.Clear();
-            sound.m_Frames = 0;
-        }
-        sound.m_Pending = false;
-    });
+            std::string error;
+            const Result result = load(error);
+            if (result != kResultOK && !sound.m_StopLoading.load())
+                LogSoundFailure(name, mode, result, error);
+            std::lock_guard<std::mutex> lock(system.m_MixLock);
+            if (result == kResultOK)
+            {
+                install();
+                // Channels that started before the rate was known take it now.
+                for (Voice& voice : system.m_Voices)
+                    if (voice.m_Sound == &sound && voice.m_Frequency == 0.0f)
+                        voice.m_Frequency = sound.m_Frequency;
+            }
+            else
+            {
+                sound.m_Samples.Clear();
+                sound.m_Frames = 0;
+            }
+            sound.m_Pending = false;
+        });
 }
 
 // A stream through file callbacks: read, waiting for bytes that have not arrived, and decoded.
@@ -279,20 +290,26 @@ void StartFileStream(SystemState& system, SoundImpl& sound, const char* name, un
     auto decoded = std::make_shared<DecodedSound>();
     StartLoader(
         system, sound, name, mode,
-        [&sound, name, mode, exInfo, decoded](std::string& error) {
+        [&sound, name, mode, exInfo, decoded](std::string& error)
+        {
             std::vector<uint8_t> bytes;
             const Result result = ReadThroughCallbacks(name, exInfo, true, sound.m_StopLoading, bytes, error);
-            return result != kResultOK ? result : DecodeBytes(bytes.data(), bytes.size(), mode, &exInfo, *decoded, error);
+            return result != kResultOK
+                       ? result
+                       : DecodeBytes(bytes.data(), bytes.size(), mode, &exInfo, *decoded, error);
         },
         [&sound, decoded] { TakeDecoded(sound, *decoded); });
 }
 
 // A user-created stream: its reader callback fills the samples on the loader thread.
-void StartReaderStream(SystemState& system, SoundImpl& sound, const char* name, unsigned mode, PCMReadCallback read)
+void StartReaderStream(SystemState& system, SoundImpl& sound, const char* name, unsigned mode,
+                       PCMReadCallback read)
 {
     StartLoader(
         system, sound, name, mode,
-        [&sound, read](std::string& error) { return ReadUserSamples(sound, read, sound.m_StopLoading, error); }, [] {});
+        [&sound, read](std::string& error)
+        { return ReadUserSamples(sound, read, sound.m_StopLoading, error); },
+        [] {});
 }
 } // namespace
 
@@ -303,7 +320,8 @@ void SoundImpl::StopLoader()
         m_Loader.join();
 }
 
-Result System::createSound(const char* nameOrData, unsigned mode, const CreateSoundExInfo* exInfo, Sound** sound)
+Result System::createSound(const char* nameOrData, unsigned mode, const CreateSoundExInfo* exInfo,
+                           Sound** sound)
 {
     AUDIOKIT_RECORD("System::createSound");
     if (sound == nullptr)
@@ -319,7 +337,8 @@ Result System::createSound(const char* nameOrData, unsigned mode, const CreateSo
     std::string error;
     Result result = kResultOK;
     const bool stream = (mode & kModeCreateStream) != 0;
-    const bool readsLater = stream && (mode & kModeOpenUser) && exInfo != nullptr && exInfo->pcmReadCallback != nullptr;
+    const bool readsLater =
+        stream && (mode & kModeOpenUser) && exInfo != nullptr && exInfo->pcmReadCallback != nullptr;
     const bool loadsLater = stream && !(mode & (kModeOpenUser | kModeOpenMemory)) && HasFileCallbacks(exInfo);
     if (mode & kModeOpenUser)
     {
@@ -387,7 +406,8 @@ Result Sound::unlock(void* ptr1, void* ptr2, unsigned len1, unsigned len2)
     const uint8_t* begin = self.m_Samples.Data();
     const uint8_t* end = begin + self.m_Samples.Size();
     const uint8_t* first = static_cast<const uint8_t*>(ptr1);
-    if (first == nullptr || first < begin || first + len1 > end || (ptr2 != nullptr && (ptr2 != begin || len2 > self.m_Samples.Size())))
+    if (first == nullptr || first < begin || first + len1 > end ||
+        (ptr2 != nullptr && (ptr2 != begin || len2 > self.m_Samples.Size())))
         return kResultInvalidParam;
     return kResultOK;
 }
@@ -488,7 +508,8 @@ Result Sound::release()
     for (Voice& voice : system->m_Voices)
         if (voice.m_Sound == self)
             system->StopVoice(voice);
-    system->m_Sounds.erase(std::remove(system->m_Sounds.begin(), system->m_Sounds.end(), self), system->m_Sounds.end());
+    system->m_Sounds.erase(std::remove(system->m_Sounds.begin(), system->m_Sounds.end(), self),
+                           system->m_Sounds.end());
     delete self;
     return kResultOK;
 }

@@ -67,8 +67,9 @@ void Transform(std::vector<std::complex<double>>& values)
 Result ComputeSpectrum(const OutputHistory& history, float* spectrum, int numValues, int channel,
                        SpectrumWindow window)
 {
-    if (spectrum == nullptr || numValues < 64 || numValues * 2 > kHistoryFrames || (numValues & (numValues - 1)) ||
-        channel < 0 || channel >= kMixChannels || window < kWindowRect || window > kWindowBlackmanHarris)
+    if (spectrum == nullptr || numValues < 64 || numValues * 2 > kHistoryFrames ||
+        (numValues & (numValues - 1)) || channel < 0 || channel >= kMixChannels || window < kWindowRect ||
+        window > kWindowBlackmanHarris)
         return kResultInvalidParam;
     const size_t size = size_t(numValues) * 2;
     std::vector<float> samples(size);

@@ -26,13 +26,13 @@ constexpr int kHistoryFrames = 8192;
 struct SoundImpl : Sound
 {
     explicit SoundImpl(SystemState* system) : Sound(system) {}
-    SampleBuffer m_Samples;    // the sample bytes in m_Format, interleaved
+    SampleBuffer m_Samples; // the sample bytes in m_Format, interleaved
     SoundType m_Type = kSoundTypeUnknown;
     SoundFormat m_Format = kFormatNone;
     int m_Channels = 0;
     int m_Bits = 0;
-    float m_Frequency = 0;     // default playback rate of a channel (Hz)
-    unsigned m_Frames = 0;     // length in sample frames
+    float m_Frequency = 0; // default playback rate of a channel (Hz)
+    unsigned m_Frames = 0; // length in sample frames
     unsigned m_Mode = 0;
     void* m_UserData = nullptr;
     // A stream read through file callbacks is loaded by m_Loader; until it is done the sound has no
@@ -58,7 +58,7 @@ struct DSPImpl : DSP
     DSPState m_State{};
     std::vector<float> m_Parameters; // grown by setParameter
     bool m_Bypass = false;
-    GroupImpl* m_Group = nullptr;    // the chain it sits in, or null
+    GroupImpl* m_Group = nullptr; // the chain it sits in, or null
     bool m_PlayingAsChannel = false;
 };
 
@@ -67,7 +67,11 @@ struct OutputHistory
 {
     std::vector<float> m_Frames; // kHistoryFrames * kMixChannels
     unsigned m_Write = 0;        // next frame written
-    void Reset() { m_Frames.assign(kHistoryFrames * kMixChannels, 0.0f); m_Write = 0; }
+    void Reset()
+    {
+        m_Frames.assign(kHistoryFrames * kMixChannels, 0.0f);
+        m_Write = 0;
+    }
     void Append(const float* stereo, unsigned frames);
     // The newest `count` samples of one channel, oldest first.
     void Latest(float* out, int count, int channel) const;
@@ -77,11 +81,11 @@ struct GroupImpl : ChannelGroup
 {
     explicit GroupImpl(SystemState* system) : ChannelGroup(system) {}
     char m_Name[64] = {};
-    GroupImpl* m_Parent = nullptr;       // null only for the master group
-    std::vector<GroupImpl*> m_Children;  // mixed in this order
-    std::vector<DSPImpl*> m_Chain;       // run in this order on the group's sum
+    GroupImpl* m_Parent = nullptr;      // null only for the master group
+    std::vector<GroupImpl*> m_Children; // mixed in this order
+    std::vector<DSPImpl*> m_Chain;      // run in this order on the group's sum
     float m_Volume = 1.0f;
-    std::vector<float> m_Buffer;         // this block's sum, kMixChannels interleaved
+    std::vector<float> m_Buffer; // this block's sum, kMixChannels interleaved
     OutputHistory m_History;
 };
 
@@ -96,39 +100,48 @@ struct Voice3D
     float m_ConeOutside = 360.0f;
     float m_ConeOutsideVolume = 1.0f;
     Vector m_ConeOrientation{0, 0, 1};
-    float m_Spread = 0.0f;    // degrees
-    float m_PanLevel = 1.0f;  // 0 plays 2D panning, 1 full 3D panning
+    float m_Spread = 0.0f;   // degrees
+    float m_PanLevel = 1.0f; // 0 plays 2D panning, 1 full 3D panning
     float m_DopplerLevel = 1.0f;
 };
 
 // What update worked out for a 3D voice; the mixer applies it from the next block.
 struct Voice3DResult
 {
-    float m_Gain = 1.0f;      // rolloff × cone
-    float m_Pan = 0.0f;       // -1 left .. 1 right, before the pan level blend
-    float m_Pitch = 1.0f;     // Doppler factor
+    float m_Gain = 1.0f;  // rolloff × cone
+    float m_Pan = 0.0f;   // -1 left .. 1 right, before the pan level blend
+    float m_Pitch = 1.0f; // Doppler factor
+};
+
+// A 3D voice update works on, copied out so the rolloff callback runs without the mixer lock.
+struct Pending3D
+{
+    Channel m_Channel;
+    Voice3D m_Params;
+    bool m_CustomRolloff;
+    Voice3DResult m_Result;
 };
 
 // Hot fields first: the mixer touches these every block.
 struct Voice
 {
-    bool m_Active = false;       // playing, paused or waiting for its delay
+    bool m_Active = false; // playing, paused or waiting for its delay
     bool m_Paused = false;
     bool m_Mute = false;
     SoundImpl* m_Sound = nullptr;
-    DSPImpl* m_DSP = nullptr;    // a voice plays a sound or a DSP unit
+    DSPImpl* m_DSP = nullptr; // a voice plays a sound or a DSP unit
     GroupImpl* m_Group = nullptr;
-    double m_Position = 0;       // frames into the sound
+    double m_Position = 0; // frames into the sound
     float m_Frequency = 0;
     float m_Volume = 1.0f;
     float m_Pan = 0.0f;
-    unsigned m_Mode = 0;         // loop and 2D/3D bits
-    uint64_t m_DelayStart = 0;   // DSP clock of the first frame; 0 none
-    uint64_t m_DelayEnd = 0;     // DSP clock where it stops; 0 none
+    unsigned m_Mode = 0;       // loop and 2D/3D bits
+    uint64_t m_DelayStart = 0; // DSP clock of the first frame; 0 none
+    uint64_t m_DelayEnd = 0;   // DSP clock where it stops; 0 none
     Voice3DResult m_3DResult;
 
     Voice3D m_3D;
-    uint32_t m_Reuse = 0;        // bumped by every playSound that takes the voice
+    uint32_t m_Reuse = 0; // bumped by every playSound that takes the voice
     int m_Priority = 128;
     void* m_UserData = nullptr;
     OutputHistory m_History;
@@ -163,6 +176,7 @@ struct SystemState
     Vector m_ListenerVelocity{0, 0, 0};
     Vector m_ListenerForward{0, 0, 1};
     Vector m_ListenerUp{0, 1, 0};
+    std::vector<Pending3D> m_Pending3D; // update's work list, kept to spare an allocation a frame
 
     // ---- objects (guarded by m_MixLock while initialised) ----
     std::vector<Voice> m_Voices;
@@ -200,7 +214,16 @@ struct SystemState
 Result ComputeSpectrum(const OutputHistory& history, float* spectrum, int numValues, int channel,
                        SpectrumWindow window);
 
-inline SoundImpl* Impl(Sound* sound) { return static_cast<SoundImpl*>(sound); }
-inline GroupImpl* Impl(ChannelGroup* group) { return static_cast<GroupImpl*>(group); }
-inline DSPImpl* Impl(DSP* dsp) { return static_cast<DSPImpl*>(dsp); }
+inline SoundImpl* Impl(Sound* sound)
+{
+    return static_cast<SoundImpl*>(sound);
+}
+inline GroupImpl* Impl(ChannelGroup* group)
+{
+    return static_cast<GroupImpl*>(group);
+}
+inline DSPImpl* Impl(DSP* dsp)
+{
+    return static_cast<DSPImpl*>(dsp);
+}
 } // namespace AudioKit

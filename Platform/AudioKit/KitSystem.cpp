@@ -71,7 +71,8 @@ Result System::setDriver(int driver)
     return kResultOK;
 }
 
-Result System::getDriverCaps(int driver, unsigned* caps, int* minFrequency, int* maxFrequency, int* speakerMode)
+Result System::getDriverCaps(int driver, unsigned* caps, int* minFrequency, int* maxFrequency,
+                             int* speakerMode)
 {
     AUDIOKIT_RECORD("System::getDriverCaps");
     if (driver < 0)
@@ -222,8 +223,8 @@ Result System::getMasterChannelGroup(ChannelGroup** group)
     return kResultOK;
 }
 
-Result System::getSoftwareFormat(int* sampleRate, SoundFormat* format, int* outputChannels, int* maxInputChannels,
-                                 int* resampleMethod, int* bits)
+Result System::getSoftwareFormat(int* sampleRate, SoundFormat* format, int* outputChannels,
+                                 int* maxInputChannels, int* resampleMethod, int* bits)
 {
     AUDIOKIT_RECORD("System::getSoftwareFormat");
     if (sampleRate != nullptr)
@@ -249,8 +250,8 @@ Result System::setSoftwareFormat(int sampleRate, SoundFormat format, int outputC
     AUDIOKIT_RECORD("System::setSoftwareFormat");
     if (m_State->m_Initialized)
         return kResultInitialized;
-    if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate || outputChannels < 0 || outputChannels > 8 ||
-        maxInputChannels < 0 || maxInputChannels > 16)
+    if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate || outputChannels < 0 ||
+        outputChannels > 8 || maxInputChannels < 0 || maxInputChannels > 16)
         return kResultInvalidParam;
     m_State->m_SampleRate = sampleRate;
     m_State->m_MaxInputChannels = maxInputChannels;
@@ -388,5 +389,8 @@ Result System::renderLoopback(float* out, unsigned frames)
     return m_State->m_OutputDevice->Render(out, frames);
 }
 
-void SystemState::StopOutput() { m_OutputDevice.reset(); }
+void SystemState::StopOutput()
+{
+    m_OutputDevice.reset();
+}
 } // namespace AudioKit

@@ -12,12 +12,14 @@ namespace
 {
 constexpr size_t kOggPageHeaderSize = 27;
 constexpr uint8_t kOggEndOfStream = 0x04;
+constexpr size_t kOggFirstBuffer = size_t(1) << 20;
 
 // The page checksum: CRC-32 with polynomial 0x04C11DB7, not reflected, starting from zero, computed
 // with the checksum field zeroed.
 uint32_t OggPageChecksum(const uint8_t* page, size_t size)
 {
-    static const auto kTable = [] {
+    static const auto kTable = []
+    {
         std::array<uint32_t, 256> table{};
         for (uint32_t i = 0; i < 256; ++i)
         {
@@ -54,7 +56,9 @@ Result CheckOggPages(const uint8_t* data, size_t size, std::string& error)
         const size_t left = size - at;
         if (left < kOggPageHeaderSize || std::memcmp(data + at, "OggS", 4) != 0 || data[at + 4] != 0)
             return OggFail(at == 0 ? kResultFormat : kResultFileBad, error,
-                           at == 0 ? "not an Ogg stream" : "no Ogg page at byte " + std::to_string(at) + ": the stream is cut or damaged");
+                           at == 0 ? "not an Ogg stream"
+                                   : "no Ogg page at byte " + std::to_string(at) +
+                                         ": the stream is cut or damaged");
         const size_t segments = data[at + 26];
         if (left < kOggPageHeaderSize + segments)
             return OggFail(kResultFileBad, error, "the Ogg page at byte " + std::to_string(at) + " is cut");
@@ -64,18 +68,21 @@ Result CheckOggPages(const uint8_t* data, size_t size, std::string& error)
         const size_t pageSize = kOggPageHeaderSize + segments + body;
         if (pageSize > left)
             return OggFail(kResultFileBad, error,
-                           "the Ogg page at byte " + std::to_string(at) + " needs " + std::to_string(pageSize) +
-                               " bytes, " + std::to_string(left) + " are left: the stream is cut");
+                           "the Ogg page at byte " + std::to_string(at) + " needs " +
+                               std::to_string(pageSize) + " bytes, " + std::to_string(left) +
+                               " are left: the stream is cut");
         const uint32_t stored = uint32_t(data[at + 22]) | uint32_t(data[at + 23]) << 8 |
                                 uint32_t(data[at + 24]) << 16 | uint32_t(data[at + 25]) << 24;
         if (OggPageChecksum(data + at, pageSize) != stored)
             return OggFail(kResultFileBad, error,
-                           "the checksum of the Ogg page at byte " + std::to_string(at) + " does not match: the stream is damaged");
+                           "the checksum of the Ogg page at byte " + std::to_string(at) +
+                               " does not match: the stream is damaged");
         lastFlags = data[at + 5];
         at += pageSize;
     }
     if (!(lastFlags & kOggEndOfStream))
-        return OggFail(kResultFileBad, error, "the Ogg stream stops before its end-of-stream page: it is cut");
+        return OggFail(kResultFileBad, error,
+                       "the Ogg stream stops before its end-of-stream page: it is cut");
     return kResultOK;
 }
 
@@ -100,7 +107,9 @@ size_t OggRead(void* buffer, size_t size, size_t count, void* source)
 int OggSeek(void* source, ogg_int64_t offset, int whence)
 {
     OggMemory& memory = *static_cast<OggMemory*>(source);
-    const ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? ogg_int64_t(memory.m_Position) : ogg_int64_t(memory.m_Size);
+    const ogg_int64_t base = whence == SEEK_SET   ? 0
+                             : whence == SEEK_CUR ? ogg_int64_t(memory.m_Position)
+                                                  : ogg_int64_t(memory.m_Size);
     const ogg_int64_t target = base + offset;
     if (target < 0 || target > ogg_int64_t(memory.m_Size))
         return -1;
@@ -108,7 +117,10 @@ int OggSeek(void* source, ogg_int64_t offset, int whence)
     return 0;
 }
 
-long OggTell(void* source) { return long(static_cast<OggMemory*>(source)->m_Position); }
+long OggTell(void* source)
+{
+    return long(static_cast<OggMemory*>(source)->m_Position);
+}
 
 // Owns an open OggVorbis_File.
 struct OggFile
@@ -136,7 +148,8 @@ Result DecodeOgg(const uint8_t* data, size_t size, size_t maxBytes, DecodedSound
     const int opened = ov_open_callbacks(&memory, &file.m_File, nullptr, 0, callbacks);
     if (opened != 0)
         return OggFail(opened == OV_ENOTVORBIS ? kResultFormat : kResultFileBad, error,
-                       opened == OV_ENOTVORBIS ? "the Ogg stream holds no Vorbis audio" : "the Vorbis headers are damaged");
+                       opened == OV_ENOTVORBIS ? "the Ogg stream holds no Vorbis audio"
+                                               : "the Vorbis headers are damaged");
     file.m_Open = true;
 
     const vorbis_info* info = ov_info(&file.m_File, 0);
@@ -161,20 +174,28 @@ Result DecodeOgg(const uint8_t* data, size_t size, size_t maxBytes, DecodedSound
         return OggFail(kResultFileBad, error,
                        "the stream declares " + std::to_string(frames) + " samples, more than the limit of " +
                            std::to_string(maxBytes) + " bytes allows");
+    // The declared length only bounds the decoding: the buffer grows with what really decodes, so a
+    // forged length costs no more memory than the stream's true content.
     const size_t bytes = size_t(frames) * frameBytes;
-    if (!out.m_Samples.Resize(bytes))
-        return OggFail(kResultMemory, error, "no memory for " + std::to_string(bytes) + " bytes of samples");
-
     size_t done = 0;
     while (done < bytes)
     {
+        if (done == out.m_Samples.Size() &&
+            !out.m_Samples.Resize(std::min(bytes, std::max<size_t>(done * 2, kOggFirstBuffer))))
+        {
+            out = DecodedSound();
+            return OggFail(kResultMemory, error,
+                           "no memory for " + std::to_string(done * 2) + " bytes of samples");
+        }
         int link = 0;
-        const int want = int(std::min<size_t>(bytes - done, 65536));
-        const long got = ov_read(&file.m_File, reinterpret_cast<char*>(out.m_Samples.Data() + done), want, 0, 2, 1, &link);
+        const int want = int(std::min<size_t>(out.m_Samples.Size() - done, 65536));
+        const long got =
+            ov_read(&file.m_File, reinterpret_cast<char*>(out.m_Samples.Data() + done), want, 0, 2, 1, &link);
         if (got < 0)
         {
             out = DecodedSound();
-            return OggFail(kResultFileBad, error, "the Vorbis data is damaged after sample " + std::to_string(done / frameBytes));
+            return OggFail(kResultFileBad, error,
+                           "the Vorbis data is damaged after sample " + std::to_string(done / frameBytes));
         }
         if (got == 0)
             break;
@@ -184,8 +205,8 @@ Result DecodeOgg(const uint8_t* data, size_t size, size_t maxBytes, DecodedSound
     {
         out = DecodedSound();
         return OggFail(kResultFileBad, error,
-                       "the stream ends after " + std::to_string(done / frameBytes) + " of its " + std::to_string(frames) +
-                           " samples");
+                       "the stream ends after " + std::to_string(done / frameBytes) + " of its " +
+                           std::to_string(frames) + " samples");
     }
     out.m_Type = kSoundTypeOggVorbis;
     out.m_Format = kFormatPCM16;

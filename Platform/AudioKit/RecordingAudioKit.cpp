@@ -53,7 +53,10 @@ void Install()
     s_RecorderInstalled.store(true, std::memory_order_release);
 }
 
-void Uninstall() { s_RecorderInstalled.store(false, std::memory_order_release); }
+void Uninstall()
+{
+    s_RecorderInstalled.store(false, std::memory_order_release);
+}
 
 void Fail(const std::string& call, AudioKit::Result result, int times)
 {

@@ -24,7 +24,10 @@ Result Memory_Initialize(MemoryAllocFunction alloc, MemoryReallocFunction reallo
     return kResultOK;
 }
 
-void* KitAllocate(size_t size) { return s_KitAlloc != nullptr ? s_KitAlloc(size) : std::malloc(size); }
+void* KitAllocate(size_t size)
+{
+    return s_KitAlloc != nullptr ? s_KitAlloc(size) : std::malloc(size);
+}
 void* KitReallocate(void* pointer, size_t size)
 {
     return s_KitRealloc != nullptr ? s_KitRealloc(pointer, size) : std::realloc(pointer, size);
@@ -53,7 +56,10 @@ SampleBuffer& SampleBuffer::operator=(SampleBuffer&& other) noexcept
     return *this;
 }
 
-SampleBuffer::~SampleBuffer() { Clear(); }
+SampleBuffer::~SampleBuffer()
+{
+    Clear();
+}
 
 bool SampleBuffer::Resize(size_t size)
 {

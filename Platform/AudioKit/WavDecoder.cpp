@@ -14,7 +14,10 @@ constexpr uint16_t kWaveTagExtensible = 0xFFFE;
 constexpr size_t kWaveFmtSize = 16;
 constexpr size_t kWaveExtensibleFmtSize = 40;
 
-uint16_t WavU16(const uint8_t* bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
+uint16_t WavU16(const uint8_t* bytes)
+{
+    return uint16_t(bytes[0] | bytes[1] << 8);
+}
 uint32_t WavU32(const uint8_t* bytes)
 {
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
@@ -61,16 +64,20 @@ Result StoreSamples(const uint8_t* bytes, size_t size, SoundFormat format, int c
 {
     if (channels < 1 || channels > kMaxSoundChannels)
         return WavFail(kResultFileBad, error,
-                    std::to_string(channels) + " channels (1 to " + std::to_string(kMaxSoundChannels) + " allowed)");
+                       std::to_string(channels) + " channels (1 to " + std::to_string(kMaxSoundChannels) +
+                           " allowed)");
     if (frequency < 1 || frequency > kMaxSoundFrequency)
-        return WavFail(kResultFileBad, error, "sample rate " + std::to_string(frequency) + " Hz is out of range");
+        return WavFail(kResultFileBad, error,
+                       "sample rate " + std::to_string(frequency) + " Hz is out of range");
     const size_t frameBytes = size_t(channels) * size_t(BitsOfFormat(format) / 8);
     const size_t frames = size / frameBytes;
     if (frames * frameBytes > maxBytes || frames > 0xFFFFFFFFu)
-        return WavFail(kResultFileBad, error, std::to_string(frames * frameBytes) + " bytes of samples exceed the limit of " +
-                                               std::to_string(maxBytes));
+        return WavFail(kResultFileBad, error,
+                       std::to_string(frames * frameBytes) + " bytes of samples exceed the limit of " +
+                           std::to_string(maxBytes));
     if (!out.m_Samples.Resize(frames * frameBytes))
-        return WavFail(kResultMemory, error, "no memory for " + std::to_string(frames * frameBytes) + " bytes of samples");
+        return WavFail(kResultMemory, error,
+                       "no memory for " + std::to_string(frames * frameBytes) + " bytes of samples");
     if (frames > 0)
         std::memcpy(out.m_Samples.Data(), bytes, frames * frameBytes);
     out.m_Format = format;
@@ -84,7 +91,8 @@ Result StoreSamples(const uint8_t* bytes, size_t size, SoundFormat format, int c
 Result ReadFormatChunk(const uint8_t* chunk, size_t size, WavFormatChunk& format, std::string& error)
 {
     if (size < kWaveFmtSize)
-        return WavFail(kResultFileBad, error, "the fmt chunk has " + std::to_string(size) + " bytes (16 needed)");
+        return WavFail(kResultFileBad, error,
+                       "the fmt chunk has " + std::to_string(size) + " bytes (16 needed)");
     format.m_Tag = WavU16(chunk);
     format.m_Channels = WavU16(chunk + 2);
     format.m_Rate = WavU32(chunk + 4);
@@ -93,7 +101,8 @@ Result ReadFormatChunk(const uint8_t* chunk, size_t size, WavFormatChunk& format
     if (format.m_Tag == kWaveTagExtensible)
     {
         if (size < kWaveExtensibleFmtSize)
-            return WavFail(kResultFileBad, error, "the extensible fmt chunk has " + std::to_string(size) + " bytes (40 needed)");
+            return WavFail(kResultFileBad, error,
+                           "the extensible fmt chunk has " + std::to_string(size) + " bytes (40 needed)");
         format.m_Tag = WavU16(chunk + 24); // the sub-format's first two bytes are the plain tag
     }
     return kResultOK;
@@ -124,9 +133,9 @@ Result DecodeWav(const uint8_t* data, size_t size, size_t maxBytes, DecodedSound
         const size_t left = size - at - 8;
         if (chunkSize > left)
             return WavFail(kResultFileBad, error,
-                        "the '" + std::string(reinterpret_cast<const char*>(header), 4) + "' chunk of " +
-                            std::to_string(chunkSize) + " bytes runs past the end of the data (" + std::to_string(left) +
-                            " bytes left): the file is cut or its sizes are wrong");
+                           "the '" + std::string(reinterpret_cast<const char*>(header), 4) + "' chunk of " +
+                               std::to_string(chunkSize) + " bytes runs past the end of the data (" +
+                               std::to_string(left) + " bytes left): the file is cut or its sizes are wrong");
         if (std::memcmp(header, "fmt ", 4) == 0 && !haveFormat)
         {
             const Result result = ReadFormatChunk(header + 8, chunkSize, format, error);
@@ -150,14 +159,16 @@ Result DecodeWav(const uint8_t* data, size_t size, size_t maxBytes, DecodedSound
     const SoundFormat sampleFormat = FormatOfWave(format.m_Tag, format.m_Bits);
     if (sampleFormat == kFormatNone)
         return WavFail(kResultFormat, error,
-                    "encoding " + std::to_string(format.m_Tag) + " with " + std::to_string(format.m_Bits) +
-                        " bits is not decoded (PCM of 8, 16, 24 or 32 bits and 32-bit float are)");
+                       "encoding " + std::to_string(format.m_Tag) + " with " + std::to_string(format.m_Bits) +
+                           " bits is not decoded (PCM of 8, 16, 24 or 32 bits and 32-bit float are)");
     if (size_t(format.m_BlockAlign) != size_t(format.m_Channels) * format.m_Bits / 8)
         return WavFail(kResultFileBad, error,
-                    "block align " + std::to_string(format.m_BlockAlign) + " does not match " +
-                        std::to_string(format.m_Channels) + " channels of " + std::to_string(format.m_Bits) + " bits");
-    const Result result = StoreSamples(samples, sampleBytes, sampleFormat, format.m_Channels, int(std::min<uint32_t>(format.m_Rate, 0x7FFFFFFF)),
-                                       maxBytes, out, error);
+                       "block align " + std::to_string(format.m_BlockAlign) + " does not match " +
+                           std::to_string(format.m_Channels) + " channels of " +
+                           std::to_string(format.m_Bits) + " bits");
+    const Result result =
+        StoreSamples(samples, sampleBytes, sampleFormat, format.m_Channels,
+                     int(std::min<uint32_t>(format.m_Rate, 0x7FFFFFFF)), maxBytes, out, error);
     if (result != kResultOK)
         return result;
     // 8-bit WAV samples are unsigned; the kit stores 8-bit samples signed.

@@ -42,7 +42,8 @@ std::vector<uint8_t> WavSeed(int channels, int bits, int tag)
             AppendLE(data, raw, 4);
         }
         else
-            AppendLE(data, uint32_t(int32_t(std::ldexp(double(value), bits - 1)) + (bits == 8 ? 128 : 0)), bits / 8);
+            AppendLE(data, uint32_t(int32_t(std::ldexp(double(value), bits - 1)) + (bits == 8 ? 128 : 0)),
+                     bits / 8);
     }
     std::vector<uint8_t> file = {0};
     const char* header = "RIFF";
@@ -66,7 +67,8 @@ std::vector<uint8_t> WavSeed(int channels, int bits, int tag)
 
 void WriteSeed(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 void WriteSeeds(const std::string& folder)
@@ -76,11 +78,14 @@ void WriteSeeds(const std::string& folder)
         int channels, bits, tag;
     };
     int index = 0;
-    for (const Layout& layout : {Layout{1, 8, 1}, Layout{2, 16, 1}, Layout{1, 24, 1}, Layout{2, 32, 1}, Layout{1, 32, 3}})
-        WriteSeed(folder + "/wav-" + std::to_string(index++), WavSeed(layout.channels, layout.bits, layout.tag));
+    for (const Layout& layout :
+         {Layout{1, 8, 1}, Layout{2, 16, 1}, Layout{1, 24, 1}, Layout{2, 32, 1}, Layout{1, 32, 3}})
+        WriteSeed(folder + "/wav-" + std::to_string(index++),
+                  WavSeed(layout.channels, layout.bits, layout.tag));
     const std::string ogg = folder + "/tone.ogg";
-    if (std::system(("sox -n -r 8000 -c 1 -b 16 '" + folder + "/tone.wav' synth 0.05 sine 440 >/dev/null 2>&1 && oggenc -Q -o '" +
-                     ogg + "' '" + folder + "/tone.wav' >/dev/null 2>&1")
+    if (std::system(("sox -n -r 8000 -c 1 -b 16 '" + folder +
+                     "/tone.wav' synth 0.05 sine 440 >/dev/null 2>&1 && oggenc -Q -o '" + ogg + "' '" +
+                     folder + "/tone.wav' >/dev/null 2>&1")
                         .c_str()) != 0)
         return;
     std::ifstream file(ogg, std::ios::binary);

@@ -45,7 +45,8 @@ private:
     AudioKit::Result m_Result = AudioKit::kResultOK;
 };
 
-// ---- WAV writing -------------------------------------------------------------------------------------------
+// ---- WAV writing
+// -------------------------------------------------------------------------------------------
 
 inline void PutU16(std::vector<uint8_t>& out, unsigned value)
 {
@@ -64,7 +65,8 @@ inline void PutTag(std::vector<uint8_t>& out, const char* tag)
 }
 
 // A WAV file of `samples` (interleaved, -1..1) in PCM of `bits` (8, 16, 24, 32) or float (tag 3).
-inline std::vector<uint8_t> MakeWav(const std::vector<float>& samples, int channels, int rate, int bits, int tag = 1)
+inline std::vector<uint8_t> MakeWav(const std::vector<float>& samples, int channels, int rate, int bits,
+                                    int tag = 1)
 {
     std::vector<uint8_t> data;
     for (float sample : samples)
@@ -118,13 +120,14 @@ inline AudioKit::Sound* SoundFromMemory(AudioKit::System* system, const std::vec
     info.cbsize = sizeof(info);
     info.length = unsigned(bytes.size());
     AudioKit::Sound* sound = nullptr;
-    EXPECT_EQ(system->createSound(reinterpret_cast<const char*>(bytes.data()), mode | AudioKit::kModeOpenMemory, &info,
-                                  &sound),
+    EXPECT_EQ(system->createSound(reinterpret_cast<const char*>(bytes.data()),
+                                  mode | AudioKit::kModeOpenMemory, &info, &sound),
               AudioKit::kResultOK);
     return sound;
 }
 
-// ---- measures --------------------------------------------------------------------------------------------------
+// ---- measures
+// --------------------------------------------------------------------------------------------------
 
 // Root mean square of one channel (0 left, 1 right) of interleaved stereo frames [begin, end).
 inline double Rms(const std::vector<float>& stereo, int channel, size_t begin, size_t end)
@@ -135,13 +138,18 @@ inline double Rms(const std::vector<float>& stereo, int channel, size_t begin, s
     return std::sqrt(sum / double(end - begin));
 }
 
-inline double Decibels(double ratio) { return 20.0 * std::log10(ratio); }
+inline double Decibels(double ratio)
+{
+    return 20.0 * std::log10(ratio);
+}
 
 // The frequency (Hz) with the most energy in one channel of frames [begin, begin + count), found by a
 // coarse scan in 10 Hz steps refined to 1 Hz.
-inline double PeakFrequency(const std::vector<float>& stereo, int channel, size_t begin, size_t count, int rate = kRate)
+inline double PeakFrequency(const std::vector<float>& stereo, int channel, size_t begin, size_t count,
+                            int rate = kRate)
 {
-    auto power = [&](double frequency) {
+    auto power = [&](double frequency)
+    {
         double re = 0, im = 0;
         for (size_t i = 0; i < count; ++i)
         {

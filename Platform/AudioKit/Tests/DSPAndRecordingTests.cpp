@@ -166,10 +166,15 @@ TEST(AudioKitRecordingAudioKitTests, LogsCallsAndFailsChosenOnes)
     }
     const std::vector<std::string> calls = RecordingAudioKit::Calls();
     RecordingAudioKit::Uninstall();
-    const std::vector<std::string> expected = {"System_Create", "System::setOutput", "System::init",
-                                               "System::setSpeakerMode", "System::setSpeakerMode",
-                                               "System::createChannelGroup", "System::createChannelGroup",
-                                               "System::release", "System::close"};
+    const std::vector<std::string> expected = {"System_Create",
+                                               "System::setOutput",
+                                               "System::init",
+                                               "System::setSpeakerMode",
+                                               "System::setSpeakerMode",
+                                               "System::createChannelGroup",
+                                               "System::createChannelGroup",
+                                               "System::release",
+                                               "System::close"};
     EXPECT_EQ(calls, expected);
 
     // Uninstalled, nothing is logged or failed.

@@ -33,14 +33,18 @@ public:
     // Runs a command in the folder; false when it fails.
     bool Run(const std::string& command) const
     {
-        return !m_Path.empty() && std::system(("cd '" + m_Path + "' && " + command + " >/dev/null 2>&1").c_str()) == 0;
+        return !m_Path.empty() &&
+               std::system(("cd '" + m_Path + "' && " + command + " >/dev/null 2>&1").c_str()) == 0;
     }
 
 private:
     std::string m_Path;
 };
 
-bool HaveTool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
+bool HaveTool(const char* name)
+{
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 std::vector<uint8_t> ReadBytes(const std::string& path)
 {
@@ -108,7 +112,8 @@ void ExpectRefused(LoopbackKit& kit, const std::vector<uint8_t>& bytes, Result r
     info.cbsize = sizeof(info);
     info.length = unsigned(bytes.size());
     Sound* sound = reinterpret_cast<Sound*>(1);
-    EXPECT_EQ(kit->createSound(reinterpret_cast<const char*>(bytes.data()), kModeOpenMemory, &info, &sound), result)
+    EXPECT_EQ(kit->createSound(reinterpret_cast<const char*>(bytes.data()), kModeOpenMemory, &info, &sound),
+              result)
         << reason;
     EXPECT_EQ(sound, nullptr);
     EXPECT_TRUE(log.Contains(reason)) << "no log line holding: " << reason;
@@ -157,13 +162,14 @@ TEST(AudioKitDecoderTests, DamagedWavIsRefusedAndLogged)
     LoopbackKit kit;
     ASSERT_EQ(kit.InitResult(), kResultOK);
     const std::vector<uint8_t> good = MakeWav(Sine(1000, 0.1), 1, kRate, 16);
-    auto patched = [&](size_t at, std::vector<uint8_t> bytes) {
+    auto patched = [&](size_t at, std::vector<uint8_t> bytes)
+    {
         std::vector<uint8_t> copy = good;
         std::copy(bytes.begin(), bytes.end(), copy.begin() + long(at));
         return copy;
     };
-    ExpectRefused(kit, std::vector<uint8_t>(good.begin(), good.begin() + long(good.size() / 2)), kResultFileBad,
-                  "runs past the end");
+    ExpectRefused(kit, std::vector<uint8_t>(good.begin(), good.begin() + long(good.size() / 2)),
+                  kResultFileBad, "runs past the end");
     ExpectRefused(kit, patched(40, {0xF0, 0xFF, 0xFF, 0xFF}), kResultFileBad, "runs past the end");
     ExpectRefused(kit, patched(22, {100, 0}), kResultFileBad, "100 channels");
     ExpectRefused(kit, patched(22, {0, 0}), kResultFileBad, "0 channels");
@@ -202,8 +208,9 @@ TEST(AudioKitDecoderTests, TrackerAndMPEGTypesFailWithTheFormatError)
         info.length = unsigned(bytes.size());
         info.suggestedSoundType = type;
         Sound* sound = nullptr;
-        EXPECT_EQ(kit->createSound(reinterpret_cast<const char*>(bytes.data()), kModeOpenMemory, &info, &sound),
-                  kResultFormat)
+        EXPECT_EQ(
+            kit->createSound(reinterpret_cast<const char*>(bytes.data()), kModeOpenMemory, &info, &sound),
+            kResultFormat)
             << type;
     }
 }
@@ -216,8 +223,10 @@ TEST(AudioKitDecoderTests, SoxAndOggencFilesPlayAtTheirPitchAndLevel)
     // -D: no dither, so the level is exactly what was asked for.
     ASSERT_TRUE(folder.Run("sox -D -n -r 48000 -c 1 -b 16 s16.wav synth 0.5 sine 1000 vol 0.5"));
     ASSERT_TRUE(folder.Run("sox -D -n -r 44100 -c 2 -b 24 s24.wav synth 0.5 sine 1000 vol 0.5"));
-    ASSERT_TRUE(folder.Run("sox -D -n -r 22050 -c 1 -b 8 -e unsigned-integer u8.wav synth 0.5 sine 1000 vol 0.5"));
-    ASSERT_TRUE(folder.Run("sox -D -n -r 48000 -c 2 -b 32 -e floating-point f32.wav synth 0.5 sine 1000 vol 0.5"));
+    ASSERT_TRUE(
+        folder.Run("sox -D -n -r 22050 -c 1 -b 8 -e unsigned-integer u8.wav synth 0.5 sine 1000 vol 0.5"));
+    ASSERT_TRUE(
+        folder.Run("sox -D -n -r 48000 -c 2 -b 32 -e floating-point f32.wav synth 0.5 sine 1000 vol 0.5"));
     ASSERT_TRUE(folder.Run("oggenc -Q -o mono.ogg s16.wav"));
     ASSERT_TRUE(folder.Run("oggenc -Q -o stereo.ogg s24.wav"));
 
@@ -227,7 +236,8 @@ TEST(AudioKitDecoderTests, SoxAndOggencFilesPlayAtTheirPitchAndLevel)
     for (const char* name : {"s16.wav", "s24.wav", "u8.wav", "f32.wav", "mono.ogg", "stereo.ogg"})
     {
         Sound* sound = nullptr;
-        ASSERT_EQ(kit->createSound(folder.Path(name).c_str(), kModeDefault, nullptr, &sound), kResultOK) << name;
+        ASSERT_EQ(kit->createSound(folder.Path(name).c_str(), kModeDefault, nullptr, &sound), kResultOK)
+            << name;
         unsigned milliseconds = 0;
         sound->getLength(&milliseconds, kTimeUnitMS);
         EXPECT_NEAR(milliseconds, 500, 2) << name;
@@ -244,7 +254,8 @@ TEST(AudioKitDecoderTests, DamagedOggIsRefusedAndLogged)
     if (!HaveTool("sox") || !HaveTool("oggenc"))
         GTEST_SKIP() << "sox and oggenc are needed (build.sh installs them)";
     ToolFolder folder;
-    ASSERT_TRUE(folder.Run("sox -n -r 48000 -c 1 -b 16 tone.wav synth 10 sine 440 && oggenc -Q -o tone.ogg tone.wav"));
+    ASSERT_TRUE(folder.Run(
+        "sox -n -r 48000 -c 1 -b 16 tone.wav synth 10 sine 440 && oggenc -Q -o tone.ogg tone.wav"));
     const std::vector<uint8_t> good = ReadBytes(folder.Path("tone.ogg"));
     const std::vector<size_t> pages = OggPages(good);
     ASSERT_GE(pages.size(), 3u);
@@ -252,14 +263,17 @@ TEST(AudioKitDecoderTests, DamagedOggIsRefusedAndLogged)
     LoopbackKit kit;
     ASSERT_EQ(kit.InitResult(), kResultOK);
     // Cut inside a page, and cut on a page boundary before the end-of-stream page.
-    ExpectRefused(kit, std::vector<uint8_t>(good.begin(), good.begin() + long(good.size() * 2 / 3)), kResultFileBad,
-                  "the stream is cut");
+    ExpectRefused(kit, std::vector<uint8_t>(good.begin(), good.begin() + long(good.size() * 2 / 3)),
+                  kResultFileBad, "the stream is cut");
     ExpectRefused(kit, std::vector<uint8_t>(good.begin(), good.begin() + long(pages.back())), kResultFileBad,
                   "end-of-stream page");
     // A last page claiming 2^40 samples declares more than any sound may hold.
     std::vector<uint8_t> oversized = good;
     SetGranule(oversized, pages.back(), uint64_t(1) << 40);
     ExpectRefused(kit, oversized, kResultFileBad, "more than the limit");
+    // A length within the limit that the stream does not hold.
+    SetGranule(oversized, pages.back(), 200000000);
+    ExpectRefused(kit, oversized, kResultFileBad, "the stream ends after");
     // A damaged page, and damaged headers behind a checksum that matches.
     std::vector<uint8_t> damaged = good;
     damaged[pages[0] + 39] = 0; // the channel count of the identification header
@@ -288,7 +302,8 @@ TEST(AudioKitDecoderTests, RawAndUserCreatedSounds)
     info.defaultFrequency = 24000;
     info.format = kFormatPCM16;
     Sound* sound = nullptr;
-    ASSERT_EQ(kit->createSound(reinterpret_cast<const char*>(raw.data()), kModeOpenMemory | kModeOpenRaw, &info, &sound),
+    ASSERT_EQ(kit->createSound(reinterpret_cast<const char*>(raw.data()), kModeOpenMemory | kModeOpenRaw,
+                               &info, &sound),
               kResultOK);
     unsigned frames = 0;
     sound->getLength(&frames, kTimeUnitPCM);
@@ -303,7 +318,8 @@ TEST(AudioKitDecoderTests, RawAndUserCreatedSounds)
     info.numChannels = 1;
     info.defaultFrequency = kRate;
     info.format = kFormatPCMFloat;
-    info.pcmReadCallback = [](Sound*, void* data, unsigned length) {
+    info.pcmReadCallback = [](Sound*, void* data, unsigned length)
+    {
         for (unsigned i = 0; i < length / 4; ++i)
             static_cast<float*>(data)[i] = -0.125f;
         return kResultOK;

@@ -60,7 +60,8 @@ TEST(AudioKitDeviceOutputTests, WaveChildPlaysATone)
     const std::vector<uint8_t> tone = MakeWav(Sine(1000, 0.5), 1, kRate, 16);
     info.length = unsigned(tone.size());
     Sound* sound = nullptr;
-    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(tone.data()), kModeOpenMemory, &info, &sound), kResultOK);
+    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(tone.data()), kModeOpenMemory, &info, &sound),
+              kResultOK);
     Channel channel;
     ASSERT_EQ(system->playSound(sound, false, &channel), kResultOK);
     bool playing = true;

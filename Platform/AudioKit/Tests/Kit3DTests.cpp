@@ -81,7 +81,8 @@ TEST_F(Kit3DTest, SpreadAndPanLevelNarrowThePan)
         channel.set3DPanLevel(c.panLevel);
         const Heard heard = Listen(channel);
         EXPECT_NEAR(heard.left, 0.5f * c.left, 1e-3f) << "spread " << c.spread << " pan level " << c.panLevel;
-        EXPECT_NEAR(heard.right, 0.5f * c.right, 1e-3f) << "spread " << c.spread << " pan level " << c.panLevel;
+        EXPECT_NEAR(heard.right, 0.5f * c.right, 1e-3f)
+            << "spread " << c.spread << " pan level " << c.panLevel;
     }
 }
 
@@ -107,11 +108,13 @@ TEST_F(Kit3DTest, DefaultRolloffStopsFallingAtTheMaximumDistance)
 
 TEST_F(Kit3DTest, RolloffCallbackGivesTheGainOnTheCallingThread)
 {
-    m_Kit->set3DRolloffCallback([](Channel* channel, float distance) {
-        s_CallbackDistance = distance;
-        channel->getUserData(&s_CallbackUserData); // the kit is not locked while the callback runs
-        return distance > 10 ? 0.25f : 7.0f;
-    });
+    m_Kit->set3DRolloffCallback(
+        [](Channel* channel, float distance)
+        {
+            s_CallbackDistance = distance;
+            channel->getUserData(&s_CallbackUserData); // the kit is not locked while the callback runs
+            return distance > 10 ? 0.25f : 7.0f;
+        });
     int owner = 0;
     for (float distance : {20.0f, 3.0f})
     {
@@ -138,8 +141,8 @@ TEST_F(Kit3DTest, ConeLowersTheLevelBehindTheSource)
         float gain;
     };
     // The source at (0, 0, 1) with a 90° inside and 180° outside cone, outside volume 0.2.
-    for (const Case& c : {Case{{0, 0, -1}, 1}, Case{{0, 0, 1}, 0.2f}, Case{{1, 0, -1}, 1}, Case{{1, 0, 0}, 0.2f},
-                          Case{{1, 0, -0.41421f}, 0.6f}})
+    for (const Case& c : {Case{{0, 0, -1}, 1}, Case{{0, 0, 1}, 0.2f}, Case{{1, 0, -1}, 1},
+                          Case{{1, 0, 0}, 0.2f}, Case{{1, 0, -0.41421f}, 0.6f}})
     {
         Channel channel = Play({0, 0, 1});
         channel.set3DConeSettings(90, 180, 0.2f);
@@ -158,8 +161,8 @@ TEST_F(Kit3DTest, DopplerRaisesThePitchOfAnApproachingSource)
         float sourceVelocity, listenerVelocity, dopplerLevel, pitch;
     };
     // The source at z = 10 moving along z; the listener at the origin.
-    for (const Case& c : {Case{-34, 0, 1, 340.0f / 306}, Case{34, 0, 1, 340.0f / 374}, Case{0, 34, 1, 374.0f / 340},
-                          Case{-34, 0, 0, 1}, Case{-34, 0, 2, 340.0f / 272}})
+    for (const Case& c : {Case{-34, 0, 1, 340.0f / 306}, Case{34, 0, 1, 340.0f / 374},
+                          Case{0, 34, 1, 374.0f / 340}, Case{-34, 0, 0, 1}, Case{-34, 0, 2, 340.0f / 272}})
     {
         Channel channel;
         ASSERT_EQ(m_Kit->playSound(tone, true, &channel), kResultOK);
@@ -174,7 +177,8 @@ TEST_F(Kit3DTest, DopplerRaisesThePitchOfAnApproachingSource)
         channel.setPaused(false);
         const std::vector<float> out = m_Kit.Render(9600);
         channel.stop();
-        EXPECT_NEAR(PeakFrequency(out, 0, 0, 9600), 1000.0 * c.pitch, 2.0) << c.sourceVelocity << " " << c.listenerVelocity;
+        EXPECT_NEAR(PeakFrequency(out, 0, 0, 9600), 1000.0 * c.pitch, 2.0)
+            << c.sourceVelocity << " " << c.listenerVelocity;
     }
 }
 

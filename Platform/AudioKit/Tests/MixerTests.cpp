@@ -102,7 +102,8 @@ TEST(AudioKitMixerTests, PanFollowsTheBalanceLaw)
     {
         float pan, left, right;
     };
-    for (const Case& c : {Case{0, 0.5f, 0.5f}, Case{1, 0, 0.5f}, Case{-0.5f, 0.5f, 0.25f}, Case{0.25f, 0.375f, 0.5f}})
+    for (const Case& c :
+         {Case{0, 0.5f, 0.5f}, Case{1, 0, 0.5f}, Case{-0.5f, 0.5f, 0.25f}, Case{0.25f, 0.375f, 0.5f}})
     {
         Channel channel;
         ASSERT_EQ(kit->playSound(sound, false, &channel), kResultOK);
@@ -119,7 +120,8 @@ TEST(AudioKitMixerTests, FrequencyResamplesAndLoopingWraps)
     LoopbackKit kit;
     ASSERT_EQ(kit.InitResult(), kResultOK);
     // 0.1 s of 500 Hz at 24 kHz played at 48 kHz sounds at 1 kHz and, looping, past its end.
-    Sound* sound = SoundFromMemory(kit.Get(), MakeWav(Sine(500, 0.1, 0.5, 24000), 1, 24000, 16), kModeLoopNormal);
+    Sound* sound =
+        SoundFromMemory(kit.Get(), MakeWav(Sine(500, 0.1, 0.5, 24000), 1, 24000, 16), kModeLoopNormal);
     Channel channel;
     ASSERT_EQ(kit->playSound(sound, false, &channel), kResultOK);
     ASSERT_EQ(channel.setFrequency(48000.0f), kResultOK);
