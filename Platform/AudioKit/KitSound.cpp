@@ -415,6 +415,7 @@ Result Sound::unlock(void* ptr1, void* ptr2, unsigned len1, unsigned len2)
 Result Sound::getLength(unsigned* length, TimeUnit unit)
 {
     AUDIOKIT_RECORD("Sound::getLength");
+    std::lock_guard<std::mutex> lock(m_System->m_MixLock); // a stream's loader fills these in
     if (length == nullptr)
         return kResultInvalidParam;
     return UnitsFromFrames(*Impl(this), Impl(this)->m_Frames, unit, length);
@@ -423,6 +424,7 @@ Result Sound::getLength(unsigned* length, TimeUnit unit)
 Result Sound::getFormat(SoundType* type, SoundFormat* format, int* channels, int* bits)
 {
     AUDIOKIT_RECORD("Sound::getFormat");
+    std::lock_guard<std::mutex> lock(m_System->m_MixLock); // a stream's loader fills these in
     const SoundImpl& self = *Impl(this);
     if (type != nullptr)
         *type = self.m_Type;
@@ -462,6 +464,7 @@ Result Sound::setMode(unsigned mode)
 Result Sound::getDefaults(float* frequency, float* volume, float* pan, int* priority)
 {
     AUDIOKIT_RECORD("Sound::getDefaults");
+    std::lock_guard<std::mutex> lock(m_System->m_MixLock); // a stream's loader fills these in
     if (frequency != nullptr)
         *frequency = Impl(this)->m_Frequency;
     if (volume != nullptr)
