@@ -16,6 +16,17 @@ namespace AudioKit
 {
 namespace
 {
+// Makes `context` current on the calling thread only, where OpenAL Soft allows it, so two systems (or
+// a system and a test's loopback device) on different threads do not take each other's context.
+ALCboolean MakeContextCurrent(ALCcontext* context)
+{
+    static const auto setThreadContext = reinterpret_cast<ALCboolean(ALC_APIENTRY*)(ALCcontext*)>(
+        alcIsExtensionPresent(nullptr, "ALC_EXT_thread_local_context")
+            ? alcGetProcAddress(nullptr, "alcSetThreadContext")
+            : nullptr);
+    return setThreadContext != nullptr ? setThreadContext(context) : alcMakeContextCurrent(context);
+}
+
 // ---- OpenAL source streaming (shared by the device and the loopback output) -------------------------
 class ALStream : public KitOutput
 {
@@ -28,7 +39,7 @@ protected:
     Result OpenContext(const ALCint* attributes)
     {
         m_Context = alcCreateContext(m_Device, attributes);
-        if (m_Context == nullptr || alcMakeContextCurrent(m_Context) == ALC_FALSE)
+        if (m_Context == nullptr || MakeContextCurrent(m_Context) == ALC_FALSE)
             return kResultOutputInit;
         m_FloatFormat = alGetEnumValue("AL_FORMAT_STEREO_FLOAT32");
         if (m_FloatFormat == 0 || m_FloatFormat == -1)
@@ -63,7 +74,7 @@ protected:
     {
         if (m_Context != nullptr)
         {
-            alcMakeContextCurrent(m_Context);
+            MakeContextCurrent(m_Context);
             if (m_Source != 0)
             {
                 alSourceStop(m_Source);
@@ -72,7 +83,7 @@ protected:
             }
             if (!m_Buffers.empty())
                 alDeleteBuffers(ALsizei(m_Buffers.size()), m_Buffers.data());
-            alcMakeContextCurrent(nullptr);
+            MakeContextCurrent(nullptr);
             alcDestroyContext(m_Context);
         }
         if (m_Device != nullptr)
@@ -117,7 +128,7 @@ public:
         alGenBuffers(ALsizei(m_Buffers.size()), m_Buffers.data());
         for (ALuint buffer : m_Buffers)
             QueueMix(buffer, m_System.m_DSPBufferLength);
-        alcMakeContextCurrent(nullptr);
+        MakeContextCurrent(nullptr);
         m_Thread = std::thread([this] { Run(); });
         return kResultOK;
     }
@@ -125,7 +136,7 @@ public:
 private:
     void Run()
     {
-        alcMakeContextCurrent(m_Context);
+        MakeContextCurrent(m_Context);
         const auto pause = std::chrono::microseconds(
             std::max<int64_t>(1000, int64_t(m_System.m_DSPBufferLength) * 250000 / m_System.m_SampleRate));
         while (!m_Quit.load())
@@ -140,7 +151,7 @@ private:
             }
             std::this_thread::sleep_for(pause);
         }
-        alcMakeContextCurrent(nullptr);
+        MakeContextCurrent(nullptr);
     }
 
     std::atomic<bool> m_Quit{false};
@@ -178,7 +189,7 @@ public:
 
     Result Render(float* out, unsigned frames) override
     {
-        alcMakeContextCurrent(m_Context);
+        MakeContextCurrent(m_Context);
         ALuint buffer = 0;
         alGenBuffers(1, &buffer);
         QueueMix(buffer, frames);
