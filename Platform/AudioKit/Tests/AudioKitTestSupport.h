@@ -159,14 +159,20 @@ inline double PeakFrequency(const std::vector<float>& stereo, int channel, size_
         }
         return re * re + im * im;
     };
-    double best = 20;
-    for (double f = 20; f < 10000; f += 10)
-        if (power(f) > power(best))
+    double best = 20, bestPower = power(best);
+    for (double f = 30; f < 10000; f += 10)
+        if (const double p = power(f); p > bestPower)
+        {
             best = f;
+            bestPower = p;
+        }
     double refined = best;
     for (double f = best - 10; f <= best + 10; f += 1)
-        if (power(f) > power(refined))
+        if (const double p = power(f); p > bestPower)
+        {
             refined = f;
+            bestPower = p;
+        }
     return refined;
 }
 

@@ -148,7 +148,7 @@ TEST(AudioKitDSPTests, SpectrumPeaksAtTheTonesBin)
     EXPECT_EQ(channel.getSpectrum(spectrum.data(), 1024, 1, kWindowRect), kResultOK);
 }
 
-TEST(AudioKitRecordingAudioKitTests, LogsCallsAndFailsChosenOnes)
+TEST(AudioKitRecordingTests, LogsCallsAndFailsChosenOnes)
 {
     RecordingAudioKit::Install();
     RecordingAudioKit::Fail("System::setSpeakerMode", kResultInvalidParam, 1);

@@ -13,7 +13,7 @@ struct Heard
     float left, right;
 };
 
-class Kit3DTest : public testing::Test
+class AudioKit3DTests : public testing::Test
 {
 protected:
     void SetUp() override
@@ -49,7 +49,7 @@ float s_CallbackDistance = -1;
 void* s_CallbackUserData = nullptr;
 } // namespace
 
-TEST_F(Kit3DTest, SourceOnTheRightIsLouderRight)
+TEST_F(AudioKit3DTests, SourceOnTheRightIsLouderRight)
 {
     Channel channel = Play({5, 0, 0});
     const Heard heard = Listen(channel);
@@ -65,7 +65,7 @@ TEST_F(Kit3DTest, SourceOnTheRightIsLouderRight)
     EXPECT_NEAR(turned.right, 0.0f, 1e-4f);
 }
 
-TEST_F(Kit3DTest, SpreadAndPanLevelNarrowThePan)
+TEST_F(AudioKit3DTests, SpreadAndPanLevelNarrowThePan)
 {
     struct Case
     {
@@ -86,7 +86,7 @@ TEST_F(Kit3DTest, SpreadAndPanLevelNarrowThePan)
     }
 }
 
-TEST_F(Kit3DTest, DefaultRolloffStopsFallingAtTheMaximumDistance)
+TEST_F(AudioKit3DTests, DefaultRolloffStopsFallingAtTheMaximumDistance)
 {
     struct Case
     {
@@ -106,7 +106,7 @@ TEST_F(Kit3DTest, DefaultRolloffStopsFallingAtTheMaximumDistance)
     EXPECT_NEAR(Listen(channel).left, 0.5f / 3, 1e-4f);
 }
 
-TEST_F(Kit3DTest, RolloffCallbackGivesTheGainOnTheCallingThread)
+TEST_F(AudioKit3DTests, RolloffCallbackGivesTheGainOnTheCallingThread)
 {
     m_Kit->set3DRolloffCallback(
         [](Channel* channel, float distance)
@@ -133,7 +133,7 @@ TEST_F(Kit3DTest, RolloffCallbackGivesTheGainOnTheCallingThread)
     EXPECT_EQ(s_CallbackDistance, -1);
 }
 
-TEST_F(Kit3DTest, ConeLowersTheLevelBehindTheSource)
+TEST_F(AudioKit3DTests, ConeLowersTheLevelBehindTheSource)
 {
     struct Case
     {
@@ -153,7 +153,7 @@ TEST_F(Kit3DTest, ConeLowersTheLevelBehindTheSource)
     EXPECT_EQ(channel.set3DConeSettings(180, 90, 0.5f), kResultInvalidParam);
 }
 
-TEST_F(Kit3DTest, DopplerRaisesThePitchOfAnApproachingSource)
+TEST_F(AudioKit3DTests, DopplerRaisesThePitchOfAnApproachingSource)
 {
     Sound* tone = SoundFromMemory(m_Kit.Get(), MakeWav(Sine(1000, 1.0), 1, kRate, 16), kMode3D);
     struct Case
@@ -182,7 +182,7 @@ TEST_F(Kit3DTest, DopplerRaisesThePitchOfAnApproachingSource)
     }
 }
 
-TEST_F(Kit3DTest, TwoDimensionalChannelsIgnoreTheirPosition)
+TEST_F(AudioKit3DTests, TwoDimensionalChannelsIgnoreTheirPosition)
 {
     Channel channel = Play({100, 0, 0});
     channel.setMode(kMode2D);
