@@ -102,6 +102,27 @@ void Compute3D(const SystemState& state, Pending3D& pending)
 }
 } // namespace
 
+bool SystemState::Collect3D(uint32_t index, Pending3D& out)
+{
+    const Voice& voice = m_Voices[index];
+    if (!voice.m_Active || !(voice.m_Mode & kMode3D))
+        return false;
+    const unsigned mode = voice.m_Mode | (voice.m_Sound != nullptr ? voice.m_Sound->m_Mode : 0u);
+    out = {MakeChannel(index), voice.m_3D, (mode & kMode3DCustomRolloff) != 0, Voice3DResult()};
+    return true;
+}
+
+void SystemState::Compute3DResult(Pending3D& entry) const
+{
+    Compute3D(*this, entry);
+}
+
+void SystemState::Apply3D(const Pending3D& entry)
+{
+    if (Voice* voice = FindVoice(entry.m_Channel))
+        voice->m_3DResult = entry.m_Result;
+}
+
 Result System::update()
 {
     AUDIOKIT_RECORD("System::update");
@@ -112,22 +133,16 @@ Result System::update()
     pending.clear();
     {
         std::lock_guard<std::mutex> lock(state.m_MixLock);
+        Pending3D entry;
         for (uint32_t i = 0; i < state.m_Voices.size(); ++i)
-        {
-            const Voice& voice = state.m_Voices[i];
-            if (voice.m_Active && (voice.m_Mode & kMode3D))
-                pending.push_back({state.MakeChannel(i), voice.m_3D,
-                                   ((voice.m_Mode | (voice.m_Sound != nullptr ? voice.m_Sound->m_Mode : 0u)) &
-                                    kMode3DCustomRolloff) != 0,
-                                   Voice3DResult()});
-        }
+            if (state.Collect3D(i, entry))
+                pending.push_back(entry);
     }
     for (Pending3D& entry : pending)
         Compute3D(state, entry);
     std::lock_guard<std::mutex> lock(state.m_MixLock);
     for (const Pending3D& entry : pending)
-        if (Voice* voice = state.FindVoice(entry.m_Channel))
-            voice->m_3DResult = entry.m_Result;
+        state.Apply3D(entry);
     return kResultOK;
 }
 } // namespace AudioKit

@@ -108,12 +108,31 @@ Result Channel::stop()
     });
 }
 
+// A 3D channel works out where it is heard as it is unpaused, so its first block does not wait for
+// the next update at full, centred level.
 Result Channel::setPaused(bool paused)
 {
-    AUDIOKIT_CHANNEL_CALL("Channel::setPaused", {
-        voice.m_Paused = paused;
-        return kResultOK;
-    });
+    AUDIOKIT_RECORD("Channel::setPaused");
+    if (m_System == nullptr)
+        return kResultInvalidHandle;
+    Pending3D entry;
+    {
+        std::lock_guard<std::mutex> lock(m_System->m_MixLock);
+        Voice* voice = m_System->FindVoice(*this);
+        if (voice == nullptr)
+            return kResultInvalidHandle;
+        if (paused || !voice->m_Paused || !m_System->Collect3D(m_Handle & 0xFFFF, entry))
+        {
+            voice->m_Paused = paused;
+            return kResultOK;
+        }
+    }
+    m_System->Compute3DResult(entry);
+    std::lock_guard<std::mutex> lock(m_System->m_MixLock);
+    m_System->Apply3D(entry);
+    if (Voice* voice = m_System->FindVoice(*this))
+        voice->m_Paused = false;
+    return kResultOK;
 }
 
 Result Channel::getPaused(bool* paused)

@@ -118,7 +118,7 @@ struct Pending3D
 {
     Channel m_Channel;
     Voice3D m_Params;
-    bool m_CustomRolloff;
+    bool m_CustomRolloff = false;
     Voice3DResult m_Result;
 };
 
@@ -198,6 +198,12 @@ struct SystemState
     // ---- mixer (mixer thread, or renderLoopback's caller) ----
     // Mixes `frames` (at most the DSP buffer length) stereo frames into `out` and advances the clock.
     void MixBlock(float* out, unsigned frames);
+
+    // ---- 3D: collected and applied under m_MixLock, computed without it (the rolloff callback may
+    // call the kit) ----
+    bool Collect3D(uint32_t index, Pending3D& out); // false for a voice that is not active and 3D
+    void Compute3DResult(Pending3D& entry) const;
+    void Apply3D(const Pending3D& entry); // skipped when the voice was reused meanwhile
 
     // ---- helpers used by the public calls (caller holds m_MixLock) ----
     // A free voice (the lowest index), else the playing one of least priority (highest number),

@@ -65,6 +65,15 @@ TEST_F(AudioKit3DTests, SourceOnTheRightIsLouderRight)
     EXPECT_NEAR(turned.right, 0.0f, 1e-4f);
 }
 
+TEST_F(AudioKit3DTests, UnpausedChannelIsPlacedBeforeTheNextUpdate)
+{
+    Channel channel = Play({5, 0, 0});
+    channel.setPaused(false); // no update in between
+    const std::vector<float> out = m_Kit.Render(256);
+    EXPECT_NEAR(out[1], 0.1f, 1e-4f) << "the first frame is already at its distance";
+    EXPECT_NEAR(out[0], 0.0f, 1e-4f);
+}
+
 TEST_F(AudioKit3DTests, SpreadAndPanLevelNarrowThePan)
 {
     struct Case
