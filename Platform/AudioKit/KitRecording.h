@@ -1,0 +1,19 @@
+#pragma once
+// The hook every public kit call passes first. With a recorder installed (RecordingAudioKit.h) the call is
+// logged by name and may be made to fail with a chosen result; without one it costs one atomic load.
+
+#include "Platform/AudioKit/AudioKit.h"
+
+namespace AudioKit
+{
+// kResultOK to go on, else the result the call must return.
+Result RecordKitCall(const char* name);
+} // namespace AudioKit
+
+#define AUDIOKIT_RECORD(name)                                                                                \
+    do                                                                                                       \
+    {                                                                                                        \
+        const ::AudioKit::Result recorded = ::AudioKit::RecordKitCall(name);                                 \
+        if (recorded != ::AudioKit::kResultOK)                                                               \
+            return recorded;                                                                                 \
+    } while (false)
