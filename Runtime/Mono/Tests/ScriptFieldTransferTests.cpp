@@ -7,7 +7,10 @@
 #include "Runtime/Mono/Tests/ScriptFieldsUnderTest.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/ScriptTestSupport.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Serialize/Tests/SafeBinaryReadTestSupport.h"
+#include "Runtime/Serialize/Tests/TestMemoryBlocks.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferUtility.h"
 
@@ -264,6 +267,47 @@ TEST_F(ScriptFieldTest, ABehaviourWritesAndReadsItsScriptFieldsAfterItsEngineFie
     ASSERT_NE(read->GetInstance(), nullptr);
     EXPECT_EQ(read->GetScript(), script);
     EXPECT_EQ(Describe(read->GetInstance()), Describe(source->GetInstance()));
+    DestroyObjectHighLevel(read);
+    DestroyObjectHighLevel(source);
+    DestroyObjectHighLevel(script);
+}
+
+TEST_F(ScriptFieldTest, AStoredLayoutOfAnotherLengthIsReportedForScriptBehaviours)
+{
+    MonoScript* script = Object::Produce<MonoScript>();
+    script->SetNames("ValueFields", "TestGame", kTestGameAssembly);
+    script->AwakeFromLoad(kDefaultAwakeFromLoad);
+    MonoScriptManager::RegisterRuntimeScript(*script);
+    MonoBehaviour* source = Object::Produce<MonoBehaviour>();
+    source->SetScript(script);
+
+    // A file without type trees whose behaviour holds more bytes than the class reads.
+    dynamic_array<UInt8> data(kMemDynamicArray);
+    WriteObjectToVector(*source, &data);
+    const size_t readSize = data.size();
+    data.resize(readSize + 4, 0);
+    SerializedFileWriter::Settings settings;
+    settings.typeTrees = false;
+    SerializedFileWriter writer(settings);
+    ASSERT_TRUE(writer.AddObjectData(1, ClassID(MonoBehaviour), ClassID(MonoBehaviour), data.data(),
+                                     UInt32(data.size()), nullptr));
+    dynamic_array<UInt8> bytes(kMemDynamicArray);
+    ASSERT_TRUE(writer.Finish(bytes));
+
+    TestMemoryBlocks blocks(bytes);
+    SerializedFile file;
+    ASSERT_TRUE(file.InitializeMemory("memory file", blocks.Blocks(), blocks.Size(), 0, 0));
+    MonoBehaviour* read = Object::Produce<MonoBehaviour>();
+    Object* object = read;
+    const size_t mark = ScriptTestLog::Mark();
+    file.ReadObject(1, 0, kCreateObjectDefault, false, nullptr, nullptr, &object);
+    // The script handle does not resolve in this file, so the read stops after the engine fields.
+    const std::string text = ScriptTestLog::Text(mark);
+    EXPECT_NE(text.find("A script behaviour has a different serialization layout when loading. (Read "),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(" bytes but expected " + std::to_string(readSize + 4) + " bytes)"), std::string::npos)
+        << text;
     DestroyObjectHighLevel(read);
     DestroyObjectHighLevel(source);
     DestroyObjectHighLevel(script);
