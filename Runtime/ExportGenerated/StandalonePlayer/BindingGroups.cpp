@@ -1,0 +1,25 @@
+#include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
+
+#include <iterator>
+
+namespace
+{
+// The order is fixed: later groups of areas not yet built take their places between these.
+const BindingGroup kBindingGroups[] = {
+    {"ZeltaEngineTime", &Export_ZeltaEngineTime},
+    {"ZeltaEngineDebug", &Export_ZeltaEngineDebug},
+    {"ZeltaEngineRandom", &Export_ZeltaEngineRandom},
+};
+} // namespace
+
+const BindingGroup* GetBindingGroups(size_t& count)
+{
+    count = std::size(kBindingGroups);
+    return kBindingGroups;
+}
+
+void RegisterBindingGroups()
+{
+    for (const BindingGroup& group : kBindingGroups)
+        group.exportFunction();
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The binding groups of the engine assembly, one per generated file of this folder, and the fixed
+// order in which they are registered with the managed runtime.
+
+#include <cstddef>
+
+// Each registers its group's names with the runtime.
+void Export_ZeltaEngineDebug();
+void Export_ZeltaEngineTime();
+void Export_ZeltaEngineRandom();
+
+struct BindingGroup
+{
+    const char* name;       // the file the group comes from, for diagnostics
+    void (*exportFunction)(); // registers the group
+};
+
+// The groups in registration order.
+const BindingGroup* GetBindingGroups(size_t& count);
+
+// Registers every group in order.
+void RegisterBindingGroups();

@@ -1,0 +1,90 @@
+// The binding groups register their names in the fixed group order, each name once.
+
+#include "PlatformDependent/Linux/MonoFunctions.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
+
+#include <map>
+#include <set>
+
+namespace
+{
+struct RecordedCall
+{
+    std::string name;
+    const void* function;
+};
+std::vector<RecordedCall> s_RecordedCalls;
+
+void RecordInternalCall(const char* name, const void* function)
+{
+    s_RecordedCalls.push_back({name, function});
+}
+
+// Registers every group with the runtime's entry replaced by the recorder; the names of each group.
+std::vector<std::vector<RecordedCall>> RecordEveryGroup()
+{
+    std::vector<std::vector<RecordedCall>> groups;
+    auto* const runtimeEntry = mono_add_internal_call;
+    mono_add_internal_call = &RecordInternalCall;
+    size_t count = 0;
+    const BindingGroup* list = GetBindingGroups(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        s_RecordedCalls.clear();
+        list[i].exportFunction();
+        groups.push_back(s_RecordedCalls);
+    }
+    mono_add_internal_call = runtimeEntry;
+    return groups;
+}
+
+// The class and method parts of the names of a group, in order.
+std::vector<std::string> Members(const std::vector<RecordedCall>& group)
+{
+    std::vector<std::string> members;
+    for (const RecordedCall& call : group)
+        members.push_back(call.name.substr(std::string("ZeltaEngine.").size()));
+    return members;
+}
+
+std::vector<std::string> Qualify(const char* className, std::initializer_list<const char*> methods)
+{
+    std::vector<std::string> names;
+    for (const char* method : methods)
+        names.push_back(std::string(className) + "::" + method);
+    return names;
+}
+
+TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
+{
+    const std::vector<std::vector<std::string>> expected = {
+        Qualify("Time", {"get_time", "get_timeSinceLevelLoad", "get_deltaTime", "get_fixedTime", "get_fixedDeltaTime",
+                         "set_fixedDeltaTime", "get_maximumDeltaTime", "set_maximumDeltaTime", "get_smoothDeltaTime",
+                         "get_timeScale", "set_timeScale", "get_frameCount", "get_renderedFrameCount",
+                         "get_realtimeSinceStartup", "get_captureFramerate", "set_captureFramerate"}),
+        Qualify("Debug", {"INTERNAL_CALL_DrawLine", "Break", "DebugBreak", "Internal_Log", "Internal_LogException",
+                          "ClearDeveloperConsole", "get_developerConsoleVisible", "set_developerConsoleVisible",
+                          "get_isDebugBuild", "OpenConsoleFile"}),
+        Qualify("Random", {"get_seed", "set_seed", "Range", "RandomRangeInt", "get_value", "get_insideUnitSphere",
+                           "GetRandomUnitCircle", "get_onUnitSphere", "get_rotation", "get_rotationUniform"}),
+    };
+    const std::vector<std::vector<RecordedCall>> groups = RecordEveryGroup();
+    ASSERT_EQ(groups.size(), expected.size());
+    for (size_t i = 0; i < groups.size(); ++i)
+        EXPECT_EQ(Members(groups[i]), expected[i]) << "group " << i;
+}
+
+TEST(BindingGroups, NoNameTwiceEveryNameHasAFunctionAndNoneIsAndroid)
+{
+    std::set<std::string> seen;
+    for (const std::vector<RecordedCall>& group : RecordEveryGroup())
+        for (const RecordedCall& call : group)
+        {
+            EXPECT_TRUE(seen.insert(call.name).second) << call.name;
+            EXPECT_NE(call.function, nullptr) << call.name;
+            EXPECT_EQ(call.name.rfind("ZeltaEngine.", 0), 0u) << call.name;
+            EXPECT_EQ(call.name.find("AndroidJNI"), std::string::npos) << call.name;
+        }
+}
+} // namespace
