@@ -9,6 +9,7 @@ const BindingGroup kBindingGroups[] = {
     {"ZeltaEngineTime", &Export_ZeltaEngineTime},
     {"ZeltaEngineDebug", &Export_ZeltaEngineDebug},
     {"ZeltaEngineRandom", &Export_ZeltaEngineRandom},
+    {"ZeltaEngineInput", &Export_ZeltaEngineInput},
 };
 } // namespace
 

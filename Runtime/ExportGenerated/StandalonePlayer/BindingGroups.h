@@ -8,6 +8,7 @@
 void Export_ZeltaEngineDebug();
 void Export_ZeltaEngineTime();
 void Export_ZeltaEngineRandom();
+void Export_ZeltaEngineInput();
 
 struct BindingGroup
 {

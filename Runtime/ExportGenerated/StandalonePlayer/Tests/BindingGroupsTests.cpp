@@ -56,6 +56,15 @@ std::vector<std::string> Qualify(const char* className, std::initializer_list<co
     return names;
 }
 
+// One group holding several classes: their names one after the other.
+std::vector<std::string> Concatenate(std::initializer_list<std::vector<std::string>> parts)
+{
+    std::vector<std::string> names;
+    for (const std::vector<std::string>& part : parts)
+        names.insert(names.end(), part.begin(), part.end());
+    return names;
+}
+
 TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
 {
     const std::vector<std::vector<std::string>> expected = {
@@ -68,6 +77,27 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                           "get_isDebugBuild", "OpenConsoleFile"}),
         Qualify("Random", {"get_seed", "set_seed", "Range", "RandomRangeInt", "get_value", "get_insideUnitSphere",
                            "GetRandomUnitCircle", "get_onUnitSphere", "get_rotation", "get_rotationUniform"}),
+        Concatenate({Qualify("Touch", {"Internal_GetPtr"}),
+                     Qualify("Gyroscope", {"rotationRate_Internal", "rotationRateUnbiased_Internal", "gravity_Internal",
+                                           "userAcceleration_Internal", "attitude_Internal", "getEnabled_Internal",
+                                           "setEnabled_Internal", "getUpdateInterval_Internal",
+                                           "setUpdateInterval_Internal"}),
+                     Qualify("LocationService", {"get_isEnabledByUser", "get_status", "get_lastData", "Start", "Stop"}),
+                     Qualify("Compass", {"get_magneticHeading", "get_trueHeading", "get_rawVector", "get_timestamp",
+                                         "get_enabled", "set_enabled"}),
+                     Qualify("Input",
+                             {"mainGyroIndex_Internal", "GetKeyInt", "GetKeyString", "GetKeyUpInt", "GetKeyUpString",
+                              "GetKeyDownInt", "GetKeyDownString", "GetAxis", "GetAxisRaw", "GetButton",
+                              "get_compensateSensors", "set_compensateSensors", "get_isGyroAvailable", "GetButtonDown",
+                              "GetButtonUp", "GetJoystickNames", "GetMouseButton", "GetMouseButtonDown",
+                              "GetMouseButtonUp", "ResetInputAxes", "get_mousePosition", "get_anyKey", "get_anyKeyDown",
+                              "get_inputString", "get_acceleration", "GetAccelerationEvent",
+                              "get_accelerationEventCount", "GetTouch", "get_touchCount",
+                              "get_eatKeyPressOnTextFieldFocus", "set_eatKeyPressOnTextFieldFocus",
+                              "get_multiTouchEnabled", "set_multiTouchEnabled", "get_deviceOrientation",
+                              "get_imeCompositionMode", "set_imeCompositionMode", "get_compositionString",
+                              "get_imeIsSelected", "INTERNAL_get_compositionCursorPos",
+                              "INTERNAL_set_compositionCursorPos"})}),
     };
     const std::vector<std::vector<RecordedCall>> groups = RecordEveryGroup();
     ASSERT_EQ(groups.size(), expected.size());

@@ -21,6 +21,18 @@ namespace TestGame
             }
         }
 
+        public static string Of(Func<bool> call)
+        {
+            try
+            {
+                return call() ? "true" : "false";
+            }
+            catch (Exception exception)
+            {
+                return exception.GetType().Name + ": " + exception.Message;
+            }
+        }
+
         public static uint Bits(float value)
         {
             return BitConverter.ToUInt32(BitConverter.GetBytes(value), 0);
