@@ -6,7 +6,9 @@ namespace
 {
 // The order is fixed: later groups of areas not yet built take their places between these.
 const BindingGroup kBindingGroups[] = {
+    {"ZeltaEngineMonoBehaviour", &Export_ZeltaEngineMonoBehaviour},
     {"ZeltaEngineTime", &Export_ZeltaEngineTime},
+    {"ZeltaEngineBehaviour", &Export_ZeltaEngineBehaviour},
     {"ZeltaEngineDebug", &Export_ZeltaEngineDebug},
     {"ZeltaEngineRandom", &Export_ZeltaEngineRandom},
     {"ZeltaEngineInput", &Export_ZeltaEngineInput},

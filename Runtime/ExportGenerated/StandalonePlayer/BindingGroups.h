@@ -5,6 +5,8 @@
 #include <cstddef>
 
 // Each registers its group's names with the runtime.
+void Export_ZeltaEngineMonoBehaviour();
+void Export_ZeltaEngineBehaviour();
 void Export_ZeltaEngineDebug();
 void Export_ZeltaEngineTime();
 void Export_ZeltaEngineRandom();

@@ -68,10 +68,15 @@ std::vector<std::string> Concatenate(std::initializer_list<std::vector<std::stri
 TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
 {
     const std::vector<std::vector<std::string>> expected = {
+        Qualify("MonoBehaviour", {".ctor", "Internal_CancelInvokeAll", "Internal_IsInvokingAll", "Invoke",
+                                  "InvokeRepeating", "CancelInvoke", "IsInvoking", "StartCoroutine_Auto",
+                                  "StartCoroutine", "StopCoroutine", "StopAllCoroutines", "get_useGUILayout",
+                                  "set_useGUILayout"}),
         Qualify("Time", {"get_time", "get_timeSinceLevelLoad", "get_deltaTime", "get_fixedTime", "get_fixedDeltaTime",
                          "set_fixedDeltaTime", "get_maximumDeltaTime", "set_maximumDeltaTime", "get_smoothDeltaTime",
                          "get_timeScale", "set_timeScale", "get_frameCount", "get_renderedFrameCount",
                          "get_realtimeSinceStartup", "get_captureFramerate", "set_captureFramerate"}),
+        Qualify("Behaviour", {"get_enabled", "set_enabled"}),
         Qualify("Debug", {"INTERNAL_CALL_DrawLine", "Break", "DebugBreak", "Internal_Log", "Internal_LogException",
                           "ClearDeveloperConsole", "get_developerConsoleVisible", "set_developerConsoleVisible",
                           "get_isDebugBuild", "OpenConsoleFile"}),

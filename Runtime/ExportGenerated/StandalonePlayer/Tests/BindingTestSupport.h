@@ -4,6 +4,12 @@
 // when the call raised), and the engine state behind it is checked natively.
 
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/ScriptTestSupport.h"
 #include "Runtime/Utilities/LogPreprocessor.h"
@@ -22,6 +28,7 @@ protected:
         EnsureManager(ManagerContext::kTimeManager, ClassID(TimeManager));
         EnsureManager(ManagerContext::kInputManager, ClassID(InputManager));
         EnsureManager(ManagerContext::kBuildSettings, ClassID(BuildSettings));
+        EnsureManager(ManagerContext::kDelayedCallManager, ClassID(DelayedCallManager));
     }
     static void EnsureManager(int slot, int classID)
     {
@@ -64,6 +71,38 @@ protected:
         return std::vector<T>(start, start + GetScriptingArraySize(result));
     }
     static MonoString* Text(const char* text) { return ScriptingStringNew(text); }
+
+    // A script asset of a class of the test game, registered with the script manager.
+    static MonoScript& Script(const char* className)
+    {
+        MonoScript* script = Object::Produce<MonoScript>();
+        script->SetNames(className, "TestGame", kTestGameAssembly);
+        script->AwakeFromLoad(kDefaultAwakeFromLoad);
+        MonoScriptManager::RegisterRuntimeScript(*script);
+        return *script;
+    }
+    static GameObject& NewGameObject(const char* name = "Scripted")
+    {
+        return CreateGameObjectWithHideFlags(name, true, 0, {"Transform"});
+    }
+    static MonoBehaviour& AddScript(GameObject& gameObject, const char* className)
+    {
+        return *static_cast<MonoBehaviour*>(AddComponent(gameObject, ClassID(MonoBehaviour), &Script(className)));
+    }
+    // The script updates of one frame.
+    static void UpdateBehaviours()
+    {
+        GetDelayedCallManager().Update(DelayedCallManager::kRunStartupFrame);
+        GetBehaviourManager().Update();
+    }
+    // A wrapper of the managed class whose cached pointer is empty and whose instance ID is the given one:
+    // the form of a wrapper whose object is not loaded yet.
+    static MonoObject* WrapperWithInstanceIDOnly(const char* engineClass, int instanceID)
+    {
+        MonoObject* wrapper = ScriptingObjectNew(EngineClass(engineClass));
+        SetInstanceIDOnScriptingWrapper(wrapper, instanceID);
+        return wrapper;
+    }
 };
 
 // Records the mode and context of every log entry while it lives.
