@@ -7,6 +7,7 @@ namespace
 // The order is fixed: later groups of areas not yet built take their places between these.
 const BindingGroup kBindingGroups[] = {
     {"ZeltaEngineMonoBehaviour", &Export_ZeltaEngineMonoBehaviour},
+    {"ZeltaEngineTransform", &Export_ZeltaEngineTransform},
     {"ZeltaEngineTime", &Export_ZeltaEngineTime},
     {"ZeltaEngineBehaviour", &Export_ZeltaEngineBehaviour},
     {"ZeltaEngineDebug", &Export_ZeltaEngineDebug},

@@ -7,6 +7,7 @@
 // Each registers its group's names with the runtime.
 void Export_ZeltaEngineMonoBehaviour();
 void Export_ZeltaEngineBehaviour();
+void Export_ZeltaEngineTransform();
 void Export_ZeltaEngineDebug();
 void Export_ZeltaEngineTime();
 void Export_ZeltaEngineRandom();
