@@ -6,6 +6,9 @@ namespace
 {
 // The order is fixed: later groups of areas not yet built take their places between these.
 const BindingGroup kBindingGroups[] = {
+    {"ZeltaEngineObject", &Export_ZeltaEngineObject},
+    {"ZeltaEngineComponent", &Export_ZeltaEngineComponent},
+    {"ZeltaEngineGameObject", &Export_ZeltaEngineGameObject},
     {"ZeltaEngineMonoBehaviour", &Export_ZeltaEngineMonoBehaviour},
     {"ZeltaEngineTransform", &Export_ZeltaEngineTransform},
     {"ZeltaEngineTime", &Export_ZeltaEngineTime},

@@ -4,7 +4,12 @@
 
 #include <cstddef>
 
+struct MonoObject;
+
 // Each registers its group's names with the runtime.
+void Export_ZeltaEngineObject();
+void Export_ZeltaEngineComponent();
+void Export_ZeltaEngineGameObject();
 void Export_ZeltaEngineMonoBehaviour();
 void Export_ZeltaEngineBehaviour();
 void Export_ZeltaEngineTransform();
@@ -12,6 +17,9 @@ void Export_ZeltaEngineDebug();
 void Export_ZeltaEngineTime();
 void Export_ZeltaEngineRandom();
 void Export_ZeltaEngineInput();
+
+// One function behind two names: DontDestroyOnLoad of Object and of Application.
+void Object_CUSTOM_DontDestroyOnLoad(MonoObject* target);
 
 struct BindingGroup
 {

@@ -21,6 +21,18 @@ namespace TestGame
             }
         }
 
+        public static string Of(Func<string> call)
+        {
+            try
+            {
+                return call();
+            }
+            catch (Exception exception)
+            {
+                return exception.GetType().Name + ": " + exception.Message;
+            }
+        }
+
         public static string Of(Func<bool> call)
         {
             try
