@@ -6,6 +6,7 @@ namespace
 {
 // The order is fixed: later groups of areas not yet built take their places between these.
 const BindingGroup kBindingGroups[] = {
+    {"ZeltaEngineAsyncOperation", &Export_ZeltaEngineAsyncOperation},
     {"ZeltaEngineObject", &Export_ZeltaEngineObject},
     {"ZeltaEngineComponent", &Export_ZeltaEngineComponent},
     {"ZeltaEngineGameObject", &Export_ZeltaEngineGameObject},
@@ -16,6 +17,7 @@ const BindingGroup kBindingGroups[] = {
     {"ZeltaEngineDebug", &Export_ZeltaEngineDebug},
     {"ZeltaEngineRandom", &Export_ZeltaEngineRandom},
     {"ZeltaEngineInput", &Export_ZeltaEngineInput},
+    {"ZeltaEngineApplication", &Export_ZeltaEngineApplication},
 };
 } // namespace
 

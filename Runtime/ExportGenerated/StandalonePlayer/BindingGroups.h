@@ -7,6 +7,7 @@
 struct MonoObject;
 
 // Each registers its group's names with the runtime.
+void Export_ZeltaEngineAsyncOperation();
 void Export_ZeltaEngineObject();
 void Export_ZeltaEngineComponent();
 void Export_ZeltaEngineGameObject();
@@ -17,6 +18,7 @@ void Export_ZeltaEngineDebug();
 void Export_ZeltaEngineTime();
 void Export_ZeltaEngineRandom();
 void Export_ZeltaEngineInput();
+void Export_ZeltaEngineApplication();
 
 // One function behind two names: DontDestroyOnLoad of Object and of Application.
 void Object_CUSTOM_DontDestroyOnLoad(MonoObject* target);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+class AsyncOperation;
 class Object;
 namespace Zelta
 {
@@ -33,6 +34,17 @@ struct ScriptingPlayerServices
     void (*sampleAnimation)(Zelta::GameObject& gameObject, Object& clip, float time) = nullptr;
     int (*getTargetFrameRate)() = nullptr;
     void (*setTargetFrameRate)(int rate) = nullptr;
+    // The folders scripts see.
+    std::string (*getDataPath)() = nullptr;
+    std::string (*getStreamingAssetsPath)() = nullptr;
+    std::string (*getPersistentDataPath)() = nullptr;
+    std::string (*getTemporaryCachePath)() = nullptr;
+    // The user's permission for devices: a request (an operation with the caller's reference), the
+    // granted modes, the answer and the modes of the pending request.
+    AsyncOperation* (*requestUserAuthorization)(int modes) = nullptr;
+    bool (*hasUserAuthorization)(int modes) = nullptr;
+    void (*replyToUserAuthorizationRequest)(bool reply, bool remember) = nullptr;
+    int (*getUserAuthorizationRequestMode)() = nullptr;
 };
 
 void SetScriptingPlayerServices(const ScriptingPlayerServices& services);

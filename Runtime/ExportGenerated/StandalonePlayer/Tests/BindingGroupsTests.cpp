@@ -68,6 +68,8 @@ std::vector<std::string> Concatenate(std::initializer_list<std::vector<std::stri
 TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
 {
     const std::vector<std::vector<std::string>> expected = {
+        Qualify("AsyncOperation", {"InternalDestroy", "get_isDone", "get_progress", "get_priority", "set_priority",
+                                   "get_allowSceneActivation", "set_allowSceneActivation"}),
         Qualify("Object", {"CompareBaseObjectsInternal", "Internal_CloneSingle", "INTERNAL_CALL_Internal_InstantiateSingle",
                            "Destroy", "DestroyImmediate", "FindObjectsOfType", "get_name", "set_name",
                            "DontDestroyOnLoad", "get_hideFlags", "set_hideFlags", "DestroyObject",
@@ -133,6 +135,19 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                               "get_imeCompositionMode", "set_imeCompositionMode", "get_compositionString",
                               "get_imeIsSelected", "INTERNAL_get_compositionCursorPos",
                               "INTERNAL_set_compositionCursorPos"})}),
+        Qualify("Application",
+                {"Quit", "CancelQuit", "get_loadedLevel", "get_loadedLevelName", "LoadLevelAsync", "get_isLoadingLevel",
+                 "get_levelCount", "GetStreamProgressForLevelByName", "GetStreamProgressForLevel", "get_streamedBytes",
+                 "CanStreamedLevelBeLoadedByName", "CanStreamedLevelBeLoaded", "get_isPlaying", "get_isEditor",
+                 "get_isWebPlayer", "get_platform", "CaptureScreenshot", "get_runInBackground", "set_runInBackground",
+                 "DontDestroyOnLoad", "get_dataPath", "get_streamingAssetsPath", "get_persistentDataPath",
+                 "get_temporaryCachePath", "get_srcValue", "get_absoluteURL", "Internal_ExternalCall",
+                 "get_zeltaVersion", "GetBuildZeltaVersion", "GetNumericZeltaVersion", "get_webSecurityEnabled",
+                 "get_webSecurityHostUrl", "OpenURL", "CommitSuicide", "get_targetFrameRate", "set_targetFrameRate",
+                 "get_systemLanguage", "SetLogCallbackDefined", "get_backgroundLoadingPriority",
+                 "set_backgroundLoadingPriority", "get_internetReachability", "RequestUserAuthorization",
+                 "HasUserAuthorization", "ReplyToUserAuthorizationRequest",
+                 "GetUserAuthorizationRequestMode_Internal"}),
     };
     const std::vector<std::vector<RecordedCall>> groups = RecordEveryGroup();
     ASSERT_EQ(groups.size(), expected.size());
