@@ -6,6 +6,7 @@ namespace
 {
 // The order is fixed: later groups of areas not yet built take their places between these.
 const BindingGroup kBindingGroups[] = {
+    {"ZeltaEngineMath", &Export_ZeltaEngineMath},
     {"ZeltaEngineAsyncOperation", &Export_ZeltaEngineAsyncOperation},
     {"ZeltaEngineObject", &Export_ZeltaEngineObject},
     {"ZeltaEngineComponent", &Export_ZeltaEngineComponent},

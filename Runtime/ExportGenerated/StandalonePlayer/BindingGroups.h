@@ -7,6 +7,7 @@
 struct MonoObject;
 
 // Each registers its group's names with the runtime.
+void Export_ZeltaEngineMath();
 void Export_ZeltaEngineAsyncOperation();
 void Export_ZeltaEngineObject();
 void Export_ZeltaEngineComponent();

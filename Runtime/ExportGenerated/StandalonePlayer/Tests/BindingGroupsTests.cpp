@@ -68,6 +68,19 @@ std::vector<std::string> Concatenate(std::initializer_list<std::vector<std::stri
 TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
 {
     const std::vector<std::vector<std::string>> expected = {
+        Concatenate(
+            {Qualify("Vector3", {"INTERNAL_CALL_Slerp", "INTERNAL_CALL_RotateTowards", "INTERNAL_CALL_Internal_OrthoNormalize2",
+                                 "INTERNAL_CALL_Internal_OrthoNormalize3"}),
+             Qualify("Quaternion", {"INTERNAL_CALL_FromToRotation", "INTERNAL_CALL_Slerp", "INTERNAL_CALL_UnclampedSlerp",
+                                    "INTERNAL_CALL_Lerp", "INTERNAL_CALL_Inverse", "INTERNAL_CALL_Internal_FromEulerRad",
+                                    "INTERNAL_CALL_Internal_ToEulerRad", "INTERNAL_CALL_AngleAxis", "INTERNAL_CALL_AxisAngle",
+                                    "INTERNAL_CALL_Internal_ToAxisAngleRad", "INTERNAL_CALL_LookRotation"}),
+             Qualify("Matrix4x4", {"INTERNAL_CALL_Inverse", "INTERNAL_CALL_Invert", "INTERNAL_CALL_Transpose",
+                                   "get_isIdentity", "INTERNAL_CALL_TRS", "Ortho", "Perspective"}),
+             Qualify("Bounds", {"INTERNAL_CALL_Internal_Contains", "INTERNAL_CALL_Internal_SqrDistance",
+                                "INTERNAL_CALL_Internal_IntersectRay"}),
+             Qualify("Mathf", {"ClosestPowerOfTwo", "NextPowerOfTwo", "IsPowerOfTwo", "GammaToLinearSpace",
+                               "LinearToGammaSpace", "PerlinNoise"})}),
         Qualify("AsyncOperation", {"InternalDestroy", "get_isDone", "get_progress", "get_priority", "set_priority",
                                    "get_allowSceneActivation", "set_allowSceneActivation"}),
         Qualify("Object", {"CompareBaseObjectsInternal", "Internal_CloneSingle", "INTERNAL_CALL_Internal_InstantiateSingle",
