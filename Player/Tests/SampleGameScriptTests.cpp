@@ -11,6 +11,10 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <csignal>
@@ -108,5 +112,24 @@ SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, LevelOneIsLoadedByIndexAfterAFewSecond
     EXPECT_NE(FindGameObject("Second Level Ground"), nullptr);
     EXPECT_NE(FindGameObject("Director"), nullptr);
     EXPECT_EQ(FindGameObject("Player"), nullptr);
+}
+
+// A wrapper that names a stored object not loaded yet (no cached pointer, only its instance ID): the
+// binding loads the object from its file and goes on.
+SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, AStoredObjectNotLoadedYetIsLoadedByItsBinding)
+{
+    // Level 1's ground, in the file "level0", which level 0 does not load.
+    const int instanceID = GetPersistentManager().GetInstanceIDFromPathAndFileID("level0", 1);
+    ASSERT_NE(instanceID, 0);
+    ASSERT_EQ(Object::IDToPointer(instanceID), nullptr);
+    MonoObject* wrapper = ScriptingObjectNew(GetEngineClass("Object"));
+    SetInstanceIDOnScriptingWrapper(wrapper, instanceID);
+    ScriptingInvocation getName("ZeltaEngine", "Object", "get_name");
+    getName.object = wrapper;
+    MonoObject* exception = nullptr;
+    MonoObject* name = getName.InvokeWithException(&exception);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(ScriptingStringToCpp(reinterpret_cast<MonoString*>(name)), "Second Level Ground");
+    EXPECT_NE(Object::IDToPointer(instanceID), nullptr);
 }
 } // namespace

@@ -36,9 +36,20 @@ namespace TestGame
         {
             return Outcome.Of(() => { behaviour.StartCoroutine((string)null, null); });
         }
+        // The managed Coroutine lets go of the engine's record at once, as its finalizer would, so that
+        // nothing waits for the collector when the test ends.
         public static string StartByName(MonoBehaviour behaviour, string name)
         {
-            return Outcome.Of(() => behaviour.StartCoroutine(name, null) != null);
+            return Outcome.Of(() => {
+                Coroutine coroutine = behaviour.StartCoroutine(name, null);
+                if (coroutine == null)
+                    return false;
+                typeof(Coroutine)
+                    .GetMethod("ReleaseCoroutine", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance)
+                    .Invoke(coroutine, null);
+                GC.SuppressFinalize(coroutine);
+                return true;
+            });
         }
         public static string StopByName(MonoBehaviour behaviour, string name)
         {
