@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ScriptBindings.h"
 
+#include "Runtime/BaseClasses/ModuleRegistration.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
 #include "Runtime/Mono/Coroutine.h"
 
@@ -7,4 +8,6 @@ void RegisterAllInternalCalls()
 {
     RegisterBindingGroups();
     RegisterCoroutineInternalCalls();
+    // The modules' groups come after the engine's, in the order the modules registered.
+    RegisterAllModuleInternalCalls();
 }
