@@ -16,6 +16,7 @@
 #include "Player/PlayerLevelLoading.h"
 #include "Player/PlayerLoop.h"
 #include "Player/PlayerPersistentManager.h"
+#include "Player/PlayerScriptingServices.h"
 #include "Player/PlayerSeams.h"
 #include "Player/PlayerState.h"
 #include "Player/PlayerWindow.h"
@@ -256,6 +257,7 @@ bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineStri
         return false;
     }
     CreateScreenManager(new ScreenManagerLinux());
+    InstallPlayerScriptingServices();
     const std::string error = PreloadGlobalManagers("mainData");
     if (!error.empty())
     {

@@ -19,6 +19,7 @@ public:
     // The dialog's answer: completes the pending operation.
     void ReplyToUserAuthorizationRequest(bool granted);
     bool HasNoPendingAuthorizationRequest() const { return m_RequestedModes == 0; }
+    int GetRequestedModes() const { return m_RequestedModes; }
     bool HasUserAuthorization(int modes) const { return (m_GrantedModes & modes) == modes; }
     // With a request pending, the dialog's script component (made on first call); otherwise the dialog
     // object is destroyed and the answer is null.

@@ -288,6 +288,11 @@ courage = 1 }'
 grep -qE "Crate: landed on a static collider \([1-9][0-9]* contact points\)" "$log" ||
     fail "sample game: the crate's OnCollisionEnter was not logged"
 
+# The game's own script reports the clocks and the input, moves on to level 1 by index a few seconds in,
+# and the game runs on until SIGINT (Escape, which quits through the script, is tested in-process).
+in_order "$log" "Sample game: frame 1 time" "Sample game: loading level 1 of 2" "Sample game: level 1 loaded" \
+    "level 1 mouse"
+
 # A developer's pause for a debugger (asked for even with an empty value) never holds a headless run.
 export ZELTA_GIVE_CHANCE_TO_ATTACH_DEBUGGER=
 RUN_SECONDS=1 run_and_signal "$WORK/sample/SampleGame" -batchmode

@@ -74,6 +74,12 @@ public:
     // The same, exceptions logged; an enumerator result starts a coroutine, which is returned.
     Coroutine* CallMethodWithCoroutine(ScriptingMethod* method, MonoObject* argument);
 
+    // ---- rendering callbacks ---------------------------------------------------------------------------
+    // For the render manager's render-object list: Start when due, then OnRenderObject while active.
+    void CallOnRenderObject();
+    // The camera's image filter: Start when due, then OnRenderImage with the two render textures.
+    static void RenderImageFilter(Object* behaviour, Object* source, Object* destination);
+
     // ---- invoke ---------------------------------------------------------------------------------------
     // Calls the named method after time seconds, then every rate seconds (0: once). A rate that is
     // neither 0 nor above 0.00001 raises into the calling script. A null behaviour stands for ID 0.

@@ -16,6 +16,13 @@ void Rand::SetSeed(UInt32 seed)
     w = z * 1812433253U + 1U;
 }
 
+float Rand::GetFloat()
+{
+    // The float nearest to 1 / 8388607, multiplied in double precision: 8388607 maps to exactly 1.
+    const double kScale = static_cast<double>(1.0f / 8388607.0f);
+    return static_cast<float>(static_cast<double>(Get() & 0x7FFFFFu) * kScale);
+}
+
 Rand MakeRandFromTime(time_t now)
 {
     return Rand(static_cast<UInt32>(now));

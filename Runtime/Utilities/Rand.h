@@ -14,6 +14,19 @@ struct Rand
 
     explicit Rand(UInt32 seed = 0) { SetSeed(seed); }
     void SetSeed(UInt32 seed);
+
+    // One xorshift-128 step; its output is the new w.
+    UInt32 Get()
+    {
+        const UInt32 t = x ^ (x << 11);
+        x = y;
+        y = z;
+        z = w;
+        w = w ^ (w >> 19) ^ t ^ (t >> 8);
+        return w;
+    }
+    // One step's low 23 bits scaled into 0 ... 1, both ends included.
+    float GetFloat();
 };
 
 // The state a generator seeded from this calendar time (seconds, as time() gives) starts with.

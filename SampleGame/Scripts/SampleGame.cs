@@ -144,3 +144,46 @@ public class PlayerController : MonoBehaviour
         throw new InvalidOperationException("The player stumbled on purpose");
     }
 }
+
+// The game's director: it keeps itself (and the level announcer beside it) across level loads, reports
+// the clocks and the input now and then, loads level 1 by index after a few seconds, and quits when
+// Escape is pressed.
+public class GameDirector : MonoBehaviour
+{
+    public float secondsBeforeNextLevel = 2.0f;
+    private bool m_NextLevelRequested;
+    private int m_Updates;
+
+    void Awake()
+    {
+        DontDestroyOnLoad(gameObject);
+    }
+
+    void Update()
+    {
+        m_Updates++;
+        if (m_Updates % 60 == 1)
+            Report();
+        if (!m_NextLevelRequested && Time.timeSinceLevelLoad >= secondsBeforeNextLevel)
+        {
+            m_NextLevelRequested = true;
+            Debug.Log("Sample game: loading level 1 of " + Application.levelCount);
+            Application.LoadLevel(1);
+        }
+        if (Input.GetKeyDown(KeyCode.Escape))
+        {
+            Debug.Log("Sample game: Escape pressed, quitting");
+            Application.Quit();
+        }
+    }
+
+    // Whole numbers only (milliseconds, hundredths): they print the same under every culture.
+    void Report()
+    {
+        Vector3 mouse = Input.mousePosition;
+        Debug.Log("Sample game: frame " + Time.frameCount + " time " + (int)(Time.time * 1000) + " ms delta " +
+                  (int)(Time.deltaTime * 1000) + " ms level " + Application.loadedLevel + " mouse " + (int)mouse.x +
+                  "," + (int)mouse.y + " any key " + (Input.anyKey ? "yes" : "no") + " horizontal " +
+                  (int)(Input.GetAxis("Horizontal") * 100) + "%");
+    }
+}

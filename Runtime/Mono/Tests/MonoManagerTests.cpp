@@ -100,8 +100,9 @@ TEST_F(MonoManagerTest, NativeClassesMapToTheirOwnOrTheirNearestBasesManagedClas
     ASSERT_TRUE(component && behaviour);
     EXPECT_EQ(manager.ClassIDToScriptingClass(ClassID(MonoBehaviour)), EngineClass("MonoBehaviour"));
     EXPECT_EQ(manager.ClassIDToScriptingClass(ClassID(Camera)), EngineClass("Camera"));
-    // No managed Transform or Light yet: their nearest bases' classes stand in, only one way.
-    EXPECT_EQ(manager.ClassIDToScriptingClass(ClassID(Transform)), component);
+    // No managed Renderer or Light yet: their nearest bases' classes stand in, only one way.
+    EXPECT_EQ(manager.ClassIDToScriptingClass(ClassID(Transform)), EngineClass("Transform"));
+    EXPECT_EQ(manager.ClassIDToScriptingClass(ClassID(Renderer)), component);
     EXPECT_EQ(manager.ClassIDToScriptingClass(ClassID(Light)), behaviour);
     EXPECT_EQ(manager.ScriptingClassToClassID(component), ClassID(Component));
     EXPECT_EQ(manager.ScriptingClassToClassID(behaviour), ClassID(Behaviour));

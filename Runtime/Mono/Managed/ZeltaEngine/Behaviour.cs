@@ -1,6 +1,6 @@
 namespace ZeltaEngine
 {
-    public class Behaviour : Component
+    public partial class Behaviour : Component
     {
     }
 }

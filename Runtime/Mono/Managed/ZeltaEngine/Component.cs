@@ -1,6 +1,6 @@
 namespace ZeltaEngine
 {
-    public class Component : Object
+    public partial class Component : Object
     {
     }
 }

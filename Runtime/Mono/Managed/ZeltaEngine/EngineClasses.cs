@@ -56,7 +56,7 @@ namespace ZeltaEngine
         Exception = 4
     }
 
-    public sealed class Application
+    public sealed partial class Application
     {
         public delegate void LogCallback(string condition, string stackTrace, LogType type);
         private static LogCallback s_LogCallback;
@@ -64,6 +64,7 @@ namespace ZeltaEngine
         public static void RegisterLogCallback(LogCallback handler)
         {
             s_LogCallback = handler;
+            SetLogCallbackDefined(handler != null, false);
         }
 
         private static void CallLogCallback(string logString, string stackTrace, LogType type)

@@ -1,7 +1,7 @@
 namespace ZeltaEngine
 {
     // The base of every script component of a game.
-    public class MonoBehaviour : Behaviour
+    public partial class MonoBehaviour : Behaviour
     {
         public static void print(object message)
         {

@@ -6,7 +6,7 @@ using System.Runtime.InteropServices;
 namespace ZeltaEngine
 {
     [StructLayout(LayoutKind.Sequential)]
-    public class Object
+    public partial class Object
     {
         private int m_InstanceID;
         private IntPtr m_CachedPtr;
@@ -42,13 +42,11 @@ namespace ZeltaEngine
             return !CompareBaseObjects(x, y);
         }
 
+        // A wrapper whose object is gone counts as null; one whose object is stored but not loaded yet
+        // does not (the engine tells which).
         private static bool CompareBaseObjects(Object lhs, Object rhs)
         {
-            bool lhsNull = (object)lhs == null || lhs.m_CachedPtr == IntPtr.Zero;
-            bool rhsNull = (object)rhs == null || rhs.m_CachedPtr == IntPtr.Zero;
-            if (lhsNull || rhsNull)
-                return lhsNull && rhsNull;
-            return lhs.m_InstanceID == rhs.m_InstanceID;
+            return CompareBaseObjectsInternal(lhs, rhs);
         }
     }
 }

@@ -12,7 +12,7 @@ namespace ZeltaEngine
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public struct Vector3
+    public partial struct Vector3
     {
         public float x;
         public float y;
@@ -30,7 +30,7 @@ namespace ZeltaEngine
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public struct Quaternion
+    public partial struct Quaternion
     {
         public float x;
         public float y;
@@ -39,7 +39,7 @@ namespace ZeltaEngine
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public struct Matrix4x4
+    public partial struct Matrix4x4
     {
         public float m00, m10, m20, m30;
         public float m01, m11, m21, m31;
@@ -57,7 +57,7 @@ namespace ZeltaEngine
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public struct Bounds
+    public partial struct Bounds
     {
         private Vector3 m_Center;
         private Vector3 m_Extents;

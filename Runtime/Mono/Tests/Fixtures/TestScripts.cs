@@ -10,7 +10,7 @@ namespace TestGame
 {
     public class Tagged : Component
     {
-        public int tag;
+        public new int tag;
         public Tagged(int tag) { this.tag = tag; }
     }
 

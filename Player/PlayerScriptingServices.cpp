@@ -1,0 +1,62 @@
+#include "Player/PlayerScriptingServices.h"
+
+#include "Player/ApplicationDataPaths.h"
+#include "Player/PlayerLevelLoading.h"
+#include "Player/PlayerLoop.h"
+#include "Player/UserAuthorization.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/ScriptingPlayerServices.h"
+
+namespace
+{
+template <EngineString (*kGetPath)()> std::string PathForScripts()
+{
+    const EngineString path = kGetPath();
+    return std::string(path.begin(), path.end());
+}
+
+AsyncOperation* RequestUserAuthorizationForScripts(int modes)
+{
+    return GetUserAuthorizationManager().RequestUserAuthorization(modes);
+}
+
+bool HasUserAuthorizationForScripts(int modes)
+{
+    return GetUserAuthorizationManager().HasUserAuthorization(modes);
+}
+
+// Nothing is stored between runs, so "remember" changes nothing.
+void ReplyToUserAuthorizationRequestForScripts(bool reply, bool)
+{
+    GetUserAuthorizationManager().ReplyToUserAuthorizationRequest(reply);
+}
+
+int GetUserAuthorizationRequestModeForScripts()
+{
+    return GetUserAuthorizationManager().GetRequestedModes();
+}
+} // namespace
+
+void InstallPlayerScriptingServices()
+{
+    ScriptingPlayerServices services;
+    services.dontDestroyOnLoad = &DontDestroyOnLoad;
+    services.resolveLevelPaths = &ResolveLevelPaths;
+    services.getLoadedLevelIndex = &GetLoadedLevelIndex;
+    services.getLoadedLevelName = &GetLoadedLevelName;
+    services.getLevelCount = &GetLevelCount;
+    services.isLoadingLevel = &IsLoadingLevel;
+    services.canStreamedLevelBeLoaded = &CanStreamedLevelBeLoaded;
+    services.getRunInBackground = &GetRunInBackground;
+    services.setRunInBackground = &SetRunInBackground;
+    services.getTargetFrameRate = &GetTargetFrameRate;
+    services.setTargetFrameRate = &SetTargetFrameRate;
+    services.getDataPath = &PathForScripts<GetDataPath>;
+    services.getStreamingAssetsPath = &PathForScripts<GetStreamingAssetsPath>;
+    services.getPersistentDataPath = &PathForScripts<GetPersistentDataPath>;
+    services.getTemporaryCachePath = &PathForScripts<GetTemporaryCachePath>;
+    services.requestUserAuthorization = &RequestUserAuthorizationForScripts;
+    services.hasUserAuthorization = &HasUserAuthorizationForScripts;
+    services.replyToUserAuthorizationRequest = &ReplyToUserAuthorizationRequestForScripts;
+    services.getUserAuthorizationRequestMode = &GetUserAuthorizationRequestModeForScripts;
+    SetScriptingPlayerServices(services);
+}

@@ -1,0 +1,135 @@
+// The sample game's own script as the player runs it: it reports the clocks and the input, moves on to
+// level 1 by index through Application after a few seconds, and quits through Application.Quit when
+// Escape is pressed (the player then ends its message loop with exit code 0).
+
+#include "PlatformDependent/Linux/MonoLoader.h"
+#include "Player/PlayerLevelLoading.h"
+#include "Player/PlayerLoop.h"
+#include "Player/PlayerState.h"
+#include "Player/PlayerWindow.h"
+#include "Player/Tests/SampleGameEngine.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <csignal>
+#include <cstdarg>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+std::string s_ScriptLog;
+
+void RecordScriptLog(LogType, const char* format, va_list arguments)
+{
+    char line[2048];
+    vsnprintf(line, sizeof(line), format, arguments);
+    s_ScriptLog += line;
+    s_ScriptLog += '\n';
+}
+
+bool ScriptLogged(const char* text)
+{
+    return s_ScriptLog.find(text) != std::string::npos;
+}
+
+// The managed runtime of the sample game's data folder, loaded as the player loads it before the engine
+// starts: the game's scripts then run in the tests below.
+void LoadSampleGameManagedRuntime()
+{
+    const EngineString data = SAMPLE_GAME_DATA_FOLDER;
+    EngineStringArray searchPaths;
+    searchPaths.push_back(data + "/Managed");
+    searchPaths.push_back(data + "/Mono");
+    LoadManagedRuntime(searchPaths, data + "/Mono/etc", data + "/Mono/libmono-2.0.so", nullptr, 0);
+}
+
+// A test whose body runs with the game's scripts on the sample game, in a process of its own.
+#define SAMPLE_GAME_SCRIPT_TEST(suite, name)                                                                 \
+    void suite##_##name##_WithScripts();                                                                     \
+    TEST(suite, name)                                                                                        \
+    {                                                                                                        \
+        GTEST_FLAG_SET(death_test_style, "threadsafe");                                                      \
+        EXPECT_EXIT((LoadSampleGameManagedRuntime(), std::_Exit(RunOnSampleGame(&suite##_##name##_WithScripts, true))), \
+                    testing::ExitedWithCode(0), "");                                                         \
+    }                                                                                                        \
+    void suite##_##name##_WithScripts()
+
+const int kEscapeFrame = 30;
+// A game that does not quit on Escape is interrupted this many frames later (and the test fails).
+const int kFramesAllowedAfterEscape = 300;
+const int kEscapeKeyCode = 27;
+int s_Frames = 0;
+
+// Before the frame's scripts run: Escape goes down in frame kEscapeFrame.
+void PressEscapeInItsFrame(Object*, void*)
+{
+    ++s_Frames;
+    if (s_Frames == kEscapeFrame)
+        GetInputManager().SetKeyState(kEscapeKeyCode, true);
+    if (s_Frames == kEscapeFrame + kFramesAllowedAfterEscape)
+        raise(SIGINT);
+}
+
+SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, EscapeQuitsThroughApplicationQuitWithExitCodeZero)
+{
+    AddLogListener(RecordScriptLog);
+    BatchModeWindow* window = CreateBatchModeWindow("Sample Game");
+    ASSERT_NE(nullptr, window);
+    InstallCloseSignalHandlers();
+    s_Frames = 0;
+    GetDelayedCallManager().CallDelayed(PressEscapeInItsFrame, GetTimeManager().GetInstanceID(), 0.0f, nullptr, 1e-6f,
+                                        nullptr, DelayedCallManager::kRunStartupFrame);
+    gPlayerRunning = true;
+    EXPECT_EQ(0, PlayerMessageLoop());
+    EXPECT_TRUE(gPlayerQuitting);
+    EXPECT_FALSE(gPlayerRunning);
+    EXPECT_EQ(s_Frames, kEscapeFrame);
+    EXPECT_TRUE(ScriptLogged("Sample game: Escape pressed, quitting")) << s_ScriptLog;
+    EXPECT_TRUE(ScriptLogged("Sample game: frame 1 time ")) << s_ScriptLog;
+    signal(SIGINT, SIG_DFL);
+    window->Destroy();
+}
+
+// Without Escape the game runs on: level 1 comes in, announced by the script kept across the load.
+SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, LevelOneIsLoadedByIndexAfterAFewSecondsAndTheGameRunsOn)
+{
+    AddLogListener(RecordScriptLog);
+    for (int frame = 0; frame < 600 && GetLoadedLevelIndex() != 1; ++frame)
+        EXPECT_TRUE(PlayerLoop(true));
+    EXPECT_EQ(GetLoadedLevelIndex(), 1);
+    for (int frame = 0; frame < 10; ++frame)
+        EXPECT_TRUE(PlayerLoop(true));
+    EXPECT_TRUE(ScriptLogged("Sample game: loading level 1 of 2")) << s_ScriptLog;
+    EXPECT_TRUE(ScriptLogged("Sample game: level 1 loaded")) << s_ScriptLog;
+    EXPECT_FALSE(GetInputManager().GetShouldQuit());
+    EXPECT_NE(FindGameObject("Second Level Ground"), nullptr);
+    EXPECT_NE(FindGameObject("Director"), nullptr);
+    EXPECT_EQ(FindGameObject("Player"), nullptr);
+}
+
+// A wrapper that names a stored object not loaded yet (no cached pointer, only its instance ID): the
+// binding loads the object from its file and goes on.
+SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, AStoredObjectNotLoadedYetIsLoadedByItsBinding)
+{
+    // Level 1's ground, in the file "level0", which level 0 does not load.
+    const int instanceID = GetPersistentManager().GetInstanceIDFromPathAndFileID("level0", 1);
+    ASSERT_NE(instanceID, 0);
+    ASSERT_EQ(Object::IDToPointer(instanceID), nullptr);
+    MonoObject* wrapper = ScriptingObjectNew(GetEngineClass("Object"));
+    SetInstanceIDOnScriptingWrapper(wrapper, instanceID);
+    ScriptingInvocation getName("ZeltaEngine", "Object", "get_name");
+    getName.object = wrapper;
+    MonoObject* exception = nullptr;
+    MonoObject* name = getName.InvokeWithException(&exception);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(ScriptingStringToCpp(reinterpret_cast<MonoString*>(name)), "Second Level Ground");
+    EXPECT_NE(Object::IDToPointer(instanceID), nullptr);
+}
+} // namespace

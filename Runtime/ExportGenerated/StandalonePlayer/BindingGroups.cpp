@@ -1,0 +1,35 @@
+#include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
+
+#include <iterator>
+
+namespace
+{
+// The order is fixed: later groups of areas not yet built take their places between these.
+const BindingGroup kBindingGroups[] = {
+    {"ZeltaEngineMath", &Export_ZeltaEngineMath},
+    {"ZeltaEngineAsyncOperation", &Export_ZeltaEngineAsyncOperation},
+    {"ZeltaEngineObject", &Export_ZeltaEngineObject},
+    {"ZeltaEngineComponent", &Export_ZeltaEngineComponent},
+    {"ZeltaEngineGameObject", &Export_ZeltaEngineGameObject},
+    {"ZeltaEngineMonoBehaviour", &Export_ZeltaEngineMonoBehaviour},
+    {"ZeltaEngineTransform", &Export_ZeltaEngineTransform},
+    {"ZeltaEngineTime", &Export_ZeltaEngineTime},
+    {"ZeltaEngineBehaviour", &Export_ZeltaEngineBehaviour},
+    {"ZeltaEngineDebug", &Export_ZeltaEngineDebug},
+    {"ZeltaEngineRandom", &Export_ZeltaEngineRandom},
+    {"ZeltaEngineInput", &Export_ZeltaEngineInput},
+    {"ZeltaEngineApplication", &Export_ZeltaEngineApplication},
+};
+} // namespace
+
+const BindingGroup* GetBindingGroups(size_t& count)
+{
+    count = std::size(kBindingGroups);
+    return kBindingGroups;
+}
+
+void RegisterBindingGroups()
+{
+    for (const BindingGroup& group : kBindingGroups)
+        group.exportFunction();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The binding groups of the engine assembly, one per generated file of this folder, and the fixed
+// order in which they are registered with the managed runtime.
+
+#include <cstddef>
+
+struct MonoObject;
+
+// Each registers its group's names with the runtime.
+void Export_ZeltaEngineMath();
+void Export_ZeltaEngineAsyncOperation();
+void Export_ZeltaEngineObject();
+void Export_ZeltaEngineComponent();
+void Export_ZeltaEngineGameObject();
+void Export_ZeltaEngineMonoBehaviour();
+void Export_ZeltaEngineBehaviour();
+void Export_ZeltaEngineTransform();
+void Export_ZeltaEngineDebug();
+void Export_ZeltaEngineTime();
+void Export_ZeltaEngineRandom();
+void Export_ZeltaEngineInput();
+void Export_ZeltaEngineApplication();
+
+// One function behind two names: DontDestroyOnLoad of Object and of Application.
+void Object_CUSTOM_DontDestroyOnLoad(MonoObject* target);
+
+struct BindingGroup
+{
+    const char* name;       // the file the group comes from, for diagnostics
+    void (*exportFunction)(); // registers the group
+};
+
+// The groups in registration order.
+const BindingGroup* GetBindingGroups(size_t& count);
+
+// Registers every group in order.
+void RegisterBindingGroups();

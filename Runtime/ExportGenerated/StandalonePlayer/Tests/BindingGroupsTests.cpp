@@ -1,0 +1,192 @@
+// The binding groups register their names in the fixed group order, each name once.
+
+#include "PlatformDependent/Linux/MonoFunctions.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
+
+#include <map>
+#include <set>
+
+#if defined(ENGINE_SANITIZE)
+// The runtime keeps what it allocated until the process ends (it can never start again once shut
+// down), so what it holds at exit is not a leak of ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonosgen-2.0.so\n";
+}
+#endif
+
+namespace
+{
+struct RecordedCall
+{
+    std::string name;
+    const void* function;
+};
+std::vector<RecordedCall> s_RecordedCalls;
+
+void RecordInternalCall(const char* name, const void* function)
+{
+    s_RecordedCalls.push_back({name, function});
+}
+
+// Registers every group with the runtime's entry replaced by the recorder; the names of each group.
+std::vector<std::vector<RecordedCall>> RecordEveryGroup()
+{
+    std::vector<std::vector<RecordedCall>> groups;
+    auto* const runtimeEntry = mono_add_internal_call;
+    mono_add_internal_call = &RecordInternalCall;
+    size_t count = 0;
+    const BindingGroup* list = GetBindingGroups(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        s_RecordedCalls.clear();
+        list[i].exportFunction();
+        groups.push_back(s_RecordedCalls);
+    }
+    mono_add_internal_call = runtimeEntry;
+    return groups;
+}
+
+// The class and method parts of the names of a group, in order.
+std::vector<std::string> Members(const std::vector<RecordedCall>& group)
+{
+    std::vector<std::string> members;
+    for (const RecordedCall& call : group)
+        members.push_back(call.name.substr(std::string("ZeltaEngine.").size()));
+    return members;
+}
+
+std::vector<std::string> Qualify(const char* className, std::initializer_list<const char*> methods)
+{
+    std::vector<std::string> names;
+    for (const char* method : methods)
+        names.push_back(std::string(className) + "::" + method);
+    return names;
+}
+
+// One group holding several classes: their names one after the other.
+std::vector<std::string> Concatenate(std::initializer_list<std::vector<std::string>> parts)
+{
+    std::vector<std::string> names;
+    for (const std::vector<std::string>& part : parts)
+        names.insert(names.end(), part.begin(), part.end());
+    return names;
+}
+
+TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
+{
+    const std::vector<std::vector<std::string>> expected = {
+        Concatenate(
+            {Qualify("Vector3", {"INTERNAL_CALL_Slerp", "INTERNAL_CALL_RotateTowards", "INTERNAL_CALL_Internal_OrthoNormalize2",
+                                 "INTERNAL_CALL_Internal_OrthoNormalize3"}),
+             Qualify("Quaternion", {"INTERNAL_CALL_FromToRotation", "INTERNAL_CALL_Slerp", "INTERNAL_CALL_UnclampedSlerp",
+                                    "INTERNAL_CALL_Lerp", "INTERNAL_CALL_Inverse", "INTERNAL_CALL_Internal_FromEulerRad",
+                                    "INTERNAL_CALL_Internal_ToEulerRad", "INTERNAL_CALL_AngleAxis", "INTERNAL_CALL_AxisAngle",
+                                    "INTERNAL_CALL_Internal_ToAxisAngleRad", "INTERNAL_CALL_LookRotation"}),
+             Qualify("Matrix4x4", {"INTERNAL_CALL_Inverse", "INTERNAL_CALL_Invert", "INTERNAL_CALL_Transpose",
+                                   "get_isIdentity", "INTERNAL_CALL_TRS", "Ortho", "Perspective"}),
+             Qualify("Bounds", {"INTERNAL_CALL_Internal_Contains", "INTERNAL_CALL_Internal_SqrDistance",
+                                "INTERNAL_CALL_Internal_IntersectRay"}),
+             Qualify("Mathf", {"ClosestPowerOfTwo", "NextPowerOfTwo", "IsPowerOfTwo", "GammaToLinearSpace",
+                               "LinearToGammaSpace", "PerlinNoise"})}),
+        Qualify("AsyncOperation", {"InternalDestroy", "get_isDone", "get_progress", "get_priority", "set_priority",
+                                   "get_allowSceneActivation", "set_allowSceneActivation"}),
+        Qualify("Object", {"CompareBaseObjectsInternal", "Internal_CloneSingle", "INTERNAL_CALL_Internal_InstantiateSingle",
+                           "Destroy", "DestroyImmediate", "FindObjectsOfType", "get_name", "set_name",
+                           "DontDestroyOnLoad", "get_hideFlags", "set_hideFlags", "DestroyObject",
+                           "FindSceneObjectsOfType", "FindObjectsOfTypeIncludingAssets", "ToString"}),
+        Qualify("Component",
+                {"InternalGetTransform", "get_rigidbody", "get_camera", "get_light", "get_animation", "get_constantForce",
+                 "get_renderer", "get_audio", "get_guiText", "get_networkView", "get_guiElement", "get_guiTexture",
+                 "get_collider", "get_hingeJoint", "get_particleEmitter", "get_particleSystem", "InternalGetGameObject",
+                 "GetComponent", "GetComponents", "GetComponentsWithCorrectReturnType", "get_active", "set_active",
+                 "get_tag", "set_tag", "CompareTag", "SendMessageUpwards", "SendMessage", "BroadcastMessage"}),
+        Qualify("GameObject",
+                {"CreatePrimitive", "GetComponent", "GetComponentByName", "get_isStatic", "set_isStatic",
+                 "get_isStaticBatchable", "GetComponentsInternal", "get_transform", "get_rigidbody", "get_camera",
+                 "get_light", "get_animation", "get_constantForce", "get_renderer", "get_audio", "get_guiText",
+                 "get_networkView", "get_guiElement", "get_guiTexture", "get_collider", "get_hingeJoint",
+                 "get_particleEmitter", "get_particleSystem", "get_layer", "set_layer", "get_active", "set_active",
+                 "SetActive", "get_activeSelf", "get_activeInHierarchy", "SetActiveRecursively", "get_tag", "set_tag",
+                 "CompareTag", "FindGameObjectWithTag", "FindGameObjectsWithTag", "SendMessageUpwards", "SendMessage",
+                 "BroadcastMessage", "AddComponent", "Internal_AddComponentWithType", "Internal_CreateGameObject",
+                 "SampleAnimation", "PlayAnimation", "StopAnimation", "Find"}),
+        Qualify("MonoBehaviour", {".ctor", "Internal_CancelInvokeAll", "Internal_IsInvokingAll", "Invoke",
+                                  "InvokeRepeating", "CancelInvoke", "IsInvoking", "StartCoroutine_Auto",
+                                  "StartCoroutine", "StopCoroutine", "StopAllCoroutines", "get_useGUILayout",
+                                  "set_useGUILayout"}),
+        Qualify("Transform",
+                {"INTERNAL_get_position", "INTERNAL_set_position", "INTERNAL_get_localPosition",
+                 "INTERNAL_set_localPosition", "INTERNAL_get_localEulerAngles", "INTERNAL_set_localEulerAngles",
+                 "INTERNAL_get_rotation", "INTERNAL_set_rotation", "INTERNAL_get_localRotation",
+                 "INTERNAL_set_localRotation", "INTERNAL_get_localScale", "INTERNAL_set_localScale", "get_parent",
+                 "set_parent", "INTERNAL_get_worldToLocalMatrix", "INTERNAL_get_localToWorldMatrix",
+                 "INTERNAL_CALL_LookAt", "INTERNAL_CALL_TransformDirection", "INTERNAL_CALL_InverseTransformDirection",
+                 "INTERNAL_CALL_TransformPoint", "INTERNAL_CALL_InverseTransformPoint", "get_root", "get_childCount",
+                 "GetChildCount", "DetachChildren", "Find", "INTERNAL_get_lossyScale", "IsChildOf", "get_hasChanged",
+                 "set_hasChanged", "INTERNAL_CALL_RotateAround", "INTERNAL_CALL_RotateAroundLocal", "GetChild"}),
+        Qualify("Time", {"get_time", "get_timeSinceLevelLoad", "get_deltaTime", "get_fixedTime", "get_fixedDeltaTime",
+                         "set_fixedDeltaTime", "get_maximumDeltaTime", "set_maximumDeltaTime", "get_smoothDeltaTime",
+                         "get_timeScale", "set_timeScale", "get_frameCount", "get_renderedFrameCount",
+                         "get_realtimeSinceStartup", "get_captureFramerate", "set_captureFramerate"}),
+        Qualify("Behaviour", {"get_enabled", "set_enabled"}),
+        Qualify("Debug", {"INTERNAL_CALL_DrawLine", "Break", "DebugBreak", "Internal_Log", "Internal_LogException",
+                          "ClearDeveloperConsole", "get_developerConsoleVisible", "set_developerConsoleVisible",
+                          "get_isDebugBuild", "OpenConsoleFile"}),
+        Qualify("Random", {"get_seed", "set_seed", "Range", "RandomRangeInt", "get_value", "get_insideUnitSphere",
+                           "GetRandomUnitCircle", "get_onUnitSphere", "get_rotation", "get_rotationUniform"}),
+        Concatenate({Qualify("Touch", {"Internal_GetPtr"}),
+                     Qualify("Gyroscope", {"rotationRate_Internal", "rotationRateUnbiased_Internal", "gravity_Internal",
+                                           "userAcceleration_Internal", "attitude_Internal", "getEnabled_Internal",
+                                           "setEnabled_Internal", "getUpdateInterval_Internal",
+                                           "setUpdateInterval_Internal"}),
+                     Qualify("LocationService", {"get_isEnabledByUser", "get_status", "get_lastData", "Start", "Stop"}),
+                     Qualify("Compass", {"get_magneticHeading", "get_trueHeading", "get_rawVector", "get_timestamp",
+                                         "get_enabled", "set_enabled"}),
+                     Qualify("Input",
+                             {"mainGyroIndex_Internal", "GetKeyInt", "GetKeyString", "GetKeyUpInt", "GetKeyUpString",
+                              "GetKeyDownInt", "GetKeyDownString", "GetAxis", "GetAxisRaw", "GetButton",
+                              "get_compensateSensors", "set_compensateSensors", "get_isGyroAvailable", "GetButtonDown",
+                              "GetButtonUp", "GetJoystickNames", "GetMouseButton", "GetMouseButtonDown",
+                              "GetMouseButtonUp", "ResetInputAxes", "get_mousePosition", "get_anyKey", "get_anyKeyDown",
+                              "get_inputString", "get_acceleration", "GetAccelerationEvent",
+                              "get_accelerationEventCount", "GetTouch", "get_touchCount",
+                              "get_eatKeyPressOnTextFieldFocus", "set_eatKeyPressOnTextFieldFocus",
+                              "get_multiTouchEnabled", "set_multiTouchEnabled", "get_deviceOrientation",
+                              "get_imeCompositionMode", "set_imeCompositionMode", "get_compositionString",
+                              "get_imeIsSelected", "INTERNAL_get_compositionCursorPos",
+                              "INTERNAL_set_compositionCursorPos"})}),
+        Qualify("Application",
+                {"Quit", "CancelQuit", "get_loadedLevel", "get_loadedLevelName", "LoadLevelAsync", "get_isLoadingLevel",
+                 "get_levelCount", "GetStreamProgressForLevelByName", "GetStreamProgressForLevel", "get_streamedBytes",
+                 "CanStreamedLevelBeLoadedByName", "CanStreamedLevelBeLoaded", "get_isPlaying", "get_isEditor",
+                 "get_isWebPlayer", "get_platform", "CaptureScreenshot", "get_runInBackground", "set_runInBackground",
+                 "DontDestroyOnLoad", "get_dataPath", "get_streamingAssetsPath", "get_persistentDataPath",
+                 "get_temporaryCachePath", "get_srcValue", "get_absoluteURL", "Internal_ExternalCall",
+                 "get_zeltaVersion", "GetBuildZeltaVersion", "GetNumericZeltaVersion", "get_webSecurityEnabled",
+                 "get_webSecurityHostUrl", "OpenURL", "CommitSuicide", "get_targetFrameRate", "set_targetFrameRate",
+                 "get_systemLanguage", "SetLogCallbackDefined", "get_backgroundLoadingPriority",
+                 "set_backgroundLoadingPriority", "get_internetReachability", "RequestUserAuthorization",
+                 "HasUserAuthorization", "ReplyToUserAuthorizationRequest",
+                 "GetUserAuthorizationRequestMode_Internal"}),
+    };
+    const std::vector<std::vector<RecordedCall>> groups = RecordEveryGroup();
+    ASSERT_EQ(groups.size(), expected.size());
+    for (size_t i = 0; i < groups.size(); ++i)
+        EXPECT_EQ(Members(groups[i]), expected[i]) << "group " << i;
+}
+
+TEST(BindingGroups, NoNameTwiceEveryNameHasAFunctionAndNoneIsAndroid)
+{
+    std::set<std::string> seen;
+    for (const std::vector<RecordedCall>& group : RecordEveryGroup())
+        for (const RecordedCall& call : group)
+        {
+            EXPECT_TRUE(seen.insert(call.name).second) << call.name;
+            EXPECT_NE(call.function, nullptr) << call.name;
+            EXPECT_EQ(call.name.rfind("ZeltaEngine.", 0), 0u) << call.name;
+            EXPECT_EQ(call.name.find("AndroidJNI"), std::string::npos) << call.name;
+        }
+}
+} // namespace

@@ -1,0 +1,67 @@
+using System;
+using System.Collections;
+using ZeltaEngine;
+
+namespace TestGame
+{
+    public class CountingBehaviour : MonoBehaviour
+    {
+        public static int updates;
+
+        void Update()
+        {
+            ++updates;
+        }
+
+        IEnumerator Waiting()
+        {
+            yield return null;
+        }
+    }
+
+    public static class BehaviourFixture
+    {
+        public static int Updates() { return CountingBehaviour.updates; }
+        public static string Enabled(Behaviour behaviour) { return Outcome.Of(() => behaviour.enabled); }
+        public static string SetEnabled(Behaviour behaviour, bool value)
+        {
+            return Outcome.Of(() => { behaviour.enabled = value; });
+        }
+        public static string UseGUILayout(MonoBehaviour behaviour) { return Outcome.Of(() => behaviour.useGUILayout); }
+        public static string StartNullRoutine(MonoBehaviour behaviour)
+        {
+            return Outcome.Of(() => { behaviour.StartCoroutine_Auto(null); });
+        }
+        public static string StartNullName(MonoBehaviour behaviour)
+        {
+            return Outcome.Of(() => { behaviour.StartCoroutine((string)null, null); });
+        }
+        // The managed Coroutine lets go of the engine's record at once, as its finalizer would, so that
+        // nothing waits for the collector when the test ends.
+        public static string StartByName(MonoBehaviour behaviour, string name)
+        {
+            return Outcome.Of(() => {
+                Coroutine coroutine = behaviour.StartCoroutine(name, null);
+                if (coroutine == null)
+                    return false;
+                typeof(Coroutine)
+                    .GetMethod("ReleaseCoroutine", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance)
+                    .Invoke(coroutine, null);
+                GC.SuppressFinalize(coroutine);
+                return true;
+            });
+        }
+        public static string StopByName(MonoBehaviour behaviour, string name)
+        {
+            return Outcome.Of(() => { behaviour.StopCoroutine(name); });
+        }
+        public static string InvokeLater(MonoBehaviour behaviour, string name)
+        {
+            return Outcome.Of(() => { behaviour.Invoke(name, 5); return behaviour.IsInvoking(name) && behaviour.IsInvoking(); });
+        }
+        public static string CancelAll(MonoBehaviour behaviour)
+        {
+            return Outcome.Of(() => { behaviour.CancelInvoke(); return behaviour.IsInvoking(); });
+        }
+    }
+}

@@ -1,0 +1,99 @@
+// Engine messages and rendering callbacks reaching script behaviours, and what a behaviour tells its
+// game object about the messages it handles.
+
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
+#include "Runtime/Mono/MonoManager.h"
+
+namespace
+{
+class ScriptMessages : public BindingTest
+{
+protected:
+    static std::string Heard() { return Call("Heard", "Take"); }
+};
+
+TEST_F(ScriptMessages, SupportedMessageBitsFollowTheScriptsMethods)
+{
+    const struct
+    {
+        const char* script;
+        UInt32 bits;
+    } kCases[] = {{"StayOnly", 0x1}, {"EnterOnly", 0x2}, {"WillRender", 0x10}, {"AnimatorMove", 0x40},
+                  {"AnimatorIK", 0x80}, {"CountingBehaviour", 0}};
+    for (const auto& entry : kCases)
+    {
+        GameObject& gameObject = NewGameObject();
+        EXPECT_EQ(AddScript(gameObject, entry.script).CalculateSupportedMessages(), entry.bits) << entry.script;
+        DestroyObjectHighLevel(&gameObject);
+    }
+}
+
+TEST_F(ScriptMessages, ArgumentsArriveByKindAndDisabledBehavioursSkipOnlyMarkedMessages)
+{
+    GameObject& gameObject = NewGameObject();
+    MonoBehaviour& behaviour = AddScript(gameObject, "MessageReceivers");
+    Heard();
+    MessageData data;
+    data.SetInt(7);
+    gameObject.SendMessageAny(kOnAnimatorIK, data);
+    data.SetBool(true);
+    gameObject.SendMessageAny(kOnApplicationPause, data);
+    data.SetFloat(2.5f);
+    gameObject.SendMessageAny(kOnJointBreak, data);
+    MessageData none;
+    gameObject.SendMessageAny(kOnWillRenderObject, none);
+    EXPECT_EQ(Heard(), "ik 7;pause true;break 2.5;will render;");
+    // Option 4 (not to disabled scripts) holds back only the messages that carry it.
+    behaviour.SetEnabled(false);
+    gameObject.SendMessageAny(kOnWillRenderObject, none);
+    data.SetInt(7);
+    gameObject.SendMessageAny(kOnAnimatorIK, data);
+    EXPECT_EQ(Heard(), "ik 7;");
+    DestroyObjectHighLevel(&gameObject);
+}
+
+TEST_F(ScriptMessages, AManagedObjectOfAnotherClassIsRefusedWithTheReason)
+{
+    GameObject& gameObject = NewGameObject();
+    AddScript(gameObject, "MessageReceivers");
+    Heard();
+    MessageData data;
+    data.SetPointer(ObjectToScriptingObject(gameObject.QueryComponent<Transform>()), kMessageDataControllerColliderHit);
+    const size_t mark = ScriptTestLog::Mark();
+    gameObject.SendMessageAny(kOnControllerColliderHit, data);
+    EXPECT_EQ(Heard(), "");
+    EXPECT_TRUE(ScriptTestLog::Contains(
+        "OnControllerColliderHit couldn't be called because the expected parameter Collider doesn't match Transform.",
+        mark));
+    data.SetPointer(nullptr, kMessageDataControllerColliderHit);
+    gameObject.SendMessageAny(kOnControllerColliderHit, data);
+    EXPECT_EQ(Heard(), "hit null;");
+    DestroyObjectHighLevel(&gameObject);
+}
+
+TEST_F(ScriptMessages, AMessageReturningAnEnumeratorRunsAsACoroutine)
+{
+    GameObject& gameObject = NewGameObject();
+    MonoBehaviour& behaviour = AddScript(gameObject, "MessageReceivers");
+    Heard();
+    MessageData none;
+    gameObject.SendMessageAny(kOnAnimatorMove, none);
+    EXPECT_EQ(Heard(), "move begins;");
+    EXPECT_EQ(behaviour.GetActiveCoroutines().size(), 1u);
+    DestroyObjectHighLevel(&gameObject);
+}
+
+TEST_F(ScriptMessages, RenderingCallbacksReachTheScript)
+{
+    GameObject& gameObject = NewGameObject();
+    MonoBehaviour& behaviour = AddScript(gameObject, "MessageReceivers");
+    Heard();
+    behaviour.CallOnRenderObject();
+    Object& source = *Object::Produce(ClassID(RenderTexture));
+    MonoBehaviour::RenderImageFilter(&behaviour, &source, nullptr);
+    EXPECT_EQ(Heard(), "render object;image source;");
+    DeleteObjectInternal(&source);
+    DestroyObjectHighLevel(&gameObject);
+}
+} // namespace
