@@ -6,6 +6,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace
@@ -56,18 +57,29 @@ bool SerializedFileWriter::AddObject(SInt32 pathID, Object& object, int options)
         return false;
 
     const SInt32 classID = object.GetClassID();
-    if (m_Settings.typeTrees && m_Types.count(classID) == 0)
+    // An object whose layout is its own (a script behaviour) stores its tree under a type ID of its own.
+    const SInt32 typeID = object.GetNeedsPerObjectTypeTree() ? NewPerObjectTypeID() : classID;
+    if (m_Settings.typeTrees && m_Types.count(typeID) == 0)
     {
         TypeTree* tree = ENGINE_NEW(TypeTree, kMemTypeTree)();
         GenerateTypeTree(object, *tree, options);
-        m_Types[classID] = tree;
+        m_Types[typeID] = tree;
     }
     PendingObject& pending = m_Objects[pathID];
     pending.pathID = pathID;
     pending.classID = classID;
-    pending.typeID = classID;
+    pending.typeID = typeID;
     pending.data.swap(data);
     return true;
+}
+
+SInt32 SerializedFileWriter::NewPerObjectTypeID()
+{
+    // Class IDs are positive, so negative type IDs never meet a class's own entry.
+    SInt32 lowest = 0;
+    for (const std::pair<const SInt32, PendingObject>& object : m_Objects)
+        lowest = std::min(lowest, object.second.typeID);
+    return lowest - 1;
 }
 
 bool SerializedFileWriter::AddObjectData(SInt32 pathID, SInt32 classID, SInt32 typeID, const UInt8* data,

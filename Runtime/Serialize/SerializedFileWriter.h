@@ -48,6 +48,9 @@ public:
     // for the type ID when the file has type trees and none is stored for it yet.
     bool AddObjectData(SInt32 pathID, SInt32 classID, SInt32 typeID, const UInt8* data, UInt32 size,
                        const TypeTree* typeTree);
+    // A type ID no object of the file uses yet, for a tree that belongs to one layout of a class whose
+    // objects differ in layout (script behaviours).
+    SInt32 NewPerObjectTypeID();
     void AddExternalRef(const FileIdentifier& identifier);
 
     // The whole file.

@@ -71,6 +71,7 @@ private:
     const std::string& m_SourceName;
     std::map<int, std::unique_ptr<ClassLayout>> m_Layouts;
     std::map<SInt32, std::unique_ptr<ClassLayout>> m_ScriptLayouts; // by the script's path ID
+    std::map<const ClassLayout*, SInt32> m_ScriptTypeIDs;          // one type entry per script layout
 };
 
 bool FileBuilder::ResolveClass(const DescriptionObject& object, int& classID)
@@ -187,7 +188,15 @@ bool FileBuilder::AddObject(const DescriptionObject& object, SerializedFileWrite
     // start is alignment in the stream.
     std::vector<UInt8> bytes;
     WriteFieldValues(value, 0, m_Description.bigEndian, bytes);
-    if (!writer.AddObjectData(object.pathID, classID, classID, bytes.data(), UInt32(bytes.size()),
+    // Script behaviours differ in layout by script: each layout gets a type entry of its own.
+    SInt32 typeID = classID;
+    if (classID == ClassID(MonoBehaviour))
+    {
+        auto known = m_ScriptTypeIDs.find(layout);
+        typeID = known != m_ScriptTypeIDs.end() ? known->second : writer.NewPerObjectTypeID();
+        m_ScriptTypeIDs[layout] = typeID;
+    }
+    if (!writer.AddObjectData(object.pathID, classID, typeID, bytes.data(), UInt32(bytes.size()),
                               &layout->tree))
         return ReportError(m_SourceName, object.line,
                            "path ID " + std::to_string(object.pathID) + " is used twice");

@@ -835,6 +835,15 @@ TEST_F(SerializedFileTest, ObjectWhoseTypeHasNoStoredTreeIsReportedNotRead)
     EXPECT_TRUE(log.Contains("Failed to read file 'memory file' because it is corrupted."));
 }
 
+SInt32 StoredTypeID(const SerializedFile& file, SInt32 pathID)
+{
+    for (const SerializedObjectInfo& info : file.GetObjects())
+        if (info.pathID == pathID)
+            return info.typeID;
+    ADD_FAILURE() << "no object " << pathID;
+    return 0;
+}
+
 TEST_F(SerializedFileTest, PerObjectTreeClassesAreReadSafelyWithoutReportingAChange)
 {
     SerializeTestPerObjectTree& source = m_Objects.Make<SerializeTestPerObjectTree>();
@@ -853,6 +862,38 @@ TEST_F(SerializedFileTest, PerObjectTreeClassesAreReadSafelyWithoutReportingACha
     ASSERT_NE(read, nullptr);
     EXPECT_FALSE(changed);
     EXPECT_EQ(read->m_Value, 5);
-    EXPECT_EQ(file.GetTypes().at(ClassID(SerializeTestPerObjectTree)).newType, nullptr);
+    // The object's tree is stored under a type ID of its own, never the class's.
+    const SInt32 typeID = StoredTypeID(file, 1);
+    EXPECT_LT(typeID, 0);
+    EXPECT_EQ(file.GetTypes().count(ClassID(SerializeTestPerObjectTree)), 0u);
+    ASSERT_EQ(file.GetTypes().count(typeID), 1u);
+    EXPECT_EQ(file.GetTypes().at(typeID).newType, nullptr);
+}
+
+TEST_F(SerializedFileTest, EachPerObjectTreeObjectReadsWithItsOwnStoredTree)
+{
+    // Two objects of one class with different layouts: each keeps its own fields.
+    SerializeTestPerObjectTree& withExtra = m_Objects.Make<SerializeTestPerObjectTree>();
+    withExtra.m_HasExtra = true;
+    withExtra.m_Value = 5;
+    withExtra.m_Extra = 6;
+    SerializeTestPerObjectTree& plain = m_Objects.Make<SerializeTestPerObjectTree>();
+    plain.m_HasExtra = false;
+    plain.m_Value = 7;
+    SerializedFileWriter writer(SerializedFileWriter::Settings{});
+    writer.AddObject(1, withExtra);
+    writer.AddObject(2, plain);
+    const dynamic_array<UInt8> bytes = Finished(writer);
+
+    SerializedFile file;
+    MemoryFile memory(bytes);
+    ASSERT_TRUE(memory.Open(file));
+    SerializeTestPerObjectTree* first = Read<SerializeTestPerObjectTree>(file, 1, nullptr);
+    SerializeTestPerObjectTree* second = Read<SerializeTestPerObjectTree>(file, 2, nullptr);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->m_Value, 5);
+    EXPECT_EQ(second->m_Value, 7);
+    EXPECT_NE(StoredTypeID(file, 1), StoredTypeID(file, 2));
 }
 } // namespace
