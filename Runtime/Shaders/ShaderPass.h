@@ -6,7 +6,7 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
-#include "Runtime/GfxDevice/ShaderValueSeam.h"
+#include "Runtime/Shaders/ShaderValues.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 #include <map>

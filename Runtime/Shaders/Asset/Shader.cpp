@@ -7,6 +7,7 @@
 #include "Runtime/Shaders/Asset/DefaultShaderSource.h"
 #include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/IntShader.h"
+#include "Runtime/Shaders/PropertyLookup.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -55,6 +56,7 @@ void CleanupShaderTables()
     g_ShaderTablesInitialized = false;
     SetFindDependencyShader(nullptr);
     CleanupShaderTags();
+    CleanupGlobalProperties();
     SetCurrentShaderName(std::string());
 }
 } // namespace
