@@ -1,9 +1,12 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 
+#include "Runtime/Shaders/PropertyLookup.h"
+#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -140,4 +143,70 @@ const GpuProgramParameters::ValueParameter* GpuProgramParameters::FindParam(Fast
     if (outConstantBufferIndex != nullptr)
         *outConstantBufferIndex = it->constantBufferIndex;
     return &(*GetValueList(it->constantBufferIndex))[it->parameterIndex];
+}
+
+namespace
+{
+// A matrix or array slot holds its count and at most one 4x4 matrix: the size AddMatrixParam reserves.
+const int kMatrixSlotFloats = (GpuProgramParameters::kMatrixValueSize - 4) / 4;
+
+UInt8* WriteFloats(UInt8* out, const float* values, int count)
+{
+    std::memcpy(out, values, size_t(count) * sizeof(float));
+    return out + size_t(count) * sizeof(float);
+}
+
+UInt8* PrepareValueList(const GpuProgramParameters::ValueParameterArray& params,
+                        const ShaderPropertySheet* properties, UInt8* out)
+{
+    for (const GpuProgramParameters::ValueParameter& param : params)
+    {
+        if (param.m_RowCount != 1 || param.m_ArraySize > 1)
+        {
+            const int wanted = param.m_ArraySize * param.m_ColCount * param.m_RowCount;
+            MatrixLookup found = FindMatrixProperty(properties, param.m_Name, std::max(wanted, 16));
+            // Whatever the sheet holds under the name, the slot takes no more than it reserves.
+            const SInt32 count = std::min(found.count, kMatrixSlotFloats);
+            std::memcpy(out, &count, sizeof(count));
+            out = WriteFloats(out + sizeof(count), found.values, count);
+        }
+        else if (param.m_ColCount == 1)
+        {
+            const float value[4] = {FindFloatProperty(properties, param.m_Name).values[0], 0, 0, 0};
+            out = WriteFloats(out, value, 4);
+        }
+        else
+        {
+            out = WriteFloats(out, FindVectorProperty(properties, param.m_Name).values, 4);
+        }
+    }
+    return out;
+}
+} // namespace
+
+UInt8* GpuProgramParameters::PrepareValues(const ShaderPropertySheet* properties, UInt8* buffer,
+                                           bool* outMissingTexture)
+{
+    MakeReady();
+    UInt8* out = PrepareValueList(m_ValueParams, properties, buffer);
+    for (const ConstantBuffer& constantBuffer : m_ConstantBuffers)
+        out = PrepareValueList(constantBuffer.m_ValueParams, properties, out);
+    for (const TextureParameter& texture : m_TextureParams)
+    {
+        TexEnvLookup found = FindTexEnvProperty(properties, texture.m_Name, texture.m_Dim);
+        if (found.source == kPropertyNotFound && outMissingTexture)
+            *outMissingTexture = true;
+        TexEnvUnitData data;
+        found.texEnv->PrepareData(texture.m_SamplerIndex, properties, data);
+        std::memcpy(out, &data, sizeof(data));
+        out += sizeof(data);
+    }
+    for (const BufferParameter& buffer : m_BufferParams)
+    {
+        const BufferLookup found = FindBufferProperty(properties, buffer.m_Name);
+        const ComputeBufferID handle = found.buffer ? *found.buffer : 0;
+        std::memcpy(out, &handle, sizeof(handle));
+        out += sizeof(handle);
+    }
+    return out;
 }

@@ -14,6 +14,8 @@
 
 #include <vector>
 
+class ShaderPropertySheet;
+
 class GpuProgramParameters
 {
 public:
@@ -89,6 +91,11 @@ public:
     // The value parameter read under that property id (from the first matching lookup entry), with the
     // index of its constant buffer (-1 top level); null when the program does not read it.
     const ValueParameter* FindParam(FastPropertyName name, int* outConstantBufferIndex = nullptr);
+
+    // Makes ready, then writes the value buffer (GetValuesSize() bytes) for the given sheet and returns
+    // the end of what it wrote. A texture whose property is not found still gets its record (from the
+    // default environment of its dimension) and sets outMissingTexture.
+    UInt8* PrepareValues(const ShaderPropertySheet* properties, UInt8* buffer, bool* outMissingTexture = nullptr);
 
     const ValueParameterArray& GetValueParams() const { return m_ValueParams; }
     const std::vector<TextureParameter>& GetTextureParams() const { return m_TextureParams; }

@@ -3,8 +3,12 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/DeviceStateMaps.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/SharedSetShaders.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/ShaderPass.h"
+#include "Runtime/Shaders/TexEnv.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -562,15 +566,72 @@ GpuProgram* RecordingGfxDevice::CreateGpuProgram(ShaderProgram* owner, const std
 }
 
 void RecordingGfxDevice::SetShaders(ShaderProgram* const programs[kShaderTypeCount],
-                                    const ShaderPropertySheet*)
+                                    const ShaderPropertySheet* properties)
 {
     std::string bound;
+    const int fogIndex = GetRenderer() == kGfxRendererOpenGL ? int(m_FogParams.mode) : 0;
     for (int type = 0; type < kShaderTypeCount; ++type)
     {
         m_ShaderActive[type] = programs[type] != nullptr;
+        m_BindingParams[type] = programs[type] ? &programs[type]->GetParams(fogIndex < 0 ? 0 : fogIndex) : nullptr;
         bound += Printf(type == 0 ? "%d" : " %d", m_ShaderActive[type] ? 1 : 0);
     }
     Log("SetShaders(" + bound + ")");
+    SetShadersWithPreparedValues(*this, programs, properties, fogIndex);
+}
+
+namespace
+{
+std::string FormatPreparedValues(const GpuProgramParameters& params, const UInt8* buffer)
+{
+    std::string text;
+    const UInt8* in = buffer;
+    auto appendList = [&](const GpuProgramParameters::ValueParameterArray& list) {
+        for (const GpuProgramParameters::ValueParameter& param : list)
+        {
+            text += Printf(", %s=", param.m_Name.GetName());
+            if (param.m_RowCount != 1 || param.m_ArraySize > 1)
+            {
+                SInt32 count = 0;
+                std::memcpy(&count, in, sizeof(count));
+                const float* values = reinterpret_cast<const float*>(in + sizeof(count));
+                text += "{";
+                for (int i = 0; i < count; ++i)
+                    text += Printf(i == 0 ? "%g" : " %g", values[i]);
+                text += "}";
+                in += GpuProgramParameters::kMatrixValueSize;
+            }
+            else
+            {
+                text += RecordingGfxDevice::FormatVector(reinterpret_cast<const float*>(in));
+                in += GpuProgramParameters::kVectorValueSize;
+            }
+        }
+    };
+    appendList(params.GetValueParams());
+    for (const GpuProgramParameters::ConstantBuffer& constantBuffer : params.GetConstantBuffers())
+        appendList(constantBuffer.m_ValueParams);
+    for (const GpuProgramParameters::TextureParameter& texture : params.GetTextureParams())
+    {
+        TexEnvUnitData data;
+        std::memcpy(&data, in, sizeof(data));
+        text += Printf(", %s=tex %u dim %d", texture.m_Name.GetName(), data.textureID, data.GetDimension());
+        in += sizeof(data);
+    }
+    return text;
+}
+} // namespace
+
+void RecordingGfxDevice::SetShadersThreadable(GpuProgram* const[kShaderTypeCount],
+                                              const UInt8* const paramsBuffer[kShaderTypeCount])
+{
+    for (int type = 0; type < kShaderTypeCount; ++type)
+    {
+        if (!paramsBuffer[type] || !m_BindingParams[type])
+            continue;
+        Log(Printf("ShaderValues(%d", type) + FormatPreparedValues(*m_BindingParams[type], paramsBuffer[type]) +
+            ")");
+    }
 }
 
 void RecordingGfxDevice::DestroySubProgram(GpuProgram* subprogram)

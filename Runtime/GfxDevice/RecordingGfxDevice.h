@@ -192,6 +192,9 @@ public:
                                 UInt32 argsOffset) override;
 
     void OnDeviceCreated(bool onRenderThread) override;
+    // Logs the prepared values of each bound program: "ShaderValues(type, name=value, ...)".
+    void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                              const UInt8* const paramsBuffer[kShaderTypeCount]) override;
 
     // Formatting helpers the device's buffers share.
     static std::string FormatMatrix(const float matrix[16]);
@@ -217,6 +220,8 @@ private:
     bool m_SRGBWrite = false;
     bool m_Wireframe = false;
     bool m_ShaderActive[kShaderTypeCount] = {};
+    // The parameter sets of the programs SetShaders is binding, to read their prepared values.
+    const GpuProgramParameters* m_BindingParams[kShaderTypeCount] = {};
     RenderSurfaceHandle m_ActiveColor[4] = {};
     RenderSurfaceHandle m_ActiveDepth = nullptr;
     int m_TargetWidth = 0;

@@ -43,22 +43,12 @@ void MultiplyColumnMajor(const float a[16], const float b[16], float out[16])
         }
 }
 
-struct Color4
-{
-    float c[4];
-};
-
 Color4 MakeColor(const float color[4])
 {
     Color4 value;
     memcpy(value.c, color, sizeof(value.c));
     return value;
 }
-
-struct Matrix16
-{
-    float m[16];
-};
 
 Matrix16 MakeMatrix(const float matrix[16])
 {

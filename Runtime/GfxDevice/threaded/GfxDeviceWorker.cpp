@@ -29,16 +29,6 @@ template <typename T> T Read(CrossThreadStreamBuffer& stream)
     return ReadStreamValue<T>(stream);
 }
 
-struct Matrix16
-{
-    float m[16];
-};
-
-struct Color4
-{
-    float c[4];
-};
-
 RenderSurfaceHandle RealSurface(const ClientDeviceRenderSurface* handle)
 {
     return handle != nullptr ? handle->realSurface : nullptr;
