@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Shaders/PropertyLookup.h"
 #include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -156,8 +157,27 @@ UInt8* WriteFloats(UInt8* out, const float* values, int count)
     return out + size_t(count) * sizeof(float);
 }
 
-UInt8* PrepareValueList(const GpuProgramParameters::ValueParameterArray& params,
-                        const ShaderPropertySheet* properties, UInt8* out)
+// Where the values of one buffer go, and the patches of a recording (null when none is open).
+struct ValueWriter
+{
+    UInt8* out;
+    const UInt8* buffer;
+    GfxPatchInfo* patches;
+    UInt32 patchBase;
+
+    void Patch(GfxPatchInfo::Kind kind, FastPropertyName name, PropertySource source, const float* values,
+               const UInt8* at)
+    {
+        if (!patches || source == kPropertyFromSheet || source == kPropertyUnnamed)
+            return;
+        const GfxPatch patch = {name.index, source == kPropertyNotFound ? nullptr : values,
+                                patchBase + UInt32(at - buffer)};
+        patches->AddPatch(kind, patch);
+    }
+};
+
+void PrepareValueList(const GpuProgramParameters::ValueParameterArray& params,
+                      const ShaderPropertySheet* properties, ValueWriter& writer)
 {
     for (const GpuProgramParameters::ValueParameter& param : params)
     {
@@ -167,30 +187,38 @@ UInt8* PrepareValueList(const GpuProgramParameters::ValueParameterArray& params,
             MatrixLookup found = FindMatrixProperty(properties, param.m_Name, std::max(wanted, 16));
             // Whatever the sheet holds under the name, the slot takes no more than it reserves.
             const SInt32 count = std::min(found.count, kMatrixSlotFloats);
-            std::memcpy(out, &count, sizeof(count));
-            out = WriteFloats(out + sizeof(count), found.values, count);
+            std::memcpy(writer.out, &count, sizeof(count));
+            // A patch rewrites a whole matrix: only a full one can take it.
+            if (count == kMatrixSlotFloats)
+                writer.Patch(GfxPatchInfo::kMatrix, param.m_Name, found.source, found.values,
+                             writer.out + sizeof(count));
+            writer.out = WriteFloats(writer.out + sizeof(count), found.values, count);
         }
         else if (param.m_ColCount == 1)
         {
-            const float value[4] = {FindFloatProperty(properties, param.m_Name).values[0], 0, 0, 0};
-            out = WriteFloats(out, value, 4);
+            const ValueLookup found = FindFloatProperty(properties, param.m_Name);
+            const float value[4] = {found.values[0], 0, 0, 0};
+            writer.Patch(GfxPatchInfo::kFloat, param.m_Name, found.source, found.values, writer.out);
+            writer.out = WriteFloats(writer.out, value, 4);
         }
         else
         {
-            out = WriteFloats(out, FindVectorProperty(properties, param.m_Name).values, 4);
+            const ValueLookup found = FindVectorProperty(properties, param.m_Name);
+            writer.Patch(GfxPatchInfo::kVector, param.m_Name, found.source, found.values, writer.out);
+            writer.out = WriteFloats(writer.out, found.values, 4);
         }
     }
-    return out;
 }
 } // namespace
 
 UInt8* GpuProgramParameters::PrepareValues(const ShaderPropertySheet* properties, UInt8* buffer,
-                                           bool* outMissingTexture)
+                                           bool* outMissingTexture, GfxPatchInfo* patches, UInt32 patchBase)
 {
     MakeReady();
-    UInt8* out = PrepareValueList(m_ValueParams, properties, buffer);
+    ValueWriter writer = {buffer, buffer, patches, patchBase};
+    PrepareValueList(m_ValueParams, properties, writer);
     for (const ConstantBuffer& constantBuffer : m_ConstantBuffers)
-        out = PrepareValueList(constantBuffer.m_ValueParams, properties, out);
+        PrepareValueList(constantBuffer.m_ValueParams, properties, writer);
     for (const TextureParameter& texture : m_TextureParams)
     {
         TexEnvLookup found = FindTexEnvProperty(properties, texture.m_Name, texture.m_Dim);
@@ -198,15 +226,20 @@ UInt8* GpuProgramParameters::PrepareValues(const ShaderPropertySheet* properties
             *outMissingTexture = true;
         TexEnvUnitData data;
         found.texEnv->PrepareData(texture.m_SamplerIndex, properties, data);
-        std::memcpy(out, &data, sizeof(data));
-        out += sizeof(data);
+        std::memcpy(writer.out, &data, sizeof(data));
+        writer.out += sizeof(data);
     }
     for (const BufferParameter& buffer : m_BufferParams)
     {
         const BufferLookup found = FindBufferProperty(properties, buffer.m_Name);
         const ComputeBufferID handle = found.buffer ? *found.buffer : 0;
-        std::memcpy(out, &handle, sizeof(handle));
-        out += sizeof(handle);
+        if (patches && found.source != kPropertyFromSheet && found.source != kPropertyUnnamed)
+        {
+            const GfxPatch patch = {buffer.m_Name.index, found.buffer, patchBase + UInt32(writer.out - writer.buffer)};
+            patches->AddPatch(GfxPatchInfo::kBuffer, patch);
+        }
+        std::memcpy(writer.out, &handle, sizeof(handle));
+        writer.out += sizeof(handle);
     }
-    return out;
+    return writer.out;
 }

@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/TexEnv.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -482,6 +483,12 @@ void RecordingGfxDevice::SetTextureCombiners(TextureCombinersHandle textureCombi
     Log(combiners ? Printf("SetTextureCombiners(tc#%d)", combiners->number) : "SetTextureCombiners(null)");
 }
 
+void RecordingGfxDevice::SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners,
+                                                       const TexEnvUnitData*, const float[][4])
+{
+    SetTextureCombiners(textureCombiners, nullptr);
+}
+
 void RecordingGfxDevice::SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture,
                                     int dimension, float mipBias)
 {
@@ -555,29 +562,23 @@ GpuProgram* RecordingGfxDevice::CreateGpuProgram(ShaderProgram* owner, const std
                                                  ShaderErrorList& outErrors)
 {
     Log("CreateGpuProgram(" + source.substr(0, 32) + ")");
-    if (GpuProgram* program = GfxDevice::CreateGpuProgram(owner, source, outErrors))
-        return program;
+    GpuProgram* program = GfxDevice::CreateGpuProgram(owner, source, outErrors);
     // The texts its kind of device accepts get a stand-in program, so shaders keep their programs.
     GpuProgramSourceKind kind = GetGpuProgramSourceKind(source);
-    if (kind == kProgramSourceUnknown || kind == kProgramSourceATIfs ||
-        !IsGpuProgramSourceForDevice(kind, GetRenderer(), GetCurrentD3D11FeatureLevelRank(), false))
-        return nullptr;
-    return new RecordingGpuProgram(*this, RecordingProgramType(kind));
+    if (!program && kind != kProgramSourceUnknown && kind != kProgramSourceATIfs &&
+        IsGpuProgramSourceForDevice(kind, GetRenderer(), GetCurrentD3D11FeatureLevelRank(), false))
+        program = new RecordingGpuProgram(*this, RecordingProgramType(kind));
+    if (program && owner)
+        m_ProgramOwners[program] = owner;
+    return program;
 }
 
 void RecordingGfxDevice::SetShaders(ShaderProgram* const programs[kShaderTypeCount],
                                     const ShaderPropertySheet* properties)
 {
-    std::string bound;
-    const int fogIndex = GetRenderer() == kGfxRendererOpenGL ? int(m_FogParams.mode) : 0;
     for (int type = 0; type < kShaderTypeCount; ++type)
-    {
         m_ShaderActive[type] = programs[type] != nullptr;
-        m_BindingParams[type] = programs[type] ? &programs[type]->GetParams(fogIndex < 0 ? 0 : fogIndex) : nullptr;
-        bound += Printf(type == 0 ? "%d" : " %d", m_ShaderActive[type] ? 1 : 0);
-    }
-    Log("SetShaders(" + bound + ")");
-    SetShadersWithPreparedValues(*this, programs, properties, fogIndex);
+    SetShadersWithPreparedValues(*this, programs, properties, GetRenderer() == kGfxRendererOpenGL ? int(m_FogParams.mode) : 0);
 }
 
 namespace
@@ -622,21 +623,31 @@ std::string FormatPreparedValues(const GpuProgramParameters& params, const UInt8
 }
 } // namespace
 
-void RecordingGfxDevice::SetShadersThreadable(GpuProgram* const[kShaderTypeCount],
+void RecordingGfxDevice::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
                                               const UInt8* const paramsBuffer[kShaderTypeCount])
 {
+    std::string bound;
     for (int type = 0; type < kShaderTypeCount; ++type)
     {
-        if (!paramsBuffer[type] || !m_BindingParams[type])
+        m_ShaderActive[type] = programs[type] != nullptr;
+        bound += Printf(type == 0 ? "%d" : " %d", m_ShaderActive[type] ? 1 : 0);
+    }
+    Log("SetShaders(" + bound + ")");
+    const int fogIndex = GetRenderer() == kGfxRendererOpenGL ? std::max(int(m_FogParams.mode), 0) : 0;
+    for (int type = 0; type < kShaderTypeCount; ++type)
+    {
+        auto owner = m_ProgramOwners.find(programs[type]);
+        if (!paramsBuffer[type] || owner == m_ProgramOwners.end())
             continue;
-        Log(Printf("ShaderValues(%d", type) + FormatPreparedValues(*m_BindingParams[type], paramsBuffer[type]) +
-            ")");
+        Log(Printf("ShaderValues(%d", type) +
+            FormatPreparedValues(owner->second->GetParams(fogIndex), paramsBuffer[type]) + ")");
     }
 }
 
 void RecordingGfxDevice::DestroySubProgram(GpuProgram* subprogram)
 {
     Log("DestroySubProgram()");
+    m_ProgramOwners.erase(subprogram);
     delete subprogram;
 }
 

@@ -192,7 +192,13 @@ public:
                                 UInt32 argsOffset) override;
 
     void OnDeviceCreated(bool onRenderThread) override;
-    // Logs the prepared values of each bound program: "ShaderValues(type, name=value, ...)".
+    // Every combine mode is taken, as by a device that can run any stage.
+    bool IsCombineModeSupported(unsigned int) override { return true; }
+    // Logs as SetTextureCombiners does.
+    void SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners, const TexEnvUnitData* texUnitData,
+                                       const float vectors[][4]) override;
+    // Logs "SetShaders(bits)" (a bit per program type with a GPU program), then the prepared values of
+    // each program: "ShaderValues(type, name=value, ...)". Reached directly and through the worker alike.
     void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
                               const UInt8* const paramsBuffer[kShaderTypeCount]) override;
 
@@ -220,8 +226,8 @@ private:
     bool m_SRGBWrite = false;
     bool m_Wireframe = false;
     bool m_ShaderActive[kShaderTypeCount] = {};
-    // The parameter sets of the programs SetShaders is binding, to read their prepared values.
-    const GpuProgramParameters* m_BindingParams[kShaderTypeCount] = {};
+    // The shader program each GPU program was made for, to read the layout of its prepared values.
+    std::map<const GpuProgram*, ShaderProgram*> m_ProgramOwners;
     RenderSurfaceHandle m_ActiveColor[4] = {};
     RenderSurfaceHandle m_ActiveDepth = nullptr;
     int m_TargetWidth = 0;
