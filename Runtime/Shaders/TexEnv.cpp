@@ -218,34 +218,29 @@ void TexEnv::SetMatrix(const float values[16])
     identityMatrix = false;
 }
 
-void TexEnv::SetScale(float x, float y)
+void TexEnv::SetPlacementPair(int first, float x, float y, float neutral)
 {
-    if (NearlyEqual(x, 1.0f) && NearlyEqual(y, 1.0f))
+    if (NearlyEqual(x, neutral) && NearlyEqual(y, neutral))
     {
-        m_Placement[0] = m_Placement[1] = 1.0f;
+        m_Placement[first] = m_Placement[first + 1] = neutral;
     }
     else
     {
-        m_Placement[0] = x;
-        m_Placement[1] = y;
+        m_Placement[first] = x;
+        m_Placement[first + 1] = y;
         identityMatrix = false;
     }
     UpdateMatrix();
 }
 
+void TexEnv::SetScale(float x, float y)
+{
+    SetPlacementPair(0, x, y, 1.0f);
+}
+
 void TexEnv::SetOffset(float x, float y)
 {
-    if (NearlyEqual(x, 0.0f) && NearlyEqual(y, 0.0f))
-    {
-        m_Placement[2] = m_Placement[3] = 0.0f;
-    }
-    else
-    {
-        m_Placement[2] = x;
-        m_Placement[3] = y;
-        identityMatrix = false;
-    }
-    UpdateMatrix();
+    SetPlacementPair(2, x, y, 0.0f);
 }
 
 void TexEnv::SetPivot(float x, float y)

@@ -156,6 +156,9 @@ public:
     float mipBias = 0.0f;
 
 private:
+    // Scale (first 0) or offset (first 2): values within a millionth of neutral store it exactly and keep
+    // the identity flag; others clear it.
+    void SetPlacementPair(int first, float x, float y, float neutral);
     void MarkOwnerChanged();
     void LinkTexture(TexEnvTexture* texture);
 

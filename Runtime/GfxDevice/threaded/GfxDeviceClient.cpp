@@ -351,35 +351,32 @@ void GfxDeviceClient::SetBlendStateFromValues(const DeviceBlendState* state, con
     WriteValue<float>(alphaRef.Evaluate(properties));
 }
 
+void GfxDeviceClient::AddPropertyPatch(GfxPatchInfo::Kind kind, int nameID, const ValueLookup& found,
+                                       UInt32 offset)
+{
+    if (found.source == kPropertyFromSheet || found.source == kPropertyUnnamed)
+        return;
+    AddPatch(kind, nameID, found.source == kPropertyNotFound ? nullptr : found.values, offset);
+}
+
 void GfxDeviceClient::AddFloatValuePatch(const ShaderFloatValue& value, const ShaderPropertySheet* properties,
                                          UInt32 offset)
 {
-    if (value.nameID == -1)
-        return;
     FastPropertyName name;
     name.index = value.nameID;
-    const ValueLookup found = FindFloatProperty(properties, name);
-    if (found.source == kPropertyFromSheet)
-        return;
-    AddPatch(GfxPatchInfo::kFloat, value.nameID, found.source == kPropertyNotFound ? nullptr : found.values, offset);
+    if (name.IsValid())
+        AddPropertyPatch(GfxPatchInfo::kFloat, value.nameID, FindFloatProperty(properties, name), offset);
 }
 
 void GfxDeviceClient::AddVectorValuePatches(const ShaderVectorValue& value, const ShaderPropertySheet* properties,
                                             UInt32 offset)
 {
-    if (value.nameID == -1)
-    {
-        for (int i = 0; i < 4; ++i)
-            AddFloatValuePatch(value.components[i], properties, offset + UInt32(i) * 4);
-        return;
-    }
     FastPropertyName name;
     name.index = value.nameID;
-    const ValueLookup found = FindVectorProperty(properties, name);
-    if (found.source == kPropertyFromSheet)
-        return;
-    AddPatch(GfxPatchInfo::kVector, value.nameID, found.source == kPropertyNotFound ? nullptr : found.values,
-             offset);
+    if (name.IsValid())
+        return AddPropertyPatch(GfxPatchInfo::kVector, value.nameID, FindVectorProperty(properties, name), offset);
+    for (int i = 0; i < 4; ++i)
+        AddFloatValuePatch(value.components[i], properties, offset + UInt32(i) * 4);
 }
 
 void GfxDeviceClient::WriteVectorValue(const ShaderVectorValue& value, const float evaluated[4],

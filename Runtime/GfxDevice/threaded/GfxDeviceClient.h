@@ -26,6 +26,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Shaders/PropertyLookup.h"
 #include "Runtime/Shaders/ShaderPass.h"
 
 #include <cstring>
@@ -330,6 +331,7 @@ private:
     void WriteBool(bool value) { WriteStreamBool(*m_CurrentCommandQueue, value); }
     void WriteFloatCommand(UInt32 command, std::initializer_list<float> values);
     // Patches of a recording for a pass value written at offset (nothing for literals and sheet values).
+    void AddPropertyPatch(GfxPatchInfo::Kind kind, int nameID, const ValueLookup& found, UInt32 offset);
     void AddFloatValuePatch(const ShaderFloatValue& value, const ShaderPropertySheet* properties, UInt32 offset);
     void AddVectorValuePatches(const ShaderVectorValue& value, const ShaderPropertySheet* properties,
                                UInt32 offset);
