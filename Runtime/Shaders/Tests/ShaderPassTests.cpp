@@ -162,7 +162,7 @@ TEST_F(ShaderPassTest, ProgrammedPassTakesTheGlobalFogModeAndPreparesProgramValu
 {
     ShaderProgram* vertex = MakeProgram("!!ARBvp1.0 vertex");
     vertex->GetParams().AddVectorParam(0, 4, "_Color", -1);
-    vertex->GetParams().AddMatrixParam(1, "_Wide", 4, 4, -1);
+    vertex->GetParams().AddMatrixParam(1, "_Wide", 8, 4, -1); // 32 floats wanted, a 4x4 slot
     vertex->GetParams().AddTextureParam(0, 0, "_MainTex", kTexDim2D);
     vertex->GetChannels().Bind(kShaderChannelNormal, kVertexCompNormal);
     ShaderProgram* fragment = MakeProgram("!!ARBfp1.0 fragment");
