@@ -27,6 +27,7 @@ namespace
 IntShader* g_ErrorShader = nullptr;
 Shader* g_DefaultShader = nullptr;
 bool g_ShaderTablesInitialized = false;
+UInt32 g_ParsedFormGeneration = 0;
 
 GfxDeviceRenderer CurrentShaderRenderer()
 {
@@ -135,8 +136,14 @@ Shader::Shader(MemLabelId label, ObjectCreationMode mode) : TextAsset(label, mod
         ResolveShadowPasses();
 }
 
+UInt32 GetParsedFormGeneration()
+{
+    return g_ParsedFormGeneration;
+}
+
 Shader::~Shader()
 {
+    ++g_ParsedFormGeneration;
     if (m_Parsed != g_ErrorShader)
         delete m_Parsed;
     if (g_DefaultShader == this)
@@ -190,6 +197,7 @@ void Shader::DropParsedForm()
 {
     if (m_Parsed == g_ErrorShader)
         return;
+    ++g_ParsedFormGeneration;
     delete m_Parsed;
     m_Parsed = CreateErrorShader();
     m_ShadowCasterPass = m_ShadowCollectorPass = nullptr;
@@ -199,6 +207,7 @@ void Shader::DropParsedForm()
 void Shader::Parse(const char* text, size_t length)
 {
     m_NeedsParse = false;
+    ++g_ParsedFormGeneration;
     // The old form goes before the parse starts, so a lookup during the parse never reads a
     // half-replaced one; a lookup that reaches this shader itself finds nothing (IsBeingParsed).
     if (m_Parsed != g_ErrorShader)

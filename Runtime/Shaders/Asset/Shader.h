@@ -71,6 +71,10 @@ private:
     bool m_BeingParsed = false;
 };
 
+// Counts every replacement of a shader's parsed form (parse, drop, destruction): a recording of a pass
+// made under an older count may name programs that no longer exist.
+UInt32 GetParsedFormGeneration();
+
 // The error shader, parsed once from the built-in "Default" source.
 IntShader* CreateErrorShader();
 IntShader* GetErrorShader();

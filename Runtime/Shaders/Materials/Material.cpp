@@ -384,7 +384,8 @@ const ChannelAssigns* Material::SetPass(int pass, int subShaderIndex, bool mayCa
     GfxDevice& device = GetGfxDevice();
     if (entry && entry->displayList)
     {
-        if (entry->keywords == g_ShaderKeywords && entry->fogMode == GetGlobalFogMode())
+        if (entry->keywords == g_ShaderKeywords && entry->fogMode == GetGlobalFogMode() &&
+            entry->shaderGeneration == GetParsedFormGeneration())
         {
             entry->displayList->Call();
             g_ShaderKeywords = savedKeywords;
@@ -404,6 +405,7 @@ const ChannelAssigns* Material::SetPass(int pass, int subShaderIndex, bool mayCa
             entry->channels = channels;
             entry->keywords = g_ShaderKeywords;
             entry->fogMode = GetGlobalFogMode();
+            entry->shaderGeneration = GetParsedFormGeneration();
         }
     }
     g_ShaderKeywords = savedKeywords;

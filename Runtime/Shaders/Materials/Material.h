@@ -28,6 +28,7 @@ struct MaterialPassCacheEntry
     const ChannelAssigns* channels = nullptr;
     ShaderKeywordSet keywords = 0; // the global set when recorded
     int fogMode = 0;               // the global fog mode when recorded
+    UInt32 shaderGeneration = 0;   // GetParsedFormGeneration() when recorded
 };
 
 class Material : public NamedObject

@@ -78,6 +78,8 @@ public:
             ->SetTextureIDWithUVScale(texture, 1, 1);
     }
 
+    void ReparseShader() { m_Shader->ParseScript(); }
+
 private:
     ScriptMapper* m_Mapper;
     Shader* m_Shader;
@@ -170,6 +172,12 @@ TEST_P(MaterialPassCacheTest, ThreadedApplicationLogsAsDirectAndReplaysUntilKeyw
         // A changed global keyword set records afresh.
         EnableShaderKeyword(g_ShaderKeywords, GetShaderKeywordIndex("SHADOWS_SCREEN"));
         EXPECT_EQ("ShaderValues(1, _Color=(0.5 0.25 1 1), _GlobalTint=(1 2 3 4), _MainTex=tex 9 dim 2)",
+                  ValuesLine(Apply(scenario)));
+
+        // A shader parsed again has new programs: the recording made with the old ones is not played.
+        scenario.SwapTextureQuietly(10);
+        scenario.ReparseShader();
+        EXPECT_EQ("ShaderValues(1, _Color=(0.5 0.25 1 1), _GlobalTint=(1 2 3 4), _MainTex=tex 10 dim 2)",
                   ValuesLine(Apply(scenario)));
     }
 }
