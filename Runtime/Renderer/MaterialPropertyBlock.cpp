@@ -14,7 +14,9 @@ template <class T> PropertyBlockArray<T>& PropertyBlockArray<T>::operator=(const
     if (this == &other)
         return *this;
     m_Size = 0;
-    reserve(other.m_Size);
+    // Caller storage is never written: a copy goes to storage of the array's own.
+    if (IsCallerStorage() || other.m_Size > capacity())
+        MoveTo(other.m_Size > capacity() ? other.m_Size : capacity());
     if (other.m_Size != 0)
         std::memcpy(static_cast<void*>(m_Data), other.m_Data, other.m_Size * sizeof(T));
     m_Size = other.m_Size;
@@ -64,6 +66,12 @@ template <class T> void PropertyBlockArray<T>::push_back(const T& value)
 
 template class PropertyBlockArray<MaterialPropertyBlockEntry>;
 template class PropertyBlockArray<float>;
+
+void MaterialPropertyBlock::CopyFrom(const MaterialPropertyBlock& other)
+{
+    m_Properties = other.m_Properties;
+    m_Buffer = other.m_Buffer;
+}
 
 void MaterialPropertyBlock::Clear()
 {

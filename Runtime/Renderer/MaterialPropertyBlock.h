@@ -70,6 +70,8 @@ public:
 
     // Both counts to 0; the storage is kept.
     void Clear();
+    // This block becomes a copy of the other (entries and values), in storage of its own.
+    void CopyFrom(const MaterialPropertyBlock& other);
     // Appends rows x cols x arraySize floats under name.
     void AddProperty(FastPropertyName name, const float* values, int rows, int cols, int arraySize);
     void AddFloat(FastPropertyName name, float value) { AddProperty(name, &value, 1, 1, 1); }

@@ -70,6 +70,16 @@ TEST(MaterialPropertyBlockTest, CallerStorageIsReadInPlaceAndLeftAloneWhenGrowin
         EXPECT_EQ(2u, copy.GetProperties().size());
         EXPECT_NE(block.GetBuffer().data(), copy.GetBuffer().data());
     }
+    {
+        // Copying into a block on caller storage moves it first, even when the copy would fit.
+        MaterialPropertyBlock source;
+        source.AddFloat(BlockName(6), 9.0f);
+        MaterialPropertyBlock block(entries, 1, values, 1);
+        block.CopyFrom(source);
+        EXPECT_FALSE(block.GetBuffer().IsCallerStorage());
+        EXPECT_EQ(9.0f, block.GetBuffer()[0]);
+        EXPECT_EQ(6, block.GetProperties()[0].name.index);
+    }
     // The caller's storage is untouched by growth and by the block's end.
     EXPECT_EQ(3.0f, values[0]);
     EXPECT_EQ(4, entries[0].name.index);

@@ -8,6 +8,7 @@
 #include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/PropertyLookup.h"
+#include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -276,6 +277,30 @@ void Shader::ResolveShadowPasses()
 {
     m_ShadowCasterPass = FindPassWithLightMode(kLightModeShadowCaster);
     m_ShadowCollectorPass = FindPassWithLightMode(kLightModeShadowCollector);
+}
+
+ShaderPass* Shader::GetShadowCasterPass(int subShaderIndex) const
+{
+    const std::vector<SubShader*>& subShaders = m_Parsed->GetSubShaders();
+    const SubShader* own = size_t(subShaderIndex) < subShaders.size() ? subShaders[size_t(subShaderIndex)] : nullptr;
+    return own && own->shadowCasterPass ? own->shadowCasterPass : m_ShadowCasterPass;
+}
+
+ShaderPass* Shader::GetShadowCollectorPass(int subShaderIndex) const
+{
+    const std::vector<SubShader*>& subShaders = m_Parsed->GetSubShaders();
+    const SubShader* own = size_t(subShaderIndex) < subShaders.size() ? subShaders[size_t(subShaderIndex)] : nullptr;
+    return own && own->shadowCollectorPass ? own->shadowCollectorPass : m_ShadowCollectorPass;
+}
+
+const ChannelAssigns* Shader::SetPassWithProperties(int subShaderIndex, int passIndex,
+                                                    const ShaderPropertySheet* properties)
+{
+    const std::vector<SubShader*>& subShaders = m_Parsed->GetSubShaders();
+    if (size_t(subShaderIndex) >= subShaders.size())
+        return nullptr;
+    const std::vector<ShaderPass*>& passes = subShaders[size_t(subShaderIndex)]->GetPasses();
+    return size_t(passIndex) < passes.size() ? passes[size_t(passIndex)]->ApplyPass(properties) : nullptr;
 }
 
 bool Shader::HasShadowCasterPass(int subShaderIndex) const

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+class ChannelAssigns;
 class IntShader;
 class ShaderPass;
+class ShaderPropertySheet;
 
 class Shader : public TextAsset
 {
@@ -39,6 +41,12 @@ public:
     void ResolveShadowPasses();
     bool HasShadowCasterPass(int subShaderIndex) const;
     ShaderPass* FindPassWithLightMode(int lightMode) const;
+    // The subshader's own shadow-caster (shadow-collector) pass, else the shader's first; null when none.
+    ShaderPass* GetShadowCasterPass(int subShaderIndex) const;
+    ShaderPass* GetShadowCollectorPass(int subShaderIndex) const;
+    // Applies one pass of the parsed form with the given values; null when there is no such pass.
+    const ChannelAssigns* SetPassWithProperties(int subShaderIndex, int passIndex,
+                                                const ShaderPropertySheet* properties);
     int GetActiveSubShaderIndex() const;
     int GetMaximumLOD() const;
     void SetMaximumLOD(int lod);

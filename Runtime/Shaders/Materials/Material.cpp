@@ -412,20 +412,36 @@ const ChannelAssigns* Material::SetPass(int pass, int subShaderIndex, bool mayCa
     return channels;
 }
 
+const ChannelAssigns* Material::ApplyWithMaterialKeywords(ShaderPass* pass)
+{
+    if (!pass)
+        return nullptr;
+    const ShaderKeywordSet savedKeywords = g_ShaderKeywords;
+    g_ShaderKeywords |= m_ShaderKeywordSet;
+    const ChannelAssigns* channels = pass->ApplyPass(&EnsureSheet());
+    g_ShaderKeywords = savedKeywords;
+    return channels;
+}
+
 const ChannelAssigns* Material::SetPassWithShader(int pass, Shader* shader, int subShaderIndex)
 {
     if (!shader || shader == GetShader())
         return SetPass(pass, subShaderIndex, true);
-    const ShaderKeywordSet savedKeywords = g_ShaderKeywords;
-    g_ShaderKeywords |= m_ShaderKeywordSet;
-    ShaderPropertySheet& sheet = EnsureSheet();
     const std::vector<SubShader*>& subShaders = shader->GetParsedForm()->GetSubShaders();
-    const ChannelAssigns* channels = nullptr;
-    if (subShaderIndex >= 0 && size_t(subShaderIndex) < subShaders.size() && pass >= 0 &&
-        size_t(pass) < subShaders[size_t(subShaderIndex)]->GetPasses().size())
-        channels = subShaders[size_t(subShaderIndex)]->GetPasses()[size_t(pass)]->ApplyPass(&sheet);
-    g_ShaderKeywords = savedKeywords;
-    return channels;
+    if (subShaderIndex < 0 || size_t(subShaderIndex) >= subShaders.size() || pass < 0 ||
+        size_t(pass) >= subShaders[size_t(subShaderIndex)]->GetPasses().size())
+        return nullptr;
+    return ApplyWithMaterialKeywords(subShaders[size_t(subShaderIndex)]->GetPasses()[size_t(pass)]);
+}
+
+const ChannelAssigns* Material::SetShadowCasterPass(int subShaderIndex)
+{
+    return ApplyWithMaterialKeywords(GetShader()->GetShadowCasterPass(subShaderIndex));
+}
+
+const ChannelAssigns* Material::SetShadowCollectorPass(int subShaderIndex)
+{
+    return ApplyWithMaterialKeywords(GetShader()->GetShadowCollectorPass(subShaderIndex));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -448,7 +464,7 @@ Material* Material::CreateMaterial(Shader* shader, int hideFlags)
     return material;
 }
 
-Material* Material::CreateMaterialFromShaderText(const std::string& source, int hideFlags)
+Material* Material::CreateMaterialFromSource(const std::string& source, int hideFlags)
 {
     Shader* shader = Object::Produce<Shader>();
     shader->Reset();
@@ -513,7 +529,7 @@ Material* Material::InstantiateForOwner(Material* material, Object* owner, bool 
     return instance;
 }
 
-Material* Material::GetDefault()
+Material* GetDefaultMaterial()
 {
     if (!g_DefaultMaterial)
     {

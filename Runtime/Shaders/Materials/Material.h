@@ -19,6 +19,7 @@
 class ChannelAssigns;
 class GfxDisplayList;
 class Shader;
+class ShaderPass;
 class ShaderPropertySheet;
 
 // One recorded pass application.
@@ -87,17 +88,18 @@ public:
     const ChannelAssigns* SetPass(int pass, int subShaderIndex, bool mayCache);
     // Another shader's pass with this material's values (never cached).
     const ChannelAssigns* SetPassWithShader(int pass, Shader* shader, int subShaderIndex);
+    // The subshader's own shadow-caster (shadow-collector) pass, else the shader's first one.
+    const ChannelAssigns* SetShadowCasterPass(int subShaderIndex);
+    const ChannelAssigns* SetShadowCollectorPass(int subShaderIndex);
 
     // ---- Creation and copies -------------------------------------------------------------------------
     static Material* CreateMaterial(Shader* shader, int hideFlags);
-    static Material* CreateMaterialFromShaderText(const std::string& source, int hideFlags);
+    static Material* CreateMaterialFromSource(const std::string& source, int hideFlags);
     static Material* CreateMaterialCopy(const Material& source, int hideFlags);
     void CopyPropertiesFromMaterial(Material& source);
     // material itself when owner already owns it, else an instance owned by owner ("Default-Diffuse.mat"
     // for a null material); outside play, unless quiet, instancing is reported as a leak.
     static Material* InstantiateForOwner(Material* material, Object* owner, bool quiet);
-    // A process-wide material with no shader (it draws with the default shader).
-    static Material* GetDefault();
     void Lerp(Material& start, Material& end, float t);
 
 protected:
@@ -109,7 +111,8 @@ private:
     void ClearPassCache();
     void UpdateKeywordSet();
     void TakeShaderQueue(Shader* shader);
-    const ChannelAssigns* ApplyWithGlobalKeywords(Shader& shader, int pass, int subShaderIndex);
+    // Applies a pass (null: nothing) with this material's keywords added to the global ones.
+    const ChannelAssigns* ApplyWithMaterialKeywords(ShaderPass* pass);
 
     PPtr<Shader> m_Shader;
     ShaderPropertySheet* m_Properties = nullptr; // one reference; null until built
@@ -121,3 +124,6 @@ private:
     std::vector<std::string> m_ShaderKeywords;
     ShaderKeywordSet m_ShaderKeywordSet = 0;
 };
+
+// A process-wide material with no shader (it draws with the default shader), made on first use.
+Material* GetDefaultMaterial();

@@ -258,4 +258,23 @@ TEST_F(MaterialTest, PassCarriesTheSavedColour)
         << log;
     EXPECT_NE(std::string::npos, log.find("SetTextureCombiners(tc#")) << log;
 }
+TEST_F(MaterialTest, ShadowPassesDefaultMaterialAndMaterialsFromSource)
+{
+    Material* material = Keep(Material::CreateMaterialFromSource(R"(Shader "Test/Shadowed" { SubShader {
+        Pass { Color (1, 0, 0, 1) }
+        Pass { Name "ShadowCaster" Tags { "LightMode" = "ShadowCaster" } Color (0, 0, 1, 1) } } })",
+                                                                  0));
+    m_Objects.push_back(material->GetShader());
+    EXPECT_STREQ("Test/Shadowed", material->GetName());
+    m_Device.ClearLog();
+    EXPECT_NE(nullptr, material->SetShadowCasterPass(0));
+    EXPECT_NE(std::string::npos, m_Device.GetLogText().find("SetColor((0 0 1 1))")) << m_Device.GetLogText();
+    EXPECT_EQ(nullptr, material->SetShadowCollectorPass(0));
+
+    Material* fallback = GetDefaultMaterial();
+    EXPECT_EQ(fallback, GetDefaultMaterial());
+    EXPECT_EQ(GetDefaultShader(), fallback->GetShader());
+    EXPECT_EQ(13, fallback->GetHideFlags());
+    DestroyObjectHighLevel(fallback);
+}
 } // namespace
