@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDisplayList.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/PropertyLookup.h"
@@ -24,7 +25,7 @@
 //   [Passes]       applying passes and the recorded-pass cache
 //   [Creation]     new materials, copies, per-owner instances
 
-IMPLEMENT_CLASS(Material)
+IMPLEMENT_CLASS_WITH_CALLBACKS(Material, &Material::InitializeClass, nullptr, nullptr)
 
 namespace
 {
@@ -40,6 +41,21 @@ bool ConvertsColor(const ShaderPropertySheet& sheet, FastPropertyName name)
 
 // ---------------------------------------------------------------------------------------------------
 // [Object]
+
+namespace
+{
+PPtr<Material> InstantiateMaterialForRenderer(PPtr<Material> material, Renderer& owner, bool allowInEditMode)
+{
+    return Material::InstantiateForOwner(material, &owner, allowInEditMode);
+}
+} // namespace
+
+void Material::InitializeClass()
+{
+    RendererServices services = GetRendererServices();
+    services.instantiateMaterialForOwner = &InstantiateMaterialForRenderer;
+    SetRendererServices(services);
+}
 
 Material::Material(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 

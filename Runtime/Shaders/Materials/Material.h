@@ -39,6 +39,9 @@ class Material : public NamedObject
 public:
     Material(MemLabelId label, ObjectCreationMode mode);
 
+    // Installs the renderers' per-owner instancing of materials.
+    static void InitializeClass();
+
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Reset() override;
     int GetRuntimeMemorySize() const override;

@@ -4,14 +4,10 @@
 
 #include "Runtime/Shaders/Materials/Material.h"
 
-#include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
-#include "Runtime/Misc/Tests/LoadingFixtures.h"
-#include "Runtime/Shaders/Asset/ScriptMapper.h"
-#include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/Asset/Tests/ShaderTestEnvironment.h"
 #include "Runtime/Shaders/PropertyLookup.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
@@ -49,8 +45,6 @@ class PassScenario
 public:
     PassScenario()
     {
-        m_Mapper = Object::Produce<ScriptMapper>();
-        SetManagerPtrInContext(ManagerContext::kScriptMapper, m_Mapper);
         m_Shader = Object::Produce<Shader>();
         m_Shader->SetScript(kProgrammedShader);
         m_Material = Material::CreateMaterial(m_Shader, 0);
@@ -62,11 +56,6 @@ public:
     {
         DestroyObjectHighLevel(m_Material);
         DestroyObjectHighLevel(m_Shader);
-        SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
-        DestroyObjectHighLevel(m_Mapper);
-        if (Shader* defaultShader = GetDefaultShader())
-            DestroyObjectHighLevel(defaultShader);
-        CleanupShaders();
     }
 
     void SetPass() { m_Material->SetPass(0, 0, true); }
@@ -81,7 +70,7 @@ public:
     void ReparseShader() { m_Shader->ParseScript(); }
 
 private:
-    ScriptMapper* m_Mapper;
+    ShaderTestEnvironment m_Environment;
     Shader* m_Shader;
     Material* m_Material;
 };
@@ -104,11 +93,7 @@ std::vector<std::string> ApplyDirectly()
 class MaterialPassCacheTest : public ::testing::TestWithParam<bool>
 {
 protected:
-    void SetUp() override
-    {
-        InitializeEngineForTests();
-        g_ShaderKeywords = 0;
-    }
+    void SetUp() override { g_ShaderKeywords = 0; }
     // The client makes its device the real one: a device used directly comes before it.
     void StartClient()
     {

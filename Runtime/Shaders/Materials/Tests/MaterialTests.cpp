@@ -3,16 +3,13 @@
 
 #include "Runtime/Shaders/Materials/Material.h"
 
-#include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Misc/Tests/LoadingFixtures.h"
-#include "Runtime/Shaders/Asset/ScriptMapper.h"
-#include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Renderer/Renderer.h"
+#include "Runtime/Shaders/Asset/Tests/ShaderTestEnvironment.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/PropertyLookup.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -21,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,21 +50,15 @@ class MaterialTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        InitializeEngineForTests();
         SetGfxDevice(&m_Device);
-        m_Mapper = Object::Produce<ScriptMapper>();
-        SetManagerPtrInContext(ManagerContext::kScriptMapper, m_Mapper);
+        m_Environment.reset(new ShaderTestEnvironment());
     }
     void TearDown() override
     {
         SetActiveColorSpace(kGammaColorSpace);
         for (Object* object : m_Objects)
             DestroyObjectHighLevel(object);
-        SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
-        DestroyObjectHighLevel(m_Mapper);
-        if (Shader* defaultShader = GetDefaultShader())
-            DestroyObjectHighLevel(defaultShader);
-        CleanupShaders();
+        m_Environment.reset();
         SetGfxDevice(nullptr);
     }
 
@@ -84,7 +76,7 @@ protected:
     Material* MakeMaterial(Shader* shader) { return Keep(Material::CreateMaterial(shader, 0)); }
 
     RecordingGfxDevice m_Device;
-    ScriptMapper* m_Mapper = nullptr;
+    std::unique_ptr<ShaderTestEnvironment> m_Environment;
     std::vector<Object*> m_Objects;
 };
 
@@ -156,6 +148,13 @@ TEST_F(MaterialTest, InstancesArePerOwner)
     EXPECT_EQ(instance, Material::InstantiateForOwner(instance, owner, true));
     Material* another = Keep(Material::InstantiateForOwner(shared, owner, true));
     EXPECT_NE(instance, another);
+
+    // Renderers reach the same through their service.
+    Renderer* renderer = Keep(static_cast<Renderer*>(Object::Produce(ClassID(MeshRenderer))));
+    ASSERT_NE(nullptr, GetRendererServices().instantiateMaterialForOwner);
+    Material* owned = Keep(GetRendererServices().instantiateMaterialForOwner(shared, *renderer, true).Get());
+    EXPECT_EQ(renderer->GetInstanceID(), owned->GetOwner());
+    EXPECT_EQ(owned, GetRendererServices().instantiateMaterialForOwner(owned, *renderer, true).Get());
 }
 
 TEST_F(MaterialTest, SavedFormTypeTreeAndRoundTrips)
