@@ -29,6 +29,17 @@ IntShader* g_ErrorShader = nullptr;
 Shader* g_DefaultShader = nullptr;
 bool g_ShaderTablesInitialized = false;
 UInt32 g_ParsedFormGeneration = 0;
+ShaderQueueChangedFunction g_QueueChanged = nullptr;
+
+void UpdateMaterialQueues(Shader& shader)
+{
+    if (!g_QueueChanged)
+        return;
+    const int queue = shader.GetParsedForm()->GetRenderQueue();
+    for (ListNode<Material>* node = shader.GetMaterials().begin(); node != shader.GetMaterials().end();
+         node = node->GetNext())
+        g_QueueChanged(*node->GetData(), queue);
+}
 
 GfxDeviceRenderer CurrentShaderRenderer()
 {
@@ -145,6 +156,7 @@ UInt32 GetParsedFormGeneration()
 Shader::~Shader()
 {
     ++g_ParsedFormGeneration;
+    m_Materials.UnlinkAll();
     if (m_Parsed != g_ErrorShader)
         delete m_Parsed;
     if (g_DefaultShader == this)
@@ -323,7 +335,15 @@ int Shader::GetMaximumLOD() const
 
 void Shader::SetMaximumLOD(int lod)
 {
+    if (lod == m_Parsed->GetMaximumLOD())
+        return;
     m_Parsed->SetMaximumLOD(lod);
+    UpdateMaterialQueues(*this);
+}
+
+void SetShaderQueueChangedFunction(ShaderQueueChangedFunction function)
+{
+    g_QueueChanged = function;
 }
 
 int Shader::GetSubShaderWithTagValue(int tagID, int valueID) const
@@ -464,7 +484,10 @@ void SetGlobalMaximumLOD(int lod)
     std::vector<Object*> shaders;
     Object::FindObjectsOfType(ClassID(Shader), &shaders);
     for (Object* object : shaders)
+    {
         static_cast<Shader*>(object)->GetParsedForm()->PostLoad();
+        UpdateMaterialQueues(*static_cast<Shader*>(object));
+    }
 }
 
 int GetGlobalMaximumLOD()

@@ -7,12 +7,14 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TextAsset.h"
+#include "Runtime/Utilities/LinkedList.h"
 
 #include <string>
 #include <vector>
 
 class ChannelAssigns;
 class IntShader;
+class Material;
 class ShaderPass;
 class ShaderPropertySheet;
 
@@ -65,6 +67,9 @@ public:
     // The parsed form goes and the text waits to be parsed again (ReloadAllShaders).
     void DropParsedForm();
 
+    // The materials built from this shader (a material links itself when it builds its properties).
+    List<Material>& GetMaterials() { return m_Materials; }
+
 protected:
     ~Shader() override;
 
@@ -77,7 +82,13 @@ private:
     bool m_ShaderIsBaked = false;
     bool m_NeedsParse = false;
     bool m_BeingParsed = false;
+    List<Material> m_Materials;
 };
+
+// Called for every material of a shader whose level of detail changed, with the parsed form's queue;
+// the material class installs it (the materials sit above the shaders).
+typedef void (*ShaderQueueChangedFunction)(Material& material, int renderQueue);
+void SetShaderQueueChangedFunction(ShaderQueueChangedFunction function);
 
 // Counts every replacement of a shader's parsed form (parse, drop, destruction): a recording of a pass
 // made under an older count may name programs that no longer exist.

@@ -55,12 +55,29 @@ void Material::InitializeClass()
     RendererServices services = GetRendererServices();
     services.instantiateMaterialForOwner = &InstantiateMaterialForRenderer;
     SetRendererServices(services);
+    SetShaderQueueChangedFunction(&Material::OnShaderQueueChanged);
+}
+
+void Material::OnShaderQueueChanged(Material& material, int renderQueue)
+{
+    if ((material.m_RenderQueue & kScriptQueueBit) == 0)
+        material.m_RenderQueue = UInt32(renderQueue) | kScriptQueueBit;
+}
+
+void Material::LinkToShader()
+{
+    if (Shader* shader = m_Shader)
+    {
+        m_ShaderLink.RemoveFromList();
+        shader->GetMaterials().push_back(m_ShaderLink);
+    }
 }
 
 Material::Material(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 
 Material::~Material()
 {
+    m_ShaderLink.RemoveFromList();
     ReleaseSheet();
     ClearPassCache();
     if (g_DefaultMaterial == this)
@@ -118,6 +135,7 @@ void Material::TakeShaderQueue(Shader* shader)
 void Material::SetShader(Shader* shader)
 {
     m_PropertiesChanged = true;
+    m_ShaderLink.RemoveFromList();
     if (!shader)
     {
         m_Shader = PPtr<Shader>();
@@ -140,6 +158,7 @@ void Material::BuildProperties()
     m_Properties = defaults ? new ShaderPropertySheet(*defaults) : new ShaderPropertySheet();
     m_Properties->SetOwnerChangedFlag(&m_PropertiesChanged);
     m_SavedProperties.ApplyToSheet(*m_Properties);
+    LinkToShader();
 }
 
 ShaderPropertySheet& Material::EnsureSheet()
@@ -542,6 +561,7 @@ Material* Material::InstantiateForOwner(Material* material, Object* owner, bool 
     instance->m_SavedProperties = material->m_SavedProperties;
     instance->m_ShaderKeywords = material->m_ShaderKeywords;
     instance->UpdateKeywordSet();
+    instance->LinkToShader();
     return instance;
 }
 

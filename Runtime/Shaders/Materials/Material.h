@@ -12,6 +12,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/ZeltaPropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Utilities/LinkedList.h"
 
 #include <string>
 #include <vector>
@@ -114,6 +115,11 @@ private:
     void ClearPassCache();
     void UpdateKeywordSet();
     void TakeShaderQueue(Shader* shader);
+    // Joins the list of m_Shader when it resolves (leaving any other list).
+    void LinkToShader();
+    // A shader's level of detail changed: a queue that follows the shader takes its new one, and keeps
+    // it from then on.
+    static void OnShaderQueueChanged(Material& material, int renderQueue);
     // Applies a pass (null: nothing) with this material's keywords added to the global ones.
     const ChannelAssigns* ApplyWithMaterialKeywords(ShaderPass* pass);
 
@@ -124,6 +130,7 @@ private:
     UInt32 m_RenderQueue = 2000; // bit 31: set by script, no longer follows the shader
     int m_Owner = 0;              // instance ID of the object this is a per-owner instance for
     ZeltaPropertySheet m_SavedProperties;
+    ListNode<Material> m_ShaderLink{this}; // in the list of the shader the material was built from
     std::vector<std::string> m_ShaderKeywords;
     ShaderKeywordSet m_ShaderKeywordSet = 0;
 };

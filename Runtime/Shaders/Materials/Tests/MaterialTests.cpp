@@ -116,6 +116,21 @@ TEST_F(MaterialTest, ScriptQueueSurvivesShaderChanges)
     EXPECT_EQ(3000, material->GetRenderQueue());
 }
 
+TEST_F(MaterialTest, LevelOfDetailChangeGivesMaterialsTheNewQueueForGood)
+{
+    Shader* shader = MakeShader(R"(Shader "Test/Lod" {
+        SubShader { LOD 300 Tags { "Queue" = "Transparent" } Pass { } }
+        SubShader { LOD 100 Tags { "Queue" = "Overlay" } Pass { } } })");
+    Material* material = MakeMaterial(shader);
+    EXPECT_EQ(3000, material->GetRenderQueue());
+    SetGlobalMaximumLOD(100);
+    EXPECT_EQ(4000, material->GetRenderQueue());
+    // Bit 31 is set now: the queue no longer follows the shader.
+    material->SetShader(MakeShader(kLitShader));
+    EXPECT_EQ(4000, material->GetRenderQueue());
+    SetGlobalMaximumLOD(0x7FFFFFFF);
+}
+
 TEST_F(MaterialTest, ColourSetInLinearSpaceReadsBackAsSet)
 {
     SetActiveColorSpace(kLinearColorSpace);
