@@ -839,12 +839,15 @@ void GfxDeviceClient::SetShaders(ShaderProgram* const programs[kShaderTypeCount]
             m_CurrentCommandQueue->GetWriteDataPointer(UInt32(sizes[type]), kGfxStreamAlignment));
         if (!block)
             continue;
-        bool missingTexture = false;
+        GpuProgramParameters& params = programs[type]->GetParams(fogMode);
         GfxPatchInfo* patches = m_RecordDepth > 0 ? &m_CurrentContext->patchInfo : nullptr;
-        programs[type]->GetParams(fogMode).PrepareValues(properties, block, &missingTexture, patches, offset);
-        // A missing texture stands in through its default environment, which a replay would not follow.
-        if (missingTexture)
-            MarkRecordingFailed();
+        params.PrepareValues(properties, block, nullptr, patches, offset);
+        // Textures are not patched: one found outside the sheet (global, built-in or the default one)
+        // could change before a replay, so such a recording is not kept.
+        if (patches)
+            for (const GpuProgramParameters::TextureParameter& texture : params.GetTextureParams())
+                if (FindTexEnvProperty(properties, texture.m_Name, texture.m_Dim).source != kPropertyFromSheet)
+                    MarkRecordingFailed();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "Runtime/Shaders/Materials/Material.h"
 
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -68,6 +69,8 @@ public:
     }
 
     void ReparseShader() { m_Shader->ParseScript(); }
+    // The texture goes: the shader's default ("white", a built-in texture) stands in.
+    void DropTexture() { m_Material->SetTexture(PassName("_MainTex"), TextureRef()); }
 
 private:
     ShaderTestEnvironment m_Environment;
@@ -163,6 +166,16 @@ TEST_P(MaterialPassCacheTest, ThreadedApplicationLogsAsDirectAndReplaysUntilKeyw
         scenario.SwapTextureQuietly(10);
         scenario.ReparseShader();
         EXPECT_EQ("ShaderValues(1, _Color=(0.5 0.25 1 1), _GlobalTint=(1 2 3 4), _MainTex=tex 10 dim 2)",
+                  ValuesLine(Apply(scenario)));
+
+        // A texture from outside the material is not patched: such a pass is applied in full each time.
+        scenario.DropTexture();
+        TexEnv* white = GetGfxDevice().GetBuiltinParamValues().texEnvs[kShaderTexEnvWhite];
+        white->SetTexture(20, kTexDim2D, nullptr, nullptr);
+        EXPECT_EQ("ShaderValues(1, _Color=(0.5 0.25 1 1), _GlobalTint=(1 2 3 4), _MainTex=tex 20 dim 2)",
+                  ValuesLine(Apply(scenario)));
+        white->SetTexture(21, kTexDim2D, nullptr, nullptr);
+        EXPECT_EQ("ShaderValues(1, _Color=(0.5 0.25 1 1), _GlobalTint=(1 2 3 4), _MainTex=tex 21 dim 2)",
                   ValuesLine(Apply(scenario)));
     }
 }
