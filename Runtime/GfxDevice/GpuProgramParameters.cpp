@@ -212,7 +212,7 @@ void PrepareValueList(const GpuProgramParameters::ValueParameterArray& params,
 } // namespace
 
 UInt8* GpuProgramParameters::PrepareValues(const ShaderPropertySheet* properties, UInt8* buffer,
-                                           bool* outMissingTexture, GfxPatchInfo* patches, UInt32 patchBase)
+                                           GfxPatchInfo* patches, UInt32 patchBase)
 {
     MakeReady();
     ValueWriter writer = {buffer, buffer, patches, patchBase};
@@ -222,8 +222,6 @@ UInt8* GpuProgramParameters::PrepareValues(const ShaderPropertySheet* properties
     for (const TextureParameter& texture : m_TextureParams)
     {
         TexEnvLookup found = FindTexEnvProperty(properties, texture.m_Name, texture.m_Dim);
-        if (found.source == kPropertyNotFound && outMissingTexture)
-            *outMissingTexture = true;
         TexEnvUnitData data;
         found.texEnv->PrepareData(texture.m_SamplerIndex, properties, data);
         std::memcpy(writer.out, &data, sizeof(data));

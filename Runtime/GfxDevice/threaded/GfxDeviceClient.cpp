@@ -841,7 +841,7 @@ void GfxDeviceClient::SetShaders(ShaderProgram* const programs[kShaderTypeCount]
             continue;
         GpuProgramParameters& params = programs[type]->GetParams(fogMode);
         GfxPatchInfo* patches = m_RecordDepth > 0 ? &m_CurrentContext->patchInfo : nullptr;
-        params.PrepareValues(properties, block, nullptr, patches, offset);
+        params.PrepareValues(properties, block, patches, offset);
         // Textures are not patched: one found outside the sheet (global, built-in or the default one)
         // could change before a replay, so such a recording is not kept.
         if (patches)
