@@ -11,8 +11,9 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceBatching.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/ShaderValueSeam.h"
+#include "Runtime/Shaders/ShaderValues.h"
 #include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -27,7 +28,7 @@ BuiltinShaderParamValues::BuiltinShaderParamValues()
     std::memset(vectors, 0, sizeof(vectors));
     std::memset(matrices, 0, sizeof(matrices));
     for (TexEnv*& texEnv : texEnvs)
-        texEnv = nullptr;
+        texEnv = new TexEnv();
     std::memset(instanceScale, 0, sizeof(instanceScale));
     // The first four light positions start as (1, 0, 0, 0).
     for (int i = 0; i < 4; ++i)
@@ -55,6 +56,11 @@ GfxDevice::~GfxDevice()
     m_LiveVBOs.UnlinkAll();
     FreeStaticBatchingBuffer();
     ENGINE_DELETE(m_EmptyBuiltinParamIndices, kMemGfxDevice);
+    for (TexEnv*& texEnv : m_BuiltinParamValues.texEnvs)
+    {
+        delete texEnv;
+        texEnv = nullptr;
+    }
 }
 
 // ===================================================================================================

@@ -59,13 +59,15 @@ struct BuiltinShaderParamValues
     };
     float vectors[kVectorCount][4];
     float matrices[kMatrixCount][16];
-    // The built-in texture environments ("white", "black", ...). They belong to the property sheets,
-    // which own their construction; until those are created the slots stay null.
+    // The built-in texture environments ("white", "black", ...), made with the values and destroyed
+    // with the device; the texture area assigns their textures.
     TexEnv* texEnvs[kTexEnvCount];
     float instanceScale[4]; // "zelta_Scale"
 
     // Vectors and matrices zeroed; the first component of the four first light positions 1.
     BuiltinShaderParamValues();
+    BuiltinShaderParamValues(const BuiltinShaderParamValues&) = delete;
+    BuiltinShaderParamValues& operator=(const BuiltinShaderParamValues&) = delete;
 
     float* GetVectorParam(int index) { return vectors[index]; }
     const float* GetVectorParam(int index) const { return vectors[index]; }

@@ -1,9 +1,13 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Shaders/PropertyLookup.h"
+#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -140,4 +144,100 @@ const GpuProgramParameters::ValueParameter* GpuProgramParameters::FindParam(Fast
     if (outConstantBufferIndex != nullptr)
         *outConstantBufferIndex = it->constantBufferIndex;
     return &(*GetValueList(it->constantBufferIndex))[it->parameterIndex];
+}
+
+namespace
+{
+// A matrix or array slot holds its count and at most one 4x4 matrix: the size AddMatrixParam reserves.
+const int kMatrixSlotFloats = (GpuProgramParameters::kMatrixValueSize - 4) / 4;
+
+UInt8* WriteFloats(UInt8* out, const float* values, int count)
+{
+    std::memcpy(out, values, size_t(count) * sizeof(float));
+    return out + size_t(count) * sizeof(float);
+}
+
+// Where the values of one buffer go, and the patches of a recording (null when none is open).
+struct ValueWriter
+{
+    UInt8* out;
+    const UInt8* buffer;
+    GfxPatchInfo* patches;
+    UInt32 patchBase;
+
+    void Patch(GfxPatchInfo::Kind kind, FastPropertyName name, PropertySource source, const float* values,
+               const UInt8* at)
+    {
+        if (!patches || source == kPropertyFromSheet || source == kPropertyUnnamed)
+            return;
+        const GfxPatch patch = {name.index, source == kPropertyNotFound ? nullptr : values,
+                                patchBase + UInt32(at - buffer)};
+        patches->AddPatch(kind, patch);
+    }
+};
+
+void PrepareValueList(const GpuProgramParameters::ValueParameterArray& params,
+                      const ShaderPropertySheet* properties, ValueWriter& writer)
+{
+    for (const GpuProgramParameters::ValueParameter& param : params)
+    {
+        if (param.m_RowCount != 1 || param.m_ArraySize > 1)
+        {
+            const int wanted = param.m_ArraySize * param.m_ColCount * param.m_RowCount;
+            MatrixLookup found = FindMatrixProperty(properties, param.m_Name, std::max(wanted, 16));
+            // Whatever the sheet holds under the name, the slot takes no more than it reserves.
+            const SInt32 count = std::min(found.count, kMatrixSlotFloats);
+            std::memcpy(writer.out, &count, sizeof(count));
+            // A patch rewrites a whole matrix: only a full one can take it.
+            if (count == kMatrixSlotFloats)
+                writer.Patch(GfxPatchInfo::kMatrix, param.m_Name, found.source, found.values,
+                             writer.out + sizeof(count));
+            writer.out = WriteFloats(writer.out + sizeof(count), found.values, count);
+        }
+        else if (param.m_ColCount == 1)
+        {
+            const ValueLookup found = FindFloatProperty(properties, param.m_Name);
+            const float value[4] = {found.values[0], 0, 0, 0};
+            writer.Patch(GfxPatchInfo::kFloat, param.m_Name, found.source, found.values, writer.out);
+            writer.out = WriteFloats(writer.out, value, 4);
+        }
+        else
+        {
+            const ValueLookup found = FindVectorProperty(properties, param.m_Name);
+            writer.Patch(GfxPatchInfo::kVector, param.m_Name, found.source, found.values, writer.out);
+            writer.out = WriteFloats(writer.out, found.values, 4);
+        }
+    }
+}
+} // namespace
+
+UInt8* GpuProgramParameters::PrepareValues(const ShaderPropertySheet* properties, UInt8* buffer,
+                                           GfxPatchInfo* patches, UInt32 patchBase)
+{
+    MakeReady();
+    ValueWriter writer = {buffer, buffer, patches, patchBase};
+    PrepareValueList(m_ValueParams, properties, writer);
+    for (const ConstantBuffer& constantBuffer : m_ConstantBuffers)
+        PrepareValueList(constantBuffer.m_ValueParams, properties, writer);
+    for (const TextureParameter& texture : m_TextureParams)
+    {
+        TexEnvLookup found = FindTexEnvProperty(properties, texture.m_Name, texture.m_Dim);
+        TexEnvUnitData data;
+        found.texEnv->PrepareData(texture.m_SamplerIndex, properties, data);
+        std::memcpy(writer.out, &data, sizeof(data));
+        writer.out += sizeof(data);
+    }
+    for (const BufferParameter& buffer : m_BufferParams)
+    {
+        const BufferLookup found = FindBufferProperty(properties, buffer.m_Name);
+        const ComputeBufferID handle = found.buffer ? *found.buffer : 0;
+        if (patches && found.source != kPropertyFromSheet && found.source != kPropertyUnnamed)
+        {
+            const GfxPatch patch = {buffer.m_Name.index, found.buffer, patchBase + UInt32(writer.out - writer.buffer)};
+            patches->AddPatch(GfxPatchInfo::kBuffer, patch);
+        }
+        std::memcpy(writer.out, &handle, sizeof(handle));
+        writer.out += sizeof(handle);
+    }
+    return writer.out;
 }

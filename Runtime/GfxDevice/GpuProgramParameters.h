@@ -14,6 +14,9 @@
 
 #include <vector>
 
+class GfxPatchInfo;
+class ShaderPropertySheet;
+
 class GpuProgramParameters
 {
 public:
@@ -89,6 +92,13 @@ public:
     // The value parameter read under that property id (from the first matching lookup entry), with the
     // index of its constant buffer (-1 top level); null when the program does not read it.
     const ValueParameter* FindParam(FastPropertyName name, int* outConstantBufferIndex = nullptr);
+
+    // Makes ready, then writes the value buffer (GetValuesSize() bytes) for the given sheet and returns
+    // the end of what it wrote. A texture whose property is not found gets the record of the default
+    // environment of its dimension. With patches (a display list being recorded, the buffer at
+    // patchBase in it), every value taken from outside the sheet is entered as a patch.
+    UInt8* PrepareValues(const ShaderPropertySheet* properties, UInt8* buffer, GfxPatchInfo* patches = nullptr,
+                         UInt32 patchBase = 0);
 
     const ValueParameterArray& GetValueParams() const { return m_ValueParams; }
     const std::vector<TextureParameter>& GetTextureParams() const { return m_TextureParams; }

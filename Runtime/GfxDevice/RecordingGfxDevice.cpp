@@ -3,9 +3,14 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/DeviceStateMaps.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/SharedSetShaders.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/ShaderPass.h"
+#include "Runtime/Shaders/TexEnv.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -478,6 +483,12 @@ void RecordingGfxDevice::SetTextureCombiners(TextureCombinersHandle textureCombi
     Log(combiners ? Printf("SetTextureCombiners(tc#%d)", combiners->number) : "SetTextureCombiners(null)");
 }
 
+void RecordingGfxDevice::SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners,
+                                                       const TexEnvUnitData*, const float[][4])
+{
+    SetTextureCombiners(textureCombiners, nullptr);
+}
+
 void RecordingGfxDevice::SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture,
                                     int dimension, float mipBias)
 {
@@ -551,18 +562,69 @@ GpuProgram* RecordingGfxDevice::CreateGpuProgram(ShaderProgram* owner, const std
                                                  ShaderErrorList& outErrors)
 {
     Log("CreateGpuProgram(" + source.substr(0, 32) + ")");
-    if (GpuProgram* program = GfxDevice::CreateGpuProgram(owner, source, outErrors))
-        return program;
+    GpuProgram* program = GfxDevice::CreateGpuProgram(owner, source, outErrors);
     // The texts its kind of device accepts get a stand-in program, so shaders keep their programs.
     GpuProgramSourceKind kind = GetGpuProgramSourceKind(source);
-    if (kind == kProgramSourceUnknown || kind == kProgramSourceATIfs ||
-        !IsGpuProgramSourceForDevice(kind, GetRenderer(), GetCurrentD3D11FeatureLevelRank(), false))
-        return nullptr;
-    return new RecordingGpuProgram(*this, RecordingProgramType(kind));
+    if (!program && kind != kProgramSourceUnknown && kind != kProgramSourceATIfs &&
+        IsGpuProgramSourceForDevice(kind, GetRenderer(), GetCurrentD3D11FeatureLevelRank(), false))
+        program = new RecordingGpuProgram(*this, RecordingProgramType(kind));
+    if (program && owner)
+        m_ProgramOwners[program] = owner;
+    return program;
 }
 
 void RecordingGfxDevice::SetShaders(ShaderProgram* const programs[kShaderTypeCount],
-                                    const ShaderPropertySheet*)
+                                    const ShaderPropertySheet* properties)
+{
+    for (int type = 0; type < kShaderTypeCount; ++type)
+        m_ShaderActive[type] = programs[type] != nullptr;
+    SetShadersWithPreparedValues(*this, programs, properties, GetRenderer() == kGfxRendererOpenGL ? int(m_FogParams.mode) : 0);
+}
+
+namespace
+{
+std::string FormatPreparedValues(const GpuProgramParameters& params, const UInt8* buffer)
+{
+    std::string text;
+    const UInt8* in = buffer;
+    auto appendList = [&](const GpuProgramParameters::ValueParameterArray& list) {
+        for (const GpuProgramParameters::ValueParameter& param : list)
+        {
+            text += Printf(", %s=", param.m_Name.GetName());
+            if (param.m_RowCount != 1 || param.m_ArraySize > 1)
+            {
+                SInt32 count = 0;
+                std::memcpy(&count, in, sizeof(count));
+                const float* values = reinterpret_cast<const float*>(in + sizeof(count));
+                text += "{";
+                for (int i = 0; i < count; ++i)
+                    text += Printf(i == 0 ? "%g" : " %g", values[i]);
+                text += "}";
+                in += GpuProgramParameters::kMatrixValueSize;
+            }
+            else
+            {
+                text += RecordingGfxDevice::FormatVector(reinterpret_cast<const float*>(in));
+                in += GpuProgramParameters::kVectorValueSize;
+            }
+        }
+    };
+    appendList(params.GetValueParams());
+    for (const GpuProgramParameters::ConstantBuffer& constantBuffer : params.GetConstantBuffers())
+        appendList(constantBuffer.m_ValueParams);
+    for (const GpuProgramParameters::TextureParameter& texture : params.GetTextureParams())
+    {
+        TexEnvUnitData data;
+        std::memcpy(&data, in, sizeof(data));
+        text += Printf(", %s=tex %u dim %d", texture.m_Name.GetName(), data.textureID, data.GetDimension());
+        in += sizeof(data);
+    }
+    return text;
+}
+} // namespace
+
+void RecordingGfxDevice::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                                              const UInt8* const paramsBuffer[kShaderTypeCount])
 {
     std::string bound;
     for (int type = 0; type < kShaderTypeCount; ++type)
@@ -571,11 +633,21 @@ void RecordingGfxDevice::SetShaders(ShaderProgram* const programs[kShaderTypeCou
         bound += Printf(type == 0 ? "%d" : " %d", m_ShaderActive[type] ? 1 : 0);
     }
     Log("SetShaders(" + bound + ")");
+    const int fogIndex = GetRenderer() == kGfxRendererOpenGL ? std::max(int(m_FogParams.mode), 0) : 0;
+    for (int type = 0; type < kShaderTypeCount; ++type)
+    {
+        auto owner = m_ProgramOwners.find(programs[type]);
+        if (!paramsBuffer[type] || owner == m_ProgramOwners.end())
+            continue;
+        Log(Printf("ShaderValues(%d", type) +
+            FormatPreparedValues(owner->second->GetParams(fogIndex), paramsBuffer[type]) + ")");
+    }
 }
 
 void RecordingGfxDevice::DestroySubProgram(GpuProgram* subprogram)
 {
     Log("DestroySubProgram()");
+    m_ProgramOwners.erase(subprogram);
     delete subprogram;
 }
 

@@ -192,6 +192,15 @@ public:
                                 UInt32 argsOffset) override;
 
     void OnDeviceCreated(bool onRenderThread) override;
+    // Every combine mode is taken, as by a device that can run any stage.
+    bool IsCombineModeSupported(unsigned int) override { return true; }
+    // Logs as SetTextureCombiners does.
+    void SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners, const TexEnvUnitData* texUnitData,
+                                       const float vectors[][4]) override;
+    // Logs "SetShaders(bits)" (a bit per program type with a GPU program), then the prepared values of
+    // each program: "ShaderValues(type, name=value, ...)". Reached directly and through the worker alike.
+    void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                              const UInt8* const paramsBuffer[kShaderTypeCount]) override;
 
     // Formatting helpers the device's buffers share.
     static std::string FormatMatrix(const float matrix[16]);
@@ -217,6 +226,8 @@ private:
     bool m_SRGBWrite = false;
     bool m_Wireframe = false;
     bool m_ShaderActive[kShaderTypeCount] = {};
+    // The shader program each GPU program was made for, to read the layout of its prepared values.
+    std::map<const GpuProgram*, ShaderProgram*> m_ProgramOwners;
     RenderSurfaceHandle m_ActiveColor[4] = {};
     RenderSurfaceHandle m_ActiveDepth = nullptr;
     int m_TargetWidth = 0;

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ModuleRegistration.h"
 #include "Runtime/BaseClasses/PlaceholderCppBases.h"
 #include "Runtime/Dynamics/PlaceholderColliderBase.h"
+#include "Runtime/Shaders/Materials/Material.h"
 
 // clang-format off
 #define ENGINE_CLASS_LIST(CLASS, PLACEHOLDER) \
@@ -28,7 +29,7 @@
     CLASS(Pipeline)                                                            \
     CLASS(EditorExtension)                                                     \
     PLACEHOLDER(Camera, Behaviour, kConcreteClass)                             \
-    PLACEHOLDER(Material, NamedObject, kConcreteClass)                         \
+    CLASS(Material)                                                            \
     PLACEHOLDER(MeshRenderer, Renderer, kConcreteClass)                        \
     CLASS(Renderer)                                                            \
     PLACEHOLDER(ParticleRenderer, Renderer, kConcreteClass)                    \

@@ -51,6 +51,11 @@ void SetRendererServices(const RendererServices& services)
     s_Services = services;
 }
 
+const RendererServices& GetRendererServices()
+{
+    return s_Services;
+}
+
 // ---- RendererListNode
 // ------------------------------------------------------------------------------------------
 

@@ -43,6 +43,8 @@ struct RendererServices
     bool (*getMeshFilterLocalAABB)(Component& meshFilter, AABB& outBounds);
 };
 void SetRendererServices(const RendererServices& services);
+// What is installed, so that one side can add its function without dropping the other's.
+const RendererServices& GetRendererServices();
 
 // Membership in the global pending-update list: a circular doubly linked list with a sentinel whose
 // owner is null. Unlinked when both links are null.

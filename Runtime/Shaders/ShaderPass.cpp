@@ -10,6 +10,7 @@
 //   [ShaderProgram]    one GPU program and its parameters
 //   [ProgramVariants]  the keyword variants of one program kind
 //   [ShaderPass]       support test and channel computation
+//   [Applying]         setting a pass on the device
 
 // ---------------------------------------------------------------------------------------------------
 // [ShaderProgram]
@@ -26,6 +27,25 @@ ShaderProgram::~ShaderProgram()
         GetGfxDevice().DestroySubProgram(m_GpuProgram);
     else
         delete m_GpuProgram;
+}
+
+GpuProgramParameters& ShaderProgram::GetParams(int fogMode)
+{
+    return m_Params[m_FogParams[fogMode < 0 || fogMode >= kFogModeCount ? 0 : fogMode]];
+}
+
+void ShaderProgram::SetFogVariants(bool perFogMode)
+{
+    m_Params.resize(perFogMode ? kFogModeCount : 1);
+    for (int mode = 0; mode < kFogModeCount; ++mode)
+        m_FogParams[mode] = perFogMode ? mode : 0;
+}
+
+void ShaderProgram::ApplyGpuProgram(int fogMode, const UInt8* buffer)
+{
+    // A program the device made nothing for has nothing to bind.
+    if (m_GpuProgram)
+        m_GpuProgram->ApplyGpuProgram(GetParams(fogMode), buffer);
 }
 
 bool ShaderProgram::IsSupported() const
@@ -66,6 +86,29 @@ bool ProgramVariants::UpdateShadowFlag()
     for (ShaderKeywordSet keywords : m_Keywords)
         m_HasShadowVariants |= (keywords & shadowKeywords) != 0;
     return m_HasShadowVariants;
+}
+
+ShaderProgram* ProgramVariants::SelectVariant(ShaderKeywordSet keywords)
+{
+    if (m_SelectedIndex >= 0 && keywords == m_SelectedKeywords)
+        return m_Programs[size_t(m_SelectedIndex)];
+    if (m_Programs.empty())
+        return nullptr;
+    int best = 0;
+    int bestScore = 0;
+    for (size_t i = 0; i < m_Keywords.size(); ++i)
+    {
+        const int score = __builtin_popcountll(m_Keywords[i] & keywords) -
+                          16 * __builtin_popcountll(m_Keywords[i] & ~keywords);
+        if (i == 0 || score > bestScore)
+        {
+            best = int(i);
+            bestScore = score;
+        }
+    }
+    m_SelectedKeywords = keywords;
+    m_SelectedIndex = best;
+    return m_Programs[size_t(best)];
 }
 
 UInt32 ProgramVariants::GetNeededChannels()
@@ -211,4 +254,58 @@ UInt32 ShaderPass::ComputeChannels(const ShaderPropertySheet* defaults)
         }
     }
     return extraChannels | channels.GetSourceMap();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [Applying]
+
+namespace
+{
+int g_GlobalFogMode = kFogDisabled;
+} // namespace
+
+int GetGlobalFogMode()
+{
+    return g_GlobalFogMode;
+}
+
+void SetGlobalFogMode(int fogMode)
+{
+    g_GlobalFogMode = fogMode;
+}
+
+ShaderProgram* ShaderPass::ApplyState(const ShaderPropertySheet* properties)
+{
+    GfxDevice& device = GetGfxDevice();
+    const int mode = fogMode == kFogUnknown ? g_GlobalFogMode : fogMode;
+    if (mode != kFogDisabled)
+        device.SetFogFromValues(mode, fogStart, fogEnd, fogDensity, fogColor, properties);
+    else
+        device.DisableFog();
+
+    ShaderProgram* selected[kProgramKindCount] = {};
+    for (int kind = 0; kind < kProgramKindCount; ++kind)
+        selected[kind] = programs[kind] ? programs[kind]->SelectVariant(g_ShaderKeywords) : nullptr;
+    device.SetShaders(selected, properties);
+
+    device.SetFFLighting(lighting, separateSpecular, colorMaterial);
+    if (lighting || programs[kGpuProgramVertex])
+        device.SetMaterialFromValues(ambient, diffuse, specular, emission, shininess, properties);
+    device.SetColorFromValues(color, properties);
+    device.SetBlendStateFromValues(blendState, alphaTestReference, properties);
+    device.SetDepthState(depthState);
+    device.SetRasterState(rasterState);
+    return selected[kGpuProgramVertex];
+}
+
+const ChannelAssigns* ShaderPass::ApplyPass(const ShaderPropertySheet* properties)
+{
+    // Grab passes need a camera to copy the screen from; until cameras draw, nothing is grabbed.
+    if (type != kShaderPassNormal)
+        return nullptr;
+    ShaderProgram* vertex = ApplyState(properties);
+    GfxDevice& device = GetGfxDevice();
+    if (!device.IsShaderActive(kShaderFragment))
+        device.SetTextureCombiners(m_Combiners, properties);
+    return vertex ? &vertex->GetChannels() : &channels;
 }

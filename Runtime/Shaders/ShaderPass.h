@@ -6,7 +6,7 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
-#include "Runtime/GfxDevice/ShaderValueSeam.h"
+#include "Runtime/Shaders/ShaderValues.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 #include <map>
@@ -31,8 +31,9 @@ struct TextureBinding
     ShaderVectorValue constantColor;
 };
 
-// One GPU program with its parameter sets. The device may make no GPU program for a text (the null
-// device never does): then the program is kept but nothing of it is ever run.
+// One GPU program with its parameter sets (one for all fog modes, or one per fog mode). The device may
+// make no GPU program for a text (the null device never does): then the program is kept but nothing of
+// it is ever run.
 class ShaderProgram
 {
 public:
@@ -42,7 +43,14 @@ public:
     ShaderProgram& operator=(const ShaderProgram&) = delete;
 
     GpuProgram* GetGpuProgram() const { return m_GpuProgram; }
+    // The set of fog mode 0.
     GpuProgramParameters& GetParams() { return m_Params[0]; }
+    // The set a fog mode uses (a negative mode uses the first).
+    GpuProgramParameters& GetParams(int fogMode);
+    // false: one set serves all four fog modes; true: four sets, fog mode i using set i.
+    void SetFogVariants(bool perFogMode);
+    // Binds the GPU program with the values prepared for the set of that fog mode.
+    void ApplyGpuProgram(int fogMode, const UInt8* buffer);
     ChannelAssigns& GetChannels() { return m_Channels; }
     // Whether a GPU program exists and runs on the device.
     bool IsSupported() const;
@@ -50,6 +58,7 @@ public:
 private:
     GpuProgram* m_GpuProgram = nullptr;
     std::vector<GpuProgramParameters> m_Params;
+    int m_FogParams[kFogModeCount] = {0, 0, 0, 0}; // index into m_Params of each fog mode
     ChannelAssigns m_Channels;
 };
 
@@ -71,6 +80,9 @@ public:
     bool HasShadowVariants() const { return m_HasShadowVariants; }
     // OR of the source channels of every variant's channel assignments.
     UInt32 GetNeededChannels();
+    // The variant that fits the keyword set best (each keyword it shares scores 1, each it needs that is
+    // off costs 16; ties go to the earlier); cached until the set changes. Null without variants.
+    ShaderProgram* SelectVariant(ShaderKeywordSet keywords);
     size_t GetCount() const { return m_Programs.size(); }
     ShaderProgram* GetProgram(size_t index) const { return m_Programs[index]; }
     ShaderKeywordSet GetKeywords(size_t index) const { return m_Keywords[index]; }
@@ -81,6 +93,8 @@ private:
     bool m_HasVariants = false;
     bool m_HasUnsupportedVariant = false;
     bool m_HasShadowVariants = false;
+    ShaderKeywordSet m_SelectedKeywords = 0;
+    int m_SelectedIndex = -1; // -1: nothing selected yet
 };
 
 enum ShaderPassType
@@ -113,6 +127,9 @@ public:
     UInt32 ComputeChannels(const ShaderPropertySheet* defaults);
     // Releases the program variants and the device's fixed-function state.
     void ReleaseDeviceState();
+    // Sets the pass on the device with values from the sheet; returns the channel assignments to draw
+    // with, or null for grab and use passes.
+    const ChannelAssigns* ApplyPass(const ShaderPropertySheet* properties);
 
     // What the build fills.
     ShaderPassType type = kShaderPassNormal;
@@ -139,6 +156,14 @@ public:
     UInt32 lightModeWord = 0; // LightMode in the upper 16 bits, options in the lower
 
 private:
+    // Fog, programs, fixed-function lighting, material and colour, blend, depth and raster state; the
+    // chosen vertex program, if any.
+    ShaderProgram* ApplyState(const ShaderPropertySheet* properties);
+
     TextureCombinersHandle m_Combiners = nullptr;
     int m_RefCount = 1;
 };
+
+// The fog mode of passes that do not set their own (render settings set it; 0 until then).
+int GetGlobalFogMode();
+void SetGlobalFogMode(int fogMode);

@@ -20,6 +20,16 @@ enum
     kGfxStreamPublishInterval = 256
 };
 
+// A colour and a matrix as single stream values.
+struct Color4
+{
+    float c[4];
+};
+struct Matrix16
+{
+    float m[16];
+};
+
 template <typename T> inline void WriteStreamValue(CrossThreadStreamBuffer& stream, const T& value)
 {
     static_assert(std::is_trivially_copyable_v<T>, "stream values are copied as bytes");

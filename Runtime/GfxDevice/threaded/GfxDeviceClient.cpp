@@ -16,9 +16,15 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Renderer/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/PropertyLookup.h"
+#include "Runtime/Shaders/ShaderPass.h"
+#include "Runtime/Shaders/ShaderValues.h"
+#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace
 {
@@ -43,22 +49,12 @@ void MultiplyColumnMajor(const float a[16], const float b[16], float out[16])
         }
 }
 
-struct Color4
-{
-    float c[4];
-};
-
 Color4 MakeColor(const float color[4])
 {
     Color4 value;
     memcpy(value.c, color, sizeof(value.c));
     return value;
 }
-
-struct Matrix16
-{
-    float m[16];
-};
 
 Matrix16 MakeMatrix(const float matrix[16])
 {
@@ -344,6 +340,52 @@ void GfxDeviceClient::SetBlendState(const DeviceBlendState* state, float alphaRe
     WriteValue<float>(alphaRef);
 }
 
+void GfxDeviceClient::SetBlendStateFromValues(const DeviceBlendState* state, const ShaderFloatValue& alphaRef,
+                                              const ShaderPropertySheet* properties)
+{
+    if (m_RecordDepth == 0)
+        return GfxDevice::SetBlendStateFromValues(state, alphaRef, properties);
+    WriteCommand(kGfxCmd_SetBlendState);
+    WriteValue(state);
+    AddFloatValuePatch(alphaRef, properties, GetNextValueOffset());
+    WriteValue<float>(alphaRef.Evaluate(properties));
+}
+
+void GfxDeviceClient::AddPropertyPatch(GfxPatchInfo::Kind kind, int nameID, const ValueLookup& found,
+                                       UInt32 offset)
+{
+    if (found.source == kPropertyFromSheet || found.source == kPropertyUnnamed)
+        return;
+    AddPatch(kind, nameID, found.source == kPropertyNotFound ? nullptr : found.values, offset);
+}
+
+void GfxDeviceClient::AddFloatValuePatch(const ShaderFloatValue& value, const ShaderPropertySheet* properties,
+                                         UInt32 offset)
+{
+    FastPropertyName name;
+    name.index = value.nameID;
+    if (name.IsValid())
+        AddPropertyPatch(GfxPatchInfo::kFloat, value.nameID, FindFloatProperty(properties, name), offset);
+}
+
+void GfxDeviceClient::AddVectorValuePatches(const ShaderVectorValue& value, const ShaderPropertySheet* properties,
+                                            UInt32 offset)
+{
+    FastPropertyName name;
+    name.index = value.nameID;
+    if (name.IsValid())
+        return AddPropertyPatch(GfxPatchInfo::kVector, value.nameID, FindVectorProperty(properties, name), offset);
+    for (int i = 0; i < 4; ++i)
+        AddFloatValuePatch(value.components[i], properties, offset + UInt32(i) * 4);
+}
+
+void GfxDeviceClient::WriteVectorValue(const ShaderVectorValue& value, const float evaluated[4],
+                                       const ShaderPropertySheet* properties)
+{
+    AddVectorValuePatches(value, properties, GetNextValueOffset());
+    WriteValue(MakeColor(evaluated));
+}
+
 void GfxDeviceClient::SetRasterState(const DeviceRasterState* state)
 {
     if (!m_Serialize)
@@ -510,6 +552,37 @@ void GfxDeviceClient::SetMaterial(const float ambient[4], const float diffuse[4]
     WriteValue<float>(shininess);
 }
 
+void GfxDeviceClient::SetMaterialFromValues(const ShaderVectorValue& ambient, const ShaderVectorValue& diffuse,
+                                            const ShaderVectorValue& specular, const ShaderVectorValue& emissive,
+                                            const ShaderFloatValue& shininess,
+                                            const ShaderPropertySheet* properties)
+{
+    if (m_RecordDepth == 0)
+        return GfxDevice::SetMaterialFromValues(ambient, diffuse, specular, emissive, shininess, properties);
+    float ambientValue[4], diffuseValue[4], specularValue[4], emissiveValue[4];
+    emissive.Evaluate(properties, emissiveValue);
+    specular.Evaluate(properties, specularValue);
+    diffuse.Evaluate(properties, diffuseValue);
+    ambient.Evaluate(properties, ambientValue);
+    WriteCommand(kGfxCmd_SetMaterial);
+    WriteVectorValue(ambient, ambientValue, properties);
+    WriteVectorValue(diffuse, diffuseValue, properties);
+    WriteVectorValue(specular, specularValue, properties);
+    WriteVectorValue(emissive, emissiveValue, properties);
+    AddFloatValuePatch(shininess, properties, GetNextValueOffset());
+    WriteValue<float>(shininess.Evaluate(properties));
+}
+
+void GfxDeviceClient::SetColorFromValues(const ShaderVectorValue& color, const ShaderPropertySheet* properties)
+{
+    if (m_RecordDepth == 0)
+        return GfxDevice::SetColorFromValues(color, properties);
+    float value[4];
+    color.Evaluate(properties, value);
+    WriteCommand(kGfxCmd_SetColor);
+    WriteVectorValue(color, value, properties);
+}
+
 void GfxDeviceClient::SetColor(const float color[4])
 {
     if (!m_Serialize)
@@ -565,17 +638,38 @@ void GfxDeviceClient::GetScissorRect(int outRect[4]) const
 // [Textures]
 // ===================================================================================================
 
-// The stage descriptions and their per-unit texture data belong to the property sheets, which this
-// build does not have yet; so combiners reach only a device the client calls directly. Behind a worker
-// they are refused (null: the pass cannot run here), and nothing is written for them.
+// Behind a worker the client keeps a copy of the stage descriptions and prepares every stage's texture
+// and colour itself; without one, the real device is called directly and a recording cannot hold them.
 TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int count, const TextureBinding* texEnvs,
                                                                const ShaderPropertySheet* properties,
                                                                bool hasVertexColor, bool addSpecular)
 {
-    if (m_Threaded)
-        return nullptr;
     MarkRecordingFailed();
-    return m_RealDevice->CreateTextureCombiners(count, texEnvs, properties, hasVertexColor, addSpecular);
+    if (!m_Threaded)
+        return m_RealDevice->CreateTextureCombiners(count, texEnvs, properties, hasVertexColor, addSpecular);
+    if (count > GetGraphicsCaps().maxTextureUnits)
+        return nullptr;
+    for (int i = 0; i < count; ++i)
+    {
+        if (!m_RealDevice->IsCombineModeSupported(texEnvs[i].colorCombiner) ||
+            !m_RealDevice->IsCombineModeSupported(texEnvs[i].alphaCombiner))
+            return nullptr;
+        int dimension = 0, texGen = 0;
+        FastPropertyName name;
+        name.index = texEnvs[i].textureName;
+        FindTextureForBinding(properties, name, dimension, texGen);
+        if (!IsTextureDimensionSupported(dimension))
+            return nullptr;
+    }
+    ClientTextureCombiners* combiners = ENGINE_NEW(ClientTextureCombiners, kMemGfxDevice)();
+    combiners->realHandle = nullptr;
+    combiners->stages.assign(texEnvs, texEnvs + count);
+    CrossThreadStreamBuffer& live = GetLiveCommandStream();
+    WriteStreamValue<UInt32>(live, kGfxCmd_CreateTextureCombiners);
+    WriteStreamValue(live, combiners);
+    WriteStreamValue<SInt32>(live, count);
+    WriteStreamValue<UInt32>(live, (hasVertexColor ? 1u : 0u) | (addSpecular ? 0x100u : 0u));
+    return combiners;
 }
 
 void GfxDeviceClient::DeleteTextureCombiners(TextureCombinersHandle& textureCombiners)
@@ -583,18 +677,45 @@ void GfxDeviceClient::DeleteTextureCombiners(TextureCombinersHandle& textureComb
     if (textureCombiners == nullptr)
         return;
     if (!m_Threaded)
-        m_RealDevice->DeleteTextureCombiners(textureCombiners);
+        return m_RealDevice->DeleteTextureCombiners(textureCombiners);
+    CrossThreadStreamBuffer& live = GetLiveCommandStream();
+    WriteStreamValue<UInt32>(live, kGfxCmd_DeleteTextureCombiners);
+    WriteStreamValue(live, static_cast<ClientTextureCombiners*>(textureCombiners));
     textureCombiners = nullptr;
 }
 
 void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle textureCombiners,
                                           const ShaderPropertySheet* properties)
 {
-    if (textureCombiners == nullptr || m_Threaded)
+    if (textureCombiners == nullptr)
         return;
-    if (m_Serialize)
-        return MarkRecordingFailed(); // cannot be written into a recording
-    m_RealDevice->SetTextureCombiners(textureCombiners, properties);
+    if (!m_Threaded)
+    {
+        if (m_Serialize)
+            return MarkRecordingFailed(); // the real device's own combiners cannot be written into a recording
+        return m_RealDevice->SetTextureCombiners(textureCombiners, properties);
+    }
+    const ClientTextureCombiners& combiners = *static_cast<const ClientTextureCombiners*>(textureCombiners);
+    WriteCommand(kGfxCmd_SetTextureCombiners);
+    WriteValue(&combiners);
+    const int count = int(combiners.stages.size());
+    for (int i = 0; i < count; ++i)
+    {
+        FastPropertyName name;
+        name.index = combiners.stages[i].textureName;
+        // A texture found outside the sheet cannot be looked up again at replay.
+        if (FindTexEnvProperty(properties, name, kTexDimAny).source != kPropertyFromSheet)
+            MarkRecordingFailed();
+        TexEnvUnitData data;
+        FindTexEnvForBinding(combiners.stages[i], properties)->PrepareData(i, properties, data);
+        WriteValue(data);
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        float color[4];
+        combiners.stages[i].constantColor.Evaluate(properties, color);
+        WriteVectorValue(combiners.stages[i].constantColor, color, properties);
+    }
 }
 
 void GfxDeviceClient::SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dimension,
@@ -634,13 +755,17 @@ void GfxDeviceClient::SetTextureTransform(int unit, int dimension, int texGenMod
     WriteValue(MakeMatrix(matrix));
 }
 
-// Property blocks belong to the material system, which this build does not have yet: only a device
-// the client calls directly gets them.
 void GfxDeviceClient::SetMaterialProperties(const MaterialPropertyBlock& block)
 {
     if (!m_Serialize)
         return m_RealDevice->SetMaterialProperties(block);
-    MarkRecordingFailed();
+    const PropertyBlockArray<MaterialPropertyBlockEntry>& entries = block.GetProperties();
+    const PropertyBlockArray<float>& values = block.GetBuffer();
+    WriteCommand(kGfxCmd_SetMaterialProperties);
+    WriteValue<SInt32>(SInt32(entries.size()));
+    WriteValue<SInt32>(SInt32(values.size()));
+    WriteStreamBytes(*m_CurrentCommandQueue, entries.data(), UInt32(entries.size() * sizeof(MaterialPropertyBlockEntry)));
+    WriteStreamBytes(*m_CurrentCommandQueue, values.data(), UInt32(values.size() * sizeof(float)));
 }
 
 GpuProgram* GfxDeviceClient::CreateGpuProgram(ShaderProgram* owner, const std::string& source,
@@ -661,9 +786,9 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(ShaderProgram* owner, const std::s
     return result;
 }
 
-// The shader-active flags are the client's own. The programs themselves and their parameter values come
-// from the shader passes, which this build does not have yet: only a device the client calls directly
-// binds them.
+// The shader-active flags are the client's own. Each program's values are prepared here, on the main
+// thread, straight into the stream; while recording, the values that do not come from the sheet itself
+// become patches, so a replay sees current global and built-in values.
 void GfxDeviceClient::SetShaders(ShaderProgram* const programs[kShaderTypeCount],
                                  const ShaderPropertySheet* properties)
 {
@@ -676,7 +801,54 @@ void GfxDeviceClient::SetShaders(ShaderProgram* const programs[kShaderTypeCount]
     m_CurrentContext->shadersSet = true;
     if (!m_Serialize)
         return m_RealDevice->SetShaders(programs, properties);
-    MarkRecordingFailed();
+    const int fogMode = std::max(int(m_FogParams.mode), 0);
+    SInt32 sizes[kShaderTypeCount] = {};
+    for (int type = 0; type < kShaderTypeCount; ++type)
+    {
+        if (!programs[type])
+            continue;
+        GpuProgramParameters& params = programs[type]->GetParams(fogMode);
+        if (!params.IsReady())
+        {
+            if (SendsToWorker())
+            {
+                CrossThreadStreamBuffer& live = GetLiveCommandStream();
+                WriteStreamValue<UInt32>(live, kGfxCmd_CreateShaderParameters);
+                WriteStreamValue(live, programs[type]);
+                WriteStreamValue<SInt32>(live, fogMode);
+                live.PublishWritePosition();
+                m_DeviceWorker->WaitForSignal();
+            }
+            else
+            {
+                m_RealDevice->CreateShaderParameters(programs[type], fogMode);
+            }
+        }
+        sizes[type] = params.GetValuesSize();
+    }
+    WriteCommand(kGfxCmd_SetShaders);
+    for (int type = 0; type < kShaderTypeCount; ++type)
+        WriteValue(programs[type]);
+    WriteStreamBytes(*m_CurrentCommandQueue, sizes, sizeof(sizes));
+    for (int type = 0; type < kShaderTypeCount; ++type)
+    {
+        if (sizes[type] <= 0)
+            continue;
+        const UInt32 offset = GetNextValueOffset();
+        UInt8* block = static_cast<UInt8*>(
+            m_CurrentCommandQueue->GetWriteDataPointer(UInt32(sizes[type]), kGfxStreamAlignment));
+        if (!block)
+            continue;
+        GpuProgramParameters& params = programs[type]->GetParams(fogMode);
+        GfxPatchInfo* patches = m_RecordDepth > 0 ? &m_CurrentContext->patchInfo : nullptr;
+        params.PrepareValues(properties, block, patches, offset);
+        // Textures are not patched: one found outside the sheet (global, built-in or the default one)
+        // could change before a replay, so such a recording is not kept.
+        if (patches)
+            for (const GpuProgramParameters::TextureParameter& texture : params.GetTextureParams())
+                if (FindTexEnvProperty(properties, texture.m_Name, texture.m_Dim).source != kPropertyFromSheet)
+                    MarkRecordingFailed();
+    }
 }
 
 bool GfxDeviceClient::IsShaderActive(int shaderType) const
@@ -755,6 +927,21 @@ void GfxDeviceClient::SetFog(const GfxFogParams& fog)
     if (m_RecordDepth > 0)
         m_CurrentContext->fogParamsOffset = int(GetNextValueOffset());
     WriteValue(fog);
+}
+
+void GfxDeviceClient::SetFogFromValues(int fogMode, const ShaderFloatValue& fogStart,
+                                       const ShaderFloatValue& fogEnd, const ShaderFloatValue& fogDensity,
+                                       const ShaderVectorValue& fogColor, const ShaderPropertySheet* properties)
+{
+    GfxDevice::SetFogFromValues(fogMode, fogStart, fogEnd, fogDensity, fogColor, properties);
+    if (m_RecordDepth == 0)
+        return;
+    // SetFog just wrote the record at this offset; its values are patched in place.
+    const UInt32 record = UInt32(m_CurrentContext->fogParamsOffset);
+    AddVectorValuePatches(fogColor, properties, record + UInt32(offsetof(GfxFogParams, color)));
+    AddFloatValuePatch(fogStart, properties, record + UInt32(offsetof(GfxFogParams, start)));
+    AddFloatValuePatch(fogEnd, properties, record + UInt32(offsetof(GfxFogParams, end)));
+    AddFloatValuePatch(fogDensity, properties, record + UInt32(offsetof(GfxFogParams, density)));
 }
 
 void GfxDeviceClient::DisableFog()

@@ -26,10 +26,13 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Shaders/PropertyLookup.h"
+#include "Runtime/Shaders/ShaderPass.h"
 
 #include <cstring>
 #include <initializer_list>
 #include <map>
+#include <vector>
 
 class GfxDeviceWorker;
 class ThreadedDynamicVBO;
@@ -60,6 +63,14 @@ struct ClientDeviceStencilState : public DeviceStencilState
 struct ClientDeviceRasterState : public DeviceRasterState
 {
     const DeviceRasterState* internalState;
+};
+
+// Texture combiners behind a worker: the real object (written by the worker) and the client's copy of the
+// stage descriptions, which the client reads to prepare each stage's values.
+struct ClientTextureCombiners
+{
+    TextureCombinersHandle realHandle;
+    std::vector<TextureBinding> stages;
 };
 
 // A compute program (size unused) or a compute constant buffer (its size in bytes).
@@ -142,6 +153,10 @@ public:
     const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
     const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+    // The *FromValues operations resolve their values here; while a recording is open they write the
+    // plain command and enter the values that come from outside the sheet as patches.
+    void SetBlendStateFromValues(const DeviceBlendState* state, const ShaderFloatValue& alphaRef,
+                                 const ShaderPropertySheet* properties) override;
     void SetRasterState(const DeviceRasterState* state) override;
     void SetDepthState(const DeviceDepthState* state) override;
     void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
@@ -163,7 +178,11 @@ public:
     void SetFFLighting(bool on, bool separateSpecular, int colorMaterialMode) override;
     void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
                      const float emissive[4], float shininess) override;
+    void SetMaterialFromValues(const ShaderVectorValue& ambient, const ShaderVectorValue& diffuse,
+                               const ShaderVectorValue& specular, const ShaderVectorValue& emissive,
+                               const ShaderFloatValue& shininess, const ShaderPropertySheet* properties) override;
     void SetColor(const float color[4]) override;
+    void SetColorFromValues(const ShaderVectorValue& color, const ShaderPropertySheet* properties) override;
     void SetViewport(int x, int y, int width, int height) override;
     void GetViewport(int outRect[4]) const override;
     void SetScissorRect(int x, int y, int width, int height) override;
@@ -195,6 +214,9 @@ public:
     void SetLight(int index, const GfxVertexLight& light) override;
     void SetAmbient(const float ambient[4]) override;
     void SetFog(const GfxFogParams& fog) override;
+    void SetFogFromValues(int fogMode, const ShaderFloatValue& fogStart, const ShaderFloatValue& fogEnd,
+                          const ShaderFloatValue& fogDensity, const ShaderVectorValue& fogColor,
+                          const ShaderPropertySheet* properties) override;
     void DisableFog() override;
 
     VBO* CreateVBO() override;
@@ -308,6 +330,14 @@ private:
     template <typename T> void WriteValue(const T& value) { WriteStreamValue(*m_CurrentCommandQueue, value); }
     void WriteBool(bool value) { WriteStreamBool(*m_CurrentCommandQueue, value); }
     void WriteFloatCommand(UInt32 command, std::initializer_list<float> values);
+    // Patches of a recording for a pass value written at offset (nothing for literals and sheet values).
+    void AddPropertyPatch(GfxPatchInfo::Kind kind, int nameID, const ValueLookup& found, UInt32 offset);
+    void AddFloatValuePatch(const ShaderFloatValue& value, const ShaderPropertySheet* properties, UInt32 offset);
+    void AddVectorValuePatches(const ShaderVectorValue& value, const ShaderPropertySheet* properties,
+                               UInt32 offset);
+    // Writes a colour value and its patches.
+    void WriteVectorValue(const ShaderVectorValue& value, const float evaluated[4],
+                          const ShaderPropertySheet* properties);
     // Commands reach a worker thread (rather than a recording of the non-threaded client, or the
     // real device while the main thread holds it). Synchronous commands and those that must run once
     // go to the live queue only then; otherwise they call the real device directly.

@@ -13,6 +13,9 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
+#include "Runtime/Renderer/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/ShaderPass.h"
+#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -28,16 +31,6 @@ template <typename T> T Read(CrossThreadStreamBuffer& stream)
 {
     return ReadStreamValue<T>(stream);
 }
-
-struct Matrix16
-{
-    float m[16];
-};
-
-struct Color4
-{
-    float c[4];
-};
 
 RenderSurfaceHandle RealSurface(const ClientDeviceRenderSurface* handle)
 {
@@ -433,6 +426,72 @@ bool GfxDeviceWorker::ReplayStateAndTransformCommand(CrossThreadStreamBuffer& st
     case kGfxCmd_DestroySubProgram:
         device.DestroySubProgram(Read<GpuProgram*>(stream));
         return true;
+    case kGfxCmd_CreateTextureCombiners:
+    {
+        ClientTextureCombiners* combiners = Read<ClientTextureCombiners*>(stream);
+        const int count = Read<int>(stream);
+        const UInt32 flags = Read<UInt32>(stream); // byte 0 vertex colour, byte 1 specular
+        combiners->realHandle = device.CreateTextureCombiners(count, combiners->stages.data(), nullptr, (flags & 0xFF) != 0,
+                                                              (flags & 0xFF00) != 0);
+        return true;
+    }
+    case kGfxCmd_DeleteTextureCombiners:
+    {
+        ClientTextureCombiners* combiners = Read<ClientTextureCombiners*>(stream);
+        if (combiners->realHandle)
+            device.DeleteTextureCombiners(combiners->realHandle);
+        ENGINE_DELETE(combiners, kMemGfxDevice);
+        return true;
+    }
+    case kGfxCmd_SetTextureCombiners:
+    {
+        const ClientTextureCombiners* combiners = Read<const ClientTextureCombiners*>(stream);
+        const UInt32 count = UInt32(combiners->stages.size());
+        const TexEnvUnitData* data =
+            static_cast<const TexEnvUnitData*>(stream.GetReadDataPointer(count * sizeof(TexEnvUnitData), kGfxStreamAlignment));
+        const void* colors = stream.GetReadDataPointer(count * 16, kGfxStreamAlignment);
+        if (combiners->realHandle)
+            device.SetTextureCombinersThreadable(combiners->realHandle, data, static_cast<const float(*)[4]>(colors));
+        return true;
+    }
+    case kGfxCmd_CreateShaderParameters:
+    {
+        ShaderProgram* program = Read<ShaderProgram*>(stream);
+        device.CreateShaderParameters(program, Read<int>(stream));
+        stream.PublishReadPosition();
+        SignalDone();
+        return true;
+    }
+    case kGfxCmd_SetShaders:
+    {
+        GpuProgram* programs[kShaderTypeCount] = {};
+        for (GpuProgram*& program : programs)
+        {
+            ShaderProgram* owner = Read<ShaderProgram*>(stream);
+            program = owner ? owner->GetGpuProgram() : nullptr;
+        }
+        SInt32 sizes[kShaderTypeCount];
+        ReadStreamBytes(stream, sizes, sizeof(sizes));
+        const UInt8* blocks[kShaderTypeCount] = {};
+        for (int type = 0; type < kShaderTypeCount; ++type)
+            if (sizes[type] > 0)
+                blocks[type] = static_cast<const UInt8*>(stream.GetReadDataPointer(UInt32(sizes[type]), kGfxStreamAlignment));
+        device.SetShadersThreadable(programs, blocks);
+        return true;
+    }
+    case kGfxCmd_SetMaterialProperties:
+    {
+        const int entryCount = Read<int>(stream);
+        const int valueCount = Read<int>(stream);
+        // The block reads the stream's bytes in place; they stay valid until the next read.
+        void* entries = const_cast<void*>(
+            stream.GetReadDataPointer(UInt32(entryCount) * sizeof(MaterialPropertyBlockEntry), kGfxStreamAlignment));
+        void* values = const_cast<void*>(stream.GetReadDataPointer(UInt32(valueCount) * sizeof(float), kGfxStreamAlignment));
+        MaterialPropertyBlock block(static_cast<MaterialPropertyBlockEntry*>(entries), size_t(entryCount),
+                                    static_cast<float*>(values), size_t(valueCount));
+        device.SetMaterialProperties(block);
+        return true;
+    }
     case kGfxCmd_AddConstantBuffer:
     {
         const int nameID = Read<int>(stream);
@@ -458,8 +517,7 @@ bool GfxDeviceWorker::ReplayStateAndTransformCommand(CrossThreadStreamBuffer& st
         device.DisableFog();
         return true;
     default:
-        // Texture combiners, material property blocks, shaders and the skinning and batching commands
-        // are not written by this client (see GfxDeviceClient.cpp).
+        // The skinning and batching commands are not written by this client (see GfxDeviceClient.cpp).
         return false;
     }
 }

@@ -15,6 +15,9 @@ public:
     GfxDisplayList(const GfxDisplayList&) = delete;
     GfxDisplayList& operator=(const GfxDisplayList&) = delete;
 
+    // Plays the recorded calls on the device that recorded them.
+    virtual void Call() = 0;
+
     void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
     // The thread that drops the last reference deletes the list (allocated with kMemGfxThread).
     void Release()

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Shaders/PropertyLookup.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstring>
@@ -39,17 +40,41 @@ void GfxPatchInfo::Clear()
         patches.clear();
 }
 
-// Values without storage of their own would come from the global shader properties; until this build
-// has them, such a value is zero (a matrix is the identity, as for a missing matrix property).
+// A value without storage of its own was missing when recorded: it is looked up in the global shader
+// properties now, so a global value set since then reaches the play.
 void GfxPatchInfo::GetCurrentValue(Kind kind, const GfxPatch& patch, void* destination)
 {
     const UInt32 size = GetValueSize(kind);
     if (patch.source != nullptr)
+    {
         memcpy(destination, patch.source, size);
-    else if (kind == kMatrix)
+        return;
+    }
+    FastPropertyName name;
+    name.index = patch.nameIndex;
+    switch (kind)
+    {
+    case kFloat:
+        memcpy(destination, FindFloatProperty(nullptr, name).values, size);
+        break;
+    case kVector:
+        memcpy(destination, FindVectorProperty(nullptr, name).values, size);
+        break;
+    case kMatrix:
+    {
+        const MatrixLookup found = FindMatrixProperty(nullptr, name, 16);
         memcpy(destination, kIdentityMatrix, size);
-    else
-        memset(destination, 0, size);
+        memcpy(destination, found.values, size_t(found.count) * sizeof(float));
+        break;
+    }
+    default:
+    {
+        const BufferLookup found = FindBufferProperty(nullptr, name);
+        const ComputeBufferID buffer = found.buffer ? *found.buffer : 0;
+        memcpy(destination, &buffer, size);
+        break;
+    }
+    }
 }
 
 void GfxPatchInfo::WritePatchValues(CrossThreadStreamBuffer& stream) const

@@ -91,7 +91,7 @@ public:
     // Plays the list on the client's device: through the stream when the client records commands, else
     // at once on the calling thread. Then updates the client's cached fog and shader flags as the
     // recorded calls would have.
-    virtual void Call();
+    void Call() override;
 
     // Worker side.
     UInt8* GetData() { return m_ListData.data(); }

@@ -396,13 +396,14 @@ TEST_F(RendererTest, PropertyBlockIsCopied)
     EXPECT_TRUE(renderer.GetPropertyBlock().GetBuffer().empty()); // made empty on first use
 
     MaterialPropertyBlock block;
-    block.GetBuffer().push_back(2.5f);
-    block.GetProperties().push_back(MaterialPropertyBlock::Property{7, 1, 1, 0});
+    FastPropertyName name;
+    name.index = 7;
+    block.AddFloat(name, 2.5f);
     renderer.SetPropertyBlock(block);
     block.GetBuffer()[0] = 0.0f;
     ASSERT_EQ(1u, renderer.GetPropertyBlock().GetBuffer().size());
     EXPECT_EQ(2.5f, renderer.GetPropertyBlock().GetBuffer()[0]);
-    EXPECT_EQ(7, renderer.GetPropertyBlock().GetProperties()[0].nameIndex);
+    EXPECT_EQ(7, renderer.GetPropertyBlock().GetProperties()[0].name.index);
 
     renderer.SetPropertyBlock(renderer.GetPropertyBlock()); // its own block
     EXPECT_EQ(2.5f, renderer.GetPropertyBlock().GetBuffer()[0]);

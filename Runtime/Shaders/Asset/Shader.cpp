@@ -7,6 +7,8 @@
 #include "Runtime/Shaders/Asset/DefaultShaderSource.h"
 #include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/IntShader.h"
+#include "Runtime/Shaders/PropertyLookup.h"
+#include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -26,6 +28,18 @@ namespace
 IntShader* g_ErrorShader = nullptr;
 Shader* g_DefaultShader = nullptr;
 bool g_ShaderTablesInitialized = false;
+UInt32 g_ParsedFormGeneration = 0;
+ShaderQueueChangedFunction g_QueueChanged = nullptr;
+
+void UpdateMaterialQueues(Shader& shader)
+{
+    if (!g_QueueChanged)
+        return;
+    const int queue = shader.GetParsedForm()->GetRenderQueue();
+    for (ListNode<Material>* node = shader.GetMaterials().begin(); node != shader.GetMaterials().end();
+         node = node->GetNext())
+        g_QueueChanged(*node->GetData(), queue);
+}
 
 GfxDeviceRenderer CurrentShaderRenderer()
 {
@@ -55,6 +69,7 @@ void CleanupShaderTables()
     g_ShaderTablesInitialized = false;
     SetFindDependencyShader(nullptr);
     CleanupShaderTags();
+    CleanupGlobalProperties();
     SetCurrentShaderName(std::string());
 }
 } // namespace
@@ -133,8 +148,15 @@ Shader::Shader(MemLabelId label, ObjectCreationMode mode) : TextAsset(label, mod
         ResolveShadowPasses();
 }
 
+UInt32 GetParsedFormGeneration()
+{
+    return g_ParsedFormGeneration;
+}
+
 Shader::~Shader()
 {
+    ++g_ParsedFormGeneration;
+    m_Materials.UnlinkAll();
     if (m_Parsed != g_ErrorShader)
         delete m_Parsed;
     if (g_DefaultShader == this)
@@ -188,6 +210,7 @@ void Shader::DropParsedForm()
 {
     if (m_Parsed == g_ErrorShader)
         return;
+    ++g_ParsedFormGeneration;
     delete m_Parsed;
     m_Parsed = CreateErrorShader();
     m_ShadowCasterPass = m_ShadowCollectorPass = nullptr;
@@ -197,6 +220,7 @@ void Shader::DropParsedForm()
 void Shader::Parse(const char* text, size_t length)
 {
     m_NeedsParse = false;
+    ++g_ParsedFormGeneration;
     // The old form goes before the parse starts, so a lookup during the parse never reads a
     // half-replaced one; a lookup that reaches this shader itself finds nothing (IsBeingParsed).
     if (m_Parsed != g_ErrorShader)
@@ -267,6 +291,30 @@ void Shader::ResolveShadowPasses()
     m_ShadowCollectorPass = FindPassWithLightMode(kLightModeShadowCollector);
 }
 
+ShaderPass* Shader::GetShadowCasterPass(int subShaderIndex) const
+{
+    const std::vector<SubShader*>& subShaders = m_Parsed->GetSubShaders();
+    const SubShader* own = size_t(subShaderIndex) < subShaders.size() ? subShaders[size_t(subShaderIndex)] : nullptr;
+    return own && own->shadowCasterPass ? own->shadowCasterPass : m_ShadowCasterPass;
+}
+
+ShaderPass* Shader::GetShadowCollectorPass(int subShaderIndex) const
+{
+    const std::vector<SubShader*>& subShaders = m_Parsed->GetSubShaders();
+    const SubShader* own = size_t(subShaderIndex) < subShaders.size() ? subShaders[size_t(subShaderIndex)] : nullptr;
+    return own && own->shadowCollectorPass ? own->shadowCollectorPass : m_ShadowCollectorPass;
+}
+
+const ChannelAssigns* Shader::SetPassWithProperties(int subShaderIndex, int passIndex,
+                                                    const ShaderPropertySheet* properties)
+{
+    const std::vector<SubShader*>& subShaders = m_Parsed->GetSubShaders();
+    if (size_t(subShaderIndex) >= subShaders.size())
+        return nullptr;
+    const std::vector<ShaderPass*>& passes = subShaders[size_t(subShaderIndex)]->GetPasses();
+    return size_t(passIndex) < passes.size() ? passes[size_t(passIndex)]->ApplyPass(properties) : nullptr;
+}
+
 bool Shader::HasShadowCasterPass(int subShaderIndex) const
 {
     const SubShader& subShader = *m_Parsed->GetSubShaders()[subShaderIndex];
@@ -287,7 +335,15 @@ int Shader::GetMaximumLOD() const
 
 void Shader::SetMaximumLOD(int lod)
 {
+    if (lod == m_Parsed->GetMaximumLOD())
+        return;
     m_Parsed->SetMaximumLOD(lod);
+    UpdateMaterialQueues(*this);
+}
+
+void SetShaderQueueChangedFunction(ShaderQueueChangedFunction function)
+{
+    g_QueueChanged = function;
 }
 
 int Shader::GetSubShaderWithTagValue(int tagID, int valueID) const
@@ -428,7 +484,10 @@ void SetGlobalMaximumLOD(int lod)
     std::vector<Object*> shaders;
     Object::FindObjectsOfType(ClassID(Shader), &shaders);
     for (Object* object : shaders)
+    {
         static_cast<Shader*>(object)->GetParsedForm()->PostLoad();
+        UpdateMaterialQueues(*static_cast<Shader*>(object));
+    }
 }
 
 int GetGlobalMaximumLOD()

@@ -7,12 +7,16 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TextAsset.h"
+#include "Runtime/Utilities/LinkedList.h"
 
 #include <string>
 #include <vector>
 
+class ChannelAssigns;
 class IntShader;
+class Material;
 class ShaderPass;
+class ShaderPropertySheet;
 
 class Shader : public TextAsset
 {
@@ -39,6 +43,12 @@ public:
     void ResolveShadowPasses();
     bool HasShadowCasterPass(int subShaderIndex) const;
     ShaderPass* FindPassWithLightMode(int lightMode) const;
+    // The subshader's own shadow-caster (shadow-collector) pass, else the shader's first; null when none.
+    ShaderPass* GetShadowCasterPass(int subShaderIndex) const;
+    ShaderPass* GetShadowCollectorPass(int subShaderIndex) const;
+    // Applies one pass of the parsed form with the given values; null when there is no such pass.
+    const ChannelAssigns* SetPassWithProperties(int subShaderIndex, int passIndex,
+                                                const ShaderPropertySheet* properties);
     int GetActiveSubShaderIndex() const;
     int GetMaximumLOD() const;
     void SetMaximumLOD(int lod);
@@ -57,6 +67,9 @@ public:
     // The parsed form goes and the text waits to be parsed again (ReloadAllShaders).
     void DropParsedForm();
 
+    // The materials built from this shader (a material links itself when it builds its properties).
+    List<Material>& GetMaterials() { return m_Materials; }
+
 protected:
     ~Shader() override;
 
@@ -69,7 +82,17 @@ private:
     bool m_ShaderIsBaked = false;
     bool m_NeedsParse = false;
     bool m_BeingParsed = false;
+    List<Material> m_Materials;
 };
+
+// Called for every material of a shader whose level of detail changed, with the parsed form's queue;
+// the material class installs it (the materials sit above the shaders).
+typedef void (*ShaderQueueChangedFunction)(Material& material, int renderQueue);
+void SetShaderQueueChangedFunction(ShaderQueueChangedFunction function);
+
+// Counts every replacement of a shader's parsed form (parse, drop, destruction): a recording of a pass
+// made under an older count may name programs that no longer exist.
+UInt32 GetParsedFormGeneration();
 
 // The error shader, parsed once from the built-in "Default" source.
 IntShader* CreateErrorShader();

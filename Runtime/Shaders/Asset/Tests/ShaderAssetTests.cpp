@@ -5,6 +5,7 @@
 #include "Runtime/Shaders/Asset/CGProgram.h"
 #include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/Asset/Tests/ShaderTestEnvironment.h"
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,22 +31,16 @@ protected:
 
     void SetUp() override
     {
-        InitializeEngineForTests();
         SetGfxDevice(&m_Device);
-        m_Mapper = Object::Produce<ScriptMapper>();
-        SetManagerPtrInContext(ManagerContext::kScriptMapper, m_Mapper);
+        m_Environment.reset(new ShaderTestEnvironment());
+        m_Mapper = &m_Environment->GetMapper();
     }
     void TearDown() override
     {
         SetGlobalMaximumLOD(0x7FFFFFFF);
         for (Object* object : m_Objects)
             DestroyObjectHighLevel(object);
-        SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
-        DestroyObjectHighLevel(m_Mapper);
-        if (Shader* defaultShader = GetDefaultShader())
-            DestroyObjectHighLevel(defaultShader);
-        // The error shader's device objects belong to this test's device.
-        CleanupShaders();
+        m_Environment.reset();
         SetGfxDevice(nullptr);
     }
 
@@ -59,6 +55,7 @@ protected:
     }
 
     RecordingGfxDevice m_Device;
+    std::unique_ptr<ShaderTestEnvironment> m_Environment;
     ScriptMapper* m_Mapper = nullptr;
     std::vector<Object*> m_Objects;
 };
