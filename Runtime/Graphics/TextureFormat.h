@@ -22,6 +22,13 @@ enum TextureFormat
     kTexFormatBGRA32 = 37
 };
 
+// How a pixel coordinate outside the image is brought inside (a texture's m_WrapMode).
+enum TextureWrapMode
+{
+    kTexWrapRepeat = 0,
+    kTexWrapClamp = 1
+};
+
 // Bytes per pixel; 0 for block and device-compressed formats and for non-formats.
 int GetBytesFromTextureFormat(int format);
 int GetRowBytesFromWidthAndFormat(int width, int format);
