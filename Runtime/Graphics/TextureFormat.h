@@ -59,6 +59,14 @@ inline bool IsAnyCompressedTextureFormat(int format)
            IsUnsizedCompressedTextureFormat(format);
 }
 
+// 1 to 13 and 30 to 40.
+bool IsValidTextureFormat(int format);
+bool HasAlphaTextureFormat(int format);
+// The side of the blocks the format stores: 4 for the 4x4 block formats, else 1.
+int GetTextureFormatBlockSize(int format);
+// The smallest side a CPU decode of the format works on.
+int GetMinimumDecodeSize(int format);
+
 // Bytes of one image of the format; block formats round up to whole 4x4 blocks.
 int CalculateImageSize(int width, int height, int format);
 // The index of the highest set bit of the largest dimension, plus one.

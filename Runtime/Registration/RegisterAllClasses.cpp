@@ -9,6 +9,8 @@
 #include "Runtime/BaseClasses/ModuleRegistration.h"
 #include "Runtime/BaseClasses/PlaceholderCppBases.h"
 #include "Runtime/Dynamics/PlaceholderColliderBase.h"
+#include "Runtime/Graphics/PlaceholderTextureBase.h"
+#include "Runtime/Graphics/Texture2D.h"
 
 // clang-format off
 #define ENGINE_CLASS_LIST(CLASS, PLACEHOLDER) \
@@ -32,8 +34,8 @@
     PLACEHOLDER(MeshRenderer, Renderer, kConcreteClass)                        \
     CLASS(Renderer)                                                            \
     PLACEHOLDER(ParticleRenderer, Renderer, kConcreteClass)                    \
-    PLACEHOLDER(Texture, NamedObject, kAbstractClass)                          \
-    PLACEHOLDER(Texture2D, Texture, kConcreteClass)                            \
+    CLASS(Texture)                                                             \
+    CLASS(Texture2D)                                                           \
     PLACEHOLDER(SceneSettings, LevelGameManager, kConcreteClass)               \
     PLACEHOLDER(RenderManager, GlobalGameManager, kConcreteClass)              \
     PLACEHOLDER(MeshFilter, Component, kConcreteClass)                         \
