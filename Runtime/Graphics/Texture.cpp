@@ -21,7 +21,7 @@ const int kDefaultGlobalMaximumAniso = 16;
 } // namespace
 
 Texture::Texture(MemLabelId label, ObjectCreationMode mode)
-    : NamedObject(label, mode), m_TexID(GetGfxDevice().CreateTextureID()), m_UVScale(1.0f, 1.0f),
+    : NamedObject(label, mode), m_TexID(CreateTextureIDIfDevice()), m_UVScale(1.0f, 1.0f),
       m_TexelSize(1.0f, 1.0f)
 {
 }
@@ -31,12 +31,21 @@ Texture::~Texture()
     ReleaseTextureID();
 }
 
+TextureID Texture::CreateTextureIDIfDevice()
+{
+    return IsGfxDevice() ? GetGfxDevice().CreateTextureID() : 0;
+}
+
+void Texture::FreeTextureIDIfDevice(TextureID& texture)
+{
+    if (texture != 0 && IsGfxDevice())
+        GetGfxDevice().FreeTextureID(texture);
+    texture = 0;
+}
+
 void Texture::ReleaseTextureID()
 {
-    if (m_TexID == 0)
-        return;
-    GetGfxDevice().FreeTextureID(m_TexID);
-    m_TexID = 0;
+    FreeTextureIDIfDevice(m_TexID);
 }
 
 bool Texture::MainThreadCleanup()
@@ -70,7 +79,7 @@ void Texture::ApplySettings()
 
 void* Texture::GetNativeTexturePtr()
 {
-    return GetGfxDevice().GetNativeTexturePointer(m_TexID);
+    return IsGfxDevice() ? GetGfxDevice().GetNativeTexturePointer(m_TexID) : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -79,6 +79,10 @@ public:
 protected:
     ~Texture() override;
 
+    // Textures exist without a device too (tools, tests): they then have no device texture IDs.
+    static TextureID CreateTextureIDIfDevice();
+    static void FreeTextureIDIfDevice(TextureID& texture);
+
     GLTextureSettings m_TextureSettings;
     TextureID m_TexID;
     int m_LightmapFormat = 0; // usage value handed unchanged to the device with every 2D upload

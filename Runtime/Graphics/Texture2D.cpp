@@ -9,9 +9,9 @@
 #include "Runtime/Graphics/ImageBlitter.h"
 #include "Runtime/Graphics/ImageOperations.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/TextureStorage.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
 #include <climits>
@@ -27,22 +27,8 @@ IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(Texture2D)
 namespace
 {
 const int kMaxTextureSide = 10000;
-const int kTextureDataAlignment = 32;
 // The meta flag of the size and structure fields, which only the importer may change.
 const int kTextureNotEditableMask = 16;
-
-int CeilLog2(int value)
-{
-    int log = 0;
-    while ((1 << log) < value)
-        ++log;
-    return log;
-}
-
-bool IsPowerOfTwoSide(int value)
-{
-    return value > 0 && (value & (value - 1)) == 0;
-}
 
 // Bytes of one image with its mip chain, wide enough for any size a caller may ask for.
 long long CalculateTextureImageBytes(int width, int height, int format, bool mipMaps)
@@ -58,8 +44,8 @@ long long CalculateTextureImageBytes(int width, int height, int format, bool mip
 int GetBestMatchingMipLevel(int width, int height, int destinationWidth, int destinationHeight,
                             int levelCount)
 {
-    const int level = std::max(
-        {0, CeilLog2(width) - CeilLog2(destinationWidth), CeilLog2(height) - CeilLog2(destinationHeight)});
+    const int level = std::max({0, CeilLog2TextureSize(width) - CeilLog2TextureSize(destinationWidth),
+                                CeilLog2TextureSize(height) - CeilLog2TextureSize(destinationHeight)});
     return std::min(level, levelCount - 1);
 }
 
@@ -140,7 +126,7 @@ int Texture2D::GetGLSize(int format, int size, bool hasMipMaps)
     const int npotSupport = GetGraphicsCaps().npotSupport;
     if ((hasMipMaps && npotSupport == 2) || (!hasMipMaps && npotSupport >= 1))
         return size;
-    return 1 << CeilLog2(size);
+    return 1 << CeilLog2TextureSize(size);
 }
 
 // ===================================================================================================
@@ -149,22 +135,20 @@ int Texture2D::GetGLSize(int format, int size, bool hasMipMaps)
 
 Texture2D::Texture2D(MemLabelId label, ObjectCreationMode mode)
     : Texture(label, mode), m_TextureFormat(kTexFormatARGB32), m_TextureDimension(kTexDim2D),
-      m_UnscaledTexID(GetGfxDevice().CreateTextureID())
+      m_UnscaledTexID(CreateTextureIDIfDevice())
 {
 }
 
 Texture2D::~Texture2D()
 {
     FreeTextureData();
-    if (m_UnscaledTexID != 0)
-        GetGfxDevice().FreeTextureID(m_UnscaledTexID);
+    FreeTextureIDIfDevice(m_UnscaledTexID);
 }
 
 bool Texture2D::MainThreadCleanup()
 {
     UnloadFromGfxDevice();
-    GetGfxDevice().FreeTextureID(m_UnscaledTexID);
-    m_UnscaledTexID = 0;
+    FreeTextureIDIfDevice(m_UnscaledTexID);
     return Super::MainThreadCleanup();
 }
 
@@ -187,25 +171,15 @@ UInt8* Texture2D::GetRawImageData(int imageIndex) const
     return m_TexData != nullptr ? m_TexData + static_cast<size_t>(imageIndex) * m_CompleteImageSize : nullptr;
 }
 
-void Texture2D::AllocateTextureData(size_t imageBytes)
-{
-    if (imageBytes == 0)
-        return;
-    // One spare pixel past the end, and zeroed: no heap contents reach reads, files or the device.
-    const size_t size = imageBytes + GetBytesFromTextureFormat(m_TextureFormat);
-    m_TexData = static_cast<UInt8*>(ENGINE_MALLOC_ALIGNED(kMemTexture, size, kTextureDataAlignment));
-    std::memset(m_TexData, 0, size);
-}
-
 void Texture2D::FreeTextureData()
 {
-    ENGINE_FREE(kMemTexture, m_TexData);
+    FreeTextureMemory(m_TexData);
     m_TexData = nullptr;
 }
 
 void Texture2D::ApplySizeRules()
 {
-    m_PowerOfTwo = IsPowerOfTwoSide(m_Width) && IsPowerOfTwoSide(m_Height);
+    m_PowerOfTwo = IsPowerOfTwoTextureSize(m_Width) && IsPowerOfTwoTextureSize(m_Height);
     // Restricted non-power-of-two support samples such textures only with clamping.
     if (!m_PowerOfTwo && !m_MipMap && GetGraphicsCaps().npotSupport == 1)
         m_TextureSettings.m_WrapMode = kTexWrapClamp;
@@ -236,7 +210,7 @@ bool Texture2D::InitTexture(int width, int height, int format, int flags, int im
     FreeTextureData();
     UnloadFromGfxDevice();
     m_TextureFormat = format;
-    AllocateTextureData(static_cast<size_t>(total));
+    m_TexData = AllocateTextureMemory(static_cast<size_t>(total), format);
     m_CompleteImageSize = static_cast<int>(imageSize);
     m_InitFlags = flags;
     m_ImageCount = imageCount;
@@ -332,12 +306,15 @@ void Texture2D::UploadToDevice(TextureID texture, const UInt8* data, int size, i
 
 void Texture2D::UploadTexture(bool forceNew)
 {
+    // An empty texture (never given a size) has nothing to upload and nothing is missing.
+    if (m_Width == 0 || m_Height == 0)
+        return;
     if (m_TexData == nullptr)
     {
         ErrorStringObject("No Texture memory available to upload", GetInstanceID());
         return;
     }
-    if (m_Width == 0 || m_Height == 0)
+    if (!IsGfxDevice())
         return;
     if (m_TextureDimension == 1)
         m_TextureDimension = kTexDim2D;
@@ -465,31 +442,18 @@ void Texture2D::ReloadToGfxDevice()
 
 bool Texture2D::ValidateReadImageData(UInt32 byteCount) const
 {
-    if (!IsValidTextureFormat(m_TextureFormat))
-    {
-        ErrorStringObject(
-            Format("Texture '%s' has an invalid texture format (%d)", GetName(), m_TextureFormat),
-            GetInstanceID());
-        return false;
-    }
-    if (m_Width < 0 || m_Height < 0 || m_Width > kMaxTextureSide || m_Height > kMaxTextureSide ||
-        m_ImageCount < 0)
-    {
-        ErrorStringObject(Format("Texture '%s' has an out of range size (%d x %d, %d images)", GetName(),
-                                 m_Width, m_Height, m_ImageCount),
-                          GetInstanceID());
-        return false;
-    }
-    const long long needed =
-        CalculateTextureImageBytes(m_Width, m_Height, m_TextureFormat, m_MipMap) * m_ImageCount;
-    if (needed + GetBytesFromTextureFormat(m_TextureFormat) > INT_MAX || byteCount != needed)
-    {
-        ErrorStringObject(Format("Texture '%s' has %u bytes of image data where %lld are needed", GetName(),
-                                 byteCount, needed),
-                          GetInstanceID());
-        return false;
-    }
-    return true;
+    StoredTextureDescription description;
+    description.formatValid = IsValidTextureFormat(m_TextureFormat);
+    description.format = m_TextureFormat;
+    description.sizeValid = m_Width >= 0 && m_Height >= 0 && m_Width <= kMaxTextureSide &&
+                            m_Height <= kMaxTextureSide && m_ImageCount >= 0;
+    description.sizeText = std::to_string(m_Width) + " x " + std::to_string(m_Height) + ", " +
+                           std::to_string(m_ImageCount) + " images";
+    description.neededBytes =
+        description.formatValid && description.sizeValid
+            ? CalculateTextureImageBytes(m_Width, m_Height, m_TextureFormat, m_MipMap) * m_ImageCount
+            : 0;
+    return CheckStoredTextureData(*this, description, byteCount);
 }
 
 template <class TransferFunction> void Texture2D::TransferImageData(TransferFunction& transfer)
@@ -511,7 +475,7 @@ template <class TransferFunction> void Texture2D::TransferImageData(TransferFunc
         transfer.TransferTypelessData(byteCount, nullptr);
         return;
     }
-    AllocateTextureData(byteCount);
+    m_TexData = AllocateTextureMemory(byteCount, m_TextureFormat);
     m_CompleteImageSize =
         m_ImageCount > 0
             ? static_cast<int>(CalculateTextureImageBytes(m_Width, m_Height, m_TextureFormat, m_MipMap))

@@ -93,7 +93,6 @@ protected:
     bool m_IsUnreloadable = false;
 
 private:
-    void AllocateTextureData(size_t imageBytes);
     void FreeTextureData();
     void ApplySizeRules();
     void DeleteDeviceTextures();

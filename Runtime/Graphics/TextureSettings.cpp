@@ -28,6 +28,7 @@ void GLTextureSettings::Apply(TextureID texture, int dimension, bool hasMipMaps,
     int aniso = 1;
     if (m_Aniso != 0 && m_FilterMode != kTexFilterNearest)
         aniso = m_Aniso < gUserMinAniso ? gUserMinAniso : std::min(m_Aniso, gUserMaxAniso);
-    GetGfxDevice().SetTextureParams(texture, dimension, m_FilterMode, m_WrapMode, aniso, hasMipMaps,
-                                    colorSpace);
+    if (IsGfxDevice())
+        GetGfxDevice().SetTextureParams(texture, dimension, m_FilterMode, m_WrapMode, aniso, hasMipMaps,
+                                        colorSpace);
 }

@@ -81,7 +81,7 @@
     CLASS(MonoBehaviour)                                                       \
     CLASS(MonoScript)                                                          \
     CLASS(MonoManager)                                                         \
-    PLACEHOLDER(Texture3D, Texture, kConcreteClass)                            \
+    CLASS(Texture3D)                                                           \
     PLACEHOLDER(Projector, Behaviour, kConcreteClass)                          \
     PLACEHOLDER(LineRenderer, Renderer, kConcreteClass)                        \
     PLACEHOLDER(Flare, NamedObject, kConcreteClass)                            \
