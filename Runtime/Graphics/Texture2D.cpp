@@ -171,6 +171,17 @@ UInt8* Texture2D::GetRawImageData(int imageIndex) const
     return m_TexData != nullptr ? m_TexData + static_cast<size_t>(imageIndex) * m_CompleteImageSize : nullptr;
 }
 
+bool Texture2D::GetWriteImageReference(ImageReference* image, int imageIndex, int mipLevel) const
+{
+    if (m_TexData == nullptr || IsAnyCompressedTextureFormat(m_TextureFormat))
+        return false;
+    const int width = std::max(1, m_Width >> mipLevel);
+    const int height = std::max(1, m_Height >> mipLevel);
+    UInt8* level = GetRawImageData(imageIndex) + CalculateMipMapsSize(m_Width, m_Height, m_TextureFormat, mipLevel);
+    *image = ImageReference(width, height, GetRowBytesFromWidthAndFormat(width, m_TextureFormat), m_TextureFormat, level);
+    return true;
+}
+
 void Texture2D::FreeTextureData()
 {
     FreeTextureMemory(m_TexData);

@@ -53,6 +53,8 @@ public:
     int GetMipmapCount() const;
 
     UInt8* GetRawImageData(int imageIndex = 0) const;
+    // A reference on level mipLevel of image imageIndex; false without data or for compressed formats.
+    bool GetWriteImageReference(ImageReference* image, int imageIndex, int mipLevel) const;
     int GetTextureFormat() const { return m_TextureFormat; }
     int GetImageCount() const { return m_ImageCount; }
     int GetCompleteImageSize() const { return m_CompleteImageSize; }
@@ -92,8 +94,9 @@ protected:
     bool m_ReadAllowed = true; // serialized and kept, never consulted here
     bool m_IsUnreloadable = false;
 
-private:
     void FreeTextureData();
+
+private:
     void ApplySizeRules();
     void DeleteDeviceTextures();
     // False (logging with the texture's name) when the read fields cannot describe byteCount bytes.

@@ -64,7 +64,7 @@
     PLACEHOLDER(RenderTexture, Texture, kConcreteClass)                        \
     PLACEHOLDER(MeshParticleEmitter, ParticleEmitter, kConcreteClass)          \
     PLACEHOLDER(ParticleEmitter, Component, kAbstractClass)                    \
-    PLACEHOLDER(Cubemap, Texture2D, kConcreteClass)                            \
+    CLASS(Cubemap)                                                             \
     PLACEHOLDER(Avatar, NamedObject, kConcreteClass)                           \
     PLACEHOLDER(AnimatorController, RuntimeAnimatorController, kConcreteClass) \
     PLACEHOLDER(GUILayer, Behaviour, kConcreteClass)                           \
