@@ -72,20 +72,13 @@ void Cubemap::UploadTexture(bool forceNew)
 
 void Cubemap::RebuildMipMap()
 {
-    if (m_TexData == nullptr || !m_MipMap)
-        return;
-    if (IsAnyCompressedTextureFormat(m_TextureFormat))
-    {
-        ErrorString("Rebuilding mipmaps of compressed textures is not supported");
-        return;
-    }
-    if (m_ImageCount != kCubemapFaceCount)
+    if (m_TexData != nullptr && m_MipMap && !IsAnyCompressedTextureFormat(m_TextureFormat) &&
+        m_ImageCount != kCubemapFaceCount)
     {
         ErrorString("Cubemap must have 6 faces");
         return;
     }
-    for (int face = 0; face < kCubemapFaceCount; ++face)
-        BuildMipMapChain(GetRawImageData(face), m_Width, m_Width, 1, m_TextureFormat);
+    Texture2D::RebuildMipMap();
 }
 
 void Cubemap::SmoothEdges(int regionWidth)

@@ -82,6 +82,12 @@ protected:
     // Textures exist without a device too (tools, tests): they then have no device texture IDs.
     static TextureID CreateTextureIDIfDevice();
     static void FreeTextureIDIfDevice(TextureID& texture);
+    // A texture uploads on awaking when it has data, or when it was read from a file (whatever it holds).
+    static bool ShouldUploadOnAwake(bool hasData, AwakeFromLoadMode mode)
+    {
+        return hasData ||
+               (mode != kDefaultAwakeFromLoad && mode != kInstantiateOrCreateFromCodeAwakeFromLoad);
+    }
 
     GLTextureSettings m_TextureSettings;
     TextureID m_TexID;

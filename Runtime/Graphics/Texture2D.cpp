@@ -161,8 +161,7 @@ void Texture2D::Reset()
 void Texture2D::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    if (m_TexData != nullptr ||
-        (mode != kDefaultAwakeFromLoad && mode != kInstantiateOrCreateFromCodeAwakeFromLoad))
+    if (ShouldUploadOnAwake(m_TexData != nullptr, mode))
         UploadTexture(false);
 }
 
@@ -177,8 +176,10 @@ bool Texture2D::GetWriteImageReference(ImageReference* image, int imageIndex, in
         return false;
     const int width = std::max(1, m_Width >> mipLevel);
     const int height = std::max(1, m_Height >> mipLevel);
-    UInt8* level = GetRawImageData(imageIndex) + CalculateMipMapsSize(m_Width, m_Height, m_TextureFormat, mipLevel);
-    *image = ImageReference(width, height, GetRowBytesFromWidthAndFormat(width, m_TextureFormat), m_TextureFormat, level);
+    UInt8* level =
+        GetRawImageData(imageIndex) + CalculateMipMapsSize(m_Width, m_Height, m_TextureFormat, mipLevel);
+    *image = ImageReference(width, height, GetRowBytesFromWidthAndFormat(width, m_TextureFormat),
+                            m_TextureFormat, level);
     return true;
 }
 

@@ -72,8 +72,7 @@ void Texture3D::Reset()
 void Texture3D::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    if (m_Data != nullptr ||
-        (mode != kDefaultAwakeFromLoad && mode != kInstantiateOrCreateFromCodeAwakeFromLoad))
+    if (ShouldUploadOnAwake(m_Data != nullptr, mode))
         UploadTexture(false);
 }
 

@@ -298,13 +298,7 @@ TEST_F(Texture2DTests, CorruptStoredDataLeavesNoDataAndUploadsNothing)
     SInt32 width;
     std::memcpy(&width, valid.data() + widthOffset, 4);
     ASSERT_EQ(width, 37);
-    struct Case
-    {
-        size_t offset;
-        SInt32 value;
-        const char* message;
-    };
-    const Case cases[] = {
+    const std::vector<StoredTextureCorruption> corruptions = {
         {widthOffset + 12, 14, "Texture 'Bad' has an invalid texture format (14)"},
         {widthOffset + 12, 0, "Texture 'Bad' has an invalid texture format (0)"},
         {widthOffset + 0, 20000, "Texture 'Bad' has an out of range size (20000 x 41, 1 images)"},
@@ -313,17 +307,7 @@ TEST_F(Texture2DTests, CorruptStoredDataLeavesNoDataAndUploadsNothing)
         {widthOffset + 16, 1 << 24 | 0x0101, "Texture 'Bad' has 4551 bytes of image data where"}, // mips on
         {widthOffset + 20, 2, "Texture 'Bad' has 4551 bytes of image data where 9102 are needed"},
     };
-    for (const Case& c : cases)
-    {
-        dynamic_array<UInt8> bytes = valid;
-        std::memcpy(bytes.data() + c.offset, &c.value, 4);
-        ScopedTexture<Texture2D> read;
-        LogListenerCapture log;
-        m_Device.ClearLog();
-        ReadValue<false>(bytes, *read);
-        read->AwakeFromLoad(kDidLoadFromDisk);
-        EXPECT_TRUE(log.Contains(c.message)) << c.message;
-        EXPECT_EQ(read->GetRawImageData(), nullptr) << c.message;
-        EXPECT_EQ(m_Device.CountCalls("UploadTexture2D("), 0) << c.message;
-    }
+    ExpectCorruptStoredTexturesRefused<Texture2D>(m_Device, valid, corruptions, "UploadTexture2D(",
+                                                  [](Texture2D& texture)
+                                                  { return texture.GetRawImageData() != nullptr; });
 }

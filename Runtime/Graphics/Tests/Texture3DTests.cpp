@@ -129,28 +129,12 @@ TEST_F(Texture3DTests, StoredFormReadsBackAndRefusesDataThatDoesNotAddUp)
     SInt32 width;
     std::memcpy(&width, valid.data() + widthOffset, 4);
     ASSERT_EQ(width, 4);
-    struct Case
-    {
-        size_t offset;
-        SInt32 value;
-        const char* message;
-    };
-    const Case cases[] = {
+    const std::vector<StoredTextureCorruption> corruptions = {
         {widthOffset + 12, kTexFormatDXT5, "Texture 'Volume' has an invalid texture format (12)"},
         {widthOffset + 8, 4096, "Texture 'Volume' has an out of range size (4 x 4 x 4096)"},
         {widthOffset + 8, 4, "Texture 'Volume' has 111 bytes of image data where 219 are needed"},
     };
-    for (const Case& c : cases)
-    {
-        dynamic_array<UInt8> bytes = valid;
-        std::memcpy(bytes.data() + c.offset, &c.value, 4);
-        ScopedTexture<Texture3D> read;
-        LogListenerCapture log;
-        m_Device.ClearLog();
-        ReadValue<false>(bytes, *read);
-        read->AwakeFromLoad(kDidLoadFromDisk);
-        EXPECT_TRUE(log.Contains(c.message)) << c.message;
-        EXPECT_EQ(read->GetImageData(), nullptr) << c.message;
-        EXPECT_EQ(m_Device.CountCalls("UploadTexture3D("), 0) << c.message;
-    }
+    ExpectCorruptStoredTexturesRefused<Texture3D>(m_Device, valid, corruptions, "UploadTexture3D(",
+                                                  [](Texture3D& texture)
+                                                  { return texture.GetImageData() != nullptr; });
 }

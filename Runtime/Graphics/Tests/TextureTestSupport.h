@@ -6,7 +6,11 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Serialize/Tests/TransferTestSupport.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
+#include "Runtime/Utilities/Tests/LogTestCapture.h"
+
+#include <cstring>
 
 #include <map>
 #include <vector>
@@ -68,3 +72,34 @@ public:
 private:
     T* m_Texture;
 };
+
+// One corruption of a texture's stored form: a 32-bit value written at a byte offset, and the message
+// reading it must log.
+struct StoredTextureCorruption
+{
+    size_t offset;
+    SInt32 value;
+    const char* message;
+};
+
+// Reads each corrupted copy of valid into a new texture and awakes it as loaded from a file: the message
+// is logged, the texture holds no data (hasData) and the device sees no call starting with uploadCall.
+template <class T, class HasData>
+void ExpectCorruptStoredTexturesRefused(RecordingGfxDevice& device, const dynamic_array<UInt8>& valid,
+                                        const std::vector<StoredTextureCorruption>& corruptions,
+                                        const char* uploadCall, HasData hasData)
+{
+    for (const StoredTextureCorruption& corruption : corruptions)
+    {
+        dynamic_array<UInt8> bytes = valid;
+        std::memcpy(bytes.data() + corruption.offset, &corruption.value, 4);
+        ScopedTexture<T> read;
+        LogListenerCapture log;
+        device.ClearLog();
+        ReadValue<false>(bytes, *read);
+        read->AwakeFromLoad(kDidLoadFromDisk);
+        EXPECT_TRUE(log.Contains(corruption.message)) << corruption.message;
+        EXPECT_FALSE(hasData(*read)) << corruption.message;
+        EXPECT_EQ(device.CountCalls(uploadCall), 0) << corruption.message;
+    }
+}
