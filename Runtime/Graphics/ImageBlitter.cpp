@@ -205,6 +205,26 @@ void CopyBlitRows(const ImageReference& source, const ImageReference& destinatio
         std::memmove(destination.GetRowPtr(y), source.GetRowPtr(y), rowSize);
 }
 
+// The common case of two 32-bit layouts with the same channels: one word in, one word out, which the
+// compiler turns into vector shifts.
+void ShuffleBlitWords(const ImageReference& source, const ImageReference& destination, const int table[4])
+{
+    const int shift0 = table[0] * 8, shift1 = table[1] * 8, shift2 = table[2] * 8, shift3 = table[3] * 8;
+    for (int y = 0; y < source.GetHeight(); ++y)
+    {
+        const UInt8* from = source.GetRowPtr(y);
+        UInt8* to = destination.GetRowPtr(y);
+        for (int x = 0; x < source.GetWidth(); ++x)
+        {
+            UInt32 pixel;
+            std::memcpy(&pixel, from + x * 4, 4);
+            const UInt32 shuffled = ((pixel >> shift0) & 0xFF) | (((pixel >> shift1) & 0xFF) << 8) |
+                                    (((pixel >> shift2) & 0xFF) << 16) | (((pixel >> shift3) & 0xFF) << 24);
+            std::memcpy(to + x * 4, &shuffled, 4);
+        }
+    }
+}
+
 // Each destination byte names its source byte, or -1 for a constant 255 (a channel the source lacks).
 void ShuffleBlitBytes(const ImageReference& source, const ImageReference& destination,
                       const int sourceOffsets[4], const int destinationOffsets[4])
@@ -216,6 +236,12 @@ void ShuffleBlitBytes(const ImageReference& source, const ImageReference& destin
     {
         if (destinationOffsets[c] >= 0)
             table[destinationOffsets[c]] = sourceOffsets[c];
+    }
+    if (sourceBytes == 4 && destinationBytes == 4 && table[0] >= 0 && table[1] >= 0 && table[2] >= 0 &&
+        table[3] >= 0)
+    {
+        ShuffleBlitWords(source, destination, table);
+        return;
     }
     for (int y = 0; y < source.GetHeight(); ++y)
     {
@@ -235,27 +261,43 @@ bool IsExactHalving(int sourceSize, int destinationSize)
 }
 
 // Every byte of a destination pixel is the rounded mean of the same byte over its 2x2 source box. A
-// side of one pixel reads its pixel twice, which keeps the sum over four samples.
-void HalveBlitBytes(const ImageReference& source, const ImageReference& destination)
+// side of one pixel reads its pixel twice, which keeps the sum over four samples. The pixel size is a
+// template argument so that the byte loop unrolls (byte layouts have 1, 3 or 4 bytes).
+template <int kBytes> void HalveBlitPixels(const ImageReference& source, const ImageReference& destination)
 {
-    const int bytes = GetBlitBytesPerPixel(source);
-    const int stepX = source.GetWidth() > 1 ? bytes : 0;
+    const int stepX = source.GetWidth() > 1 ? kBytes : 0;
     const int stepY = source.GetHeight() > 1 ? 1 : 0;
     for (int y = 0; y < destination.GetHeight(); ++y)
     {
         const UInt8* top = source.GetRowPtr(y << stepY);
         const UInt8* bottom = source.GetRowPtr((y << stepY) + stepY);
         UInt8* to = destination.GetRowPtr(y);
-        for (int x = 0; x < destination.GetWidth(); ++x, to += bytes)
+        for (int x = 0; x < destination.GetWidth(); ++x, to += kBytes)
         {
-            const int base = stepX != 0 ? x * 2 * bytes : 0;
-            for (int b = 0; b < bytes; ++b)
+            const int base = stepX != 0 ? x * 2 * kBytes : 0;
+            for (int b = 0; b < kBytes; ++b)
             {
                 const int s = base + b;
                 const int sum = top[s] + top[s + stepX] + bottom[s] + bottom[s + stepX];
                 to[b] = static_cast<UInt8>((sum + 2) >> 2);
             }
         }
+    }
+}
+
+void HalveBlitBytes(const ImageReference& source, const ImageReference& destination)
+{
+    switch (GetBlitBytesPerPixel(source))
+    {
+    case 1:
+        HalveBlitPixels<1>(source, destination);
+        break;
+    case 3:
+        HalveBlitPixels<3>(source, destination);
+        break;
+    default:
+        HalveBlitPixels<4>(source, destination);
+        break;
     }
 }
 
