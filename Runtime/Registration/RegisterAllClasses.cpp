@@ -61,7 +61,7 @@
     PLACEHOLDER(AudioListener, AudioBehaviour, kConcreteClass)                 \
     PLACEHOLDER(AudioSource, AudioBehaviour, kConcreteClass)                   \
     PLACEHOLDER(AudioClip, NamedObject, kConcreteClass)                        \
-    PLACEHOLDER(RenderTexture, Texture, kConcreteClass)                        \
+    CLASS(RenderTexture)                                                       \
     PLACEHOLDER(MeshParticleEmitter, ParticleEmitter, kConcreteClass)          \
     PLACEHOLDER(ParticleEmitter, Component, kAbstractClass)                    \
     CLASS(Cubemap)                                                             \
