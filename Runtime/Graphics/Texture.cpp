@@ -210,7 +210,7 @@ void Texture::SetMasterTextureLimit(int limit, bool reloadTextures)
 
 void Texture::ReloadAllTextures()
 {
-    // Textures whose objects are not loaded yet are read first, so every device texture follows.
+    // Every texture the instance-ID registry holds; one that is registered but not read is read first.
     std::vector<SInt32> instanceIDs;
     Object::FindAllDerivedObjects(ClassID(Texture), &instanceIDs);
     for (SInt32 instanceID : instanceIDs)

@@ -72,7 +72,7 @@ public:
     static void SetGlobalAnisoLimits(int minimum, int maximum);
     static void GetGlobalAnisoLimits(int& minimum, int& maximum);
     static int GetMasterTextureLimit();
-    // With reload, every texture (loading the ones not yet loaded) re-uploads under the new limit.
+    // With reload, every texture the registry holds re-uploads under the new limit.
     static void SetMasterTextureLimit(int limit, bool reloadTextures);
     static void ReloadAllTextures();
 
