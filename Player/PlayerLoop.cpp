@@ -17,6 +17,7 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderTexturePool.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/RawInput.h"
 #include "Runtime/Input/TimeManager.h"
@@ -126,6 +127,8 @@ bool PlayerLoop(bool batchmode)
 
     playerseam::UpdateWebStreams();
     GetPreloadManager().UpdatePreloading();
+    if (RenderTexturePool* pool = GetRenderTexturePoolPtr())
+        pool->GarbageCollect();
     playerseam::UpdateRendererSceneAndCaches();
 
     InputManager& inputManager = GetInputManager();

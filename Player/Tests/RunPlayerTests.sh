@@ -86,6 +86,10 @@ run_and_signal "$SAMPLE/SampleGame" -batchmode -logfile "$WORK/sample.log"
 [ "$STATUS" -eq 0 ] || fail "sample game: exit code $STATUS: $(cat "$WORK/out.txt")"
 grep -qF "Unsupported: Game/Broken" "$WORK/sample.log" || fail "sample game: the broken shader was not reported"
 grep -q "Sanitizer\|runtime error:" "$WORK/out.txt" && fail "sample game: $(cat "$WORK/out.txt")"
+# Its shared assets hold a texture and a render texture: they load without a word.
+TEXTURE_MESSAGES="Texture '|TextureFormat|No Texture memory|RenderTexture\.|Texture has"
+grep -qE "$TEXTURE_MESSAGES" "$WORK/sample.log" &&
+    fail "sample game: texture messages: $(grep -E "$TEXTURE_MESSAGES" "$WORK/sample.log")"
 
 # ---- the log file options: "-logfile" and ZELTA_LOG_FILE; each is emptied at start -----------------------
 echo "stale" > "$WORK/custom.log"

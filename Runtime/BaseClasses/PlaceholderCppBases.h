@@ -50,6 +50,9 @@ public:
 class PlaceholderColliderBase;
 // Defined with the shaders (Runtime/Shaders/Materials/Material.h), which the class list includes.
 class Material;
+// Likewise with the textures (Runtime/Graphics/PlaceholderTextureBase.h, Runtime/Graphics/Texture2D.h).
+class PlaceholderTextureBase;
+class Texture2D;
 
 // ---- built classes that placeholders derive from ---------------------------------------------------------
 template <int kClassID> struct BuiltCppBase; // left undefined: a class missing here fails to compile
@@ -71,12 +74,15 @@ PLACEHOLDER_BUILT_CPP_BASE(ClassID(Renderer), PlaceholderRendererBase)
 PLACEHOLDER_BUILT_CPP_BASE(ClassID(TextAsset), TextAsset)
 PLACEHOLDER_BUILT_CPP_BASE(ClassID(Collider), PlaceholderColliderBase)
 PLACEHOLDER_BUILT_CPP_BASE(ClassID(Material), Material)
+PLACEHOLDER_BUILT_CPP_BASE(ClassID(Texture), PlaceholderTextureBase)
+PLACEHOLDER_BUILT_CPP_BASE(ClassID(Texture2D), Texture2D)
 #undef PLACEHOLDER_BUILT_CPP_BASE
 
 constexpr int kBuiltCppBaseClassIDs[] = {
     ClassID(Object),      ClassID(EditorExtension),   ClassID(Component),        ClassID(Behaviour),
     ClassID(GameManager), ClassID(GlobalGameManager), ClassID(LevelGameManager), ClassID(NamedObject),
-    ClassID(Renderer),    ClassID(TextAsset),         ClassID(Collider),         ClassID(Material)};
+    ClassID(Renderer),    ClassID(TextAsset),         ClassID(Collider),         ClassID(Material),
+    ClassID(Texture),     ClassID(Texture2D)};
 
 // ---- the walk ------------------------------------------------------------------------------------------
 struct PlaceholderBase

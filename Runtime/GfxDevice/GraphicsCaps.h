@@ -83,6 +83,8 @@ struct GraphicsCaps
     // Render textures.
     bool hasRenderToTexture = false;
     bool hasRenderToCubemap = false;
+    bool hasRenderTo3DTexture = false;   // volume render textures
+    bool hasReadableDepthBuffer = false; // a 2D render texture's depth buffer can be a texture of its own
     bool hasMultiSample = false;
     bool hasStencilInRenderTextures = false;
     bool hasNativeDepthTexture = false;

@@ -9,6 +9,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/Utilities/Digest.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -805,12 +806,22 @@ void RecordingGfxDevice::SetSurfaceFlags(RenderSurfaceHandle surface, UInt32 fla
     Log(Printf("SetSurfaceFlags(%s, %u, %u)", SurfaceName(surface).c_str(), flags, keepFlags));
 }
 
-void RecordingGfxDevice::UploadTexture2D(TextureID texture, int dimension, const UInt8*, int srcSize,
+namespace
+{
+// The CRC-32 of the uploaded bytes, so a test sees what reached the device and not only how much.
+UInt32 UploadedBytesCRC(const UInt8* data, int size)
+{
+    return data != nullptr && size > 0 ? CRCDone(CRCFeed(CRCBegin(), data, size_t(size))) : 0;
+}
+} // namespace
+
+void RecordingGfxDevice::UploadTexture2D(TextureID texture, int dimension, const UInt8* srcData, int srcSize,
                                          int width, int height, int format, int mipCount, UInt32 uploadFlags,
                                          int skipMipLevels, int usageMode, int colorSpace)
 {
-    Log(Printf("UploadTexture2D(%u, %d, %d bytes, %d, %d, %d, %d, %u, %d, %d, %d)", texture, dimension,
-               srcSize, width, height, format, mipCount, uploadFlags, skipMipLevels, usageMode, colorSpace));
+    Log(Printf("UploadTexture2D(%u, %d, %d bytes crc %08x, %d, %d, %d, %d, %u, %d, %d, %d)", texture, dimension,
+               srcSize, UploadedBytesCRC(srcData, srcSize), width, height, format, mipCount, uploadFlags,
+               skipMipLevels, usageMode, colorSpace));
 }
 
 void RecordingGfxDevice::UploadTextureSubData2D(TextureID texture, const UInt8*, int srcSize, int mipLevel,
@@ -821,19 +832,19 @@ void RecordingGfxDevice::UploadTextureSubData2D(TextureID texture, const UInt8*,
                x, y, width, height, format, colorSpace));
 }
 
-void RecordingGfxDevice::UploadTextureCube(TextureID texture, const UInt8*, int srcSize, int faceDataSize,
+void RecordingGfxDevice::UploadTextureCube(TextureID texture, const UInt8* srcData, int srcSize, int faceDataSize,
                                            int size, int format, int mipCount, UInt32 uploadFlags,
                                            int colorSpace)
 {
-    Log(Printf("UploadTextureCube(%u, %d bytes, %d, %d, %d, %d, %u, %d)", texture, srcSize, faceDataSize,
-               size, format, mipCount, uploadFlags, colorSpace));
+    Log(Printf("UploadTextureCube(%u, %d bytes crc %08x, %d, %d, %d, %d, %u, %d)", texture, srcSize,
+               UploadedBytesCRC(srcData, srcSize), faceDataSize, size, format, mipCount, uploadFlags, colorSpace));
 }
 
-void RecordingGfxDevice::UploadTexture3D(TextureID texture, const UInt8*, int srcSize, int width, int height,
-                                         int depth, int format, int mipCount, UInt32 uploadFlags)
+void RecordingGfxDevice::UploadTexture3D(TextureID texture, const UInt8* srcData, int srcSize, int width,
+                                         int height, int depth, int format, int mipCount, UInt32 uploadFlags)
 {
-    Log(Printf("UploadTexture3D(%u, %d bytes, %d, %d, %d, %d, %d, %u)", texture, srcSize, width, height,
-               depth, format, mipCount, uploadFlags));
+    Log(Printf("UploadTexture3D(%u, %d bytes crc %08x, %d, %d, %d, %d, %d, %u)", texture, srcSize,
+               UploadedBytesCRC(srcData, srcSize), width, height, depth, format, mipCount, uploadFlags));
 }
 
 void RecordingGfxDevice::DeleteTexture(TextureID texture)

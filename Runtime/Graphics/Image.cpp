@@ -1,7 +1,9 @@
 #include "Runtime/Graphics/Image.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Graphics/ImageBlitter.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Math/Color.h"
 
 #include <algorithm>
 #include <cstring>
@@ -36,6 +38,18 @@ ImageReference ImageReference::ClipImage(int x, int y, int width, int height) co
     return ImageReference(clippedWidth, clippedHeight, m_RowBytes, m_Format, start);
 }
 
+void ImageReference::FlipImageY()
+{
+    FlipImageRows(*this);
+}
+
+void ImageReference::ClearImage(const ColorRGBA32& color, int channelMask)
+{
+    const UInt32 packed = (static_cast<UInt32>(color.a) << 24) | (static_cast<UInt32>(color.r) << 16) |
+                          (static_cast<UInt32>(color.g) << 8) | color.b;
+    FillImagePixels(*this, packed, channelMask);
+}
+
 Image::Image(int width, int height, int format)
 {
     Allocate(width, height, format);
@@ -63,6 +77,19 @@ void Image::SetImage(int width, int height, int format, bool exact)
     }
     Free();
     Allocate(width, height, format);
+}
+
+void Image::ReformatImage(int width, int height, int format, int blitMode)
+{
+    Image reformatted(width, height, format);
+    BlitImage(*this, reformatted, blitMode);
+    std::swap(static_cast<ImageReference&>(*this), static_cast<ImageReference&>(reformatted));
+}
+
+void Image::ReformatIfChanged(int width, int height, int format, int blitMode)
+{
+    if (width != m_Width || height != m_Height || format != m_Format)
+        ReformatImage(width, height, format, blitMode);
 }
 
 void Image::Allocate(int width, int height, int format)

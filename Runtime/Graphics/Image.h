@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+struct ColorRGBA32;
+
 class ImageReference
 {
 public:
@@ -23,6 +25,11 @@ public:
     UInt8* GetImageData() const { return m_Image; }
     UInt8* GetRowPtr(int y) const { return m_Image + static_cast<ptrdiff_t>(y) * m_RowBytes; }
     bool IsValidImage() const { return m_Image != nullptr; }
+
+    // Mirrors the rows top to bottom in place.
+    void FlipImageY();
+    // Sets every pixel to the colour; channelMask bit 0 selects the colour channels, bit 1 alpha.
+    void ClearImage(const ColorRGBA32& color, int channelMask);
 
 protected:
     int m_Format = 0;
@@ -44,6 +51,9 @@ public:
     // Takes the new size and format; keeps the buffer when it fits (exactly, with `exact`), else
     // allocates a new one. The old pixels are not preserved.
     void SetImage(int width, int height, int format, bool exact);
+    // Converts and scales the pixels into a new buffer of the size and format (see BlitImage).
+    void ReformatImage(int width, int height, int format, int blitMode);
+    void ReformatIfChanged(int width, int height, int format, int blitMode);
 
 private:
     void Allocate(int width, int height, int format);

@@ -38,6 +38,47 @@ bool IsPixelAccessTextureFormat(int format)
            format == kTexFormatBGRA32;
 }
 
+bool IsValidTextureFormat(int format)
+{
+    return (format >= kTexFormatAlpha8 && format <= kTexFormatRGBA4444) || (format >= 30 && format <= 40);
+}
+
+bool HasAlphaTextureFormat(int format)
+{
+    switch (format)
+    {
+    case kTexFormatAlpha8:
+    case kTexFormatARGB4444:
+    case kTexFormatRGBA32:
+    case kTexFormatARGB32:
+    case kTexFormatARGBFloat:
+    case kTexFormatLum16:
+    case kTexFormatDXT3:
+    case kTexFormatDXT5:
+    case kTexFormatRGBA4444:
+    case 31:
+    case 33:
+    case 36:
+    case kTexFormatBGRA32:
+    case 39: return true;
+    default: return false;
+    }
+}
+
+int GetTextureFormatBlockSize(int format)
+{
+    return IsCompressedDXTTextureFormat(format) || (format >= 34 && format <= 36) ? 4 : 1;
+}
+
+int GetMinimumDecodeSize(int format)
+{
+    if (format == 30 || format == 31)
+        return 16;
+    if (format == 32 || format == 33)
+        return 8;
+    return GetTextureFormatBlockSize(format);
+}
+
 int CalculateImageSize(int width, int height, int format)
 {
     const int blocks = ((width + 3) / 4) * ((height + 3) / 4);

@@ -22,6 +22,13 @@ enum TextureFormat
     kTexFormatBGRA32 = 37
 };
 
+// How a pixel coordinate outside the image is brought inside (a texture's m_WrapMode).
+enum TextureWrapMode
+{
+    kTexWrapRepeat = 0,
+    kTexWrapClamp = 1
+};
+
 // Bytes per pixel; 0 for block and device-compressed formats and for non-formats.
 int GetBytesFromTextureFormat(int format);
 int GetRowBytesFromWidthAndFormat(int width, int format);
@@ -51,6 +58,14 @@ inline bool IsAnyCompressedTextureFormat(int format)
     return IsCompressedDXTTextureFormat(format) || (format >= 30 && format <= 36) ||
            IsUnsizedCompressedTextureFormat(format);
 }
+
+// 1 to 13 and 30 to 40.
+bool IsValidTextureFormat(int format);
+bool HasAlphaTextureFormat(int format);
+// The side of the blocks the format stores: 4 for the 4x4 block formats, else 1.
+int GetTextureFormatBlockSize(int format);
+// The smallest side a CPU decode of the format works on.
+int GetMinimumDecodeSize(int format);
 
 // Bytes of one image of the format; block formats round up to whole 4x4 blocks.
 int CalculateImageSize(int width, int height, int format);

@@ -7,6 +7,8 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/RenderTexturePool.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
@@ -75,8 +77,9 @@ bool InitializeEngineNoGraphics()
     Object::InitializeAllClasses();
     GameObject::InitializeMessageIdentifiers();
     InitializeManagerContext();
-    // The render-texture pool, the screen manager and the immediate-mode GUI globals belong to
-    // subsystems this player does not have yet.
+    InitializeRenderTexturePool();
+    // The screen manager and the immediate-mode GUI globals belong to subsystems this player does not
+    // have yet.
     Object::CallInitializeClass();
     return true;
 }
@@ -116,6 +119,8 @@ bool InitializeEngineGraphics()
     GameObject::InitializeMessageHandlers();
     GetBuiltinResourceManager().RegisterBuiltinResources();
     LoadBuiltinShaders();
+    // Until the render settings make them when rendering is first set up.
+    CreateBuiltinTextures();
     s_EngineInitializedGraphics = true;
     return true;
 }
@@ -277,7 +282,10 @@ void CleanupEngine()
     if (IsGfxDevice())
         GetGfxDevice().FinishRendering();
     // The text-mesh cache belongs to a subsystem not built here.
+    if (RenderTexturePool* pool = GetRenderTexturePoolPtr())
+        pool->DestroyAll();
     DestroyAllObjects();
+    CleanupRenderTexturePool();
     // The game objects' class cleanup frees the message-handler tables.
     Object::CleanupAllClasses();
     CleanupShaders();

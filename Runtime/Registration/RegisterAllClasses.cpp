@@ -9,6 +9,8 @@
 #include "Runtime/BaseClasses/ModuleRegistration.h"
 #include "Runtime/BaseClasses/PlaceholderCppBases.h"
 #include "Runtime/Dynamics/PlaceholderColliderBase.h"
+#include "Runtime/Graphics/PlaceholderTextureBase.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/Materials/Material.h"
 
 // clang-format off
@@ -33,8 +35,8 @@
     PLACEHOLDER(MeshRenderer, Renderer, kConcreteClass)                        \
     CLASS(Renderer)                                                            \
     PLACEHOLDER(ParticleRenderer, Renderer, kConcreteClass)                    \
-    PLACEHOLDER(Texture, NamedObject, kAbstractClass)                          \
-    PLACEHOLDER(Texture2D, Texture, kConcreteClass)                            \
+    CLASS(Texture)                                                             \
+    CLASS(Texture2D)                                                           \
     PLACEHOLDER(SceneSettings, LevelGameManager, kConcreteClass)               \
     PLACEHOLDER(RenderManager, GlobalGameManager, kConcreteClass)              \
     PLACEHOLDER(MeshFilter, Component, kConcreteClass)                         \
@@ -60,10 +62,10 @@
     PLACEHOLDER(AudioListener, AudioBehaviour, kConcreteClass)                 \
     PLACEHOLDER(AudioSource, AudioBehaviour, kConcreteClass)                   \
     PLACEHOLDER(AudioClip, NamedObject, kConcreteClass)                        \
-    PLACEHOLDER(RenderTexture, Texture, kConcreteClass)                        \
+    CLASS(RenderTexture)                                                       \
     PLACEHOLDER(MeshParticleEmitter, ParticleEmitter, kConcreteClass)          \
     PLACEHOLDER(ParticleEmitter, Component, kAbstractClass)                    \
-    PLACEHOLDER(Cubemap, Texture2D, kConcreteClass)                            \
+    CLASS(Cubemap)                                                             \
     PLACEHOLDER(Avatar, NamedObject, kConcreteClass)                           \
     PLACEHOLDER(AnimatorController, RuntimeAnimatorController, kConcreteClass) \
     PLACEHOLDER(GUILayer, Behaviour, kConcreteClass)                           \
@@ -80,7 +82,7 @@
     CLASS(MonoBehaviour)                                                       \
     CLASS(MonoScript)                                                          \
     CLASS(MonoManager)                                                         \
-    PLACEHOLDER(Texture3D, Texture, kConcreteClass)                            \
+    CLASS(Texture3D)                                                           \
     PLACEHOLDER(Projector, Behaviour, kConcreteClass)                          \
     PLACEHOLDER(LineRenderer, Renderer, kConcreteClass)                        \
     PLACEHOLDER(Flare, NamedObject, kConcreteClass)                            \

@@ -8,6 +8,7 @@
 // SerializedFileWriter lays the file out.
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Serialize/MemoryCacher.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -18,6 +19,7 @@
 #include "Tools/assettool/Description.h"
 #include "Tools/assettool/FieldValue.h"
 #include "Tools/assettool/MeshBuild.h"
+#include "Tools/assettool/TextureBuild.h"
 
 #include <cstdio>
 #include <fstream>
@@ -66,6 +68,7 @@ private:
     // script cannot be resolved; the plain behaviour's layout when it names none.
     const ClassLayout* GetScriptBehaviourLayout(const DescriptionObject& object);
     const DescriptionObject* FindObject(SInt32 pathID) const;
+    bool AddTexture(const DescriptionObject& object, int classID, SerializedFileWriter& writer);
 
     const FileDescription& m_Description;
     const std::string& m_SourceName;
@@ -166,6 +169,8 @@ bool FileBuilder::AddObject(const DescriptionObject& object, SerializedFileWrite
         return false;
     if (classID == ClassID(Mesh))
         return AddMesh(object, writer);
+    if (classID == ClassID(Texture2D) || classID == ClassID(Cubemap))
+        return AddTexture(object, classID, writer);
     const ClassLayout* layout =
         classID == ClassID(MonoBehaviour) ? GetScriptBehaviourLayout(object) : GetLayout(classID, object);
     if (layout == nullptr)
@@ -214,6 +219,22 @@ bool FileBuilder::AddMesh(const DescriptionObject& object, SerializedFileWriter&
         return false;
     const bool added = writer.AddObject(object.pathID, *mesh);
     DeleteObjectInternal(mesh);
+    if (!added)
+        return ReportError(m_SourceName, object.line, "path ID " + std::to_string(object.pathID) + " is used twice");
+    return true;
+}
+
+// A texture is filled from PNG files through the engine's blitter and mip chains and written by the
+// engine. Textures are never written in the other byte order (packed pixel words would need swapping).
+bool FileBuilder::AddTexture(const DescriptionObject& object, int classID, SerializedFileWriter& writer)
+{
+    if (m_Description.bigEndian)
+        return ReportError(m_SourceName, object.line, "textures cannot be written in big-endian files");
+    Texture2D* texture = BuildTextureFromDescription(object, classID, m_SourceName);
+    if (texture == nullptr)
+        return false;
+    const bool added = writer.AddObject(object.pathID, *texture);
+    DeleteObjectInternal(texture);
     if (!added)
         return ReportError(m_SourceName, object.line, "path ID " + std::to_string(object.pathID) + " is used twice");
     return true;

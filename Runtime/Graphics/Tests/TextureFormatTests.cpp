@@ -57,3 +57,20 @@ TEST(TextureFormat, PredicatesAnswerExactlyTheirSets)
         EXPECT_EQ(IsAnyCompressedTextureFormat(format), compressed.count(format) == 1) << format;
     }
 }
+
+TEST(TextureFormat, FormatQueries)
+{
+    const std::set<int> alpha = {1, 2, 4, 5, 6, 9, 11, 12, 13, 31, 33, 36, 37, 39};
+    for (int format = -1; format <= 64; ++format)
+    {
+        EXPECT_EQ(IsValidTextureFormat(format), (format >= 1 && format <= 13) || (format >= 30 && format <= 40))
+            << format;
+        EXPECT_EQ(HasAlphaTextureFormat(format), alpha.count(format) == 1) << format;
+        const bool blocks = (format >= 10 && format <= 12) || (format >= 34 && format <= 36);
+        EXPECT_EQ(GetTextureFormatBlockSize(format), blocks ? 4 : 1) << format;
+    }
+    EXPECT_EQ(GetMinimumDecodeSize(30), 16);
+    EXPECT_EQ(GetMinimumDecodeSize(33), 8);
+    EXPECT_EQ(GetMinimumDecodeSize(kTexFormatDXT1), 4);
+    EXPECT_EQ(GetMinimumDecodeSize(kTexFormatRGBA32), 1);
+}

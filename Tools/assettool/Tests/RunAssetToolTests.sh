@@ -182,6 +182,62 @@ if "$TOOL" build "$WORK/big.txt" "$WORK/big.assets" 2> "$WORK/big.err" ||
     fail "a mesh of 65,536 vertices: $(cat "$WORK/big.err")"
 fi
 
+# ---- textures: PNG files drawn here, converted, mip-mapped and written by the engine's texture code -----
+python3 - "$WORK" <<'DRAW'
+import struct, sys, zlib
+def png(path, w, h, pixel):
+    rows = b''.join(b'\x00' + b''.join(bytes(pixel(x, y)) for x in range(w)) for y in range(h))
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+    with open(path, 'wb') as out:
+        out.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 6, 0, 0, 0)) +
+                  chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b''))
+png(sys.argv[1] + '/checker.png', 6, 4, lambda x, y: (x * 40, y * 60, 7, 200))
+png(sys.argv[1] + '/wide.png', 8, 4, lambda x, y: (x, y, 0, 255))
+for f in range(6):
+    png(sys.argv[1] + '/face%d.png' % f, 4, 4, lambda x, y, f=f: (f * 40, x, y, 255))
+DRAW
+cat > "$WORK/textures.txt" <<'TEXTURES'
+object Texture2D 1 { name = "Checker" png = "checker.png" format = 5 wrap = 1 filter = 2 aniso = 4 }
+object Cubemap 2 { name = "Sky" faces = [ "face0.png" "face1.png" "face2.png" "face3.png" "face4.png" "face5.png" ]
+  mipmaps = false readable = false }
+TEXTURES
+if ! "$TOOL" build "$WORK/textures.txt" "$WORK/textures.assets" 2> "$WORK/textures.err" ||
+    ! "$TOOL" dump --json "$WORK/textures.assets" > "$WORK/textures.json" 2>> "$WORK/textures.err"; then
+    fail "textures: $(cat "$WORK/textures.err")"
+else
+    python3 - "$WORK/textures.json" <<'CHECK' || fail "textures: dump checks"
+import json, sys
+objects = {o["pathID"]: o["fields"] for o in json.load(open(sys.argv[1]))["objects"]}
+def expect(actual, expected, what):
+    if actual != expected:
+        sys.exit("%s: expected %r, got %r" % (what, expected, actual))
+checker, sky = objects[1], objects[2]
+expect((checker["m_Width"], checker["m_Height"], checker["m_TextureFormat"]), (6, 4, 5), "size and format")
+# ARGB32 levels 6x4, 3x2 and 1x1.
+expect((checker["m_MipMap"], checker["m_CompleteImageSize"], checker["m_ImageCount"]), (True, 124, 1), "mip chain")
+expect(checker["m_TextureSettings"], {"m_FilterMode": 2, "m_Aniso": 4, "m_MipBias": 0, "m_WrapMode": 1}, "sampler")
+data = checker["image data"]
+# Rows bottom-up: the first stored pixel is the PNG's bottom-left one (0, 180, 7, 200), alpha first.
+expect(data[0:4], [200, 0, 180, 7], "first pixel")
+expect(data[6 * 4 * (4 - 1):6 * 4 * (4 - 1) + 4], [200, 0, 0, 7], "first pixel of the top row")
+# Level 1 pixel (0, 0): the mean of level-0 pixels (0..1, 0..1): red (0 + 40) / 2, green (180 + 120) / 2.
+expect(data[96:100], [200, 20, 150, 7], "first pixel of level 1")
+expect((sky["m_ImageCount"], sky["m_CompleteImageSize"], sky["m_MipMap"], sky["m_IsReadable"]), (6, 64, False, False), "cube map")
+expect(sky["image data"][64 * 5:64 * 5 + 4], [200, 0, 3, 255], "face 5")
+CHECK
+    add_to_corpus "$WORK/textures.assets" "textures.assets"
+fi
+printf 'not a png' > "$WORK/notpng.png"
+description_error "bad.txt:1: cannot read" 'object Texture2D 1 { png = "missing.png" }'
+description_error "is not a readable PNG" 'object Texture2D 1 { png = "notpng.png" }'
+description_error "bad.txt:2: 'format' is not a texture key, or its value does not fit it" 'object Texture2D 1 { png = "wide.png"
+format = 10 }'
+description_error "bad.txt:1: cube-map faces must be square powers of two, not 8 x 4" 'object Cubemap 1 { faces = [ "wide.png" "wide.png" "wide.png" "wide.png" "wide.png" "wide.png" ] }'
+description_error "bad.txt:1: a cube map takes 'faces' of six PNG files" 'object Cubemap 1 { faces = [ "face0.png" ] }'
+description_error "textures cannot be written in big-endian files" 'byteorder big
+object Texture2D 1 { png = "wide.png" }'
+
 # ---- damaged files: the reader's message, a non-zero exit, no crash -------------------------------------
 # $1 file, $2 expected message part ("" for none), $3 name.
 damaged() {

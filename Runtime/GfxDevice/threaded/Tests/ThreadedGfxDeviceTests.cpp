@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
+#include "Runtime/Utilities/Digest.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <gtest/gtest.h>
@@ -462,19 +463,27 @@ TEST(ThreadedGfxDevice, UploadsOfSeveralMegabytesCrossTheRingIntact)
     ClientSetup setup(true, device);
     const int sizes[] = {5000000, 100000, 4 * 1024 * 1024, 9000000, 3, 0, 6000000};
     std::vector<UInt64> expected;
+    std::string largestLine;
     for (int size : sizes)
     {
         std::vector<UInt8> pixels(size_t(size) + 1);
         for (int i = 0; i < size; ++i)
             pixels[i] = UInt8(i * 131 + size);
         expected.push_back(UploadDigestDevice::Digest(pixels.data(), size));
+        if (size == 9000000)
+        {
+            char line[128];
+            snprintf(line, sizeof(line), "UploadTexture2D(42, 2, 9000000 bytes crc %08x, 1, 1, 4, 1, 0, 0, 0, 0)",
+                     CRCDone(CRCFeed(CRCBegin(), pixels.data(), size_t(size))));
+            largestLine = line;
+        }
         setup.client->UploadTexture2D(kTexture, 2, pixels.data(), size, 1, 1, 4, 1, 0, 0, 0, 0);
         setup.client->SetWireframe(true); // a command right after the block must still be read in step
     }
     const std::vector<std::string> log = setup.Log();
     EXPECT_EQ(device->digests, expected);
     EXPECT_EQ(setup.device->CountCalls("SetWireframe(true)"), int(std::size(sizes)));
-    EXPECT_TRUE(LogHas(log, "UploadTexture2D(42, 2, 9000000 bytes, 1, 1, 4, 1, 0, 0, 0, 0)"));
+    EXPECT_TRUE(LogHas(log, largestLine));
 }
 
 // Matrices and state publish nothing on either side; a run of them longer than the ring (here about
