@@ -1,0 +1,134 @@
+#pragma once
+// What the OpenGL device tests share: a headless window with the device drawing into it (Mesa on
+// EGL's surfaceless platform), and a recorder that stands in the entry-point table in front of Mesa
+// and writes down every call with its numeric arguments.
+
+#include "Platform/Window/Window.h"
+#include "Runtime/GfxDevice/opengl/GLContextSwitching.h"
+#include "Runtime/GfxDevice/opengl/GLFunctions.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace gltest
+{
+const int kSize = 64;
+
+// Every call made through the table while recording, as "Name(arg, arg, ...)" with integers in
+// decimal, floats as printed by the stream and pointers as "p".
+class GLCallRecorder
+{
+public:
+    static GLCallRecorder& Get()
+    {
+        static GLCallRecorder recorder;
+        return recorder;
+    }
+    void Start()
+    {
+        m_Calls.clear();
+        m_Recording = true;
+    }
+    std::vector<std::string> Stop()
+    {
+        m_Recording = false;
+        return m_Calls;
+    }
+    bool IsRecording() const { return m_Recording; }
+    void Add(std::string call) { m_Calls.push_back(std::move(call)); }
+    GLFunctionTable& Real() { return m_Real; }
+
+private:
+    std::vector<std::string> m_Calls;
+    bool m_Recording = false;
+    GLFunctionTable m_Real{};
+};
+
+template <typename T> void AppendGLArgument(std::ostringstream& out, T value)
+{
+    if constexpr (std::is_pointer_v<T>)
+        out << "p";
+    else if constexpr (std::is_floating_point_v<T>)
+        out << value;
+    else
+        out << static_cast<long long>(value);
+}
+
+struct GLCallNamer
+{
+    const char* name;
+    template <typename... Args> void operator()(Args... args) const
+    {
+        if (!GLCallRecorder::Get().IsRecording())
+            return;
+        std::ostringstream out;
+        out << name << "(";
+        int index = 0;
+        ((out << (index++ ? ", " : ""), AppendGLArgument(out, args)), ...);
+        out << ")";
+        GLCallRecorder::Get().Add(out.str());
+    }
+};
+
+#define GL_RECORDING_ENTRY(ret, name, params, args)                                                          \
+    inline ret APIENTRY Record##name params                                                                  \
+    {                                                                                                        \
+        GLCallNamer{#name} args;                                                                             \
+        return GLCallRecorder::Get().Real().name args;                                                       \
+    }
+GL_FUNCTION_LIST(GL_RECORDING_ENTRY)
+#undef GL_RECORDING_ENTRY
+
+// Puts the recorder in front of whatever the table holds now.
+inline void InstallGLRecorder()
+{
+    GLCallRecorder::Get().Real() = gGL;
+#define GL_INSTALL_ENTRY(ret, name, params, args) gGL.name = Record##name;
+    GL_FUNCTION_LIST(GL_INSTALL_ENTRY)
+#undef GL_INSTALL_ENTRY
+}
+
+inline size_t CountCalls(const std::vector<std::string>& calls, const std::string& prefix)
+{
+    size_t count = 0;
+    for (const std::string& call : calls)
+        count += call.compare(0, prefix.size(), prefix) == 0;
+    return count;
+}
+
+// A 64x64 headless window the OpenGL device draws into, the device set as the current one.
+class GLDeviceTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        ASSERT_TRUE(RegisterPlatformWindowClass("GLDeviceTest", DefaultWindowProcedure, 0));
+        m_Window = CreatePlatformWindow("GLDeviceTest", "", kWindowStyleNone, kSize, kSize, nullptr);
+        ASSERT_NE(nullptr, m_Window);
+        GfxDevice* device = CreateGLGfxDevice();
+        ASSERT_NE(nullptr, device);
+        m_Device = static_cast<GfxDeviceGL*>(device);
+        SetGfxDevice(device);
+        ASSERT_TRUE(SetupGLContextForWindow(m_Window, kSize, kSize, 0));
+        m_Device->SetViewport(0, 0, kSize, kSize);
+    }
+    void TearDown() override
+    {
+        if (m_Device != nullptr)
+            DestroyGfxDevice();
+        ShutdownWindowLayer();
+        UnregisterPlatformWindowClass("GLDeviceTest");
+    }
+    GfxDeviceGL& Device() { return *m_Device; }
+
+    WindowHandle m_Window = nullptr;
+    GfxDeviceGL* m_Device = nullptr;
+};
+} // namespace gltest
