@@ -28,6 +28,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/RawInput.h"
 #include "Runtime/Misc/Cursor.h"
@@ -269,6 +270,7 @@ bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineStri
 bool PlayerInitEngineGraphics(bool)
 {
     // The device kind was chosen already: batch mode forced the null device.
+    RegisterGLGfxDevice();
     if (!InitializeEngineGraphics())
     {
         AppendErrorMessage("InitializeEngineGraphics failed");

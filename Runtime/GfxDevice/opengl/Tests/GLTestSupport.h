@@ -20,7 +20,8 @@ namespace gltest
 const int kSize = 64;
 
 // Every call made through the table while recording, as "Name(arg, arg, ...)" with integers in
-// decimal, floats as printed by the stream and pointers as "p".
+// decimal, floats as printed by the stream, pointers below 1 MB (offsets into bound buffers) as
+// numbers and other pointers as "p".
 class GLCallRecorder
 {
 public:
@@ -52,7 +53,13 @@ private:
 template <typename T> void AppendGLArgument(std::ostringstream& out, T value)
 {
     if constexpr (std::is_pointer_v<T>)
-        out << "p";
+    {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(value);
+        if (address < (1u << 20))
+            out << address;
+        else
+            out << "p";
+    }
     else if constexpr (std::is_floating_point_v<T>)
         out << value;
     else
@@ -112,7 +119,10 @@ protected:
         ASSERT_TRUE(RegisterPlatformWindowClass("GLDeviceTest", DefaultWindowProcedure, 0));
         m_Window = CreatePlatformWindow("GLDeviceTest", "", kWindowStyleNone, kSize, kSize, nullptr);
         ASSERT_NE(nullptr, m_Window);
+        // The identity block the device logs is the capability tests' business.
+        testing::internal::CaptureStdout();
         GfxDevice* device = CreateGLGfxDevice();
+        testing::internal::GetCapturedStdout();
         ASSERT_NE(nullptr, device);
         m_Device = static_cast<GfxDeviceGL*>(device);
         SetGfxDevice(device);
