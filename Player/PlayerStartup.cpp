@@ -224,7 +224,9 @@ int PlayerWinMain(int argc, const char* const* argv)
             PlayerMessageLoop();
         }
 
-        GetScreenManager().SetShowCursor(true);
+        // Closing an OpenGL window shut the player down already, screen manager included.
+        if (ScreenManager* screen = GetScreenManagerPtr())
+            screen->SetShowCursor(true);
         FinalPlayerShutdown();
 
         UnloadManagedRuntime();
