@@ -259,6 +259,30 @@ unset ZELTA_GIVE_CHANCE_TO_ATTACH_DEBUGGER
 grep -qF "You can attach a debugger now if you want" "$WORK/out.txt" || fail "debugger pause: no notice"
 in_order "$log" "Initialize engine version: 4.1.3f3" "Forcing GfxDevice: 4" "NullGfxDevice:" "Renderer: Null Device"
 
+# ---- the sample game with a display: Direct3D is missing, OpenGL draws in the window, SIGINT ends it ------
+if command -v Xvfb >/dev/null 2>&1; then
+    Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$WORK/xvfb.display" >/dev/null 2>&1 &
+    xvfb=$!
+    waited=0
+    while [ ! -s "$WORK/xvfb.display" ] && [ $waited -lt 100 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    export DISPLAY=":$(cat "$WORK/xvfb.display")"
+    rm -f "$log"
+    RUN_SECONDS=3 run_and_signal "$WORK/sample/SampleGame"
+    [ "$STATUS" -eq 0 ] || fail "sample game on OpenGL: exit code $STATUS: $(tail -5 "$WORK/out.txt")"
+    grep -q "Sanitizer\|runtime error:\|Crash" "$WORK/out.txt" "$log" && fail "sample game on OpenGL: $(tail -5 "$log")"
+    in_order "$log" "D3D9 initialization failed, trying OpenGL" "OpenGL:" \
+        "    Version:  OpenGL 4.5 [4.5 (Compatibility Profile) Mesa " "    Renderer: " "    Vendor:   " \
+        "    VRAM:     64 MB (via fallback)" "    Extensions: GL_"
+    unset DISPLAY
+    kill $xvfb 2>/dev/null
+    wait $xvfb 2>/dev/null
+else
+    echo "Xvfb missing: the sample game on OpenGL was not run"
+fi
+
 if [ $FAILURES -ne 0 ]; then
     echo "$FAILURES player check(s) failed"
     exit 1
