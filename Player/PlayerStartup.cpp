@@ -20,6 +20,7 @@
 #include "Player/PlayerState.h"
 #include "Player/PlayerWindow.h"
 #include "Player/ScreenManagerLinux.h"
+#include "Player/Screenshots.h"
 #include "Player/ScreenSelectorDialog.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -362,6 +363,7 @@ void FinalPlayerShutdown()
         if (PlayerCleanup(true, false))
             gPlayerQuitting = true;
     }
+    WaitForScreenshotWriter();
     if (IsGfxDevice())
         DestroyGfxDevice();
     CleanupCursors();
