@@ -132,6 +132,16 @@ struct GLStateCache
     // arraysUnknown.
     UInt32 arraysEnabled;
     UInt32 arraysUnknown;
+    // What each vertex target's array points at (re-pointing an array costs the driver a validation
+    // of the whole vertex layout, so an unchanged one is not sent). buffer -1: unknown.
+    struct ArrayPointer
+    {
+        const void* pointer;
+        int stride;
+        unsigned type;
+        int components;
+        int buffer;
+    } arrayPointers[29];
 
     void Invalidate();
 };
@@ -285,6 +295,8 @@ public:
     void ResetBindingsForContextSwitch();
 
     const GLStateCache& GetStateCache() const { return m_Cache; }
+    // True when the target's array must be pointed anew (and records the new pointer).
+    bool ChangeArrayPointer(int target, const void* pointer, int stride, unsigned type, int components);
 
 private:
     void ApplyFrontFace();

@@ -48,11 +48,25 @@ void GfxDeviceGL::BindElementBuffer(unsigned name)
 
 void GfxDeviceGL::OnBufferDeleted(unsigned name)
 {
-    // Deleting a bound buffer unbinds it.
+    // Deleting a bound buffer unbinds it; arrays pointing into it must be pointed anew.
     if (m_Cache.arrayBuffer == int(name))
         m_Cache.arrayBuffer = 0;
     if (m_Cache.elementBuffer == int(name))
         m_Cache.elementBuffer = 0;
+    for (GLStateCache::ArrayPointer& array : m_Cache.arrayPointers)
+        if (array.buffer == int(name))
+            array.buffer = -1;
+}
+
+bool GfxDeviceGL::ChangeArrayPointer(int target, const void* pointer, int stride, unsigned type, int components)
+{
+    GLStateCache::ArrayPointer& array = m_Cache.arrayPointers[target];
+    const int buffer = m_Cache.arrayBuffer;
+    if (buffer >= 0 && array.buffer == buffer && array.pointer == pointer && array.stride == stride &&
+        array.type == type && array.components == components)
+        return false;
+    array = GLStateCache::ArrayPointer{pointer, stride, type, components, buffer};
+    return true;
 }
 
 namespace

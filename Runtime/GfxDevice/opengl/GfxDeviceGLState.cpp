@@ -76,6 +76,8 @@ void GLStateCache::Invalidate()
     arrayBuffer = elementBuffer = -1;
     arraysEnabled = 0;
     arraysUnknown = ~0u;
+    for (ArrayPointer& array : arrayPointers)
+        array = ArrayPointer{nullptr, 0, 0, 0, -1};
 }
 
 // ===================================================================================================

@@ -29,11 +29,13 @@ GLenum GLChannelType(int format)
     }
 }
 
-void PointGLTarget(int target, const GLVertexChannel& channel)
+void PointGLTarget(GfxDeviceGL& device, int target, const GLVertexChannel& channel)
 {
     const GLenum type = GLChannelType(channel.format);
     // A packed colour is always four bytes, whatever the dimension says.
     const int components = channel.format == kChannelFormatColor ? 4 : channel.dimension;
+    if (!device.ChangeArrayPointer(target, channel.pointer, channel.stride, type, components))
+        return;
     if (target == kVertexCompVertex)
         gGL.VertexPointer(components, type, channel.stride, channel.pointer);
     else if (target == kVertexCompColor)
@@ -71,7 +73,7 @@ void SetupGLVertexArrays(GfxDeviceGL& device, const ChannelAssigns& channels,
         const ShaderChannel channel = channels.GetSourceForTarget(VertexComponent(target));
         if (channel < 0 || channel >= kShaderChannelCount || source[channel].dimension == 0)
             continue;
-        PointGLTarget(target, source[channel]);
+        PointGLTarget(device, target, source[channel]);
         wanted |= 1u << target;
     }
     device.ApplyVertexArrays(wanted);
