@@ -152,6 +152,14 @@
     X(void, RenderbufferStorage, (GLenum target, GLenum format, GLsizei w, GLsizei h),                   \
       (target, format, w, h))                                                                            \
     X(void, DrawBuffers, (GLsizei n, const GLenum* buffers), (n, buffers))                               \
+    X(void, GenerateMipmap, (GLenum target), (target))                                                   \
+    X(void, CopyTexSubImage2D,                                                                           \
+      (GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, GLsizei w, GLsizei h), \
+      (target, level, xoffset, yoffset, x, y, w, h))                                                     \
+    X(void, BlitFramebuffer,                                                                             \
+      (GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GLint dy0, GLint dx1, GLint dy1,           \
+       GLbitfield mask, GLenum filter),                                                                  \
+      (sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, mask, filter))                                            \
     X(void, DrawBuffer, (GLenum buffer), (buffer))                                                       \
     X(void, ReadBuffer, (GLenum buffer), (buffer))                                                       \
     /* programs */                                                                                        \

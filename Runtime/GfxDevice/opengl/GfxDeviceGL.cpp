@@ -46,6 +46,10 @@ GfxDeviceGL::~GfxDeviceGL()
     PluginsSetGraphicsDevice(nullptr, kGfxRendererOpenGL, kGfxDeviceEventShutdown);
     ENGINE_DELETE(m_DynamicVBO, kMemGfxDevice);
     m_DynamicVBO = nullptr;
+    const unsigned framebuffers[2] = {m_Framebuffer, m_ResolveFramebuffer};
+    for (unsigned name : framebuffers)
+        if (name != 0)
+            gGL.DeleteFramebuffers(1, &name);
     DestroyMasterContext();
     s_LiveGLDevice = nullptr;
 }
@@ -193,14 +197,6 @@ void GfxDeviceGL::SetCurrentTargetSize(int width, int height)
     m_TargetHeight = height;
 }
 
-void GfxDeviceGL::GetRenderSurfaceSize(RenderSurfaceHandle, int* outWidth, int* outHeight)
-{
-    if (outWidth != nullptr)
-        *outWidth = m_TargetWidth;
-    if (outHeight != nullptr)
-        *outHeight = m_TargetHeight;
-}
-
 // ===================================================================================================
 // Read-back
 
@@ -223,12 +219,10 @@ struct GLReadbackFormat
     GLenum glType;
 };
 const GLReadbackFormat kGLReadbackFormats[] = {
-    {kTexFormatRGBA32, GL_RGBA, GL_UNSIGNED_BYTE},
-    {kTexFormatRGB24, GL_RGB, GL_UNSIGNED_BYTE},
     {kTexFormatAlpha8, GL_ALPHA, GL_UNSIGNED_BYTE},
+    {kTexFormatRGB24, GL_RGB, GL_UNSIGNED_BYTE},
     // Little-endian bytes A, R, G, B.
     {kTexFormatARGB32, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8},
-    {kTexFormatBGRA32, GL_BGRA, GL_UNSIGNED_BYTE},
 };
 } // namespace
 

@@ -253,22 +253,23 @@ public:
     // Enables exactly the vertex arrays of the targets in wanted (cached), disabling the others.
     void ApplyVertexArrays(UInt32 wanted);
 
-    // ---- Render surfaces (the back buffer only until render textures are built) --------------------
-    RenderSurfaceHandle CreateRenderColorSurface(TextureID, int, int, int, int, int, UInt32) override
-    {
-        return nullptr;
-    }
-    RenderSurfaceHandle CreateRenderDepthSurface(TextureID, int, int, int, int, UInt32) override
-    {
-        return nullptr;
-    }
-    void DestroyRenderSurface(RenderSurfaceHandle& surface) override { surface = nullptr; }
-    void SetRenderTargets(int, RenderSurfaceHandle*, RenderSurfaceHandle, int) override {}
-    RenderSurfaceHandle GetActiveRenderColorSurface(int) override { return nullptr; }
-    RenderSurfaceHandle GetActiveRenderDepthSurface() override { return nullptr; }
-    void GetRenderSurfaceSize(RenderSurfaceHandle, int* outWidth, int* outHeight) override;
+    // ---- [Render surfaces] -------------------------------------------------------------------------
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID textureID, int width, int height, int samples,
+                                                 int dimension, int format, UInt32 createFlags) override;
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID textureID, int width, int height, int dimension,
+                                                 int depthFormat, UInt32 createFlags) override;
+    void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
+    void SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
+                          int cubeFace) override;
+    void ResolveColorSurface(RenderSurfaceHandle srcHandle, RenderSurfaceHandle dstHandle) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() override { return m_ActiveDepth; }
+    void GetRenderSurfaceSize(RenderSurfaceHandle surface, int* outWidth, int* outHeight) override;
     void SetSurfaceFlags(RenderSurfaceHandle, UInt32, UInt32) override {}
-    void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override {}
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                               int height) override;
+    // Whether the colour target is a depth render texture (no colour is written then).
+    bool IsActiveColorDepthOnly() const;
 
     // ---- [Frames, read-back, contexts] -----------------------------------------------------------
     int GetPresentMode() override { return 0; }
@@ -329,6 +330,17 @@ private:
     int m_ImmediateVertexCount = 0;
 
     DynamicVBOGL* m_DynamicVBO = nullptr; // made on first use
+
+    // Render targets: what the device's frame buffer object has attached (null: the window).
+    RenderSurfaceHandle m_ActiveColor[4] = {};
+    RenderSurfaceHandle m_ActiveDepth = nullptr;
+    int m_ActiveColorCount = 1;
+    int m_AttachedColorCount = 0;
+    int m_ActiveCubeFace = -1;
+    unsigned m_Framebuffer = 0;        // render textures attach here; made on first need
+    unsigned m_ResolveFramebuffer = 0; // only for depth resolves
+    bool SwitchRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
+                             int cubeFace);
 
     // Bytes of every uploaded texture by name, and their sum (the fit to video memory reads it).
     std::map<TextureID, size_t> m_TextureMemory;

@@ -142,6 +142,9 @@ const DeviceRasterState* GfxDeviceGL::CreateRasterState(const GfxRasterState& st
 void GfxDeviceGL::Clear(UInt32 clearFlags, const float color[4], float depth, int stencil)
 {
     GLbitfield bits = 0;
+    // A depth render texture has no colour to clear.
+    if (IsActiveColorDepthOnly())
+        clearFlags &= ~UInt32(kGfxClearColor);
     if (clearFlags & kGfxClearColor)
     {
         if (m_Cache.colorMask != kColorWriteAll)
@@ -183,7 +186,7 @@ void GfxDeviceGL::SetBlendState(const DeviceBlendState* state, float alphaRef)
         return;
     const GfxBlendState& desc = state->sourceState;
 
-    const int mask = desc.renderTargetWriteMask;
+    const int mask = IsActiveColorDepthOnly() ? 0 : desc.renderTargetWriteMask;
     if (mask != m_Cache.colorMask)
     {
         gGL.ColorMask((mask & kColorWriteR) != 0, (mask & kColorWriteG) != 0, (mask & kColorWriteB) != 0,

@@ -46,12 +46,13 @@ protected:
     }
     void ReadScreen(Image& image)
     {
-        image.SetImage(kSize, kSize, kTexFormatRGBA32, true);
+        image.SetImage(kSize, kSize, kTexFormatARGB32, true);
         EXPECT_TRUE(Device().ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
     }
+    // Pixels of an ARGB32 image.
     static void ExpectPixel(const Image& image, int x, int y, Rgb expected, float tolerance, const char* what)
     {
-        const UInt8* pixel = image.GetRowPtr(y) + x * 4;
+        const UInt8* pixel = image.GetRowPtr(y) + x * 4 + 1;
         const float expectedBytes[3] = {expected.r, expected.g, expected.b};
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(std::min(expectedBytes[c], 1.0f) * 255.0f, float(pixel[c]), tolerance)
@@ -157,7 +158,6 @@ TEST_F(GLDrawingTest, ClearReadsBackExactlyInEveryImageFormat)
         int format;
         std::vector<UInt8> pixel;
     } kCases[] = {
-        {kTexFormatRGBA32, {51, 102, 153, 204}},
         {kTexFormatRGB24, {51, 102, 153}},
         {kTexFormatARGB32, {204, 51, 102, 153}},
         {kTexFormatAlpha8, {204}},
@@ -181,6 +181,9 @@ TEST_F(GLDrawingTest, ClearReadsBackExactlyInEveryImageFormat)
     EXPECT_EQ(204, image.GetRowPtr(6)[5]);
     EXPECT_EQ(7, image.GetRowPtr(7)[5]);
     EXPECT_FALSE(Device().ReadbackImage(image, 0, 0, kSize, kSize, 1, 0));
+    // Read-back takes only the three formats above.
+    Image rgba(kSize, kSize, kTexFormatRGBA32);
+    EXPECT_FALSE(Device().ReadbackImage(rgba, 0, 0, kSize, kSize, 0, 0));
 }
 
 TEST_F(GLDrawingTest, LightsOfEveryKindMatchTheFixedFunctionEquations)
@@ -321,7 +324,7 @@ TEST_F(GLDrawingTest, BufferAndChunkDrawsCoverWhatTheirTrianglesCover)
         for (int x = 0; x < kSize; ++x)
         {
             const float cx = x + 0.5f, cy = y + 0.5f;
-            const UInt8* pixel = image.GetRowPtr(y) + x * 4;
+            const UInt8* pixel = image.GetRowPtr(y) + x * 4 + 1; // ARGB: red, green follow alpha
             if (cx + cy < kSize - 1.5f)
                 wrong += pixel[0] != 255 || pixel[1] != 0;
             else if (cx > 48.5f && cy > 48.5f)

@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/TextureFormat.h"
 
 #include <X11/Xlib.h>
+#include <cstring>
 #include <X11/Xutil.h>
 
 using namespace gltest;
@@ -32,7 +33,7 @@ void DrawTestFrame(GfxDevice& device, Image& image)
     device.ImmediateColor(0.5f, 0, 1, 1);
     device.ImmediateVertex(0, 1, 0);
     device.ImmediateEnd();
-    image.SetImage(kSize, kSize, kTexFormatRGBA32, true);
+    image.SetImage(kSize, kSize, kTexFormatARGB32, true);
     EXPECT_TRUE(device.ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
 }
 
@@ -80,7 +81,7 @@ TEST_F(GLDeviceThreadingTest, ThreadedClientDrawsTheSamePixelsAsTheDirectDevice)
     ASSERT_TRUE(direct.IsValidImage() && threaded.IsValidImage());
     EXPECT_TRUE(std::equal(direct.GetImageData(), direct.GetImageData() + kSize * kSize * 4, threaded.GetImageData()));
     // The frame is not just the clear colour.
-    EXPECT_NE(direct.GetRowPtr(0)[32 * 4], direct.GetRowPtr(63)[0]);
+    EXPECT_NE(0, std::memcmp(direct.GetRowPtr(20) + 32 * 4, direct.GetRowPtr(63), 4));
 }
 
 TEST(GLDeviceOnX11, PresentedFrameShowsInTheWindow)
