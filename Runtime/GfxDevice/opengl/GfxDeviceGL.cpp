@@ -58,12 +58,7 @@ void GfxDeviceGL::InvalidateState()
 {
     m_Cache.Invalidate();
     const GraphicsCaps& caps = GetGraphicsCaps();
-    if (caps.hasGLSL)
-        gGL.UseProgram(0);
-    if (caps.hasVertexPrograms)
-        gGL.Disable(GL_VERTEX_PROGRAM_ARB);
-    if (caps.hasFragmentPrograms)
-        gGL.Disable(GL_FRAGMENT_PROGRAM_ARB);
+    SetShaders(nullptr, nullptr);
     gGL.Hint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     gGL.LightModelf(GL_LIGHT_MODEL_LOCAL_VIEWER, 1.0f);
     gGL.LoadIdentity();
@@ -99,30 +94,11 @@ void GfxDeviceGL::ActivateTextureUnit(int unit)
 void GfxDeviceGL::ResetBindingsForContextSwitch()
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
+    // The unit selected in the context being entered or left is not known.
+    m_Cache.activeUnit = -1;
     const int units = std::min(caps.maxTextureUnits, int(GLStateCache::kMaxUnits));
     for (int unit = 0; unit < units; ++unit)
-    {
-        GLStateCache::TextureUnit& state = m_Cache.units[unit];
-        if (state.enabledTarget == 0)
-            continue;
-        if (units > 1)
-        {
-            gGL.ActiveTexture(GL_TEXTURE0 + unit);
-            m_Cache.activeUnit = unit;
-        }
-        if (state.enabledTarget == -1)
-        {
-            gGL.Disable(GL_TEXTURE_1D);
-            gGL.Disable(GL_TEXTURE_2D);
-            if (caps.has3DTextures)
-                gGL.Disable(GL_TEXTURE_3D);
-            if (caps.hasCubeMaps)
-                gGL.Disable(GL_TEXTURE_CUBE_MAP);
-        }
-        else
-            gGL.Disable(GLenum(state.enabledTarget));
-        state.enabledTarget = 0;
-    }
+        DisableTextureUnit(unit);
     SetShaders(nullptr, nullptr);
     if (caps.gl.hasVBO)
     {

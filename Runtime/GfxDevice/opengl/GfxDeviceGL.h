@@ -346,6 +346,8 @@ private:
     std::map<TextureID, size_t> m_TextureMemory;
     size_t m_TextureMemoryTotal = 0;
     void SetTextureMemory(TextureID texture, size_t bytes);
+    // Forgets the texture's memory, binds it on unit 0 and sets tightly packed unpacking.
+    void BeginTextureUpload(TextureID texture, int dimension);
 };
 
 // Creates the master context, fills the capabilities and makes the device; null (with the reason

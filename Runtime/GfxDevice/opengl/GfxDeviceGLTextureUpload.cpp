@@ -110,6 +110,14 @@ void GfxDeviceGL::SetTextureMemory(TextureID texture, size_t bytes)
     m_TextureMemoryTotal += bytes;
 }
 
+void GfxDeviceGL::BeginTextureUpload(TextureID texture, int dimension)
+{
+    SetTextureMemory(texture, 0);
+    SetTexture(kShaderFragment, 0, 0, texture, dimension, kGLNoMipBias);
+    gGL.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    gGL.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+}
+
 void GfxDeviceGL::UploadTexture2D(TextureID texture, int dimension, const UInt8* srcData, int srcSize, int width,
                                   int height, int format, int mipCount, UInt32 uploadFlags, int skipMipLevels, int,
                                   int colorSpace)
@@ -173,10 +181,7 @@ void GfxDeviceGL::UploadTexture2D(TextureID texture, int dimension, const UInt8*
     }
 
     const bool create = (uploadFlags & 1) != 0 || gGL.IsTexture(texture) != GL_TRUE;
-    SetTextureMemory(texture, 0);
-    SetTexture(kShaderFragment, 0, 0, texture, kGLTexDim2D, kGLNoMipBias);
-    gGL.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    gGL.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    BeginTextureUpload(texture, kGLTexDim2D);
     const GLint internalFormat = InternalFormat(*info, colorSpace);
     size_t total = 0;
     for (int level = 0; level < levels; ++level)
@@ -238,10 +243,7 @@ void GfxDeviceGL::UploadTextureCube(TextureID texture, const UInt8* srcData, int
     }
     if (!HasLevelData(faceDataSize, 0, size, size, format, mipCount, "Cubemap"))
         return;
-    SetTextureMemory(texture, 0);
-    SetTexture(kShaderFragment, 0, 0, texture, kGLTexDimCube, kGLNoMipBias);
-    gGL.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    gGL.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    BeginTextureUpload(texture, kGLTexDimCube);
     const GLint internalFormat = InternalFormat(*info, colorSpace);
     size_t total = 0;
     for (int face = 0; face < 6; ++face)
@@ -279,10 +281,7 @@ void GfxDeviceGL::UploadTexture3D(TextureID texture, const UInt8* srcData, int s
         ConsolePrintf("Texture3D: texture data too short (%i bytes, %zu needed)\n", srcSize, needed);
         return;
     }
-    SetTextureMemory(texture, 0);
-    SetTexture(kShaderFragment, 0, 0, texture, kGLTexDim3D, kGLNoMipBias);
-    gGL.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    gGL.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    BeginTextureUpload(texture, kGLTexDim3D);
     const UInt8* data = srcData;
     for (int level = 0; level < mipCount; ++level)
     {
