@@ -42,13 +42,12 @@ bool FitsInImage(long long width, long long height)
     return width > 0 && height > 0 && width * height * 4 <= INT_MAX;
 }
 
-// A zero-filled image, so that pixels a device does not write are black rather than old heap bytes.
+// Images start zero-filled, so pixels a device does not write are black rather than old heap bytes.
 std::unique_ptr<Image> MakeCaptureImage(int width, int height)
 {
     std::unique_ptr<Image> image(new Image(width, height, kTexFormatRGBA32));
     if (!image->IsValidImage())
         return nullptr;
-    std::memset(image->GetImageData(), 0, size_t(image->GetRowBytes()) * size_t(height));
     return image;
 }
 
