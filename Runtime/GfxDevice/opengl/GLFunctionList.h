@@ -165,4 +165,11 @@
     /* programs */                                                                                        \
     X(void, UseProgram, (GLuint program), (program))                                                     \
     X(void, GetProgramivARB, (GLenum target, GLenum pname, GLint * params), (target, pname, params))     \
-    X(void, BindProgramARB, (GLenum target, GLuint program), (target, program))
+    X(void, BindProgramARB, (GLenum target, GLuint program), (target, program))                          \
+    X(void, GenProgramsARB, (GLsizei n, GLuint * programs), (n, programs))                               \
+    X(void, DeleteProgramsARB, (GLsizei n, const GLuint* programs), (n, programs))                       \
+    X(void, ProgramStringARB, (GLenum target, GLenum format, GLsizei length, const void* text),          \
+      (target, format, length, text))                                                                    \
+    X(void, ProgramLocalParameter4fARB, (GLenum target, GLuint index, GLfloat x, GLfloat y, GLfloat z,   \
+                                         GLfloat w),                                                     \
+      (target, index, x, y, z, w))

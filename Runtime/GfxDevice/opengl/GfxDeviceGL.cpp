@@ -108,24 +108,6 @@ void GfxDeviceGL::ResetBindingsForContextSwitch()
     }
 }
 
-void GfxDeviceGL::SetShaders(ShaderProgram* const[kShaderTypeCount], const ShaderPropertySheet*)
-{
-    const GraphicsCaps& caps = GetGraphicsCaps();
-    if (caps.hasGLSL)
-        gGL.UseProgram(0);
-    if (caps.hasVertexPrograms)
-        gGL.Disable(GL_VERTEX_PROGRAM_ARB);
-    if (caps.hasFragmentPrograms)
-        gGL.Disable(GL_FRAGMENT_PROGRAM_ARB);
-    for (int type = 0; type < kShaderTypeCount; ++type)
-        SetBuiltinParamIndices(type, nullptr);
-}
-
-bool GfxDeviceGL::IsShaderActive(int) const
-{
-    return false;
-}
-
 // ===================================================================================================
 // Frames and contexts
 

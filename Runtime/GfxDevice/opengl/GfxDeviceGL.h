@@ -127,6 +127,14 @@ struct GLStateCache
     static const UInt32 kUnknownCombiner = 0xFFFFFFFFu;
     int activeUnit;
 
+    // Per program stage (vertex and fragment are the ones OpenGL binds): the bound program's kind
+    // (GpuProgramType, -1 none or unknown) and GL name (0 none, -1 unknown).
+    struct ProgramStage
+    {
+        int type;
+        int name;
+    } programStages[kShaderTypeCount];
+
     int arrayBuffer, elementBuffer;
     // Bit t of the vertex targets (ChannelAssigns) whose array is enabled; unknown bits are in
     // arraysUnknown.
@@ -222,12 +230,17 @@ public:
     void DeleteTexture(TextureID texture) override;
     void* GetNativeTexturePointer(TextureID texture) override;
 
-    // ---- Programs (only unbinding until programs are built) ---------------------------------------
+    // ---- [Programs] (GfxDeviceGLPrograms.cpp) ----------------------------------------------------------
+    GpuProgram* CreateGpuProgram(ShaderProgram* owner, const std::string& source, ShaderErrorList& outErrors) override;
     void SetMaterialProperties(const MaterialPropertyBlock&) override {}
     void SetShaders(ShaderProgram* const programs[kShaderTypeCount],
                     const ShaderPropertySheet* properties) override;
+    void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                              const UInt8* const paramsBuffer[kShaderTypeCount]) override;
     bool IsShaderActive(int shaderType) const override;
-    void DestroySubProgram(GpuProgram*) override {}
+    void DestroySubProgram(GpuProgram* subprogram) override;
+    // A program was bound behind the cache's back (while loading one): the stage's binding is unknown.
+    void ForgetProgramBinding(int shaderType);
 
     // ---- [Geometry and immediate mode] -----------------------------------------------------------
     VBO* CreateVBO() override;
@@ -305,6 +318,7 @@ private:
     void SendMaterialColor(unsigned pname, const float color[4], float cached[4]);
     // Switches off the fixed-function target of a unit beyond the combiners in use.
     void DisableTextureUnit(int unit);
+    void BindProgramStage(int stage, GpuProgram* program);
 
     GLStateCache m_Cache;
     std::map<GfxBlendState, DeviceBlendStateGL, ByteWiseLess<GfxBlendState>> m_BlendStates;
@@ -312,6 +326,7 @@ private:
     std::map<GfxStencilState, DeviceStencilStateGL, ByteWiseLess<GfxStencilState>> m_StencilStates;
     std::map<GfxRasterState, DeviceRasterStateGL, ByteWiseLess<GfxRasterState>> m_RasterStates;
 
+    GpuProgram* m_BoundPrograms[kShaderTypeCount] = {};
     bool m_InvertProjection = false;
     bool m_Wireframe = false;
     bool m_OddNegativeScale = false;

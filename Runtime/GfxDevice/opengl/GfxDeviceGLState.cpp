@@ -73,6 +73,8 @@ void GLStateCache::Invalidate()
     for (TextureUnit& unit : units)
         unit = TextureUnit{-1, -1, -1, 1000000.0f, kUnknownCombiner, kUnknownCombiner};
     activeUnit = -1;
+    for (ProgramStage& stage : programStages)
+        stage = ProgramStage{-1, -1};
     arrayBuffer = elementBuffer = -1;
     arraysEnabled = 0;
     arraysUnknown = ~0u;
