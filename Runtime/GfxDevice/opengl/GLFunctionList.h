@@ -164,6 +164,27 @@
     X(void, ReadBuffer, (GLenum buffer), (buffer))                                                       \
     /* programs */                                                                                        \
     X(void, UseProgram, (GLuint program), (program))                                                     \
+    X(GLuint, CreateShader, (GLenum type), (type))                                                       \
+    X(void, ShaderSource, (GLuint shader, GLsizei count, const GLchar* const* text, const GLint* length), \
+      (shader, count, text, length))                                                                     \
+    X(void, CompileShader, (GLuint shader), (shader))                                                    \
+    X(void, GetShaderiv, (GLuint shader, GLenum pname, GLint * params), (shader, pname, params))         \
+    X(void, GetShaderInfoLog, (GLuint shader, GLsizei size, GLsizei * length, GLchar * log),             \
+      (shader, size, length, log))                                                                       \
+    X(void, DeleteShader, (GLuint shader), (shader))                                                     \
+    X(GLuint, CreateProgram, (), ())                                                                     \
+    X(void, AttachShader, (GLuint program, GLuint shader), (program, shader))                            \
+    X(void, LinkProgram, (GLuint program), (program))                                                    \
+    X(void, GetProgramiv, (GLuint program, GLenum pname, GLint * params), (program, pname, params))      \
+    X(void, GetProgramInfoLog, (GLuint program, GLsizei size, GLsizei * length, GLchar * log),           \
+      (program, size, length, log))                                                                      \
+    X(void, DeleteProgram, (GLuint program), (program))                                                  \
+    X(void, GetActiveUniform,                                                                            \
+      (GLuint program, GLuint index, GLsizei size, GLsizei * length, GLint * count, GLenum * type,       \
+       GLchar * name),                                                                                   \
+      (program, index, size, length, count, type, name))                                                 \
+    X(GLint, GetUniformLocation, (GLuint program, const GLchar* name), (program, name))                  \
+    X(void, Uniform4fv, (GLint location, GLsizei count, const GLfloat* value), (location, count, value)) \
     X(void, GetProgramivARB, (GLenum target, GLenum pname, GLint * params), (target, pname, params))     \
     X(void, BindProgramARB, (GLenum target, GLuint program), (target, program))                          \
     X(void, GenProgramsARB, (GLsizei n, GLuint * programs), (n, programs))                               \

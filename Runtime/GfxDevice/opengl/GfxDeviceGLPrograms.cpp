@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/ArbGpuProgramGL.h"
 #include "Runtime/GfxDevice/opengl/GLFunctions.h"
+#include "Runtime/GfxDevice/opengl/GlslGpuProgramGL.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Shaders/ShaderPass.h"
 
@@ -39,6 +40,12 @@ GpuProgram* GfxDeviceGL::CreateGpuProgram(ShaderProgram* owner, const std::strin
         return new ArbGpuProgramGL(source, kGpuProgramVertex);
     if (kind == kProgramSourceARBFragment)
         return new ArbGpuProgramGL(source, kGpuProgramFragment);
+    if (kind == kProgramSourceGLSL)
+    {
+        size_t prefix = 0;
+        GetGpuProgramSourceKind(source, &prefix);
+        return new GlslGpuProgramGL(source.substr(prefix), outErrors);
+    }
     return GfxDevice::CreateGpuProgram(owner, source, outErrors);
 }
 
@@ -55,12 +62,7 @@ void GfxDeviceGL::BindProgramStage(int stage, GpuProgram* program)
 {
     GLStateCache::ProgramStage& bound = m_Cache.programStages[stage];
     m_BoundPrograms[stage] = program;
-    ArbGpuProgramGL* arb = program != nullptr && program->IsSupported() &&
-                                   (program->GetGpuProgramType() == kGpuProgramVertex ||
-                                    program->GetGpuProgramType() == kGpuProgramFragment)
-                               ? static_cast<ArbGpuProgramGL*>(program)
-                               : nullptr;
-    if (arb == nullptr)
+    if (program == nullptr || !program->IsSupported())
     {
         if (bound.name == 0)
             return;
@@ -71,23 +73,35 @@ void GfxDeviceGL::BindProgramStage(int stage, GpuProgram* program)
         return;
     }
     const int fogMode = m_Cache.fogMode > 0 ? m_Cache.fogMode : 0;
-    const int type = arb->GetGpuProgramType();
-    const int name = int(arb->GetProgramName(fogMode));
-    if (type != bound.type)
+    const int type = program->GetGpuProgramType();
+    GlslGpuProgramGL* glsl = type == kGpuProgramGLSL ? static_cast<GlslGpuProgramGL*>(program) : nullptr;
+    ArbGpuProgramGL* arb = glsl == nullptr ? static_cast<ArbGpuProgramGL*>(program) : nullptr;
+    const int name = int(glsl != nullptr ? glsl->GetProgramName(fogMode) : arb->GetProgramName(fogMode));
+    if (type != bound.type || name != bound.name)
     {
-        LeaveProgramKind(stage, bound.type);
-        gGL.Enable(arb->GetTarget());
-        gGL.BindProgramARB(arb->GetTarget(), GLuint(name));
+        if (type != bound.type)
+            LeaveProgramKind(stage, bound.type);
+        if (glsl != nullptr)
+            gGL.UseProgram(GLuint(name));
+        else
+        {
+            if (type != bound.type)
+                gGL.Enable(arb->GetTarget());
+            gGL.BindProgramARB(arb->GetTarget(), GLuint(name));
+        }
     }
-    else if (name != bound.name)
-        gGL.BindProgramARB(arb->GetTarget(), GLuint(name));
     bound = GLStateCache::ProgramStage{type, name};
+    if (glsl != nullptr)
+        glsl->ApplyFog(fogMode, m_FogParams);
 }
 
 void GfxDeviceGL::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount], const UInt8* const[kShaderTypeCount])
 {
-    BindProgramStage(kShaderVertex, programs != nullptr ? programs[kShaderVertex] : nullptr);
-    BindProgramStage(kShaderFragment, programs != nullptr ? programs[kShaderFragment] : nullptr);
+    GpuProgram* vertex = programs != nullptr ? programs[kShaderVertex] : nullptr;
+    // A GLSL program covers both stages from the vertex stage.
+    const bool glsl = vertex != nullptr && vertex->GetGpuProgramType() == kGpuProgramGLSL;
+    BindProgramStage(kShaderVertex, vertex);
+    BindProgramStage(kShaderFragment, programs != nullptr && !glsl ? programs[kShaderFragment] : nullptr);
     for (int type = 0; type < kShaderTypeCount; ++type)
         SetBuiltinParamIndices(type, nullptr);
 }
@@ -106,17 +120,18 @@ void GfxDeviceGL::ForgetProgramBinding(int shaderType)
 void GfxDeviceGL::DestroySubProgram(GpuProgram* subprogram)
 {
     const GpuProgramType type = subprogram != nullptr ? subprogram->GetGpuProgramType() : kGpuProgramNone;
-    if (type == kGpuProgramVertex || type == kGpuProgramFragment)
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
     {
-        const ArbGpuProgramGL* arb = static_cast<const ArbGpuProgramGL*>(subprogram);
-        for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        GLStateCache::ProgramStage& bound = m_Cache.programStages[stage];
+        const unsigned name = unsigned(bound.name);
+        const bool owned = bound.name > 0 && bound.type == type &&
+                           (type == kGpuProgramGLSL ? static_cast<GlslGpuProgramGL*>(subprogram)->OwnsProgramName(name)
+                                                    : static_cast<ArbGpuProgramGL*>(subprogram)->OwnsProgramName(name));
+        if (owned || m_BoundPrograms[stage] == subprogram)
         {
-            GLStateCache::ProgramStage& bound = m_Cache.programStages[stage];
-            if (bound.name > 0 && arb->OwnsProgramName(unsigned(bound.name)))
-            {
+            if (owned)
                 bound = GLStateCache::ProgramStage{-1, 0};
-                m_BoundPrograms[stage] = nullptr;
-            }
+            m_BoundPrograms[stage] = nullptr;
         }
     }
     delete subprogram;
