@@ -111,14 +111,6 @@ unsigned ArbGpuProgramGL::GetTarget() const
     return m_GpuProgramType == kGpuProgramVertex ? GL_VERTEX_PROGRAM_ARB : GL_FRAGMENT_PROGRAM_ARB;
 }
 
-bool ArbGpuProgramGL::OwnsProgramName(unsigned name) const
-{
-    for (UInt32 handle : m_Handles)
-        if (handle != 0 && handle == name)
-            return true;
-    return false;
-}
-
 unsigned ArbGpuProgramGL::LoadProgram(const std::string& text, bool logErrors) const
 {
     GLuint name = 0;

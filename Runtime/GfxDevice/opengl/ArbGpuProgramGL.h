@@ -20,7 +20,6 @@ public:
 
     // The program name for the fog mode (0 to 3); the unfogged one when the variant cannot be made.
     unsigned GetProgramName(int fogMode);
-    bool OwnsProgramName(unsigned name) const;
     unsigned GetTarget() const;
 
 private:

@@ -124,9 +124,9 @@ void GfxDeviceGL::DestroySubProgram(GpuProgram* subprogram)
     {
         GLStateCache::ProgramStage& bound = m_Cache.programStages[stage];
         const unsigned name = unsigned(bound.name);
+        // Every OpenGL program keeps its API handles in the common base.
         const bool owned = bound.name > 0 && bound.type == type &&
-                           (type == kGpuProgramGLSL ? static_cast<GlslGpuProgramGL*>(subprogram)->OwnsProgramName(name)
-                                                    : static_cast<ArbGpuProgramGL*>(subprogram)->OwnsProgramName(name));
+                           static_cast<GpuProgramWithSource*>(subprogram)->HasHandle(name);
         if (owned || m_BoundPrograms[stage] == subprogram)
         {
             if (owned)

@@ -179,14 +179,6 @@ void GlslGpuProgramGL::DiscoverUniforms(int fogMode)
     }
 }
 
-bool GlslGpuProgramGL::OwnsProgramName(unsigned name) const
-{
-    for (UInt32 handle : m_Handles)
-        if (handle != 0 && handle == name)
-            return true;
-    return false;
-}
-
 unsigned GlslGpuProgramGL::GetProgramName(int fogMode)
 {
     if (fogMode <= 0 || fogMode > 3 || m_Source.empty() || m_Failed[fogMode])

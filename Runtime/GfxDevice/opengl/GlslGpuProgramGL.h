@@ -21,7 +21,6 @@ public:
 
     // The program object for the fog mode; the unfogged one when the variant cannot be made.
     unsigned GetProgramName(int fogMode);
-    bool OwnsProgramName(unsigned name) const;
     // Sets the fog uniforms of the bound variant of the mode (nothing for mode 0 or a failed variant).
     void ApplyFog(int fogMode, const GfxFogParams& fog) const;
     const GpuProgramParameters& GetParams(int fogMode) const { return m_Params[fogMode]; }

@@ -120,44 +120,6 @@ TEST_F(GLGlslProgramTest, FogVariantsFogByTheDepthTheVertexStageWrites)
     ShaderErrorList errors;
     std::unique_ptr<GpuProgram> program(Device().CreateGpuProgram(nullptr, kPassThrough, errors));
     ASSERT_TRUE(program && program->IsSupported());
-    const float depth = 0.5f;
-    const float surface[3] = {0.9f, 0.1f, 0.2f};
-    const float fogColor[4] = {0.1f, 0.3f, 0.9f, 1};
-    const struct
-    {
-        FogMode mode;
-        float factor;
-    } kCases[] = {
-        {kFogDisabled, 1.0f},
-        {kFogLinear, (1.0f - depth) / (1.0f - 0.0f)},
-        {kFogExp, std::exp(-1.5f * depth)},
-        {kFogExp2, std::exp(-(1.5f * depth) * (1.5f * depth))},
-    };
-    for (const auto& c : kCases)
-    {
-        const float black[4] = {0, 0, 0, 1};
-        Device().Clear(kGfxClearAll, black, 1.0f, 0);
-        GfxFogParams fog = {c.mode, {fogColor[0], fogColor[1], fogColor[2], fogColor[3]}, 0.0f, 1.0f, 1.5f};
-        Device().SetFog(fog);
-        GpuProgram* programs[kShaderTypeCount] = {nullptr, program.get(), nullptr};
-        const UInt8* const buffers[kShaderTypeCount] = {};
-        Device().SetShadersThreadable(programs, buffers);
-        Device().ImmediateBegin(kPrimitiveQuads);
-        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-        for (const auto& corner : corners)
-        {
-            Device().ImmediateColor(surface[0], surface[1], surface[2], 1);
-            Device().ImmediateVertex(corner[0], corner[1], depth);
-        }
-        Device().ImmediateEnd();
-        Device().SetShaders(nullptr, nullptr);
-        Device().DisableFog();
-        Image image(kSize, kSize, kTexFormatARGB32);
-        ASSERT_TRUE(Device().ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
-        const UInt8* pixel = image.GetRowPtr(kSize / 2) + kSize / 2 * 4 + 1;
-        for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR((c.factor * surface[i] + (1 - c.factor) * fogColor[i]) * 255.0f, float(pixel[i]), 3.0f)
-                << "fog mode " << c.mode << " channel " << i;
-    }
+    ExpectFogFromProgramDepth(Device(), program.get(), nullptr);
     Device().DestroySubProgram(program.release());
 }

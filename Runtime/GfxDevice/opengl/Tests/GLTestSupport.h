@@ -7,6 +7,10 @@
 #include "Runtime/GfxDevice/opengl/GLContextSwitching.h"
 #include "Runtime/GfxDevice/opengl/GLFunctions.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureFormat.h"
+
+#include <cmath>
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -141,4 +145,52 @@ protected:
     WindowHandle m_Window = nullptr;
     GfxDeviceGL* m_Device = nullptr;
 };
+// Draws a quad at clip depth 0.5 through the programs under each fog mode (density 1.5, linear from 0 to
+// 1) and compares the centre pixel with the fog computed from that depth as the fog coordinate.
+inline void ExpectFogFromProgramDepth(GfxDeviceGL& device, GpuProgram* vertex, GpuProgram* fragment)
+{
+    const float depth = 0.5f;
+    const float surface[3] = {0.9f, 0.1f, 0.2f};
+    const float fogColor[4] = {0.1f, 0.3f, 0.9f, 1};
+    const struct
+    {
+        FogMode mode;
+        float factor;
+    } kCases[] = {
+        {kFogDisabled, 1.0f},
+        {kFogLinear, (1.0f - depth) / (1.0f - 0.0f)},
+        {kFogExp, std::exp(-1.5f * depth)},
+        {kFogExp2, std::exp(-(1.5f * depth) * (1.5f * depth))},
+    };
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (const auto& c : kCases)
+    {
+        const float black[4] = {0, 0, 0, 1};
+        device.Clear(kGfxClearAll, black, 1.0f, 0);
+        device.SetProjectionMatrix(identity);
+        device.SetViewMatrix(identity);
+        GfxFogParams fog = {c.mode, {fogColor[0], fogColor[1], fogColor[2], fogColor[3]}, 0.0f, 1.0f, 1.5f};
+        device.SetFog(fog);
+        GpuProgram* programs[kShaderTypeCount] = {nullptr, vertex, fragment};
+        const UInt8* const buffers[kShaderTypeCount] = {};
+        device.SetShadersThreadable(programs, buffers);
+        EXPECT_TRUE(device.IsShaderActive(kShaderVertex));
+        device.ImmediateBegin(kPrimitiveQuads);
+        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (const auto& corner : corners)
+        {
+            device.ImmediateColor(surface[0], surface[1], surface[2], 1);
+            device.ImmediateVertex(corner[0], corner[1], depth);
+        }
+        device.ImmediateEnd();
+        device.SetShaders(nullptr, nullptr);
+        device.DisableFog();
+        Image image(kSize, kSize, kTexFormatARGB32);
+        ASSERT_TRUE(device.ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+        const UInt8* pixel = image.GetRowPtr(kSize / 2) + kSize / 2 * 4 + 1;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR((c.factor * surface[i] + (1 - c.factor) * fogColor[i]) * 255.0f, float(pixel[i]), 3.0f)
+                << "fog mode " << c.mode << " channel " << i;
+    }
+}
 } // namespace gltest
