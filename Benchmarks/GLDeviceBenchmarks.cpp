@@ -101,8 +101,11 @@ void BM_GLDeviceDraws(benchmark::State& state)
     }
     GfxDeviceGL& device = *scene->device;
     float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    for (auto _ : state)
+    // The first frame also compiles the driver's programs for each state; it is not measured.
+    bool warmedUp = false;
+    while (!warmedUp || state.KeepRunning())
     {
+        warmedUp = true;
         for (int i = 0; i < kGLDrawsPerFrame; ++i)
         {
             const int odd = i & 1;
@@ -142,8 +145,10 @@ void BM_GLRawDraws(benchmark::State& state)
     gGL.BufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STATIC_DRAW);
     gGL.EnableClientState(GL_VERTEX_ARRAY);
     gGL.VertexPointer(3, GL_FLOAT, 12, nullptr);
-    for (auto _ : state)
+    bool warmedUp = false;
+    while (!warmedUp || state.KeepRunning())
     {
+        warmedUp = true;
         for (int i = 0; i < kGLDrawsPerFrame; ++i)
         {
             const int odd = i & 1;
