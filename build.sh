@@ -14,7 +14,7 @@ PACKAGES=(build-essential cmake ninja-build ccache pkg-config
           clang libclang-rt-14-dev lld
           libmono-2.0-dev mono-runtime mono-mcs
           libcurl4-openssl-dev ca-certificates python3 openssl iproute2
-          libbullet-dev libpng-dev python3-pil
+          libbullet-dev libpng-dev python3-pil libx11-dev
           libopenal-dev libvorbis-dev sox vorbis-tools libsndfile1-dev)
 
 install_packages() {
@@ -199,8 +199,20 @@ run_main() {
     local game=build/release/bin/SampleGame
     local log=build/release/bin/SampleGame_Data/output_log.txt
     local status=0
-    echo "Running the sample game in batch mode for ${RUN_SECONDS:-10} s: $game -batchmode"
-    timeout --preserve-status -s INT "${RUN_SECONDS:-10}" "$game" -batchmode || status=$?
+    local xvfb=""
+    # Windowed on OpenGL; without a display an X server of its own (Xvfb) stands in.
+    if [ -z "${DISPLAY:-}" ]; then
+        local displayFile
+        displayFile=$(mktemp)
+        Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$displayFile" >/dev/null 2>&1 &
+        xvfb=$!
+        for _ in $(seq 100); do [ -s "$displayFile" ] && break; sleep 0.1; done
+        export DISPLAY=":$(cat "$displayFile")"
+        rm -f "$displayFile"
+    fi
+    echo "Running the sample game windowed for ${RUN_SECONDS:-10} s on display $DISPLAY: $game"
+    timeout --preserve-status -s INT "${RUN_SECONDS:-10}" "$game" || status=$?
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
     if [ -f "$log" ]; then
         echo "---- $log ----"
         cat "$log"

@@ -9,6 +9,7 @@
 #include "Platform/Window/Window.h"
 #include "Player/PlayerSeams.h"
 #include "Player/ScreenManagerLinux.h"
+#include "Player/Screenshots.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -182,7 +183,7 @@ bool PlayerLoop(bool batchmode)
     if (!batchmode)
         PlayerRenderFrame(false);
     UpdateDelayedCalls(kEndOfFrame);
-    playerseam::EndOfFrameScreenshots();
+    UpdateCaptureScreenshot();
     if (!batchmode)
     {
         device.EndFrame();

@@ -19,7 +19,6 @@ void EndParticleUpdateAndRenderers() {}
 void UpdateSkinnedMeshes() {}
 void UpdateMovies() {}
 void RenderCamerasAndGUI() {}
-void EndOfFrameScreenshots() {}
 void EndOfFrameRendererScene() {}
 void IncrementGlyphCacheFrame() {}
 void StopMovieTextures() {}

@@ -21,6 +21,7 @@
 #include "Player/PlayerState.h"
 #include "Player/PlayerWindow.h"
 #include "Player/ScreenManagerLinux.h"
+#include "Player/Screenshots.h"
 #include "Player/ScreenSelectorDialog.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -29,6 +30,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/RawInput.h"
 #include "Runtime/Misc/Cursor.h"
@@ -224,7 +226,9 @@ int PlayerWinMain(int argc, const char* const* argv)
             PlayerMessageLoop();
         }
 
-        GetScreenManager().SetShowCursor(true);
+        // Closing an OpenGL window shut the player down already, screen manager included.
+        if (ScreenManager* screen = GetScreenManagerPtr())
+            screen->SetShowCursor(true);
         FinalPlayerShutdown();
 
         UnloadManagedRuntime();
@@ -271,6 +275,7 @@ bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineStri
 bool PlayerInitEngineGraphics(bool)
 {
     // The device kind was chosen already: batch mode forced the null device.
+    RegisterGLGfxDevice();
     if (!InitializeEngineGraphics())
     {
         AppendErrorMessage("InitializeEngineGraphics failed");
@@ -360,6 +365,7 @@ void FinalPlayerShutdown()
         if (PlayerCleanup(true, false))
             gPlayerQuitting = true;
     }
+    WaitForScreenshotWriter();
     if (IsGfxDevice())
         DestroyGfxDevice();
     CleanupCursors();

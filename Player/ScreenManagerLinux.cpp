@@ -5,6 +5,7 @@
 #include "PlatformDependent/Linux/PlayerPrefs.h"
 #include "PlatformDependent/Linux/ProcessEntry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengl/GLContextSwitching.h"
 #include "Runtime/Input/RawInput.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -62,9 +63,18 @@ bool ScreenManagerLinux::SetResolutionImmediate(int width, int height, bool full
     {
         device->AcquireThreadOwnership();
         const bool switched = m_Display.SetResolutionOpenGL(width, height, fullScreen, refreshRate);
+        // The window's context is made anew for the new size.
+        const bool contextMade = switched && SetupGLContextForWindow(GetWindow(), m_Display.GetClientWidth(),
+                                                                     m_Display.GetClientHeight(), 0);
         device->ReleaseThreadOwnership();
         if (!switched)
             FailResolutionSwitch(width, height, fullScreen, refreshRate);
+        if (!contextMade)
+        {
+            AppendErrorMessage("Screen: could not setup GL for resolution (%ix%i fs=%i hz=%i window=%p)", width,
+                               height, fullScreen ? 1 : 0, refreshRate, static_cast<void*>(GetWindow()));
+            ExitWithErrorDialog("Couldn't setup OpenGL for the requested monitor resolution");
+        }
         SetCurrentSize(m_Display.GetClientWidth(), m_Display.GetClientHeight());
         break;
     }

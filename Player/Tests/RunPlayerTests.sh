@@ -317,6 +317,34 @@ grep -qi "error\|Sanitizer\|runtime error:\|Crash\|has invalid\|illegal\|Could n
     fail "physics level: $(grep -i "error\|Sanitizer\|Crash\|has invalid\|illegal\|Could not" "$WORK/physics-all.txt" | head -5)"
 [ "$(grep -cF "Crate: landed on a static collider" "$WORK/physics.log")" -eq 2 ] ||
     fail "physics level: the crates did not land on the ground and on the mesh collider"
+# ---- the sample game with a display: Direct3D is missing, OpenGL draws in the window, SIGINT ends it ------
+if command -v Xvfb >/dev/null 2>&1; then
+    Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$WORK/xvfb.display" >/dev/null 2>&1 &
+    xvfb=$!
+    waited=0
+    while [ ! -s "$WORK/xvfb.display" ] && [ $waited -lt 100 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    export DISPLAY=":$(cat "$WORK/xvfb.display")"
+    rm -f "$log"
+    # Mesa's software rasterizer keeps a few internal blocks past its end, and its driver is unloaded
+    # before the leak check can name them: this run checks memory errors, not leaks (sanitizer builds).
+    asan_options=${ASAN_OPTIONS-}
+    export ASAN_OPTIONS=detect_leaks=0
+    RUN_SECONDS=3 run_and_signal "$WORK/sample/SampleGame"
+    export ASAN_OPTIONS="$asan_options"
+    [ "$STATUS" -eq 0 ] || fail "sample game on OpenGL: exit code $STATUS: $(tail -5 "$WORK/out.txt")"
+    grep -q "Sanitizer\|runtime error:\|Crash" "$WORK/out.txt" "$log" && fail "sample game on OpenGL: $(tail -5 "$log")"
+    in_order "$log" "D3D9 initialization failed, trying OpenGL" "OpenGL:" \
+        "    Version:  OpenGL 4.5 [4.5 (Compatibility Profile) Mesa " "    Renderer: " "    Vendor:   " \
+        "    VRAM:     64 MB (via fallback)" "    Extensions: GL_"
+    unset DISPLAY
+    kill $xvfb 2>/dev/null
+    wait $xvfb 2>/dev/null
+else
+    echo "Xvfb missing: the sample game on OpenGL was not run"
+fi
 
 if [ $FAILURES -ne 0 ]; then
     echo "$FAILURES player check(s) failed"

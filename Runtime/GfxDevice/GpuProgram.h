@@ -52,6 +52,14 @@ class GpuProgramWithSource : public GpuProgram
 {
 public:
     const std::string& GetSource() const { return m_Source; }
+    // Whether one of the API's handles of the program is handle (0 never is).
+    bool HasHandle(UInt32 handle) const
+    {
+        for (UInt32 own : m_Handles)
+            if (own != 0 && own == handle)
+                return true;
+        return false;
+    }
 
 protected:
     std::string m_Source;

@@ -116,6 +116,33 @@ struct GraphicsCaps
     bool oldGeForceTransformFlags = false;
     bool buggyRenderToCubemap = false;
     bool buggyFullscreenAA = false;
+
+    // Desktop OpenGL only (filled by the OpenGL device's capability pass).
+    struct OpenGL
+    {
+        int glVersion = 0; // major x 10 + minor, after the wrong-version fix
+        int vertexProgramMaxAttribs = 0;
+        int vertexProgramMaxNativeInstructions = 0;
+        int fragmentProgramMaxNativeInstructions = 0;
+        int fragmentProgramMaxNativeTexInstructions = 0;
+        int fragmentProgramMaxNativeALUInstructions = 0;
+        int fragmentProgramMaxNativeTemporaries = 0;
+        bool hasTextureEnvCombine3 = false;
+        bool hasTextureEnvCombine4 = false;
+        bool hasDot3 = false;
+        bool hasSeparateSpecular = false;
+        bool hasWGLPixelFormat = false; // answered by EGL here
+        bool hasWGLSwapControl = false;
+        bool hasVBO = false;
+        bool hasMapBufferRange = false;
+        bool hasBGRA = false;
+        bool hasRescaleNormal = false;
+        bool hasFrameBufferBlit = false;
+        bool hasPackedDepthStencil = false;
+        bool depthRTNeedsColorBuffer = false;
+        bool disableFullscreen = false; // read by the player's resolution switch
+        bool brokenOpenGL = false;      // no device is made
+    } gl;
 };
 
 // The process-wide record; constructed on first use, so it is valid during static initialisation too.

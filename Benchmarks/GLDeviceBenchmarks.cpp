@@ -1,0 +1,182 @@
+// 2,000 small draws with state changes between them through the OpenGL device (state objects, world
+// matrix, colour, buffer draw) against the same OpenGL calls made raw through the entry-point table,
+// both on llvmpipe into a headless 64x64 window, each iteration ending with glFinish. The device's
+// figure covers its caches and bookkeeping; the goal is at most 1.5 times the raw figure.
+#include "Platform/Window/Window.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/GfxDevice/opengl/GLContextSwitching.h"
+#include "Runtime/GfxDevice/opengl/GLFunctions.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace
+{
+const int kGLDrawsPerFrame = 2000;
+
+// The device, its window and one small triangle buffer, made once for both benchmarks.
+struct GLBenchmarkScene
+{
+    GfxDeviceGL* device = nullptr;
+    VBO* vbo = nullptr;
+    ChannelAssigns channels;
+    const DeviceBlendState* blend[2] = {};
+    const DeviceDepthState* depth[2] = {};
+
+    bool Create()
+    {
+        unsetenv("DISPLAY");
+        RegisterPlatformWindowClass("GLBenchmark", DefaultWindowProcedure, 0);
+        WindowHandle window = CreatePlatformWindow("GLBenchmark", "", kWindowStyleNone, 64, 64, nullptr);
+        // The device's identity block would interleave with the benchmark table.
+        std::fflush(stdout);
+        const int savedOut = dup(1);
+        std::freopen("/dev/null", "w", stdout);
+        GfxDevice* created = window != nullptr ? CreateGLGfxDevice() : nullptr;
+        std::fflush(stdout);
+        dup2(savedOut, 1);
+        close(savedOut);
+        if (created == nullptr)
+            return false;
+        device = static_cast<GfxDeviceGL*>(created);
+        SetGfxDevice(device);
+        if (!SetupGLContextForWindow(window, 64, 64, 0))
+            return false;
+        device->SetViewport(0, 0, 64, 64);
+        static const float positions[9] = {-0.1f, -0.1f, 0, 0.1f, -0.1f, 0, 0, 0.1f, 0};
+        VertexBufferData data = {};
+        data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        data.streams[0] = StreamInfo{1u << kShaderChannelVertex, 0, 0, 12, 0};
+        data.buffer = reinterpret_cast<const UInt8*>(positions);
+        data.bufferSize = sizeof(positions);
+        data.vertexCount = 3;
+        vbo = device->CreateVBO();
+        vbo->UpdateVertexData(data);
+        static const UInt16 indices[3] = {0, 1, 2};
+        vbo->UpdateIndexData(IndexBufferData{indices, 3, 1u << kPrimitiveTriangles});
+        channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+        GfxBlendState opaque, alpha;
+        opaque.srcBlend = opaque.srcBlendAlpha = kBlendOne;
+        opaque.dstBlend = opaque.dstBlendAlpha = kBlendZero;
+        alpha.srcBlend = alpha.srcBlendAlpha = kBlendSrcAlpha;
+        alpha.dstBlend = alpha.dstBlendAlpha = kBlendOneMinusSrcAlpha;
+        opaque.renderTargetWriteMask = alpha.renderTargetWriteMask = kColorWriteAll;
+        blend[0] = device->CreateBlendState(opaque);
+        blend[1] = device->CreateBlendState(alpha);
+        GfxDepthState less, always;
+        less.depthWrite = true;
+        less.depthFunc = kFuncLEqual;
+        always.depthFunc = kFuncAlways;
+        depth[0] = device->CreateDepthState(less);
+        depth[1] = device->CreateDepthState(always);
+        return true;
+    }
+};
+
+GLBenchmarkScene* GetGLBenchmarkScene()
+{
+    static GLBenchmarkScene* scene = nullptr;
+    static bool tried = false;
+    if (!tried)
+    {
+        tried = true;
+        scene = new GLBenchmarkScene();
+        if (!scene->Create())
+            scene = nullptr;
+    }
+    return scene;
+}
+
+void BM_GLDeviceDraws(benchmark::State& state)
+{
+    GLBenchmarkScene* scene = GetGLBenchmarkScene();
+    if (scene == nullptr)
+    {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    GfxDeviceGL& device = *scene->device;
+    float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // The first frame also compiles the driver's programs for each state; it is not measured.
+    bool warmedUp = false;
+    while (!warmedUp || state.KeepRunning())
+    {
+        warmedUp = true;
+        for (int i = 0; i < kGLDrawsPerFrame; ++i)
+        {
+            const int odd = i & 1;
+            device.SetBlendState(scene->blend[odd], 0.0f);
+            device.SetDepthState(scene->depth[odd]);
+            world[12] = float(i % 10) * 0.1f - 0.5f;
+            device.SetWorldMatrix(world);
+            const float color[4] = {odd ? 1.0f : 0.0f, 0.5f, 0.25f, 1.0f};
+            device.SetColor(color);
+            scene->vbo->DrawVBO(scene->channels, 0, 3, kPrimitiveTriangles, 0, 3);
+        }
+        device.FinishRendering();
+    }
+    state.SetItemsProcessed(state.iterations() * kGLDrawsPerFrame);
+}
+BENCHMARK(BM_GLDeviceDraws)->Unit(benchmark::kMillisecond);
+
+// The calls the device makes for the same frame, made straight through the table.
+void BM_GLRawDraws(benchmark::State& state)
+{
+    GLBenchmarkScene* scene = GetGLBenchmarkScene();
+    if (scene == nullptr)
+    {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    scene->device->InvalidateState();
+    const float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    GLuint buffers[2] = {};
+    gGL.GenBuffers(2, buffers);
+    static const float positions[9] = {-0.1f, -0.1f, 0, 0.1f, -0.1f, 0, 0, 0.1f, 0};
+    static const UInt16 indices[3] = {0, 1, 2};
+    gGL.BindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    gGL.BufferData(GL_ARRAY_BUFFER, sizeof(positions), positions, GL_STATIC_DRAW);
+    gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    gGL.BufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STATIC_DRAW);
+    gGL.EnableClientState(GL_VERTEX_ARRAY);
+    gGL.VertexPointer(3, GL_FLOAT, 12, nullptr);
+    bool warmedUp = false;
+    while (!warmedUp || state.KeepRunning())
+    {
+        warmedUp = true;
+        for (int i = 0; i < kGLDrawsPerFrame; ++i)
+        {
+            const int odd = i & 1;
+            if (odd)
+            {
+                gGL.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                gGL.Enable(GL_BLEND);
+                gGL.DepthFunc(GL_ALWAYS);
+                gGL.DepthMask(GL_FALSE);
+            }
+            else
+            {
+                gGL.Disable(GL_BLEND);
+                gGL.DepthFunc(GL_LEQUAL);
+                gGL.DepthMask(GL_TRUE);
+            }
+            world[12] = float(i % 10) * 0.1f - 0.5f;
+            gGL.LoadMatrixf(view);
+            gGL.MultMatrixf(world);
+            const float color[4] = {odd ? 1.0f : 0.0f, 0.5f, 0.25f, 1.0f};
+            gGL.Color4fv(color);
+            gGL.DrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
+        }
+        gGL.Finish();
+    }
+    gGL.DeleteBuffers(2, buffers);
+    scene->device->InvalidateState();
+    state.SetItemsProcessed(state.iterations() * kGLDrawsPerFrame);
+}
+BENCHMARK(BM_GLRawDraws)->Unit(benchmark::kMillisecond);
+} // namespace

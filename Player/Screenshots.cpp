@@ -1,0 +1,147 @@
+#include "Player/Screenshots.h"
+
+#include "PlatformDependent/Linux/FilePaths.h"
+#include "PlatformDependent/Linux/FileUtilities.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/ImageEncoding.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+const int kMaxSuperSize = 16;
+
+// Main thread only.
+std::string s_PendingPath; // empty: nothing pending
+int s_PendingSuperSize = 0;
+
+// The one writer thread; made on first use, after the engine's start-up.
+Thread& ScreenshotThread()
+{
+    static Thread thread;
+    return thread;
+}
+
+struct ScreenshotJob
+{
+    std::string path;
+    std::unique_ptr<Image> image;
+};
+
+// Pixels a capture of width x height may hold: the image records size rows with an int, so anything
+// beyond that is refused before it is allocated. Sized in 64 bits so that no factor can wrap.
+bool FitsInImage(long long width, long long height)
+{
+    return width > 0 && height > 0 && width * height * 4 <= INT_MAX;
+}
+
+// Images start zero-filled, so pixels a device does not write are black rather than old heap bytes.
+std::unique_ptr<Image> MakeCaptureImage(int width, int height)
+{
+    std::unique_ptr<Image> image(new Image(width, height, kTexFormatRGBA32));
+    if (!image->IsValidImage())
+        return nullptr;
+    return image;
+}
+
+// The tile pixel (x, y) goes to the result pixel (x n + column, y n + row).
+void InterleaveScreenshotTile(const Image& tile, Image& result, int n, int column, int row)
+{
+    for (int y = 0; y < tile.GetHeight(); ++y)
+    {
+        const UInt32* source = reinterpret_cast<const UInt32*>(tile.GetRowPtr(y));
+        UInt32* dest = reinterpret_cast<UInt32*>(result.GetRowPtr(y * n + row));
+        for (int x = 0; x < tile.GetWidth(); ++x)
+            dest[x * n + column] = source[x];
+    }
+}
+
+// RGBA32 to RGB24 in a new image of the same size.
+std::unique_ptr<Image> ToRGB24(const Image& rgba)
+{
+    std::unique_ptr<Image> rgb(new Image(rgba.GetWidth(), rgba.GetHeight(), kTexFormatRGB24));
+    for (int y = 0; y < rgba.GetHeight(); ++y)
+    {
+        const UInt8* source = rgba.GetRowPtr(y);
+        UInt8* dest = rgb->GetRowPtr(y);
+        for (int x = 0; x < rgba.GetWidth(); ++x)
+            std::memcpy(dest + x * 3, source + x * 4, 3);
+    }
+    return rgb;
+}
+
+void* ScreenshotWriterThread(void* userData)
+{
+    std::unique_ptr<ScreenshotJob> job(static_cast<ScreenshotJob*>(userData));
+    const std::unique_ptr<Image> rgb = ToRGB24(*job->image);
+    job->image.reset();
+    std::vector<UInt8> png;
+    if (!rgb->IsValidImage() || !ConvertImageToPNGBuffer(*rgb, png) ||
+        !WriteBytesToFile(png.data(), SInt64(png.size()), job->path.c_str()))
+        ErrorString("Failed to store screen shot");
+    return nullptr;
+}
+} // namespace
+
+void CaptureScreenshot(const char* fileName, int superSize)
+{
+    if (fileName == nullptr)
+        return;
+    s_PendingPath = PathToAbsolutePath(fileName).c_str();
+    s_PendingSuperSize = superSize < 0 ? 0 : superSize > kMaxSuperSize ? kMaxSuperSize : superSize;
+}
+
+std::unique_ptr<Image> CaptureScreenImage(int superSize)
+{
+    const ScreenManager* screen = GetScreenManagerPtr();
+    if (screen == nullptr || !IsGfxDevice())
+        return nullptr;
+    const int width = screen->GetWidth(), height = screen->GetHeight();
+    const int n = superSize < 2 ? 1 : superSize;
+    if (!FitsInImage((long long)width * n, (long long)height * n))
+        return nullptr;
+    GfxDevice& device = GetGfxDevice();
+    std::unique_ptr<Image> result = MakeCaptureImage(width * n, height * n);
+    if (result == nullptr)
+        return nullptr;
+    if (n == 1)
+        return device.CaptureScreenshot(0, 0, width, height, result->GetImageData()) ? std::move(result) : nullptr;
+    std::unique_ptr<Image> tile = MakeCaptureImage(width, height);
+    if (tile == nullptr)
+        return nullptr;
+    for (int row = 0; row < n; ++row)
+        for (int column = 0; column < n; ++column)
+        {
+            if (!device.CaptureScreenshot(0, 0, width, height, tile->GetImageData()))
+                return nullptr;
+            InterleaveScreenshotTile(*tile, *result, n, column, row);
+        }
+    return result;
+}
+
+void UpdateCaptureScreenshot()
+{
+    if (s_PendingPath.empty())
+        return;
+    std::unique_ptr<Image> image = CaptureScreenImage(s_PendingSuperSize);
+    if (image != nullptr)
+    {
+        WaitForScreenshotWriter();
+        ScreenshotThread().Run(ScreenshotWriterThread, new ScreenshotJob{s_PendingPath, std::move(image)});
+    }
+    else
+        ErrorString("Failed to capture screen shot");
+    s_PendingPath.clear();
+}
+
+void WaitForScreenshotWriter()
+{
+    ScreenshotThread().WaitForExit(false);
+}

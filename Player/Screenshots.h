@@ -1,0 +1,19 @@
+#pragma once
+// Screenshots asked for by scripts: the request is kept until the end of the frame, the frame is read
+// back then (n x n times larger with a super-size factor n of 2 or more) and a writer thread encodes
+// the PNG file, so that the game does not wait for compression and the disk.
+
+#include "Runtime/Graphics/Image.h"
+
+#include <memory>
+
+// Records the request; a later one in the same frame replaces it. A relative name lands in the data
+// folder. superSize: below 0 counts as 0, above 16 as 16.
+void CaptureScreenshot(const char* fileName, int superSize);
+// Once per rendered frame: captures a pending request and hands it to the writer thread.
+void UpdateCaptureScreenshot();
+// The window's pixels (format RGBA32, bottom row first), superSize times wider and higher for 2 or
+// more; null when the image would be too large or the read-back fails.
+std::unique_ptr<Image> CaptureScreenImage(int superSize);
+// Waits until the last file is written (shutdown, tests).
+void WaitForScreenshotWriter();

@@ -1,0 +1,311 @@
+// [Textures] of GfxDeviceGL, continued: uploads of textures in the formats OpenGL takes directly, the
+// fit to the maximum size and to video memory, partial updates and deletion. Every upload checks each
+// level it reads against the data it was given: short data is refused, never read past.
+
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengl/GLFunctions.h"
+#include "Runtime/GfxDevice/opengl/GLTextureFormats.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace
+{
+const float kGLNoMipBias = std::numeric_limits<float>::infinity();
+
+int HalveSize(int size)
+{
+    return size > 1 ? size / 2 : 1;
+}
+
+// The format's data as OpenGL takes it, or null with the reason logged.
+const GLTextureFormatInfo* GetUploadFormat(int format, const char* what)
+{
+    const GLTextureFormatInfo* info = GetGLTextureFormatInfo(format);
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (info != nullptr && IsCompressedDXTTextureFormat(format) && !caps.hasDXTCompression)
+        info = nullptr;
+    if (info != nullptr && !caps.gl.hasBGRA && info->fallbackFormat != format)
+        info = nullptr;
+    if (info == nullptr)
+        DebugStringToFile(std::string(what) + ": texture format " + std::to_string(format) +
+                              " cannot be uploaded without conversion",
+                          0, "", __LINE__, kError);
+    return info;
+}
+
+GLint InternalFormat(const GLTextureFormatInfo& info, int colorSpace)
+{
+    return colorSpace == 1 || colorSpace == 2 ? info.srgbInternalFormat : info.internalFormat;
+}
+
+// Sends one level; creating allocates it, else it is updated in place.
+void UploadGLLevel(GLenum target, int level, const GLTextureFormatInfo& info, GLint internalFormat, int width,
+                   int height, const UInt8* data, int size, bool create)
+{
+    if (info.uploadFormat == 0)
+    {
+        if (create)
+            gGL.CompressedTexImage2D(target, level, GLenum(internalFormat), width, height, 0, size, data);
+        else
+            gGL.CompressedTexSubImage2D(target, level, 0, 0, width, height, GLenum(internalFormat), size, data);
+    }
+    else if (create)
+        gGL.TexImage2D(target, level, internalFormat, width, height, 0, info.uploadFormat, info.uploadType, data);
+    else
+        gGL.TexSubImage2D(target, level, 0, 0, width, height, info.uploadFormat, info.uploadType, data);
+}
+
+// Point-samples an uncompressed image down to the target size (the data had no smaller level left).
+std::vector<UInt8> ScaleDownLevel(const UInt8* source, int width, int height, int format, int targetWidth,
+                                  int targetHeight)
+{
+    const int pixelBytes = GetBytesFromTextureFormat(format);
+    std::vector<UInt8> scaled(size_t(targetWidth) * targetHeight * pixelBytes);
+    for (int y = 0; y < targetHeight; ++y)
+    {
+        const int sourceY = int((long long)y * height / targetHeight);
+        for (int x = 0; x < targetWidth; ++x)
+        {
+            const int sourceX = int((long long)x * width / targetWidth);
+            std::copy_n(source + (size_t(sourceY) * width + sourceX) * pixelBytes, pixelBytes,
+                        scaled.data() + (size_t(y) * targetWidth + x) * pixelBytes);
+        }
+    }
+    return scaled;
+}
+
+// Whether the levels from the first kept one on fit into the data.
+bool HasLevelData(int srcSize, size_t offset, int width, int height, int format, int levels, const char* what)
+{
+    size_t needed = offset;
+    for (int level = 0; level < levels; ++level)
+    {
+        needed += size_t(CalculateImageSize(width, height, format));
+        width = HalveSize(width);
+        height = HalveSize(height);
+    }
+    if (srcSize >= 0 && needed <= size_t(srcSize))
+        return true;
+    ConsolePrintf("%s: texture data too short (%i bytes, %zu needed)\n", what, srcSize, needed);
+    return false;
+}
+} // namespace
+
+void GfxDeviceGL::SetTextureMemory(TextureID texture, size_t bytes)
+{
+    auto found = m_TextureMemory.find(texture);
+    if (found != m_TextureMemory.end())
+    {
+        m_TextureMemoryTotal -= found->second;
+        m_TextureMemory.erase(found);
+    }
+    if (bytes == 0)
+        return;
+    m_TextureMemory[texture] = bytes;
+    m_TextureMemoryTotal += bytes;
+}
+
+void GfxDeviceGL::BeginTextureUpload(TextureID texture, int dimension)
+{
+    SetTextureMemory(texture, 0);
+    SetTexture(kShaderFragment, 0, 0, texture, dimension, kGLNoMipBias);
+    gGL.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    gGL.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+}
+
+void GfxDeviceGL::UploadTexture2D(TextureID texture, int dimension, const UInt8* srcData, int srcSize, int width,
+                                  int height, int format, int mipCount, UInt32 uploadFlags, int skipMipLevels, int,
+                                  int colorSpace)
+{
+    if (dimension != 2)
+    {
+        ErrorString("Incorrect texture dimension!");
+        return;
+    }
+    const GLTextureFormatInfo* info = GetUploadFormat(format, "Texture2D");
+    if (info == nullptr || srcData == nullptr || width <= 0 || height <= 0)
+        return;
+    const bool compressed = info->uploadFormat == 0;
+    mipCount = std::max(mipCount, 1);
+
+    // Levels to skip: the ones asked for, fewer where a compressed level would drop below a block.
+    int skip = std::max(skipMipLevels, 0);
+    while (compressed && skip > 0 && ((width >> skip) < 4 || (height >> skip) < 4))
+        --skip;
+    skip = std::min(skip, mipCount - 1);
+    size_t sourceOffset = 0;
+    for (int level = 0; level < skip; ++level)
+    {
+        sourceOffset += size_t(CalculateImageSize(width, height, format));
+        width = HalveSize(width);
+        height = HalveSize(height);
+    }
+    int levels = mipCount - skip;
+    if (!HasLevelData(srcSize, sourceOffset, width, height, format, levels, "Texture2D"))
+        return;
+
+    // Fit to the maximum size and to the video memory left.
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    int targetWidth = width, targetHeight = height;
+    size_t neededKB = size_t(CalculateImageSize(width, height, format)) / 1024;
+    if (levels > 1)
+        neededKB += neededKB / 3;
+    const int usedKB = int(m_TextureMemoryTotal / 1024);
+    const int allowedKB = std::max(1, int(0.4f * (caps.videoMemoryMB * 1024.0f - float(usedKB))));
+    while ((targetWidth > 4 || targetHeight > 4) &&
+           (targetWidth > caps.maxTextureSize || targetHeight > caps.maxTextureSize ||
+            (neededKB > size_t(allowedKB) && format != kTexFormatAlpha8)))
+    {
+        ConsolePrintf("Texture2D %ix%i won't fit, reducing size (needed mem=%i used mem=%i allowedmem=%i)\n",
+                      targetWidth, targetHeight, int(neededKB), usedKB, allowedKB);
+        if (levels > 1)
+        {
+            sourceOffset += size_t(CalculateImageSize(width, height, format));
+            width = HalveSize(width);
+            height = HalveSize(height);
+            --levels;
+        }
+        targetWidth = HalveSize(targetWidth);
+        targetHeight = HalveSize(targetHeight);
+        neededKB /= 4;
+    }
+    if (compressed && (targetWidth != width || targetHeight != height))
+    {
+        ErrorString("Texture2D: compressed texture too large and without smaller levels");
+        return;
+    }
+
+    const bool create = (uploadFlags & 1) != 0 || gGL.IsTexture(texture) != GL_TRUE;
+    BeginTextureUpload(texture, kGLTexDim2D);
+    const GLint internalFormat = InternalFormat(*info, colorSpace);
+    size_t total = 0;
+    for (int level = 0; level < levels; ++level)
+    {
+        const UInt8* levelData = srcData + sourceOffset;
+        const int levelSize = CalculateImageSize(width, height, format);
+        std::vector<UInt8> scaled;
+        int uploadWidth = width, uploadHeight = height, uploadSize = levelSize;
+        if (targetWidth != width || targetHeight != height)
+        {
+            scaled = ScaleDownLevel(levelData, width, height, format, targetWidth, targetHeight);
+            levelData = scaled.data();
+            uploadWidth = targetWidth;
+            uploadHeight = targetHeight;
+            uploadSize = int(scaled.size());
+        }
+        // A compressed level below one block must be created whole.
+        const bool createLevel = create || (compressed && (uploadWidth < 4 || uploadHeight < 4));
+        UploadGLLevel(GL_TEXTURE_2D, level, *info, internalFormat, uploadWidth, uploadHeight, levelData, uploadSize,
+                      createLevel);
+        total += size_t(uploadSize);
+        sourceOffset += size_t(levelSize);
+        width = HalveSize(width);
+        height = HalveSize(height);
+        targetWidth = HalveSize(targetWidth);
+        targetHeight = HalveSize(targetHeight);
+    }
+    SetTextureMemory(texture, total);
+}
+
+void GfxDeviceGL::UploadTextureSubData2D(TextureID texture, const UInt8* srcData, int srcSize, int mipLevel, int x,
+                                         int y, int width, int height, int format, int)
+{
+    const GLTextureFormatInfo* info = GetUploadFormat(format, "Texture2D");
+    if (info == nullptr || info->uploadFormat == 0 || srcData == nullptr || width <= 0 || height <= 0)
+        return;
+    if (!HasLevelData(srcSize, 0, width, height, format, 1, "Texture2D"))
+        return;
+    SetTexture(kShaderFragment, 0, 0, texture, kGLTexDim2D, kGLNoMipBias);
+    gGL.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    gGL.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gGL.TexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, info->uploadFormat, info->uploadType, srcData);
+}
+
+void GfxDeviceGL::UploadTextureCube(TextureID texture, const UInt8* srcData, int srcSize, int faceDataSize, int size,
+                                    int format, int mipCount, UInt32, int colorSpace)
+{
+    if (!GetGraphicsCaps().hasCubeMaps)
+        return;
+    const GLTextureFormatInfo* info = GetUploadFormat(format, "Cubemap");
+    if (info == nullptr || srcData == nullptr || size <= 0 || faceDataSize < 0)
+        return;
+    mipCount = std::max(mipCount, 1);
+    // Every face's levels lie inside its own share of the data, and six shares inside the data.
+    if ((long long)faceDataSize * 6 > (long long)srcSize)
+    {
+        ConsolePrintf("Cubemap: texture data too short (%i bytes for six faces of %i)\n", srcSize, faceDataSize);
+        return;
+    }
+    if (!HasLevelData(faceDataSize, 0, size, size, format, mipCount, "Cubemap"))
+        return;
+    BeginTextureUpload(texture, kGLTexDimCube);
+    const GLint internalFormat = InternalFormat(*info, colorSpace);
+    size_t total = 0;
+    for (int face = 0; face < 6; ++face)
+    {
+        const UInt8* data = srcData + size_t(face) * size_t(faceDataSize);
+        int levelSize = size;
+        for (int level = 0; level < mipCount; ++level)
+        {
+            const int bytes = CalculateImageSize(levelSize, levelSize, format);
+            UploadGLLevel(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, level, *info, internalFormat, levelSize, levelSize,
+                          data, bytes, true);
+            data += bytes;
+            total += size_t(bytes);
+            levelSize = HalveSize(levelSize);
+        }
+    }
+    SetTextureMemory(texture, total);
+}
+
+void GfxDeviceGL::UploadTexture3D(TextureID texture, const UInt8* srcData, int srcSize, int width, int height,
+                                  int depth, int format, int mipCount, UInt32)
+{
+    if (!GetGraphicsCaps().has3DTextures)
+        return;
+    const GLTextureFormatInfo* info = GetUploadFormat(format, "Texture3D");
+    if (info == nullptr || info->uploadFormat == 0 || srcData == nullptr || width <= 0 || height <= 0 || depth <= 0)
+        return;
+    mipCount = std::max(mipCount, 1);
+    size_t needed = 0;
+    for (int level = 0, w = width, h = height, d = depth; level < mipCount;
+         ++level, w = HalveSize(w), h = HalveSize(h), d = HalveSize(d))
+        needed += size_t(CalculateImageSize(w, h, format)) * size_t(d);
+    if (srcSize < 0 || needed > size_t(srcSize))
+    {
+        ConsolePrintf("Texture3D: texture data too short (%i bytes, %zu needed)\n", srcSize, needed);
+        return;
+    }
+    BeginTextureUpload(texture, kGLTexDim3D);
+    const UInt8* data = srcData;
+    for (int level = 0; level < mipCount; ++level)
+    {
+        gGL.TexImage3D(GL_TEXTURE_3D, level, info->internalFormat, width, height, depth, 0, info->uploadFormat,
+                       info->uploadType, data);
+        data += size_t(CalculateImageSize(width, height, format)) * size_t(depth);
+        width = HalveSize(width);
+        height = HalveSize(height);
+        depth = HalveSize(depth);
+    }
+    SetTextureMemory(texture, needed);
+}
+
+void GfxDeviceGL::DeleteTexture(TextureID texture)
+{
+    SetTextureMemory(texture, 0);
+    const GLuint name = texture;
+    gGL.DeleteTextures(1, &name);
+    for (GLStateCache::TextureUnit& unit : m_Cache.units)
+        if (unit.boundTexture == int(texture))
+            unit.boundTexture = -1;
+}
+
+void* GfxDeviceGL::GetNativeTexturePointer(TextureID texture)
+{
+    return reinterpret_cast<void*>(uintptr_t(texture));
+}

@@ -1,0 +1,215 @@
+#include "Runtime/GfxDevice/opengl/GlslGpuProgramGL.h"
+
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengl/GLFunctions.h"
+#include "Runtime/GfxDevice/opengl/GLSLText.h"
+#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+const int kMaxGLSLArraySize = 99;
+const int kGLSLLogSize = 4096;
+
+// Compiles one stage; 0 (after reporting the log) when it fails.
+GLuint CompileGLSLStage(GLenum stage, const char* define, const std::string& text, int kind, ShaderErrorList& errors)
+{
+    const std::string source = std::string(define) + text;
+    const GLchar* sources[1] = {source.c_str()};
+    const GLuint shader = gGL.CreateShader(stage);
+    gGL.ShaderSource(shader, 1, sources, nullptr);
+    gGL.CompileShader(shader);
+    GLint compiled = 0;
+    gGL.GetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled)
+        return shader;
+    char log[kGLSLLogSize] = {};
+    gGL.GetShaderInfoLog(shader, kGLSLLogSize, nullptr, log);
+    ReportGLSLError(log, kind, errors);
+    gGL.DeleteShader(shader);
+    return 0;
+}
+
+int TextureDimensionOfSampler(GLenum type)
+{
+    switch (type)
+    {
+    case GL_SAMPLER_2D:
+    case GL_SAMPLER_2D_SHADOW:
+    case GL_SAMPLER_2D_RECT:
+        return 2;
+    case GL_SAMPLER_3D:
+        return 3;
+    case GL_SAMPLER_CUBE:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+int VectorColumns(GLenum type)
+{
+    switch (type)
+    {
+    case GL_FLOAT:
+        return 1;
+    case GL_FLOAT_VEC2:
+        return 2;
+    case GL_FLOAT_VEC3:
+        return 3;
+    case GL_FLOAT_VEC4:
+        return 4;
+    default:
+        return 0;
+    }
+}
+} // namespace
+
+GlslGpuProgramGL::GlslGpuProgramGL(const std::string& text, ShaderErrorList& errors)
+{
+    m_GpuProgramType = kGpuProgramGLSL;
+    if (!GetGraphicsCaps().hasGLSL)
+    {
+        m_NotSupported = true;
+        return;
+    }
+    // An empty text makes no objects and binds program 0.
+    if (text.empty())
+        return;
+    if (!Build(text, 0, errors) ||
+        int(m_Params[0].GetTextureParams().size()) > GetGraphicsCaps().maxTextureImageUnits)
+    {
+        m_NotSupported = true;
+        return;
+    }
+    m_Source = text;
+}
+
+GlslGpuProgramGL::~GlslGpuProgramGL()
+{
+    for (int mode = 0; mode < 4; ++mode)
+        DeleteObjects(mode);
+}
+
+void GlslGpuProgramGL::DeleteObjects(int fogMode)
+{
+    if (m_Handles[fogMode] != 0)
+        gGL.DeleteProgram(m_Handles[fogMode]);
+    if (m_VertexShaders[fogMode] != 0)
+        gGL.DeleteShader(m_VertexShaders[fogMode]);
+    if (m_FragmentShaders[fogMode] != 0)
+        gGL.DeleteShader(m_FragmentShaders[fogMode]);
+    m_Handles[fogMode] = m_VertexShaders[fogMode] = m_FragmentShaders[fogMode] = 0;
+}
+
+bool GlslGpuProgramGL::Build(const std::string& text, int fogMode, ShaderErrorList& errors)
+{
+    m_VertexShaders[fogMode] = CompileGLSLStage(GL_VERTEX_SHADER, "#define VERTEX\n", text, 0, errors);
+    m_FragmentShaders[fogMode] =
+        m_VertexShaders[fogMode] != 0 ? CompileGLSLStage(GL_FRAGMENT_SHADER, "#define FRAGMENT\n", text, 1, errors) : 0;
+    if (m_FragmentShaders[fogMode] == 0)
+    {
+        DeleteObjects(fogMode);
+        return false;
+    }
+    const GLuint program = gGL.CreateProgram();
+    m_Handles[fogMode] = program;
+    gGL.AttachShader(program, m_VertexShaders[fogMode]);
+    gGL.AttachShader(program, m_FragmentShaders[fogMode]);
+    gGL.LinkProgram(program);
+    GLint linked = 0;
+    gGL.GetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked)
+    {
+        char log[kGLSLLogSize] = {};
+        gGL.GetProgramInfoLog(program, kGLSLLogSize, nullptr, log);
+        ReportGLSLError(log, 2, errors);
+        DeleteObjects(fogMode);
+        return false;
+    }
+    DiscoverUniforms(fogMode);
+    return true;
+}
+
+void GlslGpuProgramGL::DiscoverUniforms(int fogMode)
+{
+    const GLuint program = m_Handles[fogMode];
+    GpuProgramParameters& params = m_Params[fogMode];
+    GLint count = 0;
+    gGL.GetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i)
+    {
+        char name[1024] = {};
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        gGL.GetActiveUniform(program, GLuint(i), sizeof(name), &length, &size, &type, name);
+        if (std::strncmp(name, "gl_", 3) == 0 || std::strcmp(name, "_zelta_FogParams") == 0 ||
+            std::strcmp(name, "_zelta_FogColor") == 0)
+            continue;
+        const GLint location = gGL.GetUniformLocation(program, name);
+        bool endsWithIndex0 = false;
+        const bool isArray = IsGLSLArrayUniform(name, length, size, endsWithIndex0);
+        if (isArray && size > kMaxGLSLArraySize)
+        {
+            ErrorString("GLSL: array sizes larger than 99 not supported");
+            size = kMaxGLSLArraySize;
+        }
+        if (endsWithIndex0)
+            name[length - 3] = '\0';
+        for (int element = 0; element < (isArray ? size : 1); ++element)
+        {
+            char elementName[1040];
+            if (isArray)
+                std::snprintf(elementName, sizeof(elementName), "%s%d", name, element);
+            else
+                std::snprintf(elementName, sizeof(elementName), "%s", name);
+            const int elementLocation = location + element;
+            if (const int columns = VectorColumns(type))
+                params.AddVectorParam(elementLocation, columns, elementName, -1);
+            else if (type == GL_FLOAT_MAT4)
+                params.AddMatrixParam(elementLocation, elementName, 4, 4, -1);
+            else if (const int dimension = TextureDimensionOfSampler(type))
+                params.AddTextureParam(elementLocation, -1, elementName, dimension);
+        }
+    }
+}
+
+unsigned GlslGpuProgramGL::GetProgramName(int fogMode)
+{
+    if (fogMode <= 0 || fogMode > 3 || m_Source.empty() || m_Failed[fogMode])
+        return m_Handles[0];
+    if (m_Handles[fogMode] != 0)
+        return m_Handles[fogMode];
+    std::string text = m_Source;
+    ShaderErrorList dropped;
+    if (!PatchGLSLFog(text, fogMode) || !Build(text, fogMode, dropped))
+    {
+        m_Failed[fogMode] = true;
+        return m_Handles[0];
+    }
+    m_FogColorLocation[fogMode] = gGL.GetUniformLocation(m_Handles[fogMode], "_zelta_FogColor");
+    m_FogParamsLocation[fogMode] = gGL.GetUniformLocation(m_Handles[fogMode], "_zelta_FogParams");
+    return m_Handles[fogMode];
+}
+
+void GlslGpuProgramGL::ApplyFog(int fogMode, const GfxFogParams& fog) const
+{
+    if (fogMode <= 0 || fogMode > 3 || m_Handles[fogMode] == 0)
+        return;
+    float z = 0.0f, w = 0.0f;
+    const float range = fog.end - fog.start;
+    if (fogMode == kFogLinear && std::fabs(range) > 0.0001f)
+    {
+        z = -1.0f / range;
+        w = fog.end / range;
+    }
+    // 1/sqrt(ln 2) and 1/ln 2 turn the patched code's exp2 into exp(-(density d)^2) and exp(-density d).
+    const float params[4] = {fog.density * 1.2011224f, fog.density * 1.4426950f, z, w};
+    gGL.Uniform4fv(m_FogColorLocation[fogMode], 1, fog.color);
+    gGL.Uniform4fv(m_FogParamsLocation[fogMode], 1, params);
+}

@@ -1,0 +1,125 @@
+// The device as the player runs it: a frame presented into an X11 window (Xvfb) shows in the window,
+// and a frame drawn behind the threaded client reads back the same pixels as one drawn directly.
+#include "Platform/Window/Tests/XvfbServer.h"
+#include "Platform/Window/WindowNative.h"
+#include "Runtime/GfxDevice/opengl/Tests/GLTestSupport.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureFormat.h"
+
+#include <X11/Xlib.h>
+#include <cstring>
+#include <X11/Xutil.h>
+
+using namespace gltest;
+
+namespace
+{
+// Draws one test frame through whatever device is current and reads it back.
+void DrawTestFrame(GfxDevice& device, Image& image)
+{
+    const float clearColor[4] = {0.1f, 0.2f, 0.3f, 1};
+    device.SetViewport(0, 0, kSize, kSize);
+    device.Clear(kGfxClearAll, clearColor, 1.0f, 0);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    device.SetProjectionMatrix(identity);
+    device.SetViewMatrix(identity);
+    device.SetWorldMatrix(identity);
+    device.SetFFLighting(false, false, 0);
+    device.ImmediateBegin(kPrimitiveTriangles);
+    device.ImmediateColor(1, 0.5f, 0, 1);
+    device.ImmediateVertex(-1, -1, 0);
+    device.ImmediateColor(0, 1, 0.5f, 1);
+    device.ImmediateVertex(1, -1, 0);
+    device.ImmediateColor(0.5f, 0, 1, 1);
+    device.ImmediateVertex(0, 1, 0);
+    device.ImmediateEnd();
+    image.SetImage(kSize, kSize, kTexFormatARGB32, true);
+    EXPECT_TRUE(device.ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+}
+
+class GLDeviceThreadingTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        unsetenv("DISPLAY");
+        ASSERT_TRUE(RegisterPlatformWindowClass("GLThreadingTest", DefaultWindowProcedure, 0));
+        m_Window = CreatePlatformWindow("GLThreadingTest", "", kWindowStyleNone, kSize, kSize, nullptr);
+        ASSERT_NE(nullptr, m_Window);
+        RegisterGLGfxDevice();
+    }
+    void TearDown() override
+    {
+        ShutdownWindowLayer();
+        UnregisterPlatformWindowClass("GLThreadingTest");
+    }
+    // Creates the device the way InitializeGfxDevice does, draws the test frame and destroys it again.
+    void DrawWith(UInt32 flags, Image& image)
+    {
+        testing::internal::CaptureStdout();
+        GfxDevice* device = CreateClientGfxDevice(kGfxRendererOpenGL, flags);
+        testing::internal::GetCapturedStdout();
+        ASSERT_NE(nullptr, device);
+        SetGfxDevice(device);
+        device->AcquireThreadOwnership();
+        ASSERT_TRUE(SetupGLContextForWindow(m_Window, kSize, kSize, 0));
+        device->ReleaseThreadOwnership();
+        DrawTestFrame(*device, image);
+        device->PresentFrame();
+        DestroyGfxDevice();
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+    }
+    WindowHandle m_Window = nullptr;
+};
+} // namespace
+
+TEST_F(GLDeviceThreadingTest, ThreadedClientDrawsTheSamePixelsAsTheDirectDevice)
+{
+    Image direct, threaded;
+    DrawWith(kGfxCreateDirect, direct);
+    DrawWith(kGfxCreateThreaded, threaded);
+    ASSERT_TRUE(direct.IsValidImage() && threaded.IsValidImage());
+    EXPECT_TRUE(std::equal(direct.GetImageData(), direct.GetImageData() + kSize * kSize * 4, threaded.GetImageData()));
+    // The frame is not just the clear colour.
+    EXPECT_NE(0, std::memcmp(direct.GetRowPtr(20) + 32 * 4, direct.GetRowPtr(63), 4));
+}
+
+TEST(GLDeviceOnX11, PresentedFrameShowsInTheWindow)
+{
+    if (!HasTestProgram("Xvfb"))
+        GTEST_SKIP() << "Xvfb is needed";
+    XvfbServer server;
+    ASSERT_TRUE(server.Start());
+    setenv("DISPLAY", server.GetDisplay().c_str(), 1);
+    unsetenv("SDL_VIDEODRIVER");
+    ASSERT_TRUE(RegisterPlatformWindowClass("GLPresentTest", DefaultWindowProcedure, 0));
+    WindowHandle window = CreatePlatformWindow("GLPresentTest", "", kWindowStyleNone, kSize, kSize, nullptr);
+    ASSERT_NE(nullptr, window);
+    ShowPlatformWindow(window, true);
+    testing::internal::CaptureStdout();
+    GfxDevice* device = CreateGLGfxDevice();
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(nullptr, device);
+    SetGfxDevice(device);
+    ASSERT_TRUE(SetupGLContextForWindow(window, kSize, kSize, 0));
+    const float green[4] = {0, 1, 0, 1};
+    device->SetViewport(0, 0, kSize, kSize);
+    device->Clear(kGfxClearColor, green, 1.0f, 0);
+    device->PresentFrame();
+    device->FinishRendering();
+
+    PlatformNativeWindow native;
+    ASSERT_TRUE(GetPlatformNativeWindow(window, native));
+    Display* display = static_cast<Display*>(native.x11Display);
+    XSync(display, False);
+    XImage* shot = XGetImage(display, native.x11Window, 0, 0, kSize, kSize, AllPlanes, ZPixmap);
+    ASSERT_NE(nullptr, shot);
+    const unsigned long pixel = XGetPixel(shot, kSize / 2, kSize / 2);
+    EXPECT_EQ(shot->green_mask, pixel & (shot->red_mask | shot->green_mask | shot->blue_mask));
+    XDestroyImage(shot);
+
+    DestroyGfxDevice();
+    ShutdownWindowLayer();
+    UnregisterPlatformWindowClass("GLPresentTest");
+    unsetenv("DISPLAY");
+}
