@@ -12,7 +12,6 @@
 #include "Runtime/Serialize/Tests/SafeBinaryReadTestSupport.h"
 #include "Runtime/Testing/FuzzerStartup.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -21,12 +20,7 @@ namespace
 void WriteCurveSeed(const std::string& folder, const char* name, UInt8 mode,
                     const dynamic_array<UInt8>& bytes)
 {
-    FILE* file = std::fopen((folder + "/" + name).c_str(), "wb");
-    if (file == nullptr)
-        return;
-    std::fwrite(&mode, 1, 1, file);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
+    WriteFuzzerSeed(folder, name, mode, bytes.data(), bytes.size());
 }
 
 void WriteCurveSeeds(const std::string& folder)
