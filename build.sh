@@ -139,7 +139,7 @@ run_tests() {
 # cmake/EngineTargets.cmake). A crash, a leak, a timeout or an allocation over the cap fails the test.
 FUZZ_SECONDS=20
 FUZZ_FUZZERS=(SerializedFileFuzzer SafeBinaryReadFuzzer BitStreamReadFuzzer WebStreamHeaderFuzzer
-              ShaderParseFuzzer NavMeshTileSetFuzzer AudioDecodeFuzzer)
+              ShaderParseFuzzer NavMeshTileSetFuzzer AudioDecodeFuzzer CompressedCurveFuzzer)
 
 run_fuzzers() {
     local dir=build/fuzz status=0

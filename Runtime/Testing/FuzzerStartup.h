@@ -7,6 +7,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -17,4 +18,16 @@ inline void StartFuzzerProcess(void (*writeSeeds)(const std::string& folder))
     CallInitializeCallbacks();
     if (const char* seeds = std::getenv("ENGINE_FUZZ_WRITE_SEEDS"))
         writeSeeds(seeds);
+}
+
+// Writes one seed input, folder/name: a mode byte, then the bytes. A file that cannot be made is skipped.
+inline void WriteFuzzerSeed(const std::string& folder, const char* name, unsigned char mode,
+                            const void* bytes, size_t size)
+{
+    FILE* file = std::fopen((folder + "/" + name).c_str(), "wb");
+    if (file == nullptr)
+        return;
+    std::fwrite(&mode, 1, 1, file);
+    std::fwrite(bytes, 1, size, file);
+    std::fclose(file);
 }

@@ -12,6 +12,7 @@
 #include "Runtime/NavMesh/Library/NavMeshSwapEndian.h"
 #include "Runtime/NavMesh/Library/NavQuery.h"
 #include "Runtime/NavMesh/Library/Tests/NavMeshTileWriter.h"
+#include "Runtime/Testing/FuzzerStartup.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
 
@@ -29,12 +30,7 @@ enum
 
 void WriteNavSeed(const std::string& folder, const char* name, UInt8 mode, const navtest::Bytes& set)
 {
-    FILE* file = std::fopen((folder + "/" + name).c_str(), "wb");
-    if (file == nullptr)
-        return;
-    std::fwrite(&mode, 1, 1, file);
-    std::fwrite(set.data(), 1, set.size(), file);
-    std::fclose(file);
+    WriteFuzzerSeed(folder, name, mode, set.data(), set.size());
 }
 
 void WriteNavSeeds(const std::string& folder)
