@@ -21,7 +21,7 @@
     CLASS(GlobalGameManager)                                                   \
     CLASS(Behaviour)                                                           \
     CLASS(GameManager)                                                         \
-    PLACEHOLDER(AudioManager, GlobalGameManager, kConcreteClass)               \
+    CLASS(AudioManager)                                                        \
     PLACEHOLDER(ParticleAnimator, Component, kConcreteClass)                   \
     CLASS(InputManager)                                                        \
     PLACEHOLDER(EllipsoidParticleEmitter, ParticleEmitter, kConcreteClass)     \
