@@ -10,9 +10,13 @@
 
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Utilities/LinkedList.h"
 #include "Runtime/Utilities/EngineString.h"
 
 #include <cstdint>
+
+class AudioListener;
+class GameObject;
 
 class AudioManager : public GlobalGameManager
 {
@@ -40,7 +44,18 @@ public:
     AudioKit::ChannelGroup* GetMasterGroup() const { return m_MasterGroup; }
 
     // ---- per frame -----------------------------------------------------------------------------------
+    // Once a frame after LateUpdate: every listener, then the kit's own update.
     void Update();
+    // Each fixed step before the behaviours' FixedUpdate: every listener.
+    void FixedUpdate();
+
+    // ---- listeners -----------------------------------------------------------------------------------
+    void AddListener(ListNode<AudioListener>& node) { m_Listeners.push_back(node); }
+    // The listener added last, or null.
+    AudioListener* GetActiveListener() const;
+    // Fixed-step updates for a game object that (or an ancestor of which) has a Rigidbody, else
+    // per-frame updates.
+    int GetVelocityUpdateModeFor(const GameObject& gameObject) const;
 
     // ---- settings ------------------------------------------------------------------------------------
     void SetPause(bool pause);
@@ -114,6 +129,7 @@ private:
     int m_LastError;
     uint64_t m_AccumulatedPauseTicks; // output frames spent paused
     uint64_t m_PauseStartTicks;       // the clock when the current pause began
+    List<AudioListener> m_Listeners;  // enabled listeners of active game objects, in the order added
 };
 
 AudioManager& GetAudioManager();

@@ -1,6 +1,12 @@
 // AudioManager: pause, the DSP clock, the per-frame drive of the kit, and sound and channel creation.
 #include "Runtime/Audio/AudioManager.h"
 
+#include "Runtime/Audio/AudioBehaviour.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Transform/Transform.h"
+
 uint64_t AudioManager::GetDSPClock() const
 {
     if (m_IsPaused)
@@ -38,7 +44,41 @@ void AudioManager::Update()
 {
     if (!m_SystemRunning)
         return;
+    for (ListNode<AudioListener>* node = m_Listeners.begin(); node != m_Listeners.end();)
+    {
+        ListNode<AudioListener>* next = node->GetNext();
+        node->GetData()->Update();
+        node = next;
+    }
     m_System->update();
+}
+
+void AudioManager::FixedUpdate()
+{
+    if (!m_SystemRunning)
+        return;
+    for (ListNode<AudioListener>* node = m_Listeners.begin(); node != m_Listeners.end();)
+    {
+        ListNode<AudioListener>* next = node->GetNext();
+        node->GetData()->FixedUpdate();
+        node = next;
+    }
+}
+
+AudioListener* AudioManager::GetActiveListener() const
+{
+    if (m_Listeners.begin() == m_Listeners.end())
+        return nullptr;
+    return m_Listeners.end()->GetPrev()->GetData();
+}
+
+int AudioManager::GetVelocityUpdateModeFor(const GameObject& gameObject) const
+{
+    for (Transform* transform = gameObject.QueryComponent<Transform>(); transform != nullptr;
+         transform = transform->GetParent())
+        if (transform->GetGameObject().QueryComponentImplementation(ClassID(Rigidbody)) != nullptr)
+            return kVelocityUpdateModeFixed;
+    return kVelocityUpdateModeDynamic;
 }
 
 AudioKit::Sound* AudioManager::CreateSound(const char* nameOrData, unsigned mode,

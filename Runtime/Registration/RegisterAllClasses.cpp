@@ -5,6 +5,7 @@
 //   PLACEHOLDER(Name, Base, kind)    a PlaceholderObject stands in until the class's subsystem exists
 // Building a class turns its row from PLACEHOLDER into CLASS; nothing else here changes. The six
 // navigation classes come from the navigation module (RegisterAllModuleClasses).
+#include "Runtime/Audio/PlaceholderAudioBehaviourBase.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ModuleRegistration.h"
 #include "Runtime/BaseClasses/PlaceholderCppBases.h"
@@ -56,7 +57,7 @@
     CLASS(ConstantForce)                                                       \
     PLACEHOLDER(WorldParticleCollider, Component, kConcreteClass)              \
     CLASS(TagManager)                                                          \
-    PLACEHOLDER(AudioListener, AudioBehaviour, kConcreteClass)                 \
+    CLASS(AudioListener)                                                       \
     PLACEHOLDER(AudioSource, AudioBehaviour, kConcreteClass)                   \
     PLACEHOLDER(AudioClip, NamedObject, kConcreteClass)                        \
     PLACEHOLDER(RenderTexture, Texture, kConcreteClass)                        \
@@ -127,7 +128,7 @@
     PLACEHOLDER(AudioEchoFilter, AudioFilter, kConcreteClass)                  \
     PLACEHOLDER(AudioLowPassFilter, AudioFilter, kConcreteClass)               \
     PLACEHOLDER(AudioDistortionFilter, AudioFilter, kConcreteClass)            \
-    PLACEHOLDER(AudioBehaviour, Behaviour, kAbstractClass)                     \
+    CLASS(AudioBehaviour)                                                      \
     PLACEHOLDER(AudioFilter, Behaviour, kAbstractClass)                        \
     PLACEHOLDER(WindZone, Behaviour, kConcreteClass)                           \
     CLASS(Cloth)                                                               \
