@@ -1,6 +1,7 @@
 // AudioManager: the kit's start, close and restart, the serialized settings and the speaker mode.
 #include "Runtime/Audio/AudioManager.h"
 
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioRolloff.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -11,6 +12,7 @@
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 
 #include <algorithm>
+#include <vector>
 
 IMPLEMENT_CLASS(AudioManager)
 
@@ -190,11 +192,24 @@ void AudioManager::ReleaseChannelGroups()
     }
 }
 
+namespace
+{
+// Every loaded clip, active or not.
+std::vector<Object*> FindAllAudioClips()
+{
+    std::vector<Object*> clips;
+    Object::FindObjectsOfType(ClassID(AudioClip), &clips);
+    return clips;
+}
+} // namespace
+
 void AudioManager::CloseAudioSystem()
 {
     if (m_System == nullptr)
         return;
     ReleaseChannelGroups();
+    for (Object* clip : FindAllAudioClips())
+        static_cast<AudioClip*>(clip)->ReleaseSounds();
     m_System->close();
     m_SystemRunning = false;
 }
@@ -203,6 +218,8 @@ void AudioManager::ReloadAudioSystem()
 {
     CloseAudioSystem();
     InitAudioSystem();
+    for (Object* clip : FindAllAudioClips())
+        static_cast<AudioClip*>(clip)->ReloadSound();
 }
 
 void AudioManager::Apply3DSettings()

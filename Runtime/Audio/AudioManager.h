@@ -16,7 +16,10 @@
 #include <cstdint>
 
 class AudioListener;
+namespace Zelta
+{
 class GameObject;
+}
 
 class AudioManager : public GlobalGameManager
 {
@@ -55,7 +58,7 @@ public:
     AudioListener* GetActiveListener() const;
     // Fixed-step updates for a game object that (or an ancestor of which) has a Rigidbody, else
     // per-frame updates.
-    int GetVelocityUpdateModeFor(const GameObject& gameObject) const;
+    int GetVelocityUpdateModeFor(const Zelta::GameObject& gameObject) const;
 
     // ---- settings ------------------------------------------------------------------------------------
     void SetPause(bool pause);

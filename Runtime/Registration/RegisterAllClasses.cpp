@@ -59,7 +59,7 @@
     CLASS(TagManager)                                                          \
     CLASS(AudioListener)                                                       \
     PLACEHOLDER(AudioSource, AudioBehaviour, kConcreteClass)                   \
-    PLACEHOLDER(AudioClip, NamedObject, kConcreteClass)                        \
+    CLASS(AudioClip)                                                           \
     PLACEHOLDER(RenderTexture, Texture, kConcreteClass)                        \
     PLACEHOLDER(MeshParticleEmitter, ParticleEmitter, kConcreteClass)          \
     PLACEHOLDER(ParticleEmitter, Component, kAbstractClass)                    \
