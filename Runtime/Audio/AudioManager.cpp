@@ -2,6 +2,7 @@
 #include "Runtime/Audio/AudioManager.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioRolloff.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -194,12 +195,12 @@ void AudioManager::ReleaseChannelGroups()
 
 namespace
 {
-// Every loaded clip, active or not.
-std::vector<Object*> FindAllAudioClips()
+// Every loaded object of the class, active or not.
+std::vector<Object*> FindAllAudioObjects(int classID)
 {
-    std::vector<Object*> clips;
-    Object::FindObjectsOfType(ClassID(AudioClip), &clips);
-    return clips;
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(classID, &objects);
+    return objects;
 }
 } // namespace
 
@@ -207,8 +208,11 @@ void AudioManager::CloseAudioSystem()
 {
     if (m_System == nullptr)
         return;
+    // Nothing plays any more before the groups and sounds the mixer reads go.
+    for (Object* source : FindAllAudioObjects(ClassID(AudioSource)))
+        static_cast<AudioSource*>(source)->ShutdownAudio();
     ReleaseChannelGroups();
-    for (Object* clip : FindAllAudioClips())
+    for (Object* clip : FindAllAudioObjects(ClassID(AudioClip)))
         static_cast<AudioClip*>(clip)->ReleaseSounds();
     m_System->close();
     m_SystemRunning = false;
@@ -218,8 +222,10 @@ void AudioManager::ReloadAudioSystem()
 {
     CloseAudioSystem();
     InitAudioSystem();
-    for (Object* clip : FindAllAudioClips())
+    for (Object* clip : FindAllAudioObjects(ClassID(AudioClip)))
         static_cast<AudioClip*>(clip)->ReloadSound();
+    for (Object* source : FindAllAudioObjects(ClassID(AudioSource)))
+        source->AwakeFromLoad(kDefaultAwakeFromLoad);
 }
 
 void AudioManager::Apply3DSettings()

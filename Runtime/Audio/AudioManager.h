@@ -16,6 +16,7 @@
 #include <cstdint>
 
 class AudioListener;
+class AudioSource;
 namespace Zelta
 {
 class GameObject;
@@ -51,6 +52,12 @@ public:
     void Update();
     // Each fixed step before the behaviours' FixedUpdate: every listener.
     void FixedUpdate();
+
+    // ---- sources -------------------------------------------------------------------------------------
+    // Into the playing list (out of the paused list).
+    void AddPlayingSource(ListNode<AudioSource>& node) { m_PlayingSources.push_back(node); }
+    // Started by the next Update at the node's source's start request.
+    void ScheduleSource(ListNode<AudioSource>& node) { m_ScheduledSources.push_back(node); }
 
     // ---- listeners -----------------------------------------------------------------------------------
     void AddListener(ListNode<AudioListener>& node) { m_Listeners.push_back(node); }
@@ -107,6 +114,9 @@ private:
     bool CreateChannelGroups();
     void ReleaseChannelGroups();
     void Apply3DSettings();
+    void StartScheduledSources();
+    void PauseSources();
+    void ResumeSources(uint64_t pausedSpan);
 
     // ---- serialized settings
     float m_Volume;             // listener volume applied at start
@@ -133,6 +143,9 @@ private:
     uint64_t m_AccumulatedPauseTicks; // output frames spent paused
     uint64_t m_PauseStartTicks;       // the clock when the current pause began
     List<AudioListener> m_Listeners;  // enabled listeners of active game objects, in the order added
+    List<AudioSource> m_PlayingSources;
+    List<AudioSource> m_PausedSources;   // paused by the manager's pause
+    List<AudioSource> m_ScheduledSources; // played since the last Update
 };
 
 AudioManager& GetAudioManager();

@@ -3,6 +3,7 @@
 
 #include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Transform/Transform.h"
@@ -35,21 +36,80 @@ void AudioManager::SetPause(bool pause)
         m_System->getDSPClock(&clock);
     m_IsPaused = pause;
     if (pause)
+    {
         m_PauseStartTicks = clock;
+        PauseSources();
+    }
     else
-        m_AccumulatedPauseTicks += clock - m_PauseStartTicks;
+    {
+        const uint64_t span = clock - m_PauseStartTicks;
+        m_AccumulatedPauseTicks += span;
+        ResumeSources(span);
+    }
+}
+
+namespace
+{
+// Calls `visit` for each source of `list`, which may unlink the visited node.
+template <class Visit> void ForEachAudioSource(List<AudioSource>& list, Visit visit)
+{
+    for (ListNode<AudioSource>* node = list.begin(); node != list.end();)
+    {
+        ListNode<AudioSource>* next = node->GetNext();
+        visit(*node->GetData());
+        node = next;
+    }
+}
+} // namespace
+
+void AudioManager::PauseSources()
+{
+    ForEachAudioSource(m_PlayingSources, [this](AudioSource& source) {
+        if (!source.IsPlaying())
+            return;
+        source.GetChannel().setPaused(true);
+        m_PausedSources.push_back(source.GetNode());
+    });
+}
+
+void AudioManager::ResumeSources(uint64_t pausedSpan)
+{
+    ForEachAudioSource(m_PausedSources, [pausedSpan](AudioSource& source) {
+        source.Play(0.0);
+        source.DelayScheduledTimes(pausedSpan);
+    });
+}
+
+void AudioManager::StartScheduledSources()
+{
+    const int rate = GetOutputSampleRate();
+    uint64_t now = 0;
+    m_System->getDSPClock(&now);
+    ForEachAudioSource(m_ScheduledSources, [&](AudioSource& source) {
+        const double request = source.GetScheduledRequest();
+        if (request > 0.0)
+            source.ScheduleStart(m_AccumulatedPauseTicks + uint64_t(request * rate));
+        else if (request < 0.0)
+            source.ScheduleStart(now + uint64_t(-request * rate));
+        const bool paused = source.IsPausedByScript() || (m_IsPaused && !source.GetIgnoreListenerPause());
+        source.GetChannel().setPaused(paused);
+        m_PlayingSources.push_back(source.GetNode());
+        source.GetScheduledNode().RemoveFromList();
+    });
 }
 
 void AudioManager::Update()
 {
     if (!m_SystemRunning)
         return;
+    StartScheduledSources();
     for (ListNode<AudioListener>* node = m_Listeners.begin(); node != m_Listeners.end();)
     {
         ListNode<AudioListener>* next = node->GetNext();
         node->GetData()->Update();
         node = next;
     }
+    ForEachAudioSource(m_PlayingSources, [](AudioSource& source) { source.Update(); });
     m_System->update();
 }
 
@@ -63,6 +123,7 @@ void AudioManager::FixedUpdate()
         node->GetData()->FixedUpdate();
         node = next;
     }
+    ForEachAudioSource(m_PlayingSources, [](AudioSource& source) { source.FixedUpdate(); });
 }
 
 AudioListener* AudioManager::GetActiveListener() const

@@ -1,5 +1,7 @@
 #include "Runtime/Audio/AudioRolloff.h"
 
+#include "Runtime/Audio/AudioSource.h"
+
 #include <algorithm>
 
 float ComputeDistanceRolloff(int mode, float minDistance, float maxDistance, float rolloffScale, float distance)
@@ -19,10 +21,8 @@ float ComputeDistanceRolloff(int mode, float minDistance, float maxDistance, flo
     return std::clamp(gain, 0.0f, 1.0f);
 }
 
-float AudioChannelRolloff(AudioKit::Channel* channel, float /*distance*/)
+float AudioChannelRolloff(AudioKit::Channel* channel, float distance)
 {
-    void* owner = nullptr;
-    if (channel == nullptr || channel->getUserData(&owner) != AudioKit::kResultOK || owner == nullptr)
-        return 0.0f;
-    return 1.0f;
+    AudioSource* source = channel != nullptr ? GetChannelOwner(*channel) : nullptr;
+    return source != nullptr ? source->GetRolloffGain(distance) : 0.0f;
 }

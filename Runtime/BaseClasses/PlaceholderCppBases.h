@@ -48,8 +48,6 @@ public:
 // Defined with the physics components (Runtime/Dynamics/PlaceholderColliderBase.h), which the class
 // list includes: the object model does not depend on physics.
 class PlaceholderColliderBase;
-// Likewise with the audio behaviours (Runtime/Audio/PlaceholderAudioBehaviourBase.h).
-class PlaceholderAudioBehaviourBase;
 
 // ---- built classes that placeholders derive from ---------------------------------------------------------
 template <int kClassID> struct BuiltCppBase; // left undefined: a class missing here fails to compile
@@ -70,13 +68,12 @@ PLACEHOLDER_BUILT_CPP_BASE(ClassID(NamedObject), NamedObject)
 PLACEHOLDER_BUILT_CPP_BASE(ClassID(Renderer), PlaceholderRendererBase)
 PLACEHOLDER_BUILT_CPP_BASE(ClassID(TextAsset), TextAsset)
 PLACEHOLDER_BUILT_CPP_BASE(ClassID(Collider), PlaceholderColliderBase)
-PLACEHOLDER_BUILT_CPP_BASE(ClassID(AudioBehaviour), PlaceholderAudioBehaviourBase)
 #undef PLACEHOLDER_BUILT_CPP_BASE
 
 constexpr int kBuiltCppBaseClassIDs[] = {
     ClassID(Object),      ClassID(EditorExtension),   ClassID(Component),        ClassID(Behaviour),
     ClassID(GameManager), ClassID(GlobalGameManager), ClassID(LevelGameManager), ClassID(NamedObject),
-    ClassID(Renderer),    ClassID(TextAsset),         ClassID(Collider),         ClassID(AudioBehaviour)};
+    ClassID(Renderer),    ClassID(TextAsset),         ClassID(Collider)};
 
 // ---- the walk ------------------------------------------------------------------------------------------
 struct PlaceholderBase

@@ -5,7 +5,6 @@
 //   PLACEHOLDER(Name, Base, kind)    a PlaceholderObject stands in until the class's subsystem exists
 // Building a class turns its row from PLACEHOLDER into CLASS; nothing else here changes. The six
 // navigation classes come from the navigation module (RegisterAllModuleClasses).
-#include "Runtime/Audio/PlaceholderAudioBehaviourBase.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ModuleRegistration.h"
 #include "Runtime/BaseClasses/PlaceholderCppBases.h"
@@ -58,7 +57,7 @@
     PLACEHOLDER(WorldParticleCollider, Component, kConcreteClass)              \
     CLASS(TagManager)                                                          \
     CLASS(AudioListener)                                                       \
-    PLACEHOLDER(AudioSource, AudioBehaviour, kConcreteClass)                   \
+    CLASS(AudioSource)                                                         \
     CLASS(AudioClip)                                                           \
     PLACEHOLDER(RenderTexture, Texture, kConcreteClass)                        \
     PLACEHOLDER(MeshParticleEmitter, ParticleEmitter, kConcreteClass)          \

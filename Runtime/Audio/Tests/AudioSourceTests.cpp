@@ -1,0 +1,208 @@
+// The audio source: playing, pausing and scheduling through the manager, its refusals and retired
+// properties, pitch, rolloff through the kit's callback, and the manager's pause.
+
+#include "Platform/AudioKit/Tests/AudioKitTestSupport.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioRolloff.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/Tests/AudioTestSupport.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+class AudioSourceTest : public AudioTest
+{
+protected:
+    void SetUp() override
+    {
+        AudioTest::SetUp();
+        StartManager();
+        m_ClipObject = Object::Produce(ClassID(AudioClip));
+        const std::vector<uint8_t> wav =
+            AudioKitTest::MakeWav(AudioKitTest::Sine(1000.0, 1.0, 0.5, 48000), 1, 48000, 16);
+        Clip().InitWithData(wav.data(), wav.size(), true, false, AudioClip::kDecompressOnLoad, 0, 0);
+    }
+    void TearDown() override
+    {
+        m_Objects.reset();
+        DeleteObjectInternal(m_ClipObject);
+        AudioTest::TearDown();
+    }
+
+    AudioClip& Clip() { return static_cast<AudioClip&>(*m_ClipObject); }
+    AudioSource& MakeSource(const char* name = "speaker")
+    {
+        GameObject& gameObject = m_Objects->Make(name).GetGameObject();
+        AddComponents(gameObject, {"AudioSource"});
+        AudioSource& source = *gameObject.QueryComponent<AudioSource>();
+        source.SetClip(&Clip());
+        return source;
+    }
+    static bool ChannelPaused(AudioKit::Channel channel)
+    {
+        bool paused = false;
+        EXPECT_EQ(channel.getPaused(&paused), AudioKit::kResultOK);
+        return paused;
+    }
+
+    Object* m_ClipObject = nullptr;
+    std::unique_ptr<ScopedGameObjects> m_Objects = std::make_unique<ScopedGameObjects>();
+};
+} // namespace
+
+TEST_F(AudioSourceTest, PlayStartsOnTheManagersNextUpdate)
+{
+    AudioSource& source = MakeSource();
+    source.Play(0.0);
+    AudioKit::Channel first = source.GetChannel();
+    EXPECT_TRUE(ChannelPaused(first));
+    Manager().Update();
+    EXPECT_FALSE(ChannelPaused(first));
+    EXPECT_TRUE(source.IsPlaying());
+    void* owner = nullptr;
+    ASSERT_EQ(first.getUserData(&owner), AudioKit::kResultOK);
+    EXPECT_EQ(owner, &source);
+
+    // Playing again stops the first channel and starts a new one.
+    source.Play(0.0);
+    EXPECT_FALSE(source.GetChannel() == first);
+    bool playing = false;
+    const AudioKit::Result result = first.isPlaying(&playing);
+    EXPECT_TRUE(result == AudioKit::kResultInvalidHandle || !playing);
+
+    source.Stop();
+    EXPECT_FALSE(source.IsPlaying());
+}
+
+TEST_F(AudioSourceTest, PlayAfterPauseResumesTheSameChannel)
+{
+    AudioSource& source = MakeSource();
+    source.Play(0.0);
+    Manager().Update();
+    AudioKit::Channel channel = source.GetChannel();
+    source.Pause();
+    EXPECT_TRUE(ChannelPaused(channel));
+    EXPECT_FALSE(source.IsPlaying());
+    source.Play(0.0);
+    EXPECT_TRUE(source.GetChannel() == channel);
+    EXPECT_FALSE(ChannelPaused(channel));
+    EXPECT_TRUE(source.IsPlaying());
+}
+
+TEST_F(AudioSourceTest, ScheduledPlaysSetTheirStartOnTheDSPClock)
+{
+    AudioSource& source = MakeSource();
+    const int rate = Manager().GetOutputSampleRate();
+    uint64_t start = 1;
+
+    // A negative delay is taken as none: no start delay at all.
+    source.PlayDelayed(-1.0);
+    Manager().Update();
+    ASSERT_EQ(source.GetChannel().getDelay(AudioKit::kDelayDSPClockStart, &start), AudioKit::kResultOK);
+    EXPECT_EQ(start, 0u);
+
+    // An absolute time counts the DSP clock without the paused spans.
+    Manager().SetPause(true);
+    Manager().SetPause(false);
+    source.PlayScheduled(2.0);
+    Manager().Update();
+    ASSERT_EQ(source.GetChannel().getDelay(AudioKit::kDelayDSPClockStart, &start), AudioKit::kResultOK);
+    EXPECT_EQ(start, Manager().GetAccumulatedPauseTicks() + uint64_t(2 * rate));
+
+    // A delay counts from now.
+    uint64_t before = 0;
+    Manager().GetSystem()->getDSPClock(&before);
+    source.PlayDelayed(1.0);
+    Manager().Update();
+    ASSERT_EQ(source.GetChannel().getDelay(AudioKit::kDelayDSPClockStart, &start), AudioKit::kResultOK);
+    EXPECT_GE(start, before + uint64_t(rate));
+    EXPECT_LT(start, before + uint64_t(rate) + uint64_t(rate) / 10);
+}
+
+TEST_F(AudioSourceTest, RefusalsAndRetiredPropertiesLogTheirTexts)
+{
+    AudioSource& source = MakeSource();
+    ScopedLogCatcher log;
+    source.PlayWithDelaySamples(441);
+    EXPECT_TRUE(log.Contains("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!"));
+    source.SetEnabled(false);
+    source.Play(0.0);
+    EXPECT_TRUE(log.Contains("Can not play a disabled audio source"));
+
+    EXPECT_EQ(source.GetMinVolume(), 0.0f);
+    EXPECT_EQ(source.GetMaxVolume(), 0.0f);
+    EXPECT_EQ(source.GetRolloffFactor(), 0.0f);
+    for (const char* name : {"minVolume", "maxVolume", "rolloffFactor"})
+        EXPECT_TRUE(log.Contains(std::string(name) +
+                                 " is not supported anymore. Use min-, maxDistance and rolloffMode instead."));
+}
+
+TEST_F(AudioSourceTest, PitchScalesTheFrequencyAndRefusesInfinityAndNaN)
+{
+    AudioSource& source = MakeSource();
+    source.Play(0.0);
+    source.SetPitch(2.0f);
+    float frequency = 0.0f;
+    ASSERT_EQ(source.GetChannel().getFrequency(&frequency), AudioKit::kResultOK);
+    EXPECT_EQ(frequency, 96000.0f);
+
+    ScopedLogCatcher log;
+    source.SetPitch(std::numeric_limits<float>::infinity());
+    source.SetPitch(-std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(log.Contains("Attempt to set pitch to infinite value in AudioSource::SetPitch ignored!"));
+    source.SetPitch(std::nanf(""));
+    EXPECT_TRUE(log.Contains("Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!"));
+    EXPECT_EQ(source.GetPitch(), 2.0f);
+}
+
+TEST_F(AudioSourceTest, RolloffCallbackAsksTheOwnerAndAnswersZeroOnceItIsGone)
+{
+    AudioSource& source = MakeSource();
+    source.Play(0.0);
+    AudioKit::Channel channel = source.GetChannel();
+    EXPECT_FLOAT_EQ(AudioChannelRolloff(&channel, 4.0f), 0.25f);
+    source.SetRolloffMode(kRolloffLinear);
+    source.SetMaxDistance(11.0f);
+    EXPECT_FLOAT_EQ(AudioChannelRolloff(&channel, 6.0f), 0.5f);
+
+    DestroyObjectHighLevel(&source, true);
+    EXPECT_EQ(AudioChannelRolloff(&channel, 6.0f), 0.0f);
+}
+
+TEST_F(AudioSourceTest, TheManagersPauseHoldsAndResumesPlayingSources)
+{
+    AudioSource& source = MakeSource();
+    source.Play(0.0);
+    Manager().Update();
+    Manager().SetPause(true);
+    EXPECT_TRUE(ChannelPaused(source.GetChannel()));
+    // A source played while the manager is paused waits with it.
+    AudioSource& late = MakeSource("late");
+    late.Play(0.0);
+    Manager().Update();
+    EXPECT_TRUE(ChannelPaused(late.GetChannel()));
+
+    Manager().SetPause(false);
+    EXPECT_FALSE(ChannelPaused(source.GetChannel()));
+    EXPECT_TRUE(source.IsPlaying());
+}
+
+TEST_F(AudioSourceTest, NewSourceCurvesAndRangesAreKeptConsistent)
+{
+    AudioSource& source = MakeSource();
+    ASSERT_EQ(source.GetRolloffCustomCurve().GetKeyCount(), 2);
+    EXPECT_EQ(source.GetRolloffCustomCurve().GetKey(0).value, 1.0f);
+    EXPECT_EQ(source.GetRolloffCustomCurve().GetKey(1).time, 1.0f);
+    ASSERT_EQ(source.GetPanLevelCustomCurve().GetKeyCount(), 1);
+    EXPECT_EQ(source.GetPanLevelCustomCurve().GetKey(0).value, 1.0f);
+    ASSERT_EQ(source.GetSpreadCustomCurve().GetKeyCount(), 1);
+    EXPECT_EQ(source.GetSpreadCustomCurve().GetKey(0).value, 0.0f);
+    source.SetVolume(3.0f);
+    EXPECT_EQ(source.GetVolume(), 1.0f);
+    source.SetMinDistance(-2.0f);
+    EXPECT_EQ(source.GetMinDistance(), 0.0f);
+}
