@@ -86,7 +86,7 @@ AudioManager* GetAudioManagerPtr()
 template <class TransferFunction> void AudioManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_Volume, "m_Volume", 0x800);
+    transfer.Transfer(m_Volume, "m_Volume");
     transfer.Transfer(m_RolloffScale, "Rolloff Scale");
     transfer.Transfer(m_SpeedOfSound, "m_SpeedOfSound");
     transfer.Transfer(m_DopplerFactor, "Doppler Factor");

@@ -2,6 +2,7 @@
 // and restarts at another rate or block size.
 
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
+#include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
 
 #include <chrono>
 #include <cstring>
@@ -198,4 +199,20 @@ TEST_F(AudioTest, PlaySoundFollowsTheManagersPause)
     channel = Manager().PlaySound(sound, false);
     EXPECT_EQ(channel.getPaused(&paused), AudioKit::kResultInvalidHandle);
     EXPECT_EQ(Manager().GetLastError(), AudioKit::kResultMemory);
+}
+
+TEST_F(AudioTest, SettingsAreStoredInTheirOrder)
+{
+    TypeTree tree;
+    GenerateTypeTree(Manager(), tree);
+    const std::vector<std::string> expected = {
+        "0|Base|AudioManager|24|0x0",
+        "1|m_Volume|float|4|0x0",
+        "1|Rolloff Scale|float|4|0x0",
+        "1|m_SpeedOfSound|float|4|0x0",
+        "1|Doppler Factor|float|4|0x0",
+        "1|Default Speaker Mode|SInt32|4|0x0",
+        "1|m_DSPBufferSize|int|4|0x0",
+    };
+    EXPECT_EQ(FlattenTree(tree), expected);
 }
