@@ -7,6 +7,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -113,8 +114,10 @@ bool AudioManager::CheckStartStep(AudioKit::Result result, const char* message)
 
 bool AudioManager::SelectDriver()
 {
+    // Batch mode plays through no device: the kit is not even asked for one.
     int driverCount = 0;
-    if (!CheckStartStep(m_System->getNumDrivers(&driverCount), "FMOD failed to get number of drivers ... "))
+    if (!IsBatchmode() &&
+        !CheckStartStep(m_System->getNumDrivers(&driverCount), "FMOD failed to get number of drivers ... "))
         return false;
     if (driverCount == 0 &&
         !CheckStartStep(m_System->setOutput(AudioKit::kOutputNoSound), "FMOD failed to initialize nosound device ... "))
