@@ -42,9 +42,17 @@ template <class TransferFunction> void AudioClip::TransferOldVersion(TransferFun
     else
         transfer.Transfer(m_Frequency, "m_Freq");
     UInt32 size = 0;
-    transfer.TransferTypeless(&size, "m_Size");
-    m_AudioData.resize_uninitialized(size);
-    transfer.TransferTypelessData(size, m_AudioData.data());
+    transfer.Transfer(size, "m_Size");
+    UInt32 blockSize = 0;
+    transfer.TransferTypeless(&blockSize, "audio data");
+    m_AudioData.resize_uninitialized(blockSize);
+    transfer.TransferTypelessData(blockSize, m_AudioData.data());
+    if (blockSize != size)
+    {
+        ErrorString(Format("An old audio clip holds %u bytes of audio data but says %u", unsigned(blockSize),
+                           unsigned(size)));
+        m_AudioData.clear_dealloc();
+    }
     bool decompressOnLoad = true;
     transfer.Transfer(decompressOnLoad, "m_DecompressOnLoad");
     m_Stream = decompressOnLoad ? kDecompressOnLoad : kCompressedInMemory;

@@ -8,6 +8,8 @@
 #include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
 #include "Runtime/Serialize/TransferUtility.h"
 
+#include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
+
 #include <cstring>
 
 namespace
@@ -238,4 +240,95 @@ TEST_F(AudioTest, ARestartRebuildsTheSoundsOfClipsThatKeptTheirData)
     EXPECT_EQ(streamed.CreateChannel().getPaused(&paused), AudioKit::kResultOK);
     // A clip that gave its bytes to a sample has nothing to rebuild from.
     EXPECT_EQ(sample.GetSound(), nullptr);
+}
+
+// ==== An old clip's stored layout (version 2), for reading old files through their type tree ============
+enum
+{
+    CLASS_OldAudioClipLayout = 7 // an ID the player leaves free
+};
+
+class OldAudioClipLayout : public NamedObject
+{
+    REGISTER_DERIVED_CLASS(OldAudioClipLayout, NamedObject)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    OldAudioClipLayout(MemLabelId label, ObjectCreationMode mode) : Super(label, mode), m_Data(kMemAudioData) {}
+
+    SInt32 m_Format = 0;
+    SInt32 m_Frequency = 0;
+    dynamic_array<UInt8> m_Data;
+    bool m_DecompressOnLoad = true;
+};
+IMPLEMENT_CLASS(OldAudioClipLayout)
+
+template <class TransferFunction> void OldAudioClipLayout::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    transfer.Transfer(m_Format, "m_Format");
+    transfer.Transfer(m_Frequency, "m_Frequency");
+    UInt32 size = UInt32(m_Data.size());
+    transfer.Transfer(size, "m_Size");
+    transfer.TransferTypeless(&size, "audio data");
+    if (transfer.IsReading())
+        m_Data.resize_uninitialized(size);
+    transfer.TransferTypelessData(size, m_Data.data());
+    transfer.Transfer(m_DecompressOnLoad, "m_DecompressOnLoad");
+}
+IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(OldAudioClipLayout)
+
+namespace
+{
+void RecordAudioClipTestClasses()
+{
+    RegisterClass_OldAudioClipLayout();
+}
+} // namespace
+RECORD_TEST_CLASSES(RecordAudioClipTestClasses);
+
+TEST_F(AudioTest, AnOldRawClipBecomesAWavClip)
+{
+    struct Case
+    {
+        int index, channels, bits;
+        bool is3D;
+    };
+    const Case cases[] = {{2, 1, 16, true}, {4, 2, 16, false}, {1, 1, 8, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        ScopedObject oldObject(Object::Produce(CLASS_OldAudioClipLayout));
+        OldAudioClipLayout& old = static_cast<OldAudioClipLayout&>(*oldObject);
+        old.m_Format = c.index;
+        old.m_Frequency = 22050;
+        const UInt8 samples[] = {0x00, 0x10, 0x80, 0xFF};
+        old.m_Data.assign(samples, samples + 4);
+        TypeTree tree;
+        GenerateTypeTree(old, tree);
+        dynamic_array<UInt8> data(kMemDynamicArray);
+        WriteObjectToVector(old, &data);
+
+        ScopedObject clipObject(Object::Produce(ClassID(AudioClip)));
+        AudioClip& clip = static_cast<AudioClip&>(*clipObject);
+        SafeReadObject(clip, tree, data, 0);
+        EXPECT_EQ(clip.GetType(), AudioKit::kSoundTypeWAV);
+        EXPECT_EQ(clip.GetChannelCount(), c.channels);
+        EXPECT_EQ(clip.GetBitsPerSample(), c.bits);
+        EXPECT_EQ(clip.Is3D(), c.is3D);
+        const dynamic_array<UInt8>& wav = clip.GetAudioData();
+        ASSERT_EQ(wav.size(), 48u);
+        EXPECT_EQ(ReadLE(wav, 22, 2), uint32_t(c.channels));
+        EXPECT_EQ(ReadLE(wav, 24, 4), 22050u);
+        EXPECT_EQ(ReadLE(wav, 28, 4), 22050u * uint32_t(c.channels * c.bits / 8));
+        EXPECT_EQ(ReadLE(wav, 34, 2), uint32_t(c.bits));
+        // 8-bit samples turn from signed to the WAV's unsigned form.
+        EXPECT_EQ(wav[44], c.bits == 8 ? 0x80 : 0x00);
+
+        // The kit reads the wrapped clip.
+        StartManager();
+        clip.AwakeFromLoad(kDidLoadFromDisk);
+        EXPECT_TRUE(clip.IsLoaded());
+        EXPECT_EQ(clip.GetFrequency(), 22050);
+    }
 }
