@@ -22,6 +22,18 @@ void LogAudioSourceKitError(AudioKit::Result result, const Object& context)
     if (result != AudioKit::kResultOK)
         ErrorStringObject(AudioKit::ResultText(result), context.GetInstanceID());
 }
+
+// Key times divided by `distance`, slopes multiplied by it: the same shape over 0..1.
+void ScaleAudioCurveTimes(AnimationCurve& curve, float distance)
+{
+    for (Keyframe& key : curve.GetKeys())
+    {
+        key.time /= distance;
+        key.inSlope *= distance;
+        key.outSlope *= distance;
+    }
+    curve.InvalidateCache();
+}
 } // namespace
 
 AudioSource::AudioSource(MemLabelId label, ObjectCreationMode mode)
@@ -65,6 +77,10 @@ template <class TransferFunction> void AudioSource::Transfer(TransferFunction& t
     transfer.Transfer(m_RolloffCustomCurve, "rolloffCustomCurve");
     transfer.Transfer(m_PanLevelCustomCurve, "panLevelCustomCurve");
     transfer.Transfer(m_SpreadCustomCurve, "spreadCustomCurve");
+    // Version 2 kept curve times in world units; they are fractions of the max distance now.
+    if (transfer.IsOldVersion(2) && m_MaxDistance > 0.0f)
+        for (AnimationCurve* curve : {&m_RolloffCustomCurve, &m_PanLevelCustomCurve, &m_SpreadCustomCurve})
+            ScaleAudioCurveTimes(*curve, m_MaxDistance);
 }
 IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(AudioSource)
 
@@ -267,6 +283,27 @@ void AudioSource::ScheduleStart(uint64_t dspClock)
 {
     m_Channel.setDelay(AudioKit::kDelayDSPClockStart, dspClock);
     m_HasScheduledStartDelay = true;
+}
+
+void AudioSource::SetScheduledStartTime(double time)
+{
+    SetScheduledTime(AudioKit::kDelayDSPClockStart, time);
+}
+
+void AudioSource::SetScheduledEndTime(double time)
+{
+    SetScheduledTime(AudioKit::kDelayDSPClockEnd, time);
+}
+
+void AudioSource::SetScheduledTime(AudioKit::DelayType type, double time)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    bool paused = false;
+    if (manager == nullptr || m_Channel.getPaused(&paused) != AudioKit::kResultOK)
+        return;
+    (type == AudioKit::kDelayDSPClockStart ? m_HasScheduledStartDelay : m_HasScheduledEndDelay) = true;
+    m_Channel.setDelay(type, manager->GetAccumulatedPauseTicks() +
+                                 uint64_t(time * double(manager->GetOutputSampleRate())));
 }
 
 void AudioSource::DelayScheduledTimes(uint64_t span)

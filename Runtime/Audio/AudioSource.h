@@ -44,6 +44,9 @@ public:
     // Paused by Pause (not by the manager).
     bool IsPausedByScript() const { return m_Paused; }
     AudioKit::Channel GetChannel() const { return m_Channel; }
+    // The main channel starts (ends) when the DSP time reaches `time`.
+    void SetScheduledStartTime(double time);
+    void SetScheduledEndTime(double time);
     // The manager's next Update started the channel at this DSP clock.
     void ScheduleStart(uint64_t dspClock);
     // The kit's start and end delays of a scheduled channel, pushed later by a paused span.
@@ -94,6 +97,7 @@ protected:
 
 private:
     void AssignChannelGroups();
+    void SetScheduledTime(AudioKit::DelayType type, double time);
     void ReleaseChannelGroups();
     void ApplyChannelGroup(AudioKit::Channel& channel);
     void ApplyCachedParameters();

@@ -8,7 +8,9 @@
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
+#include "Runtime/Serialize/TransferUtility.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -205,4 +207,63 @@ TEST_F(AudioSourceTest, NewSourceCurvesAndRangesAreKeptConsistent)
     EXPECT_EQ(source.GetVolume(), 1.0f);
     source.SetMinDistance(-2.0f);
     EXPECT_EQ(source.GetMinDistance(), 0.0f);
+}
+
+TEST_F(AudioSourceTest, ScheduledEndCountsTheDSPClockWithoutPausedSpans)
+{
+    AudioSource& source = MakeSource();
+    source.SetScheduledEndTime(1.0); // no channel yet: nothing
+    source.Play(0.0);
+    Manager().Update();
+    Manager().SetPause(true);
+    Manager().SetPause(false);
+    source.SetScheduledEndTime(3.0);
+    uint64_t end = 0;
+    ASSERT_EQ(source.GetChannel().getDelay(AudioKit::kDelayDSPClockEnd, &end), AudioKit::kResultOK);
+    EXPECT_EQ(end, Manager().GetAccumulatedPauseTicks() + uint64_t(3 * Manager().GetOutputSampleRate()));
+}
+
+TEST_F(AudioSourceTest, VersionTwoCurvesAreRescaledToTheMaxDistance)
+{
+    AudioSource& source = MakeSource();
+    source.SetMaxDistance(10.0f);
+    TypeTree tree;
+    GenerateTypeTree(source, tree);
+    dynamic_array<UInt8> data(kMemDynamicArray);
+    WriteObjectToVector(source, &data);
+    tree.m_Version = 2;
+
+    AudioSource& read = MakeSource("read");
+    SafeReadObject(read, tree, data, 0);
+    ASSERT_EQ(read.GetRolloffCustomCurve().GetKeyCount(), 2);
+    EXPECT_FLOAT_EQ(read.GetRolloffCustomCurve().GetKey(1).time, 0.1f);
+    EXPECT_EQ(read.GetMaxDistance(), 10.0f);
+
+    // The current version is read as stored.
+    tree.m_Version = 3;
+    SafeReadObject(read, tree, data, 0);
+    EXPECT_FLOAT_EQ(read.GetRolloffCustomCurve().GetKey(1).time, 1.0f);
+}
+
+TEST_F(AudioSourceTest, ClosingStopsWhatPlaysBeforeReleasingWhatTheMixerReads)
+{
+    AudioSource& source = MakeSource();
+    source.Play(0.0);
+    Manager().Update();
+    const size_t before = RecordingAudioKit::Calls().size();
+    Manager().CloseAudioSystem();
+    const std::vector<std::string> calls = RecordingAudioKit::Calls();
+    auto first = [&](const char* call) {
+        return std::find(calls.begin() + long(before), calls.end(), call) - calls.begin();
+    };
+    EXPECT_LT(first("Channel::stop"), first("ChannelGroup::release"));
+    EXPECT_LT(first("ChannelGroup::release"), first("Sound::release"));
+    EXPECT_LT(first("Sound::release"), first("System::close"));
+    EXPECT_LT(first("System::close"), long(calls.size()));
+    EXPECT_EQ(Manager().GetSystem(), nullptr);
+    EXPECT_FALSE(source.IsPlaying());
+
+    // A restart rebuilds the source's groups; the clip gave its bytes to its sample, so it stays silent.
+    Manager().ReloadAudioSystem();
+    EXPECT_NE(Manager().GetSystem(), nullptr);
 }
