@@ -65,10 +65,12 @@ template <class Visit> void ForEachAudioSource(List<AudioSource>& list, Visit vi
 void AudioManager::PauseSources()
 {
     ForEachAudioSource(m_PlayingSources, [this](AudioSource& source) {
-        if (!source.IsPlaying())
-            return;
-        source.GetChannel().setPaused(true);
-        m_PausedSources.push_back(source.GetNode());
+        if (source.IsPlaying())
+        {
+            source.GetChannel().setPaused(true);
+            m_PausedSources.push_back(source.GetNode());
+        }
+        source.SetOneShotsPaused(true);
     });
 }
 
@@ -77,6 +79,9 @@ void AudioManager::ResumeSources(uint64_t pausedSpan)
     ForEachAudioSource(m_PausedSources, [pausedSpan](AudioSource& source) {
         source.Play(0.0);
         source.DelayScheduledTimes(pausedSpan);
+    });
+    ForEachAudioSource(m_PlayingSources, [this](AudioSource& source) {
+        source.SetOneShotsPaused(m_IsPaused && !source.GetIgnoreListenerPause());
     });
 }
 

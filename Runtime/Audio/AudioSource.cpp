@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 
 #include <algorithm>
+#include <cstdint>
 
 IMPLEMENT_CLASS(AudioSource)
 
@@ -165,7 +166,7 @@ void AudioSource::AddToManager()
 
 void AudioSource::RemoveFromManager()
 {
-    Stop();
+    Stop(true);
 }
 
 void AudioSource::ShutdownAudio()
@@ -316,15 +317,64 @@ void AudioSource::DelayScheduledTimes(uint64_t span)
         m_Channel.setDelay(AudioKit::kDelayDSPClockEnd, clock + span);
 }
 
-void AudioSource::Stop()
+void AudioSource::StopOneShot(AudioOneShot* shot)
+{
+    shot->channel.setUserData(nullptr);
+    shot->channel.stop();
+    delete shot;
+}
+
+void AudioSource::Stop(bool all)
 {
     m_HasScheduledStartDelay = m_HasScheduledEndDelay = false;
     // The kit may still ask for the rolloff of a channel this source played: it must find no owner.
     m_Channel.setUserData(nullptr);
     m_Channel.stop();
     m_Channel = AudioKit::Channel();
-    m_Node.RemoveFromList();
     m_ScheduledNode.RemoveFromList();
+    if (all)
+    {
+        for (AudioOneShot* shot : m_OneShots)
+            StopOneShot(shot);
+        m_OneShots.clear();
+    }
+    if (m_OneShots.empty())
+        m_Node.RemoveFromList();
+}
+
+void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
+{
+    if (!GetEnabled() || !IsActive())
+    {
+        DebugStringToFile("Can not play a disabled audio source", 0, "", __LINE__, kWarning, GetInstanceID());
+        return;
+    }
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr)
+        return;
+    AssignChannelGroups();
+    AudioOneShot* shot = new AudioOneShot{clip.CreateChannel(), &clip, volumeScale, this};
+    bool paused = false;
+    if (shot->channel.getPaused(&paused) != AudioKit::kResultOK)
+    {
+        delete shot;
+        return;
+    }
+    shot->channel.setUserData(reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(shot) | 1u));
+    const Vector3f position = GetGameObject().GetComponent<Transform>().GetPosition();
+    const AudioKit::Vector kitPosition{position.x, position.y, position.z};
+    const AudioKit::Vector still{0.0f, 0.0f, 0.0f};
+    shot->channel.set3DAttributes(&kitPosition, &still);
+    m_OneShots.push_back(shot);
+    ApplyCachedParameters();
+    shot->channel.setPaused(manager->GetPause() && !m_IgnoreListenerPause);
+    manager->AddPlayingSource(m_Node);
+}
+
+void AudioSource::SetOneShotsPaused(bool paused)
+{
+    for (AudioOneShot* shot : m_OneShots)
+        shot->channel.setPaused(paused);
 }
 
 void AudioSource::Pause()
@@ -348,7 +398,10 @@ bool AudioSource::IsPlaying() const
 AudioSource* GetChannelOwner(AudioKit::Channel& channel)
 {
     void* owner = nullptr;
-    if (channel.getUserData(&owner) != AudioKit::kResultOK)
+    if (channel.getUserData(&owner) != AudioKit::kResultOK || owner == nullptr)
         return nullptr;
+    const uintptr_t address = reinterpret_cast<uintptr_t>(owner);
+    if (address & 1u)
+        return reinterpret_cast<AudioOneShot*>(address & ~uintptr_t(1))->source;
     return static_cast<AudioSource*>(owner);
 }

@@ -16,7 +16,20 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/LinkedList.h"
 
+#include <vector>
+
 class AudioClip;
+class AudioSource;
+
+// A clip played once beside a source's main channel; its channel's user data is the record's address
+// with the lowest bit set, which tells it from a source.
+struct AudioOneShot
+{
+    AudioKit::Channel channel;
+    AudioClip* clip;
+    float volumeScale;
+    AudioSource* source;
+};
 
 class AudioSource : public AudioBehaviour
 {
@@ -38,8 +51,15 @@ public:
     void PlayWithDelaySamples(UInt64 delaySamples);
     void PlayDelayed(double delay) { Play(-(delay < 0.0 ? 0.0 : delay)); }
     void PlayScheduled(double time) { Play(time < 0.0 ? 0.0 : time); }
-    void Stop();
+    // Stops the main channel, and the one-shots too when `all`.
+    void Stop(bool all = true);
     void Pause();
+    // Plays `clip` once beside the main channel at volume × volumeScale.
+    void PlayOneShot(AudioClip& clip, float volumeScale);
+    size_t GetOneShotCount() const { return m_OneShots.size(); }
+    AudioKit::Channel GetOneShotChannel(size_t index) const { return m_OneShots[index]->channel; }
+    // The manager's pause reaches the one-shots too (unless the source ignores it).
+    void SetOneShotsPaused(bool paused);
     bool IsPlaying() const;
     // Paused by Pause (not by the manager).
     bool IsPausedByScript() const { return m_Paused; }
@@ -101,7 +121,11 @@ private:
     void ReleaseChannelGroups();
     void ApplyChannelGroup(AudioKit::Channel& channel);
     void ApplyCachedParameters();
-    void ApplyFrequency();
+    void ApplyParametersTo(AudioKit::Channel& channel, float volumeScale, bool oneShot);
+    void ApplyFrequency(AudioKit::Channel& channel);
+    // Calls apply(channel, volume scale, is a one-shot) for the main channel and every one-shot.
+    template <class Apply> void ForEachChannel(Apply apply);
+    void StopOneShot(AudioOneShot* shot);
     // Resolves the automatic velocity mode; true when `mode` is the one in force.
     bool RunsIn(int mode);
     void UpdateSource();
@@ -127,6 +151,7 @@ private:
     bool m_Mute;
     bool m_BypassEffects;
     bool m_IgnoreListenerPause;
+    std::vector<AudioOneShot*> m_OneShots; // owned
     PPtr<AudioClip> m_AudioClip;
 
     // ---- run time

@@ -37,10 +37,17 @@ bool SingleKeyValue(const AnimationCurve& curve, float& value)
 } // namespace
 
 // ---- properties ---------------------------------------------------------------------------------------
+template <class Apply> void AudioSource::ForEachChannel(Apply apply)
+{
+    apply(m_Channel, 1.0f, false);
+    for (AudioOneShot* shot : m_OneShots)
+        apply(shot->channel, shot->volumeScale, true);
+}
+
 void AudioSource::SetVolume(float volume)
 {
     m_Volume = std::clamp(volume, 0.0f, 1.0f);
-    m_Channel.setVolume(m_Volume);
+    ForEachChannel([this](AudioKit::Channel& channel, float scale, bool) { channel.setVolume(m_Volume * scale); });
 }
 
 void AudioSource::SetPitch(float pitch)
@@ -56,35 +63,44 @@ void AudioSource::SetPitch(float pitch)
         return;
     }
     m_Pitch = pitch;
-    ApplyFrequency();
+    ForEachChannel([this](AudioKit::Channel& channel, float, bool oneShot) {
+        if (oneShot || !m_AudioClip.IsNull())
+            ApplyFrequency(channel);
+    });
 }
 
-void AudioSource::ApplyFrequency()
+void AudioSource::ApplyFrequency(AudioKit::Channel& channel)
 {
     AudioKit::Sound* sound = nullptr;
     float frequency = 0.0f;
-    if (m_AudioClip.IsNull() || m_Channel.getCurrentSound(&sound) != AudioKit::kResultOK ||
+    if (channel.getCurrentSound(&sound) != AudioKit::kResultOK ||
         sound->getDefaults(&frequency, nullptr, nullptr, nullptr) != AudioKit::kResultOK)
         return;
-    m_Channel.setFrequency(frequency * m_Pitch);
+    channel.setFrequency(frequency * m_Pitch);
 }
 
 void AudioSource::SetMinDistance(float distance)
 {
     m_MinDistance = std::max(distance, 0.0f);
-    m_Channel.set3DMinMaxDistance(m_MinDistance, m_MaxDistance);
+    ForEachChannel([this](AudioKit::Channel& channel, float, bool) {
+        channel.set3DMinMaxDistance(m_MinDistance, m_MaxDistance);
+    });
 }
 
 void AudioSource::SetMaxDistance(float distance)
 {
     m_MaxDistance = std::max(distance, m_MinDistance);
-    m_Channel.set3DMinMaxDistance(m_MinDistance, m_MaxDistance);
+    ForEachChannel([this](AudioKit::Channel& channel, float, bool) {
+        channel.set3DMinMaxDistance(m_MinDistance, m_MaxDistance);
+    });
 }
 
 void AudioSource::SetLoop(bool loop)
 {
     m_Loop = loop;
     m_Channel.setMode(loop ? AudioKit::kModeLoopNormal : AudioKit::kModeLoopOff);
+    for (AudioOneShot* shot : m_OneShots)
+        shot->channel.setMode(AudioKit::kModeLoopOff);
 }
 
 float AudioSource::GetMinVolume() const
@@ -105,18 +121,26 @@ float AudioSource::GetRolloffFactor() const
 
 void AudioSource::ApplyCachedParameters()
 {
-    m_Channel.set3DConeSettings(m_ConeInsideAngle, m_ConeOutsideAngle, m_ConeOutsideVolume);
-    ApplyChannelGroup(m_Channel);
-    m_Channel.set3DDopplerLevel(m_DopplerLevel);
-    ApplyFrequency();
-    m_Channel.setPriority(m_Priority);
-    m_Channel.set3DMinMaxDistance(m_MinDistance, m_MaxDistance);
-    m_Channel.setPan(m_Pan2D);
-    m_Channel.setVolume(m_Volume);
-    m_Channel.setMode(m_Loop ? AudioKit::kModeLoopNormal : AudioKit::kModeLoopOff);
-    m_Channel.setMute(m_Mute);
+    ForEachChannel([this](AudioKit::Channel& channel, float scale, bool oneShot) {
+        ApplyParametersTo(channel, scale, oneShot);
+    });
     if (AudioClip* clip = m_AudioClip)
         m_Channel.setMode(clip->Is3D() ? AudioKit::kMode3D : AudioKit::kMode2D);
+}
+
+void AudioSource::ApplyParametersTo(AudioKit::Channel& channel, float volumeScale, bool oneShot)
+{
+    channel.set3DConeSettings(m_ConeInsideAngle, m_ConeOutsideAngle, m_ConeOutsideVolume);
+    ApplyChannelGroup(channel);
+    channel.set3DDopplerLevel(m_DopplerLevel);
+    if (oneShot || !m_AudioClip.IsNull())
+        ApplyFrequency(channel);
+    channel.setPriority(m_Priority);
+    channel.set3DMinMaxDistance(m_MinDistance, m_MaxDistance);
+    channel.setPan(m_Pan2D);
+    channel.setVolume(m_Volume * volumeScale);
+    channel.setMode(m_Loop && !oneShot ? AudioKit::kModeLoopNormal : AudioKit::kModeLoopOff);
+    channel.setMute(m_Mute);
 }
 
 float AudioSource::GetRolloffGain(float distance) const
@@ -150,6 +174,19 @@ void AudioSource::UpdateSource()
 {
     if (!GetEnabled() || !IsActive())
         return;
+    // One-shots whose sound ended (or whose channel the kit reused) are dropped.
+    for (size_t i = 0; i < m_OneShots.size();)
+    {
+        AudioOneShot* shot = m_OneShots[i];
+        bool playing = false;
+        if (shot->channel.isPlaying(&playing) == AudioKit::kResultOK && playing && UpdateChannel(shot->channel))
+        {
+            ++i;
+            continue;
+        }
+        StopOneShot(shot);
+        m_OneShots.erase(m_OneShots.begin() + long(i));
+    }
     bool paused = false;
     if (m_Channel.getPaused(&paused) == AudioKit::kResultInvalidHandle)
     {

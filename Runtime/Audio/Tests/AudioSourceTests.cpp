@@ -11,7 +11,9 @@
 #include "Runtime/Serialize/TransferUtility.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <limits>
 
 namespace
@@ -266,4 +268,50 @@ TEST_F(AudioSourceTest, ClosingStopsWhatPlaysBeforeReleasingWhatTheMixerReads)
     // A restart rebuilds the source's groups; the clip gave its bytes to its sample, so it stays silent.
     Manager().ReloadAudioSystem();
     EXPECT_NE(Manager().GetSystem(), nullptr);
+}
+
+TEST_F(AudioSourceTest, OneShotsPlayBesideTheMainChannelUntilTheirSoundEnds)
+{
+    ScopedObject shortObject(Object::Produce(ClassID(AudioClip)));
+    AudioClip& blip = static_cast<AudioClip&>(*shortObject);
+    const std::vector<uint8_t> wav = AudioKitTest::MakeWav(AudioKitTest::Sine(1000.0, 0.02, 0.5, 48000), 1, 48000, 16);
+    ASSERT_TRUE(blip.InitWithData(wav.data(), wav.size(), true, false, AudioClip::kDecompressOnLoad, 0, 0));
+
+    AudioSource& source = MakeSource();
+    source.SetVolume(0.5f);
+    source.PlayOneShot(Clip(), 0.5f);
+    ASSERT_EQ(source.GetOneShotCount(), 1u);
+    AudioKit::Channel shot = source.GetOneShotChannel(0);
+    EXPECT_FALSE(ChannelPaused(shot));
+    // The kit finds the source behind a one-shot's channel.
+    EXPECT_FLOAT_EQ(AudioChannelRolloff(&shot, 4.0f), 0.25f);
+
+    // Playing the main channel again leaves the one-shot alone.
+    source.Play(0.0);
+    Manager().Update();
+    source.Play(0.0);
+    Manager().Update();
+    bool playing = false;
+    ASSERT_EQ(shot.isPlaying(&playing), AudioKit::kResultOK);
+    EXPECT_TRUE(playing);
+
+    // The manager's pause holds the one-shot too.
+    Manager().SetPause(true);
+    EXPECT_TRUE(ChannelPaused(shot));
+    Manager().SetPause(false);
+    EXPECT_FALSE(ChannelPaused(shot));
+
+    // A one-shot whose sound ended is dropped by the next update.
+    source.PlayOneShot(blip, 1.0f);
+    ASSERT_EQ(source.GetOneShotCount(), 2u);
+    AudioKit::Channel blipChannel = source.GetOneShotChannel(1);
+    for (int i = 0; i < 200 && blipChannel.isPlaying(&playing) == AudioKit::kResultOK && playing; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Manager().Update();
+    EXPECT_EQ(source.GetOneShotCount(), 1u);
+
+    // Stop ends everything.
+    source.Stop();
+    EXPECT_EQ(source.GetOneShotCount(), 0u);
+    EXPECT_EQ(AudioChannelRolloff(&shot, 4.0f), 0.0f);
 }
