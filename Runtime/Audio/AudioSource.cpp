@@ -235,17 +235,24 @@ void AudioSource::PlayWithDelaySamples(UInt64 delaySamples)
     Play(-double(delaySamples) / kDeprecatedPlayRate);
 }
 
-void AudioSource::Play(double request)
+AudioManager* AudioSource::PrepareToPlay()
 {
     if (!GetEnabled() || !IsActive())
     {
         DebugStringToFile("Can not play a disabled audio source", 0, "", __LINE__, kWarning, GetInstanceID());
-        return;
+        return nullptr;
     }
     AudioManager* manager = GetAudioManagerPtr();
+    if (manager != nullptr)
+        AssignChannelGroups();
+    return manager;
+}
+
+void AudioSource::Play(double request)
+{
+    AudioManager* manager = PrepareToPlay();
     if (manager == nullptr)
         return;
-    AssignChannelGroups();
     AudioClip* clip = m_AudioClip;
     if (clip == nullptr || !clip->IsLoaded())
         return;
@@ -344,15 +351,9 @@ void AudioSource::Stop(bool all)
 
 void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
 {
-    if (!GetEnabled() || !IsActive())
-    {
-        DebugStringToFile("Can not play a disabled audio source", 0, "", __LINE__, kWarning, GetInstanceID());
-        return;
-    }
-    AudioManager* manager = GetAudioManagerPtr();
+    AudioManager* manager = PrepareToPlay();
     if (manager == nullptr)
         return;
-    AssignChannelGroups();
     AudioOneShot* shot = new AudioOneShot{clip.CreateChannel(), &clip, volumeScale, this};
     bool paused = false;
     if (shot->channel.getPaused(&paused) != AudioKit::kResultOK)

@@ -19,6 +19,7 @@
 #include <vector>
 
 class AudioClip;
+class AudioManager;
 class AudioSource;
 
 // A clip played once beside a source's main channel; its channel's user data is the record's address
@@ -116,6 +117,8 @@ protected:
     void RemoveFromManager() override;
 
 private:
+    // The refusal of a disabled source (logged), else the manager with the channel groups in place.
+    AudioManager* PrepareToPlay();
     void AssignChannelGroups();
     void SetScheduledTime(AudioKit::DelayType type, double time);
     void ReleaseChannelGroups();
