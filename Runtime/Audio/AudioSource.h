@@ -97,6 +97,11 @@ public:
     void SetRolloffMode(int mode) { m_RolloffMode = mode; }
     bool GetPlayOnAwake() const { return m_PlayOnAwake; }
     void SetPlayOnAwake(bool play) { m_PlayOnAwake = play; }
+    // Where play is (or will start), in seconds and in samples of the clip.
+    float GetTime() const;
+    void SetTime(float seconds);
+    unsigned GetTimeSamples() const;
+    void SetTimeSamples(unsigned samples);
     bool GetLoop() const { return m_Loop; }
     void SetLoop(bool loop);
     // The retired properties: each get or set logs that it is gone; a get answers 0.

@@ -103,6 +103,42 @@ void AudioSource::SetLoop(bool loop)
         shot->channel.setMode(AudioKit::kModeLoopOff);
 }
 
+float AudioSource::GetTime() const
+{
+    AudioKit::Channel channel = m_Channel;
+    unsigned milliseconds = 0;
+    if (channel.getPosition(&milliseconds, AudioKit::kTimeUnitMS) == AudioKit::kResultOK)
+        return float(milliseconds) / 1000.0f;
+    const AudioClip* clip = m_AudioClip;
+    if (clip == nullptr || clip->GetFrequency() <= 0)
+        return 0.0f;
+    return float(m_SamplePosition) / float(clip->GetFrequency());
+}
+
+void AudioSource::SetTime(float seconds)
+{
+    if (m_Channel.setPosition(unsigned(std::lround(seconds * 1000.0f)), AudioKit::kTimeUnitMS) ==
+        AudioKit::kResultOK)
+        return;
+    const AudioClip* clip = m_AudioClip;
+    m_SamplePosition = clip != nullptr ? unsigned(std::lround(seconds * float(clip->GetFrequency()))) : 0u;
+}
+
+unsigned AudioSource::GetTimeSamples() const
+{
+    AudioKit::Channel channel = m_Channel;
+    unsigned samples = 0;
+    if (channel.getPosition(&samples, AudioKit::kTimeUnitPCM) == AudioKit::kResultOK)
+        return samples;
+    return m_SamplePosition;
+}
+
+void AudioSource::SetTimeSamples(unsigned samples)
+{
+    if (m_Channel.setPosition(samples, AudioKit::kTimeUnitPCM) != AudioKit::kResultOK)
+        m_SamplePosition = samples;
+}
+
 float AudioSource::GetMinVolume() const
 {
     LogRetiredProperty("minVolume");

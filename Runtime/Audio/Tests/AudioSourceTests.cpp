@@ -315,3 +315,25 @@ TEST_F(AudioSourceTest, OneShotsPlayBesideTheMainChannelUntilTheirSoundEnds)
     EXPECT_EQ(source.GetOneShotCount(), 0u);
     EXPECT_EQ(AudioChannelRolloff(&shot, 4.0f), 0.0f);
 }
+
+TEST_F(AudioSourceTest, TimeIsTheChannelsPositionOrWherePlayWillStart)
+{
+    AudioSource& source = MakeSource();
+    EXPECT_EQ(source.GetTime(), 0.0f);
+    source.SetTime(0.25f);
+    EXPECT_EQ(source.GetTimeSamples(), 12000u);
+    EXPECT_FLOAT_EQ(source.GetTime(), 0.25f);
+
+    // Play starts where the stored position says.
+    source.Play(0.0);
+    EXPECT_EQ(source.GetTimeSamples(), 12000u);
+    source.SetTimeSamples(24000);
+    EXPECT_FLOAT_EQ(source.GetTime(), 0.5f);
+    source.SetTime(0.75f);
+    EXPECT_EQ(source.GetTimeSamples(), 36000u);
+
+    source.Stop();
+    source.SetClip(nullptr);
+    source.SetTime(1.0f);
+    EXPECT_EQ(source.GetTimeSamples(), 0u);
+}
