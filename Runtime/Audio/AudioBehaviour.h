@@ -17,7 +17,7 @@ protected:
 // How an audio behaviour's velocity is measured.
 enum AudioVelocityUpdateMode
 {
-    kVelocityUpdateModeAuto = 0,    // resolved on the first update
-    kVelocityUpdateModeFixed = 1,   // in the fixed step (the game object moves with physics)
-    kVelocityUpdateModeDynamic = 2  // every frame
+    kVelocityUpdateModeAuto = 0,   // resolved on the first update
+    kVelocityUpdateModeFixed = 1,  // in the fixed step (the game object moves with physics)
+    kVelocityUpdateModeDynamic = 2 // every frame
 };

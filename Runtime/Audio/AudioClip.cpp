@@ -12,9 +12,9 @@
 IMPLEMENT_CLASS(AudioClip)
 
 AudioClip::AudioClip(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_Frequency(0), m_Type(0), m_Format(0), m_Channels(0), m_3D(true), m_UseHardware(false),
-      m_BitsPerSample(0), m_AudioData(kMemAudioData), m_Stream(kDecompressOnLoad), m_Sound(nullptr),
-      m_LoadState(kNotLoaded)
+    : Super(label, mode), m_Frequency(0), m_Type(0), m_Format(0), m_Channels(0), m_3D(true),
+      m_UseHardware(false), m_BitsPerSample(0), m_AudioData(kMemAudioData), m_Stream(kDecompressOnLoad),
+      m_Sound(nullptr), m_LoadState(kNotLoaded)
 {
 }
 
@@ -57,7 +57,8 @@ template <class TransferFunction> void AudioClip::TransferOldVersion(TransferFun
     transfer.Transfer(decompressOnLoad, "m_DecompressOnLoad");
     m_Stream = decompressOnLoad ? kDecompressOnLoad : kCompressedInMemory;
 
-    if (transfer.ConvertEndianess() && m_Type != AudioKit::kSoundTypeOggVorbis && m_Format == AudioKit::kFormatPCM16)
+    if (transfer.ConvertEndianess() && m_Type != AudioKit::kSoundTypeOggVorbis &&
+        m_Format == AudioKit::kFormatPCM16)
         for (size_t i = 0; i + 1 < m_AudioData.size(); i += 2)
             std::swap(m_AudioData[i], m_AudioData[i + 1]);
     m_Channels = old.channels;
@@ -100,7 +101,8 @@ IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(AudioClip)
 
 void AudioClip::WrapRawDataAsWav(int bitsPerSample)
 {
-    dynamic_array<UInt8> wav = MakeWavHeader(m_Channels, m_Frequency, bitsPerSample, UInt32(m_AudioData.size()));
+    dynamic_array<UInt8> wav =
+        MakeWavHeader(m_Channels, m_Frequency, bitsPerSample, UInt32(m_AudioData.size()));
     const size_t headerSize = wav.size();
     wav.resize_uninitialized(headerSize + m_AudioData.size());
     for (size_t i = 0; i < m_AudioData.size(); ++i)
@@ -133,7 +135,8 @@ AudioKit::Sound* AudioClip::CreateSound()
     info.numChannels = m_Channels;
     info.defaultFrequency = m_Frequency;
     info.userData = this;
-    AudioKit::Sound* sound = manager->CreateSound(reinterpret_cast<const char*>(m_AudioData.data()), mode, &info);
+    AudioKit::Sound* sound =
+        manager->CreateSound(reinterpret_cast<const char*>(m_AudioData.data()), mode, &info);
     if (sound != nullptr)
         sound->setMode(AudioKit::kModeLoopOff);
     // A sample holds its own decoded copy: the clip's bytes are not needed any more.
@@ -195,8 +198,8 @@ void AudioClip::ReloadSound()
         LoadSound();
 }
 
-bool AudioClip::InitWithData(const UInt8* data, size_t size, bool is3D, bool useHardware, int streamMode, int type,
-                             int format)
+bool AudioClip::InitWithData(const UInt8* data, size_t size, bool is3D, bool useHardware, int streamMode,
+                             int type, int format)
 {
     m_AudioData.assign(data, data + size);
     m_3D = is3D;

@@ -78,8 +78,8 @@ private:
     void ReadFormatFromSound();
 
     int m_Frequency;
-    int m_Type;     // the kit's sound type
-    int m_Format;   // the kit's sample format
+    int m_Type;   // the kit's sound type
+    int m_Format; // the kit's sample format
     int m_Channels;
     bool m_3D;
     bool m_UseHardware;

@@ -43,8 +43,9 @@ bool IsCompressedSampleType(int type)
 
 bool NeedsAccurateTime(int type)
 {
-    return type == AudioKit::kSoundTypeIT || type == AudioKit::kSoundTypeMOD || type == AudioKit::kSoundTypeMPEG ||
-           type == AudioKit::kSoundTypeS3M || type == AudioKit::kSoundTypeXM;
+    return type == AudioKit::kSoundTypeIT || type == AudioKit::kSoundTypeMOD ||
+           type == AudioKit::kSoundTypeMPEG || type == AudioKit::kSoundTypeS3M ||
+           type == AudioKit::kSoundTypeXM;
 }
 } // namespace
 
@@ -115,7 +116,8 @@ unsigned ComputeAudioClipMode(AudioClipOrigin origin, bool is3D, int streamMode,
     case kClipFromMemory:
         mode |= AudioKit::kModeOpenMemory;
         if (streamMode == 1)
-            mode |= IsCompressedSampleType(type) ? AudioKit::kModeCreateCompressedSample : AudioKit::kModeCreateStream;
+            mode |= IsCompressedSampleType(type) ? AudioKit::kModeCreateCompressedSample
+                                                 : AudioKit::kModeCreateStream;
         break;
     case kClipFromStreamingFile:
         mode |= AudioKit::kModeCreateStream;

@@ -57,7 +57,8 @@ void AudioListener::MoveListener()
     m_LastVelocity = (position - m_LastPosition) * GetTimeManager().GetInvDeltaTime();
     const AudioKit::Vector kitPosition = ToKitVector(position);
     const AudioKit::Vector velocity = ToKitVector(m_LastVelocity);
-    const AudioKit::Vector forward = ToKitVector(SafeNormalize(transform.TransformDirection(Vector3f(0, 0, 1))));
+    const AudioKit::Vector forward =
+        ToKitVector(SafeNormalize(transform.TransformDirection(Vector3f(0, 0, 1))));
     const AudioKit::Vector up = ToKitVector(SafeNormalize(transform.TransformDirection(Vector3f(0, 1, 0))));
     if (AudioKit::System* system = GetAudioManager().GetSystem())
         system->set3DListenerAttributes(0, &kitPosition, &velocity, &forward, &up);

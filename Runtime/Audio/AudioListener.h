@@ -37,6 +37,6 @@ private:
 
     Vector3f m_LastPosition;
     Vector3f m_LastVelocity;
-    int m_VelocityUpdateMode;         // an AudioVelocityUpdateMode
-    ListNode<AudioListener> m_Node;   // in the manager's listener list while added
+    int m_VelocityUpdateMode;       // an AudioVelocityUpdateMode
+    ListNode<AudioListener> m_Node; // in the manager's listener list while added
 };

@@ -2,8 +2,8 @@
 #include "Runtime/Audio/AudioManager.h"
 
 #include "Runtime/Audio/AudioClip.h"
-#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioRolloff.h"
+#include "Runtime/Audio/AudioSource.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -60,10 +60,11 @@ AudioKit::Result OnAudioDeviceListChanged(AudioKit::System* system, AudioKit::Sy
 AudioManager::AudioManager(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_Volume(1.0f), m_RolloffScale(1.0f), m_SpeedOfSound(347.0f), m_DopplerFactor(1.0f),
       m_DefaultSpeakerMode(AudioKit::kSpeakerModeStereo), m_DSPBufferSize(0), m_CurrentVolume(1.0f),
-      m_IsPaused(false), m_System(nullptr), m_SystemRunning(false), m_MainMix(nullptr), m_MasterGroup(nullptr),
-      m_IgnoreMix(nullptr), m_Preview(nullptr), m_AppliedSpeakerMode(AudioKit::kSpeakerModeStereo),
-      m_DriverCaps(0), m_DriverSpeakerMode(AudioKit::kSpeakerModeStereo), m_LastError(0),
-      m_AccumulatedPauseTicks(0), m_PauseStartTicks(0)
+      m_IsPaused(false), m_System(nullptr), m_SystemRunning(false), m_MainMix(nullptr),
+      m_MasterGroup(nullptr), m_IgnoreMix(nullptr), m_Preview(nullptr),
+      m_AppliedSpeakerMode(AudioKit::kSpeakerModeStereo), m_DriverCaps(0),
+      m_DriverSpeakerMode(AudioKit::kSpeakerModeStereo), m_LastError(0), m_AccumulatedPauseTicks(0),
+      m_PauseStartTicks(0)
 {
 }
 
@@ -119,8 +120,8 @@ bool AudioManager::SelectDriver()
     if (!IsBatchmode() &&
         !CheckStartStep(m_System->getNumDrivers(&driverCount), "FMOD failed to get number of drivers ... "))
         return false;
-    if (driverCount == 0 &&
-        !CheckStartStep(m_System->setOutput(AudioKit::kOutputNoSound), "FMOD failed to initialize nosound device ... "))
+    if (driverCount == 0 && !CheckStartStep(m_System->setOutput(AudioKit::kOutputNoSound),
+                                            "FMOD failed to initialize nosound device ... "))
         return false;
     int driver = 0;
     unsigned caps = 0;
@@ -139,8 +140,9 @@ bool AudioManager::ApplySpeakerMode()
         speakerMode = m_DriverSpeakerMode;
     if (m_System->setSpeakerMode(speakerMode) == AudioKit::kResultOK)
         return true;
-    ErrorString("FMOD could not set speaker mode to the one specified in the project settings. Falling back to "
-                "stereo.");
+    ErrorString(
+        "FMOD could not set speaker mode to the one specified in the project settings. Falling back to "
+        "stereo.");
     return CheckStartStep(m_System->setSpeakerMode(AudioKit::kSpeakerModeStereo),
                           "FMOD failed to set speaker mode ... ");
 }
@@ -175,7 +177,8 @@ bool AudioManager::InitAudioSystem()
         return false;
     if (!CheckStartStep(m_System->setStreamBufferSize(kAudioStreamBufferBytes, AudioKit::kTimeUnitPCMBytes),
                         "FMOD failed to initialize ... ") ||
-        !CheckStartStep(m_System->setCallback(&OnAudioDeviceListChanged), "FMOD failed to setup system callbacks ... ") ||
+        !CheckStartStep(m_System->setCallback(&OnAudioDeviceListChanged),
+                        "FMOD failed to setup system callbacks ... ") ||
         !CheckStartStep(m_System->set3DRolloffCallback(&AudioChannelRolloff),
                         "FMOD failed to setup channel callbacks ... ") ||
         !CreateChannelGroups())
@@ -298,6 +301,7 @@ void AudioManager::SetDSPBufferSize(int length, int bufferCount)
     length = std::clamp(length, kAudioMinDSPBufferLength, kAudioMaxDSPBufferLength);
     CloseAudioSystem();
     if (m_System->setDSPBufferSize(unsigned(length), bufferCount) != AudioKit::kResultOK)
-        ErrorString(Format("DSP ringbuffer of %d samples (x %d) is invalid for this platform", length, bufferCount));
+        ErrorString(
+            Format("DSP ringbuffer of %d samples (x %d) is invalid for this platform", length, bufferCount));
     ReloadAudioSystem();
 }

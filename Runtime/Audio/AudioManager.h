@@ -10,8 +10,8 @@
 
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/Utilities/LinkedList.h"
 #include "Runtime/Utilities/EngineString.h"
+#include "Runtime/Utilities/LinkedList.h"
 
 #include <cstdint>
 
@@ -94,7 +94,8 @@ public:
 
     // ---- sounds and channels -------------------------------------------------------------------------
     // None without a system, or on a kit failure (recorded as the last error).
-    AudioKit::Sound* CreateSound(const char* nameOrData, unsigned mode, const AudioKit::CreateSoundExInfo* exInfo);
+    AudioKit::Sound* CreateSound(const char* nameOrData, unsigned mode,
+                                 const AudioKit::CreateSoundExInfo* exInfo);
     // A channel on a free voice, started paused when asked or when the manager is paused; an invalid
     // handle without a system or on a kit failure (recorded as the last error).
     AudioKit::Channel PlaySound(AudioKit::Sound* sound, bool paused);
@@ -119,18 +120,18 @@ private:
     void ResumeSources(uint64_t pausedSpan);
 
     // ---- serialized settings
-    float m_Volume;             // listener volume applied at start
-    float m_RolloffScale;       // third value of the kit's 3D settings
-    float m_SpeedOfSound;       // stored only
-    float m_DopplerFactor;      // first value of the kit's 3D settings
-    int m_DefaultSpeakerMode;   // the requested kit speaker mode
-    int m_DSPBufferSize;        // stored only
+    float m_Volume;           // listener volume applied at start
+    float m_RolloffScale;     // third value of the kit's 3D settings
+    float m_SpeedOfSound;     // stored only
+    float m_DopplerFactor;    // first value of the kit's 3D settings
+    int m_DefaultSpeakerMode; // the requested kit speaker mode
+    int m_DSPBufferSize;      // stored only
 
     // ---- run time
     float m_CurrentVolume;
     bool m_IsPaused;
-    AudioKit::System* m_System;       // owned; created once, kept across restarts
-    bool m_SystemRunning;             // between a successful start and the next close
+    AudioKit::System* m_System; // owned; created once, kept across restarts
+    bool m_SystemRunning;       // between a successful start and the next close
     AudioKit::ChannelGroup* m_MainMix;
     AudioKit::ChannelGroup* m_MasterGroup; // the kit's own
     AudioKit::ChannelGroup* m_IgnoreMix;
@@ -144,7 +145,7 @@ private:
     uint64_t m_PauseStartTicks;       // the clock when the current pause began
     List<AudioListener> m_Listeners;  // enabled listeners of active game objects, in the order added
     List<AudioSource> m_PlayingSources;
-    List<AudioSource> m_PausedSources;   // paused by the manager's pause
+    List<AudioSource> m_PausedSources;    // paused by the manager's pause
     List<AudioSource> m_ScheduledSources; // played since the last Update
 };
 

@@ -64,25 +64,28 @@ template <class Visit> void ForEachAudioSource(List<AudioSource>& list, Visit vi
 
 void AudioManager::PauseSources()
 {
-    ForEachAudioSource(m_PlayingSources, [this](AudioSource& source) {
-        if (source.IsPlaying())
-        {
-            source.GetChannel().setPaused(true);
-            m_PausedSources.push_back(source.GetNode());
-        }
-        source.SetOneShotsPaused(true);
-    });
+    ForEachAudioSource(m_PlayingSources,
+                       [this](AudioSource& source)
+                       {
+                           if (source.IsPlaying())
+                           {
+                               source.GetChannel().setPaused(true);
+                               m_PausedSources.push_back(source.GetNode());
+                           }
+                           source.SetOneShotsPaused(true);
+                       });
 }
 
 void AudioManager::ResumeSources(uint64_t pausedSpan)
 {
-    ForEachAudioSource(m_PausedSources, [pausedSpan](AudioSource& source) {
-        source.Play(0.0);
-        source.DelayScheduledTimes(pausedSpan);
-    });
-    ForEachAudioSource(m_PlayingSources, [this](AudioSource& source) {
-        source.SetOneShotsPaused(m_IsPaused && !source.GetIgnoreListenerPause());
-    });
+    ForEachAudioSource(m_PausedSources,
+                       [pausedSpan](AudioSource& source)
+                       {
+                           source.Play(0.0);
+                           source.DelayScheduledTimes(pausedSpan);
+                       });
+    ForEachAudioSource(m_PlayingSources, [this](AudioSource& source)
+                       { source.SetOneShotsPaused(m_IsPaused && !source.GetIgnoreListenerPause()); });
 }
 
 void AudioManager::StartScheduledSources()
@@ -90,17 +93,20 @@ void AudioManager::StartScheduledSources()
     const int rate = GetOutputSampleRate();
     uint64_t now = 0;
     m_System->getDSPClock(&now);
-    ForEachAudioSource(m_ScheduledSources, [&](AudioSource& source) {
-        const double request = source.GetScheduledRequest();
-        if (request > 0.0)
-            source.ScheduleStart(m_AccumulatedPauseTicks + uint64_t(request * rate));
-        else if (request < 0.0)
-            source.ScheduleStart(now + uint64_t(-request * rate));
-        const bool paused = source.IsPausedByScript() || (m_IsPaused && !source.GetIgnoreListenerPause());
-        source.GetChannel().setPaused(paused);
-        m_PlayingSources.push_back(source.GetNode());
-        source.GetScheduledNode().RemoveFromList();
-    });
+    ForEachAudioSource(m_ScheduledSources,
+                       [&](AudioSource& source)
+                       {
+                           const double request = source.GetScheduledRequest();
+                           if (request > 0.0)
+                               source.ScheduleStart(m_AccumulatedPauseTicks + uint64_t(request * rate));
+                           else if (request < 0.0)
+                               source.ScheduleStart(now + uint64_t(-request * rate));
+                           const bool paused =
+                               source.IsPausedByScript() || (m_IsPaused && !source.GetIgnoreListenerPause());
+                           source.GetChannel().setPaused(paused);
+                           m_PlayingSources.push_back(source.GetNode());
+                           source.GetScheduledNode().RemoveFromList();
+                       });
 }
 
 void AudioManager::Update()

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-float ComputeDistanceRolloff(int mode, float minDistance, float maxDistance, float rolloffScale, float distance)
+float ComputeDistanceRolloff(int mode, float minDistance, float maxDistance, float rolloffScale,
+                             float distance)
 {
     float gain = 1.0f;
     if (mode == kRolloffLogarithmic)

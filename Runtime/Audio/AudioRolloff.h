@@ -13,7 +13,8 @@ enum AudioRolloffMode
 
 // Gain 0..1 at `distance` for the logarithmic and linear modes (other modes answer 1). The custom
 // curve is evaluated by the source itself.
-float ComputeDistanceRolloff(int mode, float minDistance, float maxDistance, float rolloffScale, float distance);
+float ComputeDistanceRolloff(int mode, float minDistance, float maxDistance, float rolloffScale,
+                             float distance);
 
 // The kit's rolloff callback: the gain of the channel's owner source; 0 for a channel without one.
 float AudioChannelRolloff(AudioKit::Channel* channel, float distance);

@@ -43,8 +43,9 @@ AudioSource::AudioSource(MemLabelId label, ObjectCreationMode mode)
       m_Pitch(1.0f), m_Volume(1.0f), m_RolloffMode(0), m_Loop(false), m_Mute(false), m_BypassEffects(false),
       m_IgnoreListenerPause(false), m_Node(this), m_ScheduledNode(this), m_ScheduledRequest(0.0),
       m_DryGroup(nullptr), m_WetGroup(nullptr), m_IgnoreListenerVolume(false), m_PlayOnAwake(true),
-      m_HasScheduledStartDelay(false), m_HasScheduledEndDelay(false), m_VelocityUpdateMode(kVelocityUpdateModeAuto),
-      m_LastPosition(Vector3f::zero), m_LastVelocity(Vector3f::zero), m_SamplePosition(0), m_Paused(true)
+      m_HasScheduledStartDelay(false), m_HasScheduledEndDelay(false),
+      m_VelocityUpdateMode(kVelocityUpdateModeAuto), m_LastPosition(Vector3f::zero),
+      m_LastVelocity(Vector3f::zero), m_SamplePosition(0), m_Paused(true)
 {
     Reset();
 }
@@ -153,7 +154,8 @@ void AudioSource::AwakeFromLoad(AwakeFromLoadMode mode)
     if (IsActive())
         AssignChannelGroups();
     ApplyCachedParameters();
-    if (IsActive() && (mode & (kDidLoadFromDisk | kInstantiateOrCreateFromCodeAwakeFromLoad | kActivateAwakeFromLoad)))
+    if (IsActive() &&
+        (mode & (kDidLoadFromDisk | kInstantiateOrCreateFromCodeAwakeFromLoad | kActivateAwakeFromLoad)))
         m_LastPosition = GetGameObject().GetComponent<Transform>().GetPosition();
     Super::AwakeFromLoad(mode);
 }
@@ -230,8 +232,9 @@ void AudioSource::SetClip(AudioClip* clip)
 void AudioSource::PlayWithDelaySamples(UInt64 delaySamples)
 {
     if (delaySamples != 0)
-        DebugStringToFile("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!",
-                          0, "", __LINE__, kWarning, GetInstanceID());
+        DebugStringToFile(
+            "Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!", 0,
+            "", __LINE__, kWarning, GetInstanceID());
     Play(-double(delaySamples) / kDeprecatedPlayRate);
 }
 
@@ -317,10 +320,11 @@ void AudioSource::SetScheduledTime(AudioKit::DelayType type, double time)
 void AudioSource::DelayScheduledTimes(uint64_t span)
 {
     uint64_t clock = 0;
-    if (m_HasScheduledStartDelay && m_Channel.getDelay(AudioKit::kDelayDSPClockStart, &clock) == AudioKit::kResultOK)
+    if (m_HasScheduledStartDelay &&
+        m_Channel.getDelay(AudioKit::kDelayDSPClockStart, &clock) == AudioKit::kResultOK)
         m_Channel.setDelay(AudioKit::kDelayDSPClockStart, clock + span);
-    if (m_HasScheduledEndDelay && m_Channel.getDelay(AudioKit::kDelayDSPClockEnd, &clock) == AudioKit::kResultOK &&
-        clock != 0)
+    if (m_HasScheduledEndDelay &&
+        m_Channel.getDelay(AudioKit::kDelayDSPClockEnd, &clock) == AudioKit::kResultOK && clock != 0)
         m_Channel.setDelay(AudioKit::kDelayDSPClockEnd, clock + span);
 }
 

@@ -147,7 +147,7 @@ private:
     float m_ConeInsideAngle;              // not stored
     float m_ConeOutsideAngle;
     float m_ConeOutsideVolume;
-    int m_Priority;     // 0..255
+    int m_Priority;       // 0..255
     float m_DopplerLevel; // 0..5
     float m_MinDistance;  // >= 0
     float m_MaxDistance;  // > min distance
@@ -173,7 +173,7 @@ private:
     bool m_PlayOnAwake;
     bool m_HasScheduledStartDelay;
     bool m_HasScheduledEndDelay;
-    int m_VelocityUpdateMode;  // an AudioVelocityUpdateMode
+    int m_VelocityUpdateMode; // an AudioVelocityUpdateMode
     Vector3f m_LastPosition;
     Vector3f m_LastVelocity;
     unsigned m_SamplePosition; // where the next play starts

@@ -22,7 +22,8 @@ AudioKit::Vector ToSourceKitVector(const Vector3f& v)
 
 void LogRetiredProperty(const char* name)
 {
-    ErrorString(std::string(name) + " is not supported anymore. Use min-, maxDistance and rolloffMode instead.");
+    ErrorString(std::string(name) +
+                " is not supported anymore. Use min-, maxDistance and rolloffMode instead.");
 }
 
 // A curve's value for a distance: the key's value when there is one key. Curves of more keys are
@@ -47,7 +48,8 @@ template <class Apply> void AudioSource::ForEachChannel(Apply apply)
 void AudioSource::SetVolume(float volume)
 {
     m_Volume = std::clamp(volume, 0.0f, 1.0f);
-    ForEachChannel([this](AudioKit::Channel& channel, float scale, bool) { channel.setVolume(m_Volume * scale); });
+    ForEachChannel([this](AudioKit::Channel& channel, float scale, bool)
+                   { channel.setVolume(m_Volume * scale); });
 }
 
 void AudioSource::SetPitch(float pitch)
@@ -63,10 +65,12 @@ void AudioSource::SetPitch(float pitch)
         return;
     }
     m_Pitch = pitch;
-    ForEachChannel([this](AudioKit::Channel& channel, float, bool oneShot) {
-        if (oneShot || !m_AudioClip.IsNull())
-            ApplyFrequency(channel);
-    });
+    ForEachChannel(
+        [this](AudioKit::Channel& channel, float, bool oneShot)
+        {
+            if (oneShot || !m_AudioClip.IsNull())
+                ApplyFrequency(channel);
+        });
 }
 
 void AudioSource::ApplyFrequency(AudioKit::Channel& channel)
@@ -82,17 +86,15 @@ void AudioSource::ApplyFrequency(AudioKit::Channel& channel)
 void AudioSource::SetMinDistance(float distance)
 {
     m_MinDistance = std::max(distance, 0.0f);
-    ForEachChannel([this](AudioKit::Channel& channel, float, bool) {
-        channel.set3DMinMaxDistance(m_MinDistance, m_MaxDistance);
-    });
+    ForEachChannel([this](AudioKit::Channel& channel, float, bool)
+                   { channel.set3DMinMaxDistance(m_MinDistance, m_MaxDistance); });
 }
 
 void AudioSource::SetMaxDistance(float distance)
 {
     m_MaxDistance = std::max(distance, m_MinDistance);
-    ForEachChannel([this](AudioKit::Channel& channel, float, bool) {
-        channel.set3DMinMaxDistance(m_MinDistance, m_MaxDistance);
-    });
+    ForEachChannel([this](AudioKit::Channel& channel, float, bool)
+                   { channel.set3DMinMaxDistance(m_MinDistance, m_MaxDistance); });
 }
 
 void AudioSource::SetLoop(bool loop)
@@ -157,9 +159,8 @@ float AudioSource::GetRolloffFactor() const
 
 void AudioSource::ApplyCachedParameters()
 {
-    ForEachChannel([this](AudioKit::Channel& channel, float scale, bool oneShot) {
-        ApplyParametersTo(channel, scale, oneShot);
-    });
+    ForEachChannel([this](AudioKit::Channel& channel, float scale, bool oneShot)
+                   { ApplyParametersTo(channel, scale, oneShot); });
     if (AudioClip* clip = m_AudioClip)
         m_Channel.setMode(clip->Is3D() ? AudioKit::kMode3D : AudioKit::kMode2D);
 }
@@ -215,7 +216,8 @@ void AudioSource::UpdateSource()
     {
         AudioOneShot* shot = m_OneShots[i];
         bool playing = false;
-        if (shot->channel.isPlaying(&playing) == AudioKit::kResultOK && playing && UpdateChannel(shot->channel))
+        if (shot->channel.isPlaying(&playing) == AudioKit::kResultOK && playing &&
+            UpdateChannel(shot->channel))
         {
             ++i;
             continue;
@@ -247,7 +249,8 @@ bool AudioSource::UpdateChannel(AudioKit::Channel& channel)
     else if (TimeManager* time = GetTimeManagerPtr())
         m_LastVelocity = (position - m_LastPosition) * time->GetInvDeltaTime();
 
-    const AudioKit::Vector orientation = ToSourceKitVector(SafeNormalize(QuaternionToEuler(transform.GetRotation())));
+    const AudioKit::Vector orientation =
+        ToSourceKitVector(SafeNormalize(QuaternionToEuler(transform.GetRotation())));
     channel.set3DConeOrientation(&orientation);
     const AudioKit::Vector kitPosition = ToSourceKitVector(position);
     const AudioKit::Vector velocity = ToSourceKitVector(m_LastVelocity);

@@ -116,7 +116,8 @@ TEST(AudioClipFormat, ModeFollowsTheOriginAndStreamSetting)
 {
     using namespace AudioKit;
     const unsigned base = kModeLoopNormal | kModeSoftware | kModeMPEGSearch | kMode3DCustomRolloff;
-    EXPECT_EQ(ComputeAudioClipMode(kClipFromMemory, true, 0, kSoundTypeWAV, false), base | kMode3D | kModeOpenMemory);
+    EXPECT_EQ(ComputeAudioClipMode(kClipFromMemory, true, 0, kSoundTypeWAV, false),
+              base | kMode3D | kModeOpenMemory);
     EXPECT_EQ(ComputeAudioClipMode(kClipFromMemory, false, 1, kSoundTypeWAV, false),
               base | kMode2D | kModeOpenMemory | kModeCreateCompressedSample);
     EXPECT_EQ(ComputeAudioClipMode(kClipFromMemory, false, 1, kSoundTypeOggVorbis, false),
@@ -125,7 +126,8 @@ TEST(AudioClipFormat, ModeFollowsTheOriginAndStreamSetting)
               base | kMode3D | kModeCreateStream | kModeAccurateTime);
     EXPECT_EQ(ComputeAudioClipMode(kClipFromScript, true, 0, 0, true),
               base | kMode3D | kModeOpenUser | kModeCreateStream);
-    EXPECT_EQ(ComputeAudioClipMode(kClipFromDownloadOrMovie, true, 0, 0, false), base | kMode3D | kModeCreateStream);
+    EXPECT_EQ(ComputeAudioClipMode(kClipFromDownloadOrMovie, true, 0, 0, false),
+              base | kMode3D | kModeCreateStream);
 }
 
 TEST_F(AudioTest, AClipDecodedOnLoadReadsItsFormatAndDropsItsBytes)
@@ -202,8 +204,8 @@ TEST_F(AudioTest, ClipStoredFormRoundTrips)
     AudioClip& clip = static_cast<AudioClip&>(*object);
     const std::vector<uint8_t> wav = ToneWav();
     // No manager started: the bytes stay in the clip.
-    clip.InitWithData(wav.data(), wav.size(), false, true, AudioClip::kCompressedInMemory, AudioKit::kSoundTypeWAV,
-                      AudioKit::kFormatPCM16);
+    clip.InitWithData(wav.data(), wav.size(), false, true, AudioClip::kCompressedInMemory,
+                      AudioKit::kSoundTypeWAV, AudioKit::kFormatPCM16);
     TypeTree tree;
     GenerateTypeTree(clip, tree);
     EXPECT_EQ(tree.m_Version, 4);
@@ -253,7 +255,9 @@ class OldAudioClipLayout : public NamedObject
     REGISTER_DERIVED_CLASS(OldAudioClipLayout, NamedObject)
     DECLARE_OBJECT_SERIALIZE()
 public:
-    OldAudioClipLayout(MemLabelId label, ObjectCreationMode mode) : Super(label, mode), m_Data(kMemAudioData) {}
+    OldAudioClipLayout(MemLabelId label, ObjectCreationMode mode) : Super(label, mode), m_Data(kMemAudioData)
+    {
+    }
 
     SInt32 m_Format = 0;
     SInt32 m_Frequency = 0;

@@ -64,7 +64,8 @@ TEST_F(AudioTest, ARigidBodyUpAboveMovesTheListenerInTheFixedStep)
     Transform& child = objects.Make("ear", &parent);
     AudioListener& listener = AddListener(child.GetGameObject());
     EXPECT_EQ(Manager().GetVelocityUpdateModeFor(child.GetGameObject()), kVelocityUpdateModeFixed);
-    EXPECT_EQ(Manager().GetVelocityUpdateModeFor(objects.Make("loose").GetGameObject()), kVelocityUpdateModeDynamic);
+    EXPECT_EQ(Manager().GetVelocityUpdateModeFor(objects.Make("loose").GetGameObject()),
+              kVelocityUpdateModeDynamic);
 
     child.SetPosition(Vector3f(1, 0, 0));
     Manager().Update();
@@ -95,6 +96,7 @@ TEST_F(AudioTest, DistanceRolloffByMode)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " at " << c.distance);
-        EXPECT_FLOAT_EQ(ComputeDistanceRolloff(c.mode, c.minDistance, c.maxDistance, c.scale, c.distance), c.gain);
+        EXPECT_FLOAT_EQ(ComputeDistanceRolloff(c.mode, c.minDistance, c.maxDistance, c.scale, c.distance),
+                        c.gain);
     }
 }

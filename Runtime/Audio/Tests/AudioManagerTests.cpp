@@ -6,9 +6,9 @@
 
 #include <chrono>
 #include <cstring>
-#include <vector>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -173,9 +173,10 @@ TEST_F(AudioTest, PlaySoundFollowsTheManagersPause)
 {
     StartManager();
     std::vector<unsigned char> wav(44 + 4800 * 2, 0);
-    const unsigned char header[] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                                    16, 0, 0, 0, 1, 0, 1, 0, 0x80, 0xBB, 0, 0, 0, 0x77, 1, 0, 2, 0, 16, 0,
-                                    'd', 'a', 't', 'a', 0x80, 0x25, 0, 0};
+    const unsigned char header[] = {'R', 'I', 'F',  'F',  0,   0,   0,   0,    'W',  'A', 'V',
+                                    'E', 'f', 'm',  't',  ' ', 16,  0,   0,    0,    1,   0,
+                                    1,   0,   0x80, 0xBB, 0,   0,   0,   0x77, 1,    0,   2,
+                                    0,   16,  0,    'd',  'a', 't', 'a', 0x80, 0x25, 0,   0};
     std::copy(std::begin(header), std::end(header), wav.begin());
     const uint32_t riffSize = uint32_t(wav.size() - 8);
     std::memcpy(&wav[4], &riffSize, 4);
@@ -206,12 +207,8 @@ TEST_F(AudioTest, SettingsAreStoredInTheirOrder)
     TypeTree tree;
     GenerateTypeTree(Manager(), tree);
     const std::vector<std::string> expected = {
-        "0|Base|AudioManager|24|0x0",
-        "1|m_Volume|float|4|0x0",
-        "1|Rolloff Scale|float|4|0x0",
-        "1|m_SpeedOfSound|float|4|0x0",
-        "1|Doppler Factor|float|4|0x0",
-        "1|Default Speaker Mode|SInt32|4|0x0",
+        "0|Base|AudioManager|24|0x0",   "1|m_Volume|float|4|0x0",       "1|Rolloff Scale|float|4|0x0",
+        "1|m_SpeedOfSound|float|4|0x0", "1|Doppler Factor|float|4|0x0", "1|Default Speaker Mode|SInt32|4|0x0",
         "1|m_DSPBufferSize|int|4|0x0",
     };
     EXPECT_EQ(FlattenTree(tree), expected);

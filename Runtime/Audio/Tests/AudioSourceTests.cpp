@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <thread>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -132,7 +132,8 @@ TEST_F(AudioSourceTest, RefusalsAndRetiredPropertiesLogTheirTexts)
     AudioSource& source = MakeSource();
     ScopedLogCatcher log;
     source.PlayWithDelaySamples(441);
-    EXPECT_TRUE(log.Contains("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!"));
+    EXPECT_TRUE(log.Contains(
+        "Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!"));
     source.SetEnabled(false);
     source.Play(0.0);
     EXPECT_TRUE(log.Contains("Can not play a disabled audio source"));
@@ -141,8 +142,8 @@ TEST_F(AudioSourceTest, RefusalsAndRetiredPropertiesLogTheirTexts)
     EXPECT_EQ(source.GetMaxVolume(), 0.0f);
     EXPECT_EQ(source.GetRolloffFactor(), 0.0f);
     for (const char* name : {"minVolume", "maxVolume", "rolloffFactor"})
-        EXPECT_TRUE(log.Contains(std::string(name) +
-                                 " is not supported anymore. Use min-, maxDistance and rolloffMode instead."));
+        EXPECT_TRUE(log.Contains(
+            std::string(name) + " is not supported anymore. Use min-, maxDistance and rolloffMode instead."));
 }
 
 TEST_F(AudioSourceTest, PitchScalesTheFrequencyAndRefusesInfinityAndNaN)
@@ -255,9 +256,8 @@ TEST_F(AudioSourceTest, ClosingStopsWhatPlaysBeforeReleasingWhatTheMixerReads)
     const size_t before = RecordingAudioKit::Calls().size();
     Manager().CloseAudioSystem();
     const std::vector<std::string> calls = RecordingAudioKit::Calls();
-    auto first = [&](const char* call) {
-        return std::find(calls.begin() + long(before), calls.end(), call) - calls.begin();
-    };
+    auto first = [&](const char* call)
+    { return std::find(calls.begin() + long(before), calls.end(), call) - calls.begin(); };
     EXPECT_LT(first("Channel::stop"), first("ChannelGroup::release"));
     EXPECT_LT(first("ChannelGroup::release"), first("Sound::release"));
     EXPECT_LT(first("Sound::release"), first("System::close"));
@@ -274,7 +274,8 @@ TEST_F(AudioSourceTest, OneShotsPlayBesideTheMainChannelUntilTheirSoundEnds)
 {
     ScopedObject shortObject(Object::Produce(ClassID(AudioClip)));
     AudioClip& blip = static_cast<AudioClip&>(*shortObject);
-    const std::vector<uint8_t> wav = AudioKitTest::MakeWav(AudioKitTest::Sine(1000.0, 0.02, 0.5, 48000), 1, 48000, 16);
+    const std::vector<uint8_t> wav =
+        AudioKitTest::MakeWav(AudioKitTest::Sine(1000.0, 0.02, 0.5, 48000), 1, 48000, 16);
     ASSERT_TRUE(blip.InitWithData(wav.data(), wav.size(), true, false, AudioClip::kDecompressOnLoad, 0, 0));
 
     AudioSource& source = MakeSource();
