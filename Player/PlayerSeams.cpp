@@ -1,12 +1,13 @@
 #include "Player/PlayerSeams.h"
 
+#include "Runtime/Audio/AudioManager.h"
+
 
 namespace playerseam
 {
 void UpdateSubstanceSystem() {}
 void UpdateWebStreams() {}
 void UpdateRendererSceneAndCaches() {}
-void UpdateAudioFixed() {}
 void UpdateAnimatorsPhysicsPass(int) {}
 void UpdateAnimation() {}
 void DispatchGUIEvents() {}
@@ -14,7 +15,6 @@ void SendMouseEvents() {}
 void UpdateNavigation() {}
 void UpdateAnimatorsPass(int) {}
 void BeginParticleUpdate() {}
-void UpdateAudioAndLegacyParticles() {}
 void EndParticleUpdateAndRenderers() {}
 void UpdateSkinnedMeshes() {}
 void UpdateMovies() {}
@@ -22,5 +22,23 @@ void RenderCamerasAndGUI() {}
 void EndOfFrameRendererScene() {}
 void IncrementGlyphCacheFrame() {}
 void StopMovieTextures() {}
-void SetAudioPause(bool) {}
+
+void UpdateAudioFixed()
+{
+    if (AudioManager* audio = GetAudioManagerPtr())
+        audio->FixedUpdate();
+}
+
+// Legacy particles are not built yet: only the audio half runs.
+void UpdateAudioAndLegacyParticles()
+{
+    if (AudioManager* audio = GetAudioManagerPtr())
+        audio->Update();
+}
+
+void SetAudioPause(bool paused)
+{
+    if (AudioManager* audio = GetAudioManagerPtr())
+        audio->SetPause(paused);
+}
 } // namespace playerseam

@@ -24,7 +24,7 @@
     CLASS(GlobalGameManager)                                                   \
     CLASS(Behaviour)                                                           \
     CLASS(GameManager)                                                         \
-    PLACEHOLDER(AudioManager, GlobalGameManager, kConcreteClass)               \
+    CLASS(AudioManager)                                                        \
     PLACEHOLDER(ParticleAnimator, Component, kConcreteClass)                   \
     CLASS(InputManager)                                                        \
     PLACEHOLDER(EllipsoidParticleEmitter, ParticleEmitter, kConcreteClass)     \
@@ -59,9 +59,9 @@
     CLASS(ConstantForce)                                                       \
     PLACEHOLDER(WorldParticleCollider, Component, kConcreteClass)              \
     CLASS(TagManager)                                                          \
-    PLACEHOLDER(AudioListener, AudioBehaviour, kConcreteClass)                 \
-    PLACEHOLDER(AudioSource, AudioBehaviour, kConcreteClass)                   \
-    PLACEHOLDER(AudioClip, NamedObject, kConcreteClass)                        \
+    CLASS(AudioListener)                                                       \
+    CLASS(AudioSource)                                                         \
+    CLASS(AudioClip)                                                           \
     CLASS(RenderTexture)                                                       \
     PLACEHOLDER(MeshParticleEmitter, ParticleEmitter, kConcreteClass)          \
     PLACEHOLDER(ParticleEmitter, Component, kAbstractClass)                    \
@@ -130,7 +130,7 @@
     PLACEHOLDER(AudioEchoFilter, AudioFilter, kConcreteClass)                  \
     PLACEHOLDER(AudioLowPassFilter, AudioFilter, kConcreteClass)               \
     PLACEHOLDER(AudioDistortionFilter, AudioFilter, kConcreteClass)            \
-    PLACEHOLDER(AudioBehaviour, Behaviour, kAbstractClass)                     \
+    CLASS(AudioBehaviour)                                                      \
     PLACEHOLDER(AudioFilter, Behaviour, kAbstractClass)                        \
     PLACEHOLDER(WindZone, Behaviour, kConcreteClass)                           \
     CLASS(Cloth)                                                               \

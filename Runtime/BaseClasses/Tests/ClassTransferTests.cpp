@@ -106,7 +106,7 @@ TEST(ClassTransfer, GeneratedTypeTreesFollowTheSerializedLayouts)
         {"named object", CLASS_TestNamedObject, &ExpectedNamedObject},
         {"DelayedCallManager", ClassID(DelayedCallManager), &ExpectedDelayedCallManager},
         {"EditorExtension", ClassID(EditorExtension), &ExpectedEditorExtension},
-        {"AudioManager (placeholder)", ClassID(AudioManager), &ExpectedGlobalManagerPlaceholder},
+        {"MasterServerInterface (placeholder)", ClassID(MasterServerInterface), &ExpectedGlobalManagerPlaceholder},
     };
     ExpectGeneratedTrees(cases);
 }

@@ -1,0 +1,93 @@
+#pragma once
+// AudioClip: the sound asset. It holds encoded audio in memory (or the place of its data in a resource
+// file) and turns it into kit sounds on demand. A clip that is not a stream has one sound that every
+// channel plays; a streamed clip keeps one sound per simultaneous player, reusing an idle one before it
+// makes another.
+//
+// Serialized, version 4 (after the NamedObject part): m_Format, m_Type, m_3D, m_UseHardware, align,
+// m_Stream, m_AudioData, align. Versions 1 to 3 are read through the type tree and converted.
+
+#include "Platform/AudioKit/AudioKit.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class AudioManager;
+
+class AudioClip : public NamedObject
+{
+    REGISTER_DERIVED_CLASS(AudioClip, NamedObject)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    AudioClip(MemLabelId label, ObjectCreationMode mode);
+
+    // How the stored data becomes a sound (m_Stream).
+    enum StreamMode
+    {
+        kDecompressOnLoad = 0,
+        kCompressedInMemory = 1,
+        kStreamFromFile = 2
+    };
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+
+    // Releases every sound and creates the clip's sound afresh; false when the kit refused it.
+    bool LoadSound();
+    void ReleaseSounds();
+    // Loads again from the clip's data; without data (dropped after decoding) nothing can be rebuilt.
+    void ReloadSound();
+    // Copies the bytes in and loads them.
+    bool InitWithData(const UInt8* data, size_t size, bool is3D, bool useHardware, int streamMode, int type,
+                      int format);
+    // A paused channel on the clip's sound (a free stream instance for streams), or an invalid handle.
+    AudioKit::Channel CreateChannel();
+
+    float GetLength() const;
+    unsigned GetSampleCount() const;
+    int GetFrequency() const { return m_Frequency; }
+    int GetChannelCount() const { return m_Channels; }
+    int GetBitsPerSample() const { return m_BitsPerSample; }
+    int GetType() const { return m_Type; }
+    int GetFormat() const { return m_Format; }
+    int GetStreamMode() const { return m_Stream; }
+    bool Is3D() const { return m_3D; }
+    bool IsLoaded() const { return m_LoadState == kLoaded; }
+    AudioKit::Sound* GetSound() const { return m_Sound; }
+    const dynamic_array<UInt8>& GetAudioData() const { return m_AudioData; }
+    // The sounds of the stream instances (one per simultaneous player).
+    size_t GetStreamInstanceCount() const { return m_StreamInstances.size(); }
+
+protected:
+    ~AudioClip() override;
+
+private:
+    enum LoadState
+    {
+        kLoaded = 0,
+        kNotLoaded = 3
+    };
+    template <class TransferFunction> void TransferOldVersion(TransferFunction& transfer);
+    // Puts a RIFF/WAVE header in front of old raw PCM data.
+    void WrapRawDataAsWav(int bitsPerSample);
+    bool IsStreamMode(unsigned mode) const { return (mode & AudioKit::kModeCreateStream) != 0; }
+    AudioKit::Sound* CreateSound();
+    AudioKit::Channel CreateStreamChannel(AudioManager& manager);
+    void ReadFormatFromSound();
+
+    int m_Frequency;
+    int m_Type;   // the kit's sound type
+    int m_Format; // the kit's sample format
+    int m_Channels;
+    bool m_3D;
+    bool m_UseHardware;
+    int m_BitsPerSample;
+    dynamic_array<UInt8> m_AudioData; // encoded bytes; emptied once a sample sound holds them decoded
+    int m_Stream;                     // a StreamMode
+    AudioKit::Sound* m_Sound;         // the current sound
+    int m_LoadState;
+    // Streams: (sound, channel) of each simultaneous player.
+    std::vector<std::pair<AudioKit::Sound*, AudioKit::Channel>> m_StreamInstances;
+};

@@ -1,0 +1,66 @@
+#include "Runtime/Audio/AudioListener.h"
+
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Transform/Transform.h"
+
+IMPLEMENT_CLASS(AudioListener)
+
+namespace
+{
+AudioKit::Vector ToKitVector(const Vector3f& v)
+{
+    return AudioKit::Vector{v.x, v.y, v.z};
+}
+} // namespace
+
+AudioListener::AudioListener(MemLabelId label, ObjectCreationMode mode)
+    : Super(label, mode), m_LastPosition(Vector3f::zero), m_LastVelocity(Vector3f::zero),
+      m_VelocityUpdateMode(kVelocityUpdateModeAuto), m_Node(this)
+{
+}
+
+void AudioListener::AddToManager()
+{
+    m_LastPosition = GetGameObject().GetComponent<Transform>().GetPosition();
+    GetAudioManager().AddListener(m_Node);
+}
+
+void AudioListener::RemoveFromManager()
+{
+    m_Node.RemoveFromList();
+}
+
+bool AudioListener::RunsIn(int mode)
+{
+    if (m_VelocityUpdateMode == kVelocityUpdateModeAuto)
+        m_VelocityUpdateMode = GetAudioManager().GetVelocityUpdateModeFor(GetGameObject());
+    return m_VelocityUpdateMode == mode;
+}
+
+void AudioListener::Update()
+{
+    if (RunsIn(kVelocityUpdateModeDynamic))
+        MoveListener();
+}
+
+void AudioListener::FixedUpdate()
+{
+    if (RunsIn(kVelocityUpdateModeFixed))
+        MoveListener();
+}
+
+void AudioListener::MoveListener()
+{
+    const Transform& transform = GetGameObject().GetComponent<Transform>();
+    const Vector3f position = transform.GetPosition();
+    m_LastVelocity = (position - m_LastPosition) * GetTimeManager().GetInvDeltaTime();
+    const AudioKit::Vector kitPosition = ToKitVector(position);
+    const AudioKit::Vector velocity = ToKitVector(m_LastVelocity);
+    const AudioKit::Vector forward =
+        ToKitVector(SafeNormalize(transform.TransformDirection(Vector3f(0, 0, 1))));
+    const AudioKit::Vector up = ToKitVector(SafeNormalize(transform.TransformDirection(Vector3f(0, 1, 0))));
+    if (AudioKit::System* system = GetAudioManager().GetSystem())
+        system->set3DListenerAttributes(0, &kitPosition, &velocity, &forward, &up);
+    m_LastPosition = position;
+}
