@@ -182,6 +182,13 @@ void AudioSource::ApplyParametersTo(AudioKit::Channel& channel, float volumeScal
 
 float AudioSource::GetRolloffGain(float distance) const
 {
+    if (m_RolloffMode == kRolloffCustom)
+    {
+        if (m_MaxDistance <= 0.0f)
+            return 1.0f;
+        // Curve time is the distance as a fraction of the max distance.
+        return std::clamp(m_RolloffCustomCurve.EvaluateUncached(distance / m_MaxDistance), 0.0f, 1.0f);
+    }
     AudioManager* manager = GetAudioManagerPtr();
     const float scale = manager != nullptr ? manager->GetRolloffScale() : 1.0f;
     return ComputeDistanceRolloff(m_RolloffMode, m_MinDistance, m_MaxDistance, scale, distance);

@@ -178,6 +178,21 @@ TEST_F(AudioSourceTest, RolloffCallbackAsksTheOwnerAndAnswersZeroOnceItIsGone)
     EXPECT_EQ(AudioChannelRolloff(&channel, 6.0f), 0.0f);
 }
 
+TEST_F(AudioSourceTest, CustomRolloffFollowsItsCurveOverTheMaxDistance)
+{
+    AudioSource& source = MakeSource();
+    source.Play(0.0);
+    AudioKit::Channel channel = source.GetChannel();
+    // The default custom curve runs from 1 at distance 0 to 0 at the max distance with flat ends.
+    source.SetRolloffMode(kRolloffCustom);
+    source.SetMaxDistance(8.0f);
+    ASSERT_EQ(source.GetRolloffCustomCurve().GetKeyCount(), 2);
+    EXPECT_FLOAT_EQ(AudioChannelRolloff(&channel, 0.0f), 1.0f);
+    EXPECT_NEAR(AudioChannelRolloff(&channel, 2.0f), 0.84375f, 1e-5f); // 1 - smoothstep(0.25)
+    EXPECT_NEAR(AudioChannelRolloff(&channel, 4.0f), 0.5f, 1e-5f);
+    EXPECT_FLOAT_EQ(AudioChannelRolloff(&channel, 20.0f), 0.0f);
+}
+
 TEST_F(AudioSourceTest, TheManagersPauseHoldsAndResumesPlayingSources)
 {
     AudioSource& source = MakeSource();
