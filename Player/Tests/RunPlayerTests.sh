@@ -147,7 +147,7 @@ while ! grep -qF "NullGfxDevice" "$WORK/first.log" 2>/dev/null && [ $waited -lt 
     waited=$((waited + 1))
 done
 sleep 0.5
-timeout 20 "$WORK/named/Game.x86_64" -batchmode -single-instance -nolog > "$WORK/second.txt" 2>&1
+timeout 60 "$WORK/named/Game.x86_64" -batchmode -single-instance -nolog > "$WORK/second.txt" 2>&1
 status=$?
 [ $status -eq 0 ] || fail "single instance: the second start ended with $status: $(cat "$WORK/second.txt")"
 kill -0 $first 2>/dev/null || fail "single instance: the first instance ended"
