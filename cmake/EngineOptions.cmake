@@ -41,7 +41,8 @@ endif()
 target_include_directories(engine_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(engine_options INTERFACE
     $<$<BOOL:${ENGINE_OVERRIDE_GLOBAL_NEW}>:ENGINE_OVERRIDE_GLOBAL_NEW=1>
-    $<$<BOOL:${ENGINE_SANITIZE}>:ENGINE_SANITIZE=1>)
+    $<$<BOOL:${ENGINE_SANITIZE}>:ENGINE_SANITIZE=1>
+    $<$<BOOL:${ENGINE_SANITIZE_THREAD}>:ENGINE_SANITIZE_THREAD=1>)
 if(ENGINE_SANITIZE)
     target_compile_options(engine_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                                     -fno-sanitize-recover=undefined)

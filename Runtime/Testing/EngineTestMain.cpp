@@ -6,6 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#if defined(ENGINE_SANITIZE_THREAD)
+// System libraries that are not instrumented synchronise their own threads in ways ThreadSanitizer does
+// not see: Mesa's software rasterizer (the OpenGL tests) and the sound server's client library that
+// OpenAL Soft loads while it probes its backends (the audio tests). Engine threads are still checked.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:swrast_dri.so\nmutex:swrast_dri.so\nrace:libpulse\nmutex:libpulse\n";
+}
+#endif
+
 int main(int argc, char** argv)
 {
     Thread::mainThreadId = Thread::GetCurrentThreadID();

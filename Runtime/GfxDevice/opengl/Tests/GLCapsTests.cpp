@@ -13,13 +13,6 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:swrast_dri.so\n";
 }
 
-// Its worker threads synchronise among themselves in ways ThreadSanitizer does not see (the driver is
-// not instrumented); the device's own threads are still checked.
-extern "C" const char* __tsan_default_suppressions()
-{
-    return "race:swrast_dri.so\nmutex:swrast_dri.so\n";
-}
-
 namespace
 {
 // Driver strings shown instead of Mesa's; null entries keep Mesa's.
