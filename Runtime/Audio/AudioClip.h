@@ -59,6 +59,10 @@ public:
     const dynamic_array<UInt8>& GetAudioData() const { return m_AudioData; }
     // The sounds of the stream instances (one per simultaneous player).
     size_t GetStreamInstanceCount() const { return m_StreamInstances.size(); }
+    // A loaded sample's frames as floats (-1..1), all channels interleaved, from `offsetFrames` on;
+    // a range past the clip's end wraps to its start. Streams refuse both with an error.
+    void GetData(float* data, unsigned frames, unsigned offsetFrames);
+    void SetData(const float* data, unsigned frames, unsigned offsetFrames);
 
 protected:
     ~AudioClip() override;
@@ -76,6 +80,16 @@ private:
     AudioKit::Sound* CreateSound();
     AudioKit::Channel CreateStreamChannel(AudioManager& manager);
     void ReadFormatFromSound();
+    // The sample memory the kit lends for GetData and SetData: a second piece when the range wraps.
+    struct SampleDataLock
+    {
+        void* piece1 = nullptr;
+        void* piece2 = nullptr;
+        unsigned bytes1 = 0;
+        unsigned bytes2 = 0;
+    };
+    bool LockSampleData(unsigned offsetFrames, unsigned frames, SampleDataLock& locked);
+    bool IsStreamedSound() const;
 
     int m_Frequency;
     int m_Type;   // the kit's sound type
