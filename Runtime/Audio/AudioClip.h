@@ -9,6 +9,7 @@
 
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <string>
@@ -63,6 +64,14 @@ public:
     // a range past the clip's end wraps to its start. Streams refuse both with an error.
     void GetData(float* data, unsigned frames, unsigned offsetFrames);
     void SetData(const float* data, unsigned frames, unsigned offsetFrames);
+    // The queue a movie's decoder fills with PCM for the clip's stream (any thread).
+    static const size_t kMaxQueuedAudioBytes = 65535;
+    // Appends the bytes; false, nothing queued, when the queue would hold more than kMaxQueuedAudioBytes.
+    bool QueueAudioData(const void* data, size_t length);
+    void ClearQueue();
+    // Takes the first `length` queued bytes into `buffer`; kResultNotReady, nothing taken, while fewer
+    // are queued.
+    AudioKit::Result ReadQueuedAudioData(void* buffer, size_t length);
 
 protected:
     ~AudioClip() override;
@@ -104,4 +113,6 @@ private:
     int m_LoadState;
     // Streams: (sound, channel) of each simultaneous player.
     std::vector<std::pair<AudioKit::Sound*, AudioKit::Channel>> m_StreamInstances;
+    Mutex m_QueueMutex;               // guards m_StreamQueue between the decoder and the kit's stream thread
+    std::vector<UInt8> m_StreamQueue; // queued PCM, oldest first
 };
