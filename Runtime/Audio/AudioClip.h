@@ -96,9 +96,12 @@ private:
         void* piece2 = nullptr;
         unsigned bytes1 = 0;
         unsigned bytes2 = 0;
+        size_t samples1 = 0; // whole samples (one channel's value) in each piece
+        size_t samples2 = 0;
     };
     bool LockSampleData(unsigned offsetFrames, unsigned frames, SampleDataLock& locked);
-    bool IsStreamedSound() const;
+    // True for a loaded sample; a stream logs `streamError`.
+    bool HasSampleMemory(const char* streamError) const;
 
     int m_Frequency;
     int m_Type;   // the kit's sound type

@@ -111,6 +111,8 @@ bool FloatsToClipSamples(int format, const float* in, UInt8* bytes, size_t count
 bool AudioClip::LockSampleData(unsigned offsetFrames, unsigned frames, SampleDataLock& locked)
 {
     const unsigned total = GetSampleCount();
+    if (frames == 0)
+        return false;
     if (offsetFrames >= total)
     {
         ErrorStringObject(Format("Sample offset %u is outside the AudioClip %s of %u samples", offsetFrames,
@@ -127,24 +129,29 @@ bool AudioClip::LockSampleData(unsigned offsetFrames, unsigned frames, SampleDat
         ErrorStringObject(AudioKit::ResultText(result), GetInstanceID());
         return false;
     }
+    const size_t sampleBytes = size_t(m_BitsPerSample / 8);
+    locked.samples1 = locked.bytes1 / sampleBytes;
+    locked.samples2 = locked.piece2 != nullptr ? locked.bytes2 / sampleBytes : 0;
     return true;
 }
 
-bool AudioClip::IsStreamedSound() const
+bool AudioClip::HasSampleMemory(const char* streamError) const
 {
+    if (m_Sound == nullptr)
+        return false;
     unsigned mode = 0;
-    return m_Sound->getMode(&mode) == AudioKit::kResultOK && IsStreamMode(mode);
+    if (m_Sound->getMode(&mode) == AudioKit::kResultOK && IsStreamMode(mode))
+    {
+        ErrorStringObject(streamError, GetInstanceID());
+        return false;
+    }
+    return true;
 }
 
 void AudioClip::SetData(const float* data, unsigned frames, unsigned offsetFrames)
 {
-    if (m_Sound == nullptr)
+    if (!HasSampleMemory("Cannot set data on streamed sample"))
         return;
-    if (IsStreamedSound())
-    {
-        ErrorStringObject("Cannot set data on streamed sample", GetInstanceID());
-        return;
-    }
     const unsigned total = GetSampleCount();
     if (frames > total)
     {
@@ -154,27 +161,19 @@ void AudioClip::SetData(const float* data, unsigned frames, unsigned offsetFrame
         frames = total;
     }
     SampleDataLock locked;
-    if (frames == 0 || !LockSampleData(offsetFrames, frames, locked))
+    if (!LockSampleData(offsetFrames, frames, locked))
         return;
-    const size_t sampleBytes = size_t(m_BitsPerSample / 8);
-    const size_t first = locked.bytes1 / sampleBytes;
-    if (!FloatsToClipSamples(m_Format, data, static_cast<UInt8*>(locked.piece1), first) ||
-        (locked.piece2 != nullptr &&
-         !FloatsToClipSamples(m_Format, data + first, static_cast<UInt8*>(locked.piece2),
-                              locked.bytes2 / sampleBytes)))
+    if (!FloatsToClipSamples(m_Format, data, static_cast<UInt8*>(locked.piece1), locked.samples1) ||
+        !FloatsToClipSamples(m_Format, data + locked.samples1, static_cast<UInt8*>(locked.piece2),
+                             locked.samples2))
         ErrorStringObject("Conversion to this format NOT supported", GetInstanceID());
     m_Sound->unlock(locked.piece1, locked.piece2, locked.bytes1, locked.bytes2);
 }
 
 void AudioClip::GetData(float* data, unsigned frames, unsigned offsetFrames)
 {
-    if (m_Sound == nullptr)
+    if (!HasSampleMemory("Cannot get data from streamed sample"))
         return;
-    if (IsStreamedSound())
-    {
-        ErrorStringObject("Cannot get data from streamed sample", GetInstanceID());
-        return;
-    }
     const unsigned total = GetSampleCount();
     if (frames > total)
     {
@@ -184,13 +183,11 @@ void AudioClip::GetData(float* data, unsigned frames, unsigned offsetFrames)
         frames = total;
     }
     SampleDataLock locked;
-    if (frames == 0 || !LockSampleData(offsetFrames, frames, locked))
+    if (!LockSampleData(offsetFrames, frames, locked))
         return;
-    const size_t sampleBytes = size_t(m_BitsPerSample / 8);
-    const size_t first = locked.bytes1 / sampleBytes;
-    if (!ClipSamplesToFloats(m_Format, static_cast<const UInt8*>(locked.piece1), data, first) ||
-        (locked.piece2 != nullptr && !ClipSamplesToFloats(m_Format, static_cast<const UInt8*>(locked.piece2),
-                                                          data + first, locked.bytes2 / sampleBytes)))
+    if (!ClipSamplesToFloats(m_Format, static_cast<const UInt8*>(locked.piece1), data, locked.samples1) ||
+        !ClipSamplesToFloats(m_Format, static_cast<const UInt8*>(locked.piece2), data + locked.samples1,
+                             locked.samples2))
         ErrorStringObject("Conversion from this format NOT supported", GetInstanceID());
     m_Sound->unlock(locked.piece1, locked.piece2, locked.bytes1, locked.bytes2);
 }
