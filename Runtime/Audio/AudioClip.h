@@ -64,6 +64,9 @@ public:
     // a range past the clip's end wraps to its start. Streams refuse both with an error.
     void GetData(float* data, unsigned frames, unsigned offsetFrames);
     void SetData(const float* data, unsigned frames, unsigned offsetFrames);
+    // A clip on a download plays while the bytes arrive (no seeking) instead of after the whole file.
+    bool GetStreamWhileDownloading() const { return m_StreamWhileDownloading; }
+    void SetStreamWhileDownloading(bool stream) { m_StreamWhileDownloading = stream; }
     // The queue a movie's decoder fills with PCM for the clip's stream (any thread).
     static const size_t kMaxQueuedAudioBytes = 65535;
     // Appends the bytes; false, nothing queued, when the queue would hold more than kMaxQueuedAudioBytes.
@@ -116,6 +119,7 @@ private:
     int m_LoadState;
     // Streams: (sound, channel) of each simultaneous player.
     std::vector<std::pair<AudioKit::Sound*, AudioKit::Channel>> m_StreamInstances;
+    bool m_StreamWhileDownloading = false;
     Mutex m_QueueMutex;               // guards m_StreamQueue between the decoder and the kit's stream thread
     std::vector<UInt8> m_StreamQueue; // queued PCM, oldest first
 };
