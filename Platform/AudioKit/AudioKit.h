@@ -240,7 +240,9 @@ public:
     Result set3DConeSettings(float insideAngle, float outsideAngle, float outsideVolume);
     Result set3DConeOrientation(const Vector* orientation);
     Result set3DSpread(float angle);
+    Result get3DSpread(float* angle);
     Result set3DPanLevel(float level);
+    Result get3DPanLevel(float* level);
     Result set3DDopplerLevel(float level);
     Result getCurrentSound(Sound** sound);
     Result setUserData(void* userData);

@@ -353,12 +353,32 @@ Result Channel::set3DSpread(float angle)
     });
 }
 
+Result Channel::get3DSpread(float* angle)
+{
+    AUDIOKIT_CHANNEL_CALL("Channel::get3DSpread", {
+        if (angle == nullptr)
+            return kResultInvalidParam;
+        *angle = voice.m_3D.m_Spread;
+        return kResultOK;
+    });
+}
+
 Result Channel::set3DPanLevel(float level)
 {
     AUDIOKIT_CHANNEL_CALL("Channel::set3DPanLevel", {
         if (!(level >= 0 && level <= 1))
             return kResultInvalidParam;
         voice.m_3D.m_PanLevel = level;
+        return kResultOK;
+    });
+}
+
+Result Channel::get3DPanLevel(float* level)
+{
+    AUDIOKIT_CHANNEL_CALL("Channel::get3DPanLevel", {
+        if (level == nullptr)
+            return kResultInvalidParam;
+        *level = voice.m_3D.m_PanLevel;
         return kResultOK;
     });
 }

@@ -9,6 +9,7 @@
 
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <string>
@@ -59,6 +60,21 @@ public:
     const dynamic_array<UInt8>& GetAudioData() const { return m_AudioData; }
     // The sounds of the stream instances (one per simultaneous player).
     size_t GetStreamInstanceCount() const { return m_StreamInstances.size(); }
+    // A loaded sample's frames as floats (-1..1), all channels interleaved, from `offsetFrames` on;
+    // a range past the clip's end wraps to its start. Streams refuse both with an error.
+    void GetData(float* data, unsigned frames, unsigned offsetFrames);
+    void SetData(const float* data, unsigned frames, unsigned offsetFrames);
+    // A clip on a download plays while the bytes arrive (no seeking) instead of after the whole file.
+    bool GetStreamWhileDownloading() const { return m_StreamWhileDownloading; }
+    void SetStreamWhileDownloading(bool stream) { m_StreamWhileDownloading = stream; }
+    // The queue a movie's decoder fills with PCM for the clip's stream (any thread).
+    static const size_t kMaxQueuedAudioBytes = 65535;
+    // Appends the bytes; false, nothing queued, when the queue would hold more than kMaxQueuedAudioBytes.
+    bool QueueAudioData(const void* data, size_t length);
+    void ClearQueue();
+    // Takes the first `length` queued bytes into `buffer`; kResultNotReady, nothing taken, while fewer
+    // are queued.
+    AudioKit::Result ReadQueuedAudioData(void* buffer, size_t length);
 
 protected:
     ~AudioClip() override;
@@ -76,6 +92,19 @@ private:
     AudioKit::Sound* CreateSound();
     AudioKit::Channel CreateStreamChannel(AudioManager& manager);
     void ReadFormatFromSound();
+    // The sample memory the kit lends for GetData and SetData: a second piece when the range wraps.
+    struct SampleDataLock
+    {
+        void* piece1 = nullptr;
+        void* piece2 = nullptr;
+        unsigned bytes1 = 0;
+        unsigned bytes2 = 0;
+        size_t samples1 = 0; // whole samples (one channel's value) in each piece
+        size_t samples2 = 0;
+    };
+    bool LockSampleData(unsigned offsetFrames, unsigned frames, SampleDataLock& locked);
+    // True for a loaded sample; a stream logs `streamError`.
+    bool HasSampleMemory(const char* streamError) const;
 
     int m_Frequency;
     int m_Type;   // the kit's sound type
@@ -90,4 +119,7 @@ private:
     int m_LoadState;
     // Streams: (sound, channel) of each simultaneous player.
     std::vector<std::pair<AudioKit::Sound*, AudioKit::Channel>> m_StreamInstances;
+    bool m_StreamWhileDownloading = false;
+    Mutex m_QueueMutex;               // guards m_StreamQueue between the decoder and the kit's stream thread
+    std::vector<UInt8> m_StreamQueue; // queued PCM, oldest first
 };

@@ -2,6 +2,7 @@
 #include "Runtime/Audio/AudioSource.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioRolloff.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -26,14 +27,13 @@ void LogRetiredProperty(const char* name)
                 " is not supported anymore. Use min-, maxDistance and rolloffMode instead.");
 }
 
-// A curve's value for a distance: the key's value when there is one key. Curves of more keys are
-// evaluated once curve evaluation exists; until then they keep what was last set.
-bool SingleKeyValue(const AnimationCurve& curve, float& value)
+// A distance curve's value at t (distance over max distance): a single key's value holds at every
+// distance; longer curves are read at t clamped to their key range.
+float DistanceCurveValue(AnimationCurve& curve, float t)
 {
-    if (curve.GetKeyCount() != 1)
-        return false;
-    value = curve.GetKey(0).value;
-    return true;
+    if (curve.GetKeyCount() == 1)
+        return curve.GetKey(0).value;
+    return curve.EvaluateClamp(t);
 }
 } // namespace
 
@@ -263,13 +263,14 @@ bool AudioSource::UpdateChannel(AudioKit::Channel& channel)
     const AudioKit::Vector velocity = ToSourceKitVector(m_LastVelocity);
     channel.set3DAttributes(&kitPosition, &velocity);
 
-    if (GetAudioManager().GetActiveListener() != nullptr)
+    if (const AudioListener* listener = GetAudioManager().GetActiveListener())
     {
-        float value = 0.0f;
-        if (SingleKeyValue(m_PanLevelCustomCurve, value))
-            channel.set3DPanLevel(value);
-        if (!m_AudioClip.IsNull() && SingleKeyValue(m_SpreadCustomCurve, value))
-            channel.set3DSpread(value * 360.0f);
+        // A zero max distance (min and max both 0) would give 0 / 0 at the listener: read the start.
+        const float distance = Magnitude(position - listener->GetLastPosition());
+        const float t = m_MaxDistance > 0.0f ? distance / m_MaxDistance : 0.0f;
+        channel.set3DPanLevel(DistanceCurveValue(m_PanLevelCustomCurve, t));
+        if (!m_AudioClip.IsNull())
+            channel.set3DSpread(DistanceCurveValue(m_SpreadCustomCurve, t) * 360.0f);
     }
     m_LastPosition = position;
     return true;

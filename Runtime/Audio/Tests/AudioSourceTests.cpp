@@ -193,6 +193,74 @@ TEST_F(AudioSourceTest, CustomRolloffFollowsItsCurveOverTheMaxDistance)
     EXPECT_FLOAT_EQ(AudioChannelRolloff(&channel, 20.0f), 0.0f);
 }
 
+namespace
+{
+// Data files fill the distance curves (the source has no setter): a straight line from `from` at 0
+// to `to` at 1.
+void SetLineCurve(const AnimationCurve& stored, float from, float to)
+{
+    AnimationCurve& curve = const_cast<AnimationCurve&>(stored);
+    curve.RemoveKeys(0, curve.GetKeyCount());
+    const float slope = to - from;
+    curve.AddKey(Keyframe{0.0f, from, slope, slope});
+    curve.AddKey(Keyframe{1.0f, to, slope, slope});
+}
+
+struct PanAndSpread
+{
+    float panLevel;
+    float spread;
+};
+
+PanAndSpread ChannelPanAndSpread(AudioKit::Channel channel)
+{
+    PanAndSpread values{-1.0f, -1.0f};
+    EXPECT_EQ(channel.get3DPanLevel(&values.panLevel), AudioKit::kResultOK);
+    EXPECT_EQ(channel.get3DSpread(&values.spread), AudioKit::kResultOK);
+    return values;
+}
+} // namespace
+
+TEST_F(AudioSourceTest, PanLevelAndSpreadCurvesFollowTheDistanceToTheListener)
+{
+    AudioSource& source = MakeSource();
+    source.SetMaxDistance(10.0f);
+    source.Play(0.0);
+    Manager().Update();
+
+    // No listener: the channel keeps the kit's defaults.
+    PanAndSpread values = ChannelPanAndSpread(source.GetChannel());
+    EXPECT_EQ(values.panLevel, 1.0f);
+    EXPECT_EQ(values.spread, 0.0f);
+
+    Transform& ear = m_Objects->Make("ear");
+    AddComponents(ear.GetGameObject(), {"AudioListener"});
+    Transform& speaker = source.GetGameObject().GetComponent<Transform>();
+    SetLineCurve(source.GetPanLevelCustomCurve(), 1.0f, 0.0f);
+    SetLineCurve(source.GetSpreadCustomCurve(), 0.0f, 1.0f);
+    struct Case
+    {
+        Vector3f position;
+        float panLevel;
+        float spread;
+    };
+    const Case cases[] = {
+        {Vector3f(0, 0, 5), 0.5f, 180.0f},    // half the max distance
+        {Vector3f(3, 0, 4), 0.5f, 180.0f},    // the distance, not one axis
+        {Vector3f(0, 0, 30), 0.0f, 360.0f},   // beyond the last key: its value
+        {Vector3f(0, 0, 0), 1.0f, 0.0f},      // at the listener: the first key
+        {Vector3f(0, 0, 2.5f), 0.75f, 90.0f}, // a step back inside after a clamped read
+    };
+    for (const Case& c : cases)
+    {
+        speaker.SetPosition(c.position);
+        Manager().Update();
+        values = ChannelPanAndSpread(source.GetChannel());
+        EXPECT_NEAR(values.panLevel, c.panLevel, 1e-5f) << c.position.z;
+        EXPECT_NEAR(values.spread, c.spread, 1e-3f) << c.position.z;
+    }
+}
+
 TEST_F(AudioSourceTest, TheManagersPauseHoldsAndResumesPlayingSources)
 {
     AudioSource& source = MakeSource();
