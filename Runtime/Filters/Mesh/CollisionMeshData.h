@@ -16,7 +16,7 @@ class KitConvexMesh;
 class KitMemoryStream;
 class KitSDK;
 class KitTriangleMesh;
-class Matrix4x4f;
+struct Matrix4x4f;
 class Mesh;
 
 typedef KitMemoryStream PhysicsMemoryStream;
