@@ -7,6 +7,8 @@
 
 #include "Runtime/Graphics/Texture.h"
 
+#include <vector>
+
 enum
 {
     kTextureInitMipMapFlag = 1 << 0, // the images carry full mip chains
@@ -61,6 +63,10 @@ public:
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
     bool IsUploaded() const { return m_TextureUploaded; }
+
+    // Encodes level 0 of image 0 as a PNG file image into buffer; false, logging why, for compressed
+    // formats and textures without pixels.
+    bool EncodeToPNG(std::vector<UInt8>& buffer) const;
 
     // The size of one side of the device texture for the format and mip structure.
     static int GetGLSize(int format, int size, bool hasMipMaps);
