@@ -139,7 +139,8 @@ run_tests() {
 # cmake/EngineTargets.cmake). A crash, a leak, a timeout or an allocation over the cap fails the test.
 FUZZ_SECONDS=20
 FUZZ_FUZZERS=(SerializedFileFuzzer SafeBinaryReadFuzzer BitStreamReadFuzzer WebStreamHeaderFuzzer
-              ShaderParseFuzzer NavMeshTileSetFuzzer AudioDecodeFuzzer CompressedCurveFuzzer)
+              ShaderParseFuzzer NavMeshTileSetFuzzer AudioDecodeFuzzer CompressedCurveFuzzer
+              ImageDecodeFuzzer)
 
 run_fuzzers() {
     local dir=build/fuzz status=0
