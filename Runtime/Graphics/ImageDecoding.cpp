@@ -9,8 +9,6 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-#include <algorithm>
-
 namespace
 {
 // A red question mark on white, rows from the bottom up.
@@ -41,15 +39,8 @@ void CompressDecodedImage(Texture2D& texture, std::vector<UInt8>& buffer, bool h
     const int levels = texture.HasMipMap() ? texture.GetMipmapCount() : 1;
     if (levels > 1)
         BuildMipMapChain(buffer.data(), width, height, 1, kTexFormatRGBA32);
-    const UInt8* source = buffer.data();
-    UInt8* destination = texture.GetRawImageData();
-    for (int level = 0; level < levels; ++level)
-    {
-        const int levelWidth = std::max(1, width >> level), levelHeight = std::max(1, height >> level);
-        CompressImageDXT(levelWidth, levelHeight, source, destination, format == kTexFormatDXT5, highQuality);
-        source += CalculateImageSize(levelWidth, levelHeight, kTexFormatRGBA32);
-        destination += CalculateImageSize(levelWidth, levelHeight, format);
-    }
+    CompressMipChainDXT(width, height, levels, buffer.data(), texture.GetRawImageData(),
+                        format == kTexFormatDXT5, highQuality);
 }
 } // namespace
 
