@@ -71,6 +71,9 @@ public:
     // One pixel of level 0, out-of-range coordinates wrapped by the wrap mode; white on any refusal.
     ColorRGBAf GetPixel(int image, int x, int y) const;
     void SetPixel(int image, int x, int y, const ColorRGBAf& color);
+    // Level mipLevel of image 0 as max(1, width>>mipLevel) x max(1, height>>mipLevel) colours; DXT data
+    // is decoded. False without pixels, for a bad level and for formats the CPU cannot decode.
+    bool GetPixels32(int mipLevel, ColorRGBA32* colors) const;
     // Re-initialises an uncompressed texture (the old pixels are not kept); false with a logged reason
     // for compressed formats and unreadable textures.
     bool ResizeWithFormat(int width, int height, int format, bool hasMipMaps);

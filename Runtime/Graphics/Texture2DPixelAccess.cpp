@@ -1,6 +1,8 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/DXTCompressor.h"
+#include "Runtime/Graphics/DXTDecompression.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/ImageBlitter.h"
 #include "Runtime/Graphics/ImagePixels.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -69,6 +71,40 @@ void Texture2D::SetPixel(int image, int x, int y, const ColorRGBAf& color)
         return;
     }
     SetImagePixel(level, x, y, TextureWrapMode(GetWrapMode()), color);
+}
+
+bool Texture2D::GetPixels32(int mipLevel, ColorRGBA32* colors) const
+{
+    if (m_TexData == nullptr)
+        return false;
+    if (mipLevel < 0 || mipLevel >= GetMipmapCount())
+    {
+        ErrorString("Invalid mip level");
+        return false;
+    }
+    const int width = std::max(1, m_Width >> mipLevel), height = std::max(1, m_Height >> mipLevel);
+    const ImageReference destination(width, height, width * 4, kTexFormatRGBA32, colors);
+    ImageReference level;
+    if (GetWriteImageReference(&level, 0, mipLevel))
+    {
+        BlitImage(level, destination, 0);
+        return true;
+    }
+    if (!IsCompressedDXTTextureFormat(m_TextureFormat))
+        return false;
+    const UInt8* blocks =
+        GetRawImageData() + CalculateMipMapsSize(m_Width, m_Height, m_TextureFormat, mipLevel);
+    const int block = GetMinimumDecodeSize(m_TextureFormat);
+    if (width % block == 0 && height % block == 0)
+        return DecompressDXTImage(m_TextureFormat, width, height, blocks, width, height, colors);
+    // Blocks always decode whole, so partial ones go through a padded image.
+    const int paddedWidth = std::max(block, (width + block - 1) / block * block);
+    const int paddedHeight = std::max(block, (height + block - 1) / block * block);
+    std::vector<ColorRGBA32> padded(size_t(paddedWidth) * size_t(paddedHeight));
+    DecompressDXTImage(m_TextureFormat, width, height, blocks, paddedWidth, paddedHeight, padded.data());
+    const ImageReference decoded(paddedWidth, paddedHeight, paddedWidth * 4, kTexFormatRGBA32, padded.data());
+    BlitImage(decoded.ClipImage(0, 0, width, height), destination, 0);
+    return true;
 }
 
 bool Texture2D::ResizeWithFormat(int width, int height, int format, bool hasMipMaps)

@@ -84,3 +84,32 @@ TEST_F(Texture2DPixelAccessTests, ResizeRefusesCompressedFormats)
     EXPECT_EQ(texture->GetTextureFormat(), kTexFormatARGB32);
 }
 } // namespace
+
+namespace
+{
+TEST_F(Texture2DPixelAccessTests, GetPixels32DecodesSmallDXTLevelsExactly)
+{
+    ScopedTexture<Texture2D> texture;
+    ASSERT_TRUE(texture->InitTexture(16, 16, kTexFormatRGB24, kTextureInitMipMapFlag, 1));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            texture->SetPixel(0, x, y, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+    texture->RebuildMipMap();
+    texture->Compress(false);
+    ASSERT_EQ(texture->GetTextureFormat(), kTexFormatDXT1);
+    for (int level : {2, 3})
+    {
+        const int side = 16 >> level;
+        // One guard colour past the level's pixels must stay untouched.
+        std::vector<ColorRGBA32> colors(size_t(side * side) + 1, ColorRGBA32(1, 2, 3, 4));
+        ASSERT_TRUE(texture->GetPixels32(level, colors.data())) << level;
+        EXPECT_EQ(colors[0].b, 255) << level;
+        EXPECT_EQ(colors[size_t(side * side) - 1].a, 255) << level;
+        EXPECT_EQ(colors.back().r, 1) << level;
+    }
+    LogListenerCapture log;
+    ColorRGBA32 unused[1];
+    EXPECT_FALSE(texture->GetPixels32(5, unused));
+    EXPECT_TRUE(log.Contains("Invalid mip level"));
+}
+} // namespace
