@@ -449,3 +449,15 @@ void CompressImageDXT(int width, int height, const UInt8* source, UInt8* destina
         }
     }
 }
+
+void CompressMipChainDXT(int width, int height, int levelCount, const UInt8* source, UInt8* destination,
+                         bool dxt5, bool highQuality)
+{
+    for (int level = 0; level < levelCount; ++level)
+    {
+        const int levelWidth = std::max(1, width >> level), levelHeight = std::max(1, height >> level);
+        CompressImageDXT(levelWidth, levelHeight, source, destination, dxt5, highQuality);
+        source += size_t(levelWidth) * size_t(levelHeight) * 4;
+        destination += size_t((levelWidth + 3) / 4) * size_t((levelHeight + 3) / 4) * (dxt5 ? 16 : 8);
+    }
+}

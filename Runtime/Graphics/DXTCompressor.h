@@ -9,3 +9,8 @@
 // dithers the colours before the endpoint search and the index matching.
 void CompressImageDXT(int width, int height, const UInt8* source, UInt8* destination, bool dxt5,
                       bool highQuality);
+
+// Compresses the first levelCount levels of an RGBA32 mip chain (level i is max(1, width>>i) by
+// max(1, height>>i), levels back to back) into the matching DXT1 or DXT5 chain.
+void CompressMipChainDXT(int width, int height, int levelCount, const UInt8* source, UInt8* destination,
+                         bool dxt5, bool highQuality);

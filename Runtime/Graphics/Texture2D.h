@@ -6,6 +6,9 @@
 // device texture.
 
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Math/Color.h"
+
+#include <vector>
 
 enum
 {
@@ -61,6 +64,25 @@ public:
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
     bool IsUploaded() const { return m_TextureUploaded; }
+
+    // True when the system-memory pixels exist; otherwise logs, with the texture's name, whether there
+    // is no data or the texture was made unreadable.
+    bool CheckReadable() const;
+    // One pixel of level 0, out-of-range coordinates wrapped by the wrap mode; white on any refusal.
+    ColorRGBAf GetPixel(int image, int x, int y) const;
+    void SetPixel(int image, int x, int y, const ColorRGBAf& color);
+    // Level mipLevel of image 0 as max(1, width>>mipLevel) x max(1, height>>mipLevel) colours; DXT data
+    // is decoded. False without pixels, for a bad level and for formats the CPU cannot decode.
+    bool GetPixels32(int mipLevel, ColorRGBA32* colors) const;
+    // Re-initialises an uncompressed texture (the old pixels are not kept); false with a logged reason
+    // for compressed formats and unreadable textures.
+    bool ResizeWithFormat(int width, int height, int format, bool hasMipMaps);
+    // Compresses the pixels to DXT1, or DXT5 when the format has alpha, and uploads them.
+    void Compress(bool highQuality);
+
+    // Encodes level 0 of image 0 as a PNG file image into buffer; false, logging why, for compressed
+    // formats and textures without pixels.
+    bool EncodeToPNG(std::vector<UInt8>& buffer) const;
 
     // The size of one side of the device texture for the format and mip structure.
     static int GetGLSize(int format, int size, bool hasMipMaps);
