@@ -305,7 +305,7 @@ Texture* GetDefaultTextureForDimension(int dimension)
         return s_BuiltinTextures.default2D;
     case kTexDim3D:
         return s_BuiltinTextures.defaultVolume;
-    case kTexDimCUBE:
+    case kTexDimCube:
         return s_BuiltinTextures.defaultCube;
     default:
         return nullptr;

@@ -61,7 +61,7 @@ TEST_F(BuiltinTexturesTests, ThirteenTexturesAreMadeOnceInOrder)
     EXPECT_EQ(any->GetDataWidth(), 16);
     EXPECT_EQ(GetDefaultTextureForDimension(kTexDim2D), any);
     EXPECT_EQ(GetDefaultTextureForDimension(kTexDim3D)->GetDimension(), kTexDim3D);
-    EXPECT_EQ(GetDefaultTextureForDimension(kTexDimCUBE)->GetDimension(), kTexDimCUBE);
+    EXPECT_EQ(GetDefaultTextureForDimension(kTexDimCube)->GetDimension(), kTexDimCube);
     EXPECT_EQ(GetDefaultTextureForDimension(1), nullptr);
     EXPECT_EQ(GetBuiltinBlackTextureID(), GetBuiltinBlackTexture()->GetTextureID());
     EXPECT_EQ(GetBuiltinWhiteTexture()->GetRawImageData()[0], 255);
@@ -140,7 +140,7 @@ TEST_F(BuiltinTexturesTests, NoVolumeOrCubeTexturesWithoutDeviceSupport)
             GetGraphicsCaps().supportsTextureFormat[kTexFormatLum16] = false;
             CreateBuiltinTextures();
             const bool none = GetDefaultTextureForDimension(kTexDim3D) == nullptr &&
-                              GetDefaultTextureForDimension(kTexDimCUBE) == nullptr &&
+                              GetDefaultTextureForDimension(kTexDimCube) == nullptr &&
                               m_Device.CountCalls("UploadTexture3D(") == 0 &&
                               m_Device.CountCalls("UploadTextureCube(") == 0 &&
                               GetBuiltinAttenuationTexture()->GetTextureFormat() == kTexFormatAlpha8 &&
