@@ -7,6 +7,18 @@
 
 // ---------------------------------------------------------------------------------------------------
 // Device kinds (32-bit, handed to native plug-ins as they are).
+// Texture dimensions a shader property declares or a texture has (device bindings carry them too).
+enum TextureDimension
+{
+    kTexDimNone = 0,
+    kTexDim1D = 1,
+    kTexDim2D = 2,
+    kTexDim3D = 3,
+    kTexDimCube = 4,
+    kTexDimAny = 5,
+    kTexDimCount = 6
+};
+
 enum GfxDeviceRenderer
 {
     kGfxRendererOpenGL = 0,

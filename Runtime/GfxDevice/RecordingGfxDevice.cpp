@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/SharedSetShaders.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/PropertyLookup.h"
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Utilities/Digest.h"
@@ -50,6 +51,7 @@ struct RecordingCombiners
 {
     int number;
     int count;
+    std::vector<TextureBinding> stages; // bound to units 0.. each time the combiners are set
 };
 
 std::string FormatBlend(const GfxBlendState& s)
@@ -452,7 +454,7 @@ void RecordingGfxDevice::GetScissorRect(int outRect[4]) const
 // ===================================================================================================
 // Textures, stages, programs and lights
 
-TextureCombinersHandle RecordingGfxDevice::CreateTextureCombiners(int count, const TextureBinding*,
+TextureCombinersHandle RecordingGfxDevice::CreateTextureCombiners(int count, const TextureBinding* texEnvs,
                                                                   const ShaderPropertySheet*,
                                                                   bool hasVertexColor, bool addSpecular)
 {
@@ -462,6 +464,7 @@ TextureCombinersHandle RecordingGfxDevice::CreateTextureCombiners(int count, con
     RecordingCombiners* combiners = ENGINE_NEW(RecordingCombiners, kMemGfxDevice)();
     combiners->number = number;
     combiners->count = count;
+    combiners->stages.assign(texEnvs, texEnvs + std::max(count, 0));
     m_Combiners.insert(combiners);
     return combiners;
 }
@@ -478,10 +481,19 @@ void RecordingGfxDevice::DeleteTextureCombiners(TextureCombinersHandle& textureC
 }
 
 void RecordingGfxDevice::SetTextureCombiners(TextureCombinersHandle textureCombiners,
-                                             const ShaderPropertySheet*)
+                                             const ShaderPropertySheet* properties)
 {
     const RecordingCombiners* combiners = static_cast<const RecordingCombiners*>(textureCombiners);
     Log(combiners ? Printf("SetTextureCombiners(tc#%d)", combiners->number) : "SetTextureCombiners(null)");
+    if (!combiners)
+        return;
+    // Each stage's texture reaches its unit as a real device binds it.
+    for (size_t unit = 0; unit < combiners->stages.size(); ++unit)
+    {
+        TexEnvUnitData data;
+        FindTexEnvForBinding(combiners->stages[unit], properties)->PrepareData(int(unit), properties, data);
+        ApplyTexEnvToTextureUnit(int(unit), int(unit), data);
+    }
 }
 
 void RecordingGfxDevice::SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners,

@@ -1,5 +1,7 @@
 #include "Runtime/Graphics/BuiltinTextures.h"
 
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Texture3D.h"
@@ -8,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 // ===================================================================================================
 // Generated textures
@@ -235,6 +238,56 @@ Texture3D* CreateDitherMaskTexture()
         texture->SetFilterMode(kTexFilterNearest);
     return texture;
 }
+// Gives the texture to the device's built-in environment of that name; its texel size and data size go
+// to the built-in vector named after the environment with "_TexelSize" appended.
+void AssignBuiltinTexEnv(Texture* texture, const char* texEnvName)
+{
+    int texEnvIndex = -1;
+    if (texture == nullptr || !IsGfxDevice() || !GetBuiltinTexEnvParamIndex(texEnvName, texEnvIndex))
+        return;
+    const std::string texelSizeName = std::string(texEnvName) + "_TexelSize";
+    int vectorIndex = -1;
+    if (!GetBuiltinVectorParamIndex(texelSizeName.c_str(), vectorIndex))
+        vectorIndex = -1;
+    GetGfxDevice().GetBuiltinParamValues().texEnvs[texEnvIndex]->AssignTexture(texture, nullptr, vectorIndex);
+}
+
+// Every built-in environment with its texture; the black texture also stands in for the lightmaps.
+void AssignBuiltinTexEnvs(const BuiltinTextureSet& set)
+{
+    const struct
+    {
+        Texture* texture;
+        const char* texEnvName;
+    } kAssignments[] = {
+        {set.normal, "bump"},
+        {set.white, "white"},
+        {set.black, "black"},
+        {set.black, "lightmap"},
+        {set.black, "zelta_Lightmap"},
+        {set.black, "zelta_LightmapInd"},
+        {set.black, "zelta_LightmapThird"},
+        {set.randomRotation, "zelta_RandomRotation16"},
+        {set.red, "red"},
+        {set.grey, "gray"},
+        {set.grey, "grey"},
+        {set.greyscaleRamp, "grayscaleRamp"},
+        {set.greyscaleRamp, "greyscaleRamp"},
+        {set.ditherMask, "_DitherMaskLOD"},
+    };
+    for (const auto& assignment : kAssignments)
+        AssignBuiltinTexEnv(assignment.texture, assignment.texEnvName);
+}
+
+// Environments with nothing assigned sample the default texture of their dimension.
+void PublishDefaultTextureIDs()
+{
+    for (int dimension = kTexDim2D; dimension <= kTexDimAny; ++dimension)
+    {
+        const Texture* texture = GetDefaultTextureForDimension(dimension);
+        SetDefaultTextureID(dimension, texture != nullptr ? texture->GetTextureID() : 0);
+    }
+}
 } // namespace
 
 void CreateBuiltinTextures()
@@ -269,6 +322,8 @@ void CreateBuiltinTextures()
     }
     if (caps.has3DTextures)
         set.ditherMask = CreateDitherMaskTexture();
+    AssignBuiltinTexEnvs(set);
+    PublishDefaultTextureIDs();
 }
 
 Texture2D* GetBuiltinWhiteTexture()
@@ -305,7 +360,7 @@ Texture* GetDefaultTextureForDimension(int dimension)
         return s_BuiltinTextures.default2D;
     case kTexDim3D:
         return s_BuiltinTextures.defaultVolume;
-    case kTexDimCUBE:
+    case kTexDimCube:
         return s_BuiltinTextures.defaultCube;
     default:
         return nullptr;

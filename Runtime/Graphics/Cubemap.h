@@ -19,7 +19,7 @@ public:
                      int imageCount = 6) override;
     void UploadTexture(bool forceNew) override;
     void RebuildMipMap() override;
-    int GetDimension() const override { return kTexDimCUBE; }
+    int GetDimension() const override { return kTexDimCube; }
 
     // Blends a band of regionWidth texels along every edge of every mip level towards the edge (the
     // system-memory copy only; Apply uploads).

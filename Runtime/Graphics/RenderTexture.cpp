@@ -84,6 +84,7 @@ RenderTexture::~RenderTexture()
 void RenderTexture::SetTexelSizeFromSize()
 {
     m_UVScale = Vector2f(1.0f, 1.0f);
+    NotifyUVScaleChanged();
     SetTexelSize(1.0f / static_cast<float>(m_Width), 1.0f / static_cast<float>(m_Height));
 }
 
@@ -95,7 +96,7 @@ void RenderTexture::AwakeFromLoad(AwakeFromLoadMode mode)
     m_VolumeDepth = std::max(1, m_VolumeDepth);
     if (IsDepthRTFormat(m_ColorFormat))
         m_MipMap = false;
-    if (m_Dimension == kTexDimCUBE)
+    if (m_Dimension == kTexDimCube)
         m_Height = m_Width;
     const bool powerOfTwo = IsPowerOfTwoTextureSize(m_Width) && IsPowerOfTwoTextureSize(m_Height);
     if ((!powerOfTwo && m_TextureSettings.m_WrapMode == kTexWrapRepeat) || IsDepthRTFormat(m_ColorFormat))
@@ -116,7 +117,7 @@ int RenderTexture::GetRuntimeMemorySize() const
         IsNativelySampledDepthFormat(m_ColorFormat) ? 0 : pixels * GetRTFormatBytes(m_ColorFormat);
     if (m_Dimension == kTexDim3D)
         bytes *= m_VolumeDepth;
-    else if (m_Dimension == kTexDimCUBE)
+    else if (m_Dimension == kTexDimCube)
         bytes *= 6;
     if (m_MipMap && caps.hasAutoMipGeneration)
         bytes += bytes / 3;
@@ -144,7 +145,7 @@ bool RenderTexture::CheckCreationSupport()
         failure = "RenderTexture.Create failed: format unsupported.";
     else if (!powerOfTwo && caps.npotRenderTextures == 0)
         failure = "RenderTexture.Create failed: non-power-of-two sizes not supported.";
-    else if (m_Dimension == kTexDimCUBE &&
+    else if (m_Dimension == kTexDimCube &&
              (!caps.hasRenderToCubemap || !caps.hasCubeMaps || IsDepthRTFormat(m_ColorFormat)))
         failure = "RenderTexture.Create failed: cubemap not supported.";
     else if (m_Dimension == kTexDim3D && (!caps.has3DTextures || !caps.hasRenderTo3DTexture))
@@ -167,7 +168,7 @@ bool RenderTexture::Create()
         return false;
     }
     const bool powerOfTwo = IsPowerOfTwoTextureSize(m_Width) && IsPowerOfTwoTextureSize(m_Height);
-    if (m_Dimension == kTexDimCUBE && (!powerOfTwo || m_Width != m_Height))
+    if (m_Dimension == kTexDimCube && (!powerOfTwo || m_Width != m_Height))
     {
         ErrorStringObject(
             "RenderTexture.Create failed: cube maps must be power of two and width must match height",
@@ -304,6 +305,7 @@ void RenderTexture::ApplySettings()
     m_TextureSettings.Apply(m_TexID, m_Dimension, m_MipMap, colorSpace);
     if (m_SecondaryTexIDUsed)
         m_TextureSettings.Apply(m_SecondaryTexID, m_Dimension, m_MipMap, colorSpace);
+    NotifyMipBiasChanged();
 }
 
 // ===================================================================================================

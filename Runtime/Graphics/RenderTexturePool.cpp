@@ -66,7 +66,7 @@ RenderTexture* RenderTexturePool::GetTemporary(int width, int height, int depthF
                                       height,
                                       depthFormat,
                                       format,
-                                      cube ? kTexDimCUBE : kTexDim2D,
+                                      cube ? kTexDimCube : kTexDim2D,
                                       wantSRGB && format != device.GetDefaultHDRRTFormat(),
                                       (flags & kTempBufferTemporaryFlag) != 0};
     const bool fromScript = (flags & kTempBufferFromScript) != 0;

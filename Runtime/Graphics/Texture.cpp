@@ -75,6 +75,39 @@ int Texture::GetActiveTextureColorSpace() const
 void Texture::ApplySettings()
 {
     m_TextureSettings.Apply(m_TexID, GetDimension(), HasMipMap(), GetActiveTextureColorSpace());
+    NotifyMipBiasChanged();
+}
+
+TexEnvTextureValues Texture::GetTexEnvValues() const
+{
+    TexEnvTextureValues values;
+    values.textureID = m_TexID;
+    values.dimension = GetDimension();
+    values.uvScaleX = m_UVScale.x;
+    values.uvScaleY = m_UVScale.y;
+    values.mipBias = m_TextureSettings.m_MipBias;
+    values.texelSizeX = m_TexelSize.x;
+    values.texelSizeY = m_TexelSize.y;
+    values.dataWidth = static_cast<float>(GetDataWidth());
+    values.dataHeight = static_cast<float>(GetDataHeight());
+    return values;
+}
+
+void Texture::NotifyMipBiasChanged()
+{
+    for (TexEnv* texEnv : GetTexEnvUsers())
+        texEnv->SetBias(m_TextureSettings.m_MipBias);
+}
+
+void Texture::NotifyUVScaleChanged()
+{
+    for (TexEnv* texEnv : GetTexEnvUsers())
+        texEnv->SetUVScale(m_UVScale.x, m_UVScale.y);
+}
+
+TexEnvTexture* ResolveTextureInstanceID(int instanceID)
+{
+    return PPtr<Texture>::FromInstanceID(instanceID).Get();
 }
 
 void* Texture::GetNativeTexturePtr()

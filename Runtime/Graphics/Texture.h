@@ -7,10 +7,13 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Shaders/TexEnv.h"
 
 class ImageReference;
 
-class Texture : public NamedObject
+// Texture environments read a texture through TexEnvTexture and stay on its list of users, so a
+// change of mip bias or UV scale reaches every material slot that samples it.
+class Texture : public NamedObject, public TexEnvTexture
 {
     REGISTER_DERIVED_ABSTRACT_CLASS(Texture, NamedObject)
 public:
@@ -56,6 +59,11 @@ public:
     // The colour space uploads and sampler calls pass: the stored one only in the linear colour space.
     int GetActiveTextureColorSpace() const;
 
+    TexEnvTextureValues GetTexEnvValues() const override;
+    // Hand m_MipBias (SetBias) or the UV scale (SetUVScale) to every environment using the texture.
+    void NotifyMipBiasChanged();
+    void NotifyUVScaleChanged();
+
     const Vector2f& GetUVScale() const { return m_UVScale; }
     const Vector2f& GetTexelSize() const { return m_TexelSize; }
     void SetTexelSize(float x, float y) { m_TexelSize = Vector2f(x, y); }
@@ -99,3 +107,7 @@ protected:
 private:
     void ReleaseTextureID();
 };
+
+// The loaded (or loadable) texture of an instance ID as environments see it; null for anything else.
+// The engine installs it as the resolver of saved texture references.
+TexEnvTexture* ResolveTextureInstanceID(int instanceID);

@@ -12,13 +12,6 @@ enum TextureFilterMode
     kTexFilterTrilinear = 2
 };
 
-enum TextureDimension
-{
-    kTexDim2D = 2,
-    kTexDim3D = 3,
-    kTexDimCUBE = 4
-};
-
 enum TextureAnisoMode
 {
     kTexAnisoDisable = 0,

@@ -9,10 +9,12 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/RenderTexturePool.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/Materials/ZeltaPropertySheet.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/ColorSpace.h"
@@ -118,6 +120,8 @@ bool InitializeEngineGraphics()
     Object::CallPostInitializeClass();
     GameObject::InitializeMessageHandlers();
     GetBuiltinResourceManager().RegisterBuiltinResources();
+    // Materials read from now on find their saved textures.
+    SetTextureRefResolver(ResolveTextureInstanceID);
     LoadBuiltinShaders();
     // Until the render settings make them when rendering is first set up.
     CreateBuiltinTextures();

@@ -15,18 +15,6 @@
 class ShaderPropertySheet;
 class TexEnv;
 
-// Texture dimensions a property declares or a texture has.
-enum TextureDimension
-{
-    kTexDimNone = 0,
-    kTexDim1D = 1,
-    kTexDim2D = 2,
-    kTexDim3D = 3,
-    kTexDimCube = 4,
-    kTexDimAny = 5,
-    kTexDimCount = 6
-};
-
 // "NONE", "1D", "2D", "3D", "cubemap", "any"; "?" outside the range.
 const char* GetTextureDimensionName(int dimension);
 

@@ -1,5 +1,6 @@
 // The built-in textures: made once, in order, with the contents a plain evaluation of their rules
 // gives; the volume and cube ones only where the device has such textures.
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
@@ -61,10 +62,46 @@ TEST_F(BuiltinTexturesTests, ThirteenTexturesAreMadeOnceInOrder)
     EXPECT_EQ(any->GetDataWidth(), 16);
     EXPECT_EQ(GetDefaultTextureForDimension(kTexDim2D), any);
     EXPECT_EQ(GetDefaultTextureForDimension(kTexDim3D)->GetDimension(), kTexDim3D);
-    EXPECT_EQ(GetDefaultTextureForDimension(kTexDimCUBE)->GetDimension(), kTexDimCUBE);
+    EXPECT_EQ(GetDefaultTextureForDimension(kTexDimCube)->GetDimension(), kTexDimCube);
     EXPECT_EQ(GetDefaultTextureForDimension(1), nullptr);
     EXPECT_EQ(GetBuiltinBlackTextureID(), GetBuiltinBlackTexture()->GetTextureID());
     EXPECT_EQ(GetBuiltinWhiteTexture()->GetRawImageData()[0], 255);
+
+    // The device's built-in environments hold the textures, their "_TexelSize" vectors the sizes; the
+    // default textures stand in per dimension.
+    BuiltinShaderParamValues& builtins = m_Device.GetBuiltinParamValues();
+    const TextureID blackID = GetBuiltinBlackTextureID();
+    const struct
+    {
+        const char* texEnv;
+        TextureID texture;
+        float texelSize[4];
+    } kAssigned[] = {
+        {"white", GetBuiltinWhiteTexture()->GetTextureID(), {0.25f, 0.25f, 4.0f, 4.0f}},
+        {"black", blackID, {0.25f, 0.25f, 4.0f, 4.0f}},
+        {"zelta_LightmapThird", blackID, {0.25f, 0.25f, 4.0f, 4.0f}},
+        {"greyscaleRamp", 0, {1.0f / 256.0f, 0.5f, 256.0f, 2.0f}},
+        {"zelta_RandomRotation16", 0, {1.0f / 16.0f, 1.0f / 16.0f, 16.0f, 16.0f}},
+        {"_DitherMaskLOD", 0, {0.25f, 0.25f, 4.0f, 4.0f}},
+    };
+    for (const auto& c : kAssigned)
+    {
+        int texEnv = -1, vector = -1;
+        ASSERT_TRUE(GetBuiltinTexEnvParamIndex(c.texEnv, texEnv));
+        ASSERT_TRUE(GetBuiltinVectorParamIndex((std::string(c.texEnv) + "_TexelSize").c_str(), vector));
+        const TexEnv& env = *builtins.texEnvs[texEnv];
+        EXPECT_NE(env.GetTexture(), nullptr) << c.texEnv;
+        if (c.texture != 0)
+        {
+            EXPECT_EQ(env.effectiveTextureID, c.texture) << c.texEnv;
+        }
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(builtins.GetVectorParam(vector)[i], c.texelSize[i]) << c.texEnv << " " << i;
+    }
+    EXPECT_EQ(GetDefaultTextureID(kTexDimAny), any->GetTextureID());
+    EXPECT_EQ(GetDefaultTextureID(kTexDim2D), any->GetTextureID());
+    EXPECT_EQ(GetDefaultTextureID(kTexDim3D), GetDefaultTextureForDimension(kTexDim3D)->GetTextureID());
+    EXPECT_EQ(GetDefaultTextureID(kTexDimCube), GetDefaultTextureForDimension(kTexDimCube)->GetTextureID());
 }
 
 TEST_F(BuiltinTexturesTests, GeneratedContentsFollowTheirRules)
@@ -140,7 +177,7 @@ TEST_F(BuiltinTexturesTests, NoVolumeOrCubeTexturesWithoutDeviceSupport)
             GetGraphicsCaps().supportsTextureFormat[kTexFormatLum16] = false;
             CreateBuiltinTextures();
             const bool none = GetDefaultTextureForDimension(kTexDim3D) == nullptr &&
-                              GetDefaultTextureForDimension(kTexDimCUBE) == nullptr &&
+                              GetDefaultTextureForDimension(kTexDimCube) == nullptr &&
                               m_Device.CountCalls("UploadTexture3D(") == 0 &&
                               m_Device.CountCalls("UploadTextureCube(") == 0 &&
                               GetBuiltinAttenuationTexture()->GetTextureFormat() == kTexFormatAlpha8 &&

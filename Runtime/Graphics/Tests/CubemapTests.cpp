@@ -45,7 +45,7 @@ TEST_F(CubemapTests, FacesMustBeSquarePowersOfTwo)
     EXPECT_TRUE(log.Contains("Texture has non-power of two size"));
     ASSERT_TRUE(cubemap->InitTexture(16, 16, kTexFormatRGBA32, 0, 1));
     EXPECT_EQ(cubemap->GetImageCount(), 6);
-    EXPECT_EQ(cubemap->GetDimension(), kTexDimCUBE);
+    EXPECT_EQ(cubemap->GetDimension(), kTexDimCube);
 }
 
 TEST_F(CubemapTests, UploadsSixFacesWithClampWrapping)

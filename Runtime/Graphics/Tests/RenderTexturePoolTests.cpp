@@ -85,5 +85,5 @@ TEST_F(RenderTexturePoolTests, CameraSizedAndCubeRequests)
     EXPECT_EQ(m_Pool.GetTemporary(-1, 128, 0, kRTFormatARGB32, kTempBufferCubemap, 0), nullptr);
     RenderTexture* cube = m_Pool.GetTemporary(128, 128, 0, kRTFormatARGB32, kTempBufferCubemap, 0);
     ASSERT_NE(cube, nullptr);
-    EXPECT_EQ(cube->GetDimension(), kTexDimCUBE);
+    EXPECT_EQ(cube->GetDimension(), kTexDimCube);
 }

@@ -61,7 +61,7 @@ TEST_F(RenderTextureTests, CreationHalvesPowerOfTwoSizesTheDeviceRefuses)
     };
     const Case cases[] = {
         {3000, 3000, kTexDim2D, "RenderTexture.Create failed: requested size is too large."},
-        {256, 128, kTexDimCUBE,
+        {256, 128, kTexDimCube,
          "RenderTexture.Create failed: cube maps must be power of two and width must match height"},
         {0, 16, kTexDim2D, "RenderTexture.Create failed: width & height must be larger than 0"},
         {64, 64, kTexDim3D, "RenderTexture.Create failed: volume texture not supported."},
@@ -77,7 +77,7 @@ TEST_F(RenderTextureTests, CreationHalvesPowerOfTwoSizesTheDeviceRefuses)
     }
     // Awaking makes a cube map square.
     ScopedTexture<RenderTexture> cube;
-    Describe(*cube, 256, 128, kTexDimCUBE);
+    Describe(*cube, 256, 128, kTexDimCube);
     cube->AwakeFromLoad(kDefaultAwakeFromLoad);
     EXPECT_EQ(cube->GetDataHeight(), 256);
 }
@@ -149,7 +149,7 @@ TEST_F(RenderTextureTests, DescriptionIsLockedWhileSurfacesExist)
          "Setting depth of render texture that is loaded not supported!"},
         {[](RenderTexture& t) { t.SetColorFormat(1); },
          "Changing format of render texture that is loaded not supported!"},
-        {[](RenderTexture& t) { t.SetDimension(kTexDimCUBE); },
+        {[](RenderTexture& t) { t.SetDimension(kTexDimCube); },
          "Setting dimension of already created render texture is not supported!"},
     };
     for (const Case& c : cases)

@@ -146,7 +146,7 @@ TEST_F(ShaderPassTest, AppliedFixedFunctionPassSetsStateInOrder)
     m_Device.GetBuiltinParamValues().GetVectorParam(kShaderVecTime)[0] = 3.0f;
 
     const std::vector<std::string> log = Apply();
-    ASSERT_EQ(9u, log.size());
+    ASSERT_EQ(11u, log.size());
     EXPECT_EQ("SetFog(1, (0 0 0 0), 1, 10, 0)", log[0]);
     EXPECT_EQ("SetShaders(0 0 0 0 0 0)", log[1]);
     EXPECT_EQ("SetFFLighting(true, false, 0)", log[2]);
@@ -156,6 +156,9 @@ TEST_F(ShaderPassTest, AppliedFixedFunctionPassSetsStateInOrder)
     EXPECT_EQ(0u, log[6].find("SetDepthState("));
     EXPECT_EQ(0u, log[7].find("SetRasterState("));
     EXPECT_EQ("SetTextureCombiners(tc#1)", log[8]);
+    // The stage's texture goes to unit 0 (the 2D default while nothing is assigned).
+    EXPECT_EQ(0u, log[9].find("SetTexture(2, 0, 0, "));
+    EXPECT_EQ(0u, log[10].find("SetTextureTransform(0, 2, 0, true, "));
 }
 
 TEST_F(ShaderPassTest, ProgrammedPassTakesTheGlobalFogModeAndPreparesProgramValues)
