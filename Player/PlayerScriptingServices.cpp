@@ -3,6 +3,7 @@
 #include "Player/ApplicationDataPaths.h"
 #include "Player/PlayerLevelLoading.h"
 #include "Player/PlayerLoop.h"
+#include "Player/Screenshots.h"
 #include "Player/UserAuthorization.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/ScriptingPlayerServices.h"
 
@@ -30,6 +31,11 @@ void ReplyToUserAuthorizationRequestForScripts(bool reply, bool)
     GetUserAuthorizationManager().ReplyToUserAuthorizationRequest(reply);
 }
 
+void CaptureScreenshotForScripts(const std::string& path, int superSize)
+{
+    CaptureScreenshot(path.c_str(), superSize);
+}
+
 int GetUserAuthorizationRequestModeForScripts()
 {
     return GetUserAuthorizationManager().GetRequestedModes();
@@ -46,6 +52,7 @@ void InstallPlayerScriptingServices()
     services.getLevelCount = &GetLevelCount;
     services.isLoadingLevel = &IsLoadingLevel;
     services.canStreamedLevelBeLoaded = &CanStreamedLevelBeLoaded;
+    services.queueScreenshot = &CaptureScreenshotForScripts;
     services.getRunInBackground = &GetRunInBackground;
     services.setRunInBackground = &SetRunInBackground;
     services.getTargetFrameRate = &GetTargetFrameRate;

@@ -261,6 +261,7 @@ namespace ZeltaEngine
         DownArrow = 274,
         RightArrow = 275,
         LeftArrow = 276,
+        F12 = 293,
         Mouse0 = 323,
         Mouse1 = 324,
         Mouse2 = 325
