@@ -332,8 +332,32 @@ if command -v Xvfb >/dev/null 2>&1; then
     # before the leak check can name them: this run checks memory errors, not leaks (sanitizer builds).
     asan_options=${ASAN_OPTIONS-}
     export ASAN_OPTIONS=detect_leaks=0
-    RUN_SECONDS=3 run_and_signal "$WORK/sample/SampleGame"
+    # F12 in the game's window: its script asks for "shot.png", written into the data folder.
+    rm -f "$WORK/sample/SampleGame_Data/shot.png"
+    "$WORK/sample/SampleGame" > "$WORK/out.txt" 2>&1 &
+    pid=$!
+    wait_for_start "$WORK/out.txt" $pid
+    window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Sample Game$' 2>/dev/null | head -1)
+    if [ -n "$window" ]; then
+        xdotool windowfocus --sync "$window" 2>/dev/null
+        sleep 1
+        xdotool key F12
+        waited=0
+        while [ ! -s "$WORK/sample/SampleGame_Data/shot.png" ] && [ $waited -lt 600 ]; do
+            sleep 0.1
+            waited=$((waited + 1))
+        done
+    fi
+    kill -s $SIGNAL $pid 2>/dev/null
+    end_within 200 $pid || fail "sample game on OpenGL did not end after SIG$SIGNAL"
+    wait $pid
+    STATUS=$?
     export ASAN_OPTIONS="$asan_options"
+    [ -n "$window" ] || fail "sample game on OpenGL: no window named 'Sample Game'"
+    head -c 8 "$WORK/sample/SampleGame_Data/shot.png" 2>/dev/null | od -An -tx1 | tr -d ' \n' |
+        grep -q "^89504e470d0a1a0a$" || fail "sample game on OpenGL: F12 wrote no PNG screenshot"
+    grep -qF "Sample game: F12 pressed, screenshot shot.png" "$log" ||
+        fail "sample game on OpenGL: the script did not see F12"
     [ "$STATUS" -eq 0 ] || fail "sample game on OpenGL: exit code $STATUS: $(tail -5 "$WORK/out.txt")"
     grep -q "Sanitizer\|runtime error:\|Crash" "$WORK/out.txt" "$log" && fail "sample game on OpenGL: $(tail -5 "$log")"
     in_order "$log" "D3D9 initialization failed, trying OpenGL" "OpenGL:" \

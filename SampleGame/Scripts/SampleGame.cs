@@ -170,6 +170,11 @@ public class GameDirector : MonoBehaviour
             Debug.Log("Sample game: loading level 1 of " + Application.levelCount);
             Application.LoadLevel(1);
         }
+        if (Input.GetKeyDown(KeyCode.F12))
+        {
+            Application.CaptureScreenshot("shot.png", 0);
+            Debug.Log("Sample game: F12 pressed, screenshot shot.png");
+        }
         if (Input.GetKeyDown(KeyCode.Escape))
         {
             Debug.Log("Sample game: Escape pressed, quitting");
