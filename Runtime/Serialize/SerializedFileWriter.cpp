@@ -6,7 +6,6 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace
@@ -76,10 +75,7 @@ bool SerializedFileWriter::AddObject(SInt32 pathID, Object& object, int options)
 SInt32 SerializedFileWriter::NewPerObjectTypeID()
 {
     // Class IDs are positive, so negative type IDs never meet a class's own entry.
-    SInt32 lowest = 0;
-    for (const std::pair<const SInt32, PendingObject>& object : m_Objects)
-        lowest = std::min(lowest, object.second.typeID);
-    return lowest - 1;
+    return m_NextPerObjectTypeID--;
 }
 
 bool SerializedFileWriter::AddObjectData(SInt32 pathID, SInt32 classID, SInt32 typeID, const UInt8* data,

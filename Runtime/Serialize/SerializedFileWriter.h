@@ -73,5 +73,6 @@ private:
     bool m_Valid;
     std::map<SInt32, PendingObject> m_Objects; // by path ID: the table is written sorted
     std::map<SInt32, TypeTree*> m_Types;       // owned; by type ID
+    SInt32 m_NextPerObjectTypeID = -1;
     std::vector<FileIdentifier> m_Externals;
 };
