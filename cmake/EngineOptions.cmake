@@ -26,6 +26,13 @@ if(ENGINE_LLD_PROGRAM)
     add_link_options(-fuse-ld=lld)
 endif()
 
+# Tests run their Python helpers with the system's own interpreter: it has the packages build.sh
+# installs, and it starts at once, where a version manager's shim on PATH costs a second of CPU a start.
+find_program(ENGINE_TEST_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(NOT ENGINE_TEST_PYTHON)
+    set(ENGINE_TEST_PYTHON python3)
+endif()
+
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
     set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})

@@ -28,13 +28,13 @@ public:
             dup2(output[1], STDOUT_FILENO);
             close(output[0]);
             close(output[1]);
-            std::vector<std::string> arguments = {"python3", WEB_FIXTURE_SERVER, folder};
+            std::vector<std::string> arguments = {TEST_PYTHON, WEB_FIXTURE_SERVER, folder};
             arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
             std::vector<char*> argv;
             for (std::string& argument : arguments)
                 argv.push_back(argument.data());
             argv.push_back(nullptr);
-            execvp("python3", argv.data());
+            execvp(TEST_PYTHON, argv.data());
             _exit(127);
         }
         close(output[1]);

@@ -3,11 +3,12 @@
 # both byte orders, with and without type trees; description errors; damaged files. The files built
 # here (and the damaged ones) are left in CORPUS as seed inputs for the serialized-file fuzzers.
 #
-# usage: RunAssetToolTests.sh ASSETTOOL WORKDIR CORPUS
+# usage: RunAssetToolTests.sh ASSETTOOL WORKDIR CORPUS [PYTHON]
 set -u
 TOOL=$1
 WORK=$2
 CORPUS=$3
+PYTHON=${4:-python3}
 HERE=$(cd "$(dirname "$0")" && pwd)
 FAILURES=0
 
@@ -76,7 +77,7 @@ for version in 5 6 7 8 9; do
                 fail "$name: dump: $(cat "$WORK/$name.dump.err")"
                 continue
             fi
-            python3 "$HERE/CheckDump.py" "$WORK/$name.json" "$WORK/$name.assets" $version $order $trees ||
+            "$PYTHON" "$HERE/CheckDump.py" "$WORK/$name.json" "$WORK/$name.assets" $version $order $trees ||
                 fail "$name: dump checks"
             "$TOOL" dump $check "$WORK/$name.assets" > "$WORK/$name.dump.txt" 2>&1 && grep -q 'm_Name (string) = "Player' "$WORK/$name.dump.txt" ||
                 fail "$name: text dump"
@@ -148,7 +149,7 @@ MESH
         fail "mesh at compression $level: $(cat "$WORK/mesh.err")"
         continue
     fi
-    python3 - "$WORK/mesh$level.json" $level <<'CHECK' || fail "mesh at compression $level: dump checks"
+    "$PYTHON" - "$WORK/mesh$level.json" $level <<'CHECK' || fail "mesh at compression $level: dump checks"
 import json, sys
 level = int(sys.argv[2])
 objects = {o["pathID"]: o["fields"] for o in json.load(open(sys.argv[1]))["objects"]}
@@ -176,14 +177,14 @@ description_error "bad.txt:2: sub-mesh 0: index 3 is not a vertex" 'object Mesh 
 submeshes = [ { indices = [ 0 1 3 ] } ] }'
 description_error "bad.txt:1: normals: 1 values for 3 vertices" 'object Mesh 1 { vertices = [ 0 0 0 1 0 0 0 1 0 ] normals = [ 0 0 1 ] }'
 description_error "'compression' is not a mesh key, or its value does not fit it" 'object Mesh 1 { compression = 4 }'
-python3 -c "print('object Mesh 1 { vertices = [ ' + '0 0 0 ' * 65536 + '] }')" > "$WORK/big.txt"
+"$PYTHON" -c "print('object Mesh 1 { vertices = [ ' + '0 0 0 ' * 65536 + '] }')" > "$WORK/big.txt"
 if "$TOOL" build "$WORK/big.txt" "$WORK/big.assets" 2> "$WORK/big.err" ||
     ! grep -qF "big.txt:1: vertices: more than 65535 vertices" "$WORK/big.err" || [ -e "$WORK/big.assets" ]; then
     fail "a mesh of 65,536 vertices: $(cat "$WORK/big.err")"
 fi
 
 # ---- textures: PNG files drawn here, converted, mip-mapped and written by the engine's texture code -----
-python3 - "$WORK" <<'DRAW'
+"$PYTHON" - "$WORK" <<'DRAW'
 import struct, sys, zlib
 def png(path, w, h, pixel):
     rows = b''.join(b'\x00' + b''.join(bytes(pixel(x, y)) for x in range(w)) for y in range(h))
@@ -206,7 +207,7 @@ if ! "$TOOL" build "$WORK/textures.txt" "$WORK/textures.assets" 2> "$WORK/textur
     ! "$TOOL" dump --json "$WORK/textures.assets" > "$WORK/textures.json" 2>> "$WORK/textures.err"; then
     fail "textures: $(cat "$WORK/textures.err")"
 else
-    python3 - "$WORK/textures.json" <<'CHECK' || fail "textures: dump checks"
+    "$PYTHON" - "$WORK/textures.json" <<'CHECK' || fail "textures: dump checks"
 import json, sys
 objects = {o["pathID"]: o["fields"] for o in json.load(open(sys.argv[1]))["objects"]}
 def expect(actual, expected, what):
@@ -254,7 +255,7 @@ damaged() {
 
 good="$WORK/v9-little-trees-yes.assets"
 if [ -e "$good" ]; then
-    python3 - "$good" "$WORK" <<'PYTHON'
+    "$PYTHON" - "$good" "$WORK" <<'PYTHON'
 import struct, sys
 good, work = sys.argv[1], sys.argv[2]
 data = bytearray(open(good, "rb").read())

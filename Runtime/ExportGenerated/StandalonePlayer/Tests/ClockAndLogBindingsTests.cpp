@@ -73,7 +73,7 @@ TEST_F(ClockAndLogBindings, EveryRandomBindingReplaysTheReferenceSequence)
     const char* const kinds = "value range rangeint rangeintdown onsphere insphere incircle rotation uniform";
     for (int seed : {0, 12345, -98765})
     {
-        const std::string command = "python3 " RANDOM_REFERENCE_SCRIPT " " + std::to_string(seed) + " 1000 " + kinds;
+        const std::string command = TEST_PYTHON " " RANDOM_REFERENCE_SCRIPT " " + std::to_string(seed) + " 1000 " + kinds;
         FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         std::string output;
