@@ -47,6 +47,9 @@ configure_and_build() {
 
 LINE_TABLES_ONLY=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
                   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+# The release build (tests and the sample game share it) keeps line tables only too: crash reports and
+# debuggers still name files and lines, and the build costs markedly less CPU than with full debug info.
+RELEASE_OPTIONS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "${LINE_TABLES_ONLY[@]}")
 
 # Sets CHILDREN_CPU_SECONDS to the CPU seconds (user + system) used so far by the processes this shell
 # has waited for. `times` must run in this shell (not in a command substitution) to see them.
@@ -111,7 +114,7 @@ run_tests() {
     local status=0
     export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 TSAN_OPTIONS=halt_on_error=1
 
-    timed "release build" configure_and_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    timed "release build" configure_and_build build/release "${RELEASE_OPTIONS[@]}"
     timed "release tests" run_ctest build/release || status=1
 
     # The sanitizer builds keep line tables only (-g1): enough for their reports' file and line.
@@ -155,7 +158,7 @@ run_fuzzers() {
     # The serialized-file reader starts from the files the asset tool's tests build; every fuzzer also
     # writes its own seeds (the serialized-file reader's: mesh files of every stored form).
     if ! sh Tools/assettool/Tests/RunAssetToolTests.sh build/release/bin/assettool "$work/assettool" \
-        "$seeds/SerializedFileFuzzer" >"$work/assettool.log" 2>&1; then
+        "$seeds/SerializedFileFuzzer" /usr/bin/python3 >"$work/assettool.log" 2>&1; then
         echo "fuzz: the asset tool did not build the seed corpus (see $work/assettool.log)"
         return 1
     fi
@@ -196,7 +199,7 @@ run_fuzzers() {
 # with the player's exit code.
 run_main() {
     # Only what the game needs: the player, the asset tool that writes its data folder, the runtime.
-    configure_and_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo --target SampleGame
+    configure_and_build build/release "${RELEASE_OPTIONS[@]}" --target SampleGame
     local game=build/release/bin/SampleGame
     local log=build/release/bin/SampleGame_Data/output_log.txt
     local status=0
