@@ -36,9 +36,8 @@ protected:
         m_Textures.push_back(std::make_unique<ScopedTexture<Texture2D>>());
         Texture2D& texture = **m_Textures.back();
         EXPECT_TRUE(texture.InitTexture(width, height, format, mipMaps ? kTextureInitMipMapFlag : 0, 1));
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                texture.SetPixel(0, x, y, color);
+        const std::vector<ColorRGBAf> pixels(size_t(width * height), color);
+        texture.SetPixels(0, 0, width, height, pixels.data(), width * height, 0, 0);
         if (mipMaps)
             texture.RebuildMipMap();
         if (compress)
@@ -155,6 +154,26 @@ TEST_F(TextureAtlasTests, AtlasFormatFollowsTheInputs)
         ASSERT_TRUE(m_Atlas->GetPixels32(1, level1.data()));
         EXPECT_GT(level1[size_t(y / 2 * m_Atlas->GetDataWidth() / 2 + x / 2)].r, 240) << test.atlasFormat;
     }
+}
+
+TEST_F(TextureAtlasTests, PartialBlocksTakeWholeBlocksOfTheirOwn)
+{
+    Texture2D* large = Add(16, 16, kTexFormatRGB24, ColorRGBAf(0, 0, 1, 1), true, true);
+    Texture2D* small = Add(6, 6, kTexFormatRGB24, ColorRGBAf(1, 0, 0, 1), true, true);
+    Texture2D* textures[] = {small, large};
+    Rectf rects[2];
+    ASSERT_TRUE(PackTextureAtlas(m_Atlas, 2048, 2, textures, rects, 0, true, false));
+    ASSERT_EQ(m_Atlas->GetTextureFormat(), kTexFormatDXT1);
+    EXPECT_EQ(m_Atlas->GetDataWidth(), 32);
+    EXPECT_EQ(m_Atlas->GetDataHeight(), 16);
+    // The 6x6 texture sits on block boundaries; past its 2x2 blocks the atlas stays cleared.
+    const int x = int(rects[0].x * 32), y = int(rects[0].y * 16);
+    EXPECT_EQ(x % 4, 0);
+    EXPECT_EQ(y % 4, 0);
+    EXPECT_NEAR(m_Atlas->GetPixel(0, x + 5, y + 5).r, 1.0f, 0.01f);
+    EXPECT_NEAR(m_Atlas->GetPixel(0, int(rects[1].x * 32) + 15, int(rects[1].y * 16)).b, 1.0f, 0.01f);
+    const ColorRGBAf empty = m_Atlas->GetPixel(0, x + 8, y + 8);
+    EXPECT_EQ(empty.r + empty.g + empty.b, 0.0f);
 }
 
 TEST_F(TextureAtlasTests, OversizedTexturesAreHalvedIntoAnUncompressedAtlas)
