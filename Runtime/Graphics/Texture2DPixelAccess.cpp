@@ -67,39 +67,24 @@ bool Texture2D::CheckReadable() const
 
 ColorRGBAf Texture2D::GetPixel(int image, int x, int y) const
 {
-    if (!CheckReadable())
+    if (!CheckReadable() || !IsValidImageAndLevel("GetPixel", image, 0))
         return kPixelAccessWhite;
-    if (image < 0 || image >= m_ImageCount)
-    {
-        ErrorString(UndefinedImageMessage("GetPixel", m_ImageCount));
-        return kPixelAccessWhite;
-    }
     return ToColorRGBAf(GetImagePixel(GetRawImageData(image), m_Width, m_Height, m_TextureFormat,
                                       TextureWrapMode(GetWrapMode()), x, y));
 }
 
 ColorRGBAf Texture2D::GetPixelBilinear(int image, float u, float v) const
 {
-    if (!CheckReadable())
+    if (!CheckReadable() || !IsValidImageAndLevel("GetPixelBilinear", image, 0))
         return kPixelAccessWhite;
-    if (image < 0 || image >= m_ImageCount)
-    {
-        ErrorString(UndefinedImageMessage("GetPixelBilinear", m_ImageCount));
-        return kPixelAccessWhite;
-    }
     return GetImagePixelBilinear(GetRawImageData(image), m_Width, m_Height, m_TextureFormat,
                                  TextureWrapMode(GetWrapMode()), u, v);
 }
 
 void Texture2D::SetPixel(int image, int x, int y, const ColorRGBAf& color)
 {
-    if (!CheckReadable())
+    if (!CheckReadable() || !IsValidImageAndLevel("SetPixel", image, 0))
         return;
-    if (image < 0 || image >= m_ImageCount)
-    {
-        ErrorString(UndefinedImageMessage("SetPixel", m_ImageCount));
-        return;
-    }
     ImageReference level;
     if (!GetWriteImageReference(&level, image, 0))
     {
