@@ -108,6 +108,20 @@ int ConvertDXT1ToDXT5(const UInt8* source, int width, int height, UInt8* destina
     return destinationRowBytes;
 }
 
+void ClipRectangleOrigin(int& x, int& y, int& width, int& height)
+{
+    if (x < 0)
+    {
+        width += x;
+        x = 0;
+    }
+    if (y < 0)
+    {
+        height += y;
+        y = 0;
+    }
+}
+
 void PadImageEdges(const ImageReference& image, int usedWidth, int usedHeight)
 {
     const int bytes = GetBytesFromTextureFormat(image.GetFormat());

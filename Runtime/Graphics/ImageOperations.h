@@ -20,6 +20,9 @@ void CopyCompressedImageBlocks(int format, const UInt8* source, int sourceWidth,
 // Turns every DXT1 block into a fully opaque DXT5 block; returns the destination's bytes per block row.
 int ConvertDXT1ToDXT5(const UInt8* source, int width, int height, UInt8* destination, int destinationWidth);
 
+// Moves a negative x or y of a rectangle to 0, shrinking the rectangle by the part cut off.
+void ClipRectangleOrigin(int& x, int& y, int& width, int& height);
+
 // Repeats the last used column to the right edge and the last used row (with its corner) to the bottom,
 // so filtering across the edge of the used area sees no foreign pixels.
 void PadImageEdges(const ImageReference& image, int usedWidth, int usedHeight);

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/ImageOperations.h"
 #include "Runtime/Graphics/TextureStorage.h"
 #include "Runtime/Utilities/ColorSpace.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -375,16 +376,7 @@ void RenderTexture::GrabPixels(int x, int y, int width, int height)
         Create();
     if (m_ColorHandle == nullptr)
         return;
-    if (x < 0)
-    {
-        width += x;
-        x = 0;
-    }
-    if (y < 0)
-    {
-        height += y;
-        y = 0;
-    }
+    ClipRectangleOrigin(x, y, width, height);
     GetGfxDevice().GrabIntoRenderTexture(m_ColorHandle, m_DepthHandle, x, y, std::min(width, m_Width),
                                          std::min(height, m_Height));
 }

@@ -63,6 +63,7 @@ public:
     int GetCompleteImageSize() const { return m_CompleteImageSize; }
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    void SetIsUnreloadable(bool unreloadable) { m_IsUnreloadable = unreloadable; }
     bool IsUploaded() const { return m_TextureUploaded; }
 
     // True when the system-memory pixels exist; otherwise logs, with the texture's name, whether there
@@ -71,9 +72,22 @@ public:
     // One pixel of level 0, out-of-range coordinates wrapped by the wrap mode; white on any refusal.
     ColorRGBAf GetPixel(int image, int x, int y) const;
     void SetPixel(int image, int x, int y, const ColorRGBAf& color);
+    // A sample of level 0 between the four pixels nearest to normalised u, v; white on any refusal.
+    ColorRGBAf GetPixelBilinear(int image, float u, float v) const;
+    // Writes width x height colours (row-major, colorCount of them) into a rectangle of one level.
+    void SetPixels(int x, int y, int width, int height, const ColorRGBAf* colors, int colorCount,
+                   int mipLevel, int image);
+    // Reads a rectangle of one level, decoding DXT blocks; true at once for an empty rectangle.
+    bool GetPixels(int x, int y, int width, int height, int mipLevel, ColorRGBAf* colors, int image) const;
+    // Replaces a whole level of image 0 when count matches its pixel count; nothing otherwise.
+    void SetPixels32(int mipLevel, const ColorRGBA32* colors, int count);
     // Level mipLevel of image 0 as max(1, width>>mipLevel) x max(1, height>>mipLevel) colours; DXT data
     // is decoded. False without pixels, for a bad level and for formats the CPU cannot decode.
     bool GetPixels32(int mipLevel, ColorRGBA32* colors) const;
+    // Reads a rectangle of the active render target (the back buffer when none) into image at
+    // (destX, destY), clipped to both; flip mirrors the written rows. The device copy is not updated.
+    void ReadPixels(int image, int x, int y, int width, int height, int destX, int destY, bool flip,
+                    bool recalculateMipMaps);
     // Re-initialises an uncompressed texture (the old pixels are not kept); false with a logged reason
     // for compressed formats and unreadable textures.
     bool ResizeWithFormat(int width, int height, int format, bool hasMipMaps);
@@ -119,6 +133,9 @@ protected:
     void FreeTextureData();
 
 private:
+    // False, logging why, for an image or a data mip level out of range; operation names the caller.
+    bool IsValidImageAndLevel(const char* operation, int image, int mipLevel) const;
+    UInt8* GetLevelData(int image, int mipLevel) const;
     void ApplySizeRules();
     void DeleteDeviceTextures();
     // False (logging with the texture's name) when the read fields cannot describe byteCount bytes.

@@ -21,7 +21,33 @@ std::string UndefinedImageMessage(const char* operation, int imageCount)
     return std::string(operation) + " called on an undefined image (valid values are 0 - " +
            std::to_string(imageCount - 1);
 }
+
+ColorRGBAf ToColorRGBAf(const ColorRGBA32& pixel)
+{
+    return ColorRGBAf(pixel.r / 255.0f, pixel.g / 255.0f, pixel.b / 255.0f, pixel.a / 255.0f);
+}
 } // namespace
+
+bool Texture2D::IsValidImageAndLevel(const char* operation, int image, int mipLevel) const
+{
+    if (image < 0 || image >= m_ImageCount)
+    {
+        ErrorString(UndefinedImageMessage(operation, m_ImageCount));
+        return false;
+    }
+    // The data's own levels: the device's chain may be longer than what system memory holds.
+    if (mipLevel < 0 || mipLevel >= GetMipmapCount())
+    {
+        ErrorString("Invalid mip level");
+        return false;
+    }
+    return true;
+}
+
+UInt8* Texture2D::GetLevelData(int image, int mipLevel) const
+{
+    return GetRawImageData(image) + CalculateMipMapsSize(m_Width, m_Height, m_TextureFormat, mipLevel);
+}
 
 bool Texture2D::CheckReadable() const
 {
@@ -41,27 +67,24 @@ bool Texture2D::CheckReadable() const
 
 ColorRGBAf Texture2D::GetPixel(int image, int x, int y) const
 {
-    if (!CheckReadable())
+    if (!CheckReadable() || !IsValidImageAndLevel("GetPixel", image, 0))
         return kPixelAccessWhite;
-    if (image < 0 || image >= m_ImageCount)
-    {
-        ErrorString(UndefinedImageMessage("GetPixel", m_ImageCount));
+    return ToColorRGBAf(GetImagePixel(GetRawImageData(image), m_Width, m_Height, m_TextureFormat,
+                                      TextureWrapMode(GetWrapMode()), x, y));
+}
+
+ColorRGBAf Texture2D::GetPixelBilinear(int image, float u, float v) const
+{
+    if (!CheckReadable() || !IsValidImageAndLevel("GetPixelBilinear", image, 0))
         return kPixelAccessWhite;
-    }
-    const ColorRGBA32 pixel = GetImagePixel(GetRawImageData(image), m_Width, m_Height, m_TextureFormat,
-                                            TextureWrapMode(GetWrapMode()), x, y);
-    return ColorRGBAf(pixel.r / 255.0f, pixel.g / 255.0f, pixel.b / 255.0f, pixel.a / 255.0f);
+    return GetImagePixelBilinear(GetRawImageData(image), m_Width, m_Height, m_TextureFormat,
+                                 TextureWrapMode(GetWrapMode()), u, v);
 }
 
 void Texture2D::SetPixel(int image, int x, int y, const ColorRGBAf& color)
 {
-    if (!CheckReadable())
+    if (!CheckReadable() || !IsValidImageAndLevel("SetPixel", image, 0))
         return;
-    if (image < 0 || image >= m_ImageCount)
-    {
-        ErrorString(UndefinedImageMessage("SetPixel", m_ImageCount));
-        return;
-    }
     ImageReference level;
     if (!GetWriteImageReference(&level, image, 0))
     {
@@ -71,6 +94,40 @@ void Texture2D::SetPixel(int image, int x, int y, const ColorRGBAf& color)
         return;
     }
     SetImagePixel(level, x, y, TextureWrapMode(GetWrapMode()), color);
+}
+
+void Texture2D::SetPixels(int x, int y, int width, int height, const ColorRGBAf* colors, int colorCount,
+                          int mipLevel, int image)
+{
+    if (width == 0 || height == 0 || !CheckReadable() || !IsValidImageAndLevel("SetPixels", image, mipLevel))
+        return;
+    SetImagePixelsRect(GetLevelData(image, mipLevel), std::max(1, m_Width >> mipLevel),
+                       std::max(1, m_Height >> mipLevel), m_TextureFormat, x, y, width, height, colorCount,
+                       colors);
+}
+
+bool Texture2D::GetPixels(int x, int y, int width, int height, int mipLevel, ColorRGBAf* colors,
+                          int image) const
+{
+    if (width == 0 || height == 0)
+        return true;
+    if (!CheckReadable() || !IsValidImageAndLevel("GetPixels", image, mipLevel))
+        return false;
+    GetImagePixelsRect(GetLevelData(image, mipLevel), std::max(1, m_Width >> mipLevel),
+                       std::max(1, m_Height >> mipLevel), m_TextureFormat, x, y, width, height, colors);
+    return true;
+}
+
+void Texture2D::SetPixels32(int mipLevel, const ColorRGBA32* colors, int count)
+{
+    if (m_TexData == nullptr || !IsValidImageAndLevel("SetPixels32", 0, mipLevel))
+        return;
+    ImageReference level;
+    if (!GetWriteImageReference(&level, 0, mipLevel) || count != level.GetWidth() * level.GetHeight())
+        return;
+    const ImageReference source(level.GetWidth(), level.GetHeight(), level.GetWidth() * 4, kTexFormatRGBA32,
+                                const_cast<ColorRGBA32*>(colors));
+    BlitImage(source, level, 0);
 }
 
 bool Texture2D::GetPixels32(int mipLevel, ColorRGBA32* colors) const
@@ -92,8 +149,7 @@ bool Texture2D::GetPixels32(int mipLevel, ColorRGBA32* colors) const
     }
     if (!IsCompressedDXTTextureFormat(m_TextureFormat))
         return false;
-    const UInt8* blocks =
-        GetRawImageData() + CalculateMipMapsSize(m_Width, m_Height, m_TextureFormat, mipLevel);
+    const UInt8* blocks = GetLevelData(0, mipLevel);
     const int block = GetMinimumDecodeSize(m_TextureFormat);
     if (width % block == 0 && height % block == 0)
         return DecompressDXTImage(m_TextureFormat, width, height, blocks, width, height, colors);

@@ -2,15 +2,18 @@
 //   name = "Checker"            the texture's name
 //   png = "checker.png"         Texture2D: the pixels (relative to the description's folder)
 //   faces = [ "px.png" ... ]    Cubemap: six square power-of-two faces of one size, +X -X +Y -Y +Z -Z
-//   format = 4                  an uncompressed texture format (default 4, RGBA32)
+//   format = 4                  an uncompressed texture format (default 4, RGBA32), or 10 (DXT1) or 12
+//                               (DXT5), compressed on the CPU from the image and its mip chain
 //   mipmaps = true              a full mip chain built from the image (default true)
 //   filter = 1, aniso = 1, mipbias = 0, wrap = 0   sampler settings (defaults as shown)
 //   readable = true, lightmapformat = 0, colorspace = 0
 #include "Tools/assettool/TextureBuild.h"
 
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/DXTCompressor.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageBlitter.h"
+#include "Runtime/Graphics/ImageOperations.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/TextureStorage.h"
 #include "Tools/assettool/Description.h"
@@ -72,7 +75,8 @@ bool ReadTextureKey(const DescriptionAssignment& assignment, bool cubemap, Textu
         }
     }
     else if (key == "format" && IsIntegerIn(value, 1, kTexFormatBGRA32) &&
-             IsPixelAccessTextureFormat(static_cast<int>(value.integer)))
+             (IsPixelAccessTextureFormat(static_cast<int>(value.integer)) ||
+              value.integer == kTexFormatDXT1 || value.integer == kTexFormatDXT5))
         source.format = static_cast<int>(value.integer);
     else if (key == "mipmaps" && value.kind == DescriptionValue::kBool)
         source.mipMaps = value.integer != 0;
@@ -127,6 +131,37 @@ bool ReadTextureImages(const TextureSource& source, bool cubemap, const std::str
                                 std::to_string(images[0].width) + " x " + std::to_string(images[0].height));
     return true;
 }
+
+// Level 0 of every image from its PNG, then the mip chains: filled directly in pixel formats, or built
+// in RGBA32 and compressed (offline, so with the compressor's high quality) for DXT.
+void FillTextureImages(Texture2D& texture, const std::vector<PngImage>& images)
+{
+    const int width = texture.GetDataWidth(), height = texture.GetDataHeight();
+    const int format = texture.GetTextureFormat();
+    const bool compressed = IsCompressedDXTTextureFormat(format);
+    const int levels = texture.GetMipmapCount();
+    std::vector<UInt8> chain;
+    for (size_t i = 0; i < images.size(); ++i)
+    {
+        const ImageReference source(width, height, width * 4, kTexFormatRGBA32,
+                                    const_cast<UInt8*>(images[i].rgba.data()));
+        if (!compressed)
+        {
+            ImageReference level0;
+            texture.GetWriteImageReference(&level0, static_cast<int>(i), 0);
+            BlitImage(source, level0, kBlitModeCopy);
+            continue;
+        }
+        chain.assign(images[i].rgba.begin(), images[i].rgba.end());
+        chain.resize(size_t(CalculateMipMapsSize(width, height, kTexFormatRGBA32, levels)));
+        if (levels > 1)
+            BuildMipMapChain(chain.data(), width, height, 1, kTexFormatRGBA32);
+        CompressMipChainDXT(width, height, levels, chain.data(), texture.GetRawImageData(static_cast<int>(i)),
+                            format == kTexFormatDXT5, true);
+    }
+    if (!compressed)
+        texture.RebuildMipMap();
+}
 } // namespace
 
 Texture2D* BuildTextureFromDescription(const DescriptionObject& object, int classID,
@@ -161,14 +196,7 @@ Texture2D* BuildTextureFromDescription(const DescriptionObject& object, int clas
                          " pixels of format " + std::to_string(source.format));
         return nullptr;
     }
-    for (size_t i = 0; i < images.size(); ++i)
-    {
-        ImageReference level0;
-        texture->GetWriteImageReference(&level0, static_cast<int>(i), 0);
-        BlitImage(ImageReference(width, height, width * 4, kTexFormatRGBA32, images[i].rgba.data()), level0,
-                  kBlitModeCopy);
-    }
-    texture->RebuildMipMap();
+    FillTextureImages(*texture, images);
     GLTextureSettings& settings = texture->GetSettings();
     settings.m_FilterMode = source.filter;
     settings.m_Aniso = source.aniso;

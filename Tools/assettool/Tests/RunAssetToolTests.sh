@@ -195,6 +195,7 @@ def png(path, w, h, pixel):
                   chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b''))
 png(sys.argv[1] + '/checker.png', 6, 4, lambda x, y: (x * 40, y * 60, 7, 200))
 png(sys.argv[1] + '/wide.png', 8, 4, lambda x, y: (x, y, 0, 255))
+png(sys.argv[1] + '/solid.png', 8, 8, lambda x, y: (200, 40, 90, 128))
 for f in range(6):
     png(sys.argv[1] + '/face%d.png' % f, 4, 4, lambda x, y, f=f: (f * 40, x, y, 255))
 DRAW
@@ -202,6 +203,8 @@ cat > "$WORK/textures.txt" <<'TEXTURES'
 object Texture2D 1 { name = "Checker" png = "checker.png" format = 5 wrap = 1 filter = 2 aniso = 4 }
 object Cubemap 2 { name = "Sky" faces = [ "face0.png" "face1.png" "face2.png" "face3.png" "face4.png" "face5.png" ]
   mipmaps = false readable = false }
+object Texture2D 3 { name = "WideDXT1" png = "wide.png" format = 10 }
+object Texture2D 4 { name = "SolidDXT5" png = "solid.png" format = 12 mipmaps = false }
 TEXTURES
 if ! "$TOOL" build "$WORK/textures.txt" "$WORK/textures.assets" 2> "$WORK/textures.err" ||
     ! "$TOOL" dump --json "$WORK/textures.assets" > "$WORK/textures.json" 2>> "$WORK/textures.err"; then
@@ -226,6 +229,29 @@ expect(data[6 * 4 * (4 - 1):6 * 4 * (4 - 1) + 4], [200, 0, 0, 7], "first pixel o
 expect(data[96:100], [200, 20, 150, 7], "first pixel of level 1")
 expect((sky["m_ImageCount"], sky["m_CompleteImageSize"], sky["m_MipMap"], sky["m_IsReadable"]), (6, 64, False, False), "cube map")
 expect(sky["image data"][64 * 5:64 * 5 + 4], [200, 0, 3, 255], "face 5")
+# DXT: blocks of levels 8x4 (2), 4x2, 2x1 and 1x1 (1 each) of 8 bytes; 8x8 without mips is 4 blocks of 16.
+dxt1, dxt5 = objects[3], objects[4]
+expect((dxt1["m_TextureFormat"], dxt1["m_CompleteImageSize"]), (10, 40), "DXT1 chain")
+expect((dxt5["m_TextureFormat"], dxt5["m_CompleteImageSize"]), (12, 64), "DXT5 image")
+def first_colour(block):
+    c0, c1 = block[0] | block[1] << 8, block[2] | block[3] << 8
+    rgb = lambda c: ((c >> 11) * 255 // 31, (c >> 5 & 63) * 255 // 63, (c & 31) * 255 // 31)
+    p0, p1 = rgb(c0), rgb(c1)
+    palette = [p0, p1, tuple((2 * a + b) // 3 for a, b in zip(p0, p1)), tuple((a + 2 * b) // 3 for a, b in zip(p0, p1))]
+    if c0 <= c1:
+        palette[2:] = [tuple((a + b) // 2 for a, b in zip(p0, p1)), (0, 0, 0)]
+    return palette[block[4] & 3]
+def near(actual, expected, what, tolerance=8):
+    if any(abs(a - e) > tolerance for a, e in zip(actual, expected)):
+        sys.exit("%s: expected about %r, got %r" % (what, expected, actual))
+# The first stored pixel is the PNG's bottom-left one: (0, 3, 0) of wide.png; solid.png is (200, 40, 90), alpha 128.
+near(first_colour(dxt1["image data"][0:8]), (0, 3, 0), "DXT1 first pixel")
+near(first_colour(dxt5["image data"][8:16]), (200, 40, 90), "DXT5 first pixel")
+a = dxt5["image data"]
+alpha_index = a[2] & 7
+alphas = [a[0], a[1]] + ([((7 - i) * a[0] + i * a[1] + 3) // 7 for i in range(1, 7)] if a[0] > a[1] else
+                         [((5 - i) * a[0] + i * a[1] + 2) // 5 for i in range(1, 5)] + [0, 255])
+near((alphas[alpha_index],), (128,), "DXT5 first alpha", 2)
 CHECK
     add_to_corpus "$WORK/textures.assets" "textures.assets"
 fi
@@ -233,7 +259,7 @@ printf 'not a png' > "$WORK/notpng.png"
 description_error "bad.txt:1: cannot read" 'object Texture2D 1 { png = "missing.png" }'
 description_error "is not a readable PNG" 'object Texture2D 1 { png = "notpng.png" }'
 description_error "bad.txt:2: 'format' is not a texture key, or its value does not fit it" 'object Texture2D 1 { png = "wide.png"
-format = 10 }'
+format = 11 }'
 description_error "bad.txt:1: cube-map faces must be square powers of two, not 8 x 4" 'object Cubemap 1 { faces = [ "wide.png" "wide.png" "wide.png" "wide.png" "wide.png" "wide.png" ] }'
 description_error "bad.txt:1: a cube map takes 'faces' of six PNG files" 'object Cubemap 1 { faces = [ "face0.png" ] }'
 description_error "textures cannot be written in big-endian files" 'byteorder big
