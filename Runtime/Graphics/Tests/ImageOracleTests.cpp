@@ -20,7 +20,7 @@
 
 namespace
 {
-const char* const kOraclePython = "/usr/bin/python3";
+const char* const kOraclePython = TEST_PYTHON;
 
 class ImageOracleTests : public TextureTestBase
 {
