@@ -200,8 +200,8 @@ void RendererScene::SendBecameVisible()
         // A node removed by an earlier callback is skipped: its renderer may be gone already.
         if (m_Visibility[i] != kVisibleThisFrame || m_Nodes[i].removed)
             continue;
-        m_Visibility[i] |= kBecameVisibleSent;
         m_Nodes[i].renderer->BecameVisible();
+        m_Visibility[i] |= kBecameVisibleSent;
     }
     SetCullingInProgress(false);
 }
