@@ -19,7 +19,8 @@ void SetLayerCullDistances(CullingParameters& parameters, const float layerCullD
         if (spherical)
             parameters.layerFarCullDistances[i] = layerCullDistances[i];
         else
-            parameters.layerFarCullDistances[i] = (layerCullDistances[i] != 0.0f ? layerCullDistances[i] : farPlane) + base;
+            parameters.layerFarCullDistances[i] =
+                (layerCullDistances[i] != 0.0f ? layerCullDistances[i] : farPlane) + base;
     }
     parameters.layerCull = spherical ? kLayerCullSpherical : kLayerCullPlanar;
 }

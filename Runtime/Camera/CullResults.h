@@ -26,10 +26,10 @@ enum LayerCullMode
 
 struct CullingParameters
 {
-    Vector3f lodPosition;   // origin of level-of-detail distances
-    float lodFieldOfView;   // vertical field of view in degrees
-    float orthoSize;        // half the view height of an orthographic view
-    int cameraPixelHeight;  // height of the view in pixels, truncated
+    Vector3f lodPosition;                   // origin of level-of-detail distances
+    float lodFieldOfView;                   // vertical field of view in degrees
+    float orthoSize;                        // half the view height of an orthographic view
+    int cameraPixelHeight;                  // height of the view in pixels, truncated
     Plane cullingPlanes[kMaxCullingPlanes]; // left, right, bottom, top, near, far, then extra planes
     int cullingPlaneCount;
     UInt32 cullingMask;                      // the layers that are culled at all

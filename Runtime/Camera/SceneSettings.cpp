@@ -4,7 +4,8 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Renderer/Renderer.h"
 
-IMPLEMENT_CLASS_WITH_CALLBACKS(SceneSettings, &SceneSettings::InitializeClass, nullptr, &SceneSettings::CleanupClass)
+IMPLEMENT_CLASS_WITH_CALLBACKS(SceneSettings, &SceneSettings::InitializeClass, nullptr,
+                               &SceneSettings::CleanupClass)
 
 SceneSettings::SceneSettings(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_PVSData(kMemRenderer), m_QueryMode(1)

@@ -45,8 +45,8 @@ protected:
     ~SceneSettings() override = default;
 
 private:
-    dynamic_array<UInt8> m_PVSData; // the occlusion runtime's opaque block, as stored
-    UInt32 m_QueryMode;             // passed to every visibility query
-    std::vector<PPtr<Renderer>> m_PVSObjectsArray;           // the static renderers, by data index
-    std::vector<PPtr<OcclusionPortal>> m_PVSPortalsArray;    // the portals, indexed after the renderers
+    dynamic_array<UInt8> m_PVSData;                       // the occlusion runtime's opaque block, as stored
+    UInt32 m_QueryMode;                                   // passed to every visibility query
+    std::vector<PPtr<Renderer>> m_PVSObjectsArray;        // the static renderers, by data index
+    std::vector<PPtr<OcclusionPortal>> m_PVSPortalsArray; // the portals, indexed after the renderers
 };

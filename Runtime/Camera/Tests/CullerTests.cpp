@@ -15,8 +15,8 @@ IMPLEMENT_CULLING_TEST_CLASSES()
 
 namespace
 {
-const char kFlushError[] =
-    "Flushing Culler but we havent completed rendering. Are you setting material.shader inside of a Render call?";
+const char kFlushError[] = "Flushing Culler but we havent completed rendering. Are you setting "
+                           "material.shader inside of a Render call?";
 
 class CullerTest : public ::testing::Test
 {
@@ -117,8 +117,10 @@ TEST_F(CullerTest, RendererMovedInOnWillRenderObjectDrawsWhereItWent)
 {
     TestRenderer& renderer = MakeSceneRenderer(m_Objects, "A", Vector3f(0, 0, -10));
     CullTestScript& script = AddCullTestScript(renderer);
-    script.m_WillRender = [&renderer] {
-        renderer.GetGameObject().GetComponent<Transform>().SetPosition(Vector3f(0, 0, 50)); // behind the camera
+    script.m_WillRender = [&renderer]
+    {
+        renderer.GetGameObject().GetComponent<Transform>().SetPosition(
+            Vector3f(0, 0, 50)); // behind the camera
     };
     ASSERT_EQ(1u, Cull(MakeCullingParameters()).size()); // culled where it was
     EXPECT_EQ(1, script.m_WillRenderCount);
@@ -131,7 +133,8 @@ TEST_F(CullerTest, RecursiveCullingIsRefusedAndTheOuterCullGoesOn)
     TestRenderer& renderer = MakeSceneRenderer(m_Objects, "A", Vector3f(0, 0, -10));
     CullTestScript& script = AddCullTestScript(renderer);
     VisibleNodes inner(kMemRenderer);
-    script.m_WillRender = [this, &inner] {
+    script.m_WillRender = [this, &inner]
+    {
         CullingParameters parameters = MakeCullingParameters();
         m_Culler.Cull(parameters, inner);
     };
@@ -175,7 +178,8 @@ TEST_F(CullerTest, RendererGoneDuringTheCullIsDropped)
         Message message;
         bool destroy;
     };
-    const Case cases[] = {{kWillRender, false}, {kWillRender, true}, {kBecameVisible, false}, {kBecameVisible, true}};
+    const Case cases[] = {
+        {kWillRender, false}, {kWillRender, true}, {kBecameVisible, false}, {kBecameVisible, true}};
     for (const Case& c : cases)
     {
         ScopedGameObjects objects;
@@ -185,10 +189,10 @@ TEST_F(CullerTest, RendererGoneDuringTheCullIsDropped)
         CullTestScript& killer = AddCullTestScript(first);
         CullTestScript& victimScript = AddCullTestScript(victim);
         int victimCalls = 0; // of the message that does the harm
-        (c.message == kWillRender ? victimScript.m_WillRender : victimScript.m_BecameVisible) = [&victimCalls] {
-            ++victimCalls;
-        };
-        std::function<void()> action = [&victim, &c] {
+        (c.message == kWillRender ? victimScript.m_WillRender : victimScript.m_BecameVisible) = [&victimCalls]
+        { ++victimCalls; };
+        std::function<void()> action = [&victim, &c]
+        {
             if (c.destroy)
                 DestroyObjectHighLevel(&victim.GetGameObject(), true);
             else
@@ -225,7 +229,8 @@ TEST_F(CullerTest, NodeDeviceParamsSetTheFadeKeywordOnlyWhileFading)
         const float* vector = device.GetBuiltinParamValues().instanceScale;
         EXPECT_EQ(fade, vector[2]);
         EXPECT_EQ(0.25f, vector[3]);
-        EXPECT_EQ(fade != kLODFadeNone, IsShaderKeywordEnabled(g_ShaderKeywords, kKeywordEnableLODFade)) << fade;
+        EXPECT_EQ(fade != kLODFadeNone, IsShaderKeywordEnabled(g_ShaderKeywords, kKeywordEnableLODFade))
+            << fade;
     }
     g_ShaderKeywords = saved;
 }

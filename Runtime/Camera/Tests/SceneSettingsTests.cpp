@@ -28,8 +28,8 @@ TEST(SceneSettingsTest, TypeTreeAndRoundTrip)
     ExpectGeneratedTrees(cases);
 
     // Three data bytes (padded to four), query mode 2, one renderer, two portals.
-    const UInt8 stream[] = {3, 0, 0, 0, 7,  8, 9, 0, 2, 0, 0, 0, 1,  0, 0, 0, 42, 0, 0, 0, 0, 0, 0, 0,
-                            2, 0, 0, 0, 44, 0, 0, 0, 0, 0, 0, 0, 46, 0, 0, 0, 0,  0, 0, 0};
+    const UInt8 stream[] = {3, 0, 0, 0, 7, 8, 9,  0, 2, 0, 0, 0, 1, 0, 0,  0, 42, 0, 0, 0, 0, 0,
+                            0, 0, 2, 0, 0, 0, 44, 0, 0, 0, 0, 0, 0, 0, 46, 0, 0,  0, 0, 0, 0, 0};
     dynamic_array<UInt8> data(kMemDynamicArray);
     data.assign(stream, stream + sizeof(stream));
     ScopedObject object(Object::Produce(ClassID(SceneSettings)));
@@ -45,5 +45,6 @@ TEST(SceneSettingsTest, TypeTreeAndRoundTrip)
 
     dynamic_array<UInt8> written(kMemDynamicArray);
     WriteObjectToVector(settings, &written);
-    EXPECT_EQ(std::vector<UInt8>(data.begin(), data.end()), std::vector<UInt8>(written.begin(), written.end()));
+    EXPECT_EQ(std::vector<UInt8>(data.begin(), data.end()),
+              std::vector<UInt8>(written.begin(), written.end()));
 }
