@@ -47,4 +47,19 @@ TEST(SceneSettingsTest, TypeTreeAndRoundTrip)
     WriteObjectToVector(settings, &written);
     EXPECT_EQ(std::vector<UInt8>(data.begin(), data.end()),
               std::vector<UInt8>(written.begin(), written.end()));
+
+    // The same settings stored in the other byte order.
+    const UInt8 swappedStream[] = {0, 0, 0, 3, 7, 8, 9, 0, 0, 0,  0, 2, 0, 0, 0, 1, 0, 0,  0, 42, 0, 0,
+                                   0, 0, 0, 0, 0, 2, 0, 0, 0, 44, 0, 0, 0, 0, 0, 0, 0, 46, 0, 0,  0, 0};
+    dynamic_array<UInt8> swapped(kMemDynamicArray);
+    swapped.assign(swappedStream, swappedStream + sizeof(swappedStream));
+    TypeTree tree;
+    GenerateTypeTree(settings, tree);
+    ScopedObject other(Object::Produce(ClassID(SceneSettings)));
+    SceneSettings& fromSwapped = static_cast<SceneSettings&>(*other);
+    SafeReadObject(fromSwapped, tree, swapped, kTransferSwapEndian);
+    dynamic_array<UInt8> rewritten(kMemDynamicArray);
+    WriteObjectToVector(fromSwapped, &rewritten);
+    EXPECT_EQ(std::vector<UInt8>(data.begin(), data.end()),
+              std::vector<UInt8>(rewritten.begin(), rewritten.end()));
 }
