@@ -7,7 +7,6 @@ namespace playerseam
 {
 void UpdateSubstanceSystem() {}
 void UpdateWebStreams() {}
-void UpdateRendererSceneAndCaches() {}
 void UpdateAnimatorsPhysicsPass(int) {}
 void UpdateAnimation() {}
 void DispatchGUIEvents() {}
@@ -15,11 +14,10 @@ void SendMouseEvents() {}
 void UpdateNavigation() {}
 void UpdateAnimatorsPass(int) {}
 void BeginParticleUpdate() {}
-void EndParticleUpdateAndRenderers() {}
+void EndParticleUpdate() {}
 void UpdateSkinnedMeshes() {}
 void UpdateMovies() {}
 void RenderCamerasAndGUI() {}
-void EndOfFrameRendererScene() {}
 void IncrementGlyphCacheFrame() {}
 void StopMovieTextures() {}
 

@@ -37,7 +37,7 @@
     PLACEHOLDER(ParticleRenderer, Renderer, kConcreteClass)                    \
     CLASS(Texture)                                                             \
     CLASS(Texture2D)                                                           \
-    PLACEHOLDER(SceneSettings, LevelGameManager, kConcreteClass)               \
+    CLASS(SceneSettings)                                                       \
     PLACEHOLDER(RenderManager, GlobalGameManager, kConcreteClass)              \
     PLACEHOLDER(MeshFilter, Component, kConcreteClass)                         \
     PLACEHOLDER(OcclusionPortal, Component, kConcreteClass)                    \
