@@ -17,6 +17,7 @@
 #include <vector>
 
 class AudioManager;
+class WWW;
 
 class AudioClip : public NamedObject
 {
@@ -64,6 +65,15 @@ public:
     // a range past the clip's end wraps to its start. Streams refuse both with an error.
     void GetData(float* data, unsigned frames, unsigned offsetFrames);
     void SetData(const float* data, unsigned frames, unsigned offsetFrames);
+    // Binds the clip to a download of a sound of `type` (0: the type the URL's extension names) and
+    // loads it: once the whole file has arrived, or while it arrives when `streamWhileDownloading`.
+    // False, with an error logged and the download left alone, when the type is unknown or cannot
+    // stream here.
+    bool InitStream(WWW* download, bool streamWhileDownloading, int type);
+    // True for a clip that is not fed by a download, or that has its sound; else tries to make the
+    // sound now (false while the download cannot give one yet).
+    bool ReadyToPlay();
+    WWW* GetDownload() const { return m_Download; }
     // A clip on a download plays while the bytes arrive (no seeking) instead of after the whole file.
     bool GetStreamWhileDownloading() const { return m_StreamWhileDownloading; }
     void SetStreamWhileDownloading(bool stream) { m_StreamWhileDownloading = stream; }
@@ -89,7 +99,12 @@ private:
     // Puts a RIFF/WAVE header in front of old raw PCM data.
     void WrapRawDataAsWav(int bitsPerSample);
     bool IsStreamMode(unsigned mode) const { return (mode & AudioKit::kModeCreateStream) != 0; }
+    // The mode the clip's sounds are made with, from where its data comes.
+    unsigned ComputeMode() const;
     AudioKit::Sound* CreateSound();
+    AudioKit::Sound* CreateDownloadSound(AudioManager& manager);
+    // Gives up the download: no longer its owner, one reference dropped.
+    void DetachFromDownload();
     AudioKit::Channel CreateStreamChannel(AudioManager& manager);
     void ReadFormatFromSound();
     // The sample memory the kit lends for GetData and SetData: a second piece when the range wraps.
@@ -120,6 +135,8 @@ private:
     // Streams: (sound, channel) of each simultaneous player.
     std::vector<std::pair<AudioKit::Sound*, AudioKit::Channel>> m_StreamInstances;
     bool m_StreamWhileDownloading = false;
+    WWW* m_Download = nullptr;          // one reference held while bound
+    bool m_FromDownloadOrMovie = false; // fed at run time: the sound is made from the feed, not m_AudioData
     Mutex m_QueueMutex;               // guards m_StreamQueue between the decoder and the kit's stream thread
     std::vector<UInt8> m_StreamQueue; // queued PCM, oldest first
 };

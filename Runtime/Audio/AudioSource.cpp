@@ -258,7 +258,7 @@ void AudioSource::Play(double request)
     if (manager == nullptr)
         return;
     AudioClip* clip = m_AudioClip;
-    if (clip == nullptr || !clip->IsLoaded())
+    if (clip == nullptr || !clip->ReadyToPlay())
         return;
 
     bool paused = false;
