@@ -124,8 +124,12 @@ void AudioClip::AwakeFromLoad(AwakeFromLoadMode mode)
 
 unsigned AudioClip::ComputeMode() const
 {
-    return ComputeAudioClipMode(m_FromDownloadOrMovie ? kClipFromDownloadOrMovie : kClipFromMemory, m_3D, m_Stream,
-                                m_Type, false);
+    AudioClipOrigin origin = kClipFromMemory;
+    if (m_FromDownloadOrMovie)
+        origin = kClipFromDownloadOrMovie;
+    else if (m_ScriptFed)
+        origin = kClipFromScript;
+    return ComputeAudioClipMode(origin, m_3D, m_Stream, m_Type, m_ScriptStream);
 }
 
 AudioKit::Sound* AudioClip::CreateSound()
@@ -135,6 +139,8 @@ AudioKit::Sound* AudioClip::CreateSound()
         return nullptr;
     if (m_FromDownloadOrMovie)
         return CreateDownloadSound(*manager);
+    if (m_ScriptFed)
+        return CreateScriptSound(*manager);
     if (m_AudioData.empty())
         return nullptr;
     const unsigned mode = ComputeMode();

@@ -74,6 +74,12 @@ public:
     // sound now (false while the download cannot give one yet).
     bool ReadyToPlay();
     WWW* GetDownload() const { return m_Download; }
+    // Makes the clip a sound of `lengthSamples` float samples a script supplies on demand (through
+    // the installed AudioClipScriptFeed): read whole now, or as it plays when `stream`. The clip is
+    // reset first; true even when the kit refused the sound (its error is the manager's last error).
+    bool CreateUserSound(const std::string& name, unsigned lengthSamples, int channels, int frequency,
+                         bool is3D, bool stream);
+    bool IsScriptFed() const { return m_ScriptFed; }
     // A clip on a download plays while the bytes arrive (no seeking) instead of after the whole file.
     bool GetStreamWhileDownloading() const { return m_StreamWhileDownloading; }
     void SetStreamWhileDownloading(bool stream) { m_StreamWhileDownloading = stream; }
@@ -103,6 +109,7 @@ private:
     unsigned ComputeMode() const;
     AudioKit::Sound* CreateSound();
     AudioKit::Sound* CreateDownloadSound(AudioManager& manager);
+    AudioKit::Sound* CreateScriptSound(AudioManager& manager);
     // Gives up the download: no longer its owner, one reference dropped.
     void DetachFromDownload();
     AudioKit::Channel CreateStreamChannel(AudioManager& manager);
@@ -135,6 +142,9 @@ private:
     // Streams: (sound, channel) of each simultaneous player.
     std::vector<std::pair<AudioKit::Sound*, AudioKit::Channel>> m_StreamInstances;
     bool m_StreamWhileDownloading = false;
+    bool m_ScriptFed = false;            // the samples come from a script's reader
+    unsigned m_ScriptLengthSamples = 0;  // script-fed: samples per channel
+    bool m_ScriptStream = true;          // script-fed: read as it plays rather than whole at creation
     WWW* m_Download = nullptr;          // one reference held while bound
     bool m_FromDownloadOrMovie = false; // fed at run time: the sound is made from the feed, not m_AudioData
     Mutex m_QueueMutex;               // guards m_StreamQueue between the decoder and the kit's stream thread
