@@ -4,15 +4,10 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
-#include "Runtime/Audio/AudioRolloff.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/Utilities/LogAssert.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace
 {
