@@ -380,9 +380,17 @@ values = struct.unpack("<%d%s" % (count, "f" if bits == 32 else "h"), samples[:c
 if bits == 16:
     values = [v / 32768.0 for v in values]
 left = values[0::channels]
-start = next(i for i, v in enumerate(left) if v != 0.0)
-window = left[start + rate // 10:start + rate * 4 // 10]
-rms = math.sqrt(sum(v * v for v in window) / len(window))
+# The level of each 10 ms block that sounds; a slow (sanitizer) build may leave gaps in the output,
+# so the median of those blocks is the tone's level.
+block = rate // 100
+levels = []
+for at in range(0, len(left) - block, block):
+    rms = math.sqrt(sum(v * v for v in left[at:at + block]) / block)
+    if rms > 0.01:
+        levels.append(rms)
+if len(levels) < 10:
+    sys.exit("only %d blocks of sound" % len(levels))
+rms = sorted(levels)[len(levels) // 2]
 # Half level 2 m in front of the listener, logarithmic rolloff from 1 m: a quarter, RMS over root two.
 level = 20 * math.log10(rms / (0.25 / math.sqrt(2)))
 if abs(level) > 0.5:
