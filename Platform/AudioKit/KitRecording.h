@@ -8,6 +8,8 @@ namespace AudioKit
 {
 // kResultOK to go on, else the result the call must return.
 Result RecordKitCall(const char* name);
+// The output `init` opens: the recorder's forced one when it has one, else `chosen`.
+OutputType RecordedOutput(OutputType chosen);
 } // namespace AudioKit
 
 #define AUDIOKIT_RECORD(name)                                                                                \

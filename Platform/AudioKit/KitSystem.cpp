@@ -173,9 +173,10 @@ Result System::init(int maxChannels, unsigned flags, void* extraDriverData)
     NewGroup(state, "ChannelGroup master");
 
     Result result = kResultOK;
-    if (state.m_Output == kOutputLoopback)
+    const OutputType output = RecordedOutput(state.m_Output);
+    if (output == kOutputLoopback)
         state.m_OutputDevice = CreateLoopbackOutput(state, result);
-    else if (state.m_Output == kOutputAutoDetect)
+    else if (output == kOutputAutoDetect)
     {
         if (OpenALDeviceOpens())
             state.m_OutputDevice = CreateOpenALOutput(state, result);

@@ -20,6 +20,8 @@ struct Recorder
     std::mutex m_Lock;
     std::vector<std::string> m_Calls;
     std::map<std::string, FailingCall> m_Failing;
+    bool m_OutputForced = false;
+    AudioKit::OutputType m_ForcedOutput = AudioKit::kOutputAutoDetect;
 };
 
 Recorder s_Recorder;
@@ -41,6 +43,14 @@ Result RecordKitCall(const char* name)
         --failing->second.m_TimesLeft;
     return failing->second.m_Result;
 }
+
+OutputType RecordedOutput(OutputType chosen)
+{
+    if (!s_RecorderInstalled.load(std::memory_order_acquire))
+        return chosen;
+    std::lock_guard<std::mutex> lock(s_Recorder.m_Lock);
+    return s_Recorder.m_OutputForced ? s_Recorder.m_ForcedOutput : chosen;
+}
 } // namespace AudioKit
 
 namespace RecordingAudioKit
@@ -50,6 +60,7 @@ void Install()
     std::lock_guard<std::mutex> lock(s_Recorder.m_Lock);
     s_Recorder.m_Calls.clear();
     s_Recorder.m_Failing.clear();
+    s_Recorder.m_OutputForced = false;
     s_RecorderInstalled.store(true, std::memory_order_release);
 }
 
@@ -65,6 +76,13 @@ void Fail(const std::string& call, AudioKit::Result result, int times)
         s_Recorder.m_Failing.erase(call);
     else
         s_Recorder.m_Failing[call] = FailingCall{result, times};
+}
+
+void ForceOutput(AudioKit::OutputType output)
+{
+    std::lock_guard<std::mutex> lock(s_Recorder.m_Lock);
+    s_Recorder.m_OutputForced = true;
+    s_Recorder.m_ForcedOutput = output;
 }
 
 std::vector<std::string> Calls()

@@ -14,12 +14,15 @@
 
 namespace RecordingAudioKit
 {
-// Starts recording with an empty log and no failing calls.
+// Starts recording with an empty log, no failing calls and no forced output.
 void Install();
 void Uninstall();
 // From now on `call` returns `result` (kResultOK makes it run again). `times` limits how many calls
 // fail; -1 fails every one.
 void Fail(const std::string& call, AudioKit::Result result, int times = -1);
+// From now on System::init opens `output` whatever setOutput chose, so code that picks its own output
+// (the audio manager) can be rendered on the loopback device.
+void ForceOutput(AudioKit::OutputType output);
 // The calls made since Install, in order.
 std::vector<std::string> Calls();
 int CountOf(const std::string& call);

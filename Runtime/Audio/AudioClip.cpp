@@ -21,6 +21,7 @@ AudioClip::AudioClip(MemLabelId label, ObjectCreationMode mode)
 AudioClip::~AudioClip()
 {
     ReleaseSounds();
+    DetachFromDownload();
 }
 
 // ---- serialized form -----------------------------------------------------------------------------------
@@ -121,12 +122,28 @@ void AudioClip::AwakeFromLoad(AwakeFromLoadMode mode)
     LoadSound();
 }
 
+unsigned AudioClip::ComputeMode() const
+{
+    AudioClipOrigin origin = kClipFromMemory;
+    if (m_FromDownloadOrMovie)
+        origin = kClipFromDownloadOrMovie;
+    else if (m_ScriptFed)
+        origin = kClipFromScript;
+    return ComputeAudioClipMode(origin, m_3D, m_Stream, m_Type, m_ScriptStream);
+}
+
 AudioKit::Sound* AudioClip::CreateSound()
 {
     AudioManager* manager = GetAudioManagerPtr();
-    if (manager == nullptr || manager->GetSystem() == nullptr || m_AudioData.empty())
+    if (manager == nullptr || manager->GetSystem() == nullptr)
         return nullptr;
-    const unsigned mode = ComputeAudioClipMode(kClipFromMemory, m_3D, m_Stream, m_Type, false);
+    if (m_FromDownloadOrMovie)
+        return CreateDownloadSound(*manager);
+    if (m_ScriptFed)
+        return CreateScriptSound(*manager);
+    if (m_AudioData.empty())
+        return nullptr;
+    const unsigned mode = ComputeMode();
     AudioKit::CreateSoundExInfo info = {};
     info.cbsize = sizeof(info);
     info.length = unsigned(m_AudioData.size());
@@ -165,12 +182,12 @@ void AudioClip::ReadFormatFromSound()
 bool AudioClip::LoadSound()
 {
     ReleaseSounds();
-    const bool stream = IsStreamMode(ComputeAudioClipMode(kClipFromMemory, m_3D, m_Stream, m_Type, false));
+    const bool stream = IsStreamMode(ComputeMode());
     m_Sound = CreateSound();
     if (m_Sound == nullptr)
         return false;
     m_LoadState = kLoaded;
-    if (stream && !m_UseHardware)
+    if (stream && !m_UseHardware && !m_StreamWhileDownloading)
         m_StreamInstances.push_back({m_Sound, AudioKit::Channel()});
     ReadFormatFromSound();
     return true;
@@ -216,7 +233,16 @@ AudioKit::Channel AudioClip::CreateChannel()
     if (manager == nullptr || m_Sound == nullptr)
         return AudioKit::Channel();
     AudioKit::Channel channel;
-    if (m_StreamInstances.empty())
+    if (m_Download != nullptr && m_StreamWhileDownloading)
+    {
+        // Each play reads the download afresh from its start.
+        ReleaseSounds();
+        m_Sound = CreateSound();
+        if (m_Sound == nullptr)
+            return AudioKit::Channel();
+        channel = manager->PlaySound(m_Sound, true);
+    }
+    else if (m_StreamInstances.empty())
         channel = manager->PlaySound(m_Sound, true);
     else
         channel = CreateStreamChannel(*manager);

@@ -17,6 +17,7 @@
 #include <vector>
 
 class AudioManager;
+class WWW;
 
 class AudioClip : public NamedObject
 {
@@ -64,6 +65,21 @@ public:
     // a range past the clip's end wraps to its start. Streams refuse both with an error.
     void GetData(float* data, unsigned frames, unsigned offsetFrames);
     void SetData(const float* data, unsigned frames, unsigned offsetFrames);
+    // Binds the clip to a download of a sound of `type` (0: the type the URL's extension names) and
+    // loads it: once the whole file has arrived, or while it arrives when `streamWhileDownloading`.
+    // False, with an error logged and the download left alone, when the type is unknown or cannot
+    // stream here.
+    bool InitStream(WWW* download, bool streamWhileDownloading, int type);
+    // True for a clip that is not fed by a download, or that has its sound; else tries to make the
+    // sound now (false while the download cannot give one yet).
+    bool ReadyToPlay();
+    WWW* GetDownload() const { return m_Download; }
+    // Makes the clip a sound of `lengthSamples` float samples a script supplies on demand (through
+    // the installed AudioClipScriptFeed): read whole now, or as it plays when `stream`. The clip is
+    // reset first; true even when the kit refused the sound (its error is the manager's last error).
+    bool CreateUserSound(const std::string& name, unsigned lengthSamples, int channels, int frequency,
+                         bool is3D, bool stream);
+    bool IsScriptFed() const { return m_ScriptFed; }
     // A clip on a download plays while the bytes arrive (no seeking) instead of after the whole file.
     bool GetStreamWhileDownloading() const { return m_StreamWhileDownloading; }
     void SetStreamWhileDownloading(bool stream) { m_StreamWhileDownloading = stream; }
@@ -89,7 +105,13 @@ private:
     // Puts a RIFF/WAVE header in front of old raw PCM data.
     void WrapRawDataAsWav(int bitsPerSample);
     bool IsStreamMode(unsigned mode) const { return (mode & AudioKit::kModeCreateStream) != 0; }
+    // The mode the clip's sounds are made with, from where its data comes.
+    unsigned ComputeMode() const;
     AudioKit::Sound* CreateSound();
+    AudioKit::Sound* CreateDownloadSound(AudioManager& manager);
+    AudioKit::Sound* CreateScriptSound(AudioManager& manager);
+    // Gives up the download: no longer its owner, one reference dropped.
+    void DetachFromDownload();
     AudioKit::Channel CreateStreamChannel(AudioManager& manager);
     void ReadFormatFromSound();
     // The sample memory the kit lends for GetData and SetData: a second piece when the range wraps.
@@ -120,6 +142,11 @@ private:
     // Streams: (sound, channel) of each simultaneous player.
     std::vector<std::pair<AudioKit::Sound*, AudioKit::Channel>> m_StreamInstances;
     bool m_StreamWhileDownloading = false;
+    bool m_ScriptFed = false;            // the samples come from a script's reader
+    unsigned m_ScriptLengthSamples = 0;  // script-fed: samples per channel
+    bool m_ScriptStream = true;          // script-fed: read as it plays rather than whole at creation
+    WWW* m_Download = nullptr;          // one reference held while bound
+    bool m_FromDownloadOrMovie = false; // fed at run time: the sound is made from the feed, not m_AudioData
     Mutex m_QueueMutex;               // guards m_StreamQueue between the decoder and the kit's stream thread
     std::vector<UInt8> m_StreamQueue; // queued PCM, oldest first
 };

@@ -17,6 +17,7 @@
 
 class AudioListener;
 class AudioSource;
+class WWW;
 namespace Zelta
 {
 class GameObject;
@@ -96,6 +97,10 @@ public:
     // None without a system, or on a kit failure (recorded as the last error).
     AudioKit::Sound* CreateSound(const char* nameOrData, unsigned mode,
                                  const AudioKit::CreateSoundExInfo* exInfo);
+    // A sound read from a download through its file callbacks: decoded whole once it has arrived, or a
+    // stream read while it arrives when `stream`. None without a system or on a kit failure.
+    AudioKit::Sound* CreateStreamFromDownload(WWW* download, bool is3D, int type, int format, int frequency,
+                                              int channels, bool stream);
     // A channel on a free voice, started paused when asked or when the manager is paused; an invalid
     // handle without a system or on a kit failure (recorded as the last error).
     AudioKit::Channel PlaySound(AudioKit::Sound* sound, bool paused);

@@ -2,6 +2,7 @@
 #include "Runtime/Audio/AudioManager.h"
 
 #include "Runtime/Audio/AudioBehaviour.h"
+#include "Runtime/Audio/AudioDownloadStream.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -164,6 +165,31 @@ AudioKit::Sound* AudioManager::CreateSound(const char* nameOrData, unsigned mode
         return sound;
     RecordError(result);
     return nullptr;
+}
+
+AudioKit::Sound* AudioManager::CreateStreamFromDownload(WWW* download, bool is3D, int type, int format,
+                                                       int frequency, int channels, bool stream)
+{
+    AudioKit::CreateSoundExInfo info = {};
+    info.cbsize = sizeof(info);
+    info.numChannels = channels;
+    info.defaultFrequency = frequency;
+    info.format = AudioKit::SoundFormat(format);
+    info.suggestedSoundType = AudioKit::SoundType(type);
+    info.decodeBufferSize = 16384;
+    info.userData = download;
+    info.fileUserOpen = AudioDownloadOpen;
+    info.fileUserClose = AudioDownloadClose;
+    info.fileUserRead = AudioDownloadRead;
+    info.fileUserSeek = AudioDownloadSeek;
+    const unsigned mode =
+        AudioKit::kModeLoopNormal | AudioKit::kModeSoftware | AudioKit::kMode3DCustomRolloff |
+        (is3D ? AudioKit::kMode3D : AudioKit::kMode2D) |
+        (stream ? AudioKit::kModeCreateStream : AudioKit::kModeCreateSample) |
+        (type == AudioKit::kSoundTypeMPEG ? AudioKit::kModeMPEGSearch : AudioKit::kModeIgnoreTags) |
+        (type == AudioKit::kSoundTypeRaw ? AudioKit::kModeOpenRaw : 0u);
+    // The download itself is the name the file callbacks open.
+    return CreateSound(reinterpret_cast<const char*>(download), mode, &info);
 }
 
 AudioKit::Channel AudioManager::PlaySound(AudioKit::Sound* sound, bool paused)

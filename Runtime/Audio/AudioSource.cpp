@@ -3,6 +3,7 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioRolloff.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -23,18 +24,6 @@ void LogAudioSourceKitError(AudioKit::Result result, const Object& context)
 {
     if (result != AudioKit::kResultOK)
         ErrorStringObject(AudioKit::ResultText(result), context.GetInstanceID());
-}
-
-// Key times divided by `distance`, slopes multiplied by it: the same shape over 0..1.
-void ScaleAudioCurveTimes(AnimationCurve& curve, float distance)
-{
-    for (Keyframe& key : curve.GetKeys())
-    {
-        key.time /= distance;
-        key.inSlope *= distance;
-        key.outSlope *= distance;
-    }
-    curve.InvalidateCache();
 }
 } // namespace
 
@@ -57,10 +46,33 @@ AudioSource::~AudioSource()
 }
 
 // ---- stored form ----------------------------------------------------------------------------------------
+// Version 1 kept a volume range and a rolloff factor instead of curves: the rolloff curve is rebuilt
+// from them and the source rolls off by it.
+template <class TransferFunction> void AudioSource::TransferVersionOne(TransferFunction& transfer)
+{
+    transfer.Transfer(m_AudioClip, "m_audioClip");
+    transfer.Transfer(m_PlayOnAwake, "m_PlayOnAwake");
+    transfer.Transfer(m_Volume, "m_Volume");
+    transfer.Transfer(m_Pitch, "m_Pitch");
+    LegacyRolloff legacy;
+    transfer.Transfer(legacy.minVolume, "m_MinVolume");
+    transfer.Transfer(legacy.maxVolume, "m_MaxVolume");
+    transfer.Transfer(legacy.rolloffFactor, "m_RolloffFactor");
+    transfer.Transfer(m_Loop, "Loop");
+    legacy.volume = m_Volume;
+    BuildLegacyRolloffCurve(legacy, m_MaxDistance, m_RolloffCustomCurve);
+    m_RolloffMode = kRolloffCustom;
+}
+
 template <class TransferFunction> void AudioSource::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(3);
+    if (transfer.IsOldVersion(1))
+    {
+        TransferVersionOne(transfer);
+        return;
+    }
     transfer.Transfer(m_AudioClip, "m_audioClip");
     transfer.Transfer(m_PlayOnAwake, "m_PlayOnAwake");
     transfer.Align();
@@ -89,18 +101,11 @@ IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(AudioSource)
 
 namespace
 {
-void SetSingleKey(AnimationCurve& curve, float value)
-{
-    curve.GetKeys().clear();
-    curve.GetKeys().push_back(Keyframe{0.0f, value, 0.0f, 0.0f});
-    curve.InvalidateCache();
-}
-
 // A curve of one key keeps its value within 0..1.
 void ClampSingleKey(AnimationCurve& curve)
 {
     if (curve.GetKeyCount() == 1)
-        SetSingleKey(curve, std::clamp(curve.GetKey(0).value, 0.0f, 1.0f));
+        SetSingleKeyAudioCurve(curve, std::clamp(curve.GetKey(0).value, 0.0f, 1.0f));
 }
 } // namespace
 
@@ -121,10 +126,10 @@ void AudioSource::CheckConsistency()
     }
     ClampSingleKey(m_RolloffCustomCurve);
     if (m_PanLevelCustomCurve.GetKeyCount() == 0)
-        SetSingleKey(m_PanLevelCustomCurve, 1.0f);
+        SetSingleKeyAudioCurve(m_PanLevelCustomCurve, 1.0f);
     ClampSingleKey(m_PanLevelCustomCurve);
     if (m_SpreadCustomCurve.GetKeyCount() == 0)
-        SetSingleKey(m_SpreadCustomCurve, 0.0f);
+        SetSingleKeyAudioCurve(m_SpreadCustomCurve, 0.0f);
     ClampSingleKey(m_SpreadCustomCurve);
 }
 
@@ -258,7 +263,7 @@ void AudioSource::Play(double request)
     if (manager == nullptr)
         return;
     AudioClip* clip = m_AudioClip;
-    if (clip == nullptr || !clip->IsLoaded())
+    if (clip == nullptr || !clip->ReadyToPlay())
         return;
 
     bool paused = false;

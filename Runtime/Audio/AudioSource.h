@@ -104,6 +104,35 @@ public:
     void SetTimeSamples(unsigned samples);
     bool GetLoop() const { return m_Loop; }
     void SetLoop(bool loop);
+    bool GetMute() const { return m_Mute; }
+    void SetMute(bool mute);
+    int GetPriority() const { return m_Priority; }
+    void SetPriority(int priority);
+    // The 2D pan, -1 (left) to 1 (right).
+    float GetPan() const { return m_Pan2D; }
+    void SetPan(float pan);
+    float GetDopplerLevel() const { return m_DopplerLevel; }
+    void SetDopplerLevel(float level);
+    float GetConeInsideAngle() const { return m_ConeInsideAngle; }
+    void SetConeInsideAngle(float degrees);
+    float GetConeOutsideAngle() const { return m_ConeOutsideAngle; }
+    void SetConeOutsideAngle(float degrees);
+    float GetConeOutsideVolume() const { return m_ConeOutsideVolume; }
+    void SetConeOutsideVolume(float volume);
+    // Channels play in the dry group, past the game object's filters.
+    bool GetBypassEffects() const { return m_BypassEffects; }
+    void SetBypassEffects(bool bypass);
+    // The channel groups hang under "IgnoreMix", which the listener volume does not reach.
+    bool GetIgnoreListenerVolume() const { return m_IgnoreListenerVolume; }
+    void SetIgnoreListenerVolume(bool ignore);
+    // 3D pan level (0..1) and spread (0..360 degrees) at every distance: each curve becomes one key.
+    void SetPanLevel(float level);
+    void SetSpread(float degrees);
+    int GetVelocityUpdateMode() const { return m_VelocityUpdateMode; }
+    void SetVelocityUpdateMode(int mode) { m_VelocityUpdateMode = mode; }
+    // The main channel's latest output samples and spectrum; nothing is written without a channel.
+    void GetOutputData(float* samples, int count, int channelOffset);
+    void GetSpectrumData(float* samples, int count, int channelOffset, AudioKit::SpectrumWindow window);
     // The retired properties: each get or set logs that it is gone; a get answers 0.
     float GetMinVolume() const;
     float GetMaxVolume() const;
@@ -122,6 +151,7 @@ protected:
     void RemoveFromManager() override;
 
 private:
+    template <class TransferFunction> void TransferVersionOne(TransferFunction& transfer);
     // The refusal of a disabled source (logged), else the manager with the channel groups in place.
     AudioManager* PrepareToPlay();
     void AssignChannelGroups();
@@ -129,6 +159,7 @@ private:
     void ReleaseChannelGroups();
     void ApplyChannelGroup(AudioKit::Channel& channel);
     void ApplyCachedParameters();
+    void ApplyConeSettings();
     void ApplyParametersTo(AudioKit::Channel& channel, float volumeScale, bool oneShot);
     void ApplyFrequency(AudioKit::Channel& channel);
     // Calls apply(channel, volume scale, is a one-shot) for the main channel and every one-shot.

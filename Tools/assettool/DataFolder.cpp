@@ -2,11 +2,13 @@
 //
 // The description lists the folder's files: "file NAME { ... }" holds a serialized-file description
 // (the format of `build`) written to NAME, "copy NAME SOURCE" copies a file as it is (assemblies, the
-// runtime library). Names are relative to the output folder and may not leave it. ${NAME} in a string
-// is replaced by a definition given on the command line. Every file is written beside its target and
+// runtime library). Names are relative to the output folder and may not leave it. ${NAME} in a string,
+// inside a `file` block too, is replaced by a definition given on the command line (build-dir paths of
+// generated data). Every file is written beside its target and
 // renamed, so an interrupted build never leaves half a file under its name.
 #include "Tools/assettool/AssetTool.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -49,7 +51,9 @@ private:
     void SkipSpaceAndComments();
     bool ReadWord(std::string& word);
     bool ReadString(std::string& value);
-    bool Substitute(std::string& value);
+    // `quoted`: the value is the raw text of a quoted string, so the replacement is escaped to stay one.
+    bool Substitute(std::string& value, bool quoted = false);
+    bool SubstituteInStrings(std::string& block, int firstLine);
     bool ReadBlock(std::string& block, int& firstLine);
 
     const std::string& m_Text;
@@ -110,7 +114,23 @@ bool FolderParser::ReadString(std::string& value)
     return Fail("string not closed");
 }
 
-bool FolderParser::Substitute(std::string& value)
+// The replacement as the raw text of a quoted description string.
+std::string EscapeForDescriptionString(const std::string& text)
+{
+    std::string escaped;
+    for (const char c : text)
+    {
+        if (c == '"' || c == '\\')
+            escaped += '\\';
+        if (c == '\n')
+            escaped += "\\n";
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+bool FolderParser::Substitute(std::string& value, bool quoted)
 {
     for (size_t start = value.find("${"); start != std::string::npos; start = value.find("${", start))
     {
@@ -124,8 +144,45 @@ bool FolderParser::Substitute(std::string& value)
                 replacement = &definition.second;
         if (replacement == nullptr)
             return Fail("'" + name + "' is not defined (give NAME=VALUE on the command line)");
-        value.replace(start, end - start + 1, *replacement);
-        start += replacement->size();
+        const std::string text = quoted ? EscapeForDescriptionString(*replacement) : *replacement;
+        value.replace(start, end - start + 1, text);
+        start += text.size();
+    }
+    return true;
+}
+
+// ${NAME} in the strings of a `file` block (the block's text as written, beginning on `firstLine`);
+// comments are left as they are.
+bool FolderParser::SubstituteInStrings(std::string& block, int firstLine)
+{
+    int line = firstLine;
+    for (size_t i = 0; i < block.size(); ++i)
+    {
+        if (block[i] == '\n')
+            ++line;
+        else if (block[i] == '#')
+        {
+            while (i + 1 < block.size() && block[i + 1] != '\n')
+                ++i;
+        }
+        else if (block[i] == '"')
+        {
+            size_t end = i + 1;
+            while (end < block.size() && block[end] != '"' && block[end] != '\n')
+                end += block[end] == '\\' ? 2 : 1;
+            end = std::min(end, block.size());
+            std::string content = block.substr(i + 1, end - i - 1);
+            if (content.find("${") != std::string::npos)
+            {
+                m_Line = line;
+                if (!Substitute(content, true))
+                    return false;
+                block.replace(i + 1, end - i - 1, content);
+                end = i + 1 + content.size();
+            }
+            // An unclosed string ends at its line's end; the description parser reports it.
+            i = end < block.size() && block[end] == '\n' ? end - 1 : end;
+        }
     }
     return true;
 }
@@ -202,6 +259,10 @@ bool FolderParser::Parse(std::vector<FolderEntry>& entries)
             int firstLine = 0;
             if (!ReadString(entry.name) || !ReadBlock(entry.text, firstLine))
                 return false;
+            const int endLine = m_Line;
+            if (!SubstituteInStrings(entry.text, firstLine))
+                return false;
+            m_Line = endLine;
             entry.text.insert(0, std::string(firstLine - 1, '\n'));
         }
         else if (keyword == "copy")

@@ -421,3 +421,169 @@ TEST_F(AudioSourceTest, TimeIsTheChannelsPositionOrWherePlayWillStart)
     source.SetTime(1.0f);
     EXPECT_EQ(source.GetTimeSamples(), 0u);
 }
+
+// Each property setter keeps its value in range and applies it to the main channel and every one-shot.
+TEST_F(AudioSourceTest, PropertySettersClampAndReachEveryChannel)
+{
+    struct Case
+    {
+        const char* kitCall;
+        void (*set)(AudioSource&);
+        float (*get)(const AudioSource&);
+        float expected;
+    };
+    const Case cases[] = {
+        {"Channel::setMute", [](AudioSource& s) { s.SetMute(true); },
+         [](const AudioSource& s) { return float(s.GetMute()); }, 1.0f},
+        {"Channel::setPriority", [](AudioSource& s) { s.SetPriority(300); },
+         [](const AudioSource& s) { return float(s.GetPriority()); }, 255.0f},
+        {"Channel::setPan", [](AudioSource& s) { s.SetPan(-4.0f); }, [](const AudioSource& s) { return s.GetPan(); },
+         -1.0f},
+        {"Channel::set3DDopplerLevel", [](AudioSource& s) { s.SetDopplerLevel(9.0f); },
+         [](const AudioSource& s) { return s.GetDopplerLevel(); }, 5.0f},
+        {"Channel::set3DConeSettings", [](AudioSource& s) { s.SetConeOutsideVolume(2.0f); },
+         [](const AudioSource& s) { return s.GetConeOutsideVolume(); }, 1.0f},
+        {"Channel::set3DConeSettings", [](AudioSource& s) { s.SetConeInsideAngle(90.0f); },
+         [](const AudioSource& s) { return s.GetConeInsideAngle(); }, 90.0f},
+        {"Channel::set3DConeSettings", [](AudioSource& s) { s.SetConeOutsideAngle(180.0f); },
+         [](const AudioSource& s) { return s.GetConeOutsideAngle(); }, 180.0f},
+    };
+    AudioSource& source = MakeSource();
+    source.Play(0.0);
+    source.PlayOneShot(Clip(), 0.5f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kitCall);
+        const int before = RecordingAudioKit::CountOf(c.kitCall);
+        c.set(source);
+        EXPECT_EQ(c.get(source), c.expected);
+        EXPECT_EQ(RecordingAudioKit::CountOf(c.kitCall) - before, 2);
+    }
+}
+
+TEST_F(AudioSourceTest, BypassAndIgnoreListenerVolumeMoveTheChannelsGroups)
+{
+    AudioSource& source = MakeSource();
+    source.Play(0.0);
+    AudioKit::Channel channel = source.GetChannel();
+    AudioKit::ChannelGroup* wet = nullptr;
+    ASSERT_EQ(channel.getChannelGroup(&wet), AudioKit::kResultOK);
+    source.SetBypassEffects(true);
+    AudioKit::ChannelGroup* dry = nullptr;
+    ASSERT_EQ(channel.getChannelGroup(&dry), AudioKit::kResultOK);
+    EXPECT_NE(dry, wet);
+    AudioKit::ChannelGroup* parent = nullptr;
+    ASSERT_EQ(dry->getParentGroup(&parent), AudioKit::kResultOK);
+    EXPECT_EQ(parent, Manager().GetMainMix());
+
+    // The groups go under "IgnoreMix"; setting the same value again changes nothing.
+    source.SetIgnoreListenerVolume(true);
+    ASSERT_EQ(dry->getParentGroup(&parent), AudioKit::kResultOK);
+    EXPECT_EQ(parent, Manager().GetIgnoreMix());
+    const int moves = RecordingAudioKit::CountOf("ChannelGroup::addGroup");
+    source.SetIgnoreListenerVolume(true);
+    EXPECT_EQ(RecordingAudioKit::CountOf("ChannelGroup::addGroup"), moves);
+
+    source.SetBypassEffects(false);
+    AudioKit::ChannelGroup* current = nullptr;
+    ASSERT_EQ(channel.getChannelGroup(&current), AudioKit::kResultOK);
+    EXPECT_EQ(current, wet);
+}
+
+TEST_F(AudioSourceTest, PanLevelAndSpreadHoldAtEveryDistance)
+{
+    AudioSource& source = MakeSource();
+    source.SetPanLevel(1.5f);
+    source.SetSpread(90.0f);
+    ASSERT_EQ(source.GetPanLevelCustomCurve().GetKeyCount(), 1);
+    EXPECT_EQ(source.GetPanLevelCustomCurve().GetKey(0).value, 1.0f);
+    ASSERT_EQ(source.GetSpreadCustomCurve().GetKeyCount(), 1);
+    EXPECT_EQ(source.GetSpreadCustomCurve().GetKey(0).value, 0.25f);
+    source.SetSpread(-10.0f);
+    EXPECT_EQ(source.GetSpreadCustomCurve().GetKey(0).value, 0.0f);
+}
+
+// ---- version 1 ------------------------------------------------------------------------------------------
+enum
+{
+    CLASS_OldAudioSourceLayout = 14 // an ID the player leaves free
+};
+
+// The first stored form of a source: a volume range and a rolloff factor instead of curves.
+class OldAudioSourceLayout : public Behaviour
+{
+    REGISTER_DERIVED_CLASS(OldAudioSourceLayout, Behaviour)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    OldAudioSourceLayout(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+
+    PPtr<AudioClip> m_Clip;
+    bool m_PlayOnAwake = false;
+    float m_Volume = 1.0f, m_Pitch = 1.0f, m_MinVolume = 0.0f, m_MaxVolume = 1.0f, m_RolloffFactor = 1.0f;
+    bool m_Loop = true;
+};
+IMPLEMENT_CLASS(OldAudioSourceLayout)
+
+template <class TransferFunction> void OldAudioSourceLayout::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(1);
+    transfer.Transfer(m_Clip, "m_audioClip");
+    transfer.Transfer(m_PlayOnAwake, "m_PlayOnAwake");
+    transfer.Align();
+    transfer.Transfer(m_Volume, "m_Volume");
+    transfer.Transfer(m_Pitch, "m_Pitch");
+    transfer.Transfer(m_MinVolume, "m_MinVolume");
+    transfer.Transfer(m_MaxVolume, "m_MaxVolume");
+    transfer.Transfer(m_RolloffFactor, "m_RolloffFactor");
+    transfer.Transfer(m_Loop, "Loop");
+    transfer.Align();
+}
+IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(OldAudioSourceLayout)
+
+namespace
+{
+void RecordAudioSourceTestClasses()
+{
+    RegisterClass_OldAudioSourceLayout();
+}
+} // namespace
+RECORD_TEST_CLASSES(RecordAudioSourceTestClasses);
+
+// gain(x) = max(min(volume / (factor × (x − 1) + 1), max volume), min volume), sampled at 0, 0.1, 0.2,
+// 0.4, ... below the max distance (500) and at it, then scaled to times 0..1.
+TEST_F(AudioSourceTest, AVersionOneSourceRebuildsItsRolloffCurve)
+{
+    ScopedObject oldObject(Object::Produce(CLASS_OldAudioSourceLayout));
+    OldAudioSourceLayout& old = static_cast<OldAudioSourceLayout&>(*oldObject);
+    old.m_Volume = 0.8f;
+    old.m_Pitch = 1.5f;
+    old.m_MinVolume = 0.1f;
+    old.m_MaxVolume = 0.9f;
+    old.m_RolloffFactor = 2.0f;
+    TypeTree tree;
+    GenerateTypeTree(old, tree);
+    dynamic_array<UInt8> data(kMemDynamicArray);
+    WriteObjectToVector(old, &data);
+
+    AudioSource& source = MakeSource("read");
+    SafeReadObject(source, tree, data, 0);
+    EXPECT_EQ(source.GetRolloffMode(), int(kRolloffCustom));
+    EXPECT_EQ(source.GetPitch(), 1.5f);
+    EXPECT_TRUE(source.GetLoop());
+    EXPECT_FALSE(source.GetPlayOnAwake());
+    const AnimationCurve& curve = source.GetRolloffCustomCurve();
+    // Keys at 0, 0.1 × 2^k for k = 0..12 (up to 409.6) and 500.
+    ASSERT_EQ(curve.GetKeyCount(), 15);
+    EXPECT_FLOAT_EQ(curve.GetKey(0).value, 0.8f); // the divisor at 0 is not positive: volume × 1
+    const Keyframe& key = curve.GetKey(5);        // distance 1.6
+    EXPECT_FLOAT_EQ(key.time, 1.6f / 500.0f);
+    EXPECT_FLOAT_EQ(key.value, 0.8f / 2.2f);
+    const float before = 0.8f / (2.0f * (1.6f - 0.16f - 1.0f) + 1.0f);
+    EXPECT_NEAR(key.inSlope, (0.8f / 2.2f - before) / 0.16f * 500.0f, 0.01f);
+    EXPECT_FLOAT_EQ(curve.GetKey(14).time, 1.0f);
+    EXPECT_FLOAT_EQ(curve.GetKey(14).value, 0.1f); // held up by the min volume
+    EXPECT_FLOAT_EQ(source.GetRolloffGain(250.0f), std::clamp(curve.EvaluateUncached(0.5f), 0.0f, 1.0f));
+}

@@ -19,6 +19,7 @@ const BindingGroup kBindingGroups[] = {
     {"ZeltaEngineRandom", &Export_ZeltaEngineRandom},
     {"ZeltaEngineInput", &Export_ZeltaEngineInput},
     {"ZeltaEngineApplication", &Export_ZeltaEngineApplication},
+    {"ZeltaEngineAudio", &Export_ZeltaEngineAudio},
 };
 } // namespace
 

@@ -328,11 +328,24 @@ file "mainData" {
 }
 file "sub/level0" { object Transform 2 { } }
 copy "Managed/payload.bin" "${PAYLOAD}"
+# Generated data from the build folder: a clip's bytes read from a file named by a definition.
+file "sharedassets0.assets" {
+    object AudioClip 1 { m_Name = "${CLIP_NAME}" m_AudioData = file "${CLIP_BYTES}" }   # "${NOT_IN_A_COMMENT}"
+}
 FOLDER
-if "$TOOL" folder "$WORK/game.folder" "$WORK/folder-out" PAYLOAD=payload.bin 2> "$WORK/folder.err"; then
+printf 'RIFF\000\001"\\\377' > "$WORK/clip \"bytes\".bin"
+if "$TOOL" folder "$WORK/game.folder" "$WORK/folder-out" PAYLOAD=payload.bin CLIP_NAME='Tone "A"' \
+    CLIP_BYTES="$WORK/clip \"bytes\".bin" 2> "$WORK/folder.err"; then
     "$TOOL" dump "$WORK/folder-out/mainData" 2>&1 | grep -qF 'Main {braces} # not a comment' || fail "folder: mainData"
     "$TOOL" dump "$WORK/folder-out/sub/level0" > /dev/null 2>&1 || fail "folder: sub/level0"
     cmp -s "$WORK/payload.bin" "$WORK/folder-out/Managed/payload.bin" || fail "folder: the copy differs"
+    "$TOOL" dump --json "$WORK/folder-out/sharedassets0.assets" > "$WORK/clip.json" 2>> "$WORK/folder.err" &&
+        python3 - "$WORK/clip.json" "$WORK/clip \"bytes\".bin" <<'CHECK' || fail "folder: the clip's bytes from a defined path"
+import json, sys
+clip = json.load(open(sys.argv[1]))["objects"][0]["fields"]
+if clip["m_Name"] != 'Tone "A"' or bytes(clip["m_AudioData"]) != open(sys.argv[2], "rb").read():
+    sys.exit("got %r, %r" % (clip["m_Name"], clip["m_AudioData"]))
+CHECK
 else
     fail "folder: $(cat "$WORK/folder.err")"
 fi
@@ -353,6 +366,9 @@ copy "a" "${X}"'
 folder_error "bad.folder:3: GameObject has no field 'm_Nope'" 'file "mainData" {
 
 object GameObject 1 { m_Nope = 1 } }'
+folder_error "bad.folder:3: 'UNDEFINED' is not defined" 'file "mainData" {
+object GameObject 1 { m_Name = "fine" }
+object AudioClip 2 { m_AudioData = file "${UNDEFINED}/tone.ogg" } }'
 folder_error "'mainData' is written twice" 'file "mainData" { } file "mainData" { }'
 folder_error "'{' not closed" 'file "mainData" { object GameObject 1 {'
 folder_error "'file' or 'copy' expected" 'folder "x"'

@@ -170,6 +170,7 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                  "set_backgroundLoadingPriority", "get_internetReachability", "RequestUserAuthorization",
                  "HasUserAuthorization", "ReplyToUserAuthorizationRequest",
                  "GetUserAuthorizationRequestMode_Internal"}),
+        Qualify("AudioClip", {"Construct_Internal", "Init_Internal"}),
     };
     const std::vector<std::vector<RecordedCall>> groups = RecordEveryGroup();
     ASSERT_EQ(groups.size(), expected.size());
