@@ -3,13 +3,14 @@
 # rules, the start-up failures (also on standard error), the log file rules, the batch-mode window's
 # video drivers, the single-instance hand-over, and quitting on SIGINT / SIGTERM.
 #
-# usage: RunPlayerTests.sh PLAYER ASSETTOOL WORKDIR SAMPLE_GAME_FOLDER
+# usage: RunPlayerTests.sh PLAYER ASSETTOOL WORKDIR SAMPLE_GAME_FOLDER [PYTHON]
 # (SAMPLE_GAME_FOLDER holds the built SampleGame and SampleGame_Data; its managed runtime is reused.)
 set -u
 PLAYER=$1
 TOOL=$2
 WORK=$3
 SAMPLE=$4
+PYTHON=${5:-python3}
 FAILURES=0
 . "$(dirname "$0")/PlayerTestFunctions.sh"
 
@@ -361,7 +362,7 @@ if command -v Xvfb >/dev/null 2>&1; then
         grep -q "^89504e470d0a1a0a$" || fail "sample game on OpenGL: F12 wrote no PNG screenshot"
     grep -qF "Sample game: F12 pressed, screenshot shot.png" "$log" ||
         fail "sample game on OpenGL: the script did not see F12"
-    python3 - "$WORK/sound.wav" <<'CHECK' || fail "sample game on OpenGL: the tone was not written at its level"
+    "$PYTHON" - "$WORK/sound.wav" <<'CHECK' || fail "sample game on OpenGL: the tone was not written at its level"
 import math, struct, sys
 # The wave writer leaves its sizes unset until it closes: the samples run to the end of the file.
 data = open(sys.argv[1], "rb").read()

@@ -340,7 +340,7 @@ if "$TOOL" folder "$WORK/game.folder" "$WORK/folder-out" PAYLOAD=payload.bin CLI
     "$TOOL" dump "$WORK/folder-out/sub/level0" > /dev/null 2>&1 || fail "folder: sub/level0"
     cmp -s "$WORK/payload.bin" "$WORK/folder-out/Managed/payload.bin" || fail "folder: the copy differs"
     "$TOOL" dump --json "$WORK/folder-out/sharedassets0.assets" > "$WORK/clip.json" 2>> "$WORK/folder.err" &&
-        python3 - "$WORK/clip.json" "$WORK/clip \"bytes\".bin" <<'CHECK' || fail "folder: the clip's bytes from a defined path"
+        "$PYTHON" - "$WORK/clip.json" "$WORK/clip \"bytes\".bin" <<'CHECK' || fail "folder: the clip's bytes from a defined path"
 import json, sys
 clip = json.load(open(sys.argv[1]))["objects"][0]["fields"]
 if clip["m_Name"] != 'Tone "A"' or bytes(clip["m_AudioData"]) != open(sys.argv[2], "rb").read():
