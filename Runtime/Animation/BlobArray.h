@@ -6,7 +6,8 @@
 // The serialized form is not the memory image: an OffsetPtr transfers its pointee in place under
 // "data", an array its count and then its elements. Whatever a read needs to allocate (a missing
 // pointee, the elements of a blob array) comes from the BlobTransferAllocator the owner sets as the
-// transfer's user data; a refused allocation is remembered there so that the owner can fail the load.
+// transfer's user data; a refused allocation is remembered there so that the owner can fail the load,
+// while the transfer still walks every stored element and stays in step with the stream.
 //
 //   struct Record
 //   {
@@ -70,54 +71,81 @@ private:
     bool m_Failed = false;
 };
 
+// ---- element walks ----------------------------------------------------------------------------------
+// Visits `count` elements: the first `available` in place, any further ones in a scratch element. A
+// reader thus consumes every stored element, whether or not there is room for it, and the stream
+// stays in step.
+template <class T> class ElementWalk
+{
+public:
+    ElementWalk(T* elements, size_t available, T& scratch, size_t index)
+        : m_Elements(elements), m_Available(available), m_Scratch(&scratch), m_Index(index)
+    {
+    }
+    T& operator*() const { return m_Index < m_Available ? m_Elements[m_Index] : *m_Scratch; }
+    ElementWalk& operator++()
+    {
+        ++m_Index;
+        return *this;
+    }
+    bool operator==(const ElementWalk& other) const { return m_Index == other.m_Index; }
+    bool operator!=(const ElementWalk& other) const { return m_Index != other.m_Index; }
+
+private:
+    T* m_Elements;
+    size_t m_Available;
+    T* m_Scratch;
+    size_t m_Index;
+};
+
 // ---- OffsetPtr fields -------------------------------------------------------------------------------
 // "OffsetPtr" with one child "data". Readers and writers alike first give a null OffsetPtr a default
 // pointee, so that a written blob never holds a null reference. The type-tree pass describes a
-// default temporary instead and allocates nothing. Blobs hold no object handles: the remapping pass
-// does not enter them.
+// default temporary instead and allocates nothing, as does a read whose allocation is refused (the
+// OffsetPtr stays null and the stream in step). Blobs hold no object handles: the remapping pass does
+// not enter them.
 template <class T> struct SerializeTraits<OffsetPtr<T>> : SerializeTraitsBase<OffsetPtr<T>>
 {
     static const char* GetTypeString() { return "OffsetPtr"; }
     static constexpr bool MightContainPPtr() { return false; }
     template <class TransferFunction> static void Transfer(OffsetPtr<T>& data, TransferFunction& transfer)
     {
-        if constexpr (std::is_same_v<TransferFunction, ProxyTransfer>)
-        {
-            T temporary{};
-            transfer.Transfer(temporary, "data");
-        }
-        else
+        if constexpr (!std::is_same_v<TransferFunction, ProxyTransfer>)
         {
             if (data.IsNull())
             {
                 BlobTransferAllocator* allocator = BlobTransferAllocator::Of(transfer);
                 T* pointee = allocator != nullptr ? allocator->template NewRecords<T>(1) : nullptr;
-                if (pointee == nullptr)
-                    return; // nothing may be read into the OffsetPtr itself; the owner fails the load
                 data.Reset(pointee);
             }
-            transfer.Transfer(*data.Get(), "data");
+            if (!data.IsNull())
+            {
+                transfer.Transfer(*data.Get(), "data");
+                return;
+            }
         }
+        T temporary{};
+        transfer.Transfer(temporary, "data");
     }
 };
 
 // ---- blob arrays ------------------------------------------------------------------------------------
 // A count member and an OffsetPtr to the elements, seen as a container by the transfers. Readers give
 // it a fresh element block of the stored count (an earlier block stays in the arena until the arena is
-// released); count 0 leaves the OffsetPtr null.
+// released); count 0, or a refused block, leaves the OffsetPtr null and the count 0.
 template <class T> class BlobArrayRef
 {
 public:
     typedef T value_type;
-    typedef T* iterator;
+    typedef ElementWalk<T> iterator;
 
     BlobArrayRef(UInt32& count, OffsetPtr<T>& elements, BlobTransferAllocator* allocator)
-        : m_Count(count), m_Elements(elements), m_Allocator(allocator)
+        : m_Count(count), m_Elements(elements), m_Allocator(allocator), m_Size(count)
     {
     }
-    size_t size() const { return m_Count; }
-    T* begin() const { return m_Count != 0 ? m_Elements.Get() : nullptr; }
-    T* end() const { return begin() + m_Count; }
+    size_t size() const { return m_Size; }
+    iterator begin() { return iterator(m_Count != 0 ? m_Elements.Get() : nullptr, m_Count, m_Scratch, 0); }
+    iterator end() { return iterator(nullptr, 0, m_Scratch, m_Size); }
     void resize(size_t count)
     {
         T* elements = nullptr;
@@ -125,17 +153,20 @@ public:
             elements = m_Allocator->template NewRecords<T>(count);
         m_Elements.Reset(elements);
         m_Count = elements != nullptr ? UInt32(count) : 0;
+        m_Size = count;
     }
 
 private:
     UInt32& m_Count;
     OffsetPtr<T>& m_Elements;
     BlobTransferAllocator* m_Allocator;
+    size_t m_Size; // elements to visit: the stored count while reading
+    T m_Scratch{};
 };
 
 template <class T> struct SerializeTraits<BlobArrayRef<T>> : SerializeTraitsSequence<BlobArrayRef<T>>
 {
-    // Element by element: a refused allocation leaves fewer elements than the stored count.
+    // Element by element: a refused block is walked through the scratch element.
     static constexpr bool IsContiguous() { return false; }
     static constexpr bool MightContainPPtr() { return false; }
 };
@@ -149,40 +180,23 @@ void TransferBlobArray(TransferFunction& transfer, OffsetPtr<T>& elements, UInt3
 
 // ---- fixed-capacity arrays --------------------------------------------------------------------------
 // N elements in place. Writers store N and all N elements; readers take at most N of the stored
-// elements and read any surplus into a scratch element, so nothing is written past the array and the
-// stream stays in step. Elements a shorter stored array does not reach keep their values.
+// elements and walk any surplus through a scratch element, so nothing is written past the array.
+// Elements a shorter stored array does not reach keep their values.
 template <class T, size_t N> class StaticArrayRef
 {
 public:
     typedef T value_type;
-
-    class iterator
-    {
-    public:
-        iterator(StaticArrayRef& array, size_t index) : m_Array(&array), m_Index(index) {}
-        T& operator*() const { return m_Index < N ? m_Array->m_Elements[m_Index] : m_Array->m_Scratch; }
-        iterator& operator++()
-        {
-            ++m_Index;
-            return *this;
-        }
-        bool operator!=(const iterator& other) const { return m_Index != other.m_Index; }
-        bool operator==(const iterator& other) const { return m_Index == other.m_Index; }
-
-    private:
-        StaticArrayRef* m_Array;
-        size_t m_Index;
-    };
+    typedef ElementWalk<T> iterator;
 
     explicit StaticArrayRef(T (&elements)[N]) : m_Elements(elements) {}
     size_t size() const { return m_Size; }
-    iterator begin() { return iterator(*this, 0); }
-    iterator end() { return iterator(*this, m_Size); }
+    iterator begin() { return iterator(m_Elements, N, m_Scratch, 0); }
+    iterator end() { return iterator(m_Elements, N, m_Scratch, m_Size); }
     void resize(size_t count) { m_Size = count; }
 
 private:
     T (&m_Elements)[N];
-    size_t m_Size = N; // the stored count while reading
+    size_t m_Size = N; // elements to visit: the stored count while reading
     T m_Scratch{};
 };
 

@@ -296,6 +296,9 @@ TEST(MuscleClipTest, AnArenaThatRefusesMemoryFailsTheTransferWithoutWritingThrou
     EXPECT_TRUE(constant.m_Clip.IsNull());
     EXPECT_EQ(constant.m_ValueArrayDeltaCount, 0u);
     EXPECT_TRUE(constant.m_ValueArrayDelta.IsNull());
+    // Every stored element was still walked: the fields after the refused ones are read in step.
+    EXPECT_EQ(constant.m_IndexArray[133], 17);
+    EXPECT_TRUE(constant.m_HeightFromFeet);
 
     ClipMuscleConstant* none = ReadConstant<false>(bytes, refusing, nullptr, &failed);
     EXPECT_EQ(none, nullptr);
