@@ -4,6 +4,7 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/MuscleClip.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -14,8 +15,41 @@
 
 #include <cmath>
 
+enum
+{
+    CLASS_MotionUserRecorder = 7 // an ID the player leaves free
+};
+
+// A user of motions: counts the modification messages it receives.
+class MotionUserRecorder : public Zelta::Component
+{
+    REGISTER_DERIVED_CLASS(MotionUserRecorder, Zelta::Component)
+public:
+    MotionUserRecorder(MemLabelId label, ObjectCreationMode mode) : Super(label, mode), m_Link(this) {}
+    static void InitializeClass();
+
+    UsageLink m_Link;
+    int m_Received = 0;
+};
+
+IMPLEMENT_CLASS_WITH_CALLBACKS(MotionUserRecorder, &MotionUserRecorder::InitializeClass, nullptr, nullptr)
+
+void MotionUserRecorder::InitializeClass()
+{
+    GameObject::RegisterMessageHandler(
+        ClassID(MotionUserRecorder), kOnDidModifyMotion,
+        [](void* receiver, int, MessageData&) { ++static_cast<MotionUserRecorder*>(receiver)->m_Received; },
+        kMessageDataNone);
+}
+
 namespace
 {
+void RecordAnimationClipTestClasses()
+{
+    RegisterClass_MotionUserRecorder();
+}
+RECORD_TEST_CLASSES(RecordAnimationClipTestClasses);
+
 int s_CallbackCalls = 0;
 AnimationClip* s_CallbackClip = nullptr;
 
@@ -144,6 +178,22 @@ TEST_F(AnimationClipTest, EnsureQuaternionContinuityOnlyCallsTheCallback)
     const AnimationCurveQuaternion& rotation = clip.GetRotationCurves()[0].curve;
     EXPECT_EQ(rotation.GetKey(0).value.w, rotation.GetKey(1).value.w); // q, -q became one hemisphere
     EXPECT_EQ(clip.GetRange(), range);
+}
+
+TEST_F(AnimationClipTest, UsersHearOfChangesButNotOfQuaternionContinuityAndOfTheClipGoing)
+{
+    ScopedObject user(Object::Produce(ClassID(MotionUserRecorder)));
+    MotionUserRecorder& recorder = static_cast<MotionUserRecorder&>(*user);
+    Object* clipObject = NewClip();
+    AnimationClip& clip = static_cast<AnimationClip&>(*clipObject);
+    clip.GetUsers().Add(recorder.m_Link);
+    clip.ClearCurves();
+    EXPECT_EQ(recorder.m_Received, 1);
+    clip.EnsureQuaternionContinuity();
+    EXPECT_EQ(recorder.m_Received, 1);
+    DeleteObjectInternal(clipObject);
+    EXPECT_EQ(recorder.m_Received, 2);
+    EXPECT_FALSE(recorder.m_Link.IsRegistered());
 }
 
 // ---- serialized form ------------------------------------------------------------------------------------
