@@ -102,8 +102,8 @@ void InsertTransformCurveComponent(Curves& curves, const std::string& path, cons
     const int component = CurveComponentIndex(attribute, componentCount);
     if (component < 0)
     {
-        DebugStringToFile("Can't assign curve because " + attribute + " is not a valid Transform property.", 0,
-                          "", __LINE__, kError, instanceID);
+        DebugStringToFile("Can't assign curve because " + attribute + " is not a valid Transform property.",
+                          0, "", __LINE__, kError, instanceID);
         return;
     }
     InsertCurveComponent(curve, component, element->curve);
@@ -261,8 +261,9 @@ void AnimationClip::EnsureQuaternionContinuity()
 
 void AnimationClip::AddEvent(const AnimationEvent& event)
 {
-    auto position = std::lower_bound(m_Events.begin(), m_Events.end(), event,
-                                     [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+    auto position =
+        std::lower_bound(m_Events.begin(), m_Events.end(), event,
+                         [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
     m_Events.insert(position, event);
     ClipWasModified();
 }

@@ -77,6 +77,8 @@ public:
     const AABB& GetBounds() const { return m_Bounds; }
     void SetBounds(const AABB& bounds) { m_Bounds = bounds; }
     UInt32 GetMuscleClipSize() const { return m_MuscleClipSize; }
+    // The blob arena, for memory reports.
+    const ArenaAllocator& GetMuscleClipArena() const { return m_MuscleClipArena; }
 
 protected:
     ~AnimationClip() override;
@@ -84,7 +86,8 @@ protected:
 private:
     template <class TransferFunction> void TransferRotationCurves(TransferFunction& transfer);
     template <class TransferFunction> void TransferMuscleClip(TransferFunction& transfer);
-    void SetTransformCurve(const std::string& path, const std::string& attribute, const AnimationCurve* curve);
+    void SetTransformCurve(const std::string& path, const std::string& attribute,
+                           const AnimationCurve* curve);
     void SetFloatCurve(const std::string& path, int classID, PPtr<MonoScript> script,
                        const std::string& attribute, const AnimationCurve* curve);
 
@@ -97,7 +100,7 @@ private:
     float m_SampleRate = 60;
     int m_WrapMode = 0; // WrapMode code; Default lets the playing component's mode apply
     AABB m_Bounds;
-    UInt32 m_MuscleClipSize = 0; // sizes the arena's first block on load; never recomputed
+    UInt32 m_MuscleClipSize = 0;                // sizes the arena's first block on load; never recomputed
     ClipMuscleConstant* m_MuscleClip = nullptr; // in m_MuscleClipArena, never destroyed one by one
     Events m_Events;                            // sorted by time
 

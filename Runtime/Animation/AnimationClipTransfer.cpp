@@ -8,15 +8,38 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <algorithm>
 #include <type_traits>
 
 namespace
 {
 constexpr int kCompressedFieldFlags = 0x10;
 
+// A constant read from `stored` bytes takes at most its three records (each with its alignment
+// padding) plus its arrays, whose elements take no more memory than stream bytes. A stored size
+// above that is not believed: it would only reserve memory nothing can use.
+size_t MuscleClipReservationLimit(size_t stored)
+{
+    const size_t padding = 15;
+    return sizeof(ClipMuscleConstant) + sizeof(Clip) + sizeof(ValueArrayConstant) + 3 * padding + stored;
+}
+
+// The bytes of the object being read; 0 for transfers that read nothing.
+template <class TransferFunction> size_t StoredObjectBytes(TransferFunction& transfer)
+{
+    if constexpr (requires { transfer.GetCachedReader(); })
+    {
+        const CachedReader& reader = transfer.GetCachedReader();
+        return reader.GetEndPosition() - reader.GetStartPosition();
+    }
+    else
+        return 0;
+}
+
 template <class TransferFunction> constexpr bool IsDescribingOrRemapping()
 {
-    return std::is_same_v<TransferFunction, ProxyTransfer> || std::is_same_v<TransferFunction, RemapPPtrTransfer>;
+    return std::is_same_v<TransferFunction, ProxyTransfer> ||
+           std::is_same_v<TransferFunction, RemapPPtrTransfer>;
 }
 } // namespace
 
@@ -43,7 +66,7 @@ template <class TransferFunction> void AnimationClip::TransferRotationCurves(Tra
 }
 
 // The constant and all its arrays come from the clip's arena, sized by m_MuscleClipSize on the first
-// load so a stored blob fits one block. A refused allocation fails the constant's load: the clip drops
+// load so a stored blob fits one block (no larger than the stored data can fill). A refused allocation fails the constant's load: the clip drops
 // it (its memory goes with the arena) and the stream is still walked to its end.
 template <class TransferFunction> void AnimationClip::TransferMuscleClip(TransferFunction& transfer)
 {
@@ -56,7 +79,8 @@ template <class TransferFunction> void AnimationClip::TransferMuscleClip(Transfe
     else
     {
         if (m_MuscleClip == nullptr)
-            m_MuscleClipArena.AddBlock(m_MuscleClipSize);
+            m_MuscleClipArena.AddBlock(
+                std::min<size_t>(m_MuscleClipSize, MuscleClipReservationLimit(StoredObjectBytes(transfer))));
         BlobTransferAllocator allocator(m_MuscleClipArena);
         void* const previousUserData = transfer.GetUserData();
         transfer.SetUserData(&allocator);
@@ -73,9 +97,10 @@ template <class TransferFunction> void AnimationClip::TransferMuscleClip(Transfe
         if (allocator.Failed())
         {
             m_MuscleClip = nullptr;
-            DebugStringToFile(Format("Out of memory for the muscle clip of animation clip '%s'; it is not loaded.",
-                                     GetName()),
-                              0, "", __LINE__, kError, GetInstanceID());
+            DebugStringToFile(
+                Format("Out of memory for the muscle clip of animation clip '%s'; it is not loaded.",
+                       GetName()),
+                0, "", __LINE__, kError, GetInstanceID());
         }
     }
 }

@@ -163,9 +163,11 @@ void AnimationState::Stop()
 
 void AnimationState::Fade(float target, float length, bool stopWhenFaded)
 {
-    float speed = length > kMinimumFadeLength ? (target - m_Weight) / length : (target - m_Weight) * kInstantFadeSpeed;
+    float speed =
+        length > kMinimumFadeLength ? (target - m_Weight) / length : (target - m_Weight) * kInstantFadeSpeed;
     // A repeated request towards the same target never slows the fade down.
-    if (m_Fading && std::fabs(m_FadeTarget - target) < kWeightThreshold && std::fabs(speed) < std::fabs(m_FadeSpeed))
+    if (m_Fading && std::fabs(m_FadeTarget - target) < kWeightThreshold &&
+        std::fabs(speed) < std::fabs(m_FadeSpeed))
         speed = m_FadeSpeed;
     // Already at the target: end at the next update.
     if (std::fabs(speed) < kWeightThreshold)
@@ -369,8 +371,8 @@ void AnimationState::SeekEventCursor(bool forward)
         m_EventCursorState = kNoEventsLeft;
 }
 
-bool AnimationState::FireEvents(float to, bool forward, Zelta::Component& owner, float rangeValue, double base,
-                                bool mirrored)
+bool AnimationState::FireEvents(float to, bool forward, Zelta::Component& owner, float rangeValue,
+                                double base, bool mirrored)
 {
     if (m_Clip == nullptr)
         return true;
@@ -440,9 +442,10 @@ void AnimationState::AddMixingTransform(Transform& transform, bool recursive)
 void AnimationState::RemoveMixingTransform(Transform& transform)
 {
     if (m_MixingTransforms.erase(transform.GetInstanceID()) == 0)
-        ErrorString(Format("RemoveMixingTransform couldn't find transform '%s' in a list of mixing transforms. You "
-                           "can only remove transforms that have been added through AddMixingTransform",
-                           transform.GetName()));
+        ErrorString(
+            Format("RemoveMixingTransform couldn't find transform '%s' in a list of mixing transforms. You "
+                   "can only remove transforms that have been added through AddMixingTransform",
+                   transform.GetName()));
     m_NeedsRebind = true;
 }
 
@@ -468,8 +471,8 @@ bool AnimationState::ShouldMixTransform(Transform& transform) const
 void AnimationState::AllocateCurves(int count)
 {
     ReleaseCurves();
-    m_Curves = static_cast<void**>(
-        calloc_internal(size_t(count), sizeof(void*), kDefaultMemoryAlignment, kMemAnimation, 0, __FILE__, __LINE__));
+    m_Curves = static_cast<void**>(calloc_internal(size_t(count), sizeof(void*), kDefaultMemoryAlignment,
+                                                   kMemAnimation, 0, __FILE__, __LINE__));
     m_OwnsCurves = true;
 }
 

@@ -34,10 +34,10 @@ public:
     // Where the event walk stands.
     enum EventCursorState
     {
-        kEventsArmed = 0,     // the cursor is the next event in the playing direction
-        kEventsNeedSeek = 1,  // the cursor must be found again from the wrapped time
-        kNoEventsLeft = 2,    // none left in this direction until the next wrap
-        kPausedAtEvent = 3    // an event handler set the speed to 0 at the cursor's event
+        kEventsArmed = 0,    // the cursor is the next event in the playing direction
+        kEventsNeedSeek = 1, // the cursor must be found again from the wrapped time
+        kNoEventsLeft = 2,   // none left in this direction until the next wrap
+        kPausedAtEvent = 3   // an event handler set the speed to 0 at the cursor's event
     };
     // A weight counts in the blend only above this.
     static constexpr float kWeightThreshold = 0.0001f;

@@ -39,6 +39,6 @@ public:
     static const char* GetTypeString() { return "OffsetPtr"; }
 
 private:
-    ptrdiff_t m_Offset = 0; // bytes from this OffsetPtr to the pointee; 0 is null
+    ptrdiff_t m_Offset = 0;        // bytes from this OffsetPtr to the pointee; 0 is null
     mutable T* m_Cached = nullptr; // the address last resolved, for debuggers; never read to resolve
 };

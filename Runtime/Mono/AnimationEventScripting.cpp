@@ -23,8 +23,8 @@ bool FireAnimationEventOnScripts(AnimationEvent& event, AnimationState& state, Z
     for (int i = 0; i < gameObject->GetComponentCount(); ++i)
     {
         if (gameObject->GetComponentClassIDAtIndex(i) == ClassID(MonoBehaviour))
-            FireAnimationEventOnBehaviour(event, static_cast<MonoBehaviour&>(gameObject->GetComponentAtIndex(i)),
-                                          state);
+            FireAnimationEventOnBehaviour(
+                event, static_cast<MonoBehaviour&>(gameObject->GetComponentAtIndex(i)), state);
     }
     return true;
 }
@@ -40,8 +40,8 @@ void RemoveAnimationEventDispatch()
     SetAnimationEventDispatch(nullptr);
 }
 
-bool AddAnimationEventArgument(const ScriptingMethod& method, ScriptingArguments& arguments, AnimationEvent& event,
-                               MonoObject*& eventObject)
+bool AddAnimationEventArgument(const ScriptingMethod& method, ScriptingArguments& arguments,
+                               AnimationEvent& event, MonoObject*& eventObject)
 {
     MonoMethodSignature* signature = mono_method_signature(method.monoMethod);
     const uint32_t count = mono_signature_get_param_count(signature);
@@ -83,11 +83,12 @@ bool FireAnimationEventOnBehaviour(AnimationEvent& event, MonoBehaviour& behavio
     MonoObject* eventObject = nullptr;
     if (!AddAnimationEventArgument(*method, invocation.arguments, event, eventObject))
     {
-        DebugStringToFile(Format("Failed to call AnimationEvent %s of class %s.\nThe function must have either 0 or "
-                                 "1 parameters and the parameter can only be: string, float, int, enum, Object "
-                                 "and AnimationEvent.",
-                                 event.functionName.c_str(), behaviour.GetScriptClassName().c_str()),
-                          0, "", __LINE__, kError, behaviour.GetInstanceID());
+        DebugStringToFile(
+            Format("Failed to call AnimationEvent %s of class %s.\nThe function must have either 0 or "
+                   "1 parameters and the parameter can only be: string, float, int, enum, Object "
+                   "and AnimationEvent.",
+                   event.functionName.c_str(), behaviour.GetScriptClassName().c_str()),
+            0, "", __LINE__, kError, behaviour.GetInstanceID());
         return true;
     }
     // Objects the method destroys go only after it returns: the walk, the state and the owner stay.

@@ -18,5 +18,5 @@ void RemoveAnimationEventDispatch();
 bool FireAnimationEventOnBehaviour(AnimationEvent& event, MonoBehaviour& behaviour, AnimationState& state);
 // False when the method takes more than one parameter or one of a kind no event carries. An
 // AnimationEvent parameter gets a script object pointing at the event, handed back in eventObject.
-bool AddAnimationEventArgument(const ScriptingMethod& method, ScriptingArguments& arguments, AnimationEvent& event,
-                               MonoObject*& eventObject);
+bool AddAnimationEventArgument(const ScriptingMethod& method, ScriptingArguments& arguments,
+                               AnimationEvent& event, MonoObject*& eventObject);

@@ -343,6 +343,30 @@ TEST_F(AnimationClipTest, ACompressedClipStoresNoPlainRotationCurvesAndWarnsOnce
     EXPECT_EQ(read.GetRotationCurves()[1].curve.GetKey(1).time, 1.0f);
 }
 
+TEST_F(AnimationClipTest, TheStoredMuscleClipSizeReservesOneBlockButNoMoreThanTheDataCanFill)
+{
+    ScopedObject object(NewClip());
+    dynamic_array<UInt8> bytes = WriteClip<false>(Clip(object));
+    // Empty name, type, flag, five empty lists, rate, wrap mode and bounds: then m_MuscleClipSize.
+    const size_t sizeOffset = 64;
+    ASSERT_EQ(ReadWord<UInt32>(bytes, sizeOffset), 0u);
+    for (UInt32 stored : {3000u, 0xFFFFFFF0u})
+    {
+        SCOPED_TRACE(stored);
+        std::memcpy(bytes.data() + sizeOffset, &stored, 4);
+        ScopedObject readObject(NewClip());
+        AnimationClip& read = Clip(readObject);
+        ReadClip<false>(read, bytes);
+        EXPECT_EQ(read.GetMuscleClipSize(), stored); // kept as stored
+        EXPECT_EQ(read.GetMuscleClipArena().GetBlockCount(), 1u);
+        if (stored == 3000u)
+            EXPECT_EQ(read.GetMuscleClipArena().GetCurrentBlockCapacity(), 3000u);
+        else
+            EXPECT_LT(read.GetMuscleClipArena().GetCurrentBlockCapacity(), 4 * bytes.size());
+        EXPECT_EQ(ToVector(WriteClip<false>(read)), ToVector(bytes));
+    }
+}
+
 TEST_F(AnimationClipTest, FilesWithTheOldCompressionFieldNameLoad)
 {
     ScopedObject object(NewClip());

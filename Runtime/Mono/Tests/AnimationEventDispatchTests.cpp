@@ -82,7 +82,8 @@ TEST_F(AnimationEventDispatchTest, TwoParametersAreRefusedWithAMessageAndOtherSc
     MonoBehaviour* second = AddScript(gameObject, "SecondAnimationEventReceiver");
     const size_t mark = ScriptTestLog::Mark();
     EXPECT_EQ(Fire(gameObject, "TwoInts"), "");
-    EXPECT_TRUE(ScriptTestLog::Contains("Failed to call AnimationEvent TwoInts of class AnimationEventReceiver.", mark));
+    EXPECT_TRUE(ScriptTestLog::Contains(
+        "Failed to call AnimationEvent TwoInts of class AnimationEventReceiver.", mark));
 
     second->SetEnabled(false); // disabled scripts receive events too
     EXPECT_EQ(Fire(gameObject, "Plain"), "Plain,Second.Plain");

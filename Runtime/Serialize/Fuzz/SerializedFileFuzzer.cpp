@@ -87,7 +87,8 @@ void WriteClipSeed(const std::string& path, bool compressed)
     AnimationCurve curve;
     curve.GetKeys().push_back(Keyframe{-0.25f, 0.5f, 1, 1});
     curve.GetKeys().push_back(Keyframe{1, 1, 0, -1});
-    for (const char* attribute : {"m_LocalRotation.x", "m_LocalRotation.w", "m_LocalPosition.y", "m_LocalScale.z"})
+    for (const char* attribute :
+         {"m_LocalRotation.x", "m_LocalRotation.w", "m_LocalPosition.y", "m_LocalScale.z"})
         clip->SetCurve("Root/Arm", ClassID(Transform), PPtr<MonoScript>(), attribute, &curve);
     clip->SetCurve("Lamp", ClassID(Light), PPtr<MonoScript>(), "m_Intensity", &curve);
     AnimationEvent event;
