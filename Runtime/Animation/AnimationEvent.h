@@ -3,6 +3,7 @@
 // it passes the event's time, with the one argument the method may take ("AnimationEvent").
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 
 #include <string>
 

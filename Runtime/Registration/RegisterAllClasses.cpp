@@ -55,7 +55,7 @@
     CLASS(BoxCollider)                                                         \
     PLACEHOLDER(AnimationManager, GlobalGameManager, kConcreteClass)           \
     PLACEHOLDER(ComputeShader, NamedObject, kConcreteClass)                    \
-    PLACEHOLDER(AnimationClip, Motion, kConcreteClass)                         \
+    CLASS(AnimationClip)                                                       \
     CLASS(ConstantForce)                                                       \
     PLACEHOLDER(WorldParticleCollider, Component, kConcreteClass)              \
     CLASS(TagManager)                                                          \
@@ -143,7 +143,7 @@
     PLACEHOLDER(ParticleSystem, Component, kConcreteClass)                     \
     PLACEHOLDER(ParticleSystemRenderer, Renderer, kConcreteClass)              \
     CLASS(LODGroup)                                                            \
-    PLACEHOLDER(Motion, NamedObject, kAbstractClass)                           \
+    CLASS(Motion)                                                              \
     PLACEHOLDER(LightProbeGroup, Behaviour, kConcreteClass)
 // clang-format on
 

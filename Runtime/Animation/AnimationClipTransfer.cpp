@@ -1,0 +1,101 @@
+// The clip's serialized form (version 3): curves (rotation curves compressed or not), rate, wrap mode,
+// bounds, the muscle clip constant in the clip's arena, and the events.
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/MuscleClip.h"
+#include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <type_traits>
+
+namespace
+{
+constexpr int kCompressedFieldFlags = 0x10;
+
+template <class TransferFunction> constexpr bool IsDescribingOrRemapping()
+{
+    return std::is_same_v<TransferFunction, ProxyTransfer> || std::is_same_v<TransferFunction, RemapPPtrTransfer>;
+}
+} // namespace
+
+// A compressed clip stores its rotation curves only in "m_CompressedRotationCurves", an uncompressed
+// one only in "m_RotationCurves"; the other field is an empty list.
+template <class TransferFunction> void AnimationClip::TransferRotationCurves(TransferFunction& transfer)
+{
+    if (!m_Compressed)
+    {
+        transfer.Transfer(m_RotationCurves, "m_RotationCurves", kHideInEditorMask);
+        std::vector<CompressedAnimationCurve> none;
+        transfer.Transfer(none, "m_CompressedRotationCurves", kHideInEditorMask);
+        return;
+    }
+    QuaternionCurves none;
+    transfer.Transfer(none, "m_RotationCurves", kHideInEditorMask);
+    std::vector<CompressedAnimationCurve> compressed;
+    // The safe reader also starts from the current curves: a file without the field keeps them.
+    if (transfer.IsWriting())
+        CompressCurves(compressed);
+    transfer.Transfer(compressed, "m_CompressedRotationCurves", kHideInEditorMask);
+    if (transfer.IsReading())
+        DecompressCurves(compressed);
+}
+
+// The constant and all its arrays come from the clip's arena, sized by m_MuscleClipSize on the first
+// load so a stored blob fits one block. A refused allocation fails the constant's load: the clip drops
+// it (its memory goes with the arena) and the stream is still walked to its end.
+template <class TransferFunction> void AnimationClip::TransferMuscleClip(TransferFunction& transfer)
+{
+    transfer.Transfer(m_MuscleClipSize, "m_MuscleClipSize");
+    if constexpr (IsDescribingOrRemapping<TransferFunction>())
+    {
+        ClipMuscleConstant temporary;
+        transfer.Transfer(temporary, "m_MuscleClip");
+    }
+    else
+    {
+        if (m_MuscleClip == nullptr)
+            m_MuscleClipArena.AddBlock(m_MuscleClipSize);
+        BlobTransferAllocator allocator(m_MuscleClipArena);
+        void* const previousUserData = transfer.GetUserData();
+        transfer.SetUserData(&allocator);
+        if (m_MuscleClip == nullptr)
+            m_MuscleClip = allocator.NewRecords<ClipMuscleConstant>(1);
+        if (m_MuscleClip != nullptr)
+            transfer.Transfer(*m_MuscleClip, "m_MuscleClip");
+        else
+        {
+            ClipMuscleConstant temporary;
+            transfer.Transfer(temporary, "m_MuscleClip");
+        }
+        transfer.SetUserData(previousUserData);
+        if (allocator.Failed())
+        {
+            m_MuscleClip = nullptr;
+            DebugStringToFile(Format("Out of memory for the muscle clip of animation clip '%s'; it is not loaded.",
+                                     GetName()),
+                              0, "", __LINE__, kError, GetInstanceID());
+        }
+    }
+}
+
+template <class TransferFunction> void AnimationClip::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(3);
+    transfer.TransferWithTypeString(m_AnimationType, "m_AnimationType", "int", kNoTransferFlags);
+    transfer.Transfer(m_Compressed, "m_Compressed", kCompressedFieldFlags);
+    transfer.Align();
+    TransferRotationCurves(transfer);
+    transfer.Transfer(m_PositionCurves, "m_PositionCurves", kHideInEditorMask);
+    transfer.Transfer(m_ScaleCurves, "m_ScaleCurves", kHideInEditorMask);
+    transfer.Transfer(m_FloatCurves, "m_FloatCurves", kHideInEditorMask);
+    TRANSFER(m_SampleRate);
+    transfer.TransferWithTypeString(m_WrapMode, "m_WrapMode", "int", kNoTransferFlags);
+    TRANSFER(m_Bounds);
+    TransferMuscleClip(transfer);
+    transfer.Transfer(m_Events, "m_Events", kHideInEditorMask);
+}
+
+IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(AnimationClip)

@@ -1,0 +1,3 @@
+#include "Runtime/Animation/Motion.h"
+
+IMPLEMENT_CLASS(Motion)

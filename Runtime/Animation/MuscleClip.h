@@ -1,0 +1,271 @@
+#pragma once
+// The muscle clip constant a clip carries for the skeletal animation system ("ClipMuscleConstant"):
+// the clip's delta pose, reference transforms, loop and mirror settings, its curves in streamed and
+// dense form and the table that binds each curve to an animated value. The clip owns it, in its blob
+// arena, and only transfers it; the skeletal runtime interprets it.
+//
+// Every record here is plain data living in the arena: no destructors run, nothing is freed one by
+// one. Records holding a float4 are 16-byte aligned for the runtime's aligned vector loads.
+
+#include "Runtime/Animation/BlobArray.h"
+#include "Runtime/Utilities/BaseTypes.h"
+
+struct alignas(16) float4
+{
+    float x = 0, y = 0, z = 0, w = 0;
+
+    static const char* GetTypeString() { return "float4"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(x);
+        TRANSFER(y);
+        TRANSFER(z);
+        TRANSFER(w);
+    }
+};
+
+// Translation, rotation quaternion, scale; identity by default (the w of t and s is unused).
+struct xform
+{
+    float4 t{0, 0, 0, 0};
+    float4 q{0, 0, 0, 1};
+    float4 s{1, 1, 1, 1};
+
+    static const char* GetTypeString() { return "xform"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(t);
+        TRANSFER(q);
+        TRANSFER(s);
+    }
+};
+
+// An inverse-kinematics goal: a hand or a foot.
+struct HumanGoal
+{
+    xform m_X;
+    float m_WeightT = 0; // position weight
+    float m_WeightR = 0; // rotation weight
+
+    static const char* GetTypeString() { return "HumanGoal"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_X);
+        TRANSFER(m_WeightT);
+        TRANSFER(m_WeightR);
+    }
+};
+
+struct HandPose
+{
+    static constexpr size_t kDoFCount = 20;
+    xform m_GrabX;
+    float m_DoFArray[kDoFCount] = {};
+    float m_Override = 0;
+    float m_CloseOpen = 0;
+    float m_InOut = 0;
+    float m_Grab = 0;
+
+    static const char* GetTypeString() { return "HandPose"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_GrabX);
+        TRANSFER_STATIC_ARRAY(m_DoFArray);
+        TRANSFER(m_Override);
+        TRANSFER(m_CloseOpen);
+        TRANSFER(m_InOut);
+        TRANSFER(m_Grab);
+    }
+};
+
+// A pose in muscle space; the default is the skeletal system's default human pose.
+struct HumanPose
+{
+    static constexpr size_t kGoalCount = 4;
+    static constexpr size_t kDoFCount = 52;
+    xform m_RootX;
+    float4 m_LookAtPosition;
+    float4 m_LookAtWeight;
+    HumanGoal m_GoalArray[kGoalCount];
+    HandPose m_LeftHandPose;
+    HandPose m_RightHandPose;
+    float m_DoFArray[kDoFCount] = {};
+
+    static const char* GetTypeString() { return "HumanPose"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_RootX);
+        TRANSFER(m_LookAtPosition);
+        TRANSFER(m_LookAtWeight);
+        TRANSFER_STATIC_ARRAY(m_GoalArray);
+        TRANSFER(m_LeftHandPose);
+        TRANSFER(m_RightHandPose);
+        TRANSFER_STATIC_ARRAY(m_DoFArray);
+    }
+};
+
+// One animated value a curve is bound to.
+struct ValueConstant
+{
+    UInt32 m_ID = 0;
+    UInt32 m_TypeID = 0;
+    UInt32 m_Type = 6;
+    UInt32 m_Index = 0;
+
+    static const char* GetTypeString() { return "ValueConstant"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_ID);
+        TRANSFER(m_TypeID);
+        TRANSFER(m_Type);
+        TRANSFER(m_Index);
+    }
+};
+
+struct ValueArrayConstant
+{
+    UInt32 m_Count = 0;
+    OffsetPtr<ValueConstant> m_ValueArray;
+
+    static const char* GetTypeString() { return "ValueArrayConstant"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER_BLOB_ARRAY(m_ValueArray, m_Count);
+    }
+};
+
+// Curve data in the streamed form the skeletal runtime decodes.
+struct StreamedClip
+{
+    UInt32 dataSize = 0;
+    OffsetPtr<UInt32> data;
+    UInt32 curveCount = 0;
+
+    static const char* GetTypeString() { return "StreamedClip"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER_BLOB_ARRAY(data, dataSize);
+        TRANSFER(curveCount);
+    }
+};
+
+// Curve data sampled at a fixed rate: m_FrameCount frames of m_CurveCount values.
+struct DenseClip
+{
+    SInt32 m_FrameCount = 0;
+    UInt32 m_CurveCount = 0;
+    float m_SampleRate = 0;
+    float m_BeginTime = 0;
+    UInt32 m_SampleArraySize = 0;
+    OffsetPtr<float> m_SampleArray;
+
+    static const char* GetTypeString() { return "DenseClip"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.TransferWithTypeString(m_FrameCount, "m_FrameCount", "int", kNoTransferFlags);
+        TRANSFER(m_CurveCount);
+        TRANSFER(m_SampleRate);
+        TRANSFER(m_BeginTime);
+        TRANSFER_BLOB_ARRAY(m_SampleArray, m_SampleArraySize);
+    }
+};
+
+struct Clip
+{
+    StreamedClip m_StreamedClip;
+    DenseClip m_DenseClip;
+    OffsetPtr<ValueArrayConstant> m_Binding;
+
+    static const char* GetTypeString() { return "Clip"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_StreamedClip);
+        TRANSFER(m_DenseClip);
+        TRANSFER(m_Binding);
+    }
+    // Whether the runtime has anything to sample.
+    bool HasCurves() const { return m_StreamedClip.curveCount != 0 || m_DenseClip.m_CurveCount != 0; }
+};
+
+struct ValueDelta
+{
+    float m_Start = 0;
+    float m_Stop = 0;
+
+    static const char* GetTypeString() { return "ValueDelta"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_Start);
+        TRANSFER(m_Stop);
+    }
+};
+
+struct ClipMuscleConstant
+{
+    static constexpr size_t kIndexCount = 134;
+
+    HumanPose m_DeltaPose;
+    xform m_StartX;
+    xform m_LeftFootStartX;
+    xform m_RightFootStartX;
+    xform m_MotionStartX;
+    xform m_MotionStopX;
+    float4 m_AverageSpeed;
+    OffsetPtr<Clip> m_Clip;
+    float m_StartTime = 0;
+    float m_StopTime = 1;
+    float m_OrientationOffsetY = 0;
+    float m_Level = 0;
+    float m_CycleOffset = 0;
+    float m_AverageAngularSpeed = 0;
+    SInt32 m_IndexArray[kIndexCount];
+    UInt32 m_AdditionalCurveIndexCount = 0;
+    OffsetPtr<SInt32> m_AdditionalCurveIndexArray;
+    UInt32 m_ValueArrayDeltaCount = 0;
+    OffsetPtr<ValueDelta> m_ValueArrayDelta;
+    bool m_Mirror = false;
+    bool m_LoopBlend = false;
+    bool m_LoopBlendOrientation = false;
+    bool m_LoopBlendPositionY = false;
+    bool m_LoopBlendPositionXZ = false;
+    bool m_KeepOriginalOrientation = false;
+    bool m_KeepOriginalPositionY = true;
+    bool m_KeepOriginalPositionXZ = false;
+    bool m_HeightFromFeet = false;
+
+    ClipMuscleConstant();
+
+    static const char* GetTypeString() { return "ClipMuscleConstant"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+};
+
+template <class TransferFunction> void ClipMuscleConstant::Transfer(TransferFunction& transfer)
+{
+    TRANSFER(m_DeltaPose);
+    TRANSFER(m_StartX);
+    TRANSFER(m_LeftFootStartX);
+    TRANSFER(m_RightFootStartX);
+    TRANSFER(m_MotionStartX);
+    TRANSFER(m_MotionStopX);
+    TRANSFER(m_AverageSpeed);
+    TRANSFER(m_Clip);
+    TRANSFER(m_StartTime);
+    TRANSFER(m_StopTime);
+    TRANSFER(m_OrientationOffsetY);
+    TRANSFER(m_Level);
+    TRANSFER(m_CycleOffset);
+    TRANSFER(m_AverageAngularSpeed);
+    TRANSFER_STATIC_ARRAY(m_IndexArray);
+    TRANSFER_BLOB_ARRAY(m_AdditionalCurveIndexArray, m_AdditionalCurveIndexCount);
+    TRANSFER_BLOB_ARRAY(m_ValueArrayDelta, m_ValueArrayDeltaCount);
+    TRANSFER(m_Mirror);
+    TRANSFER(m_LoopBlend);
+    TRANSFER(m_LoopBlendOrientation);
+    TRANSFER(m_LoopBlendPositionY);
+    TRANSFER(m_LoopBlendPositionXZ);
+    TRANSFER(m_KeepOriginalOrientation);
+    TRANSFER(m_KeepOriginalPositionY);
+    TRANSFER(m_KeepOriginalPositionXZ);
+    TRANSFER(m_HeightFromFeet);
+    transfer.Align();
+}

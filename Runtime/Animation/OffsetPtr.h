@@ -1,0 +1,44 @@
+#pragma once
+// OffsetPtr: a self-relative pointer inside a constant blob. It stores the distance from its own first
+// byte to the pointee, so a blob stays valid when it is moved or copied as one block; an OffsetPtr
+// copied alone to another address no longer points at its pointee.
+//
+// The offset is pointer-sized: the blocks of one arena are separate allocations and may lie further
+// apart than a 32-bit distance reaches on a 64-bit process. The serialized form never holds the offset
+// (the pointee is transferred in place under "data", see BlobArray.h).
+
+#include <cstddef>
+
+template <class T> class OffsetPtr
+{
+public:
+    OffsetPtr() = default;
+    // Copying an OffsetPtr alone cannot keep it pointing at the same pointee.
+    OffsetPtr(const OffsetPtr&) = delete;
+    OffsetPtr& operator=(const OffsetPtr&) = delete;
+
+    bool IsNull() const { return m_Offset == 0; }
+
+    // Resolving a null OffsetPtr yields its own address: test IsNull first wherever null is possible.
+    T* Get() const
+    {
+        T* pointee = reinterpret_cast<T*>(const_cast<char*>(reinterpret_cast<const char*>(this)) + m_Offset);
+        m_Cached = pointee;
+        return pointee;
+    }
+    void Reset(T* pointee)
+    {
+        m_Offset = pointee != nullptr ? reinterpret_cast<char*>(pointee) - reinterpret_cast<char*>(this) : 0;
+        m_Cached = pointee;
+    }
+
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    T& operator[](size_t index) const { return Get()[index]; }
+
+    static const char* GetTypeString() { return "OffsetPtr"; }
+
+private:
+    ptrdiff_t m_Offset = 0; // bytes from this OffsetPtr to the pointee; 0 is null
+    mutable T* m_Cached = nullptr; // the address last resolved, for debuggers; never read to resolve
+};
