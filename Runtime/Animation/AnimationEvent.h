@@ -8,6 +8,10 @@
 #include <string>
 
 class AnimationState;
+namespace Zelta
+{
+class Component;
+}
 
 struct AnimationEvent
 {
@@ -33,3 +37,10 @@ struct AnimationEvent
         transfer.TransferWithTypeString(messageOptions, "messageOptions", "int", kNoTransferFlags);
     }
 };
+
+// Calls the event's method on every script of the owner's game object. The script runtime lies above
+// the animation system, so it installs the dispatch when it starts; without one nothing is called.
+// False when the game object is inactive (or no dispatch is installed).
+typedef bool AnimationEventDispatch(AnimationEvent& event, AnimationState& state, Zelta::Component& owner);
+void SetAnimationEventDispatch(AnimationEventDispatch* dispatch);
+bool FireAnimationEvent(AnimationEvent& event, AnimationState& state, Zelta::Component& owner);
