@@ -9,7 +9,6 @@ void UpdateSubstanceSystem() {}
 void UpdateWebStreams() {}
 void UpdateRendererSceneAndCaches() {}
 void UpdateAnimatorsPhysicsPass(int) {}
-void UpdateAnimation() {}
 void DispatchGUIEvents() {}
 void SendMouseEvents() {}
 void UpdateNavigation() {}
