@@ -195,6 +195,8 @@ private:
     std::vector<BoundCurve> m_BoundCurves;
     std::vector<BoundMaterial> m_BoundMaterials;
     std::vector<Transform*> m_AffectedTransforms; // the topmost animated transforms
+    // The distinct targets of the bound curves (a transform often has three), checked before each sample.
+    std::vector<std::pair<int, Object*>> m_BoundTargets;
     int m_TransformChannelMask;
     AnimationState* m_ActiveStates[32]; // the blend states of the last mask build
     int m_ActiveStateCount;             // -1: the masks must be rebuilt

@@ -165,14 +165,15 @@ void Animation::ReleaseBinding()
     m_BoundCurves.clear();
     m_BoundMaterials.clear();
     m_AffectedTransforms.clear();
+    m_BoundTargets.clear();
     m_DirtyRebind = true;
     m_ActiveStateCount = -1;
 }
 
 bool Animation::AreBoundTargetsAlive() const
 {
-    for (const BoundCurve& bound : m_BoundCurves)
-        if (Object::IDToPointer(bound.targetInstanceID) != bound.targetObject)
+    for (const std::pair<int, Object*>& target : m_BoundTargets)
+        if (Object::IDToPointer(target.first) != target.second)
             return false;
     return true;
 }
@@ -203,6 +204,11 @@ void Animation::RebuildBinding()
     }
     else
         m_BoundCurves.clear();
+    m_BoundTargets.clear();
+    for (const BoundCurve& bound : m_BoundCurves)
+        m_BoundTargets.emplace_back(bound.targetInstanceID, bound.targetObject);
+    std::sort(m_BoundTargets.begin(), m_BoundTargets.end());
+    m_BoundTargets.erase(std::unique(m_BoundTargets.begin(), m_BoundTargets.end()), m_BoundTargets.end());
 
     for (AnimationState* state : m_States)
     {
