@@ -67,8 +67,6 @@ public:
     const Vector3Curves& GetScaleCurves() const { return m_ScaleCurves; }
     const FloatCurves& GetFloatCurves() const { return m_FloatCurves; }
     const Events& GetEvents() const { return m_Events; }
-    // For the event walk only: firing an event records its sender in it.
-    Events& GetEventsForFiring() { return m_Events; }
     ClipStateList& GetClipStates() { return m_ClipStates; }
     int GetAnimationType() const { return m_AnimationType; }
     bool GetCompressed() const { return m_Compressed; }

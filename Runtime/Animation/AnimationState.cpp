@@ -47,6 +47,8 @@ void AnimationState::Init(const std::string& name, AnimationClip* clip, double g
         m_Name = name;
         m_ClipHasEvents = !clip->GetEvents().empty();
     }
+    else
+        m_ClipNode.RemoveFromList();
     m_Weight = 0;
     m_FadeOutLength = 0;
     m_WrappedTime = 0;
@@ -383,10 +385,11 @@ bool AnimationState::FireEvents(float to, bool forward, Zelta::Component& owner,
     while (m_Clip != nullptr && m_EventCursor >= 0 && m_EventCursor < int(m_Clip->GetEvents().size()))
     {
         const int cursor = m_EventCursor;
-        AnimationEvent& event = m_Clip->GetEventsForFiring()[size_t(cursor)];
-        const float eventTime = event.time;
+        const float eventTime = m_Clip->GetEvents()[size_t(cursor)].time;
         if (forward ? eventTime > to : eventTime < to)
             return true;
+        // The handler may add events to the clip, moving the list: it gets an event of its own.
+        AnimationEvent event = m_Clip->GetEvents()[size_t(cursor)];
         FireAnimationEvent(event, *this, owner);
         if (m_EventCursorState == kEventsNeedSeek)
         {

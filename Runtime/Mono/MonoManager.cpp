@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Mono/AnimationEventScripting.h"
 #include "Runtime/Mono/ManagedDomain.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -245,6 +246,7 @@ void MonoManager::RebuildClassIDTables()
 {
     BuildClassIDToScriptingClass();
     SetupScriptingWrapperLayout(m_TypeRegistry.GetType(kEngineNamespace, "Object"));
+    InstallAnimationEventDispatch();
     m_ClassIDToVTable.assign(m_ClassIDToClass.size(), nullptr);
     for (size_t i = 0; i < m_ClassIDToClass.size(); ++i)
     {
@@ -255,6 +257,7 @@ void MonoManager::RebuildClassIDTables()
 
 void MonoManager::CleanupClassIDTables()
 {
+    RemoveAnimationEventDispatch();
     m_ClassIDToClass.clear();
     m_ClassIDToVTable.clear();
     m_ClassToClassID.clear();

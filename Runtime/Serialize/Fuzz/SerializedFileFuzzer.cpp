@@ -5,13 +5,16 @@
 // huge allocation.
 //
 // Input: a whole serialized file (the asset tool's test corpus is a good seed corpus). With
-// ENGINE_FUZZ_WRITE_SEEDS=<folder> in the environment the target first writes files of one mesh each
-// into that folder: every compression level, and the legacy layout of files marked "3.5.0f5".
+// ENGINE_FUZZ_WRITE_SEEDS=<folder> in the environment the target first writes files of one object each
+// into that folder: a mesh at every compression level and in the legacy layout of files marked
+// "3.5.0f5", and an animation clip with plain and with compressed rotation curves.
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/MemoryCacher.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
@@ -59,17 +62,41 @@ void FillSeedMesh(Mesh& mesh)
     mesh.SetBoneWeights(skin, 4);
 }
 
+void WriteObjectSeed(const std::string& path, Object& object, const char* versionText, int options)
+{
+    SerializedFileWriter::Settings settings;
+    settings.versionText = versionText;
+    SerializedFileWriter writer(settings);
+    if (writer.AddObject(1, object, options))
+        writer.WriteToFile(path);
+    DeleteObjectInternal(&object);
+}
+
 void WriteMeshSeed(const std::string& path, int compression, const char* versionText, int options)
 {
     Mesh* mesh = Object::Produce<Mesh>();
     FillSeedMesh(*mesh);
     mesh->SetMeshCompression(UInt8(compression));
-    SerializedFileWriter::Settings settings;
-    settings.versionText = versionText;
-    SerializedFileWriter writer(settings);
-    if (writer.AddObject(1, *mesh, options))
-        writer.WriteToFile(path);
-    DeleteObjectInternal(mesh);
+    WriteObjectSeed(path, *mesh, versionText, options);
+}
+
+// A clip with every curve kind, an event and a default muscle clip, its rotations plain or compressed.
+void WriteClipSeed(const std::string& path, bool compressed)
+{
+    AnimationClip* clip = Object::Produce<AnimationClip>();
+    AnimationCurve curve;
+    curve.GetKeys().push_back(Keyframe{-0.25f, 0.5f, 1, 1});
+    curve.GetKeys().push_back(Keyframe{1, 1, 0, -1});
+    for (const char* attribute : {"m_LocalRotation.x", "m_LocalRotation.w", "m_LocalPosition.y", "m_LocalScale.z"})
+        clip->SetCurve("Root/Arm", ClassID(Transform), PPtr<MonoScript>(), attribute, &curve);
+    clip->SetCurve("Lamp", ClassID(Light), PPtr<MonoScript>(), "m_Intensity", &curve);
+    AnimationEvent event;
+    event.time = 0.5f;
+    event.functionName = "Step";
+    event.data = "left";
+    clip->AddEvent(event);
+    clip->SetCompressed(compressed);
+    WriteObjectSeed(path, *clip, kSerializedFileEngineVersion, 0);
 }
 
 void WriteSeeds(const std::string& folder)
@@ -78,6 +105,8 @@ void WriteSeeds(const std::string& folder)
         WriteMeshSeed(folder + "/mesh-compression" + std::to_string(level), level, kSerializedFileEngineVersion, 0);
     WriteMeshSeed(folder + "/mesh-legacy", 0, "3.5.0f5", kTransferLegacyFile);
     WriteMeshSeed(folder + "/mesh-legacy-compressed", 2, "3.5.0f5", kTransferLegacyFile);
+    WriteClipSeed(folder + "/clip", false);
+    WriteClipSeed(folder + "/clip-compressed", true);
 }
 } // namespace
 
