@@ -303,6 +303,8 @@ def height(t):
     return 1.0 + s * s * (3.0 - 2.0 * s)
 sys.exit(0 if len(rows) == 20 and all(abs(h - height(t)) < 1e-4 for t, h in rows) else 1)
 PY
+# The clip's event at one second calls the windmill script's method with its float.
+grep -qF "Windmill: turned at height 2" "$log" || fail "sample game: the windmill's animation event was not called"
 
 # The game's own script reports the clocks and the input, moves on to level 1 by index a few seconds in,
 # and the game runs on until SIGINT (Escape, which quits through the script, is tested in-process).
