@@ -2,6 +2,7 @@
 // mixing transforms and rebinding after a target went away.
 
 #include "Runtime/Animation/Tests/AnimationTestSupport.h"
+#include "Runtime/Shaders/Materials/Material.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,34 @@ TEST_F(AnimationBlendingTest, MixingTransformsLimitTransformCurvesAfterRebinding
     EXPECT_FLOAT_EQ(arm.GetLocalPosition().x, 2.0f);
     EXPECT_FLOAT_EQ(leg.GetLocalPosition().x, 0.0f);
     EXPECT_FLOAT_EQ(field.m_Speed, 4.0f) << "float curves are not limited";
+}
+
+TEST_F(AnimationBlendingTest, MaterialCurvesBlendIntoTheRenderersOwnMaterial)
+{
+    Material::InitializeClass(); // renderers copy their materials again
+    Transform& root = m_Objects->Make("Root");
+    TestRenderer& renderer = MakeRenderer(*m_Objects, "Body", &root);
+    Material* shared = Material::CreateMaterial(nullptr, 0);
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterial(shared, 0);
+    AnimationClip& dim = MakeClip("dim", kWrapModeLoop);
+    AddCurve(dim, "Body", ClassID(Material), "_Color.a", {{0, 0.2f}, {1, 0.2f}});
+    AnimationClip& bright = MakeClip("bright", kWrapModeLoop);
+    AddCurve(bright, "Body", ClassID(Material), "_Color.a", {{0, 0.6f}, {1, 0.6f}});
+    Animation& animation = MakeAnimation(root, {&dim, &bright});
+    for (const char* name : {"dim", "bright"})
+    {
+        animation.GetState(name)->SetEnabled(true);
+        animation.GetState(name)->SetWeightImmediate(1.0f, false);
+    }
+    animation.Sample();
+    Material* own = renderer.GetMaterialArray()[0];
+    ASSERT_NE(own, shared);
+    FastPropertyName color;
+    color.SetName("_Color");
+    EXPECT_FLOAT_EQ(own->GetColor(color).a, 0.4f);
+    DestroyObjectHighLevel(own);
+    DestroyObjectHighLevel(shared);
 }
 
 TEST_F(AnimationBlendingTest, DestroyedTargetsAreRebound)
