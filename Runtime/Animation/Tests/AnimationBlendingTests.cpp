@@ -59,6 +59,32 @@ TEST_F(AnimationBlendingTest, WeightsAreShareOutByLayerAndNormalised)
     }
 }
 
+TEST_F(AnimationBlendingTest, MoreThanThirtyTwoStatesBlendAlike)
+{
+    // Beyond 32 active states every state is tested for every curve; the weights come out the same.
+    Transform& root = m_Objects->Make("Root");
+    Animation& animation = AddTestComponent<Animation>(root, ClassID(Animation));
+    const int kStates = 33;
+    for (int i = 0; i < kStates; ++i)
+    {
+        const std::string name = "pose" + std::to_string(i);
+        AnimationClip& clip = ConstantClip(name.c_str(), "", float(i));
+        animation.AddClip(clip, name, Animation::kWholeClipFirstFrame, Animation::kWholeClipLastFrame, false);
+    }
+    for (int i = 0; i < kStates; ++i)
+    {
+        AnimationState& state = *animation.GetState("pose" + std::to_string(i));
+        state.SetEnabled(true);
+        state.SetWeightImmediate(1.0f, false);
+        state.SetLayer(i == 0 ? 1 : 0);
+    }
+    animation.Sample();
+    EXPECT_NEAR(root.GetLocalPosition().x, 0.0f, 1e-4f) << "layer 1 at full weight silences the rest";
+    animation.GetState("pose0")->SetWeightImmediate(0.5f, false);
+    animation.Sample();
+    EXPECT_NEAR(root.GetLocalPosition().x, 0.5f * 16.5f, 1e-3f) << "half to layer 1, the mean of 1..32 for the rest";
+}
+
 TEST_F(AnimationBlendingTest, LayersSilenceOnlyTheCurvesTheyAnimate)
 {
     Transform& root = m_Objects->Make("Root");
