@@ -10,6 +10,7 @@
 #include "Player/PlayerSeams.h"
 #include "Player/ScreenManagerLinux.h"
 #include "Player/Screenshots.h"
+#include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -71,6 +72,13 @@ void SendPauseMessage(bool paused)
     SendMessageToEveryone(kOnApplicationPause, data);
 }
 
+// The legacy animation components: the fixed-step list inside a fixed step, else the per-frame list.
+void UpdateAnimationManager()
+{
+    if (AnimationManager* animation = GetAnimationManagerPtr())
+        animation->Update();
+}
+
 // One fixed step: physics, fixed behaviours and animation that moves physics.
 void RunFixedStep(bool firstStep)
 {
@@ -80,7 +88,7 @@ void RunFixedStep(bool firstStep)
     playerseam::UpdateAudioFixed();
     GetFixedBehaviourManager().Update();
     playerseam::UpdateAnimatorsPhysicsPass(1);
-    playerseam::UpdateAnimation();
+    UpdateAnimationManager();
     if (physics != nullptr)
         physics->PhysicsFixedUpdate();
     playerseam::UpdateAnimatorsPhysicsPass(2);
@@ -160,7 +168,7 @@ bool PlayerLoop(bool batchmode)
     if (playing)
     {
         playerseam::UpdateAnimatorsPass(1);
-        playerseam::UpdateAnimation();
+        UpdateAnimationManager();
         playerseam::UpdateAnimatorsPass(2);
         for (int slot : {int(ManagerContext::kNetworkManager), int(ManagerContext::kMasterServerInterface)})
             if (GameManager* network = GetGameManagerInSlot(slot))

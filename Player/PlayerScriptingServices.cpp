@@ -5,6 +5,8 @@
 #include "Player/PlayerLoop.h"
 #include "Player/Screenshots.h"
 #include "Player/UserAuthorization.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationSampling.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/ScriptingPlayerServices.h"
 
 namespace
@@ -36,6 +38,13 @@ void CaptureScreenshotForScripts(const std::string& path, int superSize)
     CaptureScreenshot(path.c_str(), superSize);
 }
 
+// The binding checked that clip is an AnimationClip; it is sampled with its own wrap mode.
+void SampleAnimationForScripts(Zelta::GameObject& gameObject, Object& clip, float time)
+{
+    AnimationClip& animationClip = static_cast<AnimationClip&>(clip);
+    SampleAnimation(gameObject, animationClip, time, animationClip.GetWrapMode());
+}
+
 int GetUserAuthorizationRequestModeForScripts()
 {
     return GetUserAuthorizationManager().GetRequestedModes();
@@ -55,6 +64,7 @@ void InstallPlayerScriptingServices()
     services.queueScreenshot = &CaptureScreenshotForScripts;
     services.getRunInBackground = &GetRunInBackground;
     services.setRunInBackground = &SetRunInBackground;
+    services.sampleAnimation = &SampleAnimationForScripts;
     services.getTargetFrameRate = &GetTargetFrameRate;
     services.setTargetFrameRate = &SetTargetFrameRate;
     services.getDataPath = &PathForScripts<GetDataPath>;

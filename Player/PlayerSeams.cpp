@@ -8,7 +8,6 @@ namespace playerseam
 void UpdateSubstanceSystem() {}
 void UpdateWebStreams() {}
 void UpdateAnimatorsPhysicsPass(int) {}
-void UpdateAnimation() {}
 void DispatchGUIEvents() {}
 void SendMouseEvents() {}
 void UpdateNavigation() {}

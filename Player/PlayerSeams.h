@@ -1,7 +1,7 @@
 #pragma once
 // The player's calls into areas this engine does not have yet, in one place. Each function is named
 // after the operation the player needs.
-// The frame steps of audio, animation,
+// The frame steps of audio,
 // particles, GUI, camera rendering, navigation, movies and screenshots: each does what a player without
 // the area does, nothing. Everything else in Player/ (settings, time and input managers, the graphics device, loading)
 // is called directly.
@@ -15,7 +15,6 @@ void UpdateSubstanceSystem();
 void UpdateWebStreams();
 void UpdateAudioFixed();
 void UpdateAnimatorsPhysicsPass(int pass);
-void UpdateAnimation();
 void DispatchGUIEvents();
 void SendMouseEvents();
 void UpdateNavigation();

@@ -292,6 +292,20 @@ courage = 1 }'
 # The crate's script hears its landing on the static ground, with the contacts of the collision.
 grep -qE "Crate: landed on a static collider \([1-9][0-9]* contact points\)" "$log" ||
     fail "sample game: the crate's OnCollisionEnter was not logged"
+# The windmill's Animation loops its clip through the real loop: every height its script logs after the
+# animation step is the clip's Hermite value at that frame's time (zero slopes: 1 + smoothstep, mirrored
+# in the second second).
+python3 - "$log" <<'PY' || fail "sample game: the windmill's heights do not follow its clip"
+import re, sys
+rows = [(float(t), float(h)) for t, h in re.findall(r"Windmill: time (\S+) height (\S+)", open(sys.argv[1]).read())]
+def height(t):
+    u = t % 2.0
+    s = min(u, 2.0 - u)
+    return 1.0 + s * s * (3.0 - 2.0 * s)
+sys.exit(0 if len(rows) == 20 and all(abs(h - height(t)) < 1e-4 for t, h in rows) else 1)
+PY
+# The clip's event at one second calls the windmill script's method with its float.
+grep -qF "Windmill: turned at height 2" "$log" || fail "sample game: the windmill's animation event was not called"
 
 # The game's own script reports the clocks and the input, moves on to level 1 by index a few seconds in,
 # and the game runs on until SIGINT (Escape, which quits through the script, is tested in-process).

@@ -53,7 +53,7 @@
     CLASS(HingeJoint)                                                          \
     CLASS(MeshCollider)                                                        \
     CLASS(BoxCollider)                                                         \
-    PLACEHOLDER(AnimationManager, GlobalGameManager, kConcreteClass)           \
+    CLASS(AnimationManager)                                                    \
     PLACEHOLDER(ComputeShader, NamedObject, kConcreteClass)                    \
     CLASS(AnimationClip)                                                       \
     CLASS(ConstantForce)                                                       \
@@ -78,7 +78,7 @@
     PLACEHOLDER(RenderSettings, LevelGameManager, kConcreteClass)              \
     PLACEHOLDER(Light, Behaviour, kConcreteClass)                              \
     CLASS(CGProgram)                                                           \
-    PLACEHOLDER(Animation, Behaviour, kConcreteClass)                          \
+    CLASS(Animation)                                                           \
     CLASS(MonoBehaviour)                                                       \
     CLASS(MonoScript)                                                          \
     CLASS(MonoManager)                                                         \

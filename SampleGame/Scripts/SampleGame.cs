@@ -16,6 +16,24 @@ public class Spinner : MonoBehaviour
     }
 }
 
+// Rides the windmill's looping clip: logs its height for the first frames (after the animation step)
+// and the clip's event.
+public class Windmill : MonoBehaviour
+{
+    int frames;
+
+    void LateUpdate()
+    {
+        if (frames++ < 20)
+            Debug.Log("Windmill: time " + Time.time.ToString("R") + " height " + transform.localPosition.y.ToString("R"));
+    }
+
+    void OnWindmillTurn(float height)
+    {
+        Debug.Log("Windmill: turned at height " + height);
+    }
+}
+
 public class LevelAnnouncer : MonoBehaviour
 {
     public void OnLevelWasLoaded(int level)
