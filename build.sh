@@ -47,6 +47,7 @@ configure_and_build() {
 
 LINE_TABLES_ONLY=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
                   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+CLANG=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 # The release build (tests and the sample game share it) keeps line tables only too: crash reports and
 # debuggers still name files and lines, and the build costs markedly less CPU than with full debug info.
 RELEASE_OPTIONS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "${LINE_TABLES_ONLY[@]}")
@@ -117,15 +118,16 @@ run_tests() {
     timed "release build" configure_and_build build/release "${RELEASE_OPTIONS[@]}"
     timed "release tests" run_ctest build/release || status=1
 
-    # The sanitizer builds keep line tables only (-g1): enough for their reports' file and line.
+    # The sanitizer builds keep line tables only (-g1): enough for their reports' file and line. They
+    # use clang, which compiles them in markedly less CPU time than gcc; the release build stays gcc.
     # The repeated start-up test runs in the release build only: it checks start-up, not memory use.
-    timed "sanitize build" configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON \
-        -DENGINE_BUILD_BENCHMARKS=OFF "${LINE_TABLES_ONLY[@]}"
+    timed "sanitize build" configure_and_build build/sanitize "${CLANG[@]}" -DCMAKE_BUILD_TYPE=Debug \
+        -DENGINE_SANITIZE=ON -DENGINE_BUILD_BENCHMARKS=OFF "${LINE_TABLES_ONLY[@]}"
     timed "sanitize tests" run_ctest build/sanitize -LE repeated-start || status=1
 
     # ThreadSanitizer: the executables labelled "concurrency" only.
-    timed "tsan build" configure_and_build build/tsan -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE_THREAD=ON \
-        -DENGINE_BUILD_BENCHMARKS=OFF "${LINE_TABLES_ONLY[@]}" --target ConcurrencyTests
+    timed "tsan build" configure_and_build build/tsan "${CLANG[@]}" -DCMAKE_BUILD_TYPE=Debug \
+        -DENGINE_SANITIZE_THREAD=ON -DENGINE_BUILD_BENCHMARKS=OFF "${LINE_TABLES_ONLY[@]}" --target ConcurrencyTests
     timed "tsan tests" run_ctest build/tsan -L concurrency || status=1
 
     timed "fuzzing" run_fuzzers || status=1
@@ -147,9 +149,8 @@ FUZZ_FUZZERS=(SerializedFileFuzzer SafeBinaryReadFuzzer BitStreamReadFuzzer WebS
 
 run_fuzzers() {
     local dir=build/fuzz status=0
-    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-        -DCMAKE_CXX_COMPILER=clang++ -DENGINE_BUILD_FUZZERS=ON -DENGINE_SANITIZE=ON \
-        -DENGINE_BUILD_BENCHMARKS=OFF "${LINE_TABLES_ONLY[@]}" >/dev/null || return 1
+    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${CLANG[@]}" -DENGINE_BUILD_FUZZERS=ON \
+        -DENGINE_SANITIZE=ON -DENGINE_BUILD_BENCHMARKS=OFF "${LINE_TABLES_ONLY[@]}" >/dev/null || return 1
     cmake --build "$dir" -j "$JOBS" --target "${FUZZ_FUZZERS[@]}" || return 1
 
     local seeds=$dir/fuzz-seeds work=$dir/fuzz-work name

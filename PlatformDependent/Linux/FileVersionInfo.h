@@ -40,10 +40,6 @@ private:
 
     UInt16 m_FileVersion[4];
     UInt16 m_ProductVersion[4];
-    UInt32 m_FileFlags;
-    UInt32 m_FileOS;
-    UInt32 m_FileType;
-    UInt32 m_FileSubtype;
     char m_Path[kMaxPath];
     char m_CompanyName[kMaxText];
     char m_FileDescription[kMaxText];

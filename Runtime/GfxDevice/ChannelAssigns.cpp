@@ -27,7 +27,10 @@ ChannelAssigns::ChannelAssigns() : m_TargetMap(0), m_SourceMap(0), m_DirectlyWir
 
 void ChannelAssigns::Bind(ShaderChannel source, VertexComponent target)
 {
-    if (target < 0 || target >= kVertexCompCount || source < 0 || source >= 32)
+    // Compared as integers: a value cast from outside the enum's range must still be refused.
+    const int targetIndex = int(target);
+    const int sourceIndex = int(source);
+    if (targetIndex < 0 || targetIndex >= kVertexCompCount || sourceIndex < 0 || sourceIndex >= 32)
         return;
     m_Channels[target] = SInt8(source);
     m_TargetMap |= 1u << target;

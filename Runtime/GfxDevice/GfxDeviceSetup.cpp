@@ -155,8 +155,10 @@ bool InitializeGfxDevice(const GfxDevicePlayerSettings* settings, int processorC
 
 void RegisterRealGfxDeviceCreator(GfxDeviceRenderer renderer, RealGfxDeviceCreator creator)
 {
-    if (renderer >= 0 && renderer < kRendererSlotCount)
-        s_RealCreators[renderer] = creator;
+    // Compared as an integer: a value cast from outside the enum's range must still be refused.
+    const int slot = int(renderer);
+    if (slot >= 0 && slot < kRendererSlotCount)
+        s_RealCreators[slot] = creator;
 }
 
 GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, UInt32 realFlags)

@@ -137,10 +137,10 @@ const ClassLayout* FileBuilder::GetScriptBehaviourLayout(const DescriptionObject
     SInt64 fileID = -1, pathID = 0;
     for (const auto& field : handle.fields)
     {
-        if (field.first == "m_FileID")
-            fileID = field.second.integer;
-        else if (field.first == "m_PathID")
-            pathID = field.second.integer;
+        if (field.name == "m_FileID")
+            fileID = field.value.integer;
+        else if (field.name == "m_PathID")
+            pathID = field.value.integer;
     }
     const DescriptionObject* script = fileID == 0 ? FindObject(SInt32(pathID)) : nullptr;
     if (script == nullptr || Object::StringToClassID(script->className) != ClassID(MonoScript))

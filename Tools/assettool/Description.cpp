@@ -323,9 +323,9 @@ bool Parser::ParseValue(DescriptionValue& value)
         {
             if (Peek().kind != Token::kIdentifier)
                 return Fail(Peek().line, "expected a field name or '}', found '" + Peek().text + "'");
-            std::pair<std::string, DescriptionValue> field;
-            field.first = Take().text;
-            if (!Expect('=') || !ParseValue(field.second))
+            DescriptionField field;
+            field.name = Take().text;
+            if (!Expect('=') || !ParseValue(field.value))
                 return false;
             value.fields.push_back(std::move(field));
             if (IsPunctuation(','))
@@ -370,8 +370,8 @@ bool Parser::ParseValue(DescriptionValue& value)
                 return Fail(token.line, "'@fileID:' needs a path ID");
         }
         value.kind = DescriptionValue::kRecord;
-        value.fields.emplace_back("m_FileID", first);
-        value.fields.emplace_back("m_PathID", second);
+        value.fields.push_back({"m_FileID", first});
+        value.fields.push_back({"m_PathID", second});
         return true;
     }
     return Fail(token.line, "expected a value, found '" + token.text + "'");

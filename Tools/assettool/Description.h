@@ -7,8 +7,9 @@
 #include "Runtime/Utilities/BaseTypes.h"
 
 #include <string>
-#include <utility>
 #include <vector>
+
+struct DescriptionField;
 
 // One value as written: a number, a string, true/false, a record { name = value ... } or an array
 // [ value ... ]. "@N" and "@F:N" are records of an object reference (m_FileID F or 0, m_PathID N).
@@ -27,11 +28,18 @@ struct DescriptionValue
     SInt64 integer = 0;         // the number when isInteger; also 0/1 for kBool
     UInt64 unsignedInteger = 0; // the same bits read as unsigned, so 64-bit values above INT64_MAX fit
     bool isNegative = false;
-    double real = 0;                                              // the number as a double, for every kNumber
-    std::string text;                                             // kString
-    std::vector<std::pair<std::string, DescriptionValue>> fields; // kRecord, in written order
-    std::vector<DescriptionValue> elements;                       // kArray
-    int line = 0;                                                 // where the value begins, for messages
+    double real = 0;                        // the number as a double, for every kNumber
+    std::string text;                       // kString
+    std::vector<DescriptionField> fields;   // kRecord, in written order
+    std::vector<DescriptionValue> elements; // kArray
+    int line = 0;                           // where the value begins, for messages
+};
+
+// A record's "name = value"; declared apart because a value holds records of values.
+struct DescriptionField
+{
+    std::string name;
+    DescriptionValue value;
 };
 
 // "path = value": a field name, or names joined by "." into nested records.

@@ -21,14 +21,14 @@
 
 // The undefined-behaviour sanitizer would stop the process at the null write before it faults.
 int* volatile g_CrashTestNullPointer = nullptr;
-__attribute__((noinline, no_sanitize_undefined)) void CrashTestWriteThroughNull()
+__attribute__((noinline, no_sanitize("undefined"))) void CrashTestWriteThroughNull()
 {
     *g_CrashTestNullPointer = 42;
 }
 
 volatile int g_CrashTestDivisor = 0;
 volatile bool g_CrashTestStopRecursion = false;
-__attribute__((noinline, no_sanitize_undefined)) void CrashTestDivideByZero()
+__attribute__((noinline, no_sanitize("undefined"))) void CrashTestDivideByZero()
 {
     g_CrashTestDivisor = 7 / g_CrashTestDivisor;
 }

@@ -5,6 +5,7 @@
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <cmath>
+#include <cpuid.h>
 #include <cstring>
 #include <immintrin.h>
 
@@ -15,6 +16,16 @@ namespace
 __attribute__((target("f16c"))) float ProcessorHalfToFloat(UInt16 bits)
 {
     return _cvtsh_ss(bits);
+}
+
+// F16C instructions are VEX-encoded, so they need the system to have enabled the AVX register state
+// too. Read from the processor directly: the compilers' built-in feature queries name features apart.
+bool ProcessorHasF16C()
+{
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx))
+        return false;
+    return (ecx & bit_F16C) && (ecx & bit_AVX) && (ecx & bit_OSXSAVE);
 }
 
 const UInt32 kPosNormalUv = 0x0B;
@@ -115,7 +126,7 @@ TEST(VertexDataTests, ResizeKeepsSurvivingChannels)
 
 TEST(VertexDataTests, HalfToFloatMatchesTheProcessorForEveryInput)
 {
-    if (!__builtin_cpu_supports("f16c"))
+    if (!ProcessorHasF16C())
         GTEST_SKIP() << "no F16C on this processor";
     for (UInt32 bits = 0; bits <= 0xFFFF; ++bits)
     {
