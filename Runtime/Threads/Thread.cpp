@@ -84,6 +84,8 @@ void Thread::Run(EntryFunction entry, void* userData, UInt32 stackSize, int)
     m_EndedEarly = false;
     m_ThreadID = 0;
     m_Running = true;
+    // Set before the thread exists: its entry function may already wait for (or release) itself.
+    m_HasHandle = true;
 
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
@@ -94,10 +96,10 @@ void Thread::Run(EntryFunction entry, void* userData, UInt32 stackSize, int)
     if (result != 0)
     {
         m_Running = false;
+        m_HasHandle = false;
         ErrorString("Thread could not be started");
         return;
     }
-    m_HasHandle = true;
     // The kernel's thread ID is only known on the new thread; callers expect it once Run returns.
     m_ThreadID.wait(0);
 }

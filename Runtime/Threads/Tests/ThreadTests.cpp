@@ -139,8 +139,10 @@ TEST(ThreadTests, WaitForExitSignalsQuitAndTheThreadCanRunAgain)
 }
 
 // The two error cases below leave a released thread to end on its own. Nothing joins it, so under
-// ThreadSanitizer its last steps race with the memory manager's shutdown at the end of the process.
-#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer its last steps race with the memory manager's shutdown at the end of the process;
+// clang's ThreadSanitizer also stops on a thread that releases itself after failing to join itself.
+// The build's own switch: clang does not define gcc's __SANITIZE_THREAD__.
+#if defined(ENGINE_SANITIZE_THREAD)
 #define SKIP_WHEN_THREAD_OUTLIVES_TEST() GTEST_SKIP() << "a released thread races with process shutdown"
 #else
 #define SKIP_WHEN_THREAD_OUTLIVES_TEST()
