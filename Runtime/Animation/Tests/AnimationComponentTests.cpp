@@ -228,10 +228,10 @@ TEST_F(AnimationComponentTest, CulledComponentCatchesUpWhenARendererBecomesVisib
     m_Manager->Update();
     Transform& body = renderer.GetGameObject().GetComponent<Transform>();
     EXPECT_EQ(body.GetLocalPosition().x, 0.0f) << "culled: neither advanced nor sampled";
-    renderer.RendererBecameVisible();
+    renderer.BecameVisible();
     EXPECT_TRUE(animation.IsVisible());
     EXPECT_FLOAT_EQ(body.GetLocalPosition().x, 0.0f) << "caught up at the current time";
-    renderer.RendererBecameInvisible();
+    renderer.BecameInvisible();
     EXPECT_FALSE(animation.IsVisible());
 }
 } // namespace
