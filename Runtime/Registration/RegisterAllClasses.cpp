@@ -75,7 +75,7 @@
     PLACEHOLDER(TrailRenderer, Renderer, kConcreteClass)                       \
     CLASS(DelayedCallManager)                                                  \
     PLACEHOLDER(TextMesh, Component, kConcreteClass)                           \
-    PLACEHOLDER(RenderSettings, LevelGameManager, kConcreteClass)              \
+    CLASS(RenderSettings)                                                      \
     PLACEHOLDER(Light, Behaviour, kConcreteClass)                              \
     CLASS(CGProgram)                                                           \
     PLACEHOLDER(Animation, Behaviour, kConcreteClass)                          \
