@@ -32,14 +32,14 @@
     CLASS(EditorExtension)                                                     \
     PLACEHOLDER(Camera, Behaviour, kConcreteClass)                             \
     CLASS(Material)                                                            \
-    PLACEHOLDER(MeshRenderer, Renderer, kConcreteClass)                        \
+    CLASS(MeshRenderer)                                                        \
     CLASS(Renderer)                                                            \
     PLACEHOLDER(ParticleRenderer, Renderer, kConcreteClass)                    \
     CLASS(Texture)                                                             \
     CLASS(Texture2D)                                                           \
     PLACEHOLDER(SceneSettings, LevelGameManager, kConcreteClass)               \
     PLACEHOLDER(RenderManager, GlobalGameManager, kConcreteClass)              \
-    PLACEHOLDER(MeshFilter, Component, kConcreteClass)                         \
+    CLASS(MeshFilter)                                                          \
     PLACEHOLDER(OcclusionPortal, Component, kConcreteClass)                    \
     CLASS(Mesh)                                                                \
     PLACEHOLDER(Skybox, Behaviour, kConcreteClass)                             \
