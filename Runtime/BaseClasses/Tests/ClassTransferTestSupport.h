@@ -140,6 +140,19 @@ inline std::vector<UInt8> StreamBytes(const dynamic_array<UInt8>& data)
     return std::vector<UInt8>(data.begin(), data.end());
 }
 
+// Writes an object's stream in the other byte order.
+inline dynamic_array<UInt8> WriteSwappedObject(Object& object)
+{
+    dynamic_array<UInt8> data(kMemDynamicArray);
+    MemoryCacherVectorWrite cacher(data);
+    StreamedBinaryWrite<true> writer;
+    CachedWriter& cache = writer.Init(0);
+    cache.InitWrite(cacher);
+    object.VirtualRedirectTransfer(writer);
+    cache.CompleteWriting();
+    return data;
+}
+
 template <class T> T ReadWord(const dynamic_array<UInt8>& data, size_t offset)
 {
     T value;

@@ -61,15 +61,3 @@ private:
     }
 };
 
-// Writes an object's stream in the other byte order.
-inline dynamic_array<UInt8> WriteSwappedObject(Object& object)
-{
-    dynamic_array<UInt8> data(kMemDynamicArray);
-    MemoryCacherVectorWrite cacher(data);
-    StreamedBinaryWrite<true> writer;
-    CachedWriter& cache = writer.Init(0);
-    cache.InitWrite(cacher);
-    object.VirtualRedirectTransfer(writer);
-    cache.CompleteWriting();
-    return data;
-}
