@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Shaders/ShaderPass.h"
@@ -14,7 +15,7 @@
 
 namespace
 {
-SAMPLE_GAME_TEST(SampleGameCameras, MainCameraCullsEveryFrameOfThePlayerLoop)
+SAMPLE_GAME_TEST(SampleGameCameras, EachFrameThePlayersRendererIsTheOneVisibleNode)
 {
     GameObject* cameraObject = FindGameObject("Main Camera");
     ASSERT_NE(nullptr, cameraObject);
@@ -30,20 +31,26 @@ SAMPLE_GAME_TEST(SampleGameCameras, MainCameraCullsEveryFrameOfThePlayerLoop)
     EXPECT_FLOAT_EQ(0.4f, settings.GetAmbientLight().b);
     EXPECT_EQ(1, GetGlobalFogMode());
 
-    GfxDevice& player = GetGfxDevice();
+    GfxDevice& playerDevice = GetGfxDevice();
     RecordingGfxDevice recording;
     SetGfxDevice(&recording);
     settings.ApplyFog();
     EXPECT_EQ(80.0f, recording.GetBuiltinParamValues().GetVectorParam(kShaderVecFogEnd)[0]);
     manager.SetWindowRect(Rectf(0, 0, 320, 240));
     EXPECT_FLOAT_EQ(320.0f / 240.0f, camera->GetAspect());
+    GameObject* player = FindGameObject("Player");
+    ASSERT_NE(nullptr, player);
+    const MeshRenderer* renderer = player->QueryComponent<MeshRenderer>();
+    ASSERT_NE(nullptr, renderer);
     for (int frame = 0; frame < 3; ++frame)
     {
         manager.SetCurrentCamera(nullptr);
         EXPECT_TRUE(PlayerLoop(false));
-        // The frame's on-screen pass reached the camera.
+        // The frame's on-screen pass reached the camera, which saw the player's renderer and nothing else.
         EXPECT_EQ(camera, manager.GetCurrentCamera()) << frame;
+        ASSERT_EQ(1u, camera->GetVisibleNodes().size()) << frame;
+        EXPECT_EQ(static_cast<const BaseRenderer*>(renderer), camera->GetVisibleNodes()[0].renderer) << frame;
     }
-    SetGfxDevice(&player);
+    SetGfxDevice(&playerDevice);
 }
 } // namespace

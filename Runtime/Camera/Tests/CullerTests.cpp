@@ -2,6 +2,7 @@
 #include "Runtime/Camera/Tests/CullingTestSupport.h"
 
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/Misc/PreloadLevelOperation.h"
 
 #include <gtest/gtest.h>
 
@@ -199,4 +200,13 @@ TEST_F(CullerTest, RendererGoneDuringTheCullIsDropped)
         EXPECT_EQ(1, GetRendererScene().GetNodeCount());
         GetRendererScene().EndFrameVisibility();
     }
+}
+
+TEST_F(CullerTest, DestroyingTheWorldFlushesTheCullersFirst)
+{
+    MakeSceneRenderer(m_Objects, "A", Vector3f(0, 0, -10));
+    ASSERT_EQ(1u, Cull(MakeCullingParameters()).size());
+    DestroyWorld();
+    EXPECT_TRUE(m_Nodes.empty());
+    EXPECT_EQ(0, GetRendererScene().GetNodeCount());
 }
