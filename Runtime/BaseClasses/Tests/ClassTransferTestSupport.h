@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -138,6 +139,17 @@ inline void ReadSwappedObject(Object& object, const dynamic_array<UInt8>& data)
 inline std::vector<UInt8> StreamBytes(const dynamic_array<UInt8>& data)
 {
     return std::vector<UInt8>(data.begin(), data.end());
+}
+
+// A stream of 4-byte words in the other byte order; the words at the given offsets hold single bytes
+// (a bool and its alignment) and stay as they are.
+inline dynamic_array<UInt8> SwapStreamWords(const dynamic_array<UInt8>& data, std::initializer_list<size_t> byteWords)
+{
+    dynamic_array<UInt8> swapped(data);
+    for (size_t i = 0; i + 3 < swapped.size(); i += 4)
+        if (std::find(byteWords.begin(), byteWords.end(), i) == byteWords.end())
+            std::reverse(swapped.begin() + long(i), swapped.begin() + long(i) + 4);
+    return swapped;
 }
 
 // Writes an object's stream in the other byte order.

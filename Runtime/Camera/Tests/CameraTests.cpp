@@ -102,10 +102,7 @@ TEST_F(CameraTest, TypeTreeAndRoundTripThroughBothByteOrders)
     EXPECT_EQ(StreamBytes(again), StreamBytes(data));
 
     // The other byte order: every 4-byte word swapped; the three single bytes stay where they are.
-    dynamic_array<UInt8> swapped(data);
-    for (size_t i = 0; i + 3 < swapped.size(); i += 4)
-        if (i != 8 && i != 60)
-            std::reverse(swapped.begin() + long(i), swapped.begin() + long(i) + 4);
+    const dynamic_array<UInt8> swapped = SwapStreamWords(data, {8, 60});
     ScopedObject swappedCopy(Object::Produce(ClassID(Camera)));
     ReadSwappedObject(*swappedCopy, swapped);
     dynamic_array<UInt8> fromSwapped(kMemDynamicArray);

@@ -73,9 +73,7 @@ TEST_F(RenderSettingsTest, TypeTreeAndRoundTripThroughBothByteOrders)
     EXPECT_EQ(StreamBytes(again), StreamBytes(data));
 
     // The other byte order: every word after the fog flag's aligned byte swapped.
-    dynamic_array<UInt8> swapped(data);
-    for (size_t i = 4; i + 3 < swapped.size(); i += 4)
-        std::reverse(swapped.begin() + long(i), swapped.begin() + long(i) + 4);
+    const dynamic_array<UInt8> swapped = SwapStreamWords(data, {0});
     ScopedObject swappedCopy(Object::Produce(ClassID(RenderSettings)));
     ReadSwappedObject(*swappedCopy, swapped);
     dynamic_array<UInt8> fromSwapped(kMemDynamicArray);
