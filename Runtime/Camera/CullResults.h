@@ -8,6 +8,8 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+class GfxDevice;
+
 enum
 {
     kMaxCullingPlanes = 10,
@@ -24,10 +26,10 @@ enum LayerCullMode
 
 struct CullingParameters
 {
-    Vector3f lodPosition;   // origin of level-of-detail distances
-    float lodFieldOfView;   // vertical field of view in degrees
-    float orthoSize;        // half the view height of an orthographic view
-    int cameraPixelHeight;  // height of the view in pixels, truncated
+    Vector3f lodPosition;                   // origin of level-of-detail distances
+    float lodFieldOfView;                   // vertical field of view in degrees
+    float orthoSize;                        // half the view height of an orthographic view
+    int cameraPixelHeight;                  // height of the view in pixels, truncated
     Plane cullingPlanes[kMaxCullingPlanes]; // left, right, bottom, top, near, far, then extra planes
     int cullingPlaneCount;
     UInt32 cullingMask;                      // the layers that are culled at all
@@ -61,3 +63,7 @@ typedef dynamic_array<VisibleNode> VisibleNodes;
 
 // The lodFade of a renderer that is not fading between two levels.
 const float kLODFadeNone = 0.999f;
+
+// Before a node is drawn: its inverse scale and level-of-detail fade on the device's per-object vector
+// (0, 0, lodFade, inverse scale), and "ENABLE_LOD_FADE" on unless the node is not fading.
+void SetupVisibleNodeDeviceParams(GfxDevice& device, float lodFade, float invScale);

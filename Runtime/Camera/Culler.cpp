@@ -19,8 +19,8 @@ dynamic_array<Culler*>& AllCullers()
     return s_Cullers;
 }
 
-const char kFlushWhileRenderingError[] =
-    "Flushing Culler but we havent completed rendering. Are you setting material.shader inside of a Render call?";
+const char kFlushWhileRenderingError[] = "Flushing Culler but we havent completed rendering. Are you setting "
+                                         "material.shader inside of a Render call?";
 } // namespace
 
 int GetRenderingCounter()
@@ -39,7 +39,8 @@ RenderingCounterScope::~RenderingCounterScope()
 }
 
 Culler::Culler()
-    : m_VisibleNodes(nullptr), m_WillRenderObjects(kMemRenderer), m_NodeRecords(kMemRenderer), m_IsCulling(false)
+    : m_VisibleNodes(nullptr), m_WillRenderObjects(kMemRenderer), m_NodeRecords(kMemRenderer),
+      m_IsCulling(false)
 {
     AllCullers().push_back(this);
 }

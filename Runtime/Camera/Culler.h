@@ -32,9 +32,9 @@ private:
     void SendWillRenderObject();
     void RefreshVisibleNodes(size_t first);
 
-    VisibleNodes* m_VisibleNodes;                         // the camera's list; not owned; null before any cull
-    dynamic_array<const SceneNode*> m_WillRenderObjects;  // nodes that asked for "OnWillRenderObject"
-    dynamic_array<const SceneNode*> m_NodeRecords;        // scene node of each node appended by this cull
+    VisibleNodes* m_VisibleNodes;                        // the camera's list; not owned; null before any cull
+    dynamic_array<const SceneNode*> m_WillRenderObjects; // nodes that asked for "OnWillRenderObject"
+    dynamic_array<const SceneNode*> m_NodeRecords;       // scene node of each node appended by this cull
     bool m_IsCulling;
 };
 

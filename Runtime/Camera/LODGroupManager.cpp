@@ -114,9 +114,8 @@ void ChooseLOD(const LODGroupRecord& record, float distance, int firstLevel, UIn
 
 const UInt8* LODGroupManager::CalculateLODMasks(const CullingParameters& parameters)
 {
-    const float halfHeight = parameters.isOrthographic
-                                 ? parameters.orthoSize
-                                 : std::tan(parameters.lodFieldOfView * kPI / 360.0f);
+    const float halfHeight =
+        parameters.isOrthographic ? parameters.orthoSize : std::tan(parameters.lodFieldOfView * kPI / 360.0f);
     const float scale = 2.0f * halfHeight / m_LODBias;
     const int first = m_MaximumLODLevel;
     for (size_t i = 1; i < m_Records.size(); ++i)
@@ -133,7 +132,8 @@ const UInt8* LODGroupManager::CalculateLODMasks(const CullingParameters& paramet
             ChooseLOD(record, scale, first, m_LODMasks[i], m_FadeValues[i]);
             continue;
         }
-        const float relativeSqr = scale * scale * SqrMagnitude(record.worldReferencePoint - parameters.lodPosition);
+        const float relativeSqr =
+            scale * scale * SqrMagnitude(record.worldReferencePoint - parameters.lodPosition);
         if (relativeSqr > record.maxDistanceSqr)
         {
             m_LODMasks[i] = 0;

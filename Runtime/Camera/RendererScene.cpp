@@ -44,7 +44,8 @@ bool IsCulledByLayerDistance(UInt32 layer, const AABB& bounds, const CullingPara
 RendererScene::RendererScene()
     : m_Nodes(kMemRenderer), m_Bounds(kMemRenderer), m_Visibility(kMemRenderer), m_DirtyList(kMemRenderer),
       m_PendingRemovals(kMemRenderer), m_CullScratch(kMemRenderer), m_PortalState(kMemRenderer),
-      m_Database(nullptr), m_ActiveDatabase(nullptr), m_QueryMode(1), m_CullingCounter(0), m_NeedsRebuild(false)
+      m_Database(nullptr), m_ActiveDatabase(nullptr), m_QueryMode(1), m_CullingCounter(0),
+      m_NeedsRebuild(false)
 {
 }
 

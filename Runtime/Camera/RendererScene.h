@@ -117,7 +117,10 @@ public:
     // "Invalid portal index" for a portal the database does not have.
     void SetPortalOpen(int portalIndex, bool open);
     bool IsPortalOpen(int portalIndex) const;
-    int GetStaticNodeCount() const { return m_ActiveDatabase != nullptr ? m_ActiveDatabase->GetObjectCount() : 0; }
+    int GetStaticNodeCount() const
+    {
+        return m_ActiveDatabase != nullptr ? m_ActiveDatabase->GetObjectCount() : 0;
+    }
 
 private:
     void UpdateDirtyBounds();
@@ -131,8 +134,8 @@ private:
     dynamic_array<UInt8> m_Visibility;    // SceneVisibilityBits, parallel to m_Nodes
     dynamic_array<int> m_DirtyList;       // handles whose node is flagged dirty
     dynamic_array<int> m_PendingRemovals; // handles removed while culling ran
-    dynamic_array<int> m_CullScratch;     // kept node indices of one cull; reused so warm culls allocate nothing
-    dynamic_array<UInt32> m_PortalState;  // one open bit per database portal, whole words
+    dynamic_array<int> m_CullScratch; // kept node indices of one cull; reused so warm culls allocate nothing
+    dynamic_array<UInt32> m_PortalState;       // one open bit per database portal, whole words
     const OcclusionDatabase* m_Database;       // the current scene settings' data; not owned
     const OcclusionDatabase* m_ActiveDatabase; // the data the static part was built from; null = none
     UInt32 m_QueryMode;

@@ -33,6 +33,6 @@ public:
 
 private:
     List<T>& m_List;
-    List<T> m_Pending;                 // not visited yet
-    ListNode<T>* m_Current = nullptr;  // null before the first step and after the last
+    List<T> m_Pending;                // not visited yet
+    ListNode<T>* m_Current = nullptr; // null before the first step and after the last
 };

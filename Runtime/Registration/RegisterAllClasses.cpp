@@ -37,7 +37,7 @@
     PLACEHOLDER(ParticleRenderer, Renderer, kConcreteClass)                    \
     CLASS(Texture)                                                             \
     CLASS(Texture2D)                                                           \
-    PLACEHOLDER(SceneSettings, LevelGameManager, kConcreteClass)               \
+    CLASS(SceneSettings)                                                       \
     CLASS(RenderManager)                                                       \
     CLASS(MeshFilter)                                                          \
     PLACEHOLDER(OcclusionPortal, Component, kConcreteClass)                    \

@@ -2,7 +2,10 @@
 #include "Runtime/Camera/Tests/CullingTestSupport.h"
 
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderNames.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +15,8 @@ IMPLEMENT_CULLING_TEST_CLASSES()
 
 namespace
 {
-const char kFlushError[] =
-    "Flushing Culler but we havent completed rendering. Are you setting material.shader inside of a Render call?";
+const char kFlushError[] = "Flushing Culler but we havent completed rendering. Are you setting "
+                           "material.shader inside of a Render call?";
 
 class CullerTest : public ::testing::Test
 {
@@ -114,8 +117,10 @@ TEST_F(CullerTest, RendererMovedInOnWillRenderObjectDrawsWhereItWent)
 {
     TestRenderer& renderer = MakeSceneRenderer(m_Objects, "A", Vector3f(0, 0, -10));
     CullTestScript& script = AddCullTestScript(renderer);
-    script.m_WillRender = [&renderer] {
-        renderer.GetGameObject().GetComponent<Transform>().SetPosition(Vector3f(0, 0, 50)); // behind the camera
+    script.m_WillRender = [&renderer]
+    {
+        renderer.GetGameObject().GetComponent<Transform>().SetPosition(
+            Vector3f(0, 0, 50)); // behind the camera
     };
     ASSERT_EQ(1u, Cull(MakeCullingParameters()).size()); // culled where it was
     EXPECT_EQ(1, script.m_WillRenderCount);
@@ -128,7 +133,8 @@ TEST_F(CullerTest, RecursiveCullingIsRefusedAndTheOuterCullGoesOn)
     TestRenderer& renderer = MakeSceneRenderer(m_Objects, "A", Vector3f(0, 0, -10));
     CullTestScript& script = AddCullTestScript(renderer);
     VisibleNodes inner(kMemRenderer);
-    script.m_WillRender = [this, &inner] {
+    script.m_WillRender = [this, &inner]
+    {
         CullingParameters parameters = MakeCullingParameters();
         m_Culler.Cull(parameters, inner);
     };
@@ -172,7 +178,8 @@ TEST_F(CullerTest, RendererGoneDuringTheCullIsDropped)
         Message message;
         bool destroy;
     };
-    const Case cases[] = {{kWillRender, false}, {kWillRender, true}, {kBecameVisible, false}, {kBecameVisible, true}};
+    const Case cases[] = {
+        {kWillRender, false}, {kWillRender, true}, {kBecameVisible, false}, {kBecameVisible, true}};
     for (const Case& c : cases)
     {
         ScopedGameObjects objects;
@@ -182,10 +189,10 @@ TEST_F(CullerTest, RendererGoneDuringTheCullIsDropped)
         CullTestScript& killer = AddCullTestScript(first);
         CullTestScript& victimScript = AddCullTestScript(victim);
         int victimCalls = 0; // of the message that does the harm
-        (c.message == kWillRender ? victimScript.m_WillRender : victimScript.m_BecameVisible) = [&victimCalls] {
-            ++victimCalls;
-        };
-        std::function<void()> action = [&victim, &c] {
+        (c.message == kWillRender ? victimScript.m_WillRender : victimScript.m_BecameVisible) = [&victimCalls]
+        { ++victimCalls; };
+        std::function<void()> action = [&victim, &c]
+        {
             if (c.destroy)
                 DestroyObjectHighLevel(&victim.GetGameObject(), true);
             else
@@ -209,4 +216,21 @@ TEST_F(CullerTest, DestroyingTheWorldFlushesTheCullersFirst)
     DestroyWorld();
     EXPECT_TRUE(m_Nodes.empty());
     EXPECT_EQ(0, GetRendererScene().GetNodeCount());
+}
+
+TEST_F(CullerTest, NodeDeviceParamsSetTheFadeKeywordOnlyWhileFading)
+{
+    NullGfxDevice device;
+    const ShaderKeywordSet saved = g_ShaderKeywords;
+    ASSERT_NE(0u, ShaderKeywordBit(kKeywordEnableLODFade));
+    for (float fade : {0.5f, kLODFadeNone, 0.0f})
+    {
+        SetupVisibleNodeDeviceParams(device, fade, 0.25f);
+        const float* vector = device.GetBuiltinParamValues().instanceScale;
+        EXPECT_EQ(fade, vector[2]);
+        EXPECT_EQ(0.25f, vector[3]);
+        EXPECT_EQ(fade != kLODFadeNone, IsShaderKeywordEnabled(g_ShaderKeywords, kKeywordEnableLODFade))
+            << fade;
+    }
+    g_ShaderKeywords = saved;
 }

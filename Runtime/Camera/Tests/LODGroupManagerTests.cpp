@@ -62,7 +62,8 @@ TEST_F(LODGroupManagerTest, LevelFromDistanceBiasAndMaximumLevel)
         CullingParameters parameters = MakeCullingParameters(c.orthoSize != 0.0f);
         parameters.orthoSize = c.orthoSize;
         const UInt8* masks = GetLODGroupManager().CalculateLODMasks(parameters);
-        EXPECT_EQ(c.mask, masks[group.GetLODGroupIndex()]) << c.distance << " " << c.bias << " " << c.orthoSize;
+        EXPECT_EQ(c.mask, masks[group.GetLODGroupIndex()])
+            << c.distance << " " << c.bias << " " << c.orthoSize;
         EXPECT_EQ(kLODFadeNone, GetLODGroupManager().GetLODFade(group.GetLODGroupIndex(), UInt32(c.mask)));
     }
 }

@@ -34,7 +34,8 @@ protected:
 private:
     static bool Collect(void* seen, const SceneNode& node, const AABB&)
     {
-        static_cast<std::vector<int>*>(seen)->push_back(static_cast<Renderer*>(node.renderer)->GetSceneHandle());
+        static_cast<std::vector<int>*>(seen)->push_back(
+            static_cast<Renderer*>(node.renderer)->GetSceneHandle());
         return true;
     }
 };
@@ -43,10 +44,10 @@ private:
 class FakeOcclusionDatabase : public OcclusionDatabase
 {
 public:
-    std::vector<int> m_ObjectEntries;  // per database object: entry of the static renderer list
-    std::vector<Renderer*> m_Entries;  // the static renderer list (null: not loaded)
-    std::vector<int> m_PortalEntries;  // per database portal: entry counted after the renderers
-    std::vector<int> m_PortalOpen;     // per portal entry: 1 open, 0 closed, -1 not a portal
+    std::vector<int> m_ObjectEntries;   // per database object: entry of the static renderer list
+    std::vector<Renderer*> m_Entries;   // the static renderer list (null: not loaded)
+    std::vector<int> m_PortalEntries;   // per database portal: entry counted after the renderers
+    std::vector<int> m_PortalOpen;      // per portal entry: 1 open, 0 closed, -1 not a portal
     std::vector<int> m_PortalIndexTold; // per portal entry: the index the portal was told
 
     int GetObjectCount() const override { return int(m_ObjectEntries.size()); }
@@ -160,7 +161,8 @@ TEST_F(RendererSceneTest, LevelMasksDecideWhichRenderersOfAGroupAreSeen)
     groupTransform.SetPosition(Vector3f(0, 0, -20));
     TestRenderer& level0 = MakeRenderer(m_Objects, "Level0", &groupTransform);
     TestRenderer& level1 = MakeRenderer(m_Objects, "Level1", &groupTransform);
-    LODGroup& group = *static_cast<LODGroup*>(AddComponent(groupTransform.GetGameObject(), ClassID(LODGroup)));
+    LODGroup& group =
+        *static_cast<LODGroup*>(AddComponent(groupTransform.GetGameObject(), ClassID(LODGroup)));
     group.SetSize(10.0f);
     LODGroup::LODArray lods(3);
     lods[0].screenRelativeHeight = 0.6f;
@@ -207,7 +209,8 @@ TEST_F(RendererSceneTest, StaticRebuildPutsDatabaseObjectsAtTheirIndex)
     {
         EXPECT_GE(dynamicRenderer->GetSceneHandle(), 3);
         EXPECT_EQ(-1, Scene().GetNode(dynamicRenderer->GetSceneHandle()).staticIndex);
-        EXPECT_EQ(dynamicRenderer, static_cast<Renderer*>(Scene().GetNode(dynamicRenderer->GetSceneHandle()).renderer));
+        EXPECT_EQ(dynamicRenderer,
+                  static_cast<Renderer*>(Scene().GetNode(dynamicRenderer->GetSceneHandle()).renderer));
     }
     EXPECT_EQ(Vector3f(0, 0, -30), Scene().GetBounds(0).GetCenter());
     EXPECT_EQ(4u, Cull(MakeCullingParameters()).size()); // the empty slot is never drawn

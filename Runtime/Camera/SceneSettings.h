@@ -1,0 +1,52 @@
+#pragma once
+// SceneSettings: the level manager that carries a scene's precomputed occlusion data and the lists of
+// static renderers and portals the data refers to by index. The occlusion runtime is not part of this
+// player yet: the data's bytes are kept as read, no database is made from them, and cameras cull by
+// frustum. Loading the settings still makes the renderer scene rebuild its static part before the
+// next frame's cameras.
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <vector>
+
+class Renderer;
+
+// Handle type of the occlusion portals, a class this player does not build yet: it only names the
+// handles in type trees.
+class OcclusionPortal
+{
+public:
+    static const char* GetPPtrTypeString() { return "PPtr<OcclusionPortal>"; }
+};
+
+class SceneSettings : public LevelGameManager
+{
+    REGISTER_DERIVED_CLASS(SceneSettings, LevelGameManager)
+    DECLARE_OBJECT_SERIALIZE()
+
+public:
+    SceneSettings(MemLabelId label, ObjectCreationMode mode);
+
+    // Create and destroy the renderer scene.
+    static void InitializeClass();
+    static void CleanupClass();
+
+    // Makes the renderer scene rebuild its static part before the next frame's cameras.
+    void AwakeFromLoad(AwakeFromLoadMode awakeMode) override;
+
+    const dynamic_array<UInt8>& GetPVSData() const { return m_PVSData; }
+    UInt32 GetQueryMode() const { return m_QueryMode; }
+    const std::vector<PPtr<Renderer>>& GetPVSObjects() const { return m_PVSObjectsArray; }
+    const std::vector<PPtr<OcclusionPortal>>& GetPVSPortals() const { return m_PVSPortalsArray; }
+
+protected:
+    ~SceneSettings() override = default;
+
+private:
+    dynamic_array<UInt8> m_PVSData;                       // the occlusion runtime's opaque block, as stored
+    UInt32 m_QueryMode;                                   // passed to every visibility query
+    std::vector<PPtr<Renderer>> m_PVSObjectsArray;        // the static renderers, by data index
+    std::vector<PPtr<OcclusionPortal>> m_PVSPortalsArray; // the portals, indexed after the renderers
+};

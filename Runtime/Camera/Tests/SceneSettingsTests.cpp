@@ -1,0 +1,65 @@
+#include "Runtime/Camera/SceneSettings.h"
+
+#include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
+#include "Runtime/Camera/Tests/CullingTestSupport.h"
+
+namespace
+{
+Rows ExpectedSceneSettings()
+{
+    // A manager's base node carries 0x8000; the alignment after the data bytes marks their vector.
+    Rows rows{Row(0, "Base", "SceneSettings", -1, 0x8000)};
+    AppendVectorHead(rows, 1, "m_PVSData", 0);
+    rows[1] = Row(1, "m_PVSData", "vector", -1, 0x4000);
+    rows.push_back(Row(3, "data", "UInt8", 1, 0));
+    rows.push_back(Row(1, "m_QueryMode", "UInt32", 4, 0));
+    AppendVectorHead(rows, 1, "m_PVSObjectsArray", 0);
+    AppendPPtr(rows, 3, "data", "PPtr<Renderer>", 0);
+    AppendVectorHead(rows, 1, "m_PVSPortalsArray", 0);
+    AppendPPtr(rows, 3, "data", "PPtr<OcclusionPortal>", 0);
+    return rows;
+}
+} // namespace
+
+TEST(SceneSettingsTest, TypeTreeAndRoundTrip)
+{
+    InitializeRendererTests();
+    const TreeCase cases[] = {{"SceneSettings", ClassID(SceneSettings), &ExpectedSceneSettings}};
+    ExpectGeneratedTrees(cases);
+
+    // Three data bytes (padded to four), query mode 2, one renderer, two portals.
+    const UInt8 stream[] = {3, 0, 0, 0, 7, 8, 9,  0, 2, 0, 0, 0, 1, 0, 0,  0, 42, 0, 0, 0, 0, 0,
+                            0, 0, 2, 0, 0, 0, 44, 0, 0, 0, 0, 0, 0, 0, 46, 0, 0,  0, 0, 0, 0, 0};
+    dynamic_array<UInt8> data(kMemDynamicArray);
+    data.assign(stream, stream + sizeof(stream));
+    ScopedObject object(Object::Produce(ClassID(SceneSettings)));
+    SceneSettings& settings = static_cast<SceneSettings&>(*object);
+    ReadObjectFromVector(&settings, data);
+    ASSERT_EQ(3u, settings.GetPVSData().size());
+    EXPECT_EQ(9, settings.GetPVSData()[2]);
+    EXPECT_EQ(2u, settings.GetQueryMode());
+    ASSERT_EQ(1u, settings.GetPVSObjects().size());
+    EXPECT_EQ(42, settings.GetPVSObjects()[0].GetInstanceID());
+    ASSERT_EQ(2u, settings.GetPVSPortals().size());
+    EXPECT_EQ(46, settings.GetPVSPortals()[1].GetInstanceID());
+
+    dynamic_array<UInt8> written(kMemDynamicArray);
+    WriteObjectToVector(settings, &written);
+    EXPECT_EQ(std::vector<UInt8>(data.begin(), data.end()),
+              std::vector<UInt8>(written.begin(), written.end()));
+
+    // The same settings stored in the other byte order.
+    const UInt8 swappedStream[] = {0, 0, 0, 3, 7, 8, 9, 0, 0, 0,  0, 2, 0, 0, 0, 1, 0, 0,  0, 42, 0, 0,
+                                   0, 0, 0, 0, 0, 2, 0, 0, 0, 44, 0, 0, 0, 0, 0, 0, 0, 46, 0, 0,  0, 0};
+    dynamic_array<UInt8> swapped(kMemDynamicArray);
+    swapped.assign(swappedStream, swappedStream + sizeof(swappedStream));
+    TypeTree tree;
+    GenerateTypeTree(settings, tree);
+    ScopedObject other(Object::Produce(ClassID(SceneSettings)));
+    SceneSettings& fromSwapped = static_cast<SceneSettings&>(*other);
+    SafeReadObject(fromSwapped, tree, swapped, kTransferSwapEndian);
+    dynamic_array<UInt8> rewritten(kMemDynamicArray);
+    WriteObjectToVector(fromSwapped, &rewritten);
+    EXPECT_EQ(std::vector<UInt8>(data.begin(), data.end()),
+              std::vector<UInt8>(rewritten.begin(), rewritten.end()));
+}
