@@ -30,7 +30,7 @@
     PLACEHOLDER(EllipsoidParticleEmitter, ParticleEmitter, kConcreteClass)     \
     CLASS(Pipeline)                                                            \
     CLASS(EditorExtension)                                                     \
-    PLACEHOLDER(Camera, Behaviour, kConcreteClass)                             \
+    CLASS(Camera)                                                              \
     CLASS(Material)                                                            \
     CLASS(MeshRenderer)                                                        \
     CLASS(Renderer)                                                            \
@@ -38,7 +38,7 @@
     CLASS(Texture)                                                             \
     CLASS(Texture2D)                                                           \
     PLACEHOLDER(SceneSettings, LevelGameManager, kConcreteClass)               \
-    PLACEHOLDER(RenderManager, GlobalGameManager, kConcreteClass)              \
+    CLASS(RenderManager)                                                       \
     CLASS(MeshFilter)                                                          \
     PLACEHOLDER(OcclusionPortal, Component, kConcreteClass)                    \
     CLASS(Mesh)                                                                \
@@ -75,7 +75,7 @@
     PLACEHOLDER(TrailRenderer, Renderer, kConcreteClass)                       \
     CLASS(DelayedCallManager)                                                  \
     PLACEHOLDER(TextMesh, Component, kConcreteClass)                           \
-    PLACEHOLDER(RenderSettings, LevelGameManager, kConcreteClass)              \
+    CLASS(RenderSettings)                                                      \
     PLACEHOLDER(Light, Behaviour, kConcreteClass)                              \
     CLASS(CGProgram)                                                           \
     PLACEHOLDER(Animation, Behaviour, kConcreteClass)                          \

@@ -96,9 +96,9 @@ void UpdateAllRenderers()
         batch.m_Prev->m_Next = &batch;
         pending.m_Next = pending.m_Prev = &pending;
     }
-    while (batch.m_Prev != &batch)
+    while (batch.m_Next != &batch)
     {
-        RendererListNode* node = batch.m_Prev;
+        RendererListNode* node = batch.m_Next;
         node->RemoveFromList();
         node->GetOwner()->UpdateSceneHandle();
     }
@@ -223,7 +223,7 @@ void Renderer::RemoveFromScene()
     GetRendererScene().RemoveRenderer(m_SceneHandle);
     m_SceneHandle = -1;
     if (m_IsVisibleInScene)
-        RendererBecameInvisible();
+        BecameInvisible();
 }
 
 void Renderer::SetEnabled(bool enabled)
@@ -313,16 +313,16 @@ void Renderer::UpdateLODGroupInfo(SceneNode& node)
     node.lodMask = mask;
 }
 
-void Renderer::RendererBecameVisible()
+void Renderer::BecameVisible()
 {
-    BaseRenderer::RendererBecameVisible();
+    BaseRenderer::BecameVisible();
     InvokeEvent(kBecameVisibleEvent);
     SendMessage(kOnBecameVisible);
 }
 
-void Renderer::RendererBecameInvisible()
+void Renderer::BecameInvisible()
 {
-    BaseRenderer::RendererBecameInvisible();
+    BaseRenderer::BecameInvisible();
     SendMessage(kOnBecameInvisible);
     InvokeEvent(kBecameInvisibleEvent);
 }

@@ -147,6 +147,12 @@ inline dynamic_array<UInt8> WriteSwappedObject(Object& object)
     return data;
 }
 
+// A stream's bytes, for comparing streams in expectations.
+inline std::vector<UInt8> StreamBytes(const dynamic_array<UInt8>& data)
+{
+    return std::vector<UInt8>(data.begin(), data.end());
+}
+
 template <class T> T ReadWord(const dynamic_array<UInt8>& data, size_t offset)
 {
     T value;

@@ -60,9 +60,3 @@ private:
         SetManagerPtrInContext(ManagerContext::kPhysicsManager, m_Manager);
     }
 };
-
-// A stream's bytes, for comparing streams in expectations.
-inline std::vector<UInt8> StreamBytes(const dynamic_array<UInt8>& data)
-{
-    return std::vector<UInt8>(data.begin(), data.end());
-}
