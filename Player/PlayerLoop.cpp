@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -26,6 +27,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/VersionNumbers.h"
 
@@ -130,7 +132,7 @@ bool PlayerLoop(bool batchmode)
     GetPreloadManager().UpdatePreloading();
     if (RenderTexturePool* pool = GetRenderTexturePoolPtr())
         pool->GarbageCollect();
-    playerseam::UpdateRendererSceneAndCaches();
+    GetRendererScene().ApplyPendingChanges();
 
     InputManager& inputManager = GetInputManager();
     if (playing)
@@ -173,7 +175,8 @@ bool PlayerLoop(bool batchmode)
     physics = GetGameManagerInSlot(ManagerContext::kPhysicsManager);
     if (playing && device.IsValidState() && physics != nullptr)
         physics->PhysicsSkinnedClothUpdate();
-    playerseam::EndParticleUpdateAndRenderers();
+    playerseam::EndParticleUpdate();
+    UpdateAllRenderers();
     if (device.IsValidState())
     {
         playerseam::UpdateSkinnedMeshes();
@@ -190,7 +193,7 @@ bool PlayerLoop(bool batchmode)
         PresentAfterFrame(presentMode);
     }
 
-    playerseam::EndOfFrameRendererScene();
+    GetRendererScene().EndFrameVisibility();
     if (ScreenManager* screen = GetScreenManagerPtr())
         screen->Update();
     inputManager.InputEndFrame();

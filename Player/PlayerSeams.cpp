@@ -3,12 +3,10 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Camera/RenderManager.h"
 
-
 namespace playerseam
 {
 void UpdateSubstanceSystem() {}
 void UpdateWebStreams() {}
-void UpdateRendererSceneAndCaches() {}
 void UpdateAnimatorsPhysicsPass(int) {}
 void UpdateAnimation() {}
 void DispatchGUIEvents() {}
@@ -16,10 +14,9 @@ void SendMouseEvents() {}
 void UpdateNavigation() {}
 void UpdateAnimatorsPass(int) {}
 void BeginParticleUpdate() {}
-void EndParticleUpdateAndRenderers() {}
+void EndParticleUpdate() {}
 void UpdateSkinnedMeshes() {}
 void UpdateMovies() {}
-void EndOfFrameRendererScene() {}
 void IncrementGlyphCacheFrame() {}
 void StopMovieTextures() {}
 

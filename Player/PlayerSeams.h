@@ -13,7 +13,6 @@ namespace playerseam
 // ---- frame steps of areas this player does not have yet (each does nothing) ---------------------------
 void UpdateSubstanceSystem();
 void UpdateWebStreams();
-void UpdateRendererSceneAndCaches();
 void UpdateAudioFixed();
 void UpdateAnimatorsPhysicsPass(int pass);
 void UpdateAnimation();
@@ -23,11 +22,10 @@ void UpdateNavigation();
 void UpdateAnimatorsPass(int pass);
 void BeginParticleUpdate();
 void UpdateAudioAndLegacyParticles();
-void EndParticleUpdateAndRenderers();
+void EndParticleUpdate();
 void UpdateSkinnedMeshes();
 void UpdateMovies();
 void RenderCamerasAndGUI();
-void EndOfFrameRendererScene();
 void IncrementGlyphCacheFrame();
 void StopMovieTextures();
 void SetAudioPause(bool paused);

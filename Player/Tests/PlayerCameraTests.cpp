@@ -6,6 +6,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Shaders/ShaderPass.h"
@@ -30,6 +32,12 @@ SAMPLE_GAME_TEST(SampleGameCameras, MainCameraCullsEveryFrameOfThePlayerLoop)
     EXPECT_FLOAT_EQ(0.4f, settings.GetAmbientLight().b);
     EXPECT_EQ(1, GetGlobalFogMode());
 
+    GameObject* playerObject = FindGameObject("Player");
+    ASSERT_NE(nullptr, playerObject);
+    MeshRenderer* playerRenderer = playerObject->QueryComponent<MeshRenderer>();
+    ASSERT_NE(nullptr, playerRenderer);
+    EXPECT_EQ(playerObject->GetComponent<MeshFilter>().GetSharedMesh(), playerRenderer->GetCachedMesh());
+
     GfxDevice& player = GetGfxDevice();
     RecordingGfxDevice recording;
     SetGfxDevice(&recording);
@@ -41,8 +49,12 @@ SAMPLE_GAME_TEST(SampleGameCameras, MainCameraCullsEveryFrameOfThePlayerLoop)
     {
         manager.SetCurrentCamera(nullptr);
         EXPECT_TRUE(PlayerLoop(false));
-        // The frame's on-screen pass reached the camera.
+        // The frame's on-screen pass reached the camera, which sees the player's renderer alone.
         EXPECT_EQ(camera, manager.GetCurrentCamera()) << frame;
+        const VisibleNodes& visible = camera->GetVisibleNodes();
+        EXPECT_EQ(1u, visible.size()) << frame;
+        EXPECT_TRUE(!visible.empty() && visible[0].renderer == static_cast<BaseRenderer*>(playerRenderer))
+            << frame;
     }
     SetGfxDevice(&player);
 }

@@ -1,5 +1,9 @@
 #include "Runtime/Camera/CullResults.h"
 
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderNames.h"
+
 #include <cstring>
 
 CullingParameters::CullingParameters()
@@ -18,4 +22,14 @@ void SetLayerCullDistances(CullingParameters& parameters, const float layerCullD
             parameters.layerFarCullDistances[i] = (layerCullDistances[i] != 0.0f ? layerCullDistances[i] : farPlane) + base;
     }
     parameters.layerCull = spherical ? kLayerCullSpherical : kLayerCullPlanar;
+}
+
+void SetupVisibleNodeDeviceParams(GfxDevice& device, float lodFade, float invScale)
+{
+    device.SetInverseScale(invScale);
+    device.GetBuiltinParamValues().instanceScale[2] = lodFade;
+    if (lodFade == kLODFadeNone)
+        DisableShaderKeyword(g_ShaderKeywords, kKeywordEnableLODFade);
+    else
+        EnableShaderKeyword(g_ShaderKeywords, kKeywordEnableLODFade);
 }

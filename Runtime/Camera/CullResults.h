@@ -8,6 +8,8 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+class GfxDevice;
+
 enum
 {
     kMaxCullingPlanes = 10,
@@ -61,3 +63,7 @@ typedef dynamic_array<VisibleNode> VisibleNodes;
 
 // The lodFade of a renderer that is not fading between two levels.
 const float kLODFadeNone = 0.999f;
+
+// Before a node is drawn: its inverse scale and level-of-detail fade on the device's per-object vector
+// (0, 0, lodFade, inverse scale), and "ENABLE_LOD_FADE" on unless the node is not fading.
+void SetupVisibleNodeDeviceParams(GfxDevice& device, float lodFade, float invScale);

@@ -238,7 +238,7 @@ bool CollectLevelObjects(const std::string& levelPath, int mode, std::vector<SIn
 
 void DestroyWorld()
 {
-    // Visible nodes do not own their renderers: no list may outlive the objects going away.
+    // Visible nodes do not own their renderers: no camera may keep a list across the destruction.
     FlushAllCullers();
     std::vector<SInt32> gameObjects;
     {

@@ -2,6 +2,10 @@
 #include "Runtime/Camera/Tests/CullingTestSupport.h"
 
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderNames.h"
 
 #include <gtest/gtest.h>
 
@@ -199,4 +203,29 @@ TEST_F(CullerTest, RendererGoneDuringTheCullIsDropped)
         EXPECT_EQ(1, GetRendererScene().GetNodeCount());
         GetRendererScene().EndFrameVisibility();
     }
+}
+
+TEST_F(CullerTest, DestroyingTheWorldFlushesTheCullersFirst)
+{
+    MakeSceneRenderer(m_Objects, "A", Vector3f(0, 0, -10));
+    ASSERT_EQ(1u, Cull(MakeCullingParameters()).size());
+    DestroyWorld();
+    EXPECT_TRUE(m_Nodes.empty());
+    EXPECT_EQ(0, GetRendererScene().GetNodeCount());
+}
+
+TEST_F(CullerTest, NodeDeviceParamsSetTheFadeKeywordOnlyWhileFading)
+{
+    NullGfxDevice device;
+    const ShaderKeywordSet saved = g_ShaderKeywords;
+    ASSERT_NE(0u, ShaderKeywordBit(kKeywordEnableLODFade));
+    for (float fade : {0.5f, kLODFadeNone, 0.0f})
+    {
+        SetupVisibleNodeDeviceParams(device, fade, 0.25f);
+        const float* vector = device.GetBuiltinParamValues().instanceScale;
+        EXPECT_EQ(fade, vector[2]);
+        EXPECT_EQ(0.25f, vector[3]);
+        EXPECT_EQ(fade != kLODFadeNone, IsShaderKeywordEnabled(g_ShaderKeywords, kKeywordEnableLODFade)) << fade;
+    }
+    g_ShaderKeywords = saved;
 }
