@@ -3,7 +3,6 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Camera/RenderManager.h"
 
-
 namespace playerseam
 {
 void UpdateSubstanceSystem() {}

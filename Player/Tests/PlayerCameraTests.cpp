@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -15,7 +16,7 @@
 
 namespace
 {
-SAMPLE_GAME_TEST(SampleGameCameras, EachFrameThePlayersRendererIsTheOneVisibleNode)
+SAMPLE_GAME_TEST(SampleGameCameras, MainCameraCullsEveryFrameOfThePlayerLoop)
 {
     GameObject* cameraObject = FindGameObject("Main Camera");
     ASSERT_NE(nullptr, cameraObject);
@@ -31,26 +32,30 @@ SAMPLE_GAME_TEST(SampleGameCameras, EachFrameThePlayersRendererIsTheOneVisibleNo
     EXPECT_FLOAT_EQ(0.4f, settings.GetAmbientLight().b);
     EXPECT_EQ(1, GetGlobalFogMode());
 
-    GfxDevice& playerDevice = GetGfxDevice();
+    GameObject* playerObject = FindGameObject("Player");
+    ASSERT_NE(nullptr, playerObject);
+    MeshRenderer* playerRenderer = playerObject->QueryComponent<MeshRenderer>();
+    ASSERT_NE(nullptr, playerRenderer);
+    EXPECT_EQ(playerObject->GetComponent<MeshFilter>().GetSharedMesh(), playerRenderer->GetCachedMesh());
+
+    GfxDevice& player = GetGfxDevice();
     RecordingGfxDevice recording;
     SetGfxDevice(&recording);
     settings.ApplyFog();
     EXPECT_EQ(80.0f, recording.GetBuiltinParamValues().GetVectorParam(kShaderVecFogEnd)[0]);
     manager.SetWindowRect(Rectf(0, 0, 320, 240));
     EXPECT_FLOAT_EQ(320.0f / 240.0f, camera->GetAspect());
-    GameObject* player = FindGameObject("Player");
-    ASSERT_NE(nullptr, player);
-    const MeshRenderer* renderer = player->QueryComponent<MeshRenderer>();
-    ASSERT_NE(nullptr, renderer);
     for (int frame = 0; frame < 3; ++frame)
     {
         manager.SetCurrentCamera(nullptr);
         EXPECT_TRUE(PlayerLoop(false));
-        // The frame's on-screen pass reached the camera, which saw the player's renderer and nothing else.
+        // The frame's on-screen pass reached the camera, which sees the player's renderer alone.
         EXPECT_EQ(camera, manager.GetCurrentCamera()) << frame;
-        ASSERT_EQ(1u, camera->GetVisibleNodes().size()) << frame;
-        EXPECT_EQ(static_cast<const BaseRenderer*>(renderer), camera->GetVisibleNodes()[0].renderer) << frame;
+        const VisibleNodes& visible = camera->GetVisibleNodes();
+        EXPECT_EQ(1u, visible.size()) << frame;
+        EXPECT_TRUE(!visible.empty() && visible[0].renderer == static_cast<BaseRenderer*>(playerRenderer))
+            << frame;
     }
-    SetGfxDevice(&playerDevice);
+    SetGfxDevice(&player);
 }
 } // namespace

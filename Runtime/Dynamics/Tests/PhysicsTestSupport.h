@@ -60,4 +60,3 @@ private:
         SetManagerPtrInContext(ManagerContext::kPhysicsManager, m_Manager);
     }
 };
-

@@ -42,7 +42,7 @@ public:
     // Draws the clamped sub-mesh of the slot; the caller has set the world matrix.
     void Render(int subsetIndex, const ChannelAssigns& channels);
     // 0 outside a static batch, else the combined mesh's instance ID (sorts batch members together).
-    int GetStaticBatchIndex() const;
+    int GetStaticBatchIndex() const override;
     // Draws instances queued by one pass, batching consecutive ones where the rules allow.
     static void RenderMultiple(const BatchInstance* instances, size_t count, const ChannelAssigns& channels);
 
