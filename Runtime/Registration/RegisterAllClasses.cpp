@@ -30,16 +30,16 @@
     PLACEHOLDER(EllipsoidParticleEmitter, ParticleEmitter, kConcreteClass)     \
     CLASS(Pipeline)                                                            \
     CLASS(EditorExtension)                                                     \
-    PLACEHOLDER(Camera, Behaviour, kConcreteClass)                             \
+    CLASS(Camera)                                                              \
     CLASS(Material)                                                            \
-    PLACEHOLDER(MeshRenderer, Renderer, kConcreteClass)                        \
+    CLASS(MeshRenderer)                                                        \
     CLASS(Renderer)                                                            \
     PLACEHOLDER(ParticleRenderer, Renderer, kConcreteClass)                    \
     CLASS(Texture)                                                             \
     CLASS(Texture2D)                                                           \
     CLASS(SceneSettings)                                                       \
-    PLACEHOLDER(RenderManager, GlobalGameManager, kConcreteClass)              \
-    PLACEHOLDER(MeshFilter, Component, kConcreteClass)                         \
+    CLASS(RenderManager)                                                       \
+    CLASS(MeshFilter)                                                          \
     PLACEHOLDER(OcclusionPortal, Component, kConcreteClass)                    \
     CLASS(Mesh)                                                                \
     PLACEHOLDER(Skybox, Behaviour, kConcreteClass)                             \
@@ -75,7 +75,7 @@
     PLACEHOLDER(TrailRenderer, Renderer, kConcreteClass)                       \
     CLASS(DelayedCallManager)                                                  \
     PLACEHOLDER(TextMesh, Component, kConcreteClass)                           \
-    PLACEHOLDER(RenderSettings, LevelGameManager, kConcreteClass)              \
+    CLASS(RenderSettings)                                                      \
     PLACEHOLDER(Light, Behaviour, kConcreteClass)                              \
     CLASS(CGProgram)                                                           \
     CLASS(Animation)                                                           \
@@ -118,7 +118,7 @@
     PLACEHOLDER(TerrainCollider, Collider, kConcreteClass)                     \
     PLACEHOLDER(MasterServerInterface, GlobalGameManager, kConcreteClass)      \
     PLACEHOLDER(TerrainData, NamedObject, kConcreteClass)                      \
-    PLACEHOLDER(LightmapSettings, LevelGameManager, kConcreteClass)            \
+    CLASS(LightmapSettings)                                                    \
     PLACEHOLDER(WebCamTexture, Texture, kConcreteClass)                        \
     CLASS(InteractiveCloth)                                                    \
     CLASS(ClothRenderer)                                                       \
@@ -144,7 +144,7 @@
     PLACEHOLDER(ParticleSystemRenderer, Renderer, kConcreteClass)              \
     CLASS(LODGroup)                                                            \
     CLASS(Motion)                                                              \
-    PLACEHOLDER(LightProbeGroup, Behaviour, kConcreteClass)
+    CLASS(LightProbeGroup)
 // clang-format on
 
 CLASS_LIST_DEFINE_REGISTRATIONS(ENGINE_CLASS_LIST)
