@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ModuleRegistration.h"
 #include "Runtime/BaseClasses/PlaceholderCppBases.h"
+#include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Dynamics/PlaceholderColliderBase.h"
 #include "Runtime/Graphics/PlaceholderTextureBase.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -76,7 +77,7 @@
     CLASS(DelayedCallManager)                                                  \
     PLACEHOLDER(TextMesh, Component, kConcreteClass)                           \
     PLACEHOLDER(RenderSettings, LevelGameManager, kConcreteClass)              \
-    PLACEHOLDER(Light, Behaviour, kConcreteClass)                              \
+    CLASS(Light)                                                               \
     CLASS(CGProgram)                                                           \
     PLACEHOLDER(Animation, Behaviour, kConcreteClass)                          \
     CLASS(MonoBehaviour)                                                       \
