@@ -7,6 +7,7 @@
 // EndLightCulling. Between start and finish the lights and the list must not change (the job reads
 // them).
 
+#include "Runtime/Camera/Lighting/ForwardLights.h"
 #include "Runtime/Camera/Lighting/LightCulling.h"
 #include "Runtime/Threads/JobScheduler.h"
 
@@ -41,6 +42,15 @@ public:
     void EndLightCulling();
     // Valid after FinishLightCulling.
     const VisibleLightList& GetVisibleLights() const { return m_VisibleLights; }
+
+    // ---- Per-object selection over the culled lights (ForwardLights.cpp) -------------------------
+    // Appends the culled lights that reach the object, sorted by importance, highest first; answers
+    // how many.
+    int FindLightsForObject(const TransformInfo& info, UInt32 layerMask, bool excludeAuto,
+                            LightForObjectArray& records) const;
+    // Appends one ForwardLightsBlock and its light pointers to blocks; records keeps its size.
+    void FindForwardLightsForObject(const TransformInfo& info, int layer, const ForwardLightsQuery& query,
+                                    dynamic_array<UInt8>& blocks, LightForObjectArray& records) const;
 
 private:
     static void* CullLightsJob(void* manager);

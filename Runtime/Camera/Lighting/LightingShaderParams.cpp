@@ -31,9 +31,9 @@ const LightingParamIndices& Indices()
 }
 } // namespace
 
-float* GetLightingVector(LightingVector which)
+float* GetLightingVector(LightingVector which, int offset)
 {
-    return GetGfxDevice().GetBuiltinParamValues().GetVectorParam(Indices().vectors[which]);
+    return GetGfxDevice().GetBuiltinParamValues().GetVectorParam(Indices().vectors[which] + offset);
 }
 
 float* GetLightMatrixParam()

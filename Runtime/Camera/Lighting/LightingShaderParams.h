@@ -21,7 +21,8 @@ enum LightingVector
     kLightingVectorCount
 };
 
-// The vector's storage among the device's built-in values.
-float* GetLightingVector(LightingVector which);
+// The vector's storage among the device's built-in values; offset picks a later vector of a run
+// ("zelta_LightColor0" + 2 is "zelta_LightColor2").
+float* GetLightingVector(LightingVector which, int offset = 0);
 // "_LightMatrix0".
 float* GetLightMatrixParam();
