@@ -31,7 +31,7 @@
     PLACEHOLDER(EllipsoidParticleEmitter, ParticleEmitter, kConcreteClass)     \
     CLASS(Pipeline)                                                            \
     CLASS(EditorExtension)                                                     \
-    PLACEHOLDER(Camera, Behaviour, kConcreteClass)                             \
+    CLASS(Camera)                                                              \
     CLASS(Material)                                                            \
     PLACEHOLDER(MeshRenderer, Renderer, kConcreteClass)                        \
     CLASS(Renderer)                                                            \
@@ -39,7 +39,7 @@
     CLASS(Texture)                                                             \
     CLASS(Texture2D)                                                           \
     PLACEHOLDER(SceneSettings, LevelGameManager, kConcreteClass)               \
-    PLACEHOLDER(RenderManager, GlobalGameManager, kConcreteClass)              \
+    CLASS(RenderManager)                                                       \
     PLACEHOLDER(MeshFilter, Component, kConcreteClass)                         \
     PLACEHOLDER(OcclusionPortal, Component, kConcreteClass)                    \
     CLASS(Mesh)                                                                \
