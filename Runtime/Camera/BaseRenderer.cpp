@@ -21,14 +21,18 @@ BaseRenderer::~BaseRenderer()
     ENGINE_DELETE(m_CustomProperties, kMemRenderer);
 }
 
+void BaseRenderer::RefreshTransformInfo()
+{
+    if (!m_TransformDirty && !m_BoundsDirty)
+        return;
+    UpdateTransformInfo();
+    m_TransformDirty = false;
+    m_BoundsDirty = false;
+}
+
 const AABB& BaseRenderer::GetWorldAABB()
 {
-    if (m_TransformDirty || m_BoundsDirty)
-    {
-        UpdateTransformInfo();
-        m_TransformDirty = false;
-        m_BoundsDirty = false;
-    }
+    RefreshTransformInfo();
     return m_TransformInfo.worldAABB;
 }
 

@@ -31,12 +31,17 @@ public:
     // ---- virtual operations, in slot order ----------------------------------------------------------
     // Recomputes the transform info from the dirty flags; leaves clearing them to the caller.
     virtual void UpdateTransformInfo() = 0;
+    // Recomputes the transform info when either dirty flag is set, then clears both.
+    void RefreshTransformInfo();
     // The culling calls these when the renderer enters or leaves every view.
-    virtual void RendererBecameVisible() { m_IsVisibleInScene = true; }
-    virtual void RendererBecameInvisible() { m_IsVisibleInScene = false; }
+    virtual void BecameVisible() { m_IsVisibleInScene = true; }
+    virtual void BecameInvisible() { m_IsVisibleInScene = false; }
     virtual int GetLayer() const = 0;
+    // Added to the sort distance of transparent geometry.
+    virtual float GetSortingFudge() const { return 0.0f; }
     virtual int GetMaterialCount() const = 0;
-    virtual int GetSubsetIndex(int materialIndex) const = 0;
+    virtual int GetSubsetIndex(int materialIndex) const { return materialIndex; }
+    virtual int GetStaticBatchIndex() const { return 0; }
 
     // Runs UpdateTransformInfo when either dirty flag is set, then clears both.
     const AABB& GetWorldAABB();
@@ -49,6 +54,9 @@ public:
     // -1 for a stored 255.
     int GetLightmapIndex() const { return m_LightmapIndex == 255 ? -1 : int(m_LightmapIndex); }
     int GetLightmapIndexRaw() const { return m_LightmapIndex; }
+    // 254 is an index that still counts as not lightmapped.
+    bool IsLightmapped() const { return m_LightmapIndex != 255 && m_LightmapIndex != 254; }
+    bool HasLightmapIndex() const { return m_LightmapIndex != 255; }
     const Vector4f& GetLightmapST() const { return m_LightmapTilingOffset; }
 
     UInt8 GetRendererType() const { return m_RendererType; }

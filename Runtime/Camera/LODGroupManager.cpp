@@ -1,7 +1,12 @@
 #include "Runtime/Camera/LODGroupManager.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Math/FloatConversion.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -73,6 +78,86 @@ void LODGroupManager::RemoveLODGroup(LODGroup& group)
     m_FadeValues.pop_back();
     m_Records.pop_back();
     group.SetLODGroupIndex(-1);
+}
+
+namespace
+{
+// The chosen level of one group. The walk starts at the first allowed level and stops at the first
+// level whose distance the view is still inside; near the end of that level's band the next level
+// fades in.
+void ChooseLOD(const LODGroupRecord& record, float distance, int firstLevel, UInt8& outMask, float& outFade)
+{
+    int level = firstLevel;
+    UInt32 bit = 1u << firstLevel;
+    while (level < record.lodCount && distance >= record.distances[level])
+    {
+        ++level;
+        bit <<= 1;
+    }
+    if (level >= record.lodCount)
+    {
+        outMask = 0;
+        outFade = 0.0f;
+        return;
+    }
+    const float remaining = record.distances[level] - distance;
+    if (record.fadeDistance != 0.0f && remaining < record.fadeDistance)
+    {
+        outMask = UInt8(bit | (bit << 1));
+        outFade = remaining / record.fadeDistance;
+        return;
+    }
+    outMask = UInt8(bit);
+    outFade = 1.0f;
+}
+} // namespace
+
+const UInt8* LODGroupManager::CalculateLODMasks(const CullingParameters& parameters)
+{
+    const float halfHeight = parameters.isOrthographic
+                                 ? parameters.orthoSize
+                                 : std::tan(parameters.lodFieldOfView * kPI / 360.0f);
+    const float scale = 2.0f * halfHeight / m_LODBias;
+    const int first = m_MaximumLODLevel;
+    for (size_t i = 1; i < m_Records.size(); ++i)
+    {
+        const LODGroupRecord& record = m_Records[i];
+        if (record.forceLODMask != 0)
+        {
+            m_LODMasks[i] = UInt8(record.forceLODMask);
+            m_FadeValues[i] = 1.0f;
+            continue;
+        }
+        if (parameters.isOrthographic)
+        {
+            ChooseLOD(record, scale, first, m_LODMasks[i], m_FadeValues[i]);
+            continue;
+        }
+        const float relativeSqr = scale * scale * SqrMagnitude(record.worldReferencePoint - parameters.lodPosition);
+        if (relativeSqr > record.maxDistanceSqr)
+        {
+            m_LODMasks[i] = 0;
+            m_FadeValues[i] = 0.0f;
+            continue;
+        }
+        ChooseLOD(record, std::sqrt(relativeSqr), first, m_LODMasks[i], m_FadeValues[i]);
+    }
+    return m_LODMasks.data();
+}
+
+float LODGroupManager::GetLODFade(int groupIndex, UInt32 rendererMask) const
+{
+    const UInt32 groupMask = m_LODMasks[groupIndex];
+    if (rendererMask == 0 || (groupMask & ~rendererMask) == 0)
+        return kLODFadeNone;
+    // The fading level: a lone bit, or the current (lower) level of a two-level mask.
+    UInt32 highest = 1u << 7;
+    while ((highest & groupMask) == 0)
+        highest >>= 1;
+    const UInt32 fadingBit = (groupMask & (groupMask - 1)) == 0 ? groupMask : highest >> 1;
+    const float fade = m_FadeValues[groupIndex];
+    const float value = (rendererMask & fadingBit) != 0 ? fade : 1.0f - fade;
+    return std::min(std::max(value, 0.0f), kLODFadeNone);
 }
 
 LODGroupManager& GetLODGroupManager()

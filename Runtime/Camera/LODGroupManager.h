@@ -8,6 +8,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class LODGroup;
+struct CullingParameters;
 
 enum
 {
@@ -36,6 +37,12 @@ public:
     void UpdateLODGroup(int index, LODGroup& group, const Vector3f& worldReferencePoint, float worldSize);
     // The last record moves into the group's index (its group is told); the group's index becomes -1.
     void RemoveLODGroup(LODGroup& group);
+
+    // Chooses, for every registered group, the levels the view draws and their cross-fade; returns the
+    // mask array (one byte per group index), valid until the next call.
+    const UInt8* CalculateLODMasks(const CullingParameters& parameters);
+    // The cross-fade of a renderer drawn in the levels of rendererMask; kLODFadeNone when not fading.
+    float GetLODFade(int groupIndex, UInt32 rendererMask) const;
 
     int GetLODGroupCount() const { return int(m_Records.size()); }
     LODGroupRecord& GetRecord(int index) { return m_Records[index]; }

@@ -1,7 +1,16 @@
 #include "Runtime/Camera/RendererScene.h"
 
+// Index
+//   - Nodes            AddRenderer, RemoveRenderer, SetDirty, pending removals
+//   - Culling          CullRenderers, CullNodes, layer distance, became-visible, end of frame
+//   - Occlusion data   static rebuild, permutation, portals
+//   - Global scene
+
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -10,13 +19,36 @@
 namespace
 {
 RendererScene* s_RendererScene = nullptr;
+
+// Planar: the far plane moved out to the layer's distance term; culled when the box lies wholly
+// behind it. Spherical: culled when the box centre is farther than the layer's distance (0 = never).
+bool IsCulledByLayerDistance(UInt32 layer, const AABB& bounds, const CullingParameters& parameters)
+{
+    const float distance = parameters.layerFarCullDistances[layer];
+    if (parameters.layerCull == kLayerCullPlanar)
+    {
+        Plane farPlane = parameters.cullingPlanes[kPlaneFrustumFar];
+        farPlane.distance = distance;
+        return !IntersectAABBPlaneBounds(bounds, &farPlane, 1);
+    }
+    if (parameters.layerCull == kLayerCullSpherical)
+    {
+        if (distance == 0.0f)
+            return false;
+        return SqrMagnitude(bounds.GetCenter() - parameters.position) > distance * distance;
+    }
+    return false;
 }
+} // namespace
 
 RendererScene::RendererScene()
-    : m_Nodes(kMemRenderer), m_Bounds(kMemRenderer), m_DirtyList(kMemRenderer),
-      m_PendingRemovals(kMemRenderer), m_CullingCounter(0)
+    : m_Nodes(kMemRenderer), m_Bounds(kMemRenderer), m_Visibility(kMemRenderer), m_DirtyList(kMemRenderer),
+      m_PendingRemovals(kMemRenderer), m_CullScratch(kMemRenderer), m_PortalState(kMemRenderer),
+      m_Database(nullptr), m_ActiveDatabase(nullptr), m_QueryMode(1), m_CullingCounter(0), m_NeedsRebuild(false)
 {
 }
+
+// ---- Nodes ------------------------------------------------------------------------------------------
 
 int RendererScene::AddRenderer(BaseRenderer* renderer)
 {
@@ -25,9 +57,18 @@ int RendererScene::AddRenderer(BaseRenderer* renderer)
     SceneNode node = {};
     node.renderer = renderer;
     node.layer = UInt32(renderer->GetLayer());
+    node.staticIndex = -1;
     m_Bounds.push_back(renderer->GetWorldAABB());
     m_Nodes.push_back(node);
+    m_Visibility.push_back(0);
     return int(m_Nodes.size()) - 1;
+}
+
+void RendererScene::TellRendererItsHandle(int handle)
+{
+    // Only scene renderers (Renderer) are ever added, so the cast is sound.
+    if (m_Nodes[handle].renderer != nullptr)
+        static_cast<Renderer*>(m_Nodes[handle].renderer)->SetSceneHandle(handle);
 }
 
 BaseRenderer* RendererScene::RemoveRenderer(int handle)
@@ -45,19 +86,30 @@ BaseRenderer* RendererScene::RemoveRenderer(int handle)
         return removed;
     }
 
+    if (handle < GetStaticNodeCount())
+    {
+        // The database refers to static slots by index: the slot stays, empty.
+        m_Visibility[handle] = 0;
+        m_Nodes[handle].renderer = nullptr;
+        m_Nodes[handle].dirty = 0;
+        m_Nodes[handle].removed = 0;
+        return removed;
+    }
+
     const int last = int(m_Nodes.size()) - 1;
     if (handle != last)
     {
         m_Nodes[handle] = m_Nodes[last];
         m_Bounds[handle] = m_Bounds[last];
+        m_Visibility[handle] = m_Visibility[last] != 0 ? 1 : 0;
         // The moved node's old handle may sit in the dirty list; listing the new one keeps it refreshed.
         if (m_Nodes[handle].dirty)
             m_DirtyList.push_back(handle);
-        // Only scene renderers (Renderer) are ever added, so the cast is sound.
-        static_cast<Renderer*>(m_Nodes[handle].renderer)->SetSceneHandle(handle);
+        TellRendererItsHandle(handle);
     }
     m_Nodes.pop_back();
     m_Bounds.pop_back();
+    m_Visibility.pop_back();
     return removed;
 }
 
@@ -82,9 +134,200 @@ void RendererScene::ApplyPendingRemovals()
     dynamic_array<int> pending(kMemRenderer);
     pending.swap(m_PendingRemovals);
     std::sort(pending.begin(), pending.end());
+    // Highest first: a moved last node is never one still waiting for its removal.
     for (size_t i = pending.size(); i-- > 0;)
         RemoveRenderer(pending[i]);
 }
+
+void RendererScene::UpdateDirtyBounds()
+{
+    for (int handle : m_DirtyList)
+    {
+        if (handle >= int(m_Nodes.size()) || !m_Nodes[handle].dirty)
+            continue;
+        if (m_Nodes[handle].renderer != nullptr && !m_Nodes[handle].removed)
+            m_Bounds[handle] = m_Nodes[handle].renderer->GetWorldAABB();
+        m_Nodes[handle].dirty = 0;
+    }
+    m_DirtyList.clear();
+}
+
+// ---- Culling ----------------------------------------------------------------------------------------
+
+void RendererScene::CullRenderers(CullingParameters& parameters, SceneNodeCallback callback, void* userData)
+{
+    parameters.lodMasks = GetLODGroupManager().CalculateLODMasks(parameters);
+    CullNodes(parameters, callback, userData);
+    parameters.lodMasks = nullptr;
+    parameters.occlusionQuery = nullptr;
+    SendBecameVisible();
+}
+
+void RendererScene::CullNodes(const CullingParameters& parameters, SceneNodeCallback callback, void* userData)
+{
+    UpdateDirtyBounds();
+    const int count = int(m_Nodes.size());
+    m_CullScratch.resize_uninitialized(size_t(count));
+    int kept = 0;
+    for (int i = 0; i < count; ++i)
+        if (IntersectAABBPlaneBounds(m_Bounds[i], parameters.cullingPlanes, parameters.cullingPlaneCount))
+            m_CullScratch[kept++] = i;
+
+    int accepted = 0;
+    for (int k = 0; k < kept; ++k)
+    {
+        const int i = m_CullScratch[k];
+        const SceneNode& node = m_Nodes[i];
+        if ((parameters.cullingMask & (1u << node.layer)) == 0 || node.renderer == nullptr || node.removed)
+            continue;
+        if (node.lodMask != 0 && (parameters.lodMasks[node.lodGroupIndex] & node.lodMask) == 0)
+            continue;
+        if (IsCulledByLayerDistance(node.layer, m_Bounds[i], parameters))
+            continue;
+        if (callback(userData, node, m_Bounds[i]))
+            m_CullScratch[accepted++] = i;
+    }
+    for (int k = 0; k < accepted; ++k)
+        m_Visibility[m_CullScratch[k]] |= kVisibleThisFrame;
+}
+
+void RendererScene::SendBecameVisible()
+{
+    // Scripts run here: removals wait, additions are refused, so indices hold still.
+    SetCullingInProgress(true);
+    for (int i = 0; i < int(m_Nodes.size()); ++i)
+    {
+        // A node removed by an earlier callback is skipped: its renderer may be gone already.
+        if (m_Visibility[i] != kVisibleThisFrame || m_Nodes[i].removed)
+            continue;
+        m_Nodes[i].renderer->BecameVisible();
+        m_Visibility[i] |= kBecameVisibleSent;
+    }
+    SetCullingInProgress(false);
+}
+
+void RendererScene::EndFrameVisibility()
+{
+    for (int i = 0; i < int(m_Nodes.size()); ++i)
+        if (m_Visibility[i] == kVisibleLastFrame && !m_Nodes[i].removed && m_Nodes[i].renderer != nullptr)
+            m_Nodes[i].renderer->BecameInvisible();
+    for (UInt8& visibility : m_Visibility)
+        visibility = (visibility & kVisibleThisFrame) ? kVisibleLastFrame : 0;
+}
+
+void RendererScene::ClearVisibility()
+{
+    for (UInt8& visibility : m_Visibility)
+        visibility = 0;
+}
+
+// ---- Occlusion data ---------------------------------------------------------------------------------
+
+void RendererScene::SetOcclusionDatabase(const OcclusionDatabase* database, UInt32 queryMode)
+{
+    m_Database = database;
+    m_QueryMode = queryMode;
+    InvalidateOcclusionData();
+}
+
+void RendererScene::InvalidateOcclusionData()
+{
+    ClearOcclusionData();
+    m_NeedsRebuild = true;
+}
+
+void RendererScene::ApplyPendingChanges()
+{
+    if (!m_NeedsRebuild)
+        return;
+    m_NeedsRebuild = false;
+    RebuildStaticNodes();
+}
+
+void RendererScene::ClearOcclusionData()
+{
+    m_ActiveDatabase = nullptr;
+    m_PortalState.clear_dealloc();
+    for (SceneNode& node : m_Nodes)
+        node.staticIndex = -1;
+    for (int i = 0; i < int(m_Nodes.size());)
+    {
+        // A removal while culling would only be queued, so empty slots wait for a later clear then.
+        if (m_Nodes[i].renderer == nullptr && m_CullingCounter == 0)
+            RemoveRenderer(i); // the slot now holds the former last node: look at it again
+        else
+            ++i;
+    }
+}
+
+void RendererScene::SwapNodes(int a, int b)
+{
+    std::swap(m_Nodes[a], m_Nodes[b]);
+    std::swap(m_Bounds[a], m_Bounds[b]);
+    std::swap(m_Visibility[a], m_Visibility[b]);
+    TellRendererItsHandle(a);
+    TellRendererItsHandle(b);
+}
+
+void RendererScene::RebuildStaticNodes()
+{
+    UpdateDirtyBounds();
+    ClearOcclusionData();
+    if (m_Database == nullptr)
+        return;
+
+    const int objectCount = m_Database->GetObjectCount();
+    for (int i = 0; i < objectCount; ++i)
+    {
+        int handle = m_Database->ResolveObjectSceneHandle(m_Database->GetObjectUserIndex(i));
+        if (handle < 0 || handle >= int(m_Nodes.size()) || m_Nodes[handle].staticIndex != -1)
+        {
+            SceneNode empty = {};
+            m_Nodes.push_back(empty);
+            m_Bounds.push_back(AABB::zero);
+            m_Visibility.push_back(0);
+            handle = int(m_Nodes.size()) - 1;
+        }
+        m_Nodes[handle].staticIndex = i;
+    }
+    // Put database object i at index i: each swap settles one node for good.
+    for (int p = 0; p < int(m_Nodes.size()); ++p)
+        while (m_Nodes[p].staticIndex != -1 && m_Nodes[p].staticIndex != p)
+            SwapNodes(p, m_Nodes[p].staticIndex);
+    m_ActiveDatabase = m_Database;
+
+    const int portalCount = m_Database->GetPortalCount();
+    m_PortalState.resize(size_t((portalCount + 31) / 32), 0u);
+    for (int i = 0; i < portalCount; ++i)
+    {
+        bool open = false;
+        if (m_Database->ResolvePortal(m_Database->GetPortalUserIndex(i), i, open) && open)
+            m_PortalState[size_t(i) / 32] |= 1u << (i % 32);
+    }
+}
+
+void RendererScene::SetPortalOpen(int portalIndex, bool open)
+{
+    if (m_ActiveDatabase == nullptr)
+        return;
+    if (portalIndex < 0 || portalIndex >= m_ActiveDatabase->GetPortalCount())
+    {
+        ErrorString("Invalid portal index");
+        return;
+    }
+    const UInt32 bit = 1u << (portalIndex % 32);
+    UInt32& word = m_PortalState[size_t(portalIndex) / 32];
+    word = open ? (word | bit) : (word & ~bit);
+}
+
+bool RendererScene::IsPortalOpen(int portalIndex) const
+{
+    if (m_ActiveDatabase == nullptr || portalIndex < 0 || portalIndex >= m_ActiveDatabase->GetPortalCount())
+        return false;
+    return (m_PortalState[size_t(portalIndex) / 32] & (1u << (portalIndex % 32))) != 0;
+}
+
+// ---- Global scene -----------------------------------------------------------------------------------
 
 RendererScene& GetRendererScene()
 {

@@ -223,7 +223,7 @@ void Renderer::RemoveFromScene()
     GetRendererScene().RemoveRenderer(m_SceneHandle);
     m_SceneHandle = -1;
     if (m_IsVisibleInScene)
-        RendererBecameInvisible();
+        BecameInvisible();
 }
 
 void Renderer::SetEnabled(bool enabled)
@@ -313,16 +313,16 @@ void Renderer::UpdateLODGroupInfo(SceneNode& node)
     node.lodMask = mask;
 }
 
-void Renderer::RendererBecameVisible()
+void Renderer::BecameVisible()
 {
-    BaseRenderer::RendererBecameVisible();
+    BaseRenderer::BecameVisible();
     InvokeEvent(kBecameVisibleEvent);
     SendMessage(kOnBecameVisible);
 }
 
-void Renderer::RendererBecameInvisible()
+void Renderer::BecameInvisible()
 {
-    BaseRenderer::RendererBecameInvisible();
+    BaseRenderer::BecameInvisible();
     SendMessage(kOnBecameInvisible);
     InvokeEvent(kBecameInvisibleEvent);
 }

@@ -97,8 +97,8 @@ public:
 
     // ---- BaseRenderer answers -----------------------------------------------------------------------
     void UpdateTransformInfo() override;
-    void RendererBecameVisible() override;
-    void RendererBecameInvisible() override;
+    void BecameVisible() override;
+    void BecameInvisible() override;
     int GetLayer() const override;
     int GetMaterialCount() const override { return int(m_Materials.size()); }
     // The entry itself when there are no subsets, else the subset of that material slot.

@@ -97,7 +97,7 @@ TEST_F(RendererTest, EverySwitchTakesTheRendererOutOfTheScene)
         TestRenderer& renderer = MakeRenderer(m_Objects, c.name);
         UpdateAllRenderers();
         ASSERT_TRUE(renderer.IsInScene());
-        renderer.RendererBecameVisible(); // as the culling would
+        renderer.BecameVisible(); // as the culling would
         RendererNotifications().clear();
 
         c.leave(renderer);
@@ -119,9 +119,9 @@ TEST_F(RendererTest, EverySwitchTakesTheRendererOutOfTheScene)
 TEST_F(RendererTest, BecameVisibleAndInvisibleNotify)
 {
     TestRenderer& renderer = MakeRenderer(m_Objects, "A");
-    renderer.RendererBecameVisible();
+    renderer.BecameVisible();
     EXPECT_TRUE(renderer.IsVisibleInScene());
-    renderer.RendererBecameInvisible();
+    renderer.BecameInvisible();
     EXPECT_FALSE(renderer.IsVisibleInScene());
     const std::vector<std::string> expected = {"event 0", "OnBecameVisible", "OnBecameInvisible", "event 1"};
     EXPECT_EQ(expected, RendererNotifications());
