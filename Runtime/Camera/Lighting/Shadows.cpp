@@ -1,11 +1,13 @@
 #include "Runtime/Camera/Lighting/Shadows.h"
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/PolygonClipping.h"
 #include "Runtime/Geometry/Sphere.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,13 +56,89 @@ int LightVolumePolygons(const Light& light, const Matrix4x4f& lightToWorld, Clip
     }
     return 0;
 }
+// Whether the clip-to-world matrix is a frustum with its apex at the view position: each side edge
+// continued from the apex through its near corner must reach its far corner.
+bool IsProjectionRegularFrustum(const Matrix4x4f& clipToWorld, const Vector3f& apex, float farOverNear)
+{
+    const Vector3f clipCorners[4] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(1, 1, 0),
+                                     Vector3f(-1, 1, 0)};
+    for (const Vector3f& corner : clipCorners)
+    {
+        Vector3f nearCorner, farCorner;
+        clipToWorld.PerspectiveMultiplyPoint3(Vector3f(corner.x, corner.y, -1.0f), nearCorner);
+        clipToWorld.PerspectiveMultiplyPoint3(Vector3f(corner.x, corner.y, 1.0f), farCorner);
+        const Vector3f extended = apex + (nearCorner - apex) * farOverNear;
+        if (SqrMagnitude(extended - farCorner) > 0.01f * SqrMagnitude(farCorner - nearCorner))
+            return false;
+    }
+    return true;
+}
+
+// The sphere the stable shadow fit keeps shadows in; false (outputs untouched) unless the quality
+// level asks for the stable fit.
+bool CalculateStableFitSphere(const Camera& camera, Vector3f& outCenter, float& outRadius)
+{
+    QualitySettings* quality = GetQualitySettingsPtr();
+    if (quality == nullptr || quality->GetCurrent().shadowProjection != 1)
+        return false;
+    const float r = std::min(quality->GetShadowDistance(), camera.GetFar());
+    const float k = std::min(std::max(1.0f - camera.GetFov() / 180.0f, 0.0f), 1.0f) * 0.4f;
+    const Transform& transform = camera.GetGameObject().GetComponent<Transform>();
+    outCenter = transform.GetPosition() + transform.TransformDirection(Vector3f(0, 0, 1)) * (k * r);
+    outRadius = r * (1.0f - k);
+    return true;
+}
 } // namespace
 
-float GetShadowDistance(float cameraFar)
+float GetShadowDistance(const Camera& camera)
 {
     QualitySettings* quality = GetQualitySettingsPtr();
     const float distance = quality != nullptr ? quality->GetShadowDistance() : 0.0f;
-    return std::min(cameraFar, distance);
+    return std::min(camera.GetFar(), distance);
+}
+
+void SetupShadowCullData(const Camera& camera, const Vector3f& viewPosition, ShadowCullData& data)
+{
+    const float shadowDistance = GetShadowDistance(camera);
+    const Rectf pixels = camera.GetScreenViewportRect();
+    data.camera = &camera;
+    data.pixelWidth = int(pixels.width);
+    data.pixelHeight = int(pixels.height);
+    data.viewPosition = viewPosition;
+    data.viewDirection =
+        camera.GetGameObject().GetComponent<Transform>().TransformDirection(Vector3f(0, 0, 1));
+
+    data.worldToClip = camera.GetWorldToClipMatrix();
+    InvertMatrix4x4(data.worldToClip, data.clipToWorld);
+    if (!IsProjectionRegularFrustum(data.clipToWorld, viewPosition, camera.GetFar() / camera.GetNear()))
+    {
+        Matrix4x4f projection;
+        camera.CalculateProjectionMatrix(camera.GetNear(), camera.GetFar(), projection);
+        MultiplyMatrices4x4(projection, camera.GetWorldToCameraMatrix(), data.worldToClip);
+        InvertMatrix4x4(data.worldToClip, data.clipToWorld);
+    }
+
+    ExtractProjectionPlanes(data.worldToClip, data.cameraCullPlanes);
+    data.baseFarDistance = Dot(data.viewDirection, viewPosition);
+    // The far plane faces the camera through the point at the given distance along the view.
+    data.cameraCullPlanes[kPlaneFrustumFar] =
+        Plane(-data.viewDirection, data.baseFarDistance + camera.GetFar());
+    for (int i = 0; i < kPlaneFrustumNum; ++i)
+        data.shadowCullPlanes[i] = data.cameraCullPlanes[i];
+    data.shadowCullPlanes[kPlaneFrustumFar] =
+        Plane(-data.viewDirection, data.baseFarDistance + shadowDistance);
+
+    data.shadowCullCenter = Vector3f(0, 0, 0);
+    data.shadowCullRadius = 0.0f;
+    data.useSphereCulling = CalculateStableFitSphere(camera, data.shadowCullCenter, data.shadowCullRadius);
+    data.shadowCullSquareRadius = data.shadowCullRadius * data.shadowCullRadius;
+
+    std::copy(camera.GetLayerCullDistances(), camera.GetLayerCullDistances() + 32, data.layerCullDistances);
+    data.layerCullSpherical = camera.GetLayerCullSpherical();
+    data.shadowDistance = shadowDistance;
+    data.cameraNear = camera.GetNear();
+    data.cameraFar = camera.GetFar();
+    data.shadowDistanceOverFar = shadowDistance / camera.GetFar();
 }
 
 bool IsInShadowRange(const ShadowCullData& data, const AABB& bounds)

@@ -8,6 +8,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 
+class Camera;
 class Light;
 
 // One per camera render.
@@ -36,7 +37,9 @@ struct ShadowCullData
 };
 
 // The smaller of the camera's far plane and the quality level's shadow distance.
-float GetShadowDistance(float cameraFar);
+float GetShadowDistance(const Camera& camera);
+// The cull record of a camera seen from viewPosition.
+void SetupShadowCullData(const Camera& camera, const Vector3f& viewPosition, ShadowCullData& data);
 // Whether the box lies in the shadow range of the cull data.
 bool IsInShadowRange(const ShadowCullData& data, const AABB& bounds);
 // The spot light's apex and the four far corners of its pyramid, through lightToWorld.
