@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ModuleRegistration.h"
 #include "Runtime/BaseClasses/PlaceholderCppBases.h"
+#include "Runtime/Camera/Drawing/Skybox.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Dynamics/PlaceholderColliderBase.h"
 #include "Runtime/Graphics/PlaceholderTextureBase.h"
@@ -43,7 +44,7 @@
     PLACEHOLDER(MeshFilter, Component, kConcreteClass)                         \
     PLACEHOLDER(OcclusionPortal, Component, kConcreteClass)                    \
     CLASS(Mesh)                                                                \
-    PLACEHOLDER(Skybox, Behaviour, kConcreteClass)                             \
+    CLASS(Skybox)                                                              \
     CLASS(QualitySettings)                                                     \
     CLASS(Shader)                                                              \
     CLASS(TextAsset)                                                           \
