@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Drawing/DeviceMatrices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Shaders/Asset/Shader.h"
@@ -25,32 +26,6 @@ const float kSkyboxFaces[6][4][5] = {
 };
 // Position and first texture coordinate.
 const UInt32 kSkyboxChannelMask = 9;
-
-// Saves the device's world, view and projection matrices and puts them back at the end of the scope.
-class SkyboxMatricesScope
-{
-public:
-    explicit SkyboxMatricesScope(GfxDevice& device) : m_Device(device)
-    {
-        std::memcpy(m_World, device.GetWorldMatrix(), sizeof(m_World));
-        std::memcpy(m_View, device.GetViewMatrix(), sizeof(m_View));
-        std::memcpy(m_Projection, device.GetProjectionMatrix(), sizeof(m_Projection));
-    }
-    ~SkyboxMatricesScope()
-    {
-        m_Device.SetProjectionMatrix(m_Projection);
-        m_Device.SetViewMatrix(m_View);
-        m_Device.SetWorldMatrix(m_World);
-    }
-    SkyboxMatricesScope(const SkyboxMatricesScope&) = delete;
-    SkyboxMatricesScope& operator=(const SkyboxMatricesScope&) = delete;
-
-private:
-    GfxDevice& m_Device;
-    float m_World[16];
-    float m_View[16];
-    float m_Projection[16];
-};
 
 void DrawSkyboxFaces(GfxDevice& device, Material& material, int subShader)
 {
@@ -112,7 +87,7 @@ void RenderSkybox(Material* material, const Camera& camera)
     if (material == nullptr || material->GetShader() == nullptr)
         return;
     GfxDevice& device = GetGfxDevice();
-    SkyboxMatricesScope savedMatrices(device);
+    DeviceMVPMatricesState savedMatrices(device);
 
     const float nearPlane = camera.GetNear() * 0.01f;
     Matrix4x4f projection = Matrix4x4f::identity;
