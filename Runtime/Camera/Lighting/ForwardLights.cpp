@@ -53,7 +53,7 @@ bool SpotLightReachesObject(const Light& light, const TransformInfo& info)
 }
 
 // Room for extra bytes at the end; capacity doubles, or becomes twice the need when doubling is short.
-UInt8* GrowBlocks(dynamic_array<UInt8>& blocks, size_t extra)
+UInt8* GrowBlocks(ForwardLightsBuffer& blocks, size_t extra)
 {
     const size_t offset = blocks.size();
     const size_t needed = offset + extra;
@@ -63,7 +63,7 @@ UInt8* GrowBlocks(dynamic_array<UInt8>& blocks, size_t extra)
     return blocks.data() + offset;
 }
 
-void AppendLightPointer(dynamic_array<UInt8>& blocks, Light* light)
+void AppendLightPointer(ForwardLightsBuffer& blocks, Light* light)
 {
     std::memcpy(GrowBlocks(blocks, sizeof(Light*)), &light, sizeof(Light*));
 }
@@ -167,7 +167,7 @@ int LightManager::FindLightsForObject(const TransformInfo& info, UInt32 layerMas
 }
 
 void LightManager::FindForwardLightsForObject(const TransformInfo& info, int layer,
-                                              const ForwardLightsQuery& query, dynamic_array<UInt8>& blocks,
+                                              const ForwardLightsQuery& query, ForwardLightsBuffer& blocks,
                                               LightForObjectArray& records) const
 {
     const size_t recordsOnEntry = records.size();

@@ -41,6 +41,10 @@ struct ForwardLightsBlock
 
     Light* const* GetLights() const { return reinterpret_cast<Light* const*>(this + 1); }
 };
+static_assert(sizeof(ForwardLightsBlock) % alignof(Light*) == 0, "the light pointers follow a block aligned");
+
+// The render loop's buffer of blocks, aligned for them: every block and pointer keeps that alignment.
+typedef dynamic_array<UInt8, alignof(ForwardLightsBlock)> ForwardLightsBuffer;
 
 // The options the render loop gives for one object.
 struct ForwardLightsQuery

@@ -50,7 +50,7 @@ public:
                             LightForObjectArray& records) const;
     // Appends one ForwardLightsBlock and its light pointers to blocks; records keeps its size.
     void FindForwardLightsForObject(const TransformInfo& info, int layer, const ForwardLightsQuery& query,
-                                    dynamic_array<UInt8>& blocks, LightForObjectArray& records) const;
+                                    ForwardLightsBuffer& blocks, LightForObjectArray& records) const;
 
 private:
     static void* CullLightsJob(void* manager);

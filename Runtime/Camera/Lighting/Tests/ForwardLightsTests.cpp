@@ -69,7 +69,7 @@ protected:
     Light& PointNearObject(float distance) { return MakeLight(kLightPoint, Vector3f(distance, 0, -10)); }
 
     TestCameraCulling m_Camera;
-    dynamic_array<UInt8> m_Blocks{kMemDynamicArray};
+    ForwardLightsBuffer m_Blocks{kMemDynamicArray};
     LightForObjectArray m_Records{kMemDynamicArray};
 };
 } // namespace

@@ -30,20 +30,6 @@ dynamic_array<UInt8> SwapLightStream(const dynamic_array<UInt8>& data)
     return swapped;
 }
 
-void ReadSwappedLight(Object& object, const dynamic_array<UInt8>& data)
-{
-    MemoryCacherVectorRead cacher(data);
-    StreamedBinaryRead<true> reader;
-    CachedReader& cache = reader.Init(0);
-    cache.InitRead(cacher, 0, UInt32(data.size()));
-    object.VirtualRedirectTransfer(reader);
-    cache.End();
-}
-
-std::vector<UInt8> Bytes(const dynamic_array<UInt8>& data)
-{
-    return std::vector<UInt8>(data.begin(), data.end());
-}
 } // namespace
 
 // ==== Stored form ========================================================================================
@@ -105,10 +91,10 @@ TEST_F(LightingTest, RoundTripsInBothByteOrders)
     ReadObjectFromVector(copy.get(), native);
     dynamic_array<UInt8> again(kMemDynamicArray);
     WriteObjectToVector(*copy, &again);
-    EXPECT_EQ(Bytes(again), Bytes(native));
+    EXPECT_EQ(StreamBytes(again), StreamBytes(native));
 
     ScopedObject swapped(Object::Produce(ClassID(Light)));
-    ReadSwappedLight(*swapped, SwapLightStream(native));
+    ReadSwappedObject(*swapped, SwapLightStream(native));
     const Light& read = static_cast<Light&>(*swapped);
     EXPECT_EQ(read.GetType(), kLightSpot);
     EXPECT_EQ(read.GetColor().b, 0.75f);
@@ -116,16 +102,10 @@ TEST_F(LightingTest, RoundTripsInBothByteOrders)
     EXPECT_EQ(read.GetLightmappingForRender(), kLightmappingBakedOnly);
     dynamic_array<UInt8> fromSwapped(kMemDynamicArray);
     WriteObjectToVector(*swapped, &fromSwapped);
-    EXPECT_EQ(Bytes(fromSwapped), Bytes(native));
+    EXPECT_EQ(StreamBytes(fromSwapped), StreamBytes(native));
 
     // Writing the other byte order is not supported: it writes nothing.
-    dynamic_array<UInt8> swappedWrite(kMemDynamicArray);
-    MemoryCacherVectorWrite cacher(swappedWrite);
-    StreamedBinaryWrite<true> writer;
-    CachedWriter& cache = writer.Init(0);
-    cache.InitWrite(cacher);
-    light.VirtualRedirectTransfer(writer);
-    cache.CompleteWriting();
+    const dynamic_array<UInt8> swappedWrite = WriteSwappedObject(light);
     EXPECT_TRUE(swappedWrite.empty());
 }
 

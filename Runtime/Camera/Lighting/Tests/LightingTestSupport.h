@@ -7,28 +7,16 @@
 #include "Runtime/Camera/Lighting/LightCulling.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
 #include "Runtime/Camera/Lighting/Shadows.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 
 #include <gtest/gtest.h>
 
-class LightingTest : public ::testing::Test
+// The object model with a recording device, the device capabilities restored after each test.
+class LightingTest : public TextureTestBase
 {
 protected:
-    void SetUp() override
-    {
-        InitializeObjectModelForTests();
-        m_SavedCaps = GetGraphicsCaps();
-        SetGfxDevice(&m_Device);
-    }
-    void TearDown() override
-    {
-        SetGfxDevice(nullptr);
-        GetGraphicsCaps() = m_SavedCaps;
-    }
-
     // An enabled light of the type on a new active game object at the position, turned by the rotation.
     Light& MakeLight(int type, const Vector3f& position = Vector3f(0, 0, 0),
                      const Quaternionf& rotation = Quaternionf::identity())
@@ -41,8 +29,6 @@ protected:
         return light;
     }
 
-    RecordingGfxDevice m_Device;
-    GraphicsCaps m_SavedCaps;
     ScopedGameObjects m_Objects;
 };
 
