@@ -1,6 +1,7 @@
 #include "Player/PlayerSeams.h"
 
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Camera/RenderManager.h"
 
 
 namespace playerseam
@@ -18,10 +19,17 @@ void BeginParticleUpdate() {}
 void EndParticleUpdateAndRenderers() {}
 void UpdateSkinnedMeshes() {}
 void UpdateMovies() {}
-void RenderCamerasAndGUI() {}
 void EndOfFrameRendererScene() {}
 void IncrementGlyphCacheFrame() {}
 void StopMovieTextures() {}
+
+// The cameras render through the render manager; the GUI is not built yet.
+void RenderCamerasAndGUI()
+{
+    RenderManager& manager = GetRenderManager();
+    manager.RenderOffscreenCameras();
+    manager.RenderCameras();
+}
 
 void UpdateAudioFixed()
 {

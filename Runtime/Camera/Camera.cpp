@@ -1,8 +1,10 @@
 #include "Runtime/Camera/Camera.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -20,7 +22,8 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_ClearFlags(kSkybox), m_BackGroundColor(0, 0, 0, 0),
       m_NormalizedViewPortRect(0, 0, 1, 1), m_NearClip(0.3f), m_FarClip(1000.0f), m_FieldOfView(60.0f),
       m_Orthographic(false), m_OrthographicSize(100.0f), m_Depth(0.0f), m_CullingMask{0xFFFFFFFFu},
-      m_RenderingPath(kRenderPathUsePlayerSettings), m_HDR(false), m_TargetColorBuffer(nullptr),
+      m_RenderingPath(kRenderPathUsePlayerSettings), m_HDR(false), m_Culler(nullptr),
+      m_VisibleNodes(kMemRenderer), m_TargetColorBuffer(nullptr),
       m_TargetDepthBuffer(nullptr), m_TargetBuffersTexture(nullptr), m_CurrentTargetTexture(nullptr),
       m_ReplacementShader(0), m_EventMask(0xFFFFFFFFu), m_Velocity(Vector3f::zero),
       m_LastPosition(Vector3f::zero), m_Aspect(1.0f), m_TransparencySortMode(0), m_DepthTextureMode(0),
@@ -33,9 +36,13 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     m_WorldToClipMatrix.SetIdentity();
     for (float& distance : m_LayerCullDistances)
         distance = 0.0f;
+    m_VisibleNodes.reserve(200);
 }
 
-Camera::~Camera() = default;
+Camera::~Camera()
+{
+    ENGINE_DELETE(m_Culler, kMemRenderer);
+}
 
 void Camera::InitializeClass()
 {
@@ -130,6 +137,9 @@ void Camera::AddToManager()
 
 void Camera::RemoveFromManager()
 {
+    // The nodes point at renderers this camera no longer answers for.
+    if (m_Culler != nullptr)
+        m_Culler->ClearVisibleNodes();
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->RemoveCamera(this);
 }
@@ -592,10 +602,65 @@ float Camera::GetFarPlaneWorldWidth() const
 
 void Camera::Cull()
 {
+    CustomCull(*this, false, m_OcclusionCulling);
+}
+
+void Camera::CustomCull(const Camera& cullCamera, bool force, bool useOcclusion)
+{
+    m_VisibleNodes.clear();
     if (!IsValidToRender())
         return;
+    RenderingCounterScope rendering;
     MessageData data;
     SendMessageAny(kOnPreCull, data);
+    CullingParameters parameters;
+    cullCamera.CalculateCullingParameters(parameters, useOcclusion);
+    if ((IsActive() && GetEnabled()) || force)
+    {
+        if (m_Culler == nullptr)
+            m_Culler = ENGINE_NEW(Culler, kMemRenderer)();
+        m_Culler->Cull(parameters, m_VisibleNodes);
+    }
+}
+
+void Camera::CalculateFrustumPlanes(Plane planes[kPlaneFrustumNum], const Matrix4x4f& worldToClip,
+                                    float farPlane, float& outBaseFarDistance, bool forceCameraPlanes) const
+{
+    ExtractProjectionPlanes(worldToClip, planes);
+    if (!m_ImplicitWorldToCameraMatrix && !forceCameraPlanes)
+    {
+        outBaseFarDistance = planes[kPlaneFrustumFar].distance - farPlane;
+        return;
+    }
+    // The camera's own near and far planes along its view axis: a custom projection still culls at
+    // the camera's clip distances, and the far plane keeps its precision.
+    const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
+    const Vector3f origin = cameraToWorld.GetPosition();
+    const Vector3f backward = SafeNormalize(cameraToWorld.GetAxisZ());
+    const Vector3f forward = -backward;
+    planes[kPlaneFrustumNear] = Plane(forward, -Dot(forward, origin) - m_NearClip);
+    outBaseFarDistance = -Dot(backward, origin);
+    planes[kPlaneFrustumFar] = Plane(backward, outBaseFarDistance + farPlane);
+}
+
+void Camera::CalculateCullingParameters(CullingParameters& parameters, bool useOcclusion) const
+{
+    parameters.worldToClipMatrix = GetWorldToClipMatrix();
+    parameters.position = GetWorldPosition();
+    float baseFarDistance = 0.0f;
+    CalculateFrustumPlanes(parameters.cullingPlanes, parameters.worldToClipMatrix, m_FarClip, baseFarDistance,
+                           false);
+    parameters.cullingPlaneCount = kPlaneFrustumNum;
+    parameters.lodPosition = parameters.position;
+    parameters.lodFieldOfView = m_FieldOfView;
+    parameters.orthoSize = m_OrthographicSize;
+    parameters.cameraPixelHeight = int(GetPixelRect(false).height);
+    parameters.isOrthographic = m_Orthographic;
+    parameters.cullingMask = m_CullingMask.m_Bits;
+    parameters.lodMasks = nullptr;
+    parameters.occlusionQuery = nullptr;
+    parameters.useOcclusionCulling = useOcclusion;
+    ::SetLayerCullDistances(parameters, m_LayerCullDistances, m_LayerCullSpherical, m_FarClip, baseFarDistance);
 }
 
 void Camera::Render()

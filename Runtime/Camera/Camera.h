@@ -10,10 +10,11 @@
 //   - Matrices          world-to-camera, projection, world-to-clip, projection near and far
 //   - Rectangles        target and pixel rectangles, validity
 //   - Point conversions world, screen and viewport points, rays
-//   - Culling           OnPreCull and the camera's culling parameters
+//   - Culling           the camera's culling parameters and frustum planes, the cull into its nodes
 // The free projection helpers (CameraProject, CameraUnProject, RectfToRectInt) live in CameraUtil.h.
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Geometry/Ray.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/EngineString.h"
 
+class Culler;
 class RenderTexture;
 
 class Camera : public Behaviour
@@ -47,11 +49,6 @@ public:
         kRenderPathForward = 1,
         kRenderPathPrePass = 2
     };
-    enum
-    {
-        kNumLayers = 32
-    };
-
     Camera(MemLabelId label, ObjectCreationMode mode);
 
     // Registers the "OnTransformChanged" handler and the stored name "is ortho graphic".
@@ -174,9 +171,20 @@ public:
     float GetFarPlaneWorldWidth() const;
 
     // ---- culling ------------------------------------------------------------------------------------
-    // Sends "OnPreCull" to a valid camera; the render manager renders it afterwards only while it is
-    // still enabled.
+    // CustomCull of this camera's own view, forced only by scripts rendering a disabled camera.
     void Cull();
+    // Fills the visible nodes with what cullCamera's view contains: nothing for an invalid camera;
+    // "OnPreCull" is sent to a valid one; a disabled camera or one on an inactive game object culls
+    // only when forced.
+    void CustomCull(const Camera& cullCamera, bool force, bool useOcclusion);
+    void CalculateCullingParameters(CullingParameters& parameters, bool useOcclusion) const;
+    // The six planes of worldToClip; with the implicit view (or when forced) the near and far planes
+    // become the camera's own, along its view axis. outBaseFarDistance: the far plane's distance term
+    // minus farPlane, to which each layer's cull distance is added.
+    void CalculateFrustumPlanes(Plane planes[kPlaneFrustumNum], const Matrix4x4f& worldToClip, float farPlane,
+                                float& outBaseFarDistance, bool forceCameraPlanes) const;
+    // The last cull's renderers, valid until the next cull or flush.
+    const VisibleNodes& GetVisibleNodes() const { return m_VisibleNodes; }
     // Nothing is drawn yet: the render loops come with their own issue.
     void Render();
 
@@ -211,6 +219,8 @@ private:
     bool m_HDR;
 
     // ---- run time -----------------------------------------------------------------------------------
+    Culler* m_Culler;                            // owned; made on the first cull
+    VisibleNodes m_VisibleNodes;                 // the culling output; capacity kept between culls
     // The three caches and their flags are mutable: a read rebuilds a dirty cache.
     mutable Matrix4x4f m_WorldToCameraMatrix;
     mutable Matrix4x4f m_ProjectionMatrix;

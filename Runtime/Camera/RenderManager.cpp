@@ -119,6 +119,7 @@ void RenderManager::RenderCameras()
     RendererScene& scene = GetRendererScene();
     for (PPtr<Camera> entry : m_Cameras)
     {
+        scene.ApplyPendingChanges();
         CullAndRender(entry);
         scene.ApplyPendingRemovals();
     }

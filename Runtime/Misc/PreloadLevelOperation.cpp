@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Culler.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/InputManager.h"
@@ -237,6 +238,8 @@ bool CollectLevelObjects(const std::string& levelPath, int mode, std::vector<SIn
 
 void DestroyWorld()
 {
+    // Visible nodes do not own their renderers: no list may outlive the objects going away.
+    FlushAllCullers();
     std::vector<SInt32> gameObjects;
     {
         std::vector<SInt32> all;

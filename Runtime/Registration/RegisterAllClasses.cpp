@@ -77,7 +77,7 @@
     PLACEHOLDER(TrailRenderer, Renderer, kConcreteClass)                       \
     CLASS(DelayedCallManager)                                                  \
     PLACEHOLDER(TextMesh, Component, kConcreteClass)                           \
-    PLACEHOLDER(RenderSettings, LevelGameManager, kConcreteClass)              \
+    CLASS(RenderSettings)                                                      \
     CLASS(Light)                                                               \
     CLASS(CGProgram)                                                           \
     PLACEHOLDER(Animation, Behaviour, kConcreteClass)                          \

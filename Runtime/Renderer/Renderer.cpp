@@ -96,9 +96,9 @@ void UpdateAllRenderers()
         batch.m_Prev->m_Next = &batch;
         pending.m_Next = pending.m_Prev = &pending;
     }
-    while (batch.m_Prev != &batch)
+    while (batch.m_Next != &batch)
     {
-        RendererListNode* node = batch.m_Prev;
+        RendererListNode* node = batch.m_Next;
         node->RemoveFromList();
         node->GetOwner()->UpdateSceneHandle();
     }

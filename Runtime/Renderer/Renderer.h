@@ -194,8 +194,9 @@ private:
     SInt32 m_LastLightProbeTetIndex;    // where the next light-probe search starts; not serialized
 };
 
-// Drains the pending-update list from its end (the most recently added renderer first): each
-// renderer is unlinked, then its UpdateSceneHandle runs.
+// Drains the pending-update list from its first link (the earliest added renderer first): each
+// renderer is unlinked, then its UpdateSceneHandle runs. The list is taken whole first, so a renderer
+// that links itself again while updating waits for the next pass.
 void UpdateAllRenderers();
 
 // Bounds of a game object in its own space: from its renderer when it has one that is attached,

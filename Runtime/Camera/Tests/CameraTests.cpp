@@ -20,11 +20,6 @@
 
 namespace
 {
-std::vector<UInt8> Bytes(const dynamic_array<UInt8>& data)
-{
-    return std::vector<UInt8>(data.begin(), data.end());
-}
-
 class CameraTest : public ::testing::Test
 {
 protected:
@@ -104,7 +99,7 @@ TEST_F(CameraTest, TypeTreeAndRoundTripThroughBothByteOrders)
     ReadObjectFromVector(copy.get(), data);
     dynamic_array<UInt8> again(kMemDynamicArray);
     WriteObjectToVector(*copy, &again);
-    EXPECT_EQ(Bytes(again), Bytes(data));
+    EXPECT_EQ(StreamBytes(again), StreamBytes(data));
 
     // The other byte order: every 4-byte word swapped; the three single bytes stay where they are.
     dynamic_array<UInt8> swapped(data);
@@ -112,15 +107,10 @@ TEST_F(CameraTest, TypeTreeAndRoundTripThroughBothByteOrders)
         if (i != 8 && i != 60)
             std::reverse(swapped.begin() + long(i), swapped.begin() + long(i) + 4);
     ScopedObject swappedCopy(Object::Produce(ClassID(Camera)));
-    MemoryCacherVectorRead cacher(swapped);
-    StreamedBinaryRead<true> reader;
-    CachedReader& cache = reader.Init(0);
-    cache.InitRead(cacher, 0, UInt32(swapped.size()));
-    swappedCopy->VirtualRedirectTransfer(reader);
-    cache.End();
+    ReadSwappedObject(*swappedCopy, swapped);
     dynamic_array<UInt8> fromSwapped(kMemDynamicArray);
     WriteObjectToVector(*swappedCopy, &fromSwapped);
-    EXPECT_EQ(Bytes(fromSwapped), Bytes(data));
+    EXPECT_EQ(StreamBytes(fromSwapped), StreamBytes(data));
 }
 
 TEST_F(CameraTest, OldNamesAndOldLayerMasksLoad)

@@ -14,7 +14,7 @@
 
 enum
 {
-    CLASS_PreCullProbe = 14 // an ID the player leaves free
+    CLASS_PreCullProbe = 16 // an ID the player leaves free
 };
 
 // Records the cameras that receive "OnPreCull" (by game object name) and runs a test's action there.

@@ -57,6 +57,18 @@ public:
         ++m_LocalAABBUpdates;
     }
 
+    // Updates by the pending-update pass; with m_Requeue the renderer asks for the next pass as well.
+    int m_SceneHandleUpdates = 0;
+    bool m_Requeue = false;
+
+    void UpdateSceneHandle() override
+    {
+        ++m_SceneHandleUpdates;
+        Renderer::UpdateSceneHandle();
+        if (m_Requeue)
+            SetInPendingUpdateList(true);
+    }
+
 protected:
     ~TestRenderer() override { RemoveEvent(&RecordEvent, nullptr); }
 

@@ -53,13 +53,24 @@ TEST_F(RendererTest, NewRendererReachesTheSceneThroughThePendingList)
     EXPECT_EQ(Vector3f(1, 2, 3), Scene().GetBounds(renderer.GetSceneHandle()).GetCenter());
 }
 
-TEST_F(RendererTest, PendingListIsDrainedMostRecentFirst)
+TEST_F(RendererTest, PendingListIsDrainedFirstAddedFirst)
 {
     TestRenderer& first = MakeRenderer(m_Objects, "First");
     TestRenderer& second = MakeRenderer(m_Objects, "Second");
     UpdateAllRenderers();
-    EXPECT_EQ(0, second.GetSceneHandle());
-    EXPECT_EQ(1, first.GetSceneHandle());
+    EXPECT_EQ(0, first.GetSceneHandle());
+    EXPECT_EQ(1, second.GetSceneHandle());
+}
+
+TEST_F(RendererTest, RendererQueuedAgainWhileUpdatingWaitsForTheNextPass)
+{
+    TestRenderer& renderer = MakeRenderer(m_Objects, "A");
+    renderer.m_Requeue = true;
+    UpdateAllRenderers();
+    EXPECT_EQ(1, renderer.m_SceneHandleUpdates);
+    EXPECT_TRUE(renderer.IsInPendingUpdateList());
+    UpdateAllRenderers();
+    EXPECT_EQ(2, renderer.m_SceneHandleUpdates);
 }
 
 TEST_F(RendererTest, HiddenWhileWaitingStaysOutOfTheScene)
@@ -146,11 +157,11 @@ TEST_F(RendererTest, RemovalMovesTheLastNodeAndTellsItsRenderer)
     TestRenderer& a = MakeRenderer(m_Objects, "A");
     TestRenderer& b = MakeRenderer(m_Objects, "B");
     TestRenderer& c = MakeRenderer(m_Objects, "C");
-    UpdateAllRenderers(); // c 0, b 1, a 2
-    ASSERT_EQ(2, a.GetSceneHandle());
-    c.SetEnabled(false);
-    EXPECT_EQ(0, a.GetSceneHandle());
-    EXPECT_EQ(&a, static_cast<Renderer*>(Scene().GetNode(0).renderer));
+    UpdateAllRenderers(); // a 0, b 1, c 2
+    ASSERT_EQ(2, c.GetSceneHandle());
+    a.SetEnabled(false);
+    EXPECT_EQ(0, c.GetSceneHandle());
+    EXPECT_EQ(&c, static_cast<Renderer*>(Scene().GetNode(0).renderer));
     EXPECT_EQ(1, b.GetSceneHandle());
     EXPECT_EQ(2, Scene().GetNodeCount());
 }
