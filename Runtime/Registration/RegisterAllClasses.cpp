@@ -34,14 +34,14 @@
     CLASS(EditorExtension)                                                     \
     CLASS(Camera)                                                              \
     CLASS(Material)                                                            \
-    PLACEHOLDER(MeshRenderer, Renderer, kConcreteClass)                        \
+    CLASS(MeshRenderer)                                                        \
     CLASS(Renderer)                                                            \
     PLACEHOLDER(ParticleRenderer, Renderer, kConcreteClass)                    \
     CLASS(Texture)                                                             \
     CLASS(Texture2D)                                                           \
     PLACEHOLDER(SceneSettings, LevelGameManager, kConcreteClass)               \
     CLASS(RenderManager)                                                       \
-    PLACEHOLDER(MeshFilter, Component, kConcreteClass)                         \
+    CLASS(MeshFilter)                                                          \
     PLACEHOLDER(OcclusionPortal, Component, kConcreteClass)                    \
     CLASS(Mesh)                                                                \
     CLASS(Skybox)                                                              \
@@ -120,7 +120,7 @@
     PLACEHOLDER(TerrainCollider, Collider, kConcreteClass)                     \
     PLACEHOLDER(MasterServerInterface, GlobalGameManager, kConcreteClass)      \
     PLACEHOLDER(TerrainData, NamedObject, kConcreteClass)                      \
-    PLACEHOLDER(LightmapSettings, LevelGameManager, kConcreteClass)            \
+    CLASS(LightmapSettings)                                                    \
     PLACEHOLDER(WebCamTexture, Texture, kConcreteClass)                        \
     CLASS(InteractiveCloth)                                                    \
     CLASS(ClothRenderer)                                                       \
@@ -146,7 +146,7 @@
     PLACEHOLDER(ParticleSystemRenderer, Renderer, kConcreteClass)              \
     CLASS(LODGroup)                                                            \
     PLACEHOLDER(Motion, NamedObject, kAbstractClass)                           \
-    PLACEHOLDER(LightProbeGroup, Behaviour, kConcreteClass)
+    CLASS(LightProbeGroup)
 // clang-format on
 
 CLASS_LIST_DEFINE_REGISTRATIONS(ENGINE_CLASS_LIST)
