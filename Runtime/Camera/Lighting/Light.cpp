@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
 #include "Runtime/Camera/Lighting/LightingShaderParams.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Cubemap.h"
@@ -290,10 +291,14 @@ void Light::Precalc()
     switch (m_Type)
     {
     case kLightSpot:
-        m_LightTextureInstanceID = cookieID != 0 ? cookieID : GetLightManager().GetDefaultSpotCookie();
+    {
+        const RenderSettings* settings = GetRenderSettingsPtr();
+        const int defaultCookieID = settings != nullptr ? settings->GetSpotCookie().GetInstanceID() : 0;
+        m_LightTextureInstanceID = cookieID != 0 ? cookieID : defaultCookieID;
         m_TextureMatrixKind = kLightMatrixSpot;
         m_KeywordIndex = kKeywordSpot;
         break;
+    }
     case kLightDirectional:
         m_LightTextureInstanceID = cookieID;
         m_TextureMatrixKind = cookieID != 0 ? kLightMatrixDirectionalCookie : kLightMatrixDirectional;

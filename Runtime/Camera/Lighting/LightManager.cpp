@@ -10,9 +10,9 @@ LightManager* s_LightManager = nullptr;
 
 LightManager::LightManager()
     : m_FirstLight(nullptr), m_LastLight(nullptr), m_LightCount(0), m_MainLight(nullptr),
-      m_MainLightBrightness(0.0f), m_DefaultSpotCookie(0), m_VisibleLights(kMemRenderer),
-      m_JobLights(kMemRenderer), m_Parameters(), m_JobGroup(JobScheduler::kNoJobGroup),
-      m_CullingStarted(false), m_CullingAsJob(false), m_ResultsTaken(false)
+      m_MainLightBrightness(0.0f), m_VisibleLights(kMemRenderer), m_JobLights(kMemRenderer), m_Parameters(),
+      m_JobGroup(JobScheduler::kNoJobGroup), m_CullingStarted(false), m_CullingAsJob(false),
+      m_ResultsTaken(false)
 {
 }
 

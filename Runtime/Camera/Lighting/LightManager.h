@@ -33,10 +33,6 @@ public:
     Light* GetMainLight() const { return m_MainLight; }
     float GetMainLightBrightness() const { return m_MainLightBrightness; }
 
-    // The render settings' default spot cookie (instance ID, 0 none), used by spot lights without one.
-    void SetDefaultSpotCookie(int instanceID) { m_DefaultSpotCookie = instanceID; }
-    int GetDefaultSpotCookie() const { return m_DefaultSpotCookie; }
-
     void StartLightCulling(const LightCullingParameters& parameters, bool asJob);
     void FinishLightCulling();
     void EndLightCulling();
@@ -61,7 +57,6 @@ private:
     int m_LightCount;
     Light* m_MainLight;
     float m_MainLightBrightness; // 0 when there is no main light
-    int m_DefaultSpotCookie;
 
     VisibleLightList m_VisibleLights; // the results of the camera being rendered
     VisibleLightList m_JobLights;     // written only by the culling job
