@@ -8,6 +8,8 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ModuleRegistration.h"
 #include "Runtime/BaseClasses/PlaceholderCppBases.h"
+#include "Runtime/Camera/Drawing/Skybox.h"
+#include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Dynamics/PlaceholderColliderBase.h"
 #include "Runtime/Graphics/PlaceholderTextureBase.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -42,7 +44,7 @@
     CLASS(MeshFilter)                                                          \
     PLACEHOLDER(OcclusionPortal, Component, kConcreteClass)                    \
     CLASS(Mesh)                                                                \
-    PLACEHOLDER(Skybox, Behaviour, kConcreteClass)                             \
+    CLASS(Skybox)                                                              \
     CLASS(QualitySettings)                                                     \
     CLASS(Shader)                                                              \
     CLASS(TextAsset)                                                           \
@@ -76,7 +78,7 @@
     CLASS(DelayedCallManager)                                                  \
     PLACEHOLDER(TextMesh, Component, kConcreteClass)                           \
     CLASS(RenderSettings)                                                      \
-    PLACEHOLDER(Light, Behaviour, kConcreteClass)                              \
+    CLASS(Light)                                                               \
     CLASS(CGProgram)                                                           \
     CLASS(Animation)                                                           \
     CLASS(MonoBehaviour)                                                       \
