@@ -1,7 +1,7 @@
 #include "Player/PlayerSeams.h"
 
 #include "Runtime/Audio/AudioManager.h"
-
+#include "Runtime/Camera/RenderManager.h"
 
 namespace playerseam
 {
@@ -16,9 +16,16 @@ void BeginParticleUpdate() {}
 void EndParticleUpdate() {}
 void UpdateSkinnedMeshes() {}
 void UpdateMovies() {}
-void RenderCamerasAndGUI() {}
 void IncrementGlyphCacheFrame() {}
 void StopMovieTextures() {}
+
+// The cameras render through the render manager; the GUI is not built yet.
+void RenderCamerasAndGUI()
+{
+    RenderManager& manager = GetRenderManager();
+    manager.RenderOffscreenCameras();
+    manager.RenderCameras();
+}
 
 void UpdateAudioFixed()
 {

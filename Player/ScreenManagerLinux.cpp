@@ -4,6 +4,7 @@
 #include "Platform/Window/WindowInput.h"
 #include "PlatformDependent/Linux/PlayerPrefs.h"
 #include "PlatformDependent/Linux/ProcessEntry.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GLContextSwitching.h"
 #include "Runtime/Input/RawInput.h"
@@ -113,6 +114,9 @@ void ScreenManagerLinux::OnResolutionChanged(int width, int height, bool fullScr
         device.SetInvertProjectionMatrix(false);
         device.SetBackBufferSize(width, height);
     }
+    // The cameras' pixel rectangles and implicit aspects follow the window.
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->SetWindowRect(Rectf(0.0f, 0.0f, float(width), float(height)));
     PlayerPrefs::SetInt("Screenmanager Resolution Width", width);
     PlayerPrefs::SetInt("Screenmanager Resolution Height", height);
     PlayerPrefs::SetInt("Screenmanager Is Fullscreen mode", fullScreen ? 1 : 0);

@@ -5,6 +5,8 @@
 #include "PlatformDependent/Linux/PlayerPrefs.h"
 #include "PlatformDependent/Linux/Tests/FakeDisplayBackend.h"
 #include "Player/PlayerWindow.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Misc/Tests/PlayerPrefsTestFolder.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
@@ -100,6 +102,18 @@ TEST_F(ScreenManagerLinuxTest, MinimisingKeepsTheScreenSize)
     PlayerMainWndProc(m_Window, kWindowMessageSize, kWindowSizeRestored, MakeSizeParam(600, 400));
     EXPECT_EQ(600, Screen().GetWidth());
     ExpectStored(600, 400, 0);
+}
+
+// The window's size becomes the render manager's window rectangle, which the cameras' pixel
+// rectangles and aspects follow.
+TEST_F(ScreenManagerLinuxTest, WindowSizeReachesTheRenderManager)
+{
+    Object* manager = Object::Produce(ClassID(RenderManager));
+    SetManagerPtrInContext(ManagerContext::kRenderManager, manager);
+    UseDevice(kGfxRendererOpenGL);
+    PlayerMainWndProc(m_Window, kWindowMessageSize, kWindowSizeRestored, MakeSizeParam(600, 400));
+    EXPECT_EQ(Rectf(0, 0, 600, 400), GetRenderManager().GetWindowRect());
+    DeleteObjectInternal(manager);
 }
 
 TEST_F(ScreenManagerLinuxTest, NullDeviceSwitchesNothingButStoresThePreferences)

@@ -12,6 +12,7 @@
 #include "Runtime/Utilities/StartupOrder.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -172,6 +173,10 @@ void TransformBatchVertices(const float matrix[16], UInt32 channelMask, const UI
 {
     // Channel by channel, so that each inner loop does one kind of work over every vertex.
     const UInt32 destStride = UInt32(GetDefaultVertexStride(channelMask));
+    // Directions go through the upper 3x3 part divided by the first column's length: exact for
+    // uniform scale, so a uniformly scaled mesh keeps unit normals.
+    const float columnLength = std::sqrt(matrix[0] * matrix[0] + matrix[1] * matrix[1] + matrix[2] * matrix[2]);
+    const float directionScale = columnLength > 1e-6f ? 1.0f / columnLength : 1.0f;
     UInt32 destOffset = 0;
     for (int channel = 0; channel < kShaderChannelCount; ++channel)
     {
@@ -205,6 +210,8 @@ void TransformBatchVertices(const float matrix[16], UInt32 channelMask, const UI
             {
                 std::memcpy(value, in, 12);
                 TransformDirection(matrix, value, result);
+                for (int i = 0; i < 3; ++i)
+                    result[i] *= directionScale;
                 std::memcpy(out, result, 12);
             }
             break;
@@ -213,6 +220,8 @@ void TransformBatchVertices(const float matrix[16], UInt32 channelMask, const UI
             {
                 std::memcpy(value, in, 16);
                 TransformDirection(matrix, value, result);
+                for (int i = 0; i < 3; ++i)
+                    result[i] *= directionScale;
                 result[3] = value[3]; // handedness
                 std::memcpy(out, result, 16);
             }

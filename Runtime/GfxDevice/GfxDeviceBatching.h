@@ -33,7 +33,8 @@ StaticBatchInfo GetStaticBatchInfo();
 
 // The per-vertex work of dynamic batching: writes vertexCount vertices of the default layout of
 // channelMask (channels in order, default sizes, no gaps) to dest, positions transformed by matrix
-// and normals and tangent directions by its upper 3x3 part, every other channel copied. sources and
+// and normals and tangent directions by its upper 3x3 part divided by the length of its first column
+// (not renormalised), every other channel copied. sources and
 // strides give each channel's first value in the mesh's data; a channel in the mask without a
 // source is written as zeros.
 void TransformBatchVertices(const float matrix[16], UInt32 channelMask, const UInt8* const sources[6],

@@ -97,6 +97,8 @@ struct GraphicsCaps
     bool hasNULLTarget = false;
     bool hasRESZ = false;
     bool usesBGRAVertexColors = false; // vertex colours stored blue, green, red, alpha
+    // Set by a device whose dynamic batching cannot carry tangents: passes reading them draw singly.
+    bool disableDynamicBatchingWithTangents = false;
     // Every format starts unsupported but the default high-dynamic-range one, which no device tests.
     bool supportsRenderTextureFormat[kRenderTextureFormatCount] = {false, false, false, false, false,
                                                                    false, false, false, false, true};

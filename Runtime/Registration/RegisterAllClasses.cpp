@@ -8,6 +8,8 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ModuleRegistration.h"
 #include "Runtime/BaseClasses/PlaceholderCppBases.h"
+#include "Runtime/Camera/Drawing/Skybox.h"
+#include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Dynamics/PlaceholderColliderBase.h"
 #include "Runtime/Graphics/PlaceholderTextureBase.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -30,19 +32,19 @@
     PLACEHOLDER(EllipsoidParticleEmitter, ParticleEmitter, kConcreteClass)     \
     CLASS(Pipeline)                                                            \
     CLASS(EditorExtension)                                                     \
-    PLACEHOLDER(Camera, Behaviour, kConcreteClass)                             \
+    CLASS(Camera)                                                              \
     CLASS(Material)                                                            \
-    PLACEHOLDER(MeshRenderer, Renderer, kConcreteClass)                        \
+    CLASS(MeshRenderer)                                                        \
     CLASS(Renderer)                                                            \
     PLACEHOLDER(ParticleRenderer, Renderer, kConcreteClass)                    \
     CLASS(Texture)                                                             \
     CLASS(Texture2D)                                                           \
     CLASS(SceneSettings)                                                       \
-    PLACEHOLDER(RenderManager, GlobalGameManager, kConcreteClass)              \
-    PLACEHOLDER(MeshFilter, Component, kConcreteClass)                         \
+    CLASS(RenderManager)                                                       \
+    CLASS(MeshFilter)                                                          \
     PLACEHOLDER(OcclusionPortal, Component, kConcreteClass)                    \
     CLASS(Mesh)                                                                \
-    PLACEHOLDER(Skybox, Behaviour, kConcreteClass)                             \
+    CLASS(Skybox)                                                              \
     CLASS(QualitySettings)                                                     \
     CLASS(Shader)                                                              \
     CLASS(TextAsset)                                                           \
@@ -75,8 +77,8 @@
     PLACEHOLDER(TrailRenderer, Renderer, kConcreteClass)                       \
     CLASS(DelayedCallManager)                                                  \
     PLACEHOLDER(TextMesh, Component, kConcreteClass)                           \
-    PLACEHOLDER(RenderSettings, LevelGameManager, kConcreteClass)              \
-    PLACEHOLDER(Light, Behaviour, kConcreteClass)                              \
+    CLASS(RenderSettings)                                                      \
+    CLASS(Light)                                                               \
     CLASS(CGProgram)                                                           \
     CLASS(Animation)                                                           \
     CLASS(MonoBehaviour)                                                       \
@@ -118,7 +120,7 @@
     PLACEHOLDER(TerrainCollider, Collider, kConcreteClass)                     \
     PLACEHOLDER(MasterServerInterface, GlobalGameManager, kConcreteClass)      \
     PLACEHOLDER(TerrainData, NamedObject, kConcreteClass)                      \
-    PLACEHOLDER(LightmapSettings, LevelGameManager, kConcreteClass)            \
+    CLASS(LightmapSettings)                                                    \
     PLACEHOLDER(WebCamTexture, Texture, kConcreteClass)                        \
     CLASS(InteractiveCloth)                                                    \
     CLASS(ClothRenderer)                                                       \
@@ -144,7 +146,7 @@
     PLACEHOLDER(ParticleSystemRenderer, Renderer, kConcreteClass)              \
     CLASS(LODGroup)                                                            \
     CLASS(Motion)                                                              \
-    PLACEHOLDER(LightProbeGroup, Behaviour, kConcreteClass)
+    CLASS(LightProbeGroup)
 // clang-format on
 
 CLASS_LIST_DEFINE_REGISTRATIONS(ENGINE_CLASS_LIST)

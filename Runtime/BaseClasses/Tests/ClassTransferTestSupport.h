@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -121,6 +122,47 @@ inline void SafeReadObject(Object& object, const TypeTree& storedTree, const dyn
     cache.InitRead(cacher, 0, UInt32(data.size()));
     object.VirtualRedirectTransfer(reader);
     cache.End();
+}
+
+// Reads an object's stream written in the other byte order.
+inline void ReadSwappedObject(Object& object, const dynamic_array<UInt8>& data)
+{
+    MemoryCacherVectorRead cacher(data);
+    StreamedBinaryRead<true> reader;
+    CachedReader& cache = reader.Init(0);
+    cache.InitRead(cacher, 0, UInt32(data.size()));
+    object.VirtualRedirectTransfer(reader);
+    cache.End();
+}
+
+// A stream's bytes, for comparing streams in expectations.
+inline std::vector<UInt8> StreamBytes(const dynamic_array<UInt8>& data)
+{
+    return std::vector<UInt8>(data.begin(), data.end());
+}
+
+// A stream of 4-byte words in the other byte order; the words at the given offsets hold single bytes
+// (a bool and its alignment) and stay as they are.
+inline dynamic_array<UInt8> SwapStreamWords(const dynamic_array<UInt8>& data, std::initializer_list<size_t> byteWords)
+{
+    dynamic_array<UInt8> swapped(data);
+    for (size_t i = 0; i + 3 < swapped.size(); i += 4)
+        if (std::find(byteWords.begin(), byteWords.end(), i) == byteWords.end())
+            std::reverse(swapped.begin() + long(i), swapped.begin() + long(i) + 4);
+    return swapped;
+}
+
+// Writes an object's stream in the other byte order.
+inline dynamic_array<UInt8> WriteSwappedObject(Object& object)
+{
+    dynamic_array<UInt8> data(kMemDynamicArray);
+    MemoryCacherVectorWrite cacher(data);
+    StreamedBinaryWrite<true> writer;
+    CachedWriter& cache = writer.Init(0);
+    cache.InitWrite(cacher);
+    object.VirtualRedirectTransfer(writer);
+    cache.CompleteWriting();
+    return data;
 }
 
 template <class T> T ReadWord(const dynamic_array<UInt8>& data, size_t offset)

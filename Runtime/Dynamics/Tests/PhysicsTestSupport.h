@@ -60,33 +60,3 @@ private:
         SetManagerPtrInContext(ManagerContext::kPhysicsManager, m_Manager);
     }
 };
-
-// Reads an object's stream written in the other byte order.
-inline void ReadSwappedObject(Object& object, const dynamic_array<UInt8>& data)
-{
-    MemoryCacherVectorRead cacher(data);
-    StreamedBinaryRead<true> reader;
-    CachedReader& cache = reader.Init(0);
-    cache.InitRead(cacher, 0, UInt32(data.size()));
-    object.VirtualRedirectTransfer(reader);
-    cache.End();
-}
-
-// Writes an object's stream in the other byte order.
-inline dynamic_array<UInt8> WriteSwappedObject(Object& object)
-{
-    dynamic_array<UInt8> data(kMemDynamicArray);
-    MemoryCacherVectorWrite cacher(data);
-    StreamedBinaryWrite<true> writer;
-    CachedWriter& cache = writer.Init(0);
-    cache.InitWrite(cacher);
-    object.VirtualRedirectTransfer(writer);
-    cache.CompleteWriting();
-    return data;
-}
-
-// A stream's bytes, for comparing streams in expectations.
-inline std::vector<UInt8> StreamBytes(const dynamic_array<UInt8>& data)
-{
-    return std::vector<UInt8>(data.begin(), data.end());
-}

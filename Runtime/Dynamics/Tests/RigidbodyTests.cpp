@@ -406,7 +406,7 @@ TEST_F(RigidbodyTest, TransformMessagesAreSwitchedForWholeClasses)
     for (int classID : {ClassID(BoxCollider), ClassID(SphereCollider), ClassID(CapsuleCollider)})
         EXPECT_FALSE(handler.HasMessageCallback(classID, message)) << classID;
     EXPECT_TRUE(handler.HasMessageCallback(ClassID(Rigidbody), message));
-    EXPECT_FALSE(handler.HasMessageCallback(ClassID(Camera), message)); // never had one, gets none
+    EXPECT_FALSE(handler.HasMessageCallback(ClassID(Skybox), message)); // never had one, gets none
     Manager().SetTransformMessageEnabled(true);
     EXPECT_TRUE(handler.HasMessageCallback(ClassID(BoxCollider), message));
 

@@ -82,6 +82,9 @@ public:
     int GetMaxBoneIndex();
     static Mesh* GetInstantiatedMesh(Mesh* mesh, Object* owner);
     VBO* GetSharedVBO() const { return m_VBO; }
+    // The CPU vertex data laid out for the wanted channels, and the indices; batching reads them.
+    void DescribeVertexStreams(VertexBufferData& out, UInt32 wantedChannels);
+    void DescribeIndices(IndexBufferData& out) const;
     UInt32 GetChannelsInVBO() const { return m_ChannelsInVBO; }
     bool IsVertexDataDirty() const { return m_VertexDataDirty; }
     bool IsIndexDataDirty() const { return m_IndexDataDirty; }
@@ -194,8 +197,6 @@ private:
     const char* ValidateReadData() const;
     void ClearCorruptMesh(const char* fault);
     void UploadToVBO(UInt32 wantedChannels);
-    void DescribeVertexStreams(VertexBufferData& out, UInt32 wantedChannels);
-    void DescribeIndices(IndexBufferData& out) const;
     void RecalculateSubMeshBoundsInternal(SubMesh& subMesh) const;
     bool HasIndexAtOrAbove(UInt32 count) const;
     // The common body of the channel setters: writes the values (adding the channel), or removes the

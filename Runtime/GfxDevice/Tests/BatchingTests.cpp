@@ -382,3 +382,24 @@ TEST(MatrixStack, DeviceMatricesSurviveAStateReset)
     EXPECT_EQ(1, GetWorldMatrixStack().GetDepth());
     SetGfxDevice(nullptr);
 }
+
+TEST(BatchVertices, DirectionsLoseUniformScaleButPositionsKeepIt)
+{
+    // Position (1, 0, 0) and normal and tangent along y, through a uniform scale of 3 and a move.
+    const float vertex[10] = {1, 0, 0, 0, 1, 0, 0, 1, 0, -1};
+    const UInt8* sources[6] = {};
+    UInt32 strides[6] = {};
+    const UInt8* bytes = reinterpret_cast<const UInt8*>(vertex);
+    sources[kShaderChannelVertex] = bytes;
+    sources[kShaderChannelNormal] = bytes + 12;
+    sources[kShaderChannelTangent] = bytes + 24;
+    float matrix[16];
+    std::memcpy(matrix, Matrix4x4f::identity.m_Data, sizeof(matrix));
+    matrix[0] = matrix[5] = matrix[10] = 3;
+    matrix[12] = 5;
+    const UInt32 mask = (1 << kShaderChannelVertex) | (1 << kShaderChannelNormal) | (1 << kShaderChannelTangent);
+    float out[10];
+    TransformBatchVertices(matrix, mask, sources, strides, 1, reinterpret_cast<UInt8*>(out));
+    const std::vector<float> expected = {8, 0, 0, 0, 1, 0, 0, 1, 0, -1};
+    EXPECT_EQ(std::vector<float>(out, out + 10), expected);
+}

@@ -550,7 +550,7 @@ TEST_F(RendererTest, BuiltClassesAreProducedAsThemselves)
 
 TEST_F(RendererTest, PlaceholderRenderersAreRenderers)
 {
-    for (int classID : {ClassID(MeshRenderer), ClassID(SkinnedMeshRenderer), ClassID(ParticleRenderer),
+    for (int classID : {ClassID(SkinnedMeshRenderer), ClassID(ParticleRenderer),
                         ClassID(LineRenderer), ClassID(TrailRenderer), ClassID(ParticleSystemRenderer)})
     {
         SCOPED_TRACE(Object::ClassIDToString(classID));

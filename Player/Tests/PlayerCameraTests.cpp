@@ -1,0 +1,61 @@
+// The sample game's camera and render settings through the real player loop on the recording device.
+#include "Player/Tests/SampleGameEngine.h"
+
+#include "Player/PlayerLoop.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Shaders/ShaderPass.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+SAMPLE_GAME_TEST(SampleGameCameras, MainCameraCullsEveryFrameOfThePlayerLoop)
+{
+    GameObject* cameraObject = FindGameObject("Main Camera");
+    ASSERT_NE(nullptr, cameraObject);
+    Camera* camera = cameraObject->QueryComponent<Camera>();
+    ASSERT_NE(nullptr, camera);
+    EXPECT_EQ(Camera::kSolidColor, camera->GetClearFlags());
+    RenderManager& manager = GetRenderManager();
+    ASSERT_EQ(1u, manager.GetOnscreenCameras().size());
+    EXPECT_EQ(camera, static_cast<Camera*>(manager.GetOnscreenCameras().front()));
+
+    // Level 0's render settings are the scene's, with their fog on the device.
+    RenderSettings& settings = GetRenderSettings();
+    EXPECT_FLOAT_EQ(0.4f, settings.GetAmbientLight().b);
+    EXPECT_EQ(1, GetGlobalFogMode());
+
+    GameObject* playerObject = FindGameObject("Player");
+    ASSERT_NE(nullptr, playerObject);
+    MeshRenderer* playerRenderer = playerObject->QueryComponent<MeshRenderer>();
+    ASSERT_NE(nullptr, playerRenderer);
+    EXPECT_EQ(playerObject->GetComponent<MeshFilter>().GetSharedMesh(), playerRenderer->GetCachedMesh());
+
+    GfxDevice& player = GetGfxDevice();
+    RecordingGfxDevice recording;
+    SetGfxDevice(&recording);
+    settings.ApplyFog();
+    EXPECT_EQ(80.0f, recording.GetBuiltinParamValues().GetVectorParam(kShaderVecFogEnd)[0]);
+    manager.SetWindowRect(Rectf(0, 0, 320, 240));
+    EXPECT_FLOAT_EQ(320.0f / 240.0f, camera->GetAspect());
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        manager.SetCurrentCamera(nullptr);
+        EXPECT_TRUE(PlayerLoop(false));
+        // The frame's on-screen pass reached the camera, which sees the player's renderer alone.
+        EXPECT_EQ(camera, manager.GetCurrentCamera()) << frame;
+        const VisibleNodes& visible = camera->GetVisibleNodes();
+        EXPECT_EQ(1u, visible.size()) << frame;
+        EXPECT_TRUE(!visible.empty() && visible[0].renderer == static_cast<BaseRenderer*>(playerRenderer))
+            << frame;
+    }
+    SetGfxDevice(&player);
+}
+} // namespace

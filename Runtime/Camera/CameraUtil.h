@@ -1,0 +1,24 @@
+#pragma once
+// Free camera maths shared by the camera, the render loops, the GUI and the script bindings: projecting
+// world points to screen rectangles and back, and rounding rectangles to whole pixels.
+
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector3.h"
+
+struct RectInt
+{
+    int x, y, width, height;
+};
+
+// x and y rounded to the nearest pixel, width and height truncated after adding 0.5.
+RectInt RectfToRectInt(const Rectf& rect);
+
+// World point p to (pixel x, pixel y, distance along the view) on rect. False with (0, 0, 0) when p
+// projects to infinity.
+bool CameraProject(const Vector3f& p, const Matrix4x4f& cameraToWorld, const Matrix4x4f& worldToClip,
+                   const RectInt& rect, Vector3f& out);
+// Screen point (pixel x, pixel y, distance along the view) back to the world. False with (0, 0, 0)
+// when the point cannot be unprojected or lies in the camera's plane.
+bool CameraUnProject(const Vector3f& p, const Matrix4x4f& cameraToWorld, const Matrix4x4f& clipToWorld,
+                     const RectInt& rect, Vector3f& out);

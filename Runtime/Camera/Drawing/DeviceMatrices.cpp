@@ -1,0 +1,29 @@
+#include "Runtime/Camera/Drawing/DeviceMatrices.h"
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Math/Matrix4x4.h"
+
+#include <cstring>
+
+DeviceMVPMatricesState::DeviceMVPMatricesState(GfxDevice& device) : m_Device(device)
+{
+    std::memcpy(m_World, device.GetWorldMatrix(), sizeof(m_World));
+    std::memcpy(m_View, device.GetViewMatrix(), sizeof(m_View));
+    std::memcpy(m_Projection, device.GetProjectionMatrix(), sizeof(m_Projection));
+}
+
+DeviceMVPMatricesState::~DeviceMVPMatricesState()
+{
+    m_Device.SetProjectionMatrix(m_Projection);
+    m_Device.SetViewMatrix(m_View);
+    m_Device.SetWorldMatrix(m_World);
+}
+
+void LoadFullScreenOrthoMatrix(GfxDevice& device, float nearPlane, float farPlane)
+{
+    Matrix4x4f ortho;
+    ortho.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, nearPlane, farPlane);
+    device.SetProjectionMatrix(ortho.GetPtr());
+    device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
+    device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+}

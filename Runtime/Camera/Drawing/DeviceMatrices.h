@@ -1,0 +1,23 @@
+#pragma once
+// Device matrix helpers of what cameras draw: a scope that saves and restores the device's world, view
+// and projection matrices, and the full-screen orthographic view of blits.
+
+class GfxDevice;
+
+class DeviceMVPMatricesState
+{
+public:
+    explicit DeviceMVPMatricesState(GfxDevice& device);
+    ~DeviceMVPMatricesState();
+    DeviceMVPMatricesState(const DeviceMVPMatricesState&) = delete;
+    DeviceMVPMatricesState& operator=(const DeviceMVPMatricesState&) = delete;
+
+private:
+    GfxDevice& m_Device;
+    float m_World[16];
+    float m_View[16];
+    float m_Projection[16];
+};
+
+// A 0..1 orthographic projection with the near and far planes, and identity view and world matrices.
+void LoadFullScreenOrthoMatrix(GfxDevice& device, float nearPlane, float farPlane);

@@ -1,0 +1,71 @@
+#include "Runtime/Camera/Drawing/ImageBlits.h"
+
+#include "Runtime/Camera/Drawing/DeviceMatrices.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+void DrawBlitPass(Material& material, int pass, int subShader, bool flip)
+{
+    if (material.SetPass(pass, subShader, true) != nullptr)
+        DrawBlitQuad(flip, 1.0f, 1.0f);
+}
+} // namespace
+
+void DrawBlitQuad(bool flip, float u, float v)
+{
+    const float v0 = flip ? v : 0.0f;
+    const float v1 = flip ? 0.0f : v;
+    GfxDevice& device = GetGfxDevice();
+    device.ImmediateBegin(kPrimitiveQuads);
+    const float corners[4][4] = {{0, 0, 0, v0}, {0, 1, 0, v1}, {1, 1, u, v1}, {1, 0, u, v0}};
+    for (const auto& corner : corners)
+    {
+        device.ImmediateColor(1, 1, 1, 1);
+        device.ImmediateTexCoordAll(corner[2], corner[3], 0.0f);
+        device.ImmediateVertex(corner[0], corner[1], 0.1f);
+    }
+    device.ImmediateEnd();
+}
+
+void GraphicsBlit(RenderTexture* source, RenderTexture* destination, Material* material, int pass,
+                  bool setTarget)
+{
+    if (material == nullptr || material->GetShader() == nullptr)
+        return;
+    const int passCount = material->GetPassCount();
+    if (pass < -1 || pass >= passCount)
+    {
+        ErrorString("Invalid pass number for Graphics.Blit");
+        return;
+    }
+    if (setTarget)
+        RenderTexture::SetActive(destination);
+    bool flip = false;
+    if (source != nullptr)
+    {
+        static FastPropertyName mainTex;
+        if (!mainTex.IsValid())
+            mainTex.SetName("_MainTex");
+        if (material->HasProperty(mainTex))
+            material->SetTexture(mainTex, TextureRef::FromInstanceID(source->GetInstanceID()));
+        flip = source->GetTexelSize().y < 0.0f;
+    }
+    DeviceMVPMatricesState savedMatrices(GetGfxDevice());
+    LoadFullScreenOrthoMatrix(GetGfxDevice(), -1.0f, 100.0f);
+    const int subShader = material->GetShader()->GetActiveSubShaderIndex();
+    if (pass == -1)
+    {
+        for (int i = 0; i < passCount; ++i)
+            DrawBlitPass(*material, i, subShader, flip);
+    }
+    else
+    {
+        DrawBlitPass(*material, pass, subShader, flip);
+    }
+}

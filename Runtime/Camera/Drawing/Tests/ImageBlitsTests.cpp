@@ -1,0 +1,87 @@
+// Image blits: every pass or one pass of a material drawn as a full-screen quad, and a bad pass refused.
+#include "Runtime/Camera/Drawing/ImageBlits.h"
+
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Shaders/Asset/Tests/ShaderTestEnvironment.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Utilities/Tests/LogTestCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class ImageBlitsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetGfxDevice(&m_Device);
+        m_Material = Material::CreateMaterialFromSource(R"(Shader "Test/ThreePasses" { SubShader {
+            Pass { Color (1, 0, 0, 1) } Pass { Color (0, 1, 0, 1) } Pass { Color (0, 0, 1, 1) } } })",
+                                                        0);
+    }
+    void TearDown() override
+    {
+        DestroyObjectHighLevel(m_Material->GetShader());
+        DestroyObjectHighLevel(m_Material);
+        SetGfxDevice(nullptr);
+    }
+
+    RecordingGfxDevice m_Device;
+    ShaderTestEnvironment m_Environment;
+    Material* m_Material = nullptr;
+};
+} // namespace
+
+TEST_F(ImageBlitsTest, PassMinusOneDrawsEveryPassAndABadPassNone)
+{
+    struct Case
+    {
+        int pass;
+        int quads;
+        bool logs;
+    };
+    const Case cases[] = {{-1, 3, false}, {1, 1, false}, {3, 0, true}, {-2, 0, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pass);
+        LogListenerCapture log;
+        m_Device.ClearLog();
+        GraphicsBlit(nullptr, nullptr, m_Material, c.pass, false);
+        EXPECT_EQ(m_Device.CountCalls("ImmediateBegin"), c.quads);
+        EXPECT_EQ(m_Device.CountCalls("ImmediateVertex"), 4 * c.quads);
+        EXPECT_EQ(log.Contains("Invalid pass number for Graphics.Blit"), c.logs);
+    }
+    m_Device.ClearLog();
+    GraphicsBlit(nullptr, nullptr, m_Material, 1, false);
+    const std::vector<std::string> log = m_Device.GetLog();
+    std::vector<std::string> quad;
+    for (const std::string& line : log)
+    {
+        if (line.rfind("ImmediateVertex", 0) == 0 || line.rfind("ImmediateTexCoordAll", 0) == 0 ||
+            line.rfind("SetColor", 0) == 0)
+            quad.push_back(line);
+    }
+    EXPECT_EQ(quad, (std::vector<std::string>{"SetColor((0 1 0 1))", "ImmediateTexCoordAll(0, 0, 0)",
+                                              "ImmediateVertex(0, 0, 0.1)", "ImmediateTexCoordAll(0, 1, 0)",
+                                              "ImmediateVertex(0, 1, 0.1)", "ImmediateTexCoordAll(1, 1, 0)",
+                                              "ImmediateVertex(1, 1, 0.1)", "ImmediateTexCoordAll(1, 0, 0)",
+                                              "ImmediateVertex(1, 0, 0.1)"}));
+}
+
+TEST_F(ImageBlitsTest, FlippedQuadSwapsItsVCoordinates)
+{
+    m_Device.ClearLog();
+    DrawBlitQuad(true, 1.0f, 1.0f);
+    EXPECT_EQ(m_Device.CountCalls("ImmediateTexCoordAll(0, 1, 0)"), 1);
+    const std::vector<std::string> log = m_Device.GetLog();
+    std::vector<std::string> coords;
+    for (const std::string& line : log)
+    {
+        if (line.rfind("ImmediateTexCoordAll", 0) == 0)
+            coords.push_back(line);
+    }
+    EXPECT_EQ(coords,
+              (std::vector<std::string>{"ImmediateTexCoordAll(0, 1, 0)", "ImmediateTexCoordAll(0, 0, 0)",
+                                        "ImmediateTexCoordAll(1, 0, 0)", "ImmediateTexCoordAll(1, 1, 0)"}));
+}

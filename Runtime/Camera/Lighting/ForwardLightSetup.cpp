@@ -1,0 +1,152 @@
+#include "Runtime/Camera/Lighting/ForwardLightSetup.h"
+
+#include "Runtime/Camera/Lighting/ForwardLights.h"
+#include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/Lighting/LightingShaderParams.h"
+#include "Runtime/Camera/Lighting/SphericalHarmonicsLighting.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Utilities/ColorSpace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+void SetVector(float* target, float x, float y, float z, float w)
+{
+    target[0] = x;
+    target[1] = y;
+    target[2] = z;
+    target[3] = w;
+}
+
+// The four-light vectors of the base pass: positions by component, attenuations and colours.
+void SetFourVertexLights(const ForwardLightsBlock& block)
+{
+    Light* const* lights = block.GetLights() + block.addLightCount;
+    const int count = block.vertexLightCount;
+    const bool linear = GetActiveColorSpace() == kLinearColorSpace;
+    float* posX = GetLightingVector(kLighting4LightPosX0);
+    float* posY = GetLightingVector(kLighting4LightPosY0);
+    float* posZ = GetLightingVector(kLighting4LightPosZ0);
+    float* atten = GetLightingVector(kLighting4LightAtten0);
+    for (int i = 0; i < kMaxForwardVertexLights; ++i)
+    {
+        float* color = GetLightingVector(kLightingVertexLightColor0, i);
+        if (i >= count)
+        {
+            posX[i] = posY[i] = posZ[i] = 0.0f;
+            atten[i] = 1.0f;
+            SetVector(color, 0, 0, 0, 0);
+            continue;
+        }
+        const Light& light = *lights[i];
+        const Vector3f& position = light.GetWorldPosition();
+        posX[i] = position.x;
+        posY[i] = position.y;
+        posZ[i] = position.z;
+        atten[i] = 25.0f / (light.GetRange() * light.GetRange());
+        float fade = 1.0f;
+        if (i == 0 && block.lastAddLightBlend != 1.0f)
+            fade = 1.0f - block.lastAddLightBlend;
+        else if (i == count - 1)
+            fade = block.lastVertexLightBlend;
+        ColorRGBAf c = light.GetColor();
+        if (linear)
+        {
+            c.r = GammaToLinearSpace(c.r);
+            c.g = GammaToLinearSpace(c.g);
+            c.b = GammaToLinearSpace(c.b);
+        }
+        const float scale = 2.0f * light.GetIntensity() * fade;
+        SetVector(color, c.r * scale, c.g * scale, c.b * scale, c.a * scale);
+    }
+}
+
+void SetLightPositionAndMatrix(const Light& light)
+{
+    float* position = GetLightingVector(kLightingWorldSpaceLightPos0);
+    if (light.GetType() == kLightDirectional)
+    {
+        const Vector3f toLight = -light.GetWorldForward();
+        SetVector(position, toLight.x, toLight.y, toLight.z, 0.0f);
+    }
+    else
+    {
+        const Vector3f& p = light.GetWorldPosition();
+        SetVector(position, p.x, p.y, p.z, 1.0f);
+    }
+    Matrix4x4f matrix(GetLightMatrixParam());
+    light.GetLightMatrix(light.GetWorldToLocalMatrix(), matrix);
+    std::memcpy(GetLightMatrixParam(), matrix.GetPtr(), sizeof(float) * 16);
+    light.SetLightKeyword();
+}
+} // namespace
+
+void SetupForwardBaseLights(const ForwardLightsBlock& block)
+{
+    SetSHConstants(block.sh);
+    static const int vertexLightKeyword = GetShaderKeywordIndex("VERTEXLIGHT_ON");
+    if (block.vertexLightCount > 0)
+    {
+        SetFourVertexLights(block);
+        EnableShaderKeyword(g_ShaderKeywords, vertexLightKeyword);
+    }
+    else
+    {
+        DisableShaderKeyword(g_ShaderKeywords, vertexLightKeyword);
+    }
+    if (block.mainLight == nullptr)
+    {
+        SetVector(GetLightingVector(kLightingWorldSpaceLightPos0), 0, 0, 0, 0);
+        SetVector(GetLightingVector(kLightingLightColor0), 0, 0, 0, 0);
+        return;
+    }
+    SetLightPositionAndMatrix(*block.mainLight);
+    block.mainLight->SetLightColorAndTexture(1.0f);
+}
+
+void SetupForwardAddLight(Light& light, float scale)
+{
+    SetLightPositionAndMatrix(light);
+    light.SetLightColorAndTexture(scale);
+}
+
+void SetupVertexLights(int count, Light* const* lights)
+{
+    const int n = std::min(count, GetGraphicsCaps().maxLights);
+    for (int i = 0; i < n; ++i)
+        lights[i]->SetAsVertexLight(i);
+    GetGfxDevice().DisableLights(n);
+}
+
+void SetOrDisableScissor(bool enable, const float rect[4])
+{
+    GfxDevice& device = GetGfxDevice();
+    if (!enable)
+    {
+        device.DisableScissor();
+        return;
+    }
+    // Whole pixels by rounding both edges, so that neighbouring rectangles share their edge pixels.
+    const int x = int(std::floor(rect[0] + 0.5f));
+    const int y = int(std::floor(rect[1] + 0.5f));
+    const int right = int(std::floor(rect[0] + rect[2] + 0.5f));
+    const int top = int(std::floor(rect[1] + rect[3] + 0.5f));
+    device.SetScissorRect(x, y, right - x, top - y);
+}
+
+void SetLightScissorRect(const float rect[4], const int viewport[4], bool noOffset)
+{
+    float pixels[4] = {rect[0] * float(viewport[2]), rect[1] * float(viewport[3]),
+                       rect[2] * float(viewport[2]), rect[3] * float(viewport[3])};
+    if (!noOffset)
+    {
+        pixels[0] += float(viewport[0]);
+        pixels[1] += float(viewport[1]);
+    }
+    SetOrDisableScissor(true, pixels);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The built-in shader vectors and matrix the lighting code writes, found in the device's built-in
+// tables by name once and then addressed by index.
+
+enum LightingVector
+{
+    kLightingWorldSpaceLightPos0, // "_WorldSpaceLightPos0"
+    kLightingLightColor0,         // "_LightColor0"
+    kLightingSHAr,                // "zelta_SHAr", then SHAg, SHAb, SHBr, SHBg, SHBb, SHC in order
+    kLightingSHAg,
+    kLightingSHAb,
+    kLightingSHBr,
+    kLightingSHBg,
+    kLightingSHBb,
+    kLightingSHC,
+    kLighting4LightPosX0, // "zelta_4LightPosX0"
+    kLighting4LightPosY0,
+    kLighting4LightPosZ0,
+    kLighting4LightAtten0,
+    kLightingVertexLightColor0, // "zelta_LightColor0"; lights 1..3 follow it
+    kLightingVectorCount
+};
+
+// The vector's storage among the device's built-in values; offset picks a later vector of a run
+// ("zelta_LightColor0" + 2 is "zelta_LightColor2").
+float* GetLightingVector(LightingVector which, int offset = 0);
+// "_LightMatrix0".
+float* GetLightMatrixParam();

@@ -1,0 +1,256 @@
+// Per-object light selection for the forward loop, the spherical-harmonics arithmetic, and the shader
+// parameters of the base and additive passes, vertex lights and light scissors.
+#include "Runtime/Camera/Lighting/ForwardLightSetup.h"
+#include "Runtime/Camera/Lighting/LightingShaderParams.h"
+#include "Runtime/Camera/Lighting/SphericalHarmonicsLighting.h"
+#include "Runtime/Camera/Lighting/Tests/LightingTestSupport.h"
+#include "Runtime/Graphics/Tests/TextureTestSupport.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+// A unit cube 10 units in front of the test camera.
+TransformInfo ObjectAhead()
+{
+    TransformInfo info;
+    info.worldMatrix.SetTranslate(Vector3f(0, 0, -10));
+    info.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
+    info.worldAABB = AABB(Vector3f(0, 0, -10), Vector3f(0.5f, 0.5f, 0.5f));
+    info.invScale = 1.0f;
+    info.transformType = 0;
+    return info;
+}
+
+ForwardLightsQuery Query(int maxAdditionalLights)
+{
+    ForwardLightsQuery query{};
+    query.maxAdditionalLights = maxAdditionalLights;
+    query.ambient = ColorRGBAf(0.2f, 0.3f, 0.4f, 1.0f);
+    return query;
+}
+
+// The shader's evaluation of the SH vectors for a unit normal, one channel.
+float EvaluateSH(int channel, const Vector3f& n)
+{
+    const float* a = GetLightingVector(LightingVector(kLightingSHAr + channel));
+    const float* b = GetLightingVector(LightingVector(kLightingSHBr + channel));
+    const float* c = GetLightingVector(kLightingSHC);
+    return a[0] * n.x + a[1] * n.y + a[2] * n.z + a[3] + b[0] * n.x * n.y + b[1] * n.y * n.z +
+           b[2] * n.z * n.z + b[3] * n.x * n.z + c[channel] * (n.x * n.x - n.y * n.y);
+}
+
+class ForwardLightsTest : public LightingTest
+{
+protected:
+    // The object's block, culled through the test camera.
+    const ForwardLightsBlock& Select(const ForwardLightsQuery& query,
+                                     const TransformInfo& info = ObjectAhead())
+    {
+        LightManager& manager = GetLightManager();
+        manager.StartLightCulling(m_Camera.parameters, false);
+        manager.FinishLightCulling();
+        m_Blocks.resize_uninitialized(0);
+        manager.FindForwardLightsForObject(info, 0, query, m_Blocks, m_Records);
+        manager.EndLightCulling();
+        EXPECT_TRUE(m_Records.empty());
+        return *reinterpret_cast<const ForwardLightsBlock*>(m_Blocks.data());
+    }
+    static std::vector<const Light*> Listed(const ForwardLightsBlock& block)
+    {
+        return std::vector<const Light*>(block.GetLights(),
+                                         block.GetLights() + block.addLightCount + block.vertexLightCount);
+    }
+    // A point light of range 10 at the distance along x from the object.
+    Light& PointNearObject(float distance) { return MakeLight(kLightPoint, Vector3f(distance, 0, -10)); }
+
+    TestCameraCulling m_Camera;
+    ForwardLightsBuffer m_Blocks{kMemDynamicArray};
+    LightForObjectArray m_Records{kMemDynamicArray};
+};
+} // namespace
+
+TEST_F(ForwardLightsTest, AmbientOnlyShEvaluatesToTheAmbient)
+{
+    const ForwardLightsBlock& block = Select(Query(2));
+    EXPECT_EQ(block.mainLight, nullptr);
+    EXPECT_EQ(block.addLightCount + block.vertexLightCount, 0);
+    EXPECT_FLOAT_EQ(block.sh[0], 0.2f * 3.5449078f);
+    EXPECT_FLOAT_EQ(block.sh[2], 0.4f * 3.5449078f);
+    for (int i = 3; i < kSHFloatCount; ++i)
+        EXPECT_EQ(block.sh[i], 0.0f);
+
+    SetSHConstants(block.sh);
+    const float ambient[3] = {0.2f, 0.3f, 0.4f};
+    for (const Vector3f& n :
+         {Vector3f(0, 1, 0), Vector3f(1, 0, 0), Vector3f(0, 0, -1), Normalize(Vector3f(1, 2, 3))})
+    {
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(EvaluateSH(c, n), ambient[c], 1e-6f);
+    }
+}
+
+TEST_F(ForwardLightsTest, FourPointLightsSplitIntoPixelAndVertexLightsWithFades)
+{
+    Light& l0 = PointNearObject(1);
+    Light& l1 = PointNearObject(2);
+    Light& l2 = PointNearObject(3);
+    Light& l3 = PointNearObject(4);
+    // Importances 1 / (1 + 0.25 d^2).
+    const float i0 = 1.0f / 1.25f, i1 = 1.0f / 2.0f, i2 = 1.0f / 3.25f;
+    const ForwardLightsBlock& block = Select(Query(2));
+    EXPECT_EQ(block.addLightCount, 2);
+    EXPECT_EQ(block.vertexLightCount, 3);
+    EXPECT_EQ(Listed(block), (std::vector<const Light*>{&l0, &l1, &l1, &l2, &l3}));
+    EXPECT_NEAR(block.lastAddLightBlend, (i1 - i2) / (i0 - i2 + 0.001f), 1e-5f);
+    EXPECT_EQ(block.lastVertexLightBlend, 1.0f);
+
+    // The base pass: the faded pixel light comes in per vertex by (1 - its blend); slot 3 is empty.
+    g_ShaderKeywords = 0;
+    SetupForwardBaseLights(block);
+    const int vertexLightOn = GetShaderKeywordIndex("VERTEXLIGHT_ON");
+    EXPECT_TRUE(IsShaderKeywordEnabled(g_ShaderKeywords, vertexLightOn));
+    EXPECT_EQ(GetLightingVector(kLighting4LightPosX0)[0], 2.0f);
+    EXPECT_EQ(GetLightingVector(kLighting4LightPosX0)[2], 4.0f);
+    EXPECT_EQ(GetLightingVector(kLighting4LightPosX0)[3], 0.0f);
+    EXPECT_FLOAT_EQ(GetLightingVector(kLighting4LightAtten0)[0], 0.25f);
+    EXPECT_EQ(GetLightingVector(kLighting4LightAtten0)[3], 1.0f);
+    EXPECT_NEAR(GetLightingVector(kLightingVertexLightColor0, 0)[0], 2.0f * (1.0f - block.lastAddLightBlend),
+                1e-5f);
+    EXPECT_EQ(GetLightingVector(kLightingVertexLightColor0, 1)[0], 2.0f);
+    EXPECT_EQ(GetLightingVector(kLightingVertexLightColor0, 3)[0], 0.0f);
+    EXPECT_EQ(GetLightingVector(kLightingLightColor0)[0], 0.0f);
+
+    // Without vertex lights the keyword goes off again.
+    l0.SetEnabled(false);
+    l1.SetEnabled(false);
+    l2.SetEnabled(false);
+    l3.SetEnabled(false);
+    SetupForwardBaseLights(Select(Query(2)));
+    EXPECT_FALSE(IsShaderKeywordEnabled(g_ShaderKeywords, vertexLightOn));
+    g_ShaderKeywords = 0;
+}
+
+TEST_F(ForwardLightsTest, RenderModesAndTheVertexBudgetDecideWhereALightGoes)
+{
+    Light& bright = PointNearObject(1);
+    Light& forcedPixel = PointNearObject(9);
+    forcedPixel.SetRenderMode(kLightRenderModeForcePixel);
+    Light& forcedVertex = PointNearObject(0.5f);
+    forcedVertex.SetRenderMode(kLightRenderModeForceVertex);
+    const ForwardLightsBlock& block = Select(Query(1));
+    // The force-pixel light ranks first and takes the only pixel slot; the brightest auto light then
+    // goes per vertex, as does the force-vertex one.
+    EXPECT_EQ(block.addLightCount, 1);
+    ASSERT_EQ(block.vertexLightCount, 2);
+    EXPECT_EQ(block.GetLights()[0], &forcedPixel);
+    EXPECT_EQ(block.GetLights()[1], &bright);
+    EXPECT_EQ(block.GetLights()[2], &forcedVertex);
+
+    // Beyond four vertex lights the rest go into the SH, and so does every directional light that is not
+    // the main light.
+    forcedPixel.SetEnabled(false);
+    for (float d : {2.0f, 3.0f, 4.0f, 5.0f})
+        PointNearObject(d);
+    Light& sun = MakeLight(kLightDirectional);
+    Light& secondSun = MakeLight(kLightDirectional);
+    secondSun.SetIntensity(0.5f);
+    const ForwardLightsBlock& crowded = Select(Query(0));
+    EXPECT_EQ(crowded.mainLight, &sun);
+    EXPECT_EQ(crowded.addLightCount, 0);
+    EXPECT_EQ(crowded.vertexLightCount, 4);
+    // The fifth point light and the force-vertex one arrive from +x, where basis 3 (-0.4886 x) is negative.
+    EXPECT_LT(crowded.sh[3 * 3], 0.0f);
+}
+
+TEST_F(ForwardLightsTest, LightmappedObjectsAndCookiesLimitTheChoice)
+{
+    GetGraphicsCaps().hasCubeMaps = true;
+    Light& realtime = PointNearObject(1);
+    Light& autoBaked = PointNearObject(2);
+    autoBaked.SetActuallyLightmapped(true);
+    PointNearObject(3);
+    PointNearObject(4);
+    ForwardLightsQuery lightmapped = Query(1);
+    lightmapped.lightmapped = true;
+    const ForwardLightsBlock& block = Select(lightmapped);
+    EXPECT_EQ(Listed(block), (std::vector<const Light*>{&realtime}));
+    for (int i = 3; i < kSHFloatCount; ++i)
+        EXPECT_EQ(block.sh[i], 0.0f);
+
+    // A directional light with a cookie is an additional pixel light, never the main light.
+    ScopedTexture<Texture2D> cookie;
+    ASSERT_TRUE(cookie->InitTexture(16, 16, kTexFormatRGBA32, 0));
+    Light& cookieSun = MakeLight(kLightDirectional);
+    cookieSun.SetIntensity(8.0f);
+    cookieSun.SetCookie(&*cookie);
+    const ForwardLightsBlock& withCookie = Select(Query(1));
+    EXPECT_EQ(withCookie.mainLight, nullptr);
+    EXPECT_EQ(withCookie.GetLights()[0], &cookieSun);
+}
+
+TEST_F(ForwardLightsTest, VertexLitOnlyListsAtMostEightLights)
+{
+    for (int i = 0; i < 10; ++i)
+        PointNearObject(0.5f * float(i + 1));
+    ForwardLightsQuery query = Query(2);
+    query.vertexLitOnly = true;
+    EXPECT_EQ(Select(query).vertexLightCount, 8);
+    EXPECT_EQ(Select(query).addLightCount, 0);
+    GetGraphicsCaps().maxLights = 3;
+    const ForwardLightsBlock& block = Select(query);
+    EXPECT_EQ(block.vertexLightCount, 3);
+    EXPECT_EQ(block.sh[0], 0.0f);
+
+    m_Device.ClearLog();
+    SetupVertexLights(block.vertexLightCount + 2, block.GetLights());
+    const std::string log = m_Device.GetLogText();
+    EXPECT_NE(log.find("SetLight(2,"), std::string::npos);
+    EXPECT_EQ(log.find("SetLight(3,"), std::string::npos);
+    EXPECT_NE(log.find("DisableLights(3)"), std::string::npos);
+}
+
+TEST_F(ForwardLightsTest, AdditivePassSetsTheLightsPositionMatrixKeywordAndScissor)
+{
+    Light& point = PointNearObject(1);
+    point.SetColor(ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f));
+    g_ShaderKeywords = 0;
+    SetupForwardAddLight(point, 0.5f);
+    const float* position = GetLightingVector(kLightingWorldSpaceLightPos0);
+    EXPECT_EQ(std::vector<float>(position, position + 4), (std::vector<float>{1, 0, -10, 1}));
+    EXPECT_EQ(GetLightingVector(kLightingLightColor0)[1], 0.25f);
+    EXPECT_TRUE(IsShaderKeywordEnabled(g_ShaderKeywords, GetShaderKeywordIndex("POINT")));
+    // The point light's texture matrix takes its position to the origin and its range to 1.
+    const Matrix4x4f matrix(GetLightMatrixParam());
+    const Vector3f atEdge = matrix.MultiplyPoint3(Vector3f(11, 0, -10));
+    EXPECT_NEAR(atEdge.x, 1.0f, 1e-5f);
+    g_ShaderKeywords = 0;
+
+    m_Device.ClearLog();
+    const float rect[4] = {0.25f, 0.5f, 0.5f, 0.25f};
+    const int viewport[4] = {10, 20, 640, 480};
+    SetLightScissorRect(rect, viewport, false);
+    SetLightScissorRect(rect, viewport, true);
+    EXPECT_EQ(m_Device.GetLog(), (std::vector<std::string>{"SetScissorRect(170, 260, 320, 120)",
+                                                           "SetScissorRect(160, 240, 320, 120)"}));
+}
+
+TEST_F(ForwardLightsTest, ObjectsLargerThanALightsRangeGetItsShScaledDown)
+{
+    Light& point = PointNearObject(1);
+    point.SetRange(2.0f);
+    float small[kSHFloatCount] = {};
+    float large[kSHFloatCount] = {};
+    TransformInfo info = ObjectAhead();
+    AddLightToSH(point, small, info, 1.0f);
+    info.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(2, 2, 2)); // radius^2 12 > range^2 4
+    AddLightToSH(point, large, info, 1.0f);
+    // Both are lit at the bounds' radius at least: the large object's distance^2 is 12 instead of 1.
+    const float smallColor = 1.0f * point.AttenuateApprox(1.0f);
+    const float largeColor = 1.0f * 4.0f / 12.0f * point.AttenuateApprox(12.0f);
+    EXPECT_NEAR(large[0] / small[0], largeColor / smallColor, 1e-5f);
+}
