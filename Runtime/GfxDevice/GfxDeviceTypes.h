@@ -145,8 +145,9 @@ enum FogMode
     kFogModeCount
 };
 
-// Topologies of the draw, batching and immediate operations.
-enum GfxPrimitiveType
+// Topologies of the draw, batching and immediate operations. The type is int: a topology read from a
+// file may be out of range, and the draw paths must still see the value to refuse it.
+enum GfxPrimitiveType : int
 {
     kPrimitiveTriangles = 0,
     kPrimitiveTriangleStrip,

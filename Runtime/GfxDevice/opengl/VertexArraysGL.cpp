@@ -6,6 +6,8 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <cstdint>
+
 namespace
 {
 const GLenum kGLPrimitiveModes[kPrimitiveTypeCount] = {GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_QUADS,
@@ -113,7 +115,9 @@ void DrawGLIndexedInPieces(GfxPrimitiveType topology, const UInt8* indices, UInt
     {
         const UInt32 count = indexCount - start < UInt32(kGLMaxIndicesPerDraw) ? indexCount - start
                                                                                  : UInt32(kGLMaxIndicesPerDraw);
-        gGL.DrawElements(mode, GLsizei(count), GL_UNSIGNED_SHORT, indices + size_t(start) * 2);
+        // Added as integers: with an index buffer bound, indices is a byte offset, not a pointer.
+        const uintptr_t piece = reinterpret_cast<uintptr_t>(indices) + uintptr_t(start) * 2;
+        gGL.DrawElements(mode, GLsizei(count), GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(piece));
         start += count;
         if (start < indexCount)
             start -= stepBack;

@@ -106,16 +106,21 @@ inline ::testing::AssertionResult Near(const Matrix3x3f& actual, const glm::mat3
     return ::testing::AssertionSuccess();
 }
 
-// Deterministic inputs: every run sees the same values, so a failure reproduces.
+// Deterministic inputs: every run sees the same values, so a failure reproduces. Each value is drawn in
+// a statement of its own: the order of a call's arguments differs between compilers.
 class RandomInputs
 {
 public:
     explicit RandomInputs(unsigned seed) : m_Engine(seed) {}
 
     float Uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(m_Engine); }
+    // The last component first: the order the tests' expectations were first checked with.
     Vector3f Vector(float lo, float hi)
     {
-        return Vector3f(Uniform(lo, hi), Uniform(lo, hi), Uniform(lo, hi));
+        const float z = Uniform(lo, hi);
+        const float y = Uniform(lo, hi);
+        const float x = Uniform(lo, hi);
+        return Vector3f(x, y, z);
     }
     Vector3f UnitVector()
     {

@@ -46,8 +46,9 @@ enum TransferInstructionFlags
 
 // ---- meta flags -------------------------------------------------------------------------------------
 // Bits attached to each field, stored per type-tree node. A field's flags are inherited by every field
-// visited inside it (ProxyTransfer, RemapPPtrTransfer).
-enum TransferMetaFlags
+// visited inside it (ProxyTransfer, RemapPPtrTransfer). The type is int: stored type trees may carry
+// bits this list does not name, and any combination must stay a valid value.
+enum TransferMetaFlags : int
 {
     kNoTransferFlags = 0,
     kHideInEditorMask = 0x1,      // references' m_FileID/m_PathID, a string's "Array", m_Name

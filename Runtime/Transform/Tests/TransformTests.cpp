@@ -378,11 +378,24 @@ TEST_F(TransformTest, ReparentingKeepsTheWorldPoseOfRandomHierarchies)
         Transform* father = i < 3 ? nullptr : nodes[random() % nodes.size()];
         Transform& t = m_Objects.Make("node", father);
         const float s = (random() % 5 == 0 ? -1.0f : 1.0f) * scale(random);
-        const Vector3f localScale =
-            i % 4 == 3 ? Vector3f(scale(random), scale(random), scale(random)) : Vector3f(s, s, s);
-        t.SetLocalTRS(Vector3f(unit(random), unit(random), unit(random)),
-                      Normalize(Quaternionf(unit(random), unit(random), unit(random), unit(random))),
-                      localScale);
+        // One draw a statement, the last value first: argument order differs between compilers, and
+        // this is the hierarchy the test was first checked with.
+        float draws[4];
+        const auto drawLastFirst = [&](std::uniform_real_distribution<float>& range, int count)
+        {
+            for (int d = count - 1; d >= 0; --d)
+                draws[d] = range(random);
+        };
+        Vector3f localScale(s, s, s);
+        if (i % 4 == 3)
+        {
+            drawLastFirst(scale, 3);
+            localScale = Vector3f(draws[0], draws[1], draws[2]);
+        }
+        drawLastFirst(unit, 4);
+        const Quaternionf rotation = Normalize(Quaternionf(draws[0], draws[1], draws[2], draws[3]));
+        drawLastFirst(unit, 3);
+        t.SetLocalTRS(Vector3f(draws[0], draws[1], draws[2]), rotation, localScale);
         nodes.push_back(&t);
     }
     auto isUniform = [](const Transform* t)
