@@ -77,14 +77,17 @@ TEST_F(ShaderWarmupTest, EachVariantOnceSharedPassesOnceStateRestored)
     const ShaderKeywordSet keywords = ShaderKeywordBit(GetShaderKeywordIndex("WARM_KEPT"));
     g_ShaderKeywords = keywords;
     m_Device.ClearLog();
-    LogListenerCapture log;
+    StdoutCapture output;
 
     WarmupAllShaders();
+    const std::string printed = output.Stop();
 
     // Two variants of the base pass (shared by the top shader, so not again) and the plain pass.
     EXPECT_EQ(CountLog("dynvbo.DrawChunk(vertices 3, indices 0)"), 3u);
     EXPECT_EQ(CountLog("dynvbo.GetChunk(mask 63, 3, 0, mode 1)"), 1u);
-    EXPECT_TRUE(log.Contains("Shader warmup: " + std::to_string(shaders) + " shaders 3 combinations "));
+    EXPECT_NE(printed.find("Shader warmup: " + std::to_string(shaders) + " shaders 3 combinations "),
+              std::string::npos)
+        << printed;
     EXPECT_EQ(g_ShaderKeywords, keywords);
     EXPECT_EQ(m_Device.GetViewMatrix()[12], 5.0f);
 }
