@@ -37,8 +37,8 @@ void AssignLightmapTexEnv(BuiltinShaderParamValues& values, int texEnvIndex, PPt
 }
 } // namespace
 
-bool ApplyLightmapShaderState(const LightmapSettings& settings, int lightmapIndex, const Vector4f& scaleOffset,
-                              bool setMatrix)
+bool ApplyLightmapShaderState(const LightmapSettings& settings, int lightmapIndex,
+                              const Vector4f& scaleOffset, bool setMatrix)
 {
     const std::vector<LightmapData>& lightmaps = settings.GetLightmaps();
     const bool bound = lightmapIndex >= 0 && size_t(lightmapIndex) < lightmaps.size() &&

@@ -9,5 +9,5 @@ class LightmapSettings;
 // Binds the lightmap entry at index and returns true; an index past the list (255 is "none") or an
 // entry without its first lightmap selects the no-lightmap keywords, leaves the textures and vectors
 // as they were and returns false. setMatrix also writes the tiling and offset as a texture matrix.
-bool ApplyLightmapShaderState(const LightmapSettings& settings, int lightmapIndex, const Vector4f& scaleOffset,
-                              bool setMatrix);
+bool ApplyLightmapShaderState(const LightmapSettings& settings, int lightmapIndex,
+                              const Vector4f& scaleOffset, bool setMatrix);
