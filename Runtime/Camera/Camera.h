@@ -232,6 +232,11 @@ public:
     void SetCameraShaderProps();
     void DoClear();
     bool IsRendering() const { return m_IsRendering; }
+    // The render loop draws the scene of each render, between the clear and "OnPostRender". It lives
+    // above this layer, so it is handed in at start-up; until then a render only clears.
+    typedef void (*RenderLoopFunction)(Camera& camera, int renderingPath, const VisibleNodes& nodes,
+                                       Shader* replacementShader, const EngineString& replacementTag);
+    static void SetRenderLoopFunction(RenderLoopFunction function);
 
 protected:
     ~Camera() override;

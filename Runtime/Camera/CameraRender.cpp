@@ -36,6 +36,8 @@
 
 namespace
 {
+Camera::RenderLoopFunction s_CameraRenderLoop = nullptr;
+
 const float kCameraRenderPi = 3.14159265358979f;
 
 // Rotation rows of the world-to-camera matrix of each cube-map face, in the order faces render.
@@ -139,8 +141,12 @@ void Camera::Render(int renderFlags, Shader* replacementShader, const EngineStri
     m_IsRendering = false;
 }
 
-void Camera::DoRender(bool explicitReplacement, Shader* replacementShader,
-                      [[maybe_unused]] const EngineString& replacementTag)
+void Camera::SetRenderLoopFunction(RenderLoopFunction function)
+{
+    s_CameraRenderLoop = function;
+}
+
+void Camera::DoRender(bool explicitReplacement, Shader* replacementShader, const EngineString& replacementTag)
 {
     if (!IsValidToRender())
         return;
@@ -156,7 +162,9 @@ void Camera::DoRender(bool explicitReplacement, Shader* replacementShader,
     ClearCameraTarget(int(m_ClearFlags), GetRenderRectangle(), GammaToActiveColorSpace(m_BackGroundColor),
                       hasSkybox, 1.0f, 0);
     device.SetSRGBWrite(false);
-    // The scene itself (replacement shader and tag included) is the render loop's to draw; it joins here.
+    if (s_CameraRenderLoop != nullptr)
+        s_CameraRenderLoop(*this, m_RenderingPath, m_VisibleNodes, replacementShader,
+                           replacementShader != nullptr ? replacementTag : EngineString());
 
     if (!explicitReplacement)
         SendMessageAny(kOnPostRender, data);

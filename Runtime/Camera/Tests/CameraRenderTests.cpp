@@ -207,6 +207,43 @@ TEST_F(CameraRenderTest, ExplicitReplacementShaderSendsNoRenderMessages)
     EXPECT_TRUE(RenderMessageProbe::Received().empty());
 }
 
+// Stands in for the render loop: notes its call among the messages and what it was handed.
+struct RenderLoopCall
+{
+    Shader* shader;
+    std::string tag;
+};
+std::vector<RenderLoopCall>& RenderLoopCalls()
+{
+    static std::vector<RenderLoopCall> s_Calls;
+    return s_Calls;
+}
+void RecordRenderLoop(Camera&, int, const VisibleNodes&, Shader* shader, const EngineString& tag)
+{
+    RenderMessageProbe::Received().push_back("RenderLoop");
+    RenderLoopCalls().push_back({shader, tag.c_str()});
+}
+
+TEST_F(CameraRenderTest, RenderLoopDrawsBetweenTheMessagesWithTheReplacement)
+{
+    RenderLoopCalls().clear();
+    Camera::SetRenderLoopFunction(&RecordRenderLoop);
+    Camera& camera = MakeProbedCamera();
+    camera.SetReplacementShader(0, EngineString("Ignored")); // a tag without a shader replaces nothing
+    camera.Render(kRenderFlagSetRenderTarget, nullptr, EngineString());
+    ScopedObject shader(Object::Produce(ClassID(Shader)));
+    camera.Render(kRenderFlagSetRenderTarget, static_cast<Shader*>(shader.get()), EngineString("RenderType"));
+    Camera::SetRenderLoopFunction(nullptr);
+
+    EXPECT_EQ(RenderMessageProbe::Received(),
+              (std::vector<std::string>{"OnPreRender", "RenderLoop", "OnPostRender", "RenderLoop"}));
+    ASSERT_EQ(RenderLoopCalls().size(), 2u);
+    EXPECT_EQ(RenderLoopCalls()[0].shader, nullptr);
+    EXPECT_EQ(RenderLoopCalls()[0].tag, "");
+    EXPECT_EQ(RenderLoopCalls()[1].shader, shader.get());
+    EXPECT_EQ(RenderLoopCalls()[1].tag, "RenderType");
+}
+
 TEST_F(CameraRenderTest, RenderFromInsideItsOwnRenderIsRefused)
 {
     Camera& camera = MakeProbedCamera();
