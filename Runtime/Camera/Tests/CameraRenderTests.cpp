@@ -291,4 +291,33 @@ TEST_F(CameraRenderTest, CubemapRenderRefusesAFlatTexture)
     EXPECT_TRUE(log.Contains("Render texture must be a cubemap"));
     EXPECT_EQ(m_Device.CountCalls("Clear("), 0);
 }
+
+TEST_F(CameraRenderTest, CubemapRenderDrawsTheMaskedFacesAndPutsTheCameraBack)
+{
+    const GraphicsCaps savedCaps = GetGraphicsCaps();
+    ScopedObject target(Object::Produce(ClassID(RenderTexture)));
+    RenderTexture& texture = static_cast<RenderTexture&>(*target);
+    texture.SetWidth(16);
+    texture.SetHeight(16);
+    texture.SetDimension(kTexDimCube);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.hasCubeMaps = caps.hasRenderToTexture = caps.hasRenderToCubemap = true;
+    caps.supportsRenderTextureFormat[texture.GetColorFormat()] = true;
+
+    Camera& camera = MakeCamera(m_Objects, "Camera");
+    camera.SetRenderingPath(Camera::kRenderPathPrePass);
+    camera.SetFov(60.0f);
+    const int faceCounts[][2] = {{0, 0}, {1 << 4, 1}, {63, 6}}; // face mask, faces drawn
+    for (const auto& faces : faceCounts)
+    {
+        m_Device.ClearLog();
+        EXPECT_TRUE(camera.StandaloneRenderToCubemap(&texture, faces[0])) << faces[0];
+        EXPECT_EQ(m_Device.CountCalls("Clear("), faces[1]) << faces[0];
+        EXPECT_EQ(camera.GetRenderingPath(), Camera::kRenderPathPrePass);
+        EXPECT_FLOAT_EQ(camera.GetFov(), 60.0f);
+        EXPECT_TRUE(camera.IsImplicitWorldToCameraMatrix());
+        EXPECT_EQ(static_cast<RenderTexture*>(camera.GetTargetTexture()), nullptr);
+    }
+    GetGraphicsCaps() = savedCaps;
+}
 } // namespace
