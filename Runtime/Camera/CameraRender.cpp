@@ -53,11 +53,16 @@ UInt32 CameraClearMask(int clearFlags, bool hasSkybox)
     const UInt32 depthStencil = kGfxClearDepth | kGfxClearStencil;
     switch (clearFlags)
     {
-    case Camera::kSkybox: return hasSkybox ? depthStencil : UInt32(kGfxClearAll);
-    case Camera::kSolidColor: return kGfxClearAll;
-    case Camera::kDepthOnly: return depthStencil;
-    case Camera::kDontClear: return 0;
-    default: return kGfxClearAll;
+    case Camera::kSkybox:
+        return hasSkybox ? depthStencil : UInt32(kGfxClearAll);
+    case Camera::kSolidColor:
+        return kGfxClearAll;
+    case Camera::kDepthOnly:
+        return depthStencil;
+    case Camera::kDontClear:
+        return 0;
+    default:
+        return kGfxClearAll;
     }
 }
 
@@ -78,7 +83,8 @@ void SetBuiltinCameraMatrix(GfxDevice& device, const char* name, const Matrix4x4
 {
     int index = 0;
     if (GetBuiltinMatrixParamIndex(name, index))
-        std::memcpy(device.GetBuiltinParamValues().GetMatrixParam(index), matrix.GetPtr(), sizeof(float) * 16);
+        std::memcpy(device.GetBuiltinParamValues().GetMatrixParam(index), matrix.GetPtr(),
+                    sizeof(float) * 16);
 }
 
 void SetViewportFromRect(GfxDevice& device, const RectInt& rect)
@@ -94,8 +100,8 @@ const TimeManager* GetCameraTimeManager()
 
 // ==== Render ============================================================================================
 
-void ClearCameraTarget(int clearFlags, const Rectf& rect, const ColorRGBAf& color, bool hasSkybox, float depth,
-                       int stencil)
+void ClearCameraTarget(int clearFlags, const Rectf& rect, const ColorRGBAf& color, bool hasSkybox,
+                       float depth, int stencil)
 {
     const UInt32 mask = CameraClearMask(clearFlags, hasSkybox);
     if (mask == 0)
@@ -179,7 +185,8 @@ bool Camera::HasSkyboxMaterial() const
 
 void Camera::DoClear()
 {
-    ClearCameraTarget(int(m_ClearFlags), GetRenderRectangle(), m_BackGroundColor, HasSkyboxMaterial(), 1.0f, 0);
+    ClearCameraTarget(int(m_ClearFlags), GetRenderRectangle(), m_BackGroundColor, HasSkyboxMaterial(), 1.0f,
+                      0);
 }
 
 // ==== Setup =============================================================================================
@@ -218,7 +225,7 @@ void Camera::SetupRender(int renderFlags)
         device.GetRenderSurfaceSize(color, &width, &height);
         RenderTexture::SetActiveBuffers(1, &color, depth, m_CurrentTargetTexture, width, height, face, 1);
         SetViewportFromRect(device, m_CurrentTargetTexture == nullptr ? viewport
-                                                                       : RectfToRectInt(GetRenderRectangle()));
+                                                                      : RectfToRectInt(GetRenderRectangle()));
     }
     device.SetProjectionMatrix(GetProjectionMatrix().GetPtr());
     device.SetViewMatrix(GetWorldToCameraMatrix().GetPtr());
@@ -255,8 +262,9 @@ void Camera::SetCameraShaderProps()
                            std::sin(t));
     SetBuiltinCameraVector(device, "_CosTime", std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f),
                            std::cos(t));
-    SetBuiltinCameraVector(device, "_PiTime", std::fmod(t, kCameraRenderPi), std::fmod(2.0f * t, kCameraRenderPi),
-                           std::fmod(3.0f * t, kCameraRenderPi), std::fmod(4.0f * t, kCameraRenderPi));
+    SetBuiltinCameraVector(device, "_PiTime", std::fmod(t, kCameraRenderPi),
+                           std::fmod(2.0f * t, kCameraRenderPi), std::fmod(3.0f * t, kCameraRenderPi),
+                           std::fmod(4.0f * t, kCameraRenderPi));
     SetBuiltinCameraVector(device, "zelta_DeltaTime", dt, 1.0f / dt, sdt, 1.0f / sdt);
 
     const float nearPlane = GetProjectionNear();

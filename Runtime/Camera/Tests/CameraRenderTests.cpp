@@ -126,10 +126,8 @@ TEST_F(CameraRenderTest, ClearFlagsGiveTheirDeviceClear)
     };
     const Case cases[] = {
         {Camera::kSkybox, "Clear(7, "}, // no skybox material anywhere: colour is cleared too
-        {Camera::kSolidColor, "Clear(7, "},
-        {Camera::kDepthOnly, "Clear(6, "},
-        {Camera::kDontClear, nullptr},
-        {9, "Clear(7, "},
+        {Camera::kSolidColor, "Clear(7, "}, {Camera::kDepthOnly, "Clear(6, "},
+        {Camera::kDontClear, nullptr},      {9, "Clear(7, "},
     };
     Camera& camera = MakeCamera(m_Objects, "Camera");
     for (const Case& c : cases)
@@ -248,7 +246,8 @@ TEST_F(CameraRenderTest, RenderFromInsideItsOwnRenderIsRefused)
 {
     Camera& camera = MakeProbedCamera();
     int nestedClears = -1;
-    Probe(camera).m_Action = [&] {
+    Probe(camera).m_Action = [&]
+    {
         const int before = m_Device.CountCalls("Clear(");
         camera.Render(kRenderFlagSetRenderTarget, nullptr, EngineString());
         nestedClears = m_Device.CountCalls("Clear(") - before;
@@ -256,8 +255,9 @@ TEST_F(CameraRenderTest, RenderFromInsideItsOwnRenderIsRefused)
     LogListenerCapture log;
     camera.Render(kRenderFlagSetRenderTarget, nullptr, EngineString());
     EXPECT_EQ(nestedClears, 0);
-    EXPECT_TRUE(log.Contains("Attempting to render from a camera that is currently rendering. Create a copy of "
-                             "the camera (Camear.CopyFrom) if you wish to do this."));
+    EXPECT_TRUE(
+        log.Contains("Attempting to render from a camera that is currently rendering. Create a copy of "
+                     "the camera (Camear.CopyFrom) if you wish to do this."));
     EXPECT_FALSE(camera.IsRendering());
     // The refusal leaves the camera usable.
     Probe(camera).m_Action = nullptr;
