@@ -663,7 +663,3 @@ void Camera::CalculateCullingParameters(CullingParameters& parameters, bool useO
     parameters.useOcclusionCulling = useOcclusion;
     ::SetLayerCullDistances(parameters, m_LayerCullDistances, m_LayerCullSpherical, m_FarClip, baseFarDistance);
 }
-
-void Camera::Render()
-{
-}
