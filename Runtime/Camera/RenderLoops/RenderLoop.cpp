@@ -11,6 +11,16 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+namespace
+{
+void ReleaseToTemporaryPool(RenderTexture* texture)
+{
+    RenderTexturePool* pool = GetRenderTexturePoolPtr();
+    if (texture && pool)
+        pool->ReleaseTemporary(texture);
+}
+} // namespace
+
 RenderLoop::RenderLoop(Camera& camera)
     : m_Camera(camera), m_WorldToCamera(), m_TargetRect(), m_CameraPosition(0, 0, 0), m_SortOrthographic(false),
       m_HasReplacementShader(false), m_QueueStart(0), m_QueueEnd(kQueueTransparentFirst),
@@ -28,8 +38,7 @@ void RenderLoop::AddTemporaryTexture(RenderTexture* texture)
     if (m_TemporaryTextureCount >= kMaxTemporaryTextures)
     {
         ErrorString("A camera render took more than 8 temporary render textures; the extra one is released now");
-        if (texture)
-            GetRenderTexturePool().ReleaseTemporary(texture);
+        ReleaseToTemporaryPool(texture);
         return;
     }
     m_TemporaryTextures[m_TemporaryTextureCount++] = texture;
@@ -39,8 +48,7 @@ void RenderLoop::ReleaseTemporaryTextures()
 {
     for (int i = 0; i < m_TemporaryTextureCount; ++i)
     {
-        if (m_TemporaryTextures[i])
-            GetRenderTexturePool().ReleaseTemporary(m_TemporaryTextures[i]);
+        ReleaseToTemporaryPool(m_TemporaryTextures[i]);
         m_TemporaryTextures[i] = nullptr;
     }
     m_TemporaryTextureCount = 0;
