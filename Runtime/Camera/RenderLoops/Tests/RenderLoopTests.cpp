@@ -2,6 +2,8 @@
 // the objects, and the per-render list of temporary textures.
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/RenderLoops/QueueRenderableRunner.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -9,6 +11,8 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTexturePool.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
@@ -22,6 +26,21 @@ IMPLEMENT_RENDERER_TEST_CLASSES()
 
 namespace
 {
+// Logs, with every colour a pass sets, the light keywords enabled at that moment.
+class KeywordLoggingDevice : public RecordingGfxDevice
+{
+public:
+    void SetColor(const float color[4]) override
+    {
+        RecordingGfxDevice::SetColor(color);
+        std::string keywords = "keywords:";
+        for (const char* name : {"DIRECTIONAL", "POINT", "SPOT", "VERTEXLIGHT_ON"})
+            if (IsShaderKeywordEnabled(g_ShaderKeywords, GetShaderKeywordIndex(name)))
+                keywords += std::string(" ") + name;
+        Log(keywords);
+    }
+};
+
 class RenderLoopTest : public ::testing::Test
 {
 protected:
@@ -45,7 +64,10 @@ protected:
     // A one-pass unlit material that sets the colour, so the log shows which material drew.
     Material* MakeColorMaterial(const char* color, int queue)
     {
-        const std::string source = std::string("Shader \"T\" { SubShader { Pass { Color ") + color + " } } }";
+        return MakeMaterial(std::string("Shader \"T\" { SubShader { Pass { Color ") + color + " } } }", queue);
+    }
+    Material* MakeMaterial(const std::string& source, int queue)
+    {
         Material* material = Material::CreateMaterialFromSource(source, 0);
         material->SetRenderQueue(queue);
         m_Made.push_back(material);
@@ -68,16 +90,18 @@ protected:
         m_Nodes.push_back(node);
     }
 
+    // The colours the passes set, with the keywords at each, and the scissor rectangles.
     std::vector<std::string> Colors() const
     {
         std::vector<std::string> colors;
         for (const std::string& line : m_Device.GetLog())
-            if (line.rfind("SetColor(", 0) == 0)
+            if (line.rfind("SetColor(", 0) == 0 || line.rfind("keywords:", 0) == 0 ||
+                line.rfind("SetScissorRect(", 0) == 0)
                 colors.push_back(line);
         return colors;
     }
 
-    RecordingGfxDevice m_Device;
+    KeywordLoggingDevice m_Device;
     GraphicsCaps m_SavedCaps;
     ScopedRenderManager m_Manager;
     ScopedGameObjects m_Objects;
@@ -108,9 +132,13 @@ TEST_F(RenderLoopTest, Queue2500IsOpaqueAnd2501TransparentEachDrawnInItsOrder)
 
     EXPECT_EQ(2u, loop.GetOpaqueObjects().size());
     EXPECT_EQ(2u, loop.GetTransparentObjects().size());
+    std::vector<std::string> colors;
+    for (const std::string& line : Colors())
+        if (line.rfind("SetColor(", 0) == 0)
+            colors.push_back(line);
     const std::vector<std::string> expected = {"SetColor((1 0 0 1))", "SetColor((0 1 0 1))", "SetColor((1 1 1 1))",
                                                "SetColor((0 0 1 1))"};
-    EXPECT_EQ(expected, Colors()) << m_Device.GetLogText();
+    EXPECT_EQ(expected, colors) << m_Device.GetLogText();
 }
 
 TEST_F(RenderLoopTest, QueueRenderablesRunBetweenTheObjectsOfTheirPhase)
@@ -157,4 +185,52 @@ TEST_F(RenderLoopTest, NinthTemporaryTextureIsRefusedAndReleased)
     loop.ReleaseTemporaryTextures();
     EXPECT_EQ(0, loop.GetTemporaryTextureCount());
     EXPECT_EQ(textures[0], GetRenderTexturePool().GetTemporary(16, 16, 0, kRTFormatARGB32, 0, 0));
+}
+
+TEST_F(RenderLoopTest, ForwardBaseWithMainLightThenOneAdditivePassPerExtraPixelLight)
+{
+    QualitySettings* quality = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings)));
+    quality->Reset();
+    quality->SetPixelLightCount(2);
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+
+    Camera& camera = MakeCamera(m_Objects, "Camera");
+    RenderLoop loop(camera);
+    const struct
+    {
+        int type;
+        float intensity;
+        Vector3f position;
+    } lights[] = {{kLightDirectional, 1.0f, Vector3f(0, 0, 0)},
+                  {kLightPoint, 0.5f, Vector3f(1, 0, 5)},
+                  {kLightPoint, 0.8f, Vector3f(-1, 0, 5)},
+                  {kLightPoint, 1.0f, Vector3f(0, 1, 5)}};
+    for (const auto& made : lights)
+    {
+        Transform& transform = m_Objects.Make("Light");
+        transform.SetPosition(made.position);
+        Light& light = *static_cast<Light*>(AddComponent(transform.GetGameObject(), ClassID(Light)));
+        light.SetType(made.type);
+        light.SetIntensity(made.intensity);
+        light.SetRange(50.0f);
+        light.SetSpotAngle(60.0f);
+    }
+    const std::string source = "Shader \"Lit\" { SubShader { "
+                               "Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1, 0, 0, 1) } "
+                               "Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Color (0, 0, 1, 1) } } }";
+    AddNode(MakeMaterial(source, 2000), -5.0f);
+    m_Device.ClearLog();
+
+    DoRenderLoop(loop, kRenderPathForward, m_Nodes, nullptr, std::string());
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
+    DeleteObjectInternal(quality);
+
+    // Pixel light count 2: the directional light in the base pass, the two brightest point lights as
+    // additive passes (each with its scissor rectangle), the dimmest as a vertex light.
+    const std::vector<std::string> expected = {
+        "SetColor((1 0 0 1))",           "keywords: DIRECTIONAL VERTEXLIGHT_ON",
+        "SetScissorRect(0, 0, 128, 128)", "SetColor((0 0 1 1))",
+        "keywords: POINT VERTEXLIGHT_ON", "SetScissorRect(0, 0, 128, 128)",
+        "SetColor((0 0 1 1))",           "keywords: POINT VERTEXLIGHT_ON"};
+    EXPECT_EQ(expected, Colors()) << m_Device.GetLogText();
 }
