@@ -35,36 +35,24 @@ int CompareForwardStateKeys(const ForwardPassEntry& a, const ForwardPassEntry& b
     return 0;
 }
 
-struct ForwardOpaqueLess
+// The two orders differ only in where the distance decides: first after the queue, far to near, for
+// transparent objects; last before the object index, near to far, for opaque ones.
+struct ForwardPassLess
 {
     const RenderObjects& objects;
+    bool opaque;
     bool operator()(const ForwardPassEntry& a, const ForwardPassEntry& b) const
     {
         const RenderObjectData& da = objects[a.objectIndex];
         const RenderObjectData& db = objects[b.objectIndex];
         if (da.queue != db.queue)
             return da.queue < db.queue;
-        if (const int state = CompareForwardStateKeys(a, b, da, db))
-            return state < 0;
-        if (da.sortKey != db.sortKey)
-            return da.sortKey > db.sortKey;
-        return a.objectIndex < b.objectIndex;
-    }
-};
-
-struct ForwardTransparentLess
-{
-    const RenderObjects& objects;
-    bool operator()(const ForwardPassEntry& a, const ForwardPassEntry& b) const
-    {
-        const RenderObjectData& da = objects[a.objectIndex];
-        const RenderObjectData& db = objects[b.objectIndex];
-        if (da.queue != db.queue)
-            return da.queue < db.queue;
-        if (da.sortKey != db.sortKey)
+        if (!opaque && da.sortKey != db.sortKey)
             return da.sortKey < db.sortKey;
         if (const int state = CompareForwardStateKeys(a, b, da, db))
             return state < 0;
+        if (opaque && da.sortKey != db.sortKey)
+            return da.sortKey > db.sortKey;
         return a.objectIndex < b.objectIndex;
     }
 };
@@ -72,8 +60,5 @@ struct ForwardTransparentLess
 
 void SortForwardPassEntries(ForwardPassEntries& entries, const RenderObjects& objects, bool opaque)
 {
-    if (opaque)
-        std::sort(entries.begin(), entries.end(), ForwardOpaqueLess{objects});
-    else
-        std::sort(entries.begin(), entries.end(), ForwardTransparentLess{objects});
+    std::sort(entries.begin(), entries.end(), ForwardPassLess{objects, opaque});
 }
