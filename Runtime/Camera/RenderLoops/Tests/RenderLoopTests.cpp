@@ -3,6 +3,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Drawing/Skybox.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/RenderLoops/QueueRenderableRunner.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
@@ -118,9 +119,12 @@ struct RecordingRenderable : QueueRenderable
 };
 } // namespace
 
-TEST_F(RenderLoopTest, Queue2500IsOpaqueAnd2501TransparentEachDrawnInItsOrder)
+TEST_F(RenderLoopTest, Queue2500IsOpaqueAnd2501TransparentWithTheSkyboxBetween)
 {
     Camera& camera = MakeCamera(m_Objects, "Camera");
+    camera.SetClearFlags(1);
+    Skybox& skybox = *static_cast<Skybox*>(AddComponent(camera.GetGameObject(), ClassID(Skybox)));
+    skybox.SetMaterial(MakeColorMaterial("(1, 1, 0, 1)", 2000));
     RenderLoop loop(camera);
     AddNode(MakeColorMaterial("(0, 1, 0, 1)", 2500), 5.0f);  // opaque, last opaque queue
     AddNode(MakeColorMaterial("(1, 0, 0, 1)", 2000), 10.0f); // opaque: queue before distance
@@ -136,8 +140,8 @@ TEST_F(RenderLoopTest, Queue2500IsOpaqueAnd2501TransparentEachDrawnInItsOrder)
     for (const std::string& line : Colors())
         if (line.rfind("SetColor(", 0) == 0)
             colors.push_back(line);
-    const std::vector<std::string> expected = {"SetColor((1 0 0 1))", "SetColor((0 1 0 1))", "SetColor((1 1 1 1))",
-                                               "SetColor((0 0 1 1))"};
+    const std::vector<std::string> expected = {"SetColor((1 0 0 1))", "SetColor((0 1 0 1))", "SetColor((1 1 0 1))",
+                                               "SetColor((1 1 1 1))", "SetColor((0 0 1 1))"};
     EXPECT_EQ(expected, colors) << m_Device.GetLogText();
 }
 
