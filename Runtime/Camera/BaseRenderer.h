@@ -3,10 +3,10 @@
 // lightmap use, shadow flags, the cached world placement and bounds, and per-renderer shader property
 // overrides. It has its own virtual table; the renderer scene holds renderers through this part.
 
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
-#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Utilities/BaseTypes.h"
 
 class ChannelAssigns;

@@ -14,19 +14,27 @@ bool ForwardPassIsDrawn(int lightMode, const ForwardPassSelection& selection)
     {
         switch (lightMode)
         {
-        case kLightModeAlways: return true;
-        case kLightModeVertex: return !selection.lightmapped;
-        case kLightModeVertexLM: return selection.lightmapped && !selection.rgbmLightmaps;
-        case kLightModeVertexLMRGBM: return selection.lightmapped && selection.rgbmLightmaps;
-        default: return false;
+        case kLightModeAlways:
+            return true;
+        case kLightModeVertex:
+            return !selection.lightmapped;
+        case kLightModeVertexLM:
+            return selection.lightmapped && !selection.rgbmLightmaps;
+        case kLightModeVertexLMRGBM:
+            return selection.lightmapped && selection.rgbmLightmaps;
+        default:
+            return false;
         }
     }
     switch (lightMode)
     {
     case kLightModeAlways:
-    case kLightModeForwardBase: return true;
-    case kLightModeForwardAdd: return selection.addLightCount > 0;
-    default: return false;
+    case kLightModeForwardBase:
+        return true;
+    case kLightModeForwardAdd:
+        return selection.addLightCount > 0;
+    default:
+        return false;
     }
 }
 
@@ -50,8 +58,8 @@ bool ForwardLightsBlocksEqual(const ForwardLightsBlock* a, const ForwardLightsBl
 }
 } // namespace
 
-int AppendForwardPassEntries(int objectIndex, const SubShader& subShader, const ForwardPassSelection& selection,
-                             ForwardPassEntries& entries)
+int AppendForwardPassEntries(int objectIndex, const SubShader& subShader,
+                             const ForwardPassSelection& selection, ForwardPassEntries& entries)
 {
     UInt32 drawn[256];
     int drawnCount = 0;

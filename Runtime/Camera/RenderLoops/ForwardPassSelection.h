@@ -12,16 +12,16 @@ struct ForwardPassSelection
 {
     bool vertexFallback; // the shader has no forward subshader: draw its vertex-lit passes
     bool lightmapped;
-    bool rgbmLightmaps;  // the device decodes RGBM lightmaps in the fixed-function path
-    int addLightCount;   // additional per-pixel lights of the object's light record
-    UInt32 optionsMask;  // bit 0: the quality level has soft vegetation
+    bool rgbmLightmaps; // the device decodes RGBM lightmaps in the fixed-function path
+    int addLightCount;  // additional per-pixel lights of the object's light record
+    UInt32 optionsMask; // bit 0: the quality level has soft vegetation
 };
 
 // Appends one entry per drawn pass, in pass order: the first carries kPassFirstBit, and every entry
 // of an object with two or more drawn passes kPassTwoOrMoreBit. "FORWARDADD" without additional
 // lights draws nothing. Answers how many were appended.
-int AppendForwardPassEntries(int objectIndex, const SubShader& subShader, const ForwardPassSelection& selection,
-                             ForwardPassEntries& entries);
+int AppendForwardPassEntries(int objectIndex, const SubShader& subShader,
+                             const ForwardPassSelection& selection, ForwardPassEntries& entries);
 
 // What must stay equal for an entry to continue the previous one's run.
 struct ForwardBatchState

@@ -62,12 +62,14 @@ int ChooseForwardSubShader(const RenderObjectData& object, bool lightmapped, boo
 
 const ForwardLightsBlock& ForwardShaderRenderLoop::GetLights(int objectIndex) const
 {
-    return *reinterpret_cast<const ForwardLightsBlock*>(m_LightData.data() + m_Records[objectIndex].lightsOffset);
+    return *reinterpret_cast<const ForwardLightsBlock*>(m_LightData.data() +
+                                                        m_Records[objectIndex].lightsOffset);
 }
 
 void ForwardShaderRenderLoop::BuildPassEntries(const RenderObjects& objects)
 {
-    const QualitySetting* quality = GetQualitySettingsPtr() ? &GetQualitySettingsPtr()->GetCurrent() : nullptr;
+    const QualitySetting* quality =
+        GetQualitySettingsPtr() ? &GetQualitySettingsPtr()->GetCurrent() : nullptr;
     const LightManager* lights = GetLightManagerPtr();
     const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
 
@@ -79,7 +81,7 @@ void ForwardShaderRenderLoop::BuildPassEntries(const RenderObjects& objects)
     query.dualLightmaps = lightmaps && lightmaps->GetLightmapsMode() == 1;
     query.maxAdditionalLights = quality ? quality->pixelLightCount : 0;
     query.ambient = GammaToActiveColorSpace(GetRenderSettingsPtr() ? GetRenderSettingsPtr()->GetAmbientLight()
-                                                                    : ColorRGBAf(0, 0, 0, 0));
+                                                                   : ColorRGBAf(0, 0, 0, 0));
 
     for (size_t k = 0; k < objects.size(); ++k)
     {
@@ -99,7 +101,8 @@ void ForwardShaderRenderLoop::BuildPassEntries(const RenderObjects& objects)
         query.vertexLitOnly = selection.vertexFallback;
         query.noAdditionalPass = !selection.vertexFallback && !sub.hasForwardAddPass;
         if (lights)
-            lights->FindForwardLightsForObject(*object.node, renderer.GetLayer(), query, m_LightData, m_LightScratch);
+            lights->FindForwardLightsForObject(*object.node, renderer.GetLayer(), query, m_LightData,
+                                               m_LightScratch);
         else
             AppendUnlitLightsBlock(m_LightData);
 
@@ -145,7 +148,8 @@ void SetupForwardRunState(GfxDevice& device, int lightMode, const ForwardLightsB
         device.SetWorldMatrix(kForwardIdentity);
         SetupForwardBaseLights(lights);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -165,7 +169,8 @@ void DrawForwardAddPasses(GfxDevice& device, const RenderObjectData& object, int
         const bool directional = light.GetType() == kLightDirectional;
         if (!directional)
             SetLightScissorRect(light.GetScreenRect(), viewport, false);
-        const ChannelAssigns* channels = object.material->SetPassWithShader(passIndex, object.shader, subShader);
+        const ChannelAssigns* channels =
+            object.material->SetPassWithShader(passIndex, object.shader, subShader);
         if (channels)
         {
             device.SetWorldMatrixAndType(object.node->worldMatrix.GetPtr(), int(object.node->transformType));
@@ -191,8 +196,9 @@ void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects
     const int viewport[4] = {int(rect.x), int(rect.y), int(rect.width), int(rect.height)};
 
     RenderManager::QueueRenderables noRenderables;
-    QueueRenderableRunner renderables(GetRenderManagerPtr() ? GetRenderManager().GetQueueRenderables() : noRenderables,
-                                      loop.GetQueueStart(), loop.GetQueueEnd(), loop.GetHasReplacementShader());
+    QueueRenderableRunner renderables(
+        GetRenderManagerPtr() ? GetRenderManager().GetQueueRenderables() : noRenderables,
+        loop.GetQueueStart(), loop.GetQueueEnd(), loop.GetHasReplacementShader());
 
     device.SetViewMatrix(loop.GetWorldToCameraMatrix().GetPtr());
     device.SetSRGBWrite(sRGBWrite);
@@ -210,9 +216,17 @@ void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects
         renderables.RunBefore(object.queue);
 
         const bool staticallyBatched = object.staticBatchIndex != 0;
-        const ForwardBatchState state = {renderer.GetRendererType(), int(node.transformType), node.invScale,
-                                         node.lodFade, object.material, object.shader, subShader,
-                                         entry.GetLightMode(), entry.GetPassIndex(), &lights, false,
+        const ForwardBatchState state = {renderer.GetRendererType(),
+                                         int(node.transformType),
+                                         node.invScale,
+                                         node.lodFade,
+                                         object.material,
+                                         object.shader,
+                                         subShader,
+                                         entry.GetLightMode(),
+                                         entry.GetPassIndex(),
+                                         &lights,
+                                         false,
                                          object.lightmapIndex,
                                          staticallyBatched ? Vector4f(1, 1, 0, 0) : renderer.GetLightmapST()};
         const bool newRun = !hasPrevious || ForwardEntryBreaksBatch(entry, staticallyBatched, false, false,

@@ -1,7 +1,7 @@
 #include "Runtime/Camera/RenderLoops/QueueRenderableRunner.h"
 
-QueueRenderableRunner::QueueRenderableRunner(const RenderManager::QueueRenderables& renderables, int queueStart,
-                                             int queueEnd, bool hasReplacementShader)
+QueueRenderableRunner::QueueRenderableRunner(const RenderManager::QueueRenderables& renderables,
+                                             int queueStart, int queueEnd, bool hasReplacementShader)
     : m_Next(renderables.begin()), m_End(renderables.end()), m_QueueStart(queueStart), m_QueueEnd(queueEnd),
       m_LastQueueDrawn(queueStart), m_HasReplacementShader(hasReplacementShader)
 {

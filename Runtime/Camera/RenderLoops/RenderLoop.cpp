@@ -22,9 +22,10 @@ void ReleaseToTemporaryPool(RenderTexture* texture)
 } // namespace
 
 RenderLoop::RenderLoop(Camera& camera)
-    : m_Camera(camera), m_WorldToCamera(), m_TargetRect(), m_CameraPosition(0, 0, 0), m_SortOrthographic(false),
-      m_HasReplacementShader(false), m_QueueStart(0), m_QueueEnd(kQueueTransparentFirst),
-      m_ForwardLoop(new ForwardShaderRenderLoop()), m_TemporaryTextures(), m_TemporaryTextureCount(0)
+    : m_Camera(camera), m_WorldToCamera(), m_TargetRect(), m_CameraPosition(0, 0, 0),
+      m_SortOrthographic(false), m_HasReplacementShader(false), m_QueueStart(0),
+      m_QueueEnd(kQueueTransparentFirst), m_ForwardLoop(new ForwardShaderRenderLoop()), m_TemporaryTextures(),
+      m_TemporaryTextureCount(0)
 {
 }
 
@@ -37,7 +38,8 @@ void RenderLoop::AddTemporaryTexture(RenderTexture* texture)
 {
     if (m_TemporaryTextureCount >= kMaxTemporaryTextures)
     {
-        ErrorString("A camera render took more than 8 temporary render textures; the extra one is released now");
+        ErrorString(
+            "A camera render took more than 8 temporary render textures; the extra one is released now");
         ReleaseToTemporaryPool(texture);
         return;
     }

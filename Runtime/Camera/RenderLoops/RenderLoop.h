@@ -47,7 +47,8 @@ public:
     // Copies the camera's matrix, position, target rectangle and sort mode; empties the lists.
     void PrepareFrame(bool hasReplacementShader);
     // Appends one render object per material slot of each node (see DoRenderLoop).
-    void BuildRenderObjects(const VisibleNodes& nodes, Shader* replacement, const std::string& replacementTag);
+    void BuildRenderObjects(const VisibleNodes& nodes, Shader* replacement,
+                            const std::string& replacementTag);
 
     Camera& GetCamera() const { return m_Camera; }
     const Matrix4x4f& GetWorldToCameraMatrix() const { return m_WorldToCamera; }
@@ -55,7 +56,11 @@ public:
     bool GetHasReplacementShader() const { return m_HasReplacementShader; }
     int GetQueueStart() const { return m_QueueStart; }
     int GetQueueEnd() const { return m_QueueEnd; }
-    void SetQueueRange(int start, int end) { m_QueueStart = start; m_QueueEnd = end; }
+    void SetQueueRange(int start, int end)
+    {
+        m_QueueStart = start;
+        m_QueueEnd = end;
+    }
     RenderObjects& GetOpaqueObjects() { return m_Opaque; }
     RenderObjects& GetTransparentObjects() { return m_Transparent; }
     ForwardShaderRenderLoop& GetForwardLoop() { return *m_ForwardLoop; }

@@ -18,16 +18,16 @@ enum
 
 struct RenderObjectData
 {
-    Material* material;       // the default material when the slot's handle does not resolve
-    SInt16 queue;             // Material::GetRenderQueue
-    UInt16 subsetIndex;       // the sub-mesh to draw
-    SInt16 subShaderIndex;    // -1: the loop picks its path's subshader
-    UInt16 materialIndex;     // the material slot
-    UInt16 lightmapIndex;     // the renderer's lightmap byte; 255 when not lightmapped
-    SInt32 staticBatchIndex;  // 0 when not statically batched
-    float sortKey;            // larger is nearer
-    float depth;              // in front of the camera along the view direction
-    const VisibleNode* node;  // not owned
-    Shader* shader;           // the replacement shader, else the material's
+    Material* material;      // the default material when the slot's handle does not resolve
+    SInt16 queue;            // Material::GetRenderQueue
+    UInt16 subsetIndex;      // the sub-mesh to draw
+    SInt16 subShaderIndex;   // -1: the loop picks its path's subshader
+    UInt16 materialIndex;    // the material slot
+    UInt16 lightmapIndex;    // the renderer's lightmap byte; 255 when not lightmapped
+    SInt32 staticBatchIndex; // 0 when not statically batched
+    float sortKey;           // larger is nearer
+    float depth;             // in front of the camera along the view direction
+    const VisibleNode* node; // not owned
+    Shader* shader;          // the replacement shader, else the material's
 };
 typedef dynamic_array<RenderObjectData> RenderObjects;

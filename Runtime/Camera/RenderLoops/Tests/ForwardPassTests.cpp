@@ -145,18 +145,25 @@ namespace
 // -key, object) and (queue, key, first, lightmap, -batch, slot, shader, material, pass, object). Without
 // materials and shaders every id is 0, so the id keys tie here.
 std::tuple<int, int, int, int, int, int, float, int> ReferenceOpaqueKey(const ForwardPassEntry& e,
-                                                                         const RenderObjects& objects)
+                                                                        const RenderObjects& objects)
 {
     const RenderObjectData& o = objects[e.objectIndex];
-    return {o.queue, e.IsFirst() ? 0 : 1, o.lightmapIndex, -o.staticBatchIndex,
-            o.staticBatchIndex == 0 ? o.materialIndex : 0, e.GetPassIndex(), -o.sortKey, e.objectIndex};
+    return {o.queue,
+            e.IsFirst() ? 0 : 1,
+            o.lightmapIndex,
+            -o.staticBatchIndex,
+            o.staticBatchIndex == 0 ? o.materialIndex : 0,
+            e.GetPassIndex(),
+            -o.sortKey,
+            e.objectIndex};
 }
 std::tuple<int, float, int, int, int, int, int, int> ReferenceTransparentKey(const ForwardPassEntry& e,
-                                                                              const RenderObjects& objects)
+                                                                             const RenderObjects& objects)
 {
     const RenderObjectData& o = objects[e.objectIndex];
-    return {o.queue, o.sortKey, e.IsFirst() ? 0 : 1, o.lightmapIndex, -o.staticBatchIndex,
-            o.staticBatchIndex == 0 ? o.materialIndex : 0, e.GetPassIndex(), e.objectIndex};
+    return {o.queue,          o.sortKey,           e.IsFirst() ? 0 : 1,
+            o.lightmapIndex,  -o.staticBatchIndex, o.staticBatchIndex == 0 ? o.materialIndex : 0,
+            e.GetPassIndex(), e.objectIndex};
 }
 } // namespace
 
@@ -186,9 +193,11 @@ TEST(ForwardPassSortTest, BothOrdersHoldAgainstTheirTables)
         for (size_t i = 1; i < sorted.size(); ++i)
         {
             if (opaque)
-                ASSERT_LT(ReferenceOpaqueKey(sorted[i - 1], objects), ReferenceOpaqueKey(sorted[i], objects)) << i;
+                ASSERT_LT(ReferenceOpaqueKey(sorted[i - 1], objects), ReferenceOpaqueKey(sorted[i], objects))
+                    << i;
             else
-                ASSERT_LT(ReferenceTransparentKey(sorted[i - 1], objects), ReferenceTransparentKey(sorted[i], objects))
+                ASSERT_LT(ReferenceTransparentKey(sorted[i - 1], objects),
+                          ReferenceTransparentKey(sorted[i], objects))
                     << i;
         }
     }

@@ -7,15 +7,15 @@
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/RenderLoops/QueueRenderableRunner.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTexturePool.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Misc/QualitySettings.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +65,8 @@ protected:
     // A one-pass unlit material that sets the colour, so the log shows which material drew.
     Material* MakeColorMaterial(const char* color, int queue)
     {
-        return MakeMaterial(std::string("Shader \"T\" { SubShader { Pass { Color ") + color + " } } }", queue);
+        return MakeMaterial(std::string("Shader \"T\" { SubShader { Pass { Color ") + color + " } } }",
+                            queue);
     }
     Material* MakeMaterial(const std::string& source, int queue)
     {
@@ -140,8 +141,9 @@ TEST_F(RenderLoopTest, Queue2500IsOpaqueAnd2501TransparentWithTheSkyboxBetween)
     for (const std::string& line : Colors())
         if (line.rfind("SetColor(", 0) == 0)
             colors.push_back(line);
-    const std::vector<std::string> expected = {"SetColor((1 0 0 1))", "SetColor((0 1 0 1))", "SetColor((1 1 0 1))",
-                                               "SetColor((1 1 1 1))", "SetColor((0 0 1 1))"};
+    const std::vector<std::string> expected = {"SetColor((1 0 0 1))", "SetColor((0 1 0 1))",
+                                               "SetColor((1 1 0 1))", "SetColor((1 1 1 1))",
+                                               "SetColor((0 0 1 1))"};
     EXPECT_EQ(expected, colors) << m_Device.GetLogText();
 }
 
@@ -232,9 +234,8 @@ TEST_F(RenderLoopTest, ForwardBaseWithMainLightThenOneAdditivePassPerExtraPixelL
     // Pixel light count 2: the directional light in the base pass, the two brightest point lights as
     // additive passes (each with its scissor rectangle), the dimmest as a vertex light.
     const std::vector<std::string> expected = {
-        "SetColor((1 0 0 1))",           "keywords: DIRECTIONAL VERTEXLIGHT_ON",
-        "SetScissorRect(0, 0, 128, 128)", "SetColor((0 0 1 1))",
-        "keywords: POINT VERTEXLIGHT_ON", "SetScissorRect(0, 0, 128, 128)",
-        "SetColor((0 0 1 1))",           "keywords: POINT VERTEXLIGHT_ON"};
+        "SetColor((1 0 0 1))", "keywords: DIRECTIONAL VERTEXLIGHT_ON", "SetScissorRect(0, 0, 128, 128)",
+        "SetColor((0 0 1 1))", "keywords: POINT VERTEXLIGHT_ON",       "SetScissorRect(0, 0, 128, 128)",
+        "SetColor((0 0 1 1))", "keywords: POINT VERTEXLIGHT_ON"};
     EXPECT_EQ(expected, Colors()) << m_Device.GetLogText();
 }
