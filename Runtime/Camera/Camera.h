@@ -30,6 +30,7 @@
 #include "Runtime/Utilities/EngineString.h"
 
 class Culler;
+class RenderLoop;
 class RenderTexture;
 class Shader;
 
@@ -232,11 +233,17 @@ public:
     void SetCameraShaderProps();
     void DoClear();
     bool IsRendering() const { return m_IsRendering; }
-    // The render loop draws the scene of each render, between the clear and "OnPostRender". It lives
-    // above this layer, so it is handed in at start-up; until then a render only clears.
-    typedef void (*RenderLoopFunction)(Camera& camera, int renderingPath, const VisibleNodes& nodes,
-                                       Shader* replacementShader, const EngineString& replacementTag);
-    static void SetRenderLoopFunction(RenderLoopFunction function);
+    // Each camera owns a render loop, which draws the scene of each render between the clear and
+    // "OnPostRender". The loops live above this layer, so the functions that make, run and delete one
+    // are handed in at start-up (the hooks must outlive every camera); until then a render only clears.
+    struct RenderLoopHooks
+    {
+        RenderLoop* (*create)(Camera& camera);
+        void (*render)(RenderLoop& loop, int renderingPath, const VisibleNodes& nodes, Shader* replacementShader,
+                       const EngineString& replacementTag);
+        void (*destroy)(RenderLoop* loop);
+    };
+    static void SetRenderLoopHooks(const RenderLoopHooks* hooks);
 
 protected:
     ~Camera() override;
@@ -273,6 +280,8 @@ private:
 
     // ---- run time -----------------------------------------------------------------------------------
     Culler* m_Culler;                            // owned; made on the first cull
+    RenderLoop* m_RenderLoop;                    // owned; made by m_RenderLoopHooks on the first render
+    const RenderLoopHooks* m_RenderLoopHooks;    // the hooks that made m_RenderLoop, which delete it
     VisibleNodes m_VisibleNodes;                 // the culling output; capacity kept between culls
     // The three caches and their flags are mutable: a read rebuilds a dirty cache.
     mutable Matrix4x4f m_WorldToCameraMatrix;

@@ -36,7 +36,7 @@
 
 namespace
 {
-Camera::RenderLoopFunction s_CameraRenderLoop = nullptr;
+const Camera::RenderLoopHooks* s_RenderLoopHooks = nullptr;
 
 const float kCameraRenderPi = 3.14159265358979f;
 
@@ -147,9 +147,9 @@ void Camera::Render(int renderFlags, Shader* replacementShader, const EngineStri
     m_IsRendering = false;
 }
 
-void Camera::SetRenderLoopFunction(RenderLoopFunction function)
+void Camera::SetRenderLoopHooks(const RenderLoopHooks* hooks)
 {
-    s_CameraRenderLoop = function;
+    s_RenderLoopHooks = hooks;
 }
 
 void Camera::DoRender(bool explicitReplacement, Shader* replacementShader, const EngineString& replacementTag)
@@ -168,9 +168,14 @@ void Camera::DoRender(bool explicitReplacement, Shader* replacementShader, const
     ClearCameraTarget(int(m_ClearFlags), GetRenderRectangle(), GammaToActiveColorSpace(m_BackGroundColor),
                       hasSkybox, 1.0f, 0);
     device.SetSRGBWrite(false);
-    if (s_CameraRenderLoop != nullptr)
-        s_CameraRenderLoop(*this, m_RenderingPath, m_VisibleNodes, replacementShader,
-                           replacementShader != nullptr ? replacementTag : EngineString());
+    if (m_RenderLoop == nullptr && s_RenderLoopHooks != nullptr)
+    {
+        m_RenderLoopHooks = s_RenderLoopHooks;
+        m_RenderLoop = m_RenderLoopHooks->create(*this);
+    }
+    if (m_RenderLoop != nullptr)
+        m_RenderLoopHooks->render(*m_RenderLoop, m_RenderingPath, m_VisibleNodes, replacementShader,
+                                  replacementShader != nullptr ? replacementTag : EngineString());
 
     if (!explicitReplacement)
         SendMessageAny(kOnPostRender, data);

@@ -216,22 +216,38 @@ std::vector<RenderLoopCall>& RenderLoopCalls()
     static std::vector<RenderLoopCall> s_Calls;
     return s_Calls;
 }
-void RecordRenderLoop(Camera&, int, const VisibleNodes&, Shader* shader, const EngineString& tag)
+void RecordRenderLoop(RenderLoop&, int, const VisibleNodes&, Shader* shader, const EngineString& tag)
 {
     RenderMessageProbe::Received().push_back("RenderLoop");
     RenderLoopCalls().push_back({shader, tag.c_str()});
 }
 
+// The camera only keeps its loop and hands it back, so any address stands in for one.
+char s_StandInRenderLoop;
+int s_RenderLoopsMade = 0;
+RenderLoop* MakeStandInRenderLoop(Camera&)
+{
+    ++s_RenderLoopsMade;
+    return reinterpret_cast<RenderLoop*>(&s_StandInRenderLoop);
+}
+void ForgetStandInRenderLoop(RenderLoop*)
+{
+    --s_RenderLoopsMade;
+}
+const Camera::RenderLoopHooks kRecordingRenderLoopHooks = {&MakeStandInRenderLoop, &RecordRenderLoop,
+                                                           &ForgetStandInRenderLoop};
+
 TEST_F(CameraRenderTest, RenderLoopDrawsBetweenTheMessagesWithTheReplacement)
 {
     RenderLoopCalls().clear();
-    Camera::SetRenderLoopFunction(&RecordRenderLoop);
+    Camera::SetRenderLoopHooks(&kRecordingRenderLoopHooks);
     Camera& camera = MakeProbedCamera();
     camera.SetReplacementShader(0, EngineString("Ignored")); // a tag without a shader replaces nothing
     camera.Render(kRenderFlagSetRenderTarget, nullptr, EngineString());
     ScopedObject shader(Object::Produce(ClassID(Shader)));
     camera.Render(kRenderFlagSetRenderTarget, static_cast<Shader*>(shader.get()), EngineString("RenderType"));
-    Camera::SetRenderLoopFunction(nullptr);
+    Camera::SetRenderLoopHooks(nullptr);
+    EXPECT_EQ(s_RenderLoopsMade, 1); // one loop for both renders, kept by the camera
 
     EXPECT_EQ(RenderMessageProbe::Received(),
               (std::vector<std::string>{"OnPreRender", "RenderLoop", "OnPostRender", "RenderLoop"}));
