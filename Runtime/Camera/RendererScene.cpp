@@ -198,10 +198,11 @@ void RendererScene::CompactAnimationList()
 {
     if (m_AnimationWalkDepth != 0)
         return;
-    m_Animations.erase(std::remove_if(m_Animations.begin(), m_Animations.end(),
-                                      [](const BoundsCulledAnimation& entry)
-                                      { return entry.animation == nullptr; }),
-                       m_Animations.end());
+    size_t kept = 0;
+    for (const BoundsCulledAnimation& entry : m_Animations)
+        if (entry.animation != nullptr)
+            m_Animations[kept++] = entry;
+    m_Animations.resize_uninitialized(kept);
 }
 
 void RendererScene::CullAnimations(const CullingParameters& parameters)
