@@ -42,6 +42,11 @@ public:
 
 TraceDevice* s_Trace = nullptr;
 
+bool IsFrameCall(const std::string& line)
+{
+    return line == "BeginFrame()" || line == "EndFrame()" || line == "PresentFrame()" || line == "BeginFrameStats()";
+}
+
 void Trace(const std::string& line)
 {
     if (s_Trace != nullptr)
@@ -185,6 +190,10 @@ struct TracedSampleGame
         bool afterKind4 = false, afterUpdate = false;
         for (const std::string& line : device.GetLog())
         {
+            // The cameras' drawing between BeginFrame and EndFrame is not the loop's order: of the
+            // device's calls only the frame's own are kept.
+            if (!line.empty() && line.back() == ')' && !IsFrameCall(line))
+                continue;
             afterKind4 = afterKind4 || line == "delayed 4";
             afterUpdate = afterUpdate || line == "Update";
             if (line == "FixedUpdate" || line == "delayed 1")

@@ -4,6 +4,7 @@
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Serialize/TransferNameConversions.h"
@@ -26,6 +27,8 @@ Animation::Animation(MemLabelId label, ObjectCreationMode mode)
 
 Animation::~Animation()
 {
+    if (IsBoundsCulled())
+        LeaveBoundsCulling();
     ClearRendererList();
     for (AnimationState* state : m_States)
         delete state;
@@ -35,11 +38,27 @@ Animation::~Animation()
     m_ManagerNode.RemoveFromList();
 }
 
+namespace
+{
+void GetAnimationWorldCullingBounds(Component& animation, AABB& out)
+{
+    static_cast<Animation&>(animation).GetWorldCullingBounds(out);
+}
+
+void SetAnimationVisible(Component& animation, bool visible)
+{
+    static_cast<Animation&>(animation).SetVisible(visible);
+}
+} // namespace
+
 void Animation::InitializeClass()
 {
     RegisterAllowNameConversion("Animation", "m_PlayFixedFrameRate", "m_AnimatePhysics");
     RegisterAllowNameConversion("Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible");
     AnimationClip::SetDidModifyClipCallback(&AnimationState::DidModifyClip);
+    // Only animations join the scene's bounds-culled list, so the callbacks' casts are sound.
+    const BoundsCulledAnimationCallbacks callbacks = {&GetAnimationWorldCullingBounds, &SetAnimationVisible};
+    SetBoundsCulledAnimationCallbacks(callbacks);
 }
 
 template <class TransferFunction> void Animation::Transfer(TransferFunction& transfer)
@@ -74,6 +93,11 @@ void Animation::AwakeFromLoad(AwakeFromLoadMode mode)
         RebuildRendererList();
     else if (m_CullingType == kBasedOnClipBounds)
         RecomputeClipBounds();
+    // A load may have changed the culling type without SetCullingType.
+    if (IsBoundsCulled())
+        JoinBoundsCulling();
+    else
+        LeaveBoundsCulling();
     const int playModes = kDidLoadFromDisk | kInstantiateOrCreateFromCodeAwakeFromLoad | kActivateAwakeFromLoad;
     if (m_PlayAutomatically && (mode & playModes) != 0 && IsActive() && IsWorldPlaying())
         PlayDefaultAnimation(kStopAll);
@@ -159,8 +183,23 @@ void Animation::SetLocalBounds(const AABB& bounds)
 }
 
 // ==== culling =================================================================================================
-// The renderer scene does not keep a list of bounds-culled animations yet, so the two bounds types keep
-// their bounds for GetWorldCullingBounds but nothing marks such a component visible.
+// The two bounds types are culled by the renderer scene: it lists the component, tests its world
+// culling bounds during each camera's culling and sets the visible flag.
+
+bool Animation::IsBoundsCulled() const
+{
+    return m_CullingType == kBasedOnClipBounds || m_CullingType == kBasedOnUserBounds;
+}
+
+void Animation::JoinBoundsCulling()
+{
+    GetRendererScene().AddBoundsCulledAnimation(*this);
+}
+
+void Animation::LeaveBoundsCulling()
+{
+    GetRendererScene().RemoveBoundsCulledAnimation(*this);
+}
 
 void Animation::SetCullingType(int type)
 {
@@ -170,9 +209,16 @@ void Animation::SetCullingType(int type)
         RemoveFromManager();
     else if (m_CullingType == kBasedOnRenderers)
         ClearRendererList();
+    else if (IsBoundsCulled())
+        LeaveBoundsCulling();
     m_CullingType = type;
     if (type == kBasedOnClipBounds)
+    {
         RecomputeClipBounds();
+        JoinBoundsCulling();
+    }
+    else if (type == kBasedOnUserBounds)
+        JoinBoundsCulling();
     else if (type == kBasedOnRenderers && !m_States.empty())
         RebuildRendererList();
     else if (type == kAlwaysAnimate && !IsInManagerList())

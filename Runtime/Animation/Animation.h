@@ -166,6 +166,10 @@ private:
     void ApplyAdditiveStates();
 
     // Culling (Animation.cpp).
+    bool IsBoundsCulled() const;
+    // Join or leave the renderer scene's list of animations culled by bounds.
+    void JoinBoundsCulling();
+    void LeaveBoundsCulling();
     void RecomputeClipBounds();
     void RebuildRendererList();
     void ClearRendererList();

@@ -1,4 +1,5 @@
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/AnimationSampling.h"
 
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
@@ -69,25 +70,10 @@ void AnimationState::Init(const std::string& name, AnimationClip* clip, double g
 
 // ---- time -----------------------------------------------------------------------------------------------
 
-// A time inside the range stands whatever the mode. An empty range wraps to its start.
+// An empty range wraps to its start.
 float AnimationState::WrapTime(double time) const
 {
-    const float start = m_Range.first;
-    const float stop = m_Range.second;
-    if (start <= time && time < stop)
-        return float(time);
-    switch (m_WrapMode)
-    {
-    case kWrapModeLoop:
-        return RepeatTime(float(time), start, stop);
-    case kWrapModePingPong:
-        return start + PingPongTime(float(time) - start, stop - start);
-    case kWrapModeOnce:
-    case kWrapModeClampForever:
-        return time >= stop ? stop : start;
-    default:
-        return float(time);
-    }
+    return WrapClipTime(float(time), m_Range.first, m_Range.second, m_WrapMode);
 }
 
 void AnimationState::UpdateStopTime()

@@ -3,11 +3,14 @@
 // lightmap use, shadow flags, the cached world placement and bounds, and per-renderer shader property
 // overrides. It has its own virtual table; the renderer scene holds renderers through this part.
 
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/BaseTypes.h"
 
+class ChannelAssigns;
+class Material;
 class MaterialPropertyBlock;
 
 // Where a renderer's geometry is in the world. Hot: read by culling for every renderer.
@@ -42,6 +45,10 @@ public:
     virtual int GetMaterialCount() const = 0;
     virtual int GetSubsetIndex(int materialIndex) const { return materialIndex; }
     virtual int GetStaticBatchIndex() const { return 0; }
+    // The material of a slot; an empty handle draws with the default material.
+    virtual PPtr<Material> GetMaterial(int /*materialIndex*/) const { return PPtr<Material>(); }
+    // Draws one sub-mesh with the applied pass's channels; renderers without geometry draw nothing.
+    virtual void Render(int /*subsetIndex*/, const ChannelAssigns& /*channels*/) {}
 
     // Runs UpdateTransformInfo when either dirty flag is set, then clears both.
     const AABB& GetWorldAABB();

@@ -23,7 +23,8 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_ClearFlags(kSkybox), m_BackGroundColor(0, 0, 0, 0),
       m_NormalizedViewPortRect(0, 0, 1, 1), m_NearClip(0.3f), m_FarClip(1000.0f), m_FieldOfView(60.0f),
       m_Orthographic(false), m_OrthographicSize(100.0f), m_Depth(0.0f), m_CullingMask{0xFFFFFFFFu},
-      m_RenderingPath(kRenderPathUsePlayerSettings), m_HDR(false), m_Culler(nullptr),
+      m_RenderingPath(kRenderPathUsePlayerSettings), m_HDR(false), m_Culler(nullptr), m_RenderLoop(nullptr),
+      m_RenderLoopHooks(nullptr),
       m_VisibleNodes(kMemRenderer), m_TargetColorBuffer(nullptr),
       m_TargetDepthBuffer(nullptr), m_TargetBuffersTexture(nullptr), m_CurrentTargetTexture(nullptr),
       m_ReplacementShader(0), m_EventMask(0xFFFFFFFFu), m_Velocity(Vector3f::zero),
@@ -43,6 +44,8 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
 Camera::~Camera()
 {
     ENGINE_DELETE(m_Culler, kMemRenderer);
+    if (m_RenderLoop != nullptr)
+        m_RenderLoopHooks->destroy(m_RenderLoop);
 }
 
 void Camera::InitializeClass()
@@ -662,8 +665,4 @@ void Camera::CalculateCullingParameters(CullingParameters& parameters, bool useO
     parameters.occlusionQuery = nullptr;
     parameters.useOcclusionCulling = useOcclusion;
     ::SetLayerCullDistances(parameters, m_LayerCullDistances, m_LayerCullSpherical, m_FarClip, baseFarDistance);
-}
-
-void Camera::Render()
-{
 }

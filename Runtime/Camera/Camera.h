@@ -11,6 +11,9 @@
 //   - Rectangles        target and pixel rectangles, validity
 //   - Point conversions world, screen and viewport points, rays
 //   - Culling           the camera's culling parameters and frustum planes, the cull into its nodes
+// Index (CameraRender.cpp)
+//   - Render            Render, DoRender, the clears, standalone and cube-map renders, saved state
+//   - Setup             target, viewport, matrices and the built-in shader values of a render
 // The free projection helpers (CameraProject, CameraUnProject, RectfToRectInt) live in CameraUtil.h.
 
 #include "Runtime/BaseClasses/PPtr.h"
@@ -27,7 +30,38 @@
 #include "Runtime/Utilities/EngineString.h"
 
 class Culler;
+class RenderLoop;
 class RenderTexture;
+class Shader;
+
+// Render flags of Camera::Render, SetupRender and StandaloneRender.
+enum CameraRenderFlags
+{
+    kRenderFlagStandalone = 1,              // asked for explicitly: post layers draw on a disabled camera
+    kRenderFlagSetRenderTarget = 2,         // SetupRender binds the target and sets the viewport
+    kRenderFlagPrepareImageFilters = 4,
+    kRenderFlagDontRestoreRenderState = 8,  // StandaloneRender neither saves nor restores device state
+    kRenderFlagUseFilterResult = 16
+};
+
+// The device state a standalone render saves and puts back.
+struct CameraRenderOldState
+{
+    void Save();
+    void Restore();
+
+    int m_Viewport[4] = {0, 0, 0, 0};
+    int m_CameraInstanceID = 0;        // the render manager's current camera
+    int m_RenderTextureInstanceID = 0; // 0: the back buffer
+    float m_World[16];
+    float m_View[16];
+    float m_Projection[16];
+};
+
+// Clears the rectangle of the target as the clear flags ask (4: nothing at all); a skybox clear
+// leaves colour to the skybox when one will be drawn.
+void ClearCameraTarget(int clearFlags, const Rectf& rect, const ColorRGBAf& color, bool hasSkybox, float depth,
+                       int stencil);
 
 class Camera : public Behaviour
 {
@@ -185,8 +219,31 @@ public:
                                 float& outBaseFarDistance, bool forceCameraPlanes) const;
     // The last cull's renderers, valid until the next cull or flush.
     const VisibleNodes& GetVisibleNodes() const { return m_VisibleNodes; }
-    // Nothing is drawn yet: the render loops come with their own issue.
-    void Render();
+
+    // ---- rendering (CameraRender.cpp) -----------------------------------------------------------------
+    // Renders once: setup, clear, the scene; skipped with a warning from inside its own render. A
+    // replacement shader given here is explicit: no OnPreRender/OnPostRender, no post or GUI layer.
+    void Render(int renderFlags, Shader* replacementShader, const EngineString& replacementTag);
+    // A render asked for by a script: culls even a disabled camera, saves and restores device state.
+    void StandaloneRender(int renderFlags, Shader* replacementShader, const EngineString& replacementTag);
+    // The faces of the mask into a cube-map render texture; false on a wrong target or device.
+    bool StandaloneRenderToCubemap(RenderTexture* target, int faceMask);
+    void MakeCurrentAndSetupRender();
+    void SetupRender(int renderFlags);
+    void SetCameraShaderProps();
+    void DoClear();
+    bool IsRendering() const { return m_IsRendering; }
+    // Each camera owns a render loop, which draws the scene of each render between the clear and
+    // "OnPostRender". The loops live above this layer, so the functions that make, run and delete one
+    // are handed in at start-up (the hooks must outlive every camera); until then a render only clears.
+    struct RenderLoopHooks
+    {
+        RenderLoop* (*create)(Camera& camera);
+        void (*render)(RenderLoop& loop, int renderingPath, const VisibleNodes& nodes, Shader* replacementShader,
+                       const EngineString& replacementTag);
+        void (*destroy)(RenderLoop* loop);
+    };
+    static void SetRenderLoopHooks(const RenderLoopHooks* hooks);
 
 protected:
     ~Camera() override;
@@ -202,6 +259,9 @@ private:
     // The aspect of the pixel rectangle (zero origin), 1 for a zero height.
     float CalculateImplicitAspect() const;
     Vector3f GetWorldPosition() const;
+    void DoRender(bool explicitReplacement, Shader* replacementShader, const EngineString& replacementTag);
+    bool HasSkyboxMaterial() const;
+    void RenderCubemapFaces(RenderTexture* target, int faceMask);
 
     // ---- serialized, in transfer order --------------------------------------------------------------
     UInt32 m_ClearFlags;              // ClearFlags
@@ -220,6 +280,8 @@ private:
 
     // ---- run time -----------------------------------------------------------------------------------
     Culler* m_Culler;                            // owned; made on the first cull
+    RenderLoop* m_RenderLoop;                    // owned; made by m_RenderLoopHooks on the first render
+    const RenderLoopHooks* m_RenderLoopHooks;    // the hooks that made m_RenderLoop, which delete it
     VisibleNodes m_VisibleNodes;                 // the culling output; capacity kept between culls
     // The three caches and their flags are mutable: a read rebuilds a dirty cache.
     mutable Matrix4x4f m_WorldToCameraMatrix;
@@ -246,4 +308,6 @@ private:
     bool m_ImplicitAspect;
     bool m_OcclusionCulling;
     bool m_LayerCullSpherical;
+    bool m_IsRendering = false;                  // inside Render: a nested render is refused
+    int m_TargetCubeFace = -1;                   // the face a cube-map render draws into
 };

@@ -97,7 +97,7 @@ void RenderManager::CullAndRender(Camera* camera)
         return;
     camera->Cull();
     if (camera->GetEnabled())
-        camera->Render();
+        camera->Render(kRenderFlagSetRenderTarget, nullptr, EngineString());
 }
 
 void RenderManager::RenderOffscreenCameras()

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Serialize/TransferNameConversions.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -175,6 +176,20 @@ float RenderSettings::CalcFogFactor(float distance) const
         return 0.0f;
     const float scaled = m_FogDensity * distance;
     return 1.0f - std::exp(-(scaled * scaled));
+}
+
+Texture2D* RenderSettings::GetDefaultSpotCookie() const
+{
+    if (Texture2D* cookie = m_SpotCookie)
+        return cookie;
+    static PPtr<Texture2D> s_BuiltinSpotCookie;
+    static bool s_BuiltinSpotCookieLookedUp = false;
+    if (!s_BuiltinSpotCookieLookedUp)
+    {
+        s_BuiltinSpotCookieLookedUp = true;
+        s_BuiltinSpotCookie = GetBuiltinResourceManager().GetResource<Texture2D>("Soft.psd");
+    }
+    return s_BuiltinSpotCookie;
 }
 
 RenderSettings& GetRenderSettings()

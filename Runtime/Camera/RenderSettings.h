@@ -53,6 +53,9 @@ public:
     float GetFlareStrength() const { return m_FlareStrength; }
     PPtr<Texture2D> GetHaloTexture() const { return m_HaloTexture; }
     PPtr<Texture2D> GetSpotCookie() const { return m_SpotCookie; }
+    // The scene's spot cookie, else the built-in soft cookie (looked up once per process; null when the
+    // built-in resources lack it).
+    Texture2D* GetDefaultSpotCookie() const;
 
     // The current fog mode (0 with fog off) and the fog start, end, density and colour on the device.
     void ApplyFog();

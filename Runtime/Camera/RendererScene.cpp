@@ -2,11 +2,13 @@
 
 // Index
 //   - Nodes            AddRenderer, RemoveRenderer, SetDirty, pending removals
+//   - Animations       the list of animations culled by bounds, their culling and end of frame
 //   - Culling          CullRenderers, CullNodes, layer distance, became-visible, end of frame
 //   - Occlusion data   static rebuild, permutation, portals
 //   - Global scene
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LODGroupManager.h"
@@ -19,6 +21,7 @@
 namespace
 {
 RendererScene* s_RendererScene = nullptr;
+BoundsCulledAnimationCallbacks s_AnimationCallbacks = {nullptr, nullptr};
 
 // Planar: the far plane moved out to the layer's distance term; culled when the box lies wholly
 // behind it. Spherical: culled when the box centre is farther than the layer's distance (0 = never).
@@ -43,9 +46,9 @@ bool IsCulledByLayerDistance(UInt32 layer, const AABB& bounds, const CullingPara
 
 RendererScene::RendererScene()
     : m_Nodes(kMemRenderer), m_Bounds(kMemRenderer), m_Visibility(kMemRenderer), m_DirtyList(kMemRenderer),
-      m_PendingRemovals(kMemRenderer), m_CullScratch(kMemRenderer), m_PortalState(kMemRenderer),
-      m_Database(nullptr), m_ActiveDatabase(nullptr), m_QueryMode(1), m_CullingCounter(0),
-      m_NeedsRebuild(false)
+      m_PendingRemovals(kMemRenderer), m_CullScratch(kMemRenderer), m_Animations(kMemRenderer),
+      m_AnimationWalkDepth(0), m_PortalState(kMemRenderer), m_Database(nullptr), m_ActiveDatabase(nullptr),
+      m_QueryMode(1), m_CullingCounter(0), m_NeedsRebuild(false)
 {
 }
 
@@ -153,10 +156,103 @@ void RendererScene::UpdateDirtyBounds()
     m_DirtyList.clear();
 }
 
+// ---- Animations -------------------------------------------------------------------------------------
+
+void SetBoundsCulledAnimationCallbacks(const BoundsCulledAnimationCallbacks& callbacks)
+{
+    s_AnimationCallbacks = callbacks;
+}
+
+bool RendererScene::IsBoundsCulledAnimationListed(const Component& animation) const
+{
+    for (const BoundsCulledAnimation& entry : m_Animations)
+        if (entry.animation == &animation)
+            return true;
+    return false;
+}
+
+void RendererScene::AddBoundsCulledAnimation(Component& animation)
+{
+    if (IsBoundsCulledAnimationListed(animation))
+        return;
+    BoundsCulledAnimation entry = {&animation, false};
+    m_Animations.push_back(entry);
+}
+
+void RendererScene::RemoveBoundsCulledAnimation(Component& animation)
+{
+    for (size_t i = 0; i < m_Animations.size(); ++i)
+    {
+        if (m_Animations[i].animation != &animation)
+            continue;
+        // A walk in progress holds indices into the list: the entry empties and goes when the walk ends.
+        if (m_AnimationWalkDepth != 0)
+            m_Animations[i].animation = nullptr;
+        else
+            m_Animations.erase(m_Animations.begin() + i);
+        return;
+    }
+}
+
+void RendererScene::CompactAnimationList()
+{
+    if (m_AnimationWalkDepth != 0)
+        return;
+    size_t kept = 0;
+    for (const BoundsCulledAnimation& entry : m_Animations)
+        if (entry.animation != nullptr)
+            m_Animations[kept++] = entry;
+    m_Animations.resize_uninitialized(kept);
+}
+
+void RendererScene::CullAnimations(const CullingParameters& parameters)
+{
+    if (s_AnimationCallbacks.setVisible == nullptr)
+        return;
+    // Becoming visible runs the animation at once, and its events run scripts that may make animations
+    // join or leave: walk by index, and only empty the entries that leave.
+    ++m_AnimationWalkDepth;
+    for (size_t i = 0; i < m_Animations.size(); ++i)
+    {
+        Component* animation = m_Animations[i].animation;
+        if (animation == nullptr || m_Animations[i].seen)
+            continue;
+        const UInt32 layer = animation->GetGameObject().GetLayer();
+        if ((parameters.cullingMask & (1u << layer)) == 0)
+            continue;
+        AABB bounds;
+        s_AnimationCallbacks.getWorldCullingBounds(*animation, bounds);
+        if (!IntersectAABBPlaneBounds(bounds, parameters.cullingPlanes, parameters.cullingPlaneCount))
+            continue;
+        if (IsCulledByLayerDistance(layer, bounds, parameters))
+            continue;
+        m_Animations[i].seen = true;
+        s_AnimationCallbacks.setVisible(*animation, true);
+    }
+    --m_AnimationWalkDepth;
+    CompactAnimationList();
+}
+
+void RendererScene::EndFrameAnimationVisibility()
+{
+    ++m_AnimationWalkDepth;
+    for (size_t i = 0; i < m_Animations.size(); ++i)
+    {
+        Component* animation = m_Animations[i].animation;
+        const bool seen = m_Animations[i].seen;
+        m_Animations[i].seen = false;
+        if (animation != nullptr && !seen && s_AnimationCallbacks.setVisible != nullptr)
+            s_AnimationCallbacks.setVisible(*animation, false);
+    }
+    --m_AnimationWalkDepth;
+    CompactAnimationList();
+}
+
 // ---- Culling ----------------------------------------------------------------------------------------
 
 void RendererScene::CullRenderers(CullingParameters& parameters, SceneNodeCallback callback, void* userData)
 {
+    CullAnimations(parameters);
     parameters.lodMasks = GetLODGroupManager().CalculateLODMasks(parameters);
     CullNodes(parameters, callback, userData);
     parameters.lodMasks = nullptr;
@@ -214,6 +310,7 @@ void RendererScene::EndFrameVisibility()
             m_Nodes[i].renderer->BecameInvisible();
     for (UInt8& visibility : m_Visibility)
         visibility = (visibility & kVisibleThisFrame) ? kVisibleLastFrame : 0;
+    EndFrameAnimationVisibility();
 }
 
 void RendererScene::ClearVisibility()

@@ -18,6 +18,20 @@
 
 class BaseRenderer;
 struct CullingParameters;
+namespace Zelta
+{
+class Component;
+} // namespace Zelta
+using Zelta::Component;
+
+// What the scene asks of an animation component culled by its bounds. The animation side registers
+// these once, so the scene does not depend on it.
+struct BoundsCulledAnimationCallbacks
+{
+    void (*getWorldCullingBounds)(Component& animation, AABB& out);
+    void (*setVisible)(Component& animation, bool visible);
+};
+void SetBoundsCulledAnimationCallbacks(const BoundsCulledAnimationCallbacks& callbacks);
 
 // What culling reads of one renderer, besides its bounds (kept in a parallel array).
 struct SceneNode
@@ -87,9 +101,17 @@ public:
     const dynamic_array<int>& GetDirtyList() const { return m_DirtyList; }
     void ClearDirtyList() { m_DirtyList.clear(); }
 
+    // ---- animations culled by bounds ---------------------------------------------------------------
+    // Joining twice keeps one entry; leaving an animation that is not listed does nothing.
+    void AddBoundsCulledAnimation(Component& animation);
+    void RemoveBoundsCulledAnimation(Component& animation);
+    bool IsBoundsCulledAnimationListed(const Component& animation) const;
+
     // ---- culling ----------------------------------------------------------------------------------
-    // Calls back for every node the view sees, then sends became-visible to the nodes seen first
-    // this frame. The parameters' level masks are set for the duration of the call.
+    // First marks visible the listed animations the view sees (so they catch up before the renderers
+    // they move are culled), then calls back for every node the view sees, then sends became-visible
+    // to the nodes seen first this frame. The parameters' level masks are set for the duration of the
+    // call.
     void CullRenderers(CullingParameters& parameters, SceneNodeCallback callback, void* userData);
     // Culling brackets its script messages with these; AddRenderer refuses and removals wait meanwhile.
     void SetCullingInProgress(bool inProgress);
@@ -99,7 +121,8 @@ public:
     // Rebuilds the static part when new scene settings asked for it; run before the frame's cameras.
     void ApplyPendingChanges();
     // Once per frame after rendering: became-invisible to the nodes seen last frame and not this one,
-    // then the frame's marks shift to "last frame".
+    // then the frame's marks shift to "last frame"; the listed animations no camera saw turn invisible
+    // and their marks clear.
     void EndFrameVisibility();
     // Forgets every visibility mark (after EndFrameVisibility, when a level's objects go away).
     void ClearVisibility();
@@ -123,6 +146,15 @@ public:
     }
 
 private:
+    struct BoundsCulledAnimation
+    {
+        Component* animation; // null once it left while the list was being walked
+        bool seen;            // some camera saw it this frame
+    };
+
+    void CullAnimations(const CullingParameters& parameters);
+    void EndFrameAnimationVisibility();
+    void CompactAnimationList();
     void UpdateDirtyBounds();
     void CullNodes(const CullingParameters& parameters, SceneNodeCallback callback, void* userData);
     void SendBecameVisible();
@@ -135,8 +167,10 @@ private:
     dynamic_array<int> m_DirtyList;       // handles whose node is flagged dirty
     dynamic_array<int> m_PendingRemovals; // handles removed while culling ran
     dynamic_array<int> m_CullScratch; // kept node indices of one cull; reused so warm culls allocate nothing
-    dynamic_array<UInt32> m_PortalState;       // one open bit per database portal, whole words
-    const OcclusionDatabase* m_Database;       // the current scene settings' data; not owned
+    dynamic_array<BoundsCulledAnimation> m_Animations;
+    int m_AnimationWalkDepth;            // walks of m_Animations in progress: leaving only clears the entry
+    dynamic_array<UInt32> m_PortalState; // one open bit per database portal, whole words
+    const OcclusionDatabase* m_Database; // the current scene settings' data; not owned
     const OcclusionDatabase* m_ActiveDatabase; // the data the static part was built from; null = none
     UInt32 m_QueryMode;
     int m_CullingCounter; // culling passes and script-message brackets in progress

@@ -41,6 +41,7 @@ enum BuiltinShaderVectorParam
     kShaderVecLightAtten0 = 24,
     kShaderVecLightModelAmbient = 32,
     kShaderVecTime = 63,
+    kShaderVecLightmapST = 72,
     kShaderVecFogStart = 73,
     kShaderVecFogEnd = 74,
     kShaderVecFogDensity = 75,

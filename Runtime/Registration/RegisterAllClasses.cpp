@@ -4,12 +4,14 @@
 //   CLASS(Name)                      the class is built; its .cpp holds IMPLEMENT_CLASS...(Name)
 //   PLACEHOLDER(Name, Base, kind)    a PlaceholderObject stands in until the class's subsystem exists
 // Building a class turns its row from PLACEHOLDER into CLASS; nothing else here changes. The six
-// navigation classes come from the navigation module (RegisterAllModuleClasses).
+// navigation classes come from the navigation module (RegisterAllModuleClasses). The cameras' render
+// loops sit above the camera class, so they are handed to it here, with the classes.
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ModuleRegistration.h"
 #include "Runtime/BaseClasses/PlaceholderCppBases.h"
 #include "Runtime/Camera/Drawing/Skybox.h"
 #include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/RenderLoops/CameraRenderLoopHooks.h"
 #include "Runtime/Dynamics/PlaceholderColliderBase.h"
 #include "Runtime/Graphics/PlaceholderTextureBase.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -157,4 +159,5 @@ void RegisterAllClasses()
     Object::SetMaximumClassID(kMaximumPlayerClassID);
     ENGINE_CLASS_LIST(CLASS_LIST_CALL_CLASS, CLASS_LIST_CALL_PLACEHOLDER)
     RegisterAllModuleClasses();
+    InstallCameraRenderLoops();
 }

@@ -293,7 +293,9 @@ void Light::Precalc()
     case kLightSpot:
     {
         const RenderSettings* settings = GetRenderSettingsPtr();
-        const int defaultCookieID = settings != nullptr ? settings->GetSpotCookie().GetInstanceID() : 0;
+        const Texture2D* defaultCookie =
+            cookieID == 0 && settings != nullptr ? settings->GetDefaultSpotCookie() : nullptr;
+        const int defaultCookieID = defaultCookie != nullptr ? defaultCookie->GetInstanceID() : 0;
         m_LightTextureInstanceID = cookieID != 0 ? cookieID : defaultCookieID;
         m_TextureMatrixKind = kLightMatrixSpot;
         m_KeywordIndex = kKeywordSpot;

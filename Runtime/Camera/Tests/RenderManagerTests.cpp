@@ -4,6 +4,7 @@
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 
 #include "Runtime/BaseClasses/Tests/TestClassRegistry.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,13 @@ namespace
 class RenderManagerTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { PreCullProbe::Culled().clear(); }
+    // Cameras that pass the cull render, and rendering talks to the device.
+    void SetUp() override
+    {
+        SetGfxDevice(&m_Device);
+        PreCullProbe::Culled().clear();
+    }
+    void TearDown() override { SetGfxDevice(nullptr); }
 
     // A camera at a depth whose pre-cull is recorded under its name.
     Camera& MakeProbedCamera(const char* name, float depth)
@@ -93,6 +100,7 @@ protected:
         m_Manager->RenderCameras();
     }
 
+    RecordingGfxDevice m_Device;
     ScopedRenderManager m_Manager;
     ScopedGameObjects m_Objects;
 };

@@ -3,9 +3,11 @@
 
 #include "Runtime/Camera/RenderSettings.h"
 
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 
@@ -13,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
@@ -24,14 +28,20 @@ protected:
     {
         InitializeObjectModelForTests();
         SetGfxDevice(&m_Device);
+        // Made after the object model starts: run on its own, this suite is the first to need it.
+        m_Object.reset(new ScopedObject(Object::Produce(ClassID(RenderSettings))));
     }
-    void TearDown() override { SetGfxDevice(nullptr); }
+    void TearDown() override
+    {
+        m_Object.reset();
+        SetGfxDevice(nullptr);
+    }
 
-    RenderSettings& Settings() { return static_cast<RenderSettings&>(*m_Object); }
+    RenderSettings& Settings() { return static_cast<RenderSettings&>(**m_Object); }
     const float* Vector(int index) { return m_Device.GetBuiltinParamValues().GetVectorParam(index); }
 
     RecordingGfxDevice m_Device;
-    ScopedObject m_Object{Object::Produce(ClassID(RenderSettings))};
+    std::unique_ptr<ScopedObject> m_Object;
 };
 } // namespace
 
@@ -146,4 +156,22 @@ TEST_F(RenderSettingsTest, AmbientIsHalvedOnTheDevice)
     m_Device.ClearLog();
     Settings().ApplyAmbient();
     EXPECT_EQ(m_Device.GetLogText(), "SetAmbient((0.1 0.2 0.3 0.5))\n");
+}
+
+TEST_F(RenderSettingsTest, DefaultSpotCookieIsTheScenesWhileItResolves)
+{
+    // Without built-in resources the fallback is no cookie, and asking must not fail.
+    EXPECT_EQ(Settings().GetDefaultSpotCookie(), nullptr);
+
+    Object* cookie = Object::Produce(ClassID(Texture2D));
+    dynamic_array<UInt8> data(kMemDynamicArray);
+    WriteObjectToVector(Settings(), &data);
+    const SInt32 cookieID = cookie->GetInstanceID();
+    std::memcpy(data.data() + 76, &cookieID, sizeof(cookieID)); // m_SpotCookie
+    ReadObjectFromVector(&Settings(), data);
+    EXPECT_EQ(Settings().GetSpotCookie().GetInstanceID(), cookieID);
+    EXPECT_EQ(Settings().GetDefaultSpotCookie(), cookie);
+
+    DestroyObjectHighLevel(cookie);
+    EXPECT_EQ(Settings().GetDefaultSpotCookie(), nullptr);
 }

@@ -1,4 +1,5 @@
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/Tests/CullingTestSupport.h"
 
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"

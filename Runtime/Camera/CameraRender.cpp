@@ -1,0 +1,411 @@
+// Camera rendering: one render of a camera (setup, messages, clear), its target and built-in shader
+// values, the clears, and the renders scripts ask for (standalone, into a cube map) with the device
+// state they save and put back.
+//
+// Index
+//   - Render            Render, DoRender, the clears
+//   - Setup             SetupRender, SetCameraShaderProps
+//   - Standalone        CameraRenderOldState, StandaloneRender, StandaloneRenderToCubemap
+
+#include "Runtime/Camera/Camera.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Renderer/Renderer.h"
+#include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/PropertyLookup.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/ColorSpace.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+const Camera::RenderLoopHooks* s_RenderLoopHooks = nullptr;
+
+const float kCameraRenderPi = 3.14159265358979f;
+
+// Rotation rows of the world-to-camera matrix of each cube-map face, in the order faces render.
+const float kCubemapFaceRows[6][3][3] = {
+    {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}},
+    {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},   {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+    {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}},  {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
+};
+
+// Device clear mask of the camera's clear flags; 0 for "nothing".
+UInt32 CameraClearMask(int clearFlags, bool hasSkybox)
+{
+    const UInt32 depthStencil = kGfxClearDepth | kGfxClearStencil;
+    switch (clearFlags)
+    {
+    case Camera::kSkybox:
+        return hasSkybox ? depthStencil : UInt32(kGfxClearAll);
+    case Camera::kSolidColor:
+        return kGfxClearAll;
+    case Camera::kDepthOnly:
+        return depthStencil;
+    case Camera::kDontClear:
+        return 0;
+    default:
+        return kGfxClearAll;
+    }
+}
+
+// The device's built-in vector of that name (every name used here is in the built-in table).
+void SetBuiltinCameraVector(GfxDevice& device, const char* name, float x, float y, float z, float w)
+{
+    int index = 0;
+    if (!GetBuiltinVectorParamIndex(name, index))
+        return;
+    float* value = device.GetBuiltinParamValues().GetVectorParam(index);
+    value[0] = x;
+    value[1] = y;
+    value[2] = z;
+    value[3] = w;
+}
+
+void SetBuiltinCameraMatrix(GfxDevice& device, const char* name, const Matrix4x4f& matrix)
+{
+    int index = 0;
+    if (GetBuiltinMatrixParamIndex(name, index))
+        std::memcpy(device.GetBuiltinParamValues().GetMatrixParam(index), matrix.GetPtr(),
+                    sizeof(float) * 16);
+}
+
+void SetViewportFromRect(GfxDevice& device, const RectInt& rect)
+{
+    device.SetViewport(rect.x, rect.y, rect.width, rect.height);
+}
+
+const TimeManager* GetCameraTimeManager()
+{
+    return static_cast<const TimeManager*>(GetManagerPtrFromContext(ManagerContext::kTimeManager));
+}
+} // namespace
+
+// ==== Render ============================================================================================
+
+void ClearCameraTarget(int clearFlags, const Rectf& rect, const ColorRGBAf& color, bool hasSkybox,
+                       float depth, int stencil)
+{
+    const UInt32 mask = CameraClearMask(clearFlags, hasSkybox);
+    if (mask == 0)
+        return;
+    const RectInt pixels = RectfToRectInt(rect);
+    GfxDevice& device = GetGfxDevice();
+    device.SetScissorRect(pixels.x, pixels.y, pixels.width, pixels.height);
+    device.Clear(mask, color.GetPtr(), depth, stencil);
+    device.DisableScissor();
+}
+
+void Camera::Render(int renderFlags, Shader* replacementShader, const EngineString& replacementTag)
+{
+    if (!IsValidToRender())
+        return;
+    if (m_IsRendering)
+    {
+        DebugStringToFile("Attempting to render from a camera that is currently rendering. Create a copy of "
+                          "the camera (Camear.CopyFrom) if you wish to do this.",
+                          0, "", __LINE__, kWarning, GetInstanceID());
+        return;
+    }
+    const bool explicitReplacement = replacementShader != nullptr;
+    m_IsRendering = true;
+    EngineString tag = replacementTag;
+    if (!explicitReplacement)
+    {
+        replacementShader = PPtr<Shader>::FromInstanceID(m_ReplacementShader);
+        tag = m_ReplacementTag;
+    }
+    RenderingCounterScope rendering;
+
+    const Vector3f position = GetWorldPosition();
+    const TimeManager* time = GetCameraTimeManager();
+    m_Velocity = (position - m_LastPosition) * (time != nullptr ? time->GetInvDeltaTime() : 1.0f);
+    m_LastPosition = position;
+
+    GetRenderManager().SetCurrentCamera(this);
+    SetupRender(renderFlags | kRenderFlagPrepareImageFilters);
+    DoRender(explicitReplacement, replacementShader, tag);
+
+    m_CurrentTargetTexture = m_TargetTexture;
+    m_IsRendering = false;
+}
+
+void Camera::SetRenderLoopHooks(const RenderLoopHooks* hooks)
+{
+    s_RenderLoopHooks = hooks;
+}
+
+void Camera::DoRender(bool explicitReplacement, Shader* replacementShader, const EngineString& replacementTag)
+{
+    if (!IsValidToRender())
+        return;
+    MessageData data;
+    if (!explicitReplacement)
+        SendMessageAny(kOnPreRender, data);
+
+    GfxDevice& device = GetGfxDevice();
+    const RenderTexture* active = RenderTexture::GetActive();
+    device.SetSRGBWrite(active != nullptr ? active->GetSRGBReadWrite()
+                                          : GetActiveColorSpace() == kLinearColorSpace);
+    const bool hasSkybox = replacementShader == nullptr && HasSkyboxMaterial();
+    ClearCameraTarget(int(m_ClearFlags), GetRenderRectangle(), GammaToActiveColorSpace(m_BackGroundColor),
+                      hasSkybox, 1.0f, 0);
+    device.SetSRGBWrite(false);
+    if (m_RenderLoop == nullptr && s_RenderLoopHooks != nullptr)
+    {
+        m_RenderLoopHooks = s_RenderLoopHooks;
+        m_RenderLoop = m_RenderLoopHooks->create(*this);
+    }
+    if (m_RenderLoop != nullptr)
+        m_RenderLoopHooks->render(*m_RenderLoop, m_RenderingPath, m_VisibleNodes, replacementShader,
+                                  replacementShader != nullptr ? replacementTag : EngineString());
+
+    if (!explicitReplacement)
+        SendMessageAny(kOnPostRender, data);
+    device.SetNormalizationAndBackface(0, false); // normal scaling off, backface flip off
+}
+
+bool Camera::HasSkyboxMaterial() const
+{
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    return settings != nullptr && static_cast<Material*>(settings->GetSkyboxMaterial()) != nullptr;
+}
+
+void Camera::DoClear()
+{
+    ClearCameraTarget(int(m_ClearFlags), GetRenderRectangle(), m_BackGroundColor, HasSkyboxMaterial(), 1.0f,
+                      0);
+}
+
+// ==== Setup =============================================================================================
+
+void Camera::MakeCurrentAndSetupRender()
+{
+    GetRenderManager().SetCurrentCamera(this);
+    SetupRender(kRenderFlagStandalone | kRenderFlagSetRenderTarget);
+}
+
+void Camera::SetupRender(int renderFlags)
+{
+    GfxDevice& device = GetGfxDevice();
+    m_CurrentTargetTexture = m_TargetTexture;
+
+    const RectInt viewport = RectfToRectInt(GetPixelRect(false));
+    const int storedViewport[4] = {viewport.x, viewport.y, viewport.width, viewport.height};
+    GetRenderManager().SetCurrentViewport(storedViewport);
+
+    if (renderFlags & kRenderFlagSetRenderTarget)
+    {
+        RenderTexture* target = RenderTexture::EnsureCreated(m_CurrentTargetTexture);
+        m_CurrentTargetTexture = target;
+        const int face = (target != nullptr && target->GetDimension() == kTexDimCube) ? m_TargetCubeFace : -1;
+        RenderSurfaceHandle color = m_TargetColorBuffer;
+        RenderSurfaceHandle depth = m_TargetDepthBuffer;
+        if (target != nullptr)
+        {
+            color = target->GetColorSurfaceHandle();
+            depth = target->GetDepthSurfaceHandle();
+        }
+        else
+            m_CurrentTargetTexture = m_TargetBuffersTexture;
+        int width = 0;
+        int height = 0;
+        device.GetRenderSurfaceSize(color, &width, &height);
+        RenderTexture::SetActiveBuffers(1, &color, depth, m_CurrentTargetTexture, width, height, face, 1);
+        SetViewportFromRect(device, m_CurrentTargetTexture == nullptr ? viewport
+                                                                      : RectfToRectInt(GetRenderRectangle()));
+    }
+    device.SetProjectionMatrix(GetProjectionMatrix().GetPtr());
+    device.SetViewMatrix(GetWorldToCameraMatrix().GetPtr());
+    SetCameraShaderProps();
+}
+
+void Camera::SetCameraShaderProps()
+{
+    GfxDevice& device = GetGfxDevice();
+    const Vector3f position = GetWorldPosition();
+    SetBuiltinCameraVector(device, "_WorldSpaceCameraPos", position.x, position.y, position.z, 0.0f);
+
+    Matrix4x4f worldToLocal;
+    Matrix4x4f localToWorld;
+    const Transform& transform = GetGameObject().GetComponent<Transform>();
+    transform.GetWorldToLocalMatrixNoScale(worldToLocal);
+    transform.GetLocalToWorldMatrixNoScale(localToWorld);
+    SetBuiltinCameraMatrix(device, "_WorldToCamera", worldToLocal);
+    SetBuiltinCameraMatrix(device, "_CameraToWorld", localToWorld);
+    Matrix4x4f flipY;
+    flipY.SetScale(Vector3f(1.0f, -1.0f, 1.0f));
+    Matrix4x4f reflection;
+    MultiplyMatrices4x4(localToWorld, flipY, reflection);
+    FastPropertyName reflectionName;
+    reflectionName.SetName("_Reflection");
+    GetGlobalProperties().SetMatrix(reflectionName, 1, reflection.GetPtr());
+
+    const TimeManager* time = GetCameraTimeManager();
+    const float t = time != nullptr ? float(time->GetTimeSinceLevelLoad()) : 0.0f;
+    const float dt = std::clamp(time != nullptr ? time->GetDeltaTime() : 0.0f, 0.005f, 0.2f);
+    const float sdt = std::clamp(time != nullptr ? time->GetSmoothDeltaTime() : 0.0f, 0.005f, 0.2f);
+    SetBuiltinCameraVector(device, "_Time", t / 20.0f, t, t * 2.0f, t * 3.0f);
+    SetBuiltinCameraVector(device, "_SinTime", std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f),
+                           std::sin(t));
+    SetBuiltinCameraVector(device, "_CosTime", std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f),
+                           std::cos(t));
+    SetBuiltinCameraVector(device, "_PiTime", std::fmod(t, kCameraRenderPi),
+                           std::fmod(2.0f * t, kCameraRenderPi), std::fmod(3.0f * t, kCameraRenderPi),
+                           std::fmod(4.0f * t, kCameraRenderPi));
+    SetBuiltinCameraVector(device, "zelta_DeltaTime", dt, 1.0f / dt, sdt, 1.0f / sdt);
+
+    const float nearPlane = GetProjectionNear();
+    const float farPlane = GetProjectionFar();
+    SetBuiltinCameraVector(device, "_ProjectionParams", device.GetInvertProjectionMatrix() ? -1.0f : 1.0f,
+                           nearPlane, farPlane, 1.0f / farPlane);
+    const Rectf pixels = GetPixelRect(false);
+    SetBuiltinCameraVector(device, "_ScreenParams", pixels.width, pixels.height, 1.0f + 1.0f / pixels.width,
+                           1.0f + 1.0f / pixels.height);
+    const float farOverNear = farPlane / nearPlane;
+    SetBuiltinCameraVector(device, "_ZBufferParams", 1.0f - farOverNear, farOverNear,
+                           (1.0f - farOverNear) / farPlane, farOverNear / farPlane);
+    const float grey = GetActiveColorSpace() == kLinearColorSpace ? GammaToLinearSpace(0.5f) : 0.5f;
+    SetBuiltinCameraVector(device, "zelta_ColorSpaceGrey", grey, grey, grey, 0.5f);
+}
+
+// ==== Standalone ========================================================================================
+
+void CameraRenderOldState::Save()
+{
+    GfxDevice& device = GetGfxDevice();
+    device.GetViewport(m_Viewport);
+    const RenderTexture* active = RenderTexture::GetActive();
+    m_RenderTextureInstanceID = active != nullptr ? active->GetInstanceID() : 0;
+    const Camera* current = GetRenderManager().GetCurrentCamera();
+    m_CameraInstanceID = current != nullptr ? current->GetInstanceID() : 0;
+    std::memcpy(m_View, device.GetViewMatrix(), sizeof(m_View));
+    std::memcpy(m_World, device.GetWorldMatrix(), sizeof(m_World));
+    std::memcpy(m_Projection, device.GetProjectionMatrix(), sizeof(m_Projection));
+}
+
+void CameraRenderOldState::Restore()
+{
+    Camera* camera = PPtr<Camera>::FromInstanceID(m_CameraInstanceID);
+    GetRenderManager().SetCurrentCamera(camera);
+    if (camera != nullptr)
+        camera->SetupRender(0);
+    RenderTexture::SetActive(PPtr<RenderTexture>::FromInstanceID(m_RenderTextureInstanceID), -1, 0);
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewport(m_Viewport[0], m_Viewport[1], m_Viewport[2], m_Viewport[3]);
+    device.SetViewMatrix(m_View);
+    device.SetWorldMatrix(m_World);
+    device.SetProjectionMatrix(m_Projection);
+}
+
+void Camera::StandaloneRender(int renderFlags, Shader* replacementShader, const EngineString& replacementTag)
+{
+    UpdateAllRenderers();
+    const bool restore = (renderFlags & kRenderFlagDontRestoreRenderState) == 0;
+    CameraRenderOldState state;
+    if (restore)
+        state.Save();
+    GetRenderManager().SetCurrentCamera(this);
+    if (m_ImplicitAspect)
+        ResetAspect();
+    CustomCull(*this, true, m_OcclusionCulling);
+
+    AutoGfxDeviceBeginEndFrame frame;
+    if (!frame.GetValid())
+        return;
+    Render(renderFlags | kRenderFlagStandalone, replacementShader, replacementTag);
+    if (restore)
+        state.Restore();
+}
+
+bool Camera::StandaloneRenderToCubemap(RenderTexture* target, int faceMask)
+{
+    if (target == nullptr || target->GetDimension() != kTexDimCube)
+    {
+        ErrorStringObject("Render texture must be a cubemap", GetInstanceID());
+        return false;
+    }
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (!caps.hasCubeMaps || !caps.hasRenderToTexture || !caps.hasRenderToCubemap)
+        return false;
+
+    CameraRenderOldState state;
+    state.Save();
+    GetRenderManager().SetCurrentCamera(this);
+    const PPtr<RenderTexture> savedTarget = m_TargetTexture;
+    const int savedPath = m_RenderingPath;
+    const float savedFov = m_FieldOfView;
+    const float savedAspect = m_Aspect;
+    const bool savedImplicitAspect = m_ImplicitAspect;
+    m_TargetTexture = target;
+    m_FieldOfView = 90.0f;
+    m_Aspect = 1.0f;
+    m_ImplicitAspect = false;
+    // Deferred lighting cannot draw into cube faces: those render forward.
+    if (m_RenderingPath == kRenderPathPrePass)
+        m_RenderingPath = kRenderPathForward;
+    SetProjectionDirty();
+
+    AutoGfxDeviceBeginEndFrame frame;
+    const bool valid = frame.GetValid();
+    if (valid)
+        RenderCubemapFaces(target, faceMask);
+
+    m_RenderingPath = savedPath;
+    m_FieldOfView = savedFov;
+    m_Aspect = savedAspect;
+    m_ImplicitAspect = savedImplicitAspect;
+    m_TargetCubeFace = -1;
+    SetProjectionDirty();
+    m_DirtyWorldToCameraMatrix = true;
+    m_ImplicitWorldToCameraMatrix = true;
+    m_TargetTexture = savedTarget;
+    if (valid)
+    {
+        state.Restore();
+        GetGfxDevice().SetUserBackfaceMode(false);
+    }
+    return valid;
+}
+
+void Camera::RenderCubemapFaces(RenderTexture* target, int faceMask)
+{
+    Matrix4x4f translate;
+    translate.SetTranslate(-GetWorldPosition());
+    for (int face = 0; face < 6; ++face)
+    {
+        if ((faceMask & (1 << face)) == 0)
+            continue;
+        m_TargetCubeFace = face;
+        RenderTexture::SetActive(target, face, 0);
+        GetGfxDevice().SetUserBackfaceMode(true);
+        const float(*rows)[3] = kCubemapFaceRows[face];
+        Matrix4x4f rotation;
+        rotation.SetBasisTransposed(Vector3f(rows[0][0], rows[0][1], rows[0][2]),
+                                    Vector3f(rows[1][0], rows[1][1], rows[1][2]),
+                                    Vector3f(rows[2][0], rows[2][1], rows[2][2]));
+        MultiplyMatrices4x4(rotation, translate, m_WorldToCameraMatrix);
+        m_DirtyWorldToCameraMatrix = false;
+        m_DirtyWorldToClipMatrix = true;
+        m_ImplicitWorldToCameraMatrix = false;
+        CustomCull(*this, true, m_OcclusionCulling);
+        Render(kRenderFlagStandalone, nullptr, EngineString());
+    }
+}

@@ -1,0 +1,78 @@
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Drawing/Skybox.h"
+#include "Runtime/Camera/Lighting/LightManager.h"
+#include "Runtime/Camera/Lighting/Shadows.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/ColorSpace.h"
+
+namespace
+{
+enum
+{
+    kRenderLoopClearSkybox = 1
+};
+
+// The camera's lights for this render: culled inline, read by the forward loop.
+void StartRenderLoopLightCulling(const Camera& camera, ShadowCullData& shadowCullData)
+{
+    LightManager* lights = GetLightManagerPtr();
+    if (!lights)
+        return;
+    const Vector3f position = camera.GetGameObject().GetComponent<Transform>().GetPosition();
+    SetupShadowCullData(camera, position, shadowCullData);
+    LightCullingParameters parameters = {};
+    parameters.viewPosition = position;
+    parameters.viewDirection = shadowCullData.viewDirection;
+    ExtractProjectionPlanes(camera.GetWorldToClipMatrix(), parameters.frustumPlanes);
+    parameters.farPlaneDistance = camera.GetFar();
+    parameters.shadowCullData = &shadowCullData;
+    lights->StartLightCulling(parameters, false);
+    lights->FinishLightCulling();
+}
+
+void RenderLoopSkybox(const Camera& camera)
+{
+    if (camera.GetClearFlags() != kRenderLoopClearSkybox)
+        return;
+    const Skybox* own = camera.GetGameObject().QueryComponent<Skybox>();
+    Material* material = own && own->GetEnabled() ? own->GetMaterial() : nullptr;
+    if (!material && GetRenderSettingsPtr())
+        material = GetRenderSettingsPtr()->GetSkyboxMaterial();
+    if (material)
+        RenderSkybox(material, camera);
+}
+} // namespace
+
+void DoRenderLoop(RenderLoop& loop, int /*renderingPath*/, const VisibleNodes& nodes, Shader* replacement,
+                  const std::string& replacementTag)
+{
+    // Until the vertex-lit and deferred loops exist every path draws through the forward loop.
+    GfxDevice& device = GetGfxDevice();
+    const bool wireframe = device.GetWireframe();
+    Camera& camera = loop.GetCamera();
+
+    loop.PrepareFrame(replacement != nullptr);
+    ShadowCullData shadowCullData;
+    StartRenderLoopLightCulling(camera, shadowCullData);
+    loop.BuildRenderObjects(nodes, replacement, replacementTag);
+    const bool linear = GetActiveColorSpace() == kLinearColorSpace;
+
+    loop.SetQueueRange(0, kQueueTransparentFirst);
+    loop.GetForwardLoop().PerformRendering(loop, loop.GetOpaqueObjects(), true, linear);
+
+    device.SetSRGBWrite(linear);
+    RenderLoopSkybox(camera);
+    device.SetSRGBWrite(false);
+
+    loop.SetQueueRange(kQueueTransparentFirst, kQueueTransparentEnd);
+    loop.GetForwardLoop().PerformRendering(loop, loop.GetTransparentObjects(), false, linear);
+
+    if (LightManager* lights = GetLightManagerPtr())
+        lights->EndLightCulling();
+    device.SetWireframe(wireframe);
+}

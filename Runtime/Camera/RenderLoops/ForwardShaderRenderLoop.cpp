@@ -1,0 +1,257 @@
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Lighting/ForwardLightSetup.h"
+#include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/Lighting/LightManager.h"
+#include "Runtime/Camera/Lighting/SphericalHarmonicsLighting.h"
+#include "Runtime/Camera/RenderLoops/ForwardPassSelection.h"
+#include "Runtime/Camera/RenderLoops/QueueRenderableRunner.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/IntShader.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Utilities/ColorSpace.h"
+
+#include <cstring>
+
+namespace
+{
+enum
+{
+    kForwardPathVertexLit = 0,
+    kForwardPathVertexLightmapped = 1,
+    kForwardPathForward = 2
+};
+
+const float kForwardIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// Without a light manager an object is lit by nothing: no lights and zero coefficients.
+void AppendUnlitLightsBlock(ForwardLightsBuffer& blocks)
+{
+    const size_t offset = blocks.size();
+    blocks.resize_uninitialized(offset + sizeof(ForwardLightsBlock));
+    ForwardLightsBlock block;
+    std::memset(&block, 0, sizeof(block));
+    block.lastAddLightBlend = 1.0f;
+    block.lastVertexLightBlend = 1.0f;
+    std::memcpy(blocks.data() + offset, &block, sizeof(block));
+}
+
+int ChooseForwardSubShader(const RenderObjectData& object, bool lightmapped, bool& outVertexFallback)
+{
+    outVertexFallback = false;
+    if (object.subShaderIndex != -1)
+        return object.subShaderIndex;
+    const IntShader* parsed = object.shader ? object.shader->GetParsedForm() : nullptr;
+    if (!parsed)
+        return -1;
+    const int forward = parsed->GetBestSubShader(kForwardPathForward);
+    if (forward != -1)
+        return forward;
+    outVertexFallback = true;
+    return parsed->GetBestSubShader(lightmapped ? kForwardPathVertexLightmapped : kForwardPathVertexLit);
+}
+} // namespace
+
+const ForwardLightsBlock& ForwardShaderRenderLoop::GetLights(int objectIndex) const
+{
+    return *reinterpret_cast<const ForwardLightsBlock*>(m_LightData.data() +
+                                                        m_Records[objectIndex].lightsOffset);
+}
+
+void ForwardShaderRenderLoop::BuildPassEntries(const RenderObjects& objects)
+{
+    const QualitySetting* quality =
+        GetQualitySettingsPtr() ? &GetQualitySettingsPtr()->GetCurrent() : nullptr;
+    const LightManager* lights = GetLightManagerPtr();
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+
+    ForwardPassSelection selection = {};
+    selection.rgbmLightmaps = GetGraphicsCaps().hasRGBMLightmaps;
+    selection.optionsMask = quality && quality->softVegetation ? 1u : 0u;
+
+    ForwardLightsQuery query = {};
+    query.dualLightmaps = lightmaps && lightmaps->GetLightmapsMode() == 1;
+    query.maxAdditionalLights = quality ? quality->pixelLightCount : 0;
+    query.ambient = GammaToActiveColorSpace(GetRenderSettingsPtr() ? GetRenderSettingsPtr()->GetAmbientLight()
+                                                                   : ColorRGBAf(0, 0, 0, 0));
+
+    for (size_t k = 0; k < objects.size(); ++k)
+    {
+        const RenderObjectData& object = objects[k];
+        const BaseRenderer& renderer = *object.node->renderer;
+        selection.lightmapped = renderer.IsLightmapped();
+        const int subShader = ChooseForwardSubShader(object, selection.lightmapped, selection.vertexFallback);
+        m_Records.push_back(ObjectRecord{int(m_LightData.size()), subShader});
+        if (subShader == -1)
+        {
+            AppendUnlitLightsBlock(m_LightData);
+            continue;
+        }
+        const SubShader& sub = *object.shader->GetParsedForm()->GetSubShaders()[subShader];
+
+        query.lightmapped = selection.lightmapped;
+        query.vertexLitOnly = selection.vertexFallback;
+        query.noAdditionalPass = !selection.vertexFallback && !sub.hasForwardAddPass;
+        if (lights)
+            lights->FindForwardLightsForObject(*object.node, renderer.GetLayer(), query, m_LightData,
+                                               m_LightScratch);
+        else
+            AppendUnlitLightsBlock(m_LightData);
+
+        selection.addLightCount = GetLights(int(k)).addLightCount;
+        AppendForwardPassEntries(int(k), sub, selection, m_PassEntries);
+    }
+}
+
+void ForwardShaderRenderLoop::PerformRendering(RenderLoop& loop, const RenderObjects& objects, bool opaque,
+                                               bool linear)
+{
+    m_Records.resize_uninitialized(0);
+    m_PassEntries.resize_uninitialized(0);
+    m_LightData.resize_uninitialized(0);
+    m_LightScratch.resize_uninitialized(0);
+
+    BuildPassEntries(objects);
+    SortForwardPassEntries(m_PassEntries, objects, opaque);
+    RenderPasses(loop, objects, linear);
+}
+
+namespace
+{
+// The pass state a run starts with, by light mode.
+void SetupForwardRunState(GfxDevice& device, int lightMode, const ForwardLightsBlock& lights)
+{
+    switch (lightMode)
+    {
+    case kLightModeAlways:
+    {
+        device.DisableLights(0);
+        const float zeroSH[kSHFloatCount] = {};
+        SetSHConstants(zeroSH);
+        break;
+    }
+    case kLightModeVertex:
+    case kLightModeVertexLM:
+    case kLightModeVertexLMRGBM:
+        device.SetWorldMatrix(kForwardIdentity);
+        SetupVertexLights(lights.vertexLightCount, lights.GetLights() + lights.addLightCount);
+        break;
+    case kLightModeForwardBase:
+        device.SetWorldMatrix(kForwardIdentity);
+        SetupForwardBaseLights(lights);
+        break;
+    default:
+        break;
+    }
+}
+
+// One additive pass per extra per-pixel light, drawn at once; the last light carries its fade.
+void DrawForwardAddPasses(GfxDevice& device, const RenderObjectData& object, int subShader, int passIndex,
+                          const ForwardLightsBlock& lights, const int viewport[4])
+{
+    bool scissorWasOn = device.IsScissorEnabled();
+    int savedScissor[4];
+    device.GetScissorRect(savedScissor);
+    Light* const* additional = lights.GetLights();
+    for (int i = 0; i < lights.addLightCount; ++i)
+    {
+        Light& light = *additional[i];
+        const float fade = i == lights.addLightCount - 1 ? lights.lastAddLightBlend : 1.0f;
+        SetupForwardAddLight(light, fade);
+        const bool directional = light.GetType() == kLightDirectional;
+        if (!directional)
+            SetLightScissorRect(light.GetScreenRect(), viewport, false);
+        const ChannelAssigns* channels =
+            object.material->SetPassWithShader(passIndex, object.shader, subShader);
+        if (channels)
+        {
+            device.SetWorldMatrixAndType(object.node->worldMatrix.GetPtr(), int(object.node->transformType));
+            object.node->renderer->Render(object.subsetIndex, *channels);
+        }
+        if (!directional)
+        {
+            if (scissorWasOn)
+                device.SetScissorRect(savedScissor[0], savedScissor[1], savedScissor[2], savedScissor[3]);
+            else
+                device.DisableScissor();
+        }
+    }
+}
+} // namespace
+
+void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects& objects, bool linear)
+{
+    GfxDevice& device = GetGfxDevice();
+    const RenderTexture* target = loop.GetCamera().GetCurrentTargetTexture();
+    const bool sRGBWrite = linear && (!target || target->GetSRGBReadWrite());
+    const Rectf& rect = loop.GetTargetRect();
+    const int viewport[4] = {int(rect.x), int(rect.y), int(rect.width), int(rect.height)};
+
+    RenderManager::QueueRenderables noRenderables;
+    QueueRenderableRunner renderables(
+        GetRenderManagerPtr() ? GetRenderManager().GetQueueRenderables() : noRenderables,
+        loop.GetQueueStart(), loop.GetQueueEnd(), loop.GetHasReplacementShader());
+
+    device.SetViewMatrix(loop.GetWorldToCameraMatrix().GetPtr());
+    device.SetSRGBWrite(sRGBWrite);
+
+    ForwardBatchState previous = {};
+    bool hasPrevious = false;
+    const ChannelAssigns* runChannels = nullptr;
+    for (const ForwardPassEntry& entry : m_PassEntries)
+    {
+        const RenderObjectData& object = objects[entry.objectIndex];
+        const VisibleNode& node = *object.node;
+        const BaseRenderer& renderer = *node.renderer;
+        const ForwardLightsBlock& lights = GetLights(entry.objectIndex);
+        const int subShader = m_Records[entry.objectIndex].subShaderIndex;
+        renderables.RunBefore(object.queue);
+
+        const bool staticallyBatched = object.staticBatchIndex != 0;
+        const ForwardBatchState state = {renderer.GetRendererType(),
+                                         int(node.transformType),
+                                         node.invScale,
+                                         node.lodFade,
+                                         object.material,
+                                         object.shader,
+                                         subShader,
+                                         entry.GetLightMode(),
+                                         entry.GetPassIndex(),
+                                         &lights,
+                                         false,
+                                         object.lightmapIndex,
+                                         staticallyBatched ? Vector4f(1, 1, 0, 0) : renderer.GetLightmapST()};
+        const bool newRun = !hasPrevious || ForwardEntryBreaksBatch(entry, staticallyBatched, false, false,
+                                                                    ForwardBatchStatesEqual(state, previous));
+        previous = state;
+        hasPrevious = true;
+
+        SetupVisibleNodeDeviceParams(device, node.lodFade, node.invScale);
+        if (entry.GetLightMode() == kLightModeForwardAdd)
+        {
+            DrawForwardAddPasses(device, object, subShader, entry.GetPassIndex(), lights, viewport);
+            continue;
+        }
+        if (newRun)
+        {
+            SetupForwardRunState(device, entry.GetLightMode(), lights);
+            runChannels = object.material->SetPassWithShader(entry.GetPassIndex(), object.shader, subShader);
+        }
+        if (runChannels)
+        {
+            device.SetWorldMatrixAndType(node.worldMatrix.GetPtr(), int(node.transformType));
+            node.renderer->Render(object.subsetIndex, *runChannels);
+        }
+    }
+    renderables.RunRemaining();
+    device.SetSRGBWrite(false);
+    device.SetViewMatrix(loop.GetWorldToCameraMatrix().GetPtr());
+}

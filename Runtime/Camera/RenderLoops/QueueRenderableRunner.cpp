@@ -1,0 +1,31 @@
+#include "Runtime/Camera/RenderLoops/QueueRenderableRunner.h"
+
+QueueRenderableRunner::QueueRenderableRunner(const RenderManager::QueueRenderables& renderables,
+                                             int queueStart, int queueEnd, bool hasReplacementShader)
+    : m_Next(renderables.begin()), m_End(renderables.end()), m_QueueStart(queueStart), m_QueueEnd(queueEnd),
+      m_LastQueueDrawn(queueStart), m_HasReplacementShader(hasReplacementShader)
+{
+}
+
+void QueueRenderableRunner::RunUpTo(int lastQueueIncluded)
+{
+    for (; m_Next != m_End && m_Next->first <= lastQueueIncluded; ++m_Next)
+    {
+        // Renderables of earlier phases are passed over without a call.
+        if (m_Next->first >= m_QueueStart)
+            m_Next->second->RenderQueue(m_HasReplacementShader);
+    }
+}
+
+void QueueRenderableRunner::RunBefore(int queue)
+{
+    if (queue <= m_LastQueueDrawn)
+        return;
+    RunUpTo(queue);
+    m_LastQueueDrawn = queue;
+}
+
+void QueueRenderableRunner::RunRemaining()
+{
+    RunUpTo(m_QueueEnd - 1);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Runs the render manager's queue renderables interleaved with a phase's objects: a renderable at
+// queue Q runs after every object of a lower queue and before those of a higher one, and before the
+// objects of Q itself unless Q is the phase's first queue. Each runs at most once per phase.
+
+#include "Runtime/Camera/RenderManager.h"
+
+class QueueRenderableRunner
+{
+public:
+    QueueRenderableRunner(const RenderManager::QueueRenderables& renderables, int queueStart, int queueEnd,
+                          bool hasReplacementShader);
+    // Before drawing an object of queue Q: runs the renderables due.
+    void RunBefore(int queue);
+    // After the phase's last object: runs the renderables left in the phase.
+    void RunRemaining();
+
+private:
+    void RunUpTo(int lastQueueIncluded);
+
+    RenderManager::QueueRenderables::const_iterator m_Next;
+    RenderManager::QueueRenderables::const_iterator m_End;
+    int m_QueueStart;
+    int m_QueueEnd;
+    int m_LastQueueDrawn;
+    bool m_HasReplacementShader;
+};

@@ -1,0 +1,123 @@
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Graphics/RenderTexturePool.h"
+#include "Runtime/Math/FloatConversion.h"
+#include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/IntShader.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+void ReleaseToTemporaryPool(RenderTexture* texture)
+{
+    RenderTexturePool* pool = GetRenderTexturePoolPtr();
+    if (texture && pool)
+        pool->ReleaseTemporary(texture);
+}
+} // namespace
+
+RenderLoop::RenderLoop(Camera& camera)
+    : m_Camera(camera), m_WorldToCamera(), m_TargetRect(), m_CameraPosition(0, 0, 0),
+      m_SortOrthographic(false), m_HasReplacementShader(false), m_QueueStart(0),
+      m_QueueEnd(kQueueTransparentFirst), m_ForwardLoop(new ForwardShaderRenderLoop()), m_TemporaryTextures(),
+      m_TemporaryTextureCount(0)
+{
+}
+
+RenderLoop::~RenderLoop()
+{
+    delete m_ForwardLoop;
+}
+
+void RenderLoop::AddTemporaryTexture(RenderTexture* texture)
+{
+    if (m_TemporaryTextureCount >= kMaxTemporaryTextures)
+    {
+        ErrorString(
+            "A camera render took more than 8 temporary render textures; the extra one is released now");
+        ReleaseToTemporaryPool(texture);
+        return;
+    }
+    m_TemporaryTextures[m_TemporaryTextureCount++] = texture;
+}
+
+void RenderLoop::ReleaseTemporaryTextures()
+{
+    for (int i = 0; i < m_TemporaryTextureCount; ++i)
+    {
+        ReleaseToTemporaryPool(m_TemporaryTextures[i]);
+        m_TemporaryTextures[i] = nullptr;
+    }
+    m_TemporaryTextureCount = 0;
+}
+
+void RenderLoop::PrepareFrame(bool hasReplacementShader)
+{
+    m_WorldToCamera = m_Camera.GetWorldToCameraMatrix();
+    m_CameraPosition = m_Camera.GetGameObject().GetComponent<Transform>().GetPosition();
+    m_TargetRect = m_Camera.GetRenderRectangle();
+    const int sortMode = m_Camera.GetTransparencySortMode();
+    m_SortOrthographic = sortMode == 1 ? false : sortMode == 2 ? true : m_Camera.GetOrthographic();
+    m_HasReplacementShader = hasReplacementShader;
+    m_Opaque.resize_uninitialized(0);
+    m_Transparent.resize_uninitialized(0);
+}
+
+void RenderLoop::BuildRenderObjects(const VisibleNodes& nodes, Shader* replacement,
+                                    const std::string& replacementTag)
+{
+    const int tagID = replacementTag.empty() ? -1 : GetShaderTagID(replacementTag);
+    for (const VisibleNode& node : nodes)
+    {
+        if (!IsFinite(node.invScale))
+            continue;
+        const Vector3f& center = node.worldAABB.m_Center;
+        const float viewZ = m_WorldToCamera.MultiplyPoint3(center).z;
+        float sortKey = m_SortOrthographic ? viewZ : -SqrMagnitude(center - m_CameraPosition);
+        sortKey -= node.renderer->GetSortingFudge();
+
+        BaseRenderer& renderer = *node.renderer;
+        const int slotCount = renderer.GetMaterialCount();
+        for (int i = 0; i < slotCount; ++i)
+        {
+            Material* material = renderer.GetMaterial(i);
+            if (!material)
+                material = GetDefaultMaterial();
+            if (!material)
+                continue;
+            int subShader = -1;
+            if (replacement)
+            {
+                subShader = 0;
+                if (tagID != -1)
+                {
+                    const Shader* own = material->GetShader();
+                    const int valueID = own ? own->GetParsedForm()->GetTag(tagID, false) : -1;
+                    if (valueID == -1)
+                        continue;
+                    subShader = replacement->GetSubShaderWithTagValue(tagID, valueID);
+                    if (subShader == -1)
+                        continue;
+                }
+            }
+            const int queue = material->GetRenderQueue();
+            const RenderObjectData object = {material,
+                                             SInt16(queue),
+                                             UInt16(renderer.GetSubsetIndex(i)),
+                                             SInt16(subShader),
+                                             UInt16(i),
+                                             UInt16(renderer.GetLightmapIndexRaw()),
+                                             SInt32(renderer.GetStaticBatchIndex()),
+                                             sortKey,
+                                             -viewZ,
+                                             &node,
+                                             replacement ? replacement : material->GetShader()};
+            (queue <= kQueueOpaqueLast ? m_Opaque : m_Transparent).push_back(object);
+        }
+    }
+}

@@ -1,0 +1,89 @@
+#pragma once
+// RenderLoop: the frame every camera render goes through. DoRenderLoop turns the visible renderers into
+// render objects, splits them at queue 2500 into opaque and transparent lists, and draws the opaque
+// phase through the rendering path's loop, the skybox, and the transparent phase. Each camera owns one.
+
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoops/RenderObjectData.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector3.h"
+
+#include <string>
+
+class Camera;
+class ForwardShaderRenderLoop;
+class RenderTexture;
+class Shader;
+
+enum RenderingPath
+{
+    kRenderPathVertexLit = 0,
+    kRenderPathForward = 1,
+    kRenderPathPrePass = 2
+};
+
+class RenderLoop
+{
+public:
+    enum
+    {
+        kMaxTemporaryTextures = 8
+    };
+
+    explicit RenderLoop(Camera& camera);
+    ~RenderLoop();
+    RenderLoop(const RenderLoop&) = delete;
+    RenderLoop& operator=(const RenderLoop&) = delete;
+
+    // Keeps the texture until ReleaseTemporaryTextures. A ninth texture in one render is refused with
+    // an error and given straight back to the pool, so nothing is written past the list.
+    void AddTemporaryTexture(RenderTexture* texture);
+    // After the render: every listed texture goes back to the temporary pool.
+    void ReleaseTemporaryTextures();
+    int GetTemporaryTextureCount() const { return m_TemporaryTextureCount; }
+
+    // ---- Frame state, set by DoRenderLoop for the loops it runs ------------------------------------
+    // Copies the camera's matrix, position, target rectangle and sort mode; empties the lists.
+    void PrepareFrame(bool hasReplacementShader);
+    // Appends one render object per material slot of each node (see DoRenderLoop).
+    void BuildRenderObjects(const VisibleNodes& nodes, Shader* replacement,
+                            const std::string& replacementTag);
+
+    Camera& GetCamera() const { return m_Camera; }
+    const Matrix4x4f& GetWorldToCameraMatrix() const { return m_WorldToCamera; }
+    const Rectf& GetTargetRect() const { return m_TargetRect; }
+    bool GetHasReplacementShader() const { return m_HasReplacementShader; }
+    int GetQueueStart() const { return m_QueueStart; }
+    int GetQueueEnd() const { return m_QueueEnd; }
+    void SetQueueRange(int start, int end)
+    {
+        m_QueueStart = start;
+        m_QueueEnd = end;
+    }
+    RenderObjects& GetOpaqueObjects() { return m_Opaque; }
+    RenderObjects& GetTransparentObjects() { return m_Transparent; }
+    ForwardShaderRenderLoop& GetForwardLoop() { return *m_ForwardLoop; }
+
+private:
+    Camera& m_Camera;
+    Matrix4x4f m_WorldToCamera; // row 2 gives view-space depth (negative in front)
+    Rectf m_TargetRect;         // for light scissor rectangles
+    Vector3f m_CameraPosition;
+    bool m_SortOrthographic;
+    bool m_HasReplacementShader;
+    int m_QueueStart; // the render-queue range of the phase being drawn: [start, end)
+    int m_QueueEnd;
+    RenderObjects m_Opaque;      // queue <= 2500
+    RenderObjects m_Transparent; // queue > 2500
+    ForwardShaderRenderLoop* m_ForwardLoop;
+    RenderTexture* m_TemporaryTextures[kMaxTemporaryTextures];
+    int m_TemporaryTextureCount;
+};
+
+// Draws one camera: called by the camera's render after culling and after it set its target, viewport
+// and clear. Paths other than forward draw through the forward loop until their own loops exist.
+// With a replacement shader, an empty tag draws every slot with its first subshader; otherwise slots
+// whose shader lacks the tag, or whose value no replacement subshader matches, are not drawn.
+void DoRenderLoop(RenderLoop& loop, int renderingPath, const VisibleNodes& nodes, Shader* replacement,
+                  const std::string& replacementTag);
