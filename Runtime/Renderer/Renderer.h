@@ -119,7 +119,7 @@ public:
     void SetSceneHandle(int handle) { m_SceneHandle = handle; }
 
     // ---- materials and static batching --------------------------------------------------------------
-    PPtr<Material> GetMaterial(int index) const { return m_Materials[index]; }              // no range check
+    PPtr<Material> GetMaterial(int index) const override { return m_Materials[index]; }     // no range check
     void SetMaterial(PPtr<Material> material, int index) { m_Materials[index] = material; } // no range check
     void SetMaterialCount(int count);
     const std::vector<PPtr<Material>>& GetMaterialArray() const { return m_Materials; }

@@ -35,7 +35,7 @@ public:
 
     // Draws the renderer's own sub-mesh (the argument is not used) with its property block first;
     // nothing once the mesh is gone.
-    void Render(int subMesh, const ChannelAssigns& channels);
+    void Render(int subMesh, const ChannelAssigns& channels) override;
 
 private:
     void Initialize(const Matrix4x4f& matrix, const AABB& localBounds, Mesh* mesh, PPtr<Material> material,

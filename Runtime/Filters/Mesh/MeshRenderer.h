@@ -40,7 +40,7 @@ public:
 
     // ---- drawing ------------------------------------------------------------------------------------
     // Draws the clamped sub-mesh of the slot; the caller has set the world matrix.
-    void Render(int subsetIndex, const ChannelAssigns& channels);
+    void Render(int subsetIndex, const ChannelAssigns& channels) override;
     // 0 outside a static batch, else the combined mesh's instance ID (sorts batch members together).
     int GetStaticBatchIndex() const override;
     // Draws instances queued by one pass, batching consecutive ones where the rules allow.
