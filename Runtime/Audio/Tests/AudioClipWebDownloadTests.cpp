@@ -11,64 +11,32 @@
 #include "Runtime/Network/Tests/WebFixtureServer.h"
 #include "Runtime/Network/WWW.h"
 
-#include <cstdlib>
 #include <fstream>
-#include <string>
 
 namespace
 {
 const double kWebToneFrequency = 1000.0;
 const double kWebToneAmplitude = 0.5;
 
-// A scratch folder holding the tone, removed at the end.
-class WebToneFolder
+// tone.ogg in `folder`: a quarter second of the 1 kHz tone at half level, 48 kHz mono, by oggenc.
+bool MakeWebTone(const AudioKitTest::ToolFolder& folder)
 {
-public:
-    WebToneFolder()
-    {
-        char pattern[] = "/tmp/audiowww-XXXXXX";
-        m_Path = mkdtemp(pattern) != nullptr ? pattern : "";
-    }
-    ~WebToneFolder()
-    {
-        if (!m_Path.empty())
-            std::system(("rm -rf '" + m_Path + "'").c_str());
-    }
-    WebToneFolder(const WebToneFolder&) = delete;
-    WebToneFolder& operator=(const WebToneFolder&) = delete;
-
-    // tone.ogg: a quarter second of the 1 kHz tone at half level, 48 kHz mono, encoded by oggenc.
-    bool MakeTone() const
-    {
-        if (m_Path.empty())
-            return false;
-        const std::vector<uint8_t> wav = AudioKitTest::MakeWav(
-            AudioKitTest::Sine(kWebToneFrequency, 0.25, kWebToneAmplitude, AudioKitTest::kRate), 1,
-            AudioKitTest::kRate, 16);
-        std::ofstream(m_Path + "/tone.wav", std::ios::binary)
-            .write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
-        const std::string command = "cd '" + m_Path + "' && oggenc -Q -o tone.ogg tone.wav >/dev/null 2>&1";
-        return std::system(command.c_str()) == 0;
-    }
-    const std::string& Path() const { return m_Path; }
-
-private:
-    std::string m_Path;
-};
-
-bool HaveOggenc()
-{
-    return std::system("command -v oggenc >/dev/null 2>&1") == 0;
+    const std::vector<uint8_t> wav = AudioKitTest::MakeWav(
+        AudioKitTest::Sine(kWebToneFrequency, 0.25, kWebToneAmplitude, AudioKitTest::kRate), 1,
+        AudioKitTest::kRate, 16);
+    std::ofstream(folder.Path("tone.wav"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
+    return folder.Run("oggenc -Q -o tone.ogg tone.wav");
 }
 } // namespace
 
 TEST_F(AudioTest, AnOggServedOnTheLoopbackAddressPlaysThroughWWW)
 {
-    if (!HaveOggenc())
+    if (!AudioKitTest::HaveTool("oggenc"))
         GTEST_SKIP() << "oggenc is needed (build.sh installs it)";
-    WebToneFolder folder;
-    ASSERT_TRUE(folder.MakeTone());
-    WebFixtureServer server(folder.Path());
+    AudioKitTest::ToolFolder folder;
+    ASSERT_TRUE(MakeWebTone(folder));
+    WebFixtureServer server(folder.Folder());
     ASSERT_NE(server.GetPort(), 0);
 
     RecordingAudioKit::ForceOutput(AudioKit::kOutputLoopback);
