@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -183,5 +184,42 @@ inline size_t FirstSoundingFrame(const std::vector<float>& stereo)
         if (stereo[i * 2] != 0.0f || stereo[i * 2 + 1] != 0.0f)
             return i;
     return stereo.size() / 2;
+}
+// ---- files made by command-line tools (sox, oggenc)
+// ---------------------------------------------------------------
+
+// A scratch folder of files made by command-line tools; removed at the end of the scope.
+class ToolFolder
+{
+public:
+    ToolFolder()
+    {
+        char pattern[] = "/tmp/audiokit-XXXXXX";
+        m_Path = mkdtemp(pattern) != nullptr ? pattern : "";
+    }
+    ~ToolFolder()
+    {
+        if (!m_Path.empty())
+            std::system(("rm -rf '" + m_Path + "'").c_str());
+    }
+    ToolFolder(const ToolFolder&) = delete;
+    ToolFolder& operator=(const ToolFolder&) = delete;
+
+    const std::string& Folder() const { return m_Path; }
+    std::string Path(const std::string& name) const { return m_Path + "/" + name; }
+    // Runs a command in the folder; false when it fails.
+    bool Run(const std::string& command) const
+    {
+        return !m_Path.empty() &&
+               std::system(("cd '" + m_Path + "' && " + command + " >/dev/null 2>&1").c_str()) == 0;
+    }
+
+private:
+    std::string m_Path;
+};
+
+inline bool HaveTool(const char* name)
+{
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 } // namespace AudioKitTest

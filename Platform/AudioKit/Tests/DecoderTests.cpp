@@ -15,37 +15,6 @@ using namespace AudioKitTest;
 
 namespace
 {
-// A scratch folder of files made by command-line tools; removed at the end of the scope.
-class ToolFolder
-{
-public:
-    ToolFolder()
-    {
-        char pattern[] = "/tmp/audiokit-XXXXXX";
-        m_Path = mkdtemp(pattern) != nullptr ? pattern : "";
-    }
-    ~ToolFolder()
-    {
-        if (!m_Path.empty())
-            std::system(("rm -rf '" + m_Path + "'").c_str());
-    }
-    std::string Path(const std::string& name) const { return m_Path + "/" + name; }
-    // Runs a command in the folder; false when it fails.
-    bool Run(const std::string& command) const
-    {
-        return !m_Path.empty() &&
-               std::system(("cd '" + m_Path + "' && " + command + " >/dev/null 2>&1").c_str()) == 0;
-    }
-
-private:
-    std::string m_Path;
-};
-
-bool HaveTool(const char* name)
-{
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 std::vector<uint8_t> ReadBytes(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
