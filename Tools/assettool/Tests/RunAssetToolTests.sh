@@ -14,6 +14,8 @@ FAILURES=0
 
 rm -rf "$WORK"
 mkdir -p "$WORK" "$CORPUS" || exit 1
+# Absolute from here on: descriptions name files relative to their own folder, the work folder.
+WORK=$(cd "$WORK" && pwd)
 
 fail() {
     echo "FAIL: $*"
