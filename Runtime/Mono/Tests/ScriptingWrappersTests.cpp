@@ -245,7 +245,9 @@ uintptr_t WeakHandleOfAGarbageObject()
 
 TEST_F(ScriptingWrappers, ANativeSlotKeepsOneTwinAndReplacesACollectedOne)
 {
-    MonoClass* klass = EngineClass("Coroutine");
+    // The twins point at a slot on this stack: their class must have no finalizer that would touch
+    // the native record after the test returned (a coroutine's releases its record).
+    MonoClass* klass = EngineClass("AnimationEvent");
     EXPECT_EQ(GetOrCreateCachedScriptingWrapper(nullptr, klass), nullptr);
     uintptr_t slot = 0;
     MonoObject* twin = GetOrCreateCachedScriptingWrapper(&slot, klass);
