@@ -118,14 +118,14 @@ run_tests() {
     timed "release build" configure_and_build build/release "${RELEASE_OPTIONS[@]}"
     timed "release tests" run_ctest build/release || status=1
 
-    # The sanitizer builds keep line tables only (-g1): enough for their reports' file and line.
+    # The sanitizer builds keep line tables only (-g1): enough for their reports' file and line. They
+    # use clang, which compiles them in markedly less CPU time than gcc; the release build stays gcc.
     # The repeated start-up test runs in the release build only: it checks start-up, not memory use.
-    timed "sanitize build" configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON \
-        -DENGINE_BUILD_BENCHMARKS=OFF "${LINE_TABLES_ONLY[@]}"
+    timed "sanitize build" configure_and_build build/sanitize "${CLANG[@]}" -DCMAKE_BUILD_TYPE=Debug \
+        -DENGINE_SANITIZE=ON -DENGINE_BUILD_BENCHMARKS=OFF "${LINE_TABLES_ONLY[@]}"
     timed "sanitize tests" run_ctest build/sanitize -LE repeated-start || status=1
 
-    # ThreadSanitizer: the executables labelled "concurrency" only. clang compiles it in markedly less CPU
-    # time than gcc; the release build stays gcc.
+    # ThreadSanitizer: the executables labelled "concurrency" only.
     timed "tsan build" configure_and_build build/tsan "${CLANG[@]}" -DCMAKE_BUILD_TYPE=Debug \
         -DENGINE_SANITIZE_THREAD=ON -DENGINE_BUILD_BENCHMARKS=OFF "${LINE_TABLES_ONLY[@]}" --target ConcurrencyTests
     timed "tsan tests" run_ctest build/tsan -L concurrency || status=1
