@@ -8,11 +8,12 @@
 
 #if defined(ENGINE_SANITIZE_THREAD)
 // System libraries that are not instrumented synchronise their own threads in ways ThreadSanitizer does
-// not see: Mesa's software rasterizer (the OpenGL tests) and the sound server's client library that
-// OpenAL Soft loads while it probes its backends (the audio tests). Engine threads are still checked.
+// not see: Mesa's software rasterizer (the OpenGL tests), OpenAL Soft (its own threads read the
+// buffers its calls fill) and the sound server's client library it loads while it probes its backends
+// (the audio tests). Engine threads are still checked.
 extern "C" const char* __tsan_default_suppressions()
 {
-    return "race:swrast_dri.so\nmutex:swrast_dri.so\nrace:libpulse\nmutex:libpulse\n";
+    return "race:swrast_dri.so\nmutex:swrast_dri.so\nrace:libopenal.so\nrace:libpulse\nmutex:libpulse\n";
 }
 #endif
 
