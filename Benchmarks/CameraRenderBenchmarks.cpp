@@ -18,7 +18,6 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/Tests/LoadingFixtures.h"
 #include "Runtime/Renderer/Renderer.h"
-#include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 
@@ -34,6 +33,8 @@ namespace
 const int kLitObjectColumns = 50;
 const int kLitObjectRows = 40;
 const int kLitObjectCount = kLitObjectColumns * kLitObjectRows;
+// The camera sees this layer only: renderers other benchmarks of the run leave behind stay out.
+const int kLitSceneLayer = 9;
 
 const char* const kLitBenchmarkShader = R"(Shader "Benchmark/Lit" {
     Properties { _Color ("Color", Color) = (1, 0.5, 0.25, 1) }
@@ -53,6 +54,8 @@ const char* const kLitBenchmarkShader = R"(Shader "Benchmark/Lit" {
 struct LitScene
 {
     ScopedGameObjects objects;
+    RenderManager* renderManager = nullptr;
+    QualitySettings* quality = nullptr;
     Camera* camera = nullptr;
     std::vector<MeshFilter*> filters;
     Mesh* recordedCube = nullptr;
@@ -69,14 +72,12 @@ struct LitScene
         InitializeEngineForTests();
         // The passes make their state objects on the device current when the shader is parsed.
         SetGfxDevice(&recordingDevice);
-        SetManagerPtrInContext(ManagerContext::kScriptMapper, Object::Produce<ScriptMapper>());
-        Object* manager = Object::Produce(ClassID(RenderManager));
-        SetManagerPtrInContext(ManagerContext::kRenderManager, manager);
-        static_cast<RenderManager*>(manager)->SetWindowRect(Rectf(0, 0, 1280, 720));
-        QualitySettings* quality = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings)));
+        renderManager = static_cast<RenderManager*>(Object::Produce(ClassID(RenderManager)));
+        quality = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings)));
         quality->Reset();
         quality->SetPixelLightCount(2);
-        SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+        UseManagers();
+        renderManager->SetWindowRect(Rectf(0, 0, 1280, 720));
 
         recordedCube = Object::Produce<Mesh>();
         BuildPrimitiveMesh(kPrimitiveMeshCube, *recordedCube);
@@ -87,6 +88,7 @@ struct LitScene
         Transform& cameraTransform = objects.Make("Camera");
         camera = static_cast<Camera*>(AddComponent(cameraTransform.GetGameObject(), ClassID(Camera)));
         camera->SetFar(500.0f);
+        camera->SetCullingMask(1u << kLitSceneLayer);
         MakeLight(kLightDirectional, Vector3f(0, 0, 0), 1.0f);
         MakeLight(kLightPoint, Vector3f(-20, 10, 40), 0.8f);
         MakeLight(kLightPoint, Vector3f(20, -10, 40), 0.6f);
@@ -99,6 +101,7 @@ struct LitScene
             t.SetPosition(Vector3f(float(column - kLitObjectColumns / 2) * 2.0f,
                                    float(row - kLitObjectRows / 2) * 2.0f, 80.0f));
             GameObject& gameObject = t.GetGameObject();
+            gameObject.SetLayer(kLitSceneLayer);
             filters.push_back(static_cast<MeshFilter*>(AddComponent(gameObject, ClassID(MeshFilter))));
             Renderer* renderer = static_cast<Renderer*>(AddComponent(gameObject, ClassID(MeshRenderer)));
             renderer->SetMaterialCount(1);
@@ -107,6 +110,13 @@ struct LitScene
         UpdateAllRenderers();
         CaptureFrame();
         UseCube(nullCube);
+    }
+
+    // Other benchmarks of the run put managers of their own in the context.
+    void UseManagers()
+    {
+        SetManagerPtrInContext(ManagerContext::kRenderManager, renderManager);
+        SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
     }
 
     void MakeLight(int type, const Vector3f& position, float intensity)
@@ -162,6 +172,7 @@ double NanosecondsPerObject(const benchmark::State& state, std::chrono::steady_c
 void BM_CameraRenderLitObjects(benchmark::State& state)
 {
     LitScene& scene = GetLitScene();
+    scene.UseManagers();
     SetGfxDevice(&scene.nullDevice);
     scene.camera->Cull();
     scene.RenderFrame(); // warm: the loop's arrays reach their size
