@@ -55,7 +55,6 @@ private:
     };
 
     bool Decode(const std::string& line);
-    const void* FindOrMakeObject(const std::string& name, int objectKind, const float* values);
 
     GfxDevice& m_Target;
     std::vector<Call> m_Calls;
@@ -64,7 +63,6 @@ private:
     // Objects made on the target, by the name the recording gave them.
     std::map<std::string, VBO*> m_Buffers;
     std::map<std::string, TextureCombinersHandle> m_Combiners;
-    // The bindings of buffer draws: the recording does not print them, and no device reads them
-    // from a replayed call in a way that changes which calls follow.
+    // Buffer draws replay with no channels bound: the recording does not print them.
     ChannelAssigns m_Channels;
 };
