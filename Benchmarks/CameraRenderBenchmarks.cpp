@@ -1,8 +1,9 @@
 // Camera::Render of 2,000 mesh renderers lit by three lights (a directional light in each object's
 // base pass, two point lights as additive passes) on the null device, against replaying the device
 // calls of the same frame, captured once by the recording device, into the null device: what the
-// render loop costs on top of the calls it makes. Both report nanoseconds per object; the replay also
-// reports how many times the render costs the replay when the render ran before it in the same run.
+// render loop costs on top of the calls it makes. The camera culls once before the timing: only the
+// render is timed. Both report nanoseconds per object; the replay also reports how many times the
+// render costs the replay ("renderOverReplay") when the render ran before it in the same run.
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
@@ -24,7 +25,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <memory>
 #include <string>
 #include <vector>
 
