@@ -198,7 +198,7 @@ void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects
     RenderManager::QueueRenderables noRenderables;
     QueueRenderableRunner renderables(
         GetRenderManagerPtr() ? GetRenderManager().GetQueueRenderables() : noRenderables,
-        loop.GetQueueStart(), loop.GetQueueEnd(), loop.GetHasReplacementShader());
+        loop.GetQueueStart(), loop.GetQueueEnd(), loop.GetHasReplacementShader(), &m_Batch);
 
     device.SetViewMatrix(loop.GetWorldToCameraMatrix().GetPtr());
     device.SetSRGBWrite(sRGBWrite);
@@ -233,6 +233,8 @@ void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects
                                                                     ForwardBatchStatesEqual(state, previous));
         previous = state;
         hasPrevious = true;
+        if (newRun)
+            m_Batch.Flush();
 
         SetupVisibleNodeDeviceParams(device, node.lodFade, node.invScale);
         if (entry.GetLightMode() == kLightModeForwardAdd)
@@ -246,11 +248,10 @@ void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects
             runChannels = object.material->SetPassWithShader(entry.GetPassIndex(), object.shader, subShader);
         }
         if (runChannels)
-        {
-            device.SetWorldMatrixAndType(node.worldMatrix.GetPtr(), int(node.transformType));
-            node.renderer->Render(object.subsetIndex, *runChannels);
-        }
+            m_Batch.Add(*node.renderer, object.subsetIndex, *runChannels, node.worldMatrix,
+                        int(node.transformType));
     }
+    m_Batch.Flush();
     renderables.RunRemaining();
     device.SetSRGBWrite(false);
     device.SetViewMatrix(loop.GetWorldToCameraMatrix().GetPtr());

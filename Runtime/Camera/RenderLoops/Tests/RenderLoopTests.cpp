@@ -7,6 +7,10 @@
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/RenderLoops/QueueRenderableRunner.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -20,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,12 +47,24 @@ public:
     }
 };
 
+RecordingGfxDevice* s_BatchLogDevice = nullptr;
+
+// The mesh batcher, logging how many instances each flush hands it.
+void LoggingMeshBatcher(const BatchInstance* instances, size_t count, const ChannelAssigns& channels)
+{
+    s_BatchLogDevice->Log("RenderMultiple(" + std::to_string(count) + ")");
+    MeshRenderer::RenderMultiple(instances, count, channels);
+}
+
 class RenderLoopTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         SetGfxDevice(&m_Device);
+        s_BatchLogDevice = &m_Device;
+        m_SavedMeshBatcher = GetBatchRendererBatcher(kBatchRendererKindMesh);
+        SetBatchRendererBatcher(kBatchRendererKindMesh, &LoggingMeshBatcher);
         m_SavedCaps = GetGraphicsCaps();
         GetGraphicsCaps().hasRenderToTexture = true;
         InitializeRenderTexturePool();
@@ -59,6 +76,7 @@ protected:
         GetRenderTexturePool().DestroyAll();
         CleanupRenderTexturePool();
         GetGraphicsCaps() = m_SavedCaps;
+        SetBatchRendererBatcher(kBatchRendererKindMesh, m_SavedMeshBatcher);
         SetGfxDevice(nullptr);
     }
 
@@ -92,6 +110,53 @@ protected:
         m_Nodes.push_back(node);
     }
 
+    // A mesh renderer drawing one triangle at position, with the node culling would give it.
+    MeshRenderer& AddMeshNode(Material* material, const Vector3f& position)
+    {
+        if (m_Mesh == nullptr)
+        {
+            m_Mesh = Object::Produce<Mesh>();
+            m_Made.push_back(m_Mesh);
+            const Vector3f vertices[3] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(0, 1, 0)};
+            const UInt32 indices[3] = {0, 1, 2};
+            m_Mesh->SetVertices(vertices, 3);
+            m_Mesh->SetIndices(indices, 3, 0, kPrimitiveTriangles);
+        }
+        Transform& transform = m_Objects.Make("M");
+        transform.SetPosition(position);
+        GameObject& gameObject = transform.GetGameObject();
+        static_cast<MeshFilter*>(AddComponent(gameObject, ClassID(MeshFilter)))
+            ->SetSharedMesh(PPtr<Mesh>(m_Mesh));
+        MeshRenderer& renderer = *static_cast<MeshRenderer*>(AddComponent(gameObject, ClassID(MeshRenderer)));
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(material, 0);
+        renderer.GetWorldAABB();
+        VisibleNode node = {};
+        static_cast<TransformInfo&>(node) = renderer.GetTransformInfo();
+        node.renderer = &renderer;
+        node.lodFade = kLODFadeNone;
+        m_Nodes.push_back(node);
+        return renderer;
+    }
+
+    // The log lines that begin with one of the prefixes or contain one of the fragments.
+    std::vector<std::string> Lines(std::initializer_list<const char*> prefixes,
+                                   std::initializer_list<const char*> fragments = {}) const
+    {
+        std::vector<std::string> lines;
+        for (const std::string& line : m_Device.GetLog())
+        {
+            bool keep = false;
+            for (const char* prefix : prefixes)
+                keep = keep || line.rfind(prefix, 0) == 0;
+            for (const char* fragment : fragments)
+                keep = keep || line.find(fragment) != std::string::npos;
+            if (keep)
+                lines.push_back(line);
+        }
+        return lines;
+    }
+
     // The colours the passes set, with the keywords at each, and the scissor rectangles.
     std::vector<std::string> Colors() const
     {
@@ -105,6 +170,8 @@ protected:
 
     KeywordLoggingDevice m_Device;
     GraphicsCaps m_SavedCaps;
+    BatchRendererBatcherFunc m_SavedMeshBatcher = nullptr;
+    Mesh* m_Mesh = nullptr;
     ScopedRenderManager m_Manager;
     ScopedGameObjects m_Objects;
     VisibleNodes m_Nodes;
@@ -116,6 +183,15 @@ struct RecordingRenderable : QueueRenderable
     RecordingRenderable(std::vector<std::string>& log, const char* name) : m_Log(log), m_Name(name) {}
     void RenderQueue(bool) override { m_Log.push_back(m_Name); }
     std::vector<std::string>& m_Log;
+    const char* m_Name;
+};
+
+// Logs its runs into the device log, between the draws.
+struct DeviceLoggingRenderable : QueueRenderable
+{
+    DeviceLoggingRenderable(RecordingGfxDevice& device, const char* name) : m_Device(device), m_Name(name) {}
+    void RenderQueue(bool) override { m_Device.Log(m_Name); }
+    RecordingGfxDevice& m_Device;
     const char* m_Name;
 };
 } // namespace
@@ -238,4 +314,41 @@ TEST_F(RenderLoopTest, ForwardBaseWithMainLightThenOneAdditivePassPerExtraPixelL
         "SetColor((0 0 1 1))", "keywords: POINT VERTEXLIGHT_ON",       "SetScissorRect(0, 0, 128, 128)",
         "SetColor((0 0 1 1))", "keywords: POINT VERTEXLIGHT_ON"};
     EXPECT_EQ(expected, Colors()) << m_Device.GetLogText();
+}
+
+TEST_F(RenderLoopTest, LikeObjectsGoToTheMeshBatcherInOneRunFlushedBeforeQueueRenderables)
+{
+    Camera& camera = MakeCamera(m_Objects, "Camera");
+    RenderLoop loop(camera);
+    DeviceLoggingRenderable at2050(m_Device, "renderable 2050");
+    m_Manager->AddQueueRenderable(&at2050, 2050);
+    const std::string base =
+        "Shader \"B\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color ";
+    Material* red = MakeMaterial(base + "(1, 0, 0, 1) } } }", 2000);
+    Material* green = MakeMaterial(base + "(0, 1, 0, 1) } } }", 2100);
+    AddMeshNode(red, Vector3f(0, 0, 5));
+    AddMeshNode(green, Vector3f(0, 0, 4));
+    AddMeshNode(red, Vector3f(1, 0, 6));
+    m_Device.ClearLog();
+
+    DoRenderLoop(loop, kRenderPathForward, m_Nodes, nullptr, std::string());
+    m_Manager->RemoveQueueRenderable(&at2050);
+
+    // The two red objects share one pass state: one run, one call to the batcher, drawn before the
+    // renderable; the green one alone is drawn directly.
+    const std::vector<std::string> lines = Lines({"SetColor(", "RenderMultiple(", "renderable"}, {"Draw"});
+    ASSERT_LE(5u, lines.size()) << m_Device.GetLogText();
+    EXPECT_EQ("SetColor((1 0 0 1))", lines[0]);
+    EXPECT_EQ("RenderMultiple(2)", lines[1]);
+    const auto renderable = std::find(lines.begin(), lines.end(), "renderable 2050");
+    const auto greenPass = std::find(lines.begin(), lines.end(), "SetColor((0 1 0 1))");
+    ASSERT_NE(lines.end(), renderable);
+    ASSERT_NE(lines.end(), greenPass);
+    EXPECT_LT(renderable, greenPass);
+    EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(),
+                               [](const std::string& line) { return line.rfind("RenderMultiple", 0) == 0; }));
+    EXPECT_EQ(1, std::count_if(greenPass, lines.end(),
+                               [](const std::string& line)
+                               { return line.find("DrawVBO") != std::string::npos; }))
+        << m_Device.GetLogText();
 }
