@@ -95,14 +95,17 @@ protected:
         return material;
     }
 
-    // A renderer with one material slot whose bounds centre lies at depth z in front of the camera.
+    // A renderer with one material slot whose bounds centre lies at depth z in front of the camera. The
+    // node is what culling gives: a unit box around the object's origin, placed there by the world
+    // matrix (the light selection tests point and spot lights against the local box).
     void AddNode(Material* material, float z)
     {
         TestRenderer& renderer = MakeRenderer(m_Objects, "R");
         renderer.SetMaterialCount(1);
         renderer.SetMaterial(material, 0);
         VisibleNode node = {};
-        node.worldMatrix.SetIdentity();
+        node.worldMatrix.SetTranslate(Vector3f(0, 0, -z));
+        node.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
         node.worldAABB = AABB(Vector3f(0, 0, -z), Vector3f(1, 1, 1));
         node.invScale = 1.0f;
         node.renderer = &renderer;
@@ -286,7 +289,7 @@ TEST_F(RenderLoopTest, ForwardBaseWithMainLightThenOneAdditivePassPerExtraPixelL
     } lights[] = {{kLightDirectional, 1.0f, Vector3f(0, 0, 0)},
                   {kLightPoint, 0.5f, Vector3f(1, 0, 5)},
                   {kLightPoint, 0.8f, Vector3f(-1, 0, 5)},
-                  {kLightPoint, 1.0f, Vector3f(0, 1, 5)}};
+                  {kLightSpot, 1.0f, Vector3f(0, 1, 5)}};
     for (const auto& made : lights)
     {
         Transform& transform = m_Objects.Make("Light");
@@ -296,6 +299,7 @@ TEST_F(RenderLoopTest, ForwardBaseWithMainLightThenOneAdditivePassPerExtraPixelL
         light.SetIntensity(made.intensity);
         light.SetRange(50.0f);
         light.SetSpotAngle(60.0f);
+        light.Precalc(); // as the script bindings do after writing range and angle
     }
     const std::string source = "Shader \"Lit\" { SubShader { "
                                "Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1, 0, 0, 1) } "
@@ -307,11 +311,12 @@ TEST_F(RenderLoopTest, ForwardBaseWithMainLightThenOneAdditivePassPerExtraPixelL
     SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
     DeleteObjectInternal(quality);
 
-    // Pixel light count 2: the directional light in the base pass, the two brightest point lights as
-    // additive passes (each with its scissor rectangle), the dimmest as a vertex light.
+    // Pixel light count 2: the directional light in the base pass, the two brightest lights (the spot
+    // over the object, then the brighter point light) as additive passes, each with its scissor
+    // rectangle, the dimmest as a vertex light.
     const std::vector<std::string> expected = {
-        "SetColor((1 0 0 1))", "keywords: DIRECTIONAL VERTEXLIGHT_ON", "SetScissorRect(0, 0, 128, 128)",
-        "SetColor((0 0 1 1))", "keywords: POINT VERTEXLIGHT_ON",       "SetScissorRect(0, 0, 128, 128)",
+        "SetColor((1 0 0 1))", "keywords: DIRECTIONAL VERTEXLIGHT_ON", "SetScissorRect(6, 8, 116, 116)",
+        "SetColor((0 0 1 1))", "keywords: SPOT VERTEXLIGHT_ON",        "SetScissorRect(0, 0, 128, 128)",
         "SetColor((0 0 1 1))", "keywords: POINT VERTEXLIGHT_ON"};
     EXPECT_EQ(expected, Colors()) << m_Device.GetLogText();
 }
