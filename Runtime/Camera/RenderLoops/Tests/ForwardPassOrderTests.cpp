@@ -11,7 +11,10 @@
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/Asset/Shader.h"
@@ -42,6 +45,8 @@ struct PassSnapshot
     float vertexLightAtten[4];
     bool scissor;
     int scissorRect[4];
+    float lightmapST[4];
+    float lightmapMatrix[16];
 };
 
 const char* const kPassOrderVectors[] = {
@@ -69,7 +74,7 @@ public:
         char name[64];
         std::snprintf(name, sizeof(name), "(%g %g %g %g)", color[0], color[1], color[2], color[3]);
         s.pass = name;
-        for (const char* keyword : {"DIRECTIONAL", "POINT", "SPOT", "VERTEXLIGHT_ON"})
+        for (const char* keyword : {"DIRECTIONAL", "POINT", "SPOT", "VERTEXLIGHT_ON", "LIGHTMAP_ON"})
             if (IsShaderKeywordEnabled(g_ShaderKeywords, GetShaderKeywordIndex(keyword)))
                 s.keywords += std::string(s.keywords.empty() ? "" : " ") + keyword;
         float* const targets[] = {s.lightColor,
@@ -92,6 +97,8 @@ public:
             std::memcpy(s.vertexLightColor[i], values.GetVectorParam(kShaderVecLightColor0 + i),
                         4 * sizeof(float));
         std::memcpy(s.lightMatrix, values.GetMatrixParam(kShaderMatLight), sizeof(s.lightMatrix));
+        std::memcpy(s.lightmapST, values.GetVectorParam(kShaderVecLightmapST), sizeof(s.lightmapST));
+        std::memcpy(s.lightmapMatrix, values.GetMatrixParam(kShaderMatLightmap), sizeof(s.lightmapMatrix));
         s.scissor = IsScissorEnabled();
         GetScissorRect(s.scissorRect);
         m_Passes.push_back(s);
@@ -175,7 +182,7 @@ protected:
         return MakeMaterial(std::string("Pass { Color ") + color + " }", queue);
     }
 
-    void AddMeshObject(Material* material, const Vector3f& position)
+    MeshRenderer& AddMeshObject(Material* material, const Vector3f& position)
     {
         Transform& transform = m_Objects->Make("Mesh");
         transform.SetPosition(position);
@@ -185,6 +192,14 @@ protected:
         MeshRenderer& renderer = *static_cast<MeshRenderer*>(AddComponent(gameObject, ClassID(MeshRenderer)));
         renderer.SetMaterialCount(1);
         renderer.SetMaterial(material, 0);
+        return renderer;
+    }
+
+    void CullAndRender(Camera& camera)
+    {
+        UpdateAllRenderers();
+        camera.Cull();
+        camera.Render(kRenderFlagSetRenderTarget, nullptr, EngineString());
     }
 
     Light& AddLight(int type, const Vector3f& position, const ColorRGBAf& color, float intensity, float range)
@@ -270,9 +285,7 @@ TEST_F(ForwardPassOrderTest, LitSceneDrawsItsPassesInOrderWithTheLightingValuesO
     AddLight(kLightPoint, Vector3f(-3, 0, 6), ColorRGBAf(1, 1, 1, 1), 0.5f, 10.0f);
     m_Device.ClearLog();
 
-    UpdateAllRenderers();
-    camera.Cull();
-    camera.Render(kRenderFlagSetRenderTarget, nullptr, EngineString());
+    CullAndRender(camera);
     m_Manager->RemoveQueueRenderable(&at2450);
     m_Manager->RemoveQueueRenderable(&at2501);
 
@@ -290,6 +303,9 @@ TEST_F(ForwardPassOrderTest, LitSceneDrawsItsPassesInOrderWithTheLightingValuesO
     EXPECT_EQ(expected, Events()) << m_Device.GetLogText();
 
     ASSERT_LE(3u, m_Device.m_Passes.size());
+    // The fixed-function ambient is half the ambient colour.
+    EXPECT_NE(std::string::npos, m_Device.GetLogText().find("SetAmbient((0.1 0.2 0.3 0.5))"))
+        << m_Device.GetLogText();
     const PassSnapshot& base = m_Device.m_Passes[0];
     const PassSnapshot& firstAdd = m_Device.m_Passes[1];
     const PassSnapshot& lastAdd = m_Device.m_Passes[2];
@@ -364,4 +380,56 @@ TEST_F(ForwardPassOrderTest, LitSceneDrawsItsPassesInOrderWithTheLightingValuesO
     }
     ASSERT_LE(4u, m_Device.m_Passes.size());
     EXPECT_FALSE(m_Device.m_Passes[3].scissor);
+}
+
+TEST_F(ForwardPassOrderTest, LightmappedVertexLitObjectDrawsOneLightmapPassWithItsLightmap)
+{
+    Texture2D* lightmap = Object::Produce<Texture2D>();
+    lightmap->Reset();
+    lightmap->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    LightmapSettings* settings = static_cast<LightmapSettings*>(Object::Produce(ClassID(LightmapSettings)));
+    std::vector<LightmapData> entries(1);
+    entries[0].m_Lightmap = entries[0].m_IndirectLightmap = entries[0].m_ThirdLightmap =
+        PPtr<Texture2D>(lightmap);
+    settings->SetLightmaps(entries);
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, settings);
+    const bool savedRGBM = GetGraphicsCaps().hasRGBMLightmaps;
+
+    Camera& camera = MakeCamera(*m_Objects, "Camera");
+    // Only vertex-lit passes: the object falls back to them, lightmapped.
+    MeshRenderer& renderer =
+        AddMeshObject(MakeMaterial("Pass { Tags { \"LightMode\" = \"Vertex\" } Color (1, 0, 0, 1) } "
+                                   "Pass { Tags { \"LightMode\" = \"VertexLM\" } Color (0, 1, 0, 1) } "
+                                   "Pass { Tags { \"LightMode\" = \"VertexLMRGBM\" } Color (0, 0, 1, 1) }",
+                                   2000),
+                      Vector3f(0, 0, 6));
+    renderer.SetLightmapIndex(0);
+    renderer.SetLightmapST(Vector4f(0.5f, 0.25f, 0.125f, 0.75f));
+    const struct
+    {
+        bool rgbm;
+        const char* pass;
+    } cases[] = {{true, "(0 0 1 1)"}, {false, "(0 1 0 1)"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.rgbm);
+        GetGraphicsCaps().hasRGBMLightmaps = c.rgbm;
+        m_Device.m_Passes.clear();
+        g_ShaderKeywords = 0;
+        CullAndRender(camera);
+        ASSERT_EQ(1u, m_Device.m_Passes.size());
+        const PassSnapshot& pass = m_Device.m_Passes[0];
+        EXPECT_EQ(c.pass, pass.pass);
+        EXPECT_EQ("LIGHTMAP_ON", pass.keywords);
+        PassOrderExpectVector4(pass.lightmapST, 0.5f, 0.25f, 0.125f, 0.75f, "zelta_LightmapST");
+        // The vertex-lit pass reads the tiling and offset as a texture matrix.
+        float uv[4];
+        PassOrderTransformPoint(pass.lightmapMatrix, 1, 1, 0, uv);
+        PassOrderExpectVector4(uv, 0.625f, 1.0f, 0, 1, "zelta_LightmapMatrix");
+    }
+    g_ShaderKeywords = 0;
+    GetGraphicsCaps().hasRGBMLightmaps = savedRGBM;
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, nullptr);
+    DeleteObjectInternal(settings);
+    DestroyObjectHighLevel(lightmap);
 }
