@@ -250,6 +250,13 @@ void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects
         hasPrevious = true;
         if (newRun)
             m_Batch.Flush();
+        // A renderer's own property values reach the device when it draws: it must draw alone, neither
+        // batched with the entries queued before it nor with those after it.
+        if (renderer.GetCustomProperties() != nullptr)
+        {
+            m_Batch.Flush();
+            hasPrevious = false;
+        }
 
         if (settings)
             settings->ApplyAmbient();

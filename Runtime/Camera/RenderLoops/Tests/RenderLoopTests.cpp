@@ -357,3 +357,27 @@ TEST_F(RenderLoopTest, LikeObjectsGoToTheMeshBatcherInOneRunFlushedBeforeQueueRe
                                { return line.find("DrawVBO") != std::string::npos; }))
         << m_Device.GetLogText();
 }
+
+TEST_F(RenderLoopTest, RendererWithItsOwnPropertyValuesDrawsOutsideTheBatch)
+{
+    Camera& camera = MakeCamera(m_Objects, "Camera");
+    RenderLoop loop(camera);
+    Material* red = MakeMaterial(
+        "Shader \"B\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1, 0, 0, 1) } } }",
+        2000);
+    AddMeshNode(red, Vector3f(0, 0, 5));
+    AddMeshNode(red, Vector3f(1, 0, 6)).GetPropertyBlock();
+    AddMeshNode(red, Vector3f(2, 0, 7));
+    ASSERT_NE(nullptr, m_Nodes[1].renderer->GetCustomProperties());
+    m_Device.ClearLog();
+
+    DoRenderLoop(loop, kRenderPathForward, m_Nodes, nullptr, std::string());
+
+    // The first object is drawn before the second's values reach the device, and the third starts a
+    // run of its own.
+    const std::vector<std::string> expected = {"SetColor((1 0 0 1))",     "vbo#1.DrawVBO(0, 3, 0, 0, 3)",
+                                               "SetMaterialProperties()", "vbo#1.DrawVBO(0, 3, 0, 0, 3)",
+                                               "SetColor((1 0 0 1))",     "vbo#1.DrawVBO(0, 3, 0, 0, 3)"};
+    EXPECT_EQ(expected, Lines({"SetColor(", "RenderMultiple(", "SetMaterialProperties"}, {"Draw"}))
+        << m_Device.GetLogText();
+}
