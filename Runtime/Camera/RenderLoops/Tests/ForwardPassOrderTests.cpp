@@ -5,11 +5,9 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Drawing/Skybox.h"
 #include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Filters/Mesh/MeshFilter.h"
-#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -126,14 +124,6 @@ float PassOrderAttenuation(float squaredDistance, float range)
     return 1.0f / (1.0f + 25.0f * squaredDistance / (range * range));
 }
 
-struct DeviceLogRenderable : QueueRenderable
-{
-    DeviceLogRenderable(RecordingGfxDevice& device, const char* name) : m_Device(device), m_Name(name) {}
-    void RenderQueue(bool) override { m_Device.Log(m_Name); }
-    RecordingGfxDevice& m_Device;
-    const char* m_Name;
-};
-
 class ForwardPassOrderTest : public ::testing::Test
 {
 protected:
@@ -149,11 +139,7 @@ protected:
         m_Settings->SetAmbientLight(ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f));
         SetManagerPtrInContext(ManagerContext::kRenderSettings, m_Settings);
 
-        m_Mesh = Object::Produce<Mesh>();
-        const Vector3f vertices[3] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(0, 1, 0)};
-        const UInt32 indices[3] = {0, 1, 2};
-        m_Mesh->SetVertices(vertices, 3);
-        m_Mesh->SetIndices(indices, 3, 0, kPrimitiveTriangles);
+        m_Mesh = MakeTriangleMesh();
     }
     void TearDown() override
     {
@@ -184,15 +170,7 @@ protected:
 
     MeshRenderer& AddMeshObject(Material* material, const Vector3f& position)
     {
-        Transform& transform = m_Objects->Make("Mesh");
-        transform.SetPosition(position);
-        GameObject& gameObject = transform.GetGameObject();
-        static_cast<MeshFilter*>(AddComponent(gameObject, ClassID(MeshFilter)))
-            ->SetSharedMesh(PPtr<Mesh>(m_Mesh));
-        MeshRenderer& renderer = *static_cast<MeshRenderer*>(AddComponent(gameObject, ClassID(MeshRenderer)));
-        renderer.SetMaterialCount(1);
-        renderer.SetMaterial(material, 0);
-        return renderer;
+        return MakeMeshRenderer(*m_Objects, m_Mesh, material, position);
     }
 
     void CullAndRender(Camera& camera)
@@ -261,7 +239,7 @@ TEST_F(ForwardPassOrderTest, LitSceneDrawsItsPassesInOrderWithTheLightingValuesO
     camera.SetClearFlags(1);
     static_cast<Skybox*>(AddComponent(camera.GetGameObject(), ClassID(Skybox)))
         ->SetMaterial(MakeColorMaterial("(1, 1, 0, 1)", 2000));
-    DeviceLogRenderable at2450(m_Device, "queue 2450"), at2501(m_Device, "queue 2501");
+    DeviceLoggingRenderable at2450(m_Device, "queue 2450"), at2501(m_Device, "queue 2501");
     m_Manager->AddQueueRenderable(&at2450, 2450);
     m_Manager->AddQueueRenderable(&at2501, 2501);
 

@@ -6,10 +6,8 @@
 #include "Runtime/Camera/Drawing/Skybox.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/RenderLoops/QueueRenderableRunner.h"
+#include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Filters/Mesh/MeshFilter.h"
-#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -118,21 +116,10 @@ protected:
     {
         if (m_Mesh == nullptr)
         {
-            m_Mesh = Object::Produce<Mesh>();
+            m_Mesh = MakeTriangleMesh();
             m_Made.push_back(m_Mesh);
-            const Vector3f vertices[3] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(0, 1, 0)};
-            const UInt32 indices[3] = {0, 1, 2};
-            m_Mesh->SetVertices(vertices, 3);
-            m_Mesh->SetIndices(indices, 3, 0, kPrimitiveTriangles);
         }
-        Transform& transform = m_Objects.Make("M");
-        transform.SetPosition(position);
-        GameObject& gameObject = transform.GetGameObject();
-        static_cast<MeshFilter*>(AddComponent(gameObject, ClassID(MeshFilter)))
-            ->SetSharedMesh(PPtr<Mesh>(m_Mesh));
-        MeshRenderer& renderer = *static_cast<MeshRenderer*>(AddComponent(gameObject, ClassID(MeshRenderer)));
-        renderer.SetMaterialCount(1);
-        renderer.SetMaterial(material, 0);
+        MeshRenderer& renderer = MakeMeshRenderer(m_Objects, m_Mesh, material, position);
         renderer.GetWorldAABB();
         VisibleNode node = {};
         static_cast<TransformInfo&>(node) = renderer.GetTransformInfo();
@@ -189,14 +176,6 @@ struct RecordingRenderable : QueueRenderable
     const char* m_Name;
 };
 
-// Logs its runs into the device log, between the draws.
-struct DeviceLoggingRenderable : QueueRenderable
-{
-    DeviceLoggingRenderable(RecordingGfxDevice& device, const char* name) : m_Device(device), m_Name(name) {}
-    void RenderQueue(bool) override { m_Device.Log(m_Name); }
-    RecordingGfxDevice& m_Device;
-    const char* m_Name;
-};
 } // namespace
 
 TEST_F(RenderLoopTest, Queue2500IsOpaqueAnd2501TransparentWithTheSkyboxBetween)
