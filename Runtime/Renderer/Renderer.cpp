@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/Renderer/MaterialPropertyBlock.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -107,8 +108,23 @@ void UpdateAllRenderers()
 // ---- Class callbacks
 // -------------------------------------------------------------------------------------------
 
+namespace
+{
+UInt8 GetBatchedRendererKind(const BaseRenderer& renderer)
+{
+    return renderer.GetRendererType();
+}
+
+void DrawBatchedRenderer(BaseRenderer& renderer, int subsetIndex, const ChannelAssigns& channels)
+{
+    renderer.Render(subsetIndex, channels);
+}
+} // namespace
+
 void Renderer::InitializeClass()
 {
+    // The render loops' batch renderers draw every renderer kind through these.
+    SetBatchRendererDrawing(&GetBatchedRendererKind, &DrawBatchedRenderer);
     GameObject::RegisterMessageHandler(ClassID(Renderer), kOnTransformChanged, &Renderer::OnTransformChanged,
                                        kOnTransformChanged.argumentType);
     GameObject::RegisterMessageHandler(ClassID(Renderer), kOnLayersChanged, &Renderer::OnLayersChanged,

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
 #include "Runtime/Camera/Lighting/SphericalHarmonicsLighting.h"
+#include "Runtime/Camera/LightmapShaderState.h"
 #include "Runtime/Camera/RenderLoops/ForwardPassSelection.h"
 #include "Runtime/Camera/RenderLoops/QueueRenderableRunner.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -126,27 +127,39 @@ void ForwardShaderRenderLoop::PerformRendering(RenderLoop& loop, const RenderObj
 
 namespace
 {
-// The pass state a run starts with, by light mode.
-void SetupForwardRunState(GfxDevice& device, int lightMode, const ForwardLightsBlock& lights)
+// Binds the object's lightmap (or selects the no-lightmap keywords); the vertex-lit passes read its
+// tiling and offset as a texture matrix.
+void BindForwardLightmaps(const LightmapSettings* lightmaps, const ForwardBatchState& state, bool vertexLit)
 {
-    switch (lightMode)
+    if (lightmaps)
+        ApplyLightmapShaderState(*lightmaps, state.lightmapIndex, state.lightmapST, vertexLit);
+}
+
+// The pass state a run starts with, by light mode.
+void SetupForwardRunState(GfxDevice& device, const ForwardBatchState& state, const ForwardLightsBlock& lights,
+                          const LightmapSettings* lightmaps)
+{
+    switch (state.lightMode)
     {
     case kLightModeAlways:
     {
         device.DisableLights(0);
         const float zeroSH[kSHFloatCount] = {};
         SetSHConstants(zeroSH);
+        BindForwardLightmaps(lightmaps, state, false);
         break;
     }
     case kLightModeVertex:
     case kLightModeVertexLM:
     case kLightModeVertexLMRGBM:
         device.SetWorldMatrix(kForwardIdentity);
+        BindForwardLightmaps(lightmaps, state, true);
         SetupVertexLights(lights.vertexLightCount, lights.GetLights() + lights.addLightCount);
         break;
     case kLightModeForwardBase:
         device.SetWorldMatrix(kForwardIdentity);
         SetupForwardBaseLights(lights);
+        BindForwardLightmaps(lightmaps, state, false);
         break;
     default:
         break;
@@ -194,11 +207,13 @@ void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects
     const bool sRGBWrite = linear && (!target || target->GetSRGBReadWrite());
     const Rectf& rect = loop.GetTargetRect();
     const int viewport[4] = {int(rect.x), int(rect.y), int(rect.width), int(rect.height)};
+    RenderSettings* settings = GetRenderSettingsPtr();
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
 
     RenderManager::QueueRenderables noRenderables;
     QueueRenderableRunner renderables(
         GetRenderManagerPtr() ? GetRenderManager().GetQueueRenderables() : noRenderables,
-        loop.GetQueueStart(), loop.GetQueueEnd(), loop.GetHasReplacementShader());
+        loop.GetQueueStart(), loop.GetQueueEnd(), loop.GetHasReplacementShader(), &m_Batch);
 
     device.SetViewMatrix(loop.GetWorldToCameraMatrix().GetPtr());
     device.SetSRGBWrite(sRGBWrite);
@@ -233,7 +248,18 @@ void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects
                                                                     ForwardBatchStatesEqual(state, previous));
         previous = state;
         hasPrevious = true;
+        if (newRun)
+            m_Batch.Flush();
+        // A renderer's own property values reach the device when it draws: it must draw alone, neither
+        // batched with the entries queued before it nor with those after it.
+        if (renderer.GetCustomProperties() != nullptr)
+        {
+            m_Batch.Flush();
+            hasPrevious = false;
+        }
 
+        if (settings)
+            settings->ApplyAmbient();
         SetupVisibleNodeDeviceParams(device, node.lodFade, node.invScale);
         if (entry.GetLightMode() == kLightModeForwardAdd)
         {
@@ -242,15 +268,14 @@ void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects
         }
         if (newRun)
         {
-            SetupForwardRunState(device, entry.GetLightMode(), lights);
+            SetupForwardRunState(device, state, lights, lightmaps);
             runChannels = object.material->SetPassWithShader(entry.GetPassIndex(), object.shader, subShader);
         }
         if (runChannels)
-        {
-            device.SetWorldMatrixAndType(node.worldMatrix.GetPtr(), int(node.transformType));
-            node.renderer->Render(object.subsetIndex, *runChannels);
-        }
+            m_Batch.Add(*node.renderer, object.subsetIndex, *runChannels, node.worldMatrix,
+                        int(node.transformType));
     }
+    m_Batch.Flush();
     renderables.RunRemaining();
     device.SetSRGBWrite(false);
     device.SetViewMatrix(loop.GetWorldToCameraMatrix().GetPtr());

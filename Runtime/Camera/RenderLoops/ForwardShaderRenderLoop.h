@@ -6,6 +6,7 @@
 
 #include "Runtime/Camera/Lighting/ForwardLights.h"
 #include "Runtime/Camera/RenderLoops/ForwardPassSort.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
 
 class RenderLoop;
 
@@ -38,4 +39,5 @@ private:
     ForwardPassEntries m_PassEntries;
     ForwardLightsBuffer m_LightData; // one light record per object; may move while it grows
     LightForObjectArray m_LightScratch;
+    BatchRenderer m_Batch; // the current run's entries; flushed before the pass state changes
 };

@@ -14,7 +14,7 @@ IMPLEMENT_CLASS_WITH_CALLBACKS(MeshRenderer, &MeshRenderer::InitializeClass, nul
 
 namespace
 {
-const UInt8 kMeshRendererType = 1;
+const UInt8 kMeshRendererType = kBatchRendererKindMesh;
 // How far two scale matrices may differ before the scaled copy is made again.
 const float kScaleMatrixEpsilon = 1e-5f;
 
@@ -35,6 +35,7 @@ bool ScaleMatricesEqual(const Matrix4x4f& a, const Matrix4x4f& b)
 void MeshRenderer::InitializeClass()
 {
     const int id = ClassID(MeshRenderer);
+    SetBatchRendererBatcher(kMeshRendererType, &MeshRenderer::RenderMultiple);
     GameObject::RegisterMessageHandler(id, kOnTransformChanged, &MeshRenderer::OnTransformChanged,
                                        kOnTransformChanged.argumentType);
     GameObject::RegisterMessageHandler(id, kOnDidModifyMeshBounds, &MeshRenderer::OnDidModifyMeshBounds,

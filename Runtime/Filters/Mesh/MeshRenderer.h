@@ -5,6 +5,7 @@
 // mesh as one static batch, small meshes transformed on the CPU into one dynamic batch
 // (MeshRendererBatching.cpp).
 
+#include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Utilities/LinkedList.h"
@@ -13,15 +14,6 @@
 
 class ChannelAssigns;
 class Mesh;
-
-// One sub-mesh queued for batched drawing.
-struct BatchInstance
-{
-    Matrix4x4f worldMatrix; // what to draw with; a static batch member's is its batch root's
-    BaseRenderer* renderer; // a MeshRenderer
-    int subsetIndex;        // the material slot; GetSubsetIndex maps it to a sub-mesh
-    int transformType;      // TransformType bits of worldMatrix
-};
 
 class MeshRenderer : public Renderer
 {

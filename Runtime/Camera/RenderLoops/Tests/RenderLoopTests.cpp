@@ -6,7 +6,9 @@
 #include "Runtime/Camera/Drawing/Skybox.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/RenderLoops/QueueRenderableRunner.h"
+#include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -20,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,12 +45,24 @@ public:
     }
 };
 
+RecordingGfxDevice* s_BatchLogDevice = nullptr;
+
+// The mesh batcher, logging how many instances each flush hands it.
+void LoggingMeshBatcher(const BatchInstance* instances, size_t count, const ChannelAssigns& channels)
+{
+    s_BatchLogDevice->Log("RenderMultiple(" + std::to_string(count) + ")");
+    MeshRenderer::RenderMultiple(instances, count, channels);
+}
+
 class RenderLoopTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         SetGfxDevice(&m_Device);
+        s_BatchLogDevice = &m_Device;
+        m_SavedMeshBatcher = GetBatchRendererBatcher(kBatchRendererKindMesh);
+        SetBatchRendererBatcher(kBatchRendererKindMesh, &LoggingMeshBatcher);
         m_SavedCaps = GetGraphicsCaps();
         GetGraphicsCaps().hasRenderToTexture = true;
         InitializeRenderTexturePool();
@@ -59,6 +74,7 @@ protected:
         GetRenderTexturePool().DestroyAll();
         CleanupRenderTexturePool();
         GetGraphicsCaps() = m_SavedCaps;
+        SetBatchRendererBatcher(kBatchRendererKindMesh, m_SavedMeshBatcher);
         SetGfxDevice(nullptr);
     }
 
@@ -77,19 +93,58 @@ protected:
         return material;
     }
 
-    // A renderer with one material slot whose bounds centre lies at depth z in front of the camera.
+    // A renderer with one material slot whose bounds centre lies at depth z in front of the camera. The
+    // node is what culling gives: a unit box around the object's origin, placed there by the world
+    // matrix (the light selection tests point and spot lights against the local box).
     void AddNode(Material* material, float z)
     {
         TestRenderer& renderer = MakeRenderer(m_Objects, "R");
         renderer.SetMaterialCount(1);
         renderer.SetMaterial(material, 0);
         VisibleNode node = {};
-        node.worldMatrix.SetIdentity();
+        node.worldMatrix.SetTranslate(Vector3f(0, 0, -z));
+        node.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
         node.worldAABB = AABB(Vector3f(0, 0, -z), Vector3f(1, 1, 1));
         node.invScale = 1.0f;
         node.renderer = &renderer;
         node.lodFade = kLODFadeNone;
         m_Nodes.push_back(node);
+    }
+
+    // A mesh renderer drawing one triangle at position, with the node culling would give it.
+    MeshRenderer& AddMeshNode(Material* material, const Vector3f& position)
+    {
+        if (m_Mesh == nullptr)
+        {
+            m_Mesh = MakeTriangleMesh();
+            m_Made.push_back(m_Mesh);
+        }
+        MeshRenderer& renderer = MakeMeshRenderer(m_Objects, m_Mesh, material, position);
+        renderer.GetWorldAABB();
+        VisibleNode node = {};
+        static_cast<TransformInfo&>(node) = renderer.GetTransformInfo();
+        node.renderer = &renderer;
+        node.lodFade = kLODFadeNone;
+        m_Nodes.push_back(node);
+        return renderer;
+    }
+
+    // The log lines that begin with one of the prefixes or contain one of the fragments.
+    std::vector<std::string> Lines(std::initializer_list<const char*> prefixes,
+                                   std::initializer_list<const char*> fragments = {}) const
+    {
+        std::vector<std::string> lines;
+        for (const std::string& line : m_Device.GetLog())
+        {
+            bool keep = false;
+            for (const char* prefix : prefixes)
+                keep = keep || line.rfind(prefix, 0) == 0;
+            for (const char* fragment : fragments)
+                keep = keep || line.find(fragment) != std::string::npos;
+            if (keep)
+                lines.push_back(line);
+        }
+        return lines;
     }
 
     // The colours the passes set, with the keywords at each, and the scissor rectangles.
@@ -105,6 +160,8 @@ protected:
 
     KeywordLoggingDevice m_Device;
     GraphicsCaps m_SavedCaps;
+    BatchRendererBatcherFunc m_SavedMeshBatcher = nullptr;
+    Mesh* m_Mesh = nullptr;
     ScopedRenderManager m_Manager;
     ScopedGameObjects m_Objects;
     VisibleNodes m_Nodes;
@@ -118,6 +175,7 @@ struct RecordingRenderable : QueueRenderable
     std::vector<std::string>& m_Log;
     const char* m_Name;
 };
+
 } // namespace
 
 TEST_F(RenderLoopTest, Queue2500IsOpaqueAnd2501TransparentWithTheSkyboxBetween)
@@ -210,7 +268,7 @@ TEST_F(RenderLoopTest, ForwardBaseWithMainLightThenOneAdditivePassPerExtraPixelL
     } lights[] = {{kLightDirectional, 1.0f, Vector3f(0, 0, 0)},
                   {kLightPoint, 0.5f, Vector3f(1, 0, 5)},
                   {kLightPoint, 0.8f, Vector3f(-1, 0, 5)},
-                  {kLightPoint, 1.0f, Vector3f(0, 1, 5)}};
+                  {kLightSpot, 1.0f, Vector3f(0, 1, 5)}};
     for (const auto& made : lights)
     {
         Transform& transform = m_Objects.Make("Light");
@@ -220,6 +278,7 @@ TEST_F(RenderLoopTest, ForwardBaseWithMainLightThenOneAdditivePassPerExtraPixelL
         light.SetIntensity(made.intensity);
         light.SetRange(50.0f);
         light.SetSpotAngle(60.0f);
+        light.Precalc(); // as the script bindings do after writing range and angle
     }
     const std::string source = "Shader \"Lit\" { SubShader { "
                                "Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1, 0, 0, 1) } "
@@ -231,11 +290,73 @@ TEST_F(RenderLoopTest, ForwardBaseWithMainLightThenOneAdditivePassPerExtraPixelL
     SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
     DeleteObjectInternal(quality);
 
-    // Pixel light count 2: the directional light in the base pass, the two brightest point lights as
-    // additive passes (each with its scissor rectangle), the dimmest as a vertex light.
+    // Pixel light count 2: the directional light in the base pass, the two brightest lights (the spot
+    // over the object, then the brighter point light) as additive passes, each with its scissor
+    // rectangle, the dimmest as a vertex light.
     const std::vector<std::string> expected = {
-        "SetColor((1 0 0 1))", "keywords: DIRECTIONAL VERTEXLIGHT_ON", "SetScissorRect(0, 0, 128, 128)",
-        "SetColor((0 0 1 1))", "keywords: POINT VERTEXLIGHT_ON",       "SetScissorRect(0, 0, 128, 128)",
+        "SetColor((1 0 0 1))", "keywords: DIRECTIONAL VERTEXLIGHT_ON", "SetScissorRect(6, 8, 116, 116)",
+        "SetColor((0 0 1 1))", "keywords: SPOT VERTEXLIGHT_ON",        "SetScissorRect(0, 0, 128, 128)",
         "SetColor((0 0 1 1))", "keywords: POINT VERTEXLIGHT_ON"};
     EXPECT_EQ(expected, Colors()) << m_Device.GetLogText();
+}
+
+TEST_F(RenderLoopTest, LikeObjectsGoToTheMeshBatcherInOneRunFlushedBeforeQueueRenderables)
+{
+    Camera& camera = MakeCamera(m_Objects, "Camera");
+    RenderLoop loop(camera);
+    DeviceLoggingRenderable at2050(m_Device, "renderable 2050");
+    m_Manager->AddQueueRenderable(&at2050, 2050);
+    const std::string base =
+        "Shader \"B\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color ";
+    Material* red = MakeMaterial(base + "(1, 0, 0, 1) } } }", 2000);
+    Material* green = MakeMaterial(base + "(0, 1, 0, 1) } } }", 2100);
+    AddMeshNode(red, Vector3f(0, 0, 5));
+    AddMeshNode(green, Vector3f(0, 0, 4));
+    AddMeshNode(red, Vector3f(1, 0, 6));
+    m_Device.ClearLog();
+
+    DoRenderLoop(loop, kRenderPathForward, m_Nodes, nullptr, std::string());
+    m_Manager->RemoveQueueRenderable(&at2050);
+
+    // The two red objects share one pass state: one run, one call to the batcher, drawn before the
+    // renderable; the green one alone is drawn directly.
+    const std::vector<std::string> lines = Lines({"SetColor(", "RenderMultiple(", "renderable"}, {"Draw"});
+    ASSERT_LE(5u, lines.size()) << m_Device.GetLogText();
+    EXPECT_EQ("SetColor((1 0 0 1))", lines[0]);
+    EXPECT_EQ("RenderMultiple(2)", lines[1]);
+    const auto renderable = std::find(lines.begin(), lines.end(), "renderable 2050");
+    const auto greenPass = std::find(lines.begin(), lines.end(), "SetColor((0 1 0 1))");
+    ASSERT_NE(lines.end(), renderable);
+    ASSERT_NE(lines.end(), greenPass);
+    EXPECT_LT(renderable, greenPass);
+    EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(),
+                               [](const std::string& line) { return line.rfind("RenderMultiple", 0) == 0; }));
+    EXPECT_EQ(1, std::count_if(greenPass, lines.end(),
+                               [](const std::string& line)
+                               { return line.find("DrawVBO") != std::string::npos; }))
+        << m_Device.GetLogText();
+}
+
+TEST_F(RenderLoopTest, RendererWithItsOwnPropertyValuesDrawsOutsideTheBatch)
+{
+    Camera& camera = MakeCamera(m_Objects, "Camera");
+    RenderLoop loop(camera);
+    Material* red = MakeMaterial(
+        "Shader \"B\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1, 0, 0, 1) } } }",
+        2000);
+    AddMeshNode(red, Vector3f(0, 0, 5));
+    AddMeshNode(red, Vector3f(1, 0, 6)).GetPropertyBlock();
+    AddMeshNode(red, Vector3f(2, 0, 7));
+    ASSERT_NE(nullptr, m_Nodes[1].renderer->GetCustomProperties());
+    m_Device.ClearLog();
+
+    DoRenderLoop(loop, kRenderPathForward, m_Nodes, nullptr, std::string());
+
+    // The first object is drawn before the second's values reach the device, and the third starts a
+    // run of its own.
+    const std::vector<std::string> expected = {"SetColor((1 0 0 1))",     "vbo#1.DrawVBO(0, 3, 0, 0, 3)",
+                                               "SetMaterialProperties()", "vbo#1.DrawVBO(0, 3, 0, 0, 3)",
+                                               "SetColor((1 0 0 1))",     "vbo#1.DrawVBO(0, 3, 0, 0, 3)"};
+    EXPECT_EQ(expected, Lines({"SetColor(", "RenderMultiple(", "SetMaterialProperties"}, {"Draw"}))
+        << m_Device.GetLogText();
 }
