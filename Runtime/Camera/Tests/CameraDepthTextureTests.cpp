@@ -31,13 +31,11 @@ protected:
     {
         SetGfxDevice(&m_Device);
         m_Environment.reset(new ShaderTestEnvironment());
-        m_SavedCaps = GetGraphicsCaps();
+        m_SavedCaps = StartRenderTexturesForTests();
         GraphicsCaps& caps = GetGraphicsCaps();
         caps.shaderLevel = 30;
         caps.hasFragmentPrograms = true;
-        caps.hasRenderToTexture = true;
         caps.supportsRenderTextureFormat[kRTFormatDepth] = true;
-        InitializeRenderTexturePool();
         InstallCameraRenderLoops();
         m_Manager->SetWindowRect(Rectf(0, 0, 64, 32));
     }
@@ -45,9 +43,7 @@ protected:
     {
         for (Object* object : m_Made)
             DestroyObjectHighLevel(object);
-        GetRenderTexturePool().DestroyAll();
-        CleanupRenderTexturePool();
-        GetGraphicsCaps() = m_SavedCaps;
+        StopRenderTexturesForTests(m_SavedCaps);
         m_Environment.reset();
         SetGfxDevice(nullptr);
     }

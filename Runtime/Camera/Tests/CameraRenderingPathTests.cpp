@@ -7,7 +7,6 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <gtest/gtest.h>
@@ -30,14 +29,9 @@ protected:
         SetDeferredCaps();
         m_Player = static_cast<PlayerSettings*>(Object::Produce(ClassID(PlayerSettings)));
         SetManagerPtrInContext(ManagerContext::kPlayerSettings, m_Player);
-        m_Quality = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings)));
-        m_Quality->Reset();
-        SetManagerPtrInContext(ManagerContext::kQualitySettings, m_Quality);
     }
     void TearDown() override
     {
-        SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
-        DeleteObjectInternal(m_Quality);
         SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
         DeleteObjectInternal(m_Player);
         GetGraphicsCaps() = m_SavedCaps;
@@ -64,8 +58,8 @@ protected:
     RecordingGfxDevice m_Device;
     GraphicsCaps m_SavedCaps;
     PlayerSettings* m_Player = nullptr;
-    QualitySettings* m_Quality = nullptr;
-    ScopedRenderManager m_Manager;
+    ScopedRenderManager m_Manager; // made before the quality settings: it starts the class registry
+    ScopedQualitySettings m_Quality;
     ScopedGameObjects m_Objects;
 };
 } // namespace

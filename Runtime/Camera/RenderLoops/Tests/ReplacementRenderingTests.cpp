@@ -185,10 +185,8 @@ protected:
     {
         ReplacementRenderingTest::SetUp();
         m_Environment.reset(new ShaderTestEnvironment());
-        m_SavedCaps = GetGraphicsCaps();
-        GetGraphicsCaps().hasRenderToTexture = true;
+        m_SavedCaps = StartRenderTexturesForTests();
         GetGraphicsCaps().hasReadableDepthStencil = true;
-        InitializeRenderTexturePool();
         RegisterShader(
             "Shader \"Hidden/Camera-DepthTexture\" { SubShader { Tags { \"RenderType\" = \"Opaque\" } "
             "Pass { Color (0.25, 0.25, 0.25, 1) } } }");
@@ -197,9 +195,7 @@ protected:
     }
     void TearDown() override
     {
-        GetRenderTexturePool().DestroyAll();
-        CleanupRenderTexturePool();
-        GetGraphicsCaps() = m_SavedCaps;
+        StopRenderTexturesForTests(m_SavedCaps);
         ReplacementRenderingTest::TearDown();
         m_Environment.reset();
     }
