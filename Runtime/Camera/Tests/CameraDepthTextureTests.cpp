@@ -1,5 +1,6 @@
 // A camera's depth texture through a whole render on the recording device: drawn before the scene with
-// the depth shader into a temporary texture, set as "_CameraDepthTexture", given back at the end.
+// the depth shader into a temporary texture, set as "_CameraDepthTexture", given back at the end, as
+// are the render loop's temporary textures.
 
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Camera/Tests/CullingTestSupport.h"
@@ -123,4 +124,40 @@ TEST_F(CameraDepthTextureTest, DepthModeRendersTheDepthTextureFirstAndReleasesIt
     // Back in the pool at the end of the render.
     EXPECT_EQ(nullptr, camera.GetDepthTexture());
     EXPECT_EQ(depth, GetRenderTexturePool().GetTemporary(64, 32, 1, kRTFormatDepth, 0, kTempBufferLinear));
+}
+
+namespace
+{
+// A stand-in loop that only counts how often the camera gives its temporary textures back.
+int s_StandInReleases = 0;
+char s_ReleaseCountingLoop;
+RenderLoop* MakeReleaseCountingLoop(Camera&)
+{
+    return reinterpret_cast<RenderLoop*>(&s_ReleaseCountingLoop);
+}
+void DrawNothing(RenderLoop&, int, const VisibleNodes&, Shader*, const EngineString&) {}
+void ForgetReleaseCountingLoop(RenderLoop*) {}
+void CountRelease(RenderLoop&)
+{
+    ++s_StandInReleases;
+}
+const Camera::RenderLoopHooks kReleaseCountingHooks = {&MakeReleaseCountingLoop,
+                                                       &DrawNothing,
+                                                       &ForgetReleaseCountingLoop,
+                                                       &CountRelease,
+                                                       nullptr,
+                                                       nullptr,
+                                                       nullptr,
+                                                       nullptr};
+} // namespace
+
+TEST_F(CameraDepthTextureTest, EveryRenderGivesTheLoopsTemporaryTexturesBack)
+{
+    s_StandInReleases = 0;
+    Camera::SetRenderLoopHooks(&kReleaseCountingHooks);
+    Camera& camera = MakeCamera(m_Objects, "Camera");
+    camera.Render(kRenderFlagSetRenderTarget, nullptr, EngineString());
+    camera.Render(kRenderFlagSetRenderTarget, nullptr, EngineString());
+    InstallCameraRenderLoops();
+    EXPECT_EQ(2, s_StandInReleases);
 }
