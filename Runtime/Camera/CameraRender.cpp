@@ -15,7 +15,6 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -23,7 +22,6 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Shaders/Asset/Shader.h"
-#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/PropertyLookup.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
@@ -195,8 +193,8 @@ void Camera::DoRender(bool explicitReplacement, Shader* replacementShader, const
 
 void Camera::DoClear()
 {
-    ClearCameraTarget(int(m_ClearFlags), GetRenderRectangle(), m_BackGroundColor, GetSkyboxMaterial() != nullptr,
-                      1.0f, 0);
+    ClearCameraTarget(int(m_ClearFlags), GetRenderRectangle(), m_BackGroundColor,
+                      GetSkyboxMaterial() != nullptr, 1.0f, 0);
     RenderSkybox();
 }
 
