@@ -363,7 +363,7 @@ bool Camera::StandaloneRenderToCubemap(RenderTexture* target, int faceMask)
     m_Aspect = 1.0f;
     m_ImplicitAspect = false;
     // Deferred lighting cannot draw into cube faces: those render forward.
-    if (m_RenderingPath == kRenderPathPrePass)
+    if (CalculateRenderingPath() == kRenderPathPrePass)
         m_RenderingPath = kRenderPathForward;
     SetProjectionDirty();
 

@@ -1,7 +1,9 @@
 // The rendering path a camera renders with (its own, or the player settings' for -1, as far as the device
-// can draw it), whether it uses HDR, and the warnings when HDR cannot be used.
+// can draw it; forward into cube maps), whether it uses HDR, and the warnings when HDR cannot be used.
 
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+
+#include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -10,6 +12,8 @@
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace
 {
@@ -158,4 +162,52 @@ TEST_F(CameraRenderingPathTest, AwakeWithHDRWarnsOfEachReasonItCannotBeUsed)
     LogListenerCapture quiet;
     camera.AwakeFromLoad(kDefaultAwakeFromLoad);
     EXPECT_FALSE(quiet.Contains("HDR"));
+}
+
+namespace
+{
+// Stands in for the render loop: notes the path each render hands it.
+std::vector<int> s_LoopPaths;
+char s_PathRecordingLoop;
+RenderLoop* MakePathRecordingLoop(Camera&)
+{
+    return reinterpret_cast<RenderLoop*>(&s_PathRecordingLoop);
+}
+void RecordLoopPath(RenderLoop&, int path, const VisibleNodes&, Shader*, const EngineString&)
+{
+    s_LoopPaths.push_back(path);
+}
+void ForgetPathRecordingLoop(RenderLoop*) {}
+const Camera::RenderLoopHooks kPathRecordingHooks = {&MakePathRecordingLoop,
+                                                     &RecordLoopPath,
+                                                     &ForgetPathRecordingLoop,
+                                                     nullptr,
+                                                     nullptr,
+                                                     nullptr,
+                                                     nullptr,
+                                                     nullptr};
+} // namespace
+
+TEST_F(CameraRenderingPathTest, CubemapFacesOfADeferredCameraRenderForwardWhereverTheDeferredPathCameFrom)
+{
+    GetGraphicsCaps().hasCubeMaps = GetGraphicsCaps().hasRenderToCubemap = true;
+    ScopedObject target(Object::Produce(ClassID(RenderTexture)));
+    RenderTexture& texture = static_cast<RenderTexture&>(*target);
+    texture.SetWidth(16);
+    texture.SetHeight(16);
+    texture.SetDimension(kTexDimCube);
+    GetGraphicsCaps().supportsRenderTextureFormat[texture.GetColorFormat()] = true;
+    m_Player->m_RenderingPath = Camera::kRenderPathPrePass;
+    const Camera::RenderLoopHooks* saved = Camera::GetRenderLoopHooks();
+    Camera::SetRenderLoopHooks(&kPathRecordingHooks);
+    Camera& camera = MakeCamera(m_Objects, "Camera");
+    for (int path : {int(Camera::kRenderPathPrePass), int(Camera::kRenderPathUsePlayerSettings)})
+    {
+        camera.SetRenderingPath(path);
+        s_LoopPaths.clear();
+        EXPECT_TRUE(camera.StandaloneRenderToCubemap(&texture, 1));
+        EXPECT_EQ(std::vector<int>{Camera::kRenderPathForward}, s_LoopPaths) << path;
+        EXPECT_EQ(path, camera.GetRenderingPath());
+    }
+    Camera::SetRenderLoopHooks(saved);
 }
