@@ -1,6 +1,6 @@
 // A camera's depth texture through a whole render on the recording device: drawn before the scene with
 // the depth shader into a temporary texture, set as "_CameraDepthTexture", given back at the end, as
-// are the render loop's temporary textures.
+// are the render loop's temporary textures; and the soft-particles keyword that goes with it.
 
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Camera/Tests/CullingTestSupport.h"
@@ -15,6 +15,8 @@
 #include "Runtime/Shaders/Asset/Tests/ShaderTestEnvironment.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/PropertyLookup.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderNames.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 #include <gtest/gtest.h>
@@ -160,4 +162,36 @@ TEST_F(CameraDepthTextureTest, EveryRenderGivesTheLoopsTemporaryTexturesBack)
     camera.Render(kRenderFlagSetRenderTarget, nullptr, EngineString());
     InstallCameraRenderLoops();
     EXPECT_EQ(2, s_StandInReleases);
+}
+
+TEST_F(CameraDepthTextureTest, SoftParticlesKeywordFollowsQualityDepthTextureAndPath)
+{
+    ScopedQualitySettings quality;
+    GetGraphicsCaps().hasStencilInRenderTextures = GetGraphicsCaps().hasTwoSidedStencil = true;
+    Camera& camera = MakeCamera(m_Objects, "Camera");
+    const struct
+    {
+        bool soft;
+        int depthMode, path;
+        bool expected;
+    } cases[] = {
+        {true, kDepthTexModeDepth, Camera::kRenderPathForward, true},
+        {true, kDepthTexModeDepthNormals, Camera::kRenderPathForward, false},
+        {true, 0, Camera::kRenderPathForward, false},
+        {false, kDepthTexModeDepth, Camera::kRenderPathForward, false},
+        {true, 0, Camera::kRenderPathPrePass, true},
+        {false, 0, Camera::kRenderPathPrePass, false},
+    };
+    for (const auto& c : cases)
+    {
+        for (QualitySetting& level : quality->GetLevels())
+            level.softParticles = c.soft;
+        camera.SetDepthTextureMode(c.depthMode);
+        camera.SetRenderingPath(c.path);
+        EnableShaderKeyword(g_ShaderKeywords, kKeywordSoftParticlesOn); // left over from an earlier render
+        camera.UpdateDepthTextures();
+        EXPECT_EQ(c.expected, IsShaderKeywordEnabled(g_ShaderKeywords, kKeywordSoftParticlesOn))
+            << "soft " << c.soft << " mode " << c.depthMode << " path " << c.path;
+    }
+    DisableShaderKeyword(g_ShaderKeywords, kKeywordSoftParticlesOn);
 }
