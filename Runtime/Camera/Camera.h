@@ -14,9 +14,9 @@
 // Index (CameraRender.cpp)
 //   - Render            Render, DoRender, the clears, standalone and cube-map renders, saved state
 //   - Setup             target, viewport, matrices and the built-in shader values of a render
+// The free projection helpers (CameraProject, CameraUnProject, RectfToRectInt) live in CameraUtil.h.
 // CameraRenderingPath.cpp: the rendering path and HDR use; CameraSkybox.cpp: the skybox material, its
 // drawing and ClearWithSkybox; CameraDepthTextures.cpp: the depth and depth-normals textures.
-// The free projection helpers (CameraProject, CameraUnProject, RectfToRectInt) live in CameraUtil.h.
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/CullResults.h"
@@ -281,8 +281,7 @@ public:
         void (*destroy)(RenderLoop* loop);
         // The upward calls of a render that the camera layer cannot make itself.
         void (*releaseTemporaryTextures)(RenderLoop& loop);
-        void (*renderSceneShaderReplacement)(const VisibleNodes& nodes, Shader* shader,
-                                             const EngineString& tag);
+        void (*renderSceneShaderReplacement)(const VisibleNodes& nodes, Shader* shader, const EngineString& tag);
         // The shader of that name when it is found and supported, else null.
         Shader* (*findSupportedShader)(const char* name);
         // The material of an enabled Skybox component of the camera's game object, else null.
@@ -360,7 +359,6 @@ private:
     bool m_LayerCullSpherical;
     bool m_IsRendering = false;                  // inside Render: a nested render is refused
     int m_TargetCubeFace = -1;                   // the face a cube-map render draws into
-    // Temporary textures, from UpdateDepthTextures to the end of the render.
-    RenderTexture* m_DepthTexture = nullptr;
-    RenderTexture* m_DepthNormalsTexture = nullptr;
+    RenderTexture* m_DepthTexture = nullptr;        // temporary, from UpdateDepthTextures to the render's end
+    RenderTexture* m_DepthNormalsTexture = nullptr; // likewise
 };
