@@ -178,14 +178,16 @@ void RecordLoopPath(RenderLoop&, int path, const VisibleNodes&, Shader*, const E
     s_LoopPaths.push_back(path);
 }
 void ForgetPathRecordingLoop(RenderLoop*) {}
-const Camera::RenderLoopHooks kPathRecordingHooks = {&MakePathRecordingLoop,
-                                                     &RecordLoopPath,
-                                                     &ForgetPathRecordingLoop,
-                                                     nullptr,
-                                                     nullptr,
-                                                     nullptr,
-                                                     nullptr,
-                                                     nullptr};
+// Only the three calls a render needs; the rest stay null whatever hooks the struct gains.
+Camera::RenderLoopHooks MakePathRecordingHooks()
+{
+    Camera::RenderLoopHooks hooks = {};
+    hooks.create = &MakePathRecordingLoop;
+    hooks.render = &RecordLoopPath;
+    hooks.destroy = &ForgetPathRecordingLoop;
+    return hooks;
+}
+const Camera::RenderLoopHooks kPathRecordingHooks = MakePathRecordingHooks();
 } // namespace
 
 TEST_F(CameraRenderingPathTest, CubemapFacesOfADeferredCameraRenderForwardWhereverTheDeferredPathCameFrom)
