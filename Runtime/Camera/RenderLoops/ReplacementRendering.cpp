@@ -7,7 +7,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Renderer/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -63,8 +62,9 @@ void DrawReplacementRecords(ReplacementRecords& records, const Camera& camera)
     {
         const VisibleNode& node = *record.node;
         BaseRenderer& renderer = *node.renderer;
+        // A renderer's own property values go to the device when it draws (BaseRenderer::Render), so
+        // they never touch the material, which other renderers share.
         device.SetInverseScale(1.0f);
-        ApplyCustomProperties(renderer, *record.material, *record.shader, record.subShaderIndex);
         const SubShader& subShader = *record.shader->GetParsedForm()->GetSubShaders()[record.subShaderIndex];
         for (int pass = 0; pass < subShader.GetPassCount(); ++pass)
         {
@@ -99,33 +99,6 @@ int FindReplacementSubShader(const Material& material, const Shader& replacement
     const IntShader* parsed = own ? own->GetParsedForm() : nullptr;
     const int valueID = parsed ? parsed->GetTag(tagID, false) : -1;
     return valueID == -1 ? -1 : replacement.GetSubShaderWithTagValue(tagID, valueID);
-}
-
-bool ApplyCustomProperties(const BaseRenderer& renderer, Material& material, const Shader& shader,
-                           int subShaderIndex)
-{
-    const MaterialPropertyBlock* block = renderer.GetCustomProperties();
-    if (!block)
-        return false;
-    const std::vector<int>& used = shader.GetParsedForm()->GetSubShaders()[subShaderIndex]->usedProperties;
-    if (used.empty())
-        return true;
-    const float* values = block->GetBuffer().data();
-    const PropertyBlockArray<MaterialPropertyBlockEntry>& entries = block->GetProperties();
-    for (size_t i = 0; i < entries.size(); ++i)
-    {
-        const MaterialPropertyBlockEntry& entry = entries[i];
-        if (std::find(used.begin(), used.end(), entry.name.index) == used.end())
-            continue;
-        const float* value = values + entry.firstFloat;
-        if (entry.rows == 1 && entry.cols == 1)
-            material.SetFloat(entry.name, value[0]);
-        else if (entry.rows == 1 && entry.cols == 4)
-            material.SetColor(entry.name, ColorRGBAf(value[0], value[1], value[2], value[3]));
-        else if (entry.rows == 4 && entry.cols == 4)
-            material.SetMatrix(entry.name, value);
-    }
-    return true;
 }
 
 void RenderSceneShaderReplacement(const VisibleNodes& nodes, Shader* replacement, const std::string& tag)

@@ -25,12 +25,6 @@ Material* ResolveRenderMaterial(const BaseRenderer& renderer, int materialIndex)
 // shader lacks the tag or the replacement has no subshader with the same value.
 int FindReplacementSubShader(const Material& material, const Shader& replacement, int tagID);
 
-// Applies the renderer's property block to the material for the given subshader of the shader: only
-// the properties that subshader's passes read, floats, vectors and 4x4 matrices. True when the
-// renderer has a block, whether or not anything applied.
-bool ApplyCustomProperties(const BaseRenderer& renderer, Material& material, const Shader& shader,
-                           int subShaderIndex);
-
 // Every material slot of the nodes, as seen by the render manager's current camera.
 void RenderSceneShaderReplacement(const VisibleNodes& nodes, Shader* replacement, const std::string& tag);
 

@@ -155,24 +155,27 @@ TEST_F(ReplacementRenderingTest, EveryPassOfTheSubShaderDrawsWhateverItsLightMod
               Lines("SetInverseScale("));
 }
 
-TEST_F(ReplacementRenderingTest, PropertyBlockOverridesOnlyWhatTheReplacementSubShaderReads)
+TEST_F(ReplacementRenderingTest, PropertyBlockNeverReachesTheSharedMaterial)
 {
     Shader* replacement = MakeReplacement("SubShader { Pass { Color [_Color] } }");
     const FastPropertyName color = MakeFastPropertyName("_Color");
-    const FastPropertyName unread = MakeFastPropertyName("_Unread");
+    // The replacement reads "_Color", as the shader system declares for its passes.
     replacement->GetParsedForm()->GetSubShaders()[0]->usedProperties.push_back(color.index);
-    Material* material = MakeObjectMaterial("", "(1, 0, 0, 1)");
+    Material* shared = MakeObjectMaterial("", "(1, 0, 0, 1)");
     MaterialPropertyBlock block;
     const float green[4] = {0, 1, 0, 1};
     block.AddVector(color, green);
-    block.AddFloat(unread, 3.0f);
-    AddNode(material, 2.0f).SetPropertyBlock(block);
+    AddNode(shared, 2.0f).SetPropertyBlock(block);
+    AddNode(shared, 3.0f);
     m_Device.ClearLog();
 
     RenderSceneShaderReplacement(m_Nodes, replacement, "");
 
-    EXPECT_EQ((std::vector<std::string>{"SetColor((0 1 0 1))"}), Lines("SetColor(")) << m_Device.GetLogText();
-    EXPECT_FALSE(material->HasProperty(unread));
+    // The block goes to the device with its renderer's draw; the material and the other renderer keep red.
+    EXPECT_EQ((std::vector<std::string>{"SetColor((1 0 0 1))", "SetColor((1 0 0 1))"}), Lines("SetColor("))
+        << m_Device.GetLogText();
+    const ColorRGBAf kept = shared->GetColor(color);
+    EXPECT_EQ(0.0f, kept.g);
 }
 
 namespace
