@@ -15,7 +15,6 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -23,7 +22,6 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Shaders/Asset/Shader.h"
-#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/PropertyLookup.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
@@ -140,16 +138,27 @@ void Camera::Render(int renderFlags, Shader* replacementShader, const EngineStri
     m_LastPosition = position;
 
     GetRenderManager().SetCurrentCamera(this);
+    UpdateDepthTextures();
     SetupRender(renderFlags | kRenderFlagPrepareImageFilters);
     DoRender(explicitReplacement, replacementShader, tag);
 
     m_CurrentTargetTexture = m_TargetTexture;
     m_IsRendering = false;
+
+    // What the render took lives only until its end.
+    if (m_RenderLoop != nullptr && m_RenderLoopHooks->releaseTemporaryTextures != nullptr)
+        m_RenderLoopHooks->releaseTemporaryTextures(*m_RenderLoop);
+    ReleaseDepthTextures();
 }
 
 void Camera::SetRenderLoopHooks(const RenderLoopHooks* hooks)
 {
     s_RenderLoopHooks = hooks;
+}
+
+const Camera::RenderLoopHooks* Camera::GetRenderLoopHooks()
+{
+    return s_RenderLoopHooks;
 }
 
 void Camera::DoRender(bool explicitReplacement, Shader* replacementShader, const EngineString& replacementTag)
@@ -164,7 +173,7 @@ void Camera::DoRender(bool explicitReplacement, Shader* replacementShader, const
     const RenderTexture* active = RenderTexture::GetActive();
     device.SetSRGBWrite(active != nullptr ? active->GetSRGBReadWrite()
                                           : GetActiveColorSpace() == kLinearColorSpace);
-    const bool hasSkybox = replacementShader == nullptr && HasSkyboxMaterial();
+    const bool hasSkybox = replacementShader == nullptr && GetSkyboxMaterial() != nullptr;
     ClearCameraTarget(int(m_ClearFlags), GetRenderRectangle(), GammaToActiveColorSpace(m_BackGroundColor),
                       hasSkybox, 1.0f, 0);
     device.SetSRGBWrite(false);
@@ -174,7 +183,7 @@ void Camera::DoRender(bool explicitReplacement, Shader* replacementShader, const
         m_RenderLoop = m_RenderLoopHooks->create(*this);
     }
     if (m_RenderLoop != nullptr)
-        m_RenderLoopHooks->render(*m_RenderLoop, m_RenderingPath, m_VisibleNodes, replacementShader,
+        m_RenderLoopHooks->render(*m_RenderLoop, CalculateRenderingPath(), m_VisibleNodes, replacementShader,
                                   replacementShader != nullptr ? replacementTag : EngineString());
 
     if (!explicitReplacement)
@@ -182,16 +191,11 @@ void Camera::DoRender(bool explicitReplacement, Shader* replacementShader, const
     device.SetNormalizationAndBackface(0, false); // normal scaling off, backface flip off
 }
 
-bool Camera::HasSkyboxMaterial() const
-{
-    const RenderSettings* settings = GetRenderSettingsPtr();
-    return settings != nullptr && static_cast<Material*>(settings->GetSkyboxMaterial()) != nullptr;
-}
-
 void Camera::DoClear()
 {
-    ClearCameraTarget(int(m_ClearFlags), GetRenderRectangle(), m_BackGroundColor, HasSkyboxMaterial(), 1.0f,
-                      0);
+    ClearCameraTarget(int(m_ClearFlags), GetRenderRectangle(), m_BackGroundColor,
+                      GetSkyboxMaterial() != nullptr, 1.0f, 0);
+    RenderSkybox();
 }
 
 // ==== Setup =============================================================================================
@@ -359,7 +363,7 @@ bool Camera::StandaloneRenderToCubemap(RenderTexture* target, int faceMask)
     m_Aspect = 1.0f;
     m_ImplicitAspect = false;
     // Deferred lighting cannot draw into cube faces: those render forward.
-    if (m_RenderingPath == kRenderPathPrePass)
+    if (CalculateRenderingPath() == kRenderPathPrePass)
         m_RenderingPath = kRenderPathForward;
     SetProjectionDirty();
 

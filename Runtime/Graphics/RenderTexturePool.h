@@ -25,8 +25,8 @@ enum
     kTempBufferSRGB = 2
 };
 
-// Until cameras exist, the current camera's pixel size (for requests of width or height -1) comes
-// through this seam; false means no camera is rendering.
+// The current camera's pixel size (for requests of width or height -1) comes through this function,
+// which the camera class installs from above this layer; false means no camera is rendering.
 typedef bool (*CurrentCameraPixelSizeFunction)(float& width, float& height);
 void SetCurrentCameraPixelSizeFunction(CurrentCameraPixelSizeFunction function);
 

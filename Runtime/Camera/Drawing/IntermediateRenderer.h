@@ -27,7 +27,7 @@ public:
     void UpdateTransformInfo() override {}
     int GetLayer() const override { return m_Layer; }
     int GetMaterialCount() const override { return 1; }
-    PPtr<Material> GetMaterial(int /*materialIndex*/) const { return m_Material; }
+    PPtr<Material> GetMaterial(int /*materialIndex*/) const override { return m_Material; }
     UInt32 GetLayerMask() const { return 1u << m_Layer; }
     int GetSubMeshIndex() const { return m_SubMeshIndex; }
     // The mesh, or null once it has been destroyed.
