@@ -8,6 +8,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTexturePool.h"
 #include "Runtime/Serialize/TransferNameConversions.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -48,8 +49,25 @@ Camera::~Camera()
         m_RenderLoopHooks->destroy(m_RenderLoop);
 }
 
+namespace
+{
+// Temporary render textures asked for at width or height -1 take the rendering camera's pixel size.
+bool CurrentCameraPixelSize(float& width, float& height)
+{
+    const RenderManager* manager = GetRenderManagerPtr();
+    const Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+    if (camera == nullptr)
+        return false;
+    const Rectf pixels = camera->GetPixelRect(true);
+    width = pixels.width;
+    height = pixels.height;
+    return true;
+}
+} // namespace
+
 void Camera::InitializeClass()
 {
+    SetCurrentCameraPixelSizeFunction(&CurrentCameraPixelSize);
     RegisterAllowNameConversion("Camera", "is ortho graphic", "orthographic");
     GameObject::RegisterMessageHandler(ClassID(Camera), kOnTransformChanged, &Camera::OnTransformChanged,
                                        kOnTransformChanged.argumentType);
@@ -126,6 +144,8 @@ void Camera::AwakeFromLoad(AwakeFromLoadMode awakeMode)
     m_DirtyWorldToCameraMatrix = m_DirtyProjectionMatrix = m_DirtyWorldToClipMatrix = true;
     if (m_ImplicitAspect)
         m_Aspect = CalculateImplicitAspect();
+    if (m_HDR)
+        CheckHDRSupport();
 }
 
 // Cameras live in tools and tests without a render manager too; they just take part in no pass.

@@ -29,7 +29,9 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/EngineString.h"
 
+class Camera;
 class Culler;
+class Material;
 class RenderLoop;
 class RenderTexture;
 class Shader;
@@ -57,6 +59,22 @@ struct CameraRenderOldState
     float m_View[16];
     float m_Projection[16];
 };
+
+// Bits of the camera's depthTextureMode.
+enum DepthTextureModeBits
+{
+    kDepthTexModeDepth = 1,
+    kDepthTexModeDepthNormals = 2
+};
+
+// The shaders the depth and depth-normals textures are drawn with ("RenderType" picks their
+// subshader); null when missing or unsupported.
+Shader* GetCameraDepthTextureShader();
+Shader* GetCameraDepthNormalsTextureShader();
+
+// Draws the camera's skybox over the whole target (depth and stencil cleared first when asked);
+// nothing without a camera or a skybox material.
+void ClearWithSkybox(bool clearDepth, const Camera* camera);
 
 // Clears the rectangle of the target as the clear flags ask (4: nothing at all); a skybox clear
 // leaves colour to the skybox when one will be drawn.
@@ -233,6 +251,23 @@ public:
     void SetCameraShaderProps();
     void DoClear();
     bool IsRendering() const { return m_IsRendering; }
+    // 0 vertex-lit, 1 forward or 2 deferred: the stored path (-1: the player settings') as far as the
+    // device and the camera can draw it.
+    int CalculateRenderingPath() const;
+    // HDR asked for, its render-texture format supported, and no multisampling unless deferred.
+    bool CalculateUsingHDR() const;
+    // Warns, with this camera as context, of each reason its HDR cannot be used.
+    void CheckHDRSupport() const;
+    // An enabled Skybox component's material on this game object, else the render settings' (or null).
+    Material* GetSkyboxMaterial() const;
+    // Draws the skybox when the camera clears with it and has one; between the opaque and
+    // transparent phases.
+    void RenderSkybox() const;
+    // Before a render: the "SOFTPARTICLES_ON" keyword and the depth and depth-normals textures that
+    // depthTextureMode asks for, drawn with the depth shaders and set as global textures.
+    void UpdateDepthTextures();
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
     // Each camera owns a render loop, which draws the scene of each render between the clear and
     // "OnPostRender". The loops live above this layer, so the functions that make, run and delete one
     // are handed in at start-up (the hooks must outlive every camera); until then a render only clears.
@@ -242,8 +277,17 @@ public:
         void (*render)(RenderLoop& loop, int renderingPath, const VisibleNodes& nodes, Shader* replacementShader,
                        const EngineString& replacementTag);
         void (*destroy)(RenderLoop* loop);
+        // The upward calls of a render that the camera layer cannot make itself.
+        void (*releaseTemporaryTextures)(RenderLoop& loop);
+        void (*renderSceneShaderReplacement)(const VisibleNodes& nodes, Shader* shader, const EngineString& tag);
+        // The shader of that name when it is found and supported, else null.
+        Shader* (*findSupportedShader)(const char* name);
+        // The material of an enabled Skybox component of the camera's game object, else null.
+        Material* (*findCameraSkyboxMaterial)(const Camera& camera);
+        void (*renderSkybox)(Material* material, const Camera& camera);
     };
     static void SetRenderLoopHooks(const RenderLoopHooks* hooks);
+    static const RenderLoopHooks* GetRenderLoopHooks();
 
 protected:
     ~Camera() override;
@@ -260,7 +304,10 @@ private:
     float CalculateImplicitAspect() const;
     Vector3f GetWorldPosition() const;
     void DoRender(bool explicitReplacement, Shader* replacementShader, const EngineString& replacementTag);
-    bool HasSkyboxMaterial() const;
+    // Into the slot: a temporary texture drawn with the shader, set as the named global texture.
+    void RenderDepthTexture(RenderTexture*& slot, int format, Shader* shader, const ColorRGBAf& clearColor,
+                            const char* propertyName);
+    void ReleaseDepthTextures();
     void RenderCubemapFaces(RenderTexture* target, int faceMask);
 
     // ---- serialized, in transfer order --------------------------------------------------------------
@@ -310,4 +357,6 @@ private:
     bool m_LayerCullSpherical;
     bool m_IsRendering = false;                  // inside Render: a nested render is refused
     int m_TargetCubeFace = -1;                   // the face a cube-map render draws into
+    RenderTexture* m_DepthTexture = nullptr;        // temporary, from UpdateDepthTextures to the render's end
+    RenderTexture* m_DepthNormalsTexture = nullptr; // likewise
 };

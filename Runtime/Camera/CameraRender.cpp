@@ -140,16 +140,27 @@ void Camera::Render(int renderFlags, Shader* replacementShader, const EngineStri
     m_LastPosition = position;
 
     GetRenderManager().SetCurrentCamera(this);
+    UpdateDepthTextures();
     SetupRender(renderFlags | kRenderFlagPrepareImageFilters);
     DoRender(explicitReplacement, replacementShader, tag);
 
     m_CurrentTargetTexture = m_TargetTexture;
     m_IsRendering = false;
+
+    // What the render took lives only until its end.
+    if (m_RenderLoop != nullptr && m_RenderLoopHooks->releaseTemporaryTextures != nullptr)
+        m_RenderLoopHooks->releaseTemporaryTextures(*m_RenderLoop);
+    ReleaseDepthTextures();
 }
 
 void Camera::SetRenderLoopHooks(const RenderLoopHooks* hooks)
 {
     s_RenderLoopHooks = hooks;
+}
+
+const Camera::RenderLoopHooks* Camera::GetRenderLoopHooks()
+{
+    return s_RenderLoopHooks;
 }
 
 void Camera::DoRender(bool explicitReplacement, Shader* replacementShader, const EngineString& replacementTag)
@@ -164,7 +175,7 @@ void Camera::DoRender(bool explicitReplacement, Shader* replacementShader, const
     const RenderTexture* active = RenderTexture::GetActive();
     device.SetSRGBWrite(active != nullptr ? active->GetSRGBReadWrite()
                                           : GetActiveColorSpace() == kLinearColorSpace);
-    const bool hasSkybox = replacementShader == nullptr && HasSkyboxMaterial();
+    const bool hasSkybox = replacementShader == nullptr && GetSkyboxMaterial() != nullptr;
     ClearCameraTarget(int(m_ClearFlags), GetRenderRectangle(), GammaToActiveColorSpace(m_BackGroundColor),
                       hasSkybox, 1.0f, 0);
     device.SetSRGBWrite(false);
@@ -174,7 +185,7 @@ void Camera::DoRender(bool explicitReplacement, Shader* replacementShader, const
         m_RenderLoop = m_RenderLoopHooks->create(*this);
     }
     if (m_RenderLoop != nullptr)
-        m_RenderLoopHooks->render(*m_RenderLoop, m_RenderingPath, m_VisibleNodes, replacementShader,
+        m_RenderLoopHooks->render(*m_RenderLoop, CalculateRenderingPath(), m_VisibleNodes, replacementShader,
                                   replacementShader != nullptr ? replacementTag : EngineString());
 
     if (!explicitReplacement)
@@ -182,16 +193,11 @@ void Camera::DoRender(bool explicitReplacement, Shader* replacementShader, const
     device.SetNormalizationAndBackface(0, false); // normal scaling off, backface flip off
 }
 
-bool Camera::HasSkyboxMaterial() const
-{
-    const RenderSettings* settings = GetRenderSettingsPtr();
-    return settings != nullptr && static_cast<Material*>(settings->GetSkyboxMaterial()) != nullptr;
-}
-
 void Camera::DoClear()
 {
-    ClearCameraTarget(int(m_ClearFlags), GetRenderRectangle(), m_BackGroundColor, HasSkyboxMaterial(), 1.0f,
-                      0);
+    ClearCameraTarget(int(m_ClearFlags), GetRenderRectangle(), m_BackGroundColor, GetSkyboxMaterial() != nullptr,
+                      1.0f, 0);
+    RenderSkybox();
 }
 
 // ==== Setup =============================================================================================

@@ -85,6 +85,8 @@ struct GraphicsCaps
     bool hasRenderToCubemap = false;
     bool hasRenderTo3DTexture = false;   // volume render textures
     bool hasReadableDepthBuffer = false; // a 2D render texture's depth buffer can be a texture of its own
+    bool hasReadableDepthStencil = false; // depth-stencil surfaces can be sampled as textures
+    bool hasReadablePrePassDepth = false; // the deferred base pass's depth buffer can be sampled
     bool hasMultiSample = false;
     bool hasStencilInRenderTextures = false;
     bool hasNativeDepthTexture = false;

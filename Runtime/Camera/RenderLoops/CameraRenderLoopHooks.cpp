@@ -1,7 +1,11 @@
 #include "Runtime/Camera/RenderLoops/CameraRenderLoopHooks.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Drawing/Skybox.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ReplacementRendering.h"
+#include "Runtime/Shaders/Asset/ScriptMapper.h"
+#include "Runtime/Shaders/Asset/Shader.h"
 
 namespace
 {
@@ -10,8 +14,8 @@ RenderLoop* CreateCameraRenderLoop(Camera& camera)
     return new RenderLoop(camera);
 }
 
-void RenderCameraRenderLoop(RenderLoop& loop, int renderingPath, const VisibleNodes& nodes, Shader* replacementShader,
-                            const EngineString& replacementTag)
+void RenderCameraRenderLoop(RenderLoop& loop, int renderingPath, const VisibleNodes& nodes,
+                            Shader* replacementShader, const EngineString& replacementTag)
 {
     DoRenderLoop(loop, renderingPath, nodes, replacementShader, std::string(replacementTag.c_str()));
 }
@@ -21,8 +25,34 @@ void DestroyCameraRenderLoop(RenderLoop* loop)
     delete loop;
 }
 
-const Camera::RenderLoopHooks kCameraRenderLoopHooks = {&CreateCameraRenderLoop, &RenderCameraRenderLoop,
-                                                       &DestroyCameraRenderLoop};
+void ReleaseCameraRenderLoopTextures(RenderLoop& loop)
+{
+    loop.ReleaseTemporaryTextures();
+}
+
+void RenderCameraSceneWithReplacement(const VisibleNodes& nodes, Shader* shader, const EngineString& tag)
+{
+    RenderSceneShaderReplacement(nodes, shader, std::string(tag.c_str()));
+}
+
+Shader* FindCameraSupportedShader(const char* name)
+{
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper ? mapper->FindShader(name) : nullptr;
+    return shader && shader->IsSupported() ? shader : nullptr;
+}
+
+Material* FindCameraOwnSkyboxMaterial(const Camera& camera)
+{
+    const Skybox* skybox = camera.GetGameObject().QueryComponent<Skybox>();
+    return skybox && skybox->GetEnabled() ? skybox->GetMaterial() : nullptr;
+}
+
+const Camera::RenderLoopHooks kCameraRenderLoopHooks = {
+    &CreateCameraRenderLoop,           &RenderCameraRenderLoop,
+    &DestroyCameraRenderLoop,          &ReleaseCameraRenderLoopTextures,
+    &RenderCameraSceneWithReplacement, &FindCameraSupportedShader,
+    &FindCameraOwnSkyboxMaterial,      &RenderSkybox};
 } // namespace
 
 void InstallCameraRenderLoops()

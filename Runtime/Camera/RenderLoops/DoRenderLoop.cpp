@@ -1,22 +1,14 @@
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/Drawing/Skybox.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
 #include "Runtime/Camera/Lighting/Shadows.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
-#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/ColorSpace.h"
 
 namespace
 {
-enum
-{
-    kRenderLoopClearSkybox = 1
-};
-
 // The camera's lights for this render: culled inline, read by the forward loop.
 void StartRenderLoopLightCulling(const Camera& camera, ShadowCullData& shadowCullData)
 {
@@ -33,18 +25,6 @@ void StartRenderLoopLightCulling(const Camera& camera, ShadowCullData& shadowCul
     parameters.shadowCullData = &shadowCullData;
     lights->StartLightCulling(parameters, false);
     lights->FinishLightCulling();
-}
-
-void RenderLoopSkybox(const Camera& camera)
-{
-    if (camera.GetClearFlags() != kRenderLoopClearSkybox)
-        return;
-    const Skybox* own = camera.GetGameObject().QueryComponent<Skybox>();
-    Material* material = own && own->GetEnabled() ? own->GetMaterial() : nullptr;
-    if (!material && GetRenderSettingsPtr())
-        material = GetRenderSettingsPtr()->GetSkyboxMaterial();
-    if (material)
-        RenderSkybox(material, camera);
 }
 } // namespace
 
@@ -66,7 +46,7 @@ void DoRenderLoop(RenderLoop& loop, int /*renderingPath*/, const VisibleNodes& n
     loop.GetForwardLoop().PerformRendering(loop, loop.GetOpaqueObjects(), true, linear);
 
     device.SetSRGBWrite(linear);
-    RenderLoopSkybox(camera);
+    camera.RenderSkybox();
     device.SetSRGBWrite(false);
 
     loop.SetQueueRange(kQueueTransparentFirst, kQueueTransparentEnd);

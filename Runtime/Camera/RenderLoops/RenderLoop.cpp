@@ -2,10 +2,10 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ReplacementRendering.h"
 #include "Runtime/Graphics/RenderTexturePool.h"
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Shaders/Asset/Shader.h"
-#include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Transform/Transform.h"
@@ -85,26 +85,12 @@ void RenderLoop::BuildRenderObjects(const VisibleNodes& nodes, Shader* replaceme
         const int slotCount = renderer.GetMaterialCount();
         for (int i = 0; i < slotCount; ++i)
         {
-            Material* material = renderer.GetMaterial(i);
-            if (!material)
-                material = GetDefaultMaterial();
+            Material* material = ResolveRenderMaterial(renderer, i);
             if (!material)
                 continue;
-            int subShader = -1;
-            if (replacement)
-            {
-                subShader = 0;
-                if (tagID != -1)
-                {
-                    const Shader* own = material->GetShader();
-                    const int valueID = own ? own->GetParsedForm()->GetTag(tagID, false) : -1;
-                    if (valueID == -1)
-                        continue;
-                    subShader = replacement->GetSubShaderWithTagValue(tagID, valueID);
-                    if (subShader == -1)
-                        continue;
-                }
-            }
+            const int subShader = replacement ? FindReplacementSubShader(*material, *replacement, tagID) : -1;
+            if (replacement && subShader == -1)
+                continue;
             const int queue = material->GetRenderQueue();
             const RenderObjectData object = {material,
                                              SInt16(queue),

@@ -65,6 +65,13 @@ public:
     RenderObjects& GetTransparentObjects() { return m_Transparent; }
     ForwardShaderRenderLoop& GetForwardLoop() { return *m_ForwardLoop; }
 
+    // Adds objects drawn after the deferred base pass to the camera's depth texture (bit 0 of its
+    // depthTextureMode, unless skipDepth; into D itself with separateDepth, else into D's colour with the
+    // current target's depth) and depth-normals texture (bit 1). Nothing without D or objects. The
+    // camera is set up again afterwards for the phase (opaque or transparent) that continues.
+    void UpdateDepthTextures(RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
+                             const RenderObjects& objects, bool separateDepth, bool skipDepth, bool opaque);
+
 private:
     Camera& m_Camera;
     Matrix4x4f m_WorldToCamera; // row 2 gives view-space depth (negative in front)

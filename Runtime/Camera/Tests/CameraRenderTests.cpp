@@ -234,8 +234,8 @@ void ForgetStandInRenderLoop(RenderLoop*)
 {
     --s_RenderLoopsMade;
 }
-const Camera::RenderLoopHooks kRecordingRenderLoopHooks = {&MakeStandInRenderLoop, &RecordRenderLoop,
-                                                           &ForgetStandInRenderLoop};
+const Camera::RenderLoopHooks kRecordingRenderLoopHooks = {
+    &MakeStandInRenderLoop, &RecordRenderLoop, &ForgetStandInRenderLoop, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 TEST_F(CameraRenderTest, RenderLoopDrawsBetweenTheMessagesWithTheReplacement)
 {
