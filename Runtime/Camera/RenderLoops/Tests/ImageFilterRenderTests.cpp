@@ -49,6 +49,7 @@ struct FilterRun
 {
     RenderTexture* source;
     RenderTexture* destination;
+    float sourceTexelHeight; // negative: a blit flips it
 };
 std::vector<FilterRun>& FilterRuns()
 {
@@ -60,7 +61,7 @@ Material* s_FilterMaterial = nullptr;
 // Draws the filter material over the destination, as a script's Graphics.Blit does.
 void BlitFilter(Object*, RenderTexture* source, RenderTexture* destination)
 {
-    FilterRuns().push_back({source, destination});
+    FilterRuns().push_back({source, destination, source != nullptr ? source->GetTexelSize().y : 0.0f});
     TargetEvents().push_back({"filter", nullptr, nullptr});
     GraphicsBlit(source, destination, s_FilterMaterial, -1, true);
 }
@@ -204,4 +205,20 @@ TEST_F(ImageFilterRenderTest, DisabledCameraRunsItsFiltersOnlyInAStandaloneRende
     EXPECT_TRUE(FilterRuns().empty());
     m_Camera->StandaloneRender(kRenderFlagSetRenderTarget, nullptr, EngineString());
     EXPECT_EQ(FilterRuns().size(), 1u);
+}
+
+TEST_F(ImageFilterRenderTest, ScreenCameraKeepingItsImageCopiesTheSceneForItsFilter)
+{
+    m_Camera->SetClearFlags(Camera::kDepthOnly); // the old image stays: the scene is drawn on the screen
+    AddFilter(false);
+    m_Device.ClearLog();
+    RenderFrame();
+
+    ASSERT_EQ(FilterRuns().size(), 1u);
+    const FilterRun run = FilterRuns()[0];
+    ASSERT_NE(run.source, nullptr);
+    EXPECT_EQ(run.destination, nullptr);
+    EXPECT_NE(Event("red").color, run.source->GetColorSurfaceHandle());
+    EXPECT_GE(m_Device.CountCalls("GrabIntoRenderTexture"), 1);
+    EXPECT_LT(run.sourceTexelHeight, 0.0f); // copied from the screen: blits read it flipped
 }
