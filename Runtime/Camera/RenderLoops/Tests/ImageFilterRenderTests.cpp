@@ -203,8 +203,12 @@ TEST_F(ImageFilterRenderTest, DisabledCameraRunsItsFiltersOnlyInAStandaloneRende
     m_Camera->CustomCull(*m_Camera, true, false);
     m_Camera->Render(kRenderFlagSetRenderTarget, nullptr, EngineString());
     EXPECT_TRUE(FilterRuns().empty());
+    const RenderSurfaceHandle firstScene = Event("red").color;
     m_Camera->StandaloneRender(kRenderFlagSetRenderTarget, nullptr, EngineString());
-    EXPECT_EQ(FilterRuns().size(), 1u);
+    ASSERT_EQ(FilterRuns().size(), 1u);
+    // The render without filters still gave its textures back: the next one takes the same.
+    ASSERT_NE(FilterRuns()[0].source, nullptr);
+    EXPECT_EQ(FilterRuns()[0].source->GetColorSurfaceHandle(), firstScene);
 }
 
 TEST_F(ImageFilterRenderTest, ScreenCameraKeepingItsImageCopiesTheSceneForItsFilter)
