@@ -15,7 +15,7 @@
 //   - Render            Render, DoRender, the clears, standalone and cube-map renders, saved state
 //   - Setup             target, viewport, matrices and the built-in shader values of a render
 // Index (CameraImageFilters.cpp)
-//   - the image filters' lists, the textures the scene goes into for them, HDR
+//   - the image filters' lists and the textures the scene goes into for them
 // The free projection helpers (CameraProject, CameraUnProject, RectfToRectInt) live in CameraUtil.h.
 
 #include "Runtime/BaseClasses/PPtr.h"
@@ -311,6 +311,7 @@ public:
     // The scene goes to the screen and the filters must copy it from there: no intermediate texture,
     // no target texture, and a clear that leaves the old image (depth only, nothing).
     bool NeedsScreenCopy(bool intermediate) const;
+    // Whether this render draws into HDR textures (set by SetupRender).
     bool GetUsingHDR() const { return m_UsingHDR; }
 
 protected:
