@@ -192,6 +192,13 @@ TEST_F(ImageFilterRenderTest, FinalFilterReadsTheSceneAndWritesTheCamerasTarget)
     EXPECT_EQ(run.destination, target);
     EXPECT_EQ(Event("filter pass").color, target->GetColorSurfaceHandle());
     EXPECT_EQ(m_Camera->GetCurrentTargetTexture(), target);
+
+    // Removed, it runs no more and the scene goes straight into the target.
+    m_Camera->RemoveImageFilter({m_Camera, &BlitFilter, 0, 0});
+    TargetEvents().clear();
+    RenderFrame();
+    EXPECT_EQ(FilterRuns().size(), 1u);
+    EXPECT_EQ(Event("red").color, target->GetColorSurfaceHandle());
     m_Camera->SetTargetTexture(nullptr);
     GetRenderTexturePool().ReleaseTemporary(target);
 }
