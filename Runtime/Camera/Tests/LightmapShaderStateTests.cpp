@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/LightmapShaderState.h"
 
+#include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/LightmapSettings.h"

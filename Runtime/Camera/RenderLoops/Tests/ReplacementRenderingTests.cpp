@@ -6,14 +6,20 @@
 
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTexturePool.h"
 #include "Runtime/Renderer/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/Asset/Tests/ShaderTestEnvironment.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/Materials/Material.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -167,4 +173,103 @@ TEST_F(ReplacementRenderingTest, PropertyBlockOverridesOnlyWhatTheReplacementSub
 
     EXPECT_EQ((std::vector<std::string>{"SetColor((0 1 0 1))"}), Lines("SetColor(")) << m_Device.GetLogText();
     EXPECT_FALSE(material->HasProperty(unread));
+}
+
+namespace
+{
+// The depth shaders found by name, render textures from the pool: the depth-texture catch-up.
+class DepthCatchUpTest : public ReplacementRenderingTest
+{
+protected:
+    void SetUp() override
+    {
+        ReplacementRenderingTest::SetUp();
+        m_Environment.reset(new ShaderTestEnvironment());
+        m_SavedCaps = StartRenderTexturesForTests();
+        GetGraphicsCaps().hasReadableDepthStencil = true;
+        RegisterShader(
+            "Shader \"Hidden/Camera-DepthTexture\" { SubShader { Tags { \"RenderType\" = \"Opaque\" } "
+            "Pass { Color (0.25, 0.25, 0.25, 1) } } }");
+        RegisterShader("Shader \"Hidden/Camera-DepthNormalTexture\" { SubShader { Tags { \"RenderType\" = "
+                       "\"Opaque\" } Pass { Color (0.75, 0.75, 0.75, 1) } } }");
+    }
+    void TearDown() override
+    {
+        StopRenderTexturesForTests(m_SavedCaps);
+        ReplacementRenderingTest::TearDown();
+        m_Environment.reset();
+    }
+    void RegisterShader(const std::string& source)
+    {
+        Shader* shader = Object::Produce<Shader>();
+        shader->SetScript(source);
+        m_Environment->GetMapper().AddShader(shader, EngineString(shader->GetName()));
+        m_Made.push_back(shader);
+    }
+    RenderTexture* Temporary(int format)
+    {
+        return GetRenderTexturePool().GetTemporary(32, 16, 1, format, 0, kTempBufferLinear);
+    }
+    const RenderObjects& BuildObjects(RenderLoop& loop)
+    {
+        loop.PrepareFrame(false);
+        loop.BuildRenderObjects(m_Nodes, nullptr, std::string());
+        return loop.GetOpaqueObjects();
+    }
+
+    std::unique_ptr<ShaderTestEnvironment> m_Environment;
+    GraphicsCaps m_SavedCaps;
+};
+
+const char kDepthColor[] = "SetColor((0.25 0.25 0.25 1))";
+const char kDepthNormalsColor[] = "SetColor((0.75 0.75 0.75 1))";
+} // namespace
+
+TEST_F(DepthCatchUpTest, UpdateDepthTexturesDrawsWhatTheModeAndDeviceAllow)
+{
+    AddNode(MakeObjectMaterial("Opaque", "(1, 0, 0, 1)"), 2.0f);
+    RenderLoop loop(*m_Camera);
+    const RenderObjects& objects = BuildObjects(loop);
+    RenderTexture* depth = Temporary(kRTFormatDepth);
+    RenderTexture* depthNormals = Temporary(kRTFormatARGB32);
+    const struct
+    {
+        const char* name;
+        int mode;
+        bool readableDepth, skipDepth, withDepth;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"both", 3, true, false, true, {kDepthColor, kDepthNormalsColor}},
+        {"depth skipped", 3, true, true, true, {kDepthNormalsColor}},
+        {"depth unreadable", 3, false, false, true, {kDepthNormalsColor}},
+        {"depth only", 1, true, false, true, {kDepthColor}},
+        {"no depth texture", 3, true, false, false, {}},
+    };
+    for (const auto& c : cases)
+    {
+        m_Camera->SetDepthTextureMode(c.mode);
+        GetGraphicsCaps().hasReadableDepthStencil = c.readableDepth;
+        m_Device.ClearLog();
+        loop.UpdateDepthTextures(c.withDepth ? depth : nullptr, depthNormals, objects, false, c.skipDepth,
+                                 true);
+        EXPECT_EQ(c.expected, Lines("SetColor(")) << c.name;
+        // Each texture drawn is followed by the camera's own target again.
+        EXPECT_EQ(int(c.expected.size()), m_Device.CountCalls("SetProjectionMatrix(")) << c.name;
+    }
+}
+
+TEST_F(DepthCatchUpTest, PartialDepthTakesOnlyShadowReceivers)
+{
+    AddNode(MakeObjectMaterial("Opaque", "(1, 0, 0, 1)"), 2.0f);
+    AddNode(MakeObjectMaterial("Opaque", "(0, 1, 0, 1)"), 3.0f).SetReceiveShadows(false);
+    RenderLoop loop(*m_Camera);
+    const RenderObjects& objects = BuildObjects(loop);
+    RenderTexture* depth = Temporary(kRTFormatDepth);
+    for (bool full : {false, true})
+    {
+        m_Device.ClearLog();
+        RenderDepthForObjects(objects, depth, depth->GetColorSurfaceHandle(), depth->GetDepthSurfaceHandle(),
+                              32, 16, full);
+        EXPECT_EQ(full ? 2 : 1, m_Device.CountCalls(kDepthColor)) << (full ? "full" : "receivers");
+    }
 }
