@@ -72,10 +72,8 @@ protected:
     void SetUp() override
     {
         SetGfxDevice(&m_Device);
-        m_SavedCaps = GetGraphicsCaps();
-        GetGraphicsCaps().hasRenderToTexture = true;
+        m_SavedCaps = StartRenderTexturesForTests();
         GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatARGB32] = true;
-        InitializeRenderTexturePool();
         m_Manager->SetWindowRect(Rectf(0, 0, 64, 32));
         TargetEvents().clear();
         FilterRuns().clear();
@@ -90,9 +88,7 @@ protected:
         for (Object* object : m_Made)
             DestroyObjectHighLevel(object);
         RenderTexture::SetActive(nullptr);
-        GetRenderTexturePool().DestroyAll();
-        CleanupRenderTexturePool();
-        GetGraphicsCaps() = m_SavedCaps;
+        StopRenderTexturesForTests(m_SavedCaps);
         SetGfxDevice(nullptr);
     }
 
