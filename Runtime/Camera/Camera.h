@@ -14,6 +14,8 @@
 // Index (CameraRender.cpp)
 //   - Render            Render, DoRender, the clears, standalone and cube-map renders, saved state
 //   - Setup             target, viewport, matrices and the built-in shader values of a render
+// Index (CameraImageFilters.cpp)
+//   - the image filters' lists and the textures the scene goes into for them
 // The free projection helpers (CameraProject, CameraUnProject, RectfToRectInt) live in CameraUtil.h.
 // CameraRenderingPath.cpp: the rendering path and HDR use; CameraSkybox.cpp: the skybox material, its
 // drawing and ClearWithSkybox; CameraDepthTextures.cpp: the depth and depth-normals textures.
@@ -34,6 +36,7 @@
 class Camera;
 class Culler;
 class Material;
+struct ImageFilter;
 class RenderLoop;
 class RenderTexture;
 class Shader;
@@ -43,9 +46,9 @@ enum CameraRenderFlags
 {
     kRenderFlagStandalone = 1,              // asked for explicitly: post layers draw on a disabled camera
     kRenderFlagSetRenderTarget = 2,         // SetupRender binds the target and sets the viewport
-    kRenderFlagPrepareImageFilters = 4,
+    kRenderFlagPrepareImageFilters = 4,     // SetupRender takes the image filters' textures
     kRenderFlagDontRestoreRenderState = 8,  // StandaloneRender neither saves nor restores device state
-    kRenderFlagUseFilterResult = 16
+    kRenderFlagUseFilterResult = 16         // SetupRender targets what the after-opaque filters wrote
 };
 
 // The device state a standalone render saves and puts back.
@@ -287,9 +290,31 @@ public:
         // The material of an enabled Skybox component of the camera's game object, else null.
         Material* (*findCameraSkyboxMaterial)(const Camera& camera);
         void (*renderSkybox)(Material* material, const Camera& camera);
+        // The image filters live in the loop (a loop without them leaves these null).
+        void (*addImageFilter)(RenderLoop& loop, const ImageFilter& filter);
+        void (*removeImageFilter)(RenderLoop& loop, const ImageFilter& filter);
+        bool (*hasAfterOpaqueImageFilters)(const RenderLoop& loop);
+        void (*prepareImageFilters)(RenderLoop& loop, bool force, bool hdr);
+        // Where the scene is drawn for the filters: their first texture, or with useResult what the
+        // after-opaque filters wrote; null when they took none.
+        RenderTexture* (*imageFilterTarget)(const RenderLoop& loop, bool useResult);
+        void (*doImageFilters)(RenderLoop& loop, RenderTexture* target, bool afterOpaque);
     };
     static void SetRenderLoopHooks(const RenderLoopHooks* hooks);
     static const RenderLoopHooks* GetRenderLoopHooks();
+
+    // ---- image filters (CameraImageFilters.cpp) -------------------------------------------------------
+    // A script's image filter into, or out of, the render loop's lists.
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(const ImageFilter& filter);
+    // The scene is drawn into a texture the filters keep to the end of the render: deferred lighting,
+    // or filters that run after the opaque objects.
+    bool NeedsIntermediateTarget() const;
+    // The scene goes to the screen and the filters must copy it from there: no intermediate texture,
+    // no target texture, and a clear that leaves the old image (depth only, nothing).
+    bool NeedsScreenCopy(bool intermediate) const;
+    // Whether this render draws into HDR textures (set by SetupRender).
+    bool GetUsingHDR() const { return m_UsingHDR; }
 
 protected:
     ~Camera() override;
@@ -311,6 +336,14 @@ private:
                             const char* propertyName);
     void ReleaseDepthTextures();
     void RenderCubemapFaces(RenderTexture* target, int faceMask);
+    // The render loop, made on first use; null until the hooks are installed.
+    RenderLoop* GetRenderLoop();
+    // Takes the textures the image filters need for this render.
+    void PrepareImageFilters(bool intermediate);
+    // SetupRender's target: the image filters' texture when the scene goes into one, else the camera's.
+    RenderTexture* ImageFilterSceneTarget(int renderFlags, bool intermediate) const;
+    // The filters that run after everything, into the camera's target.
+    void DoImageFiltersAfterEverything();
 
     // ---- serialized, in transfer order --------------------------------------------------------------
     UInt32 m_ClearFlags;              // ClearFlags
@@ -358,6 +391,7 @@ private:
     bool m_OcclusionCulling;
     bool m_LayerCullSpherical;
     bool m_IsRendering = false;                  // inside Render: a nested render is refused
+    bool m_UsingHDR = false;                     // this render draws into HDR textures
     int m_TargetCubeFace = -1;                   // the face a cube-map render draws into
     RenderTexture* m_DepthTexture = nullptr;        // temporary, from UpdateDepthTextures to the render's end
     RenderTexture* m_DepthNormalsTexture = nullptr; // likewise

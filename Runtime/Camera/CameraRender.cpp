@@ -141,6 +141,8 @@ void Camera::Render(int renderFlags, Shader* replacementShader, const EngineStri
     UpdateDepthTextures();
     SetupRender(renderFlags | kRenderFlagPrepareImageFilters);
     DoRender(explicitReplacement, replacementShader, tag);
+    if ((renderFlags & kRenderFlagStandalone) != 0 || GetEnabled())
+        DoImageFiltersAfterEverything();
 
     m_CurrentTargetTexture = m_TargetTexture;
     m_IsRendering = false;
@@ -161,6 +163,16 @@ const Camera::RenderLoopHooks* Camera::GetRenderLoopHooks()
     return s_RenderLoopHooks;
 }
 
+RenderLoop* Camera::GetRenderLoop()
+{
+    if (m_RenderLoop == nullptr && s_RenderLoopHooks != nullptr)
+    {
+        m_RenderLoopHooks = s_RenderLoopHooks;
+        m_RenderLoop = m_RenderLoopHooks->create(*this);
+    }
+    return m_RenderLoop;
+}
+
 void Camera::DoRender(bool explicitReplacement, Shader* replacementShader, const EngineString& replacementTag)
 {
     if (!IsValidToRender())
@@ -177,13 +189,8 @@ void Camera::DoRender(bool explicitReplacement, Shader* replacementShader, const
     ClearCameraTarget(int(m_ClearFlags), GetRenderRectangle(), GammaToActiveColorSpace(m_BackGroundColor),
                       hasSkybox, 1.0f, 0);
     device.SetSRGBWrite(false);
-    if (m_RenderLoop == nullptr && s_RenderLoopHooks != nullptr)
-    {
-        m_RenderLoopHooks = s_RenderLoopHooks;
-        m_RenderLoop = m_RenderLoopHooks->create(*this);
-    }
-    if (m_RenderLoop != nullptr)
-        m_RenderLoopHooks->render(*m_RenderLoop, CalculateRenderingPath(), m_VisibleNodes, replacementShader,
+    if (RenderLoop* loop = GetRenderLoop())
+        m_RenderLoopHooks->render(*loop, CalculateRenderingPath(), m_VisibleNodes, replacementShader,
                                   replacementShader != nullptr ? replacementTag : EngineString());
 
     if (!explicitReplacement)
@@ -209,7 +216,11 @@ void Camera::MakeCurrentAndSetupRender()
 void Camera::SetupRender(int renderFlags)
 {
     GfxDevice& device = GetGfxDevice();
-    m_CurrentTargetTexture = m_TargetTexture;
+    m_UsingHDR = CalculateUsingHDR();
+    const bool intermediate = NeedsIntermediateTarget();
+    if ((renderFlags & kRenderFlagPrepareImageFilters) != 0)
+        PrepareImageFilters(intermediate);
+    m_CurrentTargetTexture = ImageFilterSceneTarget(renderFlags, intermediate);
 
     const RectInt viewport = RectfToRectInt(GetPixelRect(false));
     const int storedViewport[4] = {viewport.x, viewport.y, viewport.width, viewport.height};

@@ -1,11 +1,14 @@
 #include "Runtime/Camera/Drawing/ImageBlits.h"
 
 #include "Runtime/Camera/Drawing/DeviceMatrices.h"
+#include "Runtime/Camera/Drawing/ImageFilters.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Utilities/ColorSpace.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -15,7 +18,48 @@ void DrawBlitPass(Material& material, int pass, int subShader, bool flip)
     if (material.SetPass(pass, subShader, true) != nullptr)
         DrawBlitQuad(flip, 1.0f, 1.0f);
 }
+
+// sRGB writes on when the colour space is linear and the target wants them (the back buffer does).
+void SetSRGBWriteForRenderTarget(const RenderTexture* target)
+{
+    const bool wants = target != nullptr ? target->GetSRGBReadWrite() : true;
+    GetGfxDevice().SetSRGBWrite(wants && GetActiveColorSpace() == kLinearColorSpace);
+}
 } // namespace
+
+Material* GetBlitCopyMaterial()
+{
+    // Kept by reference: the material (or its shader) may be destroyed with the scene's objects.
+    static PPtr<Material> s_BlitCopy;
+    if (Material* kept = s_BlitCopy)
+        return kept;
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/BlitCopy") : nullptr;
+    if (shader == nullptr)
+        return nullptr;
+    Material* material = Material::CreateMaterial(shader, Object::kHideAndDontSave);
+    s_BlitCopy = material;
+    return material;
+}
+
+void SetRenderTargetForBlit(RenderTexture* destination, UInt32 flags)
+{
+    const ImageFilterChainState& chain = GetImageFilterChainState();
+    RenderTexture* source = chain.currentSource;
+    // The chain's last filter draws with the scene's depth buffer, so the objects drawn after it
+    // still depth-test against the scene.
+    if (chain.insideCallback && destination != nullptr && destination == chain.finalTarget &&
+        source != nullptr && source->GetDataWidth() == destination->GetDataWidth() &&
+        source->GetDataHeight() == destination->GetDataHeight() && RenderTexture::EnsureCreated(destination))
+    {
+        RenderSurfaceHandle color = destination->GetColorSurfaceHandle();
+        RenderTexture::SetActiveBuffers(1, &color, source->GetDepthSurfaceHandle(), destination,
+                                        destination->GetDataWidth(), destination->GetDataHeight(), -1, flags);
+    }
+    else
+        RenderTexture::SetActive(destination, -1, flags);
+    SetSRGBWriteForRenderTarget(destination);
+}
 
 void DrawBlitQuad(bool flip, float u, float v)
 {
@@ -36,6 +80,8 @@ void DrawBlitQuad(bool flip, float u, float v)
 void GraphicsBlit(RenderTexture* source, RenderTexture* destination, Material* material, int pass,
                   bool setTarget)
 {
+    if (material == nullptr)
+        material = GetBlitCopyMaterial();
     if (material == nullptr || material->GetShader() == nullptr)
         return;
     const int passCount = material->GetPassCount();
@@ -45,7 +91,7 @@ void GraphicsBlit(RenderTexture* source, RenderTexture* destination, Material* m
         return;
     }
     if (setTarget)
-        RenderTexture::SetActive(destination);
+        SetRenderTargetForBlit(destination, 0);
     bool flip = false;
     if (source != nullptr)
     {

@@ -2,12 +2,20 @@
 // Image blits: a full-screen quad drawn with a material from a source render texture into a
 // destination (the primitive image filters are made of).
 
+#include "Runtime/Utilities/BaseTypes.h"
+
 class Material;
 class RenderTexture;
 
+// The material of the built-in "Hidden/BlitCopy", made on first use; null while the shader is missing.
+Material* GetBlitCopyMaterial();
+// Makes the destination (null: the back buffer) the active target and sets sRGB writes for it. Inside
+// an image filter, the chain's final target of the source's size is bound with the source's depth.
+void SetRenderTargetForBlit(RenderTexture* destination, UInt32 flags);
 // Graphics.Blit: pass -1 draws every pass of the material in turn; a pass outside the material's logs
 // "Invalid pass number for Graphics.Blit" and draws nothing. The source becomes the material's
-// "_MainTex" when it has one. With setTarget the destination (null: the back buffer) is made active.
+// "_MainTex" when it has one. Without a material it copies with "Hidden/BlitCopy". With setTarget the
+// destination goes through SetRenderTargetForBlit.
 void GraphicsBlit(RenderTexture* source, RenderTexture* destination, Material* material, int pass,
                   bool setTarget);
 // One full-screen quad at z 0.1 in immediate mode, its v coordinate flipped when asked.

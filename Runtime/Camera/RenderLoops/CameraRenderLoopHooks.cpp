@@ -48,11 +48,45 @@ Material* FindCameraOwnSkyboxMaterial(const Camera& camera)
     return skybox && skybox->GetEnabled() ? skybox->GetMaterial() : nullptr;
 }
 
+void AddCameraImageFilter(RenderLoop& loop, const ImageFilter& filter)
+{
+    loop.GetImageFilters().AddImageFilter(filter);
+}
+
+void RemoveCameraImageFilter(RenderLoop& loop, const ImageFilter& filter)
+{
+    loop.GetImageFilters().RemoveImageFilter(filter.component, filter.callback);
+}
+
+bool HasAfterOpaqueCameraImageFilters(const RenderLoop& loop)
+{
+    return !loop.GetImageFilters().GetAfterOpaqueFilters().empty();
+}
+
+void PrepareCameraImageFilters(RenderLoop& loop, bool force, bool hdr)
+{
+    loop.GetImageFilters().Prepare(force, hdr);
+}
+
+RenderTexture* CameraImageFilterTarget(const RenderLoop& loop, bool useResult)
+{
+    const ImageFilters& filters = loop.GetImageFilters();
+    return useResult ? filters.GetCurrentAfterFilters() : filters.GetTexture0();
+}
+
+void DoCameraImageFilters(RenderLoop& loop, RenderTexture* target, bool afterOpaque)
+{
+    loop.DoImageFilters(target, afterOpaque);
+}
+
 const Camera::RenderLoopHooks kCameraRenderLoopHooks = {
     &CreateCameraRenderLoop,           &RenderCameraRenderLoop,
     &DestroyCameraRenderLoop,          &ReleaseCameraRenderLoopTextures,
     &RenderCameraSceneWithReplacement, &FindCameraSupportedShader,
-    &FindCameraOwnSkyboxMaterial,      &RenderSkybox};
+    &FindCameraOwnSkyboxMaterial,      &RenderSkybox,
+    &AddCameraImageFilter,             &RemoveCameraImageFilter,
+    &HasAfterOpaqueCameraImageFilters, &PrepareCameraImageFilters,
+    &CameraImageFilterTarget,          &DoCameraImageFilters};
 } // namespace
 
 void InstallCameraRenderLoops()

@@ -49,6 +49,8 @@ void DoRenderLoop(RenderLoop& loop, int /*renderingPath*/, const VisibleNodes& n
     camera.RenderSkybox();
     device.SetSRGBWrite(false);
 
+    loop.DoImageFilters(camera.GetTargetTexture(), true);
+
     loop.SetQueueRange(kQueueTransparentFirst, kQueueTransparentEnd);
     loop.GetForwardLoop().PerformRendering(loop, loop.GetTransparentObjects(), false, linear);
 

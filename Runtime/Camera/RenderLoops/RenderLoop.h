@@ -1,9 +1,11 @@
 #pragma once
 // RenderLoop: the frame every camera render goes through. DoRenderLoop turns the visible renderers into
 // render objects, splits them at queue 2500 into opaque and transparent lists, and draws the opaque
-// phase through the rendering path's loop, the skybox, and the transparent phase. Each camera owns one.
+// phase through the rendering path's loop, the skybox, the image filters that run after opaque objects,
+// and the transparent phase. Each camera owns one, with the camera's image filters.
 
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Drawing/ImageFilters.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectData.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
@@ -42,6 +44,16 @@ public:
     // After the render: every listed texture goes back to the temporary pool.
     void ReleaseTemporaryTextures();
     int GetTemporaryTextureCount() const { return m_TemporaryTextureCount; }
+
+    // ---- Image filters (RenderLoopImageFilters.cpp) -------------------------------------------------
+    ImageFilters& GetImageFilters() { return m_ImageFilters; }
+    const ImageFilters& GetImageFilters() const { return m_ImageFilters; }
+    // When the scene went to the screen, copies the camera's pixels of the current target into the
+    // texture the filters read (the scene's texture with useCurrentTarget) and returns it; else null.
+    RenderTexture* GrabImageFilterSource(bool useCurrentTarget, bool intermediate);
+    // Runs the filters of one list into target: the after-opaque ones between the phases (the
+    // transparent phase then draws into their result), the others after everything.
+    void DoImageFilters(RenderTexture* target, bool afterOpaque);
 
     // ---- Frame state, set by DoRenderLoop for the loops it runs ------------------------------------
     // Copies the camera's matrix, position, target rectangle and sort mode; empties the lists.
@@ -84,6 +96,7 @@ private:
     RenderObjects m_Opaque;      // queue <= 2500
     RenderObjects m_Transparent; // queue > 2500
     ForwardShaderRenderLoop* m_ForwardLoop;
+    ImageFilters m_ImageFilters;
     RenderTexture* m_TemporaryTextures[kMaxTemporaryTextures];
     int m_TemporaryTextureCount;
 };

@@ -150,6 +150,12 @@ const Camera::RenderLoopHooks kReleaseCountingHooks = {&MakeReleaseCountingLoop,
                                                        nullptr,
                                                        nullptr,
                                                        nullptr,
+                                                       nullptr,
+                                                       nullptr,
+                                                       nullptr,
+                                                       nullptr,
+                                                       nullptr,
+                                                       nullptr,
                                                        nullptr};
 } // namespace
 

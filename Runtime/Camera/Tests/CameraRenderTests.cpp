@@ -234,8 +234,20 @@ void ForgetStandInRenderLoop(RenderLoop*)
 {
     --s_RenderLoopsMade;
 }
-const Camera::RenderLoopHooks kRecordingRenderLoopHooks = {
-    &MakeStandInRenderLoop, &RecordRenderLoop, &ForgetStandInRenderLoop, nullptr, nullptr, nullptr, nullptr, nullptr};
+const Camera::RenderLoopHooks kRecordingRenderLoopHooks = {&MakeStandInRenderLoop,
+                                                           &RecordRenderLoop,
+                                                           &ForgetStandInRenderLoop,
+                                                           nullptr,
+                                                           nullptr,
+                                                           nullptr,
+                                                           nullptr,
+                                                           nullptr,
+                                                           nullptr,
+                                                           nullptr,
+                                                           nullptr,
+                                                           nullptr,
+                                                           nullptr,
+                                                           nullptr};
 
 TEST_F(CameraRenderTest, RenderLoopDrawsBetweenTheMessagesWithTheReplacement)
 {
