@@ -234,6 +234,8 @@ void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects
         previous = state;
         hasPrevious = true;
 
+        if (RenderSettings* settings = GetRenderSettingsPtr())
+            settings->ApplyAmbient();
         SetupVisibleNodeDeviceParams(device, node.lodFade, node.invScale);
         if (entry.GetLightMode() == kLightModeForwardAdd)
         {
