@@ -477,6 +477,7 @@ CHECK
     fi
     [ "$STATUS" -eq 0 ] || fail "sample game on OpenGL: exit code $STATUS: $(tail -5 "$WORK/out.txt")"
     grep -q "Sanitizer\|runtime error:\|Crash" "$WORK/out.txt" "$log" && fail "sample game on OpenGL: $(tail -5 "$log")"
+    grep -qF "Default Shader has errors" "$log" && fail "sample game on OpenGL: the built-in error shader did not build"
     in_order "$log" "D3D9 initialization failed, trying OpenGL" "OpenGL:" \
         "    Version:  OpenGL 4.5 [4.5 (Compatibility Profile) Mesa " "    Renderer: " "    Vendor:   " \
         "    VRAM:     64 MB (via fallback)" "    Extensions: GL_"

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Drawing/Skybox.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/RenderLoops/QueueRenderableRunner.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -238,4 +240,26 @@ TEST_F(RenderLoopTest, ForwardBaseWithMainLightThenOneAdditivePassPerExtraPixelL
         "SetColor((0 0 1 1))", "keywords: POINT VERTEXLIGHT_ON",       "SetScissorRect(0, 0, 128, 128)",
         "SetColor((0 0 1 1))", "keywords: POINT VERTEXLIGHT_ON"};
     EXPECT_EQ(expected, Colors()) << m_Device.GetLogText();
+}
+
+TEST_F(RenderLoopTest, ForwardEntriesSetHalfTheScenesAmbientBeforeTheirPass)
+{
+    RenderSettings* settings = static_cast<RenderSettings*>(Object::Produce(ClassID(RenderSettings)));
+    settings->Reset();
+    settings->SetAmbientLight(ColorRGBAf(0.3f, 0.3f, 0.4f, 1.0f));
+    SetManagerPtrInContext(ManagerContext::kRenderSettings, settings);
+    Camera& camera = MakeCamera(m_Objects, "Camera");
+    RenderLoop loop(camera);
+    AddNode(MakeColorMaterial("(1, 0, 0, 1)", 2000), -5.0f);
+    m_Device.ClearLog();
+
+    DoRenderLoop(loop, kRenderPathForward, m_Nodes, nullptr, std::string());
+    SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
+    DeleteObjectInternal(settings);
+
+    const std::vector<std::string>& log = m_Device.GetLog();
+    const auto ambient = std::find(log.begin(), log.end(), "SetAmbient((0.15 0.15 0.2 0.5))");
+    const auto color = std::find(log.begin(), log.end(), "SetColor((1 0 0 1))");
+    ASSERT_NE(log.end(), color) << m_Device.GetLogText();
+    EXPECT_LT(ambient, color) << m_Device.GetLogText();
 }
