@@ -85,6 +85,30 @@ const struct
     {"gl_MultiTexCoord6", "TexCoord6"}, {"gl_MultiTexCoord7", "TexCoord7"},
 };
 const int kGLSLGenericAttributeSlot = 13;
+
+// One active uniform or attribute of a linked program, as the driver describes it.
+struct GLSLActiveVariable
+{
+    char name[1024];
+    GLsizei length;
+    GLint size; // array size
+    GLenum type;
+};
+
+// Calls visit with each active attribute (attributes) or uniform of the program.
+template <typename Visit> void ForEachActiveGLSLVariable(GLuint program, bool attributes, Visit visit)
+{
+    GLint count = 0;
+    gGL.GetProgramiv(program, attributes ? GL_ACTIVE_ATTRIBUTES : GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i)
+    {
+        GLSLActiveVariable variable = {};
+        (attributes ? gGL.GetActiveAttrib : gGL.GetActiveUniform)(program, GLuint(i), sizeof(variable.name),
+                                                                  &variable.length, &variable.size, &variable.type,
+                                                                  variable.name);
+        visit(variable);
+    }
+}
 } // namespace
 
 GlslGpuProgramGL::GlslGpuProgramGL(const std::string& text, ShaderErrorList& errors, ChannelAssigns* channels)
@@ -159,18 +183,14 @@ void GlslGpuProgramGL::DiscoverUniforms(int fogMode)
 {
     const GLuint program = m_Handles[fogMode];
     GpuProgramParameters& params = m_Params[fogMode];
-    GLint count = 0;
-    gGL.GetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
-    for (GLint i = 0; i < count; ++i)
-    {
-        char name[1024] = {};
-        GLsizei length = 0;
-        GLint size = 0;
-        GLenum type = 0;
-        gGL.GetActiveUniform(program, GLuint(i), sizeof(name), &length, &size, &type, name);
+    ForEachActiveGLSLVariable(program, false, [&](GLSLActiveVariable& variable) {
+        char* name = variable.name;
+        const GLsizei length = variable.length;
+        GLint size = variable.size;
+        const GLenum type = variable.type;
         if (std::strncmp(name, "gl_", 3) == 0 || std::strcmp(name, "_zelta_FogParams") == 0 ||
             std::strcmp(name, "_zelta_FogColor") == 0)
-            continue;
+            return;
         const GLint location = gGL.GetUniformLocation(program, name);
         bool endsWithIndex0 = false;
         const bool isArray = IsGLSLArrayUniform(name, length, size, endsWithIndex0);
@@ -196,21 +216,14 @@ void GlslGpuProgramGL::DiscoverUniforms(int fogMode)
             else if (const int dimension = TextureDimensionOfSampler(type))
                 params.AddTextureParam(elementLocation, -1, elementName, dimension);
         }
-    }
+    });
 }
 
 void GlslGpuProgramGL::DiscoverAttributes(ChannelAssigns& channels) const
 {
     const GLuint program = m_Handles[0];
-    GLint count = 0;
-    gGL.GetProgramiv(program, GL_ACTIVE_ATTRIBUTES, &count);
-    for (GLint i = 0; i < count; ++i)
-    {
-        char name[1024] = {};
-        GLsizei length = 0;
-        GLint size = 0;
-        GLenum type = 0;
-        gGL.GetActiveAttrib(program, GLuint(i), sizeof(name), &length, &size, &type, name);
+    ForEachActiveGLSLVariable(program, true, [&](const GLSLActiveVariable& variable) {
+        const char* name = variable.name;
         std::string channelName = name;
         int slot = 0;
         if (std::strncmp(name, "gl_", 3) != 0)
@@ -233,7 +246,7 @@ void GlslGpuProgramGL::DiscoverAttributes(ChannelAssigns& channels) const
         const ShaderChannel channel = GetShaderChannelFromName(channelName);
         if (channel != kShaderChannelNone && slot > 0 && slot < kVertexCompCount)
             channels.Bind(channel, VertexComponent(slot));
-    }
+    });
 }
 
 GpuProgramParameters& GlslGpuProgramGL::GetReadyParams(int fogMode)
