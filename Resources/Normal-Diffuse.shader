@@ -19,14 +19,15 @@ SubShader {
                 "!!GLSL
 #ifdef VERTEX
 uniform vec4 _MainTex_ST;
-uniform vec4 _WorldSpaceLightPos0;
+uniform mat4 _World2Object;
 varying vec2 xlv_TEXCOORD0;
 varying vec3 xlv_NORMAL;
 void main ()
 {
     gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
     xlv_TEXCOORD0 = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
-    xlv_NORMAL = normalize(gl_NormalMatrix * gl_Normal);
+    // World space, where the light's direction is given; the inverse transpose keeps scaled normals upright.
+    xlv_NORMAL = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
 }
 #endif
 #ifdef FRAGMENT
@@ -59,6 +60,8 @@ void main ()
                 "!!GLSL
 #ifdef VERTEX
 uniform vec4 _MainTex_ST;
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
 varying vec2 xlv_TEXCOORD0;
 varying vec3 xlv_NORMAL;
 varying vec3 xlv_LIGHTDIR;
@@ -67,8 +70,9 @@ void main ()
 {
     gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
     xlv_TEXCOORD0 = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
-    xlv_NORMAL = normalize(gl_NormalMatrix * gl_Normal);
-    xlv_LIGHTDIR = _WorldSpaceLightPos0.xyz - (gl_ModelViewMatrix * gl_Vertex).xyz * _WorldSpaceLightPos0.w;
+    // World space, where the light's position or direction is given.
+    xlv_NORMAL = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+    xlv_LIGHTDIR = _WorldSpaceLightPos0.xyz - (_Object2World * gl_Vertex).xyz * _WorldSpaceLightPos0.w;
 }
 #endif
 #ifdef FRAGMENT

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace
 {
 SAMPLE_GAME_TEST(SampleGameCameras, MainCameraCullsEveryFrameOfThePlayerLoop)
@@ -38,6 +40,11 @@ SAMPLE_GAME_TEST(SampleGameCameras, MainCameraCullsEveryFrameOfThePlayerLoop)
     ASSERT_NE(nullptr, playerRenderer);
     EXPECT_EQ(playerObject->GetComponent<MeshFilter>().GetSharedMesh(), playerRenderer->GetCachedMesh());
 
+    GameObject* quadObject = FindGameObject("Lit Quad");
+    ASSERT_NE(nullptr, quadObject);
+    const BaseRenderer* quadRenderer = quadObject->QueryComponent<MeshRenderer>();
+    ASSERT_NE(nullptr, quadRenderer);
+
     GfxDevice& player = GetGfxDevice();
     RecordingGfxDevice recording;
     SetGfxDevice(&recording);
@@ -49,12 +56,15 @@ SAMPLE_GAME_TEST(SampleGameCameras, MainCameraCullsEveryFrameOfThePlayerLoop)
     {
         manager.SetCurrentCamera(nullptr);
         EXPECT_TRUE(PlayerLoop(false));
-        // The frame's on-screen pass reached the camera, which sees the player's renderer alone.
+        // The frame's on-screen pass reached the camera, which sees the player's renderer and the lit quad.
         EXPECT_EQ(camera, manager.GetCurrentCamera()) << frame;
         const VisibleNodes& visible = camera->GetVisibleNodes();
-        EXPECT_EQ(1u, visible.size()) << frame;
-        EXPECT_TRUE(!visible.empty() && visible[0].renderer == static_cast<BaseRenderer*>(playerRenderer))
-            << frame;
+        EXPECT_EQ(2u, visible.size()) << frame;
+        std::set<const BaseRenderer*> seen;
+        for (const VisibleNode& node : visible)
+            seen.insert(node.renderer);
+        EXPECT_EQ(1u, seen.count(playerRenderer)) << frame;
+        EXPECT_EQ(1u, seen.count(quadRenderer)) << frame;
     }
     SetGfxDevice(&player);
 }

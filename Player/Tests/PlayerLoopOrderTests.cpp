@@ -191,8 +191,10 @@ struct TracedSampleGame
         for (const std::string& line : device.GetLog())
         {
             // The cameras' drawing between BeginFrame and EndFrame is not the loop's order: of the
-            // device's calls only the frame's own are kept.
-            if (!line.empty() && line.back() == ')' && !IsFrameCall(line))
+            // device's calls (a call that returns something is logged with its result after it) only
+            // the frame's own are kept.
+            const bool deviceCall = !line.empty() && (line.back() == ')' || line.find(") = ") != std::string::npos);
+            if (deviceCall && !IsFrameCall(line))
                 continue;
             afterKind4 = afterKind4 || line == "delayed 4";
             afterUpdate = afterUpdate || line == "Update";

@@ -334,7 +334,8 @@ grep -qi "error\|Sanitizer\|runtime error:\|Crash\|has invalid\|illegal\|Could n
     fail "physics level: the crates did not land on the ground and on the mesh collider"
 # ---- the sample game with a display: Direct3D is missing, OpenGL draws in the window, SIGINT ends it ------
 if command -v Xvfb >/dev/null 2>&1; then
-    Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$WORK/xvfb.display" >/dev/null 2>&1 &
+    # -fbdir: the server keeps its screen in "$WORK/Xvfb_screen0" (an XWD image), read back below.
+    Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -fbdir "$WORK" 5>"$WORK/xvfb.display" >/dev/null 2>&1 &
     xvfb=$!
     waited=0
     while [ ! -s "$WORK/xvfb.display" ] && [ $waited -lt 100 ]; do
@@ -356,6 +357,22 @@ if command -v Xvfb >/dev/null 2>&1; then
     pid=$!
     wait_for_start "$WORK/out.txt" $pid
     window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Sample Game$' 2>/dev/null | head -1)
+    # The screen while level 0 shows: taken once the windmill has logged a few frames, and kept only when
+    # level 1 was not yet asked for when it was taken (its frames come after that line).
+    shown=""
+    if [ -n "$window" ]; then
+        eval "$(xdotool getwindowgeometry --shell "$window")"
+        waited=0
+        while [ $waited -lt 600 ] && kill -0 $pid 2>/dev/null && ! grep -qF "Sample game: loading level 1" "$log"; do
+            if [ "$(grep -cF "Windmill: time" "$log")" -ge 4 ]; then
+                cp "$WORK/Xvfb_screen0" "$WORK/screen.xwd"
+                grep -qF "Sample game: loading level 1" "$log" || shown=yes
+                break
+            fi
+            sleep 0.05
+            waited=$((waited + 1))
+        done
+    fi
     if [ -n "$window" ]; then
         xdotool windowfocus --sync "$window" 2>/dev/null
         sleep 1
@@ -411,8 +428,56 @@ level = 20 * math.log10(rms / (0.25 / math.sqrt(2)))
 if abs(level) > 0.5:
     sys.exit("the tone is %.2f dB off its level" % level)
 CHECK
+    if [ -n "$shown" ]; then
+        "$PYTHON" - "$WORK/screen.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "$(dirname "$0")/../../SampleGame/Textures/Clay.png" <<'CHECK' ||
+import math, struct, sys, zlib
+screen, left, top, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
+# The XWD screen file: a big-endian header of 25 words, the colour map, then the rows of pixels.
+data = open(screen, "rb").read()
+header = struct.unpack(">25I", data[:100])
+pixels = header[0] + 12 * header[19]
+bytes_per_line, byte_order = header[12], header[7]
+def pixel(x, y):
+    at = pixels + (top + y) * bytes_per_line + 4 * (left + x)
+    b, g, r = data[at], data[at + 1], data[at + 2]
+    return (r, g, b) if byte_order == 0 else (data[at + 1], data[at + 2], data[at + 3])
+# The texture is one colour: the first pixel of the first row is stored as it is whatever the row's filter.
+png = open(sys.argv[6], "rb").read()
+at, idat = 8, b""
+while at < len(png):
+    size, kind = struct.unpack(">I4s", png[at:at + 8])
+    if kind == b"IDAT":
+        idat += png[at + 8:at + 8 + size]
+    at += 12 + size
+texel = [v / 255.0 for v in zlib.decompress(idat)[1:4]]
+# Level 0 (SampleGame.folder): camera at (0, 1, -10) looking down +z with a 60 degree field of view; the
+# quad's centre at (-2.5, 2.5, -5), its normal (0, 0, -1); the light turned about x by the quaternion
+# (sin 15, 0, 0, cos 15), colour (1, 0.9, 0.8), intensity 0.5; ambient (0.3, 0.3, 0.4); white _Color.
+half = math.tan(math.radians(30.0))
+x = (1.0 + (-2.5 / (5.0 * half * width / height))) * width / 2.0
+y = (1.0 - (1.5 / (5.0 * half))) * height / 2.0
+qx = math.sin(math.radians(15.0))
+towards_light = (0.0, 2.0 * qx * math.cos(math.radians(15.0)), -(1.0 - 2.0 * qx * qx))
+n_dot_l = max(0.0, -towards_light[2])
+ambient, light = (0.3, 0.3, 0.4), (0.5, 0.45, 0.4)
+# "Diffuse": albedo x (the device's ambient (half the scene's) x 2 + _LightColor0 x N.L x 2).
+expected = [min(1.0, texel[i] * (ambient[i] / 2.0 * 2.0 + light[i] * n_dot_l * 2.0)) * 255.0 for i in range(3)]
+got = pixel(int(x), int(y))
+if any(abs(got[i] - expected[i]) > 2.0 for i in range(3)):
+    sys.exit("the quad's centre (%d, %d) is %s, not %s" % (int(x), int(y), got, [round(v, 1) for v in expected]))
+# The background colour (0.1, 0.2, 0.3) as 8 bits: single-precision x 255, halves to even.
+f32 = lambda v: struct.unpack("<f", struct.pack("<f", v))[0]
+background = tuple(int(round(f32(f32(c) * 255.0))) for c in (0.1, 0.2, 0.3))
+if pixel(width - 40, 20) != background:
+    sys.exit("the background is %s, not %s" % (pixel(width - 40, 20), background))
+CHECK
+            fail "sample game on OpenGL: the lit quad does not show as Diffuse lights it"
+    else
+        fail "sample game on OpenGL: level 0 was not seen on the screen"
+    fi
     [ "$STATUS" -eq 0 ] || fail "sample game on OpenGL: exit code $STATUS: $(tail -5 "$WORK/out.txt")"
     grep -q "Sanitizer\|runtime error:\|Crash" "$WORK/out.txt" "$log" && fail "sample game on OpenGL: $(tail -5 "$log")"
+    grep -qF "Default Shader has errors" "$log" && fail "sample game on OpenGL: the built-in error shader did not build"
     in_order "$log" "D3D9 initialization failed, trying OpenGL" "OpenGL:" \
         "    Version:  OpenGL 4.5 [4.5 (Compatibility Profile) Mesa " "    Renderer: " "    Vendor:   " \
         "    VRAM:     64 MB (via fallback)" "    Extensions: GL_"

@@ -184,7 +184,18 @@
        GLchar * name),                                                                                   \
       (program, index, size, length, count, type, name))                                                 \
     X(GLint, GetUniformLocation, (GLuint program, const GLchar* name), (program, name))                  \
+    X(void, Uniform1fv, (GLint location, GLsizei count, const GLfloat* value), (location, count, value)) \
+    X(void, Uniform2fv, (GLint location, GLsizei count, const GLfloat* value), (location, count, value)) \
+    X(void, Uniform3fv, (GLint location, GLsizei count, const GLfloat* value), (location, count, value)) \
     X(void, Uniform4fv, (GLint location, GLsizei count, const GLfloat* value), (location, count, value)) \
+    X(void, Uniform1i, (GLint location, GLint value), (location, value))                                 \
+    X(void, UniformMatrix4fv, (GLint location, GLsizei count, GLboolean transpose, const GLfloat* value), \
+      (location, count, transpose, value))                                                               \
+    X(void, GetActiveAttrib,                                                                             \
+      (GLuint program, GLuint index, GLsizei size, GLsizei * length, GLint * count, GLenum * type,       \
+       GLchar * name),                                                                                   \
+      (program, index, size, length, count, type, name))                                                 \
+    X(GLint, GetAttribLocation, (GLuint program, const GLchar* name), (program, name))                   \
     X(void, GetProgramivARB, (GLenum target, GLenum pname, GLint * params), (target, pname, params))     \
     X(void, BindProgramARB, (GLenum target, GLuint program), (target, program))                          \
     X(void, GenProgramsARB, (GLsizei n, GLuint * programs), (n, programs))                               \

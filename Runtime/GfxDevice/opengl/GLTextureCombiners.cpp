@@ -8,7 +8,9 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLFunctions.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/Shaders/PropertyLookup.h"
 #include "Runtime/Shaders/ShaderPass.h"
+#include "Runtime/Shaders/TexEnv.h"
 
 #include <algorithm>
 #include <vector>
@@ -24,11 +26,10 @@ const GLenum kGLThreeArgumentOps[4] = {GL_INTERPOLATE, GL_MODULATE_ADD_ATI, GL_M
 
 struct TextureCombinersGL
 {
+    // Each stage's texture, words and constant colour, as the shader gave them.
     struct Binding
     {
-        UInt32 colorCombiner;
-        UInt32 alphaCombiner;
-        ShaderVectorValue constantColor;
+        TextureBinding stage;
     };
     std::vector<Binding> bindings;
 };
@@ -129,8 +130,7 @@ TextureCombinersHandle GfxDeviceGL::CreateTextureCombiners(int count, const Text
             return nullptr;
     TextureCombinersGL* combiners = ENGINE_NEW(TextureCombinersGL, kMemGfxDevice)();
     for (int i = 0; i < count; ++i)
-        combiners->bindings.push_back(
-            TextureCombinersGL::Binding{texEnvs[i].colorCombiner, texEnvs[i].alphaCombiner, texEnvs[i].constantColor});
+        combiners->bindings.push_back(TextureCombinersGL::Binding{texEnvs[i]});
     return combiners;
 }
 
@@ -166,7 +166,29 @@ void GfxDeviceGL::DisableTextureUnit(int unit)
     state.enabledTarget = 0;
 }
 
+bool GfxDeviceGL::IsCombineModeSupported(unsigned int combiner)
+{
+    return IsCombinerWordSupportedGL(combiner);
+}
+
 void GfxDeviceGL::SetTextureCombiners(TextureCombinersHandle textureCombiners, const ShaderPropertySheet* properties)
+{
+    const TextureCombinersGL* combiners = static_cast<const TextureCombinersGL*>(textureCombiners);
+    const int units = std::min(GetGraphicsCaps().maxTextureUnits, int(GLStateCache::kMaxUnits));
+    const int count = combiners != nullptr ? std::min(int(combiners->bindings.size()), units) : 0;
+    TexEnvUnitData data[GLStateCache::kMaxUnits];
+    float colors[GLStateCache::kMaxUnits][4];
+    for (int unit = 0; unit < count; ++unit)
+    {
+        const TextureCombinersGL::Binding& binding = combiners->bindings[size_t(unit)];
+        FindTexEnvForBinding(binding.stage, properties)->PrepareData(-1, properties, data[unit]);
+        binding.stage.constantColor.Evaluate(properties, colors[unit]);
+    }
+    SetTextureCombinersThreadable(textureCombiners, data, colors);
+}
+
+void GfxDeviceGL::SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners,
+                                                const TexEnvUnitData* texUnitData, const float colors[][4])
 {
     const TextureCombinersGL* combiners = static_cast<const TextureCombinersGL*>(textureCombiners);
     const int units = std::min(GetGraphicsCaps().maxTextureUnits, int(GLStateCache::kMaxUnits));
@@ -180,21 +202,22 @@ void GfxDeviceGL::SetTextureCombiners(TextureCombinersHandle textureCombiners, c
         }
         const TextureCombinersGL::Binding& binding = combiners->bindings[size_t(unit)];
         GLStateCache::TextureUnit& state = m_Cache.units[unit];
+        ApplyTexEnvToTextureUnit(unit, -1, texUnitData[unit]);
         ActivateTextureUnit(unit);
-        float color[4];
-        binding.constantColor.Evaluate(properties, color);
-        gGL.TexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, color);
-        if (binding.colorCombiner != state.colorCombiner)
+        gGL.TexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colors[unit]);
+        const UInt32 colorCombiner = binding.stage.colorCombiner;
+        const UInt32 alphaCombiner = binding.stage.alphaCombiner;
+        if (colorCombiner != state.colorCombiner)
         {
-            SendCombinerWord(binding.colorCombiner, kGLColorNames);
-            state.colorCombiner = binding.colorCombiner;
+            SendCombinerWord(colorCombiner, kGLColorNames);
+            state.colorCombiner = colorCombiner;
         }
-        if (binding.alphaCombiner != state.alphaCombiner)
+        if (alphaCombiner != state.alphaCombiner)
         {
             // A dot-product colour combine writes alpha too; its alpha word is only recorded.
-            if (!IsDotProduct(binding.colorCombiner))
-                SendCombinerWord(binding.alphaCombiner, kGLAlphaNames);
-            state.alphaCombiner = binding.alphaCombiner;
+            if (!IsDotProduct(colorCombiner))
+                SendCombinerWord(alphaCombiner, kGLAlphaNames);
+            state.alphaCombiner = alphaCombiner;
         }
     }
     ActivateTextureUnit(0);

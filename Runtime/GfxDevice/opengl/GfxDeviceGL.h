@@ -212,6 +212,9 @@ public:
     void DeleteTextureCombiners(TextureCombinersHandle& textureCombiners) override;
     void SetTextureCombiners(TextureCombinersHandle textureCombiners,
                              const ShaderPropertySheet* properties) override;
+    bool IsCombineModeSupported(unsigned int combiner) override;
+    void SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners, const TexEnvUnitData* texUnitData,
+                                       const float colors[][4]) override;
     void SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dimension,
                     float mipBias) override;
     void SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel,
@@ -237,6 +240,7 @@ public:
                     const ShaderPropertySheet* properties) override;
     void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
                               const UInt8* const paramsBuffer[kShaderTypeCount]) override;
+    void CreateShaderParameters(ShaderProgram* program, int fogMode) override;
     bool IsShaderActive(int shaderType) const override;
     void DestroySubProgram(GpuProgram* subprogram) override;
     // A program was bound behind the cache's back (while loading one): the stage's binding is unknown.
@@ -252,7 +256,8 @@ public:
     void ImmediateTexCoord(int unit, float x, float y, float z) override;
     void ImmediateBegin(GfxPrimitiveType type) override;
     void ImmediateEnd() override;
-    void BeforeDrawCall(bool) override {}
+    // Uploads the per-object matrices and scale a bound GLSL program reads.
+    void BeforeDrawCall(bool immediateMode) override;
     bool IsPositionRequiredForTexGen() const override { return false; }
     bool IsPositionRequiredForTexGenUnit(int) const override { return false; }
     bool IsNormalRequiredForTexGen() const override { return false; }

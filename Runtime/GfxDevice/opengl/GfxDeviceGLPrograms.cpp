@@ -1,12 +1,17 @@
-// [Programs] of GfxDeviceGL: making ARB programs from their texts and binding programs to the vertex
-// and fragment stages under the current fog mode.
+// [Programs] of GfxDeviceGL: making ARB and GLSL programs from their texts, building their parameters,
+// binding programs to the vertex and fragment stages under the current fog mode with the values
+// SetShaders prepared, and the per-draw built-in values of a bound GLSL program.
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/SharedSetShaders.h"
 #include "Runtime/GfxDevice/opengl/ArbGpuProgramGL.h"
 #include "Runtime/GfxDevice/opengl/GLFunctions.h"
 #include "Runtime/GfxDevice/opengl/GlslGpuProgramGL.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/ShaderPass.h"
+
+#include <cstring>
 
 namespace
 {
@@ -44,18 +49,38 @@ GpuProgram* GfxDeviceGL::CreateGpuProgram(ShaderProgram* owner, const std::strin
     {
         size_t prefix = 0;
         GetGpuProgramSourceKind(source, &prefix);
-        return new GlslGpuProgramGL(source.substr(prefix), outErrors);
+        // Each fog variant is a program object of its own, with its own uniform locations.
+        if (owner != nullptr)
+            owner->SetFogVariants(true);
+        return new GlslGpuProgramGL(source.substr(prefix), outErrors, owner != nullptr ? &owner->GetChannels() : nullptr);
     }
     return GfxDevice::CreateGpuProgram(owner, source, outErrors);
 }
 
-void GfxDeviceGL::SetShaders(ShaderProgram* const programs[kShaderTypeCount], const ShaderPropertySheet*)
+void GfxDeviceGL::SetShaders(ShaderProgram* const programs[kShaderTypeCount], const ShaderPropertySheet* properties)
 {
-    GpuProgram* gpuPrograms[kShaderTypeCount] = {};
-    for (int stage = 0; programs != nullptr && stage < kShaderTypeCount; ++stage)
-        gpuPrograms[stage] = programs[stage] != nullptr ? programs[stage]->GetGpuProgram() : nullptr;
-    const UInt8* const buffers[kShaderTypeCount] = {};
-    SetShadersThreadable(gpuPrograms, buffers);
+    if (programs == nullptr)
+    {
+        GpuProgram* const none[kShaderTypeCount] = {};
+        const UInt8* const buffers[kShaderTypeCount] = {};
+        SetShadersThreadable(none, buffers);
+        return;
+    }
+    SetShadersWithPreparedValues(*this, programs, properties, m_Cache.fogMode);
+}
+
+void GfxDeviceGL::CreateShaderParameters(ShaderProgram* program, int fogMode)
+{
+    GpuProgramParameters& params = program->GetParams(fogMode);
+    GpuProgram* gpuProgram = program->GetGpuProgram();
+    if (gpuProgram != nullptr && gpuProgram->GetGpuProgramType() == kGpuProgramGLSL)
+    {
+        // The variant is built first: its uniforms are the ones the mode's values go to.
+        GlslGpuProgramGL* glsl = static_cast<GlslGpuProgramGL*>(gpuProgram);
+        glsl->GetProgramName(fogMode);
+        params = glsl->GetReadyParams(fogMode);
+    }
+    params.MakeReady();
 }
 
 void GfxDeviceGL::BindProgramStage(int stage, GpuProgram* program)
@@ -95,7 +120,8 @@ void GfxDeviceGL::BindProgramStage(int stage, GpuProgram* program)
         glsl->ApplyFog(fogMode, m_FogParams);
 }
 
-void GfxDeviceGL::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount], const UInt8* const[kShaderTypeCount])
+void GfxDeviceGL::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                                       const UInt8* const paramsBuffer[kShaderTypeCount])
 {
     GpuProgram* vertex = programs != nullptr ? programs[kShaderVertex] : nullptr;
     // A GLSL program covers both stages from the vertex stage.
@@ -104,6 +130,44 @@ void GfxDeviceGL::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCou
     BindProgramStage(kShaderFragment, programs != nullptr && !glsl ? programs[kShaderFragment] : nullptr);
     for (int type = 0; type < kShaderTypeCount; ++type)
         SetBuiltinParamIndices(type, nullptr);
+    if (glsl && vertex->IsSupported())
+    {
+        GlslGpuProgramGL* program = static_cast<GlslGpuProgramGL*>(vertex);
+        const GpuProgramParameters& params = program->GetReadyParams(m_Cache.fogMode);
+        program->ApplyGpuProgram(params, paramsBuffer != nullptr ? paramsBuffer[kShaderVertex] : nullptr);
+        SetBuiltinParamIndices(kShaderVertex, &params.GetBuiltinParams());
+    }
+}
+
+void GfxDeviceGL::BeforeDrawCall(bool)
+{
+    const GpuProgram* program = m_BoundPrograms[kShaderVertex];
+    if (program == nullptr || program->GetGpuProgramType() != kGpuProgramGLSL)
+        return;
+    const BuiltinShaderParamIndices& indices = GetBuiltinParamIndices(kShaderVertex);
+    const int world = indices.mat[kShaderInstanceMatM].gpuIndex;
+    if (world >= 0)
+        gGL.UniformMatrix4fv(world, 1, GL_FALSE, m_WorldMatrix);
+    const int worldToObject = indices.mat[kShaderInstanceMatInvM].gpuIndex;
+    if (worldToObject >= 0)
+    {
+        float scaled[16];
+        std::memcpy(scaled, m_WorldMatrix, sizeof(scaled));
+        // Rescaled normals: the object's uniform scale is taken out before inverting.
+        if (m_Cache.normalization == 1)
+        {
+            const float invScale = GetBuiltinParamValues().instanceScale[3];
+            for (int column = 0; column < 3; ++column)
+                for (int row = 0; row < 3; ++row)
+                    scaled[column * 4 + row] *= invScale;
+        }
+        float inverse[16];
+        InvertAffineMatrix4x4(scaled, inverse);
+        gGL.UniformMatrix4fv(worldToObject, 1, GL_FALSE, inverse);
+    }
+    const int scale = indices.vec[kShaderInstanceVecScale].gpuIndex;
+    if (scale >= 0)
+        gGL.Uniform4fv(scale, 1, GetBuiltinParamValues().instanceScale);
 }
 
 bool GfxDeviceGL::IsShaderActive(int shaderType) const

@@ -1,9 +1,12 @@
 #include "Runtime/GfxDevice/opengl/GlslGpuProgramGL.h"
 
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLFunctions.h"
 #include "Runtime/GfxDevice/opengl/GLSLText.h"
+#include "Runtime/Shaders/ShaderChannelNames.h"
 #include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
@@ -67,9 +70,48 @@ int VectorColumns(GLenum type)
         return 0;
     }
 }
+// The fixed-function attributes by their source slot (the row): a name beginning with the attribute
+// text reads the named channel.
+const struct
+{
+    const char* attribute;
+    const char* channel;
+} kGLSLBuiltinAttributes[] = {
+    {"gl_Vertex", "Vertex"},           {"gl_Color", "Color"},
+    {"gl_Normal", "Normal"},           {"gl__unused__", ""},
+    {"gl_MultiTexCoord0", "TexCoord"}, {"gl_MultiTexCoord1", "TexCoord1"},
+    {"gl_MultiTexCoord2", "TexCoord2"}, {"gl_MultiTexCoord3", "TexCoord3"},
+    {"gl_MultiTexCoord4", "TexCoord4"}, {"gl_MultiTexCoord5", "TexCoord5"},
+    {"gl_MultiTexCoord6", "TexCoord6"}, {"gl_MultiTexCoord7", "TexCoord7"},
+};
+const int kGLSLGenericAttributeSlot = 13;
+
+// One active uniform or attribute of a linked program, as the driver describes it.
+struct GLSLActiveVariable
+{
+    char name[1024];
+    GLsizei length;
+    GLint size; // array size
+    GLenum type;
+};
+
+// Calls visit with each active attribute (attributes) or uniform of the program.
+template <typename Visit> void ForEachActiveGLSLVariable(GLuint program, bool attributes, Visit visit)
+{
+    GLint count = 0;
+    gGL.GetProgramiv(program, attributes ? GL_ACTIVE_ATTRIBUTES : GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i)
+    {
+        GLSLActiveVariable variable = {};
+        (attributes ? gGL.GetActiveAttrib : gGL.GetActiveUniform)(program, GLuint(i), sizeof(variable.name),
+                                                                  &variable.length, &variable.size, &variable.type,
+                                                                  variable.name);
+        visit(variable);
+    }
+}
 } // namespace
 
-GlslGpuProgramGL::GlslGpuProgramGL(const std::string& text, ShaderErrorList& errors)
+GlslGpuProgramGL::GlslGpuProgramGL(const std::string& text, ShaderErrorList& errors, ChannelAssigns* channels)
 {
     m_GpuProgramType = kGpuProgramGLSL;
     if (!GetGraphicsCaps().hasGLSL)
@@ -87,6 +129,8 @@ GlslGpuProgramGL::GlslGpuProgramGL(const std::string& text, ShaderErrorList& err
         return;
     }
     m_Source = text;
+    if (channels != nullptr)
+        DiscoverAttributes(*channels);
 }
 
 GlslGpuProgramGL::~GlslGpuProgramGL()
@@ -139,18 +183,14 @@ void GlslGpuProgramGL::DiscoverUniforms(int fogMode)
 {
     const GLuint program = m_Handles[fogMode];
     GpuProgramParameters& params = m_Params[fogMode];
-    GLint count = 0;
-    gGL.GetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
-    for (GLint i = 0; i < count; ++i)
-    {
-        char name[1024] = {};
-        GLsizei length = 0;
-        GLint size = 0;
-        GLenum type = 0;
-        gGL.GetActiveUniform(program, GLuint(i), sizeof(name), &length, &size, &type, name);
+    ForEachActiveGLSLVariable(program, false, [&](GLSLActiveVariable& variable) {
+        char* name = variable.name;
+        const GLsizei length = variable.length;
+        GLint size = variable.size;
+        const GLenum type = variable.type;
         if (std::strncmp(name, "gl_", 3) == 0 || std::strcmp(name, "_zelta_FogParams") == 0 ||
             std::strcmp(name, "_zelta_FogColor") == 0)
-            continue;
+            return;
         const GLint location = gGL.GetUniformLocation(program, name);
         bool endsWithIndex0 = false;
         const bool isArray = IsGLSLArrayUniform(name, length, size, endsWithIndex0);
@@ -176,6 +216,90 @@ void GlslGpuProgramGL::DiscoverUniforms(int fogMode)
             else if (const int dimension = TextureDimensionOfSampler(type))
                 params.AddTextureParam(elementLocation, -1, elementName, dimension);
         }
+    });
+}
+
+void GlslGpuProgramGL::DiscoverAttributes(ChannelAssigns& channels) const
+{
+    const GLuint program = m_Handles[0];
+    ForEachActiveGLSLVariable(program, true, [&](const GLSLActiveVariable& variable) {
+        const char* name = variable.name;
+        std::string channelName = name;
+        int slot = 0;
+        if (std::strncmp(name, "gl_", 3) != 0)
+            slot = gGL.GetAttribLocation(program, name) + kGLSLGenericAttributeSlot;
+        else
+        {
+            for (size_t row = 0; row < sizeof(kGLSLBuiltinAttributes) / sizeof(kGLSLBuiltinAttributes[0]); ++row)
+            {
+                const char* attribute = kGLSLBuiltinAttributes[row].attribute;
+                if (std::strncmp(name, attribute, std::strlen(attribute)) == 0)
+                {
+                    slot = int(row) + 1;
+                    channelName = kGLSLBuiltinAttributes[row].channel;
+                    break;
+                }
+            }
+            if (slot == 0)
+                ErrorString(std::string("Unrecognized vertex attribute: ") + name);
+        }
+        const ShaderChannel channel = GetShaderChannelFromName(channelName);
+        if (channel != kShaderChannelNone && slot > 0 && slot < kVertexCompCount)
+            channels.Bind(channel, VertexComponent(slot));
+    });
+}
+
+GpuProgramParameters& GlslGpuProgramGL::GetReadyParams(int fogMode)
+{
+    const int mode = fogMode > 0 && fogMode < 4 && m_Handles[fogMode] != 0 ? fogMode : 0;
+    m_Params[mode].MakeReady();
+    return m_Params[mode];
+}
+
+void GlslGpuProgramGL::ApplyGpuProgram(const GpuProgramParameters& params, const UInt8* buffer)
+{
+    if (buffer == nullptr)
+        return;
+    for (const GpuProgramParameters::ValueParameter& param : params.GetValueParams())
+    {
+        if (param.m_RowCount != 1 || param.m_ArraySize > 1)
+        {
+            // A matrix slot: its float count, then that many floats.
+            SInt32 count = 0;
+            std::memcpy(&count, buffer, sizeof(count));
+            const float* values = reinterpret_cast<const float*>(buffer + sizeof(count));
+            if (count == 16)
+                gGL.UniformMatrix4fv(param.m_Index, 1, GL_FALSE, values);
+            buffer += sizeof(count) + size_t(count) * sizeof(float);
+            continue;
+        }
+        const float* values = reinterpret_cast<const float*>(buffer);
+        switch (param.m_ColCount)
+        {
+        case 1:
+            gGL.Uniform1fv(param.m_Index, 1, values);
+            break;
+        case 2:
+            gGL.Uniform2fv(param.m_Index, 1, values);
+            break;
+        case 3:
+            gGL.Uniform3fv(param.m_Index, 1, values);
+            break;
+        default:
+            gGL.Uniform4fv(param.m_Index, 1, values);
+            break;
+        }
+        buffer += GpuProgramParameters::kVectorValueSize;
+    }
+    int unit = 0;
+    for (const GpuProgramParameters::TextureParameter& texture : params.GetTextureParams())
+    {
+        TexEnvUnitData data;
+        std::memcpy(&data, buffer, sizeof(data));
+        buffer += GpuProgramParameters::kTextureValueSize;
+        gGL.Uniform1i(texture.m_Index, unit);
+        ApplyTexEnvToTextureUnit(unit, texture.m_SamplerIndex, data);
+        ++unit;
     }
 }
 

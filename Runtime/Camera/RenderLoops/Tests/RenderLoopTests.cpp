@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/RenderLoops/QueueRenderableRunner.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -359,4 +360,29 @@ TEST_F(RenderLoopTest, RendererWithItsOwnPropertyValuesDrawsOutsideTheBatch)
                                                "SetColor((1 0 0 1))",     "vbo#1.DrawVBO(0, 3, 0, 0, 3)"};
     EXPECT_EQ(expected, Lines({"SetColor(", "RenderMultiple(", "SetMaterialProperties"}, {"Draw"}))
         << m_Device.GetLogText();
+}
+
+TEST_F(RenderLoopTest, ForwardEntriesSetHalfTheScenesAmbientBeforeTheirPass)
+{
+    RenderSettings* settings = static_cast<RenderSettings*>(Object::Produce(ClassID(RenderSettings)));
+    settings->Reset();
+    settings->SetAmbientLight(ColorRGBAf(0.3f, 0.3f, 0.4f, 1.0f));
+    SetManagerPtrInContext(ManagerContext::kRenderSettings, settings);
+    Camera& camera = MakeCamera(m_Objects, "Camera");
+    RenderLoop loop(camera);
+    AddMeshNode(MakeMaterial("Shader \"B\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } "
+                             "Color (1, 0, 0, 1) } } }",
+                             2000),
+                Vector3f(0, 0, 5));
+    m_Device.ClearLog();
+
+    DoRenderLoop(loop, kRenderPathForward, m_Nodes, nullptr, std::string());
+    SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
+    DeleteObjectInternal(settings);
+
+    const std::vector<std::string>& log = m_Device.GetLog();
+    const auto ambient = std::find(log.begin(), log.end(), "SetAmbient((0.15 0.15 0.2 0.5))");
+    const auto color = std::find(log.begin(), log.end(), "SetColor((1 0 0 1))");
+    ASSERT_NE(log.end(), color) << m_Device.GetLogText();
+    EXPECT_LT(ambient, color) << m_Device.GetLogText();
 }
