@@ -524,9 +524,10 @@ Rectf Camera::GetRenderRectangle() const
 bool Camera::IsValidToRender() const
 {
     const Rectf& v = m_NormalizedViewPortRect;
-    if (v.width <= 0.00001f || v.height <= 0.00001f)
+    // Asked as what must hold, so a NaN anywhere in the rectangle fails.
+    if (!(v.width > 0.00001f && v.height > 0.00001f))
         return false;
-    if (v.x >= 1.0f || v.x + v.width <= 0.0f || v.y >= 1.0f || v.y + v.height <= 0.0f)
+    if (!(v.x < 1.0f && v.x + v.width > 0.0f && v.y < 1.0f && v.y + v.height > 0.0f))
         return false;
     if (!(m_NearClip < m_FarClip))
         return false;

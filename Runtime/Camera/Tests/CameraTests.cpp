@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace
@@ -224,6 +225,7 @@ TEST_F(CameraTest, PixelRectOnAnEmptyTargetIsNotValid)
 
 TEST_F(CameraTest, ValidityOfViewportAndProjection)
 {
+    const float kCameraTestNaN = std::numeric_limits<float>::quiet_NaN();
     struct Case
     {
         Rectf viewport;
@@ -241,6 +243,11 @@ TEST_F(CameraTest, ValidityOfViewportAndProjection)
         {Rectf(0, 0, 1, 1), true, 0.3f, 1000, 60, 0, false},
         {Rectf(0, 0, 1, 1), false, 0.3f, 1000, 0, 5, false},
         {Rectf(0, 0, 1, 1), false, 5.0f, 5.0f, 60, 5, false},
+        // A rectangle a script computed as NaN reaches no viewport.
+        {Rectf(kCameraTestNaN, 0, 1, 1), false, 0.3f, 1000, 60, 5, false},
+        {Rectf(0, kCameraTestNaN, 1, 1), false, 0.3f, 1000, 60, 5, false},
+        {Rectf(0, 0, kCameraTestNaN, 1), false, 0.3f, 1000, 60, 5, false},
+        {Rectf(0, 0, 1, kCameraTestNaN), false, 0.3f, 1000, 60, 5, false},
     };
     for (const Case& c : cases)
     {
