@@ -4,6 +4,7 @@
 #include "Runtime/Camera/Lighting/ForwardLightSetup.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
+#include "Runtime/Camera/Lighting/Shadows.h"
 #include "Runtime/Camera/Lighting/SphericalHarmonicsLighting.h"
 #include "Runtime/Camera/LightmapShaderState.h"
 #include "Runtime/Camera/RenderLoops/ForwardPassSelection.h"
@@ -215,6 +216,9 @@ void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects
         GetRenderManagerPtr() ? GetRenderManager().GetQueueRenderables() : noRenderables,
         loop.GetQueueStart(), loop.GetQueueEnd(), loop.GetHasReplacementShader(), &m_Batch);
 
+    // Pass variants are picked by the global keywords: no shadow is bound here, so whatever shadow
+    // words an earlier draw left on must not choose a variant that reads a shadow map.
+    SetShadowsOffKeywords();
     device.SetViewMatrix(loop.GetWorldToCameraMatrix().GetPtr());
     device.SetSRGBWrite(sRGBWrite);
 

@@ -31,7 +31,8 @@ IMPLEMENT_RENDERER_TEST_CLASSES()
 
 namespace
 {
-// Logs, with every colour a pass sets, the light keywords enabled at that moment.
+// Logs, with every colour a pass sets, the keywords of the list (the light keywords unless a test
+// asks for others) enabled at that moment.
 class KeywordLoggingDevice : public RecordingGfxDevice
 {
 public:
@@ -39,11 +40,12 @@ public:
     {
         RecordingGfxDevice::SetColor(color);
         std::string keywords = "keywords:";
-        for (const char* name : {"DIRECTIONAL", "POINT", "SPOT", "VERTEXLIGHT_ON"})
+        for (const char* name : m_LoggedKeywords)
             if (IsShaderKeywordEnabled(g_ShaderKeywords, GetShaderKeywordIndex(name)))
                 keywords += std::string(" ") + name;
         Log(keywords);
     }
+    std::vector<const char*> m_LoggedKeywords = {"DIRECTIONAL", "POINT", "SPOT", "VERTEXLIGHT_ON"};
 };
 
 RecordingGfxDevice* s_BatchLogDevice = nullptr;
@@ -385,4 +387,26 @@ TEST_F(RenderLoopTest, ForwardEntriesSetHalfTheScenesAmbientBeforeTheirPass)
     const auto color = std::find(log.begin(), log.end(), "SetColor((1 0 0 1))");
     ASSERT_NE(log.end(), color) << m_Device.GetLogText();
     EXPECT_LT(ambient, color) << m_Device.GetLogText();
+}
+
+TEST_F(RenderLoopTest, ForwardPassesDrawWithTheShadowsOffKeywordsWhateverWasLeftOn)
+{
+    m_Device.m_LoggedKeywords = {"SHADOWS_OFF", "SHADOWS_SCREEN"};
+    const ShaderKeywordSet savedKeywords = g_ShaderKeywords;
+    // What a render that had shadows could leave on; the variants of a pass are picked by these words.
+    DisableShaderKeyword(g_ShaderKeywords, GetShaderKeywordIndex("SHADOWS_OFF"));
+    EnableShaderKeyword(g_ShaderKeywords, GetShaderKeywordIndex("SHADOWS_SCREEN"));
+    Camera& camera = MakeCamera(m_Objects, "Camera");
+    RenderLoop loop(camera);
+    AddNode(MakeMaterial("Shader \"B\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } "
+                         "Color (1, 0, 0, 1) } } }",
+                         2000),
+            5.0f);
+    m_Device.ClearLog();
+
+    DoRenderLoop(loop, kRenderPathForward, m_Nodes, nullptr, std::string());
+    g_ShaderKeywords = savedKeywords;
+
+    const std::vector<std::string> expected = {"SetColor((1 0 0 1))", "keywords: SHADOWS_OFF"};
+    EXPECT_EQ(expected, Lines({"SetColor(", "keywords:"})) << m_Device.GetLogText();
 }
