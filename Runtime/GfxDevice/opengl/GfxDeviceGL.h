@@ -11,6 +11,7 @@
 //   [Frames, read-back, contexts]      GfxDeviceGL.cpp
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Renderer/MaterialPropertyBlock.h"
 
 #include <cstring>
 #include <map>
@@ -235,7 +236,8 @@ public:
 
     // ---- [Programs] (GfxDeviceGLPrograms.cpp) ----------------------------------------------------------
     GpuProgram* CreateGpuProgram(ShaderProgram* owner, const std::string& source, ShaderErrorList& outErrors) override;
-    void SetMaterialProperties(const MaterialPropertyBlock&) override {}
+    // Kept for the next draw only: BeforeDrawCall uploads its values to the bound program, then drops it.
+    void SetMaterialProperties(const MaterialPropertyBlock& block) override;
     void SetShaders(ShaderProgram* const programs[kShaderTypeCount],
                     const ShaderPropertySheet* properties) override;
     void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
@@ -256,7 +258,8 @@ public:
     void ImmediateTexCoord(int unit, float x, float y, float z) override;
     void ImmediateBegin(GfxPrimitiveType type) override;
     void ImmediateEnd() override;
-    // Uploads the per-object matrices and scale a bound GLSL program reads.
+    // Uploads the per-object matrices and scale a bound GLSL program reads, and the values of the
+    // pending property block.
     void BeforeDrawCall(bool immediateMode) override;
     bool IsPositionRequiredForTexGen() const override { return false; }
     bool IsPositionRequiredForTexGenUnit(int) const override { return false; }
@@ -323,6 +326,7 @@ private:
     void SendMaterialColor(unsigned pname, const float color[4], float cached[4]);
     // Switches off the fixed-function target of a unit beyond the combiners in use.
     void DisableTextureUnit(int unit);
+    void ApplyBuiltinValuesGLSL();
     void BindProgramStage(int stage, GpuProgram* program);
 
     GLStateCache m_Cache;
@@ -332,6 +336,7 @@ private:
     std::map<GfxRasterState, DeviceRasterStateGL, ByteWiseLess<GfxRasterState>> m_RasterStates;
 
     GpuProgram* m_BoundPrograms[kShaderTypeCount] = {};
+    MaterialPropertyBlock m_PendingProperties; // a renderer's own values for the next draw
     bool m_InvertProjection = false;
     bool m_Wireframe = false;
     bool m_OddNegativeScale = false;

@@ -15,6 +15,34 @@
 
 namespace
 {
+// The block's values for the uniforms of the same name: a vector or float entry as four floats (the
+// first and zeros when it has fewer than four) to a vector uniform, a 4x4 entry to a matrix uniform.
+void ApplyPropertyBlockGLSL(const MaterialPropertyBlock& block, GpuProgramParameters& params)
+{
+    const float* values = block.GetBuffer().data();
+    const PropertyBlockArray<MaterialPropertyBlockEntry>& entries = block.GetProperties();
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const MaterialPropertyBlockEntry& entry = entries[i];
+        const GpuProgramParameters::ValueParameter* param = params.FindParam(entry.name);
+        if (param == nullptr)
+            continue;
+        const float* value = values + entry.firstFloat;
+        const bool matrixUniform = param->m_RowCount != 1 || param->m_ArraySize > 1;
+        if (entry.rows == 4 && entry.cols == 4)
+        {
+            if (matrixUniform)
+                gGL.UniformMatrix4fv(param->m_Index, 1, GL_FALSE, value);
+        }
+        else if (entry.rows == 1 && !matrixUniform)
+        {
+            const float vector[4] = {value[0], entry.cols == 4 ? value[1] : 0.0f, entry.cols == 4 ? value[2] : 0.0f,
+                                     entry.cols == 4 ? value[3] : 0.0f};
+            SetGLSLVectorUniform(param->m_Index, param->m_ColCount, vector);
+        }
+    }
+}
+
 GLenum StageTarget(int stage)
 {
     return stage == kShaderVertex ? GL_VERTEX_PROGRAM_ARB : GL_FRAGMENT_PROGRAM_ARB;
@@ -139,11 +167,26 @@ void GfxDeviceGL::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCou
     }
 }
 
+void GfxDeviceGL::SetMaterialProperties(const MaterialPropertyBlock& block)
+{
+    m_PendingProperties.CopyFrom(block);
+}
+
 void GfxDeviceGL::BeforeDrawCall(bool)
 {
-    const GpuProgram* program = m_BoundPrograms[kShaderVertex];
-    if (program == nullptr || program->GetGpuProgramType() != kGpuProgramGLSL)
-        return;
+    GpuProgram* program = m_BoundPrograms[kShaderVertex];
+    if (program != nullptr && program->GetGpuProgramType() == kGpuProgramGLSL)
+    {
+        ApplyBuiltinValuesGLSL();
+        ApplyPropertyBlockGLSL(m_PendingProperties,
+                               static_cast<GlslGpuProgramGL*>(program)->GetReadyParams(m_Cache.fogMode));
+    }
+    // A renderer's own values belong to its draw alone.
+    m_PendingProperties.Clear();
+}
+
+void GfxDeviceGL::ApplyBuiltinValuesGLSL()
+{
     const BuiltinShaderParamIndices& indices = GetBuiltinParamIndices(kShaderVertex);
     const int world = indices.mat[kShaderInstanceMatM].gpuIndex;
     if (world >= 0)

@@ -249,6 +249,25 @@ void GlslGpuProgramGL::DiscoverAttributes(ChannelAssigns& channels) const
     });
 }
 
+void SetGLSLVectorUniform(int location, int columns, const float values[4])
+{
+    switch (columns)
+    {
+    case 1:
+        gGL.Uniform1fv(location, 1, values);
+        break;
+    case 2:
+        gGL.Uniform2fv(location, 1, values);
+        break;
+    case 3:
+        gGL.Uniform3fv(location, 1, values);
+        break;
+    default:
+        gGL.Uniform4fv(location, 1, values);
+        break;
+    }
+}
+
 GpuProgramParameters& GlslGpuProgramGL::GetReadyParams(int fogMode)
 {
     const int mode = fogMode > 0 && fogMode < 4 && m_Handles[fogMode] != 0 ? fogMode : 0;
@@ -273,22 +292,7 @@ void GlslGpuProgramGL::ApplyGpuProgram(const GpuProgramParameters& params, const
             buffer += sizeof(count) + size_t(count) * sizeof(float);
             continue;
         }
-        const float* values = reinterpret_cast<const float*>(buffer);
-        switch (param.m_ColCount)
-        {
-        case 1:
-            gGL.Uniform1fv(param.m_Index, 1, values);
-            break;
-        case 2:
-            gGL.Uniform2fv(param.m_Index, 1, values);
-            break;
-        case 3:
-            gGL.Uniform3fv(param.m_Index, 1, values);
-            break;
-        default:
-            gGL.Uniform4fv(param.m_Index, 1, values);
-            break;
-        }
+        SetGLSLVectorUniform(param.m_Index, param.m_ColCount, reinterpret_cast<const float*>(buffer));
         buffer += GpuProgramParameters::kVectorValueSize;
     }
     int unit = 0;

@@ -11,6 +11,10 @@
 class ChannelAssigns;
 struct GfxFogParams;
 
+// Sets the vector uniform at location of a GLSL value parameter with that many columns (1 to 4) from
+// four floats, on the program in use.
+void SetGLSLVectorUniform(int location, int columns, const float values[4]);
+
 class GlslGpuProgramGL : public GpuProgramWithSource
 {
 public:

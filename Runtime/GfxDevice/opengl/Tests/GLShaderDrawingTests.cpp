@@ -3,6 +3,7 @@
 // from a property sheet (a vector, a texture) and the world matrix BeforeDrawCall uploads; a
 // fixed-function texture stage binds the sheet's texture, and the threaded client may record it.
 #include "Runtime/GfxDevice/opengl/Tests/GLTestSupport.h"
+#include "Runtime/Renderer/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderPass.h"
@@ -109,6 +110,52 @@ TEST_F(GLShaderDrawingTest, GlslProgramDrawsWithPreparedValuesTextureAndWorldMat
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(expected[i], float(centre[i]), 1.0f) << "channel " << i;
     EXPECT_EQ((std::vector<UInt8>{0, 0, 0}), PixelAt(2, 2));
+}
+
+TEST_F(GLShaderDrawingTest, RendererPropertyBlockDrawsItsValuesForOneDrawOnly)
+{
+    const char kText[] = "!!GLSL\n"
+                         "uniform mat4 _Object2World;\n"
+                         "uniform vec4 _Tint;\n"
+                         "uniform float _Gain;\n"
+                         "#ifdef VERTEX\n"
+                         "void main() { gl_Position = _Object2World * gl_Vertex; }\n"
+                         "#endif\n"
+                         "#ifdef FRAGMENT\n"
+                         "void main() { gl_FragColor = _Tint * _Gain; }\n"
+                         "#endif\n";
+    ShaderErrorList errors;
+    ShaderProgram program(kText, errors);
+    ASSERT_TRUE(program.IsSupported()) << (errors.IsEmpty() ? "" : errors.GetErrors().begin()->message);
+    FastPropertyName tint, gain;
+    tint.SetName("_Tint");
+    gain.SetName("_Gain");
+    m_Sheet.SetVector(tint, 1.0f, 0.0f, 0.0f, 1.0f);
+    m_Sheet.SetFloat(gain, 1.0f);
+    MaterialPropertyBlock block;
+    const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    block.AddVector(tint, green);
+    block.AddFloat(gain, 0.5f);
+    ShaderProgram* programs[kShaderTypeCount] = {nullptr, &program};
+
+    // The left half with the renderer's own values, then the right half as the next renderer with the
+    // pass set again from the material.
+    const float left[16] = {0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -0.5f, 0, 0, 1};
+    const float right[16] = {0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 0, 0, 1};
+    Device().SetShaders(programs, &m_Sheet);
+    Device().SetWorldMatrix(left);
+    Device().SetMaterialProperties(block);
+    DrawQuad();
+    Device().SetShaders(programs, &m_Sheet);
+    Device().SetWorldMatrix(right);
+    DrawQuad();
+    Device().SetShaders(nullptr, nullptr);
+
+    const std::vector<UInt8> own = PixelAt(kSize / 4, kSize / 2);
+    EXPECT_EQ(0, own[0]);
+    EXPECT_NEAR(128.0f, float(own[1]), 1.0f);
+    EXPECT_EQ(0, own[2]);
+    EXPECT_EQ((std::vector<UInt8>{255, 0, 0}), PixelAt(3 * kSize / 4, kSize / 2));
 }
 
 TEST_F(GLShaderDrawingTest, FixedFunctionStageBindsTheSheetsTexture)
