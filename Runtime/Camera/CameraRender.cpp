@@ -138,7 +138,12 @@ void Camera::Render(int renderFlags, Shader* replacementShader, const EngineStri
     m_LastPosition = position;
 
     GetRenderManager().SetCurrentCamera(this);
+    RenderTexture* const activeTarget = RenderTexture::GetActive();
     UpdateDepthTextures();
+    // A render that does not set its target itself (a cube-map face) goes on in the one that was
+    // active, not in the depth texture just drawn.
+    if ((renderFlags & kRenderFlagSetRenderTarget) == 0 && RenderTexture::GetActive() != activeTarget)
+        RenderTexture::SetActive(activeTarget, m_TargetCubeFace, 0);
     SetupRender(renderFlags | kRenderFlagPrepareImageFilters);
     DoRender(explicitReplacement, replacementShader, tag);
     if ((renderFlags & kRenderFlagStandalone) != 0 || GetEnabled())

@@ -5,6 +5,8 @@
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Camera/Tests/CullingTestSupport.h"
 
+#include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
+
 #include "Runtime/Camera/RenderLoops/CameraRenderLoopHooks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -158,6 +160,39 @@ const Camera::RenderLoopHooks kReleaseCountingHooks = {&MakeReleaseCountingLoop,
                                                        nullptr,
                                                        nullptr};
 } // namespace
+
+TEST_F(CameraDepthTextureTest, CubemapFaceGetsTheSceneDrawnAfterTheDepthTexture)
+{
+    MakeShader("Shader \"Hidden/Camera-DepthTexture\" { SubShader { Tags { \"RenderType\" = \"Opaque\" } "
+               "Pass { Color (0.25, 0.25, 0.25, 1) } } }");
+    ScopedObject target(Object::Produce(ClassID(RenderTexture)));
+    RenderTexture& texture = static_cast<RenderTexture&>(*target);
+    texture.SetWidth(16);
+    texture.SetHeight(16);
+    texture.SetDimension(kTexDimCube);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.hasCubeMaps = caps.hasRenderToCubemap = true;
+    caps.supportsRenderTextureFormat[texture.GetColorFormat()] = true;
+    Camera& camera = MakeCamera(m_Objects, "Camera");
+    camera.SetClearFlags(Camera::kSolidColor);
+    camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+    camera.SetDepthTextureMode(kDepthTexModeDepth);
+    m_Device.ClearLog();
+
+    ASSERT_TRUE(camera.StandaloneRenderToCubemap(&texture, 1 << 2));
+
+    // The face's render sets no target of its own: after the depth texture (face -1) the scene's clear
+    // must land on face 2 again.
+    const std::vector<std::string>& log = m_Device.GetLog();
+    const size_t depthClear = IndexOf("Clear(7, (1 1 1 1), 1, 0)");
+    const size_t sceneClear = IndexOf("Clear(7, (0 0 0 1), 1, 0)");
+    ASSERT_LT(depthClear, sceneClear) << m_Device.GetLogText();
+    std::string sceneTarget;
+    for (size_t i = depthClear; i < sceneClear; ++i)
+        if (log[i].rfind("SetRenderTargets(", 0) == 0)
+            sceneTarget = log[i];
+    EXPECT_NE(std::string::npos, sceneTarget.find(", 2)")) << m_Device.GetLogText();
+}
 
 TEST_F(CameraDepthTextureTest, EveryRenderGivesTheLoopsTemporaryTexturesBack)
 {
