@@ -28,13 +28,13 @@ void ApplyPropertyBlockGLSL(const MaterialPropertyBlock& block, GpuProgramParame
         if (param == nullptr)
             continue;
         const float* value = values + entry.firstFloat;
-        const bool matrixUniform = param->m_RowCount != 1 || param->m_ArraySize > 1;
+        // An entry of the other kind than the uniform is passed over: GL refuses a mismatched call.
         if (entry.rows == 4 && entry.cols == 4)
         {
-            if (matrixUniform)
+            if (param->m_RowCount == 4 && param->m_ColCount == 4)
                 gGL.UniformMatrix4fv(param->m_Index, 1, GL_FALSE, value);
         }
-        else if (entry.rows == 1 && !matrixUniform)
+        else if (entry.rows == 1 && param->m_RowCount == 1)
         {
             const float vector[4] = {value[0], entry.cols == 4 ? value[1] : 0.0f, entry.cols == 4 ? value[2] : 0.0f,
                                      entry.cols == 4 ? value[3] : 0.0f};
