@@ -165,14 +165,8 @@ TEST_F(CameraDepthTextureTest, CubemapFaceGetsTheSceneDrawnAfterTheDepthTexture)
 {
     MakeShader("Shader \"Hidden/Camera-DepthTexture\" { SubShader { Tags { \"RenderType\" = \"Opaque\" } "
                "Pass { Color (0.25, 0.25, 0.25, 1) } } }");
-    ScopedObject target(Object::Produce(ClassID(RenderTexture)));
+    ScopedObject target(MakeCubeRenderTargetForTests());
     RenderTexture& texture = static_cast<RenderTexture&>(*target);
-    texture.SetWidth(16);
-    texture.SetHeight(16);
-    texture.SetDimension(kTexDimCube);
-    GraphicsCaps& caps = GetGraphicsCaps();
-    caps.hasCubeMaps = caps.hasRenderToCubemap = true;
-    caps.supportsRenderTextureFormat[texture.GetColorFormat()] = true;
     Camera& camera = MakeCamera(m_Objects, "Camera");
     camera.SetClearFlags(Camera::kSolidColor);
     camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));

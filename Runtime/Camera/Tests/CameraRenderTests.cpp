@@ -323,14 +323,8 @@ TEST_F(CameraRenderTest, CubemapRenderRefusesAFlatTexture)
 TEST_F(CameraRenderTest, CubemapRenderDrawsTheMaskedFacesAndPutsTheCameraBack)
 {
     const GraphicsCaps savedCaps = GetGraphicsCaps();
-    ScopedObject target(Object::Produce(ClassID(RenderTexture)));
+    ScopedObject target(MakeCubeRenderTargetForTests());
     RenderTexture& texture = static_cast<RenderTexture&>(*target);
-    texture.SetWidth(16);
-    texture.SetHeight(16);
-    texture.SetDimension(kTexDimCube);
-    GraphicsCaps& caps = GetGraphicsCaps();
-    caps.hasCubeMaps = caps.hasRenderToTexture = caps.hasRenderToCubemap = true;
-    caps.supportsRenderTextureFormat[texture.GetColorFormat()] = true;
 
     Camera& camera = MakeCamera(m_Objects, "Camera");
     camera.SetRenderingPath(Camera::kRenderPathPrePass);

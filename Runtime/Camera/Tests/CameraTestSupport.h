@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTexturePool.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Renderer/Tests/RendererTestSupport.h"
@@ -46,6 +47,20 @@ inline GraphicsCaps StartRenderTexturesForTests()
     GetGraphicsCaps().hasRenderToTexture = true;
     InitializeRenderTexturePool();
     return saved;
+}
+
+// A 16x16 cube-map render texture for the caller to delete, with the device capabilities that
+// rendering into cube maps asks for switched on.
+inline RenderTexture* MakeCubeRenderTargetForTests()
+{
+    RenderTexture* texture = static_cast<RenderTexture*>(Object::Produce(ClassID(RenderTexture)));
+    texture->SetWidth(16);
+    texture->SetHeight(16);
+    texture->SetDimension(kTexDimCube);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.hasCubeMaps = caps.hasRenderToTexture = caps.hasRenderToCubemap = true;
+    caps.supportsRenderTextureFormat[texture->GetColorFormat()] = true;
+    return texture;
 }
 
 inline void StopRenderTexturesForTests(const GraphicsCaps& saved)
