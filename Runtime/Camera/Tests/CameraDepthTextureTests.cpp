@@ -145,20 +145,17 @@ void CountRelease(RenderLoop&)
 {
     ++s_StandInReleases;
 }
-const Camera::RenderLoopHooks kReleaseCountingHooks = {&MakeReleaseCountingLoop,
-                                                       &DrawNothing,
-                                                       &ForgetReleaseCountingLoop,
-                                                       &CountRelease,
-                                                       nullptr,
-                                                       nullptr,
-                                                       nullptr,
-                                                       nullptr,
-                                                       nullptr,
-                                                       nullptr,
-                                                       nullptr,
-                                                       nullptr,
-                                                       nullptr,
-                                                       nullptr};
+// A loop that draws nothing and counts the releases; the other hooks stay null.
+Camera::RenderLoopHooks MakeReleaseCountingHooks()
+{
+    Camera::RenderLoopHooks hooks = {};
+    hooks.create = &MakeReleaseCountingLoop;
+    hooks.render = &DrawNothing;
+    hooks.destroy = &ForgetReleaseCountingLoop;
+    hooks.releaseTemporaryTextures = &CountRelease;
+    return hooks;
+}
+const Camera::RenderLoopHooks kReleaseCountingHooks = MakeReleaseCountingHooks();
 } // namespace
 
 TEST_F(CameraDepthTextureTest, CubemapFaceGetsTheSceneDrawnAfterTheDepthTexture)

@@ -234,20 +234,16 @@ void ForgetStandInRenderLoop(RenderLoop*)
 {
     --s_RenderLoopsMade;
 }
-const Camera::RenderLoopHooks kRecordingRenderLoopHooks = {&MakeStandInRenderLoop,
-                                                           &RecordRenderLoop,
-                                                           &ForgetStandInRenderLoop,
-                                                           nullptr,
-                                                           nullptr,
-                                                           nullptr,
-                                                           nullptr,
-                                                           nullptr,
-                                                           nullptr,
-                                                           nullptr,
-                                                           nullptr,
-                                                           nullptr,
-                                                           nullptr,
-                                                           nullptr};
+// A loop that records its calls; the other hooks stay null.
+Camera::RenderLoopHooks MakeRecordingRenderLoopHooks()
+{
+    Camera::RenderLoopHooks hooks = {};
+    hooks.create = &MakeStandInRenderLoop;
+    hooks.render = &RecordRenderLoop;
+    hooks.destroy = &ForgetStandInRenderLoop;
+    return hooks;
+}
+const Camera::RenderLoopHooks kRecordingRenderLoopHooks = MakeRecordingRenderLoopHooks();
 
 TEST_F(CameraRenderTest, RenderLoopDrawsBetweenTheMessagesWithTheReplacement)
 {
