@@ -396,6 +396,7 @@ void Animation::SampleAndApplyStates()
 
 void Animation::ApplyAdditiveStates()
 {
+    // The list lives on the stack; only beyond kMaxMaskStates does it move to the heap.
     AnimationState* additive[kMaxMaskStates];
     std::vector<AnimationState*> manyAdditive;
     int additiveCount = 0;
@@ -403,9 +404,14 @@ void Animation::ApplyAdditiveStates()
     {
         if (!IsAdditiveState(*state))
             continue;
-        manyAdditive.push_back(state);
         if (additiveCount < kMaxMaskStates)
             additive[additiveCount] = state;
+        else
+        {
+            if (manyAdditive.empty())
+                manyAdditive.assign(additive, additive + kMaxMaskStates);
+            manyAdditive.push_back(state);
+        }
         ++additiveCount;
     }
     if (additiveCount == 0)

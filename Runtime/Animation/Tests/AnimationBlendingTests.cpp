@@ -152,6 +152,31 @@ TEST_F(AnimationBlendingTest, AdditiveStatesAddTheirChangeFromTheFirstKey)
     EXPECT_NEAR(root.GetLocalPosition().z, 0.0f, 1e-5f);
 }
 
+TEST_F(AnimationBlendingTest, MoreThanThirtyTwoAdditiveStatesAllAdd)
+{
+    // Beyond 32 additive states the list moves to the heap; every state still adds its change.
+    Transform& root = m_Objects->Make("Root");
+    Animation& animation = AddTestComponent<Animation>(root, ClassID(Animation));
+    const int kStates = 33;
+    for (int i = 0; i < kStates; ++i)
+    {
+        const std::string name = "lift" + std::to_string(i);
+        AnimationClip& clip = MakeClip(name.c_str(), kWrapModeClampForever);
+        AddCurve(clip, "", ClassID(Transform), "m_LocalPosition.x", {{0, 0}, {1, 1}});
+        animation.AddClip(clip, name, Animation::kWholeClipFirstFrame, Animation::kWholeClipLastFrame, false);
+    }
+    for (int i = 0; i < kStates; ++i)
+    {
+        AnimationState& state = *animation.GetState("lift" + std::to_string(i));
+        state.SetBlendMode(kAnimationBlendModeAdditive);
+        state.SetEnabled(true);
+        state.SetWeightImmediate(1.0f, false);
+        state.SetTime(1.0);
+    }
+    animation.Sample();
+    EXPECT_NEAR(root.GetLocalPosition().x, float(kStates), 1e-4f);
+}
+
 TEST_F(AnimationBlendingTest, MixingTransformsLimitTransformCurvesAfterRebinding)
 {
     Transform& root = m_Objects->Make("Root");
