@@ -8,7 +8,6 @@
 #include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 IMPLEMENT_CLASS_WITH_CALLBACKS(AnimationClip, &AnimationClip::InitializeClass, nullptr, nullptr)
@@ -54,11 +53,6 @@ const TransformCurveBranch kTransformCurveBranches[] = {
      " you must remove the entire animation curve with m_LocalScale."},
 };
 
-bool StartsWith(const std::string& text, const char* prefix)
-{
-    return text.compare(0, std::strlen(prefix), prefix) == 0;
-}
-
 TransformCurveKind FindTransformCurveKind(int classID, const std::string& attribute)
 {
     if (classID != ClassID(Transform))
@@ -66,7 +60,7 @@ TransformCurveKind FindTransformCurveKind(int classID, const std::string& attrib
     for (int kind = kRotationCurveKind; kind < kNoTransformCurveKind; ++kind)
     {
         const TransformCurveBranch& branch = kTransformCurveBranches[kind];
-        if (StartsWith(attribute, branch.wholeName) || StartsWith(attribute, branch.scriptName))
+        if (BeginsWith(attribute.c_str(), branch.wholeName) || BeginsWith(attribute.c_str(), branch.scriptName))
             return TransformCurveKind(kind);
     }
     return kNoTransformCurveKind;
