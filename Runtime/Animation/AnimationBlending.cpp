@@ -20,7 +20,6 @@
 
 namespace
 {
-const float kBlendWeightThreshold = 0.0001f;
 const int kMaxMaskStates = 32;
 
 // The value kinds a curve array entry points at, by bound-curve kind.
@@ -29,13 +28,15 @@ typedef AnimationCurveTpl<Vector3f> VectorCurve;
 
 bool IsBlendState(const AnimationState& state)
 {
-    return state.GetClip() != nullptr && state.GetEnabled() && state.GetWeight() > kBlendWeightThreshold &&
+    return state.GetClip() != nullptr && state.GetEnabled() &&
+           state.GetWeight() > AnimationState::kWeightThreshold &&
            state.GetBlendMode() == kAnimationBlendModeBlend;
 }
 
 bool IsAdditiveState(const AnimationState& state)
 {
-    return state.GetClip() != nullptr && state.GetEnabled() && state.GetWeight() > kBlendWeightThreshold &&
+    return state.GetClip() != nullptr && state.GetEnabled() &&
+           state.GetWeight() > AnimationState::kWeightThreshold &&
            state.GetBlendMode() == kAnimationBlendModeAdditive;
 }
 
@@ -107,7 +108,7 @@ void ComputeLayerWeights(AnimationState* const* states, const bool* taken, int c
         weights[i] = taken[i] ? states[i]->GetWeight() * sums[groupOf[i]] : 0.0f;
         total += weights[i];
     }
-    const float scale = total > kBlendWeightThreshold ? 1.0f / total : 0.0f;
+    const float scale = total > AnimationState::kWeightThreshold ? 1.0f / total : 0.0f;
     for (int i = 0; i < count; ++i)
         weights[i] *= scale;
 }
@@ -384,7 +385,7 @@ void Animation::SampleAndApplyStates()
             {
                 if (!taken[s])
                     continue;
-                contributes = contributes || weights[s] > kBlendWeightThreshold;
+                contributes = contributes || weights[s] > AnimationState::kWeightThreshold;
                 blend.Add(kind, m_States[s]->GetCurves()[i], m_States[s]->GetWrappedTime(), weights[s]);
             }
             if (contributes)

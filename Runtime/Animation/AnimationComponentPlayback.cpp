@@ -15,7 +15,6 @@
 
 namespace
 {
-const float kAnimationWeightThreshold = 0.0001f;
 const float kInstantFadeLength = 0.001f;
 
 // The time a state has left before it ends on its own; +infinity when it never does.
@@ -29,7 +28,8 @@ float RemainingTime(const AnimationState& state)
 
 bool ContributesToSample(const AnimationState& state)
 {
-    return state.GetClip() != nullptr && state.GetEnabled() && state.GetWeight() > kAnimationWeightThreshold;
+    return state.GetClip() != nullptr && state.GetEnabled() &&
+           state.GetWeight() > AnimationState::kWeightThreshold;
 }
 } // namespace
 
@@ -384,7 +384,7 @@ void Animation::SyncLayerTime(int layer)
         normalizedSpeed += state->GetSpeed() / state->GetLength() * weight;
         normalizedTime += float(state->GetTime()) / state->GetLength() * weight;
     }
-    if (weightSum <= kAnimationWeightThreshold)
+    if (weightSum <= AnimationState::kWeightThreshold)
         return;
     normalizedSpeed /= weightSum;
     normalizedTime /= weightSum;
