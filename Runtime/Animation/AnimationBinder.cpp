@@ -336,21 +336,18 @@ void AnimationBinder::BindCurves(CurveIDSet& set, Transform& root, std::vector<B
         BoundCurve& curve = bound[entry.index];
         curve = BoundCurve();
         const CurveID& id = entry.id;
-        Object* component = FindTargetComponent(id, root);
-        if (component == nullptr ||
-            !FindTargetSlot(id.classID, *component, id.attribute, curve.targetPtr, curve.targetType))
+        if (!BindCurve(id, root, curve))
         {
             curve = BoundCurve();
             set.Erase(entry);
             continue;
         }
+        Object* component = curve.targetObject;
         if (id.classID == ClassID(Transform))
         {
             component->SetTemporaryFlags(1);
             transformMask |= TransformChannelOfAttribute(id.attribute);
         }
-        curve.targetObject = component;
-        curve.targetInstanceID = component->GetInstanceID();
         if (GetBoundCurveKind(curve.targetType) >= kBindMaterialFloat)
         {
             const int entryIndex = FindOrAddBoundMaterial(materials, curve.GetIndex(), static_cast<Renderer*>(component));
