@@ -59,26 +59,11 @@ template <class Record> void AddCurveIdentities(std::vector<Record>& records, co
 }
 
 // The layered weights of the walked states, normalised to sum 1 (all 0 when nothing counts). taken[i]
-// says whether walked state i contributes; weights[i] receives its share.
-void ComputeLayerWeights(AnimationState* const* states, const bool* taken, int count, float* weights)
+// says whether walked state i contributes; weights[i] receives its share. sums (count + 1 entries) and
+// groupOf (count entries) are the caller's scratch, so that a blend allocates them once, not per curve.
+void ComputeLayerWeights(AnimationState* const* states, const bool* taken, int count, float* weights,
+                         float* sums, int* groupOf)
 {
-    float groupSums[kMaxMaskStates + 1];
-    std::vector<float> largeGroupSums;
-    float* sums = groupSums;
-    if (count > kMaxMaskStates)
-    {
-        largeGroupSums.resize(size_t(count) + 1);
-        sums = largeGroupSums.data();
-    }
-    std::vector<int> largeGroups;
-    int smallGroups[kMaxMaskStates + 1];
-    int* groupOf = smallGroups;
-    if (count > kMaxMaskStates)
-    {
-        largeGroups.resize(size_t(count));
-        groupOf = largeGroups.data();
-    }
-
     int group = 0;
     sums[0] = 0.0f;
     int previousLayer = count > 0 ? states[0]->GetLayer() : 0;
@@ -345,6 +330,8 @@ void Animation::SampleAndApplyStates()
     {
         float weights[kMaxMaskStates];
         bool taken[kMaxMaskStates];
+        float groupSums[kMaxMaskStates + 1];
+        int groupOf[kMaxMaskStates];
         UInt32 weightsMask = 0;
         bool haveWeights = false;
         for (size_t i = 0; i < m_BoundCurves.size(); ++i)
@@ -356,7 +343,7 @@ void Animation::SampleAndApplyStates()
             {
                 for (int m = 0; m < activeCount; ++m)
                     taken[m] = (bound.stateMask & (1u << m)) != 0;
-                ComputeLayerWeights(active, taken, activeCount, weights);
+                ComputeLayerWeights(active, taken, activeCount, weights, groupSums, groupOf);
                 weightsMask = bound.stateMask;
                 haveWeights = true;
             }
@@ -373,11 +360,14 @@ void Animation::SampleAndApplyStates()
         const int count = int(m_States.size());
         std::vector<float> weights(m_States.size());
         std::unique_ptr<bool[]> taken(new bool[m_States.size()]);
+        std::vector<float> groupSums(m_States.size() + 1);
+        std::vector<int> groupOf(m_States.size());
         for (size_t i = 0; i < m_BoundCurves.size(); ++i)
         {
             for (int s = 0; s < count; ++s)
                 taken[s] = IsBlendState(*m_States[s]) && m_States[s]->GetCurves()[i] != nullptr;
-            ComputeLayerWeights(m_States.data(), taken.get(), count, weights.data());
+            ComputeLayerWeights(m_States.data(), taken.get(), count, weights.data(), groupSums.data(),
+                                groupOf.data());
             CurveBlend blend;
             bool contributes = false;
             const int kind = GetBoundCurveKind(m_BoundCurves[i].targetType);
