@@ -202,7 +202,10 @@ private:
     // The distinct targets of the bound curves (a transform often has three), checked before each sample.
     std::vector<std::pair<int, Object*>> m_BoundTargets;
     int m_TransformChannelMask;
-    AnimationState* m_ActiveStates[32]; // the blend states of the last mask build
+    // A bound curve's state mask has one bit per active blend state: beyond this many the blend goes
+    // without masks.
+    static constexpr int kMaxMaskStates = 32;
+    AnimationState* m_ActiveStates[kMaxMaskStates]; // the blend states of the last mask build
     int m_ActiveStateCount;             // -1: the masks must be rebuilt
     bool m_DirtyRebind;
     bool m_DirtyResort;

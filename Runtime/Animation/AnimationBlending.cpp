@@ -20,8 +20,6 @@
 
 namespace
 {
-const int kMaxMaskStates = 32;
-
 // The value kinds a curve array entry points at, by bound-curve kind.
 typedef AnimationCurveTpl<Quaternionf> RotationCurve;
 typedef AnimationCurveTpl<Vector3f> VectorCurve;
