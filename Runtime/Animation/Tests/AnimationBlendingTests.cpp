@@ -18,6 +18,19 @@ protected:
         AddCurve(clip, path, ClassID(Transform), "m_LocalPosition.x", {{0, value}, {1, value}});
         return clip;
     }
+    // An Animation on root with count states named prefix0, prefix1, ...; state i plays makeClip(name, i).
+    template <class MakeClip>
+    Animation& MakeNumberedAnimation(Transform& root, const char* prefix, int count, MakeClip makeClip)
+    {
+        Animation& animation = AddTestComponent<Animation>(root, ClassID(Animation));
+        for (int i = 0; i < count; ++i)
+        {
+            const std::string name = prefix + std::to_string(i);
+            animation.AddClip(makeClip(name, i), name, Animation::kWholeClipFirstFrame,
+                              Animation::kWholeClipLastFrame, false);
+        }
+        return animation;
+    }
 };
 
 TEST_F(AnimationBlendingTest, WeightsAreShareOutByLayerAndNormalised)
@@ -63,14 +76,10 @@ TEST_F(AnimationBlendingTest, MoreThanThirtyTwoStatesBlendAlike)
 {
     // Beyond 32 active states every state is tested for every curve; the weights come out the same.
     Transform& root = m_Objects->Make("Root");
-    Animation& animation = AddTestComponent<Animation>(root, ClassID(Animation));
     const int kStates = 33;
-    for (int i = 0; i < kStates; ++i)
-    {
-        const std::string name = "pose" + std::to_string(i);
-        AnimationClip& clip = ConstantClip(name.c_str(), "", float(i));
-        animation.AddClip(clip, name, Animation::kWholeClipFirstFrame, Animation::kWholeClipLastFrame, false);
-    }
+    Animation& animation = MakeNumberedAnimation(root, "pose", kStates,
+                                                 [&](const std::string& name, int i) -> AnimationClip&
+                                                 { return ConstantClip(name.c_str(), "", float(i)); });
     for (int i = 0; i < kStates; ++i)
     {
         AnimationState& state = *animation.GetState("pose" + std::to_string(i));
@@ -156,15 +165,15 @@ TEST_F(AnimationBlendingTest, MoreThanThirtyTwoAdditiveStatesAllAdd)
 {
     // Beyond 32 additive states the list moves to the heap; every state still adds its change.
     Transform& root = m_Objects->Make("Root");
-    Animation& animation = AddTestComponent<Animation>(root, ClassID(Animation));
     const int kStates = 33;
-    for (int i = 0; i < kStates; ++i)
-    {
-        const std::string name = "lift" + std::to_string(i);
-        AnimationClip& clip = MakeClip(name.c_str(), kWrapModeClampForever);
-        AddCurve(clip, "", ClassID(Transform), "m_LocalPosition.x", {{0, 0}, {1, 1}});
-        animation.AddClip(clip, name, Animation::kWholeClipFirstFrame, Animation::kWholeClipLastFrame, false);
-    }
+    Animation& animation = MakeNumberedAnimation(
+        root, "lift", kStates,
+        [&](const std::string& name, int) -> AnimationClip&
+        {
+            AnimationClip& clip = MakeClip(name.c_str(), kWrapModeClampForever);
+            AddCurve(clip, "", ClassID(Transform), "m_LocalPosition.x", {{0, 0}, {1, 1}});
+            return clip;
+        });
     for (int i = 0; i < kStates; ++i)
     {
         AnimationState& state = *animation.GetState("lift" + std::to_string(i));
