@@ -377,7 +377,9 @@ void Animation::SyncLayerTime(int layer)
     float normalizedTime = 0.0f;
     for (const AnimationState* state : m_States)
     {
-        if (state->GetLayer() != layer || !state->GetEnabled())
+        // A state without length has no normalized time to share (its division would make every time
+        // of the layer NaN); it still takes the layer's, which keeps it at 0.
+        if (state->GetLayer() != layer || !state->GetEnabled() || !(state->GetLength() > 0.0f))
             continue;
         const float weight = std::max(state->GetWeight(), 0.0f);
         weightSum += weight;

@@ -159,6 +159,26 @@ TEST_F(AnimationPlaybackTest, SettingsReachTheStates)
     EXPECT_EQ(m_Animation->GetStateAtIndex(-1), nullptr);
 }
 
+TEST_F(AnimationPlaybackTest, ASyncedLayerKeepsFiniteTimesBesideAZeroLengthState)
+{
+    AnimationClip& still = MakeClip("still", kWrapModeLoop);
+    AddCurve(still, "", ClassID(Transform), "m_LocalPosition.y", {{0, 1}});
+    m_Animation->AddClip(still, "still", Animation::kWholeClipFirstFrame, Animation::kWholeClipLastFrame, false);
+    State("walk").SetLayer(2);
+    State("still").SetLayer(2);
+    m_Animation->SyncLayer(2);
+    m_Animation->Play("walk", Animation::kStopSameLayer);
+    m_Animation->Blend("still", 1.0f, 0.0f);
+    ASSERT_EQ(State("still").GetLength(), 0.0f);
+
+    m_Animation->UpdateAnimation(0.0);
+    m_Animation->UpdateAnimation(0.5);
+
+    // A state without length has no normalized time to share: the others keep theirs.
+    EXPECT_NEAR(State("walk").GetTime(), 0.5, 1e-5);
+    EXPECT_EQ(State("still").GetTime(), 0.0);
+}
+
 // ---- the manager ----------------------------------------------------------------------------------------
 
 TEST_F(AnimationComponentTest, ManagerAdvancesInJoiningOrderAndSkipsWhatLeaves)
