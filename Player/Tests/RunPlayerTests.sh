@@ -295,7 +295,7 @@ grep -qE "Crate: landed on a static collider \([1-9][0-9]* contact points\)" "$l
 # The windmill's Animation loops its clip through the real loop: every height its script logs after the
 # animation step is the clip's Hermite value at that frame's time (zero slopes: 1 + smoothstep, mirrored
 # in the second second).
-python3 - "$log" <<'PY' || fail "sample game: the windmill's heights do not follow its clip"
+"$PYTHON" - "$log" <<'PY' || fail "sample game: the windmill's heights do not follow its clip"
 import re, sys
 rows = [(float(t), float(h)) for t, h in re.findall(r"Windmill: time (\S+) height (\S+)", open(sys.argv[1]).read())]
 def height(t):

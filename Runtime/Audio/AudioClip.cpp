@@ -137,10 +137,21 @@ AudioKit::Sound* AudioClip::CreateSound()
     AudioManager* manager = GetAudioManagerPtr();
     if (manager == nullptr || manager->GetSystem() == nullptr)
         return nullptr;
+    AudioKit::Sound* sound = nullptr;
     if (m_FromDownloadOrMovie)
-        return CreateDownloadSound(*manager);
-    if (m_ScriptFed)
-        return CreateScriptSound(*manager);
+        sound = CreateDownloadSound(*manager);
+    else if (m_ScriptFed)
+        sound = CreateScriptSound(*manager);
+    else
+        sound = CreateMemorySound(*manager);
+    // Looping is the channel's choice: every sound is made looping and then set not to.
+    if (sound != nullptr)
+        sound->setMode(AudioKit::kModeLoopOff);
+    return sound;
+}
+
+AudioKit::Sound* AudioClip::CreateMemorySound(AudioManager& manager)
+{
     if (m_AudioData.empty())
         return nullptr;
     const unsigned mode = ComputeMode();
@@ -153,9 +164,7 @@ AudioKit::Sound* AudioClip::CreateSound()
     info.defaultFrequency = m_Frequency;
     info.userData = this;
     AudioKit::Sound* sound =
-        manager->CreateSound(reinterpret_cast<const char*>(m_AudioData.data()), mode, &info);
-    if (sound != nullptr)
-        sound->setMode(AudioKit::kModeLoopOff);
+        manager.CreateSound(reinterpret_cast<const char*>(m_AudioData.data()), mode, &info);
     // A sample holds its own decoded copy: the clip's bytes are not needed any more.
     if (!IsStreamMode(mode))
         m_AudioData.clear_dealloc();

@@ -108,6 +108,8 @@ private:
     // The mode the clip's sounds are made with, from where its data comes.
     unsigned ComputeMode() const;
     AudioKit::Sound* CreateSound();
+    // The sound of each origin, as made by the kit; CreateSound then sets it not to loop.
+    AudioKit::Sound* CreateMemorySound(AudioManager& manager);
     AudioKit::Sound* CreateDownloadSound(AudioManager& manager);
     AudioKit::Sound* CreateScriptSound(AudioManager& manager);
     // Gives up the download: no longer its owner, one reference dropped.

@@ -46,11 +46,8 @@ AudioKit::Sound* AudioClip::CreateDownloadSound(AudioManager& manager)
     // A clip that waits for the whole file makes no sound before it is there.
     if (m_Download == nullptr || (m_Download->GetProgress() < 1.0f && !m_StreamWhileDownloading))
         return nullptr;
-    AudioKit::Sound* sound = manager.CreateStreamFromDownload(m_Download, m_3D, m_Type, m_Format, m_Frequency,
-                                                              m_Channels, m_StreamWhileDownloading);
-    if (sound != nullptr)
-        sound->setMode(AudioKit::kModeLoopOff);
-    return sound;
+    return manager.CreateStreamFromDownload(m_Download, m_3D, m_Type, m_Format, m_Frequency, m_Channels,
+                                            m_StreamWhileDownloading);
 }
 
 void AudioClip::DetachFromDownload()

@@ -81,8 +81,5 @@ AudioKit::Sound* AudioClip::CreateScriptSound(AudioManager& manager)
     info.pcmReadCallback = ReadScriptSamples;
     info.pcmSetPosCallback = SetScriptPosition;
     info.userData = this;
-    AudioKit::Sound* sound = manager.CreateSound(GetName(), ComputeMode(), &info);
-    if (sound != nullptr)
-        sound->setMode(AudioKit::kModeLoopOff);
-    return sound;
+    return manager.CreateSound(GetName(), ComputeMode(), &info);
 }

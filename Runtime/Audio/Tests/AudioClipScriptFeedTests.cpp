@@ -79,6 +79,7 @@ TEST_F(AudioClipScriptFeedTest, AScriptFedStreamIsReadAsItPlays)
     ASSERT_EQ(clip.GetSound()->getMode(&mode), AudioKit::kResultOK);
     EXPECT_NE(mode & AudioKit::kModeCreateStream, 0u);
     EXPECT_NE(mode & AudioKit::kMode3D, 0u);
+    EXPECT_TRUE(SoundIsSetNotToLoop(clip.GetSound()));
     // The kit's stream thread reads the two channels' 9600 floats.
     for (int wait = 0; wait < 200 && s_FedSamples.load() < 9600u; ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

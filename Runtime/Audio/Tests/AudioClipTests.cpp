@@ -147,6 +147,7 @@ TEST_F(AudioTest, AClipDecodedOnLoadReadsItsFormatAndDropsItsBytes)
     EXPECT_EQ(clip.GetSampleCount(), 2205u); // the tone's 4410 values as stereo frames
     EXPECT_NEAR(clip.GetLength(), 0.05f, 0.001f);
     EXPECT_TRUE(clip.GetAudioData().empty());
+    EXPECT_TRUE(SoundIsSetNotToLoop(clip.GetSound()));
     bool paused = false;
     AudioKit::Channel channel = clip.CreateChannel();
     ASSERT_EQ(channel.getPaused(&paused), AudioKit::kResultOK);

@@ -124,6 +124,7 @@ TEST_F(AudioTest, AClipOnADownloadIsReadyToPlayOnceTheFileHasArrived)
         download.m_Received = std::vector<UInt8>(wav.begin(), wav.end());
         download.m_Progress = 1.0f;
         EXPECT_TRUE(clip.ReadyToPlay());
+        EXPECT_TRUE(SoundIsSetNotToLoop(clip.GetSound()));
         EXPECT_EQ(clip.GetSampleCount(), 4800u);
         EXPECT_EQ(clip.GetFrequency(), 48000);
         bool paused = false;

@@ -46,3 +46,11 @@ protected:
     AudioManager* m_Manager = nullptr;
     TimeManager* m_Time = nullptr;
 };
+
+// Every clip's sound is set not to loop once made, whatever its origin: its channels choose.
+inline bool SoundIsSetNotToLoop(AudioKit::Sound* sound)
+{
+    unsigned mode = 0;
+    return sound != nullptr && sound->getMode(&mode) == AudioKit::kResultOK &&
+           (mode & (AudioKit::kModeLoopOff | AudioKit::kModeLoopNormal)) == AudioKit::kModeLoopOff;
+}
