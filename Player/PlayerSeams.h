@@ -1,16 +1,15 @@
 #pragma once
-// The player's calls into areas this engine does not have yet, in one place. Each function is named
-// after the operation the player needs.
-// The frame steps of audio,
-// particles, GUI, camera rendering, navigation, movies and screenshots: each does what a player without
-// the area does, nothing. Everything else in Player/ (settings, time and input managers, the graphics device, loading)
-// is called directly.
+// The player's frame steps that touch areas this engine has only in part, in one place, each named
+// after the operation the player needs. Most do what a player without the area does, nothing; the
+// camera, audio and audio-and-particle steps run the parts that exist (see PlayerSeams.cpp).
+// Everything else in Player/ (settings, time and input managers, the graphics device, loading) is
+// called directly.
 
 #include "Runtime/Utilities/EngineString.h"
 
 namespace playerseam
 {
-// ---- frame steps of areas this player does not have yet (each does nothing) ---------------------------
+// ---- frame steps ------------------------------------------------------------------------------------------
 void UpdateSubstanceSystem();
 void UpdateWebStreams();
 void UpdateAudioFixed();
