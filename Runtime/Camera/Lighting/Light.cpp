@@ -260,6 +260,11 @@ Texture* Light::GetCookie() const
     return m_Cookie.Get();
 }
 
+float Light::GetLuminance() const
+{
+    return (0.3f * m_Color.r + 0.59f * m_Color.g + 0.11f * m_Color.b) * m_Intensity;
+}
+
 int Light::GetLightmappingForRender() const
 {
     if (m_Type == kLightArea)

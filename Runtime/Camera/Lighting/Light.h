@@ -126,6 +126,8 @@ public:
     float GetCookieSize() const { return m_CookieSize; }
     const ShadowSettings& GetShadowSettings() const { return m_Shadows; }
     int GetShadows() const { return m_Shadows.m_Type; }
+    // The colour's luminance times the intensity: how bright the light looks, for ranking lights.
+    float GetLuminance() const;
     Texture* GetCookie() const;
     bool HasCookie() const { return m_Cookie.GetInstanceID() != 0; }
     int GetFlareInstanceID() const { return m_Flare.GetInstanceID(); }
