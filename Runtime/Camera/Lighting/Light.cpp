@@ -46,9 +46,10 @@ Light::Light(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_Type(kLightPoint), m_Color(1, 1, 1, 1), m_Intensity(1.0f), m_Range(10.0f),
       m_SpotAngle(30.0f), m_CookieSize(10.0f), m_DrawHalo(false), m_ActuallyLightmapped(false),
       m_RenderMode(kLightRenderModeAuto), m_Lightmapping(kLightmappingAuto),
-      m_WorldToLocalMatrix(Matrix4x4f::identity), m_WorldPosition(0, 0, 0), m_FinalColor(1, 1, 1, 1),
-      m_CotanHalfSpotAngle(0.0f), m_InvCosHalfSpotAngle(0.0f), m_LightTextureInstanceID(0),
-      m_TextureMatrixKind(kLightMatrixPoint), m_KeywordIndex(kKeywordDirectional), m_CachedVertexLight(),
+      m_WorldToLocalMatrix(Matrix4x4f::identity), m_WorldPosition(0, 0, 0), m_WorldForward(0, 0, 1),
+      m_FinalColor(1, 1, 1, 1), m_CotanHalfSpotAngle(0.0f), m_InvCosHalfSpotAngle(0.0f),
+      m_LightTextureInstanceID(0), m_TextureMatrixKind(kLightMatrixPoint),
+      m_KeywordIndex(kKeywordDirectional), m_CachedVertexLight(),
       m_VertexLightValid(false), m_ScreenRect{0, 0, 0, 0}
 {
     m_CullingMask.m_Bits = ~0u;
@@ -189,13 +190,7 @@ void Light::RefreshCachedTransform()
         return;
     transform->GetWorldToLocalMatrixNoScale(m_WorldToLocalMatrix);
     m_WorldPosition = transform->GetPosition();
-}
-
-Vector3f Light::GetWorldForward() const
-{
-    GameObject* gameObject = GetGameObjectPtr();
-    Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
-    return transform != nullptr ? transform->TransformDirection(Vector3f(0, 0, 1)) : Vector3f(0, 0, 1);
+    m_WorldForward = transform->TransformDirection(Vector3f(0, 0, 1));
 }
 
 // ---- Setters

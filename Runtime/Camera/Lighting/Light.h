@@ -151,6 +151,8 @@ public:
     // The cached transform values, refreshed while the light is in the manager.
     const Matrix4x4f& GetWorldToLocalMatrix() const { return m_WorldToLocalMatrix; }
     const Vector3f& GetWorldPosition() const { return m_WorldPosition; }
+    // The transform's forward (0, 0, 1) direction in world space.
+    const Vector3f& GetWorldForward() const { return m_WorldForward; }
     // The light's normalized screen rectangle (x, y, width, height) of the current camera's culling.
     const float* GetScreenRect() const { return m_ScreenRect; }
     void SetScreenRect(float x, float y, float width, float height);
@@ -168,8 +170,6 @@ public:
     bool IsValidToRender() const;
     // 1 / (1 + k d2) with k = 25 / range^2.
     float AttenuateApprox(float squaredDistance) const;
-    // The transform's forward (0, 0, 1) direction in world space.
-    Vector3f GetWorldForward() const;
 
     // The manager's list links; null while not registered.
     Light* m_PrevInList = nullptr;
@@ -206,6 +206,7 @@ private:
     // ---- Runtime -------------------------------------------------------------------------------------
     Matrix4x4f m_WorldToLocalMatrix; // without scale
     Vector3f m_WorldPosition;
+    Vector3f m_WorldForward; // read per lit object by the base pass and SH: kept, not queried
     ColorRGBAf m_FinalColor; // active colour space, times intensity
     float m_CotanHalfSpotAngle;
     float m_InvCosHalfSpotAngle;

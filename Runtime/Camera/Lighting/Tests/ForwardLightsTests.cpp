@@ -214,6 +214,26 @@ TEST_F(ForwardLightsTest, VertexLitOnlyListsAtMostEightLights)
     EXPECT_NE(log.find("DisableLights(3)"), std::string::npos);
 }
 
+TEST_F(ForwardLightsTest, BasePassFollowsTheMainLightWhenItTurns)
+{
+    Light& sun = MakeLight(kLightDirectional);
+    SetupForwardBaseLights(Select(Query(0)));
+    const float* toLight = GetLightingVector(kLightingWorldSpaceLightPos0);
+    EXPECT_EQ(std::vector<float>(toLight, toLight + 4), (std::vector<float>{0, 0, -1, 0}));
+
+    // Turned after it was added: the next base pass lights from the new direction.
+    Transform& transform = sun.GetGameObject().GetComponent<Transform>();
+    transform.SetRotation(EulerToQuaternion(Vector3f(0.0f, 1.5707964f, 0.0f)));
+    SetupForwardBaseLights(Select(Query(0)));
+    const Vector3f expected = -transform.TransformDirection(Vector3f(0, 0, 1));
+    EXPECT_NEAR(expected.x, -1.0f, 1e-5f);
+    EXPECT_NEAR(toLight[0], expected.x, 1e-6f);
+    EXPECT_NEAR(toLight[1], expected.y, 1e-6f);
+    EXPECT_NEAR(toLight[2], expected.z, 1e-6f);
+    EXPECT_EQ(toLight[3], 0.0f);
+    g_ShaderKeywords = 0;
+}
+
 TEST_F(ForwardLightsTest, AdditivePassSetsTheLightsPositionMatrixKeywordAndScissor)
 {
     Light& point = PointNearObject(1);
