@@ -48,7 +48,7 @@ void SetFourVertexLights(const ForwardLightsBlock& block)
         posX[i] = position.x;
         posY[i] = position.y;
         posZ[i] = position.z;
-        atten[i] = 25.0f / (light.GetRange() * light.GetRange());
+        atten[i] = light.GetQuadraticAttenuation();
         float fade = 1.0f;
         if (i == 0 && block.lastAddLightBlend != 1.0f)
             fade = 1.0f - block.lastAddLightBlend;

@@ -390,7 +390,7 @@ void Light::SetLightColorAndTexture(float scale) const
 void Light::SetupVertexLight(GfxVertexLight& out) const
 {
     out.type = m_Type;
-    const float quadAtten = 25.0f / (m_Range * m_Range);
+    const float quadAtten = GetQuadraticAttenuation();
     const Vector3f forward = GetWorldForward();
     switch (m_Type)
     {
@@ -449,6 +449,5 @@ bool Light::IsValidToRender() const
 
 float Light::AttenuateApprox(float squaredDistance) const
 {
-    const float k = 25.0f / (m_Range * m_Range);
-    return 1.0f / (1.0f + k * squaredDistance);
+    return 1.0f / (1.0f + GetQuadraticAttenuation() * squaredDistance);
 }

@@ -168,7 +168,10 @@ public:
     // The cached vertex-light record (filled when stale) handed to the device as light index.
     void SetAsVertexLight(int index);
     bool IsValidToRender() const;
-    // 1 / (1 + k d2) with k = 25 / range^2.
+    // k = 25 / range^2 of the attenuation 1 / (1 + k d2): the light is down to 1/26 at its range. The
+    // vertex lights and the CPU ranking both use it, so they fade alike.
+    float GetQuadraticAttenuation() const { return 25.0f / (m_Range * m_Range); }
+    // 1 / (1 + k d2) with k the quadratic attenuation.
     float AttenuateApprox(float squaredDistance) const;
 
     // The manager's list links; null while not registered.
