@@ -28,7 +28,6 @@ void SetFourVertexLights(const ForwardLightsBlock& block)
 {
     Light* const* lights = block.GetLights() + block.addLightCount;
     const int count = block.vertexLightCount;
-    const bool linear = GetActiveColorSpace() == kLinearColorSpace;
     float* posX = GetLightingVector(kLighting4LightPosX0);
     float* posY = GetLightingVector(kLighting4LightPosY0);
     float* posZ = GetLightingVector(kLighting4LightPosZ0);
@@ -48,19 +47,13 @@ void SetFourVertexLights(const ForwardLightsBlock& block)
         posX[i] = position.x;
         posY[i] = position.y;
         posZ[i] = position.z;
-        atten[i] = 25.0f / (light.GetRange() * light.GetRange());
+        atten[i] = light.GetQuadraticAttenuation();
         float fade = 1.0f;
         if (i == 0 && block.lastAddLightBlend != 1.0f)
             fade = 1.0f - block.lastAddLightBlend;
         else if (i == count - 1)
             fade = block.lastVertexLightBlend;
-        ColorRGBAf c = light.GetColor();
-        if (linear)
-        {
-            c.r = GammaToLinearSpace(c.r);
-            c.g = GammaToLinearSpace(c.g);
-            c.b = GammaToLinearSpace(c.b);
-        }
+        const ColorRGBAf c = GammaToActiveColorSpace(light.GetColor());
         const float scale = 2.0f * light.GetIntensity() * fade;
         SetVector(color, c.r * scale, c.g * scale, c.b * scale, c.a * scale);
     }

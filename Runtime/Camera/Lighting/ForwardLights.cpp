@@ -116,8 +116,7 @@ void AdjustLastLightFades(ForwardSelection& s, const LightForObject* records, in
 
 float CalculateLightImportance(const AABB& objectWorldBounds, const Light& light)
 {
-    const ColorRGBAf& color = light.GetColor();
-    const float luminance = (0.3f * color.r + 0.59f * color.g + 0.11f * color.b) * light.GetIntensity();
+    const float luminance = light.GetLuminance();
     if (light.GetType() == kLightDirectional)
         return light.GetShadows() != 0 ? luminance * 16.0f : luminance;
     return luminance *

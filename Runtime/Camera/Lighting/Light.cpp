@@ -46,9 +46,10 @@ Light::Light(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_Type(kLightPoint), m_Color(1, 1, 1, 1), m_Intensity(1.0f), m_Range(10.0f),
       m_SpotAngle(30.0f), m_CookieSize(10.0f), m_DrawHalo(false), m_ActuallyLightmapped(false),
       m_RenderMode(kLightRenderModeAuto), m_Lightmapping(kLightmappingAuto),
-      m_WorldToLocalMatrix(Matrix4x4f::identity), m_WorldPosition(0, 0, 0), m_FinalColor(1, 1, 1, 1),
-      m_CotanHalfSpotAngle(0.0f), m_InvCosHalfSpotAngle(0.0f), m_LightTextureInstanceID(0),
-      m_TextureMatrixKind(kLightMatrixPoint), m_KeywordIndex(kKeywordDirectional), m_CachedVertexLight(),
+      m_WorldToLocalMatrix(Matrix4x4f::identity), m_WorldPosition(0, 0, 0), m_WorldForward(0, 0, 1),
+      m_FinalColor(1, 1, 1, 1), m_CotanHalfSpotAngle(0.0f), m_InvCosHalfSpotAngle(0.0f),
+      m_LightTextureInstanceID(0), m_TextureMatrixKind(kLightMatrixPoint),
+      m_KeywordIndex(kKeywordDirectional), m_CachedVertexLight(),
       m_VertexLightValid(false), m_ScreenRect{0, 0, 0, 0}
 {
     m_CullingMask.m_Bits = ~0u;
@@ -189,13 +190,7 @@ void Light::RefreshCachedTransform()
         return;
     transform->GetWorldToLocalMatrixNoScale(m_WorldToLocalMatrix);
     m_WorldPosition = transform->GetPosition();
-}
-
-Vector3f Light::GetWorldForward() const
-{
-    GameObject* gameObject = GetGameObjectPtr();
-    Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
-    return transform != nullptr ? transform->TransformDirection(Vector3f(0, 0, 1)) : Vector3f(0, 0, 1);
+    m_WorldForward = transform->TransformDirection(Vector3f(0, 0, 1));
 }
 
 // ---- Setters
@@ -258,6 +253,11 @@ void Light::SetScreenRect(float x, float y, float width, float height)
 Texture* Light::GetCookie() const
 {
     return m_Cookie.Get();
+}
+
+float Light::GetLuminance() const
+{
+    return (0.3f * m_Color.r + 0.59f * m_Color.g + 0.11f * m_Color.b) * m_Intensity;
 }
 
 int Light::GetLightmappingForRender() const
@@ -390,7 +390,7 @@ void Light::SetLightColorAndTexture(float scale) const
 void Light::SetupVertexLight(GfxVertexLight& out) const
 {
     out.type = m_Type;
-    const float quadAtten = 25.0f / (m_Range * m_Range);
+    const float quadAtten = GetQuadraticAttenuation();
     const Vector3f forward = GetWorldForward();
     switch (m_Type)
     {
@@ -449,6 +449,5 @@ bool Light::IsValidToRender() const
 
 float Light::AttenuateApprox(float squaredDistance) const
 {
-    const float k = 25.0f / (m_Range * m_Range);
-    return 1.0f / (1.0f + k * squaredDistance);
+    return 1.0f / (1.0f + GetQuadraticAttenuation() * squaredDistance);
 }

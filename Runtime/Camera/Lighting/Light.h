@@ -126,6 +126,8 @@ public:
     float GetCookieSize() const { return m_CookieSize; }
     const ShadowSettings& GetShadowSettings() const { return m_Shadows; }
     int GetShadows() const { return m_Shadows.m_Type; }
+    // The colour's luminance times the intensity: how bright the light looks, for ranking lights.
+    float GetLuminance() const;
     Texture* GetCookie() const;
     bool HasCookie() const { return m_Cookie.GetInstanceID() != 0; }
     int GetFlareInstanceID() const { return m_Flare.GetInstanceID(); }
@@ -149,6 +151,8 @@ public:
     // The cached transform values, refreshed while the light is in the manager.
     const Matrix4x4f& GetWorldToLocalMatrix() const { return m_WorldToLocalMatrix; }
     const Vector3f& GetWorldPosition() const { return m_WorldPosition; }
+    // The transform's forward (0, 0, 1) direction in world space.
+    const Vector3f& GetWorldForward() const { return m_WorldForward; }
     // The light's normalized screen rectangle (x, y, width, height) of the current camera's culling.
     const float* GetScreenRect() const { return m_ScreenRect; }
     void SetScreenRect(float x, float y, float width, float height);
@@ -164,10 +168,11 @@ public:
     // The cached vertex-light record (filled when stale) handed to the device as light index.
     void SetAsVertexLight(int index);
     bool IsValidToRender() const;
-    // 1 / (1 + k d2) with k = 25 / range^2.
+    // k = 25 / range^2 of the attenuation 1 / (1 + k d2): the light is down to 1/26 at its range. The
+    // vertex lights and the CPU ranking both use it, so they fade alike.
+    float GetQuadraticAttenuation() const { return 25.0f / (m_Range * m_Range); }
+    // 1 / (1 + k d2) with k the quadratic attenuation.
     float AttenuateApprox(float squaredDistance) const;
-    // The transform's forward (0, 0, 1) direction in world space.
-    Vector3f GetWorldForward() const;
 
     // The manager's list links; null while not registered.
     Light* m_PrevInList = nullptr;
@@ -204,6 +209,7 @@ private:
     // ---- Runtime -------------------------------------------------------------------------------------
     Matrix4x4f m_WorldToLocalMatrix; // without scale
     Vector3f m_WorldPosition;
+    Vector3f m_WorldForward; // read per lit object by the base pass and SH: kept, not queried
     ColorRGBAf m_FinalColor; // active colour space, times intensity
     float m_CotanHalfSpotAngle;
     float m_InvCosHalfSpotAngle;

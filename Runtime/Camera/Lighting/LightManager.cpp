@@ -63,8 +63,7 @@ float GetMainLightBrightness(const Light& light)
     if (light.GetType() != kLightDirectional || light.GetRenderMode() == kLightRenderModeForceVertex ||
         light.GetLightmappingForRender() == kLightmappingBakedOnly)
         return 0.0f;
-    const ColorRGBAf& color = light.GetColor();
-    float brightness = (0.3f * color.r + 0.59f * color.g + 0.11f * color.b) * light.GetIntensity();
+    float brightness = light.GetLuminance();
     // Shadows only come from the main light in the forward base pass, so shadowing lights win.
     if (light.GetShadows() != 0)
         brightness *= 16.0f;

@@ -63,19 +63,11 @@ bool IsStrip(const SubMesh& subMesh)
     return subMesh.topology == kPrimitiveTriangleStrip;
 }
 
-int CountBits(UInt32 mask)
-{
-    int count = 0;
-    for (; mask != 0; mask &= mask - 1)
-        ++count;
-    return count;
-}
-
 bool CanUseDynamicBatching(const Mesh& mesh, const SubMesh& subMesh, UInt32 wanted)
 {
     return mesh.GetMeshCompression() == 0 && !mesh.GetIndexBuffer().empty() &&
            subMesh.vertexCount <= kMaxDynamicBatchMeshVertices &&
-           UInt32(CountBits(wanted)) * subMesh.vertexCount <= kMaxDynamicBatchMeshElements;
+           UInt32(__builtin_popcount(wanted)) * subMesh.vertexCount <= kMaxDynamicBatchMeshElements;
 }
 
 bool IsDynamicBatchingEnabled()

@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Utilities/ColorSpace.h"
 
 #include <cmath>
 #include <vector>
@@ -212,6 +213,42 @@ TEST_F(ForwardLightsTest, VertexLitOnlyListsAtMostEightLights)
     EXPECT_NE(log.find("SetLight(2,"), std::string::npos);
     EXPECT_EQ(log.find("SetLight(3,"), std::string::npos);
     EXPECT_NE(log.find("DisableLights(3)"), std::string::npos);
+}
+
+TEST_F(ForwardLightsTest, VertexLightColoursAreInTheActiveColorSpace)
+{
+    Light& light = PointNearObject(1);
+    light.SetColor(ColorRGBAf(0.5f, 0.25f, 1.0f, 0.5f));
+    SetActiveColorSpace(kLinearColorSpace);
+    SetupForwardBaseLights(Select(Query(0)));
+    SetActiveColorSpace(kGammaColorSpace);
+    const float* color = GetLightingVector(kLightingVertexLightColor0, 0);
+    EXPECT_FLOAT_EQ(color[0], 2.0f * GammaToLinearSpace(0.5f));
+    EXPECT_FLOAT_EQ(color[1], 2.0f * GammaToLinearSpace(0.25f));
+    EXPECT_FLOAT_EQ(color[2], 2.0f);
+    // Alpha is not a colour: it stays as authored.
+    EXPECT_FLOAT_EQ(color[3], 1.0f);
+    g_ShaderKeywords = 0;
+}
+
+TEST_F(ForwardLightsTest, BasePassFollowsTheMainLightWhenItTurns)
+{
+    Light& sun = MakeLight(kLightDirectional);
+    SetupForwardBaseLights(Select(Query(0)));
+    const float* toLight = GetLightingVector(kLightingWorldSpaceLightPos0);
+    EXPECT_EQ(std::vector<float>(toLight, toLight + 4), (std::vector<float>{0, 0, -1, 0}));
+
+    // Turned after it was added: the next base pass lights from the new direction.
+    Transform& transform = sun.GetGameObject().GetComponent<Transform>();
+    transform.SetRotation(EulerToQuaternion(Vector3f(0.0f, 1.5707964f, 0.0f)));
+    SetupForwardBaseLights(Select(Query(0)));
+    const Vector3f expected = -transform.TransformDirection(Vector3f(0, 0, 1));
+    EXPECT_NEAR(expected.x, -1.0f, 1e-5f);
+    EXPECT_NEAR(toLight[0], expected.x, 1e-6f);
+    EXPECT_NEAR(toLight[1], expected.y, 1e-6f);
+    EXPECT_NEAR(toLight[2], expected.z, 1e-6f);
+    EXPECT_EQ(toLight[3], 0.0f);
+    g_ShaderKeywords = 0;
 }
 
 TEST_F(ForwardLightsTest, AdditivePassSetsTheLightsPositionMatrixKeywordAndScissor)
