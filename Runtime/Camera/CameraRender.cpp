@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/PropertyLookup.h"
@@ -35,8 +36,6 @@
 namespace
 {
 const Camera::RenderLoopHooks* s_RenderLoopHooks = nullptr;
-
-const float kCameraRenderPi = 3.14159265358979f;
 
 // Rotation rows of the world-to-camera matrix of each cube-map face, in the order faces render.
 const float kCubemapFaceRows[6][3][3] = {
@@ -323,9 +322,8 @@ void Camera::SetCameraShaderProps()
                            std::sin(t / 2.0f), std::sin(t));
     SetBuiltinCameraVector(device, kCameraVecCosTime, std::cos(t / 8.0f), std::cos(t / 4.0f),
                            std::cos(t / 2.0f), std::cos(t));
-    SetBuiltinCameraVector(device, kCameraVecPiTime, std::fmod(t, kCameraRenderPi),
-                           std::fmod(2.0f * t, kCameraRenderPi), std::fmod(3.0f * t, kCameraRenderPi),
-                           std::fmod(4.0f * t, kCameraRenderPi));
+    SetBuiltinCameraVector(device, kCameraVecPiTime, std::fmod(t, kPI), std::fmod(2.0f * t, kPI),
+                           std::fmod(3.0f * t, kPI), std::fmod(4.0f * t, kPI));
     SetBuiltinCameraVector(device, kCameraVecDeltaTime, dt, 1.0f / dt, sdt, 1.0f / sdt);
 
     const float nearPlane = GetProjectionNear();

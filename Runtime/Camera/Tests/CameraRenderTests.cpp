@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 
@@ -172,6 +173,8 @@ TEST_F(CameraRenderTest, BuiltinValuesFollowTheCamera)
     ExpectVector("_Time", t / 20.0f, t, 2.0f * t, 3.0f * t);
     ExpectVector("_SinTime", std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f), std::sin(t));
     ExpectVector("_CosTime", std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f), std::cos(t));
+    ExpectVector("_PiTime", std::fmod(t, kPI), std::fmod(2.0f * t, kPI), std::fmod(3.0f * t, kPI),
+                 std::fmod(4.0f * t, kPI));
     ExpectVector("_WorldSpaceCameraPos", 1.0f, 2.0f, 3.0f, 0.0f);
     ExpectVector("zelta_ColorSpaceGrey", 0.5f, 0.5f, 0.5f, 0.5f);
     // The camera's matrices carry its position in their translation column.
