@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/PropertyLookup.h"
@@ -35,8 +36,6 @@
 namespace
 {
 const Camera::RenderLoopHooks* s_RenderLoopHooks = nullptr;
-
-const float kCameraRenderPi = 3.14159265358979f;
 
 // Rotation rows of the world-to-camera matrix of each cube-map face, in the order faces render.
 const float kCubemapFaceRows[6][3][3] = {
@@ -64,11 +63,50 @@ UInt32 CameraClearMask(int clearFlags, bool hasSkybox)
     }
 }
 
-// The device's built-in vector of that name (every name used here is in the built-in table).
-void SetBuiltinCameraVector(GfxDevice& device, const char* name, float x, float y, float z, float w)
+// The built-in vectors a camera render writes: every render sets them, so their indices in the
+// device's table are found by name once.
+enum CameraBuiltinVector
 {
-    int index = 0;
-    if (!GetBuiltinVectorParamIndex(name, index))
+    kCameraVecWorldSpaceCameraPos,
+    kCameraVecTime,
+    kCameraVecSinTime,
+    kCameraVecCosTime,
+    kCameraVecPiTime,
+    kCameraVecDeltaTime,
+    kCameraVecProjectionParams,
+    kCameraVecScreenParams,
+    kCameraVecZBufferParams,
+    kCameraVecColorSpaceGrey,
+    kCameraVecCount
+};
+
+const char* const kCameraVectorNames[kCameraVecCount] = {"_WorldSpaceCameraPos",
+                                                         "_Time",
+                                                         "_SinTime",
+                                                         "_CosTime",
+                                                         "_PiTime",
+                                                         "zelta_DeltaTime",
+                                                         "_ProjectionParams",
+                                                         "_ScreenParams",
+                                                         "_ZBufferParams",
+                                                         "zelta_ColorSpaceGrey"};
+
+struct CameraVectorIndices
+{
+    int vectors[kCameraVecCount];
+    CameraVectorIndices()
+    {
+        for (int i = 0; i < kCameraVecCount; ++i)
+            if (!GetBuiltinVectorParamIndex(kCameraVectorNames[i], vectors[i]))
+                vectors[i] = -1;
+    }
+};
+
+void SetBuiltinCameraVector(GfxDevice& device, CameraBuiltinVector which, float x, float y, float z, float w)
+{
+    static const CameraVectorIndices indices;
+    const int index = indices.vectors[which];
+    if (index < 0)
         return;
     float* value = device.GetBuiltinParamValues().GetVectorParam(index);
     value[0] = x;
@@ -77,12 +115,9 @@ void SetBuiltinCameraVector(GfxDevice& device, const char* name, float x, float 
     value[3] = w;
 }
 
-void SetBuiltinCameraMatrix(GfxDevice& device, const char* name, const Matrix4x4f& matrix)
+void SetBuiltinCameraMatrix(GfxDevice& device, BuiltinShaderMatrixParam which, const Matrix4x4f& matrix)
 {
-    int index = 0;
-    if (GetBuiltinMatrixParamIndex(name, index))
-        std::memcpy(device.GetBuiltinParamValues().GetMatrixParam(index), matrix.GetPtr(),
-                    sizeof(float) * 16);
+    std::memcpy(device.GetBuiltinParamValues().GetMatrixParam(which), matrix.GetPtr(), sizeof(float) * 16);
 }
 
 void SetViewportFromRect(GfxDevice& device, const RectInt& rect)
@@ -261,15 +296,15 @@ void Camera::SetCameraShaderProps()
 {
     GfxDevice& device = GetGfxDevice();
     const Vector3f position = GetWorldPosition();
-    SetBuiltinCameraVector(device, "_WorldSpaceCameraPos", position.x, position.y, position.z, 0.0f);
+    SetBuiltinCameraVector(device, kCameraVecWorldSpaceCameraPos, position.x, position.y, position.z, 0.0f);
 
     Matrix4x4f worldToLocal;
     Matrix4x4f localToWorld;
     const Transform& transform = GetGameObject().GetComponent<Transform>();
     transform.GetWorldToLocalMatrixNoScale(worldToLocal);
     transform.GetLocalToWorldMatrixNoScale(localToWorld);
-    SetBuiltinCameraMatrix(device, "_WorldToCamera", worldToLocal);
-    SetBuiltinCameraMatrix(device, "_CameraToWorld", localToWorld);
+    SetBuiltinCameraMatrix(device, kShaderMatWorldToCamera, worldToLocal);
+    SetBuiltinCameraMatrix(device, kShaderMatCameraToWorld, localToWorld);
     Matrix4x4f flipY;
     flipY.SetScale(Vector3f(1.0f, -1.0f, 1.0f));
     Matrix4x4f reflection;
@@ -282,28 +317,28 @@ void Camera::SetCameraShaderProps()
     const float t = time != nullptr ? float(time->GetTimeSinceLevelLoad()) : 0.0f;
     const float dt = std::clamp(time != nullptr ? time->GetDeltaTime() : 0.0f, 0.005f, 0.2f);
     const float sdt = std::clamp(time != nullptr ? time->GetSmoothDeltaTime() : 0.0f, 0.005f, 0.2f);
-    SetBuiltinCameraVector(device, "_Time", t / 20.0f, t, t * 2.0f, t * 3.0f);
-    SetBuiltinCameraVector(device, "_SinTime", std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f),
-                           std::sin(t));
-    SetBuiltinCameraVector(device, "_CosTime", std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f),
-                           std::cos(t));
-    SetBuiltinCameraVector(device, "_PiTime", std::fmod(t, kCameraRenderPi),
-                           std::fmod(2.0f * t, kCameraRenderPi), std::fmod(3.0f * t, kCameraRenderPi),
-                           std::fmod(4.0f * t, kCameraRenderPi));
-    SetBuiltinCameraVector(device, "zelta_DeltaTime", dt, 1.0f / dt, sdt, 1.0f / sdt);
+    SetBuiltinCameraVector(device, kCameraVecTime, t / 20.0f, t, t * 2.0f, t * 3.0f);
+    SetBuiltinCameraVector(device, kCameraVecSinTime, std::sin(t / 8.0f), std::sin(t / 4.0f),
+                           std::sin(t / 2.0f), std::sin(t));
+    SetBuiltinCameraVector(device, kCameraVecCosTime, std::cos(t / 8.0f), std::cos(t / 4.0f),
+                           std::cos(t / 2.0f), std::cos(t));
+    SetBuiltinCameraVector(device, kCameraVecPiTime, std::fmod(t, kPI), std::fmod(2.0f * t, kPI),
+                           std::fmod(3.0f * t, kPI), std::fmod(4.0f * t, kPI));
+    SetBuiltinCameraVector(device, kCameraVecDeltaTime, dt, 1.0f / dt, sdt, 1.0f / sdt);
 
     const float nearPlane = GetProjectionNear();
     const float farPlane = GetProjectionFar();
-    SetBuiltinCameraVector(device, "_ProjectionParams", device.GetInvertProjectionMatrix() ? -1.0f : 1.0f,
-                           nearPlane, farPlane, 1.0f / farPlane);
+    SetBuiltinCameraVector(device, kCameraVecProjectionParams,
+                           device.GetInvertProjectionMatrix() ? -1.0f : 1.0f, nearPlane, farPlane,
+                           1.0f / farPlane);
     const Rectf pixels = GetPixelRect(false);
-    SetBuiltinCameraVector(device, "_ScreenParams", pixels.width, pixels.height, 1.0f + 1.0f / pixels.width,
-                           1.0f + 1.0f / pixels.height);
+    SetBuiltinCameraVector(device, kCameraVecScreenParams, pixels.width, pixels.height,
+                           1.0f + 1.0f / pixels.width, 1.0f + 1.0f / pixels.height);
     const float farOverNear = farPlane / nearPlane;
-    SetBuiltinCameraVector(device, "_ZBufferParams", 1.0f - farOverNear, farOverNear,
+    SetBuiltinCameraVector(device, kCameraVecZBufferParams, 1.0f - farOverNear, farOverNear,
                            (1.0f - farOverNear) / farPlane, farOverNear / farPlane);
     const float grey = GetActiveColorSpace() == kLinearColorSpace ? GammaToLinearSpace(0.5f) : 0.5f;
-    SetBuiltinCameraVector(device, "zelta_ColorSpaceGrey", grey, grey, grey, 0.5f);
+    SetBuiltinCameraVector(device, kCameraVecColorSpaceGrey, grey, grey, grey, 0.5f);
 }
 
 // ==== Standalone ========================================================================================

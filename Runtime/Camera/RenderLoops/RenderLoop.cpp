@@ -7,7 +7,6 @@
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/Materials/Material.h"
-#include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -71,7 +70,7 @@ void RenderLoop::PrepareFrame(bool hasReplacementShader)
 void RenderLoop::BuildRenderObjects(const VisibleNodes& nodes, Shader* replacement,
                                     const std::string& replacementTag)
 {
-    const int tagID = replacementTag.empty() ? -1 : GetShaderTagID(replacementTag);
+    const int tagID = ReplacementTagID(replacementTag);
     for (const VisibleNode& node : nodes)
     {
         if (!IsFinite(node.invScale))

@@ -31,11 +31,6 @@ typedef dynamic_array<ReplacementRecord> ReplacementRecords;
 const char kReplacementDepthTag[] = "RenderType";
 const int kReplacementForwardPath = 2; // IntShader's best-subshader slot of the forward path
 
-int ReplacementTagID(const std::string& tag)
-{
-    return tag.empty() ? -1 : GetShaderTagID(tag);
-}
-
 void AddReplacementRecord(ReplacementRecords& records, Material& material, const VisibleNode& node,
                           int materialIndex, float sortKey, Shader& replacement, int tagID)
 {
@@ -84,6 +79,11 @@ bool HasForwardSubShader(const Shader* shader)
     return parsed && parsed->GetBestSubShader(kReplacementForwardPath) != -1;
 }
 } // namespace
+
+int ReplacementTagID(const std::string& tag)
+{
+    return tag.empty() ? -1 : GetShaderTagID(tag);
+}
 
 Material* ResolveRenderMaterial(const BaseRenderer& renderer, int materialIndex)
 {

@@ -21,6 +21,9 @@ class Shader;
 // The material of a renderer's slot; the default material when the slot's handle does not resolve.
 Material* ResolveRenderMaterial(const BaseRenderer& renderer, int materialIndex);
 
+// The tag's id for FindReplacementSubShader; -1 (no tag) for an empty name.
+int ReplacementTagID(const std::string& tag);
+
 // The replacement subshader that draws a material: 0 without a tag (tagID -1); -1 when the material's
 // shader lacks the tag or the replacement has no subshader with the same value.
 int FindReplacementSubShader(const Material& material, const Shader& replacement, int tagID);

@@ -11,11 +11,13 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -161,6 +163,7 @@ TEST_F(CameraRenderTest, BuiltinValuesFollowTheCamera)
     camera.SetNear(0.5f);
     camera.SetFar(200.0f);
     camera.SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 0.5f, 1.0f));
+    camera.GetGameObject().GetComponent<Transform>().SetPosition(Vector3f(1, 2, 3));
     camera.Render(kRenderFlagSetRenderTarget, nullptr, EngineString());
 
     const float nearPlane = camera.GetProjectionNear();
@@ -168,6 +171,24 @@ TEST_F(CameraRenderTest, BuiltinValuesFollowTheCamera)
     EXPECT_NEAR(nearPlane, 0.5f, 1e-3f);
     EXPECT_NEAR(farPlane, 200.0f, 0.5f);
     ExpectVector("_Time", t / 20.0f, t, 2.0f * t, 3.0f * t);
+    ExpectVector("_SinTime", std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f), std::sin(t));
+    ExpectVector("_CosTime", std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f), std::cos(t));
+    ExpectVector("_PiTime", std::fmod(t, kPI), std::fmod(2.0f * t, kPI), std::fmod(3.0f * t, kPI),
+                 std::fmod(4.0f * t, kPI));
+    ExpectVector("_WorldSpaceCameraPos", 1.0f, 2.0f, 3.0f, 0.0f);
+    ExpectVector("zelta_ColorSpaceGrey", 0.5f, 0.5f, 0.5f, 0.5f);
+    // The camera's matrices carry its position in their translation column.
+    const char* const matrixNames[2] = {"_CameraToWorld", "_WorldToCamera"};
+    for (int m = 0; m < 2; ++m)
+    {
+        int index = -1;
+        ASSERT_TRUE(GetBuiltinMatrixParamIndex(matrixNames[m], index));
+        const float* matrix = m_Device.GetBuiltinParamValues().GetMatrixParam(index);
+        const float sign = m == 0 ? 1.0f : -1.0f;
+        EXPECT_FLOAT_EQ(matrix[12], sign * 1.0f) << matrixNames[m];
+        EXPECT_FLOAT_EQ(matrix[13], sign * 2.0f) << matrixNames[m];
+        EXPECT_FLOAT_EQ(matrix[14], sign * 3.0f) << matrixNames[m];
+    }
     ExpectVector("_ProjectionParams", 1.0f, nearPlane, farPlane, 1.0f / farPlane);
     ExpectVector("_ScreenParams", 160.0f, 200.0f, 1.0f + 1.0f / 160.0f, 1.0f + 1.0f / 200.0f);
     const float ratio = farPlane / nearPlane;
