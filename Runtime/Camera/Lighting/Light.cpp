@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/PropertyLookup.h"
@@ -26,7 +27,6 @@ IMPLEMENT_CLASS_WITH_CALLBACKS(Light, &Light::InitializeClass, nullptr, &Light::
 
 namespace
 {
-const float kPi = 3.14159265358979323846f;
 // The light keywords are the first five of the keyword registry.
 const int kLightKeywordCount = 5;
 const int kKeywordSpot = 0;
@@ -280,7 +280,7 @@ int Light::GetShadowResolution() const
 
 void Light::CalculateSpotFactors()
 {
-    const float halfAngle = m_SpotAngle * 0.5f / 360.0f * 2.0f * kPi;
+    const float halfAngle = m_SpotAngle * 0.5f / 360.0f * 2.0f * kPI;
     m_CotanHalfSpotAngle = 1.0f / std::tan(halfAngle);
     m_InvCosHalfSpotAngle = 1.0f / std::cos(halfAngle);
 }
