@@ -473,15 +473,21 @@ Coroutine* MonoBehaviour::CallMethodWithCoroutine(ScriptingMethod* method, MonoO
 
 void MonoBehaviour::InvokeRepeating(MonoBehaviour* behaviour, MonoString* name, float time, float rate)
 {
-    // Checked before anything is allocated: the raise unwinds past this frame.
+    // Checked before anything is allocated: the raise unwinds past this frame. A null name is refused as
+    // the coroutine operations refuse one: a queued call without a name could never be matched.
+    if (name == nullptr)
+        RaiseNullException("(null)");
     if (rate != 0.0f && !(rate > kMinimumRepeatRate))
         RaiseZeltaException("Invoke repeat rate has to be larger than 0.00001F)");
     char* copy = mono_string_to_utf8(name);
     CallDelayed(InvokeCallback, InstanceIDOf(behaviour), time, copy, rate, FreeInvokeName, kInvokeCallMode);
 }
 
+// A null name names no queued call: nothing is cancelled and nothing is invoking.
 void MonoBehaviour::CancelInvoke(MonoBehaviour* behaviour, MonoString* name)
 {
+    if (name == nullptr)
+        return;
     char* copy = mono_string_to_utf8(name);
     GetDelayedCallManager().CancelCallDelayed(InstanceIDOf(behaviour), InvokeCallback, InvokeNameEquals,
                                               copy);
@@ -495,6 +501,8 @@ void MonoBehaviour::CancelInvokeAll(MonoBehaviour* behaviour)
 
 bool MonoBehaviour::IsInvoking(MonoBehaviour* behaviour, MonoString* name)
 {
+    if (name == nullptr)
+        return false;
     char* copy = mono_string_to_utf8(name);
     const bool invoking = GetDelayedCallManager().HasDelayedCall(InstanceIDOf(behaviour), InvokeCallback,
                                                                  InvokeNameEquals, copy);

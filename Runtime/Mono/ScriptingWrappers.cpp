@@ -7,6 +7,7 @@
 #include "Runtime/Mono/ScriptingTypeCodes.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/UTF8.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -54,6 +55,36 @@ bool NarrowAsciiString(const UInt16* chars, int length, char* narrow, int capaci
         narrow[i] = char(chars[i]);
     }
     return true;
+}
+
+bool IsSurrogate(UInt16 unit)
+{
+    return unit >= 0xD800 && unit <= 0xDFFF;
+}
+
+bool IsHighSurrogate(UInt16 unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+// The runtime's own conversion refuses a string with a lone surrogate and answers nothing; here each lone
+// surrogate becomes U+FFFD, as text conversions treat invalid input, and the rest of the text is kept.
+std::string ScriptingCharsToUTF8(const UInt16* chars, int length)
+{
+    std::vector<UInt16> units(chars, chars + length);
+    for (size_t i = 0; i < units.size(); ++i)
+    {
+        if (!IsSurrogate(units[i]))
+            continue;
+        if (IsHighSurrogate(units[i]) && i + 1 < units.size() && IsSurrogate(units[i + 1]) &&
+            !IsHighSurrogate(units[i + 1]))
+            ++i;
+        else
+            units[i] = 0xFFFD;
+    }
+    EngineString utf8;
+    ConvertUTF16toUTF8(units.data(), units.size(), utf8);
+    return std::string(utf8.data(), utf8.size());
 }
 
 // The tag of the name, or -1 with the name copied into the buffer (cut to fit) for the message.
@@ -288,10 +319,7 @@ std::string ScriptingStringToCpp(MonoString* string)
     char narrow[kFastStringLength];
     if (NarrowAsciiString(chars, length, narrow, kFastStringLength))
         return std::string(narrow, size_t(length));
-    char* utf8 = mono_string_to_utf8(string);
-    std::string result = utf8 != nullptr ? utf8 : "";
-    g_free(utf8);
-    return result;
+    return ScriptingCharsToUTF8(chars, length);
 }
 
 namespace
@@ -331,9 +359,7 @@ FastPropertyName ScriptingStringToFastPropertyName(MonoString* string)
         property.SetName(narrow);
         return property;
     }
-    char* utf8 = mono_string_to_utf8(string);
-    property.SetName(utf8 != nullptr ? utf8 : "");
-    g_free(utf8);
+    property.SetName(ScriptingCharsToUTF8(GetScriptingStringChars(string), length).c_str());
     return property;
 }
 

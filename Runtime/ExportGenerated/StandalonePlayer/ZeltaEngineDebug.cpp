@@ -43,8 +43,14 @@ void Debug_CUSTOM_Internal_Log(int level, MonoString* message, MonoObject* conte
                       GetInstanceIDOfWrapper(context));
 }
 
+// A null exception has no message or stack to extract: that is said plainly, against the context.
 void Debug_CUSTOM_Internal_LogException(MonoObject* exception, MonoObject* context)
 {
+    if (exception == nullptr)
+    {
+        ErrorStringObject("Debug.LogException: the exception is null.", GetInstanceIDOfWrapper(context));
+        return;
+    }
     LogScriptingException(exception, GetInstanceIDOfWrapper(context));
 }
 

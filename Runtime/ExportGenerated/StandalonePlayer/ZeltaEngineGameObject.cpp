@@ -15,6 +15,7 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <iterator>
 
@@ -112,20 +113,35 @@ ScriptingBool GameObject_CUSTOM_CompareTag(MonoObject* self, MonoString* tag)
     return CompareGameObjectTag(ResolveGameObject(self), tag);
 }
 
+// A null tag would convert to the empty name, which is the "Untagged" tag: it is refused instead, so that
+// a script asking for no tag gets no object.
+bool RefuseNullTag(MonoString* tag, const char* binding)
+{
+    if (tag != nullptr)
+        return false;
+    ErrorString(Format("GameObject.%s: the tag is null; nothing is found.", binding));
+    return true;
+}
+
 MonoObject* GameObject_CUSTOM_FindGameObjectWithTag(MonoString* tag)
 {
+    if (RefuseNullTag(tag, "FindGameObjectWithTag"))
+        return nullptr;
     return ObjectToScriptingObject(FindGameObjectWithTag(UInt32(ScriptingStringToTag(tag))));
 }
 
 MonoArray* GameObject_CUSTOM_FindGameObjectsWithTag(MonoString* tag)
 {
+    MonoClass* gameObjectClass = GetMonoManager().ClassIDToScriptingClass(ClassID(GameObject));
+    if (RefuseNullTag(tag, "FindGameObjectsWithTag"))
+        return ObjectListToScriptingArray({}, gameObjectClass);
     const UInt32 tagIndex = UInt32(ScriptingStringToTag(tag));
     // Kept between calls so that frequent searches do not allocate each time.
     static std::vector<Zelta::GameObject*> s_Found;
     s_Found.clear();
     FindGameObjectsWithTag(tagIndex, s_Found);
     std::vector<Object*> objects(s_Found.begin(), s_Found.end());
-    return ObjectListToScriptingArray(objects, GetMonoManager().ClassIDToScriptingClass(ClassID(GameObject)));
+    return ObjectListToScriptingArray(objects, gameObjectClass);
 }
 
 template <ScriptMessageDirection kDirection>

@@ -215,14 +215,24 @@ UInt32 NextPowerOfTwoUnsigned(UInt32 v)
     return v + 1;
 }
 
+// The largest power of two an int holds: above it a positive value's next power, 2^31, would read as a
+// negative int.
+const int kLargestIntPowerOfTwo = 1 << 30;
+
+// A positive value above the largest int power has no next power in range: 0, as for every value whose
+// next power does not fit.
 int Mathf_CUSTOM_NextPowerOfTwo(int value)
 {
+    if (value > kLargestIntPowerOfTwo)
+        return 0;
     return int(NextPowerOfTwoUnsigned(UInt32(value)));
 }
 
-// Ties go to the larger power.
+// Ties go to the larger power; a positive value above the largest int power is closest to that power.
 int Mathf_CUSTOM_ClosestPowerOfTwo(int value)
 {
+    if (value > kLargestIntPowerOfTwo)
+        return kLargestIntPowerOfTwo;
     const UInt32 v = UInt32(value);
     const UInt32 next = NextPowerOfTwoUnsigned(v);
     const UInt32 previous = next >> 1;

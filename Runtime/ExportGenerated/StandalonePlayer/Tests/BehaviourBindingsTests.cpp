@@ -1,6 +1,7 @@
 // The Behaviour and MonoBehaviour groups, and resolving the engine object behind a wrapper.
 
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Mono/Coroutine.h"
 
 namespace
@@ -10,6 +11,15 @@ class BehaviourBindings : public BindingTest
 protected:
     void TearDown() override { GetDelayedCallManager().ClearAll(); }
     static int Updates() { return CallValue<int>("BehaviourFixture", "Updates"); }
+    // One frame as the player loop runs the clock, the script updates and the delayed calls.
+    static void Frame()
+    {
+        GetTimeManager().Update();
+        UpdateBehaviours();
+        GetDelayedCallManager().Update(DelayedCallManager::kRunDynamicFrameRate);
+        GetLateBehaviourManager().Update();
+        GetDelayedCallManager().Update(DelayedCallManager::kEndOfFrame);
+    }
 };
 
 TEST_F(BehaviourBindings, DisablingStopsUpdatesFromTheNextFrameAndReadsFalseAtOnce)
@@ -75,6 +85,48 @@ TEST_F(BehaviourBindings, AWrapperNamingAnotherClassResolvesToNothing)
     bool off = false;
     EXPECT_EQ(Call("BehaviourFixture", "SetEnabled", {named, &off}), "ok");
     EXPECT_FALSE(behaviour.GetEnabled());
+    DestroyObjectHighLevel(&gameObject);
+}
+} // namespace
+
+namespace
+{
+// A null method name is an argument error when queuing and names no call when asking or cancelling.
+TEST_F(BehaviourBindings, ANullInvokeNameRaisesOrMatchesNothing)
+{
+    GameObject& gameObject = NewGameObject();
+    MonoObject* wrapper = AddScript(gameObject, "DelayedCounter").GetInstance();
+    EXPECT_EQ(Call("BehaviourFixture", "InvokeLater", {wrapper, Text("Ping")}), "true");
+    EXPECT_EQ(Call("BehaviourFixture", "IsInvokingNull", {wrapper}), "false");
+    EXPECT_EQ(Call("BehaviourFixture", "CancelByName", {wrapper, nullptr}), "true");
+    float soon = 1.0f;
+    EXPECT_EQ(Call("BehaviourFixture", "InvokeNull", {wrapper, &soon}), "NullReferenceException: (null)");
+    EXPECT_EQ(Call("BehaviourFixture", "InvokeRepeatingNull", {wrapper}), "NullReferenceException: (null)");
+    EXPECT_EQ(Call("BehaviourFixture", "CancelByName", {wrapper, Text("x")}), "true");
+    EXPECT_EQ(Call("BehaviourFixture", "CancelByName", {wrapper, Text("Ping")}), "false");
+    DestroyObjectHighLevel(&gameObject);
+}
+
+// Listing every component of an object with a transform and three enabled script behaviours leaves the
+// delayed calls running: the coroutine goes on resuming and the invoke fires.
+TEST_F(BehaviourBindings, ListingAllComponentsKeepsDelayedCallsRunning)
+{
+    GameObject& gameObject = NewGameObject();
+    MonoBehaviour& counter = AddScript(gameObject, "DelayedCounter");
+    AddScript(gameObject, "CountingBehaviour");
+    AddScript(gameObject, "CountingBehaviour");
+    MonoObject* wrapper = counter.GetInstance();
+    EXPECT_EQ(Call("BehaviourFixture", "StartResuming", {wrapper}), "true");
+    GetTimeManager().SetCaptureFramerate(50);
+    Frame();
+    EXPECT_EQ(CallValue<int>("BehaviourFixture", "ComponentCount", {wrapper}), 4);
+    const std::vector<int> before = CallArray<int>("BehaviourFixture", "DelayedCounts");
+    EXPECT_EQ(Call("BehaviourFixture", "InvokeLater", {wrapper, Text("Ping")}), "true");
+    EXPECT_EQ(CallValue<int>("BehaviourFixture", "ComponentCount", {wrapper}), 4);
+    for (int i = 0; i < 300; ++i)
+        Frame();
+    EXPECT_EQ(CallArray<int>("BehaviourFixture", "DelayedCounts"), (std::vector<int>{before[0] + 1, before[1] + 300}));
+    GetTimeManager().SetCaptureFramerate(0);
     DestroyObjectHighLevel(&gameObject);
 }
 } // namespace

@@ -129,4 +129,17 @@ TEST_F(ClockAndLogBindings, LogLevelsMapToScriptModesWithTheContext)
     }
     DestroyObjectHighLevel(&context, true);
 }
+
+TEST_F(ClockAndLogBindings, ANullExceptionIsReportedAsSuchAgainstTheContext)
+{
+    Object& context = *Object::Produce(ClassID(Camera));
+    {
+        LogModeRecorder recorder;
+        EXPECT_EQ(Call("DebugFixture", "LogNullException", {ObjectToScriptingObject(&context)}), "ok");
+        ASSERT_EQ(LogModeRecorder::Entries().size(), 1u);
+        EXPECT_EQ(LogModeRecorder::Entries()[0].message, "Debug.LogException: the exception is null.");
+        EXPECT_EQ(LogModeRecorder::Entries()[0].instanceID, context.GetInstanceID());
+    }
+    DestroyObjectHighLevel(&context, true);
+}
 } // namespace

@@ -9,6 +9,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <climits>
 #include <cmath>
 
 namespace
@@ -32,10 +33,14 @@ void ExpectNear(const float* actual, const float* expected, int count, float tol
 
 TEST_F(MathBindings, PowersOfTwoFollowTheirTables)
 {
-    const std::vector<int> values = {0, 1, 3, 5, 6, 8, 700, 1000, 1025, int(0x80000001u)};
+    // The largest positive values: no power of two above 2^30 fits an int, so the next one is 0 (as for
+    // every value whose next power does not fit) and the closest is 2^30, never a negative number.
+    const std::vector<int> values = {0, 1, 3, 5, 6, 8, 700, 1000, 1025, int(0x80000001u), 1 << 30, (1 << 30) + 1,
+                                     INT_MAX};
     // closest, next, is-power per value
     const std::vector<int> expected = {0, 0, 1,      1,   1,    1, 4, 4, 0, 4, 8, 0, 8, 8, 0, 8, 8, 1,
-                                       512, 1024, 0, 1024, 1024, 0, 1024, 2048, 0, 0, 0, 0};
+                                       512, 1024, 0, 1024, 1024, 0, 1024, 2048, 0, 0, 0, 0,
+                                       1 << 30, 1 << 30, 1, 1 << 30, 0, 0, 1 << 30, 0, 0};
     EXPECT_EQ(CallArray<int>("MathFixture", "PowersOfTwo", {ArrayOf(values, mono_get_int32_class())}), expected);
 }
 

@@ -21,6 +21,12 @@ namespace TestGame
         public static string Describe(ZeltaEngine.Object target) { return target.ToString(); }
         public static GameObject Create(string name) { return new GameObject(name); }
         public static GameObject CreateUnnamed() { return new GameObject(); }
+        public static GameObject CreateWithLoneSurrogates() { return new GameObject("a\uD800b\uDC00c\uD83D\uDE00"); }
+        public static string FindWithNullTag()
+        {
+            return Outcome.Of(() => (GameObject.FindGameObjectWithTag(null) == null ? "none" : "found") + " " +
+                                    GameObject.FindGameObjectsWithTag(null).Length);
+        }
         public static string IsNull(ZeltaEngine.Object target) { return target == null ? "null" : "alive"; }
         public static string DestroyNull() { return Outcome.Of(() => { ZeltaEngine.Object.Destroy(null); }); }
 

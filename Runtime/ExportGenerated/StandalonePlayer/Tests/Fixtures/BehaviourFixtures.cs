@@ -19,6 +19,27 @@ namespace TestGame
         }
     }
 
+    // Counts its invoked calls and its coroutine's resumptions.
+    public class DelayedCounter : MonoBehaviour
+    {
+        public static int invoked;
+        public static int resumed;
+
+        void Ping()
+        {
+            ++invoked;
+        }
+
+        IEnumerator Resuming()
+        {
+            while (true)
+            {
+                yield return null;
+                ++resumed;
+            }
+        }
+    }
+
     public static class BehaviourFixture
     {
         public static int Updates() { return CountingBehaviour.updates; }
@@ -59,6 +80,28 @@ namespace TestGame
         {
             return Outcome.Of(() => { behaviour.Invoke(name, 5); return behaviour.IsInvoking(name) && behaviour.IsInvoking(); });
         }
+        public static string InvokeNull(MonoBehaviour behaviour, float time)
+        {
+            return Outcome.Of(() => { behaviour.Invoke(null, time); });
+        }
+        public static string InvokeRepeatingNull(MonoBehaviour behaviour)
+        {
+            return Outcome.Of(() => { behaviour.InvokeRepeating(null, 1, 1); });
+        }
+        public static string IsInvokingNull(MonoBehaviour behaviour)
+        {
+            return Outcome.Of(() => behaviour.IsInvoking(null));
+        }
+        public static string CancelByName(MonoBehaviour behaviour, string name)
+        {
+            return Outcome.Of(() => { behaviour.CancelInvoke(name); return behaviour.IsInvoking(); });
+        }
+        public static string StartResuming(MonoBehaviour behaviour)
+        {
+            return StartByName(behaviour, "Resuming");
+        }
+        public static int[] DelayedCounts() { return new int[] {DelayedCounter.invoked, DelayedCounter.resumed}; }
+        public static int ComponentCount(Component component) { return component.GetComponents(typeof(Component)).Length; }
         public static string CancelAll(MonoBehaviour behaviour)
         {
             return Outcome.Of(() => { behaviour.CancelInvoke(); return behaviour.IsInvoking(); });

@@ -125,5 +125,10 @@ namespace TestGame
                 log.Invoke(null, new object[] {level, messages[level], context});
             return "done";
         }
+
+        public static string LogNullException(ZeltaEngine.Object context)
+        {
+            return Outcome.Of(() => { Debug.LogException(null, context); });
+        }
     }
 }
