@@ -1,6 +1,10 @@
 #include "Runtime/Network/NetworkViewIDAllocator.h"
 
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
 #include <algorithm>
+#include <cstdint>
 
 void NetworkViewIDAllocator::Clear(SInt32 batchSize, SInt32 minimumViewIDs, SInt32 serverPlayerID,
                                    SInt32 ownPlayerID)
@@ -28,10 +32,21 @@ void NetworkViewIDAllocator::FeedAvailableBatchOnServer(SInt32 batch)
     AddAvailableRange(first, count);
 }
 
-void NetworkViewIDAllocator::FeedAvailableBatchOnClient(SInt32 batch)
+bool NetworkViewIDAllocator::FeedAvailableBatchOnClient(SInt32 batch)
 {
+    // Computed wide: the product of two 32-bit values from the wire would wrap into low identifiers.
+    const SInt64 last = SInt64(batch) * m_BatchSize + m_BatchSize - 1;
+    const bool usable = batch > 0 && m_BatchSize > 0 && last <= SInt64(UINT32_MAX) &&
+                        CanWriteNetworkViewID(NetworkViewID::Allocated(UInt32(last)));
+    if (!usable)
+    {
+        ErrorString(Format("Refused view ID batch %d of size %d: its identifiers cannot be used.", int(batch),
+                           int(m_BatchSize)));
+        return false;
+    }
     m_OwnBatches.push_back(batch);
     AddAvailableRange(UInt32(batch) * UInt32(m_BatchSize), UInt32(m_BatchSize));
+    return true;
 }
 
 void NetworkViewIDAllocator::AddAvailableRange(UInt32 first, UInt32 count)

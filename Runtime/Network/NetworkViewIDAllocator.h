@@ -23,8 +23,11 @@ public:
     SInt32 AllocateBatch(SInt32 playerID);
     // Server: batch 0 starts at 1, so identifier 0 (unassigned) is never handed out.
     void FeedAvailableBatchOnServer(SInt32 batch);
-    // Client: a batch the server gave this peer.
-    void FeedAvailableBatchOnClient(SInt32 batch);
+    // Client: a batch the server gave this peer. The index comes from the wire: a batch whose
+    // identifiers could not all be sent (a negative index, one beyond the largest allocated identifier
+    // of the wire form) or batch 0, the server's own (identifier 0 is the unassigned one), is refused
+    // with an error and false.
+    bool FeedAvailableBatchOnClient(SInt32 batch);
 
     // How many batches to ask for so that at least the minimum identifiers are available, counting
     // the batches already asked for.

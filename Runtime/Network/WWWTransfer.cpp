@@ -49,6 +49,19 @@ void ApplyWWWProxy(CURL* curl)
     curl_easy_setopt(curl, CURLOPT_PROXY, proxy);
 }
 
+// A line break in a header would end it early and let the rest of the text stand as further request
+// headers of the script's choosing.
+bool HasLineBreakInHeaders(const WWWHeaders& headers)
+{
+    for (const auto& header : headers)
+    {
+        if (header.first.find_first_of("\r\n") != EngineString::npos ||
+            header.second.find_first_of("\r\n") != EngineString::npos)
+            return true;
+    }
+    return false;
+}
+
 double EstimateWWWETA(double done, double total, double startTime)
 {
     double elapsed = GetTimeSinceStartup() - startTime;
@@ -89,6 +102,12 @@ WWWTransfer::WWWTransfer(const char* url, const char* postData, int postLength, 
     if (postData != nullptr && postLength == 0)
     {
         SetError("Error when creating request. POST request with a zero-sized post buffer is not supported.");
+        m_Progress = 1.0f;
+        return;
+    }
+    if (HasLineBreakInHeaders(headers))
+    {
+        SetError("Error when creating request. A header name or value contains a line break.");
         m_Progress = 1.0f;
         return;
     }
@@ -312,16 +331,17 @@ void WWWTransfer::Cancel()
         m_Abort = true;
 }
 
-void WWWTransfer::CheckStatus()
+// Every response of a redirect chain starts with its own status line, so each one is checked: the
+// final response decides (the ones before it are redirects, never errors).
+void WWWTransfer::CheckStatus(const EngineString& line)
 {
-    const EngineString headers = GetResponseHeaders();
-    if (headers.compare(0, 4, "HTTP") != 0)
+    if (line.compare(0, 4, "HTTP") != 0)
         return;
-    const EngineString firstLine = headers.substr(0, headers.find('\n'));
-    const size_t blank = firstLine.find(' ');
+    const EngineString statusLine = line.substr(0, line.find('\n'));
+    const size_t blank = statusLine.find(' ');
     if (blank == EngineString::npos)
         return;
-    const EngineString status = firstLine.substr(blank + 1);
+    const EngineString status = statusLine.substr(blank + 1);
     int code;
     if (std::sscanf(status.c_str(), "%d", &code) == 1 && code > 399)
         SetError(status.c_str());
@@ -354,7 +374,7 @@ size_t WWWTransfer::HeaderCallback(char* line, size_t size, size_t count, void* 
         self->m_ResponseHeaders += text;
         self->m_ResponseHeaders += "\r\n";
     }
-    self->CheckStatus();
+    self->CheckStatus(text);
     return length;
 }
 

@@ -44,7 +44,8 @@ private:
     void SetTransferOptions(CURL* curl);
     size_t Append(const void* bytes, size_t count);
     void PresizeForContentLength(UInt64 length);
-    void CheckStatus();
+    // Sets the error from a status line above 399; other lines are ignored.
+    void CheckStatus(const EngineString& line);
 
     static size_t WriteCallback(char* bytes, size_t size, size_t count, void* request);
     static size_t HeaderCallback(char* line, size_t size, size_t count, void* request);

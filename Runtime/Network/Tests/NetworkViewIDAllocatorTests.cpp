@@ -1,5 +1,9 @@
 #include "Runtime/Network/NetworkViewIDAllocator.h"
 
+#include "Runtime/Network/NetworkMessages.h"
+#include "Runtime/Network/Tests/NetworkWireTestSupport.h"
+#include "Runtime/Utilities/Tests/LogTestCapture.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -116,4 +120,42 @@ TEST(NetworkViewIDAllocatorTest, BatchSizeFromAWelcomeThatIsNotPositiveGivesNoth
     EXPECT_EQ(client.BatchesNeeded(), 0);
     EXPECT_EQ(client.AllocateViewID(), NetworkViewID::GetUnassignedViewID());
     EXPECT_EQ(client.FindOwner(NetworkViewID::Allocated(5)), kServerPlayer);
+}
+
+// The batch indices of a welcome come from the wire: only batches whose identifiers can all be sent,
+// outside the server's batch 0, are fed. A negative index would give identifiers beyond the wire's range;
+// 85899346 * 50 wraps to 4 in 32 bits, inside the server's own batch.
+TEST(NetworkViewIDAllocatorTest, WelcomeBatchesOutsideTheSendableRangeAreRefused)
+{
+    ServerWelcome welcome;
+    welcome.clientPlayerID = 1;
+    welcome.batchSize = 50;
+    welcome.batches = {-1, 0, 85899346, 10737418, 10737417, 3};
+    BitStream written;
+    WriteServerWelcome(written, welcome);
+    BitStream wire = ReaderOf(written);
+    ServerWelcome received;
+    ASSERT_TRUE(ReadServerWelcome(wire, received));
+
+    NetworkViewIDAllocator client;
+    client.Clear(received.batchSize, 0, received.serverPlayerID, received.clientPlayerID);
+    LogListenerCapture log;
+    std::vector<bool> fed;
+    for (SInt32 batch : received.batches)
+        fed.push_back(client.FeedAvailableBatchOnClient(batch));
+    EXPECT_EQ(fed, (std::vector<bool>{false, false, false, false, true, true}));
+    EXPECT_TRUE(log.Contains("Refused view ID batch 85899346 of size 50: its identifiers cannot be used."));
+    // The last identifier of batch 10737417 is the largest allocated one the wire form carries.
+    std::vector<UInt32> allocated;
+    for (NetworkViewID id = client.AllocateViewID(); id != NetworkViewID::GetUnassignedViewID();
+         id = client.AllocateViewID())
+    {
+        EXPECT_TRUE(CanWriteNetworkViewID(id)) << id.ToString();
+        allocated.push_back(id.m_ID);
+    }
+    ASSERT_EQ(allocated.size(), 100u);
+    EXPECT_EQ(allocated.front(), 536870850u);
+    EXPECT_EQ(allocated[49], 536870899u);
+    EXPECT_EQ(allocated[50], 150u);
+    EXPECT_EQ(client.FindOwner(NetworkViewID::Allocated(4)), received.serverPlayerID);
 }

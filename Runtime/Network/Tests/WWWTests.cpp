@@ -147,6 +147,44 @@ TEST_F(WWWTest, ErrorStatusEndsWithItsTextWhichDataAccessorsLog)
                      "downloading.\n404 Not Found\r"));
 }
 
+// Each response of a redirect chain has its own status line; the last response's status decides.
+TEST_F(WWWTest, ARedirectEndingInAnErrorStatusEndsWithThatError)
+{
+    struct Case
+    {
+        const char* target;
+        const char* error;
+    };
+    const Case cases[] = {{"/status/404", "404 Not Found\r"},
+                          {"/status/500", "500 Internal Server Error\r"},
+                          {"/bytes/3", ""}};
+    for (const Case& c : cases)
+    {
+        WWWHandle request(Get(m_Server.Url("/redirect?to=" + m_Server.Url(c.target))));
+        ASSERT_TRUE(WaitUntilDone(*request));
+        EXPECT_EQ(request->GetError(), c.error) << c.target;
+        EXPECT_EQ(request->HasDownloadedOrMayBlock(), c.error[0] == 0) << c.target;
+    }
+}
+
+// A line break would end the header early and make the rest of the value further request headers.
+TEST_F(WWWTest, HeadersWithLineBreaksAreRefusedWithoutSendingAnything)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"X-Note", "a\r\nX-Injected: 1"}, {"X-Note", "a\nX-Injected: 1"}, {"X-Note", "a\rb"},
+        {"X-Injected: 1\r\nX-Note", "a"}};
+    for (const auto& [name, value] : cases)
+    {
+        WWWHeaders headers;
+        headers["X-Fine"] = "yes";
+        headers[name] = value;
+        WWWHandle request(WWW::Create(m_Server.Url("/echo").c_str(), nullptr, -1, headers, false, 0, 0));
+        EXPECT_TRUE(request->IsDownloadingDone());
+        EXPECT_EQ(request->GetError(), "Error when creating request. A header name or value contains a line break.");
+        EXPECT_EQ(request->GetSize(), 0u);
+    }
+}
+
 TEST_F(WWWTest, PostSendsItsBodyAndHeadersOnePerNameInByteOrder)
 {
     WWWHeaders headers;
