@@ -3,8 +3,10 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MemoryPool.h"
 
+#include <cmath>
 #include <iterator>
 
 // ==== Node pool ==========================================================================================
@@ -76,6 +78,15 @@ DelayedCallManager::~DelayedCallManager()
 void DelayedCallManager::CallDelayed(DelayedCall* callback, int objectInstanceID, float delay, void* userData,
                                      float repeatRate, CleanupUserData* cleanup, int mode)
 {
+    // A NaN time compares neither before nor after any other: in the ordered container it would stand
+    // in front of every call queued after it and, never being due, stop them all for good.
+    if (std::isnan(delay))
+    {
+        ErrorStringObject("A delayed call (a coroutine's wait, an Invoke) was given a time that is not a number; "
+                          "it runs as if the time were 0.",
+                          objectInstanceID);
+        delay = 0.0f;
+    }
     // Exactly 0 would make the call wait for the clock to advance; -1 makes it due at once.
     if (delay == 0.0f)
         delay = -1.0f;

@@ -125,7 +125,29 @@ TEST_F(BehaviourBindings, ListingAllComponentsKeepsDelayedCallsRunning)
     EXPECT_EQ(CallValue<int>("BehaviourFixture", "ComponentCount", {wrapper}), 4);
     for (int i = 0; i < 300; ++i)
         Frame();
-    EXPECT_EQ(CallArray<int>("BehaviourFixture", "DelayedCounts"), (std::vector<int>{before[0] + 1, before[1] + 300}));
+    EXPECT_EQ(CallArray<int>("BehaviourFixture", "DelayedCounts"),
+              (std::vector<int>{before[0] + 1, before[1] + 300, before[2]}));
+    GetTimeManager().SetCaptureFramerate(0);
+    DestroyObjectHighLevel(&gameObject);
+}
+
+// A wait for NaN seconds is reported and resumes in the next frame; the calls queued after it (the
+// coroutine's next frames, an Invoke) keep running.
+TEST_F(BehaviourBindings, AWaitForNaNSecondsIsReportedAndStopsNoOtherCall)
+{
+    GameObject& gameObject = NewGameObject();
+    MonoObject* wrapper = AddScript(gameObject, "DelayedCounter").GetInstance();
+    GetTimeManager().SetCaptureFramerate(50);
+    const std::vector<int> before = CallArray<int>("BehaviourFixture", "DelayedCounts");
+    const size_t mark = ScriptTestLog::Mark();
+    EXPECT_EQ(Call("BehaviourFixture", "StartWaitingForNaN", {wrapper}), "true");
+    EXPECT_EQ(ScriptTestLog::Count("was given a time that is not a number; it runs as if the time were 0.", mark), 1);
+    EXPECT_EQ(Call("BehaviourFixture", "StartResuming", {wrapper}), "true");
+    EXPECT_EQ(Call("BehaviourFixture", "InvokeLater", {wrapper, Text("Ping")}), "true");
+    for (int i = 0; i < 300; ++i)
+        Frame();
+    EXPECT_EQ(CallArray<int>("BehaviourFixture", "DelayedCounts"),
+              (std::vector<int>{before[0] + 1, before[1] + 300, before[2] + 1}));
     GetTimeManager().SetCaptureFramerate(0);
     DestroyObjectHighLevel(&gameObject);
 }

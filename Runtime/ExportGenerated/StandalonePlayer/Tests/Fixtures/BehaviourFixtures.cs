@@ -25,9 +25,24 @@ namespace TestGame
         public static int invoked;
         public static int resumed;
 
+        public static int listed;
+
         void Ping()
         {
             ++invoked;
+        }
+
+        void Update()
+        {
+            listed = GetComponents(typeof(Component)).Length;
+        }
+
+        public static int waitedForNaN;
+
+        IEnumerator WaitingForNaN()
+        {
+            yield return new WaitForSeconds(float.NaN);
+            ++waitedForNaN;
         }
 
         IEnumerator Resuming()
@@ -35,6 +50,7 @@ namespace TestGame
             while (true)
             {
                 yield return null;
+                listed = GetComponents(typeof(Component)).Length;
                 ++resumed;
             }
         }
@@ -100,7 +116,14 @@ namespace TestGame
         {
             return StartByName(behaviour, "Resuming");
         }
-        public static int[] DelayedCounts() { return new int[] {DelayedCounter.invoked, DelayedCounter.resumed}; }
+        public static int[] DelayedCounts()
+        {
+            return new int[] {DelayedCounter.invoked, DelayedCounter.resumed, DelayedCounter.waitedForNaN};
+        }
+        public static string StartWaitingForNaN(MonoBehaviour behaviour)
+        {
+            return StartByName(behaviour, "WaitingForNaN");
+        }
         public static int ComponentCount(Component component) { return component.GetComponents(typeof(Component)).Length; }
         public static string CancelAll(MonoBehaviour behaviour)
         {
