@@ -284,6 +284,9 @@ script_error() {
 }
 script_error "script.txt:2: no script class 'Missing' in 'Assembly-CSharp.dll'" 'object MonoScript 1 { m_ClassName = "Missing" m_AssemblyName = "Assembly-CSharp.dll" }
 object MonoBehaviour 2 { m_Script = @1 }'
+# The reason is the tool's alone: no engine complaint about a script file without a name comes first.
+! grep -qF "script file named ''" "$WORK/script.err" ||
+    fail "script description: an unnamed script file is reported before the reason: $(cat "$WORK/script.err")"
 script_error "script.txt:3: MonoBehaviour has no field 'courage'" 'object MonoScript 1 { m_ClassName = "PlayerController" m_AssemblyName = "Assembly-CSharp.dll" }
 object MonoBehaviour 2 { m_Script = @1
 courage = 1 }'

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptManager.h"
 
 #include <algorithm>
@@ -86,16 +87,22 @@ bool GetScriptBehaviourLayout(const std::string& className, const std::string& n
     MonoScript* script = Object::Produce<MonoScript>();
     script->SetNames(className.c_str(), nameSpace.c_str(), assemblyName.c_str());
     script->AwakeFromLoad(kDefaultAwakeFromLoad);
-    MonoBehaviour* behaviour = Object::Produce<MonoBehaviour>();
-    behaviour->Reset();
-    behaviour->SetScript(script);
-    const bool bound = behaviour->GetInstance() != nullptr;
+    // An unusable script is reported here, before a behaviour is bound to it: binding would first log
+    // the engine's own complaint about the script, which names the script file the description lacks.
+    bool bound = script->GetScriptType() >= 0;
     if (bound)
-        CaptureObjectLayout(*behaviour, layout);
-    else
+    {
+        MonoBehaviour* behaviour = Object::Produce<MonoBehaviour>();
+        behaviour->Reset();
+        behaviour->SetScript(script);
+        bound = behaviour->GetInstance() != nullptr;
+        if (bound)
+            CaptureObjectLayout(*behaviour, layout);
+        DeleteObjectInternal(behaviour);
+    }
+    if (!bound)
         error = "no script class '" + (nameSpace.empty() ? className : nameSpace + "." + className) + "' in '" +
                 assemblyName + "'";
-    DeleteObjectInternal(behaviour);
     DeleteObjectInternal(script);
     return bound;
 }
