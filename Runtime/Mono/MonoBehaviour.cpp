@@ -479,7 +479,7 @@ void MonoBehaviour::InvokeRepeating(MonoBehaviour* behaviour, MonoString* name, 
         RaiseNullException("(null)");
     if (rate != 0.0f && !(rate > kMinimumRepeatRate))
         RaiseZeltaException("Invoke repeat rate has to be larger than 0.00001F)");
-    char* copy = mono_string_to_utf8(name);
+    char* copy = ScriptingStringToUTF8Copy(name);
     CallDelayed(InvokeCallback, InstanceIDOf(behaviour), time, copy, rate, FreeInvokeName, kInvokeCallMode);
 }
 
@@ -488,7 +488,7 @@ void MonoBehaviour::CancelInvoke(MonoBehaviour* behaviour, MonoString* name)
 {
     if (name == nullptr)
         return;
-    char* copy = mono_string_to_utf8(name);
+    char* copy = ScriptingStringToUTF8Copy(name);
     GetDelayedCallManager().CancelCallDelayed(InstanceIDOf(behaviour), InvokeCallback, InvokeNameEquals,
                                               copy);
     g_free(copy);
@@ -503,7 +503,7 @@ bool MonoBehaviour::IsInvoking(MonoBehaviour* behaviour, MonoString* name)
 {
     if (name == nullptr)
         return false;
-    char* copy = mono_string_to_utf8(name);
+    char* copy = ScriptingStringToUTF8Copy(name);
     const bool invoking = GetDelayedCallManager().HasDelayedCall(InstanceIDOf(behaviour), InvokeCallback,
                                                                  InvokeNameEquals, copy);
     g_free(copy);

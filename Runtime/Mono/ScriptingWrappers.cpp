@@ -322,6 +322,15 @@ std::string ScriptingStringToCpp(MonoString* string)
     return ScriptingCharsToUTF8(chars, length);
 }
 
+char* ScriptingStringToUTF8Copy(MonoString* string)
+{
+    if (string == nullptr)
+        return nullptr;
+    if (char* copy = mono_string_to_utf8(string))
+        return copy;
+    return mono_string_to_utf8(ScriptingStringNew(ScriptingStringToCpp(string).c_str()));
+}
+
 namespace
 {
 MonoString* EmptyStringWhenNull(MonoString* string)

@@ -68,6 +68,10 @@ MonoObject* GetOrCreateCachedScriptingWrapper(uintptr_t* slot, MonoClass* klass)
 // ---- strings --------------------------------------------------------------------------------------------
 // UTF-8; empty for null. Short ASCII strings never reach the runtime's allocator.
 std::string ScriptingStringToCpp(MonoString* string);
+// The runtime's own UTF-8 copy (mono_string_to_utf8; released with g_free), also for a string with a lone
+// surrogate, which the runtime alone refuses: each becomes U+FFFD as in ScriptingStringToCpp. Null only
+// for a null string.
+char* ScriptingStringToUTF8Copy(MonoString* string);
 // New managed strings; the empty string when the runtime refuses the text.
 MonoString* ScriptingStringNew(const char* text);
 MonoString* ScriptingStringNewWithLength(const char* text, int length);

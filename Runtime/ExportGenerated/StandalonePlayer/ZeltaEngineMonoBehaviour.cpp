@@ -66,7 +66,7 @@ MonoObject* MonoBehaviour_CUSTOM_StartCoroutine(MonoObject* self, MonoString* me
     if (methodName == nullptr)
         RaiseNullException("(null)");
     MonoBehaviour& behaviour = ResolveBehaviour(self);
-    char* name = mono_string_to_utf8(methodName);
+    char* name = ScriptingStringToUTF8Copy(methodName);
     MonoObject* coroutine = StartCoroutineByNameManaged(behaviour, name, value);
     g_free(name);
     return coroutine;

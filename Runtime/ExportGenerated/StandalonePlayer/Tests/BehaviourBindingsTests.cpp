@@ -104,6 +104,8 @@ TEST_F(BehaviourBindings, ANullInvokeNameRaisesOrMatchesNothing)
     EXPECT_EQ(Call("BehaviourFixture", "InvokeRepeatingNull", {wrapper}), "NullReferenceException: (null)");
     EXPECT_EQ(Call("BehaviourFixture", "CancelByName", {wrapper, Text("x")}), "true");
     EXPECT_EQ(Call("BehaviourFixture", "CancelByName", {wrapper, Text("Ping")}), "false");
+    // A name the runtime cannot convert as it stands (a lone surrogate) is still a name.
+    EXPECT_EQ(Call("BehaviourFixture", "InvokeLoneSurrogate", {wrapper}), "true");
     DestroyObjectHighLevel(&gameObject);
 }
 

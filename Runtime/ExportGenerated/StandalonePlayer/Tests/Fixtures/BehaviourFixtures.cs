@@ -108,6 +108,18 @@ namespace TestGame
         {
             return Outcome.Of(() => behaviour.IsInvoking(null));
         }
+        // A lone surrogate in the name: queued, asked for and cancelled like any other name.
+        public static string InvokeLoneSurrogate(MonoBehaviour behaviour)
+        {
+            return Outcome.Of(() => {
+                behaviour.Invoke("Ping\uD800", 5);
+                bool queued = behaviour.IsInvoking("Ping\uD800");
+                behaviour.CancelInvoke("x");
+                bool kept = behaviour.IsInvoking("Ping\uD800");
+                behaviour.CancelInvoke("Ping\uD800");
+                return queued && kept && !behaviour.IsInvoking() && behaviour.StartCoroutine("Ping\uD800", null) == null;
+            });
+        }
         public static string CancelByName(MonoBehaviour behaviour, string name)
         {
             return Outcome.Of(() => { behaviour.CancelInvoke(name); return behaviour.IsInvoking(); });
