@@ -82,9 +82,10 @@ void DelayedCallManager::CallDelayed(DelayedCall* callback, int objectInstanceID
     // in front of every call queued after it and, never being due, stop them all for good.
     if (std::isnan(delay))
     {
-        ErrorStringObject("A delayed call (a coroutine's wait, an Invoke) was given a time that is not a number; "
-                          "it runs as if the time were 0.",
-                          objectInstanceID);
+        ErrorStringObject(
+            "A delayed call (a coroutine's wait, an Invoke) was given a time that is not a number; "
+            "it runs as if the time were 0.",
+            objectInstanceID);
         delay = 0.0f;
     }
     // Exactly 0 would make the call wait for the clock to advance; -1 makes it due at once.

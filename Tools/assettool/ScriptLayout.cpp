@@ -101,8 +101,8 @@ bool GetScriptBehaviourLayout(const std::string& className, const std::string& n
         DeleteObjectInternal(behaviour);
     }
     if (!bound)
-        error = "no script class '" + (nameSpace.empty() ? className : nameSpace + "." + className) + "' in '" +
-                assemblyName + "'";
+        error = "no script class '" + (nameSpace.empty() ? className : nameSpace + "." + className) +
+                "' in '" + assemblyName + "'";
     DeleteObjectInternal(script);
     return bound;
 }

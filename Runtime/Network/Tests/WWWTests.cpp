@@ -155,9 +155,8 @@ TEST_F(WWWTest, ARedirectEndingInAnErrorStatusEndsWithThatError)
         const char* target;
         const char* error;
     };
-    const Case cases[] = {{"/status/404", "404 Not Found\r"},
-                          {"/status/500", "500 Internal Server Error\r"},
-                          {"/bytes/3", ""}};
+    const Case cases[] = {
+        {"/status/404", "404 Not Found\r"}, {"/status/500", "500 Internal Server Error\r"}, {"/bytes/3", ""}};
     for (const Case& c : cases)
     {
         WWWHandle request(Get(m_Server.Url("/redirect?to=" + m_Server.Url(c.target))));
@@ -170,9 +169,10 @@ TEST_F(WWWTest, ARedirectEndingInAnErrorStatusEndsWithThatError)
 // A line break would end the header early and make the rest of the value further request headers.
 TEST_F(WWWTest, HeadersWithLineBreaksAreRefusedWithoutSendingAnything)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"X-Note", "a\r\nX-Injected: 1"}, {"X-Note", "a\nX-Injected: 1"}, {"X-Note", "a\rb"},
-        {"X-Injected: 1\r\nX-Note", "a"}};
+    const std::pair<const char*, const char*> cases[] = {{"X-Note", "a\r\nX-Injected: 1"},
+                                                         {"X-Note", "a\nX-Injected: 1"},
+                                                         {"X-Note", "a\rb"},
+                                                         {"X-Injected: 1\r\nX-Note", "a"}};
     for (const auto& [name, value] : cases)
     {
         WWWHeaders headers;
@@ -180,7 +180,8 @@ TEST_F(WWWTest, HeadersWithLineBreaksAreRefusedWithoutSendingAnything)
         headers[name] = value;
         WWWHandle request(WWW::Create(m_Server.Url("/echo").c_str(), nullptr, -1, headers, false, 0, 0));
         EXPECT_TRUE(request->IsDownloadingDone());
-        EXPECT_EQ(request->GetError(), "Error when creating request. A header name or value contains a line break.");
+        EXPECT_EQ(request->GetError(),
+                  "Error when creating request. A header name or value contains a line break.");
         EXPECT_EQ(request->GetSize(), 0u);
     }
 }

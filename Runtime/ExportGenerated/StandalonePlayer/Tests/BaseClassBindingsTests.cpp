@@ -49,7 +49,9 @@ TEST_F(BaseClassBindings, LoneSurrogatesInANameBecomeReplacementCharacters)
 {
     GameObject* gameObject = GameObjectOf(Invoke("BaseClassFixture", "CreateWithLoneSurrogates", {}));
     ASSERT_NE(gameObject, nullptr);
-    const std::string expected = "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xF0\x9F\x98\x80";
+    const std::string expected = "a\xEF\xBF\xBD"
+                                 "b\xEF\xBF\xBD"
+                                 "c\xF0\x9F\x98\x80";
     EXPECT_EQ(gameObject->GetName(), expected);
     EXPECT_EQ(Call("BaseClassFixture", "NameOf", {ObjectToScriptingObject(gameObject)}), expected);
     DestroyObjectHighLevel(gameObject);
@@ -61,8 +63,12 @@ TEST_F(BaseClassBindings, FindingByANullTagFindsNothingAndSaysSo)
     GameObject& untagged = NewGameObject("Untagged one");
     const size_t mark = ScriptTestLog::Mark();
     EXPECT_EQ(Call("BaseClassFixture", "FindWithNullTag"), "none 0");
-    EXPECT_EQ(ScriptTestLog::Count("GameObject.FindGameObjectWithTag: the tag is null; nothing is found.", mark), 1);
-    EXPECT_EQ(ScriptTestLog::Count("GameObject.FindGameObjectsWithTag: the tag is null; nothing is found.", mark), 1);
+    EXPECT_EQ(
+        ScriptTestLog::Count("GameObject.FindGameObjectWithTag: the tag is null; nothing is found.", mark),
+        1);
+    EXPECT_EQ(
+        ScriptTestLog::Count("GameObject.FindGameObjectsWithTag: the tag is null; nothing is found.", mark),
+        1);
     DestroyObjectHighLevel(&untagged);
 }
 

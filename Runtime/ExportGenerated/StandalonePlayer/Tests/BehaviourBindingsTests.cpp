@@ -143,7 +143,9 @@ TEST_F(BehaviourBindings, AWaitForNaNSecondsIsReportedAndStopsNoOtherCall)
     const std::vector<int> before = CallArray<int>("BehaviourFixture", "DelayedCounts");
     const size_t mark = ScriptTestLog::Mark();
     EXPECT_EQ(Call("BehaviourFixture", "StartWaitingForNaN", {wrapper}), "true");
-    EXPECT_EQ(ScriptTestLog::Count("was given a time that is not a number; it runs as if the time were 0.", mark), 1);
+    EXPECT_EQ(
+        ScriptTestLog::Count("was given a time that is not a number; it runs as if the time were 0.", mark),
+        1);
     EXPECT_EQ(Call("BehaviourFixture", "StartResuming", {wrapper}), "true");
     EXPECT_EQ(Call("BehaviourFixture", "InvokeLater", {wrapper, Text("Ping")}), "true");
     for (int i = 0; i < 300; ++i)
