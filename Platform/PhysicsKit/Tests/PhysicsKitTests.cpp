@@ -195,7 +195,7 @@ TEST_F(PhysicsKitTest, RefusedDescriptorsGiveNothingAndAReason)
     material.restitution = 1.5f;
     EXPECT_EQ(m_Scene->CreateMaterial(material), nullptr);
     KitShapeDesc shape;
-    shape.halfExtents = KitVec3{0, 1, 1};
+    shape.halfExtents = KitVec3{-1, 1, 1};
     KitActorDesc actor;
     actor.shapes = &shape;
     actor.shapeCount = 1;
