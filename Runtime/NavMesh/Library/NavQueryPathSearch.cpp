@@ -101,6 +101,8 @@ NavMeshStatus NavQuery::BeginPathSearch(PolyRef startRef, PolyRef endRef, const 
     m_Search.filter = &filter;
     if (startRef == 0 || endRef == 0 || !m_Mesh->IsValidPolyRef(startRef) || !m_Mesh->IsValidPolyRef(endRef))
         return kNavMeshFailure | kNavMeshInvalidParam;
+    if (!NavVIsFinite(startPos) || !NavVIsFinite(endPos))
+        return kNavMeshFailure | kNavMeshInvalidParam;
     if (startRef == endRef)
     {
         m_Search.status = kNavMeshSuccess;
@@ -214,7 +216,12 @@ void NavQuery::ExpandSearchNode(SearchNode* best)
             m_Search.bestNode = neighbour;
         }
         const float total = cost + heuristic;
-        if ((neighbour->flags & (kSearchNodeOpen | kSearchNodeClosed)) != 0 && total >= neighbour->total)
+        const bool visited = (neighbour->flags & (kSearchNodeOpen | kSearchNodeClosed)) != 0;
+        if (visited && total >= neighbour->total)
+            continue;
+        // A cost that is not a number (a layer cost from data) passes the test above; re-parenting
+        // an ancestor onto its descendant would close the parent chain into a cycle.
+        if (visited && m_MainPool.IsAncestorOf(neighbour, best))
             continue;
         neighbour->SetParentIndex(m_MainPool.IndexOf(best));
         neighbour->cost = cost;
