@@ -1,6 +1,7 @@
 // libFuzzer target for navigation tile sets: arbitrary bytes converted from the other byte order (or
 // not), built into a mesh, asked path, straight-path, portal and surface questions across its first
-// tiles (also with points that are not finite), and the paths found followed by an agent's corridor.
+// tiles and around their off-mesh links (also with points that are not finite), and the paths found
+// followed by an agent's corridor.
 // A damaged set must end in a refusing status at worst, never in a crash, a hang, a leak or a huge
 // allocation.
 //
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -160,6 +162,25 @@ void AskBetween(const TiledNavMesh& mesh, NavQuery& query, const LayerFilter& fi
     AskSurfaceQueries(query, filter, p);
 }
 
+// To a tile's first off-mesh polygon and from it: the surface walks read its neighbour codes too.
+void AskAroundOffMesh(const TiledNavMesh& mesh, NavQuery& query, const LayerFilter& filter,
+                      const NavMeshTile& tile, const float* extents)
+{
+    if (tile.header->offMeshConCount <= 0)
+        return;
+    const OffMeshConnection& con = tile.offMeshCons[0];
+    QueryPoints p;
+    NavVCopy(p.start, &con.pos[0]);
+    NavVCopy(p.end, &con.pos[3]);
+    query.NearestPolygon(&con.pos[0], extents, filter, &p.startRef, p.start);
+    p.endRef = mesh.GetPolyRefBase(&tile) | PolyRef(con.poly);
+    if (p.startRef == 0)
+        return;
+    AskPathQueries(mesh, query, filter, p);
+    std::swap(p.startRef, p.endRef);
+    AskSurfaceQueries(query, filter, p);
+}
+
 // A polygon's centre: the mean of its vertices.
 void PolygonCentre(const NavMeshTile& tile, const NavMeshPoly& poly, float* centre)
 {
@@ -190,6 +211,7 @@ void AskNavQueries(TiledNavMesh& mesh, NavQuery& query, UInt8 mode)
         const float extents[3] = {(bmax[0] - bmin[0]) * 0.5f + 1, (bmax[1] - bmin[1]) + 1,
                                   (bmax[2] - bmin[2]) * 0.5f + 1};
         AskBetween(mesh, query, filter, a, b, extents);
+        AskAroundOffMesh(mesh, query, filter, *tile, extents);
         if (tile->header->polyCount > 1)
         {
             float first[3], last[3];
