@@ -150,9 +150,9 @@ Result DecodeWav(const uint8_t* data, size_t size, size_t maxBytes, DecodedSound
         const size_t left = size - at - 8;
         if (chunkSize > left)
             return WavFail(kResultFileBad, error,
-                           "the '" + PrintableChunkID(header) + "' chunk of " +
-                               std::to_string(chunkSize) + " bytes runs past the end of the data (" +
-                               std::to_string(left) + " bytes left): the file is cut or its sizes are wrong");
+                           "the '" + PrintableChunkID(header) + "' chunk of " + std::to_string(chunkSize) +
+                               " bytes runs past the end of the data (" + std::to_string(left) +
+                               " bytes left): the file is cut or its sizes are wrong");
         if (std::memcmp(header, "fmt ", 4) == 0 && !haveFormat)
         {
             const Result result = ReadFormatChunk(header + 8, chunkSize, format, error);

@@ -171,8 +171,8 @@ struct KitBodyDesc
     KitVec3 massSpaceInertia = {1, 1, 1}; // diagonal inertia about the centre of mass
     KitVec3 linearVelocity;
     KitVec3 angularVelocity;
-    float linearDamping = 0.0f;   // coefficient of dv/dt = -damping * v: any finite value >= 0
-    float angularDamping = 0.05f; // the same for the angular velocity
+    float linearDamping = 0.0f;       // coefficient of dv/dt = -damping * v: any finite value >= 0
+    float angularDamping = 0.05f;     // the same for the angular velocity
     float maxAngularVelocity = -1.0f; // < 0: the SDK's parameter
     int solverIterationCount = 4;
     unsigned flags = 0;

@@ -55,16 +55,20 @@ std::string CurveName(const FloatCurve& curve)
 
 // A key time that is not a finite number breaks the key search and samples NaN into the animated
 // property, so a curve holding one is refused when read, with a line naming it.
-template <class Curves> void RefuseCurvesWithNonFiniteKeyTimes(Curves& curves, const char* clipName, int instanceID)
+template <class Curves>
+void RefuseCurvesWithNonFiniteKeyTimes(Curves& curves, const char* clipName, int instanceID)
 {
-    auto refused = [&](const typename Curves::value_type& curve) {
+    auto refused = [&](const typename Curves::value_type& curve)
+    {
         const auto& keys = curve.curve.GetKeys();
-        const bool finite = std::all_of(keys.begin(), keys.end(), [](const auto& key) { return std::isfinite(key.time); });
+        const bool finite =
+            std::all_of(keys.begin(), keys.end(), [](const auto& key) { return std::isfinite(key.time); });
         if (!finite)
-            DebugStringToFile(Format("The animation curve '%s' of clip '%s' has a key time that is not a finite "
-                                     "number and is not loaded.",
-                                     CurveName(curve).c_str(), clipName),
-                              0, "", __LINE__, kError, instanceID);
+            DebugStringToFile(
+                Format("The animation curve '%s' of clip '%s' has a key time that is not a finite "
+                       "number and is not loaded.",
+                       CurveName(curve).c_str(), clipName),
+                0, "", __LINE__, kError, instanceID);
         return !finite;
     };
     curves.erase(std::remove_if(curves.begin(), curves.end(), refused), curves.end());

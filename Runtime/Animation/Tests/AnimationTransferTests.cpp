@@ -81,7 +81,8 @@ TEST_F(AnimationComponentTest, LoadedCurvesWithKeyTimesThatAreNotFiniteAreRefuse
     AnimationClip& loaded = MakeClip("", kWrapModeLoop);
     ScopedLogCatcher log;
     ReadObjectFromVector(&loaded, data);
-    EXPECT_TRUE(log.Contains("The animation curve '' of clip 'walk' has a key time that is not a finite number"));
+    EXPECT_TRUE(
+        log.Contains("The animation curve '' of clip 'walk' has a key time that is not a finite number"));
     EXPECT_TRUE(log.Contains("The animation curve '.m_Speed' of clip 'walk'"));
     EXPECT_EQ(log.Count(), 2u);
     EXPECT_TRUE(loaded.GetPositionCurves().empty());
@@ -90,7 +91,8 @@ TEST_F(AnimationComponentTest, LoadedCurvesWithKeyTimesThatAreNotFiniteAreRefuse
 
     // Played, the refused curves leave their properties alone; the others animate.
     Transform& root = m_Objects->Make("Root");
-    AnimatedTestComponent& field = AddTestComponent<AnimatedTestComponent>(root, ClassID(AnimatedTestComponent));
+    AnimatedTestComponent& field =
+        AddTestComponent<AnimatedTestComponent>(root, ClassID(AnimatedTestComponent));
     Animation& animation = MakeAnimation(root, {&loaded});
     animation.Play("walk", Animation::kStopSameLayer);
     m_Manager->Update();

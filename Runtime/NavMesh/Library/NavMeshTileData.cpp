@@ -53,7 +53,8 @@ bool AreNavMeshPositionsFinite(const NavMeshTileHeader& header, const unsigned c
                                const NavMeshTileLayout& layout)
 {
     if (!AreFinite(reinterpret_cast<const float*>(data + layout.verts), UInt64(header.vertCount) * 3) ||
-        !AreFinite(reinterpret_cast<const float*>(data + layout.detailVerts), UInt64(header.detailVertCount) * 3))
+        !AreFinite(reinterpret_cast<const float*>(data + layout.detailVerts),
+                   UInt64(header.detailVertCount) * 3))
         return false;
     const OffMeshConnection* cons = reinterpret_cast<const OffMeshConnection*>(data + layout.offMeshCons);
     for (int i = 0; i < header.offMeshConCount; i++)

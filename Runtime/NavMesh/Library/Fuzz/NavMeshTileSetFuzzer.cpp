@@ -99,7 +99,8 @@ void DriveCorridor(const TiledNavMesh& mesh, NavQuery& query, const LayerFilter&
     walls.Update(corridor.GetFirstPoly(), corridor.GetPosition(), 5.0f, query, filter);
 }
 
-void AskPathQueries(const TiledNavMesh& mesh, NavQuery& query, const LayerFilter& filter, const QueryPoints& p)
+void AskPathQueries(const TiledNavMesh& mesh, NavQuery& query, const LayerFilter& filter,
+                    const QueryPoints& p)
 {
     PolyRef path[kMaxPath];
     int count = 0;

@@ -333,30 +333,32 @@ TEST(NavQuery, PointsThatAreNotFiniteAreRefused)
         }
 }
 
-// A layer cost that is not a number makes every comparison of totals false: the search must still
-// never hang a node below its own descendant, so the path runs from the start polygon without a
-// polygon twice.
-TEST(NavQuery, LayerCostThatIsNotANumberKeepsThePathAChain)
+// A layer cost that is not a number makes every comparison of totals false, and a negative one lets
+// costs fall along a chain: the search must still never hang a node below its own descendant, so the
+// path runs from the start polygon without a polygon twice.
+TEST(NavQuery, LayerCostsThatAreNotANumberOrNegativeKeepThePathAChain)
 {
     GridDesc desc;
     desc.cellsPerTile = 6;
     desc.area = [](int gx, int gz) { return (gx + gz) % 2; };
     LoadedGrid g(desc);
-    LayerFilter filter;
-    filter.SetLayerCost(1, std::nanf(""));
-    for (int a = 0; a < 36; a += 5)
-        for (int b = 0; b < 36; b += 7)
-        {
-            const float start[3] = {a % 6 + 0.5f, 0, a / 6 + 0.5f}, end[3] = {b % 6 + 0.5f, 0, b / 6 + 0.5f};
-            std::vector<PolyRef> path;
-            const NavMeshStatus status = g.FindPath(start, end, path, filter);
-            EXPECT_TRUE(NavMeshStatusSucceeded(status)) << a << " to " << b;
-            ASSERT_FALSE(path.empty()) << a << " to " << b;
-            EXPECT_EQ(g.grid.RefAt(a % 6, a / 6), path.front()) << a << " to " << b;
-            std::vector<PolyRef> sorted = path;
-            std::sort(sorted.begin(), sorted.end());
-            EXPECT_EQ(sorted.end(), std::adjacent_find(sorted.begin(), sorted.end())) << a << " to " << b;
-        }
+    for (const float layerCost : {std::nanf(""), -1.0f})
+        for (int a = 0; a < 36; a += 5)
+            for (int b = 0; b < 36; b += 7)
+            {
+                LayerFilter filter;
+                filter.SetLayerCost(1, layerCost);
+                const float start[3] = {a % 6 + 0.5f, 0, a / 6 + 0.5f},
+                            end[3] = {b % 6 + 0.5f, 0, b / 6 + 0.5f};
+                std::vector<PolyRef> path;
+                const NavMeshStatus status = g.FindPath(start, end, path, filter);
+                EXPECT_TRUE(NavMeshStatusSucceeded(status)) << a << " to " << b;
+                ASSERT_FALSE(path.empty()) << a << " to " << b;
+                EXPECT_EQ(g.grid.RefAt(a % 6, a / 6), path.front()) << a << " to " << b;
+                std::vector<PolyRef> sorted = path;
+                std::sort(sorted.begin(), sorted.end());
+                EXPECT_EQ(sorted.end(), std::adjacent_find(sorted.begin(), sorted.end())) << a << " to " << b;
+            }
 }
 
 TEST(NavQuery, BoxesEmptyOnOneAxisCollectNothing)
