@@ -148,9 +148,11 @@ Result ReadSoundFile(const char* path, unsigned offset, unsigned length, std::ve
 
 void LogSoundFailure(const char* nameOrData, unsigned mode, Result result, const std::string& error)
 {
-    const std::string name =
-        (mode & (kModeOpenMemory | kModeOpenUser)) ? std::string("(memory)") : std::string(nameOrData);
-    ErrorString("Audio: cannot create the sound " + name + ": " + error + " (" + ResultText(result) + ")");
+    // Memory data and user sounds have no name: the line says where the sound came from instead.
+    const std::string source = (mode & kModeOpenMemory) ? std::string("from memory data")
+                               : (mode & kModeOpenUser) ? std::string("from the user's callbacks")
+                                                        : std::string(nameOrData);
+    ErrorString("Audio: cannot create the sound " + source + ": " + error + " (" + ResultText(result) + ")");
 }
 } // namespace
 

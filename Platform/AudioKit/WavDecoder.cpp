@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace AudioKit
 {
@@ -21,6 +22,22 @@ uint16_t WavU16(const uint8_t* bytes)
 uint32_t WavU32(const uint8_t* bytes)
 {
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+// A chunk ID as log text: it comes from the file, so bytes that are not printable ASCII (and the
+// backslash) are written as \xNN rather than reach a terminal or log viewer raw.
+std::string PrintableChunkID(const uint8_t* id)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string text;
+    for (int i = 0; i < 4; ++i)
+    {
+        if (id[i] >= 0x20 && id[i] <= 0x7E && id[i] != '\\')
+            text += char(id[i]);
+        else
+            text += {'\\', 'x', kHex[id[i] >> 4], kHex[id[i] & 15]};
+    }
+    return text;
 }
 
 struct WavFormatChunk
@@ -133,9 +150,9 @@ Result DecodeWav(const uint8_t* data, size_t size, size_t maxBytes, DecodedSound
         const size_t left = size - at - 8;
         if (chunkSize > left)
             return WavFail(kResultFileBad, error,
-                           "the '" + std::string(reinterpret_cast<const char*>(header), 4) + "' chunk of " +
-                               std::to_string(chunkSize) + " bytes runs past the end of the data (" +
-                               std::to_string(left) + " bytes left): the file is cut or its sizes are wrong");
+                           "the '" + PrintableChunkID(header) + "' chunk of " + std::to_string(chunkSize) +
+                               " bytes runs past the end of the data (" + std::to_string(left) +
+                               " bytes left): the file is cut or its sizes are wrong");
         if (std::memcmp(header, "fmt ", 4) == 0 && !haveFormat)
         {
             const Result result = ReadFormatChunk(header + 8, chunkSize, format, error);

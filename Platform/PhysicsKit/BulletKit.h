@@ -157,6 +157,8 @@ public:
     // Whether any shape of this actor may overlap any shape of the other (groups and ignored pairs).
     bool MayOverlapWith(const BulletKitActor& other) const;
     void ApplySleepThresholds();
+    // Scales the velocities by the damping factors of one step of dt seconds (see m_LinearDamping).
+    void ApplyDamping(float dt);
     // A shape's pose or size changed: its child in the compound follows.
     void ShapeChanged();
 
@@ -189,6 +191,10 @@ private:
     bool m_IsDynamic;
     int m_SolverIterationCount;
     float m_MaxAngularVelocity; // < 0: the SDK's
+    // Unbounded coefficients of dv/dt = -damping * v, applied by the kit once per step as the factor
+    // exp(-damping * dt); Bullet's own damping (clamped to [0, 1]) stays off.
+    float m_LinearDamping;
+    float m_AngularDamping;
 };
 
 class BulletKitScene final : public KitScene, public btOverlapFilterCallback

@@ -20,7 +20,8 @@ btVector3 AxisFactors(unsigned flags, unsigned xBit)
 
 BulletKitActor::BulletKitActor(BulletKitScene& scene, const KitActorDesc& desc)
     : m_Scene(scene), m_Inertia(1, 1, 1), m_Mass(1.0f), m_BodyFlags(0), m_UserData(desc.userData),
-      m_Group(desc.group), m_IsDynamic(desc.body != nullptr), m_SolverIterationCount(4), m_MaxAngularVelocity(-1.0f)
+      m_Group(desc.group), m_IsDynamic(desc.body != nullptr), m_SolverIterationCount(4),
+      m_MaxAngularVelocity(-1.0f), m_LinearDamping(0.0f), m_AngularDamping(0.0f)
 {
     m_CentreOffset.setIdentity();
     m_KinematicTarget = MakeTransform(desc.position, desc.rotation);
@@ -32,6 +33,8 @@ BulletKitActor::BulletKitActor(BulletKitScene& scene, const KitActorDesc& desc)
         m_BodyFlags = desc.body->flags;
         m_SolverIterationCount = desc.body->solverIterationCount;
         m_MaxAngularVelocity = desc.body->maxAngularVelocity;
+        m_LinearDamping = desc.body->linearDamping;
+        m_AngularDamping = desc.body->angularDamping;
     }
     for (int i = 0; i < desc.shapeCount; ++i)
         m_Shapes.push_back(std::make_unique<BulletKitShape>(*this, desc.shapes[i]));
@@ -44,7 +47,6 @@ BulletKitActor::BulletKitActor(BulletKitScene& scene, const KitActorDesc& desc)
     m_Body->setCollisionFlags(m_Body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     if (m_IsDynamic)
     {
-        m_Body->setDamping(desc.body->linearDamping, desc.body->angularDamping);
         m_Body->setLinearVelocity(ToBullet(desc.body->linearVelocity));
         m_Body->setAngularVelocity(ToBullet(desc.body->angularVelocity));
         ApplySleepThresholds();
@@ -365,24 +367,36 @@ void BulletKitActor::SetBodyFlag(unsigned flag, bool value)
 
 float BulletKitActor::GetLinearDamping() const
 {
-    return m_IsDynamic ? m_Body->getLinearDamping() : 0.0f;
+    return m_IsDynamic ? m_LinearDamping : 0.0f;
 }
 
 void BulletKitActor::SetLinearDamping(float damping)
 {
-    if (m_IsDynamic)
-        m_Body->setDamping(damping, m_Body->getAngularDamping());
+    if (!IsKitDamping(damping))
+        m_Scene.SDK().ReportError("SetLinearDamping: invalid damping");
+    else if (m_IsDynamic)
+        m_LinearDamping = damping;
 }
 
 float BulletKitActor::GetAngularDamping() const
 {
-    return m_IsDynamic ? m_Body->getAngularDamping() : 0.0f;
+    return m_IsDynamic ? m_AngularDamping : 0.0f;
 }
 
 void BulletKitActor::SetAngularDamping(float damping)
 {
-    if (m_IsDynamic)
-        m_Body->setDamping(m_Body->getLinearDamping(), damping);
+    if (!IsKitDamping(damping))
+        m_Scene.SDK().ReportError("SetAngularDamping: invalid damping");
+    else if (m_IsDynamic)
+        m_AngularDamping = damping;
+}
+
+void BulletKitActor::ApplyDamping(float dt)
+{
+    if (!IsMoving() || !m_Body->isActive())
+        return;
+    m_Body->setLinearVelocity(m_Body->getLinearVelocity() * std::exp(-m_LinearDamping * dt));
+    m_Body->setAngularVelocity(m_Body->getAngularVelocity() * std::exp(-m_AngularDamping * dt));
 }
 
 void BulletKitActor::SaveBodyToDesc(KitBodyDesc& desc) const

@@ -228,6 +228,8 @@ void BulletKitScene::Simulate(float elapsedTime)
     }
     if (elapsedTime == 0.0f)
         return;
+    for (const std::unique_ptr<BulletKitActor>& actor : m_Actors)
+        actor->ApplyDamping(elapsedTime);
     // No sub-steps: the whole elapsed time is one step (the kit's variable time step).
     m_World->stepSimulation(elapsedTime, 0, elapsedTime);
     ClampAngularVelocities();

@@ -15,6 +15,11 @@ bool IsNonNegativeFinite(float value)
 }
 } // namespace
 
+bool IsKitDamping(float damping)
+{
+    return IsNonNegativeFinite(damping);
+}
+
 bool KitMaterialDesc::IsValid() const
 {
     return IsNonNegativeFinite(dynamicFriction) && IsNonNegativeFinite(staticFriction) &&
@@ -31,8 +36,9 @@ bool KitShapeDesc::IsValid() const
     switch (type)
     {
     case kKitShapeBox:
-        return IsPositiveFinite(halfExtents.x) && IsPositiveFinite(halfExtents.y) &&
-               IsPositiveFinite(halfExtents.z);
+        // A zero edge is a flat box (a floor of no thickness); only a negative one is refused.
+        return IsNonNegativeFinite(halfExtents.x) && IsNonNegativeFinite(halfExtents.y) &&
+               IsNonNegativeFinite(halfExtents.z);
     case kKitShapeSphere:
         return IsPositiveFinite(radius);
     case kKitShapeCapsule:
@@ -59,5 +65,6 @@ bool KitActorDesc::IsValid() const
         return true;
     return IsPositiveFinite(body->mass) && IsPositiveFinite(body->massSpaceInertia.x) &&
            IsPositiveFinite(body->massSpaceInertia.y) && IsPositiveFinite(body->massSpaceInertia.z) &&
-           body->solverIterationCount >= 1 && body->solverIterationCount <= 255;
+           body->solverIterationCount >= 1 && body->solverIterationCount <= 255 &&
+           IsKitDamping(body->linearDamping) && IsKitDamping(body->angularDamping);
 }

@@ -171,12 +171,15 @@ struct KitBodyDesc
     KitVec3 massSpaceInertia = {1, 1, 1}; // diagonal inertia about the centre of mass
     KitVec3 linearVelocity;
     KitVec3 angularVelocity;
-    float linearDamping = 0.0f;
-    float angularDamping = 0.05f;
+    float linearDamping = 0.0f;       // coefficient of dv/dt = -damping * v: any finite value >= 0
+    float angularDamping = 0.05f;     // the same for the angular velocity
     float maxAngularVelocity = -1.0f; // < 0: the SDK's parameter
     int solverIterationCount = 4;
     unsigned flags = 0;
 };
+
+// Whether a damping coefficient can be simulated (finite, not negative).
+bool IsKitDamping(float damping);
 
 struct KitActorDesc
 {

@@ -9,6 +9,8 @@
 #include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <type_traits>
 
 namespace
@@ -34,6 +36,42 @@ template <class TransferFunction> size_t StoredObjectBytes(TransferFunction& tra
     }
     else
         return 0;
+}
+
+std::string CurveName(const Vector3Curve& curve)
+{
+    return curve.path;
+}
+
+std::string CurveName(const QuaternionCurve& curve)
+{
+    return curve.path;
+}
+
+std::string CurveName(const FloatCurve& curve)
+{
+    return curve.path + "." + curve.attribute;
+}
+
+// A key time that is not a finite number breaks the key search and samples NaN into the animated
+// property, so a curve holding one is refused when read, with a line naming it.
+template <class Curves>
+void RefuseCurvesWithNonFiniteKeyTimes(Curves& curves, const char* clipName, int instanceID)
+{
+    auto refused = [&](const typename Curves::value_type& curve)
+    {
+        const auto& keys = curve.curve.GetKeys();
+        const bool finite =
+            std::all_of(keys.begin(), keys.end(), [](const auto& key) { return std::isfinite(key.time); });
+        if (!finite)
+            DebugStringToFile(
+                Format("The animation curve '%s' of clip '%s' has a key time that is not a finite "
+                       "number and is not loaded.",
+                       CurveName(curve).c_str(), clipName),
+                0, "", __LINE__, kError, instanceID);
+        return !finite;
+    };
+    curves.erase(std::remove_if(curves.begin(), curves.end(), refused), curves.end());
 }
 
 template <class TransferFunction> constexpr bool IsDescribingOrRemapping()
@@ -116,6 +154,13 @@ template <class TransferFunction> void AnimationClip::Transfer(TransferFunction&
     transfer.Transfer(m_PositionCurves, "m_PositionCurves", kHideInEditorMask);
     transfer.Transfer(m_ScaleCurves, "m_ScaleCurves", kHideInEditorMask);
     transfer.Transfer(m_FloatCurves, "m_FloatCurves", kHideInEditorMask);
+    if (transfer.IsReading())
+    {
+        RefuseCurvesWithNonFiniteKeyTimes(m_RotationCurves, GetName(), GetInstanceID());
+        RefuseCurvesWithNonFiniteKeyTimes(m_PositionCurves, GetName(), GetInstanceID());
+        RefuseCurvesWithNonFiniteKeyTimes(m_ScaleCurves, GetName(), GetInstanceID());
+        RefuseCurvesWithNonFiniteKeyTimes(m_FloatCurves, GetName(), GetInstanceID());
+    }
     TRANSFER(m_SampleRate);
     transfer.TransferWithTypeString(m_WrapMode, "m_WrapMode", "int", kNoTransferFlags);
     TRANSFER(m_Bounds);

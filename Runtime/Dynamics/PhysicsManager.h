@@ -100,6 +100,7 @@ private:
     // Rigid bodies ignore their transforms too while interpolated poses are written.
     static void SetRigidbodyTransformMessageEnabled(bool enabled);
     void ApplyDefaultMaterial();
+    void MakeLoadedSettingsConsistent();
 
     Vector3f m_Gravity;
     bool m_RaycastsHitTriggers;

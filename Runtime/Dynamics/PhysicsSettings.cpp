@@ -16,6 +16,18 @@ namespace
 const int kLayerCount = 32;
 const float kMinPenetrationWithoutKit = 1.0f;
 const int kMaximumSolverIterationCount = 100;
+const Vector3f kFreshGravity(0.0f, -9.81f, 0.0f);
+
+// A gravity the kit cannot simulate would make every body's pose NaN: the fresh one stands in.
+Vector3f ConsistentGravity(const Vector3f& gravity)
+{
+    return IsFinite(gravity) ? gravity : kFreshGravity;
+}
+
+int ConsistentSolverIterationCount(int count)
+{
+    return count <= 0 ? 1 : (count > kMaximumSolverIterationCount ? kMaximumSolverIterationCount : count);
+}
 
 float KitParameterOr(KitParameter parameter, float withoutKit)
 {
@@ -86,7 +98,7 @@ void PhysicsManager::Reset()
     Super::Reset();
     if (GetPhysicsSDK() == nullptr)
         return;
-    m_Gravity = Vector3f(0.0f, -9.81f, 0.0f);
+    m_Gravity = kFreshGravity;
     ResizeLayerMatrix(m_LayerCollisionMatrix);
     m_SolverIterationCount = 6;
     SetKitParameter(kKitSkinWidth, 0.01f);
@@ -97,17 +109,33 @@ void PhysicsManager::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     if (GetPhysicsSDK() == nullptr)
         return;
+    MakeLoadedSettingsConsistent();
     SetGravity(m_Gravity);
     ApplyLayerCollisionMatrix();
     ApplyDefaultMaterial();
 }
 
+// Loaded values go through the setters' clamps; each one changed is named in the log.
+void PhysicsManager::MakeLoadedSettingsConsistent()
+{
+    const Vector3f gravity = ConsistentGravity(m_Gravity);
+    if (!(gravity == m_Gravity))
+        WarningString(Format("Physics gravity (%g, %g, %g) cannot be simulated; it is set to (%g, %g, %g)",
+                             m_Gravity.x, m_Gravity.y, m_Gravity.z, gravity.x, gravity.y, gravity.z));
+    m_Gravity = gravity;
+    const int count = ConsistentSolverIterationCount(m_SolverIterationCount);
+    if (count != m_SolverIterationCount)
+        WarningString(Format("Physics solver iteration count %d is out of range; it is set to %d",
+                             m_SolverIterationCount, count));
+    m_SolverIterationCount = count;
+}
+
 // ---- kit-backed values ------------------------------------------------------------------------------------
 void PhysicsManager::SetGravity(const Vector3f& gravity)
 {
-    m_Gravity = gravity;
+    m_Gravity = ConsistentGravity(gravity);
     if (KitScene* scene = GetPhysicsScene())
-        scene->SetGravity(KitVec3{gravity.x, gravity.y, gravity.z});
+        scene->SetGravity(KitVec3{m_Gravity.x, m_Gravity.y, m_Gravity.z});
 }
 
 float PhysicsManager::GetMinPenetrationForPenalty() const
@@ -164,7 +192,7 @@ void PhysicsManager::SetSolverIterationCount(int count)
 {
     if (GetPhysicsSDK() == nullptr)
         return;
-    m_SolverIterationCount = count <= 0 ? 1 : (count > kMaximumSolverIterationCount ? kMaximumSolverIterationCount : count);
+    m_SolverIterationCount = ConsistentSolverIterationCount(count);
 }
 
 // ---- layer collision matrix ---------------------------------------------------------------------------------

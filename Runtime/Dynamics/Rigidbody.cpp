@@ -3,12 +3,15 @@
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Dynamics/Collider.h"
-#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -18,6 +21,8 @@ IMPLEMENT_CLASS_WITH_CALLBACKS(Rigidbody, &Rigidbody::InitializeClass, nullptr, 
 namespace
 {
 const float kMinimumMass = 1e-7f;
+const float kDefaultDrag = 0.0f;
+const float kDefaultAngularDrag = 0.05f;
 const int kConstraintMask = kKitBodyFrozen; // 126: bits 1 and 128 are never kept
 const int kFreezeRotation = kKitBodyFrozenRotationX | kKitBodyFrozenRotationY | kKitBodyFrozenRotationZ;
 
@@ -25,6 +30,26 @@ const int kFreezeRotation = kKitBodyFrozenRotationX | kKitBodyFrozenRotationY | 
 float ConsistentMass(float mass)
 {
     return mass > kMinimumMass ? mass : kMinimumMass;
+}
+
+// Drag is an unbounded coefficient the kit simulates while it is finite and not negative: a negative
+// drag is none, and one that is not a number (from data or a script) is the default rather than a
+// NaN in every pose.
+float ConsistentDrag(float drag, float fallback)
+{
+    if (std::isnan(drag))
+        return fallback;
+    return std::min(std::max(drag, 0.0f), std::numeric_limits<float>::max());
+}
+
+// A loaded drag the kit cannot take is replaced, with a line naming the setting.
+void MakeLoadedDragConsistent(float& drag, float fallback, const char* setting)
+{
+    const float consistent = ConsistentDrag(drag, fallback);
+    if (consistent == drag)
+        return;
+    WarningString(Format("Rigidbody %s %g cannot be simulated; it is set to %g", setting, drag, consistent));
+    drag = consistent;
 }
 } // namespace
 
@@ -226,6 +251,8 @@ void Rigidbody::CheckConsistency()
 {
     Super::CheckConsistency();
     m_Mass = ConsistentMass(m_Mass);
+    MakeLoadedDragConsistent(m_Drag, kDefaultDrag, "drag");
+    MakeLoadedDragConsistent(m_AngularDrag, kDefaultAngularDrag, "angular drag");
 }
 
 void Rigidbody::Reset()
@@ -387,8 +414,8 @@ float Rigidbody::GetDrag() const
 
 void Rigidbody::SetDrag(float drag)
 {
-    m_Drag = drag;
-    m_Actor->SetLinearDamping(drag);
+    m_Drag = ConsistentDrag(drag, kDefaultDrag);
+    m_Actor->SetLinearDamping(m_Drag);
 }
 
 float Rigidbody::GetAngularDrag() const
@@ -398,8 +425,8 @@ float Rigidbody::GetAngularDrag() const
 
 void Rigidbody::SetAngularDrag(float drag)
 {
-    m_AngularDrag = drag;
-    m_Actor->SetAngularDamping(drag);
+    m_AngularDrag = ConsistentDrag(drag, kDefaultAngularDrag);
+    m_Actor->SetAngularDamping(m_AngularDrag);
 }
 
 bool Rigidbody::GetUseGravity() const

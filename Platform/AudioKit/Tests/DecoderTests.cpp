@@ -140,6 +140,11 @@ TEST(AudioKitDecoderTests, DamagedWavIsRefusedAndLogged)
     ExpectRefused(kit, std::vector<uint8_t>(good.begin(), good.begin() + long(good.size() / 2)),
                   kResultFileBad, "runs past the end");
     ExpectRefused(kit, patched(40, {0xF0, 0xFF, 0xFF, 0xFF}), kResultFileBad, "runs past the end");
+    // A hostile chunk ID reaches the log escaped, in a line that names where the sound came from.
+    ExpectRefused(kit, patched(36, {0x1B, '[', '2', 'J', 0xF0, 0xFF, 0xFF, 0xFF}), kResultFileBad,
+                  "Audio: cannot create the sound from memory data: the '\\x1B[2J' chunk of");
+    ExpectRefused(kit, patched(36, {'\\', 0x7F, 0x80, 'a', 0xF0, 0xFF, 0xFF, 0xFF}), kResultFileBad,
+                  "the '\\x5C\\x7F\\x80a' chunk of");
     ExpectRefused(kit, patched(22, {100, 0}), kResultFileBad, "100 channels");
     ExpectRefused(kit, patched(22, {0, 0}), kResultFileBad, "0 channels");
     ExpectRefused(kit, patched(24, {0, 0, 0, 0}), kResultFileBad, "sample rate 0 Hz");

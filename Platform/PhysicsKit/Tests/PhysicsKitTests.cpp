@@ -195,14 +195,25 @@ TEST_F(PhysicsKitTest, RefusedDescriptorsGiveNothingAndAReason)
     material.restitution = 1.5f;
     EXPECT_EQ(m_Scene->CreateMaterial(material), nullptr);
     KitShapeDesc shape;
-    shape.halfExtents = KitVec3{0, 1, 1};
+    shape.halfExtents = KitVec3{-1, 1, 1};
     KitActorDesc actor;
     actor.shapes = &shape;
     actor.shapeCount = 1;
     EXPECT_EQ(m_Scene->CreateActor(actor), nullptr);
     KitActorDesc noShape;
     EXPECT_EQ(m_Scene->CreateActor(noShape), nullptr);
-    EXPECT_EQ(m_Output.m_Errors.size(), 3u);
+    // Damping is an unbounded coefficient, but never negative or not a number.
+    KitBodyDesc undamped;
+    undamped.linearDamping = -1.0f;
+    KitActorDesc body;
+    body.body = &undamped;
+    EXPECT_EQ(m_Scene->CreateActor(body), nullptr);
+    KitActor* box = Box(KitVec3{0, 0, 0}, KitVec3{0.5f, 0.5f, 0.5f}, true);
+    box->SetLinearDamping(5.0f);
+    EXPECT_EQ(box->GetLinearDamping(), 5.0f); // not clamped to 1
+    box->SetAngularDamping(std::nanf(""));
+    EXPECT_EQ(box->GetAngularDamping(), 0.05f);
+    EXPECT_EQ(m_Output.m_Errors.size(), 5u);
     EXPECT_EQ(CreateKitSDK(0x02080200, nullptr, &m_Output), nullptr);
     EXPECT_EQ(m_Output.m_Errors.back(), "Wrong kit version");
 }

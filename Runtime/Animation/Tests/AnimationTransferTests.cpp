@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -61,5 +62,42 @@ TEST_F(AnimationComponentTest, SerializedFieldsInOrderAndVersionTwoCulling)
     EXPECT_EQ(read.GetCullingType(), Animation::kBasedOnRenderers);
     EXPECT_EQ(read.GetWrapMode(), 0x11223344);
     EXPECT_TRUE(read.GetPlayAutomatically());
+}
+} // namespace
+
+namespace
+{
+TEST_F(AnimationComponentTest, LoadedCurvesWithKeyTimesThatAreNotFiniteAreRefused)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    AnimationClip& written = MakeClip("walk", kWrapModeLoop);
+    AddCurve(written, "", ClassID(Transform), "m_LocalPosition.x", {{0, 5}, {nan, 6}}, 1.0f);
+    AddCurve(written, "", ClassID(AnimatedTestComponent), "m_Speed", {{0, 5}, {infinity, 6}}, 1.0f);
+    AddCurve(written, "", ClassID(Transform), "m_LocalScale.y", {{0, 2}, {1, 3}}, 1.0f);
+    dynamic_array<UInt8> data(kMemDynamicArray);
+    WriteObjectToVector(written, &data);
+
+    AnimationClip& loaded = MakeClip("", kWrapModeLoop);
+    ScopedLogCatcher log;
+    ReadObjectFromVector(&loaded, data);
+    EXPECT_TRUE(
+        log.Contains("The animation curve '' of clip 'walk' has a key time that is not a finite number"));
+    EXPECT_TRUE(log.Contains("The animation curve '.m_Speed' of clip 'walk'"));
+    EXPECT_EQ(log.Count(), 2u);
+    EXPECT_TRUE(loaded.GetPositionCurves().empty());
+    EXPECT_TRUE(loaded.GetFloatCurves().empty());
+    ASSERT_EQ(loaded.GetScaleCurves().size(), 1u);
+
+    // Played, the refused curves leave their properties alone; the others animate.
+    Transform& root = m_Objects->Make("Root");
+    AnimatedTestComponent& field =
+        AddTestComponent<AnimatedTestComponent>(root, ClassID(AnimatedTestComponent));
+    Animation& animation = MakeAnimation(root, {&loaded});
+    animation.Play("walk", Animation::kStopSameLayer);
+    m_Manager->Update();
+    EXPECT_EQ(root.GetLocalPosition(), Vector3f(0, 0, 0));
+    EXPECT_EQ(field.m_Speed, 0.0f);
+    EXPECT_NEAR(root.GetLocalScale().y, 2.0f, 1e-4f);
 }
 } // namespace

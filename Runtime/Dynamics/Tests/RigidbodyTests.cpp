@@ -71,15 +71,107 @@ TEST_F(RigidbodyTest, FreeFallFollowsTheLaw)
     EXPECT_NEAR(100.0 - crate.GetPosition().y, 0.5 * g * t * t, 0.5 * g * t * t * 0.025);
 }
 
+TEST_F(RigidbodyTest, DragIsAnUnboundedCoefficient)
+{
+    // Each step scales the velocity by f = exp(-drag * dt) before gravity adds g * dt: from rest,
+    // v(n) = g * dt * (1 - f^n) / (1 - f), which approaches g / drag (also for a drag of 1 or more).
+    const double g = 9.81, dt = 0.02;
+    const int steps = 250;
+    for (float drag : {0.5f, 1.0f, 5.0f})
+    {
+        ScopedGameObjects objects;
+        Transform& crate = objects.Make("Crate", nullptr);
+        crate.SetPosition(Vector3f(0, 1000, 0));
+        Rigidbody& body = AddBody(crate);
+        AddBox(crate);
+        body.SetDrag(drag);
+        Steps(steps);
+        const double f = std::exp(-drag * dt);
+        const double expected = g * dt * (1 - std::pow(f, steps)) / (1 - f);
+        EXPECT_NEAR(-body.GetVelocity().y, expected, expected * 1e-3) << drag;
+        if (drag == 1.0f)
+        {
+            EXPECT_NEAR(-body.GetVelocity().y, g / drag, g / drag * 0.02);
+        }
+    }
+    // The angular velocity decays as exp(-angular drag * t).
+    Transform& spinner = Make("Spinner", Vector3f(0, 0, 0));
+    Rigidbody& body = AddBody(spinner);
+    AddBox(spinner);
+    body.SetUseGravity(false);
+    body.SetAngularDrag(2.0f);
+    body.SetAngularVelocity(Vector3f(0, 1, 0));
+    Steps(50);
+    EXPECT_NEAR(body.GetAngularVelocity().y, std::exp(-2.0), 1e-3);
+}
+
+TEST_F(RigidbodyTest, LoadedSettingsThatCannotBeSimulatedAreClampedAndNamed)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Offsets in the stored forms: a body's drag and angular drag follow its game-object handle and
+    // mass; the manager's gravity comes first and its solver iteration count after five floats.
+    struct Case
+    {
+        const char* line;
+        bool body;
+        size_t offset;
+        float value;
+        int count;
+    } const cases[] = {
+        {"Rigidbody drag nan cannot be simulated; it is set to 0", true, 12, nan, 0},
+        {"Rigidbody angular drag nan cannot be simulated; it is set to 0.05", true, 16, nan, 0},
+        {"Physics gravity (0, nan, 0) cannot be simulated; it is set to (0, -9.81, 0)", false, 4, nan, 0},
+        {"Physics solver iteration count 0 is out of range; it is set to 1", false, 40, 0, 0},
+        {"Physics solver iteration count 300 is out of range; it is set to 100", false, 40, 0, 300},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        ScopedGameObjects objects;
+        Transform& crate = objects.Make("Crate", nullptr);
+        crate.SetPosition(Vector3f(0, 100, 0));
+        Object& stored = c.body ? static_cast<Object&>(AddBody(crate)) : *m_Manager;
+        dynamic_array<UInt8> data(kMemDynamicArray);
+        WriteObjectToVector(stored, &data);
+        if (c.offset == 40)
+            std::memcpy(data.data() + c.offset, &c.count, 4);
+        else
+            std::memcpy(data.data() + c.offset, &c.value, 4);
+        ScopedLogCatcher log;
+        ReadObjectFromVector(&stored, data);
+        stored.CheckConsistency();
+        stored.AwakeFromLoad(kDefaultAwakeFromLoad);
+        EXPECT_TRUE(log.Contains(c.line));
+        if (!c.body)
+            AddBody(crate);
+        AddBox(crate);
+        Steps(50);
+        EXPECT_NEAR(100.0f - crate.GetPosition().y, 0.5f * 9.81f, 0.2f);
+        EXPECT_EQ(log.Count(), 1u);
+        Manager().SetGravity(Vector3f(0, -9.81f, 0));
+        Manager().SetSolverIterationCount(6);
+    }
+}
+
 TEST_F(RigidbodyTest, CrateComesToRestOnTheGround)
 {
-    Ground();
-    Transform& crate = Make("Crate", Vector3f(0, 3, 0));
-    Rigidbody& body = AddBody(crate);
-    AddBox(crate);
-    Steps(300);
-    EXPECT_NEAR(crate.GetPosition().y, 0.5f, 0.01f);
-    EXPECT_TRUE(body.IsSleeping());
+    // A floor of no thickness (a zero edge) holds as well as a solid one.
+    for (float thickness : {1.0f, 0.0f})
+    {
+        ScopedLogCatcher log;
+        ScopedGameObjects objects;
+        Transform& ground = objects.Make("Ground", nullptr);
+        ground.SetPosition(Vector3f(0, -0.5f * thickness, 0));
+        AddBox(ground, Vector3f(100, thickness, 100));
+        Transform& crate = objects.Make("Crate", nullptr);
+        crate.SetPosition(Vector3f(0, 3, 0));
+        Rigidbody& body = AddBody(crate);
+        AddBox(crate);
+        Steps(300);
+        EXPECT_NEAR(crate.GetPosition().y, 0.5f, 0.01f) << thickness;
+        EXPECT_TRUE(body.IsSleeping()) << thickness;
+        EXPECT_EQ(log.Count(), 0u) << thickness;
+    }
 }
 
 TEST_F(RigidbodyTest, MassDistributionFollowsSolidShapesOnly)

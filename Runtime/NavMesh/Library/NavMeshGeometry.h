@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+inline bool NavVIsFinite(const float* v)
+{
+    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
 inline void NavVCopy(float* dest, const float* v)
 {
     dest[0] = v[0];

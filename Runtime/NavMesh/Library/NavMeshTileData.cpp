@@ -1,5 +1,6 @@
 #include "Runtime/NavMesh/Library/NavMeshTileData.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -25,13 +26,41 @@ bool AreNavMeshPolygonsValid(const NavMeshTileHeader& header, const NavMeshPoly*
         {
             if (poly.verts[j] >= header.vertCount)
                 return false;
+            // An off-mesh polygon's codes are read by the surface walks like any other: checked alike.
             const UInt16 code = poly.neis[j];
-            if (offMesh || code == 0)
+            if (code == 0)
                 continue;
             if ((code & kNavMeshExternalLink) ? (code & 0xff) > 7 || (code & 0x7f00) != 0
                                               : code > header.polyCount)
                 return false;
         }
+    }
+    return true;
+}
+
+bool AreFinite(const float* values, UInt64 count)
+{
+    for (UInt64 i = 0; i < count; i++)
+    {
+        if (!std::isfinite(values[i]))
+            return false;
+    }
+    return true;
+}
+
+// Positions that are not finite numbers would reach the search costs and the 8-bit portal bytes.
+bool AreNavMeshPositionsFinite(const NavMeshTileHeader& header, const unsigned char* data,
+                               const NavMeshTileLayout& layout)
+{
+    if (!AreFinite(reinterpret_cast<const float*>(data + layout.verts), UInt64(header.vertCount) * 3) ||
+        !AreFinite(reinterpret_cast<const float*>(data + layout.detailVerts),
+                   UInt64(header.detailVertCount) * 3))
+        return false;
+    const OffMeshConnection* cons = reinterpret_cast<const OffMeshConnection*>(data + layout.offMeshCons);
+    for (int i = 0; i < header.offMeshConCount; i++)
+    {
+        if (!AreFinite(cons[i].pos, 6) || !std::isfinite(cons[i].rad))
+            return false;
     }
     return true;
 }
@@ -122,7 +151,7 @@ bool IsNavMeshTileDataValid(const unsigned char* data, size_t size, unsigned pol
     if (header.offMeshBase < 0 || SInt64(header.offMeshBase) + header.offMeshConCount > header.polyCount)
         return false;
     const NavMeshPoly* polys = reinterpret_cast<const NavMeshPoly*>(data + layout.polys);
-    return AreNavMeshPolygonsValid(header, polys) &&
+    return AreNavMeshPositionsFinite(header, data, layout) && AreNavMeshPolygonsValid(header, polys) &&
            AreNavMeshDetailMeshesValid(header, polys,
                                        reinterpret_cast<const NavMeshDetailMesh*>(data + layout.detailMeshes),
                                        reinterpret_cast<const UInt16*>(data + layout.detailTris)) &&

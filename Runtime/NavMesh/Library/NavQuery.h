@@ -69,6 +69,9 @@ struct PathSearchState
     PolyRef startRef, endRef;
     float startPos[3], endPos[3];
     const LayerFilter* filter;
+    // A step cost or total was negative or not a number: costs may then fall along a parent chain,
+    // and every re-parenting must check that it does not close the chain into a cycle.
+    bool irregularCosts;
 };
 
 // A piece of one polygon edge, 0..255 along it, kept sorted by its minimum.

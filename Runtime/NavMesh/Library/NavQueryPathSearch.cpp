@@ -101,6 +101,8 @@ NavMeshStatus NavQuery::BeginPathSearch(PolyRef startRef, PolyRef endRef, const 
     m_Search.filter = &filter;
     if (startRef == 0 || endRef == 0 || !m_Mesh->IsValidPolyRef(startRef) || !m_Mesh->IsValidPolyRef(endRef))
         return kNavMeshFailure | kNavMeshInvalidParam;
+    if (!NavVIsFinite(startPos) || !NavVIsFinite(endPos))
+        return kNavMeshFailure | kNavMeshInvalidParam;
     if (startRef == endRef)
     {
         m_Search.status = kNavMeshSuccess;
@@ -195,11 +197,16 @@ void NavQuery::ExpandSearchNode(SearchNode* best)
             }
             PlaceSearchNodeOnPortal(neighbour->pos, best->pos, left, right);
         }
-        float cost = best->cost + TraversalCost(best->pos, neighbour->pos, bestTile, bestPoly, filter);
+        const float toNode = TraversalCost(best->pos, neighbour->pos, bestTile, bestPoly, filter);
+        float cost = best->cost + toNode;
+        bool regularStep = toNode >= 0.0f;
         float heuristic;
         if (neighbourRef == m_Search.endRef)
         {
-            cost += TraversalCost(neighbour->pos, m_Search.endPos, neighbourTile, neighbourPoly, filter);
+            const float toEnd =
+                TraversalCost(neighbour->pos, m_Search.endPos, neighbourTile, neighbourPoly, filter);
+            cost += toEnd;
+            regularStep = regularStep && toEnd >= 0.0f;
             heuristic = 0;
         }
         else
@@ -214,7 +221,15 @@ void NavQuery::ExpandSearchNode(SearchNode* best)
             m_Search.bestNode = neighbour;
         }
         const float total = cost + heuristic;
-        if ((neighbour->flags & (kSearchNodeOpen | kSearchNodeClosed)) != 0 && total >= neighbour->total)
+        if (!regularStep || !(total == total))
+            m_Search.irregularCosts = true;
+        const bool visited = (neighbour->flags & (kSearchNodeOpen | kSearchNodeClosed)) != 0;
+        if (visited && total >= neighbour->total)
+            continue;
+        // With costs that never fall along a chain an ancestor cannot improve through its
+        // descendant. A negative cost or one that is not a number (a layer cost from data) can
+        // pass the test above: re-parenting an ancestor onto its descendant would close the chain.
+        if (visited && m_Search.irregularCosts && m_MainPool.IsAncestorOf(neighbour, best))
             continue;
         neighbour->SetParentIndex(m_MainPool.IndexOf(best));
         neighbour->cost = cost;

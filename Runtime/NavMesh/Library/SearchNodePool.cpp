@@ -88,6 +88,18 @@ SearchNode* SearchNodePool::Get(PolyRef id)
     return node;
 }
 
+bool SearchNodePool::IsAncestorOf(const SearchNode* ancestor, const SearchNode* node) const
+{
+    // At most one step per node in use: the walk ends even on a chain that is already broken.
+    for (int steps = 0; node != nullptr && steps <= m_NodeCount; steps++)
+    {
+        if (node == ancestor)
+            return true;
+        node = NodeAt(node->GetParentIndex());
+    }
+    return false;
+}
+
 bool SearchNodePool::WriteReversedChain(SearchNode* node, PolyRef* path, int* count, int max) const
 {
     SearchNode* previous = nullptr;

@@ -40,6 +40,8 @@ public:
     // Reverses the parent chain ending at node in place, then writes its polygons from the chain's
     // start; false when max cut it short.
     bool WriteReversedChain(SearchNode* node, PolyRef* path, int* count, int max) const;
+    // Whether ancestor is node itself or on node's parent chain.
+    bool IsAncestorOf(const SearchNode* ancestor, const SearchNode* node) const;
 
     UInt32 IndexOf(const SearchNode* node) const { return node != nullptr ? UInt32(node - m_Nodes) + 1 : 0; }
     SearchNode* NodeAt(UInt32 index) const { return index != 0 ? &m_Nodes[index - 1] : nullptr; }

@@ -232,6 +232,9 @@ NavMeshStatus TiledNavMesh::TakeTileSlot(PolyRef lastRef, NavMeshTile** slot)
         m_FreeTiles = m_FreeTiles->next;
         return kNavMeshSuccess;
     }
+    // Salts start at 1: a slot given salt 0 would make its first polygon's reference 0, "no polygon".
+    if (GetSalt(lastRef) == 0)
+        return kNavMeshFailure | kNavMeshInvalidParam;
     const unsigned index = GetTileIndex(lastRef);
     if (index >= unsigned(m_TileCapacity))
         return kNavMeshFailure | kNavMeshOutOfMemory;

@@ -35,9 +35,11 @@ void CalcSlabEndPoints(const float* va, const float* vb, float* bmin, float* bma
     bmax[1] = hi[1];
 }
 
+// A degenerate edge divides 0 by 0: a position that is not a number is the edge's start, never a
+// float-to-byte conversion out of range.
 UInt8 PortalByte(float t)
 {
-    return UInt8(NavClamp(t, 0.0f, 1.0f) * 255.0f);
+    return t > 0.0f ? UInt8(NavClamp(t, 0.0f, 1.0f) * 255.0f) : 0;
 }
 } // namespace
 

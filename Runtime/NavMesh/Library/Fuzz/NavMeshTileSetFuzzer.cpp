@@ -1,14 +1,20 @@
 // libFuzzer target for navigation tile sets: arbitrary bytes converted from the other byte order (or
-// not), built into a mesh and asked a few questions. A damaged set must end in a refusing status at
-// worst, never in a crash, a hang, a leak or a huge allocation.
+// not), built into a mesh, asked path, straight-path, portal and surface questions across its first
+// tiles and around their off-mesh links (also with points that are not finite), and the paths found
+// followed by an agent's corridor.
+// A damaged set must end in a refusing status at worst, never in a crash, a hang, a leak or a huge
+// allocation.
 //
 // Input: one mode byte, then the tile set. Mode bit 0x01 converts the set's byte order first (a set
-// whose conversion fails is dropped, as the engine drops it).
+// whose conversion fails is dropped, as the engine drops it); bit 0x02 asks with a layer cost that is
+// not a number.
 //
 // With ENGINE_FUZZ_WRITE_SEEDS=<folder> in the environment the target first writes a few sets from
 // the tests' tile writer into that folder (a seed corpus).
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/NavMesh/Library/Corridor.h"
+#include "Runtime/NavMesh/Library/NavMeshGeometry.h"
 #include "Runtime/NavMesh/Library/NavMeshSwapEndian.h"
 #include "Runtime/NavMesh/Library/NavQuery.h"
 #include "Runtime/NavMesh/Library/Tests/NavMeshTileWriter.h"
@@ -18,14 +24,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
 {
 enum
 {
-    kModeSwapEndian = 0x01
+    kModeSwapEndian = 0x01,
+    kModeHostileCosts = 0x02 // the queries' filter gives layer 0 a cost that is not a number
 };
 
 void WriteNavSeed(const std::string& folder, const char* name, UInt8 mode, const navtest::Bytes& set)
@@ -45,47 +54,174 @@ void WriteNavSeeds(const std::string& folder)
     WriteNavSeed(folder, "grid-big", kModeSwapEndian, navtest::BuildGridMesh(grid, true).set);
     grid.tree = false;
     WriteNavSeed(folder, "grid-without-tree", 0, navtest::BuildGridMesh(grid).set);
+    WriteNavSeed(folder, "grid-hostile-costs", kModeHostileCosts, navtest::BuildGridMesh(grid).set);
 }
 
-// A few questions around the middle of the first tile.
-void AskNavQueries(TiledNavMesh& mesh, NavQuery& query)
+const int kMaxTilesAsked = 4;
+const int kMaxPath = 64;
+
+// Two points of a query: positions on the mesh, or points that are not finite numbers.
+struct QueryPoints
 {
-    const NavMeshTile* tile = nullptr;
-    for (int i = 0; i < mesh.GetTileCapacity() && tile == nullptr; i++)
-        tile = mesh.GetTile(i)->header != nullptr ? mesh.GetTile(i) : nullptr;
-    if (tile == nullptr)
-        return;
-    const float* bmin = tile->header->bmin;
-    const float* bmax = tile->header->bmax;
-    const float a[3] = {bmin[0], (bmin[1] + bmax[1]) * 0.5f, bmin[2]};
-    const float b[3] = {bmax[0], (bmin[1] + bmax[1]) * 0.5f, bmax[2]};
-    const float extents[3] = {(bmax[0] - bmin[0]) * 0.5f + 1, (bmax[1] - bmin[1]) + 1,
-                              (bmax[2] - bmin[2]) * 0.5f + 1};
-    const LayerFilter filter;
     PolyRef startRef = 0, endRef = 0;
-    float start[3] = {a[0], a[1], a[2]}, end[3] = {b[0], b[1], b[2]};
-    query.NearestPolygon(a, extents, filter, &startRef, start);
-    query.NearestPolygon(b, extents, filter, &endRef, end);
-    if (startRef == 0 || endRef == 0)
+    float start[3], end[3];
+};
+
+// A found path followed by an agent's corridor: corners, moves of both ends (the target sliding
+// along the surface), shortcuts, link traversals and the walls around it.
+void DriveCorridor(const TiledNavMesh& mesh, NavQuery& query, const LayerFilter& filter, const QueryPoints& p,
+                   const PolyRef* path, int count, bool partial)
+{
+    Corridor corridor;
+    if (!corridor.Init(&mesh, kMaxPath))
         return;
-    PolyRef path[64];
+    corridor.Reset(p.startRef, p.start);
+    corridor.SetCorridor(p.end, path, count, partial);
+    float corners[3 * 8];
+    UInt8 flags[8];
+    PolyRef polys[8];
+    const int cornerCount = corridor.FindCorners(corners, flags, polys, 8, query);
+    float middle[3];
+    NavVLerp(middle, p.start, p.end, 0.5f);
+    corridor.MovePosition(middle, query, filter);
+    corridor.MoveTargetPosition(p.start, query, filter);
+    corridor.MoveTargetPosition(p.end, query, filter);
+    if (cornerCount > 0)
+        corridor.OptimiseVisibility(&corners[3 * (cornerCount - 1)], 30.0f, query, filter);
+    corridor.OptimiseTopology(query, filter);
+    for (int i = 0; i < cornerCount; i++)
+    {
+        float entry[3], exit[3];
+        if (flags[i] & kStraightPathOffMeshConnection)
+            corridor.StartLinkTraversal(polys[i], entry, exit, query);
+    }
+    WallCache walls;
+    walls.Update(corridor.GetFirstPoly(), corridor.GetPosition(), 5.0f, query, filter);
+}
+
+void AskPathQueries(const TiledNavMesh& mesh, NavQuery& query, const LayerFilter& filter,
+                    const QueryPoints& p)
+{
+    PolyRef path[kMaxPath];
     int count = 0;
-    if (NavMeshStatusInProgress(query.BeginPathSearch(startRef, endRef, start, end, filter)))
+    if (NavMeshStatusInProgress(query.BeginPathSearch(p.startRef, p.endRef, p.start, p.end, filter)))
         query.StepPathSearch(256, nullptr);
-    query.EndPathSearch(path, &count, 64);
+    const NavMeshStatus found = query.EndPathSearch(path, &count, kMaxPath);
     float points[3 * 16];
     UInt8 flags[16];
     PolyRef refs[16];
     int corners = 0;
     if (count > 0)
-        query.BuildStraightPath(start, end, path, count, points, flags, refs, &corners, 16);
-    float t, hit[3], normal[3];
-    PolyRef visited[32];
+        query.BuildStraightPath(p.start, p.end, path, count, points, flags, refs, &corners, 16);
+    for (int i = 0; i + 1 < count; i++)
+    {
+        float left[3], right[3];
+        UInt8 fromType, toType;
+        query.PortalBetween(path[i], path[i + 1], left, right, &fromType, &toType);
+    }
+    if (count > 0)
+        DriveCorridor(mesh, query, filter, p, path, count, (found & kNavMeshPartialResult) != 0);
+}
+
+void AskSurfaceQueries(NavQuery& query, const LayerFilter& filter, const QueryPoints& p)
+{
+    float t, hit[3], normal[3], cost, height;
+    PolyRef visited[32], parents[32];
     int visitedCount = 0;
-    query.CastRay(startRef, start, end, filter, &t, hit, normal, visited, &visitedCount, 32);
-    query.SlideAlongSurface(startRef, start, end, filter, hit, visited, &visitedCount, 32);
-    UInt32 wallFlags = 0;
-    query.NearestEdge(startRef, start, filter, &wallFlags, normal, hit);
+    UInt32 blocking = 0;
+    query.CastRay(p.startRef, p.start, p.end, filter, &t, hit, normal, visited, &visitedCount, 32);
+    query.CastRayCost(p.startRef, p.start, p.end, filter, &t, normal, &blocking, &cost);
+    query.SlideAlongSurface(p.startRef, p.start, p.end, filter, hit, visited, &visitedCount, 32);
+    query.LocalPolygonsAround(p.startRef, p.start, 3.0f, filter, visited, parents, &visitedCount, 32);
+    float segments[6 * 16];
+    PolyRef segmentRefs[16];
+    int segmentCount = 0;
+    query.PolygonWallPieces(p.startRef, filter, segments, segmentRefs, &segmentCount, 16);
+    query.NearestEdge(p.startRef, p.start, filter, &blocking, normal, hit);
+    query.PolygonHeight(p.endRef, p.end, &height);
+    query.ClosestPointInPolygon(p.endRef, p.end, hit);
+}
+
+// Questions between two points of a tile, first snapped to the mesh, then taken as they are.
+void AskBetween(const TiledNavMesh& mesh, NavQuery& query, const LayerFilter& filter, const float* a,
+                const float* b, const float* extents)
+{
+    QueryPoints p;
+    NavVCopy(p.start, a);
+    NavVCopy(p.end, b);
+    query.NearestPolygon(a, extents, filter, &p.startRef, p.start);
+    query.NearestPolygon(b, extents, filter, &p.endRef, p.end);
+    if (p.startRef == 0 || p.endRef == 0)
+        return;
+    AskPathQueries(mesh, query, filter, p);
+    AskSurfaceQueries(query, filter, p);
+    // The same polygons with points that are no numbers at all.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    p.start[1] = nan;
+    p.end[0] = std::numeric_limits<float>::infinity();
+    AskPathQueries(mesh, query, filter, p);
+    AskSurfaceQueries(query, filter, p);
+}
+
+// To a tile's first off-mesh polygon and from it: the surface walks read its neighbour codes too.
+void AskAroundOffMesh(const TiledNavMesh& mesh, NavQuery& query, const LayerFilter& filter,
+                      const NavMeshTile& tile, const float* extents)
+{
+    if (tile.header->offMeshConCount <= 0)
+        return;
+    const OffMeshConnection& con = tile.offMeshCons[0];
+    QueryPoints p;
+    NavVCopy(p.start, &con.pos[0]);
+    NavVCopy(p.end, &con.pos[3]);
+    query.NearestPolygon(&con.pos[0], extents, filter, &p.startRef, p.start);
+    p.endRef = mesh.GetPolyRefBase(&tile) | PolyRef(con.poly);
+    if (p.startRef == 0)
+        return;
+    AskPathQueries(mesh, query, filter, p);
+    std::swap(p.startRef, p.endRef);
+    AskSurfaceQueries(query, filter, p);
+}
+
+// A polygon's centre: the mean of its vertices.
+void PolygonCentre(const NavMeshTile& tile, const NavMeshPoly& poly, float* centre)
+{
+    centre[0] = centre[1] = centre[2] = 0;
+    for (int i = 0; i < poly.vertCount; i++)
+        for (int k = 0; k < 3; k++)
+            centre[k] += tile.verts[poly.verts[i] * 3 + k] / float(poly.vertCount);
+}
+
+// Across each of the first tiles from corner to corner, and from its first polygon to its last;
+// with the default costs, then (when the mode asks) with a layer cost that is not a number.
+void AskNavQueries(TiledNavMesh& mesh, NavQuery& query, UInt8 mode)
+{
+    LayerFilter filter;
+    if (mode & kModeHostileCosts)
+        filter.SetLayerCost(0, std::numeric_limits<float>::quiet_NaN());
+    int asked = 0;
+    for (int i = 0; i < mesh.GetTileCapacity() && asked < kMaxTilesAsked; i++)
+    {
+        const NavMeshTile* tile = mesh.GetTile(i);
+        if (tile->header == nullptr)
+            continue;
+        asked++;
+        const float* bmin = tile->header->bmin;
+        const float* bmax = tile->header->bmax;
+        const float a[3] = {bmin[0], (bmin[1] + bmax[1]) * 0.5f, bmin[2]};
+        const float b[3] = {bmax[0], (bmin[1] + bmax[1]) * 0.5f, bmax[2]};
+        const float extents[3] = {(bmax[0] - bmin[0]) * 0.5f + 1, (bmax[1] - bmin[1]) + 1,
+                                  (bmax[2] - bmin[2]) * 0.5f + 1};
+        AskBetween(mesh, query, filter, a, b, extents);
+        AskAroundOffMesh(mesh, query, filter, *tile, extents);
+        if (tile->header->polyCount > 1)
+        {
+            float first[3], last[3];
+            PolygonCentre(*tile, tile->polys[0], first);
+            PolygonCentre(*tile, tile->polys[tile->header->polyCount - 1], last);
+            const float near[3] = {0.5f, 1.0f, 0.5f};
+            AskBetween(mesh, query, filter, first, last, near);
+        }
+    }
 }
 } // namespace
 
@@ -110,7 +246,7 @@ extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
     NavQuery* query = NavQuery::Create();
     if (NavMeshStatusSucceeded(mesh->InitFromTileSet(set.data(), set.size())) &&
         NavMeshStatusSucceeded(query->Init(mesh, 256)))
-        AskNavQueries(*mesh, *query);
+        AskNavQueries(*mesh, *query, data[0]);
     NavQuery::Destroy(query);
     DestroyTiledNavMesh(mesh);
     return 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 using namespace navtest;
 
@@ -283,7 +285,10 @@ TEST(NavQuery, StraightPathsOverCorruptVerticesEnd)
         std::memcpy(grid.set.data() + firstVertex + size_t(v) * 12, &notANumber, 4);
         std::memcpy(grid.set.data() + firstVertex + size_t(v) * 12 + 8, &notANumber, 4);
     }
-    MeshPtr mesh = LoadMesh(grid.set);
+    // The tile is refused at load; queries on what is left still end.
+    NavMeshStatus status;
+    MeshPtr mesh = LoadMesh(grid.set, &status);
+    EXPECT_EQ(kNavMeshFailure | kNavMeshInvalidParam, status);
     QueryPtr query = MakeQuery(mesh.get());
     const LayerFilter filter; // the search keeps it until it ends
     int answered = 0;
@@ -304,6 +309,56 @@ TEST(NavQuery, StraightPathsOverCorruptVerticesEnd)
             answered++;
         }
     EXPECT_EQ(36 * 36, answered);
+}
+
+TEST(NavQuery, PointsThatAreNotFiniteAreRefused)
+{
+    LoadedGrid g(LCorridor());
+    const float good[3] = {0.5f, 0, 0.5f};
+    const PolyRef start = g.grid.RefAt(0, 0), end = g.grid.RefAt(3, 3);
+    const float nan = std::nanf(""), infinity = std::numeric_limits<float>::infinity();
+    for (const float bad : {nan, infinity, -infinity})
+        for (int axis = 0; axis < 3; axis++)
+        {
+            float point[3] = {3.5f, 0, 3.5f};
+            point[axis] = bad;
+            EXPECT_EQ(kNavMeshFailure | kNavMeshInvalidParam,
+                      g.query->BeginPathSearch(start, end, good, point, LayerFilter()));
+            EXPECT_EQ(kNavMeshFailure | kNavMeshInvalidParam,
+                      g.query->BeginPathSearch(end, start, point, good, LayerFilter()));
+            PolyRef path[64];
+            int count = 0;
+            EXPECT_EQ(kNavMeshFailure, g.query->EndPathSearch(path, &count, 64));
+            EXPECT_EQ(0, count);
+        }
+}
+
+// A layer cost that is not a number makes every comparison of totals false, and a negative one lets
+// costs fall along a chain: the search must still never hang a node below its own descendant, so the
+// path runs from the start polygon without a polygon twice.
+TEST(NavQuery, LayerCostsThatAreNotANumberOrNegativeKeepThePathAChain)
+{
+    GridDesc desc;
+    desc.cellsPerTile = 6;
+    desc.area = [](int gx, int gz) { return (gx + gz) % 2; };
+    LoadedGrid g(desc);
+    for (const float layerCost : {std::nanf(""), -1.0f})
+        for (int a = 0; a < 36; a += 5)
+            for (int b = 0; b < 36; b += 7)
+            {
+                LayerFilter filter;
+                filter.SetLayerCost(1, layerCost);
+                const float start[3] = {a % 6 + 0.5f, 0, a / 6 + 0.5f},
+                            end[3] = {b % 6 + 0.5f, 0, b / 6 + 0.5f};
+                std::vector<PolyRef> path;
+                const NavMeshStatus status = g.FindPath(start, end, path, filter);
+                EXPECT_TRUE(NavMeshStatusSucceeded(status)) << a << " to " << b;
+                ASSERT_FALSE(path.empty()) << a << " to " << b;
+                EXPECT_EQ(g.grid.RefAt(a % 6, a / 6), path.front()) << a << " to " << b;
+                std::vector<PolyRef> sorted = path;
+                std::sort(sorted.begin(), sorted.end());
+                EXPECT_EQ(sorted.end(), std::adjacent_find(sorted.begin(), sorted.end())) << a << " to " << b;
+            }
 }
 
 TEST(NavQuery, BoxesEmptyOnOneAxisCollectNothing)

@@ -1,7 +1,9 @@
 #include "Runtime/NavMesh/Library/Tests/NavMeshTestSupport.h"
 
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 using namespace navtest;
 
@@ -98,6 +100,17 @@ TEST(TiledNavMesh, ReferencesAndSlotsAreChecked)
     EXPECT_EQ(kNavMeshFailure, mesh->GetTileAndPolyByRef(0, &tile, &poly));
     EXPECT_EQ(kNavMeshFailure | kNavMeshInvalidParam, mesh->GetTileAndPolyByRef(base | 1, &tile, &poly));
     EXPECT_EQ(kNavMeshSuccess, mesh->GetTileAndPolyByRef(base, &tile, &poly));
+}
+
+// Salts start at 1: a stored reference with salt 0 would give a real polygon the reference 0.
+TEST(TiledNavMesh, StoredReferenceWithSaltZeroIsRefused)
+{
+    const NavMeshParams params = Params(4);
+    NavMeshStatus status;
+    MeshPtr mesh = LoadMesh(
+        WriteTileSet(params, {{TileBaseRef(params, 0, 0) | 1, WriteTile(SquareTile(0, 0, 4))}}), &status);
+    EXPECT_EQ(kNavMeshFailure | kNavMeshInvalidParam, status);
+    EXPECT_EQ(0, mesh->GetTileCount());
 }
 
 TEST(TiledNavMesh, TooFewSaltBitsAreRefused)
@@ -281,6 +294,18 @@ TEST(TiledNavMesh, CorruptTilesAreRefusedAndNeverLinked)
          [&](Bytes& b) { Put<UInt16>(b, size_t(at.layout.offMeshCons) + 32, 40); }},
         {"off-mesh base beyond", [](Bytes& b) { Put<SInt32>(b, 56, 5); }},
         {"polygon count beyond polyBits", [](Bytes& b) { Put<SInt32>(b, 24, 9); }},
+        {"off-mesh neighbour beyond the polygons",
+         [&](Bytes& b) { Put<UInt16>(b, offMeshPoly + 16, 0x7fff); }},
+        {"off-mesh border direction 9",
+         [&](Bytes& b) { Put<UInt16>(b, offMeshPoly + 18, kNavMeshExternalLink | 9); }},
+        {"vertex height not a number",
+         [&](Bytes& b) { Put<float>(b, size_t(at.layout.verts) + 4, std::nanf("")); }},
+        {"infinite vertex", [&](Bytes& b)
+         { Put<float>(b, size_t(at.layout.verts) + 12, std::numeric_limits<float>::infinity()); }},
+        {"off-mesh end not a number",
+         [&](Bytes& b) { Put<float>(b, size_t(at.layout.offMeshCons) + 16, std::nanf("")); }},
+        {"off-mesh radius infinite", [&](Bytes& b)
+         { Put<float>(b, size_t(at.layout.offMeshCons) + 24, std::numeric_limits<float>::infinity()); }},
     };
     for (const auto& c : cases)
     {
