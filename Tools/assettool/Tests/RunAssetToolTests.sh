@@ -175,6 +175,13 @@ printf 'v 0 0 0\nv 1 0 0\nf 1 2 oops\n' > "$WORK/bad.obj"
 description_error "bad.obj:3: malformed face corner 'oops'" 'object Mesh 1 { obj = "bad.obj" }'
 printf 'v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\n' > "$WORK/outside.obj"
 description_error "outside.obj:4: face index outside the vertex lists" 'object Mesh 1 { obj = "outside.obj" }'
+# Coordinates that are not finite numbers are refused with their line.
+printf 'v 0 0 0\nv 1 nan 0\nv 0 1 0\nf 1 2 3\n' > "$WORK/nan.obj"
+description_error "nan.obj:2: 'v' value 'nan' is not a finite number" 'object Mesh 1 { obj = "nan.obj" }'
+printf 'v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 -inf\nf 1/1 2/1 3/1\n' > "$WORK/inf.obj"
+description_error "inf.obj:4: 'vt' value '-inf' is not a finite number" 'object Mesh 1 { obj = "inf.obj" }'
+printf 'v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1e39\nf 1//1 2//1 3//1\n' > "$WORK/huge.obj"
+description_error "huge.obj:4: 'vn' value '1e39' is not a finite number" 'object Mesh 1 { obj = "huge.obj" }'
 description_error "bad.txt:2: sub-mesh 0: index 3 is not a vertex" 'object Mesh 1 { vertices = [ 0 0 0 1 0 0 0 1 0 ]
 submeshes = [ { indices = [ 0 1 3 ] } ] }'
 description_error "bad.txt:1: normals: 1 values for 3 vertices" 'object Mesh 1 { vertices = [ 0 0 0 1 0 0 0 1 0 ] normals = [ 0 0 1 ] }'
