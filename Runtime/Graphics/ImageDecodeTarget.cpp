@@ -10,7 +10,6 @@
 
 namespace
 {
-const int kMaxDecodedImageSide = 10000;         // the largest side a texture takes
 const UInt64 kMaxDecodedImagePixels = 1u << 28; // keeps the RGBA32 buffer's byte count within 32 bits
 } // namespace
 
@@ -26,14 +25,18 @@ bool HasJPEGSignature(const UInt8* data, size_t size)
     return data != nullptr && size >= 2 && data[0] == 0xFF && data[1] == 0xD8;
 }
 
+bool IsDecodableImageSize(SInt64 width, SInt64 height)
+{
+    return width > 0 && height > 0 && width <= kMaxTextureSide && height <= kMaxTextureSide &&
+           UInt64(width) * UInt64(height) < kMaxDecodedImagePixels;
+}
+
 bool CheckDecodedImageSize(int width, int height)
 {
-    if (width <= 0 || height <= 0 || width > kMaxDecodedImageSide || height > kMaxDecodedImageSide ||
-        UInt64(width) * UInt64(height) >= kMaxDecodedImagePixels)
+    if (!IsDecodableImageSize(width, height))
     {
         ErrorString("Image size " + std::to_string(width) + "x" + std::to_string(height) +
-                    " is not supported - each side must be between 1 and " +
-                    std::to_string(kMaxDecodedImageSide));
+                    " is not supported - each side must be between 1 and " + std::to_string(kMaxTextureSide));
         return false;
     }
     return true;

@@ -11,8 +11,10 @@ class Texture2D;
 bool HasPNGSignature(const UInt8* data, size_t size);
 bool HasJPEGSignature(const UInt8* data, size_t size);
 
-// Checks a decoded header before anything is allocated: the texture's side limit, and a pixel count that
-// fits the compression buffer. Logs why it refuses.
+// Whether a decoded header's size is one the decoders take: each side within the texture's limit, and
+// a pixel count that fits the compression buffer.
+bool IsDecodableImageSize(SInt64 width, SInt64 height);
+// IsDecodableImageSize, checked before anything is allocated; logs why it refuses.
 bool CheckDecodedImageSize(int width, int height);
 
 // Sets the texture up for width x height of format (unless it already is) and returns the first byte of

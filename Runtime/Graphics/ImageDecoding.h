@@ -29,3 +29,15 @@ bool LoadJPEGIntoTexture(Texture2D& texture, const UInt8* data, size_t size, boo
                          std::vector<UInt8>& buffer);
 bool LoadPNGIntoTexture(Texture2D& texture, const UInt8* data, size_t size, bool compress,
                         std::vector<UInt8>& buffer);
+
+// A PNG file image as 8-bit red, green, blue, alpha pixels, bottom row first (the row order of texture
+// data), decoded exactly as LoadPNGIntoTexture decodes it (the same expansions and gamma correction):
+// what the asset tool imports is what the player loads.
+struct PNGPixels
+{
+    int width = 0;
+    int height = 0;
+    std::vector<UInt8> rgba; // width * height * 4 bytes
+};
+// False, with the reason in the log, when the data is not a PNG this decoder takes.
+bool DecodePNGPixels(const UInt8* data, size_t size, PNGPixels& pixels);

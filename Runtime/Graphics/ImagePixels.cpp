@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -100,6 +101,20 @@ const UInt8* GetDXTBlockAddress(const UInt8* data, int width, int format, int x,
 int FloorSamplePosition(float value)
 {
     return value >= 0.0f ? static_cast<int>(value) : static_cast<int>(value - 0.99999994f);
+}
+
+// A finite sample position far outside the image, brought near it so that its floor fits an int and
+// the same texels are read: repeat keeps the position modulo the size (exact for floats this large,
+// which hold no fraction), clamp takes the position one pixel outside, where every farther one reads
+// the same edge.
+float BringSamplePositionNear(float position, int size, TextureWrapMode wrapMode)
+{
+    const float kExactIntegers = 16777216.0f; // 2^24: from here on every float is an integer
+    if (std::fabs(position) < kExactIntegers)
+        return position;
+    if (wrapMode == kTexWrapRepeat)
+        return size > 0 ? std::fmod(position, static_cast<float>(size)) : 0.0f;
+    return position < 0.0f ? -1.0f : static_cast<float>(size);
 }
 
 // The bounds checks of a rectangle read, in order; the text of the last failing one, empty when inside.
@@ -202,8 +217,13 @@ ColorRGBAf GetImagePixelBilinear(const UInt8* data, int width, int height, int f
         ErrorString(kUnsupportedReadFormat);
         return ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
     }
-    const float fx = u * static_cast<float>(width);
-    const float fy = v * static_cast<float>(height);
+    if (!std::isfinite(u * static_cast<float>(width)) || !std::isfinite(v * static_cast<float>(height)))
+    {
+        ErrorString("GetPixelBilinear needs finite texture coordinates");
+        return ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    }
+    const float fx = BringSamplePositionNear(u * static_cast<float>(width), width, wrapMode);
+    const float fy = BringSamplePositionNear(v * static_cast<float>(height), height, wrapMode);
     const int ix = FloorSamplePosition(fx);
     const int iy = FloorSamplePosition(fy);
     const float tx = fx - static_cast<float>(ix);
@@ -222,29 +242,29 @@ ColorRGBAf GetImagePixelBilinear(const UInt8* data, int width, int height, int f
     return top * (1.0f - ty) + bottom * ty;
 }
 
-void GetImagePixelsRect(const UInt8* data, int width, int height, int format, int x, int y, int blockWidth,
+bool GetImagePixelsRect(const UInt8* data, int width, int height, int format, int x, int y, int blockWidth,
                         int blockHeight, ColorRGBAf* out)
 {
     if (blockWidth < 1 || blockHeight < 1)
     {
         ErrorString("Width and height must be positive");
-        return;
+        return false;
     }
     const EngineString boundsError = GetRectangleBoundsError(width, height, x, y, blockWidth, blockHeight);
     if (!boundsError.empty())
     {
         ErrorString(boundsError);
-        return;
+        return false;
     }
     if (IsCompressedDXTTextureFormat(format))
     {
         GetDXTPixelsRect(data, width, format, x, y, blockWidth, blockHeight, out);
-        return;
+        return true;
     }
     if (!IsReadablePixelFormat(format))
     {
         ErrorString(kUnsupportedReadFormat);
-        return;
+        return false;
     }
     const int bytes = GetBytesFromTextureFormat(format);
     for (int row = 0; row < blockHeight; ++row)
@@ -253,6 +273,7 @@ void GetImagePixelsRect(const UInt8* data, int width, int height, int format, in
         for (int column = 0; column < blockWidth; ++column, pixel += bytes)
             *out++ = ReadPixelBytes(pixel, format);
     }
+    return true;
 }
 
 bool SetImagePixelsRect(UInt8* data, int width, int height, int format, int x, int y, int blockWidth,

@@ -15,13 +15,14 @@ ColorRGBA32 GetImagePixel(const UInt8* data, int width, int height, int format, 
                           int x, int y);
 void SetImagePixel(const ImageReference& image, int x, int y, TextureWrapMode wrapMode,
                    const ColorRGBAf& color);
-// Samples at normalised u, v between the four nearest pixels.
+// Samples at normalised u, v between the four nearest pixels; white, with a logged error, for a
+// coordinate that is not finite.
 ColorRGBAf GetImagePixelBilinear(const UInt8* data, int width, int height, int format,
                                  TextureWrapMode wrapMode, float u, float v);
 
-// Reads blockWidth x blockHeight pixels at (x, y), row-major, into out; logs and writes nothing when
-// the rectangle is empty or leaves the image.
-void GetImagePixelsRect(const UInt8* data, int width, int height, int format, int x, int y, int blockWidth,
+// Reads blockWidth x blockHeight pixels at (x, y), row-major, into out; logs, writes nothing and
+// returns false when the rectangle is empty or leaves the image or the format cannot be read.
+bool GetImagePixelsRect(const UInt8* data, int width, int height, int format, int x, int y, int blockWidth,
                         int blockHeight, ColorRGBAf* out);
 // Writes arraySize colours (at least blockWidth x blockHeight, row-major) into the rectangle; false
 // with a logged reason when the format, sizes or bounds do not allow it.

@@ -38,9 +38,9 @@ void LogPNGWarning(png_structp, png_const_charp message)
     WarningString(message);
 }
 
-// The pixel layout asked of libpng: 8-bit red, green, blue and alpha in any colour type, alpha first
-// for ARGB32 textures and last for the RGBA32 compression buffer.
-void SetPNGTransforms(png_structp png, png_infop info, bool compress)
+// The pixel layout asked of libpng: 8-bit red, green, blue and alpha in any colour type, alpha last
+// in RGBA order (the compression buffer, plain pixels) and first otherwise (ARGB32 textures).
+void SetPNGTransforms(png_structp png, png_infop info, bool rgbaOrder)
 {
     const int colorType = png_get_color_type(png, info);
     png_set_strip_16(png);
@@ -55,20 +55,28 @@ void SetPNGTransforms(png_structp png, png_infop info, bool compress)
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
         png_set_gray_to_rgb(png);
     if ((colorType & PNG_COLOR_MASK_ALPHA) == 0 && !hasTransparency)
-        png_set_filler(png, 0xFF, compress ? PNG_FILLER_AFTER : PNG_FILLER_BEFORE);
+        png_set_filler(png, 0xFF, rgbaOrder ? PNG_FILLER_AFTER : PNG_FILLER_BEFORE);
     double fileGamma = 0.0;
     if (png_get_gAMA(png, info, &fileGamma))
         png_set_gamma(png, 2.0, fileGamma);
     png_set_interlace_handling(png);
-    if (!compress)
+    if (!rgbaOrder)
         png_set_swap_alpha(png);
     png_read_update_info(png, info);
 }
 
+// Where the decoded rows go, chosen once the header's size is known: the first byte of the bottom row
+// of width x height 4-byte pixels, or null to refuse the image.
+struct PNGDestination
+{
+    UInt8* (*prepare)(void* context, int width, int height);
+    void* context;
+};
+
 // Everything between the header and the end of the file. Apart from the set-up so that no object with
-// a destructor lives across libpng's error jump; rows and buffer belong to the caller.
-bool DecodePNGImage(png_structp png, png_infop info, Texture2D& texture, bool compress,
-                    std::vector<UInt8>& buffer, std::vector<png_bytep>& rows)
+// a destructor lives across libpng's error jump; rows belong to the caller.
+bool DecodePNGImage(png_structp png, png_infop info, bool rgbaOrder, const PNGDestination& destinationOf,
+                    std::vector<png_bytep>& rows)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -77,11 +85,10 @@ bool DecodePNGImage(png_structp png, png_infop info, Texture2D& texture, bool co
     const int height = int(std::min<png_uint_32>(png_get_image_height(png, info), 0x7FFFFFFF));
     if (!CheckDecodedImageSize(width, height))
         return false;
-    SetPNGTransforms(png, info, compress);
+    SetPNGTransforms(png, info, rgbaOrder);
     if (png_get_rowbytes(png, info) != size_t(width) * 4)
         png_error(png, "Unexpected PNG row size after the pixel transforms");
-    UInt8* destination = PrepareDecodeDestination(
-        texture, width, height, compress ? kTexFormatDXT5 : kTexFormatARGB32, compress, buffer);
+    UInt8* destination = destinationOf.prepare(destinationOf.context, width, height);
     if (destination == nullptr)
         return false;
     rows.resize(size_t(height));
@@ -91,10 +98,8 @@ bool DecodePNGImage(png_structp png, png_infop info, Texture2D& texture, bool co
     png_read_end(png, nullptr);
     return true;
 }
-} // namespace
 
-bool LoadPNGIntoTexture(Texture2D& texture, const UInt8* data, size_t size, bool compress,
-                        std::vector<UInt8>& buffer)
+bool DecodePNG(const UInt8* data, size_t size, bool rgbaOrder, const PNGDestination& destination)
 {
     if (!HasPNGSignature(data, size))
         return false;
@@ -109,7 +114,45 @@ bool LoadPNGIntoTexture(Texture2D& texture, const UInt8* data, size_t size, bool
     PNGMemorySource source = {data, size, 0};
     png_set_read_fn(png, &source, ReadPNGFromMemory);
     std::vector<png_bytep> rows;
-    const bool decoded = DecodePNGImage(png, info, texture, compress, buffer, rows);
+    const bool decoded = DecodePNGImage(png, info, rgbaOrder, destination, rows);
     png_destroy_read_struct(&png, &info, nullptr);
     return decoded;
+}
+
+struct TextureDestination
+{
+    Texture2D* texture;
+    bool compress;
+    std::vector<UInt8>* buffer;
+};
+
+UInt8* PrepareTextureDestination(void* context, int width, int height)
+{
+    TextureDestination& target = *static_cast<TextureDestination*>(context);
+    return PrepareDecodeDestination(*target.texture, width, height,
+                                    target.compress ? kTexFormatDXT5 : kTexFormatARGB32, target.compress,
+                                    *target.buffer);
+}
+
+UInt8* PreparePixelsDestination(void* context, int width, int height)
+{
+    PNGPixels& pixels = *static_cast<PNGPixels*>(context);
+    pixels.width = width;
+    pixels.height = height;
+    pixels.rgba.assign(size_t(width) * size_t(height) * 4, 0);
+    return pixels.rgba.data();
+}
+} // namespace
+
+bool LoadPNGIntoTexture(Texture2D& texture, const UInt8* data, size_t size, bool compress,
+                        std::vector<UInt8>& buffer)
+{
+    TextureDestination target = {&texture, compress, &buffer};
+    // The compression buffer is RGBA32; the texture itself is ARGB32.
+    return DecodePNG(data, size, compress, {PrepareTextureDestination, &target});
+}
+
+bool DecodePNGPixels(const UInt8* data, size_t size, PNGPixels& pixels)
+{
+    return DecodePNG(data, size, true, {PreparePixelsDestination, &pixels});
 }

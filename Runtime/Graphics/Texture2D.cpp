@@ -26,7 +26,6 @@ IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(Texture2D)
 
 namespace
 {
-const int kMaxTextureSide = 10000;
 // The meta flag of the size and structure fields, which only the importer may change.
 const int kTextureNotEditableMask = 16;
 

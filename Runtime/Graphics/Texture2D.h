@@ -16,6 +16,9 @@ enum
     kTextureInitUploadFlag2 = 1 << 3 // adds device upload flag 2 to every upload
 };
 
+// The largest width and height InitTexture takes.
+const int kMaxTextureSide = 10000;
+
 class Texture2D : public Texture
 {
     REGISTER_DERIVED_CLASS(Texture2D, Texture)

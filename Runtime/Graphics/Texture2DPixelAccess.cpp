@@ -113,9 +113,8 @@ bool Texture2D::GetPixels(int x, int y, int width, int height, int mipLevel, Col
         return true;
     if (!CheckReadable() || !IsValidImageAndLevel("GetPixels", image, mipLevel))
         return false;
-    GetImagePixelsRect(GetLevelData(image, mipLevel), std::max(1, m_Width >> mipLevel),
-                       std::max(1, m_Height >> mipLevel), m_TextureFormat, x, y, width, height, colors);
-    return true;
+    return GetImagePixelsRect(GetLevelData(image, mipLevel), std::max(1, m_Width >> mipLevel),
+                              std::max(1, m_Height >> mipLevel), m_TextureFormat, x, y, width, height, colors);
 }
 
 void Texture2D::SetPixels32(int mipLevel, const ColorRGBA32* colors, int count)
@@ -189,8 +188,9 @@ void Texture2D::Compress(bool highQuality)
             GetInstanceID());
         return;
     }
+    // An empty texture has no pixels to compress (and its one-pixel levels no place to extract into).
     if (!GetGraphicsCaps().hasDXTCompression || IsAnyCompressedTextureFormat(m_TextureFormat) ||
-        m_TexData == nullptr)
+        m_TexData == nullptr || m_Width == 0 || m_Height == 0)
         return;
     const int width = m_Width, height = m_Height;
     const bool mips = m_MipMap;

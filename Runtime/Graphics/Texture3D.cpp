@@ -196,9 +196,8 @@ bool Texture3D::GetPixels(ColorRGBAf* colors, int mipLevel) const
         return false;
     int width, rows;
     GetLevelImageSize(mipLevel, width, rows);
-    GetImagePixelsRect(GetLevelData(mipLevel), width, rows, static_cast<int>(m_Format), 0, 0, width, rows,
-                       colors);
-    return true;
+    return GetImagePixelsRect(GetLevelData(mipLevel), width, rows, static_cast<int>(m_Format), 0, 0, width,
+                              rows, colors);
 }
 
 bool Texture3D::ExtractImage(ImageReference* destination, int) const

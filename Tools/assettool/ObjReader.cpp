@@ -1,5 +1,6 @@
 #include "Tools/assettool/ObjReader.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -28,7 +29,10 @@ private:
         error = m_Path + ":" + std::to_string(line) + ": " + what;
         return false;
     }
-    bool ReadFloats(std::istringstream& in, int count, float* values) const;
+    // Reads count numbers of a record; false with the line's error when one is missing, malformed or
+    // not finite.
+    bool ReadFloats(std::istringstream& in, int line, const char* record, int count, float* values,
+                    std::string& error) const;
     bool ParseCorner(const std::string& token, Corner& corner) const;
     bool ResolveIndex(long index, size_t count, long& resolved) const;
     bool AddFace(std::istringstream& in, int line, std::string& error);
@@ -43,17 +47,22 @@ private:
     int m_CornerKind = -1; // bit 0 uv, bit 1 normal; the same for every corner
 };
 
-bool ObjParser::ReadFloats(std::istringstream& in, int count, float* values) const
+bool ObjParser::ReadFloats(std::istringstream& in, int line, const char* record, int count, float* values,
+                           std::string& error) const
 {
+    static const char* const kCountNames[] = {"", "one", "two", "three"};
     for (int i = 0; i < count; ++i)
     {
         std::string token;
-        if (!(in >> token))
-            return false;
         char* end = nullptr;
-        values[i] = std::strtof(token.c_str(), &end);
-        if (end == token.c_str() || *end != '\0')
-            return false;
+        if (in >> token)
+            values[i] = std::strtof(token.c_str(), &end);
+        if (end == nullptr || end == token.c_str() || *end != '\0')
+            return Fail(line, std::string("'") + record + "' needs " + kCountNames[count] + " numbers", error);
+        // strtof also takes "nan", "inf" and values beyond the float range (as inf).
+        if (!std::isfinite(values[i]))
+            return Fail(line, std::string("'") + record + "' value '" + token + "' is not a finite number",
+                        error);
     }
     return true;
 }
@@ -151,20 +160,20 @@ bool ObjParser::ParseLine(const std::string& text, int line, std::string& error)
     float values[3];
     if (record == "v")
     {
-        if (!ReadFloats(in, 3, values))
-            return Fail(line, "'v' needs three numbers", error);
+        if (!ReadFloats(in, line, "v", 3, values, error))
+            return false;
         m_Positions.emplace_back(values[0], values[1], values[2]);
     }
     else if (record == "vt")
     {
-        if (!ReadFloats(in, 2, values))
-            return Fail(line, "'vt' needs two numbers", error);
+        if (!ReadFloats(in, line, "vt", 2, values, error))
+            return false;
         m_Uv.emplace_back(values[0], values[1]);
     }
     else if (record == "vn")
     {
-        if (!ReadFloats(in, 3, values))
-            return Fail(line, "'vn' needs three numbers", error);
+        if (!ReadFloats(in, line, "vn", 3, values, error))
+            return false;
         m_Normals.emplace_back(values[0], values[1], values[2]);
     }
     else if (record == "f")

@@ -1,18 +1,12 @@
 #pragma once
-// assettool: PNG files decoded with libpng into 8-bit RGBA rows, bottom row first (the row order of
-// texture data).
+// assettool: PNG files decoded by the player's own PNG decoder, so that an imported texture holds the
+// pixels the player would decode from the same file (gamma correction included). 8-bit RGBA rows, bottom
+// row first (the row order of texture data).
 
-#include "Runtime/Utilities/BaseTypes.h"
+#include "Runtime/Graphics/ImageDecoding.h"
 
 #include <string>
-#include <vector>
 
-struct PngImage
-{
-    int width = 0;
-    int height = 0;
-    std::vector<UInt8> rgba; // width * height * 4 bytes, the image's last row first
-};
-
-// False with a message in error when the file cannot be read or is not a PNG libpng decodes.
-bool ReadPngFile(const std::string& path, PngImage& image, std::string& error);
+// False with a message in error when the file cannot be read or is not a PNG the decoder takes (the
+// decoder's own reason is in the log).
+bool ReadPngFile(const std::string& path, PNGPixels& image, std::string& error);

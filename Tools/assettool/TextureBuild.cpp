@@ -109,7 +109,7 @@ std::string ResolveImagePath(const std::string& path, const std::string& sourceN
 
 // The images of the source, all of one size (and square powers of two for cube maps).
 bool ReadTextureImages(const TextureSource& source, bool cubemap, const std::string& sourceName, int line,
-                       std::vector<PngImage>& images)
+                       std::vector<PNGPixels>& images)
 {
     const size_t expected = cubemap ? kCubemapFaces : 1;
     if (source.images.size() != expected)
@@ -134,7 +134,7 @@ bool ReadTextureImages(const TextureSource& source, bool cubemap, const std::str
 
 // Level 0 of every image from its PNG, then the mip chains: filled directly in pixel formats, or built
 // in RGBA32 and compressed (offline, so with the compressor's high quality) for DXT.
-void FillTextureImages(Texture2D& texture, const std::vector<PngImage>& images)
+void FillTextureImages(Texture2D& texture, const std::vector<PNGPixels>& images)
 {
     const int width = texture.GetDataWidth(), height = texture.GetDataHeight();
     const int format = texture.GetTextureFormat();
@@ -178,7 +178,7 @@ Texture2D* BuildTextureFromDescription(const DescriptionObject& object, int clas
             return nullptr;
         }
     }
-    std::vector<PngImage> images;
+    std::vector<PNGPixels> images;
     if (!ReadTextureImages(source, cubemap, sourceName, object.line, images))
         return nullptr;
 

@@ -191,12 +191,19 @@ UInt64 VertexData::GetLayoutDataSize() const
 
 bool VertexData::IsConsistent() const
 {
-    for (const ChannelInfo& channel : m_Channels)
+    for (int c = 0; c < kVertexChannelCount; ++c)
     {
+        const ChannelInfo& channel = m_Channels[c];
+        // A listed channel of dimension 0 would be handed out as null although it counts as present.
+        if (HasChannel(c) && channel.dimension == 0)
+            return false;
         if (channel.dimension != 0 &&
             (channel.format >= kVertexFormatCount || channel.dimension > kMaxVertexDimension))
             return false;
     }
+    // Vertices without a single channel occupy no bytes, so a file could claim any count of them.
+    if (m_VertexCount != 0 && m_VertexSize == 0)
+        return false;
     if (GetLayoutDataSize() > m_DataSize)
         return false;
     return m_Data != nullptr || m_DataSize == 0;

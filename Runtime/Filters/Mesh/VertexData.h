@@ -116,8 +116,9 @@ public:
     // formats or byte count do not fit (IsConsistent false).
     void SwapEndianess();
 
-    // Formats known, dimensions at most 4 and the block at least as large as the layout: what a read
-    // record must satisfy before anything reads its vertices.
+    // Every present channel of a known format and a dimension of 1 to 4, vertices only with channels,
+    // and the block at least as large as the layout: what a read record must satisfy before anything
+    // reads its vertices.
     bool IsConsistent() const;
 
     const ChannelInfo& GetChannel(int channel) const { return m_Channels[channel]; }

@@ -1,5 +1,6 @@
 // libFuzzer target for the image decoders: arbitrary bytes loaded into a texture must end in a loaded
-// image or the fallback image with a logged error, never in a crash, a hang or a huge allocation.
+// image or the fallback image with a logged error, never in a crash, a hang or a huge allocation. Headers
+// past the decoders' size limit are decoded too: they must be refused before anything is allocated.
 //
 // Input: one mode byte, then the bytes. Mode % 4 of 0 to 2 is the load mode; 3 decodes the bytes as DXT
 // blocks (format from the next byte, a square image as large as the blocks cover).
@@ -10,6 +11,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/DXTDecompression.h"
+#include "Runtime/Graphics/ImageDecodeTarget.h"
 #include "Runtime/Graphics/ImageDecoding.h"
 #include "Runtime/Graphics/Tests/ImageTestFiles.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -22,7 +24,8 @@
 
 namespace
 {
-// Decoded images above this many pixels are skipped: their buffers would only test the allocator.
+// Images the decoders take with more pixels than this are skipped: their buffers would only test the
+// allocator.
 const UInt64 kFuzzMaxPixels = UInt64(1) << 22;
 
 RecordingGfxDevice* gFuzzDevice = nullptr;
@@ -35,17 +38,22 @@ UInt32 ReadBigEndian(const uint8_t* p, int bytes)
     return value;
 }
 
-// True when a PNG header or any JPEG frame marker in the bytes declares more pixels than the cap.
+bool IsDecodableAboveCap(UInt32 width, UInt32 height)
+{
+    return IsDecodableImageSize(width, height) && UInt64(width) * height > kFuzzMaxPixels;
+}
+
+// True when a PNG header or any JPEG frame marker in the bytes declares a size the decoders take with
+// more pixels than the cap.
 bool DeclaresTooManyPixels(const uint8_t* data, size_t size)
 {
     if (size >= 24 && data[0] == 0x89 && data[1] == 'P')
-        return UInt64(ReadBigEndian(data + 16, 4)) * ReadBigEndian(data + 20, 4) > kFuzzMaxPixels;
+        return IsDecodableAboveCap(ReadBigEndian(data + 16, 4), ReadBigEndian(data + 20, 4));
     for (size_t i = 0; i + 9 <= size; ++i)
     {
         const bool frameMarker = data[i] == 0xFF && (data[i + 1] & 0xF0) == 0xC0 && data[i + 1] != 0xC4 &&
                                  data[i + 1] != 0xC8 && data[i + 1] != 0xCC;
-        if (frameMarker &&
-            UInt64(ReadBigEndian(data + i + 5, 2)) * ReadBigEndian(data + i + 7, 2) > kFuzzMaxPixels)
+        if (frameMarker && IsDecodableAboveCap(ReadBigEndian(data + i + 7, 2), ReadBigEndian(data + i + 5, 2)))
             return true;
     }
     return false;
@@ -68,6 +76,9 @@ void WriteSeeds(const std::string& folder)
         samples[i] = UInt8(i * 7);
     const std::vector<UInt8> jpeg = WriteTestJPEG(16, 16, 3, samples);
     const std::vector<UInt8> progressive = WriteTestJPEG(16, 16, 1, std::vector<UInt8>(256, 60), true);
+    // Sides just past the limit: refused from the header alone.
+    const std::vector<UInt8> widePNG = WithPNGSize(rgba, kMaxTextureSide + 1, 8);
+    const std::vector<UInt8> tallJPEG = WithJPEGSize(jpeg, 16, kMaxTextureSide + 1);
     for (unsigned char mode = 0; mode < 3; ++mode)
     {
         const std::string suffix = std::to_string(mode);
@@ -76,6 +87,8 @@ void WriteSeeds(const std::string& folder)
         WriteFuzzerSeed(folder, ("jpeg-" + suffix).c_str(), mode, jpeg.data(), jpeg.size());
         WriteFuzzerSeed(folder, ("jpeg-progressive-" + suffix).c_str(), mode, progressive.data(),
                         progressive.size());
+        WriteFuzzerSeed(folder, ("png-too-wide-" + suffix).c_str(), mode, widePNG.data(), widePNG.size());
+        WriteFuzzerSeed(folder, ("jpeg-too-tall-" + suffix).c_str(), mode, tallJPEG.data(), tallJPEG.size());
     }
     const UInt8 blocks[1 + 32] = {2,    0xFF, 0x00, 0x49, 0x92, 0x24, 0x49,
                                   0x92, 0x24, 0x1F, 0x00, 0x00, 0xF8, 0xE4};

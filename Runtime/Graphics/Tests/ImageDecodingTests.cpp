@@ -11,7 +11,7 @@
 #include <array>
 #include <optional>
 #include <string>
-#include <zlib.h>
+#include <utility>
 
 namespace
 {
@@ -304,20 +304,23 @@ TEST_F(ImageDecodingTests, UndecodableDataGetsTheFallbackImageAndFails)
     }
 }
 
-// Only the header of a 30000x30000 image: refused before any pixel storage is made.
+// Only the header of an image past the size limit: refused before any pixel storage is made.
 TEST_F(ImageDecodingTests, HugeHeaderIsRefusedBeforeAllocating)
 {
-    std::vector<UInt8> bytes = WriteTestPNG({1, 1, PNG_COLOR_TYPE_RGBA, 8, {{1, 2, 3, 4}}});
-    const UInt8 side[4] = {0, 0, 0x75, 0x30};
-    std::copy(side, side + 4, bytes.begin() + 16);
-    std::copy(side, side + 4, bytes.begin() + 20);
-    const uLong crc = crc32(crc32(0, nullptr, 0), bytes.data() + 12, 17);
-    for (int i = 0; i < 4; ++i)
-        bytes[29 + size_t(i)] = UInt8(crc >> (24 - 8 * i));
-    ASSERT_TRUE(m_Texture->InitTexture(4, 4, kTexFormatARGB32, 0, 1));
-    LogListenerCapture log;
-    EXPECT_FALSE(Load(bytes, kImageLoadDXT));
-    EXPECT_TRUE(log.Contains("Could not load the image"));
-    ExpectFallbackImage();
+    const std::vector<UInt8> png = WriteTestPNG({1, 1, PNG_COLOR_TYPE_RGBA, 8, {{1, 2, 3, 4}}});
+    const std::vector<UInt8> jpeg = WriteTestJPEG(16, 16, 3, std::vector<UInt8>(16 * 16 * 3, 90));
+    const std::pair<std::vector<UInt8>, const char*> cases[] = {
+        {WithPNGSize(png, 30000, 30000), "Image size 30000x30000 is not supported"},
+        {WithJPEGSize(jpeg, 16, 10001), "Image size 16x10001 is not supported"},
+        {WithJPEGSize(jpeg, 60000, 60000), "Image size 60000x60000 is not supported"}};
+    for (const auto& [bytes, message] : cases)
+    {
+        ASSERT_TRUE(m_Texture->InitTexture(4, 4, kTexFormatARGB32, 0, 1));
+        LogListenerCapture log;
+        EXPECT_FALSE(Load(bytes, kImageLoadDXT)) << message;
+        EXPECT_TRUE(log.Contains(message)) << message;
+        EXPECT_TRUE(log.Contains("Could not load the image")) << message;
+        ExpectFallbackImage();
+    }
 }
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
 
 // One PNG: the samples of each row top row first, packed as libpng expects for the colour type and
 // bit depth; palette entries and tRNS bytes when given; Adam7 when interlaced.
@@ -104,4 +105,32 @@ inline std::vector<UInt8> WriteTestJPEG(int width, int height, int components,
     jpeg_destroy_compress(&info);
     free(memory);
     return bytes;
+}
+
+inline void WriteTestBigEndian(UInt32 value, UInt8* p)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = UInt8(value >> (24 - 8 * i));
+}
+
+// The PNG with its header claiming width x height (the header's checksum made to match).
+inline std::vector<UInt8> WithPNGSize(std::vector<UInt8> png, UInt32 width, UInt32 height)
+{
+    WriteTestBigEndian(width, &png[16]);
+    WriteTestBigEndian(height, &png[20]);
+    WriteTestBigEndian(UInt32(crc32(crc32(0, nullptr, 0), &png[12], 17)), &png[29]);
+    return png;
+}
+
+// The JPEG with its first frame header claiming width x height.
+inline std::vector<UInt8> WithJPEGSize(std::vector<UInt8> jpeg, UInt16 width, UInt16 height)
+{
+    for (size_t i = 0; i + 9 <= jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2))
+        {
+            jpeg[i + 5] = UInt8(height >> 8), jpeg[i + 6] = UInt8(height);
+            jpeg[i + 7] = UInt8(width >> 8), jpeg[i + 8] = UInt8(width);
+            break;
+        }
+    return jpeg;
 }

@@ -4,6 +4,10 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 
+#include <cfloat>
+#include <limits>
+#include <utility>
+
 namespace
 {
 class Texture2DPixelAccessTests : public TextureTestBase
@@ -111,5 +115,91 @@ TEST_F(Texture2DPixelAccessTests, GetPixels32DecodesSmallDXTLevelsExactly)
     ColorRGBA32 unused[1];
     EXPECT_FALSE(texture->GetPixels32(5, unused));
     EXPECT_TRUE(log.Contains("Invalid mip level"));
+}
+} // namespace
+
+namespace
+{
+TEST_F(Texture2DPixelAccessTests, CompressLeavesAnEmptyTextureAsItIs)
+{
+    ScopedTexture<Texture2D> texture;
+    ASSERT_TRUE(texture->InitTexture(0, 0, kTexFormatRGB24, kTextureInitMipMapFlag, 1));
+    texture->Compress(true);
+    EXPECT_EQ(texture->GetTextureFormat(), kTexFormatRGB24);
+    EXPECT_EQ(texture->GetDataWidth(), 0);
+}
+
+// A 2 by 2 image: black at the bottom, white at the top.
+void MakeBlackAndWhiteRows(Texture2D& texture, TextureWrapMode wrapMode)
+{
+    ASSERT_TRUE(texture.InitTexture(2, 2, kTexFormatRGB24, 0, 1));
+    texture.GetSettings().m_WrapMode = wrapMode;
+    for (int x = 0; x < 2; ++x)
+    {
+        texture.SetPixel(0, x, 0, ColorRGBAf(0, 0, 0, 1));
+        texture.SetPixel(0, x, 1, ColorRGBAf(1, 1, 1, 1));
+    }
+}
+
+TEST_F(Texture2DPixelAccessTests, BilinearSamplesFarOutsideReadTheImage)
+{
+    struct Case
+    {
+        TextureWrapMode wrapMode;
+        float v;
+        float expected; // red of the sample
+    };
+    const Case cases[] = {{kTexWrapClamp, 1e30f, 1.0f},  {kTexWrapClamp, -1e30f, 0.0f},
+                          {kTexWrapClamp, 3e9f, 1.0f},   {kTexWrapRepeat, 1e30f, 0.0f},
+                          {kTexWrapRepeat, -1e30f, 0.0f}, {kTexWrapRepeat, 3e9f, 0.0f}};
+    for (const Case& c : cases)
+    {
+        ScopedTexture<Texture2D> texture;
+        MakeBlackAndWhiteRows(*texture, c.wrapMode);
+        const ColorRGBAf sample = texture->GetPixelBilinear(0, 0.25f, c.v);
+        EXPECT_EQ(sample.r, c.expected) << c.wrapMode << " " << c.v;
+        EXPECT_EQ(sample.a, 1.0f) << c.wrapMode << " " << c.v;
+    }
+}
+
+TEST_F(Texture2DPixelAccessTests, BilinearSampleAtNoPositionIsRefused)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    for (TextureWrapMode wrapMode : {kTexWrapClamp, kTexWrapRepeat})
+        for (const auto& [u, v] : {std::pair{inf, 0.5f}, std::pair{0.5f, -inf}, std::pair{nan, 0.5f},
+                                   std::pair{0.5f, nan}, std::pair{FLT_MAX, 0.5f}})
+        {
+            ScopedTexture<Texture2D> texture;
+            MakeBlackAndWhiteRows(*texture, wrapMode);
+            LogListenerCapture log;
+            const ColorRGBAf sample = texture->GetPixelBilinear(0, u, v);
+            EXPECT_TRUE(log.Contains("GetPixelBilinear needs finite texture coordinates")) << u << " " << v;
+            EXPECT_EQ(sample.r, 1.0f) << u << " " << v;
+            EXPECT_EQ(sample.b, 1.0f) << u << " " << v;
+        }
+}
+
+TEST_F(Texture2DPixelAccessTests, GetPixelsOfARefusedRectangleReportsFailure)
+{
+    struct Case
+    {
+        int x, y, width, height;
+        const char* message;
+    };
+    const Case cases[] = {{3, 0, 2, 1, "Texture rectangle is out of bounds (3 + 2 > 4)"},
+                          {0, -1, 1, 1, "Texture rectangle is out of bounds (-1 < 0)"},
+                          {0, 0, -2, 1, "Width and height must be positive"}};
+    ScopedTexture<Texture2D> texture;
+    ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGB24, 0, 1));
+    for (const Case& c : cases)
+    {
+        LogListenerCapture log;
+        ColorRGBAf colors[4] = {ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f)};
+        EXPECT_FALSE(texture->GetPixels(c.x, c.y, c.width, c.height, 0, colors, 0)) << c.message;
+        EXPECT_TRUE(log.Contains(c.message)) << c.message;
+        EXPECT_EQ(colors[0].r, 0.5f) << c.message;
+    }
+    ColorRGBAf inside[2];
+    EXPECT_TRUE(texture->GetPixels(2, 3, 2, 1, 0, inside, 0));
 }
 } // namespace

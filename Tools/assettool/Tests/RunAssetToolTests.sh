@@ -175,6 +175,13 @@ printf 'v 0 0 0\nv 1 0 0\nf 1 2 oops\n' > "$WORK/bad.obj"
 description_error "bad.obj:3: malformed face corner 'oops'" 'object Mesh 1 { obj = "bad.obj" }'
 printf 'v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\n' > "$WORK/outside.obj"
 description_error "outside.obj:4: face index outside the vertex lists" 'object Mesh 1 { obj = "outside.obj" }'
+# Coordinates that are not finite numbers are refused with their line.
+printf 'v 0 0 0\nv 1 nan 0\nv 0 1 0\nf 1 2 3\n' > "$WORK/nan.obj"
+description_error "nan.obj:2: 'v' value 'nan' is not a finite number" 'object Mesh 1 { obj = "nan.obj" }'
+printf 'v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 -inf\nf 1/1 2/1 3/1\n' > "$WORK/inf.obj"
+description_error "inf.obj:4: 'vt' value '-inf' is not a finite number" 'object Mesh 1 { obj = "inf.obj" }'
+printf 'v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1e39\nf 1//1 2//1 3//1\n' > "$WORK/huge.obj"
+description_error "huge.obj:4: 'vn' value '1e39' is not a finite number" 'object Mesh 1 { obj = "huge.obj" }'
 description_error "bad.txt:2: sub-mesh 0: index 3 is not a vertex" 'object Mesh 1 { vertices = [ 0 0 0 1 0 0 0 1 0 ]
 submeshes = [ { indices = [ 0 1 3 ] } ] }'
 description_error "bad.txt:1: normals: 1 values for 3 vertices" 'object Mesh 1 { vertices = [ 0 0 0 1 0 0 0 1 0 ] normals = [ 0 0 1 ] }'
@@ -188,18 +195,21 @@ fi
 # ---- textures: PNG files drawn here, converted, mip-mapped and written by the engine's texture code -----
 "$PYTHON" - "$WORK" <<'DRAW'
 import struct, sys, zlib
-def png(path, w, h, pixel):
+def png(path, w, h, pixel, gamma=None):
     rows = b''.join(b'\x00' + b''.join(bytes(pixel(x, y)) for x in range(w)) for y in range(h))
     def chunk(kind, data):
         return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
     with open(path, 'wb') as out:
         out.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 6, 0, 0, 0)) +
+                  (chunk(b'gAMA', struct.pack('>I', gamma)) if gamma else b'') +
                   chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b''))
 png(sys.argv[1] + '/checker.png', 6, 4, lambda x, y: (x * 40, y * 60, 7, 200))
 png(sys.argv[1] + '/wide.png', 8, 4, lambda x, y: (x, y, 0, 255))
 png(sys.argv[1] + '/solid.png', 8, 8, lambda x, y: (200, 40, 90, 128))
 for f in range(6):
     png(sys.argv[1] + '/face%d.png' % f, 4, 4, lambda x, y, f=f: (f * 40, x, y, 255))
+# A file gamma of 1.0: the player's decoder corrects to a screen gamma of 2.0.
+png(sys.argv[1] + '/gamma.png', 2, 2, lambda x, y: (128, 64, 10, 255), gamma=100000)
 DRAW
 cat > "$WORK/textures.txt" <<'TEXTURES'
 object Texture2D 1 { name = "Checker" png = "checker.png" format = 5 wrap = 1 filter = 2 aniso = 4 }
@@ -207,6 +217,7 @@ object Cubemap 2 { name = "Sky" faces = [ "face0.png" "face1.png" "face2.png" "f
   mipmaps = false readable = false }
 object Texture2D 3 { name = "WideDXT1" png = "wide.png" format = 10 }
 object Texture2D 4 { name = "SolidDXT5" png = "solid.png" format = 12 mipmaps = false }
+object Texture2D 5 { name = "Gamma" png = "gamma.png" format = 4 mipmaps = false }
 TEXTURES
 if ! "$TOOL" build "$WORK/textures.txt" "$WORK/textures.assets" 2> "$WORK/textures.err" ||
     ! "$TOOL" dump --json "$WORK/textures.assets" > "$WORK/textures.json" 2>> "$WORK/textures.err"; then
@@ -254,6 +265,8 @@ alpha_index = a[2] & 7
 alphas = [a[0], a[1]] + ([((7 - i) * a[0] + i * a[1] + 3) // 7 for i in range(1, 7)] if a[0] > a[1] else
                          [((5 - i) * a[0] + i * a[1] + 2) // 5 for i in range(1, 5)] + [0, 255])
 near((alphas[alpha_index],), (128,), "DXT5 first alpha", 2)
+# Imported as the player decodes the file: each value v/255 raised to 1/2.
+near(objects[5]["image data"][0:4], (181, 128, 51, 255), "gamma-corrected pixel", 1)
 CHECK
     add_to_corpus "$WORK/textures.assets" "textures.assets"
 fi

@@ -10,6 +10,7 @@
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <cmath>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -495,4 +496,76 @@ TEST_F(MeshTransferTests, CurrentFileRoundTrip)
     ASSERT_NE(nullptr, read);
     ExpectSameMesh(*source, *read, 3);
     DeleteObjectInternal(read);
+}
+
+namespace
+{
+UInt32 ReadWord(const dynamic_array<UInt8>& bytes, size_t at)
+{
+    UInt32 word;
+    std::memcpy(&word, &bytes[at], 4);
+    return word;
+}
+
+void WriteWord(dynamic_array<UInt8>& bytes, size_t at, UInt32 word)
+{
+    std::memcpy(&bytes[at], &word, 4);
+}
+
+// Where the vertex data record of the mesh's first copy starts: its channel mask, its count, then six
+// channel records and four stream records.
+size_t FindVertexData(const dynamic_array<UInt8>& bytes, UInt32 mask, UInt32 count)
+{
+    for (size_t at = 0; at + 40 <= bytes.size(); ++at)
+        if (ReadWord(bytes, at) == mask && ReadWord(bytes, at + 4) == count && ReadWord(bytes, at + 8) == 6 &&
+            ReadWord(bytes, at + 36) == 4)
+            return at;
+    ADD_FAILURE() << "no vertex data record";
+    return 0;
+}
+
+const size_t kChannelRecords = 12;      // after the mask, the count and the channel count
+const size_t kFirstStreamMask = 12 + 28; // after the channels and the stream count
+} // namespace
+
+TEST_F(MeshTransferTests, VertexLayoutTheStoredBytesDoNotBackIsCleared)
+{
+    struct Case
+    {
+        const char* what;
+        void (*corrupt)(dynamic_array<UInt8>& bytes, size_t record);
+    };
+    const Case cases[] = {
+        {"position of dimension 0",
+         [](dynamic_array<UInt8>& bytes, size_t at) { bytes[at + kChannelRecords + 3] = 0; }},
+        {"normal of dimension 0",
+         [](dynamic_array<UInt8>& bytes, size_t at) { bytes[at + kChannelRecords + 4 + 3] = 0; }},
+        {"50 million vertices without a channel", [](dynamic_array<UInt8>& bytes, size_t at) {
+             WriteWord(bytes, at, 0);
+             WriteWord(bytes, at + 4, 50000000);
+             WriteWord(bytes, at + kFirstStreamMask, 0);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ScopedMesh source;
+        MakeFan(*source, 4);
+        source->SetNormals(MakePositions(4).data(), 4);
+        source->SetName("Layout");
+        dynamic_array<UInt8> bytes = WriteFile(*source, kSerializedFileEngineVersion, 0);
+        c.corrupt(bytes, FindVertexData(bytes, 3, 4));
+        OpenedFile file(bytes);
+        LogListenerCapture log;
+        Mesh* read = file.Read(1);
+        ASSERT_NE(nullptr, read);
+        EXPECT_TRUE(log.Contains("Mesh 'Layout' has invalid vertex data and was cleared."));
+        ASSERT_EQ(0u, read->GetVertexCount());
+        read->RecalculateNormals();
+        std::vector<Vector3f> positions;
+        std::vector<UInt16> indices;
+        std::vector<UInt32> remap;
+        EXPECT_FALSE(CollisionMeshData::CreateFromMesh(*read, positions, indices, remap));
+        DeleteObjectInternal(read);
+    }
 }
