@@ -6,7 +6,7 @@
 
 #include "PlatformDependent/Linux/FilePaths.h"
 #include "PlatformDependent/Linux/FileUtilities.h"
-#include "PlatformDependent/Linux/MonoLoader.h"
+#include "Runtime/Mono/MonoLoader.h"
 #include "PlatformDependent/Linux/PlayerCrashHandler.h"
 #include "PlatformDependent/Linux/PlayerPrefs.h"
 #include "PlatformDependent/Linux/ProcessEntry.h"
