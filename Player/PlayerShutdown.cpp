@@ -17,9 +17,9 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/RawInput.h"
 #include "Runtime/Misc/Cursor.h"
-#include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/ManagedDomain.h"
+#include "Runtime/Registration/EngineInitialization.h"
 
 bool NotifyPlayerQuit(bool forceQuit)
 {
