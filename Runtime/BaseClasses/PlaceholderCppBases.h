@@ -8,7 +8,8 @@
 //     constexpr PlaceholderBase kPlaceholderBases[] = {LIST(CLASS_LIST_SKIP_CLASS,
 //     CLASS_LIST_PLACEHOLDER_BASE)};
 // so that the walk can pass through placeholder ancestors. When a built class becomes the nearest
-// ancestor of a placeholder, it joins the table below (its header included here).
+// ancestor of a placeholder, it joins the table below: its header included here, or, for a class of a
+// layer above the object model, declared here and included by the class list.
 
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/GameManager.h"

@@ -78,7 +78,8 @@ MonoClass* MonoScript::GetClass() const
 
 int MonoScript::GetScriptType() const
 {
-    return m_ScriptCache != nullptr ? s_HostHooks->getCacheScriptType(*m_ScriptCache) : kScriptTypeNotInitialized;
+    return m_ScriptCache != nullptr ? s_HostHooks->getCacheScriptType(*m_ScriptCache)
+                                    : kScriptTypeNotInitialized;
 }
 
 std::string MonoScript::GetScriptFullClassName() const

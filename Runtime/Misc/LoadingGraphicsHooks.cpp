@@ -2,22 +2,16 @@
 
 namespace
 {
-void DoNothing()
-{
-}
-void ShiftNothing(Object&, int)
-{
-}
-void SetNoLevelOfDetail(float, int)
-{
-}
+void SkipGraphicsStep() {}
+void SkipLightmapShift(Object&, int) {}
+void SkipLevelOfDetail(float, int) {}
 bool NoSRGBReadWrite()
 {
     return false;
 }
 
-const LoadingGraphicsHooks kNoGraphics = {&DoNothing,          &DoNothing,        &DoNothing, &ShiftNothing,
-                                          &SetNoLevelOfDetail, &NoSRGBReadWrite};
+const LoadingGraphicsHooks kNoGraphics = {&SkipGraphicsStep,  &SkipGraphicsStep,  &SkipGraphicsStep,
+                                          &SkipLightmapShift, &SkipLevelOfDetail, &NoSRGBReadWrite};
 const LoadingGraphicsHooks* s_Hooks = &kNoGraphics;
 } // namespace
 

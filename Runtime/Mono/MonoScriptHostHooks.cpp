@@ -10,10 +10,10 @@ namespace
 MonoScriptCache* CreateScriptCache(const MonoScript& script)
 {
     MonoManager* manager = GetMonoManagerPtr();
-    MonoClass* klass = manager != nullptr ? manager->GetClassFromAssembly(script.GetScriptClassName(),
-                                                                          script.GetNameSpace(),
-                                                                          script.GetAssemblyName())
-                                          : nullptr;
+    MonoClass* klass = manager != nullptr
+                           ? manager->GetClassFromAssembly(script.GetScriptClassName(), script.GetNameSpace(),
+                                                           script.GetAssemblyName())
+                           : nullptr;
     return CreateMonoScriptCache(klass, script.IsEditorScript(), script.GetInstanceID());
 }
 

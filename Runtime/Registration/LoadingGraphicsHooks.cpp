@@ -36,7 +36,7 @@ bool HasSRGBReadWrite()
     return GetGraphicsCaps().hasSRGBReadWrite;
 }
 
-const LoadingGraphicsHooks kGraphicsHooks = {&FlushAllCullers,  &InvalidateDeviceState, &UpdateAllRenderers,
+const LoadingGraphicsHooks kGraphicsHooks = {&FlushAllCullers,    &InvalidateDeviceState, &UpdateAllRenderers,
                                              &ShiftLightmapIndex, &SetLevelOfDetail,      &HasSRGBReadWrite};
 } // namespace
 
