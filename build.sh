@@ -115,6 +115,7 @@ run_tests() {
     local status=0
     export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 TSAN_OPTIONS=halt_on_error=1
 
+    timed "layer check" python3 Tools/layercheck/check_layers.py || status=1
     timed "release build" configure_and_build build/release "${RELEASE_OPTIONS[@]}"
     timed "release tests" run_ctest build/release || status=1
 

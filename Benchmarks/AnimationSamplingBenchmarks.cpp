@@ -8,8 +8,8 @@
 #include "Runtime/Animation/AnimationSampling.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameCode/MonoScript.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 
 #include <benchmark/benchmark.h>

@@ -11,6 +11,7 @@
 #include "Player/ScreenManagerLinux.h"
 #include "Player/Screenshots.h"
 #include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -59,6 +60,13 @@ GameManager* GetGameManagerInSlot(int slot)
     return static_cast<GameManager*>(GetManagerPtrFromContext(slot));
 }
 
+// A data folder may have no audio manager: then there is nothing to pause.
+void SetAudioPause(bool paused)
+{
+    if (AudioManager* audio = GetAudioManagerPtr())
+        audio->SetPause(paused);
+}
+
 void UpdateDelayedCalls(int modeMask)
 {
     if (GetManagerPtrFromContext(ManagerContext::kDelayedCallManager) != nullptr)
@@ -85,7 +93,8 @@ void RunFixedStep(bool firstStep)
     GameManager* physics = GetGameManagerInSlot(ManagerContext::kPhysicsManager);
     if (firstStep && physics != nullptr)
         physics->PhysicsResetInterpolatedTransformPosition();
-    playerseam::UpdateAudioFixed();
+    if (AudioManager* audio = GetAudioManagerPtr())
+        audio->FixedUpdate();
     GetFixedBehaviourManager().Update();
     playerseam::UpdateAnimatorsPhysicsPass(1);
     UpdateAnimationManager();
@@ -320,7 +329,7 @@ void SetPlayerPause(PlayerPauseState state)
         return;
     if (GetBuildSettingsPtr() == nullptr)
         return;
-    playerseam::SetAudioPause(state != kPlayerRunning);
+    SetAudioPause(state != kPlayerRunning);
     GetTimeManager().SetPause(state == kPlayerPaused);
     if (state == kPlayerPaused)
     {
@@ -382,7 +391,7 @@ void SetRunInBackground(bool runInBackground)
     playerSettings->runInBackground = runInBackground;
     if (runInBackground && gPlayerPause != kPlayerRunning)
     {
-        playerseam::SetAudioPause(false);
+        SetAudioPause(false);
         GetTimeManager().SetPause(false);
         ResetInput();
         gPlayerPause = kPlayerRunning;

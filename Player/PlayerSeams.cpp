@@ -27,22 +27,10 @@ void RenderCamerasAndGUI()
     manager.RenderCameras();
 }
 
-void UpdateAudioFixed()
-{
-    if (AudioManager* audio = GetAudioManagerPtr())
-        audio->FixedUpdate();
-}
-
 // Legacy particles are not built yet: only the audio half runs.
 void UpdateAudioAndLegacyParticles()
 {
     if (AudioManager* audio = GetAudioManagerPtr())
         audio->Update();
-}
-
-void SetAudioPause(bool paused)
-{
-    if (AudioManager* audio = GetAudioManagerPtr())
-        audio->SetPause(paused);
 }
 } // namespace playerseam

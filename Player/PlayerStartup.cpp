@@ -2,12 +2,10 @@
 //   - the process-wide run time (RuntimeInitialize / RuntimeCleanup)
 //   - PlayerWinMain
 //   - the two engine start-up steps
-//   - the quit paths
 #include "Player/PlayerStartup.h"
 
 #include "PlatformDependent/Linux/FilePaths.h"
 #include "PlatformDependent/Linux/FileUtilities.h"
-#include "PlatformDependent/Linux/MonoLoader.h"
 #include "PlatformDependent/Linux/PlayerCrashHandler.h"
 #include "PlatformDependent/Linux/PlayerPrefs.h"
 #include "PlatformDependent/Linux/ProcessEntry.h"
@@ -17,27 +15,22 @@
 #include "Player/PlayerLoop.h"
 #include "Player/PlayerPersistentManager.h"
 #include "Player/PlayerScriptingServices.h"
-#include "Player/PlayerSeams.h"
+#include "Player/PlayerShutdown.h"
 #include "Player/PlayerState.h"
 #include "Player/PlayerWindow.h"
 #include "Player/ScreenManagerLinux.h"
-#include "Player/Screenshots.h"
 #include "Player/ScreenSelectorDialog.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
-#include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
-#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/RawInput.h"
 #include "Runtime/Misc/Cursor.h"
-#include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/GlobalManagers.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Misc/PreloadManager.h"
-#include "Runtime/Mono/ManagedDomain.h"
+#include "Runtime/Mono/MonoLoader.h"
+#include "Runtime/Registration/EngineInitialization.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
@@ -289,87 +282,4 @@ bool PlayerInitEngineGraphics(bool)
         return false;
     }
     return true;
-}
-
-// =====================================================================================================
-// the quit paths
-// =====================================================================================================
-bool NotifyPlayerQuit(bool forceQuit)
-{
-    if (GetManagerPtrFromContext(ManagerContext::kPlayerSettings) == nullptr)
-        return true;
-    GetInputManager().SetShouldQuit(true);
-    MessageData data;
-    SendMessageToEveryone(kOnApplicationQuit, data);
-    if (!forceQuit && !GetInputManager().GetShouldQuit())
-        return false;
-
-    playerseam::StopMovieTextures();
-    for (int slot : {int(ManagerContext::kNetworkManager), int(ManagerContext::kMasterServerInterface)})
-        if (GameManager* network = static_cast<GameManager*>(GetManagerPtrFromContext(slot)))
-            network->NetworkOnApplicationQuit();
-    if (ScreenManager* screen = GetScreenManagerPtr())
-    {
-        screen->SetShowCursor(true);
-        screen->SetHasFocus(false);
-        screen->SetAllowCursorLock(false);
-    }
-    StopPreloadManager();
-    return true;
-}
-
-bool PlayerCleanup(bool cleanupEngine, bool forceQuit)
-{
-    // No frame runs while scripts hear about the quit.
-    SetPlayerPauseStateOnly(kPlayerPaused);
-    if (!NotifyPlayerQuit(forceQuit))
-    {
-        SetPlayerPauseStateOnly(kPlayerRunning);
-        return false;
-    }
-    DeletePreloadManager();
-    if (cleanupEngine)
-    {
-        CleanupEngine();
-        CleanupManagedDomain();
-    }
-    DestroyRawInput();
-    DeletePlayerPersistentManager();
-    return true;
-}
-
-bool TryQuitPlayer(bool postQuitMessage)
-{
-    if (gPlayerShutDown || gPlayerQuitting)
-        return true;
-    gPlayerRunning = false;
-    if (!PlayerCleanup(true, false))
-    {
-        gPlayerRunning = true;
-        return false;
-    }
-    gPlayerQuitting = true;
-    if (postQuitMessage)
-        PostQuitWindowMessage(0);
-    return true;
-}
-
-void FinalPlayerShutdown()
-{
-    if (gPlayerShutDown)
-        return;
-    if (!gPlayerQuitting)
-    {
-        gPlayerRunning = false;
-        // A script cannot stop this one: shutdown goes on either way.
-        if (PlayerCleanup(true, false))
-            gPlayerQuitting = true;
-    }
-    WaitForScreenshotWriter();
-    if (IsGfxDevice())
-        DestroyGfxDevice();
-    CleanupCursors();
-    DestroyScreenManager();
-    gPlayerShutDown = true;
-    gPlayerRunning = false;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The player's whole run (PlayerWinMain) with its two engine start-up steps and its quit paths.
+// The player's whole run (PlayerWinMain) with its two engine start-up steps; the quit paths are in
+// PlayerShutdown.
 
 #include "Runtime/Utilities/EngineString.h"
 
@@ -12,13 +13,3 @@ bool PlayerInitEngineGraphics(bool batchmode);
 // After the graphics: the screen selector (outside batch mode), then the first level and the player
 // running. False when the user quit the selector: no level loads.
 bool PlayerStartFirstLevel(bool batchmode);
-
-// Tells scripts the player quits; false when a script cancelled (and the quit is not forced).
-bool NotifyPlayerQuit(bool forceQuit);
-// The quit attempt; false when a script cancelled it.
-bool PlayerCleanup(bool cleanupEngine, bool forceQuit);
-// The window-side quit: true when the player quits (or already quit); posts the quit message when
-// asked.
-bool TryQuitPlayer(bool postQuitMessage);
-// Destroys the graphics device after a last quit attempt; runs once.
-void FinalPlayerShutdown();

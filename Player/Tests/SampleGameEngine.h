@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Player/PlayerShutdown.h"
 #include "Player/PlayerStartup.h"
 #include "Runtime/BaseClasses/Tests/TestClassRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

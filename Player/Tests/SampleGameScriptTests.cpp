@@ -2,7 +2,7 @@
 // level 1 by index through Application after a few seconds, and quits through Application.Quit when
 // Escape is pressed (the player then ends its message loop with exit code 0).
 
-#include "PlatformDependent/Linux/MonoLoader.h"
+#include "Runtime/Mono/MonoLoader.h"
 #include "Player/PlayerLevelLoading.h"
 #include "Player/PlayerLoop.h"
 #include "Player/PlayerState.h"

@@ -2,7 +2,7 @@
 
 #include "Runtime/Animation/MuscleClip.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/GameCode/MonoScript.h"
 #include "Runtime/Serialize/TransferNameConversions.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"

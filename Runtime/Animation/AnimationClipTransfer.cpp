@@ -4,7 +4,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/MuscleClip.h"
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
-#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/GameCode/MonoScript.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 

@@ -8,7 +8,8 @@
 //     constexpr PlaceholderBase kPlaceholderBases[] = {LIST(CLASS_LIST_SKIP_CLASS,
 //     CLASS_LIST_PLACEHOLDER_BASE)};
 // so that the walk can pass through placeholder ancestors. When a built class becomes the nearest
-// ancestor of a placeholder, it joins the table below (its header included here).
+// ancestor of a placeholder, it joins the table below: its header included here, or, for a class of a
+// layer above the object model, declared here and included by the class list.
 
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -17,7 +18,6 @@
 #include "Runtime/BaseClasses/PlaceholderObject.h"
 #include "Runtime/BaseClasses/TextAsset.h"
 #include "Runtime/GameCode/Behaviour.h"
-#include "Runtime/Renderer/Renderer.h"
 
 #include <cstddef>
 
@@ -30,21 +30,9 @@ public:
     void RemoveFromManager() override {}
 };
 
-// A renderer that stands in for a class not built yet (mesh, skinned mesh, particle, line, trail ...
-// renderers). Renderer itself is abstract only in the class table; in C++ it needs the kind of the
-// concrete renderer at construction, so this thin base gives it type code 0, a kind no built renderer
-// uses. It computes no local bounds of its own. Being a real Renderer lets component queries and the
-// renderer scene handle such an object like any other renderer.
-class PlaceholderRendererBase : public Renderer
-{
-public:
-    static constexpr UInt8 kPlaceholderRendererType = 0;
-    PlaceholderRendererBase(MemLabelId label, ObjectCreationMode mode)
-        : Renderer(kPlaceholderRendererType, label, mode)
-    {
-    }
-};
-
+// Defined with the renderer (Runtime/Renderer/PlaceholderRendererBase.h), which the class list
+// includes: the object model does not depend on graphics.
+class PlaceholderRendererBase;
 // Defined with the physics components (Runtime/Dynamics/PlaceholderColliderBase.h), which the class
 // list includes: the object model does not depend on physics.
 class PlaceholderColliderBase;

@@ -5,9 +5,12 @@
 //
 // Unpacking checks what a file could get wrong (a bit size above 32, fewer bytes than the items need)
 // and answers false, writing nothing, instead of reading past the bytes.
+//
+// The Transfer templates follow the transfer protocol (Runtime/Serialize/TransferFunctions/TransferBase.h)
+// without naming it: maths stays below serialization, and the code that transfers a vector includes
+// its transfer class.
 
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 #include "Runtime/Utilities/BaseTypes.h"
 
 #include <vector>

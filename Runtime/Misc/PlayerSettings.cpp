@@ -2,7 +2,7 @@
 
 #include "PlatformDependent/Linux/PlayerPrefs.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Misc/LoadingGraphicsHooks.h"
 #include "Runtime/Serialize/TransferNameConversions.h"
 #include "Runtime/Utilities/ColorSpace.h"
 
@@ -73,7 +73,7 @@ void PlayerSettings::AwakeFromLoad(AwakeFromLoadMode mode)
 
 int PlayerSettings::GetActiveColorSpace() const
 {
-    return GetGraphicsCaps().hasSRGBReadWrite ? m_ActiveColorSpace : kGammaColorSpace;
+    return GetLoadingGraphicsHooks().hasSRGBReadWrite() ? m_ActiveColorSpace : kGammaColorSpace;
 }
 
 bool PlayerSettings::IsAspectRatioAllowed(float width, float height) const

@@ -4,15 +4,13 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Camera/Culler.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/GlobalManagers.h"
+#include "Runtime/Misc/LoadingGraphicsHooks.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/UnloadUnusedAssets.h"
-#include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -239,7 +237,7 @@ bool CollectLevelObjects(const std::string& levelPath, int mode, std::vector<SIn
 void DestroyWorld()
 {
     // Visible nodes do not own their renderers: no camera may keep a list across the destruction.
-    FlushAllCullers();
+    GetLoadingGraphicsHooks().flushAllCullers();
     std::vector<SInt32> gameObjects;
     {
         std::vector<SInt32> all;
@@ -298,10 +296,9 @@ void AfterLevelLoadCleanup()
     UnloadUnusedAssets(true);
     // The text-mesh cache, render-texture surfaces, the managed collection and the particle updates
     // belong to subsystems this player does not have yet.
-    if (IsGfxDevice())
-        GetGfxDevice().InvalidateState();
+    GetLoadingGraphicsHooks().invalidateDeviceState();
     // The level's renderers are only queued by their awake: they get their scene nodes here.
-    UpdateAllRenderers();
+    GetLoadingGraphicsHooks().updateAllRenderers();
     AwakePhysicsManager();
     RunDelayedCallsAfterLoadingLevel();
     ReapplyQualitySettings();
@@ -374,9 +371,6 @@ void ShiftLightmapIndices(AwakeFromLoadQueue& awakeQueue, int shift)
         Object* object = Object::IDToPointer(awakeQueue.GetItem(bucket, i).instanceID);
         if (object == nullptr || !object->IsDerivedFrom(ClassID(Renderer)))
             continue;
-        BaseRenderer& renderer = *static_cast<Renderer*>(object);
-        const int index = renderer.GetLightmapIndexRaw();
-        if (index != 254 && index != 255)
-            renderer.SetLightmapIndex(index + shift);
+        GetLoadingGraphicsHooks().shiftLightmapIndex(*object, shift);
     }
 }

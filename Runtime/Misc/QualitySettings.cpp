@@ -2,7 +2,7 @@
 
 #include "PlatformDependent/Linux/PlayerPrefs.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Misc/LoadingGraphicsHooks.h"
 #include "Runtime/Misc/ScreenManager.h"
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
@@ -207,13 +207,11 @@ void QualitySettings::ApplySettings()
         s_Receivers.setAnisoLimit(level.anisotropicTextures);
     if (s_Receivers.setMasterTextureLimit != nullptr)
         s_Receivers.setMasterTextureLimit(level.textureQuality, true);
-    LODGroupManager& lod = GetLODGroupManager();
-    lod.SetLODBias(level.lodBias);
     // Levels the build stripped do not exist while the game runs.
     int maximumLOD = level.maximumLODLevel;
     if (IsWorldPlaying())
         maximumLOD = std::max(maximumLOD, m_StrippedMaximumLODLevel);
-    lod.SetMaximumLODLevel(maximumLOD);
+    GetLoadingGraphicsHooks().setLevelOfDetail(level.lodBias, maximumLOD);
 }
 
 void QualitySettings::SetCurrentIndex(int index, bool applyExpensiveChanges)

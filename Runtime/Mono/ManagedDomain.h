@@ -1,6 +1,6 @@
 #pragma once
 // The managed domain: the runtime's root domain, started once by the runtime loader
-// (PlatformDependent/Linux/MonoLoader.h) and cleaned up at exit; the game's assemblies are loaded into
+// (Runtime/Mono/MonoLoader.h) and cleaned up at exit; the game's assemblies are loaded into
 // it later by MonoManager::ReloadAssembly. Main thread only.
 
 #include "Runtime/Utilities/Word.h"

@@ -7,8 +7,8 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/GameCode/MonoScript.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingMethodRegistry.h"
 
 #include <set>

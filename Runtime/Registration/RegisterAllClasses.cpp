@@ -5,7 +5,9 @@
 //   PLACEHOLDER(Name, Base, kind)    a PlaceholderObject stands in until the class's subsystem exists
 // Building a class turns its row from PLACEHOLDER into CLASS; nothing else here changes. The six
 // navigation classes come from the navigation module (RegisterAllModuleClasses). The cameras' render
-// loops sit above the camera class, so they are handed to it here, with the classes.
+// loops sit above the camera class, so they are handed to it here, with the classes; so are the
+// graphics calls level loading and the settings managers make, and the script host's calls of the
+// script asset.
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ModuleRegistration.h"
 #include "Runtime/BaseClasses/PlaceholderCppBases.h"
@@ -15,6 +17,9 @@
 #include "Runtime/Dynamics/PlaceholderColliderBase.h"
 #include "Runtime/Graphics/PlaceholderTextureBase.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Mono/MonoScriptHostHooks.h"
+#include "Runtime/Registration/LoadingGraphicsHooks.h"
+#include "Runtime/Renderer/PlaceholderRendererBase.h"
 #include "Runtime/Shaders/Materials/Material.h"
 
 // clang-format off
@@ -160,4 +165,6 @@ void RegisterAllClasses()
     ENGINE_CLASS_LIST(CLASS_LIST_CALL_CLASS, CLASS_LIST_CALL_PLACEHOLDER)
     RegisterAllModuleClasses();
     InstallCameraRenderLoops();
+    InstallLoadingGraphicsHooks();
+    InstallMonoScriptHostHooks();
 }

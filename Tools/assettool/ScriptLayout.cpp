@@ -4,9 +4,9 @@
 #include "Tools/assettool/AssetTool.h"
 
 #include "PlatformDependent/Linux/FilePaths.h"
-#include "PlatformDependent/Linux/MonoLoader.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoLoader.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptManager.h"

@@ -5,7 +5,7 @@
 #include "Runtime/Animation/AnimationSampling.h"
 #include "Runtime/Animation/Tests/AnimationTestSupport.h"
 #include "Runtime/Animation/WrapMode.h"
-#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/GameCode/MonoScript.h"
 #include "Runtime/Shaders/Materials/Material.h"
 
 #include <gtest/gtest.h>

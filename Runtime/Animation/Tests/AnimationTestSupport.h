@@ -57,8 +57,8 @@ template <class T> T& AddTestComponent(Transform& transform, int classID)
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameCode/MonoScript.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Mono/MonoScript.h"
 
 #include <functional>
 

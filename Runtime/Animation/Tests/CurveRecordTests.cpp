@@ -2,7 +2,7 @@
 
 #include "Runtime/Animation/FloatCurve.h"
 #include "Runtime/Animation/TransformCurve.h"
-#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/GameCode/MonoScript.h"
 #include "Runtime/Serialize/Tests/SafeBinaryReadTestSupport.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 

@@ -2,7 +2,7 @@
 // that it leaves nothing loaded behind.
 
 #include "PlatformDependent/Linux/MonoFunctions.h"
-#include "PlatformDependent/Linux/MonoLoader.h"
+#include "Runtime/Mono/MonoLoader.h"
 #include "PlatformDependent/Linux/ProcessEntry.h"
 #include "PlatformDependent/Linux/Tests/TemporaryTestFolder.h"
 

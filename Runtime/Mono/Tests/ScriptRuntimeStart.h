@@ -5,7 +5,7 @@
 // runtime starts once per process and cannot start again.
 
 #include "PlatformDependent/Linux/FilePaths.h"
-#include "PlatformDependent/Linux/MonoLoader.h"
+#include "Runtime/Mono/MonoLoader.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/Tests/LoadingFixtures.h"
 #include "Runtime/Mono/MonoManager.h"

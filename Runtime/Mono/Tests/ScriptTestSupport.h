@@ -7,7 +7,7 @@
 
 #include "PlatformDependent/Linux/FilePaths.h"
 #include "PlatformDependent/Linux/MonoFunctions.h"
-#include "PlatformDependent/Linux/MonoLoader.h"
+#include "Runtime/Mono/MonoLoader.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/Tests/LoadingFixtures.h"

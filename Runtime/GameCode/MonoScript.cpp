@@ -1,8 +1,6 @@
-#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/GameCode/MonoScript.h"
 
 #include "PlatformDependent/Linux/MonoFunctions.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoScriptCache.h"
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 
@@ -14,7 +12,14 @@ namespace
 const int kAwokeOnLoadingThread = 2;
 // The script's identity is not edited by hand.
 const int kNotEditableMask = 16;
+
+const MonoScriptHostHooks* s_HostHooks = nullptr;
 } // namespace
+
+void MonoScript::SetHostHooks(const MonoScriptHostHooks* hooks)
+{
+    s_HostHooks = hooks;
+}
 
 MonoScript::MonoScript(MemLabelId label, ObjectCreationMode mode)
     : TextAsset(label, mode), m_ExecutionOrder(0), m_PropertiesHash(0), m_IsEditorScript(false),
@@ -25,7 +30,7 @@ MonoScript::MonoScript(MemLabelId label, ObjectCreationMode mode)
 MonoScript::~MonoScript()
 {
     if (m_ScriptCache != nullptr)
-        m_ScriptCache->Release();
+        s_HostHooks->releaseCache(m_ScriptCache);
 }
 
 void MonoScript::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -43,13 +48,11 @@ void MonoScript::AwakeFromLoadThreaded()
 
 void MonoScript::Rebuild()
 {
-    MonoManager* manager = GetMonoManagerPtr();
-    MonoClass* klass = manager != nullptr
-                           ? manager->GetClassFromAssembly(m_ClassName, m_Namespace, m_AssemblyName)
-                           : nullptr;
+    if (s_HostHooks == nullptr)
+        return;
     if (m_ScriptCache != nullptr)
-        m_ScriptCache->Release();
-    m_ScriptCache = CreateMonoScriptCache(klass, m_IsEditorScript, GetInstanceID());
+        s_HostHooks->releaseCache(m_ScriptCache);
+    m_ScriptCache = s_HostHooks->createCache(*this);
 }
 
 void MonoScript::Init(MonoClass* klass)
@@ -70,12 +73,13 @@ void MonoScript::Init(MonoClass* klass)
 
 MonoClass* MonoScript::GetClass() const
 {
-    return m_ScriptCache != nullptr ? m_ScriptCache->klass : nullptr;
+    return m_ScriptCache != nullptr ? s_HostHooks->getCacheClass(*m_ScriptCache) : nullptr;
 }
 
 int MonoScript::GetScriptType() const
 {
-    return m_ScriptCache != nullptr ? m_ScriptCache->scriptType : kScriptTypeNotInitialized;
+    return m_ScriptCache != nullptr ? s_HostHooks->getCacheScriptType(*m_ScriptCache)
+                                    : kScriptTypeNotInitialized;
 }
 
 std::string MonoScript::GetScriptFullClassName() const

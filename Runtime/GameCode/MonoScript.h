@@ -1,7 +1,9 @@
 #pragma once
 // MonoScript: the script asset. It names a managed class by class name, namespace and assembly file
-// and, once resolved, shares the class's script cache (MonoScriptCache.h) with the behaviours that
-// run it.
+// and, once resolved, shares the class's script cache (Runtime/Mono/MonoScriptCache.h) with the
+// behaviours that run it. The asset belongs to the object model (animation curves and components
+// refer to it); finding the class and building its cache is the script host's, which sits above and
+// hands its calls down when the classes are registered (Runtime/Mono/MonoScriptHostHooks.h).
 
 #include "Runtime/BaseClasses/TextAsset.h"
 
@@ -9,6 +11,20 @@
 
 struct MonoClass;
 class MonoScriptCache;
+
+class MonoScript;
+
+// The script host's calls a script asset makes. Until they are installed a script resolves to no
+// cache: no class, script type kScriptTypeNotInitialized.
+struct MonoScriptHostHooks
+{
+    // A new cache (one reference) for the script's class; the host finds the class by the script's
+    // names, a null class when it has none.
+    MonoScriptCache* (*createCache)(const MonoScript& script);
+    void (*releaseCache)(MonoScriptCache* cache);
+    MonoClass* (*getCacheClass)(const MonoScriptCache& cache);
+    int (*getCacheScriptType)(const MonoScriptCache& cache);
+};
 
 class MonoScript : public TextAsset
 {
@@ -27,6 +43,8 @@ public:
         kScriptTypeClassIsAbstract = -4,
         kScriptTypeClassIsGeneric = -6
     };
+
+    static void SetHostHooks(const MonoScriptHostHooks* hooks);
 
     MonoScript(MemLabelId label, ObjectCreationMode mode);
 

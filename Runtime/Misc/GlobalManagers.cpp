@@ -1,23 +1,13 @@
-#include "Runtime/Misc/EngineInitialization.h"
+// The global managers and the manager context: loading them from "mainData", refilling the context
+// after a level load, and deleting every object at shutdown.
+#include "Runtime/Misc/GlobalManagers.h"
 
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
-#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/BuiltinTextures.h"
-#include "Runtime/Graphics/RenderTexturePool.h"
-#include "Runtime/Graphics/Texture.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
-#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
-#include "Runtime/Shaders/Asset/Shader.h"
-#include "Runtime/Shaders/Materials/ZeltaPropertySheet.h"
-#include "Runtime/Threads/JobScheduler.h"
-#include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/ColorSpace.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstdio>
@@ -26,9 +16,6 @@
 
 namespace
 {
-bool s_EngineInitializedNoGraphics = false;
-bool s_EngineInitializedGraphics = false;
-
 // The five managers the rest of start-up needs, in loading order.
 const int kPreloadedManagerSlots[] = {ManagerContext::kPlayerSettings, ManagerContext::kInputManager,
                                       ManagerContext::kBuildSettings, ManagerContext::kRenderManager,
@@ -68,24 +55,6 @@ std::vector<SInt32> AllInstanceIDs()
 }
 } // namespace
 
-bool InitializeEngineNoGraphics()
-{
-    if (s_EngineInitializedNoGraphics)
-        return true;
-    s_EngineInitializedNoGraphics = true;
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    GameObject::InitializeMessageIdentifiers();
-    InitializeManagerContext();
-    InitializeRenderTexturePool();
-    // The screen manager and the immediate-mode GUI globals belong to subsystems this player does not
-    // have yet.
-    Object::CallInitializeClass();
-    return true;
-}
-
 std::string PreloadGlobalManagers(const char* path)
 {
     PersistentManager& persistentManager = GetPersistentManager();
@@ -100,33 +69,6 @@ std::string PreloadGlobalManagers(const char* path)
             return FormatSlotMessage("Could not preload global game manager #%i", slot);
     }
     return std::string();
-}
-
-bool InitializeEngineGraphics()
-{
-    if (s_EngineInitializedGraphics)
-        return true;
-    ConsolePrintf("Initialize engine version: %s\n", "4.1.3f3 (9174d583c97b)");
-    const PlayerSettings* playerSettings = GetPlayerSettingsPtr();
-    GfxDevicePlayerSettings deviceSettings = {};
-    if (playerSettings != nullptr)
-        deviceSettings = GfxDevicePlayerSettings{playerSettings->m_MTRendering, playerSettings->m_UseDX11};
-    if (!InitializeGfxDevice(playerSettings != nullptr ? &deviceSettings : nullptr))
-        return false;
-    if (playerSettings != nullptr)
-        SetActiveColorSpace(playerSettings->GetActiveColorSpace());
-    // One worker per processor but one (at most 128), as the scheduler sizes itself.
-    CreateJobScheduler();
-    Object::CallPostInitializeClass();
-    GameObject::InitializeMessageHandlers();
-    GetBuiltinResourceManager().RegisterBuiltinResources();
-    // Materials read from now on find their saved textures.
-    SetTextureRefResolver(ResolveTextureInstanceID);
-    LoadBuiltinShaders();
-    // Until the render settings make them when rendering is first set up.
-    CreateBuiltinTextures();
-    s_EngineInitializedGraphics = true;
-    return true;
 }
 
 std::string PlayerLoadGlobalManagers(const char* path)
@@ -279,21 +221,4 @@ void DestroyAllObjects()
     // Slot 0 named the player settings, deleted just above.
     SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
     UnlockObjectCreation();
-}
-
-void CleanupEngine()
-{
-    if (IsGfxDevice())
-        GetGfxDevice().FinishRendering();
-    // The text-mesh cache belongs to a subsystem not built here.
-    if (RenderTexturePool* pool = GetRenderTexturePoolPtr())
-        pool->DestroyAll();
-    DestroyAllObjects();
-    CleanupRenderTexturePool();
-    // The game objects' class cleanup frees the message-handler tables.
-    Object::CleanupAllClasses();
-    CleanupShaders();
-    DestroyJobScheduler();
-    // A callback registered by scripts would outlive the runtime that registered it.
-    RegisterLogCallback(nullptr, false);
 }

@@ -1,4 +1,4 @@
-#include "PlatformDependent/Linux/MonoLoader.h"
+#include "Runtime/Mono/MonoLoader.h"
 #include "PlatformDependent/Linux/StackWalker.h"
 
 #include "PlatformDependent/Linux/MonoFunctions.h"

@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""The layer check on small fixture trees: it passes where includes point down, and fails, naming the
+file and the include, where one reaches up or an area is in no layer."""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CHECK = os.path.join(os.path.dirname(HERE), "check_layers.py")
+PROJECT_LAYERS = os.path.join(os.path.dirname(HERE), "layers.txt")
+
+FIXTURE_LAYERS = """# bottom first
+core: Runtime/Utilities Runtime/Math
+objects: Runtime/BaseClasses Runtime/Serialize
+top: Player
+"""
+
+
+class LayerCheckTests(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.root = self.folder.name
+        self.layers = self.write("layers.txt", FIXTURE_LAYERS)
+        # A tree that keeps its layers: includes point down, and two areas of one layer include
+        # each other.
+        self.write("Runtime/Utilities/Log.h", "#pragma once\n")
+        self.write("Runtime/Math/Vector3.h", '#include "Runtime/Utilities/Log.h"\n#include <cmath>\n')
+        self.write("Runtime/BaseClasses/Object.h", '#include "Runtime/Serialize/Transfer.h"\n')
+        self.write("Runtime/Serialize/Transfer.h", '#include "Runtime/BaseClasses/Object.h"\n'
+                                                   '#include "Runtime/Math/Vector3.h"\n')
+        self.write("Runtime/Serialize/Transfer.cpp", '#include "Transfer.h"\n')
+        self.write("Player/PlayerMain.cpp", '#include "Runtime/BaseClasses/Object.h"\n')
+
+    def tearDown(self):
+        self.folder.cleanup()
+
+    def write(self, path, text):
+        full = os.path.join(self.root, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w", encoding="utf-8") as out:
+            out.write(text)
+        return full
+
+    def check(self, layers=None):
+        result = subprocess.run([sys.executable, CHECK, "--root", self.root, "--layers", layers or self.layers],
+                                capture_output=True, text=True, check=False)
+        return result.returncode, result.stdout + result.stderr
+
+    def test_downward_includes_pass_and_a_circle_inside_a_layer_is_listed(self):
+        status, output = self.check()
+        self.assertEqual(status, 0, output)
+        self.assertIn("circle inside layer objects: Runtime/BaseClasses <-> Runtime/Serialize", output)
+
+    def test_an_upward_include_fails_naming_file_and_include(self):
+        # Beside the file and from the root: both spellings of an include are followed.
+        cases = [("Runtime/Math/PackedBits.h", '#include "Runtime/Serialize/Transfer.h"\n',
+                  '"Runtime/Serialize/Transfer.h" reaches up from Runtime/Math (core) into Runtime/Serialize (objects)'),
+                 ("Runtime/Serialize/Loader.cpp", '#include "../../Player/PlayerMain.cpp"\n',
+                  '"../../Player/PlayerMain.cpp" reaches up from Runtime/Serialize (objects) into Player (top)')]
+        for path, text, expected in cases:
+            with self.subTest(path=path):
+                self.write(path, text)
+                status, output = self.check()
+                self.assertEqual(status, 1, output)
+                self.assertIn(f"{path}: #include {expected}", output)
+                os.remove(os.path.join(self.root, path))
+
+    def test_an_area_in_no_layer_fails(self):
+        self.write("Runtime/Particles/Emitter.h", '#include "Runtime/Math/Vector3.h"\n')
+        status, output = self.check()
+        self.assertEqual(status, 1, output)
+        self.assertIn("Runtime/Particles/Emitter.h: area Runtime/Particles is in no layer", output)
+
+    def test_test_fuzz_and_benchmark_code_may_reach_anywhere(self):
+        self.write("Runtime/Math/Tests/VectorTests.cpp", '#include "Player/PlayerMain.cpp"\n')
+        self.write("Runtime/Math/Fuzz/VectorFuzzer.cpp", '#include "Player/PlayerMain.cpp"\n')
+        self.write("Benchmarks/MathBenchmarks.cpp", '#include "Player/PlayerMain.cpp"\n')
+        status, output = self.check()
+        self.assertEqual(status, 0, output)
+
+    def test_the_projects_own_table_refuses_maths_reaching_into_serialization(self):
+        with tempfile.TemporaryDirectory() as root:
+            self.root = root
+            self.write("Runtime/Serialize/TransferFunctions/TransferBase.h", "#pragma once\n")
+            self.write("Runtime/Math/PackedBitVector.h",
+                       '#include "Runtime/Serialize/TransferFunctions/TransferBase.h"\n')
+            status, output = self.check(PROJECT_LAYERS)
+        self.assertEqual(status, 1, output)
+        self.assertIn('Runtime/Math/PackedBitVector.h: #include "Runtime/Serialize/TransferFunctions/TransferBase.h" '
+                      "reaches up from Runtime/Math (core) into Runtime/Serialize (objects)", output)
+
+    def test_a_broken_layers_file_is_refused(self):
+        cases = {"no colon": "core Runtime/Math\n",
+                 "area twice": "core: Runtime/Math\nobjects: Runtime/Math\n"}
+        for name, text in cases.items():
+            with self.subTest(name):
+                status, output = self.check(self.write("broken.txt", text))
+                self.assertEqual(status, 2, output)
+
+
+if __name__ == "__main__":
+    unittest.main()
