@@ -8,7 +8,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoLoader.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/GameCode/MonoScript.h"
 #include "Runtime/Mono/MonoScriptManager.h"
 
 #include <algorithm>
