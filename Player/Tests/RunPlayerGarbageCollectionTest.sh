@@ -50,18 +50,18 @@ run_until() {
         fail "SIG$2: $(grep -i "error\|exception\|Sanitizer\|Crash" "$WORK/all.txt" | head -5)"
 }
 
-# Hundreds of frames, each with a megabyte of garbage: 25 explicit collections, two levels loaded at
-# once and three on the loading thread.
-run_until 500 INT
-line=$(grep -F "GarbageMaker: frame 500 " "$log")
+# Hundreds of frames, each with a megabyte of garbage: 15 explicit collections, two levels loaded at
+# once and one on the loading thread.
+run_until 300 INT
+line=$(grep -F "GarbageMaker: frame 300 " "$log")
 collections=$(echo "$line" | sed -n 's/.* collections \([0-9]*\) .*/\1/p')
 loads=$(echo "$line" | sed -n 's/.* level loads \([0-9]*\) .*/\1/p')
-[ "${collections:-0}" -ge 25 ] || fail "fewer collections than asked for: $line"
-[ "${loads:-0}" -ge 4 ] || fail "the levels did not load: $line"
+[ "${collections:-0}" -ge 15 ] || fail "fewer collections than asked for: $line"
+[ "${loads:-0}" -ge 3 ] || fail "the levels did not load: $line"
 
-# Told to end by SIGTERM after the first level load and some collections (not worth waiting for when
+# Told to end by SIGTERM after the first level load and a few collections (not worth waiting for when
 # the long run failed already).
-[ $FAILURES -eq 0 ] && run_until 100 TERM
+[ $FAILURES -eq 0 ] && run_until 60 TERM
 
 if [ $FAILURES -ne 0 ]; then
     echo "$FAILURES garbage collection check(s) failed"

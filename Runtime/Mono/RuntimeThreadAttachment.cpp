@@ -1,6 +1,7 @@
 #include "Runtime/Mono/RuntimeThreadAttachment.h"
 
 #include "PlatformDependent/Linux/MonoFunctions.h"
+#include "Runtime/Allocator/AllocatorSanitizer.h"
 
 namespace
 {
@@ -20,7 +21,8 @@ void LeaveSafeRegion()
 
 // The marker only has to lie above the runtime's own frame while the region is entered (the runtime
 // copies the stack between the two then); a thread stopped inside the region has its whole stack read.
-void EnterSafeRegion()
+// That copy reads this frame below the marker too, which must hold no sanitizer guard bytes.
+ENGINE_NO_SANITIZE_ADDRESS __attribute__((noinline)) void EnterSafeRegion()
 {
     void* stackMarker = nullptr;
     t_SafeRegion = mono_threads_enter_gc_safe_region_unbalanced(&stackMarker);
