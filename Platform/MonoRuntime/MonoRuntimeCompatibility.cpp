@@ -162,14 +162,42 @@ void g_free(void* memory)
     mono_free(memory);
 }
 
+namespace
+{
+// The next definition of an entry point after this library's in its lookup scope: Debian's runtime.
+template <typename Function> Function RuntimeDefinition(const char* name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+// The calling thread in managed state (GC-unsafe) for the object's lifetime; a thread already there
+// stays as it is.
+class ManagedStateScope
+{
+public:
+    ManagedStateScope() : m_StackData(nullptr), m_Cookie(mono_threads_enter_gc_unsafe_region(&m_StackData)) {}
+    ~ManagedStateScope() { mono_threads_exit_gc_unsafe_region(m_Cookie, &m_StackData); }
+    ManagedStateScope(const ManagedStateScope&) = delete;
+    ManagedStateScope& operator=(const ManagedStateScope&) = delete;
+
+private:
+    void* m_StackData;
+    void* m_Cookie;
+};
+} // namespace
+
 void mono_thread_set_main(MonoThread* thread)
 {
-    // The next definition after this library's in its lookup scope: Debian's runtime.
     typedef void (*SetMainThread)(MonoThread*);
-    static const SetMainThread s_RuntimeSetMain =
-        reinterpret_cast<SetMainThread>(dlsym(RTLD_NEXT, "mono_thread_set_main"));
-    void* stackData = nullptr;
-    void* cookie = mono_threads_enter_gc_unsafe_region(&stackData);
+    static const SetMainThread s_RuntimeSetMain = RuntimeDefinition<SetMainThread>("mono_thread_set_main");
+    ManagedStateScope managed;
     s_RuntimeSetMain(thread);
-    mono_threads_exit_gc_unsafe_region(cookie, &stackData);
+}
+
+MonoThread* mono_thread_current(void)
+{
+    typedef MonoThread* (*CurrentThread)();
+    static const CurrentThread s_RuntimeCurrent = RuntimeDefinition<CurrentThread>("mono_thread_current");
+    ManagedStateScope managed;
+    return s_RuntimeCurrent();
 }

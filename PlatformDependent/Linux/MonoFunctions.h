@@ -265,7 +265,9 @@ typedef void (*ZeltaLivenessCallback)(MonoObject** objects, int count, void* use
     MONO_FUNCTION(void, mono_trace_set_mask_string, (const char* mask))                                      \
     MONO_FUNCTION(int32_t, mono_string_length, (MonoString * string_obj))                                    \
     MONO_FUNCTION(uintptr_t, mono_array_length, (MonoArray * array))                                         \
-    MONO_FUNCTION(void, mono_gc_wbarrier_set_arrayref, (MonoArray * array, void* slot, MonoObject* value))
+    MONO_FUNCTION(void, mono_gc_wbarrier_set_arrayref, (MonoArray * array, void* slot, MonoObject* value))   \
+    MONO_FUNCTION(void*, mono_threads_enter_gc_safe_region_unbalanced, (void** stackdata))                   \
+    MONO_FUNCTION(void, mono_threads_exit_gc_safe_region_unbalanced, (void* cookie, void** stackdata))
 
 #define MONO_DECLARE_FUNCTION(returnType, name, parameters)                                                  \
     extern returnType(*name) parameters __attribute__((visibility("hidden")));
@@ -278,7 +280,7 @@ struct MonoFunctionEntry
     const char* name;
     void** pointer;
 };
-// The entries, in resolution order (181).
+// The entries, in resolution order (183).
 const MonoFunctionEntry* GetMonoFunctionEntries(int& count);
 // Sets every pointer to null.
 void ClearMonoFunctions();

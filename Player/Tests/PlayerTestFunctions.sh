@@ -13,13 +13,19 @@ end_within() {
     return 1
 }
 
+# wait_for_text FILE TEXT PID SECONDS: waits at most SECONDS until FILE holds TEXT or the process PID has
+# ended.
+wait_for_text() {
+    waited=0
+    while ! grep -qF "$2" "$1" 2>/dev/null && kill -0 "$3" 2>/dev/null && [ $waited -lt $(($4 * 20)) ]; do
+        sleep 0.05
+        waited=$((waited + 1))
+    done
+}
+
 # wait_for_start OUTPUT PID: waits (at most 30 s) until the player writing OUTPUT has started the managed
 # runtime, which it does after installing its close-signal handler, or has ended. Signals sent before
 # that handler exists are lost: the shell starts background commands with SIGINT ignored.
 wait_for_start() {
-    waited=0
-    while ! grep -qF "Mono config path" "$1" 2>/dev/null && kill -0 "$2" 2>/dev/null && [ $waited -lt 600 ]; do
-        sleep 0.05
-        waited=$((waited + 1))
-    done
+    wait_for_text "$1" "Mono config path" "$2" 30
 }

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/TextAsset.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/MonoScriptManager.h"
+#include "Runtime/Mono/RuntimeThreadAttachment.h"
 #include "Runtime/Mono/ScriptBindings.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Utilities/Argv.h"
@@ -180,6 +181,7 @@ bool StartManagedDomain(const EngineStringArray& runtimePaths, const EngineStrin
     if (domain == nullptr)
         return false;
     mono_thread_set_main(mono_thread_current());
+    NoteDomainThread();
     mono_zelta_set_embeddinghostname("Zelta");
     mono_runtime_unhandled_exception_policy_set(0);
     InstallScriptingGCHandleFunctions();
@@ -205,6 +207,7 @@ void CleanupManagedDomain()
     RemoveScriptComponentFunctions();
     SetScriptTextValidator(nullptr);
     SetLoadingThreadHooks({nullptr, nullptr});
+    ForgetDomainThread();
     mono_runtime_set_shutting_down();
     mono_threads_set_shutting_down();
     mono_thread_pool_cleanup();

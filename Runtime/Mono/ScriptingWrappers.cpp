@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/RuntimeThreadAttachment.h"
 #include "Runtime/Mono/ScriptingTypeCodes.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
@@ -517,7 +518,7 @@ unsigned AttachCurrentThreadToScripting(MonoDomain* domain)
     if (free == nullptr)
         return 0;
     free->threadID = self;
-    free->thread = mono_thread_attach(domain);
+    free->thread = AttachThreadToRuntime(domain);
     free->count = 1;
     return self;
 }
@@ -532,7 +533,7 @@ bool DetachCurrentThreadFromScripting()
             continue;
         if (--entry.count == 0)
         {
-            mono_thread_detach(entry.thread);
+            DetachThreadFromRuntime(entry.thread);
             entry = AttachedThread{};
         }
         return true;

@@ -9,7 +9,11 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/ScriptTestSupport.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <future>
 #include <latch>
 #include <thread>
 
@@ -344,3 +348,49 @@ TEST_F(ScriptingWrappers, TheAttachTableHoldsFourThreadsAndCountsAttaches)
     twice.join();
 }
 } // namespace
+
+// The runtime stops every thread it knows before a collection; threads of the engine waiting in native
+// code must not hold it up, neither one attached nor one attached before and detached since (the
+// runtime knows a thread until it ends). A collection they held up would never end: a watchdog then
+// ends the test process.
+TEST_F(ScriptingWrappers, ThreadsWaitingOutsideTheRuntimeLetACollectionThrough)
+{
+    std::latch waiting(2), collected(1);
+    std::thread attached(
+        [&]
+        {
+            ASSERT_NE(AttachCurrentThreadToScripting(mono_get_root_domain()), 0u);
+            EXPECT_NE(ScriptingStringNew("made while attached"), nullptr);
+            waiting.count_down();
+            collected.wait();
+            EXPECT_TRUE(DetachCurrentThreadFromScripting());
+        });
+    std::thread detached(
+        [&]
+        {
+            ASSERT_NE(AttachCurrentThreadToScripting(mono_get_root_domain()), 0u);
+            EXPECT_TRUE(DetachCurrentThreadFromScripting());
+            waiting.count_down();
+            collected.wait();
+            // Attaching again after the wait works as the first time.
+            ASSERT_NE(AttachCurrentThreadToScripting(mono_get_root_domain()), 0u);
+            EXPECT_NE(ScriptingStringNew("made after attaching again"), nullptr);
+            EXPECT_TRUE(DetachCurrentThreadFromScripting());
+        });
+    waiting.wait();
+    std::promise<void> done;
+    std::thread watchdog(
+        [finished = done.get_future()]
+        {
+            if (finished.wait_for(std::chrono::seconds(60)) == std::future_status::ready)
+                return;
+            std::fprintf(stderr, "a collection waited for a thread outside the runtime for good\n");
+            std::_Exit(1);
+        });
+    mono_gc_collect(mono_gc_max_generation());
+    done.set_value();
+    watchdog.join();
+    collected.count_down();
+    attached.join();
+    detached.join();
+}
