@@ -632,6 +632,13 @@ void Camera::Cull()
 
 void Camera::CustomCull(const Camera& cullCamera, bool force, bool useOcclusion)
 {
+    // A cull from inside this camera's own cull is refused before it touches the list the outer cull
+    // is still filling.
+    if (m_Culler != nullptr && m_Culler->IsCulling())
+    {
+        ErrorString(kRecursiveCullingError);
+        return;
+    }
     m_VisibleNodes.clear();
     if (!IsValidToRender())
         return;
