@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 namespace
 {
@@ -51,41 +52,55 @@ protected:
 };
 } // namespace
 
-// The off-screen pass applies the removals its culls queued: no dead node is left for a later removal to
-// move (and to tell its destroyed renderer a handle), and a disabled renderer enabled again is drawn.
-TEST_F(CameraCullCallbackTest, RemovalsQueuedByAnOffscreenCullAreAppliedAfterIt)
+// The removals a cull queued are applied once it is over, in the off-screen pass and in a script's render
+// of a camera alike: no dead node is left for a later removal to move (and to tell its destroyed
+// renderer a handle), and a disabled renderer enabled again is drawn.
+TEST_F(CameraCullCallbackTest, RemovalsQueuedByACullAreAppliedAfterIt)
 {
-    for (const bool destroy : {false, true})
-    {
-        ScopedObject texture(Object::Produce(ClassID(RenderTexture)));
-        ScopedGameObjects objects;
-        Camera& camera = MakeCamera(objects, "Offscreen");
-        camera.SetTargetTexture(static_cast<RenderTexture*>(texture.get()));
-        TestRenderer& first = MakeCulledRenderer(objects, "First", 10);
-        TestRenderer& victim = MakeCulledRenderer(objects, "Victim", 20);
-        CullTestScript& script = AddCullTestScript(first);
-        script.m_WillRender = [&victim, destroy]
+    for (const bool offscreen : {true, false})
+        for (const bool destroy : {false, true})
         {
-            if (destroy)
-                DestroyObjectHighLevel(&victim.GetGameObject(), true);
+            SCOPED_TRACE(std::string(offscreen ? "off-screen pass" : "script's render") +
+                         (destroy ? ", destroyed" : ", disabled"));
+            ScopedObject texture(Object::Produce(ClassID(RenderTexture)));
+            ScopedGameObjects objects;
+            Camera& camera = MakeCamera(objects, "Camera");
+            if (offscreen)
+                camera.SetTargetTexture(static_cast<RenderTexture*>(texture.get()));
             else
-                victim.SetEnabled(false);
-        };
-        m_Manager->RenderOffscreenCameras();
-        EXPECT_EQ(1, GetRendererScene().GetNodeCount()) << destroy;
-        script.m_WillRender = nullptr;
+                camera.SetEnabled(false); // rendered by the script only
+            auto render = [this, &camera, offscreen]
+            {
+                if (offscreen)
+                    m_Manager->RenderOffscreenCameras();
+                else
+                    camera.StandaloneRender(kRenderFlagSetRenderTarget, nullptr, EngineString());
+            };
+            TestRenderer& first = MakeCulledRenderer(objects, "First", 10);
+            TestRenderer& victim = MakeCulledRenderer(objects, "Victim", 20);
+            CullTestScript& script = AddCullTestScript(first);
+            script.m_WillRender = [&victim, destroy]
+            {
+                if (destroy)
+                    DestroyObjectHighLevel(&victim.GetGameObject(), true);
+                else
+                    victim.SetEnabled(false);
+            };
+            render();
+            EXPECT_EQ(1, GetRendererScene().GetNodeCount());
+            script.m_WillRender = nullptr;
 
-        first.SetEnabled(false); // a removal outside any cull
-        EXPECT_EQ(0, GetRendererScene().GetNodeCount()) << destroy;
-        if (!destroy)
-        {
-            victim.SetEnabled(true);
-            UpdateAllRenderers();
-            m_Manager->RenderOffscreenCameras();
-            EXPECT_TRUE(Sees(camera, victim));
+            first.SetEnabled(false); // a removal outside any cull
+            EXPECT_EQ(0, GetRendererScene().GetNodeCount());
+            if (!destroy)
+            {
+                victim.SetEnabled(true);
+                UpdateAllRenderers();
+                render();
+                EXPECT_TRUE(Sees(camera, victim));
+            }
+            GetRendererScene().EndFrameVisibility();
         }
-        GetRendererScene().EndFrameVisibility();
-    }
 }
 
 TEST_F(CameraCullCallbackTest, CullingTheCameraFromItsOwnCullKeepsTheOuterNodes)
