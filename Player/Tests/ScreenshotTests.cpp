@@ -277,7 +277,8 @@ SAMPLE_GAME_TEST(SampleGameScreenshots, SuperSizeTilesAreRendersWithSubPixelOffs
         for (int column = 0; column < 2; ++column)
         {
             const Matrix4x4f& tile = device.projections[size_t(row * 2 + column)];
-            EXPECT_FLOAT_EQ(before.Get(0, 2) + (column / 2.0f - 0.5f) / (0.5f * pixels.width), tile.Get(0, 2));
+            EXPECT_FLOAT_EQ(before.Get(0, 2) + (column / 2.0f - 0.5f) / (0.5f * pixels.width),
+                            tile.Get(0, 2));
             EXPECT_FLOAT_EQ(before.Get(1, 2) + (row / 2.0f - 0.5f) / (0.5f * pixels.height), tile.Get(1, 2));
         }
     for (int i = 0; i < 16; ++i)

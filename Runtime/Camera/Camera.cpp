@@ -9,8 +9,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTexturePool.h"
-#include "Runtime/Serialize/TransferNameConversions.h"
 #include "Runtime/Math/FloatConversion.h"
+#include "Runtime/Serialize/TransferNameConversions.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -31,11 +31,11 @@ IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE_NO_SWAPPED_WRITE(Camera)
 
 Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_ClearFlags(kSkybox), m_BackGroundColor(0, 0, 0, 0),
-      m_NormalizedViewPortRect(0, 0, 1, 1), m_NearClip(kDefaultCameraNearClip), m_FarClip(kDefaultCameraFarClip), m_FieldOfView(60.0f),
-      m_Orthographic(false), m_OrthographicSize(100.0f), m_Depth(0.0f), m_CullingMask{0xFFFFFFFFu},
+      m_NormalizedViewPortRect(0, 0, 1, 1), m_NearClip(kDefaultCameraNearClip),
+      m_FarClip(kDefaultCameraFarClip), m_FieldOfView(60.0f), m_Orthographic(false),
+      m_OrthographicSize(100.0f), m_Depth(0.0f), m_CullingMask{0xFFFFFFFFu},
       m_RenderingPath(kRenderPathUsePlayerSettings), m_HDR(false), m_Culler(nullptr), m_RenderLoop(nullptr),
-      m_RenderLoopHooks(nullptr),
-      m_VisibleNodes(kMemRenderer), m_TargetColorBuffer(nullptr),
+      m_RenderLoopHooks(nullptr), m_VisibleNodes(kMemRenderer), m_TargetColorBuffer(nullptr),
       m_TargetDepthBuffer(nullptr), m_TargetBuffersTexture(nullptr), m_CurrentTargetTexture(nullptr),
       m_ReplacementShader(0), m_EventMask(0xFFFFFFFFu), m_Velocity(Vector3f::zero),
       m_LastPosition(Vector3f::zero), m_Aspect(1.0f), m_TransparencySortMode(0), m_DepthTextureMode(0),
@@ -132,23 +132,23 @@ void Camera::CheckConsistency()
 {
     Super::CheckConsistency();
     m_RenderingPath = std::max(int(kRenderPathUsePlayerSettings), std::min(m_RenderingPath, int(kRenderPathPrePass)));
-    // An orthographic camera may look from behind its position, so only perspective near planes are
-    // kept in front of it.
     // A plane that is no finite number makes a NaN projection: the stored camera gets its default.
     if (!IsFinite(m_NearClip))
     {
-        DebugStringToFile(Format("Camera near clip plane %g is not a finite number and was set to %g", m_NearClip,
-                                 kDefaultCameraNearClip),
+        DebugStringToFile(Format("Camera near clip plane %g is not a finite number and was set to %g",
+                                 m_NearClip, kDefaultCameraNearClip),
                           0, "", __LINE__, kWarning, GetInstanceID());
         m_NearClip = kDefaultCameraNearClip;
     }
     if (!IsFinite(m_FarClip))
     {
-        DebugStringToFile(Format("Camera far clip plane %g is not a finite number and was set to %g", m_FarClip,
-                                 kDefaultCameraFarClip),
+        DebugStringToFile(Format("Camera far clip plane %g is not a finite number and was set to %g",
+                                 m_FarClip, kDefaultCameraFarClip),
                           0, "", __LINE__, kWarning, GetInstanceID());
         m_FarClip = kDefaultCameraFarClip;
     }
+    // An orthographic camera may look from behind its position, so only perspective near planes are
+    // kept in front of it.
     if (!m_Orthographic && m_NearClip < 0.01f)
         m_NearClip = 0.01f;
     if (m_FarClip < m_NearClip + 0.01f)

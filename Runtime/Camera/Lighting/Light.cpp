@@ -56,9 +56,9 @@ void CheckLightColorAndIntensity(ColorRGBAf& color, float& intensity, int instan
     for (float* component : components)
         if (!(*component >= 0.0f))
         {
-            DebugStringToFile(Format("Light colour component %g is not a number of 0 or more and was set to 0",
-                                     *component),
-                              0, "", __LINE__, kWarning, instanceID);
+            DebugStringToFile(
+                Format("Light colour component %g is not a number of 0 or more and was set to 0", *component),
+                0, "", __LINE__, kWarning, instanceID);
             *component = 0.0f;
         }
 }

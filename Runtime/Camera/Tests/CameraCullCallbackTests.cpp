@@ -42,7 +42,8 @@ protected:
     static bool Sees(const Camera& camera, const Renderer& renderer)
     {
         const VisibleNodes& nodes = camera.GetVisibleNodes();
-        return std::any_of(nodes.begin(), nodes.end(), [&renderer](const VisibleNode& node)
+        return std::any_of(nodes.begin(), nodes.end(),
+                           [&renderer](const VisibleNode& node)
                            { return node.renderer == static_cast<const BaseRenderer*>(&renderer); });
     }
 

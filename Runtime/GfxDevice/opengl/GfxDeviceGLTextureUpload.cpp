@@ -260,7 +260,8 @@ void GfxDeviceGL::UploadTextureCube(TextureID texture, const UInt8* srcData, int
         int levelSize = size;
         for (int level = 0; level < mipCount; ++level)
         {
-            const int bytes = int(CalculateImageSize(levelSize, levelSize, format)); // within the face's share
+            // Within the face's share, checked above.
+            const int bytes = int(CalculateImageSize(levelSize, levelSize, format));
             UploadGLLevel(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, level, *info, internalFormat, levelSize, levelSize,
                           data, bytes, true);
             data += bytes;

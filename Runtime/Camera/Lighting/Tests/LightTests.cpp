@@ -222,15 +222,16 @@ TEST_F(LightingTest, NaNOrNegativeColourAndIntensityLoadInRange)
     const struct
     {
         const char* label;
-        float stored;      // replaces the red 0.25 or the intensity 2.5 in the stream
-        bool intensity;    // which of the two
+        float stored;   // replaces the red 0.25 or the intensity 2.5 in the stream
+        bool intensity; // which of the two
         float loaded;
         const char* logged;
     } cases[] = {
         {"NaN intensity", nan, true, 0.0f, "Light intensity nan is outside 0 to 8 and was set to 0"},
         {"negative intensity", -3.0f, true, 0.0f, "Light intensity -3 is outside 0 to 8 and was set to 0"},
         {"huge intensity", 100.0f, true, 8.0f, "Light intensity 100 is outside 0 to 8 and was set to 8"},
-        {"NaN red", nan, false, 0.0f, "Light colour component nan is not a number of 0 or more and was set to 0"},
+        {"NaN red", nan, false, 0.0f,
+         "Light colour component nan is not a number of 0 or more and was set to 0"},
         {"negative red", -1.0f, false, 0.0f,
          "Light colour component -1 is not a number of 0 or more and was set to 0"},
     };

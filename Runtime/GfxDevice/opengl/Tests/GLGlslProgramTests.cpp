@@ -47,15 +47,16 @@ protected:
 
 TEST_F(GLGlslProgramTest, UniformArraysBecomeNumberedParameters)
 {
-    const std::string text = "!!GLSL\n"
-                             "uniform vec4 lights[4];\n"
-                             "uniform mat4 world;\n"
-                             "uniform float big[120];\n"
-                             "#ifdef VERTEX\n"
-                             "void main() { gl_Position = world * gl_Vertex + lights[0] + lights[1] + lights[2] + lights[3]"
-                             " + vec4(big[119]); }\n"
-                             "#endif\n" +
-                             std::string(kWhiteFragment);
+    const std::string text =
+        "!!GLSL\n"
+        "uniform vec4 lights[4];\n"
+        "uniform mat4 world;\n"
+        "uniform float big[120];\n"
+        "#ifdef VERTEX\n"
+        "void main() { gl_Position = world * gl_Vertex + lights[0] + lights[1] + lights[2] + lights[3]"
+        " + vec4(big[119]); }\n"
+        "#endif\n" +
+        std::string(kWhiteFragment);
     ShaderErrorList errors;
     std::unique_ptr<GpuProgram> program = Create(text, errors);
     ASSERT_TRUE(program && program->IsSupported()) << (errors.IsEmpty() ? "" : errors.GetErrors().begin()->message);

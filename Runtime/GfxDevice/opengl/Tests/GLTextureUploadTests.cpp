@@ -230,8 +230,9 @@ TEST_F(GLTextureUploadTest, ShortDataIsRefusedWithoutReadingIt)
 TEST_F(GLTextureUploadTest, SizesBeyondAnIntAndHugeMipCountsAreCheckedInFull)
 {
     const std::vector<UInt8> sixteen(16, 1);
-    EXPECT_NE(std::string::npos, UploadAndLog(410, sixteen, 32768, kTexFormatRGBA32, 1)
-                                     .find("Texture2D: texture data too short (16 bytes, 4294967296 needed)"));
+    EXPECT_NE(std::string::npos,
+              UploadAndLog(410, sixteen, 32768, kTexFormatRGBA32, 1)
+                  .find("Texture2D: texture data too short (16 bytes, 4294967296 needed)"));
     EXPECT_FALSE(glIsTexture(410));
 
     const std::vector<UInt8> chain(size_t(CalculateFullMipChainSize(8, 8, kTexFormatRGBA32)), 1);
