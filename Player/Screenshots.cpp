@@ -2,14 +2,18 @@
 
 #include "PlatformDependent/Linux/FilePaths.h"
 #include "PlatformDependent/Linux/FileUtilities.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ImageEncoding.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -63,6 +67,125 @@ void InterleaveScreenshotTile(const Image& tile, Image& result, int n, int colum
     }
 }
 
+// ---- Super-size tiles ----------------------------------------------------------------------------
+// Each tile is the frame rendered again with every screen camera's projection shifted by a sub-pixel
+// amount, and the textures sharpened to match the larger image; everything is put back afterwards.
+
+struct SavedCameraViewport
+{
+    int instanceID;
+    Rectf viewport;
+};
+
+struct SavedTextureMipBias
+{
+    int instanceID;
+    float mipBias;
+};
+
+struct SuperSizeState
+{
+    std::vector<SavedCameraViewport> cameras;
+    std::vector<SavedTextureMipBias> textures;
+    int anisoMinimum = 0, anisoMaximum = 0;
+};
+
+void SaveCameraViewports(const RenderManager& manager, SuperSizeState& state)
+{
+    for (PPtr<Camera> entry : manager.GetOnscreenCameras())
+        if (const Camera* camera = entry)
+            state.cameras.push_back({camera->GetInstanceID(), camera->GetNormalizedViewportRect()});
+}
+
+void LowerTextureMipBias(float shift, SuperSizeState& state)
+{
+    Texture::GetGlobalAnisoLimits(state.anisoMinimum, state.anisoMaximum);
+    Texture::SetGlobalAnisoLimits(16, 16);
+    std::vector<Object*> textures;
+    Object::FindObjectsOfType(ClassID(Texture), &textures);
+    for (Object* object : textures)
+    {
+        Texture& texture = static_cast<Texture&>(*object);
+        state.textures.push_back({texture.GetInstanceID(), texture.GetMipMapBias()});
+        if (texture.HasMipMap())
+            texture.SetMipMapBias(texture.GetMipMapBias() + shift);
+        texture.ApplySettings();
+    }
+}
+
+// The projection moved so that pixel centres fall at (column / n, row / n) of a pixel.
+void SetCameraSubPixelOffset(const SuperSizeState& state, int n, int column, int row)
+{
+    for (const SavedCameraViewport& saved : state.cameras)
+    {
+        Camera* camera = PPtr<Camera>::FromInstanceID(saved.instanceID);
+        if (camera == nullptr)
+            continue;
+        camera->ResetProjectionMatrix();
+        const Rectf pixels = camera->GetPixelRect(false);
+        Matrix4x4f projection = camera->GetProjectionMatrix();
+        const float dx = (float(column) / float(n) - 0.5f) / (0.5f * pixels.width);
+        const float dy = (float(row) / float(n) - 0.5f) / (0.5f * pixels.height);
+        if (camera->GetOrthographic())
+        {
+            projection.Get(0, 3) -= dx;
+            projection.Get(1, 3) -= dy;
+        }
+        else
+        {
+            projection.Get(0, 2) += dx;
+            projection.Get(1, 2) += dy;
+        }
+        camera->SetProjectionMatrix(projection);
+    }
+}
+
+void RestoreTextureMipBias(const SuperSizeState& state)
+{
+    Texture::SetGlobalAnisoLimits(state.anisoMinimum, state.anisoMaximum);
+    for (const SavedTextureMipBias& saved : state.textures)
+        if (Texture* texture = PPtr<Texture>::FromInstanceID(saved.instanceID))
+        {
+            texture->SetMipMapBias(saved.mipBias);
+            texture->ApplySettings();
+        }
+}
+
+void RestoreCameraViewports(const SuperSizeState& state)
+{
+    for (const SavedCameraViewport& saved : state.cameras)
+        if (Camera* camera = PPtr<Camera>::FromInstanceID(saved.instanceID))
+        {
+            camera->SetNormalizedViewportRect(saved.viewport);
+            camera->ResetProjectionMatrix();
+        }
+}
+
+// n x n renders of the frame into the result; false when a read-back fails.
+bool CaptureSuperSizeTiles(RenderManager& manager, int width, int height, int n, Image& result)
+{
+    std::unique_ptr<Image> tile = MakeCaptureImage(width, height);
+    if (tile == nullptr)
+        return false;
+    SuperSizeState state;
+    SaveCameraViewports(manager, state);
+    LowerTextureMipBias(-std::log(float(n)) / std::log(2.0f) - 1.0f, state);
+    GfxDevice& device = GetGfxDevice();
+    bool captured = true;
+    for (int row = 0; row < n && captured; ++row)
+        for (int column = 0; column < n && captured; ++column)
+        {
+            SetCameraSubPixelOffset(state, n, column, row);
+            manager.RenderCameras();
+            captured = device.CaptureScreenshot(0, 0, width, height, tile->GetImageData());
+            if (captured)
+                InterleaveScreenshotTile(*tile, result, n, column, row);
+        }
+    RestoreTextureMipBias(state);
+    RestoreCameraViewports(state);
+    return captured;
+}
+
 // RGBA32 to RGB24 in a new image of the same size.
 std::unique_ptr<Image> ToRGB24(const Image& rgba)
 {
@@ -113,17 +236,11 @@ std::unique_ptr<Image> CaptureScreenImage(int superSize)
         return nullptr;
     if (n == 1)
         return device.CaptureScreenshot(0, 0, width, height, result->GetImageData()) ? std::move(result) : nullptr;
-    std::unique_ptr<Image> tile = MakeCaptureImage(width, height);
-    if (tile == nullptr)
+    // The tiles are renders of their own; without the cameras' manager they would all be the same frame.
+    RenderManager* manager = GetRenderManagerPtr();
+    if (manager == nullptr)
         return nullptr;
-    for (int row = 0; row < n; ++row)
-        for (int column = 0; column < n; ++column)
-        {
-            if (!device.CaptureScreenshot(0, 0, width, height, tile->GetImageData()))
-                return nullptr;
-            InterleaveScreenshotTile(*tile, *result, n, column, row);
-        }
-    return result;
+    return CaptureSuperSizeTiles(*manager, width, height, n, *result) ? std::move(result) : nullptr;
 }
 
 void UpdateCaptureScreenshot()

@@ -13,7 +13,8 @@ void CaptureScreenshot(const char* fileName, int superSize);
 // Once per rendered frame: captures a pending request and hands it to the writer thread.
 void UpdateCaptureScreenshot();
 // The window's pixels (format RGBA32, bottom row first), superSize times wider and higher for 2 or
-// more; null when the image would be too large or the read-back fails.
+// more, each tile a render of the screen cameras of its own; null when the image would be too large,
+// a read-back fails or there is no render manager to render the tiles.
 std::unique_ptr<Image> CaptureScreenImage(int superSize);
 // Waits until the last file is written (shutdown, tests).
 void WaitForScreenshotWriter();

@@ -1,9 +1,13 @@
 // Screenshots as the player takes them at the end of a frame, read back from the files with a PNG
 // decoder of the test's own (zlib and the five row filters): size, factors, row order, the data folder,
-// one file per frame, and captures that are too large or that the device leaves unwritten.
+// one file per frame, and captures that are too large or that the device leaves unwritten; super-size
+// tiles rendered by the sample game's camera with their sub-pixel offsets.
 #include "Player/Screenshots.h"
+#include "Player/Tests/SampleGameEngine.h"
 
 #include "PlatformDependent/Linux/FilePaths.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -167,32 +171,29 @@ TEST_F(ScreenshotTest, RelativeNameLandsInTheDataFolderWindowSizedTopRowFirst)
     EXPECT_EQ(7, png.pixels[7 * 3 + 1]);
 }
 
-TEST_F(ScreenshotTest, SuperSizeFactorsAreClampedAndTwoDoublesBothSides)
+TEST_F(ScreenshotTest, SmallFactorsCaptureTheWindowOnce)
 {
-    const struct
-    {
-        int factor;
-        int scale;
-    } kCases[] = {{0, 1}, {1, 1}, {-3, 1}, {2, 2}, {20, 16}};
-    for (const auto& c : kCases)
+    for (const int factor : {0, 1, -3})
     {
         m_Device.captures = 0;
-        const DecodedPNG png = Shoot("factor.png", c.factor);
-        ASSERT_TRUE(png.ok) << c.factor;
-        EXPECT_EQ(8 * c.scale, png.width) << c.factor;
-        EXPECT_EQ(6 * c.scale, png.height) << c.factor;
-        EXPECT_EQ(c.scale * c.scale, m_Device.captures) << c.factor;
+        const DecodedPNG png = Shoot("factor.png", factor);
+        ASSERT_TRUE(png.ok) << factor;
+        EXPECT_EQ(8, png.width) << factor;
+        EXPECT_EQ(6, png.height) << factor;
+        EXPECT_EQ(1, m_Device.captures) << factor;
     }
-    // With 2, each 2 x 2 group holds the four renders: render (column j, row i) lands at (2x + j, 2y + i).
+}
+
+// Without a render manager nothing can render the tiles: the capture fails rather than enlarging one
+// frame.
+TEST_F(ScreenshotTest, SuperSizeWithoutCamerasToRenderFails)
+{
     m_Device.captures = 0;
-    const DecodedPNG png = Shoot("double.png", 2);
-    ASSERT_TRUE(png.ok);
-    auto blueAt = [&](int x, int yFromBottom) { return png.pixels[(size_t(11 - yFromBottom) * 16 + x) * 3 + 2]; };
-    EXPECT_EQ(10, blueAt(0, 0));
-    EXPECT_EQ(11, blueAt(1, 0));
-    EXPECT_EQ(12, blueAt(0, 1));
-    EXPECT_EQ(13, blueAt(1, 1));
-    EXPECT_EQ(13, blueAt(15, 11));
+    CaptureScreenshot("double.png", 2);
+    UpdateCaptureScreenshot();
+    EXPECT_EQ(0, m_Device.captures);
+    ASSERT_EQ(1u, s_Errors.size());
+    EXPECT_NE(std::string::npos, s_Errors[0].find("Failed to capture screen shot"));
 }
 
 TEST_F(ScreenshotTest, TwoRequestsInOneFrameWriteOnlyTheSecond)
@@ -212,7 +213,7 @@ TEST_F(ScreenshotTest, TwoRequestsInOneFrameWriteOnlyTheSecond)
 TEST_F(ScreenshotTest, PixelsTheDeviceLeavesUnwrittenAreBlack)
 {
     m_Device.writesPixels = false;
-    const DecodedPNG png = Shoot("blank.png", 2);
+    const DecodedPNG png = Shoot("blank.png", 0);
     ASSERT_TRUE(png.ok);
     EXPECT_EQ(std::vector<UInt8>(png.pixels.size(), 0), png.pixels);
 }
@@ -228,3 +229,71 @@ TEST_F(ScreenshotTest, SuperSizeTooLargeForAnImageFailsTheCapture)
     EXPECT_NE(std::string::npos, s_Errors[0].find("Failed to capture screen shot"));
     EXPECT_NE(0, access((m_Folder + "/huge.png").c_str(), F_OK));
 }
+
+namespace
+{
+// Reads back nothing; remembers, per read-back, the camera's projection and the clears so far.
+class TileRecordingDevice : public RecordingGfxDevice
+{
+public:
+    explicit TileRecordingDevice(const Camera& camera) : m_Camera(camera) {}
+    bool CaptureScreenshot(int, int, int, int, UInt8*) override
+    {
+        projections.push_back(m_Camera.GetProjectionMatrix());
+        clears.push_back(CountCalls("Clear("));
+        return true;
+    }
+    std::vector<Matrix4x4f> projections;
+    std::vector<int> clears;
+
+private:
+    const Camera& m_Camera;
+};
+
+// Super-size 2 (and 20, taken as 16) renders the frame once per tile, the camera's projection moved by
+// the tile's sub-pixel offset, and puts the projection back.
+SAMPLE_GAME_TEST(SampleGameScreenshots, SuperSizeTilesAreRendersWithSubPixelOffsets)
+{
+    GameObject* cameraObject = FindGameObject("Main Camera");
+    ASSERT_NE(nullptr, cameraObject);
+    Camera& camera = cameraObject->GetComponent<Camera>();
+    ASSERT_FALSE(camera.GetOrthographic());
+    GfxDevice& player = GetGfxDevice();
+    ScreenManager& screen = GetScreenManager();
+    screen.SetCurrentSize(8, 6);
+    GetRenderManager().SetWindowRect(Rectf(0, 0, 8, 6));
+    const Matrix4x4f before = camera.GetProjectionMatrix();
+    const Rectf pixels = camera.GetPixelRect(false);
+
+    TileRecordingDevice device(camera);
+    SetGfxDevice(&device);
+    const std::unique_ptr<Image> image = CaptureScreenImage(2);
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(16, image->GetWidth());
+    EXPECT_EQ(12, image->GetHeight());
+    EXPECT_EQ(device.clears, (std::vector<int>{1, 2, 3, 4})); // a render before each read-back
+    ASSERT_EQ(4u, device.projections.size());
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 2; ++column)
+        {
+            const Matrix4x4f& tile = device.projections[size_t(row * 2 + column)];
+            EXPECT_FLOAT_EQ(before.Get(0, 2) + (column / 2.0f - 0.5f) / (0.5f * pixels.width),
+                            tile.Get(0, 2));
+            EXPECT_FLOAT_EQ(before.Get(1, 2) + (row / 2.0f - 0.5f) / (0.5f * pixels.height), tile.Get(1, 2));
+        }
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(before.GetPtr()[i], camera.GetProjectionMatrix().GetPtr()[i]) << i;
+
+    // A factor of 20 is taken as 16.
+    device.projections.clear();
+    const std::string path = "/tmp/supersize" + std::to_string(getpid()) + ".png";
+    CaptureScreenshot(path.c_str(), 20);
+    UpdateCaptureScreenshot();
+    WaitForScreenshotWriter();
+    EXPECT_EQ(16u * 16u, device.projections.size());
+    const DecodedPNG png = DecodePNG(path);
+    EXPECT_EQ(8 * 16, png.width);
+    std::remove(path.c_str());
+    SetGfxDevice(&player);
+}
+} // namespace

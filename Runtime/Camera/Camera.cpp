@@ -9,11 +9,20 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTexturePool.h"
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Serialize/TransferNameConversions.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace
+{
+const float kDefaultCameraNearClip = 0.3f;
+const float kDefaultCameraFarClip = 1000.0f;
+} // namespace
 
 IMPLEMENT_CLASS_WITH_CALLBACKS(Camera, &Camera::InitializeClass, nullptr, nullptr)
 IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE_NO_SWAPPED_WRITE(Camera)
@@ -22,11 +31,11 @@ IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE_NO_SWAPPED_WRITE(Camera)
 
 Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_ClearFlags(kSkybox), m_BackGroundColor(0, 0, 0, 0),
-      m_NormalizedViewPortRect(0, 0, 1, 1), m_NearClip(0.3f), m_FarClip(1000.0f), m_FieldOfView(60.0f),
-      m_Orthographic(false), m_OrthographicSize(100.0f), m_Depth(0.0f), m_CullingMask{0xFFFFFFFFu},
+      m_NormalizedViewPortRect(0, 0, 1, 1), m_NearClip(kDefaultCameraNearClip),
+      m_FarClip(kDefaultCameraFarClip), m_FieldOfView(60.0f), m_Orthographic(false),
+      m_OrthographicSize(100.0f), m_Depth(0.0f), m_CullingMask{0xFFFFFFFFu},
       m_RenderingPath(kRenderPathUsePlayerSettings), m_HDR(false), m_Culler(nullptr), m_RenderLoop(nullptr),
-      m_RenderLoopHooks(nullptr),
-      m_VisibleNodes(kMemRenderer), m_TargetColorBuffer(nullptr),
+      m_RenderLoopHooks(nullptr), m_VisibleNodes(kMemRenderer), m_TargetColorBuffer(nullptr),
       m_TargetDepthBuffer(nullptr), m_TargetBuffersTexture(nullptr), m_CurrentTargetTexture(nullptr),
       m_ReplacementShader(0), m_EventMask(0xFFFFFFFFu), m_Velocity(Vector3f::zero),
       m_LastPosition(Vector3f::zero), m_Aspect(1.0f), m_TransparencySortMode(0), m_DepthTextureMode(0),
@@ -106,8 +115,8 @@ void Camera::Reset()
     m_ClearFlags = kSkybox;
     m_BackGroundColor = ColorRGBAf(49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 5.0f / 255.0f);
     m_NormalizedViewPortRect = Rectf(0, 0, 1, 1);
-    m_NearClip = 0.3f;
-    m_FarClip = 1000.0f;
+    m_NearClip = kDefaultCameraNearClip;
+    m_FarClip = kDefaultCameraFarClip;
     m_FieldOfView = 60.0f;
     m_Orthographic = false;
     m_OrthographicSize = 100.0f;
@@ -123,6 +132,21 @@ void Camera::CheckConsistency()
 {
     Super::CheckConsistency();
     m_RenderingPath = std::max(int(kRenderPathUsePlayerSettings), std::min(m_RenderingPath, int(kRenderPathPrePass)));
+    // A plane that is no finite number makes a NaN projection: the stored camera gets its default.
+    if (!IsFinite(m_NearClip))
+    {
+        DebugStringToFile(Format("Camera near clip plane %g is not a finite number and was set to %g",
+                                 m_NearClip, kDefaultCameraNearClip),
+                          0, "", __LINE__, kWarning, GetInstanceID());
+        m_NearClip = kDefaultCameraNearClip;
+    }
+    if (!IsFinite(m_FarClip))
+    {
+        DebugStringToFile(Format("Camera far clip plane %g is not a finite number and was set to %g",
+                                 m_FarClip, kDefaultCameraFarClip),
+                          0, "", __LINE__, kWarning, GetInstanceID());
+        m_FarClip = kDefaultCameraFarClip;
+    }
     // An orthographic camera may look from behind its position, so only perspective near planes are
     // kept in front of it.
     if (!m_Orthographic && m_NearClip < 0.01f)
@@ -529,7 +553,8 @@ bool Camera::IsValidToRender() const
         return false;
     if (!(v.x < 1.0f && v.x + v.width > 0.0f && v.y < 1.0f && v.y + v.height > 0.0f))
         return false;
-    if (!(m_NearClip < m_FarClip))
+    // An infinite plane passes the order test but makes a NaN projection.
+    if (!(m_NearClip < m_FarClip) || !IsFinite(m_NearClip) || !IsFinite(m_FarClip))
         return false;
     if (m_Orthographic)
         return std::fabs(m_OrthographicSize) >= 0.000001f;
@@ -632,6 +657,13 @@ void Camera::Cull()
 
 void Camera::CustomCull(const Camera& cullCamera, bool force, bool useOcclusion)
 {
+    // A cull from inside this camera's own cull is refused before it touches the list the outer cull
+    // is still filling.
+    if (m_Culler != nullptr && m_Culler->IsCulling())
+    {
+        ErrorString(kRecursiveCullingError);
+        return;
+    }
     m_VisibleNodes.clear();
     if (!IsValidToRender())
         return;

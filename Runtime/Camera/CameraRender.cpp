@@ -15,6 +15,7 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -383,11 +384,16 @@ void Camera::StandaloneRender(int renderFlags, Shader* replacementShader, const 
     CustomCull(*this, true, m_OcclusionCulling);
 
     AutoGfxDeviceBeginEndFrame frame;
-    if (!frame.GetValid())
-        return;
-    Render(renderFlags | kRenderFlagStandalone, replacementShader, replacementTag);
-    if (restore)
-        state.Restore();
+    if (frame.GetValid())
+    {
+        Render(renderFlags | kRenderFlagStandalone, replacementShader, replacementTag);
+        if (restore)
+            state.Restore();
+    }
+    // The removals this render's culls queued go now, as after each camera of the frame's passes: a
+    // queued node left in place would be moved by the next removal and its (possibly destroyed) renderer
+    // told a new handle. Inside another cull they keep waiting.
+    GetRendererScene().ApplyPendingRemovals();
 }
 
 bool Camera::StandaloneRenderToCubemap(RenderTexture* target, int faceMask)
@@ -437,6 +443,7 @@ bool Camera::StandaloneRenderToCubemap(RenderTexture* target, int faceMask)
         state.Restore();
         GetGfxDevice().SetUserBackfaceMode(false);
     }
+    GetRendererScene().ApplyPendingRemovals(); // as after a script's render
     return valid;
 }
 

@@ -23,6 +23,8 @@ const char kFlushWhileRenderingError[] = "Flushing Culler but we havent complete
                                          "material.shader inside of a Render call?";
 } // namespace
 
+const char kRecursiveCullingError[] = "Recursive culling with the same camera is not possible";
+
 int GetRenderingCounter()
 {
     return s_RenderingCounter;
@@ -57,7 +59,7 @@ void Culler::Cull(CullingParameters& parameters, VisibleNodes& visibleNodes)
     RenderingCounterScope rendering;
     if (m_IsCulling)
     {
-        ErrorString("Recursive culling with the same camera is not possible");
+        ErrorString(kRecursiveCullingError);
         return;
     }
     m_IsCulling = true;

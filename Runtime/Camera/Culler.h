@@ -12,6 +12,9 @@
 
 struct SceneNode;
 
+// Logged when a camera is culled again from inside its own cull; the outer cull goes on.
+extern const char kRecursiveCullingError[];
+
 class Culler
 {
 public:

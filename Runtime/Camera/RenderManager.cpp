@@ -105,9 +105,15 @@ void RenderManager::RenderOffscreenCameras()
     m_InsideRenderPass = true;
     int savedViewport[4];
     std::copy(m_CurrentViewport, m_CurrentViewport + 4, savedViewport);
+    RendererScene& scene = GetRendererScene();
     // Changes wait for the end of the pass, so the list stays as it is while it is walked.
     for (PPtr<Camera> entry : m_OffScreenCameras)
+    {
         CullAndRender(entry);
+        // Removals queued by this camera's cull go now: a queued node left in place would be moved by
+        // the next removal and its (possibly destroyed) renderer told a new handle.
+        scene.ApplyPendingRemovals();
+    }
     std::copy(savedViewport, savedViewport + 4, m_CurrentViewport);
     m_InsideRenderPass = false;
     ApplyDelayedCameraChanges();

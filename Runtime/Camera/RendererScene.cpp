@@ -133,7 +133,8 @@ void RendererScene::SetCullingInProgress(bool inProgress)
 
 void RendererScene::ApplyPendingRemovals()
 {
-    if (m_PendingRemovals.empty())
+    // Inside a cull (a camera rendered from a cull callback) the outer cull still holds its nodes.
+    if (m_PendingRemovals.empty() || m_CullingCounter != 0)
         return;
     dynamic_array<int> pending(kMemRenderer);
     pending.swap(m_PendingRemovals);

@@ -116,7 +116,7 @@ public:
     // Culling brackets its script messages with these; AddRenderer refuses and removals wait meanwhile.
     void SetCullingInProgress(bool inProgress);
     bool IsCullingInProgress() const { return m_CullingCounter != 0; }
-    // Applies the removals queued during culling, highest handle first.
+    // Applies the removals queued during culling, highest handle first; nothing while culling runs.
     void ApplyPendingRemovals();
     // Rebuilds the static part when new scene settings asked for it; run before the frame's cameras.
     void ApplyPendingChanges();

@@ -79,9 +79,10 @@ int GetMinimumDecodeSize(int format)
     return GetTextureFormatBlockSize(format);
 }
 
-int CalculateImageSize(int width, int height, int format)
+SInt64 CalculateImageSize(int width, int height, int format)
 {
-    const int blocks = ((width + 3) / 4) * ((height + 3) / 4);
+    const SInt64 w = width, h = height;
+    const SInt64 blocks = ((w + 3) / 4) * ((h + 3) / 4);
     switch (format)
     {
     case kTexFormatDXT1:
@@ -93,16 +94,16 @@ int CalculateImageSize(int width, int height, int format)
         return blocks * 16;
     case 30:
     case 31:
-        return (2 * std::max(width, 16) * std::max(height, 8) + 7) / 8;
+        return (2 * std::max<SInt64>(w, 16) * std::max<SInt64>(h, 8) + 7) / 8;
     case 32:
     case 33:
-        return (4 * std::max(width, 8) * std::max(height, 8) + 7) / 8;
+        return (4 * std::max<SInt64>(w, 8) * std::max<SInt64>(h, 8) + 7) / 8;
     case 34:
-        return (4 * std::max(width, 4) * std::max(height, 4) + 7) / 8;
+        return (4 * std::max<SInt64>(w, 4) * std::max<SInt64>(h, 4) + 7) / 8;
     default:
         if (IsUnsizedCompressedTextureFormat(format))
             return 0;
-        return GetRowBytesFromWidthAndFormat(width, format) * height;
+        return w * GetBytesFromTextureFormat(format) * h;
     }
 }
 
@@ -118,17 +119,18 @@ int CalculateMipMapCount(int width, int height, int depth)
     return count;
 }
 
-int CalculateMipMapsSize(int width, int height, int format, int count)
+SInt64 CalculateMipMapsSize(int width, int height, int format, int count)
 {
     if (width == 0 || height == 0 || count < 1)
         return 0;
-    int size = 0;
+    SInt64 size = 0;
     for (int level = 0; level < count; ++level)
-        size += CalculateImageSize(std::max(1, width >> level), std::max(1, height >> level), format);
+        size += CalculateImageSize(std::max(1, width >> std::min(level, 31)),
+                                   std::max(1, height >> std::min(level, 31)), format);
     return size;
 }
 
-int CalculateFullMipChainSize(int width, int height, int format)
+SInt64 CalculateFullMipChainSize(int width, int height, int format)
 {
     return CalculateMipMapsSize(width, height, format, CalculateMipMapCount(width, height, 1));
 }

@@ -2,6 +2,8 @@
 // The texture-format numbers every texture, image and device upload shares (the value serialized as
 // a texture's m_TextureFormat), and the size rules of each format. 0 and 14 to 29 are not formats.
 
+#include "Runtime/Utilities/BaseTypes.h"
+
 #include <cstddef>
 
 enum TextureFormat
@@ -67,9 +69,10 @@ int GetTextureFormatBlockSize(int format);
 // The smallest side a CPU decode of the format works on.
 int GetMinimumDecodeSize(int format);
 
-// Bytes of one image of the format; block formats round up to whole 4x4 blocks.
-int CalculateImageSize(int width, int height, int format);
+// Bytes of one image of the format; block formats round up to whole 4x4 blocks. Image sizes are 64-bit:
+// 32768 x 32768 RGBA32 alone is 4 GiB.
+SInt64 CalculateImageSize(int width, int height, int format);
 // The index of the highest set bit of the largest dimension, plus one.
 int CalculateMipMapCount(int width, int height, int depth);
-int CalculateMipMapsSize(int width, int height, int format, int count);
-int CalculateFullMipChainSize(int width, int height, int format);
+SInt64 CalculateMipMapsSize(int width, int height, int format, int count);
+SInt64 CalculateFullMipChainSize(int width, int height, int format);

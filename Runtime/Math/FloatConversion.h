@@ -4,6 +4,7 @@
 
 #include "Runtime/Utilities/BaseTypes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -130,4 +131,13 @@ inline float InverseSqrtOrZero(float x)
 inline bool IsFinite(float f)
 {
     return std::isfinite(f);
+}
+
+// value kept within low..high, NaN taken as low: stored values that must stay in a range must not turn
+// into NaN in shaders.
+inline float ClampNaNToLow(float value, float low, float high)
+{
+    if (std::isnan(value))
+        return low;
+    return std::min(std::max(value, low), high);
 }

@@ -299,7 +299,14 @@ void Renderer::UpdateSceneHandle()
     if (ShouldBeInScene())
     {
         if (m_SceneHandle == -1)
-            m_SceneHandle = GetRendererScene().AddRenderer(this); // -1 while culling runs
+            m_SceneHandle = GetRendererScene().AddRenderer(this);
+        // The scene refuses additions while culling runs (a camera rendered from a cull callback
+        // updates the renderers): stay listed so the next update adds the node.
+        if (m_SceneHandle == -1)
+        {
+            SetInPendingUpdateList(true);
+            return;
+        }
         UpdateSceneInfo();
         return;
     }

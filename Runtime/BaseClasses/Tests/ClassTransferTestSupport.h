@@ -172,6 +172,25 @@ template <class T> T ReadWord(const dynamic_array<UInt8>& data, size_t offset)
     return value;
 }
 
+// Replaces the one stored float equal to stored with replacement (a bad value a damaged or hostile file
+// may hold); false when the stream holds stored not exactly once.
+inline bool ReplaceStoredFloat(dynamic_array<UInt8>& data, float stored, float replacement)
+{
+    size_t found = data.size();
+    for (size_t offset = 0; offset + sizeof(float) <= data.size(); offset += 4)
+    {
+        if (ReadWord<float>(data, offset) != stored)
+            continue;
+        if (found != data.size())
+            return false;
+        found = offset;
+    }
+    if (found == data.size())
+        return false;
+    std::memcpy(data.data() + found, &replacement, sizeof(float));
+    return true;
+}
+
 // ---- expected rows of common fields ----
 typedef std::vector<std::string> Rows;
 

@@ -19,6 +19,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/ColorSpace.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +39,28 @@ const float kMaxLightIntensity = 8.0f;
 
 float ClampLightValue(float value, float low, float high)
 {
-    return std::min(std::max(value, low), high);
+    return ClampNaNToLow(value, low, high);
+}
+
+// Intensity and colour feed the shaders as they are: a stored light is held to the intensity setter's
+// range, and a colour component that is NaN or negative becomes 0, each change logged.
+void CheckLightColorAndIntensity(ColorRGBAf& color, float& intensity, int instanceID)
+{
+    const float clampedIntensity = ClampLightValue(intensity, 0.0f, kMaxLightIntensity);
+    if (!(clampedIntensity == intensity))
+        DebugStringToFile(Format("Light intensity %g is outside 0 to %g and was set to %g", intensity,
+                                 kMaxLightIntensity, clampedIntensity),
+                          0, "", __LINE__, kWarning, instanceID);
+    intensity = clampedIntensity;
+    float* components[4] = {&color.r, &color.g, &color.b, &color.a};
+    for (float* component : components)
+        if (!(*component >= 0.0f))
+        {
+            DebugStringToFile(
+                Format("Light colour component %g is not a number of 0 or more and was set to 0", *component),
+                0, "", __LINE__, kWarning, instanceID);
+            *component = 0.0f;
+        }
 }
 } // namespace
 
@@ -123,6 +145,7 @@ void Light::Reset()
 void Light::CheckConsistency()
 {
     Super::CheckConsistency();
+    CheckLightColorAndIntensity(m_Color, m_Intensity, GetInstanceID());
     Texture* cookie = GetCookie();
     if (cookie != nullptr)
     {

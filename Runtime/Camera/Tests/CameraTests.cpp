@@ -3,9 +3,11 @@
 
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 
+#include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 #include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -261,6 +263,31 @@ TEST_F(CameraTest, ValidityOfViewportAndProjection)
         camera.SetOrthographicSize(c.size);
         EXPECT_EQ(camera.IsValidToRender(), c.valid) << c.viewport.x << " " << c.nearPlane;
     }
+}
+
+// A stored infinite far plane passed the validity test with a NaN projection: it loads as the default,
+// logged, and a script's infinite plane is never rendered.
+TEST_F(CameraTest, NonFinitePlanesLoadAsTheDefaultsAndNeverRender)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    Camera& camera = MakeCamera(m_Objects, "Camera");
+    camera.SetNear(0.5f);
+    camera.SetFar(777.0f);
+    dynamic_array<UInt8> data(kMemDynamicArray);
+    WriteObjectToVector(camera, &data);
+    ASSERT_TRUE(ReplaceStoredFloat(data, 0.5f, std::numeric_limits<float>::quiet_NaN()));
+    ASSERT_TRUE(ReplaceStoredFloat(data, 777.0f, infinity));
+    ReadObjectFromVector(&camera, data);
+    LogListenerCapture log;
+    AwakeObjectFromLoad(camera, kDidLoadFromDisk);
+    EXPECT_EQ(camera.GetNear(), 0.3f);
+    EXPECT_EQ(camera.GetFar(), 1000.0f);
+    EXPECT_TRUE(log.Contains("Camera near clip plane nan is not a finite number and was set to 0.3"));
+    EXPECT_TRUE(log.Contains("Camera far clip plane inf is not a finite number and was set to 1000"));
+    EXPECT_TRUE(camera.IsValidToRender());
+
+    camera.SetFar(infinity);
+    EXPECT_FALSE(camera.IsValidToRender());
 }
 
 // ==== Maths against GLM ==================================================================================

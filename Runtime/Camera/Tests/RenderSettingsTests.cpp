@@ -3,6 +3,7 @@
 
 #include "Runtime/Camera/RenderSettings.h"
 
+#include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -10,12 +11,14 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
+#include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -104,6 +107,23 @@ TEST_F(RenderSettingsTest, AmbientStoredUnderItsOldNameLoads)
     ScopedObject copy(Object::Produce(ClassID(RenderSettings)));
     SafeReadObject(*copy, tree, data, 0);
     EXPECT_EQ(static_cast<RenderSettings&>(*copy).GetAmbientLight().g, 0.6f);
+}
+
+// A stored NaN fog density fogged everything: it loads as 0, logged, and the shaders get 0.
+TEST_F(RenderSettingsTest, NaNFogDensityLoadsAsZero)
+{
+    Settings().SetUseFog(true);
+    Settings().SetFogMode(3);
+    Settings().SetFogDensity(0.125f);
+    dynamic_array<UInt8> data(kMemDynamicArray);
+    WriteObjectToVector(Settings(), &data);
+    ASSERT_TRUE(ReplaceStoredFloat(data, 0.125f, std::numeric_limits<float>::quiet_NaN()));
+    ReadObjectFromVector(&Settings(), data);
+    LogListenerCapture log;
+    AwakeObjectFromLoad(Settings(), kDidLoadFromDisk);
+    EXPECT_EQ(Settings().GetFogDensity(), 0.0f);
+    EXPECT_EQ(Vector(kShaderVecFogDensity)[0], 0.0f);
+    EXPECT_TRUE(log.Contains("Fog density is NaN and was set to 0"));
 }
 
 TEST_F(RenderSettingsTest, CheckConsistencyClampsDensityAndHaloOnly)

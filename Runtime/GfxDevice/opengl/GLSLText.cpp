@@ -2,6 +2,7 @@
 
 #include "Runtime/Shaders/ShaderErrors.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,16 +35,30 @@ size_t FindLineAfter(const char* needle, const std::string& text)
     return position;
 }
 
+namespace
+{
+// The line of a compile log's first message. Most drivers write "0(LINE)" (source string, then line);
+// Mesa writes "0:LINE(COLUMN)", where the number in parentheses is the column.
+int GLSLLogLine(const std::string& log)
+{
+    const size_t open = log.find('('), close = log.find(')');
+    if (open == std::string::npos || close == std::string::npos || close < open)
+        return 0;
+    size_t lineStart = open;
+    while (lineStart > 0 && std::isdigit(static_cast<unsigned char>(log[lineStart - 1])))
+        --lineStart;
+    if (lineStart < open && lineStart > 0 && log[lineStart - 1] == ':')
+        return std::atoi(log.substr(lineStart, open - lineStart).c_str());
+    return std::atoi(log.substr(open + 1, close - open - 1).c_str());
+}
+} // namespace
+
 void ReportGLSLError(const std::string& log, int kind, ShaderErrorList& errors)
 {
     static const char* const kHeads[3] = {"GLSL Error in Vertex Shader: ", "GLSL Error in Fragment Shader: ",
                                           "GLSL Error while linking: "};
     const std::string message = kHeads[kind < 0 || kind > 2 ? 2 : kind] + log;
-    int line = 0;
-    const size_t open = message.find('('), close = message.find(')');
-    if (kind != 2 && open != std::string::npos && close != std::string::npos && close > open)
-        line = std::atoi(message.substr(open + 1, close - open - 1).c_str());
-    errors.Add(message, line, false);
+    errors.Add(message, kind == 0 || kind == 1 ? GLSLLogLine(log) : 0, false);
 }
 
 namespace

@@ -12,7 +12,8 @@ bool IsGLSLArrayUniform(const char* name, int nameLength, int size, bool& endsWi
 bool SkipPastStatement(size_t& position, const std::string& text);
 // Where the line after the one holding needle starts; npos when there is none.
 size_t FindLineAfter(const char* needle, const std::string& text);
-// Adds the log as an error: kind 0 vertex, 1 fragment (line from "(N)"), 2 link (line 0).
+// Adds the log as an error: kind 0 vertex, 1 fragment (line from "0(LINE)" or "0:LINE(COLUMN)"), 2 link
+// (line 0).
 void ReportGLSLError(const std::string& log, int kind, ShaderErrorList& errors);
 // Makes the text fog itself in the mode (1 to 3); false when the text has no place for it.
 bool PatchGLSLFog(std::string& text, int fogMode);

@@ -79,6 +79,13 @@ std::vector<UInt8> ScaleDownLevel(const UInt8* source, int width, int height, in
     return scaled;
 }
 
+// Levels past the 1x1 one are never a texture's: a mip count is bounded by the size's bit count, so a
+// huge count from the data does not make the checks below loop for billions of levels.
+int BoundMipCount(int mipCount, int width, int height, int depth)
+{
+    return std::clamp(mipCount, 1, CalculateMipMapCount(width, height, depth));
+}
+
 // Whether the levels from the first kept one on fit into the data.
 bool HasLevelData(int srcSize, size_t offset, int width, int height, int format, int levels, const char* what)
 {
@@ -131,7 +138,7 @@ void GfxDeviceGL::UploadTexture2D(TextureID texture, int dimension, const UInt8*
     if (info == nullptr || srcData == nullptr || width <= 0 || height <= 0)
         return;
     const bool compressed = info->uploadFormat == 0;
-    mipCount = std::max(mipCount, 1);
+    mipCount = BoundMipCount(mipCount, width, height, 1);
 
     // Levels to skip: the ones asked for, fewer where a compressed level would drop below a block.
     int skip = std::max(skipMipLevels, 0);
@@ -187,7 +194,8 @@ void GfxDeviceGL::UploadTexture2D(TextureID texture, int dimension, const UInt8*
     for (int level = 0; level < levels; ++level)
     {
         const UInt8* levelData = srcData + sourceOffset;
-        const int levelSize = CalculateImageSize(width, height, format);
+        // Within the data, whose size is an int, as checked above.
+        const int levelSize = int(CalculateImageSize(width, height, format));
         std::vector<UInt8> scaled;
         int uploadWidth = width, uploadHeight = height, uploadSize = levelSize;
         if (targetWidth != width || targetHeight != height)
@@ -234,7 +242,7 @@ void GfxDeviceGL::UploadTextureCube(TextureID texture, const UInt8* srcData, int
     const GLTextureFormatInfo* info = GetUploadFormat(format, "Cubemap");
     if (info == nullptr || srcData == nullptr || size <= 0 || faceDataSize < 0)
         return;
-    mipCount = std::max(mipCount, 1);
+    mipCount = BoundMipCount(mipCount, size, size, 1);
     // Every face's levels lie inside its own share of the data, and six shares inside the data.
     if ((long long)faceDataSize * 6 > (long long)srcSize)
     {
@@ -252,7 +260,8 @@ void GfxDeviceGL::UploadTextureCube(TextureID texture, const UInt8* srcData, int
         int levelSize = size;
         for (int level = 0; level < mipCount; ++level)
         {
-            const int bytes = CalculateImageSize(levelSize, levelSize, format);
+            // Within the face's share, checked above.
+            const int bytes = int(CalculateImageSize(levelSize, levelSize, format));
             UploadGLLevel(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, level, *info, internalFormat, levelSize, levelSize,
                           data, bytes, true);
             data += bytes;
@@ -271,7 +280,7 @@ void GfxDeviceGL::UploadTexture3D(TextureID texture, const UInt8* srcData, int s
     const GLTextureFormatInfo* info = GetUploadFormat(format, "Texture3D");
     if (info == nullptr || info->uploadFormat == 0 || srcData == nullptr || width <= 0 || height <= 0 || depth <= 0)
         return;
-    mipCount = std::max(mipCount, 1);
+    mipCount = BoundMipCount(mipCount, width, height, depth);
     size_t needed = 0;
     for (int level = 0, w = width, h = height, d = depth; level < mipCount;
          ++level, w = HalveSize(w), h = HalveSize(h), d = HalveSize(d))

@@ -1,5 +1,6 @@
 // Light: its stored form (type tree, both byte orders, old versions), the consistency rules, the
 // setters' clamps and derived data, and the light manager's list and main light.
+#include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 #include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
 #include "Runtime/Camera/Lighting/Tests/LightingTestSupport.h"
 #include "Runtime/Graphics/Cubemap.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -210,6 +212,47 @@ TEST_F(LightingTest, CheckConsistencyDropsWrongCookiesAndClampsValues)
     EXPECT_EQ(light.GetShadowSettings().m_Bias, 0.0f);
     EXPECT_EQ(light.GetShadowSettings().m_Softness, 8.0f);
     EXPECT_FLOAT_EQ(light.GetShadowSettings().m_SoftnessFade, 0.1f);
+}
+
+// A stored intensity or colour that is NaN or negative reached the shaders: it loads by the intensity
+// setter's range, colour components at 0 or more, each change logged.
+TEST_F(LightingTest, NaNOrNegativeColourAndIntensityLoadInRange)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* label;
+        float stored;   // replaces the red 0.25 or the intensity 2.5 in the stream
+        bool intensity; // which of the two
+        float loaded;
+        const char* logged;
+    } cases[] = {
+        {"NaN intensity", nan, true, 0.0f, "Light intensity nan is outside 0 to 8 and was set to 0"},
+        {"negative intensity", -3.0f, true, 0.0f, "Light intensity -3 is outside 0 to 8 and was set to 0"},
+        {"huge intensity", 100.0f, true, 8.0f, "Light intensity 100 is outside 0 to 8 and was set to 8"},
+        {"NaN red", nan, false, 0.0f,
+         "Light colour component nan is not a number of 0 or more and was set to 0"},
+        {"negative red", -1.0f, false, 0.0f,
+         "Light colour component -1 is not a number of 0 or more and was set to 0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        Light& light = MakeLight(kLightDirectional);
+        light.SetColor(ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
+        light.SetIntensity(2.5f);
+        dynamic_array<UInt8> data(kMemDynamicArray);
+        WriteObjectToVector(light, &data);
+        ASSERT_TRUE(ReplaceStoredFloat(data, c.intensity ? 2.5f : 0.25f, c.stored));
+        ReadObjectFromVector(&light, data);
+        LogListenerCapture log;
+        AwakeObjectFromLoad(light, kDidLoadFromDisk);
+        EXPECT_EQ(c.intensity ? light.GetIntensity() : light.GetColor().r, c.loaded);
+        EXPECT_TRUE(log.Contains(c.logged));
+        const ColorRGBAf& final = light.GetFinalColor();
+        for (float component : {final.r, final.g, final.b, final.a})
+            EXPECT_GE(component, 0.0f); // false for NaN too
+    }
 }
 
 TEST_F(LightingTest, IntensityIsClampedAndDerivedDataFollowsTheSetters)

@@ -26,26 +26,39 @@ const char kPassThrough[] = "!!GLSL\n"
                             "}\n"
                             "#endif\n";
 
-using GLGlslProgramTest = GLDeviceTest;
+// A fragment section that writes white.
+const char kWhiteFragment[] = "#ifdef FRAGMENT\n"
+                              "void main() { gl_FragColor = vec4(1.0); }\n"
+                              "#endif\n";
+
+class GLGlslProgramTest : public GLDeviceTest
+{
+protected:
+    // Builds the program with the driver's console output captured.
+    std::unique_ptr<GpuProgram> Create(const std::string& text, ShaderErrorList& errors)
+    {
+        testing::internal::CaptureStdout();
+        std::unique_ptr<GpuProgram> program(Device().CreateGpuProgram(nullptr, text, errors));
+        testing::internal::GetCapturedStdout();
+        return program;
+    }
+};
 } // namespace
 
 TEST_F(GLGlslProgramTest, UniformArraysBecomeNumberedParameters)
 {
-    const std::string text = "!!GLSL\n"
-                             "uniform vec4 lights[4];\n"
-                             "uniform mat4 world;\n"
-                             "uniform float big[120];\n"
-                             "#ifdef VERTEX\n"
-                             "void main() { gl_Position = world * gl_Vertex + lights[0] + lights[1] + lights[2] + lights[3]"
-                             " + vec4(big[119]); }\n"
-                             "#endif\n"
-                             "#ifdef FRAGMENT\n"
-                             "void main() { gl_FragColor = vec4(1.0); }\n"
-                             "#endif\n";
+    const std::string text =
+        "!!GLSL\n"
+        "uniform vec4 lights[4];\n"
+        "uniform mat4 world;\n"
+        "uniform float big[120];\n"
+        "#ifdef VERTEX\n"
+        "void main() { gl_Position = world * gl_Vertex + lights[0] + lights[1] + lights[2] + lights[3]"
+        " + vec4(big[119]); }\n"
+        "#endif\n" +
+        std::string(kWhiteFragment);
     ShaderErrorList errors;
-    testing::internal::CaptureStdout();
-    std::unique_ptr<GpuProgram> program(Device().CreateGpuProgram(nullptr, text, errors));
-    testing::internal::GetCapturedStdout();
+    std::unique_ptr<GpuProgram> program = Create(text, errors);
     ASSERT_TRUE(program && program->IsSupported()) << (errors.IsEmpty() ? "" : errors.GetErrors().begin()->message);
     const GpuProgramParameters& params = static_cast<GlslGpuProgramGL*>(program.get())->GetParams(0);
     std::map<std::string, int> locations;
@@ -84,6 +97,26 @@ TEST(GLSLErrorReport, LinesComeFromCompileLogsOnly)
         EXPECT_EQ(c.line, error.line) << c.kind;
         EXPECT_FALSE(error.warning);
     }
+}
+
+// Mesa's logs read "0:LINE(COLUMN): error: ...": the error is filed at the line, not the column.
+TEST_F(GLGlslProgramTest, MesaCompileLogGivesTheErrorsLine)
+{
+    const std::string text = "!!GLSL\n"
+                             "#ifdef VERTEX\n"
+                             "void main() {\n"
+                             "    gl_Position =                          undefinedThing;\n"
+                             "}\n"
+                             "#endif\n" +
+                             std::string(kWhiteFragment);
+    ShaderErrorList errors;
+    Create(text, errors);
+    ASSERT_FALSE(errors.IsEmpty());
+    const ShaderError& error = *errors.GetErrors().begin();
+    // The stage's source is "#define VERTEX" and the text after "!!GLSL" (from its line break): the bad
+    // line is the fifth; Mesa puts the column in the parentheses.
+    ASSERT_EQ(0u, error.message.find("GLSL Error in Vertex Shader: 0:5(")) << error.message;
+    EXPECT_EQ(5, error.line) << error.message;
 }
 
 TEST_F(GLGlslProgramTest, BadTextIsReportedAndEmptyTextBindsProgramZero)

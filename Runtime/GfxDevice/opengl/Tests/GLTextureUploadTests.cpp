@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/opengl/Tests/GLTestSupport.h"
 #include "Runtime/Graphics/TextureFormat.h"
 
+#include <climits>
 #include <cstdlib>
 
 using namespace gltest;
@@ -222,4 +223,21 @@ TEST_F(GLTextureUploadTest, ShortDataIsRefusedWithoutReadingIt)
     testing::internal::CaptureStdout();
     Device().UploadTextureSubData2D(405, base.data(), 63, 0, 0, 0, 4, 4, 4, 0);
     EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("texture data too short"));
+}
+
+// 32768 x 32768 RGBA32 is 4 GiB, a size an int wraps to 0; a mip count of 2^31 - 1 counts only the
+// levels the size has. Both are refused for what the data lacks, with the real size in the line.
+TEST_F(GLTextureUploadTest, SizesBeyondAnIntAndHugeMipCountsAreCheckedInFull)
+{
+    const std::vector<UInt8> sixteen(16, 1);
+    EXPECT_NE(std::string::npos,
+              UploadAndLog(410, sixteen, 32768, kTexFormatRGBA32, 1)
+                  .find("Texture2D: texture data too short (16 bytes, 4294967296 needed)"));
+    EXPECT_FALSE(glIsTexture(410));
+
+    const std::vector<UInt8> chain(size_t(CalculateFullMipChainSize(8, 8, kTexFormatRGBA32)), 1);
+    EXPECT_NE(std::string::npos, UploadAndLog(411, sixteen, 8, kTexFormatRGBA32, INT_MAX)
+                                     .find("Texture2D: texture data too short (16 bytes, 340 needed)"));
+    EXPECT_EQ("", UploadAndLog(412, chain, 8, kTexFormatRGBA32, INT_MAX));
+    EXPECT_EQ(1, LevelWidth(3));
 }
