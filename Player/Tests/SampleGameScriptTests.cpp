@@ -1,5 +1,5 @@
-// The sample game's own script as the player runs it: it reports the clocks and the input, moves on to
-// level 1 by index through Application after a few seconds, and quits through Application.Quit when
+// The sample game's own script as the player runs it: it reports the clocks and the input, adds level 1
+// by index through Application after a few seconds, and quits through Application.Quit when
 // Escape is pressed (the player then ends its message loop with exit code 0).
 
 #include "PlatformDependent/Linux/MonoLoader.h"
@@ -97,21 +97,22 @@ SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, EscapeQuitsThroughApplicationQuitWithE
     window->Destroy();
 }
 
-// Without Escape the game runs on: level 1 comes in, announced by the script kept across the load.
-SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, LevelOneIsLoadedByIndexAfterAFewSecondsAndTheGameRunsOn)
+// Without Escape the game runs on: level 1 is added to level 0 a few seconds in, and level 0 plays on.
+SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, LevelOneIsAddedByIndexAfterAFewSecondsAndTheGameRunsOn)
 {
     AddLogListener(RecordScriptLog);
-    for (int frame = 0; frame < 600 && GetLoadedLevelIndex() != 1; ++frame)
+    for (int frame = 0; frame < 600 && FindGameObject("Level 1 Marker") == nullptr; ++frame)
         EXPECT_TRUE(PlayerLoop(true));
-    EXPECT_EQ(GetLoadedLevelIndex(), 1);
     for (int frame = 0; frame < 10; ++frame)
         EXPECT_TRUE(PlayerLoop(true));
     EXPECT_TRUE(ScriptLogged("Sample game: loading level 1 of 2")) << s_ScriptLog;
-    EXPECT_TRUE(ScriptLogged("Sample game: level 1 loaded")) << s_ScriptLog;
+    EXPECT_TRUE(ScriptLogged("Sample game: level 1 added to level 0")) << s_ScriptLog;
+    EXPECT_EQ(GetLoadedLevelIndex(), 0);
     EXPECT_FALSE(GetInputManager().GetShouldQuit());
     EXPECT_NE(FindGameObject("Second Level Ground"), nullptr);
+    EXPECT_NE(FindGameObject("Level 1 Marker"), nullptr);
     EXPECT_NE(FindGameObject("Director"), nullptr);
-    EXPECT_EQ(FindGameObject("Player"), nullptr);
+    EXPECT_NE(FindGameObject("Player"), nullptr);
 }
 
 // A wrapper that names a stored object not loaded yet (no cached pointer, only its instance ID): the
