@@ -3,6 +3,14 @@
 // Escape is pressed (the player then ends its message loop with exit code 0).
 
 #include "PlatformDependent/Linux/MonoLoader.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Player/PlayerLevelLoading.h"
 #include "Player/PlayerLoop.h"
 #include "Player/PlayerState.h"
@@ -113,6 +121,58 @@ SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, LevelOneIsAddedByIndexAfterAFewSeconds
     EXPECT_NE(FindGameObject("Level 1 Marker"), nullptr);
     EXPECT_NE(FindGameObject("Director"), nullptr);
     EXPECT_NE(FindGameObject("Player"), nullptr);
+}
+
+// The game's PrimitiveRow script makes each primitive through GameObject.CreatePrimitive: the built-in
+// mesh, a collider that fits it and the default material; a number that names no type makes nothing.
+SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, CreatePrimitiveMakesEachPrimitiveWithMeshColliderAndMaterial)
+{
+    AddLogListener(RecordScriptLog);
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_TRUE(PlayerLoop(true));
+    EXPECT_TRUE(ScriptLogged("Primitives: type 5 makes none")) << s_ScriptLog;
+    struct Expected
+    {
+        const char* name;
+        const char* mesh;
+        int colliderClassID;
+    };
+    const Expected primitives[] = {{"Sphere", "New-Sphere.fbx", ClassID(SphereCollider)},
+                                   {"Capsule", "New-Capsule.fbx", ClassID(CapsuleCollider)},
+                                   {"Cylinder", "New-Cylinder.fbx", ClassID(CapsuleCollider)},
+                                   {"Cube", "Cube.fbx", ClassID(BoxCollider)},
+                                   {"Plane", "New-Plane.fbx", ClassID(MeshCollider)}};
+    for (const Expected& expected : primitives)
+    {
+        GameObject* primitive = FindGameObject(expected.name);
+        ASSERT_NE(primitive, nullptr) << expected.name;
+        EXPECT_TRUE(primitive->IsActive()) << expected.name;
+        const MeshFilter* filter = primitive->QueryComponent<MeshFilter>();
+        ASSERT_NE(filter, nullptr) << expected.name;
+        ASSERT_NE(filter->GetSharedMesh(), nullptr) << expected.name;
+        EXPECT_STREQ(filter->GetSharedMesh()->GetName(), expected.mesh);
+        Component* collider = primitive->QueryComponentImplementation(expected.colliderClassID);
+        ASSERT_NE(collider, nullptr) << expected.name;
+        const MeshRenderer* renderer = primitive->QueryComponent<MeshRenderer>();
+        ASSERT_NE(renderer, nullptr) << expected.name;
+        ASSERT_EQ(renderer->GetMaterialCount(), 1) << expected.name;
+        const Material* material = renderer->GetMaterial(0);
+        ASSERT_NE(material, nullptr) << expected.name;
+        EXPECT_STREQ(material->GetName(), "Default-Diffuse") << expected.name;
+        if (expected.colliderClassID == ClassID(CapsuleCollider))
+        {
+            EXPECT_EQ(static_cast<CapsuleCollider*>(collider)->GetHeight(), 2.0f) << expected.name;
+        }
+        if (expected.colliderClassID == ClassID(MeshCollider))
+        {
+            // The mesh collider was reset after the mesh was set: it takes the filter's mesh.
+            const Mesh* colliderMesh = static_cast<MeshCollider*>(collider)->GetSharedMesh();
+            EXPECT_EQ(colliderMesh, filter->GetSharedMesh());
+        }
+    }
+    // The box was reset after its mesh was set: it fits the unit cube.
+    const BoxCollider* box = FindGameObject("Cube")->QueryComponent<BoxCollider>();
+    EXPECT_EQ(box->GetSize(), Vector3f(1, 1, 1));
 }
 
 // A wrapper that names a stored object not loaded yet (no cached pointer, only its instance ID): the

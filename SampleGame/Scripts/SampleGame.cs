@@ -50,6 +50,25 @@ public class CrateDropper : MonoBehaviour
     }
 }
 
+// Makes one game object of each built-in primitive type in a row at the back of the scene, and tells
+// what a number that names no type makes.
+public class PrimitiveRow : MonoBehaviour
+{
+    void Start()
+    {
+        for (int type = 0; type <= (int)PrimitiveType.Plane; ++type)
+        {
+            GameObject primitive = GameObject.CreatePrimitive((PrimitiveType)type);
+            primitive.transform.position = new Vector3(-4.0f + 2.0f * type, 3.0f, 8.0f);
+        }
+        // The plane is 10 m wide and faces up: a small one, stood up to face the camera.
+        Transform plane = GameObject.Find("Plane").transform;
+        plane.localScale = new Vector3(0.15f, 0.15f, 0.15f);
+        plane.localRotation = Quaternion.AngleAxis(-90.0f, new Vector3(1, 0, 0));
+        Debug.Log("Primitives: type 5 makes " + (GameObject.CreatePrimitive((PrimitiveType)5) == null ? "none" : "an object"));
+    }
+}
+
 // Rides the windmill's looping clip: logs its height for the first frames (after the animation step)
 // and the clip's event.
 public class Windmill : MonoBehaviour
