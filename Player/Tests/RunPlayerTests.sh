@@ -217,6 +217,9 @@ RUN_SECONDS=5 run_and_signal "$WORK/sample/SampleGame" -batchmode
 log="$WORK/sample/SampleGame_Data/output_log.txt"
 [ "$STATUS" -eq 0 ] || fail "sample game: exit code $STATUS: $(cat "$WORK/out.txt")"
 cat "$WORK/out.txt" "$log" 2>/dev/null > "$WORK/sample-all.txt"
+# The managed runtime starts with the version it has: no warning about another.
+grep -qF "requested runtime version" "$WORK/sample-all.txt" &&
+    fail "sample game: $(grep -F "requested runtime version" "$WORK/sample-all.txt" | head -1)"
 grep -qi "error\|Sanitizer\|runtime error:\|Crash\|has invalid" "$WORK/sample-all.txt" &&
     fail "sample game: errors logged: $(grep -i "error\|Sanitizer\|Crash\|has invalid" "$WORK/sample-all.txt" | head -5)"
 
