@@ -17,6 +17,8 @@ FAILURES=0
 rm -rf "$WORK"
 mkdir -p "$WORK" || exit 1
 unset ZELTA_LOG_FILE DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
+# The player's preferences (window size and the like) of this run only, never the user's or another run's.
+export XDG_CONFIG_HOME="$WORK/config"
 
 fail() {
     echo "FAIL: $*"
