@@ -18,9 +18,7 @@ namespace AudioKit
 {
 namespace
 {
-void DropAlsaMessage(const char*, int, const char*, int, const char*, ...)
-{
-}
+void DropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
 // ALSA and OpenAL Soft print their own diagnostics on standard error: a machine without a sound card
 // gets a dozen lines of them before the engine runs silent. The engine tells that itself, so theirs are

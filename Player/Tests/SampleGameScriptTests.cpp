@@ -3,6 +3,11 @@
 // Escape is pressed (the player then ends its message loop with exit code 0).
 
 #include "PlatformDependent/Linux/MonoLoader.h"
+#include "Player/PlayerLevelLoading.h"
+#include "Player/PlayerLoop.h"
+#include "Player/PlayerState.h"
+#include "Player/PlayerWindow.h"
+#include "Player/Tests/SampleGameEngine.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/MeshCollider.h"
@@ -10,12 +15,6 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
-#include "Runtime/Shaders/Materials/Material.h"
-#include "Player/PlayerLevelLoading.h"
-#include "Player/PlayerLoop.h"
-#include "Player/PlayerState.h"
-#include "Player/PlayerWindow.h"
-#include "Player/Tests/SampleGameEngine.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -23,6 +22,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <csignal>

@@ -53,7 +53,8 @@ void MeshCollider::Reset()
     // Without a mesh of its own, the collider takes the one its game object shows.
     GameObject* gameObject = GetGameObjectPtr();
     const MeshFilter* filter = gameObject != nullptr ? gameObject->QueryComponent<MeshFilter>() : nullptr;
-    if (m_Mesh.GetInstanceID() != 0 || filter == nullptr || filter->GetSharedMeshHandle().GetInstanceID() == 0)
+    if (m_Mesh.GetInstanceID() != 0 || filter == nullptr ||
+        filter->GetSharedMeshHandle().GetInstanceID() == 0)
         return;
     m_Mesh = filter->GetSharedMeshHandle();
     if (IsActive())

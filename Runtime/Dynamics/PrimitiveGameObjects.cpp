@@ -18,12 +18,12 @@ struct PrimitiveShape
 };
 
 const PrimitiveShape kPrimitiveShapes[] = {
-    {"Sphere", "SphereCollider", "New-Sphere.fbx"},   {"Capsule", "CapsuleCollider", "New-Capsule.fbx"},
+    {"Sphere", "SphereCollider", "New-Sphere.fbx"},      {"Capsule", "CapsuleCollider", "New-Capsule.fbx"},
     {"Cylinder", "CapsuleCollider", "New-Cylinder.fbx"}, {"Cube", "BoxCollider", "Cube.fbx"},
     {"Plane", "MeshCollider", "New-Plane.fbx"},
 };
 const int kPrimitiveShapeCount = int(sizeof(kPrimitiveShapes) / sizeof(kPrimitiveShapes[0]));
-const int kCapsuleShape = 1, kCylinderShape = 2;
+const int kCapsuleShape = 1, kCylinderShape = 2, kCubeShape = 3, kPlaneShape = 4;
 } // namespace
 
 Zelta::GameObject* CreatePrimitive(int type)
@@ -31,14 +31,15 @@ Zelta::GameObject* CreatePrimitive(int type)
     if (type < 0 || type >= kPrimitiveShapeCount)
         return nullptr;
     const PrimitiveShape& primitive = kPrimitiveShapes[type];
-    Zelta::GameObject& gameObject = CreateGameObject(primitive.name, {"MeshFilter", primitive.collider, "MeshRenderer"});
+    Zelta::GameObject& gameObject =
+        CreateGameObject(primitive.name, {"MeshFilter", primitive.collider, "MeshRenderer"});
     BuiltinResourceManager& resources = GetBuiltinResourceManager();
     gameObject.GetComponent<MeshFilter>().SetSharedMesh(resources.GetResource<Mesh>(primitive.mesh));
     Zelta::Component* collider =
         gameObject.QueryComponentImplementation(Object::StringToClassID(primitive.collider));
     if (collider != nullptr && (type == kCapsuleShape || type == kCylinderShape))
         static_cast<CapsuleCollider*>(collider)->SetHeight(2.0f);
-    else if (collider != nullptr)
+    else if (collider != nullptr && (type == kCubeShape || type == kPlaneShape))
         ResetAndAwakeFromLoad(*collider); // the box and the mesh collider fit the mesh just set
     MeshRenderer& renderer = gameObject.GetComponent<MeshRenderer>();
     if (renderer.GetMaterialCount() == 0)

@@ -50,7 +50,10 @@ private:
     const Token& Take() { return m_Tokens[m_Next < m_Tokens.size() - 1 ? m_Next++ : m_Next]; }
     bool IsPunctuation(char c) const { return Peek().kind == Token::kPunctuation && Peek().text[0] == c; }
     // A field's name: a word, or a quoted string for stored names that hold spaces ("field of view").
-    static bool IsFieldName(const Token& token) { return token.kind == Token::kIdentifier || token.kind == Token::kString; }
+    static bool IsFieldName(const Token& token)
+    {
+        return token.kind == Token::kIdentifier || token.kind == Token::kString;
+    }
     bool Expect(char c);
     bool Fail(int line, const std::string& what);
 
@@ -477,7 +480,8 @@ bool Parser::ParseObject(FileDescription& out)
         assignment.path = Take().text;
         // A quoted name is one field's whole name (spaces and all), never a dotted path.
         if (assignment.path.empty() || assignment.path.front() == '.' || assignment.path.back() == '.' ||
-            assignment.path.find("..") != std::string::npos || (quoted && assignment.path.find('.') != std::string::npos))
+            assignment.path.find("..") != std::string::npos ||
+            (quoted && assignment.path.find('.') != std::string::npos))
             return Fail(assignment.line, "bad field path '" + assignment.path + "'");
         if (!Expect('=') || !ParseValue(assignment.value))
             return false;

@@ -80,7 +80,8 @@ void AddBuiltinShaders()
     while (const dirent* entry = readdir(directory))
     {
         const std::string file = entry->d_name;
-        if (file.size() <= kExtension.size() || file.compare(file.size() - kExtension.size(), kExtension.size(), kExtension) != 0)
+        if (file.size() <= kExtension.size() ||
+            file.compare(file.size() - kExtension.size(), kExtension.size(), kExtension) != 0)
             continue;
         std::string text;
         if (ReadWholeFile(folder + "/" + file, text))
@@ -106,14 +107,16 @@ IntShader* FindKnownShader(const std::string& name, void*, bool)
     {
         known.parsing = true;
         ShaderErrorList ignored; // the shader's own check reports them
-        known.parsed.reset(ParseShader(known.text.data(), known.text.size(), nullptr, false, kGfxRendererNull, ignored));
+        known.parsed.reset(
+            ParseShader(known.text.data(), known.text.size(), nullptr, false, kGfxRendererNull, ignored));
         known.parsing = false;
     }
     return known.parsed != nullptr ? known.parsed.get() : &s_Empty;
 }
 
 // The engine's messages while a source is checked name that source.
-void NameTheCheckedSource(const char*, EngineString&, EngineString&, int, EngineString& file, int& line, int, int)
+void NameTheCheckedSource(const char*, EngineString&, EngineString&, int, EngineString& file, int& line, int,
+                          int)
 {
     file = EngineString(s_CheckedPath.c_str());
     line = 0;
@@ -153,7 +156,8 @@ void ReportUnresolvedShaderNames()
         if (s_KnownShaders.count(unresolved.name) != 0)
             continue;
         std::fprintf(stderr, "%s: warning: %s shader '%s' not found\n", unresolved.path.c_str(),
-                     unresolved.name == unresolved.fallback ? "fallback" : "dependency", unresolved.name.c_str());
+                     unresolved.name == unresolved.fallback ? "fallback" : "dependency",
+                     unresolved.name.c_str());
     }
     s_Unresolved.clear();
     s_KnownShaders.clear();

@@ -24,7 +24,8 @@ const char* const kWaveChildVariable = "AUDIOKIT_WAVE_CHILD";
 
 // Runs this test binary on one test with extra environment variables, its standard error into
 // `errorFile` when one is named; its exit status.
-int RunSelf(const std::string& filter, const std::vector<std::string>& variables, const std::string& errorFile = "")
+int RunSelf(const std::string& filter, const std::vector<std::string>& variables,
+            const std::string& errorFile = "")
 {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry)
@@ -42,7 +43,8 @@ int RunSelf(const std::string& filter, const std::vector<std::string>& variables
     if (!errorFile.empty())
         posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, arguments, environmentPointers.data());
+    const int spawned =
+        posix_spawn(&child, self.c_str(), &actions, nullptr, arguments, environmentPointers.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return -1;
