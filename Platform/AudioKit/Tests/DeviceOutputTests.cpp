@@ -52,6 +52,12 @@ int RunSelf(const std::string& filter, const std::vector<std::string>& variables
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+// A fresh folder under /tmp for one test's files; empty when none could be made.
+std::string MakeTestFolder(const std::string& name)
+{
+    std::string pattern = "/tmp/audiokit-" + name + "-XXXXXX";
+    return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+}
 } // namespace
 
 // The child: plays 0.5 s of a 1 kHz tone on the default device, in real time.
@@ -92,9 +98,8 @@ TEST(AudioKitDeviceOutputTests, DeviceStreamsTheMixToOpenAL)
 {
     if (std::getenv(kWaveChildVariable) != nullptr)
         GTEST_SKIP();
-    char folderPattern[] = "/tmp/audiokit-wave-XXXXXX";
-    ASSERT_NE(mkdtemp(folderPattern), nullptr);
-    const std::string folder = folderPattern;
+    const std::string folder = MakeTestFolder("wave");
+    ASSERT_FALSE(folder.empty());
     const std::string config = folder + "/alsoft.conf";
     const std::string written = folder + "/out.wav";
     std::ofstream(config) << "drivers = wave\n[wave]\nfile = " << written << "\n";
@@ -162,9 +167,8 @@ TEST(AudioKitDeviceOutputTests, AMissingAlsaDeviceLeavesStandardErrorQuiet)
 {
     if (std::getenv(kWaveChildVariable) != nullptr)
         GTEST_SKIP();
-    char folderPattern[] = "/tmp/audiokit-alsa-XXXXXX";
-    ASSERT_NE(mkdtemp(folderPattern), nullptr);
-    const std::string folder = folderPattern;
+    const std::string folder = MakeTestFolder("alsa");
+    ASSERT_FALSE(folder.empty());
     const std::string config = folder + "/alsoft.conf";
     const std::string errors = folder + "/errors.txt";
     std::ofstream(config) << "drivers = alsa\n[alsa]\ndevice = no-such-device\n";
