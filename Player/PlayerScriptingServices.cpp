@@ -7,6 +7,7 @@
 #include "Player/UserAuthorization.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationSampling.h"
+#include "Runtime/Dynamics/PrimitiveGameObjects.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/ScriptingPlayerServices.h"
 
 namespace
@@ -65,6 +66,7 @@ void InstallPlayerScriptingServices()
     services.getRunInBackground = &GetRunInBackground;
     services.setRunInBackground = &SetRunInBackground;
     services.sampleAnimation = &SampleAnimationForScripts;
+    services.createPrimitive = &CreatePrimitive;
     services.getTargetFrameRate = &GetTargetFrameRate;
     services.setTargetFrameRate = &SetTargetFrameRate;
     services.getDataPath = &PathForScripts<GetDataPath>;

@@ -5,10 +5,12 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <alsa/error.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -16,6 +18,25 @@ namespace AudioKit
 {
 namespace
 {
+void DropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA and OpenAL Soft print their own diagnostics on standard error: a machine without a sound card
+// gets a dozen lines of them before the engine runs silent. The engine tells that itself, so theirs are
+// dropped, unless OpenAL Soft's log level is asked for in its environment variable (which then shows
+// ALSA's too). Done before OpenAL Soft reads its configuration on its first call.
+void QuietenSoundLibraries()
+{
+    static const bool quiet = []
+    {
+        if (std::getenv("ALSOFT_LOGLEVEL") != nullptr)
+            return false;
+        setenv("ALSOFT_LOGLEVEL", "0", 0);
+        snd_lib_error_set_handler(&DropAlsaMessage);
+        return true;
+    }();
+    (void)quiet;
+}
+
 // Makes `context` current on the calling thread only, where OpenAL Soft allows it, so two systems (or
 // a system and a test's loopback device) on different threads do not take each other's context.
 ALCboolean MakeContextCurrent(ALCcontext* context)
@@ -117,6 +138,7 @@ public:
 
     Result Start()
     {
+        QuietenSoundLibraries();
         m_Device = alcOpenDevice(nullptr);
         if (m_Device == nullptr)
             return kResultOutputInit;
@@ -255,6 +277,7 @@ bool OpenALDeviceOpens()
 {
     static const bool opens = []
     {
+        QuietenSoundLibraries();
         ALCdevice* device = alcOpenDevice(nullptr);
         if (device == nullptr)
             return false;

@@ -255,6 +255,10 @@ GLContextRecord* CreateGLContextForWindow(WindowHandle window, int width, int he
         return nullptr;
     }
     eglSwapInterval(s_Display, s_SwapInterval);
+    // A new surface's buffers hold whatever the driver left (Mesa: a depth of 0, which every fragment
+    // fails): a camera that clears nothing must still see what it draws. The context is new, so the
+    // clear values are the defaults (black, far depth) and no mask or scissor is set.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     GLContextRecord* record = new GLContextRecord{surface, context, window};
     if (actualSamples > 0)
     {

@@ -17,6 +17,8 @@ FAILURES=0
 rm -rf "$WORK"
 mkdir -p "$WORK" || exit 1
 unset ZELTA_LOG_FILE DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
+# The player's preferences (window size and the like) of this run only, never the user's or another run's.
+export XDG_CONFIG_HOME="$WORK/config"
 
 fail() {
     echo "FAIL: $*"
@@ -217,6 +219,9 @@ RUN_SECONDS=5 run_and_signal "$WORK/sample/SampleGame" -batchmode
 log="$WORK/sample/SampleGame_Data/output_log.txt"
 [ "$STATUS" -eq 0 ] || fail "sample game: exit code $STATUS: $(cat "$WORK/out.txt")"
 cat "$WORK/out.txt" "$log" 2>/dev/null > "$WORK/sample-all.txt"
+# The managed runtime starts with the version it has: no warning about another.
+grep -qF "requested runtime version" "$WORK/sample-all.txt" &&
+    fail "sample game: $(grep -F "requested runtime version" "$WORK/sample-all.txt" | head -1)"
 grep -qi "error\|Sanitizer\|runtime error:\|Crash\|has invalid" "$WORK/sample-all.txt" &&
     fail "sample game: errors logged: $(grep -i "error\|Sanitizer\|Crash\|has invalid" "$WORK/sample-all.txt" | head -5)"
 
@@ -310,10 +315,10 @@ PY
 # The clip's event at one second calls the windmill script's method with its float.
 grep -qF "Windmill: turned at height 2" "$log" || fail "sample game: the windmill's animation event was not called"
 
-# The game's own script reports the clocks and the input, moves on to level 1 by index a few seconds in,
+# The game's own script reports the clocks and the input, adds level 1 to level 0 by index a few seconds in,
 # and the game runs on until SIGINT (Escape, which quits through the script, is tested in-process).
-in_order "$log" "Sample game: frame 1 time" "Sample game: loading level 1 of 2" "Sample game: level 1 loaded" \
-    "level 1 mouse"
+in_order "$log" "Sample game: frame 1 time" "Sample game: loading level 1 of 2" \
+    "Sample game: level 1 added to level 0"
 
 # A developer's pause for a debugger (asked for even with an empty value) never holds a headless run.
 export ZELTA_GIVE_CHANCE_TO_ATTACH_DEBUGGER=
@@ -360,6 +365,7 @@ if command -v Xvfb >/dev/null 2>&1; then
     pid=$!
     wait_for_start "$WORK/out.txt" $pid
     window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Sample Game$' 2>/dev/null | head -1)
+    shown_at=$(date +%s%N)
     # The screen while level 0 shows: taken once the windmill has logged a few frames, and kept only when
     # level 1 was not yet asked for when it was taken (its frames come after that line).
     shown=""
@@ -384,6 +390,14 @@ if command -v Xvfb >/dev/null 2>&1; then
         while [ ! -s "$WORK/sample/SampleGame_Data/shot.png" ] && [ $waited -lt 600 ]; do
             sleep 0.1
             waited=$((waited + 1))
+        done
+        # What a user sees for the rest of the run: the screen each second from 1 s to 9 s after the
+        # window showed (level 1 comes in about 2 s after the start).
+        for second in 1 2 3 4 5 6 7 8 9; do
+            while [ $(($(date +%s%N) - shown_at)) -lt $((second * 1000000000)) ]; do
+                sleep 0.02
+            done
+            cp "$WORK/Xvfb_screen0" "$WORK/screen-$second.xwd"
         done
     fi
     kill -s $SIGNAL $pid 2>/dev/null
@@ -477,6 +491,56 @@ CHECK
             fail "sample game on OpenGL: the lit quad does not show as Diffuse lights it"
     else
         fail "sample game on OpenGL: level 0 was not seen on the screen"
+    fi
+    if [ -n "$window" ]; then
+        "$PYTHON" - "$WORK" "$X" "$Y" "$WIDTH" "$HEIGHT" <<'CHECK' || fail "sample game on OpenGL: the scene does not live"
+import math, struct, sys
+work, left, top, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
+def window(second):
+    data = open("%s/screen-%d.xwd" % (work, second), "rb").read()
+    header = struct.unpack(">25I", data[:100])
+    pixels, bytes_per_line = header[0] + 12 * header[19], header[12]
+    rows = []
+    for y in range(height):
+        at = pixels + (top + y) * bytes_per_line + 4 * left
+        rows.append(data[at:at + 4 * width])
+    return rows
+def pixel(rows, x, y):
+    b, g, r = rows[y][4 * x:4 * x + 3]
+    return r, g, b
+# A world point on the screen: the camera at (0, 1, -10) looks down +z with a 60 degree field of view.
+half = math.tan(math.radians(30.0))
+def screen(x, y, z):
+    distance = z + 10.0
+    return (int((1.0 + x / (distance * half * width / height)) * width / 2.0),
+            int((1.0 - (y - 1.0) / (distance * half)) * height / 2.0))
+# Where things move (SampleGame.folder): the turning rock about (0, 0.7, 0), the crate's drop at x = 5
+# from above the picture down to the ground, the windmill's sails (1.4 m) about (-5, 1 to 2, 0).
+def box(low, high):
+    (x0, y1), (x1, y0) = screen(*low), screen(*high)
+    return max(0, x0), max(0, y0), min(width, x1), min(height, y1)
+regions = {"rock": box((-1.0, -0.1, 0), (1.1, 1.6, 0)), "crate": box((4.3, 0, 0), (5.7, 7.0, 0)),
+           "windmill": box((-6.5, -0.5, 0), (-3.5, 3.5, 0))}
+def changed(a, b, region):
+    x0, y0, x1, y1 = region
+    return sum(a[y][4 * x:4 * x + 3] != b[y][4 * x:4 * x + 3] for y in range(y0, y1, 2) for x in range(x0, x1, 2))
+f32 = lambda v: struct.unpack("<f", struct.pack("<f", v))[0]
+background = tuple(int(round(f32(f32(c) * 255.0))) for c in (0.1, 0.2, 0.3))
+shots = {second: window(second) for second in range(1, 10)}
+problems = []
+for second, rows in shots.items():
+    # The camera's picture, never a window left without one.
+    if pixel(rows, width - 40, 20) != background:
+        problems.append("at %d s the corner is %s, not the camera's background" % (second, pixel(rows, width - 40, 20)))
+    # Never a frozen frame: each second the picture moves.
+    if second > 1 and changed(shots[second - 1], rows, (0, 0, width, height)) == 0:
+        problems.append("the picture at %d s is the one at %d s" % (second, second - 1))
+for second in (3, 8):
+    for name, region in regions.items():
+        if changed(shots[second], shots[second + 1], region) < 20:
+            problems.append("the %s did not move between %d s and %d s" % (name, second, second + 1))
+sys.exit("; ".join(problems) if problems else 0)
+CHECK
     fi
     [ "$STATUS" -eq 0 ] || fail "sample game on OpenGL: exit code $STATUS: $(tail -5 "$WORK/out.txt")"
     grep -q "Sanitizer\|runtime error:\|Crash" "$WORK/out.txt" "$log" && fail "sample game on OpenGL: $(tail -5 "$log")"

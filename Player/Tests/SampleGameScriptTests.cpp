@@ -1,5 +1,5 @@
-// The sample game's own script as the player runs it: it reports the clocks and the input, moves on to
-// level 1 by index through Application after a few seconds, and quits through Application.Quit when
+// The sample game's own script as the player runs it: it reports the clocks and the input, adds level 1
+// by index through Application after a few seconds, and quits through Application.Quit when
 // Escape is pressed (the player then ends its message loop with exit code 0).
 
 #include "Runtime/Mono/MonoLoader.h"
@@ -8,6 +8,13 @@
 #include "Player/PlayerState.h"
 #include "Player/PlayerWindow.h"
 #include "Player/Tests/SampleGameEngine.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -15,6 +22,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <csignal>
@@ -97,21 +105,74 @@ SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, EscapeQuitsThroughApplicationQuitWithE
     window->Destroy();
 }
 
-// Without Escape the game runs on: level 1 comes in, announced by the script kept across the load.
-SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, LevelOneIsLoadedByIndexAfterAFewSecondsAndTheGameRunsOn)
+// Without Escape the game runs on: level 1 is added to level 0 a few seconds in, and level 0 plays on.
+SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, LevelOneIsAddedByIndexAfterAFewSecondsAndTheGameRunsOn)
 {
     AddLogListener(RecordScriptLog);
-    for (int frame = 0; frame < 600 && GetLoadedLevelIndex() != 1; ++frame)
+    for (int frame = 0; frame < 600 && FindGameObject("Level 1 Marker") == nullptr; ++frame)
         EXPECT_TRUE(PlayerLoop(true));
-    EXPECT_EQ(GetLoadedLevelIndex(), 1);
     for (int frame = 0; frame < 10; ++frame)
         EXPECT_TRUE(PlayerLoop(true));
     EXPECT_TRUE(ScriptLogged("Sample game: loading level 1 of 2")) << s_ScriptLog;
-    EXPECT_TRUE(ScriptLogged("Sample game: level 1 loaded")) << s_ScriptLog;
+    EXPECT_TRUE(ScriptLogged("Sample game: level 1 added to level 0")) << s_ScriptLog;
+    EXPECT_EQ(GetLoadedLevelIndex(), 0);
     EXPECT_FALSE(GetInputManager().GetShouldQuit());
     EXPECT_NE(FindGameObject("Second Level Ground"), nullptr);
+    EXPECT_NE(FindGameObject("Level 1 Marker"), nullptr);
     EXPECT_NE(FindGameObject("Director"), nullptr);
-    EXPECT_EQ(FindGameObject("Player"), nullptr);
+    EXPECT_NE(FindGameObject("Player"), nullptr);
+}
+
+// The game's PrimitiveRow script makes each primitive through GameObject.CreatePrimitive: the built-in
+// mesh, a collider that fits it and the default material; a number that names no type makes nothing.
+SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, CreatePrimitiveMakesEachPrimitiveWithMeshColliderAndMaterial)
+{
+    AddLogListener(RecordScriptLog);
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_TRUE(PlayerLoop(true));
+    EXPECT_TRUE(ScriptLogged("Primitives: type 5 makes none")) << s_ScriptLog;
+    struct Expected
+    {
+        const char* name;
+        const char* mesh;
+        int colliderClassID;
+    };
+    const Expected primitives[] = {{"Sphere", "New-Sphere.fbx", ClassID(SphereCollider)},
+                                   {"Capsule", "New-Capsule.fbx", ClassID(CapsuleCollider)},
+                                   {"Cylinder", "New-Cylinder.fbx", ClassID(CapsuleCollider)},
+                                   {"Cube", "Cube.fbx", ClassID(BoxCollider)},
+                                   {"Plane", "New-Plane.fbx", ClassID(MeshCollider)}};
+    for (const Expected& expected : primitives)
+    {
+        GameObject* primitive = FindGameObject(expected.name);
+        ASSERT_NE(primitive, nullptr) << expected.name;
+        EXPECT_TRUE(primitive->IsActive()) << expected.name;
+        const MeshFilter* filter = primitive->QueryComponent<MeshFilter>();
+        ASSERT_NE(filter, nullptr) << expected.name;
+        ASSERT_NE(filter->GetSharedMesh(), nullptr) << expected.name;
+        EXPECT_STREQ(filter->GetSharedMesh()->GetName(), expected.mesh);
+        Component* collider = primitive->QueryComponentImplementation(expected.colliderClassID);
+        ASSERT_NE(collider, nullptr) << expected.name;
+        const MeshRenderer* renderer = primitive->QueryComponent<MeshRenderer>();
+        ASSERT_NE(renderer, nullptr) << expected.name;
+        ASSERT_EQ(renderer->GetMaterialCount(), 1) << expected.name;
+        const Material* material = renderer->GetMaterial(0);
+        ASSERT_NE(material, nullptr) << expected.name;
+        EXPECT_STREQ(material->GetName(), "Default-Diffuse") << expected.name;
+        if (expected.colliderClassID == ClassID(CapsuleCollider))
+        {
+            EXPECT_EQ(static_cast<CapsuleCollider*>(collider)->GetHeight(), 2.0f) << expected.name;
+        }
+        if (expected.colliderClassID == ClassID(MeshCollider))
+        {
+            // The mesh collider was reset after the mesh was set: it takes the filter's mesh.
+            const Mesh* colliderMesh = static_cast<MeshCollider*>(collider)->GetSharedMesh();
+            EXPECT_EQ(colliderMesh, filter->GetSharedMesh());
+        }
+    }
+    // The box was reset after its mesh was set: it fits the unit cube.
+    const BoxCollider* box = FindGameObject("Cube")->QueryComponent<BoxCollider>();
+    EXPECT_EQ(box->GetSize(), Vector3f(1, 1, 1));
 }
 
 // A wrapper that names a stored object not loaded yet (no cached pointer, only its instance ID): the

@@ -123,6 +123,9 @@ bool AudioManager::SelectDriver()
     if (driverCount == 0 && !CheckStartStep(m_System->setOutput(AudioKit::kOutputNoSound),
                                             "FMOD failed to initialize nosound device ... "))
         return false;
+    // The sound libraries keep their own messages about it to themselves: this line says it.
+    if (driverCount == 0 && !IsBatchmode())
+        ConsolePrintf("No sound device: running silent.\n");
     int driver = 0;
     unsigned caps = 0;
     AudioKit::Result result = m_System->getDriver(&driver);

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Filters/Mesh/CollisionMeshData.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Transform/Transform.h"
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
@@ -49,6 +50,15 @@ void MeshCollider::Reset()
     Super::Reset();
     m_SmoothSphereCollisions = false;
     m_Convex = false;
+    // Without a mesh of its own, the collider takes the one its game object shows.
+    GameObject* gameObject = GetGameObjectPtr();
+    const MeshFilter* filter = gameObject != nullptr ? gameObject->QueryComponent<MeshFilter>() : nullptr;
+    if (m_Mesh.GetInstanceID() != 0 || filter == nullptr ||
+        filter->GetSharedMeshHandle().GetInstanceID() == 0)
+        return;
+    m_Mesh = filter->GetSharedMeshHandle();
+    if (IsActive())
+        Create(nullptr);
 }
 
 void MeshCollider::AwakeFromLoad(AwakeFromLoadMode mode)

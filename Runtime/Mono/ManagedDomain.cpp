@@ -29,9 +29,10 @@
 namespace
 {
 const char* const kRootDomainName = "Zelta Root Domain";
-// The framework version the game's assemblies were built against. This runtime has only the 4.x
-// profile; it runs 2.0 assemblies on it (and says so once on the standard error).
-const char* const kRuntimeVersion = "v2.0.50727";
+// The framework version the domain starts with: the 4.x profile, the only one the data folder's runtime
+// has (it would start on it anyway after a warning about any other), and the one mcs builds the engine's
+// and the game's assemblies against.
+const char* const kRuntimeVersion = "v4.0.30319";
 const char* const kCoreLibraryName = "mscorlib.dll";
 // The runtime's own debug-information format (MONO_DEBUG_FORMAT_MONO).
 const MonoDebugFormat kMonoDebugFormatMono = 1;

@@ -160,6 +160,12 @@ CLASS_LIST_DEFINE_REGISTRATIONS(ENGINE_CLASS_LIST)
 
 void RegisterAllClasses()
 {
+    // Once per process: a program that starts its own object model and then the engine (tests,
+    // benchmarks) would otherwise record every class twice, each with an error.
+    static bool s_Registered = false;
+    if (s_Registered)
+        return;
+    s_Registered = true;
     // One more than the highest class ID of the player (LightProbeGroup, 220).
     Object::SetMaximumClassID(kMaximumPlayerClassID);
     ENGINE_CLASS_LIST(CLASS_LIST_CALL_CLASS, CLASS_LIST_CALL_PLACEHOLDER)

@@ -4,7 +4,10 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
 
 #if defined(ENGINE_SANITIZE_THREAD)
 // System libraries that are not instrumented synchronise their own threads in ways ThreadSanitizer does
@@ -17,8 +20,41 @@ extern "C" const char* __tsan_default_suppressions()
 }
 #endif
 
+namespace
+{
+// The player keeps its preferences (the window's size among them) under XDG_CONFIG_HOME. Every run of a
+// test program gets a folder of its own, so that runs side by side never read each other's (or the
+// user's); the processes a test starts afresh from this program inherit their parent's folder.
+class PrivateConfigHome
+{
+public:
+    PrivateConfigHome()
+    {
+        const char* kMarker = "ZELTA_TEST_CONFIG_HOME";
+        if (std::getenv(kMarker) != nullptr)
+            return;
+        char folder[] = "/tmp/zelta-test-config-XXXXXX";
+        if (mkdtemp(folder) == nullptr)
+            return;
+        m_Folder = folder;
+        setenv("XDG_CONFIG_HOME", folder, 1);
+        setenv(kMarker, folder, 1);
+    }
+    ~PrivateConfigHome()
+    {
+        std::error_code ignored;
+        if (!m_Folder.empty())
+            std::filesystem::remove_all(m_Folder, ignored);
+    }
+
+private:
+    std::string m_Folder;
+};
+} // namespace
+
 int main(int argc, char** argv)
 {
+    const PrivateConfigHome configHome;
     Thread::mainThreadId = Thread::GetCurrentThreadID();
     InitializeMemory();
     CallInitializeCallbacks();

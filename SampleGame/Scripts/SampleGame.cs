@@ -5,14 +5,67 @@ using System.Runtime.CompilerServices;
 using ZeltaEngine;
 
 // The sample game's scripts, compiled with mcs into the game's assembly.
+
+// Turns its object about the vertical axis, frame by frame.
 public class Spinner : MonoBehaviour
 {
     public float degreesPerSecond = 90.0f;
     public float angle;
 
+    void Update()
+    {
+        Turn(Time.deltaTime);
+        transform.localRotation = Quaternion.AngleAxis(angle, new Vector3(0, 1, 0));
+    }
+
     public void Turn(float seconds)
     {
         angle = (angle + degreesPerSecond * seconds) % 360.0f;
+    }
+}
+
+// Puts the crate back where it started every few seconds: it falls, lands, rests, and falls again, so
+// the scene never stands still.
+public class CrateDropper : MonoBehaviour
+{
+    public float secondsBetweenDrops = 2.0f;
+    private Vector3 m_Start;
+    private Quaternion m_StartRotation;
+    private float m_NextDrop;
+
+    void Start()
+    {
+        m_Start = transform.position;
+        m_StartRotation = transform.rotation;
+        m_NextDrop = Time.time + secondsBetweenDrops;
+    }
+
+    void Update()
+    {
+        if (Time.time < m_NextDrop)
+            return;
+        m_NextDrop += secondsBetweenDrops;
+        transform.rotation = m_StartRotation;
+        transform.position = m_Start;
+    }
+}
+
+// Makes one game object of each built-in primitive type in a row at the back of the scene, and tells
+// what a number that names no type makes.
+public class PrimitiveRow : MonoBehaviour
+{
+    void Start()
+    {
+        for (int type = 0; type <= (int)PrimitiveType.Plane; ++type)
+        {
+            GameObject primitive = GameObject.CreatePrimitive((PrimitiveType)type);
+            primitive.transform.position = new Vector3(-4.0f + 2.0f * type, 3.0f, 8.0f);
+        }
+        // The plane is 10 m wide and faces up: a small one, stood up to face the camera.
+        Transform plane = GameObject.Find("Plane").transform;
+        plane.localScale = new Vector3(0.15f, 0.15f, 0.15f);
+        plane.localRotation = Quaternion.AngleAxis(-90.0f, new Vector3(1, 0, 0));
+        Debug.Log("Primitives: type 5 makes " + (GameObject.CreatePrimitive((PrimitiveType)5) == null ? "none" : "an object"));
     }
 }
 
@@ -164,12 +217,13 @@ public class PlayerController : MonoBehaviour
 }
 
 // The game's director: it keeps itself (and the level announcer beside it) across level loads, reports
-// the clocks and the input now and then, loads level 1 by index after a few seconds, and quits when
-// Escape is pressed.
+// the clocks and the input now and then, adds level 1 to level 0 by index after a few seconds, and quits
+// when Escape is pressed.
 public class GameDirector : MonoBehaviour
 {
     public float secondsBeforeNextLevel = 2.0f;
     private bool m_NextLevelRequested;
+    private bool m_NextLevelLoaded;
     private int m_Updates;
 
     void Awake()
@@ -186,7 +240,13 @@ public class GameDirector : MonoBehaviour
         {
             m_NextLevelRequested = true;
             Debug.Log("Sample game: loading level 1 of " + Application.levelCount);
-            Application.LoadLevel(1);
+            // Added to level 0, which plays on: the window always has its camera and its moving scene.
+            Application.LoadLevelAdditive(1);
+        }
+        else if (m_NextLevelRequested && !m_NextLevelLoaded && !Application.isLoadingLevel)
+        {
+            m_NextLevelLoaded = true;
+            Debug.Log("Sample game: level 1 added to level " + Application.loadedLevel);
         }
         if (Input.GetKeyDown(KeyCode.F12))
         {

@@ -37,7 +37,11 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
 // Parses a shader source as the player would on the null device and prints each message of the parse
 // as "file:line: message" to standard error. The source is written all the same, so data can hold
 // broken shaders on purpose.
+// Fallbacks and dependencies are looked up by name among the player's built-in shaders and the sources
+// checked so far; its queue and its passes' light modes are checked as loading checks them.
 void CheckShaderSource(const std::string& path, const std::string& text);
+// Once every source is checked: a warning for each name that no shader has.
+void ReportUnresolvedShaderNames();
 
 // ---- object layouts -------------------------------------------------------------------------------------
 // An object's type tree and the bytes the engine writes for it, to which a description's values apply.

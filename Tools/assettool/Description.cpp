@@ -49,6 +49,11 @@ private:
     const Token& Peek() const { return m_Tokens[m_Next]; }
     const Token& Take() { return m_Tokens[m_Next < m_Tokens.size() - 1 ? m_Next++ : m_Next]; }
     bool IsPunctuation(char c) const { return Peek().kind == Token::kPunctuation && Peek().text[0] == c; }
+    // A field's name: a word, or a quoted string for stored names that hold spaces ("field of view").
+    static bool IsFieldName(const Token& token)
+    {
+        return token.kind == Token::kIdentifier || token.kind == Token::kString;
+    }
     bool Expect(char c);
     bool Fail(int line, const std::string& what);
 
@@ -321,10 +326,12 @@ bool Parser::ParseValue(DescriptionValue& value)
         value.kind = DescriptionValue::kRecord;
         while (!IsPunctuation('}'))
         {
-            if (Peek().kind != Token::kIdentifier)
+            if (!IsFieldName(Peek()))
                 return Fail(Peek().line, "expected a field name or '}', found '" + Peek().text + "'");
             DescriptionField field;
             field.name = Take().text;
+            if (field.name.empty())
+                return Fail(value.line, "a field name cannot be empty");
             if (!Expect('=') || !ParseValue(field.value))
                 return false;
             value.fields.push_back(std::move(field));
@@ -463,15 +470,18 @@ bool Parser::ParseObject(FileDescription& out)
         return false;
     while (!IsPunctuation('}'))
     {
-        if (Peek().kind != Token::kIdentifier)
+        if (!IsFieldName(Peek()))
             return Fail(Peek().line, Peek().kind == Token::kEnd
                                          ? "object not closed with '}'"
                                          : "expected a field name, found '" + Peek().text + "'");
         DescriptionAssignment assignment;
         assignment.line = Peek().line;
+        const bool quoted = Peek().kind == Token::kString;
         assignment.path = Take().text;
-        if (assignment.path.front() == '.' || assignment.path.back() == '.' ||
-            assignment.path.find("..") != std::string::npos)
+        // A quoted name is one field's whole name (spaces and all), never a dotted path.
+        if (assignment.path.empty() || assignment.path.front() == '.' || assignment.path.back() == '.' ||
+            assignment.path.find("..") != std::string::npos ||
+            (quoted && assignment.path.find('.') != std::string::npos))
             return Fail(assignment.line, "bad field path '" + assignment.path + "'");
         if (!Expect('=') || !ParseValue(assignment.value))
             return false;

@@ -129,6 +129,7 @@ int main(int argc, char** argv)
     Object::CallPostInitializeClass();
 
     const int result = RunCommand(argc, argv, output);
+    ReportUnresolvedShaderNames();
     std::fflush(output);
 
     Object::CleanupAllClasses();

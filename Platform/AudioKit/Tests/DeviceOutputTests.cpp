@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <spawn.h>
@@ -21,8 +22,10 @@ namespace
 {
 const char* const kWaveChildVariable = "AUDIOKIT_WAVE_CHILD";
 
-// Runs this test binary on one test with extra environment variables; its exit status.
-int RunSelf(const std::string& filter, const std::vector<std::string>& variables)
+// Runs this test binary on one test with extra environment variables, its standard error into
+// `errorFile` when one is named; its exit status.
+int RunSelf(const std::string& filter, const std::vector<std::string>& variables,
+            const std::string& errorFile = "")
 {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry)
@@ -35,12 +38,25 @@ int RunSelf(const std::string& filter, const std::vector<std::string>& variables
     std::string self = "/proc/self/exe";
     std::string filterArgument = "--gtest_filter=" + filter;
     char* arguments[] = {self.data(), filterArgument.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errorFile.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t child = 0;
-    if (posix_spawn(&child, self.c_str(), nullptr, nullptr, arguments, environmentPointers.data()) != 0)
+    const int spawned =
+        posix_spawn(&child, self.c_str(), &actions, nullptr, arguments, environmentPointers.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return -1;
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+// A fresh folder under /tmp for one test's files; empty when none could be made.
+std::string MakeTestFolder(const std::string& name)
+{
+    std::string pattern = "/tmp/audiokit-" + name + "-XXXXXX";
+    return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
 }
 } // namespace
 
@@ -82,9 +98,8 @@ TEST(AudioKitDeviceOutputTests, DeviceStreamsTheMixToOpenAL)
 {
     if (std::getenv(kWaveChildVariable) != nullptr)
         GTEST_SKIP();
-    char folderPattern[] = "/tmp/audiokit-wave-XXXXXX";
-    ASSERT_NE(mkdtemp(folderPattern), nullptr);
-    const std::string folder = folderPattern;
+    const std::string folder = MakeTestFolder("wave");
+    ASSERT_FALSE(folder.empty());
     const std::string config = folder + "/alsoft.conf";
     const std::string written = folder + "/out.wav";
     std::ofstream(config) << "drivers = wave\n[wave]\nfile = " << written << "\n";
@@ -144,4 +159,25 @@ TEST(AudioKitDeviceOutputTests, NoDeviceMeansZeroDriversAndTheNoSoundOutput)
     EXPECT_EQ(RunSelf("AudioKitDeviceOutputTests.NoDeviceChildHasZeroDrivers",
                       {std::string(kWaveChildVariable) + "=1", "ALSOFT_DRIVERS=no-such-backend"}),
               0);
+}
+
+// A sound card that is not there: ALSA and OpenAL Soft say so in a dozen lines of their own on standard
+// error; the kit keeps them quiet (the engine says it in one line of its own).
+TEST(AudioKitDeviceOutputTests, AMissingAlsaDeviceLeavesStandardErrorQuiet)
+{
+    if (std::getenv(kWaveChildVariable) != nullptr)
+        GTEST_SKIP();
+    const std::string folder = MakeTestFolder("alsa");
+    ASSERT_FALSE(folder.empty());
+    const std::string config = folder + "/alsoft.conf";
+    const std::string errors = folder + "/errors.txt";
+    std::ofstream(config) << "drivers = alsa\n[alsa]\ndevice = no-such-device\n";
+    EXPECT_EQ(RunSelf("AudioKitDeviceOutputTests.NoDeviceChildHasZeroDrivers",
+                      {std::string(kWaveChildVariable) + "=1", "ALSOFT_CONF=" + config}, errors),
+              0);
+    std::ifstream file(errors);
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::system(("rm -rf '" + folder + "'").c_str());
+    EXPECT_EQ(text.find("ALSA lib"), std::string::npos) << text;
+    EXPECT_EQ(text.find("AL lib"), std::string::npos) << text;
 }

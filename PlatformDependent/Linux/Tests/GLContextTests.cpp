@@ -110,7 +110,7 @@ TEST_F(GLContextTest, WindowConfigurationIsChosenOnce)
 }
 
 // Under an X server the display is the windows' X11 connection and a window context draws into an EGL
-// surface on the window itself.
+// surface on the window itself, which starts cleared.
 TEST(GLContextOnX11, WindowContextDrawsIntoTheWindow)
 {
     if (!HasTestProgram("Xvfb"))
@@ -138,6 +138,14 @@ TEST(GLContextOnX11, WindowContextDrawsIntoTheWindow)
     eglChooseConfig(eglGetCurrentDisplay(), attributes, &config, 1, &count);
     eglGetConfigAttrib(eglGetCurrentDisplay(), config, EGL_SURFACE_TYPE, &surfaceType);
     EXPECT_NE(0, surfaceType & EGL_WINDOW_BIT);
+    // The new surface starts cleared: black, and the far depth, so that a camera that clears nothing
+    // still sees what it draws.
+    float depth = 0.0f;
+    glReadPixels(10, 10, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    EXPECT_EQ(1.0f, depth);
+    unsigned char colour[4] = {1, 1, 1, 1};
+    glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, colour);
+    EXPECT_EQ(0, colour[0] + colour[1] + colour[2]);
     glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     PresentGLContext(record);

@@ -360,6 +360,20 @@ TEST(ClassRegistryStartupTest, RegisterAllClassesRegistersExactlyThePlayersTable
     EXPECT_IN_FRESH_PROCESS(CheckPlayerClassTable);
 }
 
+// A second start (a test program's object model, then the engine's) records nothing again.
+int RegisterAllClassesTwice()
+{
+    ScopedLogCatcher log;
+    RegisterAllClasses();
+    RegisterAllClasses();
+    return log.Count() == 0 ? CheckPlayerClassTable() : 1;
+}
+
+TEST(ClassRegistryStartupTest, RegisterAllClassesTwiceRecordsTheTableOnce)
+{
+    EXPECT_IN_FRESH_PROCESS(RegisterAllClassesTwice);
+}
+
 int PresetMaximumTooLow()
 {
     ScopedLogCatcher log;

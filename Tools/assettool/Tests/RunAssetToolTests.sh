@@ -115,6 +115,56 @@ description_error "bad.txt:3: string not closed" '
 object GameObject 1 { m_Name = "open
 }'
 
+description_error "bad.txt:1: bad field path 'near.clip'" 'object Camera 1 { "near.clip" = 1 }'
+
+# ---- stored names with spaces are set through quoted field names ----------------------------------------
+cat > "$WORK/camera.txt" <<'DESCRIPTION'
+object Camera 1 { "field of view" = 45 "near clip plane" = 0.5 m_BackGroundColor = { "r" = 0.25 } }
+DESCRIPTION
+"$TOOL" build "$WORK/camera.txt" "$WORK/camera.assets" 2> "$WORK/camera.err" || fail "quoted field names: $(cat "$WORK/camera.err")"
+"$TOOL" dump --json "$WORK/camera.assets" > "$WORK/camera.json" 2>/dev/null
+for field in '"field of view": 45' '"near clip plane": 0.5' '"r": 0.25'; do
+    grep -qF "$field" "$WORK/camera.json" || fail "quoted field names: $field missing"
+done
+
+# ---- shader checks: fallbacks by name among the built-in and the description's shaders; queue and light
+# mode errors name the source; an unknown fallback is a warning -------------------------------------------
+cat > "$WORK/Fallbacks.shader" <<'SHADER'
+Shader "Test/Fallbacks" {
+SubShader { Pass { SetTexture [_MainTex] { Combine texture } } }
+Fallback "VertexLit"
+}
+SHADER
+cat > "$WORK/Own.shader" <<'SHADER'
+Shader "Test/Own" {
+SubShader { Pass { SetTexture [_MainTex] { Combine texture } } }
+Fallback "Test/Later"
+}
+SHADER
+cat > "$WORK/Later.shader" <<'SHADER'
+Shader "Test/Later" { SubShader { Pass { SetTexture [_MainTex] { Combine texture } } } }
+SHADER
+cat > "$WORK/Wrong.shader" <<'SHADER'
+Shader "Test/Wrong" {
+SubShader { Tags { "Queue" = "Nowhere" } Pass { Tags { "LightMode" = "Sideways" } SetTexture [_MainTex] { Combine texture } } }
+Fallback "Test/Missing"
+}
+SHADER
+cat > "$WORK/shaders.txt" <<'DESCRIPTION'
+object Shader 1 { m_Script = file "Fallbacks.shader" }
+object Shader 2 { m_Script = file "Own.shader" }
+object Shader 3 { m_Script = file "Later.shader" }
+object Shader 4 { m_Script = file "Wrong.shader" }
+DESCRIPTION
+"$TOOL" build "$WORK/shaders.txt" "$WORK/shaders.assets" 2> "$WORK/shaders.err" || fail "shader checks: $(cat "$WORK/shaders.err")"
+grep -qF "Fallbacks.shader" "$WORK/shaders.err" && fail "shader checks: a built-in fallback was not found: $(cat "$WORK/shaders.err")"
+grep -qF "Own.shader" "$WORK/shaders.err" && fail "shader checks: a later shader of the description was not found"
+grep -qF "$WORK/Wrong.shader: warning: fallback shader 'Test/Missing' not found" "$WORK/shaders.err" ||
+    fail "shader checks: no warning for an unknown fallback: $(cat "$WORK/shaders.err")"
+for message in "Undefined Queue: 'Nowhere'" "Invalid lightMode: Sideways" "Filename: $WORK/Wrong.shader"; do
+    grep -qF "$message" "$WORK/shaders.err" || fail "shader checks: '$message' missing: $(cat "$WORK/shaders.err")"
+done
+
 # ---- meshes: inline arrays and OBJ files, built through the mesh's setters -----------------------------
 cat > "$WORK/quad.obj" <<'OBJ'
 # a quad, then a triangle in a group of its own
