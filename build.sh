@@ -51,6 +51,8 @@ CLANG=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 # The release build (tests and the sample game share it) keeps line tables only too: crash reports and
 # debuggers still name files and lines, and the build costs markedly less CPU than with full debug info.
 RELEASE_OPTIONS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "${LINE_TABLES_ONLY[@]}")
+SANITIZE_OPTIONS=("${CLANG[@]}" -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON -DENGINE_BUILD_FUZZERS=ON
+                  -DENGINE_BUILD_BENCHMARKS=OFF "${LINE_TABLES_ONLY[@]}")
 
 # Sets CHILDREN_CPU_SECONDS to the CPU seconds (user + system) used so far by the processes this shell
 # has waited for. `times` must run in this shell (not in a command substitution) to see them.
@@ -121,9 +123,9 @@ run_tests() {
 
     # The sanitizer builds keep line tables only (-g1): enough for their reports' file and line. They
     # use clang, which compiles them in markedly less CPU time than gcc; the release build stays gcc.
+    # The fuzzers are built here too, from the same objects, instead of in a build of their own.
     # The repeated start-up test runs in the release build only: it checks start-up, not memory use.
-    timed "sanitize build" configure_and_build build/sanitize "${CLANG[@]}" -DCMAKE_BUILD_TYPE=Debug \
-        -DENGINE_SANITIZE=ON -DENGINE_BUILD_BENCHMARKS=OFF "${LINE_TABLES_ONLY[@]}"
+    timed "sanitize build" configure_and_build build/sanitize "${SANITIZE_OPTIONS[@]}"
     timed "sanitize tests" run_ctest build/sanitize -LE repeated-start || status=1
 
     # ThreadSanitizer: the executables labelled "concurrency" only.
@@ -142,19 +144,23 @@ run_tests() {
 }
 
 # A short libFuzzer run of each fuzzer (clang, with the sanitizers; targets made by engine_fuzzer in
-# cmake/EngineTargets.cmake). A crash, a leak, a timeout or an allocation over the cap fails the test.
+# cmake/EngineTargets.cmake and built by the sanitizer build). A crash, a leak, a timeout or an
+# allocation over the cap fails the test.
 FUZZ_SECONDS=20
 FUZZ_FUZZERS=(SerializedFileFuzzer SafeBinaryReadFuzzer BitStreamReadFuzzer WebStreamHeaderFuzzer
               ShaderParseFuzzer NavMeshTileSetFuzzer AudioDecodeFuzzer CompressedCurveFuzzer
               ImageDecodeFuzzer)
 
 run_fuzzers() {
-    local dir=build/fuzz status=0
-    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${CLANG[@]}" -DENGINE_BUILD_FUZZERS=ON \
-        -DENGINE_SANITIZE=ON -DENGINE_BUILD_BENCHMARKS=OFF "${LINE_TABLES_ONLY[@]}" >/dev/null || return 1
-    cmake --build "$dir" -j "$JOBS" --target "${FUZZ_FUZZERS[@]}" || return 1
+    local dir=build/sanitize status=0 name
+    for name in "${FUZZ_FUZZERS[@]}"; do
+        if [ ! -x "$dir/fuzzers/$name" ]; then
+            echo "fuzz: $name was not built (is clang's libFuzzer installed?)"
+            return 1
+        fi
+    done
 
-    local seeds=$dir/fuzz-seeds work=$dir/fuzz-work name
+    local seeds=$dir/fuzz-seeds work=$dir/fuzz-work
     rm -rf "$seeds" "$work"
     mkdir -p "$work/artifacts"
     # The serialized-file reader starts from the files the asset tool's tests build; every fuzzer also

@@ -1,6 +1,19 @@
 # Helpers that keep every area's CMake short: an area library is the sources of its folders,
 # its tests are the files of each folder's Tests/ subfolder.
 
+# The standard headers nearly every source includes.
+set(ENGINE_PRECOMPILED_STANDARD_HEADERS <algorithm> <cmath> <cstring> <map> <memory> <string> <vector>)
+
+# engine_precompile_headers(TARGET <header>...): with clang, the target parses these headers once
+# instead of once a batch (about a quarter of a sanitizer build's compile time). gcc's precompiled
+# headers cost more to load than they save here, so gcc parses them as before; it also keeps every
+# file honest about its own includes.
+function(engine_precompile_headers name)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        target_precompile_headers(${name} PRIVATE ${ARGN})
+    endif()
+endfunction()
+
 # engine_area_library(NAME FOLDERS <dir>... DEPENDS <target>...)
 function(engine_area_library name)
     cmake_parse_arguments(ARG "" "" "FOLDERS;DEPENDS" ${ARGN})
@@ -18,6 +31,7 @@ function(engine_area_library name)
     endif()
     add_library(${name} STATIC ${sources})
     target_link_libraries(${name} PUBLIC engine_options ${ARG_DEPENDS})
+    engine_precompile_headers(${name} ${ENGINE_PRECOMPILED_STANDARD_HEADERS})
 endfunction()
 
 # The executables labelled "concurrency": all the ThreadSanitizer build has to build.
@@ -44,6 +58,10 @@ function(engine_area_tests name)
     endif()
     add_executable(${name} ${test_sources})
     target_link_libraries(${name} PRIVATE engine_test_main ${ARG_DEPENDS} GTest::gtest Threads::Threads)
+    # The tests' own code is checks and fixtures, not hot paths: optimising it lightly compiles it in
+    # markedly less time, while the engine code under test keeps the build's optimisation.
+    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+    engine_precompile_headers(${name} <gtest/gtest.h> ${ENGINE_PRECOMPILED_STANDARD_HEADERS})
     if("concurrency" IN_LIST ARG_LABELS)
         add_dependencies(ConcurrencyTests ${name})
     endif()
