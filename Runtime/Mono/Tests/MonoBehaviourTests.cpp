@@ -633,6 +633,41 @@ TEST_F(MonoBehaviourTest, CastsByInstanceIDUnloadingOneObjectAndAMissingBuiltinR
     DestroyObjectHighLevel(&gameObject);
 }
 
+TEST_F(MonoBehaviourTest, AnObjectIsAnInstanceOfItsManagedClassAndItsBases)
+{
+    GameObject& gameObject = NewGameObject();
+    Component* camera = AddComponent(gameObject, ClassID(Camera));
+    MonoBehaviour* early = AddScript(gameObject, Script("Early"));
+    ASSERT_NE(early, nullptr);
+    Object* font = Object::Produce(ClassID(Font));
+    struct Case
+    {
+        Object* object;
+        MonoClass* klass;
+        bool expected;
+    };
+    const Case cases[] = {
+        {camera, EngineClass("Camera"), true},
+        {camera, EngineClass("Behaviour"), true},
+        {camera, EngineClass("Light"), false},
+        {camera, GameClass("Lifecycle"), false},
+        {camera, nullptr, false},
+        {early, GameClass("Early"), true},
+        {early, GameClass("Lifecycle"), true},
+        {early, EngineClass("MonoBehaviour"), true},
+        {early, EngineClass("Camera"), false},
+        {font, EngineClass("Font"), true},
+        {font, EngineClass("Object"), true},
+        {font, EngineClass("Component"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsInstanceOfManagedClass(*c.object, c.klass), c.expected)
+            << c.object->GetClassName() << " / "
+            << (c.klass != nullptr ? mono_class_get_name(c.klass) : "null");
+    DestroyObjectHighLevel(font);
+    DestroyObjectHighLevel(&gameObject);
+}
+
 TEST_F(MonoBehaviourTest, AScriptBringsItsMissingRequiredComponentsAndTheyCannotBeRemoved)
 {
     Script("Lifecycle");
