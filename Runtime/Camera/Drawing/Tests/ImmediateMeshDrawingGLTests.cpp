@@ -3,33 +3,25 @@
 // were.
 #include "Runtime/Camera/Drawing/ImmediateMeshDrawing.h"
 
-#include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Camera/Drawing/Tests/CameraDrawingGLTestSupport.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/GfxDevice/opengl/Tests/GLTestSupport.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Shaders/Asset/Tests/ShaderTestEnvironment.h"
-#include "Runtime/Shaders/Materials/Material.h"
 
 #include <cstring>
-#include <memory>
 
 namespace
 {
 const char kRed[] =
     R"(Shader "Test/Red" { SubShader { Pass { Cull Off ZTest Always ZWrite Off Color (1, 0, 0, 1) } } })";
 
-class ImmediateMeshDrawingGLTest : public gltest::GLDeviceTest
+class ImmediateMeshDrawingGLTest : public CameraDrawingGLTest
 {
 protected:
     void SetUp() override
     {
-        gltest::GLDeviceTest::SetUp();
+        CameraDrawingGLTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_Environment.reset(new ShaderTestEnvironment());
-        m_Manager.reset(new ScopedRenderManager());
-        (*m_Manager)->SetWindowRect(Rectf(0, 0, gltest::kSize, gltest::kSize));
-        m_Objects.reset(new ScopedGameObjects());
         m_Material = Material::CreateMaterialFromSource(kRed, 0);
         // A 2x2 quad facing the camera: sub-mesh 0 its left half, sub-mesh 1 its right half.
         m_Mesh = Object::Produce<Mesh>();
@@ -48,16 +40,7 @@ protected:
     {
         if (m_Mesh != nullptr)
             DestroyObjectHighLevel(m_Mesh, true);
-        if (m_Material != nullptr)
-        {
-            Shader* shader = m_Material->GetShader();
-            DestroyObjectHighLevel(m_Material);
-            DestroyObjectHighLevel(shader);
-        }
-        m_Objects.reset();
-        m_Manager.reset();
-        m_Environment.reset();
-        gltest::GLDeviceTest::TearDown();
+        CameraDrawingGLTest::TearDown();
     }
 
     // Whether the pixels a quarter and three quarters across the middle row are red.
@@ -76,10 +59,6 @@ protected:
         Device().Clear(kGfxClearAll, black, 1.0f, 0);
     }
 
-    std::unique_ptr<ShaderTestEnvironment> m_Environment;
-    std::unique_ptr<ScopedRenderManager> m_Manager;
-    std::unique_ptr<ScopedGameObjects> m_Objects;
-    Material* m_Material = nullptr;
     Mesh* m_Mesh = nullptr;
 };
 
