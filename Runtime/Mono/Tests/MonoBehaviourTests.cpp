@@ -14,7 +14,6 @@
 #include "Runtime/Mono/Tests/ScriptTestSupport.h"
 #include "Runtime/Transform/Transform.h"
 
-#include <filesystem>
 #include <fstream>
 
 namespace
@@ -24,8 +23,7 @@ double s_Time = 0.0;
 // The 1-based line of the test scripts' source that holds the text; 0 when none does.
 int FixtureScriptLine(const std::string& text)
 {
-    const std::string path = std::filesystem::path(__FILE__).parent_path() / "Fixtures/TestScripts.cs";
-    std::ifstream file(path);
+    std::ifstream file(TEST_SCRIPTS_SOURCE);
     std::string line;
     for (int number = 1; std::getline(file, line); ++number)
     {
