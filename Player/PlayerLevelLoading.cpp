@@ -116,7 +116,7 @@ bool ResolveLevelPaths(const std::string& name, int index, std::string& levelPat
             "Level '%s' (%d) couldn't be loaded because it has not been added to the build settings.\nTo add "
             "a level to the build settings use the menu File->Build Settings...",
             name.c_str(), index);
-        DebugStringToFile(static_cast<const char*>(text), 0, "", __LINE__, kError);
+        DebugStringToFile(static_cast<const char*>(text), 0, __FILE__, __LINE__, kError);
         return false;
     }
     levelPath = file;

@@ -126,7 +126,7 @@ bool PlayerLoop(bool batchmode)
 {
     if (gInsidePlayerLoop)
     {
-        DebugStringToFile("PlayerLoop called recursively!", 0, "", __LINE__, kError);
+        DebugStringToFile("PlayerLoop called recursively!", 0, __FILE__, __LINE__, kError);
         return true;
     }
     gInsidePlayerLoop = true;
@@ -236,7 +236,7 @@ void PlayerRenderFrame(bool presentNow)
     if (!device.IsValidState())
     {
         DebugStringToFile("Skipped rendering frame because GfxDevice is in invalid state (device lost)", 0,
-                          "", __LINE__, kLog);
+                          __FILE__, __LINE__, kLog);
         device.HandleInvalidState();
         return;
     }

@@ -41,6 +41,9 @@ endif()
 
 add_library(engine_options INTERFACE)
 target_compile_options(engine_options INTERFACE -Wall -Wextra -Werror=return-type -fno-strict-aliasing)
+# Log lines name their source file relative to the tree ("Runtime/Utilities/LogAssert.cpp"), the same
+# on every machine that builds it.
+target_compile_options(engine_options INTERFACE -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
 if(ENGINE_UNITY_BUILD)
     # A batch's files are included, so a test fixture in a file's anonymous namespace would warn.
     target_compile_options(engine_options INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)

@@ -694,7 +694,7 @@ void ReportOutOfMemory(size_t size, int alignment, MemLabelId label, int line, c
     AppendFormat(text, kReportCapacity, "Allocation happend at: Line:%d in %s\n", line, file ? file : "");
     GetMemoryManagerInline().AppendMemoryOverview(text, kReportCapacity);
     ConsolePrintf("%s", text);
-    DebugStringToFile(static_cast<const char*>(text), 0, "", __LINE__, kFatalError);
+    DebugStringToFile(static_cast<const char*>(text), 0, __FILE__, __LINE__, kFatalError);
 }
 
 //-----------------------------------------------------------------------------

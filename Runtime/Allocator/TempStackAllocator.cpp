@@ -166,7 +166,7 @@ ENGINE_NO_SANITIZE_ADDRESS void* TempStackAllocator::Reallocate(void* pointer, s
         if (above && HeaderOf(above)->previousTop == p)
             HeaderOf(above)->previousTop = moved;
         else
-            DebugStringToFile("Allocation no found in temp allocation list", 0, "", __LINE__, kFatalError);
+            DebugStringToFile("Allocation no found in temp allocation list", 0, __FILE__, __LINE__, kFatalError);
     }
     RegisterDeallocationData(oldSize, kHeaderSize);
     RegisterAllocationData(size, kHeaderSize);

@@ -97,7 +97,7 @@ void InsertTransformCurveComponent(Curves& curves, const std::string& path, cons
     if (component < 0)
     {
         DebugStringToFile("Can't assign curve because " + attribute + " is not a valid Transform property.",
-                          0, "", __LINE__, kError, instanceID);
+                          0, __FILE__, __LINE__, kError, instanceID);
         return;
     }
     InsertCurveComponent(curve, component, element->curve);
@@ -168,7 +168,7 @@ void AnimationClip::SetCurve(const std::string& path, int classID, PPtr<MonoScri
 {
     if (classID == -1)
     {
-        DebugStringToFile("Can't assign curve because the type does not inherit from Component.", 0, "",
+        DebugStringToFile("Can't assign curve because the type does not inherit from Component.", 0, __FILE__,
                           __LINE__, kError, GetInstanceID());
         return;
     }
@@ -195,7 +195,7 @@ void AnimationClip::SetTransformCurve(const std::string& path, const std::string
     const TransformCurveBranch& branch = kTransformCurveBranches[kind];
     if (attribute != branch.wholeName && attribute != branch.scriptName)
     {
-        DebugStringToFile(branch.removalMessage + attribute + branch.removalTail, 0, "", __LINE__, kError,
+        DebugStringToFile(branch.removalMessage + attribute + branch.removalTail, 0, __FILE__, __LINE__, kError,
                           GetInstanceID());
         return;
     }
@@ -306,7 +306,7 @@ void AnimationClip::CompressCurves(std::vector<CompressedAnimationCurve>& compre
                                      "animation to look wrong, as negative time keys are not supported in "
                                      "compressed animation clips!",
                                      GetName()),
-                              0, "", __LINE__, kLog, GetInstanceID());
+                              0, __FILE__, __LINE__, kLog, GetInstanceID());
         }
     }
 }

@@ -138,7 +138,7 @@ template <class TransferFunction> void AnimationClip::TransferMuscleClip(Transfe
             DebugStringToFile(
                 Format("Out of memory for the muscle clip of animation clip '%s'; it is not loaded.",
                        GetName()),
-                0, "", __LINE__, kError, GetInstanceID());
+                0, __FILE__, __LINE__, kError, GetInstanceID());
         }
     }
 }

@@ -41,7 +41,7 @@ bool Animation::IsLegacyClip(AnimationClip& clip) const
         return true;
     DebugStringToFile(Format("The AnimationClip '%s' used by the Animation component '%s' must be marked as Legacy.",
                              clip.GetName(), GetName()),
-                      0, "", __LINE__, kWarning, clip.GetInstanceID());
+                      0, __FILE__, __LINE__, kWarning, clip.GetInstanceID());
     return false;
 }
 
@@ -277,7 +277,7 @@ bool Animation::PlayDefaultAnimation(int mode)
             CrossFadeState(*state, 0.0f, mode, true);
         return true;
     }
-    DebugStringToFile("Default clip could not be found in attached animations list.", 0, "", __LINE__, kLog,
+    DebugStringToFile("Default clip could not be found in attached animations list.", 0, __FILE__, __LINE__, kLog,
                       GetInstanceID());
     return false;
 }

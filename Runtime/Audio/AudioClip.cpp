@@ -224,6 +224,19 @@ void AudioClip::ReloadSound()
         LoadSound();
 }
 
+bool AudioClip::InitWithSound(AudioKit::Sound* sound)
+{
+    ReleaseSounds();
+    if (sound == nullptr)
+        return false;
+    // The script feed's callbacks are process-wide (AudioClipScriptFeed): nothing to set up per clip.
+    m_Sound = sound;
+    m_LoadState = kLoaded;
+    ReadFormatFromSound();
+    m_Sound->setUserData(this);
+    return true;
+}
+
 bool AudioClip::InitWithData(const UInt8* data, size_t size, bool is3D, bool useHardware, int streamMode,
                              int type, int format)
 {

@@ -41,6 +41,10 @@ public:
     void ReleaseSounds();
     // Loads again from the clip's data; without data (dropped after decoding) nothing can be rebuilt.
     void ReloadSound();
+    // Makes the clip play a sound made elsewhere (the microphone's): every sound of the clip is released,
+    // the clip takes this one, reads its format from it and becomes its user data. False, the clip left
+    // without a sound, for none.
+    bool InitWithSound(AudioKit::Sound* sound);
     // Copies the bytes in and loads them.
     bool InitWithData(const UInt8* data, size_t size, bool is3D, bool useHardware, int streamMode, int type,
                       int format);

@@ -157,7 +157,7 @@ void AudioClip::SetData(const float* data, unsigned frames, unsigned offsetFrame
     {
         DebugStringToFile(Format("Data too long to fit the audioclip: %s. %i sample(s) discarded", GetName(),
                                  int(frames - total)),
-                          0, "", __LINE__, kWarning, GetInstanceID());
+                          0, __FILE__, __LINE__, kWarning, GetInstanceID());
         frames = total;
     }
     SampleDataLock locked;
@@ -178,7 +178,7 @@ void AudioClip::GetData(float* data, unsigned frames, unsigned offsetFrames)
     if (frames > total)
     {
         DebugStringToFile(
-            Format("Data longer than the AudioClip: %s. %i sample(s) copied", GetName(), int(total)), 0, "",
+            Format("Data longer than the AudioClip: %s. %i sample(s) copied", GetName(), int(total)), 0, __FILE__,
             __LINE__, kWarning, GetInstanceID());
         frames = total;
     }

@@ -240,7 +240,7 @@ void AudioSource::PlayWithDelaySamples(UInt64 delaySamples)
     if (delaySamples != 0)
         DebugStringToFile(
             "Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!", 0,
-            "", __LINE__, kWarning, GetInstanceID());
+            __FILE__, __LINE__, kWarning, GetInstanceID());
     Play(-double(delaySamples) / kDeprecatedPlayRate);
 }
 
@@ -248,7 +248,7 @@ AudioManager* AudioSource::PrepareToPlay()
 {
     if (!GetEnabled() || !IsActive())
     {
-        DebugStringToFile("Can not play a disabled audio source", 0, "", __LINE__, kWarning, GetInstanceID());
+        DebugStringToFile("Can not play a disabled audio source", 0, __FILE__, __LINE__, kWarning, GetInstanceID());
         return nullptr;
     }
     AudioManager* manager = GetAudioManagerPtr();

@@ -92,7 +92,7 @@ void RegisterInitializeClassCallback(int classID, ClassCallbackFunction register
     if (slot.registerClass != nullptr || slot.initializeClass != nullptr ||
         slot.postInitializeClass != nullptr || slot.cleanupClass != nullptr)
         DebugStringToFile(Format("ClassID: %d is already registered. ClassID's have to be unique", classID),
-                          0, "", __LINE__, kFatalError);
+                          0, __FILE__, __LINE__, kFatalError);
     slot = ClassCallbacks{registerClass, initializeClass, postInitializeClass, cleanupClass};
 }
 
@@ -191,7 +191,7 @@ void Object::InitializeAllClasses()
     else if (s_PresetMaximumClassID < needed)
         DebugStringToFile("Predefined maximum classID is too low. Please change RegisterMaximumClassID in "
                           "RegisterAllClasses.cpp to the highest possible classID used in a player + 1.",
-                          0, "", __LINE__, kFatalError);
+                          0, __FILE__, __LINE__, kFatalError);
 
     const unsigned maximum = s_PresetMaximumClassID;
     const size_t matrixWords = (size_t(maximum) * maximum + 31) / 32;

@@ -37,7 +37,7 @@ const std::string& EmptyName()
 void LogRegistrationMessage(const std::string& message)
 {
     Object* tagManager = GetManagerPtrFromContext(ManagerContext::kTagManager);
-    DebugStringToFile(message, 0, "", __LINE__, kLog,
+    DebugStringToFile(message, 0, __FILE__, __LINE__, kLog,
                       tagManager != nullptr ? tagManager->GetInstanceID() : 0);
 }
 

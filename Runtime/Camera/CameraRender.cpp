@@ -155,7 +155,7 @@ void Camera::Render(int renderFlags, Shader* replacementShader, const EngineStri
     {
         DebugStringToFile("Attempting to render from a camera that is currently rendering. Create a copy of "
                           "the camera (Camear.CopyFrom) if you wish to do this.",
-                          0, "", __LINE__, kWarning, GetInstanceID());
+                          0, __FILE__, __LINE__, kWarning, GetInstanceID());
         return;
     }
     const bool explicitReplacement = replacementShader != nullptr;

@@ -71,9 +71,9 @@ void Camera::CheckHDRSupport() const
             "HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported. This "
             "camera will render without HDR buffers. Disable Antialiasing in the Quality "
             "settings if you want to use HDR.",
-            0, "", __LINE__, kWarning, GetInstanceID());
+            0, __FILE__, __LINE__, kWarning, GetInstanceID());
     if (!CameraPathSupportsHDRFormat())
         DebugStringToFile("HDR RenderTexture format is not supported on this platform. This camera will "
                           "render without HDR buffers.",
-                          0, "", __LINE__, kWarning, GetInstanceID());
+                          0, __FILE__, __LINE__, kWarning, GetInstanceID());
 }

@@ -127,7 +127,7 @@ void LODGroup::RegisterCachedRenderers()
                 DebugStringToFile(
                     Format("Renderer '%s' is registered with more than one LODGroup ('%s' and '%s').",
                            renderer->GetName(), GetName(), renderer->GetLODGroup()->GetName()),
-                    0, "", __LINE__, kWarning, renderer->GetInstanceID());
+                    0, __FILE__, __LINE__, kWarning, renderer->GetInstanceID());
             }
         }
     }

@@ -289,6 +289,12 @@ void RenderTexture::ReleaseAll()
         texture->Release();
 }
 
+void SetSRGBWriteForRenderTarget(const RenderTexture* target)
+{
+    const bool wants = target != nullptr ? target->GetSRGBReadWrite() : true;
+    GetGfxDevice().SetSRGBWrite(wants && GetActiveColorSpace() == kLinearColorSpace);
+}
+
 RenderTexture* RenderTexture::EnsureCreated(RenderTexture* texture)
 {
     if (!IsEnabled() || texture == nullptr)

@@ -116,3 +116,7 @@ private:
     RenderSurfaceHandle m_ColorHandle = nullptr;
     RenderSurfaceHandle m_DepthHandle = nullptr;
 };
+
+// Has the device write sRGB when the player is in the linear colour space and the target wants it: the
+// back buffer (null) always, a texture when made with sRGB reads and writes.
+void SetSRGBWriteForRenderTarget(const RenderTexture* target);

@@ -1,6 +1,8 @@
 #include "Runtime/Graphics/Texture.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Shaders/PropertyLookup.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/ColorSpace.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -239,6 +241,14 @@ void Texture::SetMasterTextureLimit(int limit, bool reloadTextures)
     s_MasterTextureLimit = limit;
     if (reloadTextures)
         ReloadAllTextures();
+}
+
+void Texture::SetGlobalProperty(FastPropertyName name)
+{
+    ShaderPropertySheet& globals = GetGlobalProperties();
+    globals.SetTexture(name, this);
+    if (TexEnv* texEnv = globals.GetTexEnv(name))
+        texEnv->ResetMatrix();
 }
 
 void Texture::ReloadAllTextures()

@@ -39,6 +39,8 @@ public:
     virtual void ReloadToGfxDevice() = 0;
 
     TextureID GetTextureID() const { return m_TexID; }
+    // Makes the texture the named texture of the global shader properties, with an identity matrix.
+    void SetGlobalProperty(FastPropertyName name);
     const GLTextureSettings& GetSettings() const { return m_TextureSettings; }
     GLTextureSettings& GetSettings() { return m_TextureSettings; }
 

@@ -54,7 +54,7 @@ void Smooth(TimeHolder& clock)
 
 void LogTimeScaleOutOfRange(int instanceID)
 {
-    DebugStringToFile("Time.timeScale is out of range. Needs to be between 0.01 and 100.", 0, "", __LINE__,
+    DebugStringToFile("Time.timeScale is out of range. Needs to be between 0.01 and 100.", 0, __FILE__, __LINE__,
                       kError, instanceID);
 }
 

@@ -88,7 +88,7 @@ bool FireAnimationEventOnBehaviour(AnimationEvent& event, MonoBehaviour& behavio
                    "1 parameters and the parameter can only be: string, float, int, enum, Object "
                    "and AnimationEvent.",
                    event.functionName.c_str(), behaviour.GetScriptClassName().c_str()),
-            0, "", __LINE__, kError, behaviour.GetInstanceID());
+            0, __FILE__, __LINE__, kError, behaviour.GetInstanceID());
         return true;
     }
     // Objects the method destroys go only after it returns: the walk, the state and the owner stay.

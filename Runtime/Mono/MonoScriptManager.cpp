@@ -47,12 +47,8 @@ int CheckScriptClass(MonoScript& script, bool& editorScript)
 
 bool IsInstanceOfScriptClass(Component& component, MonoScript& script)
 {
-    if (component.GetClassID() != ClassID(MonoBehaviour))
-        return false;
-    MonoClass* klass = AsBehaviour(component).GetClass();
-    MonoClass* scriptClass = script.GetClass();
-    return klass != nullptr && scriptClass != nullptr &&
-           (klass == scriptClass || mono_class_is_subclass_of(klass, scriptClass, 0));
+    return component.GetClassID() == ClassID(MonoBehaviour) &&
+           IsInstanceOfManagedClass(component, script.GetClass());
 }
 
 const ScriptComponentFunctions kScriptComponentFunctions = {

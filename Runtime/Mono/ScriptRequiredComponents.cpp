@@ -30,19 +30,13 @@ std::vector<MonoClass*> RequiredClasses(MonoClass* klass)
     return classes;
 }
 
-// An engine component's class is the managed class registered for its class ID; a script behaviour's is
-// its script's class.
-MonoClass* ManagedClassOfComponent(Component& component)
+// An engine object's class is the managed class registered for its class ID; a script object's is its
+// script's class.
+MonoClass* ManagedClassOfObject(Object& object)
 {
-    if (component.GetClassID() == ClassID(MonoBehaviour))
-        return static_cast<MonoBehaviour&>(component).GetClass();
-    return GetMonoManager().ClassIDToScriptingClass(component.GetClassID());
-}
-
-bool IsInstanceOf(Component& component, MonoClass* klass)
-{
-    MonoClass* own = ManagedClassOfComponent(component);
-    return own != nullptr && (own == klass || mono_class_is_subclass_of(own, klass, 0));
+    if (object.GetClassID() == ClassID(MonoBehaviour))
+        return static_cast<MonoBehaviour&>(object).GetClass();
+    return GetMonoManager().ClassIDToScriptingClass(object.GetClassID());
 }
 
 bool HasComponentOfClass(GameObject& gameObject, MonoClass* klass)
@@ -50,7 +44,7 @@ bool HasComponentOfClass(GameObject& gameObject, MonoClass* klass)
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
         Component* component = gameObject.GetComponentPtrAtIndex(i);
-        if (component != nullptr && IsInstanceOf(*component, klass))
+        if (component != nullptr && IsInstanceOfManagedClass(*component, klass))
             return true;
     }
     return false;
@@ -65,6 +59,12 @@ int EngineComponentClassID(MonoClass* klass)
     return classID != -1 && ClassDerivesFrom(classID, ClassID(Component)) ? classID : -1;
 }
 } // namespace
+
+bool IsInstanceOfManagedClass(Object& object, MonoClass* klass)
+{
+    MonoClass* own = ManagedClassOfObject(object);
+    return own != nullptr && klass != nullptr && (own == klass || mono_class_is_subclass_of(own, klass, 0));
+}
 
 MonoArray* GetRequiredComponentsOfClass(MonoClass* klass)
 {
@@ -108,6 +108,6 @@ int CountRequiredTypesMatching(Component& scriptBehaviour, Component& component)
 {
     int count = 0;
     for (MonoClass* required : RequiredClasses(static_cast<MonoBehaviour&>(scriptBehaviour).GetClass()))
-        count += IsInstanceOf(component, required) ? 1 : 0;
+        count += IsInstanceOfManagedClass(component, required) ? 1 : 0;
     return count;
 }

@@ -7,6 +7,7 @@ struct MonoArray;
 struct MonoClass;
 class MonoBehaviour;
 class MonoScript;
+class Object;
 namespace Zelta
 {
 class Component;
@@ -22,3 +23,6 @@ MonoArray* GetRequiredComponentsOfBehaviour(MonoBehaviour& behaviour);
 void AddRequiredComponentsFromScript(MonoScript& script, Zelta::GameObject& gameObject);
 // How many of the behaviour's required types the component is an instance of.
 int CountRequiredTypesMatching(Zelta::Component& scriptBehaviour, Zelta::Component& component);
+// Whether the object's managed class (its script's class for a script object, else the managed class of
+// its engine class) is the class or derives from it. False for a null class.
+bool IsInstanceOfManagedClass(Object& object, MonoClass* klass);

@@ -81,10 +81,11 @@ void AddLogListener(LogEntryHandler listener);
 // Writes every message's text to the stream as well (the "cleanedLogFile" command-line option).
 void SetCleanedLogFile(FILE* stream);
 
-// Most engine messages carry no source file name; the line still locates them.
-#define ErrorString(message) DebugStringToFile(message, 0, "", __LINE__, kError)
-#define ErrorStringObject(message, instanceID) DebugStringToFile(message, 0, "", __LINE__, kError, instanceID)
-#define WarningString(message) DebugStringToFile(message, 0, "", __LINE__, kWarning)
-#define LogString(message) DebugStringToFile(message, 0, "", __LINE__, kLog)
-#define AssertString(message) DebugStringToFile(message, 0, "", __LINE__, kAssert)
-#define FatalErrorString(message) DebugStringToFile(message, 0, "", __LINE__, kFatalError)
+// Engine messages name the source file and line that raised them.
+#define ErrorString(message) DebugStringToFile(message, 0, __FILE__, __LINE__, kError)
+#define ErrorStringObject(message, instanceID)                                                               \
+    DebugStringToFile(message, 0, __FILE__, __LINE__, kError, instanceID)
+#define WarningString(message) DebugStringToFile(message, 0, __FILE__, __LINE__, kWarning)
+#define LogString(message) DebugStringToFile(message, 0, __FILE__, __LINE__, kLog)
+#define AssertString(message) DebugStringToFile(message, 0, __FILE__, __LINE__, kAssert)
+#define FatalErrorString(message) DebugStringToFile(message, 0, __FILE__, __LINE__, kFatalError)

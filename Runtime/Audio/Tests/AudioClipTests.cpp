@@ -154,6 +154,41 @@ TEST_F(AudioTest, AClipDecodedOnLoadReadsItsFormatAndDropsItsBytes)
     EXPECT_TRUE(paused);
 }
 
+TEST_F(AudioTest, AClipTakesASoundMadeElsewhereAndReadsItsFormat)
+{
+    StartManager();
+    ScopedObject object(Object::Produce(ClassID(AudioClip)));
+    AudioClip& clip = static_cast<AudioClip&>(*object);
+    const std::vector<uint8_t> wav = ToneWav(1, 22050);
+    AudioKit::CreateSoundExInfo info = {};
+    info.cbsize = sizeof(info);
+    info.length = unsigned(wav.size());
+    AudioKit::Sound* sound = Manager().CreateSound(reinterpret_cast<const char*>(wav.data()),
+                                                   AudioKit::kModeOpenMemory | AudioKit::kMode3D, &info);
+    ASSERT_NE(sound, nullptr);
+
+    ASSERT_TRUE(clip.InitWithSound(sound));
+    EXPECT_TRUE(clip.IsLoaded());
+    EXPECT_EQ(clip.GetSound(), sound);
+    EXPECT_EQ(clip.GetType(), AudioKit::kSoundTypeWAV);
+    EXPECT_EQ(clip.GetFormat(), AudioKit::kFormatPCM16);
+    EXPECT_EQ(clip.GetChannelCount(), 1);
+    EXPECT_EQ(clip.GetFrequency(), 22050);
+    EXPECT_TRUE(clip.Is3D());
+    void* userData = nullptr;
+    ASSERT_EQ(sound->getUserData(&userData), AudioKit::kResultOK);
+    EXPECT_EQ(userData, &clip);
+    bool paused = false;
+    AudioKit::Channel channel = clip.CreateChannel();
+    ASSERT_EQ(channel.getPaused(&paused), AudioKit::kResultOK);
+    EXPECT_TRUE(paused);
+
+    // No sound: the clip lets go of the one it had and plays nothing.
+    EXPECT_FALSE(clip.InitWithSound(nullptr));
+    EXPECT_EQ(clip.GetSound(), nullptr);
+    EXPECT_EQ(clip.CreateChannel().getPaused(&paused), AudioKit::kResultInvalidHandle);
+}
+
 TEST_F(AudioTest, CutDataLeavesTheClipUnloadedWithTheKitsError)
 {
     StartManager();

@@ -8,7 +8,6 @@
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
-#include "Runtime/Utilities/ColorSpace.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -17,13 +16,6 @@ void DrawBlitPass(Material& material, int pass, int subShader, bool flip)
 {
     if (material.SetPass(pass, subShader, true) != nullptr)
         DrawBlitQuad(flip, 1.0f, 1.0f);
-}
-
-// sRGB writes on when the colour space is linear and the target wants them (the back buffer does).
-void SetSRGBWriteForRenderTarget(const RenderTexture* target)
-{
-    const bool wants = target != nullptr ? target->GetSRGBReadWrite() : true;
-    GetGfxDevice().SetSRGBWrite(wants && GetActiveColorSpace() == kLinearColorSpace);
 }
 } // namespace
 

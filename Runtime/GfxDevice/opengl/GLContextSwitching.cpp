@@ -80,7 +80,7 @@ bool ActivateMasterContext()
 {
     if (s_MasterContext == nullptr)
     {
-        DebugStringToFile("!ctx.IsValid()", 0, "", __LINE__, kError);
+        DebugStringToFile("!ctx.IsValid()", 0, __FILE__, __LINE__, kError);
         return false;
     }
     return ActivateGraphicsContext(s_MasterContext, false, 0);
@@ -99,7 +99,7 @@ void DestroyGraphicsContext(GraphicsContextHandle& context)
     if (context != nullptr && context == s_MasterContext)
     {
         // The master goes only with DestroyMasterContext; deleting it here would leave it registered.
-        DebugStringToFile("GetMasterGraphicsContext () == contextHandle", 0, "", __LINE__, kError);
+        DebugStringToFile("GetMasterGraphicsContext () == contextHandle", 0, __FILE__, __LINE__, kError);
         return;
     }
     if (context == nullptr)

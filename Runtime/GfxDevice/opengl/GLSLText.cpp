@@ -2,6 +2,7 @@
 
 #include "Runtime/Shaders/ShaderErrors.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,24 @@ bool SkipPastStatement(size_t& position, const std::string& text)
     while (position < text.size() && (text[position] == '\n' || text[position] == '\r'))
         ++position;
     return position < text.size();
+}
+
+void FindStatementStart(size_t& position, const std::string& text)
+{
+    const size_t boundary =
+        text.empty() ? std::string::npos : text.find_last_of(";{", std::min(position, text.size() - 1));
+    // A statement with nothing before it starts the text: its first character is not skipped.
+    position = boundary == std::string::npos ? 0 : boundary + 1;
+    position = std::min(text.find_first_not_of("\t\n\v\f\r ", position), text.size());
+}
+
+void ReplaceAllInString(std::string& text, const std::string& from, const std::string& to, size_t start)
+{
+    if (from.empty())
+        return;
+    for (size_t found = text.find(from, start); found != std::string::npos;
+         found = text.find(from, found + to.size()))
+        text.replace(found, from.size(), to);
 }
 
 size_t FindLineAfter(const char* needle, const std::string& text)

@@ -34,7 +34,7 @@ const GLTextureFormatInfo* GetUploadFormat(int format, const char* what)
     if (info == nullptr)
         DebugStringToFile(std::string(what) + ": texture format " + std::to_string(format) +
                               " cannot be uploaded without conversion",
-                          0, "", __LINE__, kError);
+                          0, __FILE__, __LINE__, kError);
     return info;
 }
 

@@ -1,7 +1,8 @@
 // RenderTexture on the recording device: creation with its size fallbacks and refusals, binding,
-// release of the active texture, and the description locked while surfaces exist.
+// release of the active texture, the description locked while surfaces exist, and sRGB writes by target.
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
+#include "Runtime/Utilities/ColorSpace.h"
 
 #include <string>
 
@@ -167,4 +168,34 @@ TEST_F(RenderTextureTests, DescriptionIsLockedWhileSurfacesExist)
     texture->GetSettings().m_Aniso = 4;
     texture->SetColorFormat(kRTFormatDepth);
     EXPECT_EQ(texture->GetAnisoLevel(), 0);
+}
+
+TEST_F(RenderTextureTests, SRGBWritesOnlyInTheLinearColourSpaceForTargetsThatWantThem)
+{
+    const int savedColorSpace = GetActiveColorSpace();
+    SetActiveColorSpace(kLinearColorSpace); // a texture keeps sRGB only when made in the linear space
+    ScopedTexture<RenderTexture> sRGBTexture, plainTexture;
+    sRGBTexture->SetSRGBReadWrite(true);
+    struct Case
+    {
+        int colorSpace;
+        const RenderTexture* target;
+        bool sRGBWrite;
+    };
+    const Case cases[] = {
+        {kLinearColorSpace, nullptr, true}, // the back buffer
+        {kLinearColorSpace, &*sRGBTexture, true},
+        {kLinearColorSpace, &*plainTexture, false},
+        {kGammaColorSpace, nullptr, false},
+        {kGammaColorSpace, &*sRGBTexture, false},
+        {kUninitializedColorSpace, nullptr, false},
+    };
+    for (const Case& c : cases)
+    {
+        SetActiveColorSpace(c.colorSpace);
+        m_Device.SetSRGBWrite(!c.sRGBWrite);
+        SetSRGBWriteForRenderTarget(c.target);
+        EXPECT_EQ(m_Device.GetSRGBWrite(), c.sRGBWrite) << "colour space " << c.colorSpace;
+    }
+    SetActiveColorSpace(savedColorSpace);
 }

@@ -14,7 +14,6 @@
 #include "Runtime/Mono/Tests/ScriptTestSupport.h"
 #include "Runtime/Transform/Transform.h"
 
-#include <filesystem>
 #include <fstream>
 
 namespace
@@ -24,8 +23,7 @@ double s_Time = 0.0;
 // The 1-based line of the test scripts' source that holds the text; 0 when none does.
 int FixtureScriptLine(const std::string& text)
 {
-    const std::string path = std::filesystem::path(__FILE__).parent_path() / "Fixtures/TestScripts.cs";
-    std::ifstream file(path);
+    std::ifstream file(TEST_SCRIPTS_SOURCE);
     std::string line;
     for (int number = 1; std::getline(file, line); ++number)
     {
@@ -630,6 +628,41 @@ TEST_F(MonoBehaviourTest, CastsByInstanceIDUnloadingOneObjectAndAMissingBuiltinR
     UnloadObjectFromScripting(asset);
     UnloadObjectFromScripting(nullptr);
     EXPECT_EQ(Object::IDToPointer(assetID), nullptr);
+    DestroyObjectHighLevel(&gameObject);
+}
+
+TEST_F(MonoBehaviourTest, AnObjectIsAnInstanceOfItsManagedClassAndItsBases)
+{
+    GameObject& gameObject = NewGameObject();
+    Component* camera = AddComponent(gameObject, ClassID(Camera));
+    MonoBehaviour* early = AddScript(gameObject, Script("Early"));
+    ASSERT_NE(early, nullptr);
+    Object* font = Object::Produce(ClassID(Font));
+    struct Case
+    {
+        Object* object;
+        MonoClass* klass;
+        bool expected;
+    };
+    const Case cases[] = {
+        {camera, EngineClass("Camera"), true},
+        {camera, EngineClass("Behaviour"), true},
+        {camera, EngineClass("Light"), false},
+        {camera, GameClass("Lifecycle"), false},
+        {camera, nullptr, false},
+        {early, GameClass("Early"), true},
+        {early, GameClass("Lifecycle"), true},
+        {early, EngineClass("MonoBehaviour"), true},
+        {early, EngineClass("Camera"), false},
+        {font, EngineClass("Font"), true},
+        {font, EngineClass("Object"), true},
+        {font, EngineClass("Component"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsInstanceOfManagedClass(*c.object, c.klass), c.expected)
+            << c.object->GetClassName() << " / "
+            << (c.klass != nullptr ? mono_class_get_name(c.klass) : "null");
+    DestroyObjectHighLevel(font);
     DestroyObjectHighLevel(&gameObject);
 }
 

@@ -40,6 +40,16 @@ TEST(LogAssertTests, DebugStringToFileWritesMultiLineFormAndTellsListeners)
     }
 }
 
+TEST(LogAssertTests, MessageMacrosNameTheirSourceFileRelativeToTheTree)
+{
+    StdoutCapture output;
+    const int line = __LINE__ + 1;
+    ErrorString("x");
+    const std::string expected =
+        "x\n \n(Filename: Runtime/Utilities/Tests/LogAssertTests.cpp Line: " + std::to_string(line) + ")\n\n";
+    EXPECT_EQ(output.Stop(), expected);
+}
+
 TEST(LogAssertTests, DebugStringToFileInternalChoosesFormByStackTraceAndLineFeeds)
 {
     struct Case

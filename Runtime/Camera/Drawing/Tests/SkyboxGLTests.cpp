@@ -2,14 +2,10 @@
 // each axis sees the colour of that axis's face in the middle of the screen.
 #include "Runtime/Camera/Drawing/Skybox.h"
 
-#include "Runtime/Camera/Tests/CameraTestSupport.h"
-#include "Runtime/GfxDevice/opengl/Tests/GLTestSupport.h"
+#include "Runtime/Camera/Drawing/Tests/CameraDrawingGLTestSupport.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Shaders/Asset/Tests/ShaderTestEnvironment.h"
-#include "Runtime/Shaders/Materials/Material.h"
 
 #include <cmath>
-#include <memory>
 
 namespace
 {
@@ -19,39 +15,7 @@ const char kSixColoredFaces[] = R"(Shader "Test/SixColoredFaces" { SubShader {
     Pass { Cull Off ZWrite Off Color (0, 0, 1, 1) } Pass { Cull Off ZWrite Off Color (1, 1, 0, 1) }
     Pass { Cull Off ZWrite Off Color (0, 1, 1, 1) } Pass { Cull Off ZWrite Off Color (1, 0, 1, 1) } } })";
 
-class SkyboxGLTest : public gltest::GLDeviceTest
-{
-protected:
-    void SetUp() override
-    {
-        gltest::GLDeviceTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_Environment.reset(new ShaderTestEnvironment());
-        m_Manager.reset(new ScopedRenderManager());
-        (*m_Manager)->SetWindowRect(Rectf(0, 0, gltest::kSize, gltest::kSize));
-        m_Objects.reset(new ScopedGameObjects());
-    }
-    // Everything made on the device goes before the device.
-    void TearDown() override
-    {
-        m_Objects.reset();
-        if (m_Material != nullptr)
-        {
-            Shader* shader = m_Material->GetShader();
-            DestroyObjectHighLevel(m_Material);
-            DestroyObjectHighLevel(shader);
-        }
-        m_Manager.reset();
-        m_Environment.reset();
-        gltest::GLDeviceTest::TearDown();
-    }
-
-    std::unique_ptr<ShaderTestEnvironment> m_Environment;
-    std::unique_ptr<ScopedRenderManager> m_Manager;
-    std::unique_ptr<ScopedGameObjects> m_Objects;
-    Material* m_Material = nullptr;
-};
+using SkyboxGLTest = CameraDrawingGLTest;
 
 TEST_F(SkyboxGLTest, CameraLookingDownEachAxisSeesThatFacesColour)
 {

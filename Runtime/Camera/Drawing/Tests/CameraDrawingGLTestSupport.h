@@ -1,0 +1,44 @@
+#pragma once
+// The fixture of the camera drawing tests on the OpenGL device: shaders, a render manager over the test
+// window and game objects, and a material from source that is destroyed with its shader.
+
+#include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/GfxDevice/opengl/Tests/GLTestSupport.h"
+#include "Runtime/Shaders/Asset/Tests/ShaderTestEnvironment.h"
+#include "Runtime/Shaders/Materials/Material.h"
+
+#include <memory>
+
+class CameraDrawingGLTest : public gltest::GLDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        gltest::GLDeviceTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_Environment.reset(new ShaderTestEnvironment());
+        m_Manager.reset(new ScopedRenderManager());
+        (*m_Manager)->SetWindowRect(Rectf(0, 0, gltest::kSize, gltest::kSize));
+        m_Objects.reset(new ScopedGameObjects());
+    }
+    // Everything made on the device goes before the device.
+    void TearDown() override
+    {
+        m_Objects.reset();
+        if (m_Material != nullptr)
+        {
+            Shader* shader = m_Material->GetShader();
+            DestroyObjectHighLevel(m_Material);
+            DestroyObjectHighLevel(shader);
+        }
+        m_Manager.reset();
+        m_Environment.reset();
+        gltest::GLDeviceTest::TearDown();
+    }
+
+    std::unique_ptr<ShaderTestEnvironment> m_Environment;
+    std::unique_ptr<ScopedRenderManager> m_Manager;
+    std::unique_ptr<ScopedGameObjects> m_Objects;
+    Material* m_Material = nullptr;
+};

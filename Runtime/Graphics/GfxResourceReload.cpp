@@ -1,0 +1,15 @@
+#include "Runtime/Graphics/GfxResourceReload.h"
+
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Shaders/Asset/Shader.h"
+
+void ReloadGfxResources(int flags)
+{
+    if (flags & kReloadTextures)
+        Texture::ReloadAllTextures();
+    if (flags & kReloadShaders)
+        ReloadAllShaders();
+    if (flags & kReleaseRenderTextures)
+        RenderTexture::ReleaseAll();
+}
