@@ -1,5 +1,6 @@
 #include "Player/PlayerCommandLine.h"
 
+#include "PlatformDependent/Linux/DisplayModeSwitcher.h"
 #include "PlatformDependent/Linux/FilePaths.h"
 #include "PlatformDependent/Linux/ProcessEntry.h"
 #include "PlatformDependent/Linux/SingleInstance.h"
@@ -70,6 +71,7 @@ bool ParseCommandLine()
     }
 
     s_PopupWindow = HasCommandLineArgument("popupwindow");
+    SetBorderlessWindow(s_PopupWindow);
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include "Platform/Window/Window.h"
 #include "Platform/Window/WindowDisplay.h"
 #include "PlatformDependent/Linux/PlayerPrefs.h"
+#include "Player/PlayerCommandLine.h"
 #include "Player/PlayerLoop.h"
 #include "Player/PlayerStartup.h"
 #include "Player/PlayerState.h"
@@ -15,10 +16,13 @@
 #include "Player/Tests/SampleGameEngine.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/RawInput.h"
 #include "Runtime/Misc/Cursor.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Utilities/Argv.h"
 
 #include "Platform/Window/Tests/XvfbServer.h"
 
@@ -27,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <GL/gl.h>
 #include <gtk/gtk.h>
 #include <initializer_list>
 #include <string>
@@ -256,6 +261,90 @@ void PlayerWindowUnderX()
     DestroyPlatformWindow(other);
 }
 } // namespace
+
+namespace
+{
+// The player's window through its switches as the settings and the stored preferences ask: a stored
+// size of 0 or below gives way to the defaults, the stored quality is in force for the start-up switch,
+// "-popupwindow" keeps the window frameless, and the resizable setting keeps it resizable down to
+// 128 x 128.
+void WindowSettingsUnderX()
+{
+    DeviceStandIn standIn;
+    const char* const arguments[] = {"SampleGame", "-popupwindow"};
+    SetupArgv(2, arguments);
+    ASSERT_TRUE(ParseCommandLine());
+    PlayerPrefs::SetInt("Screenmanager Resolution Width", 0);
+    PlayerPrefs::SetInt("Screenmanager Resolution Height", -5);
+    PlayerPrefs::SetInt("ZeltaGraphicsQuality", 1);
+    // The window layer writes frame hints only where a window manager made their atom; there is none
+    // on this server, so the test makes it (while the layer's connection keeps the server from
+    // resetting its atoms).
+    ASSERT_TRUE(InitializeWindowLayer());
+    Run("xprop -root -f _MOTIF_WM_HINTS 32c -set _MOTIF_WM_HINTS 0");
+    RegisterWindowClass(kPlayerWindowClassName, PlayerMainWndProc, 0);
+    CreateMainWindow();
+    SwitchToStoredResolution();
+    ShowPlatformWindow(gMainWindow, true);
+    Pump(200);
+    ScreenManagerLinux& screen = *GetPlayerScreenManager();
+    EXPECT_EQ(640, screen.GetWidth());
+    EXPECT_EQ(480, screen.GetHeight());
+    EXPECT_EQ(640, PlayerPrefs::GetInt("Screenmanager Resolution Width", -1));
+    EXPECT_EQ(480, PlayerPrefs::GetInt("Screenmanager Resolution Height", -1));
+    EXPECT_EQ(1, GetQualitySettings().GetCurrentIndex());
+
+    const std::string player = Run("xdotool search --sync --onlyvisible --name '^Sample Game$' | head -1");
+    ASSERT_FALSE(player.empty());
+    // A drag resize is a second switch; what the window manager is told holds after each.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const std::string hints = Run("xprop -id " + player + " WM_NORMAL_HINTS _MOTIF_WM_HINTS");
+        EXPECT_NE(std::string::npos, hints.find("program specified minimum size: 128 by 128")) << hints;
+        EXPECT_EQ(std::string::npos, hints.find("program specified maximum size: " +
+                                                std::to_string(screen.GetWidth()) + " by"))
+            << hints;
+        // Motif hints: flags 2 (decorations given), functions, decorations 0 (no frame).
+        EXPECT_NE(std::string::npos, hints.find("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x2, 0x0, 0x0,")) << hints;
+        Run("xdotool windowsize --sync " + player + " 500 400");
+        Pump(300);
+    }
+    EXPECT_EQ(500, screen.GetWidth());
+}
+
+// The start-up switch makes the window's OpenGL context with the stored quality level's anti-aliasing
+// (4 samples: the count the software rasterizer offers).
+void StoredQualityAntiAliasesUnderX()
+{
+    GetQualitySettings().GetLevels()[5].antiAliasing = 4;
+    PlayerPrefs::SetInt("ZeltaGraphicsQuality", 5);
+    RegisterWindowClass(kPlayerWindowClassName, PlayerMainWndProc, 0);
+    CreateMainWindow();
+    // The real OpenGL device, drawing on this thread, in place of the sample game's null device.
+    RegisterGLGfxDevice();
+    testing::internal::CaptureStdout();
+    GfxDevice* device = CreateClientGfxDevice(kGfxRendererOpenGL, kGfxCreateDirect);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(nullptr, device);
+    GfxDevice* nullDevice = &GetGfxDevice();
+    SetGfxDevice(device);
+    SwitchToStoredResolution();
+    EXPECT_EQ(5, GetQualitySettings().GetCurrentIndex());
+    GLint samples = -1;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    EXPECT_EQ(4, samples);
+    // The loaded shaders hold the null device's state: that device shuts the game down.
+    DestroyGfxDevice();
+    SetGfxDevice(nullDevice);
+}
+} // namespace
+
+TEST(PlayerXvfb, WindowKeepsItsSettingsThroughSwitches)
+{
+    if (!HasTestProgram("Xvfb") || !HasTestProgram("xdotool") || !HasTestProgram("xprop"))
+        GTEST_SKIP() << "Xvfb, xdotool and xprop are needed";
+    RunOnSampleGameUnderXvfb({{&WindowSettingsUnderX, true}, {&StoredQualityAntiAliasesUnderX, true}});
+}
 
 TEST(PlayerXvfb, RealWindowSwitchesPausesRepaintsAndStores)
 {
