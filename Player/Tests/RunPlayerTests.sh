@@ -361,7 +361,8 @@ grep -qi "error\|Sanitizer\|runtime error:\|Crash\|has invalid\|illegal\|Could n
 # ---- the sample game with a display: Direct3D is missing, OpenGL draws in the window, SIGINT ends it ------
 if command -v Xvfb >/dev/null 2>&1; then
     # -fbdir: the server keeps its screen in "$WORK/Xvfb_screen0" (an XWD image), read back below.
-    Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -fbdir "$WORK" 5>"$WORK/xvfb.display" >/dev/null 2>&1 &
+    # -noreset: the server would reset when the game leaves, and the next player could connect during it.
+    Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset -fbdir "$WORK" 5>"$WORK/xvfb.display" >/dev/null 2>&1 &
     xvfb=$!
     waited=0
     while [ ! -s "$WORK/xvfb.display" ] && [ $waited -lt 100 ]; do
