@@ -17,6 +17,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/RawInput.h"
 #include "Runtime/Misc/Cursor.h"
@@ -26,14 +28,18 @@
 
 #include "Platform/Window/Tests/XvfbServer.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <GL/gl.h>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <GL/gl.h>
 #include <gtk/gtk.h>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -301,11 +307,12 @@ void WindowSettingsUnderX()
     {
         const std::string hints = Run("xprop -id " + player + " WM_NORMAL_HINTS _MOTIF_WM_HINTS");
         EXPECT_NE(std::string::npos, hints.find("program specified minimum size: 128 by 128")) << hints;
-        EXPECT_EQ(std::string::npos, hints.find("program specified maximum size: " +
-                                                std::to_string(screen.GetWidth()) + " by"))
+        EXPECT_EQ(std::string::npos,
+                  hints.find("program specified maximum size: " + std::to_string(screen.GetWidth()) + " by"))
             << hints;
         // Motif hints: flags 2 (decorations given), functions, decorations 0 (no frame).
-        EXPECT_NE(std::string::npos, hints.find("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x2, 0x0, 0x0,")) << hints;
+        EXPECT_NE(std::string::npos, hints.find("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x2, 0x0, 0x0,"))
+            << hints;
         Run("xdotool windowsize --sync " + player + " 500 400");
         Pump(300);
     }
@@ -351,6 +358,63 @@ TEST(PlayerXvfb, RealWindowSwitchesPausesRepaintsAndStores)
     if (!HasTestProgram("Xvfb") || !HasTestProgram("xdotool"))
         GTEST_SKIP() << "Xvfb and xdotool are needed";
     RunOnSampleGameUnderXvfb({{&PlayerWindowUnderX, true}});
+}
+
+// =====================================================================================================
+// the default cursor
+// =====================================================================================================
+namespace
+{
+// The opaque pixels of the cursor the X server shows now, counted by colour (ARGB).
+std::map<unsigned long, int> ReadShownCursorPixels()
+{
+    std::map<unsigned long, int> colours;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return colours;
+    if (XFixesCursorImage* image = XFixesGetCursorImage(display))
+    {
+        for (int i = 0; i < image->width * image->height; ++i)
+            if ((image->pixels[i] & 0xFF000000u) != 0)
+                ++colours[image->pixels[i] & 0xFFFFFFFFu];
+        XFree(image);
+    }
+    XCloseDisplay(display);
+    return colours;
+}
+
+// The player settings' default cursor is the window's cursor from the start-up on: made of the
+// texture's pixels.
+void DefaultCursorUnderX()
+{
+    DeviceStandIn standIn;
+    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
+    ASSERT_TRUE(texture->InitTexture(16, 16, kTexFormatRGBA32, 0));
+    const std::vector<ColorRGBA32> red(256, ColorRGBA32(255, 0, 0, 255));
+    texture->SetPixels32(0, red.data(), 256);
+    PlayerSettings& settings = GetPlayerSettings();
+    settings.defaultCursor.instanceID = texture->GetInstanceID();
+    settings.cursorHotspot = Vector2f(0.0f, 0.0f);
+    settings.displayResolutionDialog = 0;
+    RegisterWindowClass(kPlayerWindowClassName, PlayerMainWndProc, 0);
+    CreateMainWindow();
+    ASSERT_TRUE(PlayerStartFirstLevel(false));
+    ShowPlatformWindow(gMainWindow, true);
+    const std::string player = Run("xdotool search --sync --onlyvisible --name '^Sample Game$' | head -1");
+    ASSERT_FALSE(player.empty());
+    Run("xdotool mousemove --sync --window " + player + " 100 100");
+    Pump(100);
+    const std::map<unsigned long, int> colours = ReadShownCursorPixels();
+    ASSERT_EQ(1u, colours.size());
+    EXPECT_EQ(0xFFFF0000u, colours.begin()->first);
+}
+} // namespace
+
+TEST(PlayerXvfb, DefaultCursorShowsOverTheWindow)
+{
+    if (!HasTestProgram("Xvfb") || !HasTestProgram("xdotool"))
+        GTEST_SKIP() << "Xvfb and xdotool are needed";
+    RunOnSampleGameUnderXvfb({{&DefaultCursorUnderX, false}});
 }
 
 // =====================================================================================================
