@@ -1,5 +1,6 @@
 #include "Player/PlayerCommandLine.h"
 
+#include "PlatformDependent/Linux/DisplayModeSwitcher.h"
 #include "PlatformDependent/Linux/FilePaths.h"
 #include "PlatformDependent/Linux/ProcessEntry.h"
 #include "PlatformDependent/Linux/SingleInstance.h"
@@ -70,6 +71,7 @@ bool ParseCommandLine()
     }
 
     s_PopupWindow = HasCommandLineArgument("popupwindow");
+    SetBorderlessWindow(s_PopupWindow);
     return result;
 }
 
@@ -116,8 +118,14 @@ bool ActivateExistingInstance(const char* executablePath)
     DeletePlayerSingleInstance();
     s_SingleInstance =
         ENGINE_NEW(SingleInstance, kMemDefault)(MakeSingleInstanceName(executablePath).c_str());
-    if (!s_SingleInstance->CheckForOtherInstance() || !s_SingleInstance->FindOtherInstanceWindow())
+    if (!s_SingleInstance->CheckForOtherInstance())
         return false;
+    if (!s_SingleInstance->FindOtherInstanceWindow())
+    {
+        // The other instance holds the name but did not answer in time (hung or busy): this one runs.
+        LogString("Single instance: another instance is running but did not answer; starting this one");
+        return false;
+    }
     s_SingleInstance->ActivateOtherInstance("dummy");
     return true;
 }

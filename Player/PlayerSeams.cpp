@@ -2,6 +2,7 @@
 
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Misc/Cursor.h"
 
 namespace playerseam
 {
@@ -19,12 +20,14 @@ void UpdateMovies() {}
 void IncrementGlyphCacheFrame() {}
 void StopMovieTextures() {}
 
-// The cameras render through the render manager; the GUI is not built yet.
+// The cameras render through the render manager; the GUI is not built yet. A software cursor is drawn
+// over the finished frame, after the GUI.
 void RenderCamerasAndGUI()
 {
     RenderManager& manager = GetRenderManager();
     manager.RenderOffscreenCameras();
     manager.RenderCameras();
+    DrawSoftwareCursor();
 }
 
 // Legacy particles are not built yet: only the audio half runs.

@@ -11,6 +11,7 @@
 #include "PlatformDependent/Linux/ProcessEntry.h"
 #include "Player/DataFolder.h"
 #include "Player/PlayerCommandLine.h"
+#include "Player/PlayerCursor.h"
 #include "Player/PlayerLevelLoading.h"
 #include "Player/PlayerLoop.h"
 #include "Player/PlayerPersistentManager.h"
@@ -117,7 +118,11 @@ void PrepareScreenForMainWindow()
 {
     CreateRawInput(gMainWindow);
     const PlayerSettings& settings = GetPlayerSettings();
+    InstallPlayerCursorServices();
     SetDefaultCursor(settings.defaultCursor.instanceID, settings.cursorHotspot);
+    // The window layer keeps one cursor for all its windows: applied once, it stands for the cursor
+    // applied at every pointer move over the window.
+    ApplyCursor();
     if (GetRequestedScreenWidth() > 0)
         PlayerPrefs::SetInt("Screenmanager Resolution Width", GetRequestedScreenWidth());
     if (GetRequestedScreenHeight() > 0)

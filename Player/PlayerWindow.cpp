@@ -46,14 +46,26 @@ void UnregisterWindowClass(const char* className)
 // =====================================================================================================
 // the main window and its window procedure
 // =====================================================================================================
+namespace
+{
+bool IsAspectRatioAllowedByPlayerSettings(int width, int height)
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings == nullptr || settings->IsAspectRatioAllowed(float(width), float(height));
+}
+} // namespace
+
 void CreateMainWindow()
 {
     const PlayerSettings* playerSettings = GetPlayerSettingsPtr();
-    UInt32 style = playerSettings != nullptr && playerSettings->resizableWindow
-                       ? UInt32(kWindowStyleOverlapped)
-                       : UInt32(kWindowStyleCaption | kWindowStyleSystemMenu | kWindowStyleMinimizeBox);
-    // The display layer that restyles the window for its mode does not exist yet; "popupwindow" asks
-    // for a frameless window in windowed mode, so the window is made frameless from the start.
+    const bool resizable = playerSettings != nullptr && playerSettings->resizableWindow;
+    // Every resolution switch restyles the window from these, and lists only the allowed modes.
+    SetResizableWindowSetting(resizable);
+    SetDisplayAspectRatioTest(IsAspectRatioAllowedByPlayerSettings);
+    UInt32 style = resizable ? UInt32(kWindowStyleOverlapped)
+                             : UInt32(kWindowStyleCaption | kWindowStyleSystemMenu | kWindowStyleMinimizeBox);
+    // "popupwindow" asks for a frameless window in windowed mode: frameless from the start, before the
+    // first switch restyles it.
     if (GetPopupWindow())
         style = kWindowStyleBorderless;
     WindowHandle window = CreatePlatformWindow(kPlayerWindowClassName, "", style, 320, 240, nullptr);

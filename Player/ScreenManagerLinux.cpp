@@ -65,8 +65,10 @@ bool ScreenManagerLinux::SetResolutionImmediate(int width, int height, bool full
         device->AcquireThreadOwnership();
         const bool switched = m_Display.SetResolutionOpenGL(width, height, fullScreen, refreshRate);
         // The window's context is made anew for the new size.
+        const QualitySettings* quality = GetQualitySettingsPtr();
+        const int antiAliasing = quality != nullptr ? quality->GetCurrent().antiAliasing : 0;
         const bool contextMade = switched && SetupGLContextForWindow(GetWindow(), m_Display.GetClientWidth(),
-                                                                     m_Display.GetClientHeight(), 0);
+                                                                     m_Display.GetClientHeight(), antiAliasing);
         device->ReleaseThreadOwnership();
         if (!switched)
             FailResolutionSwitch(width, height, fullScreen, refreshRate);
@@ -173,15 +175,30 @@ ScreenManagerLinux* GetPlayerScreenManager()
     return static_cast<ScreenManagerLinux*>(GetScreenManagerPtr());
 }
 
+namespace
+{
+// A stored size of 0 or below (a broken preference file) is no size: the default is used, and the
+// switch stores a good one again.
+int GetStoredScreenSize(const char* key, int defaultSize)
+{
+    const int size = PlayerPrefs::GetInt(key, defaultSize);
+    return size > 0 ? size : defaultSize;
+}
+} // namespace
+
 bool SwitchToStoredResolution()
 {
+    // The quality chosen in the selector or on the command line is stored; its anti-aliasing is part
+    // of the switch.
+    if (QualitySettings* quality = GetQualitySettingsPtr())
+        quality->AwakeFromLoad(kDefaultAwakeFromLoad);
     const PlayerSettings* settings = GetPlayerSettingsPtr();
     const bool defaultFullScreen = settings != nullptr && settings->defaultIsFullScreen;
     const bool fullScreen =
         PlayerPrefs::GetInt("Screenmanager Is Fullscreen mode", defaultFullScreen ? 1 : 0) != 0;
-    const int height = PlayerPrefs::GetInt("Screenmanager Resolution Height",
+    const int height = GetStoredScreenSize("Screenmanager Resolution Height",
                                            settings != nullptr ? settings->defaultScreenHeight : 768);
-    const int width = PlayerPrefs::GetInt("Screenmanager Resolution Width",
+    const int width = GetStoredScreenSize("Screenmanager Resolution Width",
                                           settings != nullptr ? settings->defaultScreenWidth : 1024);
     const bool switched = GetScreenManager().SetResolutionImmediate(width, height, fullScreen, 0);
     GetScreenManager().SetShowCursor(true);

@@ -2,6 +2,7 @@
 
 #include "Platform/Window/WindowInternal.h"
 
+#include <algorithm>
 #include <cstdio>
 
 struct PlatformJoystick
@@ -18,16 +19,50 @@ WindowHandle s_NotificationWindow = nullptr;
 std::vector<std::string> s_Paths; // device-change tokens index this
 std::vector<std::pair<SDL_JoystickID, std::string>> s_OpenInstances;
 
-// The system's path when SDL2 has one, else the product's identity and name (the same again when
-// the device comes back).
+// Paths given to devices SDL2 knows no system path for, by the instance that holds each.
+std::vector<std::pair<SDL_JoystickID, std::string>> s_IdentityPaths;
+
+bool IsInstancePresent(SDL_JoystickID instance)
+{
+    const int count = SDL_NumJoysticks();
+    for (int i = 0; i < count; ++i)
+        if (SDL_JoystickGetDeviceInstanceID(i) == instance)
+            return true;
+    return false;
+}
+
+bool IsIdentityPathTaken(const std::string& path)
+{
+    for (const auto& entry : s_IdentityPaths)
+        if (entry.second == path)
+            return true;
+    return false;
+}
+
+// The system's path when SDL2 has one, else the product's identity and name. Identical devices share
+// that identity, so each gets the first number (" #2", " #3", ...) no present device holds: a device
+// unplugged and plugged in again comes back under the path it left.
 std::string PathOfDevice(int deviceIndex)
 {
     if (const char* path = SDL_JoystickPathForIndex(deviceIndex))
         return path;
+    const SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    for (const auto& entry : s_IdentityPaths)
+        if (entry.first == instance)
+            return entry.second;
+    // The paths of devices gone are free again.
+    s_IdentityPaths.erase(std::remove_if(s_IdentityPaths.begin(), s_IdentityPaths.end(),
+                                         [](const auto& entry) { return !IsInstancePresent(entry.first); }),
+                          s_IdentityPaths.end());
     char guid[64];
     SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(deviceIndex), guid, sizeof(guid));
     const char* name = SDL_JoystickNameForIndex(deviceIndex);
-    return std::string("joystick:") + guid + ":" + (name != nullptr ? name : "");
+    const std::string identity = std::string("joystick:") + guid + ":" + (name != nullptr ? name : "");
+    std::string path = identity;
+    for (int number = 2; IsIdentityPathTaken(path); ++number)
+        path = identity + " #" + std::to_string(number);
+    s_IdentityPaths.emplace_back(instance, path);
+    return path;
 }
 
 intptr_t TokenOf(const std::string& path)
@@ -118,6 +153,7 @@ void StopPlatformJoysticks()
     SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
     s_JoysticksStarted = false;
     s_OpenInstances.clear();
+    s_IdentityPaths.clear();
     s_NotificationWindow = nullptr;
 }
 

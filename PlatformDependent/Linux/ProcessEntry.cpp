@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <pthread.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace
@@ -37,6 +39,26 @@ void EndOnTerminationSignals()
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+}
+
+// The window layer shows the box from a child process it forks (which also inherits the crash-notice
+// helper's pipe, so the helper would wait on it too). Such a child is killed by the system when this
+// process ends, however it ends; the box then goes with it and the helper reads the end of its pipe.
+pid_t s_DialogOwner = 0; // this process, once the box is about to show (the process ends after it)
+
+void DieWithDialogOwner()
+{
+    if (s_DialogOwner == 0)
+        return;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != s_DialogOwner) // it ended between the fork and here
+        _exit(1);
+}
+
+void TieForkedChildrenToThisProcess()
+{
+    s_DialogOwner = getpid();
+    pthread_atfork(nullptr, nullptr, DieWithDialogOwner);
 }
 } // namespace
 
@@ -77,6 +99,7 @@ void ExitWithErrorDialog(const char* message)
         text += "\n\nDetails:\n";
         text += ErrorText();
         EndOnTerminationSignals();
+        TieForkedChildrenToThisProcess();
         if (!ShowErrorMessageBox("Error", text.c_str()))
         {
             // No display: the dialog's text goes to the log and, unless the log file already

@@ -205,7 +205,9 @@ bool SingleInstance::FindOtherInstanceWindow()
     sockaddr_un address;
     if (!MakeSocketAddress(m_SocketPath, address))
         return false;
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Not blocking: a first instance that stopped accepting lets its queue fill up, and a blocking
+    // connect to a full queue would wait for it for ever. A full queue is no answer.
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return false;
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||

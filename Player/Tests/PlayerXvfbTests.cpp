@@ -6,6 +6,7 @@
 #include "Platform/Window/Window.h"
 #include "Platform/Window/WindowDisplay.h"
 #include "PlatformDependent/Linux/PlayerPrefs.h"
+#include "Player/PlayerCommandLine.h"
 #include "Player/PlayerLoop.h"
 #include "Player/PlayerStartup.h"
 #include "Player/PlayerState.h"
@@ -15,13 +16,22 @@
 #include "Player/Tests/SampleGameEngine.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/RawInput.h"
 #include "Runtime/Misc/Cursor.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Utilities/Argv.h"
 
 #include "Platform/Window/Tests/XvfbServer.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <GL/gl.h>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -29,6 +39,7 @@
 #include <ctime>
 #include <gtk/gtk.h>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -257,11 +268,153 @@ void PlayerWindowUnderX()
 }
 } // namespace
 
+namespace
+{
+// The player's window through its switches as the settings and the stored preferences ask: a stored
+// size of 0 or below gives way to the defaults, the stored quality is in force for the start-up switch,
+// "-popupwindow" keeps the window frameless, and the resizable setting keeps it resizable down to
+// 128 x 128.
+void WindowSettingsUnderX()
+{
+    DeviceStandIn standIn;
+    const char* const arguments[] = {"SampleGame", "-popupwindow"};
+    SetupArgv(2, arguments);
+    ASSERT_TRUE(ParseCommandLine());
+    PlayerPrefs::SetInt("Screenmanager Resolution Width", 0);
+    PlayerPrefs::SetInt("Screenmanager Resolution Height", -5);
+    PlayerPrefs::SetInt("ZeltaGraphicsQuality", 1);
+    // The window layer writes frame hints only where a window manager made their atom; there is none
+    // on this server, so the test makes it (while the layer's connection keeps the server from
+    // resetting its atoms).
+    ASSERT_TRUE(InitializeWindowLayer());
+    Run("xprop -root -f _MOTIF_WM_HINTS 32c -set _MOTIF_WM_HINTS 0");
+    RegisterWindowClass(kPlayerWindowClassName, PlayerMainWndProc, 0);
+    CreateMainWindow();
+    SwitchToStoredResolution();
+    ShowPlatformWindow(gMainWindow, true);
+    Pump(200);
+    ScreenManagerLinux& screen = *GetPlayerScreenManager();
+    EXPECT_EQ(640, screen.GetWidth());
+    EXPECT_EQ(480, screen.GetHeight());
+    EXPECT_EQ(640, PlayerPrefs::GetInt("Screenmanager Resolution Width", -1));
+    EXPECT_EQ(480, PlayerPrefs::GetInt("Screenmanager Resolution Height", -1));
+    EXPECT_EQ(1, GetQualitySettings().GetCurrentIndex());
+
+    const std::string player = Run("xdotool search --sync --onlyvisible --name '^Sample Game$' | head -1");
+    ASSERT_FALSE(player.empty());
+    // A drag resize is a second switch; what the window manager is told holds after each.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const std::string hints = Run("xprop -id " + player + " WM_NORMAL_HINTS _MOTIF_WM_HINTS");
+        EXPECT_NE(std::string::npos, hints.find("program specified minimum size: 128 by 128")) << hints;
+        EXPECT_EQ(std::string::npos,
+                  hints.find("program specified maximum size: " + std::to_string(screen.GetWidth()) + " by"))
+            << hints;
+        // Motif hints: flags 2 (decorations given), functions, decorations 0 (no frame).
+        EXPECT_NE(std::string::npos, hints.find("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x2, 0x0, 0x0,"))
+            << hints;
+        Run("xdotool windowsize --sync " + player + " 500 400");
+        Pump(300);
+    }
+    EXPECT_EQ(500, screen.GetWidth());
+}
+
+// The start-up switch makes the window's OpenGL context with the stored quality level's anti-aliasing
+// (4 samples: the count the software rasterizer offers).
+void StoredQualityAntiAliasesUnderX()
+{
+    GetQualitySettings().GetLevels()[5].antiAliasing = 4;
+    PlayerPrefs::SetInt("ZeltaGraphicsQuality", 5);
+    RegisterWindowClass(kPlayerWindowClassName, PlayerMainWndProc, 0);
+    CreateMainWindow();
+    // The real OpenGL device, drawing on this thread, in place of the sample game's null device.
+    RegisterGLGfxDevice();
+    testing::internal::CaptureStdout();
+    GfxDevice* device = CreateClientGfxDevice(kGfxRendererOpenGL, kGfxCreateDirect);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(nullptr, device);
+    GfxDevice* nullDevice = &GetGfxDevice();
+    SetGfxDevice(device);
+    SwitchToStoredResolution();
+    EXPECT_EQ(5, GetQualitySettings().GetCurrentIndex());
+    GLint samples = -1;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    EXPECT_EQ(4, samples);
+    // The loaded shaders hold the null device's state: that device shuts the game down.
+    DestroyGfxDevice();
+    SetGfxDevice(nullDevice);
+}
+} // namespace
+
+TEST(PlayerXvfb, WindowKeepsItsSettingsThroughSwitches)
+{
+    if (!HasTestProgram("Xvfb") || !HasTestProgram("xdotool") || !HasTestProgram("xprop"))
+        GTEST_SKIP() << "Xvfb, xdotool and xprop are needed";
+    RunOnSampleGameUnderXvfb({{&WindowSettingsUnderX, true}, {&StoredQualityAntiAliasesUnderX, true}});
+}
+
 TEST(PlayerXvfb, RealWindowSwitchesPausesRepaintsAndStores)
 {
     if (!HasTestProgram("Xvfb") || !HasTestProgram("xdotool"))
         GTEST_SKIP() << "Xvfb and xdotool are needed";
     RunOnSampleGameUnderXvfb({{&PlayerWindowUnderX, true}});
+}
+
+// =====================================================================================================
+// the default cursor
+// =====================================================================================================
+namespace
+{
+// The opaque pixels of the cursor the X server shows now, counted by colour (ARGB).
+std::map<unsigned long, int> ReadShownCursorPixels()
+{
+    std::map<unsigned long, int> colours;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return colours;
+    if (XFixesCursorImage* image = XFixesGetCursorImage(display))
+    {
+        for (int i = 0; i < image->width * image->height; ++i)
+            if ((image->pixels[i] & 0xFF000000u) != 0)
+                ++colours[image->pixels[i] & 0xFFFFFFFFu];
+        XFree(image);
+    }
+    XCloseDisplay(display);
+    return colours;
+}
+
+// The player settings' default cursor is the window's cursor from the start-up on: made of the
+// texture's pixels.
+void DefaultCursorUnderX()
+{
+    DeviceStandIn standIn;
+    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
+    ASSERT_TRUE(texture->InitTexture(16, 16, kTexFormatRGBA32, 0));
+    const std::vector<ColorRGBA32> red(256, ColorRGBA32(255, 0, 0, 255));
+    texture->SetPixels32(0, red.data(), 256);
+    PlayerSettings& settings = GetPlayerSettings();
+    settings.defaultCursor.instanceID = texture->GetInstanceID();
+    settings.cursorHotspot = Vector2f(0.0f, 0.0f);
+    settings.displayResolutionDialog = 0;
+    RegisterWindowClass(kPlayerWindowClassName, PlayerMainWndProc, 0);
+    CreateMainWindow();
+    ASSERT_TRUE(PlayerStartFirstLevel(false));
+    ShowPlatformWindow(gMainWindow, true);
+    const std::string player = Run("xdotool search --sync --onlyvisible --name '^Sample Game$' | head -1");
+    ASSERT_FALSE(player.empty());
+    Run("xdotool mousemove --sync --window " + player + " 100 100");
+    Pump(100);
+    const std::map<unsigned long, int> colours = ReadShownCursorPixels();
+    ASSERT_EQ(1u, colours.size());
+    EXPECT_EQ(0xFFFF0000u, colours.begin()->first);
+}
+} // namespace
+
+TEST(PlayerXvfb, DefaultCursorShowsOverTheWindow)
+{
+    if (!HasTestProgram("Xvfb") || !HasTestProgram("xdotool"))
+        GTEST_SKIP() << "Xvfb and xdotool are needed";
+    RunOnSampleGameUnderXvfb({{&DefaultCursorUnderX, false}});
 }
 
 // =====================================================================================================

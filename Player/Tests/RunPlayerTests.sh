@@ -141,23 +141,49 @@ for driver in x11 no-such-driver; do
 done
 
 # ---- single instance: a second start hands over to the first and ends with exit code 0 -------------------
+# The instances meet in a runtime folder of the test's own, away from other runs of the same path (a
+# short one: the socket's path must fit its address).
+XDG_RUNTIME_DIR=$(mktemp -d /tmp/zelta-run.XXXXXX) || exit 1
+export XDG_RUNTIME_DIR
 "$WORK/named/Game.x86_64" -batchmode -single-instance -logfile "$WORK/first.log" > "$WORK/first.txt" 2>&1 &
 first=$!
-# The first instance answers from its message loop: wait until its graphics are up (at most 60 s).
-waited=0
-while ! grep -qF "NullGfxDevice" "$WORK/first.log" 2>/dev/null && [ $waited -lt 600 ]; do
-    sleep 0.1
-    waited=$((waited + 1))
-done
-sleep 0.5
+# A later start waits 200 ms for the first one's answer, which comes from its message loop: wait until
+# the first instance answers an identity request of its own (at most 60 s).
+"$PYTHON" - "$XDG_RUNTIME_DIR" <<'PY' || fail "single instance: the first instance never answered: $(cat "$WORK/first.txt")"
+import glob, socket, struct, sys, time
+deadline = time.time() + 60
+while time.time() < deadline:
+    for path in glob.glob(sys.argv[1] + "/*.socket"):
+        try:
+            probe = socket.socket(socket.AF_UNIX)
+            probe.settimeout(max(0.1, deadline - time.time()))
+            probe.connect(path)
+            probe.sendall(b"I" + struct.pack("<I", 0))
+            if len(probe.recv(4)) == 4:
+                sys.exit(0)
+        except OSError:
+            pass
+    time.sleep(0.05)
+sys.exit(1)
+PY
 timeout 60 "$WORK/named/Game.x86_64" -batchmode -single-instance -nolog > "$WORK/second.txt" 2>&1
 status=$?
 [ $status -eq 0 ] || fail "single instance: the second start ended with $status: $(cat "$WORK/second.txt")"
 kill -0 $first 2>/dev/null || fail "single instance: the first instance ended"
+# A first instance that does not answer (stopped here) is given up on, with a line in the log, and the
+# later start runs on its own.
+kill -s STOP $first
+run_and_signal "$WORK/named/Game.x86_64" -batchmode -single-instance -nolog
+kill -s CONT $first
+[ "$STATUS" -eq 0 ] || fail "single instance: a start beside a stopped first instance ended with $STATUS"
+grep -qF "Single instance: another instance is running but did not answer" "$WORK/out.txt" ||
+    fail "single instance: giving up on a stopped first instance was not logged: $(cat "$WORK/out.txt")"
 kill -s INT $first 2>/dev/null
 wait $first
 status=$?
 [ $status -eq 0 ] || fail "single instance: the first instance ended with $status after SIGINT"
+rm -rf "$XDG_RUNTIME_DIR"
+unset XDG_RUNTIME_DIR
 
 # ---- no managed runtime: exit code 1 -------------------------------------------------------------------
 rm -rf "$WORK/plain/Data/Mono"
@@ -343,7 +369,8 @@ grep -qi "error\|Sanitizer\|runtime error:\|Crash\|has invalid\|illegal\|Could n
 # ---- the sample game with a display: Direct3D is missing, OpenGL draws in the window, SIGINT ends it ------
 if command -v Xvfb >/dev/null 2>&1; then
     # -fbdir: the server keeps its screen in "$WORK/Xvfb_screen0" (an XWD image), read back below.
-    Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -fbdir "$WORK" 5>"$WORK/xvfb.display" >/dev/null 2>&1 &
+    # -noreset: the server would reset when the game leaves, and the next player could connect during it.
+    Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset -fbdir "$WORK" 5>"$WORK/xvfb.display" >/dev/null 2>&1 &
     xvfb=$!
     waited=0
     while [ ! -s "$WORK/xvfb.display" ] && [ $waited -lt 100 ]; do
@@ -548,6 +575,40 @@ CHECK
     in_order "$log" "D3D9 initialization failed, trying OpenGL" "OpenGL:" \
         "    Version:  OpenGL 4.5 [4.5 (Compatibility Profile) Mesa " "    Renderer: " "    Vendor:   " \
         "    VRAM:     64 MB (via fallback)" "    Extensions: GL_"
+
+    # A start-up error shows its dialog; SIGTERM while it waits ends the player with exit code 1, and
+    # with it the dialog's own process and the crash-notice helper (the player's children).
+    "$WORK/plain/Game" -nolog > "$WORK/dialog.txt" 2>&1 &
+    pid=$!
+    # (xdotool does not find the dialog's window by its name: the window tree does.)
+    waited=0
+    while ! xwininfo -root -tree 2>/dev/null | grep -qF '"Error": (' && kill -0 $pid 2>/dev/null &&
+        [ $waited -lt 600 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    xwininfo -root -tree 2>/dev/null | grep -qF '"Error": (' ||
+        fail "start-up error dialog: no window named 'Error': $(cat "$WORK/dialog.txt")"
+    children=$(cat /proc/$pid/task/*/children 2>/dev/null)
+    kill -s TERM $pid
+    end_within 200 $pid || fail "start-up error dialog: the player did not end after SIGTERM"
+    wait $pid
+    status=$?
+    [ $status -eq 1 ] || fail "start-up error dialog: exit code $status after SIGTERM, not 1"
+    [ -n "$children" ] || fail "start-up error dialog: neither the dialog's process nor the helper ran"
+    for child in $children; do
+        # Another process reaps them: one left as a zombie has ended.
+        waited=0
+        while grep -q "^$child ([^)]*) [^Z]" /proc/$child/stat 2>/dev/null && [ $waited -lt 100 ]; do
+            sleep 0.1
+            waited=$((waited + 1))
+        done
+        if grep -q "^$child ([^)]*) [^Z]" /proc/$child/stat 2>/dev/null; then
+            fail "start-up error dialog: the player's child $child outlived it"
+            kill -s KILL $child
+        fi
+    done
+    xwininfo -root -tree 2>/dev/null | grep -qF '"Error": (' && fail "start-up error dialog: still shown"
     unset DISPLAY
     kill $xvfb 2>/dev/null
     wait $xvfb 2>/dev/null

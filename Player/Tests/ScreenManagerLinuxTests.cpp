@@ -4,10 +4,12 @@
 
 #include "PlatformDependent/Linux/PlayerPrefs.h"
 #include "PlatformDependent/Linux/Tests/FakeDisplayBackend.h"
+#include "Player/PlayerState.h"
 #include "Player/PlayerWindow.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/Tests/PlayerPrefsTestFolder.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 
@@ -114,6 +116,36 @@ TEST_F(ScreenManagerLinuxTest, WindowSizeReachesTheRenderManager)
     PlayerMainWndProc(m_Window, kWindowMessageSize, kWindowSizeRestored, MakeSizeParam(600, 400));
     EXPECT_EQ(Rectf(0, 0, 600, 400), GetRenderManager().GetWindowRect());
     DeleteObjectInternal(manager);
+}
+
+// The main window hands the player settings' aspect ratios to the display: the modes they refuse are
+// never offered.
+TEST_F(ScreenManagerLinuxTest, MainWindowLimitsTheModesToTheAllowedAspectRatios)
+{
+    PlayerSettings* settings = static_cast<PlayerSettings*>(Object::Produce(ClassID(PlayerSettings)));
+    settings->m_SupportedAspectRatios.m_16_9 = false;
+    SetManagerPtrInContext(ManagerContext::kPlayerSettings, settings);
+    m_Display.modes.push_back(Mode(1280, 720));
+    RegisterWindowClass(kPlayerWindowClassName, PlayerMainWndProc, 0);
+    CreateMainWindow();
+
+    const ScreenManager::Resolutions resolutions = Screen().GetResolutions();
+    EXPECT_EQ(3u, resolutions.size());
+    for (const Resolution& resolution : resolutions)
+        EXPECT_NE(1280, resolution.width);
+
+    DestroyPlatformWindow(gMainWindow);
+    WindowMessage message;
+    while (PeekWindowMessage(message, true))
+    {
+    }
+    gMainWindow = nullptr;
+    gPlayerQuitting = false;
+    UnregisterWindowClass(kPlayerWindowClassName);
+    SetDisplayAspectRatioTest(nullptr);
+    SetResizableWindowSetting(false);
+    SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
+    DeleteObjectInternal(settings);
 }
 
 TEST_F(ScreenManagerLinuxTest, NullDeviceSwitchesNothingButStoresThePreferences)

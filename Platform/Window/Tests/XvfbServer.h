@@ -26,8 +26,10 @@ public:
         {
             close(pipeEnds[0]);
             const std::string fd = std::to_string(pipeEnds[1]);
+            // -noreset: the server resets when its last client leaves, and a client connecting during
+            // the reset (the next fresh process of a test) can wait for its answer for ever.
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
+                   "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(pipeEnds[1]);

@@ -3,13 +3,17 @@
 #include "PlatformDependent/Linux/Tests/TemporaryTestFolder.h"
 #include "Runtime/Threads/Thread.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +120,37 @@ TEST_F(SingleInstanceTest, AHungFirstInstanceIsNotFoundAndAnEndedOneFreesTheName
     SingleInstance fourth(kInstanceName);
     EXPECT_TRUE(fourth.CheckForOtherInstance());
     EXPECT_FALSE(fourth.FindOtherInstanceWindow());
+}
+
+// A first instance that never accepts lets its connection queue fill up: later starts still give up
+// (each within its 200 ms) instead of waiting on the full queue for ever.
+TEST_F(SingleInstanceTest, LaterStartsGiveUpOnAHungFirstInstanceWhateverItsQueueHolds)
+{
+    SingleInstance first(kInstanceName);
+    ASSERT_FALSE(first.CheckForOtherInstance());
+    // Shared: on a hang the thread is left behind, still holding it.
+    auto allGaveUp = std::make_shared<std::promise<void>>();
+    std::future<void> done = allGaveUp->get_future();
+    std::thread starts(
+        [allGaveUp]
+        {
+            std::vector<std::unique_ptr<SingleInstance>> later; // their connections stay queued
+            for (int start = 0; start < 12; ++start)
+            {
+                later.emplace_back(new SingleInstance(kInstanceName));
+                EXPECT_TRUE(later.back()->CheckForOtherInstance());
+                EXPECT_FALSE(later.back()->FindOtherInstanceWindow());
+            }
+            allGaveUp->set_value();
+        });
+    // A guard against the hang, not a timing: the starts take about two seconds.
+    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+    {
+        ADD_FAILURE() << "a later start waits on the hung first instance";
+        starts.detach();
+        return;
+    }
+    starts.join();
 }
 
 TEST_F(SingleInstanceTest, ALockFileOfAnotherOwnerIsNotTrusted)

@@ -174,3 +174,28 @@ TEST_F(VirtualJoystickTest, UnpluggedJoystickComesBackUnderItsNumber)
     EXPECT_EQ(-1.0f, Input().GetJoystickPosition(1, 1));
     EXPECT_EQ(0.0f, Input().GetJoystickPosition(2, 1));
 }
+
+TEST_F(VirtualJoystickTest, IdenticalJoysticksAreReadApart)
+{
+    // A second pad of the same make has no system path either: it must not share the first one's.
+    const std::string second = AttachPlatformVirtualJoystick("Virtual Pad", 4, 1, 4);
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(m_Path, second);
+    Frame();
+    EXPECT_TRUE(Logged("Joystick connected (\"Virtual Pad\")."));
+    std::vector<std::string> names;
+    GetJoystickNames(names);
+    EXPECT_EQ((std::vector<std::string>{"Virtual Pad", "Virtual Pad"}), names);
+
+    ASSERT_TRUE(SetPlatformVirtualJoystickAxis(second, 0, 32767));
+    ASSERT_TRUE(SetPlatformVirtualJoystickAxis(m_Path, 0, -32768));
+    Frame();
+    EXPECT_EQ(-1.0f, Input().GetJoystickPosition(1, 0));
+    EXPECT_EQ(1.0f, Input().GetJoystickPosition(2, 0));
+
+    // Unplugged and plugged in again, the second comes back under its own path.
+    ASSERT_TRUE(DetachPlatformVirtualJoystick(second));
+    Frame();
+    EXPECT_EQ(second, AttachPlatformVirtualJoystick("Virtual Pad", 4, 1, 4));
+    ASSERT_TRUE(DetachPlatformVirtualJoystick(second));
+}
