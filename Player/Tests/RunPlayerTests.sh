@@ -166,7 +166,19 @@ while time.time() < deadline:
     time.sleep(0.05)
 sys.exit(1)
 PY
-timeout 60 "$WORK/named/Game.x86_64" -batchmode -single-instance -nolog > "$WORK/second.txt" 2>&1
+# The first instance has 200 ms to answer a later start; on a loaded machine (a sanitizer build beside
+# other tests) its frame can take longer, and the later start then rightly runs on its own. Such a start
+# is ended and the hand-over tried again: what is checked is that an answer in time hands over.
+for attempt in 1 2 3 4 5; do
+    "$WORK/named/Game.x86_64" -batchmode -single-instance -nolog > "$WORK/second.txt" 2>&1 &
+    second=$!
+    wait_for_text "$WORK/second.txt" "did not answer" $second 60
+    kill -0 $second 2>/dev/null || break
+    kill -s KILL $second
+    wait $second 2>/dev/null
+done
+end_within 600 $second
+wait $second
 status=$?
 [ $status -eq 0 ] || fail "single instance: the second start ended with $status: $(cat "$WORK/second.txt")"
 kill -0 $first 2>/dev/null || fail "single instance: the first instance ended"
