@@ -519,7 +519,8 @@ void PersistentManager::FindInstanceIDsOfClass(int classID, std::vector<SInt32>&
                 continue;
             const int fileClassID = file->GetClassID(identifier.localIdentifierInFile);
             // The file's number is data: only a registered class inside the derivation table is asked.
-            if (Object::ClassIDToRTTI(fileClassID) != nullptr && unsigned(fileClassID) < Object::GetMaximumClassID() &&
+            if (Object::ClassIDToRTTI(fileClassID) != nullptr &&
+                unsigned(fileClassID) < Object::GetMaximumClassID() &&
                 Object::IsDerivedFromClassID(fileClassID, classID))
                 instanceIDs.push_back(instanceID);
         }
