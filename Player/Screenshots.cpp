@@ -1,7 +1,6 @@
 #include "Player/Screenshots.h"
 
 #include "PlatformDependent/Linux/FilePaths.h"
-#include "PlatformDependent/Linux/FileUtilities.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -205,9 +204,7 @@ void* ScreenshotWriterThread(void* userData)
     std::unique_ptr<ScreenshotJob> job(static_cast<ScreenshotJob*>(userData));
     const std::unique_ptr<Image> rgb = ToRGB24(*job->image);
     job->image.reset();
-    std::vector<UInt8> png;
-    if (!rgb->IsValidImage() || !ConvertImageToPNGBuffer(*rgb, png) ||
-        !WriteBytesToFile(png.data(), SInt64(png.size()), job->path.c_str()))
+    if (!SaveImageToPNGFile(*rgb, job->path.c_str()))
         ErrorString("Failed to store screen shot");
     return nullptr;
 }

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -216,6 +217,15 @@ TEST_F(ScreenshotTest, PixelsTheDeviceLeavesUnwrittenAreBlack)
     const DecodedPNG png = Shoot("blank.png", 0);
     ASSERT_TRUE(png.ok);
     EXPECT_EQ(std::vector<UInt8>(png.pixels.size(), 0), png.pixels);
+}
+
+// The writer thread logs the failure; the listener hears every thread.
+TEST_F(ScreenshotTest, FileThatCannotBeWrittenIsReportedByTheWriter)
+{
+    LogListenerCapture log;
+    Shoot("no-such-folder/shot.png", 0);
+    EXPECT_TRUE(log.Contains("Failed to store screen shot"));
+    EXPECT_TRUE(s_Errors.empty()); // the capture itself succeeded
 }
 
 TEST_F(ScreenshotTest, SuperSizeTooLargeForAnImageFailsTheCapture)

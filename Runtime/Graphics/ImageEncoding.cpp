@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/ImageEncoding.h"
 
+#include "PlatformDependent/Linux/FileUtilities.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
 
@@ -103,4 +104,10 @@ bool ConvertImageToPNGBuffer(const ImageReference& image, std::vector<UInt8>& bu
     if (!written)
         buffer.clear();
     return !buffer.empty();
+}
+
+bool SaveImageToPNGFile(const ImageReference& image, const char* path)
+{
+    std::vector<UInt8> png;
+    return ConvertImageToPNGBuffer(image, png) && WriteBytesToFile(png.data(), SInt64(png.size()), path);
 }

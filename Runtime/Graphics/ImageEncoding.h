@@ -11,3 +11,6 @@ class ImageReference;
 // other pixel formats; the file's first row is the image's top row (its last row in memory). False,
 // with the buffer emptied, for an image without pixels or of a format that cannot be encoded.
 bool ConvertImageToPNGBuffer(const ImageReference& image, std::vector<UInt8>& buffer);
+// Encodes the image as above and writes the PNG to the file at path; false when encoding or writing
+// fails.
+bool SaveImageToPNGFile(const ImageReference& image, const char* path);

@@ -1,11 +1,13 @@
 #include "Runtime/Graphics/Texture.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Shaders/PropertyLookup.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/ColorSpace.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <vector>
 
 IMPLEMENT_CLASS(Texture)
@@ -253,9 +255,14 @@ void Texture::SetGlobalProperty(FastPropertyName name)
 
 void Texture::ReloadAllTextures()
 {
-    // Every texture the instance-ID registry holds; one that is registered but not read is read first.
+    // Every texture in memory, and every one the persistent manager has handed an ID to without its
+    // object being read yet: those are read first, and so upload under the new limit as well.
     std::vector<SInt32> instanceIDs;
     Object::FindAllDerivedObjects(ClassID(Texture), &instanceIDs);
+    if (PersistentManager* persistentManager = GetPersistentManagerPtr())
+        persistentManager->FindInstanceIDsOfClass(ClassID(Texture), instanceIDs);
+    std::sort(instanceIDs.begin(), instanceIDs.end());
+    instanceIDs.erase(std::unique(instanceIDs.begin(), instanceIDs.end()), instanceIDs.end());
     for (SInt32 instanceID : instanceIDs)
     {
         Object* texture = FindOrReadObject(instanceID);

@@ -82,8 +82,10 @@ public:
     static void SetGlobalAnisoLimits(int minimum, int maximum);
     static void GetGlobalAnisoLimits(int& minimum, int& maximum);
     static int GetMasterTextureLimit();
-    // With reload, every texture the registry holds re-uploads under the new limit.
+    // With reload, every texture re-uploads under the new limit (ReloadAllTextures).
     static void SetMasterTextureLimit(int limit, bool reloadTextures);
+    // Every texture in memory, and every texture object of a serialized file that has an instance ID
+    // but is not read yet (it is read first), re-creates its device texture.
     static void ReloadAllTextures();
 
 protected:

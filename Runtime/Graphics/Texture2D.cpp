@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/TextureStorage.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
 #include <climits>
@@ -29,11 +30,17 @@ namespace
 // The meta flag of the size and structure fields, which only the importer may change.
 const int kTextureNotEditableMask = 16;
 
+// The device takes the bytes of an image as an int; the stored size field is 32-bit as well.
+bool FitsTextureImageBytes(SInt64 bytes)
+{
+    return bytes >= 0 && bytes <= INT_MAX;
+}
+
 // Bytes of one image with its mip chain, wide enough for any size a caller may ask for.
-long long CalculateTextureImageBytes(int width, int height, int format, bool mipMaps)
+SInt64 CalculateTextureImageBytes(int width, int height, int format, bool mipMaps)
 {
     const int levels = mipMaps ? CalculateMipMapCount(width, height, 1) : 1;
-    long long bytes = 0;
+    SInt64 bytes = 0;
     for (int level = 0; level < levels; ++level)
         bytes += CalculateImageSize(std::max(1, width >> level), std::max(1, height >> level), format);
     return bytes;
@@ -61,6 +68,8 @@ void BlitTextureLevel(const ImageReference& level, const ImageReference& destina
 }
 
 // A scaled or padded copy made for one upload: images of imageSize bytes, each a chain of mipCount levels.
+// Its size is that of the device texture, up to twice the data's on each side; a copy whose image the
+// device could not take (see FitsTextureImageBytes) is not allocated and has no data.
 struct TextureUploadCopy
 {
     UInt8* data = nullptr;
@@ -68,7 +77,7 @@ struct TextureUploadCopy
     int height = 0;
     int format = 0;
     int mipCount = 1;
-    int imageSize = 0;
+    SInt64 imageSize = 0;
 
     TextureUploadCopy(int sourceWidth, int sourceHeight, int copyFormat, bool mipMaps, int imageCount)
         : width(Texture2D::GetGLSize(copyFormat, sourceWidth, mipMaps)),
@@ -76,6 +85,8 @@ struct TextureUploadCopy
           mipCount(mipMaps ? CalculateMipMapCount(width, height, 1) : 1),
           imageSize(CalculateMipMapsSize(width, height, copyFormat, mipCount))
     {
+        if (!FitsTextureImageBytes(imageSize))
+            return;
         const size_t bytes = static_cast<size_t>(imageSize) * imageCount + GetBytesFromTextureFormat(format);
         data = static_cast<UInt8*>(ENGINE_CALLOC(kMemTextureTemp, bytes, 1));
     }
@@ -213,9 +224,9 @@ bool Texture2D::InitTexture(int width, int height, int format, int flags, int im
         return false;
     }
     const bool mipMaps = (flags & kTextureInitMipMapFlag) != 0;
-    const long long imageSize = CalculateTextureImageBytes(width, height, format, mipMaps);
-    const long long total = imageSize * std::max(0, imageCount);
-    if (imageCount < 0 || total + GetBytesFromTextureFormat(format) > INT_MAX)
+    const SInt64 imageSize = CalculateTextureImageBytes(width, height, format, mipMaps);
+    const SInt64 total = imageSize * std::max(0, imageCount);
+    if (imageCount < 0 || !FitsTextureImageBytes(total + GetBytesFromTextureFormat(format)))
         return false;
 
     FreeTextureData();
@@ -344,6 +355,15 @@ void Texture2D::UploadTexture(bool forceNew)
         const TextureUploadCopy scaled(m_Width, m_Height, compressed ? kTexFormatRGBA32 : m_TextureFormat,
                                        m_MipMap, m_ImageCount);
         const TextureUploadCopy padded(m_Width, m_Height, m_TextureFormat, m_MipMap, m_ImageCount);
+        if (scaled.data == nullptr || padded.data == nullptr)
+        {
+            ErrorStringObject(
+                Format("Texture '%s' is too large to upload (%lld bytes for its %d x %d device size)",
+                       GetName(), static_cast<long long>(std::max(scaled.imageSize, padded.imageSize)),
+                       scaled.width, scaled.height),
+                GetInstanceID());
+            return;
+        }
         for (int image = 0; image < m_ImageCount; ++image)
         {
             for (int level = 0; level < scaled.mipCount; ++level)
@@ -367,11 +387,11 @@ void Texture2D::UploadTexture(bool forceNew)
                 }
             }
         }
-        UploadToDevice(m_TexID, scaled.data, scaled.imageSize, scaled.width, scaled.height, scaled.format,
-                       scaled.mipCount, forceNew || !m_TextureUploaded);
+        UploadToDevice(m_TexID, scaled.data, static_cast<int>(scaled.imageSize), scaled.width, scaled.height,
+                       scaled.format, scaled.mipCount, forceNew || !m_TextureUploaded);
         m_TextureUploaded = true;
-        UploadToDevice(m_UnscaledTexID, padded.data, padded.imageSize, padded.width, padded.height,
-                       padded.format, padded.mipCount, forceNew || !m_UnscaledTextureUploaded);
+        UploadToDevice(m_UnscaledTexID, padded.data, static_cast<int>(padded.imageSize), padded.width,
+                       padded.height, padded.format, padded.mipCount, forceNew || !m_UnscaledTextureUploaded);
         m_UnscaledTextureUploaded = true;
     }
 
@@ -470,7 +490,9 @@ bool Texture2D::ValidateReadImageData(UInt32 byteCount) const
 
 template <class TransferFunction> void Texture2D::TransferImageData(TransferFunction& transfer)
 {
-    UInt32 byteCount = m_TexData != nullptr ? static_cast<UInt32>(m_CompleteImageSize) * m_ImageCount : 0;
+    // InitTexture and reading keep the data within an int.
+    UInt32 byteCount =
+        m_TexData != nullptr ? static_cast<UInt32>(SInt64(m_CompleteImageSize) * m_ImageCount) : 0;
     transfer.TransferTypeless(&byteCount, "image data", kHideInEditorMask);
     if (!transfer.IsReading())
     {

@@ -12,6 +12,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 IMPLEMENT_CLASS(Texture3D)
@@ -24,16 +25,16 @@ const int kMaxVolumeSide = 1024;
 const int kVolumeNotEditableMask = 16;
 
 // Bytes of the first `levels` levels: each level's width x height x depth texels, one after another.
-long long CalculateVolumeLevelsSize(int width, int height, int depth, int format, int levels)
+SInt64 CalculateVolumeLevelsSize(int width, int height, int depth, int format, int levels)
 {
-    long long bytes = 0;
+    SInt64 bytes = 0;
     for (int level = 0; level < levels; ++level)
-        bytes += static_cast<long long>(std::max(1, width >> level)) * std::max(1, height >> level) *
+        bytes += static_cast<SInt64>(std::max(1, width >> level)) * std::max(1, height >> level) *
                  std::max(1, depth >> level) * GetBytesFromTextureFormat(format);
     return bytes;
 }
 
-long long CalculateVolumeDataSize(int width, int height, int depth, int format, bool mipMaps)
+SInt64 CalculateVolumeDataSize(int width, int height, int depth, int format, bool mipMaps)
 {
     return CalculateVolumeLevelsSize(width, height, depth, format,
                                      mipMaps ? CalculateMipMapCount(width, height, depth) : 1);
@@ -103,12 +104,15 @@ bool Texture3D::InitTexture(int width, int height, int depth, int format, bool m
         ErrorStringObject("Invalid texture foramt for Texture3D", GetInstanceID());
         return false;
     }
-    if (width > kMaxVolumeSide || height > kMaxVolumeSide || depth > kMaxVolumeSide)
+    // Sides of 1024 can add up to 16 GiB; the device takes the data's bytes as an int and the stored
+    // size is 32-bit, so a volume past that is refused before anything is allocated.
+    const bool sidesInRange = width <= kMaxVolumeSide && height <= kMaxVolumeSide && depth <= kMaxVolumeSide;
+    const SInt64 size = sidesInRange ? CalculateVolumeDataSize(width, height, depth, format, mipMaps) : 0;
+    if (!sidesInRange || size + GetBytesFromTextureFormat(format) > INT_MAX)
     {
         ErrorStringObject("Texture3D has out of range widht / height / depth", GetInstanceID());
         return false;
     }
-    const long long size = CalculateVolumeDataSize(width, height, depth, format, mipMaps);
     FreeData();
     m_Width = width;
     m_Height = height;

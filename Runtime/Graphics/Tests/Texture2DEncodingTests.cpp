@@ -1,10 +1,16 @@
-// Texture2D::EncodeToPNG: colour types by format, top row first, and the refusals.
+// Texture2D::EncodeToPNG: colour types by format, top row first, and the refusals; SaveImageToPNGFile
+// writing the same encoding to a file.
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/ImageEncoding.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <png.h>
+#include <unistd.h>
 
 namespace
 {
@@ -81,5 +87,35 @@ TEST_F(Texture2DEncodingTests, RefusesCompressedAndEmptyTextures)
     ScopedTexture<Texture2D> empty;
     EXPECT_FALSE(empty->EncodeToPNG(bytes));
     EXPECT_TRUE(log.Contains("Unable to retrieve image reference"));
+}
+
+std::vector<UInt8> ReadTestFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<UInt8>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+TEST(SaveImageToPNGFileTests, WritesTheEncodedImageAndRefusesWhatCannotBeEncodedOrWritten)
+{
+    Image image(3, 2, kTexFormatRGB24);
+    image.GetRowPtr(1)[0] = 200; // the top row's first red
+    std::vector<UInt8> expected;
+    ASSERT_TRUE(ConvertImageToPNGBuffer(image, expected));
+
+    const std::string path = "/tmp/saveimage" + std::to_string(getpid()) + ".png";
+    ASSERT_TRUE(SaveImageToPNGFile(image, path.c_str()));
+    const std::vector<UInt8> written = ReadTestFile(path);
+    std::remove(path.c_str());
+    EXPECT_EQ(written, expected);
+    const DecodedTestPNG decoded = ReadBackPNG(written);
+    EXPECT_EQ(decoded.colorType, 2);
+    ASSERT_EQ(decoded.rgba.size(), 24u);
+    EXPECT_EQ(decoded.rgba[0], 200);
+
+    // An image without pixels is not encoded, and nothing is written.
+    EXPECT_FALSE(SaveImageToPNGFile(ImageReference(), path.c_str()));
+    EXPECT_NE(access(path.c_str(), F_OK), 0);
+    // A folder that does not exist cannot take the file.
+    EXPECT_FALSE(SaveImageToPNGFile(image, "/tmp/no-such-folder-for-png/x.png"));
 }
 } // namespace

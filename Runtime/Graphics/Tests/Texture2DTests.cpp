@@ -3,6 +3,8 @@
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Serialize/Persistent/Tests/PersistentTestSupport.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Serialize/Tests/SafeBinaryReadTestSupport.h"
 #include "Runtime/Serialize/Tests/TransferTestSupport.h"
 #include "Runtime/Utilities/Digest.h"
@@ -212,6 +214,44 @@ TEST_F(Texture2DTests, ApplyWithoutReadabilityDropsTheDataAndReloadsSkipIt)
               UploadLine(kept->GetTextureID(), bytes.data(), int(bytes.size()), 8, 8, 4, 4, 1, 1));
     EXPECT_EQ(m_Device.CountCalls(("DeleteTexture(" + std::to_string(kept->GetTextureID()) + ")").c_str()),
               1);
+}
+
+// A texture in a serialized file that only has an instance ID (nobody read it yet) is read and uploaded
+// under the new limit; other classes in the file, and IDs the file does not hold, stay unread.
+TEST_F(Texture2DTests, MasterLimitChangeReadsTexturesNotLoadedYet)
+{
+    ScratchFolder folder;
+    const std::string path = folder.File("textures");
+    {
+        SerializedFileWriter writer{SerializedFileWriter::Settings()};
+        ScopedTexture<Texture2D> stored;
+        ASSERT_TRUE(stored->InitTexture(8, 8, kTexFormatRGBA32, kTextureInitMipMapFlag));
+        FillPattern(*stored);
+        ASSERT_TRUE(writer.AddObject(1, *stored));
+        Object* material = Object::Produce(ClassID(Material));
+        ASSERT_NE(material, nullptr);
+        writer.AddObject(2, *material);
+        DeleteObjectInternal(material);
+        ASSERT_TRUE(writer.WriteToFile(path));
+    }
+    TestPersistentManager persistent;
+    const int textureID = persistent.GetInstanceIDFromPathAndFileID(path, 1);
+    const int materialID = persistent.GetInstanceIDFromPathAndFileID(path, 2);
+    const int missingID = persistent.GetInstanceIDFromPathAndFileID(path, 3);
+    ASSERT_EQ(Object::IDToPointer(textureID), nullptr);
+
+    m_Device.ClearLog();
+    Texture::SetMasterTextureLimit(1, true);
+    Texture2D* texture = dynamic_pptr_cast<Texture2D>(Object::IDToPointer(textureID));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(Object::IDToPointer(materialID), nullptr);
+    EXPECT_EQ(Object::IDToPointer(missingID), nullptr);
+    const std::vector<std::string> uploads = Uploads(texture->GetTextureID());
+    ASSERT_FALSE(uploads.empty());
+    const std::vector<UInt8>& bytes = m_Device.GetUpload(texture->GetTextureID());
+    EXPECT_EQ(uploads.back(),
+              UploadLine(texture->GetTextureID(), bytes.data(), int(bytes.size()), 8, 8, 4, 4, 1, 1));
+    DeleteObjectInternal(texture);
 }
 
 TEST_F(Texture2DTests, RebuildMipMapFiltersUncompressedChainsOnly)

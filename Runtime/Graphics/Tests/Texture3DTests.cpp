@@ -44,6 +44,10 @@ TEST_F(Texture3DTests, InitTextureRefusesOtherSizesAndFormats)
         {16, 16, 16, kTexFormatDXT1, "Invalid texture foramt for Texture3D"},
         {16, 16, 16, 0, "Invalid texture foramt for Texture3D"},
         {2048, 16, 16, kTexFormatARGB32, "Texture3D has out of range widht / height / depth"},
+        // Sides in range whose bytes are not: 2^31 (past an int), 4 GiB (0 in 32 bits) and 16 GiB.
+        {1024, 1024, 512, kTexFormatARGB32, "Texture3D has out of range widht / height / depth"},
+        {1024, 1024, 1024, kTexFormatARGB32, "Texture3D has out of range widht / height / depth"},
+        {1024, 1024, 1024, kTexFormatARGBFloat, "Texture3D has out of range widht / height / depth"},
     };
     for (const Case& c : cases)
     {

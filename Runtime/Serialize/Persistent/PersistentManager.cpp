@@ -497,6 +497,36 @@ bool PersistentManager::IsObjectAvailable(int instanceID)
     return rtti != nullptr && !rtti->isAbstract;
 }
 
+void PersistentManager::FindInstanceIDsOfClass(int classID, std::vector<SInt32>& instanceIDs)
+{
+    Mutex::AutoLock lock(m_LoadingMutex);
+    std::vector<SInt32> ofFile;
+    for (size_t index = 0; index < m_Streams.size(); ++index)
+    {
+        ofFile.clear();
+        m_Remapper->GetInstanceIDsOfFile(SInt32(index), ofFile);
+        for (SInt32 instanceID : ofFile)
+        {
+            if (const Object* object = Object::IDToPointer(instanceID))
+            {
+                if (object->IsDerivedFrom(classID))
+                    instanceIDs.push_back(instanceID);
+                continue;
+            }
+            SerializedObjectIdentifier identifier;
+            SerializedFile* file = FileOfInstanceID(instanceID, identifier);
+            if (file == nullptr || !file->IsAvailable(identifier.localIdentifierInFile))
+                continue;
+            const int fileClassID = file->GetClassID(identifier.localIdentifierInFile);
+            // The file's number is data: only a registered class inside the derivation table is asked.
+            if (Object::ClassIDToRTTI(fileClassID) != nullptr &&
+                unsigned(fileClassID) < Object::GetMaximumClassID() &&
+                Object::IsDerivedFromClassID(fileClassID, classID))
+                instanceIDs.push_back(instanceID);
+        }
+    }
+}
+
 void PersistentManager::GetLoadedInstanceIDsAtPath(const std::string& path, std::set<SInt32>* instanceIDs)
 {
     Mutex::AutoLock lock(m_LoadingMutex);

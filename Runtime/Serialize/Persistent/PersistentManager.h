@@ -217,6 +217,10 @@ public:
     int GetSerializedClassID(const std::string& path, int localIdentifierInFile);
     bool IsObjectAvailable(int instanceID);
     void GetLoadedInstanceIDsAtPath(const std::string& path, std::set<SInt32>* instanceIDs);
+    // Appends the instance IDs handed out for objects of the class or a subclass, loaded or not: the
+    // class of an object in memory is its own, that of one not loaded is what its file lists (files
+    // are opened for it; objects a file does not hold or marks destroyed are left out). Main thread.
+    void FindInstanceIDsOfClass(int classID, std::vector<SInt32>& instanceIDs);
     // Forgets every instance ID of the path; false when the path is not registered.
     bool RemoveInstanceIDsOfPath(const std::string& path);
     // Mode 1 also marks the object destroyed in its file.
