@@ -9,6 +9,7 @@
 #include "Player/DataFolder.h"
 #include "Player/PlayerState.h"
 #include "Player/ScreenSelectorKeys.h"
+#include "Platform/Window/Window.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/RawInput.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -33,6 +34,8 @@ const int kBannerWidth = 436;
 const int kBannerHeight = 163;
 // Capture waits this long for input before looking at the joysticks again.
 const unsigned kCapturePollMilliseconds = 20;
+// The dialog looks this often for a termination signal (SIGINT, SIGTERM), which only raises a flag.
+const unsigned kCloseRequestPollMilliseconds = 20;
 
 bool StartSelectorGtk()
 {
@@ -211,7 +214,8 @@ gboolean PollCapture(gpointer data)
                   &state.current[0][0]);
     state.first = false;
     const int key = state.captured.key;
-    bool done = state.captured.closed;
+    // Being told to end closes the capture with the selector.
+    bool done = state.captured.closed || IsCloseRequested();
     if (state.joystick)
     {
         state.found = FindMovedJoystickAxis(state.snapshot, state.current, state.moved);
@@ -343,6 +347,27 @@ GtkWidget* CreateInputPage(InputPage& page)
 // =====================================================================================================
 // the dialog
 // =====================================================================================================
+namespace
+{
+// Being told to end while the selector shows is choosing "Quit": the player leaves through its usual
+// path instead of waiting on a dialog nobody answers.
+struct CloseRequestWatch
+{
+    GtkDialog* dialog;
+    bool ended; // the watch ended the dialog and removed itself
+};
+
+gboolean QuitSelectorOnCloseRequest(gpointer data)
+{
+    CloseRequestWatch& watch = *static_cast<CloseRequestWatch*>(data);
+    if (!IsCloseRequested())
+        return G_SOURCE_CONTINUE;
+    watch.ended = true;
+    gtk_dialog_response(watch.dialog, kSelectorQuit);
+    return G_SOURCE_REMOVE;
+}
+} // namespace
+
 bool ScreenSelectorDialog::Run(ScreenSelectorModel& model)
 {
     if (!StartSelectorGtk())
@@ -377,7 +402,11 @@ bool ScreenSelectorDialog::Run(ScreenSelectorModel& model)
     // Return plays from the start, whichever control would otherwise take the key.
     gtk_widget_grab_focus(play);
     gtk_window_present(GTK_WINDOW(dialog));
+    CloseRequestWatch watch{GTK_DIALOG(dialog), false};
+    const guint watchSource = g_timeout_add(kCloseRequestPollMilliseconds, QuitSelectorOnCloseRequest, &watch);
     const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+    if (!watch.ended)
+        g_source_remove(watchSource);
     if (response == kSelectorPlay)
         model.Play(gtk_combo_box_get_active(GTK_COMBO_BOX(graphics.resolution)),
                    gtk_combo_box_get_active(GTK_COMBO_BOX(graphics.quality)),

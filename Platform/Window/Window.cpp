@@ -444,6 +444,11 @@ void RequestCloseAllWindows()
     s_CloseRequested.store(true);
 }
 
+bool IsCloseRequested()
+{
+    return s_CloseRequested.load();
+}
+
 void InstallCloseSignalHandlers()
 {
     struct sigaction action;

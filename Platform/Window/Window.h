@@ -248,6 +248,9 @@ intptr_t DispatchWindowMessage(const WindowMessage& message);
 // Posts kWindowMessageClose to every window. Safe in a signal handler: it only raises a flag that
 // the queue turns into the messages the next time it is read.
 void RequestCloseAllWindows();
+// Whether a close was requested that the queue has not yet turned into messages: loops of their own
+// that run before the message loop (a modal dialog) look at it to honour a termination signal.
+bool IsCloseRequested();
 // SIGINT and SIGTERM become RequestCloseAllWindows: closing the terminal or being told to end is
 // closing the window.
 void InstallCloseSignalHandlers();

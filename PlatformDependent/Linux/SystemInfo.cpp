@@ -75,16 +75,6 @@ bool FindKeyedLine(const char* path, const char* key, char separator, EngineStri
     return false;
 }
 
-UInt64 ReadMemTotalBytes()
-{
-    EngineString kilobytes;
-    if (FindKeyedLine("/proc/meminfo", "MemTotal", ':', kilobytes))
-        return strtoull(kilobytes.c_str(), nullptr, 10) * 1024;
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    return pages > 0 && pageSize > 0 ? (UInt64)pages * (UInt64)pageSize : 0;
-}
-
 EngineString ReadDistributionName()
 {
     EngineString name;
@@ -115,9 +105,19 @@ int GetProcessorCount()
     return count > 0 ? (int)count : 1;
 }
 
+UInt64 GetPhysicalMemoryBytes()
+{
+    EngineString kilobytes;
+    if (FindKeyedLine("/proc/meminfo", "MemTotal", ':', kilobytes))
+        return strtoull(kilobytes.c_str(), nullptr, 10) * 1024;
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0 ? (UInt64)pages * (UInt64)pageSize : 0;
+}
+
 int GetPhysicalMemoryMB()
 {
-    return (int)((ReadMemTotalBytes() + 0xFFFFF) >> 20);
+    return (int)((GetPhysicalMemoryBytes() + 0xFFFFF) >> 20);
 }
 
 SystemLanguage GetSystemLanguageFromLocale(const char* locale)

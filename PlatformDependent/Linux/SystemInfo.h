@@ -54,6 +54,8 @@ enum SystemLanguage
 
 // Logical processors online; 1 when the system does not say.
 int GetProcessorCount();
+// Total physical memory in bytes: MemTotal of /proc/meminfo, else the page count; 0 when neither says.
+UInt64 GetPhysicalMemoryBytes();
 // Total physical memory in whole megabytes, a partial megabyte counting as one more.
 int GetPhysicalMemoryMB();
 

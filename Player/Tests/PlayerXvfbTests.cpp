@@ -464,10 +464,10 @@ GtkWidget* FindSelectorWidget(GtkWidget* widget, GType type)
     return found;
 }
 
-// Once the selector shows: its "Input" page, a double click on the first row's "Primary" cell, the key
-// X in the capture window, then Escape in the selector. A capture window that never shows ends the
-// test's process.
-gboolean RebindFirstPrimaryCell(gpointer)
+// Once the selector shows: its "Input" page, a double click on the first row's "Primary" cell, then the
+// shell commands `inCapture` once the capture window ($capture) shows. A capture window that never
+// shows ends the test's process.
+gboolean CaptureFirstPrimaryCell(gpointer inCapture)
 {
     GtkWidget* selector = nullptr;
     GList* windows = gtk_window_list_toplevels();
@@ -494,11 +494,9 @@ gboolean RebindFirstPrimaryCell(gpointer)
     y += cell.y + cell.height / 2;
     Run("(xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
         " click --repeat 2 --delay 80 1; capture=$(timeout 20 xdotool search --sync --onlyvisible --name "
-        "'^Input Configuration$' | head -1); if [ -n \"$capture\" ]; then xdotool windowfocus --sync "
-        "$capture key "
-        "x; sleep 0.5; xdotool windowfocus --sync $(xdotool search --onlyvisible --name '^Sample Game "
-        "Configuration$' | head -1) key Escape; else kill -ABRT " +
-        std::to_string(getpid()) + "; fi) >/dev/null 2>&1 &");
+        "'^Input Configuration$' | head -1); if [ -n \"$capture\" ]; then " +
+        static_cast<const char*>(inCapture) + "; else kill -ABRT " + std::to_string(getpid()) +
+        "; fi) >/dev/null 2>&1 &");
     return G_SOURCE_REMOVE;
 }
 
@@ -508,11 +506,34 @@ void SelectorRebindsUnderX()
     GetPlayerSettings().displayResolutionDialog = 1;
     ScreenSelectorDialog dialog;
     SetScreenSelectorView(&dialog);
-    g_timeout_add(100, RebindFirstPrimaryCell, nullptr);
+    // The key X in the capture window, then Escape in the selector.
+    const char* rebind = "xdotool windowfocus --sync $capture key x; sleep 0.5; xdotool windowfocus --sync "
+                         "$(xdotool search --onlyvisible --name '^Sample Game Configuration$' | head -1) key Escape";
+    g_timeout_add(100, CaptureFirstPrimaryCell, const_cast<char*>(rebind));
     EXPECT_FALSE(ShowScreenSelector());
     SetScreenSelectorView(nullptr);
     EXPECT_EQ("x", std::string(PlayerPrefs::GetString("__Input Key PosHorizontal").c_str()));
     EXPECT_EQ(StringToKey("x"), GetInputManager().GetAxes()[0].positiveButton);
+}
+
+// SIGTERM while a capture waits ends the capture and the selector as "Quit", binding nothing (it runs
+// before the rebinding, whose key stays stored). A process still running 20 s after the signal is ended.
+void SelectorSignalledDuringCaptureUnderX()
+{
+    InstallCloseSignalHandlers();
+    GetPlayerSettings().displayResolutionDialog = 1;
+    ScreenSelectorDialog dialog;
+    SetScreenSelectorView(&dialog);
+    const int keyBefore = GetInputManager().GetAxes()[0].positiveButton;
+    const std::string pid = std::to_string(getpid());
+    const std::string signal = "kill -TERM " + pid + "; waited=0; while kill -0 " + pid +
+                               " && [ $waited -lt 200 ]; do sleep 0.1; waited=$((waited + 1)); done; kill -0 " + pid +
+                               " && kill -ABRT " + pid;
+    g_timeout_add(100, CaptureFirstPrimaryCell, const_cast<char*>(signal.c_str()));
+    EXPECT_FALSE(ShowScreenSelector());
+    SetScreenSelectorView(nullptr);
+    EXPECT_EQ(keyBefore, GetInputManager().GetAxes()[0].positiveButton);
+    EXPECT_EQ("", std::string(PlayerPrefs::GetString("__Input Key PosHorizontal").c_str()));
 }
 
 // The player's own path after its graphics: quitting the selector loads no level and runs nothing.
@@ -531,5 +552,8 @@ TEST(PlayerXvfb, ScreenSelectorShowsPlaysAndQuits)
     if (!HasTestProgram("Xvfb") || !HasTestProgram("xdotool"))
         GTEST_SKIP() << "Xvfb and xdotool are needed";
     RunOnSampleGameUnderXvfb(
-        {{&SelectorUnderX, true}, {&SelectorRebindsUnderX, true}, {&SelectorQuitBeforeTheFirstLevel, false}});
+        {{&SelectorUnderX, true},
+         {&SelectorSignalledDuringCaptureUnderX, true},
+         {&SelectorRebindsUnderX, true},
+         {&SelectorQuitBeforeTheFirstLevel, false}});
 }

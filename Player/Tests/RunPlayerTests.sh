@@ -621,6 +621,33 @@ CHECK
         fi
     done
     xwininfo -root -tree 2>/dev/null | grep -qF '"Error": (' && fail "start-up error dialog: still shown"
+
+    # The screen selector shows at every start; SIGINT or SIGTERM while it waits is choosing "Quit": the
+    # player ends through its usual path with exit code 0, loading no level.
+    sed 's/^object PlayerSettings 1 { }$/object PlayerSettings 1 { productName = "Selector Game" displayResolutionDialog = 1 }/; s/ m_TimeScale = inf / /' \
+        "$WORK/timescale.txt" > "$WORK/selector.txt"
+    make_game "$WORK/selector" Game
+    make_main_data "$WORK/selector/Data"
+    "$TOOL" build "$WORK/selector.txt" "$WORK/selector/Data/mainData" || fail "assettool could not build mainData"
+    for signal in INT TERM; do
+        "$WORK/selector/Game" -logfile "$WORK/selector.log" > "$WORK/selector-out.txt" 2>&1 &
+        pid=$!
+        waited=0
+        while ! xwininfo -root -tree 2>/dev/null | grep -qF '"Selector Game Configuration": (' &&
+            kill -0 $pid 2>/dev/null && [ $waited -lt 600 ]; do
+            sleep 0.1
+            waited=$((waited + 1))
+        done
+        xwininfo -root -tree 2>/dev/null | grep -qF '"Selector Game Configuration": (' ||
+            fail "screen selector: no window named 'Selector Game Configuration': $(cat "$WORK/selector-out.txt")"
+        kill -s $signal $pid
+        end_within 200 $pid || fail "screen selector: the player did not end after SIG$signal"
+        wait $pid
+        status=$?
+        [ $status -eq 0 ] || fail "screen selector: exit code $status after SIG$signal, not 0: $(tail -5 "$WORK/selector-out.txt")"
+        grep -q "Sanitizer\|runtime error:\|Crash" "$WORK/selector-out.txt" "$WORK/selector.log" &&
+            fail "screen selector: $(tail -5 "$WORK/selector.log")"
+    done
     unset DISPLAY
     kill $xvfb 2>/dev/null
     wait $xvfb 2>/dev/null
