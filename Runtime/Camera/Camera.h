@@ -22,6 +22,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Geometry/Ray.h"
@@ -242,6 +243,8 @@ public:
                                 float& outBaseFarDistance, bool forceCameraPlanes) const;
     // The last cull's renderers, valid until the next cull or flush.
     const VisibleNodes& GetVisibleNodes() const { return m_VisibleNodes; }
+    // One-frame renderers for this camera only, culled with the scene and deleted after its next render.
+    IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
 
     // ---- rendering (CameraRender.cpp) -----------------------------------------------------------------
     // Renders once: setup, clear, the scene; skipped with a warning from inside its own render. A
@@ -365,6 +368,7 @@ private:
     RenderLoop* m_RenderLoop;                    // owned; made by m_RenderLoopHooks on the first render
     const RenderLoopHooks* m_RenderLoopHooks;    // the hooks that made m_RenderLoop, which delete it
     VisibleNodes m_VisibleNodes;                 // the culling output; capacity kept between culls
+    IntermediateRenderers m_IntermediateRenderers; // owned; deleted at the end of each render
     // The three caches and their flags are mutable: a read rebuilds a dirty cache.
     mutable Matrix4x4f m_WorldToCameraMatrix;
     mutable Matrix4x4f m_ProjectionMatrix;

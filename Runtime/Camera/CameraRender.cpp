@@ -189,6 +189,7 @@ void Camera::Render(int renderFlags, Shader* replacementShader, const EngineStri
     m_IsRendering = false;
 
     // What the render took lives only until its end.
+    DeleteRenderersFrom(m_IntermediateRenderers, 0);
     if (m_RenderLoop != nullptr && m_RenderLoopHooks->releaseTemporaryTextures != nullptr)
         m_RenderLoopHooks->releaseTemporaryTextures(*m_RenderLoop);
     ReleaseDepthTextures();
