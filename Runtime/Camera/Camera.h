@@ -334,6 +334,8 @@ private:
     float CalculateImplicitAspect() const;
     Vector3f GetWorldPosition() const;
     void DoRender(bool explicitReplacement, Shader* replacementShader, const EngineString& replacementTag);
+    // What is drawn over the finished scene: the "OnRenderObject" callbacks.
+    void DoRenderPostLayers();
     // Into the slot: a temporary texture drawn with the shader, set as the named global texture.
     void RenderDepthTexture(RenderTexture*& slot, int format, Shader* shader, const ColorRGBAf& clearColor,
                             const char* propertyName);
