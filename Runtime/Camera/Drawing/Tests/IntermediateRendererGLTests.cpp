@@ -94,11 +94,16 @@ TEST_F(IntermediateRendererGLTest, CulledByLayerAndViewAndNothingWithoutItsMesh)
 
 TEST_F(IntermediateRendererGLTest, CameraDestroyedWithQueuedRenderersDeletesThem)
 {
-    AddIntermediateRenderer(MakeQuad(), m_Camera);
-    AddIntermediateRenderer(MakeQuad(), m_Camera);
+    IntermediateRenderer* first = MakeQuad();
+    IntermediateRenderer* second = MakeQuad();
+    AddIntermediateRenderer(first, m_Camera);
+    AddIntermediateRenderer(second, m_Camera);
     EXPECT_EQ(m_Camera->GetIntermediateRenderers().capacity(), 2u); // doubles from 1
-    // The sanitizer build reports the renderers if the camera leaks them.
     DestroyObjectHighLevel(&m_Camera->GetGameObject());
     m_Camera = nullptr;
+    // The pool hands out the block released last first: the camera's renderers went back to it.
+    IntermediateRenderer* next = MakeQuad();
+    EXPECT_TRUE(next == first || next == second);
+    delete next;
 }
 } // namespace
