@@ -211,6 +211,7 @@ bool PlayerLoop(bool batchmode)
     }
 
     GetRendererScene().EndFrameVisibility();
+    GetRendererScene().ClearIntermediateRenderers(); // drawn by this frame's cameras only
     if (ScreenManager* screen = GetScreenManagerPtr())
         screen->Update();
     inputManager.InputEndFrame();

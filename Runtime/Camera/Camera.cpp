@@ -35,7 +35,8 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
       m_FarClip(kDefaultCameraFarClip), m_FieldOfView(60.0f), m_Orthographic(false),
       m_OrthographicSize(100.0f), m_Depth(0.0f), m_CullingMask{0xFFFFFFFFu},
       m_RenderingPath(kRenderPathUsePlayerSettings), m_HDR(false), m_Culler(nullptr), m_RenderLoop(nullptr),
-      m_RenderLoopHooks(nullptr), m_VisibleNodes(kMemRenderer), m_TargetColorBuffer(nullptr),
+      m_RenderLoopHooks(nullptr), m_VisibleNodes(kMemRenderer), m_IntermediateRenderers(kMemRenderer),
+      m_TargetColorBuffer(nullptr),
       m_TargetDepthBuffer(nullptr), m_TargetBuffersTexture(nullptr), m_CurrentTargetTexture(nullptr),
       m_ReplacementShader(0), m_EventMask(0xFFFFFFFFu), m_Velocity(Vector3f::zero),
       m_LastPosition(Vector3f::zero), m_Aspect(1.0f), m_TransparencySortMode(0), m_DepthTextureMode(0),
@@ -53,6 +54,7 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
 
 Camera::~Camera()
 {
+    DeleteRenderersFrom(m_IntermediateRenderers, 0);
     ENGINE_DELETE(m_Culler, kMemRenderer);
     if (m_RenderLoop != nullptr)
         m_RenderLoopHooks->destroy(m_RenderLoop);
@@ -676,7 +678,7 @@ void Camera::CustomCull(const Camera& cullCamera, bool force, bool useOcclusion)
     {
         if (m_Culler == nullptr)
             m_Culler = ENGINE_NEW(Culler, kMemRenderer)();
-        m_Culler->Cull(parameters, m_VisibleNodes);
+        m_Culler->Cull(parameters, &m_IntermediateRenderers, m_VisibleNodes);
     }
 }
 

@@ -22,6 +22,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Geometry/Ray.h"
@@ -242,6 +243,8 @@ public:
                                 float& outBaseFarDistance, bool forceCameraPlanes) const;
     // The last cull's renderers, valid until the next cull or flush.
     const VisibleNodes& GetVisibleNodes() const { return m_VisibleNodes; }
+    // One-frame renderers for this camera only, culled with the scene and deleted after its next render.
+    IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
 
     // ---- rendering (CameraRender.cpp) -----------------------------------------------------------------
     // Renders once: setup, clear, the scene; skipped with a warning from inside its own render. A
@@ -331,6 +334,8 @@ private:
     float CalculateImplicitAspect() const;
     Vector3f GetWorldPosition() const;
     void DoRender(bool explicitReplacement, Shader* replacementShader, const EngineString& replacementTag);
+    // What is drawn over the finished scene: the "OnRenderObject" callbacks.
+    void DoRenderPostLayers();
     // Into the slot: a temporary texture drawn with the shader, set as the named global texture.
     void RenderDepthTexture(RenderTexture*& slot, int format, Shader* shader, const ColorRGBAf& clearColor,
                             const char* propertyName);
@@ -365,6 +370,7 @@ private:
     RenderLoop* m_RenderLoop;                    // owned; made by m_RenderLoopHooks on the first render
     const RenderLoopHooks* m_RenderLoopHooks;    // the hooks that made m_RenderLoop, which delete it
     VisibleNodes m_VisibleNodes;                 // the culling output; capacity kept between culls
+    IntermediateRenderers m_IntermediateRenderers; // owned; deleted at the end of each render
     // The three caches and their flags are mutable: a read rebuilds a dirty cache.
     mutable Matrix4x4f m_WorldToCameraMatrix;
     mutable Matrix4x4f m_ProjectionMatrix;

@@ -183,12 +183,17 @@ void Camera::Render(int renderFlags, Shader* replacementShader, const EngineStri
     SetupRender(renderFlags | kRenderFlagPrepareImageFilters);
     DoRender(explicitReplacement, replacementShader, tag);
     if ((renderFlags & kRenderFlagStandalone) != 0 || GetEnabled())
+    {
+        if (replacementShader == nullptr)
+            DoRenderPostLayers();
         DoImageFiltersAfterEverything();
+    }
 
     m_CurrentTargetTexture = m_TargetTexture;
     m_IsRendering = false;
 
     // What the render took lives only until its end.
+    DeleteRenderersFrom(m_IntermediateRenderers, 0);
     if (m_RenderLoop != nullptr && m_RenderLoopHooks->releaseTemporaryTextures != nullptr)
         m_RenderLoopHooks->releaseTemporaryTextures(*m_RenderLoop);
     ReleaseDepthTextures();
@@ -237,6 +242,11 @@ void Camera::DoRender(bool explicitReplacement, Shader* replacementShader, const
     if (!explicitReplacement)
         SendMessageAny(kOnPostRender, data);
     device.SetNormalizationAndBackface(0, false); // normal scaling off, backface flip off
+}
+
+void Camera::DoRenderPostLayers()
+{
+    GetRenderManager().InvokeOnRenderObject();
 }
 
 void Camera::DoClear()

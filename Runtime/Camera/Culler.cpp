@@ -54,7 +54,8 @@ Culler::~Culler()
     cullers.erase(std::find(cullers.begin(), cullers.end(), this));
 }
 
-void Culler::Cull(CullingParameters& parameters, VisibleNodes& visibleNodes)
+void Culler::Cull(CullingParameters& parameters, const IntermediateRenderers* intermediateRenderers,
+                  VisibleNodes& visibleNodes)
 {
     RenderingCounterScope rendering;
     if (m_IsCulling)
@@ -71,7 +72,7 @@ void Culler::Cull(CullingParameters& parameters, VisibleNodes& visibleNodes)
     // The node records stay put until the cull ends: while it runs, the scene refuses additions and
     // only flags removals.
     if (parameters.cullingMask != 0)
-        GetRendererScene().CullRenderers(parameters, &Culler::AddVisibleNode, this);
+        GetRendererScene().CullRenderers(parameters, &Culler::AddVisibleNode, this, intermediateRenderers);
     SendWillRenderObject();
     RefreshVisibleNodes(first);
     m_IsCulling = false;

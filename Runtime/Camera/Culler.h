@@ -8,9 +8,9 @@
 // touches their renderers.
 
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
-struct SceneNode;
 
 // Logged when a camera is culled again from inside its own cull; the outer cull goes on.
 extern const char kRecursiveCullingError[];
@@ -23,9 +23,11 @@ public:
     Culler(const Culler&) = delete;
     Culler& operator=(const Culler&) = delete;
 
-    // Appends the renderers the parameters' view sees to visibleNodes, which stays this culler's list
-    // until the next cull. A cull from inside this culler's cull is refused with an error.
-    void Cull(CullingParameters& parameters, VisibleNodes& visibleNodes);
+    // Appends the renderers the parameters' view sees (with the camera's one-frame renderers, when
+    // given) to visibleNodes, which stays this culler's list until the next cull. A cull from inside
+    // this culler's cull is refused with an error.
+    void Cull(CullingParameters& parameters, const IntermediateRenderers* intermediateRenderers,
+              VisibleNodes& visibleNodes);
     // Empties the list of the last cull; an error when a render or cull is in progress.
     void ClearVisibleNodes();
     bool IsCulling() const { return m_IsCulling; }

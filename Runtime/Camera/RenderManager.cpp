@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/SafeListIterator.h"
 
 #include <algorithm>
 
@@ -10,6 +11,8 @@ IMPLEMENT_CLASS(RenderManager)
 
 namespace
 {
+RenderManager::RenderObjectCallback s_RenderObjectCallback = nullptr;
+
 void EraseID(std::vector<int>& ids, int instanceID)
 {
     ids.erase(std::remove(ids.begin(), ids.end(), instanceID), ids.end());
@@ -165,6 +168,22 @@ void RenderManager::RemoveQueueRenderable(QueueRenderable* renderable)
         else
             ++it;
     }
+}
+
+// ---- OnRenderObject ------------------------------------------------------------------------------------
+
+void RenderManager::SetRenderObjectCallback(RenderObjectCallback callback)
+{
+    s_RenderObjectCallback = callback;
+}
+
+void RenderManager::InvokeOnRenderObject()
+{
+    if (m_OnRenderObjectCallbacks.empty() || s_RenderObjectCallback == nullptr)
+        return;
+    SafeListIterator<Behaviour> walk(m_OnRenderObjectCallbacks);
+    while (Behaviour* behaviour = walk.Next())
+        s_RenderObjectCallback(*behaviour);
 }
 
 RenderManager& GetRenderManager()

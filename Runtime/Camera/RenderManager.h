@@ -4,16 +4,19 @@
 // then the second each frame. Camera changes asked for while a pass runs (from culling or rendering
 // callbacks) wait in two queues until the pass ends, removals before additions. It also holds the
 // window rectangle, the current viewport and the renderables that the render loops draw at a render
-// queue (halos, projectors).
+// queue (halos, projectors), and the script behaviours that receive "OnRenderObject" after each
+// camera's image.
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Utilities/LinkedList.h"
 
 #include <list>
 #include <map>
 #include <vector>
 
+class Behaviour;
 class Camera;
 
 // The window rectangle until the player reports its window's size.
@@ -35,6 +38,11 @@ public:
     typedef std::multimap<int, QueueRenderable*> QueueRenderables;
 
     RenderManager(MemLabelId label, ObjectCreationMode mode);
+
+    // How a listed behaviour is called (Start when due, then its "OnRenderObject"): the script layer
+    // hands it in at start-up.
+    typedef void (*RenderObjectCallback)(Behaviour& behaviour);
+    static void SetRenderObjectCallback(RenderObjectCallback callback);
 
     // Inserts the camera into its list after every camera of a lower or equal depth; queued while a
     // pass runs.
@@ -66,6 +74,11 @@ public:
     void RemoveQueueRenderable(QueueRenderable* renderable);
     const QueueRenderables& GetQueueRenderables() const { return m_QueueRenderables; }
 
+    // A behaviour's node joins the list (at its end); the behaviour unlinks it when it leaves.
+    void AddOnRenderObject(ListNode<Behaviour>& node) { m_OnRenderObjectCallbacks.push_back(node); }
+    // Calls every listed behaviour in order; behaviours may unlink themselves or others meanwhile.
+    void InvokeOnRenderObject();
+
 protected:
     ~RenderManager() override = default;
 
@@ -83,6 +96,7 @@ private:
     Rectf m_WindowRect;                   // the game view in the window
     int m_CurrentViewport[4];             // x, y, width, height of the camera being rendered
     QueueRenderables m_QueueRenderables;  // not owned
+    List<Behaviour> m_OnRenderObjectCallbacks; // nodes inside the behaviours; dissolved with the manager
 };
 
 RenderManager& GetRenderManager();

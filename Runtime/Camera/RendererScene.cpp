@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Drawing/IntermediateRenderer.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Renderer/Renderer.h"
@@ -45,7 +46,7 @@ bool IsCulledByLayerDistance(UInt32 layer, const AABB& bounds, const CullingPara
 } // namespace
 
 RendererScene::RendererScene()
-    : m_Nodes(kMemRenderer), m_Bounds(kMemRenderer), m_Visibility(kMemRenderer), m_DirtyList(kMemRenderer),
+    : m_IntermediateRenderers(kMemRenderer), m_Nodes(kMemRenderer), m_Bounds(kMemRenderer), m_Visibility(kMemRenderer), m_DirtyList(kMemRenderer),
       m_PendingRemovals(kMemRenderer), m_CullScratch(kMemRenderer), m_Animations(kMemRenderer),
       m_AnimationWalkDepth(0), m_PortalState(kMemRenderer), m_Database(nullptr), m_ActiveDatabase(nullptr),
       m_QueryMode(1), m_CullingCounter(0), m_NeedsRebuild(false)
@@ -251,11 +252,15 @@ void RendererScene::EndFrameAnimationVisibility()
 
 // ---- Culling ----------------------------------------------------------------------------------------
 
-void RendererScene::CullRenderers(CullingParameters& parameters, SceneNodeCallback callback, void* userData)
+void RendererScene::CullRenderers(CullingParameters& parameters, SceneNodeCallback callback, void* userData,
+                                  const IntermediateRenderers* cameraIntermediateRenderers)
 {
     CullAnimations(parameters);
     parameters.lodMasks = GetLODGroupManager().CalculateLODMasks(parameters);
     CullNodes(parameters, callback, userData);
+    CullIntermediateRenderers(m_IntermediateRenderers, parameters, callback, userData);
+    if (cameraIntermediateRenderers != nullptr)
+        CullIntermediateRenderers(*cameraIntermediateRenderers, parameters, callback, userData);
     parameters.lodMasks = nullptr;
     parameters.occlusionQuery = nullptr;
     SendBecameVisible();
@@ -287,6 +292,36 @@ void RendererScene::CullNodes(const CullingParameters& parameters, SceneNodeCall
     }
     for (int k = 0; k < accepted; ++k)
         m_Visibility[m_CullScratch[k]] |= kVisibleThisFrame;
+}
+
+void RendererScene::CullIntermediateRenderers(const IntermediateRenderers& renderers,
+                                              const CullingParameters& parameters, SceneNodeCallback callback,
+                                              void* userData)
+{
+    // By index: a callback may queue more renderers, which this cull does not see.
+    const size_t count = renderers.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const IntermediateRenderer* renderer = renderers[i];
+        if (renderer == nullptr)
+            continue;
+        const SceneNode& node = renderer->GetSceneNode();
+        const AABB& bounds = renderer->GetTransformInfo().worldAABB;
+        if (!IntersectAABBPlaneBounds(bounds, parameters.cullingPlanes, parameters.cullingPlaneCount))
+            continue;
+        if ((parameters.cullingMask & (1u << node.layer)) == 0 || node.renderer == nullptr || node.removed)
+            continue;
+        if (node.lodMask != 0 && (parameters.lodMasks[node.lodGroupIndex] & node.lodMask) == 0)
+            continue;
+        if (IsCulledByLayerDistance(node.layer, bounds, parameters))
+            continue;
+        callback(userData, node, bounds);
+    }
+}
+
+void RendererScene::ClearIntermediateRenderers()
+{
+    DeleteRenderersFrom(m_IntermediateRenderers, 0);
 }
 
 void RendererScene::SendBecameVisible()
@@ -443,5 +478,7 @@ void CreateRendererScene()
 
 void DestroyRendererScene()
 {
+    if (s_RendererScene != nullptr)
+        s_RendererScene->ClearIntermediateRenderers();
     ENGINE_DELETE(s_RendererScene, kMemRenderer);
 }

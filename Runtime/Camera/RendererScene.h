@@ -18,6 +18,7 @@
 
 class BaseRenderer;
 struct CullingParameters;
+class IntermediateRenderer;
 namespace Zelta
 {
 class Component;
@@ -47,6 +48,11 @@ struct SceneNode
     UInt8 dirty;              // bounds stale, listed in the dirty list; cleared when refreshed
     UInt8 removed;            // removal requested while culling ran; skipped until applied
 };
+
+// One-frame renderers queued on a camera or on the scene (Camera/Drawing/IntermediateRenderer.h).
+typedef dynamic_array<IntermediateRenderer*> IntermediateRenderers;
+// Deletes every renderer from index first to the end and shortens the list to first.
+void DeleteRenderersFrom(IntermediateRenderers& renderers, size_t first);
 
 enum SceneVisibilityBits
 {
@@ -111,8 +117,10 @@ public:
     // First marks visible the listed animations the view sees (so they catch up before the renderers
     // they move are culled), then calls back for every node the view sees, then sends became-visible
     // to the nodes seen first this frame. The parameters' level masks are set for the duration of the
-    // call.
-    void CullRenderers(CullingParameters& parameters, SceneNodeCallback callback, void* userData);
+    // call. The scene's one-frame renderers are culled after the nodes, then the camera's when given;
+    // they have no visibility marks.
+    void CullRenderers(CullingParameters& parameters, SceneNodeCallback callback, void* userData,
+                       const IntermediateRenderers* cameraIntermediateRenderers = nullptr);
     // Culling brackets its script messages with these; AddRenderer refuses and removals wait meanwhile.
     void SetCullingInProgress(bool inProgress);
     bool IsCullingInProgress() const { return m_CullingCounter != 0; }
@@ -126,6 +134,11 @@ public:
     void EndFrameVisibility();
     // Forgets every visibility mark (after EndFrameVisibility, when a level's objects go away).
     void ClearVisibility();
+
+    // ---- one-frame renderers -------------------------------------------------------------------------
+    // Drawn by every camera of this frame; deleted at its end (ClearIntermediateRenderers).
+    IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+    void ClearIntermediateRenderers();
 
     // ---- occlusion data ---------------------------------------------------------------------------
     // The database of the current scene settings (not owned; null for none) and its query mode.
@@ -157,10 +170,13 @@ private:
     void CompactAnimationList();
     void UpdateDirtyBounds();
     void CullNodes(const CullingParameters& parameters, SceneNodeCallback callback, void* userData);
+    void CullIntermediateRenderers(const IntermediateRenderers& renderers, const CullingParameters& parameters,
+                                   SceneNodeCallback callback, void* userData);
     void SendBecameVisible();
     void SwapNodes(int a, int b);
     void TellRendererItsHandle(int handle);
 
+    IntermediateRenderers m_IntermediateRenderers; // owned; for every camera of this frame
     dynamic_array<SceneNode> m_Nodes;
     dynamic_array<AABB> m_Bounds;         // world bounds, parallel to m_Nodes
     dynamic_array<UInt8> m_Visibility;    // SceneVisibilityBits, parallel to m_Nodes

@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/Linux/MonoFunctions.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -64,7 +65,7 @@ int InstanceIDOf(MonoBehaviour* behaviour)
 
 MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_ScriptCache(nullptr), m_Methods(nullptr), m_UpdateNode(this),
-      m_FixedUpdateNode(this), m_LateUpdateNode(this), m_DidAwake(false), m_DidStart(false),
+      m_FixedUpdateNode(this), m_LateUpdateNode(this), m_RenderObjectNode(this), m_DidAwake(false), m_DidStart(false),
       m_UseGUILayout(true), m_IsDestroying(false)
 {
 }
@@ -295,6 +296,9 @@ void MonoBehaviour::AddBehaviourToLists()
         GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
     if (Method(MonoScriptCache::kLateUpdate) != nullptr)
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
+    if (Method(MonoScriptCache::kRenderObject) != nullptr)
+        if (RenderManager* renderManager = GetRenderManagerPtr())
+            renderManager->AddOnRenderObject(m_RenderObjectNode);
 }
 
 void MonoBehaviour::UnlinkFromLists()
@@ -302,6 +306,7 @@ void MonoBehaviour::UnlinkFromLists()
     BehaviourManager::RemoveBehaviour(m_UpdateNode);
     BehaviourManager::RemoveBehaviour(m_FixedUpdateNode);
     BehaviourManager::RemoveBehaviour(m_LateUpdateNode);
+    m_RenderObjectNode.RemoveFromList();
 }
 
 void MonoBehaviour::AddToManager()

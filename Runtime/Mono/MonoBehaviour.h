@@ -122,6 +122,7 @@ private:
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;
+    BehaviourListNode m_RenderObjectNode; // in the render manager's list when the script has OnRenderObject
     bool m_DidAwake;
     bool m_DidStart;
     bool m_UseGUILayout;

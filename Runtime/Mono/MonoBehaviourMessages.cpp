@@ -3,6 +3,8 @@
 
 #include "Runtime/Mono/MonoBehaviour.h"
 
+#include "Runtime/Camera/RenderManager.h"
+
 #include "PlatformDependent/Linux/MonoFunctions.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Dynamics/PhysicsReports.h"
@@ -90,6 +92,8 @@ void MonoBehaviour::InitializeClass()
 {
     Zelta::GameObject::RegisterAllMessagesHandler(ClassID(MonoBehaviour), &MonoBehaviour::HandleNotifyMessage,
                                                   &MonoBehaviour::CanHandleMessage);
+    RenderManager::SetRenderObjectCallback(
+        [](Behaviour& behaviour) { static_cast<MonoBehaviour&>(behaviour).CallOnRenderObject(); });
 }
 
 UInt32 MonoBehaviour::CalculateSupportedMessages()

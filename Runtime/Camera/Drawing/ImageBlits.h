@@ -2,6 +2,7 @@
 // Image blits: a full-screen quad drawn with a material from a source render texture into a
 // destination (the primitive image filters are made of).
 
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Utilities/BaseTypes.h"
 
 class Material;
@@ -20,3 +21,8 @@ void GraphicsBlit(RenderTexture* source, RenderTexture* destination, Material* m
                   bool setTarget);
 // One full-screen quad at z 0.1 in immediate mode, its v coordinate flipped when asked.
 void DrawBlitQuad(bool flip, float u, float v);
+// Graphics.BlitMultiTap: every pass of the material over the destination, texture unit i sampling the
+// source moved by offsets[i] texels; "_BlurOffsets" holds the first offset and, in w, 1 when the source
+// is stored upside down (its y offsets then go the other way).
+void BlitMultiTap(RenderTexture* source, RenderTexture* destination, Material* material, const Vector2f* offsets,
+                  int offsetCount);

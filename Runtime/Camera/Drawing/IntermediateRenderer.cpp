@@ -1,14 +1,52 @@
 #include "Runtime/Camera/Drawing/IntermediateRenderer.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshDrawing.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Renderer/MaterialPropertyBlock.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/MemoryPool.h"
+#include "Runtime/Utilities/StartupOrder.h"
 
 namespace
 {
 const float kIntermediateScaleEpsilon = 1e-05f;
+const int kIntermediateRendererPoolBubbleSize = 65536;
+
+MemoryPool* s_IntermediateRendererPool = nullptr;
+// The pool itself does not lock: renderers may be made and deleted on any thread.
+Mutex* s_IntermediateRendererPoolMutex = nullptr;
+
+void InitializeIntermediateRendererPool()
+{
+    s_IntermediateRendererPool =
+        ENGINE_NEW(MemoryPool, kMemPoolAlloc)(true, "IntermediateRenderer", int(sizeof(IntermediateRenderer)),
+                                              kIntermediateRendererPoolBubbleSize, kMemPoolAlloc);
+    s_IntermediateRendererPoolMutex = ENGINE_NEW(Mutex, kMemPoolAlloc)();
+}
+
+void CleanupIntermediateRendererPool()
+{
+    ENGINE_DELETE(s_IntermediateRendererPool, kMemPoolAlloc);
+    ENGINE_DELETE(s_IntermediateRendererPoolMutex, kMemPoolAlloc);
+}
+} // namespace
+
+ENGINE_REGISTER_INITIALIZE_CLEANUP_PAIR(kStartupPairIntermediateRendererPool, InitializeIntermediateRendererPool,
+                                        CleanupIntermediateRendererPool);
+
+void* IntermediateRenderer::operator new(size_t size) noexcept
+{
+    Mutex::AutoLock lock(*s_IntermediateRendererPoolMutex);
+    return s_IntermediateRendererPool->Allocate(size);
+}
+
+void IntermediateRenderer::operator delete(void* block)
+{
+    Mutex::AutoLock lock(*s_IntermediateRendererPoolMutex);
+    s_IntermediateRendererPool->Deallocate(block);
 }
 
 IntermediateRenderer::IntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh, PPtr<Material> material,
@@ -47,6 +85,11 @@ void IntermediateRenderer::Initialize(const Matrix4x4f& matrix, const AABB& loca
     info.invScale = 1.0f / scale;
     info.localAABB = localBounds;
     TransformAABBByMatrix(localBounds, matrix, info.worldAABB);
+    m_SceneNode = SceneNode();
+    m_SceneNode.renderer = this;
+    m_SceneNode.layer = UInt32(m_Layer);
+    m_SceneNode.staticIndex = -1;
+    m_SceneNode.intermediate = 1;
     BecameVisible();
     m_TransformDirty = false;
     m_BoundsDirty = false;
@@ -68,13 +111,19 @@ void IntermediateRenderer::Render(int /*subMesh*/, const ChannelAssigns& channel
     DrawMeshRaw(channels, *mesh, m_SubMeshIndex);
 }
 
+void AddIntermediateRenderer(IntermediateRenderer* renderer, Camera* camera)
+{
+    if (renderer == nullptr)
+        return;
+    IntermediateRenderers& list =
+        camera != nullptr ? camera->GetIntermediateRenderers() : GetRendererScene().GetIntermediateRenderers();
+    list.push_back(renderer); // the capacity doubles, from 1
+}
+
 void DeleteRenderersFrom(IntermediateRenderers& renderers, size_t first)
 {
     for (size_t i = first; i < renderers.size(); ++i)
-    {
-        if (renderers[i] != nullptr)
-            ENGINE_DELETE(renderers[i], kMemRenderer);
-    }
+        delete renderers[i];
     if (first < renderers.size())
         renderers.resize_uninitialized(first);
 }

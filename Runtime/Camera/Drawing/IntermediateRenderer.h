@@ -1,12 +1,15 @@
 #pragma once
 // IntermediateRenderer: a renderer that lives for one frame (or one camera's render), made by code that
 // draws a mesh with a matrix and a material outside the scene graph. The render loops cull and draw it
-// like any renderer and delete it afterwards (DeleteRenderersFrom).
+// like any renderer and delete it afterwards (DeleteRenderersFrom). They come from a pool of their own
+// ("IntermediateRenderer"), which any thread may allocate from.
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+class Camera;
 class ChannelAssigns;
 class Material;
 class Mesh;
@@ -33,6 +36,14 @@ public:
     // The mesh, or null once it has been destroyed.
     Mesh* GetMesh() const;
 
+    // The record culling sees: a scene node of this renderer, flagged intermediate.
+    const SceneNode& GetSceneNode() const { return m_SceneNode; }
+
+    // From the "IntermediateRenderer" pool; null (the new expression then yields null) when it has no
+    // memory left.
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* block);
+
     // Draws the renderer's own sub-mesh (the argument is not used) with its property block first;
     // nothing once the mesh is gone.
     void Render(int subMesh, const ChannelAssigns& channels) override;
@@ -47,9 +58,12 @@ private:
     PPtr<Material> m_Material;
     int m_Layer;        // 0..31
     int m_SubMeshIndex; // within the mesh's sub-meshes when there is a mesh
+    SceneNode m_SceneNode;
 };
 
-typedef dynamic_array<IntermediateRenderer*> IntermediateRenderers;
+// Queues the renderer (made with new; null is ignored) on the camera for its next render, or with no camera on the
+// renderer scene for every camera of this frame; the list owns it from then on.
+void AddIntermediateRenderer(IntermediateRenderer* renderer, Camera* camera);
 
 // Deletes every renderer from index first to the end and shortens the list to first.
 void DeleteRenderersFrom(IntermediateRenderers& renderers, size_t first);

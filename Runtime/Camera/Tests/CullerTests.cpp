@@ -31,7 +31,7 @@ protected:
     std::vector<BaseRenderer*> Cull(CullingParameters parameters)
     {
         m_Nodes.clear();
-        m_Culler.Cull(parameters, m_Nodes);
+        m_Culler.Cull(parameters, nullptr, m_Nodes);
         std::vector<BaseRenderer*> seen;
         for (const VisibleNode& node : m_Nodes)
             seen.push_back(node.renderer);
@@ -136,7 +136,7 @@ TEST_F(CullerTest, RecursiveCullingIsRefusedAndTheOuterCullGoesOn)
     script.m_WillRender = [this, &inner]
     {
         CullingParameters parameters = MakeCullingParameters();
-        m_Culler.Cull(parameters, inner);
+        m_Culler.Cull(parameters, nullptr, inner);
     };
     ScopedLogCatcher log;
     EXPECT_EQ(1u, Cull(MakeCullingParameters()).size());

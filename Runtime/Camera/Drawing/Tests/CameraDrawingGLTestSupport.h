@@ -3,11 +3,26 @@
 // window and game objects, and a material from source that is destroyed with its shader.
 
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestSupport.h"
 #include "Runtime/Shaders/Asset/Tests/ShaderTestEnvironment.h"
 #include "Runtime/Shaders/Materials/Material.h"
 
 #include <memory>
+
+// One constant red, drawn whatever the depth buffer holds.
+inline constexpr char kRedShaderForTests[] =
+    R"(Shader "Test/Red" { SubShader { Pass { Cull Off ZTest Always ZWrite Off Color (1, 0, 0, 1) } } })";
+
+// A mesh made from code with these vertex positions and no sub-meshes yet, for the caller to destroy.
+inline Mesh* MakeMeshForTests(const Vector3f* positions, int count)
+{
+    Mesh* mesh = Object::Produce<Mesh>();
+    mesh->Reset();
+    mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    mesh->SetVertices(positions, count);
+    return mesh;
+}
 
 class CameraDrawingGLTest : public gltest::GLDeviceTest
 {

@@ -2,6 +2,7 @@
 #include "Runtime/Camera/Drawing/ImageBlits.h"
 
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/Asset/Tests/ShaderTestEnvironment.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
@@ -84,4 +85,37 @@ TEST_F(ImageBlitsTest, FlippedQuadSwapsItsVCoordinates)
     EXPECT_EQ(coords,
               (std::vector<std::string>{"ImmediateTexCoordAll(0, 1, 0)", "ImmediateTexCoordAll(0, 0, 0)",
                                         "ImmediateTexCoordAll(1, 0, 0)", "ImmediateTexCoordAll(1, 1, 0)"}));
+}
+
+TEST_F(ImageBlitsTest, MultiTapMovesEachUnitByItsOffsetInSourceTexels)
+{
+    FastPropertyName blurOffsets;
+    blurOffsets.SetName("_BlurOffsets");
+    RenderTexture* source = static_cast<RenderTexture*>(Object::Produce(ClassID(RenderTexture)));
+    source->SetWidth(4);
+    source->SetHeight(8);
+    const Vector2f offsets[2] = {Vector2f(1, 2), Vector2f(-1, 0)};
+    struct Case
+    {
+        bool flipped;
+        const char* firstCorner[2]; // units 0 and 1 at the corner (0, 0)
+    };
+    const Case cases[] = {{false, {"ImmediateTexCoord(0, 0.25, 0.25, 0)", "ImmediateTexCoord(1, -0.25, 0, 0)"}},
+                          {true, {"ImmediateTexCoord(0, 0.25, 0.75, 0)", "ImmediateTexCoord(1, -0.25, 1, 0)"}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.flipped);
+        source->SetTexelSize(0.25f, c.flipped ? -0.125f : 0.125f);
+        m_Device.ClearLog();
+        BlitMultiTap(source, nullptr, m_Material, offsets, 2);
+        EXPECT_EQ(m_Device.CountCalls("ImmediateBegin"), 3); // every pass
+        EXPECT_EQ(m_Device.CountCalls("ImmediateTexCoord("), 3 * 4 * 2);
+        std::vector<std::string> coords;
+        for (const std::string& line : m_Device.GetLog())
+            if (line.rfind("ImmediateTexCoord(", 0) == 0 && coords.size() < 2)
+                coords.push_back(line);
+        EXPECT_EQ(coords, (std::vector<std::string>{c.firstCorner[0], c.firstCorner[1]}));
+        EXPECT_EQ(m_Material->GetColor(blurOffsets), ColorRGBAf(1, 2, 0, c.flipped ? 1.0f : 0.0f));
+    }
+    DestroyObjectHighLevel(source);
 }

@@ -11,9 +11,6 @@
 
 namespace
 {
-const char kRed[] =
-    R"(Shader "Test/Red" { SubShader { Pass { Cull Off ZTest Always ZWrite Off Color (1, 0, 0, 1) } } })";
-
 class ImmediateMeshDrawingGLTest : public CameraDrawingGLTest
 {
 protected:
@@ -22,14 +19,11 @@ protected:
         CameraDrawingGLTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_Material = Material::CreateMaterialFromSource(kRed, 0);
+        m_Material = Material::CreateMaterialFromSource(kRedShaderForTests, 0);
         // A 2x2 quad facing the camera: sub-mesh 0 its left half, sub-mesh 1 its right half.
-        m_Mesh = Object::Produce<Mesh>();
-        m_Mesh->Reset();
-        m_Mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
         const Vector3f positions[6] = {Vector3f(-1, -1, 0), Vector3f(0, -1, 0), Vector3f(1, -1, 0),
                                        Vector3f(-1, 1, 0),  Vector3f(0, 1, 0),  Vector3f(1, 1, 0)};
-        m_Mesh->SetVertices(positions, 6);
+        m_Mesh = MakeMeshForTests(positions, 6);
         m_Mesh->SetSubMeshCount(2);
         const UInt32 left[6] = {0, 1, 4, 0, 4, 3};
         const UInt32 right[6] = {1, 2, 5, 1, 5, 4};

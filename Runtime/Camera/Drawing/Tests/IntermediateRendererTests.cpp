@@ -99,11 +99,9 @@ TEST_F(IntermediateRendererTest, DrawsItsSubMeshUntilTheMeshIsDestroyed)
     ChannelAssigns channels;
     channels.Bind(kShaderChannelVertex, kVertexCompVertex);
     IntermediateRenderers renderers(kMemRenderer);
-    renderers.push_back(ENGINE_NEW(IntermediateRenderer, kMemRenderer)(Matrix4x4f::identity, m_Mesh,
-                                                                       PPtr<Material>(), 0, true, true, 1));
+    renderers.push_back(new IntermediateRenderer(Matrix4x4f::identity, m_Mesh, PPtr<Material>(), 0, true, true, 1));
     renderers.push_back(nullptr);
-    renderers.push_back(ENGINE_NEW(IntermediateRenderer, kMemRenderer)(Matrix4x4f::identity, m_Mesh,
-                                                                       PPtr<Material>(), 0, true, true, 0));
+    renderers.push_back(new IntermediateRenderer(Matrix4x4f::identity, m_Mesh, PPtr<Material>(), 0, true, true, 0));
     m_Device.ClearLog();
     renderers[0]->Render(0, channels);
     EXPECT_GT(CountDraws(), 0);

@@ -2,8 +2,12 @@
 // game object about the messages it handles.
 
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Shaders/Asset/Shader.h"
 
 namespace
 {
@@ -95,5 +99,41 @@ TEST_F(ScriptMessages, RenderingCallbacksReachTheScript)
     EXPECT_EQ(Heard(), "render object;image source;");
     DeleteObjectInternal(&source);
     DestroyObjectHighLevel(&gameObject);
+}
+TEST_F(ScriptMessages, OnRenderObjectIsCalledOncePerCameraRenderWhileTheBehaviourIsEnabled)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    EnsureManager(ManagerContext::kRenderManager, ClassID(RenderManager));
+    RenderManager& renderManager = GetRenderManager();
+    GameObject& scripted = NewGameObject();
+    MonoBehaviour& behaviour = AddScript(scripted, "MessageReceivers");
+    GameObject& firstViewer = NewGameObject("First viewer");
+    GameObject& secondViewer = NewGameObject("Second viewer");
+    AddComponent(firstViewer, ClassID(Camera));
+    AddComponent(secondViewer, ClassID(Camera));
+    Heard();
+
+    renderManager.RenderCameras();
+    EXPECT_EQ(Heard(), "render object;render object;");
+    behaviour.SetEnabled(false); // leaves the list
+    renderManager.RenderCameras();
+    EXPECT_EQ(Heard(), "");
+    behaviour.SetEnabled(true);
+    renderManager.RenderCameras();
+    EXPECT_EQ(Heard(), "render object;render object;");
+
+    // A camera drawn with a replacement shader of its own draws no post layers.
+    Camera& replaced = secondViewer.GetComponent<Camera>();
+    Shader* shader = Object::Produce<Shader>();
+    replaced.SetReplacementShader(shader->GetInstanceID(), EngineString("RenderType"));
+    renderManager.RenderCameras();
+    EXPECT_EQ(Heard(), "render object;");
+
+    DestroyObjectHighLevel(&firstViewer);
+    DestroyObjectHighLevel(&secondViewer);
+    DestroyObjectHighLevel(shader);
+    DestroyObjectHighLevel(&scripted);
+    SetGfxDevice(nullptr);
 }
 } // namespace

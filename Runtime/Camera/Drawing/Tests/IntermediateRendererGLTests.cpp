@@ -1,0 +1,109 @@
+// One-frame renderers drawn by a camera on the OpenGL device (Mesa, headless): queued on the camera they
+// are culled and drawn by its next render and gone after it; queued on the scene they are drawn by every
+// render until the end of the frame; a layer the camera does not see, a place out of view and a destroyed
+// mesh draw nothing.
+#include "Runtime/Camera/Drawing/IntermediateRenderer.h"
+
+#include "Runtime/Camera/Drawing/Tests/CameraDrawingGLTestSupport.h"
+#include "Runtime/Camera/RendererScene.h"
+
+namespace
+{
+class IntermediateRendererGLTest : public CameraDrawingGLTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraDrawingGLTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_Material = Material::CreateMaterialFromSource(kRedShaderForTests, 0);
+        const Vector3f positions[4] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(1, 1, 0),
+                                       Vector3f(-1, 1, 0)};
+        m_Mesh = MakeMeshForTests(positions, 4);
+        const UInt32 indices[6] = {0, 1, 2, 0, 2, 3};
+        m_Mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles);
+        m_Camera = &MakeCamera(*m_Objects, "Camera");
+        m_Camera->SetClearFlags(Camera::kSolidColor);
+        m_Camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+    }
+    void TearDown() override
+    {
+        GetRendererScene().ClearIntermediateRenderers();
+        if (m_Mesh != nullptr)
+            DestroyObjectHighLevel(m_Mesh, true);
+        CameraDrawingGLTest::TearDown();
+    }
+
+    // A renderer of the quad three units in front of the camera (or at z), on a layer.
+    IntermediateRenderer* MakeQuad(int layer = 0, float z = 3.0f)
+    {
+        Matrix4x4f matrix;
+        matrix.SetTranslate(Vector3f(0, 0, z));
+        return new IntermediateRenderer(matrix, m_Mesh, PPtr<Material>(m_Material), layer, false, false, 0);
+    }
+
+    // Culls and renders the camera as the render manager does; whether the middle pixel came out red.
+    bool RenderShowsRed()
+    {
+        m_Camera->Cull();
+        m_Camera->Render(kRenderFlagSetRenderTarget, nullptr, EngineString());
+        Image image(gltest::kSize, gltest::kSize, kTexFormatARGB32);
+        EXPECT_TRUE(Device().ReadbackImage(image, 0, 0, gltest::kSize, gltest::kSize, 0, 0));
+        const UInt8* pixel = image.GetRowPtr(gltest::kSize / 2) + gltest::kSize / 2 * 4 + 1;
+        return pixel[0] == 255 && pixel[1] == 0 && pixel[2] == 0;
+    }
+
+    Mesh* m_Mesh = nullptr;
+    Camera* m_Camera = nullptr;
+};
+
+TEST_F(IntermediateRendererGLTest, QueuedOnTheCameraDrawsInItsNextRenderOnly)
+{
+    AddIntermediateRenderer(MakeQuad(), m_Camera);
+    ASSERT_EQ(m_Camera->GetIntermediateRenderers().size(), 1u);
+    EXPECT_TRUE(RenderShowsRed());
+    EXPECT_TRUE(m_Camera->GetIntermediateRenderers().empty());
+    EXPECT_FALSE(RenderShowsRed());
+}
+
+TEST_F(IntermediateRendererGLTest, QueuedOnTheSceneDrawsUntilTheFrameEnds)
+{
+    AddIntermediateRenderer(MakeQuad(), nullptr);
+    EXPECT_TRUE(RenderShowsRed());
+    EXPECT_TRUE(RenderShowsRed()); // a second camera of the same frame sees it too
+    GetRendererScene().ClearIntermediateRenderers();
+    EXPECT_TRUE(GetRendererScene().GetIntermediateRenderers().empty());
+    EXPECT_FALSE(RenderShowsRed());
+}
+
+TEST_F(IntermediateRendererGLTest, CulledByLayerAndViewAndNothingWithoutItsMesh)
+{
+    m_Camera->SetCullingMask(~(1u << 5));
+    AddIntermediateRenderer(MakeQuad(5), m_Camera);
+    EXPECT_FALSE(RenderShowsRed()) << "layer the camera does not see";
+    AddIntermediateRenderer(MakeQuad(0, -3.0f), m_Camera);
+    EXPECT_FALSE(RenderShowsRed()) << "behind the camera";
+    EXPECT_TRUE(m_Camera->GetIntermediateRenderers().empty());
+
+    AddIntermediateRenderer(MakeQuad(), m_Camera);
+    DestroyObjectHighLevel(m_Mesh, true);
+    m_Mesh = nullptr;
+    EXPECT_FALSE(RenderShowsRed()) << "mesh destroyed after queuing";
+}
+
+TEST_F(IntermediateRendererGLTest, CameraDestroyedWithQueuedRenderersDeletesThem)
+{
+    IntermediateRenderer* first = MakeQuad();
+    IntermediateRenderer* second = MakeQuad();
+    AddIntermediateRenderer(first, m_Camera);
+    AddIntermediateRenderer(second, m_Camera);
+    EXPECT_EQ(m_Camera->GetIntermediateRenderers().capacity(), 2u); // doubles from 1
+    DestroyObjectHighLevel(&m_Camera->GetGameObject());
+    m_Camera = nullptr;
+    // The pool hands out the block released last first: the camera's renderers went back to it.
+    IntermediateRenderer* next = MakeQuad();
+    EXPECT_TRUE(next == first || next == second);
+    delete next;
+}
+} // namespace
