@@ -629,8 +629,10 @@ CHECK
     make_game "$WORK/selector" Game
     make_main_data "$WORK/selector/Data"
     "$TOOL" build "$WORK/selector.txt" "$WORK/selector/Data/mainData" || fail "assettool could not build mainData"
+    # The dialog's libraries (GTK, fontconfig, D-Bus, Mesa) keep blocks of their own past the end: like the
+    # OpenGL run above, these runs check memory errors, not leaks (sanitizer builds).
     for signal in INT TERM; do
-        "$WORK/selector/Game" -logfile "$WORK/selector.log" > "$WORK/selector-out.txt" 2>&1 &
+        ASAN_OPTIONS=detect_leaks=0 "$WORK/selector/Game" -logfile "$WORK/selector.log" > "$WORK/selector-out.txt" 2>&1 &
         pid=$!
         waited=0
         while ! xwininfo -root -tree 2>/dev/null | grep -qF '"Selector Game Configuration": (' &&
