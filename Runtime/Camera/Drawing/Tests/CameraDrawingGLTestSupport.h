@@ -40,6 +40,8 @@ protected:
     // Everything made on the device goes before the device.
     void TearDown() override
     {
+        if (m_Mesh != nullptr)
+            DestroyObjectHighLevel(m_Mesh, true);
         m_Objects.reset();
         if (m_Material != nullptr)
         {
@@ -52,8 +54,16 @@ protected:
         gltest::GLDeviceTest::TearDown();
     }
 
+    // The red material and a mesh of these positions (no sub-meshes yet), both destroyed by TearDown.
+    void MakeRedMaterialAndMesh(const Vector3f* positions, int count)
+    {
+        m_Material = Material::CreateMaterialFromSource(kRedShaderForTests, 0);
+        m_Mesh = MakeMeshForTests(positions, count);
+    }
+
     std::unique_ptr<ShaderTestEnvironment> m_Environment;
     std::unique_ptr<ScopedRenderManager> m_Manager;
     std::unique_ptr<ScopedGameObjects> m_Objects;
     Material* m_Material = nullptr;
+    Mesh* m_Mesh = nullptr;
 };

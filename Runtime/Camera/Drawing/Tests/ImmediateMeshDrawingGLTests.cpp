@@ -19,22 +19,15 @@ protected:
         CameraDrawingGLTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_Material = Material::CreateMaterialFromSource(kRedShaderForTests, 0);
         // A 2x2 quad facing the camera: sub-mesh 0 its left half, sub-mesh 1 its right half.
         const Vector3f positions[6] = {Vector3f(-1, -1, 0), Vector3f(0, -1, 0), Vector3f(1, -1, 0),
                                        Vector3f(-1, 1, 0),  Vector3f(0, 1, 0),  Vector3f(1, 1, 0)};
-        m_Mesh = MakeMeshForTests(positions, 6);
+        MakeRedMaterialAndMesh(positions, 6);
         m_Mesh->SetSubMeshCount(2);
         const UInt32 left[6] = {0, 1, 4, 0, 4, 3};
         const UInt32 right[6] = {1, 2, 5, 1, 5, 4};
         m_Mesh->SetIndices(left, 6, 0, kPrimitiveTriangles);
         m_Mesh->SetIndices(right, 6, 1, kPrimitiveTriangles);
-    }
-    void TearDown() override
-    {
-        if (m_Mesh != nullptr)
-            DestroyObjectHighLevel(m_Mesh, true);
-        CameraDrawingGLTest::TearDown();
     }
 
     // Whether the pixels a quarter and three quarters across the middle row are red.
@@ -52,8 +45,6 @@ protected:
         const float black[4] = {0, 0, 0, 1};
         Device().Clear(kGfxClearAll, black, 1.0f, 0);
     }
-
-    Mesh* m_Mesh = nullptr;
 };
 
 TEST_F(ImmediateMeshDrawingGLTest, DrawsThroughTheRenderingCameraAndKeepsTheDeviceMatrices)

@@ -17,10 +17,9 @@ protected:
         CameraDrawingGLTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_Material = Material::CreateMaterialFromSource(kRedShaderForTests, 0);
         const Vector3f positions[4] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(1, 1, 0),
                                        Vector3f(-1, 1, 0)};
-        m_Mesh = MakeMeshForTests(positions, 4);
+        MakeRedMaterialAndMesh(positions, 4);
         const UInt32 indices[6] = {0, 1, 2, 0, 2, 3};
         m_Mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles);
         m_Camera = &MakeCamera(*m_Objects, "Camera");
@@ -30,8 +29,6 @@ protected:
     void TearDown() override
     {
         GetRendererScene().ClearIntermediateRenderers();
-        if (m_Mesh != nullptr)
-            DestroyObjectHighLevel(m_Mesh, true);
         CameraDrawingGLTest::TearDown();
     }
 
@@ -54,7 +51,6 @@ protected:
         return pixel[0] == 255 && pixel[1] == 0 && pixel[2] == 0;
     }
 
-    Mesh* m_Mesh = nullptr;
     Camera* m_Camera = nullptr;
 };
 
