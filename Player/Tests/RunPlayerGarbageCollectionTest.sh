@@ -33,6 +33,8 @@ log="$WORK/game/Game_Data/output_log.txt"
 # run_until FRAME SIGNAL: runs the game in batch mode until it has logged FRAME, sends SIGNAL and checks
 # that it quits through its normal path with exit code 0.
 run_until() {
+    # The previous run's log would answer the wait for a frame before this run has started.
+    rm -f "$log"
     "$WORK/game/Game" -batchmode > "$WORK/out.txt" 2>&1 &
     pid=$!
     wait_for_start "$WORK/out.txt" $pid
