@@ -1,6 +1,28 @@
 #pragma once
-// The bindings through which the engine assembly's AnimationCurve, Gradient, RectOffset and GUIStyle
-// create and free the native record behind them (the wrapper's first field points at it).
+// The bindings through which the engine assembly's Gradient, RectOffset and GUIStyle create and free the
+// native record behind them (the wrapper's first field points at it), and the two steps every such
+// record class shares (the animation group's curves and events use them too).
 
-// Registers the Init and Cleanup bindings of the four classes.
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+
+// Registers the Init and Cleanup bindings of the three classes.
 void RegisterScriptFieldInternalCalls();
+
+// Allocates the record and stores it in the wrapper (no null test: the constructor calls it).
+template <class Record> Record& InitNativeRecord(MonoObject* self, MemLabelId label)
+{
+    Record* record = ENGINE_NEW(Record, label)();
+    SetNativePointerOnScriptingObject(self, record);
+    return *record;
+}
+
+// Frees the wrapper's record; nothing when the wrapper or the record is missing.
+template <class Record> void CleanupNativeRecord(MonoObject* self, MemLabelId label)
+{
+    Record* record = self != nullptr ? static_cast<Record*>(GetNativePointerFromScriptingObject(self)) : nullptr;
+    if (record == nullptr)
+        return;
+    ENGINE_DELETE(record, label);
+    SetNativePointerOnScriptingObject(self, nullptr);
+}

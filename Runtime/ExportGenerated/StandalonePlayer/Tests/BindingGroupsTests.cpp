@@ -171,6 +171,10 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                  "HasUserAuthorization", "ReplyToUserAuthorizationRequest",
                  "GetUserAuthorizationRequestMode_Internal"}),
         Qualify("AudioClip", {"Construct_Internal", "Init_Internal"}),
+        Qualify("AnimationCurve", {"Init", "Cleanup", "Evaluate", "AddKey", "INTERNAL_CALL_AddKey_Internal",
+                                   "INTERNAL_CALL_MoveKey", "RemoveKey", "get_length", "GetKey_Internal", "GetKeys",
+                                   "SetKeys", "SmoothTangents", "get_preWrapMode", "set_preWrapMode",
+                                   "get_postWrapMode", "set_postWrapMode"}),
     };
     const std::vector<std::vector<RecordedCall>> groups = RecordEveryGroup();
     ASSERT_EQ(groups.size(), expected.size());

@@ -121,7 +121,7 @@ namespace ZeltaEngine
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public struct Keyframe
+    public partial struct Keyframe
     {
         private float m_Time;
         private float m_Value;
