@@ -155,7 +155,7 @@ AnimationClip* Animation::GetClip() const
     return m_Animation;
 }
 
-void Animation::SetClip(AnimationClip* clip)
+void Animation::SetClip(PPtr<AnimationClip> clip)
 {
     m_Animation = clip;
 }

@@ -66,7 +66,8 @@ public:
 
     // ---- settings (script properties) -------------------------------------------------------------------
     AnimationClip* GetClip() const;
-    void SetClip(AnimationClip* clip);
+    // Stores the handle as given: the clip need not exist (yet).
+    void SetClip(PPtr<AnimationClip> clip);
     const Animations& GetClips() const { return m_Animations; }
     bool GetPlayAutomatically() const { return m_PlayAutomatically; }
     void SetPlayAutomatically(bool play) { m_PlayAutomatically = play; }

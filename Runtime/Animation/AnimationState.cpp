@@ -26,10 +26,11 @@ double RepeatDouble(double x, double length)
 }
 } // namespace
 
-AnimationState::AnimationState() : m_ClipNode(this) {}
+AnimationState::AnimationState() : m_ClipNode(this), m_ScriptingSlot{0, this} {}
 
 AnimationState::~AnimationState()
 {
+    ReleaseScriptingTwin(m_ScriptingSlot.handle);
     m_Clip = nullptr;
     m_MixingTransforms.clear();
     ReleaseCurves();

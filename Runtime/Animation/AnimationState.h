@@ -10,6 +10,7 @@
 #include "Runtime/Animation/WrapMode.h"
 #include "Runtime/Utilities/LinkedList.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -25,6 +26,16 @@ enum AnimationBlendMode
 {
     kAnimationBlendModeBlend = 0,   // takes part in the layered weighted blend
     kAnimationBlendModeAdditive = 1 // added on top of the blend result
+};
+
+class AnimationState;
+
+// The handle of a state's managed twin (0 while it has none). The twin's first field points at this
+// slot, through which scripts reach the state.
+struct AnimationStateScriptingSlot
+{
+    uintptr_t handle = 0;
+    AnimationState* owner;
 };
 
 // ==== [AnimationState] =================================================================================
@@ -93,6 +104,15 @@ public:
     // The clip's modification callback: playing states refresh their range and event flag, or drop
     // a clip that is going away.
     static void DidModifyClip(AnimationClip* clip, AnimationClip::ClipStateList& states);
+
+    // ---- the managed twin ----------------------------------------------------------------------------
+    // The slot the script runtime keeps the twin's handle in; the twin forgets the state when it goes.
+    uintptr_t* GetScriptingSlot() { return &m_ScriptingSlot.handle; }
+    // The state a twin's slot belongs to.
+    static AnimationState& FromScriptingSlot(void* slot)
+    {
+        return *static_cast<AnimationStateScriptingSlot*>(slot)->owner;
+    }
 
     // ---- properties ----------------------------------------------------------------------------------
     const std::string& GetName() const { return m_Name; }
@@ -182,4 +202,5 @@ private:
     std::string m_Name;
     std::string m_ParentName; // a queued clone's original
     MixingTransforms m_MixingTransforms;
+    AnimationStateScriptingSlot m_ScriptingSlot;
 };

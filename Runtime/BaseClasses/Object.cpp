@@ -98,6 +98,16 @@ void SetScriptingGCHandleFunctions(const ScriptingGCHandleFunctions& functions)
     s_GCHandleFunctions = functions;
 }
 
+void ReleaseScriptingTwin(uintptr_t& handle)
+{
+    if (handle == 0 || s_GCHandleFunctions.getTarget == nullptr)
+        return;
+    if (MonoObject* twin = s_GCHandleFunctions.getTarget(handle))
+        s_GCHandleFunctions.clearRecordPointer(twin);
+    s_GCHandleFunctions.freeHandle(handle);
+    handle = 0;
+}
+
 void Object::SetCachedScriptingObject(MonoObject* object)
 {
     if (object != nullptr)

@@ -359,8 +359,12 @@ struct ScriptingGCHandleFunctions
     MonoObject* (*getTarget)(uintptr_t handle); // null when collected
     void (*freeHandle)(uintptr_t handle);
     void (*clearNativePointer)(MonoObject* object); // the wrapper forgets its native object
+    void (*clearRecordPointer)(MonoObject* twin);   // a native record's twin forgets its record
 };
 void SetScriptingGCHandleFunctions(const ScriptingGCHandleFunctions& functions);
+// For a native record (not an object) whose managed twin the runtime holds by the handle: the twin
+// forgets the record and the handle is freed; the handle is left 0. Nothing for 0 or without a runtime.
+void ReleaseScriptingTwin(uintptr_t& handle);
 
 // ---- deletion -------------------------------------------------------------------------------------------
 // Persistent objects are first made unpersistent (marked destroyed in their file); then, under the lock:

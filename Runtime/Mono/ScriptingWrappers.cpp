@@ -158,6 +158,7 @@ void InstallScriptingGCHandleFunctions()
         if (s_CachedPtrOffset >= 0)
             SetCachedPtrOnScriptingWrapper(wrapper, nullptr);
     };
+    functions.clearRecordPointer = [](MonoObject* twin) { SetNativePointerOnScriptingObject(twin, nullptr); };
     SetScriptingGCHandleFunctions(functions);
 }
 

@@ -23,10 +23,13 @@ namespace ZeltaEngine
         internal IntPtr m_Ptr;
     }
 
+    // m_Source is 1 for an event a script made; an event handed to a script by playback has 0 and is
+    // read-only.
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class AnimationEvent
+    public sealed partial class AnimationEvent
     {
         internal IntPtr m_Ptr;
+        internal int m_Source;
     }
 
     [StructLayout(LayoutKind.Sequential)]

@@ -1,5 +1,5 @@
-// The native record behind a curve, gradient, rect offset or GUI style: created by the constructor,
-// freed by the finalizer.
+// The native record behind a curve, animation event, gradient, rect offset or GUI style: created by the
+// constructor, freed by the finalizer.
 using System.Runtime.CompilerServices;
 
 namespace ZeltaEngine
@@ -14,6 +14,18 @@ namespace ZeltaEngine
         private extern void Init(Keyframe[] keys);
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Cleanup();
+    }
+
+    public sealed partial class AnimationEvent
+    {
+        public AnimationEvent() { m_Source = 1; Create(); }
+        // An event handed out by playback points at the clip's own event, which it does not own.
+        ~AnimationEvent() { if (m_Source == 1) Destroy(); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void Create();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void Destroy();
     }
 
     public sealed partial class Gradient
