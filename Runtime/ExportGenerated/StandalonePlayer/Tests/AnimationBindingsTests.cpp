@@ -29,15 +29,15 @@ protected:
     }
     void TearDown() override
     {
-        std::vector<Object*> clips;
+        // The clips scripts made, by instance ID: the default clip is often one of the attached ones.
+        std::vector<int> clips;
         for (const PPtr<AnimationClip>& clip : m_Animation->GetClips())
-            clips.push_back(clip);
-        if (Object* clip = m_Animation->GetClip())
-            clips.push_back(clip);
+            clips.push_back(clip.GetInstanceID());
+        clips.push_back(m_Animation->GetClip() != nullptr ? m_Animation->GetClip()->GetInstanceID() : 0);
         DestroyObjectHighLevel(m_Root);
-        for (Object* clip : clips)
-            if (Object::IDToPointer(clip->GetInstanceID()) == clip)
-                DestroyObjectHighLevel(clip);
+        for (int clip : clips)
+            if (Object* object = Object::IDToPointer(clip))
+                DestroyObjectHighLevel(object);
     }
     Transform& RootTransform() { return *m_Root->QueryComponent<Transform>(); }
     Transform& ChildTransform() { return *m_Child->QueryComponent<Transform>(); }
