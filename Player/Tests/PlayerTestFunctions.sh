@@ -29,3 +29,17 @@ wait_for_text() {
 wait_for_start() {
     wait_for_text "$1" "Mono config path" "$2" 30
 }
+
+# lay_out_managed_game PLAYER ASSETTOOL WORK MANAGED DESCRIPTION: a fresh WORK/game holding the player as
+# "Game" beside its data folder "Game_Data": the managed runtime and assemblies of the folder MANAGED
+# (laid out by the build) and the files the asset tool writes from DESCRIPTION. Exits when the tool
+# refuses the description. The game's log is WORK/game/Game_Data/output_log.txt.
+lay_out_managed_game() {
+    rm -rf "$3"
+    mkdir -p "$3/game/Game_Data" || exit 1
+    unset ZELTA_LOG_FILE DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
+    cp "$1" "$3/game/Game"
+    cp -r "$4/Mono" "$4/Managed" "$3/game/Game_Data/"
+    "$2" folder --managed "$3/game/Game_Data" "$5" "$3/game/Game_Data" > "$3/assettool.txt" 2>&1 ||
+        { echo "FAIL: assettool: $(cat "$3/assettool.txt")"; exit 1; }
+}

@@ -21,13 +21,7 @@ fail() {
     FAILURES=$((FAILURES + 1))
 }
 
-rm -rf "$WORK"
-mkdir -p "$WORK/game/Game_Data" || exit 1
-unset ZELTA_LOG_FILE DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
-cp "$PLAYER" "$WORK/game/Game"
-cp -r "$MANAGED/Mono" "$MANAGED/Managed" "$WORK/game/Game_Data/"
-"$TOOL" folder --managed "$WORK/game/Game_Data" "$HERE/GarbageGame/GarbageGame.folder" "$WORK/game/Game_Data" \
-    > "$WORK/assettool.txt" 2>&1 || { echo "FAIL: assettool: $(cat "$WORK/assettool.txt")"; exit 1; }
+lay_out_managed_game "$PLAYER" "$TOOL" "$WORK" "$MANAGED" "$HERE/GarbageGame/GarbageGame.folder"
 log="$WORK/game/Game_Data/output_log.txt"
 
 # run_until FRAME SIGNAL: runs the game in batch mode until it has logged FRAME, sends SIGNAL and checks
