@@ -20,7 +20,8 @@ template <class Record> Record& InitNativeRecord(MonoObject* self, MemLabelId la
 // Frees the wrapper's record; nothing when the wrapper or the record is missing.
 template <class Record> void CleanupNativeRecord(MonoObject* self, MemLabelId label)
 {
-    Record* record = self != nullptr ? static_cast<Record*>(GetNativePointerFromScriptingObject(self)) : nullptr;
+    Record* record =
+        self != nullptr ? static_cast<Record*>(GetNativePointerFromScriptingObject(self)) : nullptr;
     if (record == nullptr)
         return;
     ENGINE_DELETE(record, label);

@@ -42,13 +42,17 @@ protected:
     Transform& RootTransform() { return *m_Root->QueryComponent<Transform>(); }
     Transform& ChildTransform() { return *m_Child->QueryComponent<Transform>(); }
     MonoObject* Wrapper() { return ObjectToScriptingObject(m_Animation); }
-    std::string CallWithAnimation(const char* method) { return Call("AnimationFixture", method, {Wrapper()}); }
+    std::string CallWithAnimation(const char* method)
+    {
+        return Call("AnimationFixture", method, {Wrapper()});
+    }
     std::vector<std::string> Strings(const char* method, std::initializer_list<void*> arguments)
     {
         MonoArray* result = reinterpret_cast<MonoArray*>(Invoke("AnimationFixture", method, arguments));
         std::vector<std::string> strings;
         for (int i = 0; result != nullptr && i < GetScriptingArraySize(result); ++i)
-            strings.push_back(ScriptingStringToCpp(static_cast<MonoString**>(GetScriptingArrayStart(result))[i]));
+            strings.push_back(
+                ScriptingStringToCpp(static_cast<MonoString**>(GetScriptingArrayStart(result))[i]));
         return strings;
     }
     AABB BoundsOf(const char* method, MonoObject* target)
@@ -74,17 +78,19 @@ TEST_F(AnimationBindings, ABehavioursClipPlaysAndItsEventReachesTheBehaviourRead
     const double start = GetTimeManager().GetCurTime();
     m_Animation->UpdateAnimation(start + 0.75);
     EXPECT_NEAR(RootTransform().GetLocalPosition().x, 0.75f, 1e-4f);
-    EXPECT_EQ(Call("AnimationDriver", "Log"),
-              "start True True;mark 0.5 half 7 ramp True ramp ZeltaException: AnimationEvents sent by an Animation "
-              "Event callback may not modify the AnimationEvent data;");
+    EXPECT_EQ(
+        Call("AnimationDriver", "Log"),
+        "start True True;mark 0.5 half 7 ramp True ramp ZeltaException: AnimationEvents sent by an Animation "
+        "Event callback may not modify the AnimationEvent data;");
     EXPECT_EQ(clip.GetEvents()[0].time, 0.5f);
     EXPECT_EQ(Call("AnimationDriver", "Kept"), "NullReferenceException: Animation Event is out of scope");
 }
 
 TEST_F(AnimationBindings, StatesByNameAndByEnumerationAreOneObjectEachAndRaisePastTheEnds)
 {
-    EXPECT_EQ(CallWithAnimation("States"), "2 ramp,lift lift True True | ZeltaException: Animation State out of "
-                                           "bounds! | ZeltaException: Animation State out of bounds!");
+    EXPECT_EQ(CallWithAnimation("States"),
+              "2 ramp,lift lift True True | ZeltaException: Animation State out of "
+              "bounds! | ZeltaException: Animation State out of bounds!");
 }
 
 TEST_F(AnimationBindings, PlayCrossFadeBlendAndQueue)
@@ -95,9 +101,10 @@ TEST_F(AnimationBindings, PlayCrossFadeBlendAndQueue)
     EXPECT_EQ(CallWithAnimation("PlayAndCrossFade"),
               "True True False;True True;1;True True;lift - Queued Clone True;False");
     // A missing name plays nothing and says so; its queued form answers null.
-    EXPECT_TRUE(ScriptTestLog::Contains("The animation state missing could not be played because it couldn't be "
-                                        "found!",
-                                        mark));
+    EXPECT_TRUE(
+        ScriptTestLog::Contains("The animation state missing could not be played because it couldn't be "
+                                "found!",
+                                mark));
 }
 
 TEST_F(AnimationBindings, SamplingPosesTheHierarchyWithoutAdvancing)
@@ -133,7 +140,8 @@ TEST_F(AnimationBindings, CullingBoundsAndTheDefaultClip)
 
     const size_t mark = ScriptTestLog::Mark();
     EXPECT_EQ(CallWithAnimation("Settings"), "False PingPong PingPong True;False False ramp True True");
-    EXPECT_TRUE(ScriptTestLog::Contains("Default clip could not be found in attached animations list.", mark));
+    EXPECT_TRUE(
+        ScriptTestLog::Contains("Default clip could not be found in attached animations list.", mark));
 }
 
 TEST_F(AnimationBindings, ClipsAndEventsMadeByScripts)
@@ -148,15 +156,18 @@ TEST_F(AnimationBindings, BadArgumentsRaiseOrLogAndAGoneStatesObjectRaises)
     const size_t mark = ScriptTestLog::Mark();
     const std::vector<std::string> expected = {
         "NullReferenceException: ", "NullReferenceException: ", "NullReferenceException: ", "ok",
-        "NullReferenceException: (null)", "NullReferenceException: (null)", "ok", "ok", "ok", "ok", "ok", "ok",
+        "NullReferenceException: (null)", "NullReferenceException: (null)", "ok", "ok", "ok", "ok", "ok",
+        "ok",
         // The removed clip's state went with it: its managed object no longer reaches it.
         "NullReferenceException: "};
     EXPECT_EQ(Strings("Errors", {Wrapper(), ObjectToScriptingObject(&ChildTransform())}), expected);
-    EXPECT_TRUE(ScriptTestLog::Contains("RemoveMixingTransform couldn't find transform 'Child' in a list of mixing "
-                                        "transforms.",
-                                        mark));
+    EXPECT_TRUE(
+        ScriptTestLog::Contains("RemoveMixingTransform couldn't find transform 'Child' in a list of mixing "
+                                "transforms.",
+                                mark));
     EXPECT_TRUE(ScriptTestLog::Contains("The script class couldn't be found", mark));
-    EXPECT_TRUE(ScriptTestLog::Contains("Can't assign curve because the type does not inherit from Component.", mark));
+    EXPECT_TRUE(ScriptTestLog::Contains(
+        "Can't assign curve because the type does not inherit from Component.", mark));
     EXPECT_EQ(m_Animation->GetClipCount(), 1);
 }
 } // namespace

@@ -13,7 +13,8 @@ protected:
         MonoArray* result = reinterpret_cast<MonoArray*>(Invoke("CurveFixture", method, {}));
         std::vector<std::string> strings;
         for (int i = 0; result != nullptr && i < GetScriptingArraySize(result); ++i)
-            strings.push_back(ScriptingStringToCpp(static_cast<MonoString**>(GetScriptingArrayStart(result))[i]));
+            strings.push_back(
+                ScriptingStringToCpp(static_cast<MonoString**>(GetScriptingArrayStart(result))[i]));
         return strings;
     }
 };
