@@ -39,7 +39,7 @@ public:
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         TransferEnabled(transfer);
-        transfer.Transfer(m_Type, "m_Type");
+        transfer.TransferWithTypeString(m_Type, "m_Type", "int");
         transfer.Transfer(rate, "rate");
         transfer.Transfer(cnt[0], "cnt0");
         transfer.Transfer(cnt[1], "cnt1");

@@ -45,7 +45,7 @@ public:
         transfer.Transfer(startRotation, "startRotation");
         transfer.Transfer(gravityModifier, "gravityModifier");
         transfer.Transfer(inheritVelocity, "inheritVelocity");
-        transfer.Transfer(maxNumParticles, "maxNumParticles");
+        transfer.TransferWithTypeString(maxNumParticles, "maxNumParticles", "int");
         if (transfer.IsReading())
         {
             enabled = true;

@@ -74,14 +74,14 @@ public:
     {
         transfer.SetVersion(2);
         TransferEnabled(transfer);
-        transfer.Transfer(type, "type");
+        transfer.TransferWithTypeString(type, "type", "int");
         transfer.Transfer(radius, "radius");
         transfer.Transfer(angle, "angle");
         transfer.Transfer(length, "length");
         transfer.Transfer(boxX, "boxX");
         transfer.Transfer(boxY, "boxY");
         transfer.Transfer(boxZ, "boxZ");
-        transfer.Transfer(placementMode, "placementMode");
+        transfer.TransferWithTypeString(placementMode, "placementMode", "int");
         transfer.Transfer(m_Mesh, "m_Mesh");
         transfer.Transfer(randomDirection, "randomDirection");
         transfer.Align();
