@@ -53,6 +53,20 @@ inline AnimationCurve MakeCurve(std::initializer_list<std::array<float, 3>> keys
     return curve;
 }
 
+// One input line of the reference's "integrals" mode: the curve's keys, then the times to integrate to.
+inline std::string CurveLine(const AnimationCurve& curve, const std::vector<float>& xs)
+{
+    std::ostringstream line;
+    line.precision(9);
+    for (const Keyframe& k : curve.GetKeys())
+        line << k.time << " " << k.value << " " << k.outSlope << " ";
+    line << "|";
+    for (float x : xs)
+        line << " " << x;
+    line << "\n";
+    return line.str();
+}
+
 // Deterministic uniform floats for building random cases.
 class TestRandom
 {

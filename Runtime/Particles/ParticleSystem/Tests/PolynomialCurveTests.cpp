@@ -20,19 +20,6 @@ AnimationCurve RandomCurve(TestRandom& random, int keys, float first, float last
     return curve;
 }
 
-std::string CurveLine(const AnimationCurve& curve, const std::vector<float>& xs)
-{
-    std::ostringstream line;
-    line.precision(9);
-    for (const Keyframe& k : curve.GetKeys())
-        line << k.time << " " << k.value << " " << k.outSlope << " ";
-    line << "|";
-    for (float x : xs)
-        line << " " << x;
-    line << "\n";
-    return line.str();
-}
-
 TEST(PolynomialCurve, OptimizedFormEqualsTheKeyframeCurve)
 {
     TestRandom random(1);

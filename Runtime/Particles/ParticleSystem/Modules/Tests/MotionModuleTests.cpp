@@ -231,17 +231,7 @@ TEST(MotionModules, ProceduralEqualsTheIntegralsOfTheCurves)
         xs.push_back(a / L);
     std::string input;
     for (const AnimationCurve& c : curves)
-    {
-        input += "";
-        std::ostringstream line;
-        line.precision(9);
-        for (const Keyframe& k : c.GetKeys())
-            line << k.time << " " << k.value << " " << k.outSlope << " ";
-        line << "|";
-        for (float x : xs)
-            line << " " << x;
-        input += line.str() + "\n";
-    }
+        input += CurveLine(c, xs);
     const std::vector<std::string> reference = RunParticleReference("integrals", input);
     ASSERT_EQ(reference.size(), 3u);
 
