@@ -274,9 +274,11 @@ void ShapeModule::GetBounds(MinMaxAABB& box, const Vector3f& scale, float speedM
     case kShapeConeVolume:
     case kShapeConeVolumeShell:
     {
+        // A particle from the base's centre travels straight along z for the whole length, so the
+        // volume reaches up to length, not only to the rim's height cos(angle) × length.
         const float R = s * length + r;
         min = Vector3f(-R, -R, 0);
-        max = Vector3f(R, R, std::cos(radians) * length);
+        max = Vector3f(R, R, length);
         break;
     }
     case kShapeBox:
