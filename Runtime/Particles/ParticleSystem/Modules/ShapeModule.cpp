@@ -65,9 +65,12 @@ void ShapeModule::CheckConsistency()
 
 void ShapeModule::AwakeFromLoad(Object* system, const ParticleSystemSettings& settings)
 {
+    // The mesh sends its change messages to the owning system, so only a module with an owner joins
+    // its users; a module that was linked to another mesh leaves that one's list.
+    m_MeshUser.RemoveFromList();
     m_MeshUser.SetData(system);
     m_CachedMesh = m_Mesh;
-    if (m_CachedMesh != nullptr && !m_MeshUser.IsInList())
+    if (m_CachedMesh != nullptr && system != nullptr)
         m_CachedMesh->AddObjectUser(m_MeshUser);
     RebuildMeshCache();
     random.SetSeed(ChooseModuleSeed(settings));

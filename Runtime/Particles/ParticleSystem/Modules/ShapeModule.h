@@ -51,8 +51,8 @@ public:
     ShapeModule();
 
     void CheckConsistency();
-    // Remembers the owning system (which receives the mesh's change messages), links into the mesh's
-    // users, fills the mesh cache and seeds the generator as the Initial module does.
+    // Remembers the owning system (which receives the mesh's change messages; none in tests), links
+    // into the mesh's users, fills the mesh cache and seeds the generator as the Initial module does.
     void AwakeFromLoad(Object* system, const ParticleSystemSettings& settings);
     // Also on the mesh's "OnDidModifyMesh".
     void RebuildMeshCache();
