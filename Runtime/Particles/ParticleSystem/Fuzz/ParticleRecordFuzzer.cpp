@@ -162,7 +162,9 @@ void Exercise(int kind, const dynamic_array<UInt8>& bytes, bool swap)
         {
             gradient.Evaluate(t, 100);
             optimized.EvaluateGradient(t);
-            optimized.EvaluateTwoGradients(t, 100);
+            // The lower form is built in the two-gradient state only.
+            if (gradient.minMaxState == kMinMaxGradientTwoGradients)
+                optimized.EvaluateTwoGradients(t, 100);
         }
         break;
     }

@@ -40,7 +40,13 @@ UInt32 EmissionModule::TakeWholeParticles(ParticleEmissionState& state, float to
 {
     state.spacing = total >= 0.0001f ? 1.0f / total : 1.0f;
     state.carry += total;
-    const UInt32 count = static_cast<UInt32>(static_cast<SInt64>(state.carry));
+    // A rate from bad data can carry more particles than a count holds (or not a number at all);
+    // converting such a float to an integer is undefined, so the count saturates instead.
+    UInt32 count = 0;
+    if (state.carry >= 4294967295.0f)
+        count = 0xFFFFFFFFu;
+    else if (state.carry >= 1.0f)
+        count = static_cast<UInt32>(static_cast<SInt64>(state.carry));
     state.carry -= static_cast<float>(count);
     return count;
 }

@@ -185,3 +185,17 @@ TEST(EmissionModule, RateAndBurstCases)
     EXPECT_EQ(distance.EmissionCount(moved, Vector3f(0, 3, 4), 0.0f, 0.5f, 0.5f, 5.0f).count, 10u);
 }
 } // namespace
+
+namespace
+{
+TEST(EmissionModule, HugeRatesSaturateTheCount)
+{
+    EmissionModule emission;
+    emission.rate.scalar = 1e30f;
+    ParticleEmissionState state;
+    EXPECT_EQ(emission.EmissionCount(state, Vector3f(0, 0, 0), 0.0f, 1.0f, 1.0f, 5.0f).count, 0xFFFFFFFFu);
+    emission.rate.scalar = std::numeric_limits<float>::quiet_NaN();
+    ParticleEmissionState fresh;
+    EXPECT_EQ(emission.EmissionCount(fresh, Vector3f(0, 0, 0), 0.0f, 1.0f, 1.0f, 5.0f).count, 0u);
+}
+} // namespace
