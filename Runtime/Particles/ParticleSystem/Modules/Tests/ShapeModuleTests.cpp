@@ -176,17 +176,25 @@ protected:
         m_Mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles);
     }
 
+    // A mesh shape on the triangles of m_Mesh, awake.
+    void AwakeOnTriangles(ShapeModule& shape)
+    {
+        shape.type = kShapeMesh;
+        shape.placementMode = kPlaceOnTriangles;
+        shape.m_Mesh = m_Mesh;
+        shape.AwakeFromLoad(nullptr, SeededSettings());
+    }
+
     Mesh* m_Mesh = nullptr;
 };
 
 TEST_F(ShapeMeshTest, TrianglesAreChosenByArea)
 {
     MakeTwoTriangles();
+    std::vector<ColorRGBA32> colors(6, ColorRGBA32(255, 128, 0, 255));
+    m_Mesh->SetColors32(colors.data(), 6);
     ShapeModule shape;
-    shape.type = kShapeMesh;
-    shape.placementMode = kPlaceOnTriangles;
-    shape.m_Mesh = m_Mesh;
-    shape.AwakeFromLoad(nullptr, SeededSettings());
+    AwakeOnTriangles(shape);
     ASSERT_EQ(shape.GetMeshTriangles().size(), 2u);
     EXPECT_FLOAT_EQ(shape.GetMeshTriangles()[0].area, 3.0f); // largest first
     EXPECT_FLOAT_EQ(shape.GetTotalArea(), 4.0f);
@@ -200,6 +208,8 @@ TEST_F(ShapeMeshTest, TrianglesAreChosenByArea)
     {
         onLarge += buffer.position[i].x >= 10 ? 1 : 0;
         ASSERT_EQ(buffer.velocity[i], Vector3f(0, 0, 2));
+        // The start colour (white) times the mesh's colour there.
+        ASSERT_EQ(buffer.color[i], ColorRGBA32(255, 128, 0, 255));
     }
     EXPECT_NEAR(double(onLarge) / kParticles, 0.75, 0.01);
 
@@ -252,10 +262,7 @@ TEST_F(ShapeMeshTest, TrianglesBeyondTheVerticesAreLeftOut)
     // The mesh refuses such indices when they are set; stored data may still hold them.
     const_cast<UInt16*>(m_Mesh->GetSubMeshIndices(0))[5] = 40;
     ShapeModule shape;
-    shape.type = kShapeMesh;
-    shape.placementMode = kPlaceOnTriangles;
-    shape.m_Mesh = m_Mesh;
-    shape.AwakeFromLoad(nullptr, SeededSettings());
+    AwakeOnTriangles(shape);
     ASSERT_EQ(shape.GetMeshTriangles().size(), 1u);
     EXPECT_FLOAT_EQ(shape.GetTotalArea(), 1.0f);
 }
