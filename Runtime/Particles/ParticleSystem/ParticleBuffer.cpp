@@ -5,11 +5,6 @@
 
 namespace
 {
-template <class T> void SwapAt(ParticleArray<T>& array, size_t a, size_t b)
-{
-    std::swap(array[a], array[b]);
-}
-
 template <class T> void CopyRange(ParticleArray<T>& dst, size_t at, const ParticleArray<T>& src)
 {
     if (src.size() != 0)
@@ -26,21 +21,7 @@ template <class T> void TakeView(ParticleArray<T>& array, char*& cursor, size_t 
 
 void ParticleBuffer::Resize(size_t n)
 {
-    position.resize_uninitialized(n);
-    velocity.resize_uninitialized(n);
-    animatedVelocity.resize_uninitialized(n);
-    if (usesAxisOfRotation)
-        axisOfRotation.resize_uninitialized(n);
-    rotation.resize_uninitialized(n);
-    if (usesAngularVelocity)
-        angularVelocity.resize_uninitialized(n);
-    size.resize_uninitialized(n);
-    color.resize_uninitialized(n);
-    randomSeed.resize_uninitialized(n);
-    lifetime.resize_uninitialized(n);
-    startLifetime.resize_uninitialized(n);
-    for (int k = 0; k < numEmitAccumulators; ++k)
-        emitAccumulator[k].resize_uninitialized(n);
+    ForEachPresentArray([n](auto& array) { array.resize_uninitialized(n); });
 }
 
 void ParticleBuffer::EnableAxisOfRotation()
@@ -85,40 +66,12 @@ void ParticleBuffer::AddParticle(const ScriptParticle& record)
 
 void ParticleBuffer::CopyParticle(size_t dst, size_t src)
 {
-    position[dst] = position[src];
-    velocity[dst] = velocity[src];
-    animatedVelocity[dst] = animatedVelocity[src];
-    if (usesAxisOfRotation)
-        axisOfRotation[dst] = axisOfRotation[src];
-    rotation[dst] = rotation[src];
-    if (usesAngularVelocity)
-        angularVelocity[dst] = angularVelocity[src];
-    size[dst] = size[src];
-    color[dst] = color[src];
-    randomSeed[dst] = randomSeed[src];
-    lifetime[dst] = lifetime[src];
-    startLifetime[dst] = startLifetime[src];
-    for (int k = 0; k < numEmitAccumulators; ++k)
-        emitAccumulator[k][dst] = emitAccumulator[k][src];
+    ForEachPresentArray([dst, src](auto& array) { array[dst] = array[src]; });
 }
 
 void ParticleBuffer::SwapParticles(size_t a, size_t b)
 {
-    SwapAt(position, a, b);
-    SwapAt(velocity, a, b);
-    SwapAt(animatedVelocity, a, b);
-    if (usesAxisOfRotation)
-        SwapAt(axisOfRotation, a, b);
-    SwapAt(rotation, a, b);
-    if (usesAngularVelocity)
-        SwapAt(angularVelocity, a, b);
-    SwapAt(size, a, b);
-    SwapAt(color, a, b);
-    SwapAt(randomSeed, a, b);
-    SwapAt(lifetime, a, b);
-    SwapAt(startLifetime, a, b);
-    for (int k = 0; k < numEmitAccumulators; ++k)
-        SwapAt(emitAccumulator[k], a, b);
+    ForEachPresentArray([a, b](auto& array) { std::swap(array[a], array[b]); });
 }
 
 void ParticleBuffer::AppendFrom(const ParticleBuffer& other, size_t at, bool copyAxis, bool copyAccumulators)

@@ -92,6 +92,26 @@ public:
 
     void Release();
 
+    // Calls visit(array) on every present array, in declaration order.
+    template <class Visit> void ForEachPresentArray(Visit&& visit)
+    {
+        visit(position);
+        visit(velocity);
+        visit(animatedVelocity);
+        if (usesAxisOfRotation)
+            visit(axisOfRotation);
+        visit(rotation);
+        if (usesAngularVelocity)
+            visit(angularVelocity);
+        visit(size);
+        visit(color);
+        visit(randomSeed);
+        visit(lifetime);
+        visit(startLifetime);
+        for (int k = 0; k < numEmitAccumulators; ++k)
+            visit(emitAccumulator[k]);
+    }
+
     ParticleArray<Vector3f> position;
     ParticleArray<Vector3f> velocity;
     ParticleArray<Vector3f> animatedVelocity;
