@@ -74,6 +74,21 @@ ColorRGBA32 LerpColor32(ColorRGBA32 c0, ColorRGBA32 c1, UInt32 f)
     return ColorRGBA32::FromUInt32(redBlue | greenAlpha);
 }
 
+ColorRGBA32 OptimizedGradient::Evaluate(float time) const
+{
+    if (keyCount < 2)
+        return ColorRGBA32(255, 255, 255, 255);
+    UInt32 t = NormalizedToWord(time);
+    if (t < times[0])
+        t = times[0];
+    if (t > times[keyCount - 1])
+        t = times[keyCount - 1];
+    for (int i = 1; i < keyCount; ++i)
+        if (times[i] >= t)
+            return LerpColor32(colors[i - 1], colors[i], ((t - times[i - 1]) * invSpans[i]) >> 16);
+    return ColorRGBA32(255, 255, 255, 255);
+}
+
 GradientNEW::GradientNEW()
 {
     for (int i = 0; i < kMaxNumKeys; ++i)

@@ -29,6 +29,9 @@ struct OptimizedGradient
     UInt32 times[16];       // 16-bit key times (0..65535), ascending, no duplicates
     UInt32 invSpans[16];    // entry i >= 1: 0x1000000 / (times[i] - times[i-1]) + 1; entry 0 unused (0)
     int keyCount;           // used entries of colors and times
+
+    // The colour at a time in 0..1 from the precomputed spans; opaque white with fewer than two keys.
+    ColorRGBA32 Evaluate(float time) const;
 };
 
 // Blends two packed colours with an integer weight f in 0..256 (256 gives c1), two channels per

@@ -60,6 +60,59 @@ Vector2f RandomPointInsideUnitCircle(Rand& rand)
                     static_cast<float>(std::sin(static_cast<double>(a)) * r));
 }
 
+Vector2f RandomPointOnUnitCircle(Rand& rand)
+{
+    const double u = rand.GetFloat();
+    const float a = static_cast<float>(kRandomTwoPi * (1.0 - u));
+    return Vector2f(static_cast<float>(std::cos(static_cast<double>(a))),
+                    static_cast<float>(std::sin(static_cast<double>(a))));
+}
+
+Vector3f RandomPointInsideCube(Rand& rand, const Vector3f& extents)
+{
+    const float u1 = rand.GetFloat();
+    const float u2 = rand.GetFloat();
+    const float u3 = rand.GetFloat();
+    const auto lerp = [](float e, float u) { return e * (1.0f - u) + u * -e; };
+    return Vector3f(lerp(extents.x, u3), lerp(extents.y, u2), lerp(extents.z, u1));
+}
+
+BarycentricWeights RandomBarycentric(Rand& rand)
+{
+    float u1 = rand.GetFloat();
+    float u2 = rand.GetFloat();
+    if (u1 + u2 > 1.0f)
+    {
+        u1 = 1.0f - u1;
+        u2 = 1.0f - u2;
+    }
+    return {u1, u2, 1.0f - u1 - u2};
+}
+
+BarycentricWeights RandomBarycentricOnEdge(Rand& rand)
+{
+    BarycentricWeights w = RandomBarycentric(rand);
+    switch (RandomRangeInt(rand, 0, 3))
+    {
+    case 0:
+        w.b += w.a * 0.5f;
+        w.c += w.a * 0.5f;
+        w.a = 0.0f;
+        break;
+    case 1:
+        w.a += w.b * 0.5f;
+        w.c += w.b * 0.5f;
+        w.b = 0.0f;
+        break;
+    default:
+        w.a += w.c * 0.5f;
+        w.b += w.c * 0.5f;
+        w.c = 0.0f;
+        break;
+    }
+    return w;
+}
+
 Quaternionf RandomRotation(Rand& rand)
 {
     double q[4];
