@@ -25,6 +25,13 @@ inline Mesh* MakeMeshForTests(const Vector3f* positions, int count)
     return mesh;
 }
 
+// Sub-mesh 0 of a mesh of four corners in order around a quad: its two triangles.
+inline void SetQuadIndicesForTests(Mesh& mesh)
+{
+    const UInt32 indices[6] = {0, 1, 2, 0, 2, 3};
+    mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles);
+}
+
 class CameraDrawingGLTest : public gltest::GLDeviceTest
 {
 protected:
@@ -69,12 +76,7 @@ protected:
     void MakeRedMaterialAndQuad(const Vector3f corners[4])
     {
         MakeRedMaterialAndMesh(corners, 4);
-        SetQuadIndices(*m_Mesh);
-    }
-    static void SetQuadIndices(Mesh& mesh)
-    {
-        const UInt32 indices[6] = {0, 1, 2, 0, 2, 3};
-        mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles);
+        SetQuadIndicesForTests(*m_Mesh);
     }
     // A camera at the origin looking along +z that clears to the background colour.
     Camera& MakeClearingCamera(const ColorRGBAf& background)

@@ -30,7 +30,7 @@ protected:
         MakeRedMaterialAndQuad(corner);
         const Vector3f whole[4] = {Vector3f(-9, -9, 0), Vector3f(9, -9, 0), Vector3f(9, 9, 0), Vector3f(-9, 9, 0)};
         m_WholeView = MakeMeshForTests(whole, 4);
-        SetQuadIndices(*m_WholeView);
+        SetQuadIndicesForTests(*m_WholeView);
         m_Camera = &MakeClearingCamera(ColorRGBAf(0, 0, 0, 1));
     }
     void TearDown() override
