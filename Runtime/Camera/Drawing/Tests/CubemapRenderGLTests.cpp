@@ -50,9 +50,9 @@ protected:
     {
         Matrix4x4f matrix;
         matrix.SetTranslate(Vector3f(0, 0, 3));
-        AddIntermediateRenderer(new IntermediateRenderer(matrix, m_Mesh, PPtr<Material>(m_Material), 0, false,
-                                                         false, 0),
-                                nullptr);
+        AddIntermediateRenderer(
+            new IntermediateRenderer(matrix, m_Mesh, PPtr<Material>(m_Material), 0, false, false, 0),
+            nullptr);
     }
 
     Camera* m_Camera = nullptr;
@@ -68,8 +68,8 @@ TEST_F(CubemapRenderGLTest, MaskedFacesHoldTheViewAlongTheirAxis)
 
     ASSERT_TRUE(m_Camera->StandaloneRenderToCubemap(&cubemap, (1 << kPositiveZ) | (1 << kNegativeZ)));
 
-    const ColorRGBAf red(1, 0, 0, 1), blue(0, 0, 1, 1), untouched(0x40 / 255.0f, 0x40 / 255.0f, 0x40 / 255.0f,
-                                                                  0x40 / 255.0f);
+    const ColorRGBAf red(1, 0, 0, 1), blue(0, 0, 1, 1),
+        untouched(0x40 / 255.0f, 0x40 / 255.0f, 0x40 / 255.0f, 0x40 / 255.0f);
     EXPECT_EQ(red, cubemap.GetPixel(kPositiveZ, kFaceSize / 2, kFaceSize / 2));
     EXPECT_EQ(blue, cubemap.GetPixel(kNegativeZ, kFaceSize / 2, kFaceSize / 2)) << "background behind";
     EXPECT_EQ(untouched, cubemap.GetPixel(0, kFaceSize / 2, kFaceSize / 2)) << "face not in the mask";

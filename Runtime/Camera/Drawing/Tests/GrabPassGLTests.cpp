@@ -26,9 +26,11 @@ protected:
         if (HasFatalFailure())
             return;
         // Red on the lower left quarter of the view only.
-        const Vector3f corner[4] = {Vector3f(-5, -5, 0), Vector3f(0, -5, 0), Vector3f(0, 0, 0), Vector3f(-5, 0, 0)};
+        const Vector3f corner[4] = {Vector3f(-5, -5, 0), Vector3f(0, -5, 0), Vector3f(0, 0, 0),
+                                    Vector3f(-5, 0, 0)};
         MakeRedMaterialAndQuad(corner);
-        const Vector3f whole[4] = {Vector3f(-9, -9, 0), Vector3f(9, -9, 0), Vector3f(9, 9, 0), Vector3f(-9, 9, 0)};
+        const Vector3f whole[4] = {Vector3f(-9, -9, 0), Vector3f(9, -9, 0), Vector3f(9, 9, 0),
+                                   Vector3f(-9, 9, 0)};
         m_WholeView = MakeMeshForTests(whole, 4);
         SetQuadIndicesForTests(*m_WholeView);
         m_Camera = &MakeClearingCamera(ColorRGBAf(0, 0, 0, 1));
@@ -50,8 +52,8 @@ protected:
     {
         Matrix4x4f matrix;
         matrix.SetTranslate(Vector3f(0, 0, z));
-        AddIntermediateRenderer(new IntermediateRenderer(matrix, mesh, PPtr<Material>(material), 0, false, false, 0),
-                                m_Camera);
+        AddIntermediateRenderer(
+            new IntermediateRenderer(matrix, mesh, PPtr<Material>(material), 0, false, false, 0), m_Camera);
     }
     // The red quarter, then the whole view with the grab shader once for each z given.
     void QueueRedThenGrabs(const char* grabShader, std::initializer_list<float> grabDepths)

@@ -17,9 +17,9 @@ void DrawMeshFromScript(const Vector3f* position, const Quaternionf* rotation, i
 {
     Matrix4x4f matrix;
     matrix.SetTR(*position, *rotation);
-    AddIntermediateRenderer(
-        new IntermediateRenderer(matrix, s_ScriptMesh, PPtr<Material>(s_ScriptMaterial), layer, false, false, 0),
-        nullptr);
+    AddIntermediateRenderer(new IntermediateRenderer(matrix, s_ScriptMesh, PPtr<Material>(s_ScriptMaterial),
+                                                     layer, false, false, 0),
+                            nullptr);
 }
 
 class DrawMeshFromScriptGLTest : public BindingTest
@@ -32,7 +32,8 @@ protected:
         if (!s_Registered)
         {
             s_Registered = true;
-            mono_add_internal_call("TestGame.TestGraphics::DrawMesh", reinterpret_cast<const void*>(&DrawMeshFromScript));
+            mono_add_internal_call("TestGame.TestGraphics::DrawMesh",
+                                   reinterpret_cast<const void*>(&DrawMeshFromScript));
         }
         ASSERT_NO_FATAL_FAILURE(m_Headless.Create());
         m_Shaders.reset(new ShaderTestEnvironment());
@@ -40,7 +41,8 @@ protected:
         (*m_Manager)->SetWindowRect(Rectf(0, 0, gltest::kSize, gltest::kSize));
         m_Objects.reset(new ScopedGameObjects());
         s_ScriptMaterial = Material::CreateMaterialFromSource(kRedShaderForTests, 0);
-        const Vector3f corners[4] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(1, 1, 0), Vector3f(-1, 1, 0)};
+        const Vector3f corners[4] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(1, 1, 0),
+                                     Vector3f(-1, 1, 0)};
         s_ScriptMesh = MakeMeshForTests(corners, 4);
         SetQuadIndicesForTests(*s_ScriptMesh);
         m_Camera = &MakeCamera(*m_Objects, "Camera");
