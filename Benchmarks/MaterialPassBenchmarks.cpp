@@ -1,6 +1,7 @@
-// Cost of Material::SetPass for a programmed pass (a dozen properties, two textures) through the threaded
-// device client: the pass applied in full every time (values prepared on the main thread and sent to the
-// worker) against the replay of its recording (a display-list call with its patched global values).
+// Cost of Material::SetPass for a programmed pass (a dozen properties, two material textures and a global
+// one) through the threaded device client: the pass applied in full every time (values prepared on the
+// main thread and sent to the worker) against the replay of its recording (a display-list call with its
+// patched global values and global texture).
 // Each iteration applies a batch of passes and waits for the worker (FinishRendering); items per second
 // are pass applications.
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/PropertyLookup.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/TexEnv.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,6 +49,7 @@ const char* const kBenchmarkShader = R"(Shader "Benchmark/Programmed" {
             Matrix 11 [_Object2Light] 4
             SetTexture 0 [_MainTex] 2D
             SetTexture 1 [_BumpMap] 2D
+            SetTexture 2 [_GlobalNoise] 2D
             "!!ARBvp1.0 benchmark"
         } }
         Program "fp" { SubProgram "opengl " { "!!ARBfp1.0 benchmark" } }
@@ -86,6 +89,8 @@ void RunPasses(benchmark::State& state, bool mayCache)
         ShaderPropertySheet& sheet = const_cast<ShaderPropertySheet&>(material->GetProperties());
         sheet.GetTexEnv(MakeFastPropertyName("_MainTex"))->SetTexture(11, kTexDim2D, nullptr, nullptr);
         sheet.GetTexEnv(MakeFastPropertyName("_BumpMap"))->SetTexture(12, kTexDim2D, nullptr, nullptr);
+        GetGlobalProperties().GetOrCreateTexEnv(MakeFastPropertyName("_GlobalNoise")).texEnv->SetTexture(
+            13, kTexDim2D, nullptr, nullptr);
         float wind[4] = {1, 0, 0, 0};
         for (auto _ : state)
         {

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GLContextSwitching.h"
+#include "Runtime/Graphics/GfxResourceReload.h"
 #include "Runtime/Input/RawInput.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -64,20 +65,22 @@ bool ScreenManagerLinux::SetResolutionImmediate(int width, int height, bool full
     {
         device->AcquireThreadOwnership();
         const bool switched = m_Display.SetResolutionOpenGL(width, height, fullScreen, refreshRate);
-        // The window's context is made anew for the new size.
-        const QualitySettings* quality = GetQualitySettingsPtr();
-        const int antiAliasing = quality != nullptr ? quality->GetCurrent().antiAliasing : 0;
-        const bool contextMade = switched && SetupGLContextForWindow(GetWindow(), m_Display.GetClientWidth(),
-                                                                     m_Display.GetClientHeight(), antiAliasing);
         device->ReleaseThreadOwnership();
         if (!switched)
             FailResolutionSwitch(width, height, fullScreen, refreshRate);
-        if (!contextMade)
+        // The window's context is made anew for the new size: render textures give up their surfaces
+        // before it, and textures and shaders are made again in it.
+        ReloadGfxResources(kReleaseRenderTextures);
+        const QualitySettings* quality = GetQualitySettingsPtr();
+        const int antiAliasing = quality != nullptr ? quality->GetCurrent().antiAliasing : 0;
+        if (!SetupGLContextForWindow(GetWindow(), m_Display.GetClientWidth(), m_Display.GetClientHeight(),
+                                     antiAliasing))
         {
             AppendErrorMessage("Screen: could not setup GL for resolution (%ix%i fs=%i hz=%i window=%p)", width,
                                height, fullScreen ? 1 : 0, refreshRate, static_cast<void*>(GetWindow()));
             ExitWithErrorDialog("Couldn't setup OpenGL for the requested monitor resolution");
         }
+        ReloadGfxResources(kReloadTextures | kReloadShaders);
         SetCurrentSize(m_Display.GetClientWidth(), m_Display.GetClientHeight());
         break;
     }
@@ -113,6 +116,8 @@ void ScreenManagerLinux::OnResolutionChanged(int width, int height, bool fullScr
     {
         GfxDevice& device = GetGfxDevice();
         device.InvalidateState();
+        // The OpenGL switch reports no buffer formats: the usual 4 bytes a pixel, no anti-aliasing.
+        UpdateScreenMemoryStats(width, height, 4, 4, 4, 0);
         device.SetInvertProjectionMatrix(false);
         device.SetBackBufferSize(width, height);
     }

@@ -24,6 +24,7 @@
 #include "Runtime/Misc/Cursor.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Utilities/Argv.h"
 
 #include "Platform/Window/Tests/XvfbServer.h"
@@ -117,13 +118,29 @@ intptr_t OtherWindowProcedure(WindowHandle window, UInt32 message, uintptr_t wPa
     return DefaultWindowProcedure(window, message, wParam, lParam);
 }
 
+// The loaded shaders' parsed forms hold state of the device they were parsed with, which only that
+// device may release: they go before the device changes under them (a resolution switch parses them
+// again with the new one).
+void DropParsedShaderForms()
+{
+    std::vector<Object*> shaders;
+    Object::FindObjectsOfType(ClassID(Shader), &shaders);
+    for (Object* shader : shaders)
+        static_cast<Shader*>(shader)->DropParsedForm();
+}
+
 // The recording device stands in for the player's device during the test and hands it back after.
 struct DeviceStandIn
 {
-    DeviceStandIn() : previous(&GetGfxDevice()) { SetGfxDevice(&device); }
+    DeviceStandIn() : previous(&GetGfxDevice())
+    {
+        DropParsedShaderForms();
+        SetGfxDevice(&device);
+    }
     ~DeviceStandIn()
     {
         DestroyRawInput();
+        DropParsedShaderForms();
         SetGfxDevice(previous);
     }
     GfxDevice* previous;
@@ -334,13 +351,15 @@ void StoredQualityAntiAliasesUnderX()
     testing::internal::GetCapturedStdout();
     ASSERT_NE(nullptr, device);
     GfxDevice* nullDevice = &GetGfxDevice();
+    DropParsedShaderForms();
     SetGfxDevice(device);
     SwitchToStoredResolution();
     EXPECT_EQ(5, GetQualitySettings().GetCurrentIndex());
     GLint samples = -1;
     glGetIntegerv(GL_SAMPLES, &samples);
     EXPECT_EQ(4, samples);
-    // The loaded shaders hold the null device's state: that device shuts the game down.
+    // The null device shuts the game down: the shaders give up this device's state first.
+    DropParsedShaderForms();
     DestroyGfxDevice();
     SetGfxDevice(nullDevice);
 }

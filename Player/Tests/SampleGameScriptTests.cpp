@@ -8,6 +8,7 @@
 #include "Player/PlayerState.h"
 #include "Player/PlayerWindow.h"
 #include "Player/Tests/SampleGameEngine.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/MeshCollider.h"
@@ -121,6 +122,28 @@ SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, LevelOneIsAddedByIndexAfterAFewSeconds
     EXPECT_NE(FindGameObject("Level 1 Marker"), nullptr);
     EXPECT_NE(FindGameObject("Director"), nullptr);
     EXPECT_NE(FindGameObject("Player"), nullptr);
+}
+
+// The game's RenderObjectReporter hears OnRenderObject from every camera of every frame: as many calls a
+// frame as the level has cameras drawing into the window.
+SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, OnRenderObjectIsCalledOncePerCameraEachFrame)
+{
+    AddLogListener(RecordScriptLog);
+    // Not in batch mode: batch mode renders nothing.
+    for (int frame = 0; frame < 5; ++frame)
+        EXPECT_TRUE(PlayerLoop(false));
+    const size_t cameras = GetRenderManager().GetOnscreenCameras().size();
+    ASSERT_EQ(1u, cameras);
+    int reported = 0;
+    for (int frame = 1; frame <= 4; ++frame)
+    {
+        const std::string line =
+            "Sample game: OnRenderObject called " + std::to_string(cameras) + " times in frame " + std::to_string(frame) + "\n";
+        reported += ScriptLogged(line.c_str());
+    }
+    EXPECT_EQ(4, reported) << s_ScriptLog;
+    EXPECT_FALSE(ScriptLogged("Sample game: OnRenderObject called 0 times")) << s_ScriptLog;
+    EXPECT_FALSE(ScriptLogged("Sample game: OnRenderObject called 2 times")) << s_ScriptLog;
 }
 
 // The game's PrimitiveRow script makes each primitive through GameObject.CreatePrimitive: the built-in

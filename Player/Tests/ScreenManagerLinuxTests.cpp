@@ -8,9 +8,15 @@
 #include "Player/PlayerWindow.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Tests/TextureTestSupport.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/Tests/PlayerPrefsTestFolder.h"
+#include "Runtime/Shaders/Asset/Tests/ShaderTestEnvironment.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 
 #include <cstdlib>
@@ -155,6 +161,53 @@ TEST_F(ScreenManagerLinuxTest, NullDeviceSwitchesNothingButStoresThePreferences)
     EXPECT_TRUE(m_Display.changes.empty());
     EXPECT_FALSE(Screen().IsFullScreen());
     ExpectStored(640, 480, 0);
+}
+
+// An OpenGL switch makes the window's context anew: render textures give up their surfaces, textures
+// upload and shaders parse again, and the screen's memory is counted for the new size; a null device's
+// switch remakes nothing.
+namespace
+{
+void ExpectSwitchRemakesResources(ScreenManagerLinux& screen, GfxDeviceRenderer kind, bool remade)
+{
+    RecordingGfxDevice device(kind);
+    SetGfxDevice(&device);
+    {
+        ScopedTexture<Texture2D> texture;
+        ASSERT_TRUE(texture->InitTexture(8, 4, kTexFormatRGBA32, 0, 1));
+        ScopedTexture<RenderTexture> renderTexture;
+        renderTexture->SetWidth(16);
+        renderTexture->SetHeight(16);
+        ASSERT_TRUE(renderTexture->Create());
+        Shader* shader = Object::Produce<Shader>();
+        shader->SetScript("Shader \"Before\" { SubShader { Pass { } } }");
+        // The text changes behind the parsed form: only parsing again shows the new name.
+        shader->AssignScriptText(std::string("Shader \"After\" { SubShader { Pass { } } }"));
+        device.ClearLog();
+
+        ASSERT_TRUE(screen.SetResolutionImmediate(800, 600, false, 0));
+        EXPECT_EQ(remade, device.CountCalls("UploadTexture2D(") > 0) << kind;
+        EXPECT_EQ(remade, std::string(shader->GetName()) == "After") << kind;
+        EXPECT_EQ(remade, !renderTexture->IsCreated()) << kind;
+        EXPECT_EQ(screen.GetWidth(), device.GetFrameStats().screenWidth) << kind;
+        EXPECT_EQ(screen.GetWidth() * screen.GetHeight() * 12, device.GetFrameStats().screenBytes) << kind;
+        DestroyObjectHighLevel(shader);
+    }
+    SetGfxDevice(nullptr);
+}
+} // namespace
+
+TEST_F(ScreenManagerLinuxTest, OpenGLSwitchRemakesTheDeviceResources)
+{
+    const GraphicsCaps savedCaps = GetGraphicsCaps();
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.hasRenderToTexture = true;
+    caps.maxRenderTextureSize = 2048;
+    caps.supportsRenderTextureFormat[kRTFormatARGB32] = true;
+    ShaderTestEnvironment shaders;
+    ExpectSwitchRemakesResources(Screen(), kGfxRendererOpenGL, true);
+    ExpectSwitchRemakesResources(Screen(), kGfxRendererNull, false);
+    GetGraphicsCaps() = savedCaps;
 }
 
 TEST_F(ScreenManagerLinuxTest, PendingRequestsApplyAtTheFrameUpdate)

@@ -35,6 +35,7 @@
 #include "Runtime/Utilities/EngineString.h"
 
 class Camera;
+class Cubemap;
 class Culler;
 class Material;
 struct ImageFilter;
@@ -254,6 +255,9 @@ public:
     void StandaloneRender(int renderFlags, Shader* replacementShader, const EngineString& replacementTag);
     // The faces of the mask into a cube-map render texture; false on a wrong target or device.
     bool StandaloneRenderToCubemap(RenderTexture* target, int faceMask);
+    // The faces of the mask into a cube-map texture of format ARGB32 or RGB24, through a temporary
+    // render texture read back face by face; false on a wrong target or device.
+    bool StandaloneRenderToCubemap(Cubemap* target, int faceMask);
     void MakeCurrentAndSetupRender();
     void SetupRender(int renderFlags);
     void SetCameraShaderProps();
@@ -340,7 +344,22 @@ private:
     void RenderDepthTexture(RenderTexture*& slot, int format, Shader* shader, const ColorRGBAf& clearColor,
                             const char* propertyName);
     void ReleaseDepthTextures();
+    // What a cube-map render changes on the camera, to be put back after it.
+    struct CubemapRenderSettings
+    {
+        PPtr<RenderTexture> targetTexture;
+        int renderingPath;
+        float fieldOfView;
+        float aspect;
+        bool implicitAspect;
+    };
+    // This camera current, the target set, a square 90-degree view and a path that draws into faces.
+    CubemapRenderSettings BeginCubemapRender(RenderTexture* target);
+    // Puts the settings back and, after a render that took place, the device state saved before it.
+    void EndCubemapRender(const CubemapRenderSettings& saved, CameraRenderOldState* deviceState);
     void RenderCubemapFaces(RenderTexture* target, int faceMask);
+    // Culls and renders the view through one face (the render target is set by the caller).
+    void RenderCubemapFace(int face);
     // The render loop, made on first use; null until the hooks are installed.
     RenderLoop* GetRenderLoop();
     // Takes the textures the image filters need for this render.

@@ -19,11 +19,15 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTexturePool.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/GrabTextures.h"
 #include "Runtime/Shaders/PropertyLookup.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
@@ -197,6 +201,7 @@ void Camera::Render(int renderFlags, Shader* replacementShader, const EngineStri
     if (m_RenderLoop != nullptr && m_RenderLoopHooks->releaseTemporaryTextures != nullptr)
         m_RenderLoopHooks->releaseTemporaryTextures(*m_RenderLoop);
     ReleaseDepthTextures();
+    ReleaseGrabTextures();
 }
 
 void Camera::SetRenderLoopHooks(const RenderLoopHooks* hooks)
@@ -406,6 +411,40 @@ void Camera::StandaloneRender(int renderFlags, Shader* replacementShader, const 
     GetRendererScene().ApplyPendingRemovals();
 }
 
+Camera::CubemapRenderSettings Camera::BeginCubemapRender(RenderTexture* target)
+{
+    GetRenderManager().SetCurrentCamera(this);
+    const CubemapRenderSettings saved = {m_TargetTexture, m_RenderingPath, m_FieldOfView, m_Aspect,
+                                         m_ImplicitAspect};
+    m_TargetTexture = target;
+    m_FieldOfView = 90.0f;
+    m_Aspect = 1.0f;
+    m_ImplicitAspect = false;
+    // Deferred lighting cannot draw into cube faces: those render forward.
+    if (CalculateRenderingPath() == kRenderPathPrePass)
+        m_RenderingPath = kRenderPathForward;
+    SetProjectionDirty();
+    return saved;
+}
+
+void Camera::EndCubemapRender(const CubemapRenderSettings& saved, CameraRenderOldState* deviceState)
+{
+    m_RenderingPath = saved.renderingPath;
+    m_FieldOfView = saved.fieldOfView;
+    m_Aspect = saved.aspect;
+    m_ImplicitAspect = saved.implicitAspect;
+    m_TargetCubeFace = -1;
+    SetProjectionDirty();
+    m_DirtyWorldToCameraMatrix = true;
+    m_ImplicitWorldToCameraMatrix = true;
+    m_TargetTexture = saved.targetTexture;
+    if (deviceState != nullptr)
+    {
+        deviceState->Restore();
+        GetGfxDevice().SetUserBackfaceMode(false);
+    }
+}
+
 bool Camera::StandaloneRenderToCubemap(RenderTexture* target, int faceMask)
 {
     if (target == nullptr || target->GetDimension() != kTexDimCube)
@@ -419,48 +458,78 @@ bool Camera::StandaloneRenderToCubemap(RenderTexture* target, int faceMask)
 
     CameraRenderOldState state;
     state.Save();
-    GetRenderManager().SetCurrentCamera(this);
-    const PPtr<RenderTexture> savedTarget = m_TargetTexture;
-    const int savedPath = m_RenderingPath;
-    const float savedFov = m_FieldOfView;
-    const float savedAspect = m_Aspect;
-    const bool savedImplicitAspect = m_ImplicitAspect;
-    m_TargetTexture = target;
-    m_FieldOfView = 90.0f;
-    m_Aspect = 1.0f;
-    m_ImplicitAspect = false;
-    // Deferred lighting cannot draw into cube faces: those render forward.
-    if (CalculateRenderingPath() == kRenderPathPrePass)
-        m_RenderingPath = kRenderPathForward;
-    SetProjectionDirty();
+    const CubemapRenderSettings saved = BeginCubemapRender(target);
 
     AutoGfxDeviceBeginEndFrame frame;
     const bool valid = frame.GetValid();
     if (valid)
         RenderCubemapFaces(target, faceMask);
 
-    m_RenderingPath = savedPath;
-    m_FieldOfView = savedFov;
-    m_Aspect = savedAspect;
-    m_ImplicitAspect = savedImplicitAspect;
-    m_TargetCubeFace = -1;
-    SetProjectionDirty();
-    m_DirtyWorldToCameraMatrix = true;
-    m_ImplicitWorldToCameraMatrix = true;
-    m_TargetTexture = savedTarget;
+    EndCubemapRender(saved, valid ? &state : nullptr);
+    GetRendererScene().ApplyPendingRemovals(); // as after a script's render
+    return valid;
+}
+
+bool Camera::StandaloneRenderToCubemap(Cubemap* target, int faceMask)
+{
+    if (target == nullptr)
+    {
+        ErrorStringObject("Cubemap is null", GetInstanceID());
+        return false;
+    }
+    const int format = target->GetTextureFormat();
+    if (format != kTexFormatARGB32 && format != kTexFormatRGB24)
+    {
+        ErrorStringObject("Unsupported cubemap format - needs to be ARGB32 or RGB24", GetInstanceID());
+        return false;
+    }
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (!caps.hasCubeMaps || !caps.hasRenderToTexture)
+        return false;
+
+    UpdateAllRenderers();
+    const int size = target->GetDataWidth();
+    RenderTexture* face = GetRenderTexturePool().GetTemporary(size, size, 1, kRTFormatARGB32, 0, 0);
+    if (face == nullptr)
+    {
+        ErrorStringObject("Error while rendering to cubemap - failed to get temporary render texture",
+                          GetInstanceID());
+        return false;
+    }
+    CameraRenderOldState state;
+    state.Save();
+    const CubemapRenderSettings saved = BeginCubemapRender(face);
+
+    AutoGfxDeviceBeginEndFrame frame;
+    const bool valid = frame.GetValid();
     if (valid)
     {
-        state.Restore();
-        GetGfxDevice().SetUserBackfaceMode(false);
+        RenderTexture::SetActive(face, -1, 0);
+        GetGfxDevice().SetUserBackfaceMode(true);
+        const bool flip = GetGfxDevice().GetInvertProjectionMatrix();
+        for (int f = 0; f < 6; ++f)
+        {
+            if ((faceMask & (1 << f)) == 0)
+                continue;
+            RenderCubemapFace(f);
+            target->ReadPixels(f, 0, 0, size, size, 0, 0, flip, false);
+        }
     }
-    GetRendererScene().ApplyPendingRemovals(); // as after a script's render
+
+    EndCubemapRender(saved, valid ? &state : nullptr);
+    GetRenderTexturePool().ReleaseTemporary(face);
+    if (valid)
+    {
+        // The faces now hold what the camera drew, in the gamma space.
+        target->SetStoredColorSpace(1);
+        target->UpdateImageData();
+    }
+    GetRendererScene().ApplyPendingRemovals();
     return valid;
 }
 
 void Camera::RenderCubemapFaces(RenderTexture* target, int faceMask)
 {
-    Matrix4x4f translate;
-    translate.SetTranslate(-GetWorldPosition());
     for (int face = 0; face < 6; ++face)
     {
         if ((faceMask & (1 << face)) == 0)
@@ -468,16 +537,23 @@ void Camera::RenderCubemapFaces(RenderTexture* target, int faceMask)
         m_TargetCubeFace = face;
         RenderTexture::SetActive(target, face, 0);
         GetGfxDevice().SetUserBackfaceMode(true);
-        const float(*rows)[3] = kCubemapFaceRows[face];
-        Matrix4x4f rotation;
-        rotation.SetBasisTransposed(Vector3f(rows[0][0], rows[0][1], rows[0][2]),
-                                    Vector3f(rows[1][0], rows[1][1], rows[1][2]),
-                                    Vector3f(rows[2][0], rows[2][1], rows[2][2]));
-        MultiplyMatrices4x4(rotation, translate, m_WorldToCameraMatrix);
-        m_DirtyWorldToCameraMatrix = false;
-        m_DirtyWorldToClipMatrix = true;
-        m_ImplicitWorldToCameraMatrix = false;
-        CustomCull(*this, true, m_OcclusionCulling);
-        Render(kRenderFlagStandalone, nullptr, EngineString());
+        RenderCubemapFace(face);
     }
+}
+
+void Camera::RenderCubemapFace(int face)
+{
+    Matrix4x4f translate;
+    translate.SetTranslate(-GetWorldPosition());
+    const float(*rows)[3] = kCubemapFaceRows[face];
+    Matrix4x4f rotation;
+    rotation.SetBasisTransposed(Vector3f(rows[0][0], rows[0][1], rows[0][2]),
+                                Vector3f(rows[1][0], rows[1][1], rows[1][2]),
+                                Vector3f(rows[2][0], rows[2][1], rows[2][2]));
+    MultiplyMatrices4x4(rotation, translate, m_WorldToCameraMatrix);
+    m_DirtyWorldToCameraMatrix = false;
+    m_DirtyWorldToClipMatrix = true;
+    m_ImplicitWorldToCameraMatrix = false;
+    CustomCull(*this, true, m_OcclusionCulling);
+    Render(kRenderFlagStandalone, nullptr, EngineString());
 }

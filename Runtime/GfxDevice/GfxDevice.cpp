@@ -8,9 +8,13 @@
 #include "PlatformDependent/Linux/Clock.h"
 #include "PlatformDependent/Linux/NativePlugins.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/Drawing/DeviceMatrices.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceBatching.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/IntShader.h"
+#include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/ShaderValues.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Shaders/TexEnv.h"
@@ -304,10 +308,34 @@ void GfxDevice::ImmediateShape(float x, float y, float z, float size, int shape)
 
 // ---- Clearing by drawing ----------------------------------------------------------------------------
 
-// The quad is drawn with the built-in clear shader, which is loaded only for a Direct3D 11 device; this
-// build has none, so the shader is always missing and the clear does nothing, as it does for a missing
-// or malformed shader.
-void GfxDevice::ClearWithQuad(UInt32, const float[4]) {}
+// The clear shader's four passes are the four combinations of the colour and depth bits; anything else
+// is not the shader this expects, and the clear is skipped.
+void GfxDevice::ClearWithQuad(UInt32 clearFlags, const float color[4])
+{
+    Shader* shader = GetClearShader();
+    if (shader == nullptr)
+        return;
+    SubShader& subShader = shader->GetParsedForm()->GetActiveSubShader();
+    if (subShader.GetPassCount() != 4)
+        return;
+    subShader.GetPasses()[clearFlags & 3]->ApplyPass(nullptr);
+
+    const bool wireframe = GetWireframe();
+    SetWireframe(false);
+    {
+        DeviceMVPMatricesState savedMatrices(*this);
+        LoadFullScreenOrthoMatrix(*this, -1.0f, 100.0f);
+        ImmediateBegin(kPrimitiveQuads);
+        const float corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        for (const auto& corner : corners)
+        {
+            ImmediateColor(color[0], color[1], color[2], color[3]);
+            ImmediateVertex(corner[0], corner[1], -100.0f);
+        }
+        ImmediateEnd();
+    }
+    SetWireframe(wireframe);
+}
 
 // ===================================================================================================
 // [Device pointers]

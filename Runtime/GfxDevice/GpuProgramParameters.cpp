@@ -222,6 +222,11 @@ UInt8* GpuProgramParameters::PrepareValues(const ShaderPropertySheet* properties
     for (const TextureParameter& texture : m_TextureParams)
     {
         TexEnvLookup found = FindTexEnvProperty(properties, texture.m_Name, texture.m_Dim);
+        if (patches && found.source != kPropertyFromSheet && found.source != kPropertyUnnamed)
+            patches->AddTexEnvPatch(GfxTexEnvPatch{texture.m_Name.index, texture.m_Dim,
+                                                   found.source == kPropertyFromBuiltin ? found.texEnv : nullptr,
+                                                   texture.m_SamplerIndex,
+                                                   patchBase + UInt32(writer.out - writer.buffer)});
         TexEnvUnitData data;
         found.texEnv->PrepareData(texture.m_SamplerIndex, properties, data);
         std::memcpy(writer.out, &data, sizeof(data));

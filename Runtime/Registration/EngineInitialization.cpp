@@ -13,6 +13,7 @@
 #include "Runtime/Misc/GlobalManagers.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/GrabTextures.h"
 #include "Runtime/Shaders/Materials/ZeltaPropertySheet.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Thread.h"
@@ -77,6 +78,7 @@ void CleanupEngine()
     if (IsGfxDevice())
         GetGfxDevice().FinishRendering();
     // The text-mesh cache belongs to a subsystem not built here.
+    ForgetGrabTextures();
     if (RenderTexturePool* pool = GetRenderTexturePoolPtr())
         pool->DestroyAll();
     DestroyAllObjects();

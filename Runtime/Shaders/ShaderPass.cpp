@@ -3,6 +3,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Shaders/GrabTextures.h"
 #include "Runtime/Shaders/ShaderNames.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
@@ -190,7 +192,7 @@ bool ShaderPass::IsSupported(const ShaderPropertySheet* defaults)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (type == kShaderPassGrab)
-        return caps.npotRenderTextures > 0 && caps.hasGrabPass;
+        return RenderTexture::IsEnabled() && caps.npotRenderTextures > 0 && caps.hasGrabPass;
     if (type == kShaderPassUse)
         return false;
     bool hasVertex = programs[kGpuProgramVertex] != nullptr;
@@ -300,7 +302,8 @@ ShaderProgram* ShaderPass::ApplyState(const ShaderPropertySheet* properties)
 
 const ChannelAssigns* ShaderPass::ApplyPass(const ShaderPropertySheet* properties)
 {
-    // Grab passes need a camera to copy the screen from; until cameras draw, nothing is grabbed.
+    if (type == kShaderPassGrab)
+        GrabIntoGlobalTexture(grabTextureName);
     if (type != kShaderPassNormal)
         return nullptr;
     ShaderProgram* vertex = ApplyState(properties);

@@ -87,6 +87,31 @@ public class Windmill : MonoBehaviour
     }
 }
 
+// Counts the OnRenderObject calls, which each camera makes once after drawing its image, and tells each
+// of the first frames' count when the next frame's first call comes.
+public class RenderObjectReporter : MonoBehaviour
+{
+    public int framesToReport = 5;
+    private int m_Frame = -1;
+    private int m_Calls;
+
+    void OnRenderObject()
+    {
+        int frame = Time.frameCount;
+        if (frame != m_Frame)
+        {
+            if (m_Frame >= 0 && framesToReport > 0)
+            {
+                framesToReport--;
+                Debug.Log("Sample game: OnRenderObject called " + m_Calls + " times in frame " + m_Frame);
+            }
+            m_Frame = frame;
+            m_Calls = 0;
+        }
+        m_Calls++;
+    }
+}
+
 public class LevelAnnouncer : MonoBehaviour
 {
     public void OnLevelWasLoaded(int level)

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/opengl/DynamicVBOGL.h"
 #include "Runtime/GfxDevice/opengl/GLFunctions.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/opengl/SystemMemoryVBOGL.h"
 #include "Runtime/GfxDevice/opengl/VBOGL.h"
 #include "Runtime/GfxDevice/opengl/VertexArraysGL.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -15,7 +16,8 @@
 
 VBO* GfxDeviceGL::CreateVBO()
 {
-    VBO* vbo = ENGINE_NEW(VBOGL, kMemGfxDevice)();
+    VBO* vbo = GetGraphicsCaps().gl.hasVBO ? static_cast<VBO*>(ENGINE_NEW(VBOGL, kMemGfxDevice)())
+                                           : ENGINE_NEW(SystemMemoryVBOGL, kMemGfxDevice)();
     OnCreateVBO(vbo);
     return vbo;
 }

@@ -1,9 +1,11 @@
-// [Textures] of GfxDeviceGL, continued: uploads of textures in the formats OpenGL takes directly, the
-// fit to the maximum size and to video memory, partial updates and deletion. Every upload checks each
-// level it reads against the data it was given: short data is refused, never read past.
+// [Textures] of GfxDeviceGL, continued: uploads of textures (converted, decompressed or RGBM-decoded
+// where the driver cannot take the data as it is), the fit to the maximum size and to video memory,
+// partial updates and deletion. Every upload checks each level it reads against the data it was given:
+// short data is refused, never read past.
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLFunctions.h"
+#include "Runtime/GfxDevice/opengl/GLTextureConversion.h"
 #include "Runtime/GfxDevice/opengl/GLTextureFormats.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -22,18 +24,22 @@ int HalveSize(int size)
     return size > 1 ? size / 2 : 1;
 }
 
-// The format's data as OpenGL takes it, or null with the reason logged.
-const GLTextureFormatInfo* GetUploadFormat(int format, const char* what)
+// The format data of a texture format goes up in: the format itself, or without BGRA and packed-pixel
+// uploads its fallback; -1 for a format OpenGL takes no data of.
+int GetUploadFormat(int format)
 {
     const GLTextureFormatInfo* info = GetGLTextureFormatInfo(format);
-    const GraphicsCaps& caps = GetGraphicsCaps();
-    if (info != nullptr && IsCompressedDXTTextureFormat(format) && !caps.hasDXTCompression)
-        info = nullptr;
-    if (info != nullptr && !caps.gl.hasBGRA && info->fallbackFormat != format)
-        info = nullptr;
     if (info == nullptr)
-        DebugStringToFile(std::string(what) + ": texture format " + std::to_string(format) +
-                              " cannot be uploaded without conversion",
+        return -1;
+    return GetGraphicsCaps().gl.hasBGRA ? format : info->fallbackFormat;
+}
+
+// The row of the format data goes up in, or null with the reason logged.
+const GLTextureFormatInfo* GetUploadFormatInfo(int format, int uploadFormat, const char* what)
+{
+    const GLTextureFormatInfo* info = uploadFormat >= 0 ? GetGLTextureFormatInfo(uploadFormat) : nullptr;
+    if (info == nullptr)
+        DebugStringToFile(std::string(what) + ": texture format " + std::to_string(format) + " cannot be uploaded",
                           0, __FILE__, __LINE__, kError);
     return info;
 }
@@ -126,23 +132,36 @@ void GfxDeviceGL::BeginTextureUpload(TextureID texture, int dimension)
 }
 
 void GfxDeviceGL::UploadTexture2D(TextureID texture, int dimension, const UInt8* srcData, int srcSize, int width,
-                                  int height, int format, int mipCount, UInt32 uploadFlags, int skipMipLevels, int,
-                                  int colorSpace)
+                                  int height, int format, int mipCount, UInt32 uploadFlags, int skipMipLevels,
+                                  int usageMode, int colorSpace)
 {
     if (dimension != 2)
     {
         ErrorString("Incorrect texture dimension!");
         return;
     }
-    const GLTextureFormatInfo* info = GetUploadFormat(format, "Texture2D");
+    // Data the driver cannot take as it is goes up as 32-bit RGBA, or in the fallback format.
+    const int requestedUsage = usageMode;
+    bool isDXT = false, decompress = false;
+    CheckCompressedTextureUpload(format, usageMode, colorSpace, isDXT, decompress);
+    if (decompress && !isDXT)
+    {
+        ErrorString("Texture2D: no decoder for texture format " + std::to_string(format));
+        return;
+    }
+    int uploadFormat = decompress ? kTexFormatRGBA32 : GetUploadFormat(format);
+    if (!decompress && (requestedUsage == 1 || requestedUsage == 4))
+        uploadFormat = kTexFormatRGBA32;
+    const GLTextureFormatInfo* info = GetUploadFormatInfo(format, uploadFormat, "Texture2D");
     if (info == nullptr || srcData == nullptr || width <= 0 || height <= 0)
         return;
+    const bool convert = decompress || uploadFormat != format || usageMode == kTexUsageRGBMEncoded;
     const bool compressed = info->uploadFormat == 0;
     mipCount = BoundMipCount(mipCount, width, height, 1);
 
     // Levels to skip: the ones asked for, fewer where a compressed level would drop below a block.
     int skip = std::max(skipMipLevels, 0);
-    while (compressed && skip > 0 && ((width >> skip) < 4 || (height >> skip) < 4))
+    while (isDXT && skip > 0 && ((width >> skip) < 4 || (height >> skip) < 4))
         --skip;
     skip = std::min(skip, mipCount - 1);
     size_t sourceOffset = 0;
@@ -159,7 +178,7 @@ void GfxDeviceGL::UploadTexture2D(TextureID texture, int dimension, const UInt8*
     // Fit to the maximum size and to the video memory left.
     const GraphicsCaps& caps = GetGraphicsCaps();
     int targetWidth = width, targetHeight = height;
-    size_t neededKB = size_t(CalculateImageSize(width, height, format)) / 1024;
+    size_t neededKB = size_t(CalculateImageSize(width, height, uploadFormat)) / 1024;
     if (levels > 1)
         neededKB += neededKB / 3;
     const int usedKB = int(m_TextureMemoryTotal / 1024);
@@ -191,16 +210,23 @@ void GfxDeviceGL::UploadTexture2D(TextureID texture, int dimension, const UInt8*
     BeginTextureUpload(texture, kGLTexDim2D);
     const GLint internalFormat = InternalFormat(*info, colorSpace);
     size_t total = 0;
+    std::vector<UInt8> converted, scaled;
     for (int level = 0; level < levels; ++level)
     {
         const UInt8* levelData = srcData + sourceOffset;
         // Within the data, whose size is an int, as checked above.
         const int levelSize = int(CalculateImageSize(width, height, format));
-        std::vector<UInt8> scaled;
-        int uploadWidth = width, uploadHeight = height, uploadSize = levelSize;
+        int uploadSize = levelSize;
+        if (convert)
+        {
+            ConvertUploadLevel(levelData, width, height, format, uploadFormat, decompress, usageMode, converted);
+            levelData = converted.data();
+            uploadSize = int(converted.size());
+        }
+        int uploadWidth = width, uploadHeight = height;
         if (targetWidth != width || targetHeight != height)
         {
-            scaled = ScaleDownLevel(levelData, width, height, format, targetWidth, targetHeight);
+            scaled = ScaleDownLevel(levelData, width, height, uploadFormat, targetWidth, targetHeight);
             levelData = scaled.data();
             uploadWidth = targetWidth;
             uploadHeight = targetHeight;
@@ -223,11 +249,18 @@ void GfxDeviceGL::UploadTexture2D(TextureID texture, int dimension, const UInt8*
 void GfxDeviceGL::UploadTextureSubData2D(TextureID texture, const UInt8* srcData, int srcSize, int mipLevel, int x,
                                          int y, int width, int height, int format, int)
 {
-    const GLTextureFormatInfo* info = GetUploadFormat(format, "Texture2D");
+    const int uploadFormat = GetUploadFormat(format);
+    const GLTextureFormatInfo* info = GetUploadFormatInfo(format, uploadFormat, "Texture2D");
     if (info == nullptr || info->uploadFormat == 0 || srcData == nullptr || width <= 0 || height <= 0)
         return;
     if (!HasLevelData(srcSize, 0, width, height, format, 1, "Texture2D"))
         return;
+    std::vector<UInt8> converted;
+    if (uploadFormat != format)
+    {
+        ConvertUploadLevel(srcData, width, height, format, uploadFormat, false, 0, converted);
+        srcData = converted.data();
+    }
     SetTexture(kShaderFragment, 0, 0, texture, kGLTexDim2D, kGLNoMipBias);
     gGL.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     gGL.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -239,9 +272,19 @@ void GfxDeviceGL::UploadTextureCube(TextureID texture, const UInt8* srcData, int
 {
     if (!GetGraphicsCaps().hasCubeMaps)
         return;
-    const GLTextureFormatInfo* info = GetUploadFormat(format, "Cubemap");
+    // Compressed data the driver cannot take goes up decompressed, as 32-bit RGBA.
+    const bool isDXT = IsCompressedDXTTextureFormat(format);
+    const bool decompress = IsAnyCompressedTextureFormat(format) && (!isDXT || !GetGraphicsCaps().hasDXTCompression);
+    if (decompress && !isDXT)
+    {
+        ErrorString("Cubemap: no decoder for texture format " + std::to_string(format));
+        return;
+    }
+    const int uploadFormat = decompress ? kTexFormatRGBA32 : GetUploadFormat(format);
+    const GLTextureFormatInfo* info = GetUploadFormatInfo(format, uploadFormat, "Cubemap");
     if (info == nullptr || srcData == nullptr || size <= 0 || faceDataSize < 0)
         return;
+    const bool convert = decompress || uploadFormat != format;
     mipCount = BoundMipCount(mipCount, size, size, 1);
     // Every face's levels lie inside its own share of the data, and six shares inside the data.
     if ((long long)faceDataSize * 6 > (long long)srcSize)
@@ -254,6 +297,7 @@ void GfxDeviceGL::UploadTextureCube(TextureID texture, const UInt8* srcData, int
     BeginTextureUpload(texture, kGLTexDimCube);
     const GLint internalFormat = InternalFormat(*info, colorSpace);
     size_t total = 0;
+    std::vector<UInt8> converted;
     for (int face = 0; face < 6; ++face)
     {
         const UInt8* data = srcData + size_t(face) * size_t(faceDataSize);
@@ -262,10 +306,18 @@ void GfxDeviceGL::UploadTextureCube(TextureID texture, const UInt8* srcData, int
         {
             // Within the face's share, checked above.
             const int bytes = int(CalculateImageSize(levelSize, levelSize, format));
+            const UInt8* levelData = data;
+            int uploadBytes = bytes;
+            if (convert)
+            {
+                ConvertUploadLevel(data, levelSize, levelSize, format, uploadFormat, decompress, 0, converted);
+                levelData = converted.data();
+                uploadBytes = int(converted.size());
+            }
             UploadGLLevel(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, level, *info, internalFormat, levelSize, levelSize,
-                          data, bytes, true);
+                          levelData, uploadBytes, true);
             data += bytes;
-            total += size_t(bytes);
+            total += size_t(uploadBytes);
             levelSize = HalveSize(levelSize);
         }
     }
@@ -277,7 +329,9 @@ void GfxDeviceGL::UploadTexture3D(TextureID texture, const UInt8* srcData, int s
 {
     if (!GetGraphicsCaps().has3DTextures)
         return;
-    const GLTextureFormatInfo* info = GetUploadFormat(format, "Texture3D");
+    // Volume data goes up as it is: a format the driver does not take directly is refused.
+    const GLTextureFormatInfo* info =
+        GetUploadFormatInfo(format, GetUploadFormat(format) == format ? format : -1, "Texture3D");
     if (info == nullptr || info->uploadFormat == 0 || srcData == nullptr || width <= 0 || height <= 0 || depth <= 0)
         return;
     mipCount = BoundMipCount(mipCount, width, height, depth);

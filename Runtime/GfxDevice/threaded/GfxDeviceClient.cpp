@@ -701,13 +701,23 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle textureCombiner
     const int count = int(combiners.stages.size());
     for (int i = 0; i < count; ++i)
     {
+        const TextureBinding& stage = combiners.stages[i];
         FastPropertyName name;
-        name.index = combiners.stages[i].textureName;
-        // A texture found outside the sheet cannot be looked up again at replay.
-        if (FindTexEnvProperty(properties, name, kTexDimAny).source != kPropertyFromSheet)
-            MarkRecordingFailed();
+        name.index = stage.textureName;
+        const TexEnvLookup found = FindTexEnvProperty(properties, name, kTexDimAny);
+        if (m_RecordDepth > 0 && found.source != kPropertyFromSheet && found.source != kPropertyUnnamed)
+        {
+            // A texture found outside the sheet is looked up again at every play; a stage's own matrix
+            // property may come from the sheet, which a play cannot read: such a recording is not kept.
+            if (stage.matrixName != -1)
+                MarkRecordingFailed();
+            else
+                m_CurrentContext->patchInfo.AddTexEnvPatch(GfxTexEnvPatch{
+                    name.index, kTexDimAny, found.source == kPropertyFromBuiltin ? found.texEnv : nullptr, i,
+                    GetNextValueOffset()});
+        }
         TexEnvUnitData data;
-        FindTexEnvForBinding(combiners.stages[i], properties)->PrepareData(i, properties, data);
+        FindTexEnvForBinding(stage, properties)->PrepareData(i, properties, data);
         WriteValue(data);
     }
     for (int i = 0; i < count; ++i)
@@ -842,12 +852,6 @@ void GfxDeviceClient::SetShaders(ShaderProgram* const programs[kShaderTypeCount]
         GpuProgramParameters& params = programs[type]->GetParams(fogMode);
         GfxPatchInfo* patches = m_RecordDepth > 0 ? &m_CurrentContext->patchInfo : nullptr;
         params.PrepareValues(properties, block, patches, offset);
-        // Textures are not patched: one found outside the sheet (global, built-in or the default one)
-        // could change before a replay, so such a recording is not kept.
-        if (patches)
-            for (const GpuProgramParameters::TextureParameter& texture : params.GetTextureParams())
-                if (FindTexEnvProperty(properties, texture.m_Name, texture.m_Dim).source != kPropertyFromSheet)
-                    MarkRecordingFailed();
     }
 }
 

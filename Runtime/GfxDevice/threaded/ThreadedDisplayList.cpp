@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Shaders/PropertyLookup.h"
+#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstring>
@@ -31,13 +32,14 @@ bool GfxPatchInfo::IsEmpty() const
     for (const dynamic_array<GfxPatch>& patches : m_Patches)
         if (!patches.empty())
             return false;
-    return true;
+    return m_TexEnvPatches.empty();
 }
 
 void GfxPatchInfo::Clear()
 {
     for (dynamic_array<GfxPatch>& patches : m_Patches)
         patches.clear();
+    m_TexEnvPatches.clear();
 }
 
 // A value without storage of its own was missing when recorded: it is looked up in the global shader
@@ -77,47 +79,78 @@ void GfxPatchInfo::GetCurrentValue(Kind kind, const GfxPatch& patch, void* desti
     }
 }
 
+// A global environment is looked up again, so a global texture set since the recording (a grab, a
+// shadow map) and its matrix reach the play; a built-in one is the device's own, read as it is now.
+void GfxPatchInfo::GetCurrentTexEnv(const GfxTexEnvPatch& patch, void* destination)
+{
+    const TexEnv* texEnv = patch.texEnv;
+    if (texEnv == nullptr)
+    {
+        FastPropertyName name;
+        name.index = patch.nameIndex;
+        texEnv = FindTexEnvProperty(nullptr, name, patch.dimension).texEnv;
+    }
+    TexEnvUnitData data;
+    texEnv->PrepareData(patch.samplerUnit, nullptr, data);
+    memcpy(destination, &data, sizeof(data));
+}
+
+template <class Visit> void GfxPatchInfo::ForEachValue(Visit visit) const
+{
+    for (Kind kind : {kFloat, kVector, kMatrix})
+        for (const GfxPatch& patch : m_Patches[kind])
+            visit(patch.offset, GetValueSize(kind), [&](void* destination) { GetCurrentValue(kind, patch, destination); });
+    for (const GfxTexEnvPatch& patch : m_TexEnvPatches)
+        visit(patch.offset, UInt32(sizeof(TexEnvUnitData)),
+              [&](void* destination) { GetCurrentTexEnv(patch, destination); });
+    for (const GfxPatch& patch : m_Patches[kBuffer])
+        visit(patch.offset, GetValueSize(kBuffer),
+              [&](void* destination) { GetCurrentValue(kBuffer, patch, destination); });
+}
+
 void GfxPatchInfo::WritePatchValues(CrossThreadStreamBuffer& stream) const
 {
-    for (int kind = 0; kind < kKindCount; ++kind)
-    {
-        const UInt32 size = GetValueSize(Kind(kind));
-        for (const GfxPatch& patch : m_Patches[kind])
+    ForEachValue(
+        [&](UInt32, UInt32 size, auto write)
+        {
             if (void* destination = stream.GetWriteDataPointer(size, kGfxStreamAlignment))
-                GetCurrentValue(Kind(kind), patch, destination);
-    }
+                write(destination);
+        });
 }
 
 void GfxPatchInfo::ReadPatchValues(CrossThreadStreamBuffer& stream, UInt8* data) const
 {
-    for (int kind = 0; kind < kKindCount; ++kind)
-    {
-        const UInt32 size = GetValueSize(Kind(kind));
-        for (const GfxPatch& patch : m_Patches[kind])
-            ReadStreamBytes(stream, data + patch.offset, size);
-    }
+    ForEachValue([&](UInt32 offset, UInt32 size, auto) { ReadStreamBytes(stream, data + offset, size); });
 }
 
 void GfxPatchInfo::ApplyPatchValues(UInt8* data) const
 {
-    for (int kind = 0; kind < kKindCount; ++kind)
-        for (const GfxPatch& patch : m_Patches[kind])
-            GetCurrentValue(Kind(kind), patch, data + patch.offset);
+    ForEachValue([&](UInt32 offset, UInt32, auto write) { write(data + offset); });
 }
 
 void GfxPatchInfo::CopyRange(const GfxPatchInfo& other, UInt32 offset, UInt32 size, UInt32 destinationOffset)
 {
+    auto inside = [&](UInt32 at, UInt32 valueSize)
+    { return at >= offset && UInt64(at) + valueSize <= UInt64(offset) + size; };
     for (int kind = 0; kind < kKindCount; ++kind)
     {
         const UInt32 valueSize = GetValueSize(Kind(kind));
         for (const GfxPatch& patch : other.m_Patches[kind])
         {
-            if (patch.offset < offset || UInt64(patch.offset) + valueSize > UInt64(offset) + size)
+            if (!inside(patch.offset, valueSize))
                 continue;
             GfxPatch copy = patch;
             copy.offset = patch.offset - offset + destinationOffset;
             m_Patches[kind].push_back(copy);
         }
+    }
+    for (const GfxTexEnvPatch& patch : other.m_TexEnvPatches)
+    {
+        if (!inside(patch.offset, UInt32(sizeof(TexEnvUnitData))))
+            continue;
+        GfxTexEnvPatch copy = patch;
+        copy.offset = patch.offset - offset + destinationOffset;
+        m_TexEnvPatches.push_back(copy);
     }
 }
 

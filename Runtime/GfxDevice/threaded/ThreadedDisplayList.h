@@ -16,6 +16,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class GfxDeviceClient;
+class TexEnv;
 
 // One value whose current contents are written into the recorded bytes before every play.
 struct GfxPatch
@@ -23,6 +24,17 @@ struct GfxPatch
     int nameIndex;      // property name id (kept for the lookup in the global shader properties)
     const void* source; // the value's storage; null: the global shader properties hold it
     UInt32 offset;      // byte offset of the value in the recorded data
+};
+
+// A texture found outside the material's sheet (global, built-in or the default one): its prepared
+// record (TexEnvUnitData: the texture data, then the matrix) is made again before every play.
+struct GfxTexEnvPatch
+{
+    int nameIndex;
+    int dimension;        // the dimension the lookup asks for
+    const TexEnv* texEnv; // a built-in environment of the device; null: looked up in the global properties
+    int samplerUnit;
+    UInt32 offset; // of the prepared record in the recorded data
 };
 
 class GfxPatchInfo
@@ -41,10 +53,13 @@ public:
 
     void AddPatch(Kind kind, const GfxPatch& patch) { m_Patches[kind].push_back(patch); }
     size_t GetPatchCount(Kind kind) const { return m_Patches[kind].size(); }
+    void AddTexEnvPatch(const GfxTexEnvPatch& patch) { m_TexEnvPatches.push_back(patch); }
+    size_t GetTexEnvPatchCount() const { return m_TexEnvPatches.size(); }
     bool IsEmpty() const;
     void Clear();
 
-    // Appends the current value of every record to stream, kind by kind in record order.
+    // Appends the current value of every record to stream, kind by kind in record order (floats,
+    // vectors, matrices, texture environments, buffers).
     void WritePatchValues(CrossThreadStreamBuffer& stream) const;
     // Reads the sequence WritePatchValues wrote and stores each value at its offset in data.
     void ReadPatchValues(CrossThreadStreamBuffer& stream, UInt8* data) const;
@@ -56,7 +71,11 @@ public:
 
 private:
     static void GetCurrentValue(Kind kind, const GfxPatch& patch, void* destination);
+    static void GetCurrentTexEnv(const GfxTexEnvPatch& patch, void* destination);
+    // Every record's value in stream order: visit(destination offset, size, write the value there).
+    template <class Visit> void ForEachValue(Visit visit) const;
     dynamic_array<GfxPatch> m_Patches[kKindCount];
+    dynamic_array<GfxTexEnvPatch> m_TexEnvPatches;
 };
 
 // The state of one recording level of the client (level 0 is the live queue).

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Shaders/Asset/DefaultShaderSource.h"
 #include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/IntShader.h"
@@ -27,6 +28,7 @@ namespace
 {
 IntShader* g_ErrorShader = nullptr;
 Shader* g_DefaultShader = nullptr;
+PPtr<Shader> g_ClearShader;
 bool g_ShaderTablesInitialized = false;
 UInt32 g_ParsedFormGeneration = 0;
 ShaderQueueChangedFunction g_QueueChanged = nullptr;
@@ -114,8 +116,20 @@ Shader* GetDefaultShader()
 
 void LoadBuiltinShaders()
 {
-    // The clear shader is loaded only for Direct3D 11, which this player does not make.
     GetDefaultShader();
+    // Only Direct3D 11 cannot limit its own clear to a partial viewport.
+    if (IsGfxDevice() && GetGfxDevice().GetRenderer() == kGfxRendererD3D11)
+        SetClearShader(GetBuiltinResourceManager().GetResource<Shader>("Internal-Clear.shader"));
+}
+
+Shader* GetClearShader()
+{
+    return g_ClearShader;
+}
+
+void SetClearShader(Shader* shader)
+{
+    g_ClearShader = shader;
 }
 
 void CleanupShaders()

@@ -99,8 +99,12 @@ IntShader* CreateErrorShader();
 IntShader* GetErrorShader();
 // A shader whose parsed form is the error shader, made on first use (hide flags 13).
 Shader* GetDefaultShader();
-// Engine start-up (the default shader) and shutdown (the error shader, then the shader tables).
+// Engine start-up (the default shader, then the clear shader on Direct3D 11) and shutdown (the error
+// shader, then the shader tables).
 void LoadBuiltinShaders();
+// The built-in "Internal-Clear.shader" the device clears by drawing with; null when not loaded.
+Shader* GetClearShader();
+void SetClearShader(Shader* shader);
 void CleanupShaders();
 // Every shader parsed again.
 void ReloadAllShaders();

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestSupport.h"
+#include "Runtime/Graphics/RenderTexturePool.h"
 #include "Runtime/Shaders/Asset/Tests/ShaderTestEnvironment.h"
 #include "Runtime/Shaders/Materials/Material.h"
 
@@ -22,6 +23,13 @@ inline Mesh* MakeMeshForTests(const Vector3f* positions, int count)
     mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     mesh->SetVertices(positions, count);
     return mesh;
+}
+
+// Sub-mesh 0 of a mesh of four corners in order around a quad: its two triangles.
+inline void SetQuadIndicesForTests(Mesh& mesh)
+{
+    const UInt32 indices[6] = {0, 1, 2, 0, 2, 3};
+    mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles);
 }
 
 class CameraDrawingGLTest : public gltest::GLDeviceTest
@@ -50,6 +58,9 @@ protected:
             DestroyObjectHighLevel(shader);
         }
         m_Manager.reset();
+        // Pool textures (grabs, temporaries) hold surfaces of this device.
+        if (RenderTexturePool* pool = GetRenderTexturePoolPtr())
+            pool->DestroyAll();
         m_Environment.reset();
         gltest::GLDeviceTest::TearDown();
     }
@@ -59,6 +70,21 @@ protected:
     {
         m_Material = Material::CreateMaterialFromSource(kRedShaderForTests, 0);
         m_Mesh = MakeMeshForTests(positions, count);
+    }
+
+    // The red material and a quad (two triangles) through these corners, in order around it.
+    void MakeRedMaterialAndQuad(const Vector3f corners[4])
+    {
+        MakeRedMaterialAndMesh(corners, 4);
+        SetQuadIndicesForTests(*m_Mesh);
+    }
+    // A camera at the origin looking along +z that clears to the background colour.
+    Camera& MakeClearingCamera(const ColorRGBAf& background)
+    {
+        Camera& camera = MakeCamera(*m_Objects, "Camera");
+        camera.SetClearFlags(Camera::kSolidColor);
+        camera.SetBackgroundColor(background);
+        return camera;
     }
 
     std::unique_ptr<ShaderTestEnvironment> m_Environment;

@@ -19,12 +19,8 @@ protected:
             return;
         const Vector3f positions[4] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(1, 1, 0),
                                        Vector3f(-1, 1, 0)};
-        MakeRedMaterialAndMesh(positions, 4);
-        const UInt32 indices[6] = {0, 1, 2, 0, 2, 3};
-        m_Mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles);
-        m_Camera = &MakeCamera(*m_Objects, "Camera");
-        m_Camera->SetClearFlags(Camera::kSolidColor);
-        m_Camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+        MakeRedMaterialAndQuad(positions);
+        m_Camera = &MakeClearingCamera(ColorRGBAf(0, 0, 0, 1));
     }
     void TearDown() override
     {

@@ -134,6 +134,8 @@ TEST_F(ScriptMessages, OnRenderObjectIsCalledOncePerCameraRenderWhileTheBehaviou
     DestroyObjectHighLevel(&secondViewer);
     DestroyObjectHighLevel(shader);
     DestroyObjectHighLevel(&scripted);
+    // The error shader the new shader made holds state of this device: it goes with the device.
+    CleanupShaders();
     SetGfxDevice(nullptr);
 }
 } // namespace

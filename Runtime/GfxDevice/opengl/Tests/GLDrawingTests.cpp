@@ -2,6 +2,7 @@
 // each image format, fixed-function lighting of every light kind with separate specular, the three fog
 // modes, and buffer and chunk draws.
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestSupport.h"
 #include "Runtime/Graphics/Image.h"
@@ -17,6 +18,13 @@ namespace
 struct Rgb
 {
     float r, g, b;
+};
+
+// A position and a colour of four bytes.
+struct ColoredVertex
+{
+    float position[3];
+    UInt8 color[4];
 };
 
 class GLDrawingTest : public GLDeviceTest
@@ -49,6 +57,54 @@ protected:
         image.SetImage(kSize, kSize, kTexFormatARGB32, true);
         EXPECT_TRUE(Device().ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
     }
+    // A buffer of one red triangle over the lower left half of the screen, coloured through its vertex
+    // colours, with its indices.
+    VBO* MakeRedTriangleBuffer()
+    {
+        const ColoredVertex triangle[3] = {{{-1, -1, -1}, {255, 0, 0, 255}}, {{1, -1, -1}, {255, 0, 0, 255}},
+                                    {{-1, 1, -1}, {255, 0, 0, 255}}};
+        VBO* vbo = Device().CreateVBO();
+        VertexBufferData vertices = {};
+        vertices.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        vertices.channels[kShaderChannelColor] = ChannelInfo{0, 12, kChannelFormatColor, 1};
+        vertices.streams[0] = StreamInfo{(1u << kShaderChannelVertex) | (1u << kShaderChannelColor), 0, 0, 16, 0};
+        vertices.buffer = reinterpret_cast<const UInt8*>(triangle);
+        vertices.bufferSize = sizeof(triangle);
+        vertices.vertexCount = 3;
+        vbo->UpdateVertexData(vertices);
+        const UInt16 indices[3] = {0, 1, 2};
+        vbo->UpdateIndexData(IndexBufferData{indices, 3, 1u << kPrimitiveTriangles});
+        return vbo;
+    }
+    static ChannelAssigns PositionAndColorChannels()
+    {
+        ChannelAssigns channels;
+        channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+        channels.Bind(kShaderChannelColor, kVertexCompColor);
+        return channels;
+    }
+    // The pixels that are not red below the triangle's diagonal, not black above it, and (when the
+    // green quarter was drawn) not green in the upper right quarter; edge pixels are not looked at.
+    int CountPixelsOffTheTriangleAndQuarter(bool greenQuarter)
+    {
+        Image image;
+        ReadScreen(image);
+        int wrong = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                const float cx = x + 0.5f, cy = y + 0.5f;
+                const UInt8* pixel = image.GetRowPtr(y) + x * 4 + 1; // ARGB: red, green follow alpha
+                if (cx + cy < kSize - 1.5f)
+                    wrong += pixel[0] != 255 || pixel[1] != 0;
+                else if (greenQuarter && cx > 48.5f && cy > 48.5f)
+                    wrong += pixel[0] != 0 || pixel[1] != 255;
+                else if (cx + cy > kSize + 1.5f && (!greenQuarter || cx < 47.5f || cy < 47.5f))
+                    wrong += pixel[0] != 0 || pixel[1] != 0;
+            }
+        return wrong;
+    }
+
     // Pixels of an ARGB32 image.
     static void ExpectPixel(const Image& image, int x, int y, Rgb expected, float tolerance, const char* what)
     {
@@ -277,27 +333,8 @@ TEST_F(GLDrawingTest, BufferAndChunkDrawsCoverWhatTheirTrianglesCover)
     SetOrthographicView();
     Device().SetFFLighting(false, false, 0);
     // A buffer triangle over the lower left half, coloured through its vertex colours.
-    struct Vertex
-    {
-        float position[3];
-        UInt8 color[4];
-    };
-    const Vertex triangle[3] = {{{-1, -1, -1}, {255, 0, 0, 255}}, {{1, -1, -1}, {255, 0, 0, 255}},
-                                {{-1, 1, -1}, {255, 0, 0, 255}}};
-    VBO* vbo = Device().CreateVBO();
-    VertexBufferData vertices = {};
-    vertices.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-    vertices.channels[kShaderChannelColor] = ChannelInfo{0, 12, kChannelFormatColor, 1};
-    vertices.streams[0] = StreamInfo{(1u << kShaderChannelVertex) | (1u << kShaderChannelColor), 0, 0, 16, 0};
-    vertices.buffer = reinterpret_cast<const UInt8*>(triangle);
-    vertices.bufferSize = sizeof(triangle);
-    vertices.vertexCount = 3;
-    vbo->UpdateVertexData(vertices);
-    const UInt16 indices[3] = {0, 1, 2};
-    vbo->UpdateIndexData(IndexBufferData{indices, 3, 1u << kPrimitiveTriangles});
-    ChannelAssigns channels;
-    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
-    channels.Bind(kShaderChannelColor, kVertexCompColor);
+    VBO* vbo = MakeRedTriangleBuffer();
+    const ChannelAssigns channels = PositionAndColorChannels();
     vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
 
     // A chunk quad over the upper right quarter, green.
@@ -306,10 +343,10 @@ TEST_F(GLDrawingTest, BufferAndChunkDrawsCoverWhatTheirTrianglesCover)
     const UInt32 mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
     ASSERT_TRUE(chunk.GetChunk(mask, 4, 0, DynamicVBO::kDrawQuads, &chunkVertices, nullptr));
     ASSERT_EQ(16u, chunk.GetLastChunkStride());
-    Vertex* quad = static_cast<Vertex*>(chunkVertices);
+    ColoredVertex* quad = static_cast<ColoredVertex*>(chunkVertices);
     const float corners[4][2] = {{0.5f, 0.5f}, {1, 0.5f}, {1, 1}, {0.5f, 1}};
     for (int i = 0; i < 4; ++i)
-        quad[i] = Vertex{{corners[i][0], corners[i][1], -1}, {0, 255, 0, 255}};
+        quad[i] = ColoredVertex{{corners[i][0], corners[i][1], -1}, {0, 255, 0, 255}};
     chunk.ReleaseChunk(4, 0);
     chunk.DrawChunk(channels);
     // An indexed chunk without indices draws nothing.
@@ -317,21 +354,43 @@ TEST_F(GLDrawingTest, BufferAndChunkDrawsCoverWhatTheirTrianglesCover)
     chunk.ReleaseChunk(3, 0);
     chunk.DrawChunk(channels);
 
-    Image image;
-                ReadScreen(image);
-    int wrong = 0;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-        {
-            const float cx = x + 0.5f, cy = y + 0.5f;
-            const UInt8* pixel = image.GetRowPtr(y) + x * 4 + 1; // ARGB: red, green follow alpha
-            if (cx + cy < kSize - 1.5f)
-                wrong += pixel[0] != 255 || pixel[1] != 0;
-            else if (cx > 48.5f && cy > 48.5f)
-                wrong += pixel[0] != 0 || pixel[1] != 255;
-            else if (cx + cy > kSize + 1.5f && (cx < 47.5f || cy < 47.5f))
-                wrong += pixel[0] != 0 || pixel[1] != 0;
-        }
-    EXPECT_EQ(0, wrong);
+    EXPECT_EQ(0, CountPixelsOffTheTriangleAndQuarter(true));
     Device().DeleteVBO(vbo);
+}
+
+// Without buffer objects a mesh's buffer keeps its geometry in memory and draws it from client arrays,
+// with its own indices or the caller's; before any vertex data it draws nothing.
+TEST_F(GLDrawingTest, WithoutBufferObjectsBuffersDrawFromClientMemory)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool hadBuffers = caps.gl.hasVBO;
+    caps.gl.hasVBO = false;
+    const float clearColor[4] = {0, 0, 0, 1};
+    SetOrthographicView();
+    Device().SetFFLighting(false, false, 0);
+    InstallGLRecorder();
+    const ChannelAssigns channels = PositionAndColorChannels();
+
+    GLCallRecorder::Get().Start();
+    VBO* vbo = MakeRedTriangleBuffer();
+    Device().Clear(kGfxClearAll, clearColor, 1.0f, 0);
+    vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+    const std::vector<std::string> calls = GLCallRecorder::Get().Stop();
+    EXPECT_EQ(0u, CountCalls(calls, "GenBuffers") + CountCalls(calls, "BindBuffer") + CountCalls(calls, "BufferData"));
+    EXPECT_EQ(1u, CountCalls(calls, "DrawElements"));
+    EXPECT_EQ(0, CountPixelsOffTheTriangleAndQuarter(false));
+
+    UInt16 clientIndices[3] = {0, 1, 2};
+    Device().Clear(kGfxClearAll, clearColor, 1.0f, 0);
+    vbo->DrawCustomIndexed(channels, clientIndices, 3, kPrimitiveTriangles, 0, 3, 3);
+    EXPECT_EQ(0, CountPixelsOffTheTriangleAndQuarter(false));
+    Device().DeleteVBO(vbo);
+
+    VBO* empty = Device().CreateVBO();
+    empty->UpdateIndexData(IndexBufferData{clientIndices, 3, 1u << kPrimitiveTriangles});
+    GLCallRecorder::Get().Start();
+    empty->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+    EXPECT_EQ(0u, CountCalls(GLCallRecorder::Get().Stop(), "DrawElements"));
+    Device().DeleteVBO(empty);
+    caps.gl.hasVBO = hadBuffers;
 }

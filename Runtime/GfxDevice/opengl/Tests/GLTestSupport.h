@@ -130,11 +130,12 @@ inline void KeepMesaDriverLoaded()
         nullptr);
 }
 
-// A 64x64 headless window the OpenGL device draws into, the device set as the current one.
-class GLDeviceTest : public testing::Test
+// A 64x64 headless window the OpenGL device draws into, the device set as the current one; for fixtures
+// that cannot derive from GLDeviceTest. Check with ASSERT_NO_FATAL_FAILURE.
+class HeadlessGLDevice
 {
-protected:
-    void SetUp() override
+public:
+    void Create()
     {
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
@@ -152,16 +153,42 @@ protected:
         ASSERT_TRUE(SetupGLContextForWindow(m_Window, kSize, kSize, 0));
         m_Device->SetViewport(0, 0, kSize, kSize);
     }
-    void TearDown() override
+    void Destroy()
     {
         if (m_Device != nullptr)
             DestroyGfxDevice();
+        m_Device = nullptr;
         ShutdownWindowLayer();
         UnregisterPlatformWindowClass("GLDeviceTest");
     }
+    GfxDeviceGL* Get() const { return m_Device; }
+
+private:
+    WindowHandle m_Window = nullptr;
+    GfxDeviceGL* m_Device = nullptr;
+};
+
+// The middle pixel of the device's image as red, green and blue.
+inline std::vector<UInt8> MiddlePixel(GfxDeviceGL& device)
+{
+    Image image(kSize, kSize, kTexFormatARGB32);
+    EXPECT_TRUE(device.ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+    const UInt8* pixel = image.GetRowPtr(kSize / 2) + kSize / 2 * 4 + 1;
+    return {pixel[0], pixel[1], pixel[2]};
+}
+
+class GLDeviceTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(m_Headless.Create());
+        m_Device = m_Headless.Get();
+    }
+    void TearDown() override { m_Headless.Destroy(); }
     GfxDeviceGL& Device() { return *m_Device; }
 
-    WindowHandle m_Window = nullptr;
+    HeadlessGLDevice m_Headless;
     GfxDeviceGL* m_Device = nullptr;
 };
 // Draws a quad at clip depth 0.5 through the programs under each fog mode (density 1.5, linear from 0 to

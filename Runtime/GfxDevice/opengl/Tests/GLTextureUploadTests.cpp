@@ -1,9 +1,12 @@
-// Uploads in the formats OpenGL takes as they are: every uncompressed format comes back byte for byte,
-// DXT1 and DXT5 blocks decode as the test's own decoder says, oversized textures are fitted to the
-// maximum size and to video memory, and data shorter than its levels is refused without being read.
+// Texture uploads: in the formats OpenGL takes as they are every uncompressed format comes back byte for
+// byte and DXT1 and DXT5 blocks decode as the test's own decoder says; oversized textures are fitted to
+// the maximum size and to video memory; data shorter than its levels is refused without being read; and
+// data the driver cannot take as it is (DXT without S3TC, RGBM, formats without BGRA) goes up converted.
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengl/GLTextureConversion.h"
 #include "Runtime/GfxDevice/opengl/GLTextureFormats.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestSupport.h"
+#include "Runtime/Graphics/DXTDecompression.h"
 #include "Runtime/Graphics/TextureFormat.h"
 
 #include <climits>
@@ -240,4 +243,144 @@ TEST_F(GLTextureUploadTest, SizesBeyondAnIntAndHugeMipCountsAreCheckedInFull)
                                      .find("Texture2D: texture data too short (16 bytes, 340 needed)"));
     EXPECT_EQ("", UploadAndLog(412, chain, 8, kTexFormatRGBA32, INT_MAX));
     EXPECT_EQ(1, LevelWidth(3));
+}
+
+// ---- uploads the driver cannot take as they are ----------------------------------------------------------
+
+namespace
+{
+// Every level of a texture, read back as 32-bit RGBA.
+std::vector<std::vector<UInt8>> ReadLevelsAsRGBA(int levels)
+{
+    std::vector<std::vector<UInt8>> pixels;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (int level = 0; level < levels; ++level)
+    {
+        GLint width = 0, height = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
+        pixels.emplace_back(size_t(width) * height * 4);
+        glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, pixels.back().data());
+    }
+    return pixels;
+}
+
+// Over the colour channels, and alpha too when asked.
+int LargestDifference(const std::vector<UInt8>& a, const std::vector<UInt8>& b, bool alpha = true)
+{
+    if (a.size() != b.size())
+        return 256;
+    int worst = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (alpha || i % 4 != 3)
+            worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+    return worst;
+}
+} // namespace
+
+// Without S3TC (or for RGBM data) DXT levels are decompressed on the processor and go up as 32-bit RGBA:
+// every level, down to those below one block, reads back as the driver's own decoding of the blocks (the
+// colour of DXT1, whose compressed form the driver reads without alpha), and the RGBM-encoded level as
+// the processor's decoding with each colour channel times alpha × 8 (clamped), opaque.
+TEST_F(GLTextureUploadTest, DXTWithoutS3TCGoesUpDecompressedLevelByLevel)
+{
+    InstallGLRecorder();
+    for (int format : {int(kTexFormatDXT1), int(kTexFormatDXT5)})
+    {
+        const int levels = 4; // 8x8, 4x4, 2x2, 1x1
+        std::vector<UInt8> blocks = PatternBytes(size_t(CalculateFullMipChainSize(8, 8, format)), format + 7);
+        // DXT5 colour blocks in four-colour mode (c0 > c1): the only mode DXT5 has on the driver.
+        for (size_t colour = 8; format == kTexFormatDXT5 && colour < blocks.size(); colour += 16)
+        {
+            blocks[colour + 1] |= 0x80;
+            blocks[colour + 3] &= 0x7F;
+        }
+        GetGraphicsCaps().hasDXTCompression = true;
+        Device().UploadTexture2D(500 + TextureID(format), kGLTexDim2D, blocks.data(), int(blocks.size()), 8, 8, format, levels, 0, 0, 0, 0);
+        const std::vector<std::vector<UInt8>> native = ReadLevelsAsRGBA(levels);
+
+        GetGraphicsCaps().hasDXTCompression = false;
+        GLCallRecorder::Get().Start();
+        Device().UploadTexture2D(520 + TextureID(format), kGLTexDim2D, blocks.data(), int(blocks.size()), 8, 8, format, levels, 0, 0, 0, 0);
+        const std::vector<std::string> calls = GLCallRecorder::Get().Stop();
+        EXPECT_EQ(0u, CountCalls(calls, "CompressedTexImage2D")) << format;
+        EXPECT_EQ(size_t(levels), CountCalls(calls, "TexImage2D(3553")) << format;
+        const std::vector<std::vector<UInt8>> decompressed = ReadLevelsAsRGBA(levels);
+        for (int level = 0; level < levels; ++level)
+            EXPECT_LE(LargestDifference(native[level], decompressed[level], format != kTexFormatDXT1), 2)
+                << format << " level " << level;
+
+        // RGBM-encoded data is decompressed even with S3TC, where the device does not sample RGBM.
+        GetGraphicsCaps().hasDXTCompression = true;
+        GetGraphicsCaps().hasRGBMLightmaps = false;
+        Device().UploadTexture2D(540 + TextureID(format), kGLTexDim2D, blocks.data(), int(blocks.size()), 8, 8, format, 1, 0, 0,
+                                 kTexUsageRGBMEncoded, 0);
+        // Against the processor's decoding of the blocks, which the decoding of RGBM magnifies.
+        std::vector<UInt8> expected(8 * 8 * 4);
+        ASSERT_TRUE(DecompressDXTImage(format, 8, 8, blocks.data(), 8, 8, reinterpret_cast<ColorRGBA32*>(expected.data())));
+        for (size_t i = 0; i < expected.size(); i += 4)
+        {
+            for (int c = 0; c < 3; ++c)
+                expected[i + c] = UInt8(std::min(expected[i + c] * expected[i + 3] * 8 / 255, 255));
+            expected[i + 3] = 255;
+        }
+        EXPECT_EQ(expected, ReadLevelsAsRGBA(1)[0]) << format << " RGBM";
+        GetGraphicsCaps().hasRGBMLightmaps = true;
+    }
+}
+
+// RGBM colour in an uncompressed format is decoded where the device does not sample it as it is, and
+// goes up unchanged where it does (three texture units or more and RGBM lightmap sampling).
+TEST_F(GLTextureUploadTest, RGBMColourIsDecodedWhereTheDeviceDoesNotSampleIt)
+{
+    const std::vector<UInt8> encoded = {100, 50, 200, 64, 10, 20, 30, 255};
+    GetGraphicsCaps().maxTextureUnits = 8;
+    const struct
+    {
+        bool rgbmLightmaps;
+        std::vector<UInt8> expected;
+    } kCases[] = {
+        {false, {200, 100, 255, 255, 80, 160, 240, 255}}, // 64 × 8 = 512: 100 × 512 / 255 = 200
+        {true, encoded},
+    };
+    for (const auto& c : kCases)
+    {
+        GetGraphicsCaps().hasRGBMLightmaps = c.rgbmLightmaps;
+        Device().UploadTexture2D(510, kGLTexDim2D, encoded.data(), int(encoded.size()), 2, 1, kTexFormatRGBA32, 1, 0,
+                                 0, kTexUsageRGBMEncoded, 0);
+        EXPECT_EQ(c.expected, ReadLevelsAsRGBA(1)[0]) << "RGBM lightmaps " << c.rgbmLightmaps;
+    }
+}
+
+// Without BGRA and packed-pixel uploads every format goes up converted to its fallback on the processor,
+// whole textures, partial updates and cube faces alike; the colours read back are those the driver
+// reads from the same data in the format's own upload.
+TEST_F(GLTextureUploadTest, WithoutBGRAFormatsGoUpConvertedToTheirFallback)
+{
+    const int kFormats[] = {kTexFormatARGB4444, kTexFormatARGB32, kTexFormatRGB565, kTexFormatRGBA4444};
+    const int width = 5, height = 3;
+    InstallGLRecorder();
+    for (int format : kFormats)
+    {
+        const std::vector<UInt8> source = PatternBytes(size_t(CalculateImageSize(width, height, format)), format);
+        GetGraphicsCaps().gl.hasBGRA = true;
+        Device().UploadTexture2D(600 + TextureID(format), kGLTexDim2D, source.data(), int(source.size()), width, height, format, 1, 0, 0,
+                                 0, 0);
+        const std::vector<UInt8> native = ReadLevelsAsRGBA(1)[0];
+
+        GetGraphicsCaps().gl.hasBGRA = false;
+        GLCallRecorder::Get().Start();
+        Device().UploadTexture2D(620 + TextureID(format), kGLTexDim2D, source.data(), int(source.size()), width, height, format, 1, 0, 0,
+                                 0, 0);
+        const std::vector<std::string> calls = GLCallRecorder::Get().Stop();
+        ASSERT_EQ(1u, CountCalls(calls, "TexImage2D(")) << format;
+        EXPECT_NE(std::string::npos, calls.back().find(", 6408, 5121, p)")) << calls.back(); // RGBA bytes
+        // The blitter widens 5- and 6-bit channels with its own rounding: at most one step apart.
+        EXPECT_LE(LargestDifference(native, ReadLevelsAsRGBA(1)[0]), 1) << "format " << format;
+
+        // A partial update of the whole texture converts the same way.
+        Device().UploadTextureSubData2D(620 + TextureID(format), source.data(), int(source.size()), 0, 0, 0, width,
+                                        height, format, 0);
+        EXPECT_LE(LargestDifference(native, ReadLevelsAsRGBA(1)[0]), 1) << "update, format " << format;
+    }
 }

@@ -8,6 +8,10 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
+#include "Runtime/Shaders/PropertyLookup.h"
+#include "Runtime/Shaders/ShaderPass.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Utilities/Digest.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 
@@ -887,6 +891,64 @@ TEST(ThreadedDisplayList, NestedRecordingAndCallsInsideARecordingAreRefused)
     static_cast<ThreadedDisplayList*>(list)->Call();
     list->Release();
     EXPECT_EQ(setup.Log(), std::vector<std::string>{ColorLine(color)});
+}
+
+namespace
+{
+// Keeps the texture of the first stage of every fixed-function state the worker sets.
+class StageTextureDevice : public RecordingGfxDevice
+{
+public:
+    void SetTextureCombinersThreadable(TextureCombinersHandle, const TexEnvUnitData* stages,
+                                       const float[][4]) override
+    {
+        stageTextures.push_back(stages[0].textureID);
+    }
+    std::vector<TextureID> stageTextures;
+};
+} // namespace
+
+TEST(ThreadedDisplayList, AStageTextureFromTheGlobalPropertiesIsPatchedAtEveryPlay)
+{
+    StageTextureDevice* device = ENGINE_NEW(StageTextureDevice, kMemGfxThread)();
+    ClientSetup setup(true, device);
+    GfxDeviceClient& client = *setup.client;
+    const FastPropertyName name = MakeFastPropertyName("_GlobalStageTex");
+    TexEnv* global = GetGlobalProperties().GetOrCreateTexEnv(name).texEnv.get();
+    global->SetTexture(40, kTexDim2D, nullptr, nullptr);
+    ShaderPropertySheet sheet; // the material's: without the texture
+    TextureBinding stage;
+    stage.textureName = name.index;
+    TextureCombinersHandle combiners = client.CreateTextureCombiners(1, &stage, &sheet, false, false);
+    ASSERT_NE(nullptr, combiners);
+
+    ASSERT_TRUE(client.BeginRecording(true));
+    client.SetTextureCombiners(combiners, &sheet);
+    GfxDisplayList* list = nullptr;
+    ASSERT_TRUE(client.EndRecording(&list));
+    for (TextureID texture : {41, 42})
+    {
+        global->SetTexture(texture, kTexDim2D, nullptr, nullptr);
+        static_cast<ThreadedDisplayList*>(list)->Call();
+    }
+    list->Release();
+    setup.Log();
+    EXPECT_EQ((std::vector<TextureID>{40, 41, 42}), device->stageTextures);
+
+    // A stage reading a matrix property of its own may take it from the sheet, which a play cannot read:
+    // its recording is played once and not kept.
+    TextureBinding withMatrix = stage;
+    withMatrix.matrixName = MakeFastPropertyName("_StageMatrix").index;
+    TextureCombinersHandle matrixCombiners = client.CreateTextureCombiners(1, &withMatrix, &sheet, false, false);
+    ASSERT_TRUE(client.BeginRecording(true));
+    client.SetTextureCombiners(matrixCombiners, &sheet);
+    GfxDisplayList* none = nullptr;
+    EXPECT_FALSE(client.EndRecording(&none));
+    client.DeleteTextureCombiners(combiners);
+    client.DeleteTextureCombiners(matrixCombiners);
+    setup.Log();
+    EXPECT_EQ(4u, device->stageTextures.size());
+    CleanupGlobalProperties();
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 // Passes applied by materials directly and through the threaded device: the same calls reach the
 // device either way, and a recorded pass is replayed until the global keywords change, with global
-// values current at each replay.
+// values and textures from outside the material current at each replay.
 
 #include "Runtime/Shaders/Materials/Material.h"
 
@@ -168,13 +168,17 @@ TEST_P(MaterialPassCacheTest, ThreadedApplicationLogsAsDirectAndReplaysUntilKeyw
         EXPECT_EQ("ShaderValues(1, _Color=(0.5 0.25 1 1), _GlobalTint=(1 2 3 4), _MainTex=tex 10 dim 2)",
                   ValuesLine(Apply(scenario)));
 
-        // A texture from outside the material is not patched: such a pass is applied in full each time.
+        // A texture from outside the material is patched: the replay shows the one current at each play.
         scenario.DropTexture();
         TexEnv* white = GetGfxDevice().GetBuiltinParamValues().texEnvs[kShaderTexEnvWhite];
         white->SetTexture(20, kTexDim2D, nullptr, nullptr);
         EXPECT_EQ("ShaderValues(1, _Color=(0.5 0.25 1 1), _GlobalTint=(1 2 3 4), _MainTex=tex 20 dim 2)",
                   ValuesLine(Apply(scenario)));
         white->SetTexture(21, kTexDim2D, nullptr, nullptr);
+        EXPECT_EQ("ShaderValues(1, _Color=(0.5 0.25 1 1), _GlobalTint=(1 2 3 4), _MainTex=tex 21 dim 2)",
+                  ValuesLine(Apply(scenario)));
+        // Replayed, not applied in full: a texture put quietly into the sheet is not seen.
+        scenario.SwapTextureQuietly(30);
         EXPECT_EQ("ShaderValues(1, _Color=(0.5 0.25 1 1), _GlobalTint=(1 2 3 4), _MainTex=tex 21 dim 2)",
                   ValuesLine(Apply(scenario)));
     }
