@@ -8,37 +8,8 @@
 // one. Records holding a float4 are 16-byte aligned for the runtime's aligned vector loads.
 
 #include "Runtime/Animation/BlobArray.h"
+#include "Runtime/Animation/Skeletal/MathTypes.h"
 #include "Runtime/Utilities/BaseTypes.h"
-
-struct alignas(16) float4
-{
-    float x = 0, y = 0, z = 0, w = 0;
-
-    static const char* GetTypeString() { return "float4"; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(x);
-        TRANSFER(y);
-        TRANSFER(z);
-        TRANSFER(w);
-    }
-};
-
-// Translation, rotation quaternion, scale; identity by default (the w of t and s is unused).
-struct xform
-{
-    float4 t{0, 0, 0, 0};
-    float4 q{0, 0, 0, 1};
-    float4 s{1, 1, 1, 1};
-
-    static const char* GetTypeString() { return "xform"; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(t);
-        TRANSFER(q);
-        TRANSFER(s);
-    }
-};
 
 // An inverse-kinematics goal: a hand or a foot.
 struct HumanGoal
