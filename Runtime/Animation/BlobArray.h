@@ -27,30 +27,39 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTraits.h"
 
 #include <cstddef>
+#include <cstring>
 #include <new>
 #include <type_traits>
 
 class ProxyTransfer;
 
 // ---- allocation -------------------------------------------------------------------------------------
-// What blob transfers allocate from: the owner's arena. Nothing is freed one by one.
-class BlobTransferAllocator
+// What blob transfers allocate from: the owner's arena, seen through the runtime allocator interface.
+// Nothing is freed one by one. A refusal is remembered so that the owner can fail the load.
+class BlobTransferAllocator final : public RuntimeAllocator
 {
 public:
     explicit BlobTransferAllocator(ArenaAllocator& arena) : m_Arena(arena) {}
+
+    void* Allocate(size_t size, size_t alignment) override
+    {
+        void* memory = m_Arena.Allocate(size, alignment);
+        if (memory == nullptr)
+            m_Failed = true;
+        return memory;
+    }
+    void Deallocate(void*) override {}
+    size_t ReportAllocation(size_t, size_t, size_t, const char*, const char*, int) override { return 0; }
 
     // `count` default-constructed records; null (and Failed() from then on) when the arena refuses.
     template <class T> T* NewRecords(size_t count)
     {
         if (count > size_t(-1) / sizeof(T))
-            return Refuse<T>();
-        void* memory = m_Arena.Allocate(count * sizeof(T), alignof(T));
-        if (memory == nullptr)
-            return Refuse<T>();
-        T* records = static_cast<T*>(memory);
-        for (size_t i = 0; i < count; ++i)
-            new (records + i) T();
-        return records;
+        {
+            m_Failed = true;
+            return nullptr;
+        }
+        return ConstructRecords<T>(*this, count);
     }
     bool Failed() const { return m_Failed; }
 
@@ -61,12 +70,6 @@ public:
     }
 
 private:
-    template <class T> T* Refuse()
-    {
-        m_Failed = true;
-        return nullptr;
-    }
-
     ArenaAllocator& m_Arena;
     bool m_Failed = false;
 };
@@ -132,15 +135,16 @@ template <class T> struct SerializeTraits<OffsetPtr<T>> : SerializeTraitsBase<Of
 // ---- blob arrays ------------------------------------------------------------------------------------
 // A count member and an OffsetPtr to the elements, seen as a container by the transfers. Readers give
 // it a fresh element block of the stored count (an earlier block stays in the arena until the arena is
-// released); count 0, or a refused block, leaves the OffsetPtr null and the count 0.
-template <class T> class BlobArrayRef
+// released); count 0, or a refused block, leaves the OffsetPtr null and the count 0. With the clear
+// flag a new block is zero-filled after its default construction (blob transfers leave it off).
+template <class T> class BlobArrayAdapter
 {
 public:
     typedef T value_type;
     typedef ElementWalk<T> iterator;
 
-    BlobArrayRef(UInt32& count, OffsetPtr<T>& elements, BlobTransferAllocator* allocator)
-        : m_Count(count), m_Elements(elements), m_Allocator(allocator), m_Size(count)
+    BlobArrayAdapter(UInt32& count, OffsetPtr<T>& elements, BlobTransferAllocator* allocator, bool clear = false)
+        : m_Count(count), m_Elements(elements), m_Allocator(allocator), m_Clear(clear), m_Size(count)
     {
     }
     size_t size() const { return m_Size; }
@@ -151,6 +155,8 @@ public:
         T* elements = nullptr;
         if (count != 0 && m_Allocator != nullptr)
             elements = m_Allocator->template NewRecords<T>(count);
+        if (elements != nullptr && m_Clear)
+            std::memset(static_cast<void*>(elements), 0, count * sizeof(T));
         m_Elements.Reset(elements);
         m_Count = elements != nullptr ? UInt32(count) : 0;
         m_Size = count;
@@ -160,11 +166,12 @@ private:
     UInt32& m_Count;
     OffsetPtr<T>& m_Elements;
     BlobTransferAllocator* m_Allocator;
+    bool m_Clear;
     size_t m_Size; // elements to visit: the stored count while reading
     T m_Scratch{};
 };
 
-template <class T> struct SerializeTraits<BlobArrayRef<T>> : SerializeTraitsSequence<BlobArrayRef<T>>
+template <class T> struct SerializeTraits<BlobArrayAdapter<T>> : SerializeTraitsSequence<BlobArrayAdapter<T>>
 {
     // Element by element: a refused block is walked through the scratch element.
     static constexpr bool IsContiguous() { return false; }
@@ -174,7 +181,7 @@ template <class T> struct SerializeTraits<BlobArrayRef<T>> : SerializeTraitsSequ
 template <class T, class TransferFunction>
 void TransferBlobArray(TransferFunction& transfer, OffsetPtr<T>& elements, UInt32& count, const char* name)
 {
-    BlobArrayRef<T> array(count, elements, BlobTransferAllocator::Of(transfer));
+    BlobArrayAdapter<T> array(count, elements, BlobTransferAllocator::Of(transfer));
     transfer.Transfer(array, name);
 }
 
