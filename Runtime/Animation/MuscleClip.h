@@ -8,72 +8,8 @@
 // one. Records holding a float4 are 16-byte aligned for the runtime's aligned vector loads.
 
 #include "Runtime/Animation/BlobArray.h"
-#include "Runtime/Animation/Skeletal/MathTypes.h"
+#include "Runtime/Animation/Skeletal/HumanPose.h"
 #include "Runtime/Utilities/BaseTypes.h"
-
-// An inverse-kinematics goal: a hand or a foot.
-struct HumanGoal
-{
-    xform m_X;
-    float m_WeightT = 0; // position weight
-    float m_WeightR = 0; // rotation weight
-
-    static const char* GetTypeString() { return "HumanGoal"; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_X);
-        TRANSFER(m_WeightT);
-        TRANSFER(m_WeightR);
-    }
-};
-
-struct HandPose
-{
-    static constexpr size_t kDoFCount = 20;
-    xform m_GrabX;
-    float m_DoFArray[kDoFCount] = {};
-    float m_Override = 0;
-    float m_CloseOpen = 0;
-    float m_InOut = 0;
-    float m_Grab = 0;
-
-    static const char* GetTypeString() { return "HandPose"; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_GrabX);
-        TRANSFER_STATIC_ARRAY(m_DoFArray);
-        TRANSFER(m_Override);
-        TRANSFER(m_CloseOpen);
-        TRANSFER(m_InOut);
-        TRANSFER(m_Grab);
-    }
-};
-
-// A pose in muscle space; the default is the skeletal system's default human pose.
-struct HumanPose
-{
-    static constexpr size_t kGoalCount = 4;
-    static constexpr size_t kDoFCount = 52;
-    xform m_RootX;
-    float4 m_LookAtPosition;
-    float4 m_LookAtWeight;
-    HumanGoal m_GoalArray[kGoalCount];
-    HandPose m_LeftHandPose;
-    HandPose m_RightHandPose;
-    float m_DoFArray[kDoFCount] = {};
-
-    static const char* GetTypeString() { return "HumanPose"; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_RootX);
-        TRANSFER(m_LookAtPosition);
-        TRANSFER(m_LookAtWeight);
-        TRANSFER_STATIC_ARRAY(m_GoalArray);
-        TRANSFER(m_LeftHandPose);
-        TRANSFER(m_RightHandPose);
-        TRANSFER_STATIC_ARRAY(m_DoFArray);
-    }
-};
 
 // One animated value a curve is bound to.
 struct ValueConstant
