@@ -62,6 +62,9 @@ public:
         return ConstructRecords<T>(*this, count);
     }
     bool Failed() const { return m_Failed; }
+    // Data that no record can hold (two arrays sharing one count stored with different counts): the
+    // owner fails the load as it does for a refusal.
+    void MarkInconsistent() { m_Failed = true; }
 
     // The allocator a transfer carries; null when its owner set none.
     template <class TransferFunction> static BlobTransferAllocator* Of(const TransferFunction& transfer)
@@ -221,5 +224,19 @@ void TransferStaticArray(TransferFunction& transfer, T (&elements)[N], const cha
     transfer.Transfer(array, name);
 }
 
+// A blob array whose count member an earlier array of the record shares: a stored count that differs
+// from the earlier array's marks the read inconsistent (the shared count cannot describe both).
+template <class T, class TransferFunction>
+void TransferBlobArraySharingCount(TransferFunction& transfer, OffsetPtr<T>& elements, UInt32& count, const char* name)
+{
+    const UInt32 earlierCount = count;
+    TransferBlobArray(transfer, elements, count, name);
+    BlobTransferAllocator* allocator = BlobTransferAllocator::Of(transfer);
+    if (transfer.IsReading() && count != earlierCount && allocator != nullptr)
+        allocator->MarkInconsistent();
+}
+
 #define TRANSFER_BLOB_ARRAY(elements, count) TransferBlobArray(transfer, elements, count, #elements)
+#define TRANSFER_BLOB_ARRAY_SHARING_COUNT(elements, count)                                                      \
+    TransferBlobArraySharingCount(transfer, elements, count, #elements)
 #define TRANSFER_STATIC_ARRAY(elements) TransferStaticArray(transfer, elements, #elements)

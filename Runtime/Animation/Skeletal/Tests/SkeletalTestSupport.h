@@ -9,11 +9,13 @@
 #include <glm/gtx/quaternion.hpp>
 
 #include "Runtime/Animation/Skeletal/AnimationMath.h"
+#include "Runtime/Animation/Skeletal/SkeletonPoseOperations.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 namespace skeletaltest
 {
@@ -94,4 +96,34 @@ private:
 };
 
 inline constexpr int kRandomCases = 10000;
+
+// A skeleton of the given parents (node i's parent, -1 for the root), identifiers 100 + i, built in
+// the allocator; `axes` gives node i the axes record i when it has that many.
+inline Skeleton* MakeSkeleton(RuntimeAllocator& allocator, const std::vector<int>& parents, const std::vector<Axes>& axes = {})
+{
+    Skeleton* skeleton = ConstructRecords<Skeleton>(allocator, 1);
+    skeleton->m_Count = UInt32(parents.size());
+    skeleton->m_Node.Reset(ConstructRecords<Node>(allocator, parents.size()));
+    skeleton->m_ID.Reset(ConstructRecords<UInt32>(allocator, parents.size()));
+    for (size_t i = 0; i < parents.size(); ++i)
+    {
+        skeleton->m_Node[i].m_ParentId = parents[i];
+        skeleton->m_Node[i].m_AxesId = i < axes.size() ? int(i) : -1;
+        skeleton->m_ID[i] = UInt32(100 + i);
+    }
+    skeleton->m_AxesCount = UInt32(axes.size());
+    skeleton->m_AxesArray.Reset(ConstructRecords<Axes>(allocator, axes.size()));
+    for (size_t i = 0; i < axes.size(); ++i)
+        skeleton->m_AxesArray[i] = axes[i];
+    return skeleton;
+}
+
+// A random tree: every node's parent comes before it.
+inline std::vector<int> RandomParents(RandomValues& random, int count)
+{
+    std::vector<int> parents(size_t(count), -1);
+    for (int i = 1; i < count; ++i)
+        parents[size_t(i)] = int(random.Uniform(0, float(i) - 0.001f));
+    return parents;
+}
 } // namespace skeletaltest
