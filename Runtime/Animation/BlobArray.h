@@ -24,6 +24,7 @@
 
 #include "Runtime/Animation/ArenaAllocator.h"
 #include "Runtime/Animation/OffsetPtr.h"
+#include "Runtime/Serialize/TransferFunctions/BlobWrite.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTraits.h"
 
 #include <cstddef>
@@ -63,8 +64,9 @@ public:
     }
     bool Failed() const { return m_Failed; }
     // Data that no record can hold (two arrays sharing one count stored with different counts): the
-    // owner fails the load as it does for a refusal.
-    void MarkInconsistent() { m_Failed = true; }
+    // owner refuses to use the blob.
+    void MarkInconsistent() { m_Inconsistent = true; }
+    bool Inconsistent() const { return m_Inconsistent; }
 
     // The allocator a transfer carries; null when its owner set none.
     template <class TransferFunction> static BlobTransferAllocator* Of(const TransferFunction& transfer)
@@ -75,6 +77,7 @@ public:
 private:
     ArenaAllocator& m_Arena;
     bool m_Failed = false;
+    bool m_Inconsistent = false;
 };
 
 // ---- element walks ----------------------------------------------------------------------------------
@@ -108,15 +111,21 @@ private:
 // "OffsetPtr" with one child "data". Readers and writers alike first give a null OffsetPtr a default
 // pointee, so that a written blob never holds a null reference. The type-tree pass describes a
 // default temporary instead and allocates nothing, as does a read whose allocation is refused (the
-// OffsetPtr stays null and the stream in step). Blobs hold no object handles: the remapping pass does
-// not enter them.
+// OffsetPtr stays null and the stream in step). The blob writer lays the pointee out in a block of its
+// own (a null OffsetPtr stays null there). Blobs hold no object handles: the remapping pass does not
+// enter them.
 template <class T> struct SerializeTraits<OffsetPtr<T>> : SerializeTraitsBase<OffsetPtr<T>>
 {
     static const char* GetTypeString() { return "OffsetPtr"; }
     static constexpr bool MightContainPPtr() { return false; }
     template <class TransferFunction> static void Transfer(OffsetPtr<T>& data, TransferFunction& transfer)
     {
-        if constexpr (!std::is_same_v<TransferFunction, ProxyTransfer>)
+        if constexpr (std::is_same_v<TransferFunction, BlobWrite>)
+        {
+            transfer.TransferPointee(data.IsNull() ? nullptr : data.Get(), "data", &data);
+            return;
+        }
+        else if constexpr (!std::is_same_v<TransferFunction, ProxyTransfer>)
         {
             if (data.IsNull())
             {
@@ -181,11 +190,26 @@ template <class T> struct SerializeTraits<BlobArrayAdapter<T>> : SerializeTraits
     static constexpr bool MightContainPPtr() { return false; }
 };
 
+// The blob writer stores the count as a member of its own and the elements in one block.
+template <class T>
+void WriteBlobArrayElements(BlobWrite& transfer, OffsetPtr<T>& elements, UInt32 count, const char* name)
+{
+    transfer.TransferPointeeArray(count != 0 && !elements.IsNull() ? elements.Get() : nullptr, count, name, &elements);
+}
+
 template <class T, class TransferFunction>
 void TransferBlobArray(TransferFunction& transfer, OffsetPtr<T>& elements, UInt32& count, const char* name)
 {
-    BlobArrayAdapter<T> array(count, elements, BlobTransferAllocator::Of(transfer));
-    transfer.Transfer(array, name);
+    if constexpr (std::is_same_v<TransferFunction, BlobWrite>)
+    {
+        transfer.Transfer(count, "m_Count");
+        WriteBlobArrayElements(transfer, elements, count, name);
+    }
+    else
+    {
+        BlobArrayAdapter<T> array(count, elements, BlobTransferAllocator::Of(transfer));
+        transfer.Transfer(array, name);
+    }
 }
 
 // ---- fixed-capacity arrays --------------------------------------------------------------------------
@@ -220,8 +244,17 @@ struct SerializeTraits<StaticArrayRef<T, N>> : SerializeTraitsSequence<StaticArr
 template <class T, size_t N, class TransferFunction>
 void TransferStaticArray(TransferFunction& transfer, T (&elements)[N], const char* name)
 {
-    StaticArrayRef<T, N> array(elements);
-    transfer.Transfer(array, name);
+    if constexpr (std::is_same_v<TransferFunction, BlobWrite>)
+    {
+        // In place, without a count.
+        for (T& element : elements)
+            transfer.Transfer(element, "data");
+    }
+    else
+    {
+        StaticArrayRef<T, N> array(elements);
+        transfer.Transfer(array, name);
+    }
 }
 
 // A blob array whose count member an earlier array of the record shares: a stored count that differs
@@ -229,6 +262,11 @@ void TransferStaticArray(TransferFunction& transfer, T (&elements)[N], const cha
 template <class T, class TransferFunction>
 void TransferBlobArraySharingCount(TransferFunction& transfer, OffsetPtr<T>& elements, UInt32& count, const char* name)
 {
+    if constexpr (std::is_same_v<TransferFunction, BlobWrite>)
+    {
+        WriteBlobArrayElements(transfer, elements, count, name); // the count is written once, earlier
+        return;
+    }
     const UInt32 earlierCount = count;
     TransferBlobArray(transfer, elements, count, name);
     BlobTransferAllocator* allocator = BlobTransferAllocator::Of(transfer);
