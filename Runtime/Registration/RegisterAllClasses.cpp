@@ -75,7 +75,7 @@
     PLACEHOLDER(MeshParticleEmitter, ParticleEmitter, kConcreteClass)          \
     PLACEHOLDER(ParticleEmitter, Component, kAbstractClass)                    \
     CLASS(Cubemap)                                                             \
-    PLACEHOLDER(Avatar, NamedObject, kConcreteClass)                           \
+    CLASS(Avatar)                                                              \
     PLACEHOLDER(AnimatorController, RuntimeAnimatorController, kConcreteClass) \
     PLACEHOLDER(GUILayer, Behaviour, kConcreteClass)                           \
     PLACEHOLDER(RuntimeAnimatorController, NamedObject, kConcreteClass)        \
