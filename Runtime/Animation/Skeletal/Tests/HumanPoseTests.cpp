@@ -1,3 +1,4 @@
+#include "Runtime/Animation/Skeletal/Human.h"
 #include "Runtime/Animation/Skeletal/HumanDescription.h"
 #include "Runtime/Animation/Skeletal/HumanPoseOperations.h"
 #include "Runtime/Animation/Skeletal/Tests/SkeletalTestSupport.h"
@@ -165,4 +166,26 @@ TEST(HumanPoseTest, CopiesSumsAndWeights)
 
     EXPECT_TRUE(HumanPoseMaskHasLegs(HumanPoseMask::Full()));
     EXPECT_FALSE(HumanPoseMaskHasLegs(mask));
+}
+
+TEST(HumanPoseTest, MusclesOfAbsentBonesFoldIntoTheirNeighbours)
+{
+    Human human;
+    for (int bone = 0; bone < human::kBodyBoneCount; ++bone)
+        human.m_HumanBoneIndex[bone] = bone;
+    human.m_HumanBoneIndex[human::kLeftShoulder] = -1;
+    human.m_HumanBoneIndex[human::kRightShoulder] = -1;
+    human.m_HumanBoneIndex[human::kNeck] = -1;
+    HumanPose pose;
+    for (size_t m = 0; m < HumanPose::kDoFCount; ++m)
+        pose.m_DoFArray[m] = 1.0f;
+    HumanPoseFoldAbsentBones(human, pose);
+    for (int muscle : {34, 35, 43, 44, 6, 7, 8})
+        EXPECT_EQ(pose.m_DoFArray[muscle], 0.0f) << muscle;
+    EXPECT_FLOAT_EQ(pose.m_DoFArray[36], 1.15f);
+    EXPECT_FLOAT_EQ(pose.m_DoFArray[37], 1.28125f);
+    EXPECT_FLOAT_EQ(pose.m_DoFArray[45], 1.15f);
+    EXPECT_FLOAT_EQ(pose.m_DoFArray[46], 1.28125f);
+    EXPECT_EQ(pose.m_DoFArray[9], 2.0f);
+    EXPECT_EQ(pose.m_DoFArray[3], 1.0f); // the chest is there
 }
