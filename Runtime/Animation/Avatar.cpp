@@ -37,8 +37,7 @@ void Avatar::CheckBlob()
     EngineString problem;
     m_BlobUsable = m_Avatar != nullptr && CheckAvatarConstant(*m_Avatar, problem);
     if (m_Avatar != nullptr && !m_BlobUsable)
-        DebugStringToFile(Format("The avatar '%s' has invalid data and cannot be used: %s.", GetName(), problem.c_str()),
-                          0, __FILE__, __LINE__, kError, GetInstanceID());
+        ReportInvalidConstantBlob("avatar", GetName(), problem, GetInstanceID());
 }
 
 void Avatar::SetAsset(AvatarConstant* root, UInt32 blobSize, const TOSMap& tos)
@@ -125,9 +124,7 @@ template <class TransferFunction> void Avatar::Transfer(TransferFunction& transf
     else
     {
         m_BlobUsable = false;
-        DebugStringToFile(Format("The avatar '%s' could not be read (%s) and cannot be used.", GetName(),
-                                 result == kConstantBlobOutOfMemory ? "out of memory" : "array counts disagree"),
-                          0, __FILE__, __LINE__, kError, GetInstanceID());
+        ReportUnreadConstantBlob(result, "avatar", GetName(), GetInstanceID());
     }
 }
 

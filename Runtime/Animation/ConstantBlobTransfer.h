@@ -6,6 +6,7 @@
 
 #include "Runtime/Animation/BlobArray.h"
 #include "Runtime/Serialize/CacheReader.h"
+#include "Runtime/Utilities/EngineString.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -84,3 +85,8 @@ inline size_t ConstantBlobReservation(size_t blobSize, size_t rootSize, size_t s
     const size_t limit = rootSize + 64 + 16 * stored;
     return std::min(blobSize, limit);
 }
+
+// The messages of an asset whose blob cannot be used, naming the asset (`kind` "avatar", ...): after
+// a read that did not complete, and after a failed check with its reason.
+void ReportUnreadConstantBlob(ConstantBlobResult result, const char* kind, const char* name, int instanceID);
+void ReportInvalidConstantBlob(const char* kind, const char* name, const EngineString& problem, int instanceID);

@@ -9,37 +9,8 @@
 
 #include "Runtime/Animation/BlobArray.h"
 #include "Runtime/Animation/Skeletal/HumanPose.h"
+#include "Runtime/Animation/Skeletal/ValueArray.h"
 #include "Runtime/Utilities/BaseTypes.h"
-
-// One animated value a curve is bound to.
-struct ValueConstant
-{
-    UInt32 m_ID = 0;
-    UInt32 m_TypeID = 0;
-    UInt32 m_Type = 6;
-    UInt32 m_Index = 0;
-
-    static const char* GetTypeString() { return "ValueConstant"; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_ID);
-        TRANSFER(m_TypeID);
-        TRANSFER(m_Type);
-        TRANSFER(m_Index);
-    }
-};
-
-struct ValueArrayConstant
-{
-    UInt32 m_Count = 0;
-    OffsetPtr<ValueConstant> m_ValueArray;
-
-    static const char* GetTypeString() { return "ValueArrayConstant"; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER_BLOB_ARRAY(m_ValueArray, m_Count);
-    }
-};
 
 // Curve data in the streamed form the skeletal runtime decodes.
 struct StreamedClip

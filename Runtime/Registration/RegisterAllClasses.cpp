@@ -76,9 +76,9 @@
     PLACEHOLDER(ParticleEmitter, Component, kAbstractClass)                    \
     CLASS(Cubemap)                                                             \
     CLASS(Avatar)                                                              \
-    PLACEHOLDER(AnimatorController, RuntimeAnimatorController, kConcreteClass) \
+    CLASS(AnimatorController)                                                  \
     PLACEHOLDER(GUILayer, Behaviour, kConcreteClass)                           \
-    PLACEHOLDER(RuntimeAnimatorController, NamedObject, kConcreteClass)        \
+    CLASS(RuntimeAnimatorController)                                           \
     CLASS(ScriptMapper)                                                        \
     PLACEHOLDER(Animator, Behaviour, kConcreteClass)                           \
     PLACEHOLDER(TrailRenderer, Renderer, kConcreteClass)                       \
