@@ -46,11 +46,16 @@ inline SkeletonPose* BuildPose(RuntimeAllocator& arena, UInt32 count)
     return pose;
 }
 
-// Fills the avatar with the skeletons above (the human part when `human`).
-inline AvatarConstant* BuildTestAvatar(Avatar& avatar, bool human)
+inline const std::vector<const char*>& TestAvatarPaths()
 {
-    ArenaAllocator& arena = avatar.GetBlobArena();
-    const std::vector<const char*> paths = {"", "Hips", "Hips/Spine", "Hips/LeftUpLeg", "Hips/LeftUpLeg/LeftFoot"};
+    static const std::vector<const char*> paths = {"", "Hips", "Hips/Spine", "Hips/LeftUpLeg", "Hips/LeftUpLeg/LeftFoot"};
+    return paths;
+}
+
+// The blob of the skeletons above (the human part when `human`).
+inline AvatarConstant* BuildAvatarConstant(RuntimeAllocator& arena, bool human)
+{
+    const std::vector<const char*>& paths = TestAvatarPaths();
     AvatarConstant* root = ConstructRecords<AvatarConstant>(arena, 1);
     root->m_Skeleton.Reset(BuildSkeleton(arena, {-1, 0, 1, 1, 3}, {-1, -1, -1, -1, -1}, paths));
     root->m_SkeletonPose.Reset(BuildPose(arena, 5));
@@ -78,8 +83,15 @@ inline AvatarConstant* BuildTestAvatar(Avatar& avatar, bool human)
         for (SInt32 i = 0; i < 4; ++i)
             root->m_HumanSkeletonIndexArray[i] = i + 1;
     }
+    return root;
+}
+
+// Fills the avatar with the blob above and the paths of its nodes.
+inline AvatarConstant* BuildTestAvatar(Avatar& avatar, bool human)
+{
+    AvatarConstant* root = BuildAvatarConstant(avatar.GetBlobArena(), human);
     Avatar::TOSMap tos;
-    for (const char* path : paths)
+    for (const char* path : TestAvatarPaths())
         tos[UInt32(StringToHash(path))] = path;
     avatar.SetAsset(root, 0, tos);
     return root;
