@@ -47,7 +47,6 @@ public:
     // the image size and the path table are handed over. The root is checked as a read one is.
     ArenaAllocator& GetBlobArena() { return m_BlobArena; }
     void SetAsset(AvatarConstant* root, UInt32 blobSize, const TOSMap& tos);
-    UInt32 GetAvatarSize() const { return m_AvatarSize; }
 
 protected:
     ~Avatar() override;

@@ -34,7 +34,6 @@ public:
 
     // The name behind an identifier; "" when unknown.
     EngineString StringFromID(UInt32 id) const;
-    const TOSMap& GetTOS() const { return m_TOS; }
     const AnimationClips& GetAnimationClips() const { return m_AnimationClips; }
     UsageLinkList& GetUsers() { return m_Users; }
     void NotifyUsers();
@@ -43,7 +42,6 @@ public:
     // root, the image size, the names and the clips are handed over; the root is checked as a read one.
     ArenaAllocator& GetBlobArena() { return m_BlobArena; }
     void SetController(ControllerConstant* root, UInt32 blobSize, const TOSMap& tos, const AnimationClips& clips);
-    UInt32 GetControllerSize() const { return m_ControllerSize; }
 
 protected:
     ~RuntimeAnimatorController() override;

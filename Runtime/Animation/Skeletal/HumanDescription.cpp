@@ -74,11 +74,4 @@ float HumanBoneDefaultMass(int bodyBone)
 {
     return kBodyBoneMass[bodyBone] / kBodyBoneMassSum;
 }
-
-float4 HumanGoalAxisRotation(int goal)
-{
-    static const float4 kGoalAxes[kGoalCount] = {
-        {0.5f, -0.5f, 0.5f, 0.5f}, {0.5f, -0.5f, 0.5f, 0.5f}, {0.70710701f, 0, 0.70710701f, 0}, {0, 0.70710701f, 0, 0.70710701f}};
-    return kGoalAxes[goal];
-}
 } // namespace human

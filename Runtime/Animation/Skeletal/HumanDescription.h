@@ -3,8 +3,6 @@
 // (finger × 3 + phalanx), 92 muscles (52 body, 20 per hand), four goals, and the tables relating them.
 // Lookups answer -1 for "none".
 
-#include "Runtime/Animation/Skeletal/MathTypes.h"
-
 namespace human
 {
 enum
@@ -47,7 +45,4 @@ int MuscleToAxis(int muscle);
 
 // Relative mass of each body bone (the default human bone masses, summing to 1).
 float HumanBoneDefaultMass(int bodyBone);
-
-// The fixed axis rotation of each goal, used where goal rotations cross the script interface.
-float4 HumanGoalAxisRotation(int goal);
 } // namespace human

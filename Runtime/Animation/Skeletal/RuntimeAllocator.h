@@ -42,9 +42,3 @@ template <class T> T* ConstructRecords(RuntimeAllocator& allocator, size_t count
         new (records + i) T();
     return records;
 }
-
-// Records are plain data: releasing one only returns its memory.
-template <class T> void DestroyRecords(RuntimeAllocator& allocator, T* records)
-{
-    allocator.Deallocate(records);
-}
