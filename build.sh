@@ -148,7 +148,7 @@ run_tests() {
 # allocation over the cap fails the test.
 FUZZ_SECONDS=20
 FUZZ_FUZZERS=(SerializedFileFuzzer SafeBinaryReadFuzzer BitStreamReadFuzzer WebStreamHeaderFuzzer
-              ShaderParseFuzzer NavMeshTileSetFuzzer AudioDecodeFuzzer CompressedCurveFuzzer
+              ShaderParseFuzzer NavMeshTileSetFuzzer AudioDecodeFuzzer CompressedCurveFuzzer SkeletalBlobFuzzer
               ImageDecodeFuzzer ParticleRecordFuzzer)
 
 run_fuzzers() {

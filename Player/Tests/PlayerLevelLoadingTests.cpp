@@ -1,10 +1,15 @@
 // Level loading on the player side, through the real loaders, on the sample game's data folder.
 #include "Player/Tests/SampleGameEngine.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/Skeletal/AvatarConstant.h"
+#include "Runtime/Animation/RuntimeAnimatorController.h"
+#include "Runtime/Animation/Skeletal/ControllerConstant.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <cstring>
@@ -43,6 +48,36 @@ SAMPLE_GAME_TEST(SampleGameLevels, ResolvesLevelFilesByIndexAndName)
     EXPECT_TRUE(level.empty());
     EXPECT_FALSE(ResolveLevelPaths("", 2, level, shared, index));
     EXPECT_FALSE(CanStreamedLevelBeLoaded("Second"));
+}
+
+// The object of level 1's shared assets with that local identifier, loaded from the file.
+template <class T> T* LoadSharedAsset(int localIdentifier)
+{
+    PPtr<T> handle;
+    handle.SetInstanceID(GetPersistentManager().GetInstanceIDFromPathAndFileID("sharedassets1.assets", localIdentifier));
+    return handle.Get();
+}
+
+SAMPLE_GAME_TEST(SampleGameLevels, SecondLevelsAssetsHoldTheFiguresAvatarAndController)
+{
+    ASSERT_TRUE(LoadLevelAndWait(1));
+    const Avatar* avatar = LoadSharedAsset<Avatar>(2);
+    ASSERT_NE(nullptr, avatar);
+    EXPECT_STREQ("Figure", avatar->GetName());
+    EXPECT_TRUE(avatar->IsHuman());
+    EXPECT_EQ("Hips/Spine", avatar->TOSPathFromID(avatar->GetAsset()->m_Skeleton->m_ID[2]));
+
+    AnimatorController* controller = LoadSharedAsset<AnimatorController>(5);
+    ASSERT_NE(nullptr, controller);
+    EXPECT_STREQ("The Animator", controller->GetName());
+    const ControllerConstant* constant = controller->GetAsset();
+    ASSERT_NE(nullptr, constant);
+    EXPECT_EQ("Base Layer", controller->StringFromID(constant->m_HumanLayerArray[0]->m_Binding));
+    // In the animator's binding order: the idle state's clip, then the two leaves of the walk blend.
+    std::vector<std::string> clips;
+    for (const PPtr<AnimationClip>& clip : controller->GetAnimationClips())
+        clips.push_back(clip.IsNull() || clip.Get() == nullptr ? "" : clip->GetName());
+    EXPECT_EQ((std::vector<std::string>{"Figure Idle", "Figure Idle", "Figure Walk"}), clips);
 }
 
 SAMPLE_GAME_TEST(SampleGameLevels, SecondLevelLoadsByIndexKeepingSurvivors)

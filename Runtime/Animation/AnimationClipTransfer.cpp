@@ -2,6 +2,7 @@
 // bounds, the muscle clip constant in the clip's arena, and the events.
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/ConstantBlobTransfer.h"
 #include "Runtime/Animation/MuscleClip.h"
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/GameCode/MonoScript.h"
@@ -24,18 +25,6 @@ size_t MuscleClipReservationLimit(size_t stored)
 {
     const size_t padding = 15;
     return sizeof(ClipMuscleConstant) + sizeof(Clip) + sizeof(ValueArrayConstant) + 3 * padding + stored;
-}
-
-// The bytes of the object being read; 0 for transfers that read nothing.
-template <class TransferFunction> size_t StoredObjectBytes(TransferFunction& transfer)
-{
-    if constexpr (requires { transfer.GetCachedReader(); })
-    {
-        const CachedReader& reader = transfer.GetCachedReader();
-        return reader.GetEndPosition() - reader.GetStartPosition();
-    }
-    else
-        return 0;
 }
 
 std::string CurveName(const Vector3Curve& curve)
@@ -74,11 +63,6 @@ void RefuseCurvesWithNonFiniteKeyTimes(Curves& curves, const char* clipName, int
     curves.erase(std::remove_if(curves.begin(), curves.end(), refused), curves.end());
 }
 
-template <class TransferFunction> constexpr bool IsDescribingOrRemapping()
-{
-    return std::is_same_v<TransferFunction, ProxyTransfer> ||
-           std::is_same_v<TransferFunction, RemapPPtrTransfer>;
-}
 } // namespace
 
 // A compressed clip stores its rotation curves only in "m_CompressedRotationCurves", an uncompressed
@@ -109,38 +93,13 @@ template <class TransferFunction> void AnimationClip::TransferRotationCurves(Tra
 template <class TransferFunction> void AnimationClip::TransferMuscleClip(TransferFunction& transfer)
 {
     transfer.Transfer(m_MuscleClipSize, "m_MuscleClipSize");
-    if constexpr (IsDescribingOrRemapping<TransferFunction>())
-    {
-        ClipMuscleConstant temporary;
-        transfer.Transfer(temporary, "m_MuscleClip");
-    }
-    else
-    {
-        if (m_MuscleClip == nullptr)
-            m_MuscleClipArena.AddBlock(
-                std::min<size_t>(m_MuscleClipSize, MuscleClipReservationLimit(StoredObjectBytes(transfer))));
-        BlobTransferAllocator allocator(m_MuscleClipArena);
-        void* const previousUserData = transfer.GetUserData();
-        transfer.SetUserData(&allocator);
-        if (m_MuscleClip == nullptr)
-            m_MuscleClip = allocator.NewRecords<ClipMuscleConstant>(1);
-        if (m_MuscleClip != nullptr)
-            transfer.Transfer(*m_MuscleClip, "m_MuscleClip");
-        else
-        {
-            ClipMuscleConstant temporary;
-            transfer.Transfer(temporary, "m_MuscleClip");
-        }
-        transfer.SetUserData(previousUserData);
-        if (allocator.Failed())
-        {
-            m_MuscleClip = nullptr;
-            DebugStringToFile(
-                Format("Out of memory for the muscle clip of animation clip '%s'; it is not loaded.",
-                       GetName()),
-                0, __FILE__, __LINE__, kError, GetInstanceID());
-        }
-    }
+    const size_t reservation =
+        std::min<size_t>(m_MuscleClipSize, MuscleClipReservationLimit(StoredObjectBytes(transfer)));
+    if (TransferConstantBlob(transfer, m_MuscleClipArena, m_MuscleClip, reservation, "m_MuscleClip") ==
+        kConstantBlobOutOfMemory)
+        DebugStringToFile(
+            Format("Out of memory for the muscle clip of animation clip '%s'; it is not loaded.", GetName()), 0,
+            __FILE__, __LINE__, kError, GetInstanceID());
 }
 
 template <class TransferFunction> void AnimationClip::Transfer(TransferFunction& transfer)

@@ -4,10 +4,11 @@
 // stored blob size before a load), a whole blob lands in one block.
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Animation/Skeletal/RuntimeAllocator.h"
 
 #include <cstddef>
 
-class ArenaAllocator
+class ArenaAllocator final : public RuntimeAllocator
 {
 public:
     explicit ArenaAllocator(MemLabelId label, size_t defaultBlockSize = 4096)
@@ -20,7 +21,10 @@ public:
 
     // size bytes at a multiple of alignment (a power of two up to 16); null when memory runs out, the
     // arena then unchanged.
-    void* Allocate(size_t size, size_t alignment);
+    void* Allocate(size_t size, size_t alignment) override;
+    // Nothing is freed one by one.
+    void Deallocate(void*) override {}
+    size_t ReportAllocation(size_t, size_t, size_t, const char*, const char*, int) override { return 0; }
     // Size 0: nothing. Else the first block gets exactly size bytes; a later one max(default, size) bytes
     // and becomes the block allocations continue in. False when memory runs out.
     bool AddBlock(size_t size);

@@ -75,10 +75,10 @@
     PLACEHOLDER(MeshParticleEmitter, ParticleEmitter, kConcreteClass)          \
     PLACEHOLDER(ParticleEmitter, Component, kAbstractClass)                    \
     CLASS(Cubemap)                                                             \
-    PLACEHOLDER(Avatar, NamedObject, kConcreteClass)                           \
-    PLACEHOLDER(AnimatorController, RuntimeAnimatorController, kConcreteClass) \
+    CLASS(Avatar)                                                              \
+    CLASS(AnimatorController)                                                  \
     PLACEHOLDER(GUILayer, Behaviour, kConcreteClass)                           \
-    PLACEHOLDER(RuntimeAnimatorController, NamedObject, kConcreteClass)        \
+    CLASS(RuntimeAnimatorController)                                           \
     CLASS(ScriptMapper)                                                        \
     PLACEHOLDER(Animator, Behaviour, kConcreteClass)                           \
     PLACEHOLDER(TrailRenderer, Renderer, kConcreteClass)                       \

@@ -15,7 +15,13 @@
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Tools/assettool/AssetTool.h"
+#include "Tools/assettool/AvatarBuild.h"
+#include "Tools/assettool/ControllerBuild.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/RuntimeAnimatorController.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "Tools/assettool/Description.h"
 #include "Tools/assettool/FieldValue.h"
 #include "Tools/assettool/MeshBuild.h"
@@ -64,6 +70,14 @@ private:
     const ClassLayout* GetLayout(int classID, const DescriptionObject& object);
     bool AddObject(const DescriptionObject& object, SerializedFileWriter& writer);
     bool AddMesh(const DescriptionObject& object, SerializedFileWriter& writer);
+    bool AddAvatar(const DescriptionObject& object, SerializedFileWriter& writer);
+    bool AddController(const DescriptionObject& object, SerializedFileWriter& writer);
+    bool LookUpClip(SInt32 pathID, int line, ControllerClip& clip);
+    // The object's bytes: the layout's defaults with the description's assignments (and `more`) applied.
+    bool ObjectBytes(const DescriptionObject& object, int classID, const ClassLayout& layout,
+                     const std::vector<DescriptionAssignment>& more, std::vector<UInt8>& bytes);
+    // An object the engine builds and writes itself (its bytes are laid out only the engine knows).
+    bool AddBuiltObject(const DescriptionObject& object, Object* built, SerializedFileWriter& writer);
     // A script behaviour's layout: its script's class decides the fields. Null (reported) when the
     // script cannot be resolved; the plain behaviour's layout when it names none.
     const ClassLayout* GetScriptBehaviourLayout(const DescriptionObject& object);
@@ -169,30 +183,19 @@ bool FileBuilder::AddObject(const DescriptionObject& object, SerializedFileWrite
         return false;
     if (classID == ClassID(Mesh))
         return AddMesh(object, writer);
+    if (classID == ClassID(Avatar))
+        return AddAvatar(object, writer);
+    if (classID == ClassID(AnimatorController))
+        return AddController(object, writer);
     if (classID == ClassID(Texture2D) || classID == ClassID(Cubemap))
         return AddTexture(object, classID, writer);
     const ClassLayout* layout =
         classID == ClassID(MonoBehaviour) ? GetScriptBehaviourLayout(object) : GetLayout(classID, object);
     if (layout == nullptr)
         return false;
-    FieldValue value;
-    size_t bytesRead = 0;
-    std::string error;
-    if (!ReadFieldValues(layout->tree, layout->defaultBytes.data(), layout->defaultBytes.size(), 0, false,
-                         value, bytesRead, error) ||
-        bytesRead != layout->defaultBytes.size())
-        return ReportError(
-            m_SourceName, object.line,
-            "the default object of class " + std::to_string(classID) +
-                " does not match its type tree: " + (error.empty() ? "the sizes differ" : error));
-    for (const DescriptionAssignment& assignment : object.assignments)
-        if (!ApplyAssignment(value, assignment, error))
-            return ReportError(m_SourceName, assignment.line, error);
-
-    // The writer starts every object on a multiple of 8 bytes, so alignment counted from the object's
-    // start is alignment in the stream.
     std::vector<UInt8> bytes;
-    WriteFieldValues(value, 0, m_Description.bigEndian, bytes);
+    if (!ObjectBytes(object, classID, *layout, {}, bytes))
+        return false;
     // Script behaviours differ in layout by script: each layout gets a type entry of its own.
     SInt32 typeID = classID;
     if (classID == ClassID(MonoBehaviour))
@@ -208,18 +211,108 @@ bool FileBuilder::AddObject(const DescriptionObject& object, SerializedFileWrite
     return true;
 }
 
+bool FileBuilder::ObjectBytes(const DescriptionObject& object, int classID, const ClassLayout& layout,
+                              const std::vector<DescriptionAssignment>& more, std::vector<UInt8>& bytes)
+{
+    FieldValue value;
+    size_t bytesRead = 0;
+    std::string error;
+    if (!ReadFieldValues(layout.tree, layout.defaultBytes.data(), layout.defaultBytes.size(), 0, false,
+                         value, bytesRead, error) ||
+        bytesRead != layout.defaultBytes.size())
+        return ReportError(
+            m_SourceName, object.line,
+            "the default object of class " + std::to_string(classID) +
+                " does not match its type tree: " + (error.empty() ? "the sizes differ" : error));
+    for (const DescriptionAssignment& assignment : object.assignments)
+        if (!ApplyAssignment(value, assignment, error))
+            return ReportError(m_SourceName, assignment.line, error);
+    for (const DescriptionAssignment& assignment : more)
+        if (!ApplyAssignment(value, assignment, error))
+            return ReportError(m_SourceName, assignment.line, error);
+    // The writer starts every object on a multiple of 8 bytes, so alignment counted from the object's
+    // start is alignment in the stream.
+    WriteFieldValues(value, 0, m_Description.bigEndian, bytes);
+    return true;
+}
+
 // A mesh is built through its own setters and written by the engine (its vertex data is raw bytes of a
 // layout only the mesh computes). Meshes are never written in the other byte order.
 bool FileBuilder::AddMesh(const DescriptionObject& object, SerializedFileWriter& writer)
 {
     if (m_Description.bigEndian)
         return ReportError(m_SourceName, object.line, "meshes cannot be written in big-endian files");
-    Mesh* mesh = BuildMeshFromDescription(object, m_SourceName);
-    if (mesh == nullptr)
+    return AddBuiltObject(object, BuildMeshFromDescription(object, m_SourceName), writer);
+}
+
+bool FileBuilder::AddBuiltObject(const DescriptionObject& object, Object* built, SerializedFileWriter& writer)
+{
+    if (built == nullptr)
         return false;
-    const bool added = writer.AddObject(object.pathID, *mesh);
-    DeleteObjectInternal(mesh);
+    const bool added = writer.AddObject(object.pathID, *built);
+    DeleteObjectInternal(built);
     if (!added)
+        return ReportError(m_SourceName, object.line, "path ID " + std::to_string(object.pathID) + " is used twice");
+    return true;
+}
+
+// Avatars and controllers hold their data as blobs the engine writes: little-endian files only.
+bool FileBuilder::AddAvatar(const DescriptionObject& object, SerializedFileWriter& writer)
+{
+    if (m_Description.bigEndian)
+        return ReportError(m_SourceName, object.line, "avatars cannot be written in big-endian files");
+    return AddBuiltObject(object, BuildAvatarFromDescription(object, m_SourceName), writer);
+}
+
+// A clip of this file, built as the file will hold it, for a controller's leaves.
+bool FileBuilder::LookUpClip(SInt32 pathID, int line, ControllerClip& clip)
+{
+    const DescriptionObject* object = FindObject(pathID);
+    int classID = -1;
+    if (object == nullptr || !ResolveClass(*object, classID) || classID != ClassID(AnimationClip))
+        return ReportError(m_SourceName, line, "@" + std::to_string(pathID) + " is not an animation clip of this file");
+    const ClassLayout* layout = GetLayout(classID, *object);
+    std::vector<UInt8> bytes;
+    if (layout == nullptr || !ObjectBytes(*object, classID, *layout, {}, bytes))
+        return false;
+    AnimationClip* built = static_cast<AnimationClip*>(Object::Produce(classID));
+    dynamic_array<UInt8> data(kMemSerialization);
+    data.assign(bytes.data(), bytes.data() + bytes.size());
+    ReadObjectFromVector(built, data);
+    clip.name = built->GetName();
+    clip.duration = built->GetRange().second;
+    DeleteObjectInternal(built);
+    return true;
+}
+
+// The controller's blob is built by the engine; its clip list holds references of this file, applied
+// to the engine's bytes as a description's references are.
+bool FileBuilder::AddController(const DescriptionObject& object, SerializedFileWriter& writer)
+{
+    if (m_Description.bigEndian)
+        return ReportError(m_SourceName, object.line, "animator controllers cannot be written in big-endian files");
+    std::vector<DescriptionValue> clips;
+    AnimatorController* controller = BuildControllerFromDescription(
+        object, m_SourceName, [this](SInt32 pathID, int line, ControllerClip& clip) { return LookUpClip(pathID, line, clip); },
+        clips);
+    if (controller == nullptr)
+        return false;
+    ClassLayout layout;
+    CaptureObjectLayout(*controller, layout);
+    DeleteObjectInternal(controller);
+    DescriptionAssignment clipList;
+    clipList.path = "m_AnimationClips";
+    clipList.line = object.line;
+    clipList.value.kind = DescriptionValue::kArray;
+    clipList.value.line = object.line;
+    clipList.value.elements = clips;
+    DescriptionObject blob = object;
+    blob.assignments.clear();
+    std::vector<UInt8> bytes;
+    if (!ObjectBytes(blob, ClassID(AnimatorController), layout, {clipList}, bytes))
+        return false;
+    if (!writer.AddObjectData(object.pathID, ClassID(AnimatorController), ClassID(AnimatorController), bytes.data(),
+                              UInt32(bytes.size()), &layout.tree))
         return ReportError(m_SourceName, object.line, "path ID " + std::to_string(object.pathID) + " is used twice");
     return true;
 }
@@ -230,14 +323,7 @@ bool FileBuilder::AddTexture(const DescriptionObject& object, int classID, Seria
 {
     if (m_Description.bigEndian)
         return ReportError(m_SourceName, object.line, "textures cannot be written in big-endian files");
-    Texture2D* texture = BuildTextureFromDescription(object, classID, m_SourceName);
-    if (texture == nullptr)
-        return false;
-    const bool added = writer.AddObject(object.pathID, *texture);
-    DeleteObjectInternal(texture);
-    if (!added)
-        return ReportError(m_SourceName, object.line, "path ID " + std::to_string(object.pathID) + " is used twice");
-    return true;
+    return AddBuiltObject(object, BuildTextureFromDescription(object, classID, m_SourceName), writer);
 }
 
 bool FileBuilder::Build(dynamic_array<UInt8>& file)

@@ -1,5 +1,5 @@
 // The constant-blob writer: block placement and alignment, self-relative offsets, null pointers,
-// offset widths by target platform and byte swapping.
+// offset widths by target platform, byte swapping, and the running process's memory layout.
 
 #include "Runtime/Serialize/TransferFunctions/BlobWrite.h"
 
@@ -44,6 +44,31 @@ struct BlobRoot
 };
 static_assert(sizeof(BlobRoot) == 24, "the root block is the structure's size");
 
+// A pointer field as the running process lays it out: a pointer-sized offset, then a pointer-sized
+// cache. The test keeps the pointee's address in the offset's place until the writer writes it.
+template <class T> struct MemorySlot
+{
+    T* pointee = nullptr;
+    void* cached = nullptr;
+};
+
+// The memory form of BlobRoot: two 16-byte slots, the count and a trailing word: 40 bytes.
+struct MemoryRoot
+{
+    MemorySlot<BlobLeaf> leaf;
+    MemorySlot<float> values;
+    UInt32 count = 0;
+    SInt32 tail = 0x7777;
+    template <class T> void Transfer(T& transfer)
+    {
+        transfer.TransferPointee(leaf.pointee, "leaf", &leaf);
+        transfer.TransferPointeeArray(values.pointee, count, "values", &values);
+        TRANSFER(count);
+        TRANSFER(tail);
+    }
+};
+static_assert(sizeof(MemoryRoot) == 40, "two slots, two words");
+
 struct alignas(16) BlobVector
 {
     float x = 1, y = 2, z = 3, w = 4;
@@ -56,56 +81,60 @@ struct alignas(16) BlobVector
     }
 };
 
-// One 4-byte field, then two pointers to 16-byte aligned blocks.
+// One 4-byte field, then two pointers to 16-byte aligned blocks, as laid out in memory (the first slot
+// at 16, after the field's padding).
 struct BlobAligned
 {
     SInt32 first = 5;
-    BlobVector* one = nullptr;
-    BlobVector* two = nullptr;
+    MemorySlot<BlobVector> one;
+    MemorySlot<BlobVector> two;
     template <class T> void Transfer(T& transfer)
     {
         TRANSFER(first);
-        transfer.TransferPointee(one, "one");
-        transfer.TransferPointee(two, "two");
+        transfer.TransferPointee(one.pointee, "one", &one);
+        transfer.TransferPointee(two.pointee, "two", &two);
     }
 };
 
-TEST(BlobWriteTest, PointersWithoutTargetTakeEightBytesWithTheOffsetFirst)
+TEST(BlobWriteTest, PointersWithoutTargetAreLaidOutAsInMemory)
 {
     BlobLeaf leaf;
     float values[3] = {1.0f, 2.0f, 3.0f};
-    BlobRoot root;
-    root.leaf = &leaf;
+    MemoryRoot root;
+    root.leaf.pointee = &leaf;
     root.count = 3;
-    root.values = values;
+    root.values.pointee = values;
 
     BlobWrite::container_type blob;
     BlobWrite writer(blob, 0, -2);
     EXPECT_TRUE(writer.HasNoTargetPlatform());
-    EXPECT_EQ(writer.GetOffsetPtrSize(), 8u);
+    EXPECT_EQ(writer.GetOffsetPtrSize(), 2 * sizeof(void*));
     writer.Transfer(root, "root");
 
-    // Root block: leaf pointer (8), values pointer (8), count (4), tail (4) = 24 bytes, then the leaf
-    // block at 24 (8 bytes) and the values block at 32 (12 bytes).
-    ASSERT_EQ(blob.size(), 44u);
-    EXPECT_EQ(WordAt(blob, 0), 24 - 0);
-    EXPECT_EQ(WordAt(blob, 4), 0);
-    EXPECT_EQ(WordAt(blob, 8), 32 - 8);
-    EXPECT_EQ(WordAt(blob, 12), 0);
-    EXPECT_EQ(WordAt(blob, 16), 3);
-    EXPECT_EQ(WordAt(blob, 20), 0x7777);
-    EXPECT_EQ(WordAt(blob, 24), 0x11111111);
-    EXPECT_EQ(WordAt(blob, 28), 0x22222222);
+    // Root block: leaf slot (16), values slot (16), count (4), tail (4) = 40 bytes, then the leaf
+    // block at 40 (8 bytes) and the values block at 48 (12 bytes).
+    ASSERT_EQ(blob.size(), 60u);
+    ptrdiff_t offsets[2];
+    std::memcpy(&offsets[0], blob.data() + 0, sizeof(ptrdiff_t));
+    std::memcpy(&offsets[1], blob.data() + 16, sizeof(ptrdiff_t));
+    EXPECT_EQ(offsets[0], 40 - 0);
+    EXPECT_EQ(offsets[1], 48 - 16);
+    EXPECT_EQ(WordAt(blob, 8), 0); // the caches stay zero
+    EXPECT_EQ(WordAt(blob, 24), 0);
+    EXPECT_EQ(WordAt(blob, 32), 3);
+    EXPECT_EQ(WordAt(blob, 36), 0x7777);
+    EXPECT_EQ(WordAt(blob, 40), 0x11111111);
+    EXPECT_EQ(WordAt(blob, 44), 0x22222222);
     float stored[3];
-    std::memcpy(stored, blob.data() + 32, sizeof(stored));
+    std::memcpy(stored, blob.data() + 48, sizeof(stored));
     EXPECT_EQ(stored[2], 3.0f);
 }
 
 TEST(BlobWriteTest, NullPointerWritesZeroAndMarksItsRecord)
 {
     BlobWrite::container_type blob;
-    BlobWrite writer(blob, 0, -2);
-    writer.WriteAlignedData(16, nullptr, 4);
+    BlobWrite writer(blob, 0, 5);
+    writer.WriteAlignedData(8, nullptr, 4);
     std::memset(blob.data(), 0xAB, blob.size());
     ReduceCopyData record;
     writer.Push(false, &record, 4);
@@ -116,10 +145,10 @@ TEST(BlobWriteTest, NullPointerWritesZeroAndMarksItsRecord)
     EXPECT_FALSE(writer.IsBlockPending());
 
     writer.Push(true, &record, 4);
-    EXPECT_EQ(WordAt(blob, 8), 16 - 8);
-    EXPECT_EQ(record.ptrPosition, 8u);
-    EXPECT_EQ(record.dataStart, 16u);
-    EXPECT_EQ(record.blobSize, 16u);
+    EXPECT_EQ(WordAt(blob, 4), 8 - 4);
+    EXPECT_EQ(record.ptrPosition, 4u);
+    EXPECT_EQ(record.dataStart, 8u);
+    EXPECT_EQ(record.blobSize, 8u);
     EXPECT_TRUE(writer.IsBlockPending());
 }
 
@@ -127,19 +156,19 @@ TEST(BlobWriteTest, SixteenByteBlocksStartOnTheNextMultipleWithAZeroGap)
 {
     BlobVector one, two;
     BlobAligned root;
-    root.one = &one;
-    root.two = &two;
+    root.one.pointee = &one;
+    root.two.pointee = &two;
     BlobWrite::container_type blob;
     BlobWrite writer(blob, 0, -2);
     writer.Transfer(root, "root");
-    // Root: 4 + 8 + 8 = 20 bytes; the blocks at 32 and 48.
-    ASSERT_EQ(blob.size(), 64u);
-    EXPECT_EQ(WordAt(blob, 4), 32 - 4);
-    EXPECT_EQ(WordAt(blob, 12), 48 - 12);
-    for (size_t gap = 20; gap < 32; ++gap)
+    // Root: 4, padding to 8, then two 16-byte slots = 40 bytes; the blocks at 48 and 64.
+    ASSERT_EQ(blob.size(), 80u);
+    EXPECT_EQ(WordAt(blob, 8), 48 - 8);
+    EXPECT_EQ(WordAt(blob, 24), 64 - 24);
+    for (size_t gap = 40; gap < 48; ++gap)
         EXPECT_EQ(blob[gap], 0) << gap;
     float x;
-    std::memcpy(&x, blob.data() + 48, 4);
+    std::memcpy(&x, blob.data() + 64, 4);
     EXPECT_EQ(x, 1.0f);
 }
 

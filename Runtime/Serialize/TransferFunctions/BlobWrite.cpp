@@ -1,5 +1,7 @@
 #include "Runtime/Serialize/TransferFunctions/BlobWrite.h"
 
+#include <cstddef>
+
 namespace
 {
 bool TargetUses64BitOffsetPtr(int targetPlatform)
@@ -18,16 +20,29 @@ BlobWrite::BlobWrite(container_type& output, int options, int targetPlatform)
 void BlobWrite::WriteAlignedData(UInt32 size, const void* source, UInt32 alignment)
 {
     const UInt32 position = AlignUp(UInt32(m_Output.size()), alignment);
-    m_Contexts.push_back(Context{SInt32(position), source, size});
+    m_Contexts.push_back(Context{SInt32(position), source, size, SInt32(position)});
     m_Output.resize(position + size, 0);
     m_PendingBlock = false;
 }
 
-void BlobWrite::Push(bool hasData, ReduceCopyData* out, UInt32 alignment)
+UInt32 BlobWrite::FieldPosition(const void* field, UInt32 size) const
+{
+    const Context& context = m_Contexts.back();
+    if (HasNoTargetPlatform() && field != nullptr && context.source != nullptr)
+    {
+        const char* start = static_cast<const char*>(context.source);
+        const char* address = static_cast<const char*>(field);
+        if (address >= start && address + size <= start + context.size)
+            return UInt32(context.blockStart) + UInt32(address - start);
+    }
+    return UInt32(context.writePosition);
+}
+
+void BlobWrite::Push(bool hasData, ReduceCopyData* out, UInt32 alignment, const void* slot)
 {
     const UInt32 outputSize = UInt32(m_Output.size());
     const UInt32 dataPosition = AlignUp(outputSize, alignment);
-    const UInt32 pointerPosition = UInt32(m_Contexts.back().writePosition);
+    const UInt32 pointerPosition = FieldPosition(slot, GetOffsetPtrSize());
     WriteOffsetPtr(pointerPosition, hasData ? SInt32(dataPosition - pointerPosition) : 0);
     if (out != nullptr)
     {
@@ -36,12 +51,21 @@ void BlobWrite::Push(bool hasData, ReduceCopyData* out, UInt32 alignment)
         else
             *out = ReduceCopyData{0xfffff, 0xfffff, 0xfffff};
     }
-    m_Contexts.back().writePosition += SInt32(GetOffsetPtrSize());
+    m_Contexts.back().writePosition = SInt32(pointerPosition + GetOffsetPtrSize());
     m_PendingBlock = hasData;
 }
 
 void BlobWrite::WriteOffsetPtr(UInt32 position, SInt32 offset)
 {
+    if (HasNoTargetPlatform())
+    {
+        // A pointer-sized offset as this process resolves it; the cache after it stays zero.
+        const ptrdiff_t distance = offset;
+        if (position + GetOffsetPtrSize() > m_Output.size())
+            m_Output.resize(position + GetOffsetPtrSize(), 0);
+        std::memcpy(m_Output.data() + position, &distance, sizeof(distance));
+        return;
+    }
     // With 64-bit offsets the value is two words (offset, 0), each swapped in place under swapping.
     SInt32 words[2] = {offset, 0};
     const UInt32 wordCount = m_Use64BitOffsetPtr ? 2 : 1;
@@ -54,14 +78,14 @@ void BlobWrite::WriteOffsetPtr(UInt32 position, SInt32 offset)
     std::memcpy(m_Output.data() + position, words, wordCount * 4);
 }
 
-void BlobWrite::WriteAtContext(const void* data, UInt32 size)
+void BlobWrite::WriteAtContext(const void* data, UInt32 size, const void* field)
 {
     Context& context = m_Contexts.back();
-    const UInt32 position = UInt32(context.writePosition);
+    const UInt32 position = FieldPosition(field, size);
     // A class whose fields outgrow its block would write past the output; grow it rather than
     // write out of bounds.
     if (position + size > m_Output.size())
         m_Output.resize(position + size, 0);
     std::memcpy(m_Output.data() + position, data, size);
-    context.writePosition += SInt32(size);
+    context.writePosition = SInt32(position + size);
 }

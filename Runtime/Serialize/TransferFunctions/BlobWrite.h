@@ -8,8 +8,11 @@
 // block its pointee is about to open, then the pointee is transferred (opening that block).
 //
 // Size of one pointer field in the output: 4 bytes, 8 with 64-bit offsets (target platforms 19, 22, 24,
-// 25), plus 4 more when there is no target platform (-2, the running player); the offset sits in the
-// first 4 bytes, the rest is zero.
+// 25); the offset sits in the first 4 bytes, the rest is zero. Without a target platform (-2, the
+// running player) the image is laid out as the records are in this process's memory: every field
+// goes where it sits in its structure (found from its address), a pointer field is a pointer-sized
+// offset followed by a pointer-sized cache left zero, and blocks take their structure's alignment, so
+// the image copied anywhere suitably aligned is a usable record tree.
 
 #include "Runtime/Serialize/TransferFunctions/SerializeTraits.h"
 #include "Runtime/Serialize/TransferFunctions/SwapEndianBytes.h"
@@ -46,7 +49,9 @@ public:
     }
     UInt32 GetOffsetPtrSize() const
     {
-        return (m_Use64BitOffsetPtr ? 8u : 4u) + (HasNoTargetPlatform() ? 4u : 0u);
+        if (HasNoTargetPlatform())
+            return UInt32(2 * sizeof(void*));
+        return m_Use64BitOffsetPtr ? 8u : 4u;
     }
 
     // Opens a block of `size` bytes at the next multiple of `alignment`, zero-filled, as the write context.
@@ -54,7 +59,8 @@ public:
     // Closes the innermost block.
     void PopContext() { m_Contexts.pop_back(); }
     // Writes the offset of a pointer field whose data will start at the next `alignment` multiple.
-    void Push(bool hasData, ReduceCopyData* out, UInt32 alignment);
+    // `slot` is the pointer field's address in the structure being written, when known.
+    void Push(bool hasData, ReduceCopyData* out, UInt32 alignment, const void* slot = nullptr);
     // Sharing identical earlier data is never enabled in the player: nothing changes.
     void ReduceCopy(const ReduceCopyData&, UInt32) {}
 
@@ -68,12 +74,13 @@ public:
         T value = data;
         if (m_SwapEndian)
             SwapEndianBytes(value);
-        WriteAtContext(&value, UInt32(sizeof(T)));
+        WriteAtContext(&value, UInt32(sizeof(T)), &data);
     }
-    // A pointer field: its offset, then the pointee in a block of its own.
-    template <class T> void TransferPointee(T* pointee, const char* name);
+    // A pointer field: its offset, then the pointee in a block of its own. `slot`: as for Push.
+    template <class T> void TransferPointee(T* pointee, const char* name, const void* slot = nullptr);
     // A pointer to `count` elements: its offset, then one block holding the elements in order.
-    template <class T> void TransferPointeeArray(T* elements, UInt32 count, const char* name);
+    template <class T>
+    void TransferPointeeArray(T* elements, UInt32 count, const char* name, const void* slot = nullptr);
 
     const container_type& GetOutput() const { return m_Output; }
     bool IsBlockPending() const { return m_PendingBlock; }
@@ -84,14 +91,23 @@ private:
         SInt32 writePosition; // next byte of the block to write
         const void* source;   // the structure the block holds
         UInt32 size;
+        SInt32 blockStart;
     };
 
-    template <class T> static constexpr UInt32 BlockAlignment() { return alignof(T) >= 16 ? 16u : 4u; }
+    template <class T> UInt32 BlockAlignment() const
+    {
+        if (HasNoTargetPlatform())
+            return UInt32(alignof(T));
+        return alignof(T) >= 16 ? 16u : 4u;
+    }
+    // Where a field of `size` bytes goes: in the memory layout, at its place in the block's structure
+    // when its address lies inside it; otherwise at the block's write position.
+    UInt32 FieldPosition(const void* field, UInt32 size) const;
     static UInt32 AlignUp(UInt32 value, UInt32 alignment)
     {
         return (value + alignment - 1) / alignment * alignment;
     }
-    void WriteAtContext(const void* data, UInt32 size);
+    void WriteAtContext(const void* data, UInt32 size, const void* field = nullptr);
     void WriteOffsetPtr(UInt32 position, SInt32 offset);
 
     container_type& m_Output;
@@ -115,14 +131,14 @@ template <class T> void BlobWrite::Transfer(T& data, const char*, int)
         PopContext();
 }
 
-template <class T> void BlobWrite::TransferPointee(T* pointee, const char* name)
+template <class T> void BlobWrite::TransferPointee(T* pointee, const char* name, const void* slot)
 {
     // A pointer that must open a block of its own (a pointer at the root) does so first.
     const bool opensBlock = m_PendingBlock;
     if (opensBlock)
         WriteAlignedData(AlignUp(GetOffsetPtrSize(), 4), pointee, 4);
     ReduceCopyData record;
-    Push(pointee != nullptr, &record, BlockAlignment<T>());
+    Push(pointee != nullptr, &record, BlockAlignment<T>(), opensBlock ? nullptr : slot);
     if (pointee != nullptr)
     {
         Transfer(*pointee, name);
@@ -132,14 +148,15 @@ template <class T> void BlobWrite::TransferPointee(T* pointee, const char* name)
         PopContext();
 }
 
-template <class T> void BlobWrite::TransferPointeeArray(T* elements, UInt32 count, const char* name)
+template <class T>
+void BlobWrite::TransferPointeeArray(T* elements, UInt32 count, const char* name, const void* slot)
 {
     const bool opensBlock = m_PendingBlock;
     if (opensBlock)
         WriteAlignedData(AlignUp(GetOffsetPtrSize(), 4), elements, 4);
     ReduceCopyData record;
     const bool hasData = elements != nullptr;
-    Push(hasData, &record, BlockAlignment<T>());
+    Push(hasData, &record, BlockAlignment<T>(), opensBlock ? nullptr : slot);
     if (hasData)
     {
         WriteAlignedData(UInt32(sizeof(T)) * count, elements, BlockAlignment<T>());

@@ -242,6 +242,54 @@ if "$TOOL" build "$WORK/big.txt" "$WORK/big.assets" 2> "$WORK/big.err" ||
     fail "a mesh of 65,536 vertices: $(cat "$WORK/big.err")"
 fi
 
+# ---- avatars and animator controllers: built by the engine's records, checked, names hashed -------------
+cat > "$WORK/animator.txt" <<'DESCRIPTION'
+object Avatar 1 {
+    name = "Figure"
+    nodes = [ { path = "", parent = -1 } { path = "Hips", parent = 0, t = [ 0 1 0 ] } { path = "Hips/Spine", parent = 1 } ]
+    human = { bones = [ { bone = 0, node = "Hips" } { bone = 7, node = "Hips/Spine", min = [ -40 -40 -40 ], max = [ 40 40 40 ], type = 1 } ] }
+}
+object AnimationClip 2 {
+    m_Name = "Walk"
+    m_PositionCurves = [ { path = "Hips" curve = { m_Curve = [
+        { time = 0, value = { x = 0, y = 1, z = 0 }, inSlope = { x = 0, y = 0, z = 0 }, outSlope = { x = 0, y = 0, z = 0 } }
+        { time = 1.5, value = { x = 0, y = 1, z = 1 }, inSlope = { x = 0, y = 0, z = 0 }, outSlope = { x = 0, y = 0, z = 0 } } ] } } ]
+}
+object AnimatorController 3 {
+    name = "The Animator"
+    parameters = [ { name = "Speed", type = "float", default = 0.5 } ]
+    layers = [ { name = "Base Layer", machine = 0, motionset = 0 } ]
+    machines = [ { default = "Idle", states = [
+        { name = "Idle", motions = [ { clip = @2 } ], transitions = [ { to = "Move", conditions = [ { mode = 3, parameter = "Speed", threshold = 1 } ] } ] }
+        { name = "Move", motions = [ { blend = "2d-cartesian", parameter = "Speed", parametery = "Speed",
+                                       children = [ { clip = @2, position = [ 0 0 ] } { clip = @2, position = [ 1 0 ] } ] } ] } ] } ]
+}
+DESCRIPTION
+if "$TOOL" build "$WORK/animator.txt" "$WORK/animator.assets" 2> "$WORK/animator.err"; then
+    "$TOOL" dump --json "$WORK/animator.assets" 2>/dev/null |
+        "$PYTHON" -c 'import json, sys; print(json.dumps(json.load(sys.stdin)))' > "$WORK/animator.json" ||
+        fail "animator: dump"
+    for field in '"second": "Hips/Spine"' '"second": "Base Layer"' '"m_HumanSkeletonIndexArray": [1, 2]' \
+                 '"m_AnimationClips": [{"m_FileID": 0, "m_PathID": 2}, {"m_FileID": 0, "m_PathID": 2}, {"m_FileID": 0, "m_PathID": 2}]' \
+                 '"m_Duration": 1.5' '"m_ChildPairAvgMagInvArray": [0, 1, 1, 0]' '"(int&)m_LayerBlendingMode": 0'; do
+        grep -qF "$field" "$WORK/animator.json" || fail "animator: $field missing"
+    done
+    add_to_corpus "$WORK/animator.assets" "animator.assets"
+else
+    fail "animator: $(cat "$WORK/animator.err")"
+fi
+description_error "bad.txt:2: node: no node has the path 'Nope'" 'object Avatar 1 { nodes = [ { path = "", parent = -1 } ]
+human = { bones = [ { bone = 0, node = "Nope" } ] } }'
+description_error "bad.txt:1: node 0 is the root" 'object Avatar 1 { nodes = [ { path = "A", parent = -1 } { path = "B", parent = -1 } ] }'
+description_error "bad.txt:1: bone: an integer from 0 to 53 expected" 'object Avatar 1 { nodes = [ { path = "" } ] human = { bones = [ { bone = 54, node = "" } ] } }'
+description_error "bad.txt:3: no state is named 'Nowhere'" 'object AnimatorController 1 {
+machines = [ { default = "A", states = [ { name = "A", motions = [ { } ],
+transitions = [ { to = "Nowhere" } ] } ] } ] }'
+description_error "bad.txt:2: the layer's machine or motion set does not exist" 'object AnimatorController 1 {
+layers = [ { name = "L", machine = 1 } ] }'
+description_error "bad.txt:1: no parameter is named 'Speed'" 'object AnimatorController 1 { machines = [ { default = "A", states = [ { name = "A", motions = [ { blend = "1d", parameter = "Speed" } ] } ] } ] }'
+description_error "bad.txt:1: @7 is not an animation clip of this file" 'object AnimatorController 1 { machines = [ { default = "A", states = [ { name = "A", motions = [ { clip = @7 } ] } ] } ] }'
+
 # ---- textures: PNG files drawn here, converted, mip-mapped and written by the engine's texture code -----
 "$PYTHON" - "$WORK" <<'DRAW'
 import struct, sys, zlib
