@@ -100,7 +100,7 @@
     PLACEHOLDER(FlareLayer, Behaviour, kConcreteClass)                         \
     PLACEHOLDER(HaloLayer, Behaviour, kConcreteClass)                          \
     PLACEHOLDER(HaloManager, LevelGameManager, kConcreteClass)                 \
-    PLACEHOLDER(Font, NamedObject, kConcreteClass)                             \
+    CLASS(Font)                                                                \
     CLASS(PlayerSettings)                                                      \
     CLASS(NamedObject)                                                         \
     PLACEHOLDER(GUITexture, GUIElement, kConcreteClass)                        \
