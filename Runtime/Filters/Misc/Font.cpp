@@ -1,6 +1,7 @@
 #include "Runtime/Filters/Misc/Font.h"
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
+#include "Runtime/Filters/Misc/FreeTypeLibrary.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -11,7 +12,7 @@
 #include <cmath>
 #include <limits>
 
-IMPLEMENT_CLASS(Font)
+IMPLEMENT_CLASS_WITH_CALLBACKS(Font, &InitializeDynamicFonts, nullptr, &CleanupDynamicFonts)
 
 SInt32 gFontFrameCounter = 0;
 
@@ -194,6 +195,12 @@ void Font::AddCharacterRecord(const Rectf& uv, const Rectf& vert, float width, U
 
 // ---- names, consistency and waking ------------------------------------------------------------------
 
+void Font::SetFontData(const FontData& data)
+{
+    m_FaceCache.Clear();
+    m_FontData = data;
+}
+
 void Font::SetFontNames(const FontNames& names)
 {
     if (!IsDynamic())
@@ -241,6 +248,8 @@ void Font::AwakeFromLoad(AwakeFromLoadMode awakeMode)
         ErrorStringObject("Font does not contain font names!", GetInstanceID());
         m_FontNames.push_back("Arial");
     }
+    if (IsDynamic())
+        LoadMemoryFaces();
 }
 
 // ---- stored form ------------------------------------------------------------------------------------
@@ -313,6 +322,8 @@ template <class TransferFunction> void Font::Transfer(TransferFunction& transfer
     transfer.Align();
     if (transfer.IsVersionSmallerOrEqual(3))
         TransferGridFont(transfer);
+    if (transfer.IsReading())
+        m_FaceCache.Clear(); // faces read m_FontData in place
     transfer.Transfer(m_FontData, "m_FontData", kHideInEditorMask);
     transfer.Align();
     float fontSize = float(m_FontSize);

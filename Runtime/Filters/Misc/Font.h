@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Filters/Misc/CharacterInfo.h"
+#include "Runtime/Filters/Misc/FontFaceCache.h"
 
 #include <map>
 #include <string>
@@ -25,6 +26,21 @@ enum FontStyle
     kStyleItalic = 2,
     kStyleBoldAndItalic = 3
 };
+
+// One rasterised glyph: 8-bit coverage rows (null when the glyph has no pixels), the quad relative to the
+// pen and the advance in whole pixels. The pixels belong to FreeType and last until the next glyph.
+struct RasterizedGlyph
+{
+    const UInt8* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int pitch = 0;
+    Rectf vert{0.0f, 0.0f, 0.0f, 0.0f};
+    float advance = 0.0f;
+};
+
+// The 26.6 advance rounded half up to whole pixels.
+float RoundGlyphAdvance(long advance);
 
 // The font frame: the player loop adds 1 each frame; records remember when they were last used.
 extern SInt32 gFontFrameCounter;
@@ -75,6 +91,14 @@ public:
                             unsigned style);
     void SetFontNames(const FontNames& names);
 
+    // ---- faces and glyphs ----------------------------------------------------------------------------
+    // Opens the faces of m_FontData into the face cache (its family name goes first in m_FontNames).
+    void LoadMemoryFaces();
+    // The glyph from the first face that has the character, at size pixels (0: the font's size), with
+    // bold and italic synthesised where the face lacks them; an empty glyph when none has it.
+    RasterizedGlyph RasterizeGlyph(UInt16 ch, int size, unsigned style);
+    FontFaceCache& GetFaceCache() { return m_FaceCache; }
+
     bool IsDynamic() const { return m_ConvertCase == kDynamicFont; }
     int GetConvertCase() const { return m_ConvertCase; }
     void SetConvertCase(int convertCase) { m_ConvertCase = convertCase; }
@@ -108,7 +132,8 @@ public:
     const KerningValues& GetKerningValues() const { return m_KerningValues; }
     KerningValues& GetWritableKerningValues() { return m_KerningValues; }
     const FontData& GetFontData() const { return m_FontData; }
-    FontData& GetWritableFontData() { return m_FontData; }
+    // Faces opened from the old data are closed first.
+    void SetFontData(const FontData& data);
     const FontNames& GetFontNames() const { return m_FontNames; }
     const FallbackFonts& GetFallbackFonts() const { return m_FallbackFonts; }
     FallbackFonts& GetWritableFallbackFonts() { return m_FallbackFonts; }
@@ -150,4 +175,5 @@ private:
     UInt32 m_DefaultStyle;
     float m_Ascent;
     SInt32 m_FontRenderingMode;
+    FontFaceCache m_FaceCache; // faces opened from m_FontData close before it changes
 };

@@ -3,8 +3,7 @@
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
 #include "Runtime/BaseClasses/Tests/TestClassRegistry.h"
-#include "Runtime/Filters/Misc/Font.h"
-#include "Runtime/Graphics/Tests/TextureTestSupport.h"
+#include "Runtime/Filters/Misc/Tests/FontTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -15,22 +14,9 @@
 
 namespace
 {
-class FontAssetTests : public TextureTestBase
+class FontAssetTests : public FontTestBase
 {
 protected:
-    void SetUp() override
-    {
-        TextureTestBase::SetUp();
-        m_Object.reset(new ScopedObject(Object::Produce(ClassID(Font))));
-        FontAsset().Reset();
-    }
-    void TearDown() override
-    {
-        m_Object.reset();
-        TextureTestBase::TearDown();
-    }
-    Font& FontAsset() { return static_cast<Font&>(**m_Object); }
-
     static CharacterInfo Record(SInt32 index, float width, SInt32 size = 0, SInt32 style = 0)
     {
         CharacterInfo record;
@@ -42,8 +28,6 @@ protected:
         record.style = style;
         return record;
     }
-
-    std::unique_ptr<ScopedObject> m_Object;
 };
 
 Rows CharacterInfoRows(int depth, int flags)
@@ -169,7 +153,7 @@ TEST_F(FontAssetTests, StoredFormMatchesAndRoundTripsInBothByteOrders)
     font.GetWritableCharacterRects()[1].flipped = true;
     font.GetWritableKerningValues()[{'A', 'V'}] = -1.5f;
     font.GetWritableKerningValues()[{0xFFFF, 0x8000}] = 0.25f;
-    font.GetWritableFontData() = {'t', 't', 'f'};
+    font.SetFontData({'t', 't', 'f'});
     font.GetWritableFallbackFonts().push_back(PPtr<Font>(&font));
     font.SetConvertCase(Font::kDynamicFont);
     font.SetFontNames({"Zelta Sans", "Arial"});
