@@ -15,6 +15,7 @@ struct CharacterInfo
     SInt32 style = 0;              // FontStyle bits
     SInt32 lastUsedFrame = 0;      // the font frame when added or last found
     bool flipped = false;          // stored turned by a quarter turn
+    bool packed = false;           // placed in a dynamic texture (also when without pixels); not stored
 
     static const char* GetTypeString() { return "CharacterInfo"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)

@@ -189,6 +189,7 @@ void Font::AddCharacterRecord(const Rectf& uv, const Rectf& vert, float width, U
     record.style = SInt32(style);
     record.lastUsedFrame = gFontFrameCounter;
     record.flipped = flipped;
+    record.packed = true;
     m_CharacterRects.push_back(record);
     PlaceInLookup(record);
 }
@@ -211,6 +212,7 @@ void Font::SetFontNames(const FontNames& names)
     if (names == m_FontNames)
         return;
     m_FontNames = names;
+    ResetDynamicTexture();
 }
 
 void Font::CheckConsistency()
@@ -249,7 +251,10 @@ void Font::AwakeFromLoad(AwakeFromLoadMode awakeMode)
         m_FontNames.push_back("Arial");
     }
     if (IsDynamic())
+    {
         LoadMemoryFaces();
+        ResetDynamicTexture();
+    }
 }
 
 // ---- stored form ------------------------------------------------------------------------------------

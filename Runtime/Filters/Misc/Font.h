@@ -9,6 +9,8 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Filters/Misc/CharacterInfo.h"
 #include "Runtime/Filters/Misc/FontFaceCache.h"
+#include "Runtime/Filters/Misc/GlyphPacker.h"
+#include "Runtime/Filters/Misc/TextFormat.h"
 
 #include <map>
 #include <string>
@@ -41,6 +43,11 @@ struct RasterizedGlyph
 
 // The 26.6 advance rounded half up to whole pixels.
 float RoundGlyphAdvance(long advance);
+
+// Called once after the outermost rebuild of a dynamic font's texture (the script host installs the
+// managed "InvokeFontTextureRebuildCallback_Internal"); null calls nothing.
+typedef void (*FontTextureRebuiltCallback)(class Font& font);
+void SetFontTextureRebuiltCallback(FontTextureRebuiltCallback callback);
 
 // The font frame: the player loop adds 1 each frame; records remember when they were last used.
 extern SInt32 gFontFrameCounter;
@@ -99,6 +106,19 @@ public:
     RasterizedGlyph RasterizeGlyph(UInt16 ch, int size, unsigned style);
     FontFaceCache& GetFaceCache() { return m_FaceCache; }
 
+    // ---- the dynamic texture -------------------------------------------------------------------------
+    // Makes sure every character (at the size and style the format changes give it) has a glyph in the
+    // texture, rebuilding and growing it when full; false when they cannot all be placed. Bitmap
+    // fonts answer true at once.
+    bool RequestCharactersInTexture(const UInt16* chars, int count, int size, unsigned style,
+                                    TextFormatChanges formatChanges = TextFormatChanges());
+    bool PackGlyphIntoTexture(UInt16 ch, int size, unsigned style);
+    // Drops every record, sizes and blanks the texture and resets the packing; false when the texture
+    // is missing, not a 2D texture or too large.
+    bool ResetDynamicTexture();
+    void GrowDynamicTexture(int largestSize);
+    const GlyphPacker& GetGlyphPacker() const { return m_Packer; }
+
     bool IsDynamic() const { return m_ConvertCase == kDynamicFont; }
     int GetConvertCase() const { return m_ConvertCase; }
     void SetConvertCase(int convertCase) { m_ConvertCase = convertCase; }
@@ -154,6 +174,12 @@ private:
     const CharacterInfo* FindCharacter(const LookupKey& key) const;
     void PlaceInLookup(const CharacterInfo& record);
     template <class TransferFunction> void TransferGridFont(TransferFunction& transfer);
+    // The request's characters followed by those of the records added this frame, with their sizes
+    // and styles (-1: from the format stack).
+    void MergeCharactersUsedThisFrame(std::vector<UInt16>& chars, std::vector<int>& sizes,
+                                      std::vector<int>& styles) const;
+    // A record exists, or the glyph was packed without pixels (its width 0 makes lookups miss it).
+    bool IsCharacterPacked(UInt16 ch, int size, unsigned style);
 
     KerningValues m_KerningValues;
     float m_Kerning;
@@ -176,4 +202,5 @@ private:
     float m_Ascent;
     SInt32 m_FontRenderingMode;
     FontFaceCache m_FaceCache; // faces opened from m_FontData close before it changes
+    GlyphPacker m_Packer;
 };

@@ -143,6 +143,9 @@ TEST_F(FontAssetTests, StoredFormMatchesAndRoundTripsInBothByteOrders)
     ExpectGeneratedTrees(cases);
 
     Font& font = FontAsset();
+    font.SetConvertCase(Font::kDynamicFont);
+    font.SetFontNames({"Zelta Sans", "Arial"});
+    font.SetConvertCase(Font::kNoCaseConversion);
     font.SetAsciiStartOffset(32);
     font.SetLineSpacing(17.5f);
     font.SetFontSize(16);
@@ -155,9 +158,6 @@ TEST_F(FontAssetTests, StoredFormMatchesAndRoundTripsInBothByteOrders)
     font.GetWritableKerningValues()[{0xFFFF, 0x8000}] = 0.25f;
     font.SetFontData({'t', 't', 'f'});
     font.GetWritableFallbackFonts().push_back(PPtr<Font>(&font));
-    font.SetConvertCase(Font::kDynamicFont);
-    font.SetFontNames({"Zelta Sans", "Arial"});
-    font.SetConvertCase(Font::kNoCaseConversion);
     dynamic_array<UInt8> data(kMemDynamicArray);
     WriteObjectToVector(font, &data);
 
