@@ -1,6 +1,7 @@
 // A dynamic font's texture: glyphs rasterised on request, packed into cells and uploaded; a full
 // texture is rebuilt with the characters of this frame, then grown, up to the device's limit.
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Misc/TextLayout.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -131,8 +132,16 @@ bool Font::RequestCharactersInTexture(const UInt16* requested, int count, int si
         }
     }
 
-    if (merged && s_RebuildNesting == 0 && s_RebuiltCallback != nullptr)
-        s_RebuiltCallback(*this);
+    if (merged)
+    {
+        // Every layout's texture coordinates are stale. Text meshes that rebuild may request again
+        // and rebuild once more: the script hears once, after the outermost rebuild.
+        ++s_RebuildNesting;
+        ClearTextMeshCache();
+        --s_RebuildNesting;
+        if (s_RebuildNesting == 0 && s_RebuiltCallback != nullptr)
+            s_RebuiltCallback(*this);
+    }
     return true;
 }
 
