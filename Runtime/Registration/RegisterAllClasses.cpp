@@ -83,7 +83,7 @@
     PLACEHOLDER(Animator, Behaviour, kConcreteClass)                           \
     PLACEHOLDER(TrailRenderer, Renderer, kConcreteClass)                       \
     CLASS(DelayedCallManager)                                                  \
-    PLACEHOLDER(TextMesh, Component, kConcreteClass)                           \
+    CLASS(TextMesh)                                                            \
     CLASS(RenderSettings)                                                      \
     CLASS(Light)                                                               \
     CLASS(CGProgram)                                                           \

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/Filters/Misc/FreeTypeLibrary.h"
+#include "Runtime/Filters/Misc/TextMesh.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -255,6 +256,8 @@ void Font::AwakeFromLoad(AwakeFromLoadMode awakeMode)
         LoadMemoryFaces();
         ResetDynamicTexture();
     }
+    if ((awakeMode & kDidLoadFromDisk) == 0)
+        RebuildAllTextMeshes();
 }
 
 // ---- stored form ------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // texture is rebuilt with the characters of this frame, then grown, up to the device's limit.
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/TextLayout.h"
+#include "Runtime/Filters/Misc/TextMesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -138,6 +139,7 @@ bool Font::RequestCharactersInTexture(const UInt16* requested, int count, int si
         // and rebuild once more: the script hears once, after the outermost rebuild.
         ++s_RebuildNesting;
         ClearTextMeshCache();
+        RebuildAllTextMeshes();
         --s_RebuildNesting;
         if (s_RebuildNesting == 0 && s_RebuiltCallback != nullptr)
             s_RebuiltCallback(*this);
