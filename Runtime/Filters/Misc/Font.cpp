@@ -4,6 +4,7 @@
 #include "Runtime/Filters/Misc/FreeTypeLibrary.h"
 #include "Runtime/Filters/Misc/TextMesh.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -16,6 +17,14 @@
 IMPLEMENT_CLASS_WITH_CALLBACKS(Font, &InitializeDynamicFonts, nullptr, &CleanupDynamicFonts)
 
 SInt32 gFontFrameCounter = 0;
+
+Font* GetBuiltinDefaultFont()
+{
+    static PPtr<Font> s_DefaultFont;
+    if (s_DefaultFont.IsNull())
+        s_DefaultFont = GetBuiltinResourceManager().GetResource<Font>("Arial.ttf");
+    return s_DefaultFont;
+}
 
 namespace
 {

@@ -49,6 +49,9 @@ float RoundGlyphAdvance(long advance);
 typedef void (*FontTextureRebuiltCallback)(class Font& font);
 void SetFontTextureRebuiltCallback(FontTextureRebuiltCallback callback);
 
+// The built-in default font, the resource "Arial.ttf", looked up once; null without built-in resources.
+class Font* GetBuiltinDefaultFont();
+
 // The font frame: the player loop adds 1 each frame; records remember when they were last used.
 extern SInt32 gFontFrameCounter;
 

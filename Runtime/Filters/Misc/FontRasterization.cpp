@@ -3,7 +3,6 @@
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/FontFaces.h"
 #include "Runtime/Filters/Misc/FreeTypeLibrary.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include FT_BITMAP_H
@@ -12,8 +11,6 @@
 
 namespace
 {
-const char* const kBuiltinFontName = "Arial.ttf";
-
 int FaceStyle(FT_Face face)
 {
     return ((face->style_flags & FT_STYLE_FLAG_BOLD) != 0 ? kStyleBold : 0) |
@@ -87,7 +84,7 @@ RasterizedGlyph Font::RasterizeGlyph(UInt16 ch, int size, unsigned style)
     if (face == nullptr)
     {
         // The built-in font's own faces serve through the fallback names.
-        Font* builtin = GetBuiltinResourceManager().GetResource<Font>(kBuiltinFontName);
+        Font* builtin = GetBuiltinDefaultFont();
         if (builtin != nullptr && builtin != this)
             face = FindFaceForCharacter(builtin->m_FaceCache, m_FontNames, builtin->m_FallbackFonts, int(style), ch);
         if (face == nullptr)

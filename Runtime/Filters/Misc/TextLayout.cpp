@@ -5,7 +5,6 @@
 #include "Runtime/Filters/Mesh/MeshDrawing.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -21,13 +20,6 @@ int CurrentFrame()
     return time != nullptr ? time->GetFrameCount() : 0;
 }
 
-Font* DefaultFont()
-{
-    static PPtr<Font> s_DefaultFont;
-    if (s_DefaultFont.IsNull())
-        s_DefaultFont = GetBuiltinResourceManager().GetResource<Font>("Arial.ttf");
-    return s_DefaultFont;
-}
 
 } // namespace
 
@@ -46,7 +38,7 @@ Font* TextLayout::GetFont() const
 {
     if (Font* font = PPtr<Font>::FromInstanceID(m_FontID))
         return font;
-    return DefaultFont();
+    return GetBuiltinDefaultFont();
 }
 
 void TextLayout::Render(const ChannelAssigns& channels)
@@ -130,7 +122,7 @@ TextLayout* GetTextLayout(const UTF16String& text, Font* font, int anchor, int a
                           int fontStyle)
 {
     if (font == nullptr)
-        font = DefaultFont();
+        font = GetBuiltinDefaultFont();
     bool overrideIgnored = false;
     if (font != nullptr && !font->IsDynamic() && (fontSize != 0 || fontStyle != 0))
     {

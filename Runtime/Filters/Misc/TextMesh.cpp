@@ -8,20 +8,8 @@
 #include "Runtime/Filters/Misc/TextLayout.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
 
 IMPLEMENT_CLASS_WITH_CALLBACKS(TextMesh, &TextMesh::InitializeClass, nullptr, nullptr)
-
-namespace
-{
-Font* DefaultTextMeshFont()
-{
-    static PPtr<Font> s_Font;
-    if (s_Font.IsNull())
-        s_Font = GetBuiltinResourceManager().GetResource<Font>("Arial.ttf");
-    return s_Font;
-}
-} // namespace
 
 TextMesh::TextMesh(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
 
@@ -99,7 +87,7 @@ Font* TextMesh::GetFont() const
 {
     if (Font* font = m_Font)
         return font;
-    return DefaultTextMeshFont();
+    return GetBuiltinDefaultFont();
 }
 
 void TextMesh::SetupMeshRenderer()
