@@ -106,10 +106,10 @@ bool Font::RequestCharactersInTexture(const UInt16* requested, int count, int si
                 glyphSize = mergedSizes[size_t(i)];
                 glyphStyle = unsigned(mergedStyles[size_t(i)]);
             }
-            // Markup may ask for any size: none below 0 or above what a texture can hold.
-            glyphSize = std::clamp(glyphSize, 0, sizeLimit);
             if (glyphSize == 0)
                 glyphSize = m_FontSize;
+            // Markup and stored sizes may be anything: none below 0 or above what a texture can hold.
+            glyphSize = std::clamp(glyphSize, 0, sizeLimit);
             largestSize = std::max(largestSize, glyphSize);
             const UInt16 ch = chars[i];
             if (ch < 32 || IsCharacterPacked(ch, glyphSize, glyphStyle) ||
@@ -176,14 +176,16 @@ bool Font::PackGlyphIntoTexture(UInt16 ch, int size, unsigned style)
         }
     }
 
-    const int padding = m_CharacterPadding;
+    // Stored values no texture could hold are damaged data: they count as nothing or the texture's size.
+    const int padding = std::clamp(m_CharacterPadding, 0, int(kLargestDynamicTexture));
+    const int spacing = std::clamp(m_CharacterSpacing, 0, int(kLargestDynamicTexture));
     Rectf vert = glyph.vert;
     vert.x -= float(padding);
     vert.y += float(padding);
     vert.width += float(2 * padding);
     vert.height -= float(2 * padding);
-    const int reservedWidth = storedWidth + m_CharacterSpacing + 2 * padding;
-    const int reservedHeight = storedHeight + m_CharacterSpacing + 2 * padding;
+    const int reservedWidth = storedWidth + spacing + 2 * padding;
+    const int reservedHeight = storedHeight + spacing + 2 * padding;
     int textureX = 0, textureY = 0;
     if (!m_Packer.Place(reservedWidth, reservedHeight, textureX, textureY))
         return false;

@@ -28,14 +28,20 @@ bool ReadFontSmoothing()
             return text.c_str() == std::string("2");
         }
     }
+    // A configuration of our own, released again: fontconfig's implicit global one is never freed.
     FcBool antialias = FcTrue;
-    if (FcPattern* pattern = FcPatternCreate())
+    FcConfig* config = FcInitLoadConfig();
+    FcPattern* pattern = FcPatternCreate();
+    if (config != nullptr && pattern != nullptr)
     {
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         FcPatternGetBool(pattern, FC_ANTIALIAS, 0, &antialias);
-        FcPatternDestroy(pattern);
     }
+    if (pattern != nullptr)
+        FcPatternDestroy(pattern);
+    if (config != nullptr)
+        FcConfigDestroy(config);
     return antialias != FcFalse;
 }
 } // namespace

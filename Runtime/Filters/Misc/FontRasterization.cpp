@@ -7,6 +7,7 @@
 
 #include FT_BITMAP_H
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -39,10 +40,16 @@ const FT_Bitmap* CoverageBitmap(FT_GlyphSlot slot)
         return nullptr;
     if (converted->num_grays != 256 && converted->num_grays > 1)
     {
+        // Only the glyph's own bytes: the padding at the end of each row keeps whatever an earlier
+        // conversion left there, which stretched again would not fit a byte.
         const float factor = (1.0f / float(converted->num_grays - 1)) * 255.0f;
-        const size_t count = size_t(converted->rows) * size_t(std::abs(converted->pitch));
-        for (size_t i = 0; i < count; ++i)
-            converted->buffer[i] = UInt8(float(converted->buffer[i]) * factor);
+        const size_t pitch = size_t(std::abs(converted->pitch));
+        for (size_t row = 0; row < converted->rows; ++row)
+            for (size_t x = 0; x < converted->width; ++x)
+            {
+                UInt8& value = converted->buffer[row * pitch + x];
+                value = UInt8(std::min(float(value) * factor, 255.0f));
+            }
     }
     return converted;
 }
