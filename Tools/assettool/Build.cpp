@@ -19,6 +19,7 @@
 #include "Tools/assettool/Description.h"
 #include "Tools/assettool/FieldValue.h"
 #include "Tools/assettool/MeshBuild.h"
+#include "Tools/assettool/FontBuild.h"
 #include "Tools/assettool/TextureBuild.h"
 
 #include <cstdio>
@@ -171,6 +172,11 @@ bool FileBuilder::AddObject(const DescriptionObject& object, SerializedFileWrite
         return AddMesh(object, writer);
     if (classID == ClassID(Texture2D) || classID == ClassID(Cubemap))
         return AddTexture(object, classID, writer);
+    if (classID == ClassID(Font) && IsFontFileDescription(object))
+    {
+        DescriptionObject expanded;
+        return ExpandFontFileDescription(object, m_SourceName, expanded) && AddObject(expanded, writer);
+    }
     const ClassLayout* layout =
         classID == ClassID(MonoBehaviour) ? GetScriptBehaviourLayout(object) : GetLayout(classID, object);
     if (layout == nullptr)
