@@ -222,3 +222,36 @@ TEST_F(FontGlyphTests, FreeTypeThatFailsToStartIsNeverCalled)
     FontAsset().AwakeFromLoad(kDefaultAwakeFromLoad);
     EXPECT_NE(FontAsset().RasterizeGlyph('a', 16, kStyleNormal).pixels, nullptr);
 }
+
+TEST_F(FontGlyphTests, CutOrGarbageFontDataLogsAndDrawsNothing)
+{
+    TemporaryTestFolder empty;
+    UseSystemFontFolder(empty.Path()); // nothing installed may stand in for the damaged data
+    const Font::FontData whole = FontTest::ReadFontFile(FontTest::kDejaVuSans);
+    Font::FontData garbage(5000);
+    for (size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = char(i * 131 + 7);
+    const Font::FontData cases[] = {Font::FontData(whole.begin(), whole.begin() + 12),
+                                    Font::FontData(whole.begin(), whole.begin() + 20000), garbage};
+    for (const Font::FontData& data : cases)
+    {
+        SCOPED_TRACE(data.size());
+        LogListenerCapture log;
+        Font& font = FontAsset();
+        font.SetConvertCase(Font::kDynamicFont);
+        font.SetFontSize(16);
+        font.SetFontData(data);
+        font.SetFontNames({"Damaged"});
+        font.AwakeFromLoad(kDefaultAwakeFromLoad);
+        for (UInt16 ch : {UInt16('A'), UInt16('g'), UInt16(0xE9)})
+        {
+            const RasterizedGlyph glyph = font.RasterizeGlyph(ch, 16, kStyleNormal);
+            EXPECT_EQ(glyph.pixels, nullptr) << ch;
+        }
+        // A face FreeType opened from the cut file may still fail each glyph; one it refused is logged.
+        if (FontAsset().GetFaceCache().IsEmpty())
+        {
+            EXPECT_TRUE(log.Contains("Failed to load font from memory"));
+        }
+    }
+}

@@ -81,15 +81,19 @@ public:
                 image.texels[size_t(y + row) * size_t(image.width) + size_t(x + column)] =
                     srcData[row * width + column];
         ++m_SubUploads;
+        if (x == 0 && y == 0 && width == image.width && height == image.height)
+            ++m_WholeUploads; // a blanked texture
         TextureUploadDevice::UploadTextureSubData2D(texture, srcData, srcSize, mipLevel, x, y, width, height,
                                                     format, colorSpace);
     }
     const Image& GetImage(TextureID texture) { return m_Images[texture]; }
     int GetSubUploadCount() const { return m_SubUploads; }
+    int GetWholeUploadCount() const { return m_WholeUploads; }
 
 private:
     std::map<TextureID, Image> m_Images;
     int m_SubUploads = 0;
+    int m_WholeUploads = 0;
 };
 
 // A fresh font per test; the system font table is rebuilt over the given folders while the test runs.

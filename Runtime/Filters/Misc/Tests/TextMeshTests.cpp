@@ -163,3 +163,24 @@ TEST_F(TextMeshTests, ARebuiltFontTextureGivesEveryTextMeshNewCoordinates)
     EXPECT_EQ(firstUv().x, uv.x + uv.width);
     EXPECT_EQ(firstUv().y, uv.y);
 }
+
+TEST_F(TextMeshTests, NestedRebuildsTellTheScriptOnce)
+{
+    static int s_Callbacks = 0;
+    s_Callbacks = 0;
+    SetFontTextureRebuiltCallback([](Font&) { ++s_Callbacks; });
+    // A text mesh whose glyphs fill most of the texture: when another request overflows it, the text
+    // mesh's own request during the rebuild overflows it again, and rebuilds inside the rebuild.
+    TextMesh& textMesh = MakeTextMesh("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    textMesh.SetFontSize(40);
+    const int resetsBefore = m_TexelDevice.GetWholeUploadCount();
+    s_Callbacks = 0;
+    gFontFrameCounter += 1; // a new frame: the text mesh's glyphs are not this frame's
+    const std::u16string digits = u"0123456789!?#%&*+=@$^~[]{}<>";
+    ASSERT_TRUE(FontAsset().RequestCharactersInTexture(reinterpret_cast<const UInt16*>(digits.data()),
+                                                       int(digits.size()), 56, 0));
+    EXPECT_GE(m_TexelDevice.GetWholeUploadCount() - resetsBefore, 3) << "a rebuild inside the rebuild";
+    EXPECT_EQ(s_Callbacks, 1);
+    EXPECT_TRUE(FontAsset().GetCharacterInfo('Z', 40, 0)) << "the text mesh's glyphs are back";
+    SetFontTextureRebuiltCallback(nullptr);
+}
