@@ -241,3 +241,16 @@ TEST_F(FontTextureTests, MarkupSizesAndStylesChooseEachCharactersGlyph)
     ASSERT_TRUE(Request(u"y", 0, kStyleNormal, {negative}));
     EXPECT_TRUE(FontAsset().GetCharacterInfo('y', 16, 0));
 }
+
+TEST_F(FontTextureTests, NewFontNamesResetTheTextureAndTheSameNamesDoNot)
+{
+    MakeDynamicFont(FontTest::kDejaVuSans, {"DejaVu Sans"}, 16, true);
+    ASSERT_TRUE(Request(u"abc"));
+    const int resets = m_TexelDevice.GetWholeUploadCount();
+    FontAsset().SetFontNames(FontAsset().GetFontNames());
+    EXPECT_EQ(m_TexelDevice.GetWholeUploadCount(), resets);
+    EXPECT_EQ(FontAsset().GetCharacterRects().size(), 3u);
+    FontAsset().SetFontNames({"Liberation Sans"});
+    EXPECT_EQ(m_TexelDevice.GetWholeUploadCount(), resets + 1);
+    EXPECT_TRUE(FontAsset().GetCharacterRects().empty());
+}

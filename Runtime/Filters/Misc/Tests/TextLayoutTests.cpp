@@ -222,3 +222,14 @@ TEST_F(TextLayoutTests, DynamicFontCursorsFollowFreeTypesAdvances)
     FT_Done_Face(face);
     FT_Done_FreeType(library);
 }
+
+TEST_F(TextLayoutTests, OverridesOfABitmapFontAreDroppedWithAWarningOnANewLayout)
+{
+    LogListenerCapture log;
+    TextLayout* first = GetTextLayout(UTF16String("ab"), &FontAsset(), 0, 0, 0, 4, 1, false, false, 20, 1);
+    EXPECT_TRUE(log.Contains("Font size and style overrides are only supported for dynamic fonts."));
+    EXPECT_EQ(first, Layout("ab")) << "the same layout as without overrides";
+    LogListenerCapture again;
+    EXPECT_EQ(GetTextLayout(UTF16String("ab"), &FontAsset(), 0, 0, 0, 4, 1, false, false, 20, 1), first);
+    EXPECT_FALSE(again.Contains("Font size and style overrides")) << "a cache hit says nothing";
+}
