@@ -70,6 +70,7 @@ private:
     const ClassLayout* GetScriptBehaviourLayout(const DescriptionObject& object);
     const DescriptionObject* FindObject(SInt32 pathID) const;
     bool AddTexture(const DescriptionObject& object, int classID, SerializedFileWriter& writer);
+    bool AddFontFromFile(const DescriptionObject& object, SerializedFileWriter& writer);
 
     const FileDescription& m_Description;
     const std::string& m_SourceName;
@@ -173,10 +174,7 @@ bool FileBuilder::AddObject(const DescriptionObject& object, SerializedFileWrite
     if (classID == ClassID(Texture2D) || classID == ClassID(Cubemap))
         return AddTexture(object, classID, writer);
     if (classID == ClassID(Font) && IsFontFileDescription(object))
-    {
-        DescriptionObject expanded;
-        return ExpandFontFileDescription(object, m_SourceName, expanded) && AddObject(expanded, writer);
-    }
+        return AddFontFromFile(object, writer);
     const ClassLayout* layout =
         classID == ClassID(MonoBehaviour) ? GetScriptBehaviourLayout(object) : GetLayout(classID, object);
     if (layout == nullptr)
@@ -244,6 +242,27 @@ bool FileBuilder::AddTexture(const DescriptionObject& object, int classID, Seria
     if (!added)
         return ReportError(m_SourceName, object.line, "path ID " + std::to_string(object.pathID) + " is used twice");
     return true;
+}
+
+// A font measured (and for a bitmap font rasterised) by FreeType: its fields, and a bitmap font's texture
+// written beside it by the engine.
+bool FileBuilder::AddFontFromFile(const DescriptionObject& object, SerializedFileWriter& writer)
+{
+    DescriptionObject expanded;
+    ExpandedFont extra;
+    if (!ExpandFontFileDescription(object, m_SourceName, expanded, extra))
+        return false;
+    if (extra.texture != nullptr)
+    {
+        const bool added = !m_Description.bigEndian && writer.AddObject(extra.texturePathID, *extra.texture);
+        DeleteObjectInternal(extra.texture);
+        if (m_Description.bigEndian)
+            return ReportError(m_SourceName, object.line, "textures cannot be written in big-endian files");
+        if (!added)
+            return ReportError(m_SourceName, object.line,
+                               "path ID " + std::to_string(extra.texturePathID) + " is used twice");
+    }
+    return AddObject(expanded, writer);
 }
 
 bool FileBuilder::Build(dynamic_array<UInt8>& file)
