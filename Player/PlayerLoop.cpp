@@ -21,6 +21,7 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Filters/Misc/TextLayout.h"
 #include "Runtime/Graphics/RenderTexturePool.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/RawInput.h"
@@ -149,6 +150,7 @@ bool PlayerLoop(bool batchmode)
     GetPreloadManager().UpdatePreloading();
     if (RenderTexturePool* pool = GetRenderTexturePoolPtr())
         pool->GarbageCollect();
+    AgeTextMeshCache();
     GetRendererScene().ApplyPendingChanges();
 
     InputManager& inputManager = GetInputManager();

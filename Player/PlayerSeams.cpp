@@ -2,6 +2,7 @@
 
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Misc/Cursor.h"
 
 namespace playerseam
@@ -17,8 +18,14 @@ void BeginParticleUpdate() {}
 void EndParticleUpdate() {}
 void UpdateSkinnedMeshes() {}
 void UpdateMovies() {}
-void IncrementGlyphCacheFrame() {}
 void StopMovieTextures() {}
+
+// Glyph records remember the frame they were last used in: a full font texture keeps those of this
+// frame when it is rebuilt.
+void IncrementGlyphCacheFrame()
+{
+    ++gFontFrameCounter;
+}
 
 // The cameras render through the render manager; the GUI is not built yet. A software cursor is drawn
 // over the finished frame, after the GUI.

@@ -46,6 +46,7 @@ struct GraphicsCaps
     int fallbackTextureFormat = 0;
 
     // Programs and fixed function.
+    bool vertexColorsSwizzled = false; // 32-bit vertex colours are taken as b, g, r, a
     bool hasMultitexture = false;
     bool hasVertexPrograms = false;
     bool hasFragmentPrograms = false;

@@ -1,8 +1,10 @@
 #include "Runtime/Mono/MonoScriptHostHooks.h"
 
+#include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GameCode/MonoScript.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 
 namespace
 {
@@ -32,6 +34,23 @@ int GetScriptCacheType(const MonoScriptCache& cache)
     return cache.scriptType;
 }
 
+// A rebuilt dynamic font texture tells scripts through the engine assembly's Font, when the font has
+// a managed object.
+void InvokeFontTextureRebuildCallback(Font& font)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoObject* managed = font.GetCachedScriptingObject();
+    if (manager == nullptr || managed == nullptr)
+        return;
+    ScriptingMethod* method = manager->GetCommonClasses().fontTextureRebuildCallback;
+    if (method == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.logContext = &font;
+    invocation.arguments.AddObject(managed);
+    invocation.Invoke();
+}
+
 const MonoScriptHostHooks kHostHooks = {&CreateScriptCache, &ReleaseScriptCache, &GetScriptCacheClass,
                                         &GetScriptCacheType};
 } // namespace
@@ -39,4 +58,5 @@ const MonoScriptHostHooks kHostHooks = {&CreateScriptCache, &ReleaseScriptCache,
 void InstallMonoScriptHostHooks()
 {
     MonoScript::SetHostHooks(&kHostHooks);
+    SetFontTextureRebuiltCallback(&InvokeFontTextureRebuildCallback);
 }

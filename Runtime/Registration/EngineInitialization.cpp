@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Filters/Misc/TextLayout.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/RenderTexturePool.h"
@@ -77,7 +78,7 @@ void CleanupEngine()
 {
     if (IsGfxDevice())
         GetGfxDevice().FinishRendering();
-    // The text-mesh cache belongs to a subsystem not built here.
+    ClearTextMeshCache();
     ForgetGrabTextures();
     if (RenderTexturePool* pool = GetRenderTexturePoolPtr())
         pool->DestroyAll();

@@ -83,7 +83,7 @@
     PLACEHOLDER(Animator, Behaviour, kConcreteClass)                           \
     PLACEHOLDER(TrailRenderer, Renderer, kConcreteClass)                       \
     CLASS(DelayedCallManager)                                                  \
-    PLACEHOLDER(TextMesh, Component, kConcreteClass)                           \
+    CLASS(TextMesh)                                                            \
     CLASS(RenderSettings)                                                      \
     CLASS(Light)                                                               \
     CLASS(CGProgram)                                                           \
@@ -100,7 +100,7 @@
     PLACEHOLDER(FlareLayer, Behaviour, kConcreteClass)                         \
     PLACEHOLDER(HaloLayer, Behaviour, kConcreteClass)                          \
     PLACEHOLDER(HaloManager, LevelGameManager, kConcreteClass)                 \
-    PLACEHOLDER(Font, NamedObject, kConcreteClass)                             \
+    CLASS(Font)                                                                \
     CLASS(PlayerSettings)                                                      \
     CLASS(NamedObject)                                                         \
     PLACEHOLDER(GUITexture, GUIElement, kConcreteClass)                        \

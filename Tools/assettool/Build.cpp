@@ -25,6 +25,7 @@
 #include "Tools/assettool/Description.h"
 #include "Tools/assettool/FieldValue.h"
 #include "Tools/assettool/MeshBuild.h"
+#include "Tools/assettool/FontBuild.h"
 #include "Tools/assettool/TextureBuild.h"
 
 #include <cstdio>
@@ -83,6 +84,7 @@ private:
     const ClassLayout* GetScriptBehaviourLayout(const DescriptionObject& object);
     const DescriptionObject* FindObject(SInt32 pathID) const;
     bool AddTexture(const DescriptionObject& object, int classID, SerializedFileWriter& writer);
+    bool AddFontFromFile(const DescriptionObject& object, SerializedFileWriter& writer);
 
     const FileDescription& m_Description;
     const std::string& m_SourceName;
@@ -189,6 +191,8 @@ bool FileBuilder::AddObject(const DescriptionObject& object, SerializedFileWrite
         return AddController(object, writer);
     if (classID == ClassID(Texture2D) || classID == ClassID(Cubemap))
         return AddTexture(object, classID, writer);
+    if (classID == ClassID(Font) && IsFontFileDescription(object))
+        return AddFontFromFile(object, writer);
     const ClassLayout* layout =
         classID == ClassID(MonoBehaviour) ? GetScriptBehaviourLayout(object) : GetLayout(classID, object);
     if (layout == nullptr)
@@ -324,6 +328,27 @@ bool FileBuilder::AddTexture(const DescriptionObject& object, int classID, Seria
     if (m_Description.bigEndian)
         return ReportError(m_SourceName, object.line, "textures cannot be written in big-endian files");
     return AddBuiltObject(object, BuildTextureFromDescription(object, classID, m_SourceName), writer);
+}
+
+// A font measured (and for a bitmap font rasterised) by FreeType: its fields, and a bitmap font's texture
+// written beside it by the engine.
+bool FileBuilder::AddFontFromFile(const DescriptionObject& object, SerializedFileWriter& writer)
+{
+    DescriptionObject expanded;
+    ExpandedFont extra;
+    if (!ExpandFontFileDescription(object, m_SourceName, expanded, extra))
+        return false;
+    if (extra.texture != nullptr)
+    {
+        const bool added = !m_Description.bigEndian && writer.AddObject(extra.texturePathID, *extra.texture);
+        DeleteObjectInternal(extra.texture);
+        if (m_Description.bigEndian)
+            return ReportError(m_SourceName, object.line, "textures cannot be written in big-endian files");
+        if (!added)
+            return ReportError(m_SourceName, object.line,
+                               "path ID " + std::to_string(extra.texturePathID) + " is used twice");
+    }
+    return AddObject(expanded, writer);
 }
 
 bool FileBuilder::Build(dynamic_array<UInt8>& file)

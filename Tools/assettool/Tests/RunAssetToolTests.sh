@@ -368,6 +368,48 @@ near(objects[5]["image data"][0:4], (181, 128, 51, 255), "gamma-corrected pixel"
 CHECK
     add_to_corpus "$WORK/textures.assets" "textures.assets"
 fi
+
+# ---- fonts: a dynamic font from a font file, and a bitmap font of a few of its glyphs --------------------
+FONT_FILE=/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf
+if [ -f "$FONT_FILE" ]; then
+    cat > "$WORK/fonts.txt" <<FONTS
+object Font 1 { m_Name = "Dynamic" ttf = "$FONT_FILE" size = 16 }
+object Font 2 { m_Name = "Bitmap" ttf = "$FONT_FILE" size = 20 characters = "AVAa" texture = @3 }
+FONTS
+    if ! "$TOOL" build "$WORK/fonts.txt" "$WORK/fonts.assets" 2> "$WORK/fonts.err" ||
+        ! "$TOOL" dump --json "$WORK/fonts.assets" > "$WORK/fonts.json" 2>> "$WORK/fonts.err"; then
+        fail "fonts: $(cat "$WORK/fonts.err")"
+    else
+        # The family as fc-scan reads it; the ascent and line spacing near the face's at 16 pixels.
+        "$PYTHON" - "$WORK/fonts.json" "$FONT_FILE" "$(fc-scan --format '%{family[0]}' "$FONT_FILE")" <<'CHECK' || fail "fonts: dump checks"
+import json, os, sys
+# The font file is dumped as a string of its bytes, not all of them UTF-8.
+objects = {o["pathID"]: o for o in json.load(open(sys.argv[1], errors="surrogateescape"))["objects"]}
+def expect(actual, expected, what):
+    if actual != expected:
+        sys.exit("%s: expected %r, got %r" % (what, expected, actual))
+dynamic, bitmap, texture = objects[1]["fields"], objects[2]["fields"], objects[3]
+expect((dynamic["m_ConvertCase"], dynamic["m_FontSize"], dynamic["m_FontNames"]), (-2, 16, [sys.argv[3]]), "dynamic font")
+expect(len(dynamic["m_FontData"].encode("utf-8", errors="surrogateescape")), os.path.getsize(sys.argv[2]),
+       "the file stored whole")
+expect(dynamic["m_CharacterRects"], [], "no records in a dynamic font")
+if not 14 < dynamic["m_Ascent"] < 16 or not 17 < dynamic["m_LineSpacing"] < 20:
+    sys.exit("ascent and line spacing at 16 pixels: %r, %r" % (dynamic["m_Ascent"], dynamic["m_LineSpacing"]))
+expect((bitmap["m_ConvertCase"], len(bitmap["m_FontData"]), bitmap["m_Texture"]["m_PathID"]), (0, 0, 3), "bitmap font")
+expect([r["index"] for r in bitmap["m_CharacterRects"]], [65, 86, 97], "one record a character")
+expect((texture["classID"], texture["fields"]["m_TextureFormat"], texture["fields"]["m_Width"]), (28, 1, 256), "alpha texture")
+a = bitmap["m_CharacterRects"][0]
+if not (a["vert"]["width"] > 8 and a["vert"]["height"] < -8 and a["width"] > 8 and a["uv"]["height"] < 0):
+    sys.exit("record of A: %r" % a)
+pairs = {(k["first"]["first"], k["first"]["second"]): k["second"] for k in bitmap["m_KerningValues"]}
+if pairs.get((65, 86), 0) >= 0:
+    sys.exit("the face's kerning of A and V: %r" % pairs)
+CHECK
+    fi
+fi
+description_error "bad.txt:1: a font from a file needs a size" 'object Font 1 { ttf = "'"$FONT_FILE"'" }'
+description_error "is not a scalable font with a family name" 'object Font 1 { ttf = "wide.png" size = 16 }'
+description_error "a bitmap font needs characters" 'object Font 1 { ttf = "'"$FONT_FILE"'" size = 16 characters = "A" }'
 printf 'not a png' > "$WORK/notpng.png"
 description_error "bad.txt:1: cannot read" 'object Texture2D 1 { png = "missing.png" }'
 description_error "is not a readable PNG" 'object Texture2D 1 { png = "notpng.png" }'
