@@ -469,6 +469,15 @@ void ApplyGLDriverWorkarounds(GraphicsCaps& caps, int glVersion)
     }
     if ((radeon || Contains(renderer, "FIREGL") || Contains(renderer, "FireGL")) && Contains(vendor, "ATI "))
         ApplyATIWorkarounds(caps, glVersion, buildNumber);
+    // Mesa's software rasterizer filters anisotropically over a footprint it does not bound: a textured
+    // face seen almost edge-on (a turning object passes such angles) keeps one frame on the CPU for
+    // seconds to minutes, and the player waits for that frame with its window frozen.
+    if (Contains(renderer, "llvmpipe") && caps.hasAnisoFilter)
+    {
+        ConsolePrintf("GL: disabling anisotropic filtering on llvmpipe (unbounded cost on faces seen edge-on)\n");
+        caps.hasAnisoFilter = false;
+        caps.maxAnisoLevel = 1;
+    }
     if (caps.hasFragmentPrograms && caps.videoMemoryMB < 32.0f)
     {
         ConsolePrintf("GL: VRAM amount suspiciously low (less than 32MB for fragment program card)\n");

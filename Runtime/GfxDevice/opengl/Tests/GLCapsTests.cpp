@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/opengl/GLCaps.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestSupport.h"
 
+#include <EGL/egl.h>
 #include <cstring>
 
 // Mesa's software rasterizer keeps a few driver-internal blocks past the end of its screen; those are
@@ -169,6 +170,45 @@ TEST_F(GLCapsTest, RadeonHDLosesCubemapAndMipmappedRenderTextures)
     EXPECT_FALSE(GetGraphicsCaps().hasRenderToCubemap);
     EXPECT_FALSE(GetGraphicsCaps().hasAutoMipGeneration);
     EXPECT_FALSE(GetGraphicsCaps().hasHalfVertexFormats);
+}
+
+// Mesa's llvmpipe spends seconds on one frame filtering a face seen edge-on anisotropically: there it is
+// off, and the device never asks for it; other drivers keep what the extension offers.
+TEST_F(GLCapsTest, AnisotropicFilteringIsOffOnLlvmpipeOnly)
+{
+    const struct
+    {
+        const char* renderer; // null: Mesa's own, llvmpipe
+        bool workaroundsDisabled;
+        bool aniso;
+    } kCases[] = {{nullptr, false, false}, {"NVIDIA GeForce GTX 1060/PCIe/SSE2", false, true}, {nullptr, true, true}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.renderer != nullptr ? c.renderer : "llvmpipe");
+        s_Injected.renderer = c.renderer;
+        if (c.workaroundsDisabled)
+            setenv("ZELTA_DISABLE_GRAPHICS_DRIVER_WORKAROUNDS", "YES", 1);
+        std::string log;
+        ASSERT_TRUE(CreateDevice(log));
+        const GraphicsCaps& caps = GetGraphicsCaps();
+        EXPECT_EQ(c.aniso, caps.hasAnisoFilter);
+        EXPECT_EQ(c.aniso, caps.maxAnisoLevel > 1);
+        EXPECT_EQ(c.aniso ? 0u : 1u, CountOccurrences(log, "GL: disabling anisotropic filtering on llvmpipe")) << log;
+        // What a texture asking for anisotropy 2 gets from the driver.
+        GLuint texture = 0;
+        gGL.GenTextures(1, &texture);
+        GetGfxDevice().SetTextureParams(texture, kGLTexDim2D, 2, 0, 2, true, 0);
+        const auto getTexParameterfv = reinterpret_cast<void(APIENTRY*)(GLenum, GLenum, GLfloat*)>(
+            eglGetProcAddress("glGetTexParameterfv"));
+        ASSERT_NE(nullptr, getTexParameterfv);
+        GLfloat level = 0.0f;
+        getTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &level);
+        EXPECT_EQ(c.aniso ? 2.0f : 1.0f, level);
+        gGL.DeleteTextures(1, &texture);
+        DestroyGfxDevice();
+        ShutdownWindowLayer();
+        unsetenv("ZELTA_DISABLE_GRAPHICS_DRIVER_WORKAROUNDS");
+    }
 }
 
 TEST(GLShaderLevel, EachMissingFeatureLowersTheLevel)

@@ -184,6 +184,8 @@ TEST_F(GLStateRecorderTest, FirstTextureAfterInvalidationSwitchesOffTheOtherTarg
 
 TEST_F(GLStateRecorderTest, SamplerSettingsOfTextures)
 {
+    // A driver with anisotropic filtering (Mesa's software rasterizer has it switched off).
+    GetGraphicsCaps().hasAnisoFilter = true;
     GetGraphicsCaps().maxAnisoLevel = 4;
     Record();
     // Trilinear without mip maps is bilinear; anisotropy is clamped.
