@@ -69,12 +69,15 @@ public:
     KitConvexMesh* GetConvexMesh() const override { return m_Desc.convexMesh; }
     KitTriangleMesh* GetTriangleMesh() const override { return m_Desc.triangleMesh; }
     unsigned GetMeshFlags() const override { return m_Desc.meshFlags; }
+    // Boxes, spheres and capsules answer in closed form, meshes through Bullet (BulletKitRaycast.cpp).
+    bool Raycast(const KitRay& ray, float maxDistance, KitRaycastHit& hit) const override;
 
     BulletKitActor& Actor() const { return m_Actor; }
     btCollisionShape& Collision() { return *m_Collision; }
     unsigned Flags() const { return m_Flags; }
     const btTransform& LocalPose() const { return m_LocalPose; }
     bool IsTrigger() const { return (m_Flags & kKitShapeTrigger) != 0; }
+    btTransform WorldPose() const;
     // A stand-alone collision object of this shape at its world pose, for overlap tests.
     btCollisionObject& PlacedGhost();
     // Volume, the centre of that volume in the actor's frame, and the inertia of a unit mass about
@@ -230,6 +233,15 @@ public:
     KitTriggerReport* GetUserTriggerReport() const override { return m_TriggerReport; }
     void SetUserNotify(KitNotify* notify) override { m_Notify = notify; }
     KitNotify* GetUserNotify() const override { return m_Notify; }
+    // Queries (BulletKitQueries.cpp): the broadphase gives the candidate actors, each shape answers.
+    bool RaycastAnyShape(const KitRay& ray, float maxDistance, unsigned groups) override;
+    bool RaycastClosestShape(const KitRay& ray, float maxDistance, unsigned groups, KitRaycastHit& hit) override;
+    int RaycastAllShapes(const KitRay& ray, float maxDistance, unsigned groups, KitRaycastReport& report) override;
+    int LinearCapsuleSweep(const KitVec3& point0, const KitVec3& point1, float radius, const KitVec3& motion,
+                           unsigned groups, bool allHits, KitSweepHit* hits, int maxHits) override;
+    bool CheckOverlapSphere(const KitVec3& centre, float radius, unsigned groups) override;
+    bool CheckOverlapCapsule(const KitVec3& point0, const KitVec3& point1, float radius, unsigned groups) override;
+    int OverlapSphereShapes(const KitVec3& centre, float radius, unsigned groups, KitShapeReport& report) override;
 
     // btOverlapFilterCallback
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
@@ -265,6 +277,14 @@ private:
     std::map<ActorPair, TouchingPair> FindTouchingPairs();
     std::map<ShapePair, bool> FindTriggerOverlaps();
     bool HasTriggerShapes() const;
+    // Shapes of the groups whose actors' bounds the segment or the box meets.
+    std::vector<BulletKitShape*> ShapesAlongRay(const btVector3& from, const btVector3& to, unsigned groups);
+    std::vector<BulletKitShape*> ShapesInBox(const btVector3& minimum, const btVector3& maximum, unsigned groups);
+    // Ray visits for the three raycasts: each hit shape in turn until `visit` returns false.
+    template <class Visit> int VisitRayHits(const KitRay& ray, float maxDistance, unsigned groups, Visit visit);
+    // Shapes of the groups overlapping a query shape at a pose, until `visit` returns false.
+    template <class Visit>
+    int VisitOverlaps(const btCollisionShape& query, const btTransform& pose, unsigned groups, Visit visit);
 
     BulletKitSDK& m_SDK;
     btDefaultCollisionConfiguration m_Configuration;
@@ -285,6 +305,24 @@ private:
     std::map<ActorPair, TouchingPair> m_Touching;
     std::map<ShapePair, bool> m_Overlapping;
 };
+
+// One of Bullet's closest-result callbacks (ray or sweep), keeping the triangle the result came from.
+template <class Closest, class Result> struct ClosestWithTriangle : Closest
+{
+    using Closest::Closest;
+    int triangle = 0;
+    btScalar addSingleResult(Result& result, bool normalInWorldSpace) override
+    {
+        triangle = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : 0;
+        return Closest::addSingleResult(result, normalInWorldSpace);
+    }
+};
+
+// A ray a query can run: finite origin and direction, a distance from 0 to +infinity.
+bool IsQueryRay(const KitRay& ray, float maxDistance);
+
+// Whether two stand-alone collision objects touch or interpenetrate.
+bool ObjectsOverlap(btCollisionWorld& world, btCollisionObject& a, btCollisionObject& b);
 
 class BulletKitSDK final : public KitSDK
 {

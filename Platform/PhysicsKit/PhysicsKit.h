@@ -5,8 +5,8 @@
 // by index (0 is the scene's default material). Kit objects point back to engine objects through
 // their user data.
 //
-// Sections: values and descriptors · output stream and allocator · material · shape · actor ·
-// scene · SDK · back ends. Meshes and cooking: KitMeshes.h.
+// Sections: values and descriptors · output stream and allocator · material · query records · shape ·
+// actor · scene · SDK · back ends. Meshes and cooking: KitMeshes.h.
 //
 // Descriptors start from the kit's defaults; a create call validates its descriptor and refuses a
 // bad one with null, reporting why through the SDK's output stream. The caller owns what it
@@ -235,6 +235,58 @@ protected:
     virtual ~KitMaterial() = default;
 };
 
+// ---- query records ----------------------------------------------------------------------------------
+// Queries run on the caller's thread against the shapes of one scene; a 32-bit groups mask selects
+// shapes by collision group (bit n: group n). Any argument that is not finite, but for an infinite
+// distance, answers no hit.
+class KitShape;
+
+struct KitRay
+{
+    KitVec3 origin;
+    KitVec3 direction; // of unit length
+};
+
+struct KitRaycastHit
+{
+    KitShape* shape = nullptr;
+    KitVec3 worldImpact;
+    KitVec3 worldNormal;
+    unsigned faceID = 0;   // the triangle of a triangle-mesh shape, else 0
+    float distance = 0.0f; // from the ray's origin
+    // Inside a triangle-mesh shape's triangle: the weights of its second and third corners.
+    float u = 0.0f, v = 0.0f;
+};
+
+struct KitSweepHit
+{
+    KitShape* hitShape = nullptr;
+    KitVec3 point;
+    KitVec3 normal;
+    unsigned faceID = 0;
+    float t = 0.0f; // the fraction of the motion swept before the hit
+};
+
+class KitRaycastReport
+{
+public:
+    // One hit of an all-hits raycast; false stops the query.
+    virtual bool OnHit(const KitRaycastHit& hit) = 0;
+
+protected:
+    ~KitRaycastReport() = default;
+};
+
+class KitShapeReport
+{
+public:
+    // One shape of an overlap query; false stops the query.
+    virtual bool OnShape(KitShape& shape) = 0;
+
+protected:
+    ~KitShapeReport() = default;
+};
+
 // ---- shape ------------------------------------------------------------------------------------------------
 class KitShape
 {
@@ -262,6 +314,8 @@ public:
     virtual KitConvexMesh* GetConvexMesh() const = 0;
     virtual KitTriangleMesh* GetTriangleMesh() const = 0;
     virtual unsigned GetMeshFlags() const = 0;
+    // This shape alone against a ray, within the distance (raycasting flag and group not consulted).
+    virtual bool Raycast(const KitRay& ray, float maxDistance, KitRaycastHit& hit) const = 0;
 
 protected:
     virtual ~KitShape() = default;
@@ -418,6 +472,20 @@ public:
     virtual KitTriggerReport* GetUserTriggerReport() const = 0;
     virtual void SetUserNotify(KitNotify* notify) = 0;
     virtual KitNotify* GetUserNotify() const = 0;
+
+    // ---- queries (records above); shapes with kKitShapeDisableRaycasting are unseen by raycasts ----
+    virtual bool RaycastAnyShape(const KitRay& ray, float maxDistance, unsigned groups) = 0;
+    virtual bool RaycastClosestShape(const KitRay& ray, float maxDistance, unsigned groups, KitRaycastHit& hit) = 0;
+    // Every hit shape, in no particular order; the number reported.
+    virtual int RaycastAllShapes(const KitRay& ray, float maxDistance, unsigned groups, KitRaycastReport& report) = 0;
+    // The capsule between the two points swept along the motion: the closest hit, or with `allHits`
+    // up to `maxHits` hits (one per shape, nearest first); the number written.
+    virtual int LinearCapsuleSweep(const KitVec3& point0, const KitVec3& point1, float radius, const KitVec3& motion,
+                                   unsigned groups, bool allHits, KitSweepHit* hits, int maxHits) = 0;
+    virtual bool CheckOverlapSphere(const KitVec3& centre, float radius, unsigned groups) = 0;
+    virtual bool CheckOverlapCapsule(const KitVec3& point0, const KitVec3& point1, float radius, unsigned groups) = 0;
+    // Every shape overlapping the sphere; the number reported.
+    virtual int OverlapSphereShapes(const KitVec3& centre, float radius, unsigned groups, KitShapeReport& report) = 0;
 
 protected:
     virtual ~KitScene() = default;

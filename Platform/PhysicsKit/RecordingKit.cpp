@@ -25,6 +25,13 @@ void Record(const char* format, ...)
     RecordingKit::Calls().push_back(line);
 }
 
+void RecordRay(const char* call, const KitRay& ray, float maxDistance, unsigned groups)
+{
+    Record("%s((%g, %g, %g), (%g, %g, %g), %g, 0x%X)", call, double(ray.origin.x), double(ray.origin.y),
+           double(ray.origin.z), double(ray.direction.x), double(ray.direction.y), double(ray.direction.z),
+           double(maxDistance), groups);
+}
+
 class RecordingMaterial final : public KitMaterial
 {
 public:
@@ -95,6 +102,11 @@ public:
     KitConvexMesh* GetConvexMesh() const override { return m_Desc.convexMesh; }
     KitTriangleMesh* GetTriangleMesh() const override { return m_Desc.triangleMesh; }
     unsigned GetMeshFlags() const override { return m_Desc.meshFlags; }
+    bool Raycast(const KitRay& ray, float maxDistance, KitRaycastHit&) const override
+    {
+        RecordRay("Shape.Raycast", ray, maxDistance, 0);
+        return false;
+    }
 
 private:
     RecordingActor& m_Actor;
@@ -332,9 +344,55 @@ public:
     void SetUserNotify(KitNotify* notify) override { m_Notify = notify; }
     KitNotify* GetUserNotify() const override { return m_Notify; }
 
+    // Queries: logged, nothing is ever hit.
+    bool RaycastAnyShape(const KitRay& ray, float maxDistance, unsigned groups) override
+    {
+        RecordRay(SceneCall("RaycastAnyShape").c_str(), ray, maxDistance, groups);
+        return false;
+    }
+    bool RaycastClosestShape(const KitRay& ray, float maxDistance, unsigned groups, KitRaycastHit&) override
+    {
+        RecordRay(SceneCall("RaycastClosestShape").c_str(), ray, maxDistance, groups);
+        return false;
+    }
+    int RaycastAllShapes(const KitRay& ray, float maxDistance, unsigned groups, KitRaycastReport&) override
+    {
+        RecordRay(SceneCall("RaycastAllShapes").c_str(), ray, maxDistance, groups);
+        return 0;
+    }
+    int LinearCapsuleSweep(const KitVec3& point0, const KitVec3& point1, float radius, const KitVec3& motion,
+                           unsigned groups, bool allHits, KitSweepHit*, int maxHits) override
+    {
+        Record("Scene%d.LinearCapsuleSweep((%g, %g, %g), (%g, %g, %g), %g, (%g, %g, %g), 0x%X, %d, %d)", m_Number,
+               double(point0.x), double(point0.y), double(point0.z), double(point1.x), double(point1.y),
+               double(point1.z), double(radius), double(motion.x), double(motion.y), double(motion.z), groups,
+               int(allHits), maxHits);
+        return 0;
+    }
+    bool CheckOverlapSphere(const KitVec3& c, float radius, unsigned groups) override
+    {
+        Record("Scene%d.CheckOverlapSphere((%g, %g, %g), %g, 0x%X)", m_Number, double(c.x), double(c.y), double(c.z),
+               double(radius), groups);
+        return false;
+    }
+    bool CheckOverlapCapsule(const KitVec3& p0, const KitVec3& p1, float radius, unsigned groups) override
+    {
+        Record("Scene%d.CheckOverlapCapsule((%g, %g, %g), (%g, %g, %g), %g, 0x%X)", m_Number, double(p0.x),
+               double(p0.y), double(p0.z), double(p1.x), double(p1.y), double(p1.z), double(radius), groups);
+        return false;
+    }
+    int OverlapSphereShapes(const KitVec3& c, float radius, unsigned groups, KitShapeReport&) override
+    {
+        Record("Scene%d.OverlapSphereShapes((%g, %g, %g), %g, 0x%X)", m_Number, double(c.x), double(c.y), double(c.z),
+               double(radius), groups);
+        return 0;
+    }
+
     void Queue(std::function<void()> deliver) { m_Queued.push_back(std::move(deliver)); }
 
 private:
+    std::string SceneCall(const char* name) const { return "Scene" + std::to_string(m_Number) + "." + name; }
+
     int m_Number;
     KitVec3 m_Gravity;
     unsigned m_GroupMasks[32];
