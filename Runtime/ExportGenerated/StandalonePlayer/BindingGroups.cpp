@@ -20,6 +20,7 @@ const BindingGroup kBindingGroups[] = {
     {"ZeltaEngineInput", &Export_ZeltaEngineInput},
     {"ZeltaEngineApplication", &Export_ZeltaEngineApplication},
     {"ZeltaEngineAudio", &Export_ZeltaEngineAudio},
+    {"ZeltaEnginePhysics", &Export_ZeltaEnginePhysics},
 };
 } // namespace
 

@@ -1,0 +1,76 @@
+using System;
+using ZeltaEngine;
+
+namespace TestGame
+{
+    // Queries as scripts make them, over colliders the test builds natively; each answers with a text.
+    public static class PhysicsFixture
+    {
+        static string Describe(bool found, RaycastHit hit)
+        {
+            return found + " " + (hit.collider == null ? "null" : hit.collider.GetInstanceID().ToString()) + " " +
+                   hit.distance.ToString("0.0000");
+        }
+
+        // A ray straight down from (0, 10, 0) whose direction has the given length.
+        public static string RaycastDown(float length)
+        {
+            RaycastHit hit;
+            bool found = Physics.Raycast(new Vector3(0, 10, 0), new Vector3(0, -length, 0), out hit);
+            bool test = Physics.Raycast(new Vector3(0, 10, 0), new Vector3(0, -length, 0));
+            return Describe(found, hit) + " " + test + " " + Physics.RaycastAll(new Vector3(0, 10, 0), new Vector3(0, -length, 0)).Length;
+        }
+
+        // Whether the hits of two all-hit queries are distinct arrays whose colliders are the given wrapper.
+        public static string RaycastAllTwice(Collider expected)
+        {
+            RaycastHit[] first = Physics.RaycastAll(new Ray(new Vector3(0, 10, 0), new Vector3(0, -1, 0)));
+            RaycastHit[] second = Physics.RaycastAll(new Ray(new Vector3(0, 10, 0), new Vector3(0, -1, 0)));
+            RaycastHit[] none = Physics.RaycastAll(new Vector3(50, 10, 0), new Vector3(0, -1, 0));
+            return first.Length + " " + second.Length + " " + object.ReferenceEquals(first, second) + " " +
+                   object.ReferenceEquals(first[0].collider, expected) + " " + (none == null ? "null" : none.Length.ToString());
+        }
+
+        public static string ColliderRaycast(Collider collider)
+        {
+            RaycastHit hit;
+            bool found = collider.Raycast(new Ray(new Vector3(0, 10, 0), new Vector3(0, -1, 0)), out hit, 100.0f);
+            bool missed = collider.Raycast(new Ray(new Vector3(0, 10, 0), new Vector3(0, 1, 0)), out hit, 100.0f);
+            RaycastHit scene;
+            Physics.Raycast(new Vector3(0, 10, 0), new Vector3(0, -1, 0), out scene);
+            return found + " " + object.ReferenceEquals(scene.collider, collider) + " " + missed + " " + (hit.collider == null);
+        }
+
+        public static string Sweeps(Collider expected)
+        {
+            RaycastHit hit;
+            bool found = Physics.SphereCast(new Vector3(0, 10, 0), 0.5f, new Vector3(0, -2, 0), out hit);
+            RaycastHit[] all = Physics.CapsuleCastAll(new Vector3(0, 10, 0), new Vector3(0, 11, 0), 0.5f, new Vector3(0, -1, 0));
+            Collider[] overlapping = Physics.OverlapSphere(new Vector3(0, 0, 0), 0.1f);
+            return Describe(found, hit) + " " + all.Length + " " + Physics.CheckSphere(new Vector3(0, 0, 0), 0.1f) + " " +
+                   Physics.CheckCapsule(new Vector3(0, 5, 0), new Vector3(0, 6, 0), 0.5f) + " " + overlapping.Length + " " +
+                   object.ReferenceEquals(overlapping[0], expected) + " " + hit.textureCoord.x + "," + hit.textureCoord.y;
+        }
+
+        public static string Settings()
+        {
+            Physics.penetrationPenaltyForce = 5;
+            Physics.gravity = new Vector3(0, -3, 0);
+            Physics.IgnoreLayerCollision(8, 9);
+            return Physics.penetrationPenaltyForce + " " + Physics.gravity.y + " " + Physics.GetIgnoreLayerCollision(9, 8);
+        }
+
+        public static string IgnoreNull(Collider collider)
+        {
+            try
+            {
+                Physics.IgnoreCollision(collider, null);
+                return "no exception";
+            }
+            catch (Exception e)
+            {
+                return e.GetType().Name;
+            }
+        }
+    }
+}

@@ -1,0 +1,70 @@
+// The physics group as scripts use it: queries over colliders built natively, the direction check,
+// hit records naming collider wrappers, and settings.
+
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+class PhysicsBindings : public BindingTest
+{
+protected:
+    void SetUp() override
+    {
+        BindingTest::SetUp();
+        EnsureManager(ManagerContext::kPhysicsManager, ClassID(PhysicsManager));
+        m_Ground = &NewGameObject("Ground");
+        m_Ground->QueryComponent<Transform>()->SetPosition(Vector3f(0, -0.5f, 0));
+        m_Box = static_cast<BoxCollider*>(AddComponent(*m_Ground, ClassID(BoxCollider)));
+        m_Box->SetSize(Vector3f(4, 1, 4));
+    }
+    void TearDown() override
+    {
+        DestroyObjectHighLevel(m_Ground);
+        GetPhysicsManager().SetGravity(Vector3f(0, -9.81f, 0));
+        GetPhysicsManager().IgnoreLayerCollision(8, 9, false);
+    }
+    MonoObject* Box() { return ObjectToScriptingObject(m_Box); }
+
+    GameObject* m_Ground = nullptr;
+    BoxCollider* m_Box = nullptr;
+};
+} // namespace
+
+TEST_F(PhysicsBindings, ShortDirectionsRunNoQueryLongerOnesDo)
+{
+    const std::string id = std::to_string(m_Box->GetInstanceID());
+    struct Case
+    {
+        float length;
+        std::string expected;
+    } const cases[] = {
+        {0.0f, "False null 0.0000 False 0"},
+        {1e-5f, "False null 0.0000 False 0"},
+        {1e-4f, "True " + id + " 10.0000 True 1"},
+        {3.0f, "True " + id + " 10.0000 True 1"},
+    };
+    for (const Case& c : cases)
+    {
+        float length = c.length;
+        EXPECT_EQ(Call("PhysicsFixture", "RaycastDown", {&length}), c.expected) << c.length;
+    }
+}
+
+TEST_F(PhysicsBindings, HitsNameTheCollidersOwnWrapperInFreshArrays)
+{
+    EXPECT_EQ(Call("PhysicsFixture", "RaycastAllTwice", {Box()}), "1 1 False True 0");
+    EXPECT_EQ(Call("PhysicsFixture", "ColliderRaycast", {Box()}), "True True False True");
+    const std::string id = std::to_string(m_Box->GetInstanceID());
+    EXPECT_EQ(Call("PhysicsFixture", "Sweeps", {Box()}), "True " + id + " 9.5000 1 True False 1 True 0,0");
+}
+
+TEST_F(PhysicsBindings, SettingsReachTheManager)
+{
+    EXPECT_EQ(Call("PhysicsFixture", "Settings"), "0 -3 True");
+    EXPECT_EQ(GetPhysicsManager().GetGravity().y, -3.0f);
+    EXPECT_TRUE(GetPhysicsManager().GetIgnoreLayerCollision(8, 9));
+    EXPECT_EQ(Call("PhysicsFixture", "IgnoreNull", {Box()}), "NullReferenceException");
+}
