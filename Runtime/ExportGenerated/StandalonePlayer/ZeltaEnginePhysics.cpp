@@ -4,6 +4,7 @@
 #include "PlatformDependent/Linux/MonoFunctions.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -250,8 +251,7 @@ Vector2f RaycastHit_CUSTOM_INTERNAL_CALL_CalculateRaycastTexCoord(MonoObject* co
                                     channel);
 }
 
-// ---- Rigidbody
-// ---------------------------------------------------------------------------------------------
+// ---- Rigidbody -------------------------------------------------------------------------------------------
 Rigidbody& Body(MonoObject* self)
 {
     return ResolveSelf<Rigidbody>(self);
@@ -485,8 +485,48 @@ void Rigidbody_CUSTOM_INTERNAL_CALL_WakeUp(MonoObject* self)
     Body(self).WakeUp();
 }
 
-// ---- colliders
-// -----------------------------------------------------------------------------------------------
+// ---- ConstantForce: the vectors are only stored, for the next fixed step --------------------------------
+void ConstantForce_CUSTOM_INTERNAL_get_force(MonoObject* self, Vector3f* value)
+{
+    *value = ResolveSelf<ConstantForce>(self).GetForce();
+}
+
+void ConstantForce_CUSTOM_INTERNAL_set_force(MonoObject* self, const Vector3f* value)
+{
+    ResolveSelf<ConstantForce>(self).SetForce(*value);
+}
+
+void ConstantForce_CUSTOM_INTERNAL_get_relativeForce(MonoObject* self, Vector3f* value)
+{
+    *value = ResolveSelf<ConstantForce>(self).GetRelativeForce();
+}
+
+void ConstantForce_CUSTOM_INTERNAL_set_relativeForce(MonoObject* self, const Vector3f* value)
+{
+    ResolveSelf<ConstantForce>(self).SetRelativeForce(*value);
+}
+
+void ConstantForce_CUSTOM_INTERNAL_get_torque(MonoObject* self, Vector3f* value)
+{
+    *value = ResolveSelf<ConstantForce>(self).GetTorque();
+}
+
+void ConstantForce_CUSTOM_INTERNAL_set_torque(MonoObject* self, const Vector3f* value)
+{
+    ResolveSelf<ConstantForce>(self).SetTorque(*value);
+}
+
+void ConstantForce_CUSTOM_INTERNAL_get_relativeTorque(MonoObject* self, Vector3f* value)
+{
+    *value = ResolveSelf<ConstantForce>(self).GetRelativeTorque();
+}
+
+void ConstantForce_CUSTOM_INTERNAL_set_relativeTorque(MonoObject* self, const Vector3f* value)
+{
+    ResolveSelf<ConstantForce>(self).SetRelativeTorque(*value);
+}
+
+// ---- colliders -------------------------------------------------------------------------------------------
 ScriptingBool Collider_Get_enabled(MonoObject* self)
 {
     return ResolveSelf<Collider>(self).GetEnabled() ? 1 : 0;
@@ -693,6 +733,14 @@ const char* const kPhysicsBindingNames[] = {
     "ZeltaEngine.Rigidbody::INTERNAL_CALL_Sleep",
     "ZeltaEngine.Rigidbody::INTERNAL_CALL_IsSleeping",
     "ZeltaEngine.Rigidbody::INTERNAL_CALL_WakeUp",
+    "ZeltaEngine.ConstantForce::INTERNAL_get_force",
+    "ZeltaEngine.ConstantForce::INTERNAL_set_force",
+    "ZeltaEngine.ConstantForce::INTERNAL_get_relativeForce",
+    "ZeltaEngine.ConstantForce::INTERNAL_set_relativeForce",
+    "ZeltaEngine.ConstantForce::INTERNAL_get_torque",
+    "ZeltaEngine.ConstantForce::INTERNAL_set_torque",
+    "ZeltaEngine.ConstantForce::INTERNAL_get_relativeTorque",
+    "ZeltaEngine.ConstantForce::INTERNAL_set_relativeTorque",
     "ZeltaEngine.Collider::get_enabled",
     "ZeltaEngine.Collider::set_enabled",
     "ZeltaEngine.Collider::get_attachedRigidbody",
@@ -798,6 +846,14 @@ const void* const kPhysicsBindingFunctions[] = {
     BINDING_FUNCTION(Rigidbody_CUSTOM_INTERNAL_CALL_Sleep),
     BINDING_FUNCTION(Rigidbody_CUSTOM_INTERNAL_CALL_IsSleeping),
     BINDING_FUNCTION(Rigidbody_CUSTOM_INTERNAL_CALL_WakeUp),
+    BINDING_FUNCTION(ConstantForce_CUSTOM_INTERNAL_get_force),
+    BINDING_FUNCTION(ConstantForce_CUSTOM_INTERNAL_set_force),
+    BINDING_FUNCTION(ConstantForce_CUSTOM_INTERNAL_get_relativeForce),
+    BINDING_FUNCTION(ConstantForce_CUSTOM_INTERNAL_set_relativeForce),
+    BINDING_FUNCTION(ConstantForce_CUSTOM_INTERNAL_get_torque),
+    BINDING_FUNCTION(ConstantForce_CUSTOM_INTERNAL_set_torque),
+    BINDING_FUNCTION(ConstantForce_CUSTOM_INTERNAL_get_relativeTorque),
+    BINDING_FUNCTION(ConstantForce_CUSTOM_INTERNAL_set_relativeTorque),
     BINDING_FUNCTION(Collider_Get_enabled),
     BINDING_FUNCTION(Collider_Set_enabled),
     BINDING_FUNCTION(Collider_Get_attachedRigidbody),

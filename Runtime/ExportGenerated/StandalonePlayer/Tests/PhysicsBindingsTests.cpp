@@ -2,7 +2,9 @@
 // hit records naming collider wrappers, and settings.
 
 #include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -67,4 +69,13 @@ TEST_F(PhysicsBindings, SettingsReachTheManager)
     EXPECT_EQ(GetPhysicsManager().GetGravity().y, -3.0f);
     EXPECT_TRUE(GetPhysicsManager().GetIgnoreLayerCollision(8, 9));
     EXPECT_EQ(Call("PhysicsFixture", "IgnoreNull", {Box()}), "NullReferenceException");
+}
+
+TEST_F(PhysicsBindings, ConstantForceIsTypedAndStoresItsVectors)
+{
+    AddComponent(*m_Ground, ClassID(Rigidbody));
+    ConstantForce& force = *static_cast<ConstantForce*>(AddComponent(*m_Ground, ClassID(ConstantForce)));
+    force.SetForce(Vector3f(0, 7, 0));
+    EXPECT_EQ(Call("PhysicsFixture", "SetTorque", {ObjectToScriptingObject(m_Ground)}), "ConstantForce 2 7");
+    EXPECT_EQ(force.GetRelativeTorque().y, 2.0f);
 }

@@ -60,6 +60,14 @@ namespace TestGame
             return Physics.penetrationPenaltyForce + " " + Physics.gravity.y + " " + Physics.GetIgnoreLayerCollision(9, 8);
         }
 
+        // The typed shortcut, and a vector stored through it.
+        public static string SetTorque(GameObject gameObject)
+        {
+            ConstantForce force = gameObject.constantForce;
+            force.relativeTorque = new Vector3(0, 2, 0);
+            return force.GetType().Name + " " + force.relativeTorque.y + " " + force.force.y;
+        }
+
         public static string IgnoreNull(Collider collider)
         {
             try
