@@ -78,6 +78,8 @@ public:
     void CreateIfActive(const Rigidbody* ignoreRigidbody);
     Rigidbody* FindNewAttachedRigidbody(const Rigidbody* ignoreRigidbody) const;
     void UpdateAttachedRigidbodyMass();
+    // Whether the shape shares its body's mass: triggers and raycast probes do not.
+    bool CountsForMass() const;
 
 protected:
     ~Collider() override;

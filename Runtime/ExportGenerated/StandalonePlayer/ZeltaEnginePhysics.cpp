@@ -7,6 +7,7 @@
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/RaycastCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
@@ -659,6 +660,16 @@ void MeshCollider_Set_smoothSphereCollisions(MonoObject* self, ScriptingBool val
     ResolveSelf<MeshCollider>(self).SetSmoothSphereCollisions(ScriptingBoolIsTrue(value));
 }
 
+float RaycastCollider_Get_length(MonoObject* self)
+{
+    return ResolveSelf<RaycastCollider>(self).GetLength();
+}
+
+void RaycastCollider_Set_length(MonoObject* self, float value)
+{
+    ResolveSelf<RaycastCollider>(self).SetLength(value);
+}
+
 const char* const kPhysicsBindingNames[] = {
     "ZeltaEngine.Physics::INTERNAL_get_gravity",
     "ZeltaEngine.Physics::INTERNAL_set_gravity",
@@ -769,6 +780,10 @@ const char* const kPhysicsBindingNames[] = {
     "ZeltaEngine.CapsuleCollider::set_height",
     "ZeltaEngine.CapsuleCollider::get_direction",
     "ZeltaEngine.CapsuleCollider::set_direction",
+    "ZeltaEngine.RaycastCollider::INTERNAL_get_center",
+    "ZeltaEngine.RaycastCollider::INTERNAL_set_center",
+    "ZeltaEngine.RaycastCollider::get_length",
+    "ZeltaEngine.RaycastCollider::set_length",
     nullptr,
 };
 
@@ -882,6 +897,10 @@ const void* const kPhysicsBindingFunctions[] = {
     BINDING_FUNCTION(CapsuleCollider_Set_height),
     BINDING_FUNCTION(CapsuleCollider_Get_direction),
     BINDING_FUNCTION(CapsuleCollider_Set_direction),
+    BINDING_FUNCTION(GetCenter<RaycastCollider>),
+    BINDING_FUNCTION(SetCenter<RaycastCollider>),
+    BINDING_FUNCTION(RaycastCollider_Get_length),
+    BINDING_FUNCTION(RaycastCollider_Set_length),
     nullptr,
 };
 static_assert(std::size(kPhysicsBindingNames) == std::size(kPhysicsBindingFunctions));

@@ -216,7 +216,8 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                                               "set_smoothSphereCollisions"}),
                      Qualify("CapsuleCollider", {"INTERNAL_get_center", "INTERNAL_set_center", "get_radius",
                                                  "set_radius", "get_height", "set_height", "get_direction",
-                                                 "set_direction"})}),
+                                                 "set_direction"}),
+                     Qualify("RaycastCollider", {"INTERNAL_get_center", "INTERNAL_set_center", "get_length", "set_length"})}),
     };
     const std::vector<std::vector<RecordedCall>> groups = RecordEveryGroup();
     ASSERT_EQ(groups.size(), expected.size());
