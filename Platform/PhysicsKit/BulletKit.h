@@ -277,8 +277,11 @@ private:
     std::map<ActorPair, TouchingPair> FindTouchingPairs();
     std::map<ShapePair, bool> FindTriggerOverlaps();
     bool HasTriggerShapes() const;
-    // Shapes of the groups whose actors' bounds the segment or the box meets.
-    std::vector<BulletKitShape*> ShapesAlongRay(const btVector3& from, const btVector3& to, unsigned groups);
+    // Shapes of the groups whose actors' bounds the segment or the box meets; along a segment each
+    // bound may first be grown by a reach (a swept shape's own box about its centre).
+    std::vector<BulletKitShape*> ShapesAlongRay(const btVector3& from, const btVector3& to, unsigned groups,
+                                                const btVector3& reachMinimum = btVector3(0, 0, 0),
+                                                const btVector3& reachMaximum = btVector3(0, 0, 0));
     std::vector<BulletKitShape*> ShapesInBox(const btVector3& minimum, const btVector3& maximum, unsigned groups);
     // Ray visits for the three raycasts: each hit shape in turn until `visit` returns false.
     template <class Visit> int VisitRayHits(const KitRay& ray, float maxDistance, unsigned groups, Visit visit);

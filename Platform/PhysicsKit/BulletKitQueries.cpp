@@ -66,7 +66,8 @@ bool IsQueryRay(const KitRay& ray, float maxDistance)
 }
 
 std::vector<BulletKitShape*> BulletKitScene::ShapesAlongRay(const btVector3& from, const btVector3& to,
-                                                            unsigned groups)
+                                                            unsigned groups, const btVector3& reachMinimum,
+                                                            const btVector3& reachMaximum)
 {
     CandidateActors candidates;
     const btVector3 direction = (to - from).normalized();
@@ -76,7 +77,7 @@ std::vector<BulletKitShape*> BulletKitScene::ShapesAlongRay(const btVector3& fro
         candidates.m_signs[axis] = candidates.m_rayDirectionInverse[axis] < 0;
     }
     candidates.m_lambda_max = direction.dot(to - from);
-    m_Broadphase.rayTest(from, to, candidates);
+    m_Broadphase.rayTest(from, to, candidates, reachMinimum, reachMaximum);
     return ShapesOfGroups(candidates.actors, groups);
 }
 
@@ -156,22 +157,27 @@ int BulletKitScene::LinearCapsuleSweep(const KitVec3& point0, const KitVec3& poi
     const QueryCapsule capsule(point0, point1, radius);
     btTransform end = capsule.pose;
     end.setOrigin(capsule.pose.getOrigin() + travel);
-    btVector3 startMinimum, startMaximum, endMinimum, endMaximum;
-    capsule.shape.getAabb(capsule.pose, startMinimum, startMaximum);
-    capsule.shape.getAabb(end, endMinimum, endMaximum);
-    startMinimum.setMin(endMinimum);
-    startMaximum.setMax(endMaximum);
+    // The broadphase walks the centre's path with every box grown by the capsule's own.
+    btVector3 reachMinimum, reachMaximum;
+    capsule.shape.getAabb(btTransform(capsule.pose.getBasis()), reachMinimum, reachMaximum);
 
+    typedef ClosestWithTriangle<btCollisionWorld::ClosestConvexResultCallback,
+                                btCollisionWorld::LocalConvexResult>
+        SweepResult;
+    // The closest hit only: one result shared by every shape, so that each cast stops at the best
+    // fraction so far.
+    SweepResult closest(capsule.pose.getOrigin(), end.getOrigin());
     std::vector<KitSweepHit> found;
-    for (BulletKitShape* shape : ShapesInBox(startMinimum, startMaximum, groups))
+    for (BulletKitShape* shape :
+         ShapesAlongRay(capsule.pose.getOrigin(), end.getOrigin(), groups, reachMinimum, reachMaximum))
     {
         btCollisionObject& object = shape->PlacedGhost();
-        ClosestWithTriangle<btCollisionWorld::ClosestConvexResultCallback,
-                            btCollisionWorld::LocalConvexResult>
-            result(capsule.pose.getOrigin(), end.getOrigin());
+        SweepResult own(capsule.pose.getOrigin(), end.getOrigin());
+        SweepResult& result = allHits ? own : closest;
+        const btScalar before = result.m_closestHitFraction;
         btCollisionWorld::objectQuerySingle(&capsule.shape, capsule.pose, end, &object, &shape->Collision(),
                                             object.getWorldTransform(), result, 0);
-        if (!result.hasHit())
+        if (!result.hasHit() || result.m_closestHitFraction >= before)
             continue;
         KitSweepHit hit;
         hit.hitShape = shape;
@@ -179,11 +185,14 @@ int BulletKitScene::LinearCapsuleSweep(const KitVec3& point0, const KitVec3& poi
         hit.normal = FromBullet(result.m_hitNormalWorld.normalized());
         hit.faceID = shape->GetType() == kKitShapeTriangleMesh ? unsigned(result.triangle) : 0;
         hit.t = float(result.m_closestHitFraction);
-        found.push_back(hit);
+        if (allHits || found.empty())
+            found.push_back(hit);
+        else
+            found[0] = hit;
     }
     std::sort(found.begin(), found.end(),
               [](const KitSweepHit& a, const KitSweepHit& b) { return a.t < b.t; });
-    const int count = std::min(int(found.size()), allHits ? maxHits : 1);
+    const int count = std::min(int(found.size()), maxHits);
     std::copy(found.begin(), found.begin() + count, hits);
     return count;
 }
