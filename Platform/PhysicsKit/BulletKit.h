@@ -149,6 +149,19 @@ public:
     void AddTorque(const KitVec3& torque, int mode) override;
     KitVec3 GetPointVelocity(const KitVec3& point) const override;
     void SaveBodyToDesc(KitBodyDesc& desc) const override;
+    unsigned GetActorFlags() const override { return m_ActorFlags; }
+    void SetActorFlag(unsigned flag, bool value) override;
+    KitQuat GetCMassLocalOrientation() const override { return m_MassOrientation; }
+    void SetCMassOffsetLocalOrientation(const KitQuat& rotation) override { m_MassOrientation = rotation; }
+    int GetSolverIterationCount() const override { return m_SolverIterationCount; }
+    void SetSolverIterationCount(int count) override;
+    float GetSleepLinearVelocity() const override;
+    void SetSleepLinearVelocity(float velocity) override;
+    float GetSleepAngularVelocity() const override;
+    void SetSleepAngularVelocity(float velocity) override;
+    float GetMaxAngularVelocity() const override;
+    void SetMaxAngularVelocity(float velocity) override { m_MaxAngularVelocity = velocity < 0.0f ? -1.0f : velocity; }
+    int LinearSweep(const KitVec3& motion, bool allHits, KitSweepHit* hits, int maxHits) override;
 
     // btMotionState: kinematic bodies take their pose from the actor's target each step.
     void getWorldTransform(btTransform& centreOfMass) const override;
@@ -192,8 +205,12 @@ private:
     void* m_UserData;
     int m_Group;
     bool m_IsDynamic;
-    int m_SolverIterationCount;
+    int m_SolverIterationCount; // kept: Bullet's solver iterates for the whole world
     float m_MaxAngularVelocity; // < 0: the SDK's
+    float m_SleepLinearVelocity;  // < 0: the SDK's
+    float m_SleepAngularVelocity; // < 0: the SDK's
+    unsigned m_ActorFlags;        // KitActorFlags; cone friction is kept, Bullet has one friction model
+    KitQuat m_MassOrientation;    // kept: the body's inertia stays on the actor's axes
     // Unbounded coefficients of dv/dt = -damping * v, applied by the kit once per step as the factor
     // exp(-damping * dt); Bullet's own damping (clamped to [0, 1]) stays off.
     float m_LinearDamping;
@@ -242,6 +259,10 @@ public:
     bool CheckOverlapSphere(const KitVec3& centre, float radius, unsigned groups) override;
     bool CheckOverlapCapsule(const KitVec3& point0, const KitVec3& point1, float radius, unsigned groups) override;
     int OverlapSphereShapes(const KitVec3& centre, float radius, unsigned groups, KitShapeReport& report) override;
+    // A convex shape cast from a pose along the travel against the shapes of the groups (not those of
+    // `ignored`): every hit shape, or the closest only, in no order.
+    std::vector<KitSweepHit> SweepConvex(const btConvexShape& shape, const btTransform& from, const btVector3& travel,
+                                         unsigned groups, bool allHits, const BulletKitActor* ignored);
 
     // btOverlapFilterCallback
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;

@@ -145,6 +145,62 @@ int BulletKitScene::RaycastAllShapes(const KitRay& ray, float maxDistance, unsig
                         [&report](const KitRaycastHit& hit) { return report.OnHit(hit); });
 }
 
+std::vector<KitSweepHit> BulletKitScene::SweepConvex(const btConvexShape& shape, const btTransform& from,
+                                                     const btVector3& travel, unsigned groups, bool allHits,
+                                                     const BulletKitActor* ignored)
+{
+    btTransform to = from;
+    to.setOrigin(from.getOrigin() + travel);
+    // The broadphase walks the centre's path with every box grown by the swept shape's own.
+    btVector3 reachMinimum, reachMaximum;
+    shape.getAabb(btTransform(from.getBasis()), reachMinimum, reachMaximum);
+    typedef ClosestWithTriangle<btCollisionWorld::ClosestConvexResultCallback,
+                                btCollisionWorld::LocalConvexResult>
+        SweepResult;
+    // The closest hit only: one result shared by every shape, so that each cast stops at the best
+    // fraction so far.
+    SweepResult closest(from.getOrigin(), to.getOrigin());
+    std::vector<KitSweepHit> found;
+    for (BulletKitShape* target :
+         ShapesAlongRay(from.getOrigin(), to.getOrigin(), groups, reachMinimum, reachMaximum))
+    {
+        if (&target->Actor() == ignored)
+            continue;
+        btCollisionObject& object = target->PlacedGhost();
+        SweepResult own(from.getOrigin(), to.getOrigin());
+        SweepResult& result = allHits ? own : closest;
+        const btScalar before = result.m_closestHitFraction;
+        btCollisionWorld::objectQuerySingle(&shape, from, to, &object, &target->Collision(),
+                                            object.getWorldTransform(), result, 0);
+        if (!result.hasHit() || result.m_closestHitFraction >= before)
+            continue;
+        KitSweepHit hit;
+        hit.hitShape = target;
+        hit.point = FromBullet(result.m_hitPointWorld);
+        hit.normal = FromBullet(result.m_hitNormalWorld.normalized());
+        hit.faceID = target->GetType() == kKitShapeTriangleMesh ? unsigned(result.triangle) : 0;
+        hit.t = float(result.m_closestHitFraction);
+        if (allHits || found.empty())
+            found.push_back(hit);
+        else
+            found[0] = hit;
+    }
+    return found;
+}
+
+namespace
+{
+// The nearest hits first, at most the buffer's; the number written.
+int WriteSweepHits(std::vector<KitSweepHit>& found, KitSweepHit* hits, int maxHits)
+{
+    std::sort(found.begin(), found.end(),
+              [](const KitSweepHit& a, const KitSweepHit& b) { return a.t < b.t; });
+    const int count = std::min(int(found.size()), maxHits);
+    std::copy(found.begin(), found.begin() + count, hits);
+    return count;
+}
+} // namespace
+
 int BulletKitScene::LinearCapsuleSweep(const KitVec3& point0, const KitVec3& point1, float radius,
                                        const KitVec3& motion, unsigned groups, bool allHits,
                                        KitSweepHit* hits, int maxHits)
@@ -155,46 +211,42 @@ int BulletKitScene::LinearCapsuleSweep(const KitVec3& point0, const KitVec3& poi
     if (travel.length2() <= SIMD_EPSILON * SIMD_EPSILON)
         return 0;
     const QueryCapsule capsule(point0, point1, radius);
-    btTransform end = capsule.pose;
-    end.setOrigin(capsule.pose.getOrigin() + travel);
-    // The broadphase walks the centre's path with every box grown by the capsule's own.
-    btVector3 reachMinimum, reachMaximum;
-    capsule.shape.getAabb(btTransform(capsule.pose.getBasis()), reachMinimum, reachMaximum);
+    std::vector<KitSweepHit> found =
+        SweepConvex(capsule.shape, capsule.pose, travel, groups, allHits, nullptr);
+    return WriteSweepHits(found, hits, allHits ? maxHits : 1);
+}
 
-    typedef ClosestWithTriangle<btCollisionWorld::ClosestConvexResultCallback,
-                                btCollisionWorld::LocalConvexResult>
-        SweepResult;
-    // The closest hit only: one result shared by every shape, so that each cast stops at the best
-    // fraction so far.
-    SweepResult closest(capsule.pose.getOrigin(), end.getOrigin());
+// Each solid shape sweeps on its own; a shape met by several keeps its nearest hit.
+int BulletKitActor::LinearSweep(const KitVec3& motion, bool allHits, KitSweepHit* hits, int maxHits)
+{
+    const btVector3 travel = ToBullet(motion);
+    if (!IsFinite(motion) || maxHits <= 0 || travel.length2() <= SIMD_EPSILON * SIMD_EPSILON)
+        return 0;
     std::vector<KitSweepHit> found;
-    for (BulletKitShape* shape :
-         ShapesAlongRay(capsule.pose.getOrigin(), end.getOrigin(), groups, reachMinimum, reachMaximum))
+    for (const std::unique_ptr<BulletKitShape>& shape : m_Shapes)
     {
-        btCollisionObject& object = shape->PlacedGhost();
-        SweepResult own(capsule.pose.getOrigin(), end.getOrigin());
-        SweepResult& result = allHits ? own : closest;
-        const btScalar before = result.m_closestHitFraction;
-        btCollisionWorld::objectQuerySingle(&capsule.shape, capsule.pose, end, &object, &shape->Collision(),
-                                            object.getWorldTransform(), result, 0);
-        if (!result.hasHit() || result.m_closestHitFraction >= before)
+        if (shape->GetType() == kKitShapeTriangleMesh || shape->IsTrigger())
             continue;
-        KitSweepHit hit;
-        hit.hitShape = shape;
-        hit.point = FromBullet(result.m_hitPointWorld);
-        hit.normal = FromBullet(result.m_hitNormalWorld.normalized());
-        hit.faceID = shape->GetType() == kKitShapeTriangleMesh ? unsigned(result.triangle) : 0;
-        hit.t = float(result.m_closestHitFraction);
-        if (allHits || found.empty())
-            found.push_back(hit);
-        else
-            found[0] = hit;
+        for (const KitSweepHit& hit :
+             m_Scene.SweepConvex(static_cast<const btConvexShape&>(shape->Collision()), shape->WorldPose(),
+                                 travel, ~0u, allHits, this))
+        {
+            auto same =
+                std::find_if(found.begin(), found.end(),
+                             [&](const KitSweepHit& other) { return other.hitShape == hit.hitShape; });
+            if (same == found.end())
+                found.push_back(hit);
+            else if (hit.t < same->t)
+                *same = hit;
+        }
     }
-    std::sort(found.begin(), found.end(),
-              [](const KitSweepHit& a, const KitSweepHit& b) { return a.t < b.t; });
-    const int count = std::min(int(found.size()), maxHits);
-    std::copy(found.begin(), found.begin() + count, hits);
-    return count;
+    if (!allHits && found.size() > 1)
+    {
+        std::sort(found.begin(), found.end(),
+                  [](const KitSweepHit& a, const KitSweepHit& b) { return a.t < b.t; });
+        found.resize(1);
+    }
+    return WriteSweepHits(found, hits, maxHits);
 }
 
 template <class Visit>

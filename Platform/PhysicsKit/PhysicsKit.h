@@ -153,6 +153,12 @@ enum KitBodyFlags
     kKitBodyKinematic = 0x80
 };
 
+enum KitActorFlags
+{
+    kKitActorDisableCollision = 0x1, // its shapes meet nothing
+    kKitActorForceConeFriction = 0x20
+};
+
 enum KitForceMode
 {
     kKitForce = 0,               // mass × acceleration, over the next step
@@ -370,6 +376,23 @@ public:
     virtual KitVec3 GetPointVelocity(const KitVec3& point) const = 0;
     // The body's state as a descriptor (to carry it into another scene).
     virtual void SaveBodyToDesc(KitBodyDesc& desc) const = 0;
+    // Per-body settings. The sleep velocities and the angular-velocity cap read the SDK's values
+    // until set; a negative value given returns to them.
+    virtual unsigned GetActorFlags() const = 0;
+    virtual void SetActorFlag(unsigned flag, bool value) = 0; // KitActorFlags
+    virtual KitQuat GetCMassLocalOrientation() const = 0;     // the inertia tensor's axes
+    virtual void SetCMassOffsetLocalOrientation(const KitQuat& rotation) = 0;
+    virtual int GetSolverIterationCount() const = 0;
+    virtual void SetSolverIterationCount(int count) = 0; // 1..255
+    virtual float GetSleepLinearVelocity() const = 0;
+    virtual void SetSleepLinearVelocity(float velocity) = 0;
+    virtual float GetSleepAngularVelocity() const = 0;
+    virtual void SetSleepAngularVelocity(float velocity) = 0;
+    virtual float GetMaxAngularVelocity() const = 0;
+    virtual void SetMaxAngularVelocity(float velocity) = 0;
+    // Every solid shape of the actor swept along the motion against the other actors' shapes: the
+    // closest hit, or with `allHits` up to `maxHits` hits (one per shape met, nearest first).
+    virtual int LinearSweep(const KitVec3& motion, bool allHits, KitSweepHit* hits, int maxHits) = 0;
 
 protected:
     virtual ~KitActor() = default;

@@ -132,6 +132,8 @@ public:
             m_AngularVelocity = desc.body->angularVelocity;
             m_Mass = desc.body->mass;
             m_BodyFlags = desc.body->flags;
+            m_SolverIterationCount = desc.body->solverIterationCount;
+            m_MaxAngularVelocity = desc.body->maxAngularVelocity;
         }
     }
     void* GetUserData() const override { return m_UserData; }
@@ -229,9 +231,48 @@ public:
         desc.linearVelocity = m_LinearVelocity;
         desc.angularVelocity = m_AngularVelocity;
         desc.flags = m_BodyFlags;
+        desc.solverIterationCount = m_SolverIterationCount;
+        desc.maxAngularVelocity = m_MaxAngularVelocity;
+    }
+
+    unsigned GetActorFlags() const override { return m_ActorFlags; }
+    void SetActorFlag(unsigned flag, bool value) override
+    {
+        Record("Actor.SetActorFlag(0x%X, %d)", flag, int(value));
+        m_ActorFlags = value ? m_ActorFlags | flag : m_ActorFlags & ~flag;
+    }
+    KitQuat GetCMassLocalOrientation() const override { return m_MassOrientation; }
+    void SetCMassOffsetLocalOrientation(const KitQuat& q) override
+    {
+        Record("Actor.SetCMassOffsetLocalOrientation(%g, %g, %g, %g)", double(q.x), double(q.y), double(q.z),
+               double(q.w));
+        m_MassOrientation = q;
+    }
+    int GetSolverIterationCount() const override { return m_SolverIterationCount; }
+    void SetSolverIterationCount(int count) override
+    {
+        Record("Actor.SetSolverIterationCount(%d)", count);
+        m_SolverIterationCount = count;
+    }
+    float GetSleepLinearVelocity() const override { return m_SleepLinearVelocity; }
+    void SetSleepLinearVelocity(float velocity) override { m_SleepLinearVelocity = velocity; }
+    float GetSleepAngularVelocity() const override { return m_SleepAngularVelocity; }
+    void SetSleepAngularVelocity(float velocity) override { m_SleepAngularVelocity = velocity; }
+    float GetMaxAngularVelocity() const override { return m_MaxAngularVelocity; }
+    void SetMaxAngularVelocity(float velocity) override { m_MaxAngularVelocity = velocity; }
+    int LinearSweep(const KitVec3& m, bool allHits, KitSweepHit*, int maxHits) override
+    {
+        Record("Actor.LinearSweep((%g, %g, %g), %d, %d)", double(m.x), double(m.y), double(m.z), int(allHits), maxHits);
+        return 0;
     }
 
 private:
+    unsigned m_ActorFlags = 0;
+    KitQuat m_MassOrientation;
+    int m_SolverIterationCount = 4;
+    float m_SleepLinearVelocity = -1.0f;
+    float m_SleepAngularVelocity = -1.0f;
+    float m_MaxAngularVelocity = -1.0f;
     std::vector<std::unique_ptr<RecordingShape>> m_Shapes;
     void* m_UserData;
     int m_Group;

@@ -13,18 +13,10 @@
 namespace
 {
 const float kLargestFloat = std::numeric_limits<float>::max();
-// A sweep's motion must stay finite: an infinite sweep goes this far.
-const float kInfiniteSweepDistance = 1e6f;
-const int kMaxSweepHits = 128;
 
 float RayDistance(float distance)
 {
     return distance == std::numeric_limits<float>::infinity() ? kLargestFloat : distance;
-}
-
-float SweepDistance(float distance)
-{
-    return distance == std::numeric_limits<float>::infinity() ? kInfiniteSweepDistance : distance;
 }
 
 KitRay ToKitRay(const Ray& ray)
@@ -67,6 +59,11 @@ struct OverlapSphereReport final : KitShapeReport
     std::vector<Collider*>& colliders;
 };
 } // namespace
+
+float SweepLength(float distance)
+{
+    return distance == std::numeric_limits<float>::infinity() ? 1e6f : distance;
+}
 
 void ConvertRaycastHit(const KitRaycastHit& kitHit, RaycastHit& hit)
 {
@@ -123,7 +120,7 @@ bool PhysicsManager::CapsuleCast(const Vector3f& point1, const Vector3f& point2,
     KitScene* scene = GetPhysicsScene();
     if (scene == nullptr)
         return false;
-    const float length = SweepDistance(distance);
+    const float length = SweepLength(distance);
     KitSweepHit kitHit;
     if (scene->LinearCapsuleSweep(ToKitVector(point1), ToKitVector(point2), radius,
                                   ToKitVector(direction * length), UInt32(layerMask), false, &kitHit, 1) == 0)
@@ -141,7 +138,7 @@ const std::vector<RaycastHit>& PhysicsManager::CapsuleCastAll(const Vector3f& po
     KitScene* scene = GetPhysicsScene();
     if (scene == nullptr)
         return hits;
-    const float length = SweepDistance(distance);
+    const float length = SweepLength(distance);
     KitSweepHit kitHits[kMaxSweepHits];
     const int count = scene->LinearCapsuleSweep(ToKitVector(point1), ToKitVector(point2), radius,
                                                 ToKitVector(direction * length), UInt32(layerMask), true,

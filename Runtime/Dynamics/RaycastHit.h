@@ -24,3 +24,8 @@ struct RaycastHit
 void ConvertRaycastHit(const KitRaycastHit& kitHit, RaycastHit& hit);
 // The kit's sweep hit as an engine hit: the distance is the swept fraction times the sweep's length.
 void ConvertSweepHit(const KitSweepHit& kitHit, float sweepLength, RaycastHit& hit);
+
+// Sweeps report at most this many hits.
+const int kMaxSweepHits = 128;
+// A sweep's length for a query distance: an infinite one sweeps 1e6, as the motion must stay finite.
+float SweepLength(float distance);

@@ -486,6 +486,102 @@ void Rigidbody_CUSTOM_INTERNAL_CALL_WakeUp(MonoObject* self)
     Body(self).WakeUp();
 }
 
+void Rigidbody_CUSTOM_INTERNAL_CALL_SetDensity(MonoObject* self, float density)
+{
+    Body(self).SetDensity(density);
+}
+
+void Rigidbody_CUSTOM_INTERNAL_get_inertiaTensorRotation(MonoObject* self, Quaternionf* value)
+{
+    *value = Body(self).GetInertiaTensorRotation();
+}
+
+void Rigidbody_CUSTOM_INTERNAL_set_inertiaTensorRotation(MonoObject* self, const Quaternionf* value)
+{
+    Body(self).SetInertiaTensorRotation(*value);
+}
+
+ScriptingBool Rigidbody_Get_detectCollisions(MonoObject* self)
+{
+    return Body(self).GetDetectCollisions() ? 1 : 0;
+}
+
+void Rigidbody_Set_detectCollisions(MonoObject* self, ScriptingBool value)
+{
+    Body(self).SetDetectCollisions(ScriptingBoolIsTrue(value));
+}
+
+ScriptingBool Rigidbody_Get_useConeFriction(MonoObject* self)
+{
+    return Body(self).GetUseConeFriction() ? 1 : 0;
+}
+
+void Rigidbody_Set_useConeFriction(MonoObject* self, ScriptingBool value)
+{
+    Body(self).SetUseConeFriction(ScriptingBoolIsTrue(value));
+}
+
+int Rigidbody_Get_solverIterationCount(MonoObject* self)
+{
+    return Body(self).GetSolverIterationCount();
+}
+
+void Rigidbody_Set_solverIterationCount(MonoObject* self, int value)
+{
+    Body(self).SetSolverIterationCount(value);
+}
+
+float Rigidbody_Get_sleepVelocity(MonoObject* self)
+{
+    return Body(self).GetSleepVelocity();
+}
+
+void Rigidbody_Set_sleepVelocity(MonoObject* self, float value)
+{
+    Body(self).SetSleepVelocity(value);
+}
+
+float Rigidbody_Get_sleepAngularVelocity(MonoObject* self)
+{
+    return Body(self).GetSleepAngularVelocity();
+}
+
+void Rigidbody_Set_sleepAngularVelocity(MonoObject* self, float value)
+{
+    Body(self).SetSleepAngularVelocity(value);
+}
+
+float Rigidbody_Get_maxAngularVelocity(MonoObject* self)
+{
+    return Body(self).GetMaxAngularVelocity();
+}
+
+void Rigidbody_Set_maxAngularVelocity(MonoObject* self, float value)
+{
+    Body(self).SetMaxAngularVelocity(value);
+}
+
+// The direction is checked before the body is resolved: a null body with a zero direction raises nothing.
+ScriptingBool Rigidbody_CUSTOM_INTERNAL_CALL_SweepTest(MonoObject* self, const Vector3f* direction, RaycastHit* hit,
+                                                       float distance)
+{
+    StoreHitCollider(hit, nullptr);
+    Vector3f unit;
+    RaycastHit engineHit;
+    if (!UnitDirection(*direction, unit) || !Body(self).SweepTest(unit, distance, engineHit))
+        return 0;
+    WriteHit(engineHit, hit);
+    return 1;
+}
+
+MonoArray* Rigidbody_CUSTOM_INTERNAL_CALL_SweepTestAll(MonoObject* self, const Vector3f* direction, float distance)
+{
+    Vector3f unit;
+    if (!UnitDirection(*direction, unit))
+        return EmptyHitArray();
+    return HitsToScriptingArray(Body(self).SweepTestAll(unit, distance));
+}
+
 // ---- ConstantForce: the vectors are only stored, for the next fixed step --------------------------------
 void ConstantForce_CUSTOM_INTERNAL_get_force(MonoObject* self, Vector3f* value)
 {
@@ -744,6 +840,23 @@ const char* const kPhysicsBindingNames[] = {
     "ZeltaEngine.Rigidbody::INTERNAL_CALL_Sleep",
     "ZeltaEngine.Rigidbody::INTERNAL_CALL_IsSleeping",
     "ZeltaEngine.Rigidbody::INTERNAL_CALL_WakeUp",
+    "ZeltaEngine.Rigidbody::INTERNAL_CALL_SetDensity",
+    "ZeltaEngine.Rigidbody::INTERNAL_get_inertiaTensorRotation",
+    "ZeltaEngine.Rigidbody::INTERNAL_set_inertiaTensorRotation",
+    "ZeltaEngine.Rigidbody::get_detectCollisions",
+    "ZeltaEngine.Rigidbody::set_detectCollisions",
+    "ZeltaEngine.Rigidbody::get_useConeFriction",
+    "ZeltaEngine.Rigidbody::set_useConeFriction",
+    "ZeltaEngine.Rigidbody::get_solverIterationCount",
+    "ZeltaEngine.Rigidbody::set_solverIterationCount",
+    "ZeltaEngine.Rigidbody::get_sleepVelocity",
+    "ZeltaEngine.Rigidbody::set_sleepVelocity",
+    "ZeltaEngine.Rigidbody::get_sleepAngularVelocity",
+    "ZeltaEngine.Rigidbody::set_sleepAngularVelocity",
+    "ZeltaEngine.Rigidbody::get_maxAngularVelocity",
+    "ZeltaEngine.Rigidbody::set_maxAngularVelocity",
+    "ZeltaEngine.Rigidbody::INTERNAL_CALL_SweepTest",
+    "ZeltaEngine.Rigidbody::INTERNAL_CALL_SweepTestAll",
     "ZeltaEngine.ConstantForce::INTERNAL_get_force",
     "ZeltaEngine.ConstantForce::INTERNAL_set_force",
     "ZeltaEngine.ConstantForce::INTERNAL_get_relativeForce",
@@ -861,6 +974,23 @@ const void* const kPhysicsBindingFunctions[] = {
     BINDING_FUNCTION(Rigidbody_CUSTOM_INTERNAL_CALL_Sleep),
     BINDING_FUNCTION(Rigidbody_CUSTOM_INTERNAL_CALL_IsSleeping),
     BINDING_FUNCTION(Rigidbody_CUSTOM_INTERNAL_CALL_WakeUp),
+    BINDING_FUNCTION(Rigidbody_CUSTOM_INTERNAL_CALL_SetDensity),
+    BINDING_FUNCTION(Rigidbody_CUSTOM_INTERNAL_get_inertiaTensorRotation),
+    BINDING_FUNCTION(Rigidbody_CUSTOM_INTERNAL_set_inertiaTensorRotation),
+    BINDING_FUNCTION(Rigidbody_Get_detectCollisions),
+    BINDING_FUNCTION(Rigidbody_Set_detectCollisions),
+    BINDING_FUNCTION(Rigidbody_Get_useConeFriction),
+    BINDING_FUNCTION(Rigidbody_Set_useConeFriction),
+    BINDING_FUNCTION(Rigidbody_Get_solverIterationCount),
+    BINDING_FUNCTION(Rigidbody_Set_solverIterationCount),
+    BINDING_FUNCTION(Rigidbody_Get_sleepVelocity),
+    BINDING_FUNCTION(Rigidbody_Set_sleepVelocity),
+    BINDING_FUNCTION(Rigidbody_Get_sleepAngularVelocity),
+    BINDING_FUNCTION(Rigidbody_Set_sleepAngularVelocity),
+    BINDING_FUNCTION(Rigidbody_Get_maxAngularVelocity),
+    BINDING_FUNCTION(Rigidbody_Set_maxAngularVelocity),
+    BINDING_FUNCTION(Rigidbody_CUSTOM_INTERNAL_CALL_SweepTest),
+    BINDING_FUNCTION(Rigidbody_CUSTOM_INTERNAL_CALL_SweepTestAll),
     BINDING_FUNCTION(ConstantForce_CUSTOM_INTERNAL_get_force),
     BINDING_FUNCTION(ConstantForce_CUSTOM_INTERNAL_set_force),
     BINDING_FUNCTION(ConstantForce_CUSTOM_INTERNAL_get_relativeForce),

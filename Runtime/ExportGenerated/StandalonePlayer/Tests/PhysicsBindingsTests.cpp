@@ -79,3 +79,17 @@ TEST_F(PhysicsBindings, ConstantForceIsTypedAndStoresItsVectors)
     EXPECT_EQ(Call("PhysicsFixture", "SetTorque", {ObjectToScriptingObject(m_Ground)}), "ConstantForce 2 7");
     EXPECT_EQ(force.GetRelativeTorque().y, 2.0f);
 }
+
+TEST_F(PhysicsBindings, BodySweepsCheckTheDirectionFirst)
+{
+    GameObject& falling = NewGameObject("Falling");
+    falling.QueryComponent<Transform>()->SetPosition(Vector3f(0, 5, 0));
+    AddComponent(falling, ClassID(BoxCollider));
+    Rigidbody& body = *static_cast<Rigidbody*>(AddComponent(falling, ClassID(Rigidbody)));
+    EXPECT_EQ(Call("PhysicsFixture", "Sweep", {ObjectToScriptingObject(&body)}), "True False True 0 True");
+    EXPECT_TRUE(body.GetUseConeFriction());
+    // A destroyed body with a zero direction answers no hit without raising.
+    MonoObject* wrapper = ObjectToScriptingObject(&body);
+    DestroyObjectHighLevel(&falling);
+    EXPECT_EQ(Call("PhysicsFixture", "ZeroSweep", {wrapper}), "False 0");
+}

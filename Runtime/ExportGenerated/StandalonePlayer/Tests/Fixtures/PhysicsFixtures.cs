@@ -68,6 +68,30 @@ namespace TestGame
             return force.GetType().Name + " " + force.relativeTorque.y + " " + force.force.y;
         }
 
+        // A body's sweep down, a zero direction, and cone friction through the script.
+        public static string Sweep(Rigidbody body)
+        {
+            RaycastHit hit;
+            bool found = body.SweepTest(new Vector3(0, -2, 0), out hit);
+            bool zero = body.SweepTest(new Vector3(0, 0, 0), out hit);
+            body.useConeFriction = true;
+            return found + " " + zero + " " + (hit.collider == null) + " " + body.SweepTestAll(new Vector3(0, 0, 0)).Length + " " +
+                   body.useConeFriction;
+        }
+
+        public static string ZeroSweep(Rigidbody body)
+        {
+            RaycastHit hit;
+            try
+            {
+                return body.SweepTest(new Vector3(0, 0, 0), out hit) + " " + body.SweepTestAll(new Vector3(0, 0, 0)).Length;
+            }
+            catch (Exception e)
+            {
+                return e.GetType().Name;
+            }
+        }
+
         public static string IgnoreNull(Collider collider)
         {
             try
