@@ -22,6 +22,7 @@ void Export_ZeltaEngineInput();
 void Export_ZeltaEngineApplication();
 // Also installs the feed through which the audio kit's threads call script-fed clips' readers.
 void Export_ZeltaEngineAudio();
+// Also installs the maker of the character controller's hit objects.
 void Export_ZeltaEnginePhysics();
 
 // One function behind two names: DontDestroyOnLoad of Object and of Application.

@@ -4,6 +4,7 @@
 #include "PlatformDependent/Linux/MonoFunctions.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -20,6 +21,7 @@
 #include <cstddef>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace
 {
@@ -623,6 +625,113 @@ void ConstantForce_CUSTOM_INTERNAL_set_relativeTorque(MonoObject* self, const Ve
     ResolveSelf<ConstantForce>(self).SetRelativeTorque(*value);
 }
 
+// ---- CharacterController ------------------------------------------------------------------------------------
+CharacterController& Controller(MonoObject* self)
+{
+    return ResolveSelf<CharacterController>(self);
+}
+
+ScriptingBool CharacterController_CUSTOM_INTERNAL_CALL_SimpleMove(MonoObject* self, const Vector3f* speed)
+{
+    return Controller(self).SimpleMove(*speed) ? 1 : 0;
+}
+
+int CharacterController_CUSTOM_INTERNAL_CALL_Move(MonoObject* self, const Vector3f* motion)
+{
+    return Controller(self).Move(*motion);
+}
+
+ScriptingBool CharacterController_Get_isGrounded(MonoObject* self)
+{
+    return Controller(self).IsGrounded() ? 1 : 0;
+}
+
+void CharacterController_CUSTOM_INTERNAL_get_velocity(MonoObject* self, Vector3f* value)
+{
+    *value = Controller(self).GetVelocity();
+}
+
+int CharacterController_Get_collisionFlags(MonoObject* self)
+{
+    return Controller(self).GetCollisionFlags();
+}
+
+float CharacterController_Get_radius(MonoObject* self)
+{
+    return Controller(self).GetRadius();
+}
+
+void CharacterController_Set_radius(MonoObject* self, float value)
+{
+    Controller(self).SetRadius(value);
+}
+
+float CharacterController_Get_height(MonoObject* self)
+{
+    return Controller(self).GetHeight();
+}
+
+void CharacterController_Set_height(MonoObject* self, float value)
+{
+    Controller(self).SetHeight(value);
+}
+
+float CharacterController_Get_slopeLimit(MonoObject* self)
+{
+    return Controller(self).GetSlopeLimit();
+}
+
+void CharacterController_Set_slopeLimit(MonoObject* self, float value)
+{
+    Controller(self).SetSlopeLimit(value);
+}
+
+float CharacterController_Get_stepOffset(MonoObject* self)
+{
+    return Controller(self).GetStepOffset();
+}
+
+void CharacterController_Set_stepOffset(MonoObject* self, float value)
+{
+    Controller(self).SetStepOffset(value);
+}
+
+ScriptingBool CharacterController_Get_detectCollisions(MonoObject* self)
+{
+    return Controller(self).GetDetectCollisions() ? 1 : 0;
+}
+
+void CharacterController_Set_detectCollisions(MonoObject* self, ScriptingBool value)
+{
+    Controller(self).SetDetectCollisions(ScriptingBoolIsTrue(value));
+}
+
+// The hit's script object: its fields in declaration order, found by name.
+void* ControllerHitToScripting(const ControllerColliderHit& hit)
+{
+    MonoClass* hitClass = GetMonoManager().GetCommonClasses().controllerColliderHit;
+    if (hitClass == nullptr)
+        return nullptr;
+    MonoObject* object = mono_object_new(mono_domain_get(), hitClass);
+    char* base = reinterpret_cast<char*>(object);
+    auto field = [&](const char* name) -> char* {
+        MonoClassField* found = mono_class_get_field_from_name(hitClass, name);
+        return found != nullptr ? base + mono_field_get_offset(found) : nullptr;
+    };
+    if (char* slot = field("m_Controller"))
+        mono_gc_wbarrier_generic_store(slot, ObjectToScriptingObject(hit.controller));
+    if (char* slot = field("m_Collider"))
+        mono_gc_wbarrier_generic_store(slot, ObjectToScriptingObject(hit.collider));
+    const std::pair<const char*, const Vector3f*> vectors[] = {
+        {"m_Point", &hit.point}, {"m_Normal", &hit.normal}, {"m_MoveDirection", &hit.moveDirection}};
+    for (const auto& [name, value] : vectors)
+        if (char* slot = field(name))
+            std::memcpy(slot, value, sizeof(Vector3f));
+    if (char* slot = field("m_MoveLength"))
+        std::memcpy(slot, &hit.moveLength, sizeof(float));
+    return object;
+}
+
 // ---- colliders -------------------------------------------------------------------------------------------
 ScriptingBool Collider_Get_enabled(MonoObject* self)
 {
@@ -897,6 +1006,23 @@ const char* const kPhysicsBindingNames[] = {
     "ZeltaEngine.RaycastCollider::INTERNAL_set_center",
     "ZeltaEngine.RaycastCollider::get_length",
     "ZeltaEngine.RaycastCollider::set_length",
+    "ZeltaEngine.CharacterController::INTERNAL_CALL_SimpleMove",
+    "ZeltaEngine.CharacterController::INTERNAL_CALL_Move",
+    "ZeltaEngine.CharacterController::get_isGrounded",
+    "ZeltaEngine.CharacterController::INTERNAL_get_velocity",
+    "ZeltaEngine.CharacterController::get_collisionFlags",
+    "ZeltaEngine.CharacterController::get_radius",
+    "ZeltaEngine.CharacterController::set_radius",
+    "ZeltaEngine.CharacterController::get_height",
+    "ZeltaEngine.CharacterController::set_height",
+    "ZeltaEngine.CharacterController::INTERNAL_get_center",
+    "ZeltaEngine.CharacterController::INTERNAL_set_center",
+    "ZeltaEngine.CharacterController::get_slopeLimit",
+    "ZeltaEngine.CharacterController::set_slopeLimit",
+    "ZeltaEngine.CharacterController::get_stepOffset",
+    "ZeltaEngine.CharacterController::set_stepOffset",
+    "ZeltaEngine.CharacterController::get_detectCollisions",
+    "ZeltaEngine.CharacterController::set_detectCollisions",
     nullptr,
 };
 
@@ -1031,6 +1157,23 @@ const void* const kPhysicsBindingFunctions[] = {
     BINDING_FUNCTION(SetCenter<RaycastCollider>),
     BINDING_FUNCTION(RaycastCollider_Get_length),
     BINDING_FUNCTION(RaycastCollider_Set_length),
+    BINDING_FUNCTION(CharacterController_CUSTOM_INTERNAL_CALL_SimpleMove),
+    BINDING_FUNCTION(CharacterController_CUSTOM_INTERNAL_CALL_Move),
+    BINDING_FUNCTION(CharacterController_Get_isGrounded),
+    BINDING_FUNCTION(CharacterController_CUSTOM_INTERNAL_get_velocity),
+    BINDING_FUNCTION(CharacterController_Get_collisionFlags),
+    BINDING_FUNCTION(CharacterController_Get_radius),
+    BINDING_FUNCTION(CharacterController_Set_radius),
+    BINDING_FUNCTION(CharacterController_Get_height),
+    BINDING_FUNCTION(CharacterController_Set_height),
+    BINDING_FUNCTION(GetCenter<CharacterController>),
+    BINDING_FUNCTION(SetCenter<CharacterController>),
+    BINDING_FUNCTION(CharacterController_Get_slopeLimit),
+    BINDING_FUNCTION(CharacterController_Set_slopeLimit),
+    BINDING_FUNCTION(CharacterController_Get_stepOffset),
+    BINDING_FUNCTION(CharacterController_Set_stepOffset),
+    BINDING_FUNCTION(CharacterController_Get_detectCollisions),
+    BINDING_FUNCTION(CharacterController_Set_detectCollisions),
     nullptr,
 };
 static_assert(std::size(kPhysicsBindingNames) == std::size(kPhysicsBindingFunctions));
@@ -1038,7 +1181,9 @@ static_assert(sizeof(RaycastHit) == 48 && kHitValueBytes == 40,
               "RaycastHit is held in place in managed memory");
 } // namespace
 
+// Also installs the maker of the character controller's hit objects.
 void Export_ZeltaEnginePhysics()
 {
     RegisterInternalCallTable(kPhysicsBindingNames, kPhysicsBindingFunctions);
+    SetControllerHitToScripting(&ControllerHitToScripting);
 }

@@ -218,7 +218,8 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                      Qualify("CapsuleCollider", {"INTERNAL_get_center", "INTERNAL_set_center", "get_radius",
                                                  "set_radius", "get_height", "set_height", "get_direction",
                                                  "set_direction"}),
-                     Qualify("RaycastCollider", {"INTERNAL_get_center", "INTERNAL_set_center", "get_length", "set_length"})}),
+                     Qualify("RaycastCollider", {"INTERNAL_get_center", "INTERNAL_set_center", "get_length", "set_length"}),
+                     Qualify("CharacterController", {"INTERNAL_CALL_SimpleMove", "INTERNAL_CALL_Move", "get_isGrounded", "INTERNAL_get_velocity", "get_collisionFlags", "get_radius", "set_radius", "get_height", "set_height", "INTERNAL_get_center", "INTERNAL_set_center", "get_slopeLimit", "set_slopeLimit", "get_stepOffset", "set_stepOffset", "get_detectCollisions", "set_detectCollisions"})}),
     };
     const std::vector<std::vector<RecordedCall>> groups = RecordEveryGroup();
     ASSERT_EQ(groups.size(), expected.size());

@@ -2,6 +2,7 @@
 // hit records naming collider wrappers, and settings.
 
 #include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -92,4 +93,35 @@ TEST_F(PhysicsBindings, BodySweepsCheckTheDirectionFirst)
     MonoObject* wrapper = ObjectToScriptingObject(&body);
     DestroyObjectHighLevel(&falling);
     EXPECT_EQ(Call("PhysicsFixture", "ZeroSweep", {wrapper}), "False 0");
+}
+
+TEST_F(PhysicsBindings, ControllerHitsReachTheScriptAndAHandlerCanEndTheMove)
+{
+    GameObject& wall = NewGameObject("Wall");
+    wall.QueryComponent<Transform>()->SetPosition(Vector3f(2, 1, 0));
+    BoxCollider& wallBox = *static_cast<BoxCollider*>(AddComponent(wall, ClassID(BoxCollider)));
+    GameObject& walker = NewGameObject("Walker");
+    walker.QueryComponent<Transform>()->SetPosition(Vector3f(0, 1.1f, 0));
+    CharacterController& controller =
+        *static_cast<CharacterController*>(AddComponent(walker, ClassID(CharacterController)));
+    AddScript(walker, "ControllerHitRecorder");
+    bool disable = false;
+    Call("ControllerHitRecorder", "Take", {&disable});
+
+    controller.Move(Vector3f(3, 0, 0));
+    const std::string wallID = std::to_string(wallBox.GetInstanceID());
+    EXPECT_EQ(Call("ControllerHitRecorder", "Take", {&disable}), wallID + " True -1.00 1.00;");
+    const float stoppedAt = walker.QueryComponent<Transform>()->GetPosition().x;
+    EXPECT_LT(stoppedAt, 1.5f);
+
+    // Disabled from its own hit message: the move ends and nothing more is written.
+    disable = true;
+    Call("ControllerHitRecorder", "Take", {&disable});
+    walker.QueryComponent<Transform>()->SetPosition(Vector3f(0, 1.1f, 0));
+    controller.Move(Vector3f(3, 0, 0));
+    EXPECT_EQ(Call("ControllerHitRecorder", "Take", {&disable}), wallID + " True -1.00 1.00;");
+    EXPECT_EQ(controller.GetShapeIfExists(), nullptr);
+    EXPECT_EQ(walker.QueryComponent<Transform>()->GetPosition().x, 0.0f);
+    DestroyObjectHighLevel(&walker);
+    DestroyObjectHighLevel(&wall);
 }

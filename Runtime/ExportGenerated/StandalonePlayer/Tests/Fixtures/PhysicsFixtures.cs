@@ -105,4 +105,27 @@ namespace TestGame
             }
         }
     }
+
+    // Records the hits its character controller reports, and can disable the controller from the handler.
+    public class ControllerHitRecorder : MonoBehaviour
+    {
+        public static string s_Hits = "";
+        public static bool s_DisableOnHit;
+
+        void OnControllerColliderHit(ControllerColliderHit hit)
+        {
+            s_Hits += hit.collider.GetInstanceID() + " " + object.ReferenceEquals(hit.controller.gameObject, gameObject) + " " +
+                      hit.normal.x.ToString("0.00") + " " + hit.moveDirection.x.ToString("0.00") + ";";
+            if (s_DisableOnHit)
+                hit.controller.enabled = false;
+        }
+
+        public static string Take(bool disableNext)
+        {
+            string hits = s_Hits;
+            s_Hits = "";
+            s_DisableOnHit = disableNext;
+            return hits;
+        }
+    }
 }
