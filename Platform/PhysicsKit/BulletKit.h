@@ -169,6 +169,8 @@ public:
 
     BulletKitScene& Scene() const { return m_Scene; }
     btRigidBody& Body() { return *m_Body; }
+    // Where the actor's frame sits in the body's (whose origin is the centre of mass).
+    btTransform ActorFrameInBody() const { return m_CentreOffset.inverse(); }
     float MaxAngularVelocity() const { return m_MaxAngularVelocity; }
     // Whether any shape of this actor may overlap any shape of the other (groups and ignored pairs).
     bool MayOverlapWith(const BulletKitActor& other) const;
@@ -239,7 +241,14 @@ public:
     void ReleaseActor(KitActor& actor) override;
     int GetActorCount() const override { return int(m_Actors.size()); }
     int GetStaticShapeCount() const override;
-    int GetJointCount() const override { return 0; }
+    int GetJointCount() const override { return int(m_Joints.size()); }
+    // Joints (BulletKitJoints.cpp).
+    KitJoint* CreateRevoluteJoint(const KitRevoluteJointDesc& desc) override;
+    KitJoint* CreateD6Joint(const KitD6JointDesc& desc) override;
+    KitJoint* CreateDistanceJoint(const KitDistanceJointDesc& desc) override;
+    void ReleaseJoint(KitJoint& joint) override;
+    // The joints on a released actor stop acting.
+    void DetachJoints(const BulletKitActor& actor);
     void Simulate(float elapsedTime) override;
     void FlushStream() override {}
     void FetchResults() override;
@@ -292,6 +301,11 @@ private:
     typedef std::pair<KitShape*, KitShape*> ShapePair; // trigger shape first
 
     void ClampAngularVelocities();
+    // Joints whose feedback passed a threshold in the last step break and are reported.
+    void BreakJoints();
+    // Distance joints with a spring push and pull their bodies before a step.
+    void ApplyJointSprings(float dt);
+    KitJoint* AddJoint(KitJointType type, const KitJointDesc& desc, std::unique_ptr<btTypedConstraint> constraint);
     // The touching and overlapping sets after a step, compared with the ones before (BulletKitReports.cpp).
     void ReportContacts();
     void ReportTriggers();
@@ -321,6 +335,7 @@ private:
     std::map<std::pair<const KitShape*, const KitShape*>, unsigned> m_ShapePairFlags; // lower address first
     std::vector<std::unique_ptr<BulletKitMaterial>> m_Materials; // by index; null where released
     std::vector<std::unique_ptr<BulletKitActor>> m_Actors;
+    std::vector<std::unique_ptr<class BulletKitJoint>> m_Joints;
     KitContactReport* m_ContactReport = nullptr;
     KitTriggerReport* m_TriggerReport = nullptr;
     KitNotify* m_Notify = nullptr;
@@ -344,6 +359,37 @@ template <class Closest, class Result> struct ClosestWithTriangle : Closest
 
 // A ray a query can run: finite origin and direction, a distance from 0 to +infinity.
 bool IsQueryRay(const KitRay& ray, float maxDistance);
+
+// A joint: one Bullet constraint, its feedback checked against the thresholds after each step.
+class BulletKitJoint final : public KitJoint
+{
+public:
+    BulletKitJoint(KitJointType type, const KitJointDesc& desc, std::unique_ptr<btTypedConstraint> constraint);
+    KitJointType GetType() const override { return m_Type; }
+    int GetState() const override { return m_State; }
+    void SetBreakable(float maxForce, float maxTorque) override;
+    void* GetUserData() const override { return m_UserData; }
+
+    btTypedConstraint& Constraint() { return *m_Constraint; }
+    bool Involves(const KitActor& actor) const { return m_Actors[0] == &actor || m_Actors[1] == &actor; }
+    // Stops acting: the scene takes the constraint out of its world first.
+    void MarkBroken() { m_State = kKitJointBroken; }
+    // The force the last step needed, when it passed a threshold.
+    bool PassedThresholds(float& force) const;
+    const KitDistanceJointDesc* DistanceSpring() const;
+    void SetDistanceDesc(const KitDistanceJointDesc& desc) { m_Distance = desc; }
+
+private:
+    KitJointType m_Type;
+    std::unique_ptr<btTypedConstraint> m_Constraint;
+    btJointFeedback m_Feedback;
+    const KitActor* m_Actors[2];
+    float m_MaxForce;
+    float m_MaxTorque;
+    void* m_UserData;
+    int m_State;
+    KitDistanceJointDesc m_Distance; // a distance joint's settings
+};
 
 // Whether two stand-alone collision objects touch or interpenetrate.
 bool ObjectsOverlap(btCollisionWorld& world, btCollisionObject& a, btCollisionObject& b);

@@ -58,6 +58,7 @@ BulletKitActor::BulletKitActor(BulletKitScene& scene, const KitActorDesc& desc)
 BulletKitActor::~BulletKitActor()
 {
     m_Scene.ForgetShapePairs(*this);
+    m_Scene.DetachJoints(*this);
     m_Scene.World().removeRigidBody(m_Body.get());
 }
 

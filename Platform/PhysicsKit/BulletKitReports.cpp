@@ -55,6 +55,7 @@ void BulletKitScene::FetchResults()
     m_Stepped = false;
     ReportTriggers();
     ReportContacts();
+    BreakJoints();
 }
 
 bool BulletKitScene::HasTriggerShapes() const

@@ -446,11 +446,113 @@ protected:
 class KitNotify
 {
 public:
-    // A joint broke; true lets the kit release it. `jointUserData` is the joint's user data.
+    // A joint broke (it acts no more); true lets the kit release it. `jointUserData` is the joint's
+    // user data.
     virtual bool OnJointBreak(float breakingImpulse, void* jointUserData) = 0;
 
 protected:
     ~KitNotify() = default;
+};
+
+// ---- joints ------------------------------------------------------------------------------------------------
+// A joint ties actor 0 to actor 1 (or to the world where one is null) through a frame on each side:
+// an anchor, an axis and a normal in that actor's frame (in world space for the world's side).
+enum KitJointType
+{
+    kKitJointRevolute,
+    kKitJointD6,
+    kKitJointDistance
+};
+
+enum KitJointState
+{
+    kKitJointSimulating = 1,
+    kKitJointBroken = 2
+};
+
+struct KitJointLimit
+{
+    float value = 0.0f; // radians for angles
+    float restitution = 0.0f;
+    float spring = 0.0f;
+    float damping = 0.0f;
+};
+
+struct KitJointDesc
+{
+    KitActor* actors[2] = {nullptr, nullptr};
+    KitVec3 localNormal[2] = {{1, 0, 0}, {1, 0, 0}};
+    KitVec3 localAxis[2] = {{0, 0, 1}, {0, 0, 1}};
+    KitVec3 localAnchor[2];
+    float maxForce = 3.4028235e38f; // the joint breaks past either
+    float maxTorque = 3.4028235e38f;
+    void* userData = nullptr;
+    // Two different actors, at least one, each a body; unit axes and normals (within 0.1),
+    // perpendicular (|dot| within 0.1); positive thresholds.
+    bool IsValid() const;
+};
+
+enum KitRevoluteJointFlags
+{
+    kKitRevoluteLimitEnabled = 0x1,
+    kKitRevoluteMotorEnabled = 0x2,
+    kKitRevoluteSpringEnabled = 0x4
+};
+
+// Turns about the axis only.
+struct KitRevoluteJointDesc : KitJointDesc
+{
+    KitJointLimit low, high;  // angles about the axis, low <= high
+    float motorVelocity = 0.0f; // rad/s
+    float motorMaxForce = 0.0f;
+    bool motorFreeSpin = false; // the motor only drives, never brakes
+    float spring = 0.0f, damper = 0.0f, springTarget = 0.0f;
+    unsigned flags = 0;         // KitRevoluteJointFlags
+    bool IsValid() const;
+};
+
+enum KitD6Motion
+{
+    kKitD6Locked = 0,
+    kKitD6Limited = 1,
+    kKitD6Free = 2
+};
+
+// Each of x, y, z, swing 1, swing 2 and twist locked, limited or free.
+struct KitD6JointDesc : KitJointDesc
+{
+    int xMotion = kKitD6Free, yMotion = kKitD6Free, zMotion = kKitD6Free;
+    int swing1Motion = kKitD6Free, swing2Motion = kKitD6Free, twistMotion = kKitD6Free;
+    KitJointLimit linearLimit, swing1Limit, swing2Limit, twistLow, twistHigh;
+    bool IsValid() const;
+};
+
+enum KitDistanceJointFlags
+{
+    kKitDistanceMinEnabled = 0x1,
+    kKitDistanceMaxEnabled = 0x2,
+    kKitDistanceSpringEnabled = 0x4
+};
+
+// Keeps the two anchors within [minDistance, maxDistance], with a spring pulling them back.
+struct KitDistanceJointDesc : KitJointDesc
+{
+    float minDistance = 0.0f, maxDistance = 0.0f;
+    float spring = 0.0f, damper = 0.0f;
+    unsigned flags = 0; // KitDistanceJointFlags
+    bool IsValid() const;
+};
+
+class KitJoint
+{
+public:
+    virtual KitJointType GetType() const = 0;
+    virtual int GetState() const = 0; // KitJointState
+    virtual void SetBreakable(float maxForce, float maxTorque) = 0;
+    virtual void* GetUserData() const = 0;
+
+protected:
+    virtual ~KitJoint() = default;
 };
 
 // ---- scene ------------------------------------------------------------------------------------------------
@@ -482,6 +584,12 @@ public:
     virtual int GetActorCount() const = 0;
     virtual int GetStaticShapeCount() const = 0;
     virtual int GetJointCount() const = 0;
+    // Null, with the reason on the output stream, for a refused descriptor. A joint whose actor is
+    // released stops acting and reads as broken, without a report.
+    virtual KitJoint* CreateRevoluteJoint(const KitRevoluteJointDesc& desc) = 0;
+    virtual KitJoint* CreateD6Joint(const KitD6JointDesc& desc) = 0;
+    virtual KitJoint* CreateDistanceJoint(const KitDistanceJointDesc& desc) = 0;
+    virtual void ReleaseJoint(KitJoint& joint) = 0;
 
     virtual void Simulate(float elapsedTime) = 0;
     virtual void FlushStream() = 0;

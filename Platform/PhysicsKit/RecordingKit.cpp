@@ -294,6 +294,23 @@ KitActor& RecordingShape::GetActor() const
     return m_Actor;
 }
 
+class RecordingJoint final : public KitJoint
+{
+public:
+    RecordingJoint(KitJointType type, const KitJointDesc& desc) : m_Type(type), m_UserData(desc.userData) {}
+    KitJointType GetType() const override { return m_Type; }
+    int GetState() const override { return kKitJointSimulating; }
+    void SetBreakable(float maxForce, float maxTorque) override
+    {
+        Record("Joint.SetBreakable(%g, %g)", double(maxForce), double(maxTorque));
+    }
+    void* GetUserData() const override { return m_UserData; }
+
+private:
+    KitJointType m_Type;
+    void* m_UserData;
+};
+
 class RecordingScene final : public KitScene
 {
 public:
@@ -366,7 +383,26 @@ public:
     }
     int GetActorCount() const override { return int(m_Actors.size()); }
     int GetStaticShapeCount() const override { return 0; }
-    int GetJointCount() const override { return 0; }
+    int GetJointCount() const override { return int(m_Joints.size()); }
+    KitJoint* CreateRevoluteJoint(const KitRevoluteJointDesc& desc) override
+    {
+        return AddJoint("Revolute", kKitJointRevolute, desc, desc.IsValid());
+    }
+    KitJoint* CreateD6Joint(const KitD6JointDesc& desc) override
+    {
+        return AddJoint("D6", kKitJointD6, desc, desc.IsValid());
+    }
+    KitJoint* CreateDistanceJoint(const KitDistanceJointDesc& desc) override
+    {
+        return AddJoint("Distance", kKitJointDistance, desc, desc.IsValid());
+    }
+    void ReleaseJoint(KitJoint& joint) override
+    {
+        Record("Scene%d.ReleaseJoint", m_Number);
+        for (size_t i = 0; i < m_Joints.size(); ++i)
+            if (m_Joints[i].get() == &joint)
+                m_Joints.erase(m_Joints.begin() + long(i));
+    }
     void Simulate(float elapsedTime) override { Record("Scene%d.Simulate(%g)", m_Number, double(elapsedTime)); }
     void FlushStream() override { Record("Scene%d.FlushStream", m_Number); }
     void FetchResults() override
@@ -432,6 +468,19 @@ public:
     void Queue(std::function<void()> deliver) { m_Queued.push_back(std::move(deliver)); }
 
 private:
+    // Logs the call with the frames and thresholds; a refused descriptor gives null.
+    KitJoint* AddJoint(const char* kind, KitJointType type, const KitJointDesc& desc, bool valid)
+    {
+        Record("Scene%d.Create%sJoint(axis0 (%g, %g, %g), normal0 (%g, %g, %g), anchor1 (%g, %g, %g), %g, %g)%s",
+               m_Number, kind, double(desc.localAxis[0].x), double(desc.localAxis[0].y), double(desc.localAxis[0].z),
+               double(desc.localNormal[0].x), double(desc.localNormal[0].y), double(desc.localNormal[0].z),
+               double(desc.localAnchor[1].x), double(desc.localAnchor[1].y), double(desc.localAnchor[1].z),
+               double(desc.maxForce), double(desc.maxTorque), valid ? "" : " refused");
+        if (!valid)
+            return nullptr;
+        m_Joints.push_back(std::make_unique<RecordingJoint>(type, desc));
+        return m_Joints.back().get();
+    }
     std::string SceneCall(const char* name) const { return "Scene" + std::to_string(m_Number) + "." + name; }
 
     int m_Number;
@@ -439,6 +488,7 @@ private:
     unsigned m_GroupMasks[32];
     std::vector<std::unique_ptr<RecordingMaterial>> m_Materials;
     std::vector<std::unique_ptr<RecordingActor>> m_Actors;
+    std::vector<std::unique_ptr<RecordingJoint>> m_Joints;
     KitContactReport* m_ContactReport = nullptr;
     KitTriggerReport* m_TriggerReport = nullptr;
     KitNotify* m_Notify = nullptr;
