@@ -23,32 +23,22 @@ struct RecordedHits final : KitControllerHitReport
     std::vector<KitControllerShapeHit> hits;
 };
 
-class KitControllerTest : public ::testing::Test
+class KitControllerTest : public KitSceneTest
 {
 protected:
     void SetUp() override
     {
-        m_SDK = CreateKitSDK(kKitVersion, nullptr, &m_Output);
-        ASSERT_NE(m_SDK, nullptr);
-        m_Scene = m_SDK->CreateScene(KitSceneDesc());
+        KitSceneTest::SetUp();
         m_Floor = Box(KitVec3{0, -0.5f, 0}, KitVec3{50, 0.5f, 50});
     }
     void TearDown() override
     {
         m_Controller.reset();
-        m_SDK->ReleaseScene(*m_Scene);
-        m_SDK->Release();
+        KitSceneTest::TearDown();
     }
     KitActor* Box(KitVec3 position, KitVec3 halfExtents, KitQuat rotation = KitQuat())
     {
-        KitShapeDesc shape;
-        shape.halfExtents = halfExtents;
-        KitActorDesc actor;
-        actor.position = position;
-        actor.rotation = rotation;
-        actor.shapes = &shape;
-        actor.shapeCount = 1;
-        return m_Scene->CreateActor(actor);
+        return StaticBox(position, halfExtents, rotation);
     }
     // A ramp rising along +x at the angle (degrees), meeting the floor at x = 3.
     void Ramp(float degrees)
@@ -88,9 +78,6 @@ protected:
             Move(KitVec3{0.05f, -0.05f, 0});
     }
 
-    CollectingOutput m_Output;
-    KitSDK* m_SDK = nullptr;
-    KitScene* m_Scene = nullptr;
     KitActor* m_Floor = nullptr;
     RecordedHits m_Hits;
     std::unique_ptr<KitCapsuleController> m_Controller;

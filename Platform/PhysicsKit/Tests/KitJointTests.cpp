@@ -26,22 +26,13 @@ struct RecordedBreaks final : KitNotify
     std::vector<void*> users;
 };
 
-class KitJointTest : public ::testing::Test
+class KitJointTest : public KitSceneTest
 {
 protected:
     void SetUp() override
     {
-        m_SDK = CreateKitSDK(kKitVersion, nullptr, &m_Output);
-        ASSERT_NE(m_SDK, nullptr);
-        KitSceneDesc desc;
-        desc.gravity = KitVec3{0, -9.81f, 0};
-        m_Scene = m_SDK->CreateScene(desc);
+        StartScene(KitVec3{0, -9.81f, 0});
         m_Scene->SetUserNotify(&m_Breaks);
-    }
-    void TearDown() override
-    {
-        m_SDK->ReleaseScene(*m_Scene);
-        m_SDK->Release();
     }
     // A 1 kg box of 0.1 m with its inertia from its shape.
     KitActor* SmallBox(KitVec3 position, bool dynamic = true)
@@ -102,10 +93,7 @@ protected:
         return (crossings.back() - crossings.front()) / double(crossings.size() - 1);
     }
 
-    CollectingOutput m_Output;
     RecordedBreaks m_Breaks;
-    KitSDK* m_SDK = nullptr;
-    KitScene* m_Scene = nullptr;
 };
 } // namespace
 

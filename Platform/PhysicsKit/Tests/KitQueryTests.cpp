@@ -16,39 +16,12 @@ namespace
 const float kInfinity = std::numeric_limits<float>::infinity();
 const float kLargestFloat = 3.4028235e38f;
 
-class KitQueryTest : public ::testing::Test
+class KitQueryTest : public KitSceneTest
 {
 protected:
-    void SetUp() override
-    {
-        m_SDK = CreateKitSDK(kKitVersion, nullptr, &m_Output);
-        ASSERT_NE(m_SDK, nullptr);
-        m_Scene = m_SDK->CreateScene(KitSceneDesc());
-    }
-    void TearDown() override
-    {
-        m_SDK->ReleaseScene(*m_Scene);
-        for (KitTriangleMesh* mesh : m_Meshes)
-            m_SDK->ReleaseTriangleMesh(*mesh);
-        m_SDK->Release();
-    }
-
-    KitActor* Static(const KitShapeDesc& shape, KitVec3 position, KitQuat rotation = KitQuat())
-    {
-        KitActorDesc actor;
-        actor.position = position;
-        actor.rotation = rotation;
-        actor.shapes = &shape;
-        actor.shapeCount = 1;
-        return m_Scene->CreateActor(actor);
-    }
     KitActor* Box(KitVec3 position, KitVec3 halfExtents, int group = 0, unsigned flags = 0)
     {
-        KitShapeDesc shape;
-        shape.halfExtents = halfExtents;
-        shape.group = group;
-        shape.flags = flags;
-        return Static(shape, position);
+        return StaticBox(position, halfExtents, KitQuat(), group, flags);
     }
     KitTriangleMesh* TwoTriangles()
     {
@@ -60,11 +33,6 @@ protected:
         m_Meshes.push_back(m_SDK->CreateTriangleMesh(stream));
         return m_Meshes.back();
     }
-
-    CollectingOutput m_Output;
-    KitSDK* m_SDK = nullptr;
-    KitScene* m_Scene = nullptr;
-    std::vector<KitTriangleMesh*> m_Meshes;
 };
 
 struct CollectedHits final : KitRaycastReport
@@ -169,7 +137,7 @@ TEST_F(KitQueryTest, RaysMeetPrimitivesWhereGeometrySays)
     };
     for (const Case& c : cases)
     {
-        KitActor* actor = Static(c.shape, KitVec3{}, c.rotation);
+        KitActor* actor = StaticActor(c.shape, KitVec3{}, c.rotation);
         ASSERT_NE(actor, nullptr) << c.label;
         KitRaycastHit hit;
         ASSERT_TRUE(m_Scene->RaycastClosestShape(c.ray, kInfinity, 0xFFFFFFFFu, hit)) << c.label;
@@ -266,7 +234,7 @@ TEST_F(KitQueryTest, TriangleHitsNameTheirFaceAndBarycentricWeights)
     KitShapeDesc shape;
     shape.type = kKitShapeTriangleMesh;
     shape.triangleMesh = TwoTriangles();
-    KitActor* actor = Static(shape, KitVec3{0, 1, 0});
+    KitActor* actor = StaticActor(shape, KitVec3{0, 1, 0});
     ASSERT_NE(actor, nullptr);
     struct Case
     {
