@@ -6,6 +6,7 @@
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/RaycastCollider.h"
@@ -732,6 +733,198 @@ void* ControllerHitToScripting(const ControllerColliderHit& hit)
     return object;
 }
 
+// ---- joints -------------------------------------------------------------------------------------------------
+// The managed joint records: the motor's free spin is 16 bits, the limits list the ends' values first.
+struct ScriptJointMotor
+{
+    float targetVelocity;
+    float force;
+    SInt16 freeSpin;
+};
+
+struct ScriptJointLimits
+{
+    float min, max, minBounce, maxBounce, minHardness, maxHardness;
+};
+
+Joint& JointOf(MonoObject* self)
+{
+    return ResolveSelf<Joint>(self);
+}
+
+MonoObject* Joint_Get_connectedBody(MonoObject* self)
+{
+    return ObjectToScriptingObject(JointOf(self).GetConnectedBody().Get());
+}
+
+void Joint_Set_connectedBody(MonoObject* self, MonoObject* body)
+{
+    Joint& joint = JointOf(self);
+    PPtr<Rigidbody> connected;
+    connected.SetInstanceID(GetInstanceIDOfWrapper(body));
+    joint.SetConnectedBody(connected);
+}
+
+void Joint_CUSTOM_INTERNAL_get_axis(MonoObject* self, Vector3f* value)
+{
+    *value = JointOf(self).GetAxis();
+}
+
+void Joint_CUSTOM_INTERNAL_set_axis(MonoObject* self, const Vector3f* value)
+{
+    JointOf(self).SetAxis(*value);
+}
+
+void Joint_CUSTOM_INTERNAL_get_anchor(MonoObject* self, Vector3f* value)
+{
+    *value = JointOf(self).GetAnchor();
+}
+
+void Joint_CUSTOM_INTERNAL_set_anchor(MonoObject* self, const Vector3f* value)
+{
+    JointOf(self).SetAnchor(*value);
+}
+
+float Joint_Get_breakForce(MonoObject* self)
+{
+    return JointOf(self).GetBreakForce();
+}
+
+void Joint_Set_breakForce(MonoObject* self, float value)
+{
+    JointOf(self).SetBreakForce(value);
+}
+
+float Joint_Get_breakTorque(MonoObject* self)
+{
+    return JointOf(self).GetBreakTorque();
+}
+
+void Joint_Set_breakTorque(MonoObject* self, float value)
+{
+    JointOf(self).SetBreakTorque(value);
+}
+
+HingeJoint& Hinge(MonoObject* self)
+{
+    return ResolveSelf<HingeJoint>(self);
+}
+
+void HingeJoint_CUSTOM_INTERNAL_get_motor(MonoObject* self, ScriptJointMotor* value)
+{
+    const JointMotor& motor = Hinge(self).GetMotor();
+    *value = ScriptJointMotor{motor.targetVelocity, motor.force, SInt16(motor.freeSpin)};
+}
+
+void HingeJoint_CUSTOM_INTERNAL_set_motor(MonoObject* self, const ScriptJointMotor* value)
+{
+    HingeJoint& hinge = Hinge(self);
+    JointMotor motor;
+    motor.targetVelocity = value->targetVelocity;
+    motor.force = value->force;
+    motor.freeSpin = value->freeSpin;
+    hinge.SetMotor(motor);
+}
+
+void HingeJoint_CUSTOM_INTERNAL_get_limits(MonoObject* self, ScriptJointLimits* value)
+{
+    const JointLimits& l = Hinge(self).GetLimits();
+    *value = ScriptJointLimits{l.min, l.max, l.minBounce, l.maxBounce, l.minHardness, l.maxHardness};
+}
+
+void HingeJoint_CUSTOM_INTERNAL_set_limits(MonoObject* self, const ScriptJointLimits* value)
+{
+    HingeJoint& hinge = Hinge(self);
+    JointLimits limits;
+    limits.min = value->min;
+    limits.max = value->max;
+    limits.minBounce = value->minBounce;
+    limits.maxBounce = value->maxBounce;
+    limits.minHardness = value->minHardness;
+    limits.maxHardness = value->maxHardness;
+    hinge.SetLimits(limits);
+}
+
+void HingeJoint_CUSTOM_INTERNAL_get_spring(MonoObject* self, JointSpring* value)
+{
+    *value = Hinge(self).GetSpring();
+}
+
+void HingeJoint_CUSTOM_INTERNAL_set_spring(MonoObject* self, const JointSpring* value)
+{
+    Hinge(self).SetSpring(*value);
+}
+
+ScriptingBool HingeJoint_Get_useMotor(MonoObject* self)
+{
+    return Hinge(self).GetUseMotor() ? 1 : 0;
+}
+
+void HingeJoint_Set_useMotor(MonoObject* self, ScriptingBool value)
+{
+    Hinge(self).SetUseMotor(ScriptingBoolIsTrue(value));
+}
+
+ScriptingBool HingeJoint_Get_useLimits(MonoObject* self)
+{
+    return Hinge(self).GetUseLimits() ? 1 : 0;
+}
+
+void HingeJoint_Set_useLimits(MonoObject* self, ScriptingBool value)
+{
+    Hinge(self).SetUseLimits(ScriptingBoolIsTrue(value));
+}
+
+ScriptingBool HingeJoint_Get_useSpring(MonoObject* self)
+{
+    return Hinge(self).GetUseSpring() ? 1 : 0;
+}
+
+void HingeJoint_Set_useSpring(MonoObject* self, ScriptingBool value)
+{
+    Hinge(self).SetUseSpring(ScriptingBoolIsTrue(value));
+}
+
+float SpringJoint_Get_spring(MonoObject* self)
+{
+    return ResolveSelf<SpringJoint>(self).GetSpring();
+}
+
+void SpringJoint_Set_spring(MonoObject* self, float value)
+{
+    ResolveSelf<SpringJoint>(self).SetSpring(value);
+}
+
+float SpringJoint_Get_damper(MonoObject* self)
+{
+    return ResolveSelf<SpringJoint>(self).GetDamper();
+}
+
+void SpringJoint_Set_damper(MonoObject* self, float value)
+{
+    ResolveSelf<SpringJoint>(self).SetDamper(value);
+}
+
+float SpringJoint_Get_minDistance(MonoObject* self)
+{
+    return ResolveSelf<SpringJoint>(self).GetMinDistance();
+}
+
+void SpringJoint_Set_minDistance(MonoObject* self, float value)
+{
+    ResolveSelf<SpringJoint>(self).SetMinDistance(value);
+}
+
+float SpringJoint_Get_maxDistance(MonoObject* self)
+{
+    return ResolveSelf<SpringJoint>(self).GetMaxDistance();
+}
+
+void SpringJoint_Set_maxDistance(MonoObject* self, float value)
+{
+    ResolveSelf<SpringJoint>(self).SetMaxDistance(value);
+}
+
 // ---- colliders -------------------------------------------------------------------------------------------
 ScriptingBool Collider_Get_enabled(MonoObject* self)
 {
@@ -974,6 +1167,36 @@ const char* const kPhysicsBindingNames[] = {
     "ZeltaEngine.ConstantForce::INTERNAL_set_torque",
     "ZeltaEngine.ConstantForce::INTERNAL_get_relativeTorque",
     "ZeltaEngine.ConstantForce::INTERNAL_set_relativeTorque",
+    "ZeltaEngine.Joint::get_connectedBody",
+    "ZeltaEngine.Joint::set_connectedBody",
+    "ZeltaEngine.Joint::INTERNAL_get_axis",
+    "ZeltaEngine.Joint::INTERNAL_set_axis",
+    "ZeltaEngine.Joint::INTERNAL_get_anchor",
+    "ZeltaEngine.Joint::INTERNAL_set_anchor",
+    "ZeltaEngine.Joint::get_breakForce",
+    "ZeltaEngine.Joint::set_breakForce",
+    "ZeltaEngine.Joint::get_breakTorque",
+    "ZeltaEngine.Joint::set_breakTorque",
+    "ZeltaEngine.HingeJoint::INTERNAL_get_motor",
+    "ZeltaEngine.HingeJoint::INTERNAL_set_motor",
+    "ZeltaEngine.HingeJoint::INTERNAL_get_limits",
+    "ZeltaEngine.HingeJoint::INTERNAL_set_limits",
+    "ZeltaEngine.HingeJoint::INTERNAL_get_spring",
+    "ZeltaEngine.HingeJoint::INTERNAL_set_spring",
+    "ZeltaEngine.HingeJoint::get_useMotor",
+    "ZeltaEngine.HingeJoint::set_useMotor",
+    "ZeltaEngine.HingeJoint::get_useLimits",
+    "ZeltaEngine.HingeJoint::set_useLimits",
+    "ZeltaEngine.HingeJoint::get_useSpring",
+    "ZeltaEngine.HingeJoint::set_useSpring",
+    "ZeltaEngine.SpringJoint::get_spring",
+    "ZeltaEngine.SpringJoint::set_spring",
+    "ZeltaEngine.SpringJoint::get_damper",
+    "ZeltaEngine.SpringJoint::set_damper",
+    "ZeltaEngine.SpringJoint::get_minDistance",
+    "ZeltaEngine.SpringJoint::set_minDistance",
+    "ZeltaEngine.SpringJoint::get_maxDistance",
+    "ZeltaEngine.SpringJoint::set_maxDistance",
     "ZeltaEngine.Collider::get_enabled",
     "ZeltaEngine.Collider::set_enabled",
     "ZeltaEngine.Collider::get_attachedRigidbody",
@@ -1125,6 +1348,36 @@ const void* const kPhysicsBindingFunctions[] = {
     BINDING_FUNCTION(ConstantForce_CUSTOM_INTERNAL_set_torque),
     BINDING_FUNCTION(ConstantForce_CUSTOM_INTERNAL_get_relativeTorque),
     BINDING_FUNCTION(ConstantForce_CUSTOM_INTERNAL_set_relativeTorque),
+    BINDING_FUNCTION(Joint_Get_connectedBody),
+    BINDING_FUNCTION(Joint_Set_connectedBody),
+    BINDING_FUNCTION(Joint_CUSTOM_INTERNAL_get_axis),
+    BINDING_FUNCTION(Joint_CUSTOM_INTERNAL_set_axis),
+    BINDING_FUNCTION(Joint_CUSTOM_INTERNAL_get_anchor),
+    BINDING_FUNCTION(Joint_CUSTOM_INTERNAL_set_anchor),
+    BINDING_FUNCTION(Joint_Get_breakForce),
+    BINDING_FUNCTION(Joint_Set_breakForce),
+    BINDING_FUNCTION(Joint_Get_breakTorque),
+    BINDING_FUNCTION(Joint_Set_breakTorque),
+    BINDING_FUNCTION(HingeJoint_CUSTOM_INTERNAL_get_motor),
+    BINDING_FUNCTION(HingeJoint_CUSTOM_INTERNAL_set_motor),
+    BINDING_FUNCTION(HingeJoint_CUSTOM_INTERNAL_get_limits),
+    BINDING_FUNCTION(HingeJoint_CUSTOM_INTERNAL_set_limits),
+    BINDING_FUNCTION(HingeJoint_CUSTOM_INTERNAL_get_spring),
+    BINDING_FUNCTION(HingeJoint_CUSTOM_INTERNAL_set_spring),
+    BINDING_FUNCTION(HingeJoint_Get_useMotor),
+    BINDING_FUNCTION(HingeJoint_Set_useMotor),
+    BINDING_FUNCTION(HingeJoint_Get_useLimits),
+    BINDING_FUNCTION(HingeJoint_Set_useLimits),
+    BINDING_FUNCTION(HingeJoint_Get_useSpring),
+    BINDING_FUNCTION(HingeJoint_Set_useSpring),
+    BINDING_FUNCTION(SpringJoint_Get_spring),
+    BINDING_FUNCTION(SpringJoint_Set_spring),
+    BINDING_FUNCTION(SpringJoint_Get_damper),
+    BINDING_FUNCTION(SpringJoint_Set_damper),
+    BINDING_FUNCTION(SpringJoint_Get_minDistance),
+    BINDING_FUNCTION(SpringJoint_Set_minDistance),
+    BINDING_FUNCTION(SpringJoint_Get_maxDistance),
+    BINDING_FUNCTION(SpringJoint_Set_maxDistance),
     BINDING_FUNCTION(Collider_Get_enabled),
     BINDING_FUNCTION(Collider_Set_enabled),
     BINDING_FUNCTION(Collider_Get_attachedRigidbody),

@@ -4,6 +4,7 @@
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
@@ -124,4 +125,25 @@ TEST_F(PhysicsBindings, ControllerHitsReachTheScriptAndAHandlerCanEndTheMove)
     EXPECT_EQ(walker.QueryComponent<Transform>()->GetPosition().x, 0.0f);
     DestroyObjectHighLevel(&walker);
     DestroyObjectHighLevel(&wall);
+}
+
+TEST_F(PhysicsBindings, HingeSettingsRoundTripAndADeadConnectedBodyReadsNull)
+{
+    GameObject& door = NewGameObject("Door");
+    AddComponent(door, ClassID(BoxCollider));
+    AddComponent(door, ClassID(Rigidbody));
+    HingeJoint& hinge = *static_cast<HingeJoint*>(AddComponent(door, ClassID(HingeJoint)));
+    GameObject& frame = NewGameObject("Frame");
+    frame.QueryComponent<Transform>()->SetPosition(Vector3f(3, 0, 0));
+    Rigidbody& other = *static_cast<Rigidbody*>(AddComponent(frame, ClassID(Rigidbody)));
+    EXPECT_EQ(
+        Call("PhysicsFixture", "Hinge", {ObjectToScriptingObject(&door), ObjectToScriptingObject(&other)}),
+        "HingeJoint True 90 -30 True Infinity");
+    EXPECT_EQ(hinge.GetMotor().freeSpin, 1);
+    EXPECT_EQ(hinge.GetLimits().max, -30.0f);
+    EXPECT_EQ(hinge.GetConnectedBody().GetInstanceID(), other.GetInstanceID());
+    DestroyObjectHighLevel(&other);
+    EXPECT_EQ(Call("PhysicsFixture", "ConnectedBody", {ObjectToScriptingObject(&hinge)}), "null");
+    DestroyObjectHighLevel(&frame);
+    DestroyObjectHighLevel(&door);
 }

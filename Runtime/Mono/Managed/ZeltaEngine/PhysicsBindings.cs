@@ -561,4 +561,107 @@ namespace ZeltaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void INTERNAL_set_center(ref Vector3 value);
     }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct JointMotor
+    {
+        private float m_TargetVelocity;
+        private float m_Force;
+        private short m_FreeSpin;
+
+        public float targetVelocity { get { return m_TargetVelocity; } set { m_TargetVelocity = value; } }
+        public float force { get { return m_Force; } set { m_Force = value; } }
+        public bool freeSpin { get { return m_FreeSpin != 0; } set { m_FreeSpin = (short)(value ? 1 : 0); } }
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct JointSpring
+    {
+        public float spring;
+        public float damper;
+        public float targetPosition;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct JointLimits
+    {
+        public float min;
+        public float max;
+        public float minBounce;
+        public float maxBounce;
+        public float minHardness;
+        public float maxHardness;
+    }
+
+    // Ties its game object's rigid body to another, or to the world.
+    public class Joint : Component
+    {
+        public extern Rigidbody connectedBody { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public Vector3 axis
+        {
+            get { Vector3 value; INTERNAL_get_axis(out value); return value; }
+            set { INTERNAL_set_axis(ref value); }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_axis(out Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_axis(ref Vector3 value);
+        public Vector3 anchor
+        {
+            get { Vector3 value; INTERNAL_get_anchor(out value); return value; }
+            set { INTERNAL_set_anchor(ref value); }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_anchor(out Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_anchor(ref Vector3 value);
+        public extern float breakForce { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern float breakTorque { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+    }
+
+    public class HingeJoint : Joint
+    {
+        public JointMotor motor
+        {
+            get { JointMotor value; INTERNAL_get_motor(out value); return value; }
+            set { INTERNAL_set_motor(ref value); }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_motor(out JointMotor value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_motor(ref JointMotor value);
+        public JointLimits limits
+        {
+            get { JointLimits value; INTERNAL_get_limits(out value); return value; }
+            set { INTERNAL_set_limits(ref value); }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_limits(out JointLimits value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_limits(ref JointLimits value);
+        public JointSpring spring
+        {
+            get { JointSpring value; INTERNAL_get_spring(out value); return value; }
+            set { INTERNAL_set_spring(ref value); }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_spring(out JointSpring value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_spring(ref JointSpring value);
+        public extern bool useMotor { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern bool useLimits { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern bool useSpring { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+    }
+
+    public class FixedJoint : Joint
+    {
+    }
+
+    public class SpringJoint : Joint
+    {
+        public extern float spring { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern float damper { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern float minDistance { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern float maxDistance { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+    }
 }

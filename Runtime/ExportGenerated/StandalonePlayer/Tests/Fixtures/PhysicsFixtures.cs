@@ -92,6 +92,28 @@ namespace TestGame
             }
         }
 
+        // The typed shortcut, a motor's free spin both ways, and the connected body as scripts see it.
+        public static string Hinge(GameObject door, Rigidbody other)
+        {
+            HingeJoint hinge = door.hingeJoint;
+            JointMotor motor = hinge.motor;
+            motor.targetVelocity = 90;
+            motor.freeSpin = true;
+            hinge.motor = motor;
+            JointLimits limits = hinge.limits;
+            limits.min = 30;
+            limits.max = -30;
+            hinge.limits = limits;
+            hinge.connectedBody = other;
+            return hinge.GetType().Name + " " + hinge.motor.freeSpin + " " + hinge.motor.targetVelocity + " " +
+                   hinge.limits.max + " " + (hinge.connectedBody == other) + " " + hinge.breakForce;
+        }
+
+        public static string ConnectedBody(Joint joint)
+        {
+            return joint.connectedBody == null ? "null" : joint.connectedBody.GetInstanceID().ToString();
+        }
+
         public static string IgnoreNull(Collider collider)
         {
             try
