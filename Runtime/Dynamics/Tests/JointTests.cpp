@@ -123,3 +123,21 @@ TEST_F(JointTest, AJointPastItsBreakForceGoesAfterTheStep)
     EXPECT_EQ(Object::IDToPointer(id), nullptr);
     EXPECT_LT(m_Body->GetPosition().y, 5.0f);
 }
+
+TEST_F(JointTest, AnInactiveJointOnlyStoresItsSettingsUntilActivated)
+{
+    HingeJoint& hinge = Door<HingeJoint>(Vector3f(0, 1, 0));
+    GameObject& door = hinge.GetGameObject();
+    door.Deactivate(kNormalDeactivate);
+    EXPECT_EQ(hinge.GetKitJoint(), nullptr);
+    const int jointsBefore = GetPhysicsScene()->GetJointCount();
+    hinge.SetAnchor(Vector3f(0, 1, 0));
+    hinge.SetUseMotor(true);
+    Transform& other = m_Objects->Make("Frame");
+    hinge.SetConnectedBody(static_cast<Rigidbody*>(AddComponent(other.GetGameObject(), ClassID(Rigidbody))));
+    EXPECT_EQ(hinge.GetKitJoint(), nullptr);
+    EXPECT_EQ(GetPhysicsScene()->GetJointCount(), jointsBefore);
+    door.Activate();
+    ASSERT_NE(hinge.GetKitJoint(), nullptr);
+    EXPECT_EQ(GetPhysicsScene()->GetJointCount(), jointsBefore + 1);
+}
