@@ -369,6 +369,8 @@ public:
     int GetState() const override { return m_State; }
     void SetBreakable(float maxForce, float maxTorque) override;
     void* GetUserData() const override { return m_UserData; }
+    float GetAngle() const override;
+    float GetVelocity() const override;
 
     btTypedConstraint& Constraint() { return *m_Constraint; }
     bool Involves(const KitActor& actor) const { return m_Actors[0] == &actor || m_Actors[1] == &actor; }

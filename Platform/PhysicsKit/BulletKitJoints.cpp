@@ -156,6 +156,27 @@ void BulletKitJoint::SetBreakable(float maxForce, float maxTorque)
     }
 }
 
+float BulletKitJoint::GetAngle() const
+{
+    if (m_Type != kKitJointRevolute)
+        return 0.0f;
+    auto& constraint = static_cast<btGeneric6DofSpring2Constraint&>(*m_Constraint);
+    constraint.calculateTransforms();
+    return float(constraint.getAngle(0));
+}
+
+// Body 1's spin relative to body 0 about the joint's axis.
+float BulletKitJoint::GetVelocity() const
+{
+    if (m_Type != kKitJointRevolute)
+        return 0.0f;
+    auto& constraint = static_cast<btGeneric6DofSpring2Constraint&>(*m_Constraint);
+    constraint.calculateTransforms();
+    const btVector3 axis = constraint.getAxis(0);
+    return float((constraint.getRigidBodyB().getAngularVelocity() - constraint.getRigidBodyA().getAngularVelocity())
+                     .dot(axis));
+}
+
 bool BulletKitJoint::PassedThresholds(float& force) const
 {
     if (m_State != kKitJointSimulating)

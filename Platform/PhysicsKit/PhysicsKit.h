@@ -550,6 +550,9 @@ public:
     virtual int GetState() const = 0; // KitJointState
     virtual void SetBreakable(float maxForce, float maxTorque) = 0;
     virtual void* GetUserData() const = 0;
+    // A revolute joint's angle (radians) and angular velocity (rad/s) about its axis; 0 for others.
+    virtual float GetAngle() const = 0;
+    virtual float GetVelocity() const = 0;
 
 protected:
     virtual ~KitJoint() = default;

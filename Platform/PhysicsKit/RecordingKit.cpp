@@ -305,6 +305,8 @@ public:
         Record("Joint.SetBreakable(%g, %g)", double(maxForce), double(maxTorque));
     }
     void* GetUserData() const override { return m_UserData; }
+    float GetAngle() const override { return 0.0f; }
+    float GetVelocity() const override { return 0.0f; }
 
 private:
     KitJointType m_Type;

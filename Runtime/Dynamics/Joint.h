@@ -116,6 +116,9 @@ public:
     void SetUseMotor(bool use);
     bool GetUseSpring() const { return m_UseSpring; }
     void SetUseSpring(bool use);
+    // The kit joint's angle (degrees) and angular velocity (degrees per second); 0 without one.
+    float GetAngle() const;
+    float GetVelocity() const;
     // The kit descriptor of the settings, before the bodies and frames: angles in radians, the limit
     // ends in order.
     KitRevoluteJointDesc MakeDescriptor() const;

@@ -25,6 +25,11 @@ float Radians(float degrees)
 {
     return float(double(degrees) / 360.0 * 2.0 * double(3.1415927410125732));
 }
+// The kit's radians back to degrees with the same π.
+float Degrees(float radians)
+{
+    return float(double(radians) * 0.5 / double(3.1415927410125732) * 360.0);
+}
 } // namespace
 
 // ---- Joint ------------------------------------------------------------------------------------------------
@@ -217,6 +222,16 @@ void HingeJoint::Create()
     KitRevoluteJointDesc desc = MakeDescriptor();
     FinishDescriptor(desc, false);
     MakeKitJoint(desc, &KitScene::CreateRevoluteJoint);
+}
+
+float HingeJoint::GetAngle() const
+{
+    return GetKitJoint() != nullptr ? Degrees(GetKitJoint()->GetAngle()) : 0.0f;
+}
+
+float HingeJoint::GetVelocity() const
+{
+    return GetKitJoint() != nullptr ? Degrees(GetKitJoint()->GetVelocity()) : 0.0f;
 }
 
 // The setters act whenever a kit joint exists.

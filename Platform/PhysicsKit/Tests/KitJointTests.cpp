@@ -124,14 +124,18 @@ TEST_F(KitJointTest, HingeLimitsHoldAndItsMotorTurnsAtItsSpeed)
     limited.flags = kKitRevoluteLimitEnabled;
     limited.low.value = -0.5235988f;
     limited.high.value = 0.5235988f;
-    ASSERT_NE(m_Scene->CreateRevoluteJoint(limited), nullptr);
+    KitJoint* hinge = m_Scene->CreateRevoluteJoint(limited);
+    ASSERT_NE(hinge, nullptr);
     bob->SetLinearVelocity(KitVec3{2.4f, 0, 0}); // enough to swing to 45 degrees
     double widest = 0.0;
     for (int i = 0; i < 400; ++i)
     {
         Step(1);
         const KitVec3 p = bob->GetGlobalPosition();
-        widest = std::max(widest, std::fabs(std::atan2(double(p.x), 5.0 - p.y)) * 180.0 / kPi);
+        const double swing = std::atan2(double(p.x), 5.0 - p.y);
+        widest = std::max(widest, std::fabs(swing) * 180.0 / kPi);
+        // The joint's own angle is the swing, whichever way it counts.
+        EXPECT_NEAR(std::fabs(hinge->GetAngle()), std::fabs(swing), 1e-3);
     }
     // Bullet's limit lets the swing in by a little under two degrees before it stops it.
     EXPECT_LT(widest, 32.0);
@@ -144,9 +148,11 @@ TEST_F(KitJointTest, HingeLimitsHoldAndItsMotorTurnsAtItsSpeed)
     motor.flags = kKitRevoluteMotorEnabled;
     motor.motorVelocity = 1.5707964f;
     motor.motorMaxForce = 100.0f;
-    ASSERT_NE(m_Scene->CreateRevoluteJoint(motor), nullptr);
+    KitJoint* driven = m_Scene->CreateRevoluteJoint(motor);
+    ASSERT_NE(driven, nullptr);
     Step(200);
     EXPECT_NEAR(std::fabs(wheel->GetAngularVelocity().z), 1.5707964f, 1.5707964f * 0.02f);
+    EXPECT_NEAR(std::fabs(driven->GetVelocity()), 1.5707964f, 1.5707964f * 0.02f);
 }
 
 TEST_F(KitJointTest, FixedJointHoldsItsBodyWithinAMillimetre)

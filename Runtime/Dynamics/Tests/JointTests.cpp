@@ -104,6 +104,8 @@ TEST_F(JointTest, ADoorTurnsAboutItsHingeAndItsMotor)
     for (int i = 0; i < 50; ++i)
         Manager().FixedUpdate();
     EXPECT_NEAR(std::fabs(m_Body->GetAngularVelocity().y), 1.5707964f, 0.03f);
+    EXPECT_NEAR(std::fabs(hinge.GetVelocity()), 90.0f, 2.0f);
+    EXPECT_GT(std::fabs(hinge.GetAngle()), 30.0f); // a quarter turn a second, for a second
     // The hinge edge stays where it was.
     const Transform& transform = m_Body->GetGameObject().GetComponent<Transform>();
     const Vector3f edge = transform.TransformPoint(Vector3f(-0.5f, 0, 0));

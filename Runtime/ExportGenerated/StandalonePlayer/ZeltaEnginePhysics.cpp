@@ -885,6 +885,16 @@ void HingeJoint_Set_useSpring(MonoObject* self, ScriptingBool value)
     Hinge(self).SetUseSpring(ScriptingBoolIsTrue(value));
 }
 
+float HingeJoint_Get_velocity(MonoObject* self)
+{
+    return Hinge(self).GetVelocity();
+}
+
+float HingeJoint_Get_angle(MonoObject* self)
+{
+    return Hinge(self).GetAngle();
+}
+
 float SpringJoint_Get_spring(MonoObject* self)
 {
     return ResolveSelf<SpringJoint>(self).GetSpring();
@@ -1189,6 +1199,8 @@ const char* const kPhysicsBindingNames[] = {
     "ZeltaEngine.HingeJoint::set_useLimits",
     "ZeltaEngine.HingeJoint::get_useSpring",
     "ZeltaEngine.HingeJoint::set_useSpring",
+    "ZeltaEngine.HingeJoint::get_velocity",
+    "ZeltaEngine.HingeJoint::get_angle",
     "ZeltaEngine.SpringJoint::get_spring",
     "ZeltaEngine.SpringJoint::set_spring",
     "ZeltaEngine.SpringJoint::get_damper",
@@ -1370,6 +1382,8 @@ const void* const kPhysicsBindingFunctions[] = {
     BINDING_FUNCTION(HingeJoint_Set_useLimits),
     BINDING_FUNCTION(HingeJoint_Get_useSpring),
     BINDING_FUNCTION(HingeJoint_Set_useSpring),
+    BINDING_FUNCTION(HingeJoint_Get_velocity),
+    BINDING_FUNCTION(HingeJoint_Get_angle),
     BINDING_FUNCTION(SpringJoint_Get_spring),
     BINDING_FUNCTION(SpringJoint_Set_spring),
     BINDING_FUNCTION(SpringJoint_Get_damper),

@@ -651,6 +651,8 @@ namespace ZeltaEngine
         public extern bool useMotor { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern bool useLimits { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern bool useSpring { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern float velocity { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern float angle { [MethodImpl(MethodImplOptions.InternalCall)] get; }
     }
 
     public class FixedJoint : Joint
