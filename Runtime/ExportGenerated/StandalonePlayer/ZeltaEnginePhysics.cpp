@@ -8,6 +8,7 @@
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/RaycastCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -961,6 +962,55 @@ void Collider_Set_isTrigger(MonoObject* self, ScriptingBool value)
     ResolveSelf<Collider>(self).SetIsTrigger(ScriptingBoolIsTrue(value));
 }
 
+MonoObject* Collider_Get_sharedMaterial(MonoObject* self)
+{
+    return ObjectToScriptingObject(ResolveSelf<Collider>(self).GetMaterial().Get());
+}
+
+// Also the setter of `material`: both assign the material given (or none).
+void Collider_Set_sharedMaterial(MonoObject* self, MonoObject* material)
+{
+    Collider& collider = ResolveSelf<Collider>(self);
+    PPtr<PhysicMaterial> assigned;
+    assigned.SetInstanceID(GetInstanceIDOfWrapper(material));
+    collider.SetMaterial(assigned);
+}
+
+MonoObject* Collider_Get_material(MonoObject* self)
+{
+    return ObjectToScriptingObject(ResolveSelf<Collider>(self).GetInstantiatedMaterial());
+}
+
+float PhysicMaterial_Get_dynamicFriction(MonoObject* self)
+{
+    return ResolveSelf<PhysicMaterial>(self).GetDynamicFriction();
+}
+
+void PhysicMaterial_Set_dynamicFriction(MonoObject* self, float value)
+{
+    ResolveSelf<PhysicMaterial>(self).SetDynamicFriction(value);
+}
+
+float PhysicMaterial_Get_staticFriction(MonoObject* self)
+{
+    return ResolveSelf<PhysicMaterial>(self).GetStaticFriction();
+}
+
+void PhysicMaterial_Set_staticFriction(MonoObject* self, float value)
+{
+    ResolveSelf<PhysicMaterial>(self).SetStaticFriction(value);
+}
+
+float PhysicMaterial_Get_bounciness(MonoObject* self)
+{
+    return ResolveSelf<PhysicMaterial>(self).GetBounciness();
+}
+
+void PhysicMaterial_Set_bounciness(MonoObject* self, float value)
+{
+    ResolveSelf<PhysicMaterial>(self).SetBounciness(value);
+}
+
 Vector3f Collider_CUSTOM_INTERNAL_CALL_ClosestPointOnBounds(MonoObject* self, const Vector3f* position)
 {
     Vector3f point(0.0f, 0.0f, 0.0f);
@@ -1214,6 +1264,10 @@ const char* const kPhysicsBindingNames[] = {
     "ZeltaEngine.Collider::get_attachedRigidbody",
     "ZeltaEngine.Collider::get_isTrigger",
     "ZeltaEngine.Collider::set_isTrigger",
+    "ZeltaEngine.Collider::get_sharedMaterial",
+    "ZeltaEngine.Collider::set_sharedMaterial",
+    "ZeltaEngine.Collider::get_material",
+    "ZeltaEngine.Collider::set_material",
     "ZeltaEngine.Collider::INTERNAL_CALL_ClosestPointOnBounds",
     "ZeltaEngine.Collider::INTERNAL_get_bounds",
     "ZeltaEngine.Collider::INTERNAL_CALL_Internal_Raycast",
@@ -1258,6 +1312,12 @@ const char* const kPhysicsBindingNames[] = {
     "ZeltaEngine.CharacterController::set_stepOffset",
     "ZeltaEngine.CharacterController::get_detectCollisions",
     "ZeltaEngine.CharacterController::set_detectCollisions",
+    "ZeltaEngine.PhysicMaterial::get_dynamicFriction",
+    "ZeltaEngine.PhysicMaterial::set_dynamicFriction",
+    "ZeltaEngine.PhysicMaterial::get_staticFriction",
+    "ZeltaEngine.PhysicMaterial::set_staticFriction",
+    "ZeltaEngine.PhysicMaterial::get_bounciness",
+    "ZeltaEngine.PhysicMaterial::set_bounciness",
     nullptr,
 };
 
@@ -1397,6 +1457,10 @@ const void* const kPhysicsBindingFunctions[] = {
     BINDING_FUNCTION(Collider_Get_attachedRigidbody),
     BINDING_FUNCTION(Collider_Get_isTrigger),
     BINDING_FUNCTION(Collider_Set_isTrigger),
+    BINDING_FUNCTION(Collider_Get_sharedMaterial),
+    BINDING_FUNCTION(Collider_Set_sharedMaterial),
+    BINDING_FUNCTION(Collider_Get_material),
+    BINDING_FUNCTION(Collider_Set_sharedMaterial),
     BINDING_FUNCTION(Collider_CUSTOM_INTERNAL_CALL_ClosestPointOnBounds),
     BINDING_FUNCTION(Collider_CUSTOM_INTERNAL_get_bounds),
     BINDING_FUNCTION(Collider_CUSTOM_INTERNAL_CALL_Internal_Raycast),
@@ -1441,6 +1505,12 @@ const void* const kPhysicsBindingFunctions[] = {
     BINDING_FUNCTION(CharacterController_Set_stepOffset),
     BINDING_FUNCTION(CharacterController_Get_detectCollisions),
     BINDING_FUNCTION(CharacterController_Set_detectCollisions),
+    BINDING_FUNCTION(PhysicMaterial_Get_dynamicFriction),
+    BINDING_FUNCTION(PhysicMaterial_Set_dynamicFriction),
+    BINDING_FUNCTION(PhysicMaterial_Get_staticFriction),
+    BINDING_FUNCTION(PhysicMaterial_Set_staticFriction),
+    BINDING_FUNCTION(PhysicMaterial_Get_bounciness),
+    BINDING_FUNCTION(PhysicMaterial_Set_bounciness),
     nullptr,
 };
 static_assert(std::size(kPhysicsBindingNames) == std::size(kPhysicsBindingFunctions));

@@ -225,7 +225,8 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                                              "get_minDistance", "set_minDistance", "get_maxDistance",
                                              "set_maxDistance"}),
                      Qualify("Collider", {"get_enabled", "set_enabled", "get_attachedRigidbody", "get_isTrigger",
-                                          "set_isTrigger", "INTERNAL_CALL_ClosestPointOnBounds",
+                                          "set_isTrigger", "get_sharedMaterial", "set_sharedMaterial", "get_material",
+                                          "set_material", "INTERNAL_CALL_ClosestPointOnBounds",
                                           "INTERNAL_get_bounds", "INTERNAL_CALL_Internal_Raycast"}),
                      Qualify("BoxCollider", {"INTERNAL_get_center", "INTERNAL_set_center", "INTERNAL_get_size",
                                              "INTERNAL_set_size"}),
@@ -243,7 +244,9 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                                                      "get_radius", "set_radius", "get_height", "set_height",
                                                      "INTERNAL_get_center", "INTERNAL_set_center", "get_slopeLimit",
                                                      "set_slopeLimit", "get_stepOffset", "set_stepOffset",
-                                                     "get_detectCollisions", "set_detectCollisions"})}),
+                                                     "get_detectCollisions", "set_detectCollisions"}),
+                     Qualify("PhysicMaterial", {"get_dynamicFriction", "set_dynamicFriction", "get_staticFriction",
+                                                "set_staticFriction", "get_bounciness", "set_bounciness"})}),
     };
     const std::vector<std::vector<RecordedCall>> groups = RecordEveryGroup();
     ASSERT_EQ(groups.size(), expected.size());

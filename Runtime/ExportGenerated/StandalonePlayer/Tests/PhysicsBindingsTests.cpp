@@ -5,6 +5,7 @@
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/Joint.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
@@ -146,4 +147,17 @@ TEST_F(PhysicsBindings, HingeSettingsRoundTripAndADeadConnectedBodyReadsNull)
     EXPECT_EQ(Call("PhysicsFixture", "ConnectedBody", {ObjectToScriptingObject(&hinge)}), "null");
     DestroyObjectHighLevel(&frame);
     DestroyObjectHighLevel(&door);
+}
+
+TEST_F(PhysicsBindings, MaterialTwiceGivesOneInstanceNamedOnce)
+{
+    PhysicMaterial* shared = Object::Produce<PhysicMaterial>();
+    shared->Reset();
+    shared->SetName("Ice");
+    shared->AwakeFromLoad(kDefaultAwakeFromLoad);
+    m_Box->SetMaterial(shared);
+    EXPECT_EQ(Call("PhysicsFixture", "Material", {Box()}), "True Ice (Instance) True 0.5");
+    EXPECT_NE(m_Box->GetMaterial().Get(), shared);
+    DestroyObjectHighLevel(m_Box->GetMaterial().Get());
+    DestroyObjectHighLevel(shared);
 }

@@ -114,6 +114,16 @@ namespace TestGame
             return joint.connectedBody == null ? "null" : joint.connectedBody.GetInstanceID().ToString();
         }
 
+        // The collider's own copy of its material: made once, named after the shared one.
+        public static string Material(Collider collider)
+        {
+            PhysicMaterial first = collider.material;
+            PhysicMaterial second = collider.material;
+            first.bounciness = 0.5f;
+            return object.ReferenceEquals(first, second) + " " + first.name + " " +
+                   object.ReferenceEquals(collider.sharedMaterial, first) + " " + second.bounciness;
+        }
+
         public static string IgnoreNull(Collider collider)
         {
             try
