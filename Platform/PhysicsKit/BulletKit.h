@@ -69,12 +69,15 @@ public:
     KitConvexMesh* GetConvexMesh() const override { return m_Desc.convexMesh; }
     KitTriangleMesh* GetTriangleMesh() const override { return m_Desc.triangleMesh; }
     unsigned GetMeshFlags() const override { return m_Desc.meshFlags; }
+    // Boxes, spheres and capsules answer in closed form, meshes through Bullet (BulletKitRaycast.cpp).
+    bool Raycast(const KitRay& ray, float maxDistance, KitRaycastHit& hit) const override;
 
     BulletKitActor& Actor() const { return m_Actor; }
     btCollisionShape& Collision() { return *m_Collision; }
     unsigned Flags() const { return m_Flags; }
     const btTransform& LocalPose() const { return m_LocalPose; }
     bool IsTrigger() const { return (m_Flags & kKitShapeTrigger) != 0; }
+    btTransform WorldPose() const;
     // A stand-alone collision object of this shape at its world pose, for overlap tests.
     btCollisionObject& PlacedGhost();
     // Volume, the centre of that volume in the actor's frame, and the inertia of a unit mass about
@@ -146,6 +149,19 @@ public:
     void AddTorque(const KitVec3& torque, int mode) override;
     KitVec3 GetPointVelocity(const KitVec3& point) const override;
     void SaveBodyToDesc(KitBodyDesc& desc) const override;
+    unsigned GetActorFlags() const override { return m_ActorFlags; }
+    void SetActorFlag(unsigned flag, bool value) override;
+    KitQuat GetCMassLocalOrientation() const override { return m_MassOrientation; }
+    void SetCMassOffsetLocalOrientation(const KitQuat& rotation) override { m_MassOrientation = rotation; }
+    int GetSolverIterationCount() const override { return m_SolverIterationCount; }
+    void SetSolverIterationCount(int count) override;
+    float GetSleepLinearVelocity() const override;
+    void SetSleepLinearVelocity(float velocity) override;
+    float GetSleepAngularVelocity() const override;
+    void SetSleepAngularVelocity(float velocity) override;
+    float GetMaxAngularVelocity() const override;
+    void SetMaxAngularVelocity(float velocity) override { m_MaxAngularVelocity = velocity < 0.0f ? -1.0f : velocity; }
+    int LinearSweep(const KitVec3& motion, bool allHits, KitSweepHit* hits, int maxHits) override;
 
     // btMotionState: kinematic bodies take their pose from the actor's target each step.
     void getWorldTransform(btTransform& centreOfMass) const override;
@@ -153,6 +169,8 @@ public:
 
     BulletKitScene& Scene() const { return m_Scene; }
     btRigidBody& Body() { return *m_Body; }
+    // Where the actor's frame sits in the body's (whose origin is the centre of mass).
+    btTransform ActorFrameInBody() const { return m_CentreOffset.inverse(); }
     float MaxAngularVelocity() const { return m_MaxAngularVelocity; }
     // Whether any shape of this actor may overlap any shape of the other (groups and ignored pairs).
     bool MayOverlapWith(const BulletKitActor& other) const;
@@ -189,8 +207,12 @@ private:
     void* m_UserData;
     int m_Group;
     bool m_IsDynamic;
-    int m_SolverIterationCount;
+    int m_SolverIterationCount; // kept: Bullet's solver iterates for the whole world
     float m_MaxAngularVelocity; // < 0: the SDK's
+    float m_SleepLinearVelocity;  // < 0: the SDK's
+    float m_SleepAngularVelocity; // < 0: the SDK's
+    unsigned m_ActorFlags;        // KitActorFlags; cone friction is kept, Bullet has one friction model
+    KitQuat m_MassOrientation;    // kept: the body's inertia stays on the actor's axes
     // Unbounded coefficients of dv/dt = -damping * v, applied by the kit once per step as the factor
     // exp(-damping * dt); Bullet's own damping (clamped to [0, 1]) stays off.
     float m_LinearDamping;
@@ -219,7 +241,14 @@ public:
     void ReleaseActor(KitActor& actor) override;
     int GetActorCount() const override { return int(m_Actors.size()); }
     int GetStaticShapeCount() const override;
-    int GetJointCount() const override { return 0; }
+    int GetJointCount() const override { return int(m_Joints.size()); }
+    // Joints (BulletKitJoints.cpp).
+    KitJoint* CreateRevoluteJoint(const KitRevoluteJointDesc& desc) override;
+    KitJoint* CreateD6Joint(const KitD6JointDesc& desc) override;
+    KitJoint* CreateDistanceJoint(const KitDistanceJointDesc& desc) override;
+    void ReleaseJoint(KitJoint& joint) override;
+    // The joints on a released actor stop acting.
+    void DetachJoints(const BulletKitActor& actor);
     void Simulate(float elapsedTime) override;
     void FlushStream() override {}
     void FetchResults() override;
@@ -230,6 +259,19 @@ public:
     KitTriggerReport* GetUserTriggerReport() const override { return m_TriggerReport; }
     void SetUserNotify(KitNotify* notify) override { m_Notify = notify; }
     KitNotify* GetUserNotify() const override { return m_Notify; }
+    // Queries (BulletKitQueries.cpp): the broadphase gives the candidate actors, each shape answers.
+    bool RaycastAnyShape(const KitRay& ray, float maxDistance, unsigned groups) override;
+    bool RaycastClosestShape(const KitRay& ray, float maxDistance, unsigned groups, KitRaycastHit& hit) override;
+    int RaycastAllShapes(const KitRay& ray, float maxDistance, unsigned groups, KitRaycastReport& report) override;
+    int LinearCapsuleSweep(const KitVec3& point0, const KitVec3& point1, float radius, const KitVec3& motion,
+                           unsigned groups, bool allHits, KitSweepHit* hits, int maxHits) override;
+    bool CheckOverlapSphere(const KitVec3& centre, float radius, unsigned groups) override;
+    bool CheckOverlapCapsule(const KitVec3& point0, const KitVec3& point1, float radius, unsigned groups) override;
+    int OverlapSphereShapes(const KitVec3& centre, float radius, unsigned groups, KitShapeReport& report) override;
+    // A convex shape cast from a pose along the travel against the shapes of the groups (not those of
+    // `ignored`): every hit shape, or the closest only, in no order.
+    std::vector<KitSweepHit> SweepConvex(const btConvexShape& shape, const btTransform& from, const btVector3& travel,
+                                         unsigned groups, bool allHits, const BulletKitActor* ignored);
 
     // btOverlapFilterCallback
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
@@ -259,12 +301,28 @@ private:
     typedef std::pair<KitShape*, KitShape*> ShapePair; // trigger shape first
 
     void ClampAngularVelocities();
+    // Joints whose feedback passed a threshold in the last step break and are reported.
+    void BreakJoints();
+    // Distance joints with a spring push and pull their bodies before a step.
+    void ApplyJointSprings(float dt);
+    KitJoint* AddJoint(KitJointType type, const KitJointDesc& desc, std::unique_ptr<btTypedConstraint> constraint);
     // The touching and overlapping sets after a step, compared with the ones before (BulletKitReports.cpp).
     void ReportContacts();
     void ReportTriggers();
     std::map<ActorPair, TouchingPair> FindTouchingPairs();
     std::map<ShapePair, bool> FindTriggerOverlaps();
     bool HasTriggerShapes() const;
+    // Shapes of the groups whose actors' bounds the segment or the box meets; along a segment each
+    // bound may first be grown by a reach (a swept shape's own box about its centre).
+    std::vector<BulletKitShape*> ShapesAlongRay(const btVector3& from, const btVector3& to, unsigned groups,
+                                                const btVector3& reachMinimum = btVector3(0, 0, 0),
+                                                const btVector3& reachMaximum = btVector3(0, 0, 0));
+    std::vector<BulletKitShape*> ShapesInBox(const btVector3& minimum, const btVector3& maximum, unsigned groups);
+    // Ray visits for the three raycasts: each hit shape in turn until `visit` returns false.
+    template <class Visit> int VisitRayHits(const KitRay& ray, float maxDistance, unsigned groups, Visit visit);
+    // Shapes of the groups overlapping a query shape at a pose, until `visit` returns false.
+    template <class Visit>
+    int VisitOverlaps(const btCollisionShape& query, const btTransform& pose, unsigned groups, Visit visit);
 
     BulletKitSDK& m_SDK;
     btDefaultCollisionConfiguration m_Configuration;
@@ -277,6 +335,7 @@ private:
     std::map<std::pair<const KitShape*, const KitShape*>, unsigned> m_ShapePairFlags; // lower address first
     std::vector<std::unique_ptr<BulletKitMaterial>> m_Materials; // by index; null where released
     std::vector<std::unique_ptr<BulletKitActor>> m_Actors;
+    std::vector<std::unique_ptr<class BulletKitJoint>> m_Joints;
     KitContactReport* m_ContactReport = nullptr;
     KitTriggerReport* m_TriggerReport = nullptr;
     KitNotify* m_Notify = nullptr;
@@ -285,6 +344,57 @@ private:
     std::map<ActorPair, TouchingPair> m_Touching;
     std::map<ShapePair, bool> m_Overlapping;
 };
+
+// One of Bullet's closest-result callbacks (ray or sweep), keeping the triangle the result came from.
+template <class Closest, class Result> struct ClosestWithTriangle : Closest
+{
+    using Closest::Closest;
+    int triangle = 0;
+    btScalar addSingleResult(Result& result, bool normalInWorldSpace) override
+    {
+        triangle = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : 0;
+        return Closest::addSingleResult(result, normalInWorldSpace);
+    }
+};
+
+// A ray a query can run: finite origin and direction, a distance from 0 to +infinity.
+bool IsQueryRay(const KitRay& ray, float maxDistance);
+
+// A joint: one Bullet constraint, its feedback checked against the thresholds after each step.
+class BulletKitJoint final : public KitJoint
+{
+public:
+    BulletKitJoint(KitJointType type, const KitJointDesc& desc, std::unique_ptr<btTypedConstraint> constraint);
+    KitJointType GetType() const override { return m_Type; }
+    int GetState() const override { return m_State; }
+    void SetBreakable(float maxForce, float maxTorque) override;
+    void* GetUserData() const override { return m_UserData; }
+    float GetAngle() const override;
+    float GetVelocity() const override;
+
+    btTypedConstraint& Constraint() { return *m_Constraint; }
+    bool Involves(const KitActor& actor) const { return m_Actors[0] == &actor || m_Actors[1] == &actor; }
+    // Stops acting: the scene takes the constraint out of its world first.
+    void MarkBroken() { m_State = kKitJointBroken; }
+    // The force the last step needed, when it passed a threshold.
+    bool PassedThresholds(float& force) const;
+    const KitDistanceJointDesc* DistanceSpring() const;
+    void SetDistanceDesc(const KitDistanceJointDesc& desc) { m_Distance = desc; }
+
+private:
+    KitJointType m_Type;
+    std::unique_ptr<btTypedConstraint> m_Constraint;
+    btJointFeedback m_Feedback;
+    const KitActor* m_Actors[2];
+    float m_MaxForce;
+    float m_MaxTorque;
+    void* m_UserData;
+    int m_State;
+    KitDistanceJointDesc m_Distance; // a distance joint's settings
+};
+
+// Whether two stand-alone collision objects touch or interpenetrate.
+bool ObjectsOverlap(btCollisionWorld& world, btCollisionObject& a, btCollisionObject& b);
 
 class BulletKitSDK final : public KitSDK
 {

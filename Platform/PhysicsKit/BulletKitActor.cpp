@@ -21,7 +21,8 @@ btVector3 AxisFactors(unsigned flags, unsigned xBit)
 BulletKitActor::BulletKitActor(BulletKitScene& scene, const KitActorDesc& desc)
     : m_Scene(scene), m_Inertia(1, 1, 1), m_Mass(1.0f), m_BodyFlags(0), m_UserData(desc.userData),
       m_Group(desc.group), m_IsDynamic(desc.body != nullptr), m_SolverIterationCount(4),
-      m_MaxAngularVelocity(-1.0f), m_LinearDamping(0.0f), m_AngularDamping(0.0f)
+      m_MaxAngularVelocity(-1.0f), m_SleepLinearVelocity(-1.0f), m_SleepAngularVelocity(-1.0f), m_ActorFlags(0),
+      m_LinearDamping(0.0f), m_AngularDamping(0.0f)
 {
     m_CentreOffset.setIdentity();
     m_KinematicTarget = MakeTransform(desc.position, desc.rotation);
@@ -57,6 +58,7 @@ BulletKitActor::BulletKitActor(BulletKitScene& scene, const KitActorDesc& desc)
 BulletKitActor::~BulletKitActor()
 {
     m_Scene.ForgetShapePairs(*this);
+    m_Scene.DetachJoints(*this);
     m_Scene.World().removeRigidBody(m_Body.get());
 }
 
@@ -143,9 +145,58 @@ void BulletKitActor::ApplyContinuousDetection()
 
 void BulletKitActor::ApplySleepThresholds()
 {
-    const BulletKitSDK& sdk = m_Scene.SDK();
-    m_Body->setSleepingThresholds(std::sqrt(sdk.GetParameter(kKitDefaultSleepLinVelSquared)),
-                                  std::sqrt(sdk.GetParameter(kKitDefaultSleepAngVelSquared)));
+    m_Body->setSleepingThresholds(GetSleepLinearVelocity(), GetSleepAngularVelocity());
+}
+
+float BulletKitActor::GetSleepLinearVelocity() const
+{
+    return m_SleepLinearVelocity >= 0.0f ? m_SleepLinearVelocity
+                                         : std::sqrt(m_Scene.SDK().GetParameter(kKitDefaultSleepLinVelSquared));
+}
+
+void BulletKitActor::SetSleepLinearVelocity(float velocity)
+{
+    m_SleepLinearVelocity = velocity < 0.0f ? -1.0f : velocity;
+    ApplySleepThresholds();
+}
+
+float BulletKitActor::GetSleepAngularVelocity() const
+{
+    return m_SleepAngularVelocity >= 0.0f ? m_SleepAngularVelocity
+                                          : std::sqrt(m_Scene.SDK().GetParameter(kKitDefaultSleepAngVelSquared));
+}
+
+void BulletKitActor::SetSleepAngularVelocity(float velocity)
+{
+    m_SleepAngularVelocity = velocity < 0.0f ? -1.0f : velocity;
+    ApplySleepThresholds();
+}
+
+float BulletKitActor::GetMaxAngularVelocity() const
+{
+    return m_MaxAngularVelocity >= 0.0f ? m_MaxAngularVelocity : m_Scene.SDK().GetParameter(kKitMaxAngularVelocity);
+}
+
+void BulletKitActor::SetSolverIterationCount(int count)
+{
+    if (count < 1 || count > 255)
+    {
+        m_Scene.SDK().ReportError("SetSolverIterationCount: count out of range");
+        return;
+    }
+    m_SolverIterationCount = count;
+}
+
+// Without collision the actor's pairs leave the broadphase at once; the overlap filter keeps them out.
+void BulletKitActor::SetActorFlag(unsigned flag, bool value)
+{
+    m_ActorFlags = value ? m_ActorFlags | flag : m_ActorFlags & ~flag;
+    if ((flag & kKitActorDisableCollision) == 0)
+        return;
+    btCollisionWorld& world = m_Scene.World();
+    if (m_Body->getBroadphaseHandle() != nullptr)
+        world.getPairCache()->cleanProxyFromPairs(m_Body->getBroadphaseHandle(), world.getDispatcher());
+    WakeUp();
 }
 
 void BulletKitActor::getWorldTransform(btTransform& centreOfMass) const
@@ -504,6 +555,8 @@ void BulletKitActor::AddTorque(const KitVec3& torque, int mode)
 
 bool BulletKitActor::MayOverlapWith(const BulletKitActor& other) const
 {
+    if (((m_ActorFlags | other.m_ActorFlags) & kKitActorDisableCollision) != 0)
+        return false;
     for (const std::unique_ptr<BulletKitShape>& mine : m_Shapes)
         for (const std::unique_ptr<BulletKitShape>& theirs : other.m_Shapes)
             if (m_Scene.MayOverlap(*mine, *theirs))

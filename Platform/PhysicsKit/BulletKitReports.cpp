@@ -18,6 +18,17 @@ struct OverlapTest : btCollisionWorld::ContactResultCallback
     }
 };
 
+} // namespace
+
+bool ObjectsOverlap(btCollisionWorld& world, btCollisionObject& a, btCollisionObject& b)
+{
+    OverlapTest test;
+    world.contactPairTest(&a, &b, test);
+    return test.overlapping;
+}
+
+namespace
+{
 BulletKitActor* ActorOf(const btCollisionObject* object)
 {
     return static_cast<BulletKitActor*>(object->getUserPointer());
@@ -44,6 +55,7 @@ void BulletKitScene::FetchResults()
     m_Stepped = false;
     ReportTriggers();
     ReportContacts();
+    BreakJoints();
 }
 
 bool BulletKitScene::HasTriggerShapes() const
@@ -164,9 +176,7 @@ std::map<BulletKitScene::ShapePair, bool> BulletKitScene::FindTriggerOverlaps()
                 BulletKitShape& shape1 = static_cast<BulletKitShape&>(actor1->GetShape(b));
                 if ((!shape0.IsTrigger() && !shape1.IsTrigger()) || !MayOverlap(shape0, shape1))
                     continue;
-                OverlapTest test;
-                m_World->contactPairTest(&shape0.PlacedGhost(), &shape1.PlacedGhost(), test);
-                if (!test.overlapping)
+                if (!ObjectsOverlap(*m_World, shape0.PlacedGhost(), shape1.PlacedGhost()))
                     continue;
                 // Two triggers make one pair, with the first as the trigger.
                 const bool firstIsTrigger = shape0.IsTrigger();

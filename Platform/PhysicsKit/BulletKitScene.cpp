@@ -40,7 +40,11 @@ BulletKitScene::BulletKitScene(BulletKitSDK& sdk, const KitSceneDesc& desc)
 
 BulletKitScene::~BulletKitScene()
 {
-    // Bodies leave the world before it goes.
+    // Joints and bodies leave the world before it goes.
+    for (const std::unique_ptr<BulletKitJoint>& joint : m_Joints)
+        if (joint->GetState() == kKitJointSimulating)
+            m_World->removeConstraint(&joint->Constraint());
+    m_Joints.clear();
     m_Actors.clear();
     m_World.reset();
 }
@@ -230,6 +234,7 @@ void BulletKitScene::Simulate(float elapsedTime)
         return;
     for (const std::unique_ptr<BulletKitActor>& actor : m_Actors)
         actor->ApplyDamping(elapsedTime);
+    ApplyJointSprings(elapsedTime);
     // No sub-steps: the whole elapsed time is one step (the kit's variable time step).
     m_World->stepSimulation(elapsedTime, 0, elapsedTime);
     ClampAngularVelocities();

@@ -75,11 +75,16 @@ BulletKitShape::BulletKitShape(BulletKitActor& actor, const KitShapeDesc& desc)
     m_Ghost.setCollisionShape(m_Collision.get());
 }
 
-btCollisionObject& BulletKitShape::PlacedGhost()
+btTransform BulletKitShape::WorldPose() const
 {
     const btTransform actorPose(ToBullet(m_Actor.GetGlobalOrientation()), ToBullet(m_Actor.GetGlobalPosition()));
+    return actorPose * m_LocalPose;
+}
+
+btCollisionObject& BulletKitShape::PlacedGhost()
+{
     m_Ghost.setCollisionShape(m_Collision.get());
-    m_Ghost.setWorldTransform(actorPose * m_LocalPose);
+    m_Ghost.setWorldTransform(WorldPose());
     return m_Ghost;
 }
 

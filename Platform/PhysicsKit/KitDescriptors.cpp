@@ -68,3 +68,69 @@ bool KitActorDesc::IsValid() const
            body->solverIterationCount >= 1 && body->solverIterationCount <= 255 &&
            IsKitDamping(body->linearDamping) && IsKitDamping(body->angularDamping);
 }
+
+namespace
+{
+bool IsUnitLength(const KitVec3& v)
+{
+    return std::fabs(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z) - 1.0f) <= 0.1f;
+}
+
+bool IsFiniteLimit(const KitJointLimit& limit)
+{
+    return std::isfinite(limit.value) && std::isfinite(limit.restitution) && std::isfinite(limit.spring) &&
+           std::isfinite(limit.damping);
+}
+
+const float kJointPi = 3.1415927f;
+} // namespace
+
+bool KitJointDesc::IsValid() const
+{
+    if (actors[0] == actors[1] || (actors[0] != nullptr && !actors[0]->IsDynamic()) ||
+        (actors[1] != nullptr && !actors[1]->IsDynamic()))
+        return false;
+    for (int i = 0; i < 2; ++i)
+    {
+        if (!IsUnitLength(localAxis[i]) || !IsUnitLength(localNormal[i]) ||
+            std::fabs(localAxis[i].x * localNormal[i].x + localAxis[i].y * localNormal[i].y +
+                      localAxis[i].z * localNormal[i].z) > 0.1f ||
+            !std::isfinite(localAnchor[i].x) || !std::isfinite(localAnchor[i].y) || !std::isfinite(localAnchor[i].z))
+            return false;
+    }
+    return maxForce > 0.0f && maxTorque > 0.0f;
+}
+
+bool KitRevoluteJointDesc::IsValid() const
+{
+    return KitJointDesc::IsValid() && IsFiniteLimit(low) && IsFiniteLimit(high) && low.value <= high.value &&
+           std::isfinite(motorVelocity) && motorMaxForce >= 0.0f && std::isfinite(spring) && std::isfinite(damper) &&
+           std::isfinite(springTarget);
+}
+
+bool KitD6JointDesc::IsValid() const
+{
+    const int motions[] = {xMotion, yMotion, zMotion, swing1Motion, swing2Motion, twistMotion};
+    for (int motion : motions)
+        if (motion < kKitD6Locked || motion > kKitD6Free)
+            return false;
+    if (!KitJointDesc::IsValid() || !IsFiniteLimit(linearLimit) || !IsFiniteLimit(swing1Limit) ||
+        !IsFiniteLimit(swing2Limit) || !IsFiniteLimit(twistLow) || !IsFiniteLimit(twistHigh))
+        return false;
+    const auto swingOutOfRange = [](int motion, const KitJointLimit& limit) {
+        return motion == kKitD6Limited && (limit.value < 0.0f || limit.value > kJointPi);
+    };
+    if (swingOutOfRange(swing1Motion, swing1Limit) || swingOutOfRange(swing2Motion, swing2Limit))
+        return false;
+    return twistMotion != kKitD6Limited ||
+           (twistLow.value >= -kJointPi && twistHigh.value <= kJointPi && twistLow.value <= twistHigh.value);
+}
+
+bool KitDistanceJointDesc::IsValid() const
+{
+    return KitJointDesc::IsValid() && std::isfinite(minDistance) && std::isfinite(maxDistance) && minDistance >= 0.0f &&
+           maxDistance >= 0.0f && std::isfinite(spring) && spring >= 0.0f && std::isfinite(damper) && damper >= 0.0f &&
+           ((flags & (kKitDistanceMinEnabled | kKitDistanceMaxEnabled)) !=
+                (kKitDistanceMinEnabled | kKitDistanceMaxEnabled) ||
+            minDistance <= maxDistance);
+}

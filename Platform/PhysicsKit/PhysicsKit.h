@@ -5,8 +5,8 @@
 // by index (0 is the scene's default material). Kit objects point back to engine objects through
 // their user data.
 //
-// Sections: values and descriptors · output stream and allocator · material · shape · actor ·
-// scene · SDK · back ends. Meshes and cooking: KitMeshes.h.
+// Sections: values and descriptors · output stream and allocator · material · query records · shape ·
+// actor · scene · SDK · back ends. Meshes and cooking: KitMeshes.h.
 //
 // Descriptors start from the kit's defaults; a create call validates its descriptor and refuses a
 // bad one with null, reporting why through the SDK's output stream. The caller owns what it
@@ -153,6 +153,12 @@ enum KitBodyFlags
     kKitBodyKinematic = 0x80
 };
 
+enum KitActorFlags
+{
+    kKitActorDisableCollision = 0x1, // its shapes meet nothing
+    kKitActorForceConeFriction = 0x20
+};
+
 enum KitForceMode
 {
     kKitForce = 0,               // mass × acceleration, over the next step
@@ -235,6 +241,58 @@ protected:
     virtual ~KitMaterial() = default;
 };
 
+// ---- query records ----------------------------------------------------------------------------------
+// Queries run on the caller's thread against the shapes of one scene; a 32-bit groups mask selects
+// shapes by collision group (bit n: group n). Any argument that is not finite, but for an infinite
+// distance, answers no hit.
+class KitShape;
+
+struct KitRay
+{
+    KitVec3 origin;
+    KitVec3 direction; // of unit length
+};
+
+struct KitRaycastHit
+{
+    KitShape* shape = nullptr;
+    KitVec3 worldImpact;
+    KitVec3 worldNormal;
+    unsigned faceID = 0;   // the triangle of a triangle-mesh shape, else 0
+    float distance = 0.0f; // from the ray's origin
+    // Inside a triangle-mesh shape's triangle: the weights of its second and third corners.
+    float u = 0.0f, v = 0.0f;
+};
+
+struct KitSweepHit
+{
+    KitShape* hitShape = nullptr;
+    KitVec3 point;
+    KitVec3 normal;
+    unsigned faceID = 0;
+    float t = 0.0f; // the fraction of the motion swept before the hit
+};
+
+class KitRaycastReport
+{
+public:
+    // One hit of an all-hits raycast; false stops the query.
+    virtual bool OnHit(const KitRaycastHit& hit) = 0;
+
+protected:
+    ~KitRaycastReport() = default;
+};
+
+class KitShapeReport
+{
+public:
+    // One shape of an overlap query; false stops the query.
+    virtual bool OnShape(KitShape& shape) = 0;
+
+protected:
+    ~KitShapeReport() = default;
+};
+
 // ---- shape ------------------------------------------------------------------------------------------------
 class KitShape
 {
@@ -262,6 +320,8 @@ public:
     virtual KitConvexMesh* GetConvexMesh() const = 0;
     virtual KitTriangleMesh* GetTriangleMesh() const = 0;
     virtual unsigned GetMeshFlags() const = 0;
+    // This shape alone against a ray, within the distance (raycasting flag and group not consulted).
+    virtual bool Raycast(const KitRay& ray, float maxDistance, KitRaycastHit& hit) const = 0;
 
 protected:
     virtual ~KitShape() = default;
@@ -316,6 +376,23 @@ public:
     virtual KitVec3 GetPointVelocity(const KitVec3& point) const = 0;
     // The body's state as a descriptor (to carry it into another scene).
     virtual void SaveBodyToDesc(KitBodyDesc& desc) const = 0;
+    // Per-body settings. The sleep velocities and the angular-velocity cap read the SDK's values
+    // until set; a negative value given returns to them.
+    virtual unsigned GetActorFlags() const = 0;
+    virtual void SetActorFlag(unsigned flag, bool value) = 0; // KitActorFlags
+    virtual KitQuat GetCMassLocalOrientation() const = 0;     // the inertia tensor's axes
+    virtual void SetCMassOffsetLocalOrientation(const KitQuat& rotation) = 0;
+    virtual int GetSolverIterationCount() const = 0;
+    virtual void SetSolverIterationCount(int count) = 0; // 1..255
+    virtual float GetSleepLinearVelocity() const = 0;
+    virtual void SetSleepLinearVelocity(float velocity) = 0;
+    virtual float GetSleepAngularVelocity() const = 0;
+    virtual void SetSleepAngularVelocity(float velocity) = 0;
+    virtual float GetMaxAngularVelocity() const = 0;
+    virtual void SetMaxAngularVelocity(float velocity) = 0;
+    // Every solid shape of the actor swept along the motion against the other actors' shapes: the
+    // closest hit, or with `allHits` up to `maxHits` hits (one per shape met, nearest first).
+    virtual int LinearSweep(const KitVec3& motion, bool allHits, KitSweepHit* hits, int maxHits) = 0;
 
 protected:
     virtual ~KitActor() = default;
@@ -369,11 +446,116 @@ protected:
 class KitNotify
 {
 public:
-    // A joint broke; true lets the kit release it. `jointUserData` is the joint's user data.
+    // A joint broke (it acts no more); true lets the kit release it. `jointUserData` is the joint's
+    // user data.
     virtual bool OnJointBreak(float breakingImpulse, void* jointUserData) = 0;
 
 protected:
     ~KitNotify() = default;
+};
+
+// ---- joints ------------------------------------------------------------------------------------------------
+// A joint ties actor 0 to actor 1 (or to the world where one is null) through a frame on each side:
+// an anchor, an axis and a normal in that actor's frame (in world space for the world's side).
+enum KitJointType
+{
+    kKitJointRevolute,
+    kKitJointD6,
+    kKitJointDistance
+};
+
+enum KitJointState
+{
+    kKitJointSimulating = 1,
+    kKitJointBroken = 2
+};
+
+struct KitJointLimit
+{
+    float value = 0.0f; // radians for angles
+    float restitution = 0.0f;
+    float spring = 0.0f;
+    float damping = 0.0f;
+};
+
+struct KitJointDesc
+{
+    KitActor* actors[2] = {nullptr, nullptr};
+    KitVec3 localNormal[2] = {{1, 0, 0}, {1, 0, 0}};
+    KitVec3 localAxis[2] = {{0, 0, 1}, {0, 0, 1}};
+    KitVec3 localAnchor[2];
+    float maxForce = 3.4028235e38f; // the joint breaks past either
+    float maxTorque = 3.4028235e38f;
+    void* userData = nullptr;
+    // Two different actors, at least one, each a body; unit axes and normals (within 0.1),
+    // perpendicular (|dot| within 0.1); positive thresholds.
+    bool IsValid() const;
+};
+
+enum KitRevoluteJointFlags
+{
+    kKitRevoluteLimitEnabled = 0x1,
+    kKitRevoluteMotorEnabled = 0x2,
+    kKitRevoluteSpringEnabled = 0x4
+};
+
+// Turns about the axis only.
+struct KitRevoluteJointDesc : KitJointDesc
+{
+    KitJointLimit low, high;  // angles about the axis, low <= high
+    float motorVelocity = 0.0f; // rad/s
+    float motorMaxForce = 0.0f;
+    bool motorFreeSpin = false; // the motor only drives, never brakes
+    float spring = 0.0f, damper = 0.0f, springTarget = 0.0f;
+    unsigned flags = 0;         // KitRevoluteJointFlags
+    bool IsValid() const;
+};
+
+enum KitD6Motion
+{
+    kKitD6Locked = 0,
+    kKitD6Limited = 1,
+    kKitD6Free = 2
+};
+
+// Each of x, y, z, swing 1, swing 2 and twist locked, limited or free.
+struct KitD6JointDesc : KitJointDesc
+{
+    int xMotion = kKitD6Free, yMotion = kKitD6Free, zMotion = kKitD6Free;
+    int swing1Motion = kKitD6Free, swing2Motion = kKitD6Free, twistMotion = kKitD6Free;
+    KitJointLimit linearLimit, swing1Limit, swing2Limit, twistLow, twistHigh;
+    bool IsValid() const;
+};
+
+enum KitDistanceJointFlags
+{
+    kKitDistanceMinEnabled = 0x1,
+    kKitDistanceMaxEnabled = 0x2,
+    kKitDistanceSpringEnabled = 0x4
+};
+
+// Keeps the two anchors within [minDistance, maxDistance], with a spring pulling them back.
+struct KitDistanceJointDesc : KitJointDesc
+{
+    float minDistance = 0.0f, maxDistance = 0.0f;
+    float spring = 0.0f, damper = 0.0f;
+    unsigned flags = 0; // KitDistanceJointFlags
+    bool IsValid() const;
+};
+
+class KitJoint
+{
+public:
+    virtual KitJointType GetType() const = 0;
+    virtual int GetState() const = 0; // KitJointState
+    virtual void SetBreakable(float maxForce, float maxTorque) = 0;
+    virtual void* GetUserData() const = 0;
+    // A revolute joint's angle (radians) and angular velocity (rad/s) about its axis; 0 for others.
+    virtual float GetAngle() const = 0;
+    virtual float GetVelocity() const = 0;
+
+protected:
+    virtual ~KitJoint() = default;
 };
 
 // ---- scene ------------------------------------------------------------------------------------------------
@@ -405,6 +587,12 @@ public:
     virtual int GetActorCount() const = 0;
     virtual int GetStaticShapeCount() const = 0;
     virtual int GetJointCount() const = 0;
+    // Null, with the reason on the output stream, for a refused descriptor. A joint whose actor is
+    // released stops acting and reads as broken, without a report.
+    virtual KitJoint* CreateRevoluteJoint(const KitRevoluteJointDesc& desc) = 0;
+    virtual KitJoint* CreateD6Joint(const KitD6JointDesc& desc) = 0;
+    virtual KitJoint* CreateDistanceJoint(const KitDistanceJointDesc& desc) = 0;
+    virtual void ReleaseJoint(KitJoint& joint) = 0;
 
     virtual void Simulate(float elapsedTime) = 0;
     virtual void FlushStream() = 0;
@@ -418,6 +606,20 @@ public:
     virtual KitTriggerReport* GetUserTriggerReport() const = 0;
     virtual void SetUserNotify(KitNotify* notify) = 0;
     virtual KitNotify* GetUserNotify() const = 0;
+
+    // ---- queries (records above); shapes with kKitShapeDisableRaycasting are unseen by raycasts ----
+    virtual bool RaycastAnyShape(const KitRay& ray, float maxDistance, unsigned groups) = 0;
+    virtual bool RaycastClosestShape(const KitRay& ray, float maxDistance, unsigned groups, KitRaycastHit& hit) = 0;
+    // Every hit shape, in no particular order; the number reported.
+    virtual int RaycastAllShapes(const KitRay& ray, float maxDistance, unsigned groups, KitRaycastReport& report) = 0;
+    // The capsule between the two points swept along the motion: the closest hit, or with `allHits`
+    // up to `maxHits` hits (one per shape, nearest first); the number written.
+    virtual int LinearCapsuleSweep(const KitVec3& point0, const KitVec3& point1, float radius, const KitVec3& motion,
+                                   unsigned groups, bool allHits, KitSweepHit* hits, int maxHits) = 0;
+    virtual bool CheckOverlapSphere(const KitVec3& centre, float radius, unsigned groups) = 0;
+    virtual bool CheckOverlapCapsule(const KitVec3& point0, const KitVec3& point1, float radius, unsigned groups) = 0;
+    // Every shape overlapping the sphere; the number reported.
+    virtual int OverlapSphereShapes(const KitVec3& centre, float radius, unsigned groups, KitShapeReport& report) = 0;
 
 protected:
     virtual ~KitScene() = default;

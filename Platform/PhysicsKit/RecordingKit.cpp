@@ -25,6 +25,13 @@ void Record(const char* format, ...)
     RecordingKit::Calls().push_back(line);
 }
 
+void RecordRay(const char* call, const KitRay& ray, float maxDistance, unsigned groups)
+{
+    Record("%s((%g, %g, %g), (%g, %g, %g), %g, 0x%X)", call, double(ray.origin.x), double(ray.origin.y),
+           double(ray.origin.z), double(ray.direction.x), double(ray.direction.y), double(ray.direction.z),
+           double(maxDistance), groups);
+}
+
 class RecordingMaterial final : public KitMaterial
 {
 public:
@@ -95,6 +102,11 @@ public:
     KitConvexMesh* GetConvexMesh() const override { return m_Desc.convexMesh; }
     KitTriangleMesh* GetTriangleMesh() const override { return m_Desc.triangleMesh; }
     unsigned GetMeshFlags() const override { return m_Desc.meshFlags; }
+    bool Raycast(const KitRay& ray, float maxDistance, KitRaycastHit&) const override
+    {
+        RecordRay("Shape.Raycast", ray, maxDistance, 0);
+        return false;
+    }
 
 private:
     RecordingActor& m_Actor;
@@ -120,6 +132,8 @@ public:
             m_AngularVelocity = desc.body->angularVelocity;
             m_Mass = desc.body->mass;
             m_BodyFlags = desc.body->flags;
+            m_SolverIterationCount = desc.body->solverIterationCount;
+            m_MaxAngularVelocity = desc.body->maxAngularVelocity;
         }
     }
     void* GetUserData() const override { return m_UserData; }
@@ -217,9 +231,48 @@ public:
         desc.linearVelocity = m_LinearVelocity;
         desc.angularVelocity = m_AngularVelocity;
         desc.flags = m_BodyFlags;
+        desc.solverIterationCount = m_SolverIterationCount;
+        desc.maxAngularVelocity = m_MaxAngularVelocity;
+    }
+
+    unsigned GetActorFlags() const override { return m_ActorFlags; }
+    void SetActorFlag(unsigned flag, bool value) override
+    {
+        Record("Actor.SetActorFlag(0x%X, %d)", flag, int(value));
+        m_ActorFlags = value ? m_ActorFlags | flag : m_ActorFlags & ~flag;
+    }
+    KitQuat GetCMassLocalOrientation() const override { return m_MassOrientation; }
+    void SetCMassOffsetLocalOrientation(const KitQuat& q) override
+    {
+        Record("Actor.SetCMassOffsetLocalOrientation(%g, %g, %g, %g)", double(q.x), double(q.y), double(q.z),
+               double(q.w));
+        m_MassOrientation = q;
+    }
+    int GetSolverIterationCount() const override { return m_SolverIterationCount; }
+    void SetSolverIterationCount(int count) override
+    {
+        Record("Actor.SetSolverIterationCount(%d)", count);
+        m_SolverIterationCount = count;
+    }
+    float GetSleepLinearVelocity() const override { return m_SleepLinearVelocity; }
+    void SetSleepLinearVelocity(float velocity) override { m_SleepLinearVelocity = velocity; }
+    float GetSleepAngularVelocity() const override { return m_SleepAngularVelocity; }
+    void SetSleepAngularVelocity(float velocity) override { m_SleepAngularVelocity = velocity; }
+    float GetMaxAngularVelocity() const override { return m_MaxAngularVelocity; }
+    void SetMaxAngularVelocity(float velocity) override { m_MaxAngularVelocity = velocity; }
+    int LinearSweep(const KitVec3& m, bool allHits, KitSweepHit*, int maxHits) override
+    {
+        Record("Actor.LinearSweep((%g, %g, %g), %d, %d)", double(m.x), double(m.y), double(m.z), int(allHits), maxHits);
+        return 0;
     }
 
 private:
+    unsigned m_ActorFlags = 0;
+    KitQuat m_MassOrientation;
+    int m_SolverIterationCount = 4;
+    float m_SleepLinearVelocity = -1.0f;
+    float m_SleepAngularVelocity = -1.0f;
+    float m_MaxAngularVelocity = -1.0f;
     std::vector<std::unique_ptr<RecordingShape>> m_Shapes;
     void* m_UserData;
     int m_Group;
@@ -240,6 +293,25 @@ KitActor& RecordingShape::GetActor() const
 {
     return m_Actor;
 }
+
+class RecordingJoint final : public KitJoint
+{
+public:
+    RecordingJoint(KitJointType type, const KitJointDesc& desc) : m_Type(type), m_UserData(desc.userData) {}
+    KitJointType GetType() const override { return m_Type; }
+    int GetState() const override { return kKitJointSimulating; }
+    void SetBreakable(float maxForce, float maxTorque) override
+    {
+        Record("Joint.SetBreakable(%g, %g)", double(maxForce), double(maxTorque));
+    }
+    void* GetUserData() const override { return m_UserData; }
+    float GetAngle() const override { return 0.0f; }
+    float GetVelocity() const override { return 0.0f; }
+
+private:
+    KitJointType m_Type;
+    void* m_UserData;
+};
 
 class RecordingScene final : public KitScene
 {
@@ -313,7 +385,26 @@ public:
     }
     int GetActorCount() const override { return int(m_Actors.size()); }
     int GetStaticShapeCount() const override { return 0; }
-    int GetJointCount() const override { return 0; }
+    int GetJointCount() const override { return int(m_Joints.size()); }
+    KitJoint* CreateRevoluteJoint(const KitRevoluteJointDesc& desc) override
+    {
+        return AddJoint("Revolute", kKitJointRevolute, desc, desc.IsValid());
+    }
+    KitJoint* CreateD6Joint(const KitD6JointDesc& desc) override
+    {
+        return AddJoint("D6", kKitJointD6, desc, desc.IsValid());
+    }
+    KitJoint* CreateDistanceJoint(const KitDistanceJointDesc& desc) override
+    {
+        return AddJoint("Distance", kKitJointDistance, desc, desc.IsValid());
+    }
+    void ReleaseJoint(KitJoint& joint) override
+    {
+        Record("Scene%d.ReleaseJoint", m_Number);
+        for (size_t i = 0; i < m_Joints.size(); ++i)
+            if (m_Joints[i].get() == &joint)
+                m_Joints.erase(m_Joints.begin() + long(i));
+    }
     void Simulate(float elapsedTime) override { Record("Scene%d.Simulate(%g)", m_Number, double(elapsedTime)); }
     void FlushStream() override { Record("Scene%d.FlushStream", m_Number); }
     void FetchResults() override
@@ -332,14 +423,74 @@ public:
     void SetUserNotify(KitNotify* notify) override { m_Notify = notify; }
     KitNotify* GetUserNotify() const override { return m_Notify; }
 
+    // Queries: logged, nothing is ever hit.
+    bool RaycastAnyShape(const KitRay& ray, float maxDistance, unsigned groups) override
+    {
+        RecordRay(SceneCall("RaycastAnyShape").c_str(), ray, maxDistance, groups);
+        return false;
+    }
+    bool RaycastClosestShape(const KitRay& ray, float maxDistance, unsigned groups, KitRaycastHit&) override
+    {
+        RecordRay(SceneCall("RaycastClosestShape").c_str(), ray, maxDistance, groups);
+        return false;
+    }
+    int RaycastAllShapes(const KitRay& ray, float maxDistance, unsigned groups, KitRaycastReport&) override
+    {
+        RecordRay(SceneCall("RaycastAllShapes").c_str(), ray, maxDistance, groups);
+        return 0;
+    }
+    int LinearCapsuleSweep(const KitVec3& point0, const KitVec3& point1, float radius, const KitVec3& motion,
+                           unsigned groups, bool allHits, KitSweepHit*, int maxHits) override
+    {
+        Record("Scene%d.LinearCapsuleSweep((%g, %g, %g), (%g, %g, %g), %g, (%g, %g, %g), 0x%X, %d, %d)", m_Number,
+               double(point0.x), double(point0.y), double(point0.z), double(point1.x), double(point1.y),
+               double(point1.z), double(radius), double(motion.x), double(motion.y), double(motion.z), groups,
+               int(allHits), maxHits);
+        return 0;
+    }
+    bool CheckOverlapSphere(const KitVec3& c, float radius, unsigned groups) override
+    {
+        Record("Scene%d.CheckOverlapSphere((%g, %g, %g), %g, 0x%X)", m_Number, double(c.x), double(c.y), double(c.z),
+               double(radius), groups);
+        return false;
+    }
+    bool CheckOverlapCapsule(const KitVec3& p0, const KitVec3& p1, float radius, unsigned groups) override
+    {
+        Record("Scene%d.CheckOverlapCapsule((%g, %g, %g), (%g, %g, %g), %g, 0x%X)", m_Number, double(p0.x),
+               double(p0.y), double(p0.z), double(p1.x), double(p1.y), double(p1.z), double(radius), groups);
+        return false;
+    }
+    int OverlapSphereShapes(const KitVec3& c, float radius, unsigned groups, KitShapeReport&) override
+    {
+        Record("Scene%d.OverlapSphereShapes((%g, %g, %g), %g, 0x%X)", m_Number, double(c.x), double(c.y), double(c.z),
+               double(radius), groups);
+        return 0;
+    }
+
     void Queue(std::function<void()> deliver) { m_Queued.push_back(std::move(deliver)); }
 
 private:
+    // Logs the call with the frames and thresholds; a refused descriptor gives null.
+    KitJoint* AddJoint(const char* kind, KitJointType type, const KitJointDesc& desc, bool valid)
+    {
+        Record("Scene%d.Create%sJoint(axis0 (%g, %g, %g), normal0 (%g, %g, %g), anchor1 (%g, %g, %g), %g, %g)%s",
+               m_Number, kind, double(desc.localAxis[0].x), double(desc.localAxis[0].y), double(desc.localAxis[0].z),
+               double(desc.localNormal[0].x), double(desc.localNormal[0].y), double(desc.localNormal[0].z),
+               double(desc.localAnchor[1].x), double(desc.localAnchor[1].y), double(desc.localAnchor[1].z),
+               double(desc.maxForce), double(desc.maxTorque), valid ? "" : " refused");
+        if (!valid)
+            return nullptr;
+        m_Joints.push_back(std::make_unique<RecordingJoint>(type, desc));
+        return m_Joints.back().get();
+    }
+    std::string SceneCall(const char* name) const { return "Scene" + std::to_string(m_Number) + "." + name; }
+
     int m_Number;
     KitVec3 m_Gravity;
     unsigned m_GroupMasks[32];
     std::vector<std::unique_ptr<RecordingMaterial>> m_Materials;
     std::vector<std::unique_ptr<RecordingActor>> m_Actors;
+    std::vector<std::unique_ptr<RecordingJoint>> m_Joints;
     KitContactReport* m_ContactReport = nullptr;
     KitTriggerReport* m_TriggerReport = nullptr;
     KitNotify* m_Notify = nullptr;

@@ -266,6 +266,7 @@ typedef void (*ZeltaLivenessCallback)(MonoObject** objects, int count, void* use
     MONO_FUNCTION(int32_t, mono_string_length, (MonoString * string_obj))                                    \
     MONO_FUNCTION(uintptr_t, mono_array_length, (MonoArray * array))                                         \
     MONO_FUNCTION(void, mono_gc_wbarrier_set_arrayref, (MonoArray * array, void* slot, MonoObject* value))   \
+    MONO_FUNCTION(void, mono_gc_wbarrier_generic_store, (void* slot, MonoObject* value))                     \
     MONO_FUNCTION(void*, mono_threads_enter_gc_safe_region_unbalanced, (void** stackdata))                   \
     MONO_FUNCTION(void, mono_threads_exit_gc_safe_region_unbalanced, (void* cookie, void** stackdata))
 

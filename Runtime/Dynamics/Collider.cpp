@@ -1,10 +1,13 @@
 #include "Runtime/Dynamics/Collider.h"
 
+#include "Runtime/Dynamics/RaycastCollider.h"
+
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/RaycastCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -252,8 +255,13 @@ void Collider::CreateInBody(KitShapeDesc& desc, Rigidbody& body)
     // A skeleton no shape took would be lost.
     if (m_Shape == nullptr)
         ReleaseCCDSkeleton(desc.ccdSkeleton);
-    if (actor != nullptr && !m_IsTrigger)
+    if (actor != nullptr && CountsForMass())
         actor->UpdateMassFromShapes(0.0f, body.GetMass());
+}
+
+bool Collider::CountsForMass() const
+{
+    return !m_IsTrigger && !ClassDerivesFrom(GetClassID(), ClassID(RaycastCollider));
 }
 
 // ---- pose ------------------------------------------------------------------------------------------------------

@@ -10,6 +10,8 @@
 #include "Runtime/Math/Vector3.h"
 
 class KitCCDSkeleton;
+class Ray;
+struct RaycastHit;
 class KitShape;
 struct KitShapeDesc;
 class PhysicMaterial;
@@ -67,6 +69,8 @@ public:
     // The body whose actor holds the shape; null for a static collider or without a shape.
     Rigidbody* GetRigidbody() const;
     void ClosestPointOnBounds(const Vector3f& position, Vector3f& point, float& squaredDistance) const;
+    // This collider's shape alone against a ray (unit direction); false without a shape.
+    bool Raycast(const Ray& ray, float distance, RaycastHit& hit) const;
 
     // The shape, made first when it is missing and the collider is active and enabled.
     KitShape* GetShape();
@@ -74,6 +78,8 @@ public:
     void CreateIfActive(const Rigidbody* ignoreRigidbody);
     Rigidbody* FindNewAttachedRigidbody(const Rigidbody* ignoreRigidbody) const;
     void UpdateAttachedRigidbodyMass();
+    // Whether the shape shares its body's mass: triggers and raycast probes do not.
+    bool CountsForMass() const;
 
 protected:
     ~Collider() override;

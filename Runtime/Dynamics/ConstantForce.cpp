@@ -1,12 +1,19 @@
 #include "Runtime/Dynamics/ConstantForce.h"
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 
 IMPLEMENT_CLASS(ConstantForce)
 
 ConstantForce::ConstantForce(MemLabelId label, ObjectCreationMode mode)
-    : Behaviour(label, mode), m_Force(0, 0, 0), m_RelativeForce(0, 0, 0), m_Torque(0, 0, 0), m_RelativeTorque(0, 0, 0)
+    : Behaviour(label, mode), m_Force(0, 0, 0), m_RelativeForce(0, 0, 0), m_Torque(0, 0, 0),
+      m_RelativeTorque(0, 0, 0), m_FixedUpdateNode(this)
 {
+}
+
+ConstantForce::~ConstantForce()
+{
+    BehaviourManager::RemoveBehaviour(m_FixedUpdateNode);
 }
 
 template <class TransferFunction> void ConstantForce::Transfer(TransferFunction& transfer)
@@ -26,4 +33,28 @@ void ConstantForce::Reset()
     m_RelativeForce = Vector3f(0, 0, 0);
     m_Torque = Vector3f(0, 0, 0);
     m_RelativeTorque = Vector3f(0, 0, 0);
+}
+
+// Listed under execution order -1: before the scripts of the default order.
+void ConstantForce::AddToManager()
+{
+    GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, -1);
+}
+
+void ConstantForce::RemoveFromManager()
+{
+    BehaviourManager::RemoveBehaviour(m_FixedUpdateNode);
+}
+
+// A kinematic body ignores all four; a game object without a body (against the component rules)
+// skips the step.
+void ConstantForce::FixedUpdate()
+{
+    Rigidbody* body = GetGameObject().QueryComponent<Rigidbody>();
+    if (body == nullptr)
+        return;
+    body->AddForce(m_Force, 0);
+    body->AddRelativeForce(m_RelativeForce, 0);
+    body->AddTorque(m_Torque, 0);
+    body->AddRelativeTorque(m_RelativeTorque, 0);
 }

@@ -25,9 +25,14 @@ SoftJointLimit LimitOf(float degrees)
 
 // ---- Joint ---------------------------------------------------------------------------------------------
 Joint::Joint(MemLabelId label, ObjectCreationMode mode)
-    : Component(label, mode), m_Anchor(0, 0, 0), m_Axis(1, 0, 0), m_BreakForce(kNeverBreaks),
-      m_BreakTorque(kNeverBreaks)
+    : Component(label, mode), m_Joint(nullptr), m_Anchor(0, 0, 0), m_Axis(1, 0, 0), m_BreakForce(kNeverBreaks),
+      m_BreakTorque(kNeverBreaks), m_FramesComputed(false)
 {
+}
+
+Joint::~Joint()
+{
+    ReleaseKitJoint();
 }
 
 template <class TransferFunction> void Joint::Transfer(TransferFunction& transfer)

@@ -1,11 +1,17 @@
 #pragma once
 // Joint: the base of the five joint components, which tie their game object's rigid body to
-// `m_ConnectedBody` (or the world). Only the stored settings exist so far (loaded, written, reset);
-// no kit joint is made yet. Each joint stores a head (connected body, anchor and axis as it uses
-// them), its own fields, and a tail (the break thresholds).
+// `m_ConnectedBody` (or the world, also when that body's game object is inactive) through one kit
+// joint in the main scene, made while the game object is active. The hinge, fixed and spring joints
+// make theirs (JointKit.cpp); the character and configurable joints keep their settings only so far.
+// Each joint stores a head (connected body, anchor and axis as it uses them), its own fields, and a
+// tail (the break thresholds).
+//
+// The kit joints cannot be changed in place: a change makes the kit joint again, with the frames
+// computed when it was first made (or when the bodies, the anchor or the axis changed).
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/Dynamics/JointTypes.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
@@ -22,15 +28,43 @@ public:
     Joint(MemLabelId label, ObjectCreationMode mode);
 
     void Reset() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override;
+    void Deactivate(DeactivateOperation operation) override;
+
+    // ---- virtual operations added by Joint, in slot order ----------------------------------------------
+    // Store; with a kit joint its frames follow (axis and normal, or the anchors).
+    virtual void SetAxis(const Vector3f& axis);
+    virtual void SetAnchor(const Vector3f& anchor);
+    // World anchor, axis and normal: a zero axis counts as x; the normal is (-anchor) × axis made
+    // perpendicular (any perpendicular when that is zero).
+    virtual void CalculateWorldFrame(Vector3f& anchor, Vector3f& axis, Vector3f& normal) const;
+    // Makes the kit joint from every setting (again when one exists).
+    virtual void Create() = 0;
 
     const Vector3f& GetAnchor() const { return m_Anchor; }
     const Vector3f& GetAxis() const { return m_Axis; }
     float GetBreakForce() const { return m_BreakForce; }
+    void SetBreakForce(float force);
     float GetBreakTorque() const { return m_BreakTorque; }
+    void SetBreakTorque(float torque);
     PPtr<Rigidbody> GetConnectedBody() const { return m_ConnectedBody; }
+    void SetConnectedBody(PPtr<Rigidbody> body);
+    KitJoint* GetKitJoint() const { return m_Joint; }
+    // The kit broke the joint and releases it.
+    void ForgetBrokenKitJoint() { m_Joint = nullptr; }
 
 protected:
-    ~Joint() override = default;
+    ~Joint() override;
+
+    // Thresholds, user data, the two actors (the own body's at 1 when swapped) and the frames.
+    void FinishDescriptor(KitJointDesc& desc, bool swapBodies);
+    // The frames of both sides from the world frame: which 1 axes and normals, 2 anchors, 3 both.
+    void WriteLocalFrames(KitJointDesc& desc, int which) const;
+    // The kit joint from a finished descriptor, replacing the current one.
+    template <class Desc> void MakeKitJoint(const Desc& desc, KitJoint* (KitScene::*create)(const Desc&));
+    void ReleaseKitJoint();
+    bool IsLive() const;
 
     // The head every joint stores first; which of anchor and axis it stores is the joint's.
     template <class TransferFunction> void TransferHead(TransferFunction& transfer, bool anchor, bool axis)
@@ -48,11 +82,17 @@ protected:
     }
 
 private:
+    // The other body, when it resolves and its game object is active.
+    Rigidbody* ActiveConnectedBody() const;
+
+    KitJoint* m_Joint; // its user data is this joint; null while inactive, after a break or a refusal
     Vector3f m_Anchor; // the own body's local space
     Vector3f m_Axis;   // the own body's local space
     float m_BreakForce;  // +infinity: never breaks
     float m_BreakTorque; // +infinity: never breaks
     PPtr<Rigidbody> m_ConnectedBody; // none: the world
+    bool m_FramesComputed;
+    KitJointDesc m_Frames; // the actors and frames of the last kit joint
 };
 
 // ---- the five joints ----------------------------------------------------------------------------------
@@ -63,9 +103,25 @@ class HingeJoint : public Joint
 public:
     HingeJoint(MemLabelId label, ObjectCreationMode mode) : Joint(label, mode) {}
 
+    void Create() override;
     const JointSpring& GetSpring() const { return m_Spring; }
+    void SetSpring(const JointSpring& spring);
     const JointMotor& GetMotor() const { return m_Motor; }
+    void SetMotor(const JointMotor& motor);
     const JointLimits& GetLimits() const { return m_Limits; }
+    void SetLimits(const JointLimits& limits);
+    bool GetUseLimits() const { return m_UseLimits; }
+    void SetUseLimits(bool use);
+    bool GetUseMotor() const { return m_UseMotor; }
+    void SetUseMotor(bool use);
+    bool GetUseSpring() const { return m_UseSpring; }
+    void SetUseSpring(bool use);
+    // The kit joint's angle (degrees) and angular velocity (degrees per second); 0 without one.
+    float GetAngle() const;
+    float GetVelocity() const;
+    // The kit descriptor of the settings, before the bodies and frames: angles in radians, the limit
+    // ends in order.
+    KitRevoluteJointDesc MakeDescriptor() const;
 
 protected:
     ~HingeJoint() override = default;
@@ -85,6 +141,7 @@ class FixedJoint : public Joint
     DECLARE_OBJECT_SERIALIZE()
 public:
     FixedJoint(MemLabelId label, ObjectCreationMode mode) : Joint(label, mode) {}
+    void Create() override;
 
 protected:
     ~FixedJoint() override = default;
@@ -97,6 +154,13 @@ class SpringJoint : public Joint
 public:
     SpringJoint(MemLabelId label, ObjectCreationMode mode);
     void Reset() override;
+    void Create() override;
+    void SetSpring(float spring);
+    void SetDamper(float damper);
+    void SetMinDistance(float distance);
+    void SetMaxDistance(float distance);
+    float GetDamper() const { return m_Damper; }
+    float GetMinDistance() const { return m_MinDistance; }
 
     float GetSpring() const { return m_Spring; }
     float GetMaxDistance() const { return m_MaxDistance; }
@@ -118,6 +182,8 @@ class CharacterJoint : public Joint
 public:
     CharacterJoint(MemLabelId label, ObjectCreationMode mode);
     void Reset() override;
+    // Its kit joint is not made yet.
+    void Create() override {}
 
     const SoftJointLimit& GetLowTwistLimit() const { return m_LowTwistLimit; }
     const JointDrive& GetRotationDrive() const { return m_RotationDrive; }
@@ -141,6 +207,8 @@ class ConfigurableJoint : public Joint
 public:
     ConfigurableJoint(MemLabelId label, ObjectCreationMode mode);
     void Reset() override;
+    // Its kit joint is not made yet.
+    void Create() override {}
 
     const JointDrive& GetXDrive() const { return m_XDrive; }
     int GetXMotion() const { return m_XMotion; }

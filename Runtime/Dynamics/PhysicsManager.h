@@ -8,6 +8,8 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Dynamics/PhysicsReports.h"
+#include "Runtime/Dynamics/RaycastHit.h"
+#include "Runtime/Geometry/Ray.h"
 #include "Runtime/Dynamics/RigidbodyInterpolationInfo.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/LinkedList.h"
@@ -39,6 +41,10 @@ public:
     void PhysicsDynamicUpdate() override { DynamicUpdate(); }
     void PhysicsRecreateScene() override { RecreateScene(); }
     void PhysicsRefreshWhenPaused() override { RefreshWhenPaused(); }
+    bool PhysicsRaycastTest(const Ray& ray, float distance, int layerMask) override
+    {
+        return RaycastTest(ray, distance, layerMask);
+    }
 
     // One fixed step of the main scene by the time manager's fixed delta time, then the simulated
     // poses written back to the transforms, parents before children.
@@ -74,6 +80,26 @@ public:
     bool GetIgnoreLayerCollision(int layer1, int layer2) const;
     // The stored masks: bit j of mask i set means layers i and j collide.
     const std::vector<UInt32>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
+
+    // ---- queries of the main scene (PhysicsQueries.cpp) ------------------------------------------------
+    // Rays have a unit direction; a mask selects layers; an infinite distance means the largest float
+    // (sweeps: 1e6, as their motion must stay finite). Without a main scene nothing is hit.
+    bool RaycastTest(const Ray& ray, float distance, int layerMask);
+    // The closest hit; the record is left untouched on a miss.
+    bool Raycast(const Ray& ray, float distance, RaycastHit& hit, int layerMask);
+    // Every hit, in the kit's order, in one shared array the next call clears.
+    const std::vector<RaycastHit>& RaycastAll(const Ray& ray, float distance, int layerMask);
+    bool CapsuleCast(const Vector3f& point1, const Vector3f& point2, float radius, const Vector3f& direction,
+                     float distance, RaycastHit& hit, int layerMask);
+    // At most 128 hits, in one shared array the next call clears.
+    const std::vector<RaycastHit>& CapsuleCastAll(const Vector3f& point1, const Vector3f& point2, float radius,
+                                                  const Vector3f& direction, float distance, int layerMask);
+    bool CheckSphere(const Vector3f& centre, float radius, int layerMask);
+    bool CheckCapsule(const Vector3f& point1, const Vector3f& point2, float radius, int layerMask);
+    // The colliders overlapping the sphere, in the manager's array the next call clears.
+    const std::vector<Collider*>& OverlapSphere(const Vector3f& centre, float radius, int layerMask);
+    // Keeps two colliders' shapes apart (or lets them meet again); both must have a shape.
+    void IgnoreCollision(Collider& a, Collider& b, bool ignore);
 
     // ---- bodies ---------------------------------------------------------------------------------------
     // Files a body for write-back at its hierarchy depth (63 and deeper share the last list).
@@ -114,6 +140,7 @@ private:
     List<RigidbodyInterpolationInfo> m_InterpolationList;
     bool m_TransformMessageEnabled;
     std::vector<SInt32> m_ColliderClassIDs; // every concrete collider class, whose messages are switched
+    std::vector<Collider*> m_OverlapResult;  // of the last OverlapSphere
 
     // Filled by the report objects during a step, emptied by the dispatch at its end.
     std::vector<TriggerEvent> m_TriggerEvents;
@@ -130,6 +157,11 @@ inline int ActorGroupForSupportedMessages(int mask)
 {
     return (mask & 1) != 0 ? 2 : ((mask & 2) != 0 ? 1 : 0);
 }
+
+// The texture coordinate at a hit on a mesh collider: the channel's values at the hit triangle's
+// corners weighed by the barycentric coordinate; channel 1 falls back to the first set. (0, 0) for
+// other colliders, a mesh without texture coordinates or a triangle outside the mesh.
+Vector2f CalculateRaycastTexCoord(Collider* collider, const Vector2f& barycentric, UInt32 triangle, int channel);
 
 PhysicsManager& GetPhysicsManager();
 PhysicsManager* GetPhysicsManagerPtr();

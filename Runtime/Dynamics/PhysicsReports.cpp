@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 
@@ -124,9 +125,13 @@ void PhysicsContactReport::OnContactNotify(const KitContactPair& pair, unsigned 
     m_Collisions.push_back(std::move(collision));
 }
 
+// The kit releases the broken joint: the component lets go of it at once.
 bool PhysicsNotify::OnJointBreak(float breakingImpulse, void* jointUserData)
 {
-    m_Breaks.push_back(JointBreakEvent{breakingImpulse, InstanceIDOf(static_cast<Object*>(jointUserData))});
+    Joint* joint = static_cast<Joint*>(jointUserData);
+    if (joint != nullptr)
+        joint->ForgetBrokenKitJoint();
+    m_Breaks.push_back(JointBreakEvent{breakingImpulse, InstanceIDOf(joint)});
     return true;
 }
 

@@ -348,7 +348,8 @@ void Rigidbody::UpdateMassDistribution()
         return;
     for (int i = 0; i < m_Actor->GetShapeCount(); ++i)
     {
-        if ((m_Actor->GetShape(i).GetFlags() & kKitShapeTrigger) == 0)
+        const Collider* collider = static_cast<const Collider*>(m_Actor->GetShape(i).GetUserData());
+        if (collider == nullptr ? (m_Actor->GetShape(i).GetFlags() & kKitShapeTrigger) == 0 : collider->CountsForMass())
         {
             m_Actor->UpdateMassFromShapes(0.0f, m_Mass);
             return;

@@ -6,12 +6,14 @@
 // each fixed step (parents first) and interpolates it between steps.
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/Dynamics/RigidbodyInterpolationInfo.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 #include <memory>
+#include <vector>
 
 class KitActor;
 
@@ -93,6 +95,29 @@ public:
     void Sleep();
     bool IsSleeping() const;
     void WakeUp();
+
+    // ---- kit-only settings and sweeps (RigidbodyKitSettings.cpp); without an actor nothing changes
+    // and the getters read the kit's defaults ----
+    // The kit recomputes the mass from the shapes' volumes at this density; m_Mass keeps its value.
+    void SetDensity(float density);
+    Quaternionf GetInertiaTensorRotation() const;
+    void SetInertiaTensorRotation(const Quaternionf& rotation);
+    bool GetDetectCollisions() const;
+    void SetDetectCollisions(bool detect);
+    bool GetUseConeFriction() const;
+    void SetUseConeFriction(bool use);
+    int GetSolverIterationCount() const;
+    void SetSolverIterationCount(int count);
+    float GetSleepVelocity() const;
+    void SetSleepVelocity(float velocity);
+    float GetSleepAngularVelocity() const;
+    void SetSleepAngularVelocity(float velocity);
+    float GetMaxAngularVelocity() const;
+    void SetMaxAngularVelocity(float velocity);
+    // The body's shapes swept along a unit direction (an infinite distance sweeps 1e6): the closest
+    // hit, or every hit (at most 128) in one shared array the next call refills.
+    bool SweepTest(const Vector3f& direction, float distance, RaycastHit& hit);
+    const std::vector<RaycastHit>& SweepTestAll(const Vector3f& direction, float distance);
 
 protected:
     ~Rigidbody() override;

@@ -4,6 +4,8 @@
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -59,3 +61,49 @@ inline std::vector<unsigned> DescribedTriangles(const KitTriangleMesh& mesh)
     const unsigned* triangles = static_cast<const unsigned*>(desc.triangles);
     return std::vector<unsigned>(triangles, triangles + 3 * desc.numTriangles);
 }
+
+// One scene of the current back end (Bullet), made for each test.
+class KitSceneTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { StartScene(KitVec3{}); }
+    // The scene goes before the meshes its shapes use.
+    void TearDown() override
+    {
+        m_SDK->ReleaseScene(*m_Scene);
+        for (KitTriangleMesh* mesh : m_Meshes)
+            m_SDK->ReleaseTriangleMesh(*mesh);
+        m_SDK->Release();
+    }
+    void StartScene(KitVec3 gravity)
+    {
+        m_SDK = CreateKitSDK(kKitVersion, nullptr, &m_Output);
+        ASSERT_NE(m_SDK, nullptr);
+        KitSceneDesc desc;
+        desc.gravity = gravity;
+        m_Scene = m_SDK->CreateScene(desc);
+    }
+    KitActor* StaticBox(KitVec3 position, KitVec3 halfExtents, KitQuat rotation = KitQuat(), int group = 0,
+                        unsigned flags = 0)
+    {
+        KitShapeDesc shape;
+        shape.halfExtents = halfExtents;
+        shape.group = group;
+        shape.flags = flags;
+        return StaticActor(shape, position, rotation);
+    }
+    KitActor* StaticActor(const KitShapeDesc& shape, KitVec3 position, KitQuat rotation = KitQuat())
+    {
+        KitActorDesc actor;
+        actor.position = position;
+        actor.rotation = rotation;
+        actor.shapes = &shape;
+        actor.shapeCount = 1;
+        return m_Scene->CreateActor(actor);
+    }
+
+    CollectingOutput m_Output;
+    KitSDK* m_SDK = nullptr;
+    KitScene* m_Scene = nullptr;
+    std::vector<KitTriangleMesh*> m_Meshes; // released after the scene
+};

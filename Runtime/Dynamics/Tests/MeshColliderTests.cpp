@@ -13,16 +13,9 @@
 
 namespace
 {
-class MeshColliderTest : public PhysicsTest
+class MeshColliderTest : public PhysicsObjectsTest
 {
 protected:
-    void TearDown() override
-    {
-        m_Objects.reset();
-        for (Mesh* mesh : m_Meshes)
-            DestroyObjectHighLevel(mesh, true);
-        PhysicsTest::TearDown();
-    }
     Mesh& MakeMesh(PrimitiveMeshType type = kPrimitiveMeshCube)
     {
         Mesh* mesh = Object::Produce<Mesh>();
@@ -56,9 +49,6 @@ protected:
         return int(std::count_if(calls.begin(), calls.end(),
                                  [&](const std::string& call) { return call.compare(0, prefix.size(), prefix) == 0; }));
     }
-
-    std::unique_ptr<ScopedGameObjects> m_Objects = std::make_unique<ScopedGameObjects>();
-    std::vector<Mesh*> m_Meshes;
 };
 } // namespace
 

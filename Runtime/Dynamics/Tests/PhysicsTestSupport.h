@@ -8,10 +8,14 @@
 #include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 class PhysicsTest : public ::testing::Test
 {
@@ -59,4 +63,20 @@ private:
         m_Manager = Object::Produce(ClassID(PhysicsManager));
         SetManagerPtrInContext(ManagerContext::kPhysicsManager, m_Manager);
     }
+};
+
+// A physics test that makes game objects and meshes: they go before the manager does.
+class PhysicsObjectsTest : public PhysicsTest
+{
+protected:
+    void TearDown() override
+    {
+        m_Objects.reset();
+        for (Mesh* mesh : m_Meshes)
+            DestroyObjectHighLevel(mesh, true);
+        PhysicsTest::TearDown();
+    }
+
+    std::unique_ptr<ScopedGameObjects> m_Objects = std::make_unique<ScopedGameObjects>();
+    std::vector<Mesh*> m_Meshes;
 };

@@ -23,6 +23,8 @@ void Export_ZeltaEngineApplication();
 // Also installs the feed through which the audio kit's threads call script-fed clips' readers.
 void Export_ZeltaEngineAudio();
 void Export_ZeltaEngineAnimation();
+// Also installs the maker of the character controller's hit objects.
+void Export_ZeltaEnginePhysics();
 
 // One function behind two names: DontDestroyOnLoad of Object and of Application.
 void Object_CUSTOM_DontDestroyOnLoad(MonoObject* target);

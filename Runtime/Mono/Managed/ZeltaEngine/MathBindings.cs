@@ -136,6 +136,8 @@ namespace ZeltaEngine
         private Vector3 m_Origin;
         private Vector3 m_Direction;
         public Ray(Vector3 origin, Vector3 direction) { m_Origin = origin; m_Direction = direction; }
+        public Vector3 origin { get { return m_Origin; } set { m_Origin = value; } }
+        public Vector3 direction { get { return m_Direction; } set { m_Direction = value; } }
     }
 
     public struct Mathf

@@ -1,28 +1,10 @@
 // The physics components scripts receive, and what a collision message hands to them. The engine
 // writes the fields of Collision and ContactPoint directly, in the order they are declared.
+// Their bindings: PhysicsBindings.cs.
 using System.Runtime.InteropServices;
 
 namespace ZeltaEngine
 {
-    public class Collider : Component
-    {
-    }
-
-    public class BoxCollider : Collider
-    {
-    }
-
-    public class SphereCollider : Collider
-    {
-    }
-
-    public class CapsuleCollider : Collider
-    {
-    }
-
-    public class Rigidbody : Component
-    {
-    }
 
     // One point of contact, seen from the receiver: thisCollider is its own collider.
     [StructLayout(LayoutKind.Sequential)]

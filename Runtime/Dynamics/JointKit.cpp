@@ -1,0 +1,329 @@
+// The joints' kit side: frames, bodies and thresholds of the base, and the hinge, fixed and spring
+// joints' descriptors.
+#include "Runtime/Dynamics/Joint.h"
+
+#include "Runtime/Dynamics/PhysicsKitConversions.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Transform/Transform.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+const float kLargestThreshold = std::numeric_limits<float>::max();
+
+// +infinity reaches the kit as the largest float.
+float KitThreshold(float threshold)
+{
+    return threshold == std::numeric_limits<float>::infinity() ? kLargestThreshold : threshold;
+}
+
+// Degrees to the kit's radians, in double precision with single-precision π.
+float Radians(float degrees)
+{
+    return float(double(degrees) / 360.0 * 2.0 * double(3.1415927410125732));
+}
+// The kit's radians back to degrees with the same π.
+float Degrees(float radians)
+{
+    return float(double(radians) * 0.5 / double(3.1415927410125732) * 360.0);
+}
+} // namespace
+
+// ---- Joint ------------------------------------------------------------------------------------------------
+bool Joint::IsLive() const
+{
+    return GetGameObjectPtr() != nullptr && GetGameObject().IsActive();
+}
+
+void Joint::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    if (IsLive())
+        Create();
+    else
+        ReleaseKitJoint();
+}
+
+void Joint::CheckConsistency()
+{
+    Super::CheckConsistency();
+    if (GetGameObjectPtr() != nullptr && m_ConnectedBody.Get() == GetGameObject().QueryComponent<Rigidbody>())
+        m_ConnectedBody = nullptr;
+}
+
+void Joint::Deactivate(DeactivateOperation operation)
+{
+    ReleaseKitJoint();
+    Super::Deactivate(operation);
+}
+
+void Joint::ReleaseKitJoint()
+{
+    if (m_Joint == nullptr)
+        return;
+    if (KitScene* scene = GetPhysicsScene())
+        scene->ReleaseJoint(*m_Joint);
+    m_Joint = nullptr;
+}
+
+Rigidbody* Joint::ActiveConnectedBody() const
+{
+    Rigidbody* body = m_ConnectedBody.Get();
+    return body != nullptr && body->GetGameObjectPtr() != nullptr && body->GetGameObject().IsActive()
+               ? body
+               : nullptr;
+}
+
+void Joint::SetConnectedBody(PPtr<Rigidbody> body)
+{
+    if (body.GetInstanceID() != m_ConnectedBody.GetInstanceID())
+        m_ConnectedBody = body;
+    if (IsLive())
+        Create();
+}
+
+void Joint::SetBreakForce(float force)
+{
+    m_BreakForce = force;
+    if (m_Joint != nullptr)
+        m_Joint->SetBreakable(KitThreshold(m_BreakForce), KitThreshold(m_BreakTorque));
+}
+
+void Joint::SetBreakTorque(float torque)
+{
+    m_BreakTorque = torque;
+    if (m_Joint != nullptr)
+        m_Joint->SetBreakable(KitThreshold(m_BreakForce), KitThreshold(m_BreakTorque));
+}
+
+void Joint::SetAxis(const Vector3f& axis)
+{
+    m_Axis = axis;
+    if (!IsLive() || m_Joint == nullptr)
+        return;
+    WriteLocalFrames(m_Frames, 1);
+    Create();
+}
+
+void Joint::SetAnchor(const Vector3f& anchor)
+{
+    m_Anchor = anchor;
+    if (!IsLive() || m_Joint == nullptr)
+        return;
+    WriteLocalFrames(m_Frames, 2);
+    Create();
+}
+
+void Joint::CalculateWorldFrame(Vector3f& anchor, Vector3f& axis, Vector3f& normal) const
+{
+    axis = SqrMagnitude(m_Axis) < Vector3f::epsilon ? Vector3f(1, 0, 0) : m_Axis;
+    normal = Cross(-m_Anchor, axis);
+    OrthoNormalize(axis, normal);
+    const Transform& transform = GetGameObject().GetComponent<Transform>();
+    anchor = transform.TransformPoint(m_Anchor);
+    axis = transform.TransformDirection(axis);
+    normal = transform.TransformDirection(normal);
+}
+
+void Joint::WriteLocalFrames(KitJointDesc& desc, int which) const
+{
+    Vector3f anchor, axis, normal;
+    CalculateWorldFrame(anchor, axis, normal);
+    const Transform* own = &GetGameObject().GetComponent<Transform>();
+    const Rigidbody* other = ActiveConnectedBody();
+    const Transform* transforms[2] = {
+        own, other != nullptr ? &other->GetGameObject().GetComponent<Transform>() : nullptr};
+    for (int side = 0; side < 2; ++side)
+    {
+        const Transform* t = transforms[side];
+        if ((which & 2) != 0)
+            desc.localAnchor[side] =
+                ToKitVector(t != nullptr ? t->InverseTransformDirection(anchor - t->GetPosition()) : anchor);
+        if ((which & 1) != 0)
+        {
+            desc.localAxis[side] = ToKitVector(t != nullptr ? t->InverseTransformDirection(axis) : axis);
+            desc.localNormal[side] =
+                ToKitVector(t != nullptr ? t->InverseTransformDirection(normal) : normal);
+        }
+    }
+}
+
+void Joint::FinishDescriptor(KitJointDesc& desc, bool swapBodies)
+{
+    desc.maxForce = KitThreshold(m_BreakForce);
+    desc.maxTorque = KitThreshold(m_BreakTorque);
+    desc.userData = this;
+    KitActor* actors[2] = {nullptr, nullptr};
+    if (Rigidbody* own = GetGameObject().QueryComponent<Rigidbody>())
+    {
+        own->Create(true);
+        own->SyncPoseFromTransform();
+        actors[0] = own->GetActor();
+    }
+    if (Rigidbody* other = ActiveConnectedBody())
+    {
+        other->Create(true);
+        other->SyncPoseFromTransform();
+        actors[1] = other->GetActor();
+    }
+    // Other bodies: fresh frames from the current poses.
+    if (!m_FramesComputed || actors[0] != m_Frames.actors[0] || actors[1] != m_Frames.actors[1])
+    {
+        m_Frames.actors[0] = actors[0];
+        m_Frames.actors[1] = actors[1];
+        WriteLocalFrames(m_Frames, 3);
+        m_FramesComputed = true;
+    }
+    const int own = swapBodies ? 1 : 0;
+    desc.actors[own] = actors[0];
+    desc.actors[1 - own] = actors[1];
+    desc.localAnchor[own] = m_Frames.localAnchor[0];
+    desc.localAnchor[1 - own] = m_Frames.localAnchor[1];
+    desc.localAxis[own] = m_Frames.localAxis[0];
+    desc.localAxis[1 - own] = m_Frames.localAxis[1];
+    desc.localNormal[own] = m_Frames.localNormal[0];
+    desc.localNormal[1 - own] = m_Frames.localNormal[1];
+}
+
+template <class Desc> void Joint::MakeKitJoint(const Desc& desc, KitJoint* (KitScene::*create)(const Desc&))
+{
+    ReleaseKitJoint();
+    if (KitScene* scene = GetPhysicsScene())
+        m_Joint = (scene->*create)(desc);
+}
+
+// ---- HingeJoint -------------------------------------------------------------------------------------------
+KitRevoluteJointDesc HingeJoint::MakeDescriptor() const
+{
+    KitRevoluteJointDesc desc;
+    desc.motorVelocity = Radians(m_Motor.targetVelocity);
+    desc.motorMaxForce = m_Motor.force;
+    desc.motorFreeSpin = m_Motor.freeSpin != 0;
+    KitJointLimit low{Radians(m_Limits.min), m_Limits.minBounce, m_Limits.minHardness, 0.0f};
+    KitJointLimit high{Radians(m_Limits.max), m_Limits.maxBounce, m_Limits.maxHardness, 0.0f};
+    if (high.value < low.value)
+        std::swap(low, high);
+    desc.low = low;
+    desc.high = high;
+    desc.spring = m_Spring.spring;
+    desc.damper = m_Spring.damper;
+    desc.springTarget = Radians(m_Spring.targetPosition);
+    desc.flags = (m_UseMotor ? unsigned(kKitRevoluteMotorEnabled) : 0u) |
+                 (m_UseLimits ? unsigned(kKitRevoluteLimitEnabled) : 0u) |
+                 (m_UseSpring ? unsigned(kKitRevoluteSpringEnabled) : 0u);
+    return desc;
+}
+
+void HingeJoint::Create()
+{
+    KitRevoluteJointDesc desc = MakeDescriptor();
+    FinishDescriptor(desc, false);
+    MakeKitJoint(desc, &KitScene::CreateRevoluteJoint);
+}
+
+float HingeJoint::GetAngle() const
+{
+    return GetKitJoint() != nullptr ? Degrees(GetKitJoint()->GetAngle()) : 0.0f;
+}
+
+float HingeJoint::GetVelocity() const
+{
+    return GetKitJoint() != nullptr ? Degrees(GetKitJoint()->GetVelocity()) : 0.0f;
+}
+
+// The setters act whenever a kit joint exists.
+void HingeJoint::SetSpring(const JointSpring& spring)
+{
+    m_Spring = spring;
+    if (GetKitJoint() != nullptr)
+        Create();
+}
+
+void HingeJoint::SetMotor(const JointMotor& motor)
+{
+    m_Motor = motor;
+    if (GetKitJoint() != nullptr)
+        Create();
+}
+
+void HingeJoint::SetLimits(const JointLimits& limits)
+{
+    m_Limits = limits;
+    if (GetKitJoint() != nullptr)
+        Create();
+}
+
+void HingeJoint::SetUseLimits(bool use)
+{
+    m_UseLimits = use;
+    if (GetKitJoint() != nullptr)
+        Create();
+}
+
+void HingeJoint::SetUseMotor(bool use)
+{
+    m_UseMotor = use;
+    if (GetKitJoint() != nullptr)
+        Create();
+}
+
+void HingeJoint::SetUseSpring(bool use)
+{
+    m_UseSpring = use;
+    if (GetKitJoint() != nullptr)
+        Create();
+}
+
+// ---- FixedJoint -------------------------------------------------------------------------------------------
+void FixedJoint::Create()
+{
+    KitD6JointDesc desc;
+    desc.xMotion = desc.yMotion = desc.zMotion = kKitD6Locked;
+    desc.swing1Motion = desc.swing2Motion = desc.twistMotion = kKitD6Locked;
+    FinishDescriptor(desc, false);
+    MakeKitJoint(desc, &KitScene::CreateD6Joint);
+}
+
+// ---- SpringJoint ------------------------------------------------------------------------------------------
+void SpringJoint::Create()
+{
+    KitDistanceJointDesc desc;
+    desc.spring = m_Spring;
+    desc.damper = m_Damper;
+    desc.minDistance = m_MaxDistance > m_MinDistance ? m_MinDistance : m_MaxDistance;
+    desc.maxDistance = m_MaxDistance > m_MinDistance ? m_MaxDistance : m_MinDistance;
+    desc.flags = kKitDistanceMinEnabled | kKitDistanceMaxEnabled | kKitDistanceSpringEnabled;
+    FinishDescriptor(desc, false);
+    MakeKitJoint(desc, &KitScene::CreateDistanceJoint);
+}
+
+void SpringJoint::SetSpring(float spring)
+{
+    m_Spring = spring;
+    if (GetKitJoint() != nullptr)
+        Create();
+}
+
+void SpringJoint::SetDamper(float damper)
+{
+    m_Damper = damper;
+    if (GetKitJoint() != nullptr)
+        Create();
+}
+
+void SpringJoint::SetMinDistance(float distance)
+{
+    m_MinDistance = distance;
+    if (GetKitJoint() != nullptr)
+        Create();
+}
+
+void SpringJoint::SetMaxDistance(float distance)
+{
+    m_MaxDistance = distance;
+    if (GetKitJoint() != nullptr)
+        Create();
+}

@@ -1,0 +1,163 @@
+using System;
+using ZeltaEngine;
+
+namespace TestGame
+{
+    // Queries as scripts make them, over colliders the test builds natively; each answers with a text.
+    public static class PhysicsFixture
+    {
+        static string Describe(bool found, RaycastHit hit)
+        {
+            return found + " " + (hit.collider == null ? "null" : hit.collider.GetInstanceID().ToString()) + " " +
+                   hit.distance.ToString("0.0000");
+        }
+
+        // A ray straight down from (0, 10, 0) whose direction has the given length.
+        public static string RaycastDown(float length)
+        {
+            RaycastHit hit;
+            bool found = Physics.Raycast(new Vector3(0, 10, 0), new Vector3(0, -length, 0), out hit);
+            bool test = Physics.Raycast(new Vector3(0, 10, 0), new Vector3(0, -length, 0));
+            return Describe(found, hit) + " " + test + " " + Physics.RaycastAll(new Vector3(0, 10, 0), new Vector3(0, -length, 0)).Length;
+        }
+
+        // Whether the hits of two all-hit queries are distinct arrays whose colliders are the given wrapper.
+        public static string RaycastAllTwice(Collider expected)
+        {
+            RaycastHit[] first = Physics.RaycastAll(new Ray(new Vector3(0, 10, 0), new Vector3(0, -1, 0)));
+            RaycastHit[] second = Physics.RaycastAll(new Ray(new Vector3(0, 10, 0), new Vector3(0, -1, 0)));
+            RaycastHit[] none = Physics.RaycastAll(new Vector3(50, 10, 0), new Vector3(0, -1, 0));
+            return first.Length + " " + second.Length + " " + object.ReferenceEquals(first, second) + " " +
+                   object.ReferenceEquals(first[0].collider, expected) + " " + (none == null ? "null" : none.Length.ToString());
+        }
+
+        public static string ColliderRaycast(Collider collider)
+        {
+            RaycastHit hit;
+            bool found = collider.Raycast(new Ray(new Vector3(0, 10, 0), new Vector3(0, -1, 0)), out hit, 100.0f);
+            bool missed = collider.Raycast(new Ray(new Vector3(0, 10, 0), new Vector3(0, 1, 0)), out hit, 100.0f);
+            RaycastHit scene;
+            Physics.Raycast(new Vector3(0, 10, 0), new Vector3(0, -1, 0), out scene);
+            return found + " " + object.ReferenceEquals(scene.collider, collider) + " " + missed + " " + (hit.collider == null);
+        }
+
+        public static string Sweeps(Collider expected)
+        {
+            RaycastHit hit;
+            bool found = Physics.SphereCast(new Vector3(0, 10, 0), 0.5f, new Vector3(0, -2, 0), out hit);
+            RaycastHit[] all = Physics.CapsuleCastAll(new Vector3(0, 10, 0), new Vector3(0, 11, 0), 0.5f, new Vector3(0, -1, 0));
+            Collider[] overlapping = Physics.OverlapSphere(new Vector3(0, 0, 0), 0.1f);
+            return Describe(found, hit) + " " + all.Length + " " + Physics.CheckSphere(new Vector3(0, 0, 0), 0.1f) + " " +
+                   Physics.CheckCapsule(new Vector3(0, 5, 0), new Vector3(0, 6, 0), 0.5f) + " " + overlapping.Length + " " +
+                   object.ReferenceEquals(overlapping[0], expected) + " " + hit.textureCoord.x + "," + hit.textureCoord.y;
+        }
+
+        public static string Settings()
+        {
+            Physics.penetrationPenaltyForce = 5;
+            Physics.gravity = new Vector3(0, -3, 0);
+            Physics.IgnoreLayerCollision(8, 9);
+            return Physics.penetrationPenaltyForce + " " + Physics.gravity.y + " " + Physics.GetIgnoreLayerCollision(9, 8);
+        }
+
+        // The typed shortcut, and a vector stored through it.
+        public static string SetTorque(GameObject gameObject)
+        {
+            ConstantForce force = gameObject.constantForce;
+            force.relativeTorque = new Vector3(0, 2, 0);
+            return force.GetType().Name + " " + force.relativeTorque.y + " " + force.force.y;
+        }
+
+        // A body's sweep down, a zero direction, and cone friction through the script.
+        public static string Sweep(Rigidbody body)
+        {
+            RaycastHit hit;
+            bool found = body.SweepTest(new Vector3(0, -2, 0), out hit);
+            bool zero = body.SweepTest(new Vector3(0, 0, 0), out hit);
+            body.useConeFriction = true;
+            return found + " " + zero + " " + (hit.collider == null) + " " + body.SweepTestAll(new Vector3(0, 0, 0)).Length + " " +
+                   body.useConeFriction;
+        }
+
+        public static string ZeroSweep(Rigidbody body)
+        {
+            RaycastHit hit;
+            try
+            {
+                return body.SweepTest(new Vector3(0, 0, 0), out hit) + " " + body.SweepTestAll(new Vector3(0, 0, 0)).Length;
+            }
+            catch (Exception e)
+            {
+                return e.GetType().Name;
+            }
+        }
+
+        // The typed shortcut, a motor's free spin both ways, and the connected body as scripts see it.
+        public static string Hinge(GameObject door, Rigidbody other)
+        {
+            HingeJoint hinge = door.hingeJoint;
+            JointMotor motor = hinge.motor;
+            motor.targetVelocity = 90;
+            motor.freeSpin = true;
+            hinge.motor = motor;
+            JointLimits limits = hinge.limits;
+            limits.min = 30;
+            limits.max = -30;
+            hinge.limits = limits;
+            hinge.connectedBody = other;
+            return hinge.GetType().Name + " " + hinge.motor.freeSpin + " " + hinge.motor.targetVelocity + " " +
+                   hinge.limits.max + " " + (hinge.connectedBody == other) + " " + hinge.breakForce;
+        }
+
+        public static string ConnectedBody(Joint joint)
+        {
+            return joint.connectedBody == null ? "null" : joint.connectedBody.GetInstanceID().ToString();
+        }
+
+        // The collider's own copy of its material: made once, named after the shared one.
+        public static string Material(Collider collider)
+        {
+            PhysicMaterial first = collider.material;
+            PhysicMaterial second = collider.material;
+            first.bounciness = 0.5f;
+            return object.ReferenceEquals(first, second) + " " + first.name + " " +
+                   object.ReferenceEquals(collider.sharedMaterial, first) + " " + second.bounciness;
+        }
+
+        public static string IgnoreNull(Collider collider)
+        {
+            try
+            {
+                Physics.IgnoreCollision(collider, null);
+                return "no exception";
+            }
+            catch (Exception e)
+            {
+                return e.GetType().Name;
+            }
+        }
+    }
+
+    // Records the hits its character controller reports, and can disable the controller from the handler.
+    public class ControllerHitRecorder : MonoBehaviour
+    {
+        public static string s_Hits = "";
+        public static bool s_DisableOnHit;
+
+        void OnControllerColliderHit(ControllerColliderHit hit)
+        {
+            s_Hits += hit.collider.GetInstanceID() + " " + object.ReferenceEquals(hit.controller.gameObject, gameObject) + " " +
+                      hit.normal.x.ToString("0.00") + " " + hit.moveDirection.x.ToString("0.00") + ";";
+            if (s_DisableOnHit)
+                hit.controller.enabled = false;
+        }
+
+        public static string Take(bool disableNext)
+        {
+            string hits = s_Hits;
+            s_Hits = "";
+            s_DisableOnHit = disableNext;
+            return hits;
+        }
+    }
+}

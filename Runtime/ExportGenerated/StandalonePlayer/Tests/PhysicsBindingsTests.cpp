@@ -1,0 +1,163 @@
+// The physics group as scripts use it: queries over colliders built natively, the direction check,
+// hit records naming collider wrappers, and settings.
+
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CharacterController.h"
+#include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/Joint.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+class PhysicsBindings : public BindingTest
+{
+protected:
+    void SetUp() override
+    {
+        BindingTest::SetUp();
+        EnsureManager(ManagerContext::kPhysicsManager, ClassID(PhysicsManager));
+        m_Ground = &NewGameObject("Ground");
+        m_Ground->QueryComponent<Transform>()->SetPosition(Vector3f(0, -0.5f, 0));
+        m_Box = static_cast<BoxCollider*>(AddComponent(*m_Ground, ClassID(BoxCollider)));
+        m_Box->SetSize(Vector3f(4, 1, 4));
+    }
+    void TearDown() override
+    {
+        DestroyObjectHighLevel(m_Ground);
+        GetPhysicsManager().SetGravity(Vector3f(0, -9.81f, 0));
+        GetPhysicsManager().IgnoreLayerCollision(8, 9, false);
+    }
+    MonoObject* Box() { return ObjectToScriptingObject(m_Box); }
+
+    GameObject* m_Ground = nullptr;
+    BoxCollider* m_Box = nullptr;
+};
+} // namespace
+
+TEST_F(PhysicsBindings, ShortDirectionsRunNoQueryLongerOnesDo)
+{
+    const std::string id = std::to_string(m_Box->GetInstanceID());
+    struct Case
+    {
+        float length;
+        std::string expected;
+    } const cases[] = {
+        {0.0f, "False null 0.0000 False 0"},
+        {1e-5f, "False null 0.0000 False 0"},
+        {1e-4f, "True " + id + " 10.0000 True 1"},
+        {3.0f, "True " + id + " 10.0000 True 1"},
+    };
+    for (const Case& c : cases)
+    {
+        float length = c.length;
+        EXPECT_EQ(Call("PhysicsFixture", "RaycastDown", {&length}), c.expected) << c.length;
+    }
+}
+
+TEST_F(PhysicsBindings, HitsNameTheCollidersOwnWrapperInFreshArrays)
+{
+    EXPECT_EQ(Call("PhysicsFixture", "RaycastAllTwice", {Box()}), "1 1 False True 0");
+    EXPECT_EQ(Call("PhysicsFixture", "ColliderRaycast", {Box()}), "True True False True");
+    const std::string id = std::to_string(m_Box->GetInstanceID());
+    EXPECT_EQ(Call("PhysicsFixture", "Sweeps", {Box()}), "True " + id + " 9.5000 1 True False 1 True 0,0");
+}
+
+TEST_F(PhysicsBindings, SettingsReachTheManager)
+{
+    EXPECT_EQ(Call("PhysicsFixture", "Settings"), "0 -3 True");
+    EXPECT_EQ(GetPhysicsManager().GetGravity().y, -3.0f);
+    EXPECT_TRUE(GetPhysicsManager().GetIgnoreLayerCollision(8, 9));
+    EXPECT_EQ(Call("PhysicsFixture", "IgnoreNull", {Box()}), "NullReferenceException");
+}
+
+TEST_F(PhysicsBindings, ConstantForceIsTypedAndStoresItsVectors)
+{
+    AddComponent(*m_Ground, ClassID(Rigidbody));
+    ConstantForce& force = *static_cast<ConstantForce*>(AddComponent(*m_Ground, ClassID(ConstantForce)));
+    force.SetForce(Vector3f(0, 7, 0));
+    EXPECT_EQ(Call("PhysicsFixture", "SetTorque", {ObjectToScriptingObject(m_Ground)}), "ConstantForce 2 7");
+    EXPECT_EQ(force.GetRelativeTorque().y, 2.0f);
+}
+
+TEST_F(PhysicsBindings, BodySweepsCheckTheDirectionFirst)
+{
+    GameObject& falling = NewGameObject("Falling");
+    falling.QueryComponent<Transform>()->SetPosition(Vector3f(0, 5, 0));
+    AddComponent(falling, ClassID(BoxCollider));
+    Rigidbody& body = *static_cast<Rigidbody*>(AddComponent(falling, ClassID(Rigidbody)));
+    EXPECT_EQ(Call("PhysicsFixture", "Sweep", {ObjectToScriptingObject(&body)}), "True False True 0 True");
+    EXPECT_TRUE(body.GetUseConeFriction());
+    // A destroyed body with a zero direction answers no hit without raising.
+    MonoObject* wrapper = ObjectToScriptingObject(&body);
+    DestroyObjectHighLevel(&falling);
+    EXPECT_EQ(Call("PhysicsFixture", "ZeroSweep", {wrapper}), "False 0");
+}
+
+TEST_F(PhysicsBindings, ControllerHitsReachTheScriptAndAHandlerCanEndTheMove)
+{
+    GameObject& wall = NewGameObject("Wall");
+    wall.QueryComponent<Transform>()->SetPosition(Vector3f(2, 1, 0));
+    BoxCollider& wallBox = *static_cast<BoxCollider*>(AddComponent(wall, ClassID(BoxCollider)));
+    GameObject& walker = NewGameObject("Walker");
+    walker.QueryComponent<Transform>()->SetPosition(Vector3f(0, 1.1f, 0));
+    CharacterController& controller =
+        *static_cast<CharacterController*>(AddComponent(walker, ClassID(CharacterController)));
+    AddScript(walker, "ControllerHitRecorder");
+    bool disable = false;
+    Call("ControllerHitRecorder", "Take", {&disable});
+
+    controller.Move(Vector3f(3, 0, 0));
+    const std::string wallID = std::to_string(wallBox.GetInstanceID());
+    EXPECT_EQ(Call("ControllerHitRecorder", "Take", {&disable}), wallID + " True -1.00 1.00;");
+    const float stoppedAt = walker.QueryComponent<Transform>()->GetPosition().x;
+    EXPECT_LT(stoppedAt, 1.5f);
+
+    // Disabled from its own hit message: the move ends and nothing more is written.
+    disable = true;
+    Call("ControllerHitRecorder", "Take", {&disable});
+    walker.QueryComponent<Transform>()->SetPosition(Vector3f(0, 1.1f, 0));
+    controller.Move(Vector3f(3, 0, 0));
+    EXPECT_EQ(Call("ControllerHitRecorder", "Take", {&disable}), wallID + " True -1.00 1.00;");
+    EXPECT_EQ(controller.GetShapeIfExists(), nullptr);
+    EXPECT_EQ(walker.QueryComponent<Transform>()->GetPosition().x, 0.0f);
+    DestroyObjectHighLevel(&walker);
+    DestroyObjectHighLevel(&wall);
+}
+
+TEST_F(PhysicsBindings, HingeSettingsRoundTripAndADeadConnectedBodyReadsNull)
+{
+    GameObject& door = NewGameObject("Door");
+    AddComponent(door, ClassID(BoxCollider));
+    AddComponent(door, ClassID(Rigidbody));
+    HingeJoint& hinge = *static_cast<HingeJoint*>(AddComponent(door, ClassID(HingeJoint)));
+    GameObject& frame = NewGameObject("Frame");
+    frame.QueryComponent<Transform>()->SetPosition(Vector3f(3, 0, 0));
+    Rigidbody& other = *static_cast<Rigidbody*>(AddComponent(frame, ClassID(Rigidbody)));
+    EXPECT_EQ(
+        Call("PhysicsFixture", "Hinge", {ObjectToScriptingObject(&door), ObjectToScriptingObject(&other)}),
+        "HingeJoint True 90 -30 True Infinity");
+    EXPECT_EQ(hinge.GetMotor().freeSpin, 1);
+    EXPECT_EQ(hinge.GetLimits().max, -30.0f);
+    EXPECT_EQ(hinge.GetConnectedBody().GetInstanceID(), other.GetInstanceID());
+    DestroyObjectHighLevel(&other);
+    EXPECT_EQ(Call("PhysicsFixture", "ConnectedBody", {ObjectToScriptingObject(&hinge)}), "null");
+    DestroyObjectHighLevel(&frame);
+    DestroyObjectHighLevel(&door);
+}
+
+TEST_F(PhysicsBindings, MaterialTwiceGivesOneInstanceNamedOnce)
+{
+    PhysicMaterial* shared = Object::Produce<PhysicMaterial>();
+    shared->Reset();
+    shared->SetName("Ice");
+    shared->AwakeFromLoad(kDefaultAwakeFromLoad);
+    m_Box->SetMaterial(shared);
+    EXPECT_EQ(Call("PhysicsFixture", "Material", {Box()}), "True Ice (Instance) True 0.5");
+    EXPECT_NE(m_Box->GetMaterial().Get(), shared);
+    DestroyObjectHighLevel(m_Box->GetMaterial().Get());
+    DestroyObjectHighLevel(shared);
+}
