@@ -149,7 +149,7 @@
     PLACEHOLDER(OcclusionArea, Component, kConcreteClass)                      \
     PLACEHOLDER(Tree, Component, kConcreteClass)                               \
     PLACEHOLDER(LightProbes, NamedObject, kConcreteClass)                      \
-    PLACEHOLDER(ParticleSystem, Component, kConcreteClass)                     \
+    CLASS(ParticleSystem)                                                      \
     PLACEHOLDER(ParticleSystemRenderer, Renderer, kConcreteClass)              \
     CLASS(LODGroup)                                                            \
     CLASS(Motion)                                                              \

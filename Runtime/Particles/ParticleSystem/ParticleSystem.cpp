@@ -1,0 +1,319 @@
+#include "Runtime/Particles/ParticleSystem/ParticleSystem.h"
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Transform/Transform.h"
+
+IMPLEMENT_CLASS_WITH_CALLBACKS(ParticleSystem, &ParticleSystem::InitializeClass, nullptr, nullptr)
+
+namespace
+{
+// Frames shorter than this simulate nothing.
+const float kMinFrameDelta = 0.0001f;
+
+struct ActiveParticleSystems
+{
+    dynamic_array<ParticleSystem*> systems{kMemParticles};
+    JobGroupID worldCollisionGroup = JobScheduler::kNoJobGroup; // waited for inside BeginUpdateAll
+    JobGroupID otherGroup = JobScheduler::kNoJobGroup;          // waited for in SyncJobs
+    // Set by a BeginUpdateAll that prepared the systems: SyncJobs then finishes them, whatever the
+    // frame's delta has become in between.
+    bool jobsInFlight = false;
+};
+
+ActiveParticleSystems& Active()
+{
+    static ActiveParticleSystems s_Active;
+    return s_Active;
+}
+
+float FrameDeltaTime()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetDeltaTime() : 0.0f;
+}
+} // namespace
+
+void ParticleSystem::InitializeClass()
+{
+    GameObject::RegisterMessageHandler(ClassID(ParticleSystem), kOnDidModifyMesh, &ParticleSystem::OnDidModifyMesh,
+                                       kOnDidModifyMesh.argumentType);
+    GameObject::RegisterMessageHandler(ClassID(ParticleSystem), kOnDidModifyMeshDelete,
+                                       &ParticleSystem::OnDidModifyMeshDelete, kOnDidModifyMeshDelete.argumentType);
+}
+
+ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
+    : Component(label, mode), m_JobDeltaTime(1.0f), m_CollisionBudget(0), m_ActiveIndex(-1)
+{
+}
+
+ParticleSystem::~ParticleSystem()
+{
+    // A job may still be simulating this system: wait for it before the memory goes.
+    SyncJobs();
+    RemoveFromActiveList();
+}
+
+template <class TransferFunction> void ParticleSystem::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    m_Data.settings.Transfer(transfer);
+    m_Data.modules.Transfer(transfer);
+    if (transfer.IsReading())
+    {
+        m_Data.state.supportsProcedural = ParticleSimulation::ComputeSupportsProcedural(m_Data);
+        m_Data.state.proceduralInvalid = true;
+    }
+}
+IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(ParticleSystem)
+
+void ParticleSystem::OnDidModifyMesh(void* receiver, int, MessageData&)
+{
+    static_cast<ParticleSystem*>(static_cast<Component*>(receiver))->m_Data.modules.shape.RebuildMeshCache();
+}
+
+void ParticleSystem::OnDidModifyMeshDelete(void* receiver, int, MessageData&)
+{
+    static_cast<ParticleSystem*>(static_cast<Component*>(receiver))->m_Data.modules.shape.ForgetMesh();
+}
+
+void ParticleSystem::TakeTransform()
+{
+    const Transform* transform = QueryComponent<Transform>();
+    if (transform == nullptr)
+        return;
+    ParticleSystemRuntimeState& state = m_Data.state;
+    transform->GetLocalToWorldMatrixNoScale(state.localToWorld);
+    InvertAffineMatrix4x4(state.localToWorld, state.worldToLocal);
+    state.emitterScale = transform->GetWorldScaleLossy();
+}
+
+void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode awakeMode)
+{
+    Super::AwakeFromLoad(awakeMode);
+    m_Data.modules.initial.AwakeFromLoad(m_Data.settings);
+    m_Data.modules.shape.AwakeFromLoad(this, m_Data.settings);
+    if (!IsActive() || awakeMode == kDefaultAwakeFromLoad)
+        return;
+    TakeTransform();
+    m_Data.state.maxScriptParticleSize = 0.0f;
+    m_Data.state.proceduralInvalid = false;
+    if (IsWorldPlaying() && m_Data.settings.playOnAwake)
+        Play(true);
+    if (m_Data.particles.Count() != 0 || m_Data.state.playing)
+        AddToActiveList();
+}
+
+void ParticleSystem::Deactivate(DeactivateOperation operation)
+{
+    Super::Deactivate(operation);
+    SyncJobs();
+    RemoveFromActiveList();
+}
+
+void ParticleSystem::Play(bool autoPrewarm)
+{
+    ParticleSystemRuntimeState& state = m_Data.state;
+    if (!IsActive() || state.isSubEmitter)
+        return;
+    state.stopEmitting = false;
+    state.playing = true;
+    if (state.stopped)
+    {
+        if (!m_Data.settings.prewarm)
+            state.delayRemaining = m_Data.settings.startDelay;
+        (void)autoPrewarm;
+        state.time = 0.0f;
+        state.loopCount = 0;
+        state.proceduralInvalid = false;
+        state.accumulatedTime = 0.0f;
+        state.emission = ParticleEmissionState();
+    }
+    AddToActiveList();
+}
+
+void ParticleSystem::Stop()
+{
+    m_Data.state.stopped = true;
+    m_Data.state.stopEmitting = true;
+}
+
+void ParticleSystem::Pause()
+{
+    m_Data.state.playing = false;
+    m_Data.state.stopped = false;
+    RemoveFromActiveList();
+}
+
+void ParticleSystem::Clear(bool updateBounds)
+{
+    m_Data.particles.Resize(0);
+    m_Data.pending.Resize(0);
+    m_Data.state.emissionRecords.clear();
+    if (m_Data.state.stopEmitting)
+    {
+        m_Data.state.playing = false;
+        RemoveFromActiveList();
+    }
+    if (updateBounds)
+    {
+        ParticleSimulation::UpdateBounds(m_Data);
+        FinishUpdate();
+    }
+}
+
+bool ParticleSystem::IsAlive() const
+{
+    return m_Data.state.playing || !m_Data.state.stopped || m_Data.particles.Count() != 0;
+}
+
+void ParticleSystem::AddToActiveList()
+{
+    if (m_ActiveIndex >= 0)
+        return;
+    dynamic_array<ParticleSystem*>& systems = Active().systems;
+    m_ActiveIndex = int(systems.size());
+    systems.push_back(this);
+}
+
+void ParticleSystem::RemoveFromActiveList()
+{
+    if (m_ActiveIndex < 0)
+        return;
+    dynamic_array<ParticleSystem*>& systems = Active().systems;
+    ParticleSystem* last = systems.back();
+    systems[m_ActiveIndex] = last;
+    last->m_ActiveIndex = m_ActiveIndex;
+    systems.pop_back();
+    m_ActiveIndex = -1;
+}
+
+size_t ParticleSystem::GetActiveCount()
+{
+    return Active().systems.size();
+}
+
+void ParticleSystem::PrepareUpdate(float dt)
+{
+    ParticleSystemRuntimeState& state = m_Data.state;
+    const Vector3f oldPosition = state.localToWorld.GetPosition();
+    TakeTransform();
+    if (state.playing && dt > kMinFrameDelta)
+        state.emitterVelocity = m_Data.settings.moveWithTransform
+                                    ? Vector3f(0, 0, 0)
+                                    : (state.localToWorld.GetPosition() - oldPosition) / dt;
+    m_Data.particles.MergePending(m_Data.pending);
+    const ParticleSystemModules& modules = m_Data.modules;
+    if (modules.rotation.enabled || modules.rotationBySpeed.enabled)
+    {
+        if (!m_Data.particles.usesAngularVelocity)
+            m_Data.particles.EnableAngularVelocity();
+        if (!m_Data.pending.usesAngularVelocity)
+            m_Data.pending.EnableAngularVelocity();
+    }
+}
+
+void ParticleSystem::FinishUpdate()
+{
+    m_Data.state.windZones.clear();
+    m_Data.particles.MergePending(m_Data.pending);
+}
+
+void ParticleSystem::UpdateSynchronously(float dt, const ParticleStepMode& mode, bool procedural, int budget)
+{
+    m_Data.state.deferSubEmitterEvents = false;
+    PrepareUpdate(dt);
+    ParticleSimulation::Update(m_Data, m_Data.particles, dt, mode, procedural, budget);
+    FinishUpdate();
+}
+
+void* ParticleSystem::UpdateJob(void* userData)
+{
+    ParticleSystem& system = *static_cast<ParticleSystem*>(userData);
+    ParticleSimulation::Update(system.m_Data, system.m_Data.particles, system.m_JobDeltaTime, ParticleStepMode(),
+                               false, system.m_CollisionBudget);
+    return nullptr;
+}
+
+void ParticleSystem::BeginUpdateAll()
+{
+    const float dt = FrameDeltaTime();
+    if (dt < kMinFrameDelta)
+        return;
+    ActiveParticleSystems& active = Active();
+    dynamic_array<ParticleSystem*>& systems = active.systems;
+    for (size_t i = 0; i < systems.size();)
+    {
+        ParticleSystem& system = *systems[i];
+        if (!system.IsActive())
+        {
+            // The system moved into this slot is examined next.
+            system.RemoveFromActiveList();
+            continue;
+        }
+        system.m_Data.state.deferSubEmitterEvents = true;
+        system.PrepareUpdate(dt);
+        ++i;
+    }
+    active.jobsInFlight = true;
+
+    int colliding = 0;
+    for (ParticleSystem* system : systems)
+        colliding += system->m_CollisionBudget > 0 ? 1 : 0;
+    JobScheduler* scheduler = GetJobScheduler();
+    const int count = int(systems.size());
+    active.worldCollisionGroup = JobScheduler::kNoJobGroup;
+    active.otherGroup = JobScheduler::kNoJobGroup;
+    if (scheduler != nullptr && colliding > 0)
+        active.worldCollisionGroup = scheduler->BeginGroup(colliding);
+    if (scheduler != nullptr && count - colliding > 0)
+        active.otherGroup = scheduler->BeginGroup(count - colliding);
+    for (ParticleSystem* system : systems)
+    {
+        system->m_JobDeltaTime = dt;
+        const JobGroupID group = system->m_CollisionBudget > 0 ? active.worldCollisionGroup : active.otherGroup;
+        if (scheduler != nullptr)
+            scheduler->SubmitJob(group, &ParticleSystem::UpdateJob, system, nullptr);
+        else
+            UpdateJob(system);
+    }
+    // Systems that query the physics scene finish before the frame goes on.
+    if (scheduler != nullptr && active.worldCollisionGroup != JobScheduler::kNoJobGroup)
+        scheduler->WaitForGroup(active.worldCollisionGroup);
+    active.worldCollisionGroup = JobScheduler::kNoJobGroup;
+}
+
+void ParticleSystem::SyncJobs()
+{
+    ActiveParticleSystems& active = Active();
+    if (!active.jobsInFlight)
+        return;
+    JobScheduler* scheduler = GetJobScheduler();
+    if (scheduler != nullptr && active.otherGroup != JobScheduler::kNoJobGroup)
+        scheduler->WaitForGroup(active.otherGroup);
+    active.otherGroup = JobScheduler::kNoJobGroup;
+    // Clear first: finishing may reach code that syncs again.
+    active.jobsInFlight = false;
+    for (ParticleSystem* system : active.systems)
+        system->FinishUpdate();
+}
+
+void ParticleSystem::EndUpdateAll()
+{
+    SyncJobs();
+    dynamic_array<ParticleSystem*>& systems = Active().systems;
+    for (size_t i = 0; i < systems.size();)
+    {
+        ParticleSystemRuntimeState& state = systems[i]->m_Data.state;
+        if (systems[i]->m_Data.particles.Count() == 0 && state.playing && state.stopEmitting)
+        {
+            state.playing = false;
+            systems[i]->RemoveFromActiveList();
+        }
+        else
+            ++i;
+    }
+}

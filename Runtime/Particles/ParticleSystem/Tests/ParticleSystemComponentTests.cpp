@@ -1,0 +1,187 @@
+// The particle system component: play, stop, pause, clear and IsAlive, the active list and the frame
+// road on the job workers.
+#include "Runtime/Particles/ParticleSystem/Tests/ParticleSystemTestSupport.h"
+#include "Runtime/Threads/JobScheduler.h"
+
+#include <vector>
+
+namespace
+{
+TEST_F(ParticleSystemTest, PlayStopPauseAndClearAsAStateTable)
+{
+    ParticleSystem& system = MakeSystem();
+    system.Stop();
+    system.Clear();
+    EXPECT_TRUE(system.IsStopped());
+    EXPECT_FALSE(system.IsAlive());
+    EXPECT_FALSE(system.IsInActiveList());
+
+    system.Play();
+    EXPECT_TRUE(system.IsPlaying());
+    EXPECT_TRUE(system.IsInActiveList());
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_GT(system.GetData().particles.Count(), 0u);
+
+    // Pause freezes time and particles; Play resumes without resetting time.
+    system.Pause();
+    EXPECT_TRUE(system.IsPaused());
+    EXPECT_FALSE(system.IsInActiveList());
+    const float pausedAt = system.GetData().state.time;
+    const size_t count = system.GetData().particles.Count();
+    Frame();
+    EXPECT_EQ(system.GetData().state.time, pausedAt);
+    system.Play();
+    EXPECT_EQ(system.GetData().state.time, pausedAt);
+    Frame();
+    EXPECT_GT(system.GetData().state.time, pausedAt);
+
+    // Stop on a looping system: still playing and alive until the last particle dies.
+    system.Stop();
+    Frame();
+    EXPECT_TRUE(system.IsPlaying());
+    EXPECT_TRUE(system.IsAlive());
+    EXPECT_GE(count, 1u);
+    for (int i = 0; i < 60 && system.IsPlaying(); ++i)
+        Frame();
+    EXPECT_TRUE(system.IsStopped());
+    EXPECT_FALSE(system.IsAlive());
+    EXPECT_FALSE(system.IsInActiveList());
+
+    // A fresh Play after stopping resets time; Clear on a stopped system drops its particles.
+    system.Play();
+    EXPECT_EQ(system.GetData().state.time, 0.0f);
+    Frame();
+    system.Stop();
+    system.Clear();
+    EXPECT_EQ(system.GetData().particles.Count(), 0u);
+    EXPECT_FALSE(system.IsPlaying());
+    EXPECT_FALSE(system.IsInActiveList());
+}
+
+TEST_F(ParticleSystemTest, PlayNeedsAnActiveGameObjectAndNoParentSystem)
+{
+    ParticleSystem& sub = MakeSystem();
+    sub.Stop();
+    sub.Clear();
+    sub.GetData().state.isSubEmitter = true;
+    sub.Play();
+    EXPECT_FALSE(sub.IsPlaying());
+
+    ParticleSystem& hidden = MakeSystem();
+    hidden.Stop();
+    hidden.Clear();
+    hidden.GetGameObject().Deactivate();
+    hidden.Play();
+    EXPECT_FALSE(hidden.IsPlaying());
+}
+
+TEST_F(ParticleSystemTest, StartDelayWaitsBeforeEmitting)
+{
+    ParticleSystem& system = MakeSystem(1000);
+    system.Stop();
+    system.Clear();
+    system.GetData().settings.startDelay = 0.1f;
+    system.Play();
+    for (int i = 0; i < 4; ++i)
+        Frame(); // 0.08 s
+    EXPECT_EQ(system.GetData().particles.Count(), 0u);
+    for (int i = 0; i < 2; ++i)
+        Frame();
+    EXPECT_GT(system.GetData().particles.Count(), 0u);
+}
+
+TEST_F(ParticleSystemTest, DeactivatedSystemsLeaveTheListAndTheOthersRunOn)
+{
+    ParticleSystem& a = MakeSystem();
+    ParticleSystem& b = MakeSystem();
+    ParticleSystem& c = MakeSystem();
+    for (ParticleSystem* system : {&a, &b, &c})
+        system->Play();
+    a.GetGameObject().Deactivate();
+    EXPECT_FALSE(a.IsInActiveList());
+    const float before = c.GetData().state.time;
+    Frame();
+    b.GetGameObject().Deactivate(); // between frames
+    EXPECT_FALSE(b.IsInActiveList());
+    const float bTime = b.GetData().state.time;
+    Frame();
+    EXPECT_EQ(b.GetData().state.time, bTime);
+    EXPECT_GT(c.GetData().state.time, before);
+    EXPECT_EQ(ParticleSystem::GetActiveCount(), 1u);
+    c.Pause();
+}
+
+TEST_F(ParticleSystemTest, AFrameWithoutTimeSimulatesNothing)
+{
+    ParticleSystem& system = MakeSystem();
+    system.Play();
+    Frame();
+    const float time = system.GetData().state.time;
+    SetFrameRate(100000); // 0.00001 s frames
+    Frame();
+    EXPECT_EQ(system.GetData().state.time, time);
+    system.Pause();
+}
+
+TEST_F(ParticleSystemTest, DestroyingASystemWhileItsJobRunsWaitsForTheJob)
+{
+    CreateJobScheduler(5);
+    std::vector<ParticleSystem*> systems;
+    for (int i = 0; i < 6; ++i)
+    {
+        systems.push_back(&MakeSystem(5000));
+        systems.back()->Play();
+    }
+    m_Time->Update();
+    ParticleSystem::BeginUpdateAll();
+    DestroyObjectHighLevel(&systems[2]->GetGameObject());
+    DestroyObjectHighLevel(&systems[4]->GetGameObject());
+    ParticleSystem::SyncJobs();
+    ParticleSystem::EndUpdateAll();
+    EXPECT_EQ(ParticleSystem::GetActiveCount(), 4u);
+    for (int i : {0, 1, 3, 5})
+        systems[i]->Pause();
+    DestroyJobScheduler();
+}
+
+// Four systems of their own seeds: the same particles whether their jobs run inline or on workers.
+TEST_F(ParticleSystemTest, InlineAndFourWorkersGiveTheSameParticles)
+{
+    auto run = [&](bool workers)
+    {
+        if (workers)
+            CreateJobScheduler(5);
+        std::vector<ParticleSystem*> systems;
+        for (UInt32 seed : {1u, 2u, 3u, 4u})
+        {
+            ParticleSystem& system = MakeSystem(300, seed);
+            ParticleSimulationData& data = system.GetData();
+            data.modules.shape.enabled = true;
+            data.modules.shape.AwakeFromLoad(&system, data.settings);
+            data.modules.initial.startSpeed.scalar = 3;
+            system.Stop();
+            system.Clear();
+            system.Play();
+            systems.push_back(&system);
+        }
+        for (int i = 0; i < 20; ++i)
+            Frame();
+        std::vector<Vector3f> positions;
+        for (ParticleSystem* system : systems)
+        {
+            const ParticleBuffer& particles = system->GetData().particles;
+            for (size_t i = 0; i < particles.Count(); ++i)
+                positions.push_back(particles.position[i]);
+            system->Stop();
+            system->Clear();
+        }
+        if (workers)
+            DestroyJobScheduler();
+        return positions;
+    };
+    const std::vector<Vector3f> inline_ = run(false);
+    EXPECT_GT(inline_.size(), 100u);
+    EXPECT_EQ(inline_, run(true));
+}
+} // namespace
