@@ -422,4 +422,41 @@ void UpdateBounds(ParticleSimulationData& system)
     box.m_Max += Vector3f(pad, pad, pad);
     state.bounds = box;
 }
+bool PlaceRestartWindow(ParticleSimulationData& system, float t, float f, float& window)
+{
+    const ParticleSystemSettings& settings = system.settings;
+    ParticleSystemRuntimeState& state = system.state;
+    const float length = settings.lengthInSec;
+    const float L = CurveMaximum(system.modules.initial.startLifetime);
+    if (!settings.looping && t > length + L)
+        return false;
+    const float W = L;
+    const float r = std::fmod(t, f);
+    float start = t - W - r;
+    window = W + r;
+    if (!settings.prewarm)
+    {
+        start = std::max(start, 0.0f);
+        window = std::min(window, t);
+    }
+    const float sign = start < 0.0f ? -1.0f : 1.0f;
+    const float m = std::fabs(start);
+    if (start < 0.0f)
+        start += length * std::ceil(-start / length);
+    state.time = std::fmod(start, length);
+
+    // A dry run of the emission over the skipped time gives the carry the window starts with. Only the
+    // carry's fraction matters, so a long skip runs its last steps alone rather than hang.
+    if (system.modules.emission.enabled)
+    {
+        ParticleEmissionState dry;
+        const double end = double(m) + double(start);
+        double c = std::max(double(start), end - double(f) * double(kMaxStepsPerUpdate));
+        for (size_t k = 0; k < kMaxStepsPerUpdate && c + 0.0001 < end; ++k, c += f)
+            system.modules.emission.EmissionCount(dry, Vector3f(0, 0, 0), std::fmod(float(c), length),
+                                                  std::fmod(float(c + f), length), f, length);
+        state.emission.carry = (sign <= 0.0f ? 1.0f - dry.carry : dry.carry) + 0.0001f;
+    }
+    return true;
+}
 } // namespace ParticleSimulation

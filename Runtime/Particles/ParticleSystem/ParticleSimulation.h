@@ -59,4 +59,9 @@ bool CanUseProcedural(const ParticleSimulationData& system);
 // Rebuilds the live buffer from the emission history.
 void ProceduralUpdate(ParticleSimulationData& system);
 void UpdateBounds(ParticleSimulationData& system);
+
+// For a fast-forward to time t from a fresh start: sets the system's time and emission carry to where
+// the last stretch of t that any particle can live through begins, and gives that stretch's length.
+// False when a non-looping system would have nothing left alive at t.
+bool PlaceRestartWindow(ParticleSimulationData& system, float t, float fixedDeltaTime, float& window);
 } // namespace ParticleSimulation

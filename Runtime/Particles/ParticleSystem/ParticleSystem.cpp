@@ -7,6 +7,8 @@
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Transform/Transform.h"
 
+#include <algorithm>
+
 IMPLEMENT_CLASS_WITH_CALLBACKS(ParticleSystem, &ParticleSystem::InitializeClass, nullptr, nullptr)
 
 namespace
@@ -34,6 +36,15 @@ float FrameDeltaTime()
 {
     const TimeManager* time = GetTimeManagerPtr();
     return time != nullptr ? time->GetDeltaTime() : 0.0f;
+}
+
+ParticleStepMode FixedSteps()
+{
+    ParticleStepMode mode;
+    mode.fixedStep = true;
+    if (const TimeManager* time = GetTimeManagerPtr())
+        mode.fixedDeltaTime = time->GetFixedDeltaTime();
+    return mode;
 }
 } // namespace
 
@@ -125,7 +136,13 @@ void ParticleSystem::Play(bool autoPrewarm)
     {
         if (!m_Data.settings.prewarm)
             state.delayRemaining = m_Data.settings.startDelay;
-        (void)autoPrewarm;
+        else if (autoPrewarm)
+        {
+            Prewarm();
+            // The prewarm's fast-forward leaves the system paused; this Play goes on playing it.
+            state.stopEmitting = false;
+            state.playing = true;
+        }
         state.time = 0.0f;
         state.loopCount = 0;
         state.proceduralInvalid = false;
@@ -228,6 +245,58 @@ void ParticleSystem::UpdateSynchronously(float dt, const ParticleStepMode& mode,
     PrepareUpdate(dt);
     ParticleSimulation::Update(m_Data, m_Data.particles, dt, mode, procedural, budget);
     FinishUpdate();
+}
+
+void ParticleSystem::Simulate(float t, bool restart)
+{
+    ParticleSystemRuntimeState& state = m_Data.state;
+    const ParticleStepMode fixed = FixedSteps();
+    if (!restart)
+    {
+        state.playing = true;
+        UpdateSynchronously(t, fixed, false, 0);
+        state.playing = false;
+        state.stopped = false;
+        RemoveFromActiveList();
+        return;
+    }
+    m_Data.modules.initial.AwakeFromLoad(m_Data.settings);
+    m_Data.modules.shape.AwakeFromLoad(this, m_Data.settings);
+    state.stopped = true;
+    state.stopEmitting = true;
+    m_Data.particles.Resize(0);
+    m_Data.pending.Resize(0);
+    state.emissionRecords.clear();
+    state.playing = false;
+    RemoveFromActiveList();
+    ParticleSimulation::UpdateBounds(m_Data);
+    FinishUpdate();
+
+    Play(false);
+    if (state.delayRemaining > 0.0f)
+    {
+        state.delayRemaining -= t;
+        t = std::max(-state.delayRemaining, 0.0f);
+        state.delayRemaining = std::max(state.delayRemaining, 0.0f);
+    }
+    float window = 0.0f;
+    if (!ParticleSimulation::PlaceRestartWindow(m_Data, t, fixed.fixedDeltaTime, window))
+    {
+        state.stopped = true;
+        state.stopEmitting = true;
+        Clear(true);
+        return;
+    }
+    UpdateSynchronously(window, fixed, ParticleSimulation::CanUseProcedural(m_Data), 0);
+    state.playing = false;
+    state.stopped = false;
+    RemoveFromActiveList();
+}
+
+void ParticleSystem::Prewarm()
+{
+    if (m_Data.settings.prewarm && m_Data.settings.looping)
+        Simulate(0.0f, true);
 }
 
 void* ParticleSystem::UpdateJob(void* userData)

@@ -35,6 +35,10 @@ public:
     bool IsStopped() const { return !m_Data.state.playing && m_Data.state.stopped; }
     bool IsPaused() const { return !m_Data.state.playing && !m_Data.state.stopped; }
 
+    // Fast-forwards by t and leaves the system paused. restart: from a fresh start, simulating only the
+    // last stretch of t that any particle can live through (procedurally where the system allows).
+    void Simulate(float t, bool restart);
+
     // Prepare, simulate dt and finish on the calling thread (the main thread).
     void UpdateSynchronously(float dt, const ParticleStepMode& mode, bool procedural, int budget);
 
@@ -62,6 +66,8 @@ private:
     void PrepareUpdate(float dt);
     void FinishUpdate();
     void TakeTransform();
+    // A looping system with prewarm starts as if it had been playing for a whole loop.
+    void Prewarm();
 
     ParticleSimulationData m_Data;
     float m_JobDeltaTime;  // the frame time handed to this system's job

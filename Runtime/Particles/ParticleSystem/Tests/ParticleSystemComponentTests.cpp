@@ -185,3 +185,67 @@ TEST_F(ParticleSystemTest, InlineAndFourWorkersGiveTheSameParticles)
     EXPECT_EQ(inline_, run(true));
 }
 } // namespace
+
+namespace
+{
+TEST_F(ParticleSystemTest, APrewarmedLoopStartsFull)
+{
+    ParticleSystem& system = MakeSystem(100);
+    system.Stop();
+    system.Clear();
+    ParticleSimulationData& data = system.GetData();
+    data.settings.prewarm = true;
+    data.settings.lengthInSec = 2;
+    data.modules.initial.startLifetime.scalar = 1;
+    system.Play();
+    EXPECT_TRUE(system.IsPlaying());
+    EXPECT_EQ(data.state.time, 0.0f);
+    // One second of lifetime at 100 a second.
+    EXPECT_NEAR(double(data.particles.Count()), 100.0, 3.0);
+    const size_t full = data.particles.Count();
+    Frame();
+    EXPECT_NEAR(double(data.particles.Count()), double(full), 3.0);
+    system.Pause();
+}
+
+TEST_F(ParticleSystemTest, SimulateFastForwardsAndLeavesThePausedState)
+{
+    ParticleSystem& system = MakeSystem(50);
+    system.Stop();
+    system.Clear();
+    ParticleSimulationData& data = system.GetData();
+    data.modules.initial.startLifetime.scalar = 2;
+    data.modules.initial.startSpeed.scalar = 3;
+    data.state.supportsProcedural = ParticleSimulation::ComputeSupportsProcedural(data);
+    ASSERT_TRUE(ParticleSimulation::CanUseProcedural(data));
+
+    // From a fresh start, procedurally: every particle where its age and speed put it.
+    system.Simulate(7.3f, true);
+    EXPECT_TRUE(system.IsPaused());
+    EXPECT_FALSE(system.IsInActiveList());
+    EXPECT_NEAR(data.state.time, 2.3f, 1e-4f);
+    EXPECT_NEAR(double(data.particles.Count()), 100.0, 3.0);
+    for (size_t i = 0; i < data.particles.Count(); ++i)
+    {
+        const float a = data.particles.startLifetime[i] - data.particles.lifetime[i];
+        EXPECT_NEAR(data.particles.position[i].z, 3.0f * a, 1e-4f);
+    }
+    // On from there by stepping.
+    system.Simulate(0.5f, false);
+    EXPECT_TRUE(system.IsPaused());
+    EXPECT_NEAR(data.state.time, 2.8f, 1e-3f);
+
+    // A non-looping system past its length and its particles' lives ends stopped and empty.
+    data.settings.looping = false;
+    system.Simulate(8.0f, true);
+    EXPECT_TRUE(system.IsStopped());
+    EXPECT_EQ(data.particles.Count(), 0u);
+
+    // Shorter than the start delay: only the delay is used up.
+    data.settings.looping = true;
+    data.settings.startDelay = 1.0f;
+    system.Simulate(0.4f, true);
+    EXPECT_EQ(data.particles.Count(), 0u);
+    EXPECT_NEAR(data.state.delayRemaining, 0.6f, 1e-6f);
+}
+} // namespace
