@@ -150,7 +150,7 @@
     PLACEHOLDER(Tree, Component, kConcreteClass)                               \
     PLACEHOLDER(LightProbes, NamedObject, kConcreteClass)                      \
     CLASS(ParticleSystem)                                                      \
-    PLACEHOLDER(ParticleSystemRenderer, Renderer, kConcreteClass)              \
+    CLASS(ParticleSystemRenderer)                                              \
     CLASS(LODGroup)                                                            \
     CLASS(Motion)                                                              \
     CLASS(LightProbeGroup)

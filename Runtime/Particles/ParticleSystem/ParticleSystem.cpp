@@ -1,5 +1,7 @@
 #include "Runtime/Particles/ParticleSystem/ParticleSystem.h"
 
+#include "Runtime/Particles/ParticleSystem/ParticleSystemRenderer.h"
+
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
@@ -54,6 +56,10 @@ void ParticleSystem::InitializeClass()
                                        kOnDidModifyMesh.argumentType);
     GameObject::RegisterMessageHandler(ClassID(ParticleSystem), kOnDidModifyMeshDelete,
                                        &ParticleSystem::OnDidModifyMeshDelete, kOnDidModifyMeshDelete.argumentType);
+    // Renderers are updated only after the particle jobs that set their bounds have finished.
+    RendererServices services = GetRendererServices();
+    services.syncRendererJobs = &ParticleSystem::SyncJobs;
+    SetRendererServices(services);
 }
 
 ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
@@ -237,6 +243,19 @@ void ParticleSystem::FinishUpdate()
 {
     m_Data.state.windZones.clear();
     m_Data.particles.MergePending(m_Data.pending);
+    if (ParticleSystemRenderer* renderer = QueryComponent<ParticleSystemRenderer>())
+        renderer->SetLocalBounds(ComputeRenderBounds());
+}
+
+AABB ParticleSystem::ComputeRenderBounds() const
+{
+    const AABB bounds(m_Data.state.bounds);
+    if (!m_Data.settings.SimulatesInWorldSpace())
+        return bounds;
+    // World-space particles: into the renderer's space, which has no scale.
+    AABB local;
+    TransformAABBByMatrix(bounds, m_Data.state.worldToLocal, local);
+    return local;
 }
 
 void ParticleSystem::UpdateSynchronously(float dt, const ParticleStepMode& mode, bool procedural, int budget)

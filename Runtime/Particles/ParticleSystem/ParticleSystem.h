@@ -65,6 +65,8 @@ private:
     void RemoveFromActiveList();
     void PrepareUpdate(float dt);
     void FinishUpdate();
+    // The particles' bounds in the space of the system's renderer.
+    AABB ComputeRenderBounds() const;
     void TakeTransform();
     // A looping system with prewarm starts as if it had been playing for a whole loop.
     void Prewarm();
