@@ -144,6 +144,23 @@ void AddEmissionRecord(ParticleSimulationData& system, float toTime, float stepD
     state.emissionRecords.push_back(record);
 }
 
+void Collide(ParticleSimulationData& system, ParticleBuffer& buffer, size_t from, float stepDt)
+{
+    struct Context
+    {
+        ParticleSimulationData& system;
+        ParticleBuffer& buffer;
+    } context{system, buffer};
+    const ParticleCollisionCallbacks callbacks = {
+        &context, [](void*, size_t) {},
+        [](void* c, size_t i)
+        {
+            Context& self = *static_cast<Context*>(c);
+            KillParticle(self.system, self.buffer, i);
+        }};
+    system.modules.collision.Update(system.settings, system.state, buffer, from, stepDt, callbacks);
+}
+
 // Warns once per process when a stretch of time needed more steps than one update runs.
 void WarnTooManySteps()
 {
@@ -186,6 +203,8 @@ void UpdateLoop(ParticleSimulationData& system, ParticleBuffer& buffer, size_t f
         {
             UpdateModules(system, buffer, fromIndex, buffer.Count(), stepDt);
             Integrate(system, buffer, fromIndex, stepDt);
+            if (modules.collision.enabled)
+                Collide(system, buffer, fromIndex, stepDt);
         }
         else
             for (ParticleEmissionRecord& record : state.emissionRecords)
@@ -295,7 +314,8 @@ bool ComputeSupportsProcedural(const ParticleSimulationData& system)
         return false;
     if (modules.emission.m_Type == EmissionModule::kEmitOverDistance)
         return false;
-    if (modules.externalForces.enabled || modules.clampVelocity.enabled || modules.rotationBySpeed.enabled)
+    if (modules.externalForces.enabled || modules.clampVelocity.enabled || modules.rotationBySpeed.enabled ||
+        modules.collision.enabled)
         return false;
     if (modules.rotation.enabled && !modules.rotation.curve.IsProceduralCompatible())
         return false;

@@ -237,11 +237,14 @@ void ParticleSystem::PrepareUpdate(float dt)
         if (!m_Data.pending.usesAngularVelocity)
             m_Data.pending.EnableAngularVelocity();
     }
+    if (modules.collision.enabled)
+        modules.collision.Prepare(m_Data.settings, m_Data.state);
 }
 
 void ParticleSystem::FinishUpdate()
 {
     m_Data.state.windZones.clear();
+    m_Data.state.collisionPlanes.clear();
     m_Data.particles.MergePending(m_Data.pending);
     if (ParticleSystemRenderer* renderer = QueryComponent<ParticleSystemRenderer>())
         renderer->SetLocalBounds(ComputeRenderBounds());

@@ -3,6 +3,7 @@
 // each module's enabled flag decides whether it acts.
 
 #include "Runtime/Particles/ParticleSystem/Modules/ClampVelocityModule.h"
+#include "Runtime/Particles/ParticleSystem/Modules/CollisionModule.h"
 #include "Runtime/Particles/ParticleSystem/Modules/ColorModules.h"
 #include "Runtime/Particles/ParticleSystem/Modules/EmissionModule.h"
 #include "Runtime/Particles/ParticleSystem/Modules/ExternalForcesModule.h"
@@ -32,6 +33,7 @@ struct ParticleSystemModules
         transfer.Transfer(sizeBySpeed, "SizeBySpeedModule");
         transfer.Transfer(rotationBySpeed, "RotationBySpeedModule");
         transfer.Transfer(colorBySpeed, "ColorBySpeedModule");
+        transfer.Transfer(collision, "CollisionModule");
     }
 
     InitialModule initial;
@@ -48,4 +50,5 @@ struct ParticleSystemModules
     SizeBySpeedModule sizeBySpeed;
     RotationBySpeedModule rotationBySpeed;
     ColorBySpeedModule colorBySpeed;
+    CollisionModule collision;
 };

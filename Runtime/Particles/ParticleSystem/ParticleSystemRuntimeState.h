@@ -46,6 +46,13 @@ struct WindZoneSnapshot
     float strength; // with this frame's pulse
 };
 
+// A collision plane in simulation space: normal · x + d = 0 on the plane, the normal of unit length.
+struct ParticleCollisionPlane
+{
+    Vector3f normal;
+    float d;
+};
+
 // One emission of the history the procedural simulation replays.
 struct ParticleEmissionRecord
 {
@@ -60,7 +67,7 @@ struct ParticleEmissionRecord
 struct ParticleSystemRuntimeState
 {
     ParticleSystemRuntimeState()
-        : windZones(kMemParticlesTemp), subEmitterEvents(kMemParticles), emissionRecords(kMemParticles)
+        : windZones(kMemParticlesTemp), collisionPlanes(kMemParticlesTemp), subEmitterEvents(kMemParticles), emissionRecords(kMemParticles)
     {
         localToWorld.SetIdentity();
         worldToLocal.SetIdentity();
@@ -88,6 +95,7 @@ struct ParticleSystemRuntimeState
     float maxScriptParticleSize = 0.0f;
     float time = 0.0f;
     dynamic_array<WindZoneSnapshot> windZones; // the External Forces module's frame scratch
+    dynamic_array<ParticleCollisionPlane> collisionPlanes; // the Collision module's frame scratch
     dynamic_array<SubEmitterEvent> subEmitterEvents;
     dynamic_array<ParticleEmissionRecord> emissionRecords;
     ParticleEmissionState emission;

@@ -46,7 +46,8 @@ TEST_F(ParticleSystemTest, StoredFieldsInOrder)
         "SizeModule:SizeModule", "RotationModule:RotationModule", "ColorModule:ColorModule", "UVModule:UVModule",
         "VelocityModule:VelocityModule", "ForceModule:ForceModule", "ExternalForcesModule:ExternalForcesModule",
         "ClampVelocityModule:ClampVelocityModule", "SizeBySpeedModule:SizeBySpeedModule",
-        "RotationBySpeedModule:RotationBySpeedModule", "ColorBySpeedModule:ColorBySpeedModule"};
+        "RotationBySpeedModule:RotationBySpeedModule", "ColorBySpeedModule:ColorBySpeedModule",
+        "CollisionModule:CollisionModule"};
     EXPECT_EQ(rows, expected);
     system.Stop();
     system.Clear();
