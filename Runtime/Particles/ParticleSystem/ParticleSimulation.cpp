@@ -54,49 +54,6 @@ EmissionModule::Count CountEmission(ParticleSimulationData& system, ParticleEmis
                                                  system.settings.lengthInSec);
 }
 
-// Starts particles start..Count()-1 born during a step of stepDt that ends at system time toTime.
-void StartParticles(ParticleSimulationData& system, ParticleBuffer& buffer, size_t start, float stepDt, float toTime,
-                    UInt32 continuousCount, size_t stepsLeft, const Matrix4x4f& emitterMatrix,
-                    const ParticleEmissionState& emission, const Vector3f& emitterVelocity)
-{
-    ParticleSystemModules& modules = system.modules;
-    modules.initial.Start(system.settings, system.state, buffer, emitterMatrix, start, toTime);
-    if (modules.shape.enabled)
-        modules.shape.Start(system.settings, system.state, buffer, emitterMatrix, start, toTime);
-
-    const float normalizedTime = toTime / system.settings.lengthInSec;
-    const Vector3f inherited = modules.initial.inheritVelocity * emitterVelocity;
-    for (size_t i = start; i < buffer.Count(); ++i)
-    {
-        const float r = ParticleRandomFloat(buffer.randomSeed[i], kParticleSaltStartSpeed);
-        buffer.velocity[i] = buffer.velocity[i] * modules.initial.startSpeed.Evaluate(normalizedTime, r) + inherited;
-    }
-
-    // Rate-emitted particles were born spread over the step and have lived part of it; bursts come at
-    // its end. The emitter matrix is the frame's last, so earlier births move back along its path.
-    size_t k = 0;
-    for (size_t i = start; i < buffer.Count();)
-    {
-        const float frac = k < continuousCount ? std::clamp((emission.carry + float(k)) * emission.spacing, 0.0f, 1.0f)
-                                               : 0.0f;
-        const float subDt = stepDt * frac;
-        UpdateModules(system, buffer, i, i + 1, subDt);
-        buffer.position[i] -= emitterVelocity * ((frac + float(stepsLeft)) * stepDt);
-        buffer.lifetime[i] -= subDt;
-        if (buffer.lifetime[i] < 0.0f)
-        {
-            // The particle moved into slot i is the next of this emission, with the same k.
-            KillParticle(system, buffer, i);
-            continue;
-        }
-        buffer.position[i] += (buffer.velocity[i] + buffer.animatedVelocity[i]) * (frac * stepDt);
-        if (buffer.usesAngularVelocity)
-            buffer.rotation[i] += buffer.angularVelocity[i] * (frac * stepDt);
-        ++i;
-        ++k;
-    }
-}
-
 void Emit(ParticleSimulationData& system, ParticleBuffer& buffer, float toTime, float stepDt,
           const EmissionModule::Count& emitted, size_t stepsLeft)
 {
@@ -144,23 +101,6 @@ void AddEmissionRecord(ParticleSimulationData& system, float toTime, float stepD
     state.emissionRecords.push_back(record);
 }
 
-void Collide(ParticleSimulationData& system, ParticleBuffer& buffer, size_t from, float stepDt)
-{
-    struct Context
-    {
-        ParticleSimulationData& system;
-        ParticleBuffer& buffer;
-    } context{system, buffer};
-    const ParticleCollisionCallbacks callbacks = {
-        &context, [](void*, size_t) {},
-        [](void* c, size_t i)
-        {
-            Context& self = *static_cast<Context*>(c);
-            KillParticle(self.system, self.buffer, i);
-        }};
-    system.modules.collision.Update(system.settings, system.state, buffer, from, stepDt, callbacks);
-}
-
 // Warns once per process when a stretch of time needed more steps than one update runs.
 void WarnTooManySteps()
 {
@@ -203,6 +143,8 @@ void UpdateLoop(ParticleSimulationData& system, ParticleBuffer& buffer, size_t f
         {
             UpdateModules(system, buffer, fromIndex, buffer.Count(), stepDt);
             Integrate(system, buffer, fromIndex, stepDt);
+            if (modules.sub.enabled)
+                UpdateBirth(system, buffer, fromIndex, buffer.Count(), stepDt);
             if (modules.collision.enabled)
                 Collide(system, buffer, fromIndex, stepDt);
         }
@@ -264,6 +206,77 @@ void Update(ParticleSimulationData& system, ParticleBuffer& buffer, float dt, co
     UpdateBounds(system);
 }
 
+void StartParticles(ParticleSimulationData& system, ParticleBuffer& buffer, size_t start, float stepDt, float toTime,
+                    UInt32 continuousCount, size_t stepsLeft, const Matrix4x4f& emitterMatrix,
+                    const ParticleEmissionState& emission, const Vector3f& emitterVelocity)
+{
+    ParticleSystemModules& modules = system.modules;
+    modules.initial.Start(system.settings, system.state, buffer, emitterMatrix, start, toTime);
+    if (modules.shape.enabled)
+        modules.shape.Start(system.settings, system.state, buffer, emitterMatrix, start, toTime);
+
+    const float normalizedTime = toTime / system.settings.lengthInSec;
+    const Vector3f inherited = modules.initial.inheritVelocity * emitterVelocity;
+    for (size_t i = start; i < buffer.Count(); ++i)
+    {
+        const float r = ParticleRandomFloat(buffer.randomSeed[i], kParticleSaltStartSpeed);
+        buffer.velocity[i] = buffer.velocity[i] * modules.initial.startSpeed.Evaluate(normalizedTime, r) + inherited;
+    }
+
+    // Rate-emitted particles were born spread over the step and have lived part of it; bursts come at
+    // its end. The emitter matrix is the frame's last, so earlier births move back along its path.
+    size_t k = 0;
+    for (size_t i = start; i < buffer.Count();)
+    {
+        const float frac = k < continuousCount ? std::clamp((emission.carry + float(k)) * emission.spacing, 0.0f, 1.0f)
+                                               : 0.0f;
+        const float subDt = stepDt * frac;
+        UpdateModules(system, buffer, i, i + 1, subDt);
+        buffer.position[i] -= emitterVelocity * ((frac + float(stepsLeft)) * stepDt);
+        buffer.lifetime[i] -= subDt;
+        if (buffer.lifetime[i] < 0.0f)
+        {
+            // The particle moved into slot i is the next of this emission, with the same k.
+            KillParticle(system, buffer, i);
+            continue;
+        }
+        buffer.position[i] += (buffer.velocity[i] + buffer.animatedVelocity[i]) * (frac * stepDt);
+        if (buffer.usesAngularVelocity)
+            buffer.rotation[i] += buffer.angularVelocity[i] * (frac * stepDt);
+        if (modules.sub.enabled)
+            UpdateBirth(system, buffer, i, i + 1, subDt);
+        ++i;
+        ++k;
+    }
+}
+
+void Collide(ParticleSimulationData& system, ParticleBuffer& buffer, size_t from, float stepDt)
+{
+    struct Context
+    {
+        ParticleSimulationData& system;
+        ParticleBuffer& buffer;
+    } context{system, buffer};
+    const ParticleCollisionCallbacks callbacks = {
+        &context,
+        [](void* c, size_t i)
+        {
+            Context& self = *static_cast<Context*>(c);
+            for (size_t j = 0; j < self.system.subEmitters[kSubEmitterCollision].size(); ++j)
+            {
+                ParticleEmissionState fresh;
+                EmitFromParticle(self.system, fresh, self.system.subEmitters[kSubEmitterCollision][j], self.buffer,
+                                 kSubEmitterCollision, int(j), i, 0.0f, 0.0001f, 1.0f);
+            }
+        },
+        [](void* c, size_t i)
+        {
+            Context& self = *static_cast<Context*>(c);
+            KillParticle(self.system, self.buffer, i);
+        }};
+    system.modules.collision.Update(system.settings, system.state, buffer, from, stepDt, callbacks);
+}
+
 void UpdateModules(ParticleSimulationData& system, ParticleBuffer& buffer, size_t from, size_t to, float stepDt)
 {
     const ParticleSystemSettings& settings = system.settings;
@@ -301,8 +314,14 @@ void Integrate(ParticleSimulationData& system, ParticleBuffer& buffer, size_t fr
             buffer.rotation[i] += stepDt * buffer.angularVelocity[i];
 }
 
-void KillParticle(ParticleSimulationData&, ParticleBuffer& buffer, size_t i)
+void KillParticle(ParticleSimulationData& system, ParticleBuffer& buffer, size_t i)
 {
+    for (size_t j = 0; j < system.subEmitters[kSubEmitterDeath].size(); ++j)
+    {
+        ParticleEmissionState fresh;
+        EmitFromParticle(system, fresh, system.subEmitters[kSubEmitterDeath][j], buffer, kSubEmitterDeath, int(j), i,
+                         0.0f, 0.0001f, 1.0f);
+    }
     buffer.KillParticle(i);
 }
 
@@ -315,7 +334,7 @@ bool ComputeSupportsProcedural(const ParticleSimulationData& system)
     if (modules.emission.m_Type == EmissionModule::kEmitOverDistance)
         return false;
     if (modules.externalForces.enabled || modules.clampVelocity.enabled || modules.rotationBySpeed.enabled ||
-        modules.collision.enabled)
+        modules.collision.enabled || modules.sub.enabled)
         return false;
     if (modules.rotation.enabled && !modules.rotation.curve.IsProceduralCompatible())
         return false;

@@ -10,6 +10,10 @@
 #include "Runtime/Particles/ParticleSystem/ParticleSystemRuntimeState.h"
 #include "Runtime/Particles/ParticleSystem/ParticleSystemSettings.h"
 
+#include <vector>
+
+class ParticleSystem;
+
 // What the bounds need of the system's renderer: stretched particles reach back along their velocity,
 // and rule out the procedural mode.
 struct ParticleStretch
@@ -17,6 +21,16 @@ struct ParticleStretch
     bool stretched = false;
     float lengthScale = 0.0f;
     float velocityScale = 0.0f;
+};
+
+// A sub-emitter system's emission setup, copied on the main thread once a frame for the jobs.
+struct SubEmitterRecord
+{
+    EmissionModule emission;
+    float startLifetime; // its start-lifetime constant
+    float startDelay;
+    float duration; // its loop's length, or the largest float when it loops
+    ParticleSystem* system;
 };
 
 struct ParticleSimulationData
@@ -27,6 +41,8 @@ struct ParticleSimulationData
     ParticleSystemRuntimeState state;
     ParticleSystemModules modules;
     ParticleStretch stretch;
+    std::vector<SubEmitterRecord> subEmitters[3]; // by SubEmitterEventType, this frame's
+    size_t subEmitterEventCapacity = 0;          // the event buffer never grows during the jobs
 };
 
 // How the step length is chosen: from the frame (cut into steps of at most kMaxStepLength) or the
@@ -51,7 +67,26 @@ void Update(ParticleSimulationData& system, ParticleBuffer& buffer, float dt, co
 void UpdateModules(ParticleSimulationData& system, ParticleBuffer& buffer, size_t from, size_t to, float stepDt);
 // Ages, kills and moves particles fromIndex.. by one step.
 void Integrate(ParticleSimulationData& system, ParticleBuffer& buffer, size_t fromIndex, float stepDt);
+// Death sub-emission, then removal (the last particle moves into slot i).
 void KillParticle(ParticleSimulationData& system, ParticleBuffer& buffer, size_t i);
+// Initialises particles start..Count()-1 born in a step of stepDt ending at system time toTime.
+void StartParticles(ParticleSimulationData& system, ParticleBuffer& buffer, size_t start, float stepDt, float toTime,
+                    UInt32 continuousCount, size_t stepsLeft, const Matrix4x4f& emitterMatrix,
+                    const ParticleEmissionState& emission, const Vector3f& emitterVelocity);
+void Collide(ParticleSimulationData& system, ParticleBuffer& buffer, size_t from, float stepDt);
+
+// ---- sub-emitters ----
+// Main thread: this frame's records of the Sub module's systems, which from now on emit only for this
+// one. The number of sub-emitter systems.
+int PrepareSubEmitters(ParticleSimulationData& system);
+// An upper estimate of the particles a frame of dt can have, for sizing the event buffer.
+UInt64 EstimateEmitCount(const ParticleSimulationData& system, float dt, const ParticleStepMode& mode);
+// Birth sub-emission from particles [from, to) over a step of dt.
+void UpdateBirth(ParticleSimulationData& system, ParticleBuffer& buffer, size_t from, size_t to, float dt);
+// Emission of one sub-emitter from particle i: queued as an event in a job, else done at once into the
+// sub-emitter's pending buffer.
+void EmitFromParticle(ParticleSimulationData& system, ParticleEmissionState& emission, const SubEmitterRecord& record,
+                      const ParticleBuffer& buffer, int type, int index, size_t i, float g, float dt, float duration);
 
 // Whether the settings and modules allow the closed-form simulation; after every load.
 bool ComputeSupportsProcedural(const ParticleSimulationData& system);

@@ -10,6 +10,7 @@
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
+#include <cmath>
 
 IMPLEMENT_CLASS_WITH_CALLBACKS(ParticleSystem, &ParticleSystem::InitializeClass, nullptr, nullptr)
 
@@ -17,6 +18,8 @@ namespace
 {
 // Frames shorter than this simulate nothing.
 const float kMinFrameDelta = 0.0001f;
+// Sub-emitter events one system may queue in a frame.
+const UInt64 kMaxSubEmitterEvents = 1024;
 
 struct ActiveParticleSystems
 {
@@ -219,7 +222,7 @@ size_t ParticleSystem::GetActiveCount()
     return Active().systems.size();
 }
 
-void ParticleSystem::PrepareUpdate(float dt)
+void ParticleSystem::PrepareUpdate(float dt, const ParticleStepMode& mode)
 {
     ParticleSystemRuntimeState& state = m_Data.state;
     const Vector3f oldPosition = state.localToWorld.GetPosition();
@@ -237,17 +240,110 @@ void ParticleSystem::PrepareUpdate(float dt)
         if (!m_Data.pending.usesAngularVelocity)
             m_Data.pending.EnableAngularVelocity();
     }
+    if (modules.sub.enabled)
+    {
+        const int births = modules.sub.CountSubEmitters(kSubEmitterBirth);
+        if (births > 0)
+        {
+            m_Data.particles.SetEmitAccumulatorCount(births);
+            m_Data.pending.SetEmitAccumulatorCount(births);
+        }
+    }
+    const int subEmitters = ParticleSimulation::PrepareSubEmitters(m_Data);
+    state.subEmitterEvents.clear();
+    m_Data.subEmitterEventCapacity = 0;
+    if (state.deferSubEmitterEvents && subEmitters > 0)
+    {
+        const UInt64 estimate = ParticleSimulation::EstimateEmitCount(m_Data, dt, mode);
+        m_Data.subEmitterEventCapacity = size_t(std::min<UInt64>(UInt64(subEmitters) * estimate, kMaxSubEmitterEvents));
+        state.subEmitterEvents.reserve(m_Data.subEmitterEventCapacity);
+    }
     if (modules.collision.enabled)
         modules.collision.Prepare(m_Data.settings, m_Data.state);
 }
 
 void ParticleSystem::FinishUpdate()
 {
+    DispatchSubEmitterEvents();
+    for (std::vector<SubEmitterRecord>& records : m_Data.subEmitters)
+        records.clear();
     m_Data.state.windZones.clear();
     m_Data.state.collisionPlanes.clear();
     m_Data.particles.MergePending(m_Data.pending);
     if (ParticleSystemRenderer* renderer = QueryComponent<ParticleSystemRenderer>())
         renderer->SetLocalBounds(ComputeRenderBounds());
+}
+
+void ParticleSystem::DispatchSubEmitterEvents()
+{
+    dynamic_array<SubEmitterEvent>& events = m_Data.state.subEmitterEvents;
+    for (const SubEmitterEvent& event : events)
+    {
+        if (event.type < kSubEmitterBirth || event.type > kSubEmitterDeath)
+            continue;
+        const std::vector<SubEmitterRecord>& records = m_Data.subEmitters[event.type];
+        if (event.subEmitterIndex >= 0 && size_t(event.subEmitterIndex) < records.size())
+            records[event.subEmitterIndex].system->EmitFromSubEmitterEvent(event, false);
+    }
+    events.clear();
+    m_Data.subEmitterEventCapacity = 0;
+}
+
+void ParticleSystem::EmitFromSubEmitterEvent(const SubEmitterEvent& event, bool toPending)
+{
+    if (event.count <= 0)
+        return;
+    ParticleSystemRuntimeState& state = m_Data.state;
+    // The emitter faces along the parent's velocity.
+    const Vector3f forward = SafeNormalize(event.velocity);
+    const float c = std::fabs(Dot(forward, Vector3f(0, 0, 1)));
+    const Vector3f up = (1.0f - c) * Vector3f(0, 0, 1) + c * Vector3f(0, 1, 0);
+    Quaternionf rotation(0, 0, 0, 1);
+    if (!LookRotationToQuaternion(forward, up, rotation))
+        rotation = Quaternionf(0, 0, 0, 1);
+    Matrix4x4f emitter;
+    emitter.SetTR(event.position, rotation);
+    Vector3f velocity = event.velocity;
+    if (m_Data.settings.moveWithTransform)
+    {
+        Matrix4x4f local;
+        MultiplyMatrices4x4(&state.worldToLocal, &emitter, &local);
+        emitter = local;
+        velocity = state.worldToLocal.MultiplyVector3(velocity);
+    }
+
+    ParticleBuffer& target = toPending ? m_Data.pending : m_Data.particles;
+    const bool wasEmpty = target.Count() == 0;
+    const size_t start = target.Count();
+    const size_t limit = size_t(std::max(m_Data.modules.initial.maxNumParticles, 0));
+    const size_t wanted = std::min(start + size_t(event.count), std::max(limit, start));
+    if (wanted == start)
+        return;
+    target.Resize(wanted);
+    float emitTime = event.emitTime;
+    if (m_Data.settings.looping)
+        emitTime = std::fmod(emitTime, m_Data.settings.lengthInSec);
+    const ParticleEmissionState emission{event.spacing, event.carry};
+    ParticleSimulation::StartParticles(m_Data, target, start, event.stepTime, emitTime, UInt32(event.continuousCount),
+                                       0, emitter, emission, velocity);
+    if (wasEmpty && IsActive())
+    {
+        state.playing = true;
+        state.stopEmitting = true;
+        AddToActiveList();
+    }
+    // Particles of an event that waited in the queue catch up by its age in fixed steps.
+    const float f = FixedSteps().fixedDeltaTime;
+    if (f > 0.0001f)
+        for (float age = event.age; age >= f && start < target.Count(); age -= f)
+        {
+            ParticleSimulation::UpdateModules(m_Data, target, start, target.Count(), f);
+            ParticleSimulation::Integrate(m_Data, target, start, f);
+            if (m_Data.modules.sub.enabled)
+                ParticleSimulation::UpdateBirth(m_Data, target, start, target.Count(), f);
+            if (m_Data.modules.collision.enabled)
+                ParticleSimulation::Collide(m_Data, target, start, f);
+        }
 }
 
 AABB ParticleSystem::ComputeRenderBounds() const
@@ -264,7 +360,7 @@ AABB ParticleSystem::ComputeRenderBounds() const
 void ParticleSystem::UpdateSynchronously(float dt, const ParticleStepMode& mode, bool procedural, int budget)
 {
     m_Data.state.deferSubEmitterEvents = false;
-    PrepareUpdate(dt);
+    PrepareUpdate(dt, mode);
     ParticleSimulation::Update(m_Data, m_Data.particles, dt, mode, procedural, budget);
     FinishUpdate();
 }
@@ -346,7 +442,7 @@ void ParticleSystem::BeginUpdateAll()
             continue;
         }
         system.m_Data.state.deferSubEmitterEvents = true;
-        system.PrepareUpdate(dt);
+        system.PrepareUpdate(dt, ParticleStepMode());
         ++i;
     }
     active.jobsInFlight = true;

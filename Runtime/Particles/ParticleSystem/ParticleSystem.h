@@ -39,6 +39,10 @@ public:
     // last stretch of t that any particle can live through (procedurally where the system allows).
     void Simulate(float t, bool restart);
 
+    // Emits a sub-emitter event's particles into the live or the pending buffer, placed at the parent
+    // particle and moved on by the event's age; a system that had no particles starts playing.
+    void EmitFromSubEmitterEvent(const SubEmitterEvent& event, bool toPending);
+
     // Prepare, simulate dt and finish on the calling thread (the main thread).
     void UpdateSynchronously(float dt, const ParticleStepMode& mode, bool procedural, int budget);
 
@@ -63,8 +67,9 @@ private:
 
     void AddToActiveList();
     void RemoveFromActiveList();
-    void PrepareUpdate(float dt);
+    void PrepareUpdate(float dt, const ParticleStepMode& mode);
     void FinishUpdate();
+    void DispatchSubEmitterEvents();
     // The particles' bounds in the space of the system's renderer.
     AABB ComputeRenderBounds() const;
     void TakeTransform();

@@ -12,6 +12,7 @@
 #include "Runtime/Particles/ParticleSystem/Modules/RotationModules.h"
 #include "Runtime/Particles/ParticleSystem/Modules/ShapeModule.h"
 #include "Runtime/Particles/ParticleSystem/Modules/SizeModules.h"
+#include "Runtime/Particles/ParticleSystem/Modules/SubModule.h"
 #include "Runtime/Particles/ParticleSystem/Modules/UVModule.h"
 #include "Runtime/Particles/ParticleSystem/Modules/VelocityModule.h"
 
@@ -34,6 +35,7 @@ struct ParticleSystemModules
         transfer.Transfer(rotationBySpeed, "RotationBySpeedModule");
         transfer.Transfer(colorBySpeed, "ColorBySpeedModule");
         transfer.Transfer(collision, "CollisionModule");
+        transfer.Transfer(sub, "SubModule");
     }
 
     InitialModule initial;
@@ -51,4 +53,5 @@ struct ParticleSystemModules
     RotationBySpeedModule rotationBySpeed;
     ColorBySpeedModule colorBySpeed;
     CollisionModule collision;
+    SubModule sub;
 };

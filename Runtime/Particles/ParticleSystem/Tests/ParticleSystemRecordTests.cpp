@@ -47,7 +47,7 @@ TEST_F(ParticleSystemTest, StoredFieldsInOrder)
         "VelocityModule:VelocityModule", "ForceModule:ForceModule", "ExternalForcesModule:ExternalForcesModule",
         "ClampVelocityModule:ClampVelocityModule", "SizeBySpeedModule:SizeBySpeedModule",
         "RotationBySpeedModule:RotationBySpeedModule", "ColorBySpeedModule:ColorBySpeedModule",
-        "CollisionModule:CollisionModule"};
+        "CollisionModule:CollisionModule", "SubModule:SubModule"};
     EXPECT_EQ(rows, expected);
     system.Stop();
     system.Clear();
