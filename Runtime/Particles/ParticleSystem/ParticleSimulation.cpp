@@ -469,7 +469,7 @@ bool PlaceRestartWindow(ParticleSimulationData& system, float t, float f, float&
     const float L = CurveMaximum(system.modules.initial.startLifetime);
     if (!settings.looping && t > length + L)
         return false;
-    const float W = L;
+    const float W = std::max(L, system.modules.sub.enabled ? MaxSubEmitterLifetime(system, L) : 0.0f);
     const float r = std::fmod(t, f);
     float start = t - W - r;
     window = W + r;

@@ -79,6 +79,9 @@ void Collide(ParticleSimulationData& system, ParticleBuffer& buffer, size_t from
 // Main thread: this frame's records of the Sub module's systems, which from now on emit only for this
 // one. The number of sub-emitter systems.
 int PrepareSubEmitters(ParticleSimulationData& system);
+// How long after a particle's birth x seconds on, the particles of its sub-emitters (and theirs) can
+// live; 0 without sub-emitters.
+float MaxSubEmitterLifetime(const ParticleSimulationData& system, float x);
 // An upper estimate of the particles a frame of dt can have, for sizing the event buffer.
 UInt64 EstimateEmitCount(const ParticleSimulationData& system, float dt, const ParticleStepMode& mode);
 // Birth sub-emission from particles [from, to) over a step of dt.

@@ -40,6 +40,34 @@ int PrepareSubEmitters(ParticleSimulationData& system)
     return total;
 }
 
+namespace
+{
+float MaxSubEmitterLifetimeVisiting(const ParticleSimulationData& system, float x,
+                                    std::vector<const ParticleSimulationData*>& visited)
+{
+    visited.push_back(&system);
+    ParticleSystem* systems[6];
+    const int count = system.modules.sub.GetSubEmitters(systems);
+    float longest = 0.0f;
+    for (int k = 0; k < count; ++k)
+    {
+        const ParticleSimulationData& sub = systems[k]->GetData();
+        // Each system counts once, so sub-emitters that drive each other in a circle end.
+        if (std::find(visited.begin(), visited.end(), &sub) != visited.end())
+            continue;
+        const float y = x + sub.modules.initial.startLifetime.GetRange().second;
+        longest = std::max({longest, y, MaxSubEmitterLifetimeVisiting(sub, y, visited)});
+    }
+    return longest;
+}
+} // namespace
+
+float MaxSubEmitterLifetime(const ParticleSimulationData& system, float x)
+{
+    std::vector<const ParticleSimulationData*> visited;
+    return MaxSubEmitterLifetimeVisiting(system, x, visited);
+}
+
 UInt64 EstimateEmitCount(const ParticleSimulationData& system, float dt, const ParticleStepMode& mode)
 {
     const ParticleSystemSettings& settings = system.settings;

@@ -124,3 +124,23 @@ TEST_F(SubEmitterTest, DyingParticlesFireDeathSubEmittersWithinTheEventBuffer)
     StopAll({&many, &catcher});
 }
 } // namespace
+
+namespace
+{
+TEST_F(SubEmitterTest, SubEmitterLifetimesAddUpAndCirclesEnd)
+{
+    ParticleSystem& a = MakeQuietSystem();
+    ParticleSystem& b = MakeQuietSystem();
+    ParticleSystem& c = MakeQuietSystem();
+    a.GetData().modules.initial.startLifetime.scalar = 1;
+    b.GetData().modules.initial.startLifetime.scalar = 2;
+    c.GetData().modules.initial.startLifetime.scalar = 3;
+    a.GetData().modules.sub.handles[0] = &b;
+    b.GetData().modules.sub.handles[4] = &c;
+    EXPECT_EQ(ParticleSimulation::MaxSubEmitterLifetime(a.GetData(), 1.0f), 6.0f);
+    // c drives a again: the circle is walked once.
+    c.GetData().modules.sub.handles[2] = &a;
+    EXPECT_EQ(ParticleSimulation::MaxSubEmitterLifetime(a.GetData(), 1.0f), 6.0f);
+    EXPECT_EQ(ParticleSimulation::MaxSubEmitterLifetime(MakeQuietSystem().GetData(), 1.0f), 0.0f);
+}
+} // namespace
