@@ -6,10 +6,12 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 IMPLEMENT_CLASS_WITH_CALLBACKS(ParticleSystem, &ParticleSystem::InitializeClass, nullptr, nullptr)
@@ -66,7 +68,8 @@ void ParticleSystem::InitializeClass()
 }
 
 ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
-    : Component(label, mode), m_JobDeltaTime(1.0f), m_CollisionBudget(0), m_ActiveIndex(-1)
+    : Component(label, mode), m_JobDeltaTime(1.0f), m_CollisionQuality(0), m_CollisionInterval(0),
+      m_CollisionCountdown(0), m_CollisionBudget(0), m_ActiveIndex(-1)
 {
 }
 
@@ -446,10 +449,11 @@ void ParticleSystem::BeginUpdateAll()
         ++i;
     }
     active.jobsInFlight = true;
+    DistributeCollisionBudget();
 
     int colliding = 0;
     for (ParticleSystem* system : systems)
-        colliding += system->m_CollisionBudget > 0 ? 1 : 0;
+        colliding += system->RunsInCollisionGroup() ? 1 : 0;
     JobScheduler* scheduler = GetJobScheduler();
     const int count = int(systems.size());
     active.worldCollisionGroup = JobScheduler::kNoJobGroup;
@@ -461,7 +465,7 @@ void ParticleSystem::BeginUpdateAll()
     for (ParticleSystem* system : systems)
     {
         system->m_JobDeltaTime = dt;
-        const JobGroupID group = system->m_CollisionBudget > 0 ? active.worldCollisionGroup : active.otherGroup;
+        const JobGroupID group = system->RunsInCollisionGroup() ? active.worldCollisionGroup : active.otherGroup;
         if (scheduler != nullptr)
             scheduler->SubmitJob(group, &ParticleSystem::UpdateJob, system, nullptr);
         else
@@ -471,6 +475,75 @@ void ParticleSystem::BeginUpdateAll()
     if (scheduler != nullptr && active.worldCollisionGroup != JobScheduler::kNoJobGroup)
         scheduler->WaitForGroup(active.worldCollisionGroup);
     active.worldCollisionGroup = JobScheduler::kNoJobGroup;
+}
+
+bool ParticleSystem::CollidesWithWorld() const
+{
+    const CollisionModule& collision = m_Data.modules.collision;
+    return IsActive() && collision.enabled && collision.type == CollisionModule::kCollideWorld;
+}
+
+bool ParticleSystem::RunsInCollisionGroup() const
+{
+    // An unbudgeted (quality 0) system may emit its first particles inside the job and query for them,
+    // so it runs in the waited-for group even when it starts the frame empty.
+    return m_CollisionBudget > 0 || (CollidesWithWorld() && m_Data.modules.collision.quality == 0);
+}
+
+void ParticleSystem::DistributeCollisionBudget()
+{
+    dynamic_array<ParticleSystem*>& systems = Active().systems;
+    int budgeted = 0;
+    for (ParticleSystem* system : systems)
+    {
+        const int quality = system->m_Data.modules.collision.quality;
+        if (quality != system->m_CollisionQuality)
+        {
+            system->m_CollisionInterval = quality == 2 ? 4 : 0;
+            system->m_CollisionCountdown = system->m_CollisionInterval;
+            system->m_CollisionQuality = quality;
+        }
+        system->m_CollisionBudget = 0;
+        if (!system->CollidesWithWorld() || system->m_CollisionCountdown != 0)
+            continue;
+        const int count = int(std::min<size_t>(system->m_Data.particles.Count(), size_t(INT_MAX)));
+        if (quality == 0)
+            system->m_CollisionBudget = count;
+        else
+            ++budgeted;
+    }
+    if (budgeted > 0)
+    {
+        const QualitySettings* quality = GetQualitySettingsPtr();
+        int remaining = quality != nullptr ? quality->GetCurrent().particleRaycastBudget : 0;
+        const int share = remaining > 0 ? remaining / budgeted : 0;
+        auto takesPart = [](const ParticleSystem& system)
+        {
+            return system.CollidesWithWorld() && system.m_CollisionCountdown == 0 &&
+                   system.m_Data.modules.collision.quality > 0;
+        };
+        for (ParticleSystem* system : systems)
+            if (takesPart(*system))
+            {
+                system->m_CollisionBudget = std::min(share, int(system->m_Data.particles.Count()));
+                remaining = std::max(remaining - system->m_CollisionBudget, 0);
+            }
+        for (ParticleSystem* system : systems)
+            if (takesPart(*system))
+            {
+                const int extra =
+                    std::min(int(system->m_Data.particles.Count()) - system->m_CollisionBudget, remaining);
+                system->m_CollisionBudget += extra;
+                remaining -= extra;
+            }
+    }
+    for (ParticleSystem* system : systems)
+    {
+        if (system->m_CollisionCountdown > 0)
+            --system->m_CollisionCountdown;
+        else
+            system->m_CollisionCountdown = system->m_CollisionInterval;
+    }
 }
 
 void ParticleSystem::SyncJobs()

@@ -56,6 +56,7 @@ public:
     ParticleSimulationData& GetData() { return m_Data; }
     const ParticleSimulationData& GetData() const { return m_Data; }
     bool IsInActiveList() const { return m_ActiveIndex >= 0; }
+    int GetCollisionBudget() const { return m_CollisionBudget; }
 
 protected:
     ~ParticleSystem() override;
@@ -76,8 +77,17 @@ private:
     // A looping system with prewarm starts as if it had been playing for a whole loop.
     void Prewarm();
 
+    // Shares the quality level's particle raycast budget among the world-colliding systems.
+    static void DistributeCollisionBudget();
+    bool CollidesWithWorld() const;
+    // Its job must end before the frame goes on: it may query the physics scene.
+    bool RunsInCollisionGroup() const;
+
     ParticleSimulationData m_Data;
     float m_JobDeltaTime;  // the frame time handed to this system's job
-    int m_CollisionBudget; // particles that may query the physics scene this frame
-    int m_ActiveIndex;     // index in the active list, -1 when absent
+    int m_CollisionQuality;   // the Collision module's quality seen last
+    int m_CollisionInterval;  // frames between world collisions: 4 at quality 2, else 0
+    int m_CollisionCountdown; // frames until the next world collision
+    int m_CollisionBudget;    // particles that may query the physics scene this frame
+    int m_ActiveIndex;        // index in the active list, -1 when absent
 };

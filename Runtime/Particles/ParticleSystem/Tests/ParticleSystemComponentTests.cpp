@@ -1,5 +1,7 @@
-// The particle system component: play, stop, pause, clear and IsAlive, the active list and the frame
-// road on the job workers.
+// The particle system component: play, stop, pause, clear and IsAlive, the active list, the frame road
+// on the job workers and the world-collision budget.
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Particles/ParticleSystem/Modules/Tests/ModuleTestSupport.h"
 #include "Runtime/Particles/ParticleSystem/Tests/ParticleSystemTestSupport.h"
 #include "Runtime/Threads/JobScheduler.h"
 
@@ -247,5 +249,71 @@ TEST_F(ParticleSystemTest, SimulateFastForwardsAndLeavesThePausedState)
     system.Simulate(0.4f, true);
     EXPECT_EQ(data.particles.Count(), 0u);
     EXPECT_NEAR(data.state.delayRemaining, 0.6f, 1e-6f);
+}
+} // namespace
+
+namespace
+{
+class CollisionBudgetTest : public ParticleSystemTest
+{
+protected:
+    void SetUp() override
+    {
+        ParticleSystemTest::SetUp();
+        m_Quality = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings)));
+        SetManagerPtrInContext(ManagerContext::kQualitySettings, m_Quality);
+        m_Quality->SetParticleRaycastBudget(10);
+    }
+    void TearDown() override
+    {
+        SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
+        DestroyObjectHighLevel(m_Quality);
+        ParticleSystemTest::TearDown();
+    }
+    // A playing system of n resting particles that collides with the world at the given quality.
+    ParticleSystem& MakeColliding(int quality, size_t n = 100)
+    {
+        ParticleSystem& system = MakeSystem(0);
+        system.Stop();
+        system.Clear();
+        ParticleSimulationData& data = system.GetData();
+        data.modules.collision.enabled = true;
+        data.modules.collision.type = CollisionModule::kCollideWorld;
+        data.modules.collision.quality = quality;
+        data.modules.initial.maxNumParticles = 100000;
+        data.modules.initial.startLifetime.scalar = 1000;
+        FillAged(data.particles, n, 1000.0f);
+        system.Play();
+        return system;
+    }
+    QualitySettings* m_Quality = nullptr;
+};
+
+TEST_F(CollisionBudgetTest, TheRaycastBudgetIsSharedInListOrder)
+{
+    ParticleSystem& a = MakeColliding(1);
+    ParticleSystem& b = MakeColliding(1);
+    ParticleSystem& c = MakeColliding(1);
+    ParticleSystem& unbudgeted = MakeColliding(0, 50);
+    Frame();
+    EXPECT_EQ(a.GetCollisionBudget(), 4);
+    EXPECT_EQ(b.GetCollisionBudget(), 3);
+    EXPECT_EQ(c.GetCollisionBudget(), 3);
+    EXPECT_EQ(unbudgeted.GetCollisionBudget(), 50); // its whole count, not taken from the others
+    for (ParticleSystem* system : {&a, &b, &c, &unbudgeted})
+        system->Pause();
+}
+
+TEST_F(CollisionBudgetTest, LowQualityCollidesEveryFifthFrame)
+{
+    ParticleSystem& low = MakeColliding(2);
+    std::vector<int> budgets;
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        Frame();
+        budgets.push_back(low.GetCollisionBudget());
+    }
+    EXPECT_EQ(budgets, (std::vector<int>{0, 0, 0, 0, 10, 0, 0, 0, 0, 10}));
+    low.Pause();
 }
 } // namespace
