@@ -161,7 +161,63 @@ void ParticleSystem::Play(bool autoPrewarm)
         state.accumulatedTime = 0.0f;
         state.emission = ParticleEmissionState();
     }
-    AddToActiveList();
+    TakeRendererSettings();
+    if (state.culled && ParticleSimulation::CanUseProcedural(m_Data))
+        Cull();
+    else
+        AddToActiveList();
+}
+
+void ParticleSystem::Cull()
+{
+    if (!IsWorldPlaying())
+        return;
+    ParticleSystemRuntimeState& state = m_Data.state;
+    state.culled = true;
+    m_Data.particles.Resize(0);
+    m_Data.pending.Resize(0);
+    state.emissionRecords.clear();
+    if (state.stopEmitting)
+        state.playing = false;
+    const TimeManager* time = GetTimeManagerPtr();
+    state.cullTime = time != nullptr ? time->GetCurTime() : 0.0;
+    RemoveFromActiveList();
+}
+
+void ParticleSystem::BecameInvisible()
+{
+    SyncJobs();
+    TakeRendererSettings();
+    if (!m_Data.state.culled && ParticleSimulation::CanUseProcedural(m_Data))
+        Cull();
+}
+
+void ParticleSystem::BecameVisible()
+{
+    SyncJobs();
+    ParticleSystemRuntimeState& state = m_Data.state;
+    if (!state.culled)
+        return;
+    state.culled = false;
+    TakeRendererSettings();
+    if (!state.playing || !IsWorldPlaying() || !ParticleSimulation::CanUseProcedural(m_Data))
+        return;
+    const TimeManager* time = GetTimeManagerPtr();
+    const double now = time != nullptr ? time->GetCurTime() : state.cullTime;
+    Simulate(float(double(state.loopCount) * m_Data.settings.lengthInSec + state.time + (now - state.cullTime)), true);
+    Play(true);
+}
+
+void ParticleSystem::TakeRendererSettings()
+{
+    ParticleStretch& stretch = m_Data.stretch;
+    stretch = ParticleStretch();
+    if (const ParticleSystemRenderer* renderer = QueryComponent<ParticleSystemRenderer>())
+    {
+        stretch.stretched = renderer->GetRenderMode() == kParticleRenderStretched;
+        stretch.lengthScale = renderer->GetLengthScale();
+        stretch.velocityScale = renderer->GetVelocityScale();
+    }
 }
 
 void ParticleSystem::Stop()
@@ -235,6 +291,7 @@ void ParticleSystem::PrepareUpdate(float dt, const ParticleStepMode& mode)
                                     ? Vector3f(0, 0, 0)
                                     : (state.localToWorld.GetPosition() - oldPosition) / dt;
     m_Data.particles.MergePending(m_Data.pending);
+    TakeRendererSettings();
     const ParticleSystemModules& modules = m_Data.modules;
     if (modules.rotation.enabled || modules.rotationBySpeed.enabled)
     {

@@ -43,6 +43,12 @@ public:
     // particle and moved on by the event's age; a system that had no particles starts playing.
     void EmitFromSubEmitterEvent(const SubEmitterEvent& event, bool toPending);
 
+    // Sleep while no camera sees the system, when its motion has a closed form: the particles go, and
+    // becoming visible fast-forwards it by the time it slept.
+    void BecameVisible();
+    void BecameInvisible();
+    bool IsCulled() const { return m_Data.state.culled; }
+
     // Prepare, simulate dt and finish on the calling thread (the main thread).
     void UpdateSynchronously(float dt, const ParticleStepMode& mode, bool procedural, int budget);
 
@@ -74,6 +80,9 @@ private:
     // The particles' bounds in the space of the system's renderer.
     AABB ComputeRenderBounds() const;
     void TakeTransform();
+    void Cull();
+    // What the bounds and the procedural mode need of the renderer's settings.
+    void TakeRendererSettings();
     // A looping system with prewarm starts as if it had been playing for a whole loop.
     void Prewarm();
 

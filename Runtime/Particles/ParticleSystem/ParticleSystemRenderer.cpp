@@ -179,6 +179,20 @@ void ParticleSystemRenderer::UpdateSceneHandle()
     Super::UpdateSceneHandle();
 }
 
+void ParticleSystemRenderer::BecameVisible()
+{
+    Super::BecameVisible();
+    if (ParticleSystem* system = QueryComponent<ParticleSystem>())
+        system->BecameVisible();
+}
+
+void ParticleSystemRenderer::BecameInvisible()
+{
+    Super::BecameInvisible();
+    if (ParticleSystem* system = QueryComponent<ParticleSystem>())
+        system->BecameInvisible();
+}
+
 void ParticleSystemRenderer::SetQuadParameters(ParticleSystem& system, const Matrix4x4f& view,
                                                const Matrix4x4f& model, ParticleQuadParameters& p) const
 {

@@ -41,6 +41,9 @@ public:
     void UpdateLocalAABB() override;
     void UpdateSceneHandle() override;
     float GetSortingFudge() const override { return m_SortingFudge; }
+    // Passed on to the particle system, which may sleep while unseen.
+    void BecameVisible() override;
+    void BecameInvisible() override;
     void Render(int subsetIndex, const ChannelAssigns& channels) override;
 
     // The particles' bounds in the renderer's local space; the renderer is updated with the others.

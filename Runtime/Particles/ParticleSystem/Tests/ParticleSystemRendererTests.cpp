@@ -160,3 +160,37 @@ TEST_F(ParticleRendererTest, TheSystemHandsItsBoundsToItsRenderer)
     system->Pause();
 }
 } // namespace
+
+namespace
+{
+TEST_F(ParticleRendererTest, AnUnseenSystemSleepsAndCatchesUpWhenSeen)
+{
+    ParticleSystem* system = nullptr;
+    ParticleSystemRenderer& renderer = MakeDrawn(0, system);
+    ParticleSimulationData& data = system->GetData();
+    data.modules.emission.rate.scalar = 50;
+    data.modules.initial.startLifetime.scalar = 1;
+    data.state.supportsProcedural = ParticleSimulation::ComputeSupportsProcedural(data);
+    system->Play();
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    renderer.BecameInvisible();
+    EXPECT_TRUE(system->IsCulled());
+    EXPECT_EQ(data.particles.Count(), 0u);
+    EXPECT_FALSE(system->IsInActiveList());
+    for (int i = 0; i < 50; ++i)
+        Frame(); // a second unseen
+    renderer.BecameVisible();
+    EXPECT_FALSE(system->IsCulled());
+    EXPECT_TRUE(system->IsPlaying());
+    EXPECT_TRUE(system->IsInActiveList());
+    EXPECT_NEAR(double(data.particles.Count()), 50.0, 3.0); // full again
+    EXPECT_NEAR(data.state.time, 1.2f, 0.03f);
+
+    // A stretched renderer rules the sleep out.
+    renderer.SetRenderMode(kParticleRenderStretched);
+    renderer.BecameInvisible();
+    EXPECT_FALSE(system->IsCulled());
+    system->Pause();
+}
+} // namespace
