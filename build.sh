@@ -149,7 +149,7 @@ run_tests() {
 FUZZ_SECONDS=20
 FUZZ_FUZZERS=(SerializedFileFuzzer SafeBinaryReadFuzzer BitStreamReadFuzzer WebStreamHeaderFuzzer
               ShaderParseFuzzer NavMeshTileSetFuzzer AudioDecodeFuzzer CompressedCurveFuzzer
-              ImageDecodeFuzzer ParticleRecordFuzzer)
+              ImageDecodeFuzzer ParticleRecordFuzzer ParticleSystemFuzzer)
 
 run_fuzzers() {
     local dir=build/sanitize status=0 name
