@@ -141,7 +141,7 @@
     PLACEHOLDER(AudioDistortionFilter, AudioFilter, kConcreteClass)            \
     CLASS(AudioBehaviour)                                                      \
     PLACEHOLDER(AudioFilter, Behaviour, kAbstractClass)                        \
-    PLACEHOLDER(WindZone, Behaviour, kConcreteClass)                           \
+    CLASS(WindZone)                                                            \
     CLASS(Cloth)                                                               \
     PLACEHOLDER(SubstanceArchive, NamedObject, kConcreteClass)                 \
     PLACEHOLDER(ProceduralMaterial, Material, kConcreteClass)                  \

@@ -320,6 +320,11 @@ void ParticleSystem::PrepareUpdate(float dt, const ParticleStepMode& mode)
     }
     if (modules.collision.enabled)
         modules.collision.Prepare(m_Data.settings, m_Data.state);
+    if (modules.externalForces.enabled)
+    {
+        const TimeManager* time = GetTimeManagerPtr();
+        ExternalForcesModule::Prepare(state, time != nullptr ? time->GetCurTime() : 0.0);
+    }
 }
 
 void ParticleSystem::FinishUpdate()

@@ -1,6 +1,8 @@
 #include "Runtime/Particles/ParticleSystem/Modules/ExternalForcesModule.h"
 
 #include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Terrain/WindZone.h"
+#include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +12,23 @@ float WindZoneStrength(float windMain, float pulseMagnitude, float pulseFrequenc
     const float p = pulseFrequency * float(gameTime) * 3.1415927410125732f;
     const float pulse = (std::cos(p) + std::cos(0.375f * p) + std::cos(0.05f * p)) * 0.333f;
     return (pulse * pulseMagnitude + 1.0f) * windMain;
+}
+
+void ExternalForcesModule::Prepare(ParticleSystemRuntimeState& state, double gameTime)
+{
+    state.windZones.clear();
+    List<WindZone>& zones = WindManager::Get().GetZones();
+    for (ListNode<WindZone>* node = zones.begin(); node != zones.end(); node = node->GetNext())
+    {
+        const WindZone& zone = *node->GetData();
+        const Transform* transform = zone.QueryComponent<Transform>();
+        if (transform == nullptr)
+            continue;
+        const Matrix4x4f localToWorld = transform->GetLocalToWorldMatrix();
+        state.windZones.push_back(WindZoneSnapshot{
+            transform->GetPosition(), localToWorld.GetAxisZ(), zone.GetMode(), zone.GetRadius(),
+            WindZoneStrength(zone.GetWindMain(), zone.GetWindPulseMagnitude(), zone.GetWindPulseFrequency(), gameTime)});
+    }
 }
 
 void ExternalForcesModule::Update(const ParticleSystemSettings& settings, const ParticleSystemRuntimeState& state,

@@ -21,6 +21,9 @@ class ExternalForcesModule : public ParticleSystemModule
 public:
     ExternalForcesModule() : ParticleSystemModule(false), multiplier(1.0f) {}
 
+    // Main thread, before the jobs: every wind zone in effect as it is at gameTime, into the runtime
+    // state.
+    static void Prepare(ParticleSystemRuntimeState& state, double gameTime);
     void Update(const ParticleSystemSettings& settings, const ParticleSystemRuntimeState& state,
                 ParticleBuffer& buffer, size_t from, size_t to, float dt) const;
 

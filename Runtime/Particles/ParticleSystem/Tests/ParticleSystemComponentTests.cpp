@@ -3,7 +3,10 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Particles/ParticleSystem/Modules/Tests/ModuleTestSupport.h"
 #include "Runtime/Particles/ParticleSystem/Tests/ParticleSystemTestSupport.h"
+#include "Runtime/Terrain/WindZone.h"
 #include "Runtime/Threads/JobScheduler.h"
+
+#include <cmath>
 
 #include <vector>
 
@@ -315,5 +318,35 @@ TEST_F(CollisionBudgetTest, LowQualityCollidesEveryFifthFrame)
     }
     EXPECT_EQ(budgets, (std::vector<int>{0, 0, 0, 0, 10, 0, 0, 0, 0, 10}));
     low.Pause();
+}
+} // namespace
+
+namespace
+{
+TEST_F(ParticleSystemTest, WindZonesInEffectPushTheParticles)
+{
+    ParticleSystem& system = MakeSystem(0);
+    system.Stop();
+    system.Clear();
+    ParticleSimulationData& data = system.GetData();
+    data.settings.moveWithTransform = false; // world space
+    data.modules.externalForces.enabled = true;
+    data.modules.initial.startLifetime.scalar = 100;
+    FillAged(data.particles, 1, 100.0f);
+    system.Play();
+
+    Transform& zoneTransform = m_Objects->Make("Wind");
+    WindZone& zone = *static_cast<WindZone*>(AddComponent(zoneTransform.GetGameObject(), ClassID(WindZone)));
+    zone.SetWindPulseMagnitude(0); // a steady 1 along the zone's forward axis, turned to world x
+    zoneTransform.SetRotation(Quaternionf(0, std::sqrt(0.5f), 0, std::sqrt(0.5f)));
+    Frame();
+    EXPECT_NEAR(data.particles.velocity[0].x, 0.02f, 1e-5f);
+    EXPECT_NEAR(data.particles.velocity[0].z, 0.0f, 1e-5f);
+
+    // A disabled zone is out of the list.
+    zone.SetEnabled(false);
+    Frame();
+    EXPECT_NEAR(data.particles.velocity[0].x, 0.02f, 1e-5f);
+    system.Pause();
 }
 } // namespace
