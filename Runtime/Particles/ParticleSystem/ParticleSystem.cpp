@@ -413,13 +413,34 @@ void ParticleSystem::EmitFromSubEmitterEvent(const SubEmitterEvent& event, bool 
 
 AABB ParticleSystem::ComputeRenderBounds() const
 {
-    const AABB bounds(m_Data.state.bounds);
-    if (!m_Data.settings.SimulatesInWorldSpace())
-        return bounds;
-    // World-space particles: into the renderer's space, which has no scale.
-    AABB local;
-    TransformAABBByMatrix(bounds, m_Data.state.worldToLocal, local);
-    return local;
+    MinMaxAABB box(Vector3f::infinityVec, -Vector3f::infinityVec);
+    EncloseRenderBounds(m_Data.state.worldToLocal, true, box);
+    return AABB(box);
+}
+
+void ParticleSystem::EncloseRenderBounds(const Matrix4x4f& rendererWorldToLocal, bool root, MinMaxAABB& box) const
+{
+    if (!root && QueryComponent<ParticleSystemRenderer>() != nullptr)
+        return;
+    // Into the renderer's space, which has no scale: through world space unless this is the
+    // renderer's own system simulating in its local space.
+    AABB bounds(m_Data.state.bounds);
+    if (!root || m_Data.settings.SimulatesInWorldSpace())
+    {
+        Matrix4x4f toRenderer = rendererWorldToLocal;
+        if (!m_Data.settings.SimulatesInWorldSpace())
+            MultiplyMatrices4x4(&rendererWorldToLocal, &m_Data.state.localToWorld, &toRenderer);
+        AABB moved;
+        TransformAABBByMatrix(bounds, toRenderer, moved);
+        bounds = moved;
+    }
+    box.Encapsulate(bounds);
+    const Transform* transform = QueryComponent<Transform>();
+    if (transform == nullptr)
+        return;
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        if (const ParticleSystem* child = transform->GetChild(i).QueryComponent<ParticleSystem>())
+            child->EncloseRenderBounds(rendererWorldToLocal, false, box);
 }
 
 void ParticleSystem::UpdateSynchronously(float dt, const ParticleStepMode& mode, bool procedural, int budget)

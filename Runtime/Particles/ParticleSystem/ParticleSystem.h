@@ -77,8 +77,10 @@ private:
     void PrepareUpdate(float dt, const ParticleStepMode& mode);
     void FinishUpdate();
     void DispatchSubEmitterEvents();
-    // The particles' bounds in the space of the system's renderer.
+    // The particles' bounds in the space of the system's renderer, with those of the descendants it
+    // draws.
     AABB ComputeRenderBounds() const;
+    void EncloseRenderBounds(const Matrix4x4f& rendererWorldToLocal, bool root, MinMaxAABB& box) const;
     void TakeTransform();
     void Cull();
     // What the bounds and the procedural mode need of the renderer's settings.

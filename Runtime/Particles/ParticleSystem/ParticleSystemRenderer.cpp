@@ -60,7 +60,7 @@ SInt32 SortKey(float value)
 }
 } // namespace
 
-void SortParticles(const Matrix4x4f& matrix, ParticleBuffer& buffer, int mode)
+void SortParticles(const Matrix4x4f& matrix, ParticleBuffer& buffer, int mode, ParticleRenderData* data)
 {
     const size_t count = buffer.Count();
     if (count < 2 || mode < kParticleSortByDistance || mode > kParticleSortOldestFirst)
@@ -94,6 +94,13 @@ void SortParticles(const Matrix4x4f& matrix, ParticleBuffer& buffer, int mode)
         {
             const UInt32 j = target[i];
             buffer.SwapParticles(i, j);
+            if (data != nullptr)
+            {
+                std::swap(data->colors[i], data->colors[j]);
+                std::swap(data->sizes[i], data->sizes[j]);
+                if (data->frames != nullptr)
+                    std::swap(data->frames[i], data->frames[j]);
+            }
             std::swap(target[i], target[j]);
         }
 }
@@ -233,52 +240,122 @@ void ParticleSystemRenderer::SetQuadParameters(ParticleSystem& system, const Mat
         SetAxisAlignedAxes(p, view);
 }
 
+namespace
+{
+// Calls visit(child) for each child game object's particle system.
+template <class Visit> void ForEachChildSystem(const ParticleSystem& system, Visit&& visit)
+{
+    const Transform* transform = system.QueryComponent<Transform>();
+    if (transform == nullptr)
+        return;
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        if (ParticleSystem* child = transform->GetChild(i).QueryComponent<ParticleSystem>())
+            visit(*child);
+}
+
+bool HasOwnRenderer(const ParticleSystem& system)
+{
+    return system.QueryComponent<ParticleSystemRenderer>() != nullptr;
+}
+
+// Children without a renderer of their own are drawn by this one.
+size_t CountRenderedParticles(const ParticleSystem& system, bool root)
+{
+    if (!root && HasOwnRenderer(system))
+        return 0;
+    size_t total = system.GetData().particles.Count();
+    ForEachChildSystem(system, [&total](ParticleSystem& child) { total += CountRenderedParticles(child, false); });
+    return total;
+}
+
+// Appends the particles of the system and its renderer-less descendants to combined at offset, in world
+// space, with their appearance.
+void CombineParticles(const ParticleSystem& system, bool root, ParticleBuffer& combined, ParticleRenderData& data,
+                      size_t& offset, bool swapRedBlue)
+{
+    if (!root && HasOwnRenderer(system))
+        return;
+    const ParticleSimulationData& source = system.GetData();
+    const size_t n = source.particles.Count();
+    combined.AppendFrom(source.particles, offset, false, false);
+    if (source.settings.moveWithTransform)
+        if (const Transform* transform = system.QueryComponent<Transform>())
+        {
+            Matrix4x4f localToWorld;
+            transform->GetLocalToWorldMatrixNoScale(localToWorld);
+            for (size_t i = offset; i < offset + n; ++i)
+            {
+                combined.position[i] = localToWorld.MultiplyPoint3(combined.position[i]);
+                combined.velocity[i] = localToWorld.MultiplyVector3(combined.velocity[i]);
+            }
+        }
+    ComputeRenderData(source.modules, combined, data, offset, offset + n, swapRedBlue);
+    offset += n;
+    ForEachChildSystem(system, [&](ParticleSystem& child)
+                       { CombineParticles(child, false, combined, data, offset, swapRedBlue); });
+}
+} // namespace
+
 void ParticleSystemRenderer::Render(int, const ChannelAssigns& channels)
 {
     ParticleSystem::SyncJobs();
     ParticleSystem* system = QueryComponent<ParticleSystem>();
-    if (system == nullptr || system->GetData().particles.Count() == 0)
+    if (system == nullptr)
         return;
-    RenderParticles(*system, channels);
+    const size_t total = CountRenderedParticles(*system, true);
+    if (total > 0)
+        RenderParticles(*system, channels, total);
 }
 
-void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const ChannelAssigns& channels)
+void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const ChannelAssigns& channels, size_t total)
 {
     // Mesh particles are not drawn by this renderer yet.
     if (m_RenderMode == kParticleRenderMesh)
         return;
     GfxDevice& device = GetGfxDevice();
     ParticleSimulationData& data = system.GetData();
-    ParticleBuffer& buffer = data.particles;
-    const size_t count = buffer.Count();
+    const bool swapRedBlue = GetGraphicsCaps().usesBGRAVertexColors;
+    // Child systems drawn here too: their particles and this system's, in world space, in one buffer.
+    const bool combine = total > data.particles.Count();
 
     Matrix4x4f view;
     std::copy(device.GetViewMatrix(), device.GetViewMatrix() + 16, view.GetPtr());
     Matrix4x4f model = Matrix4x4f::identity;
-    if (data.settings.moveWithTransform)
+    if (data.settings.moveWithTransform && !combine)
         if (const Transform* transform = QueryComponent<Transform>())
             transform->GetLocalToWorldMatrixNoScale(model);
 
-    if (m_SortMode != kParticleSortNone)
-    {
-        Matrix4x4f modelView;
-        MultiplyMatrices4x4(&view, &model, &modelView);
-        SortParticles(modelView, buffer, m_SortMode);
-    }
-    m_Colors.resize_uninitialized(count);
-    m_Sizes.resize_uninitialized(count);
+    m_Colors.resize_uninitialized(total);
+    m_Sizes.resize_uninitialized(total);
     ParticleRenderData renderData;
     renderData.colors = m_Colors.data();
     renderData.sizes = m_Sizes.data();
-    renderData.capacity = count;
-    if (data.modules.uv.enabled)
+    renderData.capacity = total;
+    if (data.modules.uv.enabled && !combine)
     {
-        m_Frames.resize_uninitialized(count);
+        m_Frames.resize_uninitialized(total);
         renderData.frames = m_Frames.data();
     }
-    ComputeRenderData(data.modules, buffer, renderData, 0, count, GetGraphicsCaps().usesBGRAVertexColors);
 
     ParticleQuadParameters parameters;
     SetQuadParameters(system, view, model, parameters);
-    DrawQuads(device, parameters, buffer, renderData, channels);
+    if (!combine)
+    {
+        ParticleBuffer& buffer = data.particles;
+        if (m_SortMode != kParticleSortNone)
+            SortParticles(parameters.modelView, buffer, m_SortMode);
+        ComputeRenderData(data.modules, buffer, renderData, 0, total, swapRedBlue);
+        DrawQuads(device, parameters, buffer, renderData, channels);
+        return;
+    }
+    ParticleBuffer combined;
+    void* block = ENGINE_MALLOC_ALIGNED(kMemParticlesTemp, combined.BlockSize(total), 16);
+    combined.MakeView(block, total);
+    size_t offset = 0;
+    CombineParticles(system, true, combined, renderData, offset, swapRedBlue);
+    if (m_SortMode != kParticleSortNone)
+        SortParticles(view, combined, m_SortMode, &renderData);
+    DrawQuads(device, parameters, combined, renderData, channels);
+    combined.Release();
+    ENGINE_FREE(kMemParticlesTemp, block);
 }

@@ -25,8 +25,9 @@ enum ParticleSortMode
 struct ParticleSystemModules;
 void ComputeRenderData(const ParticleSystemModules& modules, const ParticleBuffer& buffer, ParticleRenderData& data,
                        size_t from, size_t to, bool swapRedBlue);
-// Reorders the particles themselves by camera depth under matrix (farthest first) or by age.
-void SortParticles(const Matrix4x4f& matrix, ParticleBuffer& buffer, int mode);
+// Reorders the particles themselves by camera depth under matrix (farthest first) or by age, and with
+// them their appearance when given.
+void SortParticles(const Matrix4x4f& matrix, ParticleBuffer& buffer, int mode, ParticleRenderData* data = nullptr);
 
 class ParticleSystemRenderer : public Renderer
 {
@@ -67,7 +68,8 @@ protected:
     ~ParticleSystemRenderer() override = default;
 
 private:
-    void RenderParticles(ParticleSystem& system, const ChannelAssigns& channels);
+    // total: the particles of the system and of its descendants without a renderer of their own.
+    void RenderParticles(ParticleSystem& system, const ChannelAssigns& channels, size_t total);
     void SetQuadParameters(ParticleSystem& system, const Matrix4x4f& view, const Matrix4x4f& model,
                            ParticleQuadParameters& parameters) const;
 

@@ -194,3 +194,36 @@ TEST_F(ParticleRendererTest, AnUnseenSystemSleepsAndCatchesUpWhenSeen)
     system->Pause();
 }
 } // namespace
+
+namespace
+{
+TEST_F(ParticleRendererTest, ChildSystemsWithoutARendererAreDrawnByTheirParents)
+{
+    ParticleSystem* parent = nullptr;
+    ParticleSystemRenderer& renderer = MakeDrawn(3, parent);
+    Transform& parentTransform = *parent->QueryComponent<Transform>();
+    parentTransform.SetPosition(Vector3f(10, 0, 0));
+
+    // A child without a renderer (simulating in its local space) and one with its own.
+    ParticleSystem* drawnHere = nullptr;
+    MakeDrawn(2, drawnHere);
+    DestroyObjectHighLevel(drawnHere->QueryComponent<ParticleSystemRenderer>());
+    drawnHere->QueryComponent<Transform>()->SetParent(&parentTransform, 0);
+    drawnHere->QueryComponent<Transform>()->SetLocalPosition(Vector3f(0, 5, 0));
+    ParticleSystem* ownRenderer = nullptr;
+    MakeDrawn(4, ownRenderer);
+    ownRenderer->QueryComponent<Transform>()->SetParent(&parentTransform, 0);
+
+    m_Device.ClearLog();
+    renderer.Render(0, m_Channels);
+    EXPECT_EQ(ChunkLines(), std::vector<std::string>{"dynvbo.GetChunk(mask 47, 20, 0, mode 2)"});
+    // The combined particles are in world space: the child's at (10, 5, 0).
+    void* lent = nullptr;
+    m_Device.GetDynamicVBO().GetChunk(kParticleQuadChannels, 20, 0, DynamicVBO::kDrawQuads, &lent, nullptr);
+    const ParticleQuadVertex* vertices = static_cast<const ParticleQuadVertex*>(lent);
+    m_Device.GetDynamicVBO().ReleaseChunk(0, 0);
+    const Vector3f childCentre = (vertices[12].position + vertices[14].position) * 0.5f;
+    EXPECT_NEAR(childCentre.x, 10.0f, 1e-5f);
+    EXPECT_NEAR(childCentre.y, 5.0f, 1e-5f);
+}
+} // namespace
