@@ -29,6 +29,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Particles/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -186,7 +187,7 @@ bool PlayerLoop(bool batchmode)
                 network->NetworkUpdate();
     }
 
-    playerseam::BeginParticleUpdate();
+    ParticleSystem::BeginUpdateAll();
     GetLateBehaviourManager().Update();
     UpdateDelayedCalls(kRunDynamicFrameRate);
     playerseam::UpdateAudioAndLegacyParticles();
@@ -194,7 +195,7 @@ bool PlayerLoop(bool batchmode)
     physics = GetGameManagerInSlot(ManagerContext::kPhysicsManager);
     if (playing && device.IsValidState() && physics != nullptr)
         physics->PhysicsSkinnedClothUpdate();
-    playerseam::EndParticleUpdate();
+    ParticleSystem::EndUpdateAll();
     UpdateAllRenderers();
     if (device.IsValidState())
     {

@@ -14,8 +14,6 @@ void DispatchGUIEvents() {}
 void SendMouseEvents() {}
 void UpdateNavigation() {}
 void UpdateAnimatorsPass(int) {}
-void BeginParticleUpdate() {}
-void EndParticleUpdate() {}
 void UpdateSkinnedMeshes() {}
 void UpdateMovies() {}
 void StopMovieTextures() {}

@@ -141,7 +141,7 @@
     PLACEHOLDER(AudioDistortionFilter, AudioFilter, kConcreteClass)            \
     CLASS(AudioBehaviour)                                                      \
     PLACEHOLDER(AudioFilter, Behaviour, kAbstractClass)                        \
-    PLACEHOLDER(WindZone, Behaviour, kConcreteClass)                           \
+    CLASS(WindZone)                                                            \
     CLASS(Cloth)                                                               \
     PLACEHOLDER(SubstanceArchive, NamedObject, kConcreteClass)                 \
     PLACEHOLDER(ProceduralMaterial, Material, kConcreteClass)                  \
@@ -149,8 +149,8 @@
     PLACEHOLDER(OcclusionArea, Component, kConcreteClass)                      \
     PLACEHOLDER(Tree, Component, kConcreteClass)                               \
     PLACEHOLDER(LightProbes, NamedObject, kConcreteClass)                      \
-    PLACEHOLDER(ParticleSystem, Component, kConcreteClass)                     \
-    PLACEHOLDER(ParticleSystemRenderer, Renderer, kConcreteClass)              \
+    CLASS(ParticleSystem)                                                      \
+    CLASS(ParticleSystemRenderer)                                              \
     CLASS(LODGroup)                                                            \
     CLASS(Motion)                                                              \
     CLASS(LightProbeGroup)

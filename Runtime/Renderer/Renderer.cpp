@@ -20,7 +20,7 @@ namespace
 const UInt32 kHasOnWillRenderObject = 0x10;
 
 Transform* s_IdentityTransform = nullptr;
-RendererServices s_Services = {nullptr, nullptr};
+RendererServices s_Services = {nullptr, nullptr, nullptr};
 
 // The global pending-update list. The sentinel links to itself once first used.
 RendererListNode& PendingUpdateList()
@@ -84,6 +84,8 @@ void RendererListNode::RemoveFromList()
 
 void UpdateAllRenderers()
 {
+    if (GetRendererServices().syncRendererJobs != nullptr)
+        GetRendererServices().syncRendererJobs();
     // Take the whole list first: a renderer that links itself again while updating waits for the
     // next pass instead of being updated over and over.
     RendererListNode& pending = PendingUpdateList();

@@ -41,6 +41,9 @@ struct RendererServices
     // The local bounds of the mesh of a mesh filter component; false when its mesh does not resolve.
     // Without it a mesh filter offers no bounds.
     bool (*getMeshFilterLocalAABB)(Component& meshFilter, AABB& outBounds);
+    // Waits for jobs that may still write what renderers draw (the particle simulation), before the
+    // pending renderers are updated. Without it nothing is waited for.
+    void (*syncRendererJobs)();
 };
 void SetRendererServices(const RendererServices& services);
 // What is installed, so that one side can add its function without dropping the other's.

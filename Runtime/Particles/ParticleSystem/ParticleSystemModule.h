@@ -3,8 +3,11 @@
 // per-particle inputs of the curve loops (normalized age) with the choice of loop a module makes once
 // per call from the states of its curves.
 
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Particles/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/Particles/ParticleSystem/ParticleBuffer.h"
+
+#include <algorithm>
 
 struct ParticleSystemModule
 {
@@ -24,6 +27,20 @@ inline float NormalizedAge(const ParticleBuffer& buffer, size_t i)
 {
     return (buffer.startLifetime[i] - buffer.lifetime[i]) / buffer.startLifetime[i];
 }
+
+// The speed of particle i mapped by range to [0, 1]: range.x and below give 0, range.y and above 1.
+struct SpeedInRange
+{
+    explicit SpeedInRange(const Vector2f& range) : scale(1.0f / (range.y - range.x)), offset(-range.x * scale) {}
+    float operator()(const ParticleBuffer& particles, size_t i) const
+    {
+        const float speed = Magnitude(particles.velocity[i] + particles.animatedVelocity[i]);
+        return std::clamp(speed * scale + offset, 0.0f, 1.0f);
+    }
+
+    float scale;
+    float offset;
+};
 
 // The loop a module runs over its particles, chosen once per call from the states of its curves.
 enum CurveLoop

@@ -36,6 +36,23 @@ struct SubEmitterEvent
     float age; // grows with every step of the parent until dispatch
 };
 
+// One wind zone as the External Forces module saw it at the frame's preparation.
+struct WindZoneSnapshot
+{
+    Vector3f position;  // world
+    Vector3f direction; // the zone's forward axis, world
+    int mode;           // 0 directional, 1 spherical
+    float radius;
+    float strength; // with this frame's pulse
+};
+
+// A collision plane in simulation space: normal · x + d = 0 on the plane, the normal of unit length.
+struct ParticleCollisionPlane
+{
+    Vector3f normal;
+    float d;
+};
+
 // One emission of the history the procedural simulation replays.
 struct ParticleEmissionRecord
 {
@@ -50,7 +67,7 @@ struct ParticleEmissionRecord
 struct ParticleSystemRuntimeState
 {
     ParticleSystemRuntimeState()
-        : subEmitterEvents(kMemParticles), emissionRecords(kMemParticles)
+        : windZones(kMemParticlesTemp), collisionPlanes(kMemParticlesTemp), subEmitterEvents(kMemParticles), emissionRecords(kMemParticles)
     {
         localToWorld.SetIdentity();
         worldToLocal.SetIdentity();
@@ -77,6 +94,8 @@ struct ParticleSystemRuntimeState
     MinMaxAABB bounds = MinMaxAABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     float maxScriptParticleSize = 0.0f;
     float time = 0.0f;
+    dynamic_array<WindZoneSnapshot> windZones; // the External Forces module's frame scratch
+    dynamic_array<ParticleCollisionPlane> collisionPlanes; // the Collision module's frame scratch
     dynamic_array<SubEmitterEvent> subEmitterEvents;
     dynamic_array<ParticleEmissionRecord> emissionRecords;
     ParticleEmissionState emission;

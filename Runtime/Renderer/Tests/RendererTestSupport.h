@@ -111,7 +111,7 @@ struct TestMeshFilter
 inline void InitializeRendererTests()
 {
     InitializeObjectModelForTests();
-    RendererServices services = {nullptr, &TestMeshFilter::GetLocalAABB};
+    RendererServices services = {nullptr, &TestMeshFilter::GetLocalAABB, nullptr};
     SetRendererServices(services);
     RendererNotifications().clear();
     TestMeshFilter::All().clear();

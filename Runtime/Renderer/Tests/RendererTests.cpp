@@ -319,7 +319,7 @@ TEST_F(RendererTest, InstantiatedMaterialGrowsTheList)
                                                 ? material
                                                 : MaterialHandle(material.GetInstanceID() + 2000);
                                  },
-                                 &TestMeshFilter::GetLocalAABB};
+                                 &TestMeshFilter::GetLocalAABB, nullptr};
     SetRendererServices(services);
 
     TestRenderer& renderer = MakeRenderer(m_Objects, "A");
@@ -337,7 +337,7 @@ TEST_F(RendererTest, InstantiatedMaterialGrowsTheList)
     EXPECT_EQ(2000, renderer.GetMaterial(2).GetInstanceID());
     EXPECT_EQ((std::vector<UInt32>{9, 1, 2}), Subsets(renderer));
 
-    SetRendererServices(RendererServices{nullptr, &TestMeshFilter::GetLocalAABB});
+    SetRendererServices(RendererServices{nullptr, &TestMeshFilter::GetLocalAABB, nullptr});
     EXPECT_EQ(2002, renderer.GetAndAssignInstantiatedMaterial(0, false).GetInstanceID()); // never copied
 }
 
@@ -550,8 +550,8 @@ TEST_F(RendererTest, BuiltClassesAreProducedAsThemselves)
 
 TEST_F(RendererTest, PlaceholderRenderersAreRenderers)
 {
-    for (int classID : {ClassID(SkinnedMeshRenderer), ClassID(ParticleRenderer),
-                        ClassID(LineRenderer), ClassID(TrailRenderer), ClassID(ParticleSystemRenderer)})
+    for (int classID :
+         {ClassID(SkinnedMeshRenderer), ClassID(ParticleRenderer), ClassID(LineRenderer), ClassID(TrailRenderer)})
     {
         SCOPED_TRACE(Object::ClassIDToString(classID));
         Transform& transform = m_Objects.Make("R");

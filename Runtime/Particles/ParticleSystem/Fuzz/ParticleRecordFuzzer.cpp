@@ -10,11 +10,15 @@
 // its defaults into that folder (a seed corpus).
 
 #include "Runtime/Particles/ParticleSystem/Modules/ClampVelocityModule.h"
+#include "Runtime/Particles/ParticleSystem/Modules/ColorModules.h"
 #include "Runtime/Particles/ParticleSystem/Modules/EmissionModule.h"
+#include "Runtime/Particles/ParticleSystem/Modules/ExternalForcesModule.h"
 #include "Runtime/Particles/ParticleSystem/Modules/ForceModule.h"
 #include "Runtime/Particles/ParticleSystem/Modules/InitialModule.h"
 #include "Runtime/Particles/ParticleSystem/Modules/RotationModules.h"
 #include "Runtime/Particles/ParticleSystem/Modules/ShapeModule.h"
+#include "Runtime/Particles/ParticleSystem/Modules/SizeModules.h"
+#include "Runtime/Particles/ParticleSystem/Modules/UVModule.h"
 #include "Runtime/Particles/ParticleSystem/Modules/VelocityModule.h"
 #include "Runtime/Serialize/Tests/SafeBinaryReadTestSupport.h"
 #include "Runtime/Testing/FuzzerStartup.h"
@@ -23,7 +27,7 @@
 
 namespace
 {
-const int kRecordKinds = 10;
+const int kRecordKinds = 14;
 const size_t kParticles = 4;
 
 void FillBuffer(ParticleBuffer& buffer)
@@ -152,6 +156,37 @@ void Exercise(int kind, const dynamic_array<UInt8>& bytes, bool swap)
         EvaluateCurve(curve);
         break;
     }
+    case 9:
+    {
+        SizeBySpeedModule bySpeed;
+        Read(bySpeed, bytes, swap);
+        float sizes[kParticles] = {};
+        bySpeed.Update(buffer, sizes, 0, kParticles);
+        break;
+    }
+    case 10:
+    {
+        ColorBySpeedModule bySpeed;
+        Read(bySpeed, bytes, swap);
+        ColorRGBA32 colors[kParticles] = {};
+        bySpeed.Update(buffer, colors, 0, kParticles);
+        break;
+    }
+    case 11:
+    {
+        UVModule uv;
+        Read(uv, bytes, swap);
+        float positions[kParticles] = {};
+        uv.Update(buffer, positions, 0, kParticles);
+        break;
+    }
+    case 12:
+    {
+        ExternalForcesModule external;
+        Read(external, bytes, swap);
+        external.Update(settings, state, buffer, 0, kParticles, 0.1f);
+        break;
+    }
     default:
     {
         MinMaxGradient gradient;
@@ -189,7 +224,11 @@ void WriteRecordSeeds(const std::string& folder)
     WriteSeed<RotationModule>(folder, 6, "rotation");
     WriteSeed<RotationBySpeedModule>(folder, 7, "rotation-by-speed");
     WriteSeed<MinMaxCurve>(folder, 8, "curve");
-    WriteSeed<MinMaxGradient>(folder, 9, "gradient");
+    WriteSeed<SizeBySpeedModule>(folder, 9, "size-by-speed");
+    WriteSeed<ColorBySpeedModule>(folder, 10, "color-by-speed");
+    WriteSeed<UVModule>(folder, 11, "uv");
+    WriteSeed<ExternalForcesModule>(folder, 12, "external-forces");
+    WriteSeed<MinMaxGradient>(folder, 13, "gradient");
 }
 } // namespace
 

@@ -52,12 +52,7 @@ void RotationBySpeedModule::CheckConsistency()
 
 void RotationBySpeedModule::Update(ParticleBuffer& buffer, size_t from, size_t to) const
 {
-    const float scale = 1.0f / (range.y - range.x);
-    const float offset = -range.x * scale;
+    const SpeedInRange speed(range);
     AddAngularVelocity(curve, kParticleSaltRotationBySpeed, buffer, from, to,
-                       [&](size_t i)
-                       {
-                           const float speed = Magnitude(buffer.velocity[i] + buffer.animatedVelocity[i]);
-                           return std::clamp(speed * scale + offset, 0.0f, 1.0f);
-                       });
+                       [&](size_t i) { return speed(buffer, i); });
 }

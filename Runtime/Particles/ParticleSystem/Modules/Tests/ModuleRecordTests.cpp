@@ -1,10 +1,14 @@
 // The modules' serialized records: fields in order, round trips, defaults and the fixes made on reading.
 #include "Runtime/Particles/ParticleSystem/Modules/ClampVelocityModule.h"
+#include "Runtime/Particles/ParticleSystem/Modules/ColorModules.h"
 #include "Runtime/Particles/ParticleSystem/Modules/EmissionModule.h"
+#include "Runtime/Particles/ParticleSystem/Modules/ExternalForcesModule.h"
 #include "Runtime/Particles/ParticleSystem/Modules/ForceModule.h"
 #include "Runtime/Particles/ParticleSystem/Modules/InitialModule.h"
 #include "Runtime/Particles/ParticleSystem/Modules/RotationModules.h"
 #include "Runtime/Particles/ParticleSystem/Modules/ShapeModule.h"
+#include "Runtime/Particles/ParticleSystem/Modules/SizeModules.h"
+#include "Runtime/Particles/ParticleSystem/Modules/UVModule.h"
 #include "Runtime/Particles/ParticleSystem/Modules/VelocityModule.h"
 #include "Runtime/Particles/ParticleSystem/Modules/Tests/ModuleTestSupport.h"
 
@@ -43,6 +47,19 @@ TEST(ParticleModuleRecords, FieldsInTheirStoredOrder)
     EXPECT_EQ(RecordFields(rotation), (Rows{"enabled:bool", "curve:MinMaxCurve"}));
     RotationBySpeedModule bySpeed;
     EXPECT_EQ(RecordFields(bySpeed), (Rows{"enabled:bool", "curve:MinMaxCurve", "range:Vector2f"}));
+    ExternalForcesModule external;
+    EXPECT_EQ(RecordFields(external), (Rows{"enabled:bool", "multiplier:float"}));
+    SizeModule size;
+    EXPECT_EQ(RecordFields(size), (Rows{"enabled:bool", "curve:MinMaxCurve"}));
+    SizeBySpeedModule sizeBySpeed;
+    EXPECT_EQ(RecordFields(sizeBySpeed), (Rows{"enabled:bool", "curve:MinMaxCurve", "range:Vector2f"}));
+    ColorModule color;
+    EXPECT_EQ(RecordFields(color), (Rows{"enabled:bool", "gradient:MinMaxGradient"}));
+    ColorBySpeedModule colorBySpeed;
+    EXPECT_EQ(RecordFields(colorBySpeed), (Rows{"enabled:bool", "gradient:MinMaxGradient", "range:Vector2f"}));
+    UVModule uv;
+    EXPECT_EQ(RecordFields(uv), (Rows{"enabled:bool", "frameOverTime:MinMaxCurve", "tilesX:int", "tilesY:int",
+                                      "animationType:int", "rowIndex:int", "cycles:float", "randomRow:bool"}));
 
     MinMaxCurve curve;
     EXPECT_EQ(RecordFields(curve),
@@ -121,6 +138,31 @@ TEST(ParticleModuleRecords, WriteThenReadIsByteIdenticalAndSwappedReadsAgree)
     bySpeed.curve = SomeCurve(6);
     bySpeed.range = Vector2f(1, 4);
     ExpectStableRoundTrip(bySpeed, "rotation by speed");
+
+    ExternalForcesModule external;
+    external.enabled = true;
+    external.multiplier = 2.5f;
+    ExpectStableRoundTrip(external, "external forces");
+
+    SizeBySpeedModule sizeBySpeed;
+    sizeBySpeed.curve = SomeCurve(2);
+    sizeBySpeed.range = Vector2f(1, 3);
+    ExpectStableRoundTrip(sizeBySpeed, "size by speed");
+
+    ColorBySpeedModule colorBySpeed;
+    colorBySpeed.gradient.minMaxState = kMinMaxGradientTwoColors;
+    colorBySpeed.gradient.minColor = ColorRGBA32(9, 8, 7, 6);
+    colorBySpeed.range = Vector2f(2, 6);
+    ExpectStableRoundTrip(colorBySpeed, "color by speed");
+
+    UVModule uv;
+    uv.tilesX = 4;
+    uv.tilesY = 2;
+    uv.animationType = UVModule::kSingleRow;
+    uv.rowIndex = 1;
+    uv.cycles = 3;
+    uv.randomRow = false;
+    ExpectStableRoundTrip(uv, "uv");
 }
 
 TEST(ParticleModuleRecords, Defaults)
@@ -148,6 +190,22 @@ TEST(ParticleModuleRecords, Defaults)
     EXPECT_EQ(clamp.dampen, 1.0f);
     EXPECT_FALSE(RotationModule().enabled);
     EXPECT_EQ(RotationBySpeedModule().range.y, 1.0f);
+    ExternalForcesModule external;
+    EXPECT_FALSE(external.enabled);
+    EXPECT_EQ(external.multiplier, 1.0f);
+    EXPECT_FALSE(SizeModule().enabled);
+    EXPECT_EQ(SizeModule().curve.scalar, 1.0f);
+    EXPECT_EQ(SizeBySpeedModule().range.y, 1.0f);
+    ColorModule color;
+    EXPECT_FALSE(color.enabled);
+    EXPECT_EQ(color.gradient.maxColor, ColorRGBA32(255, 255, 255, 255));
+    EXPECT_EQ(ColorBySpeedModule().range.x, 0.0f);
+    UVModule uv;
+    EXPECT_FALSE(uv.enabled);
+    EXPECT_EQ(uv.tilesX, 1);
+    EXPECT_EQ(uv.tilesY, 1);
+    EXPECT_EQ(uv.cycles, 1.0f);
+    EXPECT_TRUE(uv.randomRow);
     MinMaxCurve curve;
     EXPECT_FALSE(curve.isOptimized);
     EXPECT_EQ(curve.maxCurve.GetKeyCount(), 2);
@@ -225,6 +283,44 @@ TEST(ParticleModuleRecords, ReadingFixesStoredValues)
     const Vector2f range = RoundTrip(bySpeed).range;
     EXPECT_EQ(range.x, 5.0f);
     EXPECT_EQ(range.y, 5.001f);
+
+    // The speed ranges of the appearance modules move their lower end instead.
+    SizeBySpeedModule sizeBySpeed;
+    sizeBySpeed.range = Vector2f(5, 5);
+    EXPECT_EQ(RoundTrip(sizeBySpeed).range.x, 4.999f);
+    EXPECT_EQ(RoundTrip(sizeBySpeed).range.y, 5.0f);
+    ColorBySpeedModule colorBySpeed;
+    colorBySpeed.range = Vector2f(3, 1);
+    EXPECT_EQ(RoundTrip(colorBySpeed).range.x, 0.999f);
+
+    struct UVCase
+    {
+        int tilesY, rowIndex, animationType;
+        float cycles, scalar;
+        int wantTilesY, wantRowIndex, wantAnimationType;
+        float wantCycles, wantScalar;
+    };
+    const UVCase uvCases[] = {
+        {0, 3, 0, 1, 1, 1, 0, 0, 1, 1},   // no rows: one row, the first
+        {4, 3, 5, 0, 1, 4, 3, 1, 1, 1},   // type beyond the last, no cycles
+        {4, 9, -1, 2.7f, 2, 4, 3, 0, 2, 1}, // row beyond the last, fractional cycles, scalar above 1
+        {2, -1, 1, 0.5f, -1, 2, 0, 1, 1, 0},
+    };
+    for (const UVCase& c : uvCases)
+    {
+        UVModule written;
+        written.tilesY = c.tilesY;
+        written.rowIndex = c.rowIndex;
+        written.animationType = c.animationType;
+        written.cycles = c.cycles;
+        written.frameOverTime.scalar = c.scalar;
+        const UVModule read = RoundTrip(written);
+        EXPECT_EQ(read.tilesY, c.wantTilesY);
+        EXPECT_EQ(read.rowIndex, c.wantRowIndex);
+        EXPECT_EQ(read.animationType, c.wantAnimationType);
+        EXPECT_EQ(read.cycles, c.wantCycles);
+        EXPECT_EQ(read.frameOverTime.scalar, c.wantScalar);
+    }
 
     ParticleSystemSettings settings;
     settings.lengthInSec = 0;

@@ -1,0 +1,134 @@
+// libFuzzer target for a particle system and its renderer: arbitrary bytes read against the two
+// components' type trees through the safe reader, then a few frames simulated (stepping and, where the
+// system allows, the procedural replay) and drawn as quads on the null device. It must end in the
+// reader's error at worst, never in a crash, a hang or a huge allocation.
+//
+// Input: one mode byte (bit 0x01 reads the bytes as big-endian), two bytes giving how many of the rest
+// belong to the system (little-endian), the system's bytes, then the renderer's.
+//
+// With ENGINE_FUZZ_WRITE_SEEDS=<folder> in the environment the target first writes the two components
+// with their defaults into that folder (a seed corpus).
+
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Particles/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/Serialize/MemoryCacher.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Testing/FuzzerStartup.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+struct FuzzScene
+{
+    ParticleSystem* system = nullptr;
+    ParticleSystemRenderer* renderer = nullptr;
+    TypeTree systemTree;
+    TypeTree rendererTree;
+};
+
+FuzzScene& Scene()
+{
+    static FuzzScene s_Scene;
+    return s_Scene;
+}
+
+void Read(Object& object, const TypeTree& tree, const dynamic_array<UInt8>& bytes, bool swap)
+{
+    MemoryCacherVectorRead cacher(bytes);
+    SafeBinaryRead reader;
+    CachedReader& cache = reader.Init(tree, 0, int(bytes.size()), swap ? kTransferSwapEndian : 0);
+    cache.InitRead(cacher, 0, UInt32(bytes.size()));
+    object.VirtualRedirectTransfer(reader);
+    cache.End();
+}
+
+dynamic_array<UInt8> Write(Object& object)
+{
+    dynamic_array<UInt8> bytes;
+    MemoryCacherVectorWrite cacher(bytes);
+    StreamedBinaryWrite<false> writer;
+    writer.Init(0).InitWrite(cacher);
+    object.VirtualRedirectTransfer(writer);
+    writer.GetCachedWriter().CompleteWriting();
+    return bytes;
+}
+
+void WriteSeeds(const std::string& folder)
+{
+    FuzzScene& scene = Scene();
+    const dynamic_array<UInt8> system = Write(*scene.system);
+    const dynamic_array<UInt8> renderer = Write(*scene.renderer);
+    std::vector<UInt8> input = {UInt8(system.size() & 0xFF), UInt8(system.size() >> 8)};
+    input.insert(input.end(), system.begin(), system.end());
+    input.insert(input.end(), renderer.begin(), renderer.end());
+    WriteFuzzerSeed(folder, "defaults", 0, input.data(), input.size());
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Thread::mainThreadId = Thread::GetCurrentThreadID();
+    InitializeMemory();
+    CallInitializeCallbacks();
+    RegisterAllClasses();
+    Object::InitializeAllClasses();
+    GameObject::InitializeMessageIdentifiers();
+    Object::CallInitializeClass();
+    Object::CallPostInitializeClass();
+    GameObject::InitializeMessageHandlers();
+    static NullGfxDevice s_Device;
+    SetGfxDevice(&s_Device);
+
+    FuzzScene& scene = Scene();
+    GameObject& gameObject = CreateGameObject("Particles", {"Transform", "ParticleSystem", "ParticleSystemRenderer"});
+    scene.system = gameObject.QueryComponent<ParticleSystem>();
+    scene.renderer = gameObject.QueryComponent<ParticleSystemRenderer>();
+    GenerateTypeTree(*scene.system, scene.systemTree);
+    GenerateTypeTree(*scene.renderer, scene.rendererTree);
+    if (const char* seeds = std::getenv("ENGINE_FUZZ_WRITE_SEEDS"))
+        WriteSeeds(seeds);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
+{
+    if (size < 3 || size > 1 << 16)
+        return 0;
+    const bool swap = (data[0] & 1) != 0;
+    const size_t split = std::min(size_t(data[1] | (data[2] << 8)), size - 3);
+    dynamic_array<UInt8> systemBytes, rendererBytes;
+    systemBytes.assign(data + 3, data + 3 + split);
+    rendererBytes.assign(data + 3 + split, data + size);
+
+    FuzzScene& scene = Scene();
+    ParticleSystem& system = *scene.system;
+    system.Stop();
+    system.Clear();
+    Read(system, scene.systemTree, systemBytes, swap);
+    Read(*scene.renderer, scene.rendererTree, rendererBytes, swap);
+    // A stored limit could ask for billions of particles, each stepped up to the most steps a frame runs:
+    // a fuzz input gets a few hundred.
+    ParticleSimulationData& simulation = system.GetData();
+    simulation.modules.initial.maxNumParticles = std::min(simulation.modules.initial.maxNumParticles, 200);
+    system.AwakeFromLoad(kDidLoadFromDisk);
+
+    ParticleStepMode frames;
+    system.Play();
+    for (int frame = 0; frame < 3; ++frame)
+        system.UpdateSynchronously(0.05f, frames, frame == 2 && ParticleSimulation::CanUseProcedural(simulation), 0);
+    system.Simulate(0.3f, true);
+    ChannelAssigns channels;
+    scene.renderer->Render(0, channels);
+    system.Stop();
+    system.Clear();
+    return 0;
+}

@@ -1,0 +1,361 @@
+#include "Runtime/Particles/ParticleSystem/ParticleSystemRenderer.h"
+
+#include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Particles/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Transform/Transform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+IMPLEMENT_CLASS(ParticleSystemRenderer)
+
+void ComputeRenderData(const ParticleSystemModules& modules, const ParticleBuffer& buffer, ParticleRenderData& data,
+                       size_t from, size_t to, bool swapRedBlue)
+{
+    for (size_t i = from; i < to; ++i)
+    {
+        data.colors[i] = buffer.color[i];
+        data.sizes[i] = buffer.size[i];
+    }
+    if (modules.color.enabled)
+        modules.color.Update(buffer, data.colors, from, to);
+    if (modules.colorBySpeed.enabled)
+        modules.colorBySpeed.Update(buffer, data.colors, from, to);
+    if (modules.size.enabled)
+        modules.size.Update(buffer, data.sizes, from, to);
+    if (modules.sizeBySpeed.enabled)
+        modules.sizeBySpeed.Update(buffer, data.sizes, from, to);
+    if (swapRedBlue)
+        for (size_t i = from; i < to; ++i)
+            std::swap(data.colors[i].r, data.colors[i].b);
+    if (data.frames == nullptr)
+        return;
+    if (modules.uv.enabled)
+        modules.uv.Update(buffer, data.frames, from, to);
+    else
+        std::fill(data.frames + from, data.frames + to, 0.0f);
+}
+
+namespace
+{
+struct ParticleSortKey
+{
+    SInt32 key;
+    UInt32 index;
+};
+
+// A key that fits a signed 32-bit integer: NaN gives 0, out-of-range values the nearest end.
+SInt32 SortKey(float value)
+{
+    if (!(value == value))
+        return 0;
+    return SInt32(std::clamp(double(value), -2147483648.0, 2147483647.0));
+}
+} // namespace
+
+void SortParticles(const Matrix4x4f& matrix, ParticleBuffer& buffer, int mode, ParticleRenderData* data)
+{
+    const size_t count = buffer.Count();
+    if (count < 2 || mode < kParticleSortByDistance || mode > kParticleSortOldestFirst)
+        return;
+    dynamic_array<ParticleSortKey> keys(kMemParticlesTemp);
+    keys.resize_uninitialized(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        float key;
+        if (mode == kParticleSortByDistance)
+        {
+            const Vector3f& p = buffer.position[i];
+            key = 40000.0f * (matrix.Get(2, 0) * p.x + matrix.Get(2, 1) * p.y + matrix.Get(2, 2) * p.z);
+        }
+        else
+        {
+            const float age = buffer.startLifetime[i] - buffer.lifetime[i];
+            key = (mode == kParticleSortYoungestFirst ? 40000.0f : -40000.0f) * age;
+        }
+        keys[i] = ParticleSortKey{SortKey(key), UInt32(i)};
+    }
+    std::sort(keys.begin(), keys.end(),
+              [](const ParticleSortKey& a, const ParticleSortKey& b) { return a.key < b.key; });
+    // keys[k].index is the particle that goes to slot k; follow the cycles of that permutation.
+    dynamic_array<UInt32> target(kMemParticlesTemp);
+    target.resize_uninitialized(count);
+    for (size_t k = 0; k < count; ++k)
+        target[keys[k].index] = UInt32(k);
+    for (size_t i = 0; i < count; ++i)
+        while (target[i] != i)
+        {
+            const UInt32 j = target[i];
+            buffer.SwapParticles(i, j);
+            if (data != nullptr)
+            {
+                std::swap(data->colors[i], data->colors[j]);
+                std::swap(data->sizes[i], data->sizes[j]);
+                if (data->frames != nullptr)
+                    std::swap(data->frames[i], data->frames[j]);
+            }
+            std::swap(target[i], target[j]);
+        }
+}
+
+ParticleSystemRenderer::ParticleSystemRenderer(MemLabelId label, ObjectCreationMode mode)
+    : Renderer(kBatchRendererKindParticles, label, mode), m_Colors(kMemParticlesTemp), m_Sizes(kMemParticlesTemp),
+      m_Frames(kMemParticlesTemp)
+{
+    ParticleSystemRenderer::Reset();
+}
+
+void ParticleSystemRenderer::Reset()
+{
+    Super::Reset();
+    m_RenderMode = kParticleRenderBillboard;
+    m_SortMode = kParticleSortNone;
+    m_MaxParticleSize = 0.5f;
+    m_CameraVelocityScale = 0.0f;
+    m_VelocityScale = 0.0f;
+    m_LengthScale = 2.0f;
+    m_SortingFudge = 0.0f;
+    m_NormalDirection = 1.0f;
+    m_LocalBounds = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+}
+
+template <class TransferFunction> void ParticleSystemRenderer::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.TransferWithTypeString(m_RenderMode, "m_RenderMode", "int");
+    transfer.Transfer(m_MaxParticleSize, "m_MaxParticleSize");
+    transfer.Transfer(m_CameraVelocityScale, "m_CameraVelocityScale");
+    transfer.Transfer(m_VelocityScale, "m_VelocityScale");
+    transfer.Transfer(m_LengthScale, "m_LengthScale");
+    transfer.Transfer(m_SortingFudge, "m_SortingFudge");
+    transfer.Transfer(m_NormalDirection, "m_NormalDirection");
+    transfer.TransferWithTypeString(m_SortMode, "m_SortMode", "int");
+    transfer.Transfer(m_Meshes[0], "m_Mesh");
+    transfer.Transfer(m_Meshes[1], "m_Mesh1");
+    transfer.Transfer(m_Meshes[2], "m_Mesh2");
+    transfer.Transfer(m_Meshes[3], "m_Mesh3");
+}
+IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(ParticleSystemRenderer)
+
+void ParticleSystemRenderer::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_MaxParticleSize = std::max(m_MaxParticleSize, 0.0f);
+    m_NormalDirection = std::clamp(m_NormalDirection, 0.0f, 1.0f);
+}
+
+void ParticleSystemRenderer::SetLocalBounds(const AABB& bounds)
+{
+    m_LocalBounds = bounds;
+    SetInPendingUpdateList(true);
+}
+
+void ParticleSystemRenderer::UpdateLocalAABB()
+{
+    m_TransformInfo.localAABB = m_LocalBounds;
+}
+
+// Particles are placed by position and rotation only: the world bounds are the local ones moved so.
+void ParticleSystemRenderer::UpdateTransformInfo()
+{
+    const Transform* transform = QueryComponent<Transform>();
+    if (transform == nullptr)
+        return;
+    TransformInfo& info = m_TransformInfo;
+    transform->GetLocalToWorldMatrixNoScale(info.worldMatrix);
+    info.invScale = 1.0f;
+    info.transformType = kNoScaleTransform;
+    UpdateLocalAABB();
+    TransformAABBByMatrix(info.localAABB, info.worldMatrix, info.worldAABB);
+}
+
+void ParticleSystemRenderer::UpdateSceneHandle()
+{
+    if (QueryComponent<ParticleSystem>() != nullptr)
+    {
+        SetVisible(true);
+        SetBoundsDirty();
+    }
+    Super::UpdateSceneHandle();
+}
+
+void ParticleSystemRenderer::BecameVisible()
+{
+    Super::BecameVisible();
+    if (ParticleSystem* system = QueryComponent<ParticleSystem>())
+        system->BecameVisible();
+}
+
+void ParticleSystemRenderer::BecameInvisible()
+{
+    Super::BecameInvisible();
+    if (ParticleSystem* system = QueryComponent<ParticleSystem>())
+        system->BecameInvisible();
+}
+
+void ParticleSystemRenderer::SetQuadParameters(ParticleSystem& system, const Matrix4x4f& view,
+                                               const Matrix4x4f& model, ParticleQuadParameters& p) const
+{
+    p.renderMode = m_RenderMode;
+    MultiplyMatrices4x4(&view, &model, &p.modelView);
+    Matrix4x4f viewRotation = view;
+    viewRotation.Get(0, 3) = viewRotation.Get(1, 3) = viewRotation.Get(2, 3) = 0.0f;
+    InvertAffineMatrix4x4(viewRotation, p.viewToWorld);
+    const RenderManager* manager = GetRenderManagerPtr();
+    if (const Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr)
+    {
+        if (camera->GetOrthographic())
+        {
+            p.sizeBias = 2.0f * camera->GetOrthographicSize() * camera->GetAspect() * m_MaxParticleSize;
+            p.sizeScale = 0.0f;
+        }
+        else
+        {
+            p.sizeScale = -camera->GetFarPlaneWorldWidth() * m_MaxParticleSize / camera->GetFar();
+            p.sizeBias = 0.0f;
+        }
+        p.cameraVelocity = viewRotation.MultiplyVector3(camera->GetVelocity());
+    }
+    else
+    {
+        // Drawn outside a camera: no limit but the size itself.
+        p.sizeScale = 0.0f;
+        p.sizeBias = 3.4028235e38f;
+    }
+    const UVModule& uv = system.GetData().modules.uv;
+    p.tilesX = uv.enabled ? uv.tilesX : 1;
+    p.tilesY = uv.enabled ? uv.tilesY : 1;
+    p.normalDirection = m_NormalDirection;
+    p.cameraVelocityScale = m_CameraVelocityScale;
+    p.velocityScale = m_VelocityScale;
+    p.lengthScale = m_LengthScale;
+    if (m_RenderMode == kParticleRenderHorizontalBillboard || m_RenderMode == kParticleRenderVerticalBillboard)
+        SetAxisAlignedAxes(p, view);
+}
+
+namespace
+{
+// Calls visit(child) for each child game object's particle system.
+template <class Visit> void ForEachChildSystem(const ParticleSystem& system, Visit&& visit)
+{
+    const Transform* transform = system.QueryComponent<Transform>();
+    if (transform == nullptr)
+        return;
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        if (ParticleSystem* child = transform->GetChild(i).QueryComponent<ParticleSystem>())
+            visit(*child);
+}
+
+bool HasOwnRenderer(const ParticleSystem& system)
+{
+    return system.QueryComponent<ParticleSystemRenderer>() != nullptr;
+}
+
+// Children without a renderer of their own are drawn by this one.
+size_t CountRenderedParticles(const ParticleSystem& system, bool root)
+{
+    if (!root && HasOwnRenderer(system))
+        return 0;
+    size_t total = system.GetData().particles.Count();
+    ForEachChildSystem(system, [&total](ParticleSystem& child) { total += CountRenderedParticles(child, false); });
+    return total;
+}
+
+// Appends the particles of the system and its renderer-less descendants to combined at offset, in world
+// space, with their appearance.
+void CombineParticles(const ParticleSystem& system, bool root, ParticleBuffer& combined, ParticleRenderData& data,
+                      size_t& offset, bool swapRedBlue)
+{
+    if (!root && HasOwnRenderer(system))
+        return;
+    const ParticleSimulationData& source = system.GetData();
+    const size_t n = source.particles.Count();
+    combined.AppendFrom(source.particles, offset, false, false);
+    if (source.settings.moveWithTransform)
+        if (const Transform* transform = system.QueryComponent<Transform>())
+        {
+            Matrix4x4f localToWorld;
+            transform->GetLocalToWorldMatrixNoScale(localToWorld);
+            for (size_t i = offset; i < offset + n; ++i)
+            {
+                combined.position[i] = localToWorld.MultiplyPoint3(combined.position[i]);
+                combined.velocity[i] = localToWorld.MultiplyVector3(combined.velocity[i]);
+            }
+        }
+    ComputeRenderData(source.modules, combined, data, offset, offset + n, swapRedBlue);
+    offset += n;
+    ForEachChildSystem(system, [&](ParticleSystem& child)
+                       { CombineParticles(child, false, combined, data, offset, swapRedBlue); });
+}
+} // namespace
+
+void ParticleSystemRenderer::Render(int, const ChannelAssigns& channels)
+{
+    ParticleSystem::SyncJobs();
+    ParticleSystem* system = QueryComponent<ParticleSystem>();
+    if (system == nullptr)
+        return;
+    const size_t total = CountRenderedParticles(*system, true);
+    if (total > 0)
+        RenderParticles(*system, channels, total);
+}
+
+void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const ChannelAssigns& channels, size_t total)
+{
+    // Mesh particles are not drawn by this renderer yet.
+    if (m_RenderMode == kParticleRenderMesh)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    ParticleSimulationData& data = system.GetData();
+    const bool swapRedBlue = GetGraphicsCaps().usesBGRAVertexColors;
+    // Child systems drawn here too: their particles and this system's, in world space, in one buffer.
+    const bool combine = total > data.particles.Count();
+
+    Matrix4x4f view;
+    std::copy(device.GetViewMatrix(), device.GetViewMatrix() + 16, view.GetPtr());
+    Matrix4x4f model = Matrix4x4f::identity;
+    if (data.settings.moveWithTransform && !combine)
+        if (const Transform* transform = QueryComponent<Transform>())
+            transform->GetLocalToWorldMatrixNoScale(model);
+
+    m_Colors.resize_uninitialized(total);
+    m_Sizes.resize_uninitialized(total);
+    ParticleRenderData renderData;
+    renderData.colors = m_Colors.data();
+    renderData.sizes = m_Sizes.data();
+    renderData.capacity = total;
+    if (data.modules.uv.enabled && !combine)
+    {
+        m_Frames.resize_uninitialized(total);
+        renderData.frames = m_Frames.data();
+    }
+
+    ParticleQuadParameters parameters;
+    SetQuadParameters(system, view, model, parameters);
+    if (!combine)
+    {
+        ParticleBuffer& buffer = data.particles;
+        if (m_SortMode != kParticleSortNone)
+            SortParticles(parameters.modelView, buffer, m_SortMode);
+        ComputeRenderData(data.modules, buffer, renderData, 0, total, swapRedBlue);
+        DrawQuads(device, parameters, buffer, renderData, channels);
+        return;
+    }
+    ParticleBuffer combined;
+    void* block = ENGINE_MALLOC_ALIGNED(kMemParticlesTemp, combined.BlockSize(total), 16);
+    combined.MakeView(block, total);
+    size_t offset = 0;
+    CombineParticles(system, true, combined, renderData, offset, swapRedBlue);
+    if (m_SortMode != kParticleSortNone)
+        SortParticles(view, combined, m_SortMode, &renderData);
+    DrawQuads(device, parameters, combined, renderData, channels);
+    combined.Release();
+    ENGINE_FREE(kMemParticlesTemp, block);
+}

@@ -1,0 +1,229 @@
+// The particle system renderer on the recording device: chunked quad draws, the colour byte order,
+// sorting that reorders the system's own particles, its stored fields and the bounds it is given.
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Particles/ParticleSystem/Modules/Tests/ModuleTestSupport.h"
+#include "Runtime/Particles/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/Particles/ParticleSystem/Tests/ParticleSystemTestSupport.h"
+#include "Runtime/Serialize/TypeTree.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+class ParticleRendererTest : public ParticleSystemTest
+{
+protected:
+    void SetUp() override
+    {
+        ParticleSystemTest::SetUp();
+        m_SavedCaps = GetGraphicsCaps();
+        SetGfxDevice(&m_Device);
+    }
+    void TearDown() override
+    {
+        SetGfxDevice(nullptr);
+        GetGraphicsCaps() = m_SavedCaps;
+        ParticleSystemTest::TearDown();
+    }
+
+    // A stopped system with n particles of size 1 at the origin, and its renderer.
+    ParticleSystemRenderer& MakeDrawn(size_t n, ParticleSystem*& systemOut)
+    {
+        ParticleSystem& system = MakeSystem();
+        system.Stop();
+        system.Clear();
+        FillAged(system.GetData().particles, n, 1.0f);
+        systemOut = &system;
+        return *static_cast<ParticleSystemRenderer*>(
+            AddComponent(system.GetGameObject(), ClassID(ParticleSystemRenderer)));
+    }
+
+    std::vector<std::string> ChunkLines() const
+    {
+        std::vector<std::string> lines;
+        for (const std::string& line : m_Device.GetLog())
+            if (line.rfind("dynvbo.GetChunk", 0) == 0)
+                lines.push_back(line);
+        return lines;
+    }
+
+    RecordingGfxDevice m_Device;
+    GraphicsCaps m_SavedCaps;
+    ChannelAssigns m_Channels;
+};
+
+TEST_F(ParticleRendererTest, ManyParticlesDrawInChunksOf5333)
+{
+    ParticleSystem* system = nullptr;
+    ParticleSystemRenderer& renderer = MakeDrawn(12000, system);
+    m_Device.ClearLog();
+    renderer.Render(0, m_Channels);
+    const std::vector<std::string> expected = {"dynvbo.GetChunk(mask 47, 21332, 0, mode 2)",
+                                               "dynvbo.GetChunk(mask 47, 21332, 0, mode 2)",
+                                               "dynvbo.GetChunk(mask 47, 5336, 0, mode 2)"};
+    EXPECT_EQ(ChunkLines(), expected);
+    // The chunk stride is the 52-byte particle vertex.
+    EXPECT_EQ(m_Device.GetDynamicVBO().GetLastChunkStride(), 52u);
+
+    // No particles, or no particle system: nothing drawn.
+    system->Clear();
+    m_Device.ClearLog();
+    renderer.Render(0, m_Channels);
+    EXPECT_TRUE(ChunkLines().empty());
+}
+
+TEST_F(ParticleRendererTest, RedAndBlueSwapForDevicesThatWantIt)
+{
+    ParticleSystem* system = nullptr;
+    ParticleSystemRenderer& renderer = MakeDrawn(1, system);
+    system->GetData().particles.color[0] = ColorRGBA32(200, 100, 50, 255);
+    for (bool bgra : {false, true})
+    {
+        GetGraphicsCaps().usesBGRAVertexColors = bgra;
+        renderer.Render(0, m_Channels);
+        const ParticleQuadVertex* vertices = nullptr;
+        // The recording device keeps the last chunk's vertices where it lent them.
+        void* lent = nullptr;
+        m_Device.GetDynamicVBO().GetChunk(kParticleQuadChannels, 4, 0, DynamicVBO::kDrawQuads, &lent, nullptr);
+        vertices = static_cast<const ParticleQuadVertex*>(lent);
+        m_Device.GetDynamicVBO().ReleaseChunk(0, 0);
+        EXPECT_EQ(vertices[0].color, bgra ? ColorRGBA32(50, 100, 200, 255) : ColorRGBA32(200, 100, 50, 255));
+    }
+}
+
+TEST_F(ParticleRendererTest, SortingReordersTheSystemsOwnParticles)
+{
+    ParticleSystem* system = nullptr;
+    ParticleSystemRenderer& renderer = MakeDrawn(5, system);
+    ParticleBuffer& particles = system->GetData().particles;
+    const float depths[5] = {-3, -9, -1, -7, -5};
+    for (int i = 0; i < 5; ++i)
+        particles.position[i] = Vector3f(0, 0, depths[i]);
+    renderer.SetSortMode(kParticleSortByDistance);
+    renderer.Render(0, m_Channels);
+    // Camera-space depth is negative in front: the farthest comes first.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(particles.position[i].z, -9.0f + 2.0f * float(i));
+
+    // By age: the youngest first (mode 2), the oldest first (mode 3).
+    renderer.SetSortMode(kParticleSortYoungestFirst);
+    renderer.Render(0, m_Channels);
+    for (int i = 1; i < 5; ++i)
+        EXPECT_LE(particles.startLifetime[i - 1] - particles.lifetime[i - 1],
+                  particles.startLifetime[i] - particles.lifetime[i]);
+    renderer.SetSortMode(kParticleSortOldestFirst);
+    renderer.Render(0, m_Channels);
+    for (int i = 1; i < 5; ++i)
+        EXPECT_GE(particles.startLifetime[i - 1] - particles.lifetime[i - 1],
+                  particles.startLifetime[i] - particles.lifetime[i]);
+}
+
+TEST_F(ParticleRendererTest, StoredFieldsDefaultsAndFixes)
+{
+    ParticleSystem* system = nullptr;
+    ParticleSystemRenderer& renderer = MakeDrawn(1, system);
+    TypeTree tree;
+    GenerateTypeTree(renderer, tree);
+    std::vector<std::string> own;
+    for (const TypeTree& child : tree.m_Children)
+        own.push_back(child.m_Name + ":" + child.m_Type);
+    const std::vector<std::string> tail = {
+        "m_RenderMode:int", "m_MaxParticleSize:float", "m_CameraVelocityScale:float", "m_VelocityScale:float",
+        "m_LengthScale:float", "m_SortingFudge:float", "m_NormalDirection:float", "m_SortMode:int",
+        "m_Mesh:PPtr<Mesh>", "m_Mesh1:PPtr<Mesh>", "m_Mesh2:PPtr<Mesh>", "m_Mesh3:PPtr<Mesh>"};
+    ASSERT_GE(own.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(own.end() - tail.size(), own.end()), tail);
+    EXPECT_EQ(renderer.GetMaxParticleSize(), 0.5f);
+    EXPECT_EQ(renderer.GetLengthScale(), 2.0f);
+    renderer.SetMaxParticleSize(-1);
+    renderer.CheckConsistency();
+    EXPECT_EQ(renderer.GetMaxParticleSize(), 0.0f);
+}
+
+TEST_F(ParticleRendererTest, TheSystemHandsItsBoundsToItsRenderer)
+{
+    ParticleSystem* system = nullptr;
+    ParticleSystemRenderer& renderer = MakeDrawn(0, system);
+    system->GetData().modules.emission.rate.scalar = 100;
+    system->Play();
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    const AABB& bounds = renderer.GetLocalBounds();
+    ASSERT_GT(system->GetData().particles.Count(), 0u);
+    for (size_t i = 0; i < system->GetData().particles.Count(); ++i)
+        EXPECT_TRUE(bounds.IsInside(system->GetData().particles.position[i]));
+    EXPECT_GT(bounds.GetExtent().x, 0.0f);
+    system->Pause();
+}
+} // namespace
+
+namespace
+{
+TEST_F(ParticleRendererTest, AnUnseenSystemSleepsAndCatchesUpWhenSeen)
+{
+    ParticleSystem* system = nullptr;
+    ParticleSystemRenderer& renderer = MakeDrawn(0, system);
+    ParticleSimulationData& data = system->GetData();
+    data.modules.emission.rate.scalar = 50;
+    data.modules.initial.startLifetime.scalar = 1;
+    data.state.supportsProcedural = ParticleSimulation::ComputeSupportsProcedural(data);
+    system->Play();
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    renderer.BecameInvisible();
+    EXPECT_TRUE(system->IsCulled());
+    EXPECT_EQ(data.particles.Count(), 0u);
+    EXPECT_FALSE(system->IsInActiveList());
+    for (int i = 0; i < 50; ++i)
+        Frame(); // a second unseen
+    renderer.BecameVisible();
+    EXPECT_FALSE(system->IsCulled());
+    EXPECT_TRUE(system->IsPlaying());
+    EXPECT_TRUE(system->IsInActiveList());
+    EXPECT_NEAR(double(data.particles.Count()), 50.0, 3.0); // full again
+    EXPECT_NEAR(data.state.time, 1.2f, 0.03f);
+
+    // A stretched renderer rules the sleep out.
+    renderer.SetRenderMode(kParticleRenderStretched);
+    renderer.BecameInvisible();
+    EXPECT_FALSE(system->IsCulled());
+    system->Pause();
+}
+} // namespace
+
+namespace
+{
+TEST_F(ParticleRendererTest, ChildSystemsWithoutARendererAreDrawnByTheirParents)
+{
+    ParticleSystem* parent = nullptr;
+    ParticleSystemRenderer& renderer = MakeDrawn(3, parent);
+    Transform& parentTransform = *parent->QueryComponent<Transform>();
+    parentTransform.SetPosition(Vector3f(10, 0, 0));
+
+    // A child without a renderer (simulating in its local space) and one with its own.
+    ParticleSystem* drawnHere = nullptr;
+    MakeDrawn(2, drawnHere);
+    DestroyObjectHighLevel(drawnHere->QueryComponent<ParticleSystemRenderer>());
+    drawnHere->QueryComponent<Transform>()->SetParent(&parentTransform, 0);
+    drawnHere->QueryComponent<Transform>()->SetLocalPosition(Vector3f(0, 5, 0));
+    ParticleSystem* ownRenderer = nullptr;
+    MakeDrawn(4, ownRenderer);
+    ownRenderer->QueryComponent<Transform>()->SetParent(&parentTransform, 0);
+
+    m_Device.ClearLog();
+    renderer.Render(0, m_Channels);
+    EXPECT_EQ(ChunkLines(), std::vector<std::string>{"dynvbo.GetChunk(mask 47, 20, 0, mode 2)"});
+    // The combined particles are in world space: the child's at (10, 5, 0).
+    void* lent = nullptr;
+    m_Device.GetDynamicVBO().GetChunk(kParticleQuadChannels, 20, 0, DynamicVBO::kDrawQuads, &lent, nullptr);
+    const ParticleQuadVertex* vertices = static_cast<const ParticleQuadVertex*>(lent);
+    m_Device.GetDynamicVBO().ReleaseChunk(0, 0);
+    const Vector3f childCentre = (vertices[12].position + vertices[14].position) * 0.5f;
+    EXPECT_NEAR(childCentre.x, 10.0f, 1e-5f);
+    EXPECT_NEAR(childCentre.y, 5.0f, 1e-5f);
+}
+} // namespace
