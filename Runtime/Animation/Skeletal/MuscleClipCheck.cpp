@@ -23,8 +23,10 @@ float WordTime(UInt32 word)
 
 bool CheckStream(const StreamedClip& stream, EngineString& problem)
 {
+    // Without frames no first frame keys the curves; the count alone would size every clip memory.
     if (stream.dataSize == 0)
-        return true;
+        return stream.curveCount == 0 ||
+               Fail(problem, Format("the key stream names %u curves but holds no frames", stream.curveCount));
     if (stream.data.IsNull())
         return Fail(problem, "the key stream is missing");
     const UInt32* words = stream.data.Get();

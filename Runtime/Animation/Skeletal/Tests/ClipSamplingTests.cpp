@@ -246,6 +246,8 @@ TEST(MuscleClipCheckTest, EachBrokenPartOfAClipIsRefusedWithItsReason)
         {"outside its data",
          [](ClipMuscleConstant& c, ArenaAllocator& a) { c.m_Clip.Reset(StreamedTestClip(a, {{0, {}}}, 0)); }},
         {"cut short", [](ClipMuscleConstant& c, ArenaAllocator&) { ++c.m_Clip->m_StreamedClip.dataSize; }},
+        {"names 2 curves but holds no frames",
+         [](ClipMuscleConstant& c, ArenaAllocator&) { c.m_Clip->m_StreamedClip.dataSize = 0; }},
         {"keys curve 2 of 2",
          [](ClipMuscleConstant& c, ArenaAllocator&) { c.m_Clip->m_StreamedClip.data.Get()[2] = 2; }},
         {"does not key curve 1",

@@ -64,14 +64,15 @@ inline std::vector<StreamFrame> FramesFromCurves(std::vector<AnimationCurve>& cu
         }
     }
     std::vector<StreamFrame> frames;
-    for (const auto& [time, key] : keys)
+    for (const auto& entry : keys)
     {
+        const float time = entry.first;
         auto frame = std::find_if(frames.begin(), frames.end(), [&](const StreamFrame& f) { return f.time == time; });
         if (frame == frames.end())
             frame = frames.insert(std::upper_bound(frames.begin(), frames.end(), time,
                                                    [](float t, const StreamFrame& f) { return t < f.time; }),
                                   StreamFrame{time, {}});
-        frame->keys.push_back(key);
+        frame->keys.push_back(entry.second);
     }
     frames.push_back({std::numeric_limits<float>::infinity(), {StreamKey{0, 0, 0, 0, 0}}});
     return frames;
