@@ -17,8 +17,8 @@ float WordAsFloat(UInt32 word)
 }
 
 // Reads every frame strictly before `time` into the cache. A clip checked on load keys every curve in
-// its first frame and ends at a frame no sample reaches; the bounds tests keep a stream that breaks
-// those promises from being read past its end.
+// its first frame, which should lie before every sampled time, and ends at a frame no sample reaches;
+// the bounds tests keep a stream that breaks those promises from being read past its end.
 void AdvanceStreamCache(const StreamedClip& stream, float time, ClipMemory& memory)
 {
     if (memory.m_CacheTime == time)
@@ -31,7 +31,9 @@ void AdvanceStreamCache(const StreamedClip& stream, float time, ClipMemory& memo
     const UInt32* words = stream.data.Get();
     const size_t wordCount = stream.dataSize;
     size_t word = memory.m_CachePosition / 4;
-    while (word + kFrameHeaderWords <= wordCount && WordAsFloat(words[word]) < time)
+    // The first frame is read even when the time lies before it, so that every curve has a segment (the
+    // load check makes it key them all) and an early time extrapolates it instead of reading unset keys.
+    while (word + kFrameHeaderWords <= wordCount && (word == 0 || WordAsFloat(words[word]) < time))
     {
         const float frameTime = WordAsFloat(words[word]);
         const size_t keys = words[word + 1];

@@ -31,6 +31,9 @@ bool CheckStream(const StreamedClip& stream, EngineString& problem)
         return Fail(problem, "the key stream is missing");
     const UInt32* words = stream.data.Get();
     const size_t count = stream.dataSize;
+    // The first frame keys every curve, so it bounds the count before anything is sized by it.
+    if (count < 2 || stream.curveCount > (count - 2) / 5)
+        return Fail(problem, Format("the key stream names %u curves, more than its first frame can key", stream.curveCount));
     std::vector<bool> keyedFirst(stream.curveCount, false);
     size_t word = 0;
     float previousTime = 0;

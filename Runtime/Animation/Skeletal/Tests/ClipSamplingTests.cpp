@@ -80,6 +80,18 @@ TEST(ClipSamplingTest, TheStreamIsReadForwardOnceAndAFrameAtTheTimeIsNotYetRead)
     }
 }
 
+TEST(ClipSamplingTest, ATimeBeforeTheFirstFrameExtrapolatesItsSegments)
+{
+    ArenaAllocator arena(kMemAnimation);
+    HeapAllocator heap(kMemAnimation);
+    Clip* clip = StreamedTestClip(arena, {{1.0f, {{0, 0, 0, 2, 1}}}, {kEndOfStream, {{0, 0, 0, 0, 0}}}}, 1);
+    ClipMemory* memory = CreateClipMemory(*clip, heap);
+    EXPECT_FLOAT_EQ(SampleClipCurve(*clip, 0.5f, *memory, 0), 0.0f);
+    EXPECT_EQ(memory->m_CachePosition, 28u);
+    EXPECT_FLOAT_EQ(SampleClipCurve(*clip, 1.5f, *memory, 0), 2.0f);
+    DestroyClipMemory(memory, heap);
+}
+
 TEST(ClipSamplingTest, GoingBackRewindsToWhatAFreshCacheReads)
 {
     SampledClip rewound(TwoCurveClip);
@@ -246,6 +258,8 @@ TEST(MuscleClipCheckTest, EachBrokenPartOfAClipIsRefusedWithItsReason)
         {"outside its data",
          [](ClipMuscleConstant& c, ArenaAllocator& a) { c.m_Clip.Reset(StreamedTestClip(a, {{0, {}}}, 0)); }},
         {"cut short", [](ClipMuscleConstant& c, ArenaAllocator&) { ++c.m_Clip->m_StreamedClip.dataSize; }},
+        {"names 4000000000 curves, more than its first frame can key",
+         [](ClipMuscleConstant& c, ArenaAllocator&) { c.m_Clip->m_StreamedClip.curveCount = 4000000000u; }},
         {"names 2 curves but holds no frames",
          [](ClipMuscleConstant& c, ArenaAllocator&) { c.m_Clip->m_StreamedClip.dataSize = 0; }},
         {"keys curve 2 of 2",
