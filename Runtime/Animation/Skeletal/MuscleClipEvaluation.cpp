@@ -151,7 +151,9 @@ xform SampleClipX(const ClipMuscleConstant& constant, ClipMemory& memory, float 
 
 void ClipValuesToHumanPose(const ClipMuscleConstant& constant, ClipOutput& output)
 {
-    const float* values = output.m_Values->m_Values->m_FloatValues.Get();
+    // A clip without curves has no value array; its channel indices are all -1.
+    const ValueArray* array = output.m_Values != nullptr ? output.m_Values->m_Values : nullptr;
+    const float* values = array != nullptr ? array->m_FloatValues.Get() : nullptr;
     const auto read = [&](int channel, float missing) { return StoredValue(constant, values, channel, missing); };
     HumanPose& pose = output.m_Pose;
     pose.m_RootX = ChannelsToX(kRootChannels, read);
@@ -220,7 +222,8 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipInput& inpu
     xform previousGoal0 = sampleX(previousT, goalBase(0));
     xform previousGoal1 = sampleX(previousT, goalBase(1));
 
-    SampleClip(*constant.m_Clip, currentT, clipMemory, *output.m_Values->m_Values);
+    if (output.m_Values != nullptr && output.m_Values->m_Values != nullptr)
+        SampleClip(*constant.m_Clip, currentT, clipMemory, *output.m_Values->m_Values);
     ClipValuesToHumanPose(constant, output);
     HumanPose& pose = output.m_Pose;
     xform currentRoot = pose.m_RootX;

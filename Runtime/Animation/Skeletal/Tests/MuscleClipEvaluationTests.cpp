@@ -93,6 +93,21 @@ TEST(MuscleClipEvaluationTest, AGenericClipWithoutMotionCurvesLeavesTheIdentity)
     EXPECT_TRUE(Near(output.m_MotionStartX, Translation(5, 5, 5)));
 }
 
+TEST(MuscleClipEvaluationTest, AHumanClipWithoutCurvesGivesTheIdentityPose)
+{
+    EvaluatedClip clip({});
+    clip.constant.m_Clip->m_Binding.Reset(nullptr);
+    HeapAllocator heap(kMemAnimation);
+    ClipOutput* output = CreateClipOutput(clip.constant, heap);
+    ClipInput input = Input(0.2f, 0.6f);
+    input.m_TargetIndex = 3;
+    EvaluateHumanClip(clip.constant, input, *output, *clip.memory);
+    EXPECT_TRUE(Near(output->m_Pose.m_RootX, xform()));
+    EXPECT_TRUE(Near(output->m_MotionDeltaX, xform()));
+    EXPECT_EQ(output->m_Pose.m_DoFArray[0], 0.0f);
+    DestroyClipOutput(output, heap);
+}
+
 TEST(MuscleClipEvaluationTest, MotionDeltasFollowTheClipAcrossItsEndAndStart)
 {
     struct Case
