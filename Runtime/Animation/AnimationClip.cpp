@@ -284,7 +284,7 @@ std::pair<float, float> AnimationClip::GetRange()
 
 ClipMuscleConstant* AnimationClip::GetAnimatedMuscleClip() const
 {
-    if (m_MuscleClip == nullptr || m_MuscleClip->m_Clip.IsNull())
+    if (m_MuscleClip == nullptr || !m_MuscleClipUsable || m_MuscleClip->m_Clip.IsNull())
         return nullptr;
     return m_MuscleClip->m_Clip.Get()->HasCurves() ? m_MuscleClip : nullptr;
 }

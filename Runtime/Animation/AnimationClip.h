@@ -55,7 +55,7 @@ public:
     std::pair<float, float> GetRange();
     void ClipWasModified();
 
-    // The constant when its clip part has curves to sample; else null.
+    // The constant when it passed its check and its clip part has curves to sample; else null.
     ClipMuscleConstant* GetAnimatedMuscleClip() const;
     bool IsAnimationType3() const { return m_AnimationType == 3; }
 
@@ -102,6 +102,7 @@ private:
     AABB m_Bounds;
     UInt32 m_MuscleClipSize = 0;                // sizes the arena's first block on load; never recomputed
     ClipMuscleConstant* m_MuscleClip = nullptr; // in m_MuscleClipArena, never destroyed one by one
+    bool m_MuscleClipUsable = false;             // the constant passed its check after loading
     Events m_Events;                            // sorted by time
 
     ClipStateList m_ClipStates;

@@ -4,6 +4,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/ConstantBlobTransfer.h"
 #include "Runtime/Animation/MuscleClip.h"
+#include "Runtime/Animation/Skeletal/MuscleClipCheck.h"
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/GameCode/MonoScript.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -95,11 +96,25 @@ template <class TransferFunction> void AnimationClip::TransferMuscleClip(Transfe
     transfer.Transfer(m_MuscleClipSize, "m_MuscleClipSize");
     const size_t reservation =
         std::min<size_t>(m_MuscleClipSize, MuscleClipReservationLimit(StoredObjectBytes(transfer)));
-    if (TransferConstantBlob(transfer, m_MuscleClipArena, m_MuscleClip, reservation, "m_MuscleClip") ==
-        kConstantBlobOutOfMemory)
+    const ConstantBlobResult result =
+        TransferConstantBlob(transfer, m_MuscleClipArena, m_MuscleClip, reservation, "m_MuscleClip");
+    if (result == kConstantBlobOutOfMemory)
         DebugStringToFile(
             Format("Out of memory for the muscle clip of animation clip '%s'; it is not loaded.", GetName()), 0,
             __FILE__, __LINE__, kError, GetInstanceID());
+    if (!transfer.IsReading())
+        return;
+    // A clip the sampler cannot trust plays as one without curves; its bytes stay as read.
+    EngineString problem;
+    m_MuscleClipUsable = m_MuscleClip != nullptr && result == kConstantBlobTransferred &&
+                         CheckMuscleClip(*m_MuscleClip, problem);
+    if (m_MuscleClip != nullptr && !m_MuscleClipUsable)
+    {
+        if (result == kConstantBlobTransferred)
+            ReportInvalidConstantBlob("animation clip", GetName(), problem, GetInstanceID());
+        else
+            ReportUnreadConstantBlob(result, "animation clip", GetName(), GetInstanceID());
+    }
 }
 
 template <class TransferFunction> void AnimationClip::Transfer(TransferFunction& transfer)

@@ -1,24 +1,28 @@
-// libFuzzer target for the blobs of avatars and animator controllers: arbitrary bytes read as an
-// AvatarConstant or a ControllerConstant (streamed or against the record's type tree, in either byte
-// order) into an arena, as the assets read them, then checked as the assets check them. A blob that
-// passes its check is walked along every index the runtime follows; nothing may read or write past an
-// array, crash or allocate without bound.
+// libFuzzer target for the blobs of avatars, animator controllers and clips: arbitrary bytes read as an
+// AvatarConstant, a ControllerConstant or a clip's ClipMuscleConstant (streamed or against the record's
+// type tree, in either byte order) into an arena, as the assets read them, then checked as the assets
+// check them. An avatar or controller that passes its check is walked along every index the runtime
+// follows; a clip is sampled and evaluated (generic and humanoid) at times that go forward, back and
+// far ahead. Nothing may read or write past an array, crash or allocate without bound.
 //
-// Input: one mode byte (bit 0x01 a controller, else an avatar; 0x02 the safe reader against the type
-// tree, else the streamed reader; 0x04 big-endian), then the record's bytes.
+// Input: one mode byte (bit 0x08 a clip, else bit 0x01 a controller, else an avatar; 0x02 the safe
+// reader against the type tree, else the streamed reader; 0x04 big-endian), then the record's bytes.
 //
-// With ENGINE_FUZZ_WRITE_SEEDS=<folder> in the environment the target first writes the test avatars and
-// controller into that folder (a seed corpus).
+// With ENGINE_FUZZ_WRITE_SEEDS=<folder> in the environment the target first writes the test avatars,
+// controller and clips into that folder (a seed corpus).
 
 #include "Runtime/Animation/ConstantBlobTransfer.h"
 #include "Runtime/Animation/Skeletal/AvatarConstantCheck.h"
 #include "Runtime/Animation/Skeletal/ControllerConstantCheck.h"
 #include "Runtime/Animation/Skeletal/HumanPoseOperations.h"
+#include "Runtime/Animation/Skeletal/MuscleClipCheck.h"
+#include "Runtime/Animation/Skeletal/MuscleClipEvaluation.h"
 #include "Runtime/Animation/Skeletal/MuscleSpace.h"
 #include "Runtime/Animation/Skeletal/RuntimeMemory.h"
 #include "Runtime/Animation/Skeletal/SkeletonPoseOperations.h"
 #include "Runtime/Animation/Skeletal/ValueArrayOperations.h"
 #include "Runtime/Animation/Tests/AvatarTestSupport.h"
+#include "Runtime/Animation/Skeletal/Tests/ClipTestSupport.h"
 #include "Runtime/Animation/Tests/ControllerTestSupport.h"
 #include "Runtime/Serialize/Tests/SafeBinaryReadTestSupport.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
@@ -33,7 +37,8 @@ enum
 {
     kModeController = 0x01,
     kModeSafe = 0x02,
-    kModeBigEndian = 0x04
+    kModeBigEndian = 0x04,
+    kModeClip = 0x08
 };
 
 template <class Root> void WriteBlobSeed(const std::string& folder, const char* name, UInt8 mode, Root& root)
@@ -55,6 +60,25 @@ void WriteSkeletalSeeds(const std::string& folder)
     WriteBlobSeed(folder, "controller", kModeController, *controller);
     WriteBlobSeed(folder, "controller-safe", kModeController | kModeSafe, *controller);
     WriteBlobSeed(folder, "controller-big", kModeController | kModeBigEndian, *controller);
+
+    // A streamed clip of two curves driving the root's x and a muscle, and a dense clip driving the
+    // motion and the left foot.
+    ClipMuscleConstant* streamed = ConstructRecords<ClipMuscleConstant>(arena, 1);
+    streamed->m_Clip.Reset(cliptest::StreamedTestClip(
+        arena, {{0, {{0, 0, 0, 1, 0}, {1, 0, 1, 0, 0}}}, {0.5f, {{0, 1, 0, 0, 0.5f}}}, {1e30f, {{1, 0, 0, 0, 0}}}}, 2));
+    streamed->m_IndexArray[kRootChannels] = 0;
+    streamed->m_IndexArray[kBodyMuscleChannels] = 1;
+    streamed->m_LoopBlend = true;
+    ClipMuscleConstant* dense = ConstructRecords<ClipMuscleConstant>(arena, 1);
+    dense->m_Clip.Reset(cliptest::DenseTestClip(arena, {0, 0.1f, 0.2f, 1, 0.1f, 0.3f}, 3, 2.0f, 0.0f));
+    dense->m_IndexArray[kMotionChannels] = 0;
+    dense->m_IndexArray[kGoalChannels + 1] = 1;
+    dense->m_IndexArray[kGoalChannels + 4] = 2;
+    dense->m_Mirror = true;
+    dense->m_HeightFromFeet = true;
+    WriteBlobSeed(folder, "streamed-clip", kModeClip, *streamed);
+    WriteBlobSeed(folder, "streamed-clip-safe-big", kModeClip | kModeSafe | kModeBigEndian, *streamed);
+    WriteBlobSeed(folder, "dense-clip-safe", kModeClip | kModeSafe, *dense);
 }
 
 template <class Root> const TypeTree& StoredTree()
@@ -216,6 +240,31 @@ float WalkController(const ControllerConstant& controller, RuntimeAllocator& all
     }
     return sum;
 }
+// Samples and evaluates a checked clip forward, backwards, at the same time twice and far ahead.
+void EvaluateClipAtTimes(const ClipMuscleConstant& constant, RuntimeAllocator& allocator)
+{
+    LeafClipMemory* memory = CreateLeafClipMemory(constant, true, nullptr, allocator);
+    ClipOutput* output = CreateClipOutput(constant, allocator);
+    if (memory == nullptr || output == nullptr)
+        return;
+    static const float kTimes[] = {-0.5f, 0.0f, 0.3f, 0.3f, 1.0f, 2.75f, 0.1f, 1e9f, -1e9f};
+    float previous = 0;
+    int target = -1;
+    for (float time : kTimes)
+    {
+        ClipInput input;
+        input.m_PreviousTime = previous;
+        input.m_Time = time;
+        input.m_TargetTime = time * 3;
+        input.m_TargetIndex = target++;
+        input.m_Reverse = time < 0;
+        input.m_Mirror = target % 2 == 0;
+        EvaluateClip(constant, input, *output, *memory->m_ClipMemory);
+        EvaluateRootMotion(constant, input, *output, *memory);
+        EvaluateHumanClip(constant, input, *output, *memory);
+        previous = time;
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -233,7 +282,13 @@ extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
     bytes.assign(data + 1, data + size);
     ArenaAllocator arena(kMemAnimation);
     EngineString problem;
-    if ((mode & kModeController) != 0)
+    if ((mode & kModeClip) != 0)
+    {
+        ClipMuscleConstant* clip = ReadRoot<ClipMuscleConstant>(mode, bytes, arena);
+        if (clip != nullptr && CheckMuscleClip(*clip, problem))
+            EvaluateClipAtTimes(*clip, arena);
+    }
+    else if ((mode & kModeController) != 0)
     {
         ControllerConstant* controller = ReadRoot<ControllerConstant>(mode, bytes, arena);
         if (controller != nullptr && CheckControllerConstant(*controller, problem))

@@ -46,22 +46,7 @@ public:
         return Parameters(controller);
     }
 
-    bool Values(const ValueArrayConstant& values)
-    {
-        if (!Present(values.m_Count, values.m_ValueArray, "values"))
-            return false;
-        UInt32 perType[5] = {};
-        for (UInt32 i = 0; i < values.m_Count; ++i)
-            if (values.m_ValueArray[i].m_Type < 5)
-                ++perType[values.m_ValueArray[i].m_Type];
-        for (UInt32 i = 0; i < values.m_Count; ++i)
-        {
-            const ValueConstant& value = values.m_ValueArray[i];
-            if (value.m_Type < 5 && value.m_Type != kUnstoredType && value.m_Index >= perType[value.m_Type])
-                return Fail(Format("value %u of type %u has slot %u of %u", i, value.m_Type, value.m_Index, perType[value.m_Type]));
-        }
-        return true;
-    }
+    bool Values(const ValueArrayConstant& values) { return CheckValueArrayConstant(values, m_Problem); }
 
 private:
     bool Layer(const ControllerConstant& controller, const HumanLayerConstant& layer, UInt32 index)
@@ -231,6 +216,29 @@ private:
     EngineString& m_Problem;
 };
 } // namespace
+
+bool CheckValueArrayConstant(const ValueArrayConstant& values, EngineString& problem)
+{
+    if (values.m_Count != 0 && values.m_ValueArray.IsNull())
+    {
+        problem = "the values are missing";
+        return false;
+    }
+    UInt32 perType[5] = {};
+    for (UInt32 i = 0; i < values.m_Count; ++i)
+        if (values.m_ValueArray[i].m_Type < 5)
+            ++perType[values.m_ValueArray[i].m_Type];
+    for (UInt32 i = 0; i < values.m_Count; ++i)
+    {
+        const ValueConstant& value = values.m_ValueArray[i];
+        if (value.m_Type < 5 && value.m_Type != kUnstoredType && value.m_Index >= perType[value.m_Type])
+        {
+            problem = Format("value %u of type %u has slot %u of %u", i, value.m_Type, value.m_Index, perType[value.m_Type]);
+            return false;
+        }
+    }
+    return true;
+}
 
 bool CheckControllerConstant(const ControllerConstant& controller, EngineString& problem)
 {

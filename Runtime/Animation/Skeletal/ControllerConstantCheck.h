@@ -8,3 +8,5 @@
 
 // True when the evaluation can use the blob; else false with what is wrong in `problem`.
 bool CheckControllerConstant(const ControllerConstant& controller, EngineString& problem);
+// Every stored value's slot inside the value array built from the constant.
+bool CheckValueArrayConstant(const ValueArrayConstant& values, EngineString& problem);

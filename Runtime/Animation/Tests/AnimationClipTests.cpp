@@ -388,3 +388,30 @@ TEST_F(AnimationClipTest, FilesWithTheOldCompressionFieldNameLoad)
     EXPECT_EQ(read.GetEvents().size(), 1u);
 }
 } // namespace
+
+TEST_F(AnimationClipTest, AMuscleClipThatFailsItsCheckIsReportedWhenItLoads)
+{
+    ScopedObject object(NewClip());
+    dynamic_array<UInt8> bytes = WriteClip<false>(Clip(object));
+    // The channel index array: its count of 134, then every entry -1.
+    size_t indexArray = 0;
+    for (size_t at = 0; at + 8 <= bytes.size() && indexArray == 0; at += 4)
+        if (ReadWord<UInt32>(bytes, at) == ClipMuscleConstant::kIndexCount && ReadWord<SInt32>(bytes, at + 4) == -1)
+            indexArray = at + 4;
+    ASSERT_NE(indexArray, 0u);
+    for (SInt32 channel : {-1, 0})
+    {
+        SCOPED_TRACE(channel);
+        std::memcpy(bytes.data() + indexArray, &channel, 4);
+        ScopedObject readObject(NewClip());
+        ScopedLogCatcher log;
+        ReadClip<false>(Clip(readObject), bytes);
+        EXPECT_EQ(log.Count(), channel == -1 ? 0u : 1u);
+        if (channel == 0)
+        {
+            EXPECT_TRUE(log.Contains("animation clip"));
+            EXPECT_TRUE(log.Contains("channel index 0 is 0, outside the 0 curves"));
+        }
+        EXPECT_EQ(Clip(readObject).GetAnimatedMuscleClip(), nullptr);
+    }
+}

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <set>
 
+using namespace skeletaltest;
+
 namespace
 {
 // The heap, refusing the allocation numbered `refuse` (0 = the first), and counting what is still held.
