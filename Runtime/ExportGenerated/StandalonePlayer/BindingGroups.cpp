@@ -21,6 +21,7 @@ const BindingGroup kBindingGroups[] = {
     {"ZeltaEngineApplication", &Export_ZeltaEngineApplication},
     {"ZeltaEngineAudio", &Export_ZeltaEngineAudio},
     {"ZeltaEngineAnimation", &Export_ZeltaEngineAnimation},
+    {"ZeltaEngineGraphics", &Export_ZeltaEngineGraphics},
 };
 } // namespace
 

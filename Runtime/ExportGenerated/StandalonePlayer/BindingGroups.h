@@ -23,6 +23,7 @@ void Export_ZeltaEngineApplication();
 // Also installs the feed through which the audio kit's threads call script-fed clips' readers.
 void Export_ZeltaEngineAudio();
 void Export_ZeltaEngineAnimation();
+void Export_ZeltaEngineGraphics();
 
 // One function behind two names: DontDestroyOnLoad of Object and of Application.
 void Object_CUSTOM_DontDestroyOnLoad(MonoObject* target);

@@ -202,6 +202,17 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                       "get_normalizedSpeed", "set_normalizedSpeed", "get_length", "get_layer", "set_layer",
                       "get_clip", "get_name", "set_name", "get_blendMode", "set_blendMode", "AddMixingTransform",
                       "RemoveMixingTransform"})}),
+        Concatenate(
+            {Qualify("Texture", {"get_masterTextureLimit", "set_masterTextureLimit", "get_anisotropicFiltering",
+                                 "set_anisotropicFiltering", "SetGlobalAnisotropicFilteringLimits",
+                                 "Internal_GetWidth", "Internal_GetHeight", "get_filterMode", "set_filterMode",
+                                 "get_anisoLevel", "set_anisoLevel", "get_wrapMode", "set_wrapMode",
+                                 "get_mipMapBias", "set_mipMapBias", "Internal_GetTexelSize", "GetNativeTexturePtr",
+                                 "GetNativeTextureID"}),
+             Qualify("Texture2D", {"Internal_Create", "get_mipmapCount", "get_format", "INTERNAL_CALL_SetPixel",
+                                   "GetPixel", "GetPixelBilinear", "SetPixels", "SetPixels32", "GetPixels",
+                                   "GetPixels32", "Apply", "Resize", "Internal_ResizeWH", "INTERNAL_CALL_Compress",
+                                   "LoadImage", "PackTextures", "INTERNAL_CALL_ReadPixels", "EncodeToPNG"})}),
     };
     const std::vector<std::vector<RecordedCall>> groups = RecordEveryGroup();
     ASSERT_EQ(groups.size(), expected.size());

@@ -14,6 +14,7 @@
 #include "Runtime/Mono/Tests/ScriptTestSupport.h"
 #include "Runtime/Utilities/LogPreprocessor.h"
 
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -51,6 +52,16 @@ protected:
     {
         MonoObject* result = Invoke(className, method, arguments);
         return result != nullptr ? ScriptingStringToCpp(reinterpret_cast<MonoString*>(result)) : "null";
+    }
+    // A string[] result, element by element; null reads as no element.
+    static std::vector<std::string> CallStrings(const char* className, const char* method,
+                                                std::initializer_list<void*> arguments = {})
+    {
+        MonoArray* result = reinterpret_cast<MonoArray*>(Invoke(className, method, arguments));
+        std::vector<std::string> strings;
+        for (int i = 0; result != nullptr && i < GetScriptingArraySize(result); ++i)
+            strings.push_back(ScriptingStringToCpp(static_cast<MonoString**>(GetScriptingArrayStart(result))[i]));
+        return strings;
     }
     // A result of a primitive value type, unboxed.
     template <class T>
@@ -104,6 +115,19 @@ protected:
         return wrapper;
     }
 };
+
+// What a command (an independent reference script) prints, and whether it exited with 0.
+inline bool RunReferenceCommand(const std::string& command, std::string& output)
+{
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return false;
+    char buffer[65536];
+    size_t read;
+    while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        output.append(buffer, read);
+    return pclose(pipe) == 0;
+}
 
 // Records the mode and context of every log entry while it lives.
 class LogModeRecorder

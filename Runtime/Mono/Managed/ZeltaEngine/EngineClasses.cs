@@ -7,10 +7,6 @@ namespace ZeltaEngine
     {
     }
 
-    public class Texture : Object
-    {
-    }
-
     public class RenderTexture : Texture
     {
     }

@@ -1,0 +1,19 @@
+#pragma once
+// The classes of the graphics binding group, each in a file of its own, and what they share.
+
+#include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
+
+// Each registers its class's names; Export_ZeltaEngineGraphics calls them in the group's class order.
+void RegisterTextureBindings();
+void RegisterTexture2DBindings();
+
+// The global anisotropic filtering mode: one pair of functions behind the names of Texture and of
+// QualitySettings.
+int Texture_Get_anisotropicFiltering();
+void Texture_Set_anisotropicFiltering(int mode);
+
+class Texture2D;
+
+// Resolves a Texture2D (null-reference exception when nothing resolves) and raises the script's
+// exception when its pixels may not be touched from scripts.
+Texture2D& ResolveReadableTexture(MonoObject* self);
