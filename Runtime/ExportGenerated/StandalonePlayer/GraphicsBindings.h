@@ -6,6 +6,9 @@
 // Each registers its class's names; Export_ZeltaEngineGraphics calls them in the group's class order.
 void RegisterTextureBindings();
 void RegisterTexture2DBindings();
+void RegisterMeshFilterBindings();
+void RegisterCombineInstanceBindings();
+void RegisterMeshBindings();
 
 // The global anisotropic filtering mode: one pair of functions behind the names of Texture and of
 // QualitySettings.

@@ -8,4 +8,7 @@ void Export_ZeltaEngineGraphics()
 {
     RegisterTextureBindings();
     RegisterTexture2DBindings();
+    RegisterMeshFilterBindings();
+    RegisterCombineInstanceBindings();
+    RegisterMeshBindings();
 }

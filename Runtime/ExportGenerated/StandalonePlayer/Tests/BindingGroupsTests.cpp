@@ -212,7 +212,18 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
              Qualify("Texture2D", {"Internal_Create", "get_mipmapCount", "get_format", "INTERNAL_CALL_SetPixel",
                                    "GetPixel", "GetPixelBilinear", "SetPixels", "SetPixels32", "GetPixels",
                                    "GetPixels32", "Apply", "Resize", "Internal_ResizeWH", "INTERNAL_CALL_Compress",
-                                   "LoadImage", "PackTextures", "INTERNAL_CALL_ReadPixels", "EncodeToPNG"})}),
+                                   "LoadImage", "PackTextures", "INTERNAL_CALL_ReadPixels", "EncodeToPNG"}),
+             Qualify("MeshFilter", {"get_mesh", "set_mesh", "get_sharedMesh", "set_sharedMesh"}),
+             Qualify("CombineInstance", {"InternalGetMesh"}),
+             Qualify("Mesh", {"Internal_Create", "Clear", "get_isReadable", "get_canAccess", "get_vertices",
+                              "set_vertices", "get_normals", "set_normals", "get_tangents", "set_tangents", "get_uv",
+                              "set_uv", "get_uv2", "set_uv2", "INTERNAL_get_bounds", "INTERNAL_set_bounds",
+                              "get_colors", "set_colors", "get_colors32", "set_colors32", "RecalculateBounds",
+                              "RecalculateNormals", "Optimize", "get_triangles", "set_triangles", "GetTriangles",
+                              "SetTriangles", "GetIndices", "SetIndices", "GetTopology", "get_vertexCount",
+                              "get_subMeshCount", "set_subMeshCount", "SetTriangleStrip", "GetTriangleStrip",
+                              "get_boneWeights", "set_boneWeights", "get_bindposes", "set_bindposes",
+                              "MarkDynamic"})}),
     };
     const std::vector<std::vector<RecordedCall>> groups = RecordEveryGroup();
     ASSERT_EQ(groups.size(), expected.size());
