@@ -4,11 +4,13 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
 
 // Each registers its class's names; Export_ZeltaEngineGraphics calls them in the group's class order.
+void RegisterShaderBindings();
 void RegisterTextureBindings();
 void RegisterTexture2DBindings();
 void RegisterMeshFilterBindings();
 void RegisterCombineInstanceBindings();
 void RegisterMeshBindings();
+void RegisterMaterialBindings();
 
 // The global anisotropic filtering mode: one pair of functions behind the names of Texture and of
 // QualitySettings.
@@ -20,3 +22,14 @@ class Texture2D;
 // Resolves a Texture2D (null-reference exception when nothing resolves) and raises the script's
 // exception when its pixels may not be touched from scripts.
 Texture2D& ResolveReadableTexture(MonoObject* self);
+
+class ChannelAssigns;
+
+// What Material.SetPass last set up for immediate drawing from scripts: the material and the vertex
+// channels its pass reads (null when no pass is set).
+struct ScriptingImmediateState
+{
+    int materialInstanceID = 0;
+    const ChannelAssigns* channels = nullptr;
+};
+ScriptingImmediateState& GetScriptingImmediateState();

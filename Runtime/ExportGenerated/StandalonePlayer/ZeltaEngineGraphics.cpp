@@ -6,9 +6,11 @@
 
 void Export_ZeltaEngineGraphics()
 {
+    RegisterShaderBindings();
     RegisterTextureBindings();
     RegisterTexture2DBindings();
     RegisterMeshFilterBindings();
     RegisterCombineInstanceBindings();
     RegisterMeshBindings();
+    RegisterMaterialBindings();
 }

@@ -203,7 +203,12 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                       "get_clip", "get_name", "set_name", "get_blendMode", "set_blendMode", "AddMixingTransform",
                       "RemoveMixingTransform"})}),
         Concatenate(
-            {Qualify("Texture", {"get_masterTextureLimit", "set_masterTextureLimit", "get_anisotropicFiltering",
+            {Qualify("Shader", {"Find", "FindBuiltin", "get_isSupported", "EnableKeyword", "DisableKeyword",
+                                "get_maximumLOD", "set_maximumLOD", "get_globalMaximumLOD", "set_globalMaximumLOD",
+                                "get_renderQueue", "INTERNAL_CALL_SetGlobalColor", "SetGlobalFloat",
+                                "SetGlobalTexture", "INTERNAL_CALL_SetGlobalMatrix", "SetGlobalTexGenMode",
+                                "SetGlobalTextureMatrixName", "PropertyToID", "WarmupAllShaders"}),
+             Qualify("Texture", {"get_masterTextureLimit", "set_masterTextureLimit", "get_anisotropicFiltering",
                                  "set_anisotropicFiltering", "SetGlobalAnisotropicFilteringLimits",
                                  "Internal_GetWidth", "Internal_GetHeight", "get_filterMode", "set_filterMode",
                                  "get_anisoLevel", "set_anisoLevel", "get_wrapMode", "set_wrapMode",
@@ -223,7 +228,15 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                               "SetTriangles", "GetIndices", "SetIndices", "GetTopology", "get_vertexCount",
                               "get_subMeshCount", "set_subMeshCount", "SetTriangleStrip", "GetTriangleStrip",
                               "get_boneWeights", "set_boneWeights", "get_bindposes", "set_bindposes",
-                              "MarkDynamic"})}),
+                              "MarkDynamic"}),
+             Qualify("Material",
+                     {"get_shader", "set_shader", "INTERNAL_CALL_SetColor", "GetColor", "SetTexture", "GetTexture",
+                      "Internal_GetTextureOffset", "INTERNAL_CALL_SetTextureOffset", "Internal_GetTextureScale",
+                      "INTERNAL_CALL_SetTextureScale", "Internal_GetTexturePivot", "INTERNAL_CALL_SetMatrix",
+                      "GetMatrix", "SetFloat", "GetFloat", "HasProperty", "GetTag", "Lerp", "get_passCount",
+                      "SetPass", "get_renderQueue", "set_renderQueue", "Internal_CreateWithString",
+                      "Internal_CreateWithShader", "Internal_CreateWithMaterial", "CopyPropertiesFromMaterial",
+                      "get_shaderKeywords", "set_shaderKeywords"})}),
     };
     const std::vector<std::vector<RecordedCall>> groups = RecordEveryGroup();
     ASSERT_EQ(groups.size(), expected.size());

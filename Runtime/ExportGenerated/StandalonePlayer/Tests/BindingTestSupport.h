@@ -150,6 +150,14 @@ public:
         static std::vector<Entry> s_Entries;
         return s_Entries;
     }
+    // How many entries carried exactly this message.
+    static int Count(const std::string& message)
+    {
+        int count = 0;
+        for (const Entry& entry : Entries())
+            count += entry.message == message;
+        return count;
+    }
 
 private:
     static void Record(const char* message, EngineString&, EngineString&, int, EngineString&, int&, int mode,

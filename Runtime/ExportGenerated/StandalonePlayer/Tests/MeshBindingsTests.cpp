@@ -12,13 +12,6 @@ class MeshBindings : public BindingTest
 {
 protected:
     static Mesh* Quad() { return ResolveScriptingWrapper<Mesh>(Invoke("MeshFixture", "Quad", {})); }
-    static int Count(const std::string& message)
-    {
-        int count = 0;
-        for (const LogModeRecorder::Entry& entry : LogModeRecorder::Entries())
-            count += entry.message == message;
-        return count;
-    }
 };
 
 TEST_F(MeshBindings, AScriptBuildsAMeshAndReadsItBack)
@@ -49,8 +42,8 @@ TEST_F(MeshBindings, BadIndicesAreLoggedAndMissingMeshesRaise)
         if (outcome.rfind("NullReferenceException: ", 0) == 0)
             outcome = "NullReferenceException: ";
     EXPECT_EQ(outcomes, expected);
-    EXPECT_EQ(Count("Failed getting topology. Submesh index is out of bounds."), 2);
-    EXPECT_EQ(Count("subMeshCount can't be set to negative value"), 1);
+    EXPECT_EQ(LogModeRecorder::Count("Failed getting topology. Submesh index is out of bounds."), 2);
+    EXPECT_EQ(LogModeRecorder::Count("subMeshCount can't be set to negative value"), 1);
 }
 
 TEST_F(MeshBindings, AnUnreadableMeshLogsEachRefusalAndGivesEmptyArrays)
@@ -60,9 +53,9 @@ TEST_F(MeshBindings, AnUnreadableMeshLogsEachRefusalAndGivesEmptyArrays)
     LogModeRecorder log;
     const std::vector<std::string> expected = {"0", "0", "0", "4", "False"};
     EXPECT_EQ(CallStrings("MeshFixture", "Unreadable", {ObjectToScriptingObject(mesh)}), expected);
-    EXPECT_EQ(Count("Not allowed to access vertices on mesh 'Quad'"), 1);
-    EXPECT_EQ(Count("Not allowed to access triangles on mesh 'Quad'"), 1);
-    EXPECT_EQ(Count("Not allowed to access colors on mesh 'Quad'"), 1);
+    EXPECT_EQ(LogModeRecorder::Count("Not allowed to access vertices on mesh 'Quad'"), 1);
+    EXPECT_EQ(LogModeRecorder::Count("Not allowed to access triangles on mesh 'Quad'"), 1);
+    EXPECT_EQ(LogModeRecorder::Count("Not allowed to access colors on mesh 'Quad'"), 1);
     EXPECT_EQ(LogModeRecorder::Entries().size(), 3u); // MarkDynamic is silent
 }
 

@@ -119,10 +119,7 @@ TEST_F(TextureBindings, PackingLogsEachUnreadableInputAndGivesARectanglePerInput
 {
     LogModeRecorder log;
     EXPECT_EQ(Call("TextureFixture", "Pack"), "3 4x2 0");
-    int refusals = 0;
-    for (const LogModeRecorder::Entry& entry : LogModeRecorder::Entries())
-        refusals += entry.message == "Texture atlas needs textures to have Readable flag set!";
-    EXPECT_EQ(refusals, 1);
+    EXPECT_EQ(LogModeRecorder::Count("Texture atlas needs textures to have Readable flag set!"), 1);
 }
 
 TEST_F(TextureBindings, DefaultAnisotropicLimitsAreNineAndSixteen)
