@@ -11,6 +11,7 @@ void RegisterMeshFilterBindings();
 void RegisterCombineInstanceBindings();
 void RegisterMeshBindings();
 void RegisterMaterialBindings();
+void RegisterGraphicsBindings();
 
 // The global anisotropic filtering mode: one pair of functions behind the names of Texture and of
 // QualitySettings.

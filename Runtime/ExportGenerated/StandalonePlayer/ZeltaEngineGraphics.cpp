@@ -13,4 +13,5 @@ void Export_ZeltaEngineGraphics()
     RegisterCombineInstanceBindings();
     RegisterMeshBindings();
     RegisterMaterialBindings();
+    RegisterGraphicsBindings();
 }

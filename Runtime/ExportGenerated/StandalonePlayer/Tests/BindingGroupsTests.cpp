@@ -236,7 +236,10 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                       "GetMatrix", "SetFloat", "GetFloat", "HasProperty", "GetTag", "Lerp", "get_passCount",
                       "SetPass", "get_renderQueue", "set_renderQueue", "Internal_CreateWithString",
                       "Internal_CreateWithShader", "Internal_CreateWithMaterial", "CopyPropertiesFromMaterial",
-                      "get_shaderKeywords", "set_shaderKeywords"})}),
+                      "get_shaderKeywords", "set_shaderKeywords"}),
+             Qualify("Graphics", {"Internal_DrawMeshTR", "Internal_DrawMeshMatrix",
+                                  "INTERNAL_CALL_Internal_DrawMeshNow1", "INTERNAL_CALL_Internal_DrawMeshNow2",
+                                  "Internal_SetRT"})}),
     };
     const std::vector<std::vector<RecordedCall>> groups = RecordEveryGroup();
     ASSERT_EQ(groups.size(), expected.size());

@@ -1,50 +1,30 @@
-// A Graphics.DrawMesh-style draw asked for by a C# behaviour, on the OpenGL device (Mesa, headless): the
-// behaviour's Update queues a one-frame renderer for every camera through the test game's stand-in for
-// the binding (the engine assembly has no Graphics class yet); the cameras of that frame draw it, and
-// the frame after, with the behaviour disabled, shows it no more.
+// Graphics.DrawMesh and DrawMeshNow from C# on the OpenGL device (Mesa, headless): a behaviour's Update
+// queues a one-frame renderer for every camera; the cameras of that frame draw it, and the frame after,
+// with the behaviour disabled, shows it no more. A mesh drawn at once needs a material's pass first.
 
-#include "Runtime/Camera/Drawing/IntermediateRenderer.h"
 #include "Runtime/Camera/Drawing/Tests/CameraDrawingGLTestSupport.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/GraphicsBindings.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
 
 namespace
 {
-Mesh* s_ScriptMesh = nullptr;
-Material* s_ScriptMaterial = nullptr;
-
-void DrawMeshFromScript(const Vector3f* position, const Quaternionf* rotation, int layer)
-{
-    Matrix4x4f matrix;
-    matrix.SetTR(*position, *rotation);
-    AddIntermediateRenderer(new IntermediateRenderer(matrix, s_ScriptMesh, PPtr<Material>(s_ScriptMaterial),
-                                                     layer, false, false, 0),
-                            nullptr);
-}
-
 class DrawMeshFromScriptGLTest : public BindingTest
 {
 protected:
     void SetUp() override
     {
         BindingTest::SetUp();
-        static bool s_Registered = false;
-        if (!s_Registered)
-        {
-            s_Registered = true;
-            mono_add_internal_call("TestGame.TestGraphics::DrawMesh",
-                                   reinterpret_cast<const void*>(&DrawMeshFromScript));
-        }
         ASSERT_NO_FATAL_FAILURE(m_Headless.Create());
         m_Shaders.reset(new ShaderTestEnvironment());
         m_Manager.reset(new ScopedRenderManager());
         (*m_Manager)->SetWindowRect(Rectf(0, 0, gltest::kSize, gltest::kSize));
         m_Objects.reset(new ScopedGameObjects());
-        s_ScriptMaterial = Material::CreateMaterialFromSource(kRedShaderForTests, 0);
+        m_Material = Material::CreateMaterialFromSource(kRedShaderForTests, 0);
         const Vector3f corners[4] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(1, 1, 0),
                                      Vector3f(-1, 1, 0)};
-        s_ScriptMesh = MakeMeshForTests(corners, 4);
-        SetQuadIndicesForTests(*s_ScriptMesh);
+        m_Mesh = MakeMeshForTests(corners, 4);
+        SetQuadIndicesForTests(*m_Mesh);
         m_Camera = &MakeCamera(*m_Objects, "Camera");
         m_Camera->SetClearFlags(Camera::kSolidColor);
         m_Camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
@@ -52,10 +32,10 @@ protected:
     void TearDown() override
     {
         GetRendererScene().ClearIntermediateRenderers();
-        DestroyObjectHighLevel(s_ScriptMesh, true);
+        DestroyObjectHighLevel(m_Mesh, true);
         m_Objects.reset();
-        Shader* shader = s_ScriptMaterial->GetShader();
-        DestroyObjectHighLevel(s_ScriptMaterial);
+        Shader* shader = m_Material->GetShader();
+        DestroyObjectHighLevel(m_Material);
         DestroyObjectHighLevel(shader);
         m_Manager.reset();
         if (RenderTexturePool* pool = GetRenderTexturePoolPtr())
@@ -81,10 +61,13 @@ protected:
     std::unique_ptr<ScopedRenderManager> m_Manager;
     std::unique_ptr<ScopedGameObjects> m_Objects;
     Camera* m_Camera = nullptr;
+    Mesh* m_Mesh = nullptr;
+    Material* m_Material = nullptr;
 };
 
 TEST_F(DrawMeshFromScriptGLTest, MeshQueuedByAScriptIsDrawnInThatFrameOnly)
 {
+    Invoke("MeshDrawer", "Use", {ObjectToScriptingObject(m_Mesh), ObjectToScriptingObject(m_Material)});
     GameObject& drawer = NewGameObject("Drawer");
     MonoBehaviour& behaviour = AddScript(drawer, "MeshDrawer");
     EXPECT_TRUE(FrameShowsRed());
@@ -94,3 +77,19 @@ TEST_F(DrawMeshFromScriptGLTest, MeshQueuedByAScriptIsDrawnInThatFrameOnly)
     DestroyObjectHighLevel(&drawer);
 }
 } // namespace
+
+TEST_F(DrawMeshFromScriptGLTest, AMeshDrawnAtOnceNeedsAMaterialsPassFirst)
+{
+    GetScriptingImmediateState() = ScriptingImmediateState();
+    LogModeRecorder log;
+    MonoObject* mesh = ObjectToScriptingObject(m_Mesh);
+    EXPECT_EQ(Call("DrawNowFixture", "WithoutPass", {mesh}), "drawn");
+    EXPECT_EQ(LogModeRecorder::Count("DrawMesh requires material.SetPass before!"), 1);
+
+    m_Camera->Cull();
+    m_Camera->Render(kRenderFlagSetRenderTarget, nullptr, EngineString());
+    ASSERT_NE(gltest::MiddlePixel(*m_Headless.Get()), (std::vector<UInt8>{255, 0, 0}));
+    EXPECT_EQ(Call("DrawNowFixture", "WithPass", {mesh, ObjectToScriptingObject(m_Material)}), "True");
+    EXPECT_EQ(gltest::MiddlePixel(*m_Headless.Get()), (std::vector<UInt8>{255, 0, 0}));
+    EXPECT_EQ(LogModeRecorder::Count("DrawMesh requires material.SetPass before!"), 1);
+}
