@@ -4,6 +4,7 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
 
 // Each registers its class's names; Export_ZeltaEngineGraphics calls them in the group's class order.
+void RegisterQualitySettingsBindings();
 void RegisterShaderBindings();
 void RegisterTextureBindings();
 void RegisterTexture2DBindings();
@@ -12,6 +13,7 @@ void RegisterCombineInstanceBindings();
 void RegisterMeshBindings();
 void RegisterMaterialBindings();
 void RegisterGraphicsBindings();
+void RegisterGLBindings();
 
 // The global anisotropic filtering mode: one pair of functions behind the names of Texture and of
 // QualitySettings.

@@ -6,6 +6,7 @@
 
 void Export_ZeltaEngineGraphics()
 {
+    RegisterQualitySettingsBindings();
     RegisterShaderBindings();
     RegisterTextureBindings();
     RegisterTexture2DBindings();
@@ -14,4 +15,5 @@ void Export_ZeltaEngineGraphics()
     RegisterMeshBindings();
     RegisterMaterialBindings();
     RegisterGraphicsBindings();
+    RegisterGLBindings();
 }

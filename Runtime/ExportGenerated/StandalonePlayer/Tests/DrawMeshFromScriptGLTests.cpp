@@ -7,6 +7,8 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/GraphicsBindings.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
 
+#include <algorithm>
+
 namespace
 {
 class DrawMeshFromScriptGLTest : public BindingTest
@@ -92,4 +94,32 @@ TEST_F(DrawMeshFromScriptGLTest, AMeshDrawnAtOnceNeedsAMaterialsPassFirst)
     EXPECT_EQ(Call("DrawNowFixture", "WithPass", {mesh, ObjectToScriptingObject(m_Material)}), "True");
     EXPECT_EQ(gltest::MiddlePixel(*m_Headless.Get()), (std::vector<UInt8>{255, 0, 0}));
     EXPECT_EQ(LogModeRecorder::Count("DrawMesh requires material.SetPass before!"), 1);
+}
+
+// GL from a script: the modes Begin takes, a quad drawn in the orthographic view, a colour-only clear,
+// and the three device matrices restored by the pop.
+TEST_F(DrawMeshFromScriptGLTest, GLDrawsImmediateGeometryAndRestoresTheMatrices)
+{
+    int mode = 2;
+    EXPECT_EQ(Call("GLFixture", "Begin", {&mode}), "ZeltaException: Invalid mode for GL.Begin");
+    mode = 7;
+    EXPECT_EQ(Call("GLFixture", "Begin", {&mode}), "ok");
+
+    GfxDeviceGL& device = *m_Headless.Get();
+    Invoke("GLFixture", "DrawQuad", {ObjectToScriptingObject(m_Material)});
+    EXPECT_EQ(gltest::MiddlePixel(device), (std::vector<UInt8>{255, 0, 0}));
+    Invoke("GLFixture", "ClearColorOnly", {});
+    EXPECT_EQ(gltest::MiddlePixel(device), (std::vector<UInt8>{0, 0, 255}));
+
+    Matrix4x4f view, world, projection;
+    view.SetTranslate(Vector3f(1, 2, 3));
+    world.SetTranslate(Vector3f(4, 5, 6));
+    projection.SetTranslate(Vector3f(7, 8, 9));
+    device.SetViewMatrix(view.GetPtr());
+    device.SetWorldMatrix(world.GetPtr());
+    device.SetProjectionMatrix(projection.GetPtr());
+    Invoke("GLFixture", "PushOrthoPop", {});
+    EXPECT_TRUE(std::equal(view.GetPtr(), view.GetPtr() + 16, device.GetViewMatrix()));
+    EXPECT_TRUE(std::equal(world.GetPtr(), world.GetPtr() + 16, device.GetWorldMatrix()));
+    EXPECT_TRUE(std::equal(projection.GetPtr(), projection.GetPtr() + 16, device.GetProjectionMatrix()));
 }
