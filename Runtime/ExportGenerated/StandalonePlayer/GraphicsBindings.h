@@ -13,6 +13,7 @@ void RegisterCombineInstanceBindings();
 void RegisterMeshBindings();
 void RegisterMaterialBindings();
 void RegisterGraphicsBindings();
+void RegisterRenderTextureBindings();
 void RegisterGLBindings();
 
 // The global anisotropic filtering mode: one pair of functions behind the names of Texture and of

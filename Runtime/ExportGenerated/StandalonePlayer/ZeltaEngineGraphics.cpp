@@ -15,5 +15,6 @@ void Export_ZeltaEngineGraphics()
     RegisterMeshBindings();
     RegisterMaterialBindings();
     RegisterGraphicsBindings();
+    RegisterRenderTextureBindings();
     RegisterGLBindings();
 }

@@ -26,6 +26,7 @@ protected:
     {
         ScriptRuntimeTest::SetUp();
         // The settings managers the player loads with its data, made once for the whole executable.
+        EnsureManager(ManagerContext::kPlayerSettings, ClassID(PlayerSettings));
         EnsureManager(ManagerContext::kTimeManager, ClassID(TimeManager));
         EnsureManager(ManagerContext::kInputManager, ClassID(InputManager));
         EnsureManager(ManagerContext::kBuildSettings, ClassID(BuildSettings));

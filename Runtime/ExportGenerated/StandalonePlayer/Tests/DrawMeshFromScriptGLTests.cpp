@@ -123,3 +123,13 @@ TEST_F(DrawMeshFromScriptGLTest, GLDrawsImmediateGeometryAndRestoresTheMatrices)
     EXPECT_TRUE(std::equal(world.GetPtr(), world.GetPtr() + 16, device.GetWorldMatrix()));
     EXPECT_TRUE(std::equal(projection.GetPtr(), projection.GetPtr() + 16, device.GetProjectionMatrix()));
 }
+
+// Turning render textures off makes the back buffer the target and releases every surface; turning them
+// on again does not make the surfaces anew.
+TEST_F(DrawMeshFromScriptGLTest, DisablingRenderTexturesReleasesThemAll)
+{
+    MonoObject* texture = Invoke("RenderTextureFixture", "MakeActive", {});
+    ASSERT_NE(ResolveScriptingWrapper<RenderTexture>(texture), nullptr);
+    EXPECT_EQ(Call("RenderTextureFixture", "Disable", {texture}), "True True True False False False");
+    DestroyObjectHighLevel(ResolveScriptingWrapper<RenderTexture>(texture));
+}
