@@ -4,6 +4,7 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
 
 // Each registers its class's names; Export_ZeltaEngineGraphics calls them in the group's class order.
+void RegisterRenderSettingsBindings();
 void RegisterQualitySettingsBindings();
 void RegisterShaderBindings();
 void RegisterTextureBindings();

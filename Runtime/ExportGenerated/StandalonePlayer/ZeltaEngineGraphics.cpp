@@ -6,6 +6,7 @@
 
 void Export_ZeltaEngineGraphics()
 {
+    RegisterRenderSettingsBindings();
     RegisterQualitySettingsBindings();
     RegisterShaderBindings();
     RegisterTextureBindings();

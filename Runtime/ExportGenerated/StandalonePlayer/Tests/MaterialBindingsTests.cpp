@@ -1,6 +1,7 @@
 // The Material and Shader bindings as scripts use them: materials made from shader text, their
 // properties, passes and keywords, the global keyword mask, and the logged refusals.
 
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
 #include "Runtime/Shaders/Asset/Tests/ShaderTestEnvironment.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -66,5 +67,15 @@ TEST_F(MaterialBindings, MissingObjectsRaiseAndEmptyNamesAreLogged)
     EXPECT_EQ(LogModeRecorder::Count("SetGlobalTextureMatrixName: Invalid empty propertyName"), 1);
     EXPECT_EQ(LogModeRecorder::Count("SetGlobalTextureMatrixName: Invalid empty matrixName"), 1);
     EXPECT_EQ(LogModeRecorder::Count("Trying to copy properties from null material."), 2);
+}
+} // namespace
+
+namespace
+{
+TEST_F(MaterialBindings, ANullSkyboxClearsTheScenesSkybox)
+{
+    EnsureManager(ManagerContext::kRenderSettings, ClassID(RenderSettings));
+    EXPECT_EQ(Call("SkyboxFixture", "SetThenClear"), "True True");
+    EXPECT_TRUE(GetRenderSettings().GetSkyboxMaterial().IsNull());
 }
 } // namespace

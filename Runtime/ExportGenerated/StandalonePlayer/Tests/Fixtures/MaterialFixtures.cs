@@ -90,3 +90,19 @@ namespace TestGame
         }
     }
 }
+
+namespace TestGame
+{
+    // The scene's skybox as a script sets and clears it.
+    public static class SkyboxFixture
+    {
+        public static string SetThenClear()
+        {
+            Material material = MaterialFixture.Valued(0);
+            RenderSettings.skybox = material;
+            string set = (RenderSettings.skybox == material).ToString();
+            RenderSettings.skybox = null;
+            return set + " " + (RenderSettings.skybox == null);
+        }
+    }
+}
