@@ -38,3 +38,13 @@ struct ScriptingImmediateState
     const ChannelAssigns* channels = nullptr;
 };
 ScriptingImmediateState& GetScriptingImmediateState();
+
+struct RenderSurfaceBase;
+
+// The managed RenderBuffer: the instance ID of the render texture it belongs to (0 for the screen), and
+// its surface as the script holds it (never trusted: the surface is looked up again from the texture).
+struct ScriptingRenderBuffer
+{
+    int renderTextureInstanceID;
+    RenderSurfaceBase* surface;
+};

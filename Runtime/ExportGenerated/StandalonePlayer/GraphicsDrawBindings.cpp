@@ -1,6 +1,7 @@
 // Bindings of ZeltaEngine.Graphics: meshes queued for the next camera renders, meshes drawn at once with
-// the pass a script set, and the active render target.
+// the pass a script set, and the active render target and buffers.
 
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Drawing/ImmediateMeshDrawing.h"
 #include "Runtime/Camera/Drawing/IntermediateRenderer.h"
@@ -9,6 +10,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -16,6 +18,9 @@
 
 namespace
 {
+// At most this many colour buffers are targets at once.
+const int kMaxColorBuffers = 4;
+
 // The managed argument records of DrawMesh; the two flags are 32-bit.
 struct DrawMeshTRArguments
 {
@@ -97,12 +102,69 @@ void Graphics_CUSTOM_Internal_SetRT(MonoObject* renderTexture)
     RenderTexture::SetActive(ResolveScriptingWrapper<RenderTexture>(renderTexture));
 }
 
+// The render texture a buffer belongs to, with its surfaces made; null for the screen (an ID of 0, or one
+// that names no render texture).
+RenderTexture* RenderTextureOfBuffer(const ScriptingRenderBuffer& buffer)
+{
+    Object* object = PPtr<Object>::FromInstanceID(buffer.renderTextureInstanceID);
+    if (object == nullptr || !object->IsDerivedFrom(ClassID(RenderTexture)))
+        return nullptr;
+    return RenderTexture::EnsureCreated(static_cast<RenderTexture*>(object));
+}
+
+// The colour buffers (1 to 4, all of render textures or the first of the screen) and the depth buffer
+// made the targets. Surfaces come from the textures the buffers name, never from the script.
+void SetRenderTargetBuffers(const ScriptingRenderBuffer* colorBuffers, int count, const ScriptingRenderBuffer& depthBuffer)
+{
+    RenderTexture* colorTexture = RenderTextureOfBuffer(colorBuffers[0]);
+    RenderTexture* depthTexture = RenderTextureOfBuffer(depthBuffer);
+    if (colorTexture != nullptr && depthTexture != nullptr)
+    {
+        RenderSurfaceHandle colors[kMaxColorBuffers] = {};
+        for (int i = 0; i < count; ++i)
+        {
+            RenderTexture* texture = RenderTextureOfBuffer(colorBuffers[i]);
+            colors[i] = texture != nullptr ? texture->GetColorSurfaceHandle() : nullptr;
+        }
+        RenderTexture::SetActiveBuffers(count, colors, depthTexture->GetDepthSurfaceHandle(), colorTexture,
+                                        colorTexture->GetDataWidth(), colorTexture->GetDataHeight(), -1, 0);
+    }
+    else if (colorTexture != nullptr)
+        ErrorString("SetRenderTarget can only mix color & depth buffers from RenderTextures. You're trying to set "
+                    "depth buffer from the screen.");
+    else if (depthTexture != nullptr)
+        ErrorString("SetRenderTarget can only mix color & depth buffers from RenderTextures. You're trying to set "
+                    "color buffer from the screen.");
+    else
+        RenderTexture::SetActive(nullptr);
+}
+
+void Graphics_CUSTOM_Internal_SetRTBuffer(const ScriptingRenderBuffer* colorBuffer,
+                                          const ScriptingRenderBuffer* depthBuffer)
+{
+    SetRenderTargetBuffers(colorBuffer, 1, *depthBuffer);
+}
+
+void Graphics_CUSTOM_Internal_SetRTBuffers(MonoArray* colorBuffers, const ScriptingRenderBuffer* depthBuffer)
+{
+    const int count = GetScriptingArraySizeOrZero(colorBuffers);
+    if (count < 1 || count > kMaxColorBuffers)
+    {
+        ErrorString("Invalid color buffer count for SetRenderTarget");
+        return;
+    }
+    SetRenderTargetBuffers(static_cast<const ScriptingRenderBuffer*>(GetScriptingArrayStart(colorBuffers)), count,
+                           *depthBuffer);
+}
+
 const char* const kGraphicsBindingNames[] = {
     "ZeltaEngine.Graphics::Internal_DrawMeshTR",
     "ZeltaEngine.Graphics::Internal_DrawMeshMatrix",
     "ZeltaEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow1",
     "ZeltaEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2",
     "ZeltaEngine.Graphics::Internal_SetRT",
+    "ZeltaEngine.Graphics::Internal_SetRTBuffer",
+    "ZeltaEngine.Graphics::Internal_SetRTBuffers",
     nullptr,
 };
 
@@ -112,6 +174,8 @@ const void* const kGraphicsBindingFunctions[] = {
     BINDING_FUNCTION(Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow1),
     BINDING_FUNCTION(Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow2),
     BINDING_FUNCTION(Graphics_CUSTOM_Internal_SetRT),
+    BINDING_FUNCTION(Graphics_CUSTOM_Internal_SetRTBuffer),
+    BINDING_FUNCTION(Graphics_CUSTOM_Internal_SetRTBuffers),
     nullptr,
 };
 static_assert(std::size(kGraphicsBindingNames) == std::size(kGraphicsBindingFunctions));

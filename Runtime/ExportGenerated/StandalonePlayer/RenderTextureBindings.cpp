@@ -21,13 +21,6 @@ int DepthBitsToFormat(int bits)
     return bits <= 0 ? 0 : (bits <= 16 ? 1 : 2);
 }
 
-// The managed RenderBuffer: whose surface, and the surface.
-struct ScriptingRenderBuffer
-{
-    int renderTextureInstanceID;
-    RenderSurfaceHandle surface;
-};
-
 enum
 {
     kDimension2D = 2,

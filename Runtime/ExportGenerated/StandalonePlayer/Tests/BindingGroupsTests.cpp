@@ -256,7 +256,7 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                       "get_shaderKeywords", "set_shaderKeywords"}),
              Qualify("Graphics", {"Internal_DrawMeshTR", "Internal_DrawMeshMatrix",
                                   "INTERNAL_CALL_Internal_DrawMeshNow1", "INTERNAL_CALL_Internal_DrawMeshNow2",
-                                  "Internal_SetRT"}),
+                                  "Internal_SetRT", "Internal_SetRTBuffer", "Internal_SetRTBuffers"}),
              Qualify("RenderTexture",
                      {"Internal_CreateRenderTexture", "GetTemporary", "ReleaseTemporary", "Internal_GetWidth",
                       "Internal_SetWidth", "Internal_GetHeight", "Internal_SetHeight", "Internal_SetSRGBReadWrite",

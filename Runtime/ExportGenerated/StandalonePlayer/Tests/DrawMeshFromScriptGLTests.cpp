@@ -133,3 +133,21 @@ TEST_F(DrawMeshFromScriptGLTest, DisablingRenderTexturesReleasesThemAll)
     EXPECT_EQ(Call("RenderTextureFixture", "Disable", {texture}), "True True True False False False");
     DestroyObjectHighLevel(ResolveScriptingWrapper<RenderTexture>(texture));
 }
+
+// Render targets from buffers: bad counts and screen/texture mixes are logged and change nothing; the
+// surfaces always come from the texture a buffer names, so a forged surface pointer is never used.
+TEST_F(DrawMeshFromScriptGLTest, RenderTargetBuffersComeFromTheirTextures)
+{
+    LogModeRecorder log;
+    MonoObject* texture = Invoke("RenderTextureFixture", "MakeActive", {});
+    EXPECT_EQ(Call("RenderTextureFixture", "Buffers", {texture}), "True True True");
+    EXPECT_EQ(LogModeRecorder::Count("Invalid color buffer count for SetRenderTarget"), 1);
+    EXPECT_EQ(LogModeRecorder::Count("SetRenderTarget can only mix color & depth buffers from RenderTextures. You're "
+                                     "trying to set depth buffer from the screen."),
+              1);
+    EXPECT_EQ(LogModeRecorder::Count("SetRenderTarget can only mix color & depth buffers from RenderTextures. You're "
+                                     "trying to set color buffer from the screen."),
+              1);
+    RenderTexture::SetActive(nullptr);
+    DestroyObjectHighLevel(ResolveScriptingWrapper<RenderTexture>(texture));
+}

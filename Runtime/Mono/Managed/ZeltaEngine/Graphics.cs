@@ -113,5 +113,20 @@ namespace ZeltaEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_SetRT(RenderTexture rt);
+
+        public static void SetRenderTarget(RenderBuffer colorBuffer, RenderBuffer depthBuffer)
+        {
+            Internal_SetRTBuffer(ref colorBuffer, ref depthBuffer);
+        }
+
+        public static void SetRenderTarget(RenderBuffer[] colorBuffers, RenderBuffer depthBuffer)
+        {
+            Internal_SetRTBuffers(colorBuffers, ref depthBuffer);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Internal_SetRTBuffer(ref RenderBuffer colorBuffer, ref RenderBuffer depthBuffer);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Internal_SetRTBuffers(RenderBuffer[] colorBuffers, ref RenderBuffer depthBuffer);
     }
 }

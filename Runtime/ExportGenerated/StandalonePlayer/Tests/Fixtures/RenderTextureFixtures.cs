@@ -44,5 +44,26 @@ namespace TestGame
             RenderTexture.enabled = true;
             return before + " " + after + " " + texture.IsCreated();
         }
+
+        // Render targets set from buffers: five colour buffers, the two mixes of screen and texture, then
+        // a texture's own buffers (whether it is active after), and last a buffer with a forged surface.
+        public static string Buffers(RenderTexture texture)
+        {
+            RenderBuffer screen = new RenderBuffer();
+            RenderBuffer color = texture.colorBuffer;
+            Graphics.SetRenderTarget(new RenderBuffer[] { color, color, color, color, color }, texture.depthBuffer);
+            Graphics.SetRenderTarget(color, screen);
+            Graphics.SetRenderTarget(screen, texture.depthBuffer);
+            Graphics.SetRenderTarget(color, texture.depthBuffer);
+            string active = (RenderTexture.active == texture).ToString();
+            Graphics.SetRenderTarget(screen, screen);
+            string back = (RenderTexture.active == null).ToString();
+            RenderBuffer forged = texture.colorBuffer;
+            typeof(RenderBuffer).GetField("m_BufferPtr", System.Reflection.BindingFlags.NonPublic |
+                                                      System.Reflection.BindingFlags.Instance)
+                .SetValueDirect(__makeref(forged), new System.IntPtr(0x1234));
+            Graphics.SetRenderTarget(new RenderBuffer[] { forged }, texture.depthBuffer);
+            return active + " " + back + " " + (RenderTexture.active == texture);
+        }
     }
 }
