@@ -2,6 +2,7 @@
 // The classes of the graphics binding group, each in a file of its own, and what they share.
 
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
+#include "Runtime/Graphics/Texture2D.h"
 
 // Each registers its class's names; Export_ZeltaEngineGraphics calls them in the group's class order.
 void RegisterRenderSettingsBindings();
@@ -9,6 +10,8 @@ void RegisterQualitySettingsBindings();
 void RegisterShaderBindings();
 void RegisterTextureBindings();
 void RegisterTexture2DBindings();
+void RegisterCubemapBindings();
+void RegisterTexture3DBindings();
 void RegisterMeshFilterBindings();
 void RegisterCombineInstanceBindings();
 void RegisterMeshBindings();
@@ -22,11 +25,22 @@ void RegisterGLBindings();
 int Texture_Get_anisotropicFiltering();
 void Texture_Set_anisotropicFiltering(int mode);
 
-class Texture2D;
+// Raises the argument exception for a mip level a size cannot be shifted by (below 0 or above 31): no
+// texture has that many levels.
+void RaiseUnlessMipLevelCanShift(int mipLevel);
 
-// Resolves a Texture2D (null-reference exception when nothing resolves) and raises the script's
-// exception when its pixels may not be touched from scripts.
-Texture2D& ResolveReadableTexture(MonoObject* self);
+// The exception of a texture whose pixels scripts may not touch.
+[[noreturn]] void RaiseUnreadableTexture(const Texture2D& texture);
+
+// Resolves a Texture2D or Cubemap (null-reference exception when nothing resolves) and raises the
+// script's exception when its pixels may not be touched from scripts.
+template <class T> T& ResolveReadableTexture(MonoObject* self)
+{
+    T& texture = ResolveSelf<T>(self);
+    if (!texture.IsReadable())
+        RaiseUnreadableTexture(texture);
+    return texture;
+}
 
 class ChannelAssigns;
 

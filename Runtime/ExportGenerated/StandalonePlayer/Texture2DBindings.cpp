@@ -19,24 +19,21 @@
 #include <limits>
 #include <vector>
 
-Texture2D& ResolveReadableTexture(MonoObject* self)
+void RaiseUnreadableTexture(const Texture2D& texture)
 {
-    Texture2D& texture = ResolveSelf<Texture2D>(self);
-    if (!texture.IsReadable())
-        RaiseZeltaException("Texture '%s' is not readable, the texture memory can not be accessed from scripts. "
-                            "You can make the texture readable in the Texture Import Settings.",
-                            texture.GetName());
-    return texture;
+    RaiseZeltaException("Texture '%s' is not readable, the texture memory can not be accessed from scripts. "
+                        "You can make the texture readable in the Texture Import Settings.",
+                        texture.GetName());
 }
 
-namespace
-{
-// Shifting by more than 31 is undefined, and no texture has that many levels.
-void CheckMipLevelForShift(int mipLevel)
+void RaiseUnlessMipLevelCanShift(int mipLevel)
 {
     if (mipLevel < 0 || mipLevel > 31)
         RaiseArgumentException("Invalid mip level %d", mipLevel);
 }
+
+namespace
+{
 
 MonoArray* NewArrayOfCommonClass(MonoClass* elementClass, int length)
 {
@@ -71,23 +68,23 @@ int Texture2D_Get_format(MonoObject* self)
 
 void Texture2D_CUSTOM_INTERNAL_CALL_SetPixel(MonoObject* self, int x, int y, const ColorRGBAf* color)
 {
-    ResolveReadableTexture(self).SetPixel(0, x, y, *color);
+    ResolveReadableTexture<Texture2D>(self).SetPixel(0, x, y, *color);
 }
 
 ColorRGBAf Texture2D_CUSTOM_GetPixel(MonoObject* self, int x, int y)
 {
-    return ResolveReadableTexture(self).GetPixel(0, x, y);
+    return ResolveReadableTexture<Texture2D>(self).GetPixel(0, x, y);
 }
 
 ColorRGBAf Texture2D_CUSTOM_GetPixelBilinear(MonoObject* self, float u, float v)
 {
-    return ResolveReadableTexture(self).GetPixelBilinear(0, u, v);
+    return ResolveReadableTexture<Texture2D>(self).GetPixelBilinear(0, u, v);
 }
 
 void Texture2D_CUSTOM_SetPixels(MonoObject* self, int x, int y, int blockWidth, int blockHeight, MonoArray* colors,
                                 int mipLevel)
 {
-    Texture2D& texture = ResolveReadableTexture(self);
+    Texture2D& texture = ResolveReadableTexture<Texture2D>(self);
     if (colors == nullptr)
         RaiseNullException("colors");
     texture.SetPixels(x, y, blockWidth, blockHeight, static_cast<const ColorRGBAf*>(GetScriptingArrayStart(colors)),
@@ -96,7 +93,7 @@ void Texture2D_CUSTOM_SetPixels(MonoObject* self, int x, int y, int blockWidth, 
 
 void Texture2D_CUSTOM_SetPixels32(MonoObject* self, MonoArray* colors, int mipLevel)
 {
-    Texture2D& texture = ResolveReadableTexture(self);
+    Texture2D& texture = ResolveReadableTexture<Texture2D>(self);
     if (colors == nullptr)
         RaiseNullException("colors");
     texture.SetPixels32(mipLevel, static_cast<const ColorRGBA32*>(GetScriptingArrayStart(colors)),
@@ -106,7 +103,7 @@ void Texture2D_CUSTOM_SetPixels32(MonoObject* self, MonoArray* colors, int mipLe
 // A block whose size overflows, or that has a negative side, gives no array.
 MonoArray* Texture2D_CUSTOM_GetPixels(MonoObject* self, int x, int y, int blockWidth, int blockHeight, int mipLevel)
 {
-    Texture2D& texture = ResolveReadableTexture(self);
+    Texture2D& texture = ResolveReadableTexture<Texture2D>(self);
     const long long count = (long long)blockWidth * blockHeight;
     if (blockWidth < 0 || blockHeight < 0 || count > std::numeric_limits<int>::max())
         return nullptr;
@@ -118,8 +115,8 @@ MonoArray* Texture2D_CUSTOM_GetPixels(MonoObject* self, int x, int y, int blockW
 
 MonoArray* Texture2D_CUSTOM_GetPixels32(MonoObject* self, int mipLevel)
 {
-    Texture2D& texture = ResolveReadableTexture(self);
-    CheckMipLevelForShift(mipLevel);
+    Texture2D& texture = ResolveReadableTexture<Texture2D>(self);
+    RaiseUnlessMipLevelCanShift(mipLevel);
     const int width = std::max(1, texture.GetDataWidth() >> mipLevel);
     const int height = std::max(1, texture.GetDataHeight() >> mipLevel);
     MonoArray* colors = NewArrayOfCommonClass(GetMonoManager().GetCommonClasses().color32, width * height);
@@ -129,7 +126,7 @@ MonoArray* Texture2D_CUSTOM_GetPixels32(MonoObject* self, int mipLevel)
 
 void Texture2D_CUSTOM_Apply(MonoObject* self, ScriptingBool updateMipmaps, ScriptingBool makeNoLongerReadable)
 {
-    ResolveReadableTexture(self).Apply(ScriptingBoolIsTrue(updateMipmaps), ScriptingBoolIsTrue(makeNoLongerReadable));
+    ResolveReadableTexture<Texture2D>(self).Apply(ScriptingBoolIsTrue(updateMipmaps), ScriptingBoolIsTrue(makeNoLongerReadable));
 }
 
 ScriptingBool Texture2D_CUSTOM_Resize(MonoObject* self, int width, int height, int format, ScriptingBool hasMipMap)
@@ -139,7 +136,7 @@ ScriptingBool Texture2D_CUSTOM_Resize(MonoObject* self, int width, int height, i
 
 ScriptingBool Texture2D_CUSTOM_Internal_ResizeWH(MonoObject* self, int width, int height)
 {
-    Texture2D& texture = ResolveReadableTexture(self);
+    Texture2D& texture = ResolveReadableTexture<Texture2D>(self);
     return texture.ResizeWithFormat(width, height, texture.GetTextureFormat(), texture.HasMipMap()) ? 1 : 0;
 }
 
@@ -190,7 +187,7 @@ MonoArray* Texture2D_CUSTOM_PackTextures(MonoObject* self, MonoArray* textures, 
 void Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels(MonoObject* self, const Rectf* source, int destX, int destY,
                                                ScriptingBool recalculateMipMaps)
 {
-    Texture2D& texture = ResolveReadableTexture(self);
+    Texture2D& texture = ResolveReadableTexture<Texture2D>(self);
     const bool flip = IsGfxDevice() && GetGfxDevice().GetInvertProjectionMatrix();
     texture.ReadPixels(0, int(source->x), int(source->y), int(source->width), int(source->height), destX, destY,
                        flip, ScriptingBoolIsTrue(recalculateMipMaps));
@@ -198,7 +195,7 @@ void Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels(MonoObject* self, const Rectf* so
 
 MonoArray* Texture2D_CUSTOM_EncodeToPNG(MonoObject* self)
 {
-    Texture2D& texture = ResolveReadableTexture(self);
+    Texture2D& texture = ResolveReadableTexture<Texture2D>(self);
     std::vector<UInt8> buffer;
     if (!texture.EncodeToPNG(buffer))
         return nullptr;

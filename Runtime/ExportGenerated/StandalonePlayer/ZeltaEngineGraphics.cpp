@@ -11,6 +11,8 @@ void Export_ZeltaEngineGraphics()
     RegisterShaderBindings();
     RegisterTextureBindings();
     RegisterTexture2DBindings();
+    RegisterCubemapBindings();
+    RegisterTexture3DBindings();
     RegisterMeshFilterBindings();
     RegisterCombineInstanceBindings();
     RegisterMeshBindings();

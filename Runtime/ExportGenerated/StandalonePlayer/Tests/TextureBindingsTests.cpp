@@ -135,3 +135,17 @@ TEST_F(TextureBindings, DefaultAnisotropicLimitsAreNineAndSixteen)
     EXPECT_EQ(std::make_pair(minimum, maximum), std::make_pair(9, 16));
 }
 } // namespace
+
+namespace
+{
+TEST_F(TextureBindings, CubeFacesOutsideTheSixAndVolumePixels)
+{
+    const std::string face = "ArgumentException: Invalid cubemap face ";
+    const std::string failed = "ZeltaException: Failed to create texture because of invalid parameters.";
+    const std::vector<std::string> expected = {
+        "1", face + "6", face + "-1", face + "7", face + "6",
+        "1", // a level past the smallest still has one pixel
+        failed, "1 2", "ArgumentException: Invalid mip level 40", failed};
+    EXPECT_EQ(CallStrings("TextureFixture", "CubeAndVolume"), expected);
+}
+} // namespace

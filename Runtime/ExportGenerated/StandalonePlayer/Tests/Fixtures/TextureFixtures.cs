@@ -112,5 +112,27 @@ namespace TestGame
             Texture.anisotropicFiltering = AnisotropicFiltering.ForceEnable;
             Texture.SetGlobalAnisotropicFilteringLimits(forcedMin, globalMax);
         }
+        // Cube faces outside the six and the volume texture's pixels: each call's outcome.
+        public static string[] CubeAndVolume()
+        {
+            Cubemap cube = new Cubemap(4, TextureFormat.RGBA32, false);
+            cube.SetPixel(CubemapFace.NegativeZ, 1, 1, new Color(1, 0, 0, 1));
+            Texture3D volume = new Texture3D(2, 2, 2, TextureFormat.RGBA32, false);
+            volume.SetPixels(new Color[8] { new Color(0, 1, 0, 1), new Color(0, 1, 0, 1), new Color(0, 1, 0, 1),
+                                            new Color(0, 1, 0, 1), new Color(0, 1, 0, 1), new Color(0, 1, 0, 1),
+                                            new Color(0, 1, 0, 1), new Color(0, 0, 1, 1) });
+            return new string[] {
+                cube.GetPixel(CubemapFace.NegativeZ, 1, 1).r.ToString(),
+                Outcome.Of(() => cube.GetPixel((CubemapFace)6, 0, 0).ToString()),
+                Outcome.Of(() => cube.SetPixel((CubemapFace)(-1), 0, 0, new Color(1, 1, 1, 1))),
+                Outcome.Of(() => cube.GetPixels((CubemapFace)7).Length.ToString()),
+                Outcome.Of(() => cube.SetPixels(new Color[16], (CubemapFace)6)),
+                cube.GetPixels(CubemapFace.PositiveX, 5).Length.ToString(),
+                Outcome.Of(() => { new Cubemap(-4, TextureFormat.RGBA32, false); }),
+                volume.GetPixels()[7].b + " " + volume.depth,
+                Outcome.Of(() => volume.GetPixels(40).Length.ToString()),
+                Outcome.Of(() => { new Texture3D(0, -1, 2, TextureFormat.RGBA32, false); }),
+            };
+        }
     }
 }
