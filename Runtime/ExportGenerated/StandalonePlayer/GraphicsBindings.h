@@ -17,6 +17,7 @@ void RegisterCombineInstanceBindings();
 void RegisterMeshBindings();
 void RegisterMaterialBindings();
 void RegisterGraphicsBindings();
+void RegisterScreenBindings();
 void RegisterRenderTextureBindings();
 void RegisterGLBindings();
 
