@@ -3,6 +3,9 @@
 
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Renderer/MaterialPropertyBlock.h"
+
+#include <atomic>
 
 // Each registers its class's names; Export_ZeltaEngineGraphics calls them in the group's class order.
 void RegisterRenderSettingsBindings();
@@ -16,6 +19,7 @@ void RegisterMeshFilterBindings();
 void RegisterCombineInstanceBindings();
 void RegisterMeshBindings();
 void RegisterMaterialBindings();
+void RegisterMaterialPropertyBlockBindings();
 void RegisterGraphicsBindings();
 void RegisterScreenBindings();
 void RegisterRenderTextureBindings();
@@ -63,3 +67,13 @@ struct ScriptingRenderBuffer
     int renderTextureInstanceID;
     RenderSurfaceBase* surface;
 };
+
+// The native block of a managed MaterialPropertyBlock: the values, and how many hold it (the managed
+// object holds one reference until DestroyBlock).
+struct ScriptingPropertyBlock
+{
+    MaterialPropertyBlock block;
+    std::atomic<int> references{1};
+};
+// Null for a null object or one whose block was destroyed.
+ScriptingPropertyBlock* GetScriptingPropertyBlock(MonoObject* properties);

@@ -43,31 +43,34 @@ struct DrawMeshMatrixArguments
 
 // Queued for the camera, or for every camera when it is null or gone; drawn by the next renders only.
 void QueueMesh(const Matrix4x4f& matrix, int layer, int subMeshIndex, bool castShadows, bool receiveShadows,
-               MonoObject* material, MonoObject* mesh, MonoObject* camera)
+               MonoObject* properties, MonoObject* material, MonoObject* mesh, MonoObject* camera)
 {
     PPtr<Material> materialHandle;
     materialHandle.SetInstanceID(GetInstanceIDOfWrapper(material));
     IntermediateRenderer* renderer =
         new IntermediateRenderer(matrix, ResolveScriptingWrapper<Mesh>(mesh), materialHandle, layer, castShadows,
                                  receiveShadows, subMeshIndex);
-    if (renderer != nullptr)
-        AddIntermediateRenderer(renderer, ResolveScriptingWrapper<Camera>(camera));
+    if (renderer == nullptr)
+        return;
+    if (const ScriptingPropertyBlock* block = GetScriptingPropertyBlock(properties))
+        renderer->SetPropertyBlock(block->block);
+    AddIntermediateRenderer(renderer, ResolveScriptingWrapper<Camera>(camera));
 }
 
-void Graphics_CUSTOM_Internal_DrawMeshTR(const DrawMeshTRArguments* arguments, MonoObject* /*properties*/,
+void Graphics_CUSTOM_Internal_DrawMeshTR(const DrawMeshTRArguments* arguments, MonoObject* properties,
                                          MonoObject* material, MonoObject* mesh, MonoObject* camera)
 {
     Matrix4x4f matrix;
     matrix.SetTR(arguments->position, arguments->rotation);
     QueueMesh(matrix, arguments->layer, arguments->subMeshIndex, arguments->castShadows != 0,
-              arguments->receiveShadows != 0, material, mesh, camera);
+              arguments->receiveShadows != 0, properties, material, mesh, camera);
 }
 
-void Graphics_CUSTOM_Internal_DrawMeshMatrix(const DrawMeshMatrixArguments* arguments, MonoObject* /*properties*/,
+void Graphics_CUSTOM_Internal_DrawMeshMatrix(const DrawMeshMatrixArguments* arguments, MonoObject* properties,
                                              MonoObject* material, MonoObject* mesh, MonoObject* camera)
 {
     QueueMesh(arguments->matrix, arguments->layer, arguments->subMeshIndex, arguments->castShadows != 0,
-              arguments->receiveShadows != 0, material, mesh, camera);
+              arguments->receiveShadows != 0, properties, material, mesh, camera);
 }
 
 // The channels of the pass Material.SetPass set; null (with the message logged) when no material's pass

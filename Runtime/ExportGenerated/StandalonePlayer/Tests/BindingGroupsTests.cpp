@@ -257,6 +257,8 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                       "SetPass", "get_renderQueue", "set_renderQueue", "Internal_CreateWithString",
                       "Internal_CreateWithShader", "Internal_CreateWithMaterial", "CopyPropertiesFromMaterial",
                       "get_shaderKeywords", "set_shaderKeywords"}),
+             Qualify("MaterialPropertyBlock", {"InitBlock", "DestroyBlock", "AddFloat", "INTERNAL_CALL_AddVector",
+                                               "INTERNAL_CALL_AddColor", "INTERNAL_CALL_AddMatrix", "Clear"}),
              Qualify("Graphics", {"Internal_DrawMeshTR", "Internal_DrawMeshMatrix",
                                   "INTERNAL_CALL_Internal_DrawMeshNow1", "INTERNAL_CALL_Internal_DrawMeshNow2",
                                   "Internal_SetRT", "Internal_SetRTBuffer", "Internal_SetRTBuffers"}),

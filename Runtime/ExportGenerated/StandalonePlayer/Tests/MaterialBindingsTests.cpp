@@ -2,6 +2,7 @@
 // properties, passes and keywords, the global keyword mask, and the logged refusals.
 
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/GraphicsBindings.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
 #include "Runtime/Shaders/Asset/Tests/ShaderTestEnvironment.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -77,5 +78,19 @@ TEST_F(MaterialBindings, ANullSkyboxClearsTheScenesSkybox)
     EnsureManager(ManagerContext::kRenderSettings, ClassID(RenderSettings));
     EXPECT_EQ(Call("SkyboxFixture", "SetThenClear"), "True True");
     EXPECT_TRUE(GetRenderSettings().GetSkyboxMaterial().IsNull());
+}
+} // namespace
+
+namespace
+{
+TEST_F(MaterialBindings, APropertyBlockHoldsFloatsAndFourFloatVectorsAndRaisesOnceDestroyed)
+{
+    MonoObject* managed = Invoke("PropertyBlockFixture", "Filled", {});
+    ScriptingPropertyBlock* block = GetScriptingPropertyBlock(managed);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->block.GetProperties().size(), 3u);
+    EXPECT_EQ(block->block.GetBuffer().size(), 9u); // 1 + 4 + 4
+    const std::string null = "NullReferenceException: ";
+    EXPECT_EQ(CallStrings("PropertyBlockFixture", "Destroyed"), (std::vector<std::string>{"ok", null, null, null}));
 }
 } // namespace

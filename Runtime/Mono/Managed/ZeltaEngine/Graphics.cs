@@ -43,6 +43,12 @@ namespace ZeltaEngine
         public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, Material material, int layer,
                                     Camera camera, int submeshIndex)
         {
+            DrawMesh(mesh, position, rotation, material, layer, camera, submeshIndex, null);
+        }
+
+        public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, Material material, int layer,
+                                    Camera camera, int submeshIndex, MaterialPropertyBlock properties)
+        {
             Internal_DrawMeshTRArguments arguments = new Internal_DrawMeshTRArguments();
             arguments.layer = layer;
             arguments.submeshIndex = submeshIndex;
@@ -50,7 +56,7 @@ namespace ZeltaEngine
             arguments.rotation = rotation;
             arguments.castShadows = 1;
             arguments.receiveShadows = 1;
-            Internal_DrawMeshTR(ref arguments, null, material, mesh, camera);
+            Internal_DrawMeshTR(ref arguments, properties, material, mesh, camera);
         }
 
         public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer)
@@ -66,22 +72,28 @@ namespace ZeltaEngine
         public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer, Camera camera,
                                     int submeshIndex)
         {
+            DrawMesh(mesh, matrix, material, layer, camera, submeshIndex, null);
+        }
+
+        public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer, Camera camera,
+                                    int submeshIndex, MaterialPropertyBlock properties)
+        {
             Internal_DrawMeshMatrixArguments arguments = new Internal_DrawMeshMatrixArguments();
             arguments.layer = layer;
             arguments.submeshIndex = submeshIndex;
             arguments.matrix = matrix;
             arguments.castShadows = 1;
             arguments.receiveShadows = 1;
-            Internal_DrawMeshMatrix(ref arguments, null, material, mesh, camera);
+            Internal_DrawMeshMatrix(ref arguments, properties, material, mesh, camera);
         }
 
-        // properties: a material property block, not taken yet.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void Internal_DrawMeshTR(ref Internal_DrawMeshTRArguments arguments, object properties,
+        private static extern void Internal_DrawMeshTR(ref Internal_DrawMeshTRArguments arguments,
+                                                       MaterialPropertyBlock properties,
                                                        Material material, Mesh mesh, Camera camera);
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_DrawMeshMatrix(ref Internal_DrawMeshMatrixArguments arguments,
-                                                           object properties, Material material, Mesh mesh,
+                                                           MaterialPropertyBlock properties, Material material, Mesh mesh,
                                                            Camera camera);
 
         public static void DrawMeshNow(Mesh mesh, Vector3 position, Quaternion rotation)

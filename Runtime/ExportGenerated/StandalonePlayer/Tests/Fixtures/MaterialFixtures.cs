@@ -106,3 +106,34 @@ namespace TestGame
         }
     }
 }
+
+namespace TestGame
+{
+    // Property blocks as a script fills them, and a block whose native part is gone.
+    public static class PropertyBlockFixture
+    {
+        public static MaterialPropertyBlock Filled()
+        {
+            MaterialPropertyBlock block = new MaterialPropertyBlock();
+            block.AddFloat("_Value", 2);
+            block.AddVector("_Vector", new Vector4());
+            block.AddColor("_Tint", new Color(1, 0, 0, 1));
+            return block;
+        }
+
+        public static string[] Destroyed()
+        {
+            MaterialPropertyBlock block = Filled();
+            System.Reflection.MethodInfo destroy = typeof(MaterialPropertyBlock).GetMethod(
+                "DestroyBlock", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance);
+            destroy.Invoke(block, null);
+            string twice = Outcome.Of(() => { destroy.Invoke(block, null); });
+            return new string[] {
+                twice,
+                Outcome.Of(() => block.AddFloat("_Value", 1)),
+                Outcome.Of(() => block.AddColor("_Tint", new Color(0, 0, 0, 0))),
+                Outcome.Of(() => block.Clear()),
+            };
+        }
+    }
+}
