@@ -2,6 +2,7 @@
 // What one cull reads and what it yields: the culling parameters of a view (built by the camera, or by
 // the shadow caster culling) and the visible nodes the render loops draw from.
 
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -10,10 +11,10 @@
 
 class GfxDevice;
 
+// The layer count (kNumLayers) is the tag manager's.
 enum
 {
-    kMaxCullingPlanes = 10,
-    kNumLayers = 32
+    kMaxCullingPlanes = 10
 };
 
 // How the per-layer far values of the culling parameters are read.

@@ -75,6 +75,7 @@ public:
     int GetDepthFormat() const { return m_DepthFormat; }
     bool GetSRGBReadWrite() const { return m_SRGB; }
     bool GetTemporaryFlag() const { return m_TemporaryFlag; }
+    bool GetEnableRandomWrite() const { return m_EnableRandomWrite; }
     int GetVolumeDepth() const { return m_VolumeDepth; }
     RenderSurfaceHandle GetColorSurfaceHandle() const { return m_ColorHandle; }
     RenderSurfaceHandle GetDepthSurfaceHandle() const { return m_DepthHandle; }

@@ -95,6 +95,13 @@ void IntermediateRenderer::Initialize(const Matrix4x4f& matrix, const AABB& loca
     m_BoundsDirty = false;
 }
 
+void IntermediateRenderer::SetPropertyBlock(const MaterialPropertyBlock& block)
+{
+    MaterialPropertyBlock* copy = ENGINE_NEW(MaterialPropertyBlock, kMemRenderer)(block);
+    ENGINE_DELETE(m_CustomProperties, kMemRenderer);
+    m_CustomProperties = copy;
+}
+
 Mesh* IntermediateRenderer::GetMesh() const
 {
     Object* object = Object::IDToPointer(m_MeshInstanceID);

@@ -12,6 +12,7 @@
 class Camera;
 class ChannelAssigns;
 class Material;
+class MaterialPropertyBlock;
 class Mesh;
 
 class IntermediateRenderer : public BaseRenderer
@@ -25,6 +26,9 @@ public:
     IntermediateRenderer(const Matrix4x4f& matrix, const AABB& localBounds, Mesh* mesh,
                          PPtr<Material> material, int layer, bool castShadows, bool receiveShadows,
                          int subMeshIndex);
+
+    // The renderer draws with its own copy of the block's values.
+    void SetPropertyBlock(const MaterialPropertyBlock& block);
 
     // The placement is fixed at construction: nothing to recompute.
     void UpdateTransformInfo() override {}

@@ -48,12 +48,7 @@ protected:
     }
     std::vector<std::string> Strings(const char* method, std::initializer_list<void*> arguments)
     {
-        MonoArray* result = reinterpret_cast<MonoArray*>(Invoke("AnimationFixture", method, arguments));
-        std::vector<std::string> strings;
-        for (int i = 0; result != nullptr && i < GetScriptingArraySize(result); ++i)
-            strings.push_back(
-                ScriptingStringToCpp(static_cast<MonoString**>(GetScriptingArrayStart(result))[i]));
-        return strings;
+        return CallStrings("AnimationFixture", method, arguments);
     }
     AABB BoundsOf(const char* method, MonoObject* target)
     {

@@ -8,15 +8,7 @@ namespace
 class AnimationCurveBindings : public BindingTest
 {
 protected:
-    static std::vector<std::string> Strings(const char* method)
-    {
-        MonoArray* result = reinterpret_cast<MonoArray*>(Invoke("CurveFixture", method, {}));
-        std::vector<std::string> strings;
-        for (int i = 0; result != nullptr && i < GetScriptingArraySize(result); ++i)
-            strings.push_back(
-                ScriptingStringToCpp(static_cast<MonoString**>(GetScriptingArrayStart(result))[i]));
-        return strings;
-    }
+    static std::vector<std::string> Strings(const char* method) { return CallStrings("CurveFixture", method); }
 };
 
 TEST_F(AnimationCurveBindings, KeysAreSortedCopiesAndNaNTimesGoLast)

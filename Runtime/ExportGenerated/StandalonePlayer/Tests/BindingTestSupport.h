@@ -14,6 +14,7 @@
 #include "Runtime/Mono/Tests/ScriptTestSupport.h"
 #include "Runtime/Utilities/LogPreprocessor.h"
 
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ protected:
     {
         ScriptRuntimeTest::SetUp();
         // The settings managers the player loads with its data, made once for the whole executable.
+        EnsureManager(ManagerContext::kPlayerSettings, ClassID(PlayerSettings));
         EnsureManager(ManagerContext::kTimeManager, ClassID(TimeManager));
         EnsureManager(ManagerContext::kInputManager, ClassID(InputManager));
         EnsureManager(ManagerContext::kBuildSettings, ClassID(BuildSettings));
@@ -51,6 +53,16 @@ protected:
     {
         MonoObject* result = Invoke(className, method, arguments);
         return result != nullptr ? ScriptingStringToCpp(reinterpret_cast<MonoString*>(result)) : "null";
+    }
+    // A string[] result, element by element; null reads as no element.
+    static std::vector<std::string> CallStrings(const char* className, const char* method,
+                                                std::initializer_list<void*> arguments = {})
+    {
+        MonoArray* result = reinterpret_cast<MonoArray*>(Invoke(className, method, arguments));
+        std::vector<std::string> strings;
+        for (int i = 0; result != nullptr && i < GetScriptingArraySize(result); ++i)
+            strings.push_back(ScriptingStringToCpp(static_cast<MonoString**>(GetScriptingArrayStart(result))[i]));
+        return strings;
     }
     // A result of a primitive value type, unboxed.
     template <class T>
@@ -105,6 +117,19 @@ protected:
     }
 };
 
+// What a command (an independent reference script) prints, and whether it exited with 0.
+inline bool RunReferenceCommand(const std::string& command, std::string& output)
+{
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return false;
+    char buffer[65536];
+    size_t read;
+    while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        output.append(buffer, read);
+    return pclose(pipe) == 0;
+}
+
 // Records the mode and context of every log entry while it lives.
 class LogModeRecorder
 {
@@ -125,6 +150,14 @@ public:
     {
         static std::vector<Entry> s_Entries;
         return s_Entries;
+    }
+    // How many entries carried exactly this message.
+    static int Count(const std::string& message)
+    {
+        int count = 0;
+        for (const Entry& entry : Entries())
+            count += entry.message == message;
+        return count;
     }
 
 private:

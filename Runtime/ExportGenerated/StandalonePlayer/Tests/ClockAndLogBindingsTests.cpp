@@ -74,14 +74,8 @@ TEST_F(ClockAndLogBindings, EveryRandomBindingReplaysTheReferenceSequence)
     for (int seed : {0, 12345, -98765})
     {
         const std::string command = TEST_PYTHON " " RANDOM_REFERENCE_SCRIPT " " + std::to_string(seed) + " 1000 " + kinds;
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
         std::string output;
-        char buffer[65536];
-        size_t read;
-        while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            output.append(buffer, read);
-        ASSERT_EQ(pclose(pipe), 0);
+        ASSERT_TRUE(RunReferenceCommand(command, output));
         std::istringstream lines(output);
         std::string line;
         int compared = 0;

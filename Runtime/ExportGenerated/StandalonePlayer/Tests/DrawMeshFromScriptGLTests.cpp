@@ -1,50 +1,32 @@
-// A Graphics.DrawMesh-style draw asked for by a C# behaviour, on the OpenGL device (Mesa, headless): the
-// behaviour's Update queues a one-frame renderer for every camera through the test game's stand-in for
-// the binding (the engine assembly has no Graphics class yet); the cameras of that frame draw it, and
-// the frame after, with the behaviour disabled, shows it no more.
+// Graphics.DrawMesh and DrawMeshNow from C# on the OpenGL device (Mesa, headless): a behaviour's Update
+// queues a one-frame renderer for every camera; the cameras of that frame draw it, and the frame after,
+// with the behaviour disabled, shows it no more. A mesh drawn at once needs a material's pass first.
 
-#include "Runtime/Camera/Drawing/IntermediateRenderer.h"
 #include "Runtime/Camera/Drawing/Tests/CameraDrawingGLTestSupport.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/GraphicsBindings.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
+
+#include <algorithm>
 
 namespace
 {
-Mesh* s_ScriptMesh = nullptr;
-Material* s_ScriptMaterial = nullptr;
-
-void DrawMeshFromScript(const Vector3f* position, const Quaternionf* rotation, int layer)
-{
-    Matrix4x4f matrix;
-    matrix.SetTR(*position, *rotation);
-    AddIntermediateRenderer(new IntermediateRenderer(matrix, s_ScriptMesh, PPtr<Material>(s_ScriptMaterial),
-                                                     layer, false, false, 0),
-                            nullptr);
-}
-
 class DrawMeshFromScriptGLTest : public BindingTest
 {
 protected:
     void SetUp() override
     {
         BindingTest::SetUp();
-        static bool s_Registered = false;
-        if (!s_Registered)
-        {
-            s_Registered = true;
-            mono_add_internal_call("TestGame.TestGraphics::DrawMesh",
-                                   reinterpret_cast<const void*>(&DrawMeshFromScript));
-        }
         ASSERT_NO_FATAL_FAILURE(m_Headless.Create());
         m_Shaders.reset(new ShaderTestEnvironment());
         m_Manager.reset(new ScopedRenderManager());
         (*m_Manager)->SetWindowRect(Rectf(0, 0, gltest::kSize, gltest::kSize));
         m_Objects.reset(new ScopedGameObjects());
-        s_ScriptMaterial = Material::CreateMaterialFromSource(kRedShaderForTests, 0);
+        m_Material = Material::CreateMaterialFromSource(kRedShaderForTests, 0);
         const Vector3f corners[4] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(1, 1, 0),
                                      Vector3f(-1, 1, 0)};
-        s_ScriptMesh = MakeMeshForTests(corners, 4);
-        SetQuadIndicesForTests(*s_ScriptMesh);
+        m_Mesh = MakeMeshForTests(corners, 4);
+        SetQuadIndicesForTests(*m_Mesh);
         m_Camera = &MakeCamera(*m_Objects, "Camera");
         m_Camera->SetClearFlags(Camera::kSolidColor);
         m_Camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
@@ -52,10 +34,10 @@ protected:
     void TearDown() override
     {
         GetRendererScene().ClearIntermediateRenderers();
-        DestroyObjectHighLevel(s_ScriptMesh, true);
+        DestroyObjectHighLevel(m_Mesh, true);
         m_Objects.reset();
-        Shader* shader = s_ScriptMaterial->GetShader();
-        DestroyObjectHighLevel(s_ScriptMaterial);
+        Shader* shader = m_Material->GetShader();
+        DestroyObjectHighLevel(m_Material);
         DestroyObjectHighLevel(shader);
         m_Manager.reset();
         if (RenderTexturePool* pool = GetRenderTexturePoolPtr())
@@ -81,10 +63,13 @@ protected:
     std::unique_ptr<ScopedRenderManager> m_Manager;
     std::unique_ptr<ScopedGameObjects> m_Objects;
     Camera* m_Camera = nullptr;
+    Mesh* m_Mesh = nullptr;
+    Material* m_Material = nullptr;
 };
 
 TEST_F(DrawMeshFromScriptGLTest, MeshQueuedByAScriptIsDrawnInThatFrameOnly)
 {
+    Invoke("MeshDrawer", "Use", {ObjectToScriptingObject(m_Mesh), ObjectToScriptingObject(m_Material)});
     GameObject& drawer = NewGameObject("Drawer");
     MonoBehaviour& behaviour = AddScript(drawer, "MeshDrawer");
     EXPECT_TRUE(FrameShowsRed());
@@ -94,3 +79,75 @@ TEST_F(DrawMeshFromScriptGLTest, MeshQueuedByAScriptIsDrawnInThatFrameOnly)
     DestroyObjectHighLevel(&drawer);
 }
 } // namespace
+
+TEST_F(DrawMeshFromScriptGLTest, AMeshDrawnAtOnceNeedsAMaterialsPassFirst)
+{
+    GetScriptingImmediateState() = ScriptingImmediateState();
+    LogModeRecorder log;
+    MonoObject* mesh = ObjectToScriptingObject(m_Mesh);
+    EXPECT_EQ(Call("DrawNowFixture", "WithoutPass", {mesh}), "drawn");
+    EXPECT_EQ(LogModeRecorder::Count("DrawMesh requires material.SetPass before!"), 1);
+
+    m_Camera->Cull();
+    m_Camera->Render(kRenderFlagSetRenderTarget, nullptr, EngineString());
+    ASSERT_NE(gltest::MiddlePixel(*m_Headless.Get()), (std::vector<UInt8>{255, 0, 0}));
+    EXPECT_EQ(Call("DrawNowFixture", "WithPass", {mesh, ObjectToScriptingObject(m_Material)}), "True");
+    EXPECT_EQ(gltest::MiddlePixel(*m_Headless.Get()), (std::vector<UInt8>{255, 0, 0}));
+    EXPECT_EQ(LogModeRecorder::Count("DrawMesh requires material.SetPass before!"), 1);
+}
+
+// GL from a script: the modes Begin takes, a quad drawn in the orthographic view, a colour-only clear,
+// and the three device matrices restored by the pop.
+TEST_F(DrawMeshFromScriptGLTest, GLDrawsImmediateGeometryAndRestoresTheMatrices)
+{
+    int mode = 2;
+    EXPECT_EQ(Call("GLFixture", "Begin", {&mode}), "ZeltaException: Invalid mode for GL.Begin");
+    mode = 7;
+    EXPECT_EQ(Call("GLFixture", "Begin", {&mode}), "ok");
+
+    GfxDeviceGL& device = *m_Headless.Get();
+    Invoke("GLFixture", "DrawQuad", {ObjectToScriptingObject(m_Material)});
+    EXPECT_EQ(gltest::MiddlePixel(device), (std::vector<UInt8>{255, 0, 0}));
+    Invoke("GLFixture", "ClearColorOnly", {});
+    EXPECT_EQ(gltest::MiddlePixel(device), (std::vector<UInt8>{0, 0, 255}));
+
+    Matrix4x4f view, world, projection;
+    view.SetTranslate(Vector3f(1, 2, 3));
+    world.SetTranslate(Vector3f(4, 5, 6));
+    projection.SetTranslate(Vector3f(7, 8, 9));
+    device.SetViewMatrix(view.GetPtr());
+    device.SetWorldMatrix(world.GetPtr());
+    device.SetProjectionMatrix(projection.GetPtr());
+    Invoke("GLFixture", "PushOrthoPop", {});
+    EXPECT_TRUE(std::equal(view.GetPtr(), view.GetPtr() + 16, device.GetViewMatrix()));
+    EXPECT_TRUE(std::equal(world.GetPtr(), world.GetPtr() + 16, device.GetWorldMatrix()));
+    EXPECT_TRUE(std::equal(projection.GetPtr(), projection.GetPtr() + 16, device.GetProjectionMatrix()));
+}
+
+// Turning render textures off makes the back buffer the target and releases every surface; turning them
+// on again does not make the surfaces anew.
+TEST_F(DrawMeshFromScriptGLTest, DisablingRenderTexturesReleasesThemAll)
+{
+    MonoObject* texture = Invoke("RenderTextureFixture", "MakeActive", {});
+    ASSERT_NE(ResolveScriptingWrapper<RenderTexture>(texture), nullptr);
+    EXPECT_EQ(Call("RenderTextureFixture", "Disable", {texture}), "True True True False False False");
+    DestroyObjectHighLevel(ResolveScriptingWrapper<RenderTexture>(texture));
+}
+
+// Render targets from buffers: bad counts and screen/texture mixes are logged and change nothing; the
+// surfaces always come from the texture a buffer names, so a forged surface pointer is never used.
+TEST_F(DrawMeshFromScriptGLTest, RenderTargetBuffersComeFromTheirTextures)
+{
+    LogModeRecorder log;
+    MonoObject* texture = Invoke("RenderTextureFixture", "MakeActive", {});
+    EXPECT_EQ(Call("RenderTextureFixture", "Buffers", {texture}), "True True True");
+    EXPECT_EQ(LogModeRecorder::Count("Invalid color buffer count for SetRenderTarget"), 1);
+    EXPECT_EQ(LogModeRecorder::Count("SetRenderTarget can only mix color & depth buffers from RenderTextures. You're "
+                                     "trying to set depth buffer from the screen."),
+              1);
+    EXPECT_EQ(LogModeRecorder::Count("SetRenderTarget can only mix color & depth buffers from RenderTextures. You're "
+                                     "trying to set color buffer from the screen."),
+              1);
+    RenderTexture::SetActive(nullptr);
+    DestroyObjectHighLevel(ResolveScriptingWrapper<RenderTexture>(texture));
+}

@@ -7,14 +7,6 @@ namespace ZeltaEngine
     {
     }
 
-    public class Texture : Object
-    {
-    }
-
-    public class RenderTexture : Texture
-    {
-    }
-
     // Marks a script method that peers of a networked game may call.
     [AttributeUsage(AttributeTargets.Method, AllowMultiple = true)]
     public sealed class RPC : Attribute

@@ -54,6 +54,19 @@ namespace ZeltaEngine
         private float m_YMin;
         private float m_Width;
         private float m_Height;
+
+        public Rect(float left, float top, float width, float height)
+        {
+            m_XMin = left;
+            m_YMin = top;
+            m_Width = width;
+            m_Height = height;
+        }
+
+        public float x { get { return m_XMin; } set { m_XMin = value; } }
+        public float y { get { return m_YMin; } set { m_YMin = value; } }
+        public float width { get { return m_Width; } set { m_Width = value; } }
+        public float height { get { return m_Height; } set { m_Height = value; } }
     }
 
     [StructLayout(LayoutKind.Sequential)]
@@ -70,6 +83,14 @@ namespace ZeltaEngine
         public float g;
         public float b;
         public float a;
+
+        public Color(float r, float g, float b, float a)
+        {
+            this.r = r;
+            this.g = g;
+            this.b = b;
+            this.a = a;
+        }
     }
 
     [StructLayout(LayoutKind.Sequential)]
@@ -87,6 +108,10 @@ namespace ZeltaEngine
         private int m_Width;
         private int m_Height;
         private int m_RefreshRate;
+
+        public int width { get { return m_Width; } set { m_Width = value; } }
+        public int height { get { return m_Height; } set { m_Height = value; } }
+        public int refreshRate { get { return m_RefreshRate; } set { m_RefreshRate = value; } }
     }
 
     [StructLayout(LayoutKind.Sequential)]

@@ -1,0 +1,79 @@
+#pragma once
+// The classes of the graphics binding group, each in a file of its own, and what they share.
+
+#include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Renderer/MaterialPropertyBlock.h"
+
+#include <atomic>
+
+// Each registers its class's names; Export_ZeltaEngineGraphics calls them in the group's class order.
+void RegisterRenderSettingsBindings();
+void RegisterQualitySettingsBindings();
+void RegisterShaderBindings();
+void RegisterTextureBindings();
+void RegisterTexture2DBindings();
+void RegisterCubemapBindings();
+void RegisterTexture3DBindings();
+void RegisterMeshFilterBindings();
+void RegisterCombineInstanceBindings();
+void RegisterMeshBindings();
+void RegisterMaterialBindings();
+void RegisterMaterialPropertyBlockBindings();
+void RegisterGraphicsBindings();
+void RegisterScreenBindings();
+void RegisterRenderTextureBindings();
+void RegisterGLBindings();
+
+// The global anisotropic filtering mode: one pair of functions behind the names of Texture and of
+// QualitySettings.
+int Texture_Get_anisotropicFiltering();
+void Texture_Set_anisotropicFiltering(int mode);
+
+// Raises the argument exception for a mip level a size cannot be shifted by (below 0 or above 31): no
+// texture has that many levels.
+void RaiseUnlessMipLevelCanShift(int mipLevel);
+
+// The exception of a texture whose pixels scripts may not touch.
+[[noreturn]] void RaiseUnreadableTexture(const Texture2D& texture);
+
+// Resolves a Texture2D or Cubemap (null-reference exception when nothing resolves) and raises the
+// script's exception when its pixels may not be touched from scripts.
+template <class T> T& ResolveReadableTexture(MonoObject* self)
+{
+    T& texture = ResolveSelf<T>(self);
+    if (!texture.IsReadable())
+        RaiseUnreadableTexture(texture);
+    return texture;
+}
+
+class ChannelAssigns;
+
+// What Material.SetPass last set up for immediate drawing from scripts: the material and the vertex
+// channels its pass reads (null when no pass is set).
+struct ScriptingImmediateState
+{
+    int materialInstanceID = 0;
+    const ChannelAssigns* channels = nullptr;
+};
+ScriptingImmediateState& GetScriptingImmediateState();
+
+struct RenderSurfaceBase;
+
+// The managed RenderBuffer: the instance ID of the render texture it belongs to (0 for the screen), and
+// its surface as the script holds it (never trusted: the surface is looked up again from the texture).
+struct ScriptingRenderBuffer
+{
+    int renderTextureInstanceID;
+    RenderSurfaceBase* surface;
+};
+
+// The native block of a managed MaterialPropertyBlock: the values, and how many hold it (the managed
+// object holds one reference until DestroyBlock).
+struct ScriptingPropertyBlock
+{
+    MaterialPropertyBlock block;
+    std::atomic<int> references{1};
+};
+// Null for a null object or one whose block was destroyed.
+ScriptingPropertyBlock* GetScriptingPropertyBlock(MonoObject* properties);

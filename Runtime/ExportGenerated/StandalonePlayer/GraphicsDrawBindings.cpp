@@ -1,0 +1,190 @@
+// Bindings of ZeltaEngine.Graphics: meshes queued for the next camera renders, meshes drawn at once with
+// the pass a script set, and the active render target and buffers.
+
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Drawing/ImmediateMeshDrawing.h"
+#include "Runtime/Camera/Drawing/IntermediateRenderer.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/GraphicsBindings.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <iterator>
+
+namespace
+{
+// At most this many colour buffers are targets at once.
+const int kMaxColorBuffers = 4;
+
+// The managed argument records of DrawMesh; the two flags are 32-bit.
+struct DrawMeshTRArguments
+{
+    int layer;
+    int subMeshIndex;
+    Vector3f position;
+    Quaternionf rotation;
+    int castShadows;
+    int receiveShadows;
+};
+
+struct DrawMeshMatrixArguments
+{
+    int layer;
+    int subMeshIndex;
+    Matrix4x4f matrix;
+    int castShadows;
+    int receiveShadows;
+};
+
+// Queued for the camera, or for every camera when it is null or gone; drawn by the next renders only.
+void QueueMesh(const Matrix4x4f& matrix, int layer, int subMeshIndex, bool castShadows, bool receiveShadows,
+               MonoObject* properties, MonoObject* material, MonoObject* mesh, MonoObject* camera)
+{
+    PPtr<Material> materialHandle;
+    materialHandle.SetInstanceID(GetInstanceIDOfWrapper(material));
+    IntermediateRenderer* renderer =
+        new IntermediateRenderer(matrix, ResolveScriptingWrapper<Mesh>(mesh), materialHandle, layer, castShadows,
+                                 receiveShadows, subMeshIndex);
+    if (renderer == nullptr)
+        return;
+    if (const ScriptingPropertyBlock* block = GetScriptingPropertyBlock(properties))
+        renderer->SetPropertyBlock(block->block);
+    AddIntermediateRenderer(renderer, ResolveScriptingWrapper<Camera>(camera));
+}
+
+void Graphics_CUSTOM_Internal_DrawMeshTR(const DrawMeshTRArguments* arguments, MonoObject* properties,
+                                         MonoObject* material, MonoObject* mesh, MonoObject* camera)
+{
+    Matrix4x4f matrix;
+    matrix.SetTR(arguments->position, arguments->rotation);
+    QueueMesh(matrix, arguments->layer, arguments->subMeshIndex, arguments->castShadows != 0,
+              arguments->receiveShadows != 0, properties, material, mesh, camera);
+}
+
+void Graphics_CUSTOM_Internal_DrawMeshMatrix(const DrawMeshMatrixArguments* arguments, MonoObject* properties,
+                                             MonoObject* material, MonoObject* mesh, MonoObject* camera)
+{
+    QueueMesh(arguments->matrix, arguments->layer, arguments->subMeshIndex, arguments->castShadows != 0,
+              arguments->receiveShadows != 0, properties, material, mesh, camera);
+}
+
+// The channels of the pass Material.SetPass set; null (with the message logged) when no material's pass
+// is set any more.
+const ChannelAssigns* PassForDrawingNow()
+{
+    const ScriptingImmediateState& state = GetScriptingImmediateState();
+    if (state.channels == nullptr || static_cast<Material*>(PPtr<Material>::FromInstanceID(state.materialInstanceID)) == nullptr)
+    {
+        ErrorString("DrawMesh requires material.SetPass before!");
+        return nullptr;
+    }
+    return state.channels;
+}
+
+void Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow1(MonoObject* mesh, const Vector3f* position,
+                                                         const Quaternionf* rotation)
+{
+    if (const ChannelAssigns* channels = PassForDrawingNow())
+        DrawMeshNowAt(ResolveSelf<Mesh>(mesh), *channels, *position, *rotation, -1);
+}
+
+void Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow2(MonoObject* mesh, const Matrix4x4f* matrix,
+                                                         int materialIndex)
+{
+    if (const ChannelAssigns* channels = PassForDrawingNow())
+        DrawMeshNowWithMatrix(ResolveSelf<Mesh>(mesh), *channels, *matrix, materialIndex);
+}
+
+void Graphics_CUSTOM_Internal_SetRT(MonoObject* renderTexture)
+{
+    RenderTexture::SetActive(ResolveScriptingWrapper<RenderTexture>(renderTexture));
+}
+
+// The render texture a buffer belongs to, with its surfaces made; null for the screen (an ID of 0, or one
+// that names no render texture).
+RenderTexture* RenderTextureOfBuffer(const ScriptingRenderBuffer& buffer)
+{
+    Object* object = PPtr<Object>::FromInstanceID(buffer.renderTextureInstanceID);
+    if (object == nullptr || !object->IsDerivedFrom(ClassID(RenderTexture)))
+        return nullptr;
+    return RenderTexture::EnsureCreated(static_cast<RenderTexture*>(object));
+}
+
+// The colour buffers (1 to 4, all of render textures or the first of the screen) and the depth buffer
+// made the targets. Surfaces come from the textures the buffers name, never from the script.
+void SetRenderTargetBuffers(const ScriptingRenderBuffer* colorBuffers, int count, const ScriptingRenderBuffer& depthBuffer)
+{
+    RenderTexture* colorTexture = RenderTextureOfBuffer(colorBuffers[0]);
+    RenderTexture* depthTexture = RenderTextureOfBuffer(depthBuffer);
+    if (colorTexture != nullptr && depthTexture != nullptr)
+    {
+        RenderSurfaceHandle colors[kMaxColorBuffers] = {};
+        for (int i = 0; i < count; ++i)
+        {
+            RenderTexture* texture = RenderTextureOfBuffer(colorBuffers[i]);
+            colors[i] = texture != nullptr ? texture->GetColorSurfaceHandle() : nullptr;
+        }
+        RenderTexture::SetActiveBuffers(count, colors, depthTexture->GetDepthSurfaceHandle(), colorTexture,
+                                        colorTexture->GetDataWidth(), colorTexture->GetDataHeight(), -1, 0);
+    }
+    else if (colorTexture != nullptr)
+        ErrorString("SetRenderTarget can only mix color & depth buffers from RenderTextures. You're trying to set "
+                    "depth buffer from the screen.");
+    else if (depthTexture != nullptr)
+        ErrorString("SetRenderTarget can only mix color & depth buffers from RenderTextures. You're trying to set "
+                    "color buffer from the screen.");
+    else
+        RenderTexture::SetActive(nullptr);
+}
+
+void Graphics_CUSTOM_Internal_SetRTBuffer(const ScriptingRenderBuffer* colorBuffer,
+                                          const ScriptingRenderBuffer* depthBuffer)
+{
+    SetRenderTargetBuffers(colorBuffer, 1, *depthBuffer);
+}
+
+void Graphics_CUSTOM_Internal_SetRTBuffers(MonoArray* colorBuffers, const ScriptingRenderBuffer* depthBuffer)
+{
+    const int count = GetScriptingArraySizeOrZero(colorBuffers);
+    if (count < 1 || count > kMaxColorBuffers)
+    {
+        ErrorString("Invalid color buffer count for SetRenderTarget");
+        return;
+    }
+    SetRenderTargetBuffers(static_cast<const ScriptingRenderBuffer*>(GetScriptingArrayStart(colorBuffers)), count,
+                           *depthBuffer);
+}
+
+const char* const kGraphicsBindingNames[] = {
+    "ZeltaEngine.Graphics::Internal_DrawMeshTR",
+    "ZeltaEngine.Graphics::Internal_DrawMeshMatrix",
+    "ZeltaEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow1",
+    "ZeltaEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2",
+    "ZeltaEngine.Graphics::Internal_SetRT",
+    "ZeltaEngine.Graphics::Internal_SetRTBuffer",
+    "ZeltaEngine.Graphics::Internal_SetRTBuffers",
+    nullptr,
+};
+
+const void* const kGraphicsBindingFunctions[] = {
+    BINDING_FUNCTION(Graphics_CUSTOM_Internal_DrawMeshTR),
+    BINDING_FUNCTION(Graphics_CUSTOM_Internal_DrawMeshMatrix),
+    BINDING_FUNCTION(Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow1),
+    BINDING_FUNCTION(Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow2),
+    BINDING_FUNCTION(Graphics_CUSTOM_Internal_SetRT),
+    BINDING_FUNCTION(Graphics_CUSTOM_Internal_SetRTBuffer),
+    BINDING_FUNCTION(Graphics_CUSTOM_Internal_SetRTBuffers),
+    nullptr,
+};
+static_assert(std::size(kGraphicsBindingNames) == std::size(kGraphicsBindingFunctions));
+} // namespace
+
+void RegisterGraphicsBindings()
+{
+    RegisterInternalCallTable(kGraphicsBindingNames, kGraphicsBindingFunctions);
+}

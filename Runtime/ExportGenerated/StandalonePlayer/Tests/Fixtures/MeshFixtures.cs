@@ -1,0 +1,115 @@
+using System;
+using ZeltaEngine;
+
+namespace TestGame
+{
+    // Meshes built and read by a script.
+    public static class MeshFixture
+    {
+        // A quad of two triangles with positions and uvs, no colours.
+        public static Mesh Quad()
+        {
+            Mesh mesh = new Mesh();
+            mesh.name = "Quad";
+            mesh.vertices = new Vector3[] { new Vector3(0, 0, 0), new Vector3(1, 0, 0), new Vector3(1, 1, 0),
+                                            new Vector3(0, 1, 0) };
+            mesh.uv = new Vector2[] { new Vector2(0, 0), new Vector2(1, 0), new Vector2(1, 1), new Vector2(0, 1) };
+            mesh.triangles = new int[] { 0, 1, 2, 0, 2, 3 };
+            return mesh;
+        }
+
+        private static string Join(int[] values)
+        {
+            return string.Join(",", Array.ConvertAll(values, v => v.ToString()));
+        }
+
+        // What the script reads back from the quad, and the channels it never set.
+        public static string ReadBack()
+        {
+            Mesh mesh = Quad();
+            Vector3[] vertices = mesh.vertices;
+            return mesh.vertexCount + " " + vertices[2].x + "," + vertices[2].y + " " + mesh.uv[3].y + " " +
+                   mesh.colors.Length + " " + mesh.colors32.Length + " " + mesh.normals.Length + " " +
+                   mesh.boneWeights.Length + " " + mesh.bindposes.Length + " [" + Join(mesh.triangles) + "] " +
+                   mesh.GetTopology(0);
+        }
+
+        // Three sub-meshes, then triangles set for the whole mesh.
+        public static string TrianglesLeaveOneSubMesh()
+        {
+            Mesh mesh = Quad();
+            mesh.subMeshCount = 3;
+            mesh.SetTriangles(new int[] { 0, 1, 2 }, 1);
+            string before = mesh.subMeshCount + " [" + Join(mesh.GetTriangles(1)) + "]";
+            mesh.triangles = new int[] { 0, 2, 3 };
+            return before + " " + mesh.subMeshCount + " [" + Join(mesh.GetIndices(0)) + "]";
+        }
+
+        // Bad indices, counts and missing objects: each call's outcome.
+        public static string[] Hostile()
+        {
+            Mesh mesh = Quad();
+            Mesh destroyed = Quad();
+            ZeltaEngine.Object.DestroyImmediate(destroyed);
+            return new string[] {
+                Outcome.Of(() => mesh.GetTopology(mesh.subMeshCount).ToString()),
+                Outcome.Of(() => mesh.GetTopology(-1).ToString()),
+                Outcome.Of(() => { mesh.subMeshCount = -2; }),
+                mesh.subMeshCount.ToString(),
+                Outcome.Of(() => mesh.GetTriangles(5).Length.ToString()),
+                Outcome.Of(() => mesh.GetIndices(-1).Length.ToString()),
+                Outcome.Of(() => mesh.SetTriangles(new int[] { 0, 1 }, 0)),
+                Outcome.Of(() => mesh.SetIndices(null, MeshTopology.Lines, 7)),
+                Outcome.Of(() => { mesh.vertices = null; }),
+                Outcome.Of(() => { mesh.boneWeights = new BoneWeight[1]; }),
+                Outcome.Of(() => mesh.GetTriangleStrip(9).Length.ToString()),
+                Outcome.Of(() => mesh.SetTriangleStrip(null, 0)),
+                Outcome.Of(() => destroyed.vertices.Length.ToString()),
+                Outcome.Of(() => { destroyed.triangles = null; }),
+                Outcome.Of(() => destroyed.GetTopology(0).ToString()),
+            };
+        }
+
+        // A strip of four indices set and read back as triangles and as a strip.
+        public static string Strips()
+        {
+            Mesh mesh = Quad();
+            mesh.SetTriangleStrip(new int[] { 0, 1, 3, 2 }, 0);
+            return "[" + Join(mesh.triangles) + "] " + mesh.GetTriangleStrip(0).Length;
+        }
+
+        // The channels of an unreadable mesh as the script sees them.
+        public static string[] Unreadable(Mesh mesh)
+        {
+            mesh.MarkDynamic();
+            return new string[] {
+                mesh.vertices.Length.ToString(),
+                mesh.triangles.Length.ToString(),
+                mesh.colors.Length.ToString(),
+                mesh.vertexCount.ToString(),
+                mesh.isReadable.ToString(),
+            };
+        }
+
+        // The filter's own copy: made once, named after the shared mesh.
+        public static string FilterCopy(MeshFilter filter)
+        {
+            Mesh first = filter.mesh;
+            Mesh second = filter.mesh;
+            return first.name + " " + (first == second) + " " + (filter.sharedMesh == first);
+        }
+
+        public static string CombineLookup(Mesh mesh, int otherInstanceID)
+        {
+            CombineInstance instance = new CombineInstance();
+            instance.mesh = mesh;
+            string found = (instance.mesh == mesh).ToString();
+            instance.mesh = null;
+            CombineInstance other = new CombineInstance();
+            typeof(CombineInstance).GetField("m_MeshInstanceID", System.Reflection.BindingFlags.NonPublic |
+                                              System.Reflection.BindingFlags.Instance)
+                .SetValueDirect(__makeref(other), otherInstanceID);
+            return found + " " + (instance.mesh == null) + " " + ((object)other.mesh == null);
+        }
+    }
+}

@@ -1,0 +1,25 @@
+// The graphics binding group: one registration for its classes, in the group's class order (each
+// class's bindings are in a file of their own).
+
+#include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/GraphicsBindings.h"
+
+void Export_ZeltaEngineGraphics()
+{
+    RegisterRenderSettingsBindings();
+    RegisterQualitySettingsBindings();
+    RegisterShaderBindings();
+    RegisterTextureBindings();
+    RegisterTexture2DBindings();
+    RegisterCubemapBindings();
+    RegisterTexture3DBindings();
+    RegisterMeshFilterBindings();
+    RegisterCombineInstanceBindings();
+    RegisterMeshBindings();
+    RegisterMaterialBindings();
+    RegisterMaterialPropertyBlockBindings();
+    RegisterGraphicsBindings();
+    RegisterScreenBindings();
+    RegisterRenderTextureBindings();
+    RegisterGLBindings();
+}
