@@ -6,11 +6,11 @@
 //   - the dialog
 #include "Player/ScreenSelectorDialog.h"
 
+#include "Player/CenterWindowOnParent.h"
 #include "Player/DataFolder.h"
 #include "Player/PlayerState.h"
 #include "Player/ScreenSelectorKeys.h"
 #include "Player/TabPages.h"
-#include "Player/CenterWindowOnParent.h"
 #include "Platform/Window/Window.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/RawInput.h"
