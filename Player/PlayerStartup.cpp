@@ -43,6 +43,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,6 +156,8 @@ bool PlayerStartFirstLevel(bool batchmode)
 // =====================================================================================================
 int PlayerWinMain(int argc, const char* const* argv)
 {
+    SetPlayerHInstance(dlopen(nullptr, RTLD_LAZY));
+
     // Numbers are written and read with the "C" conventions for the whole run.
     const char* previousLocale = setlocale(LC_ALL, nullptr);
     const std::string savedLocale = previousLocale != nullptr ? previousLocale : "C";

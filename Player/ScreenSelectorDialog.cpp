@@ -6,9 +6,11 @@
 //   - the dialog
 #include "Player/ScreenSelectorDialog.h"
 
+#include "Player/CenterWindowOnParent.h"
 #include "Player/DataFolder.h"
 #include "Player/PlayerState.h"
 #include "Player/ScreenSelectorKeys.h"
+#include "Player/TabPages.h"
 #include "Platform/Window/Window.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/RawInput.h"
@@ -95,32 +97,30 @@ GtkComboBoxText* CreateSelectorList(const std::vector<std::string>& texts, int s
     return list;
 }
 
-struct GraphicsPage
-{
-    GtkWidget* page;
-    GtkComboBoxText* resolution;
-    GtkToggleButton* windowed;
-    GtkComboBoxText* quality;
-};
+// The graphics page's controls, found again by name when the choice is read.
+const char* const kResolutionControl = "resolution";
+const char* const kWindowedControl = "windowed";
+const char* const kQualityControl = "quality";
 
-GraphicsPage CreateGraphicsPage(const ScreenSelectorModel& model)
+GtkWidget* CreateGraphicsPage(const ScreenSelectorModel& model)
 {
-    GraphicsPage graphics;
     GtkGrid* grid = GTK_GRID(gtk_grid_new());
     gtk_grid_set_row_spacing(grid, 6);
     gtk_grid_set_column_spacing(grid, 12);
     gtk_container_set_border_width(GTK_CONTAINER(grid), 10);
-    graphics.resolution = CreateSelectorList(model.GetResolutionTexts(), model.GetInitialResolution());
-    graphics.windowed = GTK_TOGGLE_BUTTON(gtk_check_button_new_with_label("Windowed"));
-    gtk_toggle_button_set_active(graphics.windowed, model.GetInitialWindowed());
-    graphics.quality = CreateSelectorList(model.GetQualityNames(), model.GetInitialQuality());
+    GtkWidget* resolution = GTK_WIDGET(CreateSelectorList(model.GetResolutionTexts(), model.GetInitialResolution()));
+    gtk_widget_set_name(resolution, kResolutionControl);
+    GtkWidget* windowed = gtk_check_button_new_with_label("Windowed");
+    gtk_widget_set_name(windowed, kWindowedControl);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(windowed), model.GetInitialWindowed());
+    GtkWidget* quality = GTK_WIDGET(CreateSelectorList(model.GetQualityNames(), model.GetInitialQuality()));
+    gtk_widget_set_name(quality, kQualityControl);
     gtk_grid_attach(grid, gtk_label_new("Screen resolution"), 0, 0, 1, 1);
-    gtk_grid_attach(grid, GTK_WIDGET(graphics.resolution), 1, 0, 1, 1);
-    gtk_grid_attach(grid, GTK_WIDGET(graphics.windowed), 2, 0, 1, 1);
+    gtk_grid_attach(grid, resolution, 1, 0, 1, 1);
+    gtk_grid_attach(grid, windowed, 2, 0, 1, 1);
     gtk_grid_attach(grid, gtk_label_new("Graphics quality"), 0, 1, 1, 1);
-    gtk_grid_attach(grid, GTK_WIDGET(graphics.quality), 1, 1, 1, 1);
-    graphics.page = GTK_WIDGET(grid);
-    return graphics;
+    gtk_grid_attach(grid, quality, 1, 1, 1, 1);
+    return GTK_WIDGET(grid);
 }
 
 // =====================================================================================================
@@ -271,6 +271,7 @@ struct InputPage
     std::vector<InputRow> inputRows;
 };
 
+const char* const kInputRowsControl = "input-rows";
 const char* const kInputColumnTitles[] = {"Control", "Primary", "Secondary"};
 
 void OnInputRowActivated(GtkTreeView* view, GtkTreePath* path, GtkTreeViewColumn* column, gpointer data)
@@ -323,6 +324,7 @@ GtkWidget* CreateInputPage(InputPage& page)
         }
     }
     GtkWidget* view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(page.rows));
+    gtk_widget_set_name(view, kInputRowsControl);
     g_object_unref(page.rows); // the view holds the store from here on
     for (int column = 0; column < 3; ++column)
     {
@@ -338,6 +340,7 @@ GtkWidget* CreateInputPage(InputPage& page)
     gtk_widget_set_vexpand(scrolled, TRUE);
     gtk_container_add(GTK_CONTAINER(scrolled), view);
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+    gtk_widget_set_hexpand(box, TRUE); // the list fills the page's width
     gtk_box_pack_start(GTK_BOX(box), scrolled, TRUE, TRUE, 0);
     gtk_box_pack_start(GTK_BOX(box), gtk_label_new("Double-click an entry to change it"), FALSE, FALSE, 0);
     return box;
@@ -357,6 +360,43 @@ struct CloseRequestWatch
     bool ended; // the watch ended the dialog and removed itself
 };
 
+struct SelectorPageData
+{
+    const ScreenSelectorModel* model;
+    InputPage* input;
+};
+
+GtkWidget* GraphicsPageTemplate(void* data)
+{
+    return CreateGraphicsPage(*static_cast<SelectorPageData*>(data)->model);
+}
+
+GtkWidget* InputPageTemplate(void* data)
+{
+    return CreateInputPage(*static_cast<SelectorPageData*>(data)->input);
+}
+
+const char* const kSelectorPageTitles[] = {"Graphics", "Input", nullptr};
+const TabPageTemplate kSelectorPageTemplates[] = {GraphicsPageTemplate, InputPageTemplate};
+enum
+{
+    kGraphicsPage = 0
+};
+
+GtkWidget* FindNamedControl(GtkWidget* widget, const char* name)
+{
+    if (g_strcmp0(gtk_widget_get_name(widget), name) == 0)
+        return widget;
+    if (!GTK_IS_CONTAINER(widget))
+        return nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    GtkWidget* found = nullptr;
+    for (GList* child = children; child != nullptr && found == nullptr; child = child->next)
+        found = FindNamedControl(GTK_WIDGET(child->data), name);
+    g_list_free(children);
+    return found;
+}
+
 gboolean QuitSelectorOnCloseRequest(gpointer data)
 {
     CloseRequestWatch& watch = *static_cast<CloseRequestWatch*>(data);
@@ -367,6 +407,12 @@ gboolean QuitSelectorOnCloseRequest(gpointer data)
     return G_SOURCE_REMOVE;
 }
 } // namespace
+
+GtkWidget* ScreenSelectorDialog::GetPageItem(int pageIndex, const char* controlName)
+{
+    GtkWidget* page = GetTabPage(pageIndex);
+    return page != nullptr && controlName != nullptr ? FindNamedControl(page, controlName) : nullptr;
+}
 
 bool ScreenSelectorDialog::Run(ScreenSelectorModel& model)
 {
@@ -380,7 +426,6 @@ bool ScreenSelectorDialog::Run(ScreenSelectorModel& model)
     const std::string title =
         (settings != nullptr ? settings->productName : std::string()) + " Configuration";
     gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
-    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
     gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
     GtkWidget* play = gtk_dialog_add_button(GTK_DIALOG(dialog), "Play!", kSelectorPlay);
     gtk_dialog_add_button(GTK_DIALOG(dialog), "Quit", kSelectorQuit);
@@ -390,14 +435,17 @@ bool ScreenSelectorDialog::Run(ScreenSelectorModel& model)
     GtkWidget* bannerFrame = gtk_frame_new(nullptr);
     gtk_container_add(GTK_CONTAINER(bannerFrame), CreateSelectorBanner());
     gtk_box_pack_start(content, bannerFrame, FALSE, FALSE, 4);
-    GraphicsPage graphics = CreateGraphicsPage(model);
     InputPage input{GTK_WINDOW(dialog), nullptr, {}};
-    GtkNotebook* pages = GTK_NOTEBOOK(gtk_notebook_new());
-    gtk_notebook_append_page(pages, graphics.page, gtk_label_new("Graphics"));
-    gtk_notebook_append_page(pages, CreateInputPage(input), gtk_label_new("Input"));
-    gtk_widget_set_size_request(GTK_WIDGET(pages), kBannerWidth, 172);
-    gtk_box_pack_start(content, GTK_WIDGET(pages), TRUE, TRUE, 4);
+    SelectorPageData pageData{&model, &input};
+    GtkNotebook* notebook = GTK_NOTEBOOK(gtk_notebook_new());
+    TabPages pages;
+    CreateTabPages(pages, notebook, kSelectorPageTitles, kSelectorPageTemplates, kGraphicsPage, &pageData);
+    gtk_widget_set_size_request(GTK_WIDGET(notebook), kBannerWidth, 172);
+    gtk_box_pack_start(content, GTK_WIDGET(notebook), TRUE, TRUE, 4);
 
+    // Measured with its contents shown, placed before it appears.
+    gtk_widget_show_all(GTK_WIDGET(content));
+    CenterWindowOnParent(GTK_WINDOW(dialog));
     gtk_widget_show_all(dialog);
     // Return plays from the start, whichever control would otherwise take the key.
     gtk_widget_grab_focus(play);
@@ -408,9 +456,10 @@ bool ScreenSelectorDialog::Run(ScreenSelectorModel& model)
     if (!watch.ended)
         g_source_remove(watchSource);
     if (response == kSelectorPlay)
-        model.Play(gtk_combo_box_get_active(GTK_COMBO_BOX(graphics.resolution)),
-                   gtk_combo_box_get_active(GTK_COMBO_BOX(graphics.quality)),
-                   gtk_toggle_button_get_active(graphics.windowed));
+        model.Play(gtk_combo_box_get_active(GTK_COMBO_BOX(GetPageItem(kGraphicsPage, kResolutionControl))),
+                   gtk_combo_box_get_active(GTK_COMBO_BOX(GetPageItem(kGraphicsPage, kQualityControl))),
+                   gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(GetPageItem(kGraphicsPage, kWindowedControl))));
+    DestroyTabPages(pages);
     gtk_widget_destroy(dialog);
     // The dialog leaves the screen before the game's window appears.
     while (gtk_events_pending())

@@ -6,9 +6,14 @@
 
 #include "Player/ScreenSelector.h"
 
+typedef struct _GtkWidget GtkWidget;
+
 class ScreenSelectorDialog : public ScreenSelectorView
 {
 public:
     bool IsModifierHeld() override;
     bool Run(ScreenSelectorModel& model) override;
+    // The control named controlName on the shown selector's page pageIndex (0 "Graphics": "resolution",
+    // "windowed", "quality"; 1 "Input": "input-rows"); null when there is no such page or control.
+    static GtkWidget* GetPageItem(int pageIndex, const char* controlName);
 };

@@ -1,6 +1,7 @@
 #include "Platform/Window/WindowJoystick.h"
 
 #include "Platform/Window/WindowInternal.h"
+#include "Platform/Window/EvdevAxes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -197,6 +198,9 @@ PlatformJoystick* OpenPlatformJoystick(const std::string& path, PlatformJoystick
     layout.hasTriggers = controller != nullptr &&
                          SDL_GameControllerHasAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERLEFT) &&
                          SDL_GameControllerHasAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+    layout.axisCodes = ReadEvdevJoystickAxisCodes(SDL_JoystickPath(joystick));
+    if (int(layout.axisCodes.size()) != layout.axisCount)
+        layout.axisCodes.clear();
     PlatformJoystick* result = new PlatformJoystick{joystick, controller, SDL_JoystickInstanceID(joystick)};
     s_OpenInstances.emplace_back(result->instance, path);
     TokenOf(path);

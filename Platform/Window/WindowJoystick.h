@@ -28,6 +28,9 @@ struct PlatformJoystickLayout
     int hatCount;
     int buttonCount;
     bool hasTriggers; // a game controller with two analog triggers
+    // The input-event code (ABS_X, ABS_RUDDER, ...) of each axis; empty when the device is not read
+    // through an input-event file (a virtual joystick) or the codes do not match its axes.
+    std::vector<int> axisCodes;
 };
 
 // Null when no present device has the path or it cannot be opened.

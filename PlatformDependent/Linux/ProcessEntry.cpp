@@ -4,6 +4,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/LogFile.h"
 
+#include <cctype>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -11,10 +12,12 @@
 #include <cstring>
 #include <pthread.h>
 #include <sys/prctl.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 namespace
 {
+void* s_PlayerInstance = nullptr;
 bool s_NoDialogs = false;
 // Built on first use so that errors appended by globals' constructors are kept.
 EngineString& ErrorText()
@@ -61,6 +64,16 @@ void TieForkedChildrenToThisProcess()
     pthread_atfork(nullptr, nullptr, DieWithDialogOwner);
 }
 } // namespace
+
+void SetPlayerHInstance(void* instance)
+{
+    s_PlayerInstance = instance;
+}
+
+void* GetPlayerHInstance()
+{
+    return s_PlayerInstance;
+}
 
 void SetNoDialogs(bool noDialogs)
 {
@@ -132,4 +145,22 @@ EngineString FormatSystemErrorMessage(const char* prefix, int errorNumber)
     text += ":\r\n";
     text += FormatSystemError(errorNumber);
     return text;
+}
+
+int GetVersionNumberFromKernelRelease(const char* release)
+{
+    unsigned major = 0;
+    unsigned minor = 0;
+    if (release == nullptr || isdigit(static_cast<unsigned char>(release[0])) == 0 ||
+        sscanf(release, "%5u.%5u", &major, &minor) != 2)
+        return 0;
+    return int(10 * major + minor % 10);
+}
+
+int GetWindowsVersionNumber()
+{
+    struct utsname system;
+    if (uname(&system) != 0)
+        return 0;
+    return GetVersionNumberFromKernelRelease(system.release);
 }

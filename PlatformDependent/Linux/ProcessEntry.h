@@ -1,8 +1,14 @@
 #pragma once
-// What the player's start-up and failure paths share: the no-dialogs switch, the collected error text
-// with its fatal error dialog, and the text of a system error number.
+// What the player's start-up and failure paths share: the executable's module handle, the no-dialogs
+// switch, the collected error text with its fatal error dialog, the text of a system error number and
+// the system's version number.
 
 #include "Runtime/Utilities/EngineString.h"
+
+// The executable's own module handle (dlopen of the main program), stored once at the start of
+// PlayerWinMain; null before that.
+void SetPlayerHInstance(void* instance);
+void* GetPlayerHInstance();
 
 // Set from the command-line options "silent-crashes" and "no-dialogs": fatal errors then end the
 // process without a dialog and the crash handler shows no message box.
@@ -24,3 +30,10 @@ EngineString GetErrorMessages();
 EngineString FormatSystemError(int errorNumber);
 // How platform code reports a failed system call: prefix, ":", "\r\n", FormatSystemError(errorNumber).
 EngineString FormatSystemErrorMessage(const char* prefix, int errorNumber);
+
+// The running kernel's version (uname) as 10 × major + (minor modulo 10): 61 for a 6.1 kernel, 55 for
+// 5.15; 0 when the system gives no version.
+int GetWindowsVersionNumber();
+// The same number from a kernel release text ("6.1.0-18-amd64" → 61); 0 when it does not start with
+// "major.minor".
+int GetVersionNumberFromKernelRelease(const char* release);

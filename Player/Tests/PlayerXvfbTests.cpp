@@ -13,6 +13,7 @@
 #include "Player/PlayerWindow.h"
 #include "Player/ScreenManagerLinux.h"
 #include "Player/ScreenSelectorDialog.h"
+#include "Player/TabPages.h"
 #include "Player/Tests/SampleGameEngine.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -469,20 +470,6 @@ void SelectorUnderX()
     SetScreenSelectorView(nullptr);
 }
 
-GtkWidget* FindSelectorWidget(GtkWidget* widget, GType type)
-{
-    if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type))
-        return widget;
-    if (!GTK_IS_CONTAINER(widget))
-        return nullptr;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-    GtkWidget* found = nullptr;
-    for (GList* child = children; child != nullptr && found == nullptr; child = child->next)
-        found = FindSelectorWidget(GTK_WIDGET(child->data), type);
-    g_list_free(children);
-    return found;
-}
-
 // Once the selector shows: its "Input" page, a double click on the first row's "Primary" cell, then the
 // shell commands `inCapture` once the capture window ($capture) shows. A capture window that never
 // shows ends the test's process.
@@ -497,8 +484,8 @@ gboolean CaptureFirstPrimaryCell(gpointer inCapture)
     g_list_free(windows);
     if (selector == nullptr)
         return G_SOURCE_CONTINUE;
-    gtk_notebook_set_current_page(GTK_NOTEBOOK(FindSelectorWidget(selector, GTK_TYPE_NOTEBOOK)), 1);
-    GtkTreeView* rows = GTK_TREE_VIEW(FindSelectorWidget(selector, GTK_TYPE_TREE_VIEW));
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(gtk_widget_get_parent(GetTabPage(1))), 1);
+    GtkTreeView* rows = GTK_TREE_VIEW(ScreenSelectorDialog::GetPageItem(1, "input-rows"));
     if (!gtk_widget_get_mapped(GTK_WIDGET(rows)))
         return G_SOURCE_CONTINUE;
     GdkRectangle cell;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <linux/input-event-codes.h>
 
 // =====================================================================================================
 // the state
@@ -86,6 +87,38 @@ std::map<int, JoystickHandler> ClassifyJoystickValues(const std::vector<Joystick
     return handlers;
 }
 
+bool GetJoystickUsageOfEvdevAxis(int code, int& usagePage, int& usage)
+{
+    usagePage = 1;
+    if (code >= ABS_X && code <= ABS_RZ)
+        usage = 0x30 + (code - ABS_X);
+    else if (code == ABS_WHEEL)
+        usage = 0x38;
+    else if (code == ABS_THROTTLE || code == ABS_RUDDER)
+    {
+        usagePage = 2;
+        usage = code == ABS_THROTTLE ? 0xBB : 0xBA;
+    }
+    else
+        return false;
+    return true;
+}
+
+std::vector<JoystickValueCapability> GetJoystickAxisValues(int axisCount, const std::vector<int>& axisCodes,
+                                                           int firstDataIndex)
+{
+    std::vector<JoystickValueCapability> values;
+    for (int axis = 0; axis < axisCount; ++axis)
+    {
+        int usagePage = 1;
+        int usage = axis < 6 ? 0x30 + axis : 0x36;
+        if (axisCodes.empty() || (size_t(axis) < axisCodes.size() &&
+                                  GetJoystickUsageOfEvdevAxis(axisCodes[size_t(axis)], usagePage, usage)))
+            values.push_back(JoystickValueCapability{usagePage, usage, 0, 0xFFFF, firstDataIndex + axis});
+    }
+    return values;
+}
+
 float NormalizeJoystickAxis(UInt32 raw, int minimum, int maximum)
 {
     const SInt32 range = maximum - minimum;
@@ -148,18 +181,14 @@ bool JoystickDevice::Open()
     m_Device = OpenPlatformJoystick(m_Path, layout);
     if (m_Device == nullptr)
         return false;
-    // The layer's axes are the first six usages in order, then sliders; hats have eight positions
-    // and buttons come first in data order.
-    std::vector<JoystickValueCapability> values;
+    // Hats have eight positions; buttons come first in data order, then the axes, then the hats.
+    std::vector<JoystickValueCapability> values =
+        GetJoystickAxisValues(layout.axisCount, layout.axisCodes, layout.buttonCount);
     m_AxisDataIndices.clear();
     m_HatDataIndices.clear();
     int dataIndex = layout.buttonCount;
     for (int axis = 0; axis < layout.axisCount; ++axis)
-    {
-        const int usage = axis < 6 ? 0x30 + axis : 0x36;
-        values.push_back(JoystickValueCapability{1, usage, 0, 0xFFFF, dataIndex});
         m_AxisDataIndices.push_back(dataIndex++);
-    }
     for (int hat = 0; hat < layout.hatCount; ++hat)
     {
         values.push_back(JoystickValueCapability{1, 0x39, 0, 7, dataIndex});

@@ -60,6 +60,16 @@ struct JoystickHandler
 // The value capabilities classified, sorted (axes, sliders, hats; stable) and numbered: data index ->
 // handler. At most 2 sliders and 4 hats; a hat needs exactly 8 positions.
 std::map<int, JoystickHandler> ClassifyJoystickValues(const std::vector<JoystickValueCapability>& values);
+// The usage an input-event axis code stands for: ABS_X..ABS_RZ are X..Rz, ABS_THROTTLE the throttle,
+// ABS_RUDDER the rudder, ABS_WHEEL the wheel. The system gives a slider the throttle's code and a dial
+// the rudder's, so a dial is read as a rudder (a slider and a throttle classify alike). False for the
+// codes the classification ignores.
+bool GetJoystickUsageOfEvdevAxis(int code, int& usagePage, int& usage);
+// The value capabilities of a device's axisCount axes, data indices from firstDataIndex on: by their
+// input-event codes when there are codes (an axis whose code is ignored has none), else the first six
+// X..Rz in order and the rest sliders.
+std::vector<JoystickValueCapability> GetJoystickAxisValues(int axisCount, const std::vector<int>& axisCodes,
+                                                           int firstDataIndex);
 // (2 (raw - minimum) - (maximum - minimum)) / (maximum - minimum); 0 when maximum equals minimum.
 float NormalizeJoystickAxis(UInt32 raw, int minimum, int maximum);
 // The x and y of a hat direction 0..7 (north, clockwise); anything else is centred.

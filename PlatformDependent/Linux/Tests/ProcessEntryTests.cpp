@@ -8,12 +8,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -215,4 +217,31 @@ TEST(ProcessEntry, SystemErrorTexts)
     EXPECT_EQ(EngineString("Unknown error [-3]"), FormatSystemError(-3));
     EXPECT_EQ(EngineString("Failed to open:\r\nPermission denied"),
               FormatSystemErrorMessage("Failed to open", EACCES));
+}
+
+TEST(ProcessEntry, VersionNumberComesFromTheKernelRelease)
+{
+    const struct
+    {
+        const char* release;
+        int number;
+    } cases[] = {{"6.1.0-18-amd64", 61}, {"5.15.0", 55}, {"4.19", 49}, {"6", 0}, {"", 0},
+                 {"linux", 0},           {"-6.1", 0},    {nullptr, 0}};
+    for (const auto& release : cases)
+        EXPECT_EQ(release.number, GetVersionNumberFromKernelRelease(release.release))
+            << (release.release != nullptr ? release.release : "null");
+
+    struct utsname system;
+    ASSERT_EQ(0, uname(&system));
+    EXPECT_EQ(GetVersionNumberFromKernelRelease(system.release), GetWindowsVersionNumber());
+    EXPECT_GT(GetWindowsVersionNumber(), 0);
+}
+
+TEST(ProcessEntry, PlayerInstanceIsStoredAndReadBack)
+{
+    EXPECT_EQ(nullptr, GetPlayerHInstance());
+    void* const executable = dlopen(nullptr, RTLD_LAZY);
+    SetPlayerHInstance(executable);
+    EXPECT_EQ(executable, GetPlayerHInstance());
+    SetPlayerHInstance(nullptr);
 }

@@ -2,6 +2,7 @@
 // reports, and a virtual joystick on SDL2's own driver going away and coming back.
 #include "Runtime/Input/JoystickDevice.h"
 
+#include "Platform/Window/EvdevAxes.h"
 #include "Platform/Window/WindowJoystick.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
@@ -9,8 +10,15 @@
 
 #include "Runtime/Input/Tests/InputTestWindow.h"
 
+#include <cerrno>
 #include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/uinput.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +104,113 @@ TEST_F(JoystickDecodingTest, ControllerTriggersComeAsAxesEightAndNine)
     device.ProcessReport({{0, 0}}, 0.25f, 1.0f);
     EXPECT_EQ(0.25f, device.GetState()->axes[8]);
     EXPECT_EQ(1.0f, device.GetState()->axes[9]);
+}
+
+// ---- axes by their input-event codes ---------------------------------------------------------------------
+namespace
+{
+// Absolute-axis bit sets as devices report them (EVIOCGBIT(EV_ABS)).
+// A flight stick: X, Y, twist (Rz), throttle, rudder pedals and a hat (HAT0X, HAT0Y).
+const unsigned char kFlightStickAxes[] = {0xE3, 0x00, 0x03};
+// A racing wheel: the wheel, gas and brake pedals, and X for its paddle.
+const unsigned char kRacingWheelAxes[] = {0x01, 0x07};
+
+std::vector<int> EvdevTargets(const std::vector<int>& codes)
+{
+    return Targets(ClassifyJoystickValues(GetJoystickAxisValues(int(codes.size()), codes, 0)));
+}
+} // namespace
+
+TEST_F(JoystickDecodingTest, AxesAreClassifiedByTheirInputEventCodes)
+{
+    const std::vector<int> stick = GetEvdevJoystickAxisCodes(kFlightStickAxes, sizeof(kFlightStickAxes));
+    ASSERT_EQ((std::vector<int>{ABS_X, ABS_Y, ABS_RZ, ABS_THROTTLE, ABS_RUDDER}), stick);
+    // X 0, Y 1, the rudder in Z's place 2, twist 3, then the throttle as the slider 4: as the same
+    // stick's usages (X, Y, Rz, throttle, rudder) classify.
+    EXPECT_EQ((std::vector<int>{0, 1, 3, 4, 2}), EvdevTargets(stick));
+    EXPECT_EQ(Targets(ClassifyJoystickValues(
+                  {Value(1, 0x30, 0), Value(1, 0x31, 1), Value(1, 0x35, 2), Value(2, 0xBB, 3), Value(2, 0xBA, 4)})),
+              EvdevTargets(stick));
+
+    // The wheel is a slider after the axes; gas and brake are not classified.
+    const std::vector<int> wheel = GetEvdevJoystickAxisCodes(kRacingWheelAxes, sizeof(kRacingWheelAxes));
+    ASSERT_EQ((std::vector<int>{ABS_X, ABS_WHEEL, ABS_GAS, ABS_BRAKE}), wheel);
+    const auto wheelHandlers = ClassifyJoystickValues(GetJoystickAxisValues(4, wheel, 10));
+    ASSERT_EQ(2u, wheelHandlers.size());
+    EXPECT_EQ(0, wheelHandlers.at(10).target);
+    EXPECT_EQ(1, wheelHandlers.at(11).target);
+    EXPECT_EQ(int(kJoystickHandlerSlider), wheelHandlers.at(11).kind);
+
+    // Throttle, slider (the same code) and wheel: two sliders at the most.
+    EXPECT_EQ((std::vector<int>{0, 1}), EvdevTargets({ABS_THROTTLE, ABS_THROTTLE, ABS_WHEEL}));
+    // Without codes, positions decide: six axes, then sliders.
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5, 6}),
+              Targets(ClassifyJoystickValues(GetJoystickAxisValues(7, {}, 0))));
+
+    // Files that are no input-event device give no codes.
+    EXPECT_TRUE(ReadEvdevJoystickAxisCodes(static_cast<const char*>(nullptr)).empty());
+    EXPECT_TRUE(ReadEvdevJoystickAxisCodes("/dev/input/event-none").empty());
+    const int notAnInputDevice = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(notAnInputDevice, 0);
+    EXPECT_TRUE(ReadEvdevJoystickAxisCodes(notAnInputDevice).empty());
+    close(notAnInputDevice);
+}
+
+// A virtual device made through the kernel's uinput: its input-event file gives the codes.
+TEST_F(JoystickDecodingTest, UinputDeviceAxesAreReadFromItsEventFile)
+{
+    const int device = open("/dev/uinput", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (device < 0)
+    {
+        std::printf("No /dev/uinput (%s): the virtual input-event device is not tested.\n", strerror(errno));
+        GTEST_SKIP();
+    }
+    ioctl(device, UI_SET_EVBIT, EV_KEY);
+    ioctl(device, UI_SET_KEYBIT, BTN_TRIGGER);
+    ioctl(device, UI_SET_EVBIT, EV_ABS);
+    const int codes[] = {ABS_X, ABS_Y, ABS_THROTTLE, ABS_RUDDER, ABS_WHEEL, ABS_HAT0X, ABS_HAT0Y};
+    for (int code : codes)
+    {
+        ioctl(device, UI_SET_ABSBIT, code);
+        uinput_abs_setup axis;
+        memset(&axis, 0, sizeof(axis));
+        axis.code = UInt16(code);
+        axis.absinfo.minimum = code >= ABS_HAT0X ? -1 : 0;
+        axis.absinfo.maximum = code >= ABS_HAT0X ? 1 : 255;
+        ioctl(device, UI_ABS_SETUP, &axis);
+    }
+    uinput_setup setup;
+    memset(&setup, 0, sizeof(setup));
+    setup.id.bustype = BUS_VIRTUAL;
+    std::snprintf(setup.name, sizeof(setup.name), "Virtual Stick");
+    ASSERT_EQ(0, ioctl(device, UI_DEV_SETUP, &setup));
+    ASSERT_EQ(0, ioctl(device, UI_DEV_CREATE));
+
+    char name[64] = {};
+    ASSERT_GE(ioctl(device, UI_GET_SYSNAME(sizeof(name)), name), 0);
+    // The device's input-event file, as the kernel lists it.
+    std::string eventPath;
+    const std::string listing = std::string("ls /sys/devices/virtual/input/") + name + " | grep '^event'";
+    if (FILE* found = popen(listing.c_str(), "r"))
+    {
+        char line[64] = {};
+        if (fgets(line, sizeof(line), found) != nullptr)
+            eventPath = std::string("/dev/input/") + std::string(line, strcspn(line, "\n"));
+        pclose(found);
+    }
+    std::vector<int> read;
+    if (!eventPath.empty())
+        read = ReadEvdevJoystickAxisCodes(eventPath.c_str());
+    ioctl(device, UI_DEV_DESTROY);
+    close(device);
+    if (eventPath.empty() || read.empty())
+    {
+        std::printf("The uinput device's event file cannot be read here: not tested.\n");
+        GTEST_SKIP();
+    }
+    EXPECT_EQ((std::vector<int>{ABS_X, ABS_Y, ABS_THROTTLE, ABS_RUDDER, ABS_WHEEL}), read);
+    // X 0, Y 1, rudder 2, then throttle and wheel as the two sliders.
+    EXPECT_EQ((std::vector<int>{0, 1, 3, 2, 4}), EvdevTargets(read));
 }
 
 // ---- a virtual joystick through the window layer, raw input and the input manager ----------------------
