@@ -21,6 +21,10 @@ void SetFreeTypeInitFunctionForTests(FreeTypeInitFunction function)
 
 void InitializeDynamicFonts()
 {
+    // A second start (the engine started again in one process) replaces the library, whose faces the
+    // generation count retires, instead of losing it.
+    if (s_Library != nullptr)
+        CleanupDynamicFonts();
     CreateSystemFontTable();
     FT_Library library = nullptr;
     const FT_Error error = s_InitFunction != nullptr ? s_InitFunction(&library) : FT_Init_FreeType(&library);

@@ -223,6 +223,20 @@ TEST_F(FontGlyphTests, FreeTypeThatFailsToStartIsNeverCalled)
     EXPECT_NE(FontAsset().RasterizeGlyph('a', 16, kStyleNormal).pixels, nullptr);
 }
 
+// The engine can start again in one process: the second start replaces the library (the sanitizer
+// build's leak check sees a lost one); the faces of the first are retired and open again on waking.
+TEST_F(FontGlyphTests, StartingAgainReplacesTheLibraryAndRetiresItsFaces)
+{
+    MakeDynamicFont(FontTest::kDejaVuSans, {"DejaVu Sans"});
+    ASSERT_NE(FontAsset().RasterizeGlyph('a', 16, kStyleNormal).pixels, nullptr);
+    const unsigned generation = GetFreeTypeGeneration();
+    InitializeDynamicFonts();
+    ASSERT_NE(GetFreeTypeLibrary(), nullptr);
+    EXPECT_EQ(GetFreeTypeGeneration(), generation + 1);
+    FontAsset().AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_NE(FontAsset().RasterizeGlyph('a', 16, kStyleNormal).pixels, nullptr);
+}
+
 TEST_F(FontGlyphTests, CutOrGarbageFontDataLogsAndDrawsNothing)
 {
     TemporaryTestFolder empty;
