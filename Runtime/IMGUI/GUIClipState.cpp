@@ -1,9 +1,14 @@
 #include "Runtime/IMGUI/GUIClipState.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/IMGUI/GUIClipRect.h"
 #include "Runtime/IMGUI/GUIEventType.h"
+#include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -32,6 +37,36 @@ Vector2f TransformPoint(const Matrix4x4f& matrix, const Vector2f& point)
 Vector2f Origin(const Rectf& rect)
 {
     return Vector2f(rect.x, rect.y);
+}
+
+// To the nearest whole pixel, halves upwards.
+float RoundToPixel(float value)
+{
+    return std::floor(value + 0.5f);
+}
+
+// The pixel size of what the GUI draws into: the active render texture, else the screen.
+void GetTargetSize(float& width, float& height)
+{
+    if (const RenderTexture* active = RenderTexture::GetActive())
+    {
+        width = float(active->GetDataWidth());
+        height = float(active->GetDataHeight());
+        return;
+    }
+    const ScreenManager* screen = GetScreenManagerPtr();
+    width = screen ? float(screen->GetWidth()) : 0.0f;
+    height = screen ? float(screen->GetHeight()) : 0.0f;
+}
+
+// Devices that sample pixel centres half a pixel off get their projection shifted by half a pixel.
+void ApplyHalfTexelOffset(const GfxDevice& device, Matrix4x4f& projection)
+{
+    if (!device.UsesHalfTexelOffset())
+        return;
+    const float yShift = RenderTexture::GetActive() ? 0.5f : -0.5f;
+    projection.Get(0, 3) -= projection.Get(0, 0) * 0.5f;
+    projection.Get(1, 3) -= projection.Get(1, 1) * -yShift; // y grows downwards: flipped
 }
 } // namespace
 
@@ -155,6 +190,47 @@ void GUIClipState::Apply(InputEvent& event, const GUIClipEntry& entry)
         event.delta = Clip(m_AbsoluteMousePosition) - Clip(m_PreviousAbsoluteMousePosition);
     m_VisibleRect = Rectf(-entry.scrollOffset.x, -entry.scrollOffset.y, entry.physicalRect.width,
                           entry.physicalRect.height);
+    if (event.type == kRepaint)
+        ApplyToDevice(entry);
+}
+
+void GUIClipState::ApplyToDevice(const GUIClipEntry& entry)
+{
+    const Rectf& physical = entry.physicalRect;
+    const float rx = RoundToPixel(physical.x - entry.renderOffset.x);
+    const float ry = RoundToPixel(physical.y - entry.renderOffset.y);
+    const float w = RoundToPixel(std::max(physical.width, 0.0f));
+    const float h = RoundToPixel(std::max(physical.height, 0.0f));
+    float targetWidth, targetHeight;
+    GetTargetSize(targetWidth, targetHeight);
+    if (targetWidth <= 0.0f || targetHeight <= 0.0f)
+        return; // nothing to draw into
+
+    // Scale the GUI's own coordinates down to the entry's size and move them to its pixels.
+    const Vector3f scale(w / targetWidth, h / targetHeight, 1.0f);
+    Vector3f origin;
+    m_Matrix.PerspectiveMultiplyPoint3(Vector3f(rx, ry, 0), origin);
+    Matrix4x4f placement;
+    placement.SetScale(scale);
+    placement.Get(0, 3) = scale.x * origin.x;
+    placement.Get(1, 3) = scale.y * origin.y;
+    const Matrix4x4f combined = placement * m_Matrix;
+
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewport(0, 0, int(targetWidth), int(targetHeight));
+    Vector3f scrolled;
+    m_Matrix.PerspectiveMultiplyPoint3(Vector3f(-entry.scrollOffset.x, -entry.scrollOffset.y, 0), scrolled);
+    scrolled.x *= scale.x;
+    scrolled.y *= scale.y;
+    const float width = RoundToPixel(physical.width);
+    const float height = RoundToPixel(physical.height);
+    Matrix4x4f projection;
+    projection.SetOrtho(scrolled.x, scrolled.x + width, scrolled.y + height, scrolled.y, -1.0f, 100.0f);
+    projection *= combined;
+    ApplyHalfTexelOffset(device, projection);
+    device.SetProjectionMatrix(projection.GetPtr());
+    device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+    SetGUIClipRect(m_VisibleRect);
 }
 
 Vector2f GUIClipState::Unclip(const Vector2f& point) const

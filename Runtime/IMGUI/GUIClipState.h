@@ -1,7 +1,8 @@
 #pragma once
 // GUIClipState: the stack of clip rectangles GUI code pushes (scroll views, windows) and the GUI
 // matrix. Inside a clip, coordinates are relative to its rectangle shifted by its scroll offset; each
-// change of the top rewrites the event's mouse position and delta into the top's coordinates.
+// change of the top rewrites the event's mouse position and delta into the top's coordinates and, in a
+// repaint, points the device's projection and the clip mask at the top.
 
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
@@ -58,6 +59,8 @@ public:
 
 private:
     void Apply(InputEvent& event, const GUIClipEntry& entry);
+    // In a repaint: the device's projection so that the entry's GUI coordinates land on its pixels.
+    void ApplyToDevice(const GUIClipEntry& entry);
 
     std::vector<GUIClipEntry> m_Stack; // top last
     Matrix4x4f m_Matrix;

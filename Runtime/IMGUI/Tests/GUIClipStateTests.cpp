@@ -1,5 +1,6 @@
 // The clip stack: pushes cut by their parent, mouse rewriting, conversions, balance and matrix errors.
 
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/IMGUI/GUIClipState.h"
 #include "Runtime/IMGUI/GUIEventType.h"
 #include "Runtime/Input/InputEvent.h"
@@ -13,6 +14,11 @@ const Vector2f kNoOffset(0, 0);
 
 struct ClipFixture : ::testing::Test
 {
+    // Repaints set the device's projection.
+    void SetUp() override { SetGfxDevice(&device); }
+    void TearDown() override { SetGfxDevice(nullptr); }
+
+    RecordingGfxDevice device;
     GUIClipState clip;
     InputEvent event;
 

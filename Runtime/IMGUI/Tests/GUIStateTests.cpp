@@ -236,6 +236,7 @@ TEST(GUIStateTest, EventTypesSeenByControls)
     {
         state.m_Enabled = c.enabled;
         state.m_ControlIDState.m_HotControl = c.hotControl;
+        event.type = kLayout; // the clip set-up draws nothing
         if (c.mouseInsideClip)
             state.m_ClipState.BeginOnGUI(event);
         else
