@@ -3,8 +3,8 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/IMGUI/GUIClipRect.h"
 #include "Runtime/IMGUI/GUIEventType.h"
-#include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Input/InputEvent.h"
+#include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -24,7 +24,8 @@ void ReportClipError(const char* message)
 
 bool Contains(const Rectf& rect, const Vector2f& point)
 {
-    return point.x >= rect.x && point.x < rect.x + rect.width && point.y >= rect.y && point.y < rect.y + rect.height;
+    return point.x >= rect.x && point.x < rect.x + rect.width && point.y >= rect.y &&
+           point.y < rect.y + rect.height;
 }
 
 Vector2f TransformPoint(const Matrix4x4f& matrix, const Vector2f& point)
@@ -94,8 +95,8 @@ void GUIClipState::EndOnGUI(InputEvent& event)
     {
         if (m_Stack.empty())
         {
-            ReportClipError(
-                "GUI Error: You are popping more GUIClips than you are pushing. Make sure they are balanced)");
+            ReportClipError("GUI Error: You are popping more GUIClips than you are pushing. Make sure they "
+                            "are balanced)");
             return;
         }
         ReportClipError(
@@ -144,8 +145,9 @@ void GUIClipState::Push(InputEvent& event, const Rectf& screenRect, Vector2f scr
     entry.screenRect = screenRect;
     entry.scrollOffset = scrollOffset;
     entry.globalScrollOffset = parent.globalScrollOffset + scrollOffset;
-    entry.renderOffset = resetOffset ? Vector2f(x0 + scrollOffset.x + renderOffset.x, y0 + scrollOffset.y + renderOffset.y)
-                                     : parent.renderOffset + renderOffset;
+    entry.renderOffset =
+        resetOffset ? Vector2f(x0 + scrollOffset.x + renderOffset.x, y0 + scrollOffset.y + renderOffset.y)
+                    : parent.renderOffset + renderOffset;
     m_Stack.push_back(entry);
     Apply(event, m_Stack.back());
 }
@@ -172,8 +174,9 @@ void GUIClipState::SetMatrix(InputEvent& event, const Matrix4x4f& matrix)
     Matrix4x4f inverse;
     if (!InvertMatrix4x4(matrix, inverse))
     {
-        ReportClipError("Ignoring invalid matrix assinged to GUI.matrix - the matrix needs to be invertible. Did "
-                        "you scale by 0 on Z-axis?");
+        ReportClipError(
+            "Ignoring invalid matrix assinged to GUI.matrix - the matrix needs to be invertible. Did "
+            "you scale by 0 on Z-axis?");
         return;
     }
     m_Matrix = matrix;

@@ -14,11 +14,11 @@ struct InputEvent;
 
 struct GUIClipEntry
 {
-    Rectf physicalRect;         // on screen, cut by the parent
-    Rectf screenRect;           // as pushed, in the parent's coordinates
-    Vector2f scrollOffset;      // as pushed, less what the parent cut at its left or top
+    Rectf physicalRect;          // on screen, cut by the parent
+    Rectf screenRect;            // as pushed, in the parent's coordinates
+    Vector2f scrollOffset;       // as pushed, less what the parent cut at its left or top
     Vector2f globalScrollOffset; // this and the ancestors' scroll offsets below the root
-    Vector2f renderOffset;      // where drawing of this entry's origin goes
+    Vector2f renderOffset;       // where drawing of this entry's origin goes
 };
 
 class GUIClipState

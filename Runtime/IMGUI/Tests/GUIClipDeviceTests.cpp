@@ -45,7 +45,10 @@ protected:
         DestroyScreenManager();
         SetGfxDevice(nullptr);
     }
-    const float* ClipTextureMatrix() { return m_Device.GetBuiltinParamValues().GetMatrixParam(kShaderMatGUIClip); }
+    const float* ClipTextureMatrix()
+    {
+        return m_Device.GetBuiltinParamValues().GetMatrixParam(kShaderMatGUIClip);
+    }
 
     RecordingGfxDevice m_Device;
     GUIClipState m_Clip;
@@ -62,11 +65,11 @@ TEST_F(GUIClipDeviceTest, ARepaintInsideAScrolledClipProjectsItsPixels)
     // clip's origin less the render origin (100, 50) - (90, 30), as a reset offset puts it at the
     // scrolled origin.
     const float sx = 200.0f / 640.0f, sy = 120.0f / 480.0f;
-    const glm::mat4 placement =
-        glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(sx * 10.0f, sy * 20.0f, 0)), glm::vec3(sx, sy, 1));
-    const glm::mat4 projection = glm::ortho(10.0f * sx, 10.0f * sx + 200.0f, 20.0f * sy + 120.0f, 20.0f * sy, -1.0f,
-                                            100.0f) *
-                                 placement;
+    const glm::mat4 placement = glm::scale(
+        glm::translate(glm::mat4(1.0f), glm::vec3(sx * 10.0f, sy * 20.0f, 0)), glm::vec3(sx, sy, 1));
+    const glm::mat4 projection =
+        glm::ortho(10.0f * sx, 10.0f * sx + 200.0f, 20.0f * sy + 120.0f, 20.0f * sy, -1.0f, 100.0f) *
+        placement;
     ExpectSameMatrix(m_Device.GetProjectionMatrix(), projection, "projection");
     int viewport[4];
     m_Device.GetViewport(viewport);

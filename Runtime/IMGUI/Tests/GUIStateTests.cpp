@@ -24,10 +24,12 @@ template <class Draw> void RunOnGUI(GUIState& state, ObjectGUIState& object, int
 std::vector<int> ThreeFields(GUIState& state, ObjectGUIState& object)
 {
     std::vector<int> ids;
-    RunOnGUI(state, object, kKeyDown, [&] {
-        for (int i = 0; i < 3; ++i)
-            ids.push_back(state.GetControlID(kFieldHint, 1));
-    });
+    RunOnGUI(state, object, kKeyDown,
+             [&]
+             {
+                 for (int i = 0; i < 3; ++i)
+                     ids.push_back(state.GetControlID(kFieldHint, 1));
+             });
     return ids;
 }
 
@@ -36,30 +38,38 @@ TEST(GUIStateTest, ControlIDsStayTheSameAcrossEventsAndALabelBetweenChangesNothi
     GUIState state;
     ObjectGUIState object;
     int first = 0, second = 0;
-    RunOnGUI(state, object, kLayout, [&] {
-        first = state.GetControlID(kButtonHint, 0);
-        second = state.GetControlID(kButtonHint, 0);
-    });
+    RunOnGUI(state, object, kLayout,
+             [&]
+             {
+                 first = state.GetControlID(kButtonHint, 0);
+                 second = state.GetControlID(kButtonHint, 0);
+             });
     EXPECT_NE(first, second);
     for (int type : {kRepaint, kMouseDown, kKeyDown})
     {
-        RunOnGUI(state, object, type, [&] {
-            EXPECT_EQ(state.GetControlID(kButtonHint, 0), first) << type;
-            // A label asks for no ID; another kind of control between the buttons gets its own.
-            EXPECT_EQ(state.GetControlID(kButtonHint, 0), second) << type;
-        });
+        RunOnGUI(state, object, type,
+                 [&]
+                 {
+                     EXPECT_EQ(state.GetControlID(kButtonHint, 0), first) << type;
+                     // A label asks for no ID; another kind of control between the buttons gets its own.
+                     EXPECT_EQ(state.GetControlID(kButtonHint, 0), second) << type;
+                 });
     }
     // A new kind of control gets a fresh ID at the end; what follows it is looked up after it.
-    RunOnGUI(state, object, kRepaint, [&] {
-        const int field = state.GetControlID(kFieldHint, 1);
-        EXPECT_GT(field, second);
-        EXPECT_GT(state.GetControlID(kButtonHint, 0), field);
-    });
+    RunOnGUI(state, object, kRepaint,
+             [&]
+             {
+                 const int field = state.GetControlID(kFieldHint, 1);
+                 EXPECT_GT(field, second);
+                 EXPECT_GT(state.GetControlID(kButtonHint, 0), field);
+             });
     // A field requested after the buttons finds its entry again.
-    RunOnGUI(state, object, kRepaint, [&] {
-        EXPECT_EQ(state.GetControlID(kButtonHint, 0), first);
-        EXPECT_EQ(state.GetControlID(kFieldHint, 1), object.GetEntries()[2].controlID);
-    });
+    RunOnGUI(state, object, kRepaint,
+             [&]
+             {
+                 EXPECT_EQ(state.GetControlID(kButtonHint, 0), first);
+                 EXPECT_EQ(state.GetControlID(kFieldHint, 1), object.GetEntries()[2].controlID);
+             });
 }
 
 TEST(GUIStateTest, OutsideOnGUIEveryRequestIsFreshAndAUsedEventGivesMinusOne)
@@ -80,15 +90,19 @@ TEST(GUIStateTest, RectsAreKeptForFocusableControlsOutsideLayout)
     GUIState state;
     ObjectGUIState object;
     const Rectf rect(1, 2, 3, 4);
-    RunOnGUI(state, object, kLayout, [&] {
-        state.GetControlID(kFieldHint, 1, rect);
-        state.GetControlID(kButtonHint, 0, rect);
-    });
+    RunOnGUI(state, object, kLayout,
+             [&]
+             {
+                 state.GetControlID(kFieldHint, 1, rect);
+                 state.GetControlID(kButtonHint, 0, rect);
+             });
     EXPECT_EQ(object.GetEntries()[0].rect, Rectf(-1, -1, -1, -1));
-    RunOnGUI(state, object, kRepaint, [&] {
-        state.GetControlID(kFieldHint, 1, rect);
-        state.GetControlID(kButtonHint, 0, rect);
-    });
+    RunOnGUI(state, object, kRepaint,
+             [&]
+             {
+                 state.GetControlID(kFieldHint, 1, rect);
+                 state.GetControlID(kButtonHint, 0, rect);
+             });
     EXPECT_EQ(object.GetEntries()[0].rect, rect);
     EXPECT_EQ(object.GetEntries()[1].rect, Rectf(-1, -1, -1, -1));
 }
@@ -137,10 +151,12 @@ TEST(GUIStateTest, TheFocusCycleIsOnlyNotedInEnabledKeyDownPasses)
     ObjectGUIState object;
     RunOnGUI(state, object, kRepaint, [&] { state.GetControlID(kFieldHint, 1); });
     EXPECT_EQ(object.m_FirstKeyControl, -1);
-    RunOnGUI(state, object, kKeyDown, [&] {
-        state.m_Enabled = false;
-        state.GetControlID(kFieldHint, 1);
-    });
+    RunOnGUI(state, object, kKeyDown,
+             [&]
+             {
+                 state.m_Enabled = false;
+                 state.GetControlID(kFieldHint, 1);
+             });
     EXPECT_EQ(object.m_FirstKeyControl, -1);
     RunOnGUI(state, object, kKeyDown, [&] { state.GetControlID(kFieldHint, 0); });
     EXPECT_EQ(object.m_FirstKeyControl, -1);
@@ -151,12 +167,14 @@ TEST(GUIStateTest, NamedControlsFocusAndReportTheirNames)
     GUIState state;
     ObjectGUIState object;
     int field = 0, unnamed = 0;
-    RunOnGUI(state, object, kLayout, [&] {
-        state.SetNextControlName("kind 2 is never named");
-        state.GetControlID(kButtonHint, 2);
-        field = state.GetControlID(kFieldHint, 1);
-        unnamed = state.GetControlID(kFieldHint, 1);
-    });
+    RunOnGUI(state, object, kLayout,
+             [&]
+             {
+                 state.SetNextControlName("kind 2 is never named");
+                 state.GetControlID(kButtonHint, 2);
+                 field = state.GetControlID(kFieldHint, 1);
+                 unnamed = state.GetControlID(kFieldHint, 1);
+             });
     EXPECT_EQ(state.GetNameOfFocusedControl(), "");
     state.FocusControl("kind 2 is never named");
     EXPECT_EQ(state.m_KeyboardControl, field);
