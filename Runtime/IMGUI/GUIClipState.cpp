@@ -3,6 +3,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/IMGUI/GUIClipRect.h"
 #include "Runtime/IMGUI/GUIEventType.h"
+#include "Runtime/IMGUI/GUIGeometry.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -22,12 +23,6 @@ void ReportClipError(const char* message)
     DebugStringToFile(message, 0, "", 0, kError);
 }
 
-bool Contains(const Rectf& rect, const Vector2f& point)
-{
-    return point.x >= rect.x && point.x < rect.x + rect.width && point.y >= rect.y &&
-           point.y < rect.y + rect.height;
-}
-
 Vector2f TransformPoint(const Matrix4x4f& matrix, const Vector2f& point)
 {
     Vector3f out;
@@ -38,12 +33,6 @@ Vector2f TransformPoint(const Matrix4x4f& matrix, const Vector2f& point)
 Vector2f Origin(const Rectf& rect)
 {
     return Vector2f(rect.x, rect.y);
-}
-
-// To the nearest whole pixel, halves upwards.
-float RoundToPixel(float value)
-{
-    return std::floor(value + 0.5f);
 }
 
 // The pixel size of what the GUI draws into: the active render texture, else the screen.
@@ -187,7 +176,7 @@ void GUIClipState::SetMatrix(InputEvent& event, const Matrix4x4f& matrix)
 void GUIClipState::Apply(InputEvent& event, const GUIClipEntry& entry)
 {
     event.mousePosition = Clip(m_AbsoluteMousePosition);
-    m_Enabled = Contains(entry.physicalRect, TransformPoint(m_InverseMatrix, m_AbsoluteMousePosition));
+    m_Enabled = GUIRectContains(entry.physicalRect, TransformPoint(m_InverseMatrix, m_AbsoluteMousePosition));
     // A wheel event's delta holds wheel amounts, not a pointer movement.
     if (event.type != kScrollWheel)
         event.delta = Clip(m_AbsoluteMousePosition) - Clip(m_PreviousAbsoluteMousePosition);

@@ -69,6 +69,8 @@ public:
     // The mouse tooltip, else the keyboard tooltip, else none.
     const std::optional<std::u16string>& GetTooltip() const;
     const std::optional<std::u16string>& GetMouseTooltip() const { return m_MouseTooltip; }
+    void SetMouseTooltip(const std::u16string& text) { m_MouseTooltip = text; }
+    void SetKeyboardTooltip(const std::u16string& text) { m_KeyboardTooltip = text; }
 
     int m_KeyboardControl = 0;
     std::unique_ptr<NamedControlTable> m_NamedControls; // lent by the GUI manager; made on first use

@@ -1,8 +1,8 @@
 #pragma once
 // The GUI style records scripts own: RectOffset (four edges), GUIStyleState (how one interaction state
 // looks) and GUIStyle (a control's look: name, eight states, four offsets, font and layout settings).
-// This file holds the records, their defaults and copies, and the serialized form script fields use;
-// measuring and drawing come with the GUI.
+// This file holds the records, their defaults and copies, the serialized form script fields use, the
+// choice of the state to draw and the drawing itself.
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Color.h"
@@ -10,6 +10,12 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTraits.h"
 
 #include <string>
+
+class Font;
+class GUIState;
+class TextLayout;
+struct GUIContent;
+struct Rectf;
 
 struct RectOffset
 {
@@ -78,6 +84,27 @@ public:
     GUIStyleState& GetStyleState(int index);
     // The offset of index 0..3 (the member order above).
     RectOffset& GetRectOffset(int index);
+
+    // The state to draw: hover, focus and active looks only where they have a background; a disabled
+    // GUI shows normal (on-normal when on).
+    const GUIStyleState& GetStyleState(const GUIState& state, bool isHover, bool isActive, bool on,
+                                       bool hasKeyboardFocus);
+    // The rect with the fixed width and height put in where they are set.
+    Rectf ApplyFixedSize(const Rectf& rect) const;
+    // The own font, else the GUI default font, else the built-in one.
+    Font* GetCurrentFont() const;
+    // The cached layout of the content's text inside the rect's padding; null without text to show.
+    TextLayout* GetTextLayout(const Rectf& rect, const GUIContent& content) const;
+
+    // Background, then image and text, on whole pixels; nothing for a rect above or below the visible
+    // clip. A disabled GUI draws at half alpha.
+    void Draw(GUIState& state, const Rectf& rect, const GUIContent& content, bool isHover, bool isActive, bool on,
+              bool hasKeyboardFocus);
+    // Draw with hover, active and focus taken from the control's ID; sets the mouse-used flag and the
+    // tooltips.
+    void DrawWithControlID(GUIState& state, const Rectf& rect, const GUIContent& content, int id, bool on);
+    // The image and text placed inside the padding of an already snapped rect.
+    void DrawContent(GUIState& state, const Rectf& rect, const GUIContent& content, const GUIStyleState& look);
 
     // Serialized as "GUIStyle": the name, the eight states, the four offsets, then the font and the
     // settings, with 4-byte alignment after the name, after "m_RichText" and after "m_StretchHeight".
