@@ -65,8 +65,8 @@ int InstanceIDOf(MonoBehaviour* behaviour)
 
 MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_ScriptCache(nullptr), m_Methods(nullptr), m_UpdateNode(this),
-      m_FixedUpdateNode(this), m_LateUpdateNode(this), m_RenderObjectNode(this), m_DidAwake(false), m_DidStart(false),
-      m_UseGUILayout(true), m_IsDestroying(false)
+      m_FixedUpdateNode(this), m_LateUpdateNode(this), m_RenderObjectNode(this), m_DidAwake(false),
+      m_DidStart(false), m_UseGUILayout(true), m_IsDestroying(false)
 {
 }
 
@@ -299,6 +299,9 @@ void MonoBehaviour::AddBehaviourToLists()
     if (Method(MonoScriptCache::kRenderObject) != nullptr)
         if (RenderManager* renderManager = GetRenderManagerPtr())
             renderManager->AddOnRenderObject(m_RenderObjectNode);
+    if (Method(MonoScriptCache::kGUI) != nullptr)
+        if (GUIManager* gui = GetGUIManagerPtr())
+            gui->AddGUIBehaviour(*this);
 }
 
 void MonoBehaviour::UnlinkFromLists()
@@ -307,6 +310,7 @@ void MonoBehaviour::UnlinkFromLists()
     BehaviourManager::RemoveBehaviour(m_FixedUpdateNode);
     BehaviourManager::RemoveBehaviour(m_LateUpdateNode);
     m_RenderObjectNode.RemoveFromList();
+    m_GUINode.RemoveFromList();
 }
 
 void MonoBehaviour::AddToManager()
