@@ -12,6 +12,7 @@
 #include <string>
 
 class Font;
+class UTF16String;
 class GUIState;
 class TextLayout;
 struct GUIContent;
@@ -95,6 +96,8 @@ public:
     Font* GetCurrentFont() const;
     // The cached layout of the content's text inside the rect's padding; null without text to show.
     TextLayout* GetTextLayout(const Rectf& rect, const GUIContent& content) const;
+    // The cached layout of a text in this style's font, alignment and rich-text setting.
+    TextLayout* LayoutText(const UTF16String& text, float wrapWidth, int fontSize, int fontStyle) const;
 
     // Background, then image and text, on whole pixels; nothing for a rect above or below the visible
     // clip. A disabled GUI draws at half alpha.
@@ -105,6 +108,19 @@ public:
     void DrawWithControlID(GUIState& state, const Rectf& rect, const GUIContent& content, int id, bool on);
     // The image and text placed inside the padding of an already snapped rect.
     void DrawContent(GUIState& state, const Rectf& rect, const GUIContent& content, const GUIStyleState& look);
+
+    // ---- measuring (GUIStyleMeasuring.cpp) ----
+    // The size the content needs with padding; fixed sizes win.
+    Vector2f CalcSize(const GUIContent& content) const;
+    // The height the content needs at this width, with padding.
+    float CalcHeight(const GUIContent& content, float width) const;
+    // The narrowest and widest the content may be drawn, with padding.
+    void CalcMinMaxWidth(const GUIContent& content, float& minWidth, float& maxWidth) const;
+    // One line of the style's font at its size.
+    float GetLineHeight() const;
+    // How many characters of the text fit in the width less padding: the text's length when all fit,
+    // -1 for a character the font lacks or without an own font.
+    int GetNumCharactersThatFitWithinWidth(const UTF16String& text, float width) const;
 
     // Serialized as "GUIStyle": the name, the eight states, the four offsets, then the font and the
     // settings, with 4-byte alignment after the name, after "m_RichText" and after "m_StretchHeight".

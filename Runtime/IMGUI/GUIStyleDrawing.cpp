@@ -145,8 +145,13 @@ TextLayout* GUIStyle::GetTextLayout(const Rectf& rect, const GUIContent& content
             wrapWidth -= RoundToPixel(fit * imageWidth);
         }
     }
-    return ::GetTextLayout(content.text, GetCurrentFont(), m_Alignment, kAlignmentFromAnchor, wrapWidth,
-                           kTabSize, 1.0f, m_RichText, true, m_FontSize, m_FontStyle);
+    return LayoutText(content.text, wrapWidth, m_FontSize, m_FontStyle);
+}
+
+TextLayout* GUIStyle::LayoutText(const UTF16String& text, float wrapWidth, int fontSize, int fontStyle) const
+{
+    return ::GetTextLayout(text, GetCurrentFont(), m_Alignment, kAlignmentFromAnchor, wrapWidth, kTabSize,
+                           1.0f, m_RichText, true, fontSize, fontStyle);
 }
 
 void GUIStyle::Draw(GUIState& state, const Rectf& rect, const GUIContent& content, bool isHover,
