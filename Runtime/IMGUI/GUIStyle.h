@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTraits.h"
 
@@ -16,7 +17,6 @@ class UTF16String;
 class GUIState;
 class TextLayout;
 struct GUIContent;
-struct Rectf;
 
 struct RectOffset
 {
@@ -27,6 +27,12 @@ struct RectOffset
 
     int GetHorizontal() const { return m_Left + m_Right; }
     int GetVertical() const { return m_Top + m_Bottom; }
+    // The rect shrunk by the four edges.
+    Rectf Remove(const Rectf& rect) const
+    {
+        return Rectf(rect.x + float(m_Left), rect.y + float(m_Top), rect.width - float(GetHorizontal()),
+                     rect.height - float(GetVertical()));
+    }
 
     // Serialized as "RectOffset": "m_Left", "m_Right", "m_Top", "m_Bottom", each "int".
     static const char* GetTypeString() { return "RectOffset"; }
@@ -108,6 +114,15 @@ public:
     void DrawWithControlID(GUIState& state, const Rectf& rect, const GUIContent& content, int id, bool on);
     // The image and text placed inside the padding of an already snapped rect.
     void DrawContent(GUIState& state, const Rectf& rect, const GUIContent& content, const GUIStyleState& look);
+
+    // ---- the text cursor (GUIStyleCursor.cpp) ----
+    // Where the cursor before character index sits in the rect; (0, 0) without text.
+    Vector2f GetCursorPixelPosition(const Rectf& rect, const GUIContent& content, int index) const;
+    // The character index nearest the point in the rect; 0 without text.
+    int GetCursorStringIndex(const Rectf& rect, const GUIContent& content, const Vector2f& point) const;
+    // A one-pixel bar a line high before character index; nothing while the GUI is disabled.
+    void DrawCursor(GUIState& state, const Rectf& rect, const GUIContent& content, int index,
+                    const ColorRGBAf& cursorColor) const;
 
     // ---- measuring (GUIStyleMeasuring.cpp) ----
     // The size the content needs with padding; fixed sizes win.

@@ -35,12 +35,6 @@ bool HasBackground(const GUIStyleState& state)
     return ResolveTexture(state.m_Background) != nullptr;
 }
 
-Rectf RemovePadding(const Rectf& rect, const RectOffset& padding)
-{
-    return Rectf(rect.x + float(padding.m_Left), rect.y + float(padding.m_Top),
-                 rect.width - float(padding.GetHorizontal()), rect.height - float(padding.GetVertical()));
-}
-
 Rectf Intersect(Rectf rect, const Rectf& other)
 {
     rect.Clamp(other);
@@ -128,7 +122,7 @@ Font* GUIStyle::GetCurrentFont() const
 
 TextLayout* GUIStyle::GetTextLayout(const Rectf& rect, const GUIContent& content) const
 {
-    const Rectf contentRect = RemovePadding(rect, m_Padding);
+    const Rectf contentRect = m_Padding.Remove(rect);
     float wrapWidth = 0;
     if (m_WordWrap)
     {
@@ -201,7 +195,7 @@ void GUIStyle::DrawContent(GUIState& state, const Rectf& rect, const GUIContent&
     if (image != nullptr && m_ImagePosition != kTextOnly)
         imageSize = Vector2f(float(image->GetDataWidth()), float(image->GetDataHeight()));
 
-    const Rectf contentRect = RemovePadding(rect, m_Padding);
+    const Rectf contentRect = m_Padding.Remove(rect);
     const GUIContentRects rects =
         CalcContentRects(contentRect, imageSize, textSize, m_ImagePosition, m_Alignment, m_ContentOffset);
     const ColorRGBAf imageColor = Dimmed(state, state.m_Color * state.m_ContentColor);

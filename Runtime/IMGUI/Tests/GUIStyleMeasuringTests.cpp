@@ -98,3 +98,29 @@ TEST_F(GUIStyleMeasuringTest, CharactersThatFitAreCountedAtTheStylesSize)
         log.Contains("Cannot calculate num characters that fit within width when no font is assigned"));
 }
 } // namespace
+
+namespace
+{
+TEST_F(GUIStyleMeasuringTest, TheCursorSitsAfterTheAdvancesOfTheTextBeforeIt)
+{
+    GUIContent content;
+    content.text = UTF16String("Hello");
+    m_Style.m_ContentOffset = Vector2f(2, 1);
+    const Rectf rect(10, 20, 200, 30);
+    const Vector2f start = m_Style.GetCursorPixelPosition(rect, content, 0);
+    EXPECT_EQ(start.x, 10 + 3 + 2); // the rect, the left padding, the content offset
+    for (int index = 1; index <= 5; ++index)
+    {
+        const Vector2f position = m_Style.GetCursorPixelPosition(rect, content, index);
+        EXPECT_NEAR(position.x - start.x, Advances(UTF16String(content.text.data(), index)), 0.5f) << index;
+        EXPECT_EQ(position.y, start.y) << index;
+        EXPECT_EQ(m_Style.GetCursorStringIndex(rect, content, position + Vector2f(0.5f, 1)), index) << index;
+    }
+    // An empty text still has its cursor at the start; a wrapped image-only style has no text at all.
+    EXPECT_EQ(m_Style.GetCursorPixelPosition(rect, GUIContent(), 0), start);
+    m_Style.m_WordWrap = true;
+    m_Style.m_ImagePosition = 2;
+    EXPECT_EQ(m_Style.GetCursorPixelPosition(rect, content, 3), Vector2f(0, 0));
+    EXPECT_EQ(m_Style.GetCursorStringIndex(rect, content, Vector2f(50, 25)), 0);
+}
+} // namespace
