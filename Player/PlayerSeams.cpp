@@ -20,13 +20,6 @@ void UpdateSkinnedMeshes() {}
 void UpdateMovies() {}
 void StopMovieTextures() {}
 
-// The window's events queued since the last frame, one GUI pass each.
-void DispatchGUIEvents()
-{
-    if (GUIManager* gui = GetGUIManagerPtr())
-        gui->SendQueuedEvents();
-}
-
 // Glyph records remember the frame they were last used in: a full font texture keeps those of this
 // frame when it is rebuilt.
 void IncrementGlyphCacheFrame()
