@@ -23,6 +23,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Filters/Misc/TextLayout.h"
 #include "Runtime/Graphics/RenderTexturePool.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/RawInput.h"
 #include "Runtime/Input/TimeManager.h"
@@ -169,7 +170,8 @@ bool PlayerLoop(bool batchmode)
         physics->PhysicsDynamicUpdate();
 
     const bool textFieldInputBefore = inputManager.GetTextFieldInput();
-    playerseam::DispatchGUIEvents();
+    if (GUIManager* gui = GetGUIManagerPtr())
+        gui->SendQueuedEvents();
     if (playing && GetBuildSettings().GetUsesOnMouseEvents())
         playerseam::SendMouseEvents();
     playerseam::UpdateNavigation();

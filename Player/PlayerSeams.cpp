@@ -3,6 +3,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Misc/Cursor.h"
 
 namespace playerseam
@@ -10,7 +11,6 @@ namespace playerseam
 void UpdateSubstanceSystem() {}
 void UpdateWebStreams() {}
 void UpdateAnimatorsPhysicsPass(int) {}
-void DispatchGUIEvents() {}
 void SendMouseEvents() {}
 void UpdateNavigation() {}
 void UpdateAnimatorsPass(int) {}
@@ -25,13 +25,15 @@ void IncrementGlyphCacheFrame()
     ++gFontFrameCounter;
 }
 
-// The cameras render through the render manager; the GUI is not built yet. A software cursor is drawn
-// over the finished frame, after the GUI.
+// The cameras render through the render manager, the immediate-mode GUI over them. A software cursor is
+// drawn over the finished frame, after the GUI.
 void RenderCamerasAndGUI()
 {
     RenderManager& manager = GetRenderManager();
     manager.RenderOffscreenCameras();
     manager.RenderCameras();
+    if (GUIManager* gui = GetGUIManagerPtr())
+        gui->Repaint();
     DrawSoftwareCursor();
 }
 

@@ -26,6 +26,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/Input/GuiWindowEvents.h"
 #include "Runtime/Input/RawInput.h"
 #include "Runtime/Misc/Cursor.h"
 #include "Runtime/Misc/GlobalManagers.h"
@@ -131,6 +133,12 @@ void PrepareScreenForMainWindow()
     if (GetRequestedScreenQuality() >= 0)
         PlayerPrefs::SetInt("ZeltaGraphicsQuality", GetRequestedScreenQuality());
     SwitchToStoredResolution();
+}
+
+// The window's GUI events go to the GUI manager's queue.
+void QueueGUIEvent(const InputEvent& event)
+{
+    GetGUIManager().QueueEvent(event);
 }
 } // namespace
 
@@ -262,6 +270,8 @@ bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineStri
         return false;
     }
     CreateScreenManager(new ScreenManagerLinux());
+    InitializeGUI();
+    SetGuiEventQueue(QueueGUIEvent);
     InstallPlayerScriptingServices();
     const std::string error = PreloadGlobalManagers("mainData");
     if (!error.empty())

@@ -1,15 +1,22 @@
 #pragma once
 // The GUI style records scripts own: RectOffset (four edges), GUIStyleState (how one interaction state
 // looks) and GUIStyle (a control's look: name, eight states, four offsets, font and layout settings).
-// This file holds the records, their defaults and copies, and the serialized form script fields use;
-// measuring and drawing come with the GUI.
+// This file holds the records, their defaults and copies, the serialized form script fields use, the
+// choice of the state to draw and the drawing itself.
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTraits.h"
 
 #include <string>
+
+class Font;
+class UTF16String;
+class GUIState;
+class TextLayout;
+struct GUIContent;
 
 struct RectOffset
 {
@@ -20,6 +27,12 @@ struct RectOffset
 
     int GetHorizontal() const { return m_Left + m_Right; }
     int GetVertical() const { return m_Top + m_Bottom; }
+    // The rect shrunk by the four edges.
+    Rectf Remove(const Rectf& rect) const
+    {
+        return Rectf(rect.x + float(m_Left), rect.y + float(m_Top), rect.width - float(GetHorizontal()),
+                     rect.height - float(GetVertical()));
+    }
 
     // Serialized as "RectOffset": "m_Left", "m_Right", "m_Top", "m_Bottom", each "int".
     static const char* GetTypeString() { return "RectOffset"; }
@@ -78,6 +91,51 @@ public:
     GUIStyleState& GetStyleState(int index);
     // The offset of index 0..3 (the member order above).
     RectOffset& GetRectOffset(int index);
+
+    // The state to draw: hover, focus and active looks only where they have a background; a disabled
+    // GUI shows normal (on-normal when on).
+    const GUIStyleState& GetStyleState(const GUIState& state, bool isHover, bool isActive, bool on,
+                                       bool hasKeyboardFocus);
+    // The rect with the fixed width and height put in where they are set.
+    Rectf ApplyFixedSize(const Rectf& rect) const;
+    // The own font, else the GUI default font, else the built-in one.
+    Font* GetCurrentFont() const;
+    // The cached layout of the content's text inside the rect's padding; null without text to show.
+    TextLayout* GetTextLayout(const Rectf& rect, const GUIContent& content) const;
+    // The cached layout of a text in this style's font, alignment and rich-text setting.
+    TextLayout* LayoutText(const UTF16String& text, float wrapWidth, int fontSize, int fontStyle) const;
+
+    // Background, then image and text, on whole pixels; nothing for a rect above or below the visible
+    // clip. A disabled GUI draws at half alpha.
+    void Draw(GUIState& state, const Rectf& rect, const GUIContent& content, bool isHover, bool isActive, bool on,
+              bool hasKeyboardFocus);
+    // Draw with hover, active and focus taken from the control's ID; sets the mouse-used flag and the
+    // tooltips.
+    void DrawWithControlID(GUIState& state, const Rectf& rect, const GUIContent& content, int id, bool on);
+    // The image and text placed inside the padding of an already snapped rect.
+    void DrawContent(GUIState& state, const Rectf& rect, const GUIContent& content, const GUIStyleState& look);
+
+    // ---- the text cursor (GUIStyleCursor.cpp) ----
+    // Where the cursor before character index sits in the rect; (0, 0) without text.
+    Vector2f GetCursorPixelPosition(const Rectf& rect, const GUIContent& content, int index) const;
+    // The character index nearest the point in the rect; 0 without text.
+    int GetCursorStringIndex(const Rectf& rect, const GUIContent& content, const Vector2f& point) const;
+    // A one-pixel bar a line high before character index; nothing while the GUI is disabled.
+    void DrawCursor(GUIState& state, const Rectf& rect, const GUIContent& content, int index,
+                    const ColorRGBAf& cursorColor) const;
+
+    // ---- measuring (GUIStyleMeasuring.cpp) ----
+    // The size the content needs with padding; fixed sizes win.
+    Vector2f CalcSize(const GUIContent& content) const;
+    // The height the content needs at this width, with padding.
+    float CalcHeight(const GUIContent& content, float width) const;
+    // The narrowest and widest the content may be drawn, with padding.
+    void CalcMinMaxWidth(const GUIContent& content, float& minWidth, float& maxWidth) const;
+    // One line of the style's font at its size.
+    float GetLineHeight() const;
+    // How many characters of the text fit in the width less padding: the text's length when all fit,
+    // -1 for a character the font lacks or without an own font.
+    int GetNumCharactersThatFitWithinWidth(const UTF16String& text, float width) const;
 
     // Serialized as "GUIStyle": the name, the eight states, the four offsets, then the font and the
     // settings, with 4-byte alignment after the name, after "m_RichText" and after "m_StretchHeight".

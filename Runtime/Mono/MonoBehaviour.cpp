@@ -299,6 +299,9 @@ void MonoBehaviour::AddBehaviourToLists()
     if (Method(MonoScriptCache::kRenderObject) != nullptr)
         if (RenderManager* renderManager = GetRenderManagerPtr())
             renderManager->AddOnRenderObject(m_RenderObjectNode);
+    if (Method(MonoScriptCache::kGUI) != nullptr)
+        if (GUIManager* gui = GetGUIManagerPtr())
+            gui->AddGUIBehaviour(*this);
 }
 
 void MonoBehaviour::UnlinkFromLists()
@@ -307,6 +310,7 @@ void MonoBehaviour::UnlinkFromLists()
     BehaviourManager::RemoveBehaviour(m_FixedUpdateNode);
     BehaviourManager::RemoveBehaviour(m_LateUpdateNode);
     m_RenderObjectNode.RemoveFromList();
+    m_GUINode.RemoveFromList();
 }
 
 void MonoBehaviour::AddToManager()

@@ -10,7 +10,9 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/MonoScript.h"
+#include "Runtime/IMGUI/GUIManager.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@ struct ScriptingMethod;
 class Coroutine;
 class MonoScriptCache;
 
-class MonoBehaviour : public Behaviour
+class MonoBehaviour : public Behaviour, public GUIBehaviour
 {
     REGISTER_DERIVED_CLASS(MonoBehaviour, Behaviour)
     DECLARE_OBJECT_SERIALIZE()
@@ -74,6 +76,13 @@ public:
     // The same, exceptions logged; an enumerator result starts a coroutine, which is returned.
     Coroutine* CallMethodWithCoroutine(ScriptingMethod* method, MonoObject* argument);
 
+    // ---- the immediate-mode GUI (MonoBehaviourGUI.cpp) ----------------------------------------------------
+    bool UsesGUILayout() const override { return m_UseGUILayout; }
+    // OnGUI on the GUI state's current event inside the script-side begin and end of a GUI pass; true
+    // when the event ended up used. False without an instance or OnGUI.
+    bool DoGUI(int layoutMode, int secondMode) override;
+    ObjectGUIState& GetObjectGUIState() override;
+
     // ---- rendering callbacks ---------------------------------------------------------------------------
     // For the render manager's render-object list: Start when due, then OnRenderObject while active.
     void CallOnRenderObject();
@@ -123,6 +132,7 @@ private:
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;
     BehaviourListNode m_RenderObjectNode; // in the render manager's list when the script has OnRenderObject
+    std::unique_ptr<ObjectGUIState> m_ObjectGUIState; // the control IDs of OnGUI; made on first use
     bool m_DidAwake;
     bool m_DidStart;
     bool m_UseGUILayout;

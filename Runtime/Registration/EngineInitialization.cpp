@@ -10,6 +10,8 @@
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/RenderTexturePool.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/Input/GuiWindowEvents.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/GlobalManagers.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -79,6 +81,8 @@ void CleanupEngine()
     if (IsGfxDevice())
         GetGfxDevice().FinishRendering();
     ClearTextMeshCache();
+    SetGuiEventQueue(nullptr);
+    CleanupGUI();
     ForgetGrabTextures();
     if (RenderTexturePool* pool = GetRenderTexturePoolPtr())
         pool->DestroyAll();

@@ -3,6 +3,8 @@
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -702,5 +704,37 @@ TEST_F(MonoBehaviourTest, AScriptBringsItsMissingRequiredComponentsAndTheyCannot
     DestroyObjectHighLevel(&other);
     Frame();
     Calls();
+}
+} // namespace
+
+namespace
+{
+TEST_F(MonoBehaviourTest, OnGUIRunsInEachGUIPassAndAThrowClosesWhatItOpened)
+{
+    RecordingGfxDevice device; // repaints point its projection at the GUI
+    SetGfxDevice(&device);
+    InitializeGUI();
+    GameObject& gameObject = NewGameObject();
+    MonoBehaviour* drawer = AddScript(gameObject, Script("DrawsGUI"));
+    AddScript(gameObject, Script("ThrowsInGUI"));
+    AddScript(gameObject, Script("PlainBehaviour")); // no OnGUI: not a GUI behaviour
+    EXPECT_FALSE(static_cast<GUIBehaviour*>(drawer)->m_GUINode.GetNext() == nullptr);
+    Calls();
+
+    const size_t entries = ScriptTestLog::EntryMark();
+    GetGUIManager().Repaint();
+    // The layout pass in list order, then the repaint from the last of equal depth to the first.
+    EXPECT_EQ(Calls(), "OnGUI,Throw,Throw,OnGUI");
+    EXPECT_EQ(ScriptTestLog::CountEntries("InvalidOperationException: gui failed", entries), 2)
+        << ScriptTestLog::EntriesText(entries);
+    EXPECT_EQ(GetGUIState().m_ClipState.GetDepth(), 0u);
+    EXPECT_EQ(GetGUIState().m_OnGUIDepth, 0);
+    EXPECT_EQ(GetGUIState().GetObjectGUIState(), nullptr);
+
+    DestroyObjectHighLevel(&gameObject);
+    GetGUIManager().Repaint();
+    EXPECT_EQ(Calls(), "");
+    CleanupGUI();
+    SetGfxDevice(nullptr);
 }
 } // namespace

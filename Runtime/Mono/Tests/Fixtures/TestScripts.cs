@@ -341,6 +341,20 @@ namespace TestGame
         void OnDestroy() { Calls.Add("OnDestroy"); TestEngine.DestroyImmediate(this); Calls.Add("after"); }
     }
 
+    public class DrawsGUI : MonoBehaviour
+    {
+        void OnGUI() { Calls.Add("OnGUI"); }
+    }
+
+    public class ThrowsInGUI : MonoBehaviour
+    {
+        void OnGUI()
+        {
+            Calls.Add("Throw");
+            throw new InvalidOperationException("gui failed");
+        }
+    }
+
     public class ThrowsInUpdate : MonoBehaviour
     {
         int frame;
