@@ -125,6 +125,69 @@ enum SpeakerMode
     kSpeakerModeCount = 8
 };
 
+// Effect units the kit builds in (System::createDSPByType); README.md gives their algorithms.
+enum DSPType
+{
+    kDSPTypeLowPass = 3,
+    kDSPTypeHighPass = 5,
+    kDSPTypeEcho = 6,
+    kDSPTypeDistortion = 8,
+    kDSPTypeChorus = 12,
+    kDSPTypeSFXReverb = 17
+};
+
+// Parameter indices of the built-in units; each is clamped to the range README.md gives.
+enum DSPLowPassParameter
+{
+    kLowPassCutoff = 0,   // Hz
+    kLowPassResonance = 1 // Q
+};
+enum DSPHighPassParameter
+{
+    kHighPassCutoff = 0,
+    kHighPassResonance = 1
+};
+enum DSPEchoParameter
+{
+    kEchoDelay = 0, // milliseconds
+    kEchoDecayRatio = 1,
+    kEchoMaxChannels = 2, // accepted and stored; every channel echoes
+    kEchoDryMix = 3,
+    kEchoWetMix = 4
+};
+enum DSPDistortionParameter
+{
+    kDistortionLevel = 0
+};
+enum DSPChorusParameter
+{
+    kChorusDryMix = 0,
+    kChorusWetMix1 = 1,
+    kChorusWetMix2 = 2,
+    kChorusWetMix3 = 3,
+    kChorusDelay = 4, // milliseconds
+    kChorusRate = 5,  // Hz
+    kChorusDepth = 6,
+    kChorusFeedback = 7
+};
+enum DSPSFXReverbParameter
+{
+    kReverbDryLevel = 0, // millibels
+    kReverbRoom = 1,
+    kReverbRoomHF = 2,
+    kReverbDecayTime = 3, // seconds
+    kReverbDecayHFRatio = 4,
+    kReverbReflectionsLevel = 5,
+    kReverbReflectionsDelay = 6, // seconds
+    kReverbReverbLevel = 7,
+    kReverbReverbDelay = 8, // seconds
+    kReverbDiffusion = 9,   // percent
+    kReverbDensity = 10,    // percent
+    kReverbHFReference = 11, // Hz
+    kReverbRoomLF = 12,
+    kReverbLFReference = 13
+};
+
 enum SystemCallbackType
 {
     kSystemCallbackDeviceListChanged = 0
@@ -361,6 +424,8 @@ public:
     Result playSound(Sound* sound, bool paused, Channel* channel);
     Result playDSP(DSP* dsp, bool paused, Channel* channel);
     Result createDSP(const DSPDescription* description, DSP** dsp);
+    // A built-in effect unit; kResultInvalidParam for a type the kit does not have.
+    Result createDSPByType(DSPType type, DSP** dsp);
     Result update();
     Result close();
     Result release();

@@ -4,6 +4,8 @@
 // holds it for one block at a time, so a change made by a call reaches the mixer whole, between blocks.
 
 #include "Platform/AudioKit/AudioKit.h"
+#include "Platform/AudioKit/KitEffect.h"
+#include "Platform/AudioKit/KitOutput.h"
 #include "Platform/AudioKit/KitRecording.h"
 #include "Platform/AudioKit/SampleBuffer.h"
 
@@ -15,7 +17,6 @@
 
 namespace AudioKit
 {
-class KitOutput;
 struct GroupImpl;
 
 // The mix is always stereo, interleaved.
@@ -56,7 +57,8 @@ struct DSPImpl : DSP
     explicit DSPImpl(SystemState* system) : DSP(system) {}
     DSPDescription m_Description{};
     DSPState m_State{};
-    std::vector<float> m_Parameters; // grown by setParameter
+    std::vector<float> m_Parameters; // a custom unit's, grown by setParameter
+    std::unique_ptr<Effect> m_Effect; // a built-in unit's processing and parameters
     bool m_Bypass = false;
     GroupImpl* m_Group = nullptr; // the chain it sits in, or null
     bool m_PlayingAsChannel = false;

@@ -351,6 +351,23 @@ Result System::createDSP(const DSPDescription* description, DSP** dsp)
     return kResultOK;
 }
 
+Result System::createDSPByType(DSPType type, DSP** dsp)
+{
+    AUDIOKIT_RECORD("System::createDSPByType");
+    if (dsp == nullptr)
+        return kResultInvalidParam;
+    std::unique_ptr<Effect> effect = CreateEffect(type, m_State->m_SampleRate);
+    if (!effect)
+        return kResultInvalidParam;
+    DSPImpl* unit = new DSPImpl(m_State);
+    unit->m_Effect = std::move(effect);
+    unit->m_State.instance = unit;
+    std::lock_guard<std::mutex> lock(m_State->m_MixLock);
+    m_State->m_DSPs.push_back(unit);
+    *dsp = unit;
+    return kResultOK;
+}
+
 Result System::close()
 {
     AUDIOKIT_RECORD("System::close");
