@@ -188,6 +188,32 @@ enum DSPSFXReverbParameter
     kReverbLFReference = 13
 };
 
+// A reverb's properties (Reverb::setProperties); levels in millibels, times in seconds, diffusion and
+// density in percent.
+struct ReverbProperties
+{
+    int instance;
+    int environment; // −1: set by the fields
+    float environmentDiffusion;
+    int room, roomHF, roomLF;
+    float decayTime, decayHFRatio, decayLFRatio;
+    int reflections;
+    float reflectionsDelay;
+    int reverb;
+    float reverbDelay;
+    float modulationTime, modulationDepth;
+    float hfReference, lfReference;
+    float diffusion, density;
+    unsigned flags;
+};
+// The kit's reverb presets: 0 off, 1 generic, then padded cell, room, bathroom, living room, stone
+// room, auditorium, concert hall, cave, arena, hangar, carpeted hallway, hallway, stone corridor,
+// alley, forest, city, mountains, quarry, plain, parking lot, sewer pipe, underwater, drugged, dizzy,
+// psychotic.
+constexpr int kReverbPresetCount = 27;
+// The preset `index` (0..26); off for any other index.
+const ReverbProperties& ReverbPreset(int index);
+
 enum SystemCallbackType
 {
     kSystemCallbackDeviceListChanged = 0

@@ -2,6 +2,8 @@
 // through a unit on the master group, and the response compared with the unit's written algorithm.
 #include "Platform/AudioKit/Tests/AudioKitTestSupport.h"
 
+#include <efx-presets.h>
+
 #include <complex>
 
 using namespace AudioKit;
@@ -235,4 +237,23 @@ TEST(AudioKitEffectTests, ReverbOnsetsSitAtTheirDelaysAndAMutedRoomIsSilent)
         const std::vector<float> out = rig.Impulse(48000);
         EXPECT_EQ(FirstSoundingFrame(out), out.size() / 2);
     }
+}
+
+TEST(AudioKitEffectTests, GenericPresetConvertedFromOpenALEqualsTheKitsGeneric)
+{
+    // Preset 1 is written out; the EFX generic preset goes through the same conversion as 2..26.
+    const EFXEAXREVERBPROPERTIES efx = EFX_REVERB_PRESET_GENERIC;
+    const ReverbProperties& generic = ReverbPreset(1);
+    EXPECT_EQ(generic.room, int(std::lround(2000 * std::log10(efx.flGain))));
+    EXPECT_EQ(generic.roomHF, int(std::lround(2000 * std::log10(efx.flGainHF))));
+    EXPECT_EQ(generic.reflections, int(std::lround(2000 * std::log10(efx.flReflectionsGain))));
+    EXPECT_EQ(generic.reverb, int(std::lround(2000 * std::log10(efx.flLateReverbGain))));
+    EXPECT_FLOAT_EQ(generic.decayTime, efx.flDecayTime);
+    EXPECT_FLOAT_EQ(generic.diffusion, efx.flDiffusion * 100);
+    const ReverbProperties& cave = ReverbPreset(9);
+    const EFXEAXREVERBPROPERTIES efxCave = EFX_REVERB_PRESET_CAVE;
+    EXPECT_EQ(cave.room, int(std::lround(2000 * std::log10(efxCave.flGain))));
+    EXPECT_FLOAT_EQ(cave.decayTime, efxCave.flDecayTime);
+    EXPECT_EQ(ReverbPreset(-3).room, -10000); // off
+    EXPECT_EQ(ReverbPreset(27).room, -10000);
 }
