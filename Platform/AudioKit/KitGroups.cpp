@@ -62,8 +62,8 @@ Result ChannelGroup::addDSP(DSP* dsp)
     std::lock_guard<std::mutex> lock(m_System->m_MixLock);
     m_System->DetachDSP(unit);
     unit->m_Group = Impl(this);
-    // A new unit goes to the head of the chain: it processes the group's sum first.
-    Impl(this)->m_Chain.insert(Impl(this)->m_Chain.begin(), unit);
+    // A new unit goes to the head of the chain, nearest the output: it processes last.
+    Impl(this)->m_Chain.push_back(unit);
     return kResultOK;
 }
 

@@ -2,6 +2,8 @@
 #include "Runtime/Audio/AudioManager.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioRolloff.h"
 #include "Runtime/Audio/AudioSource.h"
 
@@ -220,6 +222,12 @@ void AudioManager::CloseAudioSystem()
     // Nothing plays any more before the groups and sounds the mixer reads go.
     for (Object* source : FindAllAudioObjects(ClassID(AudioSource)))
         static_cast<AudioSource*>(source)->ShutdownAudio();
+    for (Object* listener : FindAllAudioObjects(ClassID(AudioListener)))
+        static_cast<AudioListener*>(listener)->ReleaseFilters();
+    // A filter on a game object with neither a source nor a listener may hold a unit too; the kit's
+    // close frees every unit, so none may be kept.
+    for (Object* filter : FindAllAudioObjects(ClassID(AudioFilter)))
+        static_cast<AudioFilter*>(filter)->ReleaseDSP();
     ReleaseChannelGroups();
     for (Object* clip : FindAllAudioObjects(ClassID(AudioClip)))
         static_cast<AudioClip*>(clip)->ReleaseSounds();
@@ -235,6 +243,8 @@ void AudioManager::ReloadAudioSystem()
         static_cast<AudioClip*>(clip)->ReloadSound();
     for (Object* source : FindAllAudioObjects(ClassID(AudioSource)))
         source->AwakeFromLoad(kDefaultAwakeFromLoad);
+    for (ListNode<AudioListener>* node = m_Listeners.begin(); node != m_Listeners.end(); node = node->GetNext())
+        node->GetData()->ApplyFilters();
 }
 
 void AudioManager::Apply3DSettings()

@@ -2,6 +2,7 @@
 #include "Runtime/Audio/AudioSource.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioKitErrors.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioRolloff.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -14,17 +15,11 @@
 #include <algorithm>
 #include <cstdint>
 
-IMPLEMENT_CLASS(AudioSource)
+IMPLEMENT_CLASS_WITH_CALLBACKS(AudioSource, &AudioSource::InitializeClass, nullptr, nullptr)
 
 namespace
 {
 const double kDeprecatedPlayRate = 44100.0;
-
-void LogAudioSourceKitError(AudioKit::Result result, const Object& context)
-{
-    if (result != AudioKit::kResultOK)
-        ErrorStringObject(AudioKit::ResultText(result), context.GetInstanceID());
-}
 } // namespace
 
 AudioSource::AudioSource(MemLabelId label, ObjectCreationMode mode)
@@ -180,6 +175,7 @@ void AudioSource::RemoveFromManager()
 void AudioSource::ShutdownAudio()
 {
     Stop();
+    ReleaseFilterUnits(GetGameObjectPtr());
     ReleaseChannelGroups();
 }
 
@@ -191,17 +187,17 @@ void AudioSource::AssignChannelGroups()
         return;
     AudioKit::System* system = manager->GetSystem();
     if (m_DryGroup == nullptr)
-        LogAudioSourceKitError(system->createChannelGroup("Dry Group", &m_DryGroup), *this);
+        LogAudioKitError(system->createChannelGroup("Dry Group", &m_DryGroup), *this);
     if (m_WetGroup == nullptr)
-        LogAudioSourceKitError(system->createChannelGroup("Wet Group", &m_WetGroup), *this);
+        LogAudioKitError(system->createChannelGroup("Wet Group", &m_WetGroup), *this);
     if (m_DryGroup == nullptr || m_WetGroup == nullptr)
         return;
     AudioKit::ChannelGroup* target = m_IgnoreListenerVolume ? manager->GetIgnoreMix() : manager->GetMainMix();
     AudioKit::ChannelGroup* parent = nullptr;
     if (m_DryGroup->getParentGroup(&parent) == AudioKit::kResultOK && parent == target)
         return;
-    LogAudioSourceKitError(target->addGroup(m_DryGroup), *this);
-    LogAudioSourceKitError(target->addGroup(m_WetGroup), *this);
+    LogAudioKitError(target->addGroup(m_DryGroup), *this);
+    LogAudioKitError(target->addGroup(m_WetGroup), *this);
 }
 
 void AudioSource::ReleaseChannelGroups()
@@ -286,6 +282,7 @@ void AudioSource::Play(double request)
         m_Channel = AudioKit::Channel();
         return;
     }
+    ApplyFilters();
     m_Channel.setUserData(this);
     ApplyChannelGroup(m_Channel);
     ApplyCachedParameters();
@@ -356,7 +353,10 @@ void AudioSource::Stop(bool all)
         m_OneShots.clear();
     }
     if (m_OneShots.empty())
+    {
+        RemoveFilterUnits();
         m_Node.RemoveFromList();
+    }
 }
 
 void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
@@ -365,6 +365,7 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
     if (manager == nullptr)
         return;
     AudioOneShot* shot = new AudioOneShot{clip.CreateChannel(), &clip, volumeScale, this};
+    ApplyFilters();
     bool paused = false;
     if (shot->channel.getPaused(&paused) != AudioKit::kResultOK)
     {

@@ -79,8 +79,16 @@ public:
     ListNode<AudioSource>& GetScheduledNode() { return m_ScheduledNode; }
     double GetScheduledRequest() const { return m_ScheduledRequest; }
 
-    // Releases the channel and the channel groups (the kit closing).
+    // Releases the channel, the units of the game object's filters and the channel groups (the kit
+    // closing).
     void ShutdownAudio();
+
+    // ---- filters -------------------------------------------------------------------------------------
+    static void InitializeClass();
+    // The effect units of the game object's filters, in component order; `create` makes missing ones.
+    void GetFilterUnits(std::vector<AudioKit::DSP*>& units, bool create) const;
+    // Puts every filter unit, in component order, on the wet group.
+    void ApplyFilters();
 
     // ---- properties ----------------------------------------------------------------------------------
     AudioClip* GetClip() const;
@@ -157,6 +165,9 @@ private:
     void AssignChannelGroups();
     void SetScheduledTime(AudioKit::DelayType type, double time);
     void ReleaseChannelGroups();
+    // Takes the existing filter units out of every chain (nothing plays any more).
+    void RemoveFilterUnits();
+    static void OnDidAddComponent(void* receiver, int messageID, MessageData& data);
     void ApplyChannelGroup(AudioKit::Channel& channel);
     void ApplyCachedParameters();
     void ApplyConeSettings();

@@ -132,15 +132,15 @@
     CLASS(InteractiveCloth)                                                    \
     CLASS(ClothRenderer)                                                       \
     CLASS(SkinnedCloth)                                                        \
-    PLACEHOLDER(AudioReverbFilter, AudioFilter, kConcreteClass)                \
-    PLACEHOLDER(AudioHighPassFilter, AudioFilter, kConcreteClass)              \
-    PLACEHOLDER(AudioChorusFilter, AudioFilter, kConcreteClass)                \
+    CLASS(AudioReverbFilter)                                                   \
+    CLASS(AudioHighPassFilter)                                                 \
+    CLASS(AudioChorusFilter)                                                   \
     PLACEHOLDER(AudioReverbZone, Behaviour, kConcreteClass)                    \
-    PLACEHOLDER(AudioEchoFilter, AudioFilter, kConcreteClass)                  \
-    PLACEHOLDER(AudioLowPassFilter, AudioFilter, kConcreteClass)               \
-    PLACEHOLDER(AudioDistortionFilter, AudioFilter, kConcreteClass)            \
+    CLASS(AudioEchoFilter)                                                     \
+    CLASS(AudioLowPassFilter)                                                  \
+    CLASS(AudioDistortionFilter)                                               \
     CLASS(AudioBehaviour)                                                      \
-    PLACEHOLDER(AudioFilter, Behaviour, kAbstractClass)                        \
+    CLASS(AudioFilter)                                                         \
     PLACEHOLDER(WindZone, Behaviour, kConcreteClass)                           \
     CLASS(Cloth)                                                               \
     PLACEHOLDER(SubstanceArchive, NamedObject, kConcreteClass)                 \
