@@ -126,14 +126,20 @@ bool ResampleSound(Voice& voice, const VoiceBlock& block)
     return false;
 }
 
-// Runs a unit over `frames` stereo frames; a custom unit without a read (or any bypassed unit) copies.
+// Runs a unit over `frames` stereo frames. A bypassed unit copies; a custom read that writes nothing
+// (or fails) passes its input on.
 void RunDSP(DSPImpl& unit, float* in, float* out, unsigned frames, int sampleRate)
 {
     if (!unit.m_Bypass && unit.m_Effect)
+    {
         unit.m_Effect->Process(in, out, frames, sampleRate);
-    else if (unit.m_Bypass || unit.m_Description.read == nullptr ||
+        return;
+    }
+    const size_t bytes = size_t(frames) * kMixChannels * sizeof(float);
+    std::memcpy(out, in, bytes);
+    if (!unit.m_Bypass && unit.m_Description.read != nullptr &&
         unit.m_Description.read(&unit.m_State, in, out, frames, kMixChannels, kMixChannels) != kResultOK)
-        std::memcpy(out, in, size_t(frames) * kMixChannels * sizeof(float));
+        std::memcpy(out, in, bytes);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "Runtime/Audio/AudioFilter.h"
 
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioKitErrors.h"
 #include "Runtime/Audio/AudioManager.h"
 
@@ -76,15 +77,22 @@ void CollectFilterUnits(const Zelta::GameObject& gameObject, std::vector<AudioKi
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
         Zelta::Component* component = gameObject.GetComponentPtrAtIndex(i);
-        if (component == nullptr || !component->IsDerivedFrom(ClassID(AudioFilter)))
+        if (component == nullptr)
             continue;
-        AudioFilter& filter = static_cast<AudioFilter&>(*component);
-        if (AudioKit::DSP* unit = create ? filter.GetDSP() : filter.GetExistingDSP())
+        AudioKit::DSP* unit = nullptr;
+        if (component->IsDerivedFrom(ClassID(AudioFilter)))
+        {
+            AudioFilter& filter = static_cast<AudioFilter&>(*component);
+            unit = create ? filter.GetDSP() : filter.GetExistingDSP();
+        }
+        else if (AudioCustomFilter* scriptFilter = GetAudioCustomFilter(*component, create))
+            unit = create ? scriptFilter->GetDSP() : scriptFilter->GetExistingDSP();
+        if (unit != nullptr)
             units.push_back(unit);
     }
 }
 
-void ReleaseFilterUnits(Zelta::GameObject* gameObject)
+void ReleaseFilterUnits(Zelta::GameObject* gameObject, bool withScriptFilters)
 {
     if (gameObject == nullptr)
         return;
@@ -93,5 +101,8 @@ void ReleaseFilterUnits(Zelta::GameObject* gameObject)
         Zelta::Component* component = gameObject->GetComponentPtrAtIndex(i);
         if (component != nullptr && component->IsDerivedFrom(ClassID(AudioFilter)))
             static_cast<AudioFilter*>(component)->ReleaseDSP();
+        else if (component != nullptr && withScriptFilters)
+            if (AudioCustomFilter* scriptFilter = GetAudioCustomFilter(*component, false))
+                scriptFilter->ReleaseDSP();
     }
 }

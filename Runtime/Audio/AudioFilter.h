@@ -53,7 +53,8 @@ private:
     AudioKit::DSP* m_DSP;
 };
 
-// The effect units of `gameObject`'s filters, in component order; `create` makes missing ones.
+// The effect units of `gameObject`'s filters and script filters, in component order; `create` makes
+// missing ones.
 void CollectFilterUnits(const Zelta::GameObject& gameObject, std::vector<AudioKit::DSP*>& units, bool create);
-// Releases the units of `gameObject`'s filters (null: nothing).
-void ReleaseFilterUnits(Zelta::GameObject* gameObject);
+// Releases the units of `gameObject`'s filters, and of its script filters when asked (null: nothing).
+void ReleaseFilterUnits(Zelta::GameObject* gameObject, bool withScriptFilters);

@@ -58,7 +58,7 @@ void AudioListener::ApplyFilters()
 
 void AudioListener::ReleaseFilters()
 {
-    ReleaseFilterUnits(GetGameObjectPtr());
+    ReleaseFilterUnits(GetGameObjectPtr(), false);
 }
 
 void AudioListener::RemoveFromManager()

@@ -2,6 +2,7 @@
 #include "Runtime/Audio/AudioManager.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioRolloff.h"
@@ -228,6 +229,9 @@ void AudioManager::CloseAudioSystem()
     // close frees every unit, so none may be kept.
     for (Object* filter : FindAllAudioObjects(ClassID(AudioFilter)))
         static_cast<AudioFilter*>(filter)->ReleaseDSP();
+    for (Object* behaviour : FindAllAudioObjects(ClassID(MonoBehaviour)))
+        if (AudioCustomFilter* scriptFilter = GetAudioCustomFilter(*static_cast<Zelta::Component*>(behaviour), false))
+            scriptFilter->ReleaseDSP();
     ReleaseChannelGroups();
     for (Object* clip : FindAllAudioObjects(ClassID(AudioClip)))
         static_cast<AudioClip*>(clip)->ReleaseSounds();
@@ -241,6 +245,9 @@ void AudioManager::ReloadAudioSystem()
     InitAudioSystem();
     for (Object* clip : FindAllAudioObjects(ClassID(AudioClip)))
         static_cast<AudioClip*>(clip)->ReloadSound();
+    for (Object* behaviour : FindAllAudioObjects(ClassID(MonoBehaviour)))
+        if (AudioCustomFilter* scriptFilter = GetAudioCustomFilter(*static_cast<Zelta::Component*>(behaviour), false))
+            scriptFilter->ApplyEnabled();
     for (Object* source : FindAllAudioObjects(ClassID(AudioSource)))
         source->AwakeFromLoad(kDefaultAwakeFromLoad);
     for (ListNode<AudioListener>* node = m_Listeners.begin(); node != m_Listeners.end(); node = node->GetNext())

@@ -26,7 +26,7 @@ AudioSource::AudioSource(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_ConeInsideAngle(360.0f), m_ConeOutsideAngle(360.0f), m_ConeOutsideVolume(1.0f),
       m_Priority(128), m_DopplerLevel(1.0f), m_MinDistance(1.0f), m_MaxDistance(500.0f), m_Pan2D(0.0f),
       m_Pitch(1.0f), m_Volume(1.0f), m_RolloffMode(0), m_Loop(false), m_Mute(false), m_BypassEffects(false),
-      m_IgnoreListenerPause(false), m_Node(this), m_ScheduledNode(this), m_ScheduledRequest(0.0),
+      m_IgnoreListenerPause(false), m_Node(this), m_ChannelUnit(nullptr), m_ScheduledNode(this), m_ScheduledRequest(0.0),
       m_DryGroup(nullptr), m_WetGroup(nullptr), m_IgnoreListenerVolume(false), m_PlayOnAwake(true),
       m_HasScheduledStartDelay(false), m_HasScheduledEndDelay(false),
       m_VelocityUpdateMode(kVelocityUpdateModeAuto), m_LastPosition(Vector3f::zero),
@@ -175,7 +175,7 @@ void AudioSource::RemoveFromManager()
 void AudioSource::ShutdownAudio()
 {
     Stop();
-    ReleaseFilterUnits(GetGameObjectPtr());
+    ReleaseFilterUnits(GetGameObjectPtr(), true);
     ReleaseChannelGroups();
 }
 
@@ -259,7 +259,7 @@ void AudioSource::Play(double request)
     if (manager == nullptr)
         return;
     AudioClip* clip = m_AudioClip;
-    if (clip == nullptr || !clip->ReadyToPlay())
+    if (clip != nullptr && !clip->ReadyToPlay())
         return;
 
     bool paused = false;
@@ -275,8 +275,12 @@ void AudioSource::Play(double request)
         }
         m_Channel.setUserData(nullptr);
         m_Channel.stop();
+        StopScriptFilterChannel();
     }
-    m_Channel = clip->CreateChannel();
+    if (clip != nullptr)
+        m_Channel = clip->CreateChannel();
+    else if (!PlayScriptFilter(*manager))
+        return;
     if (m_Channel.getPaused(&paused) != AudioKit::kResultOK)
     {
         m_Channel = AudioKit::Channel();
@@ -345,6 +349,7 @@ void AudioSource::Stop(bool all)
     m_Channel.setUserData(nullptr);
     m_Channel.stop();
     m_Channel = AudioKit::Channel();
+    StopScriptFilterChannel();
     m_ScheduledNode.RemoveFromList();
     if (all)
     {

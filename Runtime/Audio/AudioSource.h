@@ -167,6 +167,9 @@ private:
     void ReleaseChannelGroups();
     // Takes the existing filter units out of every chain (nothing plays any more).
     void RemoveFilterUnits();
+    // Without a clip the first script filter plays as the main channel; false when there is none.
+    bool PlayScriptFilter(AudioManager& manager);
+    void StopScriptFilterChannel();
     static void OnDidAddComponent(void* receiver, int messageID, MessageData& data);
     void ApplyChannelGroup(AudioKit::Channel& channel);
     void ApplyCachedParameters();
@@ -207,6 +210,7 @@ private:
     // ---- run time
     ListNode<AudioSource> m_Node;          // the manager's playing or paused list
     AudioKit::Channel m_Channel;           // the main channel; invalid when none
+    AudioKit::DSP* m_ChannelUnit;          // the script filter unit played as the main channel, or null
     ListNode<AudioSource> m_ScheduledNode; // the manager's scheduled list, until its next Update
     double m_ScheduledRequest;             // the start request of the scheduled play
     AudioKit::ChannelGroup* m_DryGroup;

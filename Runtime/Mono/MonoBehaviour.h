@@ -11,12 +11,14 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/MonoScript.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 struct MonoObject;
 struct MonoString;
 struct ScriptingMethod;
+class AudioCustomFilter;
 class Coroutine;
 class MonoScriptCache;
 
@@ -92,6 +94,12 @@ public:
     // The coroutines running on this behaviour (Coroutine.h).
     std::vector<Coroutine*>& GetActiveCoroutines() { return m_ActiveCoroutines; }
 
+    // ---- script audio filter ------------------------------------------------------------------------
+    // The record of the script's OnAudioFilterRead; `create` makes a missing one. Null when the script
+    // has no such method.
+    AudioCustomFilter* GetAudioCustomFilter(bool create);
+    ScriptingMethod* GetAudioFilterReadMethod() const;
+
     // Script-instance constructors running on this thread.
     static int GetMonoBehaviourInConstructor();
 
@@ -123,6 +131,7 @@ private:
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;
     BehaviourListNode m_RenderObjectNode; // in the render manager's list when the script has OnRenderObject
+    std::unique_ptr<AudioCustomFilter> m_AudioCustomFilter;
     bool m_DidAwake;
     bool m_DidStart;
     bool m_UseGUILayout;

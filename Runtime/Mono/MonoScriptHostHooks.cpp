@@ -1,6 +1,7 @@
 #include "Runtime/Mono/MonoScriptHostHooks.h"
 
 #include "Runtime/GameCode/MonoScript.h"
+#include "Runtime/Mono/AudioFilterScripting.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 
@@ -39,4 +40,5 @@ const MonoScriptHostHooks kHostHooks = {&CreateScriptCache, &ReleaseScriptCache,
 void InstallMonoScriptHostHooks()
 {
     MonoScript::SetHostHooks(&kHostHooks);
+    InstallAudioFilterScripting();
 }
