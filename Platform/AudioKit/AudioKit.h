@@ -18,6 +18,7 @@ class System;
 class Sound;
 class ChannelGroup;
 class DSP;
+class Reverb;
 struct SystemState;
 
 // ---- Result codes ----------------------------------------------------------------------------------
@@ -413,6 +414,26 @@ protected:
     SystemState* m_System; // the system that made the object
 };
 
+// ---- Reverb ----------------------------------------------------------------------------------------
+// A 3D reverb: a sphere whose properties reach the listener fully inside its minimum distance, fading
+// linearly to nothing at its maximum. One reverb on the master mix blends the active ones by the
+// listener's place (worked out by System::update).
+class Reverb
+{
+public:
+    Result set3DAttributes(const Vector* position, float minDistance, float maxDistance);
+    Result setProperties(const ReverbProperties* properties);
+    Result getProperties(ReverbProperties* properties);
+    Result setActive(bool active);
+    Result getActive(bool* active);
+    Result release();
+
+protected:
+    explicit Reverb(SystemState* system) : m_System(system) {}
+    ~Reverb() = default;
+    SystemState* m_System; // the system that made the object
+};
+
 // ---- System ----------------------------------------------------------------------------------------
 class System
 {
@@ -452,6 +473,8 @@ public:
     Result createDSP(const DSPDescription* description, DSP** dsp);
     // A built-in effect unit; kResultInvalidParam for a type the kit does not have.
     Result createDSPByType(DSPType type, DSP** dsp);
+    // A 3D reverb, active, with preset 0 (off) and no extent until its attributes are set.
+    Result createReverb(Reverb** reverb);
     Result update();
     Result close();
     Result release();

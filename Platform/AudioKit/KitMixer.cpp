@@ -254,6 +254,13 @@ void MixGroup(SystemState& state, GroupImpl& group, float* voiceBuffer, uint64_t
             sum[i] += voiceBuffer[i];
         voice.m_History.Append(voiceBuffer, frames);
     }
+    // The master mix's reverb joins before the listener's units, which act on it too.
+    if (&group == state.Master() && state.m_MasterReverbLevel > 0.0f)
+    {
+        state.m_MasterReverb->Process(sum, voiceBuffer, frames, state.m_SampleRate);
+        for (size_t i = 0; i < samples; ++i)
+            sum[i] += state.m_MasterReverbLevel * voiceBuffer[i];
+    }
     for (DSPImpl* unit : group.m_Chain)
     {
         std::memcpy(voiceBuffer, sum, samples * sizeof(float));

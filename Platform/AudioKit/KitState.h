@@ -64,6 +64,15 @@ struct DSPImpl : DSP
     bool m_PlayingAsChannel = false;
 };
 
+struct ReverbImpl : Reverb
+{
+    explicit ReverbImpl(SystemState* system) : Reverb(system) {}
+    Vector m_Position{0, 0, 0};
+    float m_MinDistance = 0.0f, m_MaxDistance = 0.0f;
+    ReverbProperties m_Properties = ReverbPreset(0);
+    bool m_Active = true;
+};
+
 // Recent output of a voice or group: a ring of kHistoryFrames stereo frames.
 struct OutputHistory
 {
@@ -185,6 +194,11 @@ struct SystemState
     std::vector<SoundImpl*> m_Sounds;
     std::vector<GroupImpl*> m_Groups; // every group, master first
     std::vector<DSPImpl*> m_DSPs;
+    std::vector<ReverbImpl*> m_Reverbs;
+    // The master mix's reverb: the active reverbs blended by the listener's place (update), and how much
+    // of its wet output joins the mix (0: none, and it does not run).
+    std::unique_ptr<Effect> m_MasterReverb;
+    float m_MasterReverbLevel = 0.0f;
     std::atomic<uint64_t> m_DSPClock{0};
     std::vector<float> m_VoiceBuffer; // one voice's block before it joins its group (block × 2 floats)
     std::vector<float> m_Scratch;     // a generating DSP's input and output (block × 4 floats)
@@ -214,6 +228,8 @@ struct SystemState
     void StopVoice(Voice& voice);
     void DetachDSP(DSPImpl* dsp);
     void ReleaseGroupLocked(GroupImpl* group);
+    // Blends the active reverbs by the listener's place into the master reverb (caller holds m_MixLock).
+    void UpdateMasterReverb();
     void StopOutput();
 };
 

@@ -381,6 +381,11 @@ Result System::close()
         delete group;
     for (DSPImpl* dsp : state.m_DSPs)
         delete dsp;
+    for (ReverbImpl* reverb : state.m_Reverbs)
+        delete reverb;
+    state.m_Reverbs.clear();
+    state.m_MasterReverb.reset();
+    state.m_MasterReverbLevel = 0.0f;
     state.m_Sounds.clear();
     state.m_Groups.clear();
     state.m_DSPs.clear();

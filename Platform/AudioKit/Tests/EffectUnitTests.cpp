@@ -257,3 +257,33 @@ TEST(AudioKitEffectTests, GenericPresetConvertedFromOpenALEqualsTheKitsGeneric)
     EXPECT_EQ(ReverbPreset(-3).room, -10000); // off
     EXPECT_EQ(ReverbPreset(27).room, -10000);
 }
+
+TEST(AudioKitEffectTests, ZoneReverbIsFullInsideItsMinimumFadesAndIsGoneBeyondItsMaximum)
+{
+    // The wet tail after an impulse, 60 to 500 ms later, with the listener at `distance` from the zone.
+    auto tail = [](float distance, bool active)
+    {
+        LoopbackKit kit;
+        EXPECT_EQ(kit.InitResult(), kResultOK);
+        Reverb* reverb = nullptr;
+        EXPECT_EQ(kit->createReverb(&reverb), kResultOK);
+        const Vector centre{0, 0, 0}, listener{distance, 0, 0}, still{0, 0, 0}, forward{0, 0, 1}, up{0, 1, 0};
+        reverb->set3DAttributes(&centre, 5, 10);
+        reverb->setProperties(&ReverbPreset(1));
+        reverb->setActive(active);
+        kit->set3DListenerAttributes(0, &listener, &still, &forward, &up);
+        kit->update();
+        std::vector<float> impulse(16, 0.0f);
+        impulse[0] = 1.0f;
+        Sound* sound = SoundFromMemory(kit.Get(), MakeWav(impulse, 1, kRate, 32, 3));
+        Channel channel;
+        EXPECT_EQ(kit->playSound(sound, false, &channel), kResultOK);
+        const std::vector<float> out = kit.Render(kRate / 2);
+        return Rms(out, 0, kRate * 6 / 100, kRate / 2);
+    };
+    const double inside = tail(2, true), between = tail(7.5f, true);
+    EXPECT_GT(inside, 1e-4);
+    EXPECT_NEAR(between / inside, 0.5, 0.05);
+    EXPECT_EQ(tail(12, true), 0.0);
+    EXPECT_EQ(tail(2, false), 0.0);
+}
