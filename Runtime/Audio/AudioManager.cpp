@@ -5,6 +5,7 @@
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioRolloff.h"
 #include "Runtime/Audio/AudioSource.h"
 
@@ -229,6 +230,8 @@ void AudioManager::CloseAudioSystem()
     // close frees every unit, so none may be kept.
     for (Object* filter : FindAllAudioObjects(ClassID(AudioFilter)))
         static_cast<AudioFilter*>(filter)->ReleaseDSP();
+    for (Object* zone : FindAllAudioObjects(ClassID(AudioReverbZone)))
+        static_cast<AudioReverbZone*>(zone)->ReleaseReverb();
     for (Object* behaviour : FindAllAudioObjects(ClassID(MonoBehaviour)))
         if (AudioCustomFilter* scriptFilter = GetAudioCustomFilter(*static_cast<Zelta::Component*>(behaviour), false))
             scriptFilter->ReleaseDSP();
@@ -252,6 +255,12 @@ void AudioManager::ReloadAudioSystem()
         source->AwakeFromLoad(kDefaultAwakeFromLoad);
     for (ListNode<AudioListener>* node = m_Listeners.begin(); node != m_Listeners.end(); node = node->GetNext())
         node->GetData()->ApplyFilters();
+    for (ListNode<AudioReverbZone>* node = m_ReverbZones.begin(); node != m_ReverbZones.end(); node = node->GetNext())
+    {
+        AudioReverbZone& zone = *node->GetData();
+        zone.CreateReverb();
+        zone.ApplyProperties();
+    }
 }
 
 void AudioManager::Apply3DSettings()

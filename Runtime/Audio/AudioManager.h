@@ -16,6 +16,7 @@
 #include <cstdint>
 
 class AudioListener;
+class AudioReverbZone;
 class AudioSource;
 class WWW;
 namespace Zelta
@@ -67,6 +68,9 @@ public:
     // Fixed-step updates for a game object that (or an ancestor of which) has a Rigidbody, else
     // per-frame updates.
     int GetVelocityUpdateModeFor(const Zelta::GameObject& gameObject) const;
+
+    // ---- reverb zones --------------------------------------------------------------------------------
+    void AddReverbZone(ListNode<AudioReverbZone>& node) { m_ReverbZones.push_back(node); }
 
     // ---- settings ------------------------------------------------------------------------------------
     void SetPause(bool pause);
@@ -152,6 +156,7 @@ private:
     List<AudioSource> m_PlayingSources;
     List<AudioSource> m_PausedSources;    // paused by the manager's pause
     List<AudioSource> m_ScheduledSources; // played since the last Update
+    List<AudioReverbZone> m_ReverbZones;  // enabled zones of active game objects, in the order added
 };
 
 AudioManager& GetAudioManager();

@@ -135,7 +135,7 @@
     CLASS(AudioReverbFilter)                                                   \
     CLASS(AudioHighPassFilter)                                                 \
     CLASS(AudioChorusFilter)                                                   \
-    PLACEHOLDER(AudioReverbZone, Behaviour, kConcreteClass)                    \
+    CLASS(AudioReverbZone)                                                     \
     CLASS(AudioEchoFilter)                                                     \
     CLASS(AudioLowPassFilter)                                                  \
     CLASS(AudioDistortionFilter)                                               \
