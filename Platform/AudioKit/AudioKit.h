@@ -189,6 +189,16 @@ enum DSPSFXReverbParameter
     kReverbLFReference = 13
 };
 
+// Capability bits of record drivers.
+enum Caps : unsigned
+{
+    kCapsOutputFormatPCM8 = 0x4,
+    kCapsOutputFormatPCM16 = 0x8,
+    kCapsOutputFormatPCM24 = 0x10,
+    kCapsOutputFormatPCM32 = 0x20,
+    kCapsOutputFormatPCMFloat = 0x40
+};
+
 // A reverb's properties (Reverb::setProperties); levels in millibels, times in seconds, diffusion and
 // density in percent.
 struct ReverbProperties
@@ -478,6 +488,19 @@ public:
     Result update();
     Result close();
     Result release();
+
+    // ---- recording: OpenAL Soft's capture devices, each a record driver (its names as OpenAL lists
+    // them). A driver records into a sound (mono) from its start, on a thread of its own; without
+    // `loop` it stops at the sound's end, with it it wraps to the start.
+    Result getRecordNumDrivers(int* count);
+    Result getRecordDriverInfo(int driver, char* name, int nameLength);
+    // The sample formats a driver records (kCapsOutputFormat bits) and its frequency range.
+    Result getRecordDriverCaps(int driver, unsigned* caps, int* minFrequency, int* maxFrequency);
+    Result recordStart(int driver, Sound* sound, bool loop);
+    Result recordStop(int driver);
+    Result isRecording(int driver, bool* recording);
+    // The frame of the sound the driver writes next.
+    Result getRecordPosition(int driver, unsigned* position);
 
     // Test rendering on the loopback output: mixes `frames` stereo frames through OpenAL Soft's
     // loopback device into `out` (interleaved floats).

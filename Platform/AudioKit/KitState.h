@@ -12,8 +12,11 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
+
+struct ALCdevice_struct;
 
 namespace AudioKit
 {
@@ -62,6 +65,19 @@ struct DSPImpl : DSP
     bool m_Bypass = false;
     GroupImpl* m_Group = nullptr; // the chain it sits in, or null
     bool m_PlayingAsChannel = false;
+};
+
+// A record driver recording into a sound (KitCapture.cpp).
+struct CaptureSession
+{
+    int m_Driver = 0;
+    SoundImpl* m_Sound = nullptr;
+    bool m_Loop = false;
+    ALCdevice_struct* m_Device = nullptr; // OpenAL Soft's capture device
+    std::atomic<unsigned> m_Position{0}; // the frame written next
+    std::atomic<bool> m_Recording{true};
+    std::atomic<bool> m_Stop{false};
+    std::thread m_Thread;
 };
 
 struct ReverbImpl : Reverb
@@ -204,6 +220,12 @@ struct SystemState
     std::vector<float> m_Scratch;     // a generating DSP's input and output (block × 4 floats)
 
     std::unique_ptr<KitOutput> m_OutputDevice;
+
+    // ---- recording (main thread; each session's thread writes its sound under m_MixLock) ----
+    std::vector<std::string> m_RecordDrivers; // as last listed
+    std::vector<std::unique_ptr<CaptureSession>> m_Captures;
+    // Ends every recording into `sound` (null: every recording).
+    void StopCaptures(SoundImpl* sound);
 
     // ---- handles ----
     Channel MakeChannel(uint32_t index) { return Channel(this, index | (m_Voices[index].m_Reuse << 16)); }

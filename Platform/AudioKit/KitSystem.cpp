@@ -372,6 +372,7 @@ Result System::close()
 {
     AUDIOKIT_RECORD("System::close");
     SystemState& state = *m_State;
+    state.StopCaptures(nullptr);
     state.StopOutput();
     for (SoundImpl* sound : state.m_Sounds)
         sound->StopLoader();
