@@ -18,6 +18,7 @@ constexpr int kMinRecordFrequency = 8000;
 constexpr int kMaxRecordFrequency = 192000;
 constexpr ALCsizei kCaptureChunk = 1024;
 constexpr auto kCapturePoll = std::chrono::milliseconds(5);
+constexpr double kMaxCaptureSeconds = 10.0;
 
 std::vector<std::string> ListCaptureDevices()
 {
@@ -186,9 +187,11 @@ Result System::recordStart(int driver, Sound* sound, bool loop)
         state.m_Captures.erase(std::find_if(state.m_Captures.begin(), state.m_Captures.end(),
                                             [running](const auto& session) { return session.get() == running; }));
     }
+    // OpenAL Soft holds up to the whole sound (at most kMaxCaptureSeconds), so a burst of input is kept.
+    const ALCsizei held = ALCsizei(std::min<double>(std::max<double>(target->m_Frames, target->m_Frequency / 2),
+                                                   target->m_Frequency * kMaxCaptureSeconds));
     ALCdevice* device = alcCaptureOpenDevice(state.m_RecordDrivers[size_t(driver)].c_str(),
-                                             ALCuint(target->m_Frequency), AL_FORMAT_MONO16,
-                                             ALCsizei(target->m_Frequency / 2));
+                                             ALCuint(target->m_Frequency), AL_FORMAT_MONO16, held);
     if (device == nullptr)
         return kResultOutputInit;
     auto session = std::make_unique<CaptureSession>();
