@@ -127,7 +127,7 @@ enum SpeakerMode
 };
 
 // Effect units the kit builds in (System::createDSPByType); README.md gives their algorithms.
-enum DSPType
+enum DSPType : int
 {
     kDSPTypeLowPass = 3,
     kDSPTypeHighPass = 5,
