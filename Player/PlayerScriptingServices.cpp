@@ -6,6 +6,7 @@
 #include "Player/Screenshots.h"
 #include "Player/UserAuthorization.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Animation/AnimationSampling.h"
 #include "Runtime/Dynamics/PrimitiveGameObjects.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/ScriptingPlayerServices.h"
@@ -50,10 +51,18 @@ int GetUserAuthorizationRequestModeForScripts()
 {
     return GetUserAuthorizationManager().GetRequestedModes();
 }
+// The microphone's bit of the script API's authorization modes (the webcam's is 1).
+constexpr int kMicrophoneAuthorization = 2;
+
+bool HasMicrophoneAccess()
+{
+    return GetUserAuthorizationManager().HasUserAuthorization(kMicrophoneAuthorization);
+}
 } // namespace
 
 void InstallPlayerScriptingServices()
 {
+    AudioManager::SetMicrophoneAccessQuery(&HasMicrophoneAccess);
     ScriptingPlayerServices services;
     services.dontDestroyOnLoad = &DontDestroyOnLoad;
     services.resolveLevelPaths = &ResolveLevelPaths;

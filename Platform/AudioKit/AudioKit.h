@@ -18,6 +18,7 @@ class System;
 class Sound;
 class ChannelGroup;
 class DSP;
+class Reverb;
 struct SystemState;
 
 // ---- Result codes ----------------------------------------------------------------------------------
@@ -124,6 +125,105 @@ enum SpeakerMode
     kSpeakerModeMatrix5Point1 = 7,
     kSpeakerModeCount = 8
 };
+
+// Effect units the kit builds in (System::createDSPByType); README.md gives their algorithms.
+enum DSPType : int
+{
+    kDSPTypeLowPass = 3,
+    kDSPTypeHighPass = 5,
+    kDSPTypeEcho = 6,
+    kDSPTypeDistortion = 8,
+    kDSPTypeChorus = 12,
+    kDSPTypeSFXReverb = 17
+};
+
+// Parameter indices of the built-in units; each is clamped to the range README.md gives.
+enum DSPLowPassParameter
+{
+    kLowPassCutoff = 0,   // Hz
+    kLowPassResonance = 1 // Q
+};
+enum DSPHighPassParameter
+{
+    kHighPassCutoff = 0,
+    kHighPassResonance = 1
+};
+enum DSPEchoParameter
+{
+    kEchoDelay = 0, // milliseconds
+    kEchoDecayRatio = 1,
+    kEchoMaxChannels = 2, // accepted and stored; every channel echoes
+    kEchoDryMix = 3,
+    kEchoWetMix = 4
+};
+enum DSPDistortionParameter
+{
+    kDistortionLevel = 0
+};
+enum DSPChorusParameter
+{
+    kChorusDryMix = 0,
+    kChorusWetMix1 = 1,
+    kChorusWetMix2 = 2,
+    kChorusWetMix3 = 3,
+    kChorusDelay = 4, // milliseconds
+    kChorusRate = 5,  // Hz
+    kChorusDepth = 6,
+    kChorusFeedback = 7
+};
+enum DSPSFXReverbParameter
+{
+    kReverbDryLevel = 0, // millibels
+    kReverbRoom = 1,
+    kReverbRoomHF = 2,
+    kReverbDecayTime = 3, // seconds
+    kReverbDecayHFRatio = 4,
+    kReverbReflectionsLevel = 5,
+    kReverbReflectionsDelay = 6, // seconds
+    kReverbReverbLevel = 7,
+    kReverbReverbDelay = 8, // seconds
+    kReverbDiffusion = 9,   // percent
+    kReverbDensity = 10,    // percent
+    kReverbHFReference = 11, // Hz
+    kReverbRoomLF = 12,
+    kReverbLFReference = 13
+};
+
+// Capability bits of record drivers.
+enum Caps : unsigned
+{
+    kCapsOutputFormatPCM8 = 0x4,
+    kCapsOutputFormatPCM16 = 0x8,
+    kCapsOutputFormatPCM24 = 0x10,
+    kCapsOutputFormatPCM32 = 0x20,
+    kCapsOutputFormatPCMFloat = 0x40
+};
+
+// A reverb's properties (Reverb::setProperties); levels in millibels, times in seconds, diffusion and
+// density in percent.
+struct ReverbProperties
+{
+    int instance;
+    int environment; // −1: set by the fields
+    float environmentDiffusion;
+    int room, roomHF, roomLF;
+    float decayTime, decayHFRatio, decayLFRatio;
+    int reflections;
+    float reflectionsDelay;
+    int reverb;
+    float reverbDelay;
+    float modulationTime, modulationDepth;
+    float hfReference, lfReference;
+    float diffusion, density;
+    unsigned flags;
+};
+// The kit's reverb presets: 0 off, 1 generic, then padded cell, room, bathroom, living room, stone
+// room, auditorium, concert hall, cave, arena, hangar, carpeted hallway, hallway, stone corridor,
+// alley, forest, city, mountains, quarry, plain, parking lot, sewer pipe, underwater, drugged, dizzy,
+// psychotic.
+constexpr int kReverbPresetCount = 27;
+// The preset `index` (0..26); off for any other index.
+const ReverbProperties& ReverbPreset(int index);
 
 enum SystemCallbackType
 {
@@ -324,6 +424,26 @@ protected:
     SystemState* m_System; // the system that made the object
 };
 
+// ---- Reverb ----------------------------------------------------------------------------------------
+// A 3D reverb: a sphere whose properties reach the listener fully inside its minimum distance, fading
+// linearly to nothing at its maximum. One reverb on the master mix blends the active ones by the
+// listener's place (worked out by System::update).
+class Reverb
+{
+public:
+    Result set3DAttributes(const Vector* position, float minDistance, float maxDistance);
+    Result setProperties(const ReverbProperties* properties);
+    Result getProperties(ReverbProperties* properties);
+    Result setActive(bool active);
+    Result getActive(bool* active);
+    Result release();
+
+protected:
+    explicit Reverb(SystemState* system) : m_System(system) {}
+    ~Reverb() = default;
+    SystemState* m_System; // the system that made the object
+};
+
 // ---- System ----------------------------------------------------------------------------------------
 class System
 {
@@ -361,9 +481,26 @@ public:
     Result playSound(Sound* sound, bool paused, Channel* channel);
     Result playDSP(DSP* dsp, bool paused, Channel* channel);
     Result createDSP(const DSPDescription* description, DSP** dsp);
+    // A built-in effect unit; kResultInvalidParam for a type the kit does not have.
+    Result createDSPByType(DSPType type, DSP** dsp);
+    // A 3D reverb, active, with preset 0 (off) and no extent until its attributes are set.
+    Result createReverb(Reverb** reverb);
     Result update();
     Result close();
     Result release();
+
+    // ---- recording: OpenAL Soft's capture devices, each a record driver (its names as OpenAL lists
+    // them). A driver records into a sound (mono) from its start, on a thread of its own; without
+    // `loop` it stops at the sound's end, with it it wraps to the start.
+    Result getRecordNumDrivers(int* count);
+    Result getRecordDriverInfo(int driver, char* name, int nameLength);
+    // The sample formats a driver records (kCapsOutputFormat bits) and its frequency range.
+    Result getRecordDriverCaps(int driver, unsigned* caps, int* minFrequency, int* maxFrequency);
+    Result recordStart(int driver, Sound* sound, bool loop);
+    Result recordStop(int driver);
+    Result isRecording(int driver, bool* recording);
+    // The frame of the sound the driver writes next.
+    Result getRecordPosition(int driver, unsigned* position);
 
     // Test rendering on the loopback output: mixes `frames` stereo frames through OpenAL Soft's
     // loopback device into `out` (interleaved floats).

@@ -143,6 +143,7 @@ Result System::update()
     std::lock_guard<std::mutex> lock(state.m_MixLock);
     for (const Pending3D& entry : pending)
         state.Apply3D(entry);
+    state.UpdateMasterReverb();
     return kResultOK;
 }
 } // namespace AudioKit

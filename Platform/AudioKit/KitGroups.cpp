@@ -62,8 +62,8 @@ Result ChannelGroup::addDSP(DSP* dsp)
     std::lock_guard<std::mutex> lock(m_System->m_MixLock);
     m_System->DetachDSP(unit);
     unit->m_Group = Impl(this);
-    // A new unit goes to the head of the chain: it processes the group's sum first.
-    Impl(this)->m_Chain.insert(Impl(this)->m_Chain.begin(), unit);
+    // A new unit goes to the head of the chain, nearest the output: it processes last.
+    Impl(this)->m_Chain.push_back(unit);
     return kResultOK;
 }
 
@@ -160,6 +160,8 @@ Result DSP::setParameter(int index, float value)
     if (index < 0 || index >= 64 || !std::isfinite(value))
         return kResultInvalidParam;
     std::lock_guard<std::mutex> lock(m_System->m_MixLock);
+    if (Impl(this)->m_Effect)
+        return Impl(this)->m_Effect->SetParameter(index, value);
     std::vector<float>& parameters = Impl(this)->m_Parameters;
     if (size_t(index) >= parameters.size())
         parameters.resize(size_t(index) + 1, 0.0f);
@@ -173,6 +175,8 @@ Result DSP::getParameter(int index, float* value)
     if (value == nullptr || index < 0 || index >= 64)
         return kResultInvalidParam;
     std::lock_guard<std::mutex> lock(m_System->m_MixLock);
+    if (Impl(this)->m_Effect)
+        return Impl(this)->m_Effect->GetParameter(index, value);
     const std::vector<float>& parameters = Impl(this)->m_Parameters;
     *value = size_t(index) < parameters.size() ? parameters[size_t(index)] : 0.0f;
     return kResultOK;

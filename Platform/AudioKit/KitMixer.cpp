@@ -126,12 +126,20 @@ bool ResampleSound(Voice& voice, const VoiceBlock& block)
     return false;
 }
 
-// Runs a custom unit's read over `frames` stereo frames; a unit without a read (or bypassed) copies.
-void RunDSP(DSPImpl& unit, float* in, float* out, unsigned frames)
+// Runs a unit over `frames` stereo frames. A bypassed unit copies; a custom read that writes nothing
+// (or fails) passes its input on.
+void RunDSP(DSPImpl& unit, float* in, float* out, unsigned frames, int sampleRate)
 {
-    if (unit.m_Bypass || unit.m_Description.read == nullptr ||
+    if (!unit.m_Bypass && unit.m_Effect)
+    {
+        unit.m_Effect->Process(in, out, frames, sampleRate);
+        return;
+    }
+    const size_t bytes = size_t(frames) * kMixChannels * sizeof(float);
+    std::memcpy(out, in, bytes);
+    if (!unit.m_Bypass && unit.m_Description.read != nullptr &&
         unit.m_Description.read(&unit.m_State, in, out, frames, kMixChannels, kMixChannels) != kResultOK)
-        std::memcpy(out, in, size_t(frames) * kMixChannels * sizeof(float));
+        std::memcpy(out, in, bytes);
 }
 } // namespace
 
@@ -214,7 +222,7 @@ void MixVoice(SystemState& state, Voice& voice, float* scratch, uint64_t clock, 
     {
         float* generated = state.m_Scratch.data() + size_t(frames) * kMixChannels;
         std::fill(state.m_Scratch.begin(), state.m_Scratch.begin() + frames * kMixChannels, 0.0f);
-        RunDSP(*voice.m_DSP, state.m_Scratch.data(), generated, frames);
+        RunDSP(*voice.m_DSP, state.m_Scratch.data(), generated, frames, state.m_SampleRate);
         for (unsigned i = block.m_Begin; i < block.m_End; ++i)
         {
             scratch[i * 2] += generated[i * 2] * block.m_Left;
@@ -246,10 +254,17 @@ void MixGroup(SystemState& state, GroupImpl& group, float* voiceBuffer, uint64_t
             sum[i] += voiceBuffer[i];
         voice.m_History.Append(voiceBuffer, frames);
     }
+    // The master mix's reverb joins before the listener's units, which act on it too.
+    if (&group == state.Master() && state.m_MasterReverbLevel > 0.0f)
+    {
+        state.m_MasterReverb->Process(sum, voiceBuffer, frames, state.m_SampleRate);
+        for (size_t i = 0; i < samples; ++i)
+            sum[i] += state.m_MasterReverbLevel * voiceBuffer[i];
+    }
     for (DSPImpl* unit : group.m_Chain)
     {
         std::memcpy(voiceBuffer, sum, samples * sizeof(float));
-        RunDSP(*unit, voiceBuffer, sum, frames);
+        RunDSP(*unit, voiceBuffer, sum, frames, state.m_SampleRate);
     }
     for (size_t i = 0; i < samples; ++i)
         sum[i] *= group.m_Volume;

@@ -509,6 +509,7 @@ Result Sound::release()
     SystemState* system = m_System;
     SoundImpl* self = Impl(this);
     self->StopLoader();
+    system->StopCaptures(self);
     std::lock_guard<std::mutex> lock(system->m_MixLock);
     for (Voice& voice : system->m_Voices)
         if (voice.m_Sound == self)

@@ -4,18 +4,22 @@
 // holds it for one block at a time, so a change made by a call reaches the mixer whole, between blocks.
 
 #include "Platform/AudioKit/AudioKit.h"
+#include "Platform/AudioKit/KitEffect.h"
+#include "Platform/AudioKit/KitOutput.h"
 #include "Platform/AudioKit/KitRecording.h"
 #include "Platform/AudioKit/SampleBuffer.h"
 
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
+struct ALCdevice_struct;
+
 namespace AudioKit
 {
-class KitOutput;
 struct GroupImpl;
 
 // The mix is always stereo, interleaved.
@@ -56,10 +60,33 @@ struct DSPImpl : DSP
     explicit DSPImpl(SystemState* system) : DSP(system) {}
     DSPDescription m_Description{};
     DSPState m_State{};
-    std::vector<float> m_Parameters; // grown by setParameter
+    std::vector<float> m_Parameters; // a custom unit's, grown by setParameter
+    std::unique_ptr<Effect> m_Effect; // a built-in unit's processing and parameters
     bool m_Bypass = false;
     GroupImpl* m_Group = nullptr; // the chain it sits in, or null
     bool m_PlayingAsChannel = false;
+};
+
+// A record driver recording into a sound (KitCapture.cpp).
+struct CaptureSession
+{
+    int m_Driver = 0;
+    SoundImpl* m_Sound = nullptr;
+    bool m_Loop = false;
+    ALCdevice_struct* m_Device = nullptr; // OpenAL Soft's capture device
+    std::atomic<unsigned> m_Position{0}; // the frame written next
+    std::atomic<bool> m_Recording{true};
+    std::atomic<bool> m_Stop{false};
+    std::thread m_Thread;
+};
+
+struct ReverbImpl : Reverb
+{
+    explicit ReverbImpl(SystemState* system) : Reverb(system) {}
+    Vector m_Position{0, 0, 0};
+    float m_MinDistance = 0.0f, m_MaxDistance = 0.0f;
+    ReverbProperties m_Properties = ReverbPreset(0);
+    bool m_Active = true;
 };
 
 // Recent output of a voice or group: a ring of kHistoryFrames stereo frames.
@@ -183,11 +210,22 @@ struct SystemState
     std::vector<SoundImpl*> m_Sounds;
     std::vector<GroupImpl*> m_Groups; // every group, master first
     std::vector<DSPImpl*> m_DSPs;
+    std::vector<ReverbImpl*> m_Reverbs;
+    // The master mix's reverb: the active reverbs blended by the listener's place (update), and how much
+    // of its wet output joins the mix (0: none, and it does not run).
+    std::unique_ptr<Effect> m_MasterReverb;
+    float m_MasterReverbLevel = 0.0f;
     std::atomic<uint64_t> m_DSPClock{0};
     std::vector<float> m_VoiceBuffer; // one voice's block before it joins its group (block × 2 floats)
     std::vector<float> m_Scratch;     // a generating DSP's input and output (block × 4 floats)
 
     std::unique_ptr<KitOutput> m_OutputDevice;
+
+    // ---- recording (main thread; each session's thread writes its sound under m_MixLock) ----
+    std::vector<std::string> m_RecordDrivers; // as last listed
+    std::vector<std::unique_ptr<CaptureSession>> m_Captures;
+    // Ends every recording into `sound` (null: every recording).
+    void StopCaptures(SoundImpl* sound);
 
     // ---- handles ----
     Channel MakeChannel(uint32_t index) { return Channel(this, index | (m_Voices[index].m_Reuse << 16)); }
@@ -212,6 +250,8 @@ struct SystemState
     void StopVoice(Voice& voice);
     void DetachDSP(DSPImpl* dsp);
     void ReleaseGroupLocked(GroupImpl* group);
+    // Blends the active reverbs by the listener's place into the master reverb (caller holds m_MixLock).
+    void UpdateMasterReverb();
     void StopOutput();
 };
 

@@ -351,10 +351,28 @@ Result System::createDSP(const DSPDescription* description, DSP** dsp)
     return kResultOK;
 }
 
+Result System::createDSPByType(DSPType type, DSP** dsp)
+{
+    AUDIOKIT_RECORD("System::createDSPByType");
+    if (dsp == nullptr)
+        return kResultInvalidParam;
+    std::unique_ptr<Effect> effect = CreateEffect(type, m_State->m_SampleRate);
+    if (!effect)
+        return kResultInvalidParam;
+    DSPImpl* unit = new DSPImpl(m_State);
+    unit->m_Effect = std::move(effect);
+    unit->m_State.instance = unit;
+    std::lock_guard<std::mutex> lock(m_State->m_MixLock);
+    m_State->m_DSPs.push_back(unit);
+    *dsp = unit;
+    return kResultOK;
+}
+
 Result System::close()
 {
     AUDIOKIT_RECORD("System::close");
     SystemState& state = *m_State;
+    state.StopCaptures(nullptr);
     state.StopOutput();
     for (SoundImpl* sound : state.m_Sounds)
         sound->StopLoader();
@@ -364,6 +382,11 @@ Result System::close()
         delete group;
     for (DSPImpl* dsp : state.m_DSPs)
         delete dsp;
+    for (ReverbImpl* reverb : state.m_Reverbs)
+        delete reverb;
+    state.m_Reverbs.clear();
+    state.m_MasterReverb.reset();
+    state.m_MasterReverbLevel = 0.0f;
     state.m_Sounds.clear();
     state.m_Groups.clear();
     state.m_DSPs.clear();

@@ -22,6 +22,8 @@ struct Recorder
     std::map<std::string, FailingCall> m_Failing;
     bool m_OutputForced = false;
     AudioKit::OutputType m_ForcedOutput = AudioKit::kOutputAutoDetect;
+    bool m_RecordDriversSet = false;
+    std::vector<std::string> m_RecordDrivers;
 };
 
 Recorder s_Recorder;
@@ -51,6 +53,16 @@ OutputType RecordedOutput(OutputType chosen)
     std::lock_guard<std::mutex> lock(s_Recorder.m_Lock);
     return s_Recorder.m_OutputForced ? s_Recorder.m_ForcedOutput : chosen;
 }
+bool RecordedRecordDrivers(std::vector<std::string>* names)
+{
+    if (!s_RecorderInstalled.load(std::memory_order_acquire))
+        return false;
+    std::lock_guard<std::mutex> lock(s_Recorder.m_Lock);
+    if (!s_Recorder.m_RecordDriversSet)
+        return false;
+    *names = s_Recorder.m_RecordDrivers;
+    return true;
+}
 } // namespace AudioKit
 
 namespace RecordingAudioKit
@@ -61,12 +73,21 @@ void Install()
     s_Recorder.m_Calls.clear();
     s_Recorder.m_Failing.clear();
     s_Recorder.m_OutputForced = false;
+    s_Recorder.m_RecordDriversSet = false;
+    s_Recorder.m_RecordDrivers.clear();
     s_RecorderInstalled.store(true, std::memory_order_release);
 }
 
 void Uninstall()
 {
     s_RecorderInstalled.store(false, std::memory_order_release);
+}
+
+void ListRecordDrivers(const std::vector<std::string>& names)
+{
+    std::lock_guard<std::mutex> lock(s_Recorder.m_Lock);
+    s_Recorder.m_RecordDriversSet = true;
+    s_Recorder.m_RecordDrivers = names;
 }
 
 void Fail(const std::string& call, AudioKit::Result result, int times)

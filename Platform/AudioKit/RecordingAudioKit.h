@@ -23,6 +23,8 @@ void Fail(const std::string& call, AudioKit::Result result, int times = -1);
 // From now on System::init opens `output` whatever setOutput chose, so code that picks its own output
 // (the audio manager) can be rendered on the loopback device.
 void ForceOutput(AudioKit::OutputType output);
+// From now on the kit lists these record drivers in place of the real ones (they cannot record).
+void ListRecordDrivers(const std::vector<std::string>& names);
 // The calls made since Install, in order.
 std::vector<std::string> Calls();
 int CountOf(const std::string& call);

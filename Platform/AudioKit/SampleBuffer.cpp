@@ -1,4 +1,5 @@
 #include "Platform/AudioKit/SampleBuffer.h"
+#include "Platform/AudioKit/KitRecording.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,10 +1,13 @@
 #include "Runtime/Audio/AudioListener.h"
 
+#include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioKitErrors.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 
-IMPLEMENT_CLASS(AudioListener)
+IMPLEMENT_CLASS_WITH_CALLBACKS(AudioListener, &AudioListener::InitializeClass, nullptr, nullptr)
 
 namespace
 {
@@ -24,6 +27,38 @@ void AudioListener::AddToManager()
 {
     m_LastPosition = GetGameObject().GetComponent<Transform>().GetPosition();
     GetAudioManager().AddListener(m_Node);
+    ApplyFilters();
+}
+
+void AudioListener::InitializeClass()
+{
+    Zelta::GameObject::RegisterMessageHandler(ClassID(AudioListener), kOnDidAddComponent,
+                                              &AudioListener::OnDidAddComponent, kOnDidAddComponent.argumentType);
+}
+
+void AudioListener::OnDidAddComponent(void* receiver, int, MessageData&)
+{
+    static_cast<AudioListener*>(static_cast<Zelta::Component*>(receiver))->ApplyFilters();
+}
+
+void AudioListener::ApplyFilters()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    AudioKit::ChannelGroup* master = manager != nullptr ? manager->GetMasterGroup() : nullptr;
+    if (master == nullptr || manager->GetSystem() == nullptr)
+        return;
+    std::vector<AudioKit::DSP*> units;
+    CollectFilterUnits(GetGameObject(), units, true);
+    for (AudioKit::DSP* unit : units)
+    {
+        LogAudioKitError(unit->remove(), *this);
+        master->addDSP(unit);
+    }
+}
+
+void AudioListener::ReleaseFilters()
+{
+    ReleaseFilterUnits(GetGameObjectPtr(), false);
 }
 
 void AudioListener::RemoveFromManager()

@@ -16,6 +16,13 @@ public:
     void Update() override;
     void FixedUpdate() override;
 
+    static void InitializeClass();
+    // Puts the units of the game object's filters, in component order, on the kit's master group, so
+    // they act on everything heard.
+    void ApplyFilters();
+    // Releases those units (the kit closing).
+    void ReleaseFilters();
+
     int GetVelocityUpdateMode() const { return m_VelocityUpdateMode; }
     void SetVelocityUpdateMode(int mode) { m_VelocityUpdateMode = mode; }
     // Where the listener was at its last move.
@@ -30,6 +37,7 @@ protected:
     void RemoveFromManager() override;
 
 private:
+    static void OnDidAddComponent(void* receiver, int messageID, MessageData& data);
     // Resolves the automatic mode through the manager; true when `mode` is the one in force.
     bool RunsIn(int mode);
     // Hands the transform and the velocity since the last move to the kit.

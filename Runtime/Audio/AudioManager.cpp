@@ -2,6 +2,10 @@
 #include "Runtime/Audio/AudioManager.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioRolloff.h"
 #include "Runtime/Audio/AudioSource.h"
 
@@ -220,6 +224,17 @@ void AudioManager::CloseAudioSystem()
     // Nothing plays any more before the groups and sounds the mixer reads go.
     for (Object* source : FindAllAudioObjects(ClassID(AudioSource)))
         static_cast<AudioSource*>(source)->ShutdownAudio();
+    for (Object* listener : FindAllAudioObjects(ClassID(AudioListener)))
+        static_cast<AudioListener*>(listener)->ReleaseFilters();
+    // A filter on a game object with neither a source nor a listener may hold a unit too; the kit's
+    // close frees every unit, so none may be kept.
+    for (Object* filter : FindAllAudioObjects(ClassID(AudioFilter)))
+        static_cast<AudioFilter*>(filter)->ReleaseDSP();
+    for (Object* zone : FindAllAudioObjects(ClassID(AudioReverbZone)))
+        static_cast<AudioReverbZone*>(zone)->ReleaseReverb();
+    for (Object* behaviour : FindAllAudioObjects(ClassID(MonoBehaviour)))
+        if (AudioCustomFilter* scriptFilter = GetAudioCustomFilter(*static_cast<Zelta::Component*>(behaviour), false))
+            scriptFilter->ReleaseDSP();
     ReleaseChannelGroups();
     for (Object* clip : FindAllAudioObjects(ClassID(AudioClip)))
         static_cast<AudioClip*>(clip)->ReleaseSounds();
@@ -233,8 +248,19 @@ void AudioManager::ReloadAudioSystem()
     InitAudioSystem();
     for (Object* clip : FindAllAudioObjects(ClassID(AudioClip)))
         static_cast<AudioClip*>(clip)->ReloadSound();
+    for (Object* behaviour : FindAllAudioObjects(ClassID(MonoBehaviour)))
+        if (AudioCustomFilter* scriptFilter = GetAudioCustomFilter(*static_cast<Zelta::Component*>(behaviour), false))
+            scriptFilter->ApplyEnabled();
     for (Object* source : FindAllAudioObjects(ClassID(AudioSource)))
         source->AwakeFromLoad(kDefaultAwakeFromLoad);
+    for (ListNode<AudioListener>* node = m_Listeners.begin(); node != m_Listeners.end(); node = node->GetNext())
+        node->GetData()->ApplyFilters();
+    for (ListNode<AudioReverbZone>* node = m_ReverbZones.begin(); node != m_ReverbZones.end(); node = node->GetNext())
+    {
+        AudioReverbZone& zone = *node->GetData();
+        zone.CreateReverb();
+        zone.ApplyProperties();
+    }
 }
 
 void AudioManager::Apply3DSettings()

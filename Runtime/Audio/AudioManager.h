@@ -14,8 +14,12 @@
 #include "Runtime/Utilities/LinkedList.h"
 
 #include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
 class AudioListener;
+class AudioReverbZone;
 class AudioSource;
 class WWW;
 namespace Zelta
@@ -67,6 +71,25 @@ public:
     // Fixed-step updates for a game object that (or an ancestor of which) has a Rigidbody, else
     // per-frame updates.
     int GetVelocityUpdateModeFor(const Zelta::GameObject& gameObject) const;
+
+    // ---- microphone ----------------------------------------------------------------------------------
+    // Whether the user lets the game record: a query the player installs (none: no access).
+    static void SetMicrophoneAccessQuery(bool (*hasAccess)());
+    // The record drivers' display names in driver order (a repeated name gets " 1", " 2" ...); empty
+    // without a system or without microphone access. Rebuilds the name table.
+    std::vector<std::string> GetRecordDevices();
+    // The driver of a display name; an unknown name records from driver 0.
+    int GetMicrophoneDeviceID(const std::string& name);
+    // Records `device` into a new clip named "Microphone": its instance ID, or 0 on a failure (logged).
+    int StartRecording(int device, bool loop, int lengthSeconds, int frequency);
+    bool EndRecording(int device);
+    bool IsRecording(int device);
+    // The frame of the clip the driver writes next; 0 without a system.
+    unsigned GetRecordPosition(int device);
+    void GetRecordDeviceCaps(int device, int* minFrequency, int* maxFrequency);
+
+    // ---- reverb zones --------------------------------------------------------------------------------
+    void AddReverbZone(ListNode<AudioReverbZone>& node) { m_ReverbZones.push_back(node); }
 
     // ---- settings ------------------------------------------------------------------------------------
     void SetPause(bool pause);
@@ -123,6 +146,8 @@ private:
     void StartScheduledSources();
     void PauseSources();
     void ResumeSources(uint64_t pausedSpan);
+    // A silent mono sound of the driver's best format for a recording; null on a failure (logged).
+    AudioKit::Sound* CreateRecordingSound(int device, int lengthSeconds, int frequency);
 
     // ---- serialized settings
     float m_Volume;           // listener volume applied at start
@@ -152,6 +177,8 @@ private:
     List<AudioSource> m_PlayingSources;
     List<AudioSource> m_PausedSources;    // paused by the manager's pause
     List<AudioSource> m_ScheduledSources; // played since the last Update
+    List<AudioReverbZone> m_ReverbZones;
+    std::map<std::string, int> m_MicrophoneDevices; // display name -> record driver  // enabled zones of active game objects, in the order added
 };
 
 AudioManager& GetAudioManager();

@@ -1,5 +1,6 @@
 // AudioManager: pause, the DSP clock, the per-frame drive of the kit, and sound and channel creation.
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 
 #include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/Audio/AudioDownloadStream.h"
@@ -122,6 +123,8 @@ void AudioManager::Update()
         node = next;
     }
     ForEachAudioSource(m_PlayingSources, [](AudioSource& source) { source.Update(); });
+    for (ListNode<AudioReverbZone>* node = m_ReverbZones.begin(); node != m_ReverbZones.end(); node = node->GetNext())
+        node->GetData()->Update();
     m_System->update();
 }
 

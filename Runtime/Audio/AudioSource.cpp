@@ -2,6 +2,7 @@
 #include "Runtime/Audio/AudioSource.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioKitErrors.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioRolloff.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -14,24 +15,18 @@
 #include <algorithm>
 #include <cstdint>
 
-IMPLEMENT_CLASS(AudioSource)
+IMPLEMENT_CLASS_WITH_CALLBACKS(AudioSource, &AudioSource::InitializeClass, nullptr, nullptr)
 
 namespace
 {
 const double kDeprecatedPlayRate = 44100.0;
-
-void LogAudioSourceKitError(AudioKit::Result result, const Object& context)
-{
-    if (result != AudioKit::kResultOK)
-        ErrorStringObject(AudioKit::ResultText(result), context.GetInstanceID());
-}
 } // namespace
 
 AudioSource::AudioSource(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_ConeInsideAngle(360.0f), m_ConeOutsideAngle(360.0f), m_ConeOutsideVolume(1.0f),
       m_Priority(128), m_DopplerLevel(1.0f), m_MinDistance(1.0f), m_MaxDistance(500.0f), m_Pan2D(0.0f),
       m_Pitch(1.0f), m_Volume(1.0f), m_RolloffMode(0), m_Loop(false), m_Mute(false), m_BypassEffects(false),
-      m_IgnoreListenerPause(false), m_Node(this), m_ScheduledNode(this), m_ScheduledRequest(0.0),
+      m_IgnoreListenerPause(false), m_Node(this), m_ChannelUnit(nullptr), m_ScheduledNode(this), m_ScheduledRequest(0.0),
       m_DryGroup(nullptr), m_WetGroup(nullptr), m_IgnoreListenerVolume(false), m_PlayOnAwake(true),
       m_HasScheduledStartDelay(false), m_HasScheduledEndDelay(false),
       m_VelocityUpdateMode(kVelocityUpdateModeAuto), m_LastPosition(Vector3f::zero),
@@ -180,6 +175,7 @@ void AudioSource::RemoveFromManager()
 void AudioSource::ShutdownAudio()
 {
     Stop();
+    ReleaseFilterUnits(GetGameObjectPtr(), true);
     ReleaseChannelGroups();
 }
 
@@ -191,17 +187,17 @@ void AudioSource::AssignChannelGroups()
         return;
     AudioKit::System* system = manager->GetSystem();
     if (m_DryGroup == nullptr)
-        LogAudioSourceKitError(system->createChannelGroup("Dry Group", &m_DryGroup), *this);
+        LogAudioKitError(system->createChannelGroup("Dry Group", &m_DryGroup), *this);
     if (m_WetGroup == nullptr)
-        LogAudioSourceKitError(system->createChannelGroup("Wet Group", &m_WetGroup), *this);
+        LogAudioKitError(system->createChannelGroup("Wet Group", &m_WetGroup), *this);
     if (m_DryGroup == nullptr || m_WetGroup == nullptr)
         return;
     AudioKit::ChannelGroup* target = m_IgnoreListenerVolume ? manager->GetIgnoreMix() : manager->GetMainMix();
     AudioKit::ChannelGroup* parent = nullptr;
     if (m_DryGroup->getParentGroup(&parent) == AudioKit::kResultOK && parent == target)
         return;
-    LogAudioSourceKitError(target->addGroup(m_DryGroup), *this);
-    LogAudioSourceKitError(target->addGroup(m_WetGroup), *this);
+    LogAudioKitError(target->addGroup(m_DryGroup), *this);
+    LogAudioKitError(target->addGroup(m_WetGroup), *this);
 }
 
 void AudioSource::ReleaseChannelGroups()
@@ -263,7 +259,7 @@ void AudioSource::Play(double request)
     if (manager == nullptr)
         return;
     AudioClip* clip = m_AudioClip;
-    if (clip == nullptr || !clip->ReadyToPlay())
+    if (clip != nullptr && !clip->ReadyToPlay())
         return;
 
     bool paused = false;
@@ -279,13 +275,18 @@ void AudioSource::Play(double request)
         }
         m_Channel.setUserData(nullptr);
         m_Channel.stop();
+        StopScriptFilterChannel();
     }
-    m_Channel = clip->CreateChannel();
+    if (clip != nullptr)
+        m_Channel = clip->CreateChannel();
+    else if (!PlayScriptFilter(*manager))
+        return;
     if (m_Channel.getPaused(&paused) != AudioKit::kResultOK)
     {
         m_Channel = AudioKit::Channel();
         return;
     }
+    ApplyFilters();
     m_Channel.setUserData(this);
     ApplyChannelGroup(m_Channel);
     ApplyCachedParameters();
@@ -348,6 +349,7 @@ void AudioSource::Stop(bool all)
     m_Channel.setUserData(nullptr);
     m_Channel.stop();
     m_Channel = AudioKit::Channel();
+    StopScriptFilterChannel();
     m_ScheduledNode.RemoveFromList();
     if (all)
     {
@@ -356,7 +358,10 @@ void AudioSource::Stop(bool all)
         m_OneShots.clear();
     }
     if (m_OneShots.empty())
+    {
+        RemoveFilterUnits();
         m_Node.RemoveFromList();
+    }
 }
 
 void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
@@ -365,6 +370,7 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
     if (manager == nullptr)
         return;
     AudioOneShot* shot = new AudioOneShot{clip.CreateChannel(), &clip, volumeScale, this};
+    ApplyFilters();
     bool paused = false;
     if (shot->channel.getPaused(&paused) != AudioKit::kResultOK)
     {

@@ -79,8 +79,16 @@ public:
     ListNode<AudioSource>& GetScheduledNode() { return m_ScheduledNode; }
     double GetScheduledRequest() const { return m_ScheduledRequest; }
 
-    // Releases the channel and the channel groups (the kit closing).
+    // Releases the channel, the units of the game object's filters and the channel groups (the kit
+    // closing).
     void ShutdownAudio();
+
+    // ---- filters -------------------------------------------------------------------------------------
+    static void InitializeClass();
+    // The effect units of the game object's filters, in component order; `create` makes missing ones.
+    void GetFilterUnits(std::vector<AudioKit::DSP*>& units, bool create) const;
+    // Puts every filter unit, in component order, on the wet group.
+    void ApplyFilters();
 
     // ---- properties ----------------------------------------------------------------------------------
     AudioClip* GetClip() const;
@@ -157,6 +165,12 @@ private:
     void AssignChannelGroups();
     void SetScheduledTime(AudioKit::DelayType type, double time);
     void ReleaseChannelGroups();
+    // Takes the existing filter units out of every chain (nothing plays any more).
+    void RemoveFilterUnits();
+    // Without a clip the first script filter plays as the main channel; false when there is none.
+    bool PlayScriptFilter(AudioManager& manager);
+    void StopScriptFilterChannel();
+    static void OnDidAddComponent(void* receiver, int messageID, MessageData& data);
     void ApplyChannelGroup(AudioKit::Channel& channel);
     void ApplyCachedParameters();
     void ApplyConeSettings();
@@ -196,6 +210,7 @@ private:
     // ---- run time
     ListNode<AudioSource> m_Node;          // the manager's playing or paused list
     AudioKit::Channel m_Channel;           // the main channel; invalid when none
+    AudioKit::DSP* m_ChannelUnit;          // the script filter unit played as the main channel, or null
     ListNode<AudioSource> m_ScheduledNode; // the manager's scheduled list, until its next Update
     double m_ScheduledRequest;             // the start request of the scheduled play
     AudioKit::ChannelGroup* m_DryGroup;

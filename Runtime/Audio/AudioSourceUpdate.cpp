@@ -3,6 +3,7 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Input/TimeManager.h"
@@ -103,6 +104,8 @@ bool AudioSource::UpdateChannel(AudioKit::Channel& channel)
         channel.set3DPanLevel(DistanceCurveValue(m_PanLevelCustomCurve, t));
         if (!m_AudioClip.IsNull())
             channel.set3DSpread(DistanceCurveValue(m_SpreadCustomCurve, t) * 360.0f);
+        if (AudioLowPassFilter* lowPass = GetGameObject().QueryComponent<AudioLowPassFilter>())
+            lowPass->ApplyDistance(t);
     }
     m_LastPosition = position;
     return true;

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 
 #include "PlatformDependent/Linux/MonoFunctions.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
@@ -72,6 +73,8 @@ MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
 
 MonoBehaviour::~MonoBehaviour()
 {
+    // The mixer thread may be in the script filter: its unit goes first (the kit waits for the block).
+    m_AudioCustomFilter.reset();
     DisconnectScriptingWrapperFromObject(*this);
     if (m_ScriptCache != nullptr)
         m_ScriptCache->Release();
@@ -313,8 +316,25 @@ void MonoBehaviour::UnlinkFromLists()
     m_GUINode.RemoveFromList();
 }
 
+AudioCustomFilter* MonoBehaviour::GetAudioCustomFilter(bool create)
+{
+    if (!m_AudioCustomFilter && create && GetAudioFilterReadMethod() != nullptr)
+    {
+        m_AudioCustomFilter = std::make_unique<AudioCustomFilter>(*this);
+        m_AudioCustomFilter->ApplyEnabled();
+    }
+    return m_AudioCustomFilter.get();
+}
+
+ScriptingMethod* MonoBehaviour::GetAudioFilterReadMethod() const
+{
+    return Method(MonoScriptCache::kAudioFilterRead);
+}
+
 void MonoBehaviour::AddToManager()
 {
+    if (m_AudioCustomFilter)
+        m_AudioCustomFilter->ApplyEnabled();
     if (GetInstance() == nullptr)
         return;
     if (Method(MonoScriptCache::kCoroutineStart) != nullptr ||
@@ -333,6 +353,8 @@ void MonoBehaviour::AddToManager()
 
 void MonoBehaviour::RemoveFromManager()
 {
+    if (m_AudioCustomFilter)
+        m_AudioCustomFilter->ApplyEnabled();
     UnlinkFromLists();
     if (!IsInstanceAlive())
         return;

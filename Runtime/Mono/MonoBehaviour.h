@@ -19,6 +19,7 @@
 struct MonoObject;
 struct MonoString;
 struct ScriptingMethod;
+class AudioCustomFilter;
 class Coroutine;
 class MonoScriptCache;
 
@@ -101,6 +102,12 @@ public:
     // The coroutines running on this behaviour (Coroutine.h).
     std::vector<Coroutine*>& GetActiveCoroutines() { return m_ActiveCoroutines; }
 
+    // ---- script audio filter ------------------------------------------------------------------------
+    // The record of the script's OnAudioFilterRead; `create` makes a missing one. Null when the script
+    // has no such method.
+    AudioCustomFilter* GetAudioCustomFilter(bool create);
+    ScriptingMethod* GetAudioFilterReadMethod() const;
+
     // Script-instance constructors running on this thread.
     static int GetMonoBehaviourInConstructor();
 
@@ -133,6 +140,7 @@ private:
     BehaviourListNode m_LateUpdateNode;
     BehaviourListNode m_RenderObjectNode; // in the render manager's list when the script has OnRenderObject
     std::unique_ptr<ObjectGUIState> m_ObjectGUIState; // the control IDs of OnGUI; made on first use
+    std::unique_ptr<AudioCustomFilter> m_AudioCustomFilter;
     bool m_DidAwake;
     bool m_DidStart;
     bool m_UseGUILayout;

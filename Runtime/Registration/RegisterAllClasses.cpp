@@ -132,15 +132,15 @@
     CLASS(InteractiveCloth)                                                    \
     CLASS(ClothRenderer)                                                       \
     CLASS(SkinnedCloth)                                                        \
-    PLACEHOLDER(AudioReverbFilter, AudioFilter, kConcreteClass)                \
-    PLACEHOLDER(AudioHighPassFilter, AudioFilter, kConcreteClass)              \
-    PLACEHOLDER(AudioChorusFilter, AudioFilter, kConcreteClass)                \
-    PLACEHOLDER(AudioReverbZone, Behaviour, kConcreteClass)                    \
-    PLACEHOLDER(AudioEchoFilter, AudioFilter, kConcreteClass)                  \
-    PLACEHOLDER(AudioLowPassFilter, AudioFilter, kConcreteClass)               \
-    PLACEHOLDER(AudioDistortionFilter, AudioFilter, kConcreteClass)            \
+    CLASS(AudioReverbFilter)                                                   \
+    CLASS(AudioHighPassFilter)                                                 \
+    CLASS(AudioChorusFilter)                                                   \
+    CLASS(AudioReverbZone)                                                     \
+    CLASS(AudioEchoFilter)                                                     \
+    CLASS(AudioLowPassFilter)                                                  \
+    CLASS(AudioDistortionFilter)                                               \
     CLASS(AudioBehaviour)                                                      \
-    PLACEHOLDER(AudioFilter, Behaviour, kAbstractClass)                        \
+    CLASS(AudioFilter)                                                         \
     CLASS(WindZone)                                                            \
     CLASS(Cloth)                                                               \
     PLACEHOLDER(SubstanceArchive, NamedObject, kConcreteClass)                 \

@@ -49,8 +49,8 @@ TEST(AudioKitDSPTests, GroupChainRunsOnTheGroupSumInOrder)
     float half = 0.5f, offset = 0.1f;
     DSP* scale = MakeUnit(kit.Get(), ScaleRead, &half);
     DSP* add = MakeUnit(kit.Get(), OffsetRead, &offset);
-    ASSERT_EQ(group->addDSP(scale), kResultOK);
-    ASSERT_EQ(group->addDSP(add), kResultOK); // added last, runs first
+    ASSERT_EQ(group->addDSP(add), kResultOK);
+    ASSERT_EQ(group->addDSP(scale), kResultOK); // added last, nearest the output: runs last
     Channel channel;
     ASSERT_EQ(kit->playSound(sound, true, &channel), kResultOK);
     channel.setChannelGroup(group);

@@ -8,12 +8,8 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 using namespace AudioKit;
 using namespace AudioKitTest;
@@ -22,36 +18,6 @@ namespace
 {
 const char* const kWaveChildVariable = "AUDIOKIT_WAVE_CHILD";
 
-// Runs this test binary on one test with extra environment variables, its standard error into
-// `errorFile` when one is named; its exit status.
-int RunSelf(const std::string& filter, const std::vector<std::string>& variables,
-            const std::string& errorFile = "")
-{
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry)
-        environment.emplace_back(*entry);
-    environment.insert(environment.end(), variables.begin(), variables.end());
-    std::vector<char*> environmentPointers;
-    for (std::string& entry : environment)
-        environmentPointers.push_back(entry.data());
-    environmentPointers.push_back(nullptr);
-    std::string self = "/proc/self/exe";
-    std::string filterArgument = "--gtest_filter=" + filter;
-    char* arguments[] = {self.data(), filterArgument.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!errorFile.empty())
-        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t child = 0;
-    const int spawned =
-        posix_spawn(&child, self.c_str(), &actions, nullptr, arguments, environmentPointers.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 // A fresh folder under /tmp for one test's files; empty when none could be made.
 std::string MakeTestFolder(const std::string& name)
 {

@@ -7,10 +7,10 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScopedScriptThread.h"
 #include "Runtime/Mono/ScriptFloatArrayCache.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
-#include "Runtime/Threads/Thread.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,26 +37,6 @@ AudioScriptReader& GetAudioScriptReader()
     return *s_Reader;
 }
 
-// A kit thread is attached to the runtime for one call into a script; the main thread always is.
-class ScopedAudioScriptThread
-{
-public:
-    explicit ScopedAudioScriptThread(MonoDomain* domain)
-        : m_Attached(!Thread::CurrentThreadIsMainThread() && AttachCurrentThreadToScripting(domain) != 0)
-    {
-    }
-    ~ScopedAudioScriptThread()
-    {
-        if (m_Attached)
-            DetachCurrentThreadFromScripting();
-    }
-    ScopedAudioScriptThread(const ScopedAudioScriptThread&) = delete;
-    ScopedAudioScriptThread& operator=(const ScopedAudioScriptThread&) = delete;
-
-private:
-    bool m_Attached;
-};
-
 // Calls the clip's managed method with one argument; false when it raised (logged, the clip named).
 bool InvokeClipScript(AudioClip& clip, ScriptingMethod* method, MonoObject* managedClip, MonoObject* array,
                       int position)
@@ -80,7 +60,7 @@ void ReadClipSamples(AudioClip& clip, float* samples, unsigned count)
     std::lock_guard<std::mutex> guard(reader.lock);
     if (reader.readMethod == nullptr)
         return;
-    ScopedAudioScriptThread attached(reader.domain);
+    ScopedScriptThread attached(reader.domain);
     MonoObject* managedClip = ObjectToScriptingObject(&clip);
     if (managedClip == nullptr)
         return;
@@ -102,7 +82,7 @@ void SetClipPosition(AudioClip& clip, int position)
     std::lock_guard<std::mutex> guard(reader.lock);
     if (reader.positionMethod == nullptr)
         return;
-    ScopedAudioScriptThread attached(reader.domain);
+    ScopedScriptThread attached(reader.domain);
     if (MonoObject* managedClip = ObjectToScriptingObject(&clip))
         InvokeClipScript(clip, reader.positionMethod, managedClip, nullptr, position);
 }

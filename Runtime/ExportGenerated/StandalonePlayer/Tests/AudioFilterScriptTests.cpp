@@ -1,0 +1,125 @@
+// Script audio filters: a behaviour's OnAudioFilterRead run on the kit's mixer thread for the source on
+// its game object, heard on the loopback output.
+
+#include "Platform/AudioKit/RecordingAudioKit.h"
+#include "Platform/AudioKit/Tests/AudioKitTestSupport.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+
+#include <cstdlib>
+
+namespace
+{
+class AudioFilterScripts : public BindingTest
+{
+protected:
+    void SetUp() override
+    {
+        BindingTest::SetUp();
+        setenv("ALSOFT_DRIVERS", "no-such-backend", 1);
+        EnsureManager(ManagerContext::kAudioManager, ClassID(AudioManager));
+        RecordingAudioKit::Install();
+        RecordingAudioKit::ForceOutput(AudioKit::kOutputLoopback);
+        GetAudioManager().ReloadAudioSystem();
+        ASSERT_NE(GetAudioManager().GetSystem(), nullptr);
+        m_Clip = Object::Produce<AudioClip>();
+        const std::vector<uint8_t> wav =
+            AudioKitTest::MakeWav(AudioKitTest::Sine(1000.0, 1.0, 0.5, 48000), 1, 48000, 16);
+        m_Clip->InitWithData(wav.data(), wav.size(), false, false, AudioClip::kDecompressOnLoad, 0, 0);
+    }
+    void TearDown() override
+    {
+        for (GameObject* gameObject : m_Made)
+            DestroyObjectHighLevel(gameObject);
+        DestroyObjectHighLevel(m_Clip);
+        RecordingAudioKit::Uninstall();
+        GetAudioManager().ReloadAudioSystem();
+        BindingTest::TearDown();
+    }
+
+    // A game object with a source (playing the clip when asked) and the script.
+    AudioSource& MakeSource(const char* script, bool withClip)
+    {
+        GameObject& gameObject = NewGameObject("Speaker");
+        m_Made.push_back(&gameObject);
+        AddComponent(gameObject, ClassID(AudioSource));
+        m_Script = &AddScript(gameObject, script);
+        AudioSource& source = *gameObject.QueryComponent<AudioSource>();
+        if (withClip)
+            source.SetClip(m_Clip);
+        return source;
+    }
+    static std::vector<float> Render(unsigned frames)
+    {
+        std::vector<float> mix(size_t(frames) * 2);
+        EXPECT_EQ(GetAudioManager().GetSystem()->renderLoopback(mix.data(), frames), AudioKit::kResultOK);
+        return mix;
+    }
+    static void Start(AudioSource& source)
+    {
+        source.Play(0.0);
+        GetAudioManager().Update();
+    }
+
+    AudioClip* m_Clip = nullptr;
+    MonoBehaviour* m_Script = nullptr;
+    std::vector<GameObject*> m_Made;
+};
+} // namespace
+
+TEST_F(AudioFilterScripts, AFilterZeroingTheLeftChannelLeavesTheRightUntouched)
+{
+    AudioSource& source = MakeSource("ZeroLeftFilter", true);
+    Start(source);
+    std::vector<float> mix = Render(4800);
+    EXPECT_EQ(AudioKitTest::Rms(mix, 0, 1200, 4800), 0.0);
+    EXPECT_NEAR(AudioKitTest::Rms(mix, 1, 1200, 4800), 0.5 / std::sqrt(2.0), 0.02);
+
+    // Disabled, its unit is bypassed: both sides play.
+    m_Script->SetEnabled(false);
+    mix = Render(4800);
+    EXPECT_NEAR(AudioKitTest::Rms(mix, 0, 1200, 4800), 0.5 / std::sqrt(2.0), 0.02);
+}
+
+TEST_F(AudioFilterScripts, AThrowingFilterIsLoggedEachBlockAndLeavesTheBlockAsItWas)
+{
+    AudioSource& source = MakeSource("ThrowingFilter", true);
+    Start(source);
+    const size_t mark = ScriptTestLog::Mark();
+    const std::vector<float> mix = Render(4096);
+    EXPECT_EQ(ScriptTestLog::Count("the filter failed", mark), 4); // four blocks of 1024 frames
+    EXPECT_NEAR(AudioKitTest::Rms(mix, 0, 1200, 4096), 0.5 / std::sqrt(2.0), 0.02);
+}
+
+TEST_F(AudioFilterScripts, ASourceWithoutAClipPlaysItsScriptFilter)
+{
+    AudioSource& source = MakeSource("SineFilter", false);
+    Start(source);
+    ASSERT_TRUE(source.IsPlaying());
+    const std::vector<float> mix = Render(9600);
+    const size_t start = AudioKitTest::FirstSoundingFrame(mix);
+    ASSERT_LT(start + 4800, mix.size() / 2);
+    EXPECT_NEAR(AudioKitTest::PeakFrequency(mix, 0, start, 4800), 1000.0, 2.0);
+
+    // Destroyed while it plays: the source stops, and the mixer goes on without it.
+    DestroyObjectHighLevel(m_Script);
+    EXPECT_FALSE(source.IsPlaying());
+    Render(2048);
+}
+
+TEST_F(AudioFilterScripts, OnlyACustomFilterPlaysWithoutAClip)
+{
+    AudioSource& source = MakeSource("ZeroLeftFilter", false);
+    DestroyObjectHighLevel(m_Script);
+    AddComponent(source.GetGameObject(), ClassID(AudioEchoFilter));
+    const size_t mark = ScriptTestLog::Mark();
+    source.Play(0.0);
+    EXPECT_TRUE(ScriptTestLog::Contains(
+        "Only custom filters can be played. Please add a custom filter or an audioclip to the audiosource (Speaker).",
+        mark));
+    EXPECT_FALSE(source.IsPlaying());
+}
