@@ -36,8 +36,10 @@ make_main_data() {
     cp -r "$SAMPLE/SampleGame_Data/mainData" "$SAMPLE/SampleGame_Data/Mono" "$SAMPLE/SampleGame_Data/Managed" "$1/"
 }
 
-# Runs the player $1 with the remaining arguments for RUN_SECONDS (default 1), then sends SIGNAL (default INT);
-# leaves the exit code in STATUS and the output in $WORK/out.txt.
+# Runs the player $1 with the remaining arguments for RUN_SECONDS (default 1), or, when UNTIL_TEXT is set,
+# until the file UNTIL_FILE holds UNTIL_COUNT (default 1) lines with that text (at most 120 s: a loaded
+# machine plays slowly), then sends SIGNAL (default INT); leaves the exit code in STATUS and the output
+# in $WORK/out.txt.
 SIGNAL=INT
 run_and_signal() {
     player=$1
@@ -45,7 +47,16 @@ run_and_signal() {
     "$player" "$@" > "$WORK/out.txt" 2>&1 &
     pid=$!
     wait_for_start "$WORK/out.txt" $pid
-    sleep ${RUN_SECONDS:-1}
+    if [ -n "${UNTIL_TEXT-}" ]; then
+        waited=0
+        while [ "$(cat "$UNTIL_FILE" 2>/dev/null | grep -cF "$UNTIL_TEXT")" -lt "${UNTIL_COUNT:-1}" ] &&
+            kill -0 $pid 2>/dev/null && [ $waited -lt 2400 ]; do
+            sleep 0.05
+            waited=$((waited + 1))
+        done
+    else
+        sleep ${RUN_SECONDS:-1}
+    fi
     kill -s $SIGNAL $pid 2>/dev/null
     end_within 200 $pid || fail "$player did not end after SIG$SIGNAL"
     wait $pid
@@ -252,9 +263,10 @@ grep -qF "Time.timeScale is out of range. Needs to be between 0.01 and 100." "$W
 # ---- the sample game: runs in batch mode, quits on SIGINT with exit code 0, logs no error -----------------
 cp -r "$SAMPLE/SampleGame" "$SAMPLE/SampleGame_Data" "$WORK/sample/" 2>/dev/null ||
     { mkdir -p "$WORK/sample" && cp -r "$SAMPLE/SampleGame" "$SAMPLE/SampleGame_Data" "$WORK/sample/"; }
-# About five seconds at the 60 frames per second of the default quality level: hundreds of frames.
-RUN_SECONDS=5 run_and_signal "$WORK/sample/SampleGame" -batchmode
+# Until level 1 was added, about two seconds of game time in: the checks below read what comes before it.
+# (Game time lags the clock on a loaded machine, where a frame may take longer than the longest step.)
 log="$WORK/sample/SampleGame_Data/output_log.txt"
+UNTIL_FILE=$log UNTIL_TEXT="Sample game: level 1 added to level" run_and_signal "$WORK/sample/SampleGame" -batchmode
 [ "$STATUS" -eq 0 ] || fail "sample game: exit code $STATUS: $(cat "$WORK/out.txt")"
 cat "$WORK/out.txt" "$log" 2>/dev/null > "$WORK/sample-all.txt"
 # The managed runtime starts with the version it has: no warning about another.
@@ -371,7 +383,8 @@ make_game "$WORK/physics" Game
 make_main_data "$WORK/physics/Data"
 "$TOOL" build --managed "$SAMPLE/SampleGame_Data" "$(dirname "$0")/PhysicsClassesLevel.txt" "$WORK/physics/Data/mainData" ||
     fail "assettool could not build the physics level"
-RUN_SECONDS=3 run_and_signal "$WORK/physics/Game" -batchmode -logfile "$WORK/physics.log"
+UNTIL_FILE="$WORK/physics.log" UNTIL_TEXT="Crate: landed on a static collider" UNTIL_COUNT=2 \
+    run_and_signal "$WORK/physics/Game" -batchmode -logfile "$WORK/physics.log"
 [ "$STATUS" -eq 0 ] || fail "physics level: exit code $STATUS: $(cat "$WORK/out.txt")"
 cat "$WORK/out.txt" "$WORK/physics.log" 2>/dev/null > "$WORK/physics-all.txt"
 grep -qi "error\|Sanitizer\|runtime error:\|Crash\|has invalid\|illegal\|Could not" "$WORK/physics-all.txt" &&
