@@ -36,6 +36,10 @@ make_main_data() {
     cp -r "$SAMPLE/SampleGame_Data/mainData" "$SAMPLE/SampleGame_Data/Mono" "$SAMPLE/SampleGame_Data/Managed" "$1/"
 }
 
+# How long (tenths of a second) a signalled player may take to end. A sanitizer build takes some 10 s from
+# SIGINT to its exit on a loaded machine: the bound only stops a player that hangs.
+ENDING_TENTHS=1200
+
 # Runs the player $1 with the remaining arguments for RUN_SECONDS (default 1), or, when UNTIL_TEXT is set,
 # until the file UNTIL_FILE holds UNTIL_COUNT (default 1) lines with that text (at most 120 s: a loaded
 # machine plays slowly), then sends SIGNAL (default INT); leaves the exit code in STATUS and the output
@@ -58,7 +62,7 @@ run_and_signal() {
         sleep ${RUN_SECONDS:-1}
     fi
     kill -s $SIGNAL $pid 2>/dev/null
-    end_within 200 $pid || fail "$player did not end after SIG$SIGNAL"
+    end_within $ENDING_TENTHS $pid || fail "$player did not end after SIG$SIGNAL"
     wait $pid
     STATUS=$?
 }
@@ -444,16 +448,25 @@ if command -v Xvfb >/dev/null 2>&1; then
             waited=$((waited + 1))
         done
         # What a user sees for the rest of the run: the screen each second from 1 s to 9 s after the
-        # window showed (level 1 comes in about 2 s after the start).
+        # window showed (level 1 comes in about 2 s after the start). A loaded machine draws fewer than
+        # 60 frames a second: each picture also waits for the game's next report (one every 60 frames,
+        # at most 60 s), so that the pictures stay about 60 frames apart.
+        reports=$(grep -cF "Sample game: frame " "$log")
         for second in 1 2 3 4 5 6 7 8 9; do
             while [ $(($(date +%s%N) - shown_at)) -lt $((second * 1000000000)) ]; do
                 sleep 0.02
+            done
+            waited=0
+            while [ "$(grep -cF "Sample game: frame " "$log")" -lt $((reports + second)) ] &&
+                kill -0 $pid 2>/dev/null && [ $waited -lt 1200 ]; do
+                sleep 0.05
+                waited=$((waited + 1))
             done
             cp "$WORK/Xvfb_screen0" "$WORK/screen-$second.xwd"
         done
     fi
     kill -s $SIGNAL $pid 2>/dev/null
-    end_within 200 $pid || fail "sample game on OpenGL did not end after SIG$SIGNAL"
+    end_within $ENDING_TENTHS $pid || fail "sample game on OpenGL did not end after SIG$SIGNAL"
     wait $pid
     STATUS=$?
     export ASAN_OPTIONS="$asan_options"
@@ -616,7 +629,7 @@ CHECK
         fail "start-up error dialog: no window named 'Error': $(cat "$WORK/dialog.txt")"
     children=$(cat /proc/$pid/task/*/children 2>/dev/null)
     kill -s TERM $pid
-    end_within 200 $pid || fail "start-up error dialog: the player did not end after SIGTERM"
+    end_within $ENDING_TENTHS $pid || fail "start-up error dialog: the player did not end after SIGTERM"
     wait $pid
     status=$?
     [ $status -eq 1 ] || fail "start-up error dialog: exit code $status after SIGTERM, not 1"
@@ -656,7 +669,7 @@ CHECK
         xwininfo -root -tree 2>/dev/null | grep -qF '"Selector Game Configuration": (' ||
             fail "screen selector: no window named 'Selector Game Configuration': $(cat "$WORK/selector-out.txt")"
         kill -s $signal $pid
-        end_within 200 $pid || fail "screen selector: the player did not end after SIG$signal"
+        end_within $ENDING_TENTHS $pid || fail "screen selector: the player did not end after SIG$signal"
         wait $pid
         status=$?
         [ $status -eq 0 ] || fail "screen selector: exit code $status after SIG$signal, not 0: $(tail -5 "$WORK/selector-out.txt")"
