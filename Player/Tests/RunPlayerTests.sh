@@ -36,8 +36,14 @@ make_main_data() {
     cp -r "$SAMPLE/SampleGame_Data/mainData" "$SAMPLE/SampleGame_Data/Mono" "$SAMPLE/SampleGame_Data/Managed" "$1/"
 }
 
-# Runs the player $1 with the remaining arguments for RUN_SECONDS (default 1), then sends SIGNAL (default INT);
-# leaves the exit code in STATUS and the output in $WORK/out.txt.
+# How long (tenths of a second) a signalled player may take to end. A sanitizer build takes some 10 s from
+# SIGINT to its exit on a loaded machine: the bound only stops a player that hangs.
+ENDING_TENTHS=1200
+
+# Runs the player $1 with the remaining arguments for RUN_SECONDS (default 1), or, when UNTIL_TEXT is set,
+# until the file UNTIL_FILE holds UNTIL_COUNT (default 1) lines with that text (at most 120 s: a loaded
+# machine plays slowly), then sends SIGNAL (default INT); leaves the exit code in STATUS and the output
+# in $WORK/out.txt.
 SIGNAL=INT
 run_and_signal() {
     player=$1
@@ -45,9 +51,18 @@ run_and_signal() {
     "$player" "$@" > "$WORK/out.txt" 2>&1 &
     pid=$!
     wait_for_start "$WORK/out.txt" $pid
-    sleep ${RUN_SECONDS:-1}
+    if [ -n "${UNTIL_TEXT-}" ]; then
+        waited=0
+        while [ "$(cat "$UNTIL_FILE" 2>/dev/null | grep -cF "$UNTIL_TEXT")" -lt "${UNTIL_COUNT:-1}" ] &&
+            kill -0 $pid 2>/dev/null && [ $waited -lt 2400 ]; do
+            sleep 0.05
+            waited=$((waited + 1))
+        done
+    else
+        sleep ${RUN_SECONDS:-1}
+    fi
     kill -s $SIGNAL $pid 2>/dev/null
-    end_within 200 $pid || fail "$player did not end after SIG$SIGNAL"
+    end_within $ENDING_TENTHS $pid || fail "$player did not end after SIG$SIGNAL"
     wait $pid
     STATUS=$?
 }
@@ -252,9 +267,10 @@ grep -qF "Time.timeScale is out of range. Needs to be between 0.01 and 100." "$W
 # ---- the sample game: runs in batch mode, quits on SIGINT with exit code 0, logs no error -----------------
 cp -r "$SAMPLE/SampleGame" "$SAMPLE/SampleGame_Data" "$WORK/sample/" 2>/dev/null ||
     { mkdir -p "$WORK/sample" && cp -r "$SAMPLE/SampleGame" "$SAMPLE/SampleGame_Data" "$WORK/sample/"; }
-# About five seconds at the 60 frames per second of the default quality level: hundreds of frames.
-RUN_SECONDS=5 run_and_signal "$WORK/sample/SampleGame" -batchmode
+# Until level 1 was added, about two seconds of game time in: the checks below read what comes before it.
+# (Game time lags the clock on a loaded machine, where a frame may take longer than the longest step.)
 log="$WORK/sample/SampleGame_Data/output_log.txt"
+UNTIL_FILE=$log UNTIL_TEXT="Sample game: level 1 added to level" run_and_signal "$WORK/sample/SampleGame" -batchmode
 [ "$STATUS" -eq 0 ] || fail "sample game: exit code $STATUS: $(cat "$WORK/out.txt")"
 cat "$WORK/out.txt" "$log" 2>/dev/null > "$WORK/sample-all.txt"
 # The managed runtime starts with the version it has: no warning about another.
@@ -371,7 +387,8 @@ make_game "$WORK/physics" Game
 make_main_data "$WORK/physics/Data"
 "$TOOL" build --managed "$SAMPLE/SampleGame_Data" "$(dirname "$0")/PhysicsClassesLevel.txt" "$WORK/physics/Data/mainData" ||
     fail "assettool could not build the physics level"
-RUN_SECONDS=3 run_and_signal "$WORK/physics/Game" -batchmode -logfile "$WORK/physics.log"
+UNTIL_FILE="$WORK/physics.log" UNTIL_TEXT="Crate: landed on a static collider" UNTIL_COUNT=2 \
+    run_and_signal "$WORK/physics/Game" -batchmode -logfile "$WORK/physics.log"
 [ "$STATUS" -eq 0 ] || fail "physics level: exit code $STATUS: $(cat "$WORK/out.txt")"
 cat "$WORK/out.txt" "$WORK/physics.log" 2>/dev/null > "$WORK/physics-all.txt"
 grep -qi "error\|Sanitizer\|runtime error:\|Crash\|has invalid\|illegal\|Could not" "$WORK/physics-all.txt" &&
@@ -431,16 +448,25 @@ if command -v Xvfb >/dev/null 2>&1; then
             waited=$((waited + 1))
         done
         # What a user sees for the rest of the run: the screen each second from 1 s to 9 s after the
-        # window showed (level 1 comes in about 2 s after the start).
+        # window showed (level 1 comes in about 2 s after the start). A loaded machine draws fewer than
+        # 60 frames a second: each picture also waits for the game's next report (one every 60 frames,
+        # at most 60 s), so that the pictures stay about 60 frames apart.
+        reports=$(grep -cF "Sample game: frame " "$log")
         for second in 1 2 3 4 5 6 7 8 9; do
             while [ $(($(date +%s%N) - shown_at)) -lt $((second * 1000000000)) ]; do
                 sleep 0.02
+            done
+            waited=0
+            while [ "$(grep -cF "Sample game: frame " "$log")" -lt $((reports + second)) ] &&
+                kill -0 $pid 2>/dev/null && [ $waited -lt 1200 ]; do
+                sleep 0.05
+                waited=$((waited + 1))
             done
             cp "$WORK/Xvfb_screen0" "$WORK/screen-$second.xwd"
         done
     fi
     kill -s $SIGNAL $pid 2>/dev/null
-    end_within 200 $pid || fail "sample game on OpenGL did not end after SIG$SIGNAL"
+    end_within $ENDING_TENTHS $pid || fail "sample game on OpenGL did not end after SIG$SIGNAL"
     wait $pid
     STATUS=$?
     export ASAN_OPTIONS="$asan_options"
@@ -603,7 +629,7 @@ CHECK
         fail "start-up error dialog: no window named 'Error': $(cat "$WORK/dialog.txt")"
     children=$(cat /proc/$pid/task/*/children 2>/dev/null)
     kill -s TERM $pid
-    end_within 200 $pid || fail "start-up error dialog: the player did not end after SIGTERM"
+    end_within $ENDING_TENTHS $pid || fail "start-up error dialog: the player did not end after SIGTERM"
     wait $pid
     status=$?
     [ $status -eq 1 ] || fail "start-up error dialog: exit code $status after SIGTERM, not 1"
@@ -643,7 +669,7 @@ CHECK
         xwininfo -root -tree 2>/dev/null | grep -qF '"Selector Game Configuration": (' ||
             fail "screen selector: no window named 'Selector Game Configuration': $(cat "$WORK/selector-out.txt")"
         kill -s $signal $pid
-        end_within 200 $pid || fail "screen selector: the player did not end after SIG$signal"
+        end_within $ENDING_TENTHS $pid || fail "screen selector: the player did not end after SIG$signal"
         wait $pid
         status=$?
         [ $status -eq 0 ] || fail "screen selector: exit code $status after SIG$signal, not 0: $(tail -5 "$WORK/selector-out.txt")"
