@@ -1,6 +1,7 @@
 // The RenderTexture bindings as scripts use them, without a device: depth bits, power-of-two sizes and
 // dimensions. (Surfaces and the global switch are tested on the OpenGL device with the draw tests.)
 
+#include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
 
 namespace
