@@ -20,6 +20,8 @@ public:
 
     void AwakeFromLoad(AwakeFromLoadMode awakeMode) override;
     void Deactivate(DeactivateOperation operation) override;
+    // A system comes with a renderer drawing the built-in particle material.
+    void SmartReset() override;
 
     // Starts (from stopped: time, delay and emission reset, prewarmed when asked) or resumes (from
     // paused). Needs an active game object; a sub-emitter system is only played by its parent.
