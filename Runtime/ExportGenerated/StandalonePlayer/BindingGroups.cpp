@@ -22,6 +22,7 @@ const BindingGroup kBindingGroups[] = {
     {"ZeltaEngineAudio", &Export_ZeltaEngineAudio},
     {"ZeltaEngineAnimation", &Export_ZeltaEngineAnimation},
     {"ZeltaEnginePhysics", &Export_ZeltaEnginePhysics},
+    {"ZeltaEngineParticles", &Export_ZeltaEngineParticles},
 };
 } // namespace
 

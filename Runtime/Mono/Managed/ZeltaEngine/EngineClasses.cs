@@ -11,6 +11,14 @@ namespace ZeltaEngine
     {
     }
 
+    public class Mesh : Object
+    {
+    }
+
+    public class Renderer : Component
+    {
+    }
+
     public class RenderTexture : Texture
     {
     }
