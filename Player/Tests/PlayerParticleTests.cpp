@@ -1,7 +1,11 @@
-// The built-in particle resources as the player loads them: a particle system added from code brings a
-// renderer drawing the default particle material, the soft dot under the alpha-blended particle shader.
+// Particles in the player: the built-in particle resources (a particle system added from code brings a
+// renderer drawing the default particle material, the soft dot under the alpha-blended particle shader)
+// and the sample game's fountain.
 
+#include "Player/PlayerLoop.h"
 #include "Player/Tests/SampleGameEngine.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
@@ -9,6 +13,8 @@
 #include "Runtime/Particles/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/Materials/Material.h"
+
+#include <algorithm>
 
 SAMPLE_GAME_TEST(SampleGameParticles, AddedSystemGetsRendererWithDefaultParticleMaterial)
 {
@@ -41,4 +47,36 @@ SAMPLE_GAME_TEST(SampleGameParticles, AddedSystemGetsRendererWithDefaultParticle
     EXPECT_EQ(0, own->GetMaterial(0).GetInstanceID());
     DestroyObjectHighLevel(&fountain);
     DestroyObjectHighLevel(&second);
+}
+
+// Level 0's fountain through the player loop on the recording device: particles are drawn every frame,
+// and falling back they stay on the ground (whose top is at height 0), never more than 1 mm into it.
+SAMPLE_GAME_TEST(SampleGameParticles, FountainDrawsEveryFrameAndItsParticlesStayOnTheGround)
+{
+    GameObject* fountain = FindGameObject("Fountain");
+    ASSERT_NE(nullptr, fountain);
+    ParticleSystem* system = fountain->QueryComponent<ParticleSystem>();
+    ASSERT_NE(nullptr, system);
+    EXPECT_TRUE(system->IsPlaying());
+    GfxDevice& player = GetGfxDevice();
+    RecordingGfxDevice recording;
+    SetGfxDevice(&recording);
+    GetTimeManager().SetCaptureFramerate(50);
+    float lowest = 1e9f;
+    size_t most = 0;
+    for (int frame = 0; frame < 150; ++frame)
+    {
+        recording.ClearLog();
+        ASSERT_TRUE(PlayerLoop(false));
+        const ParticleBuffer& particles = system->GetData().particles;
+        most = std::max(most, particles.Count());
+        for (size_t i = 0; i < particles.Count(); ++i)
+            lowest = std::min(lowest, particles.position[i].y);
+        if (frame >= 2)
+            EXPECT_NE(std::string::npos, recording.GetLogText().find("dynvbo.GetChunk")) << frame;
+    }
+    SetGfxDevice(&player);
+    EXPECT_GT(most, 50u);
+    EXPECT_GE(lowest, -0.001f);
+    EXPECT_LT(lowest, 0.05f); // three seconds in, particles have come down to the ground
 }
