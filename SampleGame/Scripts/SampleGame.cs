@@ -130,6 +130,27 @@ public class CrateReporter : MonoBehaviour
     }
 }
 
+// The fountain's script: once a second it logs how many particles the fountain has and the height of the
+// lowest one, read back through GetParticles.
+public class FountainReporter : MonoBehaviour
+{
+    ParticleSystem.Particle[] particles = new ParticleSystem.Particle[1000];
+    float nextReport = 1.0f;
+
+    void Update()
+    {
+        if (Time.time < nextReport)
+            return;
+        nextReport += 1.0f;
+        ParticleSystem fountain = (ParticleSystem)GetComponent(typeof(ParticleSystem));
+        int count = fountain.GetParticles(particles);
+        float lowest = float.PositiveInfinity;
+        for (int i = 0; i < count; ++i)
+            lowest = Math.Min(lowest, particles[i].position.y);
+        Debug.Log("Fountain: " + count + " particles, lowest at " + (count == 0 ? "none" : lowest.ToString("0.000")));
+    }
+}
+
 public enum Mood : byte { Calm = 1, Eager = 7 }
 public enum Rank { Rookie = 10, Veteran = 20 }
 

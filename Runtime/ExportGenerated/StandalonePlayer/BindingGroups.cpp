@@ -23,6 +23,7 @@ const BindingGroup kBindingGroups[] = {
     {"ZeltaEngineAnimation", &Export_ZeltaEngineAnimation},
     {"ZeltaEnginePhysics", &Export_ZeltaEnginePhysics},
     {"ZeltaEngineGraphics", &Export_ZeltaEngineGraphics},
+    {"ZeltaEngineParticles", &Export_ZeltaEngineParticles},
 };
 } // namespace
 

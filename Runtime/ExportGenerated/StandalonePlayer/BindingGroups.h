@@ -26,6 +26,7 @@ void Export_ZeltaEngineAnimation();
 // Also installs the maker of the character controller's hit objects.
 void Export_ZeltaEnginePhysics();
 void Export_ZeltaEngineGraphics();
+void Export_ZeltaEngineParticles();
 
 // One function behind two names: DontDestroyOnLoad of Object and of Application.
 void Object_CUSTOM_DontDestroyOnLoad(MonoObject* target);

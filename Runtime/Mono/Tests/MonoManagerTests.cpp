@@ -1,6 +1,7 @@
 // The script manager: loading the game's assemblies by their slots, the results of a reload, the
 // class tables between native classes and managed ones, and old manager data.
 
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Mono/Tests/ScriptTestSupport.h"
 
 namespace
@@ -100,9 +101,9 @@ TEST_F(MonoManagerTest, NativeClassesMapToTheirOwnOrTheirNearestBasesManagedClas
     ASSERT_TRUE(component && behaviour);
     EXPECT_EQ(manager.ClassIDToScriptingClass(ClassID(MonoBehaviour)), EngineClass("MonoBehaviour"));
     EXPECT_EQ(manager.ClassIDToScriptingClass(ClassID(Camera)), EngineClass("Camera"));
-    // No managed Renderer or Light yet: their nearest bases' classes stand in, only one way.
+    // No managed MeshRenderer or Light yet: their nearest bases' classes stand in, only one way.
     EXPECT_EQ(manager.ClassIDToScriptingClass(ClassID(Transform)), EngineClass("Transform"));
-    EXPECT_EQ(manager.ClassIDToScriptingClass(ClassID(Renderer)), component);
+    EXPECT_EQ(manager.ClassIDToScriptingClass(ClassID(MeshRenderer)), EngineClass("Renderer"));
     EXPECT_EQ(manager.ClassIDToScriptingClass(ClassID(Light)), behaviour);
     EXPECT_EQ(manager.ScriptingClassToClassID(component), ClassID(Component));
     EXPECT_EQ(manager.ScriptingClassToClassID(behaviour), ClassID(Behaviour));

@@ -498,4 +498,8 @@ bool PlaceRestartWindow(ParticleSimulationData& system, float t, float f, float&
     }
     return true;
 }
+void EmitNow(ParticleSimulationData& system, ParticleBuffer& buffer, UInt32 count)
+{
+    Emit(system, buffer, system.state.time, 0.0f, EmissionModule::Count{count, 0}, 0);
+}
 } // namespace ParticleSimulation

@@ -69,6 +69,8 @@ void UpdateModules(ParticleSimulationData& system, ParticleBuffer& buffer, size_
 void Integrate(ParticleSimulationData& system, ParticleBuffer& buffer, size_t fromIndex, float stepDt);
 // Death sub-emission, then removal (the last particle moves into slot i).
 void KillParticle(ParticleSimulationData& system, ParticleBuffer& buffer, size_t i);
+// Emits count particles at the system's current time with no sub-step motion (up to the maximum).
+void EmitNow(ParticleSimulationData& system, ParticleBuffer& buffer, UInt32 count);
 // Initialises particles start..Count()-1 born in a step of stepDt ending at system time toTime.
 void StartParticles(ParticleSimulationData& system, ParticleBuffer& buffer, size_t start, float stepDt, float toTime,
                     UInt32 continuousCount, size_t stepsLeft, const Matrix4x4f& emitterMatrix,

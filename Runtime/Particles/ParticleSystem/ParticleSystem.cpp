@@ -2,11 +2,14 @@
 
 #include "Runtime/Particles/ParticleSystem/ParticleSystemRenderer.h"
 
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -135,6 +138,25 @@ void ParticleSystem::Deactivate(DeactivateOperation operation)
     Super::Deactivate(operation);
     SyncJobs();
     RemoveFromActiveList();
+}
+
+void ParticleSystem::SmartReset()
+{
+    Super::SmartReset();
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || gameObject->QueryComponent<ParticleSystemRenderer>() != nullptr)
+        return;
+    std::string error;
+    Component* added = AddComponent(*gameObject, ClassID(ParticleSystemRenderer), nullptr, &error);
+    if (added == nullptr)
+    {
+        ErrorStringObject(error, GetInstanceID());
+        return;
+    }
+    Renderer& renderer = static_cast<Renderer&>(*added);
+    if (renderer.GetMaterialCount() == 0)
+        renderer.SetMaterialCount(1);
+    renderer.SetMaterial(GetBuiltinResourceManager().GetResource<Material>("Default-Particle.mat"), 0);
 }
 
 void ParticleSystem::Play(bool autoPrewarm)

@@ -20,6 +20,8 @@ public:
 
     void AwakeFromLoad(AwakeFromLoadMode awakeMode) override;
     void Deactivate(DeactivateOperation operation) override;
+    // A system comes with a renderer drawing the built-in particle material.
+    void SmartReset() override;
 
     // Starts (from stopped: time, delay and emission reset, prewarmed when asked) or resumes (from
     // paused). Needs an active game object; a sub-emitter system is only played by its parent.
@@ -48,6 +50,15 @@ public:
     void BecameVisible();
     void BecameInvisible();
     bool IsCulled() const { return m_Data.state.culled; }
+
+    // What scripts do with the particles (ParticleSystemScripting.cpp). Emitting starts a system on an
+    // active game object without letting it emit by rate; particles handed in live at most their start
+    // lifetime, and those with no lifetime left die at once (firing death sub-emitters).
+    void EmitCount(int count);
+    void EmitParticle(const ScriptParticle& record);
+    void SetScriptParticles(const ScriptParticle* records, size_t n);
+    // Copies the first min(capacity, count) particles and returns how many.
+    size_t GetScriptParticles(ScriptParticle* records, size_t capacity);
 
     // Prepare, simulate dt and finish on the calling thread (the main thread).
     void UpdateSynchronously(float dt, const ParticleStepMode& mode, bool procedural, int budget);

@@ -359,3 +359,8 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Chann
     combined.Release();
     ENGINE_FREE(kMemParticlesTemp, block);
 }
+
+Mesh* ParticleSystemRenderer::GetMesh() const
+{
+    return m_Meshes[0];
+}

@@ -63,6 +63,9 @@ public:
     void SetVelocityScale(float scale) { m_VelocityScale = scale; }
     float GetCameraVelocityScale() const { return m_CameraVelocityScale; }
     void SetCameraVelocityScale(float scale) { m_CameraVelocityScale = scale; }
+    // The first mesh of the mesh render mode.
+    Mesh* GetMesh() const;
+    void SetMesh(PPtr<Mesh> mesh) { m_Meshes[0] = mesh; }
 
 protected:
     ~ParticleSystemRenderer() override = default;

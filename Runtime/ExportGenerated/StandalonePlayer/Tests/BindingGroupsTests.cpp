@@ -363,6 +363,20 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                             "INTERNAL_set_modelview", "INTERNAL_CALL_MultMatrix", "PushMatrix", "PopMatrix",
                             "get_wireframe", "set_wireframe", "SetRevertBackfacing", "INTERNAL_CALL_Internal_Clear",
                             "InvalidateState"})}),
+            {Qualify("ParticleSystem",
+                     {"get_startDelay", "set_startDelay", "get_isPlaying", "get_isStopped", "get_isPaused", "get_loop",
+                      "set_loop", "get_playOnAwake", "set_playOnAwake", "get_time", "set_time", "get_duration",
+                      "get_playbackSpeed", "set_playbackSpeed", "get_particleCount", "get_enableEmission",
+                      "set_enableEmission", "get_emissionRate", "set_emissionRate", "get_startSpeed", "set_startSpeed",
+                      "get_startSize", "set_startSize", "INTERNAL_get_startColor", "INTERNAL_set_startColor",
+                      "get_startRotation", "set_startRotation", "get_startLifetime", "set_startLifetime",
+                      "get_gravityModifier", "set_gravityModifier", "get_randomSeed", "set_randomSeed", "SetParticles",
+                      "GetParticles", "Internal_Simulate", "Internal_Play", "Internal_Stop", "Internal_Pause",
+                      "Internal_Clear", "Internal_IsAlive", "Internal_Emit", "INTERNAL_CALL_Emit"}),
+             Qualify("ParticleSystemRenderer",
+                     {"get_renderMode", "set_renderMode", "get_lengthScale", "set_lengthScale", "get_velocityScale",
+                      "set_velocityScale", "get_cameraVelocityScale", "set_cameraVelocityScale", "get_maxParticleSize",
+                      "set_maxParticleSize", "get_mesh", "set_mesh"})}),
     };
     const std::vector<std::vector<RecordedCall>> groups = RecordEveryGroup();
     ASSERT_EQ(groups.size(), expected.size());

@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     SetGfxDevice(&s_Device);
 
     FuzzScene& scene = Scene();
-    GameObject& gameObject = CreateGameObject("Particles", {"Transform", "ParticleSystem", "ParticleSystemRenderer"});
+    GameObject& gameObject = CreateGameObject("Particles", {"Transform", "ParticleSystem"}); // which brings its renderer
     scene.system = gameObject.QueryComponent<ParticleSystem>();
     scene.renderer = gameObject.QueryComponent<ParticleSystemRenderer>();
     GenerateTypeTree(*scene.system, scene.systemTree);

@@ -30,7 +30,7 @@ protected:
         ParticleSystemTest::TearDown();
     }
 
-    // A stopped system with n particles of size 1 at the origin, and its renderer.
+    // A stopped system with n particles of size 1 at the origin, and the renderer it came with.
     ParticleSystemRenderer& MakeDrawn(size_t n, ParticleSystem*& systemOut)
     {
         ParticleSystem& system = MakeSystem();
@@ -38,8 +38,7 @@ protected:
         system.Clear();
         FillAged(system.GetData().particles, n, 1.0f);
         systemOut = &system;
-        return *static_cast<ParticleSystemRenderer*>(
-            AddComponent(system.GetGameObject(), ClassID(ParticleSystemRenderer)));
+        return *system.QueryComponent<ParticleSystemRenderer>();
     }
 
     std::vector<std::string> ChunkLines() const
