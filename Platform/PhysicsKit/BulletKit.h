@@ -71,6 +71,12 @@ public:
     unsigned GetMeshFlags() const override { return m_Desc.meshFlags; }
     // Boxes, spheres and capsules answer in closed form, meshes through Bullet (BulletKitRaycast.cpp).
     bool Raycast(const KitRay& ray, float maxDistance, KitRaycastHit& hit) const override;
+    // The wheel keeps its settings; its suspension and tyre forces are not simulated yet, so it
+    // reports no ground contact and a still axle.
+    const KitWheel& GetWheel() const override { return m_Desc.wheel; }
+    void SetWheel(const KitWheel& wheel) override;
+    bool GetWheelContact(KitWheelContact&) const override { return false; }
+    float GetAxleSpeed() const override { return 0.0f; }
 
     BulletKitActor& Actor() const { return m_Actor; }
     btCollisionShape& Collision() { return *m_Collision; }
