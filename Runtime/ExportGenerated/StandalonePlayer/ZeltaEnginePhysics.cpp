@@ -11,6 +11,7 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/RaycastCollider.h"
+#include "Runtime/Dynamics/WheelCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
@@ -1128,6 +1129,132 @@ void RaycastCollider_Set_length(MonoObject* self, float value)
     ResolveSelf<RaycastCollider>(self).SetLength(value);
 }
 
+// ---- WheelCollider ------------------------------------------------------------------------------------------
+WheelCollider& Wheel(MonoObject* self)
+{
+    return ResolveSelf<WheelCollider>(self);
+}
+
+float WheelCollider_Get_radius(MonoObject* self)
+{
+    return Wheel(self).GetRadius();
+}
+
+void WheelCollider_Set_radius(MonoObject* self, float value)
+{
+    Wheel(self).SetRadius(value);
+}
+
+float WheelCollider_Get_suspensionDistance(MonoObject* self)
+{
+    return Wheel(self).GetSuspensionDistance();
+}
+
+void WheelCollider_Set_suspensionDistance(MonoObject* self, float value)
+{
+    Wheel(self).SetSuspensionDistance(value);
+}
+
+void WheelCollider_CUSTOM_INTERNAL_get_suspensionSpring(MonoObject* self, JointSpring* value)
+{
+    *value = Wheel(self).GetSuspensionSpring();
+}
+
+void WheelCollider_CUSTOM_INTERNAL_set_suspensionSpring(MonoObject* self, const JointSpring* value)
+{
+    Wheel(self).SetSuspensionSpring(*value);
+}
+
+float WheelCollider_Get_mass(MonoObject* self)
+{
+    return Wheel(self).GetMass();
+}
+
+void WheelCollider_Set_mass(MonoObject* self, float value)
+{
+    Wheel(self).SetMass(value);
+}
+
+void WheelCollider_CUSTOM_INTERNAL_get_forwardFriction(MonoObject* self, WheelFrictionCurve* value)
+{
+    *value = Wheel(self).GetForwardFriction();
+}
+
+void WheelCollider_CUSTOM_INTERNAL_set_forwardFriction(MonoObject* self, const WheelFrictionCurve* value)
+{
+    Wheel(self).SetForwardFriction(*value);
+}
+
+void WheelCollider_CUSTOM_INTERNAL_get_sidewaysFriction(MonoObject* self, WheelFrictionCurve* value)
+{
+    *value = Wheel(self).GetSidewaysFriction();
+}
+
+void WheelCollider_CUSTOM_INTERNAL_set_sidewaysFriction(MonoObject* self, const WheelFrictionCurve* value)
+{
+    Wheel(self).SetSidewaysFriction(*value);
+}
+
+float WheelCollider_Get_motorTorque(MonoObject* self)
+{
+    return Wheel(self).GetMotorTorque();
+}
+
+void WheelCollider_Set_motorTorque(MonoObject* self, float value)
+{
+    Wheel(self).SetMotorTorque(value);
+}
+
+float WheelCollider_Get_brakeTorque(MonoObject* self)
+{
+    return Wheel(self).GetBrakeTorque();
+}
+
+void WheelCollider_Set_brakeTorque(MonoObject* self, float value)
+{
+    Wheel(self).SetBrakeTorque(value);
+}
+
+float WheelCollider_Get_steerAngle(MonoObject* self)
+{
+    return Wheel(self).GetSteerAngle();
+}
+
+void WheelCollider_Set_steerAngle(MonoObject* self, float value)
+{
+    Wheel(self).SetSteerAngle(value);
+}
+
+ScriptingBool WheelCollider_Get_isGrounded(MonoObject* self)
+{
+    return Wheel(self).IsGrounded() ? 1 : 0;
+}
+
+float WheelCollider_Get_rpm(MonoObject* self)
+{
+    return Wheel(self).GetRpm();
+}
+
+// The managed WheelHit: the engine's ground hit with the touched collider's wrapper in place of its
+// pointer.
+struct ScriptWheelHit
+{
+    float values[15]; // point, normal, forward and sideways directions, force, the two slips
+    MonoObject* collider;
+};
+const size_t kWheelHitValueBytes = offsetof(WheelCollider::GroundHit, sidewaysSlip) + sizeof(float);
+
+// Without a contact the caller's record stays as it was.
+ScriptingBool WheelCollider_CUSTOM_GetGroundHit(MonoObject* self, ScriptWheelHit* hit)
+{
+    WheelCollider::GroundHit engineHit;
+    if (!Wheel(self).GetGroundHit(engineHit))
+        return 0;
+    std::memcpy(hit->values, &engineHit, kWheelHitValueBytes);
+    mono_gc_wbarrier_generic_store(&hit->collider, ObjectToScriptingObject(engineHit.collider));
+    return 1;
+}
+
 const char* const kPhysicsBindingNames[] = {
     "ZeltaEngine.Physics::INTERNAL_get_gravity",
     "ZeltaEngine.Physics::INTERNAL_set_gravity",
@@ -1295,6 +1422,29 @@ const char* const kPhysicsBindingNames[] = {
     "ZeltaEngine.RaycastCollider::INTERNAL_set_center",
     "ZeltaEngine.RaycastCollider::get_length",
     "ZeltaEngine.RaycastCollider::set_length",
+    "ZeltaEngine.WheelCollider::INTERNAL_get_center",
+    "ZeltaEngine.WheelCollider::INTERNAL_set_center",
+    "ZeltaEngine.WheelCollider::get_radius",
+    "ZeltaEngine.WheelCollider::set_radius",
+    "ZeltaEngine.WheelCollider::get_suspensionDistance",
+    "ZeltaEngine.WheelCollider::set_suspensionDistance",
+    "ZeltaEngine.WheelCollider::INTERNAL_get_suspensionSpring",
+    "ZeltaEngine.WheelCollider::INTERNAL_set_suspensionSpring",
+    "ZeltaEngine.WheelCollider::get_mass",
+    "ZeltaEngine.WheelCollider::set_mass",
+    "ZeltaEngine.WheelCollider::INTERNAL_get_forwardFriction",
+    "ZeltaEngine.WheelCollider::INTERNAL_set_forwardFriction",
+    "ZeltaEngine.WheelCollider::INTERNAL_get_sidewaysFriction",
+    "ZeltaEngine.WheelCollider::INTERNAL_set_sidewaysFriction",
+    "ZeltaEngine.WheelCollider::get_motorTorque",
+    "ZeltaEngine.WheelCollider::set_motorTorque",
+    "ZeltaEngine.WheelCollider::get_brakeTorque",
+    "ZeltaEngine.WheelCollider::set_brakeTorque",
+    "ZeltaEngine.WheelCollider::get_steerAngle",
+    "ZeltaEngine.WheelCollider::set_steerAngle",
+    "ZeltaEngine.WheelCollider::get_isGrounded",
+    "ZeltaEngine.WheelCollider::get_rpm",
+    "ZeltaEngine.WheelCollider::GetGroundHit",
     "ZeltaEngine.CharacterController::INTERNAL_CALL_SimpleMove",
     "ZeltaEngine.CharacterController::INTERNAL_CALL_Move",
     "ZeltaEngine.CharacterController::get_isGrounded",
@@ -1488,6 +1638,29 @@ const void* const kPhysicsBindingFunctions[] = {
     BINDING_FUNCTION(SetCenter<RaycastCollider>),
     BINDING_FUNCTION(RaycastCollider_Get_length),
     BINDING_FUNCTION(RaycastCollider_Set_length),
+    BINDING_FUNCTION(GetCenter<WheelCollider>),
+    BINDING_FUNCTION(SetCenter<WheelCollider>),
+    BINDING_FUNCTION(WheelCollider_Get_radius),
+    BINDING_FUNCTION(WheelCollider_Set_radius),
+    BINDING_FUNCTION(WheelCollider_Get_suspensionDistance),
+    BINDING_FUNCTION(WheelCollider_Set_suspensionDistance),
+    BINDING_FUNCTION(WheelCollider_CUSTOM_INTERNAL_get_suspensionSpring),
+    BINDING_FUNCTION(WheelCollider_CUSTOM_INTERNAL_set_suspensionSpring),
+    BINDING_FUNCTION(WheelCollider_Get_mass),
+    BINDING_FUNCTION(WheelCollider_Set_mass),
+    BINDING_FUNCTION(WheelCollider_CUSTOM_INTERNAL_get_forwardFriction),
+    BINDING_FUNCTION(WheelCollider_CUSTOM_INTERNAL_set_forwardFriction),
+    BINDING_FUNCTION(WheelCollider_CUSTOM_INTERNAL_get_sidewaysFriction),
+    BINDING_FUNCTION(WheelCollider_CUSTOM_INTERNAL_set_sidewaysFriction),
+    BINDING_FUNCTION(WheelCollider_Get_motorTorque),
+    BINDING_FUNCTION(WheelCollider_Set_motorTorque),
+    BINDING_FUNCTION(WheelCollider_Get_brakeTorque),
+    BINDING_FUNCTION(WheelCollider_Set_brakeTorque),
+    BINDING_FUNCTION(WheelCollider_Get_steerAngle),
+    BINDING_FUNCTION(WheelCollider_Set_steerAngle),
+    BINDING_FUNCTION(WheelCollider_Get_isGrounded),
+    BINDING_FUNCTION(WheelCollider_Get_rpm),
+    BINDING_FUNCTION(WheelCollider_CUSTOM_GetGroundHit),
     BINDING_FUNCTION(CharacterController_CUSTOM_INTERNAL_CALL_SimpleMove),
     BINDING_FUNCTION(CharacterController_CUSTOM_INTERNAL_CALL_Move),
     BINDING_FUNCTION(CharacterController_Get_isGrounded),
@@ -1516,6 +1689,8 @@ const void* const kPhysicsBindingFunctions[] = {
 static_assert(std::size(kPhysicsBindingNames) == std::size(kPhysicsBindingFunctions));
 static_assert(sizeof(RaycastHit) == 48 && kHitValueBytes == 40,
               "RaycastHit is held in place in managed memory");
+static_assert(kWheelHitValueBytes == sizeof(ScriptWheelHit::values) && offsetof(ScriptWheelHit, collider) == 64,
+              "WheelHit is held in place in managed memory");
 } // namespace
 
 // Also installs the maker of the character controller's hit objects.

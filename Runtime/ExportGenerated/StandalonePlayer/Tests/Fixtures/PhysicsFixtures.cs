@@ -138,6 +138,39 @@ namespace TestGame
         }
     }
 
+    // A wheel driven as a script drives it; each answers with a text.
+    public static class WheelFixture
+    {
+        // Sets the drive values and settings, then reads them back with the ground hit.
+        public static string Drive(WheelCollider wheel)
+        {
+            wheel.steerAngle = 30.0f;
+            wheel.motorTorque = 120.0f;
+            wheel.brakeTorque = 40.0f;
+            wheel.mass = 0.0f;
+            JointSpring spring = new JointSpring();
+            spring.spring = 35000.0f;
+            spring.damper = 4500.0f;
+            spring.targetPosition = 0.5f;
+            wheel.suspensionSpring = spring;
+            WheelFrictionCurve curve = new WheelFrictionCurve();
+            curve.extremumSlip = 0.4f;
+            curve.extremumValue = 1.0f;
+            curve.asymptoteSlip = 0.8f;
+            curve.asymptoteValue = 0.5f;
+            curve.stiffness = 2.0f;
+            wheel.sidewaysFriction = curve;
+            wheel.center = new Vector3(0, -0.25f, 0);
+            WheelHit hit = new WheelHit();
+            hit.force = 7.0f;
+            bool grounded = wheel.GetGroundHit(out hit);
+            return wheel.steerAngle.ToString("0.00") + " " + wheel.motorTorque + " " + wheel.brakeTorque + " " +
+                   wheel.mass + " " + wheel.suspensionSpring.damper + " " + wheel.sidewaysFriction.asymptoteSlip + " " +
+                   wheel.sidewaysFriction.stiffness + " " + wheel.forwardFriction.stiffness + " " + wheel.center.y + " " +
+                   grounded + " " + wheel.isGrounded + " " + wheel.rpm + " " + hit.force;
+        }
+    }
+
     // Records the hits its character controller reports, and can disable the controller from the handler.
     public class ControllerHitRecorder : MonoBehaviour
     {
