@@ -250,6 +250,13 @@ btVector3 BulletKitShape::UnitInertia() const
     return btVector3(1, 1, 1);
 }
 
+bool BulletKitShape::GetWheelContact(KitWheelContact& contact) const
+{
+    if (m_HasWheelContact)
+        contact = m_WheelContact;
+    return m_HasWheelContact;
+}
+
 void BulletKitShape::SetWheel(const KitWheel& wheel)
 {
     KitShapeDesc desc = m_Desc;

@@ -8,6 +8,7 @@
 #include "Runtime/Dynamics/WheelCollider.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -37,6 +38,61 @@ protected:
     }
 
     Rigidbody* m_Body = nullptr;
+};
+
+// A 1,000 kg car on four wheels (radius 0.3, travel 0.3, springs of 35,000) over a ground tilted
+// about x, on Bullet.
+class WheelDrivingTest : public WheelColliderTest
+{
+protected:
+    static constexpr float kSpring = 35000.0f;
+    static constexpr float kMass = 1000.0f;
+
+    void MakeCar(float tiltDegrees)
+    {
+        const Quaternionf tilt = EulerToQuaternion(Vector3f(tiltDegrees * 3.14159265f / 180.0f, 0, 0));
+        Transform& ground = m_Objects->Make("Ground");
+        ground.SetLocalRotation(tilt);
+        ground.SetPosition(RotateVectorByQuaternion(tilt, Vector3f(0, -0.5f, 0)));
+        static_cast<BoxCollider*>(AddComponent(ground.GetGameObject(), ClassID(BoxCollider)))
+            ->SetSize(Vector3f(200, 1, 200));
+        m_Car = &m_Objects->Make("Car");
+        m_Car->SetLocalRotation(tilt);
+        m_Car->SetPosition(RotateVectorByQuaternion(tilt, Vector3f(0, 0.55f, 0)));
+        static_cast<BoxCollider*>(AddComponent(m_Car->GetGameObject(), ClassID(BoxCollider)))
+            ->SetSize(Vector3f(1.6f, 0.2f, 3.0f));
+        m_Body = static_cast<Rigidbody*>(AddComponent(m_Car->GetGameObject(), ClassID(Rigidbody)));
+        m_Body->SetMass(kMass);
+        for (Vector3f corner : {Vector3f(-0.8f, 0, -1.3f), Vector3f(0.8f, 0, -1.3f), Vector3f(-0.8f, 0, 1.3f),
+                                Vector3f(0.8f, 0, 1.3f)})
+        {
+            Transform& hub = m_Objects->Make("Hub");
+            hub.SetParent(m_Car);
+            hub.SetLocalPosition(corner);
+            hub.SetLocalRotation(Quaternionf::identity());
+            WheelCollider& wheel = AddWheel(hub);
+            wheel.SetRadius(0.3f);
+            wheel.SetSuspensionDistance(0.3f);
+            JointSpring spring;
+            spring.spring = kSpring;
+            spring.damper = 4000.0f;
+            wheel.SetSuspensionSpring(spring);
+            m_Wheels.push_back(&wheel);
+        }
+    }
+    void Run(float seconds)
+    {
+        for (int i = 0; i < int(seconds / 0.02f + 0.5f); ++i)
+            Manager().FixedUpdate();
+    }
+    // Speed along the car's forward axis, down the slope.
+    float DownhillSpeed() const
+    {
+        return std::fabs(Dot(m_Body->GetVelocity(), RotateVectorByQuaternion(m_Car->GetRotation(), Vector3f(0, 0, 1))));
+    }
+
+    Transform* m_Car = nullptr;
+    std::vector<WheelCollider*> m_Wheels;
 };
 } // namespace
 
@@ -173,4 +229,41 @@ TEST_F(WheelColliderTest, ReadsTheKitsContactAndAxleSpeed)
     EXPECT_EQ(hit.force, 2450.0f);
     EXPECT_EQ(hit.sidewaysSlip, -0.2f);
     EXPECT_EQ(hit.collider, &floor);
+}
+
+TEST_F(WheelDrivingTest, ACarSagsByItsWeightOverFourSprings)
+{
+    MakeCar(0.0f);
+    Run(3.0f);
+    const float sag = 0.6f - m_Body->GetPosition().y; // fully extended the wheels reach 0.6 down
+    EXPECT_NEAR(sag, kMass * 9.81f / (4.0f * kSpring), 0.05f * kMass * 9.81f / (4.0f * kSpring));
+    for (WheelCollider* wheel : m_Wheels)
+    {
+        WheelCollider::GroundHit hit;
+        ASSERT_TRUE(wheel->GetGroundHit(hit));
+        EXPECT_NEAR(hit.force, kMass * 9.81f / 4.0f, 0.05f * kMass * 9.81f / 4.0f);
+        EXPECT_NEAR(hit.point.y, 0.0f, 1e-3f);
+    }
+}
+
+TEST_F(WheelDrivingTest, FreeWheelsRollDownASlopeAndBrakedOnesHold)
+{
+    const float theta = 10.0f * 3.14159265f / 180.0f;
+    MakeCar(-10.0f); // the car faces down the slope
+    Run(0.5f);
+    const float before = DownhillSpeed();
+    Run(2.0f);
+    // g·sin θ, less what spins up the four wheels (1 / inverse wheel mass each about the axle).
+    const float acceleration = (DownhillSpeed() - before) / 2.0f;
+    const float rolling = 9.81f * std::sin(theta) * kMass / (kMass + 4.0f / (0.3f * 0.3f));
+    EXPECT_NEAR(acceleration, rolling, 0.01f * rolling);
+    EXPECT_NEAR(acceleration, 9.81f * std::sin(theta), 0.05f * 9.81f * std::sin(theta));
+    // The rims roll with the ground: rpm of the speed over the circumference.
+    EXPECT_NEAR(std::fabs(m_Wheels[0]->GetRpm()), DownhillSpeed() / 0.3f / 6.2831855f * 60.0f, 2.0f);
+
+    for (WheelCollider* wheel : m_Wheels)
+        wheel->SetBrakeTorque(1e5f);
+    Run(2.0f);
+    Run(2.0f);
+    EXPECT_LT(std::fabs(DownhillSpeed()), 0.05f);
 }
