@@ -937,6 +937,116 @@ void SpringJoint_Set_maxDistance(MonoObject* self, float value)
     ResolveSelf<SpringJoint>(self).SetMaxDistance(value);
 }
 
+// ---- CharacterJoint ---------------------------------------------------------------------------------------
+CharacterJoint& Character(MonoObject* self)
+{
+    return ResolveSelf<CharacterJoint>(self);
+}
+
+// The managed SoftJointLimit orders its fields limit, spring, damper, bounciness; copied by field.
+struct ScriptSoftJointLimit
+{
+    float limit;
+    float spring;
+    float damper;
+    float bounciness;
+};
+
+void ToScript(const SoftJointLimit& limit, ScriptSoftJointLimit* value)
+{
+    *value = ScriptSoftJointLimit{limit.limit, limit.spring, limit.damper, limit.bounciness};
+}
+
+SoftJointLimit FromScript(const ScriptSoftJointLimit* value)
+{
+    SoftJointLimit limit;
+    limit.limit = value->limit;
+    limit.bounciness = value->bounciness;
+    limit.spring = value->spring;
+    limit.damper = value->damper;
+    return limit;
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_get_swingAxis(MonoObject* self, Vector3f* value)
+{
+    *value = Character(self).GetSwingAxis();
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_set_swingAxis(MonoObject* self, const Vector3f* value)
+{
+    Character(self).SetSwingAxis(*value);
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_get_lowTwistLimit(MonoObject* self, ScriptSoftJointLimit* value)
+{
+    ToScript(Character(self).GetLowTwistLimit(), value);
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_set_lowTwistLimit(MonoObject* self, const ScriptSoftJointLimit* value)
+{
+    Character(self).SetLowTwistLimit(FromScript(value));
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_get_highTwistLimit(MonoObject* self, ScriptSoftJointLimit* value)
+{
+    ToScript(Character(self).GetHighTwistLimit(), value);
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_set_highTwistLimit(MonoObject* self, const ScriptSoftJointLimit* value)
+{
+    Character(self).SetHighTwistLimit(FromScript(value));
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_get_swing1Limit(MonoObject* self, ScriptSoftJointLimit* value)
+{
+    ToScript(Character(self).GetSwing1Limit(), value);
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_set_swing1Limit(MonoObject* self, const ScriptSoftJointLimit* value)
+{
+    Character(self).SetSwing1Limit(FromScript(value));
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_get_swing2Limit(MonoObject* self, ScriptSoftJointLimit* value)
+{
+    ToScript(Character(self).GetSwing2Limit(), value);
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_set_swing2Limit(MonoObject* self, const ScriptSoftJointLimit* value)
+{
+    Character(self).SetSwing2Limit(FromScript(value));
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_get_targetRotation(MonoObject* self, Quaternionf* value)
+{
+    *value = Character(self).GetTargetRotation();
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_set_targetRotation(MonoObject* self, const Quaternionf* value)
+{
+    Character(self).SetTargetRotation(*value);
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_get_targetAngularVelocity(MonoObject* self, Vector3f* value)
+{
+    *value = Character(self).GetTargetAngularVelocity();
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_set_targetAngularVelocity(MonoObject* self, const Vector3f* value)
+{
+    Character(self).SetTargetAngularVelocity(*value);
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_get_rotationDrive(MonoObject* self, JointDrive* value)
+{
+    *value = Character(self).GetRotationDrive();
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_set_rotationDrive(MonoObject* self, const JointDrive* value)
+{
+    Character(self).SetRotationDrive(*value);
+}
+
 // ---- colliders -------------------------------------------------------------------------------------------
 ScriptingBool Collider_Get_enabled(MonoObject* self)
 {
@@ -1386,6 +1496,22 @@ const char* const kPhysicsBindingNames[] = {
     "ZeltaEngine.SpringJoint::set_minDistance",
     "ZeltaEngine.SpringJoint::get_maxDistance",
     "ZeltaEngine.SpringJoint::set_maxDistance",
+    "ZeltaEngine.CharacterJoint::INTERNAL_get_swingAxis",
+    "ZeltaEngine.CharacterJoint::INTERNAL_set_swingAxis",
+    "ZeltaEngine.CharacterJoint::INTERNAL_get_lowTwistLimit",
+    "ZeltaEngine.CharacterJoint::INTERNAL_set_lowTwistLimit",
+    "ZeltaEngine.CharacterJoint::INTERNAL_get_highTwistLimit",
+    "ZeltaEngine.CharacterJoint::INTERNAL_set_highTwistLimit",
+    "ZeltaEngine.CharacterJoint::INTERNAL_get_swing1Limit",
+    "ZeltaEngine.CharacterJoint::INTERNAL_set_swing1Limit",
+    "ZeltaEngine.CharacterJoint::INTERNAL_get_swing2Limit",
+    "ZeltaEngine.CharacterJoint::INTERNAL_set_swing2Limit",
+    "ZeltaEngine.CharacterJoint::INTERNAL_get_targetRotation",
+    "ZeltaEngine.CharacterJoint::INTERNAL_set_targetRotation",
+    "ZeltaEngine.CharacterJoint::INTERNAL_get_targetAngularVelocity",
+    "ZeltaEngine.CharacterJoint::INTERNAL_set_targetAngularVelocity",
+    "ZeltaEngine.CharacterJoint::INTERNAL_get_rotationDrive",
+    "ZeltaEngine.CharacterJoint::INTERNAL_set_rotationDrive",
     "ZeltaEngine.Collider::get_enabled",
     "ZeltaEngine.Collider::set_enabled",
     "ZeltaEngine.Collider::get_attachedRigidbody",
@@ -1602,6 +1728,22 @@ const void* const kPhysicsBindingFunctions[] = {
     BINDING_FUNCTION(SpringJoint_Set_minDistance),
     BINDING_FUNCTION(SpringJoint_Get_maxDistance),
     BINDING_FUNCTION(SpringJoint_Set_maxDistance),
+    BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_get_swingAxis),
+    BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_set_swingAxis),
+    BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_get_lowTwistLimit),
+    BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_set_lowTwistLimit),
+    BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_get_highTwistLimit),
+    BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_set_highTwistLimit),
+    BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_get_swing1Limit),
+    BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_set_swing1Limit),
+    BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_get_swing2Limit),
+    BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_set_swing2Limit),
+    BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_get_targetRotation),
+    BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_set_targetRotation),
+    BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_get_targetAngularVelocity),
+    BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_set_targetAngularVelocity),
+    BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_get_rotationDrive),
+    BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_set_rotationDrive),
     BINDING_FUNCTION(Collider_Get_enabled),
     BINDING_FUNCTION(Collider_Set_enabled),
     BINDING_FUNCTION(Collider_Get_attachedRigidbody),
@@ -1689,6 +1831,8 @@ const void* const kPhysicsBindingFunctions[] = {
 static_assert(std::size(kPhysicsBindingNames) == std::size(kPhysicsBindingFunctions));
 static_assert(sizeof(RaycastHit) == 48 && kHitValueBytes == 40,
               "RaycastHit is held in place in managed memory");
+static_assert(sizeof(JointDrive) == 16 && offsetof(JointDrive, maximumForce) == 12,
+              "JointDrive crosses as the managed struct");
 static_assert(kWheelHitValueBytes == sizeof(ScriptWheelHit::values) && offsetof(ScriptWheelHit, collider) == 64,
               "WheelHit is held in place in managed memory");
 } // namespace

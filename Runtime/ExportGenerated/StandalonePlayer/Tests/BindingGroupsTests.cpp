@@ -255,6 +255,7 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                      Qualify("SpringJoint", {"get_spring", "set_spring", "get_damper", "set_damper",
                                              "get_minDistance", "set_minDistance", "get_maxDistance",
                                              "set_maxDistance"}),
+                     Qualify("CharacterJoint", {"INTERNAL_get_swingAxis", "INTERNAL_set_swingAxis", "INTERNAL_get_lowTwistLimit", "INTERNAL_set_lowTwistLimit", "INTERNAL_get_highTwistLimit", "INTERNAL_set_highTwistLimit", "INTERNAL_get_swing1Limit", "INTERNAL_set_swing1Limit", "INTERNAL_get_swing2Limit", "INTERNAL_set_swing2Limit", "INTERNAL_get_targetRotation", "INTERNAL_set_targetRotation", "INTERNAL_get_targetAngularVelocity", "INTERNAL_set_targetAngularVelocity", "INTERNAL_get_rotationDrive", "INTERNAL_set_rotationDrive"}),
                      Qualify("Collider", {"get_enabled", "set_enabled", "get_attachedRigidbody", "get_isTrigger",
                                           "set_isTrigger", "get_sharedMaterial", "set_sharedMaterial", "get_material",
                                           "set_material", "INTERNAL_CALL_ClosestPointOnBounds",

@@ -176,3 +176,15 @@ TEST_F(PhysicsBindings, WheelDriveValuesAndSettingsRoundTrip)
     EXPECT_EQ(wheel.GetSidewaysFriction().extremumSlip, 0.4f);
     DestroyObjectHighLevel(&car);
 }
+
+TEST_F(PhysicsBindings, CharacterJointLimitsCrossFieldByField)
+{
+    GameObject& limb = NewGameObject("Limb");
+    AddComponent(limb, ClassID(Rigidbody));
+    CharacterJoint& joint = *static_cast<CharacterJoint*>(AddComponent(limb, ClassID(CharacterJoint)));
+    EXPECT_EQ(Call("CharacterJointFixture", "Limits", {ObjectToScriptingObject(&joint)}), "50 2 3 0.5 50 7 1");
+    EXPECT_EQ(joint.GetLowTwistLimit().bounciness, 0.5f);
+    EXPECT_EQ(joint.GetLowTwistLimit().spring, 2.0f);
+    EXPECT_EQ(joint.GetRotationDrive().maximumForce, 7.0f);
+    DestroyObjectHighLevel(&limb);
+}

@@ -138,6 +138,27 @@ namespace TestGame
         }
     }
 
+    public static class CharacterJointFixture
+    {
+        // Limits as a script sets them (fields in the script's order), read back with the drive.
+        public static string Limits(CharacterJoint joint)
+        {
+            SoftJointLimit low = new SoftJointLimit();
+            low.limit = 50.0f;
+            low.spring = 2.0f;
+            low.damper = 3.0f;
+            low.bounciness = 0.5f;
+            joint.lowTwistLimit = low;
+            JointDrive drive = joint.rotationDrive;
+            drive.maximumForce = 7.0f;
+            joint.rotationDrive = drive;
+            joint.swingAxis = new Vector3(0, 0, 1);
+            SoftJointLimit back = joint.lowTwistLimit;
+            return back.limit + " " + back.spring + " " + back.damper + " " + back.bounciness + " " +
+                   joint.rotationDrive.positionSpring + " " + joint.rotationDrive.maximumForce + " " + joint.swingAxis.z;
+        }
+    }
+
     // A wheel driven as a script drives it; each answers with a text.
     public static class WheelFixture
     {
