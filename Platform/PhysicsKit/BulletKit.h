@@ -71,6 +71,14 @@ public:
     unsigned GetMeshFlags() const override { return m_Desc.meshFlags; }
     // Boxes, spheres and capsules answer in closed form, meshes through Bullet (BulletKitRaycast.cpp).
     bool Raycast(const KitRay& ray, float maxDistance, KitRaycastHit& hit) const override;
+    // Wheels: settings as last set.
+    const KitWheel& GetWheel() const override { return m_Desc.wheel; }
+    void SetWheel(const KitWheel& wheel) override;
+    bool GetWheelContact(KitWheelContact& contact) const override;
+    float GetAxleSpeed() const override { return m_AxleSpeed; }
+    // Before a step: suspension and tyre forces on the body, the axle's new speed, the contact
+    // (BulletKitWheels.cpp).
+    void SimulateWheel(BulletKitScene& scene, float dt);
 
     BulletKitActor& Actor() const { return m_Actor; }
     btCollisionShape& Collision() { return *m_Collision; }
@@ -102,6 +110,11 @@ private:
     int m_MaterialIndex; // a material of the actor's scene
     unsigned m_Flags;    // KitShapeFlags
     float m_SweptSphereRadius; // read from the skeleton once: the caller may release it first
+    // Wheels: the contact found before the last step, the compression then and the axle's speed.
+    bool m_HasWheelContact = false;
+    KitWheelContact m_WheelContact;
+    float m_Compression = 0.0f;
+    float m_AxleSpeed = 0.0f; // radians per second
 };
 
 class BulletKitActor final : public KitActor, public btMotionState
@@ -305,6 +318,7 @@ private:
     void BreakJoints();
     // Distance joints with a spring push and pull their bodies before a step.
     void ApplyJointSprings(float dt);
+    void SimulateWheels(float dt);
     KitJoint* AddJoint(KitJointType type, const KitJointDesc& desc, std::unique_ptr<btTypedConstraint> constraint);
     // The touching and overlapping sets after a step, compared with the ones before (BulletKitReports.cpp).
     void ReportContacts();

@@ -145,6 +145,8 @@ bool BulletKitShape::Raycast(const KitRay& ray, float maxDistance, KitRaycastHit
     case kKitShapeCapsule:
         found = RayCapsule(localOrigin, localDirection, m_Desc.height * 0.5f, m_Desc.radius, local);
         break;
+    case kKitShapeWheel: // a wheel has no surface of its own to hit
+        break;
     case kKitShapeConvex:
     case kKitShapeTriangleMesh:
     {

@@ -235,6 +235,7 @@ void BulletKitScene::Simulate(float elapsedTime)
     for (const std::unique_ptr<BulletKitActor>& actor : m_Actors)
         actor->ApplyDamping(elapsedTime);
     ApplyJointSprings(elapsedTime);
+    SimulateWheels(elapsedTime);
     // No sub-steps: the whole elapsed time is one step (the kit's variable time step).
     m_World->stepSimulation(elapsedTime, 0, elapsedTime);
     ClampAngularVelocities();

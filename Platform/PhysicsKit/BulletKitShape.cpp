@@ -17,6 +17,7 @@ std::unique_ptr<btCollisionShape> MakeCollisionShape(const KitShapeDesc& desc)
     case kKitShapeBox:
         return std::make_unique<btBoxShape>(ToBullet(desc.halfExtents));
     case kKitShapeSphere:
+    case kKitShapeWheel: // the wheel's bounds; it touches the ground through its ray only
         return std::make_unique<btSphereShape>(desc.radius);
     case kKitShapeCapsule:
         return std::make_unique<btCapsuleShape>(desc.radius, desc.height);
@@ -68,7 +69,9 @@ float SkeletonInnerRadius(const KitCCDSkeleton* skeleton)
 BulletKitShape::BulletKitShape(BulletKitActor& actor, const KitShapeDesc& desc)
     : m_Actor(actor), m_Desc(desc), m_Collision(MakeCollisionShape(desc)),
       m_LocalPose(ToBullet(desc.localRotation), ToBullet(desc.localPosition)), m_UserData(desc.userData),
-      m_Group(desc.group), m_MaterialIndex(desc.materialIndex), m_Flags(desc.flags),
+      m_Group(desc.group), m_MaterialIndex(desc.materialIndex),
+      m_Flags(desc.type == kKitShapeWheel ? desc.flags | kKitShapeDisableCollision | kKitShapeDisableRaycasting
+                                          : desc.flags),
       m_SweptSphereRadius(SkeletonInnerRadius(desc.ccdSkeleton))
 {
     m_Collision->setUserPointer(this);
@@ -195,6 +198,8 @@ float BulletKitShape::Volume() const
     }
     case kKitShapeBox:
         return 8.0f * m_Desc.halfExtents.x * m_Desc.halfExtents.y * m_Desc.halfExtents.z;
+    case kKitShapeWheel:
+        return 0.0f;
     case kKitShapeSphere:
         return 4.0f / 3.0f * kPi * m_Desc.radius * m_Desc.radius * m_Desc.radius;
     case kKitShapeCapsule:
@@ -226,6 +231,7 @@ btVector3 BulletKitShape::UnitInertia() const
         return UnitBoxInertia(LocalBoxHalfExtents(*m_Collision, centre));
     }
     case kKitShapeSphere:
+    case kKitShapeWheel:
         return btVector3(1, 1, 1) * (0.4f * r * r);
     case kKitShapeCapsule:
     {
@@ -242,4 +248,23 @@ btVector3 BulletKitShape::UnitInertia() const
     }
     }
     return btVector3(1, 1, 1);
+}
+
+bool BulletKitShape::GetWheelContact(KitWheelContact& contact) const
+{
+    if (m_HasWheelContact)
+        contact = m_WheelContact;
+    return m_HasWheelContact;
+}
+
+void BulletKitShape::SetWheel(const KitWheel& wheel)
+{
+    KitShapeDesc desc = m_Desc;
+    desc.wheel = wheel;
+    if (!desc.IsValid())
+    {
+        m_Actor.Scene().SDK().ReportError("Wheel settings: invalid value");
+        return;
+    }
+    m_Desc.wheel = wheel;
 }

@@ -47,6 +47,9 @@ bool KitShapeDesc::IsValid() const
         return convexMesh != nullptr;
     case kKitShapeTriangleMesh:
         return triangleMesh != nullptr;
+    case kKitShapeWheel:
+        return IsPositiveFinite(radius) && IsPositiveFinite(wheel.suspensionTravel) &&
+               IsPositiveFinite(wheel.inverseWheelMass);
     }
     return false;
 }

@@ -76,7 +76,8 @@ enum KitShapeType
     kKitShapeSphere,
     kKitShapeCapsule,     // along the shape's local y axis
     kKitShapeConvex,      // a convex mesh's hull
-    kKitShapeTriangleMesh // a triangle mesh's surface
+    kKitShapeTriangleMesh, // a triangle mesh's surface
+    kKitShapeWheel         // a wheel rolling on a ray down the shape's local -y axis; adds no mass
 };
 
 enum KitMeshShapeFlags
@@ -119,6 +120,51 @@ protected:
     virtual ~KitCCDSkeleton() = default;
 };
 
+// Tyre force against slip: rising to the extremum, then settling at the asymptote, scaled by stiffness.
+struct KitTireFunction
+{
+    float extremumSlip = 1.0f;
+    float extremumValue = 0.02f;
+    float asymptoteSlip = 2.0f;
+    float asymptoteValue = 0.01f;
+    float stiffnessFactor = 1000000.0f;
+};
+
+enum KitWheelFlags
+{
+    kKitWheelLateralSlipVelocity = 0x2,     // lateral slip read as a velocity
+    kKitWheelLongitudinalSlipVelocity = 0x4 // longitudinal slip read as a velocity
+};
+
+// A wheel shape's settings; motor, brake and steering live only here, never in the component.
+struct KitWheel
+{
+    float suspensionTravel = 1.0f;
+    float spring = 0.0f;
+    float damper = 0.0f;
+    float targetValue = 0.0f; // 0..1 along the travel
+    KitTireFunction longitudinal;
+    KitTireFunction lateral;
+    float inverseWheelMass = 1.0f;
+    unsigned wheelFlags = 0; // KitWheelFlags
+    float motorTorque = 0.0f;
+    float brakeTorque = 0.0f;
+    float steerAngle = 0.0f; // radians about the shape's y axis
+};
+
+// Where a wheel touches the ground.
+struct KitWheelContact
+{
+    KitVec3 point;
+    KitVec3 normal;
+    KitVec3 longitudinalDirection;
+    KitVec3 lateralDirection;
+    float force = 0.0f;
+    float longitudinalSlip = 0.0f;
+    float lateralSlip = 0.0f;
+    class KitShape* otherShape = nullptr;
+};
+
 struct KitShapeDesc
 {
     KitShapeType type = kKitShapeBox;
@@ -136,6 +182,7 @@ struct KitShapeDesc
     KitConvexMesh* convexMesh = nullptr;
     KitTriangleMesh* triangleMesh = nullptr;
     unsigned meshFlags = 0;
+    KitWheel wheel; // wheel shapes; `radius` is the wheel's
     // Sizes positive and finite (a mesh shape: its mesh present), group 0..31.
     bool IsValid() const;
 };
@@ -322,6 +369,13 @@ public:
     virtual unsigned GetMeshFlags() const = 0;
     // This shape alone against a ray, within the distance (raycasting flag and group not consulted).
     virtual bool Raycast(const KitRay& ray, float maxDistance, KitRaycastHit& hit) const = 0;
+
+    // Wheel shapes: the settings, the ground contact (false when airborne) and the axle's speed in
+    // radians per second.
+    virtual const KitWheel& GetWheel() const = 0;
+    virtual void SetWheel(const KitWheel& wheel) = 0;
+    virtual bool GetWheelContact(KitWheelContact& contact) const = 0;
+    virtual float GetAxleSpeed() const = 0;
 
 protected:
     virtual ~KitShape() = default;

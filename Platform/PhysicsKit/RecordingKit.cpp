@@ -107,6 +107,27 @@ public:
         RecordRay("Shape.Raycast", ray, maxDistance, 0);
         return false;
     }
+    const KitWheel& GetWheel() const override { return m_Desc.wheel; }
+    void SetWheel(const KitWheel& w) override
+    {
+        Record("Shape.SetWheel(travel %g, spring %g %g %g, inverse mass %g, motor %g, brake %g, steer %g)",
+               double(w.suspensionTravel), double(w.spring), double(w.damper), double(w.targetValue),
+               double(w.inverseWheelMass), double(w.motorTorque), double(w.brakeTorque), double(w.steerAngle));
+        m_Desc.wheel = w;
+    }
+    bool GetWheelContact(KitWheelContact& contact) const override
+    {
+        contact = m_WheelContact;
+        return m_HasWheelContact;
+    }
+    float GetAxleSpeed() const override { return m_AxleSpeed; }
+    // What a test makes the wheel report.
+    void SetWheelState(bool hasContact, const KitWheelContact& contact, float axleSpeed)
+    {
+        m_HasWheelContact = hasContact;
+        m_WheelContact = contact;
+        m_AxleSpeed = axleSpeed;
+    }
 
 private:
     RecordingActor& m_Actor;
@@ -114,7 +135,10 @@ private:
     void* m_UserData;
     int m_Group;
     int m_MaterialIndex;
-    KitShapeDesc m_Desc; // as created: type, meshes, skeleton
+    KitShapeDesc m_Desc; // as created: type, meshes, skeleton; the wheel as last set
+    bool m_HasWheelContact = false;
+    KitWheelContact m_WheelContact;
+    float m_AxleSpeed = 0.0f;
 };
 
 class RecordingActor final : public KitActor
@@ -155,7 +179,7 @@ public:
     KitVec3 GetAngularVelocity() const override { return m_AngularVelocity; }
     void SetAngularVelocity(const KitVec3& velocity) override { m_AngularVelocity = velocity; }
     bool IsSleeping() const override { return false; }
-    void WakeUp() override {}
+    void WakeUp() override { Record("Actor.WakeUp"); }
     void PutToSleep() override { Record("Actor.PutToSleep"); }
     KitShape* CreateShape(const KitShapeDesc& desc) override
     {
@@ -664,6 +688,11 @@ void QueueTrigger(KitScene& scene, KitShape& triggerShape, KitShape& otherShape,
         if (recording.GetUserTriggerReport() != nullptr)
             recording.GetUserTriggerReport()->OnTrigger(triggerShape, otherShape, status);
     });
+}
+
+void SetWheelState(KitShape& wheel, bool hasContact, const KitWheelContact& contact, float axleSpeed)
+{
+    static_cast<RecordingShape&>(wheel).SetWheelState(hasContact, contact, axleSpeed);
 }
 
 void QueueJointBreak(KitScene& scene, float breakingImpulse, void* jointUserData)

@@ -25,5 +25,7 @@ bool Called(const std::string& prefix);
 // Reports the scene (a recording scene) delivers in its next FetchResults, in the order queued.
 void QueueContact(KitScene& scene, KitActor& actor0, KitActor& actor1, unsigned events);
 void QueueTrigger(KitScene& scene, KitShape& triggerShape, KitShape& otherShape, int status);
+// Makes a recording wheel shape report a ground contact (or none) and an axle speed.
+void SetWheelState(KitShape& wheel, bool hasContact, const KitWheelContact& contact, float axleSpeed);
 void QueueJointBreak(KitScene& scene, float breakingImpulse, void* jointUserData);
 } // namespace RecordingKit

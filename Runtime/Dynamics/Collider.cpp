@@ -265,6 +265,24 @@ bool Collider::CountsForMass() const
 }
 
 // ---- pose ------------------------------------------------------------------------------------------------------
+void Collider::FollowTransformKeepingMass(int changeMask)
+{
+    if (m_Shape == nullptr)
+        return;
+    if (Rigidbody* body = GetRigidbody())
+    {
+        Vector3f position;
+        Quaternionf rotation;
+        if (GetRelativeToParentPositionAndRotation(
+                GetTransform(), body->GetGameObject().GetComponent<Transform>(), position, rotation))
+            m_Shape->SetLocalPose(ToKitVector(position), ToKitQuaternion(rotation));
+    }
+    else
+        SyncStaticPose();
+    if ((changeMask & kTransformScaleChanged) != 0)
+        ScaleChanged();
+}
+
 void Collider::GetWorldPose(Vector3f& position, Quaternionf& rotation) const
 {
     GetTransform().GetPositionAndRotation(position, rotation);
@@ -353,7 +371,8 @@ void Collider::SetIsTrigger(bool trigger)
 void Collider::SetMaterial(PPtr<PhysicMaterial> material)
 {
     m_Material = material;
-    if (m_Shape != nullptr)
+    // A wheel keeps the kit's friction-free material: its tyre curves alone make its friction.
+    if (m_Shape != nullptr && m_Shape->GetType() != kKitShapeWheel)
         m_Shape->SetMaterialIndex(GetMaterialIndex());
 }
 

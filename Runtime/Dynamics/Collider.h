@@ -94,6 +94,9 @@ protected:
     // body is on another game object or the mask has any of `massBits`) or the static pose, then the
     // new scale.
     void FollowTransform(int changeMask, int massBits);
+    // The new pose within the body the shape is in (or the static pose), then the new scale; no new
+    // body and no mass change.
+    void FollowTransformKeepingMass(int changeMask);
     // The world pose of the shape: the transform's, or the centre's for the primitives.
     virtual void GetWorldPose(Vector3f& position, Quaternionf& rotation) const;
     // The world pose relative to the parent's position and rotation; false, logged, when not finite.

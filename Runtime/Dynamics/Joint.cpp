@@ -4,6 +4,8 @@
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 
+#include <algorithm>
+
 IMPLEMENT_CLASS(Joint)
 IMPLEMENT_CLASS(HingeJoint)
 IMPLEMENT_CLASS(FixedJoint)
@@ -106,8 +108,18 @@ void SpringJoint::Reset()
 
 // ---- CharacterJoint ---------------------------------------------------------------------------------------
 CharacterJoint::CharacterJoint(MemLabelId label, ObjectCreationMode mode)
-    : Joint(label, mode), m_SwingAxis(0, 1, 0)
+    : Joint(label, mode), m_SwingAxis(0, 1, 0), m_TargetRotation(Quaternionf::identity()),
+      m_TargetAngularVelocity(0, 0, 0), m_ConfigurationRotation(Quaternionf::identity())
 {
+}
+
+void CharacterJoint::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_LowTwistLimit.limit = std::clamp(m_LowTwistLimit.limit, -180.0f, 180.0f);
+    m_HighTwistLimit.limit = std::clamp(m_HighTwistLimit.limit, -180.0f, 180.0f);
+    m_Swing1Limit.limit = std::clamp(m_Swing1Limit.limit, 0.0f, 180.0f);
+    m_Swing2Limit.limit = std::clamp(m_Swing2Limit.limit, 0.0f, 180.0f);
 }
 
 template <class TransferFunction> void CharacterJoint::Transfer(TransferFunction& transfer)
@@ -131,7 +143,6 @@ void CharacterJoint::Reset()
     m_HighTwistLimit = LimitOf(70.0f);
     m_Swing1Limit = LimitOf(40.0f);
     m_Swing2Limit = LimitOf(0.0f);
-    m_RotationDrive = JointDrive();
     m_RotationDrive.positionSpring = 50.0f;
     m_RotationDrive.positionDamper = 5.0f;
     m_RotationDrive.maximumForce = 20.0f;

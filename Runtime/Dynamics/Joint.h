@@ -1,8 +1,9 @@
 #pragma once
 // Joint: the base of the five joint components, which tie their game object's rigid body to
 // `m_ConnectedBody` (or the world, also when that body's game object is inactive) through one kit
-// joint in the main scene, made while the game object is active. The hinge, fixed and spring joints
-// make theirs (JointKit.cpp); the character and configurable joints keep their settings only so far.
+// joint in the main scene, made while the game object is active. The hinge, fixed, spring and
+// character joints make theirs (JointKit.cpp, CharacterJoint.cpp); the configurable joint keeps its
+// settings only so far.
 // Each joint stores a head (connected body, anchor and axis as it uses them), its own fields, and a
 // tail (the break thresholds).
 //
@@ -65,6 +66,8 @@ protected:
     template <class Desc> void MakeKitJoint(const Desc& desc, KitJoint* (KitScene::*create)(const Desc&));
     void ReleaseKitJoint();
     bool IsLive() const;
+    // With a live kit joint: new frames (which as for WriteLocalFrames), then the kit joint again.
+    void UpdateFrames(int which);
 
     // The head every joint stores first; which of anchor and axis it stores is the joint's.
     template <class TransferFunction> void TransferHead(TransferFunction& transfer, bool anchor, bool axis)
@@ -182,22 +185,52 @@ class CharacterJoint : public Joint
 public:
     CharacterJoint(MemLabelId label, ObjectCreationMode mode);
     void Reset() override;
-    // Its kit joint is not made yet.
-    void Create() override {}
+    // Twist limits into [-180, 180], swing limits into [0, 180].
+    void CheckConsistency() override;
+    // The swing axis stands for the normal.
+    void CalculateWorldFrame(Vector3f& anchor, Vector3f& axis, Vector3f& normal) const override;
+    void Create() override;
+    // ---- the virtual operation added by CharacterJoint ----
+    virtual void SetSwingAxis(const Vector3f& axis);
 
+    const Vector3f& GetSwingAxis() const { return m_SwingAxis; }
     const SoftJointLimit& GetLowTwistLimit() const { return m_LowTwistLimit; }
+    void SetLowTwistLimit(const SoftJointLimit& limit);
+    const SoftJointLimit& GetHighTwistLimit() const { return m_HighTwistLimit; }
+    void SetHighTwistLimit(const SoftJointLimit& limit);
+    const SoftJointLimit& GetSwing1Limit() const { return m_Swing1Limit; }
+    void SetSwing1Limit(const SoftJointLimit& limit);
+    const SoftJointLimit& GetSwing2Limit() const { return m_Swing2Limit; }
+    void SetSwing2Limit(const SoftJointLimit& limit);
     const JointDrive& GetRotationDrive() const { return m_RotationDrive; }
+    void SetRotationDrive(const JointDrive& drive);
+    // Only with a kit joint: otherwise the next creation takes the body's rotation instead.
+    const Quaternionf& GetTargetRotation() const { return m_TargetRotation; }
+    void SetTargetRotation(const Quaternionf& rotation);
+    const Vector3f& GetTargetAngularVelocity() const { return m_TargetAngularVelocity; }
+    void SetTargetAngularVelocity(const Vector3f& velocity) { m_TargetAngularVelocity = velocity; }
+    // The kit descriptor of the limits, before the bodies and frames: radians, twist ends in order.
+    KitD6JointDesc MakeDescriptor() const;
 
 protected:
     ~CharacterJoint() override = default;
 
 private:
-    Vector3f m_SwingAxis;
+    // Any limit or drive change: the kit joint again, when there is one.
+    void Recreate();
+
+    Vector3f m_SwingAxis; // the own body's local space
     SoftJointLimit m_LowTwistLimit;
     SoftJointLimit m_HighTwistLimit;
     SoftJointLimit m_Swing1Limit;
     SoftJointLimit m_Swing2Limit;
-    JointDrive m_RotationDrive; // not stored
+    // Not stored. The kit's drives exert nothing on this joint: the targets and the drive are kept
+    // for scripts only.
+    JointDrive m_RotationDrive;
+    Quaternionf m_TargetRotation;
+    Vector3f m_TargetAngularVelocity;
+    // The world frame's rotation relative to the body's, from the last frame computation.
+    mutable Quaternionf m_ConfigurationRotation;
 };
 
 class ConfigurableJoint : public Joint

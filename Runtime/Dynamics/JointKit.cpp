@@ -1,12 +1,14 @@
-// The joints' kit side: frames, bodies and thresholds of the base, and the hinge, fixed and spring
-// joints' descriptors.
+// The joints' kit side: frames, bodies and thresholds of the base, and the hinge, fixed, spring and
+// character joints' descriptors.
 #include "Runtime/Dynamics/Joint.h"
 
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Transform/Transform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -99,22 +101,24 @@ void Joint::SetBreakTorque(float torque)
         m_Joint->SetBreakable(KitThreshold(m_BreakForce), KitThreshold(m_BreakTorque));
 }
 
+void Joint::UpdateFrames(int which)
+{
+    if (!IsLive() || m_Joint == nullptr)
+        return;
+    WriteLocalFrames(m_Frames, which);
+    Create();
+}
+
 void Joint::SetAxis(const Vector3f& axis)
 {
     m_Axis = axis;
-    if (!IsLive() || m_Joint == nullptr)
-        return;
-    WriteLocalFrames(m_Frames, 1);
-    Create();
+    UpdateFrames(1);
 }
 
 void Joint::SetAnchor(const Vector3f& anchor)
 {
     m_Anchor = anchor;
-    if (!IsLive() || m_Joint == nullptr)
-        return;
-    WriteLocalFrames(m_Frames, 2);
-    Create();
+    UpdateFrames(2);
 }
 
 void Joint::CalculateWorldFrame(Vector3f& anchor, Vector3f& axis, Vector3f& normal) const
@@ -326,4 +330,105 @@ void SpringJoint::SetMaxDistance(float distance)
     m_MaxDistance = distance;
     if (GetKitJoint() != nullptr)
         Create();
+}
+
+// ---- CharacterJoint ---------------------------------------------------------------------------------------
+namespace
+{
+KitJointLimit KitAngleLimit(const SoftJointLimit& limit)
+{
+    return KitJointLimit{Radians(limit.limit), limit.bounciness, limit.spring, limit.damper};
+}
+} // namespace
+
+void CharacterJoint::CalculateWorldFrame(Vector3f& anchor, Vector3f& axis, Vector3f& normal) const
+{
+    axis = SqrMagnitude(GetAxis()) < Vector3f::epsilon ? Vector3f(1, 0, 0) : GetAxis();
+    normal = m_SwingAxis;
+    OrthoNormalize(axis, normal);
+    const Transform& transform = GetGameObject().GetComponent<Transform>();
+    anchor = transform.TransformPoint(GetAnchor());
+    axis = transform.TransformDirection(axis);
+    normal = transform.TransformDirection(normal);
+    const Vector3f third = Cross(axis, normal);
+    Matrix3x3f frame;
+    const Vector3f rows[3] = {axis, normal, third};
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            frame.Get(row, column) = rows[row][column];
+    Quaternionf rotation;
+    MatrixToQuaternion(frame, rotation);
+    m_ConfigurationRotation = rotation * Conjugate(transform.GetRotation());
+}
+
+KitD6JointDesc CharacterJoint::MakeDescriptor() const
+{
+    KitD6JointDesc desc;
+    desc.xMotion = desc.yMotion = desc.zMotion = kKitD6Locked;
+    desc.twistLow = KitAngleLimit(m_LowTwistLimit);
+    desc.twistHigh = KitAngleLimit(m_HighTwistLimit);
+    if (desc.twistHigh.value < desc.twistLow.value)
+        std::swap(desc.twistLow, desc.twistHigh);
+    desc.swing1Motion = desc.swing2Motion = desc.twistMotion = kKitD6Limited;
+    desc.swing1Limit = KitAngleLimit(m_Swing1Limit);
+    desc.swing2Limit = KitAngleLimit(m_Swing2Limit);
+    return desc;
+}
+
+void CharacterJoint::Create()
+{
+    KitD6JointDesc desc = MakeDescriptor();
+    FinishDescriptor(desc, false);
+    MakeKitJoint(desc, &KitScene::CreateD6Joint);
+    if (GetKitJoint() != nullptr)
+        m_TargetRotation = SafeNormalize(GetGameObject().GetComponent<Transform>().GetRotation());
+}
+
+void CharacterJoint::SetSwingAxis(const Vector3f& axis)
+{
+    m_SwingAxis = axis;
+    UpdateFrames(1);
+}
+
+// The limit and drive setters act whenever a kit joint exists.
+void CharacterJoint::Recreate()
+{
+    if (GetKitJoint() != nullptr)
+        Create();
+}
+
+void CharacterJoint::SetLowTwistLimit(const SoftJointLimit& limit)
+{
+    m_LowTwistLimit = limit;
+    Recreate();
+}
+
+void CharacterJoint::SetHighTwistLimit(const SoftJointLimit& limit)
+{
+    m_HighTwistLimit = limit;
+    Recreate();
+}
+
+void CharacterJoint::SetSwing1Limit(const SoftJointLimit& limit)
+{
+    m_Swing1Limit = limit;
+    Recreate();
+}
+
+void CharacterJoint::SetSwing2Limit(const SoftJointLimit& limit)
+{
+    m_Swing2Limit = limit;
+    Recreate();
+}
+
+void CharacterJoint::SetRotationDrive(const JointDrive& drive)
+{
+    m_RotationDrive = drive;
+    Recreate();
+}
+
+void CharacterJoint::SetTargetRotation(const Quaternionf& rotation)
+{
+    if (GetKitJoint() != nullptr)
+        m_TargetRotation = SafeNormalize(rotation);
 }

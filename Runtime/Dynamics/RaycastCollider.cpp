@@ -118,20 +118,7 @@ bool RaycastCollider::GetRelativeToParentPositionAndRotation(const Transform&, c
 // body's mass.
 void RaycastCollider::TransformChanged(int changeMask)
 {
-    if (m_Shape == nullptr)
-        return;
-    if (Rigidbody* body = GetRigidbody())
-    {
-        Vector3f position;
-        Quaternionf rotation;
-        if (GetRelativeToParentPositionAndRotation(
-                GetTransform(), body->GetGameObject().GetComponent<Transform>(), position, rotation))
-            m_Shape->SetLocalPose(ToKitVector(position), ToKitQuaternion(rotation));
-    }
-    else
-        SyncStaticPose();
-    if ((changeMask & kTransformScaleChanged) != 0)
-        ScaleChanged();
+    FollowTransformKeepingMass(changeMask);
 }
 
 void RaycastCollider::Create(const Rigidbody* ignoreRigidbody)

@@ -11,6 +11,7 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/RaycastCollider.h"
+#include "Runtime/Dynamics/WheelCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
@@ -936,6 +937,116 @@ void SpringJoint_Set_maxDistance(MonoObject* self, float value)
     ResolveSelf<SpringJoint>(self).SetMaxDistance(value);
 }
 
+// ---- CharacterJoint ---------------------------------------------------------------------------------------
+CharacterJoint& Character(MonoObject* self)
+{
+    return ResolveSelf<CharacterJoint>(self);
+}
+
+// The managed SoftJointLimit orders its fields limit, spring, damper, bounciness; copied by field.
+struct ScriptSoftJointLimit
+{
+    float limit;
+    float spring;
+    float damper;
+    float bounciness;
+};
+
+void ToScript(const SoftJointLimit& limit, ScriptSoftJointLimit* value)
+{
+    *value = ScriptSoftJointLimit{limit.limit, limit.spring, limit.damper, limit.bounciness};
+}
+
+SoftJointLimit FromScript(const ScriptSoftJointLimit* value)
+{
+    SoftJointLimit limit;
+    limit.limit = value->limit;
+    limit.bounciness = value->bounciness;
+    limit.spring = value->spring;
+    limit.damper = value->damper;
+    return limit;
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_get_swingAxis(MonoObject* self, Vector3f* value)
+{
+    *value = Character(self).GetSwingAxis();
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_set_swingAxis(MonoObject* self, const Vector3f* value)
+{
+    Character(self).SetSwingAxis(*value);
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_get_lowTwistLimit(MonoObject* self, ScriptSoftJointLimit* value)
+{
+    ToScript(Character(self).GetLowTwistLimit(), value);
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_set_lowTwistLimit(MonoObject* self, const ScriptSoftJointLimit* value)
+{
+    Character(self).SetLowTwistLimit(FromScript(value));
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_get_highTwistLimit(MonoObject* self, ScriptSoftJointLimit* value)
+{
+    ToScript(Character(self).GetHighTwistLimit(), value);
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_set_highTwistLimit(MonoObject* self, const ScriptSoftJointLimit* value)
+{
+    Character(self).SetHighTwistLimit(FromScript(value));
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_get_swing1Limit(MonoObject* self, ScriptSoftJointLimit* value)
+{
+    ToScript(Character(self).GetSwing1Limit(), value);
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_set_swing1Limit(MonoObject* self, const ScriptSoftJointLimit* value)
+{
+    Character(self).SetSwing1Limit(FromScript(value));
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_get_swing2Limit(MonoObject* self, ScriptSoftJointLimit* value)
+{
+    ToScript(Character(self).GetSwing2Limit(), value);
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_set_swing2Limit(MonoObject* self, const ScriptSoftJointLimit* value)
+{
+    Character(self).SetSwing2Limit(FromScript(value));
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_get_targetRotation(MonoObject* self, Quaternionf* value)
+{
+    *value = Character(self).GetTargetRotation();
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_set_targetRotation(MonoObject* self, const Quaternionf* value)
+{
+    Character(self).SetTargetRotation(*value);
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_get_targetAngularVelocity(MonoObject* self, Vector3f* value)
+{
+    *value = Character(self).GetTargetAngularVelocity();
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_set_targetAngularVelocity(MonoObject* self, const Vector3f* value)
+{
+    Character(self).SetTargetAngularVelocity(*value);
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_get_rotationDrive(MonoObject* self, JointDrive* value)
+{
+    *value = Character(self).GetRotationDrive();
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_set_rotationDrive(MonoObject* self, const JointDrive* value)
+{
+    Character(self).SetRotationDrive(*value);
+}
+
 // ---- colliders -------------------------------------------------------------------------------------------
 ScriptingBool Collider_Get_enabled(MonoObject* self)
 {
@@ -1128,6 +1239,132 @@ void RaycastCollider_Set_length(MonoObject* self, float value)
     ResolveSelf<RaycastCollider>(self).SetLength(value);
 }
 
+// ---- WheelCollider ------------------------------------------------------------------------------------------
+WheelCollider& Wheel(MonoObject* self)
+{
+    return ResolveSelf<WheelCollider>(self);
+}
+
+float WheelCollider_Get_radius(MonoObject* self)
+{
+    return Wheel(self).GetRadius();
+}
+
+void WheelCollider_Set_radius(MonoObject* self, float value)
+{
+    Wheel(self).SetRadius(value);
+}
+
+float WheelCollider_Get_suspensionDistance(MonoObject* self)
+{
+    return Wheel(self).GetSuspensionDistance();
+}
+
+void WheelCollider_Set_suspensionDistance(MonoObject* self, float value)
+{
+    Wheel(self).SetSuspensionDistance(value);
+}
+
+void WheelCollider_CUSTOM_INTERNAL_get_suspensionSpring(MonoObject* self, JointSpring* value)
+{
+    *value = Wheel(self).GetSuspensionSpring();
+}
+
+void WheelCollider_CUSTOM_INTERNAL_set_suspensionSpring(MonoObject* self, const JointSpring* value)
+{
+    Wheel(self).SetSuspensionSpring(*value);
+}
+
+float WheelCollider_Get_mass(MonoObject* self)
+{
+    return Wheel(self).GetMass();
+}
+
+void WheelCollider_Set_mass(MonoObject* self, float value)
+{
+    Wheel(self).SetMass(value);
+}
+
+void WheelCollider_CUSTOM_INTERNAL_get_forwardFriction(MonoObject* self, WheelFrictionCurve* value)
+{
+    *value = Wheel(self).GetForwardFriction();
+}
+
+void WheelCollider_CUSTOM_INTERNAL_set_forwardFriction(MonoObject* self, const WheelFrictionCurve* value)
+{
+    Wheel(self).SetForwardFriction(*value);
+}
+
+void WheelCollider_CUSTOM_INTERNAL_get_sidewaysFriction(MonoObject* self, WheelFrictionCurve* value)
+{
+    *value = Wheel(self).GetSidewaysFriction();
+}
+
+void WheelCollider_CUSTOM_INTERNAL_set_sidewaysFriction(MonoObject* self, const WheelFrictionCurve* value)
+{
+    Wheel(self).SetSidewaysFriction(*value);
+}
+
+float WheelCollider_Get_motorTorque(MonoObject* self)
+{
+    return Wheel(self).GetMotorTorque();
+}
+
+void WheelCollider_Set_motorTorque(MonoObject* self, float value)
+{
+    Wheel(self).SetMotorTorque(value);
+}
+
+float WheelCollider_Get_brakeTorque(MonoObject* self)
+{
+    return Wheel(self).GetBrakeTorque();
+}
+
+void WheelCollider_Set_brakeTorque(MonoObject* self, float value)
+{
+    Wheel(self).SetBrakeTorque(value);
+}
+
+float WheelCollider_Get_steerAngle(MonoObject* self)
+{
+    return Wheel(self).GetSteerAngle();
+}
+
+void WheelCollider_Set_steerAngle(MonoObject* self, float value)
+{
+    Wheel(self).SetSteerAngle(value);
+}
+
+ScriptingBool WheelCollider_Get_isGrounded(MonoObject* self)
+{
+    return Wheel(self).IsGrounded() ? 1 : 0;
+}
+
+float WheelCollider_Get_rpm(MonoObject* self)
+{
+    return Wheel(self).GetRpm();
+}
+
+// The managed WheelHit: the engine's ground hit with the touched collider's wrapper in place of its
+// pointer.
+struct ScriptWheelHit
+{
+    float values[15]; // point, normal, forward and sideways directions, force, the two slips
+    MonoObject* collider;
+};
+const size_t kWheelHitValueBytes = offsetof(WheelCollider::GroundHit, sidewaysSlip) + sizeof(float);
+
+// Without a contact the caller's record stays as it was.
+ScriptingBool WheelCollider_CUSTOM_GetGroundHit(MonoObject* self, ScriptWheelHit* hit)
+{
+    WheelCollider::GroundHit engineHit;
+    if (!Wheel(self).GetGroundHit(engineHit))
+        return 0;
+    std::memcpy(hit->values, &engineHit, kWheelHitValueBytes);
+    mono_gc_wbarrier_generic_store(&hit->collider, ObjectToScriptingObject(engineHit.collider));
+    return 1;
+}
+
 const char* const kPhysicsBindingNames[] = {
     "ZeltaEngine.Physics::INTERNAL_get_gravity",
     "ZeltaEngine.Physics::INTERNAL_set_gravity",
@@ -1259,6 +1496,22 @@ const char* const kPhysicsBindingNames[] = {
     "ZeltaEngine.SpringJoint::set_minDistance",
     "ZeltaEngine.SpringJoint::get_maxDistance",
     "ZeltaEngine.SpringJoint::set_maxDistance",
+    "ZeltaEngine.CharacterJoint::INTERNAL_get_swingAxis",
+    "ZeltaEngine.CharacterJoint::INTERNAL_set_swingAxis",
+    "ZeltaEngine.CharacterJoint::INTERNAL_get_lowTwistLimit",
+    "ZeltaEngine.CharacterJoint::INTERNAL_set_lowTwistLimit",
+    "ZeltaEngine.CharacterJoint::INTERNAL_get_highTwistLimit",
+    "ZeltaEngine.CharacterJoint::INTERNAL_set_highTwistLimit",
+    "ZeltaEngine.CharacterJoint::INTERNAL_get_swing1Limit",
+    "ZeltaEngine.CharacterJoint::INTERNAL_set_swing1Limit",
+    "ZeltaEngine.CharacterJoint::INTERNAL_get_swing2Limit",
+    "ZeltaEngine.CharacterJoint::INTERNAL_set_swing2Limit",
+    "ZeltaEngine.CharacterJoint::INTERNAL_get_targetRotation",
+    "ZeltaEngine.CharacterJoint::INTERNAL_set_targetRotation",
+    "ZeltaEngine.CharacterJoint::INTERNAL_get_targetAngularVelocity",
+    "ZeltaEngine.CharacterJoint::INTERNAL_set_targetAngularVelocity",
+    "ZeltaEngine.CharacterJoint::INTERNAL_get_rotationDrive",
+    "ZeltaEngine.CharacterJoint::INTERNAL_set_rotationDrive",
     "ZeltaEngine.Collider::get_enabled",
     "ZeltaEngine.Collider::set_enabled",
     "ZeltaEngine.Collider::get_attachedRigidbody",
@@ -1295,6 +1548,29 @@ const char* const kPhysicsBindingNames[] = {
     "ZeltaEngine.RaycastCollider::INTERNAL_set_center",
     "ZeltaEngine.RaycastCollider::get_length",
     "ZeltaEngine.RaycastCollider::set_length",
+    "ZeltaEngine.WheelCollider::INTERNAL_get_center",
+    "ZeltaEngine.WheelCollider::INTERNAL_set_center",
+    "ZeltaEngine.WheelCollider::get_radius",
+    "ZeltaEngine.WheelCollider::set_radius",
+    "ZeltaEngine.WheelCollider::get_suspensionDistance",
+    "ZeltaEngine.WheelCollider::set_suspensionDistance",
+    "ZeltaEngine.WheelCollider::INTERNAL_get_suspensionSpring",
+    "ZeltaEngine.WheelCollider::INTERNAL_set_suspensionSpring",
+    "ZeltaEngine.WheelCollider::get_mass",
+    "ZeltaEngine.WheelCollider::set_mass",
+    "ZeltaEngine.WheelCollider::INTERNAL_get_forwardFriction",
+    "ZeltaEngine.WheelCollider::INTERNAL_set_forwardFriction",
+    "ZeltaEngine.WheelCollider::INTERNAL_get_sidewaysFriction",
+    "ZeltaEngine.WheelCollider::INTERNAL_set_sidewaysFriction",
+    "ZeltaEngine.WheelCollider::get_motorTorque",
+    "ZeltaEngine.WheelCollider::set_motorTorque",
+    "ZeltaEngine.WheelCollider::get_brakeTorque",
+    "ZeltaEngine.WheelCollider::set_brakeTorque",
+    "ZeltaEngine.WheelCollider::get_steerAngle",
+    "ZeltaEngine.WheelCollider::set_steerAngle",
+    "ZeltaEngine.WheelCollider::get_isGrounded",
+    "ZeltaEngine.WheelCollider::get_rpm",
+    "ZeltaEngine.WheelCollider::GetGroundHit",
     "ZeltaEngine.CharacterController::INTERNAL_CALL_SimpleMove",
     "ZeltaEngine.CharacterController::INTERNAL_CALL_Move",
     "ZeltaEngine.CharacterController::get_isGrounded",
@@ -1452,6 +1728,22 @@ const void* const kPhysicsBindingFunctions[] = {
     BINDING_FUNCTION(SpringJoint_Set_minDistance),
     BINDING_FUNCTION(SpringJoint_Get_maxDistance),
     BINDING_FUNCTION(SpringJoint_Set_maxDistance),
+    BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_get_swingAxis),
+    BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_set_swingAxis),
+    BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_get_lowTwistLimit),
+    BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_set_lowTwistLimit),
+    BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_get_highTwistLimit),
+    BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_set_highTwistLimit),
+    BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_get_swing1Limit),
+    BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_set_swing1Limit),
+    BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_get_swing2Limit),
+    BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_set_swing2Limit),
+    BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_get_targetRotation),
+    BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_set_targetRotation),
+    BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_get_targetAngularVelocity),
+    BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_set_targetAngularVelocity),
+    BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_get_rotationDrive),
+    BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_set_rotationDrive),
     BINDING_FUNCTION(Collider_Get_enabled),
     BINDING_FUNCTION(Collider_Set_enabled),
     BINDING_FUNCTION(Collider_Get_attachedRigidbody),
@@ -1488,6 +1780,29 @@ const void* const kPhysicsBindingFunctions[] = {
     BINDING_FUNCTION(SetCenter<RaycastCollider>),
     BINDING_FUNCTION(RaycastCollider_Get_length),
     BINDING_FUNCTION(RaycastCollider_Set_length),
+    BINDING_FUNCTION(GetCenter<WheelCollider>),
+    BINDING_FUNCTION(SetCenter<WheelCollider>),
+    BINDING_FUNCTION(WheelCollider_Get_radius),
+    BINDING_FUNCTION(WheelCollider_Set_radius),
+    BINDING_FUNCTION(WheelCollider_Get_suspensionDistance),
+    BINDING_FUNCTION(WheelCollider_Set_suspensionDistance),
+    BINDING_FUNCTION(WheelCollider_CUSTOM_INTERNAL_get_suspensionSpring),
+    BINDING_FUNCTION(WheelCollider_CUSTOM_INTERNAL_set_suspensionSpring),
+    BINDING_FUNCTION(WheelCollider_Get_mass),
+    BINDING_FUNCTION(WheelCollider_Set_mass),
+    BINDING_FUNCTION(WheelCollider_CUSTOM_INTERNAL_get_forwardFriction),
+    BINDING_FUNCTION(WheelCollider_CUSTOM_INTERNAL_set_forwardFriction),
+    BINDING_FUNCTION(WheelCollider_CUSTOM_INTERNAL_get_sidewaysFriction),
+    BINDING_FUNCTION(WheelCollider_CUSTOM_INTERNAL_set_sidewaysFriction),
+    BINDING_FUNCTION(WheelCollider_Get_motorTorque),
+    BINDING_FUNCTION(WheelCollider_Set_motorTorque),
+    BINDING_FUNCTION(WheelCollider_Get_brakeTorque),
+    BINDING_FUNCTION(WheelCollider_Set_brakeTorque),
+    BINDING_FUNCTION(WheelCollider_Get_steerAngle),
+    BINDING_FUNCTION(WheelCollider_Set_steerAngle),
+    BINDING_FUNCTION(WheelCollider_Get_isGrounded),
+    BINDING_FUNCTION(WheelCollider_Get_rpm),
+    BINDING_FUNCTION(WheelCollider_CUSTOM_GetGroundHit),
     BINDING_FUNCTION(CharacterController_CUSTOM_INTERNAL_CALL_SimpleMove),
     BINDING_FUNCTION(CharacterController_CUSTOM_INTERNAL_CALL_Move),
     BINDING_FUNCTION(CharacterController_Get_isGrounded),
@@ -1516,6 +1831,10 @@ const void* const kPhysicsBindingFunctions[] = {
 static_assert(std::size(kPhysicsBindingNames) == std::size(kPhysicsBindingFunctions));
 static_assert(sizeof(RaycastHit) == 48 && kHitValueBytes == 40,
               "RaycastHit is held in place in managed memory");
+static_assert(sizeof(JointDrive) == 16 && offsetof(JointDrive, maximumForce) == 12,
+              "JointDrive crosses as the managed struct");
+static_assert(kWheelHitValueBytes == sizeof(ScriptWheelHit::values) && offsetof(ScriptWheelHit, collider) == 64,
+              "WheelHit is held in place in managed memory");
 } // namespace
 
 // Also installs the maker of the character controller's hit objects.

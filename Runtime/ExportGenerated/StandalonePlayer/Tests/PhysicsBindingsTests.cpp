@@ -8,6 +8,7 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/WheelCollider.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -160,4 +161,30 @@ TEST_F(PhysicsBindings, MaterialTwiceGivesOneInstanceNamedOnce)
     EXPECT_NE(m_Box->GetMaterial().Get(), shared);
     DestroyObjectHighLevel(m_Box->GetMaterial().Get());
     DestroyObjectHighLevel(shared);
+}
+
+TEST_F(PhysicsBindings, WheelDriveValuesAndSettingsRoundTrip)
+{
+    GameObject& car = NewGameObject("Car");
+    car.QueryComponent<Transform>()->SetPosition(Vector3f(0, 5, 0));
+    AddComponent(car, ClassID(Rigidbody));
+    WheelCollider& wheel = *static_cast<WheelCollider*>(AddComponent(car, ClassID(WheelCollider)));
+    // Airborne: no ground hit, and the script's record keeps what it held.
+    EXPECT_EQ(Call("WheelFixture", "Drive", {ObjectToScriptingObject(&wheel)}),
+              "30.00 120 40 1E-05 4500 0.8 2 1 -0.25 False False 0 7");
+    EXPECT_EQ(wheel.GetSuspensionSpring().spring, 35000.0f);
+    EXPECT_EQ(wheel.GetSidewaysFriction().extremumSlip, 0.4f);
+    DestroyObjectHighLevel(&car);
+}
+
+TEST_F(PhysicsBindings, CharacterJointLimitsCrossFieldByField)
+{
+    GameObject& limb = NewGameObject("Limb");
+    AddComponent(limb, ClassID(Rigidbody));
+    CharacterJoint& joint = *static_cast<CharacterJoint*>(AddComponent(limb, ClassID(CharacterJoint)));
+    EXPECT_EQ(Call("CharacterJointFixture", "Limits", {ObjectToScriptingObject(&joint)}), "50 2 3 0.5 50 7 1");
+    EXPECT_EQ(joint.GetLowTwistLimit().bounciness, 0.5f);
+    EXPECT_EQ(joint.GetLowTwistLimit().spring, 2.0f);
+    EXPECT_EQ(joint.GetRotationDrive().maximumForce, 7.0f);
+    DestroyObjectHighLevel(&limb);
 }

@@ -503,6 +503,101 @@ namespace ZeltaEngine
         public extern float length { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
     }
 
+    public class WheelCollider : Collider
+    {
+        public Vector3 center
+        {
+            get { Vector3 value; INTERNAL_get_center(out value); return value; }
+            set { INTERNAL_set_center(ref value); }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_center(out Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_center(ref Vector3 value);
+
+        public extern float radius { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern float suspensionDistance { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        public JointSpring suspensionSpring
+        {
+            get { JointSpring value; INTERNAL_get_suspensionSpring(out value); return value; }
+            set { INTERNAL_set_suspensionSpring(ref value); }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_suspensionSpring(out JointSpring value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_suspensionSpring(ref JointSpring value);
+
+        public extern float mass { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        public WheelFrictionCurve forwardFriction
+        {
+            get { WheelFrictionCurve value; INTERNAL_get_forwardFriction(out value); return value; }
+            set { INTERNAL_set_forwardFriction(ref value); }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_forwardFriction(out WheelFrictionCurve value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_forwardFriction(ref WheelFrictionCurve value);
+
+        public WheelFrictionCurve sidewaysFriction
+        {
+            get { WheelFrictionCurve value; INTERNAL_get_sidewaysFriction(out value); return value; }
+            set { INTERNAL_set_sidewaysFriction(ref value); }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_sidewaysFriction(out WheelFrictionCurve value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_sidewaysFriction(ref WheelFrictionCurve value);
+
+        public extern float motorTorque { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern float brakeTorque { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern float steerAngle { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern bool isGrounded { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern float rpm { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool GetGroundHit(out WheelHit hit);
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct WheelFrictionCurve
+    {
+        private float m_ExtremumSlip;
+        private float m_ExtremumValue;
+        private float m_AsymptoteSlip;
+        private float m_AsymptoteValue;
+        private float m_Stiffness;
+
+        public float extremumSlip { get { return m_ExtremumSlip; } set { m_ExtremumSlip = value; } }
+        public float extremumValue { get { return m_ExtremumValue; } set { m_ExtremumValue = value; } }
+        public float asymptoteSlip { get { return m_AsymptoteSlip; } set { m_AsymptoteSlip = value; } }
+        public float asymptoteValue { get { return m_AsymptoteValue; } set { m_AsymptoteValue = value; } }
+        public float stiffness { get { return m_Stiffness; } set { m_Stiffness = value; } }
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct WheelHit
+    {
+        private Vector3 m_Point;
+        private Vector3 m_Normal;
+        private Vector3 m_ForwardDir;
+        private Vector3 m_SidewaysDir;
+        private float m_Force;
+        private float m_ForwardSlip;
+        private float m_SidewaysSlip;
+        private Collider m_Collider;
+
+        public Collider collider { get { return m_Collider; } set { m_Collider = value; } }
+        public Vector3 point { get { return m_Point; } set { m_Point = value; } }
+        public Vector3 normal { get { return m_Normal; } set { m_Normal = value; } }
+        public Vector3 forwardDir { get { return m_ForwardDir; } set { m_ForwardDir = value; } }
+        public Vector3 sidewaysDir { get { return m_SidewaysDir; } set { m_SidewaysDir = value; } }
+        public float force { get { return m_Force; } set { m_Force = value; } }
+        public float forwardSlip { get { return m_ForwardSlip; } set { m_ForwardSlip = value; } }
+        public float sidewaysSlip { get { return m_SidewaysSlip; } set { m_SidewaysSlip = value; } }
+    }
+
     public enum CollisionFlags
     {
         None = 0,
@@ -668,6 +763,101 @@ namespace ZeltaEngine
         public extern float damper { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float minDistance { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float maxDistance { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+    }
+
+    // A ball-and-socket joint: twist between two limits about the axis, swing within two more.
+    public class CharacterJoint : Joint
+    {
+        public Vector3 swingAxis
+        {
+            get { Vector3 value; INTERNAL_get_swingAxis(out value); return value; }
+            set { INTERNAL_set_swingAxis(ref value); }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_swingAxis(out Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_swingAxis(ref Vector3 value);
+        public SoftJointLimit lowTwistLimit
+        {
+            get { SoftJointLimit value; INTERNAL_get_lowTwistLimit(out value); return value; }
+            set { INTERNAL_set_lowTwistLimit(ref value); }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_lowTwistLimit(out SoftJointLimit value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_lowTwistLimit(ref SoftJointLimit value);
+        public SoftJointLimit highTwistLimit
+        {
+            get { SoftJointLimit value; INTERNAL_get_highTwistLimit(out value); return value; }
+            set { INTERNAL_set_highTwistLimit(ref value); }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_highTwistLimit(out SoftJointLimit value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_highTwistLimit(ref SoftJointLimit value);
+        public SoftJointLimit swing1Limit
+        {
+            get { SoftJointLimit value; INTERNAL_get_swing1Limit(out value); return value; }
+            set { INTERNAL_set_swing1Limit(ref value); }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_swing1Limit(out SoftJointLimit value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_swing1Limit(ref SoftJointLimit value);
+        public SoftJointLimit swing2Limit
+        {
+            get { SoftJointLimit value; INTERNAL_get_swing2Limit(out value); return value; }
+            set { INTERNAL_set_swing2Limit(ref value); }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_swing2Limit(out SoftJointLimit value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_swing2Limit(ref SoftJointLimit value);
+        public Quaternion targetRotation
+        {
+            get { Quaternion value; INTERNAL_get_targetRotation(out value); return value; }
+            set { INTERNAL_set_targetRotation(ref value); }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_targetRotation(out Quaternion value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_targetRotation(ref Quaternion value);
+        public Vector3 targetAngularVelocity
+        {
+            get { Vector3 value; INTERNAL_get_targetAngularVelocity(out value); return value; }
+            set { INTERNAL_set_targetAngularVelocity(ref value); }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_targetAngularVelocity(out Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_targetAngularVelocity(ref Vector3 value);
+        public JointDrive rotationDrive
+        {
+            get { JointDrive value; INTERNAL_get_rotationDrive(out value); return value; }
+            set { INTERNAL_set_rotationDrive(ref value); }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_rotationDrive(out JointDrive value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_rotationDrive(ref JointDrive value);
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct SoftJointLimit
+    {
+        public float limit;
+        public float spring;
+        public float damper;
+        public float bounciness;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct JointDrive
+    {
+        public int mode; // bit 0 position drive, bit 1 velocity drive
+        public float positionSpring;
+        public float positionDamper;
+        public float maximumForce;
     }
 
     // The surface of colliders: frictions and bounciness.

@@ -138,6 +138,60 @@ namespace TestGame
         }
     }
 
+    public static class CharacterJointFixture
+    {
+        // Limits as a script sets them (fields in the script's order), read back with the drive.
+        public static string Limits(CharacterJoint joint)
+        {
+            SoftJointLimit low = new SoftJointLimit();
+            low.limit = 50.0f;
+            low.spring = 2.0f;
+            low.damper = 3.0f;
+            low.bounciness = 0.5f;
+            joint.lowTwistLimit = low;
+            JointDrive drive = joint.rotationDrive;
+            drive.maximumForce = 7.0f;
+            joint.rotationDrive = drive;
+            joint.swingAxis = new Vector3(0, 0, 1);
+            SoftJointLimit back = joint.lowTwistLimit;
+            return back.limit + " " + back.spring + " " + back.damper + " " + back.bounciness + " " +
+                   joint.rotationDrive.positionSpring + " " + joint.rotationDrive.maximumForce + " " + joint.swingAxis.z;
+        }
+    }
+
+    // A wheel driven as a script drives it; each answers with a text.
+    public static class WheelFixture
+    {
+        // Sets the drive values and settings, then reads them back with the ground hit.
+        public static string Drive(WheelCollider wheel)
+        {
+            wheel.steerAngle = 30.0f;
+            wheel.motorTorque = 120.0f;
+            wheel.brakeTorque = 40.0f;
+            wheel.mass = 0.0f;
+            JointSpring spring = new JointSpring();
+            spring.spring = 35000.0f;
+            spring.damper = 4500.0f;
+            spring.targetPosition = 0.5f;
+            wheel.suspensionSpring = spring;
+            WheelFrictionCurve curve = new WheelFrictionCurve();
+            curve.extremumSlip = 0.4f;
+            curve.extremumValue = 1.0f;
+            curve.asymptoteSlip = 0.8f;
+            curve.asymptoteValue = 0.5f;
+            curve.stiffness = 2.0f;
+            wheel.sidewaysFriction = curve;
+            wheel.center = new Vector3(0, -0.25f, 0);
+            WheelHit hit = new WheelHit();
+            hit.force = 7.0f;
+            bool grounded = wheel.GetGroundHit(out hit);
+            return wheel.steerAngle.ToString("0.00") + " " + wheel.motorTorque + " " + wheel.brakeTorque + " " +
+                   wheel.mass + " " + wheel.suspensionSpring.damper + " " + wheel.sidewaysFriction.asymptoteSlip + " " +
+                   wheel.sidewaysFriction.stiffness + " " + wheel.forwardFriction.stiffness + " " + wheel.center.y + " " +
+                   grounded + " " + wheel.isGrounded + " " + wheel.rpm + " " + hit.force;
+        }
+    }
+
     // Records the hits its character controller reports, and can disable the controller from the handler.
     public class ControllerHitRecorder : MonoBehaviour
     {
