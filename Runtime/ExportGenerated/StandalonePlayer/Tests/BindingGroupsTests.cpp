@@ -372,6 +372,7 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                             "INTERNAL_set_modelview", "INTERNAL_CALL_MultMatrix", "PushMatrix", "PopMatrix",
                             "get_wireframe", "set_wireframe", "SetRevertBackfacing", "INTERNAL_CALL_Internal_Clear",
                             "InvalidateState"})}),
+        Concatenate(
             {Qualify("ParticleSystem",
                      {"get_startDelay", "set_startDelay", "get_isPlaying", "get_isStopped", "get_isPaused", "get_loop",
                       "set_loop", "get_playOnAwake", "set_playOnAwake", "get_time", "set_time", "get_duration",
