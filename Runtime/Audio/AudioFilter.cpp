@@ -74,6 +74,10 @@ void AudioFilter::SetUnitParameter(int index, float value)
 
 void CollectFilterUnits(const Zelta::GameObject& gameObject, std::vector<AudioKit::DSP*>& units, bool create)
 {
+    // A game object being destroyed deletes its components one by one: siblings may be gone already, and
+    // each filter releases its own unit.
+    if (gameObject.IsDestroying())
+        return;
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
         Zelta::Component* component = gameObject.GetComponentPtrAtIndex(i);
@@ -94,7 +98,7 @@ void CollectFilterUnits(const Zelta::GameObject& gameObject, std::vector<AudioKi
 
 void ReleaseFilterUnits(Zelta::GameObject* gameObject, bool withScriptFilters)
 {
-    if (gameObject == nullptr)
+    if (gameObject == nullptr || gameObject->IsDestroying())
         return;
     for (int i = 0; i < gameObject->GetComponentCount(); ++i)
     {

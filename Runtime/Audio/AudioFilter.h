@@ -54,7 +54,7 @@ private:
 };
 
 // The effect units of `gameObject`'s filters and script filters, in component order; `create` makes
-// missing ones.
+// missing ones. Both functions leave a game object being destroyed alone (its filters go with it).
 void CollectFilterUnits(const Zelta::GameObject& gameObject, std::vector<AudioKit::DSP*>& units, bool create);
 // Releases the units of `gameObject`'s filters, and of its script filters when asked (null: nothing).
 void ReleaseFilterUnits(Zelta::GameObject* gameObject, bool withScriptFilters);

@@ -211,6 +211,31 @@ TEST_F(AudioFilterTest, SourceFiltersActInComponentOrderAndBypassingSkipsThem)
     EXPECT_LT(levels[0] * 3, levels[1]);
 }
 
+// A playing source destroyed with its game object: the components go one by one, so a source whose
+// filters went first must not reach them (the sanitizer build sees it), and the mixer plays on.
+TEST_F(AudioFilterTest, APlayingSourceDestroyedWithItsFiltersLeavesTheMixerPlaying)
+{
+    StartOnLoopback();
+    AudioSource& other = MakeSource({}, "other");
+    other.Play(0.0);
+    for (bool filtersFirst : {true, false})
+    {
+        GameObject& gameObject = m_Objects->Make(filtersFirst ? "filters first" : "source first").GetGameObject();
+        if (filtersFirst)
+            AddComponents(gameObject, {"AudioEchoFilter", "AudioLowPassFilter", "AudioSource"});
+        else
+            AddComponents(gameObject, {"AudioSource", "AudioEchoFilter", "AudioLowPassFilter"});
+        AudioSource& source = *gameObject.QueryComponent<AudioSource>();
+        source.SetClip(static_cast<AudioClip*>(m_ClipObject));
+        source.Play(0.0);
+        Manager().Update();
+        EXPECT_GT(RenderedLevel(), 0.0);
+        DestroyObjectHighLevel(&gameObject);
+        Manager().Update();
+        EXPECT_NEAR(RenderedLevel(), 0.5 / std::sqrt(2.0), 0.02);
+    }
+}
+
 TEST_F(AudioFilterTest, ListenerFiltersActOnEverything)
 {
     StartOnLoopback();
