@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,9 +22,14 @@ public:
         int pipeEnds[2];
         if (pipe(pipeEnds) != 0)
             return false;
+        const pid_t parent = getpid();
         m_Server = fork();
         if (m_Server == 0)
         {
+            // A test that dies takes its server along (left over, it would hold the test's output open).
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit(0);
             close(pipeEnds[0]);
             const std::string fd = std::to_string(pipeEnds[1]);
             // -noreset: the server resets when its last client leaves, and a client connecting during

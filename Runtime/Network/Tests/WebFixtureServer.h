@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -22,9 +23,15 @@ public:
         int output[2];
         if (pipe(output) != 0)
             return;
+        const pid_t parent = getpid();
         m_Pid = fork();
         if (m_Pid == 0)
         {
+            // A test that dies (a sanitizer's abort) takes its server along: left over, the server would
+            // hold the test's output open and CTest would wait for it until the timeout.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit(0);
             dup2(output[1], STDOUT_FILENO);
             close(output[0]);
             close(output[1]);
