@@ -231,12 +231,16 @@ void AudioSource::SetClip(AudioClip* clip)
     m_AudioClip = clip;
 }
 
+void AudioSource::WarnOfDeprecatedDelay(int instanceID)
+{
+    DebugStringToFile("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!",
+                      0, __FILE__, __LINE__, kWarning, instanceID);
+}
+
 void AudioSource::PlayWithDelaySamples(UInt64 delaySamples)
 {
     if (delaySamples != 0)
-        DebugStringToFile(
-            "Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!", 0,
-            __FILE__, __LINE__, kWarning, GetInstanceID());
+        WarnOfDeprecatedDelay(GetInstanceID());
     Play(-double(delaySamples) / kDeprecatedPlayRate);
 }
 

@@ -50,6 +50,8 @@ public:
     void Play(double request);
     // The script's Play with its deprecated delay in samples of 44.1 kHz.
     void PlayWithDelaySamples(UInt64 delaySamples);
+    // Its warning, given before the source is known to exist (context 0 for none).
+    static void WarnOfDeprecatedDelay(int instanceID);
     void PlayDelayed(double delay) { Play(-(delay < 0.0 ? 0.0 : delay)); }
     void PlayScheduled(double time) { Play(time < 0.0 ? 0.0 : time); }
     // Stops the main channel, and the one-shots too when `all`.

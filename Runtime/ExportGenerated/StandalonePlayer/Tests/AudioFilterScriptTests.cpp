@@ -1,73 +1,26 @@
 // Script audio filters: a behaviour's OnAudioFilterRead run on the kit's mixer thread for the source on
 // its game object, heard on the loopback output.
 
-#include "Platform/AudioKit/RecordingAudioKit.h"
-#include "Platform/AudioKit/Tests/AudioKitTestSupport.h"
-#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
-#include "Runtime/Audio/AudioManager.h"
-#include "Runtime/Audio/AudioSource.h"
-#include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/Tests/AudioLoopbackTestSupport.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-
-#include <cstdlib>
 
 namespace
 {
-class AudioFilterScripts : public BindingTest
+class AudioFilterScripts : public LoopbackAudioTest
 {
 protected:
-    void SetUp() override
-    {
-        BindingTest::SetUp();
-        setenv("ALSOFT_DRIVERS", "no-such-backend", 1);
-        EnsureManager(ManagerContext::kAudioManager, ClassID(AudioManager));
-        RecordingAudioKit::Install();
-        RecordingAudioKit::ForceOutput(AudioKit::kOutputLoopback);
-        GetAudioManager().ReloadAudioSystem();
-        ASSERT_NE(GetAudioManager().GetSystem(), nullptr);
-        m_Clip = Object::Produce<AudioClip>();
-        const std::vector<uint8_t> wav =
-            AudioKitTest::MakeWav(AudioKitTest::Sine(1000.0, 1.0, 0.5, 48000), 1, 48000, 16);
-        m_Clip->InitWithData(wav.data(), wav.size(), false, false, AudioClip::kDecompressOnLoad, 0, 0);
-    }
-    void TearDown() override
-    {
-        for (GameObject* gameObject : m_Made)
-            DestroyObjectHighLevel(gameObject);
-        DestroyObjectHighLevel(m_Clip);
-        RecordingAudioKit::Uninstall();
-        GetAudioManager().ReloadAudioSystem();
-        BindingTest::TearDown();
-    }
-
-    // A game object with a source (playing the clip when asked) and the script.
+    // A source (playing the clip when asked) with the script beside it.
     AudioSource& MakeSource(const char* script, bool withClip)
     {
-        GameObject& gameObject = NewGameObject("Speaker");
-        m_Made.push_back(&gameObject);
-        AddComponent(gameObject, ClassID(AudioSource));
-        m_Script = &AddScript(gameObject, script);
-        AudioSource& source = *gameObject.QueryComponent<AudioSource>();
+        AudioSource& source = LoopbackAudioTest::MakeSource();
+        m_Script = &AddScript(source.GetGameObject(), script);
         if (withClip)
             source.SetClip(m_Clip);
         return source;
     }
-    static std::vector<float> Render(unsigned frames)
-    {
-        std::vector<float> mix(size_t(frames) * 2);
-        EXPECT_EQ(GetAudioManager().GetSystem()->renderLoopback(mix.data(), frames), AudioKit::kResultOK);
-        return mix;
-    }
-    static void Start(AudioSource& source)
-    {
-        source.Play(0.0);
-        GetAudioManager().Update();
-    }
 
-    AudioClip* m_Clip = nullptr;
     MonoBehaviour* m_Script = nullptr;
-    std::vector<GameObject*> m_Made;
 };
 } // namespace
 
@@ -118,8 +71,8 @@ TEST_F(AudioFilterScripts, OnlyACustomFilterPlaysWithoutAClip)
     AddComponent(source.GetGameObject(), ClassID(AudioEchoFilter));
     const size_t mark = ScriptTestLog::Mark();
     source.Play(0.0);
-    EXPECT_TRUE(ScriptTestLog::Contains(
-        "Only custom filters can be played. Please add a custom filter or an audioclip to the audiosource (Speaker).",
-        mark));
+    EXPECT_TRUE(ScriptTestLog::Contains("Only custom filters can be played. Please add a custom filter or an "
+                                        "audioclip to the audiosource (Speaker).",
+                                        mark));
     EXPECT_FALSE(source.IsPlaying());
 }

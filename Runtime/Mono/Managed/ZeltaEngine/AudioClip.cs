@@ -17,6 +17,18 @@ namespace ZeltaEngine
         {
         }
 
+        public extern float length { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int samples { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int channels { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int frequency { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern bool isReadyToPlay { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        // The array holds whole frames of every channel, interleaved, from offsetSamples on.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void GetData(float[] data, int offsetSamples);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetData(float[] data, int offsetSamples);
+
         public static AudioClip Create(string name, int lengthSamples, int channels, int frequency, bool _3D,
                                        bool stream)
         {

@@ -1,0 +1,34 @@
+#pragma once
+// The classes of the core-and-audio binding group, each in a file of its own, and what they share.
+
+#include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
+
+// Each registers its classes' names; Export_ZeltaEngineAudio calls them in this order.
+void RegisterAudioSettingsBindings(); // AudioSettings and AudioListener
+// Also installs the feed through which the audio kit's threads call script-fed clips' readers.
+void RegisterAudioClipBindings();
+void RegisterMicrophoneBindings();
+void RegisterAudioSourceBindings();
+void RegisterAudioReverbZoneBindings();
+void RegisterAudioFilterBindings();
+
+// A property that scripts read and write through the component's own getter and setter.
+template <class Component, class Value, Value (Component::*Get)() const>
+Value GetAudioProperty(MonoObject* self)
+{
+    return (ResolveSelf<Component>(self).*Get)();
+}
+
+template <class Component, class Value, void (Component::*Set)(Value)>
+void SetAudioProperty(MonoObject* self, Value value)
+{
+    (ResolveSelf<Component>(self).*Set)(value);
+}
+
+// The table rows of such a property: X(Class, Value, scriptName, Method) lists one, whose engine methods
+// are GetMethod and SetMethod.
+#define AUDIO_PROPERTY_NAMES(Class, Value, name, Method)                                                     \
+    "ZeltaEngine." #Class "::get_" #name, "ZeltaEngine." #Class "::set_" #name,
+#define AUDIO_PROPERTY_FUNCTIONS(Class, Value, name, Method)                                                 \
+    BINDING_FUNCTION((GetAudioProperty<Class, Value, &Class::Get##Method>)),                                 \
+        BINDING_FUNCTION((SetAudioProperty<Class, Value, &Class::Set##Method>)),

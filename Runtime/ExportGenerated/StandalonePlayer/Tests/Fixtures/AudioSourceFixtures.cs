@@ -1,0 +1,160 @@
+using System;
+using ZeltaEngine;
+
+namespace TestGame
+{
+    // The audio group as a game's script uses it: each method drives one component and answers with what
+    // the script reads back, or the name of the exception it got.
+    public static class AudioSourceFixture
+    {
+        // Reads the source back after values past each property's range.
+        public static string Ranges(AudioSource source)
+        {
+            source.pitch = 1.5f;
+            source.pitch = float.NaN;
+            source.pitch = float.PositiveInfinity;
+            source.pitch = float.NegativeInfinity;
+            source.volume = 0.25f;
+            source.volume = float.NaN;
+            float volume = source.volume;
+            source.volume = 7.0f;
+            source.spread = 400.0f;
+            source.panLevel = -1.0f;
+            source.minDistance = 4.0f;
+            source.maxDistance = 2.0f;
+            source.minVolume = 0.5f;
+            return source.pitch + " " + volume + " " + source.volume + " " + source.spread + " " + source.panLevel +
+                   " " + source.maxDistance + " " + source.minVolume;
+        }
+
+        // The component shortcut finds the game object's source as an AudioSource.
+        public static string Shortcut(GameObject gameObject)
+        {
+            AudioSource source = gameObject.audio;
+            return source == null ? "null" : source.GetType().Name + " " + (source.gameObject == gameObject);
+        }
+
+        public static void Play(AudioSource source, ulong delay)
+        {
+            source.Play(delay);
+        }
+
+        // A script's clip made, filled and read back: its format, then two frames of each call.
+        public static string ClipData()
+        {
+            AudioClip clip = AudioClip.Create("Filled", 4800, 2, 48000, false, false);
+            clip.SetData(new float[] { 0.5f, -0.5f, 0.25f, -0.25f }, 1);
+            float[] back = new float[4];
+            clip.GetData(back, 1);
+            float[] empty = new float[1];
+            clip.GetData(empty, 0); // shorter than one frame: nothing read
+            clip.GetData(null, 0);
+            clip.SetData(null, 0);
+            return clip.samples + " " + clip.channels + " " + clip.frequency + " " + clip.length + " " +
+                   clip.isReadyToPlay + " " + string.Join(",", Array.ConvertAll(back, x => x.ToString())) + " " +
+                   empty[0];
+        }
+
+        // A clip whose sound would not fit in 32 bits of bytes: the kit refuses it, and nothing breaks.
+        public static string HugeClip()
+        {
+            AudioClip clip = AudioClip.Create("Huge", int.MaxValue, 2, 48000, false, false);
+            float[] data = new float[2];
+            clip.GetData(data, 0);
+            return clip.isReadyToPlay + " " + data[0];
+        }
+
+        // What a script sees of a source it holds after the source is destroyed.
+        public static string Destroyed(AudioSource source)
+        {
+            source.PlayOneShot(null); // a missing clip returns before the source is checked
+            return Catch(() => source.Play()) + " " + Catch(() => source.Play(44100)) + " " +
+                   Catch(() => source.volume.ToString()) + " " + Catch(() => source.pitch = 1.0f);
+        }
+
+        public static string Settings(int bufferLength)
+        {
+            AudioSettings.SetDSPBufferSize(bufferLength, 4);
+            int length, count;
+            AudioSettings.GetDSPBufferSize(out length, out count);
+            return length + " " + AudioSettings.outputSampleRate + " " + AudioSettings.speakerMode;
+        }
+
+        public static void SetOutputSampleRate(int rate)
+        {
+            AudioSettings.outputSampleRate = rate;
+        }
+
+        public static string Listener(float volume)
+        {
+            AudioListener.volume = volume;
+            AudioListener.pause = true;
+            bool paused = AudioListener.pause;
+            AudioListener.pause = false;
+            float[] output = AudioListener.GetOutputData(256, 0);
+            AudioListener.GetSpectrumData(null, 0, FFTWindow.Hanning);
+            return AudioListener.volume + " " + paused + " " + AudioListener.pause + " " + output.Length;
+        }
+
+        public static string Microphones()
+        {
+            AudioClip clip = Microphone.Start(null, false, 1, 48000);
+            return Microphone.devices.Length + " " + (clip == null) + " " + Microphone.IsRecording(null) + " " +
+                   Microphone.GetPosition("no such device");
+        }
+
+        public static string Catch(Action action)
+        {
+            try
+            {
+                action();
+                return "ok";
+            }
+            catch (Exception exception)
+            {
+                return exception.GetType().Name;
+            }
+        }
+    }
+
+    // The reverb zone and the filters as scripts set them.
+    public static class AudioFilterSettingsFixture
+    {
+        public static string Zone(AudioReverbZone zone)
+        {
+            zone.reverbPreset = AudioReverbPreset.User;
+            zone.reflectionsDelay = 0.05f;
+            zone.reverbDelay = 0.05f;
+            zone.room = -20000;
+            zone.minDistance = 3.0f;
+            zone.maxDistance = 1.0f;
+            return zone.reflectionsDelay + " " + zone.reverbDelay + " " + zone.room + " " + zone.maxDistance + " " +
+                   zone.reverbPreset;
+        }
+
+        public static string Echo(AudioEchoFilter echo, float delay)
+        {
+            echo.delay = delay;
+            return echo.delay.ToString();
+        }
+
+        public static string Filters(AudioLowPassFilter lowPass, AudioChorusFilter chorus, AudioReverbFilter reverb)
+        {
+            lowPass.cutoffFrequency = 1000.0f;
+            lowPass.lowpassResonaceQ = 2.0f;
+            chorus.rate = 3.0f;
+            chorus.feedback = float.NaN;
+            reverb.reverbPreset = AudioReverbPreset.Cave;
+            return lowPass.cutoffFrequency + " " + lowPass.lowpassResonaceQ + " " + chorus.rate + " " +
+                   reverb.reverbPreset;
+        }
+
+        // Every setter of a destroyed filter raises and changes nothing.
+        public static string Destroyed(AudioLowPassFilter lowPass, AudioEchoFilter echo, AudioReverbZone zone)
+        {
+            return AudioSourceFixture.Catch(() => lowPass.cutoffFrequency = 10.0f) + " " +
+                   AudioSourceFixture.Catch(() => echo.delay = 20.0f) + " " +
+                   AudioSourceFixture.Catch(() => zone.room = -100);
+        }
+    }
+}
