@@ -414,7 +414,8 @@ if command -v Xvfb >/dev/null 2>&1; then
     export ASAN_OPTIONS=detect_leaks=0
     # F12 in the game's window: its script asks for "shot.png", written into the data folder.
     rm -f "$WORK/sample/SampleGame_Data/shot.png"
-    # The sound goes to OpenAL Soft's wave writer: the tone the game plays on awake lands in a file.
+    # The sound goes to OpenAL Soft's wave writer: the tone the game plays on awake, then the radio, land in
+    # a file.
     printf 'drivers = wave\n[wave]\nfile = %s\n' "$WORK/sound.wav" > "$WORK/alsoft.conf"
     rm -f "$WORK/sound.wav"
     ALSOFT_CONF="$WORK/alsoft.conf" "$WORK/sample/SampleGame" > "$WORK/out.txt" 2>&1 &
@@ -475,41 +476,9 @@ if command -v Xvfb >/dev/null 2>&1; then
         grep -q "^89504e470d0a1a0a$" || fail "sample game on OpenGL: F12 wrote no PNG screenshot"
     grep -qF "Sample game: F12 pressed, screenshot shot.png" "$log" ||
         fail "sample game on OpenGL: the script did not see F12"
-    "$PYTHON" - "$WORK/sound.wav" <<'CHECK' || fail "sample game on OpenGL: the tone was not written at its level"
-import math, struct, sys
-# The wave writer leaves its sizes unset until it closes: the samples run to the end of the file.
-data = open(sys.argv[1], "rb").read()
-at, fmt, samples = 12, None, None
-while at + 8 <= len(data):
-    kind, size = data[at:at + 4], struct.unpack("<I", data[at + 4:at + 8])[0]
-    if kind == b"fmt ":
-        fmt = struct.unpack("<HHIIHH", data[at + 8:at + 24])
-    if kind == b"data":
-        samples = data[at + 8:]
-        break
-    at += 8 + size
-tag, channels, rate, _, _, bits = fmt
-count = len(samples) // (bits // 8)
-values = struct.unpack("<%d%s" % (count, "f" if bits == 32 else "h"), samples[:count * bits // 8])
-if bits == 16:
-    values = [v / 32768.0 for v in values]
-left = values[0::channels]
-# The level of each 10 ms block that sounds; a slow (sanitizer) build may leave gaps in the output,
-# so the median of those blocks is the tone's level.
-block = rate // 100
-levels = []
-for at in range(0, len(left) - block, block):
-    rms = math.sqrt(sum(v * v for v in left[at:at + block]) / block)
-    if rms > 0.01:
-        levels.append(rms)
-if len(levels) < 10:
-    sys.exit("only %d blocks of sound" % len(levels))
-rms = sorted(levels)[len(levels) // 2]
-# Half level 2 m in front of the listener, logarithmic rolloff from 1 m: a quarter, RMS over root two.
-level = 20 * math.log10(rms / (0.25 / math.sqrt(2)))
-if abs(level) > 0.5:
-    sys.exit("the tone is %.2f dB off its level" % level)
-CHECK
+    # The tone of level 0 at its level; the radio of level 1 heard filtered in the windows its script logged.
+    "$PYTHON" "$(dirname "$0")/SampleGameSound.py" "$WORK/sound.wav" "$log" >/dev/null ||
+        fail "sample game on OpenGL: the tone or the radio was not written as played"
     if [ -n "$shown" ]; then
         "$PYTHON" - "$WORK/screen.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "$(dirname "$0")/../../SampleGame/Textures/Clay.png" <<'CHECK' ||
 import math, struct, sys, zlib

@@ -24,6 +24,36 @@ public class Spinner : MonoBehaviour
     }
 }
 
+// The radio of level 1: switches the low-pass filter beside its source on and off each second of the
+// audio clock, telling when, so that what was heard can be matched with what was asked.
+public class Radio : MonoBehaviour
+{
+    private AudioLowPassFilter m_LowPass;
+    private double m_NextSwitch;
+
+    void Start()
+    {
+        m_LowPass = (AudioLowPassFilter)GetComponent(typeof(AudioLowPassFilter));
+        Report();
+    }
+
+    void Update()
+    {
+        if (AudioSettings.dspTime < m_NextSwitch)
+            return;
+        m_LowPass.enabled = !m_LowPass.enabled;
+        Report();
+    }
+
+    private void Report()
+    {
+        double now = AudioSettings.dspTime;
+        m_NextSwitch = now + 1.0;
+        Debug.Log("Radio: low-pass " + (m_LowPass.enabled ? "on" : "off") + " at dsp " +
+                  now.ToString("F4", System.Globalization.CultureInfo.InvariantCulture));
+    }
+}
+
 // Puts the crate back where it started every few seconds: it falls, lands, rests, and falls again, so
 // the scene never stands still.
 public class CrateDropper : MonoBehaviour
