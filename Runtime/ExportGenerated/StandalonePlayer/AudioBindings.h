@@ -25,6 +25,18 @@ void SetAudioProperty(MonoObject* self, Value value)
     (ResolveSelf<Component>(self).*Set)(value);
 }
 
+// A flag, which crosses as the runtime's one-byte boolean.
+template <class Component, bool (Component::*Get)() const> ScriptingBool GetAudioFlag(MonoObject* self)
+{
+    return (ResolveSelf<Component>(self).*Get)();
+}
+
+template <class Component, void (Component::*Set)(bool)>
+void SetAudioFlag(MonoObject* self, ScriptingBool value)
+{
+    (ResolveSelf<Component>(self).*Set)(ScriptingBoolIsTrue(value));
+}
+
 // The table rows of such a property: X(Class, Value, scriptName, Method) lists one, whose engine methods
 // are GetMethod and SetMethod.
 #define AUDIO_PROPERTY_NAMES(Class, Value, name, Method)                                                     \
@@ -32,3 +44,6 @@ void SetAudioProperty(MonoObject* self, Value value)
 #define AUDIO_PROPERTY_FUNCTIONS(Class, Value, name, Method)                                                 \
     BINDING_FUNCTION((GetAudioProperty<Class, Value, &Class::Get##Method>)),                                 \
         BINDING_FUNCTION((SetAudioProperty<Class, Value, &Class::Set##Method>)),
+#define AUDIO_FLAG_FUNCTIONS(Class, name, Method)                                                            \
+    BINDING_FUNCTION((GetAudioFlag<Class, &Class::Get##Method>)),                                            \
+        BINDING_FUNCTION((SetAudioFlag<Class, &Class::Set##Method>)),

@@ -103,16 +103,6 @@ void AudioSource_CUSTOM_PlayOneShot(MonoObject* self, MonoObject* clip, float vo
     Source(self).PlayOneShot(*audioClip, volumeScale);
 }
 
-float AudioSource_Get_time(MonoObject* self)
-{
-    return Source(self).GetTime();
-}
-
-void AudioSource_Set_time(MonoObject* self, float seconds)
-{
-    Source(self).SetTime(seconds);
-}
-
 int AudioSource_Get_timeSamples(MonoObject* self)
 {
     return int(Source(self).GetTimeSamples());
@@ -175,56 +165,6 @@ void AudioSource_Set_pitch(MonoObject* self, float pitch)
     Source(self).SetPitch(pitch);
 }
 
-ScriptingBool AudioSource_Get_loop(MonoObject* self)
-{
-    return Source(self).GetLoop();
-}
-
-void AudioSource_Set_loop(MonoObject* self, ScriptingBool loop)
-{
-    Source(self).SetLoop(ScriptingBoolIsTrue(loop));
-}
-
-ScriptingBool AudioSource_Get_ignoreListenerVolume(MonoObject* self)
-{
-    return Source(self).GetIgnoreListenerVolume();
-}
-
-void AudioSource_Set_ignoreListenerVolume(MonoObject* self, ScriptingBool ignore)
-{
-    Source(self).SetIgnoreListenerVolume(ScriptingBoolIsTrue(ignore));
-}
-
-ScriptingBool AudioSource_Get_playOnAwake(MonoObject* self)
-{
-    return Source(self).GetPlayOnAwake();
-}
-
-void AudioSource_Set_playOnAwake(MonoObject* self, ScriptingBool play)
-{
-    Source(self).SetPlayOnAwake(ScriptingBoolIsTrue(play));
-}
-
-ScriptingBool AudioSource_Get_ignoreListenerPause(MonoObject* self)
-{
-    return Source(self).GetIgnoreListenerPause();
-}
-
-void AudioSource_Set_ignoreListenerPause(MonoObject* self, ScriptingBool ignore)
-{
-    Source(self).SetIgnoreListenerPause(ScriptingBoolIsTrue(ignore));
-}
-
-int AudioSource_Get_velocityUpdateMode(MonoObject* self)
-{
-    return Source(self).GetVelocityUpdateMode();
-}
-
-void AudioSource_Set_velocityUpdateMode(MonoObject* self, int mode)
-{
-    Source(self).SetVelocityUpdateMode(mode);
-}
-
 float AudioSource_Get_panLevel(MonoObject* self)
 {
     return FirstKeyValue(Source(self).GetPanLevelCustomCurve());
@@ -235,26 +175,6 @@ void AudioSource_Set_panLevel(MonoObject* self, float level)
     Source(self).SetPanLevel(level);
 }
 
-ScriptingBool AudioSource_Get_bypassEffects(MonoObject* self)
-{
-    return Source(self).GetBypassEffects();
-}
-
-void AudioSource_Set_bypassEffects(MonoObject* self, ScriptingBool bypass)
-{
-    Source(self).SetBypassEffects(ScriptingBoolIsTrue(bypass));
-}
-
-float AudioSource_Get_dopplerLevel(MonoObject* self)
-{
-    return Source(self).GetDopplerLevel();
-}
-
-void AudioSource_Set_dopplerLevel(MonoObject* self, float level)
-{
-    Source(self).SetDopplerLevel(level);
-}
-
 float AudioSource_Get_spread(MonoObject* self)
 {
     return 360.0f * FirstKeyValue(Source(self).GetSpreadCustomCurve());
@@ -263,66 +183,6 @@ float AudioSource_Get_spread(MonoObject* self)
 void AudioSource_Set_spread(MonoObject* self, float degrees)
 {
     Source(self).SetSpread(degrees);
-}
-
-int AudioSource_Get_priority(MonoObject* self)
-{
-    return Source(self).GetPriority();
-}
-
-void AudioSource_Set_priority(MonoObject* self, int priority)
-{
-    Source(self).SetPriority(priority);
-}
-
-ScriptingBool AudioSource_Get_mute(MonoObject* self)
-{
-    return Source(self).GetMute();
-}
-
-void AudioSource_Set_mute(MonoObject* self, ScriptingBool mute)
-{
-    Source(self).SetMute(ScriptingBoolIsTrue(mute));
-}
-
-float AudioSource_Get_minDistance(MonoObject* self)
-{
-    return Source(self).GetMinDistance();
-}
-
-void AudioSource_Set_minDistance(MonoObject* self, float distance)
-{
-    Source(self).SetMinDistance(distance);
-}
-
-float AudioSource_Get_maxDistance(MonoObject* self)
-{
-    return Source(self).GetMaxDistance();
-}
-
-void AudioSource_Set_maxDistance(MonoObject* self, float distance)
-{
-    Source(self).SetMaxDistance(distance);
-}
-
-float AudioSource_Get_pan(MonoObject* self)
-{
-    return Source(self).GetPan();
-}
-
-void AudioSource_Set_pan(MonoObject* self, float pan)
-{
-    Source(self).SetPan(pan);
-}
-
-int AudioSource_Get_rolloffMode(MonoObject* self)
-{
-    return Source(self).GetRolloffMode();
-}
-
-void AudioSource_Set_rolloffMode(MonoObject* self, int mode)
-{
-    Source(self).SetRolloffMode(mode);
 }
 
 // ---- retired properties ----------------------------------------------------------------------------------
@@ -356,17 +216,20 @@ void AudioSource_Set_rolloffFactor(MonoObject* self, float)
     Source(self).GetRolloffFactor();
 }
 
-#define AUDIO_SOURCE_PROPERTY(name)                                                                          \
-    "ZeltaEngine.AudioSource::get_" #name, "ZeltaEngine.AudioSource::set_" #name
+#define AUDIO_SOURCE_PROPERTY_NAMES(name)                                                                    \
+    "ZeltaEngine.AudioSource::get_" #name, "ZeltaEngine.AudioSource::set_" #name,
+// The source's own accessors (named AudioSource_Get_name and AudioSource_Set_name above).
 #define AUDIO_SOURCE_PROPERTY_FUNCTIONS(name)                                                                \
-    BINDING_FUNCTION(AudioSource_Get_##name), BINDING_FUNCTION(AudioSource_Set_##name)
+    BINDING_FUNCTION(AudioSource_Get_##name), BINDING_FUNCTION(AudioSource_Set_##name),
 
+// One row a line, as the property macros expand.
+// clang-format off
 const char* const kAudioSourceBindingNames[] = {
-    AUDIO_SOURCE_PROPERTY(volume),
-    AUDIO_SOURCE_PROPERTY(pitch),
-    AUDIO_SOURCE_PROPERTY(time),
-    AUDIO_SOURCE_PROPERTY(timeSamples),
-    AUDIO_SOURCE_PROPERTY(clip),
+    AUDIO_SOURCE_PROPERTY_NAMES(volume)
+    AUDIO_SOURCE_PROPERTY_NAMES(pitch)
+    AUDIO_SOURCE_PROPERTY_NAMES(time)
+    AUDIO_SOURCE_PROPERTY_NAMES(timeSamples)
+    AUDIO_SOURCE_PROPERTY_NAMES(clip)
     "ZeltaEngine.AudioSource::Play",
     "ZeltaEngine.AudioSource::PlayDelayed",
     "ZeltaEngine.AudioSource::PlayScheduled",
@@ -376,35 +239,35 @@ const char* const kAudioSourceBindingNames[] = {
     "ZeltaEngine.AudioSource::INTERNAL_CALL_Pause",
     "ZeltaEngine.AudioSource::get_isPlaying",
     "ZeltaEngine.AudioSource::PlayOneShot",
-    AUDIO_SOURCE_PROPERTY(loop),
-    AUDIO_SOURCE_PROPERTY(ignoreListenerVolume),
-    AUDIO_SOURCE_PROPERTY(playOnAwake),
-    AUDIO_SOURCE_PROPERTY(ignoreListenerPause),
-    AUDIO_SOURCE_PROPERTY(velocityUpdateMode),
-    AUDIO_SOURCE_PROPERTY(panLevel),
-    AUDIO_SOURCE_PROPERTY(bypassEffects),
-    AUDIO_SOURCE_PROPERTY(dopplerLevel),
-    AUDIO_SOURCE_PROPERTY(spread),
-    AUDIO_SOURCE_PROPERTY(priority),
-    AUDIO_SOURCE_PROPERTY(mute),
-    AUDIO_SOURCE_PROPERTY(minDistance),
-    AUDIO_SOURCE_PROPERTY(maxDistance),
-    AUDIO_SOURCE_PROPERTY(pan),
-    AUDIO_SOURCE_PROPERTY(rolloffMode),
-    AUDIO_SOURCE_PROPERTY(minVolume),
-    AUDIO_SOURCE_PROPERTY(maxVolume),
-    AUDIO_SOURCE_PROPERTY(rolloffFactor),
+    AUDIO_SOURCE_PROPERTY_NAMES(loop)
+    AUDIO_SOURCE_PROPERTY_NAMES(ignoreListenerVolume)
+    AUDIO_SOURCE_PROPERTY_NAMES(playOnAwake)
+    AUDIO_SOURCE_PROPERTY_NAMES(ignoreListenerPause)
+    AUDIO_SOURCE_PROPERTY_NAMES(velocityUpdateMode)
+    AUDIO_SOURCE_PROPERTY_NAMES(panLevel)
+    AUDIO_SOURCE_PROPERTY_NAMES(bypassEffects)
+    AUDIO_SOURCE_PROPERTY_NAMES(dopplerLevel)
+    AUDIO_SOURCE_PROPERTY_NAMES(spread)
+    AUDIO_SOURCE_PROPERTY_NAMES(priority)
+    AUDIO_SOURCE_PROPERTY_NAMES(mute)
+    AUDIO_SOURCE_PROPERTY_NAMES(minDistance)
+    AUDIO_SOURCE_PROPERTY_NAMES(maxDistance)
+    AUDIO_SOURCE_PROPERTY_NAMES(pan)
+    AUDIO_SOURCE_PROPERTY_NAMES(rolloffMode)
+    AUDIO_SOURCE_PROPERTY_NAMES(minVolume)
+    AUDIO_SOURCE_PROPERTY_NAMES(maxVolume)
+    AUDIO_SOURCE_PROPERTY_NAMES(rolloffFactor)
     "ZeltaEngine.AudioSource::GetOutputDataHelper",
     "ZeltaEngine.AudioSource::GetSpectrumDataHelper",
     nullptr,
 };
 
 const void* const kAudioSourceBindingFunctions[] = {
-    AUDIO_SOURCE_PROPERTY_FUNCTIONS(volume),
-    AUDIO_SOURCE_PROPERTY_FUNCTIONS(pitch),
-    AUDIO_SOURCE_PROPERTY_FUNCTIONS(time),
-    AUDIO_SOURCE_PROPERTY_FUNCTIONS(timeSamples),
-    AUDIO_SOURCE_PROPERTY_FUNCTIONS(clip),
+    AUDIO_SOURCE_PROPERTY_FUNCTIONS(volume)
+    AUDIO_SOURCE_PROPERTY_FUNCTIONS(pitch)
+    AUDIO_PROPERTY_FUNCTIONS(AudioSource, float, time, Time)
+    AUDIO_SOURCE_PROPERTY_FUNCTIONS(timeSamples)
+    AUDIO_SOURCE_PROPERTY_FUNCTIONS(clip)
     BINDING_FUNCTION(AudioSource_CUSTOM_Play),
     BINDING_FUNCTION(AudioSource_CUSTOM_PlayDelayed),
     BINDING_FUNCTION(AudioSource_CUSTOM_PlayScheduled),
@@ -414,30 +277,31 @@ const void* const kAudioSourceBindingFunctions[] = {
     BINDING_FUNCTION(AudioSource_CUSTOM_INTERNAL_CALL_Pause),
     BINDING_FUNCTION(AudioSource_Get_isPlaying),
     BINDING_FUNCTION(AudioSource_CUSTOM_PlayOneShot),
-    AUDIO_SOURCE_PROPERTY_FUNCTIONS(loop),
-    AUDIO_SOURCE_PROPERTY_FUNCTIONS(ignoreListenerVolume),
-    AUDIO_SOURCE_PROPERTY_FUNCTIONS(playOnAwake),
-    AUDIO_SOURCE_PROPERTY_FUNCTIONS(ignoreListenerPause),
-    AUDIO_SOURCE_PROPERTY_FUNCTIONS(velocityUpdateMode),
-    AUDIO_SOURCE_PROPERTY_FUNCTIONS(panLevel),
-    AUDIO_SOURCE_PROPERTY_FUNCTIONS(bypassEffects),
-    AUDIO_SOURCE_PROPERTY_FUNCTIONS(dopplerLevel),
-    AUDIO_SOURCE_PROPERTY_FUNCTIONS(spread),
-    AUDIO_SOURCE_PROPERTY_FUNCTIONS(priority),
-    AUDIO_SOURCE_PROPERTY_FUNCTIONS(mute),
-    AUDIO_SOURCE_PROPERTY_FUNCTIONS(minDistance),
-    AUDIO_SOURCE_PROPERTY_FUNCTIONS(maxDistance),
-    AUDIO_SOURCE_PROPERTY_FUNCTIONS(pan),
-    AUDIO_SOURCE_PROPERTY_FUNCTIONS(rolloffMode),
-    AUDIO_SOURCE_PROPERTY_FUNCTIONS(minVolume),
-    AUDIO_SOURCE_PROPERTY_FUNCTIONS(maxVolume),
-    AUDIO_SOURCE_PROPERTY_FUNCTIONS(rolloffFactor),
+    AUDIO_FLAG_FUNCTIONS(AudioSource, loop, Loop)
+    AUDIO_FLAG_FUNCTIONS(AudioSource, ignoreListenerVolume, IgnoreListenerVolume)
+    AUDIO_FLAG_FUNCTIONS(AudioSource, playOnAwake, PlayOnAwake)
+    AUDIO_FLAG_FUNCTIONS(AudioSource, ignoreListenerPause, IgnoreListenerPause)
+    AUDIO_PROPERTY_FUNCTIONS(AudioSource, int, velocityUpdateMode, VelocityUpdateMode)
+    AUDIO_SOURCE_PROPERTY_FUNCTIONS(panLevel)
+    AUDIO_FLAG_FUNCTIONS(AudioSource, bypassEffects, BypassEffects)
+    AUDIO_PROPERTY_FUNCTIONS(AudioSource, float, dopplerLevel, DopplerLevel)
+    AUDIO_SOURCE_PROPERTY_FUNCTIONS(spread)
+    AUDIO_PROPERTY_FUNCTIONS(AudioSource, int, priority, Priority)
+    AUDIO_FLAG_FUNCTIONS(AudioSource, mute, Mute)
+    AUDIO_PROPERTY_FUNCTIONS(AudioSource, float, minDistance, MinDistance)
+    AUDIO_PROPERTY_FUNCTIONS(AudioSource, float, maxDistance, MaxDistance)
+    AUDIO_PROPERTY_FUNCTIONS(AudioSource, float, pan, Pan)
+    AUDIO_PROPERTY_FUNCTIONS(AudioSource, int, rolloffMode, RolloffMode)
+    AUDIO_SOURCE_PROPERTY_FUNCTIONS(minVolume)
+    AUDIO_SOURCE_PROPERTY_FUNCTIONS(maxVolume)
+    AUDIO_SOURCE_PROPERTY_FUNCTIONS(rolloffFactor)
     BINDING_FUNCTION(AudioSource_CUSTOM_GetOutputDataHelper),
     BINDING_FUNCTION(AudioSource_CUSTOM_GetSpectrumDataHelper),
     nullptr,
 };
+// clang-format on
 static_assert(std::size(kAudioSourceBindingNames) == std::size(kAudioSourceBindingFunctions));
-#undef AUDIO_SOURCE_PROPERTY
+#undef AUDIO_SOURCE_PROPERTY_NAMES
 #undef AUDIO_SOURCE_PROPERTY_FUNCTIONS
 } // namespace
 

@@ -56,6 +56,10 @@ TEST_F(AudioComponentBindings, SourcePropertiesKeepTheirRangesAndRefuseNonFinite
                                "instead."),
         2);
     EXPECT_EQ(source.GetPitch(), 1.5f);
+
+    EXPECT_EQ(Call("AudioSourceFixture", "Flags", {Wrap(&source)}), "True True True True False Linear 255");
+    EXPECT_TRUE(source.GetMute() && source.GetBypassEffects() && source.GetIgnoreListenerPause());
+    EXPECT_FALSE(source.GetPlayOnAwake());
 }
 
 TEST_F(AudioComponentBindings, TheComponentShortcutIsTheSource)

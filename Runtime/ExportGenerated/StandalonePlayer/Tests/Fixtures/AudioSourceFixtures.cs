@@ -27,6 +27,19 @@ namespace TestGame
                    " " + source.maxDistance + " " + source.minVolume;
         }
 
+        public static string Flags(AudioSource source)
+        {
+            source.loop = true;
+            source.mute = true;
+            source.bypassEffects = true;
+            source.ignoreListenerPause = true;
+            source.playOnAwake = false;
+            source.rolloffMode = AudioRolloffMode.Linear;
+            source.priority = 300;
+            return source.loop + " " + source.mute + " " + source.bypassEffects + " " + source.ignoreListenerPause +
+                   " " + source.playOnAwake + " " + source.rolloffMode + " " + source.priority;
+        }
+
         // The component shortcut finds the game object's source as an AudioSource.
         public static string Shortcut(GameObject gameObject)
         {
