@@ -11,7 +11,9 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <sstream>
 
 namespace
 {
@@ -22,6 +24,11 @@ protected:
     template <class T> T& Add(AudioSource& source)
     {
         return *static_cast<T*>(AddComponent(source.GetGameObject(), T::GetClassIDStatic()));
+    }
+    static std::vector<std::string> Split(const std::string& text)
+    {
+        std::istringstream words(text);
+        return std::vector<std::string>(std::istream_iterator<std::string>(words), {});
     }
     // The entries that carried this message, all expected with the one mode and context.
     static int CountWith(const std::string& message, int mode, int instanceID)
@@ -152,10 +159,43 @@ TEST_F(AudioComponentBindings, TheListenerSetsTheVolumeAndPauseAndReadsTheMix)
     GetAudioManager().SetListenerVolume(1.0f);
 }
 
-TEST_F(AudioComponentBindings, WithoutRecordDriversTheMicrophoneGivesNothing)
+TEST_F(AudioComponentBindings, TheMicrophoneListsNamedDevicesAndRefusesBadStarts)
 {
     RecordingAudioKit::ListRecordDrivers({});
     EXPECT_EQ(Call("AudioSourceFixture", "Microphones"), "0 True False 0");
+
+    AudioManager::SetMicrophoneAccessQuery([] { return true; });
+    RecordingAudioKit::ListRecordDrivers({"Mic", "Mic"});
+    const size_t mark = ScriptTestLog::Mark();
+    int length = 0;
+    EXPECT_EQ(Call("AudioSourceFixture", "NamedMicrophones", {&length}), "Mic,Mic 1 True");
+    EXPECT_TRUE(ScriptTestLog::Contains("Length of the recording must be greater than zero (0)", mark));
+    AudioManager::SetMicrophoneAccessQuery(nullptr);
+}
+
+// While the 1 kHz sine plays, the whole mix sounds and the source's strongest spectrum bin (1024 bins over
+// 24 kHz) is 1 kHz's.
+TEST_F(AudioComponentBindings, TheListenerAndTheSourceTellWhatPlays)
+{
+    AudioSource& source = MakeSource();
+    source.SetClip(m_Clip);
+    Start(source);
+    Render(4800);
+    const std::vector<std::string> heard = Split(Call("AudioSourceFixture", "Heard", {Wrap(&source)}));
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_GT(std::stof(heard[0]), 0.1f);
+    EXPECT_NEAR(std::stoi(heard[1]), 1000 * 1024 / 24000, 1);
+}
+
+TEST_F(AudioComponentBindings, ADestroyedClipGivenToASourceCountsAsNone)
+{
+    AudioSource& source = MakeSource();
+    m_Clip->SetName("Sine");
+    EXPECT_EQ(Call("AudioSourceFixture", "ClipOf", {Wrap(&source), Wrap(m_Clip)}), "Sine");
+    AudioClip* clip = Object::Produce<AudioClip>();
+    MonoObject* destroyed = Wrap(clip);
+    DestroyObjectHighLevel(clip);
+    EXPECT_EQ(Call("AudioSourceFixture", "ClipOf", {Wrap(&source), destroyed}), "null");
 }
 
 TEST_F(AudioComponentBindings, ZoneDelaysReadAsWholeSecondsAndRangesHold)

@@ -116,6 +116,34 @@ namespace TestGame
                    Microphone.GetPosition("no such device");
         }
 
+        public static string NamedMicrophones(int lengthSec)
+        {
+            AudioClip clip = Microphone.Start("Mic 1", false, lengthSec, 48000);
+            return string.Join(",", Microphone.devices) + " " + (clip == null);
+        }
+
+        // What the whole mix and the source play now: the mix's loudest sample and the source's strongest
+        // spectrum bin (of 1024 over 0 to half the output rate).
+        public static string Heard(AudioSource source)
+        {
+            float peak = 0.0f;
+            foreach (float sample in AudioListener.GetOutputData(1024, 0))
+                peak = Math.Max(peak, Math.Abs(sample));
+            float[] spectrum = source.GetSpectrumData(1024, 0, FFTWindow.BlackmanHarris);
+            int strongest = 0;
+            for (int i = 1; i < spectrum.Length; ++i)
+                if (spectrum[i] > spectrum[strongest])
+                    strongest = i;
+            return peak.ToString("F2") + " " + strongest;
+        }
+
+        // A clip given to the source and read back; a destroyed clip counts as none.
+        public static string ClipOf(AudioSource source, AudioClip clip)
+        {
+            source.clip = clip;
+            return source.clip == null ? "null" : source.clip.name;
+        }
+
         public static string Catch(Action action)
         {
             try
