@@ -145,6 +145,13 @@ TEST_F(AudioComponentBindings, SettingsClampTheBufferAndTheCurrentRateDoesNotRes
     }
     int original = int(length);
     Call("AudioSourceFixture", "Settings", {&original});
+
+    // A rate the kit refuses is logged, and the kit starts again at the one it had.
+    const size_t mark = ScriptTestLog::Mark();
+    rate = -5;
+    Invoke("AudioSourceFixture", "SetOutputSampleRate", {&rate});
+    EXPECT_TRUE(ScriptTestLog::Contains("-5Hz is an invalid output samplerate for this platform", mark));
+    EXPECT_EQ(GetAudioManager().GetOutputSampleRate(), 48000);
 }
 
 TEST_F(AudioComponentBindings, TheListenerSetsTheVolumeAndPauseAndReadsTheMix)
