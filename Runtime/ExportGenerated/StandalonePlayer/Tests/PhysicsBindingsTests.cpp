@@ -188,3 +188,20 @@ TEST_F(PhysicsBindings, CharacterJointLimitsCrossFieldByField)
     EXPECT_EQ(joint.GetRotationDrive().maximumForce, 7.0f);
     DestroyObjectHighLevel(&limb);
 }
+
+TEST_F(PhysicsBindings, ConfigurableJointSettingsCrossFieldByField)
+{
+    GameObject& box = NewGameObject("Box");
+    AddComponent(box, ClassID(Rigidbody));
+    ConfigurableJoint& joint = *static_cast<ConfigurableJoint*>(AddComponent(box, ClassID(ConfigurableJoint)));
+    EXPECT_EQ(Call("ConfigurableJointFixture", "Settings", {ObjectToScriptingObject(&joint)}),
+              "Limited Locked XAndYZ 0.5 2 3 0.25 3 3.402823E+38 2 PointDistance 10 True False 1");
+    EXPECT_EQ(joint.GetXMotion(), 1);
+    EXPECT_EQ(joint.GetLinearLimit().bounciness, 0.25f);
+    EXPECT_EQ(joint.GetLinearLimit().spring, 2.0f);
+    EXPECT_EQ(joint.GetXDrive().positionSpring, 100.0f);
+    EXPECT_EQ(joint.GetTargetRotation().w, 2.0f);
+    EXPECT_TRUE(joint.GetSwapBodies());
+    EXPECT_NE(joint.GetKitJoint(), nullptr); // rebuilt, swapped, with the changes
+    DestroyObjectHighLevel(&box);
+}

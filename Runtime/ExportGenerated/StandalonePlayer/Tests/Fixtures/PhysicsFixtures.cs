@@ -159,6 +159,38 @@ namespace TestGame
         }
     }
 
+    public static class ConfigurableJointFixture
+    {
+        // Motions, a limit (fields in the script's order), a drive and targets as a script sets them,
+        // read back.
+        public static string Settings(ConfigurableJoint joint)
+        {
+            joint.xMotion = ConfigurableJointMotion.Limited;
+            joint.angularZMotion = ConfigurableJointMotion.Locked;
+            SoftJointLimit limit = new SoftJointLimit();
+            limit.limit = 0.5f;
+            limit.spring = 2.0f;
+            limit.damper = 3.0f;
+            limit.bounciness = 0.25f;
+            joint.linearLimit = limit;
+            JointDrive drive = joint.xDrive;
+            drive.mode = 3;
+            drive.positionSpring = 100.0f;
+            joint.xDrive = drive;
+            joint.targetRotation = new Quaternion(0, 0, 0, 2);
+            joint.projectionMode = JointProjectionMode.PointDistance;
+            joint.projectionAngle = 10.0f;
+            joint.swapBodies = true;
+            joint.secondaryAxis = new Vector3(0, 0, 1);
+            SoftJointLimit back = joint.linearLimit;
+            return joint.xMotion + " " + joint.angularZMotion + " " + joint.rotationDriveMode + " " + back.limit + " " +
+                   back.spring + " " + back.damper + " " + back.bounciness + " " + joint.xDrive.mode + " " +
+                   joint.xDrive.maximumForce + " " + joint.targetRotation.w + " " + joint.projectionMode + " " +
+                   joint.projectionAngle + " " + joint.swapBodies + " " + joint.configuredInWorldSpace + " " +
+                   joint.secondaryAxis.z;
+        }
+    }
+
     // A wheel driven as a script drives it; each answers with a text.
     public static class WheelFixture
     {
