@@ -224,6 +224,42 @@ namespace TestGame
         }
     }
 
+    // Four wheels of a car read and driven as a script does.
+    public static class WheelCarFixture
+    {
+        // Per wheel: grounded, isGrounded, force, point y, normal y, whether the hit names the ground's
+        // own collider wrapper.
+        public static string Contacts(WheelCollider a, WheelCollider b, WheelCollider c, WheelCollider d,
+                                      Collider ground)
+        {
+            string text = "";
+            foreach (WheelCollider wheel in new WheelCollider[] { a, b, c, d })
+            {
+                WheelHit hit;
+                bool grounded = wheel.GetGroundHit(out hit);
+                text += grounded + " " + wheel.isGrounded + " " + hit.force.ToString("0.0") + " " +
+                        hit.point.y.ToString("0.000") + " " + hit.normal.y.ToString("0.000") + " " +
+                        object.ReferenceEquals(hit.collider, ground) + ";";
+            }
+            return text;
+        }
+
+        // Torque on the two wheels given, none on the others.
+        public static void Drive(WheelCollider left, WheelCollider right, float torque)
+        {
+            left.motorTorque = torque;
+            right.motorTorque = torque;
+        }
+
+        // The wheel's rpm and the forward slip of its ground hit.
+        public static string Spin(WheelCollider wheel)
+        {
+            WheelHit hit;
+            wheel.GetGroundHit(out hit);
+            return wheel.rpm.ToString("0.0") + " " + hit.forwardSlip.ToString("0.000");
+        }
+    }
+
     // Records the hits its character controller reports, and can disable the controller from the handler.
     public class ControllerHitRecorder : MonoBehaviour
     {
