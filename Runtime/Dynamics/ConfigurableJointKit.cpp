@@ -27,8 +27,8 @@ KitD6JointDesc ConfigurableJoint::MakeDescriptor() const
     desc.swing2Motion = m_AngularZMotion;
     desc.twistMotion = m_AngularXMotion;
     // The linear limit is a distance: no conversion.
-    desc.linearLimit =
-        KitJointLimit{m_LinearLimit.limit, m_LinearLimit.bounciness, m_LinearLimit.spring, m_LinearLimit.damper};
+    desc.linearLimit = KitJointLimit{m_LinearLimit.limit, m_LinearLimit.bounciness, m_LinearLimit.spring,
+                                     m_LinearLimit.damper};
     desc.swing1Limit = KitAngleLimit(m_AngularYLimit);
     desc.swing2Limit = KitAngleLimit(m_AngularZLimit);
     desc.twistLow = KitAngleLimit(m_LowAngularXLimit);

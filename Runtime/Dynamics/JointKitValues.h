@@ -22,7 +22,8 @@ inline float KitDegrees(float radians)
 // +infinity reaches the kit as the largest float.
 inline float KitThreshold(float threshold)
 {
-    return threshold == std::numeric_limits<float>::infinity() ? std::numeric_limits<float>::max() : threshold;
+    return threshold == std::numeric_limits<float>::infinity() ? std::numeric_limits<float>::max()
+                                                               : threshold;
 }
 
 inline KitJointLimit KitAngleLimit(const SoftJointLimit& limit)

@@ -17,23 +17,25 @@ class ConfigurableJointTest : public PhysicsObjectsTest
 {
 protected:
     // A 1 kg box of 0.5 m at the position and rotation, with a configurable joint to the world.
-    ConfigurableJoint& Box(Vector3f position, Quaternionf rotation = Quaternionf::identity(), const char* name = "Box")
+    ConfigurableJoint& Box(Vector3f position, Quaternionf rotation = Quaternionf::identity(),
+                           const char* name = "Box")
     {
         m_Box = &m_Objects->Make(name);
         m_Box->SetPosition(position);
         m_Box->SetLocalRotation(rotation);
         GameObject& gameObject = m_Box->GetGameObject();
-        static_cast<BoxCollider*>(AddComponent(gameObject, ClassID(BoxCollider)))->SetSize(Vector3f(0.5f, 0.5f, 0.5f));
+        static_cast<BoxCollider*>(AddComponent(gameObject, ClassID(BoxCollider)))
+            ->SetSize(Vector3f(0.5f, 0.5f, 0.5f));
         m_Body = static_cast<Rigidbody*>(AddComponent(gameObject, ClassID(Rigidbody)));
         return *static_cast<ConfigurableJoint*>(AddComponent(gameObject, ClassID(ConfigurableJoint)));
     }
     // Everything locked but the motions given.
-    static void LockAllBut(ConfigurableJoint& joint, std::initializer_list<void (ConfigurableJoint::*)(int)> freed,
-                           int motion)
+    static void LockAllBut(ConfigurableJoint& joint,
+                           std::initializer_list<void (ConfigurableJoint::*)(int)> freed, int motion)
     {
-        for (auto set : {&ConfigurableJoint::SetXMotion, &ConfigurableJoint::SetYMotion, &ConfigurableJoint::SetZMotion,
-                         &ConfigurableJoint::SetAngularXMotion, &ConfigurableJoint::SetAngularYMotion,
-                         &ConfigurableJoint::SetAngularZMotion})
+        for (auto set : {&ConfigurableJoint::SetXMotion, &ConfigurableJoint::SetYMotion,
+                         &ConfigurableJoint::SetZMotion, &ConfigurableJoint::SetAngularXMotion,
+                         &ConfigurableJoint::SetAngularYMotion, &ConfigurableJoint::SetAngularZMotion})
             (joint.*set)(kKitD6Locked);
         for (auto set : freed)
             (joint.*set)(motion);
@@ -77,7 +79,8 @@ TEST_F(ConfigurableJointTest, SettingsReachTheKitConvertedWithTheTwistEndsInOrde
     ConfigurableJoint& joint = Box(Vector3f(0, 3, 0));
     KitD6JointDesc desc = joint.MakeDescriptor();
     // After a reset every degree of freedom is free and no drive pulls.
-    for (int motion : {desc.xMotion, desc.yMotion, desc.zMotion, desc.twistMotion, desc.swing1Motion, desc.swing2Motion})
+    for (int motion :
+         {desc.xMotion, desc.yMotion, desc.zMotion, desc.twistMotion, desc.swing1Motion, desc.swing2Motion})
         EXPECT_EQ(motion, kKitD6Free);
     EXPECT_EQ(desc.xDrive.type, 0);
     EXPECT_EQ(desc.slerpDrive.forceLimit, 3.4028235e38f);
@@ -157,9 +160,11 @@ TEST_F(ConfigurableJointTest, SwappedBodiesTradeActorsAndFrames)
     joint.SetAnchor(Vector3f(0, 0.5f, 0));
     joint.SetConnectedBody(&otherBody);
     // Actor 1's anchor: the connected body's view of it, then the own body's.
-    EXPECT_NE(LastCall("CreateD6Joint").find("anchor1 (0, -1.5, 0)"), std::string::npos) << LastCall("CreateD6");
+    EXPECT_NE(LastCall("CreateD6Joint").find("anchor1 (0, -1.5, 0)"), std::string::npos)
+        << LastCall("CreateD6");
     joint.SetSwapBodies(true);
-    EXPECT_NE(LastCall("CreateD6Joint").find("anchor1 (0, 0.5, 0)"), std::string::npos) << LastCall("CreateD6");
+    EXPECT_NE(LastCall("CreateD6Joint").find("anchor1 (0, 0.5, 0)"), std::string::npos)
+        << LastCall("CreateD6");
     EXPECT_TRUE(joint.GetSwapBodies());
 }
 
@@ -185,7 +190,8 @@ TEST_F(ConfigurableJointTest, DriveTargetsReachTheKitAtOnceAndAsTheyAre)
     RecordingKit::Calls().clear();
     joint.SetTargetRotation(Quaternionf(0, 0, 0, 2)); // not normalised
     joint.SetTargetPosition(Vector3f(1, 2, 3));
-    EXPECT_EQ(LastCall("SetDriveTargets"), "Joint.SetDriveTargets((1, 2, 3), (0, 0, 0, 2), (0, 0, 0), (0, 0, 0))");
+    EXPECT_EQ(LastCall("SetDriveTargets"),
+              "Joint.SetDriveTargets((1, 2, 3), (0, 0, 0, 2), (0, 0, 0), (0, 0, 0))");
     EXPECT_FALSE(RecordingKit::Called("Scene1.CreateD6Joint")); // no new kit joint
     // Without a kit joint they are stored for the next.
     joint.GetGameObject().Deactivate(kNormalDeactivate);
@@ -194,7 +200,8 @@ TEST_F(ConfigurableJointTest, DriveTargetsReachTheKitAtOnceAndAsTheyAre)
     EXPECT_EQ(joint.GetTargetRotation().w, 2.0f);
 }
 
-// ---- on Bullet ---------------------------------------------------------------------------------------------
+// ---- on Bullet
+// ---------------------------------------------------------------------------------------------
 TEST_F(ConfigurableJointTest, WithEveryMotionFreeTheBodyFallsAsIfUnjoined)
 {
     ConfigurableJoint& joint = Box(Vector3f(0, 10, 0));
@@ -266,8 +273,9 @@ TEST_F(ConfigurableJointTest, DrivesPullTowardsTheirTargets)
     // The slerp drive turns the body to the target rotation; without mode 1 no spring acts.
     m_Body->SetAngularVelocity(Vector3f(0, 0, 0));
     m_Box->SetLocalRotation(Quaternionf::identity());
-    LockAllBut(joint, {&ConfigurableJoint::SetAngularXMotion, &ConfigurableJoint::SetAngularYMotion,
-                       &ConfigurableJoint::SetAngularZMotion},
+    LockAllBut(joint,
+               {&ConfigurableJoint::SetAngularXMotion, &ConfigurableJoint::SetAngularYMotion,
+                &ConfigurableJoint::SetAngularZMotion},
                kKitD6Free);
     joint.SetAngularXDrive(JointDrive());
     joint.SetSlerpDrive(Drive(1, 50.0f, 10.0f));
