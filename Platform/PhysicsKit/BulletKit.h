@@ -385,6 +385,7 @@ public:
     void* GetUserData() const override { return m_UserData; }
     float GetAngle() const override;
     float GetVelocity() const override;
+    void SetDriveTargets(const KitD6DriveTargets& targets) override;
 
     btTypedConstraint& Constraint() { return *m_Constraint; }
     bool Involves(const KitActor& actor) const { return m_Actors[0] == &actor || m_Actors[1] == &actor; }
@@ -394,6 +395,7 @@ public:
     bool PassedThresholds(float& force) const;
     const KitDistanceJointDesc* DistanceSpring() const;
     void SetDistanceDesc(const KitDistanceJointDesc& desc) { m_Distance = desc; }
+    void SetD6Desc(const KitD6JointDesc& desc) { m_D6 = desc; }
 
 private:
     KitJointType m_Type;
@@ -405,6 +407,7 @@ private:
     void* m_UserData;
     int m_State;
     KitDistanceJointDesc m_Distance; // a distance joint's settings
+    KitD6JointDesc m_D6;             // a D6 joint's drives
 };
 
 // Whether two stand-alone collision objects touch or interpenetrate.

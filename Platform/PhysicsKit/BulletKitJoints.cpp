@@ -1,6 +1,7 @@
 // Joints on Bullet. Revolute and D6 joints are btGeneric6DofSpring2Constraint: each of the three
 // linear and three angular axes of the joint frame (x the joint's axis, y its normal) locked, limited
-// or free; the revolute joint's motor and spring drive its x rotation. A distance joint is a
+// or free; the revolute joint's motor and spring drive its x rotation, a D6 joint's drives each axis.
+// Projection is left to Bullet's own error correction, which pulls a drifted joint back each step. A distance joint is a
 // constraint of ours: one row along the line between the anchors while their distance is outside
 // [min, max], or, with its spring, a force past those ends instead. After each step the constraints'
 // feedback is checked against the joint's maximum force and torque: a joint past either stops acting
@@ -52,6 +53,52 @@ void SetMotion(btGeneric6DofSpring2Constraint& constraint, int axis, int motion,
         constraint.setParam(BT_CONSTRAINT_STOP_ERP, kLimitStopERP, axis);
         constraint.setParam(BT_CONSTRAINT_STOP_CFM, 0, axis);
     }
+}
+
+// One axis's drive: the position drive is Bullet's spring towards the position target, the velocity
+// drive its motor towards the velocity target within the force limit (the damping is not its gain).
+void SetDrive(btGeneric6DofSpring2Constraint& constraint, int axis, const KitD6Drive& drive, btScalar position,
+              btScalar velocity)
+{
+    const bool positionDrive = (drive.type & kKitD6DrivePosition) != 0;
+    constraint.enableSpring(axis, positionDrive);
+    if (positionDrive)
+    {
+        constraint.setStiffness(axis, drive.spring);
+        constraint.setDamping(axis, drive.damping);
+        constraint.setEquilibriumPoint(axis, position);
+    }
+    const bool velocityDrive = (drive.type & kKitD6DriveVelocity) != 0;
+    constraint.enableMotor(axis, velocityDrive);
+    if (velocityDrive)
+    {
+        constraint.setTargetVelocity(axis, velocity);
+        constraint.setMaxMotorForce(axis, drive.forceLimit);
+    }
+}
+
+// The drives of a D6 joint towards the targets. The slerp drive stands in for the twist and swing
+// drives on all three rotations; the orientation target becomes the frame's x-y-z angles.
+void SetDrives(btGeneric6DofSpring2Constraint& constraint, const KitD6JointDesc& desc,
+               const KitD6DriveTargets& targets)
+{
+    const KitD6Drive* linear[3] = {&desc.xDrive, &desc.yDrive, &desc.zDrive};
+    const btVector3 position = ToBullet(targets.position), velocity = ToBullet(targets.linearVelocity);
+    for (int axis = 0; axis < 3; ++axis)
+        SetDrive(constraint, axis, *linear[axis], position[axis], velocity[axis]);
+    // Any length is a rotation; a zero one (or worse) counts as none.
+    const btQuaternion orientation = ToBullet(targets.orientation);
+    const bool rotation = std::isfinite(orientation.length2()) && orientation.length2() > SIMD_EPSILON;
+    btVector3 angles(0, 0, 0);
+    if (rotation)
+        btGeneric6DofSpring2Constraint::matrixToEulerXYZ(btMatrix3x3(orientation), angles);
+    const btVector3 angularVelocity = ToBullet(targets.angularVelocity);
+    const bool slerp = (desc.flags & kKitD6SlerpDrive) != 0;
+    const KitD6Drive* angular[3] = {slerp ? &desc.slerpDrive : &desc.twistDrive,
+                                    slerp ? &desc.slerpDrive : &desc.swingDrive,
+                                    slerp ? &desc.slerpDrive : &desc.swingDrive};
+    for (int axis = 0; axis < 3; ++axis)
+        SetDrive(constraint, 3 + axis, *angular[axis], angles[axis], angularVelocity[axis]);
 }
 
 std::unique_ptr<btGeneric6DofSpring2Constraint> SixAxisConstraint(const KitJointDesc& desc)
@@ -177,6 +224,16 @@ float BulletKitJoint::GetVelocity() const
                      .dot(axis));
 }
 
+void BulletKitJoint::SetDriveTargets(const KitD6DriveTargets& targets)
+{
+    if (m_Type != kKitJointD6 || m_State != kKitJointSimulating || !targets.IsFinite())
+        return;
+    m_D6.targets = targets;
+    SetDrives(static_cast<btGeneric6DofSpring2Constraint&>(*m_Constraint), m_D6, targets);
+    m_Constraint->getRigidBodyA().activate();
+    m_Constraint->getRigidBodyB().activate();
+}
+
 bool BulletKitJoint::PassedThresholds(float& force) const
 {
     if (m_State != kKitJointSimulating)
@@ -250,7 +307,10 @@ KitJoint* BulletKitScene::CreateD6Joint(const KitD6JointDesc& desc)
     SetMotion(*constraint, 3, desc.twistMotion, desc.twistLow.value, desc.twistHigh.value);
     SetMotion(*constraint, 4, desc.swing1Motion, -desc.swing1Limit.value, desc.swing1Limit.value);
     SetMotion(*constraint, 5, desc.swing2Motion, -desc.swing2Limit.value, desc.swing2Limit.value);
-    return AddJoint(kKitJointD6, desc, std::move(constraint));
+    SetDrives(*constraint, desc, desc.targets);
+    KitJoint* joint = AddJoint(kKitJointD6, desc, std::move(constraint));
+    static_cast<BulletKitJoint*>(joint)->SetD6Desc(desc);
+    return joint;
 }
 
 KitJoint* BulletKitScene::CreateDistanceJoint(const KitDistanceJointDesc& desc)

@@ -9,8 +9,11 @@ const int kSlideIterations = 4;
 const int kSweepHitBuffer = 128;
 // Normals pointing this far down make a ceiling.
 const float kCeilingNormalY = -0.5f;
-// How far beyond and above a contact the face under it is probed.
+// How far beyond a contact the face under it is probed.
 const float kFaceProbeOffset = 0.02f;
+// Bullet reports an edge contact up to a collision margin (4 cm) off the surface, below the face it
+// stands for: the probe starts this far above the contact and reaches as far below it.
+const float kFaceProbeHeight = 0.06f;
 // Below this cosine between a move and a surface the move only grazes it.
 const float kGrazingCosine = 0.1f;
 // Among a first attempt's flags: its step landed too high or on ground too steep to stand on.
@@ -135,10 +138,10 @@ bool KitCapsuleController::IsWalkableFace(const SweepOutcome& contact, const dou
         dx *= kFaceProbeOffset / horizontal;
         dz *= kFaceProbeOffset / horizontal;
     }
-    const KitRay down{KitVec3{contact.point.x + dx, contact.point.y + kFaceProbeOffset, contact.point.z + dz},
+    const KitRay down{KitVec3{contact.point.x + dx, contact.point.y + kFaceProbeHeight, contact.point.z + dz},
                       KitVec3{0, -1, 0}};
     KitRaycastHit hit;
-    return m_Scene.RaycastClosestShape(down, 2 * kFaceProbeOffset, activeGroups, hit) &&
+    return m_Scene.RaycastClosestShape(down, 2 * kFaceProbeHeight, activeGroups, hit) &&
            IsWalkable(hit.worldNormal);
 }
 

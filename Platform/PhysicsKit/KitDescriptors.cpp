@@ -125,8 +125,35 @@ bool KitD6JointDesc::IsValid() const
     };
     if (swingOutOfRange(swing1Motion, swing1Limit) || swingOutOfRange(swing2Motion, swing2Limit))
         return false;
+    const auto wideSwingBesideFree = [](int motion, const KitJointLimit& limit, int otherMotion) {
+        return motion == kKitD6Limited && limit.value > 0.5f * kJointPi && otherMotion == kKitD6Free;
+    };
+    if (wideSwingBesideFree(swing1Motion, swing1Limit, swing2Motion) ||
+        wideSwingBesideFree(swing2Motion, swing2Limit, swing1Motion))
+        return false;
+    for (const KitD6Drive* drive : {&xDrive, &yDrive, &zDrive, &swingDrive, &twistDrive, &slerpDrive})
+        if (drive->type < 0 || drive->type > (kKitD6DrivePosition | kKitD6DriveVelocity) ||
+            !IsNonNegativeFinite(drive->spring) || !IsNonNegativeFinite(drive->damping) || !(drive->forceLimit >= 0.0f))
+            return false;
+    const bool rotationLocked =
+        swing1Motion == kKitD6Locked || swing2Motion == kKitD6Locked || twistMotion == kKitD6Locked;
+    if (((flags & kKitD6SlerpDrive) != 0 && rotationLocked) || projectionMode < kKitProjectionNone ||
+        projectionMode > kKitProjectionLinearDistance || !targets.IsFinite())
+        return false;
     return twistMotion != kKitD6Limited ||
            (twistLow.value >= -kJointPi && twistHigh.value <= kJointPi && twistLow.value <= twistHigh.value);
+}
+
+bool KitD6DriveTargets::IsFinite() const
+{
+    const float values[] = {position.x,       position.y,       position.z,        orientation.x,
+                            orientation.y,    orientation.z,    orientation.w,     linearVelocity.x,
+                            linearVelocity.y, linearVelocity.z, angularVelocity.x, angularVelocity.y,
+                            angularVelocity.z};
+    for (float value : values)
+        if (!std::isfinite(value))
+            return false;
+    return true;
 }
 
 bool KitDistanceJointDesc::IsValid() const

@@ -572,12 +572,58 @@ enum KitD6Motion
     kKitD6Free = 2
 };
 
-// Each of x, y, z, swing 1, swing 2 and twist locked, limited or free.
+enum KitD6DriveType
+{
+    kKitD6DrivePosition = 0x1,
+    kKitD6DriveVelocity = 0x2
+};
+
+// Pulls one degree of freedom (or, as the slerp drive, the whole rotation) towards the targets.
+struct KitD6Drive
+{
+    int type = 0; // KitD6DriveType bits
+    float spring = 0.0f;
+    float damping = 0.0f;
+    float forceLimit = 3.4028235e38f;
+};
+
+enum KitD6JointFlags
+{
+    kKitD6SlerpDrive = 0x1 // the slerp drive turns the body instead of the twist and swing drives
+};
+
+enum KitProjectionMode
+{
+    kKitProjectionNone = 0,
+    kKitProjectionPointDistance = 1,
+    kKitProjectionLinearDistance = 2
+};
+
+// What the drives pull towards: actor 1's frame relative to actor 0's.
+struct KitD6DriveTargets
+{
+    KitVec3 position;
+    KitQuat orientation;
+    KitVec3 linearVelocity;
+    KitVec3 angularVelocity;
+    bool IsFinite() const;
+};
+
+// Each of x, y, z, swing 1, swing 2 and twist locked, limited or free, with a drive each.
 struct KitD6JointDesc : KitJointDesc
 {
     int xMotion = kKitD6Free, yMotion = kKitD6Free, zMotion = kKitD6Free;
     int swing1Motion = kKitD6Free, swing2Motion = kKitD6Free, twistMotion = kKitD6Free;
     KitJointLimit linearLimit, swing1Limit, swing2Limit, twistLow, twistHigh;
+    KitD6Drive xDrive, yDrive, zDrive, swingDrive, twistDrive, slerpDrive;
+    int projectionMode = kKitProjectionNone;
+    float projectionDistance = 0.1f;
+    float projectionAngle = 0.0872665f; // radians
+    unsigned flags = 0;                 // KitD6JointFlags
+    KitD6DriveTargets targets;
+    // Besides the motions and limits: drives of no negative setting, a slerp drive only while no
+    // rotation is locked, a limited swing past 90 degrees only while the other swing is not free,
+    // finite targets.
     bool IsValid() const;
 };
 
@@ -607,6 +653,9 @@ public:
     // A revolute joint's angle (radians) and angular velocity (rad/s) about its axis; 0 for others.
     virtual float GetAngle() const = 0;
     virtual float GetVelocity() const = 0;
+    // A D6 joint's drives pull towards these from now on; other joints, and non-finite targets, are
+    // left as they are.
+    virtual void SetDriveTargets(const KitD6DriveTargets& targets) = 0;
 
 protected:
     virtual ~KitJoint() = default;

@@ -331,6 +331,14 @@ public:
     void* GetUserData() const override { return m_UserData; }
     float GetAngle() const override { return 0.0f; }
     float GetVelocity() const override { return 0.0f; }
+    void SetDriveTargets(const KitD6DriveTargets& t) override
+    {
+        Record("Joint.SetDriveTargets((%g, %g, %g), (%g, %g, %g, %g), (%g, %g, %g), (%g, %g, %g))", double(t.position.x),
+               double(t.position.y), double(t.position.z), double(t.orientation.x), double(t.orientation.y),
+               double(t.orientation.z), double(t.orientation.w), double(t.linearVelocity.x),
+               double(t.linearVelocity.y), double(t.linearVelocity.z), double(t.angularVelocity.x),
+               double(t.angularVelocity.y), double(t.angularVelocity.z));
+    }
 
 private:
     KitJointType m_Type;

@@ -1,6 +1,6 @@
 // Physics in the running player, on the sample game: the crate of level 0 falls through the real
 // player loop and comes to rest on the ground, and hangs while time is stopped; loading level 1 gives
-// a fresh scene with its ground.
+// a fresh scene with its ground and the walker's steps.
 #include "Player/PlayerLevelLoading.h"
 #include "Player/PlayerLoop.h"
 #include "Player/Tests/SampleGameEngine.h"
@@ -85,9 +85,10 @@ SAMPLE_GAME_TEST(SampleGamePhysics, SecondLevelGetsAFreshSceneWithItsGround)
     ASSERT_TRUE(LoadLevelAndWait(1));
     ASSERT_EQ(1, GetLoadedLevelIndex());
     EXPECT_TRUE(GetPhysicsScene()->GetGroupCollisionFlag(30, 31));
-    EXPECT_EQ(1, GetPhysicsScene()->GetStaticShapeCount());
+    EXPECT_EQ(5, GetPhysicsScene()->GetStaticShapeCount()); // the ground and the walker's four steps
     const GameObject* ground = FindGameObject("Second Level Ground");
     ASSERT_NE(nullptr, ground);
     EXPECT_NE(nullptr, ground->QueryComponent<BoxCollider>()->GetShapeIfExists());
 }
+
 } // namespace

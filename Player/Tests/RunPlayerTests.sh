@@ -549,12 +549,16 @@ def screen(x, y, z):
     return (int((1.0 + x / (distance * half * width / height)) * width / 2.0),
             int((1.0 - (y - 1.0) / (distance * half)) * height / 2.0))
 # Where things move (SampleGame.folder): the turning rock about (0, 0.7, 0), the crate's drop at x = 5
-# from above the picture down to the ground, the windmill's sails (1.4 m) about (-5, 1 to 2, 0).
+# from above the picture down to the ground, the windmill's sails (1.4 m) about (-5, 1 to 2, 0); level 1's
+# walker climbing its steps at x = 2.5 about z = -4 from 1 to 4 s after it came, and the door it opens
+# (x 2 to 3, y 1 to 2.7, z = -1.6) from about 4 s after.
 def box(low, high):
     (x0, y1), (x1, y0) = screen(*low), screen(*high)
     return max(0, x0), max(0, y0), min(width, x1), min(height, y1)
 regions = {"rock": box((-1.0, -0.1, 0), (1.1, 1.6, 0)), "crate": box((4.3, 0, 0), (5.7, 7.0, 0)),
            "windmill": box((-6.5, -0.5, 0), (-3.5, 3.5, 0))}
+level_one = {"walker": ((3, 4), box((1.9, 0.0, -4.0), (3.1, 2.6, -4.0))),
+             "door": ((5, 8), box((2.0, 1.1, -1.6), (3.0, 2.6, -1.6)))}
 def changed(a, b, region):
     x0, y0, x1, y1 = region
     return sum(a[y][4 * x:4 * x + 3] != b[y][4 * x:4 * x + 3] for y in range(y0, y1, 2) for x in range(x0, x1, 2))
@@ -573,6 +577,9 @@ for second in (3, 8):
     for name, region in regions.items():
         if changed(shots[second], shots[second + 1], region) < 20:
             problems.append("the %s did not move between %d s and %d s" % (name, second, second + 1))
+for name, ((first, last), region) in level_one.items():
+    if changed(shots[first], shots[last], region) < 20:
+        problems.append("the %s did not move between %d s and %d s" % (name, first, last))
 sys.exit("; ".join(problems) if problems else 0)
 CHECK
     fi

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -26,10 +27,14 @@
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdarg>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -122,6 +127,38 @@ SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, LevelOneIsAddedByIndexAfterAFewSeconds
     EXPECT_NE(FindGameObject("Level 1 Marker"), nullptr);
     EXPECT_NE(FindGameObject("Director"), nullptr);
     EXPECT_NE(FindGameObject("Player"), nullptr);
+}
+
+// Level 1 brings "Walker": its script walks it up four steps of 0.25 m on SimpleMove, logging each step
+// it comes to stand on, and through a hinged door it pushes open from OnControllerColliderHit, logging
+// the door's angle when it stops.
+SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, WalkerClimbsTheStepsAndPushesTheDoorOpen)
+{
+    AddLogListener(RecordScriptLog);
+    GetTimeManager().SetCaptureFramerate(50);
+    for (int frame = 0; frame < 750 && !ScriptLogged("Door: open at"); ++frame)
+        ASSERT_TRUE(PlayerLoop(true));
+    std::vector<float> heights;
+    float angle = 0.0f;
+    std::istringstream lines(s_ScriptLog);
+    for (std::string line; std::getline(lines, line);)
+    {
+        int step = 0;
+        float height = 0.0f;
+        if (std::sscanf(line.c_str(), "Walker: step %d at y=%f", &step, &height) == 2)
+        {
+            EXPECT_EQ(size_t(step), heights.size() + 1) << line;
+            heights.push_back(height);
+        }
+        std::sscanf(line.c_str(), "Door: open at %f degrees", &angle);
+    }
+    ASSERT_EQ(4u, heights.size()) << s_ScriptLog;
+    for (size_t i = 0; i < heights.size(); ++i)
+        EXPECT_NEAR(heights[i], 0.25f * float(i + 1), 0.02f) << i;
+    EXPECT_GT(angle, 60.0f);
+    const GameObject* door = FindGameObject("Door");
+    ASSERT_NE(nullptr, door);
+    EXPECT_NEAR(std::fabs(door->QueryComponent<HingeJoint>()->GetAngle()), angle, 5.0f);
 }
 
 // The game's RenderObjectReporter hears OnRenderObject from every camera of every frame: as many calls a

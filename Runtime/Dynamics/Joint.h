@@ -2,8 +2,7 @@
 // Joint: the base of the five joint components, which tie their game object's rigid body to
 // `m_ConnectedBody` (or the world, also when that body's game object is inactive) through one kit
 // joint in the main scene, made while the game object is active. The hinge, fixed, spring and
-// character joints make theirs (JointKit.cpp, CharacterJoint.cpp); the configurable joint keeps its
-// settings only so far.
+// character joints make theirs in JointKit.cpp, the configurable joint in ConfigurableJointKit.cpp.
 // Each joint stores a head (connected body, anchor and axis as it uses them), its own fields, and a
 // tail (the break thresholds).
 //
@@ -60,10 +59,18 @@ protected:
 
     // Thresholds, user data, the two actors (the own body's at 1 when swapped) and the frames.
     void FinishDescriptor(KitJointDesc& desc, bool swapBodies);
+    // The world frame with the normal given: the axis (x for a zero one) and that normal made
+    // orthonormal, the anchor transformed, and the two directions too when they are local.
+    void CalculateWorldFrameWithNormal(const Vector3f& secondary, bool local, Vector3f& anchor, Vector3f& axis,
+                                       Vector3f& normal) const;
     // The frames of both sides from the world frame: which 1 axes and normals, 2 anchors, 3 both.
     void WriteLocalFrames(KitJointDesc& desc, int which) const;
     // The kit joint from a finished descriptor, replacing the current one.
     template <class Desc> void MakeKitJoint(const Desc& desc, KitJoint* (KitScene::*create)(const Desc&));
+    // The same, but a descriptor the kit refuses leaves the current kit joint as it was.
+    template <class Desc> void ReplaceKitJoint(const Desc& desc, KitJoint* (KitScene::*create)(const Desc&));
+    // The next kit joint takes its frames from the bodies' poses now.
+    void ForgetFrames() { m_FramesComputed = false; }
     void ReleaseKitJoint();
     bool IsLive() const;
     // With a live kit joint: new frames (which as for WriteLocalFrames), then the kit joint again.
@@ -240,18 +247,94 @@ class ConfigurableJoint : public Joint
 public:
     ConfigurableJoint(MemLabelId label, ObjectCreationMode mode);
     void Reset() override;
-    // Its kit joint is not made yet.
-    void Create() override {}
+    // The secondary axis stands for the normal; in world space the axes are taken as they are.
+    void CalculateWorldFrame(Vector3f& anchor, Vector3f& axis, Vector3f& normal) const override;
+    void Create() override;
+    // ---- the virtual operation added by ConfigurableJoint ----
+    virtual void SetSecondaryAxis(const Vector3f& axis);
 
-    const JointDrive& GetXDrive() const { return m_XDrive; }
+    const Vector3f& GetSecondaryAxis() const { return m_SecondaryAxis; }
+    // Motions, limits, drives and projection: stored, then the kit joint takes them all when one
+    // exists (a refused change leaves it as it was).
     int GetXMotion() const { return m_XMotion; }
+    void SetXMotion(int motion) { Update(m_XMotion, motion); }
+    int GetYMotion() const { return m_YMotion; }
+    void SetYMotion(int motion) { Update(m_YMotion, motion); }
+    int GetZMotion() const { return m_ZMotion; }
+    void SetZMotion(int motion) { Update(m_ZMotion, motion); }
+    int GetAngularXMotion() const { return m_AngularXMotion; }
+    void SetAngularXMotion(int motion) { Update(m_AngularXMotion, motion); }
+    int GetAngularYMotion() const { return m_AngularYMotion; }
+    void SetAngularYMotion(int motion) { Update(m_AngularYMotion, motion); }
+    int GetAngularZMotion() const { return m_AngularZMotion; }
+    void SetAngularZMotion(int motion) { Update(m_AngularZMotion, motion); }
+    const SoftJointLimit& GetLinearLimit() const { return m_LinearLimit; }
+    void SetLinearLimit(const SoftJointLimit& limit) { Update(m_LinearLimit, limit); }
+    const SoftJointLimit& GetLowAngularXLimit() const { return m_LowAngularXLimit; }
+    void SetLowAngularXLimit(const SoftJointLimit& limit) { Update(m_LowAngularXLimit, limit); }
+    const SoftJointLimit& GetHighAngularXLimit() const { return m_HighAngularXLimit; }
+    void SetHighAngularXLimit(const SoftJointLimit& limit) { Update(m_HighAngularXLimit, limit); }
+    const SoftJointLimit& GetAngularYLimit() const { return m_AngularYLimit; }
+    void SetAngularYLimit(const SoftJointLimit& limit) { Update(m_AngularYLimit, limit); }
+    const SoftJointLimit& GetAngularZLimit() const { return m_AngularZLimit; }
+    void SetAngularZLimit(const SoftJointLimit& limit) { Update(m_AngularZLimit, limit); }
+    const JointDrive& GetXDrive() const { return m_XDrive; }
+    void SetXDrive(const JointDrive& drive) { Update(m_XDrive, drive); }
+    const JointDrive& GetYDrive() const { return m_YDrive; }
+    void SetYDrive(const JointDrive& drive) { Update(m_YDrive, drive); }
+    const JointDrive& GetZDrive() const { return m_ZDrive; }
+    void SetZDrive(const JointDrive& drive) { Update(m_ZDrive, drive); }
+    const JointDrive& GetAngularXDrive() const { return m_AngularXDrive; }
+    void SetAngularXDrive(const JointDrive& drive) { Update(m_AngularXDrive, drive); }
+    const JointDrive& GetAngularYZDrive() const { return m_AngularYZDrive; }
+    void SetAngularYZDrive(const JointDrive& drive) { Update(m_AngularYZDrive, drive); }
+    const JointDrive& GetSlerpDrive() const { return m_SlerpDrive; }
+    void SetSlerpDrive(const JointDrive& drive) { Update(m_SlerpDrive, drive); }
+    int GetRotationDriveMode() const { return m_RotationDriveMode; }
+    void SetRotationDriveMode(int mode) { Update(m_RotationDriveMode, mode); }
+    int GetProjectionMode() const { return m_ProjectionMode; }
+    void SetProjectionMode(int mode) { Update(m_ProjectionMode, mode); }
+    float GetProjectionDistance() const { return m_ProjectionDistance; }
+    void SetProjectionDistance(float distance) { Update(m_ProjectionDistance, distance); }
     float GetProjectionAngle() const { return m_ProjectionAngle; }
+    void SetProjectionAngle(float degrees) { Update(m_ProjectionAngle, degrees); }
+    // The drive targets: stored, and handed to the kit joint at once when one exists.
+    const Vector3f& GetTargetPosition() const { return m_TargetPosition; }
+    void SetTargetPosition(const Vector3f& position) { Drive(m_TargetPosition, position); }
+    const Quaternionf& GetTargetRotation() const { return m_TargetRotation; }
+    void SetTargetRotation(const Quaternionf& rotation) { Drive(m_TargetRotation, rotation); }
+    const Vector3f& GetTargetVelocity() const { return m_TargetVelocity; }
+    void SetTargetVelocity(const Vector3f& velocity) { Drive(m_TargetVelocity, velocity); }
+    const Vector3f& GetTargetAngularVelocity() const { return m_TargetAngularVelocity; }
+    void SetTargetAngularVelocity(const Vector3f& velocity) { Drive(m_TargetAngularVelocity, velocity); }
+    // Stored; an active joint makes its kit joint again with fresh frames.
+    bool GetConfiguredInWorldSpace() const { return m_ConfiguredInWorldSpace; }
+    void SetConfiguredInWorldSpace(bool worldSpace);
+    bool GetSwapBodies() const { return m_SwapBodies; }
+    void SetSwapBodies(bool swap);
+    // The kit descriptor of the settings, before the bodies and frames: angles in radians, the twist
+    // ends in order, the slerp flag from the rotation drive mode.
+    KitD6JointDesc MakeDescriptor() const;
 
 protected:
     ~ConfigurableJoint() override = default;
 
 private:
     void SetDefaults();
+    template <class T> void Update(T& field, const T& value)
+    {
+        field = value;
+        UpdateKitJoint();
+    }
+    template <class T> void Drive(T& field, const T& value)
+    {
+        field = value;
+        if (GetKitJoint() != nullptr)
+            GetKitJoint()->SetDriveTargets(DriveTargets());
+    }
+    void UpdateKitJoint();
+    void Rebuild();
+    KitD6DriveTargets DriveTargets() const;
 
     Vector3f m_SecondaryAxis;
     int m_XMotion, m_YMotion, m_ZMotion; // 0 locked, 1 limited, 2 free
@@ -264,7 +347,7 @@ private:
     Vector3f m_TargetPosition;
     Vector3f m_TargetVelocity;
     JointDrive m_XDrive, m_YDrive, m_ZDrive;
-    Quaternionf m_TargetRotation;
+    Quaternionf m_TargetRotation; // handed to the kit as it is, not normalised
     Vector3f m_TargetAngularVelocity;
     int m_RotationDriveMode; // 0: x and yz drives; else the slerp drive
     JointDrive m_AngularXDrive, m_AngularYZDrive, m_SlerpDrive;

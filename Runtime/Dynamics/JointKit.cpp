@@ -2,6 +2,7 @@
 // character joints' descriptors.
 #include "Runtime/Dynamics/Joint.h"
 
+#include "Runtime/Dynamics/JointKitValues.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -10,29 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-
-namespace
-{
-const float kLargestThreshold = std::numeric_limits<float>::max();
-
-// +infinity reaches the kit as the largest float.
-float KitThreshold(float threshold)
-{
-    return threshold == std::numeric_limits<float>::infinity() ? kLargestThreshold : threshold;
-}
-
-// Degrees to the kit's radians, in double precision with single-precision π.
-float Radians(float degrees)
-{
-    return float(double(degrees) / 360.0 * 2.0 * double(3.1415927410125732));
-}
-// The kit's radians back to degrees with the same π.
-float Degrees(float radians)
-{
-    return float(double(radians) * 0.5 / double(3.1415927410125732) * 360.0);
-}
-} // namespace
 
 // ---- Joint ------------------------------------------------------------------------------------------------
 bool Joint::IsLive() const
@@ -132,6 +110,20 @@ void Joint::CalculateWorldFrame(Vector3f& anchor, Vector3f& axis, Vector3f& norm
     normal = transform.TransformDirection(normal);
 }
 
+void Joint::CalculateWorldFrameWithNormal(const Vector3f& secondary, bool local, Vector3f& anchor, Vector3f& axis,
+                                          Vector3f& normal) const
+{
+    axis = SqrMagnitude(m_Axis) < Vector3f::epsilon ? Vector3f(1, 0, 0) : m_Axis;
+    normal = secondary;
+    OrthoNormalize(axis, normal);
+    const Transform& transform = GetGameObject().GetComponent<Transform>();
+    anchor = transform.TransformPoint(m_Anchor);
+    if (!local)
+        return;
+    axis = transform.TransformDirection(axis);
+    normal = transform.TransformDirection(normal);
+}
+
 void Joint::WriteLocalFrames(KitJointDesc& desc, int which) const
 {
     Vector3f anchor, axis, normal;
@@ -198,23 +190,35 @@ template <class Desc> void Joint::MakeKitJoint(const Desc& desc, KitJoint* (KitS
     if (KitScene* scene = GetPhysicsScene())
         m_Joint = (scene->*create)(desc);
 }
+template void Joint::MakeKitJoint(const KitD6JointDesc&, KitJoint* (KitScene::*)(const KitD6JointDesc&));
+
+template <class Desc> void Joint::ReplaceKitJoint(const Desc& desc, KitJoint* (KitScene::*create)(const Desc&))
+{
+    KitScene* scene = GetPhysicsScene();
+    KitJoint* joint = scene != nullptr ? (scene->*create)(desc) : nullptr;
+    if (joint == nullptr)
+        return;
+    ReleaseKitJoint();
+    m_Joint = joint;
+}
+template void Joint::ReplaceKitJoint(const KitD6JointDesc&, KitJoint* (KitScene::*)(const KitD6JointDesc&));
 
 // ---- HingeJoint -------------------------------------------------------------------------------------------
 KitRevoluteJointDesc HingeJoint::MakeDescriptor() const
 {
     KitRevoluteJointDesc desc;
-    desc.motorVelocity = Radians(m_Motor.targetVelocity);
+    desc.motorVelocity = KitRadians(m_Motor.targetVelocity);
     desc.motorMaxForce = m_Motor.force;
     desc.motorFreeSpin = m_Motor.freeSpin != 0;
-    KitJointLimit low{Radians(m_Limits.min), m_Limits.minBounce, m_Limits.minHardness, 0.0f};
-    KitJointLimit high{Radians(m_Limits.max), m_Limits.maxBounce, m_Limits.maxHardness, 0.0f};
+    KitJointLimit low{KitRadians(m_Limits.min), m_Limits.minBounce, m_Limits.minHardness, 0.0f};
+    KitJointLimit high{KitRadians(m_Limits.max), m_Limits.maxBounce, m_Limits.maxHardness, 0.0f};
     if (high.value < low.value)
         std::swap(low, high);
     desc.low = low;
     desc.high = high;
     desc.spring = m_Spring.spring;
     desc.damper = m_Spring.damper;
-    desc.springTarget = Radians(m_Spring.targetPosition);
+    desc.springTarget = KitRadians(m_Spring.targetPosition);
     desc.flags = (m_UseMotor ? unsigned(kKitRevoluteMotorEnabled) : 0u) |
                  (m_UseLimits ? unsigned(kKitRevoluteLimitEnabled) : 0u) |
                  (m_UseSpring ? unsigned(kKitRevoluteSpringEnabled) : 0u);
@@ -230,12 +234,12 @@ void HingeJoint::Create()
 
 float HingeJoint::GetAngle() const
 {
-    return GetKitJoint() != nullptr ? Degrees(GetKitJoint()->GetAngle()) : 0.0f;
+    return GetKitJoint() != nullptr ? KitDegrees(GetKitJoint()->GetAngle()) : 0.0f;
 }
 
 float HingeJoint::GetVelocity() const
 {
-    return GetKitJoint() != nullptr ? Degrees(GetKitJoint()->GetVelocity()) : 0.0f;
+    return GetKitJoint() != nullptr ? KitDegrees(GetKitJoint()->GetVelocity()) : 0.0f;
 }
 
 // The setters act whenever a kit joint exists.
@@ -333,23 +337,10 @@ void SpringJoint::SetMaxDistance(float distance)
 }
 
 // ---- CharacterJoint ---------------------------------------------------------------------------------------
-namespace
-{
-KitJointLimit KitAngleLimit(const SoftJointLimit& limit)
-{
-    return KitJointLimit{Radians(limit.limit), limit.bounciness, limit.spring, limit.damper};
-}
-} // namespace
-
 void CharacterJoint::CalculateWorldFrame(Vector3f& anchor, Vector3f& axis, Vector3f& normal) const
 {
-    axis = SqrMagnitude(GetAxis()) < Vector3f::epsilon ? Vector3f(1, 0, 0) : GetAxis();
-    normal = m_SwingAxis;
-    OrthoNormalize(axis, normal);
+    CalculateWorldFrameWithNormal(m_SwingAxis, true, anchor, axis, normal);
     const Transform& transform = GetGameObject().GetComponent<Transform>();
-    anchor = transform.TransformPoint(GetAnchor());
-    axis = transform.TransformDirection(axis);
-    normal = transform.TransformDirection(normal);
     const Vector3f third = Cross(axis, normal);
     Matrix3x3f frame;
     const Vector3f rows[3] = {axis, normal, third};

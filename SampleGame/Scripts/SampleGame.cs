@@ -346,3 +346,64 @@ public class GameDirector : MonoBehaviour
                   (int)(Input.GetAxis("Horizontal") * 100) + "%");
     }
 }
+
+// Walks ahead on SimpleMove for a while: up the steps in its way (logging the height of each step it
+// comes to stand on, above where it started), then through the door it meets, pushed open from
+// OnControllerColliderHit. When it stops it logs how far the door opened.
+public class Walker : MonoBehaviour
+{
+    public float speed = 1.0f;
+    public float stepHeight = 0.25f;
+    public int steps = 4;
+    public float pushForce = 40.0f;
+    public float walkSeconds = 5.0f;
+    public HingeJoint door;
+    private CharacterController m_Controller;
+    private float m_StopTime;
+    private bool m_Started;
+    private float m_StartHeight;
+    private int m_Climbed;
+    private bool m_Reported;
+
+    void Start()
+    {
+        m_Controller = (CharacterController)GetComponent(typeof(CharacterController));
+        m_StopTime = Time.time + walkSeconds;
+    }
+
+    void Update()
+    {
+        bool walking = Time.time < m_StopTime;
+        m_Controller.SimpleMove(walking ? new Vector3(0, 0, speed) : new Vector3(0, 0, 0));
+        if (!walking && !m_Reported)
+        {
+            m_Reported = true;
+            Debug.Log("Door: open at " + Math.Abs(door.angle).ToString("0.0") + " degrees");
+        }
+        if (!m_Controller.isGrounded)
+            return;
+        float height = transform.position.y;
+        if (!m_Started)
+        {
+            m_Started = true;
+            m_StartHeight = height;
+            return;
+        }
+        // The walker rides up onto each tread over a few frames: a step counts once it stands on it.
+        if (m_Climbed < steps && height - m_StartHeight > (m_Climbed + 1) * stepHeight - 0.005f)
+        {
+            m_Climbed++;
+            Debug.Log("Walker: step " + m_Climbed + " at y=" + (height - m_StartHeight).ToString("0.00"));
+        }
+    }
+
+    void OnControllerColliderHit(ControllerColliderHit hit)
+    {
+        Rigidbody body = hit.rigidbody;
+        if (body == null || body.isKinematic)
+            return;
+        Vector3 direction = hit.moveDirection;
+        body.AddForceAtPosition(new Vector3(direction.x * pushForce, direction.y * pushForce, direction.z * pushForce),
+                                hit.point);
+    }
+}

@@ -185,3 +185,20 @@ TEST_F(KitControllerTest, MotionsThatAreNotFiniteMoveNothing)
     EXPECT_EQ(Position(1), 5.0);
     EXPECT_TRUE(m_Hits.hits.empty());
 }
+
+// Small moves meet each riser at another distance; Bullet's contacts on the step edges lie a collision
+// margin below the treads, which must still count as the ground beyond them.
+TEST_F(KitControllerTest, AFlightOfStepsIsClimbedAtAWalkingPace)
+{
+    for (int i = 1; i <= 4; ++i)
+    {
+        const float depth = i < 4 ? 0.6f : 3.8f;
+        Box(KitVec3{1.0f + 0.6f * float(i - 1) + depth * 0.5f, 0.125f * float(i), 0},
+            KitVec3{depth * 0.5f, 0.125f * float(i), 0.6f});
+    }
+    MakeController(0, kStandingY);
+    for (int frame = 0; frame < 300; ++frame)
+        Move(KitVec3{0.0167f, -0.05f, 0});
+    EXPECT_GT(Position(0), 4.5);
+    EXPECT_NEAR(Position(1), kStandingY + 1.0, 0.01);
+}

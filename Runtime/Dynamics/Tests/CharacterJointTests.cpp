@@ -14,12 +14,6 @@ namespace
 class CharacterJointTest : public PhysicsObjectsTest
 {
 protected:
-    // The scene outlives the manager: its gravity goes back for the tests after.
-    void TearDown() override
-    {
-        GetPhysicsManager().SetGravity(Vector3f(0, -9.81f, 0));
-        PhysicsObjectsTest::TearDown();
-    }
     // A 0.2 × 1 × 0.2 limb of 1 kg hanging from the world at its top, at the position and rotation.
     CharacterJoint& Limb(Vector3f position, Quaternionf rotation = Quaternionf::identity())
     {

@@ -115,7 +115,6 @@ TEST_F(JointTest, ADoorTurnsAboutItsHingeAndItsMotor)
 
 TEST_F(JointTest, AJointPastItsBreakForceGoesAfterTheStep)
 {
-    GetPhysicsManager().SetGravity(Vector3f(0, -9.81f, 0));
     FixedJoint& joint = Door<FixedJoint>(Vector3f(0, 5, 0));
     joint.SetBreakForce(5.0f); // the 1 kg door weighs 9.81 N
     ASSERT_NE(joint.GetKitJoint(), nullptr);

@@ -23,12 +23,17 @@ protected:
     void SetUp() override
     {
         InitializeObjectModelForTests(); // starts the kit too
+        if (KitScene* scene = GetPhysicsScene())
+            m_SceneGravity = scene->GetGravity();
         m_Time = Object::Produce(ClassID(TimeManager));
         SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
         ProduceManager();
     }
     void TearDown() override
     {
+        // The kit scene outlives the manager: a gravity a test set would reach the tests after it.
+        if (KitScene* scene = GetPhysicsScene())
+            scene->SetGravity(m_SceneGravity);
         DeleteObjectInternal(m_Manager);
         DeleteObjectInternal(m_Time);
         if (m_KitRestarted)
@@ -56,6 +61,7 @@ protected:
     Object* m_Time = nullptr;
     Object* m_Manager = nullptr;
     bool m_KitRestarted = false;
+    KitVec3 m_SceneGravity{0.0f, -9.81f, 0.0f};
 
 private:
     void ProduceManager()

@@ -1047,6 +1047,292 @@ void CharacterJoint_CUSTOM_INTERNAL_set_rotationDrive(MonoObject* self, const Jo
     Character(self).SetRotationDrive(*value);
 }
 
+// ---- ConfigurableJoint -----------------------------------------------------------------------------------
+ConfigurableJoint& Configurable(MonoObject* self)
+{
+    return ResolveSelf<ConfigurableJoint>(self);
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_get_secondaryAxis(MonoObject* self, Vector3f* value)
+{
+    *value = Configurable(self).GetSecondaryAxis();
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_set_secondaryAxis(MonoObject* self, const Vector3f* value)
+{
+    Configurable(self).SetSecondaryAxis(*value);
+}
+
+int ConfigurableJoint_Get_xMotion(MonoObject* self)
+{
+    return Configurable(self).GetXMotion();
+}
+
+void ConfigurableJoint_Set_xMotion(MonoObject* self, int value)
+{
+    Configurable(self).SetXMotion(value);
+}
+
+int ConfigurableJoint_Get_yMotion(MonoObject* self)
+{
+    return Configurable(self).GetYMotion();
+}
+
+void ConfigurableJoint_Set_yMotion(MonoObject* self, int value)
+{
+    Configurable(self).SetYMotion(value);
+}
+
+int ConfigurableJoint_Get_zMotion(MonoObject* self)
+{
+    return Configurable(self).GetZMotion();
+}
+
+void ConfigurableJoint_Set_zMotion(MonoObject* self, int value)
+{
+    Configurable(self).SetZMotion(value);
+}
+
+int ConfigurableJoint_Get_angularXMotion(MonoObject* self)
+{
+    return Configurable(self).GetAngularXMotion();
+}
+
+void ConfigurableJoint_Set_angularXMotion(MonoObject* self, int value)
+{
+    Configurable(self).SetAngularXMotion(value);
+}
+
+int ConfigurableJoint_Get_angularYMotion(MonoObject* self)
+{
+    return Configurable(self).GetAngularYMotion();
+}
+
+void ConfigurableJoint_Set_angularYMotion(MonoObject* self, int value)
+{
+    Configurable(self).SetAngularYMotion(value);
+}
+
+int ConfigurableJoint_Get_angularZMotion(MonoObject* self)
+{
+    return Configurable(self).GetAngularZMotion();
+}
+
+void ConfigurableJoint_Set_angularZMotion(MonoObject* self, int value)
+{
+    Configurable(self).SetAngularZMotion(value);
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_get_linearLimit(MonoObject* self, ScriptSoftJointLimit* value)
+{
+    ToScript(Configurable(self).GetLinearLimit(), value);
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_set_linearLimit(MonoObject* self, const ScriptSoftJointLimit* value)
+{
+    Configurable(self).SetLinearLimit(FromScript(value));
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_get_lowAngularXLimit(MonoObject* self, ScriptSoftJointLimit* value)
+{
+    ToScript(Configurable(self).GetLowAngularXLimit(), value);
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_set_lowAngularXLimit(MonoObject* self, const ScriptSoftJointLimit* value)
+{
+    Configurable(self).SetLowAngularXLimit(FromScript(value));
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_get_highAngularXLimit(MonoObject* self, ScriptSoftJointLimit* value)
+{
+    ToScript(Configurable(self).GetHighAngularXLimit(), value);
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_set_highAngularXLimit(MonoObject* self, const ScriptSoftJointLimit* value)
+{
+    Configurable(self).SetHighAngularXLimit(FromScript(value));
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_get_angularYLimit(MonoObject* self, ScriptSoftJointLimit* value)
+{
+    ToScript(Configurable(self).GetAngularYLimit(), value);
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_set_angularYLimit(MonoObject* self, const ScriptSoftJointLimit* value)
+{
+    Configurable(self).SetAngularYLimit(FromScript(value));
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_get_angularZLimit(MonoObject* self, ScriptSoftJointLimit* value)
+{
+    ToScript(Configurable(self).GetAngularZLimit(), value);
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_set_angularZLimit(MonoObject* self, const ScriptSoftJointLimit* value)
+{
+    Configurable(self).SetAngularZLimit(FromScript(value));
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_get_targetPosition(MonoObject* self, Vector3f* value)
+{
+    *value = Configurable(self).GetTargetPosition();
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_set_targetPosition(MonoObject* self, const Vector3f* value)
+{
+    Configurable(self).SetTargetPosition(*value);
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_get_targetVelocity(MonoObject* self, Vector3f* value)
+{
+    *value = Configurable(self).GetTargetVelocity();
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_set_targetVelocity(MonoObject* self, const Vector3f* value)
+{
+    Configurable(self).SetTargetVelocity(*value);
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_get_xDrive(MonoObject* self, JointDrive* value)
+{
+    *value = Configurable(self).GetXDrive();
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_set_xDrive(MonoObject* self, const JointDrive* value)
+{
+    Configurable(self).SetXDrive(*value);
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_get_yDrive(MonoObject* self, JointDrive* value)
+{
+    *value = Configurable(self).GetYDrive();
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_set_yDrive(MonoObject* self, const JointDrive* value)
+{
+    Configurable(self).SetYDrive(*value);
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_get_zDrive(MonoObject* self, JointDrive* value)
+{
+    *value = Configurable(self).GetZDrive();
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_set_zDrive(MonoObject* self, const JointDrive* value)
+{
+    Configurable(self).SetZDrive(*value);
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_get_targetRotation(MonoObject* self, Quaternionf* value)
+{
+    *value = Configurable(self).GetTargetRotation();
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_set_targetRotation(MonoObject* self, const Quaternionf* value)
+{
+    Configurable(self).SetTargetRotation(*value);
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_get_targetAngularVelocity(MonoObject* self, Vector3f* value)
+{
+    *value = Configurable(self).GetTargetAngularVelocity();
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_set_targetAngularVelocity(MonoObject* self, const Vector3f* value)
+{
+    Configurable(self).SetTargetAngularVelocity(*value);
+}
+
+int ConfigurableJoint_Get_rotationDriveMode(MonoObject* self)
+{
+    return Configurable(self).GetRotationDriveMode();
+}
+
+void ConfigurableJoint_Set_rotationDriveMode(MonoObject* self, int value)
+{
+    Configurable(self).SetRotationDriveMode(value);
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_get_angularXDrive(MonoObject* self, JointDrive* value)
+{
+    *value = Configurable(self).GetAngularXDrive();
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_set_angularXDrive(MonoObject* self, const JointDrive* value)
+{
+    Configurable(self).SetAngularXDrive(*value);
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_get_angularYZDrive(MonoObject* self, JointDrive* value)
+{
+    *value = Configurable(self).GetAngularYZDrive();
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_set_angularYZDrive(MonoObject* self, const JointDrive* value)
+{
+    Configurable(self).SetAngularYZDrive(*value);
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_get_slerpDrive(MonoObject* self, JointDrive* value)
+{
+    *value = Configurable(self).GetSlerpDrive();
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_set_slerpDrive(MonoObject* self, const JointDrive* value)
+{
+    Configurable(self).SetSlerpDrive(*value);
+}
+
+int ConfigurableJoint_Get_projectionMode(MonoObject* self)
+{
+    return Configurable(self).GetProjectionMode();
+}
+
+void ConfigurableJoint_Set_projectionMode(MonoObject* self, int value)
+{
+    Configurable(self).SetProjectionMode(value);
+}
+
+float ConfigurableJoint_Get_projectionDistance(MonoObject* self)
+{
+    return Configurable(self).GetProjectionDistance();
+}
+
+void ConfigurableJoint_Set_projectionDistance(MonoObject* self, float value)
+{
+    Configurable(self).SetProjectionDistance(value);
+}
+
+float ConfigurableJoint_Get_projectionAngle(MonoObject* self)
+{
+    return Configurable(self).GetProjectionAngle();
+}
+
+void ConfigurableJoint_Set_projectionAngle(MonoObject* self, float value)
+{
+    Configurable(self).SetProjectionAngle(value);
+}
+
+ScriptingBool ConfigurableJoint_Get_configuredInWorldSpace(MonoObject* self)
+{
+    return Configurable(self).GetConfiguredInWorldSpace() ? 1 : 0;
+}
+
+void ConfigurableJoint_Set_configuredInWorldSpace(MonoObject* self, ScriptingBool value)
+{
+    Configurable(self).SetConfiguredInWorldSpace(ScriptingBoolIsTrue(value));
+}
+
+ScriptingBool ConfigurableJoint_Get_swapBodies(MonoObject* self)
+{
+    return Configurable(self).GetSwapBodies() ? 1 : 0;
+}
+
+void ConfigurableJoint_Set_swapBodies(MonoObject* self, ScriptingBool value)
+{
+    Configurable(self).SetSwapBodies(ScriptingBoolIsTrue(value));
+}
+
 // ---- colliders -------------------------------------------------------------------------------------------
 ScriptingBool Collider_Get_enabled(MonoObject* self)
 {
@@ -1512,6 +1798,62 @@ const char* const kPhysicsBindingNames[] = {
     "ZeltaEngine.CharacterJoint::INTERNAL_set_targetAngularVelocity",
     "ZeltaEngine.CharacterJoint::INTERNAL_get_rotationDrive",
     "ZeltaEngine.CharacterJoint::INTERNAL_set_rotationDrive",
+    "ZeltaEngine.ConfigurableJoint::INTERNAL_get_secondaryAxis",
+    "ZeltaEngine.ConfigurableJoint::INTERNAL_set_secondaryAxis",
+    "ZeltaEngine.ConfigurableJoint::get_xMotion",
+    "ZeltaEngine.ConfigurableJoint::set_xMotion",
+    "ZeltaEngine.ConfigurableJoint::get_yMotion",
+    "ZeltaEngine.ConfigurableJoint::set_yMotion",
+    "ZeltaEngine.ConfigurableJoint::get_zMotion",
+    "ZeltaEngine.ConfigurableJoint::set_zMotion",
+    "ZeltaEngine.ConfigurableJoint::get_angularXMotion",
+    "ZeltaEngine.ConfigurableJoint::set_angularXMotion",
+    "ZeltaEngine.ConfigurableJoint::get_angularYMotion",
+    "ZeltaEngine.ConfigurableJoint::set_angularYMotion",
+    "ZeltaEngine.ConfigurableJoint::get_angularZMotion",
+    "ZeltaEngine.ConfigurableJoint::set_angularZMotion",
+    "ZeltaEngine.ConfigurableJoint::INTERNAL_get_linearLimit",
+    "ZeltaEngine.ConfigurableJoint::INTERNAL_set_linearLimit",
+    "ZeltaEngine.ConfigurableJoint::INTERNAL_get_lowAngularXLimit",
+    "ZeltaEngine.ConfigurableJoint::INTERNAL_set_lowAngularXLimit",
+    "ZeltaEngine.ConfigurableJoint::INTERNAL_get_highAngularXLimit",
+    "ZeltaEngine.ConfigurableJoint::INTERNAL_set_highAngularXLimit",
+    "ZeltaEngine.ConfigurableJoint::INTERNAL_get_angularYLimit",
+    "ZeltaEngine.ConfigurableJoint::INTERNAL_set_angularYLimit",
+    "ZeltaEngine.ConfigurableJoint::INTERNAL_get_angularZLimit",
+    "ZeltaEngine.ConfigurableJoint::INTERNAL_set_angularZLimit",
+    "ZeltaEngine.ConfigurableJoint::INTERNAL_get_targetPosition",
+    "ZeltaEngine.ConfigurableJoint::INTERNAL_set_targetPosition",
+    "ZeltaEngine.ConfigurableJoint::INTERNAL_get_targetVelocity",
+    "ZeltaEngine.ConfigurableJoint::INTERNAL_set_targetVelocity",
+    "ZeltaEngine.ConfigurableJoint::INTERNAL_get_xDrive",
+    "ZeltaEngine.ConfigurableJoint::INTERNAL_set_xDrive",
+    "ZeltaEngine.ConfigurableJoint::INTERNAL_get_yDrive",
+    "ZeltaEngine.ConfigurableJoint::INTERNAL_set_yDrive",
+    "ZeltaEngine.ConfigurableJoint::INTERNAL_get_zDrive",
+    "ZeltaEngine.ConfigurableJoint::INTERNAL_set_zDrive",
+    "ZeltaEngine.ConfigurableJoint::INTERNAL_get_targetRotation",
+    "ZeltaEngine.ConfigurableJoint::INTERNAL_set_targetRotation",
+    "ZeltaEngine.ConfigurableJoint::INTERNAL_get_targetAngularVelocity",
+    "ZeltaEngine.ConfigurableJoint::INTERNAL_set_targetAngularVelocity",
+    "ZeltaEngine.ConfigurableJoint::get_rotationDriveMode",
+    "ZeltaEngine.ConfigurableJoint::set_rotationDriveMode",
+    "ZeltaEngine.ConfigurableJoint::INTERNAL_get_angularXDrive",
+    "ZeltaEngine.ConfigurableJoint::INTERNAL_set_angularXDrive",
+    "ZeltaEngine.ConfigurableJoint::INTERNAL_get_angularYZDrive",
+    "ZeltaEngine.ConfigurableJoint::INTERNAL_set_angularYZDrive",
+    "ZeltaEngine.ConfigurableJoint::INTERNAL_get_slerpDrive",
+    "ZeltaEngine.ConfigurableJoint::INTERNAL_set_slerpDrive",
+    "ZeltaEngine.ConfigurableJoint::get_projectionMode",
+    "ZeltaEngine.ConfigurableJoint::set_projectionMode",
+    "ZeltaEngine.ConfigurableJoint::get_projectionDistance",
+    "ZeltaEngine.ConfigurableJoint::set_projectionDistance",
+    "ZeltaEngine.ConfigurableJoint::get_projectionAngle",
+    "ZeltaEngine.ConfigurableJoint::set_projectionAngle",
+    "ZeltaEngine.ConfigurableJoint::get_configuredInWorldSpace",
+    "ZeltaEngine.ConfigurableJoint::set_configuredInWorldSpace",
+    "ZeltaEngine.ConfigurableJoint::get_swapBodies",
+    "ZeltaEngine.ConfigurableJoint::set_swapBodies",
     "ZeltaEngine.Collider::get_enabled",
     "ZeltaEngine.Collider::set_enabled",
     "ZeltaEngine.Collider::get_attachedRigidbody",
@@ -1744,6 +2086,62 @@ const void* const kPhysicsBindingFunctions[] = {
     BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_set_targetAngularVelocity),
     BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_get_rotationDrive),
     BINDING_FUNCTION(CharacterJoint_CUSTOM_INTERNAL_set_rotationDrive),
+    BINDING_FUNCTION(ConfigurableJoint_CUSTOM_INTERNAL_get_secondaryAxis),
+    BINDING_FUNCTION(ConfigurableJoint_CUSTOM_INTERNAL_set_secondaryAxis),
+    BINDING_FUNCTION(ConfigurableJoint_Get_xMotion),
+    BINDING_FUNCTION(ConfigurableJoint_Set_xMotion),
+    BINDING_FUNCTION(ConfigurableJoint_Get_yMotion),
+    BINDING_FUNCTION(ConfigurableJoint_Set_yMotion),
+    BINDING_FUNCTION(ConfigurableJoint_Get_zMotion),
+    BINDING_FUNCTION(ConfigurableJoint_Set_zMotion),
+    BINDING_FUNCTION(ConfigurableJoint_Get_angularXMotion),
+    BINDING_FUNCTION(ConfigurableJoint_Set_angularXMotion),
+    BINDING_FUNCTION(ConfigurableJoint_Get_angularYMotion),
+    BINDING_FUNCTION(ConfigurableJoint_Set_angularYMotion),
+    BINDING_FUNCTION(ConfigurableJoint_Get_angularZMotion),
+    BINDING_FUNCTION(ConfigurableJoint_Set_angularZMotion),
+    BINDING_FUNCTION(ConfigurableJoint_CUSTOM_INTERNAL_get_linearLimit),
+    BINDING_FUNCTION(ConfigurableJoint_CUSTOM_INTERNAL_set_linearLimit),
+    BINDING_FUNCTION(ConfigurableJoint_CUSTOM_INTERNAL_get_lowAngularXLimit),
+    BINDING_FUNCTION(ConfigurableJoint_CUSTOM_INTERNAL_set_lowAngularXLimit),
+    BINDING_FUNCTION(ConfigurableJoint_CUSTOM_INTERNAL_get_highAngularXLimit),
+    BINDING_FUNCTION(ConfigurableJoint_CUSTOM_INTERNAL_set_highAngularXLimit),
+    BINDING_FUNCTION(ConfigurableJoint_CUSTOM_INTERNAL_get_angularYLimit),
+    BINDING_FUNCTION(ConfigurableJoint_CUSTOM_INTERNAL_set_angularYLimit),
+    BINDING_FUNCTION(ConfigurableJoint_CUSTOM_INTERNAL_get_angularZLimit),
+    BINDING_FUNCTION(ConfigurableJoint_CUSTOM_INTERNAL_set_angularZLimit),
+    BINDING_FUNCTION(ConfigurableJoint_CUSTOM_INTERNAL_get_targetPosition),
+    BINDING_FUNCTION(ConfigurableJoint_CUSTOM_INTERNAL_set_targetPosition),
+    BINDING_FUNCTION(ConfigurableJoint_CUSTOM_INTERNAL_get_targetVelocity),
+    BINDING_FUNCTION(ConfigurableJoint_CUSTOM_INTERNAL_set_targetVelocity),
+    BINDING_FUNCTION(ConfigurableJoint_CUSTOM_INTERNAL_get_xDrive),
+    BINDING_FUNCTION(ConfigurableJoint_CUSTOM_INTERNAL_set_xDrive),
+    BINDING_FUNCTION(ConfigurableJoint_CUSTOM_INTERNAL_get_yDrive),
+    BINDING_FUNCTION(ConfigurableJoint_CUSTOM_INTERNAL_set_yDrive),
+    BINDING_FUNCTION(ConfigurableJoint_CUSTOM_INTERNAL_get_zDrive),
+    BINDING_FUNCTION(ConfigurableJoint_CUSTOM_INTERNAL_set_zDrive),
+    BINDING_FUNCTION(ConfigurableJoint_CUSTOM_INTERNAL_get_targetRotation),
+    BINDING_FUNCTION(ConfigurableJoint_CUSTOM_INTERNAL_set_targetRotation),
+    BINDING_FUNCTION(ConfigurableJoint_CUSTOM_INTERNAL_get_targetAngularVelocity),
+    BINDING_FUNCTION(ConfigurableJoint_CUSTOM_INTERNAL_set_targetAngularVelocity),
+    BINDING_FUNCTION(ConfigurableJoint_Get_rotationDriveMode),
+    BINDING_FUNCTION(ConfigurableJoint_Set_rotationDriveMode),
+    BINDING_FUNCTION(ConfigurableJoint_CUSTOM_INTERNAL_get_angularXDrive),
+    BINDING_FUNCTION(ConfigurableJoint_CUSTOM_INTERNAL_set_angularXDrive),
+    BINDING_FUNCTION(ConfigurableJoint_CUSTOM_INTERNAL_get_angularYZDrive),
+    BINDING_FUNCTION(ConfigurableJoint_CUSTOM_INTERNAL_set_angularYZDrive),
+    BINDING_FUNCTION(ConfigurableJoint_CUSTOM_INTERNAL_get_slerpDrive),
+    BINDING_FUNCTION(ConfigurableJoint_CUSTOM_INTERNAL_set_slerpDrive),
+    BINDING_FUNCTION(ConfigurableJoint_Get_projectionMode),
+    BINDING_FUNCTION(ConfigurableJoint_Set_projectionMode),
+    BINDING_FUNCTION(ConfigurableJoint_Get_projectionDistance),
+    BINDING_FUNCTION(ConfigurableJoint_Set_projectionDistance),
+    BINDING_FUNCTION(ConfigurableJoint_Get_projectionAngle),
+    BINDING_FUNCTION(ConfigurableJoint_Set_projectionAngle),
+    BINDING_FUNCTION(ConfigurableJoint_Get_configuredInWorldSpace),
+    BINDING_FUNCTION(ConfigurableJoint_Set_configuredInWorldSpace),
+    BINDING_FUNCTION(ConfigurableJoint_Get_swapBodies),
+    BINDING_FUNCTION(ConfigurableJoint_Set_swapBodies),
     BINDING_FUNCTION(Collider_Get_enabled),
     BINDING_FUNCTION(Collider_Set_enabled),
     BINDING_FUNCTION(Collider_Get_attachedRigidbody),

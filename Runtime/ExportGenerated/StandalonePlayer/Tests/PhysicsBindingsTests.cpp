@@ -12,6 +12,9 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
 #include "Runtime/Transform/Transform.h"
 
+#include <cmath>
+#include <cstdio>
+
 namespace
 {
 class PhysicsBindings : public BindingTest
@@ -187,4 +190,95 @@ TEST_F(PhysicsBindings, CharacterJointLimitsCrossFieldByField)
     EXPECT_EQ(joint.GetLowTwistLimit().spring, 2.0f);
     EXPECT_EQ(joint.GetRotationDrive().maximumForce, 7.0f);
     DestroyObjectHighLevel(&limb);
+}
+
+TEST_F(PhysicsBindings, ConfigurableJointSettingsCrossFieldByField)
+{
+    GameObject& box = NewGameObject("Box");
+    AddComponent(box, ClassID(Rigidbody));
+    ConfigurableJoint& joint = *static_cast<ConfigurableJoint*>(AddComponent(box, ClassID(ConfigurableJoint)));
+    EXPECT_EQ(Call("ConfigurableJointFixture", "Settings", {ObjectToScriptingObject(&joint)}),
+              "Limited Locked XAndYZ 0.5 2 3 0.25 3 3.402823E+38 2 PointDistance 10 True False 1");
+    EXPECT_EQ(joint.GetXMotion(), 1);
+    EXPECT_EQ(joint.GetLinearLimit().bounciness, 0.25f);
+    EXPECT_EQ(joint.GetLinearLimit().spring, 2.0f);
+    EXPECT_EQ(joint.GetXDrive().positionSpring, 100.0f);
+    EXPECT_EQ(joint.GetTargetRotation().w, 2.0f);
+    EXPECT_TRUE(joint.GetSwapBodies());
+    EXPECT_NE(joint.GetKitJoint(), nullptr); // rebuilt, swapped, with the changes
+    DestroyObjectHighLevel(&box);
+}
+
+// A 1,000 kg car on four wheels (radius 0.3, travel 0.3, springs of 35,000) on a wide ground, as
+// scripts read and drive it.
+TEST_F(PhysicsBindings, ACarRestsAndDrivesOnItsWheelsAsScriptsSeeIt)
+{
+    m_Box->SetSize(Vector3f(200, 1, 200));
+    GameObject& car = NewGameObject("Car");
+    Transform& carTransform = *car.QueryComponent<Transform>();
+    carTransform.SetPosition(Vector3f(0, 0.55f, 0));
+    static_cast<BoxCollider*>(AddComponent(car, ClassID(BoxCollider)))->SetSize(Vector3f(1.6f, 0.2f, 3.0f));
+    Rigidbody& body = *static_cast<Rigidbody*>(AddComponent(car, ClassID(Rigidbody)));
+    body.SetMass(1000.0f);
+    std::vector<MonoObject*> wheels;
+    for (Vector3f corner : {Vector3f(-0.8f, 0, -1.3f), Vector3f(0.8f, 0, -1.3f), Vector3f(-0.8f, 0, 1.3f),
+                            Vector3f(0.8f, 0, 1.3f)})
+    {
+        GameObject& hub = NewGameObject("Hub");
+        hub.QueryComponent<Transform>()->SetParent(&carTransform);
+        hub.QueryComponent<Transform>()->SetLocalPosition(corner);
+        WheelCollider& wheel = *static_cast<WheelCollider*>(AddComponent(hub, ClassID(WheelCollider)));
+        wheel.SetRadius(0.3f);
+        wheel.SetSuspensionDistance(0.3f);
+        JointSpring spring;
+        spring.spring = 35000.0f;
+        spring.damper = 4000.0f;
+        wheel.SetSuspensionSpring(spring);
+        wheels.push_back(ObjectToScriptingObject(&wheel));
+    }
+    const auto run = [](float seconds) {
+        for (int i = 0; i < int(seconds / 0.02f + 0.5f); ++i)
+            GetPhysicsManager().FixedUpdate();
+    };
+
+    // At rest each wheel carries a quarter of the weight, touching the ground's top.
+    run(3.0f);
+    std::string contacts = Call("WheelCarFixture", "Contacts", {wheels[0], wheels[1], wheels[2], wheels[3], Box()});
+    for (int i = 0; i < 4; ++i)
+    {
+        const size_t end = contacts.find(';');
+        ASSERT_NE(end, std::string::npos) << contacts;
+        char grounded[8] = {}, isGrounded[8] = {}, named[8] = {};
+        float force = 0.0f, pointY = 1.0f, normalY = 0.0f;
+        ASSERT_EQ(std::sscanf(contacts.substr(0, end).c_str(), "%7s %7s %f %f %f %7s", grounded, isGrounded, &force,
+                              &pointY, &normalY, named),
+                  6)
+            << contacts;
+        EXPECT_STREQ(grounded, "True");
+        EXPECT_STREQ(isGrounded, "True");
+        EXPECT_NEAR(force, 1000.0f * 9.81f / 4.0f, 0.05f * 1000.0f * 9.81f / 4.0f);
+        EXPECT_NEAR(pointY, 0.0f, 1e-3f);
+        EXPECT_NEAR(normalY, 1.0f, 1e-3f);
+        EXPECT_STREQ(named, "True");
+        contacts.erase(0, end + 1);
+    }
+
+    // Torque on the rear wheels drives the car along its length; the driven rims turn with its speed.
+    float torque = 400.0f;
+    Invoke("WheelCarFixture", "Drive", {wheels[0], wheels[1], &torque});
+    run(2.0f);
+    const Vector3f velocity = body.GetVelocity();
+    EXPECT_GT(std::fabs(velocity.z), 1.0f);
+    EXPECT_LT(std::fabs(velocity.x), 0.05f * std::fabs(velocity.z));
+    float rpm = 0.0f, slip = 0.0f;
+    ASSERT_EQ(std::sscanf(Call("WheelCarFixture", "Spin", {wheels[0]}).c_str(), "%f %f", &rpm, &slip), 2);
+    EXPECT_NEAR(std::fabs(rpm), std::fabs(velocity.z) / 0.3f / 6.2831855f * 60.0f,
+                0.1f * std::fabs(velocity.z) / 0.3f / 6.2831855f * 60.0f);
+    // The driven tyre's rim runs ahead of the ground; a free one only lags by what the car gained in
+    // a step.
+    const float drivenSlip = slip;
+    EXPECT_GT(drivenSlip * rpm, 0.0f);
+    ASSERT_EQ(std::sscanf(Call("WheelCarFixture", "Spin", {wheels[2]}).c_str(), "%f %f", &rpm, &slip), 2);
+    EXPECT_GT(std::fabs(drivenSlip), 10.0f * std::fabs(slip));
+    DestroyObjectHighLevel(&car);
 }

@@ -159,6 +159,38 @@ namespace TestGame
         }
     }
 
+    public static class ConfigurableJointFixture
+    {
+        // Motions, a limit (fields in the script's order), a drive and targets as a script sets them,
+        // read back.
+        public static string Settings(ConfigurableJoint joint)
+        {
+            joint.xMotion = ConfigurableJointMotion.Limited;
+            joint.angularZMotion = ConfigurableJointMotion.Locked;
+            SoftJointLimit limit = new SoftJointLimit();
+            limit.limit = 0.5f;
+            limit.spring = 2.0f;
+            limit.damper = 3.0f;
+            limit.bounciness = 0.25f;
+            joint.linearLimit = limit;
+            JointDrive drive = joint.xDrive;
+            drive.mode = 3;
+            drive.positionSpring = 100.0f;
+            joint.xDrive = drive;
+            joint.targetRotation = new Quaternion(0, 0, 0, 2);
+            joint.projectionMode = JointProjectionMode.PointDistance;
+            joint.projectionAngle = 10.0f;
+            joint.swapBodies = true;
+            joint.secondaryAxis = new Vector3(0, 0, 1);
+            SoftJointLimit back = joint.linearLimit;
+            return joint.xMotion + " " + joint.angularZMotion + " " + joint.rotationDriveMode + " " + back.limit + " " +
+                   back.spring + " " + back.damper + " " + back.bounciness + " " + joint.xDrive.mode + " " +
+                   joint.xDrive.maximumForce + " " + joint.targetRotation.w + " " + joint.projectionMode + " " +
+                   joint.projectionAngle + " " + joint.swapBodies + " " + joint.configuredInWorldSpace + " " +
+                   joint.secondaryAxis.z;
+        }
+    }
+
     // A wheel driven as a script drives it; each answers with a text.
     public static class WheelFixture
     {
@@ -189,6 +221,42 @@ namespace TestGame
                    wheel.mass + " " + wheel.suspensionSpring.damper + " " + wheel.sidewaysFriction.asymptoteSlip + " " +
                    wheel.sidewaysFriction.stiffness + " " + wheel.forwardFriction.stiffness + " " + wheel.center.y + " " +
                    grounded + " " + wheel.isGrounded + " " + wheel.rpm + " " + hit.force;
+        }
+    }
+
+    // Four wheels of a car read and driven as a script does.
+    public static class WheelCarFixture
+    {
+        // Per wheel: grounded, isGrounded, force, point y, normal y, whether the hit names the ground's
+        // own collider wrapper.
+        public static string Contacts(WheelCollider a, WheelCollider b, WheelCollider c, WheelCollider d,
+                                      Collider ground)
+        {
+            string text = "";
+            foreach (WheelCollider wheel in new WheelCollider[] { a, b, c, d })
+            {
+                WheelHit hit;
+                bool grounded = wheel.GetGroundHit(out hit);
+                text += grounded + " " + wheel.isGrounded + " " + hit.force.ToString("0.0") + " " +
+                        hit.point.y.ToString("0.000") + " " + hit.normal.y.ToString("0.000") + " " +
+                        object.ReferenceEquals(hit.collider, ground) + ";";
+            }
+            return text;
+        }
+
+        // Torque on the two wheels given, none on the others.
+        public static void Drive(WheelCollider left, WheelCollider right, float torque)
+        {
+            left.motorTorque = torque;
+            right.motorTorque = torque;
+        }
+
+        // The wheel's rpm and the forward slip of its ground hit.
+        public static string Spin(WheelCollider wheel)
+        {
+            WheelHit hit;
+            wheel.GetGroundHit(out hit);
+            return wheel.rpm.ToString("0.0") + " " + hit.forwardSlip.ToString("0.000");
         }
     }
 
