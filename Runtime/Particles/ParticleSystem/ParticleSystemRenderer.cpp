@@ -144,6 +144,12 @@ template <class TransferFunction> void ParticleSystemRenderer::Transfer(Transfer
 }
 IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(ParticleSystemRenderer)
 
+void ParticleSystemRenderer::AwakeFromLoad(AwakeFromLoadMode awakeMode)
+{
+    Super::AwakeFromLoad(awakeMode);
+    RefreshMeshCache();
+}
+
 void ParticleSystemRenderer::CheckConsistency()
 {
     Super::CheckConsistency();
@@ -268,6 +274,18 @@ size_t CountRenderedParticles(const ParticleSystem& system, bool root)
     return total;
 }
 
+// Mesh particles need their axes of rotation: the system's and those of the descendants it draws.
+void PrepareMeshData(ParticleSystem& system, bool root)
+{
+    if (!root && HasOwnRenderer(system))
+        return;
+    ParticleSimulationData& data = system.GetData();
+    for (ParticleBuffer* buffer : {&data.particles, &data.pending})
+        if (!buffer->usesAxisOfRotation)
+            buffer->EnableAxisOfRotation();
+    ForEachChildSystem(system, [](ParticleSystem& child) { PrepareMeshData(child, false); });
+}
+
 // Appends the particles of the system and its renderer-less descendants to combined at offset, in world
 // space, with their appearance.
 void CombineParticles(const ParticleSystem& system, bool root, ParticleBuffer& combined, ParticleRenderData& data,
@@ -277,7 +295,9 @@ void CombineParticles(const ParticleSystem& system, bool root, ParticleBuffer& c
         return;
     const ParticleSimulationData& source = system.GetData();
     const size_t n = source.particles.Count();
-    combined.AppendFrom(source.particles, offset, false, false);
+    // Mesh particles turn about their axes: a combined buffer in mesh mode carries them.
+    const bool withAxis = combined.usesAxisOfRotation;
+    combined.AppendFrom(source.particles, offset, withAxis, false);
     if (source.settings.moveWithTransform)
         if (const Transform* transform = system.QueryComponent<Transform>())
         {
@@ -287,6 +307,8 @@ void CombineParticles(const ParticleSystem& system, bool root, ParticleBuffer& c
             {
                 combined.position[i] = localToWorld.MultiplyPoint3(combined.position[i]);
                 combined.velocity[i] = localToWorld.MultiplyVector3(combined.velocity[i]);
+                if (withAxis)
+                    combined.axisOfRotation[i] = localToWorld.MultiplyVector3(combined.axisOfRotation[i]);
             }
         }
     ComputeRenderData(source.modules, combined, data, offset, offset + n, swapRedBlue);
@@ -309,9 +331,13 @@ void ParticleSystemRenderer::Render(int, const ChannelAssigns& channels)
 
 void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const ChannelAssigns& channels, size_t total)
 {
-    // Mesh particles are not drawn by this renderer yet.
-    if (m_RenderMode == kParticleRenderMesh)
+    const bool meshMode = m_RenderMode == kParticleRenderMesh;
+    ParticleMeshSlot meshes[4];
+    const int meshCount = meshMode ? GetUsableMeshes(meshes) : 0;
+    if (meshMode && meshCount == 0)
         return;
+    if (meshMode)
+        PrepareMeshData(system, true);
     GfxDevice& device = GetGfxDevice();
     ParticleSimulationData& data = system.GetData();
     const bool swapRedBlue = GetGraphicsCaps().usesBGRAVertexColors;
@@ -345,17 +371,24 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Chann
         if (m_SortMode != kParticleSortNone)
             SortParticles(parameters.modelView, buffer, m_SortMode);
         ComputeRenderData(data.modules, buffer, renderData, 0, total, swapRedBlue);
-        DrawQuads(device, parameters, buffer, renderData, channels);
+        if (meshMode)
+            DrawParticleMeshes(device, meshes, meshCount, model, buffer, renderData, channels, swapRedBlue);
+        else
+            DrawQuads(device, parameters, buffer, renderData, channels);
         return;
     }
     ParticleBuffer combined;
+    combined.usesAxisOfRotation = meshMode;
     void* block = ENGINE_MALLOC_ALIGNED(kMemParticlesTemp, combined.BlockSize(total), 16);
     combined.MakeView(block, total);
     size_t offset = 0;
     CombineParticles(system, true, combined, renderData, offset, swapRedBlue);
     if (m_SortMode != kParticleSortNone)
         SortParticles(view, combined, m_SortMode, &renderData);
-    DrawQuads(device, parameters, combined, renderData, channels);
+    if (meshMode)
+        DrawParticleMeshes(device, meshes, meshCount, model, combined, renderData, channels, swapRedBlue);
+    else
+        DrawQuads(device, parameters, combined, renderData, channels);
     combined.Release();
     ENGINE_FREE(kMemParticlesTemp, block);
 }
@@ -363,4 +396,37 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Chann
 Mesh* ParticleSystemRenderer::GetMesh() const
 {
     return m_Meshes[0];
+}
+
+void ParticleSystemRenderer::SetMesh(PPtr<Mesh> mesh)
+{
+    m_Meshes[0] = mesh;
+    RefreshMeshCache();
+}
+
+void ParticleSystemRenderer::RefreshMeshCache()
+{
+    for (int j = 0; j < 4; ++j)
+    {
+        m_MeshTriangles[j].clear();
+        m_MeshHighestIndex[j] = 0;
+        if (const Mesh* mesh = m_Meshes[j])
+            BuildParticleMeshTriangles(*mesh, m_MeshTriangles[j]);
+        for (UInt16 index : m_MeshTriangles[j])
+            m_MeshHighestIndex[j] = std::max(m_MeshHighestIndex[j], index);
+    }
+}
+
+int ParticleSystemRenderer::GetUsableMeshes(ParticleMeshSlot (&slots)[4]) const
+{
+    int n = 0;
+    for (; n < 4; ++n)
+    {
+        const Mesh* mesh = m_Meshes[n];
+        // A mesh that lost vertices since its triangles were read is not drawn until they are read again.
+        if (mesh == nullptr || m_MeshTriangles[n].empty() || mesh->GetVertexCount() <= m_MeshHighestIndex[n])
+            break;
+        slots[n] = ParticleMeshSlot{mesh, m_MeshTriangles[n].data(), m_MeshTriangles[n].size()};
+    }
+    return n;
 }

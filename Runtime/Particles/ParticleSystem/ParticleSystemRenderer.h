@@ -1,10 +1,12 @@
 #pragma once
 // ParticleSystemRenderer (class 199): draws the particles of the ParticleSystem on its game object as
-// quads (billboards, stretched, horizontal or vertical), with the appearance modules' colour, size and
-// texture-sheet frame, sorted when asked. Its bounds are the ones the particle system last computed.
+// quads (billboards, stretched, horizontal or vertical) or as meshes, with the appearance modules'
+// colour, size and texture-sheet frame, sorted when asked. Its bounds are the ones the particle system
+// last computed.
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Particles/ParticleSystem/ParticleGeometry.h"
+#include "Runtime/Particles/ParticleSystem/ParticleMeshGeometry.h"
 #include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -36,6 +38,7 @@ class ParticleSystemRenderer : public Renderer
 public:
     ParticleSystemRenderer(MemLabelId label, ObjectCreationMode mode);
 
+    void AwakeFromLoad(AwakeFromLoadMode awakeMode) override;
     void CheckConsistency() override;
     void Reset() override;
     void UpdateTransformInfo() override;
@@ -65,7 +68,9 @@ public:
     void SetCameraVelocityScale(float scale) { m_CameraVelocityScale = scale; }
     // The first mesh of the mesh render mode.
     Mesh* GetMesh() const;
-    void SetMesh(PPtr<Mesh> mesh) { m_Meshes[0] = mesh; }
+    void SetMesh(PPtr<Mesh> mesh);
+    // The meshes of the four slots' triangle lists, read again (the meshes may have changed).
+    void RefreshMeshCache();
 
 protected:
     ~ParticleSystemRenderer() override = default;
@@ -75,6 +80,8 @@ private:
     void RenderParticles(ParticleSystem& system, const ChannelAssigns& channels, size_t total);
     void SetQuadParameters(ParticleSystem& system, const Matrix4x4f& view, const Matrix4x4f& model,
                            ParticleQuadParameters& parameters) const;
+    // The leading run of slots whose mesh has vertices and a triangle list it still covers.
+    int GetUsableMeshes(ParticleMeshSlot (&slots)[4]) const;
 
     int m_RenderMode;
     int m_SortMode;
@@ -85,6 +92,8 @@ private:
     float m_SortingFudge;
     float m_NormalDirection;
     PPtr<Mesh> m_Meshes[4];
+    dynamic_array<UInt16> m_MeshTriangles[4]; // of the slot's mesh when the cache was refreshed
+    UInt16 m_MeshHighestIndex[4] = {};
     AABB m_LocalBounds;
 
     // Per-draw appearance, kept between draws so a warm frame allocates nothing.
