@@ -7,14 +7,16 @@
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Particles/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
-IMPLEMENT_CLASS(ParticleSystemRenderer)
+IMPLEMENT_CLASS_WITH_CALLBACKS(ParticleSystemRenderer, &ParticleSystemRenderer::InitializeClass, nullptr, nullptr)
 
 void ComputeRenderData(const ParticleSystemModules& modules, const ParticleBuffer& buffer, ParticleRenderData& data,
                        size_t from, size_t to, bool swapRedBlue)
@@ -329,7 +331,90 @@ void ParticleSystemRenderer::Render(int, const ChannelAssigns& channels)
         RenderParticles(*system, channels, total);
 }
 
-void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const ChannelAssigns& channels, size_t total)
+size_t ParticleSystemRenderer::CountParticlesToDraw() const
+{
+    const ParticleSystem* system = QueryComponent<ParticleSystem>();
+    return system != nullptr ? CountRenderedParticles(*system, true) : 0;
+}
+
+void ParticleSystemRenderer::InitializeClass()
+{
+    SetBatchRendererBatcher(kBatchRendererKindParticles, &ParticleSystemRenderer::RenderMultiple);
+}
+
+namespace
+{
+// One group of the batch: renderers whose quads share one locked range.
+struct ParticleBatchGroup
+{
+    dynamic_array<ParticleSystemRenderer*> renderers{kMemParticlesTemp};
+    size_t total = 0;
+};
+} // namespace
+
+void ParticleSystemRenderer::RenderMultiple(const BatchInstance* instances, size_t count,
+                                            const ChannelAssigns& channels)
+{
+    ParticleSystem::SyncJobs();
+    ParticleBatchGroup group;
+    auto drawGroup = [&group, &channels]
+    {
+        if (group.renderers.size() == 1)
+            group.renderers[0]->Render(0, channels);
+        else if (!group.renderers.empty())
+            DrawBatchGroup(group.renderers.data(), group.renderers.size(), group.total, channels);
+        group.renderers.clear();
+        group.total = 0;
+    };
+    for (size_t k = 0; k < count; ++k)
+    {
+        ParticleSystemRenderer& renderer = static_cast<ParticleSystemRenderer&>(*instances[k].renderer);
+        const size_t n = renderer.CountParticlesToDraw();
+        if (n == 0)
+            continue;
+        // Meshes and renderers too large for one range draw on their own.
+        if (renderer.m_RenderMode == kParticleRenderMesh || n > kMaxParticlesPerQuadChunk)
+        {
+            drawGroup();
+            renderer.Render(0, channels);
+            continue;
+        }
+        if (group.total + n > kMaxParticlesPerQuadChunk)
+            drawGroup();
+        group.renderers.push_back(&renderer);
+        group.total += n;
+    }
+    drawGroup();
+}
+
+void ParticleSystemRenderer::DrawBatchGroup(ParticleSystemRenderer* const* renderers, size_t n, size_t total,
+                                            const ChannelAssigns& channels)
+{
+    GfxDevice& device = GetGfxDevice();
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    const UInt32 vertexCount = UInt32(4 * total);
+    void* vertices = nullptr;
+    if (!vbo.GetChunk(kParticleQuadChannels, vertexCount, 0, DynamicVBO::kDrawQuads, &vertices, nullptr))
+        return;
+    ParticleQuadVertex* target = static_cast<ParticleQuadVertex*>(vertices);
+    for (size_t k = 0; k < n; ++k)
+    {
+        ParticleSystem& system = *renderers[k]->QueryComponent<ParticleSystem>();
+        const size_t count = CountRenderedParticles(system, true);
+        renderers[k]->RenderParticles(system, channels, count, target);
+        target += 4 * count;
+    }
+    vbo.ReleaseChunk(vertexCount, 0);
+    float view[16];
+    std::memcpy(view, device.GetViewMatrix(), sizeof(view));
+    device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
+    vbo.DrawChunk(channels);
+    device.AddBatchingStats(int(2 * total), int(vertexCount), int(n));
+    device.SetViewMatrix(view);
+}
+
+void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const ChannelAssigns& channels, size_t total,
+                                             ParticleQuadVertex* batchTarget)
 {
     const bool meshMode = m_RenderMode == kParticleRenderMesh;
     ParticleMeshSlot meshes[4];
@@ -373,6 +458,8 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Chann
         ComputeRenderData(data.modules, buffer, renderData, 0, total, swapRedBlue);
         if (meshMode)
             DrawParticleMeshes(device, meshes, meshCount, model, buffer, renderData, channels, swapRedBlue);
+        else if (batchTarget != nullptr)
+            GenerateQuads(parameters, buffer, renderData, 0, buffer.Count(), batchTarget);
         else
             DrawQuads(device, parameters, buffer, renderData, channels);
         return;
@@ -387,6 +474,8 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Chann
         SortParticles(view, combined, m_SortMode, &renderData);
     if (meshMode)
         DrawParticleMeshes(device, meshes, meshCount, model, combined, renderData, channels, swapRedBlue);
+    else if (batchTarget != nullptr)
+        GenerateQuads(parameters, combined, renderData, 0, combined.Count(), batchTarget);
     else
         DrawQuads(device, parameters, combined, renderData, channels);
     combined.Release();

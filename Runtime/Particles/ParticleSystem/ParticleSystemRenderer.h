@@ -12,6 +12,7 @@
 
 class Mesh;
 class ParticleSystem;
+struct BatchInstance;
 
 enum ParticleSortMode
 {
@@ -37,6 +38,11 @@ class ParticleSystemRenderer : public Renderer
     DECLARE_OBJECT_SERIALIZE()
 public:
     ParticleSystemRenderer(MemLabelId label, ObjectCreationMode mode);
+    static void InitializeClass();
+
+    // The batcher of particle renderers: queued quad renderers of up to 5,333 particles together share
+    // one locked range and one draw; a larger one, or one drawing meshes, draws on its own.
+    static void RenderMultiple(const BatchInstance* instances, size_t count, const ChannelAssigns& channels);
 
     void AwakeFromLoad(AwakeFromLoadMode awakeMode) override;
     void CheckConsistency() override;
@@ -76,8 +82,15 @@ protected:
     ~ParticleSystemRenderer() override = default;
 
 private:
-    // total: the particles of the system and of its descendants without a renderer of their own.
-    void RenderParticles(ParticleSystem& system, const ChannelAssigns& channels, size_t total);
+    // total: the particles of the system and of its descendants without a renderer of their own. With
+    // a batch target the quads are only written there, for the batch to draw.
+    void RenderParticles(ParticleSystem& system, const ChannelAssigns& channels, size_t total,
+                         ParticleQuadVertex* batchTarget = nullptr);
+    // What this renderer draws now: its system's particles and those of the descendants it draws.
+    size_t CountParticlesToDraw() const;
+    // Writes the quads of n renderers (total particles) into one locked range and draws it once.
+    static void DrawBatchGroup(ParticleSystemRenderer* const* renderers, size_t n, size_t total,
+                               const ChannelAssigns& channels);
     void SetQuadParameters(ParticleSystem& system, const Matrix4x4f& view, const Matrix4x4f& model,
                            ParticleQuadParameters& parameters) const;
     // The leading run of slots whose mesh has vertices and a triangle list it still covers.

@@ -2,6 +2,7 @@
 // sorting that reorders the system's own particles, its stored fields and the bounds it is given, and
 // mesh particles (their chunks, vertices and usable meshes).
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -335,5 +336,40 @@ TEST_F(MeshParticleTest, OnlyTheLeadingRunOfUsableMeshesIsDrawn)
     // No mesh at all.
     renderer.SetMesh(nullptr);
     EXPECT_EQ(drawn(), 0u);
+}
+} // namespace
+
+namespace
+{
+TEST_F(ParticleRendererTest, QueuedRenderersShareOneDrawUpTo5333Particles)
+{
+    // Three renderers of 100 quads each: one range, one draw, counted as a batch of three.
+    std::vector<BatchInstance> instances;
+    for (int k = 0; k < 3; ++k)
+    {
+        ParticleSystem* system = nullptr;
+        instances.push_back(BatchInstance{Matrix4x4f::identity, &MakeDrawn(100, system), 0, 0});
+    }
+    m_Device.BeginFrameStats();
+    m_Device.EndClientFrameStats(); // counting from here
+    GetBatchRendererBatcher(kBatchRendererKindParticles)(instances.data(), instances.size(), m_Channels);
+    EXPECT_EQ(ChunkLines(), std::vector<std::string>{"dynvbo.GetChunk(mask 47, 1200, 0, mode 2)"});
+    const GfxDeviceStats& stats = m_Device.GetFrameStats();
+    EXPECT_EQ(stats.batches, 1);
+    EXPECT_EQ(stats.batchedTriangles, 600);
+    EXPECT_EQ(stats.batchedVertices, 1200);
+    EXPECT_EQ(stats.batchedDrawCalls, 3);
+
+    // One that would take the group past 5,333 starts the next; one above it alone draws by itself.
+    ParticleSystem* system = nullptr;
+    instances.push_back(BatchInstance{Matrix4x4f::identity, &MakeDrawn(5300, system), 0, 0});
+    instances.push_back(BatchInstance{Matrix4x4f::identity, &MakeDrawn(6000, system), 0, 0});
+    m_Device.ClearLog();
+    GetBatchRendererBatcher(kBatchRendererKindParticles)(instances.data(), instances.size(), m_Channels);
+    const std::vector<std::string> expected = {"dynvbo.GetChunk(mask 47, 1200, 0, mode 2)",
+                                               "dynvbo.GetChunk(mask 47, 21200, 0, mode 2)",
+                                               "dynvbo.GetChunk(mask 47, 21332, 0, mode 2)",
+                                               "dynvbo.GetChunk(mask 47, 2668, 0, mode 2)"};
+    EXPECT_EQ(ChunkLines(), expected);
 }
 } // namespace
