@@ -1,6 +1,6 @@
 // The particle collision query over colliders in the main scene: the nearest hit of each segment,
 // numbered by its position in the batch, layers and static colliders selected, and segments that miss
-// every collider's box or did not move.
+// every collider's box or did not move, and the 256 colliders a batch tests at most.
 
 #include "Runtime/Dynamics/ParticleCollisionQuery.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -88,4 +88,16 @@ TEST_F(ParticleCollisionQueryTest, PhysicsStartUpPublishesTheQueryAndCleanUpTake
     PhysicsManager::CleanupClass();
     EXPECT_EQ(GetParticleCollisionQuery(), nullptr);
     PhysicsManager::InitializeClass();
+}
+
+TEST_F(ParticleCollisionQueryTest, AtMost256CollidersAreTestedInOneBatch)
+{
+    // 300 boxes in a row, a particle falling onto each: the batch's box holds them all, 256 are tested.
+    std::vector<ParticleCollisionSegment> segments;
+    for (int i = 0; i < 300; ++i)
+    {
+        AddBox(Vector3f(2.0f * float(i), 0, 0));
+        segments.push_back(FallAt(i, 2.0f * float(i)));
+    }
+    EXPECT_EQ(Collide(segments).size(), 256u);
 }
