@@ -281,6 +281,8 @@ public:
     bool CheckOverlapSphere(const KitVec3& centre, float radius, unsigned groups) override;
     bool CheckOverlapCapsule(const KitVec3& point0, const KitVec3& point1, float radius, unsigned groups) override;
     int OverlapSphereShapes(const KitVec3& centre, float radius, unsigned groups, KitShapeReport& report) override;
+    int OverlapAABBShapes(const KitVec3& minimum, const KitVec3& maximum, KitShapesType type, unsigned groups,
+                          KitShape** shapes, int maxShapes) override;
     // A convex shape cast from a pose along the travel against the shapes of the groups (not those of
     // `ignored`): every hit shape, or the closest only, in no order.
     std::vector<KitSweepHit> SweepConvex(const btConvexShape& shape, const btTransform& from, const btVector3& travel,

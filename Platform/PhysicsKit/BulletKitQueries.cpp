@@ -299,3 +299,27 @@ int BulletKitScene::OverlapSphereShapes(const KitVec3& centre, float radius, uns
     return VisitOverlaps(sphere, btTransform(btMatrix3x3::getIdentity(), ToBullet(centre)), groups,
                          [&report](KitShape& shape) { return report.OnShape(shape); });
 }
+
+int BulletKitScene::OverlapAABBShapes(const KitVec3& minimum, const KitVec3& maximum, KitShapesType type,
+                                      unsigned groups, KitShape** shapes, int maxShapes)
+{
+    if (!IsFinite(minimum) || !IsFinite(maximum) || groups == 0)
+        return 0;
+    const btVector3 low = ToBullet(minimum), high = ToBullet(maximum);
+    int count = 0;
+    for (BulletKitShape* shape : ShapesInBox(low, high, groups))
+    {
+        const unsigned shapeType = shape->GetActor().IsDynamic() ? kKitDynamicShapes : kKitStaticShapes;
+        if ((type & shapeType) == 0)
+            continue;
+        // The broadphase holds the actors' boxes: each shape's own box must meet the query's too.
+        KitVec3 shapeLow, shapeHigh;
+        shape->GetWorldBounds(shapeLow, shapeHigh);
+        if (!TestAabbAgainstAabb2(low, high, ToBullet(shapeLow), ToBullet(shapeHigh)))
+            continue;
+        if (count < maxShapes)
+            shapes[count] = shape;
+        ++count;
+    }
+    return count;
+}

@@ -300,6 +300,14 @@ struct KitRay
     KitVec3 direction; // of unit length
 };
 
+// Which actors' shapes a scene query visits: those without a body, those with one, or both.
+enum KitShapesType
+{
+    kKitStaticShapes = 1,
+    kKitDynamicShapes = 2,
+    kKitAllShapes = 3
+};
+
 struct KitRaycastHit
 {
     KitShape* shape = nullptr;
@@ -723,6 +731,10 @@ public:
     virtual bool CheckOverlapCapsule(const KitVec3& point0, const KitVec3& point1, float radius, unsigned groups) = 0;
     // Every shape overlapping the sphere; the number reported.
     virtual int OverlapSphereShapes(const KitVec3& centre, float radius, unsigned groups, KitShapeReport& report) = 0;
+    // The shapes of the type and groups whose world bounds meet the box: the number found, of which the
+    // first `maxShapes` are written. Safe from several threads while the scene does not change.
+    virtual int OverlapAABBShapes(const KitVec3& minimum, const KitVec3& maximum, KitShapesType type,
+                                  unsigned groups, KitShape** shapes, int maxShapes) = 0;
 
 protected:
     virtual ~KitScene() = default;

@@ -498,6 +498,14 @@ public:
                double(radius), groups);
         return 0;
     }
+    int OverlapAABBShapes(const KitVec3& low, const KitVec3& high, KitShapesType type, unsigned groups, KitShape**,
+                          int maxShapes) override
+    {
+        Record("Scene%d.OverlapAABBShapes((%g, %g, %g), (%g, %g, %g), %d, 0x%X, %d)", m_Number, double(low.x),
+               double(low.y), double(low.z), double(high.x), double(high.y), double(high.z), int(type), groups,
+               maxShapes);
+        return 0;
+    }
 
     void Queue(std::function<void()> deliver) { m_Queued.push_back(std::move(deliver)); }
 

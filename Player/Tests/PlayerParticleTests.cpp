@@ -73,7 +73,9 @@ SAMPLE_GAME_TEST(SampleGameParticles, FountainDrawsEveryFrameAndItsParticlesStay
         for (size_t i = 0; i < particles.Count(); ++i)
             lowest = std::min(lowest, particles.position[i].y);
         if (frame >= 2)
+        {
             EXPECT_NE(std::string::npos, recording.GetLogText().find("dynvbo.GetChunk")) << frame;
+        }
     }
     SetGfxDevice(&player);
     EXPECT_GT(most, 50u);

@@ -12,30 +12,9 @@ HERE=$(dirname "$0")
 . "$HERE/PlayerTestFunctions.sh"
 
 command -v Xvfb > /dev/null && command -v xdotool > /dev/null || { echo "SKIP: Xvfb and xdotool are needed"; exit 0; }
-rm -rf "$WORK"
-mkdir -p "$WORK/game" || exit 1
-unset ZELTA_LOG_FILE WAYLAND_DISPLAY SDL_VIDEODRIVER
-export XDG_CONFIG_HOME="$WORK/config"
-cp -r "$SAMPLE/SampleGame" "$SAMPLE/SampleGame_Data" "$WORK/game/"
-rm -f "$WORK/game/SampleGame_Data/shot.png"
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$WORK/display.txt" > /dev/null 2>&1 &
-server=$!
-waited=0
-while [ ! -s "$WORK/display.txt" ] && kill -0 $server 2>/dev/null && [ $waited -lt 300 ]; do
-    sleep 0.1
-    waited=$((waited + 1))
-done
-[ -s "$WORK/display.txt" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -1 "$WORK/display.txt")"
-
-log="$WORK/game.log"
-"$WORK/game/SampleGame" -screen-width 640 -screen-height 480 -logfile "$log" > "$WORK/out.txt" 2>&1 &
-game=$!
-window=$(timeout 30 xdotool search --sync --onlyvisible --pid $game | head -1)
+start_sample_game_on_xvfb "$SAMPLE" "$WORK"
 failures=0
 if [ -z "$window" ]; then
-    echo "FAIL: no game window: $(cat "$WORK/out.txt")"
     failures=1
 else
     # The title is drawn from the first frame; F12 asks the game for a screenshot of its next frame.
@@ -50,11 +29,7 @@ else
     done
     sleep 0.5
 fi
-kill -INT $game 2>/dev/null
-end_within 200 $game
-wait $game
-kill $server 2>/dev/null
-wait $server 2>/dev/null
+stop_sample_game_and_xvfb
 
 if [ $failures -eq 0 ]; then
     "$PYTHON" "$HERE/SampleGameText.py" "$WORK/game/SampleGame_Data/shot.png" || failures=1

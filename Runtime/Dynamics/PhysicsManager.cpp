@@ -2,6 +2,7 @@
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Dynamics/ParticleCollisionQuery.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsKitServices.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -116,6 +117,7 @@ PhysicsManager* GetPhysicsManagerPtr()
 void PhysicsManager::InitializeClass()
 {
     RegisterAllowNameConversion("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
+    ParticleCollisionQuery::Create();
     s_SDK = CreateKitSDK(kKitVersion, &GetPhysicsAllocator(), &GetPhysicsOutputStream());
     if (s_SDK == nullptr)
     {
@@ -129,6 +131,7 @@ void PhysicsManager::InitializeClass()
 
 void PhysicsManager::CleanupClass()
 {
+    ParticleCollisionQuery::Destroy();
     if (s_SDK == nullptr)
         return;
     SaveAndReleaseMaterials();

@@ -17,16 +17,6 @@ namespace
 class PhysicsQueryTest : public PhysicsObjectsTest
 {
 protected:
-    BoxCollider& AddBox(Vector3f position, Vector3f size = Vector3f(1, 1, 1), int layer = 0)
-    {
-        Transform& transform = m_Objects->Make("Box");
-        transform.SetPosition(position);
-        transform.GetGameObject().SetLayer(layer);
-        BoxCollider& box =
-            *static_cast<BoxCollider*>(AddComponent(transform.GetGameObject(), ClassID(BoxCollider)));
-        box.SetSize(size);
-        return box;
-    }
     // A 2 × 2 square facing up, two triangles (0, 2, 1) and (0, 3, 2), texture coordinates as asked.
     MeshCollider& AddQuad(Vector3f position, const Vector2f* uv0, const Vector2f* uv1)
     {

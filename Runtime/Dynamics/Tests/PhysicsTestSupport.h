@@ -4,9 +4,11 @@
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Platform/PhysicsKit/RecordingKit.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Input/TimeManager.h"
@@ -81,6 +83,18 @@ protected:
         for (Mesh* mesh : m_Meshes)
             DestroyObjectHighLevel(mesh, true);
         PhysicsTest::TearDown();
+    }
+
+    // A box collider of the size on a new game object of the layer.
+    BoxCollider& AddBox(Vector3f position, Vector3f size = Vector3f(1, 1, 1), int layer = 0)
+    {
+        Transform& transform = m_Objects->Make("Box");
+        transform.SetPosition(position);
+        transform.GetGameObject().SetLayer(layer);
+        BoxCollider& box =
+            *static_cast<BoxCollider*>(AddComponent(transform.GetGameObject(), ClassID(BoxCollider)));
+        box.SetSize(size);
+        return box;
     }
 
     std::unique_ptr<ScopedGameObjects> m_Objects = std::make_unique<ScopedGameObjects>();

@@ -21,15 +21,6 @@ protected:
         AddComponent(transform.GetGameObject(), ClassID(BoxCollider));
         m_Body = static_cast<Rigidbody*>(AddComponent(transform.GetGameObject(), ClassID(Rigidbody)));
     }
-    BoxCollider& AddBox(Vector3f position, Vector3f size)
-    {
-        Transform& transform = m_Objects->Make("Box");
-        transform.SetPosition(position);
-        BoxCollider& box =
-            *static_cast<BoxCollider*>(AddComponent(transform.GetGameObject(), ClassID(BoxCollider)));
-        box.SetSize(size);
-        return box;
-    }
     void Step(int steps)
     {
         for (int i = 0; i < steps; ++i)

@@ -24,18 +24,21 @@ public:
     T& operator[](size_t i) { return m_Data[i]; }
     const T& operator[](size_t i) const { return m_Data[i]; }
 
-    // New slots are left as they are; a view keeps its size within what it was given.
+    // Room for count elements in an owned array. False, with the array as it was, when the memory
+    // manager refuses the memory. A view never grows: its size stays within what it was given.
+    bool Grow(size_t count)
+    {
+        if (count <= capacity() || IsView())
+            return true;
+        // Doubling first; exactly what is asked when that much is refused.
+        if (count <= capacity() * 2 && Reallocate(capacity() * 2))
+            return true;
+        return Reallocate(count);
+    }
+    // New slots are left as they are; a refused growth leaves the size within the capacity.
     void resize_uninitialized(size_t count)
     {
-        if (count > capacity() && !IsView())
-        {
-            const size_t grown = count > capacity() * 2 ? count : capacity() * 2;
-            void* memory = m_Data == nullptr
-                               ? ENGINE_MALLOC_ALIGNED(kMemParticles, grown * sizeof(T), 16)
-                               : realloc_internal(m_Data, grown * sizeof(T), 16, kMemParticles, 0, __FILE__, __LINE__);
-            m_Data = static_cast<T*>(memory);
-            m_Capacity = grown;
-        }
+        Grow(count);
         m_Size = count <= capacity() ? count : capacity();
     }
     void resize_filled(size_t count, const T& value)
@@ -64,6 +67,23 @@ public:
     }
 
 private:
+    bool Reallocate(size_t count)
+    {
+        size_t bytes;
+        if (__builtin_mul_overflow(count, sizeof(T), &bytes))
+            return false;
+        void* memory =
+            m_Data == nullptr
+                ? malloc_internal(bytes, 16, kMemParticles, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__)
+                : realloc_internal(m_Data, bytes, 16, kMemParticles, kAllocateOptionReturnNullIfOutOfMemory, __FILE__,
+                                   __LINE__);
+        if (memory == nullptr)
+            return false;
+        m_Data = static_cast<T*>(memory);
+        m_Capacity = count;
+        return true;
+    }
+
     static constexpr size_t kNotOwnedBit = size_t(1) << (sizeof(size_t) * 8 - 1);
 
     T* m_Data = nullptr;

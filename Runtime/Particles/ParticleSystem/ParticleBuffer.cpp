@@ -1,5 +1,8 @@
 #include "Runtime/Particles/ParticleSystem/ParticleBuffer.h"
 
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
 #include <cstring>
 #include <utility>
 
@@ -19,9 +22,17 @@ template <class T> void TakeView(ParticleArray<T>& array, char*& cursor, size_t 
 }
 } // namespace
 
-void ParticleBuffer::Resize(size_t n)
+bool ParticleBuffer::Resize(size_t n)
 {
+    bool grown = true;
+    ForEachPresentArray([n, &grown](auto& array) { grown = grown && array.Grow(n); });
+    if (!grown)
+    {
+        ErrorString(Format("A particle system could not grow to %zu particles: out of memory", n));
+        return false;
+    }
     ForEachPresentArray([n](auto& array) { array.resize_uninitialized(n); });
+    return true;
 }
 
 void ParticleBuffer::EnableAxisOfRotation()
@@ -46,7 +57,8 @@ void ParticleBuffer::SetEmitAccumulatorCount(int k)
 void ParticleBuffer::AddParticle(const ScriptParticle& record)
 {
     const size_t i = Count();
-    Resize(i + 1);
+    if (!Resize(i + 1))
+        return;
     position[i] = record.position;
     velocity[i] = record.velocity;
     animatedVelocity[i] = Vector3f(0, 0, 0);
@@ -180,8 +192,8 @@ void ParticleBuffer::KillParticle(size_t i)
 void ParticleBuffer::MergePending(ParticleBuffer& pending)
 {
     const size_t n = Count();
-    Resize(n + pending.Count());
-    AppendFrom(pending, n, usesAxisOfRotation, numEmitAccumulators > 0);
+    if (Resize(n + pending.Count()))
+        AppendFrom(pending, n, usesAxisOfRotation, numEmitAccumulators > 0);
     pending.Resize(0);
 }
 

@@ -63,8 +63,9 @@ public:
     ~ParticleBuffer() { Release(); }
 
     size_t Count() const { return position.size(); }
-    // Sizes every present array to n; new slots are left for the caller to fill.
-    void Resize(size_t n);
+    // Sizes every present array to n; new slots are left for the caller to fill. False, with the buffer
+    // as it was, when the memory to grow is refused.
+    bool Resize(size_t n);
 
     void EnableAxisOfRotation();
     void EnableAngularVelocity();
@@ -87,7 +88,7 @@ public:
 
     // Removes particle i by moving the last particle into its slot; the caller examines slot i again.
     void KillParticle(size_t i);
-    // Appends the pending buffer's particles and empties it.
+    // Appends the pending buffer's particles (none when the memory is refused) and empties it.
     void MergePending(ParticleBuffer& pending);
 
     void Release();

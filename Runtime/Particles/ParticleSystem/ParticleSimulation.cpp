@@ -63,7 +63,8 @@ void Emit(ParticleSimulationData& system, ParticleBuffer& buffer, float toTime, 
     const size_t limit = size_t(std::max(system.modules.initial.maxNumParticles, 0));
     // A buffer above a lowered maximum is cut to it and starts nothing.
     const size_t wanted = std::min(old + size_t(emitted.count), limit);
-    buffer.Resize(wanted);
+    if (!buffer.Resize(wanted))
+        return; // refused memory: nothing is emitted
     const size_t start = std::min(old, wanted);
     StartParticles(system, buffer, start, stepDt, toTime, emitted.continuousCount, stepsLeft, EmitterMatrix(system),
                    system.state.emission, system.state.emitterVelocity);

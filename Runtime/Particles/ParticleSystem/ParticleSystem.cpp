@@ -404,9 +404,8 @@ void ParticleSystem::EmitFromSubEmitterEvent(const SubEmitterEvent& event, bool 
     const size_t start = target.Count();
     const size_t limit = size_t(std::max(m_Data.modules.initial.maxNumParticles, 0));
     const size_t wanted = std::min(start + size_t(event.count), std::max(limit, start));
-    if (wanted == start)
+    if (wanted == start || !target.Resize(wanted))
         return;
-    target.Resize(wanted);
     float emitTime = event.emitTime;
     if (m_Data.settings.looping)
         emitTime = std::fmod(emitTime, m_Data.settings.lengthInSec);

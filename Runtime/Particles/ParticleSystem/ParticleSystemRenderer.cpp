@@ -7,14 +7,16 @@
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Particles/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
-IMPLEMENT_CLASS(ParticleSystemRenderer)
+IMPLEMENT_CLASS_WITH_CALLBACKS(ParticleSystemRenderer, &ParticleSystemRenderer::InitializeClass, nullptr, nullptr)
 
 void ComputeRenderData(const ParticleSystemModules& modules, const ParticleBuffer& buffer, ParticleRenderData& data,
                        size_t from, size_t to, bool swapRedBlue)
@@ -144,6 +146,12 @@ template <class TransferFunction> void ParticleSystemRenderer::Transfer(Transfer
 }
 IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(ParticleSystemRenderer)
 
+void ParticleSystemRenderer::AwakeFromLoad(AwakeFromLoadMode awakeMode)
+{
+    Super::AwakeFromLoad(awakeMode);
+    RefreshMeshCache();
+}
+
 void ParticleSystemRenderer::CheckConsistency()
 {
     Super::CheckConsistency();
@@ -268,6 +276,18 @@ size_t CountRenderedParticles(const ParticleSystem& system, bool root)
     return total;
 }
 
+// Mesh particles need their axes of rotation: the system's and those of the descendants it draws.
+void PrepareMeshData(ParticleSystem& system, bool root)
+{
+    if (!root && HasOwnRenderer(system))
+        return;
+    ParticleSimulationData& data = system.GetData();
+    for (ParticleBuffer* buffer : {&data.particles, &data.pending})
+        if (!buffer->usesAxisOfRotation)
+            buffer->EnableAxisOfRotation();
+    ForEachChildSystem(system, [](ParticleSystem& child) { PrepareMeshData(child, false); });
+}
+
 // Appends the particles of the system and its renderer-less descendants to combined at offset, in world
 // space, with their appearance.
 void CombineParticles(const ParticleSystem& system, bool root, ParticleBuffer& combined, ParticleRenderData& data,
@@ -277,7 +297,9 @@ void CombineParticles(const ParticleSystem& system, bool root, ParticleBuffer& c
         return;
     const ParticleSimulationData& source = system.GetData();
     const size_t n = source.particles.Count();
-    combined.AppendFrom(source.particles, offset, false, false);
+    // Mesh particles turn about their axes: a combined buffer in mesh mode carries them.
+    const bool withAxis = combined.usesAxisOfRotation;
+    combined.AppendFrom(source.particles, offset, withAxis, false);
     if (source.settings.moveWithTransform)
         if (const Transform* transform = system.QueryComponent<Transform>())
         {
@@ -287,6 +309,8 @@ void CombineParticles(const ParticleSystem& system, bool root, ParticleBuffer& c
             {
                 combined.position[i] = localToWorld.MultiplyPoint3(combined.position[i]);
                 combined.velocity[i] = localToWorld.MultiplyVector3(combined.velocity[i]);
+                if (withAxis)
+                    combined.axisOfRotation[i] = localToWorld.MultiplyVector3(combined.axisOfRotation[i]);
             }
         }
     ComputeRenderData(source.modules, combined, data, offset, offset + n, swapRedBlue);
@@ -307,11 +331,98 @@ void ParticleSystemRenderer::Render(int, const ChannelAssigns& channels)
         RenderParticles(*system, channels, total);
 }
 
-void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const ChannelAssigns& channels, size_t total)
+size_t ParticleSystemRenderer::CountParticlesToDraw() const
 {
-    // Mesh particles are not drawn by this renderer yet.
-    if (m_RenderMode == kParticleRenderMesh)
+    const ParticleSystem* system = QueryComponent<ParticleSystem>();
+    return system != nullptr ? CountRenderedParticles(*system, true) : 0;
+}
+
+void ParticleSystemRenderer::InitializeClass()
+{
+    SetBatchRendererBatcher(kBatchRendererKindParticles, &ParticleSystemRenderer::RenderMultiple);
+}
+
+namespace
+{
+// One group of the batch: renderers whose quads share one locked range.
+struct ParticleBatchGroup
+{
+    dynamic_array<ParticleSystemRenderer*> renderers{kMemParticlesTemp};
+    size_t total = 0;
+};
+} // namespace
+
+void ParticleSystemRenderer::RenderMultiple(const BatchInstance* instances, size_t count,
+                                            const ChannelAssigns& channels)
+{
+    ParticleSystem::SyncJobs();
+    ParticleBatchGroup group;
+    auto drawGroup = [&group, &channels]
+    {
+        if (group.renderers.size() == 1)
+            group.renderers[0]->Render(0, channels);
+        else if (!group.renderers.empty())
+            DrawBatchGroup(group.renderers.data(), group.renderers.size(), group.total, channels);
+        group.renderers.clear();
+        group.total = 0;
+    };
+    for (size_t k = 0; k < count; ++k)
+    {
+        ParticleSystemRenderer& renderer = static_cast<ParticleSystemRenderer&>(*instances[k].renderer);
+        const size_t n = renderer.CountParticlesToDraw();
+        if (n == 0)
+            continue;
+        // Meshes and renderers too large for one range draw on their own.
+        if (renderer.m_RenderMode == kParticleRenderMesh || n > kMaxParticlesPerQuadChunk)
+        {
+            drawGroup();
+            renderer.Render(0, channels);
+            continue;
+        }
+        if (group.total + n > kMaxParticlesPerQuadChunk)
+            drawGroup();
+        group.renderers.push_back(&renderer);
+        group.total += n;
+    }
+    drawGroup();
+}
+
+void ParticleSystemRenderer::DrawBatchGroup(ParticleSystemRenderer* const* renderers, size_t n, size_t total,
+                                            const ChannelAssigns& channels)
+{
+    GfxDevice& device = GetGfxDevice();
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    const UInt32 vertexCount = UInt32(4 * total);
+    void* vertices = nullptr;
+    if (!vbo.GetChunk(kParticleQuadChannels, vertexCount, 0, DynamicVBO::kDrawQuads, &vertices, nullptr))
         return;
+    ParticleQuadVertex* target = static_cast<ParticleQuadVertex*>(vertices);
+    for (size_t k = 0; k < n; ++k)
+    {
+        ParticleSystem& system = *renderers[k]->QueryComponent<ParticleSystem>();
+        const size_t count = CountRenderedParticles(system, true);
+        renderers[k]->RenderParticles(system, channels, count, target);
+        target += 4 * count;
+    }
+    vbo.ReleaseChunk(vertexCount, 0);
+    float view[16];
+    std::memcpy(view, device.GetViewMatrix(), sizeof(view));
+    device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
+    vbo.DrawChunk(channels);
+    device.AddBatchingStats(int(2 * total), int(vertexCount), int(n));
+    device.SetViewMatrix(view);
+}
+
+void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const ChannelAssigns& channels, size_t total,
+                                             ParticleQuadVertex* batchTarget)
+{
+    const bool meshMode = m_RenderMode == kParticleRenderMesh;
+    ParticleMeshSlot meshes[4];
+    const int meshCount = meshMode ? GetUsableMeshes(meshes) : 0;
+    if (meshMode && meshCount == 0)
+        return;
+    if (meshMode)
+        PrepareMeshData(system, true);
     GfxDevice& device = GetGfxDevice();
     ParticleSimulationData& data = system.GetData();
     const bool swapRedBlue = GetGraphicsCaps().usesBGRAVertexColors;
@@ -345,17 +456,28 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Chann
         if (m_SortMode != kParticleSortNone)
             SortParticles(parameters.modelView, buffer, m_SortMode);
         ComputeRenderData(data.modules, buffer, renderData, 0, total, swapRedBlue);
-        DrawQuads(device, parameters, buffer, renderData, channels);
+        if (meshMode)
+            DrawParticleMeshes(device, meshes, meshCount, model, buffer, renderData, channels, swapRedBlue);
+        else if (batchTarget != nullptr)
+            GenerateQuads(parameters, buffer, renderData, 0, buffer.Count(), batchTarget);
+        else
+            DrawQuads(device, parameters, buffer, renderData, channels);
         return;
     }
     ParticleBuffer combined;
+    combined.usesAxisOfRotation = meshMode;
     void* block = ENGINE_MALLOC_ALIGNED(kMemParticlesTemp, combined.BlockSize(total), 16);
     combined.MakeView(block, total);
     size_t offset = 0;
     CombineParticles(system, true, combined, renderData, offset, swapRedBlue);
     if (m_SortMode != kParticleSortNone)
         SortParticles(view, combined, m_SortMode, &renderData);
-    DrawQuads(device, parameters, combined, renderData, channels);
+    if (meshMode)
+        DrawParticleMeshes(device, meshes, meshCount, model, combined, renderData, channels, swapRedBlue);
+    else if (batchTarget != nullptr)
+        GenerateQuads(parameters, combined, renderData, 0, combined.Count(), batchTarget);
+    else
+        DrawQuads(device, parameters, combined, renderData, channels);
     combined.Release();
     ENGINE_FREE(kMemParticlesTemp, block);
 }
@@ -363,4 +485,37 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Chann
 Mesh* ParticleSystemRenderer::GetMesh() const
 {
     return m_Meshes[0];
+}
+
+void ParticleSystemRenderer::SetMesh(PPtr<Mesh> mesh)
+{
+    m_Meshes[0] = mesh;
+    RefreshMeshCache();
+}
+
+void ParticleSystemRenderer::RefreshMeshCache()
+{
+    for (int j = 0; j < 4; ++j)
+    {
+        m_MeshTriangles[j].clear();
+        m_MeshHighestIndex[j] = 0;
+        if (const Mesh* mesh = m_Meshes[j])
+            BuildParticleMeshTriangles(*mesh, m_MeshTriangles[j]);
+        for (UInt16 index : m_MeshTriangles[j])
+            m_MeshHighestIndex[j] = std::max(m_MeshHighestIndex[j], index);
+    }
+}
+
+int ParticleSystemRenderer::GetUsableMeshes(ParticleMeshSlot (&slots)[4]) const
+{
+    int n = 0;
+    for (; n < 4; ++n)
+    {
+        const Mesh* mesh = m_Meshes[n];
+        // A mesh that lost vertices since its triangles were read is not drawn until they are read again.
+        if (mesh == nullptr || m_MeshTriangles[n].empty() || mesh->GetVertexCount() <= m_MeshHighestIndex[n])
+            break;
+        slots[n] = ParticleMeshSlot{mesh, m_MeshTriangles[n].data(), m_MeshTriangles[n].size()};
+    }
+    return n;
 }

@@ -1,15 +1,18 @@
 #pragma once
 // ParticleSystemRenderer (class 199): draws the particles of the ParticleSystem on its game object as
-// quads (billboards, stretched, horizontal or vertical), with the appearance modules' colour, size and
-// texture-sheet frame, sorted when asked. Its bounds are the ones the particle system last computed.
+// quads (billboards, stretched, horizontal or vertical) or as meshes, with the appearance modules'
+// colour, size and texture-sheet frame, sorted when asked. Its bounds are the ones the particle system
+// last computed.
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Particles/ParticleSystem/ParticleGeometry.h"
+#include "Runtime/Particles/ParticleSystem/ParticleMeshGeometry.h"
 #include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Mesh;
 class ParticleSystem;
+struct BatchInstance;
 
 enum ParticleSortMode
 {
@@ -35,7 +38,13 @@ class ParticleSystemRenderer : public Renderer
     DECLARE_OBJECT_SERIALIZE()
 public:
     ParticleSystemRenderer(MemLabelId label, ObjectCreationMode mode);
+    static void InitializeClass();
 
+    // The batcher of particle renderers: queued quad renderers of up to 5,333 particles together share
+    // one locked range and one draw; a larger one, or one drawing meshes, draws on its own.
+    static void RenderMultiple(const BatchInstance* instances, size_t count, const ChannelAssigns& channels);
+
+    void AwakeFromLoad(AwakeFromLoadMode awakeMode) override;
     void CheckConsistency() override;
     void Reset() override;
     void UpdateTransformInfo() override;
@@ -65,16 +74,27 @@ public:
     void SetCameraVelocityScale(float scale) { m_CameraVelocityScale = scale; }
     // The first mesh of the mesh render mode.
     Mesh* GetMesh() const;
-    void SetMesh(PPtr<Mesh> mesh) { m_Meshes[0] = mesh; }
+    void SetMesh(PPtr<Mesh> mesh);
+    // The meshes of the four slots' triangle lists, read again (the meshes may have changed).
+    void RefreshMeshCache();
 
 protected:
     ~ParticleSystemRenderer() override = default;
 
 private:
-    // total: the particles of the system and of its descendants without a renderer of their own.
-    void RenderParticles(ParticleSystem& system, const ChannelAssigns& channels, size_t total);
+    // total: the particles of the system and of its descendants without a renderer of their own. With
+    // a batch target the quads are only written there, for the batch to draw.
+    void RenderParticles(ParticleSystem& system, const ChannelAssigns& channels, size_t total,
+                         ParticleQuadVertex* batchTarget = nullptr);
+    // What this renderer draws now: its system's particles and those of the descendants it draws.
+    size_t CountParticlesToDraw() const;
+    // Writes the quads of n renderers (total particles) into one locked range and draws it once.
+    static void DrawBatchGroup(ParticleSystemRenderer* const* renderers, size_t n, size_t total,
+                               const ChannelAssigns& channels);
     void SetQuadParameters(ParticleSystem& system, const Matrix4x4f& view, const Matrix4x4f& model,
                            ParticleQuadParameters& parameters) const;
+    // The leading run of slots whose mesh has vertices and a triangle list it still covers.
+    int GetUsableMeshes(ParticleMeshSlot (&slots)[4]) const;
 
     int m_RenderMode;
     int m_SortMode;
@@ -85,6 +105,8 @@ private:
     float m_SortingFudge;
     float m_NormalDirection;
     PPtr<Mesh> m_Meshes[4];
+    dynamic_array<UInt16> m_MeshTriangles[4]; // of the slot's mesh when the cache was refreshed
+    UInt16 m_MeshHighestIndex[4] = {};
     AABB m_LocalBounds;
 
     // Per-draw appearance, kept between draws so a warm frame allocates nothing.

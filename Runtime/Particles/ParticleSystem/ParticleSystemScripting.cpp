@@ -74,7 +74,8 @@ void ParticleSystem::SetScriptParticles(const ScriptParticle* records, size_t n)
     state.proceduralInvalid = true;
     ParticleBuffer& particles = m_Data.particles;
     PrepareScriptCopy(particles);
-    particles.Resize(n);
+    if (!particles.Resize(n))
+        return;
     particles.CopyFromScript(records, n);
     for (size_t i = 0; i < n; ++i)
     {

@@ -1,5 +1,6 @@
 #include "Runtime/Particles/ParticleSystem/Modules/CollisionModule.h"
 
+#include "Runtime/Dynamics/ParticleCollisionQuery.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
@@ -50,8 +51,118 @@ void CollisionModule::Prepare(const ParticleSystemSettings& settings, ParticleSy
     }
 }
 
-void CollisionModule::Update(const ParticleSystemSettings&, ParticleSystemRuntimeState& state, ParticleBuffer& buffer,
-                             size_t from, float dt, const ParticleCollisionCallbacks& callbacks)
+namespace
+{
+// Where particle i was at the start of the step.
+Vector3f StepStart(const ParticleBuffer& buffer, size_t i, float dt)
+{
+    return buffer.position[i] - (buffer.velocity[i] + buffer.animatedVelocity[i]) * dt;
+}
+
+// The cache holds world-space planes; the hits are in simulation space.
+ParticleCollisionCachedPlane ToCachedPlane(const Vector3f& normal, float d)
+{
+    return ParticleCollisionCachedPlane{{normal.x, normal.y, normal.z, d}};
+}
+
+void SetCachedHit(ParticleHit& hit, const ParticleCollisionCachedPlane& plane, const Matrix4x4f* worldToLocal)
+{
+    Vector3f normal(plane.values[0], plane.values[1], plane.values[2]);
+    float d = plane.values[3];
+    if (worldToLocal != nullptr)
+    {
+        const Vector3f point = worldToLocal->MultiplyPoint3(normal * -d);
+        normal = worldToLocal->MultiplyVector3(normal);
+        d = -Dot(normal, point);
+    }
+    hit.normal = normal;
+    hit.d = d;
+    hit.exact = false;
+}
+
+// The world query of one step: the particles in the window of the budget (every particle at quality 0)
+// ask the physics scene; with the cache the others look up the planes earlier queries found.
+void QueryWorld(CollisionModule& module, const ParticleSystemSettings& settings, ParticleSystemRuntimeState& state,
+                const ParticleBuffer& buffer, size_t from, size_t cursor, float dt, ParticleHit* hits, bool& anyHit)
+{
+    ParticleCollisionQuery* query = GetParticleCollisionQuery();
+    if (query == nullptr)
+        return;
+    const size_t count = buffer.Count();
+    const bool useCache = module.quality >= 1;
+    const bool local = !settings.SimulatesInWorldSpace();
+    const size_t begin = useCache ? cursor : from;
+    const size_t end = useCache ? std::min(count, cursor + size_t(std::max(state.worldCollisionBudget, 0))) : count;
+    // A cached query looks a fixed length ahead, so its plane serves the whole cell.
+    const float reach = std::max(4.0f * module.voxelSize, module.voxelSize);
+
+    dynamic_array<ParticleCollisionSegment> segments(kMemParticlesTemp);
+    segments.resize_uninitialized(end - begin);
+    for (size_t i = begin; i < end; ++i)
+    {
+        const Vector3f start = StepStart(buffer, i, dt);
+        const Vector3f stop =
+            useCache ? start + NormalizeZeroSafe(buffer.position[i] - start) * reach : buffer.position[i];
+        ParticleCollisionSegment& segment = segments[i - begin];
+        segment.particleIndex = int(i);
+        segment.start = local ? state.localToWorld.MultiplyPoint3(start) : start;
+        segment.end = local ? state.localToWorld.MultiplyPoint3(stop) : stop;
+        hits[i].exact = !useCache;
+    }
+    dynamic_array<ParticleCollisionResult> results(kMemParticlesTemp);
+    results.resize_uninitialized(segments.size());
+    const int found = segments.empty() ? 0
+                                       : query->CollideParticles(segments.data(), segments.size(), results.data(),
+                                                                 module.collidesWith.m_Bits, useCache);
+    for (int r = 0; r < found; ++r)
+    {
+        const ParticleCollisionResult& result = results[r];
+        const ParticleCollisionSegment& segment = segments[result.segment];
+        if (useCache)
+            module.cache.Insert(segment.start, segment.end - segment.start,
+                         ToCachedPlane(result.normal, -Dot(result.normal, result.point)), module.voxelSize);
+        Vector3f point = result.point, normal = result.normal;
+        if (local)
+        {
+            point = state.worldToLocal.MultiplyPoint3(point);
+            normal = state.worldToLocal.MultiplyVector3(normal);
+        }
+        ParticleHit& hit = hits[segment.particleIndex];
+        hit.normal = normal;
+        hit.d = -Dot(normal, point);
+        anyHit = true;
+    }
+    state.worldCollisionBudget = std::max(state.worldCollisionBudget - int(end - begin), 0);
+    if (!useCache)
+        return;
+
+    // The particles outside the queried window collide only where an earlier query found a plane.
+    const Matrix4x4f* worldToLocal = local ? &state.worldToLocal : nullptr;
+    for (size_t i = from; i < count; ++i)
+    {
+        if (i == begin)
+            i = end;
+        if (i >= count)
+            break;
+        Vector3f start = StepStart(buffer, i, dt);
+        Vector3f stop = buffer.position[i];
+        if (local)
+        {
+            start = state.localToWorld.MultiplyPoint3(start);
+            stop = state.localToWorld.MultiplyPoint3(stop);
+        }
+        ParticleCollisionCachedPlane plane;
+        if (module.cache.Find(start, stop - start, module.voxelSize, plane))
+        {
+            SetCachedHit(hits[i], plane, worldToLocal);
+            anyHit = true;
+        }
+    }
+}
+} // namespace
+
+void CollisionModule::Update(const ParticleSystemSettings& settings, ParticleSystemRuntimeState& state,
+                             ParticleBuffer& buffer, size_t from, float dt, const ParticleCollisionCallbacks& callbacks)
 {
     const size_t count = buffer.Count();
     if (from >= count)
@@ -64,8 +175,6 @@ void CollisionModule::Update(const ParticleSystemSettings&, ParticleSystemRuntim
                               ? size_t(state.worldCollisionCursor)
                               : from;
 
-    // World collision asks the physics scene; without a query of the scene it finds nothing, and the
-    // planes query nothing, so the budget stays.
     dynamic_array<ParticleHit> hits(kMemParticlesTemp);
     hits.resize_uninitialized(count);
     bool anyHit = false;
@@ -84,7 +193,10 @@ void CollisionModule::Update(const ParticleSystemSettings&, ParticleSystemRuntim
                 break;
             }
     }
-    state.worldCollisionCursor = int(cursor) + state.worldCollisionBudget;
+    const int budget = state.worldCollisionBudget;
+    if (type == kCollideWorld)
+        QueryWorld(*this, settings, state, buffer, from, cursor, dt, hits.data(), anyHit);
+    state.worldCollisionCursor = int(cursor) + budget;
     if (!anyHit)
         return;
 

@@ -118,7 +118,8 @@ void InitialModule::StartProcedural(const ParticleSystemSettings& settings, cons
         if (remaining < 0.0f)
             continue;
         const size_t i = buffer.Count();
-        buffer.Resize(i + 1);
+        if (!buffer.Resize(i + 1))
+            return;
         WriteParticle(buffer, i, m, t, draw, L, remaining);
     }
 }

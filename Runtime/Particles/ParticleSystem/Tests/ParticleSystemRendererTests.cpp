@@ -1,5 +1,8 @@
 // The particle system renderer on the recording device: chunked quad draws, the colour byte order,
-// sorting that reorders the system's own particles, its stored fields and the bounds it is given.
+// sorting that reorders the system's own particles, its stored fields and the bounds it is given, and
+// mesh particles (their chunks, vertices and usable meshes).
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -224,5 +227,149 @@ TEST_F(ParticleRendererTest, ChildSystemsWithoutARendererAreDrawnByTheirParents)
     const Vector3f childCentre = (vertices[12].position + vertices[14].position) * 0.5f;
     EXPECT_NEAR(childCentre.x, 10.0f, 1e-5f);
     EXPECT_NEAR(childCentre.y, 5.0f, 1e-5f);
+}
+} // namespace
+
+namespace
+{
+// A square of side 2 about the origin in the xy plane: four corners, two triangles.
+Mesh* MakeSquareMesh()
+{
+    Mesh* mesh = Object::Produce<Mesh>();
+    mesh->Reset();
+    mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    const Vector3f corners[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    mesh->SetVertices(corners, 4);
+    const UInt32 indices[6] = {0, 1, 2, 0, 2, 3};
+    mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles);
+    return mesh;
+}
+
+class MeshParticleTest : public ParticleRendererTest
+{
+protected:
+    void SetUp() override
+    {
+        ParticleRendererTest::SetUp();
+        m_Square = MakeSquareMesh();
+    }
+    void TearDown() override
+    {
+        DestroyObjectHighLevel(m_Square, true);
+        ParticleRendererTest::TearDown();
+    }
+    ParticleSystemRenderer& MakeMeshDrawn(size_t n, ParticleSystem*& system)
+    {
+        ParticleSystemRenderer& renderer = MakeDrawn(n, system);
+        renderer.SetRenderMode(kParticleRenderMesh);
+        renderer.SetMesh(m_Square);
+        return renderer;
+    }
+    Mesh* m_Square = nullptr;
+};
+
+TEST_F(MeshParticleTest, MeshChunksStayWithinWhat16BitIndicesAddress)
+{
+    ParticleSystem* system = nullptr;
+    ParticleSystemRenderer& renderer = MakeMeshDrawn(12000, system);
+    m_Device.ClearLog();
+    renderer.Render(0, m_Channels);
+    // 6 indices a square: 5,333 squares fill 31,998 of at most 31,999 indices. Position, colour, uv.
+    const std::vector<std::string> expected = {"dynvbo.GetChunk(mask 13, 21332, 31998, mode 0)",
+                                               "dynvbo.GetChunk(mask 13, 21332, 31998, mode 0)",
+                                               "dynvbo.GetChunk(mask 13, 5336, 8004, mode 0)"};
+    EXPECT_EQ(ChunkLines(), expected);
+    EXPECT_TRUE(system->GetData().particles.usesAxisOfRotation);
+}
+
+TEST_F(MeshParticleTest, AParticleIsItsMeshTurnedAboutItsAxisScaledAndTinted)
+{
+    ParticleSystem* system = nullptr;
+    ParticleSystemRenderer& renderer = MakeMeshDrawn(1, system);
+    ParticleBuffer& particles = system->GetData().particles;
+    particles.EnableAxisOfRotation();
+    particles.position[0] = Vector3f(1, 2, 3);
+    particles.size[0] = 2;
+    particles.rotation[0] = 1.5707964f; // a quarter turn about z
+    particles.axisOfRotation[0] = Vector3f(0, 0, 1);
+    particles.color[0] = ColorRGBA32(200, 100, 50, 255);
+    renderer.Render(0, m_Channels);
+    struct MeshVertex
+    {
+        Vector3f position;
+        ColorRGBA32 color;
+        Vector2f uv;
+    };
+    void* lent = nullptr;
+    void* indices = nullptr;
+    m_Device.GetDynamicVBO().GetChunk(13, 4, 6, DynamicVBO::kDrawIndexedTriangles, &lent, &indices);
+    const MeshVertex* vertices = static_cast<const MeshVertex*>(lent);
+    m_Device.GetDynamicVBO().ReleaseChunk(0, 0);
+    // Corner (1, -1, 0) doubled and turned a quarter about z is (2, 2, 0).
+    EXPECT_NEAR(vertices[1].position.x, 3.0f, 1e-5f);
+    EXPECT_NEAR(vertices[1].position.y, 4.0f, 1e-5f);
+    EXPECT_NEAR(vertices[1].position.z, 3.0f, 1e-5f);
+    // A mesh without colours passes the particle's unchanged.
+    EXPECT_EQ(vertices[1].color, ColorRGBA32(200, 100, 50, 255));
+}
+
+TEST_F(MeshParticleTest, OnlyTheLeadingRunOfUsableMeshesIsDrawn)
+{
+    ParticleSystem* system = nullptr;
+    ParticleSystemRenderer& renderer = MakeMeshDrawn(3, system);
+    auto drawn = [&]
+    {
+        m_Device.ClearLog();
+        renderer.Render(0, m_Channels);
+        return ChunkLines().size();
+    };
+    EXPECT_EQ(drawn(), 1u);
+
+    // Two sub-meshes in the first slot: nothing is drawn.
+    Mesh* twoParts = MakeSquareMesh();
+    twoParts->SetSubMeshCount(2);
+    const UInt32 triangle[3] = {0, 1, 2};
+    twoParts->SetIndices(triangle, 3, 1, kPrimitiveTriangles);
+    renderer.SetMesh(twoParts);
+    EXPECT_EQ(drawn(), 0u);
+    DestroyObjectHighLevel(twoParts, true);
+    // No mesh at all.
+    renderer.SetMesh(nullptr);
+    EXPECT_EQ(drawn(), 0u);
+}
+} // namespace
+
+namespace
+{
+TEST_F(ParticleRendererTest, QueuedRenderersShareOneDrawUpTo5333Particles)
+{
+    // Three renderers of 100 quads each: one range, one draw, counted as a batch of three.
+    std::vector<BatchInstance> instances;
+    for (int k = 0; k < 3; ++k)
+    {
+        ParticleSystem* system = nullptr;
+        instances.push_back(BatchInstance{Matrix4x4f::identity, &MakeDrawn(100, system), 0, 0});
+    }
+    m_Device.BeginFrameStats();
+    m_Device.EndClientFrameStats(); // counting from here
+    GetBatchRendererBatcher(kBatchRendererKindParticles)(instances.data(), instances.size(), m_Channels);
+    EXPECT_EQ(ChunkLines(), std::vector<std::string>{"dynvbo.GetChunk(mask 47, 1200, 0, mode 2)"});
+    const GfxDeviceStats& stats = m_Device.GetFrameStats();
+    EXPECT_EQ(stats.batches, 1);
+    EXPECT_EQ(stats.batchedTriangles, 600);
+    EXPECT_EQ(stats.batchedVertices, 1200);
+    EXPECT_EQ(stats.batchedDrawCalls, 3);
+
+    // One that would take the group past 5,333 starts the next; one above it alone draws by itself.
+    ParticleSystem* system = nullptr;
+    instances.push_back(BatchInstance{Matrix4x4f::identity, &MakeDrawn(5300, system), 0, 0});
+    instances.push_back(BatchInstance{Matrix4x4f::identity, &MakeDrawn(6000, system), 0, 0});
+    m_Device.ClearLog();
+    GetBatchRendererBatcher(kBatchRendererKindParticles)(instances.data(), instances.size(), m_Channels);
+    const std::vector<std::string> expected = {"dynvbo.GetChunk(mask 47, 1200, 0, mode 2)",
+                                               "dynvbo.GetChunk(mask 47, 21200, 0, mode 2)",
+                                               "dynvbo.GetChunk(mask 47, 21332, 0, mode 2)",
+                                               "dynvbo.GetChunk(mask 47, 2668, 0, mode 2)"};
+    EXPECT_EQ(ChunkLines(), expected);
 }
 } // namespace

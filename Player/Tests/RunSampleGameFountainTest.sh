@@ -1,0 +1,51 @@
+#!/bin/sh
+# End to end: the sample game's fountain drawn by the real OpenGL device under Xvfb. Two F12
+# screenshots half a second apart must differ inside the fountain's projected box (its particles move)
+# and show the fountain's two colours there.
+#
+# usage: RunSampleGameFountainTest.sh SAMPLE_GAME_FOLDER WORKDIR [PYTHON]
+set -u
+SAMPLE=$1
+WORK=$2
+PYTHON=${3:-python3}
+HERE=$(dirname "$0")
+. "$HERE/PlayerTestFunctions.sh"
+
+command -v Xvfb > /dev/null && command -v xdotool > /dev/null || { echo "SKIP: Xvfb and xdotool are needed"; exit 0; }
+shot="$WORK/game/SampleGame_Data/shot.png"
+
+# take_shot NAME: F12, then waits until the game has written shot.png and moves it to NAME.
+take_shot() {
+    xdotool key --window "$window" F12
+    waited=0
+    while [ ! -s "$shot" ] && kill -0 $game 2>/dev/null && [ $waited -lt 200 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    # The writer thread may still be finishing the file it created.
+    sleep 0.3
+    mv "$shot" "$WORK/$1" 2>/dev/null
+}
+
+start_sample_game_on_xvfb "$SAMPLE" "$WORK"
+failures=0
+if [ -z "$window" ]; then
+    failures=1
+else
+    # The fountain's script logs its particles once a second: by then it is spraying.
+    wait_for_text "$log" "Fountain:" $game 30
+    take_shot first.png
+    sleep 0.5
+    take_shot second.png
+fi
+stop_sample_game_and_xvfb
+
+if [ $failures -eq 0 ]; then
+    "$PYTHON" "$HERE/SampleGameFountain.py" "$WORK/first.png" "$WORK/second.png" || failures=1
+fi
+if [ $failures -eq 0 ]; then
+    echo "1 passed, 0 failed"
+    exit 0
+fi
+echo "0 passed, 1 failed"
+exit 1
