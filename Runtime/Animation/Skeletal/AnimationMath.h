@@ -27,6 +27,8 @@ inline constexpr double kHalfTanBound = 1.5707954168319702;
 // ---- vectors -----------------------------------------------------------------------------------------
 // The sum of the four lane products (the runtime keeps it in all four lanes; one float here).
 inline float dot(const float4& a, const float4& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+// The length of the x, y, z part.
+inline float length3(const float4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 inline float4 cross(const float4& a, const float4& b)
 {

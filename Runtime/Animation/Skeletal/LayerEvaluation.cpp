@@ -33,15 +33,6 @@ float& Lane(xform& x, int lane)
 
 bool IsChannel(int lane) { return lane >= 0 && lane < kChannelLanes && lane != 3; }
 
-// The magnitude of a rotation's angles about the three axes.
-float AngleMagnitude(const float4& q)
-{
-    const float w = q.w == 0 ? 0.000001f : q.w;
-    const float x = 2 * std::atan(q.x / w), y = 2 * std::atan(q.y / w), z = 2 * std::atan(q.z / w);
-    return std::sqrt(x * x + y * y + z * z);
-}
-
-float Length3(const float4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 const ValueArray* ClipValues(const ClipOutput& output)
 {
@@ -226,10 +217,10 @@ void MeasureFeetSpeeds(LayerContext& c, float deltaTime)
     {
         const xform left = xformInvMul(s.m_PrevLeftFootX[i], xformMul(s.m_DX[i], s.m_Poses[i]->m_GoalArray[0].m_X));
         const xform right = xformInvMul(s.m_PrevRightFootX[i], xformMul(s.m_DX[i], s.m_Poses[i]->m_GoalArray[1].m_X));
-        w.m_LeftFootSpeedT = std::max(w.m_LeftFootSpeedT, Length3(left.t) / deltaTime);
-        w.m_LeftFootSpeedQ = std::max(w.m_LeftFootSpeedQ, AngleMagnitude(left.q) / deltaTime);
-        w.m_RightFootSpeedT = std::max(w.m_RightFootSpeedT, Length3(right.t) / deltaTime);
-        w.m_RightFootSpeedQ = std::max(w.m_RightFootSpeedQ, AngleMagnitude(right.q) / deltaTime);
+        w.m_LeftFootSpeedT = std::max(w.m_LeftFootSpeedT, length3(left.t) / deltaTime);
+        w.m_LeftFootSpeedQ = std::max(w.m_LeftFootSpeedQ, length3(QuatAngles(left.q)) / deltaTime);
+        w.m_RightFootSpeedT = std::max(w.m_RightFootSpeedT, length3(right.t) / deltaTime);
+        w.m_RightFootSpeedQ = std::max(w.m_RightFootSpeedQ, length3(QuatAngles(right.q)) / deltaTime);
     }
 }
 
@@ -259,6 +250,12 @@ void TakeSnapshot(LayerContext& c, const BlendingState& out, BlendingState& snap
     }
 }
 } // namespace
+
+float4 QuatAngles(const float4& q)
+{
+    const float4 halfTangents = quatToHalfTan(q);
+    return {2 * std::atan(halfTangents.x), 2 * std::atan(halfTangents.y), 2 * std::atan(halfTangents.z), 0};
+}
 
 xform XFormBlend(const float* weights, const xform* transforms, size_t count)
 {

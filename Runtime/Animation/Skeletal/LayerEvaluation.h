@@ -25,5 +25,8 @@ void ClipValuesToSkeletonPose(const AvatarConstant& avatar, SkeletonPose& pose, 
                               UInt32* nodeFlags, const SkeletonPose& defaultPose, const ClipMuscleConstant& constant,
                               const ClipOutput& output, const ClipMemory& binding);
 
+// A rotation's angles about the three axes (from its half-angle tangents; w = 0 taken as tiny).
+float4 QuatAngles(const float4& q);
+
 // The weighted sum of transforms (whatever weight is missing to 1 blends rotations towards identity).
 xform XFormBlend(const float* weights, const xform* transforms, size_t count);
