@@ -1,0 +1,59 @@
+#pragma once
+// A full human skeleton for the retargeting and IK tests, built in an arena (identity rotations in the
+// reference pose, every body bone with its axes, feet 0.1 long):
+//   0 root; 1 hips (0, 1, 0); 2/3 left/right upper leg (∓0.1, 0, 0); 4/5 lower legs (0, −0.45, 0);
+//   6/7 feet (0, −0.45, 0); 8 spine (0, 0.1, 0); 9 chest (0, 0.2, 0); 10 neck (0, 0.25, 0); 11 head
+//   (0, 0.1, 0); 12/13 upper arms from the chest (∓0.2, 0.2, 0); 14/15 lower arms (∓0.3, 0, 0); 16/17 hands
+//   (∓0.25, 0, 0); 18 the left index finger's first phalanx (−0.05, 0, 0).
+
+#include "Runtime/Animation/ArenaAllocator.h"
+#include "Runtime/Animation/Skeletal/Human.h"
+#include "Runtime/Animation/Skeletal/Tests/SkeletalTestSupport.h"
+
+namespace humanfixture
+{
+inline constexpr int kRootNode = 0, kHipsNode = 1, kLeftUpperLegNode = 2, kLeftLowerLegNode = 4, kLeftFootNode = 6,
+                     kSpineNode = 8, kChestNode = 9, kHeadNode = 11, kLeftUpperArmNode = 12, kRightUpperArmNode = 13,
+                     kLeftLowerArmNode = 14, kRightLowerArmNode = 15, kLeftHandNode = 16, kRightHandNode = 17,
+                     kFingerNode = 18;
+
+struct HumanRig
+{
+    ArenaAllocator arena{kMemAnimation};
+    Human* human = ConstructRecords<Human>(arena, 1);
+
+    HumanRig()
+    {
+        const std::vector<int> parents = {-1, 0, 1, 1, 2, 3, 4, 5, 1, 8, 9, 10, 9, 9, 12, 13, 14, 15, 16};
+        const std::vector<float4> translations = {
+            {0, 0, 0, 0},     {0, 1, 0, 0},     {-0.1f, 0, 0, 0}, {0.1f, 0, 0, 0},  {0, -0.45f, 0, 0},
+            {0, -0.45f, 0, 0}, {0, -0.45f, 0, 0}, {0, -0.45f, 0, 0}, {0, 0.1f, 0, 0},  {0, 0.2f, 0, 0},
+            {0, 0.25f, 0, 0}, {0, 0.1f, 0, 0},  {-0.2f, 0.2f, 0, 0}, {0.2f, 0.2f, 0, 0}, {-0.3f, 0, 0, 0},
+            {0.3f, 0, 0, 0},  {-0.25f, 0, 0, 0}, {0.25f, 0, 0, 0}, {-0.05f, 0, 0, 0}};
+        std::vector<Axes> axes(parents.size());
+        axes[kLeftFootNode].m_Length = axes[kLeftFootNode + 1].m_Length = 0.1f;
+        Skeleton* skeleton = skeletaltest::MakeSkeleton(arena, parents, axes);
+        skeleton->m_Node[0].m_AxesId = -1;
+        human->m_Skeleton.Reset(skeleton);
+        SkeletonPose* pose = ConstructRecords<SkeletonPose>(arena, 1);
+        pose->m_Count = UInt32(parents.size());
+        pose->m_X.Reset(ConstructRecords<xform>(arena, parents.size()));
+        for (size_t i = 0; i < parents.size(); ++i)
+            pose->m_X[i].t = translations[i];
+        human->m_SkeletonPose.Reset(pose);
+        const int bones[][2] = {{human::kHips, 1},         {human::kLeftUpperLeg, 2},  {human::kRightUpperLeg, 3},
+                                {human::kLeftLowerLeg, 4}, {human::kRightLowerLeg, 5}, {human::kLeftFoot, 6},
+                                {human::kRightFoot, 7},    {human::kSpine, 8},         {human::kChest, 9},
+                                {human::kNeck, 10},        {human::kHead, 11},         {human::kLeftUpperArm, 12},
+                                {human::kRightUpperArm, 13}, {human::kLeftLowerArm, 14}, {human::kRightLowerArm, 15},
+                                {human::kLeftHand, 16},    {human::kRightHand, 17}};
+        for (const auto& bone : bones)
+            human->m_HumanBoneIndex[bone[0]] = bone[1];
+        human->m_LeftHand.Reset(ConstructRecords<Hand>(arena, 1));
+        human->m_LeftHand->m_HandBoneIndex[0] = kFingerNode;
+        human->m_HasLeftHand = true;
+    }
+    const ::Skeleton& Bones() const { return *human->m_Skeleton; }
+    SkeletonPose* NewPose() { return CreateSkeletonPose(*human->m_Skeleton, arena); }
+};
+} // namespace humanfixture
