@@ -35,7 +35,7 @@ TEST(ControllerEvaluationTest, TheBaseLayerAlwaysAppliesAndAnUpperLayerOnlyWithA
     single.Build({LayerSetup{}});
     Frame(single);
     EXPECT_EQ(single.controllerMemory->m_LayerWeights[0], 0.0f);
-    EXPECT_NEAR(single.output->m_SkeletonPose->m_X[kSpineNode].t.x, 0.1f, 1e-5f) << "the base layer ignores its weight";
+    EXPECT_NEAR(single.output->m_SkeletonPose->m_X[kAnimatedNode].t.x, 0.1f, 1e-5f) << "the base layer ignores its weight";
     EXPECT_FLOAT_EQ(single.Parameter("Curve"), 2) << "a curve-driven parameter takes the clip's value";
 
     for (SInt32 blending : {kLayerBlendingOverride, kLayerBlendingAdditive})
@@ -44,7 +44,7 @@ TEST(ControllerEvaluationTest, TheBaseLayerAlwaysAppliesAndAnUpperLayerOnlyWithA
         rig.Build({LayerSetup{}, BlendedLayer(blending)});
         rig.SetParameter("Blend", 1);
         Frame(rig);
-        EXPECT_TRUE(Near(rig.output->m_SkeletonPose->m_X[kSpineNode], single.output->m_SkeletonPose->m_X[kSpineNode]))
+        EXPECT_TRUE(Near(rig.output->m_SkeletonPose->m_X[kAnimatedNode], single.output->m_SkeletonPose->m_X[kAnimatedNode]))
             << "an upper layer at weight 0 changes nothing";
         EXPECT_TRUE(Near(rig.output->m_MotionX, single.output->m_MotionX));
         EXPECT_FLOAT_EQ(rig.Parameter("Curve"), 2) << "parameters included";
@@ -53,12 +53,12 @@ TEST(ControllerEvaluationTest, TheBaseLayerAlwaysAppliesAndAnUpperLayerOnlyWithA
         Frame(rig);
         if (blending == kLayerBlendingOverride)
         {
-            EXPECT_NEAR(rig.output->m_SkeletonPose->m_X[kSpineNode].t.x, 10, 1e-4f);
+            EXPECT_NEAR(rig.output->m_SkeletonPose->m_X[kAnimatedNode].t.x, 10, 1e-4f);
         }
         else
         {
             // The additive clip pose without a reference (identity) adds its whole translation.
-            EXPECT_NEAR(rig.output->m_SkeletonPose->m_X[kSpineNode].t.x, 0.2f + 10, 1e-4f);
+            EXPECT_NEAR(rig.output->m_SkeletonPose->m_X[kAnimatedNode].t.x, 0.2f + 10, 1e-4f);
         }
         EXPECT_FLOAT_EQ(rig.Parameter("Curve"), 2 + 4) << "upper layers add their curve values";
     }

@@ -29,7 +29,7 @@ using controllertest::New;
 using controllertest::SetArray;
 using controllertest::SetReferences;
 
-inline constexpr UInt32 kSpineNode = 2;
+inline constexpr UInt32 kAnimatedNode = 2;
 inline constexpr UInt32 kSlotsPerLayer = 3;
 
 struct LayerSetup
@@ -142,7 +142,7 @@ public:
                 const ClipMuscleConstant& clip = *m_Clips[l][s];
                 LeafClipMemory* leaf = CreateLeafClipMemory(clip, avatar->m_Human.IsNull() == false,
                                                             avatar->m_Skeleton.Get(), heap);
-                leaf->m_ClipMemory->m_ChannelMap[0] = ChannelBinding{SInt32(kSpineNode), 0};
+                leaf->m_ClipMemory->m_ChannelMap[0] = ChannelBinding{SInt32(kAnimatedNode), 0};
                 m_Leaves[l].push_back(leaf);
                 controllerWorkspace->m_ClipOutputs[l][s] = CreateClipOutput(clip, heap);
             }

@@ -127,9 +127,9 @@ TEST(LayerEvaluationTest, OneClipGivesItsPoseCurvesDeltaAndGravity)
     rig.Build({LayerSetup{}});
     LayerOutput output(rig);
     EvaluateBaseLayer(rig, output);
-    EXPECT_TRUE(Near(output.Node(kSpineNode).t, float4{0.1f, 2, 0, 0})) << "x from the clip, y from the default pose";
+    EXPECT_TRUE(Near(output.Node(kAnimatedNode).t, float4{0.1f, 2, 0, 0})) << "x from the clip, y from the default pose";
     EXPECT_TRUE(Near(output.Node(0), rig.avatar->m_SkeletonPose->m_X[0]));
-    const UInt32 spineFlags = rig.workspace->m_NodeFlags[kSpineNode];
+    const UInt32 spineFlags = rig.workspace->m_NodeFlags[kAnimatedNode];
     EXPECT_EQ(spineFlags & 0x2001001u, 0x2001001u) << "channel, frame channel and layer bits";
     EXPECT_FLOAT_EQ(output.state.m_GravityWeight, 0) << "the clip's gravity curve";
     EXPECT_FLOAT_EQ(LayerValue(rig, "Curve"), 2);
@@ -147,7 +147,7 @@ TEST(LayerEvaluationTest, TwoClipsBlendPosesCurvesAndGravityByWeight)
     rig.SetParameter("Blend", 0.75f);
     LayerOutput output(rig);
     EvaluateBaseLayer(rig, output);
-    EXPECT_NEAR(output.Node(kSpineNode).t.x, 0.25f * 0.1f + 0.75f * 10, 1e-4f);
+    EXPECT_NEAR(output.Node(kAnimatedNode).t.x, 0.25f * 0.1f + 0.75f * 10, 1e-4f);
     EXPECT_FLOAT_EQ(output.state.m_GravityWeight, 0.75f) << "gravity 0 and 1 at 0.25 and 0.75";
     EXPECT_FLOAT_EQ(LayerValue(rig, "Curve"), 0.25f * 2 + 0.75f * 4);
     EXPECT_FLOAT_EQ(LayerWeight(rig, "Curve"), 1);
@@ -171,23 +171,23 @@ TEST(LayerEvaluationTest, AnInterruptedTransitionStartsFromTheLastSnapshot)
         EvaluateBaseLayer(rig, output);
         if (atomic)
         {
-            EXPECT_TRUE(Near(snapshot.m_SkeletonPose->m_X[kSpineNode], xform())) << "no snapshot of an atomic transition";
+            EXPECT_TRUE(Near(snapshot.m_SkeletonPose->m_X[kAnimatedNode], xform())) << "no snapshot of an atomic transition";
             EXPECT_EQ(snapshot.m_AdditionalValueCount, 3u);
             continue;
         }
-        EXPECT_TRUE(Near(snapshot.m_SkeletonPose->m_X[kSpineNode], output.Node(kSpineNode)));
+        EXPECT_TRUE(Near(snapshot.m_SkeletonPose->m_X[kAnimatedNode], output.Node(kAnimatedNode)));
         // Several clips blend every float parameter, the bool is left alone.
         EXPECT_EQ(snapshot.m_AdditionalValueCount, 2u);
         EXPECT_EQ(snapshot.m_AdditionalValueIndexArray[0], 1);
         EXPECT_EQ(snapshot.m_AdditionalValueIndexArray[1], 2);
         EXPECT_EQ(snapshot.m_AdditionalValueIndexArray[2], -1);
-        const xform last = output.Node(kSpineNode);
+        const xform last = output.Node(kAnimatedNode);
         const float lastCurve = LayerValue(rig, "Curve");
 
         rig.SetParameter("Blend", 1);
         EvaluateBaseLayer(rig, output);
         ASSERT_TRUE(rig.controllerMemory->m_StateMachineMemory[0]->m_InInterruptedTransition);
-        EXPECT_TRUE(Near(output.Node(kSpineNode), last)) << "the destination plays nothing: the snapshot alone";
+        EXPECT_TRUE(Near(output.Node(kAnimatedNode), last)) << "the destination plays nothing: the snapshot alone";
         EXPECT_TRUE(Near(output.state.m_DX, xform())) << "a snapshot does not move";
         EXPECT_FLOAT_EQ(LayerValue(rig, "Curve"), lastCurve);
     }
@@ -202,9 +202,9 @@ TEST(LayerEvaluationTest, AnAdditiveLayerGivesThePoseRelativeToTheReference)
     SkeletonPose& reference = *rig.Leaf(0, 0).m_ReferenceSkeletonPose;
     for (UInt32 node = 0; node < 5; ++node)
         reference.m_X[node] = rig.avatar->m_SkeletonPose->m_X[node];
-    reference.m_X[kSpineNode].t.x = 0.5f;
+    reference.m_X[kAnimatedNode].t.x = 0.5f;
     LayerOutput output(rig);
     EvaluateBaseLayer(rig, output);
-    EXPECT_TRUE(Near(output.Node(kSpineNode).t, float4{-0.4f, 0, 0, 0}));
+    EXPECT_TRUE(Near(output.Node(kAnimatedNode).t, float4{-0.4f, 0, 0, 0}));
     EXPECT_TRUE(Near(output.Node(1), xform())) << "an unanimated node: no difference";
 }
