@@ -11,70 +11,12 @@ using namespace skeletaltest;
 
 namespace
 {
-// The human skeleton doubling as the avatar's, with the runtime records of an IK pass; elbows and
-// knees bent a little.
-struct IKRig
-{
-    HumanRig rig;
-    AvatarConstant* avatar = ConstructRecords<AvatarConstant>(rig.arena, 1);
-    RefusingAllocator heap{-1};
-    AvatarMemory* memory;
-    AvatarWorkspace* workspace;
-    AvatarOutput* output;
-    ControllerConstant controller;
-    AvatarInput input;
-
-    IKRig()
-    {
-        avatar->m_Skeleton.Reset(rig.human->m_Skeleton.Get());
-        avatar->m_SkeletonPose.Reset(rig.human->m_SkeletonPose.Get());
-        avatar->m_Human.Reset(rig.human);
-        const UInt32 nodes = rig.Bones().m_Count;
-        avatar->m_HumanSkeletonIndexCount = nodes;
-        avatar->m_HumanSkeletonIndexArray.Reset(ConstructRecords<SInt32>(rig.arena, nodes));
-        for (UInt32 i = 0; i < nodes; ++i)
-            avatar->m_HumanSkeletonIndexArray[i] = SInt32(i);
-        memory = CreateAvatarMemory(*avatar, heap);
-        workspace = CreateAvatarWorkspace(*avatar, heap);
-        output = CreateAvatarOutput(*avatar, heap);
-        SkeletonPoseCopy(*rig.human->m_SkeletonPose, Local());
-        for (int node : {kLeftLowerArmNode, kRightLowerArmNode, kLeftLowerLegNode, kLeftLowerLegNode + 1})
-            SkeletonSetNodeMuscles(rig.Bones(), Local(), float4{0, 0, 0.5f, 0}, node);
-    }
-    ~IKRig()
-    {
-        DestroyAvatarOutput(output, heap);
-        DestroyAvatarWorkspace(workspace, heap);
-        heap.Deallocate(memory);
-    }
-    SkeletonPose& Local() { return *workspace->m_HumanSkeletonPoses[0]; }
-    HumanPose& Pose() { return *output->m_HumanPoseIK; }
-    void Pass() { HumanIKPass(*avatar, input, *output, *memory, *workspace, &controller); }
-
-    // Global transforms of the local pose composed as matrices.
-    std::vector<glm::mat4> Globals()
-    {
-        const ::Skeleton& skeleton = rig.Bones();
-        std::vector<glm::mat4> globals(skeleton.m_Count);
-        for (UInt32 i = 0; i < skeleton.m_Count; ++i)
-        {
-            const xform& x = Local().m_X[i];
-            const glm::mat4 m = glm::translate(glm::mat4(1.0f), ToGlm3(x.t)) * glm::mat4_cast(ToGlmQuat(x.q)) *
-                                glm::scale(glm::mat4(1.0f), ToGlm3(x.s));
-            const int parent = skeleton.m_Node[i].m_ParentId;
-            globals[i] = parent < 0 ? m : globals[size_t(parent)] * m;
-        }
-        return globals;
-    }
-    float4 Position(int node) { return FromGlm3(glm::vec3(Globals()[size_t(node)][3])); }
-};
-
 float Distance(const float4& a, const float4& b) { return math::length3(a - b); }
 } // namespace
 
 TEST(HumanIKTest, AFullWeightBringsAReachableHandAndFootOntoTheirGoals)
 {
-    IKRig ik;
+    HumanAvatarRig ik;
     const float4 handGoal{-0.5f, 1.3f, 0.2f, 0}, footGoal{-0.15f, 0.3f, 0.3f, 0};
     ik.Pose().m_GoalArray[2].m_X.t = handGoal;
     ik.Pose().m_GoalArray[2].m_WeightT = 1;
@@ -90,10 +32,10 @@ TEST(HumanIKTest, AFullWeightBringsAReachableHandAndFootOntoTheirGoals)
 TEST(HumanIKTest, AHalfWeightTurnsTheMiddleHalfWayAndTheTopAlmostAllTheWay)
 {
     const float4 goal{-0.5f, 1.3f, 0.2f, 0};
-    IKRig full, half;
+    HumanAvatarRig full, half;
     const float4 keptMiddle = half.Local().m_X[kLeftLowerArmNode].q;
     const float4 keptTop = half.Local().m_X[kLeftUpperArmNode].q;
-    for (IKRig* ik : {&full, &half})
+    for (HumanAvatarRig* ik : {&full, &half})
     {
         ik->Pose().m_GoalArray[2].m_X.t = goal;
         ik->Pose().m_GoalArray[2].m_WeightT = ik == &full ? 1.0f : 0.5f;
@@ -118,7 +60,7 @@ TEST(HumanIKTest, AGoalOutOfReachStretchesTheLimbAtMostByItsStretch)
 {
     for (float weight : {1.0f, 0.5f})
     {
-        IKRig ik;
+        HumanAvatarRig ik;
         const float before = Distance(ik.Position(kLeftUpperArmNode), ik.Position(kLeftLowerArmNode)) +
                              Distance(ik.Position(kLeftLowerArmNode), ik.Position(kLeftHandNode));
         const float4 goal{-3, 1.5f, 0.5f, 0};
@@ -140,7 +82,7 @@ TEST(HumanIKTest, AGoalOutOfReachStretchesTheLimbAtMostByItsStretch)
 TEST(HumanIKTest, TheLookAtClampOnlyLimitsTargetsBeyondItsAngle)
 {
     const auto headAfter = [](float clamp, const float4& offset) {
-        IKRig ik;
+        HumanAvatarRig ik;
         const float4 head = ik.Position(kHeadNode);
         ik.Pose().m_LookAtPosition = head + offset;
         ik.Pose().m_LookAtWeight = float4{clamp, 0, 1, 0};
@@ -159,7 +101,7 @@ TEST(HumanIKTest, TheArmTwistDecidesWhichBoneKeepsTheTwist)
 {
     for (float armTwist : {1.0f, 0.0f})
     {
-        IKRig ik;
+        HumanAvatarRig ik;
         Human& human = *ik.rig.human;
         human.m_ArmTwist = armTwist;
         human.m_ForeArmTwist = 1;
@@ -176,7 +118,7 @@ TEST(HumanIKTest, TheArmTwistDecidesWhichBoneKeepsTheTwist)
 
 TEST(HumanIKTest, WithoutWeightsThePoseStaysAsItWas)
 {
-    IKRig ik;
+    HumanAvatarRig ik;
     std::vector<xform> before(ik.Local().m_X.Get(), ik.Local().m_X.Get() + ik.Local().m_Count);
     ik.Pose().m_GoalArray[1].m_X.t = float4{1, 2, 3, 0};
     ik.Pass();
@@ -188,7 +130,7 @@ TEST(HumanIKTest, WithoutWeightsThePoseStaysAsItWas)
 
 TEST(HumanIKTest, TheHumanSkeletonIsWrittenIntoTheAvatarSkeleton)
 {
-    IKRig ik;
+    HumanAvatarRig ik;
     ik.memory->m_AvatarX.t = float4{0, 0, 2, 0};
     SkeletonPoseCopy(*ik.rig.human->m_SkeletonPose, *ik.workspace->m_SkeletonPoses[0]);
     ik.Local().m_X[0] = ik.memory->m_AvatarX;

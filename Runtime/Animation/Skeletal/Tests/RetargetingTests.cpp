@@ -1,6 +1,6 @@
 // Retargeting: muscles onto the human skeleton's bones (zero muscles, hands present or not), the body's
 // centre and orientation, the scale and avatar transform of the body, the feet goals and a goal pose
-// supplying the limbs.
+// supplying the limbs; the animator's humanoid pose step.
 
 #include "Runtime/Animation/Skeletal/HumanPoseOperations.h"
 #include "Runtime/Animation/Skeletal/MuscleSpace.h"
@@ -134,4 +134,39 @@ TEST(RetargetingTest, AGoalPoseGivesTheLimbsWhileTheFirstPosePlacesTheHips)
     EXPECT_TRUE(SameRotation(withGoal.local->m_X[kLeftLowerArmNode].q,
                              AxesMuscleToRotation(withGoal.rig.Bones().m_AxesArray[kLeftLowerArmNode], float4{0, 0, -0.6f, 0})));
     EXPECT_EQ(withGoal.work.m_DoFArray[muscle], -0.6f);
+}
+
+TEST(RetargetingTest, ThePoseStepRetargetsTheOutputWithUpperLayersShapingOnlyTheLimbs)
+{
+    const int muscle = human::HumanBoneAxisToMuscle(human::kLeftLowerArm, human::kAxisZ);
+    const auto lowerArmMuscle = [&](HumanAvatarRig& a) {
+        return SkeletonGetNodeMuscles(a.rig.Bones(), *a.workspace->m_HumanSkeletonPoses[0], kLeftLowerArmNode).z;
+    };
+    struct StepCase
+    {
+        UInt32 layers;
+        bool layersAffectMassCenter;
+        float expected; // the lower arm's muscle: 0.3 from the output pose, -0.6 from the IK pose
+    };
+    for (const StepCase& c : {StepCase{1, false, 0.3f}, StepCase{2, false, -0.6f}, StepCase{2, true, -0.6f}})
+    {
+        HumanAvatarRig a;
+        a.controller.m_LayerCount = c.layers;
+        a.input.m_LayersAffectMassCenter = c.layersAffectMassCenter;
+        a.memory->m_AvatarX.t = float4{0, 0, 1, 0};
+        a.output->m_HumanPose->m_DoFArray[muscle] = 0.3f;
+        a.output->m_HumanPose->m_RootX.t = float4{1, 0, 0, 0};
+        a.output->m_HumanPoseIK->m_DoFArray[muscle] = -0.6f;
+        a.output->m_SkeletonPose->m_X[3].t = float4{7, 7, 7, 0};
+        HumanPoseStep(*a.avatar, a.input, *a.output, *a.memory, *a.workspace, &a.controller);
+        EXPECT_NEAR(lowerArmMuscle(a), c.expected, 1e-4f) << c.layers << " layers";
+        const float4 root = c.layersAffectMassCenter ? float4{0, 0, 1, 0} : float4{1, 0, 1, 0};
+        EXPECT_TRUE(Near(a.workspace->m_HumanSkeletonPoses[0]->m_X[kRootNode].t, root)) << "placed by the animated root";
+        EXPECT_TRUE(Near(a.workspace->m_SkeletonPoses[0]->m_X[3].t, float4{7, 7, 7, 0}));
+    }
+
+    HumanAvatarRig untouched;
+    untouched.output->m_HumanPose->m_DoFArray[muscle] = 0.3f;
+    HumanPoseStep(*untouched.avatar, untouched.input, *untouched.output, *untouched.memory, *untouched.workspace, nullptr);
+    EXPECT_EQ(untouched.output->m_HumanPoseIK->m_DoFArray[muscle], 0.0f) << "no controller: nothing";
 }
