@@ -160,3 +160,43 @@ TEST(ControllerEvaluationTest, FeetAreSpacedAndHeldToTheirLimits)
     EXPECT_TRUE(Near(rig.memory->m_LeftFootX.t, float4{0, 0, 0, 0}));
     EXPECT_TRUE(Near(pose.m_GoalArray[0].m_X.t, float4{0, 0, -0.2f, 0}));
 }
+
+TEST(ControllerEvaluationTest, ASkeletonMaskKeepsAnUpperLayerOffItsNodes)
+{
+    for (float maskWeight : {1.0f, 0.0f})
+    {
+        Rig rig;
+        rig.Build({LayerSetup{}, BlendedLayer()});
+        rig.controllerMemory->m_LayerWeights[1] = 1;
+        rig.SetParameter("Blend", 1);
+        const SkeletonMaskElement element{kAnimatedNode, maskWeight};
+        SkeletonMask* mask = CreateSkeletonMask(1, &element, rig.heap);
+        rig.controllerMemory->m_LayerSkeletonMask[1].Reset(mask);
+        Frame(rig);
+        EXPECT_NEAR(rig.output->m_SkeletonPose->m_X[kAnimatedNode].t.x, maskWeight > 0 ? 10 : 0.1f, 1e-4f);
+        DestroySkeletonMask(mask, rig.heap);
+    }
+}
+
+TEST(ControllerEvaluationTest, AfterTheFirstEvaluationTheMotionTurnsAboutTheFeetPivot)
+{
+    for (float active : {1.0f, 0.0f})
+    {
+        Rig rig(true);
+        rig.Build({LayerSetup{}});
+        rig.input.m_DeltaTime = 0; // feet still: the pivot weight stays 0.5
+        rig.input.m_FeetPivotActive = active;
+        rig.memory->m_FirstEval = false;
+        rig.memory->m_Pivot = float4{1, 5, 2, 0};
+        rig.Step();
+        EvaluateController(*rig.avatar, rig.input, *rig.output, *rig.memory, *rig.workspace, *rig.controller, rig.tables);
+        const ClipOutput& clip = *rig.controllerWorkspace->m_ClipOutputs[0][0];
+        const float4 pivot = (clip.m_LeftFootPrevX.t + clip.m_RightFootPrevX.t) * 0.5f;
+        float4 v = (float4{1, 5, 2, 0} - pivot) * active;
+        v.y = 0;
+        EXPECT_TRUE(Near(rig.output->m_MotionX.t, clip.m_MotionDeltaX.t + math::quatMulVec(clip.m_MotionDeltaX.q, v)))
+            << "feet pivot active " << active;
+        const HumanPose& ik = *rig.output->m_HumanPoseIK;
+        EXPECT_TRUE(Near(rig.memory->m_Pivot, (ik.m_GoalArray[0].m_X.t + ik.m_GoalArray[1].m_X.t) * 0.5f));
+    }
+}
