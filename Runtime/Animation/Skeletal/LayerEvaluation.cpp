@@ -302,16 +302,24 @@ void ClipValuesToSkeletonPose(const AvatarConstant& avatar, SkeletonPose& pose, 
             nodeFlags[node] &= ~kClipChannelBits;
         xform& x = pose.m_X[node];
         xform defaults = defaultPose.m_X[node];
-        for (int lane = 0; lane < kChannelLanes; ++lane)
-            if (IsChannel(lane) && (nodeFlags[node] & (1u << lane)) == 0)
-            {
-                Lane(x, lane) = Lane(defaults, lane);
-                if (loopBlend)
+        if ((nodeFlags[node] & kClipChannelBits) == 0)
+        {
+            // Most nodes take no curve: the whole default transform.
+            x = defaults;
+            if (loopBlend)
+                loopPoses[0]->m_X[node] = loopPoses[1]->m_X[node] = defaults;
+        }
+        else
+            for (int lane = 0; lane < kChannelLanes; ++lane)
+                if (IsChannel(lane) && (nodeFlags[node] & (1u << lane)) == 0)
                 {
-                    Lane(loopPoses[0]->m_X[node], lane) = Lane(defaults, lane);
-                    Lane(loopPoses[1]->m_X[node], lane) = Lane(defaults, lane);
+                    Lane(x, lane) = Lane(defaults, lane);
+                    if (loopBlend)
+                    {
+                        Lane(loopPoses[0]->m_X[node], lane) = Lane(defaults, lane);
+                        Lane(loopPoses[1]->m_X[node], lane) = Lane(defaults, lane);
+                    }
                 }
-            }
         x.q = normalize(x.q);
         if (loopBlend)
         {
