@@ -200,3 +200,28 @@ TEST(ControllerEvaluationTest, AfterTheFirstEvaluationTheMotionTurnsAboutTheFeet
         EXPECT_TRUE(Near(rig.memory->m_Pivot, (ik.m_GoalArray[0].m_X.t + ik.m_GoalArray[1].m_X.t) * 0.5f));
     }
 }
+
+TEST(ControllerEvaluationTest, AFootTurnsOnlyAsFastAsItsLimitAllows)
+{
+    const float4 turn{0, std::sin(0.05f), 0, std::cos(0.05f)}; // 0.1 rad about y
+    struct TurnCase
+    {
+        float footAngularSpeed; // rad/s measured for the foot this frame
+        bool turns;
+    };
+    // Limits: 0.17 rad/s or less hold the foot still; above 1.75 rad/s they double.
+    for (const TurnCase& c : {TurnCase{0, false}, TurnCase{0.1f, false}, TurnCase{2, true}})
+    {
+        Rig rig(true);
+        rig.Build({LayerSetup{}});
+        rig.input.m_StabilizeFeet = true;
+        rig.input.m_DeltaTime = 0.1f;
+        rig.memory->m_FirstEval = false;
+        rig.workspace->m_LeftFootSpeedQ = c.footAngularSpeed;
+        rig.output->m_HumanPoseIK->m_GoalArray[0].m_X.q = turn;
+        StabilizeFoot(true, *rig.avatar, rig.input, *rig.memory, *rig.workspace, *rig.output);
+        EXPECT_TRUE(SameRotation(rig.memory->m_LeftFootX.q, c.turns ? turn : math::quatIdentity(), 1e-4f))
+            << "foot speed " << c.footAngularSpeed;
+        EXPECT_TRUE(SameRotation(rig.output->m_HumanPoseIK->m_GoalArray[0].m_X.q, rig.memory->m_LeftFootX.q));
+    }
+}

@@ -208,3 +208,20 @@ TEST(LayerEvaluationTest, AnAdditiveLayerGivesThePoseRelativeToTheReference)
     EXPECT_TRUE(Near(output.Node(kAnimatedNode).t, float4{-0.4f, 0, 0, 0}));
     EXPECT_TRUE(Near(output.Node(1), xform())) << "an unanimated node: no difference";
 }
+
+TEST(LayerEvaluationTest, XFormBlendWeighsTranslationsRotationsAndScales)
+{
+    skeletaltest::RandomValues random;
+    for (int i = 0; i < 100; ++i)
+    {
+        const xform a = random.Transform(), b = random.Transform();
+        const float weights[2] = {0.25f, 0.5f}; // a quarter missing: towards the identity rotation
+        const xform transforms[2] = {a, b};
+        const xform blended = XFormBlend(weights, transforms, 2);
+        const float4 qb = math::dot(a.q, b.q) < 0 ? -b.q : b.q;
+        const glm::quat q = glm::normalize(skeletaltest::ToGlmQuat(a.q * 0.25f + qb * 0.5f + float4{0, 0, 0, 0.25f}));
+        EXPECT_TRUE(Near(blended.t, a.t * 0.25f + b.t * 0.5f));
+        EXPECT_TRUE(skeletaltest::SameRotation(blended.q, skeletaltest::FromGlmQuat(q), 1e-4f));
+        EXPECT_NEAR(blended.s.x, std::pow(a.s.x, 0.25f) * std::pow(b.s.x, 0.5f), 1e-4f);
+    }
+}
