@@ -2,8 +2,10 @@
 // AvatarConstant, a ControllerConstant or a clip's ClipMuscleConstant (streamed or against the record's
 // type tree, in either byte order) into an arena, as the assets read them, then checked as the assets
 // check them. An avatar or controller that passes its check is walked along every index the runtime
-// follows; a clip is sampled and evaluated (generic and humanoid) at times that go forward, back and
-// far ahead. Nothing may read or write past an array, crash or allocate without bound.
+// follows, and a controller then runs for a few frames on a one-node avatar (state machines, layers
+// without clips, root motion) with changing parameters; a clip is sampled and evaluated (generic and
+// humanoid) at times that go forward, back and far ahead. Nothing may read or write past an array,
+// crash or allocate without bound.
 //
 // Input: one mode byte (bit 0x08 a clip, else bit 0x01 a controller, else an avatar; 0x02 the safe
 // reader against the type tree, else the streamed reader; 0x04 big-endian), then the record's bytes.
@@ -13,6 +15,7 @@
 
 #include "Runtime/Animation/ConstantBlobTransfer.h"
 #include "Runtime/Animation/Skeletal/AvatarConstantCheck.h"
+#include "Runtime/Animation/Skeletal/ControllerEvaluation.h"
 #include "Runtime/Animation/Skeletal/ControllerConstantCheck.h"
 #include "Runtime/Animation/Skeletal/HumanPoseOperations.h"
 #include "Runtime/Animation/Skeletal/MuscleClipCheck.h"
@@ -240,6 +243,58 @@ float WalkController(const ControllerConstant& controller, RuntimeAllocator& all
     }
     return sum;
 }
+// Runs a checked controller for a few frames on an avatar of one node, without clips, with parameters
+// and times that change from frame to frame. Controllers whose runtime would be very large are skipped.
+void RunController(const ControllerConstant& controller, RuntimeAllocator& allocator)
+{
+    UInt32 motionSets = 0;
+    for (UInt32 m = 0; m < controller.m_StateMachineCount; ++m)
+        motionSets += controller.m_StateMachineArray[m]->m_StateConstantCount * controller.m_StateMachineArray[m]->m_MotionSetCount;
+    if (size_t(motionSets) * ControllerLeafCapacity(controller) > (1u << 20))
+        return;
+    AvatarConstant* avatar = ConstructRecords<AvatarConstant>(allocator, 1);
+    avatar->m_Skeleton.Reset(avatartest::BuildSkeleton(allocator, {-1}, {-1}, {""}));
+    avatar->m_SkeletonPose.Reset(avatartest::BuildPose(allocator, 1));
+    AvatarMemory* memory = CreateAvatarMemory(*avatar, allocator);
+    AvatarWorkspace* workspace = CreateAvatarWorkspace(*avatar, allocator);
+    AvatarOutput* output = CreateAvatarOutput(*avatar, allocator);
+    ControllerMemory* controllerMemory = CreateControllerMemory(controller, *avatar, allocator);
+    ControllerWorkspace* controllerWorkspace = CreateControllerWorkspace(controller, *avatar, allocator);
+    if (memory == nullptr || workspace == nullptr || output == nullptr || controllerMemory == nullptr || controllerWorkspace == nullptr)
+        return;
+    memory->m_ControllerMemory.Reset(controllerMemory);
+    workspace->m_ControllerWorkspace = controllerWorkspace;
+    const UInt32 layers = controller.m_LayerCount;
+    const ClipMuscleConstant* const** clips = ConstructRecords<const ClipMuscleConstant* const*>(allocator, layers);
+    LeafClipMemory* const** leaves = ConstructRecords<LeafClipMemory* const*>(allocator, layers);
+    for (UInt32 l = 0; l < layers; ++l)
+    {
+        controllerMemory->m_LayerWeights[l] = float(l % 3) * 0.5f;
+        clips[l] = ConstructRecords<const ClipMuscleConstant*>(allocator, controllerWorkspace->m_ClipSlotCounts[l]);
+        leaves[l] = ConstructRecords<LeafClipMemory*>(allocator, controllerWorkspace->m_ClipSlotCounts[l]);
+    }
+    const ControllerClipTables tables{clips, leaves};
+    ValueArray& values = *controllerMemory->m_Values;
+    AvatarInput input;
+    const float deltaTimes[] = {0.25f, 0, 0.1f, 1e6f, 0.5f, 0.05f};
+    for (int frame = 0; frame < 6; ++frame)
+    {
+        for (UInt32 i = 0; i < values.m_BoolCount; ++i)
+            values.m_BoolValues[i] = ((frame + int(i)) & 1) != 0;
+        for (UInt32 i = 0; i < values.m_IntCount; ++i)
+            values.m_IntValues[i] = frame - 2;
+        for (UInt32 i = 0; i < values.m_FloatCount; ++i)
+            values.m_FloatValues[i] = float(frame) * 0.4f - 1;
+        input.m_DeltaTime = deltaTimes[frame];
+        input.m_ForceStateTime = frame == 3;
+        input.m_ForcedNormalizedTime = 0.5f;
+        UpdateStateMachines(*avatar, input, *output, *memory, *workspace, &controller);
+        EvaluateController(*avatar, input, *output, *memory, *workspace, controller, tables);
+        IntegrateRootMotion(*avatar, input, *output, *memory, *workspace);
+        memory->m_FirstEval = false;
+    }
+}
+
 // Samples and evaluates a checked clip forward, backwards, at the same time twice and far ahead.
 void EvaluateClipAtTimes(const ClipMuscleConstant& constant, RuntimeAllocator& allocator)
 {
@@ -295,6 +350,7 @@ extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
         {
             volatile float sink = WalkController(*controller, arena);
             (void)sink;
+            RunController(*controller, arena);
         }
     }
     else

@@ -27,6 +27,8 @@ inline constexpr double kHalfTanBound = 1.5707954168319702;
 // ---- vectors -----------------------------------------------------------------------------------------
 // The sum of the four lane products (the runtime keeps it in all four lanes; one float here).
 inline float dot(const float4& a, const float4& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+// The length of the x, y, z part.
+inline float length3(const float4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 inline float4 cross(const float4& a, const float4& b)
 {
@@ -51,11 +53,14 @@ inline float4 rcpRefined(const float4& v)
     return r0 * 2.0f - v * (r0 * r0);
 }
 
-// Each lane raised to the power w, in double precision.
+// A lane raised to the power w, in double precision; a unit lane (the usual scale) stays 1 without the
+// cost of pow, as pow itself would give.
+inline float powLane(float v, float w) { return v == 1.0f ? 1.0f : float(std::pow(double(v), double(w))); }
+
+// Each lane raised to the power w.
 inline float4 scaleWeight(const float4& s, float w)
 {
-    return {float(std::pow(double(s.x), double(w))), float(std::pow(double(s.y), double(w))),
-            float(std::pow(double(s.z), double(w))), float(std::pow(double(s.w), double(w)))};
+    return {powLane(s.x, w), powLane(s.y, w), powLane(s.z, w), powLane(s.w, w)};
 }
 
 // ---- quaternions -------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Skeletal/ControllerConstantCheck.h"
 
 #include "Runtime/Utilities/Word.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 namespace
 {
@@ -123,6 +124,20 @@ private:
         for (UInt32 n = 0; n < tree.m_NodeCount; ++n)
             if (!Node(*tree.m_NodeArray[n], n, tree.m_NodeCount))
                 return false;
+        // A node listed by several parents would be counted once per path, which grows exponentially
+        // with the depth when the leaf capacity is sized.
+        dynamic_array<UInt8> hasParent(tree.m_NodeCount, 0, kMemAnimation);
+        for (UInt32 n = 0; n < tree.m_NodeCount; ++n)
+        {
+            const BlendTreeNodeConstant& node = *tree.m_NodeArray[n];
+            for (UInt32 c = 0; c < node.m_ChildCount; ++c)
+            {
+                const UInt32 child = node.m_ChildIndices[c];
+                if (hasParent[child] != 0)
+                    return Fail(Format("blend tree node %u has more than one parent", child));
+                hasParent[child] = 1;
+            }
+        }
         return true;
     }
 

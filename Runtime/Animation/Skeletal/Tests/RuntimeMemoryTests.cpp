@@ -8,49 +8,11 @@
 #include "Runtime/Animation/Skeletal/Tests/SkeletalTestSupport.h"
 
 #include <cmath>
-#include <set>
 
 using namespace skeletaltest;
 
 namespace
 {
-// The heap, refusing the allocation numbered `refuse` (0 = the first), and counting what is still held.
-class RefusingAllocator final : public RuntimeAllocator
-{
-public:
-    explicit RefusingAllocator(int refuse) : m_Refuse(refuse) {}
-    void* Allocate(size_t size, size_t alignment) override
-    {
-        if (m_Calls++ == m_Refuse)
-            return nullptr;
-        void* block = m_Heap.Allocate(size, alignment);
-        m_Held.insert(block);
-        return block;
-    }
-    void Deallocate(void* pointer) override
-    {
-        if (pointer == nullptr)
-            return;
-        EXPECT_EQ(m_Held.erase(pointer), 1u);
-        m_Heap.Deallocate(pointer);
-    }
-    size_t ReportAllocation(size_t size, size_t, size_t, const char* label, const char* file, int line) override
-    {
-        EXPECT_STREQ(label, "unknow");
-        EXPECT_EQ(file, nullptr);
-        EXPECT_EQ(line, 0);
-        return size;
-    }
-    size_t Held() const { return m_Held.size(); }
-    int Calls() const { return m_Calls; }
-
-private:
-    HeapAllocator m_Heap{kMemAnimation};
-    int m_Refuse;
-    int m_Calls = 0;
-    std::set<void*> m_Held;
-};
-
 struct Constants
 {
     ArenaAllocator arena{kMemAnimation};

@@ -9,12 +9,14 @@
 #include <glm/gtx/quaternion.hpp>
 
 #include "Runtime/Animation/Skeletal/AnimationMath.h"
+#include "Runtime/Animation/Skeletal/HeapAllocator.h"
 #include "Runtime/Animation/Skeletal/SkeletonPoseOperations.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace skeletaltest
@@ -96,6 +98,43 @@ private:
 };
 
 inline constexpr int kRandomCases = 10000;
+
+// The heap, refusing the allocation numbered `refuse` (0 = the first), and counting what is still held.
+class RefusingAllocator final : public RuntimeAllocator
+{
+public:
+    explicit RefusingAllocator(int refuse) : m_Refuse(refuse) {}
+    void* Allocate(size_t size, size_t alignment) override
+    {
+        if (m_Calls++ == m_Refuse)
+            return nullptr;
+        void* block = m_Heap.Allocate(size, alignment);
+        m_Held.insert(block);
+        return block;
+    }
+    void Deallocate(void* pointer) override
+    {
+        if (pointer == nullptr)
+            return;
+        EXPECT_EQ(m_Held.erase(pointer), 1u);
+        m_Heap.Deallocate(pointer);
+    }
+    size_t ReportAllocation(size_t size, size_t, size_t, const char* label, const char* file, int line) override
+    {
+        EXPECT_STREQ(label, "unknow");
+        EXPECT_EQ(file, nullptr);
+        EXPECT_EQ(line, 0);
+        return size;
+    }
+    size_t Held() const { return m_Held.size(); }
+    int Calls() const { return m_Calls; }
+
+private:
+    HeapAllocator m_Heap{kMemAnimation};
+    int m_Refuse;
+    int m_Calls = 0;
+    std::set<void*> m_Held;
+};
 
 // A skeleton of the given parents (node i's parent, -1 for the root), identifiers 100 + i, built in
 // the allocator; `axes` gives node i the axes record i when it has that many.

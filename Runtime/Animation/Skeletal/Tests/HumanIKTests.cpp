@@ -1,0 +1,146 @@
+// Human IK: hands and feet brought to their goals (whole, half weighted, out of reach with the stretch),
+// the look-at clamp, the twist spread between a limb's bones, nothing done without weights, and the
+// human skeleton written into the avatar's. Positions are checked by forward kinematics in GLM.
+
+#include "Runtime/Animation/Skeletal/HumanIK.h"
+#include "Runtime/Animation/Skeletal/MuscleSpace.h"
+#include "Runtime/Animation/Skeletal/Tests/HumanFixture.h"
+
+using namespace humanfixture;
+using namespace skeletaltest;
+
+namespace
+{
+float Distance(const float4& a, const float4& b) { return math::length3(a - b); }
+} // namespace
+
+TEST(HumanIKTest, AFullWeightBringsAReachableHandAndFootOntoTheirGoals)
+{
+    HumanAvatarRig ik;
+    const float4 handGoal{-0.5f, 1.3f, 0.2f, 0}, footGoal{-0.15f, 0.3f, 0.3f, 0};
+    ik.Pose().m_GoalArray[2].m_X.t = handGoal;
+    ik.Pose().m_GoalArray[2].m_WeightT = 1;
+    ik.Pose().m_GoalArray[0].m_X.t = footGoal;
+    ik.Pose().m_GoalArray[0].m_WeightT = 1.5f; // clamped to 1
+    ik.Pass();
+    EXPECT_LT(Distance(ik.Position(kLeftHandNode), handGoal), 1e-4f);
+    EXPECT_LT(Distance(ik.Position(kLeftFootNode), footGoal), 1e-4f);
+    EXPECT_EQ(ik.Pose().m_GoalArray[2].m_WeightT, 0.0f) << "requests last one frame";
+    EXPECT_TRUE(Near(ik.memory->m_LeftFootX.t, footGoal)) << "the feet goals are remembered";
+}
+
+TEST(HumanIKTest, AHalfWeightTurnsTheMiddleHalfWayAndTheTopAlmostAllTheWay)
+{
+    const float4 goal{-0.5f, 1.3f, 0.2f, 0};
+    HumanAvatarRig full, half;
+    const float4 keptMiddle = half.Local().m_X[kLeftLowerArmNode].q;
+    const float4 keptTop = half.Local().m_X[kLeftUpperArmNode].q;
+    for (HumanAvatarRig* ik : {&full, &half})
+    {
+        ik->Pose().m_GoalArray[2].m_X.t = goal;
+        ik->Pose().m_GoalArray[2].m_WeightT = ik == &full ? 1.0f : 0.5f;
+        ik->Pass();
+    }
+    EXPECT_TRUE(SameRotation(half.Local().m_X[kLeftLowerArmNode].q,
+                             math::quatLerp(keptMiddle, full.Local().m_X[kLeftLowerArmNode].q, 0.5f), 1e-4f));
+
+    // The top's own solve, from its kept rotation with the middle as the half weight left it.
+    const float4 solvedTop = half.Local().m_X[kLeftUpperArmNode].q;
+    half.Local().m_X[kLeftUpperArmNode].q = keptTop;
+    const std::vector<glm::mat4> globals = half.Globals();
+    const glm::vec3 a(globals[kLeftUpperArmNode][3]), c(globals[kLeftHandNode][3]);
+    const glm::quat arc = glm::rotation(glm::normalize(c - a), glm::normalize(ToGlm3(goal) - a));
+    const glm::quat parent = glm::quat_cast(glm::mat3(globals[kChestNode]));
+    const glm::quat topGlobal = glm::quat_cast(glm::mat3(globals[kLeftUpperArmNode]));
+    const float4 newTop = FromGlmQuat(glm::normalize(glm::inverse(parent) * arc * topGlobal));
+    EXPECT_TRUE(SameRotation(solvedTop, math::quatLerp(newTop, keptTop, 0.0625f), 1e-4f)) << "1 − 0.0625 of the way";
+}
+
+TEST(HumanIKTest, AGoalOutOfReachStretchesTheLimbAtMostByItsStretch)
+{
+    for (float weight : {1.0f, 0.5f})
+    {
+        HumanAvatarRig ik;
+        const float before = Distance(ik.Position(kLeftUpperArmNode), ik.Position(kLeftLowerArmNode)) +
+                             Distance(ik.Position(kLeftLowerArmNode), ik.Position(kLeftHandNode));
+        const float4 goal{-3, 1.5f, 0.5f, 0};
+        ik.Pose().m_GoalArray[2].m_X.t = goal;
+        ik.Pose().m_GoalArray[2].m_WeightT = weight;
+        ik.Pass();
+        const float4 a = ik.Position(kLeftUpperArmNode), hand = ik.Position(kLeftHandNode);
+        const float after = Distance(a, ik.Position(kLeftLowerArmNode)) + Distance(ik.Position(kLeftLowerArmNode), hand);
+        EXPECT_NEAR(after / before, 1 + 0.05f * weight, 1e-4f) << "weight " << weight;
+        if (weight == 1)
+        {
+            const float4 aim = (hand - a) * (1 / math::length3(hand - a));
+            const float4 wanted = (goal - a) * (1 / math::length3(goal - a));
+            EXPECT_TRUE(Near(aim, wanted, 1e-4f)) << "aimed at the goal";
+        }
+    }
+}
+
+TEST(HumanIKTest, TheLookAtClampOnlyLimitsTargetsBeyondItsAngle)
+{
+    const auto headAfter = [](float clamp, const float4& offset) {
+        HumanAvatarRig ik;
+        const float4 head = ik.Position(kHeadNode);
+        ik.Pose().m_LookAtPosition = head + offset;
+        ik.Pose().m_LookAtWeight = float4{clamp, 0, 1, 0};
+        ik.Pass();
+        EXPECT_EQ(ik.Pose().m_LookAtWeight.z, 0.0f);
+        return ik.Local().m_X[kHeadNode].q;
+    };
+    // The head aims down its −y axis; a target 17° from it is within a clamp of 0.5 (90°).
+    const float4 near{0.3f, -1, 0, 0}, far{0, 1, 0.2f, 0};
+    EXPECT_TRUE(SameRotation(headAfter(0.5f, near), headAfter(0, near), 1e-5f));
+    EXPECT_FALSE(SameRotation(headAfter(0.5f, far), headAfter(0, far), 1e-3f));
+    EXPECT_FALSE(SameRotation(headAfter(0, near), math::quatIdentity(), 1e-3f)) << "the head turned";
+}
+
+TEST(HumanIKTest, TheArmTwistDecidesWhichBoneKeepsTheTwist)
+{
+    for (float armTwist : {1.0f, 0.0f})
+    {
+        HumanAvatarRig ik;
+        Human& human = *ik.rig.human;
+        human.m_ArmTwist = armTwist;
+        human.m_ForeArmTwist = 1;
+        SkeletonPose& local = ik.Local();
+        SkeletonSetNodeMuscles(ik.rig.Bones(), local, float4{0.6f, 0, 0, 0}, kLeftUpperArmNode);
+        const glm::quat lowerBefore = glm::quat_cast(glm::mat3(ik.Globals()[kLeftLowerArmNode]));
+        HumanTwistSolve(human, local, *ik.workspace->m_HumanSkeletonPoses[2]);
+        const float4 muscles = SkeletonGetNodeMuscles(ik.rig.Bones(), local, kLeftUpperArmNode);
+        EXPECT_NEAR(muscles.x, 0.6f * armTwist, 1e-4f) << "arm twist " << armTwist;
+        const glm::quat lowerAfter = glm::quat_cast(glm::mat3(ik.Globals()[kLeftLowerArmNode]));
+        EXPECT_TRUE(SameRotation(FromGlmQuat(lowerAfter), FromGlmQuat(lowerBefore), 1e-4f)) << "the lower arm took the rest";
+    }
+}
+
+TEST(HumanIKTest, WithoutWeightsThePoseStaysAsItWas)
+{
+    HumanAvatarRig ik;
+    std::vector<xform> before(ik.Local().m_X.Get(), ik.Local().m_X.Get() + ik.Local().m_Count);
+    ik.Pose().m_GoalArray[1].m_X.t = float4{1, 2, 3, 0};
+    ik.Pass();
+    for (UInt32 i = 0; i < ik.Local().m_Count; ++i)
+        EXPECT_TRUE(Near(ik.Local().m_X[i], before[i])) << "node " << i;
+    EXPECT_TRUE(Near(ik.memory->m_RightFootX.t, float4{1, 2, 3, 0}));
+    HumanIKPass(*ik.avatar, ik.input, *ik.output, *ik.memory, *ik.workspace, nullptr); // no controller: nothing
+}
+
+TEST(HumanIKTest, TheHumanSkeletonIsWrittenIntoTheAvatarSkeleton)
+{
+    HumanAvatarRig ik;
+    ik.memory->m_AvatarX.t = float4{0, 0, 2, 0};
+    SkeletonPoseCopy(*ik.rig.human->m_SkeletonPose, *ik.workspace->m_SkeletonPoses[0]);
+    ik.Local().m_X[0] = ik.memory->m_AvatarX;
+    std::fill(ik.workspace->m_NodeFlags, ik.workspace->m_NodeFlags + ik.workspace->m_NodeCount, 0u);
+    HumanSkeletonToAvatarPose(*ik.avatar, ik.input, *ik.output, *ik.memory, *ik.workspace);
+    const SkeletonPose& pose = *ik.output->m_SkeletonPose;
+    EXPECT_TRUE(Near(pose.m_X[0].t, float4{0, 0, 2, 0})) << "the root placed by the animated root";
+    for (int node = kHipsNode; node <= kFingerNode; ++node)
+    {
+        EXPECT_TRUE(Near(pose.m_X[node], ik.workspace->m_HumanSkeletonPoses[1]->m_X[node])) << "node " << node;
+        EXPECT_EQ(ik.workspace->m_NodeFlags[node] & 0xF7000u, 0xF7000u) << "node " << node;
+    }
+}
