@@ -332,7 +332,7 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                               "RecalculateNormals", "Optimize", "get_triangles", "set_triangles", "GetTriangles",
                               "SetTriangles", "GetIndices", "SetIndices", "GetTopology", "get_vertexCount",
                               "get_subMeshCount", "set_subMeshCount", "SetTriangleStrip", "GetTriangleStrip",
-                              "get_boneWeights", "set_boneWeights", "get_bindposes", "set_bindposes",
+                              "CombineMeshes", "get_boneWeights", "set_boneWeights", "get_bindposes", "set_bindposes",
                               "MarkDynamic"}),
              Qualify("Material",
                      {"get_shader", "set_shader", "INTERNAL_CALL_SetColor", "GetColor", "SetTexture", "GetTexture",
