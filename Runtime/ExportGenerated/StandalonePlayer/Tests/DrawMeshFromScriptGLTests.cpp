@@ -163,7 +163,9 @@ TEST_F(DrawMeshFromScriptGLTest, BlitsDrawTheirSourcesThroughTheMaterial)
     Invoke("BlitFixture", "GreenTextureToScreen", {});
     EXPECT_EQ(gltest::MiddlePixel(device), green);
     clear();
-    int size = gltest::kSize;
+    // A render texture smaller than the screen: the screen made the target again takes the camera's
+    // viewport back, so the blit covers all of it.
+    int size = 16;
     MonoObject* target = Invoke("BlitFixture", "RedRenderTexture", {&size});
     RenderTexture::SetActive(nullptr);
     clear();

@@ -61,7 +61,7 @@ namespace TestGame
             Object.DestroyImmediate(green);
         }
 
-        // A render texture of the screen's size cleared to red, left the active target.
+        // A render texture cleared to red, left the active target.
         public static RenderTexture RedRenderTexture(int size)
         {
             RenderTexture target = new RenderTexture(size, size, 24);
