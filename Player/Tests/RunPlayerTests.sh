@@ -521,8 +521,30 @@ f32 = lambda v: struct.unpack("<f", struct.pack("<f", v))[0]
 background = tuple(int(round(f32(f32(c) * 255.0))) for c in (0.1, 0.2, 0.3))
 if pixel(width - 40, 20) != background:
     sys.exit("the background is %s, not %s" % (pixel(width - 40, 20), background))
+problems = []
+# A point 5 m in front of the camera on the screen.
+def screen_point(x, y):
+    return int((1.0 + x / (5.0 * half * width / height)) * width / 2.0), int((1.0 - (y - 1.0) / (5.0 * half)) * height / 2.0)
+# GraphicsShowcase's quad at (1.4, 2.2, -5), facing the camera: its texel (60, 180, 120) lit as "Diffuse"
+# lights the level's lit quad (ambient (0.3, 0.3, 0.4), light (0.5, 0.45, 0.4) at N.L = cos 30).
+script_texel = [60 / 255.0, 180 / 255.0, 120 / 255.0]
+expected = [min(1.0, script_texel[i] * (ambient[i] / 2.0 * 2.0 + light[i] * n_dot_l * 2.0)) * 255.0 for i in range(3)]
+got = pixel(*screen_point(1.4, 2.2))
+if any(abs(got[i] - expected[i]) > 2.0 for i in range(3)):
+    problems.append("the script's mesh shows %s, not %s" % (got, [round(v, 1) for v in expected]))
+# The screen quad at (-1.3, 2.2, -5) shows the second camera's background (0.8, 0.3, 0.6) unlit.
+magenta = tuple(int(round(f32(f32(c) * 255.0))) for c in (0.8, 0.3, 0.6))
+got = pixel(*screen_point(-1.3, 2.2))
+if any(abs(got[i] - magenta[i]) > 1 for i in range(3)):
+    problems.append("the render texture's quad shows %s, not %s" % (got, magenta))
+# LineOverlay's yellow lines: pixel rows 20 to 26 from the bottom, from x = 20 to 200.
+for x, row in ((30, 20), (100, 23), (190, 26)):
+    if pixel(x, height - 1 - row) != (255, 255, 0):
+        problems.append("the line pixel (%d, %d) is %s, not yellow" % (x, row, pixel(x, height - 1 - row)))
+if problems:
+    sys.exit("; ".join(problems))
 CHECK
-            fail "sample game on OpenGL: the lit quad does not show as Diffuse lights it"
+            fail "sample game on OpenGL: level 0 does not show as lit and drawn (lit quad, background, script's mesh, render texture, GL lines)"
     else
         fail "sample game on OpenGL: level 0 was not seen on the screen"
     fi

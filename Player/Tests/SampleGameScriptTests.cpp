@@ -162,15 +162,17 @@ SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, WalkerClimbsTheStepsAndPushesTheDoorOp
 }
 
 // The game's RenderObjectReporter hears OnRenderObject from every camera of every frame: as many calls a
-// frame as the level has cameras drawing into the window.
+// frame as the level has cameras, the one drawing into the window and the one drawing into the graphics
+// showcase's render texture.
 SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, OnRenderObjectIsCalledOncePerCameraEachFrame)
 {
     AddLogListener(RecordScriptLog);
     // Not in batch mode: batch mode renders nothing.
     for (int frame = 0; frame < 5; ++frame)
         EXPECT_TRUE(PlayerLoop(false));
-    const size_t cameras = GetRenderManager().GetOnscreenCameras().size();
-    ASSERT_EQ(1u, cameras);
+    ASSERT_EQ(1u, GetRenderManager().GetOnscreenCameras().size());
+    ASSERT_EQ(1u, GetRenderManager().GetOffscreenCameras().size());
+    const size_t cameras = 2;
     int reported = 0;
     for (int frame = 1; frame <= 4; ++frame)
     {
@@ -180,7 +182,8 @@ SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, OnRenderObjectIsCalledOncePerCameraEac
     }
     EXPECT_EQ(4, reported) << s_ScriptLog;
     EXPECT_FALSE(ScriptLogged("Sample game: OnRenderObject called 0 times")) << s_ScriptLog;
-    EXPECT_FALSE(ScriptLogged("Sample game: OnRenderObject called 2 times")) << s_ScriptLog;
+    EXPECT_FALSE(ScriptLogged("Sample game: OnRenderObject called 1 times")) << s_ScriptLog;
+    EXPECT_FALSE(ScriptLogged("Sample game: OnRenderObject called 3 times")) << s_ScriptLog;
 }
 
 // The game's PrimitiveRow script makes each primitive through GameObject.CreatePrimitive: the built-in

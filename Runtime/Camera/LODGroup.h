@@ -73,6 +73,9 @@ public:
     float GetScreenRelativeTransitionHeight() const { return m_ScreenRelativeTransitionHeight; }
     const LODArray& GetLODs() const { return m_LODs; }
     int GetLODCount() const { return int(m_LODs.size()); }
+    bool GetEnabled() const { return m_Enabled; }
+    // Stores the flag and registers again; nothing when it does not change.
+    void SetEnabled(bool enabled);
 
     // The largest absolute component of the transform's lossy world scale (1 when not attached).
     float GetWorldSpaceScale() const;

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SafeListIterator.h"
+#include "Runtime/Graphics/RenderTexture.h"
 
 #include <algorithm>
 
@@ -22,12 +23,23 @@ void EraseCamera(RenderManager::CameraContainer& cameras, int instanceID)
 {
     cameras.remove_if([instanceID](PPtr<Camera> entry) { return entry.GetInstanceID() == instanceID; });
 }
+
+// The back buffer made the target takes the viewport of the camera being rendered (the last one set).
+bool CurrentCameraViewport(int viewport[4])
+{
+    const RenderManager* manager = GetRenderManagerPtr();
+    if (manager == nullptr)
+        return false;
+    std::copy(manager->GetCurrentViewport(), manager->GetCurrentViewport() + 4, viewport);
+    return true;
+}
 } // namespace
 
 RenderManager::RenderManager(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_CurrentCamera(nullptr), m_InsideRenderPass(false),
       m_WindowRect(kDefaultWindowRect), m_CurrentViewport{0, 0, 128, 128}
 {
+    SetBackBufferViewportFunction(&CurrentCameraViewport);
 }
 
 // ---- Camera lists --------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "Runtime/Camera/Drawing/DeviceMatrices.h"
 
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/Matrix4x4.h"
 
@@ -26,4 +27,19 @@ void LoadFullScreenOrthoMatrix(GfxDevice& device, float nearPlane, float farPlan
     device.SetProjectionMatrix(ortho.GetPtr());
     device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
     device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+}
+
+void LoadPixelMatrix(const Rectf& rect, GfxDevice& device, bool setView)
+{
+    Matrix4x4f ortho;
+    ortho.SetOrtho(rect.x, rect.x + rect.width, rect.y, rect.y + rect.height, -1.0f, 100.0f);
+    device.SetProjectionMatrix(ortho.GetPtr());
+    if (setView)
+        device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
+}
+
+void SetGLViewport(GfxDevice& device, const Rectf& rect)
+{
+    const RectInt pixels = RectfToRectInt(rect);
+    device.SetViewport(pixels.x, pixels.y, pixels.width, pixels.height);
 }

@@ -1,6 +1,9 @@
 #pragma once
 // Device matrix helpers of what cameras draw: a scope that saves and restores the device's world, view
-// and projection matrices, and the full-screen orthographic view of blits.
+// and projection matrices, the full-screen orthographic view of blits, and the pixel view and viewport
+// scripts draw in.
+
+#include "Runtime/Math/Rect.h"
 
 class GfxDevice;
 
@@ -21,3 +24,10 @@ private:
 
 // A 0..1 orthographic projection with the near and far planes, and identity view and world matrices.
 void LoadFullScreenOrthoMatrix(GfxDevice& device, float nearPlane, float farPlane);
+
+// An orthographic projection whose units are the pixels of rect (y up); with setView the view matrix
+// becomes the identity too.
+void LoadPixelMatrix(const Rectf& rect, GfxDevice& device, bool setView);
+
+// The device viewport: rect rounded to whole pixels of the current target.
+void SetGLViewport(GfxDevice& device, const Rectf& rect);

@@ -19,7 +19,7 @@ void DrawBlitPass(Material& material, int pass, int subShader, bool flip)
 }
 
 // The source becomes the material's "_MainTex" when it has one; whether the source is stored upside down.
-bool SetBlitSource(Material& material, RenderTexture& source)
+bool SetBlitSource(Material& material, Texture& source)
 {
     static FastPropertyName mainTex;
     if (!mainTex.IsValid())
@@ -101,7 +101,7 @@ void DrawBlitQuad(bool flip, float u, float v)
     device.ImmediateEnd();
 }
 
-void GraphicsBlit(RenderTexture* source, RenderTexture* destination, Material* material, int pass,
+void GraphicsBlit(Texture* source, RenderTexture* destination, Material* material, int pass,
                   bool setTarget)
 {
     if (material == nullptr)
@@ -131,7 +131,7 @@ void GraphicsBlit(RenderTexture* source, RenderTexture* destination, Material* m
     }
 }
 
-void BlitMultiTap(RenderTexture* source, RenderTexture* destination, Material* material, const Vector2f* offsets,
+void BlitMultiTap(Texture* source, RenderTexture* destination, Material* material, const Vector2f* offsets,
                   int offsetCount)
 {
     if (material == nullptr || material->GetShader() == nullptr || offsetCount < 0)

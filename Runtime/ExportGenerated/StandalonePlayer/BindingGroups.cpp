@@ -23,6 +23,11 @@ const BindingGroup kBindingGroups[] = {
     {"ZeltaEngineAnimation", &Export_ZeltaEngineAnimation},
     {"ZeltaEnginePhysics", &Export_ZeltaEnginePhysics},
     {"ZeltaEngineGraphics", &Export_ZeltaEngineGraphics},
+    {"ZeltaEngineLODGroup", &Export_ZeltaEngineLODGroup},
+    {"ZeltaEngineGradient", &Export_ZeltaEngineGradient},
+    {"ZeltaEngineGizmos", &Export_ZeltaEngineGizmos},
+    {"ZeltaEngineLightProbeGroup", &Export_ZeltaEngineLightProbeGroup},
+    {"ZeltaEngineTextAsset", &Export_ZeltaEngineTextAsset},
     {"ZeltaEngineParticles", &Export_ZeltaEngineParticles},
 };
 } // namespace

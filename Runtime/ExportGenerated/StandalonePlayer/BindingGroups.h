@@ -26,6 +26,11 @@ void Export_ZeltaEngineAnimation();
 // Also installs the maker of the character controller's hit objects.
 void Export_ZeltaEnginePhysics();
 void Export_ZeltaEngineGraphics();
+void Export_ZeltaEngineLODGroup();
+void Export_ZeltaEngineGradient();
+void Export_ZeltaEngineGizmos();
+void Export_ZeltaEngineLightProbeGroup();
+void Export_ZeltaEngineTextAsset();
 void Export_ZeltaEngineParticles();
 
 // One function behind two names: DontDestroyOnLoad of Object and of Application.

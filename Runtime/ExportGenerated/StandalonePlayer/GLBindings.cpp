@@ -1,7 +1,10 @@
-// Bindings of ZeltaEngine.GL: immediate-mode geometry, the device matrices and their stacks, clearing
-// and device state, for scripts that draw directly (typically in OnPostRender).
+// Bindings of ZeltaEngine.GL: immediate-mode geometry, the device matrices and their stacks, pixel
+// views and viewports, clearing and device state, for scripts that draw directly (typically in
+// OnPostRender).
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Drawing/DeviceMatrices.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/GraphicsBindings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/MatrixStack.h"
@@ -92,6 +95,25 @@ void GL_CUSTOM_LoadOrtho()
     LoadFullScreenOrthoMatrix(GetGfxDevice(), -1.0f, 100.0f);
 }
 
+// The pixels of the camera being rendered; nothing outside a camera's render.
+void GL_CUSTOM_LoadPixelMatrix()
+{
+    const RenderManager* manager = GetRenderManagerPtr();
+    const Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+    if (camera != nullptr)
+        LoadPixelMatrix(camera->GetPixelRect(true), GetGfxDevice(), true);
+}
+
+void GL_CUSTOM_LoadPixelMatrixArgs(float left, float right, float bottom, float top)
+{
+    LoadPixelMatrix(Rectf(left, bottom, right - left, top - bottom), GetGfxDevice(), true);
+}
+
+void GL_CUSTOM_INTERNAL_CALL_Viewport(const Rectf* rect)
+{
+    SetGLViewport(GetGfxDevice(), *rect);
+}
+
 void GL_CUSTOM_LoadIdentity()
 {
     GetGfxDevice().SetViewMatrix(Matrix4x4f::identity.GetPtr());
@@ -127,6 +149,17 @@ void GL_CUSTOM_PopMatrix()
     PopDeviceMatrices();
 }
 
+// The projection as this device's clip space wants it; y is flipped only for render textures on devices
+// whose clip space is not OpenGL's.
+void GL_CUSTOM_INTERNAL_CALL_GetGPUProjectionMatrix(const Matrix4x4f* projection, ScriptingBool renderIntoTexture,
+                                                    Matrix4x4f* result)
+{
+    const bool openGLStyle = GetGfxDevice().UsesReverseY();
+    *result = *projection;
+    CalculateDeviceProjectionMatrix(result->GetPtr(), openGLStyle,
+                                    ScriptingBoolIsTrue(renderIntoTexture) && !openGLStyle);
+}
+
 ScriptingBool GL_Get_wireframe()
 {
     return GetGfxDevice().GetWireframe() ? 1 : 0;
@@ -153,6 +186,11 @@ void GL_CUSTOM_INTERNAL_CALL_Internal_Clear(ScriptingBool clearDepth, ScriptingB
     GetGfxDevice().Clear(flags, color->GetPtr(), depth, 0);
 }
 
+void GL_CUSTOM_ClearWithSkybox(ScriptingBool clearDepth, MonoObject* camera)
+{
+    ClearWithSkybox(ScriptingBoolIsTrue(clearDepth), ResolveScriptingWrapper<Camera>(camera));
+}
+
 void GL_CUSTOM_InvalidateState()
 {
     PushDeviceMatrices();
@@ -173,6 +211,9 @@ const char* const kGLBindingNames[] = {
     "ZeltaEngine.GL::Begin",
     "ZeltaEngine.GL::End",
     "ZeltaEngine.GL::LoadOrtho",
+    "ZeltaEngine.GL::LoadPixelMatrix",
+    "ZeltaEngine.GL::LoadPixelMatrixArgs",
+    "ZeltaEngine.GL::INTERNAL_CALL_Viewport",
     "ZeltaEngine.GL::INTERNAL_CALL_LoadProjectionMatrix",
     "ZeltaEngine.GL::LoadIdentity",
     "ZeltaEngine.GL::INTERNAL_get_modelview",
@@ -180,10 +221,12 @@ const char* const kGLBindingNames[] = {
     "ZeltaEngine.GL::INTERNAL_CALL_MultMatrix",
     "ZeltaEngine.GL::PushMatrix",
     "ZeltaEngine.GL::PopMatrix",
+    "ZeltaEngine.GL::INTERNAL_CALL_GetGPUProjectionMatrix",
     "ZeltaEngine.GL::get_wireframe",
     "ZeltaEngine.GL::set_wireframe",
     "ZeltaEngine.GL::SetRevertBackfacing",
     "ZeltaEngine.GL::INTERNAL_CALL_Internal_Clear",
+    "ZeltaEngine.GL::ClearWithSkybox",
     "ZeltaEngine.GL::InvalidateState",
     nullptr,
 };
@@ -201,6 +244,9 @@ const void* const kGLBindingFunctions[] = {
     BINDING_FUNCTION(GL_CUSTOM_Begin),
     BINDING_FUNCTION(GL_CUSTOM_End),
     BINDING_FUNCTION(GL_CUSTOM_LoadOrtho),
+    BINDING_FUNCTION(GL_CUSTOM_LoadPixelMatrix),
+    BINDING_FUNCTION(GL_CUSTOM_LoadPixelMatrixArgs),
+    BINDING_FUNCTION(GL_CUSTOM_INTERNAL_CALL_Viewport),
     BINDING_FUNCTION(GL_CUSTOM_INTERNAL_CALL_LoadProjectionMatrix),
     BINDING_FUNCTION(GL_CUSTOM_LoadIdentity),
     BINDING_FUNCTION(GL_CUSTOM_INTERNAL_get_modelview),
@@ -208,10 +254,12 @@ const void* const kGLBindingFunctions[] = {
     BINDING_FUNCTION(GL_CUSTOM_INTERNAL_CALL_MultMatrix),
     BINDING_FUNCTION(GL_CUSTOM_PushMatrix),
     BINDING_FUNCTION(GL_CUSTOM_PopMatrix),
+    BINDING_FUNCTION(GL_CUSTOM_INTERNAL_CALL_GetGPUProjectionMatrix),
     BINDING_FUNCTION(GL_Get_wireframe),
     BINDING_FUNCTION(GL_Set_wireframe),
     BINDING_FUNCTION(GL_CUSTOM_SetRevertBackfacing),
     BINDING_FUNCTION(GL_CUSTOM_INTERNAL_CALL_Internal_Clear),
+    BINDING_FUNCTION(GL_CUSTOM_ClearWithSkybox),
     BINDING_FUNCTION(GL_CUSTOM_InvalidateState),
     nullptr,
 };

@@ -1,12 +1,16 @@
 // Bindings of ZeltaEngine.Graphics: meshes queued for the next camera renders, meshes drawn at once with
-// the pass a script set, and the active render target and buffers.
+// the pass a script set, procedural draws, screen-space textures, blits, and the active render target and
+// buffers.
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Drawing/ImageBlits.h"
 #include "Runtime/Camera/Drawing/ImmediateMeshDrawing.h"
 #include "Runtime/Camera/Drawing/IntermediateRenderer.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/GraphicsBindings.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Misc/DrawGUITexture.h"
+#include "Runtime/GfxDevice/GfxDeviceImmediate.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
@@ -100,6 +104,75 @@ void Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow2(MonoObject* mesh, const
         DrawMeshNowWithMatrix(ResolveSelf<Mesh>(mesh), *channels, *matrix, materialIndex);
 }
 
+// The managed DrawTexture record: rectangles in GUI coordinates and texture coordinates, the borders
+// that keep their pixel size, the tint.
+struct DrawTextureArguments
+{
+    Rectf screenRect;
+    MonoObject* texture;
+    Rectf sourceRect;
+    int leftBorder;
+    int rightBorder;
+    int topBorder;
+    int bottomBorder;
+    ColorRGBA32 color;
+    MonoObject* material;
+};
+
+void Graphics_CUSTOM_DrawProcedural(int topology, int vertexCount, int instanceCount)
+{
+    if (topology < 0 || topology >= kPrimitiveTypeCount)
+        RaiseArgumentException("Invalid topology for Graphics.DrawProcedural: %d", topology);
+    DrawProcedural(GfxPrimitiveType(topology), vertexCount, instanceCount);
+}
+
+void Graphics_CUSTOM_DrawTexture(const DrawTextureArguments* arguments)
+{
+    GUITextureBorders borders;
+    borders.left = arguments->leftBorder;
+    borders.right = arguments->rightBorder;
+    borders.top = arguments->topBorder;
+    borders.bottom = arguments->bottomBorder;
+    DrawGUITexture(arguments->screenRect, ResolveScriptingWrapper<Texture>(arguments->texture),
+                   arguments->sourceRect, borders, arguments->color,
+                   ResolveScriptingWrapper<Material>(arguments->material));
+}
+
+// A null destination is the screen.
+void Graphics_CUSTOM_Blit(MonoObject* source, MonoObject* destination)
+{
+    GraphicsBlit(ResolveScriptingWrapper<Texture>(source), ResolveScriptingWrapper<RenderTexture>(destination),
+                 GetBlitCopyMaterial(), -1, true);
+}
+
+void Graphics_CUSTOM_Internal_BlitMaterial(MonoObject* source, MonoObject* destination, MonoObject* material,
+                                           int pass, ScriptingBool setTarget)
+{
+    Material* blitMaterial = ResolveScriptingWrapper<Material>(material);
+    if (blitMaterial == nullptr)
+    {
+        ErrorString("Graphics.Blit: material is null");
+        return;
+    }
+    GraphicsBlit(ResolveScriptingWrapper<Texture>(source), ResolveScriptingWrapper<RenderTexture>(destination),
+                 blitMaterial, pass, ScriptingBoolIsTrue(setTarget));
+}
+
+void Graphics_CUSTOM_Internal_BlitMultiTap(MonoObject* source, MonoObject* destination, MonoObject* material,
+                                           MonoArray* offsets)
+{
+    Material* blitMaterial = ResolveScriptingWrapper<Material>(material);
+    if (blitMaterial == nullptr)
+    {
+        ErrorString("Graphics.BlitMultiTap: material is null");
+        return;
+    }
+    const int count = GetScriptingArraySizeOrZero(offsets);
+    BlitMultiTap(ResolveScriptingWrapper<Texture>(source), ResolveScriptingWrapper<RenderTexture>(destination),
+                 blitMaterial, count > 0 ? static_cast<const Vector2f*>(GetScriptingArrayStart(offsets)) : nullptr,
+                 count);
+}
+
 void Graphics_CUSTOM_Internal_SetRT(MonoObject* renderTexture)
 {
     RenderTexture::SetActive(ResolveScriptingWrapper<RenderTexture>(renderTexture));
@@ -165,6 +238,11 @@ const char* const kGraphicsBindingNames[] = {
     "ZeltaEngine.Graphics::Internal_DrawMeshMatrix",
     "ZeltaEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow1",
     "ZeltaEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2",
+    "ZeltaEngine.Graphics::DrawProcedural",
+    "ZeltaEngine.Graphics::DrawTexture",
+    "ZeltaEngine.Graphics::Blit",
+    "ZeltaEngine.Graphics::Internal_BlitMaterial",
+    "ZeltaEngine.Graphics::Internal_BlitMultiTap",
     "ZeltaEngine.Graphics::Internal_SetRT",
     "ZeltaEngine.Graphics::Internal_SetRTBuffer",
     "ZeltaEngine.Graphics::Internal_SetRTBuffers",
@@ -176,6 +254,11 @@ const void* const kGraphicsBindingFunctions[] = {
     BINDING_FUNCTION(Graphics_CUSTOM_Internal_DrawMeshMatrix),
     BINDING_FUNCTION(Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow1),
     BINDING_FUNCTION(Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow2),
+    BINDING_FUNCTION(Graphics_CUSTOM_DrawProcedural),
+    BINDING_FUNCTION(Graphics_CUSTOM_DrawTexture),
+    BINDING_FUNCTION(Graphics_CUSTOM_Blit),
+    BINDING_FUNCTION(Graphics_CUSTOM_Internal_BlitMaterial),
+    BINDING_FUNCTION(Graphics_CUSTOM_Internal_BlitMultiTap),
     BINDING_FUNCTION(Graphics_CUSTOM_Internal_SetRT),
     BINDING_FUNCTION(Graphics_CUSTOM_Internal_SetRTBuffer),
     BINDING_FUNCTION(Graphics_CUSTOM_Internal_SetRTBuffers),

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/GraphicsBindings.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshCombiner.h"
 #include "Runtime/Geometry/TriangleStrips.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -361,6 +362,37 @@ void Mesh_CUSTOM_MarkDynamic(MonoObject* self)
 }
 
 // Only a mesh: the managed side types the result as Mesh, so another object's wrapper must not pass.
+// The managed CombineInstance: the mesh by instance ID, a sub-mesh and where it goes.
+struct ScriptingCombineInstance
+{
+    int meshInstanceID;
+    int subMeshIndex;
+    Matrix4x4f transform;
+};
+
+// Only meshes are combined: any other object behind the ID counts as no mesh.
+Mesh* MeshOfInstanceID(int instanceID)
+{
+    Object* object = instanceID != 0 ? PPtr<Object>::FromInstanceID(instanceID) : nullptr;
+    return object != nullptr && object->IsDerivedFrom(ClassID(Mesh)) ? static_cast<Mesh*>(object) : nullptr;
+}
+
+void Mesh_CUSTOM_CombineMeshes(MonoObject* self, MonoArray* combine, ScriptingBool mergeSubMeshes,
+                               ScriptingBool useMatrices)
+{
+    const int count = GetScriptingArraySizeOrZero(combine);
+    MeshCombineInstances instances(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        const ScriptingCombineInstance& source = static_cast<const ScriptingCombineInstance*>(GetScriptingArrayStart(combine))[i];
+        instances[size_t(i)].mesh = MeshOfInstanceID(source.meshInstanceID);
+        instances[size_t(i)].subMeshIndex = source.subMeshIndex;
+        instances[size_t(i)].transform = source.transform;
+    }
+    CombineMeshes(instances, ResolveSelf<Mesh>(self), ScriptingBoolIsTrue(mergeSubMeshes),
+                  ScriptingBoolIsTrue(useMatrices));
+}
+
 MonoObject* CombineInstance_CUSTOM_InternalGetMesh(int instanceID)
 {
     Object* object = PPtr<Object>::FromInstanceID(instanceID);
@@ -414,6 +446,7 @@ const char* const kMeshBindingNames[] = {
     "ZeltaEngine.Mesh::set_subMeshCount",
     "ZeltaEngine.Mesh::SetTriangleStrip",
     "ZeltaEngine.Mesh::GetTriangleStrip",
+    "ZeltaEngine.Mesh::CombineMeshes",
     "ZeltaEngine.Mesh::get_boneWeights",
     "ZeltaEngine.Mesh::set_boneWeights",
     "ZeltaEngine.Mesh::get_bindposes",
@@ -458,6 +491,7 @@ const void* const kMeshBindingFunctions[] = {
     BINDING_FUNCTION(Mesh_Set_subMeshCount),
     BINDING_FUNCTION(Mesh_CUSTOM_SetTriangleStrip),
     BINDING_FUNCTION(Mesh_CUSTOM_GetTriangleStrip),
+    BINDING_FUNCTION(Mesh_CUSTOM_CombineMeshes),
     BINDING_FUNCTION(Mesh_Get_boneWeights),
     BINDING_FUNCTION(Mesh_Set_boneWeights),
     BINDING_FUNCTION(Mesh_Get_bindposes),

@@ -258,6 +258,8 @@ public:
     void ImmediateTexCoord(int unit, float x, float y, float z) override;
     void ImmediateBegin(GfxPrimitiveType type) override;
     void ImmediateEnd() override;
+    // An attribute-less draw: the bound vertex program makes each vertex from its index alone.
+    void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
     // Uploads the per-object matrices and scale a bound GLSL program reads, and the values of the
     // pending property block.
     void BeforeDrawCall(bool immediateMode) override;

@@ -222,3 +222,15 @@ void GfxDeviceGL::ImmediateEnd()
         primitives *= 2;
     AddGLDrawStats(*this, primitives, m_ImmediateVertexCount);
 }
+
+void GfxDeviceGL::DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount)
+{
+    // This context has no instancing: callers refuse more than one instance before reaching here.
+    if (vertexCount <= 0 || instanceCount < 1)
+        return;
+    BindArrayBuffer(0);
+    BindElementBuffer(0);
+    ApplyVertexArrays(0);
+    BeforeDrawCall(false);
+    gGL.DrawArrays(GetGLPrimitiveMode(topology), 0, vertexCount);
+}

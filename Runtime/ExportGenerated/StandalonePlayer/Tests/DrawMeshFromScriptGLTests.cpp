@@ -151,3 +151,120 @@ TEST_F(DrawMeshFromScriptGLTest, RenderTargetBuffersComeFromTheirTextures)
     RenderTexture::SetActive(nullptr);
     DestroyObjectHighLevel(ResolveScriptingWrapper<RenderTexture>(texture));
 }
+
+// Blits from C# onto the screen: a 2D texture and a render texture as sources through a material, and
+// the taps of a multi-tap blit; null materials and a missing pass are logged and draw nothing.
+TEST_F(DrawMeshFromScriptGLTest, BlitsDrawTheirSourcesThroughTheMaterial)
+{
+    GfxDeviceGL& device = *m_Headless.Get();
+    const std::vector<UInt8> green{0, 255, 0};
+    const auto clear = [&device] { device.Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1).GetPtr(), 1.0f, 0); };
+    clear();
+    Invoke("BlitFixture", "GreenTextureToScreen", {});
+    EXPECT_EQ(gltest::MiddlePixel(device), green);
+    clear();
+    // A render texture smaller than the screen: the screen made the target again takes the camera's
+    // viewport back, so the blit covers all of it.
+    int size = 16;
+    MonoObject* target = Invoke("BlitFixture", "RedRenderTexture", {&size});
+    RenderTexture::SetActive(nullptr);
+    clear();
+    Invoke("BlitFixture", "RenderTextureToScreen", {target});
+    EXPECT_EQ(gltest::MiddlePixel(device), (std::vector<UInt8>{255, 0, 0}));
+    for (int taps : {0, 3, 20})
+    {
+        clear();
+        Invoke("BlitFixture", "MultiTapToScreen", {&taps});
+        EXPECT_EQ(gltest::MiddlePixel(device), green) << taps;
+    }
+
+    clear();
+    LogModeRecorder log;
+    EXPECT_EQ(Call("BlitFixture", "BadBlits", {}), "ok");
+    EXPECT_EQ(LogModeRecorder::Count("Graphics.Blit: material is null"), 2);
+    EXPECT_EQ(LogModeRecorder::Count("Graphics.BlitMultiTap: material is null"), 1);
+    EXPECT_EQ(LogModeRecorder::Count("Invalid pass number for Graphics.Blit"), 1);
+    RenderTexture::SetActive(nullptr);
+}
+
+// DrawTexture from C# in a pixel view: the tint and the material reach the draw; a null texture is
+// reported, and absurd rectangles and borders draw without harm.
+TEST_F(DrawMeshFromScriptGLTest, DrawTextureDrawsTheTintedTextureInPixels)
+{
+    GfxDeviceGL& device = *m_Headless.Get();
+    device.Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1).GetPtr(), 1.0f, 0);
+    int size = gltest::kSize;
+    Invoke("BlitFixture", "TintedTextureToScreen", {&size});
+    EXPECT_EQ(gltest::MiddlePixel(*m_Headless.Get()), (std::vector<UInt8>{0, 255, 0}));
+
+    LogModeRecorder log;
+    EXPECT_EQ(Call("BlitFixture", "BadTextures", {}), "ok");
+    EXPECT_EQ(LogModeRecorder::Count("DrawGUITexture: texture is null"), 1);
+}
+
+// DrawProcedural from C#: a vertex program that needs no vertex data covers the view; an unknown
+// topology raises, and instancing (which this device lacks) and empty counts draw nothing.
+TEST_F(DrawMeshFromScriptGLTest, DrawProceduralDrawsWithoutVertexData)
+{
+    GfxDeviceGL& device = *m_Headless.Get();
+    device.Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1).GetPtr(), 1.0f, 0);
+    Invoke("BlitFixture", "ProceduralToScreen", {});
+    EXPECT_EQ(gltest::MiddlePixel(device), (std::vector<UInt8>{0, 0, 255}));
+
+    LogModeRecorder log;
+    struct Case
+    {
+        int topology, vertexCount, instanceCount;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {99, 3, 1, "ArgumentException: Invalid topology for Graphics.DrawProcedural: 99"},
+        {-1, 3, 1, "ArgumentException: Invalid topology for Graphics.DrawProcedural: -1"},
+        {0, 3, 2, "ok"},
+        {0, -5, 1, "ok"},
+        {0, 3, 0, "ok"},
+    };
+    for (const Case& c : cases)
+    {
+        int topology = c.topology, vertexCount = c.vertexCount, instanceCount = c.instanceCount;
+        EXPECT_EQ(Call("BlitFixture", "Procedural", {&topology, &vertexCount, &instanceCount}), c.outcome)
+            << c.topology << " " << c.vertexCount << " " << c.instanceCount;
+    }
+    EXPECT_EQ(LogModeRecorder::Count("Can't do instanced Graphics.DrawProcedural"), 1);
+}
+
+// GL's pixel views and viewport from C#: the pixel matrix spans the rectangle with an identity view, the
+// camera form does nothing outside a camera's render, the viewport is rounded to whole pixels, and an
+// OpenGL projection needs no conversion for the device.
+TEST_F(DrawMeshFromScriptGLTest, GLLoadsPixelViewsAndViewports)
+{
+    GfxDeviceGL& device = *m_Headless.Get();
+    const auto same = [](const float* a, const float* b) { return std::equal(a, a + 16, b); };
+    Matrix4x4f translated;
+    translated.SetTranslate(Vector3f(1, 2, 3));
+    device.SetViewMatrix(translated.GetPtr());
+    float left = 0, right = 200, bottom = 0, top = 100;
+    Invoke("GLFixture", "PixelMatrix", {&left, &right, &bottom, &top});
+    Matrix4x4f pixels;
+    pixels.SetOrtho(0, 200, 0, 100, -1, 100);
+    EXPECT_TRUE(same(pixels.GetPtr(), device.GetProjectionMatrix()));
+    EXPECT_TRUE(same(Matrix4x4f::identity.GetPtr(), device.GetViewMatrix()));
+
+    Invoke("GLFixture", "CameraPixelMatrix", {});
+    EXPECT_TRUE(same(pixels.GetPtr(), device.GetProjectionMatrix()));
+
+    float x = 1.4f, y = 2.6f, width = 30.5f, height = 40.2f;
+    Invoke("GLFixture", "Viewport", {&x, &y, &width, &height});
+    int viewport[4];
+    device.GetViewport(viewport);
+    EXPECT_EQ((std::vector<int>{1, 3, 31, 40}), std::vector<int>(viewport, viewport + 4));
+
+    Matrix4x4f perspective;
+    perspective.SetPerspective(60, 1.5f, 0.3f, 1000);
+    for (ScriptingBool intoTexture : {ScriptingBool(0), ScriptingBool(1)})
+    {
+        MonoObject* result = Invoke("GLFixture", "GPUProjection", {&perspective, &intoTexture});
+        EXPECT_TRUE(same(perspective.GetPtr(), static_cast<const float*>(mono_object_unbox(result))));
+    }
+    EXPECT_EQ(Call("GLFixture", "SkyboxWithoutCamera", {}), "ok");
+}

@@ -82,3 +82,27 @@ TEST_F(MeshBindings, ACombineInstanceFindsOnlyMeshes)
     DestroyObjectHighLevel(&other);
 }
 } // namespace
+
+// Combining from C#: merged into one sub-mesh (missing normals up, missing colours white, the mirrored
+// quad's triangles reversed and moved past the first quad's vertices), or one sub-mesh per instance
+// with an empty one for a bad sub-mesh index; null meshes and objects that are no mesh are skipped with
+// a warning, and unreadable meshes refuse the whole combination.
+TEST_F(MeshBindings, ScriptsCombineMeshes)
+{
+    EXPECT_EQ(Call("CombineFixture", "Merged"), "Target 8 1 1 -1 2 0 255 [0,1,2,0,2,3,7,6,4,6,5,4]");
+    LogModeRecorder log;
+    EXPECT_EQ(Call("CombineFixture", "Separate"), "8 3 [0,1,2,0,2,3] [] [4,5,6,4,6,7]");
+    EXPECT_EQ(LogModeRecorder::Count("Submesh index 5 is invalid for mesh Quad."), 1);
+
+    Mesh* unreadable = Quad();
+    unreadable->SetName("Locked");
+    unreadable->SetIsReadable(false);
+    GameObject& other = NewGameObject("NotAMesh");
+    int otherID = other.GetInstanceID();
+    EXPECT_EQ(Call("CombineFixture", "Refusals", {ObjectToScriptingObject(unreadable), &otherID}), "4 4 4 0");
+    EXPECT_EQ(LogModeRecorder::Count("Combine mesh instance 0 is null."), 1);
+    EXPECT_EQ(LogModeRecorder::Count("Combine mesh instance 1 is null."), 1);
+    EXPECT_EQ(LogModeRecorder::Count("Cannot combine mesh that does not allow access: Locked"), 1);
+    EXPECT_EQ(LogModeRecorder::Count("Cannot combine into mesh that does not allow access: Locked"), 1);
+    DestroyObjectHighLevel(&other);
+}

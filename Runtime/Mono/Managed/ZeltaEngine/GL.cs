@@ -60,6 +60,25 @@ namespace ZeltaEngine
         public static extern void End();
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void LoadOrtho();
+        // Pixels of the camera being rendered (y up); nothing outside a camera's render.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void LoadPixelMatrix();
+
+        public static void LoadPixelMatrix(float left, float right, float bottom, float top)
+        {
+            LoadPixelMatrixArgs(left, right, bottom, top);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void LoadPixelMatrixArgs(float left, float right, float bottom, float top);
+
+        public static void Viewport(Rect pixelRect)
+        {
+            INTERNAL_CALL_Viewport(ref pixelRect);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Viewport(ref Rect pixelRect);
 
         public static void LoadProjectionMatrix(Matrix4x4 mat)
         {
@@ -99,6 +118,17 @@ namespace ZeltaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void PopMatrix();
 
+        public static Matrix4x4 GetGPUProjectionMatrix(Matrix4x4 proj, bool renderIntoTexture)
+        {
+            Matrix4x4 value;
+            INTERNAL_CALL_GetGPUProjectionMatrix(ref proj, renderIntoTexture, out value);
+            return value;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_GetGPUProjectionMatrix(ref Matrix4x4 proj, bool renderIntoTexture,
+                                                                        out Matrix4x4 value);
+
         public static extern bool wireframe
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
@@ -121,6 +151,9 @@ namespace ZeltaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_Internal_Clear(bool clearDepth, bool clearColor,
                                                                 ref Color backgroundColor, float depth);
+        // The camera's skybox over the whole target; nothing without a camera or a skybox.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ClearWithSkybox(bool clearDepth, Camera camera);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void InvalidateState();
     }

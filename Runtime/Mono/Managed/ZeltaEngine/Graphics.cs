@@ -5,7 +5,7 @@ using System.Runtime.InteropServices;
 namespace ZeltaEngine
 {
     // Drawing from scripts: meshes queued for the next camera renders, meshes drawn at once with the pass
-    // Material.SetPass set, and the active render target.
+    // Material.SetPass set, procedural draws, screen-space textures, blits and the active render target.
     public sealed class Graphics
     {
         [StructLayout(LayoutKind.Sequential)]
@@ -117,6 +117,137 @@ namespace ZeltaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_Internal_DrawMeshNow2(Mesh mesh, ref Matrix4x4 matrix,
                                                                        int materialIndex);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DrawProcedural(MeshTopology topology, int vertexCount, int instanceCount);
+
+        public static void DrawProcedural(MeshTopology topology, int vertexCount)
+        {
+            DrawProcedural(topology, vertexCount, 1);
+        }
+
+        [StructLayout(LayoutKind.Sequential)]
+        private struct Internal_DrawTextureArguments
+        {
+            public Rect screenRect;
+            public Texture texture;
+            public Rect sourceRect;
+            public int leftBorder;
+            public int rightBorder;
+            public int topBorder;
+            public int bottomBorder;
+            public Color32 color;
+            public Material mat;
+        }
+
+        public static void DrawTexture(Rect screenRect, Texture texture)
+        {
+            DrawTexture(screenRect, texture, 0, 0, 0, 0, null);
+        }
+
+        public static void DrawTexture(Rect screenRect, Texture texture, Material mat)
+        {
+            DrawTexture(screenRect, texture, 0, 0, 0, 0, mat);
+        }
+
+        public static void DrawTexture(Rect screenRect, Texture texture, int leftBorder, int rightBorder,
+                                       int topBorder, int bottomBorder)
+        {
+            DrawTexture(screenRect, texture, leftBorder, rightBorder, topBorder, bottomBorder, null);
+        }
+
+        public static void DrawTexture(Rect screenRect, Texture texture, int leftBorder, int rightBorder,
+                                       int topBorder, int bottomBorder, Material mat)
+        {
+            DrawTexture(screenRect, texture, new Rect(0, 0, 1, 1), leftBorder, rightBorder, topBorder, bottomBorder,
+                        mat);
+        }
+
+        // Untinted: the GUI texture shader doubles the colour, so half grey leaves the texture as it is.
+        public static void DrawTexture(Rect screenRect, Texture texture, Rect sourceRect, int leftBorder,
+                                       int rightBorder, int topBorder, int bottomBorder, Material mat)
+        {
+            DrawTexture(screenRect, texture, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder,
+                        new Color(0.5f, 0.5f, 0.5f, 0.5f), mat);
+        }
+
+        public static void DrawTexture(Rect screenRect, Texture texture, Rect sourceRect, int leftBorder,
+                                       int rightBorder, int topBorder, int bottomBorder, Color color, Material mat)
+        {
+            Internal_DrawTextureArguments arguments = new Internal_DrawTextureArguments();
+            arguments.screenRect = screenRect;
+            arguments.texture = texture;
+            arguments.sourceRect = sourceRect;
+            arguments.leftBorder = leftBorder;
+            arguments.rightBorder = rightBorder;
+            arguments.topBorder = topBorder;
+            arguments.bottomBorder = bottomBorder;
+            arguments.color = ToColor32(color);
+            arguments.mat = mat;
+            DrawTexture(ref arguments);
+        }
+
+        private static byte ToByte(float value)
+        {
+            if (!(value > 0f))
+                return 0;
+            if (value >= 1f)
+                return 255;
+            return (byte)(value * 255f + 0.5f);
+        }
+
+        private static Color32 ToColor32(Color color)
+        {
+            Color32 result = new Color32();
+            result.r = ToByte(color.r);
+            result.g = ToByte(color.g);
+            result.b = ToByte(color.b);
+            result.a = ToByte(color.a);
+            return result;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void DrawTexture(ref Internal_DrawTextureArguments arguments);
+
+        // Into dest (the screen when null) with the built-in copy material.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Blit(Texture source, RenderTexture dest);
+
+        public static void Blit(Texture source, RenderTexture dest, Material mat)
+        {
+            Blit(source, dest, mat, -1);
+        }
+
+        // Pass -1 draws every pass of the material.
+        public static void Blit(Texture source, RenderTexture dest, Material mat, int pass)
+        {
+            Internal_BlitMaterial(source, dest, mat, pass, true);
+        }
+
+        // Into the active render target.
+        public static void Blit(Texture source, Material mat)
+        {
+            Blit(source, mat, -1);
+        }
+
+        public static void Blit(Texture source, Material mat, int pass)
+        {
+            Internal_BlitMaterial(source, null, mat, pass, false);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Internal_BlitMaterial(Texture source, RenderTexture dest, Material mat, int pass,
+                                                         bool setRT);
+
+        // Every pass of the material; texture unit i samples the source moved by offsets[i] texels.
+        public static void BlitMultiTap(Texture source, RenderTexture dest, Material mat, params Vector2[] offsets)
+        {
+            Internal_BlitMultiTap(source, dest, mat, offsets);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Internal_BlitMultiTap(Texture source, RenderTexture dest, Material mat,
+                                                         Vector2[] offsets);
 
         public static void SetRenderTarget(RenderTexture rt)
         {

@@ -129,6 +129,20 @@ namespace ZeltaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern int[] GetTriangleStrip(int submesh);
 
+        // Every instance's mesh placed by its matrix, into one sub-mesh or one sub-mesh per instance.
+        public void CombineMeshes(CombineInstance[] combine)
+        {
+            CombineMeshes(combine, true, true);
+        }
+
+        public void CombineMeshes(CombineInstance[] combine, bool mergeSubMeshes)
+        {
+            CombineMeshes(combine, mergeSubMeshes, true);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void CombineMeshes(CombineInstance[] combine, bool mergeSubMeshes, bool useMatrices);
+
         public extern BoneWeight[] boneWeights
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;

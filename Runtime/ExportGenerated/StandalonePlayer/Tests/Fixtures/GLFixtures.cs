@@ -35,6 +35,32 @@ namespace TestGame
             GL.PopMatrix();
         }
 
+        public static void PixelMatrix(float left, float right, float bottom, float top)
+        {
+            GL.LoadPixelMatrix(left, right, bottom, top);
+        }
+
+        // Outside a camera's render there are no camera pixels: nothing changes.
+        public static void CameraPixelMatrix()
+        {
+            GL.LoadPixelMatrix();
+        }
+
+        public static void Viewport(float x, float y, float width, float height)
+        {
+            GL.Viewport(new Rect(x, y, width, height));
+        }
+
+        public static Matrix4x4 GPUProjection(Matrix4x4 projection, bool renderIntoTexture)
+        {
+            return GL.GetGPUProjectionMatrix(projection, renderIntoTexture);
+        }
+
+        public static string SkyboxWithoutCamera()
+        {
+            return Outcome.Of(() => GL.ClearWithSkybox(true, null));
+        }
+
         public static void ClearColorOnly()
         {
             GL.Clear(false, true, new Color(0, 0, 1, 1));

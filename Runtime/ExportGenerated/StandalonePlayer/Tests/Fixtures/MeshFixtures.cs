@@ -112,4 +112,84 @@ namespace TestGame
             return found + " " + (instance.mesh == null) + " " + ((object)other.mesh == null);
         }
     }
+
+    // Meshes combined by a script.
+    public static class CombineFixture
+    {
+        private static Matrix4x4 Placed(float scaleX, float moveX)
+        {
+            Matrix4x4 m = new Matrix4x4();
+            m.m00 = scaleX;
+            m.m11 = 1;
+            m.m22 = 1;
+            m.m33 = 1;
+            m.m03 = moveX;
+            return m;
+        }
+
+        private static CombineInstance Instance(Mesh mesh, int subMesh, Matrix4x4 transform)
+        {
+            CombineInstance instance = new CombineInstance();
+            instance.mesh = mesh;
+            instance.subMeshIndex = subMesh;
+            instance.transform = transform;
+            return instance;
+        }
+
+        private static string Join(int[] values)
+        {
+            return string.Join(",", Array.ConvertAll(values, v => v.ToString()));
+        }
+
+        // A red quad without normals as it is, and a quad with normals mirrored and moved 3 along x.
+        public static string Merged()
+        {
+            Mesh red = MeshFixture.Quad();
+            Color32 redColor = new Color32();
+            redColor.r = 255;
+            redColor.a = 255;
+            red.colors32 = new Color32[] { redColor, redColor, redColor, redColor };
+            Mesh facing = MeshFixture.Quad();
+            Vector3 back = new Vector3(0, 0, -1);
+            facing.normals = new Vector3[] { back, back, back, back };
+            Mesh target = new Mesh();
+            target.name = "Target";
+            target.CombineMeshes(new CombineInstance[] { Instance(red, 0, Placed(1, 0)), Instance(facing, 0, Placed(-1, 3)) });
+            Vector3[] normals = target.normals;
+            Color32[] colors = target.colors32;
+            return target.name + " " + target.vertexCount + " " + target.subMeshCount + " " + normals[0].y + " " +
+                   normals[4].z + " " + target.vertices[5].x + " " + colors[0].g + " " + colors[4].g + " [" +
+                   Join(target.triangles) + "]";
+        }
+
+        // One sub-mesh per instance; the one naming a sub-mesh its mesh lacks stays empty.
+        public static string Separate()
+        {
+            Mesh quad = MeshFixture.Quad();
+            Mesh target = new Mesh();
+            target.CombineMeshes(new CombineInstance[] { Instance(quad, 0, Placed(1, 0)), Instance(quad, 5, Placed(1, 0)),
+                                                         Instance(quad, 0, Placed(1, 2)) }, false);
+            return target.vertexCount + " " + target.subMeshCount + " [" + Join(target.GetTriangles(0)) + "] [" +
+                   Join(target.GetTriangles(1)) + "] [" + Join(target.GetTriangles(2)) + "]";
+        }
+
+        // A null mesh, an object that is no mesh, an unreadable source or target, a null array.
+        public static string Refusals(Mesh unreadable, int notAMeshID)
+        {
+            Mesh quad = MeshFixture.Quad();
+            Mesh target = new Mesh();
+            CombineInstance notAMesh = Instance(null, 0, Placed(1, 0));
+            typeof(CombineInstance).GetField("m_MeshInstanceID", System.Reflection.BindingFlags.NonPublic |
+                                              System.Reflection.BindingFlags.Instance)
+                .SetValueDirect(__makeref(notAMesh), notAMeshID);
+            target.CombineMeshes(new CombineInstance[] { Instance(null, 0, Placed(1, 0)), notAMesh,
+                                                         Instance(quad, 0, Placed(1, 0)) });
+            string skipped = target.vertexCount.ToString();
+            target.CombineMeshes(new CombineInstance[] { Instance(unreadable, 0, Placed(1, 0)), Instance(quad, 0, Placed(1, 0)) });
+            string unchanged = target.vertexCount.ToString();
+            unreadable.CombineMeshes(new CombineInstance[] { Instance(quad, 0, Placed(1, 0)) });
+            target.CombineMeshes(null);
+            return skipped + " " + unchanged + " " + unreadable.vertexCount + " " + target.vertexCount;
+        }
+    }
 }

@@ -1,0 +1,82 @@
+// Mesh.vertices from C#: 65,000 vertices set on a mesh and read back, against a memcpy of the same
+// bytes each way, in one run. The ratio is what the binding costs over moving the bytes.
+
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mono/ManagedDomain.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/Tests/ScriptRuntimeStart.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+const int kMeshVertexCount = 65000;
+const int kVertexPairCount = 200;
+
+MonoObject* InvokeMeshBenchmark(const char* method, void** arguments, int count)
+{
+    MonoObject* result = nullptr;
+    InvokeManagedStaticMethod(kTestGameAssembly, "TestGame", "MeshBenchmark", method, arguments, count, &result);
+    return result;
+}
+
+double TimeScriptPairs(MonoObject* mesh, MonoObject* vertices, int pairs)
+{
+    void* arguments[] = {mesh, vertices, &pairs};
+    const auto start = std::chrono::steady_clock::now();
+    InvokeMeshBenchmark("SetGetPairs", arguments, 3);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double TimeMemcpyPairs(int pairs)
+{
+    std::vector<Vector3f> managed(kMeshVertexCount, Vector3f(1, 2, 3)), native(kMeshVertexCount);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < pairs; ++i)
+    {
+        std::memcpy(native.data(), managed.data(), kMeshVertexCount * sizeof(Vector3f));
+        benchmark::ClobberMemory();
+        std::memcpy(managed.data(), native.data(), kMeshVertexCount * sizeof(Vector3f));
+        benchmark::ClobberMemory();
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_MeshVerticesSetGetAgainstMemcpy(benchmark::State& state)
+{
+    if (!StartScriptRuntime(SCRIPT_BENCHMARK_DATA_FOLDER))
+    {
+        state.SkipWithError("the script runtime did not start");
+        return;
+    }
+    MonoObject* mesh = InvokeMeshBenchmark("NewMesh", nullptr, 0);
+    int vertexCount = kMeshVertexCount;
+    void* countArgument[] = {&vertexCount};
+    MonoObject* vertices = InvokeMeshBenchmark("Vertices", countArgument, 1);
+    if (mesh == nullptr || vertices == nullptr)
+    {
+        state.SkipWithError("the script did not make its mesh");
+        return;
+    }
+    // Once untimed, so that the runtime has compiled the loop and the mesh has its size.
+    TimeScriptPairs(mesh, vertices, 1);
+    double bindingSeconds = 0.0;
+    double memcpySeconds = 0.0;
+    for (auto _ : state)
+    {
+        bindingSeconds += TimeScriptPairs(mesh, vertices, kVertexPairCount);
+        memcpySeconds += TimeMemcpyPairs(kVertexPairCount);
+    }
+    const double pairs = double(state.iterations()) * kVertexPairCount;
+    state.counters["binding_us_per_pair"] = bindingSeconds * 1e6 / pairs;
+    state.counters["memcpy_us_per_pair"] = memcpySeconds * 1e6 / pairs;
+    state.counters["binding_over_memcpy"] = memcpySeconds > 0.0 ? bindingSeconds / memcpySeconds : 0.0;
+    DestroyObjectHighLevel(GetCachedPtrFromScriptingWrapper(mesh));
+}
+BENCHMARK(BM_MeshVerticesSetGetAgainstMemcpy)->Iterations(1)->Unit(benchmark::kMillisecond);
+} // namespace
