@@ -93,7 +93,7 @@
     CLASS(MonoManager)                                                         \
     CLASS(Texture3D)                                                           \
     PLACEHOLDER(Projector, Behaviour, kConcreteClass)                          \
-    PLACEHOLDER(LineRenderer, Renderer, kConcreteClass)                        \
+    CLASS(LineRenderer)                                                        \
     PLACEHOLDER(Flare, NamedObject, kConcreteClass)                            \
     PLACEHOLDER(Halo, Behaviour, kConcreteClass)                               \
     PLACEHOLDER(LensFlare, Behaviour, kConcreteClass)                          \
