@@ -109,19 +109,19 @@ LinePointScratch::~LinePointScratch()
         ENGINE_FREE(kMemRendererTemp, m_Points);
 }
 
-void DrawLineStrip(LineParameters& parameters, const Vector3f* points, int count, MinMaxAABB& bounds,
+bool DrawLineStrip(LineParameters& parameters, const Vector3f* points, int count, MinMaxAABB& bounds,
                    const BaseRenderer& renderer, const ChannelAssigns& channels)
 {
     const RenderManager* manager = GetRenderManagerPtr();
     const Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
     if (camera == nullptr)
-        return;
+        return false;
     GfxDevice& device = GetGfxDevice();
     DynamicVBO& vbo = device.GetDynamicVBO();
     const UInt32 vertexCount = UInt32(2 * count);
     void* vertices = nullptr;
     if (!vbo.GetChunk(kLineVertexChannels, vertexCount, 0, DynamicVBO::kDrawTriangleStrip, &vertices, nullptr))
-        return;
+        return false;
     parameters.outVertices = static_cast<LineVertex*>(vertices);
     parameters.outBounds = &bounds;
     parameters.worldToCamera = camera->GetWorldToCameraMatrix();
@@ -132,4 +132,5 @@ void DrawLineStrip(LineParameters& parameters, const Vector3f* points, int count
     if (const MaterialPropertyBlock* block = renderer.GetCustomProperties())
         device.SetMaterialProperties(*block);
     vbo.DrawChunk(channels);
+    return true;
 }

@@ -19,6 +19,9 @@ struct LineVertex
 };
 static_assert(sizeof(LineVertex) == 24, "matches a chunk of position, colour and first texture coordinate");
 
+// The renderer kind of lines and trails: drawn one by one, never batched with meshes.
+const UInt8 kLineRendererKind = 3;
+
 // Position, colour and the first texture coordinate.
 const UInt32 kLineVertexChannels = (1 << 0) | (1 << 2) | (1 << 3);
 
@@ -76,7 +79,7 @@ private:
 class BaseRenderer;
 class ChannelAssigns;
 // Builds the ribbon through the world points for the current camera into the device's dynamic buffer
-// and draws it with the renderer's property block; the scratch box gets the points' bounds. Nothing
-// is drawn when the device lends no buffer.
-void DrawLineStrip(LineParameters& parameters, const Vector3f* points, int count, MinMaxAABB& bounds,
+// and draws it with the renderer's property block; the scratch box gets the points' bounds. False,
+// with nothing drawn, outside a camera or when the device lends no buffer.
+bool DrawLineStrip(LineParameters& parameters, const Vector3f* points, int count, MinMaxAABB& bounds,
                    const BaseRenderer& renderer, const ChannelAssigns& channels);

@@ -7,12 +7,6 @@
 
 IMPLEMENT_CLASS_WITH_CALLBACKS(LineRenderer, &LineRenderer::InitializeClass, nullptr, nullptr)
 
-namespace
-{
-// The renderer kind of lines and trails: drawn one by one, never batched with meshes.
-const UInt8 kLineRendererKind = 3;
-} // namespace
-
 LineRenderer::LineRenderer(MemLabelId label, ObjectCreationMode mode)
     : Renderer(kLineRendererKind, label, mode), m_UseWorldSpace(false), m_Positions(label)
 {

@@ -81,7 +81,7 @@
     CLASS(RuntimeAnimatorController)                                           \
     CLASS(ScriptMapper)                                                        \
     PLACEHOLDER(Animator, Behaviour, kConcreteClass)                           \
-    PLACEHOLDER(TrailRenderer, Renderer, kConcreteClass)                       \
+    CLASS(TrailRenderer)                                                       \
     CLASS(DelayedCallManager)                                                  \
     CLASS(TextMesh)                                                            \
     CLASS(RenderSettings)                                                      \

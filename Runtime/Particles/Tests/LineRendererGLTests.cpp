@@ -1,38 +1,14 @@
 // A line drawn by a camera on the OpenGL device (Mesa, headless): the pixels along its projected path
 // carry the colour blended from start to end, its width covers the rows the CPU projection predicts,
 // and nothing is drawn beyond its ends or above and below it.
-#include "Runtime/Camera/Drawing/Tests/CameraDrawingGLTestSupport.h"
-#include "Runtime/Graphics/Image.h"
 #include "Runtime/Particles/LineRenderer.h"
-
-#include <cmath>
-#include <cstdlib>
+#include "Runtime/Particles/Tests/LineGLTestSupport.h"
 
 namespace
 {
-// The vertex colour, drawn whatever the depth buffer holds.
-constexpr char kVertexColorShader[] =
-    R"(Shader "Test/Vertex Colour" { SubShader { Pass { Cull Off ZTest Always ZWrite Off Lighting Off
-        BindChannels { Bind "vertex", vertex Bind "color", color } } } })";
-
-class LineRendererGLTest : public CameraDrawingGLTest
+TEST_F(LineGLTest, TheRibbonShowsItsColoursAlongItsProjectedPath)
 {
-protected:
-    // A column of the 60-degree camera's picture for a point `distance` in front of it, `x` to its right.
-    static float Column(float x, float distance)
-    {
-        const float ndc = x / (distance * std::tan(30.0f * 3.14159265f / 180.0f));
-        return (ndc + 1) * 0.5f * gltest::kSize;
-    }
-    const UInt8* Pixel(const Image& image, int column, int row) const
-    {
-        return image.GetRowPtr(row) + column * 4 + 1; // ARGB: red, green, blue
-    }
-};
-
-TEST_F(LineRendererGLTest, TheRibbonShowsItsColoursAlongItsProjectedPath)
-{
-    m_Material = Material::CreateMaterialFromSource(kVertexColorShader, 0);
+    m_Material = Material::CreateMaterialFromSource(kVertexColorShaderForTests, 0);
     ASSERT_NE(m_Material, nullptr);
     Camera& camera = MakeClearingCamera(ColorRGBAf(0, 0, 0, 1));
     const float cameraX = 0.5f;
@@ -48,11 +24,8 @@ TEST_F(LineRendererGLTest, TheRibbonShowsItsColoursAlongItsProjectedPath)
     line.SetWidth(width, width);
     line.SetColors(ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 0, 1, 1));
 
-    UpdateAllRenderers();
-    camera.Cull();
-    camera.Render(kRenderFlagSetRenderTarget, nullptr, EngineString());
     Image image(gltest::kSize, gltest::kSize, kTexFormatARGB32);
-    ASSERT_TRUE(Device().ReadbackImage(image, 0, 0, gltest::kSize, gltest::kSize, 0, 0));
+    RenderPicture(camera, image);
 
     const float distance = 3;
     const float first = Column(-1 - cameraX, distance), last = Column(1 - cameraX, distance);
