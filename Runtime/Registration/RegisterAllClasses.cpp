@@ -36,7 +36,7 @@
     CLASS(AudioManager)                                                        \
     PLACEHOLDER(ParticleAnimator, Component, kConcreteClass)                   \
     CLASS(InputManager)                                                        \
-    PLACEHOLDER(EllipsoidParticleEmitter, ParticleEmitter, kConcreteClass)     \
+    CLASS(EllipsoidParticleEmitter)                                            \
     CLASS(Pipeline)                                                            \
     CLASS(EditorExtension)                                                     \
     CLASS(Camera)                                                              \
@@ -72,8 +72,8 @@
     CLASS(AudioSource)                                                         \
     CLASS(AudioClip)                                                           \
     CLASS(RenderTexture)                                                       \
-    PLACEHOLDER(MeshParticleEmitter, ParticleEmitter, kConcreteClass)          \
-    PLACEHOLDER(ParticleEmitter, Component, kAbstractClass)                    \
+    CLASS(MeshParticleEmitter)                                                 \
+    CLASS(ParticleEmitter)                                                     \
     CLASS(Cubemap)                                                             \
     CLASS(Avatar)                                                              \
     CLASS(AnimatorController)                                                  \
