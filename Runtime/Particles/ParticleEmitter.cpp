@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Particles/ParticleAnimator.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LevelRandomGenerators.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -133,8 +134,13 @@ void ParticleEmitter::UpdateParticleSystem(float dt)
     if (m_Emit)
         m_Info.hasEmitted = true;
     m_Info.emit = m_Emit;
-    if (m_Emit)
+    ParticleAnimator* animator = QueryComponent<ParticleAnimator>();
+    // A one-shot emitter whose particles are gone emits no more when its animator is about to destroy
+    // the game object.
+    if (m_Emit && !(animator != nullptr && m_OneShot && m_Particles.empty() && animator->WillAutoDestruct(m_Info)))
         TimedEmit(dt);
+    if (animator != nullptr)
+        animator->Update(m_Particles, m_Info, dt);
 }
 
 void ParticleEmitter::TimedEmit(float dt)

@@ -34,7 +34,7 @@
     CLASS(Behaviour)                                                           \
     CLASS(GameManager)                                                         \
     CLASS(AudioManager)                                                        \
-    PLACEHOLDER(ParticleAnimator, Component, kConcreteClass)                   \
+    CLASS(ParticleAnimator)                                                    \
     CLASS(InputManager)                                                        \
     CLASS(EllipsoidParticleEmitter)                                            \
     CLASS(Pipeline)                                                            \
