@@ -1,46 +1,22 @@
 // The particle animator: damping and growth per second whatever the frame rate, the largest size, a
 // frozen simulation, the turn around a rotation axis, the colour keys from birth to death, and
 // autodestruct after a one-shot burst has died out (never for an emitter that never emitted).
-#include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/GameCode/DelayedCallManager.h"
-#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Particles/EllipsoidParticleEmitter.h"
 #include "Runtime/Particles/ParticleAnimator.h"
-#include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
-#include "Runtime/Utilities/LevelRandomGenerators.h"
-
-#include <gtest/gtest.h>
+#include "Runtime/Particles/Tests/LegacyParticleTestSupport.h"
 
 #include <cmath>
-#include <memory>
 
 namespace
 {
-class ParticleAnimatorTest : public ::testing::Test
+class ParticleAnimatorTest : public LegacyParticleTest
 {
 protected:
     void SetUp() override
     {
-        InitializeObjectModelForTests();
-        ResetRandomGenerators();
-        m_Time = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager)));
-        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
-        m_Time->SetCaptureFramerate(20);
-        m_Time->Update();
-        m_Delayed = Object::Produce<DelayedCallManager>();
-        SetManagerPtrInContext(ManagerContext::kDelayedCallManager, m_Delayed);
-        Transform& transform = m_Objects->Make("Sparks");
-        m_Emitter = static_cast<EllipsoidParticleEmitter*>(
-            AddComponent(transform.GetGameObject(), ClassID(EllipsoidParticleEmitter)));
-        m_Animator = static_cast<ParticleAnimator*>(AddComponent(transform.GetGameObject(), ClassID(ParticleAnimator)));
-    }
-    void TearDown() override
-    {
-        m_Objects.reset();
-        DeleteObjectInternal(m_Delayed);
-        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
-        DestroyObjectHighLevel(m_Time);
+        LegacyParticleTest::SetUp();
+        m_Emitter = &Add<EllipsoidParticleEmitter>("Sparks");
+        m_Animator = &Add<ParticleAnimator>("Sparks");
     }
     // One long-lived particle of this velocity and size, at the origin.
     LegacyParticle& OneParticle(const Vector3f& velocity, float size = 1)
@@ -55,9 +31,6 @@ protected:
             m_Animator->Update(m_Emitter->GetParticles(), m_Emitter->GetInfo(), seconds / float(steps));
     }
 
-    std::unique_ptr<ScopedGameObjects> m_Objects = std::make_unique<ScopedGameObjects>();
-    TimeManager* m_Time = nullptr;
-    DelayedCallManager* m_Delayed = nullptr;
     EllipsoidParticleEmitter* m_Emitter = nullptr;
     ParticleAnimator* m_Animator = nullptr;
 };
@@ -126,25 +99,18 @@ TEST_F(ParticleAnimatorTest, AutodestructFollowsAOneShotBurstThatDiedOut)
     m_Animator->SetAutodestruct(true);
     m_Emitter->SetEmit(false);
     for (int frame = 0; frame < 5; ++frame)
-    {
-        m_Time->Update();
-        ParticleEmitter::UpdateAllParticleSystems();
-    }
+        Frame();
     EXPECT_EQ(m_Delayed->GetCallCount(), 0u) << "an emitter that never emitted";
 
     m_Emitter->SetEmit(true);
     m_Emitter->m_OneShot = true;
     m_Emitter->minEnergy = m_Emitter->maxEnergy = 0.1f;
     m_Emitter->minEmission = m_Emitter->maxEmission = 5;
-    m_Time->Update();
-    ParticleEmitter::UpdateAllParticleSystems();
+    Frame();
     EXPECT_EQ(m_Emitter->GetParticleCount(), 5);
     EXPECT_EQ(m_Animator->GetAutodestructMode(), int(ParticleAnimator::kAutodestructArmed));
     for (int frame = 0; frame < 4; ++frame)
-    {
-        m_Time->Update();
-        ParticleEmitter::UpdateAllParticleSystems();
-    }
+        Frame();
     // Dead after their 0.1 s, not emitted again, and the game object handed for destruction.
     EXPECT_EQ(m_Emitter->GetParticleCount(), 0);
     EXPECT_GE(m_Delayed->GetCallCount(), 1u);

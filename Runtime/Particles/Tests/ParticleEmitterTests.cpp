@@ -1,56 +1,28 @@
 // The legacy particle emitters frame by frame: emission timing and its remainder, one-shot refills,
 // the particle limit, scripts' particle reads and writes with their errors, a paused clock, the
 // ellipsoid's shell (surface and volume), the mesh emitter's systematic walk, and replayed seeds.
-#include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Particles/EllipsoidParticleEmitter.h"
 #include "Runtime/Particles/MeshParticleEmitter.h"
-#include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
-#include "Runtime/Utilities/LevelRandomGenerators.h"
+#include "Runtime/Particles/Tests/LegacyParticleTestSupport.h"
 
-#include <gtest/gtest.h>
-
-#include <memory>
+#include <cmath>
 #include <vector>
 
 namespace
 {
-class ParticleEmitterTest : public ::testing::Test
+class ParticleEmitterTest : public LegacyParticleTest
 {
 protected:
-    void SetUp() override
-    {
-        InitializeObjectModelForTests();
-        ResetRandomGenerators();
-        m_Time = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager)));
-        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
-        m_Time->SetCaptureFramerate(20);
-        m_Time->Update();
-    }
     void TearDown() override
     {
-        m_Objects.reset();
+        LegacyParticleTest::TearDown();
         if (m_Mesh != nullptr)
             DestroyObjectHighLevel(m_Mesh);
-        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
-        DestroyObjectHighLevel(m_Time);
     }
-    template <class T> T& MakeEmitter()
-    {
-        Transform& transform = m_Objects->Make("Emitter");
-        return *static_cast<T*>(AddComponent(transform.GetGameObject(), T::GetClassIDStatic()));
-    }
-    void Frame()
-    {
-        m_Time->Update();
-        ParticleEmitter::UpdateAllParticleSystems();
-    }
+    template <class T> T& MakeEmitter() { return Add<T>("Emitter"); }
 
-    std::unique_ptr<ScopedGameObjects> m_Objects = std::make_unique<ScopedGameObjects>();
-    TimeManager* m_Time = nullptr;
     Mesh* m_Mesh = nullptr;
 };
 
