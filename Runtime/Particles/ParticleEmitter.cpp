@@ -4,6 +4,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Particles/ParticleAnimator.h"
+#include "Runtime/Particles/ParticleRenderer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LevelRandomGenerators.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -141,6 +142,9 @@ void ParticleEmitter::UpdateParticleSystem(float dt)
         TimedEmit(dt);
     if (animator != nullptr)
         animator->Update(m_Particles, m_Info, dt);
+    // Its bounds and visibility follow the particles.
+    if (ParticleRenderer* renderer = QueryComponent<ParticleRenderer>())
+        renderer->SetInPendingUpdateList(true);
 }
 
 void ParticleEmitter::TimedEmit(float dt)

@@ -43,7 +43,7 @@
     CLASS(Material)                                                            \
     CLASS(MeshRenderer)                                                        \
     CLASS(Renderer)                                                            \
-    PLACEHOLDER(ParticleRenderer, Renderer, kConcreteClass)                    \
+    CLASS(ParticleRenderer)                                                    \
     CLASS(Texture)                                                             \
     CLASS(Texture2D)                                                           \
     CLASS(SceneSettings)                                                       \
