@@ -5,6 +5,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Particles/ParticleAnimator.h"
 #include "Runtime/Particles/ParticleRenderer.h"
+#include "Runtime/Particles/WorldParticleCollider.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LevelRandomGenerators.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -142,6 +143,8 @@ void ParticleEmitter::UpdateParticleSystem(float dt)
         TimedEmit(dt);
     if (animator != nullptr)
         animator->Update(m_Particles, m_Info, dt);
+    if (WorldParticleCollider* collider = QueryComponent<WorldParticleCollider>())
+        collider->Update(m_Particles, m_Info, dt);
     // Its bounds and visibility follow the particles.
     if (ParticleRenderer* renderer = QueryComponent<ParticleRenderer>())
         renderer->SetInPendingUpdateList(true);

@@ -29,7 +29,8 @@ public:
     // Updates every listed emitter with the frame's delta time; nothing below 0.0001 s (a paused game
     // keeps its particles still).
     static void UpdateAllParticleSystems();
-    // Emits, then lets the game object's animator age and move the particles, and its renderer follow them.
+    // Emits, then lets the game object's animator age and move the particles, its collider bounce them
+    // and its renderer follow them.
     void UpdateParticleSystem(float dt);
 
     // ---- what scripts call --------------------------------------------------------------------------

@@ -66,7 +66,7 @@
     PLACEHOLDER(ComputeShader, NamedObject, kConcreteClass)                    \
     CLASS(AnimationClip)                                                       \
     CLASS(ConstantForce)                                                       \
-    PLACEHOLDER(WorldParticleCollider, Component, kConcreteClass)              \
+    CLASS(WorldParticleCollider)                                               \
     CLASS(TagManager)                                                          \
     CLASS(AudioListener)                                                       \
     CLASS(AudioSource)                                                         \
