@@ -118,15 +118,17 @@ bool DrawLineStrip(LineParameters& parameters, const Vector3f* points, int count
         return false;
     GfxDevice& device = GetGfxDevice();
     DynamicVBO& vbo = device.GetDynamicVBO();
-    const UInt32 vertexCount = UInt32(2 * count);
+    // Counted in 64 bits: a chunk past the buffer's 32-bit vertex count is refused, not wrapped.
+    const size_t vertexCount = 2 * size_t(count);
     void* vertices = nullptr;
-    if (!vbo.GetChunk(kLineVertexChannels, vertexCount, 0, DynamicVBO::kDrawTriangleStrip, &vertices, nullptr))
+    if (vertexCount > 0xFFFFFFFFu ||
+        !vbo.GetChunk(kLineVertexChannels, UInt32(vertexCount), 0, DynamicVBO::kDrawTriangleStrip, &vertices, nullptr))
         return false;
     parameters.outVertices = static_cast<LineVertex*>(vertices);
     parameters.outBounds = &bounds;
     parameters.worldToCamera = camera->GetWorldToCameraMatrix();
     BuildLineStrip(parameters, points, count);
-    vbo.ReleaseChunk(vertexCount, 0);
+    vbo.ReleaseChunk(UInt32(vertexCount), 0);
     // The vertices are in the camera's space: the camera-to-world matrix puts them back in place.
     device.SetWorldMatrix(camera->GetCameraToWorldMatrix().GetPtr());
     if (const MaterialPropertyBlock* block = renderer.GetCustomProperties())
