@@ -19,6 +19,8 @@ void RegisterMeshFilterBindings();
 void RegisterCombineInstanceBindings();
 void RegisterMeshBindings();
 void RegisterMaterialBindings();
+void RegisterTrailRendererBindings();
+void RegisterLineRendererBindings();
 void RegisterMaterialPropertyBlockBindings();
 void RegisterGraphicsBindings();
 void RegisterScreenBindings();

@@ -17,6 +17,8 @@ void Export_ZeltaEngineGraphics()
     RegisterCombineInstanceBindings();
     RegisterMeshBindings();
     RegisterMaterialBindings();
+    RegisterTrailRendererBindings();
+    RegisterLineRendererBindings();
     RegisterMaterialPropertyBlockBindings();
     RegisterGraphicsBindings();
     RegisterScreenBindings();
