@@ -17,7 +17,10 @@ void Export_ZeltaEngineGraphics()
     RegisterCombineInstanceBindings();
     RegisterMeshBindings();
     RegisterMaterialBindings();
+    RegisterParticleEmitterBindings();
+    RegisterParticleAnimatorBindings();
     RegisterTrailRendererBindings();
+    RegisterParticleRendererBindings();
     RegisterLineRendererBindings();
     RegisterMaterialPropertyBlockBindings();
     RegisterGraphicsBindings();

@@ -1,8 +1,12 @@
-// Lines and trails as scripts drive them: points, widths, colours and space of a line with its refused
-// count and index in the log, a trail's settings, and a destroyed line.
+// Lines, trails and legacy particles as scripts drive them: points, widths, colours and space of a line
+// with its refused count and index in the log, a trail's settings, a destroyed line, and the emitter,
+// animator and renderer of legacy particles.
 
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
+#include "Runtime/Particles/EllipsoidParticleEmitter.h"
 #include "Runtime/Particles/LineRenderer.h"
+#include "Runtime/Particles/ParticleAnimator.h"
+#include "Runtime/Particles/ParticleRenderer.h"
 #include "Runtime/Particles/TrailRenderer.h"
 
 namespace
@@ -53,4 +57,18 @@ TEST_F(LineTrailBindings, ADestroyedLineRaisesNullReference)
     MonoObject* wrapper = ObjectToScriptingObject(m_Line);
     DestroyObjectHighLevel(m_Line);
     EXPECT_EQ(Call("LineTrailFixture", "Destroyed", {wrapper}), "NullReferenceException");
+}
+
+TEST_F(LineTrailBindings, LegacyParticleComponentsAsScriptsDriveThem)
+{
+    GameObject& sparks = NewGameObject("Sparks");
+    auto* emitter = static_cast<ParticleEmitter*>(AddComponent(sparks, ClassID(EllipsoidParticleEmitter)));
+    auto* animator = static_cast<ParticleAnimator*>(AddComponent(sparks, ClassID(ParticleAnimator)));
+    auto* renderer = static_cast<ParticleRenderer*>(AddComponent(sparks, ClassID(ParticleRenderer)));
+    // The second record has no energy and is dropped; a particle emitted with explicit values is added.
+    EXPECT_EQ(Call("LegacyParticleFixture", "Emitter", {ObjectToScriptingObject(emitter)}), "0 0 0 -4 2 2 90 0.5019608 3");
+    EXPECT_EQ(Call("LegacyParticleFixture", "Animator", {ObjectToScriptingObject(animator)}),
+              "5 1 [ Array needs to contain exactly 5 Colors for colorAnimation.] (null) 0 True");
+    EXPECT_EQ(Call("LegacyParticleFixture", "Renderer", {ObjectToScriptingObject(renderer)}), "1 0 8 0 0");
+    DestroyObjectHighLevel(&sparks);
 }
