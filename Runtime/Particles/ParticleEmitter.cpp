@@ -32,6 +32,13 @@ float DegreesToRadians(float degrees)
     return degrees / 360.0f * kTwoPi;
 }
 
+// A number of particles from a float: truncated, and 0 for NaN or less than nothing, so settings from a
+// damaged file cannot make a count no integer holds.
+int ParticleCount(float value)
+{
+    return value > 0 ? int(std::min(value, float(kMaxLegacyParticles))) : 0;
+}
+
 float RadiansToDegrees(float radians)
 {
     return radians * 0.5f / 3.14159265f * 360.0f;
@@ -152,20 +159,22 @@ void ParticleEmitter::UpdateParticleSystem(float dt)
 
 void ParticleEmitter::TimedEmit(float dt)
 {
-    const float capacity = m_OneShot ? float(int(std::min(maxEmission, float(kMaxLegacyParticles)) + 0.5f))
-                                     : float(int(std::min(maxEnergy * maxEmission, float(kMaxLegacyParticles)) +
-                                                 0.99999994f));
+    const float capacity = m_OneShot ? float(ParticleCount(std::min(maxEmission, float(kMaxLegacyParticles)) + 0.5f))
+                                     : float(ParticleCount(std::min(maxEnergy * maxEmission, float(kMaxLegacyParticles)) +
+                                                           0.99999994f));
     const float r = GetLevelRandomGenerator(kParticleEmissionRandom).GetFloat();
     const float rate = std::min(maxEmission * (1 - r) + minEmission * r, capacity);
     int count = 0;
     if (!m_OneShot)
     {
         const float amount = dt * rate + m_EmissionRemainder;
-        count = int(amount);
-        m_EmissionRemainder = amount - float(count);
+        // Beyond any integer, or NaN (settings from a damaged file): no fraction to carry.
+        const bool countable = amount > -2e9f && amount < 2e9f;
+        count = countable ? int(amount) : ParticleCount(amount);
+        m_EmissionRemainder = countable ? amount - float(count) : 0.0f;
     }
     else if (m_Particles.empty())
-        count = int(rate + 0.5f);
+        count = ParticleCount(rate + 0.5f);
     count = std::min(count, std::max(int(capacity) - int(m_Particles.size()), 0));
 
     m_PreviousEmitterPosition = m_UseWorldSpace ? m_EmitterPosition : Vector3f(0, 0, 0);

@@ -10,6 +10,8 @@
 #include "Runtime/Particles/LineBuilder.h"
 #include "Runtime/Particles/ParticleEmitter.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -23,6 +25,8 @@ namespace
 const UInt32 kLegacyParticleChannels = (1 << 0) | (1 << 1) | (1 << 2) | (1 << 3);
 // Half the diagonal of a unit quad.
 const float kHalfDiagonal = 0.70710677f;
+// The most texture-sheet frames a renderer makes.
+const size_t kMaxUVFrames = 65536;
 
 struct Corners
 {
@@ -208,7 +212,16 @@ void ParticleRenderer::GenerateUVFrames()
     m_UVAnimation.xTile = std::max(m_UVAnimation.xTile, 1);
     m_UVAnimation.yTile = std::max(m_UVAnimation.yTile, 1);
     const int x = m_UVAnimation.xTile, y = m_UVAnimation.yTile;
-    const size_t n = size_t(x) * size_t(y);
+    size_t n = size_t(x) * size_t(y);
+    // Tile counts from a damaged file could ask for more frames than memory holds.
+    if (n > kMaxUVFrames)
+    {
+        ErrorString(Format("A particle texture sheet of %d x %d tiles has more than %d frames; the whole "
+                           "texture is used instead.",
+                           x, y, int(kMaxUVFrames))
+                        .c_str());
+        n = 0;
+    }
     m_UVFrames.resize_uninitialized(n > 1 ? n : 0);
     for (size_t i = 0; i < m_UVFrames.size(); ++i)
         m_UVFrames[i] = Rectf(float(i % size_t(x)) / float(x), 1 - 1.0f / float(y) - float(i / size_t(x)) / float(y),

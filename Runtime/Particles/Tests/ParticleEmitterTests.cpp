@@ -61,6 +61,19 @@ TEST_F(ParticleEmitterTest, OneShotRefillsOnlyWhenEmptyAndAPausedClockFreezes)
     EXPECT_EQ(emitter.GetParticleCount(), 20);
 }
 
+TEST_F(ParticleEmitterTest, EmissionSettingsNoCountHoldsEmitNothingOrTheLimit)
+{
+    EllipsoidParticleEmitter& emitter = MakeEmitter<EllipsoidParticleEmitter>();
+    emitter.minEmission = emitter.maxEmission = std::nanf("");
+    Frame();
+    EXPECT_EQ(emitter.GetParticleCount(), 0);
+    emitter.minEmission = emitter.maxEmission = 1e30f;
+    emitter.maxEnergy = 1e30f;
+    Frame();
+    // The rate is held to the capacity, 16,250 a second: 812.5 in a frame of 0.05 s.
+    EXPECT_EQ(emitter.GetParticleCount(), 812);
+}
+
 TEST_F(ParticleEmitterTest, ScriptsParticlesAreLimitedAndNeedEnergy)
 {
     EllipsoidParticleEmitter& emitter = MakeEmitter<EllipsoidParticleEmitter>();

@@ -2,6 +2,7 @@
 // formulas, an unrotated horizontal particle after a rotated one still a full square, a collapsed
 // stretched quad at rest, the size limit, the texture sheet over a particle's life, the stable depth
 // sort, and a renderer without an emitter.
+#include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Particles/EllipsoidParticleEmitter.h"
 #include "Runtime/Particles/ParticleRenderer.h"
 #include "Runtime/Particles/Tests/LegacyParticleTestSupport.h"
@@ -144,6 +145,21 @@ TEST_F(ParticleRendererTest, FourByTwoTilesRunOverALife)
     EXPECT_EQ(v[1].uv, Vector2f(0.25f, 1));
     EXPECT_EQ(v[4 + 3].uv, Vector2f(0, 0));
     EXPECT_EQ(v[8 + 3].uv, Vector2f(0, 0.5f));
+}
+
+TEST_F(ParticleRendererTest, ASheetOfTooManyTilesUsesTheWholeTexture)
+{
+    ParticleRenderer& renderer = Add<ParticleRenderer>();
+    ScopedLogCatcher log;
+    renderer.SetUVAnimationXTile(100000);
+    renderer.SetUVAnimationYTile(100000);
+    EXPECT_TRUE(log.Contains("A particle texture sheet of 100000 x 100000 tiles has more than 65536 frames"));
+    EXPECT_TRUE(renderer.GetUVFrames().empty());
+    renderer.SetUVAnimationYTile(2);
+    EXPECT_TRUE(renderer.GetUVFrames().empty()) << "100000 x 2 is too many as well";
+    renderer.SetUVAnimationXTile(256);
+    renderer.SetUVAnimationYTile(256);
+    EXPECT_EQ(renderer.GetUVFrames().size(), 65536u);
 }
 
 TEST_F(ParticleRendererTest, SortedBillboardsGoFarthestFirstKeepingEqualDepthsInOrder)
