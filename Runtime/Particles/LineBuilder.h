@@ -19,8 +19,8 @@ struct LineVertex
 };
 static_assert(sizeof(LineVertex) == 24, "matches a chunk of position, colour and first texture coordinate");
 
-// The renderer kind of lines and trails: drawn one by one, never batched with meshes.
-const UInt8 kLineRendererKind = 3;
+// The renderer kind of lines, trails and legacy particles: drawn one by one, never batched with meshes.
+const UInt8 kUnbatchedRendererKind = 3;
 
 // Position, colour and the first texture coordinate.
 const UInt32 kLineVertexChannels = (1 << 0) | (1 << 2) | (1 << 3);

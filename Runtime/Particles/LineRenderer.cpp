@@ -8,7 +8,7 @@
 IMPLEMENT_CLASS_WITH_CALLBACKS(LineRenderer, &LineRenderer::InitializeClass, nullptr, nullptr)
 
 LineRenderer::LineRenderer(MemLabelId label, ObjectCreationMode mode)
-    : Renderer(kLineRendererKind, label, mode), m_UseWorldSpace(false), m_Positions(label)
+    : Renderer(kUnbatchedRendererKind, label, mode), m_UseWorldSpace(false), m_Positions(label)
 {
 }
 

@@ -161,7 +161,7 @@ void SortLegacyParticles(const Matrix4x4f& view, LegacyParticle* particles, size
 }
 
 ParticleRenderer::ParticleRenderer(MemLabelId label, ObjectCreationMode mode)
-    : Renderer(kLineRendererKind, label, mode), m_StretchParticles(kLegacyBillboard), m_LengthScale(2.0f),
+    : Renderer(kUnbatchedRendererKind, label, mode), m_StretchParticles(kLegacyBillboard), m_LengthScale(2.0f),
       m_VelocityScale(0), m_MaxParticleSize(0.25f), m_CameraVelocityScale(0), m_UVFrames(kMemParticles),
       m_SortDepths(kMemParticles)
 {

@@ -26,7 +26,7 @@ struct TrailGradient
 } // namespace
 
 TrailRenderer::TrailRenderer(MemLabelId label, ObjectCreationMode mode)
-    : Renderer(kLineRendererKind, label, mode), m_Moved(false), m_HadTrail(false),
+    : Renderer(kUnbatchedRendererKind, label, mode), m_Moved(false), m_HadTrail(false),
       m_Bounds(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), m_Time(0), m_MinVertexDistance(0), m_Autodestruct(false)
 {
     for (ColorRGBA32& color : m_Colors)
