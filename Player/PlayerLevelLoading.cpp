@@ -25,7 +25,6 @@ namespace
 int gLoadedLevelIndex = 0;
 // Instance IDs in the order of the requests; duplicates and IDs of dead objects may be in it.
 std::vector<SInt32> gDontDestroyOnLoadList;
-Rand s_LevelRandomGenerators[kLevelRandomGeneratorCount] = {Rand(1), Rand(2), Rand(3), Rand(4), Rand(5)};
 
 std::string FormatWithName(const char* format, const std::string& name)
 {
@@ -163,17 +162,6 @@ void DontDestroyOnLoad(Object* object)
         gDontDestroyOnLoadList.reserve(
             gDontDestroyOnLoadList.empty() ? 1 : gDontDestroyOnLoadList.capacity() * 2);
     gDontDestroyOnLoadList.push_back(object != nullptr ? object->GetInstanceID() : 0);
-}
-
-Rand& GetLevelRandomGenerator(int index)
-{
-    return s_LevelRandomGenerators[index];
-}
-
-void ResetRandomGenerators()
-{
-    for (int i = 0; i < kLevelRandomGeneratorCount; ++i)
-        s_LevelRandomGenerators[i].SetSeed(UInt32(i + 1));
 }
 
 int GetLoadedLevelIndex()

@@ -3,7 +3,7 @@
 // that survive a level change, the completion of a single level load, and the level queries scripts
 // see.
 
-#include "Runtime/Utilities/Rand.h"
+#include "Runtime/Utilities/LevelRandomGenerators.h"
 
 #include <string>
 
@@ -27,14 +27,6 @@ void CompleteLevelLoad(int index, const std::string& levelPath, AwakeFromLoadQue
 // The object (and what it references) survives the following single level loads while it lives.
 void DontDestroyOnLoad(Object* object);
 
-// The five generators reseeded after each single level load (seeds 1 to 5): index 0 serves physics,
-// 1 to 4 the legacy particles.
-enum
-{
-    kLevelRandomGeneratorCount = 5
-};
-Rand& GetLevelRandomGenerator(int index);
-void ResetRandomGenerators();
 
 int GetLoadedLevelIndex();
 std::string GetLoadedLevelName();

@@ -30,6 +30,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Particles/ParticleEmitter.h"
 #include "Runtime/Particles/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Renderer/Renderer.h"
@@ -192,7 +193,9 @@ bool PlayerLoop(bool batchmode)
     ParticleSystem::BeginUpdateAll();
     GetLateBehaviourManager().Update();
     UpdateDelayedCalls(kRunDynamicFrameRate);
-    playerseam::UpdateAudioAndLegacyParticles();
+    if (AudioManager* audio = GetAudioManagerPtr())
+        audio->Update();
+    ParticleEmitter::UpdateAllParticleSystems();
 
     physics = GetGameManagerInSlot(ManagerContext::kPhysicsManager);
     if (playing && device.IsValidState() && physics != nullptr)

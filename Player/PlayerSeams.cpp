@@ -1,6 +1,5 @@
 #include "Player/PlayerSeams.h"
 
-#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/IMGUI/GUIManager.h"
@@ -35,12 +34,5 @@ void RenderCamerasAndGUI()
     if (GUIManager* gui = GetGUIManagerPtr())
         gui->Repaint();
     DrawSoftwareCursor();
-}
-
-// Legacy particles are not built yet: only the audio half runs.
-void UpdateAudioAndLegacyParticles()
-{
-    if (AudioManager* audio = GetAudioManagerPtr())
-        audio->Update();
 }
 } // namespace playerseam

@@ -2,6 +2,7 @@
 #include "Player/Tests/SampleGameEngine.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Skeletal/AvatarConstant.h"
+#include "Runtime/Animation/Skeletal/BlendTree.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Skeletal/ControllerConstant.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -73,11 +74,39 @@ SAMPLE_GAME_TEST(SampleGameLevels, SecondLevelsAssetsHoldTheFiguresAvatarAndCont
     const ControllerConstant* constant = controller->GetAsset();
     ASSERT_NE(nullptr, constant);
     EXPECT_EQ("Base Layer", controller->StringFromID(constant->m_HumanLayerArray[0]->m_Binding));
-    // In the animator's binding order: the idle state's clip, then the two leaves of the walk blend.
+    // In the animator's binding order: the idle state's clip, the two leaves of the walk blend, then the
+    // three of the strafe blend.
     std::vector<std::string> clips;
     for (const PPtr<AnimationClip>& clip : controller->GetAnimationClips())
         clips.push_back(clip.IsNull() || clip.Get() == nullptr ? "" : clip->GetName());
-    EXPECT_EQ((std::vector<std::string>{"Figure Idle", "Figure Idle", "Figure Walk"}), clips);
+    EXPECT_EQ((std::vector<std::string>{"Figure Idle", "Figure Idle", "Figure Walk", "Figure Idle", "Figure Walk",
+                                        "Figure Walk"}),
+              clips);
+
+    // The strafe blend's polar bands, made by the tool from the children's positions and listed
+    // neighbours: at each child's position that child alone plays, between two children both do.
+    const StateConstant& strafe = *constant->m_StateMachineArray[0]->m_StateConstantArray[2];
+    ASSERT_EQ("Strafe", controller->StringFromID(strafe.m_ID));
+    const BlendTreeNodeConstant& blend = *strafe.m_BlendTreeConstantArray[0]->m_NodeArray[0];
+    ASSERT_EQ(UInt32(kBlendTree2DFreeformDirectional), blend.m_BlendType);
+    EXPECT_EQ("Turn", controller->StringFromID(blend.m_BlendEventID));
+    const Blend2dDataConstant& data = *blend.m_Blend2dData;
+    ASSERT_EQ(3u, data.m_ChildCount);
+    EXPECT_EQ(2u, data.m_ChildNeighborListArray[1].m_Count);
+    EXPECT_EQ(2u, data.m_ChildNeighborListArray[1].m_NeighborArray[1]);
+    float weights[3];
+    Vector2f scratch[3];
+    for (UInt32 child = 0; child < 3; ++child)
+    {
+        const Vector2f position = data.m_ChildPositionArray[child];
+        Weights2DPolarBands(data, weights, scratch, position.x, position.y);
+        for (UInt32 other = 0; other < 3; ++other)
+            EXPECT_NEAR(other == child ? 1.0f : 0.0f, weights[other], 1e-5f) << child << " " << other;
+    }
+    Weights2DPolarBands(data, weights, scratch, 0, 0.5f);
+    EXPECT_GT(weights[0], 0.1f);
+    EXPECT_GT(weights[1], 0.1f);
+    EXPECT_NEAR(1.0f, weights[0] + weights[1] + weights[2], 1e-5f);
 }
 
 SAMPLE_GAME_TEST(SampleGameLevels, SecondLevelLoadsByIndexKeepingSurvivors)

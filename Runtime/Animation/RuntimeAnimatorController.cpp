@@ -41,8 +41,52 @@ void RuntimeAnimatorController::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
     if (m_Controller != nullptr)
+    {
+        if (m_BlobUsable)
+            RefreshCachedPointers();
         LinkClips();
+    }
     NotifyUsers();
+}
+
+namespace
+{
+// Resolving an OffsetPtr stores the address it leads to beside it (what a debugger shows); nothing
+// reads that address back.
+template <class T> const T* Resolve(const OffsetPtr<T>& pointer)
+{
+    return pointer.IsNull() ? nullptr : pointer.Get();
+}
+
+template <class T> const OffsetPtr<T>* ResolveArray(UInt32 count, const OffsetPtr<OffsetPtr<T>>& array)
+{
+    const OffsetPtr<T>* elements = Resolve(array);
+    for (UInt32 i = 0; elements != nullptr && i < count; ++i)
+        Resolve(elements[i]);
+    return elements;
+}
+} // namespace
+
+void RuntimeAnimatorController::RefreshCachedPointers()
+{
+    ResolveArray(m_Controller->m_LayerCount, m_Controller->m_HumanLayerArray);
+    const OffsetPtr<StateMachineConstant>* machines =
+        ResolveArray(m_Controller->m_StateMachineCount, m_Controller->m_StateMachineArray);
+    for (UInt32 m = 0; machines != nullptr && m < m_Controller->m_StateMachineCount; ++m)
+    {
+        const StateMachineConstant* machine = Resolve(machines[m]);
+        const OffsetPtr<StateConstant>* states =
+            machine != nullptr ? ResolveArray(machine->m_StateConstantCount, machine->m_StateConstantArray) : nullptr;
+        for (UInt32 s = 0; states != nullptr && s < machine->m_StateConstantCount; ++s)
+        {
+            const StateConstant* state = Resolve(states[s]);
+            const OffsetPtr<TransitionConstant>* transitions =
+                state != nullptr ? ResolveArray(state->m_TransitionConstantCount, state->m_TransitionConstantArray) : nullptr;
+            for (UInt32 t = 0; transitions != nullptr && t < state->m_TransitionConstantCount; ++t)
+                if (const TransitionConstant* transition = Resolve(transitions[t]))
+                    ResolveArray(transition->m_ConditionConstantCount, transition->m_ConditionConstantArray);
+        }
+    }
 }
 
 void RuntimeAnimatorController::LinkClips()

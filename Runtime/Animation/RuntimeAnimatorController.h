@@ -29,7 +29,7 @@ public:
     RuntimeAnimatorController(MemLabelId label, ObjectCreationMode mode);
     static void InitializeClass();
 
-    // Links the clips and tells the users to rebuild.
+    // Refreshes the blob's cached addresses, links the clips and tells the users to rebuild.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
 
     // The name behind an identifier; "" when unknown.
@@ -50,6 +50,9 @@ protected:
 
 private:
     void CheckBlob();
+    // Resolves the layers, machines, states, transitions and conditions once, so that the address
+    // kept beside each of their references is current (a blob image copied in holds none).
+    void RefreshCachedPointers();
     void LinkClips();
 
     ArenaAllocator m_BlobArena;

@@ -642,12 +642,26 @@ Vector3f Camera::ViewportToCameraPoint(const Vector3f& p) const
     return Vector3f(q.x, q.y, p.z);
 }
 
+namespace
+{
+// The world distance across the camera's view at a distance from it.
+float ViewWorldWidth(const Camera& camera, float distance)
+{
+    const Rectf rect = camera.GetScreenViewportRect();
+    const Vector3f left = camera.ScreenToWorldPoint(Vector3f(rect.x, rect.y, distance));
+    const Vector3f right = camera.ScreenToWorldPoint(Vector3f(rect.x + rect.width, rect.y, distance));
+    return Magnitude(right - left);
+}
+} // namespace
+
 float Camera::GetFarPlaneWorldWidth() const
 {
-    const Rectf rect = GetScreenViewportRect();
-    const Vector3f left = ScreenToWorldPoint(Vector3f(rect.x, rect.y, m_FarClip));
-    const Vector3f right = ScreenToWorldPoint(Vector3f(rect.x + rect.width, rect.y, m_FarClip));
-    return Magnitude(right - left);
+    return ViewWorldWidth(*this, m_FarClip);
+}
+
+float Camera::GetNearPlaneWorldWidth() const
+{
+    return ViewWorldWidth(*this, m_NearClip);
 }
 
 // ==== Culling and rendering ==============================================================================

@@ -228,6 +228,8 @@ public:
     Ray ViewportPointToRay(const Vector2f& p) const;
     Vector3f ViewportToCameraPoint(const Vector3f& p) const;
     float GetFarPlaneWorldWidth() const;
+    // The same at the near plane.
+    float GetNearPlaneWorldWidth() const;
 
     // ---- culling ------------------------------------------------------------------------------------
     // CustomCull of this camera's own view, forced only by scripts rendering a disabled camera.

@@ -34,16 +34,16 @@
     CLASS(Behaviour)                                                           \
     CLASS(GameManager)                                                         \
     CLASS(AudioManager)                                                        \
-    PLACEHOLDER(ParticleAnimator, Component, kConcreteClass)                   \
+    CLASS(ParticleAnimator)                                                    \
     CLASS(InputManager)                                                        \
-    PLACEHOLDER(EllipsoidParticleEmitter, ParticleEmitter, kConcreteClass)     \
+    CLASS(EllipsoidParticleEmitter)                                            \
     CLASS(Pipeline)                                                            \
     CLASS(EditorExtension)                                                     \
     CLASS(Camera)                                                              \
     CLASS(Material)                                                            \
     CLASS(MeshRenderer)                                                        \
     CLASS(Renderer)                                                            \
-    PLACEHOLDER(ParticleRenderer, Renderer, kConcreteClass)                    \
+    CLASS(ParticleRenderer)                                                    \
     CLASS(Texture)                                                             \
     CLASS(Texture2D)                                                           \
     CLASS(SceneSettings)                                                       \
@@ -66,14 +66,14 @@
     PLACEHOLDER(ComputeShader, NamedObject, kConcreteClass)                    \
     CLASS(AnimationClip)                                                       \
     CLASS(ConstantForce)                                                       \
-    PLACEHOLDER(WorldParticleCollider, Component, kConcreteClass)              \
+    CLASS(WorldParticleCollider)                                               \
     CLASS(TagManager)                                                          \
     CLASS(AudioListener)                                                       \
     CLASS(AudioSource)                                                         \
     CLASS(AudioClip)                                                           \
     CLASS(RenderTexture)                                                       \
-    PLACEHOLDER(MeshParticleEmitter, ParticleEmitter, kConcreteClass)          \
-    PLACEHOLDER(ParticleEmitter, Component, kAbstractClass)                    \
+    CLASS(MeshParticleEmitter)                                                 \
+    CLASS(ParticleEmitter)                                                     \
     CLASS(Cubemap)                                                             \
     CLASS(Avatar)                                                              \
     CLASS(AnimatorController)                                                  \
@@ -81,7 +81,7 @@
     CLASS(RuntimeAnimatorController)                                           \
     CLASS(ScriptMapper)                                                        \
     PLACEHOLDER(Animator, Behaviour, kConcreteClass)                           \
-    PLACEHOLDER(TrailRenderer, Renderer, kConcreteClass)                       \
+    CLASS(TrailRenderer)                                                       \
     CLASS(DelayedCallManager)                                                  \
     CLASS(TextMesh)                                                            \
     CLASS(RenderSettings)                                                      \
@@ -93,7 +93,7 @@
     CLASS(MonoManager)                                                         \
     CLASS(Texture3D)                                                           \
     PLACEHOLDER(Projector, Behaviour, kConcreteClass)                          \
-    PLACEHOLDER(LineRenderer, Renderer, kConcreteClass)                        \
+    CLASS(LineRenderer)                                                        \
     PLACEHOLDER(Flare, NamedObject, kConcreteClass)                            \
     PLACEHOLDER(Halo, Behaviour, kConcreteClass)                               \
     PLACEHOLDER(LensFlare, Behaviour, kConcreteClass)                          \

@@ -8,8 +8,10 @@
 //   STATE = { name = "Idle", tag = "", speed = 1, cycleoffset = 0, loop = true, mirror = false, ikonfeet = true,
 //             motions = [ MOTION ... ] (one per motion set), transitions = [ TRANSITION ... ] }
 //   MOTION = { } (none) | { clip = @5 } | { blend = "1d", parameter = "Speed", children = [ { clip = @5, threshold = 0 } ... ] }
-//            | { blend = "2d-simple" or "2d-cartesian", parameter = "X", parametery = "Y",
+//            | { blend = "2d-simple", "2d-freeform-directional" or "2d-cartesian", parameter = "X", parametery = "Y",
 //                children = [ { clip = @5, position = [ x y ] } ... ] }
+//            (a "2d-freeform-directional" child also lists its neighbours: neighbours = [ 1 2 ], indices of
+//            other children of the blend)
 //   TRANSITION = { to = "Run", duration = 0.25, offset = 0, atomic = true,
 //                  conditions = [ { mode = 3, parameter = "Speed", threshold = 0.5, exittime = 0 } ... ] }
 // Clips are AnimationClip objects of the same file; a leaf's identifier is its clip's name, its duration
@@ -17,6 +19,7 @@
 #include "Tools/assettool/ControllerBuild.h"
 
 #include "Runtime/Animation/RuntimeAnimatorController.h"
+#include "Runtime/Animation/Skeletal/BlendTree.h"
 #include "Runtime/Animation/Skeletal/ControllerConstant.h"
 #include "Runtime/Animation/Skeletal/ControllerConstantCheck.h"
 #include "Runtime/Animation/Skeletal/NamedConstantIDs.h"
@@ -34,6 +37,8 @@ struct Leaf
     ControllerClip clip;
     float threshold = 0;
     Vector2f position;
+    std::vector<UInt32> neighbours;
+    int neighboursLine = 0; // 0: none given
 };
 
 struct Motion
@@ -85,6 +90,8 @@ private:
     bool Machine(const DescriptionValue& record);
     StateConstant* State(const DescriptionValue& record, UInt32 motionSets, std::vector<std::vector<Motion>>& motions);
     bool ReadMotion(const DescriptionValue& record, Motion& motion);
+    bool ReadNeighbours(const DescriptionValue& value, Leaf& leaf);
+    bool CheckNeighbours(const Motion& motion);
     BlendTreeConstant* Tree(const Motion& motion);
     TransitionConstant* Transition(const DescriptionValue& record, const std::map<std::string, UInt32>& states,
                                    const std::string& from);
@@ -267,12 +274,15 @@ bool ControllerBuilder::ReadMotion(const DescriptionValue& record, Motion& motio
     }
     if (blend.empty())
         return children == nullptr || m_Read.Fail(record.line, "children need a blend");
-    static const std::map<std::string, int> kBlends = {
-        {"1d", kBlendTree1D}, {"2d-simple", kBlendTree2DSimpleDirectional}, {"2d-cartesian", kBlendTree2DFreeformCartesian}};
+    static const std::map<std::string, int> kBlends = {{"1d", kBlendTree1D},
+                                                       {"2d-simple", kBlendTree2DSimpleDirectional},
+                                                       {"2d-freeform-directional", kBlendTree2DFreeformDirectional},
+                                                       {"2d-cartesian", kBlendTree2DFreeformCartesian}};
     const auto type = kBlends.find(blend);
     if (type == kBlends.end() || motion.type == -2 || children == nullptr || motion.parameterX.empty() ||
         (type->second != kBlendTree1D && motion.parameterY.empty()))
-        return m_Read.Fail(record.line, "a blend is \"1d\", \"2d-simple\" or \"2d-cartesian\" with its parameters and children");
+        return m_Read.Fail(record.line, "a blend is \"1d\", \"2d-simple\", \"2d-freeform-directional\" or "
+                                        "\"2d-cartesian\" with its parameters and children");
     motion.type = type->second;
     std::vector<const DescriptionValue*> leaves;
     if (!m_Read.Records(*children, "children", leaves))
@@ -290,6 +300,8 @@ bool ControllerBuilder::ReadMotion(const DescriptionValue& record, Motion& motio
                 ok = m_Read.Number(field.value, "threshold", number), leaf.threshold = float(number);
             else if (field.name == "position")
                 ok = m_Read.Numbers(field.value, "position", 2, &leaf.position.x);
+            else if (field.name == "neighbours" && type->second == kBlendTree2DFreeformDirectional)
+                ok = ReadNeighbours(field.value, leaf);
             else
                 ok = m_Read.Fail(field.value.line, "'" + field.name + "' is not a blend child key");
             if (!ok)
@@ -301,6 +313,34 @@ bool ControllerBuilder::ReadMotion(const DescriptionValue& record, Motion& motio
             return m_Read.Fail(child->line, "thresholds ascend");
         motion.leaves.push_back(leaf);
     }
+    return CheckNeighbours(motion);
+}
+
+bool ControllerBuilder::ReadNeighbours(const DescriptionValue& value, Leaf& leaf)
+{
+    if (value.kind != DescriptionValue::kArray)
+        return m_Read.Fail(value.line, "neighbours: an array of child indices expected");
+    leaf.neighboursLine = value.line;
+    for (const DescriptionValue& element : value.elements)
+    {
+        SInt64 index = 0;
+        if (!m_Read.Integer(element, "neighbours", 0, 0xFFFF, index))
+            return false;
+        leaf.neighbours.push_back(UInt32(index));
+    }
+    return true;
+}
+
+// A neighbour is another child of the same blend: the pair of a child with itself has no direction.
+bool ControllerBuilder::CheckNeighbours(const Motion& motion)
+{
+    const size_t n = motion.leaves.size();
+    for (size_t i = 0; i < n; ++i)
+        for (UInt32 neighbour : motion.leaves[i].neighbours)
+            if (neighbour >= n || neighbour == i)
+                return m_Read.Fail(motion.leaves[i].neighboursLine, "neighbour " + std::to_string(neighbour) +
+                                                                        " is not another child of the blend (" +
+                                                                        std::to_string(n) + " children)");
     return true;
 }
 
@@ -353,27 +393,43 @@ BlendTreeConstant* ControllerBuilder::Tree(const Motion& motion)
         Blend2dDataConstant* data = New<Blend2dDataConstant>();
         SetArray(data->m_ChildCount, data->m_ChildPositionArray, positions);
         SetArray(data->m_ChildMagnitudeCount, data->m_ChildMagnitudeArray, magnitudes);
-        if (motion.type == kBlendTree2DFreeformCartesian)
+        if (motion.type == kBlendTree2DFreeformCartesian || motion.type == kBlendTree2DFreeformDirectional)
         {
-            // Pair (i, j) at n × j + i: the way from child i to child j and its inverse squared length,
-            // so the band term is 1 at child i and 0 at child j; every other child is a neighbour.
+            // Pair (i, j) at n × j + i, made so that the pair's band term is 1 at child i and 0 at child
+            // j. Cartesian: the way from child i to child j and its inverse squared length. Directional:
+            // the signed angle from child i to child j and their length difference scaled by the inverse
+            // of their average length (the factor).
             for (UInt32 j = 0; j < n; ++j)
                 for (UInt32 i = 0; i < n; ++i)
                 {
-                    const Vector2f way(positions[j].x - positions[i].x, positions[j].y - positions[i].y);
-                    const float squared = way.x * way.x + way.y * way.y;
-                    pairs.push_back(way);
-                    factors.push_back(squared > 0 ? 1 / squared : 0);
+                    if (motion.type == kBlendTree2DFreeformCartesian)
+                    {
+                        const Vector2f way(positions[j].x - positions[i].x, positions[j].y - positions[i].y);
+                        const float squared = way.x * way.x + way.y * way.y;
+                        pairs.push_back(way);
+                        factors.push_back(squared > 0 ? 1 / squared : 0);
+                        continue;
+                    }
+                    const Vector2f& from = positions[i];
+                    const Vector2f& to = positions[j];
+                    float angle = 0;
+                    if (magnitudes[i] > 0 && magnitudes[j] > 0)
+                        angle = from.x * to.y - from.y * to.x < 0 ? -AngleBetween(from, to) : AngleBetween(from, to);
+                    const float lengths = magnitudes[i] + magnitudes[j];
+                    const float factor = lengths > 0 ? 2 / lengths : 0;
+                    pairs.push_back(Vector2f(angle, factor * (magnitudes[j] - magnitudes[i])));
+                    factors.push_back(factor);
                 }
             SetArray(data->m_ChildPairVectorCount, data->m_ChildPairVectorArray, pairs);
             SetArray(data->m_ChildPairAvgMagInvCount, data->m_ChildPairAvgMagInvArray, factors);
             data->m_ChildNeighborListCount = n;
             MotionNeighborList* lists = New<MotionNeighborList>(n);
             data->m_ChildNeighborListArray.Reset(lists);
+            // Cartesian children neighbour every other child; directional ones those they list.
             for (UInt32 i = 0; i < n; ++i)
             {
-                std::vector<UInt32> others;
-                for (UInt32 j = 0; j < n; ++j)
+                std::vector<UInt32> others = motion.leaves[i].neighbours;
+                for (UInt32 j = 0; motion.type == kBlendTree2DFreeformCartesian && j < n; ++j)
                     if (j != i)
                         others.push_back(j);
                 SetArray(lists[i].m_Count, lists[i].m_NeighborArray, others);

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
+
 using namespace controllertest;
 
 enum
@@ -145,6 +148,47 @@ TEST_F(AnimatorControllerTest, UsersHearOncePerClipChangeAndOnLoad)
     Get(unread).AwakeFromLoad(kDefaultAwakeFromLoad);
     EXPECT_EQ(recorder.m_Received, 5);
     EXPECT_EQ(Get(unread).GetAsset(), nullptr);
+}
+
+// An OffsetPtr is its offset, then the address it last resolved to.
+struct CachedAddressProbe
+{
+    template <class T> explicit CachedAddressProbe(OffsetPtr<T>& pointer)
+        : cache(reinterpret_cast<char*>(&pointer) + sizeof(ptrdiff_t)), target(pointer.Get())
+    {
+        static_assert(sizeof(OffsetPtr<T>) == sizeof(ptrdiff_t) + sizeof(void*), "offset, then the cache");
+    }
+    void Forget() const { std::memset(cache, 0, sizeof(void*)); }
+    const void* Cached() const
+    {
+        const void* address;
+        std::memcpy(&address, cache, sizeof(address));
+        return address;
+    }
+    char* cache;
+    const void* target;
+};
+
+TEST_F(AnimatorControllerTest, LoadingRefreshesTheAddressesKeptBesideTheReferences)
+{
+    ScopedObject controller(NewController());
+    ControllerConstant& root = *BuildTestController(Get(controller));
+    StateMachineConstant& machine = *root.m_StateMachineArray[0];
+    StateConstant& idle = *machine.m_StateConstantArray[0];
+    TransitionConstant& toRun = *idle.m_TransitionConstantArray[0];
+    const CachedAddressProbe probes[] = {
+        CachedAddressProbe(root.m_HumanLayerArray),           CachedAddressProbe(root.m_HumanLayerArray[1]),
+        CachedAddressProbe(root.m_StateMachineArray),         CachedAddressProbe(root.m_StateMachineArray[0]),
+        CachedAddressProbe(machine.m_StateConstantArray),     CachedAddressProbe(machine.m_StateConstantArray[1]),
+        CachedAddressProbe(idle.m_TransitionConstantArray),   CachedAddressProbe(idle.m_TransitionConstantArray[0]),
+        CachedAddressProbe(toRun.m_ConditionConstantArray),   CachedAddressProbe(toRun.m_ConditionConstantArray[0]),
+    };
+    // As in a blob image copied into place: no address kept.
+    for (const CachedAddressProbe& probe : probes)
+        probe.Forget();
+    Get(controller).AwakeFromLoad(kDefaultAwakeFromLoad);
+    for (size_t i = 0; i < std::size(probes); ++i)
+        EXPECT_EQ(probes[i].Cached(), probes[i].target) << i;
 }
 
 TEST_F(AnimatorControllerTest, ABrokenBlobIsRefusedWithItsReason)

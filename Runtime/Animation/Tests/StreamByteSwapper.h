@@ -19,7 +19,10 @@ inline void SwapBytesAt(dynamic_array<UInt8>& bytes, size_t position, size_t siz
 // Swaps the values of `node` at `position` in place; answers the position after it.
 inline size_t SwapByTree(const TypeTree& node, dynamic_array<UInt8>& bytes, size_t position)
 {
-    if (node.m_IsArray)
+    // A colour's four bytes stand in the same order in either byte order.
+    if (node.m_Type == "ColorRGBA")
+        position += 4;
+    else if (node.m_IsArray)
     {
         SInt32 count = 0;
         std::memcpy(&count, bytes.data() + position, 4);

@@ -17,6 +17,11 @@ void Export_ZeltaEngineGraphics()
     RegisterCombineInstanceBindings();
     RegisterMeshBindings();
     RegisterMaterialBindings();
+    RegisterParticleEmitterBindings();
+    RegisterParticleAnimatorBindings();
+    RegisterTrailRendererBindings();
+    RegisterParticleRendererBindings();
+    RegisterLineRendererBindings();
     RegisterMaterialPropertyBlockBindings();
     RegisterGraphicsBindings();
     RegisterScreenBindings();

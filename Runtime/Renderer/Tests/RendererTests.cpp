@@ -550,8 +550,7 @@ TEST_F(RendererTest, BuiltClassesAreProducedAsThemselves)
 
 TEST_F(RendererTest, PlaceholderRenderersAreRenderers)
 {
-    for (int classID :
-         {ClassID(SkinnedMeshRenderer), ClassID(ParticleRenderer), ClassID(LineRenderer), ClassID(TrailRenderer)})
+    for (int classID : {ClassID(SkinnedMeshRenderer)})
     {
         SCOPED_TRACE(Object::ClassIDToString(classID));
         Transform& transform = m_Objects.Make("R");

@@ -27,7 +27,8 @@ struct BlobLeaf
     }
 };
 
-// A pointer to a leaf, a pointer to `count` floats, the count and a trailing word: 24 bytes, no padding.
+// A pointer to a leaf, a pointer to `count` floats, the count and a trailing word: 24 bytes in memory,
+// two pointer slots and 8 bytes for a target.
 struct BlobRoot
 {
     BlobLeaf* leaf = nullptr;
@@ -44,12 +45,53 @@ struct BlobRoot
 };
 static_assert(sizeof(BlobRoot) == 24, "the root block is the structure's size");
 
+// `count` roots in one block, then the count.
+struct BlobRootList
+{
+    BlobRoot* roots = nullptr;
+    UInt32 count = 0;
+    template <class T> void Transfer(T& transfer)
+    {
+        transfer.TransferPointeeArray(roots, count, "roots");
+        TRANSFER(count);
+    }
+};
+
+// Four pointers to leaves and one to floats, for duplicate reduction.
+struct BlobShared
+{
+    BlobLeaf* leaves[4] = {};
+    float* values = nullptr;
+    UInt32 count = 0;
+    template <class T> void Transfer(T& transfer)
+    {
+        for (BlobLeaf*& leaf : leaves)
+            transfer.TransferPointee(leaf, "leaf");
+        transfer.TransferPointeeArray(values, count, "values");
+    }
+};
+
 // A pointer field as the running process lays it out: a pointer-sized offset, then a pointer-sized
 // cache. The test keeps the pointee's address in the offset's place until the writer writes it.
 template <class T> struct MemorySlot
 {
     T* pointee = nullptr;
     void* cached = nullptr;
+};
+
+// Four words, then two roots.
+struct BlobDecoyAndTwoRoots
+{
+    SInt32* decoy;
+    BlobRoot* first;
+    BlobRoot* second;
+    UInt32 decoyCount = 4;
+    template <class T> void Transfer(T& transfer)
+    {
+        transfer.TransferPointeeArray(decoy, decoyCount, "decoy");
+        transfer.TransferPointee(first, "first");
+        transfer.TransferPointee(second, "second");
+    }
 };
 
 // The memory form of BlobRoot: two 16-byte slots, the count and a trailing word: 40 bytes.
@@ -191,8 +233,8 @@ TEST(BlobWriteTest, OffsetWidthFollowsTheTargetAndSwappingSwapsEachWord)
         BlobWrite writer(blob, test.options, test.target);
         EXPECT_EQ(writer.GetOffsetPtrSize(), test.pointerSize);
         writer.Transfer(root, "root");
-        // The block is the structure's size; the fields fill it from the start.
-        const SInt32 rootSize = SInt32(sizeof(BlobRoot));
+        // The block holds the fields one after the other, the pointers at the target's size.
+        const SInt32 rootSize = SInt32(2 * test.pointerSize + 8);
         const bool swapped = test.options != 0;
         SInt32 offset = WordAt(blob, 0);
         SInt32 tail = WordAt(blob, 2 * test.pointerSize + 4);
@@ -202,6 +244,7 @@ TEST(BlobWriteTest, OffsetWidthFollowsTheTargetAndSwappingSwapsEachWord)
             tail = SInt32(__builtin_bswap32(UInt32(tail)));
         }
         EXPECT_EQ(offset, rootSize);
+        EXPECT_EQ(blob.size(), size_t(rootSize) + sizeof(BlobLeaf));
         EXPECT_EQ(tail, 0x7777);
         EXPECT_EQ(WordAt(blob, test.pointerSize), 0); // the null values pointer
         if (test.pointerSize == 8)
@@ -209,5 +252,86 @@ TEST(BlobWriteTest, OffsetWidthFollowsTheTargetAndSwappingSwapsEachWord)
             EXPECT_EQ(WordAt(blob, 4), 0);
         }
     }
+}
+
+TEST(BlobWriteTest, ArrayElementsOfATargetFollowAtTheirLaidOutSize)
+{
+    BlobLeaf leaves[2];
+    leaves[1].a = 0x3333;
+    BlobRoot roots[2];
+    roots[0].leaf = &leaves[0];
+    roots[1].leaf = &leaves[1];
+    BlobRootList list;
+    list.roots = roots;
+    list.count = 2;
+    BlobWrite::container_type blob;
+    BlobWrite writer(blob, 0, 5);
+    writer.Transfer(list, "list");
+    // List: slot and count (8); roots at 8 and 24 (16 bytes each); their leaves at 40 and 48.
+    ASSERT_EQ(blob.size(), 56u);
+    EXPECT_EQ(WordAt(blob, 0), 8);
+    EXPECT_EQ(WordAt(blob, 4), 2);
+    EXPECT_EQ(WordAt(blob, 8), 40 - 8);
+    EXPECT_EQ(WordAt(blob, 20), 0x7777);
+    EXPECT_EQ(WordAt(blob, 24), 48 - 24);
+    EXPECT_EQ(WordAt(blob, 36), 0x7777);
+    EXPECT_EQ(WordAt(blob, 48), 0x3333);
+}
+
+TEST(BlobWriteTest, DuplicateReductionPointsRepeatedDataAtItsFirstCopy)
+{
+    BlobLeaf same, other;
+    other.b = 0x4444;
+    float values[2];
+    std::memcpy(values, &same, sizeof(values)); // the same bytes as a leaf
+    BlobShared root;
+    root.leaves[0] = &same;
+    root.leaves[1] = &other;
+    root.leaves[2] = &same;
+    root.leaves[3] = &other;
+    root.values = values;
+    root.count = 2;
+    for (const bool reduce : {false, true})
+    {
+        SCOPED_TRACE(reduce);
+        BlobWrite::container_type blob;
+        BlobWrite writer(blob, 0, 5);
+        writer.SetReduceCopy(reduce);
+        writer.Transfer(root, "root");
+        // Root: five slots (20) and the leaves from 20 on; reduced, only the first two stay.
+        ASSERT_EQ(blob.size(), reduce ? 36u : 60u);
+        const size_t targets[] = {20, 28, 20, 28, 20};
+        const size_t unreduced[] = {20, 28, 36, 44, 52};
+        for (size_t slot = 0; slot < 5; ++slot)
+        {
+            const size_t target = reduce ? targets[slot] : unreduced[slot];
+            EXPECT_EQ(WordAt(blob, 4 * slot), SInt32(target) - SInt32(4 * slot)) << slot;
+        }
+        EXPECT_EQ(WordAt(blob, 28 + 4), 0x4444);
+    }
+}
+
+TEST(BlobWriteTest, ReductionSharesOnlyDataWhosePointersStayInside)
+{
+    // Two equal roots pointing to equal leaves: the second leaf becomes the first one again, so the
+    // second root's pointer leads back out of it. Earlier words that spell that root's bytes must not
+    // stand in for it: its offset would lead somewhere else from there.
+    BlobLeaf leaf;
+    BlobRoot roots[2];
+    roots[0].leaf = &leaf;
+    roots[1].leaf = &leaf;
+    SInt32 decoy[4] = {44 - 52, 0, 0, 0x7777};
+    BlobDecoyAndTwoRoots two{decoy, &roots[0], &roots[1]};
+    BlobWrite::container_type blob;
+    BlobWrite writer(blob, 0, 5);
+    writer.SetReduceCopy(true);
+    writer.Transfer(two, "two");
+    // Slots (12); the decoy at 12 (16); the first root at 28 (16) and its leaf at 44 (8); the second
+    // root at 52 (16), its own copy, pointing back at the first leaf.
+    ASSERT_EQ(blob.size(), 68u);
+    EXPECT_EQ(WordAt(blob, 4), 28 - 4);
+    EXPECT_EQ(WordAt(blob, 8), 52 - 8);
+    EXPECT_EQ(WordAt(blob, 28), 44 - 28);
+    EXPECT_EQ(WordAt(blob, 52), 44 - 52);
 }
 } // namespace

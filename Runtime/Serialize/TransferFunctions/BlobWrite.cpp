@@ -1,5 +1,6 @@
 #include "Runtime/Serialize/TransferFunctions/BlobWrite.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace
@@ -14,6 +15,13 @@ BlobWrite::BlobWrite(container_type& output, int options, int targetPlatform)
     : TransferBase(options), m_Output(output), m_TargetPlatform(targetPlatform),
       m_Use64BitOffsetPtr(TargetUses64BitOffsetPtr(targetPlatform)),
       m_SwapEndian((options & kTransferSwapEndian) != 0)
+{
+}
+
+BlobWrite::BlobWrite(MeasuringTag, const BlobWrite& writer)
+    : TransferBase(writer.GetFlags()), m_Output(writer.m_Output), m_TargetPlatform(writer.m_TargetPlatform),
+      m_PendingBlock(false), m_Use64BitOffsetPtr(writer.m_Use64BitOffsetPtr), m_SwapEndian(writer.m_SwapEndian),
+      m_Measuring(true)
 {
 }
 
@@ -44,6 +52,8 @@ void BlobWrite::Push(bool hasData, ReduceCopyData* out, UInt32 alignment, const 
     const UInt32 dataPosition = AlignUp(outputSize, alignment);
     const UInt32 pointerPosition = FieldPosition(slot, GetOffsetPtrSize());
     WriteOffsetPtr(pointerPosition, hasData ? SInt32(dataPosition - pointerPosition) : 0);
+    if (hasData)
+        m_Links.push_back(Link{pointerPosition, dataPosition});
     if (out != nullptr)
     {
         if (hasData)
@@ -88,4 +98,37 @@ void BlobWrite::WriteAtContext(const void* data, UInt32 size, const void* field)
         m_Output.resize(position + size, 0);
     std::memcpy(m_Output.data() + position, data, size);
     context.writePosition = SInt32(position + size);
+}
+
+bool BlobWrite::LinksStayWithin(UInt32 start, UInt32 end) const
+{
+    for (const Link& link : m_Links)
+        if (link.slot >= start && link.slot < end && (link.target < start || link.target >= end))
+            return false;
+    return true;
+}
+
+void BlobWrite::ReduceCopy(const ReduceCopyData& written, UInt32 alignment)
+{
+    if (!m_ReduceCopy || written.dataStart == 0xfffff)
+        return;
+    const UInt32 end = UInt32(m_Output.size());
+    const UInt32 length = end - written.dataStart;
+    if (length == 0 || !LinksStayWithin(written.dataStart, end))
+        return;
+    // The earlier copy must survive the cut, which also drops the pointee's alignment gap.
+    for (UInt32 position = 0; position + length <= written.blobSize; position += alignment)
+    {
+        if (std::memcmp(m_Output.data() + position, m_Output.data() + written.dataStart, length) != 0)
+            continue;
+        m_Links.erase(std::remove_if(m_Links.begin(), m_Links.end(),
+                                     [&](const Link& link) { return link.slot >= written.blobSize; }),
+                      m_Links.end());
+        m_Output.resize(written.blobSize);
+        WriteOffsetPtr(written.ptrPosition, SInt32(position) - SInt32(written.ptrPosition));
+        for (Link& link : m_Links)
+            if (link.slot == written.ptrPosition)
+                link.target = position;
+        return;
+    }
 }

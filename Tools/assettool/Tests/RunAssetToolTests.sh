@@ -288,6 +288,12 @@ transitions = [ { to = "Nowhere" } ] } ] } ] }'
 description_error "bad.txt:2: the layer's machine or motion set does not exist" 'object AnimatorController 1 {
 layers = [ { name = "L", machine = 1 } ] }'
 description_error "bad.txt:1: no parameter is named 'Speed'" 'object AnimatorController 1 { machines = [ { default = "A", states = [ { name = "A", motions = [ { blend = "1d", parameter = "Speed" } ] } ] } ] }'
+for neighbour in 0 2; do
+    description_error "bad.txt:3: neighbour $neighbour is not another child of the blend (2 children)" "object AnimationClip 2 { m_Name = \"Walk\" }
+object AnimatorController 1 { parameters = [ { name = \"X\" } ] machines = [ { default = \"A\", states = [ { name = \"A\", motions = [
+{ blend = \"2d-freeform-directional\", parameter = \"X\", parametery = \"X\", children = [ { clip = @2, position = [ 0 1 ], neighbours = [ $neighbour ] }
+{ clip = @2, position = [ 1 0 ] } ] } ] } ] } ] }"
+done
 description_error "bad.txt:1: @7 is not an animation clip of this file" 'object AnimatorController 1 { machines = [ { default = "A", states = [ { name = "A", motions = [ { clip = @7 } ] } ] } ] }'
 
 # ---- textures: PNG files drawn here, converted, mip-mapped and written by the engine's texture code -----
