@@ -30,6 +30,11 @@ void RegisterGLBindings();
 int Texture_Get_anisotropicFiltering();
 void Texture_Set_anisotropicFiltering(int mode);
 
+// The current quality level's pixel light count: one pair of functions behind the names of
+// QualitySettings and of Light.
+int QualitySettings_Get_pixelLightCount();
+void QualitySettings_Set_pixelLightCount(int count);
+
 // Raises the argument exception for a mip level a size cannot be shifted by (below 0 or above 31): no
 // texture has that many levels.
 void RaiseUnlessMipLevelCanShift(int mipLevel);

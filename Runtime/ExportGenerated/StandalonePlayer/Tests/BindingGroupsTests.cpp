@@ -388,6 +388,13 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                      {"get_renderMode", "set_renderMode", "get_lengthScale", "set_lengthScale", "get_velocityScale",
                       "set_velocityScale", "get_cameraVelocityScale", "set_cameraVelocityScale", "get_maxParticleSize",
                       "set_maxParticleSize", "get_mesh", "set_mesh"})}),
+        Qualify("Light", {"get_type", "set_type", "INTERNAL_get_color", "INTERNAL_set_color", "get_intensity",
+                          "set_intensity", "get_shadows", "set_shadows", "get_shadowStrength", "set_shadowStrength",
+                          "get_shadowBias", "set_shadowBias", "get_shadowSoftness", "set_shadowSoftness",
+                          "get_shadowSoftnessFade", "set_shadowSoftnessFade", "get_range", "set_range",
+                          "get_spotAngle", "set_spotAngle", "get_cookie", "set_cookie", "get_flare", "set_flare",
+                          "get_renderMode", "set_renderMode", "get_cullingMask", "set_cullingMask",
+                          "get_pixelLightCount", "set_pixelLightCount", "GetLights"}),
     };
     const std::vector<std::vector<RecordedCall>> groups = RecordEveryGroup();
     ASSERT_EQ(groups.size(), expected.size());
