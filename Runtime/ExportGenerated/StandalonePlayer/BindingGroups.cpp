@@ -24,6 +24,7 @@ const BindingGroup kBindingGroups[] = {
     {"ZeltaEnginePhysics", &Export_ZeltaEnginePhysics},
     {"ZeltaEngineGraphics", &Export_ZeltaEngineGraphics},
     {"ZeltaEngineParticles", &Export_ZeltaEngineParticles},
+    {"ZeltaEngineCamera", &Export_ZeltaEngineCamera},
     {"ZeltaEngineLight", &Export_ZeltaEngineLight},
 };
 } // namespace

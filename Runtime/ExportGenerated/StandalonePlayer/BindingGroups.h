@@ -27,6 +27,7 @@ void Export_ZeltaEngineAnimation();
 void Export_ZeltaEnginePhysics();
 void Export_ZeltaEngineGraphics();
 void Export_ZeltaEngineParticles();
+void Export_ZeltaEngineCamera();
 void Export_ZeltaEngineLight();
 
 // One function behind two names: DontDestroyOnLoad of Object and of Application.

@@ -72,6 +72,10 @@ struct ScriptingRenderBuffer
     int renderTextureInstanceID;
     RenderSurfaceBase* surface;
 };
+// The render texture a buffer belongs to, with its surfaces made; null for the screen (an ID of 0, or one
+// that names no render texture).
+class RenderTexture;
+RenderTexture* RenderTextureOfBuffer(const ScriptingRenderBuffer& buffer);
 
 // The native block of a managed MaterialPropertyBlock: the values, and how many hold it (the managed
 // object holds one reference until DestroyBlock).

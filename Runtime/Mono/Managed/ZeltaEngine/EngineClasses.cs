@@ -3,10 +3,6 @@ using System;
 
 namespace ZeltaEngine
 {
-    public class Camera : Behaviour
-    {
-    }
-
     public class Renderer : Component
     {
     }
