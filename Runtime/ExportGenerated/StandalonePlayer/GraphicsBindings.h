@@ -19,6 +19,7 @@ void RegisterMeshFilterBindings();
 void RegisterCombineInstanceBindings();
 void RegisterMeshBindings();
 void RegisterMaterialBindings();
+void RegisterRendererBindings();
 void RegisterMaterialPropertyBlockBindings();
 void RegisterGraphicsBindings();
 void RegisterScreenBindings();
