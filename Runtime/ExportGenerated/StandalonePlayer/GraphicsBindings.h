@@ -22,6 +22,7 @@ void RegisterMaterialBindings();
 void RegisterRendererBindings();
 void RegisterMaterialPropertyBlockBindings();
 void RegisterGraphicsBindings();
+void RegisterGeometryUtilityBindings();
 void RegisterScreenBindings();
 void RegisterRenderTextureBindings();
 void RegisterGLBindings();

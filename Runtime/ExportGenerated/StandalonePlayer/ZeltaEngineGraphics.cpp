@@ -20,6 +20,7 @@ void Export_ZeltaEngineGraphics()
     RegisterRendererBindings();
     RegisterMaterialPropertyBlockBindings();
     RegisterGraphicsBindings();
+    RegisterGeometryUtilityBindings();
     RegisterScreenBindings();
     RegisterRenderTextureBindings();
     RegisterGLBindings();

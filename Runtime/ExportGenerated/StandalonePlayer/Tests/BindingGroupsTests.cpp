@@ -358,6 +358,8 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
              Qualify("Graphics", {"Internal_DrawMeshTR", "Internal_DrawMeshMatrix",
                                   "INTERNAL_CALL_Internal_DrawMeshNow1", "INTERNAL_CALL_Internal_DrawMeshNow2",
                                   "Internal_SetRT", "Internal_SetRTBuffer", "Internal_SetRTBuffers"}),
+             Qualify("GeometryUtility",
+                     {"INTERNAL_CALL_Internal_ExtractPlanes", "INTERNAL_CALL_TestPlanesAABB"}),
              Qualify("Screen",
                      {"get_resolutions", "INTERNAL_get_currentResolution", "SetResolution", "get_showCursor",
                       "set_showCursor", "get_lockCursor", "set_lockCursor", "get_width", "get_height", "get_dpi",
