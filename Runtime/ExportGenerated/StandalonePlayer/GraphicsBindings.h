@@ -20,6 +20,7 @@ void RegisterCombineInstanceBindings();
 void RegisterMeshBindings();
 void RegisterMaterialBindings();
 void RegisterRendererBindings();
+void RegisterProjectorBindings();
 void RegisterMaterialPropertyBlockBindings();
 void RegisterGraphicsBindings();
 void RegisterGeometryUtilityBindings();

@@ -18,6 +18,7 @@ void Export_ZeltaEngineGraphics()
     RegisterMeshBindings();
     RegisterMaterialBindings();
     RegisterRendererBindings();
+    RegisterProjectorBindings();
     RegisterMaterialPropertyBlockBindings();
     RegisterGraphicsBindings();
     RegisterGeometryUtilityBindings();
