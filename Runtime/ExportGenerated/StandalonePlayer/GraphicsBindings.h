@@ -21,6 +21,7 @@ void RegisterMeshBindings();
 void RegisterMaterialBindings();
 void RegisterRendererBindings();
 void RegisterProjectorBindings();
+void RegisterSkyboxBindings();
 void RegisterMaterialPropertyBlockBindings();
 void RegisterGraphicsBindings();
 void RegisterGeometryUtilityBindings();

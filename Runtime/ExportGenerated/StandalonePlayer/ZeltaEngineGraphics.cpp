@@ -19,6 +19,7 @@ void Export_ZeltaEngineGraphics()
     RegisterMaterialBindings();
     RegisterRendererBindings();
     RegisterProjectorBindings();
+    RegisterSkyboxBindings();
     RegisterMaterialPropertyBlockBindings();
     RegisterGraphicsBindings();
     RegisterGeometryUtilityBindings();

@@ -358,6 +358,7 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                       "get_fieldOfView", "set_fieldOfView", "get_aspectRatio", "set_aspectRatio", "get_orthographic",
                       "set_orthographic", "get_orthographicSize", "set_orthographicSize", "get_ignoreLayers",
                       "set_ignoreLayers", "get_material", "set_material"}),
+             Qualify("Skybox", {"get_material", "set_material"}),
              Qualify("MaterialPropertyBlock", {"InitBlock", "DestroyBlock", "AddFloat", "INTERNAL_CALL_AddVector",
                                                "INTERNAL_CALL_AddColor", "INTERNAL_CALL_AddMatrix", "Clear"}),
              Qualify("Graphics", {"Internal_DrawMeshTR", "Internal_DrawMeshMatrix",
