@@ -76,3 +76,25 @@ namespace TestGame
         }
     }
 }
+
+namespace TestGame
+{
+    // Camera target buffers from two render textures; forged: the colour buffer's surface pointer is
+    // overwritten as a script could, which the engine must not use.
+    public static class CameraTargetFixture
+    {
+        public static string SetBuffers(Camera camera, RenderTexture color, RenderTexture depth, bool forged)
+        {
+            RenderBuffer colorBuffer = color.colorBuffer;
+            if (forged)
+            {
+                object boxed = colorBuffer;
+                typeof(RenderBuffer).GetField("m_BufferPtr", System.Reflection.BindingFlags.NonPublic |
+                                                             System.Reflection.BindingFlags.Instance)
+                    .SetValue(boxed, new System.IntPtr(0x1234));
+                colorBuffer = (RenderBuffer)boxed;
+            }
+            return Outcome.Of(() => camera.SetTargetBuffers(colorBuffer, depth.depthBuffer));
+        }
+    }
+}
