@@ -500,7 +500,8 @@ void Camera_Set_depthTextureMode(MonoObject* self, int mode)
     Self(self).SetDepthTextureMode(mode);
 }
 
-ScriptingBool Camera_CUSTOM_IsFiltered(MonoObject*, MonoObject*)
+// Every game object, null included, passes the camera's filter.
+ScriptingBool Camera_CUSTOM_IsFiltered(MonoObject*)
 {
     return 1;
 }

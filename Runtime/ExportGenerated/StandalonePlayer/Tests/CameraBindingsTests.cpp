@@ -67,11 +67,11 @@ TEST_F(CameraBindings, LayerCullDistancesNeedExactly32Floats)
 TEST_F(CameraBindings, MainNeedsTheTagAndAllCamerasFollowsTheRenderManager)
 {
     // The viewer is not tagged "MainCamera".
-    EXPECT_EQ(Call("CameraFixture", "Lists"), "True " + std::to_string(ListedCameras()));
+    EXPECT_EQ(Call("CameraFixture", "Lists"), "True " + std::to_string(ListedCameras()) + " True");
     DestroyObjectHighLevel(m_Object);
     m_Object = nullptr;
     EXPECT_EQ(ListedCameras(), 0u);
-    EXPECT_EQ(Call("CameraFixture", "Lists"), "True 0");
+    EXPECT_EQ(Call("CameraFixture", "Lists"), "True 0 True");
 }
 
 TEST_F(CameraBindings, NullArgumentsLogAndADestroyedCameraRaises)

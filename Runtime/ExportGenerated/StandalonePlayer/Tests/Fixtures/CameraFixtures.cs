@@ -51,7 +51,10 @@ namespace TestGame
 
         public static string Lists()
         {
-            return (Camera.main == null) + " " + Camera.allCameras.Length;
+            System.Reflection.MethodInfo isFiltered = typeof(Camera).GetMethod(
+                "IsFiltered", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Static);
+            return (Camera.main == null) + " " + Camera.allCameras.Length + " " +
+                   isFiltered.Invoke(null, new object[] { null });
         }
 
         public static string CopyFromNull(Camera camera)
