@@ -1,5 +1,6 @@
 #include "Runtime/Camera/LODGroup.h"
 
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -38,6 +39,20 @@ LODGroup::~LODGroup()
 void LODGroup::InitializeClass()
 {
     CreateLODGroupManager();
+    GameObject::RegisterMessageHandler(ClassID(LODGroup), kOnTransformChanged, &LODGroup::OnTransformChanged,
+                                       kOnTransformChanged.argumentType);
+}
+
+void LODGroup::OnTransformChanged(void* receiver, int, MessageData& data)
+{
+    LODGroup& group = *static_cast<LODGroup*>(static_cast<Zelta::Component*>(receiver));
+    if (group.m_LODGroupIndex <= 0)
+        return;
+    LODGroupManager& manager = GetLODGroupManager();
+    if ((data.GetInt() & kScaleChanged) != 0)
+        manager.UpdateLODGroup(group.m_LODGroupIndex, group, group.GetWorldReferencePoint(), group.GetWorldSpaceSize());
+    else
+        manager.GetRecord(group.m_LODGroupIndex).worldReferencePoint = group.GetWorldReferencePoint();
 }
 
 void LODGroup::CleanupClass()
@@ -68,6 +83,25 @@ void LODGroup::Reset()
     m_Enabled = true;
 }
 
+void LODGroup::SmartReset()
+{
+    Super::SmartReset();
+    for (float height : {0.6f, 0.3f, 0.1f})
+    {
+        LOD level;
+        level.screenRelativeHeight = height;
+        m_LODs.push_back(level);
+    }
+}
+
+void LODGroup::SetEnabled(bool enabled)
+{
+    if (enabled == m_Enabled)
+        return;
+    m_Enabled = enabled;
+    ReRegister(true);
+}
+
 void LODGroup::Deactivate(DeactivateOperation operation)
 {
     Super::Deactivate(operation);
@@ -79,7 +113,10 @@ void LODGroup::Deactivate(DeactivateOperation operation)
 
 void LODGroup::RegisterWithManager()
 {
-    GetLODGroupManager().AddLODGroup(*this, GetWorldReferencePoint(), GetWorldSpaceSize());
+    if (m_Enabled)
+        GetLODGroupManager().AddLODGroup(*this, GetWorldReferencePoint(), GetWorldSpaceSize());
+    else
+        m_LODGroupIndex = 0;
     RegisterCachedRenderers();
 }
 

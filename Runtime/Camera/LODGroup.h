@@ -54,6 +54,8 @@ public:
     void CheckConsistency() override;
     // Reference point 0, size 1, no transition band, no levels.
     void Reset() override;
+    // Three levels shown above 0.6, 0.3 and 0.1 of the screen height, without renderers yet.
+    void SmartReset() override;
     // Detaches the renderers and gives up the manager record.
     void Deactivate(DeactivateOperation operation) override;
 
@@ -67,6 +69,9 @@ public:
     void SetSize(float size);
     // Stores the levels (at most kMaximumLODLevels) and registers again.
     void SetLODs(const LODArray& lods);
+    // A disabled group keeps index 0, whose mask is always empty: its renderers are not drawn.
+    void SetEnabled(bool enabled);
+    bool GetEnabled() const { return m_Enabled; }
 
     const Vector3f& GetLocalReferencePoint() const { return m_LocalReferencePoint; }
     float GetSize() const { return m_Size; }
@@ -96,6 +101,8 @@ protected:
     ~LODGroup() override;
 
 private:
+    // A change that can alter the world size rewrites the whole record, any other only its point.
+    static void OnTransformChanged(void* receiver, int messageIndex, MessageData& data);
     void RegisterWithManager();
     // Detaches the renderers and removes the record; registers again when asked and active.
     void ReRegister(bool registerAgain);
@@ -108,5 +115,5 @@ private:
     LODArray m_LODs;                          // highest detail first
     int m_LODGroupIndex;                      // manager slot; -1 when not registered
     std::vector<Renderer*> m_CachedRenderers; // renderers whose group pointer is this group
-    bool m_Enabled; // serialized; what a disabled group does with its record is the culling's business
+    bool m_Enabled; // serialized
 };

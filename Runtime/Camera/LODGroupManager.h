@@ -51,7 +51,11 @@ public:
     // level are never chosen.
     void SetLODBias(float bias) { m_LODBias = bias; }
     float GetLODBias() const { return m_LODBias; }
-    void SetMaximumLODLevel(int level) { m_MaximumLODLevel = level; }
+    // Kept in 0..7: the level is shifted into a mask bit.
+    void SetMaximumLODLevel(int level)
+    {
+        m_MaximumLODLevel = level < 0 ? 0 : (level >= kMaximumLODLevels ? kMaximumLODLevels - 1 : level);
+    }
     int GetMaximumLODLevel() const { return m_MaximumLODLevel; }
 
 private:

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ModuleRegistration.h"
 #include "Runtime/BaseClasses/PlaceholderCppBases.h"
+#include "Runtime/Camera/Drawing/Projector.h"
 #include "Runtime/Camera/Drawing/Skybox.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/RenderLoops/CameraRenderLoopHooks.h"
@@ -92,7 +93,7 @@
     CLASS(MonoScript)                                                          \
     CLASS(MonoManager)                                                         \
     CLASS(Texture3D)                                                           \
-    PLACEHOLDER(Projector, Behaviour, kConcreteClass)                          \
+    CLASS(Projector)                                                           \
     CLASS(LineRenderer)                                                        \
     PLACEHOLDER(Flare, NamedObject, kConcreteClass)                            \
     PLACEHOLDER(Halo, Behaviour, kConcreteClass)                               \

@@ -111,6 +111,7 @@ public:
     void SetSpotAngle(float angle) { m_SpotAngle = angle; }
     void SetRenderMode(int mode) { m_RenderMode = mode; }
     void SetCullingMask(UInt32 mask) { m_CullingMask.m_Bits = mask; }
+    void SetFlare(int flareInstanceID) { m_Flare.SetInstanceID(flareInstanceID); }
     void SetCookieSize(float size) { m_CookieSize = size; }
     void SetLightmapping(int mode) { m_Lightmapping = mode; }
     void SetActuallyLightmapped(bool baked) { m_ActuallyLightmapped = baked; }

@@ -192,3 +192,69 @@ TEST_F(LODGroupTest, RemovingAGroupMovesTheLastRecord)
     EXPECT_EQ(&b, GetLODGroupManager().GetRecord(aIndex).group);
     EXPECT_EQ(1, ForcedMask(b));
 }
+
+// ==== Transform changes, enabling, defaults ===============================================================
+
+TEST_F(LODGroupTest, AScaleChangeRewritesSizeAndPointOtherChangesOnlyThePoint)
+{
+    Transform& transform = m_Objects.Make("Group");
+    LODGroup& group = AddGroup(transform);
+    group.SetSize(10.0f);
+    group.SetLODs(Levels({{}, {}, {}}));
+    ASSERT_GT(group.GetLODGroupIndex(), 0);
+    const LODGroupRecord& record = GetLODGroupManager().GetRecord(group.GetLODGroupIndex());
+    EXPECT_FLOAT_EQ(record.distances[0], 10.0f / 0.6f);
+
+    transform.SetPosition(Vector3f(3.0f, 0.0f, 0.0f));
+    EXPECT_EQ(record.worldReferencePoint, Vector3f(3.0f, 0.0f, 0.0f));
+    EXPECT_FLOAT_EQ(record.distances[0], 10.0f / 0.6f);
+
+    transform.SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
+    EXPECT_FLOAT_EQ(record.distances[0], 20.0f / 0.6f);
+    EXPECT_EQ(record.worldReferencePoint, Vector3f(3.0f, 0.0f, 0.0f));
+}
+
+TEST_F(LODGroupTest, ADisabledGroupHoldsIndexZeroAndItsRenderersWithIt)
+{
+    Transform& transform = m_Objects.Make("Group");
+    TestRenderer& renderer = MakeRenderer(m_Objects, "R", &transform);
+    LODGroup& group = AddGroup(transform);
+    group.SetLODs(Levels({{PPtr<Renderer>(&renderer)}}));
+    ASSERT_EQ(renderer.GetLODGroup(), &group);
+    const int records = GetLODGroupManager().GetLODGroupCount();
+    ASSERT_GT(group.GetLODGroupIndex(), 0);
+
+    group.SetEnabled(false);
+    EXPECT_EQ(group.GetLODGroupIndex(), 0);
+    EXPECT_EQ(GetLODGroupManager().GetLODGroupCount(), records - 1);
+    EXPECT_EQ(renderer.GetLODGroup(), &group);
+    // Index 0's mask is never set, so the renderer is drawn at no distance.
+    EXPECT_EQ(GetLODGroupManager().GetRecord(0).lodCount, 0);
+
+    group.SetEnabled(true);
+    EXPECT_GT(group.GetLODGroupIndex(), 0);
+    EXPECT_EQ(GetLODGroupManager().GetLODGroupCount(), records);
+}
+
+// A group added to an object is smart-reset.
+TEST_F(LODGroupTest, SmartResetGivesThreeEmptyLevels)
+{
+    LODGroup& group = AddGroup(m_Objects.Make("Group"));
+    ASSERT_EQ(group.GetLODCount(), 3);
+    EXPECT_EQ(group.GetLODs()[0].screenRelativeHeight, 0.6f);
+    EXPECT_EQ(group.GetLODs()[1].screenRelativeHeight, 0.3f);
+    EXPECT_EQ(group.GetLODs()[2].screenRelativeHeight, 0.1f);
+    EXPECT_TRUE(group.GetLODs()[2].renderers.empty());
+}
+
+TEST_F(LODGroupTest, TheMaximumLODLevelStaysAShiftableLevel)
+{
+    LODGroupManager& manager = GetLODGroupManager();
+    const int saved = manager.GetMaximumLODLevel();
+    for (const auto& [level, expected] : std::vector<std::pair<int, int>>{{40, 7}, {-1, 0}, {3, 3}, {7, 7}})
+    {
+        manager.SetMaximumLODLevel(level);
+        EXPECT_EQ(manager.GetMaximumLODLevel(), expected) << level;
+    }
+    manager.SetMaximumLODLevel(saved);
+}

@@ -29,6 +29,8 @@ const BindingGroup kBindingGroups[] = {
     {"ZeltaEngineLightProbeGroup", &Export_ZeltaEngineLightProbeGroup},
     {"ZeltaEngineTextAsset", &Export_ZeltaEngineTextAsset},
     {"ZeltaEngineParticles", &Export_ZeltaEngineParticles},
+    {"ZeltaEngineCamera", &Export_ZeltaEngineCamera},
+    {"ZeltaEngineLight", &Export_ZeltaEngineLight},
 };
 } // namespace
 

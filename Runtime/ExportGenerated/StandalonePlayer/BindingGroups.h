@@ -32,6 +32,8 @@ void Export_ZeltaEngineGizmos();
 void Export_ZeltaEngineLightProbeGroup();
 void Export_ZeltaEngineTextAsset();
 void Export_ZeltaEngineParticles();
+void Export_ZeltaEngineCamera();
+void Export_ZeltaEngineLight();
 
 // One function behind two names: DontDestroyOnLoad of Object and of Application.
 void Object_CUSTOM_DontDestroyOnLoad(MonoObject* target);

@@ -24,8 +24,12 @@ void RegisterParticleAnimatorBindings();
 void RegisterTrailRendererBindings();
 void RegisterParticleRendererBindings();
 void RegisterLineRendererBindings();
+void RegisterRendererBindings();
+void RegisterProjectorBindings();
+void RegisterSkyboxBindings();
 void RegisterMaterialPropertyBlockBindings();
 void RegisterGraphicsBindings();
+void RegisterGeometryUtilityBindings();
 void RegisterScreenBindings();
 void RegisterRenderTextureBindings();
 void RegisterGLBindings();
@@ -34,6 +38,11 @@ void RegisterGLBindings();
 // QualitySettings.
 int Texture_Get_anisotropicFiltering();
 void Texture_Set_anisotropicFiltering(int mode);
+
+// The current quality level's pixel light count: one pair of functions behind the names of
+// QualitySettings and of Light.
+int QualitySettings_Get_pixelLightCount();
+void QualitySettings_Set_pixelLightCount(int count);
 
 // Raises the argument exception for a mip level a size cannot be shifted by (below 0 or above 31): no
 // texture has that many levels.
@@ -72,6 +81,10 @@ struct ScriptingRenderBuffer
     int renderTextureInstanceID;
     RenderSurfaceBase* surface;
 };
+// The render texture a buffer belongs to, with its surfaces made; null for the screen (an ID of 0, or one
+// that names no render texture).
+class RenderTexture;
+RenderTexture* RenderTextureOfBuffer(const ScriptingRenderBuffer& buffer);
 
 // The native block of a managed MaterialPropertyBlock: the values, and how many hold it (the managed
 // object holds one reference until DestroyBlock).

@@ -20,6 +20,14 @@
 
 #include <iterator>
 
+RenderTexture* RenderTextureOfBuffer(const ScriptingRenderBuffer& buffer)
+{
+    Object* object = PPtr<Object>::FromInstanceID(buffer.renderTextureInstanceID);
+    if (object == nullptr || !object->IsDerivedFrom(ClassID(RenderTexture)))
+        return nullptr;
+    return RenderTexture::EnsureCreated(static_cast<RenderTexture*>(object));
+}
+
 namespace
 {
 // At most this many colour buffers are targets at once.
@@ -176,16 +184,6 @@ void Graphics_CUSTOM_Internal_BlitMultiTap(MonoObject* source, MonoObject* desti
 void Graphics_CUSTOM_Internal_SetRT(MonoObject* renderTexture)
 {
     RenderTexture::SetActive(ResolveScriptingWrapper<RenderTexture>(renderTexture));
-}
-
-// The render texture a buffer belongs to, with its surfaces made; null for the screen (an ID of 0, or one
-// that names no render texture).
-RenderTexture* RenderTextureOfBuffer(const ScriptingRenderBuffer& buffer)
-{
-    Object* object = PPtr<Object>::FromInstanceID(buffer.renderTextureInstanceID);
-    if (object == nullptr || !object->IsDerivedFrom(ClassID(RenderTexture)))
-        return nullptr;
-    return RenderTexture::EnsureCreated(static_cast<RenderTexture*>(object));
 }
 
 // The colour buffers (1 to 4, all of render textures or the first of the screen) and the depth buffer

@@ -16,7 +16,20 @@ const QualitySetting& Level()
 {
     return GetQualitySettings().GetCurrent();
 }
+} // namespace
 
+int QualitySettings_Get_pixelLightCount()
+{
+    return Level().pixelLightCount;
+}
+
+void QualitySettings_Set_pixelLightCount(int count)
+{
+    GetQualitySettings().SetPixelLightCount(count);
+}
+
+namespace
+{
 MonoArray* QualitySettings_Get_names()
 {
     return StringVectorToScriptingArray(GetQualitySettings().GetQualityLevelNames());
@@ -48,16 +61,6 @@ void QualitySettings_CUSTOM_DecreaseLevel(ScriptingBool applyExpensiveChanges)
 {
     QualitySettings& settings = GetQualitySettings();
     settings.SetCurrentIndex(settings.GetCurrentIndex() - 1, ScriptingBoolIsTrue(applyExpensiveChanges));
-}
-
-int QualitySettings_Get_pixelLightCount()
-{
-    return Level().pixelLightCount;
-}
-
-void QualitySettings_Set_pixelLightCount(int count)
-{
-    GetQualitySettings().SetPixelLightCount(count);
 }
 
 int QualitySettings_Get_shadowProjection()

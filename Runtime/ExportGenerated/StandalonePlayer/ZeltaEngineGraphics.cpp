@@ -22,8 +22,12 @@ void Export_ZeltaEngineGraphics()
     RegisterTrailRendererBindings();
     RegisterParticleRendererBindings();
     RegisterLineRendererBindings();
+    RegisterRendererBindings();
+    RegisterProjectorBindings();
+    RegisterSkyboxBindings();
     RegisterMaterialPropertyBlockBindings();
     RegisterGraphicsBindings();
+    RegisterGeometryUtilityBindings();
     RegisterScreenBindings();
     RegisterRenderTextureBindings();
     RegisterGLBindings();

@@ -268,3 +268,43 @@ TEST_F(DrawMeshFromScriptGLTest, GLLoadsPixelViewsAndViewports)
     }
     EXPECT_EQ(Call("GLFixture", "SkyboxWithoutCamera", {}), "ok");
 }
+namespace
+{
+RenderTexture& MakeRenderTexture(int width, int height)
+{
+    RenderTexture& texture = *static_cast<RenderTexture*>(Object::Produce(ClassID(RenderTexture)));
+    texture.SetWidth(width);
+    texture.SetHeight(height);
+    texture.SetDepthFormat(1);
+    texture.Create();
+    return texture;
+}
+
+// The surfaces a camera renders into come from the render textures the buffers name; a surface pointer
+// changed by a script is never used, and buffers of two sizes are refused.
+TEST_F(DrawMeshFromScriptGLTest, TargetBuffersComeFromTheNamedRenderTextures)
+{
+    RenderTexture& large = MakeRenderTexture(64, 64);
+    RenderTexture& small = MakeRenderTexture(32, 32);
+    MonoObject* camera = ObjectToScriptingObject(m_Camera);
+    bool forged = true;
+    EXPECT_EQ(Call("CameraTargetFixture", "SetBuffers",
+                   {camera, ObjectToScriptingObject(&large), ObjectToScriptingObject(&large), &forged}),
+              "ok");
+    EXPECT_EQ(m_Camera->GetTargetColorBuffer(), large.GetColorSurfaceHandle());
+    EXPECT_EQ(m_Camera->GetTargetDepthBuffer(), large.GetDepthSurfaceHandle());
+    EXPECT_EQ(m_Camera->GetTargetBuffersTexture(), &large);
+
+    LogModeRecorder log;
+    forged = false;
+    EXPECT_EQ(Call("CameraTargetFixture", "SetBuffers",
+                   {camera, ObjectToScriptingObject(&small), ObjectToScriptingObject(&large), &forged}),
+              "ok");
+    EXPECT_EQ(LogModeRecorder::Count("Camera.SetTargetBuffers can only accept RenderBuffers with same ext."), 1);
+    EXPECT_EQ(m_Camera->GetTargetColorBuffer(), large.GetColorSurfaceHandle());
+
+    m_Camera->SetTargetBuffers(nullptr, nullptr, nullptr);
+    DestroyObjectHighLevel(&large);
+    DestroyObjectHighLevel(&small);
+}
+} // namespace

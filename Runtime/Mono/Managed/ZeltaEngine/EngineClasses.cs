@@ -3,14 +3,6 @@ using System;
 
 namespace ZeltaEngine
 {
-    public class Camera : Behaviour
-    {
-    }
-
-    public class Renderer : Component
-    {
-    }
-
     // Marks a script method that peers of a networked game may call.
     [AttributeUsage(AttributeTargets.Method, AllowMultiple = true)]
     public sealed class RPC : Attribute
