@@ -24,6 +24,8 @@ const BindingGroup kBindingGroups[] = {
     {"ZeltaEnginePhysics", &Export_ZeltaEnginePhysics},
     {"ZeltaEngineGraphics", &Export_ZeltaEngineGraphics},
     {"ZeltaEngineParticles", &Export_ZeltaEngineParticles},
+    {"ZeltaEngineGUI", &Export_ZeltaEngineGUI},
+    {"ZeltaEngineGUIStyle", &Export_ZeltaEngineGUIStyle},
 };
 } // namespace
 

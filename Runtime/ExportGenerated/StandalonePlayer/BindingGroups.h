@@ -27,6 +27,8 @@ void Export_ZeltaEngineAnimation();
 void Export_ZeltaEnginePhysics();
 void Export_ZeltaEngineGraphics();
 void Export_ZeltaEngineParticles();
+void Export_ZeltaEngineGUI();
+void Export_ZeltaEngineGUIStyle();
 
 // One function behind two names: DontDestroyOnLoad of Object and of Application.
 void Object_CUSTOM_DontDestroyOnLoad(MonoObject* target);

@@ -70,30 +70,6 @@ namespace ZeltaEngine
         }
     }
 
-    // The immediate-mode GUI's frame around each OnGUI call; the GUI state it sets up belongs to the
-    // GUI system, which the player does not carry yet.
-    public class GUIUtility
-    {
-        internal static void BeginGUI(int skinMode, int instanceID, int useGUILayout)
-        {
-        }
-
-        internal static void EndGUI(int layoutType)
-        {
-        }
-    }
-
-    public class GUI
-    {
-        public delegate void WindowFunction(int id);
-
-        private static void CallWindowDelegate(WindowFunction function, int id)
-        {
-            if (function != null)
-                function(id);
-        }
-    }
-
     internal class SendMouseEvents
     {
         private static void DoSendMouseEvents(int mouseUsed, int skipRTCameras)

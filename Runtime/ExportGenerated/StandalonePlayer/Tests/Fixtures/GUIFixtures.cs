@@ -1,0 +1,90 @@
+using System;
+using System.Collections.Generic;
+using ZeltaEngine;
+
+namespace TestGame
+{
+    // A HUD as a game writes it: a label, a button that logs its clicks and a text field.
+    public class GUIHud : MonoBehaviour
+    {
+        public static List<string> Log = new List<string>();
+        public static string typed = "";
+        public static int repaints;
+
+        void OnGUI()
+        {
+            if (Event.current.type == EventType.Repaint)
+                repaints++;
+            GUI.Label(new Rect(10, 10, 100, 20), "Frame " + repaints);
+            if (GUI.Button(new Rect(10, 40, 80, 30), "Paint"))
+                Log.Add("Paint clicked");
+            string before = typed;
+            GUI.changed = false;
+            typed = GUI.TextField(new Rect(10, 80, 120, 24), typed);
+            if (GUI.changed)
+                Log.Add("typed " + typed + " (was " + before + ")");
+        }
+    }
+
+    // The style, offset and event records and the GUI state as scripts reach them; each answers with a text.
+    public static class GUIFixture
+    {
+        public static void ResetHud() { GUIHud.Log.Clear(); GUIHud.typed = ""; GUIHud.repaints = 0; }
+        public static string[] HudLog() { return GUIHud.Log.ToArray(); }
+        public static string Repaints() { return GUIHud.repaints.ToString(); }
+
+        static string Of(Rect r) { return r.x + "," + r.y + "," + r.width + "," + r.height; }
+
+        static string Try(Action action)
+        {
+            try { action(); return "ok"; }
+            catch (Exception e) { return e.GetType().Name + ": " + e.Message; }
+        }
+
+        public static string Offsets()
+        {
+            RectOffset offset = new RectOffset(2, 3, 5, 7);
+            Rect rect = new Rect(10, 20, 30, 40);
+            return offset.horizontal + " " + offset.vertical + " " + Of(offset.Add(rect)) + " " +
+                   Of(offset.Remove(offset.Add(rect)));
+        }
+
+        // A state and an offset read from a style share its record; an assigned one is copied.
+        public static string Styles()
+        {
+            GUIStyle style = new GUIStyle();
+            GUIStyleState fresh = new GUIStyleState();
+            string defaults = (fresh.background == null) + " " + fresh.textColor.r + "," + fresh.textColor.a;
+            style.normal.textColor = new Color(1, 0.5f, 0, 1);
+            style.padding.left = 6;
+            style.name = "hud";
+            style.alignment = TextAnchor.MiddleCenter;
+            style.wordWrap = true;
+            GUIStyle copy = new GUIStyle(style);
+            style.padding = new RectOffset(1, 1, 1, 1);
+            return defaults + " " + copy.normal.textColor.g + " " + copy.padding.left + " " + copy.name + " " +
+                   copy.alignment + " " + copy.wordWrap + " " + style.padding.left + " " + (copy.font == null);
+        }
+
+        public static string Events()
+        {
+            Event e = new Event();
+            string fresh = e.rawType + " " + e.commandName.Length;
+            e.type = EventType.KeyDown;
+            e.character = 'z';
+            e.keyCode = 122;
+            e.commandName = "";
+            e.mousePosition = new Vector2(3, 4);
+            Event copy = new Event(e);
+            e.Use();
+            return fresh + " " + e.rawType + " " + copy.type + " " + copy.character + " " + copy.keyCode + " '" +
+                   copy.commandName + "' " + copy.mousePosition.x + "," + copy.mousePosition.y;
+        }
+
+        public static string NullRecords()
+        {
+            return Try(() => GUI.Label(new Rect(0, 0, 1, 1), "outside")) + " | " +
+                   Try(() => { GUIStyle none = null; new GUIStyle(none); });
+        }
+    }
+}

@@ -1,0 +1,88 @@
+// The immediate-mode GUI from C#: a script's OnGUI draws a label, a button and a text field, and the
+// window's queued clicks and keys reach it through the GUI manager; the style, offset and event records.
+
+#include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/IMGUI/GUIEventType.h"
+#include "Runtime/IMGUI/GUIManager.h"
+
+namespace
+{
+class GUIBindings : public BindingTest
+{
+protected:
+    void SetUp() override
+    {
+        BindingTest::SetUp();
+        SetGfxDevice(&m_Device);
+        InitializeGUI();
+    }
+    void TearDown() override
+    {
+        CleanupGUI();
+        SetGfxDevice(nullptr);
+    }
+
+    static InputEvent Mouse(int type, float x, float y)
+    {
+        InputEvent event;
+        event.type = type;
+        event.mousePosition = Vector2f(x, y);
+        return event;
+    }
+    static InputEvent Key(UInt16 character, UInt16 keyCode)
+    {
+        InputEvent event;
+        event.type = kKeyDown;
+        event.character = character;
+        event.keyCode = keyCode;
+        return event;
+    }
+    static void Click(float x, float y)
+    {
+        GetGUIManager().QueueEvent(Mouse(kMouseDown, x, y));
+        GetGUIManager().QueueEvent(Mouse(kMouseUp, x, y));
+    }
+    std::vector<std::string> HudLog() { return CallStrings("GUIFixture", "HudLog"); }
+
+    RecordingGfxDevice m_Device;
+};
+
+TEST_F(GUIBindings, OnGUIGetsClicksAndTypedTextFromTheQueueAndDraws)
+{
+    GameObject& gameObject = NewGameObject("Hud");
+    AddScript(gameObject, "GUIHud");
+    Call("GUIFixture", "ResetHud");
+
+    Click(20, 50);   // on the button
+    Click(300, 300); // on nothing
+    Click(20, 90);   // into the text field
+    for (char character : std::string("zelta"))
+        GetGUIManager().QueueEvent(Key(UInt16(character), UInt16(character)));
+    GetGUIManager().QueueEvent(Key(0, 8)); // backspace
+    GetGUIManager().SendQueuedEvents();
+    EXPECT_EQ(HudLog(), (std::vector<std::string>{"Paint clicked", "typed z (was )", "typed ze (was z)",
+                                                  "typed zel (was ze)", "typed zelt (was zel)",
+                                                  "typed zelta (was zelt)", "typed zelt (was zelta)"}));
+
+    // The repaint runs the same calls without an exception (the pixels are the player's tests').
+    const size_t entries = ScriptTestLog::EntryMark();
+    GetGUIManager().Repaint();
+    EXPECT_EQ(Call("GUIFixture", "Repaints"), "1");
+    EXPECT_EQ(ScriptTestLog::CountEntries("Exception", entries), 0) << ScriptTestLog::EntriesText(entries);
+    DestroyObjectHighLevel(&gameObject);
+}
+
+TEST_F(GUIBindings, StyleOffsetAndEventRecords)
+{
+    EXPECT_EQ(Call("GUIFixture", "Offsets"), "5 12 8,15,35,52 10,20,30,40");
+    EXPECT_EQ(Call("GUIFixture", "Styles"), "True 0,1 0.5 6 hud MiddleCenter True 1 True");
+    EXPECT_EQ(Call("GUIFixture", "Events"), "Ignore 0 Used KeyDown z 122 '' 3,4");
+}
+
+TEST_F(GUIBindings, GUIOutsideOnGUIAndNullRecordsRaise)
+{
+    EXPECT_EQ(Call("GUIFixture", "NullRecords"),
+              "ArgumentException: You can only call GUI functions from inside OnGUI. | NullReferenceException: ");
+}
+} // namespace
