@@ -27,6 +27,7 @@ void Export_ZeltaEngineAnimation();
 void Export_ZeltaEnginePhysics();
 void Export_ZeltaEngineGraphics();
 void Export_ZeltaEngineParticles();
+// Also installs the calls through which GUI windows hold script objects and run their functions.
 void Export_ZeltaEngineGUI();
 void Export_ZeltaEngineGUIStyle();
 

@@ -1,6 +1,7 @@
 // Bindings of ZeltaEngine.GUI, GUIUtility and GUIClip: the GUI state of the running pass (colours,
-// flags, depth, tooltips, focus), the controls drawn natively, control IDs and the clip stack. All work
-// on the one GUI state and take no engine object.
+// flags, depth, tooltips, focus), the controls drawn natively, windows, control IDs and the clip stack.
+// All work on the one GUI state and take no engine object. Registering the group also installs what
+// windows need of the runtime: handles to script objects and the call of a window's function.
 
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
@@ -9,8 +10,12 @@
 #include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "PlatformDependent/Linux/MonoFunctions.h"
 #include "Runtime/Mono/ScriptFieldBindings.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 
@@ -27,6 +32,29 @@ InputEvent& BindingGUIEvent()
 {
     return BindingGUIState().GetEvent();
 }
+
+// Windows hold pinned handles to their function, skin and style for the length of a GUI pass.
+const GUIWindowScriptCalls kGUIWindowScriptCalls = {
+    [](void* scriptObject) -> UInt32 {
+        return scriptObject != nullptr ? mono_gchandle_new(static_cast<MonoObject*>(scriptObject), true) : 0;
+    },
+    [](UInt32 handle) { mono_gchandle_free(handle); },
+    [](UInt32 handle) -> GUIStyle* {
+        MonoObject* style = handle != 0 ? mono_gchandle_get_target(handle) : nullptr;
+        return static_cast<GUIStyle*>(GetNativePointerFromScriptingObject(style));
+    },
+    [](const GUIWindow& window) {
+        ScriptingInvocation invocation(GetMonoManager().GetCommonClasses().callGUIWindowDelegate);
+        invocation.arguments.AddObject(mono_gchandle_get_target(window.m_Function));
+        invocation.arguments.AddInt(window.m_ID);
+        invocation.arguments.AddObject(window.m_Skin != 0 ? mono_gchandle_get_target(window.m_Skin) : nullptr);
+        invocation.arguments.AddInt(window.m_ForceRect ? 1 : 0);
+        invocation.arguments.AddFloat(window.m_Position.width);
+        invocation.arguments.AddFloat(window.m_Position.height);
+        invocation.arguments.AddObject(window.m_Style != 0 ? mono_gchandle_get_target(window.m_Style) : nullptr);
+        invocation.Invoke();
+    },
+};
 } // namespace
 
 // ---- GUI: state ------------------------------------------------------------------------------------------
@@ -122,6 +150,47 @@ ScriptingBool GUI_CUSTOM_INTERNAL_CALL_DoToggle(const Rectf* position, int id, S
     return DoToggle(BindingGUIState(), *position, id, ScriptingBoolIsTrue(value), ConvertScriptGUIContent(content), record);
 }
 
+// ---- GUI: windows ---------------------------------------------------------------------------------------------
+
+Rectf GUI_CUSTOM_INTERNAL_CALL_DoWindow(int id, const Rectf* clientRect, MonoObject* function, MonoObject* title,
+                                        MonoObject* style, MonoObject* skin, ScriptingBool forceRectOnLayout)
+{
+    return DoWindow(BindingGUIState(), id, *clientRect, function, ConvertScriptGUIContent(title), style, skin,
+                    ScriptingBoolIsTrue(forceRectOnLayout), false);
+}
+
+Rectf GUI_CUSTOM_INTERNAL_CALL_DoModalWindow(int id, const Rectf* clientRect, MonoObject* function,
+                                             MonoObject* title, MonoObject* style, MonoObject* skin)
+{
+    return DoWindow(BindingGUIState(), id, *clientRect, function, ConvertScriptGUIContent(title), style, skin, true,
+                    true);
+}
+
+void GUI_CUSTOM_INTERNAL_CALL_DragWindow(const Rectf* rect)
+{
+    DragWindow(BindingGUIState(), *rect);
+}
+
+void GUI_CUSTOM_BringWindowToFront(int id)
+{
+    BringWindowToFront(BindingGUIState(), id);
+}
+
+void GUI_CUSTOM_BringWindowToBack(int id)
+{
+    BringWindowToBack(BindingGUIState(), id);
+}
+
+void GUI_CUSTOM_FocusWindow(int id)
+{
+    FocusWindow(BindingGUIState(), id);
+}
+
+void GUI_CUSTOM_UnfocusWindow()
+{
+    FocusWindow(BindingGUIState(), -1);
+}
+
 void GUI_CUSTOM_SetNextControlName(MonoString* name)
 {
     BindingGUIState().SetNextControlName(ScriptingStringToCpp(name));
@@ -147,6 +216,12 @@ int GUIUtility_CUSTOM_Internal_GetNextControlID(int hint, int focus)
 int GUIUtility_CUSTOM_INTERNAL_CALL_Internal_GetNextControlID2(int hint, int focus, const Rectf* position)
 {
     return BindingGUIState().GetControlID(hint, focus, *position);
+}
+
+ScriptingBool GUIUtility_Get_hasModalWindow()
+{
+    const GUIWindowState* windows = BindingGUIState().m_WindowState.get();
+    return windows != nullptr && windows->m_ModalWindow != nullptr;
 }
 
 int GUIUtility_CUSTOM_Internal_GetHotControl()
@@ -263,11 +338,19 @@ const char* const kGUIBindingNames[] = {
     "ZeltaEngine.GUI::INTERNAL_CALL_DoLabel",
     "ZeltaEngine.GUI::INTERNAL_CALL_DoButton",
     "ZeltaEngine.GUI::INTERNAL_CALL_DoToggle",
+    "ZeltaEngine.GUI::INTERNAL_CALL_DoWindow",
+    "ZeltaEngine.GUI::INTERNAL_CALL_DoModalWindow",
+    "ZeltaEngine.GUI::INTERNAL_CALL_DragWindow",
+    "ZeltaEngine.GUI::BringWindowToFront",
+    "ZeltaEngine.GUI::BringWindowToBack",
+    "ZeltaEngine.GUI::FocusWindow",
+    "ZeltaEngine.GUI::UnfocusWindow",
     "ZeltaEngine.GUI::SetNextControlName",
     "ZeltaEngine.GUI::GetNameOfFocusedControl",
     "ZeltaEngine.GUI::FocusControl",
     "ZeltaEngine.GUIUtility::Internal_GetNextControlID",
     "ZeltaEngine.GUIUtility::INTERNAL_CALL_Internal_GetNextControlID2",
+    "ZeltaEngine.GUIUtility::get_hasModalWindow",
     "ZeltaEngine.GUIUtility::Internal_GetHotControl",
     "ZeltaEngine.GUIUtility::Internal_SetHotControl",
     "ZeltaEngine.GUIUtility::get_keyboardControl",
@@ -305,11 +388,19 @@ const void* const kGUIBindingFunctions[] = {
     BINDING_FUNCTION(GUI_CUSTOM_INTERNAL_CALL_DoLabel),
     BINDING_FUNCTION(GUI_CUSTOM_INTERNAL_CALL_DoButton),
     BINDING_FUNCTION(GUI_CUSTOM_INTERNAL_CALL_DoToggle),
+    BINDING_FUNCTION(GUI_CUSTOM_INTERNAL_CALL_DoWindow),
+    BINDING_FUNCTION(GUI_CUSTOM_INTERNAL_CALL_DoModalWindow),
+    BINDING_FUNCTION(GUI_CUSTOM_INTERNAL_CALL_DragWindow),
+    BINDING_FUNCTION(GUI_CUSTOM_BringWindowToFront),
+    BINDING_FUNCTION(GUI_CUSTOM_BringWindowToBack),
+    BINDING_FUNCTION(GUI_CUSTOM_FocusWindow),
+    BINDING_FUNCTION(GUI_CUSTOM_UnfocusWindow),
     BINDING_FUNCTION(GUI_CUSTOM_SetNextControlName),
     BINDING_FUNCTION(GUI_CUSTOM_GetNameOfFocusedControl),
     BINDING_FUNCTION(GUI_CUSTOM_FocusControl),
     BINDING_FUNCTION(GUIUtility_CUSTOM_Internal_GetNextControlID),
     BINDING_FUNCTION(GUIUtility_CUSTOM_INTERNAL_CALL_Internal_GetNextControlID2),
+    BINDING_FUNCTION(GUIUtility_Get_hasModalWindow),
     BINDING_FUNCTION(GUIUtility_CUSTOM_Internal_GetHotControl),
     BINDING_FUNCTION(GUIUtility_CUSTOM_Internal_SetHotControl),
     BINDING_FUNCTION(GUIUtility_Get_keyboardControl),
@@ -335,4 +426,5 @@ static_assert(std::size(kGUIBindingNames) == std::size(kGUIBindingFunctions));
 void Export_ZeltaEngineGUI()
 {
     RegisterInternalCallTable(kGUIBindingNames, kGUIBindingFunctions);
+    SetGUIWindowScriptCalls(kGUIWindowScriptCalls);
 }

@@ -73,6 +73,24 @@ TEST_F(GUIBindings, OnGUIGetsClicksAndTypedTextFromTheQueueAndDraws)
     DestroyObjectHighLevel(&gameObject);
 }
 
+TEST_F(GUIBindings, AWindowRunsItsFunctionTakesClicksAndIsDraggedByItsTitle)
+{
+    GameObject& gameObject = NewGameObject("Windowed");
+    AddScript(gameObject, "GUIWindowed");
+    GetGUIManager().Repaint(); // declares the window
+    Click(220, 50);            // its button, at (10, 30) inside the window
+    GetGUIManager().QueueEvent(Mouse(kMouseDown, 210, 15));
+    InputEvent drag = Mouse(kMouseDrag, 260, 65);
+    drag.delta = Vector2f(50, 50);
+    GetGUIManager().QueueEvent(drag);
+    GetGUIManager().QueueEvent(Mouse(kMouseUp, 260, 65));
+    GetGUIManager().SendQueuedEvents();
+    GetGUIManager().Repaint();
+    EXPECT_EQ(CallStrings("GUIFixture", "WindowLog"), std::vector<std::string>{"window 7 button; skin True"});
+    EXPECT_EQ(Call("GUIFixture", "WindowPosition"), "250,60,120,80");
+    DestroyObjectHighLevel(&gameObject);
+}
+
 TEST_F(GUIBindings, StyleOffsetAndEventRecords)
 {
     EXPECT_EQ(Call("GUIFixture", "Offsets"), "5 12 8,15,35,52 10,20,30,40");

@@ -205,11 +205,61 @@ namespace ZeltaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void FocusControl(string name);
 
-        private static void CallWindowDelegate(WindowFunction function, int id)
+        // ---- windows ----
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, string text) { return Window(id, clientRect, func, GUIContent.Temp(text), skin.window); }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContent content) { return Window(id, clientRect, func, content, skin.window); }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, string text, GUIStyle style) { return Window(id, clientRect, func, GUIContent.Temp(text), style); }
+        // Declares a floating window drawn by func; the rect to show it at this frame (moved by dragging).
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style)
         {
-            if (function != null)
-                function(id);
+            GUIUtility.CheckOnGUI();
+            return INTERNAL_CALL_DoWindow(id, ref clientRect, func, title, style, skin, true);
         }
+        public static Rect ModalWindow(int id, Rect clientRect, WindowFunction func, string text) { return ModalWindow(id, clientRect, func, GUIContent.Temp(text), skin.window); }
+        // A window drawn above everything that takes every event while it is shown.
+        public static Rect ModalWindow(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style)
+        {
+            GUIUtility.CheckOnGUI();
+            return INTERNAL_CALL_DoModalWindow(id, ref clientRect, func, title, style, skin);
+        }
+        // Inside a window function: the window can be dragged by this part of it (all of it without one).
+        public static void DragWindow(Rect position)
+        {
+            GUIUtility.CheckOnGUI();
+            INTERNAL_CALL_DragWindow(ref position);
+        }
+        public static void DragWindow() { DragWindow(new Rect(0, 0, 10000, 10000)); }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void BringWindowToFront(int windowID);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void BringWindowToBack(int windowID);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void FocusWindow(int windowID);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void UnfocusWindow();
+
+        // A window's function runs with the skin the window was declared with.
+        private static void CallWindowDelegate(WindowFunction function, int id, GUISkin windowSkin, int forceRect,
+                                               float width, float height, GUIStyle style)
+        {
+            GUISkin outerSkin = s_Skin;
+            s_Skin = windowSkin;
+            try
+            {
+                if (function != null)
+                    function(id);
+            }
+            finally
+            {
+                s_Skin = outerSkin;
+            }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Rect INTERNAL_CALL_DoWindow(int id, ref Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style, GUISkin skin, bool forceRectOnLayout);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Rect INTERNAL_CALL_DoModalWindow(int id, ref Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style, GUISkin skin);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_DragWindow(ref Rect position);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_get_color(out Color value);
@@ -247,6 +297,7 @@ namespace ZeltaEngine
         // The control that owns the mouse, 0 for none.
         public static int hotControl { get { return Internal_GetHotControl(); } set { Internal_SetHotControl(value); } }
         public static extern int keyboardControl { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public static extern bool hasModalWindow { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         internal static extern bool mouseUsed { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
         public static Vector2 GUIToScreenPoint(Vector2 guiPoint) { return GUIClip.Unclip(guiPoint); }

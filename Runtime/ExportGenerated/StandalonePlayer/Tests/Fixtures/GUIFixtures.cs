@@ -26,12 +26,33 @@ namespace TestGame
         }
     }
 
+    // A draggable window holding a button; logs the button's clicks and where the window is.
+    public class GUIWindowed : MonoBehaviour
+    {
+        public static List<string> Log = new List<string>();
+        public static Rect position = new Rect(200, 10, 120, 80);
+
+        void OnGUI()
+        {
+            position = GUI.Window(7, position, Contents, "Tools");
+        }
+
+        void Contents(int id)
+        {
+            if (GUI.Button(new Rect(10, 30, 100, 30), "Inside"))
+                Log.Add("window " + id + " button; skin " + !ReferenceEquals(GUI.skin, null));
+            GUI.DragWindow(new Rect(0, 0, 120, 20));
+        }
+    }
+
     // The style, offset and event records and the GUI state as scripts reach them; each answers with a text.
     public static class GUIFixture
     {
         public static void ResetHud() { GUIHud.Log.Clear(); GUIHud.typed = ""; GUIHud.repaints = 0; }
         public static string[] HudLog() { return GUIHud.Log.ToArray(); }
         public static string Repaints() { return GUIHud.repaints.ToString(); }
+        public static string[] WindowLog() { return GUIWindowed.Log.ToArray(); }
+        public static string WindowPosition() { return Of(GUIWindowed.position); }
 
         static string Of(Rect r) { return r.x + "," + r.y + "," + r.width + "," + r.height; }
 
