@@ -26,6 +26,7 @@ const BindingGroup kBindingGroups[] = {
     {"ZeltaEngineParticles", &Export_ZeltaEngineParticles},
     {"ZeltaEngineGUI", &Export_ZeltaEngineGUI},
     {"ZeltaEngineGUIStyle", &Export_ZeltaEngineGUIStyle},
+    {"ZeltaEngineGUIElements", &Export_ZeltaEngineGUIElements},
 };
 } // namespace
 

@@ -30,6 +30,7 @@ void Export_ZeltaEngineParticles();
 // Also installs the calls through which GUI windows hold script objects and run their functions.
 void Export_ZeltaEngineGUI();
 void Export_ZeltaEngineGUIStyle();
+void Export_ZeltaEngineGUIElements();
 
 // One function behind two names: DontDestroyOnLoad of Object and of Application.
 void Object_CUSTOM_DontDestroyOnLoad(MonoObject* target);

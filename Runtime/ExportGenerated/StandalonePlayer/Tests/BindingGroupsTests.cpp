@@ -432,6 +432,21 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                       "get_modifiers", "set_modifiers", "get_pressure", "set_pressure", "get_clickCount",
                       "set_clickCount", "get_character", "set_character", "get_keyCode", "set_keyCode",
                       "get_commandName", "set_commandName", "Use"})}),
+        Concatenate(
+            {Qualify("GUIElement",
+                     {"INTERNAL_CALL_HitTest", "GetScreenRect"}),
+             Qualify("GUILayer",
+                     {"INTERNAL_CALL_HitTest"}),
+             Qualify("GUIText",
+                     {"get_text", "set_text", "get_material", "set_material", "get_font", "set_font",
+                      "INTERNAL_get_pixelOffset", "INTERNAL_set_pixelOffset", "get_anchor", "set_anchor",
+                      "get_alignment", "set_alignment", "get_lineSpacing", "set_lineSpacing", "get_tabSize",
+                      "set_tabSize", "get_fontSize", "set_fontSize", "get_fontStyle", "set_fontStyle",
+                      "get_richText", "set_richText"}),
+             Qualify("GUITexture",
+                     {"get_texture", "set_texture", "INTERNAL_get_color", "INTERNAL_set_color",
+                      "INTERNAL_get_pixelInset", "INTERNAL_set_pixelInset", "Internal_GetBorder",
+                      "Internal_SetBorder"})}),
     };
     const std::vector<std::vector<RecordedCall>> groups = RecordEveryGroup();
     ASSERT_EQ(groups.size(), expected.size());

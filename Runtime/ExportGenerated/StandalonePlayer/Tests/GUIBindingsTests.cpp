@@ -5,6 +5,11 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/IMGUI/GUIEventType.h"
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Filters/Misc/GUIText.h"
+#include "Runtime/Filters/Misc/GUITexture.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -96,6 +101,33 @@ TEST_F(GUIBindings, StyleOffsetAndEventRecords)
     EXPECT_EQ(Call("GUIFixture", "Offsets"), "5 12 8,15,35,52 10,20,30,40");
     EXPECT_EQ(Call("GUIFixture", "Styles"), "True 0,1 0.5 6 hud MiddleCenter True 1 True");
     EXPECT_EQ(Call("GUIFixture", "Events"), "Ignore 0 Used KeyDown z 122 '' 3,4");
+}
+
+TEST_F(GUIBindings, GUIElementSettingsAndPickingFromScripts)
+{
+    RenderManager* manager = static_cast<RenderManager*>(Object::Produce(ClassID(RenderManager)));
+    SetManagerPtrInContext(ManagerContext::kRenderManager, manager);
+    manager->SetWindowRect(Rectf(0, 0, 200, 200));
+    GameObject& cameraObject = NewGameObject("Camera");
+    AddComponent(cameraObject, ClassID(Camera));
+    auto* layer = static_cast<GUILayer*>(AddComponent(cameraObject, ClassID(GUILayer)));
+    GameObject& elements = NewGameObject("Elements");
+    elements.GetComponent<Transform>().SetLocalPosition(Vector3f(0.5f, 0.5f, 0));
+    elements.GetComponent<Transform>().SetLocalScale(Vector3f(0, 0, 1));
+    auto* text = static_cast<GUIText*>(AddComponent(elements, ClassID(GUIText)));
+    auto* texture = static_cast<GUITexture*>(AddComponent(elements, ClassID(GUITexture)));
+    layer->RenderGUILayer(); // the elements join the layer's registry
+
+    EXPECT_EQ(Call("GUIFixture", "Elements",
+                   {ObjectToScriptingObject(text), ObjectToScriptingObject(texture), ObjectToScriptingObject(layer)}),
+              "Score MiddleCenter Center 4 4 -32,-32,64,64 True True 68,68,64,64");
+    EXPECT_EQ(text->m_Anchor, 4);
+    EXPECT_EQ(texture->m_Color, ColorRGBAf(1, 0, 0, 1));
+    EXPECT_EQ(texture->m_TopBorder, 3);
+    DestroyObjectHighLevel(&elements);
+    DestroyObjectHighLevel(&cameraObject);
+    SetManagerPtrInContext(ManagerContext::kRenderManager, nullptr);
+    DeleteObjectInternal(manager);
 }
 
 TEST_F(GUIBindings, GUIOutsideOnGUIAndNullRecordsRaise)

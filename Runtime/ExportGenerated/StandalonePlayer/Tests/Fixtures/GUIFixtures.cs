@@ -102,6 +102,22 @@ namespace TestGame
                    copy.commandName + "' " + copy.mousePosition.x + "," + copy.mousePosition.y;
         }
 
+        // Settings written through the element bindings and read back; the layer picks the texture.
+        public static string Elements(GUIText text, GUITexture texture, GUILayer layer)
+        {
+            text.text = "Score";
+            text.anchor = TextAnchor.MiddleCenter;
+            text.alignment = TextAlignment.Center;
+            text.pixelOffset = new Vector2(4, -2);
+            texture.pixelInset = new Rect(-32, -32, 64, 64);
+            texture.color = new Color(1, 0, 0, 1);
+            texture.border = new RectOffset(1, 2, 3, 4);
+            GUIElement picked = layer.HitTest(new Vector3(100, 100, 0));
+            return text.text + " " + text.anchor + " " + text.alignment + " " + text.pixelOffset.x + " " +
+                   texture.border.bottom + " " + Of(texture.pixelInset) + " " + (picked == texture) + " " +
+                   (text.gameObject.guiText == text) + " " + Of(texture.GetScreenRect());
+        }
+
         public static string NullRecords()
         {
             return Try(() => GUI.Label(new Rect(0, 0, 1, 1), "outside")) + " | " +
