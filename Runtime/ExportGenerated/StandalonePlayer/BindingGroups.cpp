@@ -27,6 +27,7 @@ const BindingGroup kBindingGroups[] = {
     {"ZeltaEngineGUI", &Export_ZeltaEngineGUI},
     {"ZeltaEngineGUIStyle", &Export_ZeltaEngineGUIStyle},
     {"ZeltaEngineGUIElements", &Export_ZeltaEngineGUIElements},
+    {"ZeltaEngineText", &Export_ZeltaEngineText},
 };
 } // namespace
 

@@ -31,6 +31,7 @@ void Export_ZeltaEngineParticles();
 void Export_ZeltaEngineGUI();
 void Export_ZeltaEngineGUIStyle();
 void Export_ZeltaEngineGUIElements();
+void Export_ZeltaEngineText();
 
 // One function behind two names: DontDestroyOnLoad of Object and of Application.
 void Object_CUSTOM_DontDestroyOnLoad(MonoObject* target);

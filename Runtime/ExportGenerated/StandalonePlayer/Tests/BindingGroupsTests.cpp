@@ -447,6 +447,15 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                      {"get_texture", "set_texture", "INTERNAL_get_color", "INTERNAL_set_color",
                       "INTERNAL_get_pixelInset", "INTERNAL_set_pixelInset", "Internal_GetBorder",
                       "Internal_SetBorder"})}),
+        Concatenate(
+            {Qualify("TextMesh",
+                     {"get_text", "set_text", "get_font", "set_font", "get_fontSize", "set_fontSize",
+                      "get_fontStyle", "set_fontStyle", "get_offsetZ", "set_offsetZ", "get_characterSize",
+                      "set_characterSize", "get_lineSpacing", "set_lineSpacing", "get_tabSize", "set_tabSize",
+                      "get_alignment", "set_alignment", "get_anchor", "set_anchor", "get_richText", "set_richText"}),
+             Qualify("Font",
+                     {"get_material", "set_material", "HasCharacter", "get_fontNames", "set_fontNames",
+                      "RequestCharactersInTexture"})}),
     };
     const std::vector<std::vector<RecordedCall>> groups = RecordEveryGroup();
     ASSERT_EQ(groups.size(), expected.size());

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Misc/GUIText.h"
 #include "Runtime/Filters/Misc/GUITexture.h"
+#include "Runtime/Filters/Misc/TextMesh.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -128,6 +129,18 @@ TEST_F(GUIBindings, GUIElementSettingsAndPickingFromScripts)
     DestroyObjectHighLevel(&cameraObject);
     SetManagerPtrInContext(ManagerContext::kRenderManager, nullptr);
     DeleteObjectInternal(manager);
+}
+
+TEST_F(GUIBindings, TextMeshSettingsFromScripts)
+{
+    GameObject& gameObject = CreateGameObjectWithHideFlags("Text", true, 0, {"Transform", "TextMesh"});
+    TextMesh& mesh = *gameObject.QueryComponent<TextMesh>();
+    // No font resource in this data folder: the built-in default font reads as none.
+    EXPECT_EQ(Call("GUIFixture", "Texts", {ObjectToScriptingObject(&mesh)}), "Zelta 0.5 LowerRight Right 12 Bold False True");
+    EXPECT_EQ(mesh.GetText(), "Zelta");
+    EXPECT_EQ(mesh.GetAnchor(), 8);
+    EXPECT_EQ(mesh.GetFontStyle(), 1);
+    DestroyObjectHighLevel(&gameObject);
 }
 
 TEST_F(GUIBindings, GUIOutsideOnGUIAndNullRecordsRaise)

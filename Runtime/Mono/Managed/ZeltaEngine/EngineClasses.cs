@@ -1,5 +1,6 @@
 // Engine classes that scripts and the engine name before their bindings exist.
 using System;
+using System.Runtime.CompilerServices;
 
 namespace ZeltaEngine
 {
@@ -20,6 +21,15 @@ namespace ZeltaEngine
     public sealed class Font : Object
     {
         public static event Action<Font> textureRebuilt;
+
+        public extern Material material { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        // The system font names a dynamic font looks its glyphs up in, first found first.
+        public extern string[] fontNames { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool HasCharacter(char c);
+        // A dynamic font renders the characters it lacks at that size and style into its texture.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void RequestCharactersInTexture(string characters, int size = 0, FontStyle style = FontStyle.Normal);
 
         private static void InvokeFontTextureRebuildCallback_Internal(Font font)
         {

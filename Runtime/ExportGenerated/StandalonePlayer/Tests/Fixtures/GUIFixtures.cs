@@ -118,6 +118,20 @@ namespace TestGame
                    (text.gameObject.guiText == text) + " " + Of(texture.GetScreenRect());
         }
 
+        // A text mesh's settings through its bindings; a font without names keeps them when it is not dynamic.
+        public static string Texts(TextMesh mesh)
+        {
+            mesh.text = "Zelta";
+            mesh.characterSize = 0.5f;
+            mesh.anchor = TextAnchor.LowerRight;
+            mesh.alignment = TextAlignment.Right;
+            mesh.fontSize = 12;
+            mesh.fontStyle = FontStyle.Bold;
+            mesh.richText = false;
+            return mesh.text + " " + mesh.characterSize + " " + mesh.anchor + " " + mesh.alignment + " " +
+                   mesh.fontSize + " " + mesh.fontStyle + " " + mesh.richText + " " + (mesh.font == null);
+        }
+
         public static string NullRecords()
         {
             return Try(() => GUI.Label(new Rect(0, 0, 1, 1), "outside")) + " | " +
