@@ -43,3 +43,27 @@ lay_out_managed_game() {
     "$2" folder --managed "$3/game/Game_Data" "$5" "$3/game/Game_Data" > "$3/assettool.txt" 2>&1 ||
         { echo "FAIL: assettool: $(cat "$3/assettool.txt")"; exit 1; }
 }
+
+# lay_out_sample_game SAMPLE_GAME_FOLDER WORK: a fresh WORK/game holding a copy of the built sample game,
+# with the player's preferences in WORK/config.
+lay_out_sample_game() {
+    rm -rf "$2"
+    mkdir -p "$2/game" || exit 1
+    unset ZELTA_LOG_FILE WAYLAND_DISPLAY SDL_VIDEODRIVER
+    export XDG_CONFIG_HOME="$2/config"
+    cp -r "$1/SampleGame" "$1/SampleGame_Data" "$2/game/"
+}
+
+# start_own_xvfb WORK: an X server of the test's own, its process in $server and DISPLAY naming it; exits
+# when it does not start.
+start_own_xvfb() {
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$1/display.txt" > /dev/null 2>&1 &
+    server=$!
+    waited=0
+    while [ ! -s "$1/display.txt" ] && kill -0 $server 2>/dev/null && [ $waited -lt 300 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    [ -s "$1/display.txt" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
+    export DISPLAY=":$(head -1 "$1/display.txt")"
+}

@@ -13,23 +13,11 @@ HERE=$(dirname "$0")
 . "$HERE/PlayerTestFunctions.sh"
 
 command -v Xvfb > /dev/null && command -v xdotool > /dev/null || { echo "SKIP: Xvfb and xdotool are needed"; exit 0; }
-rm -rf "$WORK"
-mkdir -p "$WORK/game" || exit 1
-unset ZELTA_LOG_FILE WAYLAND_DISPLAY SDL_VIDEODRIVER
-export XDG_CONFIG_HOME="$WORK/config"
-cp -r "$SAMPLE/SampleGame" "$SAMPLE/SampleGame_Data" "$WORK/game/"
+lay_out_sample_game "$SAMPLE" "$WORK"
 shot="$WORK/game/SampleGame_Data/shot.png"
 rm -f "$shot"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$WORK/display.txt" > /dev/null 2>&1 &
-server=$!
-waited=0
-while [ ! -s "$WORK/display.txt" ] && kill -0 $server 2>/dev/null && [ $waited -lt 300 ]; do
-    sleep 0.1
-    waited=$((waited + 1))
-done
-[ -s "$WORK/display.txt" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -1 "$WORK/display.txt")"
+start_own_xvfb "$WORK"
 
 log="$WORK/game.log"
 # take_screenshot NAME: F12 in the game's window, then the file its script asks for, copied to NAME.
