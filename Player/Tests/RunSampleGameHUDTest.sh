@@ -1,7 +1,8 @@
 #!/bin/sh
 # End to end: the sample game's HUD in the real window under Xvfb, driven by xdotool. A click on the
 # C# button "Paint" reaches OnGUI once and repaints the HUD's box; "zelta" typed into the text field
-# reaches it character by character; the camera's GUI layer draws the caption and the badge. Two F12
+# reaches it character by character; the camera's GUI layer draws the caption and the badge, and a click
+# on the badge reaches its script's OnMouseDown (the clicks the HUD used do not). Two F12
 # screenshots, before and after, are checked by SampleGameHUD.py.
 #
 # usage: RunSampleGameHUDTest.sh SAMPLE_GAME_FOLDER WORKDIR [PYTHON]
@@ -58,6 +59,20 @@ else
     xdotool windowfocus --sync "$window"
     xdotool type --delay 40 zelta
     wait_for_text "$log" "Sample game: typed zelta" $game 30
+    # The badge (a GUITexture 48 pixels wide centred at (576, 72)) hears a click. The GUI's repaints tell
+    # whether the mouse is over one of its controls, which would keep the click from the scene: the
+    # mouse rests on the badge until the game's next frame report (frames at most 60 apart) before it
+    # clicks, as a hand would.
+    xdotool mousemove --window "$window" 576 72
+    reports=$(grep -cF "Sample game: frame " "$log")
+    waited=0
+    while [ "$(grep -cF "Sample game: frame " "$log")" -le "$reports" ] && kill -0 $game 2>/dev/null &&
+        [ $waited -lt 600 ]; do
+        sleep 0.05
+        waited=$((waited + 1))
+    done
+    xdotool click 1
+    wait_for_text "$log" "Sample game: badge OnMouseDown" $game 30
     take_screenshot after.png
 fi
 kill -INT $game 2>/dev/null
@@ -70,6 +85,8 @@ if [ $failures -eq 0 ]; then
     clicks=$(grep -cF "Sample game: Paint clicked" "$log")
     [ "$clicks" -eq 1 ] || { echo "FAIL: $clicks Paint clicks logged for one click"; failures=1; }
     grep -qxF "Sample game: typed zelta" "$log" || { echo "FAIL: the typed text did not reach OnGUI"; failures=1; }
+    badge=$(grep -cF "Sample game: badge OnMouseDown" "$log")
+    [ "$badge" -eq 1 ] || { echo "FAIL: $badge OnMouseDown messages for one click on the badge"; failures=1; }
     "$PYTHON" "$HERE/SampleGameHUD.py" "$WORK/before.png" "$WORK/after.png" || failures=1
 fi
 grep -qF "Exception" "$log" && grep -F "Exception" "$log" | grep -vqF "stumbled on purpose" &&

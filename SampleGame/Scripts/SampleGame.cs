@@ -353,3 +353,12 @@ public class GameHUD : MonoBehaviour
         }
     }
 }
+
+// On the HUD's badge: a click on it (and not on the HUD's controls) reaches the badge's game object.
+public class BadgeReporter : MonoBehaviour
+{
+    void OnMouseDown()
+    {
+        Debug.Log("Sample game: badge OnMouseDown");
+    }
+}

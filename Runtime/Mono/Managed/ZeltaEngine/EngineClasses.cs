@@ -80,10 +80,59 @@ namespace ZeltaEngine
         }
     }
 
+    // Once a frame: the mouse messages to the game object of the GUI element under the mouse. The
+    // object pressed gets OnMouseDrag while the button is held and OnMouseUp when it is let go; the one
+    // under the mouse OnMouseEnter, OnMouseOver and OnMouseExit. Nothing is under the mouse while the GUI
+    // used it.
     internal class SendMouseEvents
     {
+        private static GameObject s_Hovered;
+        private static GameObject s_Pressed;
+
         private static void DoSendMouseEvents(int mouseUsed, int skipRTCameras)
         {
+            GameObject hit = mouseUsed != 0 ? null : ElementUnderMouse(Input.mousePosition);
+            if (Input.GetMouseButtonDown(0))
+            {
+                s_Pressed = hit;
+                Send(hit, "OnMouseDown");
+            }
+            else if (s_Pressed != null && !Input.GetMouseButton(0))
+            {
+                Send(s_Pressed, "OnMouseUp");
+                s_Pressed = null;
+            }
+            else if (s_Pressed != null)
+                Send(s_Pressed, "OnMouseDrag");
+
+            if (hit == s_Hovered)
+                Send(hit, "OnMouseOver");
+            else
+            {
+                Send(s_Hovered, "OnMouseExit");
+                Send(hit, "OnMouseEnter");
+                s_Hovered = hit;
+            }
+        }
+
+        private static GameObject ElementUnderMouse(Vector3 mouse)
+        {
+            foreach (Object found in Object.FindObjectsOfType(typeof(GUILayer)))
+            {
+                GUILayer layer = (GUILayer)found;
+                if (!layer.enabled)
+                    continue;
+                GUIElement element = layer.HitTest(mouse);
+                if (element != null)
+                    return element.gameObject;
+            }
+            return null;
+        }
+
+        private static void Send(GameObject target, string message)
+        {
+            if (target != null)
+                target.SendMessage(message, null, SendMessageOptions.DontRequireReceiver);
         }
     }
 }
