@@ -145,6 +145,7 @@ TEST_F(GUIBindings, TextMeshSettingsFromScripts)
 
 TEST_F(GUIBindings, GUIOutsideOnGUIAndNullRecordsRaise)
 {
+    EXPECT_EQ(Call("GUIFixture", "IndicesOutOfRange"), "ArgumentException ArgumentException ArgumentException");
     EXPECT_EQ(Call("GUIFixture", "NullRecords"),
               "ArgumentException: You can only call GUI functions from inside OnGUI. | NullReferenceException: ");
 }

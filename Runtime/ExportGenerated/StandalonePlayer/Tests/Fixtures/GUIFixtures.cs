@@ -132,6 +132,30 @@ namespace TestGame
                    mesh.fontSize + " " + mesh.fontStyle + " " + mesh.richText + " " + (mesh.font == null);
         }
 
+        // The index bindings behind the style's states and offsets and the skins, called past their ranges.
+        public static string IndicesOutOfRange()
+        {
+            const System.Reflection.BindingFlags any = System.Reflection.BindingFlags.NonPublic |
+                System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.Static;
+            GUIStyle style = new GUIStyle();
+            string result = "";
+            foreach (var call in new[] { new { type = typeof(GUIStyle), method = "GetStyleStatePtr", target = (object)style, index = 8 },
+                                         new { type = typeof(GUIStyle), method = "GetRectOffsetPtr", target = (object)style, index = -1 },
+                                         new { type = typeof(GUIUtility), method = "Internal_LoadSkin", target = (object)null, index = 3 } })
+            {
+                try
+                {
+                    call.type.GetMethod(call.method, any).Invoke(call.target, new object[] { call.index });
+                    result += "none ";
+                }
+                catch (System.Reflection.TargetInvocationException e)
+                {
+                    result += e.InnerException.GetType().Name + " ";
+                }
+            }
+            return result.Trim();
+        }
+
         public static string NullRecords()
         {
             return Try(() => GUI.Label(new Rect(0, 0, 1, 1), "outside")) + " | " +
