@@ -11,7 +11,7 @@
 #include <vector>
 
 IMPLEMENT_CLASS(GUIElement)
-IMPLEMENT_CLASS_WITH_CALLBACKS(GUILayer, &GUILayer::InitializeClass, nullptr, &GUILayer::CleanupClass)
+IMPLEMENT_CLASS_WITH_CALLBACKS(GUILayer, nullptr, nullptr, &GUILayer::CleanupClass)
 
 namespace
 {
@@ -33,7 +33,8 @@ struct GUIElementRegistry
     }
 };
 
-GUIElementRegistry* s_Registry = nullptr;
+// Static storage: it outlives every element, and an engine that stops and starts again finds it empty.
+GUIElementRegistry s_GUIElementRegistry;
 
 float LocalZ(const GUIElement& element)
 {
@@ -55,14 +56,12 @@ IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(GUILayer)
 
 void GUIElement::AddToManager()
 {
-    if (s_Registry != nullptr)
-        s_Registry->pending.push_back({true, GetInstanceID()});
+    s_GUIElementRegistry.pending.push_back({true, GetInstanceID()});
 }
 
 void GUIElement::RemoveFromManager()
 {
-    if (s_Registry != nullptr)
-        s_Registry->pending.push_back({false, GetInstanceID()});
+    s_GUIElementRegistry.pending.push_back({false, GetInstanceID()});
 }
 
 bool GUIElement::HitTest(const Vector2f& point, const Rectf& cameraRect)
@@ -71,26 +70,19 @@ bool GUIElement::HitTest(const Vector2f& point, const Rectf& cameraRect)
     return point.x >= rect.x && point.x < rect.x + rect.width && point.y >= rect.y && point.y < rect.y + rect.height;
 }
 
-void GUILayer::InitializeClass()
-{
-    s_Registry = new GUIElementRegistry();
-}
-
 void GUILayer::CleanupClass()
 {
-    delete s_Registry;
-    s_Registry = nullptr;
+    s_GUIElementRegistry.elements.clear();
+    s_GUIElementRegistry.pending.clear();
 }
 
 void GUILayer::RenderGUILayer()
 {
-    if (s_Registry == nullptr)
-        return;
-    s_Registry->ApplyPending();
-    if (s_Registry->elements.empty())
+    s_GUIElementRegistry.ApplyPending();
+    if (s_GUIElementRegistry.elements.empty())
         return;
     std::vector<GUIElement*> elements;
-    for (int instanceID : s_Registry->elements)
+    for (int instanceID : s_GUIElementRegistry.elements)
         if (GUIElement* element = PPtr<GUIElement>::FromInstanceID(instanceID))
             elements.push_back(element); // an ID that no longer resolves is skipped
     std::sort(elements.begin(), elements.end(),
@@ -106,7 +98,7 @@ void GUILayer::RenderGUILayer()
 GUIElement* GUILayer::HitTest(const Vector2f& screenPoint)
 {
     Camera* camera = GetGameObject().QueryComponent<Camera>();
-    if (camera == nullptr || s_Registry == nullptr)
+    if (camera == nullptr)
         return nullptr;
     const Vector3f viewport = camera->ScreenToViewportPoint(Vector3f(screenPoint.x, screenPoint.y, 0));
     if (viewport.x < 0 || viewport.x >= 1 || viewport.y < 0 || viewport.y >= 1)
@@ -118,7 +110,7 @@ GUIElement* GUILayer::HitTest(const Vector2f& screenPoint)
 
     GUIElement* best = nullptr;
     float bestZ = -std::numeric_limits<float>::infinity();
-    for (int instanceID : s_Registry->elements)
+    for (int instanceID : s_GUIElementRegistry.elements)
     {
         GUIElement* element = PPtr<GUIElement>::FromInstanceID(instanceID);
         if (element == nullptr || (mask & element->GetGameObject().GetLayerMask()) == 0 ||

@@ -44,7 +44,7 @@ public:
     // ones); elements on layer 2 are never picked. Null outside the camera's viewport.
     GUIElement* HitTest(const Vector2f& screenPoint);
 
-    static void InitializeClass();
+    // Forgets every element and queued change.
     static void CleanupClass();
 
 protected:

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Misc/GUIText.h"
 #include "Runtime/Filters/Misc/GUITexture.h"
+#include "Runtime/Filters/Misc/TextLayout.h"
 #include "Runtime/Filters/Misc/TextMesh.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -27,6 +28,7 @@ protected:
     {
         CleanupGUI();
         SetGfxDevice(nullptr);
+        ClearTextMeshCache(); // the texts the tests drew were laid out into the global cache
     }
 
     static InputEvent Mouse(int type, float x, float y)
