@@ -24,6 +24,7 @@
 #include "Runtime/Filters/Misc/TextLayout.h"
 #include "Runtime/Graphics/RenderTexturePool.h"
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/Mono/ScriptMouseEvents.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/RawInput.h"
 #include "Runtime/Input/TimeManager.h"
@@ -174,7 +175,7 @@ bool PlayerLoop(bool batchmode)
     if (GUIManager* gui = GetGUIManagerPtr())
         gui->SendQueuedEvents();
     if (playing && GetBuildSettings().GetUsesOnMouseEvents())
-        playerseam::SendMouseEvents();
+        SendScriptMouseEvents(GetGUIManagerPtr() != nullptr && GetGUIManagerPtr()->GetMouseUsed());
     playerseam::UpdateNavigation();
 
     GetBehaviourManager().Update();

@@ -10,7 +10,6 @@ namespace playerseam
 void UpdateSubstanceSystem() {}
 void UpdateWebStreams() {}
 void UpdateAnimatorsPhysicsPass(int) {}
-void SendMouseEvents() {}
 void UpdateNavigation() {}
 void UpdateAnimatorsPass(int) {}
 void UpdateSkinnedMeshes() {}

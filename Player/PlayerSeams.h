@@ -13,7 +13,6 @@ namespace playerseam
 void UpdateSubstanceSystem();
 void UpdateWebStreams();
 void UpdateAnimatorsPhysicsPass(int pass);
-void SendMouseEvents();
 void UpdateNavigation();
 void UpdateAnimatorsPass(int pass);
 void UpdateSkinnedMeshes();

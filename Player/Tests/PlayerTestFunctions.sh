@@ -44,25 +44,37 @@ lay_out_managed_game() {
         { echo "FAIL: assettool: $(cat "$3/assettool.txt")"; exit 1; }
 }
 
-# start_sample_game_on_xvfb SAMPLE WORK: a copy of the sample game (the build's SAMPLE folder, without a
-# screenshot) in WORK/game, started at 640 x 480 on a fresh Xvfb. Sets $server, $game, $log (the game's log) and $window
-# (empty when no window showed). Exits when Xvfb does not start.
-start_sample_game_on_xvfb() {
+# lay_out_sample_game SAMPLE_GAME_FOLDER WORK: a fresh WORK/game holding a copy of the built sample game,
+# with the player's preferences in WORK/config.
+lay_out_sample_game() {
     rm -rf "$2"
     mkdir -p "$2/game" || exit 1
     unset ZELTA_LOG_FILE WAYLAND_DISPLAY SDL_VIDEODRIVER
     export XDG_CONFIG_HOME="$2/config"
     cp -r "$1/SampleGame" "$1/SampleGame_Data" "$2/game/"
-    rm -f "$2/game/SampleGame_Data/shot.png" # one a run in the build's folder left
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$2/display.txt" > /dev/null 2>&1 &
+}
+
+# start_own_xvfb WORK: an X server of the test's own, its process in $server and DISPLAY naming it; exits
+# when it does not start.
+start_own_xvfb() {
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$1/display.txt" > /dev/null 2>&1 &
     server=$!
     waited=0
-    while [ ! -s "$2/display.txt" ] && kill -0 $server 2>/dev/null && [ $waited -lt 300 ]; do
+    while [ ! -s "$1/display.txt" ] && kill -0 $server 2>/dev/null && [ $waited -lt 300 ]; do
         sleep 0.1
         waited=$((waited + 1))
     done
-    [ -s "$2/display.txt" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
-    export DISPLAY=":$(head -1 "$2/display.txt")"
+    [ -s "$1/display.txt" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
+    export DISPLAY=":$(head -1 "$1/display.txt")"
+}
+
+# start_sample_game_on_xvfb SAMPLE WORK: a copy of the sample game (the build's SAMPLE folder, without a
+# screenshot) in WORK/game, started at 640 x 480 on a fresh Xvfb. Sets $server, $game, $log (the game's log) and $window
+# (empty when no window showed). Exits when Xvfb does not start.
+start_sample_game_on_xvfb() {
+    lay_out_sample_game "$1" "$2"
+    rm -f "$2/game/SampleGame_Data/shot.png" # one a run in the build's folder left
+    start_own_xvfb "$2"
     log="$2/game.log"
     "$2/game/SampleGame" -screen-width 640 -screen-height 480 -logfile "$log" > "$2/out.txt" 2>&1 &
     game=$!

@@ -36,7 +36,14 @@ SAMPLE_GAME_TEST(SampleGameText, BuiltinFontDrawsTheTitleAndTheLoopAgesLayouts)
     EXPECT_EQ(4u * 5 + 4, textMesh->GetMesh()->GetVertexCount());
     EXPECT_TRUE(font->GetCharacterInfo('Z', 0, 0)) << "the title's glyphs are in the font's texture";
 
-    // A layout made now and never used again is dropped by the ageing pass of the sixth frame after.
+    // A layout made now and never used again is dropped by the ageing pass of the sixth frame after. The
+    // HUD and its caption lay their texts out every frame: they are switched off first.
+    for (const char* laysOutText : {"Director", "HUD Caption"})
+    {
+        GameObject* gameObject = FindGameObject(laysOutText);
+        ASSERT_NE(nullptr, gameObject) << laysOutText;
+        gameObject->Deactivate();
+    }
     ClearTextMeshCache();
     GetTextLayout(UTF16String("aged"), nullptr, 0, 0, 0, 4, 1, false, false, 0, 0);
     const SInt32 glyphFrame = gFontFrameCounter;

@@ -342,6 +342,8 @@ private:
     void DoRender(bool explicitReplacement, Shader* replacementShader, const EngineString& replacementTag);
     // What is drawn over the finished scene: the "OnRenderObject" callbacks.
     void DoRenderPostLayers();
+    // The GUI elements, drawn by the camera's enabled GUILayer after everything else.
+    void DoRenderGUILayer();
     // Into the slot: a temporary texture drawn with the shader, set as the named global texture.
     void RenderDepthTexture(RenderTexture*& slot, int format, Shader* shader, const ColorRGBAf& clearColor,
                             const char* propertyName);

@@ -8,6 +8,7 @@
 //   - Standalone        CameraRenderOldState, StandaloneRender, StandaloneRenderToCubemap
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GUILayer.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -195,6 +196,8 @@ void Camera::Render(int renderFlags, Shader* replacementShader, const EngineStri
 
     m_CurrentTargetTexture = m_TargetTexture;
     m_IsRendering = false;
+    if (((renderFlags & kRenderFlagStandalone) != 0 || GetEnabled()) && !explicitReplacement)
+        DoRenderGUILayer();
 
     // What the render took lives only until its end.
     DeleteRenderersFrom(m_IntermediateRenderers, 0);
@@ -247,6 +250,13 @@ void Camera::DoRender(bool explicitReplacement, Shader* replacementShader, const
     if (!explicitReplacement)
         SendMessageAny(kOnPostRender, data);
     device.SetNormalizationAndBackface(0, false); // normal scaling off, backface flip off
+}
+
+void Camera::DoRenderGUILayer()
+{
+    GUILayer* layer = GetGameObject().QueryComponent<GUILayer>();
+    if (layer != nullptr && layer->GetEnabled())
+        layer->RenderGUILayer();
 }
 
 void Camera::DoRenderPostLayers()

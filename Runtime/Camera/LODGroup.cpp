@@ -240,14 +240,6 @@ void LODGroup::SetLODs(const LODArray& lods)
     ReRegister(true);
 }
 
-void LODGroup::SetEnabled(bool enabled)
-{
-    if (enabled == m_Enabled)
-        return;
-    m_Enabled = enabled;
-    ReRegister(true);
-}
-
 float LODGroup::GetWorldSpaceScale() const
 {
     GameObject* gameObject = GetGameObjectPtr();

@@ -69,7 +69,8 @@ public:
     void SetSize(float size);
     // Stores the levels (at most kMaximumLODLevels) and registers again.
     void SetLODs(const LODArray& lods);
-    // A disabled group keeps index 0, whose mask is always empty: its renderers are not drawn.
+    // Stores the flag and registers again; nothing when it does not change. A disabled group keeps
+    // index 0, whose mask is always empty: its renderers are not drawn.
     void SetEnabled(bool enabled);
     bool GetEnabled() const { return m_Enabled; }
 
@@ -78,9 +79,6 @@ public:
     float GetScreenRelativeTransitionHeight() const { return m_ScreenRelativeTransitionHeight; }
     const LODArray& GetLODs() const { return m_LODs; }
     int GetLODCount() const { return int(m_LODs.size()); }
-    bool GetEnabled() const { return m_Enabled; }
-    // Stores the flag and registers again; nothing when it does not change.
-    void SetEnabled(bool enabled);
 
     // The largest absolute component of the transform's lossy world scale (1 when not attached).
     float GetWorldSpaceScale() const;

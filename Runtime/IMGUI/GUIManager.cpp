@@ -24,6 +24,16 @@ double CurrentRealTime()
     return time ? time->GetRealtime() : 0.0;
 }
 
+// EndWindows inside a clip pass of its own; nothing at all before the first window is declared.
+void EndWindowsInClipPass(GUIState& state, bool ignoreModal)
+{
+    if (!state.m_WindowState)
+        return;
+    state.m_ClipState.BeginOnGUI(state.GetEvent());
+    EndWindows(state, ignoreModal);
+    state.m_ClipState.EndOnGUI(state.GetEvent());
+}
+
 int TabDirection(const InputEvent& event)
 {
     if (event.type != kKeyDown || (event.character != kTabCharacter && event.character != kBackTabCharacter))
@@ -84,6 +94,7 @@ void GUIManager::LendPersistentState(GUIState& state)
     state.m_KeyboardControl = m_KeyboardControl;
     state.m_KeyboardFocusShown = m_KeyboardFocusShown;
     state.m_NamedControls = std::move(m_NamedControls);
+    state.m_WindowState = std::move(m_WindowState);
 }
 
 void GUIManager::TakeBackPersistentState(GUIState& state)
@@ -91,6 +102,9 @@ void GUIManager::TakeBackPersistentState(GUIState& state)
     m_KeyboardControl = state.m_KeyboardControl;
     m_KeyboardFocusShown = state.m_KeyboardFocusShown;
     m_NamedControls = std::move(state.m_NamedControls);
+    m_WindowState = std::move(state.m_WindowState);
+    if (m_WindowState)
+        ReleaseWindowHandles(*m_WindowState);
 }
 
 void GUIManager::CollectParticipants(bool& used)
@@ -131,16 +145,19 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool isInputEvent)
     bool used = false;
     CollectParticipants(used);
 
+    const bool noModal = !(state.m_WindowState && state.m_WindowState->m_ModalWindow);
     m_Participants.clear();
     if (!m_LayoutBehaviours.empty())
     {
         const int ownType = current.type;
         current.type = kLayout;
+        BeginWindows(state, true, noModal);
         for (GUIBehaviour* behaviour : m_LayoutBehaviours)
         {
             behaviour->DoGUI(1, 0);
             m_Participants.push_back({state.m_Depth, behaviour});
         }
+        EndWindowsInClipPass(state, noModal);
         std::stable_sort(m_Participants.begin(), m_Participants.end(),
                          [](const Participant& a, const Participant& b) { return a.depth < b.depth; });
         current.type = ownType;
@@ -151,17 +168,43 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool isInputEvent)
     {
         state.m_MouseUsed = false;
         m_MouseUsed = false;
-        for (auto participant = m_Participants.rbegin(); participant != m_Participants.rend(); ++participant)
-            participant->behaviour->DoGUI(1, 0);
+        BeginWindows(state, true, noModal);
+        // Highest depth first; the windows right after the last participant of depth 1 or above.
+        bool windowsDrawn = false;
+        for (size_t i = m_Participants.size(); i-- > 0;)
+        {
+            const bool windowsDue = !windowsDrawn && (i == 0 || m_Participants[i - 1].depth < 1);
+            m_Participants[i].behaviour->DoGUI(1, 0);
+            if (windowsDue)
+            {
+                windowsDrawn = true;
+                EndWindowsInClipPass(state, noModal);
+            }
+        }
+        if (!noModal)
+        {
+            state.m_ClipState.BeginOnGUI(current);
+            RepaintModalWindow(state);
+            state.m_ClipState.EndOnGUI(current);
+        }
     }
     else
     {
         state.m_MouseUsed = m_MouseUsed;
-        for (const Participant& participant : m_Participants)
+        // Lowest depth first; the windows get the event before the first participant above depth 0.
+        bool windowsHadEvent = false;
+        for (size_t i = 0; i < m_Participants.size() && !used; ++i)
         {
-            if (used)
-                break;
-            used = participant.behaviour->DoGUI(1, 0);
+            const bool windowsNow = !windowsHadEvent && (!noModal || i + 1 == m_Participants.size() ||
+                                                         m_Participants[i].depth > 0);
+            if (windowsNow)
+            {
+                windowsHadEvent = true;
+                BeginWindows(state, true, noModal);
+            }
+            used = m_Participants[i].behaviour->DoGUI(1, 0);
+            if (windowsNow)
+                EndWindows(state, noModal);
         }
         if (ownType == kMouseDown && !used)
             state.m_KeyboardControl = 0; // clicking on nothing removes keyboard focus
@@ -172,8 +215,13 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool isInputEvent)
     if (tabDirection != 0 && !used && !m_Participants.empty())
     {
         std::vector<ObjectGUIState*> objects;
-        for (const Participant& participant : m_Participants)
-            objects.push_back(&participant.behaviour->GetObjectGUIState());
+        GUIWindow* focused =
+            state.m_WindowState ? state.m_WindowState->FindWindow(state.m_WindowState->m_FocusedWindow) : nullptr;
+        if (focused != nullptr)
+            objects.push_back(&focused->m_ObjectGUIState);
+        else
+            for (const Participant& participant : m_Participants)
+                objects.push_back(&participant.behaviour->GetObjectGUIState());
         state.m_KeyboardControl = CycleKeyboardControl(objects, tabDirection > 0);
     }
     TakeBackPersistentState(state);

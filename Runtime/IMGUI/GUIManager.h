@@ -85,6 +85,7 @@ private:
     int m_KeyboardControl = 0;
     bool m_KeyboardFocusShown = true;
     std::unique_ptr<NamedControlTable> m_NamedControls;
+    std::unique_ptr<GUIWindowState> m_WindowState;
 };
 
 // Made at start-up (after the screen manager) and gone at clean-up; control IDs and the hot control

@@ -5,6 +5,7 @@
 // named controls for the length of a pass.
 
 #include "Runtime/IMGUI/GUIClipState.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
@@ -74,6 +75,7 @@ public:
 
     int m_KeyboardControl = 0;
     std::unique_ptr<NamedControlTable> m_NamedControls; // lent by the GUI manager; made on first use
+    std::unique_ptr<GUIWindowState> m_WindowState;      // lent by the GUI manager; made by the first window
     ColorRGBAf m_Color = ColorRGBAf(1, 1, 1, 1);
     ColorRGBAf m_BackgroundColor = ColorRGBAf(1, 1, 1, 1);
     ColorRGBAf m_ContentColor = ColorRGBAf(1, 1, 1, 1);
@@ -87,6 +89,8 @@ public:
     GUIControlIDState& m_ControlIDState;
 
     ObjectGUIState* GetObjectGUIState() const { return m_ObjectGUIState; }
+    // Gives an outer control-ID record back after a nested call (a window's function).
+    void SetObjectGUIState(ObjectGUIState* objectState) { m_ObjectGUIState = objectState; }
 
 private:
     void RegisterPendingName(int id, int focusKind);

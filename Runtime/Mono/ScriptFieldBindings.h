@@ -27,3 +27,13 @@ template <class Record> void CleanupNativeRecord(MonoObject* self, MemLabelId la
     ENGINE_DELETE(record, label);
     SetNativePointerOnScriptingObject(self, nullptr);
 }
+
+// The wrapper's record; the null-reference exception (empty message) for a null wrapper or record.
+template <class Record> Record& ResolveNativeRecordOrRaise(MonoObject* self)
+{
+    Record* record =
+        self != nullptr ? static_cast<Record*>(GetNativePointerFromScriptingObject(self)) : nullptr;
+    if (record == nullptr)
+        RaiseNullException("%s", "");
+    return *record;
+}

@@ -78,7 +78,7 @@
     CLASS(Cubemap)                                                             \
     CLASS(Avatar)                                                              \
     CLASS(AnimatorController)                                                  \
-    PLACEHOLDER(GUILayer, Behaviour, kConcreteClass)                           \
+    CLASS(GUILayer)                                                            \
     CLASS(RuntimeAnimatorController)                                           \
     CLASS(ScriptMapper)                                                        \
     PLACEHOLDER(Animator, Behaviour, kConcreteClass)                           \
@@ -104,9 +104,9 @@
     CLASS(Font)                                                                \
     CLASS(PlayerSettings)                                                      \
     CLASS(NamedObject)                                                         \
-    PLACEHOLDER(GUITexture, GUIElement, kConcreteClass)                        \
-    PLACEHOLDER(GUIText, GUIElement, kConcreteClass)                           \
-    PLACEHOLDER(GUIElement, Behaviour, kAbstractClass)                         \
+    CLASS(GUITexture)                                                          \
+    CLASS(GUIText)                                                             \
+    CLASS(GUIElement)                                                          \
     CLASS(PhysicMaterial)                                                      \
     CLASS(SphereCollider)                                                      \
     CLASS(CapsuleCollider)                                                     \

@@ -407,3 +407,49 @@ public class Walker : MonoBehaviour
                                 hit.point);
     }
 }
+
+// The HUD over the game, on the director, down left over the ground: the frame count, a button that paints the HUD's box a new
+// colour, and a text field whose every change is logged.
+public class GameHUD : MonoBehaviour
+{
+    private static readonly Color[] s_Paints = { new Color(0.2f, 0.6f, 0.2f, 1), new Color(0.9f, 0.5f, 0.1f, 1) };
+    private int m_Paint;
+    private string m_Typed = "";
+    private GUIStyle m_BoxStyle;
+
+    void OnGUI()
+    {
+        if (m_BoxStyle == null)
+        {
+            Texture2D white = new Texture2D(1, 1);
+            white.SetPixel(0, 0, new Color(1, 1, 1, 1));
+            white.Apply();
+            m_BoxStyle = new GUIStyle();
+            m_BoxStyle.normal.background = white;
+        }
+        GUI.color = s_Paints[m_Paint];
+        GUI.Box(new Rect(10, 350, 160, 110), GUIContent.none, m_BoxStyle);
+        GUI.color = new Color(1, 1, 1, 1);
+        GUI.Label(new Rect(20, 354, 140, 20), "Frame " + Time.frameCount);
+        if (GUI.Button(new Rect(20, 380, 140, 30), "Paint"))
+        {
+            m_Paint = (m_Paint + 1) % s_Paints.Length;
+            Debug.Log("Sample game: Paint clicked");
+        }
+        string typed = GUI.TextField(new Rect(20, 420, 140, 24), m_Typed);
+        if (typed != m_Typed)
+        {
+            m_Typed = typed;
+            Debug.Log("Sample game: typed " + m_Typed);
+        }
+    }
+}
+
+// On the HUD's badge: a click on it (and not on the HUD's controls) reaches the badge's game object.
+public class BadgeReporter : MonoBehaviour
+{
+    void OnMouseDown()
+    {
+        Debug.Log("Sample game: badge OnMouseDown");
+    }
+}

@@ -31,6 +31,10 @@ const BindingGroup kBindingGroups[] = {
     {"ZeltaEngineParticles", &Export_ZeltaEngineParticles},
     {"ZeltaEngineCamera", &Export_ZeltaEngineCamera},
     {"ZeltaEngineLight", &Export_ZeltaEngineLight},
+    {"ZeltaEngineGUI", &Export_ZeltaEngineGUI},
+    {"ZeltaEngineGUIStyle", &Export_ZeltaEngineGUIStyle},
+    {"ZeltaEngineGUIElements", &Export_ZeltaEngineGUIElements},
+    {"ZeltaEngineText", &Export_ZeltaEngineText},
 };
 } // namespace
 

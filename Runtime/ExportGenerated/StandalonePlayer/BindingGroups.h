@@ -34,6 +34,11 @@ void Export_ZeltaEngineTextAsset();
 void Export_ZeltaEngineParticles();
 void Export_ZeltaEngineCamera();
 void Export_ZeltaEngineLight();
+// Also installs the calls through which GUI windows hold script objects and run their functions.
+void Export_ZeltaEngineGUI();
+void Export_ZeltaEngineGUIStyle();
+void Export_ZeltaEngineGUIElements();
+void Export_ZeltaEngineText();
 
 // One function behind two names: DontDestroyOnLoad of Object and of Application.
 void Object_CUSTOM_DontDestroyOnLoad(MonoObject* target);

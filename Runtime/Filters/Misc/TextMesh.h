@@ -49,6 +49,11 @@ public:
     int GetAnchor() const { return m_Anchor; }
     int GetAlignment() const { return m_Alignment; }
     float GetCharacterSize() const { return m_CharacterSize; }
+    float GetLineSpacing() const { return m_LineSpacing; }
+    float GetTabSize() const { return m_TabSize; }
+    int GetFontSize() const { return m_FontSize; }
+    int GetFontStyle() const { return m_FontStyle; }
+    bool GetRichText() const { return m_RichText; }
 
 protected:
     ~TextMesh() override;

@@ -1,5 +1,6 @@
 // Engine classes that scripts and the engine name before their bindings exist.
 using System;
+using System.Runtime.CompilerServices;
 
 namespace ZeltaEngine
 {
@@ -12,6 +13,15 @@ namespace ZeltaEngine
     public sealed class Font : Object
     {
         public static event Action<Font> textureRebuilt;
+
+        public extern Material material { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        // The system font names a dynamic font looks its glyphs up in, first found first.
+        public extern string[] fontNames { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool HasCharacter(char c);
+        // A dynamic font renders the characters it lacks at that size and style into its texture.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void RequestCharactersInTexture(string characters, int size = 0, FontStyle style = FontStyle.Normal);
 
         private static void InvokeFontTextureRebuildCallback_Internal(Font font)
         {
@@ -62,34 +72,59 @@ namespace ZeltaEngine
         }
     }
 
-    // The immediate-mode GUI's frame around each OnGUI call; the GUI state it sets up belongs to the
-    // GUI system, which the player does not carry yet.
-    public class GUIUtility
-    {
-        internal static void BeginGUI(int skinMode, int instanceID, int useGUILayout)
-        {
-        }
-
-        internal static void EndGUI(int layoutType)
-        {
-        }
-    }
-
-    public class GUI
-    {
-        public delegate void WindowFunction(int id);
-
-        private static void CallWindowDelegate(WindowFunction function, int id)
-        {
-            if (function != null)
-                function(id);
-        }
-    }
-
+    // Once a frame: the mouse messages to the game object of the GUI element under the mouse. The
+    // object pressed gets OnMouseDrag while the button is held and OnMouseUp when it is let go; the one
+    // under the mouse OnMouseEnter, OnMouseOver and OnMouseExit. Nothing is under the mouse while the GUI
+    // used it.
     internal class SendMouseEvents
     {
+        private static GameObject s_Hovered;
+        private static GameObject s_Pressed;
+
         private static void DoSendMouseEvents(int mouseUsed, int skipRTCameras)
         {
+            GameObject hit = mouseUsed != 0 ? null : ElementUnderMouse(Input.mousePosition);
+            if (Input.GetMouseButtonDown(0))
+            {
+                s_Pressed = hit;
+                Send(hit, "OnMouseDown");
+            }
+            else if (s_Pressed != null && !Input.GetMouseButton(0))
+            {
+                Send(s_Pressed, "OnMouseUp");
+                s_Pressed = null;
+            }
+            else if (s_Pressed != null)
+                Send(s_Pressed, "OnMouseDrag");
+
+            if (hit == s_Hovered)
+                Send(hit, "OnMouseOver");
+            else
+            {
+                Send(s_Hovered, "OnMouseExit");
+                Send(hit, "OnMouseEnter");
+                s_Hovered = hit;
+            }
+        }
+
+        private static GameObject ElementUnderMouse(Vector3 mouse)
+        {
+            foreach (Object found in Object.FindObjectsOfType(typeof(GUILayer)))
+            {
+                GUILayer layer = (GUILayer)found;
+                if (!layer.enabled)
+                    continue;
+                GUIElement element = layer.HitTest(mouse);
+                if (element != null)
+                    return element.gameObject;
+            }
+            return null;
+        }
+
+        private static void Send(GameObject target, string message)
+        {
+            if (target != null)
+                target.SendMessage(message, null, SendMessageOptions.DontRequireReceiver);
         }
     }
 }

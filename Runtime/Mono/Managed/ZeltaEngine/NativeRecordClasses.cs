@@ -17,6 +17,23 @@ namespace ZeltaEngine
         internal IntPtr m_Ptr;
     }
 
+    // One state of a style; a state read from a style shares the style's record and keeps it alive.
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed partial class GUIStyleState
+    {
+        internal IntPtr m_Ptr;
+        private GUIStyle m_SourceStyle;
+    }
+
+    // An input or GUI event. The master event, which Event.current is during GUI passes, points at the
+    // GUI's own record and does not own it.
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed partial class Event
+    {
+        internal IntPtr m_Ptr;
+        private bool m_Owned;
+    }
+
     [StructLayout(LayoutKind.Sequential)]
     public sealed partial class AnimationCurve
     {
@@ -36,23 +53,5 @@ namespace ZeltaEngine
     public sealed partial class Gradient
     {
         internal IntPtr m_Ptr;
-    }
-
-    // An input or GUI event; the engine makes its master event the current one before GUI code runs.
-    [StructLayout(LayoutKind.Sequential)]
-    public sealed class Event
-    {
-        internal IntPtr m_Ptr;
-        private static Event s_Current;
-        private static Event s_MasterEvent;
-
-        public static Event current { get { return s_Current; } }
-
-        private static void Internal_MakeMasterEventCurrent()
-        {
-            if (s_MasterEvent == null)
-                s_MasterEvent = new Event();
-            s_Current = s_MasterEvent;
-        }
     }
 }

@@ -67,6 +67,14 @@ namespace ZeltaEngine
         public float y { get { return m_YMin; } set { m_YMin = value; } }
         public float width { get { return m_Width; } set { m_Width = value; } }
         public float height { get { return m_Height; } set { m_Height = value; } }
+        public float xMax { get { return m_XMin + m_Width; } }
+        public float yMax { get { return m_YMin + m_Height; } }
+
+        // Left and top edges inside, right and bottom edges outside.
+        public bool Contains(Vector2 point)
+        {
+            return point.x >= m_XMin && point.x < xMax && point.y >= m_YMin && point.y < yMax;
+        }
     }
 
     [StructLayout(LayoutKind.Sequential)]

@@ -1,0 +1,99 @@
+#!/bin/sh
+# End to end: the sample game's HUD in the real window under Xvfb, driven by xdotool. A click on the
+# C# button "Paint" reaches OnGUI once and repaints the HUD's box; "zelta" typed into the text field
+# reaches it character by character; the camera's GUI layer draws the caption and the badge, and a click
+# on the badge reaches its script's OnMouseDown (the clicks the HUD used do not). Two F12
+# screenshots, before and after, are checked by SampleGameHUD.py.
+#
+# usage: RunSampleGameHUDTest.sh SAMPLE_GAME_FOLDER WORKDIR [PYTHON]
+set -u
+SAMPLE=$1
+WORK=$2
+PYTHON=${3:-python3}
+HERE=$(dirname "$0")
+. "$HERE/PlayerTestFunctions.sh"
+
+command -v Xvfb > /dev/null && command -v xdotool > /dev/null || { echo "SKIP: Xvfb and xdotool are needed"; exit 0; }
+lay_out_sample_game "$SAMPLE" "$WORK"
+shot="$WORK/game/SampleGame_Data/shot.png"
+rm -f "$shot"
+
+start_own_xvfb "$WORK"
+
+log="$WORK/game.log"
+# take_screenshot NAME: F12 in the game's window, then the file its script asks for, copied to NAME.
+take_screenshot() {
+    before=$(grep -cF "screenshot shot.png" "$log")
+    rm -f "$shot"
+    xdotool key --window "$window" F12
+    waited=0
+    while [ "$(grep -cF "screenshot shot.png" "$log")" -le "$before" ] && kill -0 $game 2>/dev/null &&
+        [ $waited -lt 400 ]; do
+        sleep 0.05
+        waited=$((waited + 1))
+    done
+    # The file is written after the frame that took it.
+    waited=0
+    while [ ! -s "$shot" ] && kill -0 $game 2>/dev/null && [ $waited -lt 200 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    sleep 0.3
+    cp "$shot" "$WORK/$1" 2>/dev/null
+}
+
+"$WORK/game/SampleGame" -screen-width 640 -screen-height 480 -logfile "$log" > "$WORK/out.txt" 2>&1 &
+game=$!
+window=$(timeout 30 xdotool search --sync --onlyvisible --pid $game | head -1)
+failures=0
+if [ -z "$window" ]; then
+    echo "FAIL: no game window: $(cat "$WORK/out.txt")"
+    failures=1
+else
+    wait_for_text "$log" "Sample game:" $game 30
+    take_screenshot before.png
+    # The button lies at (20, 380, 140, 30) of the window, the text field at (20, 420, 140, 24).
+    xdotool mousemove --window "$window" 90 395 click 1
+    wait_for_text "$log" "Sample game: Paint clicked" $game 30
+    xdotool mousemove --window "$window" 90 432 click 1
+    xdotool windowfocus --sync "$window"
+    xdotool type --delay 40 zelta
+    wait_for_text "$log" "Sample game: typed zelta" $game 30
+    # The badge (a GUITexture 48 pixels wide centred at (576, 72)) hears a click. The GUI's repaints tell
+    # whether the mouse is over one of its controls, which would keep the click from the scene: the
+    # mouse rests on the badge until the game's next frame report (frames at most 60 apart) before it
+    # clicks, as a hand would.
+    xdotool mousemove --window "$window" 576 72
+    reports=$(grep -cF "Sample game: frame " "$log")
+    waited=0
+    while [ "$(grep -cF "Sample game: frame " "$log")" -le "$reports" ] && kill -0 $game 2>/dev/null &&
+        [ $waited -lt 600 ]; do
+        sleep 0.05
+        waited=$((waited + 1))
+    done
+    xdotool click 1
+    wait_for_text "$log" "Sample game: badge OnMouseDown" $game 30
+    take_screenshot after.png
+fi
+kill -INT $game 2>/dev/null
+end_within 200 $game
+wait $game
+kill $server 2>/dev/null
+wait $server 2>/dev/null
+
+if [ $failures -eq 0 ]; then
+    clicks=$(grep -cF "Sample game: Paint clicked" "$log")
+    [ "$clicks" -eq 1 ] || { echo "FAIL: $clicks Paint clicks logged for one click"; failures=1; }
+    grep -qxF "Sample game: typed zelta" "$log" || { echo "FAIL: the typed text did not reach OnGUI"; failures=1; }
+    badge=$(grep -cF "Sample game: badge OnMouseDown" "$log")
+    [ "$badge" -eq 1 ] || { echo "FAIL: $badge OnMouseDown messages for one click on the badge"; failures=1; }
+    "$PYTHON" "$HERE/SampleGameHUD.py" "$WORK/before.png" "$WORK/after.png" || failures=1
+fi
+grep -qF "Exception" "$log" && grep -F "Exception" "$log" | grep -vqF "stumbled on purpose" &&
+    { echo "FAIL: the log holds an unexpected exception"; failures=1; }
+if [ $failures -eq 0 ]; then
+    echo "1 passed, 0 failed"
+    exit 0
+fi
+echo "0 passed, 1 failed"
+exit 1

@@ -1,0 +1,62 @@
+"""Checks the sample game's HUD in two screenshots, one before and one after a click on "Paint" and
+"zelta" typed into the text field.
+
+The HUD's box is the rectangle (10, 350, 160, 110) of the 640 x 480 window (y down), painted green
+(0.2, 0.6, 0.2), then orange (0.9, 0.5, 0.1) after the click; its label "Frame N" sits in
+(20, 354, 140, 20). The camera's GUI layer draws the clay texture as a 48-pixel square centred at
+(0.9, 0.85) of the window (y up) and the caption "Zelta HUD" in white with its bottom centre at
+(0.5, 0.05).
+"""
+import sys
+
+from PIL import Image
+
+SKY = (26, 51, 76)
+
+
+def near(pixel, colour, tolerance):
+    return all(abs(a - b) <= tolerance for a, b in zip(pixel, colour))
+
+
+def white(pixel):
+    return min(pixel) >= 200
+
+
+def label_pixels(image):
+    return {(x, y) for y in range(354, 374) for x in range(20, 160) if white(image.getpixel((x, y)))}
+
+
+def main(before_path, after_path):
+    before = Image.open(before_path).convert("RGB")
+    after = Image.open(after_path).convert("RGB")
+    failures = []
+    if before.size != (640, 480) or after.size != (640, 480):
+        return print(f"FAIL: screenshots of {before.size} and {after.size}, not 640 x 480") or 1
+    for image, colour, name in ((before, (51, 153, 51), "green"), (after, (230, 128, 26), "orange")):
+        corner = image.getpixel((15, 455))
+        if not near(corner, colour, 12):
+            failures.append(f"the HUD box is {corner}, not {name}")
+    if not label_pixels(before) or label_pixels(before) == label_pixels(after):
+        failures.append("the label did not change between the screenshots")
+
+    # The badge: 48 x 48 pixels around (576, 72) (y down), none of them sky; sky right beside it.
+    badge = [after.getpixel((x, y)) for y in range(50, 94) for x in range(554, 598)]
+    covered = sum(1 for pixel in badge if not near(pixel, SKY, 20))
+    if covered < len(badge) * 0.95:
+        failures.append(f"only {covered} of {len(badge)} badge pixels show the texture")
+    beside = [after.getpixel((605, y)) for y in range(52, 92)]
+    if not all(near(pixel, SKY, 20) for pixel in beside):
+        failures.append("the badge reaches past its 48-pixel square")
+
+    # The caption: white text above y = 456 around the centre, nothing white below its baseline band.
+    caption = sum(1 for y in range(430, 458) for x in range(260, 380) if white(after.getpixel((x, y))))
+    below = sum(1 for y in range(462, 480) for x in range(260, 380) if white(after.getpixel((x, y))))
+    if caption < 40 or below:
+        failures.append(f"caption pixels: {caption} in its place, {below} below it")
+    for failure in failures:
+        print("FAIL:", failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1], sys.argv[2]))

@@ -1,0 +1,154 @@
+// The immediate-mode GUI from C#: a script's OnGUI draws a label, a button and a text field, and the
+// window's queued clicks and keys reach it through the GUI manager; the style, offset and event records.
+
+#include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/IMGUI/GUIEventType.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Filters/Misc/GUIText.h"
+#include "Runtime/Filters/Misc/GUITexture.h"
+#include "Runtime/Filters/Misc/TextLayout.h"
+#include "Runtime/Filters/Misc/TextMesh.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+class GUIBindings : public BindingTest
+{
+protected:
+    void SetUp() override
+    {
+        BindingTest::SetUp();
+        SetGfxDevice(&m_Device);
+        InitializeGUI();
+    }
+    void TearDown() override
+    {
+        CleanupGUI();
+        SetGfxDevice(nullptr);
+        ClearTextMeshCache(); // the texts the tests drew were laid out into the global cache
+    }
+
+    static InputEvent Mouse(int type, float x, float y)
+    {
+        InputEvent event;
+        event.type = type;
+        event.mousePosition = Vector2f(x, y);
+        return event;
+    }
+    static InputEvent Key(UInt16 character, UInt16 keyCode)
+    {
+        InputEvent event;
+        event.type = kKeyDown;
+        event.character = character;
+        event.keyCode = keyCode;
+        return event;
+    }
+    static void Click(float x, float y)
+    {
+        GetGUIManager().QueueEvent(Mouse(kMouseDown, x, y));
+        GetGUIManager().QueueEvent(Mouse(kMouseUp, x, y));
+    }
+    std::vector<std::string> HudLog() { return CallStrings("GUIFixture", "HudLog"); }
+
+    RecordingGfxDevice m_Device;
+};
+
+TEST_F(GUIBindings, OnGUIGetsClicksAndTypedTextFromTheQueueAndDraws)
+{
+    GameObject& gameObject = NewGameObject("Hud");
+    AddScript(gameObject, "GUIHud");
+    Call("GUIFixture", "ResetHud");
+
+    Click(20, 50);   // on the button
+    Click(300, 300); // on nothing
+    Click(20, 90);   // into the text field
+    for (char character : std::string("zelta"))
+        GetGUIManager().QueueEvent(Key(UInt16(character), UInt16(character)));
+    GetGUIManager().QueueEvent(Key(0, 8)); // backspace
+    GetGUIManager().SendQueuedEvents();
+    EXPECT_EQ(HudLog(), (std::vector<std::string>{"Paint clicked", "typed z (was )", "typed ze (was z)",
+                                                  "typed zel (was ze)", "typed zelt (was zel)",
+                                                  "typed zelta (was zelt)", "typed zelt (was zelta)"}));
+
+    // The repaint runs the same calls without an exception (the pixels are the player's tests').
+    const size_t entries = ScriptTestLog::EntryMark();
+    GetGUIManager().Repaint();
+    EXPECT_EQ(Call("GUIFixture", "Repaints"), "1");
+    EXPECT_EQ(ScriptTestLog::CountEntries("Exception", entries), 0) << ScriptTestLog::EntriesText(entries);
+    DestroyObjectHighLevel(&gameObject);
+}
+
+TEST_F(GUIBindings, AWindowRunsItsFunctionTakesClicksAndIsDraggedByItsTitle)
+{
+    GameObject& gameObject = NewGameObject("Windowed");
+    AddScript(gameObject, "GUIWindowed");
+    GetGUIManager().Repaint(); // declares the window
+    Click(220, 50);            // its button, at (10, 30) inside the window
+    GetGUIManager().QueueEvent(Mouse(kMouseDown, 210, 15));
+    InputEvent drag = Mouse(kMouseDrag, 260, 65);
+    drag.delta = Vector2f(50, 50);
+    GetGUIManager().QueueEvent(drag);
+    GetGUIManager().QueueEvent(Mouse(kMouseUp, 260, 65));
+    GetGUIManager().SendQueuedEvents();
+    GetGUIManager().Repaint();
+    EXPECT_EQ(CallStrings("GUIFixture", "WindowLog"), std::vector<std::string>{"window 7 button; skin True"});
+    EXPECT_EQ(Call("GUIFixture", "WindowPosition"), "250,60,120,80");
+    DestroyObjectHighLevel(&gameObject);
+}
+
+TEST_F(GUIBindings, StyleOffsetAndEventRecords)
+{
+    EXPECT_EQ(Call("GUIFixture", "Offsets"), "5 12 8,15,35,52 10,20,30,40");
+    EXPECT_EQ(Call("GUIFixture", "Styles"), "True 0,1 0.5 6 hud MiddleCenter True 1 True");
+    EXPECT_EQ(Call("GUIFixture", "Events"), "Ignore 0 Used KeyDown z 122 '' 3,4");
+}
+
+TEST_F(GUIBindings, GUIElementSettingsAndPickingFromScripts)
+{
+    RenderManager* manager = static_cast<RenderManager*>(Object::Produce(ClassID(RenderManager)));
+    SetManagerPtrInContext(ManagerContext::kRenderManager, manager);
+    manager->SetWindowRect(Rectf(0, 0, 200, 200));
+    GameObject& cameraObject = NewGameObject("Camera");
+    AddComponent(cameraObject, ClassID(Camera));
+    auto* layer = static_cast<GUILayer*>(AddComponent(cameraObject, ClassID(GUILayer)));
+    GameObject& elements = NewGameObject("Elements");
+    elements.GetComponent<Transform>().SetLocalPosition(Vector3f(0.5f, 0.5f, 0));
+    elements.GetComponent<Transform>().SetLocalScale(Vector3f(0, 0, 1));
+    auto* text = static_cast<GUIText*>(AddComponent(elements, ClassID(GUIText)));
+    auto* texture = static_cast<GUITexture*>(AddComponent(elements, ClassID(GUITexture)));
+    layer->RenderGUILayer(); // the elements join the layer's registry
+
+    EXPECT_EQ(Call("GUIFixture", "Elements",
+                   {ObjectToScriptingObject(text), ObjectToScriptingObject(texture), ObjectToScriptingObject(layer)}),
+              "Score MiddleCenter Center 4 4 -32,-32,64,64 True True 68,68,64,64");
+    EXPECT_EQ(text->m_Anchor, 4);
+    EXPECT_EQ(texture->m_Color, ColorRGBAf(1, 0, 0, 1));
+    EXPECT_EQ(texture->m_TopBorder, 3);
+    DestroyObjectHighLevel(&elements);
+    DestroyObjectHighLevel(&cameraObject);
+    SetManagerPtrInContext(ManagerContext::kRenderManager, nullptr);
+    DeleteObjectInternal(manager);
+}
+
+TEST_F(GUIBindings, TextMeshSettingsFromScripts)
+{
+    GameObject& gameObject = CreateGameObjectWithHideFlags("Text", true, 0, {"Transform", "TextMesh"});
+    TextMesh& mesh = *gameObject.QueryComponent<TextMesh>();
+    // No font resource in this data folder: the built-in default font reads as none.
+    EXPECT_EQ(Call("GUIFixture", "Texts", {ObjectToScriptingObject(&mesh)}), "Zelta 0.5 LowerRight Right 12 Bold False True");
+    EXPECT_EQ(mesh.GetText(), "Zelta");
+    EXPECT_EQ(mesh.GetAnchor(), 8);
+    EXPECT_EQ(mesh.GetFontStyle(), 1);
+    DestroyObjectHighLevel(&gameObject);
+}
+
+TEST_F(GUIBindings, GUIOutsideOnGUIAndNullRecordsRaise)
+{
+    EXPECT_EQ(Call("GUIFixture", "IndicesOutOfRange"), "ArgumentException ArgumentException ArgumentException");
+    EXPECT_EQ(Call("GUIFixture", "NullRecords"),
+              "ArgumentException: You can only call GUI functions from inside OnGUI. | NullReferenceException: ");
+}
+} // namespace

@@ -1,0 +1,692 @@
+// Bindings of ZeltaEngine.RectOffset, GUIStyleState, GUIStyle and Event: native records owned by their
+// managed wrappers (a state or offset read from a style shares the style's record). A null wrapper or
+// record raises the null-reference exception with an empty message; an index outside a style's states
+// or offsets raises the argument exception instead of reaching past them.
+
+#include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/GUIBindingSupport.h"
+#include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/IMGUI/GUIContent.h"
+#include "Runtime/IMGUI/GUIEventType.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Mono/ScriptFieldBindings.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+
+#include <iterator>
+
+namespace
+{
+RectOffset& OffsetRecord(MonoObject* self)
+{
+    return ResolveNativeRecordOrRaise<RectOffset>(self);
+}
+
+GUIStyleState& StyleStateRecord(MonoObject* self)
+{
+    return ResolveNativeRecordOrRaise<GUIStyleState>(self);
+}
+
+GUIStyle& StyleRecord(MonoObject* self)
+{
+    return ResolveNativeRecordOrRaise<GUIStyle>(self);
+}
+
+InputEvent& EventRecord(MonoObject* self)
+{
+    return ResolveNativeRecordOrRaise<InputEvent>(self);
+}
+
+// The style's 32-bit settings in the order the managed side numbers them.
+int& StyleIntField(GUIStyle& style, int field)
+{
+    switch (field)
+    {
+    case 0:
+        return style.m_ImagePosition;
+    case 1:
+        return style.m_Alignment;
+    case 2:
+        return style.m_Clipping;
+    case 3:
+        return style.m_FontSize;
+    case 4:
+        return style.m_FontStyle;
+    default:
+        RaiseArgumentException("Style setting index %d out of range", field);
+    }
+}
+
+void CheckStyleIndex(int index, int count, const char* what)
+{
+    if (index < 0 || index >= count)
+        RaiseArgumentException("%s index %d out of range 0-%d", what, index, count - 1);
+}
+} // namespace
+
+// ---- RectOffset ----------------------------------------------------------------------------------------------
+
+int RectOffset_Get_left(MonoObject* self)
+{
+    return OffsetRecord(self).m_Left;
+}
+
+void RectOffset_Set_left(MonoObject* self, int value)
+{
+    OffsetRecord(self).m_Left = value;
+}
+
+int RectOffset_Get_right(MonoObject* self)
+{
+    return OffsetRecord(self).m_Right;
+}
+
+void RectOffset_Set_right(MonoObject* self, int value)
+{
+    OffsetRecord(self).m_Right = value;
+}
+
+int RectOffset_Get_top(MonoObject* self)
+{
+    return OffsetRecord(self).m_Top;
+}
+
+void RectOffset_Set_top(MonoObject* self, int value)
+{
+    OffsetRecord(self).m_Top = value;
+}
+
+int RectOffset_Get_bottom(MonoObject* self)
+{
+    return OffsetRecord(self).m_Bottom;
+}
+
+void RectOffset_Set_bottom(MonoObject* self, int value)
+{
+    OffsetRecord(self).m_Bottom = value;
+}
+
+int RectOffset_Get_horizontal(MonoObject* self)
+{
+    return OffsetRecord(self).GetHorizontal();
+}
+
+int RectOffset_Get_vertical(MonoObject* self)
+{
+    return OffsetRecord(self).GetVertical();
+}
+
+Rectf RectOffset_CUSTOM_INTERNAL_CALL_Add(MonoObject* self, const Rectf* rect)
+{
+    const RectOffset& offset = OffsetRecord(self);
+    return Rectf(rect->x - float(offset.m_Left), rect->y - float(offset.m_Top),
+                 rect->width + float(offset.GetHorizontal()), rect->height + float(offset.GetVertical()));
+}
+
+Rectf RectOffset_CUSTOM_INTERNAL_CALL_Remove(MonoObject* self, const Rectf* rect)
+{
+    return OffsetRecord(self).Remove(*rect);
+}
+
+// ---- GUIStyleState ------------------------------------------------------------------------------------------
+
+void GUIStyleState_CUSTOM_Init(MonoObject* self)
+{
+    InitNativeRecord<GUIStyleState>(self, kMemDefault);
+}
+
+void GUIStyleState_CUSTOM_Cleanup(MonoObject* self)
+{
+    CleanupNativeRecord<GUIStyleState>(self, kMemDefault);
+}
+
+void GUIStyleState_CUSTOM_INTERNAL_get_textColor(MonoObject* self, ColorRGBAf* value)
+{
+    *value = StyleStateRecord(self).m_TextColor;
+}
+
+void GUIStyleState_CUSTOM_INTERNAL_set_textColor(MonoObject* self, const ColorRGBAf* value)
+{
+    StyleStateRecord(self).m_TextColor = *value;
+}
+
+MonoObject* GUIStyleState_Get_background(MonoObject* self)
+{
+    return PPtrToScriptingObject(StyleStateRecord(self).m_Background.GetInstanceID());
+}
+
+// Only a Texture2D is kept; anything else leaves no background.
+void GUIStyleState_Set_background(MonoObject* self, MonoObject* texture)
+{
+    GUIStyleState& state = StyleStateRecord(self);
+    Texture2D* resolved = ResolveScriptingWrapper<Texture2D>(texture);
+    state.m_Background = PPtr<Object>(resolved);
+}
+
+// ---- GUIStyle --------------------------------------------------------------------------------------------------
+
+void GUIStyle_CUSTOM_InitCopy(MonoObject* self, MonoObject* other)
+{
+    const GUIStyle& source = StyleRecord(other);
+    InitNativeRecord<GUIStyle>(self, kMemDefault) = source;
+}
+
+MonoString* GUIStyle_Get_name(MonoObject* self)
+{
+    return ScriptingStringNew(StyleRecord(self).m_Name.c_str());
+}
+
+void GUIStyle_Set_name(MonoObject* self, MonoString* value)
+{
+    GUIStyle& style = StyleRecord(self);
+    style.m_Name = ScriptingStringToCpp(value);
+}
+
+void* GUIStyle_CUSTOM_GetStyleStatePtr(MonoObject* self, int index)
+{
+    CheckStyleIndex(index, GUIStyle::kStateCount, "Style state");
+    return &StyleRecord(self).GetStyleState(index);
+}
+
+void GUIStyle_CUSTOM_AssignStyleState(MonoObject* self, int index, const GUIStyleState* source)
+{
+    CheckStyleIndex(index, GUIStyle::kStateCount, "Style state");
+    GUIStyle& style = StyleRecord(self);
+    if (source == nullptr)
+        RaiseNullException("%s", "");
+    style.GetStyleState(index) = *source;
+}
+
+void* GUIStyle_CUSTOM_GetRectOffsetPtr(MonoObject* self, int index)
+{
+    CheckStyleIndex(index, GUIStyle::kOffsetCount, "Rect offset");
+    return &StyleRecord(self).GetRectOffset(index);
+}
+
+void GUIStyle_CUSTOM_AssignRectOffset(MonoObject* self, int index, const RectOffset* source)
+{
+    CheckStyleIndex(index, GUIStyle::kOffsetCount, "Rect offset");
+    GUIStyle& style = StyleRecord(self);
+    if (source == nullptr)
+        RaiseNullException("%s", "");
+    style.GetRectOffset(index) = *source;
+}
+
+MonoObject* GUIStyle_Get_font(MonoObject* self)
+{
+    return PPtrToScriptingObject(StyleRecord(self).m_Font.GetInstanceID());
+}
+
+// Only a Font is kept; anything else means the default font.
+void GUIStyle_Set_font(MonoObject* self, MonoObject* font)
+{
+    GUIStyle& style = StyleRecord(self);
+    Font* resolved = ResolveScriptingWrapper<Font>(font);
+    style.m_Font = PPtr<Object>(resolved);
+}
+
+int GUIStyle_CUSTOM_Internal_GetInt(MonoObject* self, int field)
+{
+    return StyleIntField(StyleRecord(self), field);
+}
+
+void GUIStyle_CUSTOM_Internal_SetInt(MonoObject* self, int field, int value)
+{
+    StyleIntField(StyleRecord(self), field) = value;
+}
+
+ScriptingBool GUIStyle_Get_wordWrap(MonoObject* self)
+{
+    return StyleRecord(self).m_WordWrap;
+}
+
+void GUIStyle_Set_wordWrap(MonoObject* self, ScriptingBool value)
+{
+    StyleRecord(self).m_WordWrap = ScriptingBoolIsTrue(value);
+}
+
+ScriptingBool GUIStyle_Get_richText(MonoObject* self)
+{
+    return StyleRecord(self).m_RichText;
+}
+
+void GUIStyle_Set_richText(MonoObject* self, ScriptingBool value)
+{
+    StyleRecord(self).m_RichText = ScriptingBoolIsTrue(value);
+}
+
+ScriptingBool GUIStyle_Get_stretchWidth(MonoObject* self)
+{
+    return StyleRecord(self).m_StretchWidth;
+}
+
+void GUIStyle_Set_stretchWidth(MonoObject* self, ScriptingBool value)
+{
+    StyleRecord(self).m_StretchWidth = ScriptingBoolIsTrue(value);
+}
+
+ScriptingBool GUIStyle_Get_stretchHeight(MonoObject* self)
+{
+    return StyleRecord(self).m_StretchHeight;
+}
+
+void GUIStyle_Set_stretchHeight(MonoObject* self, ScriptingBool value)
+{
+    StyleRecord(self).m_StretchHeight = ScriptingBoolIsTrue(value);
+}
+
+float GUIStyle_Get_fixedWidth(MonoObject* self)
+{
+    return StyleRecord(self).m_FixedWidth;
+}
+
+void GUIStyle_Set_fixedWidth(MonoObject* self, float value)
+{
+    StyleRecord(self).m_FixedWidth = value;
+}
+
+float GUIStyle_Get_fixedHeight(MonoObject* self)
+{
+    return StyleRecord(self).m_FixedHeight;
+}
+
+void GUIStyle_Set_fixedHeight(MonoObject* self, float value)
+{
+    StyleRecord(self).m_FixedHeight = value;
+}
+
+void GUIStyle_CUSTOM_INTERNAL_get_contentOffset(MonoObject* self, Vector2f* value)
+{
+    *value = StyleRecord(self).m_ContentOffset;
+}
+
+void GUIStyle_CUSTOM_INTERNAL_set_contentOffset(MonoObject* self, const Vector2f* value)
+{
+    StyleRecord(self).m_ContentOffset = *value;
+}
+
+float GUIStyle_CUSTOM_Internal_GetLineHeight(MonoObject* style)
+{
+    return StyleRecord(style).GetLineHeight();
+}
+
+void GUIStyle_CUSTOM_Internal_Draw(MonoObject* style, const Rectf* position, MonoObject* content,
+                                   ScriptingBool isHover, ScriptingBool isActive, ScriptingBool on,
+                                   ScriptingBool hasKeyboardFocus)
+{
+    GUIStyle& record = StyleRecord(style);
+    record.Draw(GetGUIState(), *position, ConvertScriptGUIContent(content), ScriptingBoolIsTrue(isHover),
+                ScriptingBoolIsTrue(isActive), ScriptingBoolIsTrue(on), ScriptingBoolIsTrue(hasKeyboardFocus));
+}
+
+void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_Draw2(MonoObject* style, const Rectf* position, MonoObject* content,
+                                                  int controlID, ScriptingBool on)
+{
+    GUIStyle& record = StyleRecord(style);
+    record.DrawWithControlID(GetGUIState(), *position, ConvertScriptGUIContent(content), controlID,
+                             ScriptingBoolIsTrue(on));
+}
+
+void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_DrawCursor(MonoObject* style, const Rectf* position,
+                                                       MonoObject* content, int index,
+                                                       const ColorRGBAf* cursorColor)
+{
+    GUIStyle& record = StyleRecord(style);
+    record.DrawCursor(GetGUIState(), *position, ConvertScriptGUIContent(content), index, *cursorColor);
+}
+
+void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorPixelPosition(MonoObject* style, const Rectf* position,
+                                                                   MonoObject* content, int index,
+                                                                   Vector2f* result)
+{
+    GUIStyle& record = StyleRecord(style);
+    *result = record.GetCursorPixelPosition(*position, ConvertScriptGUIContent(content), index);
+}
+
+int GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorStringIndex(MonoObject* style, const Rectf* position,
+                                                                MonoObject* content, const Vector2f* point)
+{
+    GUIStyle& record = StyleRecord(style);
+    return record.GetCursorStringIndex(*position, ConvertScriptGUIContent(content), *point);
+}
+
+void GUIStyle_CUSTOM_Internal_CalcSize(MonoObject* style, MonoObject* content, Vector2f* size)
+{
+    GUIStyle& record = StyleRecord(style);
+    *size = record.CalcSize(ConvertScriptGUIContent(content));
+}
+
+float GUIStyle_CUSTOM_Internal_CalcHeight(MonoObject* style, MonoObject* content, float width)
+{
+    GUIStyle& record = StyleRecord(style);
+    return record.CalcHeight(ConvertScriptGUIContent(content), width);
+}
+
+void GUIStyle_CUSTOM_Internal_CalcMinMaxWidth(MonoObject* style, MonoObject* content, float* minWidth,
+                                              float* maxWidth)
+{
+    GUIStyle& record = StyleRecord(style);
+    record.CalcMinMaxWidth(ConvertScriptGUIContent(content), *minWidth, *maxWidth);
+}
+
+// ---- Event -------------------------------------------------------------------------------------------------------
+
+void Event_CUSTOM_Init(MonoObject* self)
+{
+    InitNativeRecord<InputEvent>(self, kMemDefault);
+}
+
+void Event_CUSTOM_InitCopy(MonoObject* self, MonoObject* other)
+{
+    const InputEvent& source = EventRecord(other);
+    InitNativeRecord<InputEvent>(self, kMemDefault) = source;
+}
+
+void Event_CUSTOM_Cleanup(MonoObject* self)
+{
+    CleanupNativeRecord<InputEvent>(self, kMemDefault);
+}
+
+// The GUI state's event of the running pass, which the master event points at.
+void* Event_CUSTOM_Internal_GetGUIEventPtr()
+{
+    return GetGUIManagerPtr() != nullptr ? &GetGUIState().GetEvent() : nullptr;
+}
+
+int Event_CUSTOM_Internal_GetRawType(MonoObject* self)
+{
+    return EventRecord(self).type;
+}
+
+// The type as controls see it: filtered by the enabled flag and the clip, when the GUI runs.
+int Event_CUSTOM_Internal_GetType(MonoObject* self)
+{
+    const InputEvent& event = EventRecord(self);
+    return GetGUIManagerPtr() != nullptr ? GetEventType(GetGUIState(), event) : event.type;
+}
+
+void Event_CUSTOM_Internal_SetType(MonoObject* self, int value)
+{
+    EventRecord(self).type = value;
+}
+
+int Event_CUSTOM_Internal_GetTypeForControl(MonoObject* self, int controlID)
+{
+    const InputEvent& event = EventRecord(self);
+    return GetGUIManagerPtr() != nullptr ? GetEventTypeForControl(GetGUIState(), event, controlID) : event.type;
+}
+
+void Event_CUSTOM_Internal_GetMousePosition(MonoObject* self, Vector2f* value)
+{
+    *value = EventRecord(self).mousePosition;
+}
+
+void Event_CUSTOM_INTERNAL_CALL_Internal_SetMousePosition(MonoObject* self, const Vector2f* value)
+{
+    EventRecord(self).mousePosition = *value;
+}
+
+void Event_CUSTOM_Internal_GetMouseDelta(MonoObject* self, Vector2f* value)
+{
+    *value = EventRecord(self).delta;
+}
+
+void Event_CUSTOM_INTERNAL_CALL_Internal_SetMouseDelta(MonoObject* self, const Vector2f* value)
+{
+    EventRecord(self).delta = *value;
+}
+
+int Event_Get_button(MonoObject* self)
+{
+    return EventRecord(self).button;
+}
+
+void Event_Set_button(MonoObject* self, int value)
+{
+    EventRecord(self).button = value;
+}
+
+int Event_Get_modifiers(MonoObject* self)
+{
+    return EventRecord(self).modifiers;
+}
+
+void Event_Set_modifiers(MonoObject* self, int value)
+{
+    EventRecord(self).modifiers = value;
+}
+
+float Event_Get_pressure(MonoObject* self)
+{
+    return EventRecord(self).pressure;
+}
+
+void Event_Set_pressure(MonoObject* self, float value)
+{
+    EventRecord(self).pressure = value;
+}
+
+int Event_Get_clickCount(MonoObject* self)
+{
+    return EventRecord(self).clickCount;
+}
+
+void Event_Set_clickCount(MonoObject* self, int value)
+{
+    EventRecord(self).clickCount = value;
+}
+
+UInt16 Event_Get_character(MonoObject* self)
+{
+    return EventRecord(self).character;
+}
+
+void Event_Set_character(MonoObject* self, UInt16 value)
+{
+    EventRecord(self).character = value;
+}
+
+int Event_Get_keyCode(MonoObject* self)
+{
+    return EventRecord(self).keyCode;
+}
+
+void Event_Set_keyCode(MonoObject* self, int value)
+{
+    EventRecord(self).keyCode = UInt16(value);
+}
+
+MonoString* Event_Get_commandName(MonoObject* self)
+{
+    const InputEvent& event = EventRecord(self);
+    return ScriptingStringNew(event.commandName != nullptr ? event.commandName : "");
+}
+
+void Event_Set_commandName(MonoObject* self, MonoString* value)
+{
+    InputEvent& event = EventRecord(self);
+    event.SetCommandName(ScriptingStringToCpp(value).c_str());
+}
+
+void Event_CUSTOM_Use(MonoObject* self)
+{
+    EventRecord(self).type = kUsed;
+}
+
+namespace
+{
+const char* const kGUIStyleBindingNames[] = {
+    "ZeltaEngine.RectOffset::get_left",
+    "ZeltaEngine.RectOffset::set_left",
+    "ZeltaEngine.RectOffset::get_right",
+    "ZeltaEngine.RectOffset::set_right",
+    "ZeltaEngine.RectOffset::get_top",
+    "ZeltaEngine.RectOffset::set_top",
+    "ZeltaEngine.RectOffset::get_bottom",
+    "ZeltaEngine.RectOffset::set_bottom",
+    "ZeltaEngine.RectOffset::get_horizontal",
+    "ZeltaEngine.RectOffset::get_vertical",
+    "ZeltaEngine.RectOffset::INTERNAL_CALL_Add",
+    "ZeltaEngine.RectOffset::INTERNAL_CALL_Remove",
+    "ZeltaEngine.GUIStyleState::Init",
+    "ZeltaEngine.GUIStyleState::Cleanup",
+    "ZeltaEngine.GUIStyleState::INTERNAL_get_textColor",
+    "ZeltaEngine.GUIStyleState::INTERNAL_set_textColor",
+    "ZeltaEngine.GUIStyleState::get_background",
+    "ZeltaEngine.GUIStyleState::set_background",
+    "ZeltaEngine.GUIStyle::InitCopy",
+    "ZeltaEngine.GUIStyle::get_name",
+    "ZeltaEngine.GUIStyle::set_name",
+    "ZeltaEngine.GUIStyle::GetStyleStatePtr",
+    "ZeltaEngine.GUIStyle::AssignStyleState",
+    "ZeltaEngine.GUIStyle::GetRectOffsetPtr",
+    "ZeltaEngine.GUIStyle::AssignRectOffset",
+    "ZeltaEngine.GUIStyle::get_font",
+    "ZeltaEngine.GUIStyle::set_font",
+    "ZeltaEngine.GUIStyle::Internal_GetInt",
+    "ZeltaEngine.GUIStyle::Internal_SetInt",
+    "ZeltaEngine.GUIStyle::get_wordWrap",
+    "ZeltaEngine.GUIStyle::set_wordWrap",
+    "ZeltaEngine.GUIStyle::get_richText",
+    "ZeltaEngine.GUIStyle::set_richText",
+    "ZeltaEngine.GUIStyle::get_stretchWidth",
+    "ZeltaEngine.GUIStyle::set_stretchWidth",
+    "ZeltaEngine.GUIStyle::get_stretchHeight",
+    "ZeltaEngine.GUIStyle::set_stretchHeight",
+    "ZeltaEngine.GUIStyle::get_fixedWidth",
+    "ZeltaEngine.GUIStyle::set_fixedWidth",
+    "ZeltaEngine.GUIStyle::get_fixedHeight",
+    "ZeltaEngine.GUIStyle::set_fixedHeight",
+    "ZeltaEngine.GUIStyle::INTERNAL_get_contentOffset",
+    "ZeltaEngine.GUIStyle::INTERNAL_set_contentOffset",
+    "ZeltaEngine.GUIStyle::Internal_GetLineHeight",
+    "ZeltaEngine.GUIStyle::Internal_Draw",
+    "ZeltaEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2",
+    "ZeltaEngine.GUIStyle::INTERNAL_CALL_Internal_DrawCursor",
+    "ZeltaEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorPixelPosition",
+    "ZeltaEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorStringIndex",
+    "ZeltaEngine.GUIStyle::Internal_CalcSize",
+    "ZeltaEngine.GUIStyle::Internal_CalcHeight",
+    "ZeltaEngine.GUIStyle::Internal_CalcMinMaxWidth",
+    "ZeltaEngine.Event::Init",
+    "ZeltaEngine.Event::InitCopy",
+    "ZeltaEngine.Event::Cleanup",
+    "ZeltaEngine.Event::Internal_GetGUIEventPtr",
+    "ZeltaEngine.Event::Internal_GetRawType",
+    "ZeltaEngine.Event::Internal_GetType",
+    "ZeltaEngine.Event::Internal_SetType",
+    "ZeltaEngine.Event::Internal_GetTypeForControl",
+    "ZeltaEngine.Event::Internal_GetMousePosition",
+    "ZeltaEngine.Event::INTERNAL_CALL_Internal_SetMousePosition",
+    "ZeltaEngine.Event::Internal_GetMouseDelta",
+    "ZeltaEngine.Event::INTERNAL_CALL_Internal_SetMouseDelta",
+    "ZeltaEngine.Event::get_button",
+    "ZeltaEngine.Event::set_button",
+    "ZeltaEngine.Event::get_modifiers",
+    "ZeltaEngine.Event::set_modifiers",
+    "ZeltaEngine.Event::get_pressure",
+    "ZeltaEngine.Event::set_pressure",
+    "ZeltaEngine.Event::get_clickCount",
+    "ZeltaEngine.Event::set_clickCount",
+    "ZeltaEngine.Event::get_character",
+    "ZeltaEngine.Event::set_character",
+    "ZeltaEngine.Event::get_keyCode",
+    "ZeltaEngine.Event::set_keyCode",
+    "ZeltaEngine.Event::get_commandName",
+    "ZeltaEngine.Event::set_commandName",
+    "ZeltaEngine.Event::Use",
+    nullptr,
+};
+
+const void* const kGUIStyleBindingFunctions[] = {
+    BINDING_FUNCTION(RectOffset_Get_left),
+    BINDING_FUNCTION(RectOffset_Set_left),
+    BINDING_FUNCTION(RectOffset_Get_right),
+    BINDING_FUNCTION(RectOffset_Set_right),
+    BINDING_FUNCTION(RectOffset_Get_top),
+    BINDING_FUNCTION(RectOffset_Set_top),
+    BINDING_FUNCTION(RectOffset_Get_bottom),
+    BINDING_FUNCTION(RectOffset_Set_bottom),
+    BINDING_FUNCTION(RectOffset_Get_horizontal),
+    BINDING_FUNCTION(RectOffset_Get_vertical),
+    BINDING_FUNCTION(RectOffset_CUSTOM_INTERNAL_CALL_Add),
+    BINDING_FUNCTION(RectOffset_CUSTOM_INTERNAL_CALL_Remove),
+    BINDING_FUNCTION(GUIStyleState_CUSTOM_Init),
+    BINDING_FUNCTION(GUIStyleState_CUSTOM_Cleanup),
+    BINDING_FUNCTION(GUIStyleState_CUSTOM_INTERNAL_get_textColor),
+    BINDING_FUNCTION(GUIStyleState_CUSTOM_INTERNAL_set_textColor),
+    BINDING_FUNCTION(GUIStyleState_Get_background),
+    BINDING_FUNCTION(GUIStyleState_Set_background),
+    BINDING_FUNCTION(GUIStyle_CUSTOM_InitCopy),
+    BINDING_FUNCTION(GUIStyle_Get_name),
+    BINDING_FUNCTION(GUIStyle_Set_name),
+    BINDING_FUNCTION(GUIStyle_CUSTOM_GetStyleStatePtr),
+    BINDING_FUNCTION(GUIStyle_CUSTOM_AssignStyleState),
+    BINDING_FUNCTION(GUIStyle_CUSTOM_GetRectOffsetPtr),
+    BINDING_FUNCTION(GUIStyle_CUSTOM_AssignRectOffset),
+    BINDING_FUNCTION(GUIStyle_Get_font),
+    BINDING_FUNCTION(GUIStyle_Set_font),
+    BINDING_FUNCTION(GUIStyle_CUSTOM_Internal_GetInt),
+    BINDING_FUNCTION(GUIStyle_CUSTOM_Internal_SetInt),
+    BINDING_FUNCTION(GUIStyle_Get_wordWrap),
+    BINDING_FUNCTION(GUIStyle_Set_wordWrap),
+    BINDING_FUNCTION(GUIStyle_Get_richText),
+    BINDING_FUNCTION(GUIStyle_Set_richText),
+    BINDING_FUNCTION(GUIStyle_Get_stretchWidth),
+    BINDING_FUNCTION(GUIStyle_Set_stretchWidth),
+    BINDING_FUNCTION(GUIStyle_Get_stretchHeight),
+    BINDING_FUNCTION(GUIStyle_Set_stretchHeight),
+    BINDING_FUNCTION(GUIStyle_Get_fixedWidth),
+    BINDING_FUNCTION(GUIStyle_Set_fixedWidth),
+    BINDING_FUNCTION(GUIStyle_Get_fixedHeight),
+    BINDING_FUNCTION(GUIStyle_Set_fixedHeight),
+    BINDING_FUNCTION(GUIStyle_CUSTOM_INTERNAL_get_contentOffset),
+    BINDING_FUNCTION(GUIStyle_CUSTOM_INTERNAL_set_contentOffset),
+    BINDING_FUNCTION(GUIStyle_CUSTOM_Internal_GetLineHeight),
+    BINDING_FUNCTION(GUIStyle_CUSTOM_Internal_Draw),
+    BINDING_FUNCTION(GUIStyle_CUSTOM_INTERNAL_CALL_Internal_Draw2),
+    BINDING_FUNCTION(GUIStyle_CUSTOM_INTERNAL_CALL_Internal_DrawCursor),
+    BINDING_FUNCTION(GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorPixelPosition),
+    BINDING_FUNCTION(GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorStringIndex),
+    BINDING_FUNCTION(GUIStyle_CUSTOM_Internal_CalcSize),
+    BINDING_FUNCTION(GUIStyle_CUSTOM_Internal_CalcHeight),
+    BINDING_FUNCTION(GUIStyle_CUSTOM_Internal_CalcMinMaxWidth),
+    BINDING_FUNCTION(Event_CUSTOM_Init),
+    BINDING_FUNCTION(Event_CUSTOM_InitCopy),
+    BINDING_FUNCTION(Event_CUSTOM_Cleanup),
+    BINDING_FUNCTION(Event_CUSTOM_Internal_GetGUIEventPtr),
+    BINDING_FUNCTION(Event_CUSTOM_Internal_GetRawType),
+    BINDING_FUNCTION(Event_CUSTOM_Internal_GetType),
+    BINDING_FUNCTION(Event_CUSTOM_Internal_SetType),
+    BINDING_FUNCTION(Event_CUSTOM_Internal_GetTypeForControl),
+    BINDING_FUNCTION(Event_CUSTOM_Internal_GetMousePosition),
+    BINDING_FUNCTION(Event_CUSTOM_INTERNAL_CALL_Internal_SetMousePosition),
+    BINDING_FUNCTION(Event_CUSTOM_Internal_GetMouseDelta),
+    BINDING_FUNCTION(Event_CUSTOM_INTERNAL_CALL_Internal_SetMouseDelta),
+    BINDING_FUNCTION(Event_Get_button),
+    BINDING_FUNCTION(Event_Set_button),
+    BINDING_FUNCTION(Event_Get_modifiers),
+    BINDING_FUNCTION(Event_Set_modifiers),
+    BINDING_FUNCTION(Event_Get_pressure),
+    BINDING_FUNCTION(Event_Set_pressure),
+    BINDING_FUNCTION(Event_Get_clickCount),
+    BINDING_FUNCTION(Event_Set_clickCount),
+    BINDING_FUNCTION(Event_Get_character),
+    BINDING_FUNCTION(Event_Set_character),
+    BINDING_FUNCTION(Event_Get_keyCode),
+    BINDING_FUNCTION(Event_Set_keyCode),
+    BINDING_FUNCTION(Event_Get_commandName),
+    BINDING_FUNCTION(Event_Set_commandName),
+    BINDING_FUNCTION(Event_CUSTOM_Use),
+    nullptr,
+};
+
+static_assert(std::size(kGUIStyleBindingNames) == std::size(kGUIStyleBindingFunctions));
+} // namespace
+
+void Export_ZeltaEngineGUIStyle()
+{
+    RegisterInternalCallTable(kGUIStyleBindingNames, kGUIStyleBindingFunctions);
+}

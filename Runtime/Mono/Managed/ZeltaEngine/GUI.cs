@@ -1,0 +1,369 @@
+// The immediate-mode GUI of OnGUI: controls drawn and handled in one call per event, the GUI state
+// they share (colours, enabled, changed, depth, focus), control IDs, and the clip stack and matrix.
+using System.Runtime.CompilerServices;
+
+namespace ZeltaEngine
+{
+    public enum FocusType
+    {
+        Native = 0,
+        Keyboard = 1,
+        Passive = 2,
+    }
+
+    public class GUI
+    {
+        public delegate void WindowFunction(int id);
+
+        private static readonly int s_ToggleHint = "Toggle".GetHashCode();
+        private static readonly int s_TextFieldHint = "TextField".GetHashCode();
+        private static GUISkin s_Skin;
+        private static GUISkin s_DefaultSkin;
+
+        // The skin of this pass; set to null, the default skin. Every OnGUI call starts with the default.
+        public static GUISkin skin
+        {
+            get
+            {
+                if (ReferenceEquals(s_Skin, null))
+                    s_Skin = DefaultSkin();
+                return s_Skin;
+            }
+            set { s_Skin = value; }
+        }
+
+        // The game skin resource when the built-in resources carry one, else one made here.
+        private static GUISkin DefaultSkin()
+        {
+            if (ReferenceEquals(s_DefaultSkin, null))
+            {
+                s_DefaultSkin = GUIUtility.Internal_LoadSkin(0) as GUISkin;
+                if (ReferenceEquals(s_DefaultSkin, null))
+                    s_DefaultSkin = new GUISkin();
+            }
+            return s_DefaultSkin;
+        }
+
+        public static Color color
+        {
+            get { Color value; INTERNAL_get_color(out value); return value; }
+            set { INTERNAL_set_color(ref value); }
+        }
+        public static Color backgroundColor
+        {
+            get { Color value; INTERNAL_get_backgroundColor(out value); return value; }
+            set { INTERNAL_set_backgroundColor(ref value); }
+        }
+        public static Color contentColor
+        {
+            get { Color value; INTERNAL_get_contentColor(out value); return value; }
+            set { INTERNAL_set_contentColor(ref value); }
+        }
+        public static extern bool changed { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public static extern bool enabled { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public static extern int depth { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        // The tooltip of the control under the mouse, else of the focused control; "" for none.
+        public static string tooltip
+        {
+            get { string text = Internal_GetTooltip(); return text != null ? text : ""; }
+            set { Internal_SetTooltip(value); }
+        }
+
+        public static Matrix4x4 matrix
+        {
+            get { return GUIClip.GetMatrix(); }
+            set { GUIClip.SetMatrix(value); }
+        }
+
+        // ---- labels and boxes ----
+        public static void Label(Rect position, string text) { Label(position, GUIContent.Temp(text), skin.label); }
+        public static void Label(Rect position, GUIContent content) { Label(position, content, skin.label); }
+        public static void Label(Rect position, string text, GUIStyle style) { Label(position, GUIContent.Temp(text), style); }
+        public static void Label(Rect position, GUIContent content, GUIStyle style)
+        {
+            GUIUtility.CheckOnGUI();
+            INTERNAL_CALL_DoLabel(ref position, content, style);
+        }
+
+        public static void Box(Rect position, string text) { Box(position, GUIContent.Temp(text), skin.box); }
+        public static void Box(Rect position, GUIContent content) { Box(position, content, skin.box); }
+        public static void Box(Rect position, string text, GUIStyle style) { Box(position, GUIContent.Temp(text), style); }
+        // A label in a box's look, which takes the mouse like a control so that clicks on it count as used.
+        public static void Box(Rect position, GUIContent content, GUIStyle style)
+        {
+            GUIUtility.CheckOnGUI();
+            int id = GUIUtility.GetControlID(s_BoxHint, FocusType.Passive);
+            if (Event.current.type == EventType.Repaint)
+                style.Draw(position, content, id, false);
+        }
+        private static readonly int s_BoxHint = "Box".GetHashCode();
+
+        // The texture scaled to fit the rectangle, through the style that draws only images.
+        public static void DrawTexture(Rect position, Texture image)
+        {
+            GUIUtility.CheckOnGUI();
+            if (Event.current.type == EventType.Repaint && image != null)
+                ImageStyle().Draw(position, GUIContent.Temp(image), false, false, false, false);
+        }
+        private static GUIStyle s_ImageStyle;
+        private static GUIStyle ImageStyle()
+        {
+            if (s_ImageStyle == null)
+            {
+                s_ImageStyle = new GUIStyle();
+                s_ImageStyle.imagePosition = ImagePosition.ImageOnly;
+                s_ImageStyle.alignment = TextAnchor.MiddleCenter;
+            }
+            return s_ImageStyle;
+        }
+
+        // ---- buttons and toggles ----
+        public static bool Button(Rect position, string text) { return Button(position, GUIContent.Temp(text), skin.button); }
+        public static bool Button(Rect position, GUIContent content) { return Button(position, content, skin.button); }
+        public static bool Button(Rect position, string text, GUIStyle style) { return Button(position, GUIContent.Temp(text), style); }
+        // True once, for the mouse release inside the button that was pressed.
+        public static bool Button(Rect position, GUIContent content, GUIStyle style)
+        {
+            GUIUtility.CheckOnGUI();
+            return INTERNAL_CALL_DoButton(ref position, content, style);
+        }
+
+        public static bool Toggle(Rect position, bool value, string text) { return Toggle(position, value, GUIContent.Temp(text), skin.toggle); }
+        public static bool Toggle(Rect position, bool value, GUIContent content) { return Toggle(position, value, content, skin.toggle); }
+        public static bool Toggle(Rect position, bool value, string text, GUIStyle style) { return Toggle(position, value, GUIContent.Temp(text), style); }
+        public static bool Toggle(Rect position, bool value, GUIContent content, GUIStyle style)
+        {
+            GUIUtility.CheckOnGUI();
+            int id = GUIUtility.GetControlID(s_ToggleHint, FocusType.Native, position);
+            return INTERNAL_CALL_DoToggle(ref position, id, value, content, style);
+        }
+
+        // ---- text fields ----
+        public static string TextField(Rect position, string text) { return TextField(position, text, -1, skin.textField); }
+        public static string TextField(Rect position, string text, int maxLength) { return TextField(position, text, maxLength, skin.textField); }
+        public static string TextField(Rect position, string text, GUIStyle style) { return TextField(position, text, -1, style); }
+        // One line of editable text: a click gives it keyboard focus, typed characters are added at the end
+        // (up to maxLength when it is not negative), backspace removes the last one.
+        public static string TextField(Rect position, string text, int maxLength, GUIStyle style)
+        {
+            GUIUtility.CheckOnGUI();
+            if (text == null)
+                text = "";
+            int id = GUIUtility.GetControlID(s_TextFieldHint, FocusType.Keyboard, position);
+            Event current = Event.current;
+            switch (current.GetTypeForControl(id))
+            {
+            case EventType.MouseDown:
+                if (position.Contains(current.mousePosition))
+                {
+                    GUIUtility.keyboardControl = id;
+                    current.Use();
+                }
+                break;
+            case EventType.KeyDown:
+                if (GUIUtility.keyboardControl != id)
+                    break;
+                string edited = EditedText(text, current, maxLength);
+                if (edited != null)
+                {
+                    if (edited != text)
+                        changed = true;
+                    text = edited;
+                    current.Use();
+                }
+                break;
+            case EventType.Repaint:
+                GUIContent content = GUIContent.Temp(text);
+                bool focused = GUIUtility.keyboardControl == id;
+                style.Draw(position, content, id, false);
+                if (focused)
+                    style.DrawCursor(position, content, id, text.Length);
+                break;
+            }
+            return text;
+        }
+
+        // The text after the key; null for a key the field does not handle.
+        private static string EditedText(string text, Event key, int maxLength)
+        {
+            const int kBackspace = 8;
+            if (key.keyCode == kBackspace)
+                return text.Length > 0 ? text.Substring(0, text.Length - 1) : text;
+            char character = key.character;
+            if (character < ' ' || character == 127)
+                return null;
+            if (maxLength >= 0 && text.Length >= maxLength)
+                return text;
+            return text + character;
+        }
+
+        // ---- focus ----
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetNextControlName(string name);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string GetNameOfFocusedControl();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void FocusControl(string name);
+
+        // ---- windows ----
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, string text) { return Window(id, clientRect, func, GUIContent.Temp(text), skin.window); }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContent content) { return Window(id, clientRect, func, content, skin.window); }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, string text, GUIStyle style) { return Window(id, clientRect, func, GUIContent.Temp(text), style); }
+        // Declares a floating window drawn by func; the rect to show it at this frame (moved by dragging).
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style)
+        {
+            GUIUtility.CheckOnGUI();
+            return INTERNAL_CALL_DoWindow(id, ref clientRect, func, title, style, skin, true);
+        }
+        public static Rect ModalWindow(int id, Rect clientRect, WindowFunction func, string text) { return ModalWindow(id, clientRect, func, GUIContent.Temp(text), skin.window); }
+        // A window drawn above everything that takes every event while it is shown.
+        public static Rect ModalWindow(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style)
+        {
+            GUIUtility.CheckOnGUI();
+            return INTERNAL_CALL_DoModalWindow(id, ref clientRect, func, title, style, skin);
+        }
+        // Inside a window function: the window can be dragged by this part of it (all of it without one).
+        public static void DragWindow(Rect position)
+        {
+            GUIUtility.CheckOnGUI();
+            INTERNAL_CALL_DragWindow(ref position);
+        }
+        public static void DragWindow() { DragWindow(new Rect(0, 0, 10000, 10000)); }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void BringWindowToFront(int windowID);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void BringWindowToBack(int windowID);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void FocusWindow(int windowID);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void UnfocusWindow();
+
+        // A window's function runs with the skin the window was declared with.
+        private static void CallWindowDelegate(WindowFunction function, int id, GUISkin windowSkin, int forceRect,
+                                               float width, float height, GUIStyle style)
+        {
+            GUISkin outerSkin = s_Skin;
+            s_Skin = windowSkin;
+            try
+            {
+                if (function != null)
+                    function(id);
+            }
+            finally
+            {
+                s_Skin = outerSkin;
+            }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Rect INTERNAL_CALL_DoWindow(int id, ref Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style, GUISkin skin, bool forceRectOnLayout);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Rect INTERNAL_CALL_DoModalWindow(int id, ref Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style, GUISkin skin);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_DragWindow(ref Rect position);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_get_color(out Color value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_set_color(ref Color value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_get_backgroundColor(out Color value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_set_backgroundColor(ref Color value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_get_contentColor(out Color value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_set_contentColor(ref Color value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern string Internal_GetTooltip();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Internal_SetTooltip(string text);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_DoLabel(ref Rect position, GUIContent content, GUIStyle style);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool INTERNAL_CALL_DoButton(ref Rect position, GUIContent content, GUIStyle style);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool INTERNAL_CALL_DoToggle(ref Rect position, int id, bool value, GUIContent content, GUIStyle style);
+    }
+
+    public class GUIUtility
+    {
+        public static int GetControlID(int hint, FocusType focus) { return Internal_GetNextControlID(hint, (int)focus); }
+        public static int GetControlID(FocusType focus) { return Internal_GetNextControlID(0, (int)focus); }
+        public static int GetControlID(int hint, FocusType focus, Rect position)
+        {
+            return INTERNAL_CALL_Internal_GetNextControlID2(hint, (int)focus, ref position);
+        }
+
+        // The control that owns the mouse, 0 for none.
+        public static int hotControl { get { return Internal_GetHotControl(); } set { Internal_SetHotControl(value); } }
+        public static extern int keyboardControl { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public static extern bool hasModalWindow { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        internal static extern bool mouseUsed { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        public static Vector2 GUIToScreenPoint(Vector2 guiPoint) { return GUIClip.Unclip(guiPoint); }
+        public static Vector2 ScreenToGUIPoint(Vector2 screenPoint) { return GUIClip.Clip(screenPoint); }
+
+        // GUI drawing and control calls belong inside OnGUI.
+        internal static void CheckOnGUI()
+        {
+            if (Internal_GetGUIDepth() <= 0)
+                throw new System.ArgumentException("You can only call GUI functions from inside OnGUI.");
+        }
+
+        // Around each OnGUI call: the master event made current and the default skin back.
+        internal static void BeginGUI(int skinMode, int instanceID, int useGUILayout)
+        {
+            Event.Internal_MakeMasterEventCurrent();
+            GUI.skin = null;
+        }
+
+        internal static void EndGUI(int layoutType)
+        {
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern Object Internal_LoadSkin(int skinIndex);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int Internal_GetNextControlID(int hint, int focus);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int INTERNAL_CALL_Internal_GetNextControlID2(int hint, int focus, ref Rect position);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int Internal_GetHotControl();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Internal_SetHotControl(int value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int Internal_GetGUIDepth();
+    }
+
+    // The clip stack of the GUI pass: coordinates inside a clip are relative to its rectangle.
+    internal sealed class GUIClip
+    {
+        internal static Vector2 Unclip(Vector2 point) { INTERNAL_CALL_Unclip_Vector2(ref point); return point; }
+        internal static Vector2 Clip(Vector2 point) { INTERNAL_CALL_Clip_Vector2(ref point); return point; }
+        internal static Rect Unclip(Rect rect) { INTERNAL_CALL_Unclip_Rect(ref rect); return rect; }
+        internal static Rect Clip(Rect rect) { INTERNAL_CALL_Internal_Clip_Rect(ref rect); return rect; }
+        internal static void Push(Rect screenRect, Vector2 scrollOffset, Vector2 renderOffset, bool resetOffset)
+        {
+            INTERNAL_CALL_Push(ref screenRect, ref scrollOffset, ref renderOffset, resetOffset);
+        }
+        internal static Matrix4x4 GetMatrix() { Matrix4x4 matrix; Internal_GetMatrix(out matrix); return matrix; }
+        internal static void SetMatrix(Matrix4x4 matrix) { INTERNAL_CALL_SetMatrix(ref matrix); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern void Pop();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Push(ref Rect screenRect, ref Vector2 scrollOffset, ref Vector2 renderOffset, bool resetOffset);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Unclip_Vector2(ref Vector2 point);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Clip_Vector2(ref Vector2 point);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Unclip_Rect(ref Rect rect);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Internal_Clip_Rect(ref Rect rect);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Internal_GetMatrix(out Matrix4x4 matrix);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_SetMatrix(ref Matrix4x4 matrix);
+    }
+}
