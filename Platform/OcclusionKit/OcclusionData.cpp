@@ -1,6 +1,7 @@
 #include "Platform/OcclusionKit/OcclusionData.h"
 
 #include "Platform/OcclusionKit/OcclusionDataLayout.h"
+#include "Platform/OcclusionKit/PackedOcclusionStream.h"
 
 #include <cstdlib>
 
@@ -86,6 +87,8 @@ void SwapOcclusionDataWords(void* block, size_t byteCount)
 
 int ValidateOcclusionData(void* block, size_t byteCount)
 {
+    if (IsPackedOcclusionStream(block, byteCount))
+        return kOcclusionHeaderTooOld;
     int status = ClassifyOcclusionHeader(block);
     if (status == kOcclusionHeaderNoBlock || status == kOcclusionHeaderMisaligned)
         return status;
@@ -104,18 +107,36 @@ int ValidateOcclusionData(void* block, size_t byteCount)
     return status;
 }
 
+namespace
+{
+// A checked block: usable as it is, and every reference the runtime follows lies inside it.
+bool UsableBlock(unsigned char* block, size_t byteCount)
+{
+    return ValidateOcclusionData(block, byteCount) == kOcclusionHeaderUsable &&
+           occlusion::OcclusionLayoutFits(block, byteCount);
+}
+} // namespace
+
 OcclusionData* CreateOcclusionDatabase(const void* bytes, size_t byteCount, OcclusionAllocator* allocator)
 {
     if (bytes == nullptr)
         return nullptr;
-    unsigned char* copy = AllocateAligned(byteCount, allocator);
-    if (copy == nullptr)
+    // A packed stream is expanded from the caller's bytes into its native form.
+    const bool packed = IsPackedOcclusionStream(bytes, byteCount);
+    const size_t size = packed ? GetExpandedOcclusionDataSize(bytes, byteCount) : byteCount;
+    if (packed && size == 0)
         return nullptr;
-    std::memcpy(copy, bytes, byteCount);
-    // Every reference the runtime follows is checked once here, so that no later read leaves the block.
-    if (ValidateOcclusionData(copy, byteCount) == kOcclusionHeaderUsable && occlusion::OcclusionLayoutFits(copy, byteCount))
-        return reinterpret_cast<OcclusionData*>(copy);
-    FreeAligned(copy, allocator);
+    unsigned char* block = AllocateAligned(size, allocator);
+    if (block == nullptr)
+        return nullptr;
+    bool filled = true;
+    if (packed)
+        filled = ExpandPackedOcclusionData(block, size, bytes, byteCount);
+    else
+        std::memcpy(block, bytes, byteCount);
+    if (filled && UsableBlock(block, size))
+        return reinterpret_cast<OcclusionData*>(block);
+    FreeAligned(block, allocator);
     return nullptr;
 }
 
