@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Renderer/Renderer.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 IMPLEMENT_CLASS_WITH_CALLBACKS(SceneSettings, &SceneSettings::InitializeClass, nullptr,
                                &SceneSettings::CleanupClass)
@@ -22,9 +23,18 @@ void SceneSettings::CleanupClass()
     DestroyRendererScene();
 }
 
+SceneSettings::~SceneSettings()
+{
+    FreeOcclusionData(m_OcclusionData, nullptr);
+}
+
 void SceneSettings::AwakeFromLoad(AwakeFromLoadMode awakeMode)
 {
     Super::AwakeFromLoad(awakeMode);
+    FreeOcclusionData(m_OcclusionData, nullptr);
+    m_OcclusionData = m_PVSData.empty() ? nullptr : CreateOcclusionDatabase(m_PVSData.data(), m_PVSData.size(), nullptr);
+    if (!m_PVSData.empty() && m_OcclusionData == nullptr)
+        WarningString("The occlusion culling data cannot be read: cameras cull by their frustum only.");
     GetRendererScene().InvalidateOcclusionData();
 }
 
