@@ -5,6 +5,8 @@
 #include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <cstring>
+
 IMPLEMENT_CLASS_WITH_CALLBACKS(SceneSettings, &SceneSettings::InitializeClass, nullptr,
                                &SceneSettings::CleanupClass)
 
@@ -41,7 +43,18 @@ void SceneSettings::AwakeFromLoad(AwakeFromLoadMode awakeMode)
 template <class TransferFunction> void SceneSettings::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_PVSData, "m_PVSData");
+    // What the database holds is written: the block in its native byte order, a packed stream expanded.
+    if (transfer.IsWriting() && !transfer.IsReading() && m_OcclusionData != nullptr)
+    {
+        const UInt8* block = reinterpret_cast<const UInt8*>(m_OcclusionData);
+        UInt32 size;
+        std::memcpy(&size, block + 4, sizeof(size));
+        dynamic_array<UInt8> written(kMemRenderer);
+        written.assign(block, block + size);
+        transfer.Transfer(written, "m_PVSData");
+    }
+    else
+        transfer.Transfer(m_PVSData, "m_PVSData");
     transfer.Align();
     transfer.Transfer(m_QueryMode, "m_QueryMode");
     transfer.Transfer(m_PVSObjectsArray, "m_PVSObjectsArray");

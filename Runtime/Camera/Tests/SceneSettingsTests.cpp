@@ -68,7 +68,8 @@ TEST(SceneSettingsTest, TypeTreeAndRoundTrip)
 }
 
 // Loading the settings makes the occlusion database from their data, in either byte order; data that
-// cannot be read leaves none (cameras cull by their frustum) and says so; no data is no database.
+// cannot be read leaves none (cameras cull by their frustum) and says so; no data is no database. The
+// settings write back what the database holds.
 TEST(SceneSettingsTest, LoadingMakesTheOcclusionDatabase)
 {
     InitializeRendererTests();
@@ -107,5 +108,10 @@ TEST(SceneSettingsTest, LoadingMakesTheOcclusionDatabase)
         // Loading again replaces the database.
         settings.AwakeFromLoad(kDefaultAwakeFromLoad);
         EXPECT_EQ(settings.GetOcclusionData() != nullptr, c.database);
+        // Written back: the database's block in the native byte order, else the data as read.
+        dynamic_array<UInt8> written(kMemDynamicArray);
+        WriteObjectToVector(settings, &written);
+        const std::vector<unsigned char> expected = c.database ? occlusiontest::BlockBuilder().Bytes() : c.bytes;
+        EXPECT_EQ(std::vector<UInt8>(written.begin() + 4, written.begin() + 4 + expected.size()), expected);
     }
 }
