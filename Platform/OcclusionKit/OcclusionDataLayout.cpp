@@ -1,5 +1,7 @@
 #include "Platform/OcclusionKit/OcclusionDataLayout.h"
 
+#include "Platform/OcclusionKit/OcclusionTreeCodes.h"
+
 namespace occlusion
 {
 namespace
@@ -19,7 +21,43 @@ bool HeadFits(uint64_t base, uint32_t reference, uint64_t headSize, uint64_t tot
     const uint64_t start = base + reference;
     return reference != 0 && start % 16 == 0 && start + headSize <= total;
 }
+// A tree's code words and rank directory, 4-byte aligned, inside the block (or no tree at all).
+bool TreeFits(const unsigned char* block, uint64_t base, uint64_t total)
+{
+    const uint32_t nodes = ReadWord(block + base, kTreeNodeCount);
+    const uint32_t codes = ReadWord(block + base, kTreeCodes);
+    if (codes % 4 != 0)
+        return false;
+    const uint64_t bytes = OcclusionCodeWordCount(nodes) * 4 + OcclusionRankDirectoryBytes(nodes);
+    return TableFits(base, codes, nodes != 0 ? bytes : 0, 1, total);
+}
+
+// A tile's tree, its stored splits (one float a node, when flagged) and its plain leaf-to-cell table.
+bool TileTablesFit(const unsigned char* block, uint64_t tile, uint64_t total)
+{
+    if (!TreeFits(block, tile, total))
+        return false;
+    const unsigned char* head = block + tile;
+    const uint32_t flags = ReadWord(head, kTileFlags);
+    const uint32_t splits = ReadWord(head, kTileSplits);
+    if ((flags & kTileFlagStoredSplits) != 0 &&
+        (splits % 4 != 0 || !TableFits(tile, splits, ReadWord(head, kTreeNodeCount), 4, total)))
+        return false;
+    const uint32_t leafToCell = ReadWord(head, kTileLeafToCell);
+    if ((flags & kTileFlagPacked) != 0 || leafToCell == 0)
+        return true;
+    return leafToCell % 4 == 0 && TableFits(tile, leafToCell, TreeLeafCount(head), 4, total);
+}
 } // namespace
+
+uint32_t TreeLeafCount(const unsigned char* block)
+{
+    const uint32_t nodes = ReadWord(block, kTreeNodeCount);
+    const uint32_t codes = ReadWord(block, kTreeCodes);
+    if (nodes == 0 || codes == 0)
+        return 0;
+    return nodes - CountInnerNodes(nodes, reinterpret_cast<const uint32_t*>(block + codes), nodes - 1);
+}
 
 bool OcclusionLayoutFits(const void* block, size_t byteCount)
 {
@@ -45,13 +83,14 @@ bool OcclusionLayoutFits(const void* block, size_t byteCount)
         TableFits(sceneReference, ReadWord(scene, kSceneObjectBounds),
                   ReadWord(scene, kSceneObjectBounds) ? objects : 0, 32, size) &&
         TableFits(sceneReference, ReadWord(scene, kSceneUnassigned), ReadWord(scene, kSceneUnassignedCount), 4, size);
-    if (!tablesFit)
+    if (!tablesFit || !TreeFits(static_cast<const unsigned char*>(block), sceneReference, size))
         return false;
     const uint32_t tileTable = ReadWord(block, kHeaderTileTable);
     for (uint64_t tile = 0; tile < tiles; ++tile)
     {
         const uint32_t tileReference = ReadWord(block, tileTable + tile * 4);
-        if (tileReference != 0 && !HeadFits(0, tileReference, kTileReadSize, size))
+        if (tileReference != 0 && (!HeadFits(0, tileReference, kTileReadSize, size) ||
+                                   !TileTablesFit(static_cast<const unsigned char*>(block), tileReference, size)))
             return false;
     }
     return true;

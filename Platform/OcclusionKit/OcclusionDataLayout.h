@@ -17,8 +17,11 @@ const size_t kSceneLeafCount = 36, kSceneTileCount = 40,
              kSceneObjectCount = 44, kScenePortalCount = 48, kSceneUnassignedCount = 56, kSceneCellBase = 60,
              kScenePortalCellBase = 64, kSceneLeafToTile = 68, kSceneObjectBounds = 72, kSceneUnassigned = 76,
              kSceneReadSize = 96;
+// Scene block and tile alike: bounds minimum at 0, maximum at 16, the tree's node count and codes.
+const size_t kTreeNodeCount = 12, kTreeCodes = 28;
 // Tile block: the fields read, up to the quantized cell boxes.
-const size_t kTileReadSize = 84;
+const size_t kTileFlags = 36, kTileSplits = 60, kTileLeafToCell = 72, kTileReadSize = 84;
+const uint32_t kTileFlagPacked = 0x04, kTileFlagStoredSplits = 0x08;
 
 inline uint32_t ReadWord(const void* block, size_t offset)
 {
@@ -27,7 +30,11 @@ inline uint32_t ReadWord(const void* block, size_t offset)
     return word;
 }
 
+// The leaves of the tree of a scene block or tile whose codes were checked; 0 without a tree.
+uint32_t TreeLeafCount(const unsigned char* block);
+
 // Whether the header, the scene block, the tile table and each tile's head, the index maps and the
-// scene's tables lie inside the block's size; a block that fails is never read further.
+// scene's tables, the trees' codes and directories, and each tile's split and leaf-to-cell tables lie
+// inside the block's size; a block that fails is never read further.
 bool OcclusionLayoutFits(const void* block, size_t byteCount);
 } // namespace occlusion

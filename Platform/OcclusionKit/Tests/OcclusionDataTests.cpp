@@ -91,7 +91,7 @@ TEST(OcclusionData, PortalStateBytesAreWholeWordsOfOneBitAPortal)
 }
 
 // Blocks that cannot be used give null: a wrong header, a size past the bytes, and references (the
-// scene, a table, a tile) that leave the block or are missing where the counts need them.
+// scene, a table, a tile, a tree) that leave the block or are missing where the counts need them.
 TEST(OcclusionData, UnusableBlocksGiveNull)
 {
     struct Case
@@ -116,6 +116,9 @@ TEST(OcclusionData, UnusableBlocksGiveNull)
         {"leaf-to-tile map needed and missing", kScene + 36, 2},
         {"object bounds past the end", kScene + 72, kSize - kScene - 32},
         {"unassigned list missing", kScene + 56, 4},
+        {"scene tree without its codes", kScene + 12, 100000},
+        {"tile tree codes not aligned", kTile + 28, 2},
+        {"tile tree without its codes", kTile + 12, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Create(BlockBuilder().Set(c.offset, c.word).Bytes()), nullptr) << c.what;
