@@ -3,6 +3,9 @@
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Renderer/Renderer.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cstring>
 
 IMPLEMENT_CLASS_WITH_CALLBACKS(SceneSettings, &SceneSettings::InitializeClass, nullptr,
                                &SceneSettings::CleanupClass)
@@ -22,16 +25,36 @@ void SceneSettings::CleanupClass()
     DestroyRendererScene();
 }
 
+SceneSettings::~SceneSettings()
+{
+    FreeOcclusionData(m_OcclusionData, nullptr);
+}
+
 void SceneSettings::AwakeFromLoad(AwakeFromLoadMode awakeMode)
 {
     Super::AwakeFromLoad(awakeMode);
+    FreeOcclusionData(m_OcclusionData, nullptr);
+    m_OcclusionData = m_PVSData.empty() ? nullptr : CreateOcclusionDatabase(m_PVSData.data(), m_PVSData.size(), nullptr);
+    if (!m_PVSData.empty() && m_OcclusionData == nullptr)
+        WarningString("The occlusion culling data cannot be read: cameras cull by their frustum only.");
     GetRendererScene().InvalidateOcclusionData();
 }
 
 template <class TransferFunction> void SceneSettings::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_PVSData, "m_PVSData");
+    // What the database holds is written: the block in its native byte order, a packed stream expanded.
+    if (transfer.IsWriting() && !transfer.IsReading() && m_OcclusionData != nullptr)
+    {
+        const UInt8* block = reinterpret_cast<const UInt8*>(m_OcclusionData);
+        UInt32 size;
+        std::memcpy(&size, block + 4, sizeof(size));
+        dynamic_array<UInt8> written(kMemRenderer);
+        written.assign(block, block + size);
+        transfer.Transfer(written, "m_PVSData");
+    }
+    else
+        transfer.Transfer(m_PVSData, "m_PVSData");
     transfer.Align();
     transfer.Transfer(m_QueryMode, "m_QueryMode");
     transfer.Transfer(m_PVSObjectsArray, "m_PVSObjectsArray");

@@ -1,10 +1,10 @@
 #pragma once
 // SceneSettings: the level manager that carries a scene's precomputed occlusion data and the lists of
-// static renderers and portals the data refers to by index. The occlusion runtime is not part of this
-// player yet: the data's bytes are kept as read, no database is made from them, and cameras cull by
-// frustum. Loading the settings still makes the renderer scene rebuild its static part before the
-// next frame's cameras.
+// static renderers and portals the data refers to by index. Loading the settings makes the occlusion
+// database from the data's bytes (none when they cannot be read: cameras then cull by their frustum)
+// and the renderer scene rebuild its static part before the next frame's cameras.
 
+#include "Platform/OcclusionKit/OcclusionData.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -33,8 +33,12 @@ public:
     static void InitializeClass();
     static void CleanupClass();
 
-    // Makes the renderer scene rebuild its static part before the next frame's cameras.
+    // Makes the occlusion database anew from the data and the renderer scene rebuild its static part
+    // before the next frame's cameras.
     void AwakeFromLoad(AwakeFromLoadMode awakeMode) override;
+
+    // The database made from the data when it was loaded; null without data or when it cannot be read.
+    const OcclusionData* GetOcclusionData() const { return m_OcclusionData; }
 
     const dynamic_array<UInt8>& GetPVSData() const { return m_PVSData; }
     UInt32 GetQueryMode() const { return m_QueryMode; }
@@ -42,11 +46,12 @@ public:
     const std::vector<PPtr<OcclusionPortal>>& GetPVSPortals() const { return m_PVSPortalsArray; }
 
 protected:
-    ~SceneSettings() override = default;
+    ~SceneSettings() override;
 
 private:
     dynamic_array<UInt8> m_PVSData;                       // the occlusion runtime's opaque block, as stored
     UInt32 m_QueryMode;                                   // passed to every visibility query
     std::vector<PPtr<Renderer>> m_PVSObjectsArray;        // the static renderers, by data index
     std::vector<PPtr<OcclusionPortal>> m_PVSPortalsArray; // the portals, indexed after the renderers
+    OcclusionData* m_OcclusionData = nullptr;              // made from m_PVSData; owned
 };

@@ -1,5 +1,8 @@
 #include "Runtime/Camera/SceneSettings.h"
 
+#include "Platform/OcclusionKit/Tests/OcclusionTestBlocks.h"
+#include "Runtime/Utilities/Tests/LogTestCapture.h"
+
 #include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
 #include "Runtime/Camera/Tests/CullingTestSupport.h"
 
@@ -62,4 +65,53 @@ TEST(SceneSettingsTest, TypeTreeAndRoundTrip)
     WriteObjectToVector(fromSwapped, &rewritten);
     EXPECT_EQ(std::vector<UInt8>(data.begin(), data.end()),
               std::vector<UInt8>(rewritten.begin(), rewritten.end()));
+}
+
+// Loading the settings makes the occlusion database from their data, in either byte order; data that
+// cannot be read leaves none (cameras cull by their frustum) and says so; no data is no database. The
+// settings write back what the database holds.
+TEST(SceneSettingsTest, LoadingMakesTheOcclusionDatabase)
+{
+    InitializeRendererTests();
+    struct Case
+    {
+        std::vector<unsigned char> bytes;
+        bool database;
+    };
+    std::vector<unsigned char> cut = occlusiontest::BlockBuilder().Bytes();
+    cut.resize(cut.size() - 16);
+    const Case cases[] = {{occlusiontest::BlockBuilder().Bytes(), true},
+                          {occlusiontest::BlockBuilder().Bytes(true), true},
+                          {cut, false},
+                          {{}, false}};
+    for (const Case& c : cases)
+    {
+        // The data bytes (a multiple of four), query mode 1, no renderers, no portals.
+        std::vector<UInt8> bytes(4 + c.bytes.size() + 12, 0);
+        const UInt32 length = UInt32(c.bytes.size()), queryMode = 1;
+        std::memcpy(bytes.data(), &length, 4);
+        std::copy(c.bytes.begin(), c.bytes.end(), bytes.begin() + 4);
+        std::memcpy(bytes.data() + 4 + c.bytes.size(), &queryMode, 4);
+        dynamic_array<UInt8> stream(kMemDynamicArray);
+        stream.assign(bytes.data(), bytes.data() + bytes.size());
+        ScopedObject object(Object::Produce(ClassID(SceneSettings)));
+        SceneSettings& settings = static_cast<SceneSettings&>(*object);
+        ReadObjectFromVector(&settings, stream);
+        LogListenerCapture log;
+        settings.AwakeFromLoad(kDefaultAwakeFromLoad);
+        ASSERT_EQ(settings.GetOcclusionData() != nullptr, c.database) << c.bytes.size();
+        if (c.database)
+        {
+            EXPECT_EQ(GetOcclusionObjectUserIndex(settings.GetOcclusionData(), 2), 9u);
+        }
+        EXPECT_EQ(log.Contains("The occlusion culling data cannot be read"), !c.bytes.empty() && !c.database);
+        // Loading again replaces the database.
+        settings.AwakeFromLoad(kDefaultAwakeFromLoad);
+        EXPECT_EQ(settings.GetOcclusionData() != nullptr, c.database);
+        // Written back: the database's block in the native byte order, else the data as read.
+        dynamic_array<UInt8> written(kMemDynamicArray);
+        WriteObjectToVector(settings, &written);
+        const std::vector<unsigned char> expected = c.database ? occlusiontest::BlockBuilder().Bytes() : c.bytes;
+        EXPECT_EQ(std::vector<UInt8>(written.begin() + 4, written.begin() + 4 + expected.size()), expected);
+    }
 }

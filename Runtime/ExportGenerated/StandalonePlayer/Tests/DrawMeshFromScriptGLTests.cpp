@@ -308,3 +308,15 @@ TEST_F(DrawMeshFromScriptGLTest, TargetBuffersComeFromTheNamedRenderTextures)
     DestroyObjectHighLevel(&small);
 }
 } // namespace
+
+// A render texture made and drawn into within one script call takes the draw, not only the clear: by a
+// blit, a GL quad and a mesh drawn at once, smaller and larger than the screen, with and without depth,
+// read back before the call returns.
+TEST_F(DrawMeshFromScriptGLTest, AFreshRenderTextureTakesDrawsMadeInTheSameCall)
+{
+    for (int size : {16, 100})
+        for (int depth : {0, 24})
+            for (int draw : {0, 1, 2})
+                EXPECT_EQ(Call("BlitFixture", "DrawIntoFreshRenderTexture", {&size, &depth, &draw}), "0 255 0")
+                    << size << " " << depth << " " << draw;
+}

@@ -143,6 +143,65 @@ namespace TestGame
             Discard(procedural);
         }
 
+        // A render texture made, cleared to red and drawn into green in one call, then read back: the
+        // middle pixel's channels as whole numbers. The draw (0, 1, 2) is a blit of a green texture, a GL
+        // quad or a mesh drawn at once, the last two through the material's pass.
+        public static string DrawIntoFreshRenderTexture(int size, int depth, int draw)
+        {
+            RenderTexture target = new RenderTexture(size, size, depth);
+            RenderTexture.active = target;
+            GL.Clear(true, true, new Color(1, 0, 0, 1));
+            Material textured = new Material(TexturedShader);
+            Texture2D green = Solid(new Color(0, 1, 0, 1));
+            textured.mainTexture = green;
+            if (draw == 0)
+                Graphics.Blit(green, target, textured);
+            else if (draw == 1)
+            {
+                GL.PushMatrix();
+                textured.SetPass(0);
+                GL.LoadOrtho();
+                GL.Begin(GL.QUADS);
+                GL.Color(new Color(1, 1, 1, 1));
+                GL.TexCoord2(0, 0);
+                GL.Vertex3(0, 0, 0);
+                GL.TexCoord2(1, 0);
+                GL.Vertex3(1, 0, 0);
+                GL.TexCoord2(1, 1);
+                GL.Vertex3(1, 1, 0);
+                GL.TexCoord2(0, 1);
+                GL.Vertex3(0, 1, 0);
+                GL.End();
+                GL.PopMatrix();
+            }
+            else
+            {
+                Mesh quad = new Mesh();
+                quad.vertices = new Vector3[] { new Vector3(0, 0, 0), new Vector3(1, 0, 0), new Vector3(1, 1, 0),
+                                                new Vector3(0, 1, 0) };
+                quad.uv = new Vector2[] { new Vector2(0, 0), new Vector2(1, 0), new Vector2(1, 1), new Vector2(0, 1) };
+                quad.colors = new Color[] { new Color(1, 1, 1, 1), new Color(1, 1, 1, 1), new Color(1, 1, 1, 1), new Color(1, 1, 1, 1) };
+                quad.triangles = new int[] { 0, 1, 2, 0, 2, 3 };
+                GL.PushMatrix();
+                GL.LoadOrtho();
+                textured.SetPass(0);
+                Graphics.DrawMeshNow(quad, new Vector3(0, 0, 0), new Quaternion(0, 0, 0, 1));
+                GL.PopMatrix();
+                Object.DestroyImmediate(quad);
+            }
+            RenderTexture.active = target;
+            Texture2D readback = new Texture2D(size, size, TextureFormat.RGB24, false);
+            readback.ReadPixels(new Rect(0, 0, size, size), 0, 0, false);
+            Color pixel = readback.GetPixel(size / 2, size / 2);
+            RenderTexture.active = null;
+            Discard(textured);
+            Object.DestroyImmediate(green);
+            Object.DestroyImmediate(readback);
+            Object.DestroyImmediate(target);
+            return (int)(pixel.r * 255 + 0.5f) + " " + (int)(pixel.g * 255 + 0.5f) + " " +
+                   (int)(pixel.b * 255 + 0.5f);
+        }
+
         public static string Procedural(int topology, int vertexCount, int instanceCount)
         {
             return Outcome.Of(() => Graphics.DrawProcedural((MeshTopology)topology, vertexCount, instanceCount));

@@ -1,0 +1,15 @@
+#pragma once
+
+// From a point in world space to its tile of the scene tree and its leaf and visibility cell in the
+// tile's cell tree: both trees are walked from the root down to the one leaf holding the point.
+
+#include "Platform/OcclusionKit/OcclusionQuery.h"
+
+// The scene-tree leaf holding the point, or -1 (outside the scene bounds, or no tree).
+int FindSceneLeaf(const OcclusionQuery* query, const float point[3]);
+// The tile of a scene leaf, or null (-1, a leaf mapped past the tiles, or an absent tile).
+const unsigned char* GetOcclusionTile(const OcclusionQuery* query, int leaf);
+// The tile's cell-tree leaf holding the point, or -1.
+int FindCellTreeLeaf(const unsigned char* tile, const float point[3]);
+// The visibility cell of a cell-tree leaf in the plain form, or -1 (no table, or a leaf past it).
+int GetVisibilityCell(const unsigned char* tile, int leaf);
