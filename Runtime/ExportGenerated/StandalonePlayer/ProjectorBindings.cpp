@@ -8,7 +8,7 @@
 
 namespace
 {
-Projector& Self(MonoObject* self)
+Projector& SelfProjector(MonoObject* self)
 {
     return ResolveSelf<Projector>(self);
 }
@@ -17,67 +17,67 @@ Projector& Self(MonoObject* self)
 // (a negative field of view stays as it is).
 template <void (Projector::*Setter)(float)> void SetVolumeValue(MonoObject* self, float value)
 {
-    Projector& projector = Self(self);
+    Projector& projector = SelfProjector(self);
     (projector.*Setter)(value);
     projector.CheckConsistency();
 }
 
 float Projector_Get_nearClipPlane(MonoObject* self)
 {
-    return Self(self).GetNearClipPlane();
+    return SelfProjector(self).GetNearClipPlane();
 }
 
 float Projector_Get_farClipPlane(MonoObject* self)
 {
-    return Self(self).GetFarClipPlane();
+    return SelfProjector(self).GetFarClipPlane();
 }
 
 float Projector_Get_fieldOfView(MonoObject* self)
 {
-    return Self(self).GetFieldOfView();
+    return SelfProjector(self).GetFieldOfView();
 }
 
 float Projector_Get_aspectRatio(MonoObject* self)
 {
-    return Self(self).GetAspectRatio();
+    return SelfProjector(self).GetAspectRatio();
 }
 
 ScriptingBool Projector_Get_orthographic(MonoObject* self)
 {
-    return Self(self).GetOrthographic() ? 1 : 0;
+    return SelfProjector(self).GetOrthographic() ? 1 : 0;
 }
 
 void Projector_Set_orthographic(MonoObject* self, ScriptingBool value)
 {
-    Projector& projector = Self(self);
+    Projector& projector = SelfProjector(self);
     projector.SetOrthographic(ScriptingBoolIsTrue(value));
     projector.CheckConsistency();
 }
 
 float Projector_Get_orthographicSize(MonoObject* self)
 {
-    return Self(self).GetOrthographicSize();
+    return SelfProjector(self).GetOrthographicSize();
 }
 
 int Projector_Get_ignoreLayers(MonoObject* self)
 {
-    return int(Self(self).GetIgnoreLayers());
+    return int(SelfProjector(self).GetIgnoreLayers());
 }
 
 void Projector_Set_ignoreLayers(MonoObject* self, int layers)
 {
-    Self(self).SetIgnoreLayers(UInt32(layers));
+    SelfProjector(self).SetIgnoreLayers(UInt32(layers));
 }
 
 MonoObject* Projector_Get_material(MonoObject* self)
 {
-    return PPtrToScriptingObject(Self(self).GetMaterialInstanceID());
+    return PPtrToScriptingObject(SelfProjector(self).GetMaterialInstanceID());
 }
 
 // The projector moves to the new material's queue.
 void Projector_Set_material(MonoObject* self, MonoObject* material)
 {
-    Self(self).SetMaterial(GetInstanceIDOfWrapper(material));
+    SelfProjector(self).SetMaterial(GetInstanceIDOfWrapper(material));
 }
 
 const char* const kProjectorBindingNames[] = {

@@ -18,7 +18,7 @@
 
 namespace
 {
-Renderer& Self(MonoObject* self)
+Renderer& SelfRenderer(MonoObject* self)
 {
     return ResolveSelf<Renderer>(self);
 }
@@ -30,28 +30,28 @@ MonoClass* MaterialClass()
 
 MonoObject* Renderer_Get_staticBatchRootTransform(MonoObject* self)
 {
-    return PPtrToScriptingObject(Self(self).GetStaticBatchRoot().GetInstanceID());
+    return PPtrToScriptingObject(SelfRenderer(self).GetStaticBatchRoot().GetInstanceID());
 }
 
 void Renderer_Set_staticBatchRootTransform(MonoObject* self, MonoObject* root)
 {
-    Self(self).SetStaticBatchRoot(PPtr<Transform>::FromInstanceID(GetInstanceIDOfWrapper(root)));
+    SelfRenderer(self).SetStaticBatchRoot(PPtr<Transform>::FromInstanceID(GetInstanceIDOfWrapper(root)));
 }
 
 int Renderer_Get_staticBatchIndex(MonoObject* self)
 {
-    return Self(self).GetStaticBatchIndex();
+    return SelfRenderer(self).GetStaticBatchIndex();
 }
 
 ScriptingBool Renderer_Get_isPartOfStaticBatch(MonoObject* self)
 {
-    return Self(self).GetStaticBatchIndex() != 0 ? 1 : 0;
+    return SelfRenderer(self).GetStaticBatchIndex() != 0 ? 1 : 0;
 }
 
 // A negative slot names no material.
 void Renderer_CUSTOM_SetSubsetIndex(MonoObject* self, int index, int subSetIndexForMaterial)
 {
-    Renderer& renderer = Self(self);
+    Renderer& renderer = SelfRenderer(self);
     if (index < 0)
     {
         ErrorString("SetSubsetIndex needs a material index of 0 or more");
@@ -63,48 +63,48 @@ void Renderer_CUSTOM_SetSubsetIndex(MonoObject* self, int index, int subSetIndex
 
 void Renderer_CUSTOM_INTERNAL_get_worldToLocalMatrix(MonoObject* self, Matrix4x4f* value)
 {
-    *value = Self(self).GetWorldToLocalMatrix();
+    *value = SelfRenderer(self).GetWorldToLocalMatrix();
 }
 
 void Renderer_CUSTOM_INTERNAL_get_localToWorldMatrix(MonoObject* self, Matrix4x4f* value)
 {
-    *value = Self(self).GetLocalToWorldMatrix();
+    *value = SelfRenderer(self).GetLocalToWorldMatrix();
 }
 
 ScriptingBool Renderer_Get_enabled(MonoObject* self)
 {
-    return Self(self).GetEnabled() ? 1 : 0;
+    return SelfRenderer(self).GetEnabled() ? 1 : 0;
 }
 
 void Renderer_Set_enabled(MonoObject* self, ScriptingBool value)
 {
-    Self(self).SetEnabled(ScriptingBoolIsTrue(value));
+    SelfRenderer(self).SetEnabled(ScriptingBoolIsTrue(value));
 }
 
 ScriptingBool Renderer_Get_castShadows(MonoObject* self)
 {
-    return Self(self).GetCastShadows() ? 1 : 0;
+    return SelfRenderer(self).GetCastShadows() ? 1 : 0;
 }
 
 void Renderer_Set_castShadows(MonoObject* self, ScriptingBool value)
 {
-    Self(self).SetCastShadows(ScriptingBoolIsTrue(value));
+    SelfRenderer(self).SetCastShadows(ScriptingBoolIsTrue(value));
 }
 
 ScriptingBool Renderer_Get_receiveShadows(MonoObject* self)
 {
-    return Self(self).GetReceiveShadows() ? 1 : 0;
+    return SelfRenderer(self).GetReceiveShadows() ? 1 : 0;
 }
 
 void Renderer_Set_receiveShadows(MonoObject* self, ScriptingBool value)
 {
-    Self(self).SetReceiveShadows(ScriptingBoolIsTrue(value));
+    SelfRenderer(self).SetReceiveShadows(ScriptingBoolIsTrue(value));
 }
 
 // A renderer without materials has nothing to copy.
 MonoObject* Renderer_Get_material(MonoObject* self)
 {
-    Renderer& renderer = Self(self);
+    Renderer& renderer = SelfRenderer(self);
     if (renderer.GetMaterialCount() == 0)
         return nullptr;
     return PPtrToScriptingObject(renderer.GetAndAssignInstantiatedMaterial(0, false).GetInstanceID());
@@ -113,7 +113,7 @@ MonoObject* Renderer_Get_material(MonoObject* self)
 // Behind set_material and set_sharedMaterial: the instance ID is stored without a class test.
 void Renderer_Set_sharedMaterial(MonoObject* self, MonoObject* material)
 {
-    Renderer& renderer = Self(self);
+    Renderer& renderer = SelfRenderer(self);
     if (renderer.GetMaterialCount() < 1)
         renderer.SetMaterialCount(1);
     renderer.SetMaterial(PPtr<Material>::FromInstanceID(GetInstanceIDOfWrapper(material)), 0);
@@ -121,7 +121,7 @@ void Renderer_Set_sharedMaterial(MonoObject* self, MonoObject* material)
 
 MonoObject* Renderer_Get_sharedMaterial(MonoObject* self)
 {
-    Renderer& renderer = Self(self);
+    Renderer& renderer = SelfRenderer(self);
     if (renderer.GetMaterialCount() == 0)
         return nullptr;
     return PPtrToScriptingObject(renderer.GetMaterial(0).GetInstanceID());
@@ -130,7 +130,7 @@ MonoObject* Renderer_Get_sharedMaterial(MonoObject* self)
 MonoArray* Renderer_Get_sharedMaterials(MonoObject* self)
 {
     std::vector<Object*> materials;
-    for (const PPtr<Material>& material : Self(self).GetMaterialArray())
+    for (const PPtr<Material>& material : SelfRenderer(self).GetMaterialArray())
         materials.push_back(material.Get());
     return ObjectListToScriptingArray(materials, MaterialClass());
 }
@@ -141,18 +141,18 @@ void Renderer_Set_sharedMaterials(MonoObject* self, MonoArray* materials)
     if (materials == nullptr)
         RaiseNullException("material array is null");
     const int count = GetScriptingArraySize(materials);
-    Self(self).SetMaterialCount(count);
+    SelfRenderer(self).SetMaterialCount(count);
     for (int i = 0; i < count; ++i)
     {
         MonoObject* element = static_cast<MonoObject**>(GetScriptingArrayStart(materials))[i];
         Material* material = ResolveScriptingWrapper<Material>(element);
-        Self(self).SetMaterial(PPtr<Material>(material), i);
+        SelfRenderer(self).SetMaterial(PPtr<Material>(material), i);
     }
 }
 
 MonoArray* Renderer_Get_materials(MonoObject* self)
 {
-    Renderer& renderer = Self(self);
+    Renderer& renderer = SelfRenderer(self);
     std::vector<Object*> materials;
     for (int i = 0; i < renderer.GetMaterialCount(); ++i)
         materials.push_back(renderer.GetAndAssignInstantiatedMaterial(i, false).Get());
@@ -161,60 +161,60 @@ MonoArray* Renderer_Get_materials(MonoObject* self)
 
 AABB Renderer_Get_bounds(MonoObject* self)
 {
-    return CalculateWorldAABB(Self(self).GetGameObject());
+    return CalculateWorldAABB(SelfRenderer(self).GetGameObject());
 }
 
 int Renderer_Get_lightmapIndex(MonoObject* self)
 {
-    return Self(self).GetLightmapIndex();
+    return SelfRenderer(self).GetLightmapIndex();
 }
 
 void Renderer_Set_lightmapIndex(MonoObject* self, int index)
 {
-    Self(self).SetLightmapIndex(index);
+    SelfRenderer(self).SetLightmapIndex(index);
 }
 
 void Renderer_CUSTOM_INTERNAL_get_lightmapTilingOffset(MonoObject* self, Vector4f* value)
 {
-    *value = Self(self).GetLightmapST();
+    *value = SelfRenderer(self).GetLightmapST();
 }
 
 void Renderer_CUSTOM_INTERNAL_set_lightmapTilingOffset(MonoObject* self, const Vector4f* value)
 {
-    Renderer& renderer = Self(self);
+    Renderer& renderer = SelfRenderer(self);
     if (std::memcmp(&renderer.GetLightmapST(), value, sizeof(Vector4f)) != 0)
         renderer.SetLightmapST(*value);
 }
 
 ScriptingBool Renderer_Get_isVisible(MonoObject* self)
 {
-    return Self(self).IsVisibleInScene() ? 1 : 0;
+    return SelfRenderer(self).IsVisibleInScene() ? 1 : 0;
 }
 
 ScriptingBool Renderer_Get_useLightProbes(MonoObject* self)
 {
-    return Self(self).GetUseLightProbes() ? 1 : 0;
+    return SelfRenderer(self).GetUseLightProbes() ? 1 : 0;
 }
 
 void Renderer_Set_useLightProbes(MonoObject* self, ScriptingBool value)
 {
-    Self(self).SetUseLightProbes(ScriptingBoolIsTrue(value));
+    SelfRenderer(self).SetUseLightProbes(ScriptingBoolIsTrue(value));
 }
 
 MonoObject* Renderer_Get_lightProbeAnchor(MonoObject* self)
 {
-    return PPtrToScriptingObject(Self(self).GetLightProbeAnchor().GetInstanceID());
+    return PPtrToScriptingObject(SelfRenderer(self).GetLightProbeAnchor().GetInstanceID());
 }
 
 void Renderer_Set_lightProbeAnchor(MonoObject* self, MonoObject* anchor)
 {
-    Self(self).SetLightProbeAnchor(PPtr<Transform>::FromInstanceID(GetInstanceIDOfWrapper(anchor)));
+    SelfRenderer(self).SetLightProbeAnchor(PPtr<Transform>::FromInstanceID(GetInstanceIDOfWrapper(anchor)));
 }
 
 // The renderer keeps its own copy: later changes to the script's block reach it only when set again.
 void Renderer_CUSTOM_SetPropertyBlock(MonoObject* self, MonoObject* properties)
 {
-    Renderer& renderer = Self(self);
+    Renderer& renderer = SelfRenderer(self);
     const ScriptingPropertyBlock* block = GetScriptingPropertyBlock(properties);
     if (block == nullptr)
         renderer.ClearPropertyBlock();
@@ -231,7 +231,7 @@ void Renderer_CUSTOM_Render(MonoObject* self, int material)
         ErrorString("Render requires material.SetPass before!");
         return;
     }
-    Renderer& renderer = Self(self);
+    Renderer& renderer = SelfRenderer(self);
     GfxDevice& device = GetGfxDevice();
     Matrix4x4f savedWorld, savedView;
     std::memcpy(savedWorld.GetPtr(), device.GetWorldMatrix(), sizeof(float) * 16);

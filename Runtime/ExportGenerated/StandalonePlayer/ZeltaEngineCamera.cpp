@@ -27,176 +27,176 @@ namespace
 const int kScriptRenderFlags = 2;
 const int kScriptRenderDontRestoreFlags = 10;
 
-Camera& Self(MonoObject* self)
+Camera& SelfCamera(MonoObject* self)
 {
     return ResolveSelf<Camera>(self);
 }
 
 float Camera_Get_fieldOfView(MonoObject* self)
 {
-    return Self(self).GetFov();
+    return SelfCamera(self).GetFov();
 }
 
 void Camera_Set_fieldOfView(MonoObject* self, float value)
 {
-    Self(self).SetFov(value);
+    SelfCamera(self).SetFov(value);
 }
 
 float Camera_Get_nearClipPlane(MonoObject* self)
 {
-    return Self(self).GetNear();
+    return SelfCamera(self).GetNear();
 }
 
 void Camera_Set_nearClipPlane(MonoObject* self, float value)
 {
-    Self(self).SetNear(value);
+    SelfCamera(self).SetNear(value);
 }
 
 float Camera_Get_farClipPlane(MonoObject* self)
 {
-    return Self(self).GetFar();
+    return SelfCamera(self).GetFar();
 }
 
 void Camera_Set_farClipPlane(MonoObject* self, float value)
 {
-    Self(self).SetFar(value);
+    SelfCamera(self).SetFar(value);
 }
 
 int Camera_Get_renderingPath(MonoObject* self)
 {
-    return Self(self).GetRenderingPath();
+    return SelfCamera(self).GetRenderingPath();
 }
 
 void Camera_Set_renderingPath(MonoObject* self, int path)
 {
-    Self(self).SetRenderingPath(path);
+    SelfCamera(self).SetRenderingPath(path);
 }
 
 int Camera_Get_actualRenderingPath(MonoObject* self)
 {
-    return Self(self).CalculateRenderingPath();
+    return SelfCamera(self).CalculateRenderingPath();
 }
 
 // HDR as the camera can use it: asked for, and supported by the device.
 ScriptingBool Camera_Get_hdr(MonoObject* self)
 {
-    return Self(self).CalculateUsingHDR() ? 1 : 0;
+    return SelfCamera(self).CalculateUsingHDR() ? 1 : 0;
 }
 
 void Camera_Set_hdr(MonoObject* self, ScriptingBool value)
 {
-    Self(self).SetHDR(ScriptingBoolIsTrue(value));
+    SelfCamera(self).SetHDR(ScriptingBoolIsTrue(value));
 }
 
 float Camera_Get_orthographicSize(MonoObject* self)
 {
-    return Self(self).GetOrthographicSize();
+    return SelfCamera(self).GetOrthographicSize();
 }
 
 void Camera_Set_orthographicSize(MonoObject* self, float value)
 {
-    Self(self).SetOrthographicSize(value);
+    SelfCamera(self).SetOrthographicSize(value);
 }
 
 ScriptingBool Camera_Get_orthographic(MonoObject* self)
 {
-    return Self(self).GetOrthographic() ? 1 : 0;
+    return SelfCamera(self).GetOrthographic() ? 1 : 0;
 }
 
 void Camera_Set_orthographic(MonoObject* self, ScriptingBool value)
 {
-    Self(self).SetOrthographic(ScriptingBoolIsTrue(value));
+    SelfCamera(self).SetOrthographic(ScriptingBoolIsTrue(value));
 }
 
 int Camera_Get_transparencySortMode(MonoObject* self)
 {
-    return Self(self).GetTransparencySortMode();
+    return SelfCamera(self).GetTransparencySortMode();
 }
 
 void Camera_Set_transparencySortMode(MonoObject* self, int mode)
 {
-    Self(self).SetTransparencySortMode(mode);
+    SelfCamera(self).SetTransparencySortMode(mode);
 }
 
 float Camera_Get_depth(MonoObject* self)
 {
-    return Self(self).GetDepth();
+    return SelfCamera(self).GetDepth();
 }
 
 void Camera_Set_depth(MonoObject* self, float value)
 {
-    Self(self).SetDepth(value);
+    SelfCamera(self).SetDepth(value);
 }
 
 float Camera_Get_aspect(MonoObject* self)
 {
-    return Self(self).GetAspect();
+    return SelfCamera(self).GetAspect();
 }
 
 void Camera_Set_aspect(MonoObject* self, float value)
 {
-    Self(self).SetAspect(value);
+    SelfCamera(self).SetAspect(value);
 }
 
 int Camera_Get_cullingMask(MonoObject* self)
 {
-    return int(Self(self).GetCullingMask());
+    return int(SelfCamera(self).GetCullingMask());
 }
 
 void Camera_Set_cullingMask(MonoObject* self, int mask)
 {
-    Self(self).SetCullingMask(UInt32(mask));
+    SelfCamera(self).SetCullingMask(UInt32(mask));
 }
 
 int Camera_Get_eventMask(MonoObject* self)
 {
-    return int(Self(self).GetEventMask());
+    return int(SelfCamera(self).GetEventMask());
 }
 
 void Camera_Set_eventMask(MonoObject* self, int mask)
 {
-    Self(self).SetEventMask(UInt32(mask));
+    SelfCamera(self).SetEventMask(UInt32(mask));
 }
 
 void Camera_CUSTOM_INTERNAL_get_backgroundColor(MonoObject* self, ColorRGBAf* value)
 {
-    *value = Self(self).GetBackgroundColor();
+    *value = SelfCamera(self).GetBackgroundColor();
 }
 
 void Camera_CUSTOM_INTERNAL_set_backgroundColor(MonoObject* self, const ColorRGBAf* value)
 {
-    Self(self).SetBackgroundColor(*value);
+    SelfCamera(self).SetBackgroundColor(*value);
 }
 
 void Camera_CUSTOM_INTERNAL_get_rect(MonoObject* self, Rectf* value)
 {
-    *value = Self(self).GetNormalizedViewportRect();
+    *value = SelfCamera(self).GetNormalizedViewportRect();
 }
 
 void Camera_CUSTOM_INTERNAL_set_rect(MonoObject* self, const Rectf* value)
 {
-    Self(self).SetNormalizedViewportRect(*value);
+    SelfCamera(self).SetNormalizedViewportRect(*value);
 }
 
 void Camera_CUSTOM_INTERNAL_get_pixelRect(MonoObject* self, Rectf* value)
 {
-    *value = Self(self).GetScreenViewportRect();
+    *value = SelfCamera(self).GetScreenViewportRect();
 }
 
 void Camera_CUSTOM_INTERNAL_set_pixelRect(MonoObject* self, const Rectf* value)
 {
-    Self(self).SetPixelRect(*value);
+    SelfCamera(self).SetPixelRect(*value);
 }
 
 MonoObject* Camera_Get_targetTexture(MonoObject* self)
 {
-    return PPtrToScriptingObject(Self(self).GetTargetTexture().GetInstanceID());
+    return PPtrToScriptingObject(SelfCamera(self).GetTargetTexture().GetInstanceID());
 }
 
 void Camera_Set_targetTexture(MonoObject* self, MonoObject* texture)
 {
     RenderTexture* target = ResolveScriptingWrapper<RenderTexture>(texture);
-    Self(self).SetTargetTexture(target);
+    SelfCamera(self).SetTargetTexture(target);
 }
 
 // The surfaces come from the render textures the buffers name (the screen's are the device's own, null
@@ -225,114 +225,114 @@ void Camera_CUSTOM_SetTargetBuffersImpl(MonoObject* self, const ScriptingRenderB
         ErrorString("You're trying to set color buffer from the screen and depth buffer from the RenderTexture.");
         return;
     }
-    Self(self).SetTargetBuffers(colorTexture != nullptr ? colorTexture->GetColorSurfaceHandle() : nullptr,
+    SelfCamera(self).SetTargetBuffers(colorTexture != nullptr ? colorTexture->GetColorSurfaceHandle() : nullptr,
                                 depthTexture != nullptr ? depthTexture->GetDepthSurfaceHandle() : nullptr,
                                 colorTexture);
 }
 
 float Camera_Get_pixelWidth(MonoObject* self)
 {
-    return Self(self).GetScreenViewportRect().width;
+    return SelfCamera(self).GetScreenViewportRect().width;
 }
 
 float Camera_Get_pixelHeight(MonoObject* self)
 {
-    return Self(self).GetScreenViewportRect().height;
+    return SelfCamera(self).GetScreenViewportRect().height;
 }
 
 void Camera_CUSTOM_INTERNAL_get_cameraToWorldMatrix(MonoObject* self, Matrix4x4f* value)
 {
-    *value = Self(self).GetCameraToWorldMatrix();
+    *value = SelfCamera(self).GetCameraToWorldMatrix();
 }
 
 void Camera_CUSTOM_INTERNAL_get_worldToCameraMatrix(MonoObject* self, Matrix4x4f* value)
 {
-    *value = Self(self).GetWorldToCameraMatrix();
+    *value = SelfCamera(self).GetWorldToCameraMatrix();
 }
 
 void Camera_CUSTOM_INTERNAL_set_worldToCameraMatrix(MonoObject* self, const Matrix4x4f* value)
 {
-    Self(self).SetWorldToCameraMatrix(*value);
+    SelfCamera(self).SetWorldToCameraMatrix(*value);
 }
 
 void Camera_CUSTOM_INTERNAL_CALL_ResetWorldToCameraMatrix(MonoObject* self)
 {
-    Self(self).ResetWorldToCameraMatrix();
+    SelfCamera(self).ResetWorldToCameraMatrix();
 }
 
 void Camera_CUSTOM_INTERNAL_get_projectionMatrix(MonoObject* self, Matrix4x4f* value)
 {
-    *value = Self(self).GetProjectionMatrix();
+    *value = SelfCamera(self).GetProjectionMatrix();
 }
 
 void Camera_CUSTOM_INTERNAL_set_projectionMatrix(MonoObject* self, const Matrix4x4f* value)
 {
-    Self(self).SetProjectionMatrix(*value);
+    SelfCamera(self).SetProjectionMatrix(*value);
 }
 
 void Camera_CUSTOM_INTERNAL_CALL_ResetProjectionMatrix(MonoObject* self)
 {
-    Self(self).ResetProjectionMatrix();
+    SelfCamera(self).ResetProjectionMatrix();
 }
 
 void Camera_CUSTOM_INTERNAL_CALL_ResetAspect(MonoObject* self)
 {
-    Self(self).ResetAspect();
+    SelfCamera(self).ResetAspect();
 }
 
 void Camera_CUSTOM_INTERNAL_get_velocity(MonoObject* self, Vector3f* value)
 {
-    *value = Self(self).GetVelocity();
+    *value = SelfCamera(self).GetVelocity();
 }
 
 int Camera_Get_clearFlags(MonoObject* self)
 {
-    return Self(self).GetClearFlags();
+    return SelfCamera(self).GetClearFlags();
 }
 
 void Camera_Set_clearFlags(MonoObject* self, int flags)
 {
-    Self(self).SetClearFlags(flags);
+    SelfCamera(self).SetClearFlags(flags);
 }
 
 Vector3f Camera_CUSTOM_INTERNAL_CALL_WorldToScreenPoint(MonoObject* self, const Vector3f* position)
 {
-    return Self(self).WorldToScreenPoint(*position);
+    return SelfCamera(self).WorldToScreenPoint(*position);
 }
 
 Vector3f Camera_CUSTOM_INTERNAL_CALL_WorldToViewportPoint(MonoObject* self, const Vector3f* position)
 {
-    return Self(self).WorldToViewportPoint(*position);
+    return SelfCamera(self).WorldToViewportPoint(*position);
 }
 
 Vector3f Camera_CUSTOM_INTERNAL_CALL_ViewportToWorldPoint(MonoObject* self, const Vector3f* position)
 {
-    return Self(self).ViewportToWorldPoint(*position);
+    return SelfCamera(self).ViewportToWorldPoint(*position);
 }
 
 Vector3f Camera_CUSTOM_INTERNAL_CALL_ScreenToWorldPoint(MonoObject* self, const Vector3f* position)
 {
-    return Self(self).ScreenToWorldPoint(*position);
+    return SelfCamera(self).ScreenToWorldPoint(*position);
 }
 
 Vector3f Camera_CUSTOM_INTERNAL_CALL_ScreenToViewportPoint(MonoObject* self, const Vector3f* position)
 {
-    return Self(self).ScreenToViewportPoint(*position);
+    return SelfCamera(self).ScreenToViewportPoint(*position);
 }
 
 Vector3f Camera_CUSTOM_INTERNAL_CALL_ViewportToScreenPoint(MonoObject* self, const Vector3f* position)
 {
-    return Self(self).ViewportToScreenPoint(*position);
+    return SelfCamera(self).ViewportToScreenPoint(*position);
 }
 
 Ray Camera_CUSTOM_INTERNAL_CALL_ViewportPointToRay(MonoObject* self, const Vector3f* position)
 {
-    return Self(self).ViewportPointToRay(Vector2f(position->x, position->y));
+    return SelfCamera(self).ViewportPointToRay(Vector2f(position->x, position->y));
 }
 
 Ray Camera_CUSTOM_INTERNAL_CALL_ScreenPointToRay(MonoObject* self, const Vector3f* position)
 {
-    return Self(self).ScreenPointToRay(Vector2f(position->x, position->y));
+    return SelfCamera(self).ScreenPointToRay(Vector2f(position->x, position->y));
 }
 
 MonoObject* Camera_Get_main()
@@ -373,12 +373,12 @@ float Camera_CUSTOM_GetScreenHeight()
 
 void Camera_CUSTOM_DoClear(MonoObject* self)
 {
-    Self(self).DoClear();
+    SelfCamera(self).DoClear();
 }
 
 void Camera_CUSTOM_Render(MonoObject* self)
 {
-    Self(self).StandaloneRender(kScriptRenderFlags, nullptr, EngineString());
+    SelfCamera(self).StandaloneRender(kScriptRenderFlags, nullptr, EngineString());
 }
 
 void Camera_CUSTOM_RenderWithShader(MonoObject* self, MonoObject* shader, MonoString* replacementTag)
@@ -399,22 +399,22 @@ void Camera_CUSTOM_SetReplacementShader(MonoObject* self, MonoObject* shader, Mo
 
 void Camera_CUSTOM_INTERNAL_CALL_ResetReplacementShader(MonoObject* self)
 {
-    Self(self).SetReplacementShader(0, EngineString());
+    SelfCamera(self).SetReplacementShader(0, EngineString());
 }
 
 ScriptingBool Camera_Get_useOcclusionCulling(MonoObject* self)
 {
-    return Self(self).GetUseOcclusionCulling() ? 1 : 0;
+    return SelfCamera(self).GetUseOcclusionCulling() ? 1 : 0;
 }
 
 void Camera_Set_useOcclusionCulling(MonoObject* self, ScriptingBool value)
 {
-    Self(self).SetUseOcclusionCulling(ScriptingBoolIsTrue(value));
+    SelfCamera(self).SetUseOcclusionCulling(ScriptingBoolIsTrue(value));
 }
 
 void Camera_CUSTOM_RenderDontRestore(MonoObject* self)
 {
-    Self(self).StandaloneRender(kScriptRenderDontRestoreFlags, nullptr, EngineString());
+    SelfCamera(self).StandaloneRender(kScriptRenderDontRestoreFlags, nullptr, EngineString());
 }
 
 // Never raises: a camera that does not resolve leaves no current camera and the screen as the target.
@@ -438,7 +438,7 @@ template <class Target> ScriptingBool RenderToCubemap(MonoObject* self, MonoObje
         ErrorString("Cubemap must not be null");
         return 0;
     }
-    return Self(self).StandaloneRenderToCubemap(target, faceMask) ? 1 : 0;
+    return SelfCamera(self).StandaloneRenderToCubemap(target, faceMask) ? 1 : 0;
 }
 
 ScriptingBool Camera_CUSTOM_Internal_RenderToCubemapRT(MonoObject* self, MonoObject* cubemap, int faceMask)
@@ -453,7 +453,7 @@ ScriptingBool Camera_CUSTOM_Internal_RenderToCubemapTexture(MonoObject* self, Mo
 
 MonoArray* Camera_Get_layerCullDistances(MonoObject* self)
 {
-    const float* distances = Self(self).GetLayerCullDistances();
+    const float* distances = SelfCamera(self).GetLayerCullDistances();
     MonoArray* array = mono_array_new(mono_domain_get(), mono_get_single_class(), kNumLayers);
     std::copy(distances, distances + kNumLayers, static_cast<float*>(GetScriptingArrayStart(array)));
     return array;
@@ -465,17 +465,17 @@ void Camera_Set_layerCullDistances(MonoObject* self, MonoArray* value)
         RaiseNullException("(null)");
     if (GetScriptingArraySize(value) != kNumLayers)
         RaiseZeltaException(" Array needs to contain exactly 32 floats for layerCullDistances.");
-    Self(self).SetLayerCullDistances(static_cast<const float*>(GetScriptingArrayStart(value)));
+    SelfCamera(self).SetLayerCullDistances(static_cast<const float*>(GetScriptingArrayStart(value)));
 }
 
 ScriptingBool Camera_Get_layerCullSpherical(MonoObject* self)
 {
-    return Self(self).GetLayerCullSpherical() ? 1 : 0;
+    return SelfCamera(self).GetLayerCullSpherical() ? 1 : 0;
 }
 
 void Camera_Set_layerCullSpherical(MonoObject* self, ScriptingBool value)
 {
-    Self(self).SetLayerCullSpherical(ScriptingBoolIsTrue(value));
+    SelfCamera(self).SetLayerCullSpherical(ScriptingBoolIsTrue(value));
 }
 
 // The other camera is checked first, so a null one is reported even when self is gone.
@@ -487,17 +487,17 @@ void Camera_CUSTOM_CopyFrom(MonoObject* self, MonoObject* other)
         ErrorString("Camera to copy from must not be null");
         return;
     }
-    Self(self).CopyFrom(*source);
+    SelfCamera(self).CopyFrom(*source);
 }
 
 int Camera_Get_depthTextureMode(MonoObject* self)
 {
-    return Self(self).GetDepthTextureMode();
+    return SelfCamera(self).GetDepthTextureMode();
 }
 
 void Camera_Set_depthTextureMode(MonoObject* self, int mode)
 {
-    Self(self).SetDepthTextureMode(mode);
+    SelfCamera(self).SetDepthTextureMode(mode);
 }
 
 // Every game object, null included, passes the camera's filter.

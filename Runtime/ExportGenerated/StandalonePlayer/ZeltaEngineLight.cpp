@@ -13,101 +13,101 @@
 
 namespace
 {
-Light& Self(MonoObject* self)
+Light& SelfLight(MonoObject* self)
 {
     return ResolveSelf<Light>(self);
 }
 
 int Light_Get_type(MonoObject* self)
 {
-    return Self(self).GetType();
+    return SelfLight(self).GetType();
 }
 
 void Light_Set_type(MonoObject* self, int type)
 {
-    Self(self).SetType(type);
+    SelfLight(self).SetType(type);
 }
 
 void Light_CUSTOM_INTERNAL_get_color(MonoObject* self, ColorRGBAf* value)
 {
-    *value = Self(self).GetColor();
+    *value = SelfLight(self).GetColor();
 }
 
 void Light_CUSTOM_INTERNAL_set_color(MonoObject* self, const ColorRGBAf* value)
 {
-    Self(self).SetColor(*value);
+    SelfLight(self).SetColor(*value);
 }
 
 float Light_Get_intensity(MonoObject* self)
 {
-    return Self(self).GetIntensity();
+    return SelfLight(self).GetIntensity();
 }
 
 void Light_Set_intensity(MonoObject* self, float intensity)
 {
-    Self(self).SetIntensity(intensity);
+    SelfLight(self).SetIntensity(intensity);
 }
 
 int Light_Get_shadows(MonoObject* self)
 {
-    return Self(self).GetShadows();
+    return SelfLight(self).GetShadows();
 }
 
 void Light_Set_shadows(MonoObject* self, int shadowType)
 {
-    Self(self).SetShadows(shadowType);
+    SelfLight(self).SetShadows(shadowType);
 }
 
 // The shadow values a script sets are stored as given: the clamps of the light's consistency check apply
 // only when that check runs.
 float Light_Get_shadowStrength(MonoObject* self)
 {
-    return Self(self).GetShadowSettings().m_Strength;
+    return SelfLight(self).GetShadowSettings().m_Strength;
 }
 
 void Light_Set_shadowStrength(MonoObject* self, float value)
 {
-    Self(self).GetShadowSettings().m_Strength = value;
+    SelfLight(self).GetShadowSettings().m_Strength = value;
 }
 
 float Light_Get_shadowBias(MonoObject* self)
 {
-    return Self(self).GetShadowSettings().m_Bias;
+    return SelfLight(self).GetShadowSettings().m_Bias;
 }
 
 void Light_Set_shadowBias(MonoObject* self, float value)
 {
-    Self(self).GetShadowSettings().m_Bias = value;
+    SelfLight(self).GetShadowSettings().m_Bias = value;
 }
 
 float Light_Get_shadowSoftness(MonoObject* self)
 {
-    return Self(self).GetShadowSettings().m_Softness;
+    return SelfLight(self).GetShadowSettings().m_Softness;
 }
 
 void Light_Set_shadowSoftness(MonoObject* self, float value)
 {
-    Self(self).GetShadowSettings().m_Softness = value;
+    SelfLight(self).GetShadowSettings().m_Softness = value;
 }
 
 float Light_Get_shadowSoftnessFade(MonoObject* self)
 {
-    return Self(self).GetShadowSettings().m_SoftnessFade;
+    return SelfLight(self).GetShadowSettings().m_SoftnessFade;
 }
 
 void Light_Set_shadowSoftnessFade(MonoObject* self, float value)
 {
-    Self(self).GetShadowSettings().m_SoftnessFade = value;
+    SelfLight(self).GetShadowSettings().m_SoftnessFade = value;
 }
 
 float Light_Get_range(MonoObject* self)
 {
-    return Self(self).GetRange();
+    return SelfLight(self).GetRange();
 }
 
 void Light_Set_range(MonoObject* self, float range)
 {
-    Light& light = Self(self);
+    Light& light = SelfLight(self);
     light.SetRange(range > 0.0f ? range : 0.0f);
     light.InvalidateVertexLightCache();
     light.Precalc();
@@ -115,13 +115,13 @@ void Light_Set_range(MonoObject* self, float range)
 
 float Light_Get_spotAngle(MonoObject* self)
 {
-    return Self(self).GetSpotAngle();
+    return SelfLight(self).GetSpotAngle();
 }
 
 // The consistency check keeps the angle in 1..179.
 void Light_Set_spotAngle(MonoObject* self, float angle)
 {
-    Light& light = Self(self);
+    Light& light = SelfLight(self);
     light.SetSpotAngle(angle);
     light.CheckConsistency();
     light.InvalidateVertexLightCache();
@@ -130,46 +130,46 @@ void Light_Set_spotAngle(MonoObject* self, float angle)
 
 MonoObject* Light_Get_cookie(MonoObject* self)
 {
-    return ObjectToScriptingObject(Self(self).GetCookie());
+    return ObjectToScriptingObject(SelfLight(self).GetCookie());
 }
 
 void Light_Set_cookie(MonoObject* self, MonoObject* cookie)
 {
     Texture* texture = ResolveScriptingWrapper<Texture>(cookie);
-    Self(self).SetCookie(texture);
+    SelfLight(self).SetCookie(texture);
 }
 
 MonoObject* Light_Get_flare(MonoObject* self)
 {
-    return PPtrToScriptingObject(Self(self).GetFlareInstanceID());
+    return PPtrToScriptingObject(SelfLight(self).GetFlareInstanceID());
 }
 
 void Light_Set_flare(MonoObject* self, MonoObject* flare)
 {
     Object* asset = ResolveScriptingWrapper(flare, ClassID(Flare));
-    Self(self).SetFlare(asset != nullptr ? asset->GetInstanceID() : 0);
+    SelfLight(self).SetFlare(asset != nullptr ? asset->GetInstanceID() : 0);
 }
 
 int Light_Get_renderMode(MonoObject* self)
 {
-    return Self(self).GetRenderMode();
+    return SelfLight(self).GetRenderMode();
 }
 
 void Light_Set_renderMode(MonoObject* self, int mode)
 {
-    Light& light = Self(self);
+    Light& light = SelfLight(self);
     light.SetRenderMode(mode);
     light.InvalidateVertexLightCache();
 }
 
 int Light_Get_cullingMask(MonoObject* self)
 {
-    return int(Self(self).GetCullingMask());
+    return int(SelfLight(self).GetCullingMask());
 }
 
 void Light_Set_cullingMask(MonoObject* self, int mask)
 {
-    Self(self).SetCullingMask(UInt32(mask));
+    SelfLight(self).SetCullingMask(UInt32(mask));
 }
 
 // A layer outside 0..31 names no bit of a culling mask, so no light affects it.
