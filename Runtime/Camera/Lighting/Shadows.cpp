@@ -252,5 +252,7 @@ void SetShadowKeywords(int lightType, int shadowType, bool screenSpace, bool sof
 
 bool PlatformSupportsShadows()
 {
-    return false;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    return caps.hasRenderToTexture && caps.shaderLevel >= 20 && caps.hasFragmentPrograms &&
+           caps.supportsRenderTextureFormat[GraphicsCaps::kRenderTextureFormatDepth] && caps.hasRenderToCubemap;
 }

@@ -79,5 +79,5 @@ void SetupShadowCascades(const Light& light, ShadowCullData& data,
                          Matrix4x4f outMatrices[kMaxShadowCascades]);
 // The side of the light's square shadow map (before the memory budget) for the cull data's view.
 int CalculateShadowMapSize(const Light& light, const ShadowCullData& data);
-// Real-time shadows are not drawn yet.
+// Whether the device can draw real-time shadows: render textures with depth, cube targets and programs.
 bool PlatformSupportsShadows();

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Lighting/SphericalHarmonicsLighting.h"
 #include "Runtime/Camera/LightmapShaderState.h"
 #include "Runtime/Camera/RenderLoops/ForwardPassSelection.h"
+#include "Runtime/Camera/RenderLoops/ForwardShadows.h"
 #include "Runtime/Camera/RenderLoops/QueueRenderableRunner.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -15,6 +16,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTexturePool.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/IntShader.h"
@@ -68,7 +70,8 @@ const ForwardLightsBlock& ForwardShaderRenderLoop::GetLights(int objectIndex) co
                                                         m_Records[objectIndex].lightsOffset);
 }
 
-void ForwardShaderRenderLoop::BuildPassEntries(const RenderObjects& objects)
+void ForwardShaderRenderLoop::BuildPassEntries(const RenderLoop& loop, const RenderObjects& objects,
+                                               bool shadowsOn)
 {
     const QualitySetting* quality =
         GetQualitySettingsPtr() ? &GetQualitySettingsPtr()->GetCurrent() : nullptr;
@@ -108,7 +111,20 @@ void ForwardShaderRenderLoop::BuildPassEntries(const RenderObjects& objects)
         else
             AppendUnlitLightsBlock(m_LightData);
 
-        selection.addLightCount = GetLights(int(k)).addLightCount;
+        const ForwardLightsBlock& block = GetLights(int(k));
+        if (shadowsOn && IsInShadowRange(loop.GetShadowCullData(), object.node->worldAABB))
+        {
+            m_Receivers.push_back(UInt32(k));
+            const Light* mainLight = block.mainLight;
+            if (renderer.GetReceiveShadows() && mainLight != nullptr)
+            {
+                if (m_MainShadowLight == nullptr && mainLight->GetShadows() != 0)
+                    m_MainShadowLight = mainLight;
+                if (mainLight == m_MainShadowLight)
+                    m_MainReceiverBounds.Encapsulate(object.node->worldAABB);
+            }
+        }
+        selection.addLightCount = block.addLightCount;
         AppendForwardPassEntries(int(k), sub, selection, m_PassEntries);
     }
 }
@@ -120,10 +136,39 @@ void ForwardShaderRenderLoop::PerformRendering(RenderLoop& loop, const RenderObj
     m_PassEntries.resize_uninitialized(0);
     m_LightData.resize_uninitialized(0);
     m_LightScratch.resize_uninitialized(0);
+    m_Receivers.resize_uninitialized(0);
+    m_Objects = &objects;
+    m_MainShadowLight = nullptr;
+    m_MainReceiverBounds.Init();
+    m_MainShadowTexture = nullptr;
 
-    BuildPassEntries(objects);
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const int shadowSetting = quality != nullptr ? quality->GetCurrent().shadows : 0;
+    const bool shadowsOn =
+        opaque && shadowSetting != 0 && quality->GetShadowDistance() > 0.0f && PlatformSupportsShadows();
+    m_SoftShadows = shadowsOn && shadowSetting >= 2;
+
+    BuildPassEntries(loop, objects, shadowsOn);
     SortForwardPassEntries(m_PassEntries, objects, opaque);
+    if (m_MainShadowLight != nullptr)
+    {
+        const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+        const bool dualLightmaps = lightmaps != nullptr && lightmaps->GetUseDualLightmapsInForward();
+        ShadowCullData cullData = loop.GetShadowCullData();
+        m_MainReceiverBounds.m_Min -= Vector3f(0.01f, 0.01f, 0.01f);
+        m_MainReceiverBounds.m_Max += Vector3f(0.01f, 0.01f, 0.01f);
+        m_MainShadowTexture = RenderLightShadowMap(loop, cullData, *m_MainShadowLight, m_MainWorldToShadow,
+                                                   m_MainReceiverBounds, m_SoftShadows, dualLightmaps);
+        if (m_MainShadowTexture == nullptr)
+            m_MainShadowLight = nullptr;
+        // The shadow work drew elsewhere: back to the camera's target and view.
+        loop.GetCamera().SetupRender(kRenderFlagSetRenderTarget);
+        SetShadowsOffKeywords();
+    }
     RenderPasses(loop, objects, linear);
+    if (m_MainShadowTexture != nullptr)
+        GetRenderTexturePool().ReleaseTemporary(m_MainShadowTexture);
+    m_MainShadowTexture = nullptr;
 }
 
 namespace
@@ -216,8 +261,8 @@ void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects
         GetRenderManagerPtr() ? GetRenderManager().GetQueueRenderables() : noRenderables,
         loop.GetQueueStart(), loop.GetQueueEnd(), loop.GetHasReplacementShader(), &m_Batch);
 
-    // Pass variants are picked by the global keywords: no shadow is bound here, so whatever shadow
-    // words an earlier draw left on must not choose a variant that reads a shadow map.
+    // Pass variants are picked by the global keywords: only the passes a shadow is bound for may choose a
+    // variant that reads a shadow map.
     SetShadowsOffKeywords();
     device.SetViewMatrix(loop.GetWorldToCameraMatrix().GetPtr());
     device.SetSRGBWrite(sRGBWrite);
@@ -235,6 +280,8 @@ void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects
         renderables.RunBefore(object.queue);
 
         const bool staticallyBatched = object.staticBatchIndex != 0;
+        const bool receivesMainShadow = m_MainShadowLight != nullptr && renderer.GetReceiveShadows() &&
+                                        IsInShadowRange(loop.GetShadowCullData(), node.worldAABB);
         const ForwardBatchState state = {renderer.GetRendererType(),
                                          int(node.transformType),
                                          node.invScale,
@@ -245,11 +292,13 @@ void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects
                                          entry.GetLightMode(),
                                          entry.GetPassIndex(),
                                          &lights,
-                                         false,
+                                         receivesMainShadow,
                                          object.lightmapIndex,
                                          staticallyBatched ? Vector4f(1, 1, 0, 0) : renderer.GetLightmapST()};
-        const bool newRun = !hasPrevious || ForwardEntryBreaksBatch(entry, staticallyBatched, false, false,
-                                                                    ForwardBatchStatesEqual(state, previous));
+        const bool castsMainShadow = m_MainShadowLight != nullptr && renderer.GetCastShadows();
+        const bool newRun =
+            !hasPrevious || ForwardEntryBreaksBatch(entry, staticallyBatched, false, castsMainShadow,
+                                                    ForwardBatchStatesEqual(state, previous));
         previous = state;
         hasPrevious = true;
         if (newRun)
@@ -270,10 +319,21 @@ void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects
             DrawForwardAddPasses(device, object, subShader, entry.GetPassIndex(), lights, viewport);
             continue;
         }
+        const bool bindsMainShadow = receivesMainShadow && entry.GetLightMode() == kLightModeForwardBase &&
+                                     lights.mainLight == m_MainShadowLight;
         if (newRun)
         {
             SetupForwardRunState(device, state, lights, lightmaps);
+            if (bindsMainShadow)
+            {
+                SetupShadowReceiver(*m_MainShadowLight, loop.GetCamera(), m_MainShadowTexture,
+                                    m_MainWorldToShadow, false);
+                SetShadowKeywords(m_MainShadowLight->GetType(), m_MainShadowLight->GetShadows(), true,
+                                  m_SoftShadows);
+            }
             runChannels = object.material->SetPassWithShader(entry.GetPassIndex(), object.shader, subShader);
+            if (bindsMainShadow)
+                SetShadowsOffKeywords();
         }
         if (runChannels)
             m_Batch.Add(*node.renderer, object.subsetIndex, *runChannels, node.worldMatrix,

@@ -1,0 +1,231 @@
+// Real-time shadows drawn by a camera on the OpenGL device (Mesa, headless): a box floating over a
+// ground quad under a slanting directional light darkens the ground where the box's shadow falls, as
+// projected on the processor along the light, and nowhere else.
+#include "Runtime/Camera/Drawing/Tests/CameraDrawingGLTestSupport.h"
+#include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Misc/QualitySettings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// Casts with its depth, collects by comparing with the map, and lights its base pass by the collected
+// shadow: grey 0.2 in shadow, white in light.
+const char kShadowedGreyShader[] = R"(Shader "Test/ShadowedGrey" {
+SubShader {
+    Pass {
+        Name "FORWARD"
+        Tags { "LightMode" = "ForwardBase" }
+        Program "vp" {
+            SubProgram "opengl " {
+                Keywords { "SHADOWS_OFF" }
+                "!!GLSL
+#ifdef VERTEX
+void main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }
+#endif
+#ifdef FRAGMENT
+void main () { gl_FragColor = vec4(1.0); }
+#endif
+"
+            }
+            SubProgram "opengl " {
+                Keywords { "SHADOWS_SCREEN" }
+                "!!GLSL
+#ifdef VERTEX
+varying vec4 xlv_SCREEN;
+void main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; xlv_SCREEN = gl_Position; }
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _ShadowMapTexture;
+varying vec4 xlv_SCREEN;
+void main ()
+{
+    float shadow = texture2D(_ShadowMapTexture, xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5).r;
+    gl_FragColor = vec4(vec3(0.2 + 0.8 * shadow), 1.0);
+}
+#endif
+"
+            }
+        }
+    }
+    Pass {
+        Name "SHADOWCASTER"
+        Tags { "LightMode" = "ShadowCaster" }
+        Program "vp" {
+            SubProgram "opengl " {
+                "!!GLSL
+#ifdef VERTEX
+uniform vec4 zelta_LightShadowBias;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    gl_Position.z += zelta_LightShadowBias.x * gl_Position.w;
+}
+#endif
+#ifdef FRAGMENT
+void main () { gl_FragColor = vec4(0.0); }
+#endif
+"
+            }
+        }
+    }
+    Pass {
+        Name "SHADOWCOLLECTOR"
+        Tags { "LightMode" = "ShadowCollector" }
+        Program "vp" {
+            SubProgram "opengl " {
+                "!!GLSL
+#ifdef VERTEX
+uniform mat4 _Object2World;
+varying vec4 xlv_WORLD;
+void main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; xlv_WORLD = _Object2World * gl_Vertex; }
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _ShadowMapTexture;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+varying vec4 xlv_WORLD;
+void main ()
+{
+    vec4 coord = _World2Shadow * xlv_WORLD;
+    float shadow = texture2D(_ShadowMapTexture, coord.xy).r < coord.z ? _LightShadowData.x : 1.0;
+    gl_FragColor = vec4(shadow);
+}
+#endif
+"
+            }
+        }
+    }
+}
+})";
+
+class ShadowGLTest : public CameraDrawingGLTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraDrawingGLTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_Quality = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings)));
+        m_Quality->Reset();
+        QualitySetting& level = m_Quality->GetLevels()[size_t(m_Quality->GetCurrentIndex())];
+        level.shadows = 1;
+        level.shadowDistance = 30.0f;
+        level.shadowCascades = 1;
+        level.shadowResolution = 2;
+        SetManagerPtrInContext(ManagerContext::kQualitySettings, m_Quality);
+        // Shadow maps are temporaries of the pool, which tests before this one may have taken down.
+        if (GetRenderTexturePoolPtr() == nullptr)
+            InitializeRenderTexturePool();
+    }
+    void TearDown() override
+    {
+        m_Objects.reset();
+        for (Object* object : m_Made)
+            DestroyObjectHighLevel(object);
+        SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
+        if (m_Quality != nullptr)
+            DeleteObjectInternal(m_Quality);
+        CameraDrawingGLTest::TearDown();
+    }
+
+    Mesh* MakeMesh(const Vector3f* positions, int count, const UInt32* indices, int indexCount)
+    {
+        Mesh* mesh = MakeMeshForTests(positions, count);
+        mesh->SetIndices(indices, indexCount, 0, kPrimitiveTriangles);
+        m_Made.push_back(mesh);
+        return mesh;
+    }
+    // A box from min to max.
+    Mesh* MakeBox(const Vector3f& min, const Vector3f& max)
+    {
+        Vector3f corners[8];
+        for (int i = 0; i < 8; ++i)
+            corners[i] = Vector3f(i & 1 ? max.x : min.x, i & 2 ? max.y : min.y, i & 4 ? max.z : min.z);
+        const UInt32 indices[36] = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
+                                    2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+        return MakeMesh(corners, 8, indices, 36);
+    }
+
+    QualitySettings* m_Quality = nullptr;
+    std::vector<Object*> m_Made;
+};
+
+TEST_F(ShadowGLTest, DirectionalLightDarkensOnlyTheBoxFootprintOnTheGround)
+{
+    Material* material = Material::CreateMaterialFromSource(kShadowedGreyShader, 0);
+    m_Made.push_back(material);
+    m_Made.push_back(material->GetShader());
+
+    const Vector3f groundCorners[4] = {Vector3f(-8, 0, -8), Vector3f(-8, 0, 8), Vector3f(8, 0, 8),
+                                       Vector3f(8, 0, -8)};
+    const UInt32 groundIndices[6] = {0, 1, 2, 0, 2, 3};
+    // The ground casts nothing: at this map size its own depth would speckle it.
+    MakeMeshRenderer(*m_Objects, MakeMesh(groundCorners, 4, groundIndices, 6), material, Vector3f(0, 0, 0))
+        .SetCastShadows(false);
+    // The box spans x -0.5..0.5, y 0.5..1.5, z -1..1.
+    MakeMeshRenderer(*m_Objects, MakeBox(Vector3f(-0.5f, -0.5f, -1), Vector3f(0.5f, 0.5f, 1)), material,
+                     Vector3f(0, 1, 0));
+
+    // Light along (2, -1, 0): a point at height h falls 2h further along x.
+    Transform& sun = m_Objects->Make("Sun");
+    sun.SetLocalEulerAngles(Vector3f(std::atan(0.5f) * 180.0f / float(M_PI), 90, 0));
+    ASSERT_LT(Magnitude(sun.TransformDirection(Vector3f(0, 0, 1)) - Normalize(Vector3f(2, -1, 0))), 1e-4f);
+    Light& light = *static_cast<Light*>(AddComponent(sun.GetGameObject(), ClassID(Light)));
+    light.SetType(kLightDirectional);
+    light.SetShadows(1);
+
+    Camera& camera = MakeClearingCamera(ColorRGBAf(0, 0, 0, 1));
+    Transform& eye = camera.GetGameObject().GetComponent<Transform>();
+    eye.SetPosition(Vector3f(0, 10, 0));
+    eye.SetLocalEulerAngles(Vector3f(90, 0, 0));
+    camera.SetNear(0.3f);
+    camera.SetFar(20.0f);
+
+    UpdateAllRenderers();
+    camera.Cull();
+    camera.Render(kRenderFlagSetRenderTarget, nullptr, EngineString());
+    Image image(gltest::kSize, gltest::kSize, kTexFormatARGB32);
+    ASSERT_TRUE(Device().ReadbackImage(image, 0, 0, gltest::kSize, gltest::kSize, 0, 0));
+
+    // Each pixel's ground point, found along its view ray, is shadowed when the ray from it towards the
+    // light meets the box: x within 2h - 0.5..2h + 0.5 for a height h of 0.5..1.5, so x 0.5..3.5, z -1..1.
+    // Pixels within the margin of the footprint's edge (a shadow map texel and a pixel) or showing the
+    // box itself are not judged.
+    Matrix4x4f clipToWorld;
+    InvertMatrix4x4(camera.GetWorldToClipMatrix(), clipToWorld);
+    const float margin = 0.5f;
+    int shadowedPixels = 0;
+    for (int y = 0; y < gltest::kSize; ++y)
+        for (int x = 0; x < gltest::kSize; ++x)
+        {
+            const float ndcX = (float(x) + 0.5f) / float(gltest::kSize) * 2.0f - 1.0f;
+            const float ndcY = (float(y) + 0.5f) / float(gltest::kSize) * 2.0f - 1.0f;
+            Vector3f nearPoint, farPoint;
+            clipToWorld.PerspectiveMultiplyPoint3(Vector3f(ndcX, ndcY, -1), nearPoint);
+            clipToWorld.PerspectiveMultiplyPoint3(Vector3f(ndcX, ndcY, 1), farPoint);
+            const Vector3f ground =
+                nearPoint + (farPoint - nearPoint) * (nearPoint.y / (nearPoint.y - farPoint.y));
+            // The box hides the ground below its top as seen from the camera 10 above.
+            const Vector3f atTop = ground * (8.5f / 10.0f);
+            if (std::fabs(atTop.x) < 0.5f + margin && std::fabs(atTop.z) < 1.0f + margin)
+                continue;
+            const float outside = std::max({0.5f - ground.x, ground.x - 3.5f, std::fabs(ground.z) - 1.0f});
+            if (std::fabs(outside) < margin)
+                continue;
+            const int grey = image.GetRowPtr(y)[x * 4 + 1];
+            if (outside < 0.0f)
+            {
+                ++shadowedPixels;
+                EXPECT_NEAR(grey, 51, 3) << "ground " << ground.x << ", " << ground.z;
+            }
+            else
+                EXPECT_EQ(grey, 255) << "ground " << ground.x << ", " << ground.z;
+        }
+    EXPECT_GT(shadowedPixels, 20);
+}
+} // namespace
