@@ -1,11 +1,14 @@
 // Real-time shadows drawn by a camera on the OpenGL device (Mesa, headless): a box floating over a
 // ground quad under a slanting directional light darkens the ground where the box's shadow falls, as
-// projected on the processor along the light, and nowhere else.
+// projected on the processor along the light, and nowhere else; with a test shader's own shadow passes
+// and with those of the built-in "VertexLit" it falls back to.
+#include "External/prismal/Library/Tests/BuiltinShaderTestSupport.h"
 #include "Runtime/Camera/Drawing/Tests/CameraDrawingGLTestSupport.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/Asset/Shader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,6 +154,88 @@ protected:
         return MakeMesh(corners, 8, indices, 36);
     }
 
+    // The ground quad (casting nothing: at this map size its own depth would speckle it) and the box from
+    // x -0.5..0.5, y 0.5..1.5, z -1..1, both drawn with the material; the sun shining along (2, -1, 0), so
+    // that a point at height h falls 2h further along x; a camera 10 above looking down. Renders and
+    // reads back the frame.
+    Camera& RenderBoxOverGround(Material* material, Image& image)
+    {
+        const Vector3f groundCorners[4] = {Vector3f(-8, 0, -8), Vector3f(-8, 0, 8), Vector3f(8, 0, 8),
+                                           Vector3f(8, 0, -8)};
+        const Vector3f up[4] = {Vector3f(0, 1, 0), Vector3f(0, 1, 0), Vector3f(0, 1, 0), Vector3f(0, 1, 0)};
+        const UInt32 groundIndices[6] = {0, 1, 2, 0, 2, 3};
+        Mesh* ground = MakeMesh(groundCorners, 4, groundIndices, 6);
+        ground->SetNormals(up, 4);
+        MakeMeshRenderer(*m_Objects, ground, material, Vector3f(0, 0, 0)).SetCastShadows(false);
+        Mesh* box = MakeBox(Vector3f(-0.5f, -0.5f, -1), Vector3f(0.5f, 0.5f, 1));
+        box->RecalculateNormals();
+        MakeMeshRenderer(*m_Objects, box, material, Vector3f(0, 1, 0));
+
+        Transform& sun = m_Objects->Make("Sun");
+        sun.SetLocalEulerAngles(Vector3f(std::atan(0.5f) * 180.0f / float(M_PI), 90, 0));
+        EXPECT_LT(Magnitude(sun.TransformDirection(Vector3f(0, 0, 1)) - Normalize(Vector3f(2, -1, 0))),
+                  1e-4f);
+        Light& light = *static_cast<Light*>(AddComponent(sun.GetGameObject(), ClassID(Light)));
+        light.SetType(kLightDirectional);
+        light.SetColor(ColorRGBAf(1, 1, 1, 1));
+        light.SetIntensity(0.5f);
+        light.SetShadows(1);
+
+        Camera& camera = MakeClearingCamera(ColorRGBAf(0, 0, 0, 1));
+        Transform& eye = camera.GetGameObject().GetComponent<Transform>();
+        eye.SetPosition(Vector3f(0, 10, 0));
+        eye.SetLocalEulerAngles(Vector3f(90, 0, 0));
+        camera.SetNear(0.3f);
+        camera.SetFar(20.0f);
+
+        UpdateAllRenderers();
+        camera.Cull();
+        camera.Render(kRenderFlagSetRenderTarget, nullptr, EngineString());
+        EXPECT_TRUE(Device().ReadbackImage(image, 0, 0, gltest::kSize, gltest::kSize, 0, 0));
+        return camera;
+    }
+
+    // Each pixel's ground point, found along its view ray, is shadowed when the ray from it towards the
+    // light meets the box: x within 2h - 0.5..2h + 0.5 for a height h of 0.5..1.5, so x 0.5..3.5, z -1..1.
+    // Pixels within the margin of the footprint's edge (a shadow map texel and a pixel) or showing the
+    // box itself are not judged. Shadowed pixels must read shadowedGrey, the others litGrey (within 3).
+    void ExpectShadowOnlyInTheFootprint(const Camera& camera, const Image& image, int shadowedGrey,
+                                        int litGrey)
+    {
+        Matrix4x4f clipToWorld;
+        InvertMatrix4x4(camera.GetWorldToClipMatrix(), clipToWorld);
+        const float margin = 0.5f;
+        int shadowedPixels = 0;
+        int failures = 0;
+        for (int y = 0; y < gltest::kSize; ++y)
+            for (int x = 0; x < gltest::kSize; ++x)
+            {
+                const float ndcX = (float(x) + 0.5f) / float(gltest::kSize) * 2.0f - 1.0f;
+                const float ndcY = (float(y) + 0.5f) / float(gltest::kSize) * 2.0f - 1.0f;
+                Vector3f nearPoint, farPoint;
+                clipToWorld.PerspectiveMultiplyPoint3(Vector3f(ndcX, ndcY, -1), nearPoint);
+                clipToWorld.PerspectiveMultiplyPoint3(Vector3f(ndcX, ndcY, 1), farPoint);
+                const Vector3f ground =
+                    nearPoint + (farPoint - nearPoint) * (nearPoint.y / (nearPoint.y - farPoint.y));
+                // The box hides the ground below its top as seen from the camera 10 above.
+                const Vector3f atTop = ground * (8.5f / 10.0f);
+                if (std::fabs(atTop.x) < 0.5f + margin && std::fabs(atTop.z) < 1.0f + margin)
+                    continue;
+                const float outside =
+                    std::max({0.5f - ground.x, ground.x - 3.5f, std::fabs(ground.z) - 1.0f});
+                if (std::fabs(outside) < margin)
+                    continue;
+                const int grey = image.GetRowPtr(y)[x * 4 + 1];
+                const int expected = outside < 0.0f ? shadowedGrey : litGrey;
+                shadowedPixels += outside < 0.0f ? 1 : 0;
+                if (std::abs(grey - expected) > 3 && ++failures <= 5)
+                    ADD_FAILURE() << "ground " << ground.x << ", " << ground.z << ": " << grey << ", not "
+                                  << expected;
+            }
+        EXPECT_EQ(failures, 0);
+        EXPECT_GT(shadowedPixels, 20);
+    }
+
     QualitySettings* m_Quality = nullptr;
     std::vector<Object*> m_Made;
 };
@@ -160,72 +245,31 @@ TEST_F(ShadowGLTest, DirectionalLightDarkensOnlyTheBoxFootprintOnTheGround)
     Material* material = Material::CreateMaterialFromSource(kShadowedGreyShader, 0);
     m_Made.push_back(material);
     m_Made.push_back(material->GetShader());
-
-    const Vector3f groundCorners[4] = {Vector3f(-8, 0, -8), Vector3f(-8, 0, 8), Vector3f(8, 0, 8),
-                                       Vector3f(8, 0, -8)};
-    const UInt32 groundIndices[6] = {0, 1, 2, 0, 2, 3};
-    // The ground casts nothing: at this map size its own depth would speckle it.
-    MakeMeshRenderer(*m_Objects, MakeMesh(groundCorners, 4, groundIndices, 6), material, Vector3f(0, 0, 0))
-        .SetCastShadows(false);
-    // The box spans x -0.5..0.5, y 0.5..1.5, z -1..1.
-    MakeMeshRenderer(*m_Objects, MakeBox(Vector3f(-0.5f, -0.5f, -1), Vector3f(0.5f, 0.5f, 1)), material,
-                     Vector3f(0, 1, 0));
-
-    // Light along (2, -1, 0): a point at height h falls 2h further along x.
-    Transform& sun = m_Objects->Make("Sun");
-    sun.SetLocalEulerAngles(Vector3f(std::atan(0.5f) * 180.0f / float(M_PI), 90, 0));
-    ASSERT_LT(Magnitude(sun.TransformDirection(Vector3f(0, 0, 1)) - Normalize(Vector3f(2, -1, 0))), 1e-4f);
-    Light& light = *static_cast<Light*>(AddComponent(sun.GetGameObject(), ClassID(Light)));
-    light.SetType(kLightDirectional);
-    light.SetShadows(1);
-
-    Camera& camera = MakeClearingCamera(ColorRGBAf(0, 0, 0, 1));
-    Transform& eye = camera.GetGameObject().GetComponent<Transform>();
-    eye.SetPosition(Vector3f(0, 10, 0));
-    eye.SetLocalEulerAngles(Vector3f(90, 0, 0));
-    camera.SetNear(0.3f);
-    camera.SetFar(20.0f);
-
-    UpdateAllRenderers();
-    camera.Cull();
-    camera.Render(kRenderFlagSetRenderTarget, nullptr, EngineString());
     Image image(gltest::kSize, gltest::kSize, kTexFormatARGB32);
-    ASSERT_TRUE(Device().ReadbackImage(image, 0, 0, gltest::kSize, gltest::kSize, 0, 0));
+    const Camera& camera = RenderBoxOverGround(material, image);
+    ExpectShadowOnlyInTheFootprint(camera, image, 51, 255);
+}
 
-    // Each pixel's ground point, found along its view ray, is shadowed when the ray from it towards the
-    // light meets the box: x within 2h - 0.5..2h + 0.5 for a height h of 0.5..1.5, so x 0.5..3.5, z -1..1.
-    // Pixels within the margin of the footprint's edge (a shadow map texel and a pixel) or showing the
-    // box itself are not judged.
-    Matrix4x4f clipToWorld;
-    InvertMatrix4x4(camera.GetWorldToClipMatrix(), clipToWorld);
-    const float margin = 0.5f;
-    int shadowedPixels = 0;
-    for (int y = 0; y < gltest::kSize; ++y)
-        for (int x = 0; x < gltest::kSize; ++x)
-        {
-            const float ndcX = (float(x) + 0.5f) / float(gltest::kSize) * 2.0f - 1.0f;
-            const float ndcY = (float(y) + 0.5f) / float(gltest::kSize) * 2.0f - 1.0f;
-            Vector3f nearPoint, farPoint;
-            clipToWorld.PerspectiveMultiplyPoint3(Vector3f(ndcX, ndcY, -1), nearPoint);
-            clipToWorld.PerspectiveMultiplyPoint3(Vector3f(ndcX, ndcY, 1), farPoint);
-            const Vector3f ground =
-                nearPoint + (farPoint - nearPoint) * (nearPoint.y / (nearPoint.y - farPoint.y));
-            // The box hides the ground below its top as seen from the camera 10 above.
-            const Vector3f atTop = ground * (8.5f / 10.0f);
-            if (std::fabs(atTop.x) < 0.5f + margin && std::fabs(atTop.z) < 1.0f + margin)
-                continue;
-            const float outside = std::max({0.5f - ground.x, ground.x - 3.5f, std::fabs(ground.z) - 1.0f});
-            if (std::fabs(outside) < margin)
-                continue;
-            const int grey = image.GetRowPtr(y)[x * 4 + 1];
-            if (outside < 0.0f)
-            {
-                ++shadowedPixels;
-                EXPECT_NEAR(grey, 51, 3) << "ground " << ground.x << ", " << ground.z;
-            }
-            else
-                EXPECT_EQ(grey, 255) << "ground " << ground.x << ", " << ground.z;
-        }
-    EXPECT_GT(shadowedPixels, 20);
+TEST_F(ShadowGLTest, BuiltinVertexLitCastsAndCollectsForShadersFallingBackToIt)
+{
+    Shader* vertexLit = Object::Produce<Shader>();
+    vertexLit->Reset();
+    vertexLit->SetScript(ReadBuiltinShader("Normal-VertexLit.shader"));
+    vertexLit->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    m_Environment->GetMapper().AddShader(vertexLit, EngineString("VertexLit"));
+    m_Made.push_back(vertexLit);
+    // The grey base pass alone, its shadow passes left to the fallback.
+    std::string source = kShadowedGreyShader;
+    const size_t ownShadowPasses = source.find("    Pass {\n        Name \"SHADOWCASTER\"");
+    ASSERT_NE(ownShadowPasses, std::string::npos);
+    source = source.substr(0, ownShadowPasses) + "}\nFallback \"VertexLit\"\n}";
+    Material* material = Material::CreateMaterialFromSource(source, 0);
+    m_Made.push_back(material);
+    m_Made.push_back(material->GetShader());
+    ASSERT_NE(material->GetShader()->GetShadowCollectorPass(0), nullptr);
+
+    Image image(gltest::kSize, gltest::kSize, kTexFormatARGB32);
+    const Camera& camera = RenderBoxOverGround(material, image);
+    ExpectShadowOnlyInTheFootprint(camera, image, 51, 255);
 }
 } // namespace
