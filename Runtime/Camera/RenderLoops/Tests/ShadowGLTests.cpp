@@ -250,7 +250,7 @@ TEST_F(ShadowGLTest, DirectionalLightDarkensOnlyTheBoxFootprintOnTheGround)
     ExpectShadowOnlyInTheFootprint(camera, image, 51, 255);
 }
 
-TEST_F(ShadowGLTest, BuiltinVertexLitCastsAndCollectsForShadersFallingBackToIt)
+TEST_F(ShadowGLTest, BuiltinVertexLitCastsAndCollectsInEveryCascadeLayoutAndFit)
 {
     Shader* vertexLit = Object::Produce<Shader>();
     vertexLit->Reset();
@@ -268,8 +268,17 @@ TEST_F(ShadowGLTest, BuiltinVertexLitCastsAndCollectsForShadersFallingBackToIt)
     m_Made.push_back(material->GetShader());
     ASSERT_NE(material->GetShader()->GetShadowCollectorPass(0), nullptr);
 
-    Image image(gltest::kSize, gltest::kSize, kTexFormatARGB32);
-    const Camera& camera = RenderBoxOverGround(material, image);
-    ExpectShadowOnlyInTheFootprint(camera, image, 51, 255);
+    QualitySetting& level = m_Quality->GetLevels()[size_t(m_Quality->GetCurrentIndex())];
+    for (int cascades : {1, 2, 4})
+        for (int projection : {0, 1})
+        {
+            SCOPED_TRACE(testing::Message() << cascades << " cascade(s), projection " << projection);
+            level.shadowCascades = cascades;
+            level.shadowProjection = projection;
+            m_Objects.reset(new ScopedGameObjects());
+            Image image(gltest::kSize, gltest::kSize, kTexFormatARGB32);
+            const Camera& camera = RenderBoxOverGround(material, image);
+            ExpectShadowOnlyInTheFootprint(camera, image, 51, 255);
+        }
 }
 } // namespace
