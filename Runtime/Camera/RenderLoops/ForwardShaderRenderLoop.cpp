@@ -116,12 +116,15 @@ void ForwardShaderRenderLoop::BuildPassEntries(const RenderLoop& loop, const Ren
         {
             m_Receivers.push_back(UInt32(k));
             const Light* mainLight = block.mainLight;
-            if (renderer.GetReceiveShadows() && mainLight != nullptr)
+            if (renderer.GetReceiveShadows())
             {
-                if (m_MainShadowLight == nullptr && mainLight->GetShadows() != 0)
+                if (mainLight != nullptr && m_MainShadowLight == nullptr && mainLight->GetShadows() != 0)
                     m_MainShadowLight = mainLight;
-                if (mainLight == m_MainShadowLight)
+                if (mainLight != nullptr && mainLight == m_MainShadowLight)
                     m_MainReceiverBounds.Encapsulate(object.node->worldAABB);
+                if (sub.forwardAddShadows)
+                    AddShadowEntries(block, loop.GetWorldToCameraMatrix(),
+                                     loop.GetShadowCullData().shadowDistance, object.node->worldAABB);
             }
         }
         selection.addLightCount = block.addLightCount;
@@ -137,6 +140,7 @@ void ForwardShaderRenderLoop::PerformRendering(RenderLoop& loop, const RenderObj
     m_LightData.resize_uninitialized(0);
     m_LightScratch.resize_uninitialized(0);
     m_Receivers.resize_uninitialized(0);
+    m_ShadowEntries.resize_uninitialized(0);
     m_Objects = &objects;
     m_MainShadowLight = nullptr;
     m_MainReceiverBounds.Init();
@@ -150,25 +154,14 @@ void ForwardShaderRenderLoop::PerformRendering(RenderLoop& loop, const RenderObj
 
     BuildPassEntries(loop, objects, shadowsOn);
     SortForwardPassEntries(m_PassEntries, objects, opaque);
-    if (m_MainShadowLight != nullptr)
-    {
-        const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
-        const bool dualLightmaps = lightmaps != nullptr && lightmaps->GetUseDualLightmapsInForward();
-        ShadowCullData cullData = loop.GetShadowCullData();
-        m_MainReceiverBounds.m_Min -= Vector3f(0.01f, 0.01f, 0.01f);
-        m_MainReceiverBounds.m_Max += Vector3f(0.01f, 0.01f, 0.01f);
-        m_MainShadowTexture = RenderLightShadowMap(loop, cullData, *m_MainShadowLight, m_MainWorldToShadow,
-                                                   m_MainReceiverBounds, m_SoftShadows, dualLightmaps);
-        if (m_MainShadowTexture == nullptr)
-            m_MainShadowLight = nullptr;
-        // The shadow work drew elsewhere: back to the camera's target and view.
-        loop.GetCamera().SetupRender(kRenderFlagSetRenderTarget);
-        SetShadowsOffKeywords();
-    }
+    m_ShadowWork = PrepareShadowMaps(loop);
     RenderPasses(loop, objects, linear);
     if (m_MainShadowTexture != nullptr)
         GetRenderTexturePool().ReleaseTemporary(m_MainShadowTexture);
     m_MainShadowTexture = nullptr;
+    for (ShadowEntry& entry : m_ShadowEntries)
+        if (entry.shadowMap != nullptr)
+            GetRenderTexturePool().ReleaseTemporary(entry.shadowMap);
 }
 
 namespace
@@ -212,9 +205,13 @@ void SetupForwardRunState(GfxDevice& device, const ForwardBatchState& state, con
     }
 }
 
+} // namespace
+
 // One additive pass per extra per-pixel light, drawn at once; the last light carries its fade.
-void DrawForwardAddPasses(GfxDevice& device, const RenderObjectData& object, int subShader, int passIndex,
-                          const ForwardLightsBlock& lights, const int viewport[4])
+void ForwardShaderRenderLoop::DrawForwardAddPasses(GfxDevice& device, const RenderObjectData& object,
+                                                   int subShader, int passIndex,
+                                                   const ForwardLightsBlock& lights, const int viewport[4],
+                                                   const Camera* shadowReceiverCamera)
 {
     bool scissorWasOn = device.IsScissorEnabled();
     int savedScissor[4];
@@ -228,8 +225,18 @@ void DrawForwardAddPasses(GfxDevice& device, const RenderObjectData& object, int
         const bool directional = light.GetType() == kLightDirectional;
         if (!directional)
             SetLightScissorRect(light.GetScreenRect(), viewport, false);
+        const ShadowEntry* shadow =
+            shadowReceiverCamera != nullptr && light.GetShadows() != 0 ? FindShadowEntry(light) : nullptr;
+        if (shadow != nullptr && shadow->shadowMap != nullptr)
+        {
+            SetupShadowReceiver(light, *shadowReceiverCamera, shadow->shadowMap, shadow->worldToShadow,
+                                false);
+            SetShadowKeywords(light.GetType(), light.GetShadows(), directional, m_SoftShadows);
+        }
         const ChannelAssigns* channels =
             object.material->SetPassWithShader(passIndex, object.shader, subShader);
+        if (shadow != nullptr)
+            SetShadowsOffKeywords();
         if (channels)
         {
             device.SetWorldMatrixAndType(object.node->worldMatrix.GetPtr(), int(object.node->transformType));
@@ -244,7 +251,6 @@ void DrawForwardAddPasses(GfxDevice& device, const RenderObjectData& object, int
         }
     }
 }
-} // namespace
 
 void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects& objects, bool linear)
 {
@@ -280,7 +286,7 @@ void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects
         renderables.RunBefore(object.queue);
 
         const bool staticallyBatched = object.staticBatchIndex != 0;
-        const bool receivesMainShadow = m_MainShadowLight != nullptr && renderer.GetReceiveShadows() &&
+        const bool receivesMainShadow = m_ShadowWork && renderer.GetReceiveShadows() &&
                                         IsInShadowRange(loop.GetShadowCullData(), node.worldAABB);
         const ForwardBatchState state = {renderer.GetRendererType(),
                                          int(node.transformType),
@@ -316,11 +322,12 @@ void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects
         SetupVisibleNodeDeviceParams(device, node.lodFade, node.invScale);
         if (entry.GetLightMode() == kLightModeForwardAdd)
         {
-            DrawForwardAddPasses(device, object, subShader, entry.GetPassIndex(), lights, viewport);
+            DrawForwardAddPasses(device, object, subShader, entry.GetPassIndex(), lights, viewport,
+                                 receivesMainShadow ? &loop.GetCamera() : nullptr);
             continue;
         }
         const bool bindsMainShadow = receivesMainShadow && entry.GetLightMode() == kLightModeForwardBase &&
-                                     lights.mainLight == m_MainShadowLight;
+                                     m_MainShadowLight != nullptr && lights.mainLight == m_MainShadowLight;
         if (newRun)
         {
             SetupForwardRunState(device, state, lights, lightmaps);

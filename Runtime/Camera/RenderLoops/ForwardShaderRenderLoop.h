@@ -10,6 +10,8 @@
 #include "Runtime/Camera/RenderLoops/ForwardPassSort.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 
+class Camera;
+class GfxDevice;
 class Light;
 class RenderLoop;
 class RenderTexture;
@@ -38,8 +40,27 @@ private:
     void BuildPassEntries(const RenderLoop& loop, const RenderObjects& objects, bool shadowsOn);
     void RenderPasses(RenderLoop& loop, const RenderObjects& objects, bool linear);
     const ForwardLightsBlock& GetLights(int objectIndex) const;
+    // One additive pass per extra per-pixel light, drawn at once; the last light carries its fade. With
+    // a camera, each light's shadow map is bound for the object.
+    void DrawForwardAddPasses(GfxDevice& device, const RenderObjectData& object, int subShader, int passIndex,
+                              const ForwardLightsBlock& lights, const int viewport[4],
+                              const Camera* shadowReceiverCamera);
 
     // ---- Shadows (ForwardShadows.cpp) ----------------------------------------------------------------
+    // One per additional light that casts shadows on at least one receiving object.
+    struct ShadowEntry
+    {
+        Matrix4x4f worldToShadow;
+        MinMaxAABB receiverBounds;
+        const Light* light;
+        RenderTexture* shadowMap;
+    };
+    // Registers the object's additional lights that cast shadows (within the shadow distance).
+    void AddShadowEntries(const ForwardLightsBlock& lights, const Matrix4x4f& worldToCamera,
+                          float shadowDistance, const AABB& worldBounds);
+    // The main light's screen-space shadow and every entry's map; false when there was no shadow work.
+    bool PrepareShadowMaps(RenderLoop& loop);
+    const ShadowEntry* FindShadowEntry(const Light& light) const;
     // The light's shadow map, or for a directional light its shadows collected into screen space.
     RenderTexture* RenderLightShadowMap(RenderLoop& loop, ShadowCullData& cullData, const Light& light,
                                         Matrix4x4f& outWorldToShadow, const MinMaxAABB& receiverBounds,
@@ -59,6 +80,8 @@ private:
     // This run's shadows.
     const RenderObjects* m_Objects = nullptr;
     dynamic_array<UInt32> m_Receivers; // objects inside the shadow range
+    dynamic_array<ShadowEntry> m_ShadowEntries;
+    bool m_ShadowWork = false;
     const Light* m_MainShadowLight = nullptr;
     MinMaxAABB m_MainReceiverBounds;
     Matrix4x4f m_MainWorldToShadow;

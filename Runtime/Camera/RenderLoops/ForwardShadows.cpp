@@ -12,6 +12,7 @@
 #include "Runtime/Camera/RenderLoops/ShadowMapRendering.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTexturePool.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -140,4 +141,74 @@ RenderTexture* ForwardShaderRenderLoop::CollectShadows(RenderLoop& loop, RenderT
     }
     pool.ReleaseTemporary(shadowMap);
     return collected;
+}
+
+void ForwardShaderRenderLoop::AddShadowEntries(const ForwardLightsBlock& lights,
+                                               const Matrix4x4f& worldToCamera, float shadowDistance,
+                                               const AABB& worldBounds)
+{
+    Light* const* additional = lights.GetLights();
+    for (int i = 0; i < lights.addLightCount; ++i)
+    {
+        const Light& light = *additional[i];
+        if (light.GetShadows() == 0)
+            continue;
+        ShadowEntry* existing = const_cast<ShadowEntry*>(FindShadowEntry(light));
+        if (existing != nullptr)
+        {
+            existing->receiverBounds.Encapsulate(worldBounds);
+            continue;
+        }
+        if (light.GetType() != kLightDirectional)
+        {
+            const Vector3f position = light.GetGameObject().GetComponent<Transform>().GetPosition();
+            const float viewZ = worldToCamera.MultiplyPoint3(position).z;
+            // The whole light lies beyond the shadow distance.
+            if (shadowDistance < -viewZ - light.GetRange())
+                continue;
+        }
+        ShadowEntry entry;
+        entry.receiverBounds = MinMaxAABB(worldBounds);
+        entry.light = &light;
+        entry.shadowMap = nullptr;
+        m_ShadowEntries.push_back(entry);
+    }
+}
+
+const ForwardShaderRenderLoop::ShadowEntry* ForwardShaderRenderLoop::FindShadowEntry(const Light& light) const
+{
+    for (const ShadowEntry& entry : m_ShadowEntries)
+        if (entry.light == &light)
+            return &entry;
+    return nullptr;
+}
+
+bool ForwardShaderRenderLoop::PrepareShadowMaps(RenderLoop& loop)
+{
+    if (m_MainShadowLight == nullptr && m_ShadowEntries.empty())
+        return false;
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    const bool dualLightmaps = lightmaps != nullptr && lightmaps->GetUseDualLightmapsInForward();
+    ShadowCullData cullData = loop.GetShadowCullData();
+    const Vector3f grow(0.01f, 0.01f, 0.01f);
+    if (m_MainShadowLight != nullptr)
+    {
+        m_MainReceiverBounds.m_Min -= grow;
+        m_MainReceiverBounds.m_Max += grow;
+        m_MainShadowTexture = RenderLightShadowMap(loop, cullData, *m_MainShadowLight, m_MainWorldToShadow,
+                                                   m_MainReceiverBounds, m_SoftShadows, dualLightmaps);
+        if (m_MainShadowTexture == nullptr)
+            m_MainShadowLight = nullptr;
+    }
+    for (ShadowEntry& entry : m_ShadowEntries)
+    {
+        entry.receiverBounds.m_Min -= grow;
+        entry.receiverBounds.m_Max += grow;
+        entry.shadowMap = RenderLightShadowMap(loop, cullData, *entry.light, entry.worldToShadow,
+                                               entry.receiverBounds, m_SoftShadows, false);
+    }
+    // The shadow work drew elsewhere: back to the camera's target and view.
+    loop.GetCamera().SetupRender(kRenderFlagSetRenderTarget);
+    SetShadowsOffKeywords();
+    return true;
 }

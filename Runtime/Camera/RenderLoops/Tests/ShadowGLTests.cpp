@@ -16,7 +16,7 @@
 namespace
 {
 // Casts with its depth, collects by comparing with the map, and lights its base pass by the collected
-// shadow: grey 0.2 in shadow, white in light.
+// shadow: grey 0.2 in shadow, white in light. A spot light's additive pass reads its map directly.
 const char kShadowedGreyShader[] = R"(Shader "Test/ShadowedGrey" {
 SubShader {
     Pass {
@@ -30,7 +30,8 @@ SubShader {
 void main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }
 #endif
 #ifdef FRAGMENT
-void main () { gl_FragColor = vec4(1.0); }
+uniform vec4 _LightColor0;
+void main () { gl_FragColor = vec4(_LightColor0.rgb, 1.0); }
 #endif
 "
             }
@@ -47,6 +48,45 @@ varying vec4 xlv_SCREEN;
 void main ()
 {
     float shadow = texture2D(_ShadowMapTexture, xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5).r;
+    gl_FragColor = vec4(vec3(0.2 + 0.8 * shadow), 1.0);
+}
+#endif
+"
+            }
+        }
+    }
+    Pass {
+        Name "FORWARD"
+        Tags { "LightMode" = "ForwardAdd" }
+        ZWrite Off Blend One One
+        Program "vp" {
+            SubProgram "opengl " {
+                Keywords { "SPOT" "SHADOWS_OFF" }
+                "!!GLSL
+#ifdef VERTEX
+void main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }
+#endif
+#ifdef FRAGMENT
+void main () { gl_FragColor = vec4(1.0); }
+#endif
+"
+            }
+            SubProgram "opengl " {
+                Keywords { "SPOT" "SHADOWS_DEPTH" }
+                "!!GLSL
+#ifdef VERTEX
+uniform mat4 _Object2World;
+varying vec4 xlv_WORLD;
+void main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; xlv_WORLD = _Object2World * gl_Vertex; }
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _ShadowMapTexture;
+uniform mat4 _World2Shadow;
+varying vec4 xlv_WORLD;
+void main ()
+{
+    vec4 coord = _World2Shadow * xlv_WORLD;
+    float shadow = texture2D(_ShadowMapTexture, coord.xy / coord.w).r < coord.z / coord.w ? 0.0 : 1.0;
     gl_FragColor = vec4(vec3(0.2 + 0.8 * shadow), 1.0);
 }
 #endif
@@ -105,6 +145,10 @@ void main ()
 }
 })";
 
+// The sun shines along (2, -1, 0): a point at height h falls 2h further along x.
+const Vector3f kSunEuler(std::atan(0.5f) * 180.0f / float(M_PI), 90, 0);
+const Vector4f kToSun(-2, 1, 0, 0);
+
 class ShadowGLTest : public CameraDrawingGLTest
 {
 protected:
@@ -120,6 +164,7 @@ protected:
         level.shadowDistance = 30.0f;
         level.shadowCascades = 1;
         level.shadowResolution = 2;
+        level.pixelLightCount = 2;
         SetManagerPtrInContext(ManagerContext::kQualitySettings, m_Quality);
         // Shadow maps are temporaries of the pool, which tests before this one may have taken down.
         if (GetRenderTexturePoolPtr() == nullptr)
@@ -155,31 +200,30 @@ protected:
     }
 
     // The ground quad (casting nothing: at this map size its own depth would speckle it) and the box from
-    // x -0.5..0.5, y 0.5..1.5, z -1..1, both drawn with the material; the sun shining along (2, -1, 0), so
-    // that a point at height h falls 2h further along x; a camera 10 above looking down. Renders and
-    // reads back the frame.
-    Camera& RenderBoxOverGround(Material* material, Image& image)
+    // x -0.5..0.5, y 0.5..1.5, z -1..1, both drawn with the material, lit by the light on its own game
+    // object placed and turned as given, seen by a camera 10 above looking down. Renders and reads back.
+    Camera& RenderBoxOverGround(Material* material, int lightType, const Vector3f& lightPosition,
+                                const Vector3f& lightEulerDegrees, Image& image)
     {
         const Vector3f groundCorners[4] = {Vector3f(-8, 0, -8), Vector3f(-8, 0, 8), Vector3f(8, 0, 8),
                                            Vector3f(8, 0, -8)};
-        const Vector3f up[4] = {Vector3f(0, 1, 0), Vector3f(0, 1, 0), Vector3f(0, 1, 0), Vector3f(0, 1, 0)};
         const UInt32 groundIndices[6] = {0, 1, 2, 0, 2, 3};
-        Mesh* ground = MakeMesh(groundCorners, 4, groundIndices, 6);
-        ground->SetNormals(up, 4);
-        MakeMeshRenderer(*m_Objects, ground, material, Vector3f(0, 0, 0)).SetCastShadows(false);
-        Mesh* box = MakeBox(Vector3f(-0.5f, -0.5f, -1), Vector3f(0.5f, 0.5f, 1));
-        box->RecalculateNormals();
-        MakeMeshRenderer(*m_Objects, box, material, Vector3f(0, 1, 0));
+        MakeMeshRenderer(*m_Objects, MakeMesh(groundCorners, 4, groundIndices, 6), material,
+                         Vector3f(0, 0, 0))
+            .SetCastShadows(false);
+        MakeMeshRenderer(*m_Objects, MakeBox(Vector3f(-0.5f, -0.5f, -1), Vector3f(0.5f, 0.5f, 1)), material,
+                         Vector3f(0, 1, 0));
 
-        Transform& sun = m_Objects->Make("Sun");
-        sun.SetLocalEulerAngles(Vector3f(std::atan(0.5f) * 180.0f / float(M_PI), 90, 0));
-        EXPECT_LT(Magnitude(sun.TransformDirection(Vector3f(0, 0, 1)) - Normalize(Vector3f(2, -1, 0))),
-                  1e-4f);
-        Light& light = *static_cast<Light*>(AddComponent(sun.GetGameObject(), ClassID(Light)));
-        light.SetType(kLightDirectional);
+        Transform& lightTransform = m_Objects->Make("Light");
+        lightTransform.SetPosition(lightPosition);
+        lightTransform.SetLocalEulerAngles(lightEulerDegrees);
+        Light& light = *static_cast<Light*>(AddComponent(lightTransform.GetGameObject(), ClassID(Light)));
+        light.SetType(lightType);
         light.SetColor(ColorRGBAf(1, 1, 1, 1));
-        light.SetIntensity(0.5f);
+        light.SetRange(20.0f);
+        light.SetSpotAngle(150.0f);
         light.SetShadows(1);
+        light.Precalc();
 
         Camera& camera = MakeClearingCamera(ColorRGBAf(0, 0, 0, 1));
         Transform& eye = camera.GetGameObject().GetComponent<Transform>();
@@ -195,13 +239,43 @@ protected:
         return camera;
     }
 
-    // Each pixel's ground point, found along its view ray, is shadowed when the ray from it towards the
-    // light meets the box: x within 2h - 0.5..2h + 0.5 for a height h of 0.5..1.5, so x 0.5..3.5, z -1..1.
-    // Pixels within the margin of the footprint's edge (a shadow map texel and a pixel) or showing the
-    // box itself are not judged. Shadowed pixels must read shadowedGrey, the others litGrey (within 3).
-    void ExpectShadowOnlyInTheFootprint(const Camera& camera, const Image& image, int shadowedGrey,
-                                        int litGrey)
+    // Whether the way from the ground point to the light (along toLight, up to maxT of it) meets the box.
+    static bool BoxShadows(const Vector3f& ground, const Vector3f& toLight, float maxT)
     {
+        const Vector3f boxMin(-0.5f, 0.5f, -1), boxMax(0.5f, 1.5f, 1);
+        float enter = 0.0f, leave = maxT;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            if (std::fabs(toLight[axis]) < 1e-6f)
+            {
+                if (ground[axis] < boxMin[axis] || ground[axis] > boxMax[axis])
+                    return false;
+                continue;
+            }
+            float t0 = (boxMin[axis] - ground[axis]) / toLight[axis];
+            float t1 = (boxMax[axis] - ground[axis]) / toLight[axis];
+            if (t0 > t1)
+                std::swap(t0, t1);
+            enter = std::max(enter, t0);
+            leave = std::min(leave, t1);
+        }
+        return enter <= leave;
+    }
+
+    // Each pixel's ground point, found along its view ray, is shadowed when the way from it to the light
+    // meets the box (the light: a direction towards it with w 0, or a position with w 1). Pixels whose
+    // ground point moved by the margin (a shadow map texel and a pixel) in any direction changes the
+    // answer, pixels showing the box itself, and pixels farther than judgedRadius from the light's foot
+    // are not judged. Shadowed pixels must read shadowedGrey, the others litGrey (within 3).
+    void ExpectShadowOnlyInTheFootprint(const Camera& camera, const Image& image, const Vector4f& light,
+                                        float judgedRadius, int shadowedGrey, int litGrey)
+    {
+        const Vector3f lightVector(light.x, light.y, light.z);
+        auto shadowed = [&](const Vector3f& ground)
+        {
+            return light.w == 0.0f ? BoxShadows(ground, lightVector, 1e6f)
+                                   : BoxShadows(ground, lightVector - ground, 1.0f);
+        };
         Matrix4x4f clipToWorld;
         InvertMatrix4x4(camera.GetWorldToClipMatrix(), clipToWorld);
         const float margin = 0.5f;
@@ -221,13 +295,22 @@ protected:
                 const Vector3f atTop = ground * (8.5f / 10.0f);
                 if (std::fabs(atTop.x) < 0.5f + margin && std::fabs(atTop.z) < 1.0f + margin)
                     continue;
-                const float outside =
-                    std::max({0.5f - ground.x, ground.x - 3.5f, std::fabs(ground.z) - 1.0f});
-                if (std::fabs(outside) < margin)
+                if (light.w != 0.0f &&
+                    Magnitude(Vector3f(ground.x - light.x, 0, ground.z - light.z)) > judgedRadius)
+                    continue;
+                const bool inShadow = shadowed(ground);
+                bool nearEdge = false;
+                for (int k = 0; k < 8 && !nearEdge; ++k)
+                {
+                    const float angle = float(k) * float(M_PI) / 4.0f;
+                    const Vector3f moved = ground + Vector3f(std::cos(angle), 0, std::sin(angle)) * margin;
+                    nearEdge = shadowed(moved) != inShadow;
+                }
+                if (nearEdge)
                     continue;
                 const int grey = image.GetRowPtr(y)[x * 4 + 1];
-                const int expected = outside < 0.0f ? shadowedGrey : litGrey;
-                shadowedPixels += outside < 0.0f ? 1 : 0;
+                const int expected = inShadow ? shadowedGrey : litGrey;
+                shadowedPixels += inShadow ? 1 : 0;
                 if (std::abs(grey - expected) > 3 && ++failures <= 5)
                     ADD_FAILURE() << "ground " << ground.x << ", " << ground.z << ": " << grey << ", not "
                                   << expected;
@@ -246,8 +329,9 @@ TEST_F(ShadowGLTest, DirectionalLightDarkensOnlyTheBoxFootprintOnTheGround)
     m_Made.push_back(material);
     m_Made.push_back(material->GetShader());
     Image image(gltest::kSize, gltest::kSize, kTexFormatARGB32);
-    const Camera& camera = RenderBoxOverGround(material, image);
-    ExpectShadowOnlyInTheFootprint(camera, image, 51, 255);
+    const Camera& camera =
+        RenderBoxOverGround(material, kLightDirectional, Vector3f(0, 5, 0), kSunEuler, image);
+    ExpectShadowOnlyInTheFootprint(camera, image, kToSun, 0.0f, 51, 255);
 }
 
 TEST_F(ShadowGLTest, BuiltinVertexLitCastsAndCollectsInEveryCascadeLayoutAndFit)
@@ -277,8 +361,20 @@ TEST_F(ShadowGLTest, BuiltinVertexLitCastsAndCollectsInEveryCascadeLayoutAndFit)
             level.shadowProjection = projection;
             m_Objects.reset(new ScopedGameObjects());
             Image image(gltest::kSize, gltest::kSize, kTexFormatARGB32);
-            const Camera& camera = RenderBoxOverGround(material, image);
-            ExpectShadowOnlyInTheFootprint(camera, image, 51, 255);
+            const Camera& camera =
+                RenderBoxOverGround(material, kLightDirectional, Vector3f(0, 5, 0), kSunEuler, image);
+            ExpectShadowOnlyInTheFootprint(camera, image, kToSun, 0.0f, 51, 255);
         }
+}
+TEST_F(ShadowGLTest, SpotLightDarkensOnlyTheBoxFootprintThroughItsAdditivePass)
+{
+    Material* material = Material::CreateMaterialFromSource(kShadowedGreyShader, 0);
+    m_Made.push_back(material);
+    m_Made.push_back(material->GetShader());
+    // A spot 2.5 above the ground at x -2, pointing down with a 150 degree cone.
+    const Vector3f spot(-2, 2.5f, 0);
+    Image image(gltest::kSize, gltest::kSize, kTexFormatARGB32);
+    const Camera& camera = RenderBoxOverGround(material, kLightSpot, spot, Vector3f(90, 0, 0), image);
+    ExpectShadowOnlyInTheFootprint(camera, image, Vector4f(spot.x, spot.y, spot.z, 1), 7.0f, 51, 255);
 }
 } // namespace
