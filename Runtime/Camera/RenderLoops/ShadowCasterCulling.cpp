@@ -97,7 +97,7 @@ int CalculateShadowCasterPlanes(const Plane frustumPlanes[kPlaneFrustumNum], con
             if (s < 0.0f)
                 planes[i].distance -= s;
         }
-        if (facing[i] && !skipPlane[i] && count < kMaxShadowCasterPlanes)
+        if (facing[i] && usable[i] && !skipPlane[i] && count < kMaxShadowCasterPlanes)
             outPlanes[count++] = planes[i];
     }
 
