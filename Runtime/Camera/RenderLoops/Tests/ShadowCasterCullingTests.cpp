@@ -1,12 +1,10 @@
 // Shadow caster culling on the OpenGL device (Mesa, headless): which renderers become casters of a light
 // for a camera, and the planes of the volume a light's casters are culled with.
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Camera/Drawing/Tests/CameraDrawingGLTestSupport.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/RenderLoops/ShadowCasterCulling.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Camera/RenderLoops/Tests/ShadowGLTestSupport.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
-#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/Materials/Material.h"
 
 #include <gtest/gtest.h>
@@ -22,36 +20,18 @@ const char kCasterShader[] = R"(Shader "T/Caster" { SubShader {
     Pass { Tags { "LightMode" = "ShadowCaster" } Color (0, 0, 0, 1) } } })";
 const char kNoCasterShader[] = R"(Shader "T/NoCaster" { SubShader { Pass { Color (1, 1, 1, 1) } } })";
 
-class ShadowCasterCullingTest : public CameraDrawingGLTest
+class ShadowCasterCullingTest : public ShadowQualityGLTest
 {
 protected:
     void SetUp() override
     {
-        CameraDrawingGLTest::SetUp();
+        ShadowQualityGLTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_Quality = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings)));
-        m_Quality->Reset();
-        m_Quality->SetShadowDistance(50.0f);
-        SetManagerPtrInContext(ManagerContext::kQualitySettings, m_Quality);
+        Level().shadowDistance = 50.0f;
         m_Mesh = MakeTriangleMesh();
-        m_Caster = Material::CreateMaterialFromSource(kCasterShader, 0);
-        m_NoCaster = Material::CreateMaterialFromSource(kNoCasterShader, 0);
-    }
-    void TearDown() override
-    {
-        m_Objects.reset();
-        for (Material* material : {m_Caster, m_NoCaster})
-        {
-            Shader* shader = material->GetShader();
-            DestroyObjectHighLevel(material);
-            DestroyObjectHighLevel(shader);
-        }
-        DestroyObjectHighLevel(m_Mesh);
-        m_Mesh = nullptr;
-        SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
-        DeleteObjectInternal(m_Quality);
-        CameraDrawingGLTest::TearDown();
+        m_Caster = MakeMaterial(kCasterShader);
+        m_NoCaster = MakeMaterial(kNoCasterShader);
     }
 
     // A camera at the origin looking along +z, near 0.3, far 100.
@@ -93,7 +73,6 @@ protected:
         return renderer;
     }
 
-    QualitySettings* m_Quality = nullptr;
     Material* m_Caster = nullptr;
     Material* m_NoCaster = nullptr;
 };

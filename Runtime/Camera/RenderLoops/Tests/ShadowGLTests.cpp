@@ -3,11 +3,10 @@
 // projected on the processor along the light, and nowhere else; with a test shader's own shadow passes
 // and with those of the built-in "VertexLit" it falls back to.
 #include "External/prismal/Library/Tests/BuiltinShaderTestSupport.h"
-#include "Runtime/Camera/Drawing/Tests/CameraDrawingGLTestSupport.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Camera/RenderLoops/Tests/ShadowGLTestSupport.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
-#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 
 #include <algorithm>
@@ -149,38 +148,9 @@ void main ()
 const Vector3f kSunEuler(std::atan(0.5f) * 180.0f / float(M_PI), 90, 0);
 const Vector4f kToSun(-2, 1, 0, 0);
 
-class ShadowGLTest : public CameraDrawingGLTest
+class ShadowGLTest : public ShadowQualityGLTest
 {
 protected:
-    void SetUp() override
-    {
-        CameraDrawingGLTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_Quality = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings)));
-        m_Quality->Reset();
-        QualitySetting& level = m_Quality->GetLevels()[size_t(m_Quality->GetCurrentIndex())];
-        level.shadows = 1;
-        level.shadowDistance = 30.0f;
-        level.shadowCascades = 1;
-        level.shadowResolution = 2;
-        level.pixelLightCount = 2;
-        SetManagerPtrInContext(ManagerContext::kQualitySettings, m_Quality);
-        // Shadow maps are temporaries of the pool, which tests before this one may have taken down.
-        if (GetRenderTexturePoolPtr() == nullptr)
-            InitializeRenderTexturePool();
-    }
-    void TearDown() override
-    {
-        m_Objects.reset();
-        for (Object* object : m_Made)
-            DestroyObjectHighLevel(object);
-        SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
-        if (m_Quality != nullptr)
-            DeleteObjectInternal(m_Quality);
-        CameraDrawingGLTest::TearDown();
-    }
-
     Mesh* MakeMesh(const Vector3f* positions, int count, const UInt32* indices, int indexCount)
     {
         Mesh* mesh = MakeMeshForTests(positions, count);
@@ -318,16 +288,11 @@ protected:
         EXPECT_EQ(failures, 0);
         EXPECT_GT(shadowedPixels, 20);
     }
-
-    QualitySettings* m_Quality = nullptr;
-    std::vector<Object*> m_Made;
 };
 
 TEST_F(ShadowGLTest, DirectionalLightDarkensOnlyTheBoxFootprintOnTheGround)
 {
-    Material* material = Material::CreateMaterialFromSource(kShadowedGreyShader, 0);
-    m_Made.push_back(material);
-    m_Made.push_back(material->GetShader());
+    Material* material = MakeMaterial(kShadowedGreyShader);
     Image image(gltest::kSize, gltest::kSize, kTexFormatARGB32);
     const Camera& camera =
         RenderBoxOverGround(material, kLightDirectional, Vector3f(0, 5, 0), kSunEuler, image);
@@ -347,12 +312,10 @@ TEST_F(ShadowGLTest, BuiltinVertexLitCastsAndCollectsInEveryCascadeLayoutAndFit)
     const size_t ownShadowPasses = source.find("    Pass {\n        Name \"SHADOWCASTER\"");
     ASSERT_NE(ownShadowPasses, std::string::npos);
     source = source.substr(0, ownShadowPasses) + "}\nFallback \"VertexLit\"\n}";
-    Material* material = Material::CreateMaterialFromSource(source, 0);
-    m_Made.push_back(material);
-    m_Made.push_back(material->GetShader());
+    Material* material = MakeMaterial(source);
     ASSERT_NE(material->GetShader()->GetShadowCollectorPass(0), nullptr);
 
-    QualitySetting& level = m_Quality->GetLevels()[size_t(m_Quality->GetCurrentIndex())];
+    QualitySetting& level = Level();
     for (int cascades : {1, 2, 4})
         for (int projection : {0, 1})
         {
@@ -368,9 +331,7 @@ TEST_F(ShadowGLTest, BuiltinVertexLitCastsAndCollectsInEveryCascadeLayoutAndFit)
 }
 TEST_F(ShadowGLTest, SpotLightDarkensOnlyTheBoxFootprintThroughItsAdditivePass)
 {
-    Material* material = Material::CreateMaterialFromSource(kShadowedGreyShader, 0);
-    m_Made.push_back(material);
-    m_Made.push_back(material->GetShader());
+    Material* material = MakeMaterial(kShadowedGreyShader);
     // A spot 2.5 above the ground at x -2, pointing down with a 150 degree cone.
     const Vector3f spot(-2, 2.5f, 0);
     Image image(gltest::kSize, gltest::kSize, kTexFormatARGB32);
