@@ -1,5 +1,6 @@
-// Diffuse: a lit, textured surface. Forward passes in GLSL (base light with ambient, each further light
-// added), then a fixed-function vertex-lit subshader for devices without programs.
+// Diffuse: a lit, textured surface. Forward passes in GLSL (base light with ambient and, where a shadow
+// was collected, the main light's shadow; each further light added), then a fixed-function vertex-lit
+// subshader for devices without programs. Shadows are cast and collected by the fallback's passes.
 Shader "Diffuse" {
 Properties {
     _Color ("Main Color", Color) = (1, 1, 1, 1)
@@ -42,6 +43,44 @@ void main ()
     vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
     float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(_WorldSpaceLightPos0.xyz)));
     vec3 lit = albedo.rgb * (gl_LightModel.ambient.rgb * 2.0 + _LightColor0.rgb * diffuse * 2.0);
+    gl_FragColor = vec4(lit, albedo.a);
+}
+#endif
+"
+            }
+            SubProgram "opengl " {
+                Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
+                "!!GLSL
+#ifdef VERTEX
+uniform vec4 _MainTex_ST;
+uniform mat4 _World2Object;
+varying vec2 xlv_TEXCOORD0;
+varying vec3 xlv_NORMAL;
+varying vec4 xlv_SCREEN;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    xlv_TEXCOORD0 = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    xlv_NORMAL = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+    xlv_SCREEN = gl_Position;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform sampler2D _ShadowMapTexture;
+uniform vec4 _Color;
+uniform vec4 _LightColor0;
+uniform vec4 _WorldSpaceLightPos0;
+varying vec2 xlv_TEXCOORD0;
+varying vec3 xlv_NORMAL;
+varying vec4 xlv_SCREEN;
+void main ()
+{
+    vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    // The main light's shadow, collected into screen space before the scene was drawn.
+    float shadow = texture2D(_ShadowMapTexture, xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5).r;
+    float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(_WorldSpaceLightPos0.xyz)));
+    vec3 lit = albedo.rgb * (gl_LightModel.ambient.rgb * 2.0 + _LightColor0.rgb * (diffuse * shadow * 2.0));
     gl_FragColor = vec4(lit, albedo.a);
 }
 #endif

@@ -1,4 +1,5 @@
-// VertexLit: per-vertex lighting with a specular term, fixed function only.
+// VertexLit: per-vertex lighting with a specular term in fixed function, and the shadow caster and
+// collector passes every shader falling back to it casts and receives real-time shadows with.
 Shader "VertexLit" {
 Properties {
     _Color ("Main Color", Color) = (1, 1, 1, 1)
@@ -26,6 +27,110 @@ SubShader {
         SetTexture [_MainTex] {
             ConstantColor [_Color]
             Combine texture * primary Double, texture * constant
+        }
+    }
+
+    // Depth from the light, pushed away by the light's bias so lit surfaces do not shadow themselves.
+    Pass {
+        Name "SHADOWCASTER"
+        Tags { "LightMode" = "ShadowCaster" }
+        Fog { Mode Off }
+        ZWrite On ZTest LEqual Cull Off
+        Program "vp" {
+            SubProgram "opengl " {
+                Keywords { "SHADOWS_DEPTH" }
+                "!!GLSL
+#ifdef VERTEX
+uniform vec4 zelta_LightShadowBias;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    gl_Position.z += zelta_LightShadowBias.x * gl_Position.w;
+}
+#endif
+#ifdef FRAGMENT
+void main ()
+{
+    gl_FragColor = vec4(0.0);
+}
+#endif
+"
+            }
+        }
+    }
+
+    // The shadow term of the main directional light at each pixel: the cascade holding the point (by
+    // view depth, or by the stable fit's spheres), its depth against the map, faded out towards the
+    // shadow distance.
+    Pass {
+        Name "SHADOWCOLLECTOR"
+        Tags { "LightMode" = "ShadowCollector" }
+        Fog { Mode Off }
+        ZWrite On ZTest LEqual
+        Program "vp" {
+            SubProgram "opengl " {
+                Keywords { "SHADOWS_DEPTH" }
+                "!!GLSL
+#ifdef VERTEX
+uniform mat4 _Object2World;
+varying vec4 xlv_WORLD;
+varying float xlv_DEPTH;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    xlv_WORLD = _Object2World * gl_Vertex;
+    xlv_DEPTH = -(gl_ModelViewMatrix * gl_Vertex).z;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _ShadowMapTexture;
+uniform mat4 _World2Shadow;
+uniform mat4 _World2Shadow1;
+uniform mat4 _World2Shadow2;
+uniform mat4 _World2Shadow3;
+uniform vec4 _LightSplitsNear;
+uniform vec4 _LightSplitsFar;
+uniform vec4 zelta_ShadowSplitSpheres0;
+uniform vec4 zelta_ShadowSplitSpheres1;
+uniform vec4 zelta_ShadowSplitSpheres2;
+uniform vec4 zelta_ShadowSplitSpheres3;
+uniform vec4 zelta_ShadowSplitSqRadii;
+uniform vec4 _LightShadowData;
+uniform vec4 zelta_ShadowFadeCenterAndType;
+varying vec4 xlv_WORLD;
+varying float xlv_DEPTH;
+void main ()
+{
+    vec4 weights;
+    float distance;
+    if (zelta_ShadowFadeCenterAndType.w > 0.5)
+    {
+        vec3 p = xlv_WORLD.xyz;
+        vec4 d = vec4(dot(p - zelta_ShadowSplitSpheres0.xyz, p - zelta_ShadowSplitSpheres0.xyz),
+                      dot(p - zelta_ShadowSplitSpheres1.xyz, p - zelta_ShadowSplitSpheres1.xyz),
+                      dot(p - zelta_ShadowSplitSpheres2.xyz, p - zelta_ShadowSplitSpheres2.xyz),
+                      dot(p - zelta_ShadowSplitSpheres3.xyz, p - zelta_ShadowSplitSpheres3.xyz));
+        // The first sphere that holds the point.
+        vec4 inside = vec4(lessThan(d, zelta_ShadowSplitSqRadii));
+        weights = vec4(inside.x, inside.y * (1.0 - inside.x), inside.z * (1.0 - max(inside.x, inside.y)),
+                       inside.w * (1.0 - max(max(inside.x, inside.y), inside.z)));
+        distance = length(p - zelta_ShadowFadeCenterAndType.xyz);
+    }
+    else
+    {
+        weights = vec4(greaterThanEqual(vec4(xlv_DEPTH), _LightSplitsNear)) *
+                  vec4(lessThan(vec4(xlv_DEPTH), _LightSplitsFar));
+        distance = xlv_DEPTH;
+    }
+    vec4 coord = (_World2Shadow * xlv_WORLD) * weights.x + (_World2Shadow1 * xlv_WORLD) * weights.y +
+                 (_World2Shadow2 * xlv_WORLD) * weights.z + (_World2Shadow3 * xlv_WORLD) * weights.w;
+    float shadow = texture2D(_ShadowMapTexture, coord.xy).r < coord.z ? _LightShadowData.x : 1.0;
+    shadow = clamp(shadow + clamp(distance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+    gl_FragColor = vec4(shadow);
+}
+#endif
+"
+            }
         }
     }
 }

@@ -93,6 +93,7 @@ struct GraphicsCaps
     bool hasNativeDepthTexture = false;
     bool nativeDepthIsINTZ = false;
     bool hasNativeShadowMap = false;
+    bool hasShadowMapFiltering = false; // native shadow maps are always filtered bilinearly by the hardware
     bool hasDF16 = false;
     bool hasDF24 = false;
     bool hasINTZ = false;

@@ -118,14 +118,19 @@ ShaderProgram* BuildShaderProgram(const ParserSubProgram& sub, ShaderErrorList& 
         if (channels.IsEmpty())
             channels.Bind(kShaderChannelVertex, kVertexCompVertex);
     }
+    // A GLSL program's uniforms are found by the device in the linked program when it is first bound;
+    // marking its parameters ready here would leave it without any value.
+    const GpuProgram* gpuProgram = program->GetGpuProgram();
+    if (gpuProgram != nullptr && gpuProgram->GetGpuProgramType() == kGpuProgramGLSL)
+        return program;
     GpuProgramParameters& params = program->GetParams();
     AddValueParams(params, ParserConstantBuffer{std::string(), 0, sub.vectors, sub.matrices}, -1);
     for (const ParserConstantBuffer& buffer : sub.constantBuffers)
     {
         // Buffers are made in whole 16-byte registers.
         int size = buffer.size > INT_MAX - 15 ? INT_MAX & ~15 : (buffer.size + 15) & ~15;
-        int index = params.AddConstantBuffer(buffer.name.c_str(), size,
-                                             ConstantBufferBindIndex(sub, buffer.name));
+        int index =
+            params.AddConstantBuffer(buffer.name.c_str(), size, ConstantBufferBindIndex(sub, buffer.name));
         if (IsGfxDevice())
             GetGfxDevice().AddConstantBuffer(MakeFastPropertyName(buffer.name.c_str()).index, size);
         AddValueParams(params, buffer, index);
@@ -133,7 +138,8 @@ ShaderProgram* BuildShaderProgram(const ParserSubProgram& sub, ShaderErrorList& 
     params.MakeReady();
     for (const ParserTextureParam& texture : sub.textures)
         params.AddTextureParam(texture.index, texture.sampler, texture.name.c_str(), texture.dimension);
-    if (program->GetGpuProgram() && int(params.GetValueParams().size()) > GetGraphicsCaps().maxProgramConstants)
+    if (program->GetGpuProgram() &&
+        int(params.GetValueParams().size()) > GetGraphicsCaps().maxProgramConstants)
         program->GetGpuProgram()->SetNotSupported(true);
     for (const ParserBufferParam& buffer : sub.buffers)
         params.AddBufferParam(buffer.index, buffer.name.c_str());
@@ -146,7 +152,8 @@ ProgramVariants* BuildProgramVariants(const ParserProgram& parsed, ShaderErrorLi
     ProgramVariants* variants = new ProgramVariants();
     for (const std::unique_ptr<ParserSubProgram>& sub : parsed.subPrograms)
     {
-        if (IsShaderKeywordEnabled(sub->keywords, kShadowsNativeKeyword) && !GetGraphicsCaps().hasNativeShadowMap)
+        if (IsShaderKeywordEnabled(sub->keywords, kShadowsNativeKeyword) &&
+            !GetGraphicsCaps().hasNativeShadowMap)
             continue;
         variants->AddVariant(BuildShaderProgram(*sub, errors), sub->keywords);
     }
@@ -271,7 +278,8 @@ bool ResolveUsePass(const std::string& reference, SubShader& subShader, void* de
     return appended;
 }
 
-SubShader* BuildSubShader(const ParserSubShader& parsed, void* dependencies, bool baked, ShaderErrorList& errors)
+SubShader* BuildSubShader(const ParserSubShader& parsed, void* dependencies, bool baked,
+                          ShaderErrorList& errors)
 {
     std::unique_ptr<SubShader> subShader(new SubShader());
     for (const std::unique_ptr<ParserPass>& parsedPass : parsed.passes)

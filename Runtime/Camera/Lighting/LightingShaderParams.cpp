@@ -5,22 +5,45 @@
 
 namespace
 {
-const char* const kLightingVectorNames[kLightingVectorCount] = {
-    "_WorldSpaceLightPos0", "_LightColor0",      "zelta_SHAr",
-    "zelta_SHAg",           "zelta_SHAb",        "zelta_SHBr",
-    "zelta_SHBg",           "zelta_SHBb",        "zelta_SHC",
-    "zelta_4LightPosX0",    "zelta_4LightPosY0", "zelta_4LightPosZ0",
-    "zelta_4LightAtten0",   "zelta_LightColor0"};
+const char* const kLightingVectorNames[kLightingVectorCount] = {"_WorldSpaceLightPos0",
+                                                                "_LightColor0",
+                                                                "zelta_SHAr",
+                                                                "zelta_SHAg",
+                                                                "zelta_SHAb",
+                                                                "zelta_SHBr",
+                                                                "zelta_SHBg",
+                                                                "zelta_SHBb",
+                                                                "zelta_SHC",
+                                                                "zelta_4LightPosX0",
+                                                                "zelta_4LightPosY0",
+                                                                "zelta_4LightPosZ0",
+                                                                "zelta_4LightAtten0",
+                                                                "zelta_LightColor0",
+                                                                "_LightPositionRange",
+                                                                "zelta_LightmapFade",
+                                                                "_ShadowOffsets0",
+                                                                "_LightShadowData",
+                                                                "zelta_LightShadowBias",
+                                                                "_LightSplitsNear",
+                                                                "_LightSplitsFar",
+                                                                "zelta_ShadowSplitSpheres0",
+                                                                "zelta_ShadowSplitSqRadii",
+                                                                "zelta_ShadowFadeCenterAndType"};
 
 struct LightingParamIndices
 {
     int vectors[kLightingVectorCount];
     int lightMatrix;
+    int worldToShadow[4];
     LightingParamIndices()
     {
         for (int i = 0; i < kLightingVectorCount; ++i)
             GetBuiltinVectorParamIndex(kLightingVectorNames[i], vectors[i]);
         GetBuiltinMatrixParamIndex("_LightMatrix0", lightMatrix);
+        const char* const shadowNames[4] = {"_World2Shadow", "_World2Shadow1", "_World2Shadow2",
+                                            "_World2Shadow3"};
+        for (int i = 0; i < 4; ++i)
+            GetBuiltinMatrixParamIndex(shadowNames[i], worldToShadow[i]);
     }
 };
 
@@ -39,4 +62,9 @@ float* GetLightingVector(LightingVector which, int offset)
 float* GetLightMatrixParam()
 {
     return GetGfxDevice().GetBuiltinParamValues().GetMatrixParam(Indices().lightMatrix);
+}
+
+float* GetWorldToShadowMatrixParam(int cascade)
+{
+    return GetGfxDevice().GetBuiltinParamValues().GetMatrixParam(Indices().worldToShadow[cascade]);
 }

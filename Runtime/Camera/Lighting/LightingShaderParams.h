@@ -17,7 +17,17 @@ enum LightingVector
     kLighting4LightPosY0,
     kLighting4LightPosZ0,
     kLighting4LightAtten0,
-    kLightingVertexLightColor0, // "zelta_LightColor0"; lights 1..3 follow it
+    kLightingVertexLightColor0,       // "zelta_LightColor0"; lights 1..3 follow it
+    kLightingLightPositionRange,      // "_LightPositionRange"
+    kLightingLightmapFade,            // "zelta_LightmapFade"
+    kLightingShadowOffsets0,          // "_ShadowOffsets0"; 1..3 follow it
+    kLightingLightShadowData,         // "_LightShadowData"
+    kLightingLightShadowBias,         // "zelta_LightShadowBias"
+    kLightingLightSplitsNear,         // "_LightSplitsNear"
+    kLightingLightSplitsFar,          // "_LightSplitsFar"
+    kLightingShadowSplitSpheres0,     // "zelta_ShadowSplitSpheres0"; 1..3 follow it
+    kLightingShadowSplitSqRadii,      // "zelta_ShadowSplitSqRadii"
+    kLightingShadowFadeCenterAndType, // "zelta_ShadowFadeCenterAndType"
     kLightingVectorCount
 };
 
@@ -26,3 +36,5 @@ enum LightingVector
 float* GetLightingVector(LightingVector which, int offset = 0);
 // "_LightMatrix0".
 float* GetLightMatrixParam();
+// "_World2Shadow" for cascade 0, "_World2Shadow1" to "_World2Shadow3" for the others.
+float* GetWorldToShadowMatrixParam(int cascade);

@@ -5,6 +5,7 @@
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/PolygonClipping.h"
 #include "Runtime/Geometry/Sphere.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Transform/Transform.h"
@@ -73,9 +74,8 @@ bool IsProjectionRegularFrustum(const Matrix4x4f& clipToWorld, const Vector3f& a
     }
     return true;
 }
+} // namespace
 
-// The sphere the stable shadow fit keeps shadows in; false (outputs untouched) unless the quality
-// level asks for the stable fit.
 bool CalculateStableFitSphere(const Camera& camera, Vector3f& outCenter, float& outRadius)
 {
     QualitySettings* quality = GetQualitySettingsPtr();
@@ -88,7 +88,6 @@ bool CalculateStableFitSphere(const Camera& camera, Vector3f& outCenter, float& 
     outRadius = r * (1.0f - k);
     return true;
 }
-} // namespace
 
 float GetShadowDistance(const Camera& camera)
 {
@@ -196,7 +195,20 @@ void CalculateLightScreenRect(const ShadowCullData& data, const Light& light, co
     outRect[3] = (bounds.m_Max.y - bounds.m_Min.y) * 0.5f;
 }
 
-void SetShadowsOffKeywords()
+namespace
+{
+enum ShadowKeyword
+{
+    kShadowsOff,
+    kShadowsDepth,
+    kShadowsScreen,
+    kShadowsCube,
+    kShadowsSplitSpheres,
+    kShadowsNative,
+    kShadowsSoft
+};
+
+void SetShadowKeyword(ShadowKeyword keyword, bool on)
 {
     static int indices[7] = {-1};
     if (indices[0] == -1)
@@ -204,12 +216,43 @@ void SetShadowsOffKeywords()
         for (int i = 0; i < 7; ++i)
             indices[i] = GetShaderKeywordIndex(kShadowKeywordNames[i]);
     }
-    EnableShaderKeyword(g_ShaderKeywords, indices[0]);
-    for (int i = 1; i < 7; ++i)
-        DisableShaderKeyword(g_ShaderKeywords, indices[i]);
+    if (on)
+        EnableShaderKeyword(g_ShaderKeywords, indices[keyword]);
+    else
+        DisableShaderKeyword(g_ShaderKeywords, indices[keyword]);
+}
+} // namespace
+
+void SetShadowsOffKeywords()
+{
+    SetShadowKeyword(kShadowsOff, true);
+    for (ShadowKeyword keyword :
+         {kShadowsDepth, kShadowsScreen, kShadowsCube, kShadowsSplitSpheres, kShadowsNative, kShadowsSoft})
+        SetShadowKeyword(keyword, false);
+}
+
+void SetShadowKeywords(int lightType, int shadowType, bool screenSpace, bool softAllowed)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const bool stableFit = quality != nullptr && quality->GetCurrent().shadowProjection == 1;
+    SetShadowKeyword(kShadowsOff, false);
+    SetShadowKeyword(kShadowsNative, false);
+    SetShadowKeyword(kShadowsSoft, shadowType == 2 && softAllowed);
+    SetShadowKeyword(kShadowsSplitSpheres, lightType == kLightDirectional && shadowType != 0 && stableFit);
+    const bool cube = !screenSpace && lightType == kLightPoint;
+    SetShadowKeyword(kShadowsScreen, screenSpace);
+    SetShadowKeyword(kShadowsCube, cube);
+    SetShadowKeyword(kShadowsDepth, !screenSpace && !cube);
+    if (screenSpace)
+        SetShadowKeyword(kShadowsNative, caps.hasNativeShadowMap && !caps.hasShadowMapFiltering);
+    else if (!cube)
+        SetShadowKeyword(kShadowsNative, caps.hasNativeShadowMap);
 }
 
 bool PlatformSupportsShadows()
 {
-    return false;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    return caps.hasRenderToTexture && caps.shaderLevel >= 20 && caps.hasFragmentPrograms &&
+           caps.supportsRenderTextureFormat[GraphicsCaps::kRenderTextureFormatDepth] && caps.hasRenderToCubemap;
 }

@@ -12,11 +12,11 @@ namespace
 // The camera's lights for this render: culled inline, read by the forward loop.
 void StartRenderLoopLightCulling(const Camera& camera, ShadowCullData& shadowCullData)
 {
+    const Vector3f position = camera.GetGameObject().GetComponent<Transform>().GetPosition();
+    SetupShadowCullData(camera, position, shadowCullData);
     LightManager* lights = GetLightManagerPtr();
     if (!lights)
         return;
-    const Vector3f position = camera.GetGameObject().GetComponent<Transform>().GetPosition();
-    SetupShadowCullData(camera, position, shadowCullData);
     LightCullingParameters parameters = {};
     parameters.viewPosition = position;
     parameters.viewDirection = shadowCullData.viewDirection;
@@ -37,8 +37,7 @@ void DoRenderLoop(RenderLoop& loop, int /*renderingPath*/, const VisibleNodes& n
     Camera& camera = loop.GetCamera();
 
     loop.PrepareFrame(replacement != nullptr);
-    ShadowCullData shadowCullData;
-    StartRenderLoopLightCulling(camera, shadowCullData);
+    StartRenderLoopLightCulling(camera, loop.GetShadowCullData());
     loop.BuildRenderObjects(nodes, replacement, replacementTag);
     const bool linear = GetActiveColorSpace() == kLinearColorSpace;
 

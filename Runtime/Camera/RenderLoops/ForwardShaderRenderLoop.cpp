@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Lighting/SphericalHarmonicsLighting.h"
 #include "Runtime/Camera/LightmapShaderState.h"
 #include "Runtime/Camera/RenderLoops/ForwardPassSelection.h"
+#include "Runtime/Camera/RenderLoops/ForwardShadows.h"
 #include "Runtime/Camera/RenderLoops/QueueRenderableRunner.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -15,6 +16,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTexturePool.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/IntShader.h"
@@ -68,7 +70,8 @@ const ForwardLightsBlock& ForwardShaderRenderLoop::GetLights(int objectIndex) co
                                                         m_Records[objectIndex].lightsOffset);
 }
 
-void ForwardShaderRenderLoop::BuildPassEntries(const RenderObjects& objects)
+void ForwardShaderRenderLoop::BuildPassEntries(const RenderLoop& loop, const RenderObjects& objects,
+                                               bool shadowsOn)
 {
     const QualitySetting* quality =
         GetQualitySettingsPtr() ? &GetQualitySettingsPtr()->GetCurrent() : nullptr;
@@ -108,7 +111,23 @@ void ForwardShaderRenderLoop::BuildPassEntries(const RenderObjects& objects)
         else
             AppendUnlitLightsBlock(m_LightData);
 
-        selection.addLightCount = GetLights(int(k)).addLightCount;
+        const ForwardLightsBlock& block = GetLights(int(k));
+        if (shadowsOn && IsInShadowRange(loop.GetShadowCullData(), object.node->worldAABB))
+        {
+            m_Receivers.push_back(UInt32(k));
+            const Light* mainLight = block.mainLight;
+            if (renderer.GetReceiveShadows())
+            {
+                if (mainLight != nullptr && m_MainShadowLight == nullptr && mainLight->GetShadows() != 0)
+                    m_MainShadowLight = mainLight;
+                if (mainLight != nullptr && mainLight == m_MainShadowLight)
+                    m_MainReceiverBounds.Encapsulate(object.node->worldAABB);
+                if (sub.forwardAddShadows)
+                    AddShadowEntries(block, loop.GetWorldToCameraMatrix(),
+                                     loop.GetShadowCullData().shadowDistance, object.node->worldAABB);
+            }
+        }
+        selection.addLightCount = block.addLightCount;
         AppendForwardPassEntries(int(k), sub, selection, m_PassEntries);
     }
 }
@@ -120,10 +139,29 @@ void ForwardShaderRenderLoop::PerformRendering(RenderLoop& loop, const RenderObj
     m_PassEntries.resize_uninitialized(0);
     m_LightData.resize_uninitialized(0);
     m_LightScratch.resize_uninitialized(0);
+    m_Receivers.resize_uninitialized(0);
+    m_ShadowEntries.resize_uninitialized(0);
+    m_Objects = &objects;
+    m_MainShadowLight = nullptr;
+    m_MainReceiverBounds.Init();
+    m_MainShadowTexture = nullptr;
 
-    BuildPassEntries(objects);
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const int shadowSetting = quality != nullptr ? quality->GetCurrent().shadows : 0;
+    const bool shadowsOn =
+        opaque && shadowSetting != 0 && quality->GetShadowDistance() > 0.0f && PlatformSupportsShadows();
+    m_SoftShadows = shadowsOn && shadowSetting >= 2;
+
+    BuildPassEntries(loop, objects, shadowsOn);
     SortForwardPassEntries(m_PassEntries, objects, opaque);
+    m_ShadowWork = PrepareShadowMaps(loop);
     RenderPasses(loop, objects, linear);
+    if (m_MainShadowTexture != nullptr)
+        GetRenderTexturePool().ReleaseTemporary(m_MainShadowTexture);
+    m_MainShadowTexture = nullptr;
+    for (ShadowEntry& entry : m_ShadowEntries)
+        if (entry.shadowMap != nullptr)
+            GetRenderTexturePool().ReleaseTemporary(entry.shadowMap);
 }
 
 namespace
@@ -167,9 +205,13 @@ void SetupForwardRunState(GfxDevice& device, const ForwardBatchState& state, con
     }
 }
 
+} // namespace
+
 // One additive pass per extra per-pixel light, drawn at once; the last light carries its fade.
-void DrawForwardAddPasses(GfxDevice& device, const RenderObjectData& object, int subShader, int passIndex,
-                          const ForwardLightsBlock& lights, const int viewport[4])
+void ForwardShaderRenderLoop::DrawForwardAddPasses(GfxDevice& device, const RenderObjectData& object,
+                                                   int subShader, int passIndex,
+                                                   const ForwardLightsBlock& lights, const int viewport[4],
+                                                   const Camera* shadowReceiverCamera)
 {
     bool scissorWasOn = device.IsScissorEnabled();
     int savedScissor[4];
@@ -183,8 +225,18 @@ void DrawForwardAddPasses(GfxDevice& device, const RenderObjectData& object, int
         const bool directional = light.GetType() == kLightDirectional;
         if (!directional)
             SetLightScissorRect(light.GetScreenRect(), viewport, false);
+        const ShadowEntry* shadow =
+            shadowReceiverCamera != nullptr && light.GetShadows() != 0 ? FindShadowEntry(light) : nullptr;
+        if (shadow != nullptr && shadow->shadowMap != nullptr)
+        {
+            SetupShadowReceiver(light, *shadowReceiverCamera, shadow->shadowMap, shadow->worldToShadow,
+                                false);
+            SetShadowKeywords(light.GetType(), light.GetShadows(), directional, m_SoftShadows);
+        }
         const ChannelAssigns* channels =
             object.material->SetPassWithShader(passIndex, object.shader, subShader);
+        if (shadow != nullptr)
+            SetShadowsOffKeywords();
         if (channels)
         {
             device.SetWorldMatrixAndType(object.node->worldMatrix.GetPtr(), int(object.node->transformType));
@@ -199,7 +251,6 @@ void DrawForwardAddPasses(GfxDevice& device, const RenderObjectData& object, int
         }
     }
 }
-} // namespace
 
 void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects& objects, bool linear)
 {
@@ -216,8 +267,8 @@ void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects
         GetRenderManagerPtr() ? GetRenderManager().GetQueueRenderables() : noRenderables,
         loop.GetQueueStart(), loop.GetQueueEnd(), loop.GetHasReplacementShader(), &m_Batch);
 
-    // Pass variants are picked by the global keywords: no shadow is bound here, so whatever shadow
-    // words an earlier draw left on must not choose a variant that reads a shadow map.
+    // Pass variants are picked by the global keywords: only the passes a shadow is bound for may choose a
+    // variant that reads a shadow map.
     SetShadowsOffKeywords();
     device.SetViewMatrix(loop.GetWorldToCameraMatrix().GetPtr());
     device.SetSRGBWrite(sRGBWrite);
@@ -235,6 +286,8 @@ void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects
         renderables.RunBefore(object.queue);
 
         const bool staticallyBatched = object.staticBatchIndex != 0;
+        const bool receivesMainShadow = m_ShadowWork && renderer.GetReceiveShadows() &&
+                                        IsInShadowRange(loop.GetShadowCullData(), node.worldAABB);
         const ForwardBatchState state = {renderer.GetRendererType(),
                                          int(node.transformType),
                                          node.invScale,
@@ -245,11 +298,13 @@ void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects
                                          entry.GetLightMode(),
                                          entry.GetPassIndex(),
                                          &lights,
-                                         false,
+                                         receivesMainShadow,
                                          object.lightmapIndex,
                                          staticallyBatched ? Vector4f(1, 1, 0, 0) : renderer.GetLightmapST()};
-        const bool newRun = !hasPrevious || ForwardEntryBreaksBatch(entry, staticallyBatched, false, false,
-                                                                    ForwardBatchStatesEqual(state, previous));
+        const bool castsMainShadow = m_MainShadowLight != nullptr && renderer.GetCastShadows();
+        const bool newRun =
+            !hasPrevious || ForwardEntryBreaksBatch(entry, staticallyBatched, false, castsMainShadow,
+                                                    ForwardBatchStatesEqual(state, previous));
         previous = state;
         hasPrevious = true;
         if (newRun)
@@ -267,13 +322,25 @@ void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects
         SetupVisibleNodeDeviceParams(device, node.lodFade, node.invScale);
         if (entry.GetLightMode() == kLightModeForwardAdd)
         {
-            DrawForwardAddPasses(device, object, subShader, entry.GetPassIndex(), lights, viewport);
+            DrawForwardAddPasses(device, object, subShader, entry.GetPassIndex(), lights, viewport,
+                                 receivesMainShadow ? &loop.GetCamera() : nullptr);
             continue;
         }
+        const bool bindsMainShadow = receivesMainShadow && entry.GetLightMode() == kLightModeForwardBase &&
+                                     m_MainShadowLight != nullptr && lights.mainLight == m_MainShadowLight;
         if (newRun)
         {
             SetupForwardRunState(device, state, lights, lightmaps);
+            if (bindsMainShadow)
+            {
+                SetupShadowReceiver(*m_MainShadowLight, loop.GetCamera(), m_MainShadowTexture,
+                                    m_MainWorldToShadow, false);
+                SetShadowKeywords(m_MainShadowLight->GetType(), m_MainShadowLight->GetShadows(), true,
+                                  m_SoftShadows);
+            }
             runChannels = object.material->SetPassWithShader(entry.GetPassIndex(), object.shader, subShader);
+            if (bindsMainShadow)
+                SetShadowsOffKeywords();
         }
         if (runChannels)
             m_Batch.Add(*node.renderer, object.subsetIndex, *runChannels, node.worldMatrix,

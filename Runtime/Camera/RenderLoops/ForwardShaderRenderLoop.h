@@ -2,13 +2,19 @@
 // ForwardShaderRenderLoop: draws render objects pass by pass with per-object lighting. Each object's
 // base pass carries the main directional light, vertex lights and spherical-harmonics ambient; one
 // additive pass follows per extra per-pixel light. Shaders without a forward subshader draw their
-// vertex-lit passes with fixed-function lights.
+// vertex-lit passes with fixed-function lights. In the opaque phase the main directional light's
+// shadow is rendered, collected into screen space and bound to the objects that receive it.
 
 #include "Runtime/Camera/Lighting/ForwardLights.h"
+#include "Runtime/Camera/Lighting/Shadows.h"
 #include "Runtime/Camera/RenderLoops/ForwardPassSort.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 
+class Camera;
+class GfxDevice;
+class Light;
 class RenderLoop;
+class RenderTexture;
 
 class ForwardShaderRenderLoop
 {
@@ -31,13 +37,54 @@ private:
         int subShaderIndex; // -1: the object draws nothing
     };
 
-    void BuildPassEntries(const RenderObjects& objects);
+    void BuildPassEntries(const RenderLoop& loop, const RenderObjects& objects, bool shadowsOn);
     void RenderPasses(RenderLoop& loop, const RenderObjects& objects, bool linear);
     const ForwardLightsBlock& GetLights(int objectIndex) const;
+    // One additive pass per extra per-pixel light, drawn at once; the last light carries its fade. With
+    // a camera, each light's shadow map is bound for the object.
+    void DrawForwardAddPasses(GfxDevice& device, const RenderObjectData& object, int subShader, int passIndex,
+                              const ForwardLightsBlock& lights, const int viewport[4],
+                              const Camera* shadowReceiverCamera);
+
+    // ---- Shadows (ForwardShadows.cpp) ----------------------------------------------------------------
+    // One per additional light that casts shadows on at least one receiving object.
+    struct ShadowEntry
+    {
+        Matrix4x4f worldToShadow;
+        MinMaxAABB receiverBounds;
+        const Light* light;
+        RenderTexture* shadowMap;
+    };
+    // Registers the object's additional lights that cast shadows (within the shadow distance).
+    void AddShadowEntries(const ForwardLightsBlock& lights, const Matrix4x4f& worldToCamera,
+                          float shadowDistance, const AABB& worldBounds);
+    // The main light's screen-space shadow and every entry's map; false when there was no shadow work.
+    bool PrepareShadowMaps(RenderLoop& loop);
+    const ShadowEntry* FindShadowEntry(const Light& light) const;
+    // The light's shadow map, or for a directional light its shadows collected into screen space.
+    RenderTexture* RenderLightShadowMap(RenderLoop& loop, ShadowCullData& cullData, const Light& light,
+                                        Matrix4x4f& outWorldToShadow, const MinMaxAABB& receiverBounds,
+                                        bool softShadows, bool dualLightmaps);
+    // Draws the receivers' shadow-collector passes into a screen-sized texture; gives the map back.
+    RenderTexture* CollectShadows(RenderLoop& loop, RenderTexture* shadowMap, const Light& light,
+                                  const Matrix4x4f cascades[kMaxShadowCascades],
+                                  const float splitDistances[5],
+                                  const Vector4f cascadeSpheres[kMaxShadowCascades], bool dualLightmaps);
 
     dynamic_array<ObjectRecord> m_Records;
     ForwardPassEntries m_PassEntries;
     ForwardLightsBuffer m_LightData; // one light record per object; may move while it grows
     LightForObjectArray m_LightScratch;
     BatchRenderer m_Batch; // the current run's entries; flushed before the pass state changes
+
+    // This run's shadows.
+    const RenderObjects* m_Objects = nullptr;
+    dynamic_array<UInt32> m_Receivers; // objects inside the shadow range
+    dynamic_array<ShadowEntry> m_ShadowEntries;
+    bool m_ShadowWork = false;
+    const Light* m_MainShadowLight = nullptr;
+    MinMaxAABB m_MainReceiverBounds;
+    Matrix4x4f m_MainWorldToShadow;
+    RenderTexture* m_MainShadowTexture = nullptr;
+    bool m_SoftShadows = false;
 };

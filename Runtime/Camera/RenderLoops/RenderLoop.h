@@ -6,6 +6,7 @@
 
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Drawing/ImageFilters.h"
+#include "Runtime/Camera/Lighting/Shadows.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectData.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
@@ -76,6 +77,9 @@ public:
     RenderObjects& GetOpaqueObjects() { return m_Opaque; }
     RenderObjects& GetTransparentObjects() { return m_Transparent; }
     ForwardShaderRenderLoop& GetForwardLoop() { return *m_ForwardLoop; }
+    // The camera's shadow cull record of this render, filled with its light culling.
+    ShadowCullData& GetShadowCullData() { return m_ShadowCullData; }
+    const ShadowCullData& GetShadowCullData() const { return m_ShadowCullData; }
 
     // Adds objects drawn after the deferred base pass to the camera's depth texture (bit 0 of its
     // depthTextureMode, unless skipDepth; into D itself with separateDepth, else into D's colour with the
@@ -97,6 +101,7 @@ private:
     RenderObjects m_Transparent; // queue > 2500
     ForwardShaderRenderLoop* m_ForwardLoop;
     ImageFilters m_ImageFilters;
+    ShadowCullData m_ShadowCullData;
     RenderTexture* m_TemporaryTextures[kMaxTemporaryTextures];
     int m_TemporaryTextureCount;
 };

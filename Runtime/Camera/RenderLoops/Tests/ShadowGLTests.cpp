@@ -1,0 +1,341 @@
+// Real-time shadows drawn by a camera on the OpenGL device (Mesa, headless): a box floating over a
+// ground quad under a slanting directional light darkens the ground where the box's shadow falls, as
+// projected on the processor along the light, and nowhere else; with a test shader's own shadow passes
+// and with those of the built-in "VertexLit" it falls back to.
+#include "External/prismal/Library/Tests/BuiltinShaderTestSupport.h"
+#include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Camera/RenderLoops/Tests/ShadowGLTestSupport.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Shaders/Asset/Shader.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// Casts with its depth, collects by comparing with the map, and lights its base pass by the collected
+// shadow: grey 0.2 in shadow, white in light. A spot light's additive pass reads its map directly.
+const char kShadowedGreyShader[] = R"(Shader "Test/ShadowedGrey" {
+SubShader {
+    Pass {
+        Name "FORWARD"
+        Tags { "LightMode" = "ForwardBase" }
+        Program "vp" {
+            SubProgram "opengl " {
+                Keywords { "SHADOWS_OFF" }
+                "!!GLSL
+#ifdef VERTEX
+void main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }
+#endif
+#ifdef FRAGMENT
+uniform vec4 _LightColor0;
+void main () { gl_FragColor = vec4(_LightColor0.rgb, 1.0); }
+#endif
+"
+            }
+            SubProgram "opengl " {
+                Keywords { "SHADOWS_SCREEN" }
+                "!!GLSL
+#ifdef VERTEX
+varying vec4 xlv_SCREEN;
+void main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; xlv_SCREEN = gl_Position; }
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _ShadowMapTexture;
+varying vec4 xlv_SCREEN;
+void main ()
+{
+    float shadow = texture2D(_ShadowMapTexture, xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5).r;
+    gl_FragColor = vec4(vec3(0.2 + 0.8 * shadow), 1.0);
+}
+#endif
+"
+            }
+        }
+    }
+    Pass {
+        Name "FORWARD"
+        Tags { "LightMode" = "ForwardAdd" }
+        ZWrite Off Blend One One
+        Program "vp" {
+            SubProgram "opengl " {
+                Keywords { "SPOT" "SHADOWS_OFF" }
+                "!!GLSL
+#ifdef VERTEX
+void main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }
+#endif
+#ifdef FRAGMENT
+void main () { gl_FragColor = vec4(1.0); }
+#endif
+"
+            }
+            SubProgram "opengl " {
+                Keywords { "SPOT" "SHADOWS_DEPTH" }
+                "!!GLSL
+#ifdef VERTEX
+uniform mat4 _Object2World;
+varying vec4 xlv_WORLD;
+void main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; xlv_WORLD = _Object2World * gl_Vertex; }
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _ShadowMapTexture;
+uniform mat4 _World2Shadow;
+varying vec4 xlv_WORLD;
+void main ()
+{
+    vec4 coord = _World2Shadow * xlv_WORLD;
+    float shadow = texture2D(_ShadowMapTexture, coord.xy / coord.w).r < coord.z / coord.w ? 0.0 : 1.0;
+    gl_FragColor = vec4(vec3(0.2 + 0.8 * shadow), 1.0);
+}
+#endif
+"
+            }
+        }
+    }
+    Pass {
+        Name "SHADOWCASTER"
+        Tags { "LightMode" = "ShadowCaster" }
+        Program "vp" {
+            SubProgram "opengl " {
+                "!!GLSL
+#ifdef VERTEX
+uniform vec4 zelta_LightShadowBias;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    gl_Position.z += zelta_LightShadowBias.x * gl_Position.w;
+}
+#endif
+#ifdef FRAGMENT
+void main () { gl_FragColor = vec4(0.0); }
+#endif
+"
+            }
+        }
+    }
+    Pass {
+        Name "SHADOWCOLLECTOR"
+        Tags { "LightMode" = "ShadowCollector" }
+        Program "vp" {
+            SubProgram "opengl " {
+                "!!GLSL
+#ifdef VERTEX
+uniform mat4 _Object2World;
+varying vec4 xlv_WORLD;
+void main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; xlv_WORLD = _Object2World * gl_Vertex; }
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _ShadowMapTexture;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+varying vec4 xlv_WORLD;
+void main ()
+{
+    vec4 coord = _World2Shadow * xlv_WORLD;
+    float shadow = texture2D(_ShadowMapTexture, coord.xy).r < coord.z ? _LightShadowData.x : 1.0;
+    gl_FragColor = vec4(shadow);
+}
+#endif
+"
+            }
+        }
+    }
+}
+})";
+
+// The sun shines along (2, -1, 0): a point at height h falls 2h further along x.
+const Vector3f kSunEuler(std::atan(0.5f) * 180.0f / float(M_PI), 90, 0);
+const Vector4f kToSun(-2, 1, 0, 0);
+
+class ShadowGLTest : public ShadowQualityGLTest
+{
+protected:
+    Mesh* MakeMesh(const Vector3f* positions, int count, const UInt32* indices, int indexCount)
+    {
+        Mesh* mesh = MakeMeshForTests(positions, count);
+        mesh->SetIndices(indices, indexCount, 0, kPrimitiveTriangles);
+        m_Made.push_back(mesh);
+        return mesh;
+    }
+    // A box from min to max.
+    Mesh* MakeBox(const Vector3f& min, const Vector3f& max)
+    {
+        Vector3f corners[8];
+        for (int i = 0; i < 8; ++i)
+            corners[i] = Vector3f(i & 1 ? max.x : min.x, i & 2 ? max.y : min.y, i & 4 ? max.z : min.z);
+        const UInt32 indices[36] = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
+                                    2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+        return MakeMesh(corners, 8, indices, 36);
+    }
+
+    // The ground quad (casting nothing: at this map size its own depth would speckle it) and the box from
+    // x -0.5..0.5, y 0.5..1.5, z -1..1, both drawn with the material, lit by the light on its own game
+    // object placed and turned as given, seen by a camera 10 above looking down. Renders and reads back.
+    Camera& RenderBoxOverGround(Material* material, int lightType, const Vector3f& lightPosition,
+                                const Vector3f& lightEulerDegrees, Image& image)
+    {
+        const Vector3f groundCorners[4] = {Vector3f(-8, 0, -8), Vector3f(-8, 0, 8), Vector3f(8, 0, 8),
+                                           Vector3f(8, 0, -8)};
+        const UInt32 groundIndices[6] = {0, 1, 2, 0, 2, 3};
+        MakeMeshRenderer(*m_Objects, MakeMesh(groundCorners, 4, groundIndices, 6), material,
+                         Vector3f(0, 0, 0))
+            .SetCastShadows(false);
+        MakeMeshRenderer(*m_Objects, MakeBox(Vector3f(-0.5f, -0.5f, -1), Vector3f(0.5f, 0.5f, 1)), material,
+                         Vector3f(0, 1, 0));
+
+        Transform& lightTransform = m_Objects->Make("Light");
+        lightTransform.SetPosition(lightPosition);
+        lightTransform.SetLocalEulerAngles(lightEulerDegrees);
+        Light& light = *static_cast<Light*>(AddComponent(lightTransform.GetGameObject(), ClassID(Light)));
+        light.SetType(lightType);
+        light.SetColor(ColorRGBAf(1, 1, 1, 1));
+        light.SetRange(20.0f);
+        light.SetSpotAngle(150.0f);
+        light.SetShadows(1);
+        light.Precalc();
+
+        Camera& camera = MakeClearingCamera(ColorRGBAf(0, 0, 0, 1));
+        Transform& eye = camera.GetGameObject().GetComponent<Transform>();
+        eye.SetPosition(Vector3f(0, 10, 0));
+        eye.SetLocalEulerAngles(Vector3f(90, 0, 0));
+        camera.SetNear(0.3f);
+        camera.SetFar(20.0f);
+
+        UpdateAllRenderers();
+        camera.Cull();
+        camera.Render(kRenderFlagSetRenderTarget, nullptr, EngineString());
+        EXPECT_TRUE(Device().ReadbackImage(image, 0, 0, gltest::kSize, gltest::kSize, 0, 0));
+        return camera;
+    }
+
+    // Whether the way from the ground point to the light (along toLight, up to maxT of it) meets the box.
+    static bool BoxShadows(const Vector3f& ground, const Vector3f& toLight, float maxT)
+    {
+        const Vector3f boxMin(-0.5f, 0.5f, -1), boxMax(0.5f, 1.5f, 1);
+        float enter = 0.0f, leave = maxT;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            if (std::fabs(toLight[axis]) < 1e-6f)
+            {
+                if (ground[axis] < boxMin[axis] || ground[axis] > boxMax[axis])
+                    return false;
+                continue;
+            }
+            float t0 = (boxMin[axis] - ground[axis]) / toLight[axis];
+            float t1 = (boxMax[axis] - ground[axis]) / toLight[axis];
+            if (t0 > t1)
+                std::swap(t0, t1);
+            enter = std::max(enter, t0);
+            leave = std::min(leave, t1);
+        }
+        return enter <= leave;
+    }
+
+    // Each pixel's ground point, found along its view ray, is shadowed when the way from it to the light
+    // meets the box (the light: a direction towards it with w 0, or a position with w 1). Pixels whose
+    // ground point moved by the margin (a shadow map texel and a pixel) in any direction changes the
+    // answer, pixels showing the box itself, and pixels farther than judgedRadius from the light's foot
+    // are not judged. Shadowed pixels must read shadowedGrey, the others litGrey (within 3).
+    void ExpectShadowOnlyInTheFootprint(const Camera& camera, const Image& image, const Vector4f& light,
+                                        float judgedRadius, int shadowedGrey, int litGrey)
+    {
+        const Vector3f lightVector(light.x, light.y, light.z);
+        auto shadowed = [&](const Vector3f& ground)
+        {
+            return light.w == 0.0f ? BoxShadows(ground, lightVector, 1e6f)
+                                   : BoxShadows(ground, lightVector - ground, 1.0f);
+        };
+        Matrix4x4f clipToWorld;
+        InvertMatrix4x4(camera.GetWorldToClipMatrix(), clipToWorld);
+        const float margin = 0.5f;
+        int shadowedPixels = 0;
+        int failures = 0;
+        for (int y = 0; y < gltest::kSize; ++y)
+            for (int x = 0; x < gltest::kSize; ++x)
+            {
+                const float ndcX = (float(x) + 0.5f) / float(gltest::kSize) * 2.0f - 1.0f;
+                const float ndcY = (float(y) + 0.5f) / float(gltest::kSize) * 2.0f - 1.0f;
+                Vector3f nearPoint, farPoint;
+                clipToWorld.PerspectiveMultiplyPoint3(Vector3f(ndcX, ndcY, -1), nearPoint);
+                clipToWorld.PerspectiveMultiplyPoint3(Vector3f(ndcX, ndcY, 1), farPoint);
+                const Vector3f ground =
+                    nearPoint + (farPoint - nearPoint) * (nearPoint.y / (nearPoint.y - farPoint.y));
+                // The box hides the ground below its top as seen from the camera 10 above.
+                const Vector3f atTop = ground * (8.5f / 10.0f);
+                if (std::fabs(atTop.x) < 0.5f + margin && std::fabs(atTop.z) < 1.0f + margin)
+                    continue;
+                if (light.w != 0.0f &&
+                    Magnitude(Vector3f(ground.x - light.x, 0, ground.z - light.z)) > judgedRadius)
+                    continue;
+                const bool inShadow = shadowed(ground);
+                bool nearEdge = false;
+                for (int k = 0; k < 8 && !nearEdge; ++k)
+                {
+                    const float angle = float(k) * float(M_PI) / 4.0f;
+                    const Vector3f moved = ground + Vector3f(std::cos(angle), 0, std::sin(angle)) * margin;
+                    nearEdge = shadowed(moved) != inShadow;
+                }
+                if (nearEdge)
+                    continue;
+                const int grey = image.GetRowPtr(y)[x * 4 + 1];
+                const int expected = inShadow ? shadowedGrey : litGrey;
+                shadowedPixels += inShadow ? 1 : 0;
+                if (std::abs(grey - expected) > 3 && ++failures <= 5)
+                    ADD_FAILURE() << "ground " << ground.x << ", " << ground.z << ": " << grey << ", not "
+                                  << expected;
+            }
+        EXPECT_EQ(failures, 0);
+        EXPECT_GT(shadowedPixels, 20);
+    }
+};
+
+TEST_F(ShadowGLTest, DirectionalLightDarkensOnlyTheBoxFootprintOnTheGround)
+{
+    Material* material = MakeMaterial(kShadowedGreyShader);
+    Image image(gltest::kSize, gltest::kSize, kTexFormatARGB32);
+    const Camera& camera =
+        RenderBoxOverGround(material, kLightDirectional, Vector3f(0, 5, 0), kSunEuler, image);
+    ExpectShadowOnlyInTheFootprint(camera, image, kToSun, 0.0f, 51, 255);
+}
+
+TEST_F(ShadowGLTest, BuiltinVertexLitCastsAndCollectsInEveryCascadeLayoutAndFit)
+{
+    Shader* vertexLit = Object::Produce<Shader>();
+    vertexLit->Reset();
+    vertexLit->SetScript(ReadBuiltinShader("Normal-VertexLit.shader"));
+    vertexLit->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    m_Environment->GetMapper().AddShader(vertexLit, EngineString("VertexLit"));
+    m_Made.push_back(vertexLit);
+    // The grey base pass alone, its shadow passes left to the fallback.
+    std::string source = kShadowedGreyShader;
+    const size_t ownShadowPasses = source.find("    Pass {\n        Name \"SHADOWCASTER\"");
+    ASSERT_NE(ownShadowPasses, std::string::npos);
+    source = source.substr(0, ownShadowPasses) + "}\nFallback \"VertexLit\"\n}";
+    Material* material = MakeMaterial(source);
+    ASSERT_NE(material->GetShader()->GetShadowCollectorPass(0), nullptr);
+
+    QualitySetting& level = Level();
+    for (int cascades : {1, 2, 4})
+        for (int projection : {0, 1})
+        {
+            SCOPED_TRACE(testing::Message() << cascades << " cascade(s), projection " << projection);
+            level.shadowCascades = cascades;
+            level.shadowProjection = projection;
+            m_Objects.reset(new ScopedGameObjects());
+            Image image(gltest::kSize, gltest::kSize, kTexFormatARGB32);
+            const Camera& camera =
+                RenderBoxOverGround(material, kLightDirectional, Vector3f(0, 5, 0), kSunEuler, image);
+            ExpectShadowOnlyInTheFootprint(camera, image, kToSun, 0.0f, 51, 255);
+        }
+}
+TEST_F(ShadowGLTest, SpotLightDarkensOnlyTheBoxFootprintThroughItsAdditivePass)
+{
+    Material* material = MakeMaterial(kShadowedGreyShader);
+    // A spot 2.5 above the ground at x -2, pointing down with a 150 degree cone.
+    const Vector3f spot(-2, 2.5f, 0);
+    Image image(gltest::kSize, gltest::kSize, kTexFormatARGB32);
+    const Camera& camera = RenderBoxOverGround(material, kLightSpot, spot, Vector3f(90, 0, 0), image);
+    ExpectShadowOnlyInTheFootprint(camera, image, Vector4f(spot.x, spot.y, spot.z, 1), 7.0f, 51, 255);
+}
+} // namespace
