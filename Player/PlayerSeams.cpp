@@ -10,10 +10,8 @@ namespace playerseam
 {
 void UpdateSubstanceSystem() {}
 void UpdateWebStreams() {}
-void UpdateAnimatorsPhysicsPass(int) {}
 void SendMouseEvents() {}
 void UpdateNavigation() {}
-void UpdateAnimatorsPass(int) {}
 void UpdateSkinnedMeshes() {}
 void UpdateMovies() {}
 void StopMovieTextures() {}

@@ -12,10 +12,8 @@ namespace playerseam
 // ---- frame steps ------------------------------------------------------------------------------------------
 void UpdateSubstanceSystem();
 void UpdateWebStreams();
-void UpdateAnimatorsPhysicsPass(int pass);
 void SendMouseEvents();
 void UpdateNavigation();
-void UpdateAnimatorsPass(int pass);
 void UpdateAudioAndLegacyParticles();
 void UpdateSkinnedMeshes();
 void UpdateMovies();

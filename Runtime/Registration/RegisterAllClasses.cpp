@@ -80,7 +80,7 @@
     PLACEHOLDER(GUILayer, Behaviour, kConcreteClass)                           \
     CLASS(RuntimeAnimatorController)                                           \
     CLASS(ScriptMapper)                                                        \
-    PLACEHOLDER(Animator, Behaviour, kConcreteClass)                           \
+    CLASS(Animator)                                                            \
     PLACEHOLDER(TrailRenderer, Renderer, kConcreteClass)                       \
     CLASS(DelayedCallManager)                                                  \
     CLASS(TextMesh)                                                            \

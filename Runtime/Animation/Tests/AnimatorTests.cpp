@@ -1,0 +1,246 @@
+// The Animator: listing and initialisation once avatar and controller are set, the skeleton binding
+// (names below the Animator, first match in pre-order, its errors), the manager's two lists, and the
+// update road driving bound Transforms to a clip's values.
+
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorManager.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/MuscleClip.h"
+#include "Runtime/Animation/Skeletal/Tests/ClipTestSupport.h"
+#include "Runtime/Animation/Tests/AnimationTestSupport.h"
+#include "Runtime/Animation/Tests/AvatarTestSupport.h"
+#include "Runtime/Animation/Tests/ControllerTestSupport.h"
+#include "Runtime/Transform/Transform.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using controllertest::ID;
+using controllertest::New;
+using controllertest::SetArray;
+using controllertest::SetReferences;
+
+// The test avatar's nodes 1 to 4 ("Hips", "Hips/Spine", "Hips/LeftUpLeg", "Hips/LeftUpLeg/LeftFoot") are
+// bound to Transforms of these names.
+const char* const kNodeNames[] = {"", "Hips", "Spine", "LeftUpLeg", "LeftFoot"};
+
+class AnimatorTest : public AnimationComponentTest
+{
+protected:
+    void TearDown() override
+    {
+        AnimationComponentTest::TearDown();
+        for (Object* asset : m_Assets)
+            DestroyObjectHighLevel(asset);
+    }
+
+    template <class T> T& MakeAsset(int classID)
+    {
+        T* asset = static_cast<T*>(Object::Produce(classID));
+        m_Assets.push_back(asset);
+        return *asset;
+    }
+
+    Avatar& MakeAvatar(bool nameEveryNode = true)
+    {
+        Avatar& avatar = MakeAsset<Avatar>(ClassID(Avatar));
+        AvatarConstant* root = avatartest::BuildAvatarConstant(avatar.GetBlobArena(), false);
+        Avatar::TOSMap tos;
+        for (size_t node = 1; node < 5; ++node)
+            if (nameEveryNode || node != 3)
+                tos[UInt32(StringToHash(avatartest::TestAvatarPaths()[node]))] = kNodeNames[node];
+        avatar.SetAsset(root, 0, tos);
+        return avatar;
+    }
+
+    // A dense clip of 1 s: "Spine" moves from (0, 0, 0) to (1, 2, 3), "Hips" rotates about y by a
+    // quarter turn.
+    AnimationClip& MakeMuscleClip()
+    {
+        AnimationClip& clip = MakeClip("Sway", 0);
+        ArenaAllocator& arena = clip.GetMuscleClipBlobArena();
+        ClipMuscleConstant* constant = ConstructRecords<ClipMuscleConstant>(arena, 1);
+        const float s = 0.70710678f;
+        Clip* curves = cliptest::DenseTestClip(arena, {0, 0, 0, 0, 1, 1, 2, 3, s, s}, 5, 1.0f, 0.0f);
+        const UInt32 spine = ID("Hips/Spine");
+        const UInt32 hips = ID("Hips");
+        const std::pair<UInt32, int> bindings[] = {{spine, 0}, {spine, 1}, {spine, 2}, {hips, 4}, {hips, 6}};
+        for (UInt32 i = 0; i < 5; ++i)
+        {
+            curves->m_Binding->m_ValueArray[i].m_ID = UInt32(GetNamedConstantID(kNamedConstantPositionX + bindings[i].second));
+            curves->m_Binding->m_ValueArray[i].m_TypeID = bindings[i].first;
+        }
+        constant->m_Clip.Reset(curves);
+        constant->m_StopTime = 1;
+        clip.SetMuscleClip(constant, 0, 2);
+        return clip;
+    }
+
+    // One layer, one state "Idle" playing one leaf.
+    AnimatorController& MakeController(AnimationClip* clip)
+    {
+        AnimatorController& controller = MakeAsset<AnimatorController>(ClassID(AnimatorController));
+        ArenaAllocator& arena = controller.GetBlobArena();
+        BlendTreeConstant* tree = New<BlendTreeConstant>(arena);
+        SetReferences(arena, tree->m_NodeCount, tree->m_NodeArray, {controllertest::Leaf(arena, "Sway", 1)});
+        StateConstant* idle = controllertest::State(arena, "Idle", {tree}, {0}, {{ID("Sway")}});
+        idle->m_Loop = true;
+        StateMachineConstant* machine = New<StateMachineConstant>(arena);
+        machine->m_MotionSetCount = 1;
+        SetReferences(arena, machine->m_StateConstantCount, machine->m_StateConstantArray, {idle});
+        HumanLayerConstant* base = New<HumanLayerConstant>(arena);
+        base->m_BodyMask = HumanPoseMask::Full();
+        ControllerConstant* root = New<ControllerConstant>(arena);
+        SetReferences(arena, root->m_LayerCount, root->m_HumanLayerArray, {base});
+        SetReferences(arena, root->m_StateMachineCount, root->m_StateMachineArray, {machine});
+        root->m_Values.Reset(New<ValueArrayConstant>(arena));
+        root->m_DefaultValues.Reset(New<ValueArray>(arena));
+        controller.SetController(root, 0, {}, {PPtr<AnimationClip>(clip)});
+        return controller;
+    }
+
+    // A root with Hips/Spine, Hips/LeftUpLeg/LeftFoot below it.
+    Transform& MakeFigure()
+    {
+        Transform& root = m_Objects->Make("Figure");
+        Transform& hips = m_Objects->Make("Hips", &root);
+        m_Objects->Make("Spine", &hips);
+        m_Objects->Make("LeftFoot", &m_Objects->Make("LeftUpLeg", &hips));
+        return root;
+    }
+
+    static Transform& Child(Transform& transform, const char* name)
+    {
+        return *Animator::FindTransformByName(transform, name);
+    }
+
+    Animator& MakeAnimator(Transform& root, Avatar& avatar, AnimatorController& controller)
+    {
+        Animator& animator = AddTestComponent<Animator>(root, ClassID(Animator));
+        animator.SetCullingMode(Animator::kAlwaysAnimate);
+        animator.SetAvatar(&avatar);
+        animator.SetRuntimeAnimatorController(&controller);
+        return animator;
+    }
+
+    std::vector<Object*> m_Assets;
+};
+
+TEST_F(AnimatorTest, IsListedAndInitialisedOnceAvatarAndControllerAreSetInEitherOrder)
+{
+    Avatar& avatar = MakeAvatar();
+    AnimatorController& controller = MakeController(&MakeMuscleClip());
+    for (bool avatarFirst : {true, false})
+    {
+        SCOPED_TRACE(avatarFirst);
+        Animator& animator = AddTestComponent<Animator>(MakeFigure(), ClassID(Animator));
+        if (avatarFirst)
+            animator.SetAvatar(&avatar);
+        else
+            animator.SetRuntimeAnimatorController(&controller);
+        EXPECT_FALSE(animator.IsInitialized());
+        EXPECT_EQ(animator.FrameListIndex(), -1);
+        if (avatarFirst)
+            animator.SetRuntimeAnimatorController(&controller);
+        else
+            animator.SetAvatar(&avatar);
+        EXPECT_TRUE(animator.IsInitialized());
+        ASSERT_NE(animator.FrameListIndex(), -1);
+        EXPECT_EQ(GetAnimatorManager().GetFrameList()[animator.FrameListIndex()], &animator);
+        // Setting the same avatar again neither rebuilds nor relists.
+        const AvatarMemory* memory = animator.GetAvatarMemory();
+        animator.SetAvatar(&avatar);
+        EXPECT_EQ(animator.GetAvatarMemory(), memory);
+    }
+}
+
+TEST_F(AnimatorTest, BindsEachNodeToTheFirstTransformOfItsNameInPreOrderAndSkipsMissingOnes)
+{
+    Transform& root = MakeFigure();
+    // A second "Spine" nearer the root but later in the walk, and one on the Animator's own object.
+    m_Objects->Make("Spine", &root);
+    root.GetGameObject().SetName("Spine");
+    DestroyObjectHighLevel(&Child(root, "LeftUpLeg").GetGameObject());
+
+    ScopedLogCatcher log;
+    Animator& animator = MakeAnimator(root, MakeAvatar(), MakeController(&MakeMuscleClip()));
+    ASSERT_TRUE(animator.IsInitialized());
+    EXPECT_TRUE(log.Contains("[kinetor]: BindSkeleton: cannot find Transform 'LeftUpLeg'"));
+    EXPECT_TRUE(log.Contains("[kinetor]: BindSkeleton: cannot find Transform 'LeftFoot'"));
+    const dynamic_array<SInt32>& ids = animator.GetBoundTransformIDs();
+    const dynamic_array<SInt32>& nodes = animator.GetBoundNodeIndices();
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_EQ(ids[0], root.GetInstanceID());
+    EXPECT_EQ(ids[1], Child(root, "Hips").GetInstanceID());
+    EXPECT_EQ(ids[2], Child(Child(root, "Hips"), "Spine").GetInstanceID());
+    EXPECT_EQ(std::vector<SInt32>(nodes.begin(), nodes.end()), (std::vector<SInt32>{0, 1, 2}));
+}
+
+TEST_F(AnimatorTest, ANodeWithoutANameFailsTheBindingAndLeavesTheAnimatorUninitialised)
+{
+    ScopedLogCatcher log;
+    Animator& animator = MakeAnimator(MakeFigure(), MakeAvatar(false), MakeController(&MakeMuscleClip()));
+    EXPECT_FALSE(animator.IsInitialized());
+    EXPECT_TRUE(log.Contains("Binding Skeleton to Avatar failed"));
+    EXPECT_TRUE(animator.GetBoundTransformIDs().empty());
+}
+
+TEST_F(AnimatorTest, TheRoadDrivesTheBoundTransformsToTheClipValues)
+{
+    Transform& root = MakeFigure();
+    Animator& animator = MakeAnimator(root, MakeAvatar(), MakeController(&MakeMuscleClip()));
+    ASSERT_TRUE(animator.IsInitialized());
+    Transform& foot = Child(root, "LeftFoot");
+    foot.SetLocalPosition(Vector3f(7, 8, 9));
+    Animator* one = &animator;
+    UpdateAnimators(&one, 1, 0.5f, true, true);
+
+    const Vector3f spine = Child(root, "Spine").GetLocalPosition();
+    EXPECT_NEAR(spine.x, 0.5f, 1e-5f);
+    EXPECT_NEAR(spine.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(spine.z, 1.5f, 1e-5f);
+    const Quaternionf hips = Child(root, "Hips").GetLocalRotation();
+    const Quaternionf expected = Normalize(Quaternionf(0, 0.35355339f, 0, 0.85355339f));
+    EXPECT_NEAR(hips.y, expected.y, 1e-5f);
+    EXPECT_NEAR(hips.w, expected.w, 1e-5f);
+    // No curve drives the foot: it keeps its place.
+    EXPECT_EQ(foot.GetLocalPosition(), Vector3f(7, 8, 9));
+}
+
+TEST_F(AnimatorTest, AnAnimatorCulledWithoutRenderersAdvancesButWritesNothing)
+{
+    Transform& root = MakeFigure();
+    Animator& animator = MakeAnimator(root, MakeAvatar(), MakeController(&MakeMuscleClip()));
+    animator.SetCullingMode(Animator::kBasedOnRenderers);
+    EXPECT_FALSE(animator.IsVisible());
+    Animator* one = &animator;
+    UpdateAnimators(&one, 1, 0.5f, true, true);
+    EXPECT_EQ(Child(root, "Spine").GetLocalPosition(), Vector3f::zero);
+    EXPECT_TRUE(animator.GetAvatarMemory()->m_FirstEval);
+}
+
+TEST_F(AnimatorTest, AnimatePhysicsMovesItBetweenTheListsAndRemovalKeepsTheIndicesRight)
+{
+    Avatar& avatar = MakeAvatar();
+    AnimatorController& controller = MakeController(&MakeMuscleClip());
+    Animator* animators[3];
+    for (Animator*& animator : animators)
+        animator = &MakeAnimator(MakeFigure(), avatar, controller);
+    const AnimatorManager& manager = GetAnimatorManager();
+    const size_t before = manager.GetFrameList().size();
+
+    animators[0]->SetAnimatePhysics(true);
+    EXPECT_EQ(animators[0]->FrameListIndex(), -1);
+    ASSERT_NE(animators[0]->FixedListIndex(), -1);
+    EXPECT_EQ(manager.GetFixedList()[animators[0]->FixedListIndex()], animators[0]);
+    EXPECT_EQ(manager.GetFrameList().size(), before - 1);
+    for (Animator* animator : {animators[1], animators[2]})
+        EXPECT_EQ(manager.GetFrameList()[animator->FrameListIndex()], animator);
+
+    animators[0]->SetAnimatePhysics(false);
+    EXPECT_EQ(animators[0]->FixedListIndex(), -1);
+    for (Animator* animator : animators)
+        EXPECT_EQ(manager.GetFrameList()[animator->FrameListIndex()], animator);
+}
+} // namespace
