@@ -55,14 +55,14 @@ protected:
     }
 
     // A dense clip of 1 s: "Spine" moves from (0, 0, 0) to (1, 2, 3), "Hips" rotates about y by a
-    // quarter turn.
+    // quarter turn, the motion goes 2 m along x.
     AnimationClip& MakeMuscleClip()
     {
         AnimationClip& clip = MakeClip("Sway", 0);
         ArenaAllocator& arena = clip.GetMuscleClipBlobArena();
         ClipMuscleConstant* constant = ConstructRecords<ClipMuscleConstant>(arena, 1);
         const float s = 0.70710678f;
-        Clip* curves = cliptest::DenseTestClip(arena, {0, 0, 0, 0, 1, 1, 2, 3, s, s}, 5, 1.0f, 0.0f);
+        Clip* curves = cliptest::DenseTestClip(arena, {0, 0, 0, 0, 1, 0, 1, 2, 3, s, s, 2}, 6, 1.0f, 0.0f);
         const UInt32 spine = ID("Hips/Spine");
         const UInt32 hips = ID("Hips");
         const std::pair<UInt32, int> bindings[] = {{spine, 0}, {spine, 1}, {spine, 2}, {hips, 4}, {hips, 6}};
@@ -72,6 +72,7 @@ protected:
             curves->m_Binding->m_ValueArray[i].m_TypeID = bindings[i].first;
         }
         constant->m_Clip.Reset(curves);
+        constant->m_IndexArray[0] = 5; // motion translation x
         constant->m_StopTime = 1;
         clip.SetMuscleClip(constant, 0, 2);
         return clip;
@@ -242,5 +243,27 @@ TEST_F(AnimatorTest, AnimatePhysicsMovesItBetweenTheListsAndRemovalKeepsTheIndic
     EXPECT_EQ(animators[0]->FixedListIndex(), -1);
     for (Animator* animator : animators)
         EXPECT_EQ(manager.GetFrameList()[animator->FrameListIndex()], animator);
+}
+} // namespace
+
+namespace
+{
+TEST_F(AnimatorTest, RootMotionMovesTheTransformOnlyWhenAppliedAndIsReportedEitherWay)
+{
+    for (bool apply : {false, true})
+    {
+        SCOPED_TRACE(apply);
+        Transform& root = MakeFigure();
+        root.SetPosition(Vector3f(1, 0, 0));
+        Animator& animator = MakeAnimator(root, MakeAvatar(), MakeController(&MakeMuscleClip()));
+        animator.SetApplyRootMotion(apply);
+        Animator* one = &animator;
+        UpdateAnimators(&one, 1, 0.5f, true, true);
+        EXPECT_NEAR(animator.GetDeltaPosition().x, 1.0f, 1e-5f);
+        const float expectedX = apply ? 2.0f : 1.0f;
+        EXPECT_NEAR(root.GetPosition().x, expectedX, 1e-5f);
+        // The animated root follows the Transform after the step.
+        EXPECT_NEAR(animator.GetAvatarMemory()->m_AvatarX.t.x, expectedX, 1e-5f);
+    }
 }
 } // namespace
