@@ -56,7 +56,7 @@ protected:
 
     // A dense clip of 1 s: "Spine" moves from (0, 0, 0) to (1, 2, 3), "Hips" rotates about y by a
     // quarter turn, the motion goes 2 m along x.
-    AnimationClip& MakeMuscleClip()
+    AnimationClip& MakeMuscleClip(int animationType = 2)
     {
         AnimationClip& clip = MakeClip("Sway", 0);
         ArenaAllocator& arena = clip.GetMuscleClipBlobArena();
@@ -74,12 +74,12 @@ protected:
         constant->m_Clip.Reset(curves);
         constant->m_IndexArray[0] = 5; // motion translation x
         constant->m_StopTime = 1;
-        clip.SetMuscleClip(constant, 0, 2);
+        clip.SetMuscleClip(constant, 0, animationType);
         return clip;
     }
 
     // One layer, one state "Idle" playing one leaf.
-    AnimatorController& MakeController(AnimationClip* clip)
+    AnimatorController& MakeController(AnimationClip* clip, SkeletonMask* (*mask)(ArenaAllocator&) = nullptr)
     {
         AnimatorController& controller = MakeAsset<AnimatorController>(ClassID(AnimatorController));
         ArenaAllocator& arena = controller.GetBlobArena();
@@ -92,6 +92,8 @@ protected:
         SetReferences(arena, machine->m_StateConstantCount, machine->m_StateConstantArray, {idle});
         HumanLayerConstant* base = New<HumanLayerConstant>(arena);
         base->m_BodyMask = HumanPoseMask::Full();
+        if (mask != nullptr)
+            base->m_SkeletonMask.Reset(mask(arena));
         ControllerConstant* root = New<ControllerConstant>(arena);
         SetReferences(arena, root->m_LayerCount, root->m_HumanLayerArray, {base});
         SetReferences(arena, root->m_StateMachineCount, root->m_StateMachineArray, {machine});
@@ -264,6 +266,87 @@ TEST_F(AnimatorTest, RootMotionMovesTheTransformOnlyWhenAppliedAndIsReportedEith
         EXPECT_NEAR(root.GetPosition().x, expectedX, 1e-5f);
         // The animated root follows the Transform after the step.
         EXPECT_NEAR(animator.GetAvatarMemory()->m_AvatarX.t.x, expectedX, 1e-5f);
+    }
+}
+} // namespace
+
+namespace
+{
+TEST_F(AnimatorTest, AScriptMovingTheTransformMovesTheAnimatedRoot)
+{
+    Transform& root = MakeFigure();
+    Animator& animator = MakeAnimator(root, MakeAvatar(), MakeController(&MakeMuscleClip()));
+    root.SetPosition(Vector3f(4, 5, 6));
+    const xform& avatarX = animator.GetAvatarMemory()->m_AvatarX;
+    EXPECT_EQ(Vector3f(avatarX.t.x, avatarX.t.y, avatarX.t.z), Vector3f(4, 5, 6));
+    EXPECT_EQ(avatarX.t.w, 0.0f);
+}
+
+SkeletonMask* FullMask(ArenaAllocator& arena)
+{
+    SkeletonMask* mask = New<SkeletonMask>(arena);
+    SetArray(arena, mask->m_Count, mask->m_Data,
+             {SkeletonMaskElement{0, 1}, SkeletonMaskElement{ID("Hips"), 1}, SkeletonMaskElement{ID("Hips/Spine"), 1},
+              SkeletonMaskElement{ID("Hips/LeftUpLeg"), 1}, SkeletonMaskElement{ID("Hips/LeftUpLeg/LeftFoot"), 2}});
+    return mask;
+}
+
+SkeletonMask* HalfSpineMask(ArenaAllocator& arena)
+{
+    SkeletonMask* mask = New<SkeletonMask>(arena);
+    SetArray(arena, mask->m_Count, mask->m_Data, {SkeletonMaskElement{ID("Hips/Spine"), 0.5f}, SkeletonMaskElement{ID("Nowhere"), 1}});
+    return mask;
+}
+
+TEST_F(AnimatorTest, ALayerMaskLettingEveryNodeThroughIsNoMaskAndAPartialOneKeepsItsKnownNodes)
+{
+    Avatar& avatar = MakeAvatar();
+    Animator& full = MakeAnimator(MakeFigure(), avatar, MakeController(&MakeMuscleClip(), &FullMask));
+    ASSERT_TRUE(full.IsInitialized());
+    EXPECT_TRUE(full.GetControllerMemory()->m_LayerSkeletonMask[0].IsNull());
+
+    Animator& half = MakeAnimator(MakeFigure(), avatar, MakeController(&MakeMuscleClip(), &HalfSpineMask));
+    ASSERT_TRUE(half.IsInitialized());
+    const SkeletonMask* mask = half.GetControllerMemory()->m_LayerSkeletonMask[0].Get();
+    ASSERT_NE(mask, nullptr);
+    ASSERT_EQ(mask->m_Count, 1u);
+    EXPECT_EQ(mask->m_Data[0].m_Index, 2u); // the node index, no longer its path
+    EXPECT_EQ(mask->m_Data[0].m_Weight, 0.5f);
+}
+
+TEST_F(AnimatorTest, ClipsThatCannotPlayAreNamedUnlessWarningsAreOff)
+{
+    struct Case
+    {
+        const char* name;
+        bool human;    // the clip is a human one (on a generic avatar)
+        bool empty;    // the clip has no muscle clip
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"no muscle clip", false, true, "Animatorcontroller failed to load AnimationClip Empty"},
+        {"human clip", true, false,
+         "Generic Animator [Spine] has a human AnimationClip [Sway] that cannot be applied on non-human Animator"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AnimationClip* clip = c.empty ? &MakeClip("Empty", 0) : &MakeMuscleClip(c.human ? 3 : 2);
+        Transform& root = MakeFigure();
+        root.GetGameObject().SetName("Spine");
+        {
+            ScopedLogCatcher log;
+            MakeAnimator(root, MakeAvatar(), MakeController(clip));
+            EXPECT_TRUE(log.Contains(c.expected));
+        }
+        Transform& quiet = MakeFigure();
+        Animator& animator = AddTestComponent<Animator>(quiet, ClassID(Animator));
+        animator.SetLogWarnings(false);
+        ScopedLogCatcher log;
+        animator.SetAvatar(&MakeAvatar());
+        animator.SetRuntimeAnimatorController(&MakeController(clip));
+        EXPECT_TRUE(animator.IsInitialized());
+        EXPECT_EQ(log.Count(), 0u);
     }
 }
 } // namespace
