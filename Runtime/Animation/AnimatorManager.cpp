@@ -59,6 +59,27 @@ void RunStage(const dynamic_array<Animator*>& animators, JobFunc job)
     scheduler->WaitForGroup(group);
 }
 
+// Scripts answering the messages between stages may destroy, disable or release an Animator: the
+// next stage runs only for those still alive, enabled and initialised, found again by instance ID.
+void KeepLive(dynamic_array<Animator*>& animators, const dynamic_array<int>& ids)
+{
+    size_t kept = 0;
+    for (int id : ids)
+    {
+        Animator* animator = dynamic_pptr_cast<Animator>(Object::IDToPointer(id));
+        if (animator != nullptr && animator->GetEnabled() && animator->IsInitialized())
+            animators[kept++] = animator;
+    }
+    animators.resize_uninitialized(kept);
+}
+
+void CollectIDs(const dynamic_array<Animator*>& animators, dynamic_array<int>& ids)
+{
+    ids.clear();
+    for (Animator* animator : animators)
+        ids.push_back(animator->GetInstanceID());
+}
+
 // Initialises the Animator when needed; true when it is initialised afterwards.
 bool EnsureInitialized(Animator& animator)
 {
@@ -77,8 +98,14 @@ void FirstPass(Animator* const* animators, size_t count, float deltaTime)
     for (Animator* animator : listed)
         animator->PrepareInput(deltaTime);
     RunStage(listed, &ControllerUpdateJob);
-    for (Animator* animator : listed)
-        animator->ApplyAnimatorMove();
+    dynamic_array<int> ids(kMemAnimationTemp);
+    CollectIDs(listed, ids);
+    for (int id : ids)
+    {
+        Animator* animator = dynamic_pptr_cast<Animator>(Object::IDToPointer(id));
+        if (animator != nullptr && animator->GetEnabled() && animator->IsInitialized())
+            animator->ApplyAnimatorMove();
+    }
 }
 
 void NotifyWritten(const dynamic_array<Animator*>& animators, bool clearFlag)
@@ -117,6 +144,10 @@ void SecondPass(Animator* const* animators, size_t count, float deltaTime)
         workspace.m_WriteBack = true;
     }
 
+    dynamic_array<int> allIDs(kMemAnimationTemp);
+    dynamic_array<int> humanIDs(kMemAnimationTemp);
+    CollectIDs(all, allIDs);
+    CollectIDs(humans, humanIDs);
     RunStage(humans, &HumanPoseJob);
     RunStage(humans, &HumanIKJob);
     RunStage(humans, &WriteTransformsJob);
@@ -124,8 +155,13 @@ void SecondPass(Animator* const* animators, size_t count, float deltaTime)
 
     for (UInt32 layer = 0; layer < maxLayers; ++layer)
     {
-        for (Animator* animator : humans)
+        KeepLive(humans, humanIDs);
+        CollectIDs(humans, humanIDs);
+        for (int id : humanIDs)
         {
+            Animator* animator = dynamic_pptr_cast<Animator>(Object::IDToPointer(id));
+            if (animator == nullptr || !animator->IsInitialized())
+                continue;
             const ControllerConstant& controller = *animator->GetControllerConstant();
             const bool takesPart = layer < controller.m_LayerCount && controller.m_HumanLayerArray[layer]->m_IKPass;
             if (takesPart && (animator->GetGameObject().GetSupportedMessages() & kSupportsAnimatorIK) != 0)
@@ -134,18 +170,21 @@ void SecondPass(Animator* const* animators, size_t count, float deltaTime)
                 data.SetInt(int(layer));
                 animator->GetGameObject().SendMessageAny(kOnAnimatorIK, data);
             }
-            // A script may have released the Animator's records meanwhile.
-            if (ControllerWorkspace* workspace = animator->GetControllerWorkspace())
-                workspace->m_IKPass = workspace->m_WriteBack = takesPart && animator->IsInitialized();
+            // The script may have destroyed or released the Animator meanwhile.
+            animator = dynamic_pptr_cast<Animator>(Object::IDToPointer(id));
+            if (animator != nullptr && animator->IsInitialized())
+            {
+                ControllerWorkspace& workspace = *animator->GetControllerWorkspace();
+                workspace.m_IKPass = workspace.m_WriteBack = takesPart;
+            }
         }
-        humans.erase(std::remove_if(humans.begin(), humans.end(), [](Animator* a) { return !a->IsInitialized(); }),
-                     humans.end());
+        KeepLive(humans, humanIDs);
         RunStage(humans, &HumanIKJob);
         RunStage(humans, &WriteTransformsJob);
         NotifyWritten(humans, true);
     }
 
-    all.erase(std::remove_if(all.begin(), all.end(), [](Animator* a) { return !a->IsInitialized(); }), all.end());
+    KeepLive(all, allIDs);
     RunStage(all, &WriteTransformsJob);
     NotifyWritten(all, false);
     if (deltaTime != 0)

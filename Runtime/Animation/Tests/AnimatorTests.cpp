@@ -14,8 +14,47 @@
 
 #include <gtest/gtest.h>
 
+enum
+{
+    CLASS_RootMotionTaker = 16 // an ID the player leaves free
+};
+
+// Takes an Animator's built-in root motion and destroys whatever game object it was told to.
+class RootMotionTaker : public Component
+{
+    REGISTER_DERIVED_CLASS(RootMotionTaker, Component)
+public:
+    RootMotionTaker(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
+    static void InitializeClass()
+    {
+        GameObject::RegisterMessageHandler(
+            ClassID(RootMotionTaker), kOnAnimatorMoveBuiltin,
+            [](void* receiver, int, MessageData&) {
+                RootMotionTaker& taker = *static_cast<RootMotionTaker*>(receiver);
+                ++taker.m_Received;
+                if (Object* victim = Object::IDToPointer(taker.m_Destroy))
+                    DestroyObjectHighLevel(victim);
+            },
+            kOnAnimatorMoveBuiltin.argumentType);
+    }
+
+    int m_Destroy = 0;
+    int m_Received = 0;
+
+protected:
+    ~RootMotionTaker() override = default;
+};
+
+IMPLEMENT_CLASS_WITH_CALLBACKS(RootMotionTaker, &RootMotionTaker::InitializeClass, nullptr, nullptr)
+
 namespace
 {
+void RecordAnimatorTestClasses()
+{
+    RegisterClass_RootMotionTaker();
+}
+RECORD_TEST_CLASSES(RecordAnimatorTestClasses);
+
 using controllertest::ID;
 using controllertest::New;
 using controllertest::SetArray;
@@ -348,5 +387,27 @@ TEST_F(AnimatorTest, ClipsThatCannotPlayAreNamedUnlessWarningsAreOff)
         EXPECT_TRUE(animator.IsInitialized());
         EXPECT_EQ(log.Count(), 0u);
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F(AnimatorTest, AnAnimatorDestroyedByAnotherOnesRootMotionReceiverTakesNoFurtherPartInThePass)
+{
+    Avatar& avatar = MakeAvatar();
+    AnimatorController& controller = MakeController(&MakeMuscleClip());
+    Transform& first = MakeFigure();
+    Transform& second = MakeFigure();
+    Animator* animators[] = {&MakeAnimator(first, avatar, controller), &MakeAnimator(second, avatar, controller)};
+    RootMotionTaker& taker = AddTestComponent<RootMotionTaker>(first, ClassID(RootMotionTaker));
+    taker.m_Destroy = second.GetGameObject().GetInstanceID();
+    UpdateAnimators(animators, 2, 0.5f, true, false);
+    EXPECT_EQ(taker.m_Received, 1);
+    EXPECT_EQ(Object::IDToPointer(taker.m_Destroy), nullptr);
+    // The manager's list lost it; the next pass runs on what is left.
+    const dynamic_array<Animator*>& listed = GetAnimatorManager().GetFrameList();
+    ASSERT_EQ(listed.size(), 1u);
+    UpdateAnimators(listed.data(), listed.size(), 0.5f, false, true);
+    EXPECT_NEAR(Child(first, "Spine").GetLocalPosition().x, 0.5f, 1e-5f);
 }
 } // namespace
