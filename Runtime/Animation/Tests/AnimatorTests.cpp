@@ -411,3 +411,27 @@ TEST_F(AnimatorTest, AnAnimatorDestroyedByAnotherOnesRootMotionReceiverTakesNoFu
     EXPECT_NEAR(Child(first, "Spine").GetLocalPosition().x, 0.5f, 1e-5f);
 }
 } // namespace
+
+namespace
+{
+// Two frames of half a second through the manager's frame passes; a stopped clock skips both passes.
+TEST_F(AnimatorTest, TheFramePassesFollowTheClockAndSkipAFrameWithoutTime)
+{
+    Transform& root = MakeFigure();
+    MakeAnimator(root, MakeAvatar(), MakeController(&MakeMuscleClip()));
+    m_Time->SetCaptureFramerate(2);
+    m_Time->SetTimeScale(0);
+    m_Time->Update();
+    ASSERT_EQ(m_Time->GetDeltaTime(), 0.0f);
+    GetAnimatorManager().UpdateFirstPass();
+    GetAnimatorManager().UpdateSecondPass();
+    EXPECT_EQ(Child(root, "Spine").GetLocalPosition(), Vector3f::zero);
+
+    m_Time->SetTimeScale(1);
+    m_Time->Update();
+    ASSERT_FLOAT_EQ(m_Time->GetDeltaTime(), 0.5f);
+    GetAnimatorManager().UpdateFirstPass();
+    GetAnimatorManager().UpdateSecondPass();
+    EXPECT_NEAR(Child(root, "Spine").GetLocalPosition().y, 1.0f, 1e-5f);
+}
+} // namespace
