@@ -10,6 +10,7 @@
 #include "Runtime/Animation/Tests/AnimationTestSupport.h"
 #include "Runtime/Animation/Tests/AvatarTestSupport.h"
 #include "Runtime/Animation/Tests/ControllerTestSupport.h"
+#include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <gtest/gtest.h>
@@ -433,5 +434,42 @@ TEST_F(AnimatorTest, TheFramePassesFollowTheClockAndSkipAFrameWithoutTime)
     GetAnimatorManager().UpdateFirstPass();
     GetAnimatorManager().UpdateSecondPass();
     EXPECT_NEAR(Child(root, "Spine").GetLocalPosition().y, 1.0f, 1e-5f);
+}
+} // namespace
+
+namespace
+{
+// The stages run as jobs on four workers give what they give run in order on this thread.
+TEST_F(AnimatorTest, JobsOnFourWorkersGiveTheResultsOfTheStagesRunInline)
+{
+    Avatar& avatar = MakeAvatar();
+    AnimatorController& controller = MakeController(&MakeMuscleClip());
+    auto run = [&](bool workers) {
+        if (workers)
+            CreateJobScheduler(5);
+        std::vector<Transform*> roots;
+        std::vector<Animator*> animators;
+        for (int i = 0; i < 6; ++i)
+        {
+            roots.push_back(&MakeFigure());
+            animators.push_back(&MakeAnimator(*roots.back(), avatar, controller));
+        }
+        for (float delta : {0.1f, 0.25f, 0.05f})
+            UpdateAnimators(animators.data(), animators.size(), delta, true, true);
+        if (workers)
+        {
+            EXPECT_EQ(GetJobScheduler()->GetWorkerCount(), 4);
+            DestroyJobScheduler();
+        }
+        std::vector<Vector3f> positions;
+        for (Transform* root : roots)
+            positions.push_back(Child(*root, "Spine").GetLocalPosition());
+        return positions;
+    };
+    ASSERT_EQ(GetJobScheduler(), nullptr);
+    const std::vector<Vector3f> inline_ = run(false);
+    const std::vector<Vector3f> jobs = run(true);
+    EXPECT_EQ(jobs, inline_);
+    EXPECT_NEAR(jobs[0].x, 0.4f, 1e-5f);
 }
 } // namespace
