@@ -66,6 +66,32 @@ public:
     float GetSpeed() const { return m_Speed; }
     void SetSpeed(float speed) { m_Speed = speed; }
 
+    // ---- parameters (AnimatorParameters.cpp); each answers a ParameterError --------------------------------
+    enum ParameterError
+    {
+        kParameterOK = 0,
+        kParameterTypeMismatch = 1,
+        kParameterDoesNotExist = 2,
+        kAnimatorNotInitialized = 3,
+        kParameterControlledByCurve = 4,
+        kAnimatorInPlayback = 5
+    };
+    int GetFloat(UInt32 id, float& value) const;
+    int SetFloat(UInt32 id, float value);
+    int SetFloatDamp(UInt32 id, float value, float dampTime, float deltaTime);
+    int GetBool(UInt32 id, bool& value) const;
+    int SetBool(UInt32 id, bool value);
+    int GetInteger(UInt32 id, SInt32& value) const;
+    int SetInteger(UInt32 id, SInt32 value);
+    int GetVector(UInt32 id, Vector3f& value) const;
+    int SetVector(UInt32 id, const Vector3f& value);
+    int GetQuaternion(UInt32 id, Quaternionf& value) const;
+    int SetQuaternion(UInt32 id, const Quaternionf& value);
+    int IsParameterControlledByCurve(UInt32 id) const;
+    // Logs the warning of codes 1 to 4 naming the parameter; "Hash %d" for the by-hash calls.
+    void ReportParameterError(int code, const std::string& name) const;
+    void ReportParameterErrorForHash(int code, UInt32 id) const;
+
     // ---- life cycle ---------------------------------------------------------------------------------------
     // False leaves the Animator uninitialised.
     bool Initialize();
@@ -121,6 +147,11 @@ private:
     SkeletonMask* CreateLayerSkeletonMask(const Skeleton& skeleton, const SkeletonMask& mask);
     void ReleaseClipBindings();
     void ReleaseLayerSkeletonMasks();
+
+    template <class T> int GetParameter(UInt32 id, int type, T* values, T& value) const;
+    template <class T> int SetParameter(UInt32 id, int type, T* values, const T& value);
+    // The value array the evaluation reads (the one the avatar memory points to).
+    ValueArray& CurrentValues() const { return *m_AvatarMemory->m_ControllerMemory->m_Values; }
 
     void ReconcileListMembership();
     void CollectRenderers(Transform& transform);

@@ -12,6 +12,7 @@
 #include "Runtime/Animation/Tests/ControllerTestSupport.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,10 @@ protected:
         }
         constant->m_Clip.Reset(curves);
         constant->m_IndexArray[0] = 5; // motion translation x
+        curves->m_Binding->m_ValueArray[5].m_ID = ID("Curve"); // which also drives the parameter "Curve"
+        constant->m_AdditionalCurveIndexCount = 1;
+        constant->m_AdditionalCurveIndexArray.Reset(ConstructRecords<SInt32>(arena, 1));
+        constant->m_AdditionalCurveIndexArray[0] = 5;
         constant->m_StopTime = 1;
         clip.SetMuscleClip(constant, 0, animationType);
         return clip;
@@ -138,7 +143,16 @@ protected:
         SetReferences(arena, root->m_LayerCount, root->m_HumanLayerArray, {base});
         SetReferences(arena, root->m_StateMachineCount, root->m_StateMachineArray, {machine});
         root->m_Values.Reset(New<ValueArrayConstant>(arena));
-        root->m_DefaultValues.Reset(New<ValueArray>(arena));
+        SetArray(arena, root->m_Values->m_Count, root->m_Values->m_ValueArray,
+                 {ValueConstant{ID("Speed"), 0, kFloatType, 0}, ValueConstant{ID("Count"), 0, kIntType, 0},
+                  ValueConstant{ID("Walking"), 0, kBoolType, 0}, ValueConstant{ID("Aim"), 0, kVectorType, 0},
+                  ValueConstant{ID("Curve"), 0, kFloatType, 1}});
+        ValueArray* defaults = New<ValueArray>(arena);
+        SetArray(arena, defaults->m_FloatCount, defaults->m_FloatValues, {0.0f, 0.0f});
+        SetArray(arena, defaults->m_IntCount, defaults->m_IntValues, {SInt32(3)});
+        SetArray(arena, defaults->m_BoolCount, defaults->m_BoolValues, {false});
+        SetArray(arena, defaults->m_VectorCount, defaults->m_VectorValues, {float4{0, 0, 0, 0}});
+        root->m_DefaultValues.Reset(defaults);
         controller.SetController(root, 0, {}, {PPtr<AnimationClip>(clip)});
         return controller;
     }
@@ -471,5 +485,86 @@ TEST_F(AnimatorTest, JobsOnFourWorkersGiveTheResultsOfTheStagesRunInline)
     const std::vector<Vector3f> jobs = run(true);
     EXPECT_EQ(jobs, inline_);
     EXPECT_NEAR(jobs[0].x, 0.4f, 1e-5f);
+}
+} // namespace
+
+namespace
+{
+TEST_F(AnimatorTest, ParametersAreReadAndWrittenByIDWithTheirErrorCodes)
+{
+    Animator& animator = MakeAnimator(MakeFigure(), MakeAvatar(), MakeController(&MakeMuscleClip()));
+    ASSERT_TRUE(animator.IsInitialized());
+    float speed = -1;
+    EXPECT_EQ(animator.SetFloat(ID("Speed"), 2.5f), Animator::kParameterOK);
+    EXPECT_EQ(animator.GetFloat(ID("Speed"), speed), Animator::kParameterOK);
+    EXPECT_EQ(speed, 2.5f);
+    SInt32 count = 0;
+    EXPECT_EQ(animator.GetInteger(ID("Count"), count), Animator::kParameterOK);
+    EXPECT_EQ(count, 3);
+    // A float setter on an integer leaves it alone.
+    EXPECT_EQ(animator.SetFloat(ID("Count"), 9), Animator::kParameterTypeMismatch);
+    animator.GetInteger(ID("Count"), count);
+    EXPECT_EQ(count, 3);
+    bool walking = true;
+    EXPECT_EQ(animator.GetBool(ID("Nowhere"), walking), Animator::kParameterDoesNotExist);
+    EXPECT_FALSE(walking);
+    EXPECT_EQ(animator.SetBool(ID("Walking"), true), Animator::kParameterOK);
+    animator.GetBool(ID("Walking"), walking);
+    EXPECT_TRUE(walking);
+    // Vectors and quaternions share one type: a quaternion stored on a vector reads back as x, y, z.
+    EXPECT_EQ(animator.SetQuaternion(ID("Aim"), Quaternionf(1, 2, 3, 4)), Animator::kParameterOK);
+    Vector3f aim;
+    EXPECT_EQ(animator.GetVector(ID("Aim"), aim), Animator::kParameterOK);
+    EXPECT_EQ(aim, Vector3f(1, 2, 3));
+    // A parameter a clip curve drives refuses scripts.
+    EXPECT_EQ(animator.SetFloat(ID("Curve"), 1), Animator::kParameterControlledByCurve);
+    EXPECT_EQ(animator.IsParameterControlledByCurve(ID("Curve")), Animator::kParameterControlledByCurve);
+    EXPECT_EQ(animator.IsParameterControlledByCurve(ID("Speed")), Animator::kParameterOK);
+
+    // Damping: 0.1 / 0.6 of the way; a negative delta time damps by its size.
+    for (float delta : {0.1f, -0.1f})
+    {
+        animator.SetFloat(ID("Speed"), 0);
+        EXPECT_EQ(animator.SetFloatDamp(ID("Speed"), 1, 0.5f, delta), Animator::kParameterOK);
+        animator.GetFloat(ID("Speed"), speed);
+        EXPECT_NEAR(speed, 0.1f / 0.6f, 1e-6f);
+    }
+    animator.SetFloatDamp(ID("Speed"), 1, 0, 0.1f);
+    animator.GetFloat(ID("Speed"), speed);
+    EXPECT_EQ(speed, 1.0f);
+
+    Animator& bare = AddTestComponent<Animator>(MakeFigure(), ClassID(Animator));
+    EXPECT_EQ(bare.SetFloat(ID("Speed"), 1), Animator::kAnimatorNotInitialized);
+    EXPECT_EQ(bare.GetFloat(ID("Speed"), speed), Animator::kAnimatorNotInitialized);
+    EXPECT_EQ(speed, 0.0f);
+}
+
+TEST_F(AnimatorTest, ParameterErrorsAreReportedByNameOrHashWhileWarningsAreOn)
+{
+    Animator& animator = MakeAnimator(MakeFigure(), MakeAvatar(), MakeController(&MakeMuscleClip()));
+    const std::pair<int, const char*> cases[] = {
+        {Animator::kParameterTypeMismatch, "Parameter type 'Count' does not match."},
+        {Animator::kParameterDoesNotExist, "Parameter 'Count' does not exist."},
+        {Animator::kAnimatorNotInitialized, "Animator has not been initialized."},
+        {Animator::kParameterControlledByCurve, "Parameter 'Count' is controlled by a curve."},
+    };
+    for (const auto& [code, text] : cases)
+    {
+        ScopedLogCatcher log;
+        animator.ReportParameterError(code, "Count");
+        EXPECT_TRUE(log.Contains(text)) << text;
+    }
+    {
+        ScopedLogCatcher log;
+        animator.ReportParameterErrorForHash(Animator::kParameterDoesNotExist, ID("Count"));
+        EXPECT_TRUE(log.Contains(Format("Parameter 'Hash %d' does not exist.", int(ID("Count"))).c_str()));
+        animator.ReportParameterError(Animator::kAnimatorInPlayback, "Count");
+        animator.ReportParameterError(Animator::kParameterOK, "Count");
+        EXPECT_EQ(log.Count(), 1u);
+    }
+    animator.SetLogWarnings(false);
+    ScopedLogCatcher log;
+    animator.ReportParameterError(Animator::kParameterDoesNotExist, "Count");
+    EXPECT_EQ(log.Count(), 0u);
 }
 } // namespace
