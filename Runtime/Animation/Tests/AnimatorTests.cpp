@@ -97,13 +97,13 @@ protected:
 
     // A dense clip of 1 s: "Spine" moves from (0, 0, 0) to (1, 2, 3), "Hips" rotates about y by a
     // quarter turn, the motion goes 2 m along x.
-    AnimationClip& MakeMuscleClip(int animationType = 2)
+    AnimationClip& MakeMuscleClip(int animationType = 2, const char* name = "Sway", float reach = 1)
     {
-        AnimationClip& clip = MakeClip("Sway", 0);
+        AnimationClip& clip = MakeClip(name, 0);
         ArenaAllocator& arena = clip.GetMuscleClipBlobArena();
         ClipMuscleConstant* constant = ConstructRecords<ClipMuscleConstant>(arena, 1);
         const float s = 0.70710678f;
-        Clip* curves = cliptest::DenseTestClip(arena, {0, 0, 0, 0, 1, 0, 1, 2, 3, s, s, 2}, 6, 1.0f, 0.0f);
+        Clip* curves = cliptest::DenseTestClip(arena, {0, 0, 0, 0, 1, 0, reach, 2 * reach, 3 * reach, s, s, 2}, 6, 1.0f, 0.0f);
         const UInt32 spine = ID("Hips/Spine");
         const UInt32 hips = ID("Hips");
         const std::pair<UInt32, int> bindings[] = {{spine, 0}, {spine, 1}, {spine, 2}, {hips, 4}, {hips, 6}};
@@ -123,8 +123,10 @@ protected:
         return clip;
     }
 
-    // One layer, one state "Idle" playing one leaf.
-    AnimatorController& MakeController(AnimationClip* clip, SkeletonMask* (*mask)(ArenaAllocator&) = nullptr)
+    // One layer, one state "Idle" playing one leaf; with a second clip, a state "Walk" playing it, which
+    // "Idle" turns into at once while the bool "Walking" is set.
+    AnimatorController& MakeController(AnimationClip* clip, SkeletonMask* (*mask)(ArenaAllocator&) = nullptr,
+                                       AnimationClip* walk = nullptr)
     {
         AnimatorController& controller = MakeAsset<AnimatorController>(ClassID(AnimatorController));
         ArenaAllocator& arena = controller.GetBlobArena();
@@ -132,9 +134,24 @@ protected:
         SetReferences(arena, tree->m_NodeCount, tree->m_NodeArray, {controllertest::Leaf(arena, "Sway", 1)});
         StateConstant* idle = controllertest::State(arena, "Idle", {tree}, {0}, {{ID("Sway")}});
         idle->m_Loop = true;
+        std::vector<StateConstant*> states = {idle};
+        if (walk != nullptr)
+        {
+            BlendTreeConstant* stride = New<BlendTreeConstant>(arena);
+            SetReferences(arena, stride->m_NodeCount, stride->m_NodeArray, {controllertest::Leaf(arena, "Stride", 1)});
+            states.push_back(controllertest::State(arena, "Walk", {stride}, {0}, {{ID("Stride")}}));
+            states.back()->m_Loop = true;
+            states.back()->m_LeafInfoArray[0].m_IndexOffset = 1; // the layer's second clip slot
+            ConditionConstant* walking = New<ConditionConstant>(arena);
+            *walking = ConditionConstant{1, ID("Walking"), 0, 0};
+            TransitionConstant* toWalk = New<TransitionConstant>(arena);
+            toWalk->m_DestinationState = 1;
+            SetReferences(arena, toWalk->m_ConditionConstantCount, toWalk->m_ConditionConstantArray, {walking});
+            SetReferences(arena, idle->m_TransitionConstantCount, idle->m_TransitionConstantArray, {toWalk});
+        }
         StateMachineConstant* machine = New<StateMachineConstant>(arena);
         machine->m_MotionSetCount = 1;
-        SetReferences(arena, machine->m_StateConstantCount, machine->m_StateConstantArray, {idle});
+        SetReferences(arena, machine->m_StateConstantCount, machine->m_StateConstantArray, states);
         HumanLayerConstant* base = New<HumanLayerConstant>(arena);
         base->m_BodyMask = HumanPoseMask::Full();
         if (mask != nullptr)
@@ -153,7 +170,10 @@ protected:
         SetArray(arena, defaults->m_BoolCount, defaults->m_BoolValues, {false});
         SetArray(arena, defaults->m_VectorCount, defaults->m_VectorValues, {float4{0, 0, 0, 0}});
         root->m_DefaultValues.Reset(defaults);
-        controller.SetController(root, 0, {}, {PPtr<AnimationClip>(clip)});
+        RuntimeAnimatorController::AnimationClips clips = {PPtr<AnimationClip>(clip)};
+        if (walk != nullptr)
+            clips.push_back(PPtr<AnimationClip>(walk));
+        controller.SetController(root, 0, {}, clips);
         return controller;
     }
 
@@ -566,5 +586,23 @@ TEST_F(AnimatorTest, ParameterErrorsAreReportedByNameOrHashWhileWarningsAreOn)
     ScopedLogCatcher log;
     animator.ReportParameterError(Animator::kParameterDoesNotExist, "Count");
     EXPECT_EQ(log.Count(), 0u);
+}
+} // namespace
+
+namespace
+{
+TEST_F(AnimatorTest, ABoolParameterSetByScriptTakesTheNextFrameIntoTheOtherState)
+{
+    Transform& root = MakeFigure();
+    AnimationClip& stride = MakeMuscleClip(2, "Stride", 10);
+    Animator& animator = MakeAnimator(root, MakeAvatar(), MakeController(&MakeMuscleClip(), nullptr, &stride));
+    Animator* one = &animator;
+    UpdateAnimators(&one, 1, 0.5f, true, true);
+    EXPECT_NEAR(Child(root, "Spine").GetLocalPosition().z, 1.5f, 1e-5f);
+    ASSERT_EQ(animator.SetBool(ID("Walking"), true), Animator::kParameterOK);
+    UpdateAnimators(&one, 1, 0.25f, true, true);
+    UpdateAnimators(&one, 1, 0.25f, true, true);
+    // "Walk" began in the first of the two frames: half of "Stride" played.
+    EXPECT_NEAR(Child(root, "Spine").GetLocalPosition().z, 30 * 0.5f, 1e-4f);
 }
 } // namespace
