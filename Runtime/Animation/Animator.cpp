@@ -58,7 +58,7 @@ template <class TransferFunction> void Animator::Transfer(TransferFunction& tran
     Super::Transfer(transfer);
     transfer.Transfer(m_Avatar, "m_Avatar");
     transfer.Transfer(m_Controller, "m_Controller");
-    transfer.Transfer(m_CullingMode, "m_CullingMode");
+    transfer.TransferWithTypeString(m_CullingMode, "m_CullingMode", "int", kNoTransferFlags);
     transfer.Transfer(m_ApplyRootMotion, "m_ApplyRootMotion");
     transfer.Transfer(m_AnimatePhysics, "m_AnimatePhysics");
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Animation/Skeletal/Tests/ClipTestSupport.h"
 #include "Runtime/Animation/Tests/AnimationTestSupport.h"
 #include "Runtime/Animation/Tests/AvatarTestSupport.h"
+#include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
 #include "Runtime/Animation/Tests/ControllerTestSupport.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Transform/Transform.h"
@@ -604,5 +605,43 @@ TEST_F(AnimatorTest, ABoolParameterSetByScriptTakesTheNextFrameIntoTheOtherState
     UpdateAnimators(&one, 1, 0.25f, true, true);
     // "Walk" began in the first of the two frames: half of "Stride" played.
     EXPECT_NEAR(Child(root, "Spine").GetLocalPosition().z, 30 * 0.5f, 1e-4f);
+}
+} // namespace
+
+namespace
+{
+TEST_F(AnimatorTest, TheSerializedFormEndsWithTheTwoBoolsUnpaddedAndRoundTrips)
+{
+    Transform& root = MakeFigure();
+    Animator& animator = AddTestComponent<Animator>(root, ClassID(Animator));
+    TypeTree tree;
+    GenerateTypeTree(animator, tree);
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (const TypeTree& child : tree.m_Children)
+        fields.emplace_back(child.m_Name.c_str(), child.m_Type.c_str());
+    ASSERT_GE(fields.size(), 5u);
+    const std::vector<std::pair<std::string, std::string>> own(fields.end() - 5, fields.end());
+    EXPECT_EQ(own, (std::vector<std::pair<std::string, std::string>>{{"m_Avatar", "PPtr<Avatar>"},
+                                                                     {"m_Controller", "PPtr<AnimatorController>"},
+                                                                     {"m_CullingMode", "int"},
+                                                                     {"m_ApplyRootMotion", "bool"},
+                                                                     {"m_AnimatePhysics", "bool"}}));
+
+    EXPECT_EQ(animator.GetCullingMode(), Animator::kBasedOnRenderers);
+    animator.SetCullingMode(Animator::kAlwaysAnimate);
+    animator.SetApplyRootMotion(false);
+    animator.SetAnimatePhysics(true);
+    dynamic_array<UInt8> bytes;
+    WriteObjectToVector(animator, &bytes);
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes[bytes.size() - 2], 0);
+    EXPECT_EQ(bytes[bytes.size() - 1], 1);
+    EXPECT_EQ(ReadWord<SInt32>(bytes, bytes.size() - 6), Animator::kAlwaysAnimate);
+
+    Animator& read = AddTestComponent<Animator>(MakeFigure(), ClassID(Animator));
+    SafeReadObject(read, tree, bytes, 0);
+    EXPECT_EQ(read.GetCullingMode(), Animator::kAlwaysAnimate);
+    EXPECT_FALSE(read.GetApplyRootMotion());
+    EXPECT_TRUE(read.GetAnimatePhysics());
 }
 } // namespace
