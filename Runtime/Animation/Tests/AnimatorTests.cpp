@@ -645,3 +645,30 @@ TEST_F(AnimatorTest, TheSerializedFormEndsWithTheTwoBoolsUnpaddedAndRoundTrips)
     EXPECT_TRUE(read.GetAnimatePhysics());
 }
 } // namespace
+
+namespace
+{
+TEST_F(AnimatorTest, ACulledAnimatorIsEvaluatedAtOnceWhenARendererBelowItTurnsVisible)
+{
+    Transform& root = MakeFigure();
+    Animator& animator = MakeAnimator(root, MakeAvatar(), MakeController(&MakeMuscleClip()));
+    TestRenderer& renderer = MakeRenderer(*m_Objects, "Body", &Child(root, "Hips"));
+    animator.SetCullingMode(Animator::kBasedOnRenderers);
+    EXPECT_FALSE(animator.IsVisible());
+    Animator* one = &animator;
+    UpdateAnimators(&one, 1, 0.5f, true, true);
+    Transform& spine = Child(root, "Spine");
+    EXPECT_EQ(spine.GetLocalPosition(), Vector3f::zero) << "culled: advanced but not written";
+
+    renderer.BecameVisible();
+    EXPECT_TRUE(animator.IsVisible());
+    // Never evaluated before, so its controller steps on by the frame's delta time first.
+    EXPECT_NEAR(spine.GetLocalPosition().x, 0.5f + m_Time->GetDeltaTime(), 1e-5f) << "written at once";
+    EXPECT_FALSE(animator.GetAvatarMemory()->m_FirstEval);
+    renderer.BecameInvisible();
+    EXPECT_FALSE(animator.IsVisible());
+    renderer.BecameVisible();
+    DestroyObjectHighLevel(&renderer.GetGameObject());
+    EXPECT_FALSE(animator.IsVisible()) << "its last renderer went";
+}
+} // namespace
