@@ -92,6 +92,15 @@ public:
     void ReportParameterError(int code, const std::string& name) const;
     void ReportParameterErrorForHash(int code, UInt32 id) const;
 
+    // ---- target matching (AnimatorTargetMatching.cpp); target indices: 0 root, 1 body, 2 and 3 the feet,
+    // 4 and 5 the hands -----------------------------------------------------------------------------------
+    void MatchTarget(const Vector3f& position, const Quaternionf& rotation, int targetIndex, const Vector3f& positionWeights,
+                     float rotationWeight, float startNormalizedTime, float targetNormalizedTime);
+    void SetTarget(int targetIndex, float targetNormalizedTime);
+    // With complete, the next update snaps onto the target; without, matching stops at once.
+    void InterruptMatchTarget(bool complete);
+    bool IsMatchingTarget() const { return m_MatchStartTime >= 0; }
+
     // ---- life cycle ---------------------------------------------------------------------------------------
     // False leaves the Animator uninitialised.
     bool Initialize();
@@ -185,6 +194,13 @@ private:
     LeafClipMemory*** m_LeafMemoryTable = nullptr;
     UInt32* m_ClipCounts = nullptr;
     UInt32 m_LayerCount = 0;
+
+    float m_MatchStartTime = -1; // -1: not matching
+    Vector3f m_MatchTargetPosition = Vector3f::zero;
+    Quaternionf m_MatchTargetRotation = Quaternionf::identity();
+    Vector3f m_MatchPositionWeights = Vector3f(1, 1, 1);
+    float m_MatchRotationWeight = 0;
+    bool m_CompleteMatch = false;
 
     Vector3f m_DeltaPosition = Vector3f::zero;
     Quaternionf m_DeltaRotation = Quaternionf::identity();

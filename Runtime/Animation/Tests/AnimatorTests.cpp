@@ -672,3 +672,39 @@ TEST_F(AnimatorTest, ACulledAnimatorIsEvaluatedAtOnceWhenARendererBelowItTurnsVi
     EXPECT_FALSE(animator.IsVisible()) << "its last renderer went";
 }
 } // namespace
+
+namespace
+{
+TEST_F(AnimatorTest, MatchTargetArmsFromLayer0sCurrentTimeAndSetTargetRefusesWhileMatching)
+{
+    Animator& animator = MakeAnimator(MakeFigure(), MakeAvatar(), MakeController(&MakeMuscleClip()));
+    ControllerMemory& memory = *animator.GetAvatarMemory()->m_ControllerMemory;
+    memory.m_StateMachineMemory[0]->m_StateMemoryArray[0]->m_PreviousTime = 1.7f;
+    {
+        ScopedLogCatcher log;
+        for (int index : {-1, 6})
+        {
+            animator.MatchTarget(Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 0), index, Vector3f(1, 1, 1), 1, 0.1f, 0.2f);
+            animator.SetTarget(index, 0.5f);
+        }
+        EXPECT_EQ(log.Count(), 4u);
+        EXPECT_TRUE(log.Contains("Invalid Target Index"));
+        EXPECT_FALSE(animator.IsMatchingTarget());
+    }
+    // The looping state stands at 1.7: start 1 + max(0.7, 0.1), end 1.2, one loop on because start > end.
+    animator.MatchTarget(Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 0), 4, Vector3f(1, 0, 1), 0.5f, 0.1f, 0.2f);
+    EXPECT_TRUE(animator.IsMatchingTarget());
+    EXPECT_EQ(animator.GetAvatarInput()->m_TargetIndex, 4);
+    EXPECT_NEAR(animator.GetAvatarInput()->m_TargetNormalizedTime, 2.2f, 1e-6f);
+
+    ScopedLogCatcher log;
+    animator.SetTarget(2, 0.5f);
+    EXPECT_TRUE(log.Contains("Calling Animator::SetTarget while already Matching Target does not have any effect"));
+    EXPECT_EQ(animator.GetAvatarInput()->m_TargetIndex, 4);
+    animator.InterruptMatchTarget(false);
+    EXPECT_FALSE(animator.IsMatchingTarget());
+    animator.SetTarget(2, 0.5f);
+    EXPECT_EQ(animator.GetAvatarInput()->m_TargetIndex, 2);
+    EXPECT_EQ(animator.GetAvatarInput()->m_TargetNormalizedTime, 0.5f);
+}
+} // namespace
