@@ -100,6 +100,8 @@ public:
     // With complete, the next update snaps onto the target; without, matching stops at once.
     void InterruptMatchTarget(bool complete);
     bool IsMatchingTarget() const { return m_MatchStartTime >= 0; }
+    // Human Animators only (controller update job): this frame's motion corrected towards the target.
+    void UpdateTargetMatching(bool complete);
 
     // ---- life cycle ---------------------------------------------------------------------------------------
     // False leaves the Animator uninitialised.

@@ -67,7 +67,9 @@ void Animator::UpdateController()
     {
         const float scale = m_AvatarConstant->m_Human->m_Scale;
         m_AvatarOutput->m_TargetX.t = m_AvatarOutput->m_TargetX.t * scale;
-        motion = motion * scale;
+        UpdateTargetMatching(m_CompleteMatch);
+        m_CompleteMatch = false;
+        motion = m_AvatarOutput->m_MotionX.t * scale;
     }
     const float4 rootRotation = math::normalize(m_AvatarMemory->m_AvatarX.q);
     m_DeltaPosition = ToVector3(math::quatMulVec(rootRotation, motion));

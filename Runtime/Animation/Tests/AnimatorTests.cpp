@@ -84,10 +84,10 @@ protected:
         return *asset;
     }
 
-    Avatar& MakeAvatar(bool nameEveryNode = true)
+    Avatar& MakeAvatar(bool nameEveryNode = true, bool human = false)
     {
         Avatar& avatar = MakeAsset<Avatar>(ClassID(Avatar));
-        AvatarConstant* root = avatartest::BuildAvatarConstant(avatar.GetBlobArena(), false);
+        AvatarConstant* root = avatartest::BuildAvatarConstant(avatar.GetBlobArena(), human);
         Avatar::TOSMap tos;
         for (size_t node = 1; node < 5; ++node)
             if (nameEveryNode || node != 3)
@@ -706,5 +706,29 @@ TEST_F(AnimatorTest, MatchTargetArmsFromLayer0sCurrentTimeAndSetTargetRefusesWhi
     animator.SetTarget(2, 0.5f);
     EXPECT_EQ(animator.GetAvatarInput()->m_TargetIndex, 2);
     EXPECT_EQ(animator.GetAvatarInput()->m_TargetNormalizedTime, 0.5f);
+}
+} // namespace
+
+namespace
+{
+// Past the target time the correction is whole and matching ends in that frame; only human Animators
+// match, a generic one stays armed.
+TEST_F(AnimatorTest, AHumanAnimatorPastTheTargetTimeEndsMatchingInOneFrameAndAGenericOneStaysArmed)
+{
+    for (bool human : {true, false})
+    {
+        SCOPED_TRACE(human);
+        Transform& root = MakeFigure();
+        Animator& animator = MakeAnimator(root, MakeAvatar(true, human), MakeController(&MakeMuscleClip()));
+        ASSERT_TRUE(animator.IsInitialized());
+        ASSERT_EQ(animator.IsHuman(), human);
+        animator.MatchTarget(Vector3f(5, 0, 0), Quaternionf::identity(), 0, Vector3f(1, 1, 1), 1, 0, 0.2f);
+        ASSERT_TRUE(animator.IsMatchingTarget());
+        Animator* one = &animator;
+        UpdateAnimators(&one, 1, 0.5f, true, false);
+        EXPECT_EQ(animator.IsMatchingTarget(), !human);
+        if (human)
+            EXPECT_NEAR(root.GetPosition().x, 5.0f, 1e-4f) << "the root brought onto the target";
+    }
 }
 } // namespace
