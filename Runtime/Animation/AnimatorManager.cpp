@@ -1,5 +1,6 @@
 #include "Runtime/Animation/AnimatorManager.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Skeletal/ControllerConstant.h"
 #include "Runtime/Animation/Skeletal/HumanIK.h"
@@ -272,13 +273,12 @@ void AnimatorManager::UpdateBecameVisible(Animator& animator)
 void CreateAnimatorManager()
 {
     if (s_Manager == nullptr)
-        s_Manager = new AnimatorManager();
+        s_Manager = ENGINE_NEW(AnimatorManager, kMemAnimation)();
 }
 
 void DestroyAnimatorManager()
 {
-    delete s_Manager;
-    s_Manager = nullptr;
+    ENGINE_DELETE(s_Manager, kMemAnimation);
 }
 
 AnimatorManager& GetAnimatorManager()
