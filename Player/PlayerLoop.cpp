@@ -11,6 +11,7 @@
 #include "Player/ScreenManagerLinux.h"
 #include "Player/Screenshots.h"
 #include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -101,11 +102,13 @@ void RunFixedStep(bool firstStep)
     if (AudioManager* audio = GetAudioManagerPtr())
         audio->FixedUpdate();
     GetFixedBehaviourManager().Update();
-    playerseam::UpdateAnimatorsPhysicsPass(1);
+    if (AnimatorManager* animators = GetAnimatorManagerPtr())
+        animators->FixedUpdateFirstPass();
     UpdateAnimationManager();
     if (physics != nullptr)
         physics->PhysicsFixedUpdate();
-    playerseam::UpdateAnimatorsPhysicsPass(2);
+    if (AnimatorManager* animators = GetAnimatorManagerPtr())
+        animators->FixedUpdateSecondPass();
     UpdateDelayedCalls(kRunFixedFrameRate);
 }
 
@@ -183,9 +186,11 @@ bool PlayerLoop(bool batchmode)
 
     if (playing)
     {
-        playerseam::UpdateAnimatorsPass(1);
+        if (AnimatorManager* animators = GetAnimatorManagerPtr())
+            animators->UpdateFirstPass();
         UpdateAnimationManager();
-        playerseam::UpdateAnimatorsPass(2);
+        if (AnimatorManager* animators = GetAnimatorManagerPtr())
+            animators->UpdateSecondPass();
         for (int slot : {int(ManagerContext::kNetworkManager), int(ManagerContext::kMasterServerInterface)})
             if (GameManager* network = GetGameManagerInSlot(slot))
                 network->NetworkUpdate();

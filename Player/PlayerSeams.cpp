@@ -9,9 +9,7 @@ namespace playerseam
 {
 void UpdateSubstanceSystem() {}
 void UpdateWebStreams() {}
-void UpdateAnimatorsPhysicsPass(int) {}
 void UpdateNavigation() {}
-void UpdateAnimatorsPass(int) {}
 void UpdateSkinnedMeshes() {}
 void UpdateMovies() {}
 void StopMovieTextures() {}

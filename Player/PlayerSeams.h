@@ -12,9 +12,7 @@ namespace playerseam
 // ---- frame steps ------------------------------------------------------------------------------------------
 void UpdateSubstanceSystem();
 void UpdateWebStreams();
-void UpdateAnimatorsPhysicsPass(int pass);
 void UpdateNavigation();
-void UpdateAnimatorsPass(int pass);
 void UpdateSkinnedMeshes();
 void UpdateMovies();
 void RenderCamerasAndGUI();

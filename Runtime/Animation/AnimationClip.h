@@ -79,6 +79,10 @@ public:
     UInt32 GetMuscleClipSize() const { return m_MuscleClipSize; }
     // The blob arena, for memory reports.
     const ArenaAllocator& GetMuscleClipArena() const { return m_MuscleClipArena; }
+    // Building a clip in code (the asset tool): the constant's records go into the blob arena, then the
+    // root, the image size and the animation type are handed over; the constant is checked as a read one.
+    ArenaAllocator& GetMuscleClipBlobArena() { return m_MuscleClipArena; }
+    void SetMuscleClip(ClipMuscleConstant* root, UInt32 blobSize, int animationType);
 
 protected:
     ~AnimationClip() override;

@@ -88,6 +88,17 @@ template <class TransferFunction> void AnimationClip::TransferRotationCurves(Tra
         DecompressCurves(compressed);
 }
 
+void AnimationClip::SetMuscleClip(ClipMuscleConstant* root, UInt32 blobSize, int animationType)
+{
+    m_MuscleClip = root;
+    m_MuscleClipSize = blobSize;
+    m_AnimationType = animationType;
+    EngineString problem;
+    m_MuscleClipUsable = root != nullptr && CheckMuscleClip(*root, problem);
+    if (root != nullptr && !m_MuscleClipUsable)
+        ReportInvalidConstantBlob("animation clip", GetName(), problem, GetInstanceID());
+}
+
 // The constant and all its arrays come from the clip's arena, sized by m_MuscleClipSize on the first
 // load so a stored blob fits one block (no larger than the stored data can fill). A refused allocation fails the constant's load: the clip drops
 // it (its memory goes with the arena) and the stream is still walked to its end.

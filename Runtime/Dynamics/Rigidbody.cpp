@@ -1,10 +1,12 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/BaseClasses/AnimatorRootMotion.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -95,6 +97,40 @@ void Rigidbody::InitializeClass()
 {
     GameObject::RegisterMessageHandler(ClassID(Rigidbody), kOnTransformChanged, &Rigidbody::OnTransformChangedMessage,
                                        kOnTransformChanged.argumentType);
+    GameObject::RegisterMessageHandler(
+        ClassID(Rigidbody), kOnAnimatorMoveBuiltin,
+        [](void* receiver, int, MessageData& data) {
+            static_cast<Rigidbody*>(receiver)->OnAnimatorMoveBuiltin(
+                *reinterpret_cast<AnimatorRootMotion*>(data.data));
+        },
+        kOnAnimatorMoveBuiltin.argumentType);
+}
+
+// An animator's root motion: a kinematic body is placed, a dynamic one driven by velocity, its vertical
+// speed kept from physics as far as the gravity weight asks.
+void Rigidbody::OnAnimatorMoveBuiltin(AnimatorRootMotion& motion)
+{
+    if (m_Actor == nullptr || motion.handled)
+        return;
+    if (GetIsKinematic())
+    {
+        SetPosition(GetPosition() + motion.deltaPosition);
+        SetRotation(motion.rotation);
+    }
+    else
+    {
+        const Quaternionf rotation = GetRotation();
+        const Quaternionf inverse = Inverse(rotation);
+        const Vector3f current = RotateVectorByQuaternion(inverse, GetVelocity());
+        Vector3f target = RotateVectorByQuaternion(inverse, motion.deltaPosition * GetTimeManager().GetInvDeltaTime());
+        const float w = motion.gravityWeight;
+        target.y = (1 - w) * target.y + w * current.y;
+        if (GetUseGravity())
+            AddForce(GetPhysicsManager().GetGravity() * (w - 1), 0);
+        SetVelocity(RotateVectorByQuaternion(rotation, target));
+        MoveRotation(motion.rotation);
+    }
+    motion.handled = true;
 }
 
 // The physics manager switches this off for the class while it writes interpolated poses.

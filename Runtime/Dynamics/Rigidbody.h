@@ -17,6 +17,8 @@
 
 class KitActor;
 
+struct AnimatorRootMotion;
+
 class Rigidbody : public Component
 {
     REGISTER_DERIVED_CLASS(Rigidbody, Component)
@@ -124,6 +126,7 @@ protected:
 
 private:
     static void OnTransformChangedMessage(void* receiver, int, MessageData& data);
+    void OnAnimatorMoveBuiltin(AnimatorRootMotion& motion);
     void TransformChanged(int mask);
     void ReleaseActor(bool reattachColliders);
     void UpdateInterpolationNode();

@@ -81,7 +81,7 @@
     CLASS(GUILayer)                                                            \
     CLASS(RuntimeAnimatorController)                                           \
     CLASS(ScriptMapper)                                                        \
-    PLACEHOLDER(Animator, Behaviour, kConcreteClass)                           \
+    CLASS(Animator)                                                            \
     CLASS(TrailRenderer)                                                       \
     CLASS(DelayedCallManager)                                                  \
     CLASS(TextMesh)                                                            \

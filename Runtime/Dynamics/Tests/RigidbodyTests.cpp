@@ -2,6 +2,7 @@
 // fall and resting against the laws, mass distribution, the mass floor, constraints, forces and
 // kinematic moves, deactivation, write-back order, interpolation and the serialized form.
 
+#include "Runtime/BaseClasses/AnimatorRootMotion.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Dynamics/BoxCollider.h"
@@ -511,3 +512,44 @@ TEST_F(RigidbodyTest, TransformMessagesAreSwitchedForWholeClasses)
     EXPECT_LT(object.GetPosition().y, 5.0f);
     EXPECT_NEAR(body.GetCenterOfMass().y, 0.0f, 1e-5f);
 }
+
+namespace
+{
+// An animator's root motion: a kinematic body is placed by it, a dynamic one driven towards it by its
+// velocity (with gravity weight 1 its vertical speed stays physics' own); both mark the motion handled.
+TEST_F(RigidbodyTest, AnimatorRootMotionPlacesAKinematicBodyAndDrivesADynamicOne)
+{
+    const Quaternionf turn(0, std::sin(0.25f), 0, std::cos(0.25f)); // half a radian about y
+    for (bool kinematic : {true, false})
+    {
+        SCOPED_TRACE(kinematic);
+        Transform& transform = Make(kinematic ? "Kinematic" : "Dynamic", Vector3f(1, 2, 3));
+        AddBox(transform);
+        Rigidbody& body = AddBody(transform);
+        body.SetIsKinematic(kinematic);
+        body.SetVelocity(Vector3f(0, -4, 0));
+        AnimatorRootMotion motion{Vector3f(0.5f, 0.25f, 0), turn, 1.0f, false};
+        MessageData data;
+        data.SetPointer(&motion, kMessageDataAnimatorRootMotion);
+        transform.GetGameObject().SendMessageAny(kOnAnimatorMoveBuiltin, data);
+        EXPECT_TRUE(motion.handled);
+        if (kinematic)
+        {
+            EXPECT_TRUE(CompareApproximately(body.GetPosition(), Vector3f(1.5f, 2.25f, 3), 1e-5f));
+            EXPECT_TRUE(CompareApproximately(body.GetRotation(), turn, 1e-5f));
+        }
+        else
+        {
+            const Vector3f velocity = body.GetVelocity();
+            const float inverseDelta = Time().GetInvDeltaTime();
+            EXPECT_NEAR(velocity.x, 0.5f * inverseDelta, 1e-4f);
+            EXPECT_NEAR(velocity.y, -4.0f, 1e-4f);
+            EXPECT_NEAR(velocity.z, 0.0f, 1e-4f);
+        }
+        // Handled motion is left alone by a second receiver.
+        const Vector3f before = body.GetPosition();
+        transform.GetGameObject().SendMessageAny(kOnAnimatorMoveBuiltin, data);
+        EXPECT_EQ(body.GetPosition(), before);
+    }
+}
+} // namespace

@@ -1,0 +1,734 @@
+// The Animator: listing and initialisation once avatar and controller are set, the skeleton binding
+// (names below the Animator, first match in pre-order, its errors), the manager's two lists, and the
+// update road driving bound Transforms to a clip's values.
+
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorManager.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/MuscleClip.h"
+#include "Runtime/Animation/Skeletal/Tests/ClipTestSupport.h"
+#include "Runtime/Animation/Tests/AnimationTestSupport.h"
+#include "Runtime/Animation/Tests/AvatarTestSupport.h"
+#include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
+#include "Runtime/Animation/Tests/ControllerTestSupport.h"
+#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <gtest/gtest.h>
+
+enum
+{
+    CLASS_RootMotionTaker = 16 // an ID the player leaves free
+};
+
+// Takes an Animator's built-in root motion and destroys whatever game object it was told to.
+class RootMotionTaker : public Component
+{
+    REGISTER_DERIVED_CLASS(RootMotionTaker, Component)
+public:
+    RootMotionTaker(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
+    static void InitializeClass()
+    {
+        GameObject::RegisterMessageHandler(
+            ClassID(RootMotionTaker), kOnAnimatorMoveBuiltin,
+            [](void* receiver, int, MessageData&) {
+                RootMotionTaker& taker = *static_cast<RootMotionTaker*>(receiver);
+                ++taker.m_Received;
+                if (Object* victim = Object::IDToPointer(taker.m_Destroy))
+                    DestroyObjectHighLevel(victim);
+            },
+            kOnAnimatorMoveBuiltin.argumentType);
+    }
+
+    int m_Destroy = 0;
+    int m_Received = 0;
+
+protected:
+    ~RootMotionTaker() override = default;
+};
+
+IMPLEMENT_CLASS_WITH_CALLBACKS(RootMotionTaker, &RootMotionTaker::InitializeClass, nullptr, nullptr)
+
+namespace
+{
+void RecordAnimatorTestClasses()
+{
+    RegisterClass_RootMotionTaker();
+}
+RECORD_TEST_CLASSES(RecordAnimatorTestClasses);
+
+using controllertest::ID;
+using controllertest::New;
+using controllertest::SetArray;
+using controllertest::SetReferences;
+
+// The test avatar's nodes 1 to 4 ("Hips", "Hips/Spine", "Hips/LeftUpLeg", "Hips/LeftUpLeg/LeftFoot") are
+// bound to Transforms of these names.
+const char* const kNodeNames[] = {"", "Hips", "Spine", "LeftUpLeg", "LeftFoot"};
+
+class AnimatorTest : public AnimationComponentTest
+{
+protected:
+    void TearDown() override
+    {
+        AnimationComponentTest::TearDown();
+        for (Object* asset : m_Assets)
+            DestroyObjectHighLevel(asset);
+    }
+
+    template <class T> T& MakeAsset(int classID)
+    {
+        T* asset = static_cast<T*>(Object::Produce(classID));
+        m_Assets.push_back(asset);
+        return *asset;
+    }
+
+    Avatar& MakeAvatar(bool nameEveryNode = true, bool human = false)
+    {
+        Avatar& avatar = MakeAsset<Avatar>(ClassID(Avatar));
+        AvatarConstant* root = avatartest::BuildAvatarConstant(avatar.GetBlobArena(), human);
+        Avatar::TOSMap tos;
+        for (size_t node = 1; node < 5; ++node)
+            if (nameEveryNode || node != 3)
+                tos[UInt32(StringToHash(avatartest::TestAvatarPaths()[node]))] = kNodeNames[node];
+        avatar.SetAsset(root, 0, tos);
+        return avatar;
+    }
+
+    // A dense clip of 1 s: "Spine" moves from (0, 0, 0) to (1, 2, 3), "Hips" rotates about y by a
+    // quarter turn, the motion goes 2 m along x.
+    AnimationClip& MakeMuscleClip(int animationType = 2, const char* name = "Sway", float reach = 1)
+    {
+        AnimationClip& clip = MakeClip(name, 0);
+        ArenaAllocator& arena = clip.GetMuscleClipBlobArena();
+        ClipMuscleConstant* constant = ConstructRecords<ClipMuscleConstant>(arena, 1);
+        const float s = 0.70710678f;
+        Clip* curves = cliptest::DenseTestClip(arena, {0, 0, 0, 0, 1, 0, reach, 2 * reach, 3 * reach, s, s, 2}, 6, 1.0f, 0.0f);
+        const UInt32 spine = ID("Hips/Spine");
+        const UInt32 hips = ID("Hips");
+        const std::pair<UInt32, int> bindings[] = {{spine, 0}, {spine, 1}, {spine, 2}, {hips, 4}, {hips, 6}};
+        for (UInt32 i = 0; i < 5; ++i)
+        {
+            curves->m_Binding->m_ValueArray[i].m_ID = UInt32(GetNamedConstantID(kNamedConstantPositionX + bindings[i].second));
+            curves->m_Binding->m_ValueArray[i].m_TypeID = bindings[i].first;
+        }
+        constant->m_Clip.Reset(curves);
+        constant->m_IndexArray[0] = 5; // motion translation x
+        curves->m_Binding->m_ValueArray[5].m_ID = ID("Curve"); // which also drives the parameter "Curve"
+        constant->m_AdditionalCurveIndexCount = 1;
+        constant->m_AdditionalCurveIndexArray.Reset(ConstructRecords<SInt32>(arena, 1));
+        constant->m_AdditionalCurveIndexArray[0] = 5;
+        constant->m_StopTime = 1;
+        clip.SetMuscleClip(constant, 0, animationType);
+        return clip;
+    }
+
+    // One layer, one state "Idle" playing one leaf; with a second clip, a state "Walk" playing it, which
+    // "Idle" turns into at once while the bool "Walking" is set.
+    AnimatorController& MakeController(AnimationClip* clip, SkeletonMask* (*mask)(ArenaAllocator&) = nullptr,
+                                       AnimationClip* walk = nullptr)
+    {
+        AnimatorController& controller = MakeAsset<AnimatorController>(ClassID(AnimatorController));
+        ArenaAllocator& arena = controller.GetBlobArena();
+        BlendTreeConstant* tree = New<BlendTreeConstant>(arena);
+        SetReferences(arena, tree->m_NodeCount, tree->m_NodeArray, {controllertest::Leaf(arena, "Sway", 1)});
+        StateConstant* idle = controllertest::State(arena, "Idle", {tree}, {0}, {{ID("Sway")}});
+        idle->m_Loop = true;
+        std::vector<StateConstant*> states = {idle};
+        if (walk != nullptr)
+        {
+            BlendTreeConstant* stride = New<BlendTreeConstant>(arena);
+            SetReferences(arena, stride->m_NodeCount, stride->m_NodeArray, {controllertest::Leaf(arena, "Stride", 1)});
+            states.push_back(controllertest::State(arena, "Walk", {stride}, {0}, {{ID("Stride")}}));
+            states.back()->m_Loop = true;
+            states.back()->m_LeafInfoArray[0].m_IndexOffset = 1; // the layer's second clip slot
+            ConditionConstant* walking = New<ConditionConstant>(arena);
+            *walking = ConditionConstant{1, ID("Walking"), 0, 0};
+            TransitionConstant* toWalk = New<TransitionConstant>(arena);
+            toWalk->m_DestinationState = 1;
+            SetReferences(arena, toWalk->m_ConditionConstantCount, toWalk->m_ConditionConstantArray, {walking});
+            SetReferences(arena, idle->m_TransitionConstantCount, idle->m_TransitionConstantArray, {toWalk});
+        }
+        StateMachineConstant* machine = New<StateMachineConstant>(arena);
+        machine->m_MotionSetCount = 1;
+        SetReferences(arena, machine->m_StateConstantCount, machine->m_StateConstantArray, states);
+        HumanLayerConstant* base = New<HumanLayerConstant>(arena);
+        base->m_BodyMask = HumanPoseMask::Full();
+        if (mask != nullptr)
+            base->m_SkeletonMask.Reset(mask(arena));
+        ControllerConstant* root = New<ControllerConstant>(arena);
+        SetReferences(arena, root->m_LayerCount, root->m_HumanLayerArray, {base});
+        SetReferences(arena, root->m_StateMachineCount, root->m_StateMachineArray, {machine});
+        root->m_Values.Reset(New<ValueArrayConstant>(arena));
+        SetArray(arena, root->m_Values->m_Count, root->m_Values->m_ValueArray,
+                 {ValueConstant{ID("Speed"), 0, kFloatType, 0}, ValueConstant{ID("Count"), 0, kIntType, 0},
+                  ValueConstant{ID("Walking"), 0, kBoolType, 0}, ValueConstant{ID("Aim"), 0, kVectorType, 0},
+                  ValueConstant{ID("Curve"), 0, kFloatType, 1}});
+        ValueArray* defaults = New<ValueArray>(arena);
+        SetArray(arena, defaults->m_FloatCount, defaults->m_FloatValues, {0.0f, 0.0f});
+        SetArray(arena, defaults->m_IntCount, defaults->m_IntValues, {SInt32(3)});
+        SetArray(arena, defaults->m_BoolCount, defaults->m_BoolValues, {false});
+        SetArray(arena, defaults->m_VectorCount, defaults->m_VectorValues, {float4{0, 0, 0, 0}});
+        root->m_DefaultValues.Reset(defaults);
+        RuntimeAnimatorController::AnimationClips clips = {PPtr<AnimationClip>(clip)};
+        if (walk != nullptr)
+            clips.push_back(PPtr<AnimationClip>(walk));
+        controller.SetController(root, 0, {}, clips);
+        return controller;
+    }
+
+    // A root with Hips/Spine, Hips/LeftUpLeg/LeftFoot below it.
+    Transform& MakeFigure()
+    {
+        Transform& root = m_Objects->Make("Figure");
+        Transform& hips = m_Objects->Make("Hips", &root);
+        m_Objects->Make("Spine", &hips);
+        m_Objects->Make("LeftFoot", &m_Objects->Make("LeftUpLeg", &hips));
+        return root;
+    }
+
+    static Transform& Child(Transform& transform, const char* name)
+    {
+        return *Animator::FindTransformByName(transform, name);
+    }
+
+    Animator& MakeAnimator(Transform& root, Avatar& avatar, AnimatorController& controller)
+    {
+        Animator& animator = AddTestComponent<Animator>(root, ClassID(Animator));
+        animator.SetCullingMode(Animator::kAlwaysAnimate);
+        animator.SetAvatar(&avatar);
+        animator.SetRuntimeAnimatorController(&controller);
+        return animator;
+    }
+
+    std::vector<Object*> m_Assets;
+};
+
+TEST_F(AnimatorTest, IsListedAndInitialisedOnceAvatarAndControllerAreSetInEitherOrder)
+{
+    Avatar& avatar = MakeAvatar();
+    AnimatorController& controller = MakeController(&MakeMuscleClip());
+    for (bool avatarFirst : {true, false})
+    {
+        SCOPED_TRACE(avatarFirst);
+        Animator& animator = AddTestComponent<Animator>(MakeFigure(), ClassID(Animator));
+        if (avatarFirst)
+            animator.SetAvatar(&avatar);
+        else
+            animator.SetRuntimeAnimatorController(&controller);
+        EXPECT_FALSE(animator.IsInitialized());
+        EXPECT_EQ(animator.FrameListIndex(), -1);
+        if (avatarFirst)
+            animator.SetRuntimeAnimatorController(&controller);
+        else
+            animator.SetAvatar(&avatar);
+        EXPECT_TRUE(animator.IsInitialized());
+        ASSERT_NE(animator.FrameListIndex(), -1);
+        EXPECT_EQ(GetAnimatorManager().GetFrameList()[animator.FrameListIndex()], &animator);
+        // Setting the same avatar again neither rebuilds nor relists.
+        const AvatarMemory* memory = animator.GetAvatarMemory();
+        animator.SetAvatar(&avatar);
+        EXPECT_EQ(animator.GetAvatarMemory(), memory);
+    }
+}
+
+TEST_F(AnimatorTest, BindsEachNodeToTheFirstTransformOfItsNameInPreOrderAndSkipsMissingOnes)
+{
+    Transform& root = MakeFigure();
+    // A second "Spine" nearer the root but later in the walk, and one on the Animator's own object.
+    m_Objects->Make("Spine", &root);
+    root.GetGameObject().SetName("Spine");
+    DestroyObjectHighLevel(&Child(root, "LeftUpLeg").GetGameObject());
+
+    ScopedLogCatcher log;
+    Animator& animator = MakeAnimator(root, MakeAvatar(), MakeController(&MakeMuscleClip()));
+    ASSERT_TRUE(animator.IsInitialized());
+    EXPECT_TRUE(log.Contains("[kinetor]: BindSkeleton: cannot find Transform 'LeftUpLeg'"));
+    EXPECT_TRUE(log.Contains("[kinetor]: BindSkeleton: cannot find Transform 'LeftFoot'"));
+    const dynamic_array<SInt32>& ids = animator.GetBoundTransformIDs();
+    const dynamic_array<SInt32>& nodes = animator.GetBoundNodeIndices();
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_EQ(ids[0], root.GetInstanceID());
+    EXPECT_EQ(ids[1], Child(root, "Hips").GetInstanceID());
+    EXPECT_EQ(ids[2], Child(Child(root, "Hips"), "Spine").GetInstanceID());
+    EXPECT_EQ(std::vector<SInt32>(nodes.begin(), nodes.end()), (std::vector<SInt32>{0, 1, 2}));
+}
+
+TEST_F(AnimatorTest, ANodeWithoutANameFailsTheBindingAndLeavesTheAnimatorUninitialised)
+{
+    ScopedLogCatcher log;
+    Animator& animator = MakeAnimator(MakeFigure(), MakeAvatar(false), MakeController(&MakeMuscleClip()));
+    EXPECT_FALSE(animator.IsInitialized());
+    EXPECT_TRUE(log.Contains("Binding Skeleton to Avatar failed"));
+    EXPECT_TRUE(animator.GetBoundTransformIDs().empty());
+}
+
+TEST_F(AnimatorTest, TheRoadDrivesTheBoundTransformsToTheClipValues)
+{
+    Transform& root = MakeFigure();
+    Animator& animator = MakeAnimator(root, MakeAvatar(), MakeController(&MakeMuscleClip()));
+    ASSERT_TRUE(animator.IsInitialized());
+    Transform& foot = Child(root, "LeftFoot");
+    foot.SetLocalPosition(Vector3f(7, 8, 9));
+    Animator* one = &animator;
+    UpdateAnimators(&one, 1, 0.5f, true, true);
+
+    const Vector3f spine = Child(root, "Spine").GetLocalPosition();
+    EXPECT_NEAR(spine.x, 0.5f, 1e-5f);
+    EXPECT_NEAR(spine.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(spine.z, 1.5f, 1e-5f);
+    const Quaternionf hips = Child(root, "Hips").GetLocalRotation();
+    const Quaternionf expected = Normalize(Quaternionf(0, 0.35355339f, 0, 0.85355339f));
+    EXPECT_NEAR(hips.y, expected.y, 1e-5f);
+    EXPECT_NEAR(hips.w, expected.w, 1e-5f);
+    // No curve drives the foot: it keeps its place.
+    EXPECT_EQ(foot.GetLocalPosition(), Vector3f(7, 8, 9));
+}
+
+TEST_F(AnimatorTest, AnAnimatorCulledWithoutRenderersAdvancesButWritesNothing)
+{
+    Transform& root = MakeFigure();
+    Animator& animator = MakeAnimator(root, MakeAvatar(), MakeController(&MakeMuscleClip()));
+    animator.SetCullingMode(Animator::kBasedOnRenderers);
+    EXPECT_FALSE(animator.IsVisible());
+    Animator* one = &animator;
+    UpdateAnimators(&one, 1, 0.5f, true, true);
+    EXPECT_EQ(Child(root, "Spine").GetLocalPosition(), Vector3f::zero);
+    EXPECT_TRUE(animator.GetAvatarMemory()->m_FirstEval);
+}
+
+TEST_F(AnimatorTest, AnimatePhysicsMovesItBetweenTheListsAndRemovalKeepsTheIndicesRight)
+{
+    Avatar& avatar = MakeAvatar();
+    AnimatorController& controller = MakeController(&MakeMuscleClip());
+    Animator* animators[3];
+    for (Animator*& animator : animators)
+        animator = &MakeAnimator(MakeFigure(), avatar, controller);
+    const AnimatorManager& manager = GetAnimatorManager();
+    const size_t before = manager.GetFrameList().size();
+
+    animators[0]->SetAnimatePhysics(true);
+    EXPECT_EQ(animators[0]->FrameListIndex(), -1);
+    ASSERT_NE(animators[0]->FixedListIndex(), -1);
+    EXPECT_EQ(manager.GetFixedList()[animators[0]->FixedListIndex()], animators[0]);
+    EXPECT_EQ(manager.GetFrameList().size(), before - 1);
+    for (Animator* animator : {animators[1], animators[2]})
+        EXPECT_EQ(manager.GetFrameList()[animator->FrameListIndex()], animator);
+
+    animators[0]->SetAnimatePhysics(false);
+    EXPECT_EQ(animators[0]->FixedListIndex(), -1);
+    for (Animator* animator : animators)
+        EXPECT_EQ(manager.GetFrameList()[animator->FrameListIndex()], animator);
+}
+} // namespace
+
+namespace
+{
+TEST_F(AnimatorTest, RootMotionMovesTheTransformOnlyWhenAppliedAndIsReportedEitherWay)
+{
+    for (bool apply : {false, true})
+    {
+        SCOPED_TRACE(apply);
+        Transform& root = MakeFigure();
+        root.SetPosition(Vector3f(1, 0, 0));
+        Animator& animator = MakeAnimator(root, MakeAvatar(), MakeController(&MakeMuscleClip()));
+        animator.SetApplyRootMotion(apply);
+        Animator* one = &animator;
+        UpdateAnimators(&one, 1, 0.5f, true, true);
+        EXPECT_NEAR(animator.GetDeltaPosition().x, 1.0f, 1e-5f);
+        const float expectedX = apply ? 2.0f : 1.0f;
+        EXPECT_NEAR(root.GetPosition().x, expectedX, 1e-5f);
+        // The animated root follows the Transform after the step.
+        EXPECT_NEAR(animator.GetAvatarMemory()->m_AvatarX.t.x, expectedX, 1e-5f);
+    }
+}
+} // namespace
+
+namespace
+{
+TEST_F(AnimatorTest, AScriptMovingTheTransformMovesTheAnimatedRoot)
+{
+    Transform& root = MakeFigure();
+    Animator& animator = MakeAnimator(root, MakeAvatar(), MakeController(&MakeMuscleClip()));
+    root.SetPosition(Vector3f(4, 5, 6));
+    const xform& avatarX = animator.GetAvatarMemory()->m_AvatarX;
+    EXPECT_EQ(Vector3f(avatarX.t.x, avatarX.t.y, avatarX.t.z), Vector3f(4, 5, 6));
+    EXPECT_EQ(avatarX.t.w, 0.0f);
+}
+
+SkeletonMask* FullMask(ArenaAllocator& arena)
+{
+    SkeletonMask* mask = New<SkeletonMask>(arena);
+    SetArray(arena, mask->m_Count, mask->m_Data,
+             {SkeletonMaskElement{0, 1}, SkeletonMaskElement{ID("Hips"), 1}, SkeletonMaskElement{ID("Hips/Spine"), 1},
+              SkeletonMaskElement{ID("Hips/LeftUpLeg"), 1}, SkeletonMaskElement{ID("Hips/LeftUpLeg/LeftFoot"), 2}});
+    return mask;
+}
+
+SkeletonMask* HalfSpineMask(ArenaAllocator& arena)
+{
+    SkeletonMask* mask = New<SkeletonMask>(arena);
+    SetArray(arena, mask->m_Count, mask->m_Data, {SkeletonMaskElement{ID("Hips/Spine"), 0.5f}, SkeletonMaskElement{ID("Nowhere"), 1}});
+    return mask;
+}
+
+TEST_F(AnimatorTest, ALayerMaskLettingEveryNodeThroughIsNoMaskAndAPartialOneKeepsItsKnownNodes)
+{
+    Avatar& avatar = MakeAvatar();
+    Animator& full = MakeAnimator(MakeFigure(), avatar, MakeController(&MakeMuscleClip(), &FullMask));
+    ASSERT_TRUE(full.IsInitialized());
+    EXPECT_TRUE(full.GetControllerMemory()->m_LayerSkeletonMask[0].IsNull());
+
+    Animator& half = MakeAnimator(MakeFigure(), avatar, MakeController(&MakeMuscleClip(), &HalfSpineMask));
+    ASSERT_TRUE(half.IsInitialized());
+    const SkeletonMask* mask = half.GetControllerMemory()->m_LayerSkeletonMask[0].Get();
+    ASSERT_NE(mask, nullptr);
+    ASSERT_EQ(mask->m_Count, 1u);
+    EXPECT_EQ(mask->m_Data[0].m_Index, 2u); // the node index, no longer its path
+    EXPECT_EQ(mask->m_Data[0].m_Weight, 0.5f);
+}
+
+TEST_F(AnimatorTest, ClipsThatCannotPlayAreNamedUnlessWarningsAreOff)
+{
+    struct Case
+    {
+        const char* name;
+        bool human;    // the clip is a human one (on a generic avatar)
+        bool empty;    // the clip has no muscle clip
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"no muscle clip", false, true, "Animatorcontroller failed to load AnimationClip Empty"},
+        {"human clip", true, false,
+         "Generic Animator [Spine] has a human AnimationClip [Sway] that cannot be applied on non-human Animator"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AnimationClip* clip = c.empty ? &MakeClip("Empty", 0) : &MakeMuscleClip(c.human ? 3 : 2);
+        Transform& root = MakeFigure();
+        root.GetGameObject().SetName("Spine");
+        {
+            ScopedLogCatcher log;
+            MakeAnimator(root, MakeAvatar(), MakeController(clip));
+            EXPECT_TRUE(log.Contains(c.expected));
+        }
+        Transform& quiet = MakeFigure();
+        Animator& animator = AddTestComponent<Animator>(quiet, ClassID(Animator));
+        animator.SetLogWarnings(false);
+        ScopedLogCatcher log;
+        animator.SetAvatar(&MakeAvatar());
+        animator.SetRuntimeAnimatorController(&MakeController(clip));
+        EXPECT_TRUE(animator.IsInitialized());
+        EXPECT_EQ(log.Count(), 0u);
+    }
+}
+} // namespace
+
+namespace
+{
+TEST_F(AnimatorTest, AnAnimatorDestroyedByAnotherOnesRootMotionReceiverTakesNoFurtherPartInThePass)
+{
+    Avatar& avatar = MakeAvatar();
+    AnimatorController& controller = MakeController(&MakeMuscleClip());
+    Transform& first = MakeFigure();
+    Transform& second = MakeFigure();
+    Animator* animators[] = {&MakeAnimator(first, avatar, controller), &MakeAnimator(second, avatar, controller)};
+    RootMotionTaker& taker = AddTestComponent<RootMotionTaker>(first, ClassID(RootMotionTaker));
+    taker.m_Destroy = second.GetGameObject().GetInstanceID();
+    UpdateAnimators(animators, 2, 0.5f, true, false);
+    EXPECT_EQ(taker.m_Received, 1);
+    EXPECT_EQ(Object::IDToPointer(taker.m_Destroy), nullptr);
+    // The manager's list lost it; the next pass runs on what is left.
+    const dynamic_array<Animator*>& listed = GetAnimatorManager().GetFrameList();
+    ASSERT_EQ(listed.size(), 1u);
+    UpdateAnimators(listed.data(), listed.size(), 0.5f, false, true);
+    EXPECT_NEAR(Child(first, "Spine").GetLocalPosition().x, 0.5f, 1e-5f);
+}
+} // namespace
+
+namespace
+{
+// Two frames of half a second through the manager's frame passes; a stopped clock skips both passes.
+TEST_F(AnimatorTest, TheFramePassesFollowTheClockAndSkipAFrameWithoutTime)
+{
+    Transform& root = MakeFigure();
+    MakeAnimator(root, MakeAvatar(), MakeController(&MakeMuscleClip()));
+    m_Time->SetCaptureFramerate(2);
+    m_Time->SetTimeScale(0);
+    m_Time->Update();
+    ASSERT_EQ(m_Time->GetDeltaTime(), 0.0f);
+    GetAnimatorManager().UpdateFirstPass();
+    GetAnimatorManager().UpdateSecondPass();
+    EXPECT_EQ(Child(root, "Spine").GetLocalPosition(), Vector3f::zero);
+
+    m_Time->SetTimeScale(1);
+    m_Time->Update();
+    ASSERT_FLOAT_EQ(m_Time->GetDeltaTime(), 0.5f);
+    GetAnimatorManager().UpdateFirstPass();
+    GetAnimatorManager().UpdateSecondPass();
+    EXPECT_NEAR(Child(root, "Spine").GetLocalPosition().y, 1.0f, 1e-5f);
+}
+} // namespace
+
+namespace
+{
+// The stages run as jobs on four workers give what they give run in order on this thread.
+TEST_F(AnimatorTest, JobsOnFourWorkersGiveTheResultsOfTheStagesRunInline)
+{
+    Avatar& avatar = MakeAvatar();
+    AnimatorController& controller = MakeController(&MakeMuscleClip());
+    auto run = [&](bool workers) {
+        if (workers)
+            CreateJobScheduler(5);
+        std::vector<Transform*> roots;
+        std::vector<Animator*> animators;
+        for (int i = 0; i < 6; ++i)
+        {
+            roots.push_back(&MakeFigure());
+            animators.push_back(&MakeAnimator(*roots.back(), avatar, controller));
+        }
+        for (float delta : {0.1f, 0.25f, 0.05f})
+            UpdateAnimators(animators.data(), animators.size(), delta, true, true);
+        if (workers)
+        {
+            EXPECT_EQ(GetJobScheduler()->GetWorkerCount(), 4);
+            DestroyJobScheduler();
+        }
+        std::vector<Vector3f> positions;
+        for (Transform* root : roots)
+            positions.push_back(Child(*root, "Spine").GetLocalPosition());
+        return positions;
+    };
+    ASSERT_EQ(GetJobScheduler(), nullptr);
+    const std::vector<Vector3f> inline_ = run(false);
+    const std::vector<Vector3f> jobs = run(true);
+    EXPECT_EQ(jobs, inline_);
+    EXPECT_NEAR(jobs[0].x, 0.4f, 1e-5f);
+}
+} // namespace
+
+namespace
+{
+TEST_F(AnimatorTest, ParametersAreReadAndWrittenByIDWithTheirErrorCodes)
+{
+    Animator& animator = MakeAnimator(MakeFigure(), MakeAvatar(), MakeController(&MakeMuscleClip()));
+    ASSERT_TRUE(animator.IsInitialized());
+    float speed = -1;
+    EXPECT_EQ(animator.SetFloat(ID("Speed"), 2.5f), Animator::kParameterOK);
+    EXPECT_EQ(animator.GetFloat(ID("Speed"), speed), Animator::kParameterOK);
+    EXPECT_EQ(speed, 2.5f);
+    SInt32 count = 0;
+    EXPECT_EQ(animator.GetInteger(ID("Count"), count), Animator::kParameterOK);
+    EXPECT_EQ(count, 3);
+    // A float setter on an integer leaves it alone.
+    EXPECT_EQ(animator.SetFloat(ID("Count"), 9), Animator::kParameterTypeMismatch);
+    animator.GetInteger(ID("Count"), count);
+    EXPECT_EQ(count, 3);
+    bool walking = true;
+    EXPECT_EQ(animator.GetBool(ID("Nowhere"), walking), Animator::kParameterDoesNotExist);
+    EXPECT_FALSE(walking);
+    EXPECT_EQ(animator.SetBool(ID("Walking"), true), Animator::kParameterOK);
+    animator.GetBool(ID("Walking"), walking);
+    EXPECT_TRUE(walking);
+    // Vectors and quaternions share one type: a quaternion stored on a vector reads back as x, y, z.
+    EXPECT_EQ(animator.SetQuaternion(ID("Aim"), Quaternionf(1, 2, 3, 4)), Animator::kParameterOK);
+    Vector3f aim;
+    EXPECT_EQ(animator.GetVector(ID("Aim"), aim), Animator::kParameterOK);
+    EXPECT_EQ(aim, Vector3f(1, 2, 3));
+    // A parameter a clip curve drives refuses scripts.
+    EXPECT_EQ(animator.SetFloat(ID("Curve"), 1), Animator::kParameterControlledByCurve);
+    EXPECT_EQ(animator.IsParameterControlledByCurve(ID("Curve")), Animator::kParameterControlledByCurve);
+    EXPECT_EQ(animator.IsParameterControlledByCurve(ID("Speed")), Animator::kParameterOK);
+
+    // Damping: 0.1 / 0.6 of the way; a negative delta time damps by its size.
+    for (float delta : {0.1f, -0.1f})
+    {
+        animator.SetFloat(ID("Speed"), 0);
+        EXPECT_EQ(animator.SetFloatDamp(ID("Speed"), 1, 0.5f, delta), Animator::kParameterOK);
+        animator.GetFloat(ID("Speed"), speed);
+        EXPECT_NEAR(speed, 0.1f / 0.6f, 1e-6f);
+    }
+    animator.SetFloatDamp(ID("Speed"), 1, 0, 0.1f);
+    animator.GetFloat(ID("Speed"), speed);
+    EXPECT_EQ(speed, 1.0f);
+
+    Animator& bare = AddTestComponent<Animator>(MakeFigure(), ClassID(Animator));
+    EXPECT_EQ(bare.SetFloat(ID("Speed"), 1), Animator::kAnimatorNotInitialized);
+    EXPECT_EQ(bare.GetFloat(ID("Speed"), speed), Animator::kAnimatorNotInitialized);
+    EXPECT_EQ(speed, 0.0f);
+}
+
+TEST_F(AnimatorTest, ParameterErrorsAreReportedByNameOrHashWhileWarningsAreOn)
+{
+    Animator& animator = MakeAnimator(MakeFigure(), MakeAvatar(), MakeController(&MakeMuscleClip()));
+    const std::pair<int, const char*> cases[] = {
+        {Animator::kParameterTypeMismatch, "Parameter type 'Count' does not match."},
+        {Animator::kParameterDoesNotExist, "Parameter 'Count' does not exist."},
+        {Animator::kAnimatorNotInitialized, "Animator has not been initialized."},
+        {Animator::kParameterControlledByCurve, "Parameter 'Count' is controlled by a curve."},
+    };
+    for (const auto& [code, text] : cases)
+    {
+        ScopedLogCatcher log;
+        animator.ReportParameterError(code, "Count");
+        EXPECT_TRUE(log.Contains(text)) << text;
+    }
+    {
+        ScopedLogCatcher log;
+        animator.ReportParameterErrorForHash(Animator::kParameterDoesNotExist, ID("Count"));
+        EXPECT_TRUE(log.Contains(Format("Parameter 'Hash %d' does not exist.", int(ID("Count"))).c_str()));
+        animator.ReportParameterError(Animator::kAnimatorInPlayback, "Count");
+        animator.ReportParameterError(Animator::kParameterOK, "Count");
+        EXPECT_EQ(log.Count(), 1u);
+    }
+    animator.SetLogWarnings(false);
+    ScopedLogCatcher log;
+    animator.ReportParameterError(Animator::kParameterDoesNotExist, "Count");
+    EXPECT_EQ(log.Count(), 0u);
+}
+} // namespace
+
+namespace
+{
+TEST_F(AnimatorTest, ABoolParameterSetByScriptTakesTheNextFrameIntoTheOtherState)
+{
+    Transform& root = MakeFigure();
+    AnimationClip& stride = MakeMuscleClip(2, "Stride", 10);
+    Animator& animator = MakeAnimator(root, MakeAvatar(), MakeController(&MakeMuscleClip(), nullptr, &stride));
+    Animator* one = &animator;
+    UpdateAnimators(&one, 1, 0.5f, true, true);
+    EXPECT_NEAR(Child(root, "Spine").GetLocalPosition().z, 1.5f, 1e-5f);
+    ASSERT_EQ(animator.SetBool(ID("Walking"), true), Animator::kParameterOK);
+    UpdateAnimators(&one, 1, 0.25f, true, true);
+    UpdateAnimators(&one, 1, 0.25f, true, true);
+    // "Walk" began in the first of the two frames: half of "Stride" played.
+    EXPECT_NEAR(Child(root, "Spine").GetLocalPosition().z, 30 * 0.5f, 1e-4f);
+}
+} // namespace
+
+namespace
+{
+TEST_F(AnimatorTest, TheSerializedFormEndsWithTheTwoBoolsUnpaddedAndRoundTrips)
+{
+    Transform& root = MakeFigure();
+    Animator& animator = AddTestComponent<Animator>(root, ClassID(Animator));
+    TypeTree tree;
+    GenerateTypeTree(animator, tree);
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (const TypeTree& child : tree.m_Children)
+        fields.emplace_back(child.m_Name.c_str(), child.m_Type.c_str());
+    ASSERT_GE(fields.size(), 5u);
+    const std::vector<std::pair<std::string, std::string>> own(fields.end() - 5, fields.end());
+    EXPECT_EQ(own, (std::vector<std::pair<std::string, std::string>>{{"m_Avatar", "PPtr<Avatar>"},
+                                                                     {"m_Controller", "PPtr<AnimatorController>"},
+                                                                     {"m_CullingMode", "int"},
+                                                                     {"m_ApplyRootMotion", "bool"},
+                                                                     {"m_AnimatePhysics", "bool"}}));
+
+    EXPECT_EQ(animator.GetCullingMode(), Animator::kBasedOnRenderers);
+    animator.SetCullingMode(Animator::kAlwaysAnimate);
+    animator.SetApplyRootMotion(false);
+    animator.SetAnimatePhysics(true);
+    dynamic_array<UInt8> bytes;
+    WriteObjectToVector(animator, &bytes);
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes[bytes.size() - 2], 0);
+    EXPECT_EQ(bytes[bytes.size() - 1], 1);
+    EXPECT_EQ(ReadWord<SInt32>(bytes, bytes.size() - 6), Animator::kAlwaysAnimate);
+
+    Animator& read = AddTestComponent<Animator>(MakeFigure(), ClassID(Animator));
+    SafeReadObject(read, tree, bytes, 0);
+    EXPECT_EQ(read.GetCullingMode(), Animator::kAlwaysAnimate);
+    EXPECT_FALSE(read.GetApplyRootMotion());
+    EXPECT_TRUE(read.GetAnimatePhysics());
+}
+} // namespace
+
+namespace
+{
+TEST_F(AnimatorTest, ACulledAnimatorIsEvaluatedAtOnceWhenARendererBelowItTurnsVisible)
+{
+    Transform& root = MakeFigure();
+    Animator& animator = MakeAnimator(root, MakeAvatar(), MakeController(&MakeMuscleClip()));
+    TestRenderer& renderer = MakeRenderer(*m_Objects, "Body", &Child(root, "Hips"));
+    animator.SetCullingMode(Animator::kBasedOnRenderers);
+    EXPECT_FALSE(animator.IsVisible());
+    Animator* one = &animator;
+    UpdateAnimators(&one, 1, 0.5f, true, true);
+    Transform& spine = Child(root, "Spine");
+    EXPECT_EQ(spine.GetLocalPosition(), Vector3f::zero) << "culled: advanced but not written";
+
+    renderer.BecameVisible();
+    EXPECT_TRUE(animator.IsVisible());
+    // Never evaluated before, so its controller steps on by the frame's delta time first.
+    EXPECT_NEAR(spine.GetLocalPosition().x, 0.5f + m_Time->GetDeltaTime(), 1e-5f) << "written at once";
+    EXPECT_FALSE(animator.GetAvatarMemory()->m_FirstEval);
+    renderer.BecameInvisible();
+    EXPECT_FALSE(animator.IsVisible());
+    renderer.BecameVisible();
+    DestroyObjectHighLevel(&renderer.GetGameObject());
+    EXPECT_FALSE(animator.IsVisible()) << "its last renderer went";
+}
+} // namespace
+
+namespace
+{
+TEST_F(AnimatorTest, MatchTargetArmsFromLayer0sCurrentTimeAndSetTargetRefusesWhileMatching)
+{
+    Animator& animator = MakeAnimator(MakeFigure(), MakeAvatar(), MakeController(&MakeMuscleClip()));
+    ControllerMemory& memory = *animator.GetAvatarMemory()->m_ControllerMemory;
+    memory.m_StateMachineMemory[0]->m_StateMemoryArray[0]->m_PreviousTime = 1.7f;
+    {
+        ScopedLogCatcher log;
+        for (int index : {-1, 6})
+        {
+            animator.MatchTarget(Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 0), index, Vector3f(1, 1, 1), 1, 0.1f, 0.2f);
+            animator.SetTarget(index, 0.5f);
+        }
+        EXPECT_EQ(log.Count(), 4u);
+        EXPECT_TRUE(log.Contains("Invalid Target Index"));
+        EXPECT_FALSE(animator.IsMatchingTarget());
+    }
+    // The looping state stands at 1.7: start 1 + max(0.7, 0.1), end 1.2, one loop on because start > end.
+    animator.MatchTarget(Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 0), 4, Vector3f(1, 0, 1), 0.5f, 0.1f, 0.2f);
+    EXPECT_TRUE(animator.IsMatchingTarget());
+    EXPECT_EQ(animator.GetAvatarInput()->m_TargetIndex, 4);
+    EXPECT_NEAR(animator.GetAvatarInput()->m_TargetNormalizedTime, 2.2f, 1e-6f);
+
+    ScopedLogCatcher log;
+    animator.SetTarget(2, 0.5f);
+    EXPECT_TRUE(log.Contains("Calling Animator::SetTarget while already Matching Target does not have any effect"));
+    EXPECT_EQ(animator.GetAvatarInput()->m_TargetIndex, 4);
+    animator.InterruptMatchTarget(false);
+    EXPECT_FALSE(animator.IsMatchingTarget());
+    animator.SetTarget(2, 0.5f);
+    EXPECT_EQ(animator.GetAvatarInput()->m_TargetIndex, 2);
+    EXPECT_EQ(animator.GetAvatarInput()->m_TargetNormalizedTime, 0.5f);
+}
+} // namespace
+
+namespace
+{
+// Past the target time the correction is whole and matching ends in that frame; only human Animators
+// match, a generic one stays armed.
+TEST_F(AnimatorTest, AHumanAnimatorPastTheTargetTimeEndsMatchingInOneFrameAndAGenericOneStaysArmed)
+{
+    for (bool human : {true, false})
+    {
+        SCOPED_TRACE(human);
+        Transform& root = MakeFigure();
+        Animator& animator = MakeAnimator(root, MakeAvatar(true, human), MakeController(&MakeMuscleClip()));
+        ASSERT_TRUE(animator.IsInitialized());
+        ASSERT_EQ(animator.IsHuman(), human);
+        animator.MatchTarget(Vector3f(5, 0, 0), Quaternionf::identity(), 0, Vector3f(1, 1, 1), 1, 0, 0.2f);
+        ASSERT_TRUE(animator.IsMatchingTarget());
+        Animator* one = &animator;
+        UpdateAnimators(&one, 1, 0.5f, true, false);
+        EXPECT_EQ(animator.IsMatchingTarget(), !human);
+        if (human)
+            EXPECT_NEAR(root.GetPosition().x, 5.0f, 1e-4f) << "the root brought onto the target";
+    }
+}
+} // namespace
