@@ -164,11 +164,13 @@ run_fuzzers() {
     local seeds=$dir/fuzz-seeds work=$dir/fuzz-work
     rm -rf "$seeds" "$work"
     mkdir -p "$work/artifacts"
-    # The serialized-file reader starts from the files the asset tool's tests build; every fuzzer also
-    # writes its own seeds (the serialized-file reader's: mesh files of every stored form).
-    if ! sh Tools/assettool/Tests/RunAssetToolTests.sh build/release/bin/assettool "$work/assettool" \
-        "$seeds/SerializedFileFuzzer" /usr/bin/python3 >"$work/assettool.log" 2>&1; then
-        echo "fuzz: the asset tool did not build the seed corpus (see $work/assettool.log)"
+    # The serialized-file reader starts from the files the asset tool's tests built (CTest's
+    # AssetToolTests, run above, leave them in their corpus folder); every fuzzer also writes its own
+    # seeds (the serialized-file reader's: mesh files of every stored form).
+    local built=Tools/assettool/Tests/corpus
+    mkdir -p "$seeds/SerializedFileFuzzer"
+    if ! cp "$built"/* "$seeds/SerializedFileFuzzer"/ 2>/dev/null; then
+        echo "fuzz: the asset tool's tests left no seed corpus in $built"
         return 1
     fi
     for name in "${FUZZ_FUZZERS[@]}"; do

@@ -30,7 +30,7 @@
 
 namespace
 {
-const int kObjectCount = 100000;
+const int kFileObjectCount = 100000;
 const SInt32 kBenchmarkClassID = 35; // a class ID the player leaves free
 const unsigned kCacheCount = 8;      // resident blocks of the file reader: far fewer than the file has
 
@@ -80,7 +80,7 @@ struct BenchmarkFile
         // A stored version other than the class's makes the trees unequal: the safe reader is used.
         if (changedLayout)
             tree.m_Version = 2;
-        for (int i = 0; i < kObjectCount; ++i)
+        for (int i = 0; i < kFileObjectCount; ++i)
         {
             object.m_ID = i;
             object.m_Position[0] = float(i);
@@ -139,29 +139,29 @@ void DropFromPageCache(benchmark::State& state, int fd)
 void ReadEveryObject(benchmark::State& state, bool changedLayout, bool fromDisk)
 {
     BenchmarkFile& file = GetFile(changedLayout);
-    if (file.file.GetObjects().size() != size_t(kObjectCount))
+    if (file.file.GetObjects().size() != size_t(kFileObjectCount))
     {
         state.SkipWithError("could not open the benchmark file");
         return;
     }
     std::vector<std::unique_ptr<SerializeBenchmarkObject>> objects;
-    for (int i = 0; i < kObjectCount; ++i)
+    for (int i = 0; i < kFileObjectCount; ++i)
         objects.push_back(std::make_unique<SerializeBenchmarkObject>());
     for (auto _ : state)
     {
         if (fromDisk)
             DropFromPageCache(state, file.rawFile);
-        for (int i = 0; i < kObjectCount; ++i)
+        for (int i = 0; i < kFileObjectCount; ++i)
         {
             Object* object = objects[size_t(i)].get();
             file.file.ReadObject(i + 1, 0, kCreateObjectDefault, true, nullptr, nullptr, &object);
         }
         benchmark::DoNotOptimize(objects.back()->m_ID);
     }
-    if (objects.back()->m_ID != kObjectCount - 1)
+    if (objects.back()->m_ID != kFileObjectCount - 1)
         state.SkipWithError("objects were not read back");
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.fileBytes));
-    state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount); // objects per second
+    state.SetItemsProcessed(int64_t(state.iterations()) * kFileObjectCount); // objects per second
 }
 
 void RawRead(benchmark::State& state, bool fromDisk)

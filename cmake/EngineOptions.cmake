@@ -15,10 +15,12 @@ option(ENGINE_BUILD_BENCHMARKS "Build the Google Benchmark executables" ON)
 option(ENGINE_BUILD_FUZZERS "Build the libFuzzer targets (needs clang)" OFF)
 
 # Jumbo builds: each target compiles its sources in batches, so the engine's headers are parsed once a
-# batch instead of once a file. Batches stay small enough that an error still names its own file.
+# batch instead of once a file. Parsing them is about half of a batch's compile time, so batches are
+# large: 32 files cost markedly less CPU than 8 (most targets are one batch), at some loss of build
+# parallelism. A name defined in two files of one target (anonymous namespaces too) clashes.
 option(ENGINE_UNITY_BUILD "Compile the sources of each target in batches" ON)
 set(CMAKE_UNITY_BUILD ${ENGINE_UNITY_BUILD})
-set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 32)
 
 # lld links the test executables several times faster than the default linker.
 find_program(ENGINE_LLD_PROGRAM ld.lld)

@@ -2,6 +2,7 @@
 // threads is sent SIGSEGV, and each copy must leave a whole crash report folder and the crash lines in
 // its log.
 #include "Runtime/Utilities/BaseTypes.h"
+#include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,7 +13,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -25,14 +25,6 @@
 namespace
 {
 namespace fs = std::filesystem;
-
-std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> FolderEntries(const std::string& folder, const std::string& prefix)
 {

@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr size_t kMaxRequestSize = size_t(1) << 62;
+constexpr size_t kMaxTempRequestSize = size_t(1) << 62;
 
 inline size_t RoundUp(size_t value, size_t alignment)
 {
@@ -49,7 +49,7 @@ ENGINE_NO_SANITIZE_ADDRESS char* TempStackAllocator::FreePosition() const
 
 ENGINE_NO_SANITIZE_ADDRESS void* TempStackAllocator::Allocate(size_t size, int alignment)
 {
-    if (size > kMaxRequestSize)
+    if (size > kMaxTempRequestSize)
         return nullptr;
     size_t align = EffectiveAlignment(alignment);
     size_t header = RoundUp(kHeaderSize, align);
@@ -117,7 +117,7 @@ ENGINE_NO_SANITIZE_ADDRESS void* TempStackAllocator::Reallocate(void* pointer, s
 {
     if (pointer == nullptr)
         return Allocate(size, alignment);
-    if (size > kMaxRequestSize)
+    if (size > kMaxTempRequestSize)
         return nullptr;
     char* p = static_cast<char*>(pointer);
     Header* h = HeaderOf(p);

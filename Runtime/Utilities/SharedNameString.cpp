@@ -39,11 +39,11 @@ void DestroyCommonNames()
 ENGINE_REGISTER_INITIALIZE_CLEANUP_PAIR(kStartupPairCommonNames, CreateCommonNames, DestroyCommonNames);
 
 const UInt32 kCountMask = 0xFFFF;
-const size_t kHeaderSize = sizeof(UInt32);
+const size_t kCountHeaderSize = sizeof(UInt32);
 
 inline std::atomic_ref<UInt32> Header(uintptr_t word)
 {
-    return std::atomic_ref<UInt32>(*reinterpret_cast<UInt32*>(word - 1 - kHeaderSize));
+    return std::atomic_ref<UInt32>(*reinterpret_cast<UInt32*>(word - 1 - kCountHeaderSize));
 }
 
 const char* FindCommonName(const char* text)
@@ -62,11 +62,11 @@ const char* FindCommonName(const char* text)
 uintptr_t AllocateOwned(const char* text, size_t length, MemLabelId label)
 {
     char* block = static_cast<char*>(
-        malloc_internal(length + kHeaderSize + 1, alignof(UInt32), label, 0, __FILE__, __LINE__));
+        malloc_internal(length + kCountHeaderSize + 1, alignof(UInt32), label, 0, __FILE__, __LINE__));
     UInt32 header = UInt32(label.label) << 16 | 1;
     std::memcpy(block, &header, sizeof(header));
-    std::memcpy(block + kHeaderSize, text, length + 1);
-    return reinterpret_cast<uintptr_t>(block + kHeaderSize) | 1;
+    std::memcpy(block + kCountHeaderSize, text, length + 1);
+    return reinterpret_cast<uintptr_t>(block + kCountHeaderSize) | 1;
 }
 } // namespace
 
@@ -105,7 +105,7 @@ void SharedNameString::Release()
         if ((previous & kCountMask) == 1)
         {
             MemLabelId label(MemLabelIdentifier(previous >> 16));
-            free_alloc_internal(reinterpret_cast<char*>(m_Word - 1 - kHeaderSize), label);
+            free_alloc_internal(reinterpret_cast<char*>(m_Word - 1 - kCountHeaderSize), label);
         }
     }
     m_Word = 0;

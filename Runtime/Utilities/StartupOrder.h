@@ -39,7 +39,8 @@ struct InitializeCleanupPairRegistrar
 #define ENGINE_STARTUP_CONCAT(a, b) ENGINE_STARTUP_CONCAT_INNER(a, b)
 
 // Registers one initialize/cleanup pair at its fixed place of the start-up order. The order may be
-// any constant expression (kStartupOrderLatest + 1); the registrar is named after the line.
+// any constant expression (kStartupOrderLatest + 1). The registrar's name is unique in its translation
+// unit (a jumbo batch may register at the same line of two files).
 #define ENGINE_REGISTER_INITIALIZE_CLEANUP_PAIR(order, initialize, cleanup)                                  \
-    static InitializeCleanupPairRegistrar ENGINE_STARTUP_CONCAT(s_InitializeCleanupPair, __LINE__)           \
+    static InitializeCleanupPairRegistrar ENGINE_STARTUP_CONCAT(s_InitializeCleanupPair, __COUNTER__)        \
         __attribute__((init_priority(order))) (initialize, cleanup)

@@ -38,10 +38,15 @@ void FailStartUp(const std::string& logPath, bool noDialogs)
 
 TEST(ProcessEntry, AppendedErrorsAreJoinedWithLineBreaks)
 {
+    // Tests run before this one in the same process may have collected errors of their own.
+    EngineString expected = GetErrorMessages();
+    if (!expected.empty())
+        expected += "\r\n";
+    expected += "first\r\nsecond 2\r\nthird";
     AppendErrorMessage("first");
     AppendErrorMessage("second %d", 2);
     AppendErrorMessage("third");
-    EXPECT_EQ(EngineString("first\r\nsecond 2\r\nthird"), GetErrorMessages());
+    EXPECT_EQ(expected, GetErrorMessages());
 }
 
 TEST(ProcessEntry, LongErrorMessageIsCut)

@@ -8,7 +8,7 @@
 
 namespace
 {
-bool Fail(EngineString& problem, const EngineString& text)
+bool FailClipCheck(EngineString& problem, const EngineString& text)
 {
     problem = text;
     return false;
@@ -26,33 +26,33 @@ bool CheckStream(const StreamedClip& stream, EngineString& problem)
     // Without frames no first frame keys the curves; the count alone would size every clip memory.
     if (stream.dataSize == 0)
         return stream.curveCount == 0 ||
-               Fail(problem, Format("the key stream names %u curves but holds no frames", stream.curveCount));
+               FailClipCheck(problem, Format("the key stream names %u curves but holds no frames", stream.curveCount));
     if (stream.data.IsNull())
-        return Fail(problem, "the key stream is missing");
+        return FailClipCheck(problem, "the key stream is missing");
     const UInt32* words = stream.data.Get();
     const size_t count = stream.dataSize;
     // The first frame keys every curve, so it bounds the count before anything is sized by it.
     if (count < 2 || stream.curveCount > (count - 2) / 5)
-        return Fail(problem, Format("the key stream names %u curves, more than its first frame can key", stream.curveCount));
+        return FailClipCheck(problem, Format("the key stream names %u curves, more than its first frame can key", stream.curveCount));
     std::vector<bool> keyedFirst(stream.curveCount, false);
     size_t word = 0;
     float previousTime = 0;
     for (UInt32 frame = 0; word < count; ++frame)
     {
         if (count - word < 2)
-            return Fail(problem, Format("frame %u of the key stream is cut short", frame));
+            return FailClipCheck(problem, Format("frame %u of the key stream is cut short", frame));
         const float time = WordTime(words[word]);
         const size_t keys = words[word + 1];
         if (frame > 0 && !(time > previousTime))
-            return Fail(problem, Format("frame %u of the key stream does not come after the one before", frame));
+            return FailClipCheck(problem, Format("frame %u of the key stream does not come after the one before", frame));
         previousTime = time;
         if (keys == 0 || keys > (count - word - 2) / 5)
-            return Fail(problem, Format("frame %u of the key stream holds %u keys, outside its data", frame, UInt32(keys)));
+            return FailClipCheck(problem, Format("frame %u of the key stream holds %u keys, outside its data", frame, UInt32(keys)));
         for (size_t k = 0; k < keys; ++k)
         {
             const UInt32 curve = words[word + 2 + 5 * k];
             if (curve >= stream.curveCount)
-                return Fail(problem, Format("frame %u keys curve %u of %u", frame, curve, stream.curveCount));
+                return FailClipCheck(problem, Format("frame %u keys curve %u of %u", frame, curve, stream.curveCount));
             if (frame == 0)
                 keyedFirst[curve] = true;
         }
@@ -60,7 +60,7 @@ bool CheckStream(const StreamedClip& stream, EngineString& problem)
     }
     for (UInt32 curve = 0; curve < stream.curveCount; ++curve)
         if (!keyedFirst[curve])
-            return Fail(problem, Format("the first frame of the key stream does not key curve %u", curve));
+            return FailClipCheck(problem, Format("the first frame of the key stream does not key curve %u", curve));
     return true;
 }
 } // namespace
@@ -75,10 +75,10 @@ namespace
 bool CheckDense(const DenseClip& dense, EngineString& problem)
 {
     if (dense.m_FrameCount < 0 || (dense.m_CurveCount != 0 && dense.m_FrameCount == 0))
-        return Fail(problem, Format("the dense clip has %d frames", dense.m_FrameCount));
+        return FailClipCheck(problem, Format("the dense clip has %d frames", dense.m_FrameCount));
     const UInt64 samples = UInt64(dense.m_FrameCount) * dense.m_CurveCount;
     if (dense.m_SampleArraySize != samples || (samples != 0 && dense.m_SampleArray.IsNull()))
-        return Fail(problem, Format("the dense clip holds %u samples for %d frames of %u curves", dense.m_SampleArraySize,
+        return FailClipCheck(problem, Format("the dense clip holds %u samples for %d frames of %u curves", dense.m_SampleArraySize,
                                     dense.m_FrameCount, dense.m_CurveCount));
     return true;
 }
@@ -86,7 +86,7 @@ bool CheckDense(const DenseClip& dense, EngineString& problem)
 bool CheckBinding(const Clip& clip, UInt32 curves, EngineString& problem)
 {
     if (clip.m_Binding.IsNull())
-        return curves == 0 || Fail(problem, "the curve binding is missing");
+        return curves == 0 || FailClipCheck(problem, "the curve binding is missing");
     const ValueArrayConstant& binding = *clip.m_Binding;
     if (!CheckValueArrayConstant(binding, problem))
         return false;
@@ -94,7 +94,7 @@ bool CheckBinding(const Clip& clip, UInt32 curves, EngineString& problem)
     for (UInt32 i = 0; i < binding.m_Count; ++i)
         floats += binding.m_ValueArray[i].m_Type == kFloatType ? 1 : 0;
     if (floats < curves)
-        return Fail(problem, Format("the curve binding holds %u float values for %u curves", floats, curves));
+        return FailClipCheck(problem, Format("the curve binding holds %u float values for %u curves", floats, curves));
     return true;
 }
 
@@ -102,7 +102,7 @@ bool CheckIndices(const SInt32* indices, size_t count, UInt32 curves, const char
 {
     for (size_t i = 0; i < count; ++i)
         if (indices[i] < -1 || (indices[i] >= 0 && UInt32(indices[i]) >= curves))
-            return Fail(problem, Format("%s %u is %d, outside the %u curves", what, UInt32(i), indices[i], curves));
+            return FailClipCheck(problem, Format("%s %u is %d, outside the %u curves", what, UInt32(i), indices[i], curves));
     return true;
 }
 } // namespace
@@ -113,7 +113,7 @@ bool CheckMuscleClip(const ClipMuscleConstant& constant, EngineString& problem)
     const Clip& clip = constant.m_Clip.IsNull() ? kNoCurves : *constant.m_Clip;
     const UInt32 curves = SampledCurveCount(clip);
     if (constant.m_AdditionalCurveIndexCount != 0 && constant.m_AdditionalCurveIndexArray.IsNull())
-        return Fail(problem, "the additional curve indices are missing");
+        return FailClipCheck(problem, "the additional curve indices are missing");
     return CheckStream(clip.m_StreamedClip, problem) && CheckDense(clip.m_DenseClip, problem) &&
            CheckBinding(clip, curves, problem) &&
            CheckIndices(constant.m_IndexArray, ClipMuscleConstant::kIndexCount, curves, "channel index", problem) &&

@@ -9,14 +9,14 @@ using namespace math;
 
 namespace
 {
-constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
+constexpr float kClipDegreesToRadians = 3.14159265358979f / 180.0f;
 
 // A frame keeping only a transform's position and heading.
 xform GroundFrame(const xform& x) { return {x.t, quatYaw(x.q), x.s}; }
 
 xform MirrorX(const xform& x) { return {mirrorTranslation(x.t), mirrorRotation(x.q), x.s}; }
 
-float CurveValue(const ClipMuscleConstant& constant, ClipMemory& memory, float time, int channel, float missing)
+float ClipCurveValue(const ClipMuscleConstant& constant, ClipMemory& memory, float time, int channel, float missing)
 {
     const SInt32 curve = constant.m_IndexArray[channel];
     return curve < 0 ? missing : SampleClipCurve(*constant.m_Clip, time, memory, UInt32(curve));
@@ -54,7 +54,7 @@ FrameOffset MakeOffset(const ClipMuscleConstant& constant, const xform& start)
         offset.t.x -= start.t.x;
         offset.t.z -= start.t.z;
     }
-    offset.q = quatFromHalfTan(float4{0, halfTan(constant.m_OrientationOffsetY * kDegreesToRadians), 0, 0});
+    offset.q = quatFromHalfTan(float4{0, halfTan(constant.m_OrientationOffsetY * kClipDegreesToRadians), 0, 0});
     if (constant.m_KeepOriginalOrientation)
         offset.q = normalize(quatMul(offset.q, quatConj(start.q)));
     return offset;
@@ -146,7 +146,7 @@ xform TurnHalf(const xform& x, const float4& axis) { return {x.t, normalize(quat
 
 xform SampleClipX(const ClipMuscleConstant& constant, ClipMemory& memory, float time, int base)
 {
-    return ChannelsToX(base, [&](int channel, float missing) { return CurveValue(constant, memory, time, channel, missing); });
+    return ChannelsToX(base, [&](int channel, float missing) { return ClipCurveValue(constant, memory, time, channel, missing); });
 }
 
 void ClipValuesToHumanPose(const ClipMuscleConstant& constant, ClipOutput& output)
