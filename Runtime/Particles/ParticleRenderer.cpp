@@ -38,7 +38,7 @@ Vector3f Offset(const Vector3f& p, float x, float y)
     return Vector3f(p.x + x, p.y + y, p.z);
 }
 
-Corners QuadCorners(const LegacyQuadParameters& q, const LegacyParticle& particle)
+Corners LegacyQuadCorners(const LegacyQuadParameters& q, const LegacyParticle& particle)
 {
     const Matrix4x4f& view = q.view;
     const Vector3f p = view.MultiplyPoint3(particle.position);
@@ -128,7 +128,7 @@ void BuildLegacyParticleQuads(const LegacyQuadParameters& parameters, const Lega
         ColorRGBA32 color = particle.color;
         if (q.swapRedBlue)
             std::swap(color.r, color.b);
-        const Corners corners = QuadCorners(q, particle);
+        const Corners corners = LegacyQuadCorners(q, particle);
         const Vector2f uvs[4] = {Vector2f(frame.x, frame.y + frame.height),
                                  Vector2f(frame.x + frame.width, frame.y + frame.height),
                                  Vector2f(frame.x + frame.width, frame.y), Vector2f(frame.x, frame.y)};
