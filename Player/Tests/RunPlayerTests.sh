@@ -457,6 +457,22 @@ if command -v Xvfb >/dev/null 2>&1; then
             while [ $(($(date +%s%N) - shown_at)) -lt $((second * 1000000000)) ]; do
                 sleep 0.02
             done
+            # The pictures after the walker climbed (4 s) and after it opened the door (8 s): it walks by
+            # game time, which a loaded machine runs slower than the wall clock, and logs its steps and
+            # "Door: open at" when it stops. Those pictures wait for the line and then for a frame
+            # report after it, so that what the line tells is drawn.
+            event=""
+            [ $second -eq 4 ] && event="Walker: step 3"
+            [ $second -eq 8 ] && event="Door: open at"
+            if [ -n "$event" ]; then
+                waited=0
+                while ! grep -qF "$event" "$log" && kill -0 $pid 2>/dev/null && [ $waited -lt 1200 ]; do
+                    sleep 0.05
+                    waited=$((waited + 1))
+                done
+                after_event=$(($(grep -cF "Sample game: frame " "$log") + 1))
+                [ $after_event -le $((reports + second)) ] || reports=$((after_event - second))
+            fi
             waited=0
             while [ "$(grep -cF "Sample game: frame " "$log")" -lt $((reports + second)) ] &&
                 kill -0 $pid 2>/dev/null && [ $waited -lt 1200 ]; do
