@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -72,8 +73,14 @@ protected:
         return alGetError() == AL_NO_ERROR ? kResultOK : kResultOutputInit;
     }
 
-    // Mixes `frames` into `buffer` and queues it on the source, starting the source when it stopped.
+    // Mixes `frames` into `buffer` and queues it on the source.
     void QueueMix(ALuint buffer, unsigned frames)
+    {
+        MixInto(buffer, frames);
+        alSourceQueueBuffers(m_Source, 1, &buffer);
+    }
+
+    void MixInto(ALuint buffer, unsigned frames)
     {
         m_Block.resize(size_t(frames) * kMixChannels);
         for (unsigned done = 0; done < frames;)
@@ -84,11 +91,13 @@ protected:
         }
         alBufferData(buffer, m_FloatFormat, m_Block.data(), ALsizei(m_Block.size() * sizeof(float)),
                      m_System.m_SampleRate);
-        alSourceQueueBuffers(m_Source, 1, &buffer);
+    }
+
+    bool Playing() const
+    {
         ALint state = 0;
         alGetSourcei(m_Source, AL_SOURCE_STATE, &state);
-        if (state != AL_PLAYING)
-            alSourcePlay(m_Source);
+        return state == AL_PLAYING;
     }
 
     void CloseAL()
@@ -149,7 +158,11 @@ public:
         m_Buffers.resize(size_t(std::max(2, m_System.m_DSPBufferCount)));
         alGenBuffers(ALsizei(m_Buffers.size()), m_Buffers.data());
         for (ALuint buffer : m_Buffers)
+        {
             QueueMix(buffer, m_System.m_DSPBufferLength);
+            m_Queue.push_back(buffer);
+        }
+        alSourcePlay(m_Source);
         MakeContextCurrent(nullptr);
         m_Thread = std::thread([this] { Run(); });
         return kResultOK;
@@ -163,18 +176,62 @@ private:
             std::max<int64_t>(1000, int64_t(m_System.m_DSPBufferLength) * 250000 / m_System.m_SampleRate));
         while (!m_Quit.load())
         {
-            ALint processed = 0;
-            alGetSourcei(m_Source, AL_BUFFERS_PROCESSED, &processed);
-            for (; processed > 0; --processed)
-            {
-                ALuint buffer = 0;
-                alSourceUnqueueBuffers(m_Source, 1, &buffer);
-                QueueMix(buffer, m_System.m_DSPBufferLength);
-            }
+            Refill();
             std::this_thread::sleep_for(pause);
         }
         MakeContextCurrent(nullptr);
     }
+
+    // Mixes a new block into each buffer the source has played. A source seen playing after a buffer
+    // was queued plays that buffer. One that ran dry (this thread came late on a loaded machine) has
+    // stopped and counts every queued buffer as processed; played again as it is, it would start over
+    // from the first buffer still queued and play old blocks twice, and a buffer that could then not
+    // be unqueued would lose the block mixed for it: both cut the sound, and the DSP clock would run
+    // ahead of what is heard. So it is started again on a queue laid anew.
+    void Refill()
+    {
+        if (!Playing())
+        {
+            Restart(0);
+            return;
+        }
+        ALint processed = 0;
+        alGetSourcei(m_Source, AL_BUFFERS_PROCESSED, &processed);
+        size_t unheard = 0;
+        for (; processed > 0; --processed)
+        {
+            ALuint buffer = 0;
+            alSourceUnqueueBuffers(m_Source, 1, &buffer);
+            if (alGetError() != AL_NO_ERROR)
+                break;
+            m_Queue.pop_front();
+            QueueMix(buffer, m_System.m_DSPBufferLength);
+            m_Queue.push_back(buffer);
+            unheard = Playing() ? 0 : unheard + 1;
+        }
+        if (unheard > 0)
+            Restart(unheard);
+    }
+
+    // Starts the stopped source again. It played every queued buffer but the last `unheard`, queued
+    // after it was last seen playing: those play first, then new blocks in the others.
+    void Restart(size_t unheard)
+    {
+        alSourcei(m_Source, AL_BUFFER, 0);
+        const size_t played = m_Queue.size() - std::min(unheard, m_Queue.size());
+        std::deque<ALuint> order(m_Queue.begin() + long(played), m_Queue.end());
+        for (auto buffer = m_Queue.begin(); buffer != m_Queue.begin() + long(played); ++buffer)
+        {
+            order.push_back(*buffer);
+            MixInto(*buffer, m_System.m_DSPBufferLength);
+        }
+        m_Queue = order;
+        for (ALuint buffer : m_Queue)
+            alSourceQueueBuffers(m_Source, 1, &buffer);
+        alSourcePlay(m_Source);
+    }
+
+    std::deque<ALuint> m_Queue; // the buffers on the source, in the order it plays them
 
     std::atomic<bool> m_Quit{false};
     std::thread m_Thread;
@@ -215,6 +272,8 @@ public:
         ALuint buffer = 0;
         alGenBuffers(1, &buffer);
         QueueMix(buffer, frames);
+        if (!Playing())
+            alSourcePlay(m_Source);
         m_RenderSamples(m_Device, out, ALCsizei(frames));
         ALint processed = 0;
         alGetSourcei(m_Source, AL_BUFFERS_PROCESSED, &processed);

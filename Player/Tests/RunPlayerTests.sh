@@ -452,11 +452,38 @@ if command -v Xvfb >/dev/null 2>&1; then
         # window showed (level 1 comes in about 2 s after the start). A loaded machine draws fewer than
         # 60 frames a second: each picture also waits for the game's next report (one every 60 frames,
         # at most 60 s), so that the pictures stay about 60 frames apart.
+        # The walker's and the door's picture before: the screen as the walker logs its first step (it
+        # has come and not yet reached the door), copied at once by a watcher beside the pictures below.
+        (
+            waited=0
+            while ! grep -qF "Walker: step 1" "$log" && kill -0 $pid 2>/dev/null && [ $waited -lt 6000 ]; do
+                sleep 0.01
+                waited=$((waited + 1))
+            done
+            cp "$WORK/Xvfb_screen0" "$WORK/screen-climbing.xwd"
+        ) &
+        climbing=$!
         reports=$(grep -cF "Sample game: frame " "$log")
         for second in 1 2 3 4 5 6 7 8 9; do
             while [ $(($(date +%s%N) - shown_at)) -lt $((second * 1000000000)) ]; do
                 sleep 0.02
             done
+            # The pictures after the walker climbed (4 s) and after it opened the door (8 s): it walks by
+            # game time, which a loaded machine runs slower than the wall clock, and logs its steps and
+            # "Door: open at" when it stops. Those pictures wait for the line and then for a frame
+            # report after it, so that what the line tells is drawn.
+            event=""
+            [ $second -eq 4 ] && event="Walker: step 3"
+            [ $second -eq 8 ] && event="Door: open at"
+            if [ -n "$event" ]; then
+                waited=0
+                while ! grep -qF "$event" "$log" && kill -0 $pid 2>/dev/null && [ $waited -lt 1200 ]; do
+                    sleep 0.05
+                    waited=$((waited + 1))
+                done
+                after_event=$(($(grep -cF "Sample game: frame " "$log") + 1))
+                [ $after_event -le $((reports + second)) ] || reports=$((after_event - second))
+            fi
             waited=0
             while [ "$(grep -cF "Sample game: frame " "$log")" -lt $((reports + second)) ] &&
                 kill -0 $pid 2>/dev/null && [ $waited -lt 1200 ]; do
@@ -465,6 +492,7 @@ if command -v Xvfb >/dev/null 2>&1; then
             done
             cp "$WORK/Xvfb_screen0" "$WORK/screen-$second.xwd"
         done
+        wait $climbing
     fi
     kill -s $SIGNAL $pid 2>/dev/null
     end_within $ENDING_TENTHS $pid || fail "sample game on OpenGL did not end after SIG$SIGNAL"
@@ -553,7 +581,7 @@ CHECK
 import math, struct, sys
 work, left, top, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
 def window(second):
-    data = open("%s/screen-%d.xwd" % (work, second), "rb").read()
+    data = open("%s/screen-%s.xwd" % (work, second), "rb").read()
     header = struct.unpack(">25I", data[:100])
     pixels, bytes_per_line = header[0] + 12 * header[19], header[12]
     rows = []
@@ -579,14 +607,16 @@ def box(low, high):
     return max(0, x0), max(0, y0), min(width, x1), min(height, y1)
 regions = {"rock": box((-1.0, -0.1, 0), (1.1, 1.6, 0)), "crate": box((4.3, 0, 0), (5.7, 7.0, 0)),
            "windmill": box((-6.5, -0.5, 0), (-3.5, 3.5, 0))}
-level_one = {"walker": ((3, 4), box((1.9, 0.0, -4.0), (3.1, 2.6, -4.0))),
-             "door": ((5, 8), box((2.0, 1.1, -1.6), (3.0, 2.6, -1.6)))}
+# Each is compared between the picture at its first step and the one after its event (4 s, 8 s).
+level_one = {"walker": (4, box((1.9, 0.0, -4.0), (3.1, 2.6, -4.0))),
+             "door": (8, box((2.0, 1.1, -1.6), (3.0, 2.6, -1.6)))}
 def changed(a, b, region):
     x0, y0, x1, y1 = region
     return sum(a[y][4 * x:4 * x + 3] != b[y][4 * x:4 * x + 3] for y in range(y0, y1, 2) for x in range(x0, x1, 2))
 f32 = lambda v: struct.unpack("<f", struct.pack("<f", v))[0]
 background = tuple(int(round(f32(f32(c) * 255.0))) for c in (0.1, 0.2, 0.3))
 shots = {second: window(second) for second in range(1, 10)}
+climbing = window("climbing")
 problems = []
 for second, rows in shots.items():
     # The camera's picture, never a window left without one.
@@ -599,9 +629,9 @@ for second in (3, 8):
     for name, region in regions.items():
         if changed(shots[second], shots[second + 1], region) < 20:
             problems.append("the %s did not move between %d s and %d s" % (name, second, second + 1))
-for name, ((first, last), region) in level_one.items():
-    if changed(shots[first], shots[last], region) < 20:
-        problems.append("the %s did not move between %d s and %d s" % (name, first, last))
+for name, (last, region) in level_one.items():
+    if changed(climbing, shots[last], region) < 20:
+        problems.append("the %s did not move between its first step and %d s" % (name, last))
 sys.exit("; ".join(problems) if problems else 0)
 CHECK
     fi

@@ -92,7 +92,11 @@ def main(wave_path, log_path):
         sys.exit("the tone is %.2f dB off its level" % level)
 
     on_gain = {440: biquad_gain_db(440, rate), 4000: biquad_gain_db(4000, rate)}
+    # Silent blocks are where the writer went on while the game's mix came late (a loaded machine):
+    # they hold nothing of the radio and join no window.
     heard = levels[radio[0]:]
+    sounding = heard[:, 0] > QUARTER_DB - 10
+    heard, block_times = heard[sounding], times[radio[0]:][sounding]
     filtered = heard[:, 1] < QUARTER_DB + on_gain[4000] / 2
     # Runs of blocks in one state; a run of one block is the switch itself and joins no window.
     windows, start = [], 0
@@ -119,7 +123,7 @@ def main(wave_path, log_path):
         low, high = numpy.median(inside, axis=0)
         want_low = QUARTER_DB + (on_gain[440] if on else 0.0)
         want_high = QUARTER_DB + (on_gain[4000] if on else 0.0)
-        where = "filter %s at %.2f s" % ("on" if on else "off", times[radio[0] + first])
+        where = "filter %s at %.2f s" % ("on" if on else "off", block_times[first])
         if abs(low - want_low) > 0.5:
             failures.append("%s: 440 Hz at %.2f dB, not %.2f" % (where, low, want_low))
         if abs(high - want_high) > 1.0:
