@@ -38,9 +38,12 @@ TEST_F(SkyboxBindings, AMaterialIsStoredAndAnythingElseClearsIt)
     EXPECT_EQ(m_Skybox->GetMaterial(), nullptr);
     EXPECT_EQ(Call("SkyboxComponentFixture", "SetMaterial", {Wrapper(), ObjectToScriptingObject(material)}), "True");
     EXPECT_EQ(Call("SkyboxComponentFixture", "SetMaterial", {Wrapper(), nullptr}), "null");
+    // The skybox's wrapper, taken while the skybox lives, outlives it.
+    MonoObject* wrapper = Wrapper();
     DestroyObjectHighLevel(material);
     DestroyObjectHighLevel(m_Object);
     m_Object = nullptr;
-    EXPECT_EQ(Call("SkyboxComponentFixture", "SetMaterial", {Wrapper(), nullptr}).rfind("NullReferenceException", 0), 0u);
+    m_Skybox = nullptr;
+    EXPECT_EQ(Call("SkyboxComponentFixture", "SetMaterial", {wrapper, nullptr}).rfind("NullReferenceException", 0), 0u);
 }
 } // namespace
