@@ -565,8 +565,8 @@ magenta = tuple(int(round(f32(f32(c) * 255.0))) for c in (0.8, 0.3, 0.6))
 got = pixel(*screen_point(-1.3, 2.2))
 if any(abs(got[i] - magenta[i]) > 1 for i in range(3)):
     problems.append("the render texture's quad shows %s, not %s" % (got, magenta))
-# LineOverlay's yellow lines: pixel rows 20 to 26 from the bottom, from x = 20 to 200.
-for x, row in ((30, 20), (100, 23), (190, 26)):
+# LineOverlay's yellow lines: pixel rows 20 to 26 from the bottom, from x = 440 to 620 (clear of the HUD).
+for x, row in ((450, 20), (520, 23), (610, 26)):
     if pixel(x, height - 1 - row) != (255, 255, 0):
         problems.append("the line pixel (%d, %d) is %s, not yellow" % (x, row, pixel(x, height - 1 - row)))
 if problems:

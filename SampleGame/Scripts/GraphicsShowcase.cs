@@ -44,7 +44,7 @@ public class GraphicsShowcase : MonoBehaviour
     }
 }
 
-// On the main camera: after its picture, seven yellow lines one pixel apart at the lower left, drawn
+// On the main camera: after its picture, seven yellow lines one pixel apart at the lower right, drawn
 // with GL in the camera's pixels with a material made from shader text.
 public class LineOverlay : MonoBehaviour
 {
@@ -68,8 +68,8 @@ public class LineOverlay : MonoBehaviour
         GL.Color(new Color(1, 1, 0, 1));
         for (int row = 20; row <= 26; ++row)
         {
-            GL.Vertex3(20, row + 0.5f, 0);
-            GL.Vertex3(200, row + 0.5f, 0);
+            GL.Vertex3(440, row + 0.5f, 0);
+            GL.Vertex3(620, row + 0.5f, 0);
         }
         GL.End();
         GL.PopMatrix();
