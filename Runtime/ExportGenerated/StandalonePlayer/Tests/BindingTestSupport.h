@@ -8,10 +8,12 @@
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GameCode/MonoScript.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/ScriptTestSupport.h"
+#include "Runtime/Shaders/Materials/ZeltaPropertySheet.h"
 #include "Runtime/Utilities/LogPreprocessor.h"
 
 #include <cstdio>
@@ -31,6 +33,9 @@ protected:
         EnsureManager(ManagerContext::kInputManager, ClassID(InputManager));
         EnsureManager(ManagerContext::kBuildSettings, ClassID(BuildSettings));
         EnsureManager(ManagerContext::kDelayedCallManager, ClassID(DelayedCallManager));
+        // The engine's graphics start-up installs it: without it a texture a script gives a material
+        // (SetTexture, Blit, DrawTexture) never reaches the material's sheet.
+        SetTextureRefResolver(ResolveTextureInstanceID);
     }
     static void EnsureManager(int slot, int classID)
     {
