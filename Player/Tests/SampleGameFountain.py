@@ -36,12 +36,13 @@ def fountain_box():
 
 
 def leaning(pixel, sky):
-    """"orange" or "blue" for a pixel pulled from the sky's colour towards one of the fountain's two
-    colours (a faint, fading particle blended over the sky), else None."""
+    """"orange" or "blue" for a pixel pulled from the sky's colour more towards one of the fountain's two
+    colours than the other (a faint, fading particle blended over the sky), else None. Each particle's
+    colour is a random blend of the two, so most pixels carry some of both: the larger pull decides."""
     dr, db = pixel[0] - sky[0], pixel[2] - sky[2]
-    if dr > 15 and db < dr / 2:
+    if dr > 15 and dr > db:
         return "orange"
-    if db > 15 and dr < db / 2:
+    if db > 15 and db > dr:
         return "blue"
     return None
 

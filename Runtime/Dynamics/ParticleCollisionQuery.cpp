@@ -52,7 +52,10 @@ void SetParticleCollisionQuery(ParticleCollisionQuery* query)
 
 void ParticleCollisionQuery::Create()
 {
-    SetParticleCollisionQuery(new ParticleCollisionQuery());
+    // Start-up can run again without a clean-up in between (test fixtures do): the query made first
+    // serves on, instead of being replaced and lost.
+    if (GetParticleCollisionQuery() == nullptr)
+        SetParticleCollisionQuery(new ParticleCollisionQuery());
 }
 
 void ParticleCollisionQuery::Destroy()
