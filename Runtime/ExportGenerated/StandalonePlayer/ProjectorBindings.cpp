@@ -8,76 +8,71 @@
 
 namespace
 {
-Projector& SelfProjector(MonoObject* self)
-{
-    return ResolveSelf<Projector>(self);
-}
-
 // A stored value passes the projector's consistency rules at once, so its matrices can always be built
 // (a negative field of view stays as it is).
 template <void (Projector::*Setter)(float)> void SetVolumeValue(MonoObject* self, float value)
 {
-    Projector& projector = SelfProjector(self);
+    Projector& projector = ResolveSelf<Projector>(self);
     (projector.*Setter)(value);
     projector.CheckConsistency();
 }
 
 float Projector_Get_nearClipPlane(MonoObject* self)
 {
-    return SelfProjector(self).GetNearClipPlane();
+    return ResolveSelf<Projector>(self).GetNearClipPlane();
 }
 
 float Projector_Get_farClipPlane(MonoObject* self)
 {
-    return SelfProjector(self).GetFarClipPlane();
+    return ResolveSelf<Projector>(self).GetFarClipPlane();
 }
 
 float Projector_Get_fieldOfView(MonoObject* self)
 {
-    return SelfProjector(self).GetFieldOfView();
+    return ResolveSelf<Projector>(self).GetFieldOfView();
 }
 
 float Projector_Get_aspectRatio(MonoObject* self)
 {
-    return SelfProjector(self).GetAspectRatio();
+    return ResolveSelf<Projector>(self).GetAspectRatio();
 }
 
 ScriptingBool Projector_Get_orthographic(MonoObject* self)
 {
-    return SelfProjector(self).GetOrthographic() ? 1 : 0;
+    return ResolveSelf<Projector>(self).GetOrthographic() ? 1 : 0;
 }
 
 void Projector_Set_orthographic(MonoObject* self, ScriptingBool value)
 {
-    Projector& projector = SelfProjector(self);
+    Projector& projector = ResolveSelf<Projector>(self);
     projector.SetOrthographic(ScriptingBoolIsTrue(value));
     projector.CheckConsistency();
 }
 
 float Projector_Get_orthographicSize(MonoObject* self)
 {
-    return SelfProjector(self).GetOrthographicSize();
+    return ResolveSelf<Projector>(self).GetOrthographicSize();
 }
 
 int Projector_Get_ignoreLayers(MonoObject* self)
 {
-    return int(SelfProjector(self).GetIgnoreLayers());
+    return int(ResolveSelf<Projector>(self).GetIgnoreLayers());
 }
 
 void Projector_Set_ignoreLayers(MonoObject* self, int layers)
 {
-    SelfProjector(self).SetIgnoreLayers(UInt32(layers));
+    ResolveSelf<Projector>(self).SetIgnoreLayers(UInt32(layers));
 }
 
 MonoObject* Projector_Get_material(MonoObject* self)
 {
-    return PPtrToScriptingObject(SelfProjector(self).GetMaterialInstanceID());
+    return PPtrToScriptingObject(ResolveSelf<Projector>(self).GetMaterialInstanceID());
 }
 
 // The projector moves to the new material's queue.
 void Projector_Set_material(MonoObject* self, MonoObject* material)
 {
-    SelfProjector(self).SetMaterial(GetInstanceIDOfWrapper(material));
+    ResolveSelf<Projector>(self).SetMaterial(GetInstanceIDOfWrapper(material));
 }
 
 const char* const kProjectorBindingNames[] = {

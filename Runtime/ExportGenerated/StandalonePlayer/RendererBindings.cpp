@@ -18,11 +18,6 @@
 
 namespace
 {
-Renderer& SelfRenderer(MonoObject* self)
-{
-    return ResolveSelf<Renderer>(self);
-}
-
 MonoClass* MaterialClass()
 {
     return ClassIDToScriptingClassFromManager(ClassID(Material));
@@ -30,28 +25,28 @@ MonoClass* MaterialClass()
 
 MonoObject* Renderer_Get_staticBatchRootTransform(MonoObject* self)
 {
-    return PPtrToScriptingObject(SelfRenderer(self).GetStaticBatchRoot().GetInstanceID());
+    return PPtrToScriptingObject(ResolveSelf<Renderer>(self).GetStaticBatchRoot().GetInstanceID());
 }
 
 void Renderer_Set_staticBatchRootTransform(MonoObject* self, MonoObject* root)
 {
-    SelfRenderer(self).SetStaticBatchRoot(PPtr<Transform>::FromInstanceID(GetInstanceIDOfWrapper(root)));
+    ResolveSelf<Renderer>(self).SetStaticBatchRoot(PPtr<Transform>::FromInstanceID(GetInstanceIDOfWrapper(root)));
 }
 
 int Renderer_Get_staticBatchIndex(MonoObject* self)
 {
-    return SelfRenderer(self).GetStaticBatchIndex();
+    return ResolveSelf<Renderer>(self).GetStaticBatchIndex();
 }
 
 ScriptingBool Renderer_Get_isPartOfStaticBatch(MonoObject* self)
 {
-    return SelfRenderer(self).GetStaticBatchIndex() != 0 ? 1 : 0;
+    return ResolveSelf<Renderer>(self).GetStaticBatchIndex() != 0 ? 1 : 0;
 }
 
 // A negative slot names no material.
 void Renderer_CUSTOM_SetSubsetIndex(MonoObject* self, int index, int subSetIndexForMaterial)
 {
-    Renderer& renderer = SelfRenderer(self);
+    Renderer& renderer = ResolveSelf<Renderer>(self);
     if (index < 0)
     {
         ErrorString("SetSubsetIndex needs a material index of 0 or more");
@@ -63,48 +58,48 @@ void Renderer_CUSTOM_SetSubsetIndex(MonoObject* self, int index, int subSetIndex
 
 void Renderer_CUSTOM_INTERNAL_get_worldToLocalMatrix(MonoObject* self, Matrix4x4f* value)
 {
-    *value = SelfRenderer(self).GetWorldToLocalMatrix();
+    *value = ResolveSelf<Renderer>(self).GetWorldToLocalMatrix();
 }
 
 void Renderer_CUSTOM_INTERNAL_get_localToWorldMatrix(MonoObject* self, Matrix4x4f* value)
 {
-    *value = SelfRenderer(self).GetLocalToWorldMatrix();
+    *value = ResolveSelf<Renderer>(self).GetLocalToWorldMatrix();
 }
 
 ScriptingBool Renderer_Get_enabled(MonoObject* self)
 {
-    return SelfRenderer(self).GetEnabled() ? 1 : 0;
+    return ResolveSelf<Renderer>(self).GetEnabled() ? 1 : 0;
 }
 
 void Renderer_Set_enabled(MonoObject* self, ScriptingBool value)
 {
-    SelfRenderer(self).SetEnabled(ScriptingBoolIsTrue(value));
+    ResolveSelf<Renderer>(self).SetEnabled(ScriptingBoolIsTrue(value));
 }
 
 ScriptingBool Renderer_Get_castShadows(MonoObject* self)
 {
-    return SelfRenderer(self).GetCastShadows() ? 1 : 0;
+    return ResolveSelf<Renderer>(self).GetCastShadows() ? 1 : 0;
 }
 
 void Renderer_Set_castShadows(MonoObject* self, ScriptingBool value)
 {
-    SelfRenderer(self).SetCastShadows(ScriptingBoolIsTrue(value));
+    ResolveSelf<Renderer>(self).SetCastShadows(ScriptingBoolIsTrue(value));
 }
 
 ScriptingBool Renderer_Get_receiveShadows(MonoObject* self)
 {
-    return SelfRenderer(self).GetReceiveShadows() ? 1 : 0;
+    return ResolveSelf<Renderer>(self).GetReceiveShadows() ? 1 : 0;
 }
 
 void Renderer_Set_receiveShadows(MonoObject* self, ScriptingBool value)
 {
-    SelfRenderer(self).SetReceiveShadows(ScriptingBoolIsTrue(value));
+    ResolveSelf<Renderer>(self).SetReceiveShadows(ScriptingBoolIsTrue(value));
 }
 
 // A renderer without materials has nothing to copy.
 MonoObject* Renderer_Get_material(MonoObject* self)
 {
-    Renderer& renderer = SelfRenderer(self);
+    Renderer& renderer = ResolveSelf<Renderer>(self);
     if (renderer.GetMaterialCount() == 0)
         return nullptr;
     return PPtrToScriptingObject(renderer.GetAndAssignInstantiatedMaterial(0, false).GetInstanceID());
@@ -113,7 +108,7 @@ MonoObject* Renderer_Get_material(MonoObject* self)
 // Behind set_material and set_sharedMaterial: the instance ID is stored without a class test.
 void Renderer_Set_sharedMaterial(MonoObject* self, MonoObject* material)
 {
-    Renderer& renderer = SelfRenderer(self);
+    Renderer& renderer = ResolveSelf<Renderer>(self);
     if (renderer.GetMaterialCount() < 1)
         renderer.SetMaterialCount(1);
     renderer.SetMaterial(PPtr<Material>::FromInstanceID(GetInstanceIDOfWrapper(material)), 0);
@@ -121,7 +116,7 @@ void Renderer_Set_sharedMaterial(MonoObject* self, MonoObject* material)
 
 MonoObject* Renderer_Get_sharedMaterial(MonoObject* self)
 {
-    Renderer& renderer = SelfRenderer(self);
+    Renderer& renderer = ResolveSelf<Renderer>(self);
     if (renderer.GetMaterialCount() == 0)
         return nullptr;
     return PPtrToScriptingObject(renderer.GetMaterial(0).GetInstanceID());
@@ -130,7 +125,7 @@ MonoObject* Renderer_Get_sharedMaterial(MonoObject* self)
 MonoArray* Renderer_Get_sharedMaterials(MonoObject* self)
 {
     std::vector<Object*> materials;
-    for (const PPtr<Material>& material : SelfRenderer(self).GetMaterialArray())
+    for (const PPtr<Material>& material : ResolveSelf<Renderer>(self).GetMaterialArray())
         materials.push_back(material.Get());
     return ObjectListToScriptingArray(materials, MaterialClass());
 }
@@ -141,18 +136,18 @@ void Renderer_Set_sharedMaterials(MonoObject* self, MonoArray* materials)
     if (materials == nullptr)
         RaiseNullException("material array is null");
     const int count = GetScriptingArraySize(materials);
-    SelfRenderer(self).SetMaterialCount(count);
+    ResolveSelf<Renderer>(self).SetMaterialCount(count);
     for (int i = 0; i < count; ++i)
     {
         MonoObject* element = static_cast<MonoObject**>(GetScriptingArrayStart(materials))[i];
         Material* material = ResolveScriptingWrapper<Material>(element);
-        SelfRenderer(self).SetMaterial(PPtr<Material>(material), i);
+        ResolveSelf<Renderer>(self).SetMaterial(PPtr<Material>(material), i);
     }
 }
 
 MonoArray* Renderer_Get_materials(MonoObject* self)
 {
-    Renderer& renderer = SelfRenderer(self);
+    Renderer& renderer = ResolveSelf<Renderer>(self);
     std::vector<Object*> materials;
     for (int i = 0; i < renderer.GetMaterialCount(); ++i)
         materials.push_back(renderer.GetAndAssignInstantiatedMaterial(i, false).Get());
@@ -161,60 +156,60 @@ MonoArray* Renderer_Get_materials(MonoObject* self)
 
 AABB Renderer_Get_bounds(MonoObject* self)
 {
-    return CalculateWorldAABB(SelfRenderer(self).GetGameObject());
+    return CalculateWorldAABB(ResolveSelf<Renderer>(self).GetGameObject());
 }
 
 int Renderer_Get_lightmapIndex(MonoObject* self)
 {
-    return SelfRenderer(self).GetLightmapIndex();
+    return ResolveSelf<Renderer>(self).GetLightmapIndex();
 }
 
 void Renderer_Set_lightmapIndex(MonoObject* self, int index)
 {
-    SelfRenderer(self).SetLightmapIndex(index);
+    ResolveSelf<Renderer>(self).SetLightmapIndex(index);
 }
 
 void Renderer_CUSTOM_INTERNAL_get_lightmapTilingOffset(MonoObject* self, Vector4f* value)
 {
-    *value = SelfRenderer(self).GetLightmapST();
+    *value = ResolveSelf<Renderer>(self).GetLightmapST();
 }
 
 void Renderer_CUSTOM_INTERNAL_set_lightmapTilingOffset(MonoObject* self, const Vector4f* value)
 {
-    Renderer& renderer = SelfRenderer(self);
+    Renderer& renderer = ResolveSelf<Renderer>(self);
     if (std::memcmp(&renderer.GetLightmapST(), value, sizeof(Vector4f)) != 0)
         renderer.SetLightmapST(*value);
 }
 
 ScriptingBool Renderer_Get_isVisible(MonoObject* self)
 {
-    return SelfRenderer(self).IsVisibleInScene() ? 1 : 0;
+    return ResolveSelf<Renderer>(self).IsVisibleInScene() ? 1 : 0;
 }
 
 ScriptingBool Renderer_Get_useLightProbes(MonoObject* self)
 {
-    return SelfRenderer(self).GetUseLightProbes() ? 1 : 0;
+    return ResolveSelf<Renderer>(self).GetUseLightProbes() ? 1 : 0;
 }
 
 void Renderer_Set_useLightProbes(MonoObject* self, ScriptingBool value)
 {
-    SelfRenderer(self).SetUseLightProbes(ScriptingBoolIsTrue(value));
+    ResolveSelf<Renderer>(self).SetUseLightProbes(ScriptingBoolIsTrue(value));
 }
 
 MonoObject* Renderer_Get_lightProbeAnchor(MonoObject* self)
 {
-    return PPtrToScriptingObject(SelfRenderer(self).GetLightProbeAnchor().GetInstanceID());
+    return PPtrToScriptingObject(ResolveSelf<Renderer>(self).GetLightProbeAnchor().GetInstanceID());
 }
 
 void Renderer_Set_lightProbeAnchor(MonoObject* self, MonoObject* anchor)
 {
-    SelfRenderer(self).SetLightProbeAnchor(PPtr<Transform>::FromInstanceID(GetInstanceIDOfWrapper(anchor)));
+    ResolveSelf<Renderer>(self).SetLightProbeAnchor(PPtr<Transform>::FromInstanceID(GetInstanceIDOfWrapper(anchor)));
 }
 
 // The renderer keeps its own copy: later changes to the script's block reach it only when set again.
 void Renderer_CUSTOM_SetPropertyBlock(MonoObject* self, MonoObject* properties)
 {
-    Renderer& renderer = SelfRenderer(self);
+    Renderer& renderer = ResolveSelf<Renderer>(self);
     const ScriptingPropertyBlock* block = GetScriptingPropertyBlock(properties);
     if (block == nullptr)
         renderer.ClearPropertyBlock();
@@ -231,7 +226,7 @@ void Renderer_CUSTOM_Render(MonoObject* self, int material)
         ErrorString("Render requires material.SetPass before!");
         return;
     }
-    Renderer& renderer = SelfRenderer(self);
+    Renderer& renderer = ResolveSelf<Renderer>(self);
     GfxDevice& device = GetGfxDevice();
     Matrix4x4f savedWorld, savedView;
     std::memcpy(savedWorld.GetPtr(), device.GetWorldMatrix(), sizeof(float) * 16);

@@ -27,176 +27,171 @@ namespace
 const int kScriptRenderFlags = 2;
 const int kScriptRenderDontRestoreFlags = 10;
 
-Camera& SelfCamera(MonoObject* self)
-{
-    return ResolveSelf<Camera>(self);
-}
-
 float Camera_Get_fieldOfView(MonoObject* self)
 {
-    return SelfCamera(self).GetFov();
+    return ResolveSelf<Camera>(self).GetFov();
 }
 
 void Camera_Set_fieldOfView(MonoObject* self, float value)
 {
-    SelfCamera(self).SetFov(value);
+    ResolveSelf<Camera>(self).SetFov(value);
 }
 
 float Camera_Get_nearClipPlane(MonoObject* self)
 {
-    return SelfCamera(self).GetNear();
+    return ResolveSelf<Camera>(self).GetNear();
 }
 
 void Camera_Set_nearClipPlane(MonoObject* self, float value)
 {
-    SelfCamera(self).SetNear(value);
+    ResolveSelf<Camera>(self).SetNear(value);
 }
 
 float Camera_Get_farClipPlane(MonoObject* self)
 {
-    return SelfCamera(self).GetFar();
+    return ResolveSelf<Camera>(self).GetFar();
 }
 
 void Camera_Set_farClipPlane(MonoObject* self, float value)
 {
-    SelfCamera(self).SetFar(value);
+    ResolveSelf<Camera>(self).SetFar(value);
 }
 
 int Camera_Get_renderingPath(MonoObject* self)
 {
-    return SelfCamera(self).GetRenderingPath();
+    return ResolveSelf<Camera>(self).GetRenderingPath();
 }
 
 void Camera_Set_renderingPath(MonoObject* self, int path)
 {
-    SelfCamera(self).SetRenderingPath(path);
+    ResolveSelf<Camera>(self).SetRenderingPath(path);
 }
 
 int Camera_Get_actualRenderingPath(MonoObject* self)
 {
-    return SelfCamera(self).CalculateRenderingPath();
+    return ResolveSelf<Camera>(self).CalculateRenderingPath();
 }
 
 // HDR as the camera can use it: asked for, and supported by the device.
 ScriptingBool Camera_Get_hdr(MonoObject* self)
 {
-    return SelfCamera(self).CalculateUsingHDR() ? 1 : 0;
+    return ResolveSelf<Camera>(self).CalculateUsingHDR() ? 1 : 0;
 }
 
 void Camera_Set_hdr(MonoObject* self, ScriptingBool value)
 {
-    SelfCamera(self).SetHDR(ScriptingBoolIsTrue(value));
+    ResolveSelf<Camera>(self).SetHDR(ScriptingBoolIsTrue(value));
 }
 
 float Camera_Get_orthographicSize(MonoObject* self)
 {
-    return SelfCamera(self).GetOrthographicSize();
+    return ResolveSelf<Camera>(self).GetOrthographicSize();
 }
 
 void Camera_Set_orthographicSize(MonoObject* self, float value)
 {
-    SelfCamera(self).SetOrthographicSize(value);
+    ResolveSelf<Camera>(self).SetOrthographicSize(value);
 }
 
 ScriptingBool Camera_Get_orthographic(MonoObject* self)
 {
-    return SelfCamera(self).GetOrthographic() ? 1 : 0;
+    return ResolveSelf<Camera>(self).GetOrthographic() ? 1 : 0;
 }
 
 void Camera_Set_orthographic(MonoObject* self, ScriptingBool value)
 {
-    SelfCamera(self).SetOrthographic(ScriptingBoolIsTrue(value));
+    ResolveSelf<Camera>(self).SetOrthographic(ScriptingBoolIsTrue(value));
 }
 
 int Camera_Get_transparencySortMode(MonoObject* self)
 {
-    return SelfCamera(self).GetTransparencySortMode();
+    return ResolveSelf<Camera>(self).GetTransparencySortMode();
 }
 
 void Camera_Set_transparencySortMode(MonoObject* self, int mode)
 {
-    SelfCamera(self).SetTransparencySortMode(mode);
+    ResolveSelf<Camera>(self).SetTransparencySortMode(mode);
 }
 
 float Camera_Get_depth(MonoObject* self)
 {
-    return SelfCamera(self).GetDepth();
+    return ResolveSelf<Camera>(self).GetDepth();
 }
 
 void Camera_Set_depth(MonoObject* self, float value)
 {
-    SelfCamera(self).SetDepth(value);
+    ResolveSelf<Camera>(self).SetDepth(value);
 }
 
 float Camera_Get_aspect(MonoObject* self)
 {
-    return SelfCamera(self).GetAspect();
+    return ResolveSelf<Camera>(self).GetAspect();
 }
 
 void Camera_Set_aspect(MonoObject* self, float value)
 {
-    SelfCamera(self).SetAspect(value);
+    ResolveSelf<Camera>(self).SetAspect(value);
 }
 
 int Camera_Get_cullingMask(MonoObject* self)
 {
-    return int(SelfCamera(self).GetCullingMask());
+    return int(ResolveSelf<Camera>(self).GetCullingMask());
 }
 
 void Camera_Set_cullingMask(MonoObject* self, int mask)
 {
-    SelfCamera(self).SetCullingMask(UInt32(mask));
+    ResolveSelf<Camera>(self).SetCullingMask(UInt32(mask));
 }
 
 int Camera_Get_eventMask(MonoObject* self)
 {
-    return int(SelfCamera(self).GetEventMask());
+    return int(ResolveSelf<Camera>(self).GetEventMask());
 }
 
 void Camera_Set_eventMask(MonoObject* self, int mask)
 {
-    SelfCamera(self).SetEventMask(UInt32(mask));
+    ResolveSelf<Camera>(self).SetEventMask(UInt32(mask));
 }
 
 void Camera_CUSTOM_INTERNAL_get_backgroundColor(MonoObject* self, ColorRGBAf* value)
 {
-    *value = SelfCamera(self).GetBackgroundColor();
+    *value = ResolveSelf<Camera>(self).GetBackgroundColor();
 }
 
 void Camera_CUSTOM_INTERNAL_set_backgroundColor(MonoObject* self, const ColorRGBAf* value)
 {
-    SelfCamera(self).SetBackgroundColor(*value);
+    ResolveSelf<Camera>(self).SetBackgroundColor(*value);
 }
 
 void Camera_CUSTOM_INTERNAL_get_rect(MonoObject* self, Rectf* value)
 {
-    *value = SelfCamera(self).GetNormalizedViewportRect();
+    *value = ResolveSelf<Camera>(self).GetNormalizedViewportRect();
 }
 
 void Camera_CUSTOM_INTERNAL_set_rect(MonoObject* self, const Rectf* value)
 {
-    SelfCamera(self).SetNormalizedViewportRect(*value);
+    ResolveSelf<Camera>(self).SetNormalizedViewportRect(*value);
 }
 
 void Camera_CUSTOM_INTERNAL_get_pixelRect(MonoObject* self, Rectf* value)
 {
-    *value = SelfCamera(self).GetScreenViewportRect();
+    *value = ResolveSelf<Camera>(self).GetScreenViewportRect();
 }
 
 void Camera_CUSTOM_INTERNAL_set_pixelRect(MonoObject* self, const Rectf* value)
 {
-    SelfCamera(self).SetPixelRect(*value);
+    ResolveSelf<Camera>(self).SetPixelRect(*value);
 }
 
 MonoObject* Camera_Get_targetTexture(MonoObject* self)
 {
-    return PPtrToScriptingObject(SelfCamera(self).GetTargetTexture().GetInstanceID());
+    return PPtrToScriptingObject(ResolveSelf<Camera>(self).GetTargetTexture().GetInstanceID());
 }
 
 void Camera_Set_targetTexture(MonoObject* self, MonoObject* texture)
 {
     RenderTexture* target = ResolveScriptingWrapper<RenderTexture>(texture);
-    SelfCamera(self).SetTargetTexture(target);
+    ResolveSelf<Camera>(self).SetTargetTexture(target);
 }
 
 // The surfaces come from the render textures the buffers name (the screen's are the device's own, null
@@ -225,114 +220,114 @@ void Camera_CUSTOM_SetTargetBuffersImpl(MonoObject* self, const ScriptingRenderB
         ErrorString("You're trying to set color buffer from the screen and depth buffer from the RenderTexture.");
         return;
     }
-    SelfCamera(self).SetTargetBuffers(colorTexture != nullptr ? colorTexture->GetColorSurfaceHandle() : nullptr,
+    ResolveSelf<Camera>(self).SetTargetBuffers(colorTexture != nullptr ? colorTexture->GetColorSurfaceHandle() : nullptr,
                                 depthTexture != nullptr ? depthTexture->GetDepthSurfaceHandle() : nullptr,
                                 colorTexture);
 }
 
 float Camera_Get_pixelWidth(MonoObject* self)
 {
-    return SelfCamera(self).GetScreenViewportRect().width;
+    return ResolveSelf<Camera>(self).GetScreenViewportRect().width;
 }
 
 float Camera_Get_pixelHeight(MonoObject* self)
 {
-    return SelfCamera(self).GetScreenViewportRect().height;
+    return ResolveSelf<Camera>(self).GetScreenViewportRect().height;
 }
 
 void Camera_CUSTOM_INTERNAL_get_cameraToWorldMatrix(MonoObject* self, Matrix4x4f* value)
 {
-    *value = SelfCamera(self).GetCameraToWorldMatrix();
+    *value = ResolveSelf<Camera>(self).GetCameraToWorldMatrix();
 }
 
 void Camera_CUSTOM_INTERNAL_get_worldToCameraMatrix(MonoObject* self, Matrix4x4f* value)
 {
-    *value = SelfCamera(self).GetWorldToCameraMatrix();
+    *value = ResolveSelf<Camera>(self).GetWorldToCameraMatrix();
 }
 
 void Camera_CUSTOM_INTERNAL_set_worldToCameraMatrix(MonoObject* self, const Matrix4x4f* value)
 {
-    SelfCamera(self).SetWorldToCameraMatrix(*value);
+    ResolveSelf<Camera>(self).SetWorldToCameraMatrix(*value);
 }
 
 void Camera_CUSTOM_INTERNAL_CALL_ResetWorldToCameraMatrix(MonoObject* self)
 {
-    SelfCamera(self).ResetWorldToCameraMatrix();
+    ResolveSelf<Camera>(self).ResetWorldToCameraMatrix();
 }
 
 void Camera_CUSTOM_INTERNAL_get_projectionMatrix(MonoObject* self, Matrix4x4f* value)
 {
-    *value = SelfCamera(self).GetProjectionMatrix();
+    *value = ResolveSelf<Camera>(self).GetProjectionMatrix();
 }
 
 void Camera_CUSTOM_INTERNAL_set_projectionMatrix(MonoObject* self, const Matrix4x4f* value)
 {
-    SelfCamera(self).SetProjectionMatrix(*value);
+    ResolveSelf<Camera>(self).SetProjectionMatrix(*value);
 }
 
 void Camera_CUSTOM_INTERNAL_CALL_ResetProjectionMatrix(MonoObject* self)
 {
-    SelfCamera(self).ResetProjectionMatrix();
+    ResolveSelf<Camera>(self).ResetProjectionMatrix();
 }
 
 void Camera_CUSTOM_INTERNAL_CALL_ResetAspect(MonoObject* self)
 {
-    SelfCamera(self).ResetAspect();
+    ResolveSelf<Camera>(self).ResetAspect();
 }
 
 void Camera_CUSTOM_INTERNAL_get_velocity(MonoObject* self, Vector3f* value)
 {
-    *value = SelfCamera(self).GetVelocity();
+    *value = ResolveSelf<Camera>(self).GetVelocity();
 }
 
 int Camera_Get_clearFlags(MonoObject* self)
 {
-    return SelfCamera(self).GetClearFlags();
+    return ResolveSelf<Camera>(self).GetClearFlags();
 }
 
 void Camera_Set_clearFlags(MonoObject* self, int flags)
 {
-    SelfCamera(self).SetClearFlags(flags);
+    ResolveSelf<Camera>(self).SetClearFlags(flags);
 }
 
 Vector3f Camera_CUSTOM_INTERNAL_CALL_WorldToScreenPoint(MonoObject* self, const Vector3f* position)
 {
-    return SelfCamera(self).WorldToScreenPoint(*position);
+    return ResolveSelf<Camera>(self).WorldToScreenPoint(*position);
 }
 
 Vector3f Camera_CUSTOM_INTERNAL_CALL_WorldToViewportPoint(MonoObject* self, const Vector3f* position)
 {
-    return SelfCamera(self).WorldToViewportPoint(*position);
+    return ResolveSelf<Camera>(self).WorldToViewportPoint(*position);
 }
 
 Vector3f Camera_CUSTOM_INTERNAL_CALL_ViewportToWorldPoint(MonoObject* self, const Vector3f* position)
 {
-    return SelfCamera(self).ViewportToWorldPoint(*position);
+    return ResolveSelf<Camera>(self).ViewportToWorldPoint(*position);
 }
 
 Vector3f Camera_CUSTOM_INTERNAL_CALL_ScreenToWorldPoint(MonoObject* self, const Vector3f* position)
 {
-    return SelfCamera(self).ScreenToWorldPoint(*position);
+    return ResolveSelf<Camera>(self).ScreenToWorldPoint(*position);
 }
 
 Vector3f Camera_CUSTOM_INTERNAL_CALL_ScreenToViewportPoint(MonoObject* self, const Vector3f* position)
 {
-    return SelfCamera(self).ScreenToViewportPoint(*position);
+    return ResolveSelf<Camera>(self).ScreenToViewportPoint(*position);
 }
 
 Vector3f Camera_CUSTOM_INTERNAL_CALL_ViewportToScreenPoint(MonoObject* self, const Vector3f* position)
 {
-    return SelfCamera(self).ViewportToScreenPoint(*position);
+    return ResolveSelf<Camera>(self).ViewportToScreenPoint(*position);
 }
 
 Ray Camera_CUSTOM_INTERNAL_CALL_ViewportPointToRay(MonoObject* self, const Vector3f* position)
 {
-    return SelfCamera(self).ViewportPointToRay(Vector2f(position->x, position->y));
+    return ResolveSelf<Camera>(self).ViewportPointToRay(Vector2f(position->x, position->y));
 }
 
 Ray Camera_CUSTOM_INTERNAL_CALL_ScreenPointToRay(MonoObject* self, const Vector3f* position)
 {
-    return SelfCamera(self).ScreenPointToRay(Vector2f(position->x, position->y));
+    return ResolveSelf<Camera>(self).ScreenPointToRay(Vector2f(position->x, position->y));
 }
 
 MonoObject* Camera_Get_main()
@@ -373,12 +368,12 @@ float Camera_CUSTOM_GetScreenHeight()
 
 void Camera_CUSTOM_DoClear(MonoObject* self)
 {
-    SelfCamera(self).DoClear();
+    ResolveSelf<Camera>(self).DoClear();
 }
 
 void Camera_CUSTOM_Render(MonoObject* self)
 {
-    SelfCamera(self).StandaloneRender(kScriptRenderFlags, nullptr, EngineString());
+    ResolveSelf<Camera>(self).StandaloneRender(kScriptRenderFlags, nullptr, EngineString());
 }
 
 void Camera_CUSTOM_RenderWithShader(MonoObject* self, MonoObject* shader, MonoString* replacementTag)
@@ -399,22 +394,22 @@ void Camera_CUSTOM_SetReplacementShader(MonoObject* self, MonoObject* shader, Mo
 
 void Camera_CUSTOM_INTERNAL_CALL_ResetReplacementShader(MonoObject* self)
 {
-    SelfCamera(self).SetReplacementShader(0, EngineString());
+    ResolveSelf<Camera>(self).SetReplacementShader(0, EngineString());
 }
 
 ScriptingBool Camera_Get_useOcclusionCulling(MonoObject* self)
 {
-    return SelfCamera(self).GetUseOcclusionCulling() ? 1 : 0;
+    return ResolveSelf<Camera>(self).GetUseOcclusionCulling() ? 1 : 0;
 }
 
 void Camera_Set_useOcclusionCulling(MonoObject* self, ScriptingBool value)
 {
-    SelfCamera(self).SetUseOcclusionCulling(ScriptingBoolIsTrue(value));
+    ResolveSelf<Camera>(self).SetUseOcclusionCulling(ScriptingBoolIsTrue(value));
 }
 
 void Camera_CUSTOM_RenderDontRestore(MonoObject* self)
 {
-    SelfCamera(self).StandaloneRender(kScriptRenderDontRestoreFlags, nullptr, EngineString());
+    ResolveSelf<Camera>(self).StandaloneRender(kScriptRenderDontRestoreFlags, nullptr, EngineString());
 }
 
 // Never raises: a camera that does not resolve leaves no current camera and the screen as the target.
@@ -438,7 +433,7 @@ template <class Target> ScriptingBool RenderToCubemap(MonoObject* self, MonoObje
         ErrorString("Cubemap must not be null");
         return 0;
     }
-    return SelfCamera(self).StandaloneRenderToCubemap(target, faceMask) ? 1 : 0;
+    return ResolveSelf<Camera>(self).StandaloneRenderToCubemap(target, faceMask) ? 1 : 0;
 }
 
 ScriptingBool Camera_CUSTOM_Internal_RenderToCubemapRT(MonoObject* self, MonoObject* cubemap, int faceMask)
@@ -453,7 +448,7 @@ ScriptingBool Camera_CUSTOM_Internal_RenderToCubemapTexture(MonoObject* self, Mo
 
 MonoArray* Camera_Get_layerCullDistances(MonoObject* self)
 {
-    const float* distances = SelfCamera(self).GetLayerCullDistances();
+    const float* distances = ResolveSelf<Camera>(self).GetLayerCullDistances();
     MonoArray* array = mono_array_new(mono_domain_get(), mono_get_single_class(), kNumLayers);
     std::copy(distances, distances + kNumLayers, static_cast<float*>(GetScriptingArrayStart(array)));
     return array;
@@ -465,17 +460,17 @@ void Camera_Set_layerCullDistances(MonoObject* self, MonoArray* value)
         RaiseNullException("(null)");
     if (GetScriptingArraySize(value) != kNumLayers)
         RaiseZeltaException(" Array needs to contain exactly 32 floats for layerCullDistances.");
-    SelfCamera(self).SetLayerCullDistances(static_cast<const float*>(GetScriptingArrayStart(value)));
+    ResolveSelf<Camera>(self).SetLayerCullDistances(static_cast<const float*>(GetScriptingArrayStart(value)));
 }
 
 ScriptingBool Camera_Get_layerCullSpherical(MonoObject* self)
 {
-    return SelfCamera(self).GetLayerCullSpherical() ? 1 : 0;
+    return ResolveSelf<Camera>(self).GetLayerCullSpherical() ? 1 : 0;
 }
 
 void Camera_Set_layerCullSpherical(MonoObject* self, ScriptingBool value)
 {
-    SelfCamera(self).SetLayerCullSpherical(ScriptingBoolIsTrue(value));
+    ResolveSelf<Camera>(self).SetLayerCullSpherical(ScriptingBoolIsTrue(value));
 }
 
 // The other camera is checked first, so a null one is reported even when self is gone.
@@ -487,17 +482,17 @@ void Camera_CUSTOM_CopyFrom(MonoObject* self, MonoObject* other)
         ErrorString("Camera to copy from must not be null");
         return;
     }
-    SelfCamera(self).CopyFrom(*source);
+    ResolveSelf<Camera>(self).CopyFrom(*source);
 }
 
 int Camera_Get_depthTextureMode(MonoObject* self)
 {
-    return SelfCamera(self).GetDepthTextureMode();
+    return ResolveSelf<Camera>(self).GetDepthTextureMode();
 }
 
 void Camera_Set_depthTextureMode(MonoObject* self, int mode)
 {
-    SelfCamera(self).SetDepthTextureMode(mode);
+    ResolveSelf<Camera>(self).SetDepthTextureMode(mode);
 }
 
 // Every game object, null included, passes the camera's filter.

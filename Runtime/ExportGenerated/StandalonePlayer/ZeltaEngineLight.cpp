@@ -13,101 +13,96 @@
 
 namespace
 {
-Light& SelfLight(MonoObject* self)
-{
-    return ResolveSelf<Light>(self);
-}
-
 int Light_Get_type(MonoObject* self)
 {
-    return SelfLight(self).GetType();
+    return ResolveSelf<Light>(self).GetType();
 }
 
 void Light_Set_type(MonoObject* self, int type)
 {
-    SelfLight(self).SetType(type);
+    ResolveSelf<Light>(self).SetType(type);
 }
 
 void Light_CUSTOM_INTERNAL_get_color(MonoObject* self, ColorRGBAf* value)
 {
-    *value = SelfLight(self).GetColor();
+    *value = ResolveSelf<Light>(self).GetColor();
 }
 
 void Light_CUSTOM_INTERNAL_set_color(MonoObject* self, const ColorRGBAf* value)
 {
-    SelfLight(self).SetColor(*value);
+    ResolveSelf<Light>(self).SetColor(*value);
 }
 
 float Light_Get_intensity(MonoObject* self)
 {
-    return SelfLight(self).GetIntensity();
+    return ResolveSelf<Light>(self).GetIntensity();
 }
 
 void Light_Set_intensity(MonoObject* self, float intensity)
 {
-    SelfLight(self).SetIntensity(intensity);
+    ResolveSelf<Light>(self).SetIntensity(intensity);
 }
 
 int Light_Get_shadows(MonoObject* self)
 {
-    return SelfLight(self).GetShadows();
+    return ResolveSelf<Light>(self).GetShadows();
 }
 
 void Light_Set_shadows(MonoObject* self, int shadowType)
 {
-    SelfLight(self).SetShadows(shadowType);
+    ResolveSelf<Light>(self).SetShadows(shadowType);
 }
 
 // The shadow values a script sets are stored as given: the clamps of the light's consistency check apply
 // only when that check runs.
 float Light_Get_shadowStrength(MonoObject* self)
 {
-    return SelfLight(self).GetShadowSettings().m_Strength;
+    return ResolveSelf<Light>(self).GetShadowSettings().m_Strength;
 }
 
 void Light_Set_shadowStrength(MonoObject* self, float value)
 {
-    SelfLight(self).GetShadowSettings().m_Strength = value;
+    ResolveSelf<Light>(self).GetShadowSettings().m_Strength = value;
 }
 
 float Light_Get_shadowBias(MonoObject* self)
 {
-    return SelfLight(self).GetShadowSettings().m_Bias;
+    return ResolveSelf<Light>(self).GetShadowSettings().m_Bias;
 }
 
 void Light_Set_shadowBias(MonoObject* self, float value)
 {
-    SelfLight(self).GetShadowSettings().m_Bias = value;
+    ResolveSelf<Light>(self).GetShadowSettings().m_Bias = value;
 }
 
 float Light_Get_shadowSoftness(MonoObject* self)
 {
-    return SelfLight(self).GetShadowSettings().m_Softness;
+    return ResolveSelf<Light>(self).GetShadowSettings().m_Softness;
 }
 
 void Light_Set_shadowSoftness(MonoObject* self, float value)
 {
-    SelfLight(self).GetShadowSettings().m_Softness = value;
+    ResolveSelf<Light>(self).GetShadowSettings().m_Softness = value;
 }
 
 float Light_Get_shadowSoftnessFade(MonoObject* self)
 {
-    return SelfLight(self).GetShadowSettings().m_SoftnessFade;
+    return ResolveSelf<Light>(self).GetShadowSettings().m_SoftnessFade;
 }
 
 void Light_Set_shadowSoftnessFade(MonoObject* self, float value)
 {
-    SelfLight(self).GetShadowSettings().m_SoftnessFade = value;
+    ResolveSelf<Light>(self).GetShadowSettings().m_SoftnessFade = value;
 }
 
 float Light_Get_range(MonoObject* self)
 {
-    return SelfLight(self).GetRange();
+    return ResolveSelf<Light>(self).GetRange();
 }
 
 void Light_Set_range(MonoObject* self, float range)
 {
-    Light& light = SelfLight(self);
+    Light& light = ResolveSelf<Light>(self);
     light.SetRange(range > 0.0f ? range : 0.0f);
     light.InvalidateVertexLightCache();
     light.Precalc();
@@ -115,13 +110,13 @@ void Light_Set_range(MonoObject* self, float range)
 
 float Light_Get_spotAngle(MonoObject* self)
 {
-    return SelfLight(self).GetSpotAngle();
+    return ResolveSelf<Light>(self).GetSpotAngle();
 }
 
 // The consistency check keeps the angle in 1..179.
 void Light_Set_spotAngle(MonoObject* self, float angle)
 {
-    Light& light = SelfLight(self);
+    Light& light = ResolveSelf<Light>(self);
     light.SetSpotAngle(angle);
     light.CheckConsistency();
     light.InvalidateVertexLightCache();
@@ -130,46 +125,46 @@ void Light_Set_spotAngle(MonoObject* self, float angle)
 
 MonoObject* Light_Get_cookie(MonoObject* self)
 {
-    return ObjectToScriptingObject(SelfLight(self).GetCookie());
+    return ObjectToScriptingObject(ResolveSelf<Light>(self).GetCookie());
 }
 
 void Light_Set_cookie(MonoObject* self, MonoObject* cookie)
 {
     Texture* texture = ResolveScriptingWrapper<Texture>(cookie);
-    SelfLight(self).SetCookie(texture);
+    ResolveSelf<Light>(self).SetCookie(texture);
 }
 
 MonoObject* Light_Get_flare(MonoObject* self)
 {
-    return PPtrToScriptingObject(SelfLight(self).GetFlareInstanceID());
+    return PPtrToScriptingObject(ResolveSelf<Light>(self).GetFlareInstanceID());
 }
 
 void Light_Set_flare(MonoObject* self, MonoObject* flare)
 {
     Object* asset = ResolveScriptingWrapper(flare, ClassID(Flare));
-    SelfLight(self).SetFlare(asset != nullptr ? asset->GetInstanceID() : 0);
+    ResolveSelf<Light>(self).SetFlare(asset != nullptr ? asset->GetInstanceID() : 0);
 }
 
 int Light_Get_renderMode(MonoObject* self)
 {
-    return SelfLight(self).GetRenderMode();
+    return ResolveSelf<Light>(self).GetRenderMode();
 }
 
 void Light_Set_renderMode(MonoObject* self, int mode)
 {
-    Light& light = SelfLight(self);
+    Light& light = ResolveSelf<Light>(self);
     light.SetRenderMode(mode);
     light.InvalidateVertexLightCache();
 }
 
 int Light_Get_cullingMask(MonoObject* self)
 {
-    return int(SelfLight(self).GetCullingMask());
+    return int(ResolveSelf<Light>(self).GetCullingMask());
 }
 
 void Light_Set_cullingMask(MonoObject* self, int mask)
 {
-    SelfLight(self).SetCullingMask(UInt32(mask));
+    ResolveSelf<Light>(self).SetCullingMask(UInt32(mask));
 }
 
 // A layer outside 0..31 names no bit of a culling mask, so no light affects it.
