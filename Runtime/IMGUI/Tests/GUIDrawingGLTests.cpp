@@ -1,7 +1,8 @@
 // The GUI drawn by the OpenGL device (Mesa on EGL, headless) from the built-in resources the build
 // writes for the sample game: the GUI shaders, the default font and the game skin's backgrounds. A
 // label's glyphs sit where its layout puts them, a button's background is nine-sliced, a clipped text
-// field keeps its text inside its padding and shows its cursor, and nothing is drawn past a clip's edge.
+// field keeps its text inside its padding and shows its cursor, nothing is drawn past a clip's edge, and
+// a window draws its frame and keeps its contents inside it.
 //
 // The built-in resources are registered for the whole process and the GUI keeps its materials and font
 // for good, so the drawing runs in a process of its own.
@@ -15,6 +16,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/ObjectGUIState.h"
+#include "Runtime/IMGUI/Tests/GUIWindowTestSupport.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Serialize/Persistent/Tests/PersistentTestSupport.h"
@@ -51,9 +53,12 @@ public:
         CreateBuiltinTextures();
         CreateScreenManager(new ScreenManager());
         GetScreenManager().SetCurrentSize(kSize, kSize);
+        SetGUIWindowScriptCalls(StandInCalls());
+        InitializeGUI();
     }
     void TearDown()
     {
+        CleanupGUI();
         DestroyScreenManager();
         m_Persistent.reset();
         m_Shaders.reset();
@@ -62,11 +67,21 @@ public:
 
     GfxDeviceGL& Device() { return *m_Headless.Get(); }
 
-    // One repaint over a black picture: the body draws, the picture is read back.
-    template <typename Draw> void Repaint(Draw draw)
+    // Over a black picture the body draws, then the picture is read back.
+    template <typename Draw> void DrawAndRead(Draw draw)
     {
         const float black[4] = {0, 0, 0, 1};
         Device().Clear(kGfxClearAll, black, 1.0f, 0);
+        draw();
+        EXPECT_TRUE(Device().ReadbackImage(m_Picture, 0, 0, kSize, kSize, 0, 0));
+    }
+    // One repaint of this fixture's own GUI state, drawn by the body.
+    template <typename Draw> void Repaint(Draw draw)
+    {
+        DrawAndRead([&] { RepaintOwnState(draw); });
+    }
+    template <typename Draw> void RepaintOwnState(Draw draw)
+    {
         InputEvent& event = m_State.GetEvent();
         event.type = kRepaint;
         m_State.m_ClipState.BeginOnGUI(event);
@@ -74,7 +89,6 @@ public:
         draw(m_State);
         m_State.EndOnGUI();
         m_State.m_ClipState.EndOnGUI(event);
-        EXPECT_TRUE(Device().ReadbackImage(m_Picture, 0, 0, kSize, kSize, 0, 0));
     }
 
     // The picture's red, green and blue at GUI pixel (x, y), y down from the top.
@@ -228,6 +242,53 @@ void ExpectNothingPastTheClipEdge(GUIDrawing& gui)
     EXPECT_FALSE(gui.AnyLit(32, kSize, 0, kSize));
 }
 
+// A behaviour declaring one window in the game skin's look, its function a label too wide for it.
+class SkinnedWindow : public GUIBehaviour
+{
+public:
+    bool UsesGUILayout() const override { return true; }
+    ObjectGUIState& GetObjectGUIState() override { return m_Object; }
+    bool DoGUI(int, int) override
+    {
+        GUIState& state = GetGUIState();
+        state.BeginOnGUI(&m_Object);
+        m_Rect = DoWindow(state, 1, m_Rect, &m_Function, m_Title, &m_Style, nullptr, false, false);
+        state.EndOnGUI();
+        return false;
+    }
+
+    Rectf m_Rect{8, 8, 44, 40};
+    GUIStyle m_Style = GUIDrawing::SkinStyle("GameSkin/window.png", 8, 8, 0);
+    GUIContent m_Title;
+    GUIStyle m_Label;
+    WindowFunction m_Function;
+    ObjectGUIState m_Object;
+};
+
+void ExpectAWindowAndItsContentsInsideIt(GUIDrawing& gui)
+{
+    // The window's frame has a title band 18 texels high above its body.
+    SkinnedWindow window;
+    window.m_Style.m_Border.m_Top = 18;
+    window.m_Label.m_Normal.m_TextColor = kWhite;
+    window.m_Function.body = [&](GUIState& state, const GUIWindow&)
+    {
+        const GUIContent wide = Text("WWWWWWWW");
+        DoLabel(state, Rectf(4, 20, 200, 20), wide, window.m_Label);
+    };
+    GetGUIManager().AddGUIBehaviour(window);
+    gui.DrawAndRead([] { GetGUIManager().Repaint(); });
+    window.m_GUINode.RemoveFromList();
+    EXPECT_TRUE(Handles().empty()) << "the pass gave its handles back";
+
+    const UInt8* band = gui.Pixel(30, 12);
+    const UInt8* body = gui.Pixel(10, 44);
+    EXPECT_GT(band[0], body[0] + 10) << "the title band is lighter than the body";
+    EXPECT_TRUE(gui.AnyLit(12, 51, 28, 46)) << "the label inside the window";
+    EXPECT_FALSE(gui.AnyLit(52, kSize, 0, kSize)) << "nothing of it past the window's right edge";
+    EXPECT_FALSE(gui.AnyLit(0, kSize, 48, kSize)) << "nor below it";
+}
+
 // The cases in the child, each failure written to standard error; the exit code says whether any failed.
 int DrawInThisProcess()
 {
@@ -243,6 +304,7 @@ int DrawInThisProcess()
             ExpectANineSlicedButton(gui);
             ExpectAClippedTextFieldWithItsCursor(gui);
             ExpectNothingPastTheClipEdge(gui);
+            ExpectAWindowAndItsContentsInsideIt(gui);
         }
         gui.TearDown();
     }
@@ -256,7 +318,7 @@ int DrawInThisProcess()
     return failures.size() == 0 ? 0 : 1;
 }
 
-TEST(GUIDrawingGLTest, LabelButtonTextFieldAndClipOnMesa)
+TEST(GUIDrawingGLTest, LabelButtonTextFieldClipAndWindowOnMesa)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::_Exit(DrawInThisProcess()), testing::ExitedWithCode(0), "");
