@@ -4,10 +4,15 @@
 // and with those of the built-in "VertexLit" it falls back to.
 #include "External/prismal/Library/Tests/BuiltinShaderTestSupport.h"
 #include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/RenderLoops/ScreenShadowBlur.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Camera/RenderLoops/Tests/ShadowGLTestSupport.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderTexturePool.h"
 #include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/Materials/Material.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +20,8 @@
 namespace
 {
 // Casts with its depth, collects by comparing with the map, and lights its base pass by the collected
-// shadow: grey 0.2 in shadow, white in light. A spot light's additive pass reads its map directly.
+// shadow: grey 0.2 in shadow, white in light. A spot light's additive pass reads its map directly, a
+// point light's its cube of distances (as the built-in caster writes them).
 const char kShadowedGreyShader[] = R"(Shader "Test/ShadowedGrey" {
 SubShader {
     Pass {
@@ -60,13 +66,40 @@ void main ()
         ZWrite Off Blend One One
         Program "vp" {
             SubProgram "opengl " {
-                Keywords { "SPOT" "SHADOWS_OFF" }
+                Keywords { "SHADOWS_OFF" }
                 "!!GLSL
 #ifdef VERTEX
 void main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }
 #endif
 #ifdef FRAGMENT
 void main () { gl_FragColor = vec4(1.0); }
+#endif
+"
+            }
+            SubProgram "opengl " {
+                Keywords { "POINT" "SHADOWS_CUBE" }
+                "!!GLSL
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform vec4 _LightPositionRange;
+varying vec3 xlv_FROMLIGHT;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    xlv_FROMLIGHT = (_Object2World * gl_Vertex).xyz - _LightPositionRange.xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform samplerCube _ShadowMapTexture;
+uniform vec4 _LightPositionRange;
+varying vec3 xlv_FROMLIGHT;
+void main ()
+{
+    float caster = dot(textureCube(_ShadowMapTexture, xlv_FROMLIGHT),
+                       vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    float shadow = caster < length(xlv_FROMLIGHT) * _LightPositionRange.w * 0.97 ? 0.0 : 1.0;
+    gl_FragColor = vec4(vec3(0.2 + 0.8 * shadow), 1.0);
+}
 #endif
 "
             }
@@ -169,11 +202,33 @@ protected:
         return MakeMesh(corners, 8, indices, 36);
     }
 
+    // A built-in shader from the player's resources, found by its name through the mapper.
+    void LoadBuiltinShader(const char* file, const char* name)
+    {
+        Shader* shader = Object::Produce<Shader>();
+        shader->Reset();
+        shader->SetScript(ReadBuiltinShader(file));
+        shader->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        m_Environment->GetMapper().AddShader(shader, EngineString(name));
+        m_Made.push_back(shader);
+    }
+    // The grey test shader without shadow passes of its own: it casts and collects through the
+    // built-in "VertexLit" it falls back to.
+    Material* MakeGreyFallingBackToVertexLit()
+    {
+        LoadBuiltinShader("Normal-VertexLit.shader", "VertexLit");
+        std::string source = kShadowedGreyShader;
+        const size_t ownShadowPasses = source.find("    Pass {\n        Name \"SHADOWCASTER\"");
+        EXPECT_NE(ownShadowPasses, std::string::npos);
+        source = source.substr(0, ownShadowPasses) + "}\nFallback \"VertexLit\"\n}";
+        return MakeMaterial(source);
+    }
+
     // The ground quad (casting nothing: at this map size its own depth would speckle it) and the box from
     // x -0.5..0.5, y 0.5..1.5, z -1..1, both drawn with the material, lit by the light on its own game
     // object placed and turned as given, seen by a camera 10 above looking down. Renders and reads back.
     Camera& RenderBoxOverGround(Material* material, int lightType, const Vector3f& lightPosition,
-                                const Vector3f& lightEulerDegrees, Image& image)
+                                const Vector3f& lightEulerDegrees, Image& image, int shadowType = 1)
     {
         const Vector3f groundCorners[4] = {Vector3f(-8, 0, -8), Vector3f(-8, 0, 8), Vector3f(8, 0, 8),
                                            Vector3f(8, 0, -8)};
@@ -192,7 +247,7 @@ protected:
         light.SetColor(ColorRGBAf(1, 1, 1, 1));
         light.SetRange(20.0f);
         light.SetSpotAngle(150.0f);
-        light.SetShadows(1);
+        light.SetShadows(shadowType);
         light.Precalc();
 
         Camera& camera = MakeClearingCamera(ColorRGBAf(0, 0, 0, 1));
@@ -301,18 +356,7 @@ TEST_F(ShadowGLTest, DirectionalLightDarkensOnlyTheBoxFootprintOnTheGround)
 
 TEST_F(ShadowGLTest, BuiltinVertexLitCastsAndCollectsInEveryCascadeLayoutAndFit)
 {
-    Shader* vertexLit = Object::Produce<Shader>();
-    vertexLit->Reset();
-    vertexLit->SetScript(ReadBuiltinShader("Normal-VertexLit.shader"));
-    vertexLit->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    m_Environment->GetMapper().AddShader(vertexLit, EngineString("VertexLit"));
-    m_Made.push_back(vertexLit);
-    // The grey base pass alone, its shadow passes left to the fallback.
-    std::string source = kShadowedGreyShader;
-    const size_t ownShadowPasses = source.find("    Pass {\n        Name \"SHADOWCASTER\"");
-    ASSERT_NE(ownShadowPasses, std::string::npos);
-    source = source.substr(0, ownShadowPasses) + "}\nFallback \"VertexLit\"\n}";
-    Material* material = MakeMaterial(source);
+    Material* material = MakeGreyFallingBackToVertexLit();
     ASSERT_NE(material->GetShader()->GetShadowCollectorPass(0), nullptr);
 
     QualitySetting& level = Level();
@@ -337,5 +381,115 @@ TEST_F(ShadowGLTest, SpotLightDarkensOnlyTheBoxFootprintThroughItsAdditivePass)
     Image image(gltest::kSize, gltest::kSize, kTexFormatARGB32);
     const Camera& camera = RenderBoxOverGround(material, kLightSpot, spot, Vector3f(90, 0, 0), image);
     ExpectShadowOnlyInTheFootprint(camera, image, Vector4f(spot.x, spot.y, spot.z, 1), 7.0f, 51, 255);
+}
+
+TEST_F(ShadowGLTest, PointLightDarkensOnlyTheBoxFootprintThroughTheBuiltinCasterCube)
+{
+    Material* material = MakeGreyFallingBackToVertexLit();
+    const Vector3f point(-2, 2.5f, 0);
+    Image image(gltest::kSize, gltest::kSize, kTexFormatARGB32);
+    const Camera& camera = RenderBoxOverGround(material, kLightPoint, point, Vector3f(0, 0, 0), image);
+    ExpectShadowOnlyInTheFootprint(camera, image, Vector4f(point.x, point.y, point.z, 1), 7.0f, 51, 255);
+}
+
+// Pixels between the shadowed and the lit grey: the soft edge.
+int CountPartlyShadowed(const Image& image)
+{
+    int count = 0;
+    for (int y = 0; y < gltest::kSize; ++y)
+        for (int x = 0; x < gltest::kSize; ++x)
+        {
+            const int grey = image.GetRowPtr(y)[x * 4 + 1];
+            count += grey > 51 + 8 && grey < 255 - 8 ? 1 : 0;
+        }
+    return count;
+}
+
+TEST_F(ShadowGLTest, SoftShadowsAreBlurredAcrossTheFootprintEdgeOnly)
+{
+    Material* material = MakeGreyFallingBackToVertexLit();
+    LoadBuiltinShader("Shadow-ScreenBlur.shader", "Hidden/Shadow-ScreenBlur");
+    LoadBuiltinShader("Shadow-ScreenBlurRotated.shader", "Hidden/Shadow-ScreenBlurRotated");
+    Level().shadows = 2;
+    Image hard(gltest::kSize, gltest::kSize, kTexFormatARGB32);
+    RenderBoxOverGround(material, kLightDirectional, Vector3f(0, 5, 0), kSunEuler, hard, 1);
+    EXPECT_LT(CountPartlyShadowed(hard), 20);
+
+    m_Objects.reset(new ScopedGameObjects());
+    Image soft(gltest::kSize, gltest::kSize, kTexFormatARGB32);
+    const Camera& camera =
+        RenderBoxOverGround(material, kLightDirectional, Vector3f(0, 5, 0), kSunEuler, soft, 2);
+    // The blur reaches at most three pixels (a seventh of a unit here): inside the judged margin.
+    ExpectShadowOnlyInTheFootprint(camera, soft, kToSun, 0.0f, 51, 255);
+    EXPECT_GT(CountPartlyShadowed(soft), 60);
+
+    // The quality level forbids soft shadows: a soft light casts hard ones.
+    Level().shadows = 1;
+    m_Objects.reset(new ScopedGameObjects());
+    Image forbidden(gltest::kSize, gltest::kSize, kTexFormatARGB32);
+    RenderBoxOverGround(material, kLightDirectional, Vector3f(0, 5, 0), kSunEuler, forbidden, 2);
+    EXPECT_LT(CountPartlyShadowed(forbidden), 20);
+}
+
+// The disc's first tap, as the blur sets it: the view size picks the scale (1 up to 640 x 480, growing
+// with the pixel count to 2 at 1280 x 960), the card picks the disc (rotated with 0.8 of the softness on
+// a fast or unknown card, plain on a slow one).
+TEST_F(ShadowGLTest, BlurOffsetsFollowTheViewSizeAndTheCard)
+{
+    LoadBuiltinShader("Shadow-ScreenBlur.shader", "Hidden/Shadow-ScreenBlur");
+    LoadBuiltinShader("Shadow-ScreenBlurRotated.shader", "Hidden/Shadow-ScreenBlurRotated");
+    Camera& camera = MakeClearingCamera(ColorRGBAf(0, 0, 0, 1));
+    RenderManager& manager = GetRenderManager();
+    manager.SetCurrentCamera(&camera);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const int vendor = caps.vendorID, device = caps.rendererID;
+    const struct
+    {
+        int width, height;
+        int vendorID, deviceID;
+        float scale; // k times the softness factor of the disc
+        const char* shader;
+    } cases[] = {
+        {640, 480, 0x1234, 1, 0.8f, "Hidden/Shadow-ScreenBlurRotated"},
+        {1280, 960, 0x1234, 1, 1.6f, "Hidden/Shadow-ScreenBlurRotated"},
+        {320, 240, 0x1002, 0x9903, 0.8f, "Hidden/Shadow-ScreenBlurRotated"},
+        {2560, 1920, 0x8086, 0xA001, 2.0f, "Hidden/Shadow-ScreenBlur"},
+        {960, 480, 0x8086, 0xA001, 1.5f, "Hidden/Shadow-ScreenBlur"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", card " << c.deviceID);
+        caps.vendorID = c.vendorID;
+        caps.rendererID = c.deviceID;
+        const int viewport[4] = {0, 0, c.width, c.height};
+        manager.SetCurrentViewport(viewport);
+        RenderTexture* collected = GetRenderTexturePool().GetTemporary(64, 32, 0, kRTFormatARGB32, 0, 1);
+        ASSERT_NE(collected, nullptr);
+        ASSERT_TRUE(collected->Create());
+        // Half shadowed, at one depth everywhere: an even texture stays even.
+        RenderTexture::SetActive(collected);
+        const float even[4] = {0.5f, 0.25f, 0.0f, 0.0f};
+        Device().Clear(kGfxClearColor, even, 1.0f, 0);
+        RenderTexture* blurred = BlurScreenShadowMap(collected, 50.0f, 4.0f, 1.0f);
+        ASSERT_NE(blurred, collected);
+        Image image(8, 8, kTexFormatARGB32);
+        ASSERT_TRUE(Device().ReadbackImage(image, 0, 0, 8, 8, 0, 0));
+        EXPECT_NEAR(128, image.GetRowPtr(4)[4 * 4 + 1], 2);
+        EXPECT_NEAR(64, image.GetRowPtr(4)[4 * 4 + 2], 2);
+        float softnessScale = 0.0f;
+        Material* material = GetScreenShadowBlurMaterial(softnessScale);
+        ASSERT_NE(material, nullptr);
+        EXPECT_STREQ(c.shader, material->GetShader()->GetName());
+        FastPropertyName tap0;
+        tap0.SetName("_BlurOffsets0");
+        const ColorRGBAf offset = material->GetColor(tap0);
+        EXPECT_NEAR(c.scale * 4.0f / 64.0f * -0.957152f, offset.r, 1e-6f);
+        EXPECT_NEAR(c.scale * 4.0f / 32.0f * -0.387798f, offset.g, 1e-6f);
+        RenderTexture::SetActive(nullptr);
+        GetRenderTexturePool().ReleaseTemporary(blurred);
+    }
+    caps.vendorID = vendor;
+    caps.rendererID = device;
+    manager.SetCurrentCamera(nullptr);
 }
 } // namespace
