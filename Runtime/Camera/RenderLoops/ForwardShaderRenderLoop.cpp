@@ -1,9 +1,11 @@
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Drawing/IntermediateRenderer.h"
 #include "Runtime/Camera/Lighting/ForwardLightSetup.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
+#include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Camera/Lighting/Shadows.h"
 #include "Runtime/Camera/Lighting/SphericalHarmonicsLighting.h"
 #include "Runtime/Camera/LightmapShaderState.h"
@@ -18,6 +20,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTexturePool.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -88,6 +91,9 @@ void ForwardShaderRenderLoop::BuildPassEntries(const RenderLoop& loop, const Ren
     query.ambient = GammaToActiveColorSpace(GetRenderSettingsPtr() ? GetRenderSettingsPtr()->GetAmbientLight()
                                                                    : ColorRGBAf(0, 0, 0, 0));
 
+    const LightProbes* probes = GetLightProbes();
+    if (probes != nullptr && probes->GetCellCount() == 0)
+        probes = nullptr;
     for (size_t k = 0; k < objects.size(); ++k)
     {
         const RenderObjectData& object = objects[k];
@@ -105,6 +111,18 @@ void ForwardShaderRenderLoop::BuildPassEntries(const RenderLoop& loop, const Ren
         query.lightmapped = selection.lightmapped;
         query.vertexLitOnly = selection.vertexFallback;
         query.noAdditionalPass = !selection.vertexFallback && !sub.hasForwardAddPass;
+        query.lightProbes = nullptr;
+        if (probes != nullptr &&
+            renderer.GetRendererType() != IntermediateRenderer::kIntermediateRendererType)
+        {
+            Renderer& component = static_cast<Renderer&>(const_cast<BaseRenderer&>(renderer));
+            if (component.GetUseLightProbes())
+            {
+                query.lightProbes = probes;
+                query.probePosition = component.GetLightProbeInterpolationPosition(object.node);
+                query.probeCell = &component.GetLastLightProbeTetIndex();
+            }
+        }
         if (lights)
             lights->FindForwardLightsForObject(*object.node, renderer.GetLayer(), query, m_LightData,
                                                m_LightScratch);
