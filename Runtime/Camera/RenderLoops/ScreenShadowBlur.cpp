@@ -1,11 +1,11 @@
 #include "Runtime/Camera/RenderLoops/ScreenShadowBlur.h"
 
+#include "PlatformDependent/Linux/GraphicsCardFillrate.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Drawing/DeviceMatrices.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "PlatformDependent/Linux/GraphicsCardFillrate.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTexturePool.h"
 #include "Runtime/Graphics/TextureSettings.h"
