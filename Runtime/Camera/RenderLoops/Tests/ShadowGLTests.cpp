@@ -10,12 +10,17 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/RenderTexturePool.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/ShaderNames.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -295,6 +300,15 @@ protected:
     void ExpectShadowOnlyInTheFootprint(const Camera& camera, const Image& image, const Vector4f& light,
                                         float judgedRadius, int shadowedGrey, int litGrey)
     {
+        ExpectShadowOnlyInTheFootprint(camera, image, light, judgedRadius,
+                                       [=](int, int, bool inShadow)
+                                       { return inShadow ? shadowedGrey : litGrey; });
+    }
+    // The same with the expected grey of each pixel (x, y, in the footprint or not) given.
+    template <class ExpectedGrey>
+    void ExpectShadowOnlyInTheFootprint(const Camera& camera, const Image& image, const Vector4f& light,
+                                        float judgedRadius, const ExpectedGrey& expectedGrey)
+    {
         const Vector3f lightVector(light.x, light.y, light.z);
         auto shadowed = [&](const Vector3f& ground)
         {
@@ -334,7 +348,7 @@ protected:
                 if (nearEdge)
                     continue;
                 const int grey = image.GetRowPtr(y)[x * 4 + 1];
-                const int expected = inShadow ? shadowedGrey : litGrey;
+                const int expected = expectedGrey(x, y, inShadow);
                 shadowedPixels += inShadow ? 1 : 0;
                 if (std::abs(grey - expected) > 3 && ++failures <= 5)
                     ADD_FAILURE() << "ground " << ground.x << ", " << ground.z << ": " << grey << ", not "
@@ -491,5 +505,43 @@ TEST_F(ShadowGLTest, BlurOffsetsFollowTheViewSizeAndTheCard)
     caps.vendorID = vendor;
     caps.rendererID = device;
     manager.SetCurrentCamera(nullptr);
+}
+
+// The built-in "Diffuse" on a point light that casts: where the box's shadow falls the ground shows its
+// ambient alone (as with the light off), elsewhere what the light adds (as with its shadows off).
+TEST_F(ShadowGLTest, BuiltinDiffusePointPassReadsTheShadowCube)
+{
+    LoadBuiltinShader("Normal-VertexLit.shader", "VertexLit");
+    LoadBuiltinShader("Normal-Diffuse.shader", "Diffuse");
+    Shader* diffuse = m_Environment->GetMapper().FindShader("Diffuse");
+    ASSERT_NE(diffuse, nullptr);
+    Material* material = Material::CreateMaterial(diffuse, 0);
+    m_Made.push_back(material);
+    Texture2D* white = CreateGeneratedTexture2D(
+        4, 4, kTexFormatRGBA32,
+        [](Texture2D*, UInt8* pixel, int, int, int, int) { std::memset(pixel, 255, 4); }, false);
+    ASSERT_NE(white, nullptr);
+    m_Made.push_back(white);
+    material->SetTexture(kPropMainTex, TextureRef::FromInstanceID(white->GetInstanceID()));
+
+    const Vector3f point(-2, 2.5f, 0);
+    Image lit(gltest::kSize, gltest::kSize, kTexFormatARGB32);
+    Image dark(gltest::kSize, gltest::kSize, kTexFormatARGB32);
+    Image shadowed(gltest::kSize, gltest::kSize, kTexFormatARGB32);
+    RenderBoxOverGround(material, kLightPoint, point, Vector3f(0, 0, 0), lit, 0);
+    m_Objects.reset(new ScopedGameObjects());
+    RenderBoxOverGround(material, kLightPoint, Vector3f(100, 100, 100), Vector3f(0, 0, 0), dark, 0);
+    m_Objects.reset(new ScopedGameObjects());
+    const Camera& camera = RenderBoxOverGround(material, kLightPoint, point, Vector3f(0, 0, 0), shadowed, 1);
+    int litAboveDark = 0;
+    ExpectShadowOnlyInTheFootprint(camera, shadowed, Vector4f(point.x, point.y, point.z, 1), 5.0f,
+                                   [&](int x, int y, bool inShadow)
+                                   {
+                                       const int on = lit.GetRowPtr(y)[x * 4 + 1];
+                                       const int off = dark.GetRowPtr(y)[x * 4 + 1];
+                                       litAboveDark += on > off + 10 ? 1 : 0;
+                                       return inShadow ? off : on;
+                                   });
+    EXPECT_GT(litAboveDark, 300);
 }
 } // namespace
