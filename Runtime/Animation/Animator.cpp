@@ -51,6 +51,7 @@ Animator::Animator(MemLabelId label, ObjectCreationMode mode)
 Animator::~Animator()
 {
     ReleaseRuntime();
+    ReleaseRecorder();
 }
 
 template <class TransferFunction> void Animator::Transfer(TransferFunction& transfer)

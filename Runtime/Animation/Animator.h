@@ -28,6 +28,7 @@ class AnimatorController;
 class RuntimeAnimatorController;
 class Renderer;
 class Transform;
+struct AnimatorRecorder;
 
 class Animator : public Behaviour
 {
@@ -103,6 +104,33 @@ public:
     // Human Animators only (controller update job): this frame's motion corrected towards the target.
     void UpdateTargetMatching(bool complete);
 
+    // ---- recorder (AnimatorRecorder.cpp) -------------------------------------------------------------------
+    enum RecorderMode
+    {
+        kRecorderNone = 0,
+        kRecorderPlayback = 1,
+        kRecorderRecord = 2
+    };
+    void StartRecording(int frameCount);
+    // One operation for both: the mode goes back to none, the frames stay.
+    void StopRecording() { m_RecorderMode = kRecorderNone; }
+    void StartPlayback();
+    float GetPlaybackTime() const;
+    void SetPlaybackTime(float time);
+    float GetRecorderStartTime() const;
+    float GetRecorderStopTime() const;
+    int GetRecorderMode() const { return m_RecorderMode; }
+    // Playback, or recording with a negative speed (which plays the recording backwards).
+    bool IsPlayingBack() const
+    {
+        return m_RecorderMode == kRecorderPlayback || (m_RecorderMode == kRecorderRecord && m_Speed < 0);
+    }
+    // The second pass's recording of one frame, delta being the pass's delta time times the speed.
+    void RecordFrame(float delta);
+    const AnimatorRecorder* GetRecorder() const { return m_Recorder; }
+    // The time of the frame last recorded or selected; 0 without one.
+    float CurrentRecordedTime() const;
+
     // ---- life cycle ---------------------------------------------------------------------------------------
     // False leaves the Animator uninitialised.
     bool Initialize();
@@ -171,6 +199,7 @@ private:
     static void OnRendererEvent(void* userData, void* sender, int eventCode);
     // Warnings go out only while log warnings is on; errors always.
     void LogWarning(const std::string& message) const;
+    void ReleaseRecorder();
     void LogError(const std::string& message) const;
 
     // serialized
@@ -210,6 +239,11 @@ private:
     bool m_ForceStateTime = false;
     float m_ForcedNormalizedTime = 0;
     bool m_LogWarnings = true;
+
+    int m_RecorderMode = kRecorderNone;
+    float m_PendingPlaybackDelta = 0;
+    float m_PlaybackTime = 0;
+    AnimatorRecorder* m_Recorder = nullptr; // made by the first StartRecording
 
     dynamic_array<SInt32> m_BoundTransformIDs;
     dynamic_array<SInt32> m_BoundNodeIndices;

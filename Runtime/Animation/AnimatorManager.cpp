@@ -188,9 +188,12 @@ void SecondPass(Animator* const* animators, size_t count, float deltaTime)
     KeepLive(all, allIDs);
     RunStage(all, &WriteTransformsJob);
     NotifyWritten(all, false);
-    if (deltaTime != 0)
-        for (Animator* animator : all)
+    for (Animator* animator : all)
+    {
+        animator->RecordFrame(deltaTime * animator->GetSpeed());
+        if (deltaTime != 0)
             animator->GetAvatarMemory()->m_FirstEval = false;
+    }
 }
 } // namespace
 

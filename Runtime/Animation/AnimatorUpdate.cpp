@@ -47,7 +47,16 @@ void SetTransformFromXform(Transform& transform, const xform& x, UInt32 flags)
 
 void Animator::PrepareInput(float deltaTime)
 {
-    m_AvatarInput->m_DeltaTime = m_Speed * deltaTime;
+    // Reverse playback seeks back along the recording before each evaluation.
+    if (m_RecorderMode == kRecorderRecord && m_Speed < 0)
+        SetPlaybackTime(CurrentRecordedTime() + m_Speed * deltaTime);
+    if (IsPlayingBack())
+    {
+        m_AvatarInput->m_DeltaTime = m_PendingPlaybackDelta;
+        m_PendingPlaybackDelta = 0;
+    }
+    else
+        m_AvatarInput->m_DeltaTime = m_Speed * deltaTime;
     m_AvatarInput->m_ForceStateTime = m_ForceStateTime;
     m_AvatarInput->m_ForcedNormalizedTime = m_ForcedNormalizedTime;
     m_ForceStateTime = false;

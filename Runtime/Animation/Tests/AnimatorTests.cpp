@@ -588,6 +588,119 @@ TEST_F(AnimatorTest, ParameterErrorsAreReportedByNameOrHashWhileWarningsAreOn)
     animator.ReportParameterError(Animator::kParameterDoesNotExist, "Count");
     EXPECT_EQ(log.Count(), 0u);
 }
+
+// ---- recorder ------------------------------------------------------------------------------------------
+
+// Records count frames of 0.1 s each; after frame k (time 0.1 k) "Spine" stands at x = 0.1 (k + 1).
+void RecordFrames(Animator& animator, int count)
+{
+    Animator* one = &animator;
+    for (int i = 0; i < count; ++i)
+        UpdateAnimators(&one, 1, 0.1f, true, true);
+}
+
+TEST_F(AnimatorTest, TheRecorderKeepsARingOfFramesTimedBySpeedAndClampsItsCount)
+{
+    Animator& animator = MakeAnimator(MakeFigure(), MakeAvatar(), MakeController(&MakeMuscleClip()));
+    EXPECT_EQ(animator.GetRecorderStartTime(), -1.0f);
+    animator.StartRecording(3);
+    RecordFrames(animator, 5);
+    // Five frames in a ring of three: the oldest kept is the third (time 0.2), the newest the fifth.
+    EXPECT_NEAR(animator.GetRecorderStartTime(), 0.2f, 1e-6f);
+    EXPECT_NEAR(animator.GetRecorderStopTime(), 0.4f, 1e-6f);
+
+    // Unlimited, timed by speed times delta from 0.
+    animator.StartRecording(0);
+    animator.SetSpeed(2);
+    Animator* one = &animator;
+    UpdateAnimators(&one, 1, 0.01f, true, true);
+    UpdateAnimators(&one, 1, 0.01f, true, true);
+    EXPECT_EQ(animator.GetRecorderStartTime(), 0.0f);
+    EXPECT_NEAR(animator.GetRecorderStopTime(), 0.02f, 1e-6f);
+
+    ScopedLogCatcher log;
+    animator.StartRecording(20000);
+    EXPECT_EQ(log.Count(), 1u);
+    EXPECT_TRUE(log.Contains("Could not allocate requested frameCount for Animator Recording. 10000 frames where "
+                             "allocated."));
+    EXPECT_EQ(animator.GetRecorderStartTime(), -1.0f);
+}
+
+// Seeking picks the frame at or before the time and leaves the rest to the next evaluation; before the
+// first frame the delta is negative, past the last it runs on from the last. Parameters are refused
+// with code 5 while playing back.
+TEST_F(AnimatorTest, PlaybackSeeksToRecordedFramesAndRefusesParameters)
+{
+    Transform& root = MakeFigure();
+    Animator& animator = MakeAnimator(root, MakeAvatar(), MakeController(&MakeMuscleClip()));
+    animator.StartRecording(0);
+    RecordFrames(animator, 5);
+    animator.StopRecording();
+    animator.StartPlayback();
+    Animator* one = &animator;
+    const std::pair<float, float> seeks[] = {{0.25f, 0.35f}, {-0.05f, 0.05f}, {0.4f, 0.5f}, {0.45f, 0.55f}};
+    for (const auto& [time, spineX] : seeks)
+    {
+        animator.SetPlaybackTime(time);
+        EXPECT_EQ(animator.GetPlaybackTime(), time);
+        UpdateAnimators(&one, 1, 0.1f, true, true);
+        EXPECT_NEAR(Child(root, "Spine").GetLocalPosition().x, spineX, 1e-5f) << time;
+    }
+    EXPECT_EQ(animator.SetFloat(ID("Speed"), 1), Animator::kAnimatorInPlayback);
+
+    ScopedLogCatcher log;
+    animator.StartRecording(3);
+    EXPECT_TRUE(log.Contains("Can't call StartRecording while in playback mode. You must call StopPlayback."));
+    animator.StopRecording(); // StopPlayback is the same operation
+    EXPECT_EQ(animator.GetPlaybackTime(), -1.0f);
+    EXPECT_TRUE(log.Contains("Can't call GetPlaybackTime while not in playback mode. You must call StartPlayback "
+                             "before."));
+    animator.StartRecording(3);
+    animator.StartPlayback();
+    EXPECT_TRUE(log.Contains("Can't call StartPlayback while in record mode. You must call StopRecording."));
+    animator.StopRecording();
+    animator.StartPlayback();
+    animator.SetPlaybackTime(0.1f);
+    EXPECT_TRUE(log.Contains("Can't playback from recorder, no recorded data found"));
+}
+
+// A negative speed while recording plays the recording backwards, frame by frame.
+TEST_F(AnimatorTest, ANegativeSpeedRetracesTheRecordedPoses)
+{
+    Transform& root = MakeFigure();
+    Animator& animator = MakeAnimator(root, MakeAvatar(), MakeController(&MakeMuscleClip()));
+    animator.StartRecording(0);
+    RecordFrames(animator, 5);
+    EXPECT_NEAR(Child(root, "Spine").GetLocalPosition().x, 0.5f, 1e-5f);
+    animator.SetSpeed(-1);
+    EXPECT_EQ(animator.SetBool(ID("Walking"), true), Animator::kAnimatorInPlayback);
+    Animator* one = &animator;
+    for (float expected : {0.4f, 0.3f, 0.2f})
+    {
+        UpdateAnimators(&one, 1, 0.1f, true, true);
+        EXPECT_NEAR(Child(root, "Spine").GetLocalPosition().x, expected, 1e-5f);
+    }
+    EXPECT_NEAR(animator.GetRecorderStopTime(), 0.4f, 1e-6f); // nothing recorded meanwhile
+}
+
+// Frames recorded under another controller do not fit the live records: the seek is dropped and the
+// live memory stays as it is.
+TEST_F(AnimatorTest, AFrameOfAnotherShapeIsNotRestored)
+{
+    Transform& root = MakeFigure();
+    AnimationClip& clip = MakeMuscleClip();
+    Animator& animator = MakeAnimator(root, MakeAvatar(), MakeController(&clip));
+    animator.StartRecording(0);
+    RecordFrames(animator, 2);
+    animator.StopRecording();
+    animator.SetRuntimeAnimatorController(&MakeController(&clip, nullptr, &MakeMuscleClip(2, "Stride", 10)));
+    ASSERT_TRUE(animator.IsInitialized());
+    const StateMachineMemory& machine = *animator.GetControllerMemory()->m_StateMachineMemory[0];
+    const float before = machine.m_StateMemoryArray[0]->m_PreviousTime;
+    animator.StartPlayback();
+    animator.SetPlaybackTime(0.1f);
+    EXPECT_EQ(machine.m_StateMemoryArray[0]->m_PreviousTime, before);
+}
 } // namespace
 
 namespace
