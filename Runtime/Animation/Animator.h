@@ -21,6 +21,32 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <string>
+#include <vector>
+
+class AnimationClip;
+
+// What a layer's state queries answer (20 and 12 bytes, returned by value).
+struct AnimatorStateInfo
+{
+    SInt32 nameHash = 0;
+    float normalizedTime = 0;
+    float length = 0;
+    SInt32 tagHash = 0;
+    SInt32 loop = 0;
+};
+
+struct AnimatorTransitionInfo
+{
+    SInt32 nameHash = 0;
+    SInt32 userNameHash = 0;
+    float normalizedTime = 0;
+};
+
+struct AnimationInfo
+{
+    PPtr<AnimationClip> clip;
+    float weight = 0;
+};
 
 class AnimationClip;
 class Avatar;
@@ -103,6 +129,43 @@ public:
     bool IsMatchingTarget() const { return m_MatchStartTime >= 0; }
     // Human Animators only (controller update job): this frame's motion corrected towards the target.
     void UpdateTargetMatching(bool complete);
+
+    // ---- IK goals, look-at, layers, state information and bones (AnimatorQueries.cpp) ---------------------
+    // Goal indices: 0 left foot, 1 right foot, 2 left hand, 3 right hand; others log "Invalid Goal Index".
+    Vector3f GetIKPosition(int goal) const;
+    void SetIKPosition(int goal, const Vector3f& position);
+    Quaternionf GetIKRotation(int goal) const;
+    void SetIKRotation(int goal, const Quaternionf& rotation);
+    float GetIKPositionWeight(int goal) const;
+    void SetIKPositionWeight(int goal, float weight);
+    float GetIKRotationWeight(int goal) const;
+    void SetIKRotationWeight(int goal, float weight);
+    void SetLookAtPosition(const Vector3f& position);
+    void SetLookAtWeight(float weight, float bodyWeight, float headWeight, float eyesWeight, float clampWeight);
+    // False without a message when uninitialised; "Invalid Layer Index" past the controller's layers.
+    bool ValidateLayerIndex(int layer) const;
+    std::string GetLayerName(int layer) const;
+    float GetLayerWeight(int layer) const;
+    void SetLayerWeight(int layer, float weight);
+    bool IsInTransition(int layer) const;
+    AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
+    AnimatorStateInfo GetNextAnimatorStateInfo(int layer) const;
+    AnimatorTransitionInfo GetAnimatorTransitionInfo(int layer) const;
+    void GetAnimationClipState(int layer, bool next, std::vector<AnimationInfo>& clips) const;
+    Transform* GetBoneTransform(int humanBone) const;
+    bool IsControlled(const Transform& transform) const;
+    bool IsInManagerList() const { return m_FrameListIndex != -1 || m_FixedListIndex != -1; }
+    void ForceStateNormalizedTime(float time)
+    {
+        m_ForceStateTime = true;
+        m_ForcedNormalizedTime = time;
+    }
+    float GetFeetPivotActive() const;
+    void SetFeetPivotActive(float active);
+    bool GetStabilizeFeet() const;
+    void SetStabilizeFeet(bool stabilize);
+    bool GetLayersAffectMassCenter() const;
+    void SetLayersAffectMassCenter(bool affect);
 
     // ---- recorder (AnimatorRecorder.cpp) -------------------------------------------------------------------
     enum RecorderMode

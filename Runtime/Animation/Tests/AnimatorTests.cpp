@@ -845,3 +845,95 @@ TEST_F(AnimatorTest, AHumanAnimatorPastTheTargetTimeEndsMatchingInOneFrameAndAGe
     }
 }
 } // namespace
+
+namespace
+{
+// IK goals round trip through the goals' axis rotations and last for one IK stage; goal 4 is refused;
+// look-at weights scale by the overall weight.
+TEST_F(AnimatorTest, IKGoalsRoundTripAndLastOneIKStage)
+{
+    Transform& root = MakeFigure();
+    Animator& animator = MakeAnimator(root, MakeAvatar(true, true), MakeController(&MakeMuscleClip()));
+    ASSERT_TRUE(animator.IsHuman());
+    const Quaternionf turn = Normalize(Quaternionf(0.1f, 0.7f, -0.2f, 0.6f));
+    for (int goal = 0; goal < 4; ++goal)
+    {
+        animator.SetIKPosition(goal, Vector3f(1, 2, float(goal)));
+        animator.SetIKRotation(goal, turn);
+        animator.SetIKPositionWeight(goal, 0.75f);
+        animator.SetIKRotationWeight(goal, 0.5f);
+        EXPECT_EQ(animator.GetIKPosition(goal), Vector3f(1, 2, float(goal)));
+        const Quaternionf back = animator.GetIKRotation(goal);
+        EXPECT_NEAR(std::fabs(back.x * turn.x + back.y * turn.y + back.z * turn.z + back.w * turn.w), 1.0f, 1e-5f);
+        EXPECT_EQ(animator.GetIKPositionWeight(goal), 0.75f);
+        EXPECT_EQ(animator.GetIKRotationWeight(goal), 0.5f);
+    }
+    animator.SetLookAtWeight(1, 0.5f, 1, 0, 0.5f);
+    const float4& look = animator.GetAvatarOutput()->m_HumanPoseIK->m_LookAtWeight;
+    EXPECT_EQ(Vector4f(look.x, look.y, look.z, look.w), Vector4f(0.5f, 0.5f, 1, 0));
+
+    Animator* one = &animator;
+    UpdateAnimators(&one, 1, 0.1f, true, true);
+    EXPECT_EQ(animator.GetIKPositionWeight(2), 0.0f);
+    EXPECT_EQ(animator.GetIKRotationWeight(2), 0.0f);
+
+    ScopedLogCatcher log;
+    EXPECT_EQ(animator.GetIKPosition(4), Vector3f::zero);
+    animator.SetIKPositionWeight(-1, 1);
+    EXPECT_EQ(log.Count(), 2u);
+    EXPECT_TRUE(log.Contains("Invalid Goal Index"));
+}
+
+// Layer queries check the index on an initialised Animator only; the state information of layer 0
+// names its current state and its clip with the whole weight; bones resolve through the binding.
+TEST_F(AnimatorTest, LayerStateAndBoneQueries)
+{
+    Transform& root = MakeFigure();
+    AnimationClip& clip = MakeMuscleClip();
+    Animator& unset = AddTestComponent<Animator>(m_Objects->Make("Unset"), ClassID(Animator));
+    {
+        ScopedLogCatcher log;
+        EXPECT_EQ(unset.GetLayerWeight(0), 1.0f);
+        EXPECT_EQ(unset.GetLayerWeight(1), 0.0f);
+        EXPECT_EQ(unset.GetIKPosition(0), Vector3f::zero);
+        EXPECT_EQ(log.Count(), 0u);
+    }
+
+    Animator& animator = MakeAnimator(root, MakeAvatar(), MakeController(&clip));
+    Animator* one = &animator;
+    UpdateAnimators(&one, 1, 0.5f, true, true);
+    {
+        ScopedLogCatcher log;
+        EXPECT_EQ(animator.GetLayerWeight(99), 0.0f);
+        EXPECT_EQ(animator.GetCurrentAnimatorStateInfo(99).nameHash, 0);
+        EXPECT_TRUE(log.Contains("Invalid Layer Index"));
+    }
+    EXPECT_EQ(animator.GetLayerCount(), 1u);
+    animator.SetLayerWeight(0, 0.25f);
+    EXPECT_EQ(animator.GetLayerWeight(0), 0.25f);
+    EXPECT_FALSE(animator.IsInTransition(0));
+
+    const AnimatorStateInfo current = animator.GetCurrentAnimatorStateInfo(0);
+    EXPECT_EQ(current.nameHash, SInt32(ID("Idle")));
+    EXPECT_NEAR(current.normalizedTime, 0.5f, 1e-5f);
+    EXPECT_EQ(current.loop, 1);
+    const AnimatorStateInfo next = animator.GetNextAnimatorStateInfo(0);
+    EXPECT_EQ(next.nameHash, 0);
+    EXPECT_EQ(next.normalizedTime, 0.0f);
+    EXPECT_EQ(animator.GetAnimatorTransitionInfo(0).nameHash, 0);
+
+    std::vector<AnimationInfo> clips;
+    animator.GetAnimationClipState(0, false, clips);
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_EQ(clips[0].clip, PPtr<AnimationClip>(&clip));
+    EXPECT_EQ(clips[0].weight, 1.0f);
+    animator.GetAnimationClipState(0, true, clips);
+    EXPECT_TRUE(clips.empty());
+
+    EXPECT_EQ(animator.GetBoneTransform(0), nullptr); // generic
+    EXPECT_TRUE(animator.IsControlled(Child(root, "Spine")));
+    EXPECT_TRUE(animator.IsControlled(root));
+    EXPECT_FALSE(animator.IsControlled(*unset.QueryComponent<Transform>()));
+    EXPECT_TRUE(animator.IsInManagerList());
+}
+} // namespace
