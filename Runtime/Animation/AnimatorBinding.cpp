@@ -7,6 +7,10 @@
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/MuscleClip.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
+#include "Runtime/Animation/Skeletal/ClipSampling.h"
+#include "Runtime/Animation/Skeletal/HumanPoseOperations.h"
+#include "Runtime/Animation/Skeletal/LayerEvaluation.h"
+#include "Runtime/Animation/Skeletal/MuscleClipEvaluation.h"
 #include "Runtime/Animation/Skeletal/NamedConstantIDs.h"
 #include "Runtime/Animation/Skeletal/RuntimeMemory.h"
 #include "Runtime/Animation/Skeletal/SkeletonPoseOperations.h"
@@ -44,6 +48,28 @@ UInt32 LayerLeafCount(const ControllerConstant& controller, UInt32 layer)
         if (constant.m_StateMachineMotionSetIndex < machine.m_MotionSetCount)
             count += machine.m_StateConstantArray[s]->m_LeafInfoArray[constant.m_StateMachineMotionSetIndex].m_Count;
     return count;
+}
+
+// An additive layer plays a clip as its difference from the clip's own start: the leaf keeps the pose
+// the clip evaluates to at time 0, against the avatar's default pose (and the human pose on a human
+// avatar).
+void FillAdditiveReferencePose(const AvatarConstant& avatar, const ClipMuscleConstant& clip, ClipOutput& output,
+                               LeafClipMemory& leaf, bool human)
+{
+    const ClipInput start;
+    if (human)
+        EvaluateHumanClip(clip, start, output, leaf);
+    else
+        EvaluateClip(clip, start, output, *leaf.m_ClipMemory);
+    if (leaf.m_ReferenceSkeletonPose != nullptr && !avatar.m_SkeletonPose.IsNull())
+    {
+        std::vector<UInt32> nodeFlags(leaf.m_ReferenceSkeletonPose->m_Count, 0);
+        SkeletonPose* noLoopPoses[2] = {nullptr, nullptr};
+        ClipValuesToSkeletonPose(avatar, *leaf.m_ReferenceSkeletonPose, noLoopPoses, nodeFlags.data(),
+                                 *avatar.m_SkeletonPose, clip, output, *leaf.m_ClipMemory);
+    }
+    if (human && leaf.m_ReferencePose != nullptr)
+        HumanPoseCopy(*leaf.m_ReferencePose, output.m_Pose);
 }
 } // namespace
 
@@ -229,6 +255,9 @@ void Animator::BindClipSlot(UInt32 layer, UInt32 slot, AnimationClip* clip, bool
             for (UInt32 i = 0; i < m_AvatarConstant->m_HumanSkeletonIndexCount; ++i)
                 genericOnHuman = genericOnHuman || m_AvatarConstant->m_HumanSkeletonIndexArray[i] == node;
     }
+
+    if (additive)
+        FillAdditiveReferencePose(*m_AvatarConstant, *muscle, *output, *leaf, human);
 
     // Parameters a clip curve drives are reported as such by the parameter setters.
     for (UInt32 i = 0; binding != nullptr && i < muscle->m_AdditionalCurveIndexCount; ++i)

@@ -937,3 +937,54 @@ TEST_F(AnimatorTest, LayerStateAndBoneQueries)
     EXPECT_TRUE(animator.IsInManagerList());
 }
 } // namespace
+
+namespace
+{
+// An additive layer plays its clip as the difference from the clip's start: a "Lift" clip moving
+// "Spine" along x from 1 to 2 adds t at time t over the base layer's "Sway" (x = t), not 1 + t.
+TEST_F(AnimatorTest, AnAdditiveLayerAddsItsClipRelativeToTheClipsStart)
+{
+    Transform& root = MakeFigure();
+    AnimationClip& sway = MakeMuscleClip();
+    AnimationClip& lift = MakeClip("Lift", 0);
+    {
+        ArenaAllocator& arena = lift.GetMuscleClipBlobArena();
+        ClipMuscleConstant* constant = ConstructRecords<ClipMuscleConstant>(arena, 1);
+        Clip* curves = cliptest::DenseTestClip(arena, {1, 2}, 1, 1.0f, 0.0f);
+        curves->m_Binding->m_ValueArray[0].m_ID = UInt32(GetNamedConstantID(kNamedConstantPositionX));
+        curves->m_Binding->m_ValueArray[0].m_TypeID = ID("Hips/Spine");
+        constant->m_Clip.Reset(curves);
+        constant->m_StopTime = 1;
+        lift.SetMuscleClip(constant, 0, 2);
+    }
+    AnimatorController& controller = MakeController(&sway);
+    {
+        // A second layer, additive, on a machine of its own whose one state plays "Lift".
+        ArenaAllocator& arena = controller.GetBlobArena();
+        ControllerConstant& constant = *controller.GetAsset();
+        BlendTreeConstant* tree = New<BlendTreeConstant>(arena);
+        SetReferences(arena, tree->m_NodeCount, tree->m_NodeArray, {controllertest::Leaf(arena, "Lift", 1)});
+        StateConstant* raise = controllertest::State(arena, "Raise", {tree}, {0}, {{ID("Lift")}});
+        raise->m_Loop = true;
+        StateMachineConstant* machine = New<StateMachineConstant>(arena);
+        machine->m_MotionSetCount = 1;
+        SetReferences(arena, machine->m_StateConstantCount, machine->m_StateConstantArray, {raise});
+        HumanLayerConstant* layer = New<HumanLayerConstant>(arena);
+        layer->m_BodyMask = HumanPoseMask::Full();
+        layer->m_StateMachineIndex = 1;
+        layer->m_LayerBlendingMode = kLayerBlendingAdditive;
+        HumanLayerConstant* base = constant.m_HumanLayerArray[0].Get();
+        StateMachineConstant* baseMachine = constant.m_StateMachineArray[0].Get();
+        SetReferences(arena, constant.m_LayerCount, constant.m_HumanLayerArray, {base, layer});
+        SetReferences(arena, constant.m_StateMachineCount, constant.m_StateMachineArray, {baseMachine, machine});
+        controller.SetController(&constant, 0, {}, {PPtr<AnimationClip>(&sway), PPtr<AnimationClip>(&lift)});
+    }
+    Animator& animator = MakeAnimator(root, MakeAvatar(), controller);
+    ASSERT_TRUE(animator.IsInitialized());
+    ASSERT_EQ(animator.GetLayerCount(), 2u);
+    animator.SetLayerWeight(1, 1);
+    Animator* one = &animator;
+    UpdateAnimators(&one, 1, 0.5f, true, true);
+    EXPECT_NEAR(Child(root, "Spine").GetLocalPosition().x, 0.5f + 0.5f, 1e-4f);
+}
+} // namespace
