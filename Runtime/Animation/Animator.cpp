@@ -52,6 +52,7 @@ Animator::~Animator()
 {
     ReleaseRuntime();
     ReleaseRecorder();
+    TallyBoundTransforms(-1);
 }
 
 template <class TransferFunction> void Animator::Transfer(TransferFunction& transfer)

@@ -211,7 +211,10 @@ public:
     void ApplyAnimatorMove();                 // main thread
     void HumanPoseStage();                    // job
     void HumanIKStage();                      // job
-    void WriteSkeletonPose();                 // job
+    void WriteSkeletonPose();                 // job: the Transforms no other Animator binds
+    void WriteSharedTransforms();             // main thread: the Transforms another Animator binds too
+    // Whether two or more Animators bind the Transform.
+    static bool IsTransformBoundTwice(SInt32 instanceID);
     void NotifyTransformsChanged();           // main thread
     int& FrameListIndex() { return m_FrameListIndex; }
     int& FixedListIndex() { return m_FixedListIndex; }
@@ -263,6 +266,9 @@ private:
     // Warnings go out only while log warnings is on; errors always.
     void LogWarning(const std::string& message) const;
     void ReleaseRecorder();
+    void WriteBoundTransforms(bool shared);
+    // Counts this Animator's bound Transforms (all but its own) in or out of the process-wide tally.
+    void TallyBoundTransforms(int change);
     void LogError(const std::string& message) const;
 
     // serialized

@@ -19,6 +19,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -86,8 +87,39 @@ Transform* Animator::FindTransformByName(Transform& transform, const std::string
     return nullptr;
 }
 
+namespace
+{
+// How many Animators bind each Transform (by instance ID). Changed only on the main thread while no
+// job runs; the write-back jobs only read it.
+std::unordered_map<SInt32, int>& BoundTransformTally()
+{
+    static std::unordered_map<SInt32, int> tally;
+    return tally;
+}
+} // namespace
+
+void Animator::TallyBoundTransforms(int change)
+{
+    std::unordered_map<SInt32, int>& tally = BoundTransformTally();
+    for (size_t i = 1; i < m_BoundTransformIDs.size(); ++i)
+    {
+        int& count = tally[m_BoundTransformIDs[i]];
+        count += change;
+        if (count <= 0)
+            tally.erase(m_BoundTransformIDs[i]);
+    }
+}
+
+bool Animator::IsTransformBoundTwice(SInt32 instanceID)
+{
+    const std::unordered_map<SInt32, int>& tally = BoundTransformTally();
+    const auto found = tally.find(instanceID);
+    return found != tally.end() && found->second > 1;
+}
+
 bool Animator::BindSkeleton(Avatar& avatar)
 {
+    TallyBoundTransforms(-1);
     m_BoundTransformIDs.clear();
     m_BoundNodeIndices.clear();
     const AvatarConstant* constant = avatar.GetAsset();
@@ -121,6 +153,7 @@ bool Animator::BindSkeleton(Avatar& avatar)
         m_BoundTransformIDs.push_back(transform->GetInstanceID());
         m_BoundNodeIndices.push_back(SInt32(node));
     }
+    TallyBoundTransforms(1);
     return true;
 }
 

@@ -129,6 +129,16 @@ void Animator::HumanIKStage()
 
 void Animator::WriteSkeletonPose()
 {
+    WriteBoundTransforms(false);
+}
+
+void Animator::WriteSharedTransforms()
+{
+    WriteBoundTransforms(true);
+}
+
+void Animator::WriteBoundTransforms(bool shared)
+{
     if (!m_AvatarWorkspace->m_ControllerWorkspace->m_WriteBack)
         return;
     const SkeletonPose& pose = *m_AvatarOutput->m_SkeletonPose;
@@ -137,7 +147,8 @@ void Animator::WriteSkeletonPose()
     {
         const SInt32 node = m_BoundNodeIndices[i];
         const UInt32 flags = m_AvatarWorkspace->m_NodeFlags[node];
-        if ((flags & (kTranslationChannels | kRotationChannels | kScaleChannels)) == 0)
+        if ((flags & (kTranslationChannels | kRotationChannels | kScaleChannels)) == 0 ||
+            IsTransformBoundTwice(m_BoundTransformIDs[i]) != shared)
             continue;
         Transform* transform = dynamic_pptr_cast<Transform>(Object::IDToPointerThreadSafe(m_BoundTransformIDs[i]));
         if (transform != nullptr)

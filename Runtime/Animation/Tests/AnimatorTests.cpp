@@ -988,3 +988,35 @@ TEST_F(AnimatorTest, AnAdditiveLayerAddsItsClipRelativeToTheClipsStart)
     EXPECT_NEAR(Child(root, "Spine").GetLocalPosition().x, 0.5f + 0.5f, 1e-4f);
 }
 } // namespace
+
+namespace
+{
+// Two Animators on one hierarchy (one on the figure, one on its parent) bind the same Transforms: those
+// are found at binding and written on the main thread after the jobs, the later Animator in the list
+// last; once one Animator goes, the other's Transforms are its own again.
+TEST_F(AnimatorTest, TwoAnimatorsOnOneHierarchyWriteTheirSharedTransformsOnTheMainThread)
+{
+    Avatar& avatar = MakeAvatar();
+    Transform& outer = m_Objects->Make("Outer");
+    Transform& figure = MakeFigure();
+    figure.SetParent(&outer);
+    Animator& inner = MakeAnimator(figure, avatar, MakeController(&MakeMuscleClip()));
+    Animator& wider = MakeAnimator(outer, avatar, MakeController(&MakeMuscleClip(2, "Sway", 10)));
+    ASSERT_TRUE(inner.IsInitialized() && wider.IsInitialized());
+    Transform& spine = Child(figure, "Spine");
+    EXPECT_TRUE(Animator::IsTransformBoundTwice(spine.GetInstanceID()));
+    EXPECT_TRUE(wider.IsControlled(spine));
+
+    CreateJobScheduler(5);
+    Animator* both[2] = {&inner, &wider};
+    UpdateAnimators(both, 2, 0.5f, true, true);
+    DestroyJobScheduler();
+    EXPECT_NEAR(spine.GetLocalPosition().x, 5.0f, 1e-4f);
+
+    DestroyObjectHighLevel(&wider);
+    EXPECT_FALSE(Animator::IsTransformBoundTwice(spine.GetInstanceID()));
+    Animator* one = &inner;
+    UpdateAnimators(&one, 1, 0.25f, true, true);
+    EXPECT_NEAR(spine.GetLocalPosition().x, 0.75f, 1e-4f);
+}
+} // namespace
