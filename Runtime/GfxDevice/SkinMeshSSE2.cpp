@@ -87,30 +87,33 @@ void SkinSSE2(const UInt8* in, UInt8* out, int count, const Matrix4x4f* poses, c
         const BlendedColumns m = BlendColumns<Bones>(poses, influence);
         const __m128 position = _mm_loadu_ps(reinterpret_cast<const float*>(in));
         const __m128 skinned = _mm_add_ps(RotateVector(m, position), m.c3);
-        _mm_storeu_ps(reinterpret_cast<float*>(out),
-                      KeepFourth(skinned, _mm_loadu_ps(reinterpret_cast<const float*>(out))));
-        if (Normals)
+        float* positionOut = reinterpret_cast<float*>(out);
+        float* normalOut = reinterpret_cast<float*>(out + kPackedNormalOffset);
+        // The windows overlap: each is written after the one above it, its fourth float taken from the
+        // value written there, so nothing just stored is read back.
+        if (Tangents)
         {
-            float* normalOut = reinterpret_cast<float*>(out + kPackedNormalOffset);
-            const __m128 n =
-                RotateVector(m, _mm_loadu_ps(reinterpret_cast<const float*>(in + kPackedNormalOffset)));
-            if (Tangents)
-            {
-                const __m128 tangentIn = _mm_loadu_ps(reinterpret_cast<const float*>(in + kPackedTangentOffset));
-                const __m128 t = RotateVector(m, tangentIn);
-                // Both lengths at once: lanes 0-1 the normal's, 2-3 the tangent's.
-                const __m128 lengths = _mm_shuffle_ps(SquaredLength3(n), SquaredLength3(t), _MM_SHUFFLE(0, 0, 0, 0));
-                const __m128 scales = _mm_rcp_ps(_mm_sqrt_ps(lengths));
-                _mm_storeu_ps(normalOut, KeepFourth(_mm_mul_ps(n, Splat(scales, 0)), _mm_loadu_ps(normalOut)));
-                _mm_storeu_ps(reinterpret_cast<float*>(out + kPackedTangentOffset),
-                              KeepFourth(_mm_mul_ps(t, Splat(scales, 2)), tangentIn));
-            }
-            else
-            {
-                const __m128 scale = _mm_rcp_ps(_mm_sqrt_ps(SquaredLength3(n)));
-                _mm_storeu_ps(normalOut, KeepFourth(_mm_mul_ps(n, scale), _mm_loadu_ps(normalOut)));
-            }
+            const __m128 n = RotateVector(m, _mm_loadu_ps(reinterpret_cast<const float*>(in + kPackedNormalOffset)));
+            const __m128 tangentIn = _mm_loadu_ps(reinterpret_cast<const float*>(in + kPackedTangentOffset));
+            const __m128 t = RotateVector(m, tangentIn);
+            // Both lengths at once: lanes 0-1 the normal's, 2-3 the tangent's.
+            const __m128 lengths = _mm_shuffle_ps(SquaredLength3(n), SquaredLength3(t), _MM_SHUFFLE(0, 0, 0, 0));
+            const __m128 scales = _mm_rcp_ps(_mm_sqrt_ps(lengths));
+            const __m128 tangent = KeepFourth(_mm_mul_ps(t, Splat(scales, 2)), tangentIn);
+            const __m128 normal = _mm_mul_ps(n, Splat(scales, 0));
+            _mm_storeu_ps(reinterpret_cast<float*>(out + kPackedTangentOffset), tangent);
+            _mm_storeu_ps(normalOut, KeepFourth(normal, Splat(tangent, 0)));
+            _mm_storeu_ps(positionOut, KeepFourth(skinned, Splat(normal, 0)));
         }
+        else if (Normals)
+        {
+            const __m128 n = RotateVector(m, _mm_loadu_ps(reinterpret_cast<const float*>(in + kPackedNormalOffset)));
+            const __m128 normal = _mm_mul_ps(n, _mm_rcp_ps(_mm_sqrt_ps(SquaredLength3(n))));
+            _mm_storeu_ps(normalOut, KeepFourth(normal, _mm_loadu_ps(normalOut)));
+            _mm_storeu_ps(positionOut, KeepFourth(skinned, Splat(normal, 0)));
+        }
+        else
+            _mm_storeu_ps(positionOut, KeepFourth(skinned, _mm_loadu_ps(positionOut)));
         in += inStride;
         out += outStride;
         influence += influenceSize;
