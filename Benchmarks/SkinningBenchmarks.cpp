@@ -1,8 +1,9 @@
 // CPU skinning. One stream (2,000 vertices of position, normal and tangent, four bones each, 64 bones)
-// through the SSE2 kernel against memcpy of the same bytes; and a frame of 100 such characters (their
-// pose palettes from the bones, then the device's skinning batch) against a plain matrix-palette loop
-// skinning the same vertices. All on one thread.
+// through the SSE2 kernel against memcpy of the same bytes; and a frame of 100 such characters (the
+// controller frame of a 64-node humanoid each, then their pose palettes and the device's skinning
+// batch) against a plain matrix-palette loop skinning the same vertices. All on one thread.
 
+#include "Benchmarks/ControllerBenchmarkScene.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/SkinMeshInfo.h"
 #include "Runtime/Math/Quaternion.h"
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -115,15 +117,22 @@ void BM_SkinStreamMemcpy(benchmark::State& state)
 }
 BENCHMARK(BM_SkinStreamMemcpy)->Unit(benchmark::kMicrosecond);
 
-// A frame of 100 characters through the device's skinning batch (pose palettes, one job each).
-void BM_CharactersSkinnedAFrame(benchmark::State& state)
+// A frame of 100 characters: each one's controller frame, then the device's skinning batch (pose
+// palettes, one job each).
+void BM_CharactersAnimatedAndSkinnedAFrame(benchmark::State& state)
 {
     RecordingGfxDevice device;
     std::vector<Character> characters;
+    std::vector<std::unique_ptr<benchscene::ControllerScene>> controllers;
     for (int c = 0; c < kCharacters; ++c)
+    {
         characters.emplace_back(unsigned(c));
+        controllers.emplace_back(new benchscene::ControllerScene);
+    }
     for (auto _ : state)
     {
+        for (std::unique_ptr<benchscene::ControllerScene>& controller : controllers)
+            controller->Frame();
         device.BeginSkinning(kCharacters);
         for (Character& character : characters)
         {
@@ -137,7 +146,7 @@ void BM_CharactersSkinnedAFrame(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kCharacters * kVertices);
 }
-BENCHMARK(BM_CharactersSkinnedAFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CharactersAnimatedAndSkinnedAFrame)->Unit(benchmark::kMillisecond);
 
 // The plain loop: the same palettes, then each vertex by its four blended matrices, normal and
 // tangent normalised exactly.
