@@ -262,3 +262,12 @@ TEST_F(SkinnedMeshRendererTests, StoredFormRoundTripsAndReadsTheOldMeshName)
     EXPECT_EQ(copy.GetBones().size(), 2u);
     EXPECT_EQ(copy.GetQuality(), 2);
 }
+
+// One weight per blend shape of the mesh: an index past them is refused with its count.
+TEST_F(SkinnedMeshRendererTests, ABlendShapeWeightPastTheMeshsShapesIsRefused)
+{
+    LogListenerCapture log;
+    EXPECT_TRUE(m_Renderer->GetBlendShapeWeights().empty());
+    m_Renderer->SetBlendShapeWeight(0, 0.5f);
+    EXPECT_TRUE(log.Contains("Array index (0) is out of bounds (size=0)"));
+}
