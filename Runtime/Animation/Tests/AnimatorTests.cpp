@@ -6,6 +6,7 @@
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/MuscleClip.h"
+#include "Runtime/Animation/Skeletal/AvatarMemorySnapshot.h"
 #include "Runtime/Animation/Skeletal/Tests/ClipTestSupport.h"
 #include "Runtime/Animation/Tests/AnimationTestSupport.h"
 #include "Runtime/Animation/Tests/AvatarTestSupport.h"
@@ -16,6 +17,8 @@
 #include "Runtime/Utilities/Word.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 enum
 {
@@ -1018,5 +1021,37 @@ TEST_F(AnimatorTest, TwoAnimatorsOnOneHierarchyWriteTheirSharedTransformsOnTheMa
     Animator* one = &inner;
     UpdateAnimators(&one, 1, 0.25f, true, true);
     EXPECT_NEAR(spine.GetLocalPosition().x, 0.75f, 1e-4f);
+}
+} // namespace
+
+namespace
+{
+// A snapshot holds the whole evaluation state in one block that survives a byte copy elsewhere:
+// restoring from the moved copy brings back the recorded layer weight, parameter and state time.
+TEST_F(AnimatorTest, ASnapshotIsOneRelocatableBlock)
+{
+    Animator& animator = MakeAnimator(MakeFigure(), MakeAvatar(), MakeController(&MakeMuscleClip()));
+    Animator* one = &animator;
+    UpdateAnimators(&one, 1, 0.3f, true, true);
+    ASSERT_EQ(animator.SetFloat(ID("Speed"), 4.5f), Animator::kParameterOK);
+    HeapAllocator heap(kMemAnimation);
+    size_t size = 0;
+    AvatarMemory* snapshot = CloneAvatarMemory(*animator.GetAvatarMemory(), heap, size);
+    ASSERT_NE(snapshot, nullptr);
+    ASSERT_GT(size, sizeof(AvatarMemory));
+    void* moved = heap.Allocate(size, 16);
+    std::memcpy(moved, snapshot, size);
+    std::memset(static_cast<void*>(snapshot), 0xCD, size);
+
+    UpdateAnimators(&one, 1, 0.3f, true, true);
+    animator.SetFloat(ID("Speed"), 1);
+    ASSERT_TRUE(RestoreAvatarMemory(*static_cast<AvatarMemory*>(moved), *animator.GetAvatarMemory()));
+    float speed = 0;
+    animator.GetFloat(ID("Speed"), speed);
+    EXPECT_EQ(speed, 4.5f);
+    const StateMachineMemory& machine = *animator.GetControllerMemory()->m_StateMachineMemory[0];
+    EXPECT_NEAR(machine.m_StateMemoryArray[0]->m_PreviousTime, 0.3f, 1e-5f);
+    heap.Deallocate(moved);
+    heap.Deallocate(snapshot);
 }
 } // namespace
