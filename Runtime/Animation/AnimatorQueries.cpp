@@ -11,6 +11,7 @@
 #include "Runtime/Animation/Skeletal/AnimationMath.h"
 #include "Runtime/Animation/Skeletal/SkeletonPoseOperations.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
