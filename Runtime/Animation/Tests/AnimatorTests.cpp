@@ -1055,3 +1055,44 @@ TEST_F(AnimatorTest, ASnapshotIsOneRelocatableBlock)
     heap.Deallocate(snapshot);
 }
 } // namespace
+
+namespace
+{
+// In a transition of one second the layer reports both states, the running transition, and clip
+// weights of 1 - w for the current state's clip and w for the next one's.
+TEST_F(AnimatorTest, ALayerInTransitionReportsBothStatesAndSplitsTheClipWeights)
+{
+    Transform& root = MakeFigure();
+    AnimationClip& sway = MakeMuscleClip();
+    AnimationClip& stride = MakeMuscleClip(2, "Stride", 10);
+    AnimatorController& controller = MakeController(&sway, nullptr, &stride);
+    TransitionConstant& toWalk =
+        *controller.GetAsset()->m_StateMachineArray[0]->m_StateConstantArray[0]->m_TransitionConstantArray[0];
+    toWalk.m_TransitionDuration = 1;
+    toWalk.m_ID = ID("Idle -> Walk");
+    toWalk.m_UserID = ID("Go");
+    Animator& animator = MakeAnimator(root, MakeAvatar(), controller);
+    Animator* one = &animator;
+    UpdateAnimators(&one, 1, 0.25f, true, true);
+    ASSERT_EQ(animator.SetBool(ID("Walking"), true), Animator::kParameterOK);
+    UpdateAnimators(&one, 1, 0.25f, true, true);
+    UpdateAnimators(&one, 1, 0.25f, true, true);
+    ASSERT_TRUE(animator.IsInTransition(0));
+    EXPECT_EQ(animator.GetNextAnimatorStateInfo(0).nameHash, SInt32(ID("Walk")));
+    const AnimatorTransitionInfo transition = animator.GetAnimatorTransitionInfo(0);
+    EXPECT_EQ(transition.nameHash, SInt32(ID("Idle -> Walk")));
+    EXPECT_EQ(transition.userNameHash, SInt32(ID("Go")));
+    EXPECT_GT(transition.normalizedTime, 0.0f);
+
+    std::vector<AnimationInfo> current, next;
+    animator.GetAnimationClipState(0, false, current);
+    animator.GetAnimationClipState(0, true, next);
+    ASSERT_EQ(current.size(), 1u);
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(current[0].clip, PPtr<AnimationClip>(&sway));
+    EXPECT_EQ(next[0].clip, PPtr<AnimationClip>(&stride));
+    EXPECT_GT(next[0].weight, 0.0f);
+    EXPECT_LT(next[0].weight, 1.0f);
+    EXPECT_NEAR(current[0].weight + next[0].weight, 1.0f, 1e-5f);
+}
+} // namespace
