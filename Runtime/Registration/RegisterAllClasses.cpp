@@ -111,7 +111,7 @@
     CLASS(PhysicMaterial)                                                      \
     CLASS(SphereCollider)                                                      \
     CLASS(CapsuleCollider)                                                     \
-    PLACEHOLDER(SkinnedMeshRenderer, Renderer, kConcreteClass)                 \
+    CLASS(SkinnedMeshRenderer)                                                 \
     CLASS(FixedJoint)                                                          \
     CLASS(RaycastCollider)                                                     \
     CLASS(BuildSettings)                                                       \
