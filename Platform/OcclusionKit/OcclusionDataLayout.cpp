@@ -43,10 +43,14 @@ bool TileTablesFit(const unsigned char* block, uint64_t tile, uint64_t total)
     if ((flags & kTileFlagStoredSplits) != 0 &&
         (splits % 4 != 0 || !TableFits(tile, splits, ReadWord(head, kTreeNodeCount), 4, total)))
         return false;
-    const uint32_t leafToCell = ReadWord(head, kTileLeafToCell);
-    if ((flags & kTileFlagPacked) != 0 || leafToCell == 0)
+    if ((flags & kTileFlagPacked) != 0)
         return true;
-    return leafToCell % 4 == 0 && TableFits(tile, leafToCell, TreeLeafCount(head), 4, total);
+    const uint32_t rows = ReadWord(head, kTileRows);
+    if (rows % 4 != 0 || !TableFits(tile, rows, rows != 0 ? uint64_t(ReadHalf(head, kTileCellCount)) * RowWords(head) : 0,
+                                    4, total))
+        return false;
+    const uint32_t leafToCell = ReadWord(head, kTileLeafToCell);
+    return leafToCell == 0 || (leafToCell % 4 == 0 && TableFits(tile, leafToCell, TreeLeafCount(head), 4, total));
 }
 } // namespace
 
