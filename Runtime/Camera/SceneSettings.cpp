@@ -1,6 +1,7 @@
 #include "Runtime/Camera/SceneSettings.h"
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
+#include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -75,9 +76,19 @@ int SceneOcclusionDatabase::ResolveObjectSceneHandle(int userIndex) const
     return static_cast<Renderer*>(object)->GetSceneHandle();
 }
 
-bool SceneOcclusionDatabase::ResolvePortal(int, int, bool&) const
+bool SceneOcclusionDatabase::ResolvePortal(int userIndex, int portalIndex, bool& outOpen) const
 {
-    return false;
+    const std::vector<PPtr<OcclusionPortal>>& portals = m_Settings.GetPVSPortals();
+    const int entry = userIndex - int(m_Settings.GetPVSObjects().size());
+    if (entry < 0 || entry >= int(portals.size()))
+        return false;
+    Object* object = Object::IDToPointer(portals[size_t(entry)].GetInstanceID());
+    if (object == nullptr || !object->IsDerivedFrom(ClassID(OcclusionPortal)))
+        return false;
+    OcclusionPortal& portal = static_cast<OcclusionPortal&>(*object);
+    portal.SetPortalIndex(portalIndex);
+    outOpen = portal.IsOpenForCulling();
+    return true;
 }
 
 const OcclusionData* SceneOcclusionDatabase::GetRuntimeData() const

@@ -12,15 +12,8 @@
 
 #include <vector>
 
+class OcclusionPortal;
 class Renderer;
-
-// Handle type of the occlusion portals, a class this player does not build yet: it only names the
-// handles in type trees.
-class OcclusionPortal
-{
-public:
-    static const char* GetPPtrTypeString() { return "PPtr<OcclusionPortal>"; }
-};
 
 class SceneSettings;
 

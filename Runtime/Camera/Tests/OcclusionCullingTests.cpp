@@ -2,8 +2,11 @@
 // it to the renderer scene, and a camera's cull keeps the static renderers its cell sees, the dynamic
 // ones its frustum sees, and everything in its frustum when it stands outside the data.
 
+#include "Platform/OcclusionKit/Tests/OcclusionTestBlocks.h"
 #include "Platform/OcclusionKit/Tests/PackedStreamWriter.h"
 #include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
+#include "Runtime/Camera/OcclusionArea.h"
+#include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
@@ -34,9 +37,9 @@ void PutWord(std::vector<UInt8>& bytes, UInt32 word)
     bytes.insert(bytes.end(), p, p + 4);
 }
 
-// The settings' serialized form: the data, the query mode, the renderers and no portals.
+// The settings' serialized form: the data, the query mode, the renderers and the portals.
 dynamic_array<UInt8> SettingsStream(const std::vector<unsigned char>& data, UInt32 queryMode,
-                                    const std::vector<int>& rendererIDs)
+                                    const std::vector<int>& rendererIDs, const std::vector<int>& portalIDs = {})
 {
     std::vector<UInt8> bytes;
     PutWord(bytes, UInt32(data.size()));
@@ -49,7 +52,12 @@ dynamic_array<UInt8> SettingsStream(const std::vector<unsigned char>& data, UInt
         PutWord(bytes, UInt32(id));
         PutWord(bytes, 0);
     }
-    PutWord(bytes, 0);
+    PutWord(bytes, UInt32(portalIDs.size()));
+    for (int id : portalIDs)
+    {
+        PutWord(bytes, UInt32(id));
+        PutWord(bytes, 0);
+    }
     dynamic_array<UInt8> stream(kMemDynamicArray);
     stream.assign(bytes.data(), bytes.data() + bytes.size());
     return stream;
@@ -128,4 +136,78 @@ TEST_F(OcclusionCullingTest, DestroyedSettingsLeaveTheSceneWithoutData)
     GetRendererScene().ApplyPendingChanges();
     EXPECT_FALSE(GetRendererScene().HasOcclusionQuery());
     EXPECT_EQ(GetRendererScene().GetStaticNodeCount(), 0);
+}
+
+// Portals of the data learn their index when the scene sets the data up and tell it their state for
+// culling from then on: an inactive portal counts as open, and waking up active tells the scene its flag.
+TEST_F(OcclusionCullingTest, PortalsTellTheSceneTheirStateForCulling)
+{
+    // The test block's portals name entries 10 and 11, that is portal entries 0 and 1 after ten renderers.
+    OcclusionPortal& front = *static_cast<OcclusionPortal*>(
+        AddComponent(m_Objects.Make("Front").GetGameObject(), ClassID(OcclusionPortal)));
+    OcclusionPortal& back = *static_cast<OcclusionPortal*>(
+        AddComponent(m_Objects.Make("Back").GetGameObject(), ClassID(OcclusionPortal)));
+    OcclusionPortal& loose = *static_cast<OcclusionPortal*>(
+        AddComponent(m_Objects.Make("Loose").GetGameObject(), ClassID(OcclusionPortal)));
+    back.SetOpen(false);
+    EXPECT_EQ(back.GetPortalIndex(), -1);
+
+    ScopedObject object(Object::Produce(ClassID(SceneSettings)));
+    SceneSettings& settings = static_cast<SceneSettings&>(*object);
+    ReadObjectFromVector(&settings, SettingsStream(occlusiontest::BlockBuilder().Bytes(), 1, std::vector<int>(10, 0),
+                                                   {front.GetInstanceID(), back.GetInstanceID()}));
+    settings.AwakeFromLoad(kDefaultAwakeFromLoad);
+    RendererScene& scene = GetRendererScene();
+    scene.ApplyPendingChanges();
+    EXPECT_EQ(front.GetPortalIndex(), 0);
+    EXPECT_EQ(back.GetPortalIndex(), 1);
+    EXPECT_TRUE(scene.IsPortalOpen(0));
+    EXPECT_FALSE(scene.IsPortalOpen(1));
+
+    back.SetOpen(true);
+    EXPECT_TRUE(scene.IsPortalOpen(1));
+    // Closing an inactive portal stores the flag but leaves the scene's portal open until it wakes up.
+    front.GetGameObject().Deactivate();
+    EXPECT_TRUE(scene.IsPortalOpen(0));
+    front.SetOpen(false);
+    EXPECT_FALSE(front.GetOpen());
+    EXPECT_TRUE(scene.IsPortalOpen(0));
+    front.GetGameObject().Activate();
+    EXPECT_FALSE(scene.IsPortalOpen(0));
+    // A portal outside the data only stores its flag.
+    loose.SetOpen(false);
+    EXPECT_FALSE(loose.GetOpen());
+    EXPECT_TRUE(scene.IsPortalOpen(1));
+}
+
+// The area's stream in both byte orders, and data that names its resolution by the older name.
+TEST_F(OcclusionCullingTest, AreasRoundTripAndReadTheirOlderResolutionName)
+{
+    ScopedObject object(Object::Produce(ClassID(OcclusionArea)));
+    OcclusionArea& area = static_cast<OcclusionArea&>(*object);
+    EXPECT_TRUE(area.IsViewVolume() && area.IsTargetVolume());
+    EXPECT_EQ(area.GetSize(), Vector3f(1, 1, 1));
+    area.SetCenter(Vector3f(1, 2, 3));
+    area.SetSize(Vector3f(4, 5, 6));
+    dynamic_array<UInt8> bytes(kMemDynamicArray);
+    WriteObjectToVector(area, &bytes);
+    // The game object handle, two vectors, two flags aligned to four, the resolution.
+    EXPECT_EQ(bytes.size(), 8u + 24u + 4u + 4u);
+
+    ScopedObject swappedObject(Object::Produce(ClassID(OcclusionArea)));
+    OcclusionArea& fromSwapped = static_cast<OcclusionArea&>(*swappedObject);
+    ReadSwappedObject(fromSwapped, WriteSwappedObject(area));
+    dynamic_array<UInt8> rewritten(kMemDynamicArray);
+    WriteObjectToVector(fromSwapped, &rewritten);
+    EXPECT_EQ(StreamBytes(rewritten), StreamBytes(bytes));
+
+    TypeTree tree;
+    GenerateTypeTree(area, tree);
+    FindByPath(tree, "m_TargetResolution")->m_Name = "m_Resolution";
+    std::memcpy(&bytes[bytes.size() - 4], "\x07\0\0\0", 4);
+    ScopedObject oldObject(Object::Produce(ClassID(OcclusionArea)));
+    OcclusionArea& old = static_cast<OcclusionArea&>(*oldObject);
+    SafeReadObject(old, tree, bytes, 0);
+    EXPECT_EQ(old.GetTargetResolution(), 7);
+    EXPECT_EQ(old.GetCenter(), Vector3f(1, 2, 3));
 }
