@@ -3,7 +3,6 @@
 // ones its frustum sees, and everything in its frustum when it stands outside the data.
 
 #include "Platform/OcclusionKit/Tests/OcclusionTestBlocks.h"
-#include "Platform/OcclusionKit/Tests/PackedStreamWriter.h"
 #include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
@@ -11,6 +10,7 @@
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Camera/Tests/CullingTestSupport.h"
+#include "Tools/occlusionwriter/OcclusionWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -18,17 +18,21 @@
 
 namespace
 {
-// Two cells split at x = 0 over the box from (-10, -10, -10) to (10, 10, 30): the low cell sees data
-// object 1, the high cell object 0. Object 2 is in no column and names an entry past the renderer list.
+// Two rooms split by a wall at x = 0 over the box from (-10, -10, -10) to (10, 10, 30), baked by our
+// writer: the west room sees data object 1, the east room object 0. Object 2, in the west room, names an
+// entry past the renderer list.
 std::vector<unsigned char> TwoRoomData()
 {
-    occlusiontest::StreamDescription rooms;
-    rooms.objectToColumn = {1, 0, -1};
-    rooms.objectIndexMap = {0, 1, 9};
-    const float bounds[6] = {-10, -10, -10, 10, 10, 30};
-    std::copy(bounds, bounds + 6, rooms.bounds);
-    rooms.split = 0.0f;
-    return occlusiontest::Stream(rooms);
+    OcclusionWriterScene rooms;
+    rooms.rooms = {{{-10, -10, -10}, {0, 10, 30}}, {{0, -10, -10}, {10, 10, 30}}};
+    rooms.objects = {{{4.5f, -0.5f, 19.5f}, {5.5f, 0.5f, 20.5f}},
+                     {{-5.5f, -0.5f, 19.5f}, {-4.5f, 0.5f, 20.5f}},
+                     {{-3, -1, 1}, {-2, 1, 2}}};
+    rooms.objectUserIndices = {0, 1, 9};
+    std::string error;
+    std::vector<unsigned char> data = WriteOcclusionData(rooms, error);
+    EXPECT_FALSE(data.empty()) << error;
+    return data;
 }
 
 void PutWord(std::vector<UInt8>& bytes, UInt32 word)

@@ -1,0 +1,128 @@
+// Data baked by our own writer from rooms and doorways, loaded and queried by the runtime: each room sees
+// the objects of the rooms it reaches through doorways, an object in no room is seen from everywhere,
+// the block reads the same in either byte order, and descriptions the writer cannot bake say why.
+
+#include "Platform/OcclusionKit/OcclusionQueryFlow.h"
+#include "Tools/occlusionwriter/OcclusionWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+
+namespace
+{
+struct alignas(16) RoomsQueryBlock
+{
+    unsigned char bytes[kOcclusionQueryBytes];
+};
+
+// Three rooms along x: west (0 to 10) and middle (10 to 20) joined by a door, east (20 to 30) walled off.
+// Objects: one in each room, one outside every room.
+const char kThreeRooms[] = "byteorder little   # the native order\n"
+                           "room 0 0 0 10 10 10\n"
+                           "room 10 0 0 20 10 10\n"
+                           "room 20 0 0 30 10 10\n"
+                           "doorway 0 1 door 12\n"
+                           "object 3 2 2 2 4 4 4\n"
+                           "object 4 12 2 2 14 4 4\n"
+                           "object 5 22 2 2 24 4 4\n"
+                           "object 6 40 2 2 41 4 4\n";
+
+std::vector<unsigned char> Bake(const std::string& text, bool bigEndian = false)
+{
+    OcclusionWriterScene scene;
+    std::string error;
+    EXPECT_TRUE(ReadOcclusionWriterScene(text, scene, error)) << error;
+    scene.bigEndian = bigEndian;
+    std::vector<unsigned char> data = WriteOcclusionData(scene, error);
+    EXPECT_FALSE(data.empty()) << error;
+    return data;
+}
+
+// The objects listed for a camera at the position, seeing everything from -100 to 100.
+std::vector<int32_t> Listed(const std::vector<unsigned char>& bytes, std::array<float, 3> position)
+{
+    OcclusionData* data = CreateOcclusionDatabase(bytes.data(), bytes.size(), nullptr);
+    EXPECT_NE(data, nullptr);
+    if (data == nullptr)
+        return {};
+    std::unique_ptr<RoomsQueryBlock> block(new RoomsQueryBlock);
+    OcclusionQuery* query = CreateOcclusionQuery(block.get(), data);
+    OcclusionCamera camera;
+    InitOcclusionCamera(&camera);
+    const float wide[16] = {0.01f, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 1};
+    SetOcclusionCamera(&camera, wide, position.data(), 0, 0);
+    int32_t items[8];
+    OcclusionIndexList list;
+    InitOcclusionIndexList(&list, items, 8);
+    EXPECT_EQ(RunOcclusionQuery(query, 1, &list, nullptr, &camera), 0);
+    FreeOcclusionData(data, nullptr);
+    return std::vector<int32_t>(items, items + list.count);
+}
+
+TEST(WrittenRooms, EachRoomSeesWhatItsDoorwaysReach)
+{
+    for (bool bigEndian : {false, true})
+    {
+        const std::vector<unsigned char> bytes = Bake(kThreeRooms, bigEndian);
+        EXPECT_EQ(Listed(bytes, {5, 5, 5}), (std::vector<int32_t>{0, 1, 3})) << bigEndian;
+        EXPECT_EQ(Listed(bytes, {15, 5, 5}), (std::vector<int32_t>{0, 1, 3}));
+        EXPECT_EQ(Listed(bytes, {25, 5, 5}), (std::vector<int32_t>{2, 3}));
+        EXPECT_EQ(Listed(bytes, {10, 5, 5}), (std::vector<int32_t>{0, 1, 3})); // on the wall: the low room
+    }
+    const std::vector<unsigned char> bytes = Bake(kThreeRooms);
+    OcclusionData* data = CreateOcclusionDatabase(bytes.data(), bytes.size(), nullptr);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(GetOcclusionObjectCount(data), 4u);
+    EXPECT_EQ(GetOcclusionObjectUserIndex(data, 2), 5u);
+    ASSERT_EQ(GetOcclusionPortalCount(data), 1u);
+    EXPECT_EQ(GetOcclusionPortalUserIndex(data, 0), 12u);
+    FreeOcclusionData(data, nullptr);
+    // The big-endian block is the native one with every word reversed.
+    const std::vector<unsigned char> swapped = Bake(kThreeRooms, true);
+    ASSERT_EQ(swapped.size(), bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i)
+        ASSERT_EQ(swapped[i], bytes[i / 4 * 4 + 3 - i % 4]) << i;
+}
+
+TEST(WrittenRooms, StoredBoundsLimitTheListToTheFrustum)
+{
+    std::vector<unsigned char> bytes = Bake(std::string(kThreeRooms) + "bounds yes\n");
+    // Far from the scene (x = 95): only objects within 100 of the camera on x stay in view.
+    EXPECT_EQ(Listed(bytes, {25, 5, 5}), (std::vector<int32_t>{2, 3}));
+    OcclusionData* data = CreateOcclusionDatabase(bytes.data(), bytes.size(), nullptr);
+    std::unique_ptr<RoomsQueryBlock> block(new RoomsQueryBlock);
+    EXPECT_TRUE(HasObjectBounds(CreateOcclusionQuery(block.get(), data)));
+    FreeOcclusionData(data, nullptr);
+}
+
+TEST(WrittenRooms, DescriptionsThatCannotBeBakedSayWhy)
+{
+    struct Case
+    {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"room 0 0 0 1 1 1\nroom 0 0\n", "line 2"},
+        {"room 0 0 0 1 1 1\ndoorway 0 3\n", "a doorway names a room that does not exist"},
+        {"room 0 0 0 1 1 1\nobject 1 0 0 0 nan 1 1\n", "line 2"},
+        {"room 0 0 0 1 1 1\nroom 0 0 0 1e39 1 1\n", "line 2"},
+        {"room 0 0 0 1 1 1\nobject 1 2 0 0 1 1 1\n", "minimum above its maximum"},
+        {"object 1 0 0 0 1 1 1\n", "1 to 65535 rooms"},
+        {"room 0 0 0 1 1 1\ndoorway 0 0 gate 3\n", "line 2"},
+        {"window 1\n", "line 1"},
+    };
+    for (const Case& c : cases)
+    {
+        OcclusionWriterScene scene;
+        std::string error;
+        if (ReadOcclusionWriterScene(c.text, scene, error))
+        {
+            EXPECT_TRUE(WriteOcclusionData(scene, error).empty()) << c.text;
+        }
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " gave: " << error;
+    }
+}
+} // namespace

@@ -1,0 +1,312 @@
+#include "Tools/occlusionwriter/OcclusionWriter.h"
+
+#include "Platform/OcclusionKit/OcclusionData.h"
+#include "Platform/OcclusionKit/OcclusionBlockWriter.h"
+
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+namespace
+{
+const int kMaxTreeDepth = 40;
+
+struct TreeNode
+{
+    int axis = 3;      // 0 to 2 split along x, y, z; 3 a leaf
+    float split = 0;   // the split coordinate
+    int cell = -1;     // a leaf's room
+    int low = -1, high = -1;
+};
+
+bool Inside(const OcclusionWriterBox& outer, const float minimum[3], const float maximum[3])
+{
+    for (int axis = 0; axis < 3; ++axis)
+        if (minimum[axis] < outer.minimum[axis] || maximum[axis] > outer.maximum[axis])
+            return false;
+    return true;
+}
+
+bool Overlaps(const OcclusionWriterBox& a, const OcclusionWriterBox& b)
+{
+    for (int axis = 0; axis < 3; ++axis)
+        if (a.maximum[axis] < b.minimum[axis] || a.minimum[axis] > b.maximum[axis])
+            return false;
+    return true;
+}
+
+// Splits the region at a room's wall inside it until each leaf lies in one room or in none.
+class CellTreeBuilder
+{
+public:
+    explicit CellTreeBuilder(const std::vector<OcclusionWriterBox>& rooms) : m_Rooms(rooms) {}
+
+    int Build(const float minimum[3], const float maximum[3], int depth)
+    {
+        const int index = int(nodes.size());
+        nodes.push_back(TreeNode());
+        int axis;
+        float split;
+        if (depth < kMaxTreeDepth && FindWall(minimum, maximum, axis, split))
+        {
+            float lowMaximum[3] = {maximum[0], maximum[1], maximum[2]};
+            float highMinimum[3] = {minimum[0], minimum[1], minimum[2]};
+            lowMaximum[axis] = split;
+            highMinimum[axis] = split;
+            nodes[size_t(index)].axis = axis;
+            nodes[size_t(index)].split = split;
+            const int low = Build(minimum, lowMaximum, depth + 1);
+            const int high = Build(highMinimum, maximum, depth + 1);
+            nodes[size_t(index)].low = low;
+            nodes[size_t(index)].high = high;
+            return index;
+        }
+        nodes[size_t(index)].cell = RoomHolding(minimum, maximum);
+        return index;
+    }
+
+    std::vector<TreeNode> nodes;
+
+private:
+    // A region lying wholly in one room needs no split; otherwise the first room wall strictly inside it.
+    bool FindWall(const float minimum[3], const float maximum[3], int& axis, float& split) const
+    {
+        if (RoomHolding(minimum, maximum) >= 0)
+            return false;
+        for (const OcclusionWriterBox& room : m_Rooms)
+            for (axis = 0; axis < 3; ++axis)
+                for (float wall : {room.minimum[axis], room.maximum[axis]})
+                    if (wall > minimum[axis] && wall < maximum[axis])
+                    {
+                        split = wall;
+                        return true;
+                    }
+        return false;
+    }
+    int RoomHolding(const float minimum[3], const float maximum[3]) const
+    {
+        for (size_t room = 0; room < m_Rooms.size(); ++room)
+            if (Inside(m_Rooms[room], minimum, maximum))
+                return int(room);
+        return -1;
+    }
+
+    const std::vector<OcclusionWriterBox>& m_Rooms;
+};
+
+// The rooms each room reaches through doorways, itself included.
+std::vector<std::vector<bool>> Reachable(const OcclusionWriterScene& scene)
+{
+    const size_t rooms = scene.rooms.size();
+    std::vector<std::vector<bool>> reach(rooms, std::vector<bool>(rooms, false));
+    for (size_t start = 0; start < rooms; ++start)
+    {
+        std::vector<size_t> queue{start};
+        reach[start][start] = true;
+        for (size_t next = 0; next < queue.size(); ++next)
+            for (const OcclusionWriterDoorway& doorway : scene.doorways)
+                for (int side = 0; side < 2; ++side)
+                {
+                    const int from = side == 0 ? doorway.roomA : doorway.roomB;
+                    const int to = side == 0 ? doorway.roomB : doorway.roomA;
+                    if (size_t(from) == queue[next] && !reach[start][size_t(to)])
+                    {
+                        reach[start][size_t(to)] = true;
+                        queue.push_back(size_t(to));
+                    }
+                }
+    }
+    return reach;
+}
+
+// The nodes in level order (children low then high), as the succinct tree stores them.
+std::vector<int> LevelOrder(const std::vector<TreeNode>& nodes)
+{
+    std::vector<int> order{0};
+    for (size_t next = 0; next < order.size(); ++next)
+    {
+        const TreeNode& node = nodes[size_t(order[next])];
+        if (node.axis != 3)
+        {
+            order.push_back(node.low);
+            order.push_back(node.high);
+        }
+    }
+    return order;
+}
+
+bool Check(const OcclusionWriterScene& scene, std::string& error)
+{
+    if (scene.rooms.empty() || scene.rooms.size() > 0xFFFF)
+        error = "the scene needs 1 to 65535 rooms";
+    else if (scene.objects.size() != scene.objectUserIndices.size() || scene.objects.size() > 0xFFFF)
+        error = "each object needs one user index, and there may be at most 65535 objects";
+    for (const OcclusionWriterDoorway& doorway : scene.doorways)
+        if (error.empty() && (doorway.roomA < 0 || doorway.roomB < 0 || size_t(doorway.roomA) >= scene.rooms.size() ||
+                              size_t(doorway.roomB) >= scene.rooms.size()))
+            error = "a doorway names a room that does not exist";
+    for (const std::vector<OcclusionWriterBox>* boxes : {&scene.rooms, &scene.objects})
+        for (const OcclusionWriterBox& box : *boxes)
+            for (int axis = 0; axis < 3 && error.empty(); ++axis)
+                if (!(std::isfinite(box.minimum[axis]) && std::isfinite(box.maximum[axis]) &&
+                      box.minimum[axis] <= box.maximum[axis]))
+                    error = "a box has a minimum above its maximum or a value that is not finite";
+    return error.empty();
+}
+} // namespace
+
+std::vector<unsigned char> WriteOcclusionData(const OcclusionWriterScene& scene, std::string& error)
+{
+    error.clear();
+    if (!Check(scene, error))
+        return {};
+    OcclusionWriterBox bounds = scene.rooms[0];
+    for (const OcclusionWriterBox& room : scene.rooms)
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            bounds.minimum[axis] = std::fmin(bounds.minimum[axis], room.minimum[axis]);
+            bounds.maximum[axis] = std::fmax(bounds.maximum[axis], room.maximum[axis]);
+        }
+
+    CellTreeBuilder builder(scene.rooms);
+    builder.Build(bounds.minimum, bounds.maximum, 0);
+    std::vector<uint8_t> codes;
+    std::vector<float> splits;
+    std::vector<int32_t> leafToCell;
+    for (int index : LevelOrder(builder.nodes))
+    {
+        const TreeNode& node = builder.nodes[size_t(index)];
+        codes.push_back(uint8_t(node.axis));
+        splits.push_back(node.axis == 3 ? 0.0f : -node.split);
+        if (node.axis == 3)
+            leafToCell.push_back(node.cell);
+    }
+
+    // Rows: one bit per object, for each room the objects of the rooms it reaches.
+    const size_t objectCount = scene.objects.size(), roomCount = scene.rooms.size();
+    const size_t rowWords = (objectCount + 31) / 32;
+    const std::vector<std::vector<bool>> reach = Reachable(scene);
+    std::vector<uint32_t> rows(roomCount * rowWords, 0);
+    for (size_t object = 0; object < objectCount; ++object)
+    {
+        bool inSomeRoom = false;
+        for (const OcclusionWriterBox& room : scene.rooms)
+            inSomeRoom = inSomeRoom || Overlaps(room, scene.objects[object]);
+        for (size_t cell = 0; cell < roomCount; ++cell)
+        {
+            bool seen = !inSomeRoom;
+            for (size_t other = 0; other < roomCount && !seen; ++other)
+                seen = reach[cell][other] && Overlaps(scene.rooms[other], scene.objects[object]);
+            if (seen)
+                rows[cell * rowWords + object / 32] |= uint32_t(1) << (object % 32);
+        }
+    }
+
+    const std::vector<uint32_t> tileTree = OcclusionTreeWords(codes);
+    const float boundsArray[6] = {bounds.minimum[0], bounds.minimum[1], bounds.minimum[2],
+                                  bounds.maximum[0], bounds.maximum[1], bounds.maximum[2]};
+    OcclusionBlockWriter tile(96);
+    tile.SetBounds(boundsArray);
+    tile.SetWord(12, uint32_t(codes.size()));
+    tile.Add(28, tileTree.data(), tileTree.size() * 4);
+    tile.Add(60, splits.data(), splits.size() * 4);
+    tile.SetHalf(68, uint16_t(roomCount));
+    tile.SetHalf(70, uint16_t(objectCount));
+    tile.Add(72, leafToCell.data(), leafToCell.size() * 4);
+    tile.Add(76, rows.data(), rows.size() * 4);
+    tile.SetWord(36, 0x09u | uint32_t(tile.Bytes().size()) << 8);
+
+    std::vector<uint32_t> portalUserIndices;
+    for (const OcclusionWriterDoorway& doorway : scene.doorways)
+        if (doorway.portalUserIndex >= 0)
+            portalUserIndices.push_back(uint32_t(doorway.portalUserIndex));
+    const std::vector<uint32_t> sceneTree = OcclusionTreeWords({3});
+    const uint32_t cellBases[2] = {0, uint32_t(roomCount)};
+    OcclusionBlockWriter sceneBlock(224);
+    sceneBlock.SetBounds(boundsArray);
+    sceneBlock.SetWord(12, 1);
+    sceneBlock.Add(28, sceneTree.data(), sceneTree.size() * 4);
+    sceneBlock.SetWord(36, 1);
+    sceneBlock.SetWord(40, 1);
+    sceneBlock.SetWord(44, uint32_t(objectCount));
+    sceneBlock.SetWord(48, uint32_t(portalUserIndices.size()));
+    sceneBlock.Add(60, cellBases, sizeof(cellBases));
+    if (scene.objectBounds)
+    {
+        std::vector<float> boxes;
+        for (const OcclusionWriterBox& box : scene.objects)
+            boxes.insert(boxes.end(), {box.minimum[0], box.minimum[1], box.minimum[2], 1.0f, box.maximum[0],
+                                       box.maximum[1], box.maximum[2], 1.0f});
+        sceneBlock.Add(72, boxes.data(), boxes.size() * 4);
+    }
+    sceneBlock.SetWord(32, uint32_t(sceneBlock.Bytes().size()));
+
+    OcclusionBlockWriter data(kOcclusionDataHeaderSize);
+    data.SetWord(0, (kOcclusionDataMagic << 16) | 5);
+    data.Add(8, sceneBlock.Bytes().data(), sceneBlock.Bytes().size());
+    const uint32_t tileEntry = 0;
+    const size_t tileTable = data.Add(12, &tileEntry, sizeof(tileEntry));
+    data.Add(tileTable, tile.Bytes().data(), tile.Bytes().size());
+    data.Add(16, scene.objectUserIndices.data(), objectCount * 4);
+    data.Add(20, portalUserIndices.data(), portalUserIndices.size() * 4);
+    data.SetWord(4, uint32_t(data.Bytes().size()));
+    if (scene.bigEndian)
+        SwapOcclusionDataWords(data.Bytes().data(), data.Bytes().size());
+    return data.Bytes();
+}
+
+bool ReadOcclusionWriterScene(const std::string& text, OcclusionWriterScene& scene, std::string& error)
+{
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number)
+    {
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string keyword, value;
+        if (!(words >> keyword))
+            continue;
+        bool read = true;
+        OcclusionWriterBox box;
+        auto readBox = [&](OcclusionWriterBox& out)
+        {
+            for (float& v : out.minimum)
+                read = read && static_cast<bool>(words >> v);
+            for (float& v : out.maximum)
+                read = read && static_cast<bool>(words >> v);
+        };
+        if (keyword == "byteorder" && (words >> value) && (value == "little" || value == "big"))
+            scene.bigEndian = value == "big";
+        else if (keyword == "bounds" && (words >> value) && (value == "yes" || value == "no"))
+            scene.objectBounds = value == "yes";
+        else if (keyword == "room")
+        {
+            readBox(box);
+            scene.rooms.push_back(box);
+        }
+        else if (keyword == "doorway")
+        {
+            OcclusionWriterDoorway doorway{-1, -1, -1};
+            read = static_cast<bool>(words >> doorway.roomA >> doorway.roomB);
+            if (read && (words >> value))
+                read = value == "door" && static_cast<bool>(words >> doorway.portalUserIndex) && doorway.portalUserIndex >= 0;
+            scene.doorways.push_back(doorway);
+        }
+        else if (keyword == "object")
+        {
+            long long index = -1;
+            read = static_cast<bool>(words >> index) && index >= 0 && index <= 0xFFFFFFFFll;
+            readBox(box);
+            scene.objects.push_back(box);
+            scene.objectUserIndices.push_back(uint32_t(index));
+        }
+        else
+            read = false;
+        if (!read || (words >> value))
+        {
+            error = "line " + std::to_string(number) + ": cannot read \"" + line + "\"";
+            return false;
+        }
+    }
+    return true;
+}
