@@ -98,22 +98,23 @@ private:
 std::vector<std::vector<bool>> Reachable(const OcclusionWriterScene& scene)
 {
     const size_t rooms = scene.rooms.size();
+    std::vector<std::vector<size_t>> neighbours(rooms);
+    for (const OcclusionWriterDoorway& doorway : scene.doorways)
+    {
+        neighbours[size_t(doorway.roomA)].push_back(size_t(doorway.roomB));
+        neighbours[size_t(doorway.roomB)].push_back(size_t(doorway.roomA));
+    }
     std::vector<std::vector<bool>> reach(rooms, std::vector<bool>(rooms, false));
     for (size_t start = 0; start < rooms; ++start)
     {
         std::vector<size_t> queue{start};
         reach[start][start] = true;
         for (size_t next = 0; next < queue.size(); ++next)
-            for (const OcclusionWriterDoorway& doorway : scene.doorways)
-                for (int side = 0; side < 2; ++side)
+            for (size_t to : neighbours[queue[next]])
+                if (!reach[start][to])
                 {
-                    const int from = side == 0 ? doorway.roomA : doorway.roomB;
-                    const int to = side == 0 ? doorway.roomB : doorway.roomA;
-                    if (size_t(from) == queue[next] && !reach[start][size_t(to)])
-                    {
-                        reach[start][size_t(to)] = true;
-                        queue.push_back(size_t(to));
-                    }
+                    reach[start][to] = true;
+                    queue.push_back(to);
                 }
     }
     return reach;
@@ -189,14 +190,15 @@ std::vector<unsigned char> WriteOcclusionData(const OcclusionWriterScene& scene,
     std::vector<uint32_t> rows(roomCount * rowWords, 0);
     for (size_t object = 0; object < objectCount; ++object)
     {
-        bool inSomeRoom = false;
-        for (const OcclusionWriterBox& room : scene.rooms)
-            inSomeRoom = inSomeRoom || Overlaps(room, scene.objects[object]);
+        std::vector<size_t> holding;
+        for (size_t room = 0; room < roomCount; ++room)
+            if (Overlaps(scene.rooms[room], scene.objects[object]))
+                holding.push_back(room);
         for (size_t cell = 0; cell < roomCount; ++cell)
         {
-            bool seen = !inSomeRoom;
-            for (size_t other = 0; other < roomCount && !seen; ++other)
-                seen = reach[cell][other] && Overlaps(scene.rooms[other], scene.objects[object]);
+            bool seen = holding.empty();
+            for (size_t room : holding)
+                seen = seen || reach[cell][room];
             if (seen)
                 rows[cell * rowWords + object / 32] |= uint32_t(1) << (object % 32);
         }
