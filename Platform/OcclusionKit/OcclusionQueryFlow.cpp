@@ -77,12 +77,13 @@ int RunViewCellStage(OcclusionQuery* query, const OcclusionView& view, Occlusion
     const int cell = GetVisibilityCell(tile, leaf);
     if (cell < 0)
         return kOcclusionQueryUnmappedLeaf;
+    unsigned char* const arenaTop = query->arenaTop;
     const uint32_t* row = GetCellVisibilityRow(query, tile, cell);
-    if (row == nullptr)
-        return kOcclusionQueryOutOfMemoryOrUndecodable;
-    AppendVisibleObjects(row, objects, visibleBits, ReadWord(query->scene, occlusion::kSceneObjectCount),
-                         ReadWord(tile, occlusion::kTileFlags) & 0xFF);
-    return kOcclusionQuerySucceeded;
+    if (row != nullptr)
+        AppendVisibleObjects(row, objects, visibleBits, ReadWord(query->scene, occlusion::kSceneObjectCount),
+                             ReadWord(tile, occlusion::kTileFlags) & 0xFF);
+    query->arenaTop = arenaTop;
+    return row != nullptr ? kOcclusionQuerySucceeded : kOcclusionQueryOutOfMemoryOrUndecodable;
 }
 
 // Keeps, in order, the listed objects whose bounds meet the view.

@@ -1,6 +1,9 @@
 #include "Platform/OcclusionKit/OcclusionVisibilityRows.h"
 
 #include "Platform/OcclusionKit/OcclusionDataLayout.h"
+#include "Platform/OcclusionKit/OcclusionRowDecoding.h"
+
+#include <cstring>
 
 using occlusion::ReadHalf;
 using occlusion::ReadWord;
@@ -49,17 +52,27 @@ const uint32_t* GetCellVisibilityRow(OcclusionQuery* query, const unsigned char*
 {
     const uint32_t flags = ReadWord(tile, occlusion::kTileFlags) & 0xFF;
     const uint32_t rows = ReadWord(tile, occlusion::kTileRows);
+    const uint32_t cells = ReadHalf(tile, occlusion::kTileCellCount), rowWords = occlusion::RowWords(tile);
     const uint32_t required = RequiredRowWords(ReadWord(query->scene, occlusion::kSceneObjectCount),
                                                GetSceneCellCount(query->scene), flags);
-    const bool usable = (flags & occlusion::kTileFlagPacked) == 0 && cell >= 0 &&
-                        uint32_t(cell) < ReadHalf(tile, occlusion::kTileCellCount) &&
-                        (rows != 0 || required == 0) && occlusion::RowWords(tile) >= required;
-    if (!usable)
+    const bool usable = cell >= 0 && uint32_t(cell) < cells && (rows != 0 || required == 0) && rowWords >= required;
+    if (usable && (flags & occlusion::kTileFlagPacked) == 0)
+        return reinterpret_cast<const uint32_t*>(tile + rows) + size_t(cell) * rowWords;
+    if (usable && rows != 0)
     {
-        query->status = 1;
-        return nullptr;
+        // Decoded into the arena; the caller gives the arena back after use.
+        uint32_t* row = static_cast<uint32_t*>(AllocateFromArena(query, size_t(rowWords) * 8));
+        if (row != nullptr)
+        {
+            std::memset(row, 0, size_t(rowWords) * 4);
+            const unsigned char* header = reinterpret_cast<const unsigned char*>(query->header);
+            const size_t blockBytes = ReadWord(header, occlusion::kHeaderTotalSize) - size_t(tile + rows - header);
+            if (DecodeCompressedRow(tile + rows, blockBytes, uint32_t(cell), cells, rowWords, row, row + rowWords))
+                return row;
+        }
     }
-    return reinterpret_cast<const uint32_t*>(tile + rows) + size_t(cell) * occlusion::RowWords(tile);
+    query->status = 1;
+    return nullptr;
 }
 
 void AppendVisibleObjects(const uint32_t* row, OcclusionIndexList* list, uint32_t* visibleBits,

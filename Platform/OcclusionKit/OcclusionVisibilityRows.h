@@ -17,8 +17,9 @@ void InitOcclusionIndexList(OcclusionIndexList* list, int32_t* items, int32_t ca
 void AppendToIndexList(OcclusionIndexList* list, int32_t index);
 
 // The row of the cell in the tile, or null when it cannot be had: the cell is past the tile's cells, the
-// row is shorter than the bits it must hold, or the rows are compressed (their decoding is not built;
-// the query then lists every object). Null sets the query's status to 1.
+// row is shorter than the bits it must hold, or a compressed row does not decode (or the arena cannot
+// hold it). Null sets the query's status to 1. A compressed row is decoded above the arena's top: the
+// caller gives the arena back after use.
 const uint32_t* GetCellVisibilityRow(OcclusionQuery* query, const unsigned char* tile, int cell);
 
 // The scene's cell count: the last entry of its cell base table, 0 without one.

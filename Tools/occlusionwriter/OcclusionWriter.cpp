@@ -2,6 +2,7 @@
 
 #include "Platform/OcclusionKit/OcclusionData.h"
 #include "Platform/OcclusionKit/OcclusionBlockWriter.h"
+#include "Platform/OcclusionKit/OcclusionRowDecoding.h"
 
 #include <cmath>
 #include <cstring>
@@ -136,6 +137,108 @@ std::vector<int> LevelOrder(const std::vector<TreeNode>& nodes)
     return order;
 }
 
+const uint32_t kGroupShift = 2, kRunUnit = 8, kLongestRunUnits = 60;
+
+void PutPackedField(std::vector<uint32_t>& words, uint64_t index, int width, uint32_t value)
+{
+    for (int bit = 0; bit < width; ++bit)
+    {
+        const uint64_t at = index * uint64_t(width) + uint64_t(bit);
+        if (words.size() <= at / 32)
+            words.resize(size_t(at / 32) + 1, 0);
+        if ((value >> bit) & 1)
+            words[size_t(at / 32)] |= uint32_t(1) << (at % 32);
+    }
+}
+
+// The code bytes of the bits: runs of whole units of equal bits, seven-bit literals elsewhere.
+void EncodeBits(const std::vector<bool>& bits, std::vector<uint8_t>& bytes)
+{
+    size_t at = 0;
+    while (at < bits.size())
+    {
+        size_t length = 0;
+        while (at + length < bits.size() && bits[at + length] == bits[at] && length < kLongestRunUnits * kRunUnit)
+            ++length;
+        if (length >= kRunUnit)
+        {
+            bytes.push_back(uint8_t(0x80 | (bits[at] ? 0x40 : 0) | (length / kRunUnit)));
+            at += length / kRunUnit * kRunUnit;
+            continue;
+        }
+        uint8_t literal = 0;
+        for (size_t bit = 0; bit < 7; ++bit)
+            if (at + bit < bits.size() && bits[at + bit])
+                literal |= uint8_t(1 << bit);
+        bytes.push_back(literal);
+        at += 7;
+    }
+}
+
+// The bits of a coded row as the decoder reads them: every bit, or the masked positions in 32-bit reads.
+std::vector<bool> CodedBits(const uint32_t* coded, const std::vector<uint32_t>& mask, size_t rowWords)
+{
+    std::vector<bool> bits;
+    for (size_t bit = 0; bit < rowWords * 32; ++bit)
+        if (mask.empty() || ((mask[bit / 32] >> (bit % 32)) & 1))
+            bits.push_back((coded[bit / 32] >> (bit % 32)) & 1);
+    if (!mask.empty())
+        bits.resize((bits.size() + 31) / 32 * 32, false);
+    return bits;
+}
+
+void AppendBytesAsWords(const std::vector<uint8_t>& bytes, std::vector<uint32_t>& words)
+{
+    for (size_t i = 0; i < bytes.size(); i += 4)
+    {
+        uint32_t word = 0;
+        for (size_t b = 0; b < 4 && i + b < bytes.size(); ++b)
+            word |= uint32_t(bytes[i + b]) << (8 * b);
+        words.push_back(word);
+    }
+}
+
+// The compressed rows block: head, group starts, [mask stream], the groups' XOR-delta rows, no grid.
+std::vector<uint32_t> CompressRows(const std::vector<uint32_t>& rows, size_t rowWords, size_t cells, bool masked)
+{
+    const size_t groupSize = size_t(1) << kGroupShift;
+    std::vector<uint32_t> coded(rows.size());
+    for (size_t cell = 0; cell < cells; ++cell)
+        for (size_t word = 0; word < rowWords; ++word)
+            coded[cell * rowWords + word] =
+                rows[cell * rowWords + word] ^ (cell % groupSize != 0 ? rows[(cell - 1) * rowWords + word] : 0);
+    std::vector<uint32_t> mask;
+    std::vector<uint32_t> data;
+    if (masked)
+    {
+        mask.assign(rowWords, 0);
+        for (size_t i = 0; i < coded.size(); ++i)
+            mask[i % rowWords] |= coded[i];
+        std::vector<uint8_t> bytes;
+        EncodeBits(CodedBits(mask.data(), {}, rowWords), bytes);
+        AppendBytesAsWords(bytes, data);
+    }
+    std::vector<uint32_t> starts;
+    for (size_t first = 0; first < cells; first += groupSize)
+    {
+        starts.push_back(uint32_t(data.size()));
+        std::vector<uint8_t> bytes;
+        for (size_t cell = first; cell < first + groupSize && cell < cells; ++cell)
+            EncodeBits(CodedBits(&coded[cell * rowWords], mask, rowWords), bytes);
+        AppendBytesAsWords(bytes, data);
+    }
+    std::vector<uint32_t> block = {(kGroupShift << 24) | (kRunUnit << 16) | (masked ? 1u : 0u), uint32_t(data.size())};
+    std::vector<uint32_t> table;
+    const int width = PackedFieldWidth(uint32_t(data.size()));
+    for (size_t group = 0; group < starts.size(); ++group)
+        PutPackedField(table, group, width, starts[group]);
+    table.resize((starts.size() * size_t(width) + 31) / 32, 0);
+    block.insert(block.end(), table.begin(), table.end());
+    block.insert(block.end(), data.begin(), data.end());
+    block.insert(block.end(), 7, 0u);
+    return block;
+}
+
 bool Check(const OcclusionWriterScene& scene, std::string& error)
 {
     if (scene.rooms.empty() || scene.rooms.size() > 0xFFFF)
@@ -214,9 +317,24 @@ std::vector<unsigned char> WriteOcclusionData(const OcclusionWriterScene& scene,
     tile.Add(60, splits.data(), splits.size() * 4);
     tile.SetHalf(68, uint16_t(roomCount));
     tile.SetHalf(70, uint16_t(objectCount));
-    tile.Add(72, leafToCell.data(), leafToCell.size() * 4);
-    tile.Add(76, rows.data(), rows.size() * 4);
-    tile.SetWord(36, 0x09u | uint32_t(tile.Bytes().size()) << 8);
+    if (scene.compressed)
+    {
+        std::vector<uint32_t> packedCells;
+        const int width = PackedFieldWidth(uint32_t(roomCount));
+        for (size_t leaf = 0; leaf < leafToCell.size(); ++leaf)
+            PutPackedField(packedCells, leaf, width, uint32_t(leafToCell[leaf]) & ((uint64_t(1) << width) - 1));
+        packedCells.resize((leafToCell.size() * size_t(width) + 31) / 32, 0);
+        tile.Add(72, packedCells.data(), packedCells.size() * 4);
+        const std::vector<uint32_t> compressed = CompressRows(rows, rowWords, roomCount, scene.maskStream);
+        tile.Add(76, compressed.data(), compressed.size() * 4);
+    }
+    else
+    {
+        tile.Add(72, leafToCell.data(), leafToCell.size() * 4);
+        tile.Add(76, rows.data(), rows.size() * 4);
+    }
+    const uint32_t flags = scene.compressed ? 0x0Du : 0x09u;
+    tile.SetWord(36, flags | uint32_t(tile.Bytes().size()) << 8);
 
     std::vector<uint32_t> portalUserIndices;
     for (const OcclusionWriterDoorway& doorway : scene.doorways)
@@ -281,6 +399,11 @@ bool ReadOcclusionWriterScene(const std::string& text, OcclusionWriterScene& sce
             scene.bigEndian = value == "big";
         else if (keyword == "bounds" && (words >> value) && (value == "yes" || value == "no"))
             scene.objectBounds = value == "yes";
+        else if (keyword == "rows" && (words >> value) && (value == "plain" || value == "compressed" || value == "masked"))
+        {
+            scene.compressed = value != "plain";
+            scene.maskStream = value == "masked";
+        }
         else if (keyword == "room")
         {
             readBox(box);

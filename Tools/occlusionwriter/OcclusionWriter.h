@@ -29,6 +29,10 @@ struct OcclusionWriterScene
     std::vector<uint32_t> objectUserIndices; // per object, its index in the scene's renderer list
     bool objectBounds = false;               // store the objects' boxes (queries then cull by the frustum)
     bool bigEndian = false;
+    // Compressed rows (groups of four cells coded as XOR deltas in run and literal bytes) and packed cell
+    // tables instead of plain ones; with the mask, rows store only the bits some row of the tile sets.
+    bool compressed = false;
+    bool maskStream = false;
 };
 
 // The data block, or an empty one with the reason in error.
@@ -37,6 +41,7 @@ std::vector<unsigned char> WriteOcclusionData(const OcclusionWriterScene& scene,
 // Reads the text form, one statement a line ('#' starts a comment):
 //   byteorder little|big
 //   bounds yes|no
+//   rows plain|compressed|masked
 //   room MINX MINY MINZ MAXX MAXY MAXZ
 //   doorway ROOM ROOM [door PORTALINDEX]
 //   object USERINDEX MINX MINY MINZ MAXX MAXY MAXZ

@@ -6,7 +6,8 @@
 // Input: one mode byte (the query mode, bits 0 to 2), then the data's bytes.
 //
 // With ENGINE_FUZZ_WRITE_SEEDS=<folder> the target first writes seeds there: rooms baked by the writer
-// in both byte orders, with and without object bounds, and a packed stream.
+// with plain, compressed and masked rows in both byte orders, some with object bounds, and a packed
+// stream.
 
 #include "Platform/OcclusionKit/OcclusionDataLayout.h"
 #include "Platform/OcclusionKit/OcclusionQueryFlow.h"
@@ -26,14 +27,14 @@ const char kRooms[] = "room 0 0 0 10 4 10\nroom 10 0 0 20 4 10\nroom 20 0 0 30 4
 void WriteSeeds(const std::string& folder)
 {
     int index = 0;
-    for (bool bigEndian : {false, true})
-        for (bool bounds : {false, true})
+    for (const char* rows : {"plain", "compressed", "masked"})
+        for (bool bigEndian : {false, true})
         {
             OcclusionWriterScene scene;
             std::string error;
-            ReadOcclusionWriterScene(kRooms, scene, error);
+            ReadOcclusionWriterScene(std::string(kRooms) + "rows " + rows + "\n", scene, error);
             scene.bigEndian = bigEndian;
-            scene.objectBounds = bounds;
+            scene.objectBounds = index % 3 == 0;
             const std::vector<unsigned char> data = WriteOcclusionData(scene, error);
             const std::string name = "rooms-" + std::to_string(index);
             WriteFuzzerSeed(folder, name.c_str(), uint8_t(1 + 2 * (index % 2)), data.data(), data.size());

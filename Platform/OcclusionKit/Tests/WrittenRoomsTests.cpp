@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <memory>
 
 namespace
@@ -86,6 +87,58 @@ TEST(WrittenRooms, EachRoomSeesWhatItsDoorwaysReach)
         ASSERT_EQ(swapped[i], bytes[i / 4 * 4 + 3 - i % 4]) << i;
 }
 
+// Six rooms along x (two groups of compressed rows): 0 and 1 joined, 2, 3 and 4 joined, 5 alone; one
+// object a room. Plain, compressed and masked rows answer alike.
+TEST(WrittenRooms, CompressedRowsAnswerAsPlainOnes)
+{
+    std::string rooms;
+    for (int room = 0; room < 6; ++room)
+    {
+        const std::string x = std::to_string(room * 10), next = std::to_string(room * 10 + 10);
+        const std::string inside = std::to_string(room * 10 + 2), far = std::to_string(room * 10 + 4);
+        rooms += "room " + x + " 0 0 " + next + " 10 10\n";
+        rooms += "object " + std::to_string(room) + " " + inside + " 2 2 " + far + " 4 4\n";
+    }
+    rooms += "doorway 0 1\ndoorway 2 3\ndoorway 3 4 door 0\n";
+    const std::vector<std::vector<int32_t>> expected = {{0, 1}, {0, 1}, {2, 3, 4}, {2, 3, 4}, {2, 3, 4}, {5}};
+    for (const char* form : {"plain", "compressed", "masked"})
+        for (bool bigEndian : {false, true})
+        {
+            const std::vector<unsigned char> bytes = Bake(rooms + "rows " + form + "\n", bigEndian);
+            for (int room = 0; room < 6; ++room)
+                EXPECT_EQ(Listed(bytes, {room * 10.0f + 5, 5, 5}), expected[size_t(room)]) << form << " " << room;
+        }
+}
+
+// A compressed stream that ends early fails the row: the query answers 1 and lists every object.
+TEST(WrittenRooms, ACutStreamListsEverything)
+{
+    std::vector<unsigned char> bytes = Bake(std::string(kThreeRooms) + "rows compressed\n");
+    uint32_t tileTable, tile, rows, coded;
+    std::memcpy(&tileTable, &bytes[12], 4);
+    std::memcpy(&tile, &bytes[tileTable], 4);
+    std::memcpy(&rows, &bytes[tile + 76], 4);
+    std::memcpy(&coded, &bytes[tile + rows + 4], 4);
+    ASSERT_GT(coded, 1u);
+    // The group's data now ends after its first word; the rest of the block stays.
+    const uint32_t cut = 1;
+    std::memcpy(&bytes[tile + rows + 4], &cut, 4);
+    OcclusionData* data = CreateOcclusionDatabase(bytes.data(), bytes.size(), nullptr);
+    ASSERT_NE(data, nullptr);
+    std::unique_ptr<RoomsQueryBlock> block(new RoomsQueryBlock);
+    OcclusionQuery* query = CreateOcclusionQuery(block.get(), data);
+    OcclusionCamera camera;
+    InitOcclusionCamera(&camera);
+    const float wide[16] = {0.01f, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 1}, position[3] = {25, 5, 5};
+    SetOcclusionCamera(&camera, wide, position, 0, 0);
+    int32_t items[8];
+    OcclusionIndexList list;
+    InitOcclusionIndexList(&list, items, 8);
+    EXPECT_EQ(RunOcclusionQuery(query, 1, &list, nullptr, &camera), 1);
+    EXPECT_EQ(std::vector<int32_t>(items, items + list.count), (std::vector<int32_t>{0, 1, 2, 3}));
+    FreeOcclusionData(data, nullptr);
+}
+
 TEST(WrittenRooms, StoredBoundsLimitTheListToTheFrustum)
 {
     std::vector<unsigned char> bytes = Bake(std::string(kThreeRooms) + "bounds yes\n");
@@ -113,6 +166,7 @@ TEST(WrittenRooms, DescriptionsThatCannotBeBakedSayWhy)
         {"object 1 0 0 0 1 1 1\n", "1 to 65535 rooms"},
         {"room 0 0 0 1 1 1\ndoorway 0 0 gate 3\n", "line 2"},
         {"window 1\n", "line 1"},
+        {"rows zipped\n", "line 1"},
     };
     for (const Case& c : cases)
     {
