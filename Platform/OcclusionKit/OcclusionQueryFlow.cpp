@@ -61,7 +61,7 @@ void PrepareBuffer(OcclusionQuery* query, uint32_t mode, const OcclusionView& vi
 
 // The precomputed row of the cell holding the camera, its objects listed or marked.
 int RunViewCellStage(OcclusionQuery* query, const OcclusionView& view, OcclusionIndexList* objects,
-                     uint32_t* visibleBits)
+                     uint32_t* visibleBits, bool useCache)
 {
     const int sceneLeaf = FindSceneLeaf(query, view.position);
     if (sceneLeaf < 0)
@@ -78,7 +78,7 @@ int RunViewCellStage(OcclusionQuery* query, const OcclusionView& view, Occlusion
     if (cell < 0)
         return kOcclusionQueryUnmappedLeaf;
     unsigned char* const arenaTop = query->arenaTop;
-    const uint32_t* row = GetCellVisibilityRow(query, tile, cell);
+    const uint32_t* row = GetCellVisibilityRow(query, tile, cell, useCache);
     if (row != nullptr)
         AppendVisibleObjects(row, objects, visibleBits, ReadWord(query->scene, occlusion::kSceneObjectCount),
                              ReadWord(tile, occlusion::kTileFlags) & 0xFF);
@@ -159,7 +159,8 @@ int RunOcclusionQuery(OcclusionQuery* query, uint32_t mode, OcclusionIndexList* 
     bool listComplete = false;
     if ((mode & kOcclusionViewCellStage) && (objects != nullptr || query->occlusionBuffer != nullptr || visibleBits != nullptr))
     {
-        const int status = RunViewCellStage(query, *view, visibleBits == nullptr ? objects : nullptr, visibleBits);
+        const int status = RunViewCellStage(query, *view, visibleBits == nullptr ? objects : nullptr, visibleBits,
+                                            IsViewCellOnly(mode));
         query->status = status;
         if (status == kOcclusionQuerySucceeded && visibleBits == nullptr && objects != nullptr)
         {

@@ -5,7 +5,6 @@
 namespace
 {
 const uint32_t kRingBits = 512;
-const uint32_t kGridDescriptionWords = 7;
 
 uint32_t WordAt(const unsigned char* block, size_t index)
 {
@@ -134,7 +133,7 @@ size_t CompressedRowsBytes(const unsigned char* rows, size_t blockBytes, uint32_
     if ((head >> 24) > 16)
         return 0;
     const uint64_t words =
-        2 + uint64_t(GroupTableWords(cellCount, head >> 24, codedWords)) + codedWords + kGridDescriptionWords;
+        2 + uint64_t(GroupTableWords(cellCount, head >> 24, codedWords)) + codedWords + kOcclusionGridDescriptionWords;
     return words * 4 <= blockBytes ? size_t(words * 4) : 0;
 }
 

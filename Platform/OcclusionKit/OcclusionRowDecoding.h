@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// The words of the grid description after a tile's coded rows: bounds and the grid's voxel counts.
+const uint32_t kOcclusionGridDescriptionWords = 7;
+
 // A table of packed fields: words, count words.
 struct PackedFieldTable
 {

@@ -48,7 +48,103 @@ uint32_t GetSceneCellCount(const unsigned char* scene)
     return bases != 0 ? ReadWord(scene, bases + size_t(ReadWord(scene, occlusion::kSceneTileCount)) * 4) : 0;
 }
 
-const uint32_t* GetCellVisibilityRow(OcclusionQuery* query, const unsigned char* tile, int cell)
+namespace
+{
+const uint32_t kCacheMarker = 1, kCacheBudget = 16384, kCacheHeadBytes = 32;
+
+// The cache of decoded rows at the top of the arena: marker, size in bytes, entry count, next entry to
+// fill, entry size (in a 32-byte head); then the entries: tile key, cell (-1 empty), grid description, the row.
+struct DecodedRowCacheHead
+{
+    uint32_t marker, size, entryCount, next, entrySize;
+};
+struct DecodedRowEntryHead
+{
+    uint32_t tileKey;
+    int32_t cell;
+    uint32_t grid[kOcclusionGridDescriptionWords];
+};
+
+uint32_t CacheEntrySize(const unsigned char* scene)
+{
+    const uint64_t words = (uint64_t(GetSceneCellCount(scene)) + 31) / 32 +
+                           (uint64_t(ReadWord(scene, occlusion::kSceneObjectCount)) + 31) / 32 + uint64_t(kMaxGridWords);
+    return words * 4 + sizeof(DecodedRowEntryHead) <= kCacheBudget ? uint32_t(words * 4 + sizeof(DecodedRowEntryHead)) : 0;
+}
+
+// The cache, made below the arena's end at its first use (lowering the limit); null when the arena
+// already holds that space or not even one entry fits.
+DecodedRowCacheHead* DecodedRowCache(OcclusionQuery* query)
+{
+    if (query->arenaLimit != query->arenaEnd)
+        return reinterpret_cast<DecodedRowCacheHead*>(query->arenaLimit);
+    const uint32_t entrySize = (CacheEntrySize(query->scene) + 15) / 16 * 16;
+    if (entrySize == 0)
+        return nullptr;
+    uint32_t entries = 4;
+    if (4 * entrySize + kCacheHeadBytes > kCacheBudget)
+        entries = (kCacheBudget - kCacheHeadBytes) / entrySize;
+    const size_t size = kCacheHeadBytes + size_t(entries) * entrySize;
+    if (entries == 0 || size > size_t(query->arenaEnd - query->arenaTop))
+        return nullptr;
+    query->arenaLimit = query->arenaEnd - size;
+    DecodedRowCacheHead* cache = reinterpret_cast<DecodedRowCacheHead*>(query->arenaLimit);
+    *cache = {kCacheMarker, uint32_t(size), entries, 0, entrySize};
+    for (uint32_t entry = 0; entry < entries; ++entry)
+        reinterpret_cast<DecodedRowEntryHead*>(query->arenaLimit + kCacheHeadBytes + size_t(entry) * entrySize)->cell = -1;
+    return cache;
+}
+
+DecodedRowEntryHead* CacheEntry(DecodedRowCacheHead* cache, uint32_t entry)
+{
+    return reinterpret_cast<DecodedRowEntryHead*>(reinterpret_cast<unsigned char*>(cache) + kCacheHeadBytes +
+                                                  size_t(entry) * cache->entrySize);
+}
+
+uint32_t* EntryRow(DecodedRowEntryHead* entry)
+{
+    return reinterpret_cast<uint32_t*>(entry + 1);
+}
+
+// Decodes the compressed row of the cell into row (zeroed first), with scratch for a mask from the arena.
+bool DecodeRowOfTile(OcclusionQuery* query, const unsigned char* tile, int cell, uint32_t* row)
+{
+    const uint32_t rows = ReadWord(tile, occlusion::kTileRows), rowWords = occlusion::RowWords(tile);
+    unsigned char* const top = query->arenaTop;
+    uint32_t* mask = static_cast<uint32_t*>(AllocateFromArena(query, size_t(rowWords) * 4 + 4));
+    std::memset(row, 0, size_t(rowWords) * 4);
+    const unsigned char* header = reinterpret_cast<const unsigned char*>(query->header);
+    const size_t blockBytes = ReadWord(header, occlusion::kHeaderTotalSize) - size_t(tile + rows - header);
+    const bool decoded = mask != nullptr && DecodeCompressedRow(tile + rows, blockBytes, uint32_t(cell),
+                                                                ReadHalf(tile, occlusion::kTileCellCount),
+                                                                rowWords, row, mask);
+    query->arenaTop = top;
+    return decoded;
+}
+
+const uint32_t* CachedRow(OcclusionQuery* query, DecodedRowCacheHead* cache, const unsigned char* tile, int cell)
+{
+    const uint32_t key = ReadWord(tile, 32);
+    for (uint32_t back = 1; back <= cache->entryCount; ++back)
+    {
+        DecodedRowEntryHead* entry = CacheEntry(cache, (cache->next + cache->entryCount - back) % cache->entryCount);
+        if (entry->cell == cell && entry->tileKey == key)
+            return EntryRow(entry);
+    }
+    DecodedRowEntryHead* entry = CacheEntry(cache, cache->next);
+    entry->tileKey = key;
+    entry->cell = cell;
+    if (!DecodeRowOfTile(query, tile, cell, EntryRow(entry)))
+    {
+        entry->cell = -1;
+        return nullptr;
+    }
+    cache->next = (cache->next + 1) % cache->entryCount;
+    return EntryRow(entry);
+}
+} // namespace
+
+const uint32_t* GetCellVisibilityRow(OcclusionQuery* query, const unsigned char* tile, int cell, bool useCache)
 {
     const uint32_t flags = ReadWord(tile, occlusion::kTileFlags) & 0xFF;
     const uint32_t rows = ReadWord(tile, occlusion::kTileRows);
@@ -60,14 +156,17 @@ const uint32_t* GetCellVisibilityRow(OcclusionQuery* query, const unsigned char*
         return reinterpret_cast<const uint32_t*>(tile + rows) + size_t(cell) * rowWords;
     if (usable && rows != 0)
     {
-        // Decoded into the arena; the caller gives the arena back after use.
-        uint32_t* row = static_cast<uint32_t*>(AllocateFromArena(query, size_t(rowWords) * 8));
-        if (row != nullptr)
+        DecodedRowCacheHead* cache = useCache ? DecodedRowCache(query) : nullptr;
+        const uint32_t capacity = cache != nullptr ? (cache->entrySize - uint32_t(sizeof(DecodedRowEntryHead))) / 4 : 0;
+        if (cache != nullptr && rowWords <= capacity)
         {
-            std::memset(row, 0, size_t(rowWords) * 4);
-            const unsigned char* header = reinterpret_cast<const unsigned char*>(query->header);
-            const size_t blockBytes = ReadWord(header, occlusion::kHeaderTotalSize) - size_t(tile + rows - header);
-            if (DecodeCompressedRow(tile + rows, blockBytes, uint32_t(cell), cells, rowWords, row, row + rowWords))
+            if (const uint32_t* row = CachedRow(query, cache, tile, cell))
+                return row;
+        }
+        else if (uint32_t* row = static_cast<uint32_t*>(AllocateFromArena(query, size_t(rowWords) * 4 + 4)))
+        {
+            // Decoded above the arena's top: the caller gives the arena back after use.
+            if (DecodeRowOfTile(query, tile, cell, row))
                 return row;
         }
     }

@@ -18,9 +18,11 @@ void AppendToIndexList(OcclusionIndexList* list, int32_t index);
 
 // The row of the cell in the tile, or null when it cannot be had: the cell is past the tile's cells, the
 // row is shorter than the bits it must hold, or a compressed row does not decode (or the arena cannot
-// hold it). Null sets the query's status to 1. A compressed row is decoded above the arena's top: the
-// caller gives the arena back after use.
-const uint32_t* GetCellVisibilityRow(OcclusionQuery* query, const unsigned char* tile, int cell);
+// hold it). Null sets the query's status to 1. With useCache a compressed row comes from (or goes into)
+// the cache of four decoded rows kept below the arena's end, which lives as long as the context runs
+// view-cell-only queries; without, it is decoded above the arena's top and the caller gives the arena
+// back after use.
+const uint32_t* GetCellVisibilityRow(OcclusionQuery* query, const unsigned char* tile, int cell, bool useCache);
 
 // The scene's cell count: the last entry of its cell base table, 0 without one.
 uint32_t GetSceneCellCount(const unsigned char* scene);

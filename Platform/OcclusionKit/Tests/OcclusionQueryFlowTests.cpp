@@ -159,7 +159,7 @@ TEST(OcclusionRows, RowsPastTheBlockOrTooShortAreRefused)
     ASSERT_NE(data, nullptr);
     std::unique_ptr<FlowQueryBlock> queryBlock(new FlowQueryBlock);
     OcclusionQuery* query = CreateOcclusionQuery(queryBlock.get(), data);
-    EXPECT_EQ(GetCellVisibilityRow(query, GetOcclusionTile(query, 0), 0), nullptr);
+    EXPECT_EQ(GetCellVisibilityRow(query, GetOcclusionTile(query, 0), 0, false), nullptr);
     EXPECT_EQ(query->status, 1);
     FreeOcclusionData(data, nullptr);
 }

@@ -110,6 +110,58 @@ TEST(WrittenRooms, CompressedRowsAnswerAsPlainOnes)
         }
 }
 
+// View-cell-only queries keep decoded rows (two here: an entry has room for the largest grid): with the
+// coded data spoilt after the first queries, the cells decoded last still answer while others fail, a
+// failed decode takes the oldest entry's place, and a query in another mode drops the cache.
+TEST(WrittenRooms, DecodedRowsAreKeptBetweenViewCellQueries)
+{
+    std::string rooms;
+    for (int room = 0; room < 6; ++room)
+        rooms += "room " + std::to_string(room * 10) + " 0 0 " + std::to_string(room * 10 + 10) + " 10 10\nobject " +
+                 std::to_string(room) + " " + std::to_string(room * 10 + 2) + " 2 2 " + std::to_string(room * 10 + 4) +
+                 " 4 4\n";
+    const std::vector<unsigned char> bytes = Bake(rooms + "rows compressed\n");
+    OcclusionData* data = CreateOcclusionDatabase(bytes.data(), bytes.size(), nullptr);
+    ASSERT_NE(data, nullptr);
+    std::unique_ptr<RoomsQueryBlock> block(new RoomsQueryBlock);
+    OcclusionQuery* query = CreateOcclusionQuery(block.get(), data);
+    int status = -1;
+    auto listFrom = [&](int room, uint32_t mode)
+    {
+        OcclusionCamera camera;
+        InitOcclusionCamera(&camera);
+        const float wide[16] = {0.01f, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 1};
+        const float position[3] = {room * 10.0f + 5, 5, 5};
+        SetOcclusionCamera(&camera, wide, position, 0, 0);
+        int32_t items[8];
+        OcclusionIndexList list;
+        InitOcclusionIndexList(&list, items, 8);
+        status = RunOcclusionQuery(query, mode, &list, nullptr, &camera);
+        return std::vector<int32_t>(items, items + list.count);
+    };
+    const std::vector<int32_t> everything = {0, 1, 2, 3, 4, 5};
+    for (int room = 0; room < 4; ++room)
+        EXPECT_EQ(listFrom(room, 1), (std::vector<int32_t>{room}));
+    // Spoil the copy the database holds: its coded data now has no length, so nothing decodes.
+    unsigned char* copy = reinterpret_cast<unsigned char*>(data);
+    uint32_t tileTable, tile, rows;
+    std::memcpy(&tileTable, copy + 12, 4);
+    std::memcpy(&tile, copy + tileTable, 4);
+    std::memcpy(&rows, copy + tile + 76, 4);
+    std::memset(copy + tile + rows + 4, 0, 4);
+    EXPECT_EQ(listFrom(3, 1), (std::vector<int32_t>{3}));
+    EXPECT_EQ(listFrom(2, 1), (std::vector<int32_t>{2}));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(listFrom(0, 1), everything);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(listFrom(2, 1), everything); // its entry went to the failed decode
+    EXPECT_EQ(listFrom(3, 1), (std::vector<int32_t>{3}));
+    listFrom(3, 3); // another mode
+    EXPECT_EQ(listFrom(3, 1), everything);
+    EXPECT_EQ(status, 1);
+    FreeOcclusionData(data, nullptr);
+}
+
 // A compressed stream that ends early fails the row: the query answers 1 and lists every object.
 TEST(WrittenRooms, ACutStreamListsEverything)
 {
