@@ -61,7 +61,7 @@ void PrepareBuffer(OcclusionQuery* query, uint32_t mode, const OcclusionView& vi
 
 // The precomputed row of the cell holding the camera, its objects listed or marked.
 int RunViewCellStage(OcclusionQuery* query, const OcclusionView& view, OcclusionIndexList* objects,
-                     uint32_t* visibleBits, bool useCache)
+                     uint32_t* visibleBits, VisibleSpaceGrid* grid, bool useCache)
 {
     const int sceneLeaf = FindSceneLeaf(query, view.position);
     if (sceneLeaf < 0)
@@ -82,6 +82,8 @@ int RunViewCellStage(OcclusionQuery* query, const OcclusionView& view, Occlusion
     if (row != nullptr)
         AppendVisibleObjects(row, objects, visibleBits, ReadWord(query->scene, occlusion::kSceneObjectCount),
                              ReadWord(tile, occlusion::kTileFlags) & 0xFF);
+    if (row != nullptr && grid != nullptr)
+        SetVisibleSpaceGrid(grid, query, tile, row);
     query->arenaTop = arenaTop;
     return row != nullptr ? kOcclusionQuerySucceeded : kOcclusionQueryOutOfMemoryOrUndecodable;
 }
@@ -159,8 +161,10 @@ int RunOcclusionQuery(OcclusionQuery* query, uint32_t mode, OcclusionIndexList* 
     bool listComplete = false;
     if ((mode & kOcclusionViewCellStage) && (objects != nullptr || query->occlusionBuffer != nullptr || visibleBits != nullptr))
     {
+        OcclusionBuffer* buffer = reinterpret_cast<OcclusionBuffer*>(query->occlusionBuffer);
+        VisibleSpaceGrid* grid = buffer != nullptr && buffer->gridKind && visibleBits == nullptr ? &buffer->grid : nullptr;
         const int status = RunViewCellStage(query, *view, visibleBits == nullptr ? objects : nullptr, visibleBits,
-                                            IsViewCellOnly(mode));
+                                            grid, IsViewCellOnly(mode));
         query->status = status;
         if (status == kOcclusionQuerySucceeded && visibleBits == nullptr && objects != nullptr)
         {

@@ -137,6 +137,12 @@ size_t CompressedRowsBytes(const unsigned char* rows, size_t blockBytes, uint32_
     return words * 4 <= blockBytes ? size_t(words * 4) : 0;
 }
 
+const uint32_t* CompressedRowsGridDescription(const unsigned char* rows, uint32_t cellCount)
+{
+    const uint32_t head = WordAt(rows, 0), codedWords = WordAt(rows, 1);
+    return reinterpret_cast<const uint32_t*>(rows) + 2 + GroupTableWords(cellCount, head >> 24, codedWords) + codedWords;
+}
+
 bool DecodeCompressedRow(const unsigned char* rows, size_t blockBytes, uint32_t cell, uint32_t cellCount,
                          uint32_t rowWords, uint32_t* row, uint32_t* mask)
 {

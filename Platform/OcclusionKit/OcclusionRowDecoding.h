@@ -53,6 +53,10 @@ private:
 bool DecodeCompressedRow(const unsigned char* rows, size_t blockBytes, uint32_t cell, uint32_t cellCount,
                          uint32_t rowWords, uint32_t* row, uint32_t* mask);
 
+// The grid description after the coded data of a compressed rows block that passed CompressedRowsBytes:
+// bounds minimum x, y, z and maximum x, y, z (floats), then the voxel counts in bits 0-7, 8-15, 16-23.
+const uint32_t* CompressedRowsGridDescription(const unsigned char* rows, uint32_t cellCount);
+
 // The bytes the compressed rows block takes: its two head words, the group table, the coded data and the
 // grid description; 0 when the head does not fit blockBytes.
 size_t CompressedRowsBytes(const unsigned char* rows, size_t blockBytes, uint32_t cellCount);

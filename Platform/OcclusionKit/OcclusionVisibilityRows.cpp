@@ -192,3 +192,36 @@ void AppendVisibleObjects(const uint32_t* row, OcclusionIndexList* list, uint32_
             AppendToIndexList(list, int32_t(object));
     }
 }
+
+void SetVisibleSpaceGrid(VisibleSpaceGrid* grid, const OcclusionQuery* query, const unsigned char* tile,
+                         const uint32_t* row)
+{
+    std::memset(grid->counts, 0, sizeof(grid->counts));
+    const uint32_t flags = ReadWord(tile, occlusion::kTileFlags) & 0xFF;
+    const uint32_t rows = ReadWord(tile, occlusion::kTileRows);
+    if ((flags & occlusion::kTileFlagGrid) == 0 || (flags & occlusion::kTileFlagPacked) == 0 || rows == 0)
+        return;
+    const uint32_t* description = CompressedRowsGridDescription(tile + rows, ReadHalf(tile, occlusion::kTileCellCount));
+    int32_t counts[3];
+    for (int axis = 0; axis < 3; ++axis)
+        counts[axis] = int32_t((description[6] >> (8 * axis)) & 0xFF);
+    const uint32_t voxels = uint32_t(counts[0] * counts[1] * counts[2]);
+    const uint32_t objectWords =
+        (flags & occlusion::kTileFlagObjectBits) ? WordsFor(ReadWord(query->scene, occlusion::kSceneObjectCount)) : 0;
+    const uint32_t first =
+        32 * (objectWords + ((flags & occlusion::kTileFlagCellBits) ? WordsFor(GetSceneCellCount(query->scene)) : 0));
+    float bounds[6];
+    std::memcpy(bounds, description, sizeof(bounds));
+    bool usable = voxels != 0 && voxels <= uint32_t(kMaxGridWords) * 32 &&
+                  uint64_t(first) + voxels <= uint64_t(occlusion::RowWords(tile)) * 32;
+    for (int axis = 0; axis < 3; ++axis)
+        usable = usable && bounds[axis] < bounds[3 + axis] && bounds[axis] > -3.0e38f && bounds[3 + axis] < 3.0e38f;
+    if (!usable)
+        return;
+    std::memcpy(grid->bounds, bounds, sizeof(bounds));
+    std::memset(grid->voxels, 0, sizeof(grid->voxels));
+    for (uint32_t voxel = 0; voxel < voxels; ++voxel)
+        if (BitSet(row, first + voxel))
+            grid->voxels[voxel / 32] |= uint32_t(1) << (voxel % 32);
+    std::memcpy(grid->counts, counts, sizeof(counts));
+}

@@ -4,6 +4,7 @@
 // (tile flag 0x02) the scene's cells, then (flag 0x10) the cell's visible-space grid. Turning a row into
 // output lists its objects, once each.
 
+#include "Platform/OcclusionKit/OcclusionBuffer.h"
 #include "Platform/OcclusionKit/OcclusionQuery.h"
 
 // A caller's array of object indices; one with no array or no capacity counts as not given.
@@ -32,3 +33,9 @@ uint32_t GetSceneCellCount(const unsigned char* scene);
 // list when one is given.
 void AppendVisibleObjects(const uint32_t* row, OcclusionIndexList* list, uint32_t* visibleBits,
                           uint32_t objectCount, uint32_t tileFlags);
+
+// Sets the grid up from the tile's grid description and the voxels the cell's row holds (flag 0x10, a
+// compressed tile: plain rows carry no grid); a tile without a usable grid leaves the grid with no voxels,
+// so the buffer answers by the frustum alone.
+void SetVisibleSpaceGrid(VisibleSpaceGrid* grid, const OcclusionQuery* query, const unsigned char* tile,
+                         const uint32_t* row);

@@ -245,6 +245,10 @@ bool Check(const OcclusionWriterScene& scene, std::string& error)
         error = "the scene needs 1 to 65535 rooms";
     else if (scene.objects.size() != scene.objectUserIndices.size() || scene.objects.size() > 0xFFFF)
         error = "each object needs one user index, and there may be at most 65535 objects";
+    for (int axis = 0; axis < 3 && error.empty(); ++axis)
+        if (scene.gridCounts[axis] < 0 || scene.gridCounts[axis] > 255 ||
+            (scene.gridCounts[axis] == 0) != (scene.gridCounts[0] == 0) || (scene.gridCounts[0] != 0 && !scene.compressed))
+            error = "a grid needs 1 to 255 voxels on each axis and compressed rows";
     for (const OcclusionWriterDoorway& doorway : scene.doorways)
         if (error.empty() && (doorway.roomA < 0 || doorway.roomB < 0 || size_t(doorway.roomA) >= scene.rooms.size() ||
                               size_t(doorway.roomB) >= scene.rooms.size()))
@@ -286,9 +290,17 @@ std::vector<unsigned char> WriteOcclusionData(const OcclusionWriterScene& scene,
             leafToCell.push_back(node.cell);
     }
 
-    // Rows: one bit per object, for each room the objects of the rooms it reaches.
+    // Rows: one bit per object, for each room the objects of the rooms it reaches; then the grid's voxels.
     const size_t objectCount = scene.objects.size(), roomCount = scene.rooms.size();
-    const size_t rowWords = (objectCount + 31) / 32;
+    const size_t voxelCount = size_t(scene.gridCounts[0]) * size_t(scene.gridCounts[1]) * size_t(scene.gridCounts[2]);
+    const size_t rowBits = (objectCount + 31) / 32 * 32 + voxelCount;
+    if (rowBits > 0xFFFF || voxelCount > 64000)
+    {
+        error = "a row of the objects and the grid's voxels takes more than 65535 bits, or the grid has more than "
+                "64000 voxels";
+        return {};
+    }
+    const size_t rowWords = (rowBits + 31) / 32;
     const std::vector<std::vector<bool>> reach = Reachable(scene);
     std::vector<uint32_t> rows(roomCount * rowWords, 0);
     for (size_t object = 0; object < objectCount; ++object)
@@ -307,6 +319,33 @@ std::vector<unsigned char> WriteOcclusionData(const OcclusionWriterScene& scene,
         }
     }
 
+    for (size_t voxel = 0; voxel < voxelCount; ++voxel)
+    {
+        OcclusionWriterBox box;
+        const size_t index[3] = {voxel % size_t(scene.gridCounts[0]),
+                                 voxel / size_t(scene.gridCounts[0]) % size_t(scene.gridCounts[1]),
+                                 voxel / size_t(scene.gridCounts[0]) / size_t(scene.gridCounts[1])};
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            const float size = (bounds.maximum[axis] - bounds.minimum[axis]) / float(scene.gridCounts[axis]);
+            box.minimum[axis] = bounds.minimum[axis] + size * float(index[axis]);
+            box.maximum[axis] = box.minimum[axis] + size;
+        }
+        std::vector<size_t> holding;
+        for (size_t room = 0; room < roomCount; ++room)
+            if (Overlaps(scene.rooms[room], box))
+                holding.push_back(room);
+        const size_t bit = (objectCount + 31) / 32 * 32 + voxel;
+        for (size_t cell = 0; cell < roomCount; ++cell)
+        {
+            bool seen = holding.empty();
+            for (size_t room : holding)
+                seen = seen || reach[cell][room];
+            if (seen)
+                rows[cell * rowWords + bit / 32] |= uint32_t(1) << (bit % 32);
+        }
+    }
+
     const std::vector<uint32_t> tileTree = OcclusionTreeWords(codes);
     const float boundsArray[6] = {bounds.minimum[0], bounds.minimum[1], bounds.minimum[2],
                                   bounds.maximum[0], bounds.maximum[1], bounds.maximum[2]};
@@ -316,7 +355,7 @@ std::vector<unsigned char> WriteOcclusionData(const OcclusionWriterScene& scene,
     tile.Add(28, tileTree.data(), tileTree.size() * 4);
     tile.Add(60, splits.data(), splits.size() * 4);
     tile.SetHalf(68, uint16_t(roomCount));
-    tile.SetHalf(70, uint16_t(objectCount));
+    tile.SetHalf(70, uint16_t(rowBits));
     if (scene.compressed)
     {
         std::vector<uint32_t> packedCells;
@@ -325,7 +364,15 @@ std::vector<unsigned char> WriteOcclusionData(const OcclusionWriterScene& scene,
             PutPackedField(packedCells, leaf, width, uint32_t(leafToCell[leaf]) & ((uint64_t(1) << width) - 1));
         packedCells.resize((leafToCell.size() * size_t(width) + 31) / 32, 0);
         tile.Add(72, packedCells.data(), packedCells.size() * 4);
-        const std::vector<uint32_t> compressed = CompressRows(rows, rowWords, roomCount, scene.maskStream);
+        std::vector<uint32_t> compressed = CompressRows(rows, rowWords, roomCount, scene.maskStream);
+        // The grid description: the scene bounds and the voxel counts.
+        const size_t description = compressed.size() - 7;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            std::memcpy(&compressed[description + size_t(axis)], &bounds.minimum[axis], 4);
+            std::memcpy(&compressed[description + 3 + size_t(axis)], &bounds.maximum[axis], 4);
+            compressed[description + 6] |= uint32_t(scene.gridCounts[axis]) << (8 * axis);
+        }
         tile.Add(76, compressed.data(), compressed.size() * 4);
     }
     else
@@ -333,7 +380,7 @@ std::vector<unsigned char> WriteOcclusionData(const OcclusionWriterScene& scene,
         tile.Add(72, leafToCell.data(), leafToCell.size() * 4);
         tile.Add(76, rows.data(), rows.size() * 4);
     }
-    const uint32_t flags = scene.compressed ? 0x0Du : 0x09u;
+    const uint32_t flags = (scene.compressed ? 0x0Du : 0x09u) | (voxelCount != 0 ? 0x10u : 0u);
     tile.SetWord(36, flags | uint32_t(tile.Bytes().size()) << 8);
 
     std::vector<uint32_t> portalUserIndices;
@@ -409,6 +456,8 @@ bool ReadOcclusionWriterScene(const std::string& text, OcclusionWriterScene& sce
             readBox(box);
             scene.rooms.push_back(box);
         }
+        else if (keyword == "grid")
+            read = static_cast<bool>(words >> scene.gridCounts[0] >> scene.gridCounts[1] >> scene.gridCounts[2]);
         else if (keyword == "doorway")
         {
             OcclusionWriterDoorway doorway{-1, -1, -1};

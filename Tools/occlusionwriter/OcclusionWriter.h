@@ -33,6 +33,9 @@ struct OcclusionWriterScene
     // tables instead of plain ones; with the mask, rows store only the bits some row of the tile sets.
     bool compressed = false;
     bool maskStream = false;
+    // With compressed rows: a grid of voxels over the scene bounds, each room seeing the voxels that
+    // overlap a room it reaches (or no room); dynamic objects are tested against it. 0 counts: no grid.
+    int gridCounts[3] = {0, 0, 0};
 };
 
 // The data block, or an empty one with the reason in error.
@@ -42,6 +45,7 @@ std::vector<unsigned char> WriteOcclusionData(const OcclusionWriterScene& scene,
 //   byteorder little|big
 //   bounds yes|no
 //   rows plain|compressed|masked
+//   grid NX NY NZ            (1 to 255 each; compressed rows only)
 //   room MINX MINY MINZ MAXX MAXY MAXZ
 //   doorway ROOM ROOM [door PORTALINDEX]
 //   object USERINDEX MINX MINY MINZ MAXX MAXY MAXZ

@@ -6,8 +6,8 @@
 // Input: one mode byte (the query mode, bits 0 to 2), then the data's bytes.
 //
 // With ENGINE_FUZZ_WRITE_SEEDS=<folder> the target first writes seeds there: rooms baked by the writer
-// with plain, compressed and masked rows in both byte orders, some with object bounds, and a packed
-// stream.
+// with plain, compressed and masked rows (the latter two with a visible-space grid) in both byte orders,
+// some with object bounds, and a packed stream.
 
 #include "Platform/OcclusionKit/OcclusionDataLayout.h"
 #include "Platform/OcclusionKit/OcclusionQueryFlow.h"
@@ -32,7 +32,8 @@ void WriteSeeds(const std::string& folder)
         {
             OcclusionWriterScene scene;
             std::string error;
-            ReadOcclusionWriterScene(std::string(kRooms) + "rows " + rows + "\n", scene, error);
+            const std::string grid = std::string(rows) != "plain" ? "grid 6 1 4\n" : "";
+            ReadOcclusionWriterScene(std::string(kRooms) + "rows " + rows + "\n" + grid, scene, error);
             scene.bigEndian = bigEndian;
             scene.objectBounds = index % 3 == 0;
             const std::vector<unsigned char> data = WriteOcclusionData(scene, error);

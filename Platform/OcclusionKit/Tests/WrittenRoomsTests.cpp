@@ -191,6 +191,41 @@ TEST(WrittenRooms, ACutStreamListsEverything)
     FreeOcclusionData(data, nullptr);
 }
 
+// With a grid, the buffer a view-cell query leaves hides dynamic boxes in the rooms the camera's room
+// does not reach, and sees boxes outside the grid through the boundary voxels they lie behind.
+TEST(WrittenRooms, TheVisibleSpaceGridHidesBoxesInUnreachedRooms)
+{
+    const std::vector<unsigned char> bytes = Bake(std::string(kThreeRooms) + "rows compressed\ngrid 6 1 1\n");
+    OcclusionData* data = CreateOcclusionDatabase(bytes.data(), bytes.size(), nullptr);
+    ASSERT_NE(data, nullptr);
+    std::unique_ptr<RoomsQueryBlock> block(new RoomsQueryBlock);
+    OcclusionQuery* query = CreateOcclusionQuery(block.get(), data);
+    alignas(16) static unsigned char buffer[kOcclusionBufferBytes];
+    auto visibleFrom = [&](float x, const float minimum[3], const float maximum[3])
+    {
+        OcclusionCamera camera;
+        InitOcclusionCamera(&camera);
+        const float wide[16] = {0.01f, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 1}, position[3] = {x, 5, 5};
+        SetOcclusionCamera(&camera, wide, position, 0, 0);
+        InitOcclusionBuffer(buffer);
+        SetQueryOcclusionBuffer(query, buffer);
+        int32_t items[8];
+        OcclusionIndexList list;
+        InitOcclusionIndexList(&list, items, 8);
+        EXPECT_EQ(RunOcclusionQuery(query, 1, &list, nullptr, &camera), 0);
+        SetQueryOcclusionBuffer(query, nullptr);
+        return TestBoxAgainstOcclusionBuffer(buffer, minimum, maximum);
+    };
+    const float west[2][3] = {{2, 2, 2}, {4, 4, 4}}, east[2][3] = {{26, 2, 2}, {28, 4, 4}};
+    const float beyondEast[2][3] = {{40, 4, 4}, {41, 6, 6}};
+    EXPECT_FALSE(visibleFrom(25, west[0], west[1]));
+    EXPECT_TRUE(visibleFrom(25, east[0], east[1]));
+    EXPECT_TRUE(visibleFrom(25, beyondEast[0], beyondEast[1]));
+    EXPECT_TRUE(visibleFrom(5, west[0], west[1]));
+    EXPECT_FALSE(visibleFrom(5, east[0], east[1]));
+    FreeOcclusionData(data, nullptr);
+}
+
 TEST(WrittenRooms, StoredBoundsLimitTheListToTheFrustum)
 {
     std::vector<unsigned char> bytes = Bake(std::string(kThreeRooms) + "bounds yes\n");
@@ -219,6 +254,8 @@ TEST(WrittenRooms, DescriptionsThatCannotBeBakedSayWhy)
         {"room 0 0 0 1 1 1\ndoorway 0 0 gate 3\n", "line 2"},
         {"window 1\n", "line 1"},
         {"rows zipped\n", "line 1"},
+        {"room 0 0 0 1 1 1\ngrid 2 2 2\n", "compressed rows"},
+        {"room 0 0 0 1 1 1\nrows compressed\ngrid 2 0 2\n", "1 to 255 voxels"},
     };
     for (const Case& c : cases)
     {

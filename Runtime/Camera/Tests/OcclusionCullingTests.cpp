@@ -21,9 +21,15 @@ namespace
 // Two rooms split by a wall at x = 0 over the box from (-10, -10, -10) to (10, 10, 30), baked by our
 // writer: the west room sees data object 1, the east room object 0. Object 2, in the west room, names an
 // entry past the renderer list.
-std::vector<unsigned char> TwoRoomData()
+std::vector<unsigned char> TwoRoomData(bool grid = false)
 {
     OcclusionWriterScene rooms;
+    if (grid)
+    {
+        rooms.compressed = true;
+        rooms.gridCounts[0] = 4; // voxels 5 wide along x: the east one lies in the east room alone
+        rooms.gridCounts[1] = rooms.gridCounts[2] = 1;
+    }
     rooms.rooms = {{{-10, -10, -10}, {0, 10, 30}}, {{0, -10, -10}, {10, 10, 30}}};
     rooms.objects = {{{4.5f, -0.5f, 19.5f}, {5.5f, 0.5f, 20.5f}},
                      {{-5.5f, -0.5f, 19.5f}, {-4.5f, 0.5f, 20.5f}},
@@ -123,6 +129,25 @@ TEST_F(OcclusionCullingTest, ACameraSeesWhatItsCellSeesAndItsFrustumTheRest)
     GetRendererScene().ApplyPendingChanges();
     EXPECT_FALSE(GetRendererScene().HasOcclusionQuery());
     EXPECT_EQ(SeenFrom(camera, Vector3f(-1, 0, 0)), (Names{"Dynamic", "East", "West"}));
+}
+
+// With a visible-space grid in the data, dynamic renderers in a room the camera's room does not reach
+// are culled too; the camera outside the data sees its whole frustum.
+TEST_F(OcclusionCullingTest, TheGridCullsDynamicRenderersInUnreachedRooms)
+{
+    TestRenderer& east = MakeSceneRenderer(m_Objects, "East", Vector3f(5, 0, 20));
+    TestRenderer& west = MakeSceneRenderer(m_Objects, "West", Vector3f(-5, 0, 20));
+    MakeSceneRenderer(m_Objects, "DynamicEast", Vector3f(7.5f, 0, 20));
+    Camera& camera = MakeCamera(m_Objects, "Camera");
+    ScopedObject object(Object::Produce(ClassID(SceneSettings)));
+    SceneSettings& settings = static_cast<SceneSettings&>(*object);
+    ReadObjectFromVector(&settings, SettingsStream(TwoRoomData(true), 1, {east.GetInstanceID(), west.GetInstanceID()}));
+    settings.AwakeFromLoad(kDefaultAwakeFromLoad);
+    GetRendererScene().ApplyPendingChanges();
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(SeenFrom(camera, Vector3f(-1, 0, 0)), (Names{"West"}));
+    EXPECT_EQ(SeenFrom(camera, Vector3f(1, 0, 0)), (Names{"DynamicEast", "East"}));
+    EXPECT_EQ(SeenFrom(camera, Vector3f(0, 0, -40)), (Names{"DynamicEast", "East", "West"}));
 }
 
 // Settings that go away take their data out of the renderer scene.
