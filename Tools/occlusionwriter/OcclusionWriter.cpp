@@ -121,6 +121,25 @@ std::vector<std::vector<bool>> Reachable(const OcclusionWriterScene& scene)
     return reach;
 }
 
+// Sets the row bit of a box in every room's row that sees it: the rooms that reach a room the box
+// overlaps, or every room when it overlaps none.
+void MarkSeenFromRooms(const OcclusionWriterScene& scene, const std::vector<std::vector<bool>>& reach,
+                       const OcclusionWriterBox& box, size_t bit, size_t rowWords, std::vector<uint32_t>& rows)
+{
+    std::vector<size_t> holding;
+    for (size_t room = 0; room < scene.rooms.size(); ++room)
+        if (Overlaps(scene.rooms[room], box))
+            holding.push_back(room);
+    for (size_t cell = 0; cell < scene.rooms.size(); ++cell)
+    {
+        bool seen = holding.empty();
+        for (size_t room : holding)
+            seen = seen || reach[cell][room];
+        if (seen)
+            rows[cell * rowWords + bit / 32] |= uint32_t(1) << (bit % 32);
+    }
+}
+
 // The nodes in level order (children low then high), as the succinct tree stores them.
 std::vector<int> LevelOrder(const std::vector<TreeNode>& nodes)
 {
@@ -304,20 +323,7 @@ std::vector<unsigned char> WriteOcclusionData(const OcclusionWriterScene& scene,
     const std::vector<std::vector<bool>> reach = Reachable(scene);
     std::vector<uint32_t> rows(roomCount * rowWords, 0);
     for (size_t object = 0; object < objectCount; ++object)
-    {
-        std::vector<size_t> holding;
-        for (size_t room = 0; room < roomCount; ++room)
-            if (Overlaps(scene.rooms[room], scene.objects[object]))
-                holding.push_back(room);
-        for (size_t cell = 0; cell < roomCount; ++cell)
-        {
-            bool seen = holding.empty();
-            for (size_t room : holding)
-                seen = seen || reach[cell][room];
-            if (seen)
-                rows[cell * rowWords + object / 32] |= uint32_t(1) << (object % 32);
-        }
-    }
+        MarkSeenFromRooms(scene, reach, scene.objects[object], object, rowWords, rows);
 
     for (size_t voxel = 0; voxel < voxelCount; ++voxel)
     {
@@ -331,19 +337,7 @@ std::vector<unsigned char> WriteOcclusionData(const OcclusionWriterScene& scene,
             box.minimum[axis] = bounds.minimum[axis] + size * float(index[axis]);
             box.maximum[axis] = box.minimum[axis] + size;
         }
-        std::vector<size_t> holding;
-        for (size_t room = 0; room < roomCount; ++room)
-            if (Overlaps(scene.rooms[room], box))
-                holding.push_back(room);
-        const size_t bit = (objectCount + 31) / 32 * 32 + voxel;
-        for (size_t cell = 0; cell < roomCount; ++cell)
-        {
-            bool seen = holding.empty();
-            for (size_t room : holding)
-                seen = seen || reach[cell][room];
-            if (seen)
-                rows[cell * rowWords + bit / 32] |= uint32_t(1) << (bit % 32);
-        }
+        MarkSeenFromRooms(scene, reach, box, (objectCount + 31) / 32 * 32 + voxel, rowWords, rows);
     }
 
     const std::vector<uint32_t> tileTree = OcclusionTreeWords(codes);

@@ -90,6 +90,17 @@ protected:
         return names;
     }
 
+    // Settings read with the data and the renderers, loaded, and the scene's static part rebuilt.
+    static SceneSettings& LoadSettings(ScopedObject& object, const std::vector<unsigned char>& data,
+                                       const std::vector<int>& rendererIDs)
+    {
+        SceneSettings& settings = static_cast<SceneSettings&>(*object);
+        ReadObjectFromVector(&settings, SettingsStream(data, 1, rendererIDs));
+        settings.AwakeFromLoad(kDefaultAwakeFromLoad);
+        GetRendererScene().ApplyPendingChanges();
+        return settings;
+    }
+
     ScopedRenderManager m_Manager;
     ScopedGameObjects m_Objects;
 };
@@ -103,11 +114,8 @@ TEST_F(OcclusionCullingTest, ACameraSeesWhatItsCellSeesAndItsFrustumTheRest)
     Camera& camera = MakeCamera(m_Objects, "Camera");
 
     ScopedObject object(Object::Produce(ClassID(SceneSettings)));
-    SceneSettings& settings = static_cast<SceneSettings&>(*object);
-    ReadObjectFromVector(&settings, SettingsStream(TwoRoomData(), 1, {east.GetInstanceID(), west.GetInstanceID()}));
-    settings.AwakeFromLoad(kDefaultAwakeFromLoad);
+    SceneSettings& settings = LoadSettings(object, TwoRoomData(), {east.GetInstanceID(), west.GetInstanceID()});
     ASSERT_NE(settings.GetOcclusionData(), nullptr);
-    GetRendererScene().ApplyPendingChanges();
     ASSERT_TRUE(GetRendererScene().HasOcclusionQuery());
     EXPECT_EQ(GetRendererScene().GetStaticNodeCount(), 3); // the third names no renderer: an empty slot
 
@@ -140,10 +148,7 @@ TEST_F(OcclusionCullingTest, TheGridCullsDynamicRenderersInUnreachedRooms)
     MakeSceneRenderer(m_Objects, "DynamicEast", Vector3f(7.5f, 0, 20));
     Camera& camera = MakeCamera(m_Objects, "Camera");
     ScopedObject object(Object::Produce(ClassID(SceneSettings)));
-    SceneSettings& settings = static_cast<SceneSettings&>(*object);
-    ReadObjectFromVector(&settings, SettingsStream(TwoRoomData(true), 1, {east.GetInstanceID(), west.GetInstanceID()}));
-    settings.AwakeFromLoad(kDefaultAwakeFromLoad);
-    GetRendererScene().ApplyPendingChanges();
+    LoadSettings(object, TwoRoomData(true), {east.GetInstanceID(), west.GetInstanceID()});
     using Names = std::vector<std::string>;
     EXPECT_EQ(SeenFrom(camera, Vector3f(-1, 0, 0)), (Names{"West"}));
     EXPECT_EQ(SeenFrom(camera, Vector3f(1, 0, 0)), (Names{"DynamicEast", "East"}));
