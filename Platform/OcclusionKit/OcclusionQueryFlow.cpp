@@ -130,10 +130,10 @@ int RunOcclusionQuery(OcclusionQuery* query, uint32_t mode, OcclusionIndexList* 
     ScopedExceptionMasks masks(query);
     if (!IsViewCellOnly(mode))
         query->arenaLimit = query->arenaEnd;
-    OcclusionView* view = static_cast<OcclusionView*>(AllocateFromArena(query, sizeof(OcclusionView)));
-    if (view == nullptr)
-        return query->status = kOcclusionQueryOutOfMemoryOrUndecodable;
-    BuildOcclusionView(view, camera);
+    unsigned char* const arenaTop = query->arenaTop;
+    // On the stack rather than in the arena, so that no arena state can leave a query without its view.
+    OcclusionView view;
+    BuildOcclusionView(&view, camera);
     if (!Given(objects))
         objects = nullptr;
     else
@@ -141,12 +141,9 @@ int RunOcclusionQuery(OcclusionQuery* query, uint32_t mode, OcclusionIndexList* 
     if (Given(second))
         second->count = 0;
     if (query->occlusionBuffer == nullptr && objects == nullptr && !Given(second))
-    {
-        query->arenaTop = reinterpret_cast<unsigned char*>(view);
         return query->status = kOcclusionQueryNothingToDo;
-    }
     if (query->occlusionBuffer != nullptr)
-        PrepareBuffer(query, mode, *view);
+        PrepareBuffer(query, mode, view);
 
     const uint32_t objectCount = ReadWord(query->scene, occlusion::kSceneObjectCount);
     const bool portalStage = (mode & (kOcclusionPortalRasterStage | kOcclusionPortalRayStage)) != 0;
@@ -163,13 +160,13 @@ int RunOcclusionQuery(OcclusionQuery* query, uint32_t mode, OcclusionIndexList* 
     {
         OcclusionBuffer* buffer = reinterpret_cast<OcclusionBuffer*>(query->occlusionBuffer);
         VisibleSpaceGrid* grid = buffer != nullptr && buffer->gridKind && visibleBits == nullptr ? &buffer->grid : nullptr;
-        const int status = RunViewCellStage(query, *view, visibleBits == nullptr ? objects : nullptr, visibleBits,
+        const int status = RunViewCellStage(query, view, visibleBits == nullptr ? objects : nullptr, visibleBits,
                                             grid, IsViewCellOnly(mode));
         query->status = status;
         if (status == kOcclusionQuerySucceeded && visibleBits == nullptr && objects != nullptr)
         {
             if (HasObjectBounds(query))
-                KeepObjectsInView(query, *view, objects);
+                KeepObjectsInView(query, view, objects);
             listComplete = true;
         }
     }
@@ -178,8 +175,8 @@ int RunOcclusionQuery(OcclusionQuery* query, uint32_t mode, OcclusionIndexList* 
     if (portalStage && query->status == kOcclusionQuerySucceeded)
         query->status = kOcclusionQueryNothingToDo;
     if (objects != nullptr && !listComplete)
-        ListEveryObject(query, *view, objects);
+        ListEveryObject(query, view, objects);
     // Everything the query took from the arena goes back.
-    query->arenaTop = reinterpret_cast<unsigned char*>(view);
+    query->arenaTop = arenaTop;
     return query->status;
 }

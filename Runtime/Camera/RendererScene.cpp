@@ -48,7 +48,7 @@ bool IsCulledByLayerDistance(UInt32 layer, const AABB& bounds, const CullingPara
 
 RendererScene::RendererScene()
     : m_IntermediateRenderers(kMemRenderer), m_Nodes(kMemRenderer), m_Bounds(kMemRenderer), m_Visibility(kMemRenderer), m_DirtyList(kMemRenderer),
-      m_PendingRemovals(kMemRenderer), m_CullScratch(kMemRenderer), m_Animations(kMemRenderer),
+      m_PendingRemovals(kMemRenderer), m_CullScratch(kMemRenderer), m_OcclusionList(kMemRenderer), m_Animations(kMemRenderer),
       m_AnimationWalkDepth(0), m_PortalState(kMemRenderer), m_PortalStateBits{nullptr},
       m_OcclusionQueryBlock(nullptr), m_OcclusionQuery(nullptr), m_Database(nullptr), m_ActiveDatabase(nullptr),
       m_QueryMode(1), m_CullingCounter(0), m_NeedsRebuild(false)
@@ -315,7 +315,7 @@ bool PassesViewOrOcclusion(const AABB& bounds, const CullingParameters& paramete
 int RendererScene::CullNodesByOcclusion(const CullingParameters& parameters)
 {
     const int staticCount = GetStaticNodeCount();
-    dynamic_array<SInt32> listed(kMemRenderer);
+    dynamic_array<SInt32>& listed = m_OcclusionList;
     listed.resize_uninitialized(size_t(staticCount));
     OcclusionIndexList list;
     InitOcclusionIndexList(&list, listed.data(), staticCount);

@@ -196,6 +196,7 @@ private:
     dynamic_array<int> m_DirtyList;       // handles whose node is flagged dirty
     dynamic_array<int> m_PendingRemovals; // handles removed while culling ran
     dynamic_array<int> m_CullScratch; // kept node indices of one cull; reused so warm culls allocate nothing
+    dynamic_array<SInt32> m_OcclusionList; // the static objects a query lists; read before any callback runs
     dynamic_array<BoundsCulledAnimation> m_Animations;
     int m_AnimationWalkDepth;            // walks of m_Animations in progress: leaving only clears the entry
     dynamic_array<UInt32> m_PortalState; // one open bit per database portal, whole words
