@@ -1,6 +1,9 @@
 #include "Platform/OcclusionKit/OcclusionScreenProjection.h"
 
+#include "Platform/OcclusionKit/OcclusionVectorForm.h"
+
 #include <cmath>
+#include <xmmintrin.h>
 
 namespace
 {
@@ -10,8 +13,8 @@ struct ClipPoint
 };
 
 // The eight corners in clip space: lanes (min x, min y), (max x, min y), (min x, max y), (max x, max y),
-// first at the minimum z, then at the maximum z.
-void TransformCorners(const OcclusionView* view, const float minimum[3], const float maximum[3], ClipPoint out[8])
+// first at the minimum z, then at the maximum z; each clip coordinate is ((x r0 + y r1) + z r2) + r3.
+void TransformCornersScalar(const OcclusionView* view, const float minimum[3], const float maximum[3], ClipPoint out[8])
 {
     const float(*r)[4] = view->transposedRows;
     for (int corner = 0; corner < 8; ++corner)
@@ -24,6 +27,31 @@ void TransformCorners(const OcclusionView* view, const float minimum[3], const f
             c[lane] = x * r[0][lane] + y * r[1][lane] + z * r[2][lane] + r[3][lane];
         out[corner] = {c[0], c[1], c[2], c[3]};
     }
+}
+
+// The same corners, one corner's four clip coordinates a vector, in the same order of operations.
+void TransformCornersVector(const OcclusionView* view, const float minimum[3], const float maximum[3], ClipPoint out[8])
+{
+    const __m128 r0 = _mm_loadu_ps(view->transposedRows[0]), r1 = _mm_loadu_ps(view->transposedRows[1]);
+    const __m128 r2 = _mm_loadu_ps(view->transposedRows[2]), r3 = _mm_loadu_ps(view->transposedRows[3]);
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const __m128 x = _mm_set1_ps((corner & 1) ? maximum[0] : minimum[0]);
+        const __m128 y = _mm_set1_ps((corner & 2) ? maximum[1] : minimum[1]);
+        const __m128 z = _mm_set1_ps((corner & 4) ? maximum[2] : minimum[2]);
+        const __m128 c = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, r0), _mm_mul_ps(y, r1)), _mm_mul_ps(z, r2)), r3);
+        float lanes[4];
+        _mm_storeu_ps(lanes, c);
+        out[corner] = {lanes[0], lanes[1], lanes[2], lanes[3]};
+    }
+}
+
+void TransformCorners(const OcclusionView* view, const float minimum[3], const float maximum[3], ClipPoint out[8])
+{
+    if (UseOcclusionVectorForm())
+        TransformCornersVector(view, minimum, maximum, out);
+    else
+        TransformCornersScalar(view, minimum, maximum, out);
 }
 
 float GridCoordinate(float clip, float w)
