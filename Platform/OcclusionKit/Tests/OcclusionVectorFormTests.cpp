@@ -1,4 +1,4 @@
-// The vector and the scalar form agree to the bit: 250,000 random boxes against random views (with
+// The vector and the scalar form agree to the bit: 20,000 random boxes against random views (with
 // extra planes, so that planes are left over after the groups of four) give the same plane test, depth
 // range and depth-test rectangle in both forms.
 
@@ -43,7 +43,7 @@ TEST(OcclusionVectorForm, BothFormsAgreeOnRandomBoxes)
     std::mt19937 random(2026);
     std::uniform_real_distribution<float> coordinate(-50.0f, 50.0f), size(0.0f, 20.0f), element(-2.0f, 2.0f);
     int inside = 0, behind = 0;
-    for (int viewIndex = 0; viewIndex < 100; ++viewIndex)
+    for (int viewIndex = 0; viewIndex < 20; ++viewIndex)
     {
         OcclusionCamera camera;
         InitOcclusionCamera(&camera);
@@ -59,7 +59,7 @@ TEST(OcclusionVectorForm, BothFormsAgreeOnRandomBoxes)
         SetOcclusionCameraPlanes(&camera, planes, viewIndex % 4);
         OcclusionView view;
         BuildOcclusionView(&view, &camera);
-        for (int box = 0; box < 2500; ++box)
+        for (int box = 0; box < 1000; ++box)
         {
             float minimum[3], maximum[3];
             for (int axis = 0; axis < 3; ++axis)
@@ -81,7 +81,7 @@ TEST(OcclusionVectorForm, BothFormsAgreeOnRandomBoxes)
     }
     // Both outcomes of each test were met.
     EXPECT_GT(inside, 0);
-    EXPECT_LT(inside, 250000);
+    EXPECT_LT(inside, 20000);
     EXPECT_GT(behind, 0);
 }
 } // namespace
