@@ -245,3 +245,25 @@ TEST_F(OcclusionCullingTest, AreasRoundTripAndReadTheirOlderResolutionName)
     EXPECT_EQ(old.GetTargetResolution(), 7);
     EXPECT_EQ(old.GetCenter(), Vector3f(1, 2, 3));
 }
+
+// A portal's stream: its flag aligned to four, then centre and size, in both byte orders.
+TEST_F(OcclusionCullingTest, PortalsRoundTripInBothByteOrders)
+{
+    ScopedObject object(Object::Produce(ClassID(OcclusionPortal)));
+    OcclusionPortal& portal = static_cast<OcclusionPortal&>(*object);
+    EXPECT_TRUE(portal.GetOpen());
+    EXPECT_EQ(portal.GetSize(), Vector3f(1, 1, 1));
+    portal.SetOpen(false);
+    dynamic_array<UInt8> bytes(kMemDynamicArray);
+    WriteObjectToVector(portal, &bytes);
+    ASSERT_EQ(bytes.size(), 8u + 4u + 24u);
+    EXPECT_EQ(bytes[8], 0);
+
+    ScopedObject swappedObject(Object::Produce(ClassID(OcclusionPortal)));
+    OcclusionPortal& fromSwapped = static_cast<OcclusionPortal&>(*swappedObject);
+    ReadSwappedObject(fromSwapped, WriteSwappedObject(portal));
+    EXPECT_FALSE(fromSwapped.GetOpen());
+    dynamic_array<UInt8> rewritten(kMemDynamicArray);
+    WriteObjectToVector(fromSwapped, &rewritten);
+    EXPECT_EQ(StreamBytes(rewritten), StreamBytes(bytes));
+}
