@@ -1,6 +1,7 @@
 #include "Platform/OcclusionKit/OcclusionCellLookup.h"
 
 #include "Platform/OcclusionKit/OcclusionDataLayout.h"
+#include "Platform/OcclusionKit/OcclusionRowDecoding.h"
 #include "Platform/OcclusionKit/OcclusionTreeCodes.h"
 
 #include <cstring>
@@ -117,9 +118,15 @@ int FindCellTreeLeaf(const unsigned char* tile, const float point[3])
 
 int GetVisibilityCell(const unsigned char* tile, int leaf)
 {
-    // Packed cell tables are not read yet: such a tile finds no cell, and the query lists every object.
     const uint32_t table = ReadWord(tile, occlusion::kTileLeafToCell);
-    if ((ReadWord(tile, occlusion::kTileFlags) & occlusion::kTileFlagPacked) != 0 || leaf < 0 || table == 0 || uint32_t(leaf) >= occlusion::TreeLeafCount(tile))
+    const uint32_t leaves = occlusion::TreeLeafCount(tile);
+    if (leaf < 0 || table == 0 || uint32_t(leaf) >= leaves)
         return -1;
-    return int32_t(ReadWord(tile, table + size_t(leaf) * 4));
+    if ((ReadWord(tile, occlusion::kTileFlags) & occlusion::kTileFlagPacked) == 0)
+        return int32_t(ReadWord(tile, table + size_t(leaf) * 4));
+    // Packed: one field a leaf, wide enough for the cell count; the all-ones value is no cell.
+    const int width = PackedFieldWidth(occlusion::ReadHalf(tile, occlusion::kTileCellCount));
+    const PackedFieldTable fields = {reinterpret_cast<const uint32_t*>(tile + table),
+                                     uint32_t((uint64_t(leaves) * uint64_t(width) + 31) / 32)};
+    return int(ReadPackedField(fields, uint64_t(leaf), width));
 }

@@ -1,5 +1,6 @@
 #include "Platform/OcclusionKit/OcclusionDataLayout.h"
 
+#include "Platform/OcclusionKit/OcclusionRowDecoding.h"
 #include "Platform/OcclusionKit/OcclusionTreeCodes.h"
 
 namespace occlusion
@@ -32,6 +33,20 @@ bool TreeFits(const unsigned char* block, uint64_t base, uint64_t total)
     return TableFits(base, codes, nodes != 0 ? bytes : 0, 1, total);
 }
 
+// A compressed tile: its rows block (head, group table, coded data, grid description) and its packed
+// leaf-to-cell table, one field a leaf.
+bool PackedTileTablesFit(const unsigned char* head, uint64_t tile, uint64_t total)
+{
+    const uint32_t rows = ReadWord(head, kTileRows);
+    const uint32_t cells = ReadHalf(head, kTileCellCount);
+    if (rows != 0 && (rows % 4 != 0 || tile + rows > total ||
+                      CompressedRowsBytes(head + rows, size_t(total - tile - rows), cells) == 0))
+        return false;
+    const uint32_t leafToCell = ReadWord(head, kTileLeafToCell);
+    const uint64_t words = (uint64_t(TreeLeafCount(head)) * uint64_t(PackedFieldWidth(cells)) + 31) / 32;
+    return leafToCell == 0 || (leafToCell % 4 == 0 && TableFits(tile, leafToCell, words, 4, total));
+}
+
 // A tile's tree, its stored splits (one float a node, when flagged) and its plain leaf-to-cell table.
 bool TileTablesFit(const unsigned char* block, uint64_t tile, uint64_t total)
 {
@@ -43,10 +58,14 @@ bool TileTablesFit(const unsigned char* block, uint64_t tile, uint64_t total)
     if ((flags & kTileFlagStoredSplits) != 0 &&
         (splits % 4 != 0 || !TableFits(tile, splits, ReadWord(head, kTreeNodeCount), 4, total)))
         return false;
+    const uint32_t rows = ReadWord(head, kTileRows);
+    if ((flags & kTileFlagPacked) != 0)
+        return PackedTileTablesFit(head, tile, total);
+    if (rows % 4 != 0 || !TableFits(tile, rows, rows != 0 ? uint64_t(ReadHalf(head, kTileCellCount)) * RowWords(head) : 0,
+                                    4, total))
+        return false;
     const uint32_t leafToCell = ReadWord(head, kTileLeafToCell);
-    if ((flags & kTileFlagPacked) != 0 || leafToCell == 0)
-        return true;
-    return leafToCell % 4 == 0 && TableFits(tile, leafToCell, TreeLeafCount(head), 4, total);
+    return leafToCell == 0 || (leafToCell % 4 == 0 && TableFits(tile, leafToCell, TreeLeafCount(head), 4, total));
 }
 } // namespace
 

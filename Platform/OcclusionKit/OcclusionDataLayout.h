@@ -20,8 +20,23 @@ const size_t kSceneLeafCount = 36, kSceneTileCount = 40,
 // Scene block and tile alike: bounds minimum at 0, maximum at 16, the tree's node count and codes.
 const size_t kTreeNodeCount = 12, kTreeCodes = 28;
 // Tile block: the fields read, up to the quantized cell boxes.
-const size_t kTileFlags = 36, kTileSplits = 60, kTileLeafToCell = 72, kTileReadSize = 84;
-const uint32_t kTileFlagPacked = 0x04, kTileFlagStoredSplits = 0x08;
+const size_t kTileFlags = 36, kTilePortalCells = 56, kTileSplits = 60, kTileCellCount = 68, kTileRowBits = 70,
+             kTileLeafToCell = 72, kTileRows = 76, kTileReadSize = 84;
+const uint32_t kTileFlagObjectBits = 0x01, kTileFlagCellBits = 0x02, kTileFlagPacked = 0x04,
+               kTileFlagStoredSplits = 0x08, kTileFlagGrid = 0x10;
+
+inline uint16_t ReadHalf(const void* block, size_t offset)
+{
+    uint16_t half;
+    std::memcpy(&half, static_cast<const unsigned char*>(block) + offset, sizeof(half));
+    return half;
+}
+
+// The words of one plain visibility row of a tile.
+inline uint32_t RowWords(const unsigned char* tile)
+{
+    return (uint32_t(ReadHalf(tile, kTileRowBits)) + 31) / 32;
+}
 
 inline uint32_t ReadWord(const void* block, size_t offset)
 {

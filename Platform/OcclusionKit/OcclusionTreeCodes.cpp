@@ -37,6 +37,9 @@ size_t OcclusionRankDirectoryBytes(uint32_t nodeCount)
 
 void BuildRankDirectory(unsigned char* directory, const uint32_t* codeWords, uint32_t nodeCount)
 {
+    // An empty tree has no directory (and its caller may have no storage for one).
+    if (nodeCount == 0)
+        return;
     const RankLevels levels = LevelsOf(nodeCount);
     std::memset(directory, 0, OcclusionRankDirectoryBytes(nodeCount));
     uint32_t* level1 = reinterpret_cast<uint32_t*>(directory);

@@ -1,5 +1,7 @@
 #include "Platform/OcclusionKit/PackedOcclusionStream.h"
 
+#include "Platform/OcclusionKit/OcclusionBlockWriter.h"
+
 #include "Platform/OcclusionKit/OcclusionData.h"
 #include "Platform/OcclusionKit/OcclusionTreeCodes.h"
 
@@ -287,49 +289,6 @@ bool LevelOrder(const PackedStream& stream, std::vector<uint32_t>& order)
     return true;
 }
 
-// A sub-block laid out as a head followed by data blocks at 16-byte boundaries; each block's position
-// is written into its reference field in the head.
-class BlockWriter
-{
-public:
-    explicit BlockWriter(size_t headSize) : m_Bytes((headSize + 15) / 16 * 16, 0) {}
-    void SetWord(size_t offset, uint32_t word) { std::memcpy(&m_Bytes[offset], &word, sizeof(word)); }
-    void SetHalf(size_t offset, uint16_t half) { std::memcpy(&m_Bytes[offset], &half, sizeof(half)); }
-    void SetBounds(const float* bounds)
-    {
-        std::memcpy(&m_Bytes[0], bounds, 12);
-        std::memcpy(&m_Bytes[16], bounds + 3, 12);
-    }
-    // Appends the data and refers to it from the field; empty data leaves the field 0. Answers where it went.
-    size_t Add(size_t field, const void* data, size_t size)
-    {
-        if (size == 0)
-            return 0;
-        const size_t position = m_Bytes.size();
-        const unsigned char* bytes = static_cast<const unsigned char*>(data);
-        m_Bytes.insert(m_Bytes.end(), bytes, bytes + size);
-        m_Bytes.resize((m_Bytes.size() + 15) / 16 * 16, 0);
-        SetWord(field, uint32_t(position));
-        return position;
-    }
-    const std::vector<unsigned char>& Bytes() const { return m_Bytes; }
-    std::vector<unsigned char>& Bytes() { return m_Bytes; }
-
-private:
-    std::vector<unsigned char> m_Bytes;
-};
-
-std::vector<uint32_t> TreeCodes(const std::vector<uint8_t>& codes)
-{
-    const uint32_t count = uint32_t(codes.size());
-    const size_t words = OcclusionCodeWordCount(count);
-    std::vector<uint32_t> tree(words + OcclusionRankDirectoryBytes(count) / 4, 0);
-    for (uint32_t i = 0; i < count; ++i)
-        tree[i / 16] |= uint32_t(codes[i]) << (2 * (i % 16));
-    BuildRankDirectory(reinterpret_cast<unsigned char*>(tree.data() + words), tree.data(), count);
-    return tree;
-}
-
 bool WriteExpandedTile(const PackedStream& stream, std::vector<unsigned char>& tile)
 {
     std::vector<uint32_t> order;
@@ -367,8 +326,8 @@ bool WriteExpandedTile(const PackedStream& stream, std::vector<unsigned char>& t
             if (stream.matrix[bit >> 3] & (1 << (bit & 7)))
                 rows[cell * rowWords + object / 32] |= uint32_t(1) << (object % 32);
         }
-    const std::vector<uint32_t> tree = TreeCodes(codes);
-    BlockWriter writer(96);
+    const std::vector<uint32_t> tree = OcclusionTreeWords(codes);
+    OcclusionBlockWriter writer(96);
     writer.SetBounds(stream.bounds);
     writer.SetWord(12, uint32_t(order.size()));
     writer.Add(28, tree.data(), tree.size() * 4);
@@ -387,8 +346,8 @@ bool WriteExpandedTile(const PackedStream& stream, std::vector<unsigned char>& t
 
 std::vector<unsigned char> WriteExpandedScene(const PackedStream& stream)
 {
-    const std::vector<uint32_t> tree = TreeCodes({uint8_t(kOcclusionLeafCode)});
-    BlockWriter writer(224);
+    const std::vector<uint32_t> tree = OcclusionTreeWords({uint8_t(kOcclusionLeafCode)});
+    OcclusionBlockWriter writer(224);
     writer.SetBounds(stream.bounds);
     writer.SetWord(12, 1);
     writer.Add(28, tree.data(), tree.size() * 4);
@@ -406,7 +365,7 @@ bool WriteExpandedData(const void* bytes, size_t size, std::vector<unsigned char
     if (!ReadStream(bytes, size, stream) || !WriteExpandedTile(stream, tile))
         return false;
     const std::vector<unsigned char> scene = WriteExpandedScene(stream);
-    BlockWriter writer(kOcclusionDataHeaderSize);
+    OcclusionBlockWriter writer(kOcclusionDataHeaderSize);
     writer.SetWord(0, (kOcclusionDataMagic << 16) | 5);
     writer.Add(8, scene.data(), scene.size());
     const uint32_t tileEntry = 0;

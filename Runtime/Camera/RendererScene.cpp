@@ -7,6 +7,7 @@
 //   - Occlusion data   static rebuild, permutation, portals
 //   - Global scene
 
+#include "Platform/OcclusionKit/OcclusionQueryFlow.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/BaseRenderer.h"
@@ -47,10 +48,17 @@ bool IsCulledByLayerDistance(UInt32 layer, const AABB& bounds, const CullingPara
 
 RendererScene::RendererScene()
     : m_IntermediateRenderers(kMemRenderer), m_Nodes(kMemRenderer), m_Bounds(kMemRenderer), m_Visibility(kMemRenderer), m_DirtyList(kMemRenderer),
-      m_PendingRemovals(kMemRenderer), m_CullScratch(kMemRenderer), m_Animations(kMemRenderer),
-      m_AnimationWalkDepth(0), m_PortalState(kMemRenderer), m_Database(nullptr), m_ActiveDatabase(nullptr),
+      m_PendingRemovals(kMemRenderer), m_CullScratch(kMemRenderer), m_OcclusionList(kMemRenderer), m_Animations(kMemRenderer),
+      m_AnimationWalkDepth(0), m_PortalState(kMemRenderer), m_PortalStateBits{nullptr},
+      m_OcclusionQueryBlock(nullptr), m_OcclusionQuery(nullptr), m_Database(nullptr), m_ActiveDatabase(nullptr),
       m_QueryMode(1), m_CullingCounter(0), m_NeedsRebuild(false)
 {
+}
+
+RendererScene::~RendererScene()
+{
+    if (m_OcclusionQueryBlock != nullptr)
+        ENGINE_FREE(kMemRenderer, m_OcclusionQueryBlock);
 }
 
 // ---- Nodes ------------------------------------------------------------------------------------------
@@ -257,24 +265,94 @@ void RendererScene::CullRenderers(CullingParameters& parameters, SceneNodeCallba
 {
     CullAnimations(parameters);
     parameters.lodMasks = GetLODGroupManager().CalculateLODMasks(parameters);
+    // The query's buffer is the cull's own: a camera rendered from a callback culls with its own.
+    void* workBuffer = nullptr;
+    if (m_OcclusionQuery != nullptr && parameters.useOcclusionCulling)
+    {
+        workBuffer = ENGINE_MALLOC_ALIGNED(kMemRenderer, kOcclusionBufferBytes, 16);
+        InitOcclusionBuffer(workBuffer);
+        parameters.occlusionQuery = workBuffer;
+    }
     CullNodes(parameters, callback, userData);
     CullIntermediateRenderers(m_IntermediateRenderers, parameters, callback, userData);
     if (cameraIntermediateRenderers != nullptr)
         CullIntermediateRenderers(*cameraIntermediateRenderers, parameters, callback, userData);
+    if (workBuffer != nullptr)
+        ENGINE_FREE(kMemRenderer, workBuffer);
     parameters.lodMasks = nullptr;
     parameters.occlusionQuery = nullptr;
     SendBecameVisible();
 }
 
-void RendererScene::CullNodes(const CullingParameters& parameters, SceneNodeCallback callback, void* userData)
+int RendererScene::CullNodesByView(const CullingParameters& parameters)
 {
-    UpdateDirtyBounds();
     const int count = int(m_Nodes.size());
-    m_CullScratch.resize_uninitialized(size_t(count));
     int kept = 0;
     for (int i = 0; i < count; ++i)
         if (IntersectAABBPlaneBounds(m_Bounds[i], parameters.cullingPlanes, parameters.cullingPlaneCount))
             m_CullScratch[kept++] = i;
+    return kept;
+}
+
+namespace
+{
+bool PassesOcclusionBuffer(const void* buffer, const AABB& bounds)
+{
+    const Vector3f minimum = bounds.GetMin(), maximum = bounds.GetMax();
+    const float low[3] = {minimum.x, minimum.y, minimum.z}, high[3] = {maximum.x, maximum.y, maximum.z};
+    return TestBoxAgainstOcclusionBuffer(buffer, low, high);
+}
+
+// A box against the occlusion work buffer while the parameters hold one, else against the culling planes.
+bool PassesViewOrOcclusion(const AABB& bounds, const CullingParameters& parameters)
+{
+    if (parameters.occlusionQuery != nullptr)
+        return PassesOcclusionBuffer(parameters.occlusionQuery, bounds);
+    return IntersectAABBPlaneBounds(bounds, parameters.cullingPlanes, parameters.cullingPlaneCount);
+}
+} // namespace
+
+int RendererScene::CullNodesByOcclusion(const CullingParameters& parameters)
+{
+    const int staticCount = GetStaticNodeCount();
+    dynamic_array<SInt32>& listed = m_OcclusionList;
+    listed.resize_uninitialized(size_t(staticCount));
+    OcclusionIndexList list;
+    InitOcclusionIndexList(&list, listed.data(), staticCount);
+    OcclusionCamera camera;
+    InitOcclusionCamera(&camera);
+    if (parameters.cullingPlaneCount > kPlaneFrustumNum)
+        SetOcclusionCameraPlanes(&camera, reinterpret_cast<const float(*)[4]>(parameters.cullingPlanes + kPlaneFrustumNum),
+                                 parameters.cullingPlaneCount - kPlaneFrustumNum);
+    const float position[3] = {parameters.position.x, parameters.position.y, parameters.position.z};
+    SetOcclusionCamera(&camera, &parameters.worldToClipMatrix[0], position, 0, 0);
+    SetQueryOcclusionBuffer(m_OcclusionQuery, parameters.occlusionQuery);
+    RunOcclusionQuery(m_OcclusionQuery, m_QueryMode, &list, nullptr, &camera);
+    SetQueryOcclusionBuffer(m_OcclusionQuery, nullptr);
+
+    // Only indices of the data's objects are used: anything else would lie past the static nodes.
+    const bool listInView = HasObjectBounds(m_OcclusionQuery);
+    int kept = 0;
+    for (int k = 0; k < list.count; ++k)
+    {
+        const int i = listed[k];
+        if (i < 0 || i >= staticCount)
+            continue;
+        if (listInView || IntersectAABBPlaneBounds(m_Bounds[i], parameters.cullingPlanes, parameters.cullingPlaneCount))
+            m_CullScratch[kept++] = i;
+    }
+    for (int i = staticCount; i < int(m_Nodes.size()); ++i)
+        if (PassesOcclusionBuffer(parameters.occlusionQuery, m_Bounds[i]))
+            m_CullScratch[kept++] = i;
+    return kept;
+}
+
+void RendererScene::CullNodes(const CullingParameters& parameters, SceneNodeCallback callback, void* userData)
+{
+    UpdateDirtyBounds();
+    m_CullScratch.resize_uninitialized(m_Nodes.size());
+    const bool occlusion = m_OcclusionQuery != nullptr && parameters.useOcclusionCulling;
+    const int kept = occlusion ? CullNodesByOcclusion(parameters) : CullNodesByView(parameters);
 
     int accepted = 0;
     for (int k = 0; k < kept; ++k)
@@ -307,7 +385,7 @@ void RendererScene::CullIntermediateRenderers(const IntermediateRenderers& rende
             continue;
         const SceneNode& node = renderer->GetSceneNode();
         const AABB& bounds = renderer->GetTransformInfo().worldAABB;
-        if (!IntersectAABBPlaneBounds(bounds, parameters.cullingPlanes, parameters.cullingPlaneCount))
+        if (!PassesViewOrOcclusion(bounds, parameters))
             continue;
         if ((parameters.cullingMask & (1u << node.layer)) == 0 || node.renderer == nullptr || node.removed)
             continue;
@@ -381,6 +459,11 @@ void RendererScene::ApplyPendingChanges()
 void RendererScene::ClearOcclusionData()
 {
     m_ActiveDatabase = nullptr;
+    m_OcclusionQuery = nullptr;
+    if (m_OcclusionQueryBlock != nullptr)
+        ENGINE_FREE(kMemRenderer, m_OcclusionQueryBlock);
+    m_OcclusionQueryBlock = nullptr;
+    m_PortalStateBits.words = nullptr;
     m_PortalState.clear_dealloc();
     for (SceneNode& node : m_Nodes)
         node.staticIndex = -1;
@@ -438,6 +521,24 @@ void RendererScene::RebuildStaticNodes()
         if (m_Database->ResolvePortal(m_Database->GetPortalUserIndex(i), i, open) && open)
             m_PortalState[size_t(i) / 32] |= 1u << (i % 32);
     }
+    if (m_Database->GetRuntimeData() != nullptr)
+        CreateOcclusionQueryForData(m_Database->GetRuntimeData());
+}
+
+void RendererScene::CreateOcclusionQueryForData(const OcclusionData* data)
+{
+    m_OcclusionQueryBlock = ENGINE_MALLOC_ALIGNED(kMemRenderer, kOcclusionQueryBytes, 16);
+    m_OcclusionQuery = CreateOcclusionQuery(m_OcclusionQueryBlock, data);
+    if (m_PortalState.empty())
+        return;
+    m_PortalStateBits.words = m_PortalState.data();
+    SetQueryPortalStates(m_OcclusionQuery, &m_PortalStateBits);
+}
+
+void RendererScene::ReleaseOcclusionDatabase(const OcclusionDatabase* database)
+{
+    if (m_Database == database)
+        SetOcclusionDatabase(nullptr, 1);
 }
 
 void RendererScene::SetPortalOpen(int portalIndex, bool open)
@@ -468,6 +569,11 @@ RendererScene& GetRendererScene()
     if (s_RendererScene == nullptr)
         CreateRendererScene();
     return *s_RendererScene;
+}
+
+bool RendererSceneExists()
+{
+    return s_RendererScene != nullptr;
 }
 
 void CreateRendererScene()

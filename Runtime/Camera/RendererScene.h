@@ -12,6 +12,7 @@
 // node seen last frame holds 2 -> a cull sets 3. At the end of the frame 1, 3 and 5 become 2, and 0
 // and 2 become 0 (2 first sends became-invisible).
 
+#include "Platform/OcclusionKit/OcclusionQuery.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Utilities/BaseTypes.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -82,12 +83,15 @@ public:
     // The portal's open state when the entry is a loaded occlusion portal (told its index), else false
     // with nothing done.
     virtual bool ResolvePortal(int userIndex, int portalIndex, bool& outOpen) const = 0;
+    // The occlusion runtime's data that cameras query; null when only the static order is known.
+    virtual const OcclusionData* GetRuntimeData() const { return nullptr; }
 };
 
 class RendererScene
 {
 public:
     RendererScene();
+    ~RendererScene();
 
     // ---- nodes ------------------------------------------------------------------------------------
     // A new node with the renderer's world bounds and layer, its handle returned; -1 while culling
@@ -157,6 +161,10 @@ public:
     {
         return m_ActiveDatabase != nullptr ? m_ActiveDatabase->GetObjectCount() : 0;
     }
+    // Whether cameras that use occlusion culling run a query over the database's data.
+    bool HasOcclusionQuery() const { return m_OcclusionQuery != nullptr; }
+    // The scene drops the database when it is the one in use (its owner is going away).
+    void ReleaseOcclusionDatabase(const OcclusionDatabase* database);
 
 private:
     struct BoundsCulledAnimation
@@ -170,6 +178,11 @@ private:
     void CompactAnimationList();
     void UpdateDirtyBounds();
     void CullNodes(const CullingParameters& parameters, SceneNodeCallback callback, void* userData);
+    // Frustum culling, or the occlusion query's static objects and the dynamic nodes its buffer passes;
+    // the kept node indices go to m_CullScratch, their count is returned.
+    int CullNodesByView(const CullingParameters& parameters);
+    int CullNodesByOcclusion(const CullingParameters& parameters);
+    void CreateOcclusionQueryForData(const OcclusionData* data);
     void CullIntermediateRenderers(const IntermediateRenderers& renderers, const CullingParameters& parameters,
                                    SceneNodeCallback callback, void* userData);
     void SendBecameVisible();
@@ -183,9 +196,13 @@ private:
     dynamic_array<int> m_DirtyList;       // handles whose node is flagged dirty
     dynamic_array<int> m_PendingRemovals; // handles removed while culling ran
     dynamic_array<int> m_CullScratch; // kept node indices of one cull; reused so warm culls allocate nothing
+    dynamic_array<SInt32> m_OcclusionList; // the static objects a query lists; read before any callback runs
     dynamic_array<BoundsCulledAnimation> m_Animations;
     int m_AnimationWalkDepth;            // walks of m_Animations in progress: leaving only clears the entry
     dynamic_array<UInt32> m_PortalState; // one open bit per database portal, whole words
+    PortalStateBits m_PortalStateBits;   // the query's view of m_PortalState
+    void* m_OcclusionQueryBlock;         // owned; holds m_OcclusionQuery
+    OcclusionQuery* m_OcclusionQuery;    // over the active database's data; null without one
     const OcclusionDatabase* m_Database; // the current scene settings' data; not owned
     const OcclusionDatabase* m_ActiveDatabase; // the data the static part was built from; null = none
     UInt32 m_QueryMode;
@@ -195,5 +212,6 @@ private:
 
 // The global scene, created on first use.
 RendererScene& GetRendererScene();
+bool RendererSceneExists();
 void CreateRendererScene();
 void DestroyRendererScene();

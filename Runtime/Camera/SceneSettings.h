@@ -6,19 +6,33 @@
 
 #include "Platform/OcclusionKit/OcclusionData.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <vector>
 
+class OcclusionPortal;
 class Renderer;
 
-// Handle type of the occlusion portals, a class this player does not build yet: it only names the
-// handles in type trees.
-class OcclusionPortal
+class SceneSettings;
+
+// What the renderer scene reads of the settings' occlusion data: the data's objects and portals, mapped
+// to the settings' renderer and portal lists (indices outside them resolve to nothing).
+class SceneOcclusionDatabase : public OcclusionDatabase
 {
 public:
-    static const char* GetPPtrTypeString() { return "PPtr<OcclusionPortal>"; }
+    explicit SceneOcclusionDatabase(const SceneSettings& settings) : m_Settings(settings) {}
+    int GetObjectCount() const override;
+    int GetPortalCount() const override;
+    int GetObjectUserIndex(int objectIndex) const override;
+    int GetPortalUserIndex(int portalIndex) const override;
+    int ResolveObjectSceneHandle(int userIndex) const override;
+    bool ResolvePortal(int userIndex, int portalIndex, bool& outOpen) const override;
+    const OcclusionData* GetRuntimeData() const override;
+
+private:
+    const SceneSettings& m_Settings;
 };
 
 class SceneSettings : public LevelGameManager
@@ -33,8 +47,8 @@ public:
     static void InitializeClass();
     static void CleanupClass();
 
-    // Makes the occlusion database anew from the data and the renderer scene rebuild its static part
-    // before the next frame's cameras.
+    // Makes the occlusion database anew from the data and hands it to the renderer scene, which rebuilds
+    // its static part before the next frame's cameras.
     void AwakeFromLoad(AwakeFromLoadMode awakeMode) override;
 
     // The database made from the data when it was loaded; null without data or when it cannot be read.
@@ -54,4 +68,5 @@ private:
     std::vector<PPtr<Renderer>> m_PVSObjectsArray;        // the static renderers, by data index
     std::vector<PPtr<OcclusionPortal>> m_PVSPortalsArray; // the portals, indexed after the renderers
     OcclusionData* m_OcclusionData = nullptr;              // made from m_PVSData; owned
+    SceneOcclusionDatabase m_Database{*this};              // what the renderer scene reads of it
 };

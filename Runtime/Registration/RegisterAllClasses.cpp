@@ -51,7 +51,7 @@
     CLASS(SceneSettings)                                                       \
     CLASS(RenderManager)                                                       \
     CLASS(MeshFilter)                                                          \
-    PLACEHOLDER(OcclusionPortal, Component, kConcreteClass)                    \
+    CLASS(OcclusionPortal)                                                     \
     CLASS(Mesh)                                                                \
     CLASS(Skybox)                                                              \
     CLASS(QualitySettings)                                                     \
@@ -148,7 +148,7 @@
     PLACEHOLDER(SubstanceArchive, NamedObject, kConcreteClass)                 \
     PLACEHOLDER(ProceduralMaterial, Material, kConcreteClass)                  \
     PLACEHOLDER(ProceduralTexture, Texture, kConcreteClass)                    \
-    PLACEHOLDER(OcclusionArea, Component, kConcreteClass)                      \
+    CLASS(OcclusionArea)                                                       \
     PLACEHOLDER(Tree, Component, kConcreteClass)                               \
     CLASS(LightProbes)                                                         \
     CLASS(ParticleSystem)                                                      \

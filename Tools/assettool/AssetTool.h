@@ -28,6 +28,10 @@ int BuildSerializedFileFromText(const std::string& text, const std::string& sour
 int BuildDataFolder(const std::string& descriptionPath, const std::string& outputFolder,
                     const std::vector<std::pair<std::string, std::string>>& definitions);
 
+// Bakes the occlusion data a room description asks for (Tools/occlusionwriter) into a file that a
+// scene settings' m_PVSData takes with `file "PATH"`. Non-zero on a description error.
+int BuildOcclusionData(const std::string& descriptionPath, const std::string& outputPath);
+
 // The whole file into text; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& text);
 // Writes the bytes beside path and renames the result into place, so a failed write never leaves half

@@ -3,6 +3,7 @@
 //   assettool dump [--json] [--no-version-check] FILE
 //   assettool build DESCRIPTION OUT
 //   assettool folder DESCRIPTION OUTFOLDER [NAME=VALUE ...]
+//   assettool occlusion ROOMS OUT
 //
 // The engine's log channel writes to standard output; the tool moves that stream to standard error so
 // that what a command prints (a JSON document above all) is the only thing on standard output.
@@ -24,7 +25,8 @@ namespace
 {
 const char kUsage[] = "usage: assettool dump [--json] [--no-version-check] FILE\n"
                       "       assettool build [--managed DATAFOLDER] DESCRIPTION OUT\n"
-                      "       assettool folder [--managed DATAFOLDER] DESCRIPTION OUTFOLDER [NAME=VALUE ...]\n";
+                      "       assettool folder [--managed DATAFOLDER] DESCRIPTION OUTFOLDER [NAME=VALUE ...]\n"
+                      "       assettool occlusion ROOMS OUT\n";
 
 // Standard output for the command's own output; the original descriptor 1 now carries standard error.
 std::string AbsolutePath(const char* path)
@@ -95,6 +97,8 @@ int RunCommand(int argc, char** argv, FILE* output)
     }
     else if (command == "build" && argc == 4)
         return BuildSerializedFile(argv[2], argv[3]);
+    else if (command == "occlusion" && argc == 4)
+        return BuildOcclusionData(argv[2], argv[3]);
     else if (command == "folder" && argc >= 4)
     {
         std::vector<std::pair<std::string, std::string>> definitions;

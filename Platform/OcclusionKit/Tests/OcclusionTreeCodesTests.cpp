@@ -1,6 +1,7 @@
 // The trees' rank directory: the inner nodes counted through it equal a direct count, across the 16-,
 // 256- and 65,536-node block boundaries.
 
+#include "Platform/OcclusionKit/OcclusionBlockWriter.h"
 #include "Platform/OcclusionKit/OcclusionTreeCodes.h"
 
 #include <gtest/gtest.h>
@@ -33,5 +34,10 @@ TEST(OcclusionTreeCodes, RankEqualsADirectCountAcrossBlockBoundaries)
         }
         EXPECT_EQ(mismatches, 0) << nodes << " nodes";
     }
+}
+// A tree of no nodes (a packed stream may hold one) has neither codes nor a directory to write.
+TEST(OcclusionTreeCodes, AnEmptyTreeWritesNothing)
+{
+    EXPECT_TRUE(OcclusionTreeWords({}).empty());
 }
 } // namespace

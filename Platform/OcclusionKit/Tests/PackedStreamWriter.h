@@ -47,6 +47,8 @@ struct StreamDescription
     int side2Symbol = 0x9, side4Symbol = 0;
     uint32_t version = 5;
     uint32_t rootAxis = 0, firstChild = 1;
+    float bounds[6] = {0, 0, 0, 1, 1, 1}; // minimum, maximum
+    float split = 0.5f;                   // of the root, along rootAxis
 };
 
 inline void PutOptional(BitWriter& writer, const std::vector<int>& values)
@@ -66,7 +68,7 @@ inline void PutTwoLeafTree(BitWriter& writer, int symbol)
     writer.Put(1, 1).Put(1, 1).Put(0, 1).Put(uint32_t(symbol), 8).Put(0, 1).Put(0, 8);
 }
 
-// The tree: an inner root split along rootAxis at x = 0.5, its two children leaves 0 and 1.
+// The tree: an inner root split along rootAxis, its two children leaves 0 and 1.
 inline std::vector<unsigned char> Stream(const StreamDescription& d)
 {
     BitWriter writer;
@@ -87,9 +89,9 @@ inline std::vector<unsigned char> Stream(const StreamDescription& d)
         // The one square of side 2 or 4 (matrices up to 4 x 4): its symbol.
         writer.Put(1, 1);
     }
-    for (float bound : {0.f, 0.f, 0.f, 1.f, 1.f, 1.f})
+    for (float bound : d.bounds)
         writer.PutFloat(bound);
-    writer.Put(0, 1).Put(d.firstChild, 32).Put(2, 32).Put(d.rootAxis, 2).PutFloat(-0.5f);
+    writer.Put(0, 1).Put(d.firstChild, 32).Put(2, 32).Put(d.rootAxis, 2).PutFloat(-d.split);
     writer.Put(1, 1).Put(0, 32);
     writer.Put(1, 1).Put(1, 32);
     return writer.bytes;

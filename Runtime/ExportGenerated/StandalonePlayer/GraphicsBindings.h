@@ -27,6 +27,7 @@ void RegisterLineRendererBindings();
 void RegisterRendererBindings();
 void RegisterProjectorBindings();
 void RegisterSkyboxBindings();
+void RegisterOcclusionBindings();
 void RegisterMaterialPropertyBlockBindings();
 void RegisterGraphicsBindings();
 void RegisterGeometryUtilityBindings();

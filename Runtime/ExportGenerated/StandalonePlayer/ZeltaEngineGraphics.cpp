@@ -27,6 +27,7 @@ void Export_ZeltaEngineGraphics()
     RegisterSkyboxBindings();
     RegisterMaterialPropertyBlockBindings();
     RegisterGraphicsBindings();
+    RegisterOcclusionBindings();
     RegisterGeometryUtilityBindings();
     RegisterScreenBindings();
     RegisterRenderTextureBindings();

@@ -179,7 +179,7 @@ template <UInt8 kIsActiveByte> void LayGameObject(ByteLayout& file)
 }
 
 // A component class whose subsystem is not built: its game object reference, then 52 bytes of its own.
-void LayOcclusionPortal(ByteLayout& file)
+void LayTree(ByteLayout& file)
 {
     file.Word32(0); // m_GameObject: file ID 0, path ID 0
     file.Word32(0);
@@ -312,19 +312,19 @@ TEST_P(HandLaidFileTest, PlaceholderClassKeepsItsStoredDataAndWritesItBack)
 {
     ScopedLogCatcher log;
     std::vector<UInt8> stored;
-    LaidObject laid = {1, SInt16(ClassID(OcclusionPortal)), 3, 0, &LayOcclusionPortal};
-    Object* portal = LayAndRead(laid, &stored);
-    ASSERT_NE(portal, nullptr);
-    EXPECT_EQ(portal->GetClassName(), "OcclusionPortal");
+    LaidObject laid = {1, SInt16(ClassID(Tree)), 3, 0, &LayTree};
+    Object* tree = LayAndRead(laid, &stored);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->GetClassName(), "Tree");
     EXPECT_EQ(log.Count(), 0u) << (log.Count() != 0 ? log.All()[0] : "");
 
     dynamic_array<UInt8> written;
-    WriteObjectToVector(*portal, &written);
+    WriteObjectToVector(*tree, &written);
     EXPECT_EQ(std::vector<UInt8>(written.begin(), written.end()), stored);
 
     // A copy (which leaves the game object reference out) carries the class's own data too.
-    Object* copy = m_Objects.Adopt(Object::Produce(ClassID(OcclusionPortal)));
-    CopySerialized(*portal, *copy);
+    Object* copy = m_Objects.Adopt(Object::Produce(ClassID(Tree)));
+    CopySerialized(*tree, *copy);
     WriteObjectToVector(*copy, &written);
     EXPECT_EQ(std::vector<UInt8>(written.begin(), written.end()), stored);
 }

@@ -534,6 +534,32 @@ folder_error "'mainData' is written twice" 'file "mainData" { } file "mainData" 
 folder_error "'{' not closed" 'file "mainData" { object GameObject 1 {'
 folder_error "'file' or 'copy' expected" 'folder "x"'
 
+# ---- occlusion data: rooms baked into a file that scene settings carry --------------------------------
+cat > "$WORK/rooms.txt" <<'ROOMS'
+room 0 0 0 10 4 10
+room 10 0 0 20 4 10
+doorway 0 1 door 1
+object 0 2 0 2 3 1 3
+ROOMS
+if ! "$TOOL" occlusion "$WORK/rooms.txt" "$WORK/rooms.pvs" 2> "$WORK/rooms.err"; then
+    fail "occlusion rooms: $(cat "$WORK/rooms.err")"
+fi
+cat > "$WORK/rooms.description" <<'DESCRIPTION'
+object SceneSettings 1 { m_PVSData = file "rooms.pvs" m_QueryMode = 1 }
+DESCRIPTION
+if ! "$TOOL" build "$WORK/rooms.description" "$WORK/rooms.assets" 2> "$WORK/rooms.err" ||
+    ! "$TOOL" dump --json "$WORK/rooms.assets" > "$WORK/rooms.json" 2>> "$WORK/rooms.err"; then
+    fail "scene settings with occlusion data: $(cat "$WORK/rooms.err")"
+elif [ "$("$PYTHON" -c 'import json, sys; d = json.load(open(sys.argv[1])); print(len(d["objects"][0]["fields"]["m_PVSData"]))' \
+        "$WORK/rooms.json")" != "$(wc -c < "$WORK/rooms.pvs" | tr -d ' ')" ]; then
+    fail "scene settings do not carry the whole occlusion data"
+fi
+printf 'room 0 0 0 1 1 1\ndoorway 0 2\n' > "$WORK/bad-rooms.txt"
+if "$TOOL" occlusion "$WORK/bad-rooms.txt" "$WORK/bad-rooms.pvs" 2> "$WORK/rooms.err" ||
+    ! grep -qF "a doorway names a room that does not exist" "$WORK/rooms.err" || [ -e "$WORK/bad-rooms.pvs" ]; then
+    fail "a doorway to a missing room was baked: $(cat "$WORK/rooms.err")"
+fi
+
 if [ $FAILURES -ne 0 ]; then
     echo "$FAILURES assettool check(s) failed"
     exit 1

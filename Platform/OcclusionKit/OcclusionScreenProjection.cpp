@@ -1,0 +1,137 @@
+#include "Platform/OcclusionKit/OcclusionScreenProjection.h"
+
+#include "Platform/OcclusionKit/OcclusionVectorForm.h"
+
+#include <cmath>
+#include <xmmintrin.h>
+
+namespace
+{
+struct ClipPoint
+{
+    float x, y, z, w;
+};
+
+// The eight corners in clip space: lanes (min x, min y), (max x, min y), (min x, max y), (max x, max y),
+// first at the minimum z, then at the maximum z; each clip coordinate is ((x r0 + y r1) + z r2) + r3.
+void TransformCornersScalar(const OcclusionView* view, const float minimum[3], const float maximum[3], ClipPoint out[8])
+{
+    const float(*r)[4] = view->transposedRows;
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const float x = (corner & 1) ? maximum[0] : minimum[0];
+        const float y = (corner & 2) ? maximum[1] : minimum[1];
+        const float z = (corner & 4) ? maximum[2] : minimum[2];
+        float c[4];
+        for (int lane = 0; lane < 4; ++lane)
+            c[lane] = x * r[0][lane] + y * r[1][lane] + z * r[2][lane] + r[3][lane];
+        out[corner] = {c[0], c[1], c[2], c[3]};
+    }
+}
+
+// The same corners, one corner's four clip coordinates a vector, in the same order of operations.
+void TransformCornersVector(const OcclusionView* view, const float minimum[3], const float maximum[3], ClipPoint out[8])
+{
+    const __m128 r0 = _mm_loadu_ps(view->transposedRows[0]), r1 = _mm_loadu_ps(view->transposedRows[1]);
+    const __m128 r2 = _mm_loadu_ps(view->transposedRows[2]), r3 = _mm_loadu_ps(view->transposedRows[3]);
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const __m128 x = _mm_set1_ps((corner & 1) ? maximum[0] : minimum[0]);
+        const __m128 y = _mm_set1_ps((corner & 2) ? maximum[1] : minimum[1]);
+        const __m128 z = _mm_set1_ps((corner & 4) ? maximum[2] : minimum[2]);
+        const __m128 c = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, r0), _mm_mul_ps(y, r1)), _mm_mul_ps(z, r2)), r3);
+        float lanes[4];
+        _mm_storeu_ps(lanes, c);
+        out[corner] = {lanes[0], lanes[1], lanes[2], lanes[3]};
+    }
+}
+
+void TransformCorners(const OcclusionView* view, const float minimum[3], const float maximum[3], ClipPoint out[8])
+{
+    if (UseOcclusionVectorForm())
+        TransformCornersVector(view, minimum, maximum, out);
+    else
+        TransformCornersScalar(view, minimum, maximum, out);
+}
+
+float GridCoordinate(float clip, float w)
+{
+    const float reciprocal = w == 0.0f ? 1.0f : 1.0f / w;
+    return (clip * reciprocal) * 63.5f + 63.5f;
+}
+
+// Truncation toward zero, saturated to the 32-bit range (NaN becomes the smallest value).
+int32_t TruncateSaturated(float value)
+{
+    if (!(value > -2147483648.0f))
+        return INT32_MIN;
+    if (value >= 2147483648.0f)
+        return INT32_MAX;
+    return int32_t(value);
+}
+
+// The half-open candidates of a corner on one axis: inside is "not beyond the low plane", high "not
+// beyond the high plane".
+void HalfOpenCandidates(bool low, bool high, float grid, int32_t& minimum, int32_t& maximum)
+{
+    const int32_t cell = TruncateSaturated(grid);
+    const int32_t lowCandidate = !low ? 0 : high ? cell : kOcclusionScreenSize;
+    const int32_t highCandidate = !high ? kOcclusionScreenSize : low ? cell + 1 : 0;
+    minimum = lowCandidate < minimum ? lowCandidate : minimum;
+    maximum = highCandidate > maximum ? highCandidate : maximum;
+}
+} // namespace
+
+float GetBoxNearestDepth(const OcclusionView* view, const float minimum[3], const float maximum[3])
+{
+    ClipPoint corners[8];
+    TransformCorners(view, minimum, maximum, corners);
+    float nearest = corners[0].z;
+    for (const ClipPoint& corner : corners)
+        nearest = corner.z < nearest ? corner.z : nearest;
+    return nearest < 0.0f ? 0.0f : nearest;
+}
+
+float GetBoxFarthestDepth(const OcclusionView* view, const float minimum[3], const float maximum[3])
+{
+    ClipPoint corners[8];
+    TransformCorners(view, minimum, maximum, corners);
+    float farthest = corners[0].z;
+    for (const ClipPoint& corner : corners)
+        farthest = corner.z > farthest ? corner.z : farthest;
+    return farthest < 0.0f ? 0.0f : farthest;
+}
+
+int ProjectBoxToDepthTestRect(const OcclusionView* view, ScreenRect* rect, const float minimum[3],
+                              const float maximum[3])
+{
+    ClipPoint corners[8];
+    TransformCorners(view, minimum, maximum, corners);
+    bool behind = false;
+    for (const ClipPoint& corner : corners)
+        behind = behind || corner.w < 0.0f;
+    if (!behind)
+    {
+        float lowX = INFINITY, lowY = INFINITY, highX = -INFINITY, highY = -INFINITY;
+        for (const ClipPoint& corner : corners)
+        {
+            const float gx = GridCoordinate(corner.x, corner.w), gy = GridCoordinate(corner.y, corner.w);
+            lowX = std::fmin(lowX, gx);
+            lowY = std::fmin(lowY, gy);
+            highX = std::fmax(highX, gx);
+            highY = std::fmax(highY, gy);
+        }
+        *rect = {TruncateSaturated(lowX - 0.5f), TruncateSaturated(lowY - 0.5f), TruncateSaturated(highX + 1.5f),
+                 TruncateSaturated(highY + 1.5f)};
+        return 1;
+    }
+    *rect = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (const ClipPoint& corner : corners)
+    {
+        HalfOpenCandidates(corner.x + corner.w >= 0.0f, corner.x <= corner.w, GridCoordinate(corner.x, corner.w),
+                           rect->x0, rect->x1);
+        HalfOpenCandidates(corner.y + corner.w >= 0.0f, corner.y <= corner.w, GridCoordinate(corner.y, corner.w),
+                           rect->y0, rect->y1);
+    }
+    return 2;
+}

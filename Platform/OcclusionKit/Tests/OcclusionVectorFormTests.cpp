@@ -1,0 +1,87 @@
+// The vector and the scalar form agree to the bit: 20,000 random boxes against random views (with
+// extra planes, so that planes are left over after the groups of four) give the same plane test, depth
+// range and depth-test rectangle in both forms.
+
+#include "Platform/OcclusionKit/OcclusionScreenProjection.h"
+#include "Platform/OcclusionKit/OcclusionVectorForm.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+namespace
+{
+struct Answers
+{
+    bool inside;
+    float nearest, farthest;
+    ScreenRect rect;
+    int rectKind;
+};
+
+uint32_t Bits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+Answers Answer(const OcclusionView& view, const float minimum[3], const float maximum[3])
+{
+    Answers answers;
+    answers.inside = TestBoxAgainstPlanes(&view, minimum, maximum);
+    answers.nearest = GetBoxNearestDepth(&view, minimum, maximum);
+    answers.farthest = GetBoxFarthestDepth(&view, minimum, maximum);
+    answers.rectKind = ProjectBoxToDepthTestRect(&view, &answers.rect, minimum, maximum);
+    return answers;
+}
+
+TEST(OcclusionVectorForm, BothFormsAgreeOnRandomBoxes)
+{
+    ASSERT_TRUE(HasSSE2()); // every x86-64 processor has it
+    std::mt19937 random(2026);
+    std::uniform_real_distribution<float> coordinate(-50.0f, 50.0f), size(0.0f, 20.0f), element(-2.0f, 2.0f);
+    int inside = 0, behind = 0;
+    for (int viewIndex = 0; viewIndex < 20; ++viewIndex)
+    {
+        OcclusionCamera camera;
+        InitOcclusionCamera(&camera);
+        float matrix[16];
+        for (float& value : matrix)
+            value = element(random);
+        float planes[3][4];
+        for (auto& plane : planes)
+            for (float& value : plane)
+                value = element(random);
+        const float position[3] = {0, 0, 0};
+        SetOcclusionCamera(&camera, matrix, position, viewIndex % 2, 0);
+        SetOcclusionCameraPlanes(&camera, planes, viewIndex % 4);
+        OcclusionView view;
+        BuildOcclusionView(&view, &camera);
+        for (int box = 0; box < 1000; ++box)
+        {
+            float minimum[3], maximum[3];
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                minimum[axis] = coordinate(random);
+                maximum[axis] = minimum[axis] + size(random);
+            }
+            ForceOcclusionScalarForm(true);
+            const Answers scalar = Answer(view, minimum, maximum);
+            ForceOcclusionScalarForm(false);
+            const Answers vector = Answer(view, minimum, maximum);
+            ASSERT_TRUE(scalar.inside == vector.inside && Bits(scalar.nearest) == Bits(vector.nearest) &&
+                        Bits(scalar.farthest) == Bits(vector.farthest) && scalar.rectKind == vector.rectKind &&
+                        std::memcmp(&scalar.rect, &vector.rect, sizeof(ScreenRect)) == 0)
+                << "view " << viewIndex << " box " << box;
+            inside += scalar.inside;
+            behind += scalar.rectKind == 2;
+        }
+    }
+    // Both outcomes of each test were met.
+    EXPECT_GT(inside, 0);
+    EXPECT_LT(inside, 20000);
+    EXPECT_GT(behind, 0);
+}
+} // namespace
