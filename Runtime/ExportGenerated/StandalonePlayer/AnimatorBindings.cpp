@@ -1,0 +1,444 @@
+// Bindings of ZeltaEngine.Animator (root motion, settings, assets, target matching and the parameters by
+// name or hash) and ZeltaEngine.Avatar.
+//
+// Index
+//   - names and hashes: StringToHash and the parameter error reports
+//   - pose, root motion and settings
+//   - target matching
+//   - parameters
+//   - the tables
+
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/RuntimeAnimatorController.h"
+#include "Runtime/Animation/Skeletal/NamedConstantIDs.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/AnimationBindings.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Utilities/Digest.h"
+
+#include <iterator>
+#include <string>
+
+namespace
+{
+// ==== names and hashes =====================================================================================
+
+// The CRC-32 of a name: an ASCII name hashes the low byte of each character; any other is hashed as
+// UTF-8 up to its first zero byte. Null and "" give 0.
+SInt32 AnimatorStringToHash(MonoString* name)
+{
+    if (name == nullptr)
+        return 0;
+    const UInt16* chars = GetScriptingStringChars(name);
+    const int length = GetScriptingStringLength(name);
+    UInt32 crc = CRCBegin();
+    for (int i = 0; i < length; ++i)
+    {
+        if (chars[i] >= 128)
+            return StringToHash(ScriptingStringToCpp(name).c_str());
+        const UInt8 byte = UInt8(chars[i]);
+        crc = CRCFeed(crc, &byte, 1);
+    }
+    return SInt32(CRCDone(crc));
+}
+
+Animator& TheAnimator(MonoObject* self)
+{
+    return ResolveSelf<Animator>(self);
+}
+
+// A refused parameter access named as the script named it; reported only with log warnings on.
+void ReportByName(const Animator& animator, int code, MonoString* name)
+{
+    if (code != Animator::kParameterOK)
+        animator.ReportParameterError(code, ScriptingStringToCpp(name));
+}
+
+void ReportByHash(const Animator& animator, int code, int id)
+{
+    if (code != Animator::kParameterOK)
+        animator.ReportParameterErrorForHash(code, UInt32(id));
+}
+
+int Animator_CUSTOM_StringToHash(MonoString* name)
+{
+    return AnimatorStringToHash(name);
+}
+
+// ==== pose, root motion and settings ===========================================================================
+
+ScriptingBool Animator_Get_isHuman(MonoObject* self)
+{
+    return TheAnimator(self).IsHuman();
+}
+
+Vector3f Animator_Get_deltaPosition(MonoObject* self)
+{
+    return TheAnimator(self).GetDeltaPosition();
+}
+
+Quaternionf Animator_Get_deltaRotation(MonoObject* self)
+{
+    return TheAnimator(self).GetDeltaRotation();
+}
+
+ScriptingBool Animator_Get_applyRootMotion(MonoObject* self)
+{
+    return TheAnimator(self).GetApplyRootMotion();
+}
+
+void Animator_Set_applyRootMotion(MonoObject* self, ScriptingBool value)
+{
+    TheAnimator(self).SetApplyRootMotion(ScriptingBoolIsTrue(value));
+}
+
+ScriptingBool Animator_Get_animatePhysics(MonoObject* self)
+{
+    return TheAnimator(self).GetAnimatePhysics();
+}
+
+void Animator_Set_animatePhysics(MonoObject* self, ScriptingBool value)
+{
+    TheAnimator(self).SetAnimatePhysics(ScriptingBoolIsTrue(value));
+}
+
+float Animator_Get_speed(MonoObject* self)
+{
+    return TheAnimator(self).GetSpeed();
+}
+
+void Animator_Set_speed(MonoObject* self, float value)
+{
+    TheAnimator(self).SetSpeed(value);
+}
+
+int Animator_Get_cullingMode(MonoObject* self)
+{
+    return TheAnimator(self).GetCullingMode();
+}
+
+void Animator_Set_cullingMode(MonoObject* self, int value)
+{
+    TheAnimator(self).SetCullingMode(value);
+}
+
+ScriptingBool Animator_Get_logWarnings(MonoObject* self)
+{
+    return TheAnimator(self).GetLogWarnings();
+}
+
+void Animator_Set_logWarnings(MonoObject* self, ScriptingBool value)
+{
+    TheAnimator(self).SetLogWarnings(ScriptingBoolIsTrue(value));
+}
+
+MonoObject* Animator_Get_runtimeAnimatorController(MonoObject* self)
+{
+    return ObjectToScriptingObject(TheAnimator(self).GetRuntimeAnimatorController());
+}
+
+// A null or destroyed controller is passed as none.
+void Animator_Set_runtimeAnimatorController(MonoObject* self, MonoObject* controller)
+{
+    Animator& animator = TheAnimator(self);
+    animator.SetRuntimeAnimatorController(ResolveScriptingWrapper<RuntimeAnimatorController>(controller));
+}
+
+MonoObject* Animator_Get_avatar(MonoObject* self)
+{
+    return ObjectToScriptingObject(TheAnimator(self).GetAvatar());
+}
+
+void Animator_Set_avatar(MonoObject* self, MonoObject* avatar)
+{
+    Animator& animator = TheAnimator(self);
+    animator.SetAvatar(PPtr<Avatar>(ResolveScriptingWrapper<Avatar>(avatar)));
+}
+
+ScriptingBool Animator_Get_isInManagerList(MonoObject* self)
+{
+    Animator& animator = TheAnimator(self);
+    return animator.FrameListIndex() >= 0 || animator.FixedListIndex() >= 0;
+}
+
+int Animator_Get_layerCount(MonoObject* self)
+{
+    const Animator& animator = TheAnimator(self);
+    return animator.IsInitialized() ? int(animator.GetLayerCount()) : 0;
+}
+
+// ==== target matching ==========================================================================================
+
+// The managed weight mask: the position axes' weights, then the rotation's.
+struct ScriptMatchTargetWeightMask
+{
+    Vector3f positionXYZWeight;
+    float rotationWeight;
+};
+
+ScriptingBool Animator_Get_isMatchingTarget(MonoObject* self)
+{
+    return TheAnimator(self).IsMatchingTarget();
+}
+
+void Animator_CUSTOM_INTERNAL_CALL_MatchTarget(MonoObject* self, const Vector3f* position, const Quaternionf* rotation,
+                                               int targetBodyPart, const ScriptMatchTargetWeightMask* mask,
+                                               float startNormalizedTime, float targetNormalizedTime)
+{
+    TheAnimator(self).MatchTarget(*position, *rotation, targetBodyPart, mask->positionXYZWeight, mask->rotationWeight,
+                           startNormalizedTime, targetNormalizedTime);
+}
+
+void Animator_CUSTOM_InterruptMatchTarget(MonoObject* self, ScriptingBool completeMatch)
+{
+    TheAnimator(self).InterruptMatchTarget(ScriptingBoolIsTrue(completeMatch));
+}
+
+void Animator_CUSTOM_SetTarget(MonoObject* self, int targetIndex, float targetNormalizedTime)
+{
+    TheAnimator(self).SetTarget(targetIndex, targetNormalizedTime);
+}
+
+// ==== parameters ===============================================================================================
+// Each resolves the Animator first (a missing one raises before any engine call), then hashes the name and
+// reports the engine's code. Getters answer what the engine wrote into a zero value (the quaternion's is
+// left all zero, as the engine writes it only on success).
+
+template <class Value> Value ZeroParameter()
+{
+    return Value(0);
+}
+
+template <> Vector3f ZeroParameter<Vector3f>()
+{
+    return Vector3f::zero;
+}
+
+template <> Quaternionf ZeroParameter<Quaternionf>()
+{
+    return Quaternionf(0, 0, 0, 0);
+}
+
+template <class Value, class Result, int (Animator::*Get)(UInt32, Value&) const>
+Result GetParameterByName(MonoObject* self, MonoString* name)
+{
+    Animator& animator = TheAnimator(self);
+    Value value = ZeroParameter<Value>();
+    ReportByName(animator, (animator.*Get)(UInt32(AnimatorStringToHash(name)), value), name);
+    return Result(value);
+}
+
+template <class Value, class Result, int (Animator::*Get)(UInt32, Value&) const>
+Result GetParameterByHash(MonoObject* self, int id)
+{
+    Animator& animator = TheAnimator(self);
+    Value value = ZeroParameter<Value>();
+    ReportByHash(animator, (animator.*Get)(UInt32(id), value), id);
+    return Result(value);
+}
+
+// A managed bool arrives as a byte; its conversion to the engine's bool is "not zero".
+template <class Scripted, class Value, int (Animator::*Set)(UInt32, Value)>
+void SetParameterByName(MonoObject* self, MonoString* name, Scripted value)
+{
+    Animator& animator = TheAnimator(self);
+    ReportByName(animator, (animator.*Set)(UInt32(AnimatorStringToHash(name)), value), name);
+}
+
+template <class Scripted, class Value, int (Animator::*Set)(UInt32, Value)>
+void SetParameterByHash(MonoObject* self, int id, Scripted value)
+{
+    Animator& animator = TheAnimator(self);
+    ReportByHash(animator, (animator.*Set)(UInt32(id), value), id);
+}
+
+// Vectors and quaternions come by reference.
+template <class Value, int (Animator::*Set)(UInt32, const Value&)>
+void SetReferenceParameterByName(MonoObject* self, MonoString* name, const Value* value)
+{
+    Animator& animator = TheAnimator(self);
+    ReportByName(animator, (animator.*Set)(UInt32(AnimatorStringToHash(name)), *value), name);
+}
+
+template <class Value, int (Animator::*Set)(UInt32, const Value&)>
+void SetReferenceParameterByHash(MonoObject* self, int id, const Value* value)
+{
+    Animator& animator = TheAnimator(self);
+    ReportByHash(animator, (animator.*Set)(UInt32(id), *value), id);
+}
+
+void Animator_CUSTOM_SetFloatStringDamp(MonoObject* self, MonoString* name, float value, float dampTime, float deltaTime)
+{
+    Animator& animator = TheAnimator(self);
+    ReportByName(animator, animator.SetFloatDamp(UInt32(AnimatorStringToHash(name)), value, dampTime, deltaTime), name);
+}
+
+void Animator_CUSTOM_SetFloatIDDamp(MonoObject* self, int id, float value, float dampTime, float deltaTime)
+{
+    Animator& animator = TheAnimator(self);
+    ReportByHash(animator, animator.SetFloatDamp(UInt32(id), value, dampTime, deltaTime), id);
+}
+
+// Code 4 is the answer "yes"; 0 "no"; any other is a refusal, reported.
+ScriptingBool Animator_CUSTOM_IsParameterControlledByCurveString(MonoObject* self, MonoString* name)
+{
+    Animator& animator = TheAnimator(self);
+    const int code = animator.IsParameterControlledByCurve(UInt32(AnimatorStringToHash(name)));
+    if (code != Animator::kParameterControlledByCurve)
+        ReportByName(animator, code, name);
+    return code == Animator::kParameterControlledByCurve;
+}
+
+ScriptingBool Animator_CUSTOM_IsParameterControlledByCurveID(MonoObject* self, int id)
+{
+    Animator& animator = TheAnimator(self);
+    const int code = animator.IsParameterControlledByCurve(UInt32(id));
+    if (code != Animator::kParameterControlledByCurve)
+        ReportByHash(animator, code, id);
+    return code == Animator::kParameterControlledByCurve;
+}
+
+// ==== avatar ===================================================================================================
+
+ScriptingBool Avatar_Get_isValid(MonoObject* self)
+{
+    return ResolveSelf<Avatar>(self).IsValid();
+}
+
+ScriptingBool Avatar_Get_isHuman(MonoObject* self)
+{
+    const Avatar& avatar = ResolveSelf<Avatar>(self);
+    return avatar.IsValid() && avatar.IsHuman();
+}
+
+// ==== the tables ===============================================================================================
+
+const char* const kAnimatorBindingNames[] = {
+    "ZeltaEngine.Animator::get_isHuman",
+    "ZeltaEngine.Animator::get_deltaPosition",
+    "ZeltaEngine.Animator::get_deltaRotation",
+    "ZeltaEngine.Animator::get_applyRootMotion",
+    "ZeltaEngine.Animator::set_applyRootMotion",
+    "ZeltaEngine.Animator::get_animatePhysics",
+    "ZeltaEngine.Animator::set_animatePhysics",
+    "ZeltaEngine.Animator::get_speed",
+    "ZeltaEngine.Animator::set_speed",
+    "ZeltaEngine.Animator::get_layerCount",
+    "ZeltaEngine.Animator::get_cullingMode",
+    "ZeltaEngine.Animator::set_cullingMode",
+    "ZeltaEngine.Animator::INTERNAL_CALL_MatchTarget",
+    "ZeltaEngine.Animator::InterruptMatchTarget",
+    "ZeltaEngine.Animator::get_isMatchingTarget",
+    "ZeltaEngine.Animator::SetTarget",
+    "ZeltaEngine.Animator::get_runtimeAnimatorController",
+    "ZeltaEngine.Animator::set_runtimeAnimatorController",
+    "ZeltaEngine.Animator::get_avatar",
+    "ZeltaEngine.Animator::set_avatar",
+    "ZeltaEngine.Animator::get_isInManagerList",
+    "ZeltaEngine.Animator::get_logWarnings",
+    "ZeltaEngine.Animator::set_logWarnings",
+    "ZeltaEngine.Animator::StringToHash",
+    "ZeltaEngine.Animator::SetFloatString",
+    "ZeltaEngine.Animator::SetFloatID",
+    "ZeltaEngine.Animator::SetFloatStringDamp",
+    "ZeltaEngine.Animator::SetFloatIDDamp",
+    "ZeltaEngine.Animator::GetFloatString",
+    "ZeltaEngine.Animator::GetFloatID",
+    "ZeltaEngine.Animator::SetBoolString",
+    "ZeltaEngine.Animator::SetBoolID",
+    "ZeltaEngine.Animator::GetBoolString",
+    "ZeltaEngine.Animator::GetBoolID",
+    "ZeltaEngine.Animator::SetIntegerString",
+    "ZeltaEngine.Animator::SetIntegerID",
+    "ZeltaEngine.Animator::GetIntegerString",
+    "ZeltaEngine.Animator::GetIntegerID",
+    "ZeltaEngine.Animator::INTERNAL_CALL_SetVectorString",
+    "ZeltaEngine.Animator::INTERNAL_CALL_SetVectorID",
+    "ZeltaEngine.Animator::GetVectorString",
+    "ZeltaEngine.Animator::GetVectorID",
+    "ZeltaEngine.Animator::INTERNAL_CALL_SetQuaternionString",
+    "ZeltaEngine.Animator::INTERNAL_CALL_SetQuaternionID",
+    "ZeltaEngine.Animator::GetQuaternionString",
+    "ZeltaEngine.Animator::GetQuaternionID",
+    "ZeltaEngine.Animator::IsParameterControlledByCurveString",
+    "ZeltaEngine.Animator::IsParameterControlledByCurveID",
+    nullptr,
+};
+
+const void* const kAnimatorBindingFunctions[] = {
+    BINDING_FUNCTION(Animator_Get_isHuman),
+    BINDING_FUNCTION(Animator_Get_deltaPosition),
+    BINDING_FUNCTION(Animator_Get_deltaRotation),
+    BINDING_FUNCTION(Animator_Get_applyRootMotion),
+    BINDING_FUNCTION(Animator_Set_applyRootMotion),
+    BINDING_FUNCTION(Animator_Get_animatePhysics),
+    BINDING_FUNCTION(Animator_Set_animatePhysics),
+    BINDING_FUNCTION(Animator_Get_speed),
+    BINDING_FUNCTION(Animator_Set_speed),
+    BINDING_FUNCTION(Animator_Get_layerCount),
+    BINDING_FUNCTION(Animator_Get_cullingMode),
+    BINDING_FUNCTION(Animator_Set_cullingMode),
+    BINDING_FUNCTION(Animator_CUSTOM_INTERNAL_CALL_MatchTarget),
+    BINDING_FUNCTION(Animator_CUSTOM_InterruptMatchTarget),
+    BINDING_FUNCTION(Animator_Get_isMatchingTarget),
+    BINDING_FUNCTION(Animator_CUSTOM_SetTarget),
+    BINDING_FUNCTION(Animator_Get_runtimeAnimatorController),
+    BINDING_FUNCTION(Animator_Set_runtimeAnimatorController),
+    BINDING_FUNCTION(Animator_Get_avatar),
+    BINDING_FUNCTION(Animator_Set_avatar),
+    BINDING_FUNCTION(Animator_Get_isInManagerList),
+    BINDING_FUNCTION(Animator_Get_logWarnings),
+    BINDING_FUNCTION(Animator_Set_logWarnings),
+    BINDING_FUNCTION(Animator_CUSTOM_StringToHash),
+    BINDING_FUNCTION((SetParameterByName<float, float, &Animator::SetFloat>)),
+    BINDING_FUNCTION((SetParameterByHash<float, float, &Animator::SetFloat>)),
+    BINDING_FUNCTION(Animator_CUSTOM_SetFloatStringDamp),
+    BINDING_FUNCTION(Animator_CUSTOM_SetFloatIDDamp),
+    BINDING_FUNCTION((GetParameterByName<float, float, &Animator::GetFloat>)),
+    BINDING_FUNCTION((GetParameterByHash<float, float, &Animator::GetFloat>)),
+    BINDING_FUNCTION((SetParameterByName<ScriptingBool, bool, &Animator::SetBool>)),
+    BINDING_FUNCTION((SetParameterByHash<ScriptingBool, bool, &Animator::SetBool>)),
+    BINDING_FUNCTION((GetParameterByName<bool, ScriptingBool, &Animator::GetBool>)),
+    BINDING_FUNCTION((GetParameterByHash<bool, ScriptingBool, &Animator::GetBool>)),
+    BINDING_FUNCTION((SetParameterByName<int, SInt32, &Animator::SetInteger>)),
+    BINDING_FUNCTION((SetParameterByHash<int, SInt32, &Animator::SetInteger>)),
+    BINDING_FUNCTION((GetParameterByName<SInt32, int, &Animator::GetInteger>)),
+    BINDING_FUNCTION((GetParameterByHash<SInt32, int, &Animator::GetInteger>)),
+    BINDING_FUNCTION((SetReferenceParameterByName<Vector3f, &Animator::SetVector>)),
+    BINDING_FUNCTION((SetReferenceParameterByHash<Vector3f, &Animator::SetVector>)),
+    BINDING_FUNCTION((GetParameterByName<Vector3f, Vector3f, &Animator::GetVector>)),
+    BINDING_FUNCTION((GetParameterByHash<Vector3f, Vector3f, &Animator::GetVector>)),
+    BINDING_FUNCTION((SetReferenceParameterByName<Quaternionf, &Animator::SetQuaternion>)),
+    BINDING_FUNCTION((SetReferenceParameterByHash<Quaternionf, &Animator::SetQuaternion>)),
+    BINDING_FUNCTION((GetParameterByName<Quaternionf, Quaternionf, &Animator::GetQuaternion>)),
+    BINDING_FUNCTION((GetParameterByHash<Quaternionf, Quaternionf, &Animator::GetQuaternion>)),
+    BINDING_FUNCTION(Animator_CUSTOM_IsParameterControlledByCurveString),
+    BINDING_FUNCTION(Animator_CUSTOM_IsParameterControlledByCurveID),
+    nullptr,
+};
+static_assert(std::size(kAnimatorBindingNames) == std::size(kAnimatorBindingFunctions));
+
+const char* const kAvatarBindingNames[] = {
+    "ZeltaEngine.Avatar::get_isValid",
+    "ZeltaEngine.Avatar::get_isHuman",
+    nullptr,
+};
+
+const void* const kAvatarBindingFunctions[] = {
+    BINDING_FUNCTION(Avatar_Get_isValid),
+    BINDING_FUNCTION(Avatar_Get_isHuman),
+    nullptr,
+};
+static_assert(std::size(kAvatarBindingNames) == std::size(kAvatarBindingFunctions));
+} // namespace
+
+void RegisterAnimatorBindings()
+{
+    RegisterInternalCallTable(kAnimatorBindingNames, kAnimatorBindingFunctions);
+}
+
+void RegisterAvatarBindings()
+{
+    RegisterInternalCallTable(kAvatarBindingNames, kAvatarBindingFunctions);
+}

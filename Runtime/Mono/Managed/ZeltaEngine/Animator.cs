@@ -1,0 +1,187 @@
+using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
+
+namespace ZeltaEngine
+{
+    // The body part a target match places: the root, the body's centre, or one of the four IK goals.
+    public enum AvatarTarget
+    {
+        Root = 0,
+        Body = 1,
+        LeftFoot = 2,
+        RightFoot = 3,
+        LeftHand = 4,
+        RightHand = 5
+    }
+
+    // How much of each position axis and of the rotation a target match corrects.
+    [StructLayout(LayoutKind.Sequential)]
+    public struct MatchTargetWeightMask
+    {
+        private Vector3 m_PositionXYZWeight;
+        private float m_RotationWeight;
+
+        public MatchTargetWeightMask(Vector3 positionXYZWeight, float rotationWeight)
+        {
+            m_PositionXYZWeight = positionXYZWeight;
+            m_RotationWeight = rotationWeight;
+        }
+
+        public Vector3 positionXYZWeight { get { return m_PositionXYZWeight; } set { m_PositionXYZWeight = value; } }
+        public float rotationWeight { get { return m_RotationWeight; } set { m_RotationWeight = value; } }
+    }
+
+    // The skeleton description an Animator binds to the transforms below it.
+    public sealed class Avatar : Object
+    {
+        public extern bool isValid { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern bool isHuman { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+    }
+
+    // The state machines, layers and parameters an Animator plays.
+    public class RuntimeAnimatorController : Object
+    {
+    }
+
+    // Plays its controller's state machines over its avatar's skeleton. Parameters are addressed by name
+    // or by the hash StringToHash gives; a refused access is reported (with logWarnings on) and never raises.
+    public sealed class Animator : Behaviour
+    {
+        public extern bool isHuman { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Vector3 deltaPosition { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Quaternion deltaRotation { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        public extern bool applyRootMotion
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern bool animatePhysics
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern float speed
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern AnimatorCullingMode cullingMode
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern bool logWarnings
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern RuntimeAnimatorController runtimeAnimatorController
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern Avatar avatar
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern bool isInManagerList { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int layerCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        // ---- target matching ----------------------------------------------------------------------------------
+        public extern bool isMatchingTarget { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        public void MatchTarget(Vector3 matchPosition, Quaternion matchRotation, AvatarTarget targetBodyPart,
+                                MatchTargetWeightMask weightMask, float startNormalizedTime)
+        {
+            MatchTarget(matchPosition, matchRotation, targetBodyPart, weightMask, startNormalizedTime, 1);
+        }
+
+        public void MatchTarget(Vector3 matchPosition, Quaternion matchRotation, AvatarTarget targetBodyPart,
+                                MatchTargetWeightMask weightMask, float startNormalizedTime, float targetNormalizedTime)
+        {
+            INTERNAL_CALL_MatchTarget(this, ref matchPosition, ref matchRotation, targetBodyPart, ref weightMask,
+                                      startNormalizedTime, targetNormalizedTime);
+        }
+
+        public void InterruptMatchTarget()
+        {
+            InterruptMatchTarget(true);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void InterruptMatchTarget(bool completeMatch);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetTarget(AvatarTarget targetIndex, float targetNormalizedTime);
+
+        // ---- parameters ---------------------------------------------------------------------------------------
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int StringToHash(string name);
+
+        public float GetFloat(string name) { return GetFloatString(name); }
+        public float GetFloat(int id) { return GetFloatID(id); }
+        public void SetFloat(string name, float value) { SetFloatString(name, value); }
+        public void SetFloat(int id, float value) { SetFloatID(id, value); }
+        public void SetFloat(string name, float value, float dampTime, float deltaTime) { SetFloatStringDamp(name, value, dampTime, deltaTime); }
+        public void SetFloat(int id, float value, float dampTime, float deltaTime) { SetFloatIDDamp(id, value, dampTime, deltaTime); }
+        public bool GetBool(string name) { return GetBoolString(name); }
+        public bool GetBool(int id) { return GetBoolID(id); }
+        public void SetBool(string name, bool value) { SetBoolString(name, value); }
+        public void SetBool(int id, bool value) { SetBoolID(id, value); }
+        public int GetInteger(string name) { return GetIntegerString(name); }
+        public int GetInteger(int id) { return GetIntegerID(id); }
+        public void SetInteger(string name, int value) { SetIntegerString(name, value); }
+        public void SetInteger(int id, int value) { SetIntegerID(id, value); }
+        public Vector3 GetVector(string name) { return GetVectorString(name); }
+        public Vector3 GetVector(int id) { return GetVectorID(id); }
+        public void SetVector(string name, Vector3 value) { INTERNAL_CALL_SetVectorString(this, name, ref value); }
+        public void SetVector(int id, Vector3 value) { INTERNAL_CALL_SetVectorID(this, id, ref value); }
+        public Quaternion GetQuaternion(string name) { return GetQuaternionString(name); }
+        public Quaternion GetQuaternion(int id) { return GetQuaternionID(id); }
+        public void SetQuaternion(string name, Quaternion value) { INTERNAL_CALL_SetQuaternionString(this, name, ref value); }
+        public void SetQuaternion(int id, Quaternion value) { INTERNAL_CALL_SetQuaternionID(this, id, ref value); }
+        public bool IsParameterControlledByCurve(string name) { return IsParameterControlledByCurveString(name); }
+        public bool IsParameterControlledByCurve(int id) { return IsParameterControlledByCurveID(id); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] private static extern void INTERNAL_CALL_MatchTarget(Animator self, ref Vector3 matchPosition, ref Quaternion matchRotation, AvatarTarget targetBodyPart, ref MatchTargetWeightMask weightMask, float startNormalizedTime, float targetNormalizedTime);
+        [MethodImpl(MethodImplOptions.InternalCall)] private extern void SetFloatString(string name, float value);
+        [MethodImpl(MethodImplOptions.InternalCall)] private extern void SetFloatID(int id, float value);
+        [MethodImpl(MethodImplOptions.InternalCall)] private extern void SetFloatStringDamp(string name, float value, float dampTime, float deltaTime);
+        [MethodImpl(MethodImplOptions.InternalCall)] private extern void SetFloatIDDamp(int id, float value, float dampTime, float deltaTime);
+        [MethodImpl(MethodImplOptions.InternalCall)] private extern float GetFloatString(string name);
+        [MethodImpl(MethodImplOptions.InternalCall)] private extern float GetFloatID(int id);
+        [MethodImpl(MethodImplOptions.InternalCall)] private extern void SetBoolString(string name, bool value);
+        [MethodImpl(MethodImplOptions.InternalCall)] private extern void SetBoolID(int id, bool value);
+        [MethodImpl(MethodImplOptions.InternalCall)] private extern bool GetBoolString(string name);
+        [MethodImpl(MethodImplOptions.InternalCall)] private extern bool GetBoolID(int id);
+        [MethodImpl(MethodImplOptions.InternalCall)] private extern void SetIntegerString(string name, int value);
+        [MethodImpl(MethodImplOptions.InternalCall)] private extern void SetIntegerID(int id, int value);
+        [MethodImpl(MethodImplOptions.InternalCall)] private extern int GetIntegerString(string name);
+        [MethodImpl(MethodImplOptions.InternalCall)] private extern int GetIntegerID(int id);
+        [MethodImpl(MethodImplOptions.InternalCall)] private static extern void INTERNAL_CALL_SetVectorString(Animator self, string name, ref Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)] private static extern void INTERNAL_CALL_SetVectorID(Animator self, int id, ref Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)] private extern Vector3 GetVectorString(string name);
+        [MethodImpl(MethodImplOptions.InternalCall)] private extern Vector3 GetVectorID(int id);
+        [MethodImpl(MethodImplOptions.InternalCall)] private static extern void INTERNAL_CALL_SetQuaternionString(Animator self, string name, ref Quaternion value);
+        [MethodImpl(MethodImplOptions.InternalCall)] private static extern void INTERNAL_CALL_SetQuaternionID(Animator self, int id, ref Quaternion value);
+        [MethodImpl(MethodImplOptions.InternalCall)] private extern Quaternion GetQuaternionString(string name);
+        [MethodImpl(MethodImplOptions.InternalCall)] private extern Quaternion GetQuaternionID(int id);
+        [MethodImpl(MethodImplOptions.InternalCall)] private extern bool IsParameterControlledByCurveString(string name);
+        [MethodImpl(MethodImplOptions.InternalCall)] private extern bool IsParameterControlledByCurveID(int id);
+    }
+
+    // Whether an Animator culled by its renderers' visibility keeps animating.
+    public enum AnimatorCullingMode
+    {
+        AlwaysAnimate = 0,
+        BasedOnRenderers = 1
+    }
+}
