@@ -8,6 +8,7 @@
 //   Animator.cpp          serialized form, settings, initialisation and release, visibility
 //   AnimatorBinding.cpp   skeleton, layer mask and clip binding
 //   AnimatorUpdate.cpp    what one Animator does in the update passes
+//   AnimatorScriptQueries.cpp  IK goals, look-at, layers, state information and bones for scripts
 //   AnimatorManager.cpp   the manager's lists and the per-frame update road
 
 #include "Runtime/Animation/Skeletal/ControllerMemory.h"
@@ -21,6 +22,8 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 class AnimationClip;
 class Avatar;
@@ -102,6 +105,50 @@ public:
     bool IsMatchingTarget() const { return m_MatchStartTime >= 0; }
     // Human Animators only (controller update job): this frame's motion corrected towards the target.
     void UpdateTargetMatching(bool complete);
+
+    // ---- IK goals, look-at, layers, state information and bones (AnimatorScriptQueries.cpp) -------------
+    // Goals 0 to 3: left foot, right foot, left hand, right hand; another index logs "Invalid Goal Index".
+    // They address the IK pass's pose; without one, getters answer zero (identity) and setters do nothing.
+    Vector3f GetGoalPosition(int goal) const;
+    void SetGoalPosition(int goal, const Vector3f& position);
+    Quaternionf GetGoalRotation(int goal) const; // as scripts see it: turned by the goal's axis rotation
+    void SetGoalRotation(int goal, const Quaternionf& rotation);
+    float GetGoalWeightPosition(int goal) const;
+    void SetGoalWeightPosition(int goal, float weight);
+    float GetGoalWeightRotation(int goal) const;
+    void SetGoalWeightRotation(int goal, float weight);
+    void SetLookAtPosition(const Vector3f& position);
+    void SetLookAtWeight(float weight, float bodyWeight, float headWeight, float eyesWeight, float clampWeight);
+    // False without a message while not initialised; "Invalid Layer Index" for an index outside the layers.
+    bool ValidateLayerIndex(int layer) const;
+    std::string GetLayerName(int layer) const;
+    float GetLayerWeight(int layer) const; // 1 for layer 0 and 0 for others when the index fails
+    void SetLayerWeight(int layer, float weight);
+    bool IsInTransition(int layer) const;
+    // The scripts' 20-byte state record and 12-byte transition record.
+    struct StateInfo
+    {
+        SInt32 nameHash;
+        float normalizedTime;
+        float length;
+        SInt32 tagHash;
+        SInt32 loop;
+    };
+    struct TransitionInfo
+    {
+        SInt32 nameHash;
+        SInt32 userNameHash;
+        float normalizedTime;
+    };
+    // The current state, or the next one while a transition runs; `info` is left as it is otherwise.
+    void GetAnimatorStateInfo(int layer, bool next, StateInfo& info) const;
+    void GetAnimatorTransitionInfo(int layer, TransitionInfo& info) const;
+    // The clips the current (or next) state of a layer plays, each with its share of the layer.
+    typedef std::vector<std::pair<PPtr<AnimationClip>, float>> ClipStates;
+    void GetAnimationClipState(int layer, bool next, ClipStates& states) const;
+    Transform* GetBoneTransform(int humanBone) const;
+    bool IsControlled(const Transform& transform) const;
+    void ForceStateNormalizedTime(float normalizedTime);
 
     // ---- life cycle ---------------------------------------------------------------------------------------
     // False leaves the Animator uninitialised.

@@ -11,10 +11,6 @@ namespace
 {
 const int kTargetCount = 6;
 
-// Each goal's fixed axis rotation: a goal's rotation as scripts see it is its rotation times this.
-const float4 kGoalAxisRotations[4] = {
-    {0.5f, -0.5f, 0.5f, 0.5f}, {0.5f, -0.5f, 0.5f, 0.5f}, {0.70710701f, 0, 0.70710701f, 0}, {0, 0.70710701f, 0, 0.70710701f}};
-
 // x placed then y applied in x's frame (translation scaled by x's scale).
 xform Compose(const xform& x, const xform& y)
 {
@@ -100,7 +96,7 @@ void Animator::UpdateTargetMatching(bool complete)
         target = index == 0 ? xform() : index == 1 ? pose.m_RootX : pose.m_GoalArray[std::clamp(index - 2, 0, 3)].m_X;
     }
     if (index >= 2 && index <= 5)
-        target.q = math::normalize(math::quatMul(target.q, kGoalAxisRotations[index - 2]));
+        target.q = math::normalize(math::quatMul(target.q, HumanGoalAxisRotation(size_t(index - 2))));
 
     const float4 inverse = math::quatConj(predicted.q);
     const float4 matchPosition{m_MatchTargetPosition.x, m_MatchTargetPosition.y, m_MatchTargetPosition.z, 0};

@@ -71,6 +71,14 @@ struct HumanPose
     }
 };
 
+// Each goal's fixed axis rotation: a goal's rotation as scripts see it is its stored rotation times this.
+inline const float4& HumanGoalAxisRotation(size_t goal)
+{
+    static const float4 kRotations[HumanPose::kGoalCount] = {
+        {0.5f, -0.5f, 0.5f, 0.5f}, {0.5f, -0.5f, 0.5f, 0.5f}, {0.70710701f, 0, 0.70710701f, 0}, {0, 0.70710701f, 0, 0.70710701f}};
+    return kRotations[goal];
+}
+
 // A 59-bit selection of pose parts: bit 0 the body transform, 1 + m body muscle m, 53 + g goal g, 57 the
 // left hand pose, 58 the right one.
 struct HumanPoseMask

@@ -5,6 +5,7 @@
 //   - names and hashes: StringToHash and the parameter error reports
 //   - pose, root motion and settings
 //   - target matching
+//   - IK goals and look-at; layers, states and bones
 //   - parameters
 //   - the tables
 
@@ -14,9 +15,13 @@
 #include "Runtime/Animation/Skeletal/NamedConstantIDs.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/AnimationBindings.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
+#include "PlatformDependent/Linux/MonoFunctions.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Digest.h"
 
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -200,6 +205,153 @@ void Animator_CUSTOM_SetTarget(MonoObject* self, int targetIndex, float targetNo
     TheAnimator(self).SetTarget(targetIndex, targetNormalizedTime);
 }
 
+// ==== IK goals and look-at; layers, states and bones =============================================================
+
+Vector3f Animator_CUSTOM_GetIKPosition(MonoObject* self, int goal)
+{
+    return TheAnimator(self).GetGoalPosition(goal);
+}
+
+void Animator_CUSTOM_INTERNAL_CALL_SetIKPosition(MonoObject* self, int goal, const Vector3f* position)
+{
+    TheAnimator(self).SetGoalPosition(goal, *position);
+}
+
+Quaternionf Animator_CUSTOM_GetIKRotation(MonoObject* self, int goal)
+{
+    return TheAnimator(self).GetGoalRotation(goal);
+}
+
+void Animator_CUSTOM_INTERNAL_CALL_SetIKRotation(MonoObject* self, int goal, const Quaternionf* rotation)
+{
+    TheAnimator(self).SetGoalRotation(goal, *rotation);
+}
+
+float Animator_CUSTOM_GetIKPositionWeight(MonoObject* self, int goal)
+{
+    return TheAnimator(self).GetGoalWeightPosition(goal);
+}
+
+void Animator_CUSTOM_SetIKPositionWeight(MonoObject* self, int goal, float weight)
+{
+    TheAnimator(self).SetGoalWeightPosition(goal, weight);
+}
+
+float Animator_CUSTOM_GetIKRotationWeight(MonoObject* self, int goal)
+{
+    return TheAnimator(self).GetGoalWeightRotation(goal);
+}
+
+void Animator_CUSTOM_SetIKRotationWeight(MonoObject* self, int goal, float weight)
+{
+    TheAnimator(self).SetGoalWeightRotation(goal, weight);
+}
+
+void Animator_CUSTOM_INTERNAL_CALL_SetLookAtPosition(MonoObject* self, const Vector3f* position)
+{
+    TheAnimator(self).SetLookAtPosition(*position);
+}
+
+void Animator_CUSTOM_SetLookAtWeight(MonoObject* self, float weight, float bodyWeight, float headWeight, float eyesWeight,
+                                     float clampWeight)
+{
+    TheAnimator(self).SetLookAtWeight(weight, bodyWeight, headWeight, eyesWeight, clampWeight);
+}
+
+MonoString* Animator_CUSTOM_GetLayerName(MonoObject* self, int layer)
+{
+    const std::string name = TheAnimator(self).GetLayerName(layer);
+    return ScriptingStringNew(name.c_str());
+}
+
+float Animator_CUSTOM_GetLayerWeight(MonoObject* self, int layer)
+{
+    return TheAnimator(self).GetLayerWeight(layer);
+}
+
+void Animator_CUSTOM_SetLayerWeight(MonoObject* self, int layer, float weight)
+{
+    TheAnimator(self).SetLayerWeight(layer, weight);
+}
+
+// An invalid layer, or an Animator without that state, answers all zeros.
+Animator::StateInfo Animator_CUSTOM_GetCurrentAnimatorStateInfo(MonoObject* self, int layer)
+{
+    Animator::StateInfo info = {};
+    TheAnimator(self).GetAnimatorStateInfo(layer, false, info);
+    return info;
+}
+
+Animator::StateInfo Animator_CUSTOM_GetNextAnimatorStateInfo(MonoObject* self, int layer)
+{
+    Animator::StateInfo info = {};
+    TheAnimator(self).GetAnimatorStateInfo(layer, true, info);
+    return info;
+}
+
+Animator::TransitionInfo Animator_CUSTOM_GetAnimatorTransitionInfo(MonoObject* self, int layer)
+{
+    Animator::TransitionInfo info = {};
+    TheAnimator(self).GetAnimatorTransitionInfo(layer, info);
+    return info;
+}
+
+// The managed AnimationInfo: the clip's wrapper (stored through the collector's barrier), then the weight.
+MonoArray* ClipStatesToScriptingArray(const Animator::ClipStates& states)
+{
+    MonoClass* infoClass = GetMonoManager().GetCommonClasses().animationInfo;
+    MonoArray* array = mono_array_new(mono_domain_get(), infoClass, states.size());
+    const int elementSize = mono_class_array_element_size(infoClass);
+    char* element = static_cast<char*>(GetScriptingArrayStart(array));
+    for (const auto& state : states)
+    {
+        mono_gc_wbarrier_set_arrayref(array, element, PPtrToScriptingObject(state.first.GetInstanceID()));
+        std::memcpy(element + sizeof(MonoObject*), &state.second, sizeof(float));
+        element += elementSize;
+    }
+    return array;
+}
+
+MonoArray* ClipStateArray(MonoObject* self, int layer, bool next)
+{
+    Animator& animator = TheAnimator(self);
+    Animator::ClipStates states;
+    animator.GetAnimationClipState(layer, next, states);
+    return ClipStatesToScriptingArray(states);
+}
+
+MonoArray* Animator_CUSTOM_GetCurrentAnimationClipState(MonoObject* self, int layer)
+{
+    return ClipStateArray(self, layer, false);
+}
+
+MonoArray* Animator_CUSTOM_GetNextAnimationClipState(MonoObject* self, int layer)
+{
+    return ClipStateArray(self, layer, true);
+}
+
+ScriptingBool Animator_CUSTOM_IsInTransition(MonoObject* self, int layer)
+{
+    return TheAnimator(self).IsInTransition(layer);
+}
+
+void Animator_CUSTOM_ForceStateNormalizedTime(MonoObject* self, float normalizedTime)
+{
+    TheAnimator(self).ForceStateNormalizedTime(normalizedTime);
+}
+
+MonoObject* Animator_CUSTOM_GetBoneTransform(MonoObject* self, int humanBone)
+{
+    return ObjectToScriptingObject(TheAnimator(self).GetBoneTransform(humanBone));
+}
+
+// The transform is resolved first: a missing one raises.
+ScriptingBool Animator_CUSTOM_IsControlled(MonoObject* self, MonoObject* transform)
+{
+    const Transform& resolved = ResolveSelf<Transform>(transform);
+    return TheAnimator(self).IsControlled(resolved);
+}
+
 // ==== parameters ===============================================================================================
 // Each resolves the Animator first (a missing one raises before any engine call), then hashes the name and
 // reports the engine's code. Getters answer what the engine wrote into a zero value (the quaternion's is
@@ -327,6 +479,28 @@ const char* const kAnimatorBindingNames[] = {
     "ZeltaEngine.Animator::get_layerCount",
     "ZeltaEngine.Animator::get_cullingMode",
     "ZeltaEngine.Animator::set_cullingMode",
+    "ZeltaEngine.Animator::GetIKPosition",
+    "ZeltaEngine.Animator::INTERNAL_CALL_SetIKPosition",
+    "ZeltaEngine.Animator::GetIKRotation",
+    "ZeltaEngine.Animator::INTERNAL_CALL_SetIKRotation",
+    "ZeltaEngine.Animator::GetIKPositionWeight",
+    "ZeltaEngine.Animator::SetIKPositionWeight",
+    "ZeltaEngine.Animator::GetIKRotationWeight",
+    "ZeltaEngine.Animator::SetIKRotationWeight",
+    "ZeltaEngine.Animator::INTERNAL_CALL_SetLookAtPosition",
+    "ZeltaEngine.Animator::SetLookAtWeight",
+    "ZeltaEngine.Animator::GetLayerName",
+    "ZeltaEngine.Animator::GetLayerWeight",
+    "ZeltaEngine.Animator::SetLayerWeight",
+    "ZeltaEngine.Animator::GetCurrentAnimatorStateInfo",
+    "ZeltaEngine.Animator::GetNextAnimatorStateInfo",
+    "ZeltaEngine.Animator::GetAnimatorTransitionInfo",
+    "ZeltaEngine.Animator::GetCurrentAnimationClipState",
+    "ZeltaEngine.Animator::GetNextAnimationClipState",
+    "ZeltaEngine.Animator::IsInTransition",
+    "ZeltaEngine.Animator::ForceStateNormalizedTime",
+    "ZeltaEngine.Animator::GetBoneTransform",
+    "ZeltaEngine.Animator::IsControlled",
     "ZeltaEngine.Animator::INTERNAL_CALL_MatchTarget",
     "ZeltaEngine.Animator::InterruptMatchTarget",
     "ZeltaEngine.Animator::get_isMatchingTarget",
@@ -379,6 +553,28 @@ const void* const kAnimatorBindingFunctions[] = {
     BINDING_FUNCTION(Animator_Get_layerCount),
     BINDING_FUNCTION(Animator_Get_cullingMode),
     BINDING_FUNCTION(Animator_Set_cullingMode),
+    BINDING_FUNCTION(Animator_CUSTOM_GetIKPosition),
+    BINDING_FUNCTION(Animator_CUSTOM_INTERNAL_CALL_SetIKPosition),
+    BINDING_FUNCTION(Animator_CUSTOM_GetIKRotation),
+    BINDING_FUNCTION(Animator_CUSTOM_INTERNAL_CALL_SetIKRotation),
+    BINDING_FUNCTION(Animator_CUSTOM_GetIKPositionWeight),
+    BINDING_FUNCTION(Animator_CUSTOM_SetIKPositionWeight),
+    BINDING_FUNCTION(Animator_CUSTOM_GetIKRotationWeight),
+    BINDING_FUNCTION(Animator_CUSTOM_SetIKRotationWeight),
+    BINDING_FUNCTION(Animator_CUSTOM_INTERNAL_CALL_SetLookAtPosition),
+    BINDING_FUNCTION(Animator_CUSTOM_SetLookAtWeight),
+    BINDING_FUNCTION(Animator_CUSTOM_GetLayerName),
+    BINDING_FUNCTION(Animator_CUSTOM_GetLayerWeight),
+    BINDING_FUNCTION(Animator_CUSTOM_SetLayerWeight),
+    BINDING_FUNCTION(Animator_CUSTOM_GetCurrentAnimatorStateInfo),
+    BINDING_FUNCTION(Animator_CUSTOM_GetNextAnimatorStateInfo),
+    BINDING_FUNCTION(Animator_CUSTOM_GetAnimatorTransitionInfo),
+    BINDING_FUNCTION(Animator_CUSTOM_GetCurrentAnimationClipState),
+    BINDING_FUNCTION(Animator_CUSTOM_GetNextAnimationClipState),
+    BINDING_FUNCTION(Animator_CUSTOM_IsInTransition),
+    BINDING_FUNCTION(Animator_CUSTOM_ForceStateNormalizedTime),
+    BINDING_FUNCTION(Animator_CUSTOM_GetBoneTransform),
+    BINDING_FUNCTION(Animator_CUSTOM_IsControlled),
     BINDING_FUNCTION(Animator_CUSTOM_INTERNAL_CALL_MatchTarget),
     BINDING_FUNCTION(Animator_CUSTOM_InterruptMatchTarget),
     BINDING_FUNCTION(Animator_Get_isMatchingTarget),

@@ -1,8 +1,10 @@
 // The Animator as scripts drive it: name hashes against zlib's CRC-32, parameters by name and hash with
 // their refusals reported by name or "Hash %d" (and not at all with log warnings off), damping, the
-// settings and assets, an Animator without its avatar, and a destroyed one.
+// settings and assets, an Animator without its avatar, and a destroyed one; layers, states and the clips of
+// a running transition; IK goals, look-at and bones of a humanoid.
 
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Tests/AvatarTestSupport.h"
@@ -10,12 +12,15 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
 #include "Runtime/Transform/Transform.h"
 
+#include <iterator>
+
 namespace
 {
 class AnimatorBindings : public BindingTest
 {
 protected:
-    void SetUp() override
+    void SetUp() override { Build(false); }
+    void Build(bool human)
     {
         BindingTest::SetUp();
         // The generic test avatar's hierarchy: Hips with Spine and LeftUpLeg/LeftFoot.
@@ -24,12 +29,19 @@ protected:
         Child(hips, "Spine");
         Child(Child(hips, "LeftUpLeg"), "LeftFoot");
         m_Avatar = static_cast<Avatar*>(Object::Produce(ClassID(Avatar)));
-        avatartest::BuildTestAvatar(*m_Avatar, false);
+        // The binding looks nodes up by the names the avatar's path table gives them.
+        AvatarConstant* avatar = avatartest::BuildAvatarConstant(m_Avatar->GetBlobArena(), human);
+        const char* const names[] = {"", "Hips", "Spine", "LeftUpLeg", "LeftFoot"};
+        Avatar::TOSMap tos;
+        for (size_t node = 0; node < std::size(names); ++node)
+            tos[UInt32(StringToHash(avatartest::TestAvatarPaths()[node]))] = names[node];
+        m_Avatar->SetAsset(avatar, 0, tos);
         m_Controller = static_cast<AnimatorController*>(Object::Produce(ClassID(AnimatorController)));
         controllertest::BuildTestController(*m_Controller);
         m_Animator = static_cast<Animator*>(AddComponent(*m_Figure, ClassID(Animator)));
         m_Animator->SetAvatar(m_Avatar);
         m_Animator->SetRuntimeAnimatorController(m_Controller);
+        m_Animator->SetCullingMode(Animator::kAlwaysAnimate);
         ASSERT_TRUE(m_Animator->IsInitialized());
     }
     void TearDown() override
@@ -119,4 +131,59 @@ TEST_F(AnimatorBindings, ADestroyedAnimatorRaisesNullReference)
     DestroyObjectHighLevel(m_Animator);
     m_Animator = nullptr;
     EXPECT_EQ(Call("AnimatorFixture", "Destroyed", {wrapper}), "NullReferenceException");
+}
+
+TEST_F(AnimatorBindings, LayersAndStatesAnswerAndAnIndexPastTheLayersGivesZeros)
+{
+    const size_t mark = ScriptTestLog::Mark();
+    EXPECT_EQ(Call("AnimatorFixture", "Layers", {Wrapper()}), "Base Layer|Upper Body||0.5 0 True True 0 0 False 0 0");
+    EXPECT_TRUE(ScriptTestLog::Contains("Invalid Layer Index", mark));
+    EXPECT_EQ(0.5f, m_Animator->GetLayerWeight(1));
+    EXPECT_EQ(Call("AnimatorFixture", "GenericBones", {Wrapper()}), "True 0");
+}
+
+// Speed above 0.5 starts the quarter-second transition from Idle to Run: a tenth of a second into it, the
+// current state's clips share 1 - w of the layer and the next state's w.
+TEST_F(AnimatorBindings, TheClipsOfARunningTransitionShareTheLayer)
+{
+    m_Animator->SetFloat(controllertest::ID("Speed"), 1);
+    Animator* animator = m_Animator;
+    UpdateAnimators(&animator, 1, 0.1f, true, true);
+    UpdateAnimators(&animator, 1, 0.1f, true, true);
+    const std::vector<float> shares = CallArray<float>("AnimatorFixture", "Transition", {Wrapper()});
+    ASSERT_EQ(5u, shares.size());
+    const float w = shares[2];
+    EXPECT_GT(w, 0.0f);
+    EXPECT_LT(w, 1.0f);
+    EXPECT_NEAR(1 - w, shares[0], 1e-5f);
+    EXPECT_NEAR(w, shares[1], 1e-5f);
+    EXPECT_EQ(1.0f, shares[3]);
+    EXPECT_EQ(1.0f, shares[4]);
+}
+
+namespace
+{
+class HumanAnimatorBindings : public AnimatorBindings
+{
+protected:
+    void SetUp() override { Build(true); }
+};
+} // namespace
+
+TEST_F(HumanAnimatorBindings, GoalsAndLookAtRoundTripAndBonesAreFound)
+{
+    const size_t mark = ScriptTestLog::Mark();
+    EXPECT_EQ(Call("AnimatorFixture", "Goals", {Wrapper()}), "1,2,3 True 0.75 0.25 0");
+    EXPECT_TRUE(ScriptTestLog::Contains("Invalid Goal Index", mark));
+    const HumanPose& ik = *m_Animator->GetAvatarOutput()->m_HumanPoseIK;
+    EXPECT_EQ(0.5f, ik.m_LookAtWeight.x); // clamp, body, head, eyes
+    EXPECT_EQ(0.5f, ik.m_LookAtWeight.y);
+    EXPECT_EQ(1.0f, ik.m_LookAtWeight.z);
+    EXPECT_EQ(0.0f, ik.m_LookAtWeight.w);
+    EXPECT_EQ(5.0f, ik.m_LookAtPosition.z);
+
+    GameObject& stranger = NewGameObject("Stranger");
+    EXPECT_EQ(Call("AnimatorFixture", "Bones", {Wrapper(), ObjectToScriptingObject(&stranger.GetComponent<Transform>())}),
+              "Spine True True False");
+    DestroyObjectHighLevel(&stranger);
 }

@@ -14,6 +14,30 @@ namespace ZeltaEngine
         RightHand = 5
     }
 
+    // The four IK goals of a humanoid.
+    public enum AvatarIKGoal
+    {
+        LeftFoot = 0,
+        RightFoot = 1,
+        LeftHand = 2,
+        RightHand = 3
+    }
+
+    // The human bones an avatar maps: the body, then the left hand's and the right hand's fingers.
+    public enum HumanBodyBones
+    {
+        Hips, LeftUpperLeg, RightUpperLeg, LeftLowerLeg, RightLowerLeg, LeftFoot, RightFoot, Spine, Chest, Neck, Head,
+        LeftShoulder, RightShoulder, LeftUpperArm, RightUpperArm, LeftLowerArm, RightLowerArm, LeftHand, RightHand,
+        LeftToes, RightToes, LeftEye, RightEye, Jaw,
+        LeftThumbProximal, LeftThumbIntermediate, LeftThumbDistal, LeftIndexProximal, LeftIndexIntermediate,
+        LeftIndexDistal, LeftMiddleProximal, LeftMiddleIntermediate, LeftMiddleDistal, LeftRingProximal,
+        LeftRingIntermediate, LeftRingDistal, LeftLittleProximal, LeftLittleIntermediate, LeftLittleDistal,
+        RightThumbProximal, RightThumbIntermediate, RightThumbDistal, RightIndexProximal, RightIndexIntermediate,
+        RightIndexDistal, RightMiddleProximal, RightMiddleIntermediate, RightMiddleDistal, RightRingProximal,
+        RightRingIntermediate, RightRingDistal, RightLittleProximal, RightLittleIntermediate, RightLittleDistal,
+        LastBone
+    }
+
     // How much of each position axis and of the rotation a target match corrects.
     [StructLayout(LayoutKind.Sequential)]
     public struct MatchTargetWeightMask
@@ -121,6 +145,59 @@ namespace ZeltaEngine
         public extern void InterruptMatchTarget(bool completeMatch);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetTarget(AvatarTarget targetIndex, float targetNormalizedTime);
+
+        // ---- IK goals and look-at (set them from OnAnimatorIK: the IK pass clears the weights after it runs) ----
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Vector3 GetIKPosition(AvatarIKGoal goal);
+        public void SetIKPosition(AvatarIKGoal goal, Vector3 goalPosition) { INTERNAL_CALL_SetIKPosition(this, goal, ref goalPosition); }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Quaternion GetIKRotation(AvatarIKGoal goal);
+        public void SetIKRotation(AvatarIKGoal goal, Quaternion goalRotation) { INTERNAL_CALL_SetIKRotation(this, goal, ref goalRotation); }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern float GetIKPositionWeight(AvatarIKGoal goal);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetIKPositionWeight(AvatarIKGoal goal, float value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern float GetIKRotationWeight(AvatarIKGoal goal);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetIKRotationWeight(AvatarIKGoal goal, float value);
+        public void SetLookAtPosition(Vector3 lookAtPosition) { INTERNAL_CALL_SetLookAtPosition(this, ref lookAtPosition); }
+        public void SetLookAtWeight(float weight) { SetLookAtWeight(weight, 0, 1, 0, 0.5f); }
+        public void SetLookAtWeight(float weight, float bodyWeight) { SetLookAtWeight(weight, bodyWeight, 1, 0, 0.5f); }
+        public void SetLookAtWeight(float weight, float bodyWeight, float headWeight) { SetLookAtWeight(weight, bodyWeight, headWeight, 0, 0.5f); }
+        public void SetLookAtWeight(float weight, float bodyWeight, float headWeight, float eyesWeight) { SetLookAtWeight(weight, bodyWeight, headWeight, eyesWeight, 0.5f); }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetLookAtWeight(float weight, float bodyWeight, float headWeight, float eyesWeight, float clampWeight);
+
+        // ---- layers, states and bones -----------------------------------------------------------------------
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern string GetLayerName(int layerIndex);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern float GetLayerWeight(int layerIndex);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetLayerWeight(int layerIndex, float weight);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern AnimatorStateInfo GetCurrentAnimatorStateInfo(int layerIndex);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern AnimatorStateInfo GetNextAnimatorStateInfo(int layerIndex);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern AnimatorTransitionInfo GetAnimatorTransitionInfo(int layerIndex);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern AnimationInfo[] GetCurrentAnimationClipState(int layerIndex);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern AnimationInfo[] GetNextAnimationClipState(int layerIndex);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool IsInTransition(int layerIndex);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void ForceStateNormalizedTime(float normalizedTime);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Transform GetBoneTransform(HumanBodyBones humanBoneId);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool IsControlled(Transform transform);
+
+        [MethodImpl(MethodImplOptions.InternalCall)] private static extern void INTERNAL_CALL_SetIKPosition(Animator self, AvatarIKGoal goal, ref Vector3 goalPosition);
+        [MethodImpl(MethodImplOptions.InternalCall)] private static extern void INTERNAL_CALL_SetIKRotation(Animator self, AvatarIKGoal goal, ref Quaternion goalRotation);
+        [MethodImpl(MethodImplOptions.InternalCall)] private static extern void INTERNAL_CALL_SetLookAtPosition(Animator self, ref Vector3 lookAtPosition);
 
         // ---- parameters ---------------------------------------------------------------------------------------
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -70,6 +70,64 @@ namespace TestGame
             return text + " " + animator.layerCount;
         }
 
+        // Layer names and weights, an index past the layers (zeros, logged), and the first layer's state.
+        public static string Layers(Animator animator)
+        {
+            animator.SetLayerWeight(1, 0.5f);
+            AnimatorStateInfo state = animator.GetCurrentAnimatorStateInfo(0);
+            AnimatorStateInfo missing = animator.GetCurrentAnimatorStateInfo(99);
+            AnimatorTransitionInfo none = animator.GetAnimatorTransitionInfo(0);
+            return animator.GetLayerName(0) + "|" + animator.GetLayerName(1) + "|" + animator.GetLayerName(99) + "|" +
+                   animator.GetLayerWeight(1) + " " + animator.GetLayerWeight(99) + " " + state.IsName("Idle") + " " +
+                   (state.nameHash == Animator.StringToHash("Idle")) + " " + missing.nameHash + " " +
+                   missing.normalizedTime + " " + animator.IsInTransition(0) + " " + none.nameHash + " " +
+                   animator.GetNextAnimationClipState(0).Length;
+        }
+
+        // While a transition runs: the two states' clip weights (current, then next) and the transition's progress.
+        public static float[] Transition(Animator animator)
+        {
+            float current = 0, next = 0;
+            foreach (AnimationInfo info in animator.GetCurrentAnimationClipState(0))
+                current += info.weight;
+            foreach (AnimationInfo info in animator.GetNextAnimationClipState(0))
+                next += info.weight;
+            return new float[] { current, next, animator.GetAnimatorTransitionInfo(0).normalizedTime,
+                                 animator.IsInTransition(0) ? 1 : 0,
+                                 animator.GetNextAnimatorStateInfo(0).nameHash == Animator.StringToHash("Run") ? 1 : 0 };
+        }
+
+        // The left hand's goal and the look-at as OnAnimatorIK sets them, read back.
+        public static string Goals(Animator animator)
+        {
+            animator.SetIKPosition(AvatarIKGoal.LeftHand, new Vector3(1, 2, 3));
+            Quaternion turn = Quaternion.AngleAxis(30, new Vector3(0, 1, 0));
+            animator.SetIKRotation(AvatarIKGoal.LeftHand, turn);
+            animator.SetIKPositionWeight(AvatarIKGoal.LeftHand, 0.75f);
+            animator.SetIKRotationWeight(AvatarIKGoal.LeftHand, 0.25f);
+            animator.SetLookAtPosition(new Vector3(0, 1, 5));
+            animator.SetLookAtWeight(1, 0.5f, 1, 0, 0.5f);
+            Vector3 position = animator.GetIKPosition(AvatarIKGoal.LeftHand);
+            Quaternion rotation = animator.GetIKRotation(AvatarIKGoal.LeftHand);
+            return position.x + "," + position.y + "," + position.z + " " + (Math.Abs(rotation.x * turn.x + rotation.y * turn.y + rotation.z * turn.z + rotation.w * turn.w) > 0.99999f) + " " +
+                   animator.GetIKPositionWeight(AvatarIKGoal.LeftHand) + " " +
+                   animator.GetIKRotationWeight(AvatarIKGoal.LeftHand) + " " +
+                   animator.GetIKPositionWeight((AvatarIKGoal)4);
+        }
+
+        public static string Bones(Animator animator, Transform stranger)
+        {
+            Transform spine = animator.GetBoneTransform(HumanBodyBones.Spine);
+            return (spine != null ? spine.name : "null") + " " + (animator.GetBoneTransform(HumanBodyBones.Jaw) == null) + " " +
+                   animator.IsControlled(spine) + " " + animator.IsControlled(stranger);
+        }
+
+        public static string GenericBones(Animator animator)
+        {
+            return (animator.GetBoneTransform(HumanBodyBones.Hips) == null) + " " +
+                   animator.GetIKPosition(AvatarIKGoal.LeftFoot).x;
+        }
+
         public static string Destroyed(Animator animator)
         {
             try
