@@ -2,6 +2,8 @@
 #include "Player/Tests/SampleGameEngine.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/MuscleClip.h"
 #include "Runtime/Animation/Skeletal/ClipSampling.h"
@@ -21,6 +23,7 @@
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Transform/Transform.h"
 
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -171,7 +174,7 @@ SAMPLE_GAME_TEST(SampleGameLevels, SecondLevelsAssetsHoldTheFiguresMuscleClips)
     ASSERT_NE(nullptr, idleMemory);
     AnimationCurve sway = SwayCurve({0, 0, 0.16442f, 0.16442f, 0.5f, 0.052336f, 0, 0, 1, 0, -0.16442f, -0.16442f,
                                      1.5f, -0.052336f, 0, 0, 2, 0, 0.16442f, 0.16442f});
-    const UInt32 leftArm = CurveOf(*idle->m_Clip, "Hips/Chest/LeftArm", "QuaternionX");
+    const UInt32 leftArm = CurveOf(*idle->m_Clip, "LeftArm", "QuaternionX");
     for (float time : {0.0f, 0.2f, 0.5f, 0.9f, 1.3f, 1.99f, 2.0f, 0.7f})
         EXPECT_NEAR(sway.Evaluate(time), SampleClipCurve(*idle->m_Clip, time, *idleMemory, leftArm), 1e-6f) << time;
     DestroyClipMemory(idleMemory, allocator);
@@ -182,7 +185,7 @@ SAMPLE_GAME_TEST(SampleGameLevels, SecondLevelsAssetsHoldTheFiguresMuscleClips)
     ASSERT_NE(nullptr, output);
     AnimationCurve swing = SwayCurve({0, 0, 1.62621f, 1.62621f, 0.25f, 0.258819f, 0, 0, 0.5f, 0, -1.62621f, -1.62621f,
                                       0.75f, -0.258819f, 0, 0, 1, 0, 1.62621f, 1.62621f});
-    const UInt32 leftLeg = CurveOf(*walk->m_Clip, "Hips/LeftLeg", "QuaternionX");
+    const UInt32 leftLeg = CurveOf(*walk->m_Clip, "LeftLeg", "QuaternionX");
     for (float frame : {0.0f, 7.0f, 15.0f, 30.0f})
         EXPECT_NEAR(swing.Evaluate(frame / 30), SampleClipCurve(*walk->m_Clip, frame / 30, *leaf->m_ClipMemory, leftLeg),
                     1e-6f)
@@ -204,6 +207,45 @@ SAMPLE_GAME_TEST(SampleGameLevels, SecondLevelsAssetsHoldTheFiguresMuscleClips)
     }
     DestroyClipOutput(output, allocator);
     DestroyLeafClipMemory(leaf, allocator);
+}
+
+// The Figure of level 1 as the player loads it: its Animator binds the generic avatar to the limbs, idles
+// with its arms swaying as "Idle" keys them, and once "Walking" is set swings its legs as "Walk" keys them
+// and moves forward by the clip's motion.
+SAMPLE_GAME_TEST(SampleGameLevels, TheFigureIdlesAndWalksByItsClips)
+{
+    ASSERT_TRUE(LoadLevelAndWait(1));
+    GameObject* figure = FindGameObject("Figure");
+    ASSERT_NE(nullptr, figure);
+    Animator* animator = figure->QueryComponent<Animator>();
+    ASSERT_NE(nullptr, animator);
+    ASSERT_TRUE(animator->IsInitialized());
+    Transform& root = figure->GetComponent<Transform>();
+    Transform* leftArm = Animator::FindTransformByName(root, "LeftArm");
+    Transform* leftLeg = Animator::FindTransformByName(root, "LeftLeg");
+    ASSERT_NE(nullptr, leftArm);
+    ASSERT_NE(nullptr, leftLeg);
+    EXPECT_EQ(7u, animator->GetBoundTransformIDs().size());
+
+    // Half a second into "Idle": the arm at its forward key, sin(3 degrees) about x.
+    UpdateAnimators(&animator, 1, 0.25f, true, true);
+    UpdateAnimators(&animator, 1, 0.25f, true, true);
+    EXPECT_NEAR(0.052336f, leftArm->GetLocalRotation().x, 1e-4f);
+    EXPECT_NEAR(0.0f, leftLeg->GetLocalRotation().x, 1e-6f);
+
+    // Walking: once the transition is over, the leg follows "Walk".
+    ASSERT_EQ(Animator::kParameterOK, animator->SetBool(UInt32(StringToHash("Walking")), true));
+    for (int frame = 0; frame < 4; ++frame)
+        UpdateAnimators(&animator, 1, 0.25f, true, true);
+    Animator::StateInfo state = {};
+    animator->GetAnimatorStateInfo(0, false, state);
+    EXPECT_EQ(StringToHash("Walk"), state.nameHash);
+    const float cycle = state.normalizedTime - std::floor(state.normalizedTime);
+    AnimationCurve swing = SwayCurve({0, 0, 1.62621f, 1.62621f, 0.25f, 0.258819f, 0, 0, 0.5f, 0, -1.62621f, -1.62621f,
+                                      0.75f, -0.258819f, 0, 0, 1, 0, 1.62621f, 1.62621f});
+    EXPECT_NEAR(swing.Evaluate(cycle), leftLeg->GetLocalRotation().x, 2e-3f) << cycle;
+    // The motion of a quarter second of walking, 1.2 m a second, along z.
+    EXPECT_NEAR(0.3f, animator->GetDeltaPosition().z, 1e-3f);
 }
 
 SAMPLE_GAME_TEST(SampleGameLevels, SecondLevelLoadsByIndexKeepingSurvivors)
