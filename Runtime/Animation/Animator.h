@@ -149,6 +149,23 @@ public:
     Transform* GetBoneTransform(int humanBone) const;
     bool IsControlled(const Transform& transform) const;
     void ForceStateNormalizedTime(float normalizedTime);
+    // The animated root and the evaluation's plain values; zero (identity, 1 for the human scale) and
+    // ignored while the Animator has no avatar memory.
+    Vector3f GetRootPosition() const;
+    void SetRootPosition(const Vector3f& position);
+    Quaternionf GetRootRotation() const;
+    void SetRootRotation(const Quaternionf& rotation);
+    float GetGravityWeight() const;
+    float GetHumanScale() const;
+    float GetPivotWeight() const;
+    float GetLeftFeetBottomHeight() const;
+    float GetRightFeetBottomHeight() const;
+    bool GetStabilizeFeet() const;
+    void SetStabilizeFeet(bool stabilize);
+    float GetFeetPivotActive() const;
+    void SetFeetPivotActive(float active);
+    bool GetLayersAffectMassCenter() const;
+    void SetLayersAffectMassCenter(bool affect);
 
     // ---- life cycle ---------------------------------------------------------------------------------------
     // False leaves the Animator uninitialised.

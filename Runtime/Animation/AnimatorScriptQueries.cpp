@@ -1,11 +1,12 @@
 // The Animator's script operations on its IK goals and look-at, its layers, the state, transition and
-// clip information of a layer, and its bones. Goals and look-at address the IK pass's human pose, whose
+// clip information of a layer, its bones, and the animated root and plain values of the evaluation. Goals and look-at address the IK pass's human pose, whose
 // weights the IK stage clears after each pass: a script sets them again before each pass it affects.
 
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Skeletal/AnimationMath.h"
+#include "Runtime/Animation/Skeletal/Human.h"
 #include "Runtime/Animation/Skeletal/SkeletonPoseOperations.h"
 #include "Runtime/Animation/Skeletal/StateMachine.h"
 #include "Runtime/Transform/Transform.h"
@@ -277,4 +278,90 @@ void Animator::ForceStateNormalizedTime(float normalizedTime)
 {
     m_ForceStateTime = true;
     m_ForcedNormalizedTime = normalizedTime;
+}
+
+// ==== the animated root and plain values ===============================================================================
+
+Vector3f Animator::GetRootPosition() const
+{
+    if (m_AvatarMemory == nullptr)
+        return Vector3f::zero;
+    const float4& t = m_AvatarMemory->m_AvatarX.t;
+    return Vector3f(t.x, t.y, t.z);
+}
+
+void Animator::SetRootPosition(const Vector3f& position)
+{
+    if (m_AvatarMemory != nullptr)
+        m_AvatarMemory->m_AvatarX.t = float4{position.x, position.y, position.z, 0};
+}
+
+// Stored as given; read normalised.
+Quaternionf Animator::GetRootRotation() const
+{
+    return m_AvatarMemory != nullptr ? AsScriptQuaternion(math::normalize(m_AvatarMemory->m_AvatarX.q)) : Quaternionf::identity();
+}
+
+void Animator::SetRootRotation(const Quaternionf& rotation)
+{
+    if (m_AvatarMemory != nullptr)
+        m_AvatarMemory->m_AvatarX.q = AsEngineQuaternion(rotation);
+}
+
+float Animator::GetGravityWeight() const
+{
+    return IsInitialized() ? m_AvatarOutput->m_GravityWeight : 0.0f;
+}
+
+float Animator::GetHumanScale() const
+{
+    return m_AvatarMemory != nullptr && IsHuman() ? m_AvatarConstant->m_Human->m_Scale : 1.0f;
+}
+
+float Animator::GetPivotWeight() const
+{
+    return m_AvatarMemory != nullptr ? m_AvatarMemory->m_PivotWeight : 0.0f;
+}
+
+float Animator::GetLeftFeetBottomHeight() const
+{
+    return m_AvatarMemory != nullptr && IsHuman() ? HumanFootHeight(*m_AvatarConstant->m_Human, true) : 0.0f;
+}
+
+float Animator::GetRightFeetBottomHeight() const
+{
+    return m_AvatarMemory != nullptr && IsHuman() ? HumanFootHeight(*m_AvatarConstant->m_Human, false) : 0.0f;
+}
+
+bool Animator::GetStabilizeFeet() const
+{
+    return m_AvatarMemory != nullptr && m_AvatarInput->m_StabilizeFeet;
+}
+
+void Animator::SetStabilizeFeet(bool stabilize)
+{
+    if (m_AvatarMemory != nullptr)
+        m_AvatarInput->m_StabilizeFeet = stabilize;
+}
+
+float Animator::GetFeetPivotActive() const
+{
+    return m_AvatarMemory != nullptr ? m_AvatarInput->m_FeetPivotActive : 0.0f;
+}
+
+void Animator::SetFeetPivotActive(float active)
+{
+    if (m_AvatarMemory != nullptr)
+        m_AvatarInput->m_FeetPivotActive = active;
+}
+
+bool Animator::GetLayersAffectMassCenter() const
+{
+    return m_AvatarMemory != nullptr && m_AvatarInput->m_LayersAffectMassCenter;
+}
+
+void Animator::SetLayersAffectMassCenter(bool affect)
+{
+    if (m_AvatarMemory != nullptr)
+        m_AvatarInput->m_LayersAffectMassCenter = affect;
 }

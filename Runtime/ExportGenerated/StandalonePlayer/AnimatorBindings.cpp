@@ -173,6 +173,81 @@ int Animator_Get_layerCount(MonoObject* self)
     return animator.IsInitialized() ? int(animator.GetLayerCount()) : 0;
 }
 
+float Animator_Get_humanScale(MonoObject* self)
+{
+    return TheAnimator(self).GetHumanScale();
+}
+
+float Animator_Get_gravityWeight(MonoObject* self)
+{
+    return TheAnimator(self).GetGravityWeight();
+}
+
+float Animator_Get_pivotWeight(MonoObject* self)
+{
+    return TheAnimator(self).GetPivotWeight();
+}
+
+float Animator_Get_leftFeetBottomHeight(MonoObject* self)
+{
+    return TheAnimator(self).GetLeftFeetBottomHeight();
+}
+
+float Animator_Get_rightFeetBottomHeight(MonoObject* self)
+{
+    return TheAnimator(self).GetRightFeetBottomHeight();
+}
+
+void Animator_CUSTOM_INTERNAL_get_rootPosition(MonoObject* self, Vector3f* value)
+{
+    *value = TheAnimator(self).GetRootPosition();
+}
+
+void Animator_CUSTOM_INTERNAL_set_rootPosition(MonoObject* self, const Vector3f* value)
+{
+    TheAnimator(self).SetRootPosition(*value);
+}
+
+void Animator_CUSTOM_INTERNAL_get_rootRotation(MonoObject* self, Quaternionf* value)
+{
+    *value = TheAnimator(self).GetRootRotation();
+}
+
+void Animator_CUSTOM_INTERNAL_set_rootRotation(MonoObject* self, const Quaternionf* value)
+{
+    TheAnimator(self).SetRootRotation(*value);
+}
+
+ScriptingBool Animator_Get_stabilizeFeet(MonoObject* self)
+{
+    return TheAnimator(self).GetStabilizeFeet();
+}
+
+void Animator_Set_stabilizeFeet(MonoObject* self, ScriptingBool value)
+{
+    TheAnimator(self).SetStabilizeFeet(ScriptingBoolIsTrue(value));
+}
+
+float Animator_Get_feetPivotActive(MonoObject* self)
+{
+    return TheAnimator(self).GetFeetPivotActive();
+}
+
+void Animator_Set_feetPivotActive(MonoObject* self, float value)
+{
+    TheAnimator(self).SetFeetPivotActive(value);
+}
+
+ScriptingBool Animator_Get_layersAffectMassCenter(MonoObject* self)
+{
+    return TheAnimator(self).GetLayersAffectMassCenter();
+}
+
+void Animator_Set_layersAffectMassCenter(MonoObject* self, ScriptingBool value)
+{
+    TheAnimator(self).SetLayersAffectMassCenter(ScriptingBoolIsTrue(value));
+}
+
 // ==== target matching ==========================================================================================
 
 // The managed weight mask: the position axes' weights, then the rotation's.
@@ -470,6 +545,21 @@ const char* const kAnimatorBindingNames[] = {
     "ZeltaEngine.Animator::get_isHuman",
     "ZeltaEngine.Animator::get_deltaPosition",
     "ZeltaEngine.Animator::get_deltaRotation",
+    "ZeltaEngine.Animator::get_humanScale",
+    "ZeltaEngine.Animator::INTERNAL_get_rootPosition",
+    "ZeltaEngine.Animator::INTERNAL_set_rootPosition",
+    "ZeltaEngine.Animator::INTERNAL_get_rootRotation",
+    "ZeltaEngine.Animator::INTERNAL_set_rootRotation",
+    "ZeltaEngine.Animator::get_gravityWeight",
+    "ZeltaEngine.Animator::get_stabilizeFeet",
+    "ZeltaEngine.Animator::set_stabilizeFeet",
+    "ZeltaEngine.Animator::get_feetPivotActive",
+    "ZeltaEngine.Animator::set_feetPivotActive",
+    "ZeltaEngine.Animator::get_pivotWeight",
+    "ZeltaEngine.Animator::get_layersAffectMassCenter",
+    "ZeltaEngine.Animator::set_layersAffectMassCenter",
+    "ZeltaEngine.Animator::get_leftFeetBottomHeight",
+    "ZeltaEngine.Animator::get_rightFeetBottomHeight",
     "ZeltaEngine.Animator::get_applyRootMotion",
     "ZeltaEngine.Animator::set_applyRootMotion",
     "ZeltaEngine.Animator::get_animatePhysics",
@@ -544,6 +634,21 @@ const void* const kAnimatorBindingFunctions[] = {
     BINDING_FUNCTION(Animator_Get_isHuman),
     BINDING_FUNCTION(Animator_Get_deltaPosition),
     BINDING_FUNCTION(Animator_Get_deltaRotation),
+    BINDING_FUNCTION(Animator_Get_humanScale),
+    BINDING_FUNCTION(Animator_CUSTOM_INTERNAL_get_rootPosition),
+    BINDING_FUNCTION(Animator_CUSTOM_INTERNAL_set_rootPosition),
+    BINDING_FUNCTION(Animator_CUSTOM_INTERNAL_get_rootRotation),
+    BINDING_FUNCTION(Animator_CUSTOM_INTERNAL_set_rootRotation),
+    BINDING_FUNCTION(Animator_Get_gravityWeight),
+    BINDING_FUNCTION(Animator_Get_stabilizeFeet),
+    BINDING_FUNCTION(Animator_Set_stabilizeFeet),
+    BINDING_FUNCTION(Animator_Get_feetPivotActive),
+    BINDING_FUNCTION(Animator_Set_feetPivotActive),
+    BINDING_FUNCTION(Animator_Get_pivotWeight),
+    BINDING_FUNCTION(Animator_Get_layersAffectMassCenter),
+    BINDING_FUNCTION(Animator_Set_layersAffectMassCenter),
+    BINDING_FUNCTION(Animator_Get_leftFeetBottomHeight),
+    BINDING_FUNCTION(Animator_Get_rightFeetBottomHeight),
     BINDING_FUNCTION(Animator_Get_applyRootMotion),
     BINDING_FUNCTION(Animator_Set_applyRootMotion),
     BINDING_FUNCTION(Animator_Get_animatePhysics),

@@ -133,13 +133,17 @@ TEST_F(AnimatorBindings, ADestroyedAnimatorRaisesNullReference)
     EXPECT_EQ(Call("AnimatorFixture", "Destroyed", {wrapper}), "NullReferenceException");
 }
 
-TEST_F(AnimatorBindings, LayersAndStatesAnswerAndAnIndexPastTheLayersGivesZeros)
+TEST_F(AnimatorBindings, LayersStatesAndTheRootAnswerAndAnIndexPastTheLayersGivesZeros)
 {
     const size_t mark = ScriptTestLog::Mark();
     EXPECT_EQ(Call("AnimatorFixture", "Layers", {Wrapper()}), "Base Layer|Upper Body||0.5 0 True True 0 0 False 0 0");
     EXPECT_TRUE(ScriptTestLog::Contains("Invalid Layer Index", mark));
     EXPECT_EQ(0.5f, m_Animator->GetLayerWeight(1));
     EXPECT_EQ(Call("AnimatorFixture", "GenericBones", {Wrapper()}), "True 0");
+    // The root rotation is stored as given and read normalised; a generic avatar's human scale is 1.
+    EXPECT_EQ(Call("AnimatorFixture", "Body", {Wrapper()}), "1,2,3 1 True 0.25 True 1 0.5 0");
+    EXPECT_EQ(2.0f, m_Animator->GetAvatarMemory()->m_AvatarX.q.w);
+    EXPECT_TRUE(m_Animator->GetAvatarInput()->m_StabilizeFeet);
 }
 
 // Speed above 0.5 starts the quarter-second transition from Idle to Run: a tenth of a second into it, the

@@ -256,7 +256,12 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                       "RemoveMixingTransform"})}),
         Concatenate(
             {Qualify("Animator",
-                     {"get_isHuman", "get_deltaPosition", "get_deltaRotation", "get_applyRootMotion",
+                     {"get_isHuman", "get_deltaPosition", "get_deltaRotation", "get_humanScale",
+                      "INTERNAL_get_rootPosition", "INTERNAL_set_rootPosition", "INTERNAL_get_rootRotation",
+                      "INTERNAL_set_rootRotation", "get_gravityWeight", "get_stabilizeFeet", "set_stabilizeFeet",
+                      "get_feetPivotActive", "set_feetPivotActive", "get_pivotWeight", "get_layersAffectMassCenter",
+                      "set_layersAffectMassCenter", "get_leftFeetBottomHeight", "get_rightFeetBottomHeight",
+                      "get_applyRootMotion",
                       "set_applyRootMotion", "get_animatePhysics", "set_animatePhysics", "get_speed", "set_speed",
                       "get_layerCount", "get_cullingMode", "set_cullingMode", "GetIKPosition",
                       "INTERNAL_CALL_SetIKPosition", "GetIKRotation", "INTERNAL_CALL_SetIKRotation",

@@ -117,6 +117,47 @@ namespace ZeltaEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        public extern float humanScale { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern float gravityWeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern float pivotWeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern float leftFeetBottomHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern float rightFeetBottomHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        public Vector3 rootPosition
+        {
+            get { Vector3 value; INTERNAL_get_rootPosition(out value); return value; }
+            set { INTERNAL_set_rootPosition(ref value); }
+        }
+
+        public Quaternion rootRotation
+        {
+            get { Quaternion value; INTERNAL_get_rootRotation(out value); return value; }
+            set { INTERNAL_set_rootRotation(ref value); }
+        }
+
+        public extern bool stabilizeFeet
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern float feetPivotActive
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern bool layersAffectMassCenter
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] private extern void INTERNAL_get_rootPosition(out Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)] private extern void INTERNAL_set_rootPosition(ref Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)] private extern void INTERNAL_get_rootRotation(out Quaternion value);
+        [MethodImpl(MethodImplOptions.InternalCall)] private extern void INTERNAL_set_rootRotation(ref Quaternion value);
+
         public extern bool isInManagerList { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern int layerCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 

@@ -128,6 +128,20 @@ namespace TestGame
                    animator.GetIKPosition(AvatarIKGoal.LeftFoot).x;
         }
 
+        // The animated root and the plain values, set and read back.
+        public static string Body(Animator animator)
+        {
+            animator.rootPosition = new Vector3(1, 2, 3);
+            animator.rootRotation = new Quaternion(0, 0, 0, 2);
+            animator.stabilizeFeet = true;
+            animator.feetPivotActive = 0.25f;
+            animator.layersAffectMassCenter = true;
+            Vector3 root = animator.rootPosition;
+            return root.x + "," + root.y + "," + root.z + " " + animator.rootRotation.w + " " + animator.stabilizeFeet + " " +
+                   animator.feetPivotActive + " " + animator.layersAffectMassCenter + " " + animator.humanScale + " " +
+                   animator.pivotWeight + " " + animator.gravityWeight;
+        }
+
         public static string Destroyed(Animator animator)
         {
             try
