@@ -130,8 +130,9 @@ bool MuscleClipBuilder::ReadKeys(const DescriptionValue& value, AnimationCurve& 
                 return m_Read.Fail(element.line, expected);
             numbers[n] = float(element.real);
         }
-        if (!std::isfinite(numbers[0]) || !std::isfinite(numbers[1]))
-            return m_Read.Fail(value.line, "keys: times and values must be finite");
+        // An infinite slope is a step; a NaN would make every sample of its segment NaN.
+        if (!std::isfinite(numbers[0]) || !std::isfinite(numbers[1]) || std::isnan(numbers[2]) || std::isnan(numbers[3]))
+            return m_Read.Fail(value.line, "keys: times and values must be finite, slopes numbers");
         if (curve.GetKeyCount() > 0 && !(numbers[0] > curve.GetKey(curve.GetKeyCount() - 1).time))
             return m_Read.Fail(value.line, "keys: times must increase");
         curve.AddKey(Keyframe{numbers[0], numbers[1], numbers[2], numbers[3]});

@@ -361,6 +361,7 @@ else
     fail "muscle clips: $(cat "$WORK/muscle.err")"
 fi
 description_error "bad.txt:1: 'Yaw' is not a transform attribute (PositionX ... ScaleZ)" 'object AnimationClip 1 { muscle = { curves = [ { path = "A", attribute = "Yaw", keys = [ 0 0 0 0 ] } ] } }'
+description_error "bad.txt:1: keys: times and values must be finite, slopes numbers" 'object AnimationClip 1 { muscle = { curves = [ { channel = 3, keys = [ 0 0 nan 0 ] } ] } }'
 description_error "bad.txt:1: keys: times must increase" 'object AnimationClip 1 { muscle = { curves = [ { channel = 3, keys = [ 1 0 0 0  1 0 0 0 ] } ] } }'
 description_error "bad.txt:2: two curves drive the same value" 'object AnimationClip 1 { muscle = { curves = [ { channel = 3, keys = [ 0 0 0 0 ] }
 { channel = 3, keys = [ 0 1 0 0 ] } ] } }'
