@@ -539,6 +539,16 @@ ScriptingBool Avatar_Get_isHuman(MonoObject* self)
     return avatar.IsValid() && avatar.IsHuman();
 }
 
+void Avatar_CUSTOM_SetMuscleMinMax(MonoObject* self, int muscle, float minimum, float maximum)
+{
+    ResolveSelf<Avatar>(self).SetMuscleMinMax(muscle, minimum, maximum);
+}
+
+void Avatar_CUSTOM_SetParameter(MonoObject* self, int parameter, float value)
+{
+    ResolveSelf<Avatar>(self).SetParameter(parameter, value);
+}
+
 // ==== the tables ===============================================================================================
 
 const char* const kAnimatorBindingNames[] = {
@@ -723,12 +733,16 @@ static_assert(std::size(kAnimatorBindingNames) == std::size(kAnimatorBindingFunc
 const char* const kAvatarBindingNames[] = {
     "ZeltaEngine.Avatar::get_isValid",
     "ZeltaEngine.Avatar::get_isHuman",
+    "ZeltaEngine.Avatar::SetMuscleMinMax",
+    "ZeltaEngine.Avatar::SetParameter",
     nullptr,
 };
 
 const void* const kAvatarBindingFunctions[] = {
     BINDING_FUNCTION(Avatar_Get_isValid),
     BINDING_FUNCTION(Avatar_Get_isHuman),
+    BINDING_FUNCTION(Avatar_CUSTOM_SetMuscleMinMax),
+    BINDING_FUNCTION(Avatar_CUSTOM_SetParameter),
     nullptr,
 };
 static_assert(std::size(kAvatarBindingNames) == std::size(kAvatarBindingFunctions));

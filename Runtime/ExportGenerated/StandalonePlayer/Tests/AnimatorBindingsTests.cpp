@@ -174,7 +174,7 @@ protected:
 };
 } // namespace
 
-TEST_F(HumanAnimatorBindings, GoalsAndLookAtRoundTripAndBonesAreFound)
+TEST_F(HumanAnimatorBindings, GoalsAndLookAtRoundTripBonesAreFoundAndTheAvatarTakesItsParameters)
 {
     const size_t mark = ScriptTestLog::Mark();
     EXPECT_EQ(Call("AnimatorFixture", "Goals", {Wrapper()}), "1,2,3 True 0.75 0.25 0");
@@ -190,4 +190,7 @@ TEST_F(HumanAnimatorBindings, GoalsAndLookAtRoundTripAndBonesAreFound)
     EXPECT_EQ(Call("AnimatorFixture", "Bones", {Wrapper(), ObjectToScriptingObject(&stranger.GetComponent<Transform>())}),
               "Spine True True False");
     DestroyObjectHighLevel(&stranger);
+
+    Call("AnimatorFixture", "Stretch", {ObjectToScriptingObject(m_Avatar)});
+    EXPECT_EQ(0.25f, m_Avatar->GetAsset()->m_Human->m_ArmStretch);
 }

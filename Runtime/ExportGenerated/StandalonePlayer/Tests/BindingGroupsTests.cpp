@@ -279,7 +279,7 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                       "INTERNAL_CALL_SetVectorID", "GetVectorString", "GetVectorID",
                       "INTERNAL_CALL_SetQuaternionString", "INTERNAL_CALL_SetQuaternionID", "GetQuaternionString",
                       "GetQuaternionID", "IsParameterControlledByCurveString", "IsParameterControlledByCurveID"}),
-             Qualify("Avatar", {"get_isValid", "get_isHuman"})}),
+             Qualify("Avatar", {"get_isValid", "get_isHuman", "SetMuscleMinMax", "SetParameter"})}),
         Concatenate({Qualify("Physics", {"INTERNAL_get_gravity", "INTERNAL_set_gravity",
                                          "get_minPenetrationForPenalty", "set_minPenetrationForPenalty",
                                          "get_bounceThreshold", "set_bounceThreshold", "get_sleepVelocity",

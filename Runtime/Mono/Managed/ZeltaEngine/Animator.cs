@@ -60,6 +60,13 @@ namespace ZeltaEngine
     {
         public extern bool isValid { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern bool isHuman { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        // The limits, in degrees, of the axis a muscle (0 to 91) drives.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern void SetMuscleMinMax(int muscleId, float min, float max);
+        // 0 arm twist, 1 forearm twist, 2 upper-leg twist, 3 leg twist, 4 arm stretch, 5 leg stretch, 6 feet spacing.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern void SetParameter(int parameterId, float value);
     }
 
     // The state machines, layers and parameters an Animator plays.

@@ -1,4 +1,5 @@
 using System;
+using System.Reflection;
 using ZeltaEngine;
 
 namespace TestGame
@@ -120,6 +121,13 @@ namespace TestGame
             Transform spine = animator.GetBoneTransform(HumanBodyBones.Spine);
             return (spine != null ? spine.name : "null") + " " + (animator.GetBoneTransform(HumanBodyBones.Jaw) == null) + " " +
                    animator.IsControlled(spine) + " " + animator.IsControlled(stranger);
+        }
+
+        // The humanoid's arm stretch (parameter 4) set through its avatar's internal call.
+        public static void Stretch(Avatar avatar)
+        {
+            typeof(Avatar).GetMethod("SetParameter", BindingFlags.NonPublic | BindingFlags.Instance)
+                .Invoke(avatar, new object[] { 4, 0.25f });
         }
 
         public static string GenericBones(Animator animator)
