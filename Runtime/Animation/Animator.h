@@ -155,6 +155,12 @@ public:
     void SetRootPosition(const Vector3f& position);
     Quaternionf GetRootRotation() const;
     void SetRootRotation(const Quaternionf& rotation);
+    // The body's placement: a humanoid's IK root; a generic avatar's root-motion node, or the mean of its
+    // animated nodes (identity rotation), placed by the animated root. Set only on a humanoid.
+    Vector3f GetBodyPosition() const;
+    void SetBodyPosition(const Vector3f& position);
+    Quaternionf GetBodyRotation() const;
+    void SetBodyRotation(const Quaternionf& rotation);
     float GetGravityWeight() const;
     float GetHumanScale() const;
     float GetPivotWeight() const;
@@ -222,6 +228,7 @@ private:
     SkeletonMask* CreateLayerSkeletonMask(const Skeleton& skeleton, const SkeletonMask& mask);
     void ReleaseClipBindings();
     void ReleaseLayerSkeletonMasks();
+    xform GenericBodyX() const; // AnimatorScriptQueries.cpp
 
     template <class T> int GetParameter(UInt32 id, int type, T* values, T& value) const;
     template <class T> int SetParameter(UInt32 id, int type, T* values, const T& value);

@@ -218,6 +218,26 @@ void Animator_CUSTOM_INTERNAL_set_rootRotation(MonoObject* self, const Quaternio
     TheAnimator(self).SetRootRotation(*value);
 }
 
+void Animator_CUSTOM_INTERNAL_get_bodyPosition(MonoObject* self, Vector3f* value)
+{
+    *value = TheAnimator(self).GetBodyPosition();
+}
+
+void Animator_CUSTOM_INTERNAL_set_bodyPosition(MonoObject* self, const Vector3f* value)
+{
+    TheAnimator(self).SetBodyPosition(*value);
+}
+
+void Animator_CUSTOM_INTERNAL_get_bodyRotation(MonoObject* self, Quaternionf* value)
+{
+    *value = TheAnimator(self).GetBodyRotation();
+}
+
+void Animator_CUSTOM_INTERNAL_set_bodyRotation(MonoObject* self, const Quaternionf* value)
+{
+    TheAnimator(self).SetBodyRotation(*value);
+}
+
 ScriptingBool Animator_Get_stabilizeFeet(MonoObject* self)
 {
     return TheAnimator(self).GetStabilizeFeet();
@@ -561,6 +581,10 @@ const char* const kAnimatorBindingNames[] = {
     "ZeltaEngine.Animator::INTERNAL_get_rootRotation",
     "ZeltaEngine.Animator::INTERNAL_set_rootRotation",
     "ZeltaEngine.Animator::get_gravityWeight",
+    "ZeltaEngine.Animator::INTERNAL_get_bodyPosition",
+    "ZeltaEngine.Animator::INTERNAL_set_bodyPosition",
+    "ZeltaEngine.Animator::INTERNAL_get_bodyRotation",
+    "ZeltaEngine.Animator::INTERNAL_set_bodyRotation",
     "ZeltaEngine.Animator::get_stabilizeFeet",
     "ZeltaEngine.Animator::set_stabilizeFeet",
     "ZeltaEngine.Animator::get_feetPivotActive",
@@ -650,6 +674,10 @@ const void* const kAnimatorBindingFunctions[] = {
     BINDING_FUNCTION(Animator_CUSTOM_INTERNAL_get_rootRotation),
     BINDING_FUNCTION(Animator_CUSTOM_INTERNAL_set_rootRotation),
     BINDING_FUNCTION(Animator_Get_gravityWeight),
+    BINDING_FUNCTION(Animator_CUSTOM_INTERNAL_get_bodyPosition),
+    BINDING_FUNCTION(Animator_CUSTOM_INTERNAL_set_bodyPosition),
+    BINDING_FUNCTION(Animator_CUSTOM_INTERNAL_get_bodyRotation),
+    BINDING_FUNCTION(Animator_CUSTOM_INTERNAL_set_bodyRotation),
     BINDING_FUNCTION(Animator_Get_stabilizeFeet),
     BINDING_FUNCTION(Animator_Set_stabilizeFeet),
     BINDING_FUNCTION(Animator_Get_feetPivotActive),

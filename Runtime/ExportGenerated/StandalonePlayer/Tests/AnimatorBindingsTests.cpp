@@ -144,6 +144,9 @@ TEST_F(AnimatorBindings, LayersStatesAndTheRootAnswerAndAnIndexPastTheLayersGive
     EXPECT_EQ(Call("AnimatorFixture", "Body", {Wrapper()}), "1,2,3 1 True 0.25 True 1 0.5 0");
     EXPECT_EQ(2.0f, m_Animator->GetAvatarMemory()->m_AvatarX.q.w);
     EXPECT_TRUE(m_Animator->GetAvatarInput()->m_StabilizeFeet);
+    // A generic body is its root-motion node (Hips, at the origin of the pose) placed by the root.
+    Vector3f elsewhere(9, 9, 9);
+    EXPECT_EQ(Call("AnimatorFixture", "BodyPlacement", {Wrapper(), &elsewhere}), "1,2,3 1");
 }
 
 // Speed above 0.5 starts the quarter-second transition from Idle to Run: a tenth of a second into it, the
@@ -191,6 +194,8 @@ TEST_F(HumanAnimatorBindings, GoalsAndLookAtRoundTripBonesAreFoundAndTheAvatarTa
               "Spine True True False");
     DestroyObjectHighLevel(&stranger);
 
+    Vector3f body(0.5f, 1, 2);
+    EXPECT_EQ(Call("AnimatorFixture", "BodyPlacement", {Wrapper(), &body}), "0.5,1,2 1");
     Call("AnimatorFixture", "Stretch", {ObjectToScriptingObject(m_Avatar)});
     EXPECT_EQ(0.25f, m_Avatar->GetAsset()->m_Human->m_ArmStretch);
 }

@@ -142,6 +142,18 @@ namespace ZeltaEngine
             set { INTERNAL_set_rootRotation(ref value); }
         }
 
+        public Vector3 bodyPosition
+        {
+            get { Vector3 value; INTERNAL_get_bodyPosition(out value); return value; }
+            set { INTERNAL_set_bodyPosition(ref value); }
+        }
+
+        public Quaternion bodyRotation
+        {
+            get { Quaternion value; INTERNAL_get_bodyRotation(out value); return value; }
+            set { INTERNAL_set_bodyRotation(ref value); }
+        }
+
         public extern bool stabilizeFeet
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
@@ -164,6 +176,10 @@ namespace ZeltaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] private extern void INTERNAL_set_rootPosition(ref Vector3 value);
         [MethodImpl(MethodImplOptions.InternalCall)] private extern void INTERNAL_get_rootRotation(out Quaternion value);
         [MethodImpl(MethodImplOptions.InternalCall)] private extern void INTERNAL_set_rootRotation(ref Quaternion value);
+        [MethodImpl(MethodImplOptions.InternalCall)] private extern void INTERNAL_get_bodyPosition(out Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)] private extern void INTERNAL_set_bodyPosition(ref Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)] private extern void INTERNAL_get_bodyRotation(out Quaternion value);
+        [MethodImpl(MethodImplOptions.InternalCall)] private extern void INTERNAL_set_bodyRotation(ref Quaternion value);
 
         public extern bool isInManagerList { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern int layerCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }

@@ -130,6 +130,14 @@ namespace TestGame
                 .Invoke(avatar, new object[] { 4, 0.25f });
         }
 
+        // The body placed (a humanoid's IK root; ignored for a generic avatar) and read back.
+        public static string BodyPlacement(Animator animator, Vector3 position)
+        {
+            animator.bodyPosition = position;
+            Vector3 body = animator.bodyPosition;
+            return body.x + "," + body.y + "," + body.z + " " + animator.bodyRotation.w;
+        }
+
         public static string GenericBones(Animator animator)
         {
             return (animator.GetBoneTransform(HumanBodyBones.Hips) == null) + " " +
