@@ -150,7 +150,8 @@ run_tests() {
 FUZZ_SECONDS=20
 FUZZ_FUZZERS=(SerializedFileFuzzer SafeBinaryReadFuzzer BitStreamReadFuzzer WebStreamHeaderFuzzer
               ShaderParseFuzzer NavMeshTileSetFuzzer AudioDecodeFuzzer CompressedCurveFuzzer SkeletalBlobFuzzer
-              ImageDecodeFuzzer ParticleRecordFuzzer ParticleSystemFuzzer FontFuzzer)
+              ImageDecodeFuzzer ParticleRecordFuzzer ParticleSystemFuzzer FontFuzzer LegacyParticleFuzzer
+              LightProbeFuzzer)
 
 run_fuzzers() {
     local dir=build/sanitize status=0 name

@@ -1,18 +1,14 @@
 // 2,000 small draws with state changes between them through the OpenGL device (state objects, world
 // matrix, colour, buffer draw) against the same OpenGL calls made raw through the entry-point table,
-// both on llvmpipe into a headless 64x64 window, each iteration ending with glFinish. The device's
-// figure covers its caches and bookkeeping; the goal is at most 1.5 times the raw figure.
-#include "Platform/Window/Window.h"
+// both on llvmpipe into a 64x64 viewport of a headless window, each iteration ending with glFinish. The
+// device's figure covers its caches and bookkeeping; the goal is at most 1.5 times the raw figure.
+#include "Benchmarks/BenchmarkGLDevice.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/VBO.h"
-#include "Runtime/GfxDevice/opengl/GLContextSwitching.h"
 #include "Runtime/GfxDevice/opengl/GLFunctions.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <cstdlib>
-#include <unistd.h>
 
 namespace
 {
@@ -29,24 +25,9 @@ struct GLBenchmarkScene
 
     bool Create()
     {
-        unsetenv("DISPLAY");
-        RegisterPlatformWindowClass("GLBenchmark", DefaultWindowProcedure, 0);
-        WindowHandle window = CreatePlatformWindow("GLBenchmark", "", kWindowStyleNone, 64, 64, nullptr);
-        // The device's identity block would interleave with the benchmark table.
-        std::fflush(stdout);
-        const int savedOut = dup(1);
-        std::freopen("/dev/null", "w", stdout);
-        GfxDevice* created = window != nullptr ? CreateGLGfxDevice() : nullptr;
-        std::fflush(stdout);
-        dup2(savedOut, 1);
-        close(savedOut);
-        if (created == nullptr)
+        device = GetBenchmarkGLDevice();
+        if (device == nullptr)
             return false;
-        device = static_cast<GfxDeviceGL*>(created);
-        SetGfxDevice(device);
-        if (!SetupGLContextForWindow(window, 64, 64, 0))
-            return false;
-        device->SetViewport(0, 0, 64, 64);
         static const float positions[9] = {-0.1f, -0.1f, 0, 0.1f, -0.1f, 0, 0, 0.1f, 0};
         VertexBufferData data = {};
         data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};

@@ -23,6 +23,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Filters/Misc/TextLayout.h"
+#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/RenderTexturePool.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Mono/ScriptMouseEvents.h"
@@ -210,7 +211,7 @@ bool PlayerLoop(bool batchmode)
     UpdateAllRenderers();
     if (device.IsValidState())
     {
-        playerseam::UpdateSkinnedMeshes();
+        SkinnedMeshRenderer::UpdateAllSkinnedMeshes(1);
         playerseam::UpdateMovies();
     }
 

@@ -10,7 +10,6 @@ namespace playerseam
 void UpdateSubstanceSystem() {}
 void UpdateWebStreams() {}
 void UpdateNavigation() {}
-void UpdateSkinnedMeshes() {}
 void UpdateMovies() {}
 void StopMovieTextures() {}
 

@@ -13,7 +13,6 @@ namespace playerseam
 void UpdateSubstanceSystem();
 void UpdateWebStreams();
 void UpdateNavigation();
-void UpdateSkinnedMeshes();
 void UpdateMovies();
 void RenderCamerasAndGUI();
 void IncrementGlyphCacheFrame();

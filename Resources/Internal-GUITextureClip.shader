@@ -2,8 +2,9 @@
 Shader "Hidden/Internal-GUITextureClip" {
 Properties {
     _MainTex ("Texture", Any) = "white" {}
-    _GUIClipTexture ("Clip Texture", Any) = "white" {}
 }
+// The mask is the global "_GUIClipTexture" with the texture-coordinate generation and matrix the GUI sets
+// on it; declared among the properties, the material's own white default would hide it.
 SubShader {
     Tags { "ForceSupported" = "True" }
     Lighting Off

@@ -2,9 +2,10 @@
 Shader "Hidden/Internal-GUITextureClipText" {
 Properties {
     _MainTex ("Texture", Any) = "white" {}
-    _GUIClipTexture ("Clip Texture", Any) = "white" {}
     _Color ("Text Color", Color) = (1, 1, 1, 1)
 }
+// The mask is the global "_GUIClipTexture" with the texture-coordinate generation and matrix the GUI sets
+// on it; declared among the properties, the material's own white default would hide it.
 SubShader {
     Tags { "ForceSupported" = "True" }
     Lighting Off

@@ -1,6 +1,7 @@
 // Diffuse: a lit, textured surface. Forward passes in GLSL (base light with ambient and, where a shadow
-// was collected, the main light's shadow; each further light added), then a fixed-function vertex-lit
-// subshader for devices without programs. Shadows are cast and collected by the fallback's passes.
+// was collected, the main light's shadow; each further light added, a point light through its shadow
+// cube where it casts), then a fixed-function vertex-lit subshader for devices without programs.
+// Shadows are cast and collected by the fallback's passes.
 Shader "Diffuse" {
 Properties {
     _Color ("Main Color", Color) = (1, 1, 1, 1)
@@ -127,6 +128,51 @@ void main ()
     float attenuation = 1.0 / (1.0 + dot(xlv_LIGHTDIR, xlv_LIGHTDIR));
     float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)));
     gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * attenuation * 2.0), 0.0);
+}
+#endif
+"
+            }
+            SubProgram "opengl " {
+                Keywords { "POINT" "SHADOWS_CUBE" }
+                "!!GLSL
+#ifdef VERTEX
+uniform vec4 _MainTex_ST;
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _WorldSpaceLightPos0;
+varying vec2 xlv_TEXCOORD0;
+varying vec3 xlv_NORMAL;
+varying vec3 xlv_LIGHTDIR;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    xlv_TEXCOORD0 = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    xlv_NORMAL = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+    xlv_LIGHTDIR = _WorldSpaceLightPos0.xyz - (_Object2World * gl_Vertex).xyz * _WorldSpaceLightPos0.w;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform samplerCube _ShadowMapTexture;
+uniform vec4 _Color;
+uniform vec4 _LightColor0;
+uniform vec4 _LightPositionRange;
+uniform vec4 _LightShadowData;
+varying vec2 xlv_TEXCOORD0;
+varying vec3 xlv_NORMAL;
+varying vec3 xlv_LIGHTDIR;
+void main ()
+{
+    vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    float attenuation = 1.0 / (1.0 + dot(xlv_LIGHTDIR, xlv_LIGHTDIR));
+    float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)));
+    // The nearest caster's distance towards this point, against the point's own; 3 % closer counts as
+    // the same surface.
+    float caster = dot(textureCube(_ShadowMapTexture, -xlv_LIGHTDIR),
+                       vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    float own = length(xlv_LIGHTDIR) * _LightPositionRange.w;
+    float shadow = caster < own * 0.97 ? _LightShadowData.x : 1.0;
+    gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * attenuation * shadow * 2.0), 0.0);
 }
 #endif
 "

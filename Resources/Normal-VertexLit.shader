@@ -56,12 +56,39 @@ void main ()
 #endif
 "
             }
+            // A point light's cube holds, per direction, the nearest caster's distance from the light over
+            // its range, spread over the four 8-bit channels.
+            SubProgram "opengl " {
+                Keywords { "SHADOWS_CUBE" }
+                "!!GLSL
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform vec4 _LightPositionRange;
+varying vec3 xlv_FROMLIGHT;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    xlv_FROMLIGHT = (_Object2World * gl_Vertex).xyz - _LightPositionRange.xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform vec4 _LightPositionRange;
+varying vec3 xlv_FROMLIGHT;
+void main ()
+{
+    float distance = min(length(xlv_FROMLIGHT) * _LightPositionRange.w, 0.999);
+    vec4 bits = fract(vec4(1.0, 255.0, 65025.0, 16581375.0) * distance);
+    gl_FragColor = bits - bits.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);
+}
+#endif
+"
+            }
         }
     }
 
     // The shadow term of the main directional light at each pixel: the cascade holding the point (by
     // view depth, or by the stable fit's spheres), its depth against the map, faded out towards the
-    // shadow distance.
+    // shadow distance; with the pixel's depth for the soft shadows' blur.
     Pass {
         Name "SHADOWCOLLECTOR"
         Tags { "LightMode" = "ShadowCollector" }
@@ -97,6 +124,7 @@ uniform vec4 zelta_ShadowSplitSpheres3;
 uniform vec4 zelta_ShadowSplitSqRadii;
 uniform vec4 _LightShadowData;
 uniform vec4 zelta_ShadowFadeCenterAndType;
+uniform vec4 _ProjectionParams;
 varying vec4 xlv_WORLD;
 varying float xlv_DEPTH;
 void main ()
@@ -126,7 +154,10 @@ void main ()
                  (_World2Shadow2 * xlv_WORLD) * weights.z + (_World2Shadow3 * xlv_WORLD) * weights.w;
     float shadow = texture2D(_ShadowMapTexture, coord.xy).r < coord.z ? _LightShadowData.x : 1.0;
     shadow = clamp(shadow + clamp(distance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
-    gl_FragColor = vec4(shadow);
+    // The view depth over the far plane goes along in g and b, for the soft shadows' blur.
+    vec2 depthBits = fract(vec2(1.0, 255.0) * (xlv_DEPTH * _ProjectionParams.w));
+    depthBits.x -= depthBits.y / 255.0;
+    gl_FragColor = vec4(shadow, depthBits, 0.0);
 }
 #endif
 "

@@ -148,6 +148,8 @@ void RunDSP(DSPImpl& unit, float* in, float* out, unsigned frames, int sampleRat
 
 void OutputHistory::Append(const float* stereo, unsigned frames)
 {
+    if (m_Frames.empty())
+        return;
     for (unsigned i = 0; i < frames; ++i)
     {
         m_Frames[size_t(m_Write) * 2] = stereo[i * 2];
@@ -158,6 +160,11 @@ void OutputHistory::Append(const float* stereo, unsigned frames)
 
 void OutputHistory::Latest(float* out, int count, int channel) const
 {
+    if (m_Frames.empty())
+    {
+        std::fill(out, out + count, 0.0f);
+        return;
+    }
     unsigned read = (m_Write + kHistoryFrames - unsigned(count)) % kHistoryFrames;
     for (int i = 0; i < count; ++i)
     {

@@ -89,10 +89,11 @@ struct ReverbImpl : Reverb
     bool m_Active = true;
 };
 
-// Recent output of a voice or group: a ring of kHistoryFrames stereo frames.
+// Recent output of a voice or group: a ring of kHistoryFrames stereo frames, allocated by the first
+// Reset (until then it records nothing and reads as silence).
 struct OutputHistory
 {
-    std::vector<float> m_Frames; // kHistoryFrames * kMixChannels
+    std::vector<float> m_Frames; // kHistoryFrames * kMixChannels, or empty
     unsigned m_Write = 0;        // next frame written
     void Reset()
     {

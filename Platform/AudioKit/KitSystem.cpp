@@ -164,9 +164,8 @@ Result System::init(int maxChannels, unsigned flags, void* extraDriverData)
     if (maxChannels <= 0 || maxChannels > kMaxVoices)
         return kResultInvalidParam;
 
+    // A voice's history is allocated when the voice first plays: most of them never do.
     state.m_Voices.assign(size_t(maxChannels), Voice());
-    for (Voice& voice : state.m_Voices)
-        voice.m_History.Reset();
     state.m_VoiceBuffer.assign(size_t(state.m_DSPBufferLength) * kMixChannels, 0.0f);
     state.m_Scratch.assign(size_t(state.m_DSPBufferLength) * kMixChannels * 2, 0.0f);
     state.m_DSPClock.store(0);

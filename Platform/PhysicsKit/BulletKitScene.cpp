@@ -18,10 +18,21 @@ bool IsActorGroup(int group)
 {
     return group >= 0 && group < 3;
 }
+
+// The collision configuration's pools are filled up front: Bullet's defaults (4,096 contact manifolds
+// and as many pair algorithms) cost megabytes of page faults at every start-up, even for a game with
+// no physics at all. A larger scene overflows into ordinary allocations, which Bullet does by itself.
+btDefaultCollisionConstructionInfo SmallPoolConstructionInfo()
+{
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
 } // namespace
 
 BulletKitScene::BulletKitScene(BulletKitSDK& sdk, const KitSceneDesc& desc)
-    : m_SDK(sdk), m_Dispatcher(&m_Configuration)
+    : m_SDK(sdk), m_Configuration(SmallPoolConstructionInfo()), m_Dispatcher(&m_Configuration)
 {
     m_World = std::make_unique<btDiscreteDynamicsWorld>(&m_Dispatcher, &m_Broadphase, &m_Solver, &m_Configuration);
     m_World->getPairCache()->setOverlapFilterCallback(this);

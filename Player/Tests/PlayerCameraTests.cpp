@@ -45,6 +45,12 @@ SAMPLE_GAME_TEST(SampleGameCameras, MainCameraCullsEveryFrameOfThePlayerLoop)
     const BaseRenderer* quadRenderer = quadObject->QueryComponent<MeshRenderer>();
     ASSERT_NE(nullptr, quadRenderer);
 
+    // The legacy effects: the line is always seen; the trail and the sparks come and go with their points
+    // and particles.
+    const BaseRenderer* lineRenderer = FindGameObject("Line")->QueryComponent<Renderer>();
+    const std::set<const BaseRenderer*> passing = {FindGameObject("Windmill Trail")->QueryComponent<Renderer>(),
+                                                   FindGameObject("Sparks")->QueryComponent<Renderer>()};
+
     GfxDevice& player = GetGfxDevice();
     RecordingGfxDevice recording;
     SetGfxDevice(&recording);
@@ -57,16 +63,21 @@ SAMPLE_GAME_TEST(SampleGameCameras, MainCameraCullsEveryFrameOfThePlayerLoop)
         manager.SetCurrentCamera(nullptr);
         EXPECT_TRUE(PlayerLoop(false));
         // The frame's on-screen pass reached the camera, which sees the player's renderer, the lit quad, the
-        // ground, the windmill, the title, the fountain with its splash and the graphics showcase's screen
-        // (the crate starts above the picture).
+        // ground, the windmill, the title, the fountain with its splash, the graphics showcase's screen and
+        // the line (the crate starts above the picture), besides the passing effects.
         EXPECT_EQ(camera, manager.GetCurrentCamera()) << frame;
         const VisibleNodes& visible = camera->GetVisibleNodes();
-        EXPECT_EQ(8u, visible.size()) << frame;
         std::set<const BaseRenderer*> seen;
+        size_t steady = 0;
         for (const VisibleNode& node : visible)
+        {
             seen.insert(node.renderer);
+            steady += passing.count(node.renderer) == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(9u, steady) << frame;
         EXPECT_EQ(1u, seen.count(playerRenderer)) << frame;
         EXPECT_EQ(1u, seen.count(quadRenderer)) << frame;
+        EXPECT_EQ(1u, seen.count(lineRenderer)) << frame;
     }
     SetGfxDevice(&player);
 }

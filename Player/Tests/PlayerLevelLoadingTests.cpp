@@ -237,8 +237,7 @@ SAMPLE_GAME_TEST(SampleGameLevels, TheFigureIdlesAndWalksByItsClips)
     ASSERT_EQ(Animator::kParameterOK, animator->SetBool(UInt32(StringToHash("Walking")), true));
     for (int frame = 0; frame < 4; ++frame)
         UpdateAnimators(&animator, 1, 0.25f, true, true);
-    Animator::StateInfo state = {};
-    animator->GetAnimatorStateInfo(0, false, state);
+    const AnimatorStateInfo state = animator->GetCurrentAnimatorStateInfo(0);
     EXPECT_EQ(StringToHash("Walk"), state.nameHash);
     const float cycle = state.normalizedTime - std::floor(state.normalizedTime);
     AnimationCurve swing = SwayCurve({0, 0, 1.62621f, 1.62621f, 0.25f, 0.258819f, 0, 0, 0.5f, 0, -1.62621f, -1.62621f,

@@ -14,7 +14,8 @@ SAMPLE_GAME_TEST(SampleGameShaders, BuiltinAndGameShadersAreFoundByName)
     ScriptMapper* mapper = GetScriptMapperPtr();
     ASSERT_NE(nullptr, mapper);
     for (const char* name : {"Diffuse", "VertexLit", "Hidden/BlitCopy", "Hidden/Camera-DepthTexture",
-                             "Hidden/Camera-DepthNormalTexture", "Game/Tinted"})
+                             "Hidden/Camera-DepthNormalTexture", "Hidden/Shadow-ScreenBlur",
+                             "Hidden/Shadow-ScreenBlurRotated", "Game/Tinted"})
     {
         Shader* shader = mapper->FindShader(name);
         ASSERT_NE(nullptr, shader) << name;

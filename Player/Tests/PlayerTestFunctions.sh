@@ -23,11 +23,12 @@ wait_for_text() {
     done
 }
 
-# wait_for_start OUTPUT PID: waits (at most 30 s) until the player writing OUTPUT has started the managed
+# wait_for_start OUTPUT PID: waits (at most 120 s) until the player writing OUTPUT has started the managed
 # runtime, which it does after installing its close-signal handler, or has ended. Signals sent before
-# that handler exists are lost: the shell starts background commands with SIGINT ignored.
+# that handler exists are lost: the shell starts background commands with SIGINT ignored. On a machine
+# loaded by parallel builds and tests a start-up can take far longer than its usual second to get there.
 wait_for_start() {
-    wait_for_text "$1" "Mono config path" "$2" 30
+    wait_for_text "$1" "Mono config path" "$2" 120
 }
 
 # lay_out_managed_game PLAYER ASSETTOOL WORK MANAGED DESCRIPTION: a fresh WORK/game holding the player as

@@ -1,7 +1,8 @@
 #!/bin/sh
-# End to end: the sample game's fountain drawn by the real OpenGL device under Xvfb. Two F12
-# screenshots half a second apart must differ inside the fountain's projected box (its particles move)
-# and show the fountain's two colours there.
+# End to end: the sample game's fountain, line and trail drawn by the real OpenGL device under Xvfb.
+# Two F12 screenshots half a second apart must differ inside the fountain's projected box (its particles
+# move) and show the fountain's two colours there; the first must show the line's colours along its
+# projected path, and both the windmill's trail, moved between them.
 #
 # usage: RunSampleGameFountainTest.sh SAMPLE_GAME_FOLDER WORKDIR [PYTHON]
 set -u
@@ -27,6 +28,7 @@ stop_sample_game_and_xvfb
 
 if [ $failures -eq 0 ]; then
     "$PYTHON" "$HERE/SampleGameFountain.py" "$WORK/first.png" "$WORK/second.png" || failures=1
+    "$PYTHON" "$HERE/SampleGameLineTrail.py" "$WORK/first.png" "$WORK/second.png" || failures=1
 fi
 if [ $failures -eq 0 ]; then
     echo "1 passed, 0 failed"

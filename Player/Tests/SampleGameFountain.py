@@ -11,17 +11,7 @@ where x = -1 is seen at a depth of 9: what changes left of that is the fountain'
 import math
 import sys
 
-from PIL import Image
-
-WIDTH, HEIGHT = 640, 480
-
-
-def project(x, y, z):
-    depth = z + 10.0
-    tan_half = math.tan(math.radians(30))
-    ndc_x = x / depth / (tan_half * WIDTH / HEIGHT)
-    ndc_y = (y - 1.0) / depth / tan_half
-    return (1.0 + ndc_x) / 2.0 * WIDTH, (1.0 - ndc_y) / 2.0 * HEIGHT
+from SampleGameScreen import load_screenshots, project
 
 
 def fountain_box():
@@ -48,12 +38,10 @@ def leaning(pixel, sky):
 
 
 def main(first_path, second_path):
-    first = Image.open(first_path).convert("RGB")
-    second = Image.open(second_path).convert("RGB")
-    for image in (first, second):
-        if image.size != (WIDTH, HEIGHT):
-            print(f"FAIL: screenshot is {image.size[0]} x {image.size[1]}, not {WIDTH} x {HEIGHT}")
-            return 1
+    images = load_screenshots(first_path, second_path)
+    if images is None:
+        return 1
+    first, second = images
     left, top, right, bottom, horizon = fountain_box()
     # The sky's own colour: the commonest in the band above the horizon.
     band = [first.getpixel((x, y)) for y in range(top, horizon) for x in range(left, right)]

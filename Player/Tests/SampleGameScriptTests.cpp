@@ -2,6 +2,7 @@
 // by index through Application after a few seconds, and quits through Application.Quit when
 // Escape is pressed (the player then ends its message loop with exit code 0).
 
+#include "PlatformDependent/Linux/MonoFunctions.h"
 #include "Runtime/Mono/MonoLoader.h"
 #include "Player/PlayerLevelLoading.h"
 #include "Player/PlayerLoop.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -25,6 +27,7 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
@@ -255,5 +258,52 @@ SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, AStoredObjectNotLoadedYetIsLoadedByIts
     EXPECT_EQ(exception, nullptr);
     EXPECT_EQ(ScriptingStringToCpp(reinterpret_cast<MonoString*>(name)), "Second Level Ground");
     EXPECT_NE(Object::IDToPointer(instanceID), nullptr);
+}
+
+// The GUI's default skin is the built-in "GameSkin/GameSkin.guiskin": the engine assembly's GUISkin with
+// the bordered backgrounds the build drew, looked up once.
+SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, TheGameSkinIsTheBuiltInResourceWithItsBorderedBackgrounds)
+{
+    ScriptingInvocation loadSkin("ZeltaEngine", "GUIUtility", "Internal_LoadSkin");
+    loadSkin.arguments.AddInt(0);
+    MonoObject* exception = nullptr;
+    MonoObject* skin = loadSkin.InvokeWithException(&exception);
+    ASSERT_EQ(exception, nullptr);
+    ASSERT_NE(skin, nullptr);
+    MonoClass* skinClass = mono_object_get_class(skin);
+    EXPECT_STREQ(mono_class_get_name(skinClass), "GUISkin");
+    EXPECT_EQ(loadSkin.InvokeWithException(&exception), skin);
+
+    struct StyleCase
+    {
+        const char* field;
+        const char* normal;  // the normal state's background, "" for none
+        const char* onHover; // the on-hover state's background
+        int borderLeft, borderTop;
+    };
+    const StyleCase cases[] = {{"box", "box", "box", 6, 6},
+                               {"label", "", "", 0, 0},
+                               {"button", "button", "button on hover", 6, 6},
+                               {"toggle", "toggle", "toggle on hover", 14, 14},
+                               {"textField", "textfield", "textfield on", 3, 3},
+                               {"window", "window", "window on", 8, 18}};
+    auto backgroundName = [](const GUIStyleState& state) -> std::string {
+        const Texture2D* texture = dynamic_pptr_cast<Texture2D>(static_cast<Object*>(state.m_Background));
+        return texture != nullptr ? texture->GetName() : "";
+    };
+    for (const StyleCase& style : cases)
+    {
+        SCOPED_TRACE(style.field);
+        MonoObject* managedStyle = nullptr;
+        mono_field_get_value(skin, mono_class_get_field_from_name(skinClass, style.field), &managedStyle);
+        ASSERT_NE(managedStyle, nullptr);
+        const GUIStyle* native = static_cast<const GUIStyle*>(GetNativePointerFromScriptingObject(managedStyle));
+        ASSERT_NE(native, nullptr);
+        EXPECT_EQ(backgroundName(native->m_Normal), style.normal);
+        EXPECT_EQ(backgroundName(native->m_OnHover), style.onHover);
+        EXPECT_EQ(native->m_Border.m_Left, style.borderLeft);
+        EXPECT_EQ(native->m_Border.m_Top, style.borderTop);
+        EXPECT_EQ(native->m_Normal.m_TextColor, ColorRGBAf(1, 1, 1, 1));
+    }
 }
 } // namespace

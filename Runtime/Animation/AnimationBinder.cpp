@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -238,10 +239,10 @@ bool AnimationBinder::FindTargetSlot(int classID, Object& target, const std::str
         return true;
     if (classID == ClassID(Material))
         return ParseMaterialAttribute(attribute, targetPtr, kindWord);
-    // The skinned mesh renderer is still a placeholder without blend-shape weights, so every index
-    // is beyond its count; the generic path below gets the attribute then.
     if (classID == ClassID(SkinnedMeshRenderer) &&
-        ParseBlendShapeAttribute(attribute, 0, target.GetName(), kindWord))
+        ParseBlendShapeAttribute(attribute,
+                                 int(static_cast<SkinnedMeshRenderer&>(target).GetBlendShapeWeights().size()),
+                                 target.GetName(), kindWord))
     {
         targetPtr = &target;
         return true;

@@ -275,6 +275,7 @@ void WriteBlendedValue(const BoundCurve& bound, const CurveBlend& blend, const s
         WriteBoundFloat(bound, blend.value);
         notifier.Wrote(bound.targetObject);
         break;
+    case kBindBlendShape: WriteBoundBlendShapeWeight(bound, blend.value); break;
     case kBindMaterialFloat:
     case kBindMaterialColor:
     case kBindMaterialTextureValue:

@@ -5,6 +5,7 @@
 #include "Runtime/Animation/WrapMode.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/GameCode/MonoScript.h"
 #include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -48,6 +49,7 @@ void WriteSampledFloat(const BoundCurve& bound, float value)
         WriteBoundFloat(bound, value);
         bound.targetObject->AwakeFromLoad(kDefaultAwakeFromLoad);
         break;
+    case kBindBlendShape: WriteBoundBlendShapeWeight(bound, value); break;
     case kBindMaterialFloat:
     case kBindMaterialColor:
     case kBindMaterialTextureValue:
@@ -81,6 +83,11 @@ void WriteBoundFloat(const BoundCurve& bound, float value)
         *static_cast<float*>(bound.targetPtr) = value;
     else
         *static_cast<UInt8*>(bound.targetPtr) = value > kBoolCurveThreshold || value < -kBoolCurveThreshold;
+}
+
+void WriteBoundBlendShapeWeight(const BoundCurve& bound, float value)
+{
+    static_cast<SkinnedMeshRenderer*>(bound.targetObject)->SetBlendShapeWeight(bound.targetType >> 4, value);
 }
 
 void WriteBoundMaterialValue(Renderer& renderer, int materialIndex, UInt32 kindWord, float value)

@@ -27,6 +27,8 @@ float WrapClipTime(float time, float start, float stop, int wrapMode);
 
 // Kinds 1 and 5: stores the value in the bound float or bool byte (true beyond +-0.001).
 void WriteBoundFloat(const BoundCurve& bound, float value);
+// Kind 6: the skinned mesh renderer's blend-shape weight whose index the kind word holds.
+void WriteBoundBlendShapeWeight(const BoundCurve& bound, float value);
 // Kinds 7-10 on the renderer's own instance of the material at materialIndex; nothing when the index
 // is not below the renderer's material count.
 void WriteBoundMaterialValue(Renderer& renderer, int materialIndex, UInt32 kindWord, float value);

@@ -51,6 +51,8 @@ Animator::Animator(MemLabelId label, ObjectCreationMode mode)
 Animator::~Animator()
 {
     ReleaseRuntime();
+    ReleaseRecorder();
+    TallyBoundTransforms(-1);
 }
 
 template <class TransferFunction> void Animator::Transfer(TransferFunction& transfer)

@@ -8,7 +8,9 @@
 //   Animator.cpp          serialized form, settings, initialisation and release, visibility
 //   AnimatorBinding.cpp   skeleton, layer mask and clip binding
 //   AnimatorUpdate.cpp    what one Animator does in the update passes
-//   AnimatorScriptQueries.cpp  IK goals, look-at, layers, state information and bones for scripts
+//   AnimatorQueries.cpp   IK goals, look-at, layers, state information and bones for scripts
+//   AnimatorScriptQueries.cpp  the animated root, body placement and the evaluation's plain values
+//   AnimatorRecorder.cpp  recording and playing back frames
 //   AnimatorManager.cpp   the manager's lists and the per-frame update road
 
 #include "Runtime/Animation/Skeletal/ControllerMemory.h"
@@ -22,15 +24,39 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <string>
-#include <utility>
 #include <vector>
 
 class AnimationClip;
+
+// What a layer's state queries answer (20 and 12 bytes, returned by value).
+struct AnimatorStateInfo
+{
+    SInt32 nameHash = 0;
+    float normalizedTime = 0;
+    float length = 0;
+    SInt32 tagHash = 0;
+    SInt32 loop = 0;
+};
+
+struct AnimatorTransitionInfo
+{
+    SInt32 nameHash = 0;
+    SInt32 userNameHash = 0;
+    float normalizedTime = 0;
+};
+
+struct AnimationInfo
+{
+    PPtr<AnimationClip> clip;
+    float weight = 0;
+};
+
 class Avatar;
 class AnimatorController;
 class RuntimeAnimatorController;
 class Renderer;
 class Transform;
+struct AnimatorRecorder;
 
 class Animator : public Behaviour
 {
@@ -106,51 +132,45 @@ public:
     // Human Animators only (controller update job): this frame's motion corrected towards the target.
     void UpdateTargetMatching(bool complete);
 
-    // ---- IK goals, look-at, layers, state information and bones (AnimatorScriptQueries.cpp) -------------
-    // Goals 0 to 3: left foot, right foot, left hand, right hand; another index logs "Invalid Goal Index".
-    // They address the IK pass's pose; without one, getters answer zero (identity) and setters do nothing.
-    Vector3f GetGoalPosition(int goal) const;
-    void SetGoalPosition(int goal, const Vector3f& position);
-    Quaternionf GetGoalRotation(int goal) const; // as scripts see it: turned by the goal's axis rotation
-    void SetGoalRotation(int goal, const Quaternionf& rotation);
-    float GetGoalWeightPosition(int goal) const;
-    void SetGoalWeightPosition(int goal, float weight);
-    float GetGoalWeightRotation(int goal) const;
-    void SetGoalWeightRotation(int goal, float weight);
+    // ---- IK goals, look-at, layers, state information and bones (AnimatorQueries.cpp) ---------------------
+    // Goal indices: 0 left foot, 1 right foot, 2 left hand, 3 right hand; others log "Invalid Goal Index".
+    Vector3f GetIKPosition(int goal) const;
+    void SetIKPosition(int goal, const Vector3f& position);
+    Quaternionf GetIKRotation(int goal) const;
+    void SetIKRotation(int goal, const Quaternionf& rotation);
+    float GetIKPositionWeight(int goal) const;
+    void SetIKPositionWeight(int goal, float weight);
+    float GetIKRotationWeight(int goal) const;
+    void SetIKRotationWeight(int goal, float weight);
     void SetLookAtPosition(const Vector3f& position);
     void SetLookAtWeight(float weight, float bodyWeight, float headWeight, float eyesWeight, float clampWeight);
-    // False without a message while not initialised; "Invalid Layer Index" for an index outside the layers.
+    // False without a message when uninitialised; "Invalid Layer Index" past the controller's layers.
     bool ValidateLayerIndex(int layer) const;
     std::string GetLayerName(int layer) const;
-    float GetLayerWeight(int layer) const; // 1 for layer 0 and 0 for others when the index fails
+    float GetLayerWeight(int layer) const;
     void SetLayerWeight(int layer, float weight);
     bool IsInTransition(int layer) const;
-    // The scripts' 20-byte state record and 12-byte transition record.
-    struct StateInfo
-    {
-        SInt32 nameHash;
-        float normalizedTime;
-        float length;
-        SInt32 tagHash;
-        SInt32 loop;
-    };
-    struct TransitionInfo
-    {
-        SInt32 nameHash;
-        SInt32 userNameHash;
-        float normalizedTime;
-    };
-    // The current state, or the next one while a transition runs; `info` is left as it is otherwise.
-    void GetAnimatorStateInfo(int layer, bool next, StateInfo& info) const;
-    void GetAnimatorTransitionInfo(int layer, TransitionInfo& info) const;
-    // The clips the current (or next) state of a layer plays, each with its share of the layer.
-    typedef std::vector<std::pair<PPtr<AnimationClip>, float>> ClipStates;
-    void GetAnimationClipState(int layer, bool next, ClipStates& states) const;
+    AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
+    AnimatorStateInfo GetNextAnimatorStateInfo(int layer) const;
+    AnimatorTransitionInfo GetAnimatorTransitionInfo(int layer) const;
+    void GetAnimationClipState(int layer, bool next, std::vector<AnimationInfo>& clips) const;
     Transform* GetBoneTransform(int humanBone) const;
     bool IsControlled(const Transform& transform) const;
-    void ForceStateNormalizedTime(float normalizedTime);
-    // The animated root and the evaluation's plain values; zero (identity, 1 for the human scale) and
-    // ignored while the Animator has no avatar memory.
+    bool IsInManagerList() const { return m_FrameListIndex != -1 || m_FixedListIndex != -1; }
+    void ForceStateNormalizedTime(float time)
+    {
+        m_ForceStateTime = true;
+        m_ForcedNormalizedTime = time;
+    }
+    float GetFeetPivotActive() const;
+    void SetFeetPivotActive(float active);
+    bool GetStabilizeFeet() const;
+    void SetStabilizeFeet(bool stabilize);
+    bool GetLayersAffectMassCenter() const;
+    void SetLayersAffectMassCenter(bool affect);
+
+    // The animated root and the evaluation's plain values (AnimatorScriptQueries.cpp); zero (identity, 1 for
+    // the human scale) and ignored while the Animator has no avatar memory.
     Vector3f GetRootPosition() const;
     void SetRootPosition(const Vector3f& position);
     Quaternionf GetRootRotation() const;
@@ -166,12 +186,33 @@ public:
     float GetPivotWeight() const;
     float GetLeftFeetBottomHeight() const;
     float GetRightFeetBottomHeight() const;
-    bool GetStabilizeFeet() const;
-    void SetStabilizeFeet(bool stabilize);
-    float GetFeetPivotActive() const;
-    void SetFeetPivotActive(float active);
-    bool GetLayersAffectMassCenter() const;
-    void SetLayersAffectMassCenter(bool affect);
+
+    // ---- recorder (AnimatorRecorder.cpp) -------------------------------------------------------------------
+    enum RecorderMode
+    {
+        kRecorderNone = 0,
+        kRecorderPlayback = 1,
+        kRecorderRecord = 2
+    };
+    void StartRecording(int frameCount);
+    // One operation for both: the mode goes back to none, the frames stay.
+    void StopRecording() { m_RecorderMode = kRecorderNone; }
+    void StartPlayback();
+    float GetPlaybackTime() const;
+    void SetPlaybackTime(float time);
+    float GetRecorderStartTime() const;
+    float GetRecorderStopTime() const;
+    int GetRecorderMode() const { return m_RecorderMode; }
+    // Playback, or recording with a negative speed (which plays the recording backwards).
+    bool IsPlayingBack() const
+    {
+        return m_RecorderMode == kRecorderPlayback || (m_RecorderMode == kRecorderRecord && m_Speed < 0);
+    }
+    // The second pass's recording of one frame, delta being the pass's delta time times the speed.
+    void RecordFrame(float delta);
+    const AnimatorRecorder* GetRecorder() const { return m_Recorder; }
+    // The time of the frame last recorded or selected; 0 without one.
+    float CurrentRecordedTime() const;
 
     // ---- life cycle ---------------------------------------------------------------------------------------
     // False leaves the Animator uninitialised.
@@ -190,7 +231,10 @@ public:
     void ApplyAnimatorMove();                 // main thread
     void HumanPoseStage();                    // job
     void HumanIKStage();                      // job
-    void WriteSkeletonPose();                 // job
+    void WriteSkeletonPose();                 // job: the Transforms no other Animator binds
+    void WriteSharedTransforms();             // main thread: the Transforms another Animator binds too
+    // Whether two or more Animators bind the Transform.
+    static bool IsTransformBoundTwice(SInt32 instanceID);
     void NotifyTransformsChanged();           // main thread
     int& FrameListIndex() { return m_FrameListIndex; }
     int& FixedListIndex() { return m_FixedListIndex; }
@@ -242,6 +286,10 @@ private:
     static void OnRendererEvent(void* userData, void* sender, int eventCode);
     // Warnings go out only while log warnings is on; errors always.
     void LogWarning(const std::string& message) const;
+    void ReleaseRecorder();
+    void WriteBoundTransforms(bool shared);
+    // Counts this Animator's bound Transforms (all but its own) in or out of the process-wide tally.
+    void TallyBoundTransforms(int change);
     void LogError(const std::string& message) const;
 
     // serialized
@@ -281,6 +329,11 @@ private:
     bool m_ForceStateTime = false;
     float m_ForcedNormalizedTime = 0;
     bool m_LogWarnings = true;
+
+    int m_RecorderMode = kRecorderNone;
+    float m_PendingPlaybackDelta = 0;
+    float m_PlaybackTime = 0;
+    AnimatorRecorder* m_Recorder = nullptr; // made by the first StartRecording
 
     dynamic_array<SInt32> m_BoundTransformIDs;
     dynamic_array<SInt32> m_BoundNodeIndices;

@@ -7,6 +7,10 @@
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/MuscleClip.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
+#include "Runtime/Animation/Skeletal/ClipSampling.h"
+#include "Runtime/Animation/Skeletal/HumanPoseOperations.h"
+#include "Runtime/Animation/Skeletal/LayerEvaluation.h"
+#include "Runtime/Animation/Skeletal/MuscleClipEvaluation.h"
 #include "Runtime/Animation/Skeletal/NamedConstantIDs.h"
 #include "Runtime/Animation/Skeletal/RuntimeMemory.h"
 #include "Runtime/Animation/Skeletal/SkeletonPoseOperations.h"
@@ -15,6 +19,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -45,6 +50,28 @@ UInt32 LayerLeafCount(const ControllerConstant& controller, UInt32 layer)
             count += machine.m_StateConstantArray[s]->m_LeafInfoArray[constant.m_StateMachineMotionSetIndex].m_Count;
     return count;
 }
+
+// An additive layer plays a clip as its difference from the clip's own start: the leaf keeps the pose
+// the clip evaluates to at time 0, against the avatar's default pose (and the human pose on a human
+// avatar).
+void FillAdditiveReferencePose(const AvatarConstant& avatar, const ClipMuscleConstant& clip, ClipOutput& output,
+                               LeafClipMemory& leaf, bool human)
+{
+    const ClipInput start;
+    if (human)
+        EvaluateHumanClip(clip, start, output, leaf);
+    else
+        EvaluateClip(clip, start, output, *leaf.m_ClipMemory);
+    if (leaf.m_ReferenceSkeletonPose != nullptr && !avatar.m_SkeletonPose.IsNull())
+    {
+        std::vector<UInt32> nodeFlags(leaf.m_ReferenceSkeletonPose->m_Count, 0);
+        SkeletonPose* noLoopPoses[2] = {nullptr, nullptr};
+        ClipValuesToSkeletonPose(avatar, *leaf.m_ReferenceSkeletonPose, noLoopPoses, nodeFlags.data(),
+                                 *avatar.m_SkeletonPose, clip, output, *leaf.m_ClipMemory);
+    }
+    if (human && leaf.m_ReferencePose != nullptr)
+        HumanPoseCopy(*leaf.m_ReferencePose, output.m_Pose);
+}
 } // namespace
 
 Transform* Animator::FindTransformByName(Transform& transform, const std::string& name)
@@ -60,8 +87,39 @@ Transform* Animator::FindTransformByName(Transform& transform, const std::string
     return nullptr;
 }
 
+namespace
+{
+// How many Animators bind each Transform (by instance ID). Changed only on the main thread while no
+// job runs; the write-back jobs only read it.
+std::unordered_map<SInt32, int>& BoundTransformTally()
+{
+    static std::unordered_map<SInt32, int> tally;
+    return tally;
+}
+} // namespace
+
+void Animator::TallyBoundTransforms(int change)
+{
+    std::unordered_map<SInt32, int>& tally = BoundTransformTally();
+    for (size_t i = 1; i < m_BoundTransformIDs.size(); ++i)
+    {
+        int& count = tally[m_BoundTransformIDs[i]];
+        count += change;
+        if (count <= 0)
+            tally.erase(m_BoundTransformIDs[i]);
+    }
+}
+
+bool Animator::IsTransformBoundTwice(SInt32 instanceID)
+{
+    const std::unordered_map<SInt32, int>& tally = BoundTransformTally();
+    const auto found = tally.find(instanceID);
+    return found != tally.end() && found->second > 1;
+}
+
 bool Animator::BindSkeleton(Avatar& avatar)
 {
+    TallyBoundTransforms(-1);
     m_BoundTransformIDs.clear();
     m_BoundNodeIndices.clear();
     const AvatarConstant* constant = avatar.GetAsset();
@@ -95,6 +153,7 @@ bool Animator::BindSkeleton(Avatar& avatar)
         m_BoundTransformIDs.push_back(transform->GetInstanceID());
         m_BoundNodeIndices.push_back(SInt32(node));
     }
+    TallyBoundTransforms(1);
     return true;
 }
 
@@ -229,6 +288,9 @@ void Animator::BindClipSlot(UInt32 layer, UInt32 slot, AnimationClip* clip, bool
             for (UInt32 i = 0; i < m_AvatarConstant->m_HumanSkeletonIndexCount; ++i)
                 genericOnHuman = genericOnHuman || m_AvatarConstant->m_HumanSkeletonIndexArray[i] == node;
     }
+
+    if (additive)
+        FillAdditiveReferencePose(*m_AvatarConstant, *muscle, *output, *leaf, human);
 
     // Parameters a clip curve drives are reported as such by the parameter setters.
     for (UInt32 i = 0; binding != nullptr && i < muscle->m_AdditionalCurveIndexCount; ++i)

@@ -62,6 +62,15 @@ void RunStage(const dynamic_array<Animator*>& animators, JobFunc job)
 
 // Scripts answering the messages between stages may destroy, disable or release an Animator: the
 // next stage runs only for those still alive, enabled and initialised, found again by instance ID.
+// The write-back stage: jobs write the Transforms one Animator binds; a Transform that two Animators
+// bind is written on this thread afterwards, so that no two jobs write it at once.
+void WriteTransforms(const dynamic_array<Animator*>& animators)
+{
+    RunStage(animators, &WriteTransformsJob);
+    for (Animator* animator : animators)
+        animator->WriteSharedTransforms();
+}
+
 void KeepLive(dynamic_array<Animator*>& animators, const dynamic_array<int>& ids)
 {
     size_t kept = 0;
@@ -151,7 +160,7 @@ void SecondPass(Animator* const* animators, size_t count, float deltaTime)
     CollectIDs(humans, humanIDs);
     RunStage(humans, &HumanPoseJob);
     RunStage(humans, &HumanIKJob);
-    RunStage(humans, &WriteTransformsJob);
+    WriteTransforms(humans);
     NotifyWritten(humans, true);
 
     for (UInt32 layer = 0; layer < maxLayers; ++layer)
@@ -181,16 +190,19 @@ void SecondPass(Animator* const* animators, size_t count, float deltaTime)
         }
         KeepLive(humans, humanIDs);
         RunStage(humans, &HumanIKJob);
-        RunStage(humans, &WriteTransformsJob);
+        WriteTransforms(humans);
         NotifyWritten(humans, true);
     }
 
     KeepLive(all, allIDs);
-    RunStage(all, &WriteTransformsJob);
+    WriteTransforms(all);
     NotifyWritten(all, false);
-    if (deltaTime != 0)
-        for (Animator* animator : all)
+    for (Animator* animator : all)
+    {
+        animator->RecordFrame(deltaTime * animator->GetSpeed());
+        if (deltaTime != 0)
             animator->GetAvatarMemory()->m_FirstEval = false;
+    }
 }
 } // namespace
 

@@ -37,6 +37,8 @@ template <class T> int Animator::GetParameter(UInt32 id, int type, T* values, T&
 
 template <class T> int Animator::SetParameter(UInt32 id, int type, T* values, const T& value)
 {
+    if (IsPlayingBack())
+        return kAnimatorInPlayback;
     const ValueConstant* parameter = nullptr;
     int index = -1;
     if (const int code = LookUpParameter(IsInitialized() ? m_ControllerConstant : nullptr, id, parameter, index))

@@ -96,7 +96,7 @@ void Animator::UpdateTargetMatching(bool complete)
         target = index == 0 ? xform() : index == 1 ? pose.m_RootX : pose.m_GoalArray[std::clamp(index - 2, 0, 3)].m_X;
     }
     if (index >= 2 && index <= 5)
-        target.q = math::normalize(math::quatMul(target.q, HumanGoalAxisRotation(size_t(index - 2))));
+        target.q = math::normalize(math::quatMul(target.q, kHumanGoalAxisRotations[index - 2]));
 
     const float4 inverse = math::quatConj(predicted.q);
     const float4 matchPosition{m_MatchTargetPosition.x, m_MatchTargetPosition.y, m_MatchTargetPosition.z, 0};

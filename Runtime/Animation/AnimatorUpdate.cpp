@@ -47,7 +47,16 @@ void SetTransformFromXform(Transform& transform, const xform& x, UInt32 flags)
 
 void Animator::PrepareInput(float deltaTime)
 {
-    m_AvatarInput->m_DeltaTime = m_Speed * deltaTime;
+    // Reverse playback seeks back along the recording before each evaluation.
+    if (m_RecorderMode == kRecorderRecord && m_Speed < 0)
+        SetPlaybackTime(CurrentRecordedTime() + m_Speed * deltaTime);
+    if (IsPlayingBack())
+    {
+        m_AvatarInput->m_DeltaTime = m_PendingPlaybackDelta;
+        m_PendingPlaybackDelta = 0;
+    }
+    else
+        m_AvatarInput->m_DeltaTime = m_Speed * deltaTime;
     m_AvatarInput->m_ForceStateTime = m_ForceStateTime;
     m_AvatarInput->m_ForcedNormalizedTime = m_ForcedNormalizedTime;
     m_ForceStateTime = false;
@@ -120,6 +129,16 @@ void Animator::HumanIKStage()
 
 void Animator::WriteSkeletonPose()
 {
+    WriteBoundTransforms(false);
+}
+
+void Animator::WriteSharedTransforms()
+{
+    WriteBoundTransforms(true);
+}
+
+void Animator::WriteBoundTransforms(bool shared)
+{
     if (!m_AvatarWorkspace->m_ControllerWorkspace->m_WriteBack)
         return;
     const SkeletonPose& pose = *m_AvatarOutput->m_SkeletonPose;
@@ -128,7 +147,8 @@ void Animator::WriteSkeletonPose()
     {
         const SInt32 node = m_BoundNodeIndices[i];
         const UInt32 flags = m_AvatarWorkspace->m_NodeFlags[node];
-        if ((flags & (kTranslationChannels | kRotationChannels | kScaleChannels)) == 0)
+        if ((flags & (kTranslationChannels | kRotationChannels | kScaleChannels)) == 0 ||
+            IsTransformBoundTwice(m_BoundTransformIDs[i]) != shared)
             continue;
         Transform* transform = dynamic_pptr_cast<Transform>(Object::IDToPointerThreadSafe(m_BoundTransformIDs[i]));
         if (transform != nullptr)

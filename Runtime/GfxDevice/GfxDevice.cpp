@@ -128,17 +128,6 @@ void GfxDevice::SetFogFromValues(int fogMode, const ShaderFloatValue& fogStart,
     SetFog(fog);
 }
 
-// CPU skinning needs the skinning record and kernel of the mesh code, which this build does not have
-// yet: no job is ever queued, and a renderer told false draws without the skinned result.
-void GfxDevice::BeginSkinning(int) {}
-
-bool GfxDevice::SkinMesh(const SkinMeshInfo&, VBO*)
-{
-    return false;
-}
-
-void GfxDevice::EndSkinning() {}
-
 void GfxDevice::IssuePluginEvent(int eventId)
 {
     PluginsRenderEvent(eventId);

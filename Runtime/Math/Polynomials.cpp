@@ -1,5 +1,6 @@
 #include "Runtime/Math/Polynomials.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -63,4 +64,49 @@ float SolveCubicOneRoot(float b, float c, float d)
         y = m * std::cos(std::acos(arg) / 3.0);
     }
     return float(y - shift);
+}
+
+int SolveQuadratic(float a, float b, float c, float& root1, float& root2)
+{
+    const float kEpsilon = 1e-05f;
+    if (std::fabs(a) < kEpsilon)
+    {
+        if (std::fabs(b) <= kEpsilon)
+            return 0;
+        root1 = -c / b;
+        return 1;
+    }
+    const float d = b * b - 4.0f * a * c;
+    if (d < 0.0f)
+        return 0;
+    const float s = std::sqrt(d);
+    root1 = (s - b) / (2.0f * a);
+    root2 = (-b - s) / (2.0f * a);
+    return 2;
+}
+
+float SolveCubic(float a, float b, float c)
+{
+    const double A = a, B = b, C = c;
+    const double f = A / 3.0;
+    const double g = B / 3.0 - f * f;
+    const double h = g * g * g;
+    const double l = f * f * f - f * B / 2.0 + C / 2.0;
+    const double m = h + l * l;
+    if (m >= 0.0)
+    {
+        const double s = std::sqrt(m) - l;
+        if (s > 0.0)
+        {
+            const double o = std::cbrt(s);
+            return float(o - (f + g / o));
+        }
+        const double o = std::cbrt(-s);
+        // s == 0 leaves o == 0: the cube root of the remaining term alone.
+        return o != 0.0 ? float(-o - (f - g / o)) : float(-std::cbrt(2.0 * l) - f);
+    }
+    const double o = std::sqrt(-h);
+    const double r = std::acos(std::clamp(-l / o, -1.0, 1.0));
+    const double u = std::cbrt(o);
+    return float(std::cos(r / 3.0) * (u - g / u) - f);
 }

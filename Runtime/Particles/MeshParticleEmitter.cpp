@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LevelRandomGenerators.h"
@@ -9,7 +10,7 @@
 
 #include <cstring>
 
-IMPLEMENT_CLASS(MeshParticleEmitter)
+IMPLEMENT_CLASS_WITH_CALLBACKS(MeshParticleEmitter, &MeshParticleEmitter::InitializeClass, nullptr, nullptr)
 
 struct MeshParticleEmitter::Frame
 {
@@ -24,6 +25,12 @@ MeshParticleEmitter::MeshParticleEmitter(MemLabelId label, ObjectCreationMode mo
     : Super(label, mode), m_InterpolateTriangles(false), m_Systematic(false), m_MinNormalVelocity(0),
       m_MaxNormalVelocity(0), m_VertexCursor(0)
 {
+}
+
+void MeshParticleEmitter::InitializeClass()
+{
+    SetMeshEmitterMeshSetter(
+        [](Component& emitter, PPtr<Mesh> mesh) { static_cast<MeshParticleEmitter&>(emitter).SetMesh(mesh); });
 }
 
 template <class TransferFunction> void MeshParticleEmitter::Transfer(TransferFunction& transfer)

@@ -1,7 +1,8 @@
 #pragma once
 // MeshParticleEmitter (class 87): new particles appear on the vertices of a mesh (in order when
 // systematic, else at random) or on its triangle surfaces, moving along the surface normal at a
-// random speed besides the emitter's velocity. Without a usable mesh they appear at the emitter.
+// random speed besides the emitter's velocity. Without a usable mesh they appear at the emitter. A
+// mesh filter on the same game object sets the mesh.
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Filters/Mesh/VertexData.h"
@@ -15,6 +16,9 @@ class MeshParticleEmitter : public ParticleEmitter
     DECLARE_OBJECT_SERIALIZE()
 public:
     MeshParticleEmitter(MemLabelId label, ObjectCreationMode mode);
+
+    // Lets a mesh filter on the same game object keep the emitter's mesh equal to its own.
+    static void InitializeClass();
 
     void SetMesh(PPtr<Mesh> mesh) { m_Mesh = mesh; }
     PPtr<Mesh> GetMesh() const { return m_Mesh; }

@@ -114,7 +114,10 @@ void ParticleAnimator::UpdateParticles(ParticleEmitter::Particles& particles, Pa
         }
         if (m_DoesAnimateColor)
         {
-            const float t = std::min(particle.energy * 4 / particle.startEnergy, 3.99999f);
+            // A start energy from a file may be negative or not a number: such a particle takes the
+            // last key rather than a key index outside the five.
+            const float life = particle.energy * 4 / particle.startEnergy;
+            const float t = life >= 0 ? std::min(life, 3.99999f) : 0.0f;
             const int j = int(t);
             const UInt32 w = UInt32((t - float(j)) * 255 + 0.5f);
             particle.color = ColorRGBA32::FromUInt32(BlendPackedColors(keys[j].AsUInt32(), keys[j + 1].AsUInt32(), w));

@@ -106,6 +106,9 @@ Corners LegacyQuadCorners(const LegacyQuadParameters& q, const LegacyParticle& p
 }
 } // namespace
 
+// Frames a particle's life runs through, at most: below 2^24 every frame number is an exact float.
+constexpr float kMostSheetFrames = 16777216.0f;
+
 void BuildLegacyParticleQuads(const LegacyQuadParameters& parameters, const LegacyParticle* particles, size_t count,
                               LegacyParticleVertex* vertices)
 {
@@ -114,7 +117,10 @@ void BuildLegacyParticleQuads(const LegacyQuadParameters& parameters, const Lega
         q.mode = kLegacyBillboard;
     if (q.mode == kLegacyVerticalBillboard)
         q.mode = kLegacyHorizontalBillboard;
-    const int total = int(q.cycles * float(q.frameCount));
+    // Cycles come from files and scripts: a count that is negative, not a number or too large for
+    // exact frame arithmetic shows the sheet's first frame throughout, never a frame outside it.
+    const float totalFrames = q.cycles * float(q.frameCount);
+    const int total = totalFrames >= 0 && totalFrames < kMostSheetFrames ? int(totalFrames) : 0;
     const Vector3f normal(0, 0, 1);
     for (size_t i = 0; i < count; ++i)
     {
@@ -122,7 +128,9 @@ void BuildLegacyParticleQuads(const LegacyQuadParameters& parameters, const Lega
         Rectf frame(0, 0, 1, 1);
         if (q.frames != nullptr && q.frameCount > 0)
         {
-            const float life = std::clamp(particle.energy / particle.startEnergy, 0.0f, 1.0f);
+            // An energy ratio that is not a number counts as the end of the life.
+            const float ratio = particle.energy / particle.startEnergy;
+            const float life = ratio > 0 ? std::min(ratio, 1.0f) : 0.0f;
             frame = q.frames[int((1 - life) * float(total)) % q.frameCount];
         }
         ColorRGBA32 color = particle.color;

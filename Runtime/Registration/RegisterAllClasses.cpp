@@ -14,6 +14,7 @@
 #include "Runtime/Camera/Drawing/Projector.h"
 #include "Runtime/Camera/Drawing/Skybox.h"
 #include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Camera/RenderLoops/CameraRenderLoopHooks.h"
 #include "Runtime/Dynamics/PlaceholderColliderBase.h"
 #include "Runtime/Graphics/PlaceholderTextureBase.h"
@@ -110,7 +111,7 @@
     CLASS(PhysicMaterial)                                                      \
     CLASS(SphereCollider)                                                      \
     CLASS(CapsuleCollider)                                                     \
-    PLACEHOLDER(SkinnedMeshRenderer, Renderer, kConcreteClass)                 \
+    CLASS(SkinnedMeshRenderer)                                                 \
     CLASS(FixedJoint)                                                          \
     CLASS(RaycastCollider)                                                     \
     CLASS(BuildSettings)                                                       \
@@ -149,7 +150,7 @@
     PLACEHOLDER(ProceduralTexture, Texture, kConcreteClass)                    \
     PLACEHOLDER(OcclusionArea, Component, kConcreteClass)                      \
     PLACEHOLDER(Tree, Component, kConcreteClass)                               \
-    PLACEHOLDER(LightProbes, NamedObject, kConcreteClass)                      \
+    CLASS(LightProbes)                                                         \
     CLASS(ParticleSystem)                                                      \
     CLASS(ParticleSystemRenderer)                                              \
     CLASS(LODGroup)                                                            \

@@ -78,6 +78,19 @@ TEST_F(PhysicsKitTest, BodyComesToRestOnTheGroundAndSleeps)
     EXPECT_TRUE(body->IsSleeping());
 }
 
+TEST_F(PhysicsKitTest, MoreContactsThanTheCollisionPoolsHoldStillRest)
+{
+    // 30 x 30 boxes on the ground: 900 contact pairs, well past the pooled manifolds and algorithms.
+    Ground();
+    std::vector<KitActor*> bodies;
+    for (int x = 0; x < 30; ++x)
+        for (int z = 0; z < 30; ++z)
+            bodies.push_back(Box(KitVec3{x * 1.5f - 22.0f, 0.6f, z * 1.5f - 22.0f}, KitVec3{0.5f, 0.5f, 0.5f}, true));
+    Step(60);
+    for (KitActor* body : bodies)
+        ASSERT_NEAR(body->GetGlobalPosition().y, 0.5f, 0.02f);
+}
+
 TEST_F(PhysicsKitTest, GroupTableAndIgnoredPairsDecideWhoCollides)
 {
     struct Case

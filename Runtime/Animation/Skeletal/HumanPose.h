@@ -45,6 +45,13 @@ struct HandPose
     }
 };
 
+// Each goal's fixed axis rotation (x, y, z, w): a goal's rotation as scripts see it is its stored
+// rotation times this.
+inline const float4 kHumanGoalAxisRotations[4] = {{0.5f, -0.5f, 0.5f, 0.5f},
+                                                  {0.5f, -0.5f, 0.5f, 0.5f},
+                                                  {0.70710701f, 0, 0.70710701f, 0},
+                                                  {0, 0.70710701f, 0, 0.70710701f}};
+
 // A pose in muscle space; the default is the skeletal system's default human pose.
 struct HumanPose
 {
@@ -70,14 +77,6 @@ struct HumanPose
         TRANSFER_STATIC_ARRAY(m_DoFArray);
     }
 };
-
-// Each goal's fixed axis rotation: a goal's rotation as scripts see it is its stored rotation times this.
-inline const float4& HumanGoalAxisRotation(size_t goal)
-{
-    static const float4 kRotations[HumanPose::kGoalCount] = {
-        {0.5f, -0.5f, 0.5f, 0.5f}, {0.5f, -0.5f, 0.5f, 0.5f}, {0.70710701f, 0, 0.70710701f, 0}, {0, 0.70710701f, 0, 0.70710701f}};
-    return kRotations[goal];
-}
 
 // A 59-bit selection of pose parts: bit 0 the body transform, 1 + m body muscle m, 53 + g goal g, 57 the
 // left hand pose, 58 the right one.

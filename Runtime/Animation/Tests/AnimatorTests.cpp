@@ -6,6 +6,7 @@
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/MuscleClip.h"
+#include "Runtime/Animation/Skeletal/AvatarMemorySnapshot.h"
 #include "Runtime/Animation/Skeletal/Tests/ClipTestSupport.h"
 #include "Runtime/Animation/Tests/AnimationTestSupport.h"
 #include "Runtime/Animation/Tests/AvatarTestSupport.h"
@@ -16,6 +17,8 @@
 #include "Runtime/Utilities/Word.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 enum
 {
@@ -588,6 +591,119 @@ TEST_F(AnimatorTest, ParameterErrorsAreReportedByNameOrHashWhileWarningsAreOn)
     animator.ReportParameterError(Animator::kParameterDoesNotExist, "Count");
     EXPECT_EQ(log.Count(), 0u);
 }
+
+// ---- recorder ------------------------------------------------------------------------------------------
+
+// Records count frames of 0.1 s each; after frame k (time 0.1 k) "Spine" stands at x = 0.1 (k + 1).
+void RecordFrames(Animator& animator, int count)
+{
+    Animator* one = &animator;
+    for (int i = 0; i < count; ++i)
+        UpdateAnimators(&one, 1, 0.1f, true, true);
+}
+
+TEST_F(AnimatorTest, TheRecorderKeepsARingOfFramesTimedBySpeedAndClampsItsCount)
+{
+    Animator& animator = MakeAnimator(MakeFigure(), MakeAvatar(), MakeController(&MakeMuscleClip()));
+    EXPECT_EQ(animator.GetRecorderStartTime(), -1.0f);
+    animator.StartRecording(3);
+    RecordFrames(animator, 5);
+    // Five frames in a ring of three: the oldest kept is the third (time 0.2), the newest the fifth.
+    EXPECT_NEAR(animator.GetRecorderStartTime(), 0.2f, 1e-6f);
+    EXPECT_NEAR(animator.GetRecorderStopTime(), 0.4f, 1e-6f);
+
+    // Unlimited, timed by speed times delta from 0.
+    animator.StartRecording(0);
+    animator.SetSpeed(2);
+    Animator* one = &animator;
+    UpdateAnimators(&one, 1, 0.01f, true, true);
+    UpdateAnimators(&one, 1, 0.01f, true, true);
+    EXPECT_EQ(animator.GetRecorderStartTime(), 0.0f);
+    EXPECT_NEAR(animator.GetRecorderStopTime(), 0.02f, 1e-6f);
+
+    ScopedLogCatcher log;
+    animator.StartRecording(20000);
+    EXPECT_EQ(log.Count(), 1u);
+    EXPECT_TRUE(log.Contains("Could not allocate requested frameCount for Animator Recording. 10000 frames where "
+                             "allocated."));
+    EXPECT_EQ(animator.GetRecorderStartTime(), -1.0f);
+}
+
+// Seeking picks the frame at or before the time and leaves the rest to the next evaluation; before the
+// first frame the delta is negative, past the last it runs on from the last. Parameters are refused
+// with code 5 while playing back.
+TEST_F(AnimatorTest, PlaybackSeeksToRecordedFramesAndRefusesParameters)
+{
+    Transform& root = MakeFigure();
+    Animator& animator = MakeAnimator(root, MakeAvatar(), MakeController(&MakeMuscleClip()));
+    animator.StartRecording(0);
+    RecordFrames(animator, 5);
+    animator.StopRecording();
+    animator.StartPlayback();
+    Animator* one = &animator;
+    const std::pair<float, float> seeks[] = {{0.25f, 0.35f}, {-0.05f, 0.05f}, {0.4f, 0.5f}, {0.45f, 0.55f}};
+    for (const auto& [time, spineX] : seeks)
+    {
+        animator.SetPlaybackTime(time);
+        EXPECT_EQ(animator.GetPlaybackTime(), time);
+        UpdateAnimators(&one, 1, 0.1f, true, true);
+        EXPECT_NEAR(Child(root, "Spine").GetLocalPosition().x, spineX, 1e-5f) << time;
+    }
+    EXPECT_EQ(animator.SetFloat(ID("Speed"), 1), Animator::kAnimatorInPlayback);
+
+    ScopedLogCatcher log;
+    animator.StartRecording(3);
+    EXPECT_TRUE(log.Contains("Can't call StartRecording while in playback mode. You must call StopPlayback."));
+    animator.StopRecording(); // StopPlayback is the same operation
+    EXPECT_EQ(animator.GetPlaybackTime(), -1.0f);
+    EXPECT_TRUE(log.Contains("Can't call GetPlaybackTime while not in playback mode. You must call StartPlayback "
+                             "before."));
+    animator.StartRecording(3);
+    animator.StartPlayback();
+    EXPECT_TRUE(log.Contains("Can't call StartPlayback while in record mode. You must call StopRecording."));
+    animator.StopRecording();
+    animator.StartPlayback();
+    animator.SetPlaybackTime(0.1f);
+    EXPECT_TRUE(log.Contains("Can't playback from recorder, no recorded data found"));
+}
+
+// A negative speed while recording plays the recording backwards, frame by frame.
+TEST_F(AnimatorTest, ANegativeSpeedRetracesTheRecordedPoses)
+{
+    Transform& root = MakeFigure();
+    Animator& animator = MakeAnimator(root, MakeAvatar(), MakeController(&MakeMuscleClip()));
+    animator.StartRecording(0);
+    RecordFrames(animator, 5);
+    EXPECT_NEAR(Child(root, "Spine").GetLocalPosition().x, 0.5f, 1e-5f);
+    animator.SetSpeed(-1);
+    EXPECT_EQ(animator.SetBool(ID("Walking"), true), Animator::kAnimatorInPlayback);
+    Animator* one = &animator;
+    for (float expected : {0.4f, 0.3f, 0.2f})
+    {
+        UpdateAnimators(&one, 1, 0.1f, true, true);
+        EXPECT_NEAR(Child(root, "Spine").GetLocalPosition().x, expected, 1e-5f);
+    }
+    EXPECT_NEAR(animator.GetRecorderStopTime(), 0.4f, 1e-6f); // nothing recorded meanwhile
+}
+
+// Frames recorded under another controller do not fit the live records: the seek is dropped and the
+// live memory stays as it is.
+TEST_F(AnimatorTest, AFrameOfAnotherShapeIsNotRestored)
+{
+    Transform& root = MakeFigure();
+    AnimationClip& clip = MakeMuscleClip();
+    Animator& animator = MakeAnimator(root, MakeAvatar(), MakeController(&clip));
+    animator.StartRecording(0);
+    RecordFrames(animator, 2);
+    animator.StopRecording();
+    animator.SetRuntimeAnimatorController(&MakeController(&clip, nullptr, &MakeMuscleClip(2, "Stride", 10)));
+    ASSERT_TRUE(animator.IsInitialized());
+    const StateMachineMemory& machine = *animator.GetControllerMemory()->m_StateMachineMemory[0];
+    const float before = machine.m_StateMemoryArray[0]->m_PreviousTime;
+    animator.StartPlayback();
+    animator.SetPlaybackTime(0.1f);
+    EXPECT_EQ(machine.m_StateMemoryArray[0]->m_PreviousTime, before);
+}
 } // namespace
 
 namespace
@@ -728,7 +844,257 @@ TEST_F(AnimatorTest, AHumanAnimatorPastTheTargetTimeEndsMatchingInOneFrameAndAGe
         UpdateAnimators(&one, 1, 0.5f, true, false);
         EXPECT_EQ(animator.IsMatchingTarget(), !human);
         if (human)
+        {
             EXPECT_NEAR(root.GetPosition().x, 5.0f, 1e-4f) << "the root brought onto the target";
+        }
     }
+}
+} // namespace
+
+namespace
+{
+// IK goals round trip through the goals' axis rotations and last for one IK stage; goal 4 is refused;
+// look-at weights scale by the overall weight.
+TEST_F(AnimatorTest, IKGoalsRoundTripAndLastOneIKStage)
+{
+    Transform& root = MakeFigure();
+    Animator& animator = MakeAnimator(root, MakeAvatar(true, true), MakeController(&MakeMuscleClip()));
+    ASSERT_TRUE(animator.IsHuman());
+    const Quaternionf turn = Normalize(Quaternionf(0.1f, 0.7f, -0.2f, 0.6f));
+    for (int goal = 0; goal < 4; ++goal)
+    {
+        animator.SetIKPosition(goal, Vector3f(1, 2, float(goal)));
+        animator.SetIKRotation(goal, turn);
+        animator.SetIKPositionWeight(goal, 0.75f);
+        animator.SetIKRotationWeight(goal, 0.5f);
+        EXPECT_EQ(animator.GetIKPosition(goal), Vector3f(1, 2, float(goal)));
+        const Quaternionf back = animator.GetIKRotation(goal);
+        EXPECT_NEAR(std::fabs(back.x * turn.x + back.y * turn.y + back.z * turn.z + back.w * turn.w), 1.0f, 1e-5f);
+        EXPECT_EQ(animator.GetIKPositionWeight(goal), 0.75f);
+        EXPECT_EQ(animator.GetIKRotationWeight(goal), 0.5f);
+    }
+    animator.SetLookAtWeight(1, 0.5f, 1, 0, 0.5f);
+    const float4& look = animator.GetAvatarOutput()->m_HumanPoseIK->m_LookAtWeight;
+    EXPECT_EQ(Vector4f(look.x, look.y, look.z, look.w), Vector4f(0.5f, 0.5f, 1, 0));
+
+    Animator* one = &animator;
+    UpdateAnimators(&one, 1, 0.1f, true, true);
+    EXPECT_EQ(animator.GetIKPositionWeight(2), 0.0f);
+    EXPECT_EQ(animator.GetIKRotationWeight(2), 0.0f);
+
+    ScopedLogCatcher log;
+    EXPECT_EQ(animator.GetIKPosition(4), Vector3f::zero);
+    animator.SetIKPositionWeight(-1, 1);
+    EXPECT_EQ(log.Count(), 2u);
+    EXPECT_TRUE(log.Contains("Invalid Goal Index"));
+}
+
+// Layer queries check the index on an initialised Animator only; the state information of layer 0
+// names its current state and its clip with the whole weight; bones resolve through the binding.
+TEST_F(AnimatorTest, LayerStateAndBoneQueries)
+{
+    Transform& root = MakeFigure();
+    AnimationClip& clip = MakeMuscleClip();
+    Animator& unset = AddTestComponent<Animator>(m_Objects->Make("Unset"), ClassID(Animator));
+    {
+        ScopedLogCatcher log;
+        EXPECT_EQ(unset.GetLayerWeight(0), 1.0f);
+        EXPECT_EQ(unset.GetLayerWeight(1), 0.0f);
+        EXPECT_EQ(unset.GetIKPosition(0), Vector3f::zero);
+        EXPECT_EQ(log.Count(), 0u);
+    }
+
+    Animator& animator = MakeAnimator(root, MakeAvatar(), MakeController(&clip));
+    Animator* one = &animator;
+    UpdateAnimators(&one, 1, 0.5f, true, true);
+    {
+        ScopedLogCatcher log;
+        EXPECT_EQ(animator.GetLayerWeight(99), 0.0f);
+        EXPECT_EQ(animator.GetCurrentAnimatorStateInfo(99).nameHash, 0);
+        EXPECT_TRUE(log.Contains("Invalid Layer Index"));
+    }
+    EXPECT_EQ(animator.GetLayerCount(), 1u);
+    animator.SetLayerWeight(0, 0.25f);
+    EXPECT_EQ(animator.GetLayerWeight(0), 0.25f);
+    EXPECT_FALSE(animator.IsInTransition(0));
+
+    const AnimatorStateInfo current = animator.GetCurrentAnimatorStateInfo(0);
+    EXPECT_EQ(current.nameHash, SInt32(ID("Idle")));
+    EXPECT_NEAR(current.normalizedTime, 0.5f, 1e-5f);
+    EXPECT_EQ(current.loop, 1);
+    const AnimatorStateInfo next = animator.GetNextAnimatorStateInfo(0);
+    EXPECT_EQ(next.nameHash, 0);
+    EXPECT_EQ(next.normalizedTime, 0.0f);
+    EXPECT_EQ(animator.GetAnimatorTransitionInfo(0).nameHash, 0);
+
+    std::vector<AnimationInfo> clips;
+    animator.GetAnimationClipState(0, false, clips);
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_EQ(clips[0].clip, PPtr<AnimationClip>(&clip));
+    EXPECT_EQ(clips[0].weight, 1.0f);
+    animator.GetAnimationClipState(0, true, clips);
+    EXPECT_TRUE(clips.empty());
+
+    EXPECT_EQ(animator.GetBoneTransform(0), nullptr); // generic
+    EXPECT_TRUE(animator.IsControlled(Child(root, "Spine")));
+    EXPECT_TRUE(animator.IsControlled(root));
+    EXPECT_FALSE(animator.IsControlled(*unset.QueryComponent<Transform>()));
+    EXPECT_TRUE(animator.IsInManagerList());
+}
+} // namespace
+
+namespace
+{
+// An additive layer plays its clip as the difference from the clip's start: a "Lift" clip moving
+// "Spine" along x from 1 to 2 adds t at time t over the base layer's "Sway" (x = t), not 1 + t.
+TEST_F(AnimatorTest, AnAdditiveLayerAddsItsClipRelativeToTheClipsStart)
+{
+    Transform& root = MakeFigure();
+    AnimationClip& sway = MakeMuscleClip();
+    AnimationClip& lift = MakeClip("Lift", 0);
+    {
+        ArenaAllocator& arena = lift.GetMuscleClipBlobArena();
+        ClipMuscleConstant* constant = ConstructRecords<ClipMuscleConstant>(arena, 1);
+        Clip* curves = cliptest::DenseTestClip(arena, {1, 2}, 1, 1.0f, 0.0f);
+        curves->m_Binding->m_ValueArray[0].m_ID = UInt32(GetNamedConstantID(kNamedConstantPositionX));
+        curves->m_Binding->m_ValueArray[0].m_TypeID = ID("Hips/Spine");
+        constant->m_Clip.Reset(curves);
+        constant->m_StopTime = 1;
+        lift.SetMuscleClip(constant, 0, 2);
+    }
+    AnimatorController& controller = MakeController(&sway);
+    {
+        // A second layer, additive, on a machine of its own whose one state plays "Lift".
+        ArenaAllocator& arena = controller.GetBlobArena();
+        ControllerConstant& constant = *controller.GetAsset();
+        BlendTreeConstant* tree = New<BlendTreeConstant>(arena);
+        SetReferences(arena, tree->m_NodeCount, tree->m_NodeArray, {controllertest::Leaf(arena, "Lift", 1)});
+        StateConstant* raise = controllertest::State(arena, "Raise", {tree}, {0}, {{ID("Lift")}});
+        raise->m_Loop = true;
+        StateMachineConstant* machine = New<StateMachineConstant>(arena);
+        machine->m_MotionSetCount = 1;
+        SetReferences(arena, machine->m_StateConstantCount, machine->m_StateConstantArray, {raise});
+        HumanLayerConstant* layer = New<HumanLayerConstant>(arena);
+        layer->m_BodyMask = HumanPoseMask::Full();
+        layer->m_StateMachineIndex = 1;
+        layer->m_LayerBlendingMode = kLayerBlendingAdditive;
+        HumanLayerConstant* base = constant.m_HumanLayerArray[0].Get();
+        StateMachineConstant* baseMachine = constant.m_StateMachineArray[0].Get();
+        SetReferences(arena, constant.m_LayerCount, constant.m_HumanLayerArray, {base, layer});
+        SetReferences(arena, constant.m_StateMachineCount, constant.m_StateMachineArray, {baseMachine, machine});
+        controller.SetController(&constant, 0, {}, {PPtr<AnimationClip>(&sway), PPtr<AnimationClip>(&lift)});
+    }
+    Animator& animator = MakeAnimator(root, MakeAvatar(), controller);
+    ASSERT_TRUE(animator.IsInitialized());
+    ASSERT_EQ(animator.GetLayerCount(), 2u);
+    animator.SetLayerWeight(1, 1);
+    Animator* one = &animator;
+    UpdateAnimators(&one, 1, 0.5f, true, true);
+    EXPECT_NEAR(Child(root, "Spine").GetLocalPosition().x, 0.5f + 0.5f, 1e-4f);
+}
+} // namespace
+
+namespace
+{
+// Two Animators on one hierarchy (one on the figure, one on its parent) bind the same Transforms: those
+// are found at binding and written on the main thread after the jobs, the later Animator in the list
+// last; once one Animator goes, the other's Transforms are its own again.
+TEST_F(AnimatorTest, TwoAnimatorsOnOneHierarchyWriteTheirSharedTransformsOnTheMainThread)
+{
+    Avatar& avatar = MakeAvatar();
+    Transform& outer = m_Objects->Make("Outer");
+    Transform& figure = MakeFigure();
+    figure.SetParent(&outer);
+    Animator& inner = MakeAnimator(figure, avatar, MakeController(&MakeMuscleClip()));
+    Animator& wider = MakeAnimator(outer, avatar, MakeController(&MakeMuscleClip(2, "Sway", 10)));
+    ASSERT_TRUE(inner.IsInitialized() && wider.IsInitialized());
+    Transform& spine = Child(figure, "Spine");
+    EXPECT_TRUE(Animator::IsTransformBoundTwice(spine.GetInstanceID()));
+    EXPECT_TRUE(wider.IsControlled(spine));
+
+    CreateJobScheduler(5);
+    Animator* both[2] = {&inner, &wider};
+    UpdateAnimators(both, 2, 0.5f, true, true);
+    DestroyJobScheduler();
+    EXPECT_NEAR(spine.GetLocalPosition().x, 5.0f, 1e-4f);
+
+    DestroyObjectHighLevel(&wider);
+    EXPECT_FALSE(Animator::IsTransformBoundTwice(spine.GetInstanceID()));
+    Animator* one = &inner;
+    UpdateAnimators(&one, 1, 0.25f, true, true);
+    EXPECT_NEAR(spine.GetLocalPosition().x, 0.75f, 1e-4f);
+}
+} // namespace
+
+namespace
+{
+// A snapshot holds the whole evaluation state in one block that survives a byte copy elsewhere:
+// restoring from the moved copy brings back the recorded layer weight, parameter and state time.
+TEST_F(AnimatorTest, ASnapshotIsOneRelocatableBlock)
+{
+    Animator& animator = MakeAnimator(MakeFigure(), MakeAvatar(), MakeController(&MakeMuscleClip()));
+    Animator* one = &animator;
+    UpdateAnimators(&one, 1, 0.3f, true, true);
+    ASSERT_EQ(animator.SetFloat(ID("Speed"), 4.5f), Animator::kParameterOK);
+    HeapAllocator heap(kMemAnimation);
+    size_t size = 0;
+    AvatarMemory* snapshot = CloneAvatarMemory(*animator.GetAvatarMemory(), heap, size);
+    ASSERT_NE(snapshot, nullptr);
+    ASSERT_GT(size, sizeof(AvatarMemory));
+    void* moved = heap.Allocate(size, 16);
+    std::memcpy(moved, snapshot, size);
+    std::memset(static_cast<void*>(snapshot), 0xCD, size);
+
+    UpdateAnimators(&one, 1, 0.3f, true, true);
+    animator.SetFloat(ID("Speed"), 1);
+    ASSERT_TRUE(RestoreAvatarMemory(*static_cast<AvatarMemory*>(moved), *animator.GetAvatarMemory()));
+    float speed = 0;
+    animator.GetFloat(ID("Speed"), speed);
+    EXPECT_EQ(speed, 4.5f);
+    const StateMachineMemory& machine = *animator.GetControllerMemory()->m_StateMachineMemory[0];
+    EXPECT_NEAR(machine.m_StateMemoryArray[0]->m_PreviousTime, 0.3f, 1e-5f);
+    heap.Deallocate(moved);
+    heap.Deallocate(snapshot);
+}
+} // namespace
+
+namespace
+{
+// In a transition of one second the layer reports both states, the running transition, and clip
+// weights of 1 - w for the current state's clip and w for the next one's.
+TEST_F(AnimatorTest, ALayerInTransitionReportsBothStatesAndSplitsTheClipWeights)
+{
+    Transform& root = MakeFigure();
+    AnimationClip& sway = MakeMuscleClip();
+    AnimationClip& stride = MakeMuscleClip(2, "Stride", 10);
+    AnimatorController& controller = MakeController(&sway, nullptr, &stride);
+    TransitionConstant& toWalk =
+        *controller.GetAsset()->m_StateMachineArray[0]->m_StateConstantArray[0]->m_TransitionConstantArray[0];
+    toWalk.m_TransitionDuration = 1;
+    toWalk.m_ID = ID("Idle -> Walk");
+    toWalk.m_UserID = ID("Go");
+    Animator& animator = MakeAnimator(root, MakeAvatar(), controller);
+    Animator* one = &animator;
+    UpdateAnimators(&one, 1, 0.25f, true, true);
+    ASSERT_EQ(animator.SetBool(ID("Walking"), true), Animator::kParameterOK);
+    UpdateAnimators(&one, 1, 0.25f, true, true);
+    UpdateAnimators(&one, 1, 0.25f, true, true);
+    ASSERT_TRUE(animator.IsInTransition(0));
+    EXPECT_EQ(animator.GetNextAnimatorStateInfo(0).nameHash, SInt32(ID("Walk")));
+    const AnimatorTransitionInfo transition = animator.GetAnimatorTransitionInfo(0);
+    EXPECT_EQ(transition.nameHash, SInt32(ID("Idle -> Walk")));
+    EXPECT_EQ(transition.userNameHash, SInt32(ID("Go")));
+    EXPECT_GT(transition.normalizedTime, 0.0f);
+
+    std::vector<AnimationInfo> current, next;
+    animator.GetAnimationClipState(0, false, current);
+    animator.GetAnimationClipState(0, true, next);
+    ASSERT_EQ(current.size(), 1u);
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(current[0].clip, PPtr<AnimationClip>(&sway));
+    EXPECT_EQ(next[0].clip, PPtr<AnimationClip>(&stride));
+    EXPECT_GT(next[0].weight, 0.0f);
+    EXPECT_LT(next[0].weight, 1.0f);
+    EXPECT_NEAR(current[0].weight + next[0].weight, 1.0f, 1e-5f);
 }
 } // namespace

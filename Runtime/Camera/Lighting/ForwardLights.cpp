@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
+#include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Camera/Lighting/SphericalHarmonicsLighting.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -171,7 +172,10 @@ void LightManager::FindForwardLightsForObject(const TransformInfo& info, int lay
 {
     const size_t recordsOnEntry = records.size();
     const UInt32 layerMask = 1u << layer;
-    const int count = FindLightsForObject(info, layerMask, query.lightmapped, records);
+    // Probes light the object in place of the lights baked into them (unless dual lightmaps keep those
+    // lights for the near range).
+    const bool probeReplacesAuto = query.lightProbes != nullptr && !query.dualLightmaps;
+    const int count = FindLightsForObject(info, layerMask, query.lightmapped || probeReplacesAuto, records);
     const LightForObject* sorted = records.data() + recordsOnEntry;
     const size_t blockOffset = blocks.size();
     GrowBlocks(blocks, sizeof(ForwardLightsBlock));
@@ -198,7 +202,8 @@ void LightManager::FindForwardLightsForObject(const TransformInfo& info, int lay
     }
 
     Light* candidate = m_MainLight;
-    if (candidate != nullptr && (candidate->GetCullingMask() & layerMask) != 0 && !candidate->HasCookie())
+    if (candidate != nullptr && (candidate->GetCullingMask() & layerMask) != 0 && !candidate->HasCookie() &&
+        !(probeReplacesAuto && candidate->GetLightmappingForRender() == kLightmappingAuto))
         block.mainLight = candidate;
 
     for (int c = 0; c < 3; ++c)
@@ -241,6 +246,15 @@ void LightManager::FindForwardLightsForObject(const TransformInfo& info, int lay
     }
 
     AdjustLastLightFades(s, sorted, count, query.lightmapped, info);
+    if (query.lightProbes != nullptr)
+    {
+        float probe[kSHFloatCount], weights[4], hullParameter = 0.0f;
+        int hint = -1;
+        query.lightProbes->GetInterpolatedLightProbe(query.probePosition, query.probeCell, probe, hint,
+                                                     weights, hullParameter);
+        for (int i = 0; i < kSHFloatCount; ++i)
+            block.sh[i] += probe[i];
+    }
     for (int i = 0; i < block.vertexLightCount; ++i)
         AppendLightPointer(blocks, s.vertexLights[i]);
     std::memcpy(blocks.data() + blockOffset, &block, sizeof(block));

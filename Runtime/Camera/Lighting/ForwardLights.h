@@ -13,6 +13,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Light;
+class LightProbes;
 
 struct LightForObject
 {
@@ -55,6 +56,11 @@ struct ForwardLightsQuery
     int maxAdditionalLights; // the quality level's pixel light count
     bool noAdditionalPass;   // the shader has no additive pass
     ColorRGBAf ambient;
+    // Probe lighting: the scene's probes when they light the object (else null), the place the object
+    // samples them at and the cell its last search ended in (read and updated).
+    const LightProbes* lightProbes;
+    Vector3f probePosition;
+    int* probeCell;
 };
 
 // How much the light matters to an object: L = its luminance x intensity; x 16 with shadows for a

@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Lighting/Shadows.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/ColorSpace.h"
@@ -28,10 +29,11 @@ void StartRenderLoopLightCulling(const Camera& camera, ShadowCullData& shadowCul
 }
 } // namespace
 
-void DoRenderLoop(RenderLoop& loop, int /*renderingPath*/, const VisibleNodes& nodes, Shader* replacement,
+void DoRenderLoop(RenderLoop& loop, int renderingPath, const VisibleNodes& nodes, Shader* replacement,
                   const std::string& replacementTag)
 {
-    // Until the vertex-lit and deferred loops exist every path draws through the forward loop.
+    // Until the deferred loop exists its path draws through the forward loop.
+    const bool vertexLit = renderingPath == kRenderPathVertexLit;
     GfxDevice& device = GetGfxDevice();
     const bool wireframe = device.GetWireframe();
     Camera& camera = loop.GetCamera();
@@ -42,7 +44,10 @@ void DoRenderLoop(RenderLoop& loop, int /*renderingPath*/, const VisibleNodes& n
     const bool linear = GetActiveColorSpace() == kLinearColorSpace;
 
     loop.SetQueueRange(0, kQueueTransparentFirst);
-    loop.GetForwardLoop().PerformRendering(loop, loop.GetOpaqueObjects(), true, linear);
+    if (vertexLit)
+        loop.GetVertexLitLoop().PerformRendering(loop, loop.GetOpaqueObjects(), true, linear);
+    else
+        loop.GetForwardLoop().PerformRendering(loop, loop.GetOpaqueObjects(), true, linear);
 
     device.SetSRGBWrite(linear);
     camera.RenderSkybox();
@@ -51,7 +56,10 @@ void DoRenderLoop(RenderLoop& loop, int /*renderingPath*/, const VisibleNodes& n
     loop.DoImageFilters(camera.GetTargetTexture(), true);
 
     loop.SetQueueRange(kQueueTransparentFirst, kQueueTransparentEnd);
-    loop.GetForwardLoop().PerformRendering(loop, loop.GetTransparentObjects(), false, linear);
+    if (vertexLit)
+        loop.GetVertexLitLoop().PerformRendering(loop, loop.GetTransparentObjects(), false, linear);
+    else
+        loop.GetForwardLoop().PerformRendering(loop, loop.GetTransparentObjects(), false, linear);
 
     if (LightManager* lights = GetLightManagerPtr())
         lights->EndLightCulling();

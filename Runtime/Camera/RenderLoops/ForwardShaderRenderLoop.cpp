@@ -1,9 +1,11 @@
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Drawing/IntermediateRenderer.h"
 #include "Runtime/Camera/Lighting/ForwardLightSetup.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
+#include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Camera/Lighting/Shadows.h"
 #include "Runtime/Camera/Lighting/SphericalHarmonicsLighting.h"
 #include "Runtime/Camera/LightmapShaderState.h"
@@ -18,6 +20,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTexturePool.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -48,19 +51,28 @@ void AppendUnlitLightsBlock(ForwardLightsBuffer& blocks)
     std::memcpy(blocks.data() + offset, &block, sizeof(block));
 }
 
-int ChooseForwardSubShader(const RenderObjectData& object, bool lightmapped, bool& outVertexFallback)
+int ChooseForwardSubShader(const RenderObjectData& object, bool lightmapped, bool vertexLitOnly,
+                           bool& outVertexFallback)
 {
-    outVertexFallback = false;
+    outVertexFallback = vertexLitOnly;
     if (object.subShaderIndex != -1)
         return object.subShaderIndex;
     const IntShader* parsed = object.shader ? object.shader->GetParsedForm() : nullptr;
     if (!parsed)
         return -1;
-    const int forward = parsed->GetBestSubShader(kForwardPathForward);
+    const int forward = vertexLitOnly ? -1 : parsed->GetBestSubShader(kForwardPathForward);
     if (forward != -1)
         return forward;
     outVertexFallback = true;
     return parsed->GetBestSubShader(lightmapped ? kForwardPathVertexLightmapped : kForwardPathVertexLit);
+}
+
+// The vertex-lit loop's test: the renderer's lightmap entry exists and holds a lightmap.
+bool HasLightmapEntry(const BaseRenderer& renderer, const LightmapSettings* lightmaps)
+{
+    const int index = renderer.GetLightmapIndex();
+    return lightmaps != nullptr && index >= 0 && index < int(lightmaps->GetLightmaps().size()) &&
+           lightmaps->GetLightmaps()[size_t(index)].m_Lightmap.GetInstanceID() != 0;
 }
 } // namespace
 
@@ -71,7 +83,7 @@ const ForwardLightsBlock& ForwardShaderRenderLoop::GetLights(int objectIndex) co
 }
 
 void ForwardShaderRenderLoop::BuildPassEntries(const RenderLoop& loop, const RenderObjects& objects,
-                                               bool shadowsOn)
+                                               bool shadowsOn, bool vertexLitOnly)
 {
     const QualitySetting* quality =
         GetQualitySettingsPtr() ? &GetQualitySettingsPtr()->GetCurrent() : nullptr;
@@ -88,12 +100,17 @@ void ForwardShaderRenderLoop::BuildPassEntries(const RenderLoop& loop, const Ren
     query.ambient = GammaToActiveColorSpace(GetRenderSettingsPtr() ? GetRenderSettingsPtr()->GetAmbientLight()
                                                                    : ColorRGBAf(0, 0, 0, 0));
 
+    const LightProbes* probes = vertexLitOnly ? nullptr : GetLightProbes();
+    if (probes != nullptr && probes->GetCellCount() == 0)
+        probes = nullptr;
     for (size_t k = 0; k < objects.size(); ++k)
     {
         const RenderObjectData& object = objects[k];
         const BaseRenderer& renderer = *object.node->renderer;
-        selection.lightmapped = renderer.IsLightmapped();
-        const int subShader = ChooseForwardSubShader(object, selection.lightmapped, selection.vertexFallback);
+        selection.lightmapped =
+            vertexLitOnly ? HasLightmapEntry(renderer, lightmaps) : renderer.IsLightmapped();
+        const int subShader =
+            ChooseForwardSubShader(object, selection.lightmapped, vertexLitOnly, selection.vertexFallback);
         m_Records.push_back(ObjectRecord{int(m_LightData.size()), subShader});
         if (subShader == -1)
         {
@@ -105,6 +122,18 @@ void ForwardShaderRenderLoop::BuildPassEntries(const RenderLoop& loop, const Ren
         query.lightmapped = selection.lightmapped;
         query.vertexLitOnly = selection.vertexFallback;
         query.noAdditionalPass = !selection.vertexFallback && !sub.hasForwardAddPass;
+        query.lightProbes = nullptr;
+        if (probes != nullptr &&
+            renderer.GetRendererType() != IntermediateRenderer::kIntermediateRendererType)
+        {
+            Renderer& component = static_cast<Renderer&>(const_cast<BaseRenderer&>(renderer));
+            if (component.GetUseLightProbes())
+            {
+                query.lightProbes = probes;
+                query.probePosition = component.GetLightProbeInterpolationPosition(object.node);
+                query.probeCell = &component.GetLastLightProbeTetIndex();
+            }
+        }
         if (lights)
             lights->FindForwardLightsForObject(*object.node, renderer.GetLayer(), query, m_LightData,
                                                m_LightScratch);
@@ -133,7 +162,7 @@ void ForwardShaderRenderLoop::BuildPassEntries(const RenderLoop& loop, const Ren
 }
 
 void ForwardShaderRenderLoop::PerformRendering(RenderLoop& loop, const RenderObjects& objects, bool opaque,
-                                               bool linear)
+                                               bool linear, bool vertexLitOnly)
 {
     m_Records.resize_uninitialized(0);
     m_PassEntries.resize_uninitialized(0);
@@ -148,11 +177,11 @@ void ForwardShaderRenderLoop::PerformRendering(RenderLoop& loop, const RenderObj
 
     const QualitySettings* quality = GetQualitySettingsPtr();
     const int shadowSetting = quality != nullptr ? quality->GetCurrent().shadows : 0;
-    const bool shadowsOn =
-        opaque && shadowSetting != 0 && quality->GetShadowDistance() > 0.0f && PlatformSupportsShadows();
+    const bool shadowsOn = !vertexLitOnly && opaque && shadowSetting != 0 &&
+                           quality->GetShadowDistance() > 0.0f && PlatformSupportsShadows();
     m_SoftShadows = shadowsOn && shadowSetting >= 2;
 
-    BuildPassEntries(loop, objects, shadowsOn);
+    BuildPassEntries(loop, objects, shadowsOn, vertexLitOnly);
     SortForwardPassEntries(m_PassEntries, objects, opaque);
     m_ShadowWork = PrepareShadowMaps(loop);
     RenderPasses(loop, objects, linear);

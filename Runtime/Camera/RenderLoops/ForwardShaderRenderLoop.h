@@ -23,8 +23,12 @@ public:
     ForwardShaderRenderLoop(const ForwardShaderRenderLoop&) = delete;
     ForwardShaderRenderLoop& operator=(const ForwardShaderRenderLoop&) = delete;
 
-    // Builds the pass list, sorts it and draws it in the render loop's current queue range.
-    void PerformRendering(RenderLoop& loop, const RenderObjects& objects, bool opaque, bool linear);
+    // Builds the pass list, sorts it and draws it in the render loop's current queue range. vertexLitOnly
+    // draws every object through its vertex-lit subshader with fixed-function lights alone (no per-pixel
+    // lights, shadows or spherical harmonics), an object lightmapped only when its lightmap entry holds
+    // a lightmap.
+    void PerformRendering(RenderLoop& loop, const RenderObjects& objects, bool opaque, bool linear,
+                          bool vertexLitOnly = false);
 
     // The sorted pass list of the last call (for tests and statistics).
     const ForwardPassEntries& GetPassEntries() const { return m_PassEntries; }
@@ -37,7 +41,8 @@ private:
         int subShaderIndex; // -1: the object draws nothing
     };
 
-    void BuildPassEntries(const RenderLoop& loop, const RenderObjects& objects, bool shadowsOn);
+    void BuildPassEntries(const RenderLoop& loop, const RenderObjects& objects, bool shadowsOn,
+                          bool vertexLitOnly);
     void RenderPasses(RenderLoop& loop, const RenderObjects& objects, bool linear);
     const ForwardLightsBlock& GetLights(int objectIndex) const;
     // One additive pass per extra per-pixel light, drawn at once; the last light carries its fade. With

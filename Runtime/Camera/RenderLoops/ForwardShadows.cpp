@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Lighting/LightingShaderParams.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ScreenShadowBlur.h"
 #include "Runtime/Camera/RenderLoops/ShadowMapRendering.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -140,6 +141,11 @@ RenderTexture* ForwardShaderRenderLoop::CollectShadows(RenderLoop& loop, RenderT
         node.renderer->Render(object.subsetIndex, *channels);
     }
     pool.ReleaseTemporary(shadowMap);
+    if (light.GetShadows() == 2 && m_SoftShadows)
+    {
+        const ShadowSettings& settings = light.GetShadowSettings();
+        return BlurScreenShadowMap(collected, camera.GetFar(), settings.m_Softness, settings.m_SoftnessFade);
+    }
     return collected;
 }
 

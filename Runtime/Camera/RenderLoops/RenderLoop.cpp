@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRendering.h"
+#include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 #include "Runtime/Graphics/RenderTexturePool.h"
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Shaders/Asset/Shader.h"
@@ -23,14 +24,15 @@ void ReleaseToTemporaryPool(RenderTexture* texture)
 RenderLoop::RenderLoop(Camera& camera)
     : m_Camera(camera), m_WorldToCamera(), m_TargetRect(), m_CameraPosition(0, 0, 0),
       m_SortOrthographic(false), m_HasReplacementShader(false), m_QueueStart(0),
-      m_QueueEnd(kQueueTransparentFirst), m_ForwardLoop(new ForwardShaderRenderLoop()), m_TemporaryTextures(),
-      m_TemporaryTextureCount(0)
+      m_QueueEnd(kQueueTransparentFirst), m_ForwardLoop(new ForwardShaderRenderLoop()),
+      m_VertexLitLoop(new VertexLitRenderLoop()), m_TemporaryTextures(), m_TemporaryTextureCount(0)
 {
 }
 
 RenderLoop::~RenderLoop()
 {
     delete m_ForwardLoop;
+    delete m_VertexLitLoop;
 }
 
 void RenderLoop::AddTemporaryTexture(RenderTexture* texture)

@@ -163,8 +163,7 @@ void Animator_Set_avatar(MonoObject* self, MonoObject* avatar)
 
 ScriptingBool Animator_Get_isInManagerList(MonoObject* self)
 {
-    Animator& animator = TheAnimator(self);
-    return animator.FrameListIndex() >= 0 || animator.FixedListIndex() >= 0;
+    return TheAnimator(self).IsInManagerList();
 }
 
 int Animator_Get_layerCount(MonoObject* self)
@@ -304,42 +303,42 @@ void Animator_CUSTOM_SetTarget(MonoObject* self, int targetIndex, float targetNo
 
 Vector3f Animator_CUSTOM_GetIKPosition(MonoObject* self, int goal)
 {
-    return TheAnimator(self).GetGoalPosition(goal);
+    return TheAnimator(self).GetIKPosition(goal);
 }
 
 void Animator_CUSTOM_INTERNAL_CALL_SetIKPosition(MonoObject* self, int goal, const Vector3f* position)
 {
-    TheAnimator(self).SetGoalPosition(goal, *position);
+    TheAnimator(self).SetIKPosition(goal, *position);
 }
 
 Quaternionf Animator_CUSTOM_GetIKRotation(MonoObject* self, int goal)
 {
-    return TheAnimator(self).GetGoalRotation(goal);
+    return TheAnimator(self).GetIKRotation(goal);
 }
 
 void Animator_CUSTOM_INTERNAL_CALL_SetIKRotation(MonoObject* self, int goal, const Quaternionf* rotation)
 {
-    TheAnimator(self).SetGoalRotation(goal, *rotation);
+    TheAnimator(self).SetIKRotation(goal, *rotation);
 }
 
 float Animator_CUSTOM_GetIKPositionWeight(MonoObject* self, int goal)
 {
-    return TheAnimator(self).GetGoalWeightPosition(goal);
+    return TheAnimator(self).GetIKPositionWeight(goal);
 }
 
 void Animator_CUSTOM_SetIKPositionWeight(MonoObject* self, int goal, float weight)
 {
-    TheAnimator(self).SetGoalWeightPosition(goal, weight);
+    TheAnimator(self).SetIKPositionWeight(goal, weight);
 }
 
 float Animator_CUSTOM_GetIKRotationWeight(MonoObject* self, int goal)
 {
-    return TheAnimator(self).GetGoalWeightRotation(goal);
+    return TheAnimator(self).GetIKRotationWeight(goal);
 }
 
 void Animator_CUSTOM_SetIKRotationWeight(MonoObject* self, int goal, float weight)
 {
-    TheAnimator(self).SetGoalWeightRotation(goal, weight);
+    TheAnimator(self).SetIKRotationWeight(goal, weight);
 }
 
 void Animator_CUSTOM_INTERNAL_CALL_SetLookAtPosition(MonoObject* self, const Vector3f* position)
@@ -370,38 +369,32 @@ void Animator_CUSTOM_SetLayerWeight(MonoObject* self, int layer, float weight)
 }
 
 // An invalid layer, or an Animator without that state, answers all zeros.
-Animator::StateInfo Animator_CUSTOM_GetCurrentAnimatorStateInfo(MonoObject* self, int layer)
+AnimatorStateInfo Animator_CUSTOM_GetCurrentAnimatorStateInfo(MonoObject* self, int layer)
 {
-    Animator::StateInfo info = {};
-    TheAnimator(self).GetAnimatorStateInfo(layer, false, info);
-    return info;
+    return TheAnimator(self).GetCurrentAnimatorStateInfo(layer);
 }
 
-Animator::StateInfo Animator_CUSTOM_GetNextAnimatorStateInfo(MonoObject* self, int layer)
+AnimatorStateInfo Animator_CUSTOM_GetNextAnimatorStateInfo(MonoObject* self, int layer)
 {
-    Animator::StateInfo info = {};
-    TheAnimator(self).GetAnimatorStateInfo(layer, true, info);
-    return info;
+    return TheAnimator(self).GetNextAnimatorStateInfo(layer);
 }
 
-Animator::TransitionInfo Animator_CUSTOM_GetAnimatorTransitionInfo(MonoObject* self, int layer)
+AnimatorTransitionInfo Animator_CUSTOM_GetAnimatorTransitionInfo(MonoObject* self, int layer)
 {
-    Animator::TransitionInfo info = {};
-    TheAnimator(self).GetAnimatorTransitionInfo(layer, info);
-    return info;
+    return TheAnimator(self).GetAnimatorTransitionInfo(layer);
 }
 
 // The managed AnimationInfo: the clip's wrapper (stored through the collector's barrier), then the weight.
-MonoArray* ClipStatesToScriptingArray(const Animator::ClipStates& states)
+MonoArray* ClipStatesToScriptingArray(const std::vector<AnimationInfo>& clips)
 {
     MonoClass* infoClass = GetMonoManager().GetCommonClasses().animationInfo;
-    MonoArray* array = mono_array_new(mono_domain_get(), infoClass, states.size());
+    MonoArray* array = mono_array_new(mono_domain_get(), infoClass, clips.size());
     const int elementSize = mono_class_array_element_size(infoClass);
     char* element = static_cast<char*>(GetScriptingArrayStart(array));
-    for (const auto& state : states)
+    for (const AnimationInfo& info : clips)
     {
-        mono_gc_wbarrier_set_arrayref(array, element, PPtrToScriptingObject(state.first.GetInstanceID()));
-        std::memcpy(element + sizeof(MonoObject*), &state.second, sizeof(float));
+        mono_gc_wbarrier_set_arrayref(array, element, PPtrToScriptingObject(info.clip.GetInstanceID()));
+        std::memcpy(element + sizeof(MonoObject*), &info.weight, sizeof(float));
         element += elementSize;
     }
     return array;
@@ -409,10 +402,9 @@ MonoArray* ClipStatesToScriptingArray(const Animator::ClipStates& states)
 
 MonoArray* ClipStateArray(MonoObject* self, int layer, bool next)
 {
-    Animator& animator = TheAnimator(self);
-    Animator::ClipStates states;
-    animator.GetAnimationClipState(layer, next, states);
-    return ClipStatesToScriptingArray(states);
+    std::vector<AnimationInfo> clips;
+    TheAnimator(self).GetAnimationClipState(layer, next, clips);
+    return ClipStatesToScriptingArray(clips);
 }
 
 MonoArray* Animator_CUSTOM_GetCurrentAnimationClipState(MonoObject* self, int layer)

@@ -12,6 +12,7 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/Cursor.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -274,6 +275,34 @@ MonoObject* GUIUtility_CUSTOM_Internal_LoadSkin(int skinIndex)
     return skin != nullptr ? skin->GetInstance() : nullptr;
 }
 
+// The system clipboard's text, for the GUI's copy and paste.
+MonoString* GUIUtility_Get_systemCopyBuffer()
+{
+    return ScriptingStringNew(GetClipboardText().c_str());
+}
+
+void GUIUtility_Set_systemCopyBuffer(MonoString* value)
+{
+    SetClipboardText(ScriptingStringToCpp(value));
+}
+
+// ---- GUILayoutUtility ------------------------------------------------------------------------------------------
+
+Rectf GUILayoutUtility_CUSTOM_Internal_GetWindowRect(int windowID)
+{
+    return GetWindowRect(BindingGUIState(), windowID);
+}
+
+void GUILayoutUtility_CUSTOM_INTERNAL_CALL_Internal_MoveWindow(int windowID, const Rectf* rect)
+{
+    MoveWindow(BindingGUIState(), windowID, *rect);
+}
+
+Rectf GUILayoutUtility_CUSTOM_GetWindowsBounds()
+{
+    return GetWindowsBounds(BindingGUIState());
+}
+
 // ---- GUIClip -------------------------------------------------------------------------------------------------
 
 void GUIClip_CUSTOM_INTERNAL_CALL_Push(const Rectf* screenRect, const Vector2f* scrollOffset,
@@ -359,6 +388,11 @@ const char* const kGUIBindingNames[] = {
     "ZeltaEngine.GUIUtility::set_mouseUsed",
     "ZeltaEngine.GUIUtility::Internal_GetGUIDepth",
     "ZeltaEngine.GUIUtility::Internal_LoadSkin",
+    "ZeltaEngine.GUIUtility::get_systemCopyBuffer",
+    "ZeltaEngine.GUIUtility::set_systemCopyBuffer",
+    "ZeltaEngine.GUILayoutUtility::Internal_GetWindowRect",
+    "ZeltaEngine.GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindow",
+    "ZeltaEngine.GUILayoutUtility::GetWindowsBounds",
     "ZeltaEngine.GUIClip::INTERNAL_CALL_Push",
     "ZeltaEngine.GUIClip::Pop",
     "ZeltaEngine.GUIClip::INTERNAL_CALL_Unclip_Vector2",
@@ -409,6 +443,11 @@ const void* const kGUIBindingFunctions[] = {
     BINDING_FUNCTION(GUIUtility_Set_mouseUsed),
     BINDING_FUNCTION(GUIUtility_CUSTOM_Internal_GetGUIDepth),
     BINDING_FUNCTION(GUIUtility_CUSTOM_Internal_LoadSkin),
+    BINDING_FUNCTION(GUIUtility_Get_systemCopyBuffer),
+    BINDING_FUNCTION(GUIUtility_Set_systemCopyBuffer),
+    BINDING_FUNCTION(GUILayoutUtility_CUSTOM_Internal_GetWindowRect),
+    BINDING_FUNCTION(GUILayoutUtility_CUSTOM_INTERNAL_CALL_Internal_MoveWindow),
+    BINDING_FUNCTION(GUILayoutUtility_CUSTOM_GetWindowsBounds),
     BINDING_FUNCTION(GUIClip_CUSTOM_INTERNAL_CALL_Push),
     BINDING_FUNCTION(GUIClip_CUSTOM_Pop),
     BINDING_FUNCTION(GUIClip_CUSTOM_INTERNAL_CALL_Unclip_Vector2),

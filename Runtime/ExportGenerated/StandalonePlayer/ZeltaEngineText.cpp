@@ -6,6 +6,8 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/GUIBindingSupport.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/TextMesh.h"
+#include "PlatformDependent/Linux/MonoFunctions.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Shaders/Materials/Material.h"
 
@@ -159,6 +161,76 @@ void Font_Set_fontNames(MonoObject* self, MonoArray* names)
     font.SetFontNames(converted);
 }
 
+namespace
+{
+// The managed CharacterInfo as the runtime lays it out: the record's values in order, flipped as a
+// byte padded to a 32-bit slot.
+struct ScriptingCharacterInfo
+{
+    SInt32 index;
+    Rectf uv;
+    Rectf vert;
+    float width;
+    SInt32 size;
+    SInt32 style;
+    UInt8 flipped;
+};
+static_assert(sizeof(ScriptingCharacterInfo) == 52);
+} // namespace
+
+MonoArray* Font_Get_characterInfo(MonoObject* self)
+{
+    const Font::CharacterInfos& records = ResolveSelf<Font>(self).GetCharacterRects();
+    MonoArray* array =
+        mono_array_new(mono_domain_get(), GetMonoManager().GetCommonClasses().characterInfo, records.size());
+    auto* infos = static_cast<ScriptingCharacterInfo*>(GetScriptingArrayStart(array));
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        const CharacterInfo& record = records[i];
+        infos[i] = ScriptingCharacterInfo{record.index, record.uv,    record.vert,   record.width,
+                                          record.size,  record.style, record.flipped};
+    }
+    return array;
+}
+
+// The records are replaced whole (a null array leaves none); the lookup is rebuilt from them.
+void Font_Set_characterInfo(MonoObject* self, MonoArray* infos)
+{
+    const int count = GetScriptingArraySizeOrZero(infos);
+    Font::CharacterInfos records(static_cast<size_t>(count));
+    const auto* source = count > 0 ? static_cast<const ScriptingCharacterInfo*>(GetScriptingArrayStart(infos)) : nullptr;
+    for (int i = 0; i < count; ++i)
+    {
+        records[i].index = source[i].index;
+        records[i].uv = source[i].uv;
+        records[i].vert = source[i].vert;
+        records[i].width = source[i].width;
+        records[i].size = source[i].size;
+        records[i].style = source[i].style;
+        records[i].flipped = source[i].flipped != 0;
+    }
+    Font& font = ResolveSelf<Font>(self);
+    font.GetWritableCharacterRects().swap(records);
+    font.RebuildCharacterLookup();
+}
+
+// False, info untouched, for a character the font lacks in that size and style.
+ScriptingBool Font_CUSTOM_GetCharacterInfo(MonoObject* self, UInt16 character, ScriptingCharacterInfo* info, int size,
+                                           int style)
+{
+    Font& font = ResolveSelf<Font>(self);
+    if (!font.GetCharacterInfo(character, size, unsigned(style)))
+        return false;
+    bool flipped = false;
+    font.GetCharacterRenderInfo(character, size, unsigned(style), info->vert, info->uv, flipped);
+    info->index = character;
+    info->size = size;
+    info->style = style;
+    info->flipped = flipped;
+    info->width = font.GetCharacterWidth(character, size, unsigned(style));
+    return true;
+}
+
 void Font_CUSTOM_RequestCharactersInTexture(MonoObject* self, MonoString* characters, int size, int style)
 {
     Font& font = ResolveSelf<Font>(self);
@@ -196,7 +268,10 @@ const char* const kTextBindingNames[] = {
     "ZeltaEngine.Font::HasCharacter",
     "ZeltaEngine.Font::get_fontNames",
     "ZeltaEngine.Font::set_fontNames",
+    "ZeltaEngine.Font::get_characterInfo",
+    "ZeltaEngine.Font::set_characterInfo",
     "ZeltaEngine.Font::RequestCharactersInTexture",
+    "ZeltaEngine.Font::GetCharacterInfo",
     nullptr,
 };
 
@@ -228,7 +303,10 @@ const void* const kTextBindingFunctions[] = {
     BINDING_FUNCTION(Font_CUSTOM_HasCharacter),
     BINDING_FUNCTION(Font_Get_fontNames),
     BINDING_FUNCTION(Font_Set_fontNames),
+    BINDING_FUNCTION(Font_Get_characterInfo),
+    BINDING_FUNCTION(Font_Set_characterInfo),
     BINDING_FUNCTION(Font_CUSTOM_RequestCharactersInTexture),
+    BINDING_FUNCTION(Font_CUSTOM_GetCharacterInfo),
     nullptr,
 };
 

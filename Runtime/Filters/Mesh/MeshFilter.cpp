@@ -10,6 +10,18 @@ IMPLEMENT_CLASS_WITH_CALLBACKS(MeshFilter, &MeshFilter::InitializeClass, nullptr
 
 namespace
 {
+MeshEmitterMeshSetter s_MeshEmitterMeshSetter = nullptr;
+
+// The first mesh particle emitter (or derived) on the filter's game object gets the mesh; storing an
+// equal handle changes nothing, so no comparison is needed first.
+void AssignMeshToEmitter(GameObject& gameObject, PPtr<Mesh> mesh)
+{
+    if (s_MeshEmitterMeshSetter == nullptr)
+        return;
+    if (Component* emitter = gameObject.QueryComponentImplementation(ClassID(MeshParticleEmitter)))
+        s_MeshEmitterMeshSetter(*emitter, mesh);
+}
+
 // The renderer's game-object bounds fall back to this when no renderer can answer.
 bool MeshFilterLocalAABB(Component& meshFilter, AABB& outBounds)
 {
@@ -20,6 +32,11 @@ bool MeshFilterLocalAABB(Component& meshFilter, AABB& outBounds)
     return true;
 }
 } // namespace
+
+void SetMeshEmitterMeshSetter(MeshEmitterMeshSetter setter)
+{
+    s_MeshEmitterMeshSetter = setter;
+}
 
 void MeshFilter::InitializeClass()
 {
@@ -57,9 +74,12 @@ void MeshFilter::AwakeFromLoad(AwakeFromLoadMode awakeMode)
 void MeshFilter::SetSharedMesh(PPtr<Mesh> mesh)
 {
     m_Mesh = mesh;
-    if (GameObject* gameObject = GetGameObjectPtr())
-        if (MeshRenderer* renderer = gameObject->QueryComponentExactType<MeshRenderer>())
-            renderer->SetSharedMesh(m_Mesh);
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    if (MeshRenderer* renderer = gameObject->QueryComponentExactType<MeshRenderer>())
+        renderer->SetSharedMesh(m_Mesh);
+    AssignMeshToEmitter(*gameObject, m_Mesh);
 }
 
 Mesh* MeshFilter::GetSharedMesh() const
@@ -88,4 +108,5 @@ void MeshFilter::AssignMeshToRenderer()
     MeshRenderer* renderer = gameObject->QueryComponentExactType<MeshRenderer>();
     if (renderer != nullptr && renderer->GetSharedMeshHandle() != m_Mesh)
         renderer->SetSharedMesh(m_Mesh);
+    AssignMeshToEmitter(*gameObject, m_Mesh);
 }

@@ -1,12 +1,17 @@
 #pragma once
 // MeshFilter (class 33): which mesh asset its game object shows. It stores only the mesh handle and
-// hands it to the game object's mesh renderer whenever the handle is set, the filter wakes, or a
-// component is added next to it.
+// hands it to the game object's mesh renderer and mesh particle emitter whenever the handle is set,
+// the filter wakes, or a component is added next to it.
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 
 class Mesh;
+
+// Gives a mesh particle emitter (a component of a higher layer) its mesh. The emitter's class set-up
+// installs it; without it the filter feeds only the mesh renderer.
+using MeshEmitterMeshSetter = void (*)(Zelta::Component& emitter, PPtr<Mesh> mesh);
+void SetMeshEmitterMeshSetter(MeshEmitterMeshSetter setter);
 
 class MeshFilter : public Zelta::Component
 {
@@ -21,7 +26,7 @@ public:
 
     void AwakeFromLoad(AwakeFromLoadMode awakeMode) override;
 
-    // Stores the handle and gives it to the renderer whatever that held.
+    // Stores the handle and gives it to the renderer and the emitter whatever they held.
     void SetSharedMesh(PPtr<Mesh> mesh);
     Mesh* GetSharedMesh() const;
     PPtr<Mesh> GetSharedMeshHandle() const { return m_Mesh; }
@@ -29,7 +34,8 @@ public:
     Mesh* GetInstantiatedMesh();
     void SetInstantiatedMesh(Mesh* mesh);
 
-    // Gives the mesh to the game object's exact-class mesh renderer when its mesh differs.
+    // Gives the mesh to the game object's exact-class mesh renderer when its mesh differs, and to its
+    // first mesh particle emitter.
     void AssignMeshToRenderer();
 
 protected:

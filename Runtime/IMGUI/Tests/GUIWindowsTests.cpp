@@ -7,6 +7,7 @@
 #include "Runtime/IMGUI/GUIEventType.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIWindows.h"
+#include "Runtime/IMGUI/Tests/GUIWindowTestSupport.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <gtest/gtest.h>
@@ -17,50 +18,6 @@
 
 namespace
 {
-// A window function: what runs inside the window for each call.
-struct WindowFunction
-{
-    std::function<void(GUIState&, const GUIWindow&)> body;
-};
-
-std::map<UInt32, void*>& Handles()
-{
-    static std::map<UInt32, void*> handles;
-    return handles;
-}
-
-// The windows drawn, in order.
-std::vector<int>& WindowCalls()
-{
-    static std::vector<int> calls;
-    return calls;
-}
-
-GUIWindowScriptCalls StandInCalls()
-{
-    GUIWindowScriptCalls calls;
-    calls.takeHandle = [](void* object) -> UInt32 {
-        static UInt32 next = 1;
-        if (object == nullptr)
-            return 0;
-        Handles()[next] = object;
-        return next++;
-    };
-    calls.releaseHandle = [](UInt32 handle) { Handles().erase(handle); };
-    calls.styleOfHandle = [](UInt32 handle) -> GUIStyle* {
-        auto found = Handles().find(handle);
-        return found != Handles().end() ? static_cast<GUIStyle*>(found->second) : nullptr;
-    };
-    calls.callWindowFunction = [](const GUIWindow& window) {
-        if (GetGUIState().GetEvent().type == kRepaint)
-            WindowCalls().push_back(window.m_ID);
-        auto* function = static_cast<WindowFunction*>(Handles().at(window.m_Function));
-        if (function->body)
-            function->body(GetGUIState(), window);
-    };
-    return calls;
-}
-
 struct DeclaredWindow
 {
     int id;

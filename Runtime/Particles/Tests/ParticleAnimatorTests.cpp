@@ -1,6 +1,7 @@
 // The particle animator: damping and growth per second whatever the frame rate, the largest size, a
-// frozen simulation, the turn around a rotation axis, the colour keys from birth to death, and
-// autodestruct after a one-shot burst has died out (never for an emitter that never emitted).
+// frozen simulation, the turn around a rotation axis, the colour keys from birth to death (also for a
+// start energy that is negative or not a number), and autodestruct after a one-shot burst has died out
+// (never for an emitter that never emitted).
 #include "Runtime/Particles/EllipsoidParticleEmitter.h"
 #include "Runtime/Particles/ParticleAnimator.h"
 #include "Runtime/Particles/Tests/LegacyParticleTestSupport.h"
@@ -92,6 +93,16 @@ TEST_F(ParticleAnimatorTest, ColoursRunFromTheFirstKeyAtBirthToTheLastAtDeath)
     EXPECT_GE(particle.color.r, 228);
     Animate(0.1f, 1);
     EXPECT_EQ(m_Emitter->GetParticleCount(), 0);
+
+    // A start energy read from a file that is negative or not a number gives the last key.
+    for (float startEnergy : {-1.0f, std::nanf("")})
+    {
+        LegacyParticle& odd = OneParticle(Vector3f(0, 0, 0));
+        odd.energy = 1;
+        odd.startEnergy = startEnergy;
+        Animate(0.0001f, 1);
+        EXPECT_EQ(odd.color, ColorRGBA32(240, 0, 0, 255)) << startEnergy;
+    }
 }
 
 TEST_F(ParticleAnimatorTest, AutodestructFollowsAOneShotBurstThatDiedOut)

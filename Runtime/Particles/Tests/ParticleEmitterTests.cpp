@@ -1,8 +1,10 @@
 // The legacy particle emitters frame by frame: emission timing and its remainder, one-shot refills,
 // the particle limit, scripts' particle reads and writes with their errors, a paused clock, the
-// ellipsoid's shell (surface and volume), the mesh emitter's systematic walk, and replayed seeds.
+// ellipsoid's shell (surface and volume), the mesh emitter's systematic walk and its mesh filter, and
+// replayed seeds.
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Particles/EllipsoidParticleEmitter.h"
 #include "Runtime/Particles/MeshParticleEmitter.h"
 #include "Runtime/Particles/Tests/LegacyParticleTestSupport.h"
@@ -22,7 +24,19 @@ protected:
             DestroyObjectHighLevel(m_Mesh);
     }
     template <class T> T& MakeEmitter() { return Add<T>("Emitter"); }
+    // Four vertices in two triangles.
+    void MakeMesh()
+    {
+        m_Mesh = Object::Produce<Mesh>();
+        m_Mesh->Reset();
+        m_Mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        m_Mesh->SetVertices(kVertices, 4);
+        const UInt32 indices[6] = {0, 1, 2, 0, 2, 3};
+        m_Mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles);
+    }
 
+    static constexpr Vector3f kVertices[4] = {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1),
+                                              Vector3f(1, 1, 1)};
     Mesh* m_Mesh = nullptr;
 };
 
@@ -133,13 +147,7 @@ TEST_F(ParticleEmitterTest, TheEllipsoidsShellRunsFromItsSurfaceToItsWholeVolume
 
 TEST_F(ParticleEmitterTest, ASystematicMeshEmitterWalksItsVerticesAcrossFrames)
 {
-    m_Mesh = Object::Produce<Mesh>();
-    m_Mesh->Reset();
-    m_Mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    const Vector3f vertices[4] = {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), Vector3f(1, 1, 1)};
-    m_Mesh->SetVertices(vertices, 4);
-    const UInt32 indices[6] = {0, 1, 2, 0, 2, 3};
-    m_Mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles);
+    MakeMesh();
     MeshParticleEmitter& emitter = MakeEmitter<MeshParticleEmitter>();
     emitter.SetMesh(PPtr<Mesh>(m_Mesh));
     emitter.m_Systematic = true;
@@ -147,7 +155,7 @@ TEST_F(ParticleEmitterTest, ASystematicMeshEmitterWalksItsVerticesAcrossFrames)
     ASSERT_EQ(emitter.GetParticleCount(), 6);
     const int expected[6] = {0, 1, 2, 3, 0, 1};
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(emitter.GetParticles()[size_t(i)].position, vertices[expected[i]]) << i;
+        EXPECT_EQ(emitter.GetParticles()[size_t(i)].position, kVertices[expected[i]]) << i;
     EXPECT_EQ(emitter.GetVertexCursor(), 2);
 
     // Without a mesh the particles start at the emitter.
@@ -155,6 +163,31 @@ TEST_F(ParticleEmitterTest, ASystematicMeshEmitterWalksItsVerticesAcrossFrames)
     emitter.ClearParticles();
     emitter.EmitCount(2, 0);
     EXPECT_EQ(emitter.GetParticles()[1].position, Vector3f(0, 0, 0));
+}
+
+TEST_F(ParticleEmitterTest, AMeshFilterKeepsTheEmittersMeshEqualToItsOwn)
+{
+    MakeMesh();
+    const PPtr<Mesh> mesh(m_Mesh);
+
+    // A filter added next to an emitter hands over its own mesh, here none.
+    MeshParticleEmitter& emitter = MakeEmitter<MeshParticleEmitter>();
+    emitter.SetMesh(mesh);
+    MeshFilter& filter = Add<MeshFilter>("Emitter");
+    EXPECT_EQ(emitter.GetMesh(), PPtr<Mesh>());
+
+    // Setting the filter's mesh sets the emitter's, and so does a filter waking with a mesh.
+    filter.SetSharedMesh(mesh);
+    EXPECT_EQ(emitter.GetMesh(), mesh);
+    emitter.SetMesh(PPtr<Mesh>());
+    filter.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(emitter.GetMesh(), mesh);
+
+    // An emitter added after the filter gets the filter's mesh at once.
+    MeshFilter& lone = Add<MeshFilter>("Filter first");
+    lone.SetSharedMesh(mesh);
+    MeshParticleEmitter& late = Add<MeshParticleEmitter>("Filter first");
+    EXPECT_EQ(late.GetMesh(), mesh);
 }
 
 TEST_F(ParticleEmitterTest, ReseededGeneratorsReplayTheSameParticles)

@@ -145,6 +145,18 @@ TEST_F(ParticleRendererTest, FourByTwoTilesRunOverALife)
     EXPECT_EQ(v[1].uv, Vector2f(0.25f, 1));
     EXPECT_EQ(v[4 + 3].uv, Vector2f(0, 0));
     EXPECT_EQ(v[8 + 3].uv, Vector2f(0, 0.5f));
+
+    // Cycles and energies read from a file stay within the sheet: cycles that are negative, not a
+    // number or beyond exact frame arithmetic show the first frame, an energy ratio that is not a
+    // number the end of the life.
+    for (float cycles : {-1.0f, std::nanf(""), 1e30f})
+    {
+        q.cycles = cycles;
+        EXPECT_EQ(Build(q, particles)[4 + 3].uv, Vector2f(0, 0.5f)) << cycles;
+    }
+    q.cycles = 1;
+    particles[0].startEnergy = std::nanf("");
+    EXPECT_EQ(Build(q, particles)[3].uv, Vector2f(0, 0.5f));
 }
 
 TEST_F(ParticleRendererTest, ASheetOfTooManyTilesUsesTheWholeTexture)

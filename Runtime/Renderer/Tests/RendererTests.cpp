@@ -548,7 +548,8 @@ TEST_F(RendererTest, BuiltClassesAreProducedAsThemselves)
     EXPECT_GT(static_cast<LODGroup*>(group)->GetLODGroupIndex(), 0);
 }
 
-TEST_F(RendererTest, PlaceholderRenderersAreRenderers)
+// The skinned mesh renderer, once a placeholder, is a renderer of kind 2.
+TEST_F(RendererTest, SkinnedMeshRenderersAreRenderers)
 {
     for (int classID : {ClassID(SkinnedMeshRenderer)})
     {
@@ -560,7 +561,7 @@ TEST_F(RendererTest, PlaceholderRenderersAreRenderers)
         EXPECT_TRUE(component->IsDerivedFrom<Renderer>());
         Renderer* renderer = transform.QueryComponent<Renderer>();
         ASSERT_EQ(component, renderer);
-        EXPECT_EQ(0, renderer->GetRendererType());
+        EXPECT_EQ(2, renderer->GetRendererType());
 
         // It takes part in the renderer scene like any renderer.
         EXPECT_TRUE(renderer->IsInPendingUpdateList());

@@ -1,6 +1,7 @@
 // Per-object light selection for the forward loop, the spherical-harmonics arithmetic, and the shader
 // parameters of the base and additive passes, vertex lights and light scissors.
 #include "Runtime/Camera/Lighting/ForwardLightSetup.h"
+#include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Camera/Lighting/LightingShaderParams.h"
 #include "Runtime/Camera/Lighting/SphericalHarmonicsLighting.h"
 #include "Runtime/Camera/Lighting/Tests/LightingTestSupport.h"
@@ -290,4 +291,51 @@ TEST_F(ForwardLightsTest, ObjectsLargerThanALightsRangeGetItsShScaledDown)
     const float smallColor = 1.0f * point.AttenuateApprox(1.0f);
     const float largeColor = 1.0f * 4.0f / 12.0f * point.AttenuateApprox(12.0f);
     EXPECT_NEAR(large[0] / small[0], largeColor / smallColor, 1e-5f);
+}
+
+// Probes add their blend at the object's sample place to the SH and take the place of the lights baked
+// into them (auto lightmapping), the main light too, unless dual lightmaps keep those lights.
+TEST_F(ForwardLightsTest, LightProbesAddTheirBlendAndReplaceAutoLights)
+{
+    // One cell: probes on the unit axes and the origin, probe k lit only in coefficient k.
+    LightProbes* probes = static_cast<LightProbes*>(Object::Produce(ClassID(LightProbes)));
+    std::vector<LightProbeCoefficients> coefficients(4);
+    for (size_t k = 0; k < 4; ++k)
+        coefficients[k].sh[k + 3] = 1.0f;
+    Tetrahedron cell;
+    for (int k = 0; k < 4; ++k)
+        cell.indices[k] = k;
+    for (int row = 0; row < 3; ++row)
+        cell.matrix.Get(row, row) = 1.0f;
+    probes->SetData({Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, 0)},
+                    coefficients, {cell}, std::vector<Vector3f>(4, Vector3f(0, 0, 0)));
+    ASSERT_TRUE(probes->IsUsable());
+
+    Light& realtime = PointNearObject(1);
+    Light& autoBaked = PointNearObject(2);
+    autoBaked.SetActuallyLightmapped(true);
+    Light& sun = MakeLight(kLightDirectional);
+    sun.SetActuallyLightmapped(true);
+    sun.SetIntensity(8.0f);
+
+    int cellOfRenderer = -1;
+    ForwardLightsQuery query = Query(2);
+    query.lightProbes = probes;
+    query.probePosition = Vector3f(0.1f, 0.2f, 0.3f);
+    query.probeCell = &cellOfRenderer;
+    const ForwardLightsBlock& block = Select(query);
+    EXPECT_EQ(block.mainLight, nullptr);
+    EXPECT_EQ(Listed(block), (std::vector<const Light*>{&realtime}));
+    const float weights[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(weights[k], block.sh[k + 3], 1e-6f);
+    EXPECT_NEAR(0.2f * 3.5449078f, block.sh[0], 1e-5f);
+    EXPECT_EQ(0, cellOfRenderer);
+
+    query.dualLightmaps = true;
+    const ForwardLightsBlock& dual = Select(query);
+    EXPECT_EQ(dual.mainLight, &sun);
+    EXPECT_EQ(Listed(dual), (std::vector<const Light*>{&realtime, &autoBaked}));
+    EXPECT_NEAR(0.4f, dual.sh[6], 1e-6f);
+    DeleteObjectInternal(probes);
 }

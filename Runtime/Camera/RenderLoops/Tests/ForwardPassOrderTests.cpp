@@ -130,6 +130,10 @@ protected:
     void SetUp() override
     {
         SetGfxDevice(&m_Device);
+        // A device that can draw the forward path: cameras on it draw forward unless they ask otherwise.
+        m_SavedCaps = GetGraphicsCaps();
+        GetGraphicsCaps().shaderLevel = 30;
+        GetGraphicsCaps().hasFragmentPrograms = true;
         m_Manager->SetWindowRect(Rectf(0, 0, 200, 100));
         m_Quality = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings)));
         m_Quality->Reset();
@@ -151,6 +155,7 @@ protected:
         DeleteObjectInternal(m_Settings);
         SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
         DeleteObjectInternal(m_Quality);
+        GetGraphicsCaps() = m_SavedCaps;
         SetGfxDevice(nullptr);
     }
 
@@ -230,6 +235,7 @@ protected:
     RenderSettings* m_Settings = nullptr;
     Mesh* m_Mesh = nullptr;
     std::vector<Object*> m_Made;
+    GraphicsCaps m_SavedCaps;
 };
 } // namespace
 
@@ -406,6 +412,50 @@ TEST_F(ForwardPassOrderTest, LightmappedVertexLitObjectDrawsOneLightmapPassWithI
         PassOrderExpectVector4(uv, 0.625f, 1.0f, 0, 1, "zelta_LightmapMatrix");
     }
     g_ShaderKeywords = 0;
+    GetGraphicsCaps().hasRGBMLightmaps = savedRGBM;
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, nullptr);
+    DeleteObjectInternal(settings);
+    DestroyObjectHighLevel(lightmap);
+}
+
+// A camera on the vertex-lit path draws every object's vertex-lit passes only: "VERTEX" unlightmapped
+// (also for a lightmap index past the list or an entry without a lightmap), "VERTEXLM" lightmapped,
+// never "FORWARDBASE" or "PREPASSBASE"; lightmapped objects of one material draw in a run per lightmap,
+// in lightmap order.
+TEST_F(ForwardPassOrderTest, VertexLitPathDrawsVertexPassesByLightmap)
+{
+    Texture2D* lightmap = Object::Produce<Texture2D>();
+    lightmap->Reset();
+    lightmap->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    LightmapSettings* settings = static_cast<LightmapSettings*>(Object::Produce(ClassID(LightmapSettings)));
+    std::vector<LightmapData> entries(3);
+    entries[0].m_Lightmap = entries[2].m_Lightmap = PPtr<Texture2D>(lightmap); // entry 1 holds none
+    settings->SetLightmaps(entries);
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, settings);
+    const bool savedRGBM = GetGraphicsCaps().hasRGBMLightmaps;
+    GetGraphicsCaps().hasRGBMLightmaps = false;
+
+    Material* material = MakeMaterial("Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1, 0, 0, 1) } "
+                                      "Pass { Tags { \"LightMode\" = \"PrePassBase\" } Color (1, 1, 0, 1) } "
+                                      "Pass { Tags { \"LightMode\" = \"Vertex\" } Color (0, 1, 0, 1) } "
+                                      "Pass { Tags { \"LightMode\" = \"VertexLM\" } Color (0, 0, 1, 1) }",
+                                      2000);
+    const int lightmapIndices[] = {-1, 7, 1, 2, 0};
+    for (int i = 0; i < 5; ++i)
+    {
+        MeshRenderer& renderer = AddMeshObject(material, Vector3f(float(i), 0, 6));
+        if (lightmapIndices[i] >= 0)
+            renderer.SetLightmapIndex(lightmapIndices[i]);
+    }
+    Camera& camera = MakeCamera(*m_Objects, "Camera");
+    camera.SetRenderingPath(0);
+    CullAndRender(camera);
+    // By lightmap index (0, 1, 2, 7, none), each its own run.
+    const std::vector<std::string> expected = {"clear",    "pass (0 0 1 1)", "draw x=4", "pass (0 1 0 1)",
+                                               "draw x=2", "pass (0 0 1 1)", "draw x=3", "pass (0 1 0 1)",
+                                               "draw x=1", "pass (0 1 0 1)", "draw x=0"};
+    EXPECT_EQ(expected, Events());
+
     GetGraphicsCaps().hasRGBMLightmaps = savedRGBM;
     SetManagerPtrInContext(ManagerContext::kLightmapSettings, nullptr);
     DeleteObjectInternal(settings);

@@ -1,11 +1,13 @@
 #pragma once
 // The fixture of the shadow tests on the OpenGL device: a quality level with hard shadows (distance 30,
-// one cascade, high resolution, two pixel lights), the temporary pool shadow maps come from, and
-// objects made by the test destroyed with it.
+// one cascade, high resolution, two pixel lights), the temporary pool shadow maps come from, the
+// texture resolver materials find textures through, and objects made by the test destroyed with it.
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Drawing/Tests/CameraDrawingGLTestSupport.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/Materials/ZeltaPropertySheet.h"
 
 #include <vector>
 
@@ -29,6 +31,9 @@ protected:
         // Shadow maps are temporaries of the pool, which tests before this one may have taken down.
         if (GetRenderTexturePoolPtr() == nullptr)
             InitializeRenderTexturePool();
+        // The engine's graphics start-up installs it: without it the blur's material never finds the
+        // collected texture it is given.
+        SetTextureRefResolver(ResolveTextureInstanceID);
     }
     void TearDown() override
     {

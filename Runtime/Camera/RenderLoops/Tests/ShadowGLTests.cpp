@@ -4,18 +4,29 @@
 // and with those of the built-in "VertexLit" it falls back to.
 #include "External/prismal/Library/Tests/BuiltinShaderTestSupport.h"
 #include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/RenderLoops/ScreenShadowBlur.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Camera/RenderLoops/Tests/ShadowGLTestSupport.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/RenderTexturePool.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/ShaderNames.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
 // Casts with its depth, collects by comparing with the map, and lights its base pass by the collected
-// shadow: grey 0.2 in shadow, white in light. A spot light's additive pass reads its map directly.
+// shadow: grey 0.2 in shadow, white in light. A spot light's additive pass reads its map directly, a
+// point light's its cube of distances (as the built-in caster writes them).
 const char kShadowedGreyShader[] = R"(Shader "Test/ShadowedGrey" {
 SubShader {
     Pass {
@@ -60,13 +71,40 @@ void main ()
         ZWrite Off Blend One One
         Program "vp" {
             SubProgram "opengl " {
-                Keywords { "SPOT" "SHADOWS_OFF" }
+                Keywords { "SHADOWS_OFF" }
                 "!!GLSL
 #ifdef VERTEX
 void main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }
 #endif
 #ifdef FRAGMENT
 void main () { gl_FragColor = vec4(1.0); }
+#endif
+"
+            }
+            SubProgram "opengl " {
+                Keywords { "POINT" "SHADOWS_CUBE" }
+                "!!GLSL
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform vec4 _LightPositionRange;
+varying vec3 xlv_FROMLIGHT;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    xlv_FROMLIGHT = (_Object2World * gl_Vertex).xyz - _LightPositionRange.xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform samplerCube _ShadowMapTexture;
+uniform vec4 _LightPositionRange;
+varying vec3 xlv_FROMLIGHT;
+void main ()
+{
+    float caster = dot(textureCube(_ShadowMapTexture, xlv_FROMLIGHT),
+                       vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    float shadow = caster < length(xlv_FROMLIGHT) * _LightPositionRange.w * 0.97 ? 0.0 : 1.0;
+    gl_FragColor = vec4(vec3(0.2 + 0.8 * shadow), 1.0);
+}
 #endif
 "
             }
@@ -169,11 +207,33 @@ protected:
         return MakeMesh(corners, 8, indices, 36);
     }
 
+    // A built-in shader from the player's resources, found by its name through the mapper.
+    void LoadBuiltinShader(const char* file, const char* name)
+    {
+        Shader* shader = Object::Produce<Shader>();
+        shader->Reset();
+        shader->SetScript(ReadBuiltinShader(file));
+        shader->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        m_Environment->GetMapper().AddShader(shader, EngineString(name));
+        m_Made.push_back(shader);
+    }
+    // The grey test shader without shadow passes of its own: it casts and collects through the
+    // built-in "VertexLit" it falls back to.
+    Material* MakeGreyFallingBackToVertexLit()
+    {
+        LoadBuiltinShader("Normal-VertexLit.shader", "VertexLit");
+        std::string source = kShadowedGreyShader;
+        const size_t ownShadowPasses = source.find("    Pass {\n        Name \"SHADOWCASTER\"");
+        EXPECT_NE(ownShadowPasses, std::string::npos);
+        source = source.substr(0, ownShadowPasses) + "}\nFallback \"VertexLit\"\n}";
+        return MakeMaterial(source);
+    }
+
     // The ground quad (casting nothing: at this map size its own depth would speckle it) and the box from
     // x -0.5..0.5, y 0.5..1.5, z -1..1, both drawn with the material, lit by the light on its own game
     // object placed and turned as given, seen by a camera 10 above looking down. Renders and reads back.
     Camera& RenderBoxOverGround(Material* material, int lightType, const Vector3f& lightPosition,
-                                const Vector3f& lightEulerDegrees, Image& image)
+                                const Vector3f& lightEulerDegrees, Image& image, int shadowType = 1)
     {
         const Vector3f groundCorners[4] = {Vector3f(-8, 0, -8), Vector3f(-8, 0, 8), Vector3f(8, 0, 8),
                                            Vector3f(8, 0, -8)};
@@ -192,7 +252,7 @@ protected:
         light.SetColor(ColorRGBAf(1, 1, 1, 1));
         light.SetRange(20.0f);
         light.SetSpotAngle(150.0f);
-        light.SetShadows(1);
+        light.SetShadows(shadowType);
         light.Precalc();
 
         Camera& camera = MakeClearingCamera(ColorRGBAf(0, 0, 0, 1));
@@ -240,6 +300,15 @@ protected:
     void ExpectShadowOnlyInTheFootprint(const Camera& camera, const Image& image, const Vector4f& light,
                                         float judgedRadius, int shadowedGrey, int litGrey)
     {
+        ExpectShadowOnlyInTheFootprint(camera, image, light, judgedRadius,
+                                       [=](int, int, bool inShadow)
+                                       { return inShadow ? shadowedGrey : litGrey; });
+    }
+    // The same with the expected grey of each pixel (x, y, in the footprint or not) given.
+    template <class ExpectedGrey>
+    void ExpectShadowOnlyInTheFootprint(const Camera& camera, const Image& image, const Vector4f& light,
+                                        float judgedRadius, const ExpectedGrey& expectedGrey)
+    {
         const Vector3f lightVector(light.x, light.y, light.z);
         auto shadowed = [&](const Vector3f& ground)
         {
@@ -279,7 +348,7 @@ protected:
                 if (nearEdge)
                     continue;
                 const int grey = image.GetRowPtr(y)[x * 4 + 1];
-                const int expected = inShadow ? shadowedGrey : litGrey;
+                const int expected = expectedGrey(x, y, inShadow);
                 shadowedPixels += inShadow ? 1 : 0;
                 if (std::abs(grey - expected) > 3 && ++failures <= 5)
                     ADD_FAILURE() << "ground " << ground.x << ", " << ground.z << ": " << grey << ", not "
@@ -301,18 +370,7 @@ TEST_F(ShadowGLTest, DirectionalLightDarkensOnlyTheBoxFootprintOnTheGround)
 
 TEST_F(ShadowGLTest, BuiltinVertexLitCastsAndCollectsInEveryCascadeLayoutAndFit)
 {
-    Shader* vertexLit = Object::Produce<Shader>();
-    vertexLit->Reset();
-    vertexLit->SetScript(ReadBuiltinShader("Normal-VertexLit.shader"));
-    vertexLit->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    m_Environment->GetMapper().AddShader(vertexLit, EngineString("VertexLit"));
-    m_Made.push_back(vertexLit);
-    // The grey base pass alone, its shadow passes left to the fallback.
-    std::string source = kShadowedGreyShader;
-    const size_t ownShadowPasses = source.find("    Pass {\n        Name \"SHADOWCASTER\"");
-    ASSERT_NE(ownShadowPasses, std::string::npos);
-    source = source.substr(0, ownShadowPasses) + "}\nFallback \"VertexLit\"\n}";
-    Material* material = MakeMaterial(source);
+    Material* material = MakeGreyFallingBackToVertexLit();
     ASSERT_NE(material->GetShader()->GetShadowCollectorPass(0), nullptr);
 
     QualitySetting& level = Level();
@@ -337,5 +395,153 @@ TEST_F(ShadowGLTest, SpotLightDarkensOnlyTheBoxFootprintThroughItsAdditivePass)
     Image image(gltest::kSize, gltest::kSize, kTexFormatARGB32);
     const Camera& camera = RenderBoxOverGround(material, kLightSpot, spot, Vector3f(90, 0, 0), image);
     ExpectShadowOnlyInTheFootprint(camera, image, Vector4f(spot.x, spot.y, spot.z, 1), 7.0f, 51, 255);
+}
+
+TEST_F(ShadowGLTest, PointLightDarkensOnlyTheBoxFootprintThroughTheBuiltinCasterCube)
+{
+    Material* material = MakeGreyFallingBackToVertexLit();
+    const Vector3f point(-2, 2.5f, 0);
+    Image image(gltest::kSize, gltest::kSize, kTexFormatARGB32);
+    const Camera& camera = RenderBoxOverGround(material, kLightPoint, point, Vector3f(0, 0, 0), image);
+    ExpectShadowOnlyInTheFootprint(camera, image, Vector4f(point.x, point.y, point.z, 1), 7.0f, 51, 255);
+}
+
+// Pixels between the shadowed and the lit grey: the soft edge.
+int CountPartlyShadowed(const Image& image)
+{
+    int count = 0;
+    for (int y = 0; y < gltest::kSize; ++y)
+        for (int x = 0; x < gltest::kSize; ++x)
+        {
+            const int grey = image.GetRowPtr(y)[x * 4 + 1];
+            count += grey > 51 + 8 && grey < 255 - 8 ? 1 : 0;
+        }
+    return count;
+}
+
+TEST_F(ShadowGLTest, SoftShadowsAreBlurredAcrossTheFootprintEdgeOnly)
+{
+    Material* material = MakeGreyFallingBackToVertexLit();
+    LoadBuiltinShader("Shadow-ScreenBlur.shader", "Hidden/Shadow-ScreenBlur");
+    LoadBuiltinShader("Shadow-ScreenBlurRotated.shader", "Hidden/Shadow-ScreenBlurRotated");
+    Level().shadows = 2;
+    Image hard(gltest::kSize, gltest::kSize, kTexFormatARGB32);
+    RenderBoxOverGround(material, kLightDirectional, Vector3f(0, 5, 0), kSunEuler, hard, 1);
+    EXPECT_LT(CountPartlyShadowed(hard), 20);
+
+    m_Objects.reset(new ScopedGameObjects());
+    Image soft(gltest::kSize, gltest::kSize, kTexFormatARGB32);
+    const Camera& camera =
+        RenderBoxOverGround(material, kLightDirectional, Vector3f(0, 5, 0), kSunEuler, soft, 2);
+    // The blur reaches at most three pixels (a seventh of a unit here): inside the judged margin.
+    ExpectShadowOnlyInTheFootprint(camera, soft, kToSun, 0.0f, 51, 255);
+    EXPECT_GT(CountPartlyShadowed(soft), 60);
+
+    // The quality level forbids soft shadows: a soft light casts hard ones.
+    Level().shadows = 1;
+    m_Objects.reset(new ScopedGameObjects());
+    Image forbidden(gltest::kSize, gltest::kSize, kTexFormatARGB32);
+    RenderBoxOverGround(material, kLightDirectional, Vector3f(0, 5, 0), kSunEuler, forbidden, 2);
+    EXPECT_LT(CountPartlyShadowed(forbidden), 20);
+}
+
+// The disc's first tap, as the blur sets it: the view size picks the scale (1 up to 640 x 480, growing
+// with the pixel count to 2 at 1280 x 960), the card picks the disc (rotated with 0.8 of the softness on
+// a fast or unknown card, plain on a slow one).
+TEST_F(ShadowGLTest, BlurOffsetsFollowTheViewSizeAndTheCard)
+{
+    LoadBuiltinShader("Shadow-ScreenBlur.shader", "Hidden/Shadow-ScreenBlur");
+    LoadBuiltinShader("Shadow-ScreenBlurRotated.shader", "Hidden/Shadow-ScreenBlurRotated");
+    Camera& camera = MakeClearingCamera(ColorRGBAf(0, 0, 0, 1));
+    RenderManager& manager = GetRenderManager();
+    manager.SetCurrentCamera(&camera);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const int vendor = caps.vendorID, device = caps.rendererID;
+    const struct
+    {
+        int width, height;
+        int vendorID, deviceID;
+        float scale; // k times the softness factor of the disc
+        const char* shader;
+    } cases[] = {
+        {640, 480, 0x1234, 1, 0.8f, "Hidden/Shadow-ScreenBlurRotated"},
+        {1280, 960, 0x1234, 1, 1.6f, "Hidden/Shadow-ScreenBlurRotated"},
+        {320, 240, 0x1002, 0x9903, 0.8f, "Hidden/Shadow-ScreenBlurRotated"},
+        {2560, 1920, 0x8086, 0xA001, 2.0f, "Hidden/Shadow-ScreenBlur"},
+        {960, 480, 0x8086, 0xA001, 1.5f, "Hidden/Shadow-ScreenBlur"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", card " << c.deviceID);
+        caps.vendorID = c.vendorID;
+        caps.rendererID = c.deviceID;
+        const int viewport[4] = {0, 0, c.width, c.height};
+        manager.SetCurrentViewport(viewport);
+        RenderTexture* collected = GetRenderTexturePool().GetTemporary(64, 32, 0, kRTFormatARGB32, 0, 1);
+        ASSERT_NE(collected, nullptr);
+        ASSERT_TRUE(collected->Create());
+        // Half shadowed, at one depth everywhere: an even texture stays even.
+        RenderTexture::SetActive(collected);
+        const float even[4] = {0.5f, 0.25f, 0.0f, 0.0f};
+        Device().Clear(kGfxClearColor, even, 1.0f, 0);
+        RenderTexture* blurred = BlurScreenShadowMap(collected, 50.0f, 4.0f, 1.0f);
+        ASSERT_NE(blurred, collected);
+        Image image(8, 8, kTexFormatARGB32);
+        ASSERT_TRUE(Device().ReadbackImage(image, 0, 0, 8, 8, 0, 0));
+        EXPECT_NEAR(128, image.GetRowPtr(4)[4 * 4 + 1], 2);
+        EXPECT_NEAR(64, image.GetRowPtr(4)[4 * 4 + 2], 2);
+        float softnessScale = 0.0f;
+        Material* material = GetScreenShadowBlurMaterial(softnessScale);
+        ASSERT_NE(material, nullptr);
+        EXPECT_STREQ(c.shader, material->GetShader()->GetName());
+        FastPropertyName tap0;
+        tap0.SetName("_BlurOffsets0");
+        const ColorRGBAf offset = material->GetColor(tap0);
+        EXPECT_NEAR(c.scale * 4.0f / 64.0f * -0.957152f, offset.r, 1e-6f);
+        EXPECT_NEAR(c.scale * 4.0f / 32.0f * -0.387798f, offset.g, 1e-6f);
+        RenderTexture::SetActive(nullptr);
+        GetRenderTexturePool().ReleaseTemporary(blurred);
+    }
+    caps.vendorID = vendor;
+    caps.rendererID = device;
+    manager.SetCurrentCamera(nullptr);
+}
+
+// The built-in "Diffuse" on a point light that casts: where the box's shadow falls the ground shows its
+// ambient alone (as with the light off), elsewhere what the light adds (as with its shadows off).
+TEST_F(ShadowGLTest, BuiltinDiffusePointPassReadsTheShadowCube)
+{
+    LoadBuiltinShader("Normal-VertexLit.shader", "VertexLit");
+    LoadBuiltinShader("Normal-Diffuse.shader", "Diffuse");
+    Shader* diffuse = m_Environment->GetMapper().FindShader("Diffuse");
+    ASSERT_NE(diffuse, nullptr);
+    Material* material = Material::CreateMaterial(diffuse, 0);
+    m_Made.push_back(material);
+    Texture2D* white = CreateGeneratedTexture2D(
+        4, 4, kTexFormatRGBA32,
+        [](Texture2D*, UInt8* pixel, int, int, int, int) { std::memset(pixel, 255, 4); }, false);
+    ASSERT_NE(white, nullptr);
+    m_Made.push_back(white);
+    material->SetTexture(kPropMainTex, TextureRef::FromInstanceID(white->GetInstanceID()));
+
+    const Vector3f point(-2, 2.5f, 0);
+    Image lit(gltest::kSize, gltest::kSize, kTexFormatARGB32);
+    Image dark(gltest::kSize, gltest::kSize, kTexFormatARGB32);
+    Image shadowed(gltest::kSize, gltest::kSize, kTexFormatARGB32);
+    RenderBoxOverGround(material, kLightPoint, point, Vector3f(0, 0, 0), lit, 0);
+    m_Objects.reset(new ScopedGameObjects());
+    RenderBoxOverGround(material, kLightPoint, Vector3f(100, 100, 100), Vector3f(0, 0, 0), dark, 0);
+    m_Objects.reset(new ScopedGameObjects());
+    const Camera& camera = RenderBoxOverGround(material, kLightPoint, point, Vector3f(0, 0, 0), shadowed, 1);
+    int litAboveDark = 0;
+    ExpectShadowOnlyInTheFootprint(camera, shadowed, Vector4f(point.x, point.y, point.z, 1), 5.0f,
+                                   [&](int x, int y, bool inShadow)
+                                   {
+                                       const int on = lit.GetRowPtr(y)[x * 4 + 1];
+                                       const int off = dark.GetRowPtr(y)[x * 4 + 1];
+                                       litAboveDark += on > off + 10 ? 1 : 0;
+                                       return inShadow ? off : on;
+                                   });
+    EXPECT_GT(litAboveDark, 300);
 }
 } // namespace

@@ -553,7 +553,9 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                      {"Internal_GetNextControlID", "INTERNAL_CALL_Internal_GetNextControlID2", "get_hasModalWindow",
                       "Internal_GetHotControl", "Internal_SetHotControl", "get_keyboardControl",
                       "set_keyboardControl", "get_mouseUsed", "set_mouseUsed", "Internal_GetGUIDepth",
-                      "Internal_LoadSkin"}),
+                      "Internal_LoadSkin", "get_systemCopyBuffer", "set_systemCopyBuffer"}),
+             Qualify("GUILayoutUtility",
+                     {"Internal_GetWindowRect", "INTERNAL_CALL_Internal_MoveWindow", "GetWindowsBounds"}),
              Qualify("GUIClip",
                      {"INTERNAL_CALL_Push", "Pop", "INTERNAL_CALL_Unclip_Vector2", "INTERNAL_CALL_Clip_Vector2",
                       "INTERNAL_CALL_Unclip_Rect", "INTERNAL_CALL_Internal_Clip_Rect", "Internal_GetMatrix",
@@ -607,7 +609,8 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                       "get_alignment", "set_alignment", "get_anchor", "set_anchor", "get_richText", "set_richText"}),
              Qualify("Font",
                      {"get_material", "set_material", "HasCharacter", "get_fontNames", "set_fontNames",
-                      "RequestCharactersInTexture"})}),
+                      "get_characterInfo", "set_characterInfo", "RequestCharactersInTexture",
+                      "GetCharacterInfo"})}),
     };
     const std::vector<std::vector<RecordedCall>> groups = RecordEveryGroup();
     ASSERT_EQ(groups.size(), expected.size());

@@ -7,6 +7,8 @@
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Platform/Window/Window.h"
+#include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/GUIText.h"
 #include "Runtime/Filters/Misc/GUITexture.h"
 #include "Runtime/Filters/Misc/TextLayout.h"
@@ -96,7 +98,32 @@ TEST_F(GUIBindings, AWindowRunsItsFunctionTakesClicksAndIsDraggedByItsTitle)
     GetGUIManager().Repaint();
     EXPECT_EQ(CallStrings("GUIFixture", "WindowLog"), std::vector<std::string>{"window 7 button; skin True"});
     EXPECT_EQ(Call("GUIFixture", "WindowPosition"), "250,60,120,80");
+
+    Call("GUIFixture", "ProbeWindowLayout");
+    GetGUIManager().Repaint();
+    EXPECT_EQ(Call("GUIFixture", "WindowLayoutSeen"), "250,60,120,80 250,60,120,80 0,0,0,0");
+    GetGUIManager().Repaint();
+    EXPECT_EQ(Call("GUIFixture", "WindowPosition"), "30,40,120,80");
     DestroyObjectHighLevel(&gameObject);
+}
+
+TEST_F(GUIBindings, TheSystemClipboardFromScripts)
+{
+    // The window layer's own clipboard when no display is set.
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    ASSERT_TRUE(InitializeWindowLayer());
+    EXPECT_EQ(Call("GUIFixture", "Clipboard"), "same");
+    ShutdownWindowLayer();
+}
+
+TEST_F(GUIBindings, FontCharacterRecordsFromScripts)
+{
+    Font& font = *Object::Produce<Font>();
+    font.Reset();
+    EXPECT_EQ(Call("GUIFixture", "Characters", {ObjectToScriptingObject(&font)}),
+              "2 65 0,0,0.25,0.5 1,-2,8,-10 9 True 28450 False | True 28450 13 0,-1,12,-12 | False -1 | 0 False");
+    DestroyObjectHighLevel(&font);
 }
 
 TEST_F(GUIBindings, StyleOffsetAndEventRecords)

@@ -19,6 +19,11 @@ namespace ZeltaEngine
         public extern string[] fontNames { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern bool HasCharacter(char c);
+        // The font's character records, in order; set, they replace the records whole.
+        public extern CharacterInfo[] characterInfo { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        // False, info untouched, when the font has no glyph for the character in that size and style.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool GetCharacterInfo(char ch, out CharacterInfo info, int size = 0, FontStyle style = FontStyle.Normal);
         // A dynamic font renders the characters it lacks at that size and style into its texture.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void RequestCharactersInTexture(string characters, int size = 0, FontStyle style = FontStyle.Normal);

@@ -299,6 +299,8 @@ namespace ZeltaEngine
         public static extern int keyboardControl { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public static extern bool hasModalWindow { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         internal static extern bool mouseUsed { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        // The system clipboard's text.
+        public static extern string systemCopyBuffer { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
         public static Vector2 GUIToScreenPoint(Vector2 guiPoint) { return GUIClip.Unclip(guiPoint); }
         public static Vector2 ScreenToGUIPoint(Vector2 screenPoint) { return GUIClip.Clip(screenPoint); }
@@ -333,6 +335,23 @@ namespace ZeltaEngine
         private static extern void Internal_SetHotControl(int value);
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern int Internal_GetGUIDepth();
+    }
+
+    // The windows' rectangles as layout reads and places them.
+    public class GUILayoutUtility
+    {
+        // The window's rectangle; all zero for a window not shown.
+        internal static Rect GetWindowRect(int windowID) { return Internal_GetWindowRect(windowID); }
+        internal static void MoveWindow(int windowID, Rect rect) { INTERNAL_CALL_Internal_MoveWindow(windowID, ref rect); }
+        // The rectangle that holds every window.
+        internal static Rect windowsBounds { get { return GetWindowsBounds(); } }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Rect Internal_GetWindowRect(int windowID);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Internal_MoveWindow(int windowID, ref Rect rect);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Rect GetWindowsBounds();
     }
 
     // The clip stack of the GUI pass: coordinates inside a clip are relative to its rectangle.

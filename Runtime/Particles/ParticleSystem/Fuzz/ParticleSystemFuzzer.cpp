@@ -9,17 +9,12 @@
 // With ENGINE_FUZZ_WRITE_SEEDS=<folder> in the environment the target first writes the two components
 // with their defaults into that folder (a seed corpus).
 
-#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Particles/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystem/ParticleSystemRenderer.h"
-#include "Runtime/Serialize/MemoryCacher.h"
-#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
-#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
-#include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Testing/FuzzerStartup.h"
+#include "Runtime/Serialize/Fuzz/ObjectTransferFuzzing.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -41,32 +36,11 @@ FuzzScene& Scene()
     return s_Scene;
 }
 
-void Read(Object& object, const TypeTree& tree, const dynamic_array<UInt8>& bytes, bool swap)
-{
-    MemoryCacherVectorRead cacher(bytes);
-    SafeBinaryRead reader;
-    CachedReader& cache = reader.Init(tree, 0, int(bytes.size()), swap ? kTransferSwapEndian : 0);
-    cache.InitRead(cacher, 0, UInt32(bytes.size()));
-    object.VirtualRedirectTransfer(reader);
-    cache.End();
-}
-
-dynamic_array<UInt8> Write(Object& object)
-{
-    dynamic_array<UInt8> bytes;
-    MemoryCacherVectorWrite cacher(bytes);
-    StreamedBinaryWrite<false> writer;
-    writer.Init(0).InitWrite(cacher);
-    object.VirtualRedirectTransfer(writer);
-    writer.GetCachedWriter().CompleteWriting();
-    return bytes;
-}
-
 void WriteSeeds(const std::string& folder)
 {
     FuzzScene& scene = Scene();
-    const dynamic_array<UInt8> system = Write(*scene.system);
-    const dynamic_array<UInt8> renderer = Write(*scene.renderer);
+    const dynamic_array<UInt8> system = WriteObjectForFuzzing(*scene.system);
+    const dynamic_array<UInt8> renderer = WriteObjectForFuzzing(*scene.renderer);
     std::vector<UInt8> input = {UInt8(system.size() & 0xFF), UInt8(system.size() >> 8)};
     input.insert(input.end(), system.begin(), system.end());
     input.insert(input.end(), renderer.begin(), renderer.end());
@@ -76,15 +50,7 @@ void WriteSeeds(const std::string& folder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-    InitializeMemory();
-    CallInitializeCallbacks();
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    GameObject::InitializeMessageIdentifiers();
-    Object::CallInitializeClass();
-    Object::CallPostInitializeClass();
-    GameObject::InitializeMessageHandlers();
+    StartObjectModelForFuzzing();
     static NullGfxDevice s_Device;
     SetGfxDevice(&s_Device);
 
@@ -113,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
     ParticleSystem& system = *scene.system;
     system.Stop();
     system.Clear();
-    Read(system, scene.systemTree, systemBytes, swap);
-    Read(*scene.renderer, scene.rendererTree, rendererBytes, swap);
+    ReadObjectForFuzzing(system, scene.systemTree, systemBytes, swap);
+    ReadObjectForFuzzing(*scene.renderer, scene.rendererTree, rendererBytes, swap);
     // A stored limit could ask for billions of particles, each stepped up to the most steps a frame runs:
     // a fuzz input gets a few hundred.
     ParticleSimulationData& simulation = system.GetData();

@@ -31,10 +31,17 @@ namespace TestGame
     {
         public static List<string> Log = new List<string>();
         public static Rect position = new Rect(200, 10, 120, 80);
+        public static bool probeLayout;
+        public static string layoutSeen;
 
         void OnGUI()
         {
             position = GUI.Window(7, position, Contents, "Tools");
+            if (probeLayout && Event.current.type == EventType.Repaint)
+            {
+                probeLayout = false;
+                layoutSeen = GUIFixture.WindowLayout();
+            }
         }
 
         void Contents(int id)
@@ -154,6 +161,46 @@ namespace TestGame
                 }
             }
             return result.Trim();
+        }
+
+        // The window layout calls (internal to the engine assembly) in the next repaint, after window 7 is
+        // declared: its rectangle, the bounds of all windows, an undeclared window's rectangle; then
+        // window 7 is moved, which the pass after shows.
+        public static void ProbeWindowLayout() { GUIWindowed.probeLayout = true; }
+        public static string WindowLayoutSeen() { return GUIWindowed.layoutSeen; }
+        internal static string WindowLayout()
+        {
+            const System.Reflection.BindingFlags any = System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Static;
+            Type layout = typeof(GUILayoutUtility);
+            Func<string, object[], object> call = (name, arguments) => layout.GetMethod(name, any).Invoke(null, arguments);
+            string result = Of((Rect)call("GetWindowRect", new object[] { 7 })) + " " +
+                            Of((Rect)layout.GetProperty("windowsBounds", any).GetValue(null, null)) + " " +
+                            Of((Rect)call("GetWindowRect", new object[] { 99 }));
+            call("MoveWindow", new object[] { 7, new Rect(30, 40, 120, 80) });
+            return result;
+        }
+
+        // Copied through the system clipboard and pasted back whole.
+        public static string Clipboard()
+        {
+            GUIUtility.systemCopyBuffer = "caf\u00e9 \u6f22\u5b57";
+            return GUIUtility.systemCopyBuffer == "caf\u00e9 \u6f22\u5b57" ? "same" : GUIUtility.systemCopyBuffer;
+        }
+
+        // A font's records from a script, read back; a character above 255 is still found, one it lacks not.
+        public static string Characters(Font font)
+        {
+            CharacterInfo a = new CharacterInfo { index = 'A', uv = new Rect(0, 0, 0.25f, 0.5f), vert = new Rect(1, -2, 8, -10), width = 9, flipped = true };
+            CharacterInfo han = new CharacterInfo { index = 0x6f22, uv = new Rect(0.5f, 0.5f, 0.25f, 0.25f), vert = new Rect(0, -1, 12, -12), width = 13 };
+            font.characterInfo = new CharacterInfo[] { a, han };
+            CharacterInfo[] back = font.characterInfo;
+            string result = back.Length + " " + back[0].index + " " + Of(back[0].uv) + " " + Of(back[0].vert) + " " +
+                            back[0].width + " " + back[0].flipped + " " + back[1].index + " " + back[1].flipped;
+            CharacterInfo found, missing = new CharacterInfo { width = -1 };
+            result += " | " + font.GetCharacterInfo('\u6f22', out found) + " " + found.index + " " + found.width + " " + Of(found.vert);
+            result += " | " + font.GetCharacterInfo('B', out missing) + " " + missing.width;
+            font.characterInfo = null;
+            return result + " | " + font.characterInfo.Length + " " + font.HasCharacter('A');
         }
 
         public static string NullRecords()

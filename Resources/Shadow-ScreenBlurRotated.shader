@@ -1,0 +1,73 @@
+// Softens the collected screen-space shadow like "Hidden/Shadow-ScreenBlur", with the Poisson disc
+// turned by an angle of its own at each pixel: the disc's pattern becomes fine noise instead of bands.
+Shader "Hidden/Shadow-ScreenBlurRotated" {
+Properties {
+    _MainTex ("", 2D) = "white" {}
+}
+SubShader {
+    Pass {
+        ZTest Always Cull Off ZWrite Off Fog { Mode Off }
+        Program "vp" {
+            SubProgram "opengl " {
+                "!!GLSL
+#ifdef VERTEX
+varying vec2 xlv_TEXCOORD0;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    xlv_TEXCOORD0 = gl_MultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform vec4 _BlurOffsets0;
+uniform vec4 _BlurOffsets1;
+uniform vec4 _BlurOffsets2;
+uniform vec4 _BlurOffsets3;
+uniform vec4 _BlurOffsets4;
+uniform vec4 _BlurOffsets5;
+uniform vec4 _BlurOffsets6;
+uniform vec4 _BlurOffsets7;
+uniform vec4 zelta_ShadowBlurParams;
+uniform vec4 _ProjectionParams;
+varying vec2 xlv_TEXCOORD0;
+// The collected texel: the shadow in r, the view depth over the far plane in g and b.
+float Depth(vec4 texel)
+{
+    return dot(texel.gb, vec2(1.0, 1.0 / 255.0));
+}
+// A tap across a depth step (another surface, more than 0.2 units away) keeps the pixel's own shadow.
+void AddTap(vec2 offset, float depth, float own, inout float sum)
+{
+    vec4 texel = texture2D(_MainTex, xlv_TEXCOORD0 + offset);
+    sum += abs(Depth(texel) - depth) < zelta_ShadowBlurParams.x ? texel.r : own;
+}
+void main ()
+{
+    vec4 centre = texture2D(_MainTex, xlv_TEXCOORD0);
+    float depth = Depth(centre);
+    // The disc narrows with distance, as the softness fades.
+    float spread = 1.0 / (1.0 + zelta_ShadowBlurParams.y * depth / _ProjectionParams.w);
+    float angle = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453) * 6.2831853;
+    // The offsets carry the disc's scale per axis: turn them where both axes have one unit, then scale back.
+    vec2 unit = max(abs(_BlurOffsets0.xy) / vec2(0.957152, 0.387798), vec2(1e-8));
+    mat2 turn = mat2(cos(angle), sin(angle), -sin(angle), cos(angle)) * spread;
+    float sum = centre.r;
+    AddTap(turn * (_BlurOffsets0.xy / unit) * unit, depth, centre.r, sum);
+    AddTap(turn * (_BlurOffsets1.xy / unit) * unit, depth, centre.r, sum);
+    AddTap(turn * (_BlurOffsets2.xy / unit) * unit, depth, centre.r, sum);
+    AddTap(turn * (_BlurOffsets3.xy / unit) * unit, depth, centre.r, sum);
+    AddTap(turn * (_BlurOffsets4.xy / unit) * unit, depth, centre.r, sum);
+    AddTap(turn * (_BlurOffsets5.xy / unit) * unit, depth, centre.r, sum);
+    AddTap(turn * (_BlurOffsets6.xy / unit) * unit, depth, centre.r, sum);
+    AddTap(turn * (_BlurOffsets7.xy / unit) * unit, depth, centre.r, sum);
+    gl_FragColor = vec4(sum / 9.0, centre.gba);
+}
+#endif
+"
+            }
+        }
+    }
+}
+Fallback Off
+}

@@ -1,0 +1,350 @@
+#include "Runtime/GfxDevice/SkinMeshInfo.h"
+
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Threads/JobScheduler.h"
+
+#include "Runtime/Math/Tests/GlmReference.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace
+{
+// The packed skin stream: position, normal, tangent.
+struct PackedVertex
+{
+    float position[3];
+    float normal[3];
+    float tangent[4];
+};
+static_assert(sizeof(PackedVertex) == 40);
+
+struct FourBoneInfluence
+{
+    float weight[4];
+    SInt32 bone[4];
+};
+
+enum class Family
+{
+    kSSE2,
+    kScalar
+};
+
+// Random vertices, unit normals and tangents (w = -1 throughout), influences over boneCount bones and
+// poses that rotate, scale uniformly and move.
+struct SkinFixture
+{
+    static const int kBones = 6;
+    std::vector<PackedVertex> source;
+    std::vector<FourBoneInfluence> four;
+    std::vector<UInt8> packedInfluences; // the layout of the bones per vertex under test
+    Matrix4x4f* poses;
+
+    explicit SkinFixture(int vertexCount)
+    {
+        std::mt19937 random(1234);
+        std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+        std::uniform_real_distribution<float> positive(0.05f, 1.0f);
+        std::uniform_int_distribution<int> bone(0, kBones - 1);
+        for (int v = 0; v < vertexCount; ++v)
+        {
+            glm::vec3 n = glm::normalize(glm::vec3(unit(random), unit(random), unit(random)) + glm::vec3(0, 0, 2));
+            glm::vec3 t = glm::normalize(glm::cross(n, glm::vec3(1, 0, 0)));
+            source.push_back({{unit(random) * 3, unit(random) * 3, unit(random) * 3},
+                              {n.x, n.y, n.z},
+                              {t.x, t.y, t.z, -1.0f}});
+            float w[4] = {positive(random), positive(random), positive(random), positive(random)};
+            const float sum = w[0] + w[1] + w[2] + w[3];
+            four.push_back({{w[0] / sum, w[1] / sum, w[2] / sum, w[3] / sum},
+                            {bone(random), bone(random), bone(random), bone(random)}});
+        }
+        poses = static_cast<Matrix4x4f*>(aligned_alloc(64, sizeof(Matrix4x4f) * kBones));
+        for (int b = 0; b < kBones; ++b)
+        {
+            const glm::vec3 axis = glm::normalize(glm::vec3(unit(random), unit(random), unit(random)));
+            glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(unit(random), unit(random), unit(random)) * 5.0f);
+            m = glm::rotate(m, unit(random) * 3.0f, axis);
+            m = glm::scale(m, glm::vec3(0.5f + positive(random)));
+            poses[b] = mathtest::FromGlm(m);
+        }
+    }
+    ~SkinFixture() { free(poses); }
+
+    // The influence records as the job reads them for bonesPerVertex.
+    const void* Influences(int bonesPerVertex)
+    {
+        packedInfluences.clear();
+        for (const FourBoneInfluence& in : four)
+        {
+            if (bonesPerVertex == 1)
+                Append(&in.bone[0], 4);
+            else if (bonesPerVertex == 2)
+            {
+                const float sum = in.weight[0] + in.weight[1];
+                const float w[2] = {in.weight[0] / sum, in.weight[1] / sum};
+                Append(w, 8);
+                Append(in.bone, 8);
+            }
+            else
+                Append(&in, sizeof(in));
+        }
+        return packedInfluences.data();
+    }
+    void Append(const void* bytes, size_t size)
+    {
+        const UInt8* b = static_cast<const UInt8*>(bytes);
+        packedInfluences.insert(packedInfluences.end(), b, b + size);
+    }
+
+    // The blended pose of vertex v in double precision, with the same weights the job gets.
+    glm::dmat4 ReferencePose(int v, int bonesPerVertex) const
+    {
+        const FourBoneInfluence& in = four[v];
+        if (bonesPerVertex == 1)
+            return glm::dmat4(mathtest::ToGlm(poses[in.bone[0]]));
+        glm::dmat4 m(0.0);
+        const double sum2 = double(in.weight[0]) + double(in.weight[1]);
+        for (int k = 0; k < bonesPerVertex; ++k)
+        {
+            const double w = bonesPerVertex == 2 ? in.weight[k] / sum2 : in.weight[k];
+            m += glm::dmat4(mathtest::ToGlm(poses[in.bone[k]])) * w;
+        }
+        return m;
+    }
+};
+
+SkinMeshInfo MakeInfo(SkinFixture& f, int bonesPerVertex, const void* in, void* out, int stride, bool normals,
+                      bool tangents)
+{
+    SkinMeshInfo info;
+    info.bonesPerVertex = bonesPerVertex;
+    info.compactSkin = f.Influences(bonesPerVertex);
+    info.boneCount = SkinFixture::kBones;
+    info.inVertices = in;
+    info.outVertices = out;
+    info.inStride = info.outStride = stride;
+    info.normalOffset = 12;
+    info.tangentOffset = 24;
+    info.skinNormals = normals;
+    info.skinTangents = tangents;
+    info.vertexCount = int(f.source.size());
+    info.cachedPose = f.poses;
+    return info;
+}
+
+::testing::AssertionResult NearDirection(const float* actual, const glm::dvec3& expected, float unitTolerance)
+{
+    const double length = std::sqrt(actual[0] * actual[0] + actual[1] * actual[1] + actual[2] * actual[2]);
+    if (std::fabs(length - 1.0) > unitTolerance)
+        return ::testing::AssertionFailure() << "length " << length;
+    const glm::dvec3 e = glm::normalize(expected);
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(actual[i] / length - e[i]) > 1e-5)
+            return ::testing::AssertionFailure() << "component " << i << ": " << actual[i] << " vs " << e[i];
+    return ::testing::AssertionSuccess();
+}
+
+struct KernelCase
+{
+    Family family;
+    int bonesPerVertex;
+    bool normals;
+    bool tangents;
+};
+
+class SkinKernelTest : public ::testing::TestWithParam<KernelCase>
+{
+};
+
+// Each of the 18 kernels against a double-precision reference: positions within 1e-5 (relative above
+// 1), directions the reference's, unit length within what the family's normalisation promises (the
+// scalar one-step approximation is up to 0.18 % off, the SSE2 reciprocal about 0.04 %), tangent w kept.
+TEST_P(SkinKernelTest, MatchesTheDoublePrecisionReference)
+{
+    const KernelCase c = GetParam();
+    SkinFixture f(37);
+    std::vector<PackedVertex> out(f.source.size());
+    std::memset(out.data(), 0x7F, out.size() * sizeof(PackedVertex));
+    SkinMeshInfo info = MakeInfo(f, c.bonesPerVertex, f.source.data(), out.data(), sizeof(PackedVertex),
+                                 c.normals, c.tangents);
+    if (c.family == Family::kSSE2)
+        ASSERT_TRUE(SkinMeshOptimizedSSE2(info));
+    else
+        SkinMeshScalar(info);
+    const float unitTolerance = c.family == Family::kSSE2 ? 1e-3f : 1.8e-3f;
+    for (size_t v = 0; v < out.size(); ++v)
+    {
+        SCOPED_TRACE(v);
+        const glm::dmat4 m = f.ReferencePose(int(v), c.bonesPerVertex);
+        const PackedVertex& s = f.source[v];
+        const glm::dvec4 p = m * glm::dvec4(s.position[0], s.position[1], s.position[2], 1.0);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(mathtest::Near(out[v].position[i], float(p[i])));
+        const glm::dmat3 rotation(m);
+        if (c.normals)
+        {
+            EXPECT_TRUE(NearDirection(out[v].normal,
+                                      rotation * glm::dvec3(s.normal[0], s.normal[1], s.normal[2]), unitTolerance));
+        }
+        if (c.tangents)
+        {
+            EXPECT_TRUE(NearDirection(out[v].tangent,
+                                      rotation * glm::dvec3(s.tangent[0], s.tangent[1], s.tangent[2]),
+                                      unitTolerance));
+            EXPECT_EQ(out[v].tangent[3], -1.0f);
+        }
+    }
+}
+
+std::vector<KernelCase> AllKernels()
+{
+    std::vector<KernelCase> cases;
+    for (Family family : {Family::kSSE2, Family::kScalar})
+        for (int bones : {1, 2, 4})
+            for (int channels = 0; channels < 3; ++channels)
+                cases.push_back({family, bones, channels >= 1, channels == 2});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EighteenKernels, SkinKernelTest, ::testing::ValuesIn(AllKernels()),
+                         [](const ::testing::TestParamInfo<KernelCase>& info) {
+                             const KernelCase& c = info.param;
+                             return std::string(c.family == Family::kSSE2 ? "SSE2" : "Scalar") + "Bones" +
+                                    std::to_string(c.bonesPerVertex) +
+                                    (c.tangents ? "PositionNormalTangent" : c.normals ? "PositionNormal" : "Position");
+                         });
+
+// A one-vertex job whose source, destination and influences each end where a guard page begins: the
+// SSE2 windows must stay inside the vertex.
+TEST(SkinMeshTest, AOneVertexSSE2JobStaysInsideItsVertex)
+{
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    UInt8* block = static_cast<UInt8*>(
+        mmap(nullptr, page * 6, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(block, MAP_FAILED);
+    for (int guard = 1; guard < 6; guard += 2)
+        ASSERT_EQ(mprotect(block + page * guard, page, PROT_NONE), 0);
+    SkinFixture f(1);
+    for (int stride : {12, 24, 40})
+    {
+        SCOPED_TRACE(stride);
+        const bool normals = stride >= 24, tangents = stride == 40;
+        UInt8* in = block + page - stride;
+        UInt8* out = block + page * 3 - stride;
+        UInt8* influence = block + page * 5 - sizeof(FourBoneInfluence);
+        std::memcpy(in, &f.source[0], size_t(stride));
+        std::memcpy(influence, f.Influences(4), sizeof(FourBoneInfluence));
+        SkinMeshInfo info = MakeInfo(f, 4, in, out, stride, normals, tangents);
+        info.compactSkin = influence;
+        ASSERT_TRUE(SkinMeshOptimizedSSE2(info));
+        const glm::dvec4 p = f.ReferencePose(0, 4) * glm::dvec4(f.source[0].position[0], f.source[0].position[1],
+                                                                 f.source[0].position[2], 1.0);
+        EXPECT_TRUE(mathtest::Near(reinterpret_cast<float*>(out)[0], float(p.x)));
+        if (tangents)
+        {
+            EXPECT_EQ(reinterpret_cast<float*>(out)[9], -1.0f);
+        }
+    }
+    munmap(block, page * 6);
+}
+
+TEST(SkinMeshTest, WithoutBonesTheStreamIsCopied)
+{
+    SkinFixture f(5);
+    std::vector<PackedVertex> out(5);
+    SkinMeshInfo info = MakeInfo(f, 4, f.source.data(), out.data(), sizeof(PackedVertex), true, true);
+    info.boneCount = 0;
+    info.cachedPose = nullptr;
+    DeformSkinnedMesh(info);
+    EXPECT_EQ(std::memcmp(out.data(), f.source.data(), out.size() * sizeof(PackedVertex)), 0);
+}
+
+// Tangents without normals leave the SSE2 kernels; the scalar ones skin positions only. So do layouts
+// other than the packed one, which the scalar kernels honour with their offsets and extra copy.
+TEST(SkinMeshTest, OtherLayoutsGoToTheScalarKernels)
+{
+    SkinFixture f(4);
+    std::vector<PackedVertex> out(4);
+    std::memset(out.data(), 0, out.size() * sizeof(PackedVertex));
+    SkinMeshInfo info = MakeInfo(f, 1, f.source.data(), out.data(), sizeof(PackedVertex), false, true);
+    EXPECT_FALSE(SkinMeshOptimizedSSE2(info));
+    DeformSkinnedMesh(info);
+    const glm::dvec4 p = f.ReferencePose(2, 1) * glm::dvec4(f.source[2].position[0], f.source[2].position[1],
+                                                             f.source[2].position[2], 1.0);
+    EXPECT_TRUE(mathtest::Near(out[2].position[1], float(p.y)));
+    EXPECT_EQ(out[2].tangent[0], 0.0f);
+    EXPECT_EQ(out[2].normal[0], 0.0f);
+
+    // A wider stride with an extra-copy range (the tangent's bytes): scalar, copying that range.
+    struct WideVertex
+    {
+        PackedVertex packed;
+        float pad[4];
+    };
+    std::vector<WideVertex> wideIn(4), wideOut(4);
+    for (int v = 0; v < 4; ++v)
+        wideIn[v].packed = f.source[v];
+    std::memset(wideOut.data(), 0, wideOut.size() * sizeof(WideVertex));
+    info = MakeInfo(f, 2, wideIn.data(), wideOut.data(), sizeof(WideVertex), true, false);
+    info.extraCopyOffset = 24;
+    info.extraCopySize = 16;
+    EXPECT_FALSE(SkinMeshOptimizedSSE2(info));
+    DeformSkinnedMesh(info);
+    EXPECT_EQ(std::memcmp(wideOut[3].packed.tangent, f.source[3].tangent, 16), 0);
+    EXPECT_TRUE(NearDirection(wideOut[3].packed.normal,
+                              glm::dmat3(f.ReferencePose(3, 2)) *
+                                  glm::dvec3(f.source[3].normal[0], f.source[3].normal[1], f.source[3].normal[2]),
+                              1.8e-3f));
+}
+
+// A device batch of several jobs (more than it reserved, so one runs at once) gives the same vertices on
+// four workers as inline, and frees every pose array it was handed.
+TEST(SkinMeshTest, ADeviceBatchOnWorkersMatchesInline)
+{
+    SkinFixture f(200);
+    f.Influences(1);
+    const std::vector<UInt8> oneBone = f.packedInfluences;
+    f.Influences(2);
+    const std::vector<UInt8> twoBones = f.packedInfluences;
+    const int kJobs = 6;
+    auto skinAll = [&](std::vector<std::vector<PackedVertex>>& outs) {
+        RecordingGfxDevice device;
+        outs.assign(kJobs, std::vector<PackedVertex>(f.source.size()));
+        device.BeginSkinning(kJobs - 1);
+        for (int j = 0; j < kJobs; ++j)
+        {
+            const int bones = 1 + j % 2;
+            SkinMeshInfo info = MakeInfo(f, bones, f.source.data(), outs[j].data(), sizeof(PackedVertex), true,
+                                         j % 3 != 0);
+            info.compactSkin = bones == 1 ? oneBone.data() : twoBones.data();
+            info.AllocatePoses();
+            std::memcpy(info.cachedPose, f.poses, sizeof(Matrix4x4f) * SkinFixture::kBones);
+            EXPECT_TRUE(device.SkinMesh(info, nullptr));
+        }
+        device.EndSkinning();
+    };
+    std::vector<std::vector<PackedVertex>> inlineResults, workerResults;
+    skinAll(inlineResults);
+    CreateJobScheduler(5);
+    skinAll(workerResults);
+    DestroyJobScheduler();
+    for (int j = 0; j < kJobs; ++j)
+        EXPECT_EQ(std::memcmp(inlineResults[j].data(), workerResults[j].data(),
+                              f.source.size() * sizeof(PackedVertex)),
+                  0);
+}
+
+TEST(SkinMeshTest, FastInverseSqrtKeepsZeroFinite)
+{
+    EXPECT_NEAR(FastInverseSqrt(4.0f), 0.5f, 0.5f * 0.002f);
+    EXPECT_TRUE(std::isfinite(FastInverseSqrt(0.0f)));
+}
+} // namespace
