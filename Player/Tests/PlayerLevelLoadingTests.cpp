@@ -1,6 +1,16 @@
 // Level loading on the player side, through the real loaders, on the sample game's data folder.
 #include "Player/Tests/SampleGameEngine.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/MuscleClip.h"
+#include "Runtime/Animation/Skeletal/ClipSampling.h"
+#include "Runtime/Animation/Skeletal/HeapAllocator.h"
+#include "Runtime/Animation/Skeletal/MuscleClipEvaluation.h"
+#include "Runtime/Animation/Skeletal/NamedConstantIDs.h"
+#include "Runtime/Animation/Skeletal/RuntimeMemory.h"
 #include "Runtime/Animation/Skeletal/AvatarConstant.h"
 #include "Runtime/Animation/Skeletal/BlendTree.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
@@ -13,6 +23,7 @@
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Transform/Transform.h"
 
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -107,6 +118,133 @@ SAMPLE_GAME_TEST(SampleGameLevels, SecondLevelsAssetsHoldTheFiguresAvatarAndCont
     EXPECT_GT(weights[0], 0.1f);
     EXPECT_GT(weights[1], 0.1f);
     EXPECT_NEAR(1.0f, weights[0] + weights[1] + weights[2], 1e-5f);
+}
+
+// The curve of the figure's keys as the legacy curve evaluates them (time, value, in-slope, out-slope).
+AnimationCurve SwayCurve(const std::vector<float>& keys)
+{
+    AnimationCurve curve;
+    for (size_t i = 0; i < keys.size(); i += 4)
+        curve.AddKey(Keyframe{keys[i], keys[i + 1], keys[i + 2], keys[i + 3]});
+    return curve;
+}
+
+// The curve of `clip` bound to the attribute of the transform at `path`.
+UInt32 CurveOf(const Clip& clip, const char* path, const char* attribute)
+{
+    const ValueArrayConstant& binding = *clip.m_Binding;
+    int position = kNamedConstantPositionX;
+    while (std::strcmp(GetNamedConstant(position).name, attribute) != 0)
+        ++position;
+    for (UInt32 i = 0; i < binding.m_Count; ++i)
+        if (binding.m_ValueArray[i].m_TypeID == UInt32(StringToHash(path)) &&
+            binding.m_ValueArray[i].m_ID == UInt32(GetNamedConstantID(position)))
+            return i;
+    ADD_FAILURE() << path << " " << attribute << " has no curve";
+    return 0;
+}
+
+// The asset tool's muscle clips, read by the player's loader and checked: "Idle" streamed from its
+// Hermite keys plays them as the legacy curve does, "Walk" dense at 30 frames a second, and its motion
+// curve moves the root 1.2 m a cycle, across the loop's end too.
+SAMPLE_GAME_TEST(SampleGameLevels, SecondLevelsAssetsHoldTheFiguresMuscleClips)
+{
+    ASSERT_TRUE(LoadLevelAndWait(1));
+    AnimationClip* idleClip = LoadSharedAsset<AnimationClip>(6);
+    AnimationClip* walkClip = LoadSharedAsset<AnimationClip>(7);
+    ASSERT_NE(nullptr, idleClip);
+    ASSERT_NE(nullptr, walkClip);
+    EXPECT_STREQ("Idle", idleClip->GetName());
+    EXPECT_STREQ("Walk", walkClip->GetName());
+    const ClipMuscleConstant* idle = idleClip->GetAnimatedMuscleClip(); // null unless its check passed
+    const ClipMuscleConstant* walk = walkClip->GetAnimatedMuscleClip();
+    ASSERT_NE(nullptr, idle);
+    ASSERT_NE(nullptr, walk);
+    EXPECT_EQ(2, idleClip->GetAnimationType());
+    EXPECT_EQ(4u, idle->m_Clip->m_StreamedClip.curveCount);
+    EXPECT_EQ(0u, walk->m_Clip->m_StreamedClip.dataSize);
+    EXPECT_EQ(10u, walk->m_Clip->m_DenseClip.m_CurveCount);
+    EXPECT_EQ(31, walk->m_Clip->m_DenseClip.m_FrameCount);
+    EXPECT_EQ(8, walk->m_IndexArray[0]); // the motion curves, listed last
+    EXPECT_EQ(9, walk->m_IndexArray[2]);
+    EXPECT_EQ(-1, walk->m_IndexArray[1]);
+
+    HeapAllocator allocator(kMemAnimation);
+    ClipMemory* idleMemory = CreateClipMemory(*idle->m_Clip, allocator);
+    ASSERT_NE(nullptr, idleMemory);
+    AnimationCurve sway = SwayCurve({0, 0, 0.16442f, 0.16442f, 0.5f, 0.052336f, 0, 0, 1, 0, -0.16442f, -0.16442f,
+                                     1.5f, -0.052336f, 0, 0, 2, 0, 0.16442f, 0.16442f});
+    const UInt32 leftArm = CurveOf(*idle->m_Clip, "LeftArm", "QuaternionX");
+    for (float time : {0.0f, 0.2f, 0.5f, 0.9f, 1.3f, 1.99f, 2.0f, 0.7f})
+        EXPECT_NEAR(sway.Evaluate(time), SampleClipCurve(*idle->m_Clip, time, *idleMemory, leftArm), 1e-6f) << time;
+    DestroyClipMemory(idleMemory, allocator);
+
+    LeafClipMemory* leaf = CreateLeafClipMemory(*walk, false, nullptr, allocator);
+    ClipOutput* output = CreateClipOutput(*walk, allocator);
+    ASSERT_NE(nullptr, leaf);
+    ASSERT_NE(nullptr, output);
+    AnimationCurve swing = SwayCurve({0, 0, 1.62621f, 1.62621f, 0.25f, 0.258819f, 0, 0, 0.5f, 0, -1.62621f, -1.62621f,
+                                      0.75f, -0.258819f, 0, 0, 1, 0, 1.62621f, 1.62621f});
+    const UInt32 leftLeg = CurveOf(*walk->m_Clip, "LeftLeg", "QuaternionX");
+    for (float frame : {0.0f, 7.0f, 15.0f, 30.0f})
+        EXPECT_NEAR(swing.Evaluate(frame / 30), SampleClipCurve(*walk->m_Clip, frame / 30, *leaf->m_ClipMemory, leftLeg),
+                    1e-6f)
+            << frame;
+    EXPECT_NEAR(swing.Evaluate(0.25f), SampleClipCurve(*walk->m_Clip, 0.25f, *leaf->m_ClipMemory, leftLeg), 2e-3f);
+
+    const struct
+    {
+        float previous, now, forward;
+    } steps[] = {{0.2f, 0.7f, 0.6f}, {0.9f, 1.1f, 0.24f}};
+    for (const auto& step : steps)
+    {
+        ClipInput input;
+        input.m_PreviousTime = step.previous;
+        input.m_Time = step.now;
+        EvaluateRootMotion(*walk, input, *output, *leaf);
+        EXPECT_NEAR(step.forward, output->m_MotionDeltaX.t.z, 1e-4f) << step.previous;
+        EXPECT_NEAR(0.0f, output->m_MotionDeltaX.t.x, 1e-6f);
+    }
+    DestroyClipOutput(output, allocator);
+    DestroyLeafClipMemory(leaf, allocator);
+}
+
+// The Figure of level 1 as the player loads it: its Animator binds the generic avatar to the limbs, idles
+// with its arms swaying as "Idle" keys them, and once "Walking" is set swings its legs as "Walk" keys them
+// and moves forward by the clip's motion.
+SAMPLE_GAME_TEST(SampleGameLevels, TheFigureIdlesAndWalksByItsClips)
+{
+    ASSERT_TRUE(LoadLevelAndWait(1));
+    GameObject* figure = FindGameObject("Figure");
+    ASSERT_NE(nullptr, figure);
+    Animator* animator = figure->QueryComponent<Animator>();
+    ASSERT_NE(nullptr, animator);
+    ASSERT_TRUE(animator->IsInitialized());
+    Transform& root = figure->GetComponent<Transform>();
+    Transform* leftArm = Animator::FindTransformByName(root, "LeftArm");
+    Transform* leftLeg = Animator::FindTransformByName(root, "LeftLeg");
+    ASSERT_NE(nullptr, leftArm);
+    ASSERT_NE(nullptr, leftLeg);
+    EXPECT_EQ(7u, animator->GetBoundTransformIDs().size());
+
+    // Half a second into "Idle": the arm at its forward key, sin(3 degrees) about x.
+    UpdateAnimators(&animator, 1, 0.25f, true, true);
+    UpdateAnimators(&animator, 1, 0.25f, true, true);
+    EXPECT_NEAR(0.052336f, leftArm->GetLocalRotation().x, 1e-4f);
+    EXPECT_NEAR(0.0f, leftLeg->GetLocalRotation().x, 1e-6f);
+
+    // Walking: once the transition is over, the leg follows "Walk".
+    ASSERT_EQ(Animator::kParameterOK, animator->SetBool(UInt32(StringToHash("Walking")), true));
+    for (int frame = 0; frame < 4; ++frame)
+        UpdateAnimators(&animator, 1, 0.25f, true, true);
+    const AnimatorStateInfo state = animator->GetCurrentAnimatorStateInfo(0);
+    EXPECT_EQ(StringToHash("Walk"), state.nameHash);
+    const float cycle = state.normalizedTime - std::floor(state.normalizedTime);
+    AnimationCurve swing = SwayCurve({0, 0, 1.62621f, 1.62621f, 0.25f, 0.258819f, 0, 0, 0.5f, 0, -1.62621f, -1.62621f,
+                                      0.75f, -0.258819f, 0, 0, 1, 0, 1.62621f, 1.62621f});
+    EXPECT_NEAR(swing.Evaluate(cycle), leftLeg->GetLocalRotation().x, 2e-3f) << cycle;
+    // The motion of a quarter second of walking, 1.2 m a second, along z.
+    EXPECT_NEAR(0.3f, animator->GetDeltaPosition().z, 1e-3f);
 }
 
 SAMPLE_GAME_TEST(SampleGameLevels, SecondLevelLoadsByIndexKeepingSurvivors)

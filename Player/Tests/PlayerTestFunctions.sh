@@ -83,6 +83,21 @@ start_sample_game_on_xvfb() {
     [ -n "$window" ] || echo "FAIL: no game window: $(cat "$2/out.txt")"
 }
 
+# take_shot NAME: F12 to the game of start_sample_game_on_xvfb, then waits until the game has written its
+# shot.png and moves it to WORK/NAME ($WORK, $window and $game as that function and its caller set them).
+take_shot() {
+    shot="$WORK/game/SampleGame_Data/shot.png"
+    xdotool key --window "$window" F12
+    waited=0
+    while [ ! -s "$shot" ] && kill -0 $game 2>/dev/null && [ $waited -lt 200 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    # The writer thread may still be finishing the file it created.
+    sleep 0.3
+    mv "$shot" "$WORK/$1" 2>/dev/null
+}
+
 # stop_sample_game_and_xvfb: ends the game of start_sample_game_on_xvfb (SIGINT, SIGKILL after 20 s)
 # and its X server.
 stop_sample_game_and_xvfb() {

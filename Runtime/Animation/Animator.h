@@ -8,6 +8,9 @@
 //   Animator.cpp          serialized form, settings, initialisation and release, visibility
 //   AnimatorBinding.cpp   skeleton, layer mask and clip binding
 //   AnimatorUpdate.cpp    what one Animator does in the update passes
+//   AnimatorQueries.cpp   IK goals, look-at, layers, state information and bones for scripts
+//   AnimatorScriptQueries.cpp  the animated root, body placement and the evaluation's plain values
+//   AnimatorRecorder.cpp  recording and playing back frames
 //   AnimatorManager.cpp   the manager's lists and the per-frame update road
 
 #include "Runtime/Animation/Skeletal/ControllerMemory.h"
@@ -48,7 +51,6 @@ struct AnimationInfo
     float weight = 0;
 };
 
-class AnimationClip;
 class Avatar;
 class AnimatorController;
 class RuntimeAnimatorController;
@@ -167,6 +169,24 @@ public:
     bool GetLayersAffectMassCenter() const;
     void SetLayersAffectMassCenter(bool affect);
 
+    // The animated root and the evaluation's plain values (AnimatorScriptQueries.cpp); zero (identity, 1 for
+    // the human scale) and ignored while the Animator has no avatar memory.
+    Vector3f GetRootPosition() const;
+    void SetRootPosition(const Vector3f& position);
+    Quaternionf GetRootRotation() const;
+    void SetRootRotation(const Quaternionf& rotation);
+    // The body's placement: a humanoid's IK root; a generic avatar's root-motion node, or the mean of its
+    // animated nodes (identity rotation), placed by the animated root. Set only on a humanoid.
+    Vector3f GetBodyPosition() const;
+    void SetBodyPosition(const Vector3f& position);
+    Quaternionf GetBodyRotation() const;
+    void SetBodyRotation(const Quaternionf& rotation);
+    float GetGravityWeight() const;
+    float GetHumanScale() const;
+    float GetPivotWeight() const;
+    float GetLeftFeetBottomHeight() const;
+    float GetRightFeetBottomHeight() const;
+
     // ---- recorder (AnimatorRecorder.cpp) -------------------------------------------------------------------
     enum RecorderMode
     {
@@ -252,6 +272,7 @@ private:
     SkeletonMask* CreateLayerSkeletonMask(const Skeleton& skeleton, const SkeletonMask& mask);
     void ReleaseClipBindings();
     void ReleaseLayerSkeletonMasks();
+    xform GenericBodyX() const; // AnimatorScriptQueries.cpp
 
     template <class T> int GetParameter(UInt32 id, int type, T* values, T& value) const;
     template <class T> int SetParameter(UInt32 id, int type, T* values, const T& value);

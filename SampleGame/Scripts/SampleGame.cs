@@ -453,3 +453,40 @@ public class BadgeReporter : MonoBehaviour
         Debug.Log("Sample game: badge OnMouseDown");
     }
 }
+
+// The Figure of level 1: walks while W is held (its Animator's "Walking"), idles otherwise, and moves by the
+// root motion its clips give, telling where it is each second it walks.
+public class FigureDriver : MonoBehaviour
+{
+    private Animator m_Animator;
+    private bool m_Walking;
+    private float m_NextReport;
+
+    void Start()
+    {
+        m_Animator = (Animator)GetComponent(typeof(Animator));
+    }
+
+    void Update()
+    {
+        bool walking = Input.GetKey(KeyCode.W);
+        if (walking != m_Walking)
+        {
+            m_Walking = walking;
+            m_Animator.SetBool("Walking", walking);
+            Debug.Log("Figure: " + (walking ? "walking" : "idle"));
+        }
+    }
+
+    void OnAnimatorMove()
+    {
+        Vector3 position = transform.position;
+        Vector3 delta = m_Animator.deltaPosition;
+        transform.position = new Vector3(position.x + delta.x, position.y + delta.y, position.z + delta.z);
+        if (m_Walking && Time.time >= m_NextReport)
+        {
+            m_NextReport = Time.time + 1;
+            Debug.Log("Figure: at " + transform.position.x.ToString("0.00") + " " + transform.position.z.ToString("0.00"));
+        }
+    }
+}

@@ -20,11 +20,13 @@
 #include "Tools/assettool/AvatarBuild.h"
 #include "Tools/assettool/ControllerBuild.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/MuscleClip.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Tools/assettool/Description.h"
 #include "Tools/assettool/FieldValue.h"
 #include "Tools/assettool/MeshBuild.h"
+#include "Tools/assettool/MuscleClipBuild.h"
 #include "Tools/assettool/FontBuild.h"
 #include "Tools/assettool/TextureBuild.h"
 
@@ -42,6 +44,17 @@ bool ReportError(const std::string& where, int line, const std::string& what)
 {
     std::fprintf(stderr, "%s:%d: %s\n", where.c_str(), line, what.c_str());
     return false;
+}
+
+// The key of an animation clip's description that asks for a muscle clip (Tools/README.md, "Muscle clips").
+const char* const kMuscleKey = "muscle";
+
+const DescriptionAssignment* FindMuscle(const DescriptionObject& object)
+{
+    for (const DescriptionAssignment& assignment : object.assignments)
+        if (assignment.path == kMuscleKey)
+            return &assignment;
+    return nullptr;
 }
 
 // Produces a default object of the class and asks the engine for its tree and its written bytes.
@@ -74,6 +87,9 @@ private:
     bool AddAvatar(const DescriptionObject& object, SerializedFileWriter& writer);
     bool AddController(const DescriptionObject& object, SerializedFileWriter& writer);
     bool LookUpClip(SInt32 pathID, int line, ControllerClip& clip);
+    // A clip built as the file will hold it: its fields, and its muscle clip when the description has one.
+    AnimationClip* BuildClip(const DescriptionObject& object);
+    bool AddMuscleClip(const DescriptionObject& object, SerializedFileWriter& writer);
     // The object's bytes: the layout's defaults with the description's assignments (and `more`) applied.
     bool ObjectBytes(const DescriptionObject& object, int classID, const ClassLayout& layout,
                      const std::vector<DescriptionAssignment>& more, std::vector<UInt8>& bytes);
@@ -189,6 +205,8 @@ bool FileBuilder::AddObject(const DescriptionObject& object, SerializedFileWrite
         return AddAvatar(object, writer);
     if (classID == ClassID(AnimatorController))
         return AddController(object, writer);
+    if (classID == ClassID(AnimationClip) && FindMuscle(object) != nullptr)
+        return AddMuscleClip(object, writer);
     if (classID == ClassID(Texture2D) || classID == ClassID(Cubemap))
         return AddTexture(object, classID, writer);
     if (classID == ClassID(Font) && IsFontFileDescription(object))
@@ -268,23 +286,52 @@ bool FileBuilder::AddAvatar(const DescriptionObject& object, SerializedFileWrite
     return AddBuiltObject(object, BuildAvatarFromDescription(object, m_SourceName), writer);
 }
 
-// A clip of this file, built as the file will hold it, for a controller's leaves.
+AnimationClip* FileBuilder::BuildClip(const DescriptionObject& object)
+{
+    DescriptionObject fields = object;
+    fields.assignments.clear();
+    for (const DescriptionAssignment& assignment : object.assignments)
+        if (assignment.path != kMuscleKey)
+            fields.assignments.push_back(assignment);
+    const ClassLayout* layout = GetLayout(ClassID(AnimationClip), object);
+    std::vector<UInt8> bytes;
+    if (layout == nullptr || !ObjectBytes(fields, ClassID(AnimationClip), *layout, {}, bytes))
+        return nullptr;
+    AnimationClip* built = static_cast<AnimationClip*>(Object::Produce(ClassID(AnimationClip)));
+    dynamic_array<UInt8> data(kMemSerialization);
+    data.assign(bytes.data(), bytes.data() + bytes.size());
+    ReadObjectFromVector(built, data);
+    const DescriptionAssignment* muscle = FindMuscle(object);
+    if (muscle != nullptr && !BuildMuscleClipFromDescription(muscle->value, m_SourceName, *built))
+    {
+        DeleteObjectInternal(built);
+        return nullptr;
+    }
+    return built;
+}
+
+// A clip with a muscle clip is written by the engine, which lays its blob out: little-endian files only.
+bool FileBuilder::AddMuscleClip(const DescriptionObject& object, SerializedFileWriter& writer)
+{
+    if (m_Description.bigEndian)
+        return ReportError(m_SourceName, object.line, "muscle clips cannot be written in big-endian files");
+    return AddBuiltObject(object, BuildClip(object), writer);
+}
+
+// A clip of this file, built as the file will hold it, for a controller's leaves. A muscle clip lasts
+// from its start to its stop time, a legacy clip to its last key.
 bool FileBuilder::LookUpClip(SInt32 pathID, int line, ControllerClip& clip)
 {
     const DescriptionObject* object = FindObject(pathID);
     int classID = -1;
     if (object == nullptr || !ResolveClass(*object, classID) || classID != ClassID(AnimationClip))
         return ReportError(m_SourceName, line, "@" + std::to_string(pathID) + " is not an animation clip of this file");
-    const ClassLayout* layout = GetLayout(classID, *object);
-    std::vector<UInt8> bytes;
-    if (layout == nullptr || !ObjectBytes(*object, classID, *layout, {}, bytes))
+    AnimationClip* built = BuildClip(*object);
+    if (built == nullptr)
         return false;
-    AnimationClip* built = static_cast<AnimationClip*>(Object::Produce(classID));
-    dynamic_array<UInt8> data(kMemSerialization);
-    data.assign(bytes.data(), bytes.data() + bytes.size());
-    ReadObjectFromVector(built, data);
     clip.name = built->GetName();
-    clip.duration = built->GetRange().second;
+    const ClipMuscleConstant* muscle = built->GetAnimatedMuscleClip();
+    clip.duration = muscle != nullptr ? muscle->m_StopTime - muscle->m_StartTime : built->GetRange().second;
     DeleteObjectInternal(built);
     return true;
 }

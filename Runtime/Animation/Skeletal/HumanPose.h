@@ -45,7 +45,6 @@ struct HandPose
     }
 };
 
-// A pose in muscle space; the default is the skeletal system's default human pose.
 // Each goal's fixed axis rotation (x, y, z, w): a goal's rotation as scripts see it is its stored
 // rotation times this.
 inline const float4 kHumanGoalAxisRotations[4] = {{0.5f, -0.5f, 0.5f, 0.5f},
@@ -53,6 +52,7 @@ inline const float4 kHumanGoalAxisRotations[4] = {{0.5f, -0.5f, 0.5f, 0.5f},
                                                   {0.70710701f, 0, 0.70710701f, 0},
                                                   {0, 0.70710701f, 0, 0.70710701f}};
 
+// A pose in muscle space; the default is the skeletal system's default human pose.
 struct HumanPose
 {
     static constexpr size_t kGoalCount = 4; // 0 left foot, 1 right foot, 2 left hand, 3 right hand

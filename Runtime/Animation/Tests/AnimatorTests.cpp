@@ -844,7 +844,9 @@ TEST_F(AnimatorTest, AHumanAnimatorPastTheTargetTimeEndsMatchingInOneFrameAndAGe
         UpdateAnimators(&one, 1, 0.5f, true, false);
         EXPECT_EQ(animator.IsMatchingTarget(), !human);
         if (human)
+        {
             EXPECT_NEAR(root.GetPosition().x, 5.0f, 1e-4f) << "the root brought onto the target";
+        }
     }
 }
 } // namespace

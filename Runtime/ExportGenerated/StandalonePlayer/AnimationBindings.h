@@ -1,5 +1,6 @@
 #pragma once
-// The classes of the legacy animation binding group, each in a file of its own, and what they share.
+// The classes of the legacy animation binding group, each in a file of its own, and what they share; and
+// those of the Animator's group.
 
 class AnimationState;
 struct MonoObject;
@@ -10,6 +11,10 @@ void RegisterAnimationClipBindings();
 void RegisterAnimationCurveBindings();
 void RegisterAnimationComponentBindings();
 void RegisterAnimationStateBindings();
+
+// The Animator binding group's classes; Export_ZeltaEngineAnimator calls them in this order.
+void RegisterAnimatorBindings();
+void RegisterAvatarBindings();
 
 // The one managed twin of the state (made on first use); null for null.
 MonoObject* AnimationStateToScriptingObject(AnimationState* state);

@@ -21,6 +21,7 @@ const BindingGroup kBindingGroups[] = {
     {"ZeltaEngineApplication", &Export_ZeltaEngineApplication},
     {"ZeltaEngineAudio", &Export_ZeltaEngineAudio},
     {"ZeltaEngineAnimation", &Export_ZeltaEngineAnimation},
+    {"ZeltaEngineAnimator", &Export_ZeltaEngineAnimator},
     {"ZeltaEnginePhysics", &Export_ZeltaEnginePhysics},
     {"ZeltaEngineGraphics", &Export_ZeltaEngineGraphics},
     {"ZeltaEngineLODGroup", &Export_ZeltaEngineLODGroup},

@@ -23,6 +23,7 @@ void Export_ZeltaEngineApplication();
 // Also installs the feed through which the audio kit's threads call script-fed clips' readers.
 void Export_ZeltaEngineAudio();
 void Export_ZeltaEngineAnimation();
+void Export_ZeltaEngineAnimator();
 // Also installs the maker of the character controller's hit objects.
 void Export_ZeltaEnginePhysics();
 void Export_ZeltaEngineGraphics();

@@ -296,6 +296,80 @@ object AnimatorController 1 { parameters = [ { name = \"X\" } ] machines = [ { d
 done
 description_error "bad.txt:1: @7 is not an animation clip of this file" 'object AnimatorController 1 { machines = [ { default = "A", states = [ { name = "A", motions = [ { clip = @7 } ] } ] } ] }'
 
+# ---- muscle clips: curves by path and attribute, parameter and channel, streamed or dense ---------------
+cat > "$WORK/muscle.txt" <<'DESCRIPTION'
+object AnimationClip 2 {
+    m_Name = "Sway"
+    muscle = {
+        m_StartTime = 0.5  m_StopTime = 2  m_LoopBlend = true  m_Level = 0.25
+        m_MotionStopX = { t = [ 0 0 1.5 ] q = [ 0 0 0 1 ] }
+        curves = [ { path = "Hips", attribute = "PositionY", keys = [ 0.5 1 0 0  2 1.5 0 0 ] }
+                   { parameter = "Speed", keys = [ 1 2 0 0 ] }
+                   { channel = 0, keys = [ 0.5 0 1 1  2 1.5 1 1 ] } ]
+    }
+}
+object AnimationClip 3 { m_Name = "Dense" muscle = { dense = 2 m_StopTime = 1 human = true curves = [ { channel = 50, keys = [ 0 0 1 1  1 1 1 1 ] } ] } }
+object AnimatorController 4 {
+    layers = [ { name = "Base Layer", machine = 0, motionset = 0 } ]
+    machines = [ { default = "A", states = [ { name = "A", motions = [ { clip = @2 } ] } ] } ]
+}
+DESCRIPTION
+if "$TOOL" build "$WORK/muscle.txt" "$WORK/muscle.assets" 2> "$WORK/muscle.err"; then
+    "$TOOL" dump --json "$WORK/muscle.assets" > "$WORK/muscle.json" 2>> "$WORK/muscle.err" &&
+        "$PYTHON" - "$WORK/muscle.json" <<'CHECK' || fail "muscle clips: $(cat "$WORK/muscle.err")"
+import json, struct, sys, zlib
+objects = {o["pathID"]: o["fields"] for o in json.load(open(sys.argv[1]))["objects"]}
+def signed(v): return struct.unpack("<i", struct.pack("<I", v))[0]
+def word(f): return struct.unpack("<I", struct.pack("<f", f))[0]
+def data(v): return v["data"] if isinstance(v, dict) and "data" in v else v
+sway, dense = objects[2], objects[3]
+problems = []
+def expect(what, got, wanted):
+    if got != wanted: problems.append("%s: %r, not %r" % (what, got, wanted))
+m = data(sway["m_MuscleClip"])
+clip = data(m["m_Clip"])
+expect("sway type", sway["m_AnimationType"], 2)
+expect("sway stop", m["m_StopTime"], 2)
+expect("sway motion x slot", m["m_IndexArray"][0], 2)
+expect("sway parameter curves", m["m_AdditionalCurveIndexArray"], [1])
+binding = data(clip["m_Binding"])["m_ValueArray"]
+expect("sway binding path", signed(binding[0]["m_TypeID"]), signed(zlib.crc32(b"Hips")))
+expect("sway binding attribute", signed(binding[0]["m_ID"]), signed(zlib.crc32(b"PositionY")))
+expect("sway binding parameter", signed(binding[1]["m_ID"]), signed(zlib.crc32(b"Speed")))
+expect("sway value slots", [(b["m_Type"], b["m_Index"]) for b in binding], [(1, 0), (1, 1), (1, 2)])
+stream = clip["m_StreamedClip"]
+expect("sway curve count", stream["curveCount"], 3)
+words = stream["data"]
+# First frame at 0.5 keys all three curves (the parameter held at its one value); the last frame is at +inf.
+expect("first frame", words[:2], [word(0.5), 3])
+expect("parameter held", words[2 + 5:2 + 10], [1, 0, 0, 0, word(2.0)])
+frames, i = [], 0
+while i < len(words):
+    frames.append(struct.unpack("<f", struct.pack("<I", words[i]))[0]); i += 2 + 5 * words[i + 1]
+expect("frame times", frames, [0.5, 2.0, float("inf")])
+expect("size recorded", sway["m_MuscleClipSize"] > 0, True)
+d = data(data(dense["m_MuscleClip"])["m_Clip"])["m_DenseClip"]
+expect("dense type", dense["m_AnimationType"], 3)
+expect("dense frames", (d["m_FrameCount"], d["m_CurveCount"], d["m_SampleArray"]), (3, 1, [0, 0.5, 1]))
+expect("dense muscle slot", data(dense["m_MuscleClip"])["m_IndexArray"][50], 0)
+leaf = json.dumps(objects[4])
+if '"m_Duration": 1.5' not in leaf: problems.append("the leaf lasts from start to stop: " + leaf[:200])
+if problems: sys.exit("\n".join(problems))
+CHECK
+    add_to_corpus "$WORK/muscle.assets" "muscle.assets"
+else
+    fail "muscle clips: $(cat "$WORK/muscle.err")"
+fi
+description_error "bad.txt:1: 'Yaw' is not a transform attribute (PositionX ... ScaleZ)" 'object AnimationClip 1 { muscle = { curves = [ { path = "A", attribute = "Yaw", keys = [ 0 0 0 0 ] } ] } }'
+description_error "bad.txt:1: keys: times and values must be finite, slopes numbers" 'object AnimationClip 1 { muscle = { curves = [ { channel = 3, keys = [ 0 0 nan 0 ] } ] } }'
+description_error "bad.txt:1: keys: times must increase" 'object AnimationClip 1 { muscle = { curves = [ { channel = 3, keys = [ 1 0 0 0  1 0 0 0 ] } ] } }'
+description_error "bad.txt:2: two curves drive the same value" 'object AnimationClip 1 { muscle = { curves = [ { channel = 3, keys = [ 0 0 0 0 ] }
+{ channel = 3, keys = [ 0 1 0 0 ] } ] } }'
+description_error "bad.txt:1: a curve drives one thing: a path with an attribute, a parameter or a channel" 'object AnimationClip 1 { muscle = { curves = [ { channel = 3, parameter = "X", keys = [ 0 0 0 0 ] } ] } }'
+description_error "bad.txt:1: channel: an integer from 0 to 133 expected" 'object AnimationClip 1 { muscle = { curves = [ { channel = 134, keys = [ 0 0 0 0 ] } ] } }'
+description_error "bad.txt:1: dense: more samples than a clip may hold" 'object AnimationClip 1 { muscle = { dense = 1e9 m_StopTime = 1 curves = [ { channel = 3, keys = [ 0 0 0 0 ] } ] } }'
+description_error "bad.txt:1: muscle clips cannot be written in big-endian files" 'byteorder big object AnimationClip 1 { muscle = { } }'
+
 # ---- textures: PNG files drawn here, converted, mip-mapped and written by the engine's texture code -----
 "$PYTHON" - "$WORK" <<'DRAW'
 import struct, sys, zlib

@@ -207,15 +207,23 @@ namespace ZeltaEngine
         public float time;
     }
 
+    // A layer's state as the Animator reports it (20 bytes).
     [StructLayout(LayoutKind.Sequential)]
     public struct AnimatorStateInfo
     {
         private int m_Name;
-        private int m_Path;
         private float m_NormalizedTime;
         private float m_Length;
         private int m_Tag;
         private int m_Loop;
+
+        public bool IsName(string name) { return Animator.StringToHash(name) == m_Name; }
+        public int nameHash { get { return m_Name; } }
+        public float normalizedTime { get { return m_NormalizedTime; } }
+        public float length { get { return m_Length; } }
+        public int tagHash { get { return m_Tag; } }
+        public bool IsTag(string tag) { return Animator.StringToHash(tag) == m_Tag; }
+        public bool loop { get { return m_Loop != 0; } }
     }
 
     [StructLayout(LayoutKind.Sequential)]
@@ -224,13 +232,23 @@ namespace ZeltaEngine
         private int m_Name;
         private int m_UserName;
         private float m_NormalizedTime;
+
+        public bool IsName(string name) { return Animator.StringToHash(name) == m_Name; }
+        public bool IsUserName(string name) { return Animator.StringToHash(name) == m_UserName; }
+        public int nameHash { get { return m_Name; } }
+        public int userNameHash { get { return m_UserName; } }
+        public float normalizedTime { get { return m_NormalizedTime; } }
     }
 
+    // A clip a layer's state plays and its share of the layer.
     [StructLayout(LayoutKind.Sequential)]
     public struct AnimationInfo
     {
-        private int m_ClipInstanceID;
+        private AnimationClip m_Clip;
         private float m_Weight;
+
+        public AnimationClip clip { get { return m_Clip; } }
+        public float weight { get { return m_Weight; } }
     }
 
     [StructLayout(LayoutKind.Sequential)]

@@ -1,0 +1,49 @@
+#!/bin/sh
+# End to end: the sample game's Figure drawn by the real OpenGL device under Xvfb. Two F12 screenshots
+# half a second apart while it idles (its arms sway), then W held: the log says it walks, and a third
+# screenshot, two seconds of its walk later, finds it gone up its path (SampleGameFigure.py).
+#
+# usage: RunSampleGameFigureTest.sh SAMPLE_GAME_FOLDER WORKDIR [PYTHON]
+set -u
+SAMPLE=$1
+WORK=$2
+PYTHON=${3:-python3}
+HERE=$(dirname "$0")
+. "$HERE/PlayerTestFunctions.sh"
+
+command -v Xvfb > /dev/null && command -v xdotool > /dev/null || { echo "SKIP: Xvfb and xdotool are needed"; exit 0; }
+start_sample_game_on_xvfb "$SAMPLE" "$WORK"
+failures=0
+if [ -z "$window" ]; then
+    failures=1
+else
+    # Level 1 brings the Figure; its radio reports when it starts.
+    wait_for_text "$log" "Radio:" $game 30
+    take_shot idle-first.png
+    sleep 0.5
+    take_shot idle-second.png
+    xdotool keydown --window "$window" w
+    wait_for_text "$log" "Figure: walking" $game 30
+    grep -qF "Figure: walking" "$log" || { echo "FAIL: the Figure did not start walking"; failures=1; }
+    # It reports where it is each second of game time it walks: the third report is two seconds (2.4 m) on,
+    # however slowly the frames come.
+    waited=0
+    while [ "$(grep -c "Figure: at" "$log")" -lt 3 ] && kill -0 $game 2>/dev/null && [ $waited -lt 600 ]; do
+        sleep 0.05
+        waited=$((waited + 1))
+    done
+    take_shot walking.png
+    xdotool keyup --window "$window" w
+fi
+stop_sample_game_and_xvfb
+
+if [ $failures -eq 0 ]; then
+    grep -q "Figure: at" "$log" || { echo "FAIL: the Figure's OnAnimatorMove logged no position"; failures=1; }
+    "$PYTHON" "$HERE/SampleGameFigure.py" "$WORK/idle-first.png" "$WORK/idle-second.png" "$WORK/walking.png" || failures=1
+fi
+if [ $failures -eq 0 ]; then
+    echo "1 passed, 0 failed"
+    exit 0
+fi
+echo "0 passed, 1 failed"
+exit 1
