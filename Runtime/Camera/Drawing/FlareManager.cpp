@@ -119,7 +119,9 @@ void FlareManager::Update()
     auto found = m_Cameras.find(camera);
     if (camera == nullptr || found == m_Cameras.end())
         return;
-    const float dt = IsWorldPlaying() ? GetTimeManager().GetDeltaTime() : 1.0f;
+    // Without a time manager there is no frame time either: a full step, as outside play.
+    const TimeManager* time = GetTimeManagerPtr();
+    const float dt = IsWorldPlaying() && time != nullptr ? time->GetDeltaTime() : 1.0f;
     const float fadeIn = 3.0f * dt, fadeOut = 1.5f * dt;
     const Vector3f origin = camera->GetGameObject().GetComponent<Transform>().GetPosition();
     GameManager* physics = static_cast<GameManager*>(GetManagerPtrFromContext(ManagerContext::kPhysicsManager));
@@ -133,9 +135,13 @@ void FlareManager::Update()
         if (!record.used || (~record.ignoreLayers & record.layerMask) == 0)
             continue;
         float target = 0.0f;
-        const Vector3f v = camera->WorldToViewportPoint(record.directional ? origin + record.position : record.position);
-        const bool beyondFar = !record.directional && !(v.z < camera->GetFar());
-        if (!beyondFar && v.x > 0.0f && v.x < 1.0f && v.y > 0.0f && v.y < 1.0f)
+        // A directional flare stands where its light comes from, against the direction it faces: there
+        // it is drawn and towards there the occlusion ray goes, so there it must be in view.
+        const Vector3f v = camera->WorldToViewportPoint(record.directional ? origin - record.position : record.position);
+        // A point behind the camera projects mirrored into the view: it is hidden like one past the far
+        // plane.
+        const bool outOfDepth = !record.directional && !(v.z > 0.0f && v.z < camera->GetFar());
+        if (!outOfDepth && v.x > 0.0f && v.x < 1.0f && v.y > 0.0f && v.y < 1.0f)
         {
             target = 1.0f;
             Vector3f direction = -record.position;
