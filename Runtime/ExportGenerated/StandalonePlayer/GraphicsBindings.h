@@ -19,6 +19,7 @@ void RegisterMeshFilterBindings();
 void RegisterCombineInstanceBindings();
 void RegisterMeshBindings();
 void RegisterMaterialBindings();
+void RegisterLensFlareBindings();
 void RegisterParticleEmitterBindings();
 void RegisterParticleAnimatorBindings();
 void RegisterTrailRendererBindings();

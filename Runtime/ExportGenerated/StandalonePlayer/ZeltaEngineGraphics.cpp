@@ -17,6 +17,7 @@ void Export_ZeltaEngineGraphics()
     RegisterCombineInstanceBindings();
     RegisterMeshBindings();
     RegisterMaterialBindings();
+    RegisterLensFlareBindings();
     RegisterParticleEmitterBindings();
     RegisterParticleAnimatorBindings();
     RegisterTrailRendererBindings();
