@@ -34,6 +34,12 @@ void RegisterGeometryUtilityBindings();
 void RegisterScreenBindings();
 void RegisterRenderTextureBindings();
 void RegisterGLBindings();
+void RegisterStaticBatchingUtilityBindings();
+
+class Mesh;
+// The mesh behind a combine input's instance ID (loaded on demand); null for 0 or any object that is no
+// mesh, as only meshes are combined.
+Mesh* MeshOfInstanceID(int instanceID);
 
 // The global anisotropic filtering mode: one pair of functions behind the names of Texture and of
 // QualitySettings.

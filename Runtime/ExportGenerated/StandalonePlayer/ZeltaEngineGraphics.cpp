@@ -32,4 +32,5 @@ void Export_ZeltaEngineGraphics()
     RegisterScreenBindings();
     RegisterRenderTextureBindings();
     RegisterGLBindings();
+    RegisterStaticBatchingUtilityBindings();
 }
