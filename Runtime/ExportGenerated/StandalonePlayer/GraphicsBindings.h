@@ -30,6 +30,7 @@ void RegisterProjectorBindings();
 void RegisterSkyboxBindings();
 void RegisterMaterialPropertyBlockBindings();
 void RegisterGraphicsBindings();
+void RegisterLightmapSettingsBindings();
 void RegisterGeometryUtilityBindings();
 void RegisterScreenBindings();
 void RegisterRenderTextureBindings();

@@ -234,10 +234,8 @@ void Renderer_CUSTOM_Render(MonoObject* self, int material)
     renderer.RefreshTransformInfo();
     const TransformInfo& info = renderer.GetTransformInfo();
     device.SetWorldMatrixAndType(info.worldMatrix.GetPtr(), int(info.transformType));
-    // A slot the renderer has goes through its subset indices (a static batch member's sub-mesh);
-    // any other number is clamped to the mesh by the renderer.
-    const bool hasSlot = material >= 0 && material < renderer.GetMaterialCount();
-    renderer.Render(hasSlot ? renderer.GetSubsetIndex(material) : material, *state.channels);
+    // The argument names the sub-mesh; the renderer clamps it to its mesh.
+    renderer.Render(material, *state.channels);
     device.SetViewMatrix(savedView.GetPtr());
     device.SetWorldMatrix(savedWorld.GetPtr());
 }

@@ -28,6 +28,7 @@ void Export_ZeltaEngineGraphics()
     RegisterSkyboxBindings();
     RegisterMaterialPropertyBlockBindings();
     RegisterGraphicsBindings();
+    RegisterLightmapSettingsBindings();
     RegisterGeometryUtilityBindings();
     RegisterScreenBindings();
     RegisterRenderTextureBindings();

@@ -428,6 +428,8 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                                   "DrawProcedural", "DrawTexture", "Blit", "Internal_BlitMaterial",
                                   "Internal_BlitMultiTap", "Internal_SetRT", "Internal_SetRTBuffer",
                                   "Internal_SetRTBuffers"}),
+             Qualify("LightmapSettings", {"get_lightmaps", "set_lightmaps", "get_lightmapsMode", "set_lightmapsMode",
+                                          "get_bakedColorSpace", "set_bakedColorSpace"}),
              Qualify("GeometryUtility",
                      {"INTERNAL_CALL_Internal_ExtractPlanes", "INTERNAL_CALL_TestPlanesAABB"}),
              Qualify("Screen",
