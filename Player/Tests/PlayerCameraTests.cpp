@@ -57,11 +57,11 @@ SAMPLE_GAME_TEST(SampleGameCameras, MainCameraCullsEveryFrameOfThePlayerLoop)
         manager.SetCurrentCamera(nullptr);
         EXPECT_TRUE(PlayerLoop(false));
         // The frame's on-screen pass reached the camera, which sees the player's renderer, the lit quad, the
-        // ground, the windmill, the title, the fountain with its splash and the graphics showcase's screen
-        // (the crate starts above the picture).
+        // ground, the windmill, the title, the fountain with its splash, the graphics showcase's screen and
+        // the near level of the level-of-detail group (the crate starts above the picture).
         EXPECT_EQ(camera, manager.GetCurrentCamera()) << frame;
         const VisibleNodes& visible = camera->GetVisibleNodes();
-        EXPECT_EQ(8u, visible.size()) << frame;
+        EXPECT_EQ(9u, visible.size()) << frame;
         std::set<const BaseRenderer*> seen;
         for (const VisibleNode& node : visible)
             seen.insert(node.renderer);
