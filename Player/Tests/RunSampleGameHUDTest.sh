@@ -3,7 +3,8 @@
 # C# button "Paint" reaches OnGUI once and repaints the HUD's box; "zelta" typed into the text field
 # reaches it character by character; the camera's GUI layer draws the caption and the badge, and a click
 # on the badge reaches its script's OnMouseDown (the clicks the HUD used do not). Two F12
-# screenshots, before and after, are checked by SampleGameHUD.py.
+# screenshots, before and after, are checked by SampleGameHUD.py. The level-of-detail group that moves
+# away shows level 0, then level 1, then neither.
 #
 # usage: RunSampleGameHUDTest.sh SAMPLE_GAME_FOLDER WORKDIR [PYTHON]
 set -u
@@ -74,6 +75,7 @@ else
     xdotool click 1
     wait_for_text "$log" "Sample game: badge OnMouseDown" $game 30
     take_screenshot after.png
+    wait_for_text "$log" "LOD: none visible" $game 30
 fi
 kill -INT $game 2>/dev/null
 end_within 200 $game
@@ -87,6 +89,9 @@ if [ $failures -eq 0 ]; then
     grep -qxF "Sample game: typed zelta" "$log" || { echo "FAIL: the typed text did not reach OnGUI"; failures=1; }
     badge=$(grep -cF "Sample game: badge OnMouseDown" "$log")
     [ "$badge" -eq 1 ] || { echo "FAIL: $badge OnMouseDown messages for one click on the badge"; failures=1; }
+    lods=$(grep "^LOD: " "$log" | tr '\n' '/')
+    [ "$lods" = "LOD: level 0 visible/LOD: level 1 visible/LOD: none visible/" ] ||
+        { echo "FAIL: the level-of-detail group logged \"$lods\""; failures=1; }
     "$PYTHON" "$HERE/SampleGameHUD.py" "$WORK/before.png" "$WORK/after.png" || failures=1
 fi
 grep -qF "Exception" "$log" && grep -F "Exception" "$log" | grep -vqF "stumbled on purpose" &&

@@ -5,13 +5,16 @@ The HUD's box is the rectangle (10, 350, 160, 110) of the 640 x 480 window (y do
 (0.2, 0.6, 0.2), then orange (0.9, 0.5, 0.1) after the click; its label "Frame N" sits in
 (20, 354, 140, 20). The camera's GUI layer draws the clay texture as a 48-pixel square centred at
 (0.9, 0.85) of the window (y up) and the caption "Zelta HUD" in white with its bottom centre at
-(0.5, 0.05).
+(0.5, 0.05). The camera's flare layer draws the directional lens flare "Sun Glare" as a square about 42
+pixels wide around (450, 36), its colour (0.4, 0.3, 0.2) added to the sky.
 """
 import sys
 
 from PIL import Image
 
 SKY = (26, 51, 76)
+# The flare element's colour as the vertex bytes the engine writes: round(channel x 255).
+FLARE = tuple(int(channel * 255 + 0.5) for channel in (0.4, 0.3, 0.2))
 
 
 def near(pixel, colour, tolerance):
@@ -53,6 +56,14 @@ def main(before_path, after_path):
     below = sum(1 for y in range(462, 480) for x in range(260, 380) if white(after.getpixel((x, y))))
     if caption < 40 or below:
         failures.append(f"caption pixels: {caption} in its place, {below} below it")
+
+    # The lens flare: sky plus the flare's colour over its middle, plain sky just below its square.
+    lit = tuple(min(255, sky + added) for sky, added in zip(SKY, FLARE))
+    middle = [after.getpixel((x, y)) for y in range(26, 47) for x in range(440, 461)]
+    if not all(near(pixel, lit, 4) for pixel in middle):
+        failures.append(f"the flare's middle is {after.getpixel((450, 36))}, not the sky plus {FLARE} = {lit}")
+    if not near(after.getpixel((450, 70)), SKY, 20):
+        failures.append(f"below the flare is {after.getpixel((450, 70))}, not sky")
     for failure in failures:
         print("FAIL:", failure)
     return 1 if failures else 0

@@ -340,7 +340,8 @@ private:
     float CalculateImplicitAspect() const;
     Vector3f GetWorldPosition() const;
     void DoRender(bool explicitReplacement, Shader* replacementShader, const EngineString& replacementTag);
-    // What is drawn over the finished scene: the "OnRenderObject" callbacks.
+    // What is drawn over the finished scene: lens flares (with an enabled FlareLayer), then the
+    // "OnRenderObject" callbacks.
     void DoRenderPostLayers();
     // The GUI elements, drawn by the camera's enabled GUILayer after everything else.
     void DoRenderGUILayer();

@@ -14,6 +14,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/Drawing/FlareManager.h"
+#include "Runtime/Camera/Drawing/LensFlare.h"
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -261,6 +263,9 @@ void Camera::DoRenderGUILayer()
 
 void Camera::DoRenderPostLayers()
 {
+    const FlareLayer* flareLayer = GetGameObject().QueryComponent<FlareLayer>();
+    if (flareLayer != nullptr && flareLayer->GetEnabled())
+        FlareManager::Get().RenderFlares();
     GetRenderManager().InvokeOnRenderObject();
 }
 

@@ -21,7 +21,7 @@ struct BatchInstance
 {
     Matrix4x4f worldMatrix; // what to draw with; a static batch member's is its batch root's
     BaseRenderer* renderer; // not owned; alive until the queue is flushed
-    int subsetIndex;        // the material slot; the renderer maps it to a sub-mesh
+    int subsetIndex;        // the sub-mesh: the material slot already mapped by the renderer's subset indices
     int transformType;      // TransformType bits of worldMatrix
 };
 

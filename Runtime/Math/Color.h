@@ -146,6 +146,18 @@ struct ColorRGBA32
         return c;
     }
 
+    // Every channel times (k + 1) / 256, rounded down, for k in 0..255: 255 keeps the colour, 0 clears it
+    // (alpha too). r and b, then g and a, sit in the low bytes of two 16-bit lanes, so one multiplication
+    // scales each pair without a carry (255 * 256 fits a lane).
+    ColorRGBA32 Scale(int k) const
+    {
+        const UInt32 word = AsUInt32();
+        const UInt32 factor = UInt32(k) + 1;
+        const UInt32 redBlue = ((word & 0x00FF00FFu) * factor >> 8) & 0x00FF00FFu;
+        const UInt32 greenAlpha = ((word >> 8) & 0x00FF00FFu) * factor & 0xFF00FF00u;
+        return FromUInt32(redBlue | greenAlpha);
+    }
+
     // Each byte divided by 255 (a true division: multiplying by 1/255 can differ in the last bit).
     operator ColorRGBAf() const { return ColorRGBAf(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f); }
 

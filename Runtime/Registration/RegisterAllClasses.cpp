@@ -11,6 +11,10 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ModuleRegistration.h"
 #include "Runtime/BaseClasses/PlaceholderCppBases.h"
+#include "Runtime/Camera/Drawing/Flare.h"
+#include "Runtime/Camera/Drawing/Halo.h"
+#include "Runtime/Camera/Drawing/HaloManager.h"
+#include "Runtime/Camera/Drawing/LensFlare.h"
 #include "Runtime/Camera/Drawing/Projector.h"
 #include "Runtime/Camera/Drawing/Skybox.h"
 #include "Runtime/Camera/Lighting/Light.h"
@@ -96,12 +100,12 @@
     CLASS(Texture3D)                                                           \
     CLASS(Projector)                                                           \
     CLASS(LineRenderer)                                                        \
-    PLACEHOLDER(Flare, NamedObject, kConcreteClass)                            \
-    PLACEHOLDER(Halo, Behaviour, kConcreteClass)                               \
-    PLACEHOLDER(LensFlare, Behaviour, kConcreteClass)                          \
-    PLACEHOLDER(FlareLayer, Behaviour, kConcreteClass)                         \
-    PLACEHOLDER(HaloLayer, Behaviour, kConcreteClass)                          \
-    PLACEHOLDER(HaloManager, LevelGameManager, kConcreteClass)                 \
+    CLASS(Flare)                                                               \
+    CLASS(Halo)                                                                \
+    CLASS(LensFlare)                                                           \
+    CLASS(FlareLayer)                                                          \
+    CLASS(HaloLayer)                                                           \
+    CLASS(HaloManager)                                                         \
     CLASS(Font)                                                                \
     CLASS(PlayerSettings)                                                      \
     CLASS(NamedObject)                                                         \

@@ -490,3 +490,40 @@ public class FigureDriver : MonoBehaviour
         }
     }
 }
+
+// A renderer of a level-of-detail group: says when its level comes into view.
+public class LODReporter : MonoBehaviour
+{
+    public int level;
+
+    void OnBecameVisible()
+    {
+        Debug.Log("LOD: level " + level + " visible");
+    }
+}
+
+// Takes its level-of-detail group straight away from the camera, 2 m a second; once a level has shown
+// and none shows any more (the group is too small on screen for its last level), it says so.
+public class LODMover : MonoBehaviour
+{
+    private bool m_Seen;
+    private bool m_Gone;
+
+    void Update()
+    {
+        Vector3 position = transform.position;
+        transform.position = new Vector3(position.x, position.y, position.z + 2.0f * Time.deltaTime);
+        bool visible = false;
+        for (int i = 0; i < transform.childCount; ++i)
+        {
+            Renderer child = (Renderer)transform.GetChild(i).gameObject.renderer;
+            visible |= child != null && child.isVisible;
+        }
+        m_Seen |= visible;
+        if (m_Seen && !visible && !m_Gone)
+        {
+            m_Gone = true;
+            Debug.Log("LOD: none visible");
+        }
+    }
+}

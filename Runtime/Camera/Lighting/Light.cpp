@@ -2,6 +2,9 @@
 
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
+#include "Runtime/Camera/Drawing/Flare.h"
+#include "Runtime/Camera/Drawing/FlareManager.h"
+#include "Runtime/Camera/Drawing/HaloManager.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
 #include "Runtime/Camera/Lighting/LightingShaderParams.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -186,12 +189,84 @@ void Light::AddToManager()
 {
     RefreshCachedTransform();
     GetLightManager().AddLight(this);
+    UpdateHalo();
+    UpdateFlare();
 }
 
 void Light::RemoveFromManager()
 {
     if (m_InManagerList)
         GetLightManager().RemoveLight(this);
+    if (HaloManager* halos = GetHaloManagerPtr(); halos != nullptr && m_HaloHandle != 0)
+        halos->DeleteHalo(m_HaloHandle);
+    m_HaloHandle = 0;
+    if (m_FlareHandle != -1)
+        FlareManager::Get().DeleteFlare(m_FlareHandle);
+    m_FlareHandle = -1;
+}
+
+void Light::UpdateHalo()
+{
+    HaloManager* halos = GetHaloManagerPtr();
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    if (halos == nullptr)
+    {
+        m_HaloHandle = 0;
+        return;
+    }
+    if (!m_DrawHalo || !IsAddedToManager() || settings == nullptr)
+    {
+        if (m_HaloHandle != 0)
+            halos->DeleteHalo(m_HaloHandle);
+        m_HaloHandle = 0;
+        return;
+    }
+    if (m_HaloHandle == 0)
+        m_HaloHandle = halos->AddHalo();
+    const float strength = settings->GetHaloStrength();
+    const ColorRGBA32 color(m_Color * (m_Intensity * strength * m_Color.a));
+    GameObject& gameObject = GetGameObject();
+    halos->UpdateHalo(m_HaloHandle, gameObject.GetComponent<Transform>().GetPosition(), color, m_Range * strength,
+                      1u << (gameObject.GetLayer() & 31));
+}
+
+void Light::UpdateFlare()
+{
+    Flare* flare = IsAddedToManager() ? static_cast<Flare*>(m_Flare) : nullptr;
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    if (flare == nullptr || settings == nullptr)
+    {
+        if (m_FlareHandle != -1)
+            FlareManager::Get().DeleteFlare(m_FlareHandle);
+        m_FlareHandle = -1;
+        return;
+    }
+    FlareManager& manager = FlareManager::Get();
+    if (m_FlareHandle == -1)
+        m_FlareHandle = manager.AddFlare();
+    const bool directional = m_Type == kLightDirectional;
+    GameObject& gameObject = GetGameObject();
+    const Transform& transform = gameObject.GetComponent<Transform>();
+    const Vector3f position = directional ? transform.TransformDirection(Vector3f(0, 0, 1)) : transform.GetPosition();
+    // Lights ignore layers 1 and 2 as a new lens flare does.
+    manager.UpdateFlare(m_FlareHandle, flare, position, directional, settings->GetFlareStrength(), m_FinalColor,
+                        1u << (gameObject.GetLayer() & 31), 6);
+}
+
+void Light::SetFlare(Flare* flare)
+{
+    const PPtr<Flare> handle(flare);
+    if (handle == m_Flare)
+        return;
+    m_Flare = handle;
+    if (IsAddedToManager())
+        UpdateFlare();
+}
+
+void Light::SetDrawHalo(bool drawHalo)
+{
+    m_DrawHalo = drawHalo;
+    UpdateHalo();
 }
 
 void Light::OnTransformChanged(void* receiver, int, MessageData&)
@@ -343,6 +418,8 @@ void Light::Precalc()
     }
     m_FinalColor = GammaToActiveColorSpace(m_Color) * m_Intensity;
     CalculateSpotFactors();
+    UpdateHalo();
+    UpdateFlare();
 }
 
 void Light::GetLightMatrix(const Matrix4x4f& worldToLight, Matrix4x4f& out) const

@@ -4,6 +4,7 @@
 // (final colour, spot factors, texture, keyword, texture-matrix kind) is derived here when the light
 // changes, never per object.
 
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/BitField.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTraits.h"
 
+class Flare;
 class Texture;
 
 // Light types; directional is the device's kLightDirectional (1).
@@ -66,22 +68,6 @@ struct ShadowSettings
     }
 };
 
-// The handle of the light's lens flare asset. The flare class is not built yet, so the light keeps the
-// instance ID and writes it back unchanged.
-class FlareRef
-{
-public:
-    int GetInstanceID() const { return m_InstanceID; }
-    void SetInstanceID(int instanceID) { m_InstanceID = instanceID; }
-    static const char* GetPPtrTypeString() { return "PPtr<Flare>"; }
-
-private:
-    SInt32 m_InstanceID = 0;
-};
-template <> struct SerializeTraits<FlareRef> : SerializeTraitsHandle<FlareRef, FlareRef>
-{
-};
-
 class Light : public Behaviour
 {
     REGISTER_DERIVED_CLASS(Light, Behaviour)
@@ -106,12 +92,13 @@ public:
     void SetIntensity(float intensity);
     void SetShadows(int shadowType);
     void SetCookie(Texture* cookie);
+    // Nothing when unchanged; else stores and, while the light is in the manager, updates its flare.
+    void SetFlare(Flare* flare);
     // The script bindings write these fields themselves and then refresh what depends on them.
     void SetRange(float range) { m_Range = range; }
     void SetSpotAngle(float angle) { m_SpotAngle = angle; }
     void SetRenderMode(int mode) { m_RenderMode = mode; }
     void SetCullingMask(UInt32 mask) { m_CullingMask.m_Bits = mask; }
-    void SetFlare(int flareInstanceID) { m_Flare.SetInstanceID(flareInstanceID); }
     void SetCookieSize(float size) { m_CookieSize = size; }
     void SetLightmapping(int mode) { m_Lightmapping = mode; }
     void SetActuallyLightmapped(bool baked) { m_ActuallyLightmapped = baked; }
@@ -169,6 +156,17 @@ public:
     // The cached vertex-light record (filled when stale) handed to the device as light index.
     void SetAsVertexLight(int index);
     bool IsValidToRender() const;
+    // While the light is in the manager and draws a halo: its halo record (taken when it has none) gets
+    // the light's position, colour and range scaled by the scene's halo strength; otherwise the record
+    // goes.
+    void UpdateHalo();
+    // While the light is in the manager and its flare resolves: its flare record (taken when it has
+    // none) follows the light, at the scene's flare strength; otherwise the record goes.
+    void UpdateFlare();
+    void SetDrawHalo(bool drawHalo);
+    bool GetDrawHalo() const { return m_DrawHalo; }
+    int GetHaloHandle() const { return m_HaloHandle; }
+    int GetFlareHandle() const { return m_FlareHandle; }
     // k = 25 / range^2 of the attenuation 1 / (1 + k d2): the light is down to 1/26 at its range. The
     // vertex lights and the CPU ranking both use it, so they fade alike.
     float GetQuadraticAttenuation() const { return 25.0f / (m_Range * m_Range); }
@@ -202,7 +200,7 @@ private:
     PPtr<Texture> m_Cookie; // cube map for point lights, square 2D texture for spot lights
     bool m_DrawHalo;
     bool m_ActuallyLightmapped; // set when the light was baked
-    FlareRef m_Flare;
+    PPtr<Flare> m_Flare;
     int m_RenderMode;
     BitField m_CullingMask;
     int m_Lightmapping;
@@ -220,4 +218,6 @@ private:
     GfxVertexLight m_CachedVertexLight;
     bool m_VertexLightValid;
     float m_ScreenRect[4];
+    int m_HaloHandle = 0;   // in the scene's halo manager; 0 for none
+    int m_FlareHandle = -1; // in the flare manager; -1 for none
 };

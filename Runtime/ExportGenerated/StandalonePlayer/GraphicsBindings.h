@@ -19,6 +19,7 @@ void RegisterMeshFilterBindings();
 void RegisterCombineInstanceBindings();
 void RegisterMeshBindings();
 void RegisterMaterialBindings();
+void RegisterLensFlareBindings();
 void RegisterParticleEmitterBindings();
 void RegisterParticleAnimatorBindings();
 void RegisterTrailRendererBindings();
@@ -30,10 +31,17 @@ void RegisterSkyboxBindings();
 void RegisterOcclusionBindings();
 void RegisterMaterialPropertyBlockBindings();
 void RegisterGraphicsBindings();
+void RegisterLightmapSettingsBindings();
 void RegisterGeometryUtilityBindings();
 void RegisterScreenBindings();
 void RegisterRenderTextureBindings();
 void RegisterGLBindings();
+void RegisterStaticBatchingUtilityBindings();
+
+class Mesh;
+// The mesh behind a combine input's instance ID (loaded on demand); null for 0 or any object that is no
+// mesh, as only meshes are combined.
+Mesh* MeshOfInstanceID(int instanceID);
 
 // The global anisotropic filtering mode: one pair of functions behind the names of Texture and of
 // QualitySettings.

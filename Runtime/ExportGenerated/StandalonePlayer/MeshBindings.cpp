@@ -370,13 +370,6 @@ struct ScriptingCombineInstance
     Matrix4x4f transform;
 };
 
-// Only meshes are combined: any other object behind the ID counts as no mesh.
-Mesh* MeshOfInstanceID(int instanceID)
-{
-    Object* object = instanceID != 0 ? PPtr<Object>::FromInstanceID(instanceID) : nullptr;
-    return object != nullptr && object->IsDerivedFrom(ClassID(Mesh)) ? static_cast<Mesh*>(object) : nullptr;
-}
-
 void Mesh_CUSTOM_CombineMeshes(MonoObject* self, MonoArray* combine, ScriptingBool mergeSubMeshes,
                                ScriptingBool useMatrices)
 {
@@ -510,4 +503,10 @@ void RegisterCombineInstanceBindings()
 void RegisterMeshBindings()
 {
     RegisterInternalCallTable(kMeshBindingNames, kMeshBindingFunctions);
+}
+
+Mesh* MeshOfInstanceID(int instanceID)
+{
+    Object* object = instanceID != 0 ? PPtr<Object>::FromInstanceID(instanceID) : nullptr;
+    return object != nullptr && object->IsDerivedFrom(ClassID(Mesh)) ? static_cast<Mesh*>(object) : nullptr;
 }

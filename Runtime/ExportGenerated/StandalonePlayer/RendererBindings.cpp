@@ -234,6 +234,7 @@ void Renderer_CUSTOM_Render(MonoObject* self, int material)
     renderer.RefreshTransformInfo();
     const TransformInfo& info = renderer.GetTransformInfo();
     device.SetWorldMatrixAndType(info.worldMatrix.GetPtr(), int(info.transformType));
+    // The argument names the sub-mesh; the renderer clamps it to its mesh.
     renderer.Render(material, *state.channels);
     device.SetViewMatrix(savedView.GetPtr());
     device.SetWorldMatrix(savedWorld.GetPtr());

@@ -17,6 +17,7 @@ void Export_ZeltaEngineGraphics()
     RegisterCombineInstanceBindings();
     RegisterMeshBindings();
     RegisterMaterialBindings();
+    RegisterLensFlareBindings();
     RegisterParticleEmitterBindings();
     RegisterParticleAnimatorBindings();
     RegisterTrailRendererBindings();
@@ -28,8 +29,10 @@ void Export_ZeltaEngineGraphics()
     RegisterMaterialPropertyBlockBindings();
     RegisterGraphicsBindings();
     RegisterOcclusionBindings();
+    RegisterLightmapSettingsBindings();
     RegisterGeometryUtilityBindings();
     RegisterScreenBindings();
     RegisterRenderTextureBindings();
     RegisterGLBindings();
+    RegisterStaticBatchingUtilityBindings();
 }

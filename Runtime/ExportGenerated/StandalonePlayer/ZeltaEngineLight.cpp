@@ -1,5 +1,6 @@
 // Bindings of ZeltaEngine.Light: the light component's settings and the lights that affect a layer.
 
+#include "Runtime/Camera/Drawing/Flare.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
@@ -141,8 +142,7 @@ MonoObject* Light_Get_flare(MonoObject* self)
 
 void Light_Set_flare(MonoObject* self, MonoObject* flare)
 {
-    Object* asset = ResolveScriptingWrapper(flare, ClassID(Flare));
-    ResolveSelf<Light>(self).SetFlare(asset != nullptr ? asset->GetInstanceID() : 0);
+    ResolveSelf<Light>(self).SetFlare(ResolveScriptingWrapper<Flare>(flare));
 }
 
 int Light_Get_renderMode(MonoObject* self)

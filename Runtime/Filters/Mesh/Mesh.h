@@ -38,6 +38,9 @@ enum
 // Writes the input's bytes in the order 2, 1, 0, 3 (red and blue exchanged).
 void SwapColorRedBlue(ColorRGBA32& out, const ColorRGBA32& in);
 
+// The most vertices a mesh holds: its 16-bit indices reach no further.
+inline constexpr UInt32 kMaxMeshVertexCount = 65535;
+
 class Mesh : public NamedObject
 {
     REGISTER_DERIVED_CLASS(Mesh, NamedObject)

@@ -196,10 +196,17 @@ void AppendInstanceIndices(const MeshCombineInstance& instance, UInt32 vertexBas
 }
 } // namespace
 
-void CombineMeshVertices(const MeshCombineInstances& instances, const char* name, Mesh& destination,
+bool CombineMeshVertices(const MeshCombineInstances& instances, const char* name, Mesh& destination,
                          bool useTransforms)
 {
     const CombinedLayout layout = ComputeLayout(instances);
+    // 16-bit indices would wrap past the limit: refused before the destination is touched.
+    if (layout.vertexCount > kMaxMeshVertexCount)
+    {
+        ErrorString(Format("Cannot combine %u vertices into mesh %s: a mesh may not have more than %u vertices.",
+                           unsigned(layout.vertexCount), destination.GetName(), unsigned(kMaxMeshVertexCount)));
+        return false;
+    }
     CombinedVertices vertices;
     for (const MeshCombineInstance& instance : instances)
         if (IsValidInstance(instance))
@@ -208,9 +215,6 @@ void CombineMeshVertices(const MeshCombineInstances& instances, const char* name
     destination.Clear(false);
     destination.SetName(name);
     destination.SetVertices(vertices.positions.data(), layout.vertexCount);
-    // The setter refuses more vertices than 16-bit indices reach (logged); nothing more goes in then.
-    if (destination.GetVertexCount() != layout.vertexCount)
-        return;
     destination.SetNormals(vertices.normals.data(), UInt32(vertices.normals.size()));
     destination.SetTangents(vertices.tangents.data(), UInt32(vertices.tangents.size()));
     destination.SetUv(0, vertices.uv.data(), UInt32(vertices.uv.size()));
@@ -221,6 +225,7 @@ void CombineMeshVertices(const MeshCombineInstances& instances, const char* name
         destination.SetBoneWeights(vertices.skin.data(), UInt32(vertices.skin.size()));
         destination.SetBindposes(vertices.bindPoses.data(), UInt32(vertices.bindPoses.size()));
     }
+    return true;
 }
 
 void CombineMeshIndices(const MeshCombineInstances& instances, Mesh& destination, bool mergeSubMeshes,
@@ -273,7 +278,8 @@ void CombineMeshes(const MeshCombineInstances& instances, Mesh& destination, boo
         }
     }
     const EngineString name = destination.GetName();
-    CombineMeshVertices(instances, name.c_str(), destination, useTransforms);
+    if (!CombineMeshVertices(instances, name.c_str(), destination, useTransforms))
+        return;
     CombineMeshIndices(instances, destination, mergeSubMeshes, false);
     destination.RecalculateBounds();
     destination.PrepareVertexDataForDevice();

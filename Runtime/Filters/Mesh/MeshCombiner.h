@@ -23,8 +23,9 @@ struct MeshCombineInstance
 typedef std::vector<MeshCombineInstance> MeshCombineInstances;
 
 // Fills the destination's vertex channels, skin and bind poses from every valid instance's whole mesh
-// and names it. An instance is valid with a mesh that has vertices and a sub-mesh index it has.
-void CombineMeshVertices(const MeshCombineInstances& instances, const char* name, Mesh& destination,
+// and names it. An instance is valid with a mesh that has vertices and a sub-mesh index it has. More
+// vertices than a mesh may hold are refused (logged, false) with the destination unchanged.
+bool CombineMeshVertices(const MeshCombineInstances& instances, const char* name, Mesh& destination,
                          bool useTransforms);
 // Fills the destination's sub-meshes: one for all (merging) or one per instance, empty for an invalid
 // one. A mirroring transform reverses the instance's triangles so that they keep facing out.

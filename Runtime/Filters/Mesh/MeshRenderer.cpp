@@ -216,7 +216,7 @@ void MeshRenderer::Render(int subsetIndex, const ChannelAssigns& channels)
         return;
     if (m_CustomProperties != nullptr)
         GetGfxDevice().SetMaterialProperties(*m_CustomProperties);
-    DrawMeshRaw(channels, *mesh, GetSubsetIndex(subsetIndex));
+    DrawMeshRaw(channels, *mesh, subsetIndex);
 }
 
 int MeshRenderer::GetStaticBatchIndex() const

@@ -31,7 +31,8 @@ public:
     void UpdateLocalAABB() override;
 
     // ---- drawing ------------------------------------------------------------------------------------
-    // Draws the clamped sub-mesh of the slot; the caller has set the world matrix.
+    // Draws the clamped sub-mesh; the caller has set the world matrix and resolved the material slot to
+    // its sub-mesh (GetSubsetIndex).
     void Render(int subsetIndex, const ChannelAssigns& channels) override;
     // 0 outside a static batch, else the combined mesh's instance ID (sorts batch members together).
     int GetStaticBatchIndex() const override;

@@ -54,7 +54,7 @@ bool NoteInstance(const BatchInstance& instance, UInt32 wanted, InstanceDraw& ou
     out.channels = out.mesh->GetChannelsInVBO() & wanted;
     const Mesh* cached = out.renderer->GetCachedMesh();
     out.batchKey = out.renderer->IsPartOfStaticBatch() && cached != nullptr ? cached->GetInstanceID() : 0;
-    out.subMesh = &GetClampedSubMesh(*out.mesh, out.renderer->GetSubsetIndex(instance.subsetIndex));
+    out.subMesh = &GetClampedSubMesh(*out.mesh, instance.subsetIndex);
     return true;
 }
 
@@ -91,7 +91,7 @@ void DrawSingly(const BatchInstance* instances, size_t count, const ChannelAssig
         device.SetInverseScale(invScale);
         device.SetWorldMatrixAndType(instances[i].worldMatrix.GetPtr(), instances[i].transformType);
         DrawVBOSubMesh(*draw.vbo, *draw.mesh, channels,
-                       draw.renderer->GetSubsetIndex(instances[i].subsetIndex));
+                       instances[i].subsetIndex);
     }
 }
 
@@ -108,8 +108,7 @@ bool DrawStaticBatch(VBO& vbo, const BatchInstance* instances, size_t count, con
     device.BeginStaticBatching(channels, GfxPrimitiveType(first.subMesh->topology));
     for (size_t i = 0; i < count; ++i)
     {
-        const SubMesh& subMesh =
-            GetClampedSubMesh(*first.mesh, RendererOf(instances[i]).GetSubsetIndex(instances[i].subsetIndex));
+        const SubMesh& subMesh = GetClampedSubMesh(*first.mesh, instances[i].subsetIndex);
         device.StaticBatchMesh(subMesh.firstVertex, subMesh.vertexCount, indices, subMesh.firstByte,
                                subMesh.indexCount);
     }

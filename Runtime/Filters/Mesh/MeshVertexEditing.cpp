@@ -11,8 +11,6 @@
 
 namespace
 {
-const UInt32 kMaxMeshVertexCount = 65535;
-
 UInt32 ChannelBit(int channel)
 {
     return 1u << channel;

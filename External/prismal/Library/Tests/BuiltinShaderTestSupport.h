@@ -13,7 +13,7 @@ inline const std::vector<std::string>& BuiltinShaderFiles()
         "Internal-BlitCopy.shader",       "Camera-DepthTexture.shader",
         "Camera-DepthNormalTexture.shader", "Internal-GUITexture.shader",
         "Internal-GUITextureBlit.shader", "Internal-GUITextureClip.shader",
-        "Internal-GUITextureClipText.shader", "Internal-Halo.shader",
+        "Internal-GUITextureClipText.shader", "Internal-Halo.shader", "Internal-Flare.shader",
         "Shadow-ScreenBlur.shader",       "Shadow-ScreenBlurRotated.shader"};
     return kFiles;
 }

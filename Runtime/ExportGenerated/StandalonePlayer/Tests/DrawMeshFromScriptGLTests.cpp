@@ -1,11 +1,14 @@
 // Graphics.DrawMesh and DrawMeshNow from C# on the OpenGL device (Mesa, headless): a behaviour's Update
 // queues a one-frame renderer for every camera; the cameras of that frame draw it, and the frame after,
 // with the behaviour disabled, shows it no more. A mesh drawn at once needs a material's pass first.
+// Static batching from C# draws its combined mesh as one batch.
 
 #include "Runtime/Camera/Drawing/Tests/CameraDrawingGLTestSupport.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/GraphicsBindings.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Renderer/Renderer.h"
 
 #include <algorithm>
 
@@ -320,3 +323,76 @@ TEST_F(DrawMeshFromScriptGLTest, AFreshRenderTextureTakesDrawsMadeInTheSameCall)
                 EXPECT_EQ(Call("BlitFixture", "DrawIntoFreshRenderTexture", {&size, &depth, &draw}), "0 255 0")
                     << size << " " << depth << " " << draw;
 }
+
+namespace
+{
+// StaticBatchingUtility.Combine from C#: three quads below a root become one combined mesh in the root's
+// space (not readable, its indices kept), which the camera draws as one static batch in the same places.
+TEST_F(DrawMeshFromScriptGLTest, QuadsCombinedBelowARootDrawAsOneStaticBatchWhereTheyStood)
+{
+    // The render manager's test set-up put in test renderer services: mesh filters' bounds are wanted.
+    RendererServices services = GetRendererServices();
+    services.getMeshFilterLocalAABB = [](Component& filter, AABB& out)
+    {
+        const Mesh* mesh = static_cast<MeshFilter&>(filter).GetSharedMesh();
+        if (mesh != nullptr)
+            out = mesh->GetBounds();
+        return mesh != nullptr;
+    };
+    SetRendererServices(services);
+    const Vector3f corners[4] = {Vector3f(-0.4f, -0.4f, 0), Vector3f(0.4f, -0.4f, 0), Vector3f(0.4f, 0.4f, 0),
+                                 Vector3f(-0.4f, 0.4f, 0)};
+    Mesh* quad = MakeMeshForTests(corners, 4);
+    SetQuadIndicesForTests(*quad);
+    Transform& root = m_Objects->Make("Rocks");
+    root.SetPosition(Vector3f(0.5f, 0, 4)); // the combined mesh lies in the root's space
+    for (float x : {-1.0f, 0.0f, 1.0f})
+    {
+        Transform& transform = m_Objects->Make("Rock", &root);
+        transform.SetPosition(Vector3f(x, 0, 4));
+        static_cast<MeshFilter*>(AddComponent(transform.GetGameObject(), ClassID(MeshFilter)))->SetSharedMesh(quad);
+        Renderer& renderer = *static_cast<Renderer*>(AddComponent(transform.GetGameObject(), ClassID(MeshRenderer)));
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(m_Material, 0);
+    }
+    // Draw calls of one frame, and whether the pixels at the three quads came out red (at 4 units a
+    // 60-degree view is 4.6 units wide: x = -1, 0 and 1 fall at pixels 18, 32 and 46).
+    GfxDevice& device = *m_Headless.Get();
+    const auto frame = [&](std::vector<bool>& red)
+    {
+        device.GetFrameStats().ResetFrame();
+        device.GetFrameStats().active = true;
+        UpdateAllRenderers();
+        m_Camera->Cull();
+        m_Camera->Render(kRenderFlagSetRenderTarget, nullptr, EngineString());
+        device.GetFrameStats().active = false;
+        Image image(gltest::kSize, gltest::kSize, kTexFormatARGB32);
+        EXPECT_TRUE(m_Headless.Get()->ReadbackImage(image, 0, 0, gltest::kSize, gltest::kSize, 0, 0));
+        red.clear();
+        for (int x : {18, 32, 46})
+        {
+            const UInt8* pixel = image.GetRowPtr(gltest::kSize / 2) + x * 4 + 1;
+            red.push_back(pixel[0] == 255 && pixel[1] == 0 && pixel[2] == 0);
+        }
+        return device.GetFrameStats().drawCalls;
+    };
+    std::vector<bool> red;
+    frame(red);
+    EXPECT_EQ(red, (std::vector<bool>{true, true, true}));
+
+    EXPECT_EQ(Call("StaticBatchingFixture", "Combine", {ObjectToScriptingObject(&root.GetGameObject())}),
+              "True False 3; True False 3; True False 3");
+    Renderer& middle = *root.GetChild(1).GetGameObject().QueryComponent<Renderer>();
+    EXPECT_EQ(middle.GetStaticBatchRoot().GetInstanceID(), root.GetInstanceID());
+    EXPECT_EQ(middle.GetSubsetIndex(0), 1);
+    EXPECT_EQ(frame(red), 1);
+    EXPECT_EQ(red, (std::vector<bool>{true, true, true}));
+
+    Mesh* combined = root.GetChild(0).GetGameObject().GetComponent<MeshFilter>().GetSharedMesh();
+    ASSERT_NE(combined, nullptr);
+    EXPECT_FALSE(combined->GetIndexBuffer().empty());
+    m_Objects.reset(new ScopedGameObjects());
+    DestroyObjectHighLevel(combined, true);
+    DestroyObjectHighLevel(quad, true);
+}
+} // namespace

@@ -4,6 +4,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshCombiner.h"
 #include "Runtime/Filters/Mesh/Tests/MeshTestSupport.h"
+#include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -66,5 +67,29 @@ TEST_F(MeshCombiner, BindPosesWithoutWeightsStillShiftTheBonesAfterThem)
     EXPECT_EQ(combined.GetSkin()[0].weight[0], 0.0f);
     EXPECT_EQ(combined.GetSkin()[3].boneIndex[0], 2);
     EXPECT_EQ(combined.GetBindposes().size(), 3u);
+}
+} // namespace
+
+namespace
+{
+// More vertices than 16-bit indices reach would wrap the combined triangles: the combination is refused
+// and the destination keeps what it had.
+TEST_F(MeshCombiner, MoreVerticesThanAMeshHoldsLeaveTheDestinationUnchanged)
+{
+    ScopedMesh bigMesh, combinedMesh;
+    std::vector<Vector3f> positions(40000, Vector3f(0, 0, 0));
+    bigMesh->SetVertices(positions.data(), UInt32(positions.size()));
+    const UInt32 triangle[3] = {0, 1, 2};
+    bigMesh->SetIndices(triangle, 3, 0, kPrimitiveTriangles);
+    Mesh& combined = Triangle(combinedMesh);
+    combined.SetName("Kept");
+    MeshCombineInstances instances(2);
+    instances[0].mesh = &*bigMesh;
+    instances[1].mesh = &*bigMesh;
+    LogListenerCapture log;
+    CombineMeshes(instances, combined, true, true);
+    EXPECT_TRUE(log.Contains("Cannot combine 80000 vertices into mesh Kept: a mesh may not have more than 65535 vertices."));
+    EXPECT_EQ(combined.GetVertexCount(), 3u);
+    EXPECT_EQ(combined.GetSubMeshCount(), 1u);
 }
 } // namespace

@@ -313,6 +313,7 @@ TEST_F(MeshRendererTests, StaticRunDrawsOnceWithTheFirstMatrixAndFencesItsMesh)
         MeshRenderer& renderer = MakeRenderer(&*combined);
         renderer.SetSubsetIndex(0, s);
         instances.push_back(Instance(renderer, 0, float(s + 1)));
+        instances.back().subsetIndex = renderer.GetSubsetIndex(0); // the render loops pass the sub-mesh
     }
     EXPECT_EQ(Draw(instances, PassChannels(false)), (DrawCounts{0, 1, 0}));
     const std::vector<std::string> log = m_Device.GetLog();
