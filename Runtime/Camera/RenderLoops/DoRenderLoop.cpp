@@ -2,6 +2,7 @@
 #include "Runtime/Camera/Lighting/LightManager.h"
 #include "Runtime/Camera/Lighting/Shadows.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Transform/Transform.h"
@@ -28,10 +29,10 @@ void StartRenderLoopLightCulling(const Camera& camera, ShadowCullData& shadowCul
 }
 } // namespace
 
-void DoRenderLoop(RenderLoop& loop, int /*renderingPath*/, const VisibleNodes& nodes, Shader* replacement,
+void DoRenderLoop(RenderLoop& loop, int renderingPath, const VisibleNodes& nodes, Shader* replacement,
                   const std::string& replacementTag)
 {
-    // Until the vertex-lit and deferred loops exist every path draws through the forward loop.
+    // Until the vertex-lit loop exists path 0 draws through the forward loop.
     GfxDevice& device = GetGfxDevice();
     const bool wireframe = device.GetWireframe();
     Camera& camera = loop.GetCamera();
@@ -42,7 +43,21 @@ void DoRenderLoop(RenderLoop& loop, int /*renderingPath*/, const VisibleNodes& n
     const bool linear = GetActiveColorSpace() == kLinearColorSpace;
 
     loop.SetQueueRange(0, kQueueTransparentFirst);
-    loop.GetForwardLoop().PerformRendering(loop, loop.GetOpaqueObjects(), true, linear);
+    PrePassRenderLoop::Result prePass = {nullptr, nullptr, nullptr, false};
+    const bool deferred = renderingPath == kRenderPathPrePass;
+    if (deferred)
+    {
+        RenderObjects leftovers;
+        loop.GetPrePassLoop().PerformRendering(loop, loop.GetOpaqueObjects(), leftovers, prePass, linear);
+        if (!leftovers.empty())
+        {
+            loop.GetForwardLoop().PerformRendering(loop, leftovers, true, linear, prePass.mainShadowTexture);
+            loop.UpdateDepthTextures(prePass.depthTexture, prePass.depthNormalsTexture, leftovers,
+                                     prePass.separateDepth, false, true);
+        }
+    }
+    else
+        loop.GetForwardLoop().PerformRendering(loop, loop.GetOpaqueObjects(), true, linear);
 
     device.SetSRGBWrite(linear);
     camera.RenderSkybox();
@@ -52,6 +67,9 @@ void DoRenderLoop(RenderLoop& loop, int /*renderingPath*/, const VisibleNodes& n
 
     loop.SetQueueRange(kQueueTransparentFirst, kQueueTransparentEnd);
     loop.GetForwardLoop().PerformRendering(loop, loop.GetTransparentObjects(), false, linear);
+    if (deferred && prePass.depthTexture != nullptr)
+        loop.UpdateDepthTextures(prePass.depthTexture, prePass.depthNormalsTexture, loop.GetTransparentObjects(),
+                                 prePass.separateDepth, false, false);
 
     if (LightManager* lights = GetLightManagerPtr())
         lights->EndLightCulling();

@@ -133,7 +133,7 @@ void ForwardShaderRenderLoop::BuildPassEntries(const RenderLoop& loop, const Ren
 }
 
 void ForwardShaderRenderLoop::PerformRendering(RenderLoop& loop, const RenderObjects& objects, bool opaque,
-                                               bool linear)
+                                               bool linear, RenderTexture* mainShadowTexture)
 {
     m_Records.resize_uninitialized(0);
     m_PassEntries.resize_uninitialized(0);
@@ -144,7 +144,8 @@ void ForwardShaderRenderLoop::PerformRendering(RenderLoop& loop, const RenderObj
     m_Objects = &objects;
     m_MainShadowLight = nullptr;
     m_MainReceiverBounds.Init();
-    m_MainShadowTexture = nullptr;
+    m_MainShadowTexture = mainShadowTexture;
+    m_MainShadowHandedOver = mainShadowTexture != nullptr;
 
     const QualitySettings* quality = GetQualitySettingsPtr();
     const int shadowSetting = quality != nullptr ? quality->GetCurrent().shadows : 0;
@@ -156,7 +157,7 @@ void ForwardShaderRenderLoop::PerformRendering(RenderLoop& loop, const RenderObj
     SortForwardPassEntries(m_PassEntries, objects, opaque);
     m_ShadowWork = PrepareShadowMaps(loop);
     RenderPasses(loop, objects, linear);
-    if (m_MainShadowTexture != nullptr)
+    if (m_MainShadowTexture != nullptr && !m_MainShadowHandedOver)
         GetRenderTexturePool().ReleaseTemporary(m_MainShadowTexture);
     m_MainShadowTexture = nullptr;
     for (ShadowEntry& entry : m_ShadowEntries)

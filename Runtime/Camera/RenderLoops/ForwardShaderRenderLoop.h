@@ -23,8 +23,11 @@ public:
     ForwardShaderRenderLoop(const ForwardShaderRenderLoop&) = delete;
     ForwardShaderRenderLoop& operator=(const ForwardShaderRenderLoop&) = delete;
 
-    // Builds the pass list, sorts it and draws it in the render loop's current queue range.
-    void PerformRendering(RenderLoop& loop, const RenderObjects& objects, bool opaque, bool linear);
+    // Builds the pass list, sorts it and draws it in the render loop's current queue range. After the
+    // deferred loop, mainShadowTexture is the main light's shadow it collected: no map is rendered for
+    // that light, and the texture stays the deferred loop's.
+    void PerformRendering(RenderLoop& loop, const RenderObjects& objects, bool opaque, bool linear,
+                          RenderTexture* mainShadowTexture = nullptr);
 
     // The sorted pass list of the last call (for tests and statistics).
     const ForwardPassEntries& GetPassEntries() const { return m_PassEntries; }
@@ -86,5 +89,6 @@ private:
     MinMaxAABB m_MainReceiverBounds;
     Matrix4x4f m_MainWorldToShadow;
     RenderTexture* m_MainShadowTexture = nullptr;
+    bool m_MainShadowHandedOver = false;
     bool m_SoftShadows = false;
 };

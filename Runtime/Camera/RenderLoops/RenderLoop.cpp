@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRendering.h"
 #include "Runtime/Graphics/RenderTexturePool.h"
 #include "Runtime/Math/FloatConversion.h"
@@ -23,7 +24,8 @@ void ReleaseToTemporaryPool(RenderTexture* texture)
 RenderLoop::RenderLoop(Camera& camera)
     : m_Camera(camera), m_WorldToCamera(), m_TargetRect(), m_CameraPosition(0, 0, 0),
       m_SortOrthographic(false), m_HasReplacementShader(false), m_QueueStart(0),
-      m_QueueEnd(kQueueTransparentFirst), m_ForwardLoop(new ForwardShaderRenderLoop()), m_TemporaryTextures(),
+      m_QueueEnd(kQueueTransparentFirst), m_ForwardLoop(new ForwardShaderRenderLoop()), m_PrePassLoop(new PrePassRenderLoop()),
+      m_TemporaryTextures(),
       m_TemporaryTextureCount(0)
 {
 }
@@ -31,6 +33,7 @@ RenderLoop::RenderLoop(Camera& camera)
 RenderLoop::~RenderLoop()
 {
     delete m_ForwardLoop;
+    delete m_PrePassLoop;
 }
 
 void RenderLoop::AddTemporaryTexture(RenderTexture* texture)

@@ -16,6 +16,7 @@
 
 class Camera;
 class ForwardShaderRenderLoop;
+class PrePassRenderLoop;
 class RenderTexture;
 class Shader;
 
@@ -77,6 +78,7 @@ public:
     RenderObjects& GetOpaqueObjects() { return m_Opaque; }
     RenderObjects& GetTransparentObjects() { return m_Transparent; }
     ForwardShaderRenderLoop& GetForwardLoop() { return *m_ForwardLoop; }
+    PrePassRenderLoop& GetPrePassLoop() { return *m_PrePassLoop; }
     // The camera's shadow cull record of this render, filled with its light culling.
     ShadowCullData& GetShadowCullData() { return m_ShadowCullData; }
     const ShadowCullData& GetShadowCullData() const { return m_ShadowCullData; }
@@ -100,6 +102,7 @@ private:
     RenderObjects m_Opaque;      // queue <= 2500
     RenderObjects m_Transparent; // queue > 2500
     ForwardShaderRenderLoop* m_ForwardLoop;
+    PrePassRenderLoop* m_PrePassLoop;
     ImageFilters m_ImageFilters;
     ShadowCullData m_ShadowCullData;
     RenderTexture* m_TemporaryTextures[kMaxTemporaryTextures];
@@ -107,7 +110,8 @@ private:
 };
 
 // Draws one camera: called by the camera's render after culling and after it set its target, viewport
-// and clear. Paths other than forward draw through the forward loop until their own loops exist.
+// and clear. The deferred path hands the objects it cannot draw to the forward loop; the vertex-lit
+// path draws through the forward loop until its own loop exists.
 // With a replacement shader, an empty tag draws every slot with its first subshader; otherwise slots
 // whose shader lacks the tag, or whose value no replacement subshader matches, are not drawn.
 void DoRenderLoop(RenderLoop& loop, int renderingPath, const VisibleNodes& nodes, Shader* replacement,
