@@ -16,7 +16,6 @@
 #include "Runtime/Camera/RenderLoops/ShadowMapRendering.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -100,7 +99,7 @@ struct PrePassRenderLoop::LightPassContext
 };
 
 RenderTexture* PrePassRenderLoop::RenderLighting(RenderTexture* target, RenderTexture* normals,
-                                                 const Vector4f& fade, const MinMaxAABB& receiverBounds,
+                                                 RenderTexture* sceneDepth, const Vector4f& fade, const MinMaxAABB& receiverBounds,
                                                  RenderTexture*& outMainShadow)
 {
     outMainShadow = nullptr;
@@ -126,8 +125,8 @@ RenderTexture* PrePassRenderLoop::RenderLighting(RenderTexture* target, RenderTe
     context.hdr = m_Loop->GetCamera().GetUsingHDR();
 
     ShaderPropertySheet& globals = GetGlobalProperties();
-    if (GetGraphicsCaps().hasReadableDepthStencil && normals != nullptr)
-        globals.SetTexture(kPropCameraDepthTexture, target);
+    if (sceneDepth != nullptr)
+        globals.SetTexture(kPropCameraDepthTexture, sceneDepth);
     if (normals != nullptr)
     {
         static FastPropertyName normalsName;
@@ -138,6 +137,7 @@ RenderTexture* PrePassRenderLoop::RenderLighting(RenderTexture* target, RenderTe
     const bool wireframe = device.GetWireframe();
     device.SetWireframe(false);
     context.stencilOff = device.CreateStencilState(StencilOffState());
+    device.SetViewMatrix(m_Loop->GetWorldToCameraMatrix().GetPtr());
     {
         DeviceMVPMatricesState savedMatrices(device);
         std::memcpy(context.savedView, device.GetViewMatrix(), sizeof(context.savedView));

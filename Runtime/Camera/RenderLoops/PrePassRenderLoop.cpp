@@ -217,7 +217,18 @@ void PrePassRenderLoop::PerformRendering(RenderLoop& loop, const RenderObjects& 
         RenderDepthForObjects(leftovers, normals, normals->GetColorSurfaceHandle(), target->GetDepthSurfaceHandle(),
                               target->GetDataWidth(), target->GetDataHeight(), depthRequested);
 
-    RenderTexture* lightBuffer = RenderLighting(target, normals, fade, receiverBounds, out.mainShadowTexture);
+    // OpenGL cannot sample the target's depth buffer while drawing with it: the light pass reads a copy.
+    RenderTexture* sceneDepth = nullptr;
+    if (normals != nullptr && GetGfxDevice().GetRenderer() == kGfxRendererOpenGL)
+        sceneDepth = ResolveDepth(target);
+    if (sceneDepth != nullptr)
+    {
+        out.depthTexture = sceneDepth;
+        out.separateDepth = true;
+    }
+
+    RenderTexture* lightBuffer = RenderLighting(target, normals, sceneDepth, fade, receiverBounds,
+                                                out.mainShadowTexture);
     RenderFinalPass(target, lightBuffer, camera.GetUsingHDR(), linear);
     if (lightBuffer != nullptr)
         loop.AddTemporaryTexture(lightBuffer);
@@ -228,6 +239,25 @@ void PrePassRenderLoop::PerformRendering(RenderLoop& loop, const RenderObjects& 
         RenderTexture::SetActive(target);
     }
     GetGfxDevice().SetViewMatrix(loop.GetWorldToCameraMatrix().GetPtr());
+}
+
+RenderTexture* PrePassRenderLoop::ResolveDepth(RenderTexture* target)
+{
+    RenderTexture* depth = GetRenderTexturePool().GetTemporary(-1, -1, target->GetDepthFormat(), kRTFormatDepth, 0,
+                                                               kTempBufferLinear);
+    if (depth == nullptr)
+        return nullptr;
+    depth->SetFilterMode(kTexFilterNearest);
+    if (!depth->Create())
+    {
+        GetRenderTexturePool().ReleaseTemporary(depth);
+        return nullptr;
+    }
+    m_Loop->AddTemporaryTexture(depth);
+    RenderTexture::SetActive(target);
+    // The OpenGL device's resolve copies the bound target's depth into the destination's depth texture.
+    GetGfxDevice().ResolveColorSurface(target->GetDepthSurfaceHandle(), depth->GetDepthSurfaceHandle());
+    return depth;
 }
 
 RenderTexture* PrePassRenderLoop::RenderBasePass(RenderTexture* target, RenderObjects& leftovers,

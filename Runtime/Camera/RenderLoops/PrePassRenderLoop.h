@@ -71,9 +71,12 @@ public:
 
 private:
     RenderTexture* RenderBasePass(RenderTexture* target, RenderObjects& leftovers, MinMaxAABB& receiverBounds);
-    // Every visible light into the light buffer; null when the camera's target is missing.
-    RenderTexture* RenderLighting(RenderTexture* target, RenderTexture* normals, const Vector4f& fade,
-                                  const MinMaxAABB& receiverBounds, RenderTexture*& outMainShadow);
+    // A depth texture holding a copy of the target's depth buffer, or null.
+    RenderTexture* ResolveDepth(RenderTexture* target);
+    // Every visible light into the light buffer (a 16 x 16 neutral one when no light drew).
+    RenderTexture* RenderLighting(RenderTexture* target, RenderTexture* normals, RenderTexture* sceneDepth,
+                                  const Vector4f& fade, const MinMaxAABB& receiverBounds,
+                                  RenderTexture*& outMainShadow);
     struct LightPassContext;
     RenderTexture* RenderLight(LightPassContext& context, const Light& light, bool castsShadows, bool isMain);
     // The directional light's map compared per pixel into a screen-sized texture; gives the map back.
