@@ -1,12 +1,12 @@
 // The deferred path's light pass: each pixel's position comes back from the scene depth along the ray
 // its quad or volume carries, its normal from the base pass's buffer, and the light is added in. Pass 0
 // keeps a low-dynamic-range buffer as 2^-light (it starts white and lights multiply in), pass 1 adds
-// light into a high-dynamic-range buffer (it starts black). Back faces only: a volume lights each pixel
-// once, and a light's screen quad is wound to face away.
+// light into a high-dynamic-range buffer (it starts black). The light's screen quad faces the camera in
+// the render texture the deferred path draws into; a volume lights each pixel once through its far faces.
 Shader "Hidden/Internal-PrePassLighting" {
 SubShader {
     Pass {
-        ZWrite Off ZTest Always Cull Front Fog { Mode Off }
+        ZWrite Off ZTest Always Cull Back Fog { Mode Off }
         Blend DstColor Zero
         Program "vp" {
             SubProgram "opengl " {
@@ -185,7 +185,7 @@ void main ()
         }
     }
     Pass {
-        ZWrite Off ZTest Always Cull Front Fog { Mode Off }
+        ZWrite Off ZTest Always Cull Back Fog { Mode Off }
         Blend One One
         Program "vp" {
             SubProgram "opengl " {

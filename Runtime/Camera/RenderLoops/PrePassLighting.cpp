@@ -36,11 +36,20 @@
 
 namespace
 {
-Material* FindPrePassMaterial(const char* shaderName)
+// The material is made once and kept; it finds its shader again should the shader be unloaded.
+Material* FindPrePassMaterial(Material*& cached, const char* shaderName)
 {
+    if (cached != nullptr && cached->GetShader() != nullptr)
+        return cached;
     ScriptMapper* mapper = GetScriptMapperPtr();
     Shader* shader = mapper ? mapper->FindShader(shaderName) : nullptr;
-    return shader ? Material::CreateMaterial(shader, Object::kHideAndDontSave) : nullptr;
+    if (shader == nullptr)
+        return nullptr;
+    if (cached == nullptr)
+        cached = Material::CreateMaterial(shader, Object::kHideAndDontSave);
+    else
+        cached->SetShader(shader);
+    return cached;
 }
 
 void SetLightingVector(LightingVector which, const Vector4f& value, int offset = 0)
@@ -104,8 +113,6 @@ RenderTexture* PrePassRenderLoop::RenderLighting(RenderTexture* target, RenderTe
 {
     outMainShadow = nullptr;
     static Material* s_Lighting = nullptr;
-    if (s_Lighting == nullptr)
-        s_Lighting = FindPrePassMaterial("Hidden/Internal-PrePassLighting");
 
     GfxDevice& device = GetGfxDevice();
     const QualitySettings* quality = GetQualitySettingsPtr();
@@ -113,7 +120,7 @@ RenderTexture* PrePassRenderLoop::RenderLighting(RenderTexture* target, RenderTe
     LightPassContext context;
     context.target = target;
     context.lightBuffer = nullptr;
-    context.lighting = s_Lighting;
+    context.lighting = FindPrePassMaterial(s_Lighting, "Hidden/Internal-PrePassLighting");
     context.cullData = m_Loop->GetShadowCullData();
     context.receiverBounds = receiverBounds;
     const Vector3f grow(0.01f, 0.01f, 0.01f);
@@ -354,14 +361,13 @@ void PrePassRenderLoop::DrawLightShape(const Light& light)
 RenderTexture* PrePassRenderLoop::CollectShadows(RenderTexture* shadowMap, int shadowType)
 {
     static Material* s_Collect = nullptr;
-    if (s_Collect == nullptr)
-        s_Collect = FindPrePassMaterial("Hidden/Internal-PrePassCollectShadows");
+    Material* collect = FindPrePassMaterial(s_Collect, "Hidden/Internal-PrePassCollectShadows");
     GfxDevice& device = GetGfxDevice();
     Camera& camera = m_Loop->GetCamera();
     RenderTexturePool& pool = GetRenderTexturePool();
     SetShadowKeywords(kLightDirectional, shadowType, false, false);
     RenderTexture* collected = pool.GetTemporary(-1, -1, kDepthFormatNone, kRTFormatARGB32, 0, kTempBufferLinear);
-    if (collected == nullptr || s_Collect == nullptr)
+    if (collected == nullptr || collect == nullptr)
     {
         pool.ReleaseTemporary(shadowMap);
         if (collected != nullptr)
@@ -371,7 +377,7 @@ RenderTexture* PrePassRenderLoop::CollectShadows(RenderTexture* shadowMap, int s
     RenderTexture::SetActive(collected);
     LoadFullScreenOrthoMatrix(device, -1.0f, 100.0f);
     GetGlobalProperties().SetTexture(kPropShadowMapTexture, shadowMap);
-    s_Collect->SetPassWithShader(0, s_Collect->GetShader(), 0);
+    collect->SetPassWithShader(0, collect->GetShader(), 0);
 
     Matrix4x4f worldToCamera;
     camera.GetGameObject().GetComponent<Transform>().GetWorldToLocalMatrixNoScale(worldToCamera);

@@ -255,8 +255,7 @@ RenderTexture* PrePassRenderLoop::ResolveDepth(RenderTexture* target)
     }
     m_Loop->AddTemporaryTexture(depth);
     RenderTexture::SetActive(target);
-    // The OpenGL device's resolve copies the bound target's depth into the destination's depth texture.
-    GetGfxDevice().ResolveColorSurface(target->GetDepthSurfaceHandle(), depth->GetDepthSurfaceHandle());
+    GetGfxDevice().ResolveDepthIntoTexture(depth->GetColorSurfaceHandle(), depth->GetDepthSurfaceHandle());
     return depth;
 }
 
