@@ -205,6 +205,8 @@ void PrePassRenderLoop::PerformRendering(RenderLoop& loop, const RenderObjects& 
     MinMaxAABB receiverBounds;
     receiverBounds.Init();
     RenderTexture* normals = RenderBasePass(target, leftovers, receiverBounds);
+    if (normals == nullptr)
+        return; // no room for the normals: every object went to the leftovers
     out.depthTexture = normals;
 
     const GraphicsCaps& caps = GetGraphicsCaps();
@@ -213,13 +215,13 @@ void PrePassRenderLoop::PerformRendering(RenderLoop& loop, const RenderObjects& 
     const bool mainLightShadows =
         mainLight != nullptr && mainLight->GetType() == kLightDirectional && mainLight->GetShadows() != 0;
     const bool depthRequested = (camera.GetDepthTextureMode() & kDepthTexModeDepth) != 0;
-    if (normals != nullptr && caps.hasReadableDepthStencil && (mainLightShadows || depthRequested))
+    if (caps.hasReadableDepthStencil && (mainLightShadows || depthRequested))
         RenderDepthForObjects(leftovers, normals, normals->GetColorSurfaceHandle(), target->GetDepthSurfaceHandle(),
                               target->GetDataWidth(), target->GetDataHeight(), depthRequested);
 
     // OpenGL cannot sample the target's depth buffer while drawing with it: the light pass reads a copy.
     RenderTexture* sceneDepth = nullptr;
-    if (normals != nullptr && GetGfxDevice().GetRenderer() == kGfxRendererOpenGL)
+    if (GetGfxDevice().GetRenderer() == kGfxRendererOpenGL)
         sceneDepth = ResolveDepth(target);
     if (sceneDepth != nullptr)
     {
