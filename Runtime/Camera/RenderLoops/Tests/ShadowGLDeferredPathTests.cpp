@@ -1,5 +1,6 @@
 // The deferred lighting path on the OpenGL device (Mesa, headless): a scene of the built-in "Diffuse" under
-// a directional light, unshadowed and with hard shadows, comes out as the forward path draws it.
+// a directional light, unshadowed, with hard shadows and in high dynamic range, comes out as the forward
+// path draws it.
 #include "External/prismal/Library/Tests/BuiltinShaderTestSupport.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -125,7 +126,7 @@ protected:
         light.Precalc();
     }
 
-    void RenderWithPath(int path, Image& image)
+    void RenderWithPath(int path, bool hdr, Image& image)
     {
         Camera& camera = MakeClearingCamera(ColorRGBAf(0, 0, 0, 1));
         Transform& eye = camera.GetGameObject().GetComponent<Transform>();
@@ -134,6 +135,7 @@ protected:
         camera.SetNear(0.3f);
         camera.SetFar(30.0f);
         camera.SetRenderingPath(path);
+        camera.SetHDR(hdr);
         ASSERT_EQ(camera.CalculateRenderingPath(), path);
         UpdateAllRenderers();
         camera.Cull();
@@ -176,17 +178,22 @@ protected:
     RenderSettings* m_Settings = nullptr;
 };
 
-TEST_F(PrePassGLTest, DeferredFrameMatchesTheForwardOneWithAndWithoutShadows)
+TEST_F(PrePassGLTest, DeferredFrameMatchesTheForwardOneWithShadowsAndInHighDynamicRange)
 {
-    for (int shadows : {0, 1})
+    const struct
     {
-        SCOPED_TRACE(testing::Message() << "shadow type " << shadows);
+        int shadows;
+        bool hdr;
+    } cases[] = {{0, false}, {1, false}, {0, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "shadow type " << c.shadows << ", hdr " << c.hdr);
         m_Objects.reset(new ScopedGameObjects());
-        BuildScene(shadows);
+        BuildScene(c.shadows);
         Image forward(gltest::kSize, gltest::kSize, kTexFormatARGB32);
         Image deferred(gltest::kSize, gltest::kSize, kTexFormatARGB32);
-        RenderWithPath(kRenderPathForward, forward);
-        RenderWithPath(kRenderPathPrePass, deferred);
+        RenderWithPath(kRenderPathForward, c.hdr, forward);
+        RenderWithPath(kRenderPathPrePass, c.hdr, deferred);
         ExpectFramesMatchOffEdges(forward, deferred);
     }
 }
