@@ -51,7 +51,7 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, const VisibleNodes& nodes
         loop.GetPrePassLoop().PerformRendering(loop, loop.GetOpaqueObjects(), leftovers, prePass, linear);
         if (!leftovers.empty())
         {
-            loop.GetForwardLoop().PerformRendering(loop, leftovers, true, linear, prePass.mainShadowTexture);
+            loop.GetForwardLoop().PerformRendering(loop, leftovers, true, linear, true, prePass.mainShadowTexture);
             loop.UpdateDepthTextures(prePass.depthTexture, prePass.depthNormalsTexture, leftovers,
                                      prePass.separateDepth, false, true);
         }

@@ -133,7 +133,7 @@ void ForwardShaderRenderLoop::BuildPassEntries(const RenderLoop& loop, const Ren
 }
 
 void ForwardShaderRenderLoop::PerformRendering(RenderLoop& loop, const RenderObjects& objects, bool opaque,
-                                               bool linear, RenderTexture* mainShadowTexture)
+                                               bool linear, bool leftoversMode, RenderTexture* mainShadowTexture)
 {
     m_Records.resize_uninitialized(0);
     m_PassEntries.resize_uninitialized(0);
@@ -145,7 +145,7 @@ void ForwardShaderRenderLoop::PerformRendering(RenderLoop& loop, const RenderObj
     m_MainShadowLight = nullptr;
     m_MainReceiverBounds.Init();
     m_MainShadowTexture = mainShadowTexture;
-    m_MainShadowHandedOver = mainShadowTexture != nullptr;
+    m_MainShadowHandedOver = leftoversMode;
 
     const QualitySettings* quality = GetQualitySettingsPtr();
     const int shadowSetting = quality != nullptr ? quality->GetCurrent().shadows : 0;
@@ -154,6 +154,8 @@ void ForwardShaderRenderLoop::PerformRendering(RenderLoop& loop, const RenderObj
     m_SoftShadows = shadowsOn && shadowSetting >= 2;
 
     BuildPassEntries(loop, objects, shadowsOn);
+    if (leftoversMode && mainShadowTexture == nullptr)
+        m_MainShadowLight = nullptr;
     SortForwardPassEntries(m_PassEntries, objects, opaque);
     m_ShadowWork = PrepareShadowMaps(loop);
     RenderPasses(loop, objects, linear);

@@ -23,11 +23,11 @@ public:
     ForwardShaderRenderLoop(const ForwardShaderRenderLoop&) = delete;
     ForwardShaderRenderLoop& operator=(const ForwardShaderRenderLoop&) = delete;
 
-    // Builds the pass list, sorts it and draws it in the render loop's current queue range. After the
-    // deferred loop, mainShadowTexture is the main light's shadow it collected: no map is rendered for
-    // that light, and the texture stays the deferred loop's.
+    // Builds the pass list, sorts it and draws it in the render loop's current queue range. In leftovers
+    // mode (the objects the deferred loop handed back) no map is rendered for the main light: its shadow
+    // is mainShadowTexture, the one the deferred loop collected (none when null), which stays that loop's.
     void PerformRendering(RenderLoop& loop, const RenderObjects& objects, bool opaque, bool linear,
-                          RenderTexture* mainShadowTexture = nullptr);
+                          bool leftoversMode = false, RenderTexture* mainShadowTexture = nullptr);
 
     // The sorted pass list of the last call (for tests and statistics).
     const ForwardPassEntries& GetPassEntries() const { return m_PassEntries; }
