@@ -215,14 +215,14 @@ void PrePassRenderLoop::PerformRendering(RenderLoop& loop, const RenderObjects& 
     const bool mainLightShadows =
         mainLight != nullptr && mainLight->GetType() == kLightDirectional && mainLight->GetShadows() != 0;
     const bool depthRequested = (camera.GetDepthTextureMode() & kDepthTexModeDepth) != 0;
-    if (caps.hasReadableDepthStencil && (mainLightShadows || depthRequested))
+    // OpenGL cannot sample the target's depth buffer while drawing with it: the light pass reads a copy,
+    // which the leftovers' depth must be in as well (the main light's shadow is collected from it).
+    const bool resolvesDepth = GetGfxDevice().GetRenderer() == kGfxRendererOpenGL;
+    if ((caps.hasReadableDepthStencil || resolvesDepth) && (mainLightShadows || depthRequested))
         RenderDepthForObjects(leftovers, normals, normals->GetColorSurfaceHandle(), target->GetDepthSurfaceHandle(),
                               target->GetDataWidth(), target->GetDataHeight(), depthRequested);
 
-    // OpenGL cannot sample the target's depth buffer while drawing with it: the light pass reads a copy.
-    RenderTexture* sceneDepth = nullptr;
-    if (GetGfxDevice().GetRenderer() == kGfxRendererOpenGL)
-        sceneDepth = ResolveDepth(target);
+    RenderTexture* sceneDepth = resolvesDepth ? ResolveDepth(target) : nullptr;
     if (sceneDepth != nullptr)
     {
         out.depthTexture = sceneDepth;

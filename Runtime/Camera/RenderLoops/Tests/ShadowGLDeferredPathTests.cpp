@@ -1,6 +1,6 @@
 // The deferred lighting path on the OpenGL device (Mesa, headless): a scene of the built-in "Diffuse" under
-// a directional light, unshadowed, with hard shadows and in high dynamic range, comes out as the forward
-// path draws it.
+// a directional light, unshadowed, with hard shadows (also on ground the forward loop draws for it) and in
+// high dynamic range, comes out as the forward path draws it.
 #include "External/prismal/Library/Tests/BuiltinShaderTestSupport.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -36,11 +36,20 @@ protected:
         for (const auto& [file, name] :
              {std::pair{"Internal-PrePassLighting.shader", "Hidden/Internal-PrePassLighting"},
               std::pair{"Internal-PrePassCollectShadows.shader", "Hidden/Internal-PrePassCollectShadows"},
-              std::pair{"Internal-BlitCopy.shader", "Hidden/BlitCopy"}, std::pair{"Normal-VertexLit.shader", "VertexLit"}})
+              std::pair{"Internal-BlitCopy.shader", "Hidden/BlitCopy"},
+              std::pair{"Camera-DepthTexture.shader", "Hidden/Camera-DepthTexture"},
+              std::pair{"Normal-VertexLit.shader", "VertexLit"}})
             LoadShader(file, name);
         m_Diffuse = Material::CreateMaterial(LoadShader("Normal-Diffuse.shader", "Diffuse"), 0);
         m_Made.push_back(m_Diffuse);
-        m_Diffuse->SetColor(FastPropertyNameFor("_Color"), ColorRGBAf(0.8f, 0.8f, 0.8f, 1));
+        // The same material without Diffuse's deferred passes.
+        std::string forwardOnly = ReadBuiltinShader("Normal-Diffuse.shader");
+        const size_t prepassStart = forwardOnly.find("    Pass {\n        Name \"PREPASS\"");
+        const size_t prepassEnd = forwardOnly.find("}\n\nSubShader {", prepassStart);
+        ASSERT_NE(prepassStart, std::string::npos);
+        ASSERT_NE(prepassEnd, std::string::npos);
+        forwardOnly.erase(prepassStart, prepassEnd - prepassStart);
+        m_ForwardOnly = MakeMaterial(forwardOnly);
         Texture2D* white = Object::Produce<Texture2D>();
         white->Reset();
         white->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
@@ -49,7 +58,11 @@ protected:
             white->SetPixel(0, i % 2, i / 2, ColorRGBAf(1, 1, 1, 1));
         white->Apply(false, false);
         m_Made.push_back(white);
-        m_Diffuse->SetTexture(FastPropertyNameFor("_MainTex"), TextureRef::FromInstanceID(white->GetInstanceID()));
+        for (Material* material : {m_Diffuse, m_ForwardOnly})
+        {
+            material->SetColor(FastPropertyNameFor("_Color"), ColorRGBAf(0.8f, 0.8f, 0.8f, 1));
+            material->SetTexture(FastPropertyNameFor("_MainTex"), TextureRef::FromInstanceID(white->GetInstanceID()));
+        }
     }
 
     void TearDown() override
@@ -88,11 +101,14 @@ protected:
         return mesh;
     }
 
-    void BuildScene(int shadows)
+    // groundForwardOnly: the ground's material has no deferred passes, so the deferred path hands it to
+    // the forward loop, which lights it with the shadow the deferred loop collected.
+    void BuildScene(int shadows, bool groundForwardOnly)
     {
         const Vector3f ground[4] = {Vector3f(-8, 0, -8), Vector3f(-8, 0, 8), Vector3f(8, 0, 8), Vector3f(8, 0, -8)};
         const UInt32 quad[6] = {0, 1, 2, 0, 2, 3};
-        MakeMeshRenderer(*m_Objects, MakeLitMesh(ground, 4, quad, 6), m_Diffuse, Vector3f(0, 0, 0));
+        MakeMeshRenderer(*m_Objects, MakeLitMesh(ground, 4, quad, 6), groundForwardOnly ? m_ForwardOnly : m_Diffuse,
+                         Vector3f(0, 0, 0));
         // A box of separate faces, so each face has its own flat normal.
         Vector3f faces[24];
         UInt32 indices[36];
@@ -175,6 +191,7 @@ protected:
     }
 
     Material* m_Diffuse = nullptr;
+    Material* m_ForwardOnly = nullptr;
     RenderSettings* m_Settings = nullptr;
 };
 
@@ -184,12 +201,14 @@ TEST_F(PrePassGLTest, DeferredFrameMatchesTheForwardOneWithShadowsAndInHighDynam
     {
         int shadows;
         bool hdr;
-    } cases[] = {{0, false}, {1, false}, {0, true}};
+        bool groundForwardOnly;
+    } cases[] = {{0, false, false}, {1, false, false}, {0, true, false}, {1, false, true}};
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "shadow type " << c.shadows << ", hdr " << c.hdr);
+        SCOPED_TRACE(testing::Message() << "shadow type " << c.shadows << ", hdr " << c.hdr << ", ground forward only "
+                                        << c.groundForwardOnly);
         m_Objects.reset(new ScopedGameObjects());
-        BuildScene(c.shadows);
+        BuildScene(c.shadows, c.groundForwardOnly);
         Image forward(gltest::kSize, gltest::kSize, kTexFormatARGB32);
         Image deferred(gltest::kSize, gltest::kSize, kTexFormatARGB32);
         RenderWithPath(kRenderPathForward, c.hdr, forward);
