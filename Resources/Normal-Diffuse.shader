@@ -1,7 +1,8 @@
 // Diffuse: a lit, textured surface. Forward passes in GLSL (base light with ambient and, where a shadow
 // was collected, the main light's shadow; each further light added, a point light through its shadow
-// cube where it casts), then a fixed-function vertex-lit subshader for devices without programs.
-// Shadows are cast and collected by the fallback's passes.
+// cube where it casts) and the deferred path's passes (world normals, then the material over the light
+// buffer), then a fixed-function vertex-lit subshader for devices without programs. Shadows are cast and
+// collected by the fallback's passes.
 Shader "Diffuse" {
 Properties {
     _Color ("Main Color", Color) = (1, 1, 1, 1)
@@ -173,6 +174,108 @@ void main ()
     float own = length(xlv_LIGHTDIR) * _LightPositionRange.w;
     float shadow = caster < own * 0.97 ? _LightShadowData.x : 1.0;
     gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * attenuation * shadow * 2.0), 0.0);
+}
+#endif
+"
+            }
+        }
+    }
+    Pass {
+        Name "PREPASS"
+        Tags { "LightMode" = "PrePassBase" }
+        Fog { Mode Off }
+        Program "vp" {
+            SubProgram "opengl " {
+                "!!GLSL
+#ifdef VERTEX
+uniform mat4 _World2Object;
+varying vec3 xlv_NORMAL;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    xlv_NORMAL = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+}
+#endif
+#ifdef FRAGMENT
+varying vec3 xlv_NORMAL;
+void main ()
+{
+    // The world normal for the light pass; no specular power.
+    gl_FragColor = vec4(normalize(xlv_NORMAL) * 0.5 + 0.5, 0.0);
+}
+#endif
+"
+            }
+        }
+    }
+
+    Pass {
+        Name "PREPASS"
+        Tags { "LightMode" = "PrePassFinal" }
+        ZWrite Off
+        Program "vp" {
+            SubProgram "opengl " {
+                "!!GLSL
+#ifdef VERTEX
+uniform vec4 _MainTex_ST;
+varying vec2 xlv_TEXCOORD0;
+varying vec4 xlv_SCREEN;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    xlv_TEXCOORD0 = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    xlv_SCREEN = gl_Position;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform sampler2D _LightBuffer;
+uniform vec4 _Color;
+uniform vec4 zelta_SHAr;
+uniform vec4 zelta_SHAg;
+uniform vec4 zelta_SHAb;
+varying vec2 xlv_TEXCOORD0;
+varying vec4 xlv_SCREEN;
+void main ()
+{
+    vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    // The light buffer holds 2^-light; the constant SH term is the ambient light.
+    vec3 light = -log2(texture2D(_LightBuffer, xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5).rgb);
+    vec3 ambient = vec3(zelta_SHAr.w, zelta_SHAg.w, zelta_SHAb.w);
+    gl_FragColor = vec4(albedo.rgb * (ambient + light), albedo.a);
+}
+#endif
+"
+            }
+            SubProgram "opengl " {
+                Keywords { "HDR_LIGHT_PREPASS_ON" }
+                "!!GLSL
+#ifdef VERTEX
+uniform vec4 _MainTex_ST;
+varying vec2 xlv_TEXCOORD0;
+varying vec4 xlv_SCREEN;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    xlv_TEXCOORD0 = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    xlv_SCREEN = gl_Position;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform sampler2D _LightBuffer;
+uniform vec4 _Color;
+uniform vec4 zelta_SHAr;
+uniform vec4 zelta_SHAg;
+uniform vec4 zelta_SHAb;
+varying vec2 xlv_TEXCOORD0;
+varying vec4 xlv_SCREEN;
+void main ()
+{
+    vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    vec3 light = texture2D(_LightBuffer, xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5).rgb;
+    vec3 ambient = vec3(zelta_SHAr.w, zelta_SHAg.w, zelta_SHAb.w);
+    gl_FragColor = vec4(albedo.rgb * (ambient + light), albedo.a);
 }
 #endif
 "

@@ -228,6 +228,10 @@ public:
     // Hint that the contents need not be kept.
     virtual void DiscardContents(RenderSurfaceHandle& /*surface*/) {}
     virtual void ResolveColorSurface(RenderSurfaceHandle /*srcHandle*/, RenderSurfaceHandle /*dstHandle*/) {}
+    // Copies the depth buffer of the active render target into the depth texture behind depthHandle (a
+    // depth render texture's surface, of the target's size and depth format). Devices that cannot leave
+    // the texture as it was.
+    virtual void ResolveDepthIntoTexture(RenderSurfaceHandle /*colorHandle*/, RenderSurfaceHandle /*depthHandle*/) {}
     virtual RenderSurfaceHandle GetActiveRenderColorSurface(int index) = 0;
     virtual RenderSurfaceHandle GetActiveRenderDepthSurface() = 0;
     virtual void GetRenderSurfaceSize(RenderSurfaceHandle surface, int* outWidth, int* outHeight) = 0;

@@ -805,6 +805,11 @@ void RecordingGfxDevice::ResolveColorSurface(RenderSurfaceHandle srcHandle, Rend
     Log("ResolveColorSurface(" + SurfaceName(srcHandle) + ", " + SurfaceName(dstHandle) + ")");
 }
 
+void RecordingGfxDevice::ResolveDepthIntoTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle)
+{
+    Log("ResolveDepthIntoTexture(" + SurfaceName(colorHandle) + ", " + SurfaceName(depthHandle) + ")");
+}
+
 void RecordingGfxDevice::GetRenderSurfaceSize(RenderSurfaceHandle surface, int* outWidth, int* outHeight)
 {
     if (surface == nullptr)

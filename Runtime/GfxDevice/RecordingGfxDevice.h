@@ -124,6 +124,7 @@ public:
                           int cubeFace) override;
     void DiscardContents(RenderSurfaceHandle& surface) override;
     void ResolveColorSurface(RenderSurfaceHandle srcHandle, RenderSurfaceHandle dstHandle) override;
+    void ResolveDepthIntoTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle) override;
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) override { return m_ActiveColor[index]; }
     RenderSurfaceHandle GetActiveRenderDepthSurface() override { return m_ActiveDepth; }
     void GetRenderSurfaceSize(RenderSurfaceHandle surface, int* outWidth, int* outHeight) override;

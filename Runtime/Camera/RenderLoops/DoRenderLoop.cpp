@@ -2,6 +2,7 @@
 #include "Runtime/Camera/Lighting/LightManager.h"
 #include "Runtime/Camera/Lighting/Shadows.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -32,7 +33,6 @@ void StartRenderLoopLightCulling(const Camera& camera, ShadowCullData& shadowCul
 void DoRenderLoop(RenderLoop& loop, int renderingPath, const VisibleNodes& nodes, Shader* replacement,
                   const std::string& replacementTag)
 {
-    // Until the deferred loop exists its path draws through the forward loop.
     const bool vertexLit = renderingPath == kRenderPathVertexLit;
     GfxDevice& device = GetGfxDevice();
     const bool wireframe = device.GetWireframe();
@@ -44,8 +44,22 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, const VisibleNodes& nodes
     const bool linear = GetActiveColorSpace() == kLinearColorSpace;
 
     loop.SetQueueRange(0, kQueueTransparentFirst);
+    PrePassRenderLoop::Result prePass = {nullptr, nullptr, nullptr, false};
+    const bool deferred = renderingPath == kRenderPathPrePass;
     if (vertexLit)
         loop.GetVertexLitLoop().PerformRendering(loop, loop.GetOpaqueObjects(), true, linear);
+    else if (deferred)
+    {
+        RenderObjects leftovers;
+        loop.GetPrePassLoop().PerformRendering(loop, loop.GetOpaqueObjects(), leftovers, prePass, linear);
+        if (!leftovers.empty())
+        {
+            loop.GetForwardLoop().PerformRendering(loop, leftovers, true, linear, false, true,
+                                                   prePass.mainShadowTexture);
+            loop.UpdateDepthTextures(prePass.depthTexture, prePass.depthNormalsTexture, leftovers,
+                                     prePass.separateDepth, false, true);
+        }
+    }
     else
         loop.GetForwardLoop().PerformRendering(loop, loop.GetOpaqueObjects(), true, linear);
 
@@ -60,6 +74,9 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, const VisibleNodes& nodes
         loop.GetVertexLitLoop().PerformRendering(loop, loop.GetTransparentObjects(), false, linear);
     else
         loop.GetForwardLoop().PerformRendering(loop, loop.GetTransparentObjects(), false, linear);
+    if (deferred && prePass.depthTexture != nullptr)
+        loop.UpdateDepthTextures(prePass.depthTexture, prePass.depthNormalsTexture, loop.GetTransparentObjects(),
+                                 prePass.separateDepth, false, false);
 
     if (LightManager* lights = GetLightManagerPtr())
         lights->EndLightCulling();

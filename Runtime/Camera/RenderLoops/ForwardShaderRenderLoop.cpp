@@ -162,7 +162,8 @@ void ForwardShaderRenderLoop::BuildPassEntries(const RenderLoop& loop, const Ren
 }
 
 void ForwardShaderRenderLoop::PerformRendering(RenderLoop& loop, const RenderObjects& objects, bool opaque,
-                                               bool linear, bool vertexLitOnly)
+                                               bool linear, bool vertexLitOnly, bool leftoversMode,
+                                               RenderTexture* mainShadowTexture)
 {
     m_Records.resize_uninitialized(0);
     m_PassEntries.resize_uninitialized(0);
@@ -173,7 +174,8 @@ void ForwardShaderRenderLoop::PerformRendering(RenderLoop& loop, const RenderObj
     m_Objects = &objects;
     m_MainShadowLight = nullptr;
     m_MainReceiverBounds.Init();
-    m_MainShadowTexture = nullptr;
+    m_MainShadowTexture = mainShadowTexture;
+    m_MainShadowHandedOver = leftoversMode;
 
     const QualitySettings* quality = GetQualitySettingsPtr();
     const int shadowSetting = quality != nullptr ? quality->GetCurrent().shadows : 0;
@@ -182,10 +184,12 @@ void ForwardShaderRenderLoop::PerformRendering(RenderLoop& loop, const RenderObj
     m_SoftShadows = shadowsOn && shadowSetting >= 2;
 
     BuildPassEntries(loop, objects, shadowsOn, vertexLitOnly);
+    if (leftoversMode && mainShadowTexture == nullptr)
+        m_MainShadowLight = nullptr;
     SortForwardPassEntries(m_PassEntries, objects, opaque);
     m_ShadowWork = PrepareShadowMaps(loop);
     RenderPasses(loop, objects, linear);
-    if (m_MainShadowTexture != nullptr)
+    if (m_MainShadowTexture != nullptr && !m_MainShadowHandedOver)
         GetRenderTexturePool().ReleaseTemporary(m_MainShadowTexture);
     m_MainShadowTexture = nullptr;
     for (ShadowEntry& entry : m_ShadowEntries)

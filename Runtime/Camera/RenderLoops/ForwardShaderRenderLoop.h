@@ -26,9 +26,12 @@ public:
     // Builds the pass list, sorts it and draws it in the render loop's current queue range. vertexLitOnly
     // draws every object through its vertex-lit subshader with fixed-function lights alone (no per-pixel
     // lights, shadows or spherical harmonics), an object lightmapped only when its lightmap entry holds
-    // a lightmap.
+    // a lightmap. In leftovers mode (the objects the deferred loop handed back) no map is rendered for the
+    // main light: its shadow is mainShadowTexture, the one the deferred loop collected (none when null),
+    // which stays that loop's.
     void PerformRendering(RenderLoop& loop, const RenderObjects& objects, bool opaque, bool linear,
-                          bool vertexLitOnly = false);
+                          bool vertexLitOnly = false, bool leftoversMode = false,
+                          RenderTexture* mainShadowTexture = nullptr);
 
     // The sorted pass list of the last call (for tests and statistics).
     const ForwardPassEntries& GetPassEntries() const { return m_PassEntries; }
@@ -91,5 +94,6 @@ private:
     MinMaxAABB m_MainReceiverBounds;
     Matrix4x4f m_MainWorldToShadow;
     RenderTexture* m_MainShadowTexture = nullptr;
+    bool m_MainShadowHandedOver = false;
     bool m_SoftShadows = false;
 };

@@ -197,7 +197,7 @@ bool ForwardShaderRenderLoop::PrepareShadowMaps(RenderLoop& loop)
     const bool dualLightmaps = lightmaps != nullptr && lightmaps->GetUseDualLightmapsInForward();
     ShadowCullData cullData = loop.GetShadowCullData();
     const Vector3f grow(0.01f, 0.01f, 0.01f);
-    if (m_MainShadowLight != nullptr)
+    if (m_MainShadowLight != nullptr && !m_MainShadowHandedOver)
     {
         m_MainReceiverBounds.m_Min -= grow;
         m_MainReceiverBounds.m_Max += grow;

@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRendering.h"
 #include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 #include "Runtime/Graphics/RenderTexturePool.h"
@@ -25,7 +26,8 @@ RenderLoop::RenderLoop(Camera& camera)
     : m_Camera(camera), m_WorldToCamera(), m_TargetRect(), m_CameraPosition(0, 0, 0),
       m_SortOrthographic(false), m_HasReplacementShader(false), m_QueueStart(0),
       m_QueueEnd(kQueueTransparentFirst), m_ForwardLoop(new ForwardShaderRenderLoop()),
-      m_VertexLitLoop(new VertexLitRenderLoop()), m_TemporaryTextures(), m_TemporaryTextureCount(0)
+      m_VertexLitLoop(new VertexLitRenderLoop()), m_PrePassLoop(new PrePassRenderLoop()), m_TemporaryTextures(),
+      m_TemporaryTextureCount(0)
 {
 }
 
@@ -33,6 +35,7 @@ RenderLoop::~RenderLoop()
 {
     delete m_ForwardLoop;
     delete m_VertexLitLoop;
+    delete m_PrePassLoop;
 }
 
 void RenderLoop::AddTemporaryTexture(RenderTexture* texture)

@@ -16,6 +16,7 @@
 
 class Camera;
 class ForwardShaderRenderLoop;
+class PrePassRenderLoop;
 class VertexLitRenderLoop;
 class RenderTexture;
 class Shader;
@@ -79,6 +80,7 @@ public:
     RenderObjects& GetTransparentObjects() { return m_Transparent; }
     ForwardShaderRenderLoop& GetForwardLoop() { return *m_ForwardLoop; }
     VertexLitRenderLoop& GetVertexLitLoop() { return *m_VertexLitLoop; }
+    PrePassRenderLoop& GetPrePassLoop() { return *m_PrePassLoop; }
     // The camera's shadow cull record of this render, filled with its light culling.
     ShadowCullData& GetShadowCullData() { return m_ShadowCullData; }
     const ShadowCullData& GetShadowCullData() const { return m_ShadowCullData; }
@@ -103,6 +105,7 @@ private:
     RenderObjects m_Transparent; // queue > 2500
     ForwardShaderRenderLoop* m_ForwardLoop;
     VertexLitRenderLoop* m_VertexLitLoop;
+    PrePassRenderLoop* m_PrePassLoop;
     ImageFilters m_ImageFilters;
     ShadowCullData m_ShadowCullData;
     RenderTexture* m_TemporaryTextures[kMaxTemporaryTextures];
@@ -110,8 +113,8 @@ private:
 };
 
 // Draws one camera: called by the camera's render after culling and after it set its target, viewport
-// and clear. The vertex-lit path (0) draws through the vertex-lit loop; the deferred path draws through
-// the forward loop until its own loop exists.
+// and clear. The vertex-lit path (0) draws through the vertex-lit loop; the deferred path (2) hands the
+// objects it cannot draw to the forward loop.
 // With a replacement shader, an empty tag draws every slot with its first subshader; otherwise slots
 // whose shader lacks the tag, or whose value no replacement subshader matches, are not drawn.
 void DoRenderLoop(RenderLoop& loop, int renderingPath, const VisibleNodes& nodes, Shader* replacement,

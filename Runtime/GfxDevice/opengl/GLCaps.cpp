@@ -281,6 +281,8 @@ void FillBlendAndRenderCaps(GraphicsCaps& caps, int glVersion)
     caps.supportsRenderTextureFormat[13] = caps.supportsRenderTextureFormat[15] = fbo && floatTextures && rg;
     caps.supportsRenderTextureFormat[16] = fbo && rg;
     caps.gl.hasPackedDepthStencil = QueryGLExtension("GL_EXT_packed_depth_stencil");
+    // Render textures' depth buffers are packed depth-stencil ones where the extension exists.
+    caps.hasStencilInRenderTextures = fbo && caps.gl.hasPackedDepthStencil;
     caps.hasNativeDepthTexture = true;
     caps.hasTwoSidedStencil = glVersion >= 20;
     caps.hasHalfVertexFormats = QueryGLExtension("GL_ARB_half_float_vertex");

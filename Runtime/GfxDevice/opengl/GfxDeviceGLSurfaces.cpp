@@ -305,6 +305,32 @@ void GfxDeviceGL::ResolveColorSurface(RenderSurfaceHandle srcHandle, RenderSurfa
     gGL.BindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
 }
 
+void GfxDeviceGL::ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle depthHandle)
+{
+    RenderSurfaceGL* dest = AsSurface(depthHandle);
+    if (dest == nullptr || dest->texture == 0 || m_Framebuffer == 0 || !GetGraphicsCaps().gl.hasFrameBufferBlit)
+        return;
+    if (m_ResolveFramebuffer == 0)
+        gGL.GenFramebuffers(1, &m_ResolveFramebuffer);
+    gGL.BindFramebuffer(GL_FRAMEBUFFER, m_ResolveFramebuffer);
+    gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    gGL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, dest->texture, 0);
+    gGL.DrawBuffer(GL_NONE);
+    gGL.ReadBuffer(GL_NONE);
+    const bool complete = gGL.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete)
+    {
+        // The depth formats match: the texture was made with the target's depth format.
+        gGL.BindFramebuffer(GL_READ_FRAMEBUFFER, m_Framebuffer);
+        gGL.BindFramebuffer(GL_DRAW_FRAMEBUFFER, m_ResolveFramebuffer);
+        gGL.BlitFramebuffer(0, 0, dest->width, dest->height, 0, 0, dest->width, dest->height, GL_DEPTH_BUFFER_BIT,
+                            GL_NEAREST);
+    }
+    else
+        ErrorString("Depth resolve target is incomplete");
+    gGL.BindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+}
+
 void GfxDeviceGL::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width,
                                         int height)
 {

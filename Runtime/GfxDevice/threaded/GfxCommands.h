@@ -134,7 +134,8 @@ enum GfxCommand
     kGfxCmd_DispatchComputeProgram = 10145,
     kGfxCmd_DrawProcedural = 10146,
     kGfxCmd_DrawProceduralIndirect = 10147,
+    kGfxCmd_ResolveDepthIntoTexture = 10148,
 
     kGfxCmd_First = kGfxCmd_InvalidateState,
-    kGfxCmd_Last = kGfxCmd_DrawProceduralIndirect
+    kGfxCmd_Last = kGfxCmd_ResolveDepthIntoTexture
 };

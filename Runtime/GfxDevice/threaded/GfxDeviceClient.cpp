@@ -1133,6 +1133,16 @@ void GfxDeviceClient::ResolveColorSurface(RenderSurfaceHandle srcHandle, RenderS
     SubmitCommands();
 }
 
+void GfxDeviceClient::ResolveDepthIntoTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle)
+{
+    if (!m_Serialize)
+        return m_RealDevice->ResolveDepthIntoTexture(GetRealSurface(colorHandle), GetRealSurface(depthHandle));
+    WriteCommand(kGfxCmd_ResolveDepthIntoTexture);
+    WriteValue(colorHandle);
+    WriteValue(depthHandle);
+    SubmitCommands();
+}
+
 RenderSurfaceHandle GfxDeviceClient::GetActiveRenderColorSurface(int index)
 {
     return index >= 0 && index < 4 ? m_ActiveRenderColorSurfaces[index] : nullptr;

@@ -240,7 +240,8 @@ bool GfxDeviceWorker::ReplayCommand(CrossThreadStreamBuffer& stream, UInt32 comm
 {
     if (command >= kGfxCmd_InvalidateState && command <= kGfxCmd_DisableFog)
         return ReplayStateAndTransformCommand(stream, command);
-    if (command >= kGfxCmd_CreateRenderColorSurface && command <= kGfxCmd_DeleteTexture)
+    if ((command >= kGfxCmd_CreateRenderColorSurface && command <= kGfxCmd_DeleteTexture) ||
+        command == kGfxCmd_ResolveDepthIntoTexture)
         return ReplayTextureAndTargetCommand(stream, command);
     if (command >= kGfxCmd_BeginFrame && command <= kGfxCmd_Quit)
         return ReplayFrameAndImmediateCommand(stream, command);
@@ -582,6 +583,12 @@ bool GfxDeviceWorker::ReplayTextureAndTargetCommand(CrossThreadStreamBuffer& str
     {
         RenderSurfaceHandle source = RealSurface(Read<ClientDeviceRenderSurface*>(stream));
         device.ResolveColorSurface(source, RealSurface(Read<ClientDeviceRenderSurface*>(stream)));
+        break;
+    }
+    case kGfxCmd_ResolveDepthIntoTexture:
+    {
+        RenderSurfaceHandle color = RealSurface(Read<ClientDeviceRenderSurface*>(stream));
+        device.ResolveDepthIntoTexture(color, RealSurface(Read<ClientDeviceRenderSurface*>(stream)));
         break;
     }
     case kGfxCmd_SetSurfaceFlags:

@@ -18,7 +18,10 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/PropertyLookup.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderNames.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +154,20 @@ protected:
     }
 
     // The colours the passes set, with the keywords at each, and the scissor rectangles.
+    // A light of range 50 (a spot light's angle 60) on its own game object at position.
+    void AddLight(int type, const Vector3f& position, float intensity, const ColorRGBAf& color)
+    {
+        Transform& transform = m_Objects.Make("Light");
+        transform.SetPosition(position);
+        Light& light = *static_cast<Light*>(AddComponent(transform.GetGameObject(), ClassID(Light)));
+        light.SetType(type);
+        light.SetColor(color);
+        light.SetIntensity(intensity);
+        light.SetRange(50.0f);
+        light.SetSpotAngle(60.0f);
+        light.Precalc(); // as the script bindings do after writing range and angle
+    }
+
     std::vector<std::string> Colors() const
     {
         std::vector<std::string> colors;
@@ -273,16 +290,7 @@ TEST_F(RenderLoopTest, ForwardBaseWithMainLightThenOneAdditivePassPerExtraPixelL
                   {kLightPoint, 0.8f, Vector3f(-1, 0, 5)},
                   {kLightSpot, 1.0f, Vector3f(0, 1, 5)}};
     for (const auto& made : lights)
-    {
-        Transform& transform = m_Objects.Make("Light");
-        transform.SetPosition(made.position);
-        Light& light = *static_cast<Light*>(AddComponent(transform.GetGameObject(), ClassID(Light)));
-        light.SetType(made.type);
-        light.SetIntensity(made.intensity);
-        light.SetRange(50.0f);
-        light.SetSpotAngle(60.0f);
-        light.Precalc(); // as the script bindings do after writing range and angle
-    }
+        AddLight(made.type, made.position, made.intensity, ColorRGBAf(1, 1, 1, 1));
     const std::string source = "Shader \"Lit\" { SubShader { "
                                "Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1, 0, 0, 1) } "
                                "Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Color (0, 0, 1, 1) } } }";
@@ -410,3 +418,61 @@ TEST_F(RenderLoopTest, ForwardPassesDrawWithTheShadowsOffKeywordsWhateverWasLeft
     const std::vector<std::string> expected = {"SetColor((1 0 0 1))", "keywords: SHADOWS_OFF"};
     EXPECT_EQ(expected, Lines({"SetColor(", "keywords:"})) << m_Device.GetLogText();
 }
+
+namespace
+{
+TEST_F(RenderLoopTest, DeferredPathDrawsBaseAndFinalAroundTheLightsMainLightLastThenTheLeftovers)
+{
+    Camera& camera = MakeCamera(m_Objects, "Camera");
+    camera.SetClearFlags(Camera::kDontClear);
+    RenderLoop loop(camera);
+    GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatARGB32] = true;
+    RenderTexture* target = Object::Produce<RenderTexture>();
+    target->SetWidth(64);
+    target->SetHeight(64);
+    m_Made.push_back(target);
+    camera.SetCurrentTargetTexture(target);
+    GetRenderManager().SetCurrentCamera(&camera); // temporaries of the camera's size
+
+    // The main (directional) light comes first in the manager's list, a point light after it.
+    const struct
+    {
+        int type;
+        ColorRGBAf color;
+        Vector3f position;
+    } lights[] = {{kLightDirectional, ColorRGBAf(1, 0, 0, 1), Vector3f(0, 0, 0)},
+                  {kLightPoint, ColorRGBAf(0, 1, 0, 1), Vector3f(0, 0, 5)}};
+    for (const auto& made : lights)
+        AddLight(made.type, made.position, 0.5f, made.color);
+    AddNode(MakeMaterial("Shader \"Deferred\" { SubShader { "
+                         "Pass { Tags { \"LightMode\" = \"PrePassBase\" } Color (0, 1, 0, 1) } "
+                         "Pass { Tags { \"LightMode\" = \"PrePassFinal\" } Color (0, 0, 1, 1) } } }",
+                         2000),
+            5.0f);
+    AddNode(MakeMaterial("Shader \"ForwardOnly\" { SubShader { "
+                         "Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1, 0, 0, 1) } } }",
+                         2000),
+            6.0f);
+    m_Device.ClearLog();
+
+    DoRenderLoop(loop, kRenderPathPrePass, m_Nodes, nullptr, std::string());
+
+    std::vector<std::string> colors;
+    for (const std::string& line : Colors())
+        if (line.rfind("SetColor(", 0) == 0)
+            colors.push_back(line);
+    const std::vector<std::string> expected = {"SetColor((0 1 0 1))", "SetColor((0 0 1 1))", "SetColor((1 0 0 1))"};
+    EXPECT_EQ(expected, colors) << m_Device.GetLogText();
+    // Clear flags 4: the base pass clears its normals only, keeping the depth and stencil it draws over.
+    EXPECT_NE(m_Device.GetLogText().find("Clear(1, (0 0 0 0)"), std::string::npos) << m_Device.GetLogText();
+    EXPECT_EQ(m_Device.GetLogText().find("Clear(7, (0 0 0 0)"), std::string::npos);
+    // The last light drawn set its colour (twice its intensity): the main light's red.
+    const float* lightColor = GetGlobalProperties().GetVector(kPropLightColor);
+    ASSERT_NE(lightColor, nullptr);
+    EXPECT_FLOAT_EQ(lightColor[0], 1.0f);
+    EXPECT_FLOAT_EQ(lightColor[1], 0.0f);
+    RenderTexture::SetActive(nullptr);
+    loop.ReleaseTemporaryTextures();
+    GetRenderManager().SetCurrentCamera(nullptr);
+}
+} // namespace

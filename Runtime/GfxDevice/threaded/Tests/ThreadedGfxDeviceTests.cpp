@@ -251,6 +251,7 @@ void UseEveryOtherOperation(GfxDevice& device)
     device.SetRenderTargetsWithFlags(1, &color, nullptr, 0, 3);
     device.DiscardContents(color);
     device.ResolveColorSurface(color, resolved);
+    device.ResolveDepthIntoTexture(color, resolved);
     device.SetSurfaceFlags(color, 1, 2);
     device.GrabIntoRenderTexture(resolved, nullptr, 0, 0, 64, 64);
     std::vector<UInt8> pixels(16 * 16 * 4);

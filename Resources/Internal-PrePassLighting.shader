@@ -1,0 +1,368 @@
+// The deferred path's light pass: each pixel's position comes back from the scene depth along the ray
+// its quad or volume carries, its normal from the base pass's buffer, and the light is added in. Pass 0
+// keeps a low-dynamic-range buffer as 2^-light (it starts white and lights multiply in), pass 1 adds
+// light into a high-dynamic-range buffer (it starts black). The light's screen quad faces the camera in
+// the render texture the deferred path draws into; a volume lights each pixel once through its far faces.
+Shader "Hidden/Internal-PrePassLighting" {
+SubShader {
+    Pass {
+        ZWrite Off ZTest Always Cull Back Fog { Mode Off }
+        Blend DstColor Zero
+        Program "vp" {
+            SubProgram "opengl " {
+                Keywords { "DIRECTIONAL" "SHADOWS_OFF" }
+                "!!GLSL
+#ifdef VERTEX
+varying vec4 xlv_SCREEN;
+varying vec3 xlv_RAY;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    xlv_SCREEN = gl_Position;
+    // A quad (drawn at z 0 under an identity view) carries its ray as the normal; a volume's ray is
+    // its own position in the camera's space.
+    vec4 eye = gl_ModelViewMatrix * gl_Vertex;
+    xlv_RAY = eye.z < 0.0 ? vec3(eye.xy, -eye.z) : gl_Normal;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform sampler2D _ShadowMapTexture;
+uniform mat4 _CameraToWorld;
+uniform vec4 _ZBufferParams;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+varying vec4 xlv_SCREEN;
+varying vec3 xlv_RAY;
+void main ()
+{
+    vec2 uv = xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5;
+    float eyeDepth = 1.0 / (_ZBufferParams.z * texture2D(_CameraDepthTexture, uv).r + _ZBufferParams.w);
+    vec3 world = (_CameraToWorld * vec4(xlv_RAY * (eyeDepth / xlv_RAY.z), 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+    vec3 toLight = -normalize(_LightDir.xyz);
+    float attenuation = 1.0;
+    float diffuse = max(0.0, dot(normal, toLight));
+    vec3 light = _LightColor.rgb * (diffuse * attenuation);
+    gl_FragColor = vec4(exp2(-light), 1.0);
+}
+#endif
+"
+            }
+            SubProgram "opengl " {
+                Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
+                "!!GLSL
+#ifdef VERTEX
+varying vec4 xlv_SCREEN;
+varying vec3 xlv_RAY;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    xlv_SCREEN = gl_Position;
+    // A quad (drawn at z 0 under an identity view) carries its ray as the normal; a volume's ray is
+    // its own position in the camera's space.
+    vec4 eye = gl_ModelViewMatrix * gl_Vertex;
+    xlv_RAY = eye.z < 0.0 ? vec3(eye.xy, -eye.z) : gl_Normal;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform sampler2D _ShadowMapTexture;
+uniform mat4 _CameraToWorld;
+uniform vec4 _ZBufferParams;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+varying vec4 xlv_SCREEN;
+varying vec3 xlv_RAY;
+void main ()
+{
+    vec2 uv = xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5;
+    float eyeDepth = 1.0 / (_ZBufferParams.z * texture2D(_CameraDepthTexture, uv).r + _ZBufferParams.w);
+    vec3 world = (_CameraToWorld * vec4(xlv_RAY * (eyeDepth / xlv_RAY.z), 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+    vec3 toLight = -normalize(_LightDir.xyz);
+    float attenuation = 1.0;
+    attenuation *= texture2D(_ShadowMapTexture, uv).r;
+    float diffuse = max(0.0, dot(normal, toLight));
+    vec3 light = _LightColor.rgb * (diffuse * attenuation);
+    gl_FragColor = vec4(exp2(-light), 1.0);
+}
+#endif
+"
+            }
+            SubProgram "opengl " {
+                Keywords { "POINT" }
+                "!!GLSL
+#ifdef VERTEX
+varying vec4 xlv_SCREEN;
+varying vec3 xlv_RAY;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    xlv_SCREEN = gl_Position;
+    // A quad (drawn at z 0 under an identity view) carries its ray as the normal; a volume's ray is
+    // its own position in the camera's space.
+    vec4 eye = gl_ModelViewMatrix * gl_Vertex;
+    xlv_RAY = eye.z < 0.0 ? vec3(eye.xy, -eye.z) : gl_Normal;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform sampler2D _ShadowMapTexture;
+uniform mat4 _CameraToWorld;
+uniform vec4 _ZBufferParams;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+varying vec4 xlv_SCREEN;
+varying vec3 xlv_RAY;
+void main ()
+{
+    vec2 uv = xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5;
+    float eyeDepth = 1.0 / (_ZBufferParams.z * texture2D(_CameraDepthTexture, uv).r + _ZBufferParams.w);
+    vec3 world = (_CameraToWorld * vec4(xlv_RAY * (eyeDepth / xlv_RAY.z), 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+    vec3 offset = _LightPos.xyz - world;
+    vec3 toLight = normalize(offset);
+    // As the forward loop's additive pass falls off.
+    float attenuation = 1.0 / (1.0 + dot(offset, offset));
+    float diffuse = max(0.0, dot(normal, toLight));
+    vec3 light = _LightColor.rgb * (diffuse * attenuation);
+    gl_FragColor = vec4(exp2(-light), 1.0);
+}
+#endif
+"
+            }
+            SubProgram "opengl " {
+                Keywords { "SPOT" }
+                "!!GLSL
+#ifdef VERTEX
+varying vec4 xlv_SCREEN;
+varying vec3 xlv_RAY;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    xlv_SCREEN = gl_Position;
+    // A quad (drawn at z 0 under an identity view) carries its ray as the normal; a volume's ray is
+    // its own position in the camera's space.
+    vec4 eye = gl_ModelViewMatrix * gl_Vertex;
+    xlv_RAY = eye.z < 0.0 ? vec3(eye.xy, -eye.z) : gl_Normal;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform sampler2D _ShadowMapTexture;
+uniform mat4 _CameraToWorld;
+uniform vec4 _ZBufferParams;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+varying vec4 xlv_SCREEN;
+varying vec3 xlv_RAY;
+void main ()
+{
+    vec2 uv = xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5;
+    float eyeDepth = 1.0 / (_ZBufferParams.z * texture2D(_CameraDepthTexture, uv).r + _ZBufferParams.w);
+    vec3 world = (_CameraToWorld * vec4(xlv_RAY * (eyeDepth / xlv_RAY.z), 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+    vec3 offset = _LightPos.xyz - world;
+    vec3 toLight = normalize(offset);
+    // As the forward loop's additive pass falls off.
+    float attenuation = 1.0 / (1.0 + dot(offset, offset));
+    float diffuse = max(0.0, dot(normal, toLight));
+    vec3 light = _LightColor.rgb * (diffuse * attenuation);
+    gl_FragColor = vec4(exp2(-light), 1.0);
+}
+#endif
+"
+            }
+        }
+    }
+    Pass {
+        ZWrite Off ZTest Always Cull Back Fog { Mode Off }
+        Blend One One
+        Program "vp" {
+            SubProgram "opengl " {
+                Keywords { "DIRECTIONAL" "SHADOWS_OFF" }
+                "!!GLSL
+#ifdef VERTEX
+varying vec4 xlv_SCREEN;
+varying vec3 xlv_RAY;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    xlv_SCREEN = gl_Position;
+    // A quad (drawn at z 0 under an identity view) carries its ray as the normal; a volume's ray is
+    // its own position in the camera's space.
+    vec4 eye = gl_ModelViewMatrix * gl_Vertex;
+    xlv_RAY = eye.z < 0.0 ? vec3(eye.xy, -eye.z) : gl_Normal;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform sampler2D _ShadowMapTexture;
+uniform mat4 _CameraToWorld;
+uniform vec4 _ZBufferParams;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+varying vec4 xlv_SCREEN;
+varying vec3 xlv_RAY;
+void main ()
+{
+    vec2 uv = xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5;
+    float eyeDepth = 1.0 / (_ZBufferParams.z * texture2D(_CameraDepthTexture, uv).r + _ZBufferParams.w);
+    vec3 world = (_CameraToWorld * vec4(xlv_RAY * (eyeDepth / xlv_RAY.z), 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+    vec3 toLight = -normalize(_LightDir.xyz);
+    float attenuation = 1.0;
+    float diffuse = max(0.0, dot(normal, toLight));
+    vec3 light = _LightColor.rgb * (diffuse * attenuation);
+    gl_FragColor = vec4(light, 0.0);
+}
+#endif
+"
+            }
+            SubProgram "opengl " {
+                Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
+                "!!GLSL
+#ifdef VERTEX
+varying vec4 xlv_SCREEN;
+varying vec3 xlv_RAY;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    xlv_SCREEN = gl_Position;
+    // A quad (drawn at z 0 under an identity view) carries its ray as the normal; a volume's ray is
+    // its own position in the camera's space.
+    vec4 eye = gl_ModelViewMatrix * gl_Vertex;
+    xlv_RAY = eye.z < 0.0 ? vec3(eye.xy, -eye.z) : gl_Normal;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform sampler2D _ShadowMapTexture;
+uniform mat4 _CameraToWorld;
+uniform vec4 _ZBufferParams;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+varying vec4 xlv_SCREEN;
+varying vec3 xlv_RAY;
+void main ()
+{
+    vec2 uv = xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5;
+    float eyeDepth = 1.0 / (_ZBufferParams.z * texture2D(_CameraDepthTexture, uv).r + _ZBufferParams.w);
+    vec3 world = (_CameraToWorld * vec4(xlv_RAY * (eyeDepth / xlv_RAY.z), 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+    vec3 toLight = -normalize(_LightDir.xyz);
+    float attenuation = 1.0;
+    attenuation *= texture2D(_ShadowMapTexture, uv).r;
+    float diffuse = max(0.0, dot(normal, toLight));
+    vec3 light = _LightColor.rgb * (diffuse * attenuation);
+    gl_FragColor = vec4(light, 0.0);
+}
+#endif
+"
+            }
+            SubProgram "opengl " {
+                Keywords { "POINT" }
+                "!!GLSL
+#ifdef VERTEX
+varying vec4 xlv_SCREEN;
+varying vec3 xlv_RAY;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    xlv_SCREEN = gl_Position;
+    // A quad (drawn at z 0 under an identity view) carries its ray as the normal; a volume's ray is
+    // its own position in the camera's space.
+    vec4 eye = gl_ModelViewMatrix * gl_Vertex;
+    xlv_RAY = eye.z < 0.0 ? vec3(eye.xy, -eye.z) : gl_Normal;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform sampler2D _ShadowMapTexture;
+uniform mat4 _CameraToWorld;
+uniform vec4 _ZBufferParams;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+varying vec4 xlv_SCREEN;
+varying vec3 xlv_RAY;
+void main ()
+{
+    vec2 uv = xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5;
+    float eyeDepth = 1.0 / (_ZBufferParams.z * texture2D(_CameraDepthTexture, uv).r + _ZBufferParams.w);
+    vec3 world = (_CameraToWorld * vec4(xlv_RAY * (eyeDepth / xlv_RAY.z), 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+    vec3 offset = _LightPos.xyz - world;
+    vec3 toLight = normalize(offset);
+    // As the forward loop's additive pass falls off.
+    float attenuation = 1.0 / (1.0 + dot(offset, offset));
+    float diffuse = max(0.0, dot(normal, toLight));
+    vec3 light = _LightColor.rgb * (diffuse * attenuation);
+    gl_FragColor = vec4(light, 0.0);
+}
+#endif
+"
+            }
+            SubProgram "opengl " {
+                Keywords { "SPOT" }
+                "!!GLSL
+#ifdef VERTEX
+varying vec4 xlv_SCREEN;
+varying vec3 xlv_RAY;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    xlv_SCREEN = gl_Position;
+    // A quad (drawn at z 0 under an identity view) carries its ray as the normal; a volume's ray is
+    // its own position in the camera's space.
+    vec4 eye = gl_ModelViewMatrix * gl_Vertex;
+    xlv_RAY = eye.z < 0.0 ? vec3(eye.xy, -eye.z) : gl_Normal;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform sampler2D _ShadowMapTexture;
+uniform mat4 _CameraToWorld;
+uniform vec4 _ZBufferParams;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+varying vec4 xlv_SCREEN;
+varying vec3 xlv_RAY;
+void main ()
+{
+    vec2 uv = xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5;
+    float eyeDepth = 1.0 / (_ZBufferParams.z * texture2D(_CameraDepthTexture, uv).r + _ZBufferParams.w);
+    vec3 world = (_CameraToWorld * vec4(xlv_RAY * (eyeDepth / xlv_RAY.z), 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+    vec3 offset = _LightPos.xyz - world;
+    vec3 toLight = normalize(offset);
+    // As the forward loop's additive pass falls off.
+    float attenuation = 1.0 / (1.0 + dot(offset, offset));
+    float diffuse = max(0.0, dot(normal, toLight));
+    vec3 light = _LightColor.rgb * (diffuse * attenuation);
+    gl_FragColor = vec4(light, 0.0);
+}
+#endif
+"
+            }
+        }
+    }
+}
+Fallback Off
+}
