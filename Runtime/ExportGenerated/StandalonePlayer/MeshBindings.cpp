@@ -85,6 +85,7 @@ template <class T> const T* ElementsOrNull(MonoArray* array)
 
 void Mesh_CUSTOM_Internal_Create(MonoObject* self)
 {
+    RequireWrapperToConnect(self);
     Mesh* mesh = Object::Produce<Mesh>();
     mesh->Reset();
     ConnectScriptingWrapperToObject(self, mesh);
@@ -299,6 +300,13 @@ void Mesh_Set_subMeshCount(MonoObject* self, int count)
     if (count < 0)
     {
         ErrorString("subMeshCount can't be set to negative value");
+        return;
+    }
+    // Each sub-mesh is a record made at once: a count near 2^31 would take the machine's memory.
+    const int kMaxSubMeshCount = 1 << 20;
+    if (count > kMaxSubMeshCount)
+    {
+        ErrorString(Format("subMeshCount can't be set above %d", kMaxSubMeshCount));
         return;
     }
     mesh.SetSubMeshCount(UInt32(count));

@@ -43,6 +43,7 @@ MonoArray* NewArrayOfCommonClass(MonoClass* elementClass, int length)
 void Texture2D_CUSTOM_Internal_Create(MonoObject* self, int width, int height, int format, ScriptingBool mipmap,
                                       ScriptingBool linear)
 {
+    RequireWrapperToConnect(self);
     Texture2D* texture = Object::Produce<Texture2D>();
     texture->Reset();
     if (!texture->InitTexture(width, height, format, ScriptingBoolIsTrue(mipmap) ? kTextureInitMipMapFlag : 0, 1))
