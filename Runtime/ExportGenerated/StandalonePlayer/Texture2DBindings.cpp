@@ -109,6 +109,9 @@ MonoArray* Texture2D_CUSTOM_GetPixels(MonoObject* self, int x, int y, int blockW
     if (blockWidth < 0 || blockHeight < 0 || count > std::numeric_limits<int>::max())
         return nullptr;
     MonoArray* colors = NewArrayOfCommonClass(GetMonoManager().GetCommonClasses().color, int(count));
+    // The runtime refuses an array larger than it can hold (2^31 colours are 32 GB).
+    if (colors == nullptr)
+        return nullptr;
     texture.GetPixels(x, y, blockWidth, blockHeight, mipLevel, static_cast<ColorRGBAf*>(GetScriptingArrayStart(colors)),
                       0);
     return colors;

@@ -320,3 +320,13 @@ TEST_F(DrawMeshFromScriptGLTest, AFreshRenderTextureTakesDrawsMadeInTheSameCall)
                 EXPECT_EQ(Call("BlitFixture", "DrawIntoFreshRenderTexture", {&size, &depth, &draw}), "0 255 0")
                     << size << " " << depth << " " << draw;
 }
+
+namespace
+{
+// The active buffers from C#: those of the render texture made active, with its surfaces; zeros for the
+// screen.
+TEST_F(DrawMeshFromScriptGLTest, ActiveBuffersNameTheActiveRenderTexture)
+{
+    EXPECT_EQ(Call("ComputeFixture", "ActiveBuffers"), "0 0 True True True");
+}
+} // namespace

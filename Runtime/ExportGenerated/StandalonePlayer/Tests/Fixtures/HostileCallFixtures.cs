@@ -20,6 +20,7 @@ namespace TestGame
             "RenderSettings", "QualitySettings", "Shader", "Texture", "Texture2D", "Cubemap", "Texture3D",
             "MeshFilter", "CombineInstance", "Mesh", "Material", "MaterialPropertyBlock", "Graphics", "Screen",
             "RenderTexture", "GL", "LODGroup", "Gradient", "Gizmos", "LightProbeGroup", "TextAsset",
+            "ComputeBuffer",
         };
 
         // A name no shader declares, so global values set here reach no other test's drawing.
@@ -72,6 +73,9 @@ namespace TestGame
             finally
             {
                 RenderTexture.active = null;
+                foreach (object value in Live.Values)
+                    if (value is ComputeBuffer)
+                        ((ComputeBuffer)value).Release();
                 QualitySettings.SetQualityLevel(qualityLevel, true);
                     Live.Clear();
                 foreach (Object made in Made)
@@ -384,6 +388,8 @@ namespace TestGame
             }
             if (typeof(Object).IsAssignableFrom(type) || type.IsAbstract || type.IsInterface)
                 return null;
+            if (type == typeof(ComputeBuffer))
+                return new ComputeBuffer(4, 16);
             if (type.GetConstructor(Type.EmptyTypes) != null)
                 return Activator.CreateInstance(type);
             return null;
