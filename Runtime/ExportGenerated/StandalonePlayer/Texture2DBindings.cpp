@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/TextureAtlas.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -193,7 +194,8 @@ void Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels(MonoObject* self, const Rectf* so
 {
     Texture2D& texture = ResolveReadableTexture<Texture2D>(self);
     const bool flip = IsGfxDevice() && GetGfxDevice().GetInvertProjectionMatrix();
-    texture.ReadPixels(0, int(source->x), int(source->y), int(source->width), int(source->height), destX, destY,
+    texture.ReadPixels(0, TruncateToIntSaturated(source->x), TruncateToIntSaturated(source->y),
+                       TruncateToIntSaturated(source->width), TruncateToIntSaturated(source->height), destX, destY,
                        flip, ScriptingBoolIsTrue(recalculateMipMaps));
 }
 

@@ -3,7 +3,10 @@
 #include "PlatformDependent/Linux/MonoFunctions.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
+#include "Runtime/Mono/ScriptFieldBindings.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -603,5 +606,59 @@ TEST(BindingGroups, NoNameTwiceEveryNameHasAFunctionAndNoneIsAndroid)
             EXPECT_EQ(call.name.rfind("ZeltaEngine.", 0), 0u) << call.name;
             EXPECT_EQ(call.name.find("AndroidJNI"), std::string::npos) << call.name;
         }
+}
+
+// The census of the graphics binding file and the five small tables after it: every internal call the
+// engine assembly declares for their classes has a registered name, and every registered name of those
+// classes a declaration. Classes whose issues have not landed yet are listed as missing.
+class BindingCensus : public BindingTest
+{
+};
+
+TEST_F(BindingCensus, EveryGraphicsNameIsBoundAndEveryBoundNameDeclared)
+{
+    const char* const graphicsClasses[] = {
+        "OcclusionArea", "OcclusionPortal", "RenderSettings", "QualitySettings", "Shader", "Texture", "Texture2D",
+        "Cubemap", "Texture3D", "MeshFilter", "CombineInstance", "Mesh", "SkinnedMeshRenderer", "Material",
+        "LensFlare", "Renderer", "Projector", "Skybox", "TextMesh", "ParticleEmitter", "ParticleAnimator",
+        "TrailRenderer", "ParticleRenderer", "LineRenderer", "MaterialPropertyBlock", "Graphics", "LightProbes",
+        "LightmapSettings", "GeometryUtility", "Screen", "RenderTexture", "MovieTexture", "GL", "GUIElement",
+        "GUITexture", "GUIText", "Font", "GUILayer", "StaticBatchingUtility",
+        // The five small tables.
+        "LODGroup", "Gradient", "Gizmos", "LightProbeGroup", "TextAsset"};
+    MonoArray* classNames =
+        StringVectorToScriptingArray(std::vector<std::string>(std::begin(graphicsClasses), std::end(graphicsClasses)));
+    std::set<std::string> declared, missingClasses;
+    for (const std::string& name : CallStrings("CensusFixture", "InternalCallNames", {classNames}))
+    {
+        if (name.rfind("missing ", 0) == 0)
+            missingClasses.insert(name.substr(8));
+        else
+            EXPECT_TRUE(declared.insert(name).second) << name << " declared twice";
+    }
+    // The records of script fields (gradients among them) register their own constructors' names.
+    std::vector<std::vector<RecordedCall>> groups = RecordEveryGroup();
+    s_RecordedCalls.clear();
+    auto* const runtimeEntry = mono_add_internal_call;
+    mono_add_internal_call = &RecordInternalCall;
+    RegisterScriptFieldInternalCalls();
+    mono_add_internal_call = runtimeEntry;
+    groups.push_back(s_RecordedCalls);
+    std::set<std::string> registered;
+    for (const std::vector<RecordedCall>& group : groups)
+        for (const RecordedCall& call : group)
+        {
+            const std::string className = call.name.substr(12, call.name.find("::") - 12);
+            if (std::find(std::begin(graphicsClasses), std::end(graphicsClasses), className) != std::end(graphicsClasses))
+                registered.insert(call.name);
+        }
+    for (const std::string& name : declared)
+        EXPECT_EQ(registered.count(name), 1u) << name << " is declared but not bound";
+    for (const std::string& name : registered)
+        EXPECT_EQ(declared.count(name), 1u) << name << " is bound but not declared";
+    std::printf("Graphics census: %zu names bound; classes not yet in the assembly:", registered.size());
+    for (const std::string& missing : missingClasses)
+        std::printf(" %s", missing.c_str());
+    std::printf("\n");
 }
 } // namespace
