@@ -385,9 +385,11 @@ Mesh* MeshOfInstanceID(int instanceID)
     return object != nullptr && object->IsDerivedFrom(ClassID(Mesh)) ? static_cast<Mesh*>(object) : nullptr;
 }
 
+// The target is resolved before the instance list exists: a raise unwinds past its destructor.
 void Mesh_CUSTOM_CombineMeshes(MonoObject* self, MonoArray* combine, ScriptingBool mergeSubMeshes,
                                ScriptingBool useMatrices)
 {
+    Mesh& target = ResolveSelf<Mesh>(self);
     const int count = GetScriptingArraySizeOrZero(combine);
     MeshCombineInstances instances(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
@@ -397,7 +399,7 @@ void Mesh_CUSTOM_CombineMeshes(MonoObject* self, MonoArray* combine, ScriptingBo
         instances[size_t(i)].subMeshIndex = source.subMeshIndex;
         instances[size_t(i)].transform = source.transform;
     }
-    CombineMeshes(instances, ResolveSelf<Mesh>(self), ScriptingBoolIsTrue(mergeSubMeshes),
+    CombineMeshes(instances, target, ScriptingBoolIsTrue(mergeSubMeshes),
                   ScriptingBoolIsTrue(useMatrices));
 }
 

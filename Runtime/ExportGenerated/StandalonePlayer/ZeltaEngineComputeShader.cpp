@@ -37,11 +37,15 @@ void ComputeBuffer_CUSTOM_InitBuffer(MonoObject* self, int count, int stride, UI
     SetNativePointerOnScriptingObject(self, ENGINE_NEW(ComputeBuffer, kMemGfxDevice)(count, stride, type));
 }
 
-// The managed Release clears the field after this.
+// The field is cleared here too, not only by the managed Release: a direct call would otherwise leave it
+// pointing at the freed buffer. Later calls raise, and a second destroy finds nothing.
 void ComputeBuffer_CUSTOM_DestroyBuffer(MonoObject* self)
 {
-    if (ComputeBuffer* buffer = GetScriptingComputeBuffer(self))
-        ENGINE_DELETE(buffer, kMemGfxDevice);
+    ComputeBuffer* buffer = GetScriptingComputeBuffer(self);
+    if (buffer == nullptr)
+        return;
+    SetNativePointerOnScriptingObject(self, nullptr);
+    ENGINE_DELETE(buffer, kMemGfxDevice);
 }
 
 int ComputeBuffer_Get_count(MonoObject* self)

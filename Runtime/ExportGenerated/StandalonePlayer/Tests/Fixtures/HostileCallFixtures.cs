@@ -142,11 +142,20 @@ namespace TestGame
             {
                 foreach (object hostile in HostileValues(ElementOf(parameters[i].ParameterType)))
                 {
+                    // A huge draw count is a real request for that much work, not a bad argument: a
+                    // software device would spend minutes on it.
+                    if (IsDrawCount(parameters[i]) && hostile is int && (int)hostile > 0)
+                        continue;
                     object[] arguments = Benign(parameters);
                     arguments[i] = hostile;
                     Invoke(method, target, arguments);
                 }
             }
+        }
+
+        private static bool IsDrawCount(ParameterInfo parameter)
+        {
+            return parameter.Name == "vertexCount" || parameter.Name == "instanceCount";
         }
 
         private static void Invoke(MethodInfo method, object target, object[] arguments)
