@@ -33,21 +33,25 @@ void RecordInternalCall(const char* name, const void* function)
     s_RecordedCalls.push_back({name, function});
 }
 
-// Registers every group with the runtime's entry replaced by the recorder; the names of each group.
+// The names one registration function registers, with the runtime's entry replaced by the recorder.
+std::vector<RecordedCall> RecordRegistration(void (*registerNames)())
+{
+    auto* const runtimeEntry = mono_add_internal_call;
+    mono_add_internal_call = &RecordInternalCall;
+    s_RecordedCalls.clear();
+    registerNames();
+    mono_add_internal_call = runtimeEntry;
+    return s_RecordedCalls;
+}
+
+// The names of each group, in the group order.
 std::vector<std::vector<RecordedCall>> RecordEveryGroup()
 {
     std::vector<std::vector<RecordedCall>> groups;
-    auto* const runtimeEntry = mono_add_internal_call;
-    mono_add_internal_call = &RecordInternalCall;
     size_t count = 0;
     const BindingGroup* list = GetBindingGroups(count);
     for (size_t i = 0; i < count; ++i)
-    {
-        s_RecordedCalls.clear();
-        list[i].exportFunction();
-        groups.push_back(s_RecordedCalls);
-    }
-    mono_add_internal_call = runtimeEntry;
+        groups.push_back(RecordRegistration(list[i].exportFunction));
     return groups;
 }
 
@@ -638,12 +642,7 @@ TEST_F(BindingCensus, EveryGraphicsNameIsBoundAndEveryBoundNameDeclared)
     }
     // The records of script fields (gradients among them) register their own constructors' names.
     std::vector<std::vector<RecordedCall>> groups = RecordEveryGroup();
-    s_RecordedCalls.clear();
-    auto* const runtimeEntry = mono_add_internal_call;
-    mono_add_internal_call = &RecordInternalCall;
-    RegisterScriptFieldInternalCalls();
-    mono_add_internal_call = runtimeEntry;
-    groups.push_back(s_RecordedCalls);
+    groups.push_back(RecordRegistration(&RegisterScriptFieldInternalCalls));
     std::set<std::string> registered;
     for (const std::vector<RecordedCall>& group : groups)
         for (const RecordedCall& call : group)
