@@ -71,7 +71,10 @@ TEST_F(HostileGraphicsCallsGLTest, EveryGraphicsBindingLivesThroughHostileArgume
 // The calls that brought the process down before their mends, each run alone with the error it now logs
 // (an empty text where the call raises instead): a null name's length read through a null string, a
 // constructor binding given a null wrapper, a packing padding below 0 or near 2^31 that split the atlas
-// tree without end, and a sub-mesh count near 2^31 made at once.
+// tree without end, a sub-mesh count near 2^31 made at once. Then those the sanitizers caught: a pixel
+// at INT_MIN wrapped with an overflow, a colour array the runtime refused written through, rectangles of
+// NaN converted to ints, a freed compute buffer left in its wrapper, lists leaked by a raise after them,
+// and a master texture limit of 2^31 - 1 used as a shift.
 TEST_F(HostileGraphicsCallsGLTest, CallsThatOnceCrashedNowLogOrRaise)
 {
     struct Case
@@ -86,6 +89,14 @@ TEST_F(HostileGraphicsCallsGLTest, CallsThatOnceCrashedNowLogOrRaise)
         {"Material", "Internal_CreateWithString", ""},
         {"Texture2D", "PackTextures", ""},
         {"Mesh", "set_subMeshCount", "subMeshCount can't be set above 1048576"},
+        {"Texture2D", "GetPixel", ""},
+        {"Texture2D", "GetPixels", ""},
+        {"Texture2D", "INTERNAL_CALL_ReadPixels", ""},
+        {"GL", "INTERNAL_CALL_Viewport", ""},
+        {"ComputeBuffer", "DestroyBuffer", ""},
+        {"Gradient", "SetKeys", ""},
+        {"Mesh", "CombineMeshes", ""},
+        {"QualitySettings", "set_masterTextureLimit", ""},
     };
     for (const Case& c : cases)
     {
