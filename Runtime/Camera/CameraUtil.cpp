@@ -1,14 +1,18 @@
 #include "Runtime/Camera/CameraUtil.h"
 
+#include "Runtime/Math/FloatConversion.h"
+
 #include <cmath>
 
+// Scripts' rectangles reach here too: NaN and values beyond the int range saturate rather than convert
+// with undefined behaviour.
 RectInt RectfToRectInt(const Rectf& rect)
 {
     RectInt result;
-    result.x = int(std::floor(rect.x + 0.5f));
-    result.y = int(std::floor(rect.y + 0.5f));
-    result.width = int(rect.width + 0.5f);
-    result.height = int(rect.height + 0.5f);
+    result.x = TruncateToIntSaturated(std::floor(rect.x + 0.5f));
+    result.y = TruncateToIntSaturated(std::floor(rect.y + 0.5f));
+    result.width = TruncateToIntSaturated(rect.width + 0.5f);
+    result.height = TruncateToIntSaturated(rect.height + 0.5f);
     return result;
 }
 

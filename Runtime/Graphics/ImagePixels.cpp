@@ -168,9 +168,9 @@ int WrapImageCoordinate(int value, int size, TextureWrapMode wrapMode)
         return size < 1 || value < 0 ? 0 : std::min(value, size - 1);
     if (size == 0)
         return 0;
-    if (value < 0)
-        value += (1 - value / size) * size;
-    return value % size;
+    // The remainder's sign follows value: a negative one is brought up into the image.
+    const int wrapped = value % size;
+    return wrapped < 0 ? wrapped + size : wrapped;
 }
 
 ColorRGBA32 GetImagePixel(const UInt8* data, int width, int height, int format, TextureWrapMode wrapMode,

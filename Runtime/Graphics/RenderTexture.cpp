@@ -338,6 +338,9 @@ RenderTexture* RenderTexture::GetActive()
 
 bool RenderTexture::SetActive(RenderTexture* texture, int cubeFace, UInt32 flags)
 {
+    // Without a device (before one is made, or after it is gone) there is no target to set.
+    if (!IsGfxDevice())
+        return false;
     RenderTexture* created = EnsureCreated(texture);
     RenderSurfaceHandle color = created != nullptr ? created->m_ColorHandle : nullptr;
     RenderSurfaceHandle depth = created != nullptr ? created->m_DepthHandle : nullptr;
@@ -350,6 +353,8 @@ bool RenderTexture::SetActiveBuffers(int count, RenderSurfaceHandle* colorHandle
                                      RenderSurfaceHandle depthHandle, RenderTexture* texture, int width,
                                      int height, int cubeFace, UInt32 flags)
 {
+    if (!IsGfxDevice())
+        return false;
     GfxDevice& device = GetGfxDevice();
     if (!IsEnabled())
     {

@@ -7,6 +7,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 void Texture2D::ReadPixels(int image, int x, int y, int width, int height, int destX, int destY, bool flip,
@@ -35,10 +36,13 @@ void Texture2D::ReadPixels(int image, int x, int y, int width, int height, int d
         return;
     }
     ClipRectangleOrigin(x, y, width, height);
-    width = std::min(width, GetDataWidth() - destX);
-    height = std::min(height, GetDataHeight() - destY);
-    // Nothing of the source is left inside the texture: there is nothing to read.
-    if (width <= 0 || height <= 0)
+    // In 64 bits: a script's destination may be anywhere in the int range.
+    width = int(std::min<long long>(width, (long long)GetDataWidth() - destX));
+    height = int(std::min<long long>(height, (long long)GetDataHeight() - destY));
+    // Nothing of the source is left inside the texture, or the source lies beyond any surface (its far edge
+    // past the int range): there is nothing to read.
+    if (width <= 0 || height <= 0 || x > std::numeric_limits<int>::max() - width ||
+        y > std::numeric_limits<int>::max() - height)
         return;
     if (!device.ReadbackImage(destination, x, y, width, height, destX, destY))
         return;

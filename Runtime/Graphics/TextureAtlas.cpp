@@ -253,6 +253,9 @@ bool PackTextureAtlas(Texture2D* atlas, int maxSize, int count, Texture2D* const
                       int padding, bool apply, bool makeNoLongerReadable)
 {
     maxSize = std::min(maxSize, GetGraphicsCaps().maxTextureSize);
+    // Padding below 0 or beyond the largest texture (where a size plus the padding overflows) would make
+    // the packing tree split without end.
+    padding = std::clamp(padding, 0, GetGraphicsCaps().maxTextureSize);
     std::vector<Texture2D*> distinct;
     std::vector<int> slot(size_t(std::max(count, 0)), -1);
     for (int i = 0; i < count; ++i)

@@ -103,6 +103,19 @@ inline int CeilfToInt(float f)
     return static_cast<int>(std::ceil(f));
 }
 
+// Toward zero, for values from outside (a script's rectangle): NaN gives 0 and values beyond the int range
+// its nearest end, where a plain conversion is undefined.
+inline int TruncateToIntSaturated(float f)
+{
+    if (!(f == f))
+        return 0;
+    if (f >= 2147483648.0f)
+        return std::numeric_limits<int>::max();
+    if (f <= -2147483648.0f)
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(f);
+}
+
 // Nearest integer, halves going up (toward positive infinity).
 inline int RoundfToInt(float f)
 {

@@ -221,6 +221,12 @@ MonoObject* CreateScriptingWrapperForClassID(int classID)
     return vtable != nullptr ? mono_object_new_alloc_specific(vtable) : nullptr;
 }
 
+void RequireWrapperToConnect(MonoObject* wrapper)
+{
+    if (wrapper == nullptr)
+        RaiseNullException("%s", "");
+}
+
 MonoObject* ConnectScriptingWrapperToObject(MonoObject* wrapper, Object* object)
 {
     LockObjectCreation();
@@ -304,6 +310,8 @@ MonoObject* GetOrCreateCachedScriptingWrapper(uintptr_t* slot, MonoClass* klass)
 
 int GetScriptingStringLength(MonoString* string)
 {
+    if (string == nullptr)
+        return 0;
     return FieldAt<SInt32>(reinterpret_cast<MonoObject*>(string), kStringLengthOffset);
 }
 

@@ -76,7 +76,7 @@ char* ScriptingStringToUTF8Copy(MonoString* string);
 MonoString* ScriptingStringNew(const char* text);
 MonoString* ScriptingStringNewWithLength(const char* text, int length);
 MonoString* ScriptingStringNewUTF16(const UInt16* text);
-// The character count of a managed string, read from its layout.
+// The character count of a managed string, read from its layout; 0 for null.
 int GetScriptingStringLength(MonoString* string);
 // The shader property of that name; not set (-1) for null. Short ASCII names never reach the runtime's
 // allocator.
@@ -112,6 +112,9 @@ int IsObjectOrScriptableObjectType(MonoClass* klass);
 // ---- raising managed exceptions (none of them returns) --------------------------------------------------
 [[noreturn]] void RaiseNullException(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void RaiseNullExceptionObject(MonoObject* wrapper);
+// A constructor binding's wrapper: a script that calls it directly can pass null, which raises the
+// null-reference exception before any object is made for it.
+void RequireWrapperToConnect(MonoObject* wrapper);
 [[noreturn]] void RaiseArgumentException(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void RaiseIndexOutOfRangeException(const char* format, ...)
     __attribute__((format(printf, 1, 2)));

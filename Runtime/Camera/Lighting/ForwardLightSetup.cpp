@@ -4,6 +4,7 @@
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Lighting/LightingShaderParams.h"
 #include "Runtime/Camera/Lighting/SphericalHarmonicsLighting.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -114,6 +115,22 @@ void SetupVertexLights(int count, Light* const* lights)
     for (int i = 0; i < n; ++i)
         lights[i]->SetAsVertexLight(i);
     GetGfxDevice().DisableLights(n);
+}
+
+void SetupVertexLightsWithAmbient(int count, Light* const* lights)
+{
+    GfxDevice& device = GetGfxDevice();
+    ColorRGBAf ambient = GammaToActiveColorSpace(GetRenderSettings().GetAmbientLight());
+    ambient.r *= 0.5f;
+    ambient.g *= 0.5f;
+    ambient.b *= 0.5f;
+    device.SetAmbient(ambient.GetPtr());
+    const int maxLights = GetGraphicsCaps().maxLights;
+    int used = 0;
+    for (int i = 0; i < count && used < maxLights; ++i)
+        if (lights[i] != nullptr)
+            lights[i]->SetAsVertexLight(used++);
+    device.DisableLights(used);
 }
 
 void SetOrDisableScissor(bool enable, const float rect[4])

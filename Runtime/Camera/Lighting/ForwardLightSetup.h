@@ -10,6 +10,10 @@ void SetupForwardBaseLights(const ForwardLightsBlock& block);
 void SetupForwardAddLight(Light& light, float scale);
 // The first min(count, device maximum) lights as device vertex lights; the rest are switched off.
 void SetupVertexLights(int count, Light* const* lights);
+// The scripts' vertex lights: half the scene's ambient light, then each light of the list that is not
+// null as the next vertex light (null entries leave no gap), up to the device maximum; the rest of the
+// list is dropped and the device's other lights are switched off.
+void SetupVertexLightsWithAmbient(int count, Light* const* lights);
 // rect: normalized (x, y, width, height); viewport: pixels (x, y, width, height).
 void SetLightScissorRect(const float rect[4], const int viewport[4], bool noOffset);
 // A pixel rectangle (x, y, width, height) rounded to whole pixels and made the scissor; or none.

@@ -22,6 +22,7 @@ AnimationClip& ResolveClip(MonoObject* self)
 
 void AnimationClip_CUSTOM_Internal_CreateAnimationClip(MonoObject* self)
 {
+    RequireWrapperToConnect(self);
     AnimationClip* clip = Object::Produce<AnimationClip>();
     clip->Reset();
     ConnectScriptingWrapperToObject(self, clip);

@@ -31,6 +31,7 @@ const BindingGroup kBindingGroups[] = {
     {"ZeltaEngineTextAsset", &Export_ZeltaEngineTextAsset},
     {"ZeltaEngineParticles", &Export_ZeltaEngineParticles},
     {"ZeltaEngineCamera", &Export_ZeltaEngineCamera},
+    {"ZeltaEngineComputeShader", &Export_ZeltaEngineComputeShader},
     {"ZeltaEngineLight", &Export_ZeltaEngineLight},
     {"ZeltaEngineGUI", &Export_ZeltaEngineGUI},
     {"ZeltaEngineGUIStyle", &Export_ZeltaEngineGUIStyle},

@@ -34,6 +34,7 @@ void Export_ZeltaEngineLightProbeGroup();
 void Export_ZeltaEngineTextAsset();
 void Export_ZeltaEngineParticles();
 void Export_ZeltaEngineCamera();
+void Export_ZeltaEngineComputeShader();
 void Export_ZeltaEngineLight();
 // Also installs the calls through which GUI windows hold script objects and run their functions.
 void Export_ZeltaEngineGUI();

@@ -25,6 +25,7 @@ Cubemap& ResolveFace(MonoObject* self, int face)
 
 void Cubemap_CUSTOM_Internal_Create(MonoObject* self, int size, int format, ScriptingBool mipmap)
 {
+    RequireWrapperToConnect(self);
     Cubemap* cubemap = Object::Produce<Cubemap>();
     cubemap->Reset();
     if (!cubemap->InitTexture(size, size, format, ScriptingBoolIsTrue(mipmap) ? kTextureInitMipMapFlag : 0,

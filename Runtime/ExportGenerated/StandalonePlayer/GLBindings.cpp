@@ -198,6 +198,11 @@ void GL_CUSTOM_InvalidateState()
     PopDeviceMatrices();
 }
 
+void GL_CUSTOM_IssuePluginEvent(int eventID)
+{
+    GetGfxDevice().IssuePluginEvent(eventID);
+}
+
 const char* const kGLBindingNames[] = {
     "ZeltaEngine.GL::Vertex3",
     "ZeltaEngine.GL::INTERNAL_CALL_Vertex",
@@ -228,6 +233,7 @@ const char* const kGLBindingNames[] = {
     "ZeltaEngine.GL::INTERNAL_CALL_Internal_Clear",
     "ZeltaEngine.GL::ClearWithSkybox",
     "ZeltaEngine.GL::InvalidateState",
+    "ZeltaEngine.GL::IssuePluginEvent",
     nullptr,
 };
 
@@ -261,6 +267,7 @@ const void* const kGLBindingFunctions[] = {
     BINDING_FUNCTION(GL_CUSTOM_INTERNAL_CALL_Internal_Clear),
     BINDING_FUNCTION(GL_CUSTOM_ClearWithSkybox),
     BINDING_FUNCTION(GL_CUSTOM_InvalidateState),
+    BINDING_FUNCTION(GL_CUSTOM_IssuePluginEvent),
     nullptr,
 };
 static_assert(std::size(kGLBindingNames) == std::size(kGLBindingFunctions));

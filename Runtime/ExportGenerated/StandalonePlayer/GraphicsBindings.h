@@ -104,3 +104,7 @@ struct ScriptingPropertyBlock
 };
 // Null for a null object or one whose block was destroyed.
 ScriptingPropertyBlock* GetScriptingPropertyBlock(MonoObject* properties);
+
+class ComputeBuffer;
+// The native buffer of a managed ComputeBuffer; null for a null object or a released buffer.
+ComputeBuffer* GetScriptingComputeBuffer(MonoObject* buffer);

@@ -7,18 +7,23 @@
 #include "Runtime/Camera/Drawing/ImageBlits.h"
 #include "Runtime/Camera/Drawing/ImmediateMeshDrawing.h"
 #include "Runtime/Camera/Drawing/IntermediateRenderer.h"
+#include "Runtime/Camera/Lighting/ForwardLightSetup.h"
+#include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/GraphicsBindings.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/DrawGUITexture.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceImmediate.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <iterator>
+#include <vector>
 
 RenderTexture* RenderTextureOfBuffer(const ScriptingRenderBuffer& buffer)
 {
@@ -134,6 +139,16 @@ void Graphics_CUSTOM_DrawProcedural(int topology, int vertexCount, int instanceC
     DrawProcedural(GfxPrimitiveType(topology), vertexCount, instanceCount);
 }
 
+// The counts come from the buffer on the device; a null buffer is handle 0, which the device refuses.
+void Graphics_CUSTOM_DrawProceduralIndirect(int topology, MonoObject* bufferWithArgs, int argsOffset)
+{
+    if (topology < 0 || topology >= kPrimitiveTypeCount)
+        RaiseArgumentException("Invalid topology for Graphics.DrawProcedural: %d", topology);
+    const ComputeBuffer* buffer = GetScriptingComputeBuffer(bufferWithArgs);
+    DrawProceduralIndirect(GfxPrimitiveType(topology), buffer != nullptr ? buffer->GetHandle() : 0,
+                           UInt32(argsOffset));
+}
+
 void Graphics_CUSTOM_DrawTexture(const DrawTextureArguments* arguments)
 {
     GUITextureBorders borders;
@@ -231,12 +246,76 @@ void Graphics_CUSTOM_Internal_SetRTBuffers(MonoArray* colorBuffers, const Script
                            *depthBuffer);
 }
 
+// The active render texture's instance ID and its colour (buffer 0) or depth surface; zeros for the
+// screen.
+void WriteActiveBuffer(ScriptingRenderBuffer* buffer, bool depth)
+{
+    GfxDevice& device = GetGfxDevice();
+    RenderTexture* active = device.GetActiveRenderTexture();
+    buffer->renderTextureInstanceID = active != nullptr ? active->GetInstanceID() : 0;
+    buffer->surface = active == nullptr ? nullptr
+                      : depth           ? device.GetActiveRenderDepthSurface()
+                                        : device.GetActiveRenderColorSurface(0);
+}
+
+void Graphics_CUSTOM_GetActiveColorBuffer(ScriptingRenderBuffer* buffer)
+{
+    WriteActiveBuffer(buffer, false);
+}
+
+void Graphics_CUSTOM_GetActiveDepthBuffer(ScriptingRenderBuffer* buffer)
+{
+    WriteActiveBuffer(buffer, true);
+}
+
+void Graphics_CUSTOM_ClearRandomWriteTargets()
+{
+    GetGfxDevice().ClearRandomWriteTargets();
+}
+
+// The device's random-write slots: indices beyond them would name no slot.
+const int kMaxRandomWriteTargets = 8;
+
+void RaiseUnlessRandomWriteIndex(int index)
+{
+    if (index < 0 || index >= kMaxRandomWriteTargets)
+        RaiseArgumentException("Invalid random write target index %d: the device has %d", index,
+                               kMaxRandomWriteTargets);
+}
+
+void Graphics_CUSTOM_Internal_SetRandomWriteTargetRT(int index, MonoObject* renderTexture)
+{
+    RaiseUnlessRandomWriteIndex(index);
+    RenderTexture* texture = RenderTexture::EnsureCreated(ResolveScriptingWrapper<RenderTexture>(renderTexture));
+    GetGfxDevice().SetRandomWriteTargetTexture(index, texture != nullptr ? texture->GetTextureID() : TextureID());
+}
+
+void Graphics_CUSTOM_Internal_SetRandomWriteTargetBuffer(int index, MonoObject* computeBuffer)
+{
+    RaiseUnlessRandomWriteIndex(index);
+    const ComputeBuffer* buffer = GetScriptingComputeBuffer(computeBuffer);
+    if (buffer == nullptr)
+        RaiseNullException("%s", "");
+    GetGfxDevice().SetRandomWriteTargetBuffer(index, buffer->GetHandle());
+}
+
+// A light per element, null where the element is null, gone or no light.
+void Graphics_CUSTOM_SetupVertexLights(MonoArray* lights)
+{
+    const int count = GetScriptingArraySizeOrZero(lights);
+    std::vector<Light*> resolved(size_t(count), nullptr);
+    for (int i = 0; i < count; ++i)
+        resolved[size_t(i)] = ResolveScriptingWrapper<Light>(static_cast<MonoObject**>(GetScriptingArrayStart(lights))[i]);
+    SetupVertexLightsWithAmbient(count, resolved.data());
+}
+
 const char* const kGraphicsBindingNames[] = {
     "ZeltaEngine.Graphics::Internal_DrawMeshTR",
     "ZeltaEngine.Graphics::Internal_DrawMeshMatrix",
     "ZeltaEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow1",
     "ZeltaEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2",
     "ZeltaEngine.Graphics::DrawProcedural",
+    "ZeltaEngine.Graphics::DrawProceduralIndirect",
     "ZeltaEngine.Graphics::DrawTexture",
     "ZeltaEngine.Graphics::Blit",
     "ZeltaEngine.Graphics::Internal_BlitMaterial",
@@ -244,6 +323,12 @@ const char* const kGraphicsBindingNames[] = {
     "ZeltaEngine.Graphics::Internal_SetRT",
     "ZeltaEngine.Graphics::Internal_SetRTBuffer",
     "ZeltaEngine.Graphics::Internal_SetRTBuffers",
+    "ZeltaEngine.Graphics::GetActiveColorBuffer",
+    "ZeltaEngine.Graphics::GetActiveDepthBuffer",
+    "ZeltaEngine.Graphics::ClearRandomWriteTargets",
+    "ZeltaEngine.Graphics::Internal_SetRandomWriteTargetRT",
+    "ZeltaEngine.Graphics::Internal_SetRandomWriteTargetBuffer",
+    "ZeltaEngine.Graphics::SetupVertexLights",
     nullptr,
 };
 
@@ -253,6 +338,7 @@ const void* const kGraphicsBindingFunctions[] = {
     BINDING_FUNCTION(Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow1),
     BINDING_FUNCTION(Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow2),
     BINDING_FUNCTION(Graphics_CUSTOM_DrawProcedural),
+    BINDING_FUNCTION(Graphics_CUSTOM_DrawProceduralIndirect),
     BINDING_FUNCTION(Graphics_CUSTOM_DrawTexture),
     BINDING_FUNCTION(Graphics_CUSTOM_Blit),
     BINDING_FUNCTION(Graphics_CUSTOM_Internal_BlitMaterial),
@@ -260,6 +346,12 @@ const void* const kGraphicsBindingFunctions[] = {
     BINDING_FUNCTION(Graphics_CUSTOM_Internal_SetRT),
     BINDING_FUNCTION(Graphics_CUSTOM_Internal_SetRTBuffer),
     BINDING_FUNCTION(Graphics_CUSTOM_Internal_SetRTBuffers),
+    BINDING_FUNCTION(Graphics_CUSTOM_GetActiveColorBuffer),
+    BINDING_FUNCTION(Graphics_CUSTOM_GetActiveDepthBuffer),
+    BINDING_FUNCTION(Graphics_CUSTOM_ClearRandomWriteTargets),
+    BINDING_FUNCTION(Graphics_CUSTOM_Internal_SetRandomWriteTargetRT),
+    BINDING_FUNCTION(Graphics_CUSTOM_Internal_SetRandomWriteTargetBuffer),
+    BINDING_FUNCTION(Graphics_CUSTOM_SetupVertexLights),
     nullptr,
 };
 static_assert(std::size(kGraphicsBindingNames) == std::size(kGraphicsBindingFunctions));

@@ -181,17 +181,20 @@ void Material_Set_renderQueue(MonoObject* self, int queue)
 
 void Material_CUSTOM_Internal_CreateWithString(MonoObject* self, MonoString* contents)
 {
+    RequireWrapperToConnect(self);
     ConnectScriptingWrapperToObject(self, Material::CreateMaterialFromSource(ScriptingStringToCpp(contents), 0));
 }
 
 void Material_CUSTOM_Internal_CreateWithShader(MonoObject* self, MonoObject* shader)
 {
+    RequireWrapperToConnect(self);
     Shader& resolved = ResolveSelf<Shader>(shader);
     ConnectScriptingWrapperToObject(self, Material::CreateMaterial(&resolved, 0));
 }
 
 void Material_CUSTOM_Internal_CreateWithMaterial(MonoObject* self, MonoObject* source)
 {
+    RequireWrapperToConnect(self);
     Material& resolved = ResolveMaterial(source);
     ConnectScriptingWrapperToObject(self, Material::CreateMaterialCopy(resolved, 0));
 }

@@ -85,6 +85,7 @@ template <class T> const T* ElementsOrNull(MonoArray* array)
 
 void Mesh_CUSTOM_Internal_Create(MonoObject* self)
 {
+    RequireWrapperToConnect(self);
     Mesh* mesh = Object::Produce<Mesh>();
     mesh->Reset();
     ConnectScriptingWrapperToObject(self, mesh);
@@ -301,6 +302,13 @@ void Mesh_Set_subMeshCount(MonoObject* self, int count)
         ErrorString("subMeshCount can't be set to negative value");
         return;
     }
+    // Each sub-mesh is a record made at once: a count near 2^31 would take the machine's memory.
+    const int kMaxSubMeshCount = 1 << 20;
+    if (count > kMaxSubMeshCount)
+    {
+        ErrorString(Format("subMeshCount can't be set above %d", kMaxSubMeshCount));
+        return;
+    }
     mesh.SetSubMeshCount(UInt32(count));
 }
 
@@ -370,9 +378,11 @@ struct ScriptingCombineInstance
     Matrix4x4f transform;
 };
 
+// The target is resolved before the instance list exists: a raise unwinds past its destructor.
 void Mesh_CUSTOM_CombineMeshes(MonoObject* self, MonoArray* combine, ScriptingBool mergeSubMeshes,
                                ScriptingBool useMatrices)
 {
+    Mesh& target = ResolveSelf<Mesh>(self);
     const int count = GetScriptingArraySizeOrZero(combine);
     MeshCombineInstances instances(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
@@ -382,7 +392,7 @@ void Mesh_CUSTOM_CombineMeshes(MonoObject* self, MonoArray* combine, ScriptingBo
         instances[size_t(i)].subMeshIndex = source.subMeshIndex;
         instances[size_t(i)].transform = source.transform;
     }
-    CombineMeshes(instances, ResolveSelf<Mesh>(self), ScriptingBoolIsTrue(mergeSubMeshes),
+    CombineMeshes(instances, target, ScriptingBoolIsTrue(mergeSubMeshes),
                   ScriptingBoolIsTrue(useMatrices));
 }
 

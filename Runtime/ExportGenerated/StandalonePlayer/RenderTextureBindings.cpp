@@ -35,6 +35,7 @@ RenderTexture& Resolve(MonoObject* self)
 
 void RenderTexture_CUSTOM_Internal_CreateRenderTexture(MonoObject* self)
 {
+    RequireWrapperToConnect(self);
     RenderTexture* texture = Object::Produce<RenderTexture>();
     texture->SetCreatedFromScript(true);
     texture->Reset();

@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/TextureAtlas.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -43,6 +44,7 @@ MonoArray* NewArrayOfCommonClass(MonoClass* elementClass, int length)
 void Texture2D_CUSTOM_Internal_Create(MonoObject* self, int width, int height, int format, ScriptingBool mipmap,
                                       ScriptingBool linear)
 {
+    RequireWrapperToConnect(self);
     Texture2D* texture = Object::Produce<Texture2D>();
     texture->Reset();
     if (!texture->InitTexture(width, height, format, ScriptingBoolIsTrue(mipmap) ? kTextureInitMipMapFlag : 0, 1))
@@ -108,6 +110,9 @@ MonoArray* Texture2D_CUSTOM_GetPixels(MonoObject* self, int x, int y, int blockW
     if (blockWidth < 0 || blockHeight < 0 || count > std::numeric_limits<int>::max())
         return nullptr;
     MonoArray* colors = NewArrayOfCommonClass(GetMonoManager().GetCommonClasses().color, int(count));
+    // The runtime refuses an array larger than it can hold (2^31 colours are 32 GB).
+    if (colors == nullptr)
+        return nullptr;
     texture.GetPixels(x, y, blockWidth, blockHeight, mipLevel, static_cast<ColorRGBAf*>(GetScriptingArrayStart(colors)),
                       0);
     return colors;
@@ -189,7 +194,8 @@ void Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels(MonoObject* self, const Rectf* so
 {
     Texture2D& texture = ResolveReadableTexture<Texture2D>(self);
     const bool flip = IsGfxDevice() && GetGfxDevice().GetInvertProjectionMatrix();
-    texture.ReadPixels(0, int(source->x), int(source->y), int(source->width), int(source->height), destX, destY,
+    texture.ReadPixels(0, TruncateToIntSaturated(source->x), TruncateToIntSaturated(source->y),
+                       TruncateToIntSaturated(source->width), TruncateToIntSaturated(source->height), destX, destY,
                        flip, ScriptingBoolIsTrue(recalculateMipMaps));
 }
 

@@ -15,6 +15,7 @@ namespace
 void Texture3D_CUSTOM_Internal_Create(MonoObject* self, int width, int height, int depth, int format,
                                       ScriptingBool mipmap)
 {
+    RequireWrapperToConnect(self);
     Texture3D* texture = Object::Produce<Texture3D>();
     texture->Reset();
     if (!texture->InitTexture(width, height, depth, format, ScriptingBoolIsTrue(mipmap)))

@@ -191,6 +191,7 @@ MonoObject* GameObject_CUSTOM_Internal_AddComponentWithType(MonoObject* self, Mo
 // A null name gives the engine's default name; an empty one stays empty.
 void GameObject_CUSTOM_Internal_CreateGameObject(MonoObject* self, MonoString* name)
 {
+    RequireWrapperToConnect(self);
     const std::string text = name != nullptr ? ScriptingStringToCpp(name) : "New Game Object";
     Zelta::GameObject& gameObject = CreateGameObject(text.c_str(), {"Transform"});
     ConnectScriptingWrapperToObject(self, &gameObject);

@@ -49,8 +49,10 @@ bool CopyKeys(MonoArray* array, const char* nullMessage, const char* countMessag
     return true;
 }
 
+// The gradient is resolved before the key lists exist: a raise unwinds past their destructors.
 void Gradient_CUSTOM_SetKeys(MonoObject* self, MonoArray* colorKeys, MonoArray* alphaKeys)
 {
+    GradientNEW& gradient = ResolveGradient(self);
     std::vector<GradientColorKey> colors;
     std::vector<GradientAlphaKey> alphas;
     if (!CopyKeys(colorKeys, "SetKeys: Invalid input ColorKey array", "Max number of color keys is %d (given %d)",
@@ -58,7 +60,7 @@ void Gradient_CUSTOM_SetKeys(MonoObject* self, MonoArray* colorKeys, MonoArray* 
         !CopyKeys(alphaKeys, "SetKeys: Invalid input AlphaKey array", "Max number of alpha keys is %d (given %d)",
                   alphas))
         return;
-    ResolveGradient(self).SetKeys(colors.data(), int(colors.size()), alphas.data(), int(alphas.size()));
+    gradient.SetKeys(colors.data(), int(colors.size()), alphas.data(), int(alphas.size()));
 }
 
 const char* const kGradientBindingNames[] = {

@@ -92,7 +92,8 @@ Vector2f GetGUITextureScale(const Texture& texture, const Vector2f& normalScale)
     const int support = GetGraphicsCaps().npotSupport;
     if (texture.HasMipMap() ? support >= 2 : support >= 1)
         return normalScale;
-    const int shift = texture.HasMipMap() ? Texture::GetMasterTextureLimit() : 0;
+    // The limit comes from scripts and may be anything; no int shifts by more than 31.
+    const int shift = texture.HasMipMap() ? std::clamp(Texture::GetMasterTextureLimit(), 0, 31) : 0;
     const auto share = [shift](int dataSize, int deviceSize)
     {
         const int shiftedDevice = deviceSize >> shift;

@@ -160,7 +160,8 @@ void GfxDeviceGL::UploadTexture2D(TextureID texture, int dimension, const UInt8*
     mipCount = BoundMipCount(mipCount, width, height, 1);
 
     // Levels to skip: the ones asked for, fewer where a compressed level would drop below a block.
-    int skip = std::max(skipMipLevels, 0);
+    // At most the levels there are: the master texture limit comes from scripts and may be anything.
+    int skip = std::clamp(skipMipLevels, 0, std::max(mipCount - 1, 0));
     while (isDXT && skip > 0 && ((width >> skip) < 4 || (height >> skip) < 4))
         --skip;
     skip = std::min(skip, mipCount - 1);

@@ -118,6 +118,18 @@ TEST_F(RenderTextureTests, BindingTwiceChangesNothingTheSecondTime)
     EXPECT_EQ(m_Device.GetActiveRenderColorSurface(0), nullptr);
 }
 
+// Without a device nothing is set, whatever is asked; the back buffer included.
+TEST_F(RenderTextureTests, NothingIsSetWithoutADevice)
+{
+    ScopedTexture<RenderTexture> texture;
+    Describe(*texture, 16, 16);
+    SetGfxDevice(nullptr);
+    EXPECT_FALSE(RenderTexture::SetActive(nullptr));
+    EXPECT_FALSE(RenderTexture::SetActive(&*texture));
+    SetGfxDevice(&m_Device);
+    EXPECT_FALSE(texture->IsCreated());
+}
+
 TEST_F(RenderTextureTests, ReleasingTheActiveTextureBindsTheBackBufferFirst)
 {
     ScopedTexture<RenderTexture> texture;

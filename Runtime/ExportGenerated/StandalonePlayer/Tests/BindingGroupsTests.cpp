@@ -3,7 +3,10 @@
 #include "PlatformDependent/Linux/MonoFunctions.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
+#include "Runtime/Mono/ScriptFieldBindings.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -30,21 +33,25 @@ void RecordInternalCall(const char* name, const void* function)
     s_RecordedCalls.push_back({name, function});
 }
 
-// Registers every group with the runtime's entry replaced by the recorder; the names of each group.
+// The names one registration function registers, with the runtime's entry replaced by the recorder.
+std::vector<RecordedCall> RecordRegistration(void (*registerNames)())
+{
+    auto* const runtimeEntry = mono_add_internal_call;
+    mono_add_internal_call = &RecordInternalCall;
+    s_RecordedCalls.clear();
+    registerNames();
+    mono_add_internal_call = runtimeEntry;
+    return s_RecordedCalls;
+}
+
+// The names of each group, in the group order.
 std::vector<std::vector<RecordedCall>> RecordEveryGroup()
 {
     std::vector<std::vector<RecordedCall>> groups;
-    auto* const runtimeEntry = mono_add_internal_call;
-    mono_add_internal_call = &RecordInternalCall;
     size_t count = 0;
     const BindingGroup* list = GetBindingGroups(count);
     for (size_t i = 0; i < count; ++i)
-    {
-        s_RecordedCalls.clear();
-        list[i].exportFunction();
-        groups.push_back(s_RecordedCalls);
-    }
-    mono_add_internal_call = runtimeEntry;
+        groups.push_back(RecordRegistration(list[i].exportFunction));
     return groups;
 }
 
@@ -453,9 +460,12 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                                                "INTERNAL_CALL_AddColor", "INTERNAL_CALL_AddMatrix", "Clear"}),
              Qualify("Graphics", {"Internal_DrawMeshTR", "Internal_DrawMeshMatrix",
                                   "INTERNAL_CALL_Internal_DrawMeshNow1", "INTERNAL_CALL_Internal_DrawMeshNow2",
-                                  "DrawProcedural", "DrawTexture", "Blit", "Internal_BlitMaterial",
-                                  "Internal_BlitMultiTap", "Internal_SetRT", "Internal_SetRTBuffer",
-                                  "Internal_SetRTBuffers"}),
+                                  "DrawProcedural", "DrawProceduralIndirect", "DrawTexture", "Blit",
+                                  "Internal_BlitMaterial", "Internal_BlitMultiTap", "Internal_SetRT",
+                                  "Internal_SetRTBuffer", "Internal_SetRTBuffers", "GetActiveColorBuffer",
+                                  "GetActiveDepthBuffer", "ClearRandomWriteTargets",
+                                  "Internal_SetRandomWriteTargetRT", "Internal_SetRandomWriteTargetBuffer",
+                                  "SetupVertexLights"}),
              Qualify("OcclusionArea", {"INTERNAL_get_center", "INTERNAL_set_center", "INTERNAL_get_size",
                                        "INTERNAL_set_size"}),
              Qualify("OcclusionPortal", {"get_open", "set_open"}),
@@ -489,7 +499,7 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                             "INTERNAL_CALL_MultMatrix", "PushMatrix", "PopMatrix",
                             "INTERNAL_CALL_GetGPUProjectionMatrix", "get_wireframe", "set_wireframe",
                             "SetRevertBackfacing", "INTERNAL_CALL_Internal_Clear", "ClearWithSkybox",
-                            "InvalidateState"}),
+                            "InvalidateState", "IssuePluginEvent"}),
              Qualify("StaticBatchingUtility", {"InternalCombineVertices", "InternalCombineIndices"})}),
         Qualify("LODGroup", {"INTERNAL_get_localReferencePoint", "INTERNAL_set_localReferencePoint", "get_size",
                              "set_size", "get_lodCount", "get_enabled", "set_enabled", "RecalculateBounds",
@@ -540,6 +550,8 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                  "get_layerCullDistances", "set_layerCullDistances", "get_layerCullSpherical",
                  "set_layerCullSpherical", "CopyFrom", "get_depthTextureMode", "set_depthTextureMode",
                  "IsFiltered"}),
+        Qualify("ComputeBuffer", {"InitBuffer", "DestroyBuffer", "get_count", "get_stride", "InternalSetData",
+                                  "InternalGetData", "CopyCount"}),
         Qualify("Light", {"get_type", "set_type", "INTERNAL_get_color", "INTERNAL_set_color", "get_intensity",
                           "set_intensity", "get_shadows", "set_shadows", "get_shadowStrength", "set_shadowStrength",
                           "get_shadowBias", "set_shadowBias", "get_shadowSoftness", "set_shadowSoftness",
@@ -637,5 +649,54 @@ TEST(BindingGroups, NoNameTwiceEveryNameHasAFunctionAndNoneIsAndroid)
             EXPECT_EQ(call.name.rfind("ZeltaEngine.", 0), 0u) << call.name;
             EXPECT_EQ(call.name.find("AndroidJNI"), std::string::npos) << call.name;
         }
+}
+
+// The census of the graphics binding file and the five small tables after it: every internal call the
+// engine assembly declares for their classes has a registered name, and every registered name of those
+// classes a declaration. Classes whose issues have not landed yet are listed as missing.
+class BindingCensus : public BindingTest
+{
+};
+
+TEST_F(BindingCensus, EveryGraphicsNameIsBoundAndEveryBoundNameDeclared)
+{
+    const char* const graphicsClasses[] = {
+        "OcclusionArea", "OcclusionPortal", "RenderSettings", "QualitySettings", "Shader", "Texture", "Texture2D",
+        "Cubemap", "Texture3D", "MeshFilter", "CombineInstance", "Mesh", "SkinnedMeshRenderer", "Material",
+        "LensFlare", "Renderer", "Projector", "Skybox", "TextMesh", "ParticleEmitter", "ParticleAnimator",
+        "TrailRenderer", "ParticleRenderer", "LineRenderer", "MaterialPropertyBlock", "Graphics", "LightProbes",
+        "LightmapSettings", "GeometryUtility", "Screen", "RenderTexture", "MovieTexture", "GL", "GUIElement",
+        "GUITexture", "GUIText", "Font", "GUILayer", "StaticBatchingUtility",
+        // The five small tables.
+        "LODGroup", "Gradient", "Gizmos", "LightProbeGroup", "TextAsset"};
+    MonoArray* classNames =
+        StringVectorToScriptingArray(std::vector<std::string>(std::begin(graphicsClasses), std::end(graphicsClasses)));
+    std::set<std::string> declared, missingClasses;
+    for (const std::string& name : CallStrings("CensusFixture", "InternalCallNames", {classNames}))
+    {
+        if (name.rfind("missing ", 0) == 0)
+            missingClasses.insert(name.substr(8));
+        else
+            EXPECT_TRUE(declared.insert(name).second) << name << " declared twice";
+    }
+    // The records of script fields (gradients among them) register their own constructors' names.
+    std::vector<std::vector<RecordedCall>> groups = RecordEveryGroup();
+    groups.push_back(RecordRegistration(&RegisterScriptFieldInternalCalls));
+    std::set<std::string> registered;
+    for (const std::vector<RecordedCall>& group : groups)
+        for (const RecordedCall& call : group)
+        {
+            const std::string className = call.name.substr(12, call.name.find("::") - 12);
+            if (std::find(std::begin(graphicsClasses), std::end(graphicsClasses), className) != std::end(graphicsClasses))
+                registered.insert(call.name);
+        }
+    for (const std::string& name : declared)
+        EXPECT_EQ(registered.count(name), 1u) << name << " is declared but not bound";
+    for (const std::string& name : registered)
+        EXPECT_EQ(declared.count(name), 1u) << name << " is bound but not declared";
+    std::printf("Graphics census: %zu names bound; classes not yet in the assembly:", registered.size());
+    for (const std::string& missing : missingClasses)
+        std::printf(" %s", missing.c_str());
+    std::printf("\n");
 }
 } // namespace

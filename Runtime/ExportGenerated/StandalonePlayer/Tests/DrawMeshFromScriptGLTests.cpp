@@ -395,4 +395,11 @@ TEST_F(DrawMeshFromScriptGLTest, QuadsCombinedBelowARootDrawAsOneStaticBatchWher
     DestroyObjectHighLevel(combined, true);
     DestroyObjectHighLevel(quad, true);
 }
+
+// The active buffers from C#: those of the render texture made active, with its surfaces; zeros for the
+// screen.
+TEST_F(DrawMeshFromScriptGLTest, ActiveBuffersNameTheActiveRenderTexture)
+{
+    EXPECT_EQ(Call("ComputeFixture", "ActiveBuffers"), "0 0 True True True");
+}
 } // namespace

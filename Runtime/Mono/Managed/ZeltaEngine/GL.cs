@@ -156,5 +156,8 @@ namespace ZeltaEngine
         public static extern void ClearWithSkybox(bool clearDepth, Camera camera);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void InvalidateState();
+        // The render-event entry of every native plug-in, called with the identifier.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void IssuePluginEvent(int eventID);
     }
 }

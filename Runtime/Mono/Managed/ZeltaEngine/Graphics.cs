@@ -121,6 +121,16 @@ namespace ZeltaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DrawProcedural(MeshTopology topology, int vertexCount, int instanceCount);
 
+        // The vertex and instance counts come from bufferWithArgs at argsOffset, on devices that can.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DrawProceduralIndirect(MeshTopology topology, ComputeBuffer bufferWithArgs,
+                                                         int argsOffset);
+
+        public static void DrawProceduralIndirect(MeshTopology topology, ComputeBuffer bufferWithArgs)
+        {
+            DrawProceduralIndirect(topology, bufferWithArgs, 0);
+        }
+
         public static void DrawProcedural(MeshTopology topology, int vertexCount)
         {
             DrawProcedural(topology, vertexCount, 1);
@@ -271,5 +281,44 @@ namespace ZeltaEngine
         private static extern void Internal_SetRTBuffer(ref RenderBuffer colorBuffer, ref RenderBuffer depthBuffer);
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_SetRTBuffers(RenderBuffer[] colorBuffers, ref RenderBuffer depthBuffer);
+
+        // The buffers of the active render texture; the screen's (all zero) when none is active.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void GetActiveColorBuffer(out RenderBuffer res);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void GetActiveDepthBuffer(out RenderBuffer res);
+
+        public static RenderBuffer activeColorBuffer
+        {
+            get { RenderBuffer buffer; GetActiveColorBuffer(out buffer); return buffer; }
+        }
+
+        public static RenderBuffer activeDepthBuffer
+        {
+            get { RenderBuffer buffer; GetActiveDepthBuffer(out buffer); return buffer; }
+        }
+
+        // Targets a pixel program writes at random places, on devices that have them.
+        public static void SetRandomWriteTarget(int index, RenderTexture uav)
+        {
+            Internal_SetRandomWriteTargetRT(index, uav);
+        }
+
+        public static void SetRandomWriteTarget(int index, ComputeBuffer uav)
+        {
+            Internal_SetRandomWriteTargetBuffer(index, uav);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ClearRandomWriteTargets();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Internal_SetRandomWriteTargetRT(int index, RenderTexture uav);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Internal_SetRandomWriteTargetBuffer(int index, ComputeBuffer uav);
+
+        // The lights (up to the device's vertex light count) and half the ambient light for vertex-lit
+        // drawing with DrawMeshNow.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetupVertexLights(Light[] lights);
     }
 }
