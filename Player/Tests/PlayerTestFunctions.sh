@@ -82,6 +82,20 @@ start_sample_game_on_xvfb() {
     [ -n "$window" ] || echo "FAIL: no game window: $(cat "$2/out.txt")"
 }
 
+# take_sample_game_shot NAME: F12 in the window of start_sample_game_on_xvfb, then waits until the game
+# has written shot.png and moves it to WORK/NAME.
+take_sample_game_shot() {
+    xdotool key --window "$window" F12
+    waited=0
+    while [ ! -s "$WORK/game/SampleGame_Data/shot.png" ] && kill -0 $game 2>/dev/null && [ $waited -lt 200 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    # The writer thread may still be finishing the file it created.
+    sleep 0.3
+    mv "$WORK/game/SampleGame_Data/shot.png" "$WORK/$1" 2>/dev/null
+}
+
 # stop_sample_game_and_xvfb: ends the game of start_sample_game_on_xvfb (SIGINT, SIGKILL after 20 s)
 # and its X server.
 stop_sample_game_and_xvfb() {

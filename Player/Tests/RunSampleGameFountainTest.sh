@@ -13,20 +13,6 @@ HERE=$(dirname "$0")
 . "$HERE/PlayerTestFunctions.sh"
 
 command -v Xvfb > /dev/null && command -v xdotool > /dev/null || { echo "SKIP: Xvfb and xdotool are needed"; exit 0; }
-shot="$WORK/game/SampleGame_Data/shot.png"
-
-# take_shot NAME: F12, then waits until the game has written shot.png and moves it to NAME.
-take_shot() {
-    xdotool key --window "$window" F12
-    waited=0
-    while [ ! -s "$shot" ] && kill -0 $game 2>/dev/null && [ $waited -lt 200 ]; do
-        sleep 0.1
-        waited=$((waited + 1))
-    done
-    # The writer thread may still be finishing the file it created.
-    sleep 0.3
-    mv "$shot" "$WORK/$1" 2>/dev/null
-}
 
 start_sample_game_on_xvfb "$SAMPLE" "$WORK"
 failures=0
@@ -35,9 +21,9 @@ if [ -z "$window" ]; then
 else
     # The fountain's script logs its particles once a second: by then it is spraying.
     wait_for_text "$log" "Fountain:" $game 30
-    take_shot first.png
+    take_sample_game_shot first.png
     sleep 0.5
-    take_shot second.png
+    take_sample_game_shot second.png
 fi
 stop_sample_game_and_xvfb
 
