@@ -2,7 +2,8 @@
 # End to end: the sample game's title, a TextMesh in the built-in font, drawn by the real OpenGL device
 # under Xvfb. The game's F12 screenshot must show text-coloured (white) pixels inside the title's
 # projected box and none in a band around it, and the log must hold no font error. A second shot, as the
-# crate lands, must show the sun's hard shadow of the crate on the ground as dark as the CPU computes.
+# crate lands, must show the sun's hard shadow of the crate on the ground as dark as the CPU computes, and
+# a third, after V put the camera on the vertex-lit path, the lit quad in the fixed-function lighting.
 #
 # usage: RunSampleGameTextTest.sh SAMPLE_GAME_FOLDER WORKDIR [PYTHON]
 set -u
@@ -31,12 +32,16 @@ else
         waited=$((waited + 1))
     done
     take_sample_game_shot crate.png
+    # And on the vertex-lit path: the lit quad in fixed-function lighting.
+    xdotool key --window "$window" v
+    wait_for_text "$log" "renders vertex-lit" $game 20
+    take_sample_game_shot vertexlit.png
 fi
 stop_sample_game_and_xvfb
 
 if [ $failures -eq 0 ]; then
     "$PYTHON" "$HERE/SampleGameText.py" "$WORK/title.png" || failures=1
-    "$PYTHON" "$HERE/SampleGameCrateShadow.py" "$WORK/crate.png" || failures=1
+    "$PYTHON" "$HERE/SampleGameLighting.py" "$WORK/crate.png" "$WORK/vertexlit.png" || failures=1
 fi
 for error in "Failed to load font" "Font does not contain font names" "Could not initialize FreeType" \
     "Failed to generate dynamic font texture" "Font size and style overrides"; do

@@ -1,14 +1,24 @@
-"""Checks the sample game's screenshot, taken as the crate lands, for the sun's hard shadow of the crate.
+"""Checks the sample game's lighting in two screenshots: the sun's hard shadow of the crate as it lands,
+and the lit quad on the vertex-lit path.
 
-The camera stands at (0, 1, -10), looking down +z with a vertical field of view of 60 degrees. The crate,
-a unit cube, rests on the ground (top at y = 0) about (5, 0.5, -1); the sun, turned 30 degrees down about
-x, shines along (0, -0.5, 0.866), so the crate's shadow reaches 1.73 m behind it on the ground, and the
-camera sees the part left of the crate. Both draw with "Default-Diffuse" (white), so the ground shows the
-device's ambient (half the scene's (0.3, 0.3, 0.4), doubled) in the footprint and that plus twice the
-light's colour (0.5, 0.45, 0.4) times N.L outside it. Each pixel whose ground point lies well inside the
+The camera stands at (0, 1, -10), looking down +z with a vertical field of view of 60 degrees. The sun,
+turned 30 degrees down about x, shines along (0, -0.5, 0.866) with colour (1, 0.9, 0.8) at intensity 0.5;
+the scene's ambient is (0.3, 0.3, 0.4), which the device takes at half.
+
+The crate, a unit cube, rests on the ground (top at y = 0) about (5, 0.5, -1), so its shadow reaches
+1.73 m behind it on the ground, and the camera sees the part left of the crate. Both draw with
+"Default-Diffuse" (white), so the ground shows the device's ambient doubled in the footprint and that plus
+twice the light's colour times N.L outside it. Each pixel whose ground point lies well inside the
 footprint must show the one, each one well beside it the other, within 3 levels.
+
+The lit quad, centred at (-2.5, 2.5, -5) and facing the camera, draws the clay texture with "Diffuse",
+whose vertex-lit fallback lights it in fixed function: the primary colour (the device's ambient plus the
+light's colour times N.L, both times the white _Color, clamped) times the texel, doubled; its material
+has no specular colour. The vertex-lit path casts no shadows: the ground under the floating quads,
+shadowed in the first shot, is lit.
 """
 import math
+import os
 import sys
 
 from PIL import Image
@@ -58,8 +68,7 @@ def in_footprint(point, margin):
     return hits_box(point, towards, CRATE_LOW, CRATE_HIGH, margin)
 
 
-def main(path):
-    image = Image.open(path).convert("RGB")
+def check_crate_shadow(image):
     width, height = image.size
     n_dot_l = TOWARDS_LIGHT[1]
     shadowed = [AMBIENT[i] * 255.0 for i in range(3)]
@@ -87,11 +96,44 @@ def main(path):
     for kind, count in counts.items():
         if count < MINIMUM[kind]:
             problems.append(f"only {count} {kind} ground pixels in view")
-    if problems:
-        print("FAIL: the crate's shadow: " + "; ".join(problems))
-        return 1
-    return 0
+    return ["the crate's shadow: " + problem for problem in problems]
+
+
+def shadowed_pixels(image):
+    """The pixels of the colour of shadowed ground where the floating quads' shadows fall (forward path)."""
+    shadowed = [AMBIENT[i] * 255.0 for i in range(3)]
+    return sum(1 for y in range(262, 300) for x in range(150, 380)
+               if all(abs(image.getpixel((x, y))[i] - shadowed[i]) <= TOLERANCE for i in range(3)))
+
+
+def check_vertex_lit(image, forward):
+    problems = []
+    if shadowed_pixels(forward) < 100 or shadowed_pixels(image) != 0:
+        problems.append(f"the floating quads' shadows: {shadowed_pixels(forward)} pixels on the forward path, "
+                        f"{shadowed_pixels(image)} on the vertex-lit path, which casts none")
+    width, height = image.size
+    clay = Image.open(os.path.join(os.path.dirname(__file__), "../../SampleGame/Textures/Clay.png"))
+    texel = [v / 255.0 for v in clay.convert("RGB").getpixel((0, 0))]
+    n_dot_l = -TOWARDS_LIGHT[2]
+    primary = [min(1.0, AMBIENT[i] / 2.0 + LIGHT[i] * n_dot_l) for i in range(3)]
+    expected = [min(1.0, texel[i] * primary[i] * 2.0) * 255.0 for i in range(3)]
+    half = math.tan(math.radians(30))
+    x = int((1.0 - 2.5 / (5.0 * half * width / height)) * width / 2.0)
+    y = int((1.0 - 1.5 / (5.0 * half)) * height / 2.0)
+    got = image.getpixel((x, y))
+    if any(abs(got[i] - expected[i]) > TOLERANCE for i in range(3)):
+        problems.append(f"the vertex-lit quad's centre ({x}, {y}) is {got}, not {[round(v, 1) for v in expected]}")
+    return problems
+
+
+def main(crate_shot, vertex_lit_shot):
+    forward = Image.open(crate_shot).convert("RGB")
+    problems = check_crate_shadow(forward)
+    problems += check_vertex_lit(Image.open(vertex_lit_shot).convert("RGB"), forward)
+    for problem in problems:
+        print("FAIL:", problem)
+    return 1 if problems else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    sys.exit(main(sys.argv[1], sys.argv[2]))
