@@ -16,6 +16,10 @@ whose vertex-lit fallback lights it in fixed function: the primary colour (the d
 light's colour times N.L, both times the white _Color, clamped) times the texel, doubled; its material
 has no specular colour. The vertex-lit path casts no shadows: the ground under the floating quads,
 shadowed in the first shot, is lit.
+
+The probe ball, a white sphere of radius 0.3 at (0.8, 0.3, -7) that uses light probes, stands among
+probes whose light is red alone: on the forward path it comes out red, on the vertex-lit path (no
+probes) it does not.
 """
 import math
 import os
@@ -126,10 +130,34 @@ def check_vertex_lit(image, forward):
     return problems
 
 
+def ball_mean(image):
+    """The mean colour of a disc of 5 pixels on the probe ball's lower part, which faces away from the sun
+    (0.8 of its radius below its centre (0.8, 0.3, -7)), where the sun alone does not fill the red channel."""
+    width, height = image.size
+    half = math.tan(math.radians(30))
+    cx = (1.0 + 0.8 / (3.0 * half * width / height)) * width / 2.0
+    cy = (1.0 + (0.7 + 0.8 * 0.3) / (3.0 * half)) * height / 2.0
+    pixels = [image.getpixel((x, y)) for y in range(int(cy) - 5, int(cy) + 6)
+              for x in range(int(cx) - 5, int(cx) + 6) if (x - cx) ** 2 + (y - cy) ** 2 <= 5 * 5]
+    return [sum(p[i] for p in pixels) / len(pixels) for i in range(3)]
+
+
+def check_probe_ball(forward, vertex_lit):
+    """The white ball takes the red probes' light on the forward path, and not on the vertex-lit one."""
+    lit, unlit = ball_mean(forward), ball_mean(vertex_lit)
+    redness = lambda colour: colour[0] - max(colour[1], colour[2])
+    if redness(lit) < 40 or redness(lit) - redness(unlit) < 30:
+        return [f"the probe ball is {[round(v) for v in lit]} among red probes, "
+                f"{[round(v) for v in unlit]} on the vertex-lit path without them"]
+    return []
+
+
 def main(crate_shot, vertex_lit_shot):
     forward = Image.open(crate_shot).convert("RGB")
     problems = check_crate_shadow(forward)
-    problems += check_vertex_lit(Image.open(vertex_lit_shot).convert("RGB"), forward)
+    vertex_lit = Image.open(vertex_lit_shot).convert("RGB")
+    problems += check_vertex_lit(vertex_lit, forward)
+    problems += check_probe_ball(forward, vertex_lit)
     for problem in problems:
         print("FAIL:", problem)
     return 1 if problems else 0
