@@ -44,7 +44,7 @@ if [ $failures -eq 0 ]; then
     "$PYTHON" "$HERE/SampleGameLighting.py" "$WORK/crate.png" "$WORK/vertexlit.png" || failures=1
 fi
 for error in "Failed to load font" "Font does not contain font names" "Could not initialize FreeType" \
-    "Failed to generate dynamic font texture" "Font size and style overrides"; do
+    "Failed to generate dynamic font texture" "Font size and style overrides" "fallback shader 'VertexLit' not found"; do
     grep -qF "$error" "$log" && { echo "FAIL: the log says: $error"; failures=1; }
 done
 if [ $failures -eq 0 ]; then

@@ -22,18 +22,22 @@ struct ProbeCells
     std::vector<Tetrahedron> cells;
 };
 
-// "word N" and N records read by `record`; false when the word differs or a record is cut short.
+// "word N" and N records read by `record`; false when the word differs or a record is cut short. Records
+// are kept as they are read, so a count larger than the file allocates nothing for it.
 template <class Record>
 bool ReadSection(std::istream& in, const char* word, std::vector<Record>& records, bool (*record)(std::istream&, Record&))
 {
     std::string read;
     long count = -1;
-    if (!(in >> read >> count) || read != word || count < 0 || count > (1 << 24))
+    if (!(in >> read >> count) || read != word || count < 0)
         return false;
-    records.resize(size_t(count));
-    for (Record& r : records)
+    for (long i = 0; i < count; ++i)
+    {
+        Record r;
         if (!record(in, r))
             return false;
+        records.push_back(r);
+    }
     return true;
 }
 

@@ -442,6 +442,8 @@ done
 sed 's/^3 2 1 0 1 2 3 4 /3 2 1 0 1 2 3 9 /' "$WORK/cells.txt" > "$WORK/badcells.txt"
 description_error "bad.txt:1: the light probes' cells do not fit their probes" 'object LightProbes 1 { cells = "badcells.txt" }'
 description_error "holds no light-probe cells" 'object LightProbes 1 { cells = "wide.png" }'
+printf 'probes 2000000000\n0 0 0\n' > "$WORK/hugecells.txt"
+description_error "holds no light-probe cells" 'object LightProbes 1 { cells = "hugecells.txt" }'
 description_error "bad.txt:2: 'coefficients' is not a light-probe key" 'object LightProbes 1 { cells = "cells.txt"
 coefficients = [ 1 2 3 ] }'
 printf 'not a png' > "$WORK/notpng.png"
