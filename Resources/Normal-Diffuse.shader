@@ -1,4 +1,5 @@
-// Diffuse: a lit, textured surface. Forward passes in GLSL (base light with ambient and, where a shadow
+// Diffuse: a lit, textured surface. Forward passes in GLSL (base light with the object's spherical
+// harmonics (ambient and light probes) and, where a shadow
 // was collected, the main light's shadow; each further light added, a point light through its shadow
 // cube where it casts) and the deferred path's passes (world normals, then the material over the light
 // buffer), then a fixed-function vertex-lit subshader for devices without programs. Shadows are cast and
@@ -40,11 +41,27 @@ uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
 varying vec2 xlv_TEXCOORD0;
 varying vec3 xlv_NORMAL;
+uniform vec4 zelta_SHAr;
+uniform vec4 zelta_SHAg;
+uniform vec4 zelta_SHAb;
+uniform vec4 zelta_SHBr;
+uniform vec4 zelta_SHBg;
+uniform vec4 zelta_SHBb;
+uniform vec4 zelta_SHC;
+// The object's spherical-harmonics light (ambient, light probes, lights folded in) along the normal.
+vec3 ShadeSH9 (vec3 n)
+{
+    vec4 n1 = vec4(n, 1.0);
+    vec4 quadratic = n.xyzz * n.yzzx;
+    return vec3(dot(zelta_SHAr, n1), dot(zelta_SHAg, n1), dot(zelta_SHAb, n1)) +
+           vec3(dot(zelta_SHBr, quadratic), dot(zelta_SHBg, quadratic), dot(zelta_SHBb, quadratic)) +
+           zelta_SHC.rgb * (n.x * n.x - n.y * n.y);
+}
 void main ()
 {
     vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
     float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(_WorldSpaceLightPos0.xyz)));
-    vec3 lit = albedo.rgb * (gl_LightModel.ambient.rgb * 2.0 + _LightColor0.rgb * diffuse * 2.0);
+    vec3 lit = albedo.rgb * (ShadeSH9(normalize(xlv_NORMAL)) + _LightColor0.rgb * diffuse * 2.0);
     gl_FragColor = vec4(lit, albedo.a);
 }
 #endif
@@ -76,13 +93,29 @@ uniform vec4 _WorldSpaceLightPos0;
 varying vec2 xlv_TEXCOORD0;
 varying vec3 xlv_NORMAL;
 varying vec4 xlv_SCREEN;
+uniform vec4 zelta_SHAr;
+uniform vec4 zelta_SHAg;
+uniform vec4 zelta_SHAb;
+uniform vec4 zelta_SHBr;
+uniform vec4 zelta_SHBg;
+uniform vec4 zelta_SHBb;
+uniform vec4 zelta_SHC;
+// The object's spherical-harmonics light (ambient, light probes, lights folded in) along the normal.
+vec3 ShadeSH9 (vec3 n)
+{
+    vec4 n1 = vec4(n, 1.0);
+    vec4 quadratic = n.xyzz * n.yzzx;
+    return vec3(dot(zelta_SHAr, n1), dot(zelta_SHAg, n1), dot(zelta_SHAb, n1)) +
+           vec3(dot(zelta_SHBr, quadratic), dot(zelta_SHBg, quadratic), dot(zelta_SHBb, quadratic)) +
+           zelta_SHC.rgb * (n.x * n.x - n.y * n.y);
+}
 void main ()
 {
     vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
     // The main light's shadow, collected into screen space before the scene was drawn.
     float shadow = texture2D(_ShadowMapTexture, xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5).r;
     float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(_WorldSpaceLightPos0.xyz)));
-    vec3 lit = albedo.rgb * (gl_LightModel.ambient.rgb * 2.0 + _LightColor0.rgb * (diffuse * shadow * 2.0));
+    vec3 lit = albedo.rgb * (ShadeSH9(normalize(xlv_NORMAL)) + _LightColor0.rgb * (diffuse * shadow * 2.0));
     gl_FragColor = vec4(lit, albedo.a);
 }
 #endif

@@ -13,6 +13,7 @@ HERE=$(dirname "$0")
 . "$HERE/PlayerTestFunctions.sh"
 
 command -v Xvfb > /dev/null && command -v xdotool > /dev/null || { echo "SKIP: Xvfb and xdotool are needed"; exit 0; }
+
 start_sample_game_on_xvfb "$SAMPLE" "$WORK"
 failures=0
 if [ -z "$window" ]; then

@@ -1,7 +1,9 @@
 #!/bin/sh
 # End to end: the sample game's title, a TextMesh in the built-in font, drawn by the real OpenGL device
 # under Xvfb. The game's F12 screenshot must show text-coloured (white) pixels inside the title's
-# projected box and none in a band around it, and the log must hold no font error.
+# projected box and none in a band around it, and the log must hold no font error. A second shot, as the
+# crate lands, must show the sun's hard shadow of the crate on the ground as dark as the CPU computes, and
+# a third, after V put the camera on the vertex-lit path, the lit quad in the fixed-function lighting.
 #
 # usage: RunSampleGameTextTest.sh SAMPLE_GAME_FOLDER WORKDIR [PYTHON]
 set -u
@@ -19,23 +21,30 @@ if [ -z "$window" ]; then
 else
     # The title is drawn from the first frame; F12 asks the game for a screenshot of its next frame.
     wait_for_text "$log" "Sample game:" $game 30
-    xdotool key --window "$window" F12
-    wait_for_text "$log" "screenshot shot.png" $game 20
-    # The file is written after the frame that took it.
+    take_shot title.png
+    # The same run's second shot, as the crate next lands (it is put back up every two seconds): its
+    # shadow on the ground beside it.
+    landings=$(grep -cF "Crate: landed" "$log")
     waited=0
-    while [ ! -s "$WORK/game/SampleGame_Data/shot.png" ] && kill -0 $game 2>/dev/null && [ $waited -lt 200 ]; do
-        sleep 0.1
+    while [ "$(grep -cF "Crate: landed" "$log")" -le "$landings" ] && kill -0 $game 2>/dev/null &&
+        [ $waited -lt 600 ]; do
+        sleep 0.05
         waited=$((waited + 1))
     done
-    sleep 0.5
+    take_shot crate.png
+    # And on the vertex-lit path: the lit quad in fixed-function lighting.
+    xdotool key --window "$window" v
+    wait_for_text "$log" "renders vertex-lit" $game 20
+    take_shot vertexlit.png
 fi
 stop_sample_game_and_xvfb
 
 if [ $failures -eq 0 ]; then
-    "$PYTHON" "$HERE/SampleGameText.py" "$WORK/game/SampleGame_Data/shot.png" || failures=1
+    "$PYTHON" "$HERE/SampleGameText.py" "$WORK/title.png" || failures=1
+    "$PYTHON" "$HERE/SampleGameLighting.py" "$WORK/crate.png" "$WORK/vertexlit.png" || failures=1
 fi
 for error in "Failed to load font" "Font does not contain font names" "Could not initialize FreeType" \
-    "Failed to generate dynamic font texture" "Font size and style overrides"; do
+    "Failed to generate dynamic font texture" "Font size and style overrides" "fallback shader 'VertexLit' not found"; do
     grep -qF "$error" "$log" && { echo "FAIL: the log says: $error"; failures=1; }
 done
 if [ $failures -eq 0 ]; then

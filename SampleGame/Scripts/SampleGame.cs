@@ -329,6 +329,12 @@ public class GameDirector : MonoBehaviour
             Application.CaptureScreenshot("shot.png", 0);
             Debug.Log("Sample game: F12 pressed, screenshot shot.png");
         }
+        // V shows the scene as the vertex-lit path draws it: fixed-function lights per vertex, no shadows.
+        if (Input.GetKeyDown("v"))
+        {
+            Camera.main.renderingPath = RenderingPath.VertexLit;
+            Debug.Log("Sample game: V pressed, the main camera renders vertex-lit");
+        }
         if (Input.GetKeyDown(KeyCode.Escape))
         {
             Debug.Log("Sample game: Escape pressed, quitting");

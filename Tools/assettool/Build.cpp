@@ -28,6 +28,8 @@
 #include "Tools/assettool/MeshBuild.h"
 #include "Tools/assettool/MuscleClipBuild.h"
 #include "Tools/assettool/FontBuild.h"
+#include "Tools/assettool/LightProbesBuild.h"
+#include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Tools/assettool/TextureBuild.h"
 
 #include <cstdio>
@@ -211,6 +213,8 @@ bool FileBuilder::AddObject(const DescriptionObject& object, SerializedFileWrite
         return AddTexture(object, classID, writer);
     if (classID == ClassID(Font) && IsFontFileDescription(object))
         return AddFontFromFile(object, writer);
+    if (classID == ClassID(LightProbes) && IsLightProbeCellsDescription(object))
+        return AddBuiltObject(object, BuildLightProbesFromDescription(object, m_SourceName), writer);
     const ClassLayout* layout =
         classID == ClassID(MonoBehaviour) ? GetScriptBehaviourLayout(object) : GetLayout(classID, object);
     if (layout == nullptr)

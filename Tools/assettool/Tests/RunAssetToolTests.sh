@@ -490,6 +490,36 @@ fi
 description_error "bad.txt:1: a font from a file needs a size" 'object Font 1 { ttf = "'"$FONT_FILE"'" }'
 description_error "is not a scalable font with a family name" 'object Font 1 { ttf = "wide.png" size = 16 }'
 description_error "a bitmap font needs characters" 'object Font 1 { ttf = "'"$FONT_FILE"'" size = 16 characters = "A" }'
+# ---- light probes: the cells script's text (scipy), every probe taking the coefficients, in both byte orders
+"$PYTHON" "$HERE/../../lightprobes/light_probe_cells.py" --positions "0,0,0;1,0,0;0,1,0;0,0,1" > "$WORK/cells.txt" ||
+    fail "light probes: the cells script failed"
+for order in little big; do
+    printf 'byteorder %s\nobject LightProbes 1 { name = "Red" cells = "cells.txt" coefficients = [ 2 0 0 %s ] }\n' \
+        $order "$(printf '0 %.0s' $(seq 24))" > "$WORK/probes-$order.txt"
+    if ! "$TOOL" build "$WORK/probes-$order.txt" "$WORK/probes-$order.assets" 2> "$WORK/probes.err" ||
+        ! "$TOOL" dump --json "$WORK/probes-$order.assets" > "$WORK/probes.json" 2>> "$WORK/probes.err"; then
+        fail "light probes ($order): $(cat "$WORK/probes.err")"
+        continue
+    fi
+    "$PYTHON" - "$WORK/probes.json" <<'CHECK' || fail "light probes ($order): dump checks"
+import json, sys
+probes = json.load(open(sys.argv[1]))["objects"][0]["fields"]
+counts = [len(probes[k]) for k in ("bakedPositions", "bakedCoefficients", "tetrahedra", "hullRays")]
+if probes["m_Name"] != "Red" or counts != [4, 4, 5, 4]:
+    sys.exit("name and counts: %r %r" % (probes["m_Name"], counts))
+sh = [list(c.values()) for c in probes["bakedCoefficients"]]
+if any(c != [2.0] + [0.0] * 26 for c in sh) or probes["bakedPositions"][1] != {"x": 1.0, "y": 0.0, "z": 0.0}:
+    sys.exit("coefficients and positions: %r %r" % (sh[0], probes["bakedPositions"][1]))
+CHECK
+done
+# A cell whose neighbour lies past the cells fails the check a load makes.
+sed 's/^3 2 1 0 1 2 3 4 /3 2 1 0 1 2 3 9 /' "$WORK/cells.txt" > "$WORK/badcells.txt"
+description_error "bad.txt:1: the light probes' cells do not fit their probes" 'object LightProbes 1 { cells = "badcells.txt" }'
+description_error "holds no light-probe cells" 'object LightProbes 1 { cells = "wide.png" }'
+printf 'probes 2000000000\n0 0 0\n' > "$WORK/hugecells.txt"
+description_error "holds no light-probe cells" 'object LightProbes 1 { cells = "hugecells.txt" }'
+description_error "bad.txt:2: 'coefficients' is not a light-probe key" 'object LightProbes 1 { cells = "cells.txt"
+coefficients = [ 1 2 3 ] }'
 printf 'not a png' > "$WORK/notpng.png"
 description_error "bad.txt:1: cannot read" 'object Texture2D 1 { png = "missing.png" }'
 description_error "is not a readable PNG" 'object Texture2D 1 { png = "notpng.png" }'

@@ -1,0 +1,167 @@
+"""Checks the sample game's lighting in two screenshots: the sun's hard shadow of the crate as it lands,
+and the lit quad on the vertex-lit path.
+
+The camera stands at (0, 1, -10), looking down +z with a vertical field of view of 60 degrees. The sun,
+turned 30 degrees down about x, shines along (0, -0.5, 0.866) with colour (1, 0.9, 0.8) at intensity 0.5;
+the scene's ambient is (0.3, 0.3, 0.4), which the device takes at half.
+
+The crate, a unit cube, rests on the ground (top at y = 0) about (5, 0.5, -1), so its shadow reaches
+1.73 m behind it on the ground, and the camera sees the part left of the crate. Both draw with
+"Default-Diffuse" (white), so the ground shows the device's ambient doubled in the footprint and that plus
+twice the light's colour times N.L outside it. Each pixel whose ground point lies well inside the
+footprint must show the one, each one well beside it the other, within 3 levels.
+
+The lit quad, centred at (-2.5, 2.5, -5) and facing the camera, draws the clay texture with "Diffuse",
+whose vertex-lit fallback lights it in fixed function: the primary colour (the device's ambient plus the
+light's colour times N.L, both times the white _Color, clamped) times the texel, doubled; its material
+has no specular colour. The vertex-lit path casts no shadows: the ground under the floating quads,
+shadowed in the first shot, is lit.
+
+The probe ball, a white sphere of radius 0.3 at (0.8, 0.3, -7) that uses light probes, stands among
+probes whose light is red alone: on the forward path it comes out red, on the vertex-lit path (no
+probes) it does not.
+"""
+import math
+import os
+import sys
+
+from PIL import Image
+
+CAMERA = (0.0, 1.0, -10.0)
+CRATE_LOW, CRATE_HIGH = (4.5, 0.0, -1.5), (5.5, 1.0, -0.5)
+TOWARDS_LIGHT = (0.0, math.sin(math.radians(30)), -math.cos(math.radians(30)))
+AMBIENT, LIGHT = (0.3, 0.3, 0.4), (0.5, 0.45, 0.4)
+# The crate bounces a few centimetres as it lands: points this close to the footprint's edge or behind
+# the crate's outline are not judged.
+MARGIN = 0.1
+TOLERANCE = 3.0
+# The part of the footprint left of the crate is a sliver: about 30 pixels lie well inside it.
+MINIMUM = {"shadowed": 15, "lit": 100}
+
+
+def ground_point(px, py, width, height):
+    """The point of the ground (y = 0) that pixel (px, py) shows, or None above the horizon."""
+    half = math.tan(math.radians(30))
+    dx = (2.0 * (px + 0.5) / width - 1.0) * half * width / height
+    dy = (1.0 - 2.0 * (py + 0.5) / height) * half
+    if dy >= 0:
+        return None
+    t = CAMERA[1] / -dy
+    return CAMERA[0] + dx * t, 0.0, CAMERA[2] + t
+
+
+def hits_box(origin, towards, low, high, margin):
+    """Whether the segment from `origin` to `origin + towards` passes through the box grown by `margin`."""
+    near, far = 0.0, 1.0
+    for axis in range(3):
+        lo, hi = low[axis] - margin, high[axis] + margin
+        if abs(towards[axis]) < 1e-12:
+            if not lo <= origin[axis] <= hi:
+                return False
+            continue
+        a, b = (lo - origin[axis]) / towards[axis], (hi - origin[axis]) / towards[axis]
+        near, far = max(near, min(a, b)), min(far, max(a, b))
+        if near > far:
+            return False
+    return True
+
+
+def in_footprint(point, margin):
+    """Whether the sun's ray from the ground point passes through the crate (grown by `margin`)."""
+    towards = tuple(10.0 * c for c in TOWARDS_LIGHT)
+    return hits_box(point, towards, CRATE_LOW, CRATE_HIGH, margin)
+
+
+def check_crate_shadow(image):
+    width, height = image.size
+    n_dot_l = TOWARDS_LIGHT[1]
+    shadowed = [AMBIENT[i] * 255.0 for i in range(3)]
+    lit = [min(1.0, AMBIENT[i] + LIGHT[i] * n_dot_l * 2.0) * 255.0 for i in range(3)]
+    counts = {"shadowed": 0, "lit": 0}
+    problems = []
+    for py in range(height // 2, height):
+        for px in range(width // 2, width):
+            point = ground_point(px, py, width, height)
+            if point is None or not (3.3 <= point[0] <= 6.7 and -1.5 <= point[2] <= 2.5):
+                continue
+            towards_point = tuple(point[i] - CAMERA[i] for i in range(3))
+            if hits_box(CAMERA, towards_point, CRATE_LOW, CRATE_HIGH, MARGIN):
+                continue
+            if in_footprint(point, -MARGIN):
+                kind, expected = "shadowed", shadowed
+            elif not in_footprint(point, MARGIN):
+                kind, expected = "lit", lit
+            else:
+                continue
+            counts[kind] += 1
+            got = image.getpixel((px, py))
+            if any(abs(got[i] - expected[i]) > TOLERANCE for i in range(3)) and len(problems) < 5:
+                problems.append(f"{kind} ground at ({px}, {py}) is {got}, not {[round(v, 1) for v in expected]}")
+    for kind, count in counts.items():
+        if count < MINIMUM[kind]:
+            problems.append(f"only {count} {kind} ground pixels in view")
+    return ["the crate's shadow: " + problem for problem in problems]
+
+
+def shadowed_pixels(image):
+    """The pixels of the colour of shadowed ground where the floating quads' shadows fall (forward path)."""
+    shadowed = [AMBIENT[i] * 255.0 for i in range(3)]
+    return sum(1 for y in range(262, 300) for x in range(150, 380)
+               if all(abs(image.getpixel((x, y))[i] - shadowed[i]) <= TOLERANCE for i in range(3)))
+
+
+def check_vertex_lit(image, forward):
+    problems = []
+    if shadowed_pixels(forward) < 100 or shadowed_pixels(image) != 0:
+        problems.append(f"the floating quads' shadows: {shadowed_pixels(forward)} pixels on the forward path, "
+                        f"{shadowed_pixels(image)} on the vertex-lit path, which casts none")
+    width, height = image.size
+    clay = Image.open(os.path.join(os.path.dirname(__file__), "../../SampleGame/Textures/Clay.png"))
+    texel = [v / 255.0 for v in clay.convert("RGB").getpixel((0, 0))]
+    n_dot_l = -TOWARDS_LIGHT[2]
+    primary = [min(1.0, AMBIENT[i] / 2.0 + LIGHT[i] * n_dot_l) for i in range(3)]
+    expected = [min(1.0, texel[i] * primary[i] * 2.0) * 255.0 for i in range(3)]
+    half = math.tan(math.radians(30))
+    x = int((1.0 - 2.5 / (5.0 * half * width / height)) * width / 2.0)
+    y = int((1.0 - 1.5 / (5.0 * half)) * height / 2.0)
+    got = image.getpixel((x, y))
+    if any(abs(got[i] - expected[i]) > TOLERANCE for i in range(3)):
+        problems.append(f"the vertex-lit quad's centre ({x}, {y}) is {got}, not {[round(v, 1) for v in expected]}")
+    return problems
+
+
+def ball_mean(image):
+    """The mean colour of a disc of 5 pixels on the probe ball's lower part, which faces away from the sun
+    (0.8 of its radius below its centre (0.8, 0.3, -7)), where the sun alone does not fill the red channel."""
+    width, height = image.size
+    half = math.tan(math.radians(30))
+    cx = (1.0 + 0.8 / (3.0 * half * width / height)) * width / 2.0
+    cy = (1.0 + (0.7 + 0.8 * 0.3) / (3.0 * half)) * height / 2.0
+    pixels = [image.getpixel((x, y)) for y in range(int(cy) - 5, int(cy) + 6)
+              for x in range(int(cx) - 5, int(cx) + 6) if (x - cx) ** 2 + (y - cy) ** 2 <= 5 * 5]
+    return [sum(p[i] for p in pixels) / len(pixels) for i in range(3)]
+
+
+def check_probe_ball(forward, vertex_lit):
+    """The white ball takes the red probes' light on the forward path, and not on the vertex-lit one."""
+    lit, unlit = ball_mean(forward), ball_mean(vertex_lit)
+    redness = lambda colour: colour[0] - max(colour[1], colour[2])
+    if redness(lit) < 40 or redness(lit) - redness(unlit) < 30:
+        return [f"the probe ball is {[round(v) for v in lit]} among red probes, "
+                f"{[round(v) for v in unlit]} on the vertex-lit path without them"]
+    return []
+
+
+def main(crate_shot, vertex_lit_shot):
+    forward = Image.open(crate_shot).convert("RGB")
+    problems = check_crate_shadow(forward)
+    vertex_lit = Image.open(vertex_lit_shot).convert("RGB")
+    problems += check_vertex_lit(vertex_lit, forward)
+    problems += check_probe_ball(forward, vertex_lit)
+    for problem in problems:
+        print("FAIL:", problem)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1], sys.argv[2]))
