@@ -153,7 +153,7 @@ void ForwardShaderRenderLoop::PerformRendering(RenderLoop& loop, const RenderObj
     m_SoftShadows = shadowsOn && shadowSetting >= 2;
 
     BuildPassEntries(loop, objects, shadowsOn);
-    SortForwardPassEntries(m_PassEntries, objects, opaque);
+    SortForwardPassEntries(m_PassEntries, objects, opaque, m_SortKeys);
     m_ShadowWork = PrepareShadowMaps(loop);
     RenderPasses(loop, objects, linear);
     if (m_MainShadowTexture != nullptr)
