@@ -208,7 +208,9 @@ void PreloadManager::WaitForAllAsyncOperationsToComplete()
         }
         UpdatePreloadingSingleStep(false);
         PersistentManager* persistentManager = GetPersistentManagerPtr();
-        if (persistentManager == nullptr || !persistentManager->HasThreadedObjectsToIntegrate())
+        // Objects the loading thread is still reading cannot be integrated yet: looking again at once
+        // would only contend for the lock it takes for each object.
+        if (persistentManager == nullptr || !persistentManager->CanIntegrateThreadedObjectsNow())
             m_LoadingProgress.WaitForSignal(0.02);
     }
 }
