@@ -150,11 +150,21 @@ void OutputHistory::Append(const float* stereo, unsigned frames)
 {
     if (m_Frames.empty())
         return;
-    for (unsigned i = 0; i < frames; ++i)
+    // Only the newest frames of a block longer than the ring survive: the older ones are skipped.
+    if (frames > unsigned(kHistoryFrames))
     {
-        m_Frames[size_t(m_Write) * 2] = stereo[i * 2];
-        m_Frames[size_t(m_Write) * 2 + 1] = stereo[i * 2 + 1];
-        m_Write = (m_Write + 1) % kHistoryFrames;
+        stereo += size_t(frames - unsigned(kHistoryFrames)) * kMixChannels;
+        m_Write = (m_Write + frames - unsigned(kHistoryFrames)) % kHistoryFrames;
+        frames = unsigned(kHistoryFrames);
+    }
+    // At most two runs: up to the end of the ring, then from its start.
+    while (frames > 0)
+    {
+        const unsigned run = std::min(frames, unsigned(kHistoryFrames) - m_Write);
+        std::memcpy(&m_Frames[size_t(m_Write) * kMixChannels], stereo, size_t(run) * kMixChannels * sizeof(float));
+        stereo += size_t(run) * kMixChannels;
+        frames -= run;
+        m_Write = (m_Write + run) % kHistoryFrames;
     }
 }
 
