@@ -10,6 +10,7 @@
 // The level file is written once to a temporary folder; each iteration replaces the level loaded by
 // the previous one.
 
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/Tests/LoadingFixtures.h"
 #include "Runtime/Serialize/Persistent/Tests/PersistentTestSupport.h"
@@ -32,6 +33,10 @@ const int kGameObjectCount = 10000;
 struct LevelBenchmarkSetup
 {
     ScratchFolder folder;
+    // Current while levels load: a non-additive load destroys what earlier benchmarks of the run left
+    // in the scene, and unloading their meshes deletes device buffers. Kept to the end of the process,
+    // as buffers made on it may outlive the setup.
+    NullGfxDevice& device = *new NullGfxDevice();
     std::unique_ptr<TestPersistentManager> manager;
     std::string levelPath;
 
@@ -95,6 +100,7 @@ void BM_LoadLevelSynchronously(benchmark::State& state)
 {
     LevelBenchmarkSetup& setup = Setup();
     QuietStandardOutput quiet;
+    SetGfxDevice(&setup.device);
     for (auto _ : state)
     {
         PreloadLevelOperation* operation =
@@ -102,6 +108,7 @@ void BM_LoadLevelSynchronously(benchmark::State& state)
         GetPreloadManager().UpdatePreloading();
         operation->Release();
     }
+    SetGfxDevice(nullptr);
     state.counters["objects"] = 2 * kGameObjectCount;
 }
 BENCHMARK(BM_LoadLevelSynchronously)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -113,6 +120,7 @@ void BM_LoadLevelInBackgroundLongestStall(benchmark::State& state)
     double longestOther = 0.0, switchMs = 0.0, longest = 0.0;
     int frames = 0;
     QuietStandardOutput quiet;
+    SetGfxDevice(&setup.device);
     for (auto _ : state)
     {
         PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(
@@ -134,6 +142,7 @@ void BM_LoadLevelInBackgroundLongestStall(benchmark::State& state)
         GetPreloadManager().UpdatePreloading(); // releases the finished operation's queue reference
         operation->Release();
     }
+    SetGfxDevice(nullptr);
     state.counters["longest_stall_ms"] = longest;
     state.counters["switch_ms"] = switchMs;
     state.counters["longest_other_stall_ms"] = longestOther;

@@ -75,7 +75,10 @@ template <typename Reader> bool ResampleInto(Voice& voice, const VoiceBlock& blo
     const size_t right = channels >= 2 ? 1 : 0; // mono plays on both sides; channels past two are dropped
     const bool loop = (voice.m_Mode & kModeLoopNormal) != 0;
     double position = voice.m_Position;
-    for (unsigned i = block.m_Begin; i < block.m_End; ++i)
+    // Below this position a frame and the next are both inside the sound: no end to handle.
+    const double lastInner = double(frames) - 1.0;
+    unsigned i = block.m_Begin;
+    while (i < block.m_End)
     {
         if (position >= frames)
         {
@@ -86,6 +89,22 @@ template <typename Reader> bool ResampleInto(Voice& voice, const VoiceBlock& blo
             }
             position = std::fmod(position, double(frames));
         }
+        for (; i < block.m_End && position < lastInner; ++i)
+        {
+            const unsigned index = unsigned(position);
+            const float fraction = float(position - index);
+            const size_t at = size_t(index) * channels;
+            const float left0 = Reader::At(data, at);
+            const float right0 = Reader::At(data, at + right);
+            const float left1 = Reader::At(data, at + channels);
+            const float right1 = Reader::At(data, at + channels + right);
+            block.m_Out[i * 2] += (left0 + (left1 - left0) * fraction) * block.m_Left;
+            block.m_Out[i * 2 + 1] += (right0 + (right1 - right0) * fraction) * block.m_Right;
+            position += block.m_Step;
+        }
+        if (i == block.m_End || position >= frames)
+            continue;
+        // The last frame: its next is the first when looping, silence otherwise.
         const unsigned index = unsigned(position);
         const float fraction = float(position - index);
         unsigned next = index + 1;
@@ -101,6 +120,7 @@ template <typename Reader> bool ResampleInto(Voice& voice, const VoiceBlock& blo
         block.m_Out[i * 2] += (left0 + (left1 - left0) * fraction) * block.m_Left;
         block.m_Out[i * 2 + 1] += (right0 + (right1 - right0) * fraction) * block.m_Right;
         position += block.m_Step;
+        ++i;
     }
     voice.m_Position = position;
     return loop || position < frames;
@@ -150,11 +170,21 @@ void OutputHistory::Append(const float* stereo, unsigned frames)
 {
     if (m_Frames.empty())
         return;
-    for (unsigned i = 0; i < frames; ++i)
+    // Only the newest frames of a block longer than the ring survive: the older ones are skipped.
+    if (frames > unsigned(kHistoryFrames))
     {
-        m_Frames[size_t(m_Write) * 2] = stereo[i * 2];
-        m_Frames[size_t(m_Write) * 2 + 1] = stereo[i * 2 + 1];
-        m_Write = (m_Write + 1) % kHistoryFrames;
+        stereo += size_t(frames - unsigned(kHistoryFrames)) * kMixChannels;
+        m_Write = (m_Write + frames - unsigned(kHistoryFrames)) % kHistoryFrames;
+        frames = unsigned(kHistoryFrames);
+    }
+    // At most two runs: up to the end of the ring, then from its start.
+    while (frames > 0)
+    {
+        const unsigned run = std::min(frames, unsigned(kHistoryFrames) - m_Write);
+        std::memcpy(&m_Frames[size_t(m_Write) * kMixChannels], stereo, size_t(run) * kMixChannels * sizeof(float));
+        stereo += size_t(run) * kMixChannels;
+        frames -= run;
+        m_Write = (m_Write + run) % kHistoryFrames;
     }
 }
 

@@ -42,7 +42,7 @@ RenderingCounterScope::~RenderingCounterScope()
 
 Culler::Culler()
     : m_VisibleNodes(nullptr), m_WillRenderObjects(kMemRenderer), m_NodeRecords(kMemRenderer),
-      m_IsCulling(false)
+      m_LODGroups(nullptr), m_IsCulling(false)
 {
     AllCullers().push_back(this);
 }
@@ -71,6 +71,7 @@ void Culler::Cull(CullingParameters& parameters, const IntermediateRenderers* in
 
     // The node records stay put until the cull ends: while it runs, the scene refuses additions and
     // only flags removals.
+    m_LODGroups = &GetLODGroupManager();
     if (parameters.cullingMask != 0)
         GetRendererScene().CullRenderers(parameters, &Culler::AddVisibleNode, this, intermediateRenderers);
     SendWillRenderObject();
@@ -83,10 +84,12 @@ bool Culler::AddVisibleNode(void* userData, const SceneNode& node, const AABB&)
     Culler& culler = *static_cast<Culler*>(userData);
     if (node.onWillRenderObject && !node.intermediate)
         culler.m_WillRenderObjects.push_back(&node);
-    VisibleNode visible = {};
+    // The transform part is filled in once the cull is over (RefreshVisibleNodes).
+    VisibleNodes& nodes = *culler.m_VisibleNodes;
+    nodes.resize_uninitialized(nodes.size() + 1);
+    VisibleNode& visible = nodes.back();
     visible.renderer = node.renderer;
-    visible.lodFade = GetLODGroupManager().GetLODFade(node.lodGroupIndex, node.lodMask);
-    culler.m_VisibleNodes->push_back(visible);
+    visible.lodFade = culler.m_LODGroups->GetLODFade(node.lodGroupIndex, node.lodMask);
     culler.m_NodeRecords.push_back(&node);
     return true;
 }
@@ -110,7 +113,8 @@ void Culler::RefreshVisibleNodes(size_t first)
         if (m_NodeRecords[i - first]->removed)
             continue;
         VisibleNode& node = nodes[kept++];
-        node = nodes[i];
+        node.renderer = nodes[i].renderer;
+        node.lodFade = nodes[i].lodFade;
         node.renderer->RefreshTransformInfo();
         static_cast<TransformInfo&>(node) = node.renderer->GetTransformInfo();
     }

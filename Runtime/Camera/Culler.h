@@ -15,6 +15,8 @@
 // Logged when a camera is culled again from inside its own cull; the outer cull goes on.
 extern const char kRecursiveCullingError[];
 
+class LODGroupManager;
+
 class Culler
 {
 public:
@@ -40,6 +42,7 @@ private:
     VisibleNodes* m_VisibleNodes;                        // the camera's list; not owned; null before any cull
     dynamic_array<const SceneNode*> m_WillRenderObjects; // nodes that asked for "OnWillRenderObject"
     dynamic_array<const SceneNode*> m_NodeRecords;       // scene node of each node appended by this cull
+    const LODGroupManager* m_LODGroups; // looked up once per cull, not once per visible node
     bool m_IsCulling;
 };
 

@@ -37,6 +37,7 @@ void PreloadManager::AddToQueue(PreloadManagerOperation* operation)
     Mutex::AutoLock lock(m_QueueMutex);
     operation->Retain();
     m_Queue.push_back(operation);
+    m_WorkQueued.Signal();
 }
 
 size_t PreloadManager::ChooseNextOperation() const
@@ -104,7 +105,7 @@ void PreloadManager::RunLoadingThread()
         }
         if (operation == nullptr)
         {
-            Thread::Sleep(0.1);
+            m_WorkQueued.WaitForSignal(0.1);
             continue;
         }
 
@@ -114,6 +115,7 @@ void PreloadManager::RunLoadingThread()
         {
             // The main thread runs the operation's step and releases the semaphore once.
             m_WaitingForIntegration.store(operation, std::memory_order_release);
+            m_LoadingProgress.Signal();
             m_IntegrationDone.WaitForSignal();
         }
         {
@@ -122,6 +124,7 @@ void PreloadManager::RunLoadingThread()
             m_Current = nullptr;
         }
         m_ProcessingMutex.Unlock();
+        m_LoadingProgress.Signal();
     }
 }
 
@@ -205,8 +208,10 @@ void PreloadManager::WaitForAllAsyncOperationsToComplete()
         }
         UpdatePreloadingSingleStep(false);
         PersistentManager* persistentManager = GetPersistentManagerPtr();
-        if (persistentManager == nullptr || !persistentManager->HasThreadedObjectsToIntegrate())
-            Thread::Sleep(0.02);
+        // Objects the loading thread is still reading cannot be integrated yet: looking again at once
+        // would only contend for the lock it takes for each object.
+        if (persistentManager == nullptr || !persistentManager->CanIntegrateThreadedObjectsNow())
+            m_LoadingProgress.WaitForSignal(0.02);
     }
 }
 

@@ -66,6 +66,11 @@ private:
 
     Thread m_Thread;
     Semaphore m_IntegrationDone; // released once by the main thread after an operation's main-thread step
+    // Wake-ups in place of fixed sleeps: the idle loading thread is woken by queued work, a waiting main
+    // thread by an operation published for integration or finished. Both still look again at the end
+    // of their old sleep.
+    Semaphore m_WorkQueued;
+    Semaphore m_LoadingProgress;
     Mutex m_QueueMutex;
     Mutex m_ProcessingMutex;
     std::vector<PreloadManagerOperation*> m_Queue;                 // one reference each, in queue order

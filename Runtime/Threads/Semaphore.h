@@ -20,6 +20,8 @@ public:
     void Signal();
     // Waits without time limit until it can take one.
     void WaitForSignal();
+    // Waits at most `seconds` to take one; false when the time ran out first.
+    bool WaitForSignal(double seconds);
 
 private:
     pthread_mutex_t m_Mutex;

@@ -128,6 +128,30 @@ TEST(AudioKitDSPTests, GroupsFormATreeAndRefuseCycles)
     EXPECT_NEAR(kit.Render(64)[10], 0.25f, 1e-5f);
 }
 
+// Blocks of uneven lengths, one of them longer than the history ring, carry the ring's write position
+// across its end: the wave data still reads the newest output, oldest first.
+TEST(AudioKitDSPTests, WaveDataIsTheNewestOutputAcrossTheHistoryRingsEnd)
+{
+    LoopbackKit kit;
+    ASSERT_EQ(kit.InitResult(), kResultOK);
+    std::vector<float> ramp(40000);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = float(i % 997) / 997.0f - 0.5f;
+    Sound* sound = SoundFromMemory(kit.Get(), MakeWav(ramp, 1, kRate, 16));
+    Channel channel;
+    kit->playSound(sound, false, &channel);
+    ChannelGroup* master = nullptr;
+    kit->getMasterChannelGroup(&master);
+    for (const unsigned frames : {5000u, 9000u, 3001u})
+    {
+        const std::vector<float> out = kit.Render(frames);
+        float wave[64];
+        ASSERT_EQ(master->getWaveData(wave, 64, 1), kResultOK);
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(wave[i], out[(frames - 64 + unsigned(i)) * 2 + 1]) << frames << " " << i;
+    }
+}
+
 TEST(AudioKitDSPTests, SpectrumPeaksAtTheTonesBin)
 {
     LoopbackKit kit;

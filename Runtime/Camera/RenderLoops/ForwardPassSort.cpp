@@ -4,61 +4,103 @@
 #include "Runtime/Shaders/Materials/Material.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace
 {
+// Appends fields most significant first, so that comparing the words in order compares the fields in
+// order.
+class ForwardSortKeyWriter
+{
+public:
+    explicit ForwardSortKeyWriter(UInt64 (&words)[4]) : m_Words(words)
+    {
+        for (UInt64& word : m_Words)
+            word = 0;
+    }
+
+    void Put(UInt64 value, int bits)
+    {
+        const int word = m_Bit / 64;
+        const int room = 64 - m_Bit % 64;
+        if (bits <= room)
+            m_Words[word] |= value << (room - bits);
+        else
+        {
+            m_Words[word] |= value >> (bits - room);
+            m_Words[word + 1] |= value << (64 - (bits - room));
+        }
+        m_Bit += bits;
+    }
+
+    // Signed values ascending.
+    void PutSigned16(int value) { Put(UInt16(value) ^ 0x8000u, 16); }
+    void PutSigned32(SInt32 value) { Put(UInt32(value) ^ 0x80000000u, 32); }
+
+    // Floats ascending; both zeros are equal, as the comparison operators have them.
+    void PutFloat(float value)
+    {
+        const UInt32 bits = std::bit_cast<UInt32>(value == 0.0f ? 0.0f : value);
+        Put((bits & 0x80000000u) ? ~bits : (bits | 0x80000000u), 32);
+    }
+
+private:
+    UInt64 (&m_Words)[4];
+    int m_Bit = 0;
+};
+
 int ForwardSortInstanceID(const Object* object)
 {
     return object ? object->GetInstanceID() : 0;
 }
 
-// -1, 0 or 1 for the keys both orders share after their leading keys.
-int CompareForwardStateKeys(const ForwardPassEntry& a, const ForwardPassEntry& b, const RenderObjectData& da,
-                            const RenderObjectData& db)
+// The keys both orders share after their leading keys.
+void PutForwardStateKeys(ForwardSortKeyWriter& key, const ForwardPassEntry& entry, const RenderObjectData& data)
 {
-    if (a.IsFirst() != b.IsFirst())
-        return a.IsFirst() ? -1 : 1;
-    if (da.lightmapIndex != db.lightmapIndex)
-        return da.lightmapIndex < db.lightmapIndex ? -1 : 1;
-    if (da.staticBatchIndex != db.staticBatchIndex)
-        return da.staticBatchIndex > db.staticBatchIndex ? -1 : 1;
-    if (da.staticBatchIndex == 0 && da.materialIndex != db.materialIndex)
-        return da.materialIndex < db.materialIndex ? -1 : 1;
-    const int shaderA = ForwardSortInstanceID(da.shader), shaderB = ForwardSortInstanceID(db.shader);
-    if (shaderA != shaderB)
-        return shaderA < shaderB ? -1 : 1;
-    const int materialA = ForwardSortInstanceID(da.material), materialB = ForwardSortInstanceID(db.material);
-    if (materialA != materialB)
-        return materialA < materialB ? -1 : 1;
-    if (a.GetPassIndex() != b.GetPassIndex())
-        return a.GetPassIndex() < b.GetPassIndex() ? -1 : 1;
-    return 0;
+    key.Put(entry.IsFirst() ? 0 : 1, 1);
+    key.Put(data.lightmapIndex, 16);
+    key.PutSigned32(~data.staticBatchIndex); // descending
+    key.Put(data.staticBatchIndex == 0 ? data.materialIndex : 0, 16);
+    key.PutSigned32(ForwardSortInstanceID(data.shader));
+    key.PutSigned32(ForwardSortInstanceID(data.material));
+    key.Put(UInt64(entry.GetPassIndex()), 8);
 }
 
 // The two orders differ only in where the distance decides: first after the queue, far to near, for
 // transparent objects; last before the object index, near to far, for opaque ones.
-struct ForwardPassLess
+void MakeForwardSortKey(const ForwardPassEntry& entry, const RenderObjectData& data, bool opaque,
+                        ForwardPassSortKey& out)
 {
-    const RenderObjects& objects;
-    bool opaque;
-    bool operator()(const ForwardPassEntry& a, const ForwardPassEntry& b) const
+    out.entry = entry;
+    ForwardSortKeyWriter key(out.words);
+    key.PutSigned16(data.queue);
+    if (!opaque)
+        key.PutFloat(data.sortKey);
+    PutForwardStateKeys(key, entry, data);
+    if (opaque)
+        key.PutFloat(-data.sortKey);
+    key.Put(UInt32(entry.objectIndex), 32);
+}
+
+struct ForwardSortKeyLess
+{
+    bool operator()(const ForwardPassSortKey& a, const ForwardPassSortKey& b) const
     {
-        const RenderObjectData& da = objects[a.objectIndex];
-        const RenderObjectData& db = objects[b.objectIndex];
-        if (da.queue != db.queue)
-            return da.queue < db.queue;
-        if (!opaque && da.sortKey != db.sortKey)
-            return da.sortKey < db.sortKey;
-        if (const int state = CompareForwardStateKeys(a, b, da, db))
-            return state < 0;
-        if (opaque && da.sortKey != db.sortKey)
-            return da.sortKey > db.sortKey;
-        return a.objectIndex < b.objectIndex;
+        for (int i = 0; i < 4; ++i)
+            if (a.words[i] != b.words[i])
+                return a.words[i] < b.words[i];
+        return false;
     }
 };
 } // namespace
 
-void SortForwardPassEntries(ForwardPassEntries& entries, const RenderObjects& objects, bool opaque)
+void SortForwardPassEntries(ForwardPassEntries& entries, const RenderObjects& objects, bool opaque,
+                            ForwardPassSortKeys& scratch)
 {
-    std::sort(entries.begin(), entries.end(), ForwardPassLess{objects, opaque});
+    scratch.resize_uninitialized(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        MakeForwardSortKey(entries[i], objects[entries[i].objectIndex], opaque, scratch[i]);
+    std::sort(scratch.begin(), scratch.end(), ForwardSortKeyLess());
+    for (size_t i = 0; i < entries.size(); ++i)
+        entries[i] = scratch[i].entry;
 }

@@ -26,7 +26,18 @@ struct ForwardPassEntry
 static_assert(sizeof(ForwardPassEntry) == 8, "pass entries are sorted in place as 8-byte values");
 typedef dynamic_array<ForwardPassEntry> ForwardPassEntries;
 
+// An entry with its whole sort order packed into 256 bits, most significant key first: the sort
+// compares four integers instead of following each entry to its object, material and shader.
+struct ForwardPassSortKey
+{
+    UInt64 words[4];
+    ForwardPassEntry entry;
+};
+typedef dynamic_array<ForwardPassSortKey> ForwardPassSortKeys;
+
 // Opaque: queue; first entries first; lightmap; static batch descending (then material slot when both
 // are unbatched); shader id; material id; pass; near to far; object index.
 // Transparent: queue; far to near; then as opaque without the distance.
-void SortForwardPassEntries(ForwardPassEntries& entries, const RenderObjects& objects, bool opaque);
+// `scratch` holds the packed keys between frames.
+void SortForwardPassEntries(ForwardPassEntries& entries, const RenderObjects& objects, bool opaque,
+                            ForwardPassSortKeys& scratch);

@@ -186,7 +186,7 @@ void ForwardShaderRenderLoop::PerformRendering(RenderLoop& loop, const RenderObj
     BuildPassEntries(loop, objects, shadowsOn, vertexLitOnly);
     if (leftoversMode && mainShadowTexture == nullptr)
         m_MainShadowLight = nullptr;
-    SortForwardPassEntries(m_PassEntries, objects, opaque);
+    SortForwardPassEntries(m_PassEntries, objects, opaque, m_SortKeys);
     m_ShadowWork = PrepareShadowMaps(loop);
     RenderPasses(loop, objects, linear);
     if (m_MainShadowTexture != nullptr && !m_MainShadowHandedOver)

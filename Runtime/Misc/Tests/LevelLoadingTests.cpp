@@ -547,12 +547,15 @@ TEST_F(LevelLoadingTest, ProgressRisesObjectByObjectWhileTheLevelIsRead)
     StartAndLoadFirstLevel();
     Manager().SetPathRemap("bigLevel", Path("bigLevel"));
 
-    // Without shared assets every step of Perform is one object of the level file.
+    // Without shared assets every step of Perform is one object of the level file. The loading thread,
+    // woken by the queued operation, is held back until the observer is in place.
+    GetPreloadManager().LockPreloading();
     PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(
         "bigLevel", "", -1, PreloadLevelOperation::kLoadAdditiveLevel, false);
     ProgressSteps::s_Operation = operation;
     ProgressSteps::s_Seen.clear();
     SetProgressStepObserver(&ProgressSteps::Observe);
+    GetPreloadManager().UnlockPreloading();
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
     SetProgressStepObserver(nullptr);
 

@@ -271,6 +271,8 @@ public:
     // The queued object integrated at once; null when not queued, not completed or read as nothing.
     Object* ActivateThreadedObject(int instanceID);
     bool HasThreadedObjectsToIntegrate();
+    // Objects are queued and the loading thread lets the main thread integrate them now.
+    bool CanIntegrateThreadedObjectsNow();
     bool IsThreadLoadedOrLoading(int instanceID);
 
 protected:

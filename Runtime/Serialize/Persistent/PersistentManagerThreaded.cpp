@@ -67,6 +67,12 @@ bool PersistentManager::HasThreadedObjectsToIntegrate()
     return !m_ActivationQueue->empty();
 }
 
+bool PersistentManager::CanIntegrateThreadedObjectsNow()
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    return m_AllowIntegration && !m_ActivationQueue->empty();
+}
+
 void PersistentManager::ZeroLoadedInstanceIDs(SInt32* instanceIDs, int count)
 {
     // Both looks under the integration mutex, so an object the main thread integrates meanwhile is seen

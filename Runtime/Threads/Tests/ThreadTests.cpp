@@ -359,3 +359,18 @@ TEST(SemaphoreTests, CountStopsAtTheMaximum)
     thread.WaitForExit();
     EXPECT_TRUE(waiter.done);
 }
+
+TEST(SemaphoreTests, TimedWaitTakesAPendingSignalAndOtherwiseTimesOut)
+{
+    Semaphore semaphore;
+    semaphore.Signal();
+    EXPECT_TRUE(semaphore.WaitForSignal(10.0)); // taken at once, not after the limit
+    EXPECT_FALSE(semaphore.WaitForSignal(0.005));
+    EXPECT_FALSE(semaphore.WaitForSignal(-1.0)); // a negative limit looks once
+
+    // A signal from another thread ends the wait early.
+    Thread thread;
+    thread.Run([](void* s) -> void* { static_cast<Semaphore*>(s)->Signal(); return nullptr; }, &semaphore);
+    EXPECT_TRUE(semaphore.WaitForSignal(60.0));
+    thread.WaitForExit();
+}

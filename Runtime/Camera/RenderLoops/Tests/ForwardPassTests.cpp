@@ -186,10 +186,11 @@ TEST(ForwardPassSortTest, BothOrdersHoldAgainstTheirTables)
             entries.push_back(ForwardPassEntry{k, UInt32(p) | (p == 0 ? kFirst : 0u)});
     }
     std::shuffle(entries.begin(), entries.end(), random);
+    ForwardPassSortKeys scratch;
     for (const bool opaque : {true, false})
     {
         ForwardPassEntries sorted = entries;
-        SortForwardPassEntries(sorted, objects, opaque);
+        SortForwardPassEntries(sorted, objects, opaque, scratch);
         for (size_t i = 1; i < sorted.size(); ++i)
         {
             if (opaque)
