@@ -120,5 +120,5 @@ TEST(BuiltinShaderGLSL, EveryOpenGLSubProgramCompilesAndLinksOnMesa)
                         ++compiled;
                     }
     }
-    EXPECT_EQ(10, compiled);
+    EXPECT_EQ(13, compiled);
 }

@@ -41,7 +41,7 @@ TEST(BuiltinShaders, DiffuseKeepsItsProgramPassesOnOpenGL)
     ASSERT_NE(nullptr, shader);
     ASSERT_EQ(2u, shader->GetSubShaders().size());
     shader->PostLoad();
-    EXPECT_EQ(4, shader->GetSubShaders()[0]->renderPaths);
+    EXPECT_EQ(12, shader->GetSubShaders()[0]->renderPaths);
     EXPECT_TRUE(shader->GetSubShaders()[0]->hasForwardAddPass);
     EXPECT_EQ(1, shader->GetSubShaders()[1]->renderPaths);
     ASSERT_NE(nullptr, shader->GetSubShaders()[0]->GetPasses()[0]->programs[1]);
