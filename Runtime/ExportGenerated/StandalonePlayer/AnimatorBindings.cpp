@@ -5,6 +5,7 @@
 //   - names and hashes: StringToHash and the parameter error reports
 //   - pose, root motion and settings
 //   - target matching
+//   - recorder
 //   - IK goals and look-at; layers, states and bones
 //   - parameters
 //   - the tables
@@ -297,6 +298,51 @@ void Animator_CUSTOM_InterruptMatchTarget(MonoObject* self, ScriptingBool comple
 void Animator_CUSTOM_SetTarget(MonoObject* self, int targetIndex, float targetNormalizedTime)
 {
     TheAnimator(self).SetTarget(targetIndex, targetNormalizedTime);
+}
+
+// ==== recorder =================================================================================================
+
+void Animator_CUSTOM_StartRecording(MonoObject* self, int frameCount)
+{
+    TheAnimator(self).StartRecording(frameCount);
+}
+
+// StopRecording and StopPlayback are one operation: the mode goes back to none.
+void Animator_CUSTOM_StopRecording(MonoObject* self)
+{
+    TheAnimator(self).StopRecording();
+}
+
+void Animator_CUSTOM_StartPlayback(MonoObject* self)
+{
+    TheAnimator(self).StartPlayback();
+}
+
+float Animator_Get_playbackTime(MonoObject* self)
+{
+    return TheAnimator(self).GetPlaybackTime();
+}
+
+void Animator_Set_playbackTime(MonoObject* self, float time)
+{
+    TheAnimator(self).SetPlaybackTime(time);
+}
+
+float Animator_Get_recorderStartTime(MonoObject* self)
+{
+    return TheAnimator(self).GetRecorderStartTime();
+}
+
+float Animator_Get_recorderStopTime(MonoObject* self)
+{
+    return TheAnimator(self).GetRecorderStopTime();
+}
+
+// The recorded span is the recorder's to say: setting it changes nothing, though a missing receiver still
+// raises as for any other call.
+void Animator_Set_recorderTime(MonoObject* self, float)
+{
+    TheAnimator(self);
 }
 
 // ==== IK goals and look-at; layers, states and bones =============================================================
@@ -621,6 +667,16 @@ const char* const kAnimatorBindingNames[] = {
     "ZeltaEngine.Animator::InterruptMatchTarget",
     "ZeltaEngine.Animator::get_isMatchingTarget",
     "ZeltaEngine.Animator::SetTarget",
+    "ZeltaEngine.Animator::StartRecording",
+    "ZeltaEngine.Animator::StopRecording",
+    "ZeltaEngine.Animator::StopPlayback",
+    "ZeltaEngine.Animator::StartPlayback",
+    "ZeltaEngine.Animator::get_playbackTime",
+    "ZeltaEngine.Animator::set_playbackTime",
+    "ZeltaEngine.Animator::get_recorderStartTime",
+    "ZeltaEngine.Animator::set_recorderStartTime",
+    "ZeltaEngine.Animator::get_recorderStopTime",
+    "ZeltaEngine.Animator::set_recorderStopTime",
     "ZeltaEngine.Animator::get_runtimeAnimatorController",
     "ZeltaEngine.Animator::set_runtimeAnimatorController",
     "ZeltaEngine.Animator::get_avatar",
@@ -714,6 +770,16 @@ const void* const kAnimatorBindingFunctions[] = {
     BINDING_FUNCTION(Animator_CUSTOM_InterruptMatchTarget),
     BINDING_FUNCTION(Animator_Get_isMatchingTarget),
     BINDING_FUNCTION(Animator_CUSTOM_SetTarget),
+    BINDING_FUNCTION(Animator_CUSTOM_StartRecording),
+    BINDING_FUNCTION(Animator_CUSTOM_StopRecording),
+    BINDING_FUNCTION(Animator_CUSTOM_StopRecording),
+    BINDING_FUNCTION(Animator_CUSTOM_StartPlayback),
+    BINDING_FUNCTION(Animator_Get_playbackTime),
+    BINDING_FUNCTION(Animator_Set_playbackTime),
+    BINDING_FUNCTION(Animator_Get_recorderStartTime),
+    BINDING_FUNCTION(Animator_Set_recorderTime),
+    BINDING_FUNCTION(Animator_Get_recorderStopTime),
+    BINDING_FUNCTION(Animator_Set_recorderTime),
     BINDING_FUNCTION(Animator_Get_runtimeAnimatorController),
     BINDING_FUNCTION(Animator_Set_runtimeAnimatorController),
     BINDING_FUNCTION(Animator_Get_avatar),

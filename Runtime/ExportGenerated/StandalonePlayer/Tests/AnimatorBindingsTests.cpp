@@ -1,7 +1,7 @@
 // The Animator as scripts drive it: name hashes against zlib's CRC-32, parameters by name and hash with
 // their refusals reported by name or "Hash %d" (and not at all with log warnings off), damping, the
 // settings and assets, an Animator without its avatar, and a destroyed one; layers, states and the clips of
-// a running transition; IK goals, look-at and bones of a humanoid.
+// a running transition; recording and playing back; IK goals, look-at and bones of a humanoid.
 
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorManager.h"
@@ -166,6 +166,35 @@ TEST_F(AnimatorBindings, TheClipsOfARunningTransitionShareTheLayer)
     EXPECT_NEAR(w, shares[1], 1e-5f);
     EXPECT_EQ(1.0f, shares[3]);
     EXPECT_EQ(1.0f, shares[4]);
+}
+
+// Five frames of 0.1 s in a ring of three keep the times 0.2 to 0.4; the mode warnings name the call to
+// make first.
+TEST_F(AnimatorBindings, ScriptsRecordAndPlayBackWithTheModeWarnings)
+{
+    const size_t mark = ScriptTestLog::Mark();
+    EXPECT_EQ(CallArray<float>("AnimatorFixture", "StartRecording", {Wrapper()}), (std::vector<float>{-1, -1}));
+    EXPECT_TRUE(ScriptTestLog::Contains(
+        "Can't call SetPlaybackTime while not in playback mode. You must call StartPlayback before.", mark));
+    EXPECT_TRUE(ScriptTestLog::Contains(
+        "Can't call GetPlaybackTime while not in playback mode. You must call StartPlayback before.", mark));
+    EXPECT_TRUE(ScriptTestLog::Contains(
+        "Can't call StartPlayback while in record mode. You must call StopRecording.", mark));
+    EXPECT_EQ(int(Animator::kRecorderRecord), m_Animator->GetRecorderMode());
+
+    Animator* animator = m_Animator;
+    for (int frame = 0; frame < 5; ++frame)
+        UpdateAnimators(&animator, 1, 0.1f, true, true);
+    const size_t played = ScriptTestLog::Mark();
+    const std::vector<float> times = CallArray<float>("AnimatorFixture", "PlayBack", {Wrapper()});
+    ASSERT_EQ(4u, times.size());
+    EXPECT_NEAR(0.2f, times[0], 1e-6f);
+    EXPECT_NEAR(0.4f, times[1], 1e-6f);
+    EXPECT_EQ(0.25f, times[2]);
+    EXPECT_EQ(-1.0f, times[3]);
+    EXPECT_TRUE(ScriptTestLog::Contains(
+        "Can't call StartRecording while in playback mode. You must call StopPlayback.", played));
+    EXPECT_EQ(int(Animator::kRecorderNone), m_Animator->GetRecorderMode());
 }
 
 namespace

@@ -210,6 +210,34 @@ namespace ZeltaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetTarget(AvatarTarget targetIndex, float targetNormalizedTime);
 
+        // ---- recorder ------------------------------------------------------------------------------------------
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void StartRecording(int frameCount);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void StopRecording();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void StartPlayback();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void StopPlayback();
+
+        public extern float playbackTime
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern float recorderStartTime
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern float recorderStopTime
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
         // ---- IK goals and look-at (set them from OnAnimatorIK: the IK pass clears the weights after it runs) ----
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Vector3 GetIKPosition(AvatarIKGoal goal);

@@ -158,6 +158,33 @@ namespace TestGame
                    animator.pivotWeight + " " + animator.gravityWeight;
         }
 
+        // Outside playback the playback time reads -1 and is not set (both warned); StartPlayback is refused
+        // while recording. Answers the playback time and the start of a recording that has no frame yet.
+        public static float[] StartRecording(Animator animator)
+        {
+            animator.playbackTime = 1;
+            float outside = animator.playbackTime;
+            animator.StartRecording(3);
+            animator.StartPlayback();
+            return new float[] { outside, animator.recorderStartTime };
+        }
+
+        // After the recording: its span (which scripts cannot move), a seek in playback read back,
+        // StartRecording refused while playing back, and the playback time once playback stopped.
+        public static float[] PlayBack(Animator animator)
+        {
+            animator.recorderStartTime = 9;
+            animator.recorderStopTime = 9;
+            float start = animator.recorderStartTime, stop = animator.recorderStopTime;
+            animator.StopRecording();
+            animator.StartPlayback();
+            animator.playbackTime = 0.25f;
+            float seek = animator.playbackTime;
+            animator.StartRecording(3);
+            animator.StopPlayback();
+            return new float[] { start, stop, seek, animator.playbackTime };
+        }
+
         public static string Destroyed(Animator animator)
         {
             try
