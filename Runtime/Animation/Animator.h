@@ -129,6 +129,10 @@ public:
     // With complete, the next update snaps onto the target; without, matching stops at once.
     void InterruptMatchTarget(bool complete);
     bool IsMatchingTarget() const { return m_MatchStartTime >= 0; }
+    // Where the target body part will be at the target time, as the last update of a humanoid predicted
+    // it in world space (a hand's or foot's rotation turned by its goal's axis rotation).
+    const Vector3f& GetTargetPosition() const { return m_TargetPosition; }
+    Quaternionf GetTargetRotation() const;
     // Human Animators only (controller update job): this frame's motion corrected towards the target.
     void UpdateTargetMatching(bool complete);
 
@@ -184,6 +188,8 @@ public:
     float GetGravityWeight() const;
     float GetHumanScale() const;
     float GetPivotWeight() const;
+    // The feet's pivot in world space after the last update of a humanoid.
+    const Vector3f& GetPivotPosition() const { return m_PivotPosition; }
     float GetLeftFeetBottomHeight() const;
     float GetRightFeetBottomHeight() const;
 
@@ -325,6 +331,9 @@ private:
 
     Vector3f m_DeltaPosition = Vector3f::zero;
     Quaternionf m_DeltaRotation = Quaternionf::identity();
+    Vector3f m_PivotPosition = Vector3f::zero;
+    Vector3f m_TargetPosition = Vector3f::zero;
+    Quaternionf m_TargetRotation = Quaternionf::identity();
     float m_Speed = 1.0f;
     bool m_ForceStateTime = false;
     float m_ForcedNormalizedTime = 0;

@@ -141,3 +141,13 @@ void Animator::InterruptMatchTarget(bool complete)
     else
         m_MatchStartTime = -1;
 }
+
+Quaternionf Animator::GetTargetRotation() const
+{
+    const int index = m_AvatarInput != nullptr ? m_AvatarInput->m_TargetIndex : -1;
+    if (index < 2 || index >= kTargetCount)
+        return m_TargetRotation;
+    const float4 stored{m_TargetRotation.x, m_TargetRotation.y, m_TargetRotation.z, m_TargetRotation.w};
+    const float4 turned = math::normalize(math::quatMul(stored, math::normalize(kHumanGoalAxisRotations[index - 2])));
+    return Quaternionf(turned.x, turned.y, turned.z, turned.w);
+}

@@ -84,6 +84,16 @@ void Animator::UpdateController()
     m_DeltaPosition = ToVector3(math::quatMulVec(rootRotation, motion));
     m_DeltaRotation = SafeNormalize(ToQuaternion(m_AvatarOutput->m_MotionX.q));
     IntegrateRootMotion(*m_AvatarConstant, *m_AvatarInput, *m_AvatarOutput, *m_AvatarMemory, *m_AvatarWorkspace);
+    if (IsHuman())
+    {
+        // The predicted target and the feet's pivot, placed by the root the motion just moved.
+        const xform& root = m_AvatarMemory->m_AvatarX;
+        const float4 rotation = math::normalize(root.q);
+        const xform& target = m_AvatarOutput->m_TargetX;
+        m_TargetPosition = ToVector3(math::quatMulVec(rotation, target.t) + root.t);
+        m_TargetRotation = SafeNormalize(ToQuaternion(math::quatMul(rotation, target.q)));
+        m_PivotPosition = ToVector3(math::quatMulVec(rotation, m_AvatarMemory->m_Pivot) + root.t);
+    }
 }
 
 void Animator::ApplyAnimatorMove()

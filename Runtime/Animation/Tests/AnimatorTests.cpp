@@ -853,6 +853,51 @@ TEST_F(AnimatorTest, AHumanAnimatorPastTheTargetTimeEndsMatchingInOneFrameAndAGe
 
 namespace
 {
+// A humanoid's predicted target (here the left foot's) and its feet's pivot are world placements: on a
+// figure turned by R and moved by T they are those of the same figure at the origin, turned by R and
+// moved by T. A generic Animator predicts none.
+TEST_F(AnimatorTest, AHumanoidsTargetAndPivotFollowItsAnimatedRoot)
+{
+    const Vector3f offset(10, 0, -4);
+    const Quaternionf turn = Normalize(Quaternionf(0, 0.5646425f, 0, 0.8253356f)); // 1.2 rad about y
+    struct Prediction
+    {
+        Vector3f target;
+        Quaternionf targetRotation;
+        Vector3f pivot;
+    };
+    auto predict = [&](bool human, bool placed) {
+        Transform& root = MakeFigure();
+        Animator& animator = MakeAnimator(root, MakeAvatar(true, human), MakeController(&MakeMuscleClip()));
+        if (placed)
+        {
+            root.SetPosition(offset);
+            root.SetRotation(turn);
+        }
+        animator.SetTarget(2, 0.5f);
+        Animator* one = &animator;
+        UpdateAnimators(&one, 1, 0.25f, true, false);
+        return Prediction{animator.GetTargetPosition(), animator.GetTargetRotation(), animator.GetPivotPosition()};
+    };
+    const Prediction home = predict(true, false);
+    const Prediction placed = predict(true, true);
+    const Vector3f target = RotateVectorByQuaternion(turn, home.target) + offset;
+    const Vector3f pivot = RotateVectorByQuaternion(turn, home.pivot) + offset;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        EXPECT_NEAR(placed.target[axis], target[axis], 1e-4f) << axis;
+        EXPECT_NEAR(placed.pivot[axis], pivot[axis], 1e-4f) << axis;
+    }
+    EXPECT_NEAR(std::fabs(Dot(placed.targetRotation, turn * home.targetRotation)), 1.0f, 1e-5f);
+
+    const Prediction generic = predict(false, true);
+    EXPECT_EQ(generic.target, Vector3f::zero);
+    EXPECT_EQ(generic.pivot, Vector3f::zero);
+}
+} // namespace
+
+namespace
+{
 // IK goals round trip through the goals' axis rotations and last for one IK stage; goal 4 is refused;
 // look-at weights scale by the overall weight.
 TEST_F(AnimatorTest, IKGoalsRoundTripAndLastOneIKStage)

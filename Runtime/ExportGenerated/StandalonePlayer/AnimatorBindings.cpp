@@ -188,6 +188,11 @@ float Animator_Get_pivotWeight(MonoObject* self)
     return TheAnimator(self).GetPivotWeight();
 }
 
+Vector3f Animator_Get_pivotPosition(MonoObject* self)
+{
+    return TheAnimator(self).GetPivotPosition();
+}
+
 float Animator_Get_leftFeetBottomHeight(MonoObject* self)
 {
     return TheAnimator(self).GetLeftFeetBottomHeight();
@@ -298,6 +303,16 @@ void Animator_CUSTOM_InterruptMatchTarget(MonoObject* self, ScriptingBool comple
 void Animator_CUSTOM_SetTarget(MonoObject* self, int targetIndex, float targetNormalizedTime)
 {
     TheAnimator(self).SetTarget(targetIndex, targetNormalizedTime);
+}
+
+Vector3f Animator_Get_targetPosition(MonoObject* self)
+{
+    return TheAnimator(self).GetTargetPosition();
+}
+
+Quaternionf Animator_Get_targetRotation(MonoObject* self)
+{
+    return TheAnimator(self).GetTargetRotation();
 }
 
 // ==== recorder =================================================================================================
@@ -628,6 +643,7 @@ const char* const kAnimatorBindingNames[] = {
     "ZeltaEngine.Animator::get_feetPivotActive",
     "ZeltaEngine.Animator::set_feetPivotActive",
     "ZeltaEngine.Animator::get_pivotWeight",
+    "ZeltaEngine.Animator::get_pivotPosition",
     "ZeltaEngine.Animator::get_layersAffectMassCenter",
     "ZeltaEngine.Animator::set_layersAffectMassCenter",
     "ZeltaEngine.Animator::get_leftFeetBottomHeight",
@@ -667,6 +683,8 @@ const char* const kAnimatorBindingNames[] = {
     "ZeltaEngine.Animator::InterruptMatchTarget",
     "ZeltaEngine.Animator::get_isMatchingTarget",
     "ZeltaEngine.Animator::SetTarget",
+    "ZeltaEngine.Animator::get_targetPosition",
+    "ZeltaEngine.Animator::get_targetRotation",
     "ZeltaEngine.Animator::StartRecording",
     "ZeltaEngine.Animator::StopRecording",
     "ZeltaEngine.Animator::StopPlayback",
@@ -731,6 +749,7 @@ const void* const kAnimatorBindingFunctions[] = {
     BINDING_FUNCTION(Animator_Get_feetPivotActive),
     BINDING_FUNCTION(Animator_Set_feetPivotActive),
     BINDING_FUNCTION(Animator_Get_pivotWeight),
+    BINDING_FUNCTION(Animator_Get_pivotPosition),
     BINDING_FUNCTION(Animator_Get_layersAffectMassCenter),
     BINDING_FUNCTION(Animator_Set_layersAffectMassCenter),
     BINDING_FUNCTION(Animator_Get_leftFeetBottomHeight),
@@ -770,6 +789,8 @@ const void* const kAnimatorBindingFunctions[] = {
     BINDING_FUNCTION(Animator_CUSTOM_InterruptMatchTarget),
     BINDING_FUNCTION(Animator_Get_isMatchingTarget),
     BINDING_FUNCTION(Animator_CUSTOM_SetTarget),
+    BINDING_FUNCTION(Animator_Get_targetPosition),
+    BINDING_FUNCTION(Animator_Get_targetRotation),
     BINDING_FUNCTION(Animator_CUSTOM_StartRecording),
     BINDING_FUNCTION(Animator_CUSTOM_StopRecording),
     BINDING_FUNCTION(Animator_CUSTOM_StopRecording),

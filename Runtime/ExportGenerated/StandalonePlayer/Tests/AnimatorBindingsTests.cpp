@@ -1,7 +1,8 @@
 // The Animator as scripts drive it: name hashes against zlib's CRC-32, parameters by name and hash with
 // their refusals reported by name or "Hash %d" (and not at all with log warnings off), damping, the
 // settings and assets, an Animator without its avatar, and a destroyed one; layers, states and the clips of
-// a running transition; recording and playing back; IK goals, look-at and bones of a humanoid.
+// a running transition; recording and playing back; IK goals, look-at, bones, the predicted target and
+// the feet's pivot of a humanoid.
 
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorManager.h"
@@ -227,4 +228,21 @@ TEST_F(HumanAnimatorBindings, GoalsAndLookAtRoundTripBonesAreFoundAndTheAvatarTa
     EXPECT_EQ(Call("AnimatorFixture", "BodyPlacement", {Wrapper(), &body}), "0.5,1,2 1");
     Call("AnimatorFixture", "Stretch", {ObjectToScriptingObject(m_Avatar)});
     EXPECT_EQ(0.25f, m_Avatar->GetAsset()->m_Human->m_ArmStretch);
+}
+
+// The predicted placement of the body part SetTarget names, and the feet's pivot, as the update left them.
+TEST_F(HumanAnimatorBindings, TheTargetAndPivotAreThoseOfTheLastUpdate)
+{
+    m_Figure->GetComponent<Transform>().SetPosition(Vector3f(3, 0, 1));
+    Call("AnimatorFixture", "TargetLeftFoot", {Wrapper()});
+    EXPECT_EQ(2, m_Animator->GetAvatarInput()->m_TargetIndex);
+    Animator* animator = m_Animator;
+    UpdateAnimators(&animator, 1, 0.1f, true, false);
+    const Vector3f target = m_Animator->GetTargetPosition();
+    const Quaternionf rotation = m_Animator->GetTargetRotation();
+    const Vector3f pivot = m_Animator->GetPivotPosition();
+    EXPECT_NE(target, Vector3f::zero);
+    EXPECT_EQ(CallArray<float>("AnimatorFixture", "Prediction", {Wrapper()}),
+              (std::vector<float>{target.x, target.y, target.z, rotation.x, rotation.y, rotation.z, rotation.w,
+                                  pivot.x, pivot.y, pivot.z}));
 }

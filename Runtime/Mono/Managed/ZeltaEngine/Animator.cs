@@ -127,6 +127,7 @@ namespace ZeltaEngine
         public extern float humanScale { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern float gravityWeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern float pivotWeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Vector3 pivotPosition { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern float leftFeetBottomHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern float rightFeetBottomHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
@@ -209,6 +210,8 @@ namespace ZeltaEngine
         public extern void InterruptMatchTarget(bool completeMatch);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetTarget(AvatarTarget targetIndex, float targetNormalizedTime);
+        public extern Vector3 targetPosition { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Quaternion targetRotation { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         // ---- recorder ------------------------------------------------------------------------------------------
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -138,6 +138,20 @@ namespace TestGame
             return body.x + "," + body.y + "," + body.z + " " + animator.bodyRotation.w;
         }
 
+        public static void TargetLeftFoot(Animator animator)
+        {
+            animator.SetTarget(AvatarTarget.LeftFoot, 0.5f);
+        }
+
+        // The predicted target's position and rotation, then the feet's pivot.
+        public static float[] Prediction(Animator animator)
+        {
+            Vector3 target = animator.targetPosition, pivot = animator.pivotPosition;
+            Quaternion rotation = animator.targetRotation;
+            return new float[] { target.x, target.y, target.z, rotation.x, rotation.y, rotation.z, rotation.w,
+                                 pivot.x, pivot.y, pivot.z };
+        }
+
         public static string GenericBones(Animator animator)
         {
             return (animator.GetBoneTransform(HumanBodyBones.Hips) == null) + " " +
