@@ -287,6 +287,19 @@ void ExpectAThreeLineSelection(GUIDrawing& gui)
     EXPECT_TRUE(gui.Lit(int(start.x) + 1, underline) && gui.Lit(int(end.x) - 1, underline));
     EXPECT_FALSE(gui.AnyLit(int(end.x) + 3, kSize, underline, underline + 1)) << "past the text";
     EXPECT_TRUE(greenAt(end.x, start.y + 2)) << "the cursor after the composed text";
+
+    // The cursor after a text exactly as wide as the rect is drawn a pixel further left, inside it.
+    const GUIContent filling = Text("a ");
+    const float textEnd = plain.GetCursorPixelPosition(rect, filling, 2).x;
+    const Rectf filled(rect.x, rect.y, textEnd - rect.x, rect.height);
+    gui.Repaint(
+        [&](GUIState& state)
+        {
+            plain.DrawWithTextSelection(state, filled, filling, false, false, false, true, false, 2, 2, green,
+                                        green);
+        });
+    EXPECT_TRUE(greenAt(textEnd - 1, start.y + 2));
+    EXPECT_FALSE(greenAt(textEnd, start.y + 2));
 }
 
 void ExpectNothingPastTheClipEdge(GUIDrawing& gui)
