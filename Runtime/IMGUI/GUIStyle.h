@@ -112,10 +112,12 @@ public:
     // Draw with hover, active and focus taken from the control's ID; sets the mouse-used flag and the
     // tooltips.
     void DrawWithControlID(GUIState& state, const Rectf& rect, const GUIContent& content, int id, bool on);
+    // The background sliced by the border, grown by the overflow; the clip texture set to the visible rect.
+    void DrawBackground(GUIState& state, const Rectf& rect, const GUIStyleState& look);
     // The image and text placed inside the padding of an already snapped rect.
     void DrawContent(GUIState& state, const Rectf& rect, const GUIContent& content, const GUIStyleState& look);
 
-    // ---- the text cursor (GUIStyleCursor.cpp) ----
+    // ---- the text cursor and selection (GUIStyleCursor.cpp) ----
     // Where the cursor before character index sits in the rect; (0, 0) without text.
     Vector2f GetCursorPixelPosition(const Rectf& rect, const GUIContent& content, int index) const;
     // The character index nearest the point in the rect; 0 without text.
@@ -123,6 +125,20 @@ public:
     // A one-pixel bar a line high before character index; nothing while the GUI is disabled.
     void DrawCursor(GUIState& state, const Rectf& rect, const GUIContent& content, int index,
                     const ColorRGBAf& cursorColor) const;
+    // A text field: background, then with keyboard focus the cursor or the selection from character
+    // first to last (or, while composing, the composition's underline and the cursor after it), then the
+    // text over it. Each of the rect's values is rounded on its own.
+    void DrawWithTextSelection(GUIState& state, const Rectf& rect, const GUIContent& content, bool isHover,
+                               bool isActive, bool on, bool hasKeyboardFocus, bool drawSelectionAsComposition,
+                               int first, int last, const ColorRGBAf& cursorColor,
+                               const ColorRGBAf& selectionColor);
+    // The cursor bar when first equals last, else the band from first to last line by line; nothing
+    // while the GUI is disabled.
+    void DrawTextSelection(GUIState& state, const Rectf& rect, const GUIContent& content, int first, int last,
+                           const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor) const;
+    // A thin line under the characters first to last, in the text colour; nothing while disabled.
+    void DrawCompositionUnderline(GUIState& state, const Rectf& rect, const GUIContent& content, int first,
+                                  int last, const GUIStyleState& look) const;
 
     // ---- measuring (GUIStyleMeasuring.cpp) ----
     // The size the content needs with padding; fixed sizes win.

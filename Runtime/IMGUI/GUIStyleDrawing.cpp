@@ -162,21 +162,26 @@ void GUIStyle::Draw(GUIState& state, const Rectf& rect, const GUIContent& conten
         isHover = false;
 
     const GUIStyleState& look = GetStyleState(state, isHover, isActive, on, hasKeyboardFocus);
-    SetGUIClipRect(visible);
-    if (Texture* background = ResolveTexture(look.m_Background))
-    {
-        const ColorRGBAf color = Dimmed(state, state.m_Color * state.m_BackgroundColor);
-        const Rectf outer(snapped.x - float(m_Overflow.m_Left), snapped.y - float(m_Overflow.m_Top),
-                          snapped.width + float(m_Overflow.GetHorizontal()),
-                          snapped.height + float(m_Overflow.GetVertical()));
-        GUITextureBorders borders;
-        borders.left = m_Border.m_Left;
-        borders.right = m_Border.m_Right;
-        borders.top = m_Border.m_Top;
-        borders.bottom = m_Border.m_Bottom;
-        DrawGUITextureBorders(outer, background, borders, ColorRGBA32(color), GetGUITextureClipMaterial());
-    }
+    DrawBackground(state, snapped, look);
     DrawContent(state, snapped, content, look);
+}
+
+void GUIStyle::DrawBackground(GUIState& state, const Rectf& rect, const GUIStyleState& look)
+{
+    SetGUIClipRect(state.m_ClipState.GetVisibleRect());
+    Texture* background = ResolveTexture(look.m_Background);
+    if (background == nullptr)
+        return;
+    const ColorRGBAf color = Dimmed(state, state.m_Color * state.m_BackgroundColor);
+    const Rectf outer(rect.x - float(m_Overflow.m_Left), rect.y - float(m_Overflow.m_Top),
+                      rect.width + float(m_Overflow.GetHorizontal()),
+                      rect.height + float(m_Overflow.GetVertical()));
+    GUITextureBorders borders;
+    borders.left = m_Border.m_Left;
+    borders.right = m_Border.m_Right;
+    borders.top = m_Border.m_Top;
+    borders.bottom = m_Border.m_Bottom;
+    DrawGUITextureBorders(outer, background, borders, ColorRGBA32(color), GetGUITextureClipMaterial());
 }
 
 void GUIStyle::DrawContent(GUIState& state, const Rectf& rect, const GUIContent& content,

@@ -337,6 +337,20 @@ void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_DrawCursor(MonoObject* style, const 
     record.DrawCursor(GetGUIState(), *position, ConvertScriptGUIContent(content), index, *cursorColor);
 }
 
+void GUIStyle_CUSTOM_Internal_DrawWithTextSelection(MonoObject* style, const Rectf* position, MonoObject* content,
+                                                    ScriptingBool isHover, ScriptingBool isActive, ScriptingBool on,
+                                                    ScriptingBool hasKeyboardFocus,
+                                                    ScriptingBool drawSelectionAsComposition, int first, int last,
+                                                    const ColorRGBAf* cursorColor, const ColorRGBAf* selectionColor)
+{
+    GUIStyle& record = StyleRecord(style);
+    record.DrawWithTextSelection(GetGUIState(), *position, ConvertScriptGUIContent(content),
+                                 ScriptingBoolIsTrue(isHover), ScriptingBoolIsTrue(isActive), ScriptingBoolIsTrue(on),
+                                 ScriptingBoolIsTrue(hasKeyboardFocus),
+                                 ScriptingBoolIsTrue(drawSelectionAsComposition), first, last, *cursorColor,
+                                 *selectionColor);
+}
+
 void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorPixelPosition(MonoObject* style, const Rectf* position,
                                                                    MonoObject* content, int index,
                                                                    Vector2f* result)
@@ -565,6 +579,7 @@ const char* const kGUIStyleBindingNames[] = {
     "ZeltaEngine.GUIStyle::Internal_Draw",
     "ZeltaEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2",
     "ZeltaEngine.GUIStyle::INTERNAL_CALL_Internal_DrawCursor",
+    "ZeltaEngine.GUIStyle::Internal_DrawWithTextSelection",
     "ZeltaEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorPixelPosition",
     "ZeltaEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorStringIndex",
     "ZeltaEngine.GUIStyle::Internal_CalcSize",
@@ -648,6 +663,7 @@ const void* const kGUIStyleBindingFunctions[] = {
     BINDING_FUNCTION(GUIStyle_CUSTOM_Internal_Draw),
     BINDING_FUNCTION(GUIStyle_CUSTOM_INTERNAL_CALL_Internal_Draw2),
     BINDING_FUNCTION(GUIStyle_CUSTOM_INTERNAL_CALL_Internal_DrawCursor),
+    BINDING_FUNCTION(GUIStyle_CUSTOM_Internal_DrawWithTextSelection),
     BINDING_FUNCTION(GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorPixelPosition),
     BINDING_FUNCTION(GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorStringIndex),
     BINDING_FUNCTION(GUIStyle_CUSTOM_Internal_CalcSize),

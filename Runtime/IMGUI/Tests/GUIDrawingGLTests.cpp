@@ -1,8 +1,9 @@
 // The GUI drawn by the OpenGL device (Mesa on EGL, headless) from the built-in resources the build
 // writes for the sample game: the GUI shaders, the default font and the game skin's backgrounds. A
 // label's glyphs sit where its layout puts them, a button's background is nine-sliced, a clipped text
-// field keeps its text inside its padding and shows its cursor, nothing is drawn past a clip's edge, and
-// a window draws its frame and keeps its contents inside it.
+// field keeps its text inside its padding and shows its cursor, a selection over three lines is
+// highlighted line by line, nothing is drawn past a clip's edge, and a window draws its frame and keeps
+// its contents inside it.
 //
 // The built-in resources are registered for the whole process and the GUI keeps its materials and font
 // for good, so the drawing runs in a process of its own.
@@ -13,6 +14,7 @@
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIEventType.h"
+#include "Runtime/IMGUI/GUIGeometry.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/ObjectGUIState.h"
@@ -226,6 +228,80 @@ void ExpectAClippedTextFieldWithItsCursor(GUIDrawing& gui)
     EXPECT_GE(redRows, int(field.GetLineHeight()) - 2) << "a bar a line high at x " << cursor.x;
 }
 
+void ExpectAThreeLineSelection(GUIDrawing& gui)
+{
+    // "b", "cd" and "e" selected: the end of the first line, the whole middle line, the start of the last.
+    GUIStyle field = GUIDrawing::SkinStyle("GameSkin/textfield.png", 3, 3, 1);
+    const Rectf rect(2, 4, 60, 56);
+    const GUIContent text = Text("ab\ncd\nef");
+    const ColorRGBAf green(0, 1, 0, 1);
+    gui.Repaint(
+        [&](GUIState& state)
+        {
+            field.DrawWithTextSelection(state, rect, text, false, false, false, true, false, 7, 1, kWhite,
+                                        green);
+        });
+    auto greenAt = [&](float x, float y)
+    {
+        const UInt8* pixel = gui.Pixel(int(x), int(y));
+        return pixel[1] > 200 && pixel[0] < 60 && pixel[2] < 60;
+    };
+    const float lineHeight = field.GetLineHeight();
+    const Vector2f p0 = field.GetCursorPixelPosition(rect, text, 1);
+    const Vector2f p1 = field.GetCursorPixelPosition(rect, text, 7);
+    const Rectf padded = field.m_Padding.Remove(rect);
+    ASSERT_GT(p1.y, p0.y + 1.5f * lineHeight) << "three lines";
+    // Two pixels into each line, above the lower-case glyphs drawn over the band.
+    const float top = p0.y + 2, middle = p0.y + lineHeight + 2, bottom = p1.y + 2;
+    EXPECT_FALSE(greenAt(padded.x + 1, top)) << "the first line before the selection";
+    EXPECT_TRUE(greenAt(padded.GetXMax() - 2, top)) << "the first line to its end";
+    EXPECT_TRUE(greenAt(padded.x + 1, middle)) << "the middle line from its start";
+    EXPECT_TRUE(greenAt(padded.GetXMax() - 2, middle)) << "the middle line to its end";
+    EXPECT_TRUE(greenAt(padded.x + 1, bottom)) << "the last line from its start";
+    EXPECT_FALSE(greenAt(p1.x + 3, bottom)) << "the last line after the selection";
+    EXPECT_FALSE(greenAt(padded.GetXMax() + 1, middle)) << "nothing past the padding";
+
+    // Without keyboard focus neither selection nor cursor shows.
+    gui.Repaint(
+        [&](GUIState& state)
+        {
+            field.DrawWithTextSelection(state, rect, text, false, false, false, false, false, 7, 1, kWhite,
+                                        green);
+        });
+    EXPECT_FALSE(greenAt(padded.x + 1, middle));
+
+    // Text being composed: a white line under "ace" at the foot of the line, none beyond it.
+    GUIStyle plain;
+    plain.m_Normal.m_TextColor = kWhite;
+    const GUIContent composed = Text("ace");
+    gui.Repaint(
+        [&](GUIState& state)
+        {
+            plain.DrawWithTextSelection(state, rect, composed, false, false, false, true, true, 0, 3, green,
+                                        green);
+        });
+    const Vector2f start = plain.GetCursorPixelPosition(rect, composed, 0);
+    const Vector2f end = plain.GetCursorPixelPosition(rect, composed, 3);
+    // A one-pixel line from 0.95 of the line height less its thickness, on the row whose centre it covers.
+    const int underline = int(RoundToPixel(start.y + plain.GetLineHeight() * 0.95f - 1));
+    EXPECT_TRUE(gui.Lit(int(start.x) + 1, underline) && gui.Lit(int(end.x) - 1, underline));
+    EXPECT_FALSE(gui.AnyLit(int(end.x) + 3, kSize, underline, underline + 1)) << "past the text";
+    EXPECT_TRUE(greenAt(end.x, start.y + 2)) << "the cursor after the composed text";
+
+    // The cursor after a text exactly as wide as the rect is drawn a pixel further left, inside it.
+    const GUIContent filling = Text("a ");
+    const float textEnd = plain.GetCursorPixelPosition(rect, filling, 2).x;
+    const Rectf filled(rect.x, rect.y, textEnd - rect.x, rect.height);
+    gui.Repaint(
+        [&](GUIState& state)
+        {
+            plain.DrawWithTextSelection(state, filled, filling, false, false, false, true, false, 2, 2, green,
+                                        green);
+        });
+    EXPECT_TRUE(greenAt(textEnd - 1, start.y + 2));
+    EXPECT_FALSE(greenAt(textEnd, start.y + 2));
+}
+
 void ExpectNothingPastTheClipEdge(GUIDrawing& gui)
 {
     GUIStyle box = GUIDrawing::SkinStyle("GameSkin/box.png", 6, 4, 0);
@@ -303,6 +379,7 @@ int DrawInThisProcess()
             ExpectGlyphsWhereTheLayoutPutsThem(gui);
             ExpectANineSlicedButton(gui);
             ExpectAClippedTextFieldWithItsCursor(gui);
+            ExpectAThreeLineSelection(gui);
             ExpectNothingPastTheClipEdge(gui);
             ExpectAWindowAndItsContentsInsideIt(gui);
         }

@@ -599,7 +599,7 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                       "get_fixedWidth", "set_fixedWidth", "get_fixedHeight", "set_fixedHeight",
                       "INTERNAL_get_contentOffset", "INTERNAL_set_contentOffset", "Internal_GetLineHeight",
                       "Internal_Draw", "INTERNAL_CALL_Internal_Draw2", "INTERNAL_CALL_Internal_DrawCursor",
-                      "INTERNAL_CALL_Internal_GetCursorPixelPosition",
+                      "Internal_DrawWithTextSelection", "INTERNAL_CALL_Internal_GetCursorPixelPosition",
                       "INTERNAL_CALL_Internal_GetCursorStringIndex", "Internal_CalcSize", "Internal_CalcHeight",
                       "Internal_CalcMinMaxWidth"}),
              Qualify("Event",

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/IMGUI/GUIEventType.h"
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIMaterials.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Platform/Window/Window.h"
@@ -81,6 +82,90 @@ TEST_F(GUIBindings, OnGUIGetsClicksAndTypedTextFromTheQueueAndDraws)
     EXPECT_EQ(Call("GUIFixture", "Repaints"), "1");
     EXPECT_EQ(ScriptTestLog::CountEntries("Exception", entries), 0) << ScriptTestLog::EntriesText(entries);
     DestroyObjectHighLevel(&gameObject);
+}
+
+TEST_F(GUIBindings, TheTextFieldSelectsWithKeysAndTheMouseAndTypingReplacesTheSelection)
+{
+    // A font of 8-pixel characters on 20-pixel lines, so that the mouse finds characters.
+    Font& font = *Object::Produce<Font>();
+    font.Reset();
+    font.SetLineSpacing(20);
+    font.GetWritableCharacterRects().clear();
+    for (int code = ' '; code < 127; ++code)
+    {
+        CharacterInfo record;
+        record.index = code;
+        record.vert = Rectf(0, 0, 8, -16);
+        record.width = 8;
+        font.GetWritableCharacterRects().push_back(record);
+    }
+    font.RebuildCharacterLookup();
+    SetGUIDefaultFont(&font);
+
+    GameObject& gameObject = NewGameObject("Hud");
+    AddScript(gameObject, "GUIHud");
+    Call("GUIFixture", "ResetHud");
+    const int shift = 1, control = 2;
+    const UInt16 left = 276, right = 275, home = 278, del = 127;
+    auto key = [](UInt16 character, UInt16 keyCode, int modifiers)
+    {
+        InputEvent event = Key(character, keyCode);
+        event.modifiers = modifiers;
+        GetGUIManager().QueueEvent(event);
+    };
+    auto type = [&](const char* text)
+    {
+        for (const char* c = text; *c != 0; ++c)
+            key(UInt16(*c), UInt16(*c), 0);
+    };
+    Click(12, 90); // the field, its text still empty
+    type("zelta");
+    key(0, left, shift);
+    key(0, left, shift);
+    type("X"); // over "ta"
+    key(0, home, 0);
+    key(0, right, shift);
+    key(0, del, 0); // the "z"
+    key(0, right, 0);
+    key(0, 8, 0); // backspace: the "e" before the cursor
+    GetGUIManager().SendQueuedEvents();
+    std::vector<std::string> log = HudLog();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
+              (std::vector<std::string>{"typed zelX (was zelta)", "typed elX (was zelX)", "typed lX (was elX)"}));
+
+    // The whole text dragged over from its start past its end, then replaced; control-A and backspace.
+    GetGUIManager().QueueEvent(Mouse(kMouseDown, 12, 90));
+    GetGUIManager().QueueEvent(Mouse(kMouseDrag, 125, 90));
+    GetGUIManager().QueueEvent(Mouse(kMouseUp, 125, 90));
+    type("Q");
+    type("rs");
+    key(0, left, 0);
+    key(0, left, shift);
+    type("W"); // over the "r": the cursor stays between typed characters
+    // The text starts at x 13 in 8-pixel characters: from just after the "Q" to just after the "W".
+    GetGUIManager().QueueEvent(Mouse(kMouseDown, 22, 90));
+    GetGUIManager().QueueEvent(Mouse(kMouseDrag, 30, 90));
+    GetGUIManager().QueueEvent(Mouse(kMouseUp, 30, 90));
+    type("Z");
+    key(UInt16('a'), UInt16('a'), control);
+    key(0, 8, 0);
+    GetGUIManager().SendQueuedEvents();
+    log = HudLog();
+    EXPECT_EQ(std::vector<std::string>(log.end() - 6, log.end()),
+              (std::vector<std::string>{"typed Q (was lX)", "typed Qr (was Q)", "typed Qrs (was Qr)",
+                                        "typed QWs (was Qrs)", "typed QZs (was QWs)", "typed  (was QZs)"}));
+
+    // A focused field with a selection repaints without an exception.
+    type("ab");
+    key(0, left, shift);
+    GetGUIManager().SendQueuedEvents();
+    const size_t entries = ScriptTestLog::EntryMark();
+    GetGUIManager().Repaint();
+    EXPECT_EQ(ScriptTestLog::CountEntries("Exception", entries), 0) << ScriptTestLog::EntriesText(entries);
+    DestroyObjectHighLevel(&gameObject);
+    SetGUIDefaultFont(nullptr);
+    DestroyObjectHighLevel(&font);
 }
 
 TEST_F(GUIBindings, AWindowRunsItsFunctionTakesClicksAndIsDraggedByItsTitle)

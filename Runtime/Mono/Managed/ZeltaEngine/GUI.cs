@@ -142,8 +142,10 @@ namespace ZeltaEngine
         public static string TextField(Rect position, string text) { return TextField(position, text, -1, skin.textField); }
         public static string TextField(Rect position, string text, int maxLength) { return TextField(position, text, maxLength, skin.textField); }
         public static string TextField(Rect position, string text, GUIStyle style) { return TextField(position, text, -1, style); }
-        // One line of editable text: a click gives it keyboard focus, typed characters are added at the end
-        // (up to maxLength when it is not negative), backspace removes the last one.
+        // One line of editable text. A click gives it keyboard focus and puts the cursor at the character
+        // under the mouse; dragging, or a shift-click, selects from there. The arrows, Home and End move the
+        // cursor (with shift held they select), control-A selects everything, and typing, backspace and
+        // delete replace the selection. The text grows up to maxLength characters when it is not negative.
         public static string TextField(Rect position, string text, int maxLength, GUIStyle style)
         {
             GUIUtility.CheckOnGUI();
@@ -151,12 +153,45 @@ namespace ZeltaEngine
                 text = "";
             int id = GUIUtility.GetControlID(s_TextFieldHint, FocusType.Keyboard, position);
             Event current = Event.current;
+            if (GUIUtility.keyboardControl == id && s_EditedField != id)
+            {
+                // Focus that came another way (Tab, a script) starts with the cursor at the end.
+                s_EditedField = id;
+                s_CursorIndex = s_SelectIndex = text.Length;
+            }
+            else if (GUIUtility.keyboardControl != id && s_EditedField == id)
+                s_EditedField = 0; // focus went elsewhere: coming back starts afresh
+            if (s_EditedField == id)
+            {
+                s_CursorIndex = ClampIndex(s_CursorIndex, 0, text.Length);
+                s_SelectIndex = ClampIndex(s_SelectIndex, 0, text.Length);
+            }
             switch (current.GetTypeForControl(id))
             {
             case EventType.MouseDown:
                 if (position.Contains(current.mousePosition))
                 {
+                    bool extend = s_EditedField == id && GUIUtility.keyboardControl == id && (current.modifiers & kShiftModifier) != 0;
                     GUIUtility.keyboardControl = id;
+                    GUIUtility.hotControl = id;
+                    s_EditedField = id;
+                    s_CursorIndex = style.GetCursorStringIndex(position, GUIContent.Temp(text), current.mousePosition);
+                    if (!extend)
+                        s_SelectIndex = s_CursorIndex;
+                    current.Use();
+                }
+                break;
+            case EventType.MouseDrag:
+                if (GUIUtility.hotControl == id)
+                {
+                    s_CursorIndex = style.GetCursorStringIndex(position, GUIContent.Temp(text), current.mousePosition);
+                    current.Use();
+                }
+                break;
+            case EventType.MouseUp:
+                if (GUIUtility.hotControl == id)
+                {
+                    GUIUtility.hotControl = 0;
                     current.Use();
                 }
                 break;
@@ -173,28 +208,80 @@ namespace ZeltaEngine
                 }
                 break;
             case EventType.Repaint:
-                GUIContent content = GUIContent.Temp(text);
-                bool focused = GUIUtility.keyboardControl == id;
-                style.Draw(position, content, id, false);
-                if (focused)
-                    style.DrawCursor(position, content, id, text.Length);
+                if (GUIUtility.keyboardControl == id)
+                    style.DrawWithTextSelection(position, GUIContent.Temp(text), id, s_CursorIndex, s_SelectIndex);
+                else
+                    style.Draw(position, GUIContent.Temp(text), id, false);
                 break;
             }
             return text;
         }
 
-        // The text after the key; null for a key the field does not handle.
+        // The field being edited, its cursor and the other end of its selection (equal: nothing selected).
+        private static int s_EditedField;
+        private static int s_CursorIndex;
+        private static int s_SelectIndex;
+        private const int kShiftModifier = 1;
+        private const int kControlModifier = 2;
+        private const int kBackspace = 8;
+        private const int kDelete = 127;
+        private const int kRightArrow = 275;
+        private const int kLeftArrow = 276;
+        private const int kHome = 278;
+        private const int kEnd = 279;
+        private const int kKeyA = 97;
+
+        // The text after the key, the cursor and selection moved; null for a key the field does not handle.
         private static string EditedText(string text, Event key, int maxLength)
         {
-            const int kBackspace = 8;
-            if (key.keyCode == kBackspace)
-                return text.Length > 0 ? text.Substring(0, text.Length - 1) : text;
+            bool shift = (key.modifiers & kShiftModifier) != 0;
+            int start = System.Math.Min(s_CursorIndex, s_SelectIndex), end = System.Math.Max(s_CursorIndex, s_SelectIndex);
+            switch (key.keyCode)
+            {
+            case kLeftArrow: return MovedCursor(text, s_CursorIndex - 1, shift);
+            case kRightArrow: return MovedCursor(text, s_CursorIndex + 1, shift);
+            case kHome: return MovedCursor(text, 0, shift);
+            case kEnd: return MovedCursor(text, text.Length, shift);
+            case kBackspace:
+                if (start == end && start > 0)
+                    start -= 1;
+                return Replaced(text, start, end, "");
+            case kDelete:
+                if (start == end && end < text.Length)
+                    end += 1;
+                return Replaced(text, start, end, "");
+            }
+            if ((key.modifiers & kControlModifier) != 0)
+            {
+                if (key.keyCode != kKeyA)
+                    return null;
+                s_SelectIndex = 0;
+                s_CursorIndex = text.Length;
+                return text;
+            }
             char character = key.character;
             if (character < ' ' || character == 127)
                 return null;
-            if (maxLength >= 0 && text.Length >= maxLength)
+            if (maxLength >= 0 && text.Length - (end - start) >= maxLength)
                 return text;
-            return text + character;
+            return Replaced(text, start, end, character.ToString());
+        }
+
+        private static int ClampIndex(int index, int min, int max) { return index < min ? min : index > max ? max : index; }
+
+        private static string MovedCursor(string text, int index, bool extendSelection)
+        {
+            s_CursorIndex = ClampIndex(index, 0, text.Length);
+            if (!extendSelection)
+                s_SelectIndex = s_CursorIndex;
+            return text;
+        }
+
+        // The characters [start, end) replaced by the insert, the cursor after it and nothing selected.
+        private static string Replaced(string text, int start, int end, string insert)
+        {
+            s_CursorIndex = s_SelectIndex = start + insert.Length;
+            return text.Substring(0, start) + insert + text.Substring(end);
         }
 
         // ---- focus ----

@@ -119,6 +119,22 @@ namespace ZeltaEngine
             Color cursorColor = GUI.skin.settings.cursorColor;
             INTERNAL_CALL_Internal_DrawCursor(this, ref position, content, character, ref cursorColor);
         }
+        // A text field of that ID: its background, with keyboard focus the cursor (first equal to last) or
+        // the selection between the two characters, then its text over them.
+        public void DrawWithTextSelection(Rect position, GUIContent content, int controlID, int firstSelectedCharacter, int lastSelectedCharacter)
+        {
+            GUIUtility.CheckOnGUI();
+            Event current = Event.current;
+            if (current.type != EventType.Repaint)
+                return;
+            bool isHover = position.Contains(current.mousePosition);
+            bool isActive = controlID == GUIUtility.hotControl;
+            bool hasKeyboardFocus = controlID == GUIUtility.keyboardControl;
+            Color cursorColor = GUI.skin.settings.cursorColor;
+            Color selectionColor = GUI.skin.settings.selectionColor;
+            Internal_DrawWithTextSelection(this, ref position, content, isHover, isActive, false, hasKeyboardFocus, false,
+                                           firstSelectedCharacter, lastSelectedCharacter, ref cursorColor, ref selectionColor);
+        }
         public Vector2 GetCursorPixelPosition(Rect position, GUIContent content, int cursorStringIndex)
         {
             Vector2 result;
@@ -162,6 +178,8 @@ namespace ZeltaEngine
         private static extern void INTERNAL_CALL_Internal_Draw2(GUIStyle style, ref Rect position, GUIContent content, int controlID, bool on);
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_Internal_DrawCursor(GUIStyle style, ref Rect position, GUIContent content, int character, ref Color cursorColor);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Internal_DrawWithTextSelection(GUIStyle style, ref Rect position, GUIContent content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus, bool drawSelectionAsComposition, int firstSelectedCharacter, int lastSelectedCharacter, ref Color cursorColor, ref Color selectionColor);
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_Internal_GetCursorPixelPosition(GUIStyle style, ref Rect position, GUIContent content, int index, out Vector2 result);
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -221,6 +239,8 @@ namespace ZeltaEngine
         {
             private Color m_CursorColor = new Color(1, 1, 1, 1);
             public Color cursorColor { get { return m_CursorColor; } set { m_CursorColor = value; } }
+            private Color m_SelectionColor = new Color(0.24f, 0.49f, 0.91f, 0.65f);
+            public Color selectionColor { get { return m_SelectionColor; } set { m_SelectionColor = value; } }
         }
 
         public GUIStyle box = Make("box", TextAnchor.UpperCenter, 4);
