@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 IMPLEMENT_CLASS_WITH_CALLBACKS(RenderSettings, &RenderSettings::InitializeClass, nullptr, nullptr)
 IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE_NO_SWAPPED_WRITE(RenderSettings)
@@ -99,6 +100,47 @@ void RenderSettings::AwakeFromLoad(AwakeFromLoadMode awakeMode)
                        haloTexture != nullptr ? haloTexture : GetBuiltinRadialFalloffTexture());
     if (IsGfxDevice())
         GetGfxDevice().DisableLights(0);
+    if ((awakeMode & kDidLoadFromDisk) == 0)
+        ReapplyLightHaloAndFlare();
+}
+
+// ---- Halos and flares -----------------------------------------------------------------------------------
+
+namespace
+{
+RenderSettings::LightHaloAndFlareSetup s_LightHaloAndFlareSetup = nullptr;
+}
+
+void RenderSettings::SetLightHaloAndFlareSetup(LightHaloAndFlareSetup setup)
+{
+    s_LightHaloAndFlareSetup = setup;
+}
+
+void RenderSettings::ReapplyLightHaloAndFlare()
+{
+    if (s_LightHaloAndFlareSetup == nullptr)
+        return;
+    std::vector<SInt32> lights;
+    Object::FindAllDerivedObjects(ClassID(Light), &lights);
+    for (SInt32 instanceID : lights)
+    {
+        PPtr<Object> light;
+        light.SetInstanceID(instanceID);
+        if (Object* object = light)
+            s_LightHaloAndFlareSetup(*object);
+    }
+}
+
+void RenderSettings::SetHaloStrength(float strength)
+{
+    m_HaloStrength = strength;
+    ReapplyLightHaloAndFlare();
+}
+
+void RenderSettings::SetFlareStrength(float strength)
+{
+    m_FlareStrength = strength;
+    ReapplyLightHaloAndFlare();
 }
 
 // ---- Fog and ambient ------------------------------------------------------------------------------------

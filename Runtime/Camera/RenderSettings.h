@@ -25,7 +25,8 @@ public:
     // Fog density and halo strength kept in 0..1.
     void CheckConsistency() override;
     // Sets the light attenuation and halo falloff textures, publishes fog, switches the fixed-function
-    // lights off.
+    // lights off and, unless a scene loads (its lights set themselves up as they wake), sets up the
+    // lights' halos and flares again.
     void AwakeFromLoad(AwakeFromLoadMode awakeMode) override;
 
     // Fog: each setter stores without checks and publishes the fog.
@@ -37,8 +38,9 @@ public:
     void SetLinearFogEnd(float end);
     // Stored only; the render loops push it per camera.
     void SetAmbientLight(const ColorRGBAf& color);
-    void SetHaloStrength(float strength) { m_HaloStrength = strength; }
-    void SetFlareStrength(float strength) { m_FlareStrength = strength; }
+    // Store the strength and set up every light's halo and flare again.
+    void SetHaloStrength(float strength);
+    void SetFlareStrength(float strength);
     void SetSkyboxMaterial(Material* material);
 
     bool GetUseFog() const { return m_Fog; }
@@ -63,6 +65,14 @@ public:
     void ApplyAmbient();
     // 1 - exp(-(density * distance)^2) with fog on, else 0, whatever the fog mode.
     float CalcFogFactor(float distance) const;
+
+    // Sets up the halo and the flare of one light (an object of class Light or derived). Lights live
+    // above this layer: the light class hands its setup in when it is initialized, and takes it back
+    // (null) at its cleanup.
+    typedef void (*LightHaloAndFlareSetup)(Object& light);
+    static void SetLightHaloAndFlareSetup(LightHaloAndFlareSetup setup);
+    // Runs the light setup on every light object there is (none before the setup is handed in).
+    static void ReapplyLightHaloAndFlare();
 
 protected:
     ~RenderSettings() override = default;

@@ -87,15 +87,27 @@ Light::~Light()
         GetLightManager().RemoveLight(this);
 }
 
+namespace
+{
+void SetupLightHaloAndFlare(Object& object)
+{
+    Light& light = static_cast<Light&>(object);
+    light.UpdateHalo();
+    light.UpdateFlare();
+}
+} // namespace
+
 void Light::InitializeClass()
 {
     GameObject::RegisterMessageHandler(ClassID(Light), kOnTransformChanged, &Light::OnTransformChanged,
                                        kOnTransformChanged.argumentType);
     CreateLightManager();
+    RenderSettings::SetLightHaloAndFlareSetup(&SetupLightHaloAndFlare);
 }
 
 void Light::CleanupClass()
 {
+    RenderSettings::SetLightHaloAndFlareSetup(nullptr);
     DestroyLightManager();
 }
 

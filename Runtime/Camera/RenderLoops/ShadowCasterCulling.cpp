@@ -243,9 +243,14 @@ bool CullShadowCasters(const Light& light, const ShadowCullData& data, bool skip
         directional, lightVector, parameters.cullingPlanes, noSkip);
     parameters.cullingMask = layerMask;
     parameters.layerCull = kLayerCullNone;
-    parameters.lodPosition = lightTransform.GetPosition();
     parameters.position = lightTransform.GetPosition();
+    // Levels of detail are the camera's: a caster throws the shadow of the level the camera draws. From
+    // the light's position (meaningless for a directional light) a shadow could show, and the scene
+    // report as visible, a level the camera has culled.
+    parameters.lodPosition = data.viewPosition;
     parameters.lodFieldOfView = camera.GetFov();
+    parameters.orthoSize = camera.GetOrthographicSize();
+    parameters.isOrthographic = camera.GetOrthographic();
     parameters.cameraPixelHeight = data.pixelHeight;
 
     CasterCullContext context = {

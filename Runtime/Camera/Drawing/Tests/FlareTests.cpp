@@ -228,7 +228,7 @@ TEST_F(FlareTest, OnlyACameraWithAFlareLayerDrawsTheVisibleFlares)
 
 namespace
 {
-TEST_F(FlareTest, ALightsFlareFollowsTheLightAtTheScenesFlareStrength)
+TEST_F(FlareTest, ALightsFlareFollowsTheLightAndTheScenesFlareStrength)
 {
     RenderSettings* settings = static_cast<RenderSettings*>(Object::Produce(ClassID(RenderSettings)));
     settings->Reset();
@@ -246,6 +246,9 @@ TEST_F(FlareTest, ALightsFlareFollowsTheLightAtTheScenesFlareStrength)
     EXPECT_NEAR(record.position.z, -1.0f, 1e-6f);
     EXPECT_EQ(record.brightness, 0.75f);
     EXPECT_EQ(record.ignoreLayers, 6u);
+    // A new strength reaches the flares of the lights there are.
+    settings->SetFlareStrength(0.25f);
+    EXPECT_EQ(FlareManager::Get().GetRecords()[light.GetFlareHandle()].brightness, 0.25f);
     light.SetEnabled(false);
     EXPECT_EQ(light.GetFlareHandle(), -1);
     m_Objects.reset();

@@ -185,6 +185,10 @@ TEST_F(HaloTest, ALightHaloScalesByTheHaloStrengthBesideTheObjectsOwnHalo)
     const HaloEntry& lightHalo = m_Halos->GetHalos()[0];
     EXPECT_EQ(lightHalo.color, ColorRGBA32(128, 64, 0, 128));
     EXPECT_EQ(lightHalo.size, 5.0f);
+    // A new strength reaches the halos of the lights there are.
+    m_Settings->SetHaloStrength(1.0f);
+    EXPECT_EQ(m_Halos->GetHalos()[0].color, ColorRGBA32(255, 128, 0, 255));
+    EXPECT_EQ(m_Halos->GetHalos()[0].size, 10.0f);
     light.SetDrawHalo(false);
     EXPECT_EQ(m_Halos->GetHalos().size(), 1u);
     EXPECT_EQ(light.GetHaloHandle(), 0);

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Camera/Lighting/LightingShaderParams.h"
 #include "Runtime/Camera/Lighting/SphericalHarmonicsLighting.h"
+#include "Runtime/Camera/Lighting/Tests/LightProbesTestSupport.h"
 #include "Runtime/Camera/Lighting/Tests/LightingTestSupport.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -297,18 +298,7 @@ TEST_F(ForwardLightsTest, ObjectsLargerThanALightsRangeGetItsShScaledDown)
 // into them (auto lightmapping), the main light too, unless dual lightmaps keep those lights.
 TEST_F(ForwardLightsTest, LightProbesAddTheirBlendAndReplaceAutoLights)
 {
-    // One cell: probes on the unit axes and the origin, probe k lit only in coefficient k.
-    LightProbes* probes = static_cast<LightProbes*>(Object::Produce(ClassID(LightProbes)));
-    std::vector<LightProbeCoefficients> coefficients(4);
-    for (size_t k = 0; k < 4; ++k)
-        coefficients[k].sh[k + 3] = 1.0f;
-    Tetrahedron cell;
-    for (int k = 0; k < 4; ++k)
-        cell.indices[k] = k;
-    for (int row = 0; row < 3; ++row)
-        cell.matrix.Get(row, row) = 1.0f;
-    probes->SetData({Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, 0)},
-                    coefficients, {cell}, std::vector<Vector3f>(4, Vector3f(0, 0, 0)));
+    LightProbes* probes = &MakeOneCellLightProbes();
     ASSERT_TRUE(probes->IsUsable());
 
     Light& realtime = PointNearObject(1);

@@ -1,5 +1,6 @@
 // Shadow caster culling on the OpenGL device (Mesa, headless): which renderers become casters of a light
 // for a camera, and the planes of the volume a light's casters are culled with.
+#include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/RenderLoops/ShadowCasterCulling.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
@@ -101,6 +102,29 @@ TEST_F(ShadowCasterCullingTest, OnlyRenderersThatCastWithACasterPassInSharedLaye
     // A near plane beyond the shadow distance leaves nothing to shadow.
     m_Quality->SetShadowDistance(0.2f);
     EXPECT_TRUE(Casters(camera, sun).empty());
+}
+
+TEST_F(ShadowCasterCullingTest, CastersDrawTheLevelOfDetailTheCameraSees)
+{
+    Camera& camera = MakeTestCamera();
+    Light& sun = MakeSun();
+    MeshRenderer& detailed = AddObject("level 0", m_Caster, Vector3f(0, 0, 20));
+    MeshRenderer& coarse = AddObject("level 1", m_Caster, Vector3f(0.5f, 0, 20));
+    Transform& groupTransform = m_Objects->Make("Group");
+    groupTransform.SetPosition(Vector3f(0, 0, 20));
+    LODGroup& group = *static_cast<LODGroup*>(AddComponent(groupTransform.GetGameObject(), ClassID(LODGroup)));
+    // Size 1: level 0 up to 2 units, level 1 up to 100 (in distances scaled by the field of view).
+    LODGroup::LODArray levels(2);
+    levels[0].screenRelativeHeight = 0.5f;
+    levels[0].renderers.push_back(LODRenderer{PPtr<Renderer>(&detailed)});
+    levels[1].screenRelativeHeight = 0.01f;
+    levels[1].renderers.push_back(LODRenderer{PPtr<Renderer>(&coarse)});
+    group.SetLODs(levels);
+
+    // The sun stands beside the group, where level 0 would show; 20 units from the camera level 1 does.
+    sun.GetGameObject().GetComponent<Transform>().SetPosition(Vector3f(0, 1, 20));
+    EXPECT_EQ(Casters(camera, sun), (std::vector<std::string>{"level 1"}));
+    EXPECT_FALSE(detailed.IsVisibleInScene());
 }
 
 TEST_F(ShadowCasterCullingTest, APointLightOnAFrustumPlaneLeavesThatPlaneOut)
