@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -34,10 +37,10 @@ const char kDoorAndOpening[] = "portals yes\nbounds yes\n"
                                "object 14 0.5 4 4 1 6 6\n"
                                "object 15 14 4 4 18 6 6\n";
 
-// A camera at x looking along +x (or -x), 90 degrees wide, near 0.1 and far 100.
-OcclusionCamera CameraAlongX(float x, bool backwards = false)
+// A camera at x looking along +x (or -x), 90 degrees wide, near 0.1 and far 100 unless given.
+OcclusionCamera CameraAlongX(float x, bool backwards = false, float f = 100.0f)
 {
-    const float n = 0.1f, f = 100.0f, s = backwards ? -1.0f : 1.0f;
+    const float n = 0.1f, s = backwards ? -1.0f : 1.0f;
     const float matrix[16] = {0, 0, 1, -5,
                               0, 1, 0, -5,
                               s * f / (f - n), 0, 0, -s * x * f / (f - n) - f * n / (f - n),
@@ -122,5 +125,48 @@ TEST_F(WrittenPortals, ACameraOutsideTheRoomsListsEverythingInView)
 {
     EXPECT_EQ(Listed(2, CameraAlongX(-5), 5), (std::vector<int32_t>{0, 1, 2, 3, 4, 5}))
         << "status 5 falls back to the frustum";
+}
+} // namespace
+
+namespace
+{
+// A walk that cannot finish ends the stage with status 1: every object is listed and the depth buffer
+// is back at far, so nothing it missed is hidden: 1,025 open doors (no portal states) from one room, or
+// a row of 256 rooms joined by openings that a camera with a far plane at 10,000 sees through.
+TEST(WrittenPortalsOverflow, AFullQueueOrTooManyCellsListsEverything)
+{
+    std::string fullQueue = "portals yes\nroom 0 0 0 10 10 10\nroom 10 0 0 20 10 10\nobject 0 12 2 2 13 3 3\n";
+    for (int door = 0; door < 1025; ++door)
+        fullQueue += "doorway 0 1 door " + std::to_string(door) + "\n";
+    std::string longChain = "portals yes\nobject 0 2500 2 2 2501 3 3\n";
+    for (int room = 0; room < 256; ++room)
+        longChain += "room " + std::to_string(room * 10) + " 0 0 " + std::to_string(room * 10 + 10) + " 10 10\n";
+    for (int room = 0; room + 1 < 256; ++room)
+        longChain += "doorway " + std::to_string(room) + " " + std::to_string(room + 1) + "\n";
+    for (const std::string& text : {fullQueue, longChain})
+    {
+        SCOPED_TRACE(text.substr(0, 40));
+        OcclusionWriterScene scene;
+        std::string error;
+        ASSERT_TRUE(ReadOcclusionWriterScene(text, scene, error)) << error;
+        const std::vector<unsigned char> bytes = WriteOcclusionData(scene, error);
+        ASSERT_FALSE(bytes.empty()) << error;
+        OcclusionData* data = CreateOcclusionDatabase(bytes.data(), bytes.size(), nullptr);
+        ASSERT_NE(data, nullptr);
+        std::unique_ptr<PortalQueryBlock> block(new PortalQueryBlock);
+        OcclusionQuery* query = CreateOcclusionQuery(block->bytes, data);
+        alignas(16) static unsigned char buffer[kOcclusionBufferBytes];
+        InitOcclusionBuffer(buffer);
+        SetQueryOcclusionBuffer(query, buffer);
+        int32_t items[2];
+        OcclusionIndexList list;
+        InitOcclusionIndexList(&list, items, 2);
+        const OcclusionCamera camera = CameraAlongX(5, false, 10000.0f);
+        EXPECT_EQ(RunOcclusionQuery(query, 2, &list, nullptr, &camera), 1);
+        EXPECT_EQ(std::vector<int32_t>(items, items + list.count), std::vector<int32_t>{0});
+        const OcclusionDepthBuffer& depth = OcclusionBufferInBlock(buffer)->depth;
+        EXPECT_EQ(std::count(std::begin(depth.pixels), std::end(depth.pixels), uint16_t(0xFFFF)), 128 * 128);
+        FreeOcclusionData(data, nullptr);
+    }
 }
 } // namespace
