@@ -15,7 +15,8 @@ const size_t kHeaderMagic = 0, kHeaderTotalSize = 4, kHeaderScene = 8, kHeaderTi
 // Scene block: the fields read, up to the portal data's format level.
 const size_t kSceneLeafCount = 36, kSceneTileCount = 40,
              kSceneObjectCount = 44, kScenePortalCount = 48, kSceneUnassignedCount = 56, kSceneCellBase = 60,
-             kScenePortalCellBase = 64, kSceneLeafToTile = 68, kSceneObjectBounds = 72, kSceneUnassigned = 76, kScenePortalFormat = 92,
+             kScenePortalCellBase = 64, kSceneLeafToTile = 68, kSceneObjectBounds = 72, kSceneUnassigned = 76, kSceneGlobalCells = 80,
+             kSceneGlobalPortals = 84, kSceneGlobalObjects = 88, kScenePortalFormat = 92,
              kSceneReadSize = 96;
 // Scene block and tile alike: bounds minimum at 0, maximum at 16, the tree's node count and codes.
 const size_t kTreeNodeCount = 12, kTreeCodes = 28;

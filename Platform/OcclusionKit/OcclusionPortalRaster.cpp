@@ -57,6 +57,9 @@ public:
                        ? query->scene + bounds
                        : nullptr;
         m_BoxesFromCells = ReadWord(query->scene, occlusion::kScenePortalFormat) >= 5;
+        std::memcpy(m_SceneMinimum, query->scene, 12);
+        std::memcpy(m_SceneMaximum, query->scene + 16, 12);
+        CameraUnits(m_SceneMinimum, m_SceneMaximum, m_SceneCamera);
     }
 
     bool Push(const PortalQueueEntry& entry)
@@ -73,7 +76,8 @@ public:
         return true;
     }
 
-    // 0 when the queue ran empty, 1 when the walk cannot finish. One visited bit per portal cell.
+    // 0 when the queue ran empty, 1 when the walk cannot finish, 2 when the fine pass stopped at its
+    // cell limit. One visited bit per portal cell (per global cell in the coarse pass).
     int Walk(uint32_t* visited, uint32_t portalCellTotal)
     {
         m_Visited = visited;
@@ -84,8 +88,8 @@ public:
         {
             if (m_DoorsPending == 0)
             {
-                if (m_Entered > kCellLimit)
-                    return 1;
+                if (!m_Global && m_Entered > kCellLimit)
+                    return 2;
                 window = m_Queue[0].window;
                 windowInForce = true;
             }
@@ -105,10 +109,35 @@ public:
         return 0;
     }
 
-    // The portal-cell base of a scene leaf, or -1 past the table.
-    int64_t PortalCellBase(int32_t leaf) const
+    // The coarse pass goes on from the fine pass's frontier: each queued entry becomes the global cell of
+    // the visibility cell holding its portal cell. False when the data cannot say which.
+    bool ConvertQueueToGlobalCells(uint32_t globalCellTotal)
     {
-        const uint32_t table = ReadWord(m_Query->scene, occlusion::kScenePortalCellBase);
+        for (int i = 0; i < m_QueueCount; ++i)
+        {
+            PortalQueueEntry& entry = m_Queue[i];
+            if (!LoadTile(entry.leaf))
+                return false;
+            const uint32_t count = ReadWord(m_Tile.tile, occlusion::kTileBoundaryInfo) >> 16;
+            const unsigned char* boundaries = Table(m_Tile.tile, occlusion::kTileCellBoundaries, uint64_t(count) * 4);
+            const int64_t base = CellBase(entry.leaf, occlusion::kSceneCellBase);
+            uint32_t cell = 0;
+            for (uint32_t v = 0; boundaries != nullptr && v < count; ++v)
+                if (ReadWord(boundaries, size_t(v) * 4) <= entry.cell)
+                    cell = v;
+            if (boundaries == nullptr || base < 0 || uint64_t(base) + cell >= globalCellTotal)
+                return false;
+            entry.cell = cell;
+            entry.portalCell = uint32_t(base + cell);
+        }
+        m_Global = true;
+        return true;
+    }
+
+    // The entry of a scene leaf in the portal-cell or cell base table, or -1 past the table.
+    int64_t CellBase(int32_t leaf, size_t field) const
+    {
+        const uint32_t table = ReadWord(m_Query->scene, field);
         const uint32_t tiles = ReadWord(m_Query->scene, occlusion::kSceneTileCount);
         if (table == 0 || leaf < 0 || uint32_t(leaf) >= tiles ||
             !m_Block.Holds(m_Query->scene + table, (uint64_t(tiles) + 1) * 4))
@@ -158,23 +187,32 @@ private:
         m_Tile.tile = tile;
         std::memcpy(m_Tile.minimum, tile, 12);
         std::memcpy(m_Tile.maximum, tile + 16, 12);
+        CameraUnits(m_Tile.minimum, m_Tile.maximum, m_Tile.camera);
+        return true;
+    }
+
+    // The camera position in 16-bit units of the box.
+    void CameraUnits(const float minimum[3], const float maximum[3], int32_t units[3]) const
+    {
         for (int axis = 0; axis < 3; ++axis)
         {
-            const float units = 65535.0f / (m_Tile.maximum[axis] - m_Tile.minimum[axis]) *
-                                (m_View.position[axis] - m_Tile.minimum[axis]);
-            m_Tile.camera[axis] = units > -2147483648.0f && units < 2147483648.0f ? int32_t(units) : -1;
+            const float value = 65535.0f / (maximum[axis] - minimum[axis]) * (m_View.position[axis] - minimum[axis]);
+            units[axis] = value > -2147483648.0f && value < 2147483648.0f ? int32_t(value) : -1;
         }
-        return true;
     }
 
     bool EnterCell(const PortalQueueEntry& entry)
     {
         if (!LoadTile(entry.leaf))
             return false;
-        const unsigned char* cellRecord = Table(m_Tile.tile, occlusion::kTilePortalCells, (uint64_t(entry.cell) + 1) * 12);
+        // The fine pass reads the tile's portal cells, the coarse pass the scene's global cells.
+        m_Source = m_Global ? m_Query->scene : m_Tile.tile;
+        const uint32_t index = m_Global ? entry.portalCell : entry.cell;
+        const unsigned char* cellRecord =
+            Table(m_Source, m_Global ? occlusion::kSceneGlobalCells : occlusion::kTilePortalCells, (uint64_t(index) + 1) * 12);
         if (cellRecord == nullptr)
             return false;
-        cellRecord += size_t(entry.cell) * 12;
+        cellRecord += size_t(index) * 12;
         if (m_Objects != nullptr && !ListObjects(ReadWord(cellRecord, 4)))
             return false;
         if (!FollowPortals(ReadWord(cellRecord, 0)))
@@ -190,7 +228,7 @@ private:
     {
         const uint32_t first = word >> 12;
         count = word & 0xFFF;
-        entries = Table(m_Tile.tile, field, (uint64_t(first) + count) * stride);
+        entries = Table(m_Source, field, (uint64_t(first) + count) * stride);
         entries = entries != nullptr ? entries + size_t(first) * stride : nullptr;
         return entries != nullptr || count == 0;
     }
@@ -199,7 +237,7 @@ private:
     {
         const unsigned char* list;
         uint32_t count;
-        if (!CellEntries(word, occlusion::kTilePortalObjects, 4, list, count))
+        if (!CellEntries(word, m_Global ? occlusion::kSceneGlobalObjects : occlusion::kTilePortalObjects, 4, list, count))
             return false;
         for (uint32_t i = 0; i < count; ++i)
         {
@@ -228,7 +266,7 @@ private:
     {
         const unsigned char* records;
         uint32_t count;
-        if (!CellEntries(word, occlusion::kTilePortalRecords, 16, records, count))
+        if (!CellEntries(word, m_Global ? occlusion::kSceneGlobalPortals : occlusion::kTilePortalRecords, 16, records, count))
             return false;
         for (uint32_t i = 0; i < count; ++i)
         {
@@ -236,7 +274,7 @@ private:
             std::memcpy(record, records + size_t(i) * 16, 16);
             const bool state = (record[0] & kStatePortal) != 0;
             const uint32_t axis = record[0] >> 30 > 2 ? 2 : record[0] >> 30;
-            const int32_t plane = int32_t(record[1] & 0xFFFF), camera = m_Tile.camera[axis];
+            const int32_t plane = int32_t(record[1] & 0xFFFF), camera = (m_Global ? m_SceneCamera : m_Tile.camera)[axis];
             if (!state && camera != plane && (plane < camera) != ((record[0] & kSideBit) == 0))
                 continue;
             const int32_t leaf = int32_t(record[0] & 0x3FFFFF);
@@ -248,7 +286,7 @@ private:
             }
             if (state && !DoorOpen(record[2]))
                 continue;
-            const int64_t base = PortalCellBase(leaf);
+            const int64_t base = CellBase(leaf, m_Global ? occlusion::kSceneCellBase : occlusion::kScenePortalCellBase);
             const uint64_t target = uint64_t(base) + (record[1] >> 16);
             if (base < 0 || target >= m_PortalCellTotal)
                 return false;
@@ -264,7 +302,9 @@ private:
                 continue;
             }
             float depth;
-            if (!ProjectPortalToScreenRect(&m_View, &entry.window, &depth, record, m_Tile.minimum, m_Tile.maximum) ||
+            const float* frameMinimum = m_Global ? m_SceneMinimum : m_Tile.minimum;
+            const float* frameMaximum = m_Global ? m_SceneMaximum : m_Tile.maximum;
+            if (!ProjectPortalToScreenRect(&m_View, &entry.window, &depth, record, frameMinimum, frameMaximum) ||
                 !AddWindowToCoverage(m_Coverage, entry.window))
                 continue;
             std::memcpy(&entry.key, &depth, 4);
@@ -288,7 +328,7 @@ private:
         float minimum[3], maximum[3];
         std::memcpy(minimum, m_Tile.minimum, 12);
         std::memcpy(maximum, m_Tile.maximum, 12);
-        if (m_BoxesFromCells)
+        if (m_BoxesFromCells && !m_Global)
         {
             const unsigned char* boxes = Table(m_Tile.tile, occlusion::kTileQuantizedBoxes, (uint64_t(cell) + 1) * 12);
             if (boxes == nullptr)
@@ -323,6 +363,10 @@ private:
     bool m_BoxesFromCells;
     int m_QueueCount = 0, m_DoorsPending = 0, m_Entered = 0;
     WalkTile m_Tile;
+    bool m_Global = false;
+    const unsigned char* m_Source = nullptr;
+    float m_SceneMinimum[3], m_SceneMaximum[3];
+    int32_t m_SceneCamera[3];
 };
 
 template <typename Visit>
@@ -395,7 +439,7 @@ int RunPortalRasterStage(OcclusionQuery* query, const OcclusionView& view, Occlu
     if (coverage == nullptr || queue == nullptr)
         return 1;
     PortalWalk walk(query, view, objects, decidedObjects, depthPixels, coverage, queue);
-    const int64_t base = walk.PortalCellBase(sceneLeaf);
+    const int64_t base = walk.CellBase(sceneLeaf, occlusion::kScenePortalCellBase);
     const uint32_t tiles = ReadWord(query->scene, occlusion::kSceneTileCount);
     if (base < 0)
         return 1;
@@ -418,7 +462,18 @@ int RunPortalRasterStage(OcclusionQuery* query, const OcclusionView& view, Occlu
         std::memset(depthPixels, 0, sizeof(uint16_t) * kOcclusionScreenSize * kOcclusionScreenSize);
 
     walk.Push({0, sceneLeaf, uint32_t(cell), uint32_t(base + cell), {0, 0, 127, 127}});
-    return walk.Walk(visited, total);
+    const int fine = walk.Walk(visited, total);
+    if (fine != 2)
+        return fine;
+    // Past the cell limit: the coarse pass over the scene's global cells, on the same queue and screens.
+    if (walk.CellBase(sceneLeaf, occlusion::kSceneCellBase) < 0)
+        return 1;
+    const uint32_t cells = ReadWord(query->scene, ReadWord(query->scene, occlusion::kSceneCellBase) + size_t(tiles) * 4);
+    uint32_t* globalVisited = static_cast<uint32_t*>(AllocateFromArena(query, (size_t(cells) + 31) / 32 * 4));
+    if (globalVisited == nullptr || !walk.ConvertQueueToGlobalCells(cells))
+        return 1;
+    std::memset(globalVisited, 0, (size_t(cells) + 31) / 32 * 4);
+    return walk.Walk(globalVisited, cells) == 0 ? 0 : 1;
 }
 
 void AppendUnassignedObjects(const OcclusionQuery* query, OcclusionIndexList* objects, const OcclusionView& view,

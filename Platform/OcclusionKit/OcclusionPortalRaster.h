@@ -3,8 +3,9 @@
 // The portal walk on a 128 x 128 software screen: from the camera's portal cell, best first through the
 // portals seen through the windows opened so far (nearest first) and the open doors, listing each
 // reached cell's objects that are on screen inside an open window and raising the depth buffer to how
-// far the camera sees through the cells. A walk that cannot finish (a full queue, the arena, more cells
-// than one pass takes, data past its block) ends with status 1, so that the caller lists everything.
+// far the camera sees through the cells. Past 200 cells the walk goes on over the scene's coarser
+// global cells. A walk that cannot finish (a full queue, the arena, data past its block) ends with
+// status 1, so that the caller lists everything.
 
 #include "Platform/OcclusionKit/OcclusionBuffer.h"
 #include "Platform/OcclusionKit/OcclusionQuery.h"

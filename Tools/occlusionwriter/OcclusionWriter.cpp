@@ -557,6 +557,10 @@ std::vector<unsigned char> WriteOcclusionData(const OcclusionWriterScene& scene,
         sceneBlock.SetWord(56, uint32_t(portalTables.unassigned.size()));
         sceneBlock.Add(76, portalTables.unassigned.data(), portalTables.unassigned.size() * 4);
         sceneBlock.SetWord(92, 5);
+        // The global cells of the one tile are its rooms, in the scene's units (the tile's bounds).
+        sceneBlock.Add(80, portalTables.cellRecords.data(), portalTables.cellRecords.size() * 4);
+        sceneBlock.Add(84, portalTables.portalRecords.data(), portalTables.portalRecords.size() * 4);
+        sceneBlock.Add(88, portalTables.objectLists.data(), portalTables.objectLists.size() * 4);
     }
     if (scene.objectBounds)
     {

@@ -52,17 +52,23 @@ OcclusionCamera CameraAlongX(float x, bool backwards = false, float f = 100.0f)
     return camera;
 }
 
+// The database our writer bakes from the description, or null.
+OcclusionData* BakeDatabase(const std::string& text)
+{
+    OcclusionWriterScene scene;
+    std::string error;
+    EXPECT_TRUE(ReadOcclusionWriterScene(text, scene, error)) << error;
+    const std::vector<unsigned char> bytes = WriteOcclusionData(scene, error);
+    EXPECT_FALSE(bytes.empty()) << error;
+    return bytes.empty() ? nullptr : CreateOcclusionDatabase(bytes.data(), bytes.size(), nullptr);
+}
+
 class WrittenPortals : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        OcclusionWriterScene scene;
-        std::string error;
-        ASSERT_TRUE(ReadOcclusionWriterScene(kDoorAndOpening, scene, error)) << error;
-        const std::vector<unsigned char> bytes = WriteOcclusionData(scene, error);
-        ASSERT_FALSE(bytes.empty()) << error;
-        m_Data = CreateOcclusionDatabase(bytes.data(), bytes.size(), nullptr);
+        m_Data = BakeDatabase(kDoorAndOpening);
         ASSERT_NE(m_Data, nullptr);
         m_Query = CreateOcclusionQuery(m_Block->bytes, m_Data);
         InitPortalStateBits(&m_States, m_StateWords, sizeof(m_StateWords), false);
@@ -131,42 +137,51 @@ TEST_F(WrittenPortals, ACameraOutsideTheRoomsListsEverythingInView)
 namespace
 {
 // A walk that cannot finish ends the stage with status 1: every object is listed and the depth buffer
-// is back at far, so nothing it missed is hidden: 1,025 open doors (no portal states) from one room, or
-// a row of 256 rooms joined by openings that a camera with a far plane at 10,000 sees through.
-TEST(WrittenPortalsOverflow, AFullQueueOrTooManyCellsListsEverything)
+// is back at far, so nothing it missed is hidden. Here 1,025 open doors (no portal states) from one
+// room fill the queue.
+TEST(WrittenPortalsOverflow, AFullQueueListsEverything)
 {
-    std::string fullQueue = "portals yes\nroom 0 0 0 10 10 10\nroom 10 0 0 20 10 10\nobject 0 12 2 2 13 3 3\n";
+    std::string text = "portals yes\nroom 0 0 0 10 10 10\nroom 10 0 0 20 10 10\nobject 0 12 2 2 13 3 3\n";
     for (int door = 0; door < 1025; ++door)
-        fullQueue += "doorway 0 1 door " + std::to_string(door) + "\n";
-    std::string longChain = "portals yes\nobject 0 2500 2 2 2501 3 3\n";
+        text += "doorway 0 1 door " + std::to_string(door) + "\n";
+    OcclusionData* data = BakeDatabase(text);
+    ASSERT_NE(data, nullptr);
+    std::unique_ptr<PortalQueryBlock> block(new PortalQueryBlock);
+    OcclusionQuery* query = CreateOcclusionQuery(block->bytes, data);
+    alignas(16) static unsigned char buffer[kOcclusionBufferBytes];
+    InitOcclusionBuffer(buffer);
+    SetQueryOcclusionBuffer(query, buffer);
+    int32_t items[2];
+    OcclusionIndexList list;
+    InitOcclusionIndexList(&list, items, 2);
+    const OcclusionCamera camera = CameraAlongX(5);
+    EXPECT_EQ(RunOcclusionQuery(query, 2, &list, nullptr, &camera), 1);
+    EXPECT_EQ(std::vector<int32_t>(items, items + list.count), std::vector<int32_t>{0});
+    const OcclusionDepthBuffer& depth = OcclusionBufferInBlock(buffer)->depth;
+    EXPECT_EQ(std::count(std::begin(depth.pixels), std::end(depth.pixels), uint16_t(0xFFFF)), 128 * 128);
+    FreeOcclusionData(data, nullptr);
+}
+
+// A row of 256 rooms joined by openings, seen through by a camera whose far plane lies at 10,000: past
+// 200 cells the coarse pass over the scene's global cells goes on from the fine pass's frontier, and an
+// object across the rooms where it takes over is listed once.
+TEST(WrittenPortalsOverflow, TheCoarsePassGoesOnPastTwoHundredCells)
+{
+    std::string text = "portals yes\nbounds yes\nobject 0 2500 2 2 2501 3 3\nobject 1 1985 2 2 2035 3 3\n";
     for (int room = 0; room < 256; ++room)
-        longChain += "room " + std::to_string(room * 10) + " 0 0 " + std::to_string(room * 10 + 10) + " 10 10\n";
+        text += "room " + std::to_string(room * 10) + " 0 0 " + std::to_string(room * 10 + 10) + " 10 10\n";
     for (int room = 0; room + 1 < 256; ++room)
-        longChain += "doorway " + std::to_string(room) + " " + std::to_string(room + 1) + "\n";
-    for (const std::string& text : {fullQueue, longChain})
-    {
-        SCOPED_TRACE(text.substr(0, 40));
-        OcclusionWriterScene scene;
-        std::string error;
-        ASSERT_TRUE(ReadOcclusionWriterScene(text, scene, error)) << error;
-        const std::vector<unsigned char> bytes = WriteOcclusionData(scene, error);
-        ASSERT_FALSE(bytes.empty()) << error;
-        OcclusionData* data = CreateOcclusionDatabase(bytes.data(), bytes.size(), nullptr);
-        ASSERT_NE(data, nullptr);
-        std::unique_ptr<PortalQueryBlock> block(new PortalQueryBlock);
-        OcclusionQuery* query = CreateOcclusionQuery(block->bytes, data);
-        alignas(16) static unsigned char buffer[kOcclusionBufferBytes];
-        InitOcclusionBuffer(buffer);
-        SetQueryOcclusionBuffer(query, buffer);
-        int32_t items[2];
-        OcclusionIndexList list;
-        InitOcclusionIndexList(&list, items, 2);
-        const OcclusionCamera camera = CameraAlongX(5, false, 10000.0f);
-        EXPECT_EQ(RunOcclusionQuery(query, 2, &list, nullptr, &camera), 1);
-        EXPECT_EQ(std::vector<int32_t>(items, items + list.count), std::vector<int32_t>{0});
-        const OcclusionDepthBuffer& depth = OcclusionBufferInBlock(buffer)->depth;
-        EXPECT_EQ(std::count(std::begin(depth.pixels), std::end(depth.pixels), uint16_t(0xFFFF)), 128 * 128);
-        FreeOcclusionData(data, nullptr);
-    }
+        text += "doorway " + std::to_string(room) + " " + std::to_string(room + 1) + "\n";
+    OcclusionData* data = BakeDatabase(text);
+    ASSERT_NE(data, nullptr);
+    std::unique_ptr<PortalQueryBlock> block(new PortalQueryBlock);
+    OcclusionQuery* query = CreateOcclusionQuery(block->bytes, data);
+    int32_t items[2];
+    OcclusionIndexList list;
+    InitOcclusionIndexList(&list, items, 2);
+    const OcclusionCamera camera = CameraAlongX(5, false, 10000.0f);
+    EXPECT_EQ(RunOcclusionQuery(query, 2, &list, nullptr, &camera), 0);
+    EXPECT_EQ(std::vector<int32_t>(items, items + list.count), (std::vector<int32_t>{1, 0}));
+    FreeOcclusionData(data, nullptr);
 }
 } // namespace
