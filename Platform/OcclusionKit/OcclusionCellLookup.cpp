@@ -130,3 +130,18 @@ int GetVisibilityCell(const unsigned char* tile, int leaf)
                                      uint32_t((uint64_t(leaves) * uint64_t(width) + 31) / 32)};
     return int(ReadPackedField(fields, uint64_t(leaf), width));
 }
+
+int GetPortalCell(const unsigned char* tile, int leaf)
+{
+    const uint32_t boundaries = ReadWord(tile, occlusion::kTileCellBoundaries);
+    const uint32_t leaves = occlusion::TreeLeafCount(tile);
+    if (leaf < 0 || boundaries == 0 || uint32_t(leaf) >= leaves ||
+        (ReadWord(tile, occlusion::kTileFlags) & occlusion::kTileFlagPacked) != 0)
+        return -1;
+    const uint32_t boundaryCount = ReadWord(tile, occlusion::kTileBoundaryInfo) >> 16;
+    const int32_t stored = int32_t(ReadWord(tile, boundaries + (size_t(boundaryCount) + size_t(leaf)) * 4));
+    const int32_t entry = (stored >> 3) | (stored & 1);
+    if (entry < 0 || (entry & 1) != 0)
+        return -1;
+    return entry >> 1;
+}

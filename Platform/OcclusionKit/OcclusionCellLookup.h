@@ -13,3 +13,6 @@ const unsigned char* GetOcclusionTile(const OcclusionQuery* query, int leaf);
 int FindCellTreeLeaf(const unsigned char* tile, const float point[3]);
 // The visibility cell of a cell-tree leaf in the plain form, or -1 (no table, or a leaf past it).
 int GetVisibilityCell(const unsigned char* tile, int leaf);
+// The portal cell of a cell-tree leaf in the plain form, or -1 (no table, a leaf past it, no cell, or a
+// leaf split by triangles, which this runtime does not resolve: the portal stages then fall back).
+int GetPortalCell(const unsigned char* tile, int leaf);

@@ -15,12 +15,14 @@ const size_t kHeaderMagic = 0, kHeaderTotalSize = 4, kHeaderScene = 8, kHeaderTi
 // Scene block: the fields read, up to the portal data's format level.
 const size_t kSceneLeafCount = 36, kSceneTileCount = 40,
              kSceneObjectCount = 44, kScenePortalCount = 48, kSceneUnassignedCount = 56, kSceneCellBase = 60,
-             kScenePortalCellBase = 64, kSceneLeafToTile = 68, kSceneObjectBounds = 72, kSceneUnassigned = 76,
+             kScenePortalCellBase = 64, kSceneLeafToTile = 68, kSceneObjectBounds = 72, kSceneUnassigned = 76, kSceneGlobalCells = 80,
+             kSceneGlobalPortals = 84, kSceneGlobalObjects = 88, kScenePortalFormat = 92,
              kSceneReadSize = 96;
 // Scene block and tile alike: bounds minimum at 0, maximum at 16, the tree's node count and codes.
 const size_t kTreeNodeCount = 12, kTreeCodes = 28;
 // Tile block: the fields read, up to the quantized cell boxes.
-const size_t kTileFlags = 36, kTilePortalCells = 56, kTileSplits = 60, kTileCellCount = 68, kTileRowBits = 70,
+const size_t kTileFlags = 36, kTileBoundaryInfo = 40, kTileCellBoundaries = 44, kTilePortalCells = 56,
+             kTilePortalRecords = 60, kTilePortalObjects = 64, kTileQuantizedBoxes = 80, kTileSplits = 60, kTileCellCount = 68, kTileRowBits = 70,
              kTileLeafToCell = 72, kTileRows = 76, kTileReadSize = 84;
 const uint32_t kTileFlagObjectBits = 0x01, kTileFlagCellBits = 0x02, kTileFlagPacked = 0x04,
                kTileFlagStoredSplits = 0x08, kTileFlagGrid = 0x10;

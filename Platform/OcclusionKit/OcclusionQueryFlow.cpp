@@ -2,6 +2,7 @@
 
 #include "Platform/OcclusionKit/OcclusionCellLookup.h"
 #include "Platform/OcclusionKit/OcclusionDataLayout.h"
+#include "Platform/OcclusionKit/OcclusionPortalRaster.h"
 
 #include <cmath>
 #include <cstring>
@@ -170,9 +171,32 @@ int RunOcclusionQuery(OcclusionQuery* query, uint32_t mode, OcclusionIndexList* 
             listComplete = true;
         }
     }
-    // The portal stages are not built: a portal mode ends as on a tile without portal data (status 3),
-    // so the fallback lists every object and the depth buffer stays at far, hiding nothing.
-    if (portalStage && query->status == kOcclusionQuerySucceeded)
+    OcclusionBuffer* buffer = reinterpret_cast<OcclusionBuffer*>(query->occlusionBuffer);
+    if ((mode & kOcclusionPortalRasterStage) && query->status == kOcclusionQuerySucceeded &&
+        (objects != nullptr || Given(second) || buffer != nullptr))
+    {
+        // A list the view-cell stage already completed (no room for its bit set) takes nothing more.
+        OcclusionIndexList* walkObjects = listComplete ? nullptr : objects;
+        uint32_t* decided = static_cast<uint32_t*>(AllocateFromArena(query, (objectCount + 31) / 32 * 4 + 4));
+        uint16_t* depth = buffer != nullptr && buffer->depthKind ? buffer->depth.pixels : nullptr;
+        query->status = decided != nullptr
+                            ? RunPortalRasterStage(query, view, walkObjects, visibleBits, decided, depth)
+                            : int(kOcclusionQueryOutOfMemoryOrUndecodable);
+        if (query->status == kOcclusionQuerySucceeded && walkObjects != nullptr)
+        {
+            AppendUnassignedObjects(query, walkObjects, view, decided);
+            listComplete = true;
+        }
+        // A walk that did not finish may have left depth it cannot vouch for: far hides nothing.
+        if (query->status != kOcclusionQuerySucceeded && depth != nullptr)
+            std::memset(depth, 0xFF, sizeof(buffer->depth.pixels));
+        if (objects != nullptr && !listComplete)
+            objects->count = 0;
+    }
+    // The ray-casting stage is not built: it ends as on a tile without portal data (status 3), so the
+    // fallback lists every object and the depth buffer stays at far, hiding nothing.
+    else if ((mode & kOcclusionPortalRayStage) && !(mode & kOcclusionPortalRasterStage) &&
+             query->status == kOcclusionQuerySucceeded)
         query->status = kOcclusionQueryNothingToDo;
     if (objects != nullptr && !listComplete)
         ListEveryObject(query, view, objects);

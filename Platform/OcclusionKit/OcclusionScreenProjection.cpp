@@ -80,7 +80,97 @@ void HalfOpenCandidates(bool low, bool high, float grid, int32_t& minimum, int32
     minimum = lowCandidate < minimum ? lowCandidate : minimum;
     maximum = highCandidate > maximum ? highCandidate : maximum;
 }
+
+// The clip flags of a point, one nibble each: left, right, bottom, top, near, far.
+uint32_t ClipCode(const ClipPoint& c, bool nearPassed)
+{
+    return (c.x + c.w >= 0.0f ? 0x00000Fu : 0u) | (c.x <= c.w ? 0x0000F0u : 0u) | (c.y + c.w >= 0.0f ? 0x000F00u : 0u) |
+           (c.y <= c.w ? 0x00F000u : 0u) | (nearPassed ? 0x0F0000u : 0u) | (c.z <= c.w ? 0xF00000u : 0u);
+}
+
+// The inclusive candidates of a corner on one axis (limit 127).
+void InclusiveCandidates(bool low, bool high, float grid, int32_t& minimum, int32_t& maximum)
+{
+    const int32_t cell = TruncateSaturated(grid);
+    const int32_t lowCandidate = !low ? 0 : high ? cell : kOcclusionScreenSize - 1;
+    const int32_t highCandidate = !high ? kOcclusionScreenSize - 1 : low ? cell : 0;
+    minimum = lowCandidate < minimum ? lowCandidate : minimum;
+    maximum = highCandidate > maximum ? highCandidate : maximum;
+}
+
+// The inclusive rectangle of the points, or 0 when a clip flag is missing from every point.
+int InclusiveRect(const ClipPoint* points, int count, bool portal, ScreenRect* rect)
+{
+    uint32_t code = 0;
+    for (int i = 0; i < count; ++i)
+        code |= ClipCode(points[i], portal ? points[i].w >= 0.0f : points[i].z >= 0.0f);
+    if (code != 0xFFFFFFu)
+        return 0;
+    ScreenRect out = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (int i = 0; i < count; ++i)
+    {
+        const ClipPoint& c = points[i];
+        InclusiveCandidates(c.x + c.w >= 0.0f, c.x <= c.w, GridCoordinate(c.x, c.w), out.x0, out.x1);
+        InclusiveCandidates(c.y + c.w >= 0.0f, c.y <= c.w, GridCoordinate(c.y, c.w), out.y0, out.y1);
+    }
+    *rect = out;
+    return 1;
+}
 } // namespace
+
+int ProjectBoxToScreenRect(const OcclusionView* view, ScreenRect* rect, const float minimum[3], const float maximum[3])
+{
+    ClipPoint corners[8];
+    TransformCornersScalar(view, minimum, maximum, corners);
+    ScreenRect candidate;
+    if (!InclusiveRect(corners, 8, false, &candidate))
+        return 0;
+    // The extra planes: the box's farthest corner along the plane decides; lying on the plane passes.
+    for (int plane = 6; plane < view->planeCount; ++plane)
+    {
+        const float* p = view->testPlanes[plane];
+        float distance = p[3];
+        for (int k = 0; k < 3; ++k)
+            distance += p[k] * (p[k] > 0.0f ? maximum[k] : minimum[k]);
+        if (distance < 0.0f)
+            return 0;
+    }
+    *rect = candidate;
+    return 1;
+}
+
+int ProjectPortalToScreenRect(const OcclusionView* view, ScreenRect* rect, float* depth, const uint32_t record[4],
+                              const float frameMinimum[3], const float frameMaximum[3])
+{
+    const uint32_t code = record[0] >> 30;
+    const int axis = code > 2 ? 2 : int(code);
+    const int s = (axis + 1) % 3, t = (axis + 2) % 3;
+    const uint32_t plane = record[1] & 0xFFFF;
+    const uint32_t sValues[2] = {record[2] >> 16, record[2] & 0xFFFF}, tValues[2] = {record[3] >> 16, record[3] & 0xFFFF};
+    const int pairs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    ClipPoint corners[4];
+    float sum = 0.0f;
+    for (int corner = 0; corner < 4; ++corner)
+    {
+        uint32_t units[3];
+        units[axis] = plane;
+        units[s] = sValues[pairs[corner][0]];
+        units[t] = tValues[pairs[corner][1]];
+        float point[3];
+        for (int k = 0; k < 3; ++k)
+            point[k] = frameMinimum[k] + (frameMaximum[k] - frameMinimum[k]) * (1.0f / 65535.0f) * float(units[k]);
+        ClipPoint c[8];
+        TransformCornersScalar(view, point, point, c);
+        corners[corner] = c[0];
+        sum += c[0].w;
+    }
+    ScreenRect candidate;
+    if (!InclusiveRect(corners, 4, true, &candidate))
+        return 0;
+    *rect = candidate;
+    *depth = sum > 0.0f ? sum : 0.0f;
+    return 1;
+}
 
 float GetBoxNearestDepth(const OcclusionView* view, const float minimum[3], const float maximum[3])
 {

@@ -23,3 +23,13 @@ float GetBoxFarthestDepth(const OcclusionView* view, const float minimum[3], con
 // eye point to). Coordinates past the 32-bit range saturate, which only widens the rectangle.
 int ProjectBoxToDepthTestRect(const OcclusionView* view, ScreenRect* rect, const float minimum[3],
                               const float maximum[3]);
+
+// The inclusive rectangle (every value 0 to 127) of a box for the portal walk: 1 when the box is at least
+// partly inside the clip volume (near plane included) and the view's extra planes, 0 otherwise (the
+// rectangle untouched). A corner beyond a side plane or behind the eye contributes that grid edge.
+int ProjectBoxToScreenRect(const OcclusionView* view, ScreenRect* rect, const float minimum[3], const float maximum[3]);
+// The same for a portal's axis-aligned quad (portal record words 0 to 3, in 16-bit units of the frame's
+// box), clipped by the eye plane instead of the near plane so that a camera standing in a doorway still
+// looks through it; the depth is the sum of the corners' clip w (0 when not positive). 0 when rejected.
+int ProjectPortalToScreenRect(const OcclusionView* view, ScreenRect* rect, float* depth, const uint32_t record[4],
+                              const float frameMinimum[3], const float frameMaximum[3]);

@@ -36,11 +36,14 @@ bool Overlaps(const OcclusionWriterBox& a, const OcclusionWriterBox& b)
     return true;
 }
 
-// Splits the region at a room's wall inside it until each leaf lies in one room or in none.
+// Splits the region until each leaf lies in one room or in none: at a room's wall inside it, or (for
+// portal data, whose tile field of stored splits holds the portal records) at its midpoint on its
+// longest axis as the runtime walks a tree without stored splits; a region still across a wall at that
+// tree's depth limit is no cell, where the runtime falls back to listing everything.
 class CellTreeBuilder
 {
 public:
-    explicit CellTreeBuilder(const std::vector<OcclusionWriterBox>& rooms) : m_Rooms(rooms) {}
+    CellTreeBuilder(const std::vector<OcclusionWriterBox>& rooms, bool midpoints) : m_Rooms(rooms), m_Midpoints(midpoints) {}
 
     int Build(const float minimum[3], const float maximum[3], int depth)
     {
@@ -48,7 +51,8 @@ public:
         nodes.push_back(TreeNode());
         int axis;
         float split;
-        if (depth < kMaxTreeDepth && FindWall(minimum, maximum, axis, split))
+        if (m_Midpoints ? FindMidpoint(minimum, maximum, depth, axis, split)
+                        : depth < kMaxTreeDepth && FindWall(minimum, maximum, axis, split))
         {
             float lowMaximum[3] = {maximum[0], maximum[1], maximum[2]};
             float highMinimum[3] = {minimum[0], minimum[1], minimum[2]};
@@ -84,6 +88,30 @@ private:
                     }
         return false;
     }
+    // A region in one room or in none is not split.
+    bool FindMidpoint(const float minimum[3], const float maximum[3], int depth, int& axis, float& split) const
+    {
+        if (depth >= kMaxMidpointDepth || RoomHolding(minimum, maximum) >= 0 || !MeetsRoom(minimum, maximum))
+            return false;
+        axis = 0;
+        for (int k = 1; k < 3; ++k)
+            if (maximum[k] - minimum[k] > maximum[axis] - minimum[axis])
+                axis = k;
+        split = 0.5f * (minimum[axis] + maximum[axis]);
+        return true;
+    }
+    bool MeetsRoom(const float minimum[3], const float maximum[3]) const
+    {
+        for (const OcclusionWriterBox& room : m_Rooms)
+        {
+            bool meets = true;
+            for (int axis = 0; axis < 3; ++axis)
+                meets = meets && room.maximum[axis] > minimum[axis] && room.minimum[axis] < maximum[axis];
+            if (meets)
+                return true;
+        }
+        return false;
+    }
     int RoomHolding(const float minimum[3], const float maximum[3]) const
     {
         for (size_t room = 0; room < m_Rooms.size(); ++room)
@@ -92,7 +120,10 @@ private:
         return -1;
     }
 
+    // Midpoint splits: about 2^(2 d / 3) leaves along a wall that lies on no midpoint.
+    static const int kMaxMidpointDepth = 15;
     const std::vector<OcclusionWriterBox>& m_Rooms;
+    bool m_Midpoints;
 };
 
 // The rooms each room reaches through doorways, itself included.
@@ -258,6 +289,111 @@ std::vector<uint32_t> CompressRows(const std::vector<uint32_t>& rows, size_t row
     return block;
 }
 
+// A coordinate as a fraction of the bounds in 16-bit units, rounded down or up so that the quantized
+// rectangle or box holds the real one.
+uint32_t Units(float value, float minimum, float maximum, bool up)
+{
+    const double t = 65535.0 * (double(value) - double(minimum)) / (double(maximum) - double(minimum));
+    const double units = up ? std::ceil(t) : std::floor(t);
+    return uint32_t(units < 0 ? 0 : units > 65535 ? 65535 : units);
+}
+
+// The axis on which room a's wall touches room b's, with which side of a it is on; false when the rooms
+// share no wall of positive area.
+bool SharedWall(const OcclusionWriterBox& a, const OcclusionWriterBox& b, int& axis, bool& onMaximum)
+{
+    for (axis = 0; axis < 3; ++axis)
+    {
+        const int s = (axis + 1) % 3, t = (axis + 2) % 3;
+        const bool overlap = std::fmin(a.maximum[s], b.maximum[s]) > std::fmax(a.minimum[s], b.minimum[s]) &&
+                             std::fmin(a.maximum[t], b.maximum[t]) > std::fmax(a.minimum[t], b.minimum[t]);
+        if (overlap && (a.maximum[axis] == b.minimum[axis] || a.minimum[axis] == b.maximum[axis]))
+        {
+            onMaximum = a.maximum[axis] == b.minimum[axis];
+            return true;
+        }
+    }
+    return false;
+}
+
+struct PortalTables
+{
+    std::vector<uint32_t> cellRecords, portalRecords, objectLists, boxes, unassigned;
+};
+
+// Each room's portal cell: its portals (one per doorway it takes part in, towards the other room) and
+// the objects that overlap it; objects in no room go to the unassigned list.
+bool BuildPortalTables(const OcclusionWriterScene& scene, const OcclusionWriterBox& bounds, PortalTables& out,
+                       std::string& error)
+{
+    std::vector<int> doorIndex(scene.doorways.size(), -1);
+    for (size_t d = 0, doors = 0; d < scene.doorways.size(); ++d)
+        if (scene.doorways[d].portalUserIndex >= 0)
+            doorIndex[d] = int(doors++);
+    for (size_t room = 0; room < scene.rooms.size(); ++room)
+    {
+        const uint32_t firstPortal = uint32_t(out.portalRecords.size() / 4), firstObject = uint32_t(out.objectLists.size());
+        for (size_t d = 0; d < scene.doorways.size(); ++d)
+        {
+            const OcclusionWriterDoorway& doorway = scene.doorways[d];
+            if (size_t(doorway.roomA) != room && size_t(doorway.roomB) != room)
+                continue;
+            const size_t other = size_t(doorway.roomA) == room ? size_t(doorway.roomB) : size_t(doorway.roomA);
+            const OcclusionWriterBox &a = scene.rooms[room], &b = scene.rooms[other];
+            int axis;
+            bool onMaximum;
+            if (!SharedWall(a, b, axis, onMaximum))
+            {
+                error = "a doorway joins rooms that share no wall";
+                return false;
+            }
+            const int s = (axis + 1) % 3, t = (axis + 2) % 3;
+            auto span = [&](int k)
+            {
+                return Units(std::fmax(a.minimum[k], b.minimum[k]), bounds.minimum[k], bounds.maximum[k], false) << 16 |
+                       Units(std::fmin(a.maximum[k], b.maximum[k]), bounds.minimum[k], bounds.maximum[k], true);
+            };
+            const float wall = onMaximum ? a.maximum[axis] : a.minimum[axis];
+            // Rounded away from the room, so that a camera anywhere in the room counts as on its side.
+            const uint32_t plane = Units(wall, bounds.minimum[axis], bounds.maximum[axis], onMaximum);
+            // The camera must be on the room's side: below a wall on the room's maximum, above one on its minimum.
+            uint32_t head = uint32_t(axis) << 30 | (onMaximum ? 1u << 29 : 0u);
+            if (doorIndex[d] >= 0)
+                head |= 1u << 27;
+            out.portalRecords.insert(out.portalRecords.end(), {head, plane | uint32_t(other) << 16,
+                                                               doorIndex[d] >= 0 ? uint32_t(doorIndex[d]) : span(s), span(t)});
+        }
+        for (size_t object = 0; object < scene.objects.size(); ++object)
+            if (Overlaps(scene.rooms[room], scene.objects[object]))
+                out.objectLists.push_back(uint32_t(object));
+        const uint32_t portals = uint32_t(out.portalRecords.size() / 4) - firstPortal;
+        const uint32_t objects = uint32_t(out.objectLists.size()) - firstObject;
+        if (portals > 0xFFF || objects > 0xFFF || firstPortal > 0xFFFFF || firstObject > 0xFFFFF)
+        {
+            error = "a room with portals takes part in more than 4095 doorways or overlaps more than 4095 objects";
+            return false;
+        }
+        out.cellRecords.insert(out.cellRecords.end(), {firstPortal << 12 | portals, firstObject << 12 | objects, 0});
+        const OcclusionWriterBox& r = scene.rooms[room];
+        uint32_t q[6];
+        for (int k = 0; k < 3; ++k)
+        {
+            q[k] = Units(r.minimum[k], bounds.minimum[k], bounds.maximum[k], false);
+            q[3 + k] = Units(r.maximum[k], bounds.minimum[k], bounds.maximum[k], true);
+        }
+        out.boxes.insert(out.boxes.end(), {q[0] << 16 | q[1], q[2] << 16 | q[3], q[4] << 16 | q[5]});
+    }
+    for (size_t object = 0; object < scene.objects.size(); ++object)
+    {
+        bool inRoom = false;
+        for (const OcclusionWriterBox& room : scene.rooms)
+            inRoom = inRoom || Overlaps(room, scene.objects[object]);
+        if (!inRoom)
+            out.unassigned.push_back(uint32_t(object));
+    }
+    return true;
+}
+
 bool Check(const OcclusionWriterScene& scene, std::string& error)
 {
     if (scene.rooms.empty() || scene.rooms.size() > 0xFFFF)
@@ -268,6 +404,8 @@ bool Check(const OcclusionWriterScene& scene, std::string& error)
         if (scene.gridCounts[axis] < 0 || scene.gridCounts[axis] > 255 ||
             (scene.gridCounts[axis] == 0) != (scene.gridCounts[0] == 0) || (scene.gridCounts[0] != 0 && !scene.compressed))
             error = "a grid needs 1 to 255 voxels on each axis and compressed rows";
+    if (error.empty() && scene.portals && scene.compressed)
+        error = "portal data needs plain rows";
     for (const OcclusionWriterDoorway& doorway : scene.doorways)
         if (error.empty() && (doorway.roomA < 0 || doorway.roomB < 0 || size_t(doorway.roomA) >= scene.rooms.size() ||
                               size_t(doorway.roomB) >= scene.rooms.size()))
@@ -295,14 +433,18 @@ std::vector<unsigned char> WriteOcclusionData(const OcclusionWriterScene& scene,
             bounds.maximum[axis] = std::fmax(bounds.maximum[axis], room.maximum[axis]);
         }
 
-    CellTreeBuilder builder(scene.rooms);
+    PortalTables portalTables;
+    if (scene.portals && !BuildPortalTables(scene, bounds, portalTables, error))
+        return {};
+    CellTreeBuilder builder(scene.rooms, scene.portals);
     builder.Build(bounds.minimum, bounds.maximum, 0);
+    const std::vector<TreeNode>& nodes = builder.nodes;
     std::vector<uint8_t> codes;
     std::vector<float> splits;
     std::vector<int32_t> leafToCell;
-    for (int index : LevelOrder(builder.nodes))
+    for (int index : LevelOrder(nodes))
     {
-        const TreeNode& node = builder.nodes[size_t(index)];
+        const TreeNode& node = nodes[size_t(index)];
         codes.push_back(uint8_t(node.axis));
         splits.push_back(node.axis == 3 ? 0.0f : -node.split);
         if (node.axis == 3)
@@ -347,7 +489,24 @@ std::vector<unsigned char> WriteOcclusionData(const OcclusionWriterScene& scene,
     tile.SetBounds(boundsArray);
     tile.SetWord(12, uint32_t(codes.size()));
     tile.Add(28, tileTree.data(), tileTree.size() * 4);
-    tile.Add(60, splits.data(), splits.size() * 4);
+    if (scene.portals)
+    {
+        // The cell boundaries (each room its own portal cell) followed by the leaf-to-portal-cell table,
+        // whose entry for cell c is c shifted left by 4 (-1 for no cell).
+        std::vector<int32_t> boundaries;
+        for (size_t room = 0; room < roomCount; ++room)
+            boundaries.push_back(int32_t(room));
+        for (int32_t cell : leafToCell)
+            boundaries.push_back(cell < 0 ? -1 : cell * 16);
+        tile.SetWord(40, uint32_t(roomCount - 1) | uint32_t(roomCount) << 16);
+        tile.Add(44, boundaries.data(), boundaries.size() * 4);
+        tile.Add(56, portalTables.cellRecords.data(), portalTables.cellRecords.size() * 4);
+        tile.Add(60, portalTables.portalRecords.data(), portalTables.portalRecords.size() * 4);
+        tile.Add(64, portalTables.objectLists.data(), portalTables.objectLists.size() * 4);
+        tile.Add(80, portalTables.boxes.data(), portalTables.boxes.size() * 4);
+    }
+    else
+        tile.Add(60, splits.data(), splits.size() * 4);
     tile.SetHalf(68, uint16_t(roomCount));
     tile.SetHalf(70, uint16_t(rowBits));
     if (scene.compressed)
@@ -374,7 +533,7 @@ std::vector<unsigned char> WriteOcclusionData(const OcclusionWriterScene& scene,
         tile.Add(72, leafToCell.data(), leafToCell.size() * 4);
         tile.Add(76, rows.data(), rows.size() * 4);
     }
-    const uint32_t flags = (scene.compressed ? 0x0Du : 0x09u) | (voxelCount != 0 ? 0x10u : 0u);
+    const uint32_t flags = (scene.compressed ? 0x0Du : scene.portals ? 0x01u : 0x09u) | (voxelCount != 0 ? 0x10u : 0u);
     tile.SetWord(36, flags | uint32_t(tile.Bytes().size()) << 8);
 
     std::vector<uint32_t> portalUserIndices;
@@ -392,6 +551,17 @@ std::vector<unsigned char> WriteOcclusionData(const OcclusionWriterScene& scene,
     sceneBlock.SetWord(44, uint32_t(objectCount));
     sceneBlock.SetWord(48, uint32_t(portalUserIndices.size()));
     sceneBlock.Add(60, cellBases, sizeof(cellBases));
+    if (scene.portals)
+    {
+        sceneBlock.Add(64, cellBases, sizeof(cellBases));
+        sceneBlock.SetWord(56, uint32_t(portalTables.unassigned.size()));
+        sceneBlock.Add(76, portalTables.unassigned.data(), portalTables.unassigned.size() * 4);
+        sceneBlock.SetWord(92, 5);
+        // The global cells of the one tile are its rooms, in the scene's units (the tile's bounds).
+        sceneBlock.Add(80, portalTables.cellRecords.data(), portalTables.cellRecords.size() * 4);
+        sceneBlock.Add(84, portalTables.portalRecords.data(), portalTables.portalRecords.size() * 4);
+        sceneBlock.Add(88, portalTables.objectLists.data(), portalTables.objectLists.size() * 4);
+    }
     if (scene.objectBounds)
     {
         std::vector<float> boxes;
@@ -445,6 +615,8 @@ bool ReadOcclusionWriterScene(const std::string& text, OcclusionWriterScene& sce
             scene.compressed = value != "plain";
             scene.maskStream = value == "masked";
         }
+        else if (keyword == "portals" && (words >> value) && (value == "yes" || value == "no"))
+            scene.portals = value == "yes";
         else if (keyword == "room")
         {
             readBox(box);

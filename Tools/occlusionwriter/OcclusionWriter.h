@@ -36,6 +36,10 @@ struct OcclusionWriterScene
     // With compressed rows: a grid of voxels over the scene bounds, each room seeing the voxels that
     // overlap a room it reaches (or no room); dynamic objects are tested against it. 0 counts: no grid.
     int gridCounts[3] = {0, 0, 0};
+    // Portal data for the runtime's portal walk (plain rows only): each room a portal cell, each doorway
+    // a portal in both rooms over the wall the two rooms share, a door a state portal. The cell tree then
+    // splits at midpoints (the tile field of stored splits holds the portal records).
+    bool portals = false;
 };
 
 // The data block, or an empty one with the reason in error.
@@ -46,6 +50,7 @@ std::vector<unsigned char> WriteOcclusionData(const OcclusionWriterScene& scene,
 //   bounds yes|no
 //   rows plain|compressed|masked
 //   grid NX NY NZ            (1 to 255 each; compressed rows only)
+//   portals yes|no           (plain rows only; doorways must join rooms that share a wall)
 //   room MINX MINY MINZ MAXX MAXY MAXZ
 //   doorway ROOM ROOM [door PORTALINDEX]
 //   object USERINDEX MINX MINY MINZ MAXX MAXY MAXZ

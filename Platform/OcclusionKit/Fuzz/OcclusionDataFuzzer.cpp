@@ -7,7 +7,7 @@
 //
 // With ENGINE_FUZZ_WRITE_SEEDS=<folder> the target first writes seeds there: rooms baked by the writer
 // with plain, compressed and masked rows (the latter two with a visible-space grid) in both byte orders,
-// some with object bounds, and a packed stream.
+// some with object bounds, the same rooms with portal data for the portal walk, and a packed stream.
 
 #include "Platform/OcclusionKit/OcclusionDataLayout.h"
 #include "Platform/OcclusionKit/OcclusionQueryFlow.h"
@@ -41,6 +41,16 @@ void WriteSeeds(const std::string& folder)
             WriteFuzzerSeed(folder, name.c_str(), uint8_t(1 + 2 * (index % 2)), data.data(), data.size());
             ++index;
         }
+    for (bool bigEndian : {false, true})
+    {
+        OcclusionWriterScene scene;
+        std::string error;
+        ReadOcclusionWriterScene(std::string(kRooms) + "portals yes\nbounds yes\n", scene, error);
+        scene.bigEndian = bigEndian;
+        const std::vector<unsigned char> data = WriteOcclusionData(scene, error);
+        const std::string name = "portals-" + std::to_string(bigEndian);
+        WriteFuzzerSeed(folder, name.c_str(), uint8_t(bigEndian ? 3 : 2), data.data(), data.size());
+    }
     const std::vector<unsigned char> stream = occlusiontest::Stream({});
     WriteFuzzerSeed(folder, "packed", 1, stream.data(), stream.size());
 }

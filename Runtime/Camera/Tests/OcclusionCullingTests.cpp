@@ -155,6 +155,46 @@ TEST_F(OcclusionCullingTest, TheGridCullsDynamicRenderersInUnreachedRooms)
     EXPECT_EQ(SeenFrom(camera, Vector3f(0, 0, -40)), (Names{"DynamicEast", "East", "West"}));
 }
 
+// Two rooms joined by a door (the settings' first portal) on the wall at x = 0, which lies on the cell
+// tree's midpoint, baked with portal data and queried by the portal walk: a closed door hides the east
+// room's static renderer and, through the depth buffer the walk leaves, its dynamic one; opening the
+// door shows both.
+TEST_F(OcclusionCullingTest, AClosedDoorHidesTheRoomBehindItUntilItOpens)
+{
+    OcclusionWriterScene rooms;
+    std::string error;
+    ASSERT_TRUE(ReadOcclusionWriterScene("portals yes\nbounds yes\n"
+                                         "room -16 -10 -10 0 10 30\nroom 0 -10 -10 16 10 30\n"
+                                         "doorway 0 1 door 2\n" // the entry after the two renderers
+                                         "object 0 4.5 -0.5 9.5 5.5 0.5 10.5\nobject 1 -5.5 -0.5 9.5 -4.5 0.5 10.5\n",
+                                         rooms, error))
+        << error;
+    const std::vector<unsigned char> data = WriteOcclusionData(rooms, error);
+    ASSERT_FALSE(data.empty()) << error;
+
+    TestRenderer& east = MakeSceneRenderer(m_Objects, "East", Vector3f(5, 0, 10));
+    TestRenderer& west = MakeSceneRenderer(m_Objects, "West", Vector3f(-5, 0, 10));
+    MakeSceneRenderer(m_Objects, "DynamicEast", Vector3f(8, 0, 10));
+    OcclusionPortal& door = *static_cast<OcclusionPortal*>(
+        AddComponent(m_Objects.Make("Door").GetGameObject(), ClassID(OcclusionPortal)));
+    door.SetOpen(false);
+    // Facing the door along +x from the west room: the west room's depth ends at the wall.
+    Camera& camera = MakeCamera(m_Objects, "Camera");
+    camera.GetGameObject().GetComponent<Transform>().SetRotation(EulerToQuaternion(Vector3f(0, 1.5707964f, 0)));
+    ScopedObject object(Object::Produce(ClassID(SceneSettings)));
+    SceneSettings& settings = static_cast<SceneSettings&>(*object);
+    ReadObjectFromVector(&settings, SettingsStream(data, 2, {east.GetInstanceID(), west.GetInstanceID()},
+                                                   {door.GetInstanceID()}));
+    settings.AwakeFromLoad(kDefaultAwakeFromLoad);
+    GetRendererScene().ApplyPendingChanges();
+    ASSERT_TRUE(GetRendererScene().HasOcclusionQuery());
+
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(SeenFrom(camera, Vector3f(-12, 0, 10)), (Names{"West"}));
+    door.SetOpen(true);
+    EXPECT_EQ(SeenFrom(camera, Vector3f(-12, 0, 10)), (Names{"DynamicEast", "East", "West"}));
+}
+
 // Settings that go away take their data out of the renderer scene.
 TEST_F(OcclusionCullingTest, DestroyedSettingsLeaveTheSceneWithoutData)
 {
