@@ -325,7 +325,9 @@ int RendererScene::CullNodesByOcclusion(const CullingParameters& parameters)
         SetOcclusionCameraPlanes(&camera, reinterpret_cast<const float(*)[4]>(parameters.cullingPlanes + kPlaneFrustumNum),
                                  parameters.cullingPlaneCount - kPlaneFrustumNum);
     const float position[3] = {parameters.position.x, parameters.position.y, parameters.position.z};
-    SetOcclusionCamera(&camera, &parameters.worldToClipMatrix[0], position, 0, 0);
+    // The camera's matrix gives a clip depth from -w to w: read as 0 to w it would cut away what lies
+    // between the near plane and about twice its distance.
+    SetOcclusionCamera(&camera, &parameters.worldToClipMatrix[0], position, 1, 0);
     SetQueryOcclusionBuffer(m_OcclusionQuery, parameters.occlusionQuery);
     RunOcclusionQuery(m_OcclusionQuery, m_QueryMode, &list, nullptr, &camera);
     SetQueryOcclusionBuffer(m_OcclusionQuery, nullptr);

@@ -195,6 +195,34 @@ TEST_F(OcclusionCullingTest, AClosedDoorHidesTheRoomBehindItUntilItOpens)
     EXPECT_EQ(SeenFrom(camera, Vector3f(-12, 0, 10)), (Names{"DynamicEast", "East", "West"}));
 }
 
+// The culling matrix is the camera's own, whose clip depth runs from -w to w: what lies just past the near
+// plane (here 2 to 4 units ahead) is as visible through the rooms' data as further away.
+TEST_F(OcclusionCullingTest, WhatLiesJustPastTheNearPlaneIsSeen)
+{
+    OcclusionWriterScene rooms;
+    std::string error;
+    ASSERT_TRUE(ReadOcclusionWriterScene("portals yes\nbounds yes\n"
+                                         "room -16 -10 -10 0 10 30\nroom 0 -10 -10 16 10 30\n"
+                                         "doorway 0 1\n"
+                                         "object 0 -9.5 -0.5 9.5 -8.5 0.5 10.5\n",
+                                         rooms, error))
+        << error;
+    const std::vector<unsigned char> data = WriteOcclusionData(rooms, error);
+    ASSERT_FALSE(data.empty()) << error;
+    TestRenderer& near = MakeSceneRenderer(m_Objects, "NearStatic", Vector3f(-9, 0, 10));
+    MakeSceneRenderer(m_Objects, "NearDynamic", Vector3f(-9, 1.5f, 10));
+    Camera& camera = MakeCamera(m_Objects, "Camera");
+    camera.SetNear(2.0f);
+    camera.GetGameObject().GetComponent<Transform>().SetRotation(EulerToQuaternion(Vector3f(0, 1.5707964f, 0)));
+    ScopedObject object(Object::Produce(ClassID(SceneSettings)));
+    SceneSettings& settings = static_cast<SceneSettings&>(*object);
+    ReadObjectFromVector(&settings, SettingsStream(data, 2, {near.GetInstanceID()}));
+    settings.AwakeFromLoad(kDefaultAwakeFromLoad);
+    GetRendererScene().ApplyPendingChanges();
+    ASSERT_TRUE(GetRendererScene().HasOcclusionQuery());
+    EXPECT_EQ(SeenFrom(camera, Vector3f(-12, 0, 10)), (std::vector<std::string>{"NearDynamic", "NearStatic"}));
+}
+
 // Settings that go away take their data out of the renderer scene.
 TEST_F(OcclusionCullingTest, DestroyedSettingsLeaveTheSceneWithoutData)
 {
