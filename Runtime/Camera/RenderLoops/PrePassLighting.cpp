@@ -13,6 +13,7 @@
 #include "Runtime/Camera/Lighting/Shadows.h"
 #include "Runtime/Camera/RenderLoops/ForwardShadows.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ScreenShadowBlur.h"
 #include "Runtime/Camera/RenderLoops/ShadowMapRendering.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -263,7 +264,8 @@ RenderTexture* PrePassRenderLoop::RenderLight(LightPassContext& context, const L
             {
                 SetCascadedShadowShaderParams(cascades, context.cullData.splitDistances,
                                               context.cullData.cascadeSpheres);
-                shadowTexture = CollectShadows(map, shadowType);
+                const ShadowSettings& settings = light.GetShadowSettings();
+                shadowTexture = CollectShadows(map, settings.m_Softness, settings.m_SoftnessFade, shadowType);
             }
             else
                 shadowTexture = map;
@@ -358,7 +360,8 @@ void PrePassRenderLoop::DrawLightShape(const Light& light)
     device.SetProjectionMatrix(projection);
 }
 
-RenderTexture* PrePassRenderLoop::CollectShadows(RenderTexture* shadowMap, int shadowType)
+RenderTexture* PrePassRenderLoop::CollectShadows(RenderTexture* shadowMap, float softness, float softnessFade,
+                                                 int shadowType)
 {
     static Material* s_Collect = nullptr;
     Material* collect = FindPrePassMaterial(s_Collect, "Hidden/Internal-PrePassCollectShadows");
@@ -395,5 +398,7 @@ RenderTexture* PrePassRenderLoop::CollectShadows(RenderTexture* shadowMap, int s
     device.ImmediateEnd();
     pool.ReleaseTemporary(shadowMap);
     SetShadowKeywords(kLightDirectional, shadowType, true, true);
+    if (shadowType == 2)
+        return BlurScreenShadowMap(collected, far, softness, softnessFade);
     return collected;
 }

@@ -79,8 +79,9 @@ private:
                                   RenderTexture*& outMainShadow);
     struct LightPassContext;
     RenderTexture* RenderLight(LightPassContext& context, const Light& light, bool castsShadows, bool isMain);
-    // The directional light's map compared per pixel into a screen-sized texture; gives the map back.
-    RenderTexture* CollectShadows(RenderTexture* shadowMap, int shadowType);
+    // The directional light's map compared per pixel into a screen-sized texture, blurred for soft
+    // shadows; gives the map back.
+    RenderTexture* CollectShadows(RenderTexture* shadowMap, float softness, float softnessFade, int shadowType);
     // A closed volume around the light, or a quad over its screen rectangle.
     void DrawLightShape(const Light& light);
     void RenderFinalPass(RenderTexture* target, RenderTexture* lightBuffer, bool hdr, bool linear);
