@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Drawing/Skybox.h"
 #include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Camera/RenderLoops/QueueRenderableRunner.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -12,6 +13,7 @@
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTexturePool.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -97,6 +99,19 @@ protected:
         m_Made.push_back(material);
         m_Made.push_back(material->GetShader());
         return material;
+    }
+
+    // The camera draws into a 64 x 64 texture (the deferred path needs one) and is the current camera, so
+    // temporaries take its size.
+    void DrawIntoTexture(Camera& camera)
+    {
+        GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatARGB32] = true;
+        RenderTexture* target = Object::Produce<RenderTexture>();
+        target->SetWidth(64);
+        target->SetHeight(64);
+        m_Made.push_back(target);
+        camera.SetCurrentTargetTexture(target);
+        GetRenderManager().SetCurrentCamera(&camera);
     }
 
     // A renderer with one material slot whose bounds centre lies at depth z in front of the camera. The
@@ -426,13 +441,7 @@ TEST_F(RenderLoopTest, DeferredPathDrawsBaseAndFinalAroundTheLightsMainLightLast
     Camera& camera = MakeCamera(m_Objects, "Camera");
     camera.SetClearFlags(Camera::kDontClear);
     RenderLoop loop(camera);
-    GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatARGB32] = true;
-    RenderTexture* target = Object::Produce<RenderTexture>();
-    target->SetWidth(64);
-    target->SetHeight(64);
-    m_Made.push_back(target);
-    camera.SetCurrentTargetTexture(target);
-    GetRenderManager().SetCurrentCamera(&camera); // temporaries of the camera's size
+    DrawIntoTexture(camera);
 
     // The main (directional) light comes first in the manager's list, a point light after it.
     const struct
@@ -473,6 +482,48 @@ TEST_F(RenderLoopTest, DeferredPathDrawsBaseAndFinalAroundTheLightsMainLightLast
     EXPECT_FLOAT_EQ(lightColor[1], 0.0f);
     RenderTexture::SetActive(nullptr);
     loop.ReleaseTemporaryTextures();
+    GetRenderManager().SetCurrentCamera(nullptr);
+}
+// Probe-lit objects leave the unlightmapped class (stencil bit 1) in the base pass, as lightmapped ones
+// do, unless dual lightmaps are on; the others stay in it.
+TEST_F(RenderLoopTest, DeferredBasePassPutsProbeLitObjectsBesideTheLightmappedOnes)
+{
+    Camera& camera = MakeCamera(m_Objects, "Camera");
+    RenderLoop loop(camera);
+    DrawIntoTexture(camera);
+
+    LightProbes* probes = Object::Produce<LightProbes>();
+    m_Made.push_back(probes);
+    probes->SetData({Vector3f(0, 0, 0)}, {LightProbeCoefficients()}, {}, {Vector3f(0, 1, 0)});
+    LightmapSettings* lightmaps = static_cast<LightmapSettings*>(Object::Produce(ClassID(LightmapSettings)));
+    m_Made.push_back(lightmaps);
+    lightmaps->SetLightProbesInstanceID(probes->GetInstanceID());
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, lightmaps);
+
+    const char* deferred = "Shader \"Deferred\" { SubShader { "
+                           "Pass { Tags { \"LightMode\" = \"PrePassBase\" } Color (0, 1, 0, 1) } } }";
+    AddNode(MakeMaterial(deferred, 2000), 5.0f);
+    AddNode(MakeMaterial(deferred, 2000), 6.0f);
+    static_cast<Renderer*>(m_Nodes[0].renderer)->SetUseLightProbes(true);
+
+    for (const auto& [mode, expected] : {std::pair{0, "1 3"}, std::pair{1, "3 3"}})
+    {
+        SCOPED_TRACE(testing::Message() << "lightmaps mode " << mode);
+        lightmaps->SetLightmapsMode(mode);
+        m_Device.ClearLog();
+        DoRenderLoop(loop, kRenderPathPrePass, m_Nodes, nullptr, std::string());
+        // The base pass's references (its state replaces the stencil on pass), lowest first.
+        std::vector<std::string> references;
+        for (const std::string& line : m_Device.GetLog())
+            if (line.rfind("SetStencilState(", 0) == 0 && line.find(" 2 0 0 back") != std::string::npos)
+                references.push_back(line.substr(line.rfind(' ') + 1, 1));
+        std::sort(references.begin(), references.end());
+        ASSERT_EQ(references.size(), 2u) << m_Device.GetLogText();
+        EXPECT_EQ(references[0] + " " + references[1], expected);
+        RenderTexture::SetActive(nullptr);
+        loop.ReleaseTemporaryTextures();
+    }
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, nullptr);
     GetRenderManager().SetCurrentCamera(nullptr);
 }
 } // namespace
