@@ -108,6 +108,40 @@ struct PrePassRenderLoop::LightPassContext
     float savedProjection[16];
 };
 
+bool CalculatePrePassLightMatrix(const Light& light, const Matrix4x4f& worldToLight, Matrix4x4f& out)
+{
+    Matrix4x4f translate, scale, projection, temp;
+    translate.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
+    switch (light.GetType())
+    {
+    case kLightSpot:
+        // The light looks down +z: the flip puts the cone's axis at the square's centre once divided by w.
+        scale.SetScale(Vector3f(-0.5f, -0.5f, 1.0f));
+        projection.SetPerspectiveCotan(light.GetCotanHalfSpotAngle(), 0.0f, light.GetRange());
+        MultiplyMatrices4x4(translate, projection, temp);
+        MultiplyMatrices4x4(temp, scale, projection);
+        MultiplyMatrices4x4(projection, worldToLight, out);
+        return true;
+    case kLightPoint:
+        if (!light.HasCookie())
+            return false;
+        out = worldToLight;
+        return true;
+    case kLightDirectional:
+    {
+        if (!light.HasCookie())
+            return false;
+        const float invSize = 1.0f / light.GetCookieSize();
+        scale.SetScale(Vector3f(invSize, invSize, 0.0f));
+        MultiplyMatrices4x4(translate, scale, temp);
+        MultiplyMatrices4x4(temp, worldToLight, out);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 RenderTexture* PrePassRenderLoop::RenderLighting(RenderTexture* target, RenderTexture* normals,
                                                  RenderTexture* sceneDepth, const Vector4f& fade, const MinMaxAABB& receiverBounds,
                                                  RenderTexture*& outMainShadow)
@@ -236,6 +270,9 @@ RenderTexture* PrePassRenderLoop::RenderLight(LightPassContext& context, const L
     ShaderPropertySheet& globals = GetGlobalProperties();
     const ColorRGBAf color = GammaToActiveColorSpace(light.GetColor() * (2.0f * light.GetIntensity()));
     globals.SetVector(kPropLightColor, color.r, color.g, color.b, color.a);
+    Matrix4x4f lightMatrix;
+    if (CalculatePrePassLightMatrix(light, light.GetWorldToLocalMatrix(), lightMatrix))
+        std::memcpy(GetLightMatrixParam(), lightMatrix.GetPtr(), sizeof(float) * 16);
     globals.SetVector(kPropLightPos, position.x, position.y, position.z, 1.0f / (light.GetRange() * light.GetRange()));
     globals.SetVector(kPropLightDir, forward.x, forward.y, forward.z, 0.0f);
     if (light.HasCookie())

@@ -17,6 +17,7 @@
 class GfxDevice;
 class Light;
 class Material;
+class Matrix4x4f;
 class RenderLoop;
 class RenderTexture;
 struct ShadowCullData;
@@ -48,6 +49,11 @@ enum LightVolume
 // Lights well outside the camera's reach are drawn as a closed volume around them, the others (and
 // every directional light) as a quad over their screen rectangle.
 LightVolume ChooseLightVolume(int lightType, float distance, float range, float projectionNear);
+// The light pass's texture projection "_LightMatrix0" from the light's world-to-light matrix: a spot
+// light's cone onto its cookie's 0..1 square (divided by w), a point light's cookie cube in light space,
+// a directional light's cookie tiled by its size. False, out untouched, for a point or directional light
+// without cookie.
+bool CalculatePrePassLightMatrix(const Light& light, const Matrix4x4f& worldToLight, Matrix4x4f& out);
 
 class PrePassRenderLoop
 {

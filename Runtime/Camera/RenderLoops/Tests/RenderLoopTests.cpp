@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Drawing/Skybox.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Lighting/LightProbes.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/QueueRenderableRunner.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTexturePool.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/Asset/Shader.h"
@@ -525,5 +527,53 @@ TEST_F(RenderLoopTest, DeferredBasePassPutsProbeLitObjectsBesideTheLightmappedOn
     }
     SetManagerPtrInContext(ManagerContext::kLightmapSettings, nullptr);
     GetRenderManager().SetCurrentCamera(nullptr);
+}
+// The deferred light pass's "_LightMatrix0" takes light-space points onto the cookie's square: a spot
+// light's cone edge to the square's edge (after the divide by w), a directional cookie tiled by its size;
+// a point light without cookie sets none.
+TEST_F(RenderLoopTest, DeferredLightMatrixMapsTheSpotConeAndTheDirectionalCookieOntoTheCookieSquare)
+{
+    Transform& transform = m_Objects.Make("Light");
+    Light& light = *static_cast<Light*>(AddComponent(transform.GetGameObject(), ClassID(Light)));
+    light.SetType(kLightSpot);
+    light.SetRange(10.0f);
+    light.SetSpotAngle(90.0f); // cotangent 1: the cone's edge at x = z
+    light.Precalc();
+    // A light placed away from the origin: the matrix works on what the world-to-light matrix gives.
+    Matrix4x4f worldToLight;
+    worldToLight.SetTranslate(Vector3f(0, 0, -2));
+    Matrix4x4f matrix;
+    ASSERT_TRUE(CalculatePrePassLightMatrix(light, worldToLight, matrix));
+    const struct
+    {
+        Vector3f world;
+        float u, v;
+    } spotCases[] = {{Vector3f(0, 0, 7), 0.5f, 0.5f}, {Vector3f(5, 0, 7), 1.0f, 0.5f}, {Vector3f(0, -2.5f, 7), 0.5f, 0.25f}};
+    for (const auto& c : spotCases)
+    {
+        Vector3f projected;
+        ASSERT_TRUE(matrix.PerspectiveMultiplyPoint3(c.world, projected));
+        EXPECT_NEAR(projected.x, c.u, 1e-5f) << c.world.x << ", " << c.world.y;
+        EXPECT_NEAR(projected.y, c.v, 1e-5f) << c.world.x << ", " << c.world.y;
+    }
+
+    light.SetType(kLightDirectional);
+    EXPECT_FALSE(CalculatePrePassLightMatrix(light, worldToLight, matrix));
+    Texture2D* cookie = Object::Produce<Texture2D>();
+    cookie->Reset();
+    cookie->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    m_Made.push_back(cookie);
+    light.SetCookie(cookie);
+    light.SetCookieSize(4.0f);
+    ASSERT_TRUE(light.HasCookie());
+    ASSERT_TRUE(CalculatePrePassLightMatrix(light, worldToLight, matrix));
+    const Vector3f tiled = matrix.MultiplyPoint3(Vector3f(2, -2, 9));
+    EXPECT_NEAR(tiled.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(tiled.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(tiled.z, 0.0f, 1e-5f);
+
+    light.SetType(kLightPoint);
+    light.SetCookie(nullptr);
+    EXPECT_FALSE(CalculatePrePassLightMatrix(light, worldToLight, matrix));
 }
 } // namespace
