@@ -23,6 +23,7 @@ uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _ShadowMapTexture;
 uniform mat4 _CameraToWorld;
 uniform vec4 _ZBufferParams;
+uniform vec4 _ProjectionParams;
 uniform mat4 _World2Shadow;
 uniform mat4 _World2Shadow1;
 uniform mat4 _World2Shadow2;
@@ -66,7 +67,10 @@ void main ()
                  (_World2Shadow2 * world) * weights.z + (_World2Shadow3 * world) * weights.w;
     float shadow = texture2D(_ShadowMapTexture, coord.xy).r < coord.z ? _LightShadowData.x : 1.0;
     shadow = clamp(shadow + clamp(distance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
-    gl_FragColor = vec4(shadow);
+    // The view depth over the far plane goes along in g and b, for the soft shadows' blur.
+    vec2 depthBits = fract(vec2(1.0, 255.0) * (eyeDepth * _ProjectionParams.w));
+    depthBits.x -= depthBits.y / 255.0;
+    gl_FragColor = vec4(shadow, depthBits, 0.0);
 }
 #endif
 "

@@ -15,7 +15,8 @@ SAMPLE_GAME_TEST(SampleGameShaders, BuiltinAndGameShadersAreFoundByName)
     ASSERT_NE(nullptr, mapper);
     for (const char* name : {"Diffuse", "VertexLit", "Hidden/BlitCopy", "Hidden/Camera-DepthTexture",
                              "Hidden/Camera-DepthNormalTexture", "Hidden/Shadow-ScreenBlur",
-                             "Hidden/Shadow-ScreenBlurRotated", "Game/Tinted"})
+                             "Hidden/Shadow-ScreenBlurRotated", "Hidden/Internal-PrePassLighting",
+                             "Hidden/Internal-PrePassCollectShadows", "Internal-CombineDepthNormals", "Game/Tinted"})
     {
         Shader* shader = mapper->FindShader(name);
         ASSERT_NE(nullptr, shader) << name;

@@ -1,5 +1,5 @@
-"""Checks the sample game's lighting in two screenshots: the sun's hard shadow of the crate as it lands,
-and the lit quad on the vertex-lit path.
+"""Checks the sample game's lighting in its screenshots: the sun's hard shadow of the crate as it lands,
+the deferred-lighting path's frame against the forward one's, and the lit quad on the vertex-lit path.
 
 The camera stands at (0, 1, -10), looking down +z with a vertical field of view of 60 degrees. The sun,
 turned 30 degrees down about x, shines along (0, -0.5, 0.866) with colour (1, 0.9, 0.8) at intensity 0.5;
@@ -152,9 +152,39 @@ def check_probe_ball(forward, vertex_lit):
     return []
 
 
-def main(crate_shot, vertex_lit_shot):
+# The parts of the frame where nothing moves between two shots half a second apart: the title, the lit
+# quad and its neighbours (up left), and the ground with the probe ball (down right), clear of the
+# windmill, the fountain, the turning rock, the bouncing capsule and the HUD's frame count.
+STILL_REGIONS = ((0, 0, 420, 160), (330, 300, 640, 440))
+
+
+def check_deferred(deferred, forward):
+    """In the still regions, off the forward frame's edges (a channel more than 8 levels from a
+    neighbour's), the deferred frame is within 8 levels on every channel, and within 2 on average."""
+    f, d = forward.load(), deferred.load()
+    total = judged = worst = 0
+    area = sum((right - left - 2) * (bottom - top - 2) for left, top, right, bottom in STILL_REGIONS)
+    for left, top, right, bottom in STILL_REGIONS:
+        for y in range(top + 1, bottom - 1):
+            for x in range(left + 1, right - 1):
+                centre = f[x, y]
+                neighbours = (f[x - 1, y], f[x + 1, y], f[x, y - 1], f[x, y + 1])
+                for i in range(3):
+                    if any(abs(n[i] - centre[i]) > 8 for n in neighbours):
+                        continue
+                    difference = abs(d[x, y][i] - centre[i])
+                    total, judged, worst = total + difference, judged + 1, max(worst, difference)
+    mean = total / judged if judged else 0.0
+    if judged < area * 3 // 2 or mean > 2.0 or worst > 8:
+        return [f"the deferred frame against the forward one: mean difference {mean:.2f}, worst {worst} "
+                f"over {judged} channels off edges"]
+    return []
+
+
+def main(crate_shot, forward_shot, deferred_shot, vertex_lit_shot):
     forward = Image.open(crate_shot).convert("RGB")
     problems = check_crate_shadow(forward)
+    problems += check_deferred(Image.open(deferred_shot).convert("RGB"), Image.open(forward_shot).convert("RGB"))
     vertex_lit = Image.open(vertex_lit_shot).convert("RGB")
     problems += check_vertex_lit(vertex_lit, forward)
     problems += check_probe_ball(forward, vertex_lit)
@@ -164,4 +194,4 @@ def main(crate_shot, vertex_lit_shot):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1], sys.argv[2]))
+    sys.exit(main(*sys.argv[1:5]))

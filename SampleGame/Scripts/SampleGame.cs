@@ -329,6 +329,12 @@ public class GameDirector : MonoBehaviour
             Application.CaptureScreenshot("shot.png", 0);
             Debug.Log("Sample game: F12 pressed, screenshot shot.png");
         }
+        // D shows the scene as the deferred-lighting path draws it, which should match the forward one.
+        if (Input.GetKeyDown("d"))
+        {
+            Camera.main.renderingPath = RenderingPath.DeferredLighting;
+            Debug.Log("Sample game: D pressed, the main camera renders deferred");
+        }
         // V shows the scene as the vertex-lit path draws it: fixed-function lights per vertex, no shadows.
         if (Input.GetKeyDown("v"))
         {

@@ -13,6 +13,7 @@
 #include "Runtime/Camera/Lighting/Shadows.h"
 #include "Runtime/Camera/RenderLoops/ForwardShadows.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ScreenShadowBlur.h"
 #include "Runtime/Camera/RenderLoops/ShadowMapRendering.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -106,6 +107,40 @@ struct PrePassRenderLoop::LightPassContext
     float savedView[16];
     float savedProjection[16];
 };
+
+bool CalculatePrePassLightMatrix(const Light& light, const Matrix4x4f& worldToLight, Matrix4x4f& out)
+{
+    Matrix4x4f translate, scale, projection, temp;
+    translate.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
+    switch (light.GetType())
+    {
+    case kLightSpot:
+        // The light looks down +z: the flip puts the cone's axis at the square's centre once divided by w.
+        scale.SetScale(Vector3f(-0.5f, -0.5f, 1.0f));
+        projection.SetPerspectiveCotan(light.GetCotanHalfSpotAngle(), 0.0f, light.GetRange());
+        MultiplyMatrices4x4(translate, projection, temp);
+        MultiplyMatrices4x4(temp, scale, projection);
+        MultiplyMatrices4x4(projection, worldToLight, out);
+        return true;
+    case kLightPoint:
+        if (!light.HasCookie())
+            return false;
+        out = worldToLight;
+        return true;
+    case kLightDirectional:
+    {
+        if (!light.HasCookie())
+            return false;
+        const float invSize = 1.0f / light.GetCookieSize();
+        scale.SetScale(Vector3f(invSize, invSize, 0.0f));
+        MultiplyMatrices4x4(translate, scale, temp);
+        MultiplyMatrices4x4(temp, worldToLight, out);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
 
 RenderTexture* PrePassRenderLoop::RenderLighting(RenderTexture* target, RenderTexture* normals,
                                                  RenderTexture* sceneDepth, const Vector4f& fade, const MinMaxAABB& receiverBounds,
@@ -235,6 +270,9 @@ RenderTexture* PrePassRenderLoop::RenderLight(LightPassContext& context, const L
     ShaderPropertySheet& globals = GetGlobalProperties();
     const ColorRGBAf color = GammaToActiveColorSpace(light.GetColor() * (2.0f * light.GetIntensity()));
     globals.SetVector(kPropLightColor, color.r, color.g, color.b, color.a);
+    Matrix4x4f lightMatrix;
+    if (CalculatePrePassLightMatrix(light, light.GetWorldToLocalMatrix(), lightMatrix))
+        std::memcpy(GetLightMatrixParam(), lightMatrix.GetPtr(), sizeof(float) * 16);
     globals.SetVector(kPropLightPos, position.x, position.y, position.z, 1.0f / (light.GetRange() * light.GetRange()));
     globals.SetVector(kPropLightDir, forward.x, forward.y, forward.z, 0.0f);
     if (light.HasCookie())
@@ -263,7 +301,8 @@ RenderTexture* PrePassRenderLoop::RenderLight(LightPassContext& context, const L
             {
                 SetCascadedShadowShaderParams(cascades, context.cullData.splitDistances,
                                               context.cullData.cascadeSpheres);
-                shadowTexture = CollectShadows(map, shadowType);
+                const ShadowSettings& settings = light.GetShadowSettings();
+                shadowTexture = CollectShadows(map, settings.m_Softness, settings.m_SoftnessFade, shadowType);
             }
             else
                 shadowTexture = map;
@@ -358,7 +397,8 @@ void PrePassRenderLoop::DrawLightShape(const Light& light)
     device.SetProjectionMatrix(projection);
 }
 
-RenderTexture* PrePassRenderLoop::CollectShadows(RenderTexture* shadowMap, int shadowType)
+RenderTexture* PrePassRenderLoop::CollectShadows(RenderTexture* shadowMap, float softness, float softnessFade,
+                                                 int shadowType)
 {
     static Material* s_Collect = nullptr;
     Material* collect = FindPrePassMaterial(s_Collect, "Hidden/Internal-PrePassCollectShadows");
@@ -395,5 +435,7 @@ RenderTexture* PrePassRenderLoop::CollectShadows(RenderTexture* shadowMap, int s
     device.ImmediateEnd();
     pool.ReleaseTemporary(shadowMap);
     SetShadowKeywords(kLightDirectional, shadowType, true, true);
+    if (shadowType == 2)
+        return BlurScreenShadowMap(collected, far, softness, softnessFade);
     return collected;
 }

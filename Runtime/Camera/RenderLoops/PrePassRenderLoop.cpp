@@ -4,9 +4,11 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Drawing/IntermediateRenderer.h"
 #include "Runtime/Camera/Drawing/ImageBlits.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
+#include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Camera/Lighting/LightingShaderParams.h"
 #include "Runtime/Camera/Lighting/Shadows.h"
 #include "Runtime/Camera/Lighting/SphericalHarmonicsLighting.h"
@@ -24,6 +26,7 @@
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -87,6 +90,22 @@ GfxStencilState BaseStencilState()
 }
 
 // Whether an object lies wholly beyond the shadow distance: its depth less its extent along the view.
+// The scene's light probes when it has any, else null.
+const LightProbes* SceneLightProbesForPrePass()
+{
+    const LightProbes* probes = GetLightProbes();
+    return probes != nullptr && probes->GetProbeCount() > 0 ? probes : nullptr;
+}
+
+// The renderer when it takes its light from these probes (intermediate renderers never do), else null.
+Renderer* ProbeLitRenderer(const LightProbes* probes, const BaseRenderer& renderer)
+{
+    if (probes == nullptr || renderer.GetRendererType() == IntermediateRenderer::kIntermediateRendererType)
+        return nullptr;
+    Renderer& component = static_cast<Renderer&>(const_cast<BaseRenderer&>(renderer));
+    return component.GetUseLightProbes() ? &component : nullptr;
+}
+
 bool IsBeyondShadowDistance(const RenderObjectData& object, const Matrix4x4f& worldToCamera, float shadowDistance)
 {
     const Vector3f& e = object.node->worldAABB.GetExtent();
@@ -288,6 +307,10 @@ RenderTexture* PrePassRenderLoop::RenderBasePass(RenderTexture* target, RenderOb
 
     const UInt32 options = QualityOptionsMask();
     const float shadowDistance = m_Loop->GetShadowCullData().shadowDistance;
+    // Under dual lightmaps the probes' light is not kept out of the real-time lights' class.
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    const bool dualLightmaps = lightmaps != nullptr && lightmaps->GetLightmapsMode() == 1;
+    const LightProbes* probes = dualLightmaps ? nullptr : SceneLightProbesForPrePass();
     leftovers.reserve(m_Objects->size() / 16);
 
     const RenderObjectData* previous = nullptr;
@@ -330,9 +353,9 @@ RenderTexture* PrePassRenderLoop::RenderBasePass(RenderTexture* target, RenderOb
             previousPass = -1;
         }
 
-        // Light probes are not part of this engine's lighting yet: only lightmaps take a pixel out of
-        // the real-time lights' class.
-        const int ref = CalculateBaseStencilRef(renderer.IsLightmapped(), beyond, renderer.GetLayer(), m_LayerTable);
+        const bool probeLit = ProbeLitRenderer(probes, renderer) != nullptr;
+        const int ref =
+            CalculateBaseStencilRef(renderer.IsLightmapped() || probeLit, beyond, renderer.GetLayer(), m_LayerTable);
         const std::vector<ShaderPass*>& passes = object.shader->GetParsedForm()->GetSubShaders()[subShader]->GetPasses();
         for (int i = 0; i < int(passes.size()); ++i)
         {
@@ -382,6 +405,7 @@ void PrePassRenderLoop::RenderFinalPass(RenderTexture* target, RenderTexture* li
     const ColorRGBAf ambient =
         GammaToActiveColorSpace(settings ? settings->GetAmbientLight() : ColorRGBAf(0, 0, 0, 0));
     const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    const LightProbes* probes = SceneLightProbesForPrePass();
     const UInt32 options = QualityOptionsMask();
     device.SetViewMatrix(m_Loop->GetWorldToCameraMatrix().GetPtr());
 
@@ -436,6 +460,14 @@ void PrePassRenderLoop::RenderFinalPass(RenderTexture* target, RenderTexture* li
                 if (lightmaps)
                     ApplyLightmapShaderState(*lightmaps, object.lightmapIndex, lightmapST, false);
                 float sh[27] = {};
+                if (Renderer* probeLit = ProbeLitRenderer(probes, renderer))
+                {
+                    float weights[4], hullParameter = 0.0f;
+                    int hint = -1;
+                    probes->GetInterpolatedLightProbe(probeLit->GetLightProbeInterpolationPosition(object.node),
+                                                      &probeLit->GetLastLightProbeTetIndex(), sh, hint, weights,
+                                                      hullParameter);
+                }
                 sh[0] += ambient.r * kSqrtPiTimesTwo;
                 sh[1] += ambient.g * kSqrtPiTimesTwo;
                 sh[2] += ambient.b * kSqrtPiTimesTwo;

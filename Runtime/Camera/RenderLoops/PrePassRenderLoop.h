@@ -17,6 +17,7 @@
 class GfxDevice;
 class Light;
 class Material;
+class Matrix4x4f;
 class RenderLoop;
 class RenderTexture;
 struct ShadowCullData;
@@ -48,6 +49,11 @@ enum LightVolume
 // Lights well outside the camera's reach are drawn as a closed volume around them, the others (and
 // every directional light) as a quad over their screen rectangle.
 LightVolume ChooseLightVolume(int lightType, float distance, float range, float projectionNear);
+// The light pass's texture projection "_LightMatrix0" from the light's world-to-light matrix: a spot
+// light's cone onto its cookie's 0..1 square (divided by w), a point light's cookie cube in light space,
+// a directional light's cookie tiled by its size. False, out untouched, for a point or directional light
+// without cookie.
+bool CalculatePrePassLightMatrix(const Light& light, const Matrix4x4f& worldToLight, Matrix4x4f& out);
 
 class PrePassRenderLoop
 {
@@ -79,8 +85,9 @@ private:
                                   RenderTexture*& outMainShadow);
     struct LightPassContext;
     RenderTexture* RenderLight(LightPassContext& context, const Light& light, bool castsShadows, bool isMain);
-    // The directional light's map compared per pixel into a screen-sized texture; gives the map back.
-    RenderTexture* CollectShadows(RenderTexture* shadowMap, int shadowType);
+    // The directional light's map compared per pixel into a screen-sized texture, blurred for soft
+    // shadows; gives the map back.
+    RenderTexture* CollectShadows(RenderTexture* shadowMap, float softness, float softnessFade, int shadowType);
     // A closed volume around the light, or a quad over its screen rectangle.
     void DrawLightShape(const Light& light);
     void RenderFinalPass(RenderTexture* target, RenderTexture* lightBuffer, bool hdr, bool linear);

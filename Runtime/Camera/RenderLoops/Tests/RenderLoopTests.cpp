@@ -5,6 +5,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Drawing/Skybox.h"
 #include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/Lighting/LightProbes.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/QueueRenderableRunner.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -12,8 +14,10 @@
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTexturePool.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/Asset/Shader.h"
@@ -97,6 +101,19 @@ protected:
         m_Made.push_back(material);
         m_Made.push_back(material->GetShader());
         return material;
+    }
+
+    // The camera draws into a 64 x 64 texture (the deferred path needs one) and is the current camera, so
+    // temporaries take its size.
+    void DrawIntoTexture(Camera& camera)
+    {
+        GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatARGB32] = true;
+        RenderTexture* target = Object::Produce<RenderTexture>();
+        target->SetWidth(64);
+        target->SetHeight(64);
+        m_Made.push_back(target);
+        camera.SetCurrentTargetTexture(target);
+        GetRenderManager().SetCurrentCamera(&camera);
     }
 
     // A renderer with one material slot whose bounds centre lies at depth z in front of the camera. The
@@ -426,13 +443,7 @@ TEST_F(RenderLoopTest, DeferredPathDrawsBaseAndFinalAroundTheLightsMainLightLast
     Camera& camera = MakeCamera(m_Objects, "Camera");
     camera.SetClearFlags(Camera::kDontClear);
     RenderLoop loop(camera);
-    GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatARGB32] = true;
-    RenderTexture* target = Object::Produce<RenderTexture>();
-    target->SetWidth(64);
-    target->SetHeight(64);
-    m_Made.push_back(target);
-    camera.SetCurrentTargetTexture(target);
-    GetRenderManager().SetCurrentCamera(&camera); // temporaries of the camera's size
+    DrawIntoTexture(camera);
 
     // The main (directional) light comes first in the manager's list, a point light after it.
     const struct
@@ -474,5 +485,95 @@ TEST_F(RenderLoopTest, DeferredPathDrawsBaseAndFinalAroundTheLightsMainLightLast
     RenderTexture::SetActive(nullptr);
     loop.ReleaseTemporaryTextures();
     GetRenderManager().SetCurrentCamera(nullptr);
+}
+// Probe-lit objects leave the unlightmapped class (stencil bit 1) in the base pass, as lightmapped ones
+// do, unless dual lightmaps are on; the others stay in it.
+TEST_F(RenderLoopTest, DeferredBasePassPutsProbeLitObjectsBesideTheLightmappedOnes)
+{
+    Camera& camera = MakeCamera(m_Objects, "Camera");
+    RenderLoop loop(camera);
+    DrawIntoTexture(camera);
+
+    LightProbes* probes = Object::Produce<LightProbes>();
+    m_Made.push_back(probes);
+    probes->SetData({Vector3f(0, 0, 0)}, {LightProbeCoefficients()}, {}, {Vector3f(0, 1, 0)});
+    LightmapSettings* lightmaps = static_cast<LightmapSettings*>(Object::Produce(ClassID(LightmapSettings)));
+    m_Made.push_back(lightmaps);
+    lightmaps->SetLightProbesInstanceID(probes->GetInstanceID());
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, lightmaps);
+
+    const char* deferred = "Shader \"Deferred\" { SubShader { "
+                           "Pass { Tags { \"LightMode\" = \"PrePassBase\" } Color (0, 1, 0, 1) } } }";
+    AddNode(MakeMaterial(deferred, 2000), 5.0f);
+    AddNode(MakeMaterial(deferred, 2000), 6.0f);
+    static_cast<Renderer*>(m_Nodes[0].renderer)->SetUseLightProbes(true);
+
+    for (const auto& [mode, expected] : {std::pair{0, "1 3"}, std::pair{1, "3 3"}})
+    {
+        SCOPED_TRACE(testing::Message() << "lightmaps mode " << mode);
+        lightmaps->SetLightmapsMode(mode);
+        m_Device.ClearLog();
+        DoRenderLoop(loop, kRenderPathPrePass, m_Nodes, nullptr, std::string());
+        // The base pass's references (its state replaces the stencil on pass), lowest first.
+        std::vector<std::string> references;
+        for (const std::string& line : m_Device.GetLog())
+            if (line.rfind("SetStencilState(", 0) == 0 && line.find(" 2 0 0 back") != std::string::npos)
+                references.push_back(line.substr(line.rfind(' ') + 1, 1));
+        std::sort(references.begin(), references.end());
+        ASSERT_EQ(references.size(), 2u) << m_Device.GetLogText();
+        EXPECT_EQ(references[0] + " " + references[1], expected);
+        RenderTexture::SetActive(nullptr);
+        loop.ReleaseTemporaryTextures();
+    }
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, nullptr);
+    GetRenderManager().SetCurrentCamera(nullptr);
+}
+// The deferred light pass's "_LightMatrix0" takes light-space points onto the cookie's square: a spot
+// light's cone edge to the square's edge (after the divide by w), a directional cookie tiled by its size;
+// a point light without cookie sets none.
+TEST_F(RenderLoopTest, DeferredLightMatrixMapsTheSpotConeAndTheDirectionalCookieOntoTheCookieSquare)
+{
+    Transform& transform = m_Objects.Make("Light");
+    Light& light = *static_cast<Light*>(AddComponent(transform.GetGameObject(), ClassID(Light)));
+    light.SetType(kLightSpot);
+    light.SetRange(10.0f);
+    light.SetSpotAngle(90.0f); // cotangent 1: the cone's edge at x = z
+    light.Precalc();
+    // A light placed away from the origin: the matrix works on what the world-to-light matrix gives.
+    Matrix4x4f worldToLight;
+    worldToLight.SetTranslate(Vector3f(0, 0, -2));
+    Matrix4x4f matrix;
+    ASSERT_TRUE(CalculatePrePassLightMatrix(light, worldToLight, matrix));
+    const struct
+    {
+        Vector3f world;
+        float u, v;
+    } spotCases[] = {{Vector3f(0, 0, 7), 0.5f, 0.5f}, {Vector3f(5, 0, 7), 1.0f, 0.5f}, {Vector3f(0, -2.5f, 7), 0.5f, 0.25f}};
+    for (const auto& c : spotCases)
+    {
+        Vector3f projected;
+        ASSERT_TRUE(matrix.PerspectiveMultiplyPoint3(c.world, projected));
+        EXPECT_NEAR(projected.x, c.u, 1e-5f) << c.world.x << ", " << c.world.y;
+        EXPECT_NEAR(projected.y, c.v, 1e-5f) << c.world.x << ", " << c.world.y;
+    }
+
+    light.SetType(kLightDirectional);
+    EXPECT_FALSE(CalculatePrePassLightMatrix(light, worldToLight, matrix));
+    Texture2D* cookie = Object::Produce<Texture2D>();
+    cookie->Reset();
+    cookie->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    m_Made.push_back(cookie);
+    light.SetCookie(cookie);
+    light.SetCookieSize(4.0f);
+    ASSERT_TRUE(light.HasCookie());
+    ASSERT_TRUE(CalculatePrePassLightMatrix(light, worldToLight, matrix));
+    const Vector3f tiled = matrix.MultiplyPoint3(Vector3f(2, -2, 9));
+    EXPECT_NEAR(tiled.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(tiled.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(tiled.z, 0.0f, 1e-5f);
+
+    light.SetType(kLightPoint);
+    light.SetCookie(nullptr);
+    EXPECT_FALSE(CalculatePrePassLightMatrix(light, worldToLight, matrix));
 }
 } // namespace

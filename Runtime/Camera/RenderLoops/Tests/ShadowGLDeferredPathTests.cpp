@@ -1,6 +1,6 @@
 // The deferred lighting path on the OpenGL device (Mesa, headless): a scene of the built-in "Diffuse" under
 // a directional light, unshadowed, with hard shadows (also on ground the forward loop draws for it) and in
-// high dynamic range, comes out as the forward path draws it.
+// high dynamic range, comes out as the forward path draws it; soft shadows are blurred.
 #include "External/prismal/Library/Tests/BuiltinShaderTestSupport.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -38,6 +38,7 @@ protected:
               std::pair{"Internal-PrePassCollectShadows.shader", "Hidden/Internal-PrePassCollectShadows"},
               std::pair{"Internal-BlitCopy.shader", "Hidden/BlitCopy"},
               std::pair{"Camera-DepthTexture.shader", "Hidden/Camera-DepthTexture"},
+              std::pair{"Shadow-ScreenBlur.shader", "Hidden/Shadow-ScreenBlur"},
               std::pair{"Normal-VertexLit.shader", "VertexLit"}})
             LoadShader(file, name);
         m_Diffuse = Material::CreateMaterial(LoadShader("Normal-Diffuse.shader", "Diffuse"), 0);
@@ -195,6 +196,17 @@ protected:
     RenderSettings* m_Settings = nullptr;
 };
 
+// Pixels of two frames more than 8 levels apart in green.
+int CountDiffering(const Image& a, const Image& b)
+{
+    int count = 0;
+    for (int y = 0; y < gltest::kSize; ++y)
+        for (int x = 0; x < gltest::kSize; ++x)
+            count += std::abs(int(a.GetRowPtr(y)[x * 4 + 2]) - int(b.GetRowPtr(y)[x * 4 + 2])) > 8 ? 1 : 0;
+    return count;
+}
+
+// One test: the deferred loop's materials outlive the shaders each test loads.
 TEST_F(PrePassGLTest, DeferredFrameMatchesTheForwardOneWithShadowsAndInHighDynamicRange)
 {
     const struct
@@ -215,5 +227,17 @@ TEST_F(PrePassGLTest, DeferredFrameMatchesTheForwardOneWithShadowsAndInHighDynam
         RenderWithPath(kRenderPathPrePass, c.hdr, deferred);
         ExpectFramesMatchOffEdges(forward, deferred);
     }
+
+    // Soft shadows allowed: the collected shadow is blurred, so the soft frame leaves the hard one.
+    Level().shadows = 2;
+    Image hard(gltest::kSize, gltest::kSize, kTexFormatARGB32);
+    Image soft(gltest::kSize, gltest::kSize, kTexFormatARGB32);
+    for (auto [shadows, image] : {std::pair{1, &hard}, std::pair{2, &soft}})
+    {
+        m_Objects.reset(new ScopedGameObjects());
+        BuildScene(shadows, false);
+        RenderWithPath(kRenderPathPrePass, false, *image);
+    }
+    EXPECT_GT(CountDiffering(hard, soft), 20);
 }
 } // namespace
