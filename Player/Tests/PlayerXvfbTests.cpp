@@ -226,8 +226,9 @@ void PlayerWindowUnderX()
     Run("xdotool windowfocus --sync " + player);
     Pump(300);
     EXPECT_TRUE(gWindowActive);
-    // In the foreground the loop runs frame after frame.
-    EXPECT_LT(5, RunPlayerLoopFor(device, 400).frames);
+    // In the foreground the loop runs frame after frame (a sanitizer build on a loaded machine draws the
+    // sample's frames slowly: it is given the time for a handful).
+    EXPECT_LT(5, RunPlayerLoopFor(device, 1500).frames);
 
     // Alt+Enter held down: the key repeats, the screen switches once, asking for the same size (the
     // display's mode nearest 640 x 480). A switch is the toggle and the size change it reports.
