@@ -31,6 +31,7 @@ void RegisterSkyboxBindings();
 void RegisterOcclusionBindings();
 void RegisterMaterialPropertyBlockBindings();
 void RegisterGraphicsBindings();
+void RegisterLightProbesBindings();
 void RegisterLightmapSettingsBindings();
 void RegisterGeometryUtilityBindings();
 void RegisterScreenBindings();

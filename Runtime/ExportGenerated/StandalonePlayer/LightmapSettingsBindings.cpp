@@ -1,7 +1,8 @@
 // Bindings of ZeltaEngine.LightmapSettings: the loaded scene's lightmaps as LightmapData objects, the
-// lightmaps mode and the colour space they were baked in.
+// lightmaps mode, the colour space they were baked in and the scene's light probes.
 
 #include "PlatformDependent/Linux/MonoFunctions.h"
+#include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/GraphicsBindings.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -72,6 +73,17 @@ void LightmapSettings_Set_bakedColorSpace(int)
 {
 }
 
+MonoObject* LightmapSettings_Get_lightProbes()
+{
+    return PPtrToScriptingObject(GetLightmapSettings().GetLightProbesInstanceID());
+}
+
+void LightmapSettings_Set_lightProbes(MonoObject* probes)
+{
+    LightProbes* resolved = ResolveScriptingWrapper<LightProbes>(probes);
+    GetLightmapSettings().SetLightProbesInstanceID(resolved != nullptr ? resolved->GetInstanceID() : 0);
+}
+
 const char* const kLightmapSettingsBindingNames[] = {
     "ZeltaEngine.LightmapSettings::get_lightmaps",
     "ZeltaEngine.LightmapSettings::set_lightmaps",
@@ -79,6 +91,8 @@ const char* const kLightmapSettingsBindingNames[] = {
     "ZeltaEngine.LightmapSettings::set_lightmapsMode",
     "ZeltaEngine.LightmapSettings::get_bakedColorSpace",
     "ZeltaEngine.LightmapSettings::set_bakedColorSpace",
+    "ZeltaEngine.LightmapSettings::get_lightProbes",
+    "ZeltaEngine.LightmapSettings::set_lightProbes",
     nullptr,
 };
 
@@ -89,6 +103,8 @@ const void* const kLightmapSettingsBindingFunctions[] = {
     BINDING_FUNCTION(LightmapSettings_Set_lightmapsMode),
     BINDING_FUNCTION(LightmapSettings_Get_bakedColorSpace),
     BINDING_FUNCTION(LightmapSettings_Set_bakedColorSpace),
+    BINDING_FUNCTION(LightmapSettings_Get_lightProbes),
+    BINDING_FUNCTION(LightmapSettings_Set_lightProbes),
     nullptr,
 };
 static_assert(std::size(kLightmapSettingsBindingNames) == std::size(kLightmapSettingsBindingFunctions));

@@ -29,6 +29,7 @@ void Export_ZeltaEngineGraphics()
     RegisterMaterialPropertyBlockBindings();
     RegisterGraphicsBindings();
     RegisterOcclusionBindings();
+    RegisterLightProbesBindings();
     RegisterLightmapSettingsBindings();
     RegisterGeometryUtilityBindings();
     RegisterScreenBindings();
