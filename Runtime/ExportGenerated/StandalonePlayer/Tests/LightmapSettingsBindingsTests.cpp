@@ -1,6 +1,8 @@
 // The LightmapSettings class of the graphics group: the scene's lightmaps from C#, cleared by a null
-// array, and a null element refused with the script's null-reference exception.
+// array, and a null element refused with the script's null-reference exception; the scene's light probes
+// and their size checks.
 
+#include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -42,5 +44,18 @@ TEST_F(LightmapSettingsBindings, ScriptsSetReadAndClearTheLightmaps)
 TEST_F(LightmapSettingsBindings, ANullElementRaises)
 {
     EXPECT_EQ(Call("LightmapSettingsFixture", "NullElement"), "NullReferenceException: (null)");
+}
+TEST_F(LightmapSettingsBindings, ScriptsReachTheScenesProbesAndTheirSizesAreChecked)
+{
+    LightProbes* probes = static_cast<LightProbes*>(Object::Produce(ClassID(LightProbes)));
+    probes->SetData({Vector3f(0, 0, 0), Vector3f(1, 2, 3)}, std::vector<LightProbeCoefficients>(2), {}, {});
+    MonoObject* wrapper = ObjectToScriptingObject(probes);
+    EXPECT_EQ(Call("LightmapSettingsFixture", "Probes", {wrapper}), "True 2 0 54 True True");
+    EXPECT_EQ(static_cast<LightmapSettings*>(m_Settings)->GetLightProbesInstanceID(), probes->GetInstanceID());
+    EXPECT_EQ(probes->GetCoefficients()[1].sh[1], 0.5f);
+    EXPECT_EQ(Call("LightmapSettingsFixture", "ProbeSizes", {wrapper}),
+              "ArgumentException: Coefficients array must have probeCount*9*3 elements | "
+              "ArgumentException: Coefficients array must have 9*3 elements | ok");
+    DestroyObjectHighLevel(probes);
 }
 } // namespace

@@ -32,5 +32,28 @@ namespace TestGame
                 return "set";
             });
         }
+
+        // The scene's probes set and read back, their coefficients changed through the array, and the
+        // two size checks.
+        public static string Probes(LightProbes probes)
+        {
+            return Outcome.Of((System.Func<string>)(() =>
+            {
+                LightmapSettings.lightProbes = probes;
+                float[] coefficients = probes.coefficients;
+                coefficients[28] = 0.5f;
+                probes.coefficients = coefficients;
+                return (LightmapSettings.lightProbes == probes) + " " + probes.count + " " + probes.cellCount + " " +
+                       coefficients.Length + " " + (probes.coefficients[28] == 0.5f) + " " +
+                       (probes.positions[1].x == 1 && probes.positions[1].z == 3);
+            }));
+        }
+
+        public static string ProbeSizes(LightProbes probes)
+        {
+            return Outcome.Of(() => { probes.coefficients = new float[27]; }) + " | " +
+                   Outcome.Of(() => { probes.GetInterpolatedLightProbe(new Vector3(0, 0, 0), null, new float[26]); }) + " | " +
+                   Outcome.Of(() => { probes.GetInterpolatedLightProbe(new Vector3(0, 0, 0), null, new float[27]); });
+        }
     }
 }
