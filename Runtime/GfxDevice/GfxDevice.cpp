@@ -371,9 +371,32 @@ const NativePluginDeviceHooks kPluginDeviceHooks = {
     PluginIsGfxDevice, PluginGetNativeGfxDevice, PluginGetGfxDeviceRenderer, PluginInvalidateRealDeviceState};
 } // namespace
 
+namespace
+{
+const GfxDeviceSwitchHooks* s_SwitchHooks = nullptr;
+
+// Makes device current, telling the switch hooks when it replaces another.
+void SwitchGfxDevice(GfxDevice* device, bool destroyOld)
+{
+    const bool switching = device != s_GfxDevice && s_SwitchHooks != nullptr;
+    if (switching && s_GfxDevice != nullptr)
+        s_SwitchHooks->leaving();
+    if (destroyOld)
+        DeleteWithLabel(s_GfxDevice, kMemGfxDevice);
+    s_GfxDevice = device;
+    if (switching)
+        s_SwitchHooks->arrived();
+}
+} // namespace
+
+void SetGfxDeviceSwitchHooks(const GfxDeviceSwitchHooks* hooks)
+{
+    s_SwitchHooks = hooks;
+}
+
 void SetGfxDevice(GfxDevice* device)
 {
-    s_GfxDevice = device;
+    SwitchGfxDevice(device, false);
     SetNativePluginDeviceHooks(&kPluginDeviceHooks);
 }
 
@@ -402,8 +425,7 @@ void DestroyGfxDevice()
 {
     if (s_GfxDevice == nullptr)
         return;
-    DeleteWithLabel(s_GfxDevice, kMemGfxDevice);
-    s_GfxDevice = nullptr;
+    SwitchGfxDevice(nullptr, true);
 }
 
 void DestroyRealGfxDevice()

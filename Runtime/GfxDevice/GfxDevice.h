@@ -501,6 +501,15 @@ void SetRealGfxDevice(GfxDevice* device);
 void SetRenderThreadToCurrent();
 // Runs the device's destructor, frees it with the device memory label and clears the pointer.
 void DestroyGfxDevice();
+// Objects that outlive devices (the shared error shader) keep state made on one device. When the current
+// device is replaced or destroyed, `leaving` runs while the old device is still current (to free that
+// state on its owner), then `arrived` once the new one (or none) is current (to remake it there).
+struct GfxDeviceSwitchHooks
+{
+    void (*leaving)();
+    void (*arrived)();
+};
+void SetGfxDeviceSwitchHooks(const GfxDeviceSwitchHooks* hooks);
 // The same for the real device, with the device-thread memory label.
 void DestroyRealGfxDevice();
 

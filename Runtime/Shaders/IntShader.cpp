@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 // Index
 //   [Globals]      dependency lookup, current shader name, global level of detail
@@ -328,6 +329,20 @@ IntShader::~IntShader()
         delete subShader;
     if (m_DefaultProperties)
         m_DefaultProperties->Release();
+}
+
+void IntShader::Swap(IntShader& other)
+{
+    m_SubShaders.swap(other.m_SubShaders);
+    std::swap(m_Best, other.m_Best);
+    std::swap(m_ActiveSubShader, other.m_ActiveSubShader);
+    std::swap(m_RenderQueue, other.m_RenderQueue);
+    std::swap(m_MaximumLOD, other.m_MaximumLOD);
+    std::swap(m_IgnoreProjector, other.m_IgnoreProjector);
+    std::swap(m_DefaultProperties, other.m_DefaultProperties);
+    customEditorName.swap(other.customEditorName);
+    fallbackName.swap(other.fallbackName);
+    dependencies.swap(other.dependencies);
 }
 
 void IntShader::SetDefaultProperties(ShaderPropertySheet* sheet)

@@ -97,6 +97,8 @@ public:
     ~IntShader();
     IntShader(const IntShader&) = delete;
     IntShader& operator=(const IntShader&) = delete;
+    // Exchanges the parsed contents, so a form that others point to can be rebuilt in place.
+    void Swap(IntShader& other);
 
     void AddSubShader(SubShader* subShader) { m_SubShaders.push_back(subShader); }
     const std::vector<SubShader*>& GetSubShaders() const { return m_SubShaders; }

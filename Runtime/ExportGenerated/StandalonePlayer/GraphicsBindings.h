@@ -18,6 +18,7 @@ void RegisterTexture3DBindings();
 void RegisterMeshFilterBindings();
 void RegisterCombineInstanceBindings();
 void RegisterMeshBindings();
+void RegisterSkinnedMeshRendererBindings();
 void RegisterMaterialBindings();
 void RegisterLensFlareBindings();
 void RegisterParticleEmitterBindings();
@@ -109,3 +110,5 @@ ScriptingPropertyBlock* GetScriptingPropertyBlock(MonoObject* properties);
 class ComputeBuffer;
 // The native buffer of a managed ComputeBuffer; null for a null object or a released buffer.
 ComputeBuffer* GetScriptingComputeBuffer(MonoObject* buffer);
+// Its device handle; 0 (no buffer) for a null object or a released buffer.
+ComputeBufferID GetScriptingComputeBufferHandle(MonoObject* buffer);

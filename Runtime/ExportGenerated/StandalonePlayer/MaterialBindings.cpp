@@ -118,6 +118,11 @@ void Material_CUSTOM_SetFloat(MonoObject* self, MonoString* name, float value)
     ResolveMaterial(self).SetFloat(ScriptingStringToFastPropertyName(name), value);
 }
 
+void Material_CUSTOM_SetBuffer(MonoObject* self, MonoString* name, MonoObject* buffer)
+{
+    ResolveMaterial(self).SetBuffer(ScriptingStringToFastPropertyName(name), GetScriptingComputeBufferHandle(buffer));
+}
+
 float Material_CUSTOM_GetFloat(MonoObject* self, MonoString* name)
 {
     return ResolveMaterial(self).GetFloat(ScriptingStringToFastPropertyName(name));
@@ -240,6 +245,7 @@ const char* const kMaterialBindingNames[] = {
     "ZeltaEngine.Material::GetMatrix",
     "ZeltaEngine.Material::SetFloat",
     "ZeltaEngine.Material::GetFloat",
+    "ZeltaEngine.Material::SetBuffer",
     "ZeltaEngine.Material::HasProperty",
     "ZeltaEngine.Material::GetTag",
     "ZeltaEngine.Material::Lerp",
@@ -272,6 +278,7 @@ const void* const kMaterialBindingFunctions[] = {
     BINDING_FUNCTION(Material_CUSTOM_GetMatrix),
     BINDING_FUNCTION(Material_CUSTOM_SetFloat),
     BINDING_FUNCTION(Material_CUSTOM_GetFloat),
+    BINDING_FUNCTION(Material_CUSTOM_SetBuffer),
     BINDING_FUNCTION(Material_CUSTOM_HasProperty),
     BINDING_FUNCTION(Material_CUSTOM_GetTag),
     BINDING_FUNCTION(Material_CUSTOM_Lerp),

@@ -116,6 +116,11 @@ void Shader_CUSTOM_SetGlobalTextureMatrixName(MonoString* propertyName, MonoStri
     texEnv.matrixName = ScriptingStringToFastPropertyName(matrixName);
 }
 
+void Shader_CUSTOM_SetGlobalBuffer(MonoString* name, MonoObject* buffer)
+{
+    GetGlobalProperties().SetBuffer(ScriptingStringToFastPropertyName(name), GetScriptingComputeBufferHandle(buffer));
+}
+
 int Shader_CUSTOM_PropertyToID(MonoString* name)
 {
     return ScriptingStringToFastPropertyName(name).index;
@@ -143,6 +148,7 @@ const char* const kShaderBindingNames[] = {
     "ZeltaEngine.Shader::INTERNAL_CALL_SetGlobalMatrix",
     "ZeltaEngine.Shader::SetGlobalTexGenMode",
     "ZeltaEngine.Shader::SetGlobalTextureMatrixName",
+    "ZeltaEngine.Shader::SetGlobalBuffer",
     "ZeltaEngine.Shader::PropertyToID",
     "ZeltaEngine.Shader::WarmupAllShaders",
     nullptr,
@@ -165,6 +171,7 @@ const void* const kShaderBindingFunctions[] = {
     BINDING_FUNCTION(Shader_CUSTOM_INTERNAL_CALL_SetGlobalMatrix),
     BINDING_FUNCTION(Shader_CUSTOM_SetGlobalTexGenMode),
     BINDING_FUNCTION(Shader_CUSTOM_SetGlobalTextureMatrixName),
+    BINDING_FUNCTION(Shader_CUSTOM_SetGlobalBuffer),
     BINDING_FUNCTION(Shader_CUSTOM_PropertyToID),
     BINDING_FUNCTION(Shader_CUSTOM_WarmupAllShaders),
     nullptr,

@@ -16,6 +16,12 @@ ComputeBuffer* GetScriptingComputeBuffer(MonoObject* buffer)
     return buffer != nullptr ? static_cast<ComputeBuffer*>(GetNativePointerFromScriptingObject(buffer)) : nullptr;
 }
 
+ComputeBufferID GetScriptingComputeBufferHandle(MonoObject* buffer)
+{
+    const ComputeBuffer* native = GetScriptingComputeBuffer(buffer);
+    return native != nullptr ? native->GetHandle() : 0;
+}
+
 namespace
 {
 // The buffer behind the managed object; the empty null-reference exception when either is missing.

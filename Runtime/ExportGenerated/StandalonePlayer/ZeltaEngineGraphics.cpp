@@ -16,6 +16,7 @@ void Export_ZeltaEngineGraphics()
     RegisterMeshFilterBindings();
     RegisterCombineInstanceBindings();
     RegisterMeshBindings();
+    RegisterSkinnedMeshRendererBindings();
     RegisterMaterialBindings();
     RegisterLensFlareBindings();
     RegisterParticleEmitterBindings();

@@ -79,21 +79,55 @@ void CleanupShaderTables()
 // ---------------------------------------------------------------------------------------------------
 // [Shared shaders]
 
+namespace
+{
+// The error shader's form for the current device; never null.
+IntShader* ParseErrorShader()
+{
+    ShaderErrorList errors;
+    std::string name = GetCurrentShaderName();
+    const char* source = GetDefaultShaderSource();
+    IntShader* parsed = ParseShader(source, std::strlen(source), nullptr, false, CurrentShaderRenderer(), errors);
+    SetCurrentShaderName(name);
+    if (!errors.IsEmpty() || !parsed)
+        ErrorString("Default Shader has errors! Something is wrong.");
+    if (!parsed)
+        parsed = new IntShader(); // keeps every shader's parsed form valid even so
+    parsed->PostLoad();
+    return parsed;
+}
+
+// The error shader outlives devices while its passes hold the device's programs, states and combiners;
+// every shader that failed to parse points at it. Its contents are freed on their own device and parsed
+// again for the next one, in place.
+void ReleaseErrorShaderDeviceState()
+{
+    if (!g_ErrorShader)
+        return;
+    IntShader old;
+    old.Swap(*g_ErrorShader);
+}
+
+void RebuildErrorShader()
+{
+    if (!g_ErrorShader)
+        return;
+    ++g_ParsedFormGeneration;
+    IntShader* parsed = ParseErrorShader();
+    g_ErrorShader->Swap(*parsed);
+    delete parsed;
+}
+
+const GfxDeviceSwitchHooks kErrorShaderDeviceHooks = {&ReleaseErrorShaderDeviceState, &RebuildErrorShader};
+} // namespace
+
 IntShader* CreateErrorShader()
 {
     if (g_ErrorShader)
         return g_ErrorShader;
     InitializeShaderTables();
-    ShaderErrorList errors;
-    std::string name = GetCurrentShaderName();
-    const char* source = GetDefaultShaderSource();
-    g_ErrorShader = ParseShader(source, std::strlen(source), nullptr, false, CurrentShaderRenderer(), errors);
-    SetCurrentShaderName(name);
-    if (!errors.IsEmpty() || !g_ErrorShader)
-        ErrorString("Default Shader has errors! Something is wrong.");
-    if (!g_ErrorShader)
-        g_ErrorShader = new IntShader(); // keeps every shader's parsed form valid even so
-    g_ErrorShader->PostLoad();
+    g_ErrorShader = ParseErrorShader();
+    SetGfxDeviceSwitchHooks(&kErrorShaderDeviceHooks);
     return g_ErrorShader;
 }
 
@@ -134,6 +168,7 @@ void SetClearShader(Shader* shader)
 
 void CleanupShaders()
 {
+    SetGfxDeviceSwitchHooks(nullptr);
     delete g_ErrorShader;
     g_ErrorShader = nullptr;
     CleanupShaderTables();

@@ -401,7 +401,7 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                                 "get_maximumLOD", "set_maximumLOD", "get_globalMaximumLOD", "set_globalMaximumLOD",
                                 "get_renderQueue", "INTERNAL_CALL_SetGlobalColor", "SetGlobalFloat",
                                 "SetGlobalTexture", "INTERNAL_CALL_SetGlobalMatrix", "SetGlobalTexGenMode",
-                                "SetGlobalTextureMatrixName", "PropertyToID", "WarmupAllShaders"}),
+                                "SetGlobalTextureMatrixName", "SetGlobalBuffer", "PropertyToID", "WarmupAllShaders"}),
              Qualify("Texture", {"get_masterTextureLimit", "set_masterTextureLimit", "get_anisotropicFiltering",
                                  "set_anisotropicFiltering", "SetGlobalAnisotropicFilteringLimits",
                                  "Internal_GetWidth", "Internal_GetHeight", "get_filterMode", "set_filterMode",
@@ -426,11 +426,15 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                               "get_subMeshCount", "set_subMeshCount", "SetTriangleStrip", "GetTriangleStrip",
                               "CombineMeshes", "get_boneWeights", "set_boneWeights", "get_bindposes", "set_bindposes",
                               "MarkDynamic"}),
+             Qualify("SkinnedMeshRenderer",
+                     {"get_bones", "set_bones", "get_rootBone", "set_rootBone", "get_quality", "set_quality",
+                      "get_sharedMesh", "set_sharedMesh", "get_updateWhenOffscreen", "set_updateWhenOffscreen",
+                      "INTERNAL_get_localBounds", "INTERNAL_set_localBounds", "BakeMesh"}),
              Qualify("Material",
                      {"get_shader", "set_shader", "INTERNAL_CALL_SetColor", "GetColor", "SetTexture", "GetTexture",
                       "Internal_GetTextureOffset", "INTERNAL_CALL_SetTextureOffset", "Internal_GetTextureScale",
                       "INTERNAL_CALL_SetTextureScale", "Internal_GetTexturePivot", "INTERNAL_CALL_SetMatrix",
-                      "GetMatrix", "SetFloat", "GetFloat", "HasProperty", "GetTag", "Lerp", "get_passCount",
+                      "GetMatrix", "SetFloat", "GetFloat", "SetBuffer", "HasProperty", "GetTag", "Lerp", "get_passCount",
                       "SetPass", "get_renderQueue", "set_renderQueue", "Internal_CreateWithString",
                       "Internal_CreateWithShader", "Internal_CreateWithMaterial", "CopyPropertiesFromMaterial",
                       "get_shaderKeywords", "set_shaderKeywords"}),
@@ -660,13 +664,15 @@ TEST(BindingGroups, NoNameTwiceEveryNameHasAFunctionAndNoneIsAndroid)
 
 // The census of the graphics binding file and the five small tables after it: every internal call the
 // engine assembly declares for their classes has a registered name, and every registered name of those
-// classes a declaration. Classes whose issues have not landed yet are listed as missing.
+// classes a declaration. The graphics file holds 574 names; only the movie texture's class may still be
+// missing from the assembly, and its nine names with it.
 class BindingCensus : public BindingTest
 {
 };
 
 TEST_F(BindingCensus, EveryGraphicsNameIsBoundAndEveryBoundNameDeclared)
 {
+    const size_t graphicsFileClassCount = 39; // the rest are the five small tables
     const char* const graphicsClasses[] = {
         "OcclusionArea", "OcclusionPortal", "RenderSettings", "QualitySettings", "Shader", "Texture", "Texture2D",
         "Cubemap", "Texture3D", "MeshFilter", "CombineInstance", "Mesh", "SkinnedMeshRenderer", "Material",
@@ -690,18 +696,27 @@ TEST_F(BindingCensus, EveryGraphicsNameIsBoundAndEveryBoundNameDeclared)
     std::vector<std::vector<RecordedCall>> groups = RecordEveryGroup();
     groups.push_back(RecordRegistration(&RegisterScriptFieldInternalCalls));
     std::set<std::string> registered;
+    size_t graphicsFileNames = 0;
     for (const std::vector<RecordedCall>& group : groups)
         for (const RecordedCall& call : group)
         {
             const std::string className = call.name.substr(12, call.name.find("::") - 12);
-            if (std::find(std::begin(graphicsClasses), std::end(graphicsClasses), className) != std::end(graphicsClasses))
-                registered.insert(call.name);
+            const auto found = std::find(std::begin(graphicsClasses), std::end(graphicsClasses), className);
+            if (found == std::end(graphicsClasses))
+                continue;
+            registered.insert(call.name);
+            graphicsFileNames += size_t(found - std::begin(graphicsClasses)) < graphicsFileClassCount ? 1 : 0;
         }
+    const bool moviesMissing = missingClasses.count("MovieTexture") != 0;
+    EXPECT_EQ(missingClasses.size(), moviesMissing ? 1u : 0u);
+    EXPECT_EQ(graphicsFileNames, moviesMissing ? 574u - 9u : 574u);
     for (const std::string& name : declared)
         EXPECT_EQ(registered.count(name), 1u) << name << " is declared but not bound";
     for (const std::string& name : registered)
         EXPECT_EQ(declared.count(name), 1u) << name << " is bound but not declared";
-    std::printf("Graphics census: %zu names bound; classes not yet in the assembly:", registered.size());
+    std::printf("Graphics census: %zu names bound, %zu of them in the graphics file; classes not yet in the "
+                "assembly:",
+                registered.size(), graphicsFileNames);
     for (const std::string& missing : missingClasses)
         std::printf(" %s", missing.c_str());
     std::printf("\n");

@@ -1,10 +1,12 @@
 // The Mesh, MeshFilter and CombineInstance bindings as scripts use them: meshes built from arrays, the
-// access rule of unreadable meshes, sub-mesh indices and their refusals, and the filter's own copy.
+// access rule of unreadable meshes, sub-mesh indices and their refusals, the filter's own copy, and a
+// skinned renderer's settings.
 
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 
 namespace
 {
@@ -71,6 +73,24 @@ TEST_F(MeshBindings, AFiltersOwnCopyIsMadeOnceUnderTheInstanceName)
     DestroyObjectHighLevel(&holder);
     DestroyObjectHighLevel(copy);
     DestroyObjectHighLevel(shared);
+}
+
+TEST_F(MeshBindings, AScriptSetsASkinnedRenderersBonesMeshAndBounds)
+{
+    Mesh* mesh = Quad();
+    GameObject& holder = NewGameObject("Skinned");
+    SkinnedMeshRenderer& skin =
+        *static_cast<SkinnedMeshRenderer*>(AddComponent(holder, ClassID(SkinnedMeshRenderer)));
+    Transform& bone = holder.GetComponent<Transform>();
+    EXPECT_EQ(Call("MeshFixture", "Skin",
+                   {ObjectToScriptingObject(&skin), ObjectToScriptingObject(&bone), ObjectToScriptingObject(mesh)}),
+              "2 True True True Bone2 True True");
+    ASSERT_EQ(skin.GetBones().size(), 2u);
+    EXPECT_EQ(skin.GetBones()[1].GetInstanceID(), 0);
+    EXPECT_EQ(skin.GetQuality(), 2);
+    EXPECT_EQ(skin.GetMesh(), mesh);
+    DestroyObjectHighLevel(&holder);
+    DestroyObjectHighLevel(mesh);
 }
 
 TEST_F(MeshBindings, ACombineInstanceFindsOnlyMeshes)

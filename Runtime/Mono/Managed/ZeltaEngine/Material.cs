@@ -116,6 +116,8 @@ namespace ZeltaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern float GetFloat(string propertyName);
         [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetBuffer(string propertyName, ComputeBuffer buffer);
+        [MethodImpl(MethodImplOptions.InternalCall)]
         public extern bool HasProperty(string propertyName);
 
         public string GetTag(string tag, bool searchFallbacks)

@@ -63,6 +63,8 @@ namespace ZeltaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetGlobalTextureMatrixName(string propertyName, string matrixName);
         [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetGlobalBuffer(string propertyName, ComputeBuffer buffer);
+        [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int PropertyToID(string name);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void WarmupAllShaders();

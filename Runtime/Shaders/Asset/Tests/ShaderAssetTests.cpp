@@ -75,6 +75,28 @@ TEST_F(ShaderAssetTest, ASupportedShaderKeepsItsParsedForm)
     EXPECT_NE(GetErrorShader(), shader->GetParsedForm());
 }
 
+// The error shader outlives devices: a switch frees its device objects on the device that made them and
+// makes them anew on the next, in the same parsed form that failed shaders point to.
+TEST_F(ShaderAssetOpenGLTest, DeviceSwitchRemakesTheErrorShadersDeviceObjectsOnTheNewDevice)
+{
+    IntShader* error = GetErrorShader();
+    ASSERT_TRUE(error->GetActiveSubShader().GetPasses().at(0)->IsSupported(nullptr));
+    const int made = m_Device.CountCalls("CreateTextureCombiners");
+    ASSERT_GT(made, 0);
+    {
+        RecordingGfxDevice next(kGfxRendererOpenGL);
+        SetGfxDevice(&next);
+        EXPECT_EQ(made, m_Device.CountCalls("DeleteTextureCombiners"));
+        ASSERT_EQ(error, GetErrorShader());
+        ShaderPass& pass = *error->GetActiveSubShader().GetPasses().at(0);
+        EXPECT_EQ(next.CreateBlendState(pass.blendDesc), pass.blendState);
+        EXPECT_TRUE(pass.IsSupported(nullptr));
+        EXPECT_EQ(made, next.CountCalls("CreateTextureCombiners"));
+        SetGfxDevice(&m_Device);
+        EXPECT_EQ(made, next.CountCalls("DeleteTextureCombiners"));
+    }
+}
+
 TEST_F(ShaderAssetOpenGLTest, NothingSupportedUsesTheMagentaErrorShader)
 {
     Shader* shader = MakeShader(R"(Shader "NoRun" { SubShader { Pass {

@@ -99,6 +99,25 @@ namespace TestGame
             return first.name + " " + (first == second) + " " + (filter.sharedMesh == first);
         }
 
+        // A skinned renderer's bones (one null), root, quality, mesh and bounds set and read back; baking
+        // into no mesh does nothing.
+        public static string Skin(SkinnedMeshRenderer skin, Transform bone, Mesh mesh)
+        {
+            return Outcome.Of((Func<string>)(() =>
+            {
+                skin.bones = new Transform[] { bone, null };
+                skin.rootBone = bone;
+                skin.quality = SkinQuality.Bone2;
+                skin.sharedMesh = mesh;
+                skin.localBounds = new Bounds(new Vector3(1, 2, 3), new Vector3(2, 2, 2));
+                skin.BakeMesh(null);
+                Transform[] bones = skin.bones;
+                return bones.Length + " " + (bones[0] == bone) + " " + (bones[1] == null) + " " +
+                       (skin.rootBone == bone) + " " + skin.quality + " " + (skin.sharedMesh == mesh) + " " +
+                       (skin.localBounds.center.y == 2);
+            }));
+        }
+
         public static string CombineLookup(Mesh mesh, int otherInstanceID)
         {
             CombineInstance instance = new CombineInstance();
