@@ -20,6 +20,11 @@ shadowed in the first shot, is lit.
 The probe ball, a white sphere of radius 0.3 at (0.8, 0.3, -7) that uses light probes, stands among
 probes whose light is red alone: on the forward path it comes out red, on the vertex-lit path (no
 probes) it does not.
+
+The player, the rock at (0, 0.7, 0), has a blob-shadow projector above it that multiplies the ground by a
+soft dark disc of radius 1.6 m: the ground within 0.6 m of the rock's foot comes out well darker than the
+lit ground 2.2 m to 3.2 m from it. Only grey pixels are judged (the rock, the sun's shadows and the
+fountain's particles are not), and by their median, so that a stray particle does not decide.
 """
 import math
 import os
@@ -152,6 +157,36 @@ def check_probe_ball(forward, vertex_lit):
     return []
 
 
+def check_blob_shadow(image):
+    """The ground under the player's blob is darker than the lit ground beside it."""
+    width, height = image.size
+    under, beside = [], []
+    for py in range(height // 2, height):
+        for px in range(width):
+            point = ground_point(px, py, width, height)
+            if point is None:
+                continue
+            got = image.getpixel((px, py))
+            if abs(got[0] - got[2]) > 6 or got[1] > got[0]:
+                continue
+            distance = math.hypot(point[0], point[2])
+            if distance < 0.6:
+                under.append(got)
+            elif 2.2 < distance < 3.2 and point[2] < 1.0:
+                beside.append(got)
+    if len(under) < 30 or len(beside) < 200:
+        return [f"the blob shadow: only {len(under)} ground pixels under it and {len(beside)} beside it in view"]
+    median = lambda pixels, channel: sorted(p[channel] for p in pixels)[len(pixels) // 2]
+    n_dot_l = TOWARDS_LIGHT[1]
+    lit = [min(1.0, AMBIENT[i] + LIGHT[i] * n_dot_l * 2.0) * 255.0 for i in range(3)]
+    under_median = [median(under, i) for i in range(3)]
+    beside_median = [median(beside, i) for i in range(3)]
+    if any(abs(beside_median[i] - lit[i]) > TOLERANCE or under_median[i] > 0.75 * lit[i] for i in range(3)):
+        return [f"the blob shadow: the ground under it is {under_median} and beside it {beside_median}, "
+                f"where lit ground is {[round(v, 1) for v in lit]} and under the blob at most three quarters of that"]
+    return []
+
+
 # The parts of the frame where nothing moves between two shots half a second apart: the title, the lit
 # quad and its neighbours (up left), and the ground with the probe ball (down right), clear of the
 # windmill, the fountain, the turning rock, the bouncing capsule and the HUD's frame count.
@@ -188,6 +223,7 @@ def main(crate_shot, forward_shot, deferred_shot, vertex_lit_shot):
     vertex_lit = Image.open(vertex_lit_shot).convert("RGB")
     problems += check_vertex_lit(vertex_lit, forward)
     problems += check_probe_ball(forward, vertex_lit)
+    problems += check_blob_shadow(forward)
     for problem in problems:
         print("FAIL:", problem)
     return 1 if problems else 0
