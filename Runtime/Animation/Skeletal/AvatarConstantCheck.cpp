@@ -34,6 +34,18 @@ bool CheckIndices(const Index* indices, size_t size, SInt32 lowest, UInt32 count
     return true;
 }
 
+// The bones every human maps; the chest, neck, shoulders, toes, eyes and jaw may be absent, and
+// retargeting looks up only those before use.
+bool CheckRequiredBones(const Human& human, EngineString& problem)
+{
+    using namespace human;
+    for (int bone : {kHips, kLeftUpperLeg, kRightUpperLeg, kLeftLowerLeg, kRightLowerLeg, kLeftFoot, kRightFoot, kSpine,
+                     kHead, kLeftUpperArm, kRightUpperArm, kLeftLowerArm, kRightLowerArm, kLeftHand, kRightHand})
+        if (human.m_HumanBoneIndex[bone] < 0)
+            return Fail(problem, Format("the human lacks body bone %d, which every human maps", bone));
+    return true;
+}
+
 bool CheckHuman(const Human& human, UInt32 avatarNodes, const AvatarConstant& avatar, EngineString& problem)
 {
     if (human.m_Skeleton.IsNull())
@@ -49,6 +61,8 @@ bool CheckHuman(const Human& human, UInt32 avatarNodes, const AvatarConstant& av
                                     "human skeleton index", problem))
         return false;
     if (!CheckIndices(human.m_HumanBoneIndex, human::kBodyBoneCount, -1, nodes, "human bone", problem))
+        return false;
+    if (nodes != 0 && !CheckRequiredBones(human, problem))
         return false;
     for (const OffsetPtr<Hand>* hand : {&human.m_LeftHand, &human.m_RightHand})
         if (!hand->IsNull() &&

@@ -1,7 +1,8 @@
 #pragma once
 // The one check an avatar's blob gets after it is read: every index the runtime follows must land
 // inside its array (parents before children, axes, the human maps, hands, the root-motion node) and
-// every pose and identifier array must have its skeleton's count. The runtime then never tests again.
+// every pose and identifier array must have its skeleton's count; a human must map the bones every
+// human has. The runtime then never tests again.
 
 #include "Runtime/Animation/Skeletal/AvatarConstant.h"
 

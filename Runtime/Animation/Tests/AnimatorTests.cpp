@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 enum
 {
@@ -66,9 +65,6 @@ using controllertest::New;
 using controllertest::SetArray;
 using controllertest::SetReferences;
 
-// The test avatar's nodes 1 to 4 ("Hips", "Hips/Spine", "Hips/LeftUpLeg", "Hips/LeftUpLeg/LeftFoot") are
-// bound to Transforms of these names.
-const char* const kNodeNames[] = {"", "Hips", "Spine", "LeftUpLeg", "LeftFoot"};
 
 class AnimatorTest : public AnimationComponentTest
 {
@@ -92,9 +88,10 @@ protected:
         Avatar& avatar = MakeAsset<Avatar>(ClassID(Avatar));
         AvatarConstant* root = avatartest::BuildAvatarConstant(avatar.GetBlobArena(), human);
         Avatar::TOSMap tos;
-        for (size_t node = 1; node < 5; ++node)
+        const std::vector<const char*>& paths = avatartest::TestAvatarPaths(human);
+        for (size_t node = 1; node < paths.size(); ++node)
             if (nameEveryNode || node != 3)
-                tos[UInt32(StringToHash(avatartest::TestAvatarPaths()[node]))] = kNodeNames[node];
+                tos[UInt32(StringToHash(paths[node]))] = avatartest::TestAvatarNodeName(paths[node]);
         avatar.SetAsset(root, 0, tos);
         return avatar;
     }
@@ -181,13 +178,20 @@ protected:
         return controller;
     }
 
-    // A root with Hips/Spine, Hips/LeftUpLeg/LeftFoot below it.
+    // A root with Hips/Spine, Hips/LeftUpLeg/LeftFoot below it, and the human test avatar's other
+    // nodes: Hips/RightUpLeg/RightLeg/RightFoot, the head and both arms below Spine, and LeftLeg.
     Transform& MakeFigure()
     {
         Transform& root = m_Objects->Make("Figure");
         Transform& hips = m_Objects->Make("Hips", &root);
-        m_Objects->Make("Spine", &hips);
-        m_Objects->Make("LeftFoot", &m_Objects->Make("LeftUpLeg", &hips));
+        Transform& spine = m_Objects->Make("Spine", &hips);
+        Transform& leftUpLeg = m_Objects->Make("LeftUpLeg", &hips);
+        m_Objects->Make("LeftFoot", &leftUpLeg);
+        m_Objects->Make("RightFoot", &m_Objects->Make("RightLeg", &m_Objects->Make("RightUpLeg", &hips)));
+        m_Objects->Make("Head", &spine);
+        m_Objects->Make("LeftHand", &m_Objects->Make("LeftForeArm", &m_Objects->Make("LeftArm", &spine)));
+        m_Objects->Make("RightHand", &m_Objects->Make("RightForeArm", &m_Objects->Make("RightArm", &spine)));
+        m_Objects->Make("LeftLeg", &leftUpLeg);
         return root;
     }
 

@@ -120,7 +120,8 @@ TEST_F(AvatarTest, ValidityAndTheHumanQueries)
     AvatarConstant* human = avatartest::BuildTestAvatar(Get(humanoid), true);
     Avatar& avatar = Get(humanoid);
     EXPECT_EQ(avatar.HumanBoneToSkeletonIndex(human::kSpine), 1);
-    EXPECT_EQ(avatar.HumanBoneToSkeletonIndex(human::kHead), -1);
+    EXPECT_EQ(avatar.HumanBoneToSkeletonIndex(human::kHead), 7);
+    EXPECT_EQ(avatar.HumanBoneToSkeletonIndex(human::kChest), -1);
     EXPECT_EQ(avatar.HumanBoneToSkeletonIndex(24), 1);
     EXPECT_EQ(avatar.HumanBoneToSkeletonIndex(39), -1); // no right hand
     EXPECT_EQ(avatar.HumanBoneToSkeletonIndex(54), -1);
@@ -131,7 +132,7 @@ TEST_F(AvatarTest, ValidityAndTheHumanQueries)
     avatar.SetParameter(-1, 3.0f);
     avatar.SetMuscleMinMax(92, -10, 10);
     avatar.SetMuscleMinMax(-1, -10, 10);
-    avatar.SetMuscleMinMax(9, -10, 10); // the head is absent
+    avatar.SetMuscleMinMax(3, -10, 10); // the chest is absent
     EXPECT_EQ(StreamBytes(Write(avatar)), StreamBytes(before));
 
     avatar.SetParameter(6, 0.25f);
@@ -172,14 +173,16 @@ TEST_F(AvatarTest, ABrokenBlobIsRefusedWithItsReason)
     } const cases[] = {
         {"node 2 has parent 3", [](AvatarConstant& a) { a.m_Skeleton->m_Node[2].m_ParentId = 3; }},
         {"node 0 has parent 0", [](AvatarConstant& a) { a.m_Skeleton->m_Node[0].m_ParentId = 0; }},
-        {"node 1 has axes 5", [](AvatarConstant& a) { a.m_Human->m_Skeleton->m_Node[1].m_AxesId = 5; }},
+        {"node 1 has axes 14", [](AvatarConstant& a) { a.m_Human->m_Skeleton->m_Node[1].m_AxesId = 14; }},
         {"default pose", [](AvatarConstant& a) { a.m_SkeletonPose->m_Count = 4; }},
         {"human reference pose", [](AvatarConstant& a) { a.m_Human->m_SkeletonPose->m_Count = 5; }},
-        {"human skeleton index 3 is 5", [](AvatarConstant& a) { a.m_HumanSkeletonIndexArray[3] = 5; }},
+        {"human skeleton index 3 is 16", [](AvatarConstant& a) { a.m_HumanSkeletonIndexArray[3] = 16; }},
         {"index map does not hold", [](AvatarConstant& a) { a.m_HumanSkeletonIndexCount = 3; }},
-        {"human bone 7 is 4", [](AvatarConstant& a) { a.m_Human->m_HumanBoneIndex[7] = 4; }},
+        {"human bone 7 is 15", [](AvatarConstant& a) { a.m_Human->m_HumanBoneIndex[7] = 15; }},
+        {"lacks body bone 10", [](AvatarConstant& a) { a.m_Human->m_HumanBoneIndex[human::kHead] = -1; }},
+        {"lacks body bone 4", [](AvatarConstant& a) { a.m_Human->m_HumanBoneIndex[human::kRightLowerLeg] = -1; }},
         {"hand bone 0 is -2", [](AvatarConstant& a) { a.m_Human->m_LeftHand->m_HandBoneIndex[0] = -2; }},
-        {"root-motion node 5", [](AvatarConstant& a) { a.m_RootMotionBoneIndex = 5; }},
+        {"root-motion node 16", [](AvatarConstant& a) { a.m_RootMotionBoneIndex = 16; }},
         {"collider index 7 is 1", [](AvatarConstant& a) { a.m_Human->m_ColliderIndex[7] = 1; }},
     };
     for (const Case& test : cases)

@@ -246,8 +246,21 @@ fi
 cat > "$WORK/animator.txt" <<'DESCRIPTION'
 object Avatar 1 {
     name = "Figure"
-    nodes = [ { path = "", parent = -1 } { path = "Hips", parent = 0, t = [ 0 1 0 ] } { path = "Hips/Spine", parent = 1 } ]
-    human = { bones = [ { bone = 0, node = "Hips" } { bone = 7, node = "Hips/Spine", min = [ -40 -40 -40 ], max = [ 40 40 40 ], type = 1 } ] }
+    nodes = [ { path = "", parent = -1 } { path = "Hips", parent = 0, t = [ 0 1 0 ] } { path = "Hips/Spine", parent = 1 }
+              { path = "Hips/Spine/Head", parent = 2 } { path = "Hips/LeftUpLeg", parent = 1 }
+              { path = "Hips/LeftUpLeg/LeftLeg", parent = 4 } { path = "Hips/LeftUpLeg/LeftLeg/LeftFoot", parent = 5 }
+              { path = "Hips/RightUpLeg", parent = 1 } { path = "Hips/RightUpLeg/RightLeg", parent = 7 }
+              { path = "Hips/RightUpLeg/RightLeg/RightFoot", parent = 8 } { path = "Hips/Spine/LeftArm", parent = 2 }
+              { path = "Hips/Spine/LeftArm/LeftForeArm", parent = 10 } { path = "Hips/Spine/LeftArm/LeftForeArm/LeftHand", parent = 11 }
+              { path = "Hips/Spine/RightArm", parent = 2 } { path = "Hips/Spine/RightArm/RightForeArm", parent = 13 }
+              { path = "Hips/Spine/RightArm/RightForeArm/RightHand", parent = 14 } ]
+    human = { bones = [ { bone = 0, node = "Hips" } { bone = 7, node = "Hips/Spine", min = [ -40 -40 -40 ], max = [ 40 40 40 ], type = 1 }
+                        { bone = 10, node = "Hips/Spine/Head" } { bone = 1, node = "Hips/LeftUpLeg" } { bone = 3, node = "Hips/LeftUpLeg/LeftLeg" }
+                        { bone = 5, node = "Hips/LeftUpLeg/LeftLeg/LeftFoot" } { bone = 2, node = "Hips/RightUpLeg" }
+                        { bone = 4, node = "Hips/RightUpLeg/RightLeg" } { bone = 6, node = "Hips/RightUpLeg/RightLeg/RightFoot" }
+                        { bone = 13, node = "Hips/Spine/LeftArm" } { bone = 15, node = "Hips/Spine/LeftArm/LeftForeArm" }
+                        { bone = 17, node = "Hips/Spine/LeftArm/LeftForeArm/LeftHand" } { bone = 14, node = "Hips/Spine/RightArm" }
+                        { bone = 16, node = "Hips/Spine/RightArm/RightForeArm" } { bone = 18, node = "Hips/Spine/RightArm/RightForeArm/RightHand" } ] }
 }
 object AnimationClip 2 {
     m_Name = "Walk"
@@ -269,7 +282,7 @@ if "$TOOL" build "$WORK/animator.txt" "$WORK/animator.assets" 2> "$WORK/animator
     "$TOOL" dump --json "$WORK/animator.assets" 2>/dev/null |
         "$PYTHON" -c 'import json, sys; print(json.dumps(json.load(sys.stdin)))' > "$WORK/animator.json" ||
         fail "animator: dump"
-    for field in '"second": "Hips/Spine"' '"second": "Base Layer"' '"m_HumanSkeletonIndexArray": [1, 2]' \
+    for field in '"second": "Hips/Spine"' '"second": "Base Layer"' '"m_HumanSkeletonIndexArray": [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15]' \
                  '"m_AnimationClips": [{"m_FileID": 0, "m_PathID": 2}, {"m_FileID": 0, "m_PathID": 2}, {"m_FileID": 0, "m_PathID": 2}]' \
                  '"m_Duration": 1.5' '"m_ChildPairAvgMagInvArray": [0, 1, 1, 0]' '"(int&)m_LayerBlendingMode": 0'; do
         grep -qF "$field" "$WORK/animator.json" || fail "animator: $field missing"
@@ -280,6 +293,8 @@ else
 fi
 description_error "bad.txt:2: node: no node has the path 'Nope'" 'object Avatar 1 { nodes = [ { path = "", parent = -1 } ]
 human = { bones = [ { bone = 0, node = "Nope" } ] } }'
+description_error "the avatar is not usable: the human lacks body bone 1, which every human maps" 'object Avatar 1 {
+nodes = [ { path = "", parent = -1 } { path = "Hips", parent = 0 } ] human = { bones = [ { bone = 0, node = "Hips" } ] } }'
 description_error "bad.txt:1: node 0 is the root" 'object Avatar 1 { nodes = [ { path = "A", parent = -1 } { path = "B", parent = -1 } ] }'
 description_error "bad.txt:1: bone: an integer from 0 to 53 expected" 'object Avatar 1 { nodes = [ { path = "" } ] human = { bones = [ { bone = 54, node = "" } ] } }'
 description_error "bad.txt:3: no state is named 'Nowhere'" 'object AnimatorController 1 {

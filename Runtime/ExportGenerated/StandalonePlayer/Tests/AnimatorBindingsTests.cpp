@@ -13,7 +13,8 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
 #include "Runtime/Transform/Transform.h"
 
-#include <iterator>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -24,18 +25,25 @@ protected:
     void Build(bool human)
     {
         BindingTest::SetUp();
-        // The generic test avatar's hierarchy: Hips with Spine and LeftUpLeg/LeftFoot.
+        // The test avatar's hierarchy, each node below the one its path ends in.
         m_Figure = &NewGameObject("Figure");
-        GameObject& hips = Child(*m_Figure, "Hips");
-        Child(hips, "Spine");
-        Child(Child(hips, "LeftUpLeg"), "LeftFoot");
+        const std::vector<const char*>& paths = avatartest::TestAvatarPaths(human);
+        std::vector<GameObject*> nodes = {m_Figure};
+        for (size_t node = 1; node < paths.size(); ++node)
+        {
+            const std::string path = paths[node];
+            const size_t slash = path.rfind('/');
+            size_t parent = 0;
+            while (slash != std::string::npos && path.compare(0, slash, paths[parent]) != 0)
+                ++parent;
+            nodes.push_back(&Child(*nodes[parent], avatartest::TestAvatarNodeName(paths[node])));
+        }
         m_Avatar = static_cast<Avatar*>(Object::Produce(ClassID(Avatar)));
         // The binding looks nodes up by the names the avatar's path table gives them.
         AvatarConstant* avatar = avatartest::BuildAvatarConstant(m_Avatar->GetBlobArena(), human);
-        const char* const names[] = {"", "Hips", "Spine", "LeftUpLeg", "LeftFoot"};
         Avatar::TOSMap tos;
-        for (size_t node = 0; node < std::size(names); ++node)
-            tos[UInt32(StringToHash(avatartest::TestAvatarPaths()[node]))] = names[node];
+        for (const char* path : paths)
+            tos[UInt32(StringToHash(path))] = avatartest::TestAvatarNodeName(path);
         m_Avatar->SetAsset(avatar, 0, tos);
         m_Controller = static_cast<AnimatorController*>(Object::Produce(ClassID(AnimatorController)));
         controllertest::BuildTestController(*m_Controller);
