@@ -150,6 +150,8 @@ struct TracedSampleGame
         unsetenv("WAYLAND_DISPLAY");
         m_NullDevice = &GetGfxDevice();
         SetGfxDevice(&device);
+        // The switch remade the error shader's objects on this device: the trace starts after them.
+        device.ClearLog();
         s_Trace = &device;
         AddLogListener(TraceErrors);
 
