@@ -17,7 +17,7 @@
 class GfxDevice;
 class Light;
 class Material;
-class Matrix4x4f;
+struct Matrix4x4f;
 class RenderLoop;
 class RenderTexture;
 struct ShadowCullData;

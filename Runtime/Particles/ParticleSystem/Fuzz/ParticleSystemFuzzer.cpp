@@ -85,6 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
     // a fuzz input gets a few hundred.
     ParticleSimulationData& simulation = system.GetData();
     simulation.modules.initial.maxNumParticles = std::min(simulation.modules.initial.maxNumParticles, 200);
+    // So could a stored simulation speed: each update runs up to its 10,000 steps at any speed past about
+    // 6,000, which under the sanitizers takes seconds an input. A speed of 100 still runs hundreds.
+    simulation.settings.speed = std::min(simulation.settings.speed, 100.0f);
     system.AwakeFromLoad(kDidLoadFromDisk);
 
     ParticleStepMode frames;
