@@ -18,6 +18,8 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
@@ -209,9 +211,45 @@ SAMPLE_GAME_TEST(SampleGameLevels, SecondLevelsAssetsHoldTheFiguresMuscleClips)
     DestroyLeafClipMemory(leaf, allocator);
 }
 
+// The index of the vertex of `mesh` at `position` (its bind pose), or the vertex count.
+UInt32 VertexAt(const Mesh& mesh, const Vector3f& position)
+{
+    for (UInt32 i = 0; i < mesh.GetVertexCount(); ++i)
+        if (Magnitude(mesh.GetVertexBegin()[i] - position) < 1e-5f)
+            return i;
+    ADD_FAILURE() << "no vertex at " << position.x << " " << position.y << " " << position.z;
+    return mesh.GetVertexCount();
+}
+
+// The Figure's body skinned as it stands, in the space of the body's transform: the vertices at the
+// given bind positions.
+std::vector<Vector3f> SkinnedBody(SkinnedMeshRenderer& body, const std::vector<Vector3f>& bindPositions)
+{
+    Mesh* baked = Object::Produce<Mesh>();
+    baked->Reset();
+    baked->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    body.BakeMesh(*baked);
+    std::vector<Vector3f> skinned;
+    for (const Vector3f& position : bindPositions)
+    {
+        const UInt32 vertex = VertexAt(*body.GetMesh(), position);
+        skinned.push_back(vertex < baked->GetVertexCount() ? baked->GetVertexBegin()[vertex] : Vector3f::zero);
+    }
+    DestroyObjectHighLevel(baked, true);
+    return skinned;
+}
+
+// Where a vertex of the body at `bindPosition` goes when it follows `bone` alone (bound at `bonePosition`).
+Vector3f FollowingBone(const Transform& body, const Transform& bone, const Vector3f& bonePosition,
+                       const Vector3f& bindPosition)
+{
+    return body.InverseTransformPoint(bone.TransformPoint(bindPosition - bonePosition));
+}
+
 // The Figure of level 1 as the player loads it: its Animator binds the generic avatar to the limbs, idles
 // with its arms swaying as "Idle" keys them, and once "Walking" is set swings its legs as "Walk" keys them
-// and moves forward by the clip's motion.
+// and moves forward by the clip's motion. Its body, one mesh skinned to the six bones, bends with them: a
+// hand follows its arm, a shoulder half its arm and half the chest, a foot its leg.
 SAMPLE_GAME_TEST(SampleGameLevels, TheFigureIdlesAndWalksByItsClips)
 {
     ASSERT_TRUE(LoadLevelAndWait(1));
@@ -233,6 +271,26 @@ SAMPLE_GAME_TEST(SampleGameLevels, TheFigureIdlesAndWalksByItsClips)
     EXPECT_NEAR(0.052336f, leftArm->GetLocalRotation().x, 1e-4f);
     EXPECT_NEAR(0.0f, leftLeg->GetLocalRotation().x, 1e-6f);
 
+    GameObject* bodyObject = FindGameObject("Figure Body");
+    ASSERT_NE(nullptr, bodyObject);
+    SkinnedMeshRenderer* body = bodyObject->QueryComponent<SkinnedMeshRenderer>();
+    ASSERT_NE(nullptr, body);
+    ASSERT_NE(nullptr, body->GetMesh());
+    ASSERT_EQ(6u, body->GetBones().size());
+    const Transform& bodyTransform = bodyObject->GetComponent<Transform>();
+    Transform* chest = Animator::FindTransformByName(root, "Chest");
+    ASSERT_NE(nullptr, chest);
+    const Vector3f armBone(-0.25f, 1.45f, 0), legBone(-0.1f, 0.9f, 0), chestBone(0, 1.45f, 0);
+    const Vector3f hand(-0.3f, 0.875f, -0.05f), shoulder(-0.3f, 1.425f, -0.05f), foot(-0.16f, 0.08f, -0.06f);
+    std::vector<Vector3f> skinned = SkinnedBody(*body, {hand, shoulder, foot});
+    // Six degrees about x put the hand about 5.7 cm forward.
+    EXPECT_GT(Magnitude(skinned[0] - hand), 0.04f);
+    EXPECT_LT(Magnitude(skinned[0] - FollowingBone(bodyTransform, *leftArm, armBone, hand)), 1e-4f);
+    const Vector3f shoulderBlend = 0.5f * FollowingBone(bodyTransform, *leftArm, armBone, shoulder) +
+                                   0.5f * FollowingBone(bodyTransform, *chest, chestBone, shoulder);
+    EXPECT_LT(Magnitude(skinned[1] - shoulderBlend), 1e-4f);
+    EXPECT_LT(Magnitude(skinned[2] - foot), 1e-4f);
+
     // Walking: once the transition is over, the leg follows "Walk".
     ASSERT_EQ(Animator::kParameterOK, animator->SetBool(UInt32(StringToHash("Walking")), true));
     for (int frame = 0; frame < 4; ++frame)
@@ -245,6 +303,13 @@ SAMPLE_GAME_TEST(SampleGameLevels, TheFigureIdlesAndWalksByItsClips)
     EXPECT_NEAR(swing.Evaluate(cycle), leftLeg->GetLocalRotation().x, 2e-3f) << cycle;
     // The motion of a quarter second of walking, 1.2 m a second, along z.
     EXPECT_NEAR(0.3f, animator->GetDeltaPosition().z, 1e-3f);
+
+    // A quarter cycle on, the legs are spread: the foot swings with the leg, the hand has left its idle place.
+    UpdateAnimators(&animator, 1, 0.25f, true, true);
+    const std::vector<Vector3f> walking = SkinnedBody(*body, {hand, shoulder, foot});
+    EXPECT_LT(Magnitude(walking[2] - FollowingBone(bodyTransform, *leftLeg, legBone, foot)), 1e-4f);
+    EXPECT_GT(Magnitude(walking[2] - foot), 0.1f);
+    EXPECT_GT(Magnitude(walking[0] - skinned[0]), 0.05f);
 }
 
 SAMPLE_GAME_TEST(SampleGameLevels, SecondLevelLoadsByIndexKeepingSurvivors)

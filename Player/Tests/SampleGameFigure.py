@@ -1,7 +1,7 @@
 """Checks three screenshots of the sample game's Figure: two while it idles, half a second apart, and one
 after W was held for two seconds.
 
-The Figure is the only bright object (lit white boxes) in the lower left of the 640 x 480 picture, left of
+The Figure is the only bright object (its lit white body, one mesh skinned to its bones) in the lower left of the 640 x 480 picture, left of
 the primitives' row and below the title: its bright pixels there are the Figure. Idling, its arms sway, so
 its bright pixels differ between the two idle pictures. Walking, it goes away from the camera (up +z, towards
 the middle of the picture) and shrinks, so its bright pixels' centre moves right and their count drops.
