@@ -1,5 +1,5 @@
 // CPU skinning. One stream (2,000 vertices of position, normal and tangent, four bones each, 64 bones)
-// through the SSE2 kernel against memcpy of the same bytes; and a frame of 100 such characters (the
+// through the SSE2 kernel against memcpy of the same bytes, in the caches and over a frame's 100 streams; and a frame of 100 such characters (the
 // controller frame of a 64-node humanoid each, then their pose palettes and the device's skinning
 // batch) against a plain matrix-palette loop skinning the same vertices. All on one thread.
 
@@ -116,6 +116,49 @@ void BM_SkinStreamMemcpy(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kVertices * sizeof(SkinVertex));
 }
 BENCHMARK(BM_SkinStreamMemcpy)->Unit(benchmark::kMicrosecond);
+
+// The same two over the streams of a whole frame of 100 characters, one after another (about 22 MB of
+// sources, influences and outputs, more than a core's own caches hold). Above, both stay in the core's
+// caches, where a copy moves a 40-byte vertex in a cycle or two, far below what a four-bone blend costs;
+// here the copy runs at the speed of the shared cache or memory, as a frame's skinning streams do.
+void BM_SkinMeshSSE2FrameStreams(benchmark::State& state)
+{
+    std::vector<Character> characters;
+    std::vector<SkinMeshInfo> infos;
+    for (int c = 0; c < kCharacters; ++c)
+        characters.emplace_back(unsigned(c));
+    for (Character& character : characters)
+    {
+        infos.push_back(character.Info());
+        infos.back().AllocatePoses();
+        character.FillPoses(infos.back().cachedPose);
+    }
+    for (auto _ : state)
+    {
+        for (SkinMeshInfo& info : infos)
+            benchmark::DoNotOptimize(SkinMeshOptimizedSSE2(info));
+        benchmark::ClobberMemory();
+    }
+    for (SkinMeshInfo& info : infos)
+        info.FreePoses();
+    state.SetBytesProcessed(state.iterations() * kCharacters * kVertices * sizeof(SkinVertex));
+}
+BENCHMARK(BM_SkinMeshSSE2FrameStreams)->Unit(benchmark::kMicrosecond);
+
+void BM_SkinFrameStreamsMemcpy(benchmark::State& state)
+{
+    std::vector<Character> characters;
+    for (int c = 0; c < kCharacters; ++c)
+        characters.emplace_back(unsigned(c));
+    for (auto _ : state)
+    {
+        for (Character& character : characters)
+            std::memcpy(character.output.data(), character.source.data(), kVertices * sizeof(SkinVertex));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kCharacters * kVertices * sizeof(SkinVertex));
+}
+BENCHMARK(BM_SkinFrameStreamsMemcpy)->Unit(benchmark::kMicrosecond);
 
 // A frame of 100 characters: each one's controller frame, then the device's skinning batch (pose
 // palettes, one job each).

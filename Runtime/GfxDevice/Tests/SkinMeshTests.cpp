@@ -166,7 +166,7 @@ class SkinKernelTest : public ::testing::TestWithParam<KernelCase>
 
 // Each of the 18 kernels against a double-precision reference: positions within 1e-5 (relative above
 // 1), directions the reference's, unit length within what the family's normalisation promises (the
-// scalar one-step approximation is up to 0.18 % off, the SSE2 reciprocal about 0.04 %), tangent w kept.
+// scalar one-step approximation is up to 0.18 % off, the SSE2 estimate about 0.04 %), tangent w kept.
 TEST_P(SkinKernelTest, MatchesTheDoublePrecisionReference)
 {
     const KernelCase c = GetParam();
@@ -340,6 +340,33 @@ TEST(SkinMeshTest, ADeviceBatchOnWorkersMatchesInline)
         EXPECT_EQ(std::memcmp(inlineResults[j].data(), workerResults[j].data(),
                               f.source.size() * sizeof(PackedVertex)),
                   0);
+}
+
+// A zero normal or tangent (a degenerate triangle's) comes out of the SSE2 kernels as zero, never NaN.
+TEST(SkinMeshTest, SSE2KernelsKeepAZeroDirectionZero)
+{
+    SkinFixture f(3);
+    std::memset(f.source[1].normal, 0, sizeof(f.source[1].normal));
+    std::memset(f.source[1].tangent, 0, 3 * sizeof(float));
+    for (bool tangents : {false, true})
+    {
+        SCOPED_TRACE(tangents);
+        std::vector<PackedVertex> out(f.source.size());
+        SkinMeshInfo info = MakeInfo(f, 4, f.source.data(), out.data(), sizeof(PackedVertex), true, tangents);
+        ASSERT_TRUE(SkinMeshOptimizedSSE2(info));
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(out[1].normal[i], 0.0f) << i;
+            if (tangents)
+            {
+                EXPECT_EQ(out[1].tangent[i], 0.0f) << i;
+            }
+        }
+        EXPECT_TRUE(NearDirection(out[2].normal,
+                                  glm::dmat3(f.ReferencePose(2, 4)) *
+                                      glm::dvec3(f.source[2].normal[0], f.source[2].normal[1], f.source[2].normal[2]),
+                                  1e-3f));
+    }
 }
 
 TEST(SkinMeshTest, FastInverseSqrtKeepsZeroFinite)
