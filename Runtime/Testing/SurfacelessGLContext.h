@@ -30,7 +30,8 @@ public:
         eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         if (m_Context != EGL_NO_CONTEXT)
             eglDestroyContext(m_Display, m_Context);
-        eglTerminate(m_Display);
+        // The display stays initialized (the next context takes it up again): terminating it unloads
+        // Mesa's driver, and the blocks the driver keeps after drawing would then show as leaks.
     }
     SurfacelessGLContext(const SurfacelessGLContext&) = delete;
     SurfacelessGLContext& operator=(const SurfacelessGLContext&) = delete;
