@@ -1,7 +1,7 @@
 #include "Platform/OcclusionKit/OcclusionPortalRaster.h"
 
-#include "Platform/OcclusionKit/OcclusionCellLookup.h"
 #include "Platform/OcclusionKit/OcclusionDataLayout.h"
+#include "Platform/OcclusionKit/OcclusionPortalCells.h"
 
 #include <cstring>
 
@@ -11,7 +11,6 @@ namespace
 {
 const int kQueueCapacity = 1024;
 const int kCellLimit = 200;
-const uint32_t kStatePortal = 1u << 27, kOtherTile = 1u << 26, kSideBit = 1u << 29;
 
 struct PortalQueueEntry
 {
@@ -21,46 +20,21 @@ struct PortalQueueEntry
     ScreenRect window;
 };
 
-// Every table read is first checked against the data block, which the walk cannot trust to be whole.
-struct BlockBounds
-{
-    const unsigned char* start;
-    uint32_t size;
-    bool Holds(const unsigned char* at, uint64_t bytes) const
-    {
-        return at >= start && uint64_t(at - start) <= size && bytes <= uint64_t(size) - uint64_t(at - start);
-    }
-};
-
-struct WalkTile
-{
-    int32_t leaf = -1;
-    const unsigned char* tile = nullptr;
-    float minimum[3], maximum[3];
-    int32_t camera[3]; // the camera position in the tile's 16-bit units
-};
-
 class PortalWalk
 {
 public:
     PortalWalk(OcclusionQuery* query, const OcclusionView& view, OcclusionIndexList* objects, uint32_t* decided,
                uint16_t* depth, CoverageBuffer* coverage, PortalQueueEntry* queue)
-        : m_Query(query), m_View(view), m_Objects(objects), m_Decided(decided), m_Depth(depth), m_Coverage(coverage),
-          m_Queue(queue)
+        : m_Query(query), m_Graph(query, view.position), m_View(view), m_Objects(objects), m_Decided(decided),
+          m_Depth(depth), m_Coverage(coverage), m_Queue(queue)
     {
-        m_Block = {reinterpret_cast<const unsigned char*>(query->header),
-                   ReadWord(query->header, 4)};
-        m_ObjectCount = ReadWord(query->scene, occlusion::kSceneObjectCount);
-        m_PortalCount = ReadWord(query->scene, occlusion::kScenePortalCount);
-        const uint32_t bounds = ReadWord(query->scene, occlusion::kSceneObjectBounds);
-        m_Bounds = bounds != 0 && m_Block.Holds(query->scene + bounds, uint64_t(m_ObjectCount) * 32)
-                       ? query->scene + bounds
-                       : nullptr;
         m_BoxesFromCells = ReadWord(query->scene, occlusion::kScenePortalFormat) >= 5;
         std::memcpy(m_SceneMinimum, query->scene, 12);
         std::memcpy(m_SceneMaximum, query->scene + 16, 12);
-        CameraUnits(m_SceneMinimum, m_SceneMaximum, m_SceneCamera);
+        m_Graph.CameraUnits(m_SceneMinimum, m_SceneMaximum, m_SceneCamera);
     }
+
+    PortalCellGraph& Graph() { return m_Graph; }
 
     bool Push(const PortalQueueEntry& entry)
     {
@@ -116,11 +90,12 @@ public:
         for (int i = 0; i < m_QueueCount; ++i)
         {
             PortalQueueEntry& entry = m_Queue[i];
-            if (!LoadTile(entry.leaf))
+            if (!m_Graph.LoadTile(entry.leaf))
                 return false;
-            const uint32_t count = ReadWord(m_Tile.tile, occlusion::kTileBoundaryInfo) >> 16;
-            const unsigned char* boundaries = Table(m_Tile.tile, occlusion::kTileCellBoundaries, uint64_t(count) * 4);
-            const int64_t base = CellBase(entry.leaf, occlusion::kSceneCellBase);
+            const unsigned char* tile = m_Graph.Tile().tile;
+            const uint32_t count = ReadWord(tile, occlusion::kTileBoundaryInfo) >> 16;
+            const unsigned char* boundaries = m_Graph.Table(tile, occlusion::kTileCellBoundaries, uint64_t(count) * 4);
+            const int64_t base = m_Graph.CellBase(entry.leaf, occlusion::kSceneCellBase);
             uint32_t cell = 0;
             for (uint32_t v = 0; boundaries != nullptr && v < count; ++v)
                 if (ReadWord(boundaries, size_t(v) * 4) <= entry.cell)
@@ -132,23 +107,6 @@ public:
         }
         m_Global = true;
         return true;
-    }
-
-    // The entry of a scene leaf in the portal-cell or cell base table, or -1 past the table.
-    int64_t CellBase(int32_t leaf, size_t field) const
-    {
-        const uint32_t table = ReadWord(m_Query->scene, field);
-        const uint32_t tiles = ReadWord(m_Query->scene, occlusion::kSceneTileCount);
-        if (table == 0 || leaf < 0 || uint32_t(leaf) >= tiles ||
-            !m_Block.Holds(m_Query->scene + table, (uint64_t(tiles) + 1) * 4))
-            return -1;
-        return ReadWord(m_Query->scene, table + size_t(leaf) * 4);
-    }
-
-    const unsigned char* Table(const unsigned char* tile, size_t field, uint64_t bytes) const
-    {
-        const uint32_t offset = ReadWord(tile, field);
-        return offset != 0 && m_Block.Holds(tile + offset, bytes) ? tile + offset : nullptr;
     }
 
 private:
@@ -176,40 +134,15 @@ private:
 
     bool IsVisited(uint32_t portalCell) const { return (m_Visited[portalCell / 32] >> (portalCell % 32)) & 1; }
 
-    bool LoadTile(int32_t leaf)
-    {
-        if (leaf == m_Tile.leaf)
-            return true;
-        const unsigned char* tile = GetOcclusionTile(m_Query, leaf);
-        if (tile == nullptr)
-            return false;
-        m_Tile.leaf = leaf;
-        m_Tile.tile = tile;
-        std::memcpy(m_Tile.minimum, tile, 12);
-        std::memcpy(m_Tile.maximum, tile + 16, 12);
-        CameraUnits(m_Tile.minimum, m_Tile.maximum, m_Tile.camera);
-        return true;
-    }
-
-    // The camera position in 16-bit units of the box.
-    void CameraUnits(const float minimum[3], const float maximum[3], int32_t units[3]) const
-    {
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            const float value = 65535.0f / (maximum[axis] - minimum[axis]) * (m_View.position[axis] - minimum[axis]);
-            units[axis] = value > -2147483648.0f && value < 2147483648.0f ? int32_t(value) : -1;
-        }
-    }
-
     bool EnterCell(const PortalQueueEntry& entry)
     {
-        if (!LoadTile(entry.leaf))
+        if (!m_Graph.LoadTile(entry.leaf))
             return false;
         // The fine pass reads the tile's portal cells, the coarse pass the scene's global cells.
-        m_Source = m_Global ? m_Query->scene : m_Tile.tile;
+        m_Source = m_Global ? m_Query->scene : m_Graph.Tile().tile;
         const uint32_t index = m_Global ? entry.portalCell : entry.cell;
-        const unsigned char* cellRecord =
-            Table(m_Source, m_Global ? occlusion::kSceneGlobalCells : occlusion::kTilePortalCells, (uint64_t(index) + 1) * 12);
+        const unsigned char* cellRecord = m_Graph.Table(
+            m_Source, m_Global ? occlusion::kSceneGlobalCells : occlusion::kTilePortalCells, (uint64_t(index) + 1) * 12);
         if (cellRecord == nullptr)
             return false;
         cellRecord += size_t(index) * 12;
@@ -222,41 +155,25 @@ private:
         return true;
     }
 
-    // The entries a cell record's word names (the first shifted left by 12, the count in the low 12
-    // bits) in the tile's table; false when they pass the block.
-    bool CellEntries(uint32_t word, size_t field, uint32_t stride, const unsigned char*& entries, uint32_t& count) const
-    {
-        const uint32_t first = word >> 12;
-        count = word & 0xFFF;
-        entries = Table(m_Source, field, (uint64_t(first) + count) * stride);
-        entries = entries != nullptr ? entries + size_t(first) * stride : nullptr;
-        return entries != nullptr || count == 0;
-    }
-
     bool ListObjects(uint32_t word)
     {
         const unsigned char* list;
         uint32_t count;
-        if (!CellEntries(word, m_Global ? occlusion::kSceneGlobalObjects : occlusion::kTilePortalObjects, 4, list, count))
+        if (!m_Graph.CellEntries(m_Source, word, m_Global ? occlusion::kSceneGlobalObjects : occlusion::kTilePortalObjects,
+                                 4, list, count))
             return false;
         for (uint32_t i = 0; i < count; ++i)
         {
             const uint32_t object = ReadWord(list, size_t(i) * 4);
-            if (object >= m_ObjectCount)
+            if (object >= m_Graph.ObjectCount())
                 return false;
             if ((m_Decided[object / 32] >> (object % 32)) & 1)
                 continue;
             m_Decided[object / 32] |= 1u << (object % 32);
-            if (m_Bounds == nullptr)
-            {
-                AppendToIndexList(m_Objects, int32_t(object));
-                continue;
-            }
             float minimum[3], maximum[3];
-            std::memcpy(minimum, m_Bounds + size_t(object) * 32, 12);
-            std::memcpy(maximum, m_Bounds + size_t(object) * 32 + 16, 12);
             ScreenRect rect;
-            if (ProjectBoxToScreenRect(&m_View, &rect, minimum, maximum) && AnyCoverageInRect(m_Coverage, rect))
+            if (!m_Graph.ObjectBox(object, minimum, maximum) ||
+                (ProjectBoxToScreenRect(&m_View, &rect, minimum, maximum) && AnyCoverageInRect(m_Coverage, rect)))
                 AppendToIndexList(m_Objects, int32_t(object));
         }
         return true;
@@ -266,34 +183,23 @@ private:
     {
         const unsigned char* records;
         uint32_t count;
-        if (!CellEntries(word, m_Global ? occlusion::kSceneGlobalPortals : occlusion::kTilePortalRecords, 16, records, count))
+        if (!m_Graph.CellEntries(m_Source, word, m_Global ? occlusion::kSceneGlobalPortals : occlusion::kTilePortalRecords,
+                                 16, records, count))
             return false;
         for (uint32_t i = 0; i < count; ++i)
         {
             uint32_t record[4];
             std::memcpy(record, records + size_t(i) * 16, 16);
-            const bool state = (record[0] & kStatePortal) != 0;
-            const uint32_t axis = record[0] >> 30 > 2 ? 2 : record[0] >> 30;
-            const int32_t plane = int32_t(record[1] & 0xFFFF), camera = (m_Global ? m_SceneCamera : m_Tile.camera)[axis];
-            if (!state && camera != plane && (plane < camera) != ((record[0] & kSideBit) == 0))
+            if (!m_Graph.PortalPasses(record, m_Global ? m_SceneCamera : m_Graph.Tile().camera))
                 continue;
-            const int32_t leaf = int32_t(record[0] & 0x3FFFFF);
-            if (record[0] & kOtherTile)
-            {
-                const unsigned char* target = GetOcclusionTile(m_Query, leaf);
-                if (target == nullptr || target[35] != ((record[0] >> 22) & 0xF))
-                    continue;
-            }
-            if (state && !DoorOpen(record[2]))
-                continue;
-            const int64_t base = CellBase(leaf, m_Global ? occlusion::kSceneCellBase : occlusion::kScenePortalCellBase);
-            const uint64_t target = uint64_t(base) + (record[1] >> 16);
-            if (base < 0 || target >= m_PortalCellTotal)
+            const int64_t target = m_Graph.PortalTarget(
+                record, m_Global ? occlusion::kSceneCellBase : occlusion::kScenePortalCellBase, m_PortalCellTotal);
+            if (target < 0)
                 return false;
             if (IsVisited(uint32_t(target)))
                 continue;
-            PortalQueueEntry entry = {0, leaf, record[1] >> 16, uint32_t(target), {0, 0, -1, -1}};
-            if (state)
+            PortalQueueEntry entry = {0, int32_t(record[0] & 0x3FFFFF), record[1] >> 16, uint32_t(target), {0, 0, -1, -1}};
+            if (record[0] & kPortalRecordStateBit)
             {
                 // Taken next, under the window in force: a door has no screen test.
                 if (!Push(entry))
@@ -302,8 +208,8 @@ private:
                 continue;
             }
             float depth;
-            const float* frameMinimum = m_Global ? m_SceneMinimum : m_Tile.minimum;
-            const float* frameMaximum = m_Global ? m_SceneMaximum : m_Tile.maximum;
+            const float* frameMinimum = m_Global ? m_SceneMinimum : m_Graph.Tile().minimum;
+            const float* frameMaximum = m_Global ? m_SceneMaximum : m_Graph.Tile().maximum;
             if (!ProjectPortalToScreenRect(&m_View, &entry.window, &depth, record, frameMinimum, frameMaximum) ||
                 !AddWindowToCoverage(m_Coverage, entry.window))
                 continue;
@@ -315,22 +221,15 @@ private:
         return true;
     }
 
-    bool DoorOpen(uint32_t bit) const
-    {
-        const PortalStateBits* states = m_Query->portalStates;
-        if (states == nullptr || states->words == nullptr || bit >= m_PortalCount)
-            return true;
-        return (states->words[bit / 32] >> (bit % 32)) & 1;
-    }
-
     void RaiseDepth(uint32_t cell)
     {
+        const PortalCellTile& tile = m_Graph.Tile();
         float minimum[3], maximum[3];
-        std::memcpy(minimum, m_Tile.minimum, 12);
-        std::memcpy(maximum, m_Tile.maximum, 12);
+        std::memcpy(minimum, tile.minimum, 12);
+        std::memcpy(maximum, tile.maximum, 12);
         if (m_BoxesFromCells && !m_Global)
         {
-            const unsigned char* boxes = Table(m_Tile.tile, occlusion::kTileQuantizedBoxes, (uint64_t(cell) + 1) * 12);
+            const unsigned char* boxes = m_Graph.Table(tile.tile, occlusion::kTileQuantizedBoxes, (uint64_t(cell) + 1) * 12);
             if (boxes == nullptr)
                 return;
             const unsigned char* box = boxes + size_t(cell) * 12;
@@ -341,7 +240,7 @@ private:
             {
                 const int axis = k % 3;
                 const float t = float(values[k]) / 65535.0f;
-                (k < 3 ? minimum : maximum)[axis] = m_Tile.minimum[axis] * (1.0f - t) + m_Tile.maximum[axis] * t;
+                (k < 3 ? minimum : maximum)[axis] = tile.minimum[axis] * (1.0f - t) + tile.maximum[axis] * t;
             }
         }
         ScreenRect rect;
@@ -350,6 +249,7 @@ private:
     }
 
     OcclusionQuery* m_Query;
+    PortalCellGraph m_Graph;
     const OcclusionView& m_View;
     OcclusionIndexList* m_Objects;
     uint32_t* m_Decided;
@@ -357,12 +257,9 @@ private:
     CoverageBuffer* m_Coverage;
     PortalQueueEntry* m_Queue;
     uint32_t* m_Visited = nullptr;
-    BlockBounds m_Block;
-    const unsigned char* m_Bounds;
-    uint32_t m_ObjectCount, m_PortalCount, m_PortalCellTotal = 0;
+    uint32_t m_PortalCellTotal = 0;
     bool m_BoxesFromCells;
     int m_QueueCount = 0, m_DoorsPending = 0, m_Entered = 0;
-    WalkTile m_Tile;
     bool m_Global = false;
     const unsigned char* m_Source = nullptr;
     float m_SceneMinimum[3], m_SceneMaximum[3];
@@ -422,53 +319,35 @@ void WriteVisibleDepth(const CoverageBuffer* coverage, const ScreenRect& rect, u
 int RunPortalRasterStage(OcclusionQuery* query, const OcclusionView& view, OcclusionIndexList* objects,
                          const uint32_t* visibleFromCell, uint32_t* decidedObjects, uint16_t* depthPixels)
 {
-    const int sceneLeaf = FindSceneLeaf(query, view.position);
-    const unsigned char* tile = GetOcclusionTile(query, sceneLeaf);
-    if (tile == nullptr)
-        return 5;
-    const int leaf = FindCellTreeLeaf(tile, view.position);
-    if (leaf < 0)
-        return 5;
-    if (ReadWord(tile, occlusion::kTilePortalCells) == 0)
-        return 3;
-
-    const uint32_t objectWords = (ReadWord(query->scene, occlusion::kSceneObjectCount) + 31) / 32;
+    PortalStartCell start;
+    const int found = PortalCellGraph(query, view.position).FindStartCell(&start);
+    if (found != 0)
+        return found;
     CoverageBuffer* coverage = static_cast<CoverageBuffer*>(AllocateFromArena(query, sizeof(CoverageBuffer)));
     PortalQueueEntry* queue =
         static_cast<PortalQueueEntry*>(AllocateFromArena(query, sizeof(PortalQueueEntry) * kQueueCapacity));
     if (coverage == nullptr || queue == nullptr)
         return 1;
     PortalWalk walk(query, view, objects, decidedObjects, depthPixels, coverage, queue);
-    const int64_t base = walk.CellBase(sceneLeaf, occlusion::kScenePortalCellBase);
-    const uint32_t tiles = ReadWord(query->scene, occlusion::kSceneTileCount);
-    if (base < 0)
+    uint32_t* visited = static_cast<uint32_t*>(AllocateFromArena(query, (size_t(start.portalCellTotal) + 31) / 32 * 4));
+    if (visited == nullptr)
         return 1;
-    const uint32_t total = ReadWord(query->scene, ReadWord(query->scene, occlusion::kScenePortalCellBase) + size_t(tiles) * 4);
-    // The leaf-to-portal-cell table follows the cell boundaries; both must lie inside the block.
-    const uint32_t boundaryCount = ReadWord(tile, occlusion::kTileBoundaryInfo) >> 16;
-    if (walk.Table(tile, occlusion::kTileCellBoundaries, (uint64_t(boundaryCount) + occlusion::TreeLeafCount(tile)) * 4) == nullptr)
-        return 1;
-    const int cell = GetPortalCell(tile, leaf);
-    if (cell < 0)
-        return 5;
-    uint32_t* visited = static_cast<uint32_t*>(AllocateFromArena(query, (size_t(total) + 31) / 32 * 4));
-    if (visited == nullptr || uint64_t(base) + uint64_t(cell) >= total)
-        return 1;
-    std::memset(visited, 0, (size_t(total) + 31) / 32 * 4);
+    std::memset(visited, 0, (size_t(start.portalCellTotal) + 31) / 32 * 4);
+    const uint32_t objectWords = (walk.Graph().ObjectCount() + 31) / 32;
     for (uint32_t word = 0; word < objectWords; ++word)
         decidedObjects[word] = visibleFromCell != nullptr ? ~visibleFromCell[word] : 0;
     std::memset(coverage->counters, 1, sizeof(coverage->counters));
     if (depthPixels != nullptr)
         std::memset(depthPixels, 0, sizeof(uint16_t) * kOcclusionScreenSize * kOcclusionScreenSize);
 
-    walk.Push({0, sceneLeaf, uint32_t(cell), uint32_t(base + cell), {0, 0, 127, 127}});
-    const int fine = walk.Walk(visited, total);
+    walk.Push({0, start.sceneLeaf, start.cell, start.portalCell, {0, 0, 127, 127}});
+    const int fine = walk.Walk(visited, start.portalCellTotal);
     if (fine != 2)
         return fine;
     // Past the cell limit: the coarse pass over the scene's global cells, on the same queue and screens.
-    if (walk.CellBase(sceneLeaf, occlusion::kSceneCellBase) < 0)
+    if (walk.Graph().CellBase(start.sceneLeaf, occlusion::kSceneCellBase) < 0)
         return 1;
-    const uint32_t cells = ReadWord(query->scene, ReadWord(query->scene, occlusion::kSceneCellBase) + size_t(tiles) * 4);
+    const uint32_t cells = walk.Graph().CellTotal(occlusion::kSceneCellBase);
     uint32_t* globalVisited = static_cast<uint32_t*>(AllocateFromArena(query, (size_t(cells) + 31) / 32 * 4));
     if (globalVisited == nullptr || !walk.ConvertQueueToGlobalCells(cells))
         return 1;
@@ -479,23 +358,18 @@ int RunPortalRasterStage(OcclusionQuery* query, const OcclusionView& view, Occlu
 void AppendUnassignedObjects(const OcclusionQuery* query, OcclusionIndexList* objects, const OcclusionView& view,
                              const uint32_t* decidedObjects)
 {
-    const BlockBounds block = {reinterpret_cast<const unsigned char*>(query->header), ReadWord(query->header, 4)};
+    const PortalCellGraph graph(query, view.position);
     const uint32_t count = ReadWord(query->scene, occlusion::kSceneUnassignedCount);
     const uint32_t list = ReadWord(query->scene, occlusion::kSceneUnassigned);
-    const uint32_t objectCount = ReadWord(query->scene, occlusion::kSceneObjectCount);
-    const uint32_t bounds = ReadWord(query->scene, occlusion::kSceneObjectBounds);
-    const bool hasBounds = bounds != 0 && block.Holds(query->scene + bounds, uint64_t(objectCount) * 32);
-    if (list == 0 || !block.Holds(query->scene + list, uint64_t(count) * 4))
+    if (list == 0 || !graph.Block().Holds(query->scene + list, uint64_t(count) * 4))
         return;
     for (uint32_t i = 0; i < count; ++i)
     {
         const uint32_t object = ReadWord(query->scene, list + size_t(i) * 4);
-        if (object >= objectCount || ((decidedObjects[object / 32] >> (object % 32)) & 1))
+        if (object >= graph.ObjectCount() || ((decidedObjects[object / 32] >> (object % 32)) & 1))
             continue;
         float minimum[3], maximum[3];
-        std::memcpy(minimum, query->scene + bounds + size_t(object) * 32, hasBounds ? 12 : 0);
-        std::memcpy(maximum, query->scene + bounds + size_t(object) * 32 + 16, hasBounds ? 12 : 0);
-        if (!hasBounds || TestBoxAgainstPlanes(&view, minimum, maximum))
+        if (!graph.ObjectBox(object, minimum, maximum) || TestBoxAgainstPlanes(&view, minimum, maximum))
             AppendToIndexList(objects, int32_t(object));
     }
 }

@@ -3,6 +3,7 @@
 #include "Platform/OcclusionKit/OcclusionCellLookup.h"
 #include "Platform/OcclusionKit/OcclusionDataLayout.h"
 #include "Platform/OcclusionKit/OcclusionPortalRaster.h"
+#include "Platform/OcclusionKit/OcclusionPortalRay.h"
 
 #include <cmath>
 #include <cstring>
@@ -172,16 +173,20 @@ int RunOcclusionQuery(OcclusionQuery* query, uint32_t mode, OcclusionIndexList* 
         }
     }
     OcclusionBuffer* buffer = reinterpret_cast<OcclusionBuffer*>(query->occlusionBuffer);
-    if ((mode & kOcclusionPortalRasterStage) && query->status == kOcclusionQuerySucceeded &&
+    // The rays stand in for the screen only when the screen's stage is not asked for; they write no depth.
+    const bool rayStage = (mode & kOcclusionPortalRayStage) && !(mode & kOcclusionPortalRasterStage);
+    if (((mode & kOcclusionPortalRasterStage) || rayStage) && query->status == kOcclusionQuerySucceeded &&
         (objects != nullptr || Given(second) || buffer != nullptr))
     {
         // A list the view-cell stage already completed (no room for its bit set) takes nothing more.
         OcclusionIndexList* walkObjects = listComplete ? nullptr : objects;
         uint32_t* decided = static_cast<uint32_t*>(AllocateFromArena(query, (objectCount + 31) / 32 * 4 + 4));
-        uint16_t* depth = buffer != nullptr && buffer->depthKind ? buffer->depth.pixels : nullptr;
-        query->status = decided != nullptr
-                            ? RunPortalRasterStage(query, view, walkObjects, visibleBits, decided, depth)
-                            : int(kOcclusionQueryOutOfMemoryOrUndecodable);
+        uint16_t* depth = buffer != nullptr && buffer->depthKind && !rayStage ? buffer->depth.pixels : nullptr;
+        if (decided == nullptr)
+            query->status = kOcclusionQueryOutOfMemoryOrUndecodable;
+        else
+            query->status = rayStage ? RunPortalRayStage(query, view, walkObjects, visibleBits, decided)
+                                     : RunPortalRasterStage(query, view, walkObjects, visibleBits, decided, depth);
         if (query->status == kOcclusionQuerySucceeded && walkObjects != nullptr)
         {
             AppendUnassignedObjects(query, walkObjects, view, decided);
@@ -193,11 +198,6 @@ int RunOcclusionQuery(OcclusionQuery* query, uint32_t mode, OcclusionIndexList* 
         if (objects != nullptr && !listComplete)
             objects->count = 0;
     }
-    // The ray-casting stage is not built: it ends as on a tile without portal data (status 3), so the
-    // fallback lists every object and the depth buffer stays at far, hiding nothing.
-    else if ((mode & kOcclusionPortalRayStage) && !(mode & kOcclusionPortalRasterStage) &&
-             query->status == kOcclusionQuerySucceeded)
-        query->status = kOcclusionQueryNothingToDo;
     if (objects != nullptr && !listComplete)
         ListEveryObject(query, view, objects);
     // Everything the query took from the arena goes back.

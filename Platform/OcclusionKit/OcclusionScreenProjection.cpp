@@ -12,46 +12,46 @@ struct ClipPoint
     float x, y, z, w;
 };
 
-// The eight corners in clip space: lanes (min x, min y), (max x, min y), (min x, max y), (max x, max y),
-// first at the minimum z, then at the maximum z; each clip coordinate is ((x r0 + y r1) + z r2) + r3.
-void TransformCornersScalar(const OcclusionView* view, const float minimum[3], const float maximum[3], ClipPoint out[8])
+// A point in clip space: each clip coordinate is ((x r0 + y r1) + z r2) + r3.
+ClipPoint TransformPointScalar(const OcclusionView* view, float x, float y, float z)
 {
     const float(*r)[4] = view->transposedRows;
-    for (int corner = 0; corner < 8; ++corner)
-    {
-        const float x = (corner & 1) ? maximum[0] : minimum[0];
-        const float y = (corner & 2) ? maximum[1] : minimum[1];
-        const float z = (corner & 4) ? maximum[2] : minimum[2];
-        float c[4];
-        for (int lane = 0; lane < 4; ++lane)
-            c[lane] = x * r[0][lane] + y * r[1][lane] + z * r[2][lane] + r[3][lane];
-        out[corner] = {c[0], c[1], c[2], c[3]};
-    }
+    float c[4];
+    for (int lane = 0; lane < 4; ++lane)
+        c[lane] = x * r[0][lane] + y * r[1][lane] + z * r[2][lane] + r[3][lane];
+    return {c[0], c[1], c[2], c[3]};
 }
 
-// The same corners, one corner's four clip coordinates a vector, in the same order of operations.
-void TransformCornersVector(const OcclusionView* view, const float minimum[3], const float maximum[3], ClipPoint out[8])
+// The same point, its four clip coordinates a vector, in the same order of operations.
+ClipPoint TransformPointVector(const OcclusionView* view, float x, float y, float z)
 {
     const __m128 r0 = _mm_loadu_ps(view->transposedRows[0]), r1 = _mm_loadu_ps(view->transposedRows[1]);
     const __m128 r2 = _mm_loadu_ps(view->transposedRows[2]), r3 = _mm_loadu_ps(view->transposedRows[3]);
-    for (int corner = 0; corner < 8; ++corner)
-    {
-        const __m128 x = _mm_set1_ps((corner & 1) ? maximum[0] : minimum[0]);
-        const __m128 y = _mm_set1_ps((corner & 2) ? maximum[1] : minimum[1]);
-        const __m128 z = _mm_set1_ps((corner & 4) ? maximum[2] : minimum[2]);
-        const __m128 c = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, r0), _mm_mul_ps(y, r1)), _mm_mul_ps(z, r2)), r3);
-        float lanes[4];
-        _mm_storeu_ps(lanes, c);
-        out[corner] = {lanes[0], lanes[1], lanes[2], lanes[3]};
-    }
+    const __m128 c = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(x), r0), _mm_mul_ps(_mm_set1_ps(y), r1)),
+                                           _mm_mul_ps(_mm_set1_ps(z), r2)),
+                                r3);
+    float lanes[4];
+    _mm_storeu_ps(lanes, c);
+    return {lanes[0], lanes[1], lanes[2], lanes[3]};
 }
 
+ClipPoint TransformPoint(const OcclusionView* view, const float point[3], bool vectorForm)
+{
+    return vectorForm ? TransformPointVector(view, point[0], point[1], point[2])
+                      : TransformPointScalar(view, point[0], point[1], point[2]);
+}
+
+// The eight corners in clip space: lanes (min x, min y), (max x, min y), (min x, max y), (max x, max y),
+// first at the minimum z, then at the maximum z.
 void TransformCorners(const OcclusionView* view, const float minimum[3], const float maximum[3], ClipPoint out[8])
 {
-    if (UseOcclusionVectorForm())
-        TransformCornersVector(view, minimum, maximum, out);
-    else
-        TransformCornersScalar(view, minimum, maximum, out);
+    const bool vectorForm = UseOcclusionVectorForm();
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const float point[3] = {(corner & 1) ? maximum[0] : minimum[0], (corner & 2) ? maximum[1] : minimum[1],
+                                (corner & 4) ? maximum[2] : minimum[2]};
+        out[corner] = TransformPoint(view, point, vectorForm);
+    }
 }
 
 float GridCoordinate(float clip, float w)
@@ -121,7 +121,7 @@ int InclusiveRect(const ClipPoint* points, int count, bool portal, ScreenRect* r
 int ProjectBoxToScreenRect(const OcclusionView* view, ScreenRect* rect, const float minimum[3], const float maximum[3])
 {
     ClipPoint corners[8];
-    TransformCornersScalar(view, minimum, maximum, corners);
+    TransformCorners(view, minimum, maximum, corners);
     ScreenRect candidate;
     if (!InclusiveRect(corners, 8, false, &candidate))
         return 0;
@@ -148,6 +148,7 @@ int ProjectPortalToScreenRect(const OcclusionView* view, ScreenRect* rect, float
     const uint32_t plane = record[1] & 0xFFFF;
     const uint32_t sValues[2] = {record[2] >> 16, record[2] & 0xFFFF}, tValues[2] = {record[3] >> 16, record[3] & 0xFFFF};
     const int pairs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const bool vectorForm = UseOcclusionVectorForm();
     ClipPoint corners[4];
     float sum = 0.0f;
     for (int corner = 0; corner < 4; ++corner)
@@ -159,10 +160,8 @@ int ProjectPortalToScreenRect(const OcclusionView* view, ScreenRect* rect, float
         float point[3];
         for (int k = 0; k < 3; ++k)
             point[k] = frameMinimum[k] + (frameMaximum[k] - frameMinimum[k]) * (1.0f / 65535.0f) * float(units[k]);
-        ClipPoint c[8];
-        TransformCornersScalar(view, point, point, c);
-        corners[corner] = c[0];
-        sum += c[0].w;
+        corners[corner] = TransformPoint(view, point, vectorForm);
+        sum += corners[corner].w;
     }
     ScreenRect candidate;
     if (!InclusiveRect(corners, 4, true, &candidate))

@@ -44,3 +44,8 @@ void BuildOcclusionView(OcclusionView* view, const OcclusionCamera* camera);
 // Whether the box (minimum and maximum, x, y, z; w taken as 1) is at least partly inside every plane of
 // the view; a box whose nearest corner lies exactly on a plane is not.
 bool TestBoxAgainstPlanes(const OcclusionView* view, const float minimum[3], const float maximum[3]);
+
+// The inverse of a row-major 4 x 4 matrix (result may be the matrix itself). An affine matrix (last row
+// exactly 0, 0, 0, 1) inverts its 3 x 3 part and maps its translation through it; a singular matrix is
+// not detected.
+void InvertMatrix4(float result[16], const float matrix[16]);

@@ -1,7 +1,9 @@
 #!/bin/sh
 # End to end: the sample game's Figure drawn by the real OpenGL device under Xvfb. Two F12 screenshots
 # half a second apart while it idles (its arms sway), then W held: the log says it walks, and a third
-# screenshot, two seconds of its walk later, finds it gone up its path (SampleGameFigure.py).
+# screenshot, two seconds of its walk later, finds it gone up its path (SampleGameFigure.py). Then O turns
+# on level 0's occlusion rooms' camera: the cube behind their closed door is not seen until the door opens
+# two seconds later, and then shows red through the doorway (SampleGameOcclusion.py).
 #
 # usage: RunSampleGameFigureTest.sh SAMPLE_GAME_FOLDER WORKDIR [PYTHON]
 set -u
@@ -34,12 +36,19 @@ else
     done
     take_shot walking.png
     xdotool keyup --window "$window" w
+    xdotool key --window "$window" o
+    wait_for_text "$log" "Occlusion: O pressed" $game 30
+    take_shot door-closed.png
+    wait_for_text "$log" "Occlusion: the door opened" $game 30
+    wait_for_text "$log" "Occlusion: the cube became visible" $game 30
+    take_shot door-open.png
 fi
 stop_sample_game_and_xvfb
 
 if [ $failures -eq 0 ]; then
     grep -q "Figure: at" "$log" || { echo "FAIL: the Figure's OnAnimatorMove logged no position"; failures=1; }
     "$PYTHON" "$HERE/SampleGameFigure.py" "$WORK/idle-first.png" "$WORK/idle-second.png" "$WORK/walking.png" || failures=1
+    "$PYTHON" "$HERE/SampleGameOcclusion.py" "$log" "$WORK/door-closed.png" "$WORK/door-open.png" || failures=1
 fi
 if [ $failures -eq 0 ]; then
     echo "1 passed, 0 failed"

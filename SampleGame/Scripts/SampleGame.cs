@@ -539,3 +539,40 @@ public class LODMover : MonoBehaviour
         }
     }
 }
+
+// The occlusion rooms: O switches on the rooms' camera, which looks from the west room at the closed
+// door; two seconds later the door's portal opens and the door itself goes away.
+public class OcclusionDoorOpener : MonoBehaviour
+{
+    public Camera roomCamera;
+    public OcclusionPortal portal;
+    public GameObject door;
+    private float m_OpenAt = -1.0f;
+    private bool m_Opened;
+
+    void Update()
+    {
+        if (m_OpenAt < 0.0f && Input.GetKeyDown("o"))
+        {
+            roomCamera.enabled = true;
+            m_OpenAt = Time.time + 2.0f;
+            Debug.Log("Occlusion: O pressed, the rooms' camera faces the closed door");
+        }
+        else if (m_OpenAt >= 0.0f && !m_Opened && Time.time >= m_OpenAt)
+        {
+            m_Opened = true;
+            portal.open = true;
+            door.SetActive(false);
+            Debug.Log("Occlusion: the door opened");
+        }
+    }
+}
+
+// The cube behind the occlusion rooms' door: says when a camera sees it.
+public class OcclusionCubeReporter : MonoBehaviour
+{
+    void OnBecameVisible()
+    {
+        Debug.Log("Occlusion: the cube became visible");
+    }
+}

@@ -50,6 +50,9 @@ void WriteSeeds(const std::string& folder)
         const std::vector<unsigned char> data = WriteOcclusionData(scene, error);
         const std::string name = "portals-" + std::to_string(bigEndian);
         WriteFuzzerSeed(folder, name.c_str(), uint8_t(bigEndian ? 3 : 2), data.data(), data.size());
+        // The rays, alone and after the view cell's row.
+        const std::string rays = "rays-" + std::to_string(bigEndian);
+        WriteFuzzerSeed(folder, rays.c_str(), uint8_t(bigEndian ? 5 : 4), data.data(), data.size());
     }
     const std::vector<unsigned char> stream = occlusiontest::Stream({});
     WriteFuzzerSeed(folder, "packed", 1, stream.data(), stream.size());

@@ -267,4 +267,25 @@ TEST(OcclusionView, PlanesAndTheDepthTestRectangle)
     EXPECT_EQ(rect.y0, 63);
     EXPECT_EQ(rect.y1, 65);
 }
+
+// The inverse brings a perspective matrix and an affine one back to the identity; it may overwrite its source.
+TEST(OcclusionView, InvertMatrix4GivesTheIdentityBack)
+{
+    const float perspective[16] = {1.2f, 0, 0.1f, 0, 0, 1.5f, 0, -3, 0, 0.2f, -1.002f, -0.2002f, 0, 0, -1, 0};
+    const float affine[16] = {0, 2, 0, 4, -1, 0, 0, 5, 0, 0, 3, -6, 0, 0, 0, 1};
+    for (const float* m : {perspective, affine})
+    {
+        float inverse[16];
+        std::copy(m, m + 16, inverse);
+        InvertMatrix4(inverse, inverse);
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+            {
+                float sum = 0;
+                for (int k = 0; k < 4; ++k)
+                    sum += m[row * 4 + k] * inverse[k * 4 + column];
+                EXPECT_NEAR(sum, row == column ? 1.0f : 0.0f, 1e-5f) << row << " " << column;
+            }
+    }
+}
 } // namespace

@@ -1,7 +1,9 @@
 // The portal walk over rooms baked by our own writer: a closed door hides the rooms behind it, opening
 // it shows them, openings are seen through only from their own side, and the depth buffer the walk
-// leaves hides dynamic boxes in rooms it did not reach.
+// leaves hides dynamic boxes in rooms it did not reach. The rays answer the same through cones that
+// cover the screen.
 
+#include "Platform/OcclusionKit/OcclusionPortalRay.h"
 #include "Platform/OcclusionKit/OcclusionQueryFlow.h"
 #include "Tools/occlusionwriter/OcclusionWriter.h"
 
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +66,29 @@ OcclusionData* BakeDatabase(const std::string& text)
     return bytes.empty() ? nullptr : CreateOcclusionDatabase(bytes.data(), bytes.size(), nullptr);
 }
 
+// The objects (at most two) a query in the mode lists over the rooms the description bakes; status 0.
+std::vector<int32_t> ListedInBakedRooms(const std::string& text, uint32_t mode, const OcclusionCamera& camera)
+{
+    OcclusionData* data = BakeDatabase(text);
+    if (data == nullptr)
+        return {-1};
+    std::unique_ptr<PortalQueryBlock> block(new PortalQueryBlock);
+    OcclusionQuery* query = CreateOcclusionQuery(block->bytes, data);
+    int32_t items[2];
+    OcclusionIndexList list;
+    InitOcclusionIndexList(&list, items, 2);
+    EXPECT_EQ(RunOcclusionQuery(query, mode, &list, nullptr, &camera), 0);
+    FreeOcclusionData(data, nullptr);
+    return std::vector<int32_t>(items, items + list.count);
+}
+
+// The listing in object order: the rays list objects in the order rays first meet them.
+std::vector<int32_t> Sorted(std::vector<int32_t> objects)
+{
+    std::sort(objects.begin(), objects.end());
+    return objects;
+}
+
 class WrittenPortals : public ::testing::Test
 {
 protected:
@@ -101,6 +127,30 @@ TEST_F(WrittenPortals, AClosedDoorHidesTheRoomsBehindItUntilItOpens)
         SetPortalState(&m_States, 0, true);
         EXPECT_EQ(Listed(mode, CameraAlongX(2)), (std::vector<int32_t>{0, 1, 5, 2, 3})) << mode;
     }
+    // The rays (mode 4, alone or after the view cell's row) stop at the closed door as the screen does.
+    for (uint32_t mode : {4u, 5u})
+    {
+        SetPortalState(&m_States, 0, false);
+        EXPECT_EQ(Sorted(Listed(mode, CameraAlongX(2))), (std::vector<int32_t>{0, 3})) << mode;
+        SetPortalState(&m_States, 0, true);
+        EXPECT_EQ(Sorted(Listed(mode, CameraAlongX(2))), (std::vector<int32_t>{0, 1, 2, 3, 5})) << mode;
+    }
+}
+
+TEST_F(WrittenPortals, RaysPassAnOpeningOnlyFromItsOwnSideAndWriteNoDepth)
+{
+    EXPECT_EQ(Sorted(Listed(4, CameraAlongX(10))), (std::vector<int32_t>{1, 2, 3, 5}));
+    EXPECT_EQ(Sorted(Listed(4, CameraAlongX(30, true))), (std::vector<int32_t>{1, 2, 5}));
+    // Looking away from the opening: the rays meet neither it nor the middle room behind the camera.
+    EXPECT_EQ(Sorted(Listed(4, CameraAlongX(20))), (std::vector<int32_t>{2, 3}));
+    alignas(16) static unsigned char buffer[kOcclusionBufferBytes];
+    InitOcclusionBuffer(buffer);
+    SetQueryOcclusionBuffer(m_Query, buffer);
+    SetPortalState(&m_States, 0, false);
+    Listed(4, CameraAlongX(2));
+    const OcclusionDepthBuffer& depth = OcclusionBufferInBlock(buffer)->depth;
+    EXPECT_EQ(std::count(std::begin(depth.pixels), std::end(depth.pixels), uint16_t(0xFFFF)), 128 * 128);
+    SetQueryOcclusionBuffer(m_Query, nullptr);
 }
 
 TEST_F(WrittenPortals, AnOpeningLeadsOnBothWaysAndFromItsPlane)
@@ -131,6 +181,7 @@ TEST_F(WrittenPortals, ACameraOutsideTheRoomsListsEverythingInView)
 {
     EXPECT_EQ(Listed(2, CameraAlongX(-5), 5), (std::vector<int32_t>{0, 1, 2, 3, 4, 5}))
         << "status 5 falls back to the frustum";
+    EXPECT_EQ(Listed(4, CameraAlongX(-5), 5), (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
 }
 } // namespace
 
@@ -155,10 +206,14 @@ TEST(WrittenPortalsOverflow, AFullQueueListsEverything)
     OcclusionIndexList list;
     InitOcclusionIndexList(&list, items, 2);
     const OcclusionCamera camera = CameraAlongX(5);
-    EXPECT_EQ(RunOcclusionQuery(query, 2, &list, nullptr, &camera), 1);
-    EXPECT_EQ(std::vector<int32_t>(items, items + list.count), std::vector<int32_t>{0});
-    const OcclusionDepthBuffer& depth = OcclusionBufferInBlock(buffer)->depth;
-    EXPECT_EQ(std::count(std::begin(depth.pixels), std::end(depth.pixels), uint16_t(0xFFFF)), 128 * 128);
+    // The rays' cell stack (256 entries) overflows the same way.
+    for (uint32_t mode : {2u, 4u})
+    {
+        EXPECT_EQ(RunOcclusionQuery(query, mode, &list, nullptr, &camera), 1) << mode;
+        EXPECT_EQ(std::vector<int32_t>(items, items + list.count), std::vector<int32_t>{0}) << mode;
+        const OcclusionDepthBuffer& depth = OcclusionBufferInBlock(buffer)->depth;
+        EXPECT_EQ(std::count(std::begin(depth.pixels), std::end(depth.pixels), uint16_t(0xFFFF)), 128 * 128) << mode;
+    }
     FreeOcclusionData(data, nullptr);
 }
 
@@ -172,16 +227,44 @@ TEST(WrittenPortalsOverflow, TheCoarsePassGoesOnPastTwoHundredCells)
         text += "room " + std::to_string(room * 10) + " 0 0 " + std::to_string(room * 10 + 10) + " 10 10\n";
     for (int room = 0; room + 1 < 256; ++room)
         text += "doorway " + std::to_string(room) + " " + std::to_string(room + 1) + "\n";
-    OcclusionData* data = BakeDatabase(text);
-    ASSERT_NE(data, nullptr);
-    std::unique_ptr<PortalQueryBlock> block(new PortalQueryBlock);
-    OcclusionQuery* query = CreateOcclusionQuery(block->bytes, data);
-    int32_t items[2];
-    OcclusionIndexList list;
-    InitOcclusionIndexList(&list, items, 2);
-    const OcclusionCamera camera = CameraAlongX(5, false, 10000.0f);
-    EXPECT_EQ(RunOcclusionQuery(query, 2, &list, nullptr, &camera), 0);
-    EXPECT_EQ(std::vector<int32_t>(items, items + list.count), (std::vector<int32_t>{1, 0}));
-    FreeOcclusionData(data, nullptr);
+    EXPECT_EQ(ListedInBakedRooms(text, 2, CameraAlongX(5, false, 10000.0f)), (std::vector<int32_t>{1, 0}));
+}
+} // namespace
+
+namespace
+{
+// Boxes a tenth of a millimetre wide exactly between four ray centres, 5 and 10 units ahead: the cones,
+// one grid step wide at the far plane, still meet them.
+TEST(WrittenPortalRays, ASmallObjectBetweenRayCentresIsHit)
+{
+    const char text[] = "portals yes\nbounds yes\nroom 0 0 0 8 10 10\nroom 8 0 0 16 10 10\ndoorway 0 1\n"
+                        "object 0 6.9999 4.9999 4.9999 7.0001 5.0001 5.0001\n"
+                        "object 1 11.9999 4.9999 4.9999 12.0001 5.0001 5.0001\n";
+    EXPECT_EQ(Sorted(ListedInBakedRooms(text, 4, CameraAlongX(2))), (std::vector<int32_t>{0, 1}));
+}
+
+// A ray along x (its y and z components 0) meets the boxes its line passes through, also one that starts
+// exactly at the ray's height, and no box beside its line; a box behind the camera is not met.
+TEST(WrittenPortalRays, ARayParallelToAnAxisMeetsTheBoxesHoldingItsLine)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    const OcclusionRay ray = {{0, 0, 0}, {10, 0, 0}, {0.1f, infinity, infinity}, 0.01f, {0, 0, 0}};
+    const struct
+    {
+        float minimum[3], maximum[3];
+        bool met;
+    } cases[] = {{{2, -1, -1}, {3, 1, 1}, true},
+                 {{2, 0, -1}, {3, 1, 1}, true},
+                 {{2, 0.5f, -1}, {3, 1, 1}, false},
+                 {{-3, -1, -1}, {-2, 1, 1}, false}};
+    for (const auto& box : cases)
+    {
+        float entry = 0.0f, exit;
+        EXPECT_EQ(IntersectRayConeWithBox(box.minimum, box.maximum, entry, exit, ray), box.met) << box.minimum[1];
+        if (box.met)
+        {
+            EXPECT_FLOAT_EQ(entry, 0.2f);
+        }
+    }
 }
 } // namespace

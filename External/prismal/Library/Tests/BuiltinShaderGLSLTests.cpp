@@ -4,10 +4,9 @@
 #include "External/prismal/Library/PrismalParser.h"
 #include "External/prismal/Library/Tests/BuiltinShaderTestSupport.h"
 #include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/Testing/SurfacelessGLContext.h"
 
 #define GL_GLEXT_PROTOTYPES 1
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <gtest/gtest.h>
@@ -16,39 +15,6 @@
 
 namespace
 {
-class SurfacelessGLContext
-{
-public:
-    SurfacelessGLContext()
-    {
-        auto getPlatformDisplay =
-            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        if (!getPlatformDisplay)
-            return;
-        m_Display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (m_Display == EGL_NO_DISPLAY || !eglInitialize(m_Display, nullptr, nullptr) || !eglBindAPI(EGL_OPENGL_API))
-            return;
-        m_Context = eglCreateContext(m_Display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, nullptr);
-        m_Current = m_Context != EGL_NO_CONTEXT &&
-                    eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_Context);
-    }
-    ~SurfacelessGLContext()
-    {
-        if (m_Display == EGL_NO_DISPLAY)
-            return;
-        eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        if (m_Context != EGL_NO_CONTEXT)
-            eglDestroyContext(m_Display, m_Context);
-        eglTerminate(m_Display);
-    }
-    bool IsCurrent() const { return m_Current; }
-
-private:
-    EGLDisplay m_Display = EGL_NO_DISPLAY;
-    EGLContext m_Context = EGL_NO_CONTEXT;
-    bool m_Current = false;
-};
-
 std::string CompileGLSLShader(GLenum stage, const std::string& source, GLuint& shader)
 {
     shader = glCreateShader(stage);

@@ -1,7 +1,8 @@
 // Halos: the manager's records and handles, its one registration, what it draws for the current camera
 // (fade between one and two radii, skipped halos, the strip limit), and the halos of components and
-// lights.
+// lights, and a halo's colour bytes through the readers in both byte orders.
 #include "Runtime/Camera/Drawing/Halo.h"
+#include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
 #include "Runtime/Camera/Drawing/HaloManager.h"
 #include "Runtime/Camera/Drawing/Tests/GlowTestSupport.h"
 #include "Runtime/Camera/Lighting/Light.h"
@@ -192,5 +193,50 @@ TEST_F(HaloTest, ALightHaloScalesByTheHaloStrengthBesideTheObjectsOwnHalo)
     light.SetDrawHalo(false);
     EXPECT_EQ(m_Halos->GetHalos().size(), 1u);
     EXPECT_EQ(light.GetHaloHandle(), 0);
+}
+} // namespace
+
+namespace
+{
+// A halo's colour is four bytes r, g, b, a in either byte order: the streamed writer and reader never swap
+// them, and the type-tree reader under the swap flag reads "rgba" as a plain word and reverses its bytes.
+TEST(HaloTransferTest, TheColourBytesKeepTheirOrderThroughBothReadersInBothByteOrders)
+{
+    ScopedObject object(Object::Produce(ClassID(Halo)));
+    Halo& halo = static_cast<Halo&>(*object);
+    halo.Reset();
+    dynamic_array<UInt8> bytes(kMemDynamicArray);
+    WriteObjectToVector(halo, &bytes);
+    // The stream ends with the colour and the size.
+    const size_t colour = bytes.size() - 8;
+    const UInt8 rgba[4] = {10, 20, 30, 40};
+    const float size = 2.5f;
+    std::memcpy(&bytes[colour], rgba, 4);
+    std::memcpy(&bytes[colour + 4], &size, 4);
+    ReadObjectFromVector(&halo, bytes);
+    const ColorRGBA32 expected(10, 20, 30, 40);
+    ASSERT_EQ(halo.GetColor(), expected);
+
+    const dynamic_array<UInt8> swapped = WriteSwappedObject(halo);
+    ASSERT_EQ(swapped.size(), bytes.size());
+    EXPECT_EQ(std::vector<UInt8>(swapped.begin() + long(colour), swapped.begin() + long(colour) + 4),
+              std::vector<UInt8>(rgba, rgba + 4));
+    EXPECT_EQ(ReadWord<UInt32>(swapped, colour + 4), ReadWord<UInt32>(SwapStreamWords(bytes, {}), colour + 4));
+
+    TypeTree tree;
+    GenerateTypeTree(halo, tree);
+    for (bool swap : {false, true})
+    {
+        ScopedObject readObject(Object::Produce(ClassID(Halo)));
+        Halo& read = static_cast<Halo&>(*readObject);
+        SafeReadObject(read, tree, swap ? swapped : bytes, swap ? kTransferSwapEndian : 0);
+        EXPECT_EQ(read.GetColor(), expected) << swap;
+        EXPECT_EQ(read.GetSize(), size) << swap;
+    }
+    ScopedObject streamedObject(Object::Produce(ClassID(Halo)));
+    Halo& streamed = static_cast<Halo&>(*streamedObject);
+    ReadSwappedObject(streamed, swapped);
+    EXPECT_EQ(streamed.GetColor(), expected);
+    EXPECT_EQ(streamed.GetSize(), size);
 }
 } // namespace
