@@ -1,7 +1,7 @@
-// The vector and the scalar form agree to the bit: 20,000 random boxes against random views (with
+// The vector and the scalar form agree to the bit: a million random boxes against random views (with
 // extra planes, so that planes are left over after the groups of four) give the same plane test, depth
-// range, depth-test rectangle and portal-walk rectangle in both forms, and 20,000 random portal quads the
-// same rectangle and depth.
+// range, depth-test rectangle and portal-walk rectangle in both forms, and a million random portal quads
+// the same rectangle and depth.
 
 #include "Platform/OcclusionKit/OcclusionScreenProjection.h"
 #include "Platform/OcclusionKit/OcclusionVectorForm.h"
@@ -13,6 +13,15 @@
 
 namespace
 {
+// The sanitizer build runs a twentieth of the views: it looks for memory faults, which the first views
+// already reach, and a million shapes there take seconds.
+#if defined(ENGINE_SANITIZE)
+const int kViews = 50;
+#else
+const int kViews = 1000;
+#endif
+const int kShapesPerView = 1000;
+
 struct Answers
 {
     bool inside;
@@ -69,10 +78,10 @@ TEST(OcclusionVectorForm, BothFormsAgreeOnRandomBoxes)
     std::mt19937 random(2026);
     std::uniform_real_distribution<float> coordinate(-50.0f, 50.0f), size(0.0f, 20.0f);
     int inside = 0, behind = 0;
-    for (int viewIndex = 0; viewIndex < 20; ++viewIndex)
+    for (int viewIndex = 0; viewIndex < kViews; ++viewIndex)
     {
         const OcclusionView view = RandomView(random, viewIndex);
-        for (int box = 0; box < 1000; ++box)
+        for (int box = 0; box < kShapesPerView; ++box)
         {
             float minimum[3], maximum[3];
             for (int axis = 0; axis < 3; ++axis)
@@ -96,7 +105,7 @@ TEST(OcclusionVectorForm, BothFormsAgreeOnRandomBoxes)
     }
     // Both outcomes of each test were met.
     EXPECT_GT(inside, 0);
-    EXPECT_LT(inside, 20000);
+    EXPECT_LT(inside, kViews * kShapesPerView);
     EXPECT_GT(behind, 0);
 }
 
@@ -105,10 +114,10 @@ TEST(OcclusionVectorForm, BothFormsAgreeOnRandomPortalQuads)
     std::mt19937 random(2027);
     std::uniform_real_distribution<float> coordinate(-50.0f, 50.0f), size(0.5f, 40.0f);
     int onScreen = 0;
-    for (int viewIndex = 0; viewIndex < 20; ++viewIndex)
+    for (int viewIndex = 0; viewIndex < kViews; ++viewIndex)
     {
         const OcclusionView view = RandomView(random, viewIndex);
-        for (int quad = 0; quad < 1000; ++quad)
+        for (int quad = 0; quad < kShapesPerView; ++quad)
         {
             float frameMinimum[3], frameMaximum[3];
             for (int axis = 0; axis < 3; ++axis)
@@ -133,6 +142,6 @@ TEST(OcclusionVectorForm, BothFormsAgreeOnRandomPortalQuads)
         }
     }
     EXPECT_GT(onScreen, 0);
-    EXPECT_LT(onScreen, 20000);
+    EXPECT_LT(onScreen, kViews * kShapesPerView);
 }
 } // namespace
