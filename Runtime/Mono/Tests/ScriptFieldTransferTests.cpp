@@ -198,6 +198,10 @@ TEST_F(ScriptFieldTest, FieldSelectionFollowsAccessAttributesAndTypes)
                                   "  m_PathID SInt32 4 0x801\n"
                                   "precise double 8 0x800\n");
     EXPECT_EQ(ScriptTestLog::Count("Unsupported enum type: longEnum", mark), 1);
+    // A later walk goes over the class's kept layout: the same fields, and the enum logged again.
+    const std::string again = Nodes("Selection");
+    EXPECT_EQ(again.substr(0, again.find("self ")), "visible int 4 0x800\nmarked int 4 0x800\n");
+    EXPECT_EQ(ScriptTestLog::Count("Unsupported enum type: longEnum", mark), 2);
     // The class whose fields are walked decides whether its private fields count.
     EXPECT_EQ(Nodes("PlainDerived"), "basePrivate int 4 0x800\n"
                                      "derivedPublic int 4 0x800\n");
