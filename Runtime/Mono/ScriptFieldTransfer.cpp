@@ -226,15 +226,8 @@ bool PrepareNestedScriptObject(const ScriptFieldInfo& info, const ScriptTransfer
     return object != nullptr;
 }
 
-std::string ReadScriptStringField(MonoObject* object, MonoClassField* field)
-{
-    MonoString* string = nullptr;
-    mono_field_get_value(object, field, &string);
-    return ScriptingStringToCpp(string);
-}
-
-void WriteScriptStringField(MonoObject* object, MonoClassField* field, const std::string& text)
+void WriteScriptStringField(MonoString** slot, const std::string& text)
 {
     MonoString* string = ScriptingStringNewWithLength(text.data(), int(text.size()));
-    mono_field_set_value(object, field, string);
+    mono_gc_wbarrier_generic_store(slot, reinterpret_cast<MonoObject*>(string));
 }

@@ -24,6 +24,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
 #include <string>
@@ -150,8 +151,8 @@ MonoObject* NewConstructedScriptObject(MonoClass* klass);
 bool PrepareNestedScriptObject(const ScriptFieldInfo& info, const ScriptTransferContext& parent,
                                ScriptTransferContext& child);
 
-std::string ReadScriptStringField(MonoObject* object, MonoClassField* field);
-void WriteScriptStringField(MonoObject* object, MonoClassField* field, const std::string& text);
+// A new managed string of the text stored into the string field at slot, inside a managed object.
+void WriteScriptStringField(MonoString** slot, const std::string& text);
 
 template <class T> constexpr bool kIsProxyTransfer = std::is_same_v<T, ProxyTransfer>;
 template <class T> constexpr bool kIsSafeBinaryRead = std::is_same_v<T, SafeBinaryRead>;
@@ -196,19 +197,21 @@ void TransferScriptByte(char* data, const char* name, bool isBool, TransferFunct
     }
 }
 
-// The text crosses as UTF-8; reading always stores a new managed string, so a null string or a field
-// missing from the stored data comes out as a string (empty for null).
+// The text crosses as UTF-8; reading always leaves a managed string in the field, so a null string or
+// a field missing from the stored data comes out as a string (empty for null). A field that already
+// holds the text read keeps its string (strings are immutable): reading unchanged text allocates nothing.
 template <class TransferFunction>
-void TransferScriptString(MonoObject* object, MonoClassField* field, const char* name, TransferFunction& transfer)
+void TransferScriptString(MonoObject* object, char* data, const char* name, TransferFunction& transfer)
 {
     if constexpr (!kIsRemapPPtrTransfer<TransferFunction>)
     {
+        MonoString** slot = reinterpret_cast<MonoString**>(data);
         std::string text;
         if (object != nullptr && (transfer.IsWriting() || kIsSafeBinaryRead<TransferFunction>))
-            text = ReadScriptStringField(object, field);
+            text = ScriptingStringToCpp(*slot);
         transfer.Transfer(text, name, kScriptFieldMetaFlag);
-        if (object != nullptr && transfer.IsReading())
-            WriteScriptStringField(object, field, text);
+        if (object != nullptr && transfer.IsReading() && !ScriptingStringEqualsAscii(*slot, text))
+            WriteScriptStringField(slot, text);
     }
 }
 
@@ -267,7 +270,7 @@ void TransferScriptField(const ScriptTransferContext& context, const ScriptField
     case kScriptFieldInt: TransferScriptValue<SInt32>(data, name, "int", transfer); break;
     case kScriptFieldFloat: TransferScriptValue<float>(data, name, "float", transfer); break;
     case kScriptFieldDouble: TransferScriptValue<double>(data, name, "double", transfer); break;
-    case kScriptFieldString: TransferScriptString(context.object, info.field, name, transfer); break;
+    case kScriptFieldString: TransferScriptString(context.object, data, name, transfer); break;
     case kScriptFieldVector3: TransferScriptValue<Vector3f>(data, name, "Vector3f", transfer); break;
     case kScriptFieldVector2: TransferScriptValue<Vector2f>(data, name, "Vector2f", transfer); break;
     case kScriptFieldVector4: TransferScriptValue<Vector4f>(data, name, "Vector4f", transfer); break;

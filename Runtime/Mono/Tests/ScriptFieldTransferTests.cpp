@@ -175,6 +175,29 @@ TEST_F(ScriptFieldTest, AnOlderLayoutKeepsMissingFieldsConvertsIntToFloatAndGive
     EXPECT_EQ(ScriptingStringToCpp(absent), "");
 }
 
+// Strings are immutable: a field already holding the text read keeps its string; other text and a null
+// field get a new one.
+TEST_F(ScriptFieldTest, AStringFieldHoldingTheTextReadKeepsItsString)
+{
+    ScriptFieldsUnderTest source = New("ValueFields");
+    Set(source, "text", ScriptingStringNew("plain"));
+    const StoredData stored = WriteStoredData(source);
+    ScriptFieldsUnderTest same = New("ValueFields");
+    MonoString* held = ScriptingStringNew("plain");
+    Set(same, "text", held);
+    ScriptFieldsUnderTest other = New("ValueFields");
+    for (const ScriptFieldsUnderTest* read : {&same, &other})
+    {
+        ScriptFieldsUnderTest target = *read;
+        EXPECT_EQ(StreamedReadStoredData<false>(stored.bytes, target), stored.bytes.size());
+        EXPECT_EQ(ScriptingStringToCpp(Get<MonoString*>(target, "text")), "plain");
+        MonoString* nothing = Get<MonoString*>(target, "nothing");
+        ASSERT_NE(nothing, nullptr);
+        EXPECT_EQ(ScriptingStringToCpp(nothing), "");
+    }
+    EXPECT_EQ(Get<MonoString*>(same, "text"), held);
+}
+
 TEST_F(ScriptFieldTest, ATruncatedStringLengthMakesNoManagedString)
 {
     ScriptFieldsUnderTest source = New("ValueFields");
