@@ -12,6 +12,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/PrimitiveMeshes.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/Tests/RecordedCallReplay.h"
@@ -47,6 +48,20 @@ const char* const kLitBenchmarkShader = R"(Shader "Benchmark/Lit" {
         }
     }
 })";
+
+// The frame is the forward path's whatever devices other benchmarks of the run made before: without
+// a shader level and fragment programs the camera falls back to the vertex-lit path, where these
+// passes draw nothing. The capabilities are put back afterwards.
+struct ForwardPathCaps
+{
+    GraphicsCaps saved = GetGraphicsCaps();
+    ForwardPathCaps()
+    {
+        GetGraphicsCaps().shaderLevel = 30;
+        GetGraphicsCaps().hasFragmentPrograms = true;
+    }
+    ~ForwardPathCaps() { GetGraphicsCaps() = saved; }
+};
 
 // A grid of unit cubes in front of a camera at the origin looking down +z, every one in view and in
 // reach of every light. Each device gets a cube mesh of its own: a mesh keeps the buffer of the device
@@ -141,6 +156,7 @@ struct LitScene
     // replayed.
     void CaptureFrame()
     {
+        ForwardPathCaps caps;
         UseCube(recordedCube);
         camera->Cull();
         RenderFrame();
@@ -174,6 +190,7 @@ void BM_CameraRenderLitObjects(benchmark::State& state)
     LitScene& scene = GetLitScene();
     scene.UseManagers();
     SetGfxDevice(&scene.nullDevice);
+    ForwardPathCaps caps;
     scene.camera->Cull();
     scene.RenderFrame(); // warm: the loop's arrays reach their size
     const auto start = std::chrono::steady_clock::now();

@@ -9,6 +9,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/AnimationEventScripting.h"
 #include "Runtime/Mono/ManagedDomain.h"
+#include "Runtime/Mono/ScriptClassLayoutCache.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -139,6 +140,7 @@ void MonoManager::ReleaseScriptingObjects()
 void MonoManager::ResetRegistries()
 {
     ClearCommonScriptingClasses(m_CommonClasses);
+    ClearScriptClassLayouts();
     m_MethodRegistry.Clear();
     m_TypeRegistry.Clear();
 }
@@ -262,6 +264,7 @@ void MonoManager::CleanupClassIDTables()
     m_ClassIDToVTable.clear();
     m_ClassToClassID.clear();
     ClearCommonScriptingClasses(m_CommonClasses);
+    ClearScriptClassLayouts();
 }
 
 void MonoManager::SetupCommonClasses()

@@ -63,16 +63,23 @@ const CommonClassEntry<ScriptFieldKind> kWrapperKinds[] = {
     {&CommonScriptingClasses::guiStyle, kScriptFieldGUIStyle},
 };
 
+int EnumBaseType(MonoClass* enumClass)
+{
+    return mono_type_get_type(mono_class_enum_basetype(enumClass));
+}
+
 bool ClassifyValueTypeField(const ScriptTransferContext& context, ScriptFieldInfo& info)
 {
     if (FindCommonClassEntry(kValueTypeKinds, *context.commonClasses, info.itemClass, info.kind))
         return true;
     if (!mono_class_is_enum(info.itemClass))
         return false;
-    const int baseType = GetSupportedEnumBaseType(info.itemClass, info.name);
-    if (baseType == 0)
-        return false;
-    info.kind = baseType == kScriptingTypeUnsignedByte ? kScriptFieldByte : kScriptFieldInt;
+    switch (EnumBaseType(info.itemClass))
+    {
+    case kScriptingTypeUnsignedByte: info.kind = kScriptFieldByte; break;
+    case kScriptingTypeInt32: info.kind = kScriptFieldInt; break;
+    default: info.kind = kScriptFieldUnsupportedEnum; break;
+    }
     return true;
 }
 
@@ -117,11 +124,16 @@ ScriptTransferContext MakeScriptTransferContext(MonoObject* instance, MonoClass*
 
 int GetSupportedEnumBaseType(MonoClass* enumClass, const char* fieldName)
 {
-    const int baseType = mono_type_get_type(mono_class_enum_basetype(enumClass));
+    const int baseType = EnumBaseType(enumClass);
     if (baseType == kScriptingTypeUnsignedByte || baseType == kScriptingTypeInt32)
         return baseType;
-    ErrorString(Format("Unsupported enum type: %s", fieldName));
+    LogUnsupportedEnumType(fieldName);
     return 0;
+}
+
+void LogUnsupportedEnumType(const char* fieldName)
+{
+    ErrorString(Format("Unsupported enum type: %s", fieldName));
 }
 
 bool ClassHasSerializePrivateVariables(MonoClass* klass)
@@ -129,7 +141,12 @@ bool ClassHasSerializePrivateVariables(MonoClass* klass)
     MonoManager* manager = GetMonoManagerPtr();
     if (manager == nullptr)
         return false;
-    return HasAttribute(mono_custom_attrs_from_class(klass), manager->GetCommonClasses().serializePrivateVariables);
+    return GetScriptClassLayout(klass, manager->GetCommonClasses()).serializePrivate;
+}
+
+bool ReadClassSerializePrivateVariables(MonoClass* klass, const CommonScriptingClasses& common)
+{
+    return HasAttribute(mono_custom_attrs_from_class(klass), common.serializePrivateVariables);
 }
 
 bool ClassifyScriptField(const ScriptTransferContext& context, MonoClassField* field, ScriptFieldInfo& info)
@@ -138,6 +155,7 @@ bool ClassifyScriptField(const ScriptTransferContext& context, MonoClassField* f
         return false;
     info.field = field;
     info.name = mono_field_get_name(field);
+    info.offset = int(mono_field_get_offset(field));
     info.type = mono_field_get_type(field);
     info.typeCode = mono_type_get_type(info.type);
     info.itemClass = nullptr;
@@ -162,11 +180,11 @@ bool ClassifyScriptField(const ScriptTransferContext& context, MonoClassField* f
     }
 }
 
-char* GetScriptFieldData(MonoObject* object, MonoClassField* field)
+char* GetScriptFieldData(MonoObject* object, const ScriptFieldInfo& info)
 {
     if (object == nullptr)
         return ScratchFieldData();
-    return reinterpret_cast<char*>(object) + mono_field_get_offset(field);
+    return reinterpret_cast<char*>(object) + info.offset;
 }
 
 bool IsSerializableScriptClass(MonoClass* klass)
@@ -208,15 +226,8 @@ bool PrepareNestedScriptObject(const ScriptFieldInfo& info, const ScriptTransfer
     return object != nullptr;
 }
 
-std::string ReadScriptStringField(MonoObject* object, MonoClassField* field)
-{
-    MonoString* string = nullptr;
-    mono_field_get_value(object, field, &string);
-    return ScriptingStringToCpp(string);
-}
-
-void WriteScriptStringField(MonoObject* object, MonoClassField* field, const std::string& text)
+void WriteScriptStringField(MonoString** slot, const std::string& text)
 {
     MonoString* string = ScriptingStringNewWithLength(text.data(), int(text.size()));
-    mono_field_set_value(object, field, string);
+    mono_gc_wbarrier_generic_store(slot, reinterpret_cast<MonoObject*>(string));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Script fields: the serialized fields of a script instance, found at run time by walking its managed
-// class through the runtime's reflection, in every transfer pass. The layout is not cached: each
-// transfer walks the class again, so every pass sees the same fields in the same order.
+// class through the runtime's reflection, in every transfer pass. What the reflection says of a class
+// (which fields are serialized, as what) is kept per class (ScriptClassLayout.cpp); each transfer
+// walks that list, so every pass sees the same fields in the same order.
 //
 // Index
 //   - the walk's context and the field kinds (the selection lives in ScriptFieldTransfer.cpp)
@@ -23,10 +24,12 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
 #include <string>
 #include <type_traits>
+#include <vector>
 
 // ==== the walk's context and the field kinds =============================================================
 
@@ -70,13 +73,15 @@ enum ScriptFieldKind
     kScriptFieldRectOffset,
     kScriptFieldGUIStyle,
     kScriptFieldNested, // any other class: walked when serializable
-    kScriptFieldArray   // a single-dimension array or a generic list
+    kScriptFieldArray,  // a single-dimension array or a generic list
+    kScriptFieldUnsupportedEnum // an enum neither byte- nor int-based: logged and skipped by each walk
 };
 
 struct ScriptFieldInfo
 {
     MonoClassField* field;
     const char* name;
+    int offset; // of the field's data from the start of the managed object
     ScriptFieldKind kind;
     MonoType* type;
     int typeCode;         // mono_type_get_type of the field's type
@@ -106,17 +111,36 @@ bool FindCommonClassEntry(const CommonClassEntry<Value> (&table)[N], const Commo
     return false;
 }
 
+// A class's serialized fields in declaration order, and the base class walked before them (null when
+// the base is the engine's script base class or there is none). Made on the class's first walk and
+// kept until the assemblies are reloaded: a loaded class's fields do not change, and classifying
+// them through the reflection (custom attribute lists allocated and freed per field) was most of the
+// cost of reading a script's fields.
+struct ScriptClassLayout
+{
+    MonoClass* klass;
+    bool serializePrivate; // klass carries SerializePrivateVariables
+    const ScriptClassLayout* base;
+    std::vector<ScriptFieldInfo> fields;
+};
+// The layout of klass; safe to call from the loading thread and the main thread at once.
+const ScriptClassLayout& GetScriptClassLayout(MonoClass* klass, const CommonScriptingClasses& common);
+
 // The top-level context of a script instance.
 ScriptTransferContext MakeScriptTransferContext(MonoObject* instance, MonoClass* klass);
+// Whether the class carries SerializePrivateVariables: from its kept layout, or (Read...) from the
+// class's attributes themselves.
 bool ClassHasSerializePrivateVariables(MonoClass* klass);
+bool ReadClassSerializePrivateVariables(MonoClass* klass, const CommonScriptingClasses& common);
 // The base type code of a byte- or int-based enum; 0, with "Unsupported enum type: " and the field's
 // name logged, for any other.
 int GetSupportedEnumBaseType(MonoClass* enumClass, const char* fieldName);
-// Whether the field is serialized, and how. Logs "Unsupported enum type: " for enums that are
-// neither byte- nor int-based.
+void LogUnsupportedEnumType(const char* fieldName);
+// Whether the field is serialized, and how; an enum neither byte- nor int-based is of the kind
+// kScriptFieldUnsupportedEnum, logged by the walk.
 bool ClassifyScriptField(const ScriptTransferContext& context, MonoClassField* field, ScriptFieldInfo& info);
 // The address of the field's data in the object; a zeroed scratch block when there is no object.
-char* GetScriptFieldData(MonoObject* object, MonoClassField* field);
+char* GetScriptFieldData(MonoObject* object, const ScriptFieldInfo& info);
 
 // A serializable class (flag 0x2000) of one of the loaded script assemblies, not of the core library.
 bool IsSerializableScriptClass(MonoClass* klass);
@@ -127,8 +151,8 @@ MonoObject* NewConstructedScriptObject(MonoClass* klass);
 bool PrepareNestedScriptObject(const ScriptFieldInfo& info, const ScriptTransferContext& parent,
                                ScriptTransferContext& child);
 
-std::string ReadScriptStringField(MonoObject* object, MonoClassField* field);
-void WriteScriptStringField(MonoObject* object, MonoClassField* field, const std::string& text);
+// A new managed string of the text stored into the string field at slot, inside a managed object.
+void WriteScriptStringField(MonoString** slot, const std::string& text);
 
 template <class T> constexpr bool kIsProxyTransfer = std::is_same_v<T, ProxyTransfer>;
 template <class T> constexpr bool kIsSafeBinaryRead = std::is_same_v<T, SafeBinaryRead>;
@@ -173,19 +197,21 @@ void TransferScriptByte(char* data, const char* name, bool isBool, TransferFunct
     }
 }
 
-// The text crosses as UTF-8; reading always stores a new managed string, so a null string or a field
-// missing from the stored data comes out as a string (empty for null).
+// The text crosses as UTF-8; reading always leaves a managed string in the field, so a null string or
+// a field missing from the stored data comes out as a string (empty for null). A field that already
+// holds the text read keeps its string (strings are immutable): reading unchanged text allocates nothing.
 template <class TransferFunction>
-void TransferScriptString(MonoObject* object, MonoClassField* field, const char* name, TransferFunction& transfer)
+void TransferScriptString(MonoObject* object, char* data, const char* name, TransferFunction& transfer)
 {
     if constexpr (!kIsRemapPPtrTransfer<TransferFunction>)
     {
+        MonoString** slot = reinterpret_cast<MonoString**>(data);
         std::string text;
         if (object != nullptr && (transfer.IsWriting() || kIsSafeBinaryRead<TransferFunction>))
-            text = ReadScriptStringField(object, field);
+            text = ScriptingStringToCpp(*slot);
         transfer.Transfer(text, name, kScriptFieldMetaFlag);
-        if (object != nullptr && transfer.IsReading())
-            WriteScriptStringField(object, field, text);
+        if (object != nullptr && transfer.IsReading() && !ScriptingStringEqualsAscii(*slot, text))
+            WriteScriptStringField(slot, text);
     }
 }
 
@@ -235,7 +261,7 @@ void TransferNestedScriptObject(const ScriptFieldInfo& info, const ScriptTransfe
 template <class TransferFunction>
 void TransferScriptField(const ScriptTransferContext& context, const ScriptFieldInfo& info, TransferFunction& transfer)
 {
-    char* data = GetScriptFieldData(context.object, info.field);
+    char* data = GetScriptFieldData(context.object, info);
     const char* name = info.name;
     switch (info.kind)
     {
@@ -244,7 +270,7 @@ void TransferScriptField(const ScriptTransferContext& context, const ScriptField
     case kScriptFieldInt: TransferScriptValue<SInt32>(data, name, "int", transfer); break;
     case kScriptFieldFloat: TransferScriptValue<float>(data, name, "float", transfer); break;
     case kScriptFieldDouble: TransferScriptValue<double>(data, name, "double", transfer); break;
-    case kScriptFieldString: TransferScriptString(context.object, info.field, name, transfer); break;
+    case kScriptFieldString: TransferScriptString(context.object, data, name, transfer); break;
     case kScriptFieldVector3: TransferScriptValue<Vector3f>(data, name, "Vector3f", transfer); break;
     case kScriptFieldVector2: TransferScriptValue<Vector2f>(data, name, "Vector2f", transfer); break;
     case kScriptFieldVector4: TransferScriptValue<Vector4f>(data, name, "Vector4f", transfer); break;
@@ -279,28 +305,34 @@ void TransferScriptField(const ScriptTransferContext& context, const ScriptField
 }
 
 template <class TransferFunction>
-void TransferScriptClassFields(const ScriptTransferContext& context, TransferFunction& transfer)
+void TransferScriptLayoutFields(const ScriptClassLayout& layout, const ScriptTransferContext& context,
+                                TransferFunction& transfer)
 {
     // The most distant base class first, stopping below the engine's script base classes.
-    MonoClass* parent = mono_class_get_parent(context.klass);
-    if (parent != nullptr && parent != context.commonClasses->monoBehaviour &&
-        parent != context.commonClasses->scriptableObject)
+    if (layout.base != nullptr)
     {
         ScriptTransferContext base = context;
-        base.klass = parent;
-        base.serializePrivate = ClassHasSerializePrivateVariables(parent);
-        TransferScriptClassFields(base, transfer);
+        base.klass = layout.base->klass;
+        base.serializePrivate = layout.base->serializePrivate;
+        TransferScriptLayoutFields(*layout.base, base, transfer);
     }
-    void* iterator = nullptr;
-    while (MonoClassField* field = mono_class_get_fields(context.klass, &iterator))
+    for (const ScriptFieldInfo& info : layout.fields)
     {
-        ScriptFieldInfo info;
-        if (!ClassifyScriptField(context, field, info))
+        if (info.kind == kScriptFieldUnsupportedEnum)
+        {
+            LogUnsupportedEnumType(info.name);
             continue;
+        }
         // Too deep: this class ends at its first class-typed field in every pass alike, so the layout
         // stays the same for reading and writing.
         if (info.kind == kScriptFieldNested && context.depth > kMaximumScriptNestingDepth)
             return;
         TransferScriptField(context, info, transfer);
     }
+}
+
+template <class TransferFunction>
+void TransferScriptClassFields(const ScriptTransferContext& context, TransferFunction& transfer)
+{
+    TransferScriptLayoutFields(GetScriptClassLayout(context.klass, *context.commonClasses), context, transfer);
 }

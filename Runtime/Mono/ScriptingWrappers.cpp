@@ -332,6 +332,20 @@ std::string ScriptingStringToCpp(MonoString* string)
     return ScriptingCharsToUTF8(chars, length);
 }
 
+bool ScriptingStringEqualsAscii(MonoString* string, const std::string& text)
+{
+    if (string == nullptr || size_t(GetScriptingStringLength(string)) != text.size())
+        return false;
+    const UInt16* chars = GetScriptingStringChars(string);
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x80 || chars[i] != byte)
+            return false;
+    }
+    return true;
+}
+
 char* ScriptingStringToUTF8Copy(MonoString* string)
 {
     if (string == nullptr)

@@ -84,6 +84,8 @@ FastPropertyName ScriptingStringToFastPropertyName(MonoString* string);
 // The tag of that name; raises into the calling script when no tag has it.
 int ScriptingStringToTag(MonoString* name);
 const UInt16* GetScriptingStringChars(MonoString* string);
+// Whether a non-null managed string holds exactly this ASCII text; false for text with other bytes.
+bool ScriptingStringEqualsAscii(MonoString* string, const std::string& text);
 
 // ---- arrays ---------------------------------------------------------------------------------------------
 int GetScriptingArraySize(MonoArray* array);

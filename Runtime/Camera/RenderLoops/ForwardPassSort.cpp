@@ -3,8 +3,8 @@
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/Materials/Material.h"
 
-#include <algorithm>
 #include <bit>
+#include <utility>
 
 namespace
 {
@@ -82,25 +82,53 @@ void MakeForwardSortKey(const ForwardPassEntry& entry, const RenderObjectData& d
     key.Put(UInt32(entry.objectIndex), 32);
 }
 
-struct ForwardSortKeyLess
+// The byte of a key at a place, places counted from the most significant byte of the first word.
+inline unsigned KeyByte(const ForwardPassSortKey& key, int place)
 {
-    bool operator()(const ForwardPassSortKey& a, const ForwardPassSortKey& b) const
+    return unsigned(key.words[place / 8] >> (56 - 8 * (place % 8))) & 0xFFu;
+}
+
+// A least-significant-byte-first radix sort over the bytes that differ between keys: in a frame most
+// keys share their queue, lightmap, batch, shader and material, so only the pass, distance and object
+// bytes take a pass. Each pass is stable, so the result is the keys' lexicographic order. `keys` and
+// `spare` hold the same count; the sorted keys end in one of them, which is returned.
+ForwardPassSortKey* RadixSortForwardKeys(ForwardPassSortKey* keys, ForwardPassSortKey* spare, size_t count)
+{
+    UInt64 differs[4] = {};
+    for (size_t i = 1; i < count; ++i)
+        for (int w = 0; w < 4; ++w)
+            differs[w] |= keys[i].words[w] ^ keys[0].words[w];
+    for (int place = 31; place >= 0; --place)
     {
-        for (int i = 0; i < 4; ++i)
-            if (a.words[i] != b.words[i])
-                return a.words[i] < b.words[i];
-        return false;
+        if (((differs[place / 8] >> (56 - 8 * (place % 8))) & 0xFFu) == 0)
+            continue;
+        size_t starts[256] = {};
+        for (size_t i = 0; i < count; ++i)
+            ++starts[KeyByte(keys[i], place)];
+        size_t next = 0;
+        for (size_t& start : starts)
+        {
+            const size_t bucket = start;
+            start = next;
+            next += bucket;
+        }
+        for (size_t i = 0; i < count; ++i)
+            spare[starts[KeyByte(keys[i], place)]++] = keys[i];
+        std::swap(keys, spare);
     }
-};
+    return keys;
+}
 } // namespace
 
 void SortForwardPassEntries(ForwardPassEntries& entries, const RenderObjects& objects, bool opaque,
                             ForwardPassSortKeys& scratch)
 {
-    scratch.resize_uninitialized(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i)
+    // The keys in the first half, the radix passes' other buffer in the second.
+    const size_t count = entries.size();
+    scratch.resize_uninitialized(count * 2);
+    for (size_t i = 0; i < count; ++i)
         MakeForwardSortKey(entries[i], objects[entries[i].objectIndex], opaque, scratch[i]);
-    std::sort(scratch.begin(), scratch.end(), ForwardSortKeyLess());
-    for (size_t i = 0; i < entries.size(); ++i)
-        entries[i] = scratch[i].entry;
+    const ForwardPassSortKey* sorted = RadixSortForwardKeys(scratch.data(), scratch.data() + count, count);
+    for (size_t i = 0; i < count; ++i)
+        entries[i] = sorted[i].entry;
 }

@@ -27,7 +27,7 @@ static_assert(sizeof(ForwardPassEntry) == 8, "pass entries are sorted in place a
 typedef dynamic_array<ForwardPassEntry> ForwardPassEntries;
 
 // An entry with its whole sort order packed into 256 bits, most significant key first: the sort
-// compares four integers instead of following each entry to its object, material and shader.
+// reads the keys' bytes instead of following each entry to its object, material and shader.
 struct ForwardPassSortKey
 {
     UInt64 words[4];
@@ -38,6 +38,6 @@ typedef dynamic_array<ForwardPassSortKey> ForwardPassSortKeys;
 // Opaque: queue; first entries first; lightmap; static batch descending (then material slot when both
 // are unbatched); shader id; material id; pass; near to far; object index.
 // Transparent: queue; far to near; then as opaque without the distance.
-// `scratch` holds the packed keys between frames.
+// `scratch` holds the packed keys and the sort's other buffer between frames.
 void SortForwardPassEntries(ForwardPassEntries& entries, const RenderObjects& objects, bool opaque,
                             ForwardPassSortKeys& scratch);

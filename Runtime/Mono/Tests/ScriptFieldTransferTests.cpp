@@ -175,6 +175,29 @@ TEST_F(ScriptFieldTest, AnOlderLayoutKeepsMissingFieldsConvertsIntToFloatAndGive
     EXPECT_EQ(ScriptingStringToCpp(absent), "");
 }
 
+// Strings are immutable: a field already holding the text read keeps its string; other text and a null
+// field get a new one.
+TEST_F(ScriptFieldTest, AStringFieldHoldingTheTextReadKeepsItsString)
+{
+    ScriptFieldsUnderTest source = New("ValueFields");
+    Set(source, "text", ScriptingStringNew("plain"));
+    const StoredData stored = WriteStoredData(source);
+    ScriptFieldsUnderTest same = New("ValueFields");
+    MonoString* held = ScriptingStringNew("plain");
+    Set(same, "text", held);
+    ScriptFieldsUnderTest other = New("ValueFields");
+    for (const ScriptFieldsUnderTest* read : {&same, &other})
+    {
+        ScriptFieldsUnderTest target = *read;
+        EXPECT_EQ(StreamedReadStoredData<false>(stored.bytes, target), stored.bytes.size());
+        EXPECT_EQ(ScriptingStringToCpp(Get<MonoString*>(target, "text")), "plain");
+        MonoString* nothing = Get<MonoString*>(target, "nothing");
+        ASSERT_NE(nothing, nullptr);
+        EXPECT_EQ(ScriptingStringToCpp(nothing), "");
+    }
+    EXPECT_EQ(Get<MonoString*>(same, "text"), held);
+}
+
 TEST_F(ScriptFieldTest, ATruncatedStringLengthMakesNoManagedString)
 {
     ScriptFieldsUnderTest source = New("ValueFields");
@@ -198,6 +221,10 @@ TEST_F(ScriptFieldTest, FieldSelectionFollowsAccessAttributesAndTypes)
                                   "  m_PathID SInt32 4 0x801\n"
                                   "precise double 8 0x800\n");
     EXPECT_EQ(ScriptTestLog::Count("Unsupported enum type: longEnum", mark), 1);
+    // A later walk goes over the class's kept layout: the same fields, and the enum logged again.
+    const std::string again = Nodes("Selection");
+    EXPECT_EQ(again.substr(0, again.find("self ")), "visible int 4 0x800\nmarked int 4 0x800\n");
+    EXPECT_EQ(ScriptTestLog::Count("Unsupported enum type: longEnum", mark), 2);
     // The class whose fields are walked decides whether its private fields count.
     EXPECT_EQ(Nodes("PlainDerived"), "basePrivate int 4 0x800\n"
                                      "derivedPublic int 4 0x800\n");

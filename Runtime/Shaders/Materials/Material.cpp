@@ -389,9 +389,15 @@ void Material::ClearPassCache()
 
 const ChannelAssigns* Material::SetPass(int pass, int subShaderIndex, bool mayCache)
 {
+    return SetOwnShaderPass(*GetShader(), pass, subShaderIndex, mayCache);
+}
+
+// The shader is resolved once by the caller: resolving the handle is a look-up in the object table.
+const ChannelAssigns* Material::SetOwnShaderPass(Shader& shader, int pass, int subShaderIndex, bool mayCache)
+{
     const ShaderKeywordSet savedKeywords = g_ShaderKeywords;
     g_ShaderKeywords |= m_ShaderKeywordSet;
-    IntShader* parsed = GetShader()->GetParsedForm();
+    IntShader* parsed = shader.GetParsedForm();
     if (m_PropertiesChanged)
     {
         ClearPassCache();
@@ -460,8 +466,9 @@ const ChannelAssigns* Material::ApplyWithMaterialKeywords(ShaderPass* pass)
 
 const ChannelAssigns* Material::SetPassWithShader(int pass, Shader* shader, int subShaderIndex)
 {
-    if (!shader || shader == GetShader())
-        return SetPass(pass, subShaderIndex, true);
+    Shader* own = GetShader();
+    if (!shader || shader == own)
+        return SetOwnShaderPass(*own, pass, subShaderIndex, true);
     const std::vector<SubShader*>& subShaders = shader->GetParsedForm()->GetSubShaders();
     if (subShaderIndex < 0 || size_t(subShaderIndex) >= subShaders.size() || pass < 0 ||
         size_t(pass) >= subShaders[size_t(subShaderIndex)]->GetPasses().size())

@@ -120,6 +120,8 @@ private:
     // A shader's level of detail changed: a queue that follows the shader takes its new one, and keeps
     // it from then on.
     static void OnShaderQueueChanged(Material& material, int renderQueue);
+    // SetPass with the material's shader already resolved.
+    const ChannelAssigns* SetOwnShaderPass(Shader& shader, int pass, int subShaderIndex, bool mayCache);
     // Applies a pass (null: nothing) with this material's keywords added to the global ones.
     const ChannelAssigns* ApplyWithMaterialKeywords(ShaderPass* pass);
 
