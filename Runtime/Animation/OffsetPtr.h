@@ -8,6 +8,7 @@
 // (the pointee is transferred in place under "data", see BlobArray.h).
 
 #include <cstddef>
+#include <cstdint>
 
 template <class T> class OffsetPtr
 {
@@ -22,7 +23,9 @@ public:
     // Resolving a null OffsetPtr yields its own address: test IsNull first wherever null is possible.
     T* Get() const
     {
-        T* pointee = reinterpret_cast<T*>(const_cast<char*>(reinterpret_cast<const char*>(this)) + m_Offset);
+        // Through an integer: the pointee lies outside this object, which char-pointer arithmetic from
+        // `this` does not allow (and which made gcc warn of writes past the OffsetPtr's own bytes).
+        T* pointee = reinterpret_cast<T*>(reinterpret_cast<std::uintptr_t>(this) + m_Offset);
         m_Cached = pointee;
         return pointee;
     }
