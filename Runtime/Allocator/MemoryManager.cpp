@@ -488,20 +488,20 @@ void MemoryManager::DeallocateSlow(DynamicHeapAllocator* heap, void* pointer, Me
     MemoryAllocator* allocator = GetAllocator(label);
     if (allocator != m_TempDispatcher)
         FlushIfPending();
-    if (allocator != nullptr && allocator->Contains(pointer))
+    // With a heap, the label's dispatcher would only ask that same heap again.
+    if (heap == nullptr && allocator != nullptr && allocator->Contains(pointer))
     {
         allocator->Deallocate(pointer);
         return;
     }
 
+    // Objects read on the loading thread are released here by the main thread: one search and one lock
+    // of the other threads' heap.
     const AllocatorGroup& group = m_Groups[FindGroup(allocator)];
     if (AllocatorIsOnMainThread())
     {
-        if (group.otherThreadHeap && group.otherThreadHeap->Contains(pointer))
-        {
-            group.otherThreadHeap->Deallocate(pointer);
+        if (group.otherThreadHeap && group.otherThreadHeap->TryDeallocate(pointer))
             return;
-        }
     }
     else if (m_DeferredFreeList && !m_FallbackAllocator->Contains(pointer))
     {

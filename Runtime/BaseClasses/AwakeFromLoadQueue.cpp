@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 
+#include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/PPtr.h"
 
 #include <algorithm>
@@ -73,6 +74,14 @@ void AwakeFromLoadQueue::Reserve(int count)
 void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
 {
     LockObjectCreation();
+    // Room for the whole level at once: the table is rebuilt once rather than at every doubling.
+    if (InstanceIdToObjectPtrHashMap* table = Object::GetIDToPointerMapInternal())
+    {
+        size_t count = 0;
+        for (const dynamic_array<Item>& bucket : m_Buckets)
+            count += bucket.size();
+        table->resize(table->size() + count);
+    }
     for (dynamic_array<Item>& bucket : m_Buckets)
     {
         for (Item& item : bucket)

@@ -76,8 +76,9 @@ public:
     // Checks the position, unlocks the block (or hands it to the lease) and answers the final position.
     UInt32 End();
 
-    // The hot path: inside the locked block a read is one copy.
-    void Read(void* data, UInt32 size)
+    // The hot path: inside the locked block a read is one copy. Always inlined, so that a value's copy
+    // of a known size is a plain move rather than a call to memcpy.
+    __attribute__((always_inline)) void Read(void* data, UInt32 size)
     {
         if (size <= UInt32(m_CacheEnd - m_CachePosition))
         {
@@ -87,7 +88,7 @@ public:
         else
             ReadSlow(data, size);
     }
-    template <class T> void Read(T& data) { Read(&data, UInt32(sizeof(T))); }
+    template <class T> __attribute__((always_inline)) void Read(T& data) { Read(&data, UInt32(sizeof(T))); }
 
     void Skip(int size) { SetPosition(UInt32(int(GetPosition()) + size)); }
     void SetPosition(UInt32 position);

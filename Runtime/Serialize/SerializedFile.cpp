@@ -384,27 +384,26 @@ bool SerializedFile::TakeMetadata(SerializedFileMetadata& metadata)
 // ==== [object table] ==================================================================================
 const SerializedObjectInfo* SerializedFile::FindObject(SInt32 pathID) const
 {
-    std::vector<SerializedObjectInfo>::const_iterator found =
-        std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
-                         [](const SerializedObjectInfo& info, SInt32 id) { return info.pathID < id; });
-    return found != m_Objects.end() && found->pathID == pathID ? &*found : nullptr;
-}
-
-SerializedObjectInfo* SerializedFile::FindObject(SInt32 pathID)
-{
-    // Whole files are read in table order: the entry after the one found last is tried first, which
-    // spares the binary search its cache misses on large tables. A stale hint only misses.
+    // Whole files are listed and read in table order: the entry after the one found last is tried
+    // first, which spares the binary search its cache misses on large tables. A stale hint only misses.
     const size_t next = m_LastFoundObject + 1;
     if (next < m_Objects.size() && m_Objects[next].pathID == pathID)
     {
         m_LastFoundObject = next;
         return &m_Objects[next];
     }
-    SerializedObjectInfo* found =
-        const_cast<SerializedObjectInfo*>(static_cast<const SerializedFile*>(this)->FindObject(pathID));
-    if (found != nullptr)
-        m_LastFoundObject = size_t(found - m_Objects.data());
-    return found;
+    std::vector<SerializedObjectInfo>::const_iterator found =
+        std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
+                         [](const SerializedObjectInfo& info, SInt32 id) { return info.pathID < id; });
+    if (found == m_Objects.end() || found->pathID != pathID)
+        return nullptr;
+    m_LastFoundObject = size_t(found - m_Objects.begin());
+    return &*found;
+}
+
+SerializedObjectInfo* SerializedFile::FindObject(SInt32 pathID)
+{
+    return const_cast<SerializedObjectInfo*>(static_cast<const SerializedFile*>(this)->FindObject(pathID));
 }
 
 bool SerializedFile::IsAvailable(SInt32 pathID) const

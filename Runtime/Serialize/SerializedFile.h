@@ -153,6 +153,6 @@ private:
     SInt32 m_LastTypeID = 0;
     Type* m_LastType = nullptr;                  // the entry PrepareType used last (map entries never move)
     std::vector<SerializedObjectInfo> m_Objects; // sorted by path ID
-    size_t m_LastFoundObject = size_t(-1);       // index of the entry the non-const lookup found last
+    mutable size_t m_LastFoundObject = size_t(-1); // index of the entry the lookup found last
     dynamic_block_vector<FileIdentifier> m_Externals;
 };

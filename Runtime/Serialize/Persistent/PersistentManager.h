@@ -316,12 +316,14 @@ private:
     const std::string* FindPathRemap(const std::string& path) const;
 
     // ---- helpers (PersistentManagerThreaded.cpp) ----
-    ThreadActivationEntry* CreateThreadActivationEntry(int instanceID);
+    // A fresh queue entry for the ID, which joins the loading set. With onlyOnce an ID already in the set
+    // gets none (null): the test and the entry take one lock and one search of the set.
+    ThreadActivationEntry* CreateThreadActivationEntry(int instanceID, bool onlyOnce);
     void ZeroLoadedInstanceIDs(SInt32* instanceIDs, int count);
-    // Reads one object into a fresh queue entry, wakes it threaded and marks the entry completed.
+    // Reads one object into a fresh queue entry, wakes it threaded and marks the entry completed. With
+    // onlyOnce an object already in the loading set is not read again (null).
     Object* ReadObjectThreaded(SerializedFile& file, const SerializedObjectIdentifier& identifier,
-                               int instanceID, bool isPersistent);
-    bool IsInLoadingSet(int instanceID);
+                               int instanceID, bool isPersistent, bool onlyOnce = false);
     void ClearLoadingSet();
     // Removes the first queued entry of the ID and registers its object (the caller wakes it). queued
     // tells whether there was an entry; a not completed one stays, with an error, and gives null.

@@ -28,21 +28,16 @@ void StepProgress(ProgressInfo* progress)
 } // namespace
 
 // ==== [queue entries] =================================================================================
-ThreadActivationEntry* PersistentManager::CreateThreadActivationEntry(int instanceID)
+ThreadActivationEntry* PersistentManager::CreateThreadActivationEntry(int instanceID, bool onlyOnce)
 {
     Mutex::AutoLock lock(m_IntegrationMutex);
+    if (!m_LoadingSet->insert(instanceID).second && onlyOnce)
+        return nullptr;
     ThreadActivationEntry entry;
     entry.instanceID = instanceID;
     m_ActivationQueue->push_back(entry);
-    m_LoadingSet->insert(instanceID);
     // List nodes never move, and the main thread removes an entry only once it is completed.
     return &m_ActivationQueue->back();
-}
-
-bool PersistentManager::IsInLoadingSet(int instanceID)
-{
-    Mutex::AutoLock lock(m_IntegrationMutex);
-    return m_LoadingSet->count(instanceID) != 0;
 }
 
 void PersistentManager::ClearLoadingSet()
@@ -92,9 +87,11 @@ void PersistentManager::ZeroLoadedInstanceIDs(SInt32* instanceIDs, int count)
 // ==== [loading thread] ================================================================================
 Object* PersistentManager::ReadObjectThreaded(SerializedFile& file,
                                               const SerializedObjectIdentifier& identifier, int instanceID,
-                                              bool isPersistent)
+                                              bool isPersistent, bool onlyOnce)
 {
-    ThreadActivationEntry* entry = CreateThreadActivationEntry(instanceID);
+    ThreadActivationEntry* entry = CreateThreadActivationEntry(instanceID, onlyOnce);
+    if (entry == nullptr)
+        return nullptr;
     Object* object = nullptr;
     file.ReadObject(identifier.localIdentifierInFile, instanceID, kCreateObjectFromNonMainThread,
                     isPersistent, nullptr, nullptr, &object);
@@ -150,12 +147,12 @@ void PersistentManager::LoadObjectsThreaded(const SInt32* instanceIDs, int count
     {
         SerializedObjectIdentifier identifier;
         SerializedFile* file = nullptr;
-        if (instanceID != 0 && !IsInLoadingSet(instanceID))
+        if (instanceID != 0)
             file = FileOfInstanceID(instanceID, identifier);
         if (file != nullptr)
         {
             PushActiveNameSpace(identifier.serializedFileIndex);
-            ReadObjectThreaded(*file, identifier, instanceID, true);
+            ReadObjectThreaded(*file, identifier, instanceID, true, true);
             PopActiveNameSpace();
         }
         StepProgress(progress);
@@ -210,9 +207,9 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path,
     PushActiveNameSpace(index);
     for (int i = 0; i < count; ++i)
     {
-        if (ids[i] != 0 && !IsInLoadingSet(ids[i]))
+        if (ids[i] != 0)
             ReadObjectThreaded(*file, SerializedObjectIdentifier{index, identifiers[i]}, ids[i],
-                               !preallocate);
+                               !preallocate, true);
         StepProgress(progress);
     }
     PopActiveNameSpace();
