@@ -282,6 +282,17 @@ EngineString ThreadedWebStream::GetError()
     return m_Error ? m_ErrorMessage : EngineString();
 }
 
+bool ThreadedWebStream::GetInMemoryMemberNames(std::vector<std::string>& names)
+{
+    WebStreamSink* sink = m_Sink;
+    if (sink == nullptr || sink->GetKind() == WebStreamSink::kCompressedToCache ||
+        sink->GetKind() == WebStreamSink::kStoredToCache)
+        return false;
+    for (const WebArchiveEntry& entry : sink->GetEntries())
+        names.push_back(std::string(entry.name.begin(), entry.name.end()));
+    return true;
+}
+
 EngineString ThreadedWebStream::GetCacheURL()
 {
     Mutex::AutoLock lock(GetWebStreamLock());

@@ -33,6 +33,7 @@ public:
     EngineString GetError() override;
     EngineString GetCacheURL() override;
     void SetThreadPriority(ThreadPriority priority) override { m_Thread.SetPriority(priority); }
+    bool GetInMemoryMemberNames(std::vector<std::string>& names) override;
 
     // Counts the levels completed since the last call; the main thread, every frame.
     void Update();

@@ -13,6 +13,7 @@
 #include "Runtime/Utilities/EngineString.h"
 
 #include <atomic>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -76,6 +77,9 @@ public:
     // Empty when the stream is not stored in the download cache.
     virtual EngineString GetCacheURL() = 0;
     virtual void SetThreadPriority(ThreadPriority priority) = 0;
+    // The member names of an archive held in memory (the files an asset bundle made from the stream
+    // has open); false when the stream keeps none.
+    virtual bool GetInMemoryMemberNames(std::vector<std::string>&) { return false; }
 
     // The count starts at 0: every owner retains once.
     void Retain() { ++m_RefCount; }
