@@ -13,25 +13,30 @@
 
 typedef std::vector<std::pair<std::string, std::vector<UInt8>>> WebArchiveMembers;
 
-// Members follow the directory in order.
+// Members follow the directory in order, each starting at a multiple of 16 bytes: a serialized file's
+// reader aligns its reads to the archive's offsets, not to the member's.
 inline std::vector<UInt8> BuildWebArchive(const WebArchiveMembers& members)
 {
+    const auto aligned = [](size_t offset) { return (offset + 15) & ~size_t(15); };
     size_t directorySize = 4;
     for (const auto& member : members)
         directorySize += member.first.size() + 1 + 8;
     std::vector<UInt8> archive;
     AppendBigEndian(archive, UInt32(members.size()));
-    UInt32 offset = UInt32(directorySize);
+    size_t offset = aligned(directorySize);
     for (const auto& member : members)
     {
         archive.insert(archive.end(), member.first.begin(), member.first.end());
         archive.push_back(0);
-        AppendBigEndian(archive, offset);
+        AppendBigEndian(archive, UInt32(offset));
         AppendBigEndian(archive, UInt32(member.second.size()));
-        offset += UInt32(member.second.size());
+        offset = aligned(offset + member.second.size());
     }
     for (const auto& member : members)
+    {
+        archive.resize(aligned(archive.size()), 0);
         archive.insert(archive.end(), member.second.begin(), member.second.end());
+    }
     return archive;
 }
 
