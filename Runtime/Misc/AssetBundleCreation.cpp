@@ -1,5 +1,7 @@
 #include "Runtime/Misc/AssetBundleCreation.h"
 
+#include "PlatformDependent/Linux/File.h"
+#include "PlatformDependent/Linux/FileUtilities.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -8,7 +10,9 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
-#include <atomic>
+#include <algorithm>
+#include <cstring>
+#include <memory>
 
 namespace
 {
@@ -26,23 +30,25 @@ bool IsValidFirstMemberName(const std::string& name)
     return false;
 }
 
-bool AnyMemberOpen(PersistentManager& persistentManager, const std::vector<WebArchiveEntry>& entries)
+bool AnyMemberOpen(PersistentManager& persistentManager, const std::vector<std::string>& members)
 {
-    for (const WebArchiveEntry& entry : entries)
+    for (const std::string& member : members)
     {
-        if (persistentManager.IsStreamLoaded(std::string(entry.name.begin(), entry.name.end())))
+        if (persistentManager.IsStreamLoaded(member))
             return true;
     }
     return false;
 }
 
-// Under the persistent manager's lock; members opened before a failure stay open. Each member is read
-// from the archive's blocks between its start and its end.
-bool OpenMembersFromMemory(const std::vector<WebArchiveEntry>& entries, const std::string& nameForMessages)
+// Under the persistent manager's lock. A member that fails to open closes those opened before it, so
+// that a later load of the bundle finds none of its files open.
+template <class OpenMember>
+bool OpenMembers(const std::vector<std::string>& members, OpenMember openMember,
+                 const std::string& nameForMessages)
 {
     PersistentManager& persistentManager = GetPersistentManager();
     Mutex::AutoLock lock(persistentManager.GetLoadingMutex());
-    if (AnyMemberOpen(persistentManager, entries))
+    if (AnyMemberOpen(persistentManager, members))
     {
         ErrorString(
             Format("The asset bundle '%s' can't be loaded because another asset bundle with the same files "
@@ -50,18 +56,16 @@ bool OpenMembersFromMemory(const std::vector<WebArchiveEntry>& entries, const st
                    nameForMessages.c_str()));
         return false;
     }
-    for (const WebArchiveEntry& entry : entries)
+    for (size_t i = 0; i < members.size(); ++i)
     {
-        if (!persistentManager.LoadFromMemory(std::string(entry.name.begin(), entry.name.end()),
-                                              const_cast<UInt8**>(entry.memoryBlocks), entry.start,
-                                              entry.end))
-        {
-            ErrorString(
-                Format("The asset bundle '%s' can't be loaded because it was not built with the right "
-                       "version or build target.",
-                       nameForMessages.c_str()));
-            return false;
-        }
+        if (openMember(persistentManager, i))
+            continue;
+        ErrorString(Format("The asset bundle '%s' can't be loaded because it was not built with the right "
+                           "version or build target.",
+                           nameForMessages.c_str()));
+        for (size_t opened = 0; opened < i; ++opened)
+            persistentManager.UnloadStream(members[opened]);
+        return false;
     }
     return true;
 }
@@ -91,6 +95,28 @@ AssetBundle* CreateEmptyAssetBundle()
     AssetBundle* bundle = Object::Produce<AssetBundle>();
     bundle->Reset();
     return bundle;
+}
+
+// The bundle object of the opened members, or an empty one; attach gives it what unloading needs (the
+// stream, or the member list) before it is checked.
+template <class Attach>
+AssetBundle* FinishBundle(const std::string& firstMember, const std::string& nameForMessages, Attach attach)
+{
+    AssetBundle* bundle = FindAssetBundleObject(firstMember);
+    if (bundle == nullptr)
+    {
+        bundle = CreateEmptyAssetBundle();
+        attach(*bundle);
+        bundle->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        return bundle;
+    }
+    attach(*bundle);
+    return AcceptCompatibleBundle(bundle, nameForMessages) ? bundle : nullptr;
+}
+
+std::string NameOf(const WebArchiveEntry& entry)
+{
+    return std::string(entry.name.begin(), entry.name.end());
 }
 } // namespace
 
@@ -171,27 +197,132 @@ AssetBundle* CreateAssetBundleFromStream(ThreadedWebStream* stream, const std::s
                 dynamic_pptr_cast<AssetBundle>(Object::IDToPointer(stream->GetAssetBundleInstanceID())))
             return made;
     }
-    if (entries.empty() ||
-        !IsValidFirstMemberName(std::string(entries[0].name.begin(), entries[0].name.end())))
+    if (entries.empty() || !IsValidFirstMemberName(NameOf(entries[0])))
     {
         ErrorString("The zelta3d file is not a valid asset bundle.");
         return nullptr;
     }
-    if (!OpenMembersFromMemory(entries, nameForMessages))
-        return nullptr;
-
-    AssetBundle* bundle = FindAssetBundleObject(std::string(entries[0].name.begin(), entries[0].name.end()));
-    const bool found = bundle != nullptr;
-    if (!found)
-        bundle = CreateEmptyAssetBundle();
-    bundle->SetWebStream(stream);
-    stream->SetAssetBundleInstanceID(bundle->GetInstanceID());
-    if (!found)
+    std::vector<std::string> members;
+    for (const WebArchiveEntry& entry : entries)
+        members.push_back(NameOf(entry));
+    // Each member is read from the archive's blocks between its start and its end.
+    const auto openFromMemory = [&entries, &members](PersistentManager& persistentManager, size_t i)
     {
-        bundle->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-        return bundle;
+        return persistentManager.LoadFromMemory(members[i], const_cast<UInt8**>(entries[i].memoryBlocks),
+                                                entries[i].start, entries[i].end);
+    };
+    if (!OpenMembers(members, openFromMemory, nameForMessages))
+        return nullptr;
+    return FinishBundle(members[0], nameForMessages,
+                        [stream](AssetBundle& bundle)
+                        {
+                            bundle.SetWebStream(stream);
+                            stream->SetAssetBundleInstanceID(bundle.GetInstanceID());
+                        });
+}
+
+// ---- From a local file -----------------------------------------------------------------------------
+
+namespace
+{
+const size_t kFileBundleSignatureBytes = 43;
+// A directory whose size the header does not give must lie in the archive's first bytes, as the
+// stream readers require.
+const UInt32 kDirectoryBytesWithoutSize = 102400;
+
+// The header of a stored bundle file, parsed like a download's: every size is bounded by the file's
+// length before anything is read for it. False, with the reason logged, for anything but a stored
+// bundle with a readable header.
+bool ReadStoredBundleHeader(File& file, UInt64 fileLength, WebStreamHeader& header)
+{
+    std::vector<UInt8> bytes(kFileBundleSignatureBytes);
+    if (fileLength < bytes.size() ||
+        file.ReadAt(0, bytes.data(), SInt64(bytes.size())) != SInt64(bytes.size()))
+    {
+        ErrorString("Error while reading asset bundle header!");
+        return false;
     }
-    return AcceptCompatibleBundle(bundle, nameForMessages) ? bundle : nullptr;
+    const UInt8* nul = static_cast<const UInt8*>(std::memchr(bytes.data(), 0, bytes.size()));
+    const std::string signature(reinterpret_cast<const char*>(bytes.data()),
+                                nul != nullptr ? size_t(nul - bytes.data()) : bytes.size());
+    if (signature != "ZeltaRaw")
+    {
+        ErrorString(Format("This asset bundle was not created with UncompressedAssetBundle flag, expected id "
+                           "'ZeltaRaw', got '%s'",
+                           signature.c_str()));
+        return false;
+    }
+    int parsed = WebStream::ParseHeader(header, bytes.data(), bytes.data() + bytes.size());
+    // The header size is read before the header must be whole: read that much, when the file has it.
+    if (parsed == WebStream::kNeedMoreData && header.headerSize > bytes.size() &&
+        header.headerSize <= fileLength)
+    {
+        bytes.resize(header.headerSize);
+        if (file.ReadAt(0, bytes.data(), SInt64(bytes.size())) == SInt64(bytes.size()))
+            parsed = WebStream::ParseHeader(header, bytes.data(), bytes.data() + bytes.size());
+    }
+    if (parsed != WebStream::kHeaderComplete)
+    {
+        ErrorString("Failed to parsed asset bundle header");
+        return false;
+    }
+    return true;
+}
+
+// The member list, each offset made absolute in the file.
+bool ReadFileBundleMembers(File& file, UInt64 fileLength, const WebStreamHeader& header,
+                           std::vector<AssetBundleMember>& members)
+{
+    const UInt64 archiveSize = fileLength - header.headerSize;
+    const UInt64 directorySize = header.directorySize != 0
+                                     ? header.directorySize
+                                     : std::min<UInt64>(archiveSize, kDirectoryBytesWithoutSize);
+    std::vector<UInt8> directory(directorySize <= archiveSize ? size_t(directorySize) : 0);
+    std::vector<WebArchiveEntry> entries;
+    if (directory.empty() ||
+        file.ReadAt(header.headerSize, directory.data(), SInt64(directory.size())) !=
+            SInt64(directory.size()) ||
+        !ParseWebArchiveDirectory(directory.data(), directory.size(), archiveSize, entries))
+    {
+        ErrorString("Failed to parsed asset bundle header");
+        return false;
+    }
+    for (const WebArchiveEntry& entry : entries)
+        members.push_back(
+            AssetBundleMember{NameOf(entry), header.headerSize + entry.start, entry.end - entry.start});
+    return true;
+}
+} // namespace
+
+AssetBundle* CreateAssetBundleFromFile(const std::string& path)
+{
+    File file;
+    if (!file.Open(path.c_str(), kReadPermission))
+        return nullptr;
+    const UInt64 fileLength = GetFileLength(path.c_str());
+    WebStreamHeader header;
+    auto members = std::make_unique<std::vector<AssetBundleMember>>();
+    if (!ReadStoredBundleHeader(file, fileLength, header) ||
+        !ReadFileBundleMembers(file, fileLength, header, *members))
+        return nullptr;
+    file.Close();
+    if (members->empty() || !IsValidFirstMemberName((*members)[0].name))
+    {
+        ErrorString("The zelta3d file is not a valid asset bundle.");
+        return nullptr;
+    }
+    std::vector<std::string> names;
+    for (const AssetBundleMember& member : *members)
+        names.push_back(member.name);
+    const auto openAtOffset = [&path, &members](PersistentManager& persistentManager, size_t i)
+    {
+        return persistentManager.LoadCachedFile((*members)[i].name, path, kTransferFromSerializedFile,
+                                                (*members)[i].offset);
+    };
+    if (!OpenMembers(names, openAtOffset, path))
+        return nullptr;
+    return FinishBundle(names[0], path,
+                        [&members](AssetBundle& bundle) { bundle.SetMembers(std::move(members)); });
 }
 
 // ---- From memory ------------------------------------------------------------------------------------

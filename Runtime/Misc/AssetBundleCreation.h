@@ -17,6 +17,9 @@ class ThreadedWebStream;
 // The bundle made from the stream's in-memory archive, or null (with the reason logged). A stream
 // yields one bundle: asked again, it gives the same one.
 AssetBundle* CreateAssetBundleFromStream(ThreadedWebStream* stream, const std::string& nameForMessages);
+// The bundle in a stored ("ZeltaRaw") bundle file, its members read from the file at their offsets, or
+// null (with the reason logged; a file that cannot be opened says nothing).
+AssetBundle* CreateAssetBundleFromFile(const std::string& path);
 // The AssetBundle object at local identifier 1 or 2 of the member file, or null.
 AssetBundle* FindAssetBundleObject(const std::string& memberName);
 // False, after a warning for each, when a class hash differs from the one this player's build

@@ -25,6 +25,7 @@ struct WebStreamHeader
     UInt32 unusedCount = 0;
     UInt32 headerSize = 0;
     UInt32 completeFileSize = 0;
+    UInt32 directorySize = 0; // version 3 and later; 0 when the header names none
     UInt32 levelsNeeded = 0;
     std::vector<std::pair<UInt32, UInt32>> levels; // per level: body bound, archive bound
     bool parsed = false;

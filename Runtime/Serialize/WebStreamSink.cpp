@@ -12,13 +12,12 @@ bool WebStreamSink::ReadDirectoryPartially(bool)
     return true;
 }
 
-bool WebStreamSink::ReadDirectory(const UInt8* data, size_t length, bool forgiveErrors)
+bool ParseWebArchiveDirectory(const UInt8* data, size_t length, UInt64 archiveSize,
+                              std::vector<WebArchiveEntry>& entries)
 {
-    Mutex::AutoLock lock(m_EntriesMutex);
-    m_Entries.clear();
+    entries.clear();
     const UInt8* cursor = data;
     const UInt8* const end = data + length;
-    const UInt64 archiveSize = GetTotalSize();
     UInt32 count = 0;
     bool complete = ReadBigEndianUInt32(cursor, end, count);
     for (UInt32 i = 0; complete && i < count; ++i)
@@ -31,16 +30,22 @@ bool WebStreamSink::ReadDirectory(const UInt8* data, size_t length, bool forgive
                    UInt64(offset) + size <= archiveSize;
         entry.start = offset;
         entry.end = offset + size;
-        entry.memoryBlocks = GetMemoryBlocks();
         if (complete)
-            m_Entries.push_back(entry);
+            entries.push_back(entry);
     }
     if (!complete)
-    {
-        m_Entries.clear();
-        if (!forgiveErrors)
-            m_Error = "Invalid Zelta Web File (Can't read Directory).";
-    }
+        entries.clear();
+    return complete;
+}
+
+bool WebStreamSink::ReadDirectory(const UInt8* data, size_t length, bool forgiveErrors)
+{
+    Mutex::AutoLock lock(m_EntriesMutex);
+    const bool complete = ParseWebArchiveDirectory(data, length, GetTotalSize(), m_Entries);
+    for (WebArchiveEntry& entry : m_Entries)
+        entry.memoryBlocks = GetMemoryBlocks();
+    if (!complete && !forgiveErrors)
+        m_Error = "Invalid Zelta Web File (Can't read Directory).";
     return complete;
 }
 

@@ -25,6 +25,11 @@ struct WebArchiveEntry
     UInt32 start = 0;                     // archive offset of the member's first byte
 };
 
+// The members of the directory at the start of the bytes, each inside an archive of archiveSize bytes;
+// false on a shortfall or a member outside the archive.
+bool ParseWebArchiveDirectory(const UInt8* data, size_t length, UInt64 archiveSize,
+                              std::vector<WebArchiveEntry>& entries);
+
 class WebStreamSink
 {
 public:

@@ -88,6 +88,14 @@ protected:
         return bundle;
     }
 
+    std::string WriteBundleFile(const char* name, const std::vector<UInt8>& bytes)
+    {
+        const std::string path = m_Folder.File(name);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+        return path;
+    }
+
     ScratchFolder m_Folder;
     std::unique_ptr<TestPersistentManager> m_Persistent;
 };
@@ -150,5 +158,43 @@ TEST_F(AssetBundleCreationTest, TheSameFilesLoadOnceAndABundleWithoutItsObjectIs
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->GetAll().empty());
     UnloadAssetBundleFile(empty, true);
+}
+TEST_F(AssetBundleCreationTest, StoredBundleFilesOpenTheirMembersInPlace)
+{
+    const std::string path = WriteBundleFile("stored.zelta3d", BundleFile("CAB-file", false));
+    AssetBundle* bundle = CreateAssetBundleFromFile(path);
+    ASSERT_NE(bundle, nullptr);
+    Object* hero = bundle->GetPathRange("hero").first->second.asset;
+    ASSERT_NE(hero, nullptr);
+    EXPECT_STREQ(hero->GetName(), "hero");
+    UnloadAssetBundleFile(bundle, true);
+    EXPECT_FALSE(GetPersistentManager().IsStreamLoaded("CAB-file"));
+
+    LogListenerCapture log;
+    EXPECT_EQ(CreateAssetBundleFromFile(m_Folder.File("missing")), nullptr);
+    EXPECT_TRUE(log.GetEntries().empty());
+    EXPECT_EQ(CreateAssetBundleFromFile(WriteBundleFile("web.zelta3d", BundleFile("CAB-web", true))),
+              nullptr);
+    EXPECT_TRUE(
+        log.Contains("This asset bundle was not created with UncompressedAssetBundle flag, expected id "
+                     "'ZeltaRaw', got 'ZeltaWeb'"));
+    EXPECT_EQ(CreateAssetBundleFromFile(WriteBundleFile("short.zelta3d", std::vector<UInt8>(40, 'Z'))),
+              nullptr);
+    EXPECT_TRUE(log.Contains("Error while reading asset bundle header!"));
+    std::vector<UInt8> cut = BundleFile("CAB-cut", false);
+    cut.resize(70);
+    EXPECT_EQ(CreateAssetBundleFromFile(WriteBundleFile("cut.zelta3d", cut)), nullptr);
+    EXPECT_TRUE(log.Contains("Failed to parsed asset bundle header"));
+
+    // A member that cannot be opened closes those opened before it.
+    const std::vector<UInt8> member = MemberFile(true);
+    const std::vector<UInt8> archive = BuildWebArchive(
+        {{"CAB-good", member}, {"CAB-broken", std::vector<UInt8>(member.begin(), member.begin() + 40)}});
+    EXPECT_EQ(CreateAssetBundleFromFile(WriteBundleFile(
+                  "broken.zelta3d", BuildWebStreamFile(archive, UInt32(archive.size()), false))),
+              nullptr);
+    EXPECT_TRUE(
+        log.Contains("can't be loaded because it was not built with the right version or build target."));
+    EXPECT_FALSE(GetPersistentManager().IsStreamLoaded("CAB-good"));
 }
 } // namespace

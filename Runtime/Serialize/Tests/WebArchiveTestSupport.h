@@ -113,6 +113,8 @@ inline std::vector<UInt8> BuildWebStreamFile(const std::vector<UInt8>& body, UIn
     layout.signature = compressed ? "ZeltaWeb" : "ZeltaRaw";
     layout.levels =
         levels.empty() ? std::vector<std::pair<UInt32, UInt32>>{{UInt32(body.size()), archiveSize}} : levels;
+    // Padded to 16 bytes: a stored bundle's members are read from the file at absolute offsets.
+    layout.padding = UInt32((16 - BuildWebStreamHeader(layout).size() % 16) % 16);
     const size_t headerSize = BuildWebStreamHeader(layout).size();
     layout.completeFileSize = UInt32(headerSize + body.size());
     std::vector<UInt8> file = BuildWebStreamHeader(layout);
