@@ -4,7 +4,7 @@
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/AssetBundleCreation.h"
 #include "Runtime/Misc/PreloadManager.h"
-#include "Runtime/Misc/Tests/ResourceManagerTestSupport.h"
+#include "Runtime/Misc/Tests/AssetBundleTestSupport.h"
 #include "Runtime/Serialize/Tests/WebArchiveTestSupport.h"
 #include "Runtime/Serialize/ThreadedWebStream.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
@@ -12,24 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <memory>
 
 namespace
 {
-// The bundle object at 1 offers "hero" (a texture at 2); it was built against one script.
-TestBytes BundleObjectBytes()
-{
-    TestBytes bytes;
-    bytes.String("bundle");
-    bytes.Int(1).Ref(2);
-    bytes.Int(1).String("hero").Int(0).Int(1).Ref(2);
-    bytes.Int(0).Int(0).Ref(2);
-    bytes.Int(1).String("Spinner").String("Game").String("Assembly-CSharp.dll").Int(77);
-    bytes.Int(0);
-    return bytes;
-}
-
 bool s_ScriptHashDiffers = false;
 bool LookUpScriptHash(const std::string& className, const std::string& nameSpace, const std::string&,
                       UInt32& hash)
@@ -56,17 +42,9 @@ protected:
         m_Persistent.reset();
     }
 
-    // A member file with the bundle object (or without it) and its asset.
     std::vector<UInt8> MemberFile(bool withBundleObject)
     {
-        const std::string path = m_Folder.File("member");
-        std::vector<TestRawObject> raw;
-        if (withBundleObject)
-            raw.push_back({1, ClassID(AssetBundle), BundleObjectBytes().Bytes()});
-        if (!WriteAssetFile(path, {{2, ClassID(Texture2D), "hero"}}, raw))
-            return {};
-        std::ifstream file(path, std::ios::binary);
-        return std::vector<UInt8>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        return BuildBundleMemberFile(m_Folder.File("member"), withBundleObject);
     }
     std::vector<UInt8> BundleFile(const std::string& memberName, bool compressed,
                                   bool withBundleObject = true)
