@@ -209,6 +209,11 @@ void UnloadAssetBundleFile(AssetBundle* bundle, bool unloadAllLoadedObjects)
         preloadManager.UnlockPreloading();
         return;
     }
+    // In-memory members live in the stream's blocks: the stream must outlive the bundle until its files
+    // are closed.
+    WebStream* stream = bundle->GetWebStream();
+    if (stream != nullptr)
+        stream->Retain();
     PersistentManager& persistentManager = GetPersistentManager();
     for (const std::string& member : members)
     {
@@ -220,5 +225,7 @@ void UnloadAssetBundleFile(AssetBundle* bundle, bool unloadAllLoadedObjects)
     DeleteObjectInternal(bundle);
     for (const std::string& member : members)
         persistentManager.UnloadStream(member);
+    if (stream != nullptr)
+        stream->Release();
     preloadManager.UnlockPreloading();
 }
