@@ -37,6 +37,7 @@
 #include "Runtime/Particles/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Renderer/Renderer.h"
+#include "Runtime/Serialize/ThreadedWebStream.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/VersionNumbers.h"
 
@@ -154,7 +155,7 @@ bool PlayerLoop(bool batchmode)
 
     PlayerUpdateTime();
 
-    playerseam::UpdateWebStreams();
+    UpdateAllWebStreams();
     GetPreloadManager().UpdatePreloading();
     if (RenderTexturePool* pool = GetRenderTexturePoolPtr())
         pool->GarbageCollect();

@@ -8,7 +8,6 @@
 namespace playerseam
 {
 void UpdateSubstanceSystem() {}
-void UpdateWebStreams() {}
 void UpdateNavigation() {}
 void UpdateMovies() {}
 void StopMovieTextures() {}

@@ -11,7 +11,6 @@ namespace playerseam
 {
 // ---- frame steps ------------------------------------------------------------------------------------------
 void UpdateSubstanceSystem();
-void UpdateWebStreams();
 void UpdateNavigation();
 void UpdateMovies();
 void RenderCamerasAndGUI();

@@ -100,6 +100,14 @@ PreloadLevelOperation* PreloadLevelOperation::LoadLevel(const std::string& level
     return operation;
 }
 
+PreloadLevelOperation* PreloadLevelOperation::CreateCompleted()
+{
+    PreloadLevelOperation* operation =
+        new PreloadLevelOperation(std::string(), std::string(), 0, kLoadAssetBundle, false);
+    operation->MarkDone();
+    return operation;
+}
+
 PreloadLevelOperation::PreloadLevelOperation(const std::string& levelPath,
                                              const std::string& sharedAssetsPath, int levelIndex,
                                              LoadingMode mode, bool mustCompleteNextFrame)

@@ -30,6 +30,9 @@ public:
     static PreloadLevelOperation* LoadLevel(const std::string& levelPath, const std::string& sharedAssetsPath,
                                             int levelIndex, LoadingMode mode, bool mustCompleteNextFrame);
 
+    // An asset-bundle load with nothing to read: done, progress 1, never queued. The caller's reference.
+    static PreloadLevelOperation* CreateCompleted();
+
     PreloadLevelOperation(const std::string& levelPath, const std::string& sharedAssetsPath, int levelIndex,
                           LoadingMode mode, bool mustCompleteNextFrame);
 

@@ -157,7 +157,9 @@ void PreloadManager::UpdatePreloadingSingleStep(bool stopping)
     if (waiting != nullptr && (waiting->GetAllowSceneActivation() || stopping))
     {
         m_WaitingForIntegration.store(nullptr, std::memory_order_relaxed);
+        m_Integrating = true;
         waiting->IntegrateMainThread();
+        m_Integrating = false;
         m_IntegrationDone.Signal();
     }
 
@@ -217,6 +219,13 @@ void PreloadManager::WaitForAllAsyncOperationsToComplete()
 
 void PreloadManager::LockPreloading()
 {
+    // Inside an operation's main-thread step the loading thread is parked until the step ends, and it
+    // holds the processing mutex meanwhile: waiting for that mutex would never end.
+    if (m_Integrating)
+    {
+        ++m_LocksWhileIntegrating;
+        return;
+    }
     while (!m_ProcessingMutex.TryLock())
     {
         UpdatePreloadingSingleStep(false);
@@ -226,6 +235,11 @@ void PreloadManager::LockPreloading()
 
 void PreloadManager::UnlockPreloading()
 {
+    if (m_LocksWhileIntegrating > 0)
+    {
+        --m_LocksWhileIntegrating;
+        return;
+    }
     m_ProcessingMutex.Unlock();
 }
 

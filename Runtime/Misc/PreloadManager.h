@@ -77,6 +77,8 @@ private:
     std::vector<PreloadManagerOperation*> m_Finished;              // one reference each, awaiting callbacks
     PreloadManagerOperation* m_Current;                            // under m_QueueMutex
     std::atomic<PreloadManagerOperation*> m_WaitingForIntegration; // written by the thread, taken by main
+    bool m_Integrating = false;      // main thread: inside an operation's main-thread step
+    int m_LocksWhileIntegrating = 0; // main thread: LockPreloading calls made inside that step
 };
 
 // What the loading thread does around its run: the script runtime attaches it (and detaches it at the

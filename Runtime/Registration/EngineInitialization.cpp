@@ -15,6 +15,7 @@
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/GlobalManagers.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Serialize/ThreadedWebStream.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/GrabTextures.h"
 #include "Runtime/Shaders/Materials/ZeltaPropertySheet.h"
@@ -41,6 +42,8 @@ bool InitializeEngineNoGraphics()
     GameObject::InitializeMessageIdentifiers();
     InitializeManagerContext();
     InitializeRenderTexturePool();
+    // Downloads of streamed web files read them as they arrive.
+    SetWebStreamCreator(ThreadedWebStream::Create);
     // The screen manager and the immediate-mode GUI globals belong to subsystems this player does not
     // have yet.
     Object::CallInitializeClass();

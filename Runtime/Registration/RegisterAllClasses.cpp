@@ -119,7 +119,7 @@
     CLASS(FixedJoint)                                                          \
     CLASS(RaycastCollider)                                                     \
     CLASS(BuildSettings)                                                       \
-    PLACEHOLDER(AssetBundle, NamedObject, kConcreteClass)                      \
+    CLASS(AssetBundle)                                                         \
     CLASS(CharacterController)                                                 \
     CLASS(CharacterJoint)                                                      \
     CLASS(SpringJoint)                                                         \

@@ -84,8 +84,7 @@ int WebStream::ParseHeader(WebStreamHeader& header, const UInt8* begin, const UI
     {
         if (!ReadBigEndianUInt32(cursor, end, header.completeFileSize))
             return kNeedMoreData;
-        UInt32 directorySize;
-        if (header.formatVersion >= 3 && !ReadBigEndianUInt32(cursor, end, directorySize))
+        if (header.formatVersion >= 3 && !ReadBigEndianUInt32(cursor, end, header.directorySize))
             return kNeedMoreData;
     }
     header.parsed = true;

@@ -13,6 +13,7 @@
 #include "Runtime/Utilities/EngineString.h"
 
 #include <atomic>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct WebStreamHeader
     UInt32 unusedCount = 0;
     UInt32 headerSize = 0;
     UInt32 completeFileSize = 0;
+    UInt32 directorySize = 0; // version 3 and later; 0 when the header names none
     UInt32 levelsNeeded = 0;
     std::vector<std::pair<UInt32, UInt32>> levels; // per level: body bound, archive bound
     bool parsed = false;
@@ -76,6 +78,9 @@ public:
     // Empty when the stream is not stored in the download cache.
     virtual EngineString GetCacheURL() = 0;
     virtual void SetThreadPriority(ThreadPriority priority) = 0;
+    // The member names of an archive held in memory (the files an asset bundle made from the stream
+    // has open); false when the stream keeps none.
+    virtual bool GetInMemoryMemberNames(std::vector<std::string>&) { return false; }
 
     // The count starts at 0: every owner retains once.
     void Retain() { ++m_RefCount; }

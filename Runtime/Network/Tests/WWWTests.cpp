@@ -2,7 +2,13 @@
 #include "Runtime/Network/WWWTransfer.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Serialize/Tests/WebStreamTestSupport.h"
+#include "Runtime/Misc/AssetBundleCreation.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/Tests/AssetBundleTestSupport.h"
+#include "Runtime/Serialize/MemoryCacher.h"
+#include "Runtime/Serialize/Tests/WebArchiveTestSupport.h"
+#include "Runtime/Serialize/ThreadedWebStream.h"
+#include "Runtime/Serialize/WebMemorySinks.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 
@@ -419,6 +425,83 @@ TEST_F(WWWTest, StreamedWebFileReachesTheStreamOverSeveralFeeds)
     EXPECT_EQ(stream.Bytes(), file);
     request->SetThreadPriority(kLowPriority);
     EXPECT_EQ(stream.m_Priority, kLowPriority);
+}
+
+TEST_F(WWWTest, ThrottledCompressedDownloadDecompressesIntoItsMembers)
+{
+    SetWebStreamCreator(ThreadedWebStream::Create);
+    const WebArchiveMembers members = {{"CAB-bundle", Pattern(150000)},
+                                       {"CAB-bundle.resource", Pattern(90000)}};
+    const std::vector<UInt8> archive = BuildWebArchive(members);
+    const std::vector<UInt8> body = CompressLzmaAlone(archive);
+    WriteFile("bundle.web", BuildWebStreamFile(body, UInt32(archive.size()), true));
+    std::vector<UInt8> corrupt = body;
+    for (size_t i = 40; i < 140; ++i)
+        corrupt[i] ^= 0xA5;
+    WriteFile("corrupt.web", BuildWebStreamFile(corrupt, UInt32(archive.size()), true));
+
+    // Readiness is counted by the frame's update of the streams.
+    auto doneAfterUpdates = [](WWW& request)
+    {
+        return WaitUntil(
+            [&request]
+            {
+                UpdateAllWebStreams();
+                return request.IsDone();
+            });
+    };
+    WWWHandle request(Get(m_Server.Url("/file/bundle.web?chunk=16384&delay=2")));
+    ASSERT_TRUE(doneAfterUpdates(*request));
+    EXPECT_EQ(request->GetError(), "");
+    ThreadedWebStream* stream = static_cast<ThreadedWebStream*>(request->GetWebStream());
+    ASSERT_NE(stream, nullptr);
+    stream->WaitAndUpdate();
+    const std::vector<WebArchiveEntry> entries = stream->GetSink()->GetEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    const WebArchiveBlocks& blocks = static_cast<LzmaMemorySink*>(stream->GetSink())->GetBlocks();
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        std::vector<UInt8> bytes(entries[i].end - entries[i].start);
+        MemoryCacherRead(blocks.GetBlockList(), UInt32(archive.size()))
+            .DirectRead(bytes.data(), entries[i].start, UInt32(bytes.size()));
+        EXPECT_TRUE(bytes == members[i].second) << entries[i].name;
+    }
+
+    WWWHandle broken(Get(m_Server.Url("/file/corrupt.web")));
+    ASSERT_TRUE(doneAfterUpdates(*broken));
+    EXPECT_NE(broken->GetError().find("Invalid Zelta Web File (Decompression Failure). URL: "),
+              EngineString::npos)
+        << broken->GetError();
+}
+
+TEST_F(WWWTest, ADownloadedBundleGivesItsAssetsAndTheSameBundleWhenAskedAgain)
+{
+    InitializeObjectModelForTests();
+    SetWebStreamCreator(ThreadedWebStream::Create);
+    TestPersistentManager persistentManager;
+    ScratchFolder folder;
+    const std::vector<UInt8> archive =
+        BuildWebArchive({{"CAB-downloaded", BuildBundleMemberFile(folder.File("m"), true)}});
+    WriteFile("downloaded.web", BuildWebStreamFile(CompressLzmaAlone(archive), UInt32(archive.size()), true));
+
+    const std::string url = m_Server.Url("/file/downloaded.web?chunk=4096&delay=1");
+    WWWHandle request(Get(url));
+    ASSERT_TRUE(WaitUntil(
+        [&request]
+        {
+            UpdateAllWebStreams();
+            return request->IsDone();
+        }));
+    request->BlockUntilDone();
+    ThreadedWebStream* stream = static_cast<ThreadedWebStream*>(request->GetWebStream());
+    AssetBundle* bundle = CreateAssetBundleFromStream(stream, url);
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(CreateAssetBundleFromStream(stream, url), bundle);
+    Object* hero = bundle->GetPathRange("hero").first->second.asset;
+    ASSERT_NE(hero, nullptr);
+    EXPECT_STREQ(hero->GetName(), "hero");
+    UnloadAssetBundleFile(bundle, true);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
 }
 
 // ---- Calling back when done ---------------------------------------------------------------------

@@ -1,0 +1,300 @@
+#include "Runtime/Serialize/ThreadedWebStream.h"
+
+#include "Runtime/Serialize/WebMemorySinks.h"
+#include "Runtime/Serialize/WebStreamBuffers.h"
+
+#include <algorithm>
+#include <cstring>
+
+// ---- The live streams -----------------------------------------------------------------------------
+
+namespace
+{
+// Re-entrant: UpdateAllWebStreams holds it while each stream's Update takes it again.
+Mutex& GetWebStreamLock()
+{
+    static Mutex lock;
+    return lock;
+}
+
+// Streams that still have levels to complete.
+List<ThreadedWebStream>& GetWebStreams()
+{
+    static List<ThreadedWebStream> streams;
+    return streams;
+}
+
+const double kWebStreamPollSeconds = 0.05;
+} // namespace
+
+void UpdateAllWebStreams()
+{
+    Mutex::AutoLock lock(GetWebStreamLock());
+    List<ThreadedWebStream>& streams = GetWebStreams();
+    for (ListNode<ThreadedWebStream>* node = streams.begin(); node != streams.end();)
+    {
+        ListNode<ThreadedWebStream>* next = node->GetNext(); // the stream may unlink itself
+        node->GetData()->Update();
+        node = next;
+    }
+}
+
+// ---- Life -----------------------------------------------------------------------------------------
+
+ThreadedWebStream::ThreadedWebStream(const char* cacheURL, UInt32 expectedCRC)
+    : m_ListNode(this), m_CacheName(cacheURL != nullptr ? cacheURL : ""), m_ExpectedCRC(expectedCRC)
+{
+    m_Thread.SetName("WebStream");
+    m_Thread.Run(DecompressionThread, this);
+    Mutex::AutoLock lock(GetWebStreamLock());
+    GetWebStreams().push_back(m_ListNode);
+}
+
+WebStream* ThreadedWebStream::Create(const char* cacheURL, int, UInt32 expectedCRC)
+{
+    return new ThreadedWebStream(cacheURL, expectedCRC);
+}
+
+ThreadedWebStream::~ThreadedWebStream()
+{
+    AbortAndWait();
+    {
+        Mutex::AutoLock lock(GetWebStreamLock());
+        m_ListNode.RemoveFromList();
+    }
+    delete m_Sink.load();
+    for (const Chunk& chunk : m_Queue)
+        ReleaseWebStreamBuffer(m_BuffersInUse, chunk.buffer);
+}
+
+void ThreadedWebStream::WaitForThread()
+{
+    Mutex::AutoLock lock(m_ThreadWaitMutex);
+    m_Thread.WaitForExit(false);
+}
+
+void ThreadedWebStream::AbortAndWait()
+{
+    m_Abort = true;
+    WaitForThread();
+}
+
+void ThreadedWebStream::WaitAndUpdate()
+{
+    WaitForThread();
+    Update();
+}
+
+// ---- The producer's side --------------------------------------------------------------------------
+
+void ThreadedWebStream::FeedData(const UInt8* data, size_t length, bool last)
+{
+    while (length > 0)
+    {
+        Chunk chunk = {0, nullptr};
+        {
+            Mutex::AutoLock lock(m_QueueMutex);
+            if (!m_Queue.empty() && m_Queue.back().used < kWebStreamBufferSize)
+            {
+                chunk = m_Queue.back();
+                m_Queue.pop_back();
+            }
+        }
+        if (chunk.buffer == nullptr)
+            chunk.buffer = AcquireWebStreamBuffer(m_BuffersInUse, m_Error);
+        if (chunk.buffer == nullptr)
+            break; // the stream failed: what remains has nowhere to go
+        const size_t count = std::min(length, kWebStreamBufferSize - chunk.used);
+        std::memcpy(chunk.buffer + chunk.used, data, count);
+        chunk.used += count;
+        data += count;
+        length -= count;
+        Mutex::AutoLock lock(m_QueueMutex);
+        m_Queue.push_back(chunk);
+    }
+    if (last)
+        m_DownloadComplete = true;
+}
+
+// ---- The decompression thread ---------------------------------------------------------------------
+
+void* ThreadedWebStream::DecompressionThread(void* stream)
+{
+    static_cast<ThreadedWebStream*>(stream)->RunDecompression();
+    return nullptr;
+}
+
+void ThreadedWebStream::RunDecompression()
+{
+    while (!m_Abort)
+    {
+        const bool downloadComplete = m_DownloadComplete;
+        if (!ProcessQueuedChunks(downloadComplete))
+            return;
+        if (downloadComplete)
+        {
+            if (!CheckLength())
+                return;
+            WebStreamSink* sink = m_Sink;
+            sink->Finish();
+            if (!sink->GetError().empty())
+                Fail(sink->GetError());
+            m_Finished = true;
+            return;
+        }
+        Thread::Sleep(kWebStreamPollSeconds);
+    }
+    if (WebStreamSink* sink = m_Sink)
+        sink->Finish();
+}
+
+bool ThreadedWebStream::ProcessQueuedChunks(bool downloadComplete)
+{
+    m_QueueMutex.Lock();
+    while (!m_Queue.empty() && (downloadComplete || m_Queue.front().used == kWebStreamBufferSize))
+    {
+        const Chunk chunk = m_Queue.front();
+        m_Queue.pop_front();
+        m_QueueMutex.Unlock();
+        const bool processed = ProcessChunk(chunk.buffer, chunk.used);
+        ReleaseWebStreamBuffer(m_BuffersInUse, chunk.buffer);
+        if (!processed)
+            return false;
+        m_QueueMutex.Lock();
+    }
+    m_QueueMutex.Unlock();
+    return true;
+}
+
+bool ThreadedWebStream::ProcessChunk(const UInt8* data, size_t length)
+{
+    if (!m_HeaderSkipped)
+    {
+        // The whole header must lie in the first chunk.
+        if (WebStream::ParseHeader(m_Header, data, data + length) != kHeaderComplete)
+        {
+            Fail("Invalid Zelta Web File (Can't parse header).");
+            m_Abort = true;
+            return false;
+        }
+        data += m_Header.headerSize;
+        length -= m_Header.headerSize;
+        m_HeaderSkipped = true;
+    }
+    if (m_Sink == nullptr && !CreateSink())
+        return false;
+    WebStreamSink& sink = *m_Sink;
+    sink.Feed(data, length);
+    if (!sink.GetError().empty())
+    {
+        Fail(sink.GetError());
+        sink.Finish();
+        return false;
+    }
+    m_BodyBytesProcessed += SInt64(length);
+    return true;
+}
+
+bool ThreadedWebStream::CreateSink()
+{
+    Mutex::AutoLock lock(GetWebStreamLock());
+    // Members are kept in memory: this build writes no download cache, so a cached download completes
+    // from memory, as it does when the cache has no room for it.
+    m_CacheName.clear();
+    EngineString error;
+    WebStreamSink* sink = CreateWebStreamMemorySink(m_Header, error);
+    if (sink == nullptr)
+    {
+        Fail(error);
+        return false;
+    }
+    sink->SetExpectedCRC(m_ExpectedCRC);
+    m_Sink = sink;
+    return true;
+}
+
+bool ThreadedWebStream::CheckLength()
+{
+    WebStreamSink* sink = m_Sink;
+    if (sink != nullptr && sink->GetProcessedSize() == sink->GetTotalSize())
+        return true;
+    if (!m_Error)
+        Fail("Bad file length.");
+    m_Finished = true;
+    if (sink != nullptr)
+        sink->Finish();
+    return false;
+}
+
+void ThreadedWebStream::Fail(const EngineString& message)
+{
+    if (m_Error)
+        return;
+    m_ErrorMessage = message;
+    m_Error = true;
+}
+
+// ---- The main thread's side -----------------------------------------------------------------------
+
+void ThreadedWebStream::Update()
+{
+    Mutex::AutoLock lock(GetWebStreamLock());
+    WebStreamSink* sink = m_Sink;
+    if (m_Error || sink == nullptr)
+        return;
+    const int complete = int(CountCompleteWebStreamLevels(m_Header, sink->GetProcessedSize()));
+    if (complete <= m_LevelsComplete)
+        return;
+    const WebStreamSink::Kind kind = sink->GetKind();
+    if (kind == WebStreamSink::kCompressedToCache || kind == WebStreamSink::kStoredToCache)
+    {
+        if (!m_Finished)
+            return;
+    }
+    else if (!sink->ReadDirectoryPartially(true))
+        return;
+    m_LevelsComplete = complete;
+    m_Ready = UInt32(complete) >= m_Header.levelsNeeded;
+    if (size_t(complete) == m_Header.levels.size())
+        m_ListNode.RemoveFromList();
+}
+
+bool ThreadedWebStream::IsDone()
+{
+    return m_Error || (m_Ready && (m_ExpectedCRC == 0 || m_Finished));
+}
+
+float ThreadedWebStream::GetProgress()
+{
+    if (!m_HeaderSkipped)
+        return 0.0f;
+    Mutex::AutoLock lock(GetWebStreamLock());
+    return GetWebStreamProgress(m_Header, UInt32(m_LevelsComplete), UInt64(m_BodyBytesProcessed.load()));
+}
+
+UInt64 ThreadedWebStream::GetExpectedSize()
+{
+    return m_HeaderSkipped ? m_Header.completeFileSize : 0;
+}
+
+EngineString ThreadedWebStream::GetError()
+{
+    return m_Error ? m_ErrorMessage : EngineString();
+}
+
+bool ThreadedWebStream::GetInMemoryMemberNames(std::vector<std::string>& names)
+{
+    WebStreamSink* sink = m_Sink;
+    if (sink == nullptr || sink->GetKind() == WebStreamSink::kCompressedToCache ||
+        sink->GetKind() == WebStreamSink::kStoredToCache)
+        return false;
+    for (const WebArchiveEntry& entry : sink->GetEntries())
+        names.push_back(std::string(entry.name.begin(), entry.name.end()));
+    return true;
+}
+
+EngineString ThreadedWebStream::GetCacheURL()
+{
+    Mutex::AutoLock lock(GetWebStreamLock());
+    return m_CacheName;
+}

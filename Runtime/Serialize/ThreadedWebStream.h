@@ -1,0 +1,97 @@
+#pragma once
+// The web stream that reads a streamed web file while it arrives: producers queue the bytes in 128 KB
+// buffers, the stream's own decompression thread parses the header from the first full buffer and hands
+// the body to a sink that builds the archive, and the main thread counts, once a frame, the levels that
+// have become complete (readiness and progress). Installed as the streams downloads make with
+// SetWebStreamCreator.
+
+#include "Runtime/Serialize/WebStream.h"
+#include "Runtime/Serialize/WebStreamSink.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/LinkedList.h"
+
+#include <atomic>
+#include <deque>
+
+class ThreadedWebStream : public WebStream
+{
+public:
+    // Starts the decompression thread; cacheURL null or empty: not cached; expectedCRC 0: no check.
+    ThreadedWebStream(const char* cacheURL, UInt32 expectedCRC);
+    // The creator a download calls (the cache version names the cached copy).
+    static WebStream* Create(const char* cacheURL, int cacheVersion, UInt32 expectedCRC);
+
+    // ---- WebStream ----
+    void FeedData(const UInt8* data, size_t length, bool last) override;
+    // On error; or once ready, and with a CRC to check once the thread has finished too.
+    bool IsDone() override;
+    void WaitAndUpdate() override;
+    void AbortAndWait() override;
+    bool IsHeaderRead() override { return m_HeaderSkipped; }
+    UInt64 GetExpectedSize() override;
+    bool HasFailed() override { return m_Error; }
+    EngineString GetError() override;
+    EngineString GetCacheURL() override;
+    void SetThreadPriority(ThreadPriority priority) override { m_Thread.SetPriority(priority); }
+    bool GetInMemoryMemberNames(std::vector<std::string>& names) override;
+
+    // Counts the levels completed since the last call; the main thread, every frame.
+    void Update();
+    bool IsReady() const { return m_Ready; }
+    bool IsFinished() const { return m_Finished; }
+    // 0 until the header was read, then the progress toward the levels needed.
+    float GetProgress();
+    // Once the header was read; written by the decompression thread before that.
+    const WebStreamHeader& GetHeader() const { return m_Header; }
+    // Null until the first body bytes arrived; owned by the stream.
+    WebStreamSink* GetSink() const { return m_Sink; }
+    int GetBuffersInUse() const { return m_BuffersInUse; }
+    // The asset bundle made from this stream, 0 when none.
+    int GetAssetBundleInstanceID() const { return m_AssetBundleInstanceID; }
+    void SetAssetBundleInstanceID(int instanceID) { m_AssetBundleInstanceID = instanceID; }
+
+protected:
+    // Aborts and joins a running thread first.
+    ~ThreadedWebStream() override;
+
+private:
+    struct Chunk
+    {
+        size_t used;
+        UInt8* buffer; // kWebStreamBufferSize bytes from the buffer pool
+    };
+
+    static void* DecompressionThread(void* stream);
+    void RunDecompression();
+    // Takes the full chunks (all of them once the download is complete); false when one failed.
+    bool ProcessQueuedChunks(bool downloadComplete);
+    bool ProcessChunk(const UInt8* data, size_t length);
+    bool CreateSink();
+    bool CheckLength();
+    void Fail(const EngineString& message);
+    void WaitForThread();
+
+    ListNode<ThreadedWebStream> m_ListNode;
+    std::atomic<int> m_BuffersInUse{0};
+    EngineString m_CacheName; // under the global stream lock; empty: not cached
+    int m_LevelsComplete = 0;
+    std::atomic<SInt64> m_BodyBytesProcessed{0};
+    std::atomic<int> m_AssetBundleInstanceID{0};
+    UInt32 m_ExpectedCRC;
+    std::atomic<bool> m_Ready{false};
+    std::atomic<bool> m_HeaderSkipped{false}; // publishes the header
+    std::atomic<bool> m_Abort{false};
+    std::atomic<bool> m_DownloadComplete{false};
+    std::atomic<bool> m_Finished{false};
+    std::atomic<bool> m_Error{false}; // publishes the error message
+    EngineString m_ErrorMessage;
+    WebStreamHeader m_Header;
+    Thread m_Thread;
+    Mutex m_ThreadWaitMutex; // one waiter joins the thread at a time
+    std::atomic<WebStreamSink*> m_Sink{nullptr};
+    std::deque<Chunk> m_Queue;
+    Mutex m_QueueMutex;
+};
+
+// Updates every stream that still has levels to complete; the player loop, once a frame.
+void UpdateAllWebStreams();
