@@ -173,6 +173,12 @@ struct GraphicsCaps
         bool rendererIsTegra = false;         // also asks for high fragment precision
         bool needsAlphaTestWorkaround = false; // PowerVR or Adreno
         bool rendererIsPowerVRAdrenoOrMali = false;
+        // The ES 1.1 device's own.
+        bool es11HasVertexArrayObjects = false;
+        bool es11Has24BitDepth = false;
+        bool es11RendererIsMali = false;
+        bool es11RendererIsPowerVR = false; // drives its alpha-test rule
+        bool es11RendererIsAdreno = false;  // drives its vertex-buffer rule
     } gles;
 };
 

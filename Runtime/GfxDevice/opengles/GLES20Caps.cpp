@@ -1,62 +1,29 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESCaps.h"
+#include "Runtime/GfxDevice/opengles/GLESCapsQueries.h"
 #include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
-#include "Runtime/Graphics/TextureFormat.h"
 
 #include <GLES2/gl2ext.h>
 #include <algorithm>
 
 namespace
 {
-// The driver's answer, or fallback when the query writes nothing (no context, an unknown name).
-int GetGLESInteger(GLenum name, int fallback)
+void FillGLES20RendererFlags(GraphicsCaps& caps)
 {
-    GLint value = fallback;
-    gGLES.glGetIntegerv(name, &value);
-    return value;
-}
-
-// The extension text is read once for the whole pass.
-class ExtensionText
-{
-public:
-    ExtensionText() : m_Text(reinterpret_cast<const char*>(gGLES.glGetString(GL_EXTENSIONS))) {}
-    bool Has(const char* name) const { return FindGLExtension(m_Text, name); }
-
-private:
-    const char* m_Text;
-};
-
-void FillRendererFlags(GraphicsCaps& caps)
-{
-    auto rendererHas = [&](const char* word) { return caps.rendererString.find(word) != std::string::npos; };
     GraphicsCaps::OpenGLES& gles = caps.gles;
-    gles.rendererIsAdreno = rendererHas("Adreno");
-    gles.rendererIsMali = rendererHas("Mali");
-    gles.rendererIsPowerVR = rendererHas("PowerVR");
-    gles.rendererIsTegra = rendererHas("Tegra");
+    gles.rendererIsAdreno = RendererHas(caps, "Adreno");
+    gles.rendererIsMali = RendererHas(caps, "Mali");
+    gles.rendererIsPowerVR = RendererHas(caps, "PowerVR");
+    gles.rendererIsTegra = RendererHas(caps, "Tegra");
     gles.needsAlphaTestWorkaround = gles.rendererIsPowerVR || gles.rendererIsAdreno;
     gles.rendererIsPowerVRAdrenoOrMali = gles.needsAlphaTestWorkaround || gles.rendererIsMali;
 }
 
-void FillTextureFormats(GraphicsCaps& caps, const ExtensionText& extensions)
-{
-    for (bool& supported : caps.supportsTextureFormat)
-        supported = true;
-    caps.supportsTextureFormat[kTexFormatARGB32] = false;
-    caps.supportsTextureFormat[kTexFormatRGB24Alt] = false;
-    caps.supportsTextureFormat[kTexFormatLum16] = false;
-    const bool s3tc = extensions.Has("GL_EXT_texture_compression_s3tc");
-    caps.supportsTextureFormat[kTexFormatDXT1] = s3tc || extensions.Has("GL_EXT_texture_compression_dxt1");
-    caps.supportsTextureFormat[kTexFormatDXT3] = s3tc || extensions.Has("GL_CHROMIUM_texture_compression_dxt3");
-    caps.supportsTextureFormat[kTexFormatDXT5] = s3tc || extensions.Has("GL_CHROMIUM_texture_compression_dxt5");
-}
-
-void FillRenderTextureFormats(GraphicsCaps& caps, const ExtensionText& extensions)
+void FillGLES20RenderTextureFormats(GraphicsCaps& caps, const GLESExtensionText& extensions)
 {
     bool* formats = caps.supportsRenderTextureFormat;
-    const bool halfFloat = extensions.Has("GL_EXT_color_buffer_half_float") &&
-                           extensions.Has("GL_OES_texture_half_float");
+    const bool halfFloat =
+        extensions.Has("GL_EXT_color_buffer_half_float") && extensions.Has("GL_OES_texture_half_float");
     const bool rg = extensions.Has("GL_EXT_texture_rg");
     formats[0] = true;
     formats[1] = caps.hasNativeDepthTexture;
@@ -74,7 +41,7 @@ void FillRenderTextureFormats(GraphicsCaps& caps, const ExtensionText& extension
 void InitializeGLES20Caps(GraphicsCaps& caps)
 {
     ReadGLESDriverStrings(caps);
-    const ExtensionText extensions;
+    const GLESExtensionText extensions;
     GraphicsCaps::OpenGLES& gles = caps.gles;
 
     caps.shaderLevel = 30;
@@ -122,38 +89,26 @@ void InitializeGLES20Caps(GraphicsCaps& caps)
     gles.hasProgramBinaries = false;
     caps.hasGLSL = true;
     caps.gl.disableFullscreen = caps.gl.brokenOpenGL = false;
-    FillRendererFlags(caps);
-    FillTextureFormats(caps, extensions);
-    FillRenderTextureFormats(caps, extensions);
+    FillGLES20RendererFlags(caps);
+    const bool s3tc = extensions.Has("GL_EXT_texture_compression_s3tc");
+    FillGLESTextureFormats(caps, s3tc || extensions.Has("GL_EXT_texture_compression_dxt1"),
+                           s3tc || extensions.Has("GL_CHROMIUM_texture_compression_dxt3"),
+                           s3tc || extensions.Has("GL_CHROMIUM_texture_compression_dxt5"));
+    FillGLES20RenderTextureFormats(caps, extensions);
 }
 
 bool TestGLES20RenderTextureFormat(int internalFormat, int format, int type)
 {
-    GLuint framebuffer = 0, depth = 0, texture = 0;
-    gGLES.glGenFramebuffers(1, &framebuffer);
-    gGLES.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    gGLES.glGenRenderbuffers(1, &depth);
-    gGLES.glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    gGLES.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, 8, 8);
-    gGLES.glGenTextures(1, &texture);
-
-    gGLES.glBindTexture(GL_TEXTURE_2D, texture);
-    gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gGLES.glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, 8, 8, 0, GLenum(format), GLenum(type), nullptr);
-    gGLES.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    gGLES.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-    const bool complete = gGLES.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    gGLES.glBindTexture(GL_TEXTURE_2D, 0);
-
-    gGLES.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-    gGLES.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
-    gGLES.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    gGLES.glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    gGLES.glDeleteFramebuffers(1, &framebuffer);
-    gGLES.glDeleteRenderbuffers(1, &depth);
-    gGLES.glDeleteTextures(1, &texture);
-    return complete;
+    const GLESFramebufferCalls calls = {gGLES.glGenFramebuffers,
+                                        gGLES.glBindFramebuffer,
+                                        gGLES.glDeleteFramebuffers,
+                                        gGLES.glGenRenderbuffers,
+                                        gGLES.glBindRenderbuffer,
+                                        gGLES.glRenderbufferStorage,
+                                        gGLES.glDeleteRenderbuffers,
+                                        gGLES.glFramebufferTexture2D,
+                                        gGLES.glFramebufferRenderbuffer,
+                                        gGLES.glCheckFramebufferStatus,
+                                        false};
+    return TestGLESRenderTextureFormat(calls, internalFormat, format, type);
 }

@@ -7,8 +7,11 @@ struct GraphicsCaps;
 // The part both ES devices share: the driver texts, their log lines and the video memory.
 void ReadGLESDriverStrings(GraphicsCaps& caps);
 
-// Fills the record for the OpenGL ES 2.0 device.
+// Fill the record for the OpenGL ES 1.1 and 2.0 devices.
+void InitializeGLES11Caps(GraphicsCaps& caps);
 void InitializeGLES20Caps(GraphicsCaps& caps);
 
-// Whether a colour texture of this format with a 16-bit depth buffer makes a complete frame buffer.
+// Whether a colour texture of this format with a 16-bit depth buffer makes a complete frame buffer
+// (ES 1.1 through the OES frame buffer extension).
+bool TestGLES11RenderTextureFormat(int internalFormat, int format, int type);
 bool TestGLES20RenderTextureFormat(int internalFormat, int format, int type);

@@ -4,6 +4,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <dlfcn.h>
+#include <type_traits>
 
 GLESEntryPointTable gGLES;
 decltype(&::eglGetPlatformDisplay) gGLESGetPlatformDisplay = nullptr;
@@ -24,8 +25,7 @@ void* OpenLibrary(const char* name)
     return library;
 }
 
-template <typename Slot>
-void BindSlot(void* library, const char* name, const char* linePrefix, Slot& slot)
+template <typename Slot> void BindSlot(void* library, const char* name, const char* linePrefix, Slot& slot)
 {
     void* address = dlsym(library, name);
     if (address == nullptr)
@@ -43,6 +43,29 @@ void BindAll(void* library, const char* linePrefix)
 #undef GLES_BIND_SLOT
 }
 
+// Extension functions are reached through EGL's lookup, on behalf of the ES library, for the names the
+// library does not export itself.
+void BindExtensionsThroughEGL(const char* linePrefix)
+{
+    auto getProcAddress =
+        reinterpret_cast<decltype(&::eglGetProcAddress)>(dlsym(s_EGLLibrary, "eglGetProcAddress"));
+    if (getProcAddress == nullptr)
+        return;
+    auto bind = [&](const char* name, auto& slot)
+    {
+        if (slot != nullptr)
+            return;
+        if (auto address = getProcAddress(name))
+        {
+            ConsolePrintf("%s%s\n", linePrefix, name);
+            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(address);
+        }
+    };
+#define GLES_BIND_EXTENSION(name) bind(#name, gGLES.name);
+    GLES_EXTENSION_ENTRY_POINT_LIST(GLES_BIND_EXTENSION)
+#undef GLES_BIND_EXTENSION
+}
+
 // Glvnd keeps EGL in a library of its own, so both versions need it beside their ES library. The EGL
 // pass runs first: a name both libraries export ends up bound to the ES library's function.
 bool LoadEmulation(const char* primaryName, const char* primaryLinePrefix)
@@ -55,6 +78,7 @@ bool LoadEmulation(const char* primaryName, const char* primaryLinePrefix)
         return false;
     BindAll(s_EGLLibrary, "  loaded EGL: ");
     BindAll(s_PrimaryLibrary, primaryLinePrefix);
+    BindExtensionsThroughEGL(primaryLinePrefix);
     gGLESGetPlatformDisplay =
         reinterpret_cast<decltype(gGLESGetPlatformDisplay)>(dlsym(s_EGLLibrary, "eglGetPlatformDisplay"));
     return true;

@@ -3,6 +3,7 @@
 // table in GLESEntryPoints.h and both loaders are generated from this list, so its order is the order
 // in which names are looked up and logged.
 
+// clang-format off
 #define GLES_ENTRY_POINT_LIST(X) \
     /* EGL (33) */ \
     X(eglGetError) X(eglGetDisplay) X(eglInitialize) X(eglTerminate) X(eglQueryString) \
@@ -66,6 +67,11 @@
     X(glVertexAttrib1f) X(glVertexAttrib1fv) X(glVertexAttrib2f) X(glVertexAttrib2fv) \
     X(glVertexAttrib3f) X(glVertexAttrib3fv) X(glVertexAttrib4f) X(glVertexAttrib4fv) \
     X(glVertexAttribPointer) \
+    GLES_EXTENSION_ENTRY_POINT_LIST(X)
+
+// The extension names, last in table order. Glvnd's libraries export none of them: the loader asks EGL
+// for those the ES library does not export.
+#define GLES_EXTENSION_ENTRY_POINT_LIST(X) \
     /* framebuffer objects for ES 1.1 (15) */ \
     X(glIsRenderbufferOES) X(glBindRenderbufferOES) X(glDeleteRenderbuffersOES) \
     X(glGenRenderbuffersOES) X(glRenderbufferStorageOES) X(glGetRenderbufferParameterivOES) \
@@ -74,5 +80,6 @@
     X(glGetFramebufferAttachmentParameterivOES) X(glGenerateMipmapOES) \
     /* buffer mapping (3) */ \
     X(glMapBufferOES) X(glUnmapBufferOES) X(glGetBufferPointervOES)
+// clang-format on
 
 constexpr int kGLESEntryPointCount = 279;

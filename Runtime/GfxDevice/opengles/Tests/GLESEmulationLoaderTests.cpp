@@ -81,6 +81,9 @@ TEST_F(GLESEmulationLoader, ES11FillsEGLAndTheFixedFunctionSlots)
     EXPECT_EQ(nullptr, gGLES.glCreateShader);
     EXPECT_TRUE(Contains(printed, "  loaded EGL: eglInitialize\n"));
     EXPECT_TRUE(Contains(printed, "  loaded GLES: glAlphaFunc\n"));
+    // The library exports no extension function: EGL's lookup reaches them.
+    EXPECT_NE(nullptr, gGLES.glGenFramebuffersOES);
+    EXPECT_TRUE(Contains(printed, "  loaded GLES: glGenFramebuffersOES\n"));
     EXPECT_FALSE(Contains(printed, "GLES2"));
 }
 
@@ -92,13 +95,17 @@ TEST_F(GLESEmulationLoader, AMissingLibraryIsNamedAndFillsNoSlot)
         bool (*loader)();
         const char* line;
     } cases[] = {
-        {{"libGLESv1_CM.so.1", "libGLESv2.so.2", "/nonexistent/libEGL.so.1"}, LoadGLES20Emulation,
+        {{"libGLESv1_CM.so.1", "libGLESv2.so.2", "/nonexistent/libEGL.so.1"},
+         LoadGLES20Emulation,
          "Can't find /nonexistent/libEGL.so.1\n"},
-        {{"libGLESv1_CM.so.1", "/nonexistent/libGLESv2.so.2", "libEGL.so.1"}, LoadGLES20Emulation,
+        {{"libGLESv1_CM.so.1", "/nonexistent/libGLESv2.so.2", "libEGL.so.1"},
+         LoadGLES20Emulation,
          "Can't find /nonexistent/libGLESv2.so.2\n"},
-        {{"/nonexistent/libGLESv1_CM.so.1", "libGLESv2.so.2", "libEGL.so.1"}, LoadGLES11Emulation,
+        {{"/nonexistent/libGLESv1_CM.so.1", "libGLESv2.so.2", "libEGL.so.1"},
+         LoadGLES11Emulation,
          "Can't find /nonexistent/libGLESv1_CM.so.1\n"},
-        {{"libGLESv1_CM.so.1", "libGLESv2.so.2", "/nonexistent/libEGL.so.1"}, LoadGLES11Emulation,
+        {{"libGLESv1_CM.so.1", "libGLESv2.so.2", "/nonexistent/libEGL.so.1"},
+         LoadGLES11Emulation,
          "Can't find /nonexistent/libEGL.so.1\n"},
     };
     for (const auto& c : cases)
