@@ -6,6 +6,7 @@
 #include "PlatformDependent/Linux/SingleInstance.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengles/GLESEmulationLoader.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/LogFile.h"
@@ -50,6 +51,12 @@ bool ParseCommandLine()
         HasCommandLineArgument("adapter") ? StringToInt(GetFirstValueForARGV("adapter").c_str()) : 0;
 
     ParseGfxDeviceOptions();
+    // Only a forced ES device needs the ES libraries. Their absence is not fatal here: an ES device
+    // without its entry points is not made, and the selection falls back to OpenGL.
+    if (GetForcedGfxRenderer() == kGfxRendererOpenGLES)
+        LoadGLES11Emulation();
+    else if (GetForcedGfxRenderer() == kGfxRendererOpenGLES20)
+        LoadGLES20Emulation();
 
     SetNoDialogs(HasCommandLineArgument("silent-crashes") || HasCommandLineArgument("no-dialogs"));
 

@@ -1,6 +1,9 @@
 #include "PlatformDependent/Linux/ProcessEntry.h"
 #include "Player/DataFolder.h"
 #include "Player/PlayerCommandLine.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengles/GLESEmulationLoader.h"
+#include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
 #include "Runtime/Utilities/Argv.h"
 
 #include <atomic>
@@ -76,6 +79,40 @@ TEST(PlayerCommandLine, FlagOptions)
     ParseArguments({"--batchmode", "batchmode"});
     EXPECT_FALSE(GetPlayerBatchmode());
     EXPECT_FALSE(GetNoDialogs());
+}
+
+// The ES libraries are loaded for a forced ES device only, and with both ES options only the ES 2.0
+// loader runs (the last kind option of the fixed order wins).
+TEST(PlayerCommandLine, ForcedESDeviceLoadsItsEmulationLibraries)
+{
+    const struct
+    {
+        std::vector<const char*> arguments;
+        bool es11Loaded, es20Loaded;
+    } cases[] = {
+        {{}, false, false},
+        {{"-force-opengl"}, false, false},
+        {{"-force-gles11"}, true, false},
+        {{"-force-gles11", "-force-gles20"}, false, true},
+        {{"-force-gles20", "-force-gles11"}, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.arguments.empty() ? "no option" : c.arguments[0]);
+        ResetGfxDeviceOptions();
+        ResetGLESEntryPoints();
+        testing::internal::CaptureStdout();
+        ParseArguments(c.arguments);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        // glAlphaFunc only the ES 1.1 library exports, glCreateShader only the ES 2.0 one.
+        EXPECT_EQ(c.es11Loaded, gGLES.glAlphaFunc != nullptr);
+        EXPECT_EQ(c.es20Loaded, gGLES.glCreateShader != nullptr);
+        EXPECT_EQ(c.es11Loaded || c.es20Loaded, gGLES.eglInitialize != nullptr);
+        EXPECT_EQ(c.es11Loaded, printed.find("  loaded GLES: glClear\n") != std::string::npos);
+        EXPECT_EQ(c.es20Loaded, printed.find("  loaded GLES2: glClear\n") != std::string::npos);
+    }
+    ResetGfxDeviceOptions();
+    ResetGLESEntryPoints();
 }
 
 TEST(PlayerCommandLine, LogFilePath)

@@ -149,6 +149,37 @@ struct GraphicsCaps
         bool disableFullscreen = false; // read by the player's resolution switch
         bool brokenOpenGL = false;      // no device is made
     } gl;
+
+    // OpenGL ES only (filled by the ES devices' capability passes).
+    struct OpenGLES
+    {
+        bool hasMaxLevelControl = false; // GL_APPLE_texture_max_level, both ES devices
+        // The ES 2.0 device's own.
+        bool hasVertexArrayObjects = false;
+        bool has24BitDepth = false;
+        bool hasMapBuffer = false;
+        bool hasNonLinearDepth = false;
+        bool hasHardwareAlphaTest = false;
+        bool hasDebugMarkers = false;
+        bool hasDiscardFramebuffer = false;
+        bool hasHalfFloatLinearFilter = false;
+        bool hasGLSLPrograms = false;
+        bool hasProgramBinaries = false;
+        int maxVertexAttribs = 16;
+        int maxVaryingVectors = 0;
+        bool rendererIsAdreno = false;
+        bool rendererIsMali = false;
+        bool rendererIsPowerVR = false;
+        bool rendererIsTegra = false;         // also asks for high fragment precision
+        bool needsAlphaTestWorkaround = false; // PowerVR or Adreno
+        bool rendererIsPowerVRAdrenoOrMali = false;
+        // The ES 1.1 device's own.
+        bool es11HasVertexArrayObjects = false;
+        bool es11Has24BitDepth = false;
+        bool es11RendererIsMali = false;
+        bool es11RendererIsPowerVR = false; // drives its alpha-test rule
+        bool es11RendererIsAdreno = false;  // drives its vertex-buffer rule
+    } gles;
 };
 
 // The process-wide record; constructed on first use, so it is valid during static initialisation too.
