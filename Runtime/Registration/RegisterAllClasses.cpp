@@ -132,7 +132,7 @@
     CLASS(ConfigurableJoint)                                                   \
     PLACEHOLDER(TerrainCollider, Collider, kConcreteClass)                     \
     PLACEHOLDER(MasterServerInterface, GlobalGameManager, kConcreteClass)      \
-    PLACEHOLDER(TerrainData, NamedObject, kConcreteClass)                      \
+    CLASS(TerrainData)                                                         \
     CLASS(LightmapSettings)                                                    \
     PLACEHOLDER(WebCamTexture, Texture, kConcreteClass)                        \
     CLASS(InteractiveCloth)                                                    \
