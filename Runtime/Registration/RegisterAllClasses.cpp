@@ -130,7 +130,7 @@
     CLASS(PreloadData)                                                         \
     PLACEHOLDER(MovieTexture, Texture, kConcreteClass)                         \
     CLASS(ConfigurableJoint)                                                   \
-    PLACEHOLDER(TerrainCollider, Collider, kConcreteClass)                     \
+    CLASS(TerrainCollider)                                                     \
     PLACEHOLDER(MasterServerInterface, GlobalGameManager, kConcreteClass)      \
     CLASS(TerrainData)                                                         \
     CLASS(LightmapSettings)                                                    \

@@ -18,6 +18,8 @@ void Heightmap::SetSize(const Vector3f& size)
 {
     m_Scale = Vector3f(size.x / float(m_Width - 1), size.y, size.z / float(m_Height - 1));
     PrecomputeError(0, 0, m_Width, m_Height, false);
+    ReloadHeightField();
+    RecreateColliders();
     m_Owner.UpdateUsers(kHeightsChanged);
 }
 
@@ -89,6 +91,7 @@ void Heightmap::SetHeights(int xBase, int yBase, int width, int height, const fl
         for (int j = 0; j < height; ++j)
             m_Heights[size_t(xBase + i) * size_t(m_Height) + size_t(yBase + j)] =
                 NormalizedToSample(values[j * width + i]);
+    UpdateHeightFieldRegion(xBase, yBase, width, height);
     PrecomputeError(xBase, yBase, width, height, delayLod);
     m_Owner.UpdateUsers(delayLod ? kHeightsChangedLodPending : kHeightsChanged);
 }
@@ -142,6 +145,8 @@ void Heightmap::SetResolution(int resolution)
     m_Width = m_Height = 16 * (1 << m_Levels) + 1;
     m_Heights.assign(size_t(m_Width) * size_t(m_Height), 0);
     ResetPatchArrays();
+    ReloadHeightField();
+    RecreateColliders();
     m_Owner.UpdateUsers(kHeightsChanged);
 }
 
@@ -155,6 +160,8 @@ void Heightmap::ResetPatchArrays()
 void Heightmap::AwakeFromLoad()
 {
     CheckLoadedArrays();
+    CreateHeightField();
+    RecreateColliders();
 }
 
 void Heightmap::CheckLoadedArrays()

@@ -6,17 +6,22 @@
 // Sample (x, y) is m_Heights[x * m_Height + y]; x runs along the local X axis, y along Z. A sample
 // value v stands for the height v / 32766 of m_Scale.y.
 //
-// Sections: samples and queries (Heightmap.cpp); patch data and meshes (HeightmapPatches.cpp).
+// Sections: samples and queries (Heightmap.cpp); patch data and meshes (HeightmapPatches.cpp); the
+// physics kit's height field and the terrain colliders on it (HeightmapPhysics.cpp).
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
+#include "Runtime/Utilities/LinkedList.h"
 
 #include <vector>
 
+class KitHeightField;
+struct KitHeightFieldDesc;
 class Mesh;
 class PhysicMaterial;
+class TerrainCollider;
 class TerrainData;
 
 // The terrain a patch belongs to, among its neighbours (the terrain renderer answers this): heights
@@ -46,6 +51,9 @@ public:
     static constexpr int kMaximumLevels = 26;               // the largest side that fits an int
 
     explicit Heightmap(TerrainData& owner);
+    ~Heightmap();
+    Heightmap(const Heightmap&) = delete;
+    Heightmap& operator=(const Heightmap&) = delete;
 
     int GetWidth() const { return m_Width; }
     int GetHeight() const { return m_Height; }
@@ -76,7 +84,8 @@ public:
     void SetResolution(int resolution);
     // After loading: a grid whose side, levels and sample count disagree is refused with an error naming
     // the asset and acts as an empty terrain (its stored bytes stay); patch arrays of the wrong length on
-    // a sound grid are recomputed.
+    // a sound grid are recomputed. Then the kit height field is made or reloaded and every collider on
+    // it re-created.
     void AwakeFromLoad();
     // False for an empty or refused grid: queries answer 0 and there are no patches.
     bool HasGrid() const { return !m_GridRefused && !m_Heights.empty(); }
@@ -100,6 +109,19 @@ public:
     float GetHeightRespectingNeighbors(int x, int y, const TerrainNeighborhood* neighborhood) const;
     Vector3f CalculateNormalSobelRespectingNeighbors(int x, int y, const TerrainNeighborhood* neighborhood) const;
 
+    // ---- physics (HeightmapPhysics.cpp) ----------------------------------------------------------------
+    KitHeightField* GetHeightField() const { return m_HeightField; }
+    // The kit samples of the whole grid, row x (along X) after row, into `samples`, which the
+    // descriptor points at.
+    void BuildHeightFieldDesc(KitHeightFieldDesc& desc, std::vector<UInt32>& samples) const;
+    // Reloads an existing field, else makes one (none for an empty grid or when the kit refuses).
+    void CreateHeightField();
+    void ReloadHeightField();
+    // The colliders whose shapes use the field; a collider links itself when it made its shape.
+    void LinkCollider(ListNode<TerrainCollider>& link) { m_Colliders.push_front(link); }
+    // Every linked collider makes its shape again, front to back.
+    void RecreateColliders();
+
     static const char* GetTypeString() { return "Heightmap"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
@@ -119,6 +141,10 @@ private:
     float GetHeightStep() const { return float(m_Scale.y / kHeightNormalization); }
     void ResetPatchArrays();
     void CheckLoadedArrays();
+    // The kit sample of a stored height: the default physic material's low 7 bits for both triangles.
+    UInt32 GetPhysicsSample(SInt16 height) const;
+    // Writes the kit samples of a rectangle into the field, then re-creates the colliders.
+    void UpdateHeightFieldRegion(int xBase, int yBase, int width, int height);
 
     TerrainData& m_Owner;
     std::vector<SInt16> m_Heights;
@@ -130,4 +156,6 @@ private:
     Vector3f m_Scale = Vector3f(1.0f, 1.0f, 1.0f); // sample spacing along X, full height, spacing along Z
     PPtr<PhysicMaterial> m_DefaultPhysicMaterial;
     bool m_GridRefused = false; // the loaded grid did not agree with its samples
+    KitHeightField* m_HeightField = nullptr; // made and released through the physics SDK
+    List<TerrainCollider> m_Colliders;
 };
