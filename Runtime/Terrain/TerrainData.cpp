@@ -9,7 +9,7 @@
 IMPLEMENT_CLASS(TerrainData)
 
 TerrainData::TerrainData(MemLabelId label, ObjectCreationMode mode)
-    : NamedObject(label, mode), m_TreeDatabase(*this), m_DetailDatabase(m_TreeDatabase), m_Heightmap(*this)
+    : NamedObject(label, mode), m_SplatDatabase(*this), m_TreeDatabase(*this), m_DetailDatabase(m_TreeDatabase), m_Heightmap(*this)
 {
 }
 
@@ -23,9 +23,21 @@ TerrainData::~TerrainData()
 void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    m_SplatDatabase.AwakeFromLoad(mode);
     m_TreeDatabase.RefreshPrototypes();
     UpdateUsers(kDataReloaded);
     m_Heightmap.AwakeFromLoad();
+    // Bit 2: read on the loading thread, where the base map was computed.
+    if ((mode & 2) != 0)
+        m_SplatDatabase.UploadBasemap();
+    else
+        m_SplatDatabase.RecalculateBasemapIfDirty();
+}
+
+void TerrainData::AwakeFromLoadThreaded()
+{
+    Super::AwakeFromLoadThreaded();
+    m_SplatDatabase.RecalculateBasemap(false);
 }
 
 static int UserID(GameObject* user)

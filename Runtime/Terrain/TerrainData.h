@@ -20,6 +20,8 @@ public:
     TerrainData(MemLabelId label, ObjectCreationMode mode);
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // On the loading thread: computes the base map, which the main-thread awake uploads.
+    void AwakeFromLoadThreaded() override;
 
     SplatDatabase& GetSplatDatabase() { return m_SplatDatabase; }
     TreeDatabase& GetTreeDatabase() { return m_TreeDatabase; }

@@ -142,11 +142,12 @@ TEST_F(TerrainDataTest, WakingSendsDataReloadedTwiceAndDestructionSendsDestroyed
 void FillTerrainData(TerrainData& data, GameObject& prefab, Texture2D& texture)
 {
     data.SetName("Ground");
-    SplatDatabase& splats = data.GetSplatDatabase();
-    splats.GetSplatPrototypes().resize(2);
-    splats.GetSplatPrototypes()[1].texture = &texture;
-    splats.GetSplatPrototypes()[1].tileOffset = Vector2f(0.25f, -3.0f);
-    splats.GetAlphaTextures().push_back(&texture);
+    std::vector<SplatPrototype> splats(2);
+    splats[1].texture = &texture;
+    splats[1].tileOffset = Vector2f(0.25f, -3.0f);
+    data.GetSplatDatabase().SetBaseMapResolution(16);
+    data.GetSplatDatabase().SetAlphamapResolution(16);
+    data.GetSplatDatabase().SetSplatPrototypes(splats);
 
     DetailDatabase& details = data.GetDetailDatabase();
     details.GetPatches().resize(1);
