@@ -158,6 +158,12 @@ void SplatDatabase::GetAlphamapBytes(UInt8* out) const
     });
 }
 
+void SplatDatabase::ClampResolutions()
+{
+    m_AlphamapResolution = std::clamp(m_AlphamapResolution, kMinimumResolution, kMaximumResolution);
+    m_BaseMapResolution = std::clamp(m_BaseMapResolution, kMinimumResolution, kMaximumResolution);
+}
+
 void SplatDatabase::SetAlphamapResolution(int resolution)
 {
     m_AlphamapResolution = std::clamp(resolution, kMinimumResolution, kMaximumResolution);

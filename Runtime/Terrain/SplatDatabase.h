@@ -77,11 +77,15 @@ public:
         TRANSFER(m_AlphaTextures);
         transfer.TransferWithTypeString(m_AlphamapResolution, "m_AlphamapResolution", "int");
         transfer.TransferWithTypeString(m_BaseMapResolution, "m_BaseMapResolution", "int");
+        if (transfer.IsReading())
+            ClampResolutions();
     }
 
 private:
     static constexpr int kWrapClamp = 1; // the textures' wrap mode
 
+    // Stored resolutions outside 16 .. 2048 would divide by zero or allocate without bound.
+    void ClampResolutions();
     PPtr<Texture2D> CreateAlphaTexture(const ColorRGBAf& color);
     void FillAlphaTexture(const ColorRGBAf& color, Texture2D& texture);
     // Splats 4 * index and up that the alpha texture holds: 0 .. 4.

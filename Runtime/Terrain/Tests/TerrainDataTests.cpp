@@ -4,7 +4,9 @@
 
 #include "Runtime/Animation/Tests/StreamByteSwapper.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
 
@@ -143,7 +145,7 @@ void FillTerrainData(TerrainData& data, GameObject& prefab, Texture2D& texture)
 {
     data.SetName("Ground");
     std::vector<SplatPrototype> splats(2);
-    splats[1].texture = &texture;
+    splats[0].texture = splats[1].texture = &texture;
     splats[1].tileOffset = Vector2f(0.25f, -3.0f);
     data.GetSplatDatabase().SetBaseMapResolution(16);
     data.GetSplatDatabase().SetAlphamapResolution(16);
@@ -288,5 +290,44 @@ TEST_F(TerrainDataTest, AVersionOneDetailPrototypeUsesItsMeshWhenItHasAPrototype
         EXPECT_EQ(withPrefab ? 1 : 0,
                   static_cast<TerrainData&>(*read).GetDetailDatabase().GetDetailPrototypes()[0].usePrototypeMesh);
     }
+}
+} // namespace
+
+namespace
+{
+// Every word of a stored terrain data replaced by a hostile count or size, read by the streamed reader
+// and woken: a refused or emptied terrain at worst, never a crash, and its patches still build.
+TEST_F(TerrainDataTest, HostileWordsInAStoredTerrainDataAreSurvived)
+{
+    GameObject& prefab = m_Objects->Make("Prefab").GetGameObject();
+    ScopedObject texture(Object::Produce(ClassID(Texture2D)));
+    static_cast<Texture2D&>(*texture).InitTexture(1, 1, kTexFormatRGBA32, 0);
+    ScopedObject written(NewTerrainData());
+    FillTerrainData(static_cast<TerrainData&>(*written), prefab, static_cast<Texture2D&>(*texture));
+    dynamic_array<UInt8> bytes(kMemDynamicArray);
+    WriteObjectToVector(*written, &bytes);
+    // The height samples themselves are harmless values: their words are skipped.
+    const size_t heightsAt = bytes.size() - (12 + 12 + 8 + (4 + 10 * 4) + (4 + 5 * 4)) - (4 + 33 * 33 * 2 + 2);
+    ASSERT_EQ(33 * 33, ReadWord<SInt32>(bytes, heightsAt));
+    ScopedObject meshObject(Object::Produce(ClassID(Mesh)));
+    ScopedLogCatcher log;
+    for (SInt32 hostile : {SInt32(-1), SInt32(0x7FFFFFFF)})
+        for (size_t offset = 0; offset + 4 <= bytes.size(); offset += offset == heightsAt ? 4 + 33 * 33 * 2 + 2 : 4)
+        {
+            // A huge stored resolution is clamped to 2048 (a 2048² base map to blend): -1 covers the
+            // clamp of the two resolution words (both 16) more cheaply.
+            if (hostile > 0 && ReadWord<SInt32>(bytes, offset) == 16)
+                continue;
+            dynamic_array<UInt8> damaged(bytes);
+            std::memcpy(damaged.data() + offset, &hostile, 4);
+            ScopedObject read(Object::Produce(ClassID(TerrainData)));
+            ReadObjectFromVector(read.get(), damaged);
+            read->AwakeFromLoad(kDidLoadFromDisk);
+            TerrainData& data = static_cast<TerrainData&>(*read);
+            const Heightmap& heightmap = data.GetHeightmap();
+            if (heightmap.HasGrid())
+                heightmap.UpdatePatchMesh(static_cast<Mesh&>(*meshObject), 0, 0, heightmap.GetLevels(), nullptr);
+            data.GetSplatDatabase().SetSplatPrototypes({});
+        }
 }
 } // namespace
