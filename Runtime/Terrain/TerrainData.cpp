@@ -5,8 +5,9 @@
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Terrain/TerrainManager.h"
 
-IMPLEMENT_CLASS(TerrainData)
+IMPLEMENT_CLASS_WITH_CALLBACKS(TerrainData, &InstallTerrainManager, nullptr, &UninstallTerrainManager)
 
 TerrainData::TerrainData(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_SplatDatabase(*this), m_TreeDatabase(*this), m_DetailDatabase(m_TreeDatabase), m_Heightmap(*this)

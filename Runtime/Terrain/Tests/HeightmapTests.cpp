@@ -1,7 +1,9 @@
 // The heightmap: the resolution rule, writing and reading normalised heights, the size and scale, the
 // clamped and interpolated queries, normals and steepness, and a loaded grid that disagrees with itself.
 
+#include "Runtime/BaseClasses/ManagerInterfaces.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
 
@@ -175,5 +177,32 @@ TEST_F(HeightmapTest, LoadedPatchArraysOfTheWrongLengthAreRecomputed)
             EXPECT_EQ(original.GetPrecomputedError(x, 0, level), heightmap.GetPrecomputedError(x, 0, level));
             EXPECT_EQ(original.GetPatchBounds(x, 0, level).m_Extent, heightmap.GetPatchBounds(x, 0, level).m_Extent);
         }
+}
+} // namespace
+
+namespace
+{
+TEST_F(HeightmapTest, TheTerrainManagerSamplesHeightsInsideTheTerrainsRectangle)
+{
+    const ITerrainManager* manager = GetITerrainManager();
+    ASSERT_NE(nullptr, manager);
+    ScopedObject object(NewTerrainData());
+    Heightmap& heightmap = static_cast<TerrainData&>(*object).GetHeightmap();
+    heightmap.SetSize(Vector3f(64, 10, 32));
+    const float top = 1.0f;
+    heightmap.SetHeights(32, 32, 1, 1, &top, false);
+    const Vector3f at(100, -5, 200);
+    float height = 42.0f;
+    EXPECT_TRUE(manager->SampleHeight(object.get(), at, Vector3f(164, 0, 232), height));
+    EXPECT_EQ(5.0f, height); // the far corner, raised to 10
+    EXPECT_TRUE(manager->SampleHeight(object.get(), at, Vector3f(100, 7, 200), height));
+    EXPECT_EQ(-5.0f, height);
+    height = 42.0f;
+    EXPECT_FALSE(manager->SampleHeight(object.get(), at, Vector3f(164.5f, 0, 210), height));
+    EXPECT_FALSE(manager->SampleHeight(object.get(), at, Vector3f(120, 0, 199.9f), height));
+    ScopedObject notTerrain(Object::Produce(ClassID(Mesh)));
+    EXPECT_FALSE(manager->SampleHeight(notTerrain.get(), at, Vector3f(120, 0, 210), height));
+    EXPECT_FALSE(manager->SampleHeight(nullptr, at, Vector3f(120, 0, 210), height));
+    EXPECT_EQ(42.0f, height);
 }
 } // namespace
