@@ -9,6 +9,8 @@
 #include "Runtime/Terrain/TerrainCollider.h"
 #include "Runtime/Terrain/TerrainData.h"
 
+#include <cmath>
+#include <limits>
 #include <random>
 
 namespace

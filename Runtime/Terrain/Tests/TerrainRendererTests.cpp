@@ -125,3 +125,31 @@ TEST_F(TerrainRendererTest, AfterStepTwoNeighbouringLeavesDifferByOneLevelAcross
     EXPECT_NE(0, left.GetEdgeMask(left.GetPatches()[size_t(3 + 3 * 4)]) & 4);
 }
 } // namespace
+
+namespace
+{
+TEST_F(TerrainRendererTest, PostponedErrorsSplitToTheMaximumLevelAndReloadAllFollowsNewLevels)
+{
+    TerrainData& data = MakeData(65);
+    Heightmap& heightmap = data.GetHeightmap();
+    const float raised = 0.5f;
+    heightmap.SetHeights(40, 40, 1, 1, &raised, true); // errors postponed around the sample
+    TerrainRenderer renderer(&data, Vector3f(0, 0, 0), -1);
+    // Far away with a tiny error scale every patch would be a leaf; +infinity still splits.
+    renderer.SelectPatches(Vector3f(1000, 0, 1000), 1e-6f, 0, 0.0f);
+    EXPECT_EQ(kPatchSplit, renderer.GetPatches().back().state);
+    EXPECT_EQ(kPatchLeaf, renderer.GetPatches()[size_t(heightmap.GetPatchIndex(2, 2, 0))].state);
+    EXPECT_EQ(kPatchNotDrawn, renderer.GetPatches()[size_t(heightmap.GetPatchIndex(0, 0, 0))].state);
+
+    heightmap.SetResolution(129);
+    renderer.ReloadAll();
+    ASSERT_EQ(size_t(heightmap.GetPatchCount()), renderer.GetPatches().size());
+    const TerrainPatch& root = renderer.GetPatches().back();
+    EXPECT_EQ(3, root.level);
+    EXPECT_EQ(Vector3f(64, 0, 64), root.bounds.m_Center);
+    const TerrainPatch& last = renderer.GetPatches()[size_t(heightmap.GetPatchIndex(7, 7, 0))];
+    EXPECT_EQ(7, last.x);
+    EXPECT_EQ(7, last.y);
+    EXPECT_EQ(0.0f, last.error);
+}
+} // namespace
