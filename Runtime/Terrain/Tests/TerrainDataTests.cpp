@@ -295,8 +295,7 @@ TEST_F(TerrainDataTest, AVersionOneDetailPrototypeUsesItsMeshWhenItHasAPrototype
 
 namespace
 {
-// Every word of a stored terrain data replaced by a hostile count or size, read by the streamed reader
-// and woken: a refused or emptied terrain at worst, never a crash, and its patches still build.
+// Every word of a stored terrain data replaced by a hostile count or size, read and woken: a refused or emptied terrain at worst, never a crash, and its patches still build.
 TEST_F(TerrainDataTest, HostileWordsInAStoredTerrainDataAreSurvived)
 {
     GameObject& prefab = m_Objects->Make("Prefab").GetGameObject();
@@ -306,6 +305,8 @@ TEST_F(TerrainDataTest, HostileWordsInAStoredTerrainDataAreSurvived)
     FillTerrainData(static_cast<TerrainData&>(*written), prefab, static_cast<Texture2D&>(*texture));
     dynamic_array<UInt8> bytes(kMemDynamicArray);
     WriteObjectToVector(*written, &bytes);
+    TypeTree tree;
+    GenerateTypeTree(*written, tree);
     // The height samples themselves are harmless values: their words are skipped.
     const size_t heightsAt = bytes.size() - (12 + 12 + 8 + (4 + 10 * 4) + (4 + 5 * 4)) - (4 + 33 * 33 * 2 + 2);
     ASSERT_EQ(33 * 33, ReadWord<SInt32>(bytes, heightsAt));
@@ -321,7 +322,11 @@ TEST_F(TerrainDataTest, HostileWordsInAStoredTerrainDataAreSurvived)
             dynamic_array<UInt8> damaged(bytes);
             std::memcpy(damaged.data() + offset, &hostile, 4);
             ScopedObject read(Object::Produce(ClassID(TerrainData)));
-            ReadObjectFromVector(read.get(), damaged);
+            // Both readers: the streamed one for a huge value, the one against the type tree for -1.
+            if (hostile > 0)
+                ReadObjectFromVector(read.get(), damaged);
+            else
+                SafeReadObject(*read, tree, damaged, 0);
             read->AwakeFromLoad(kDidLoadFromDisk);
             TerrainData& data = static_cast<TerrainData&>(*read);
             const Heightmap& heightmap = data.GetHeightmap();
