@@ -145,6 +145,7 @@ private:
     UInt32 GetPhysicsSample(SInt16 height) const;
     // Writes the kit samples of a rectangle into the field, then re-creates the colliders.
     void UpdateHeightFieldRegion(int xBase, int yBase, int width, int height);
+    std::vector<TerrainCollider*> GetLinkedColliders() const;
 
     TerrainData& m_Owner;
     std::vector<SInt16> m_Heights;

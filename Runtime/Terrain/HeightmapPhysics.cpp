@@ -14,6 +14,10 @@ const UInt32 kTessellationFlag = 1u << 23;
 
 Heightmap::~Heightmap()
 {
+    // A collider that is no user of the terrain data still has a shape reading the field's heights:
+    // the shapes go before the field does.
+    for (TerrainCollider* collider : GetLinkedColliders())
+        collider->Cleanup();
     if (m_HeightField != nullptr)
         if (KitSDK* sdk = GetPhysicsSDK())
             sdk->ReleaseHeightField(*m_HeightField);
@@ -84,12 +88,17 @@ void Heightmap::UpdateHeightFieldRegion(int xBase, int yBase, int width, int hei
     RecreateColliders();
 }
 
-void Heightmap::RecreateColliders()
+std::vector<TerrainCollider*> Heightmap::GetLinkedColliders() const
 {
-    // Each collider unlinks and links itself again while it is re-created: walk a copy.
     std::vector<TerrainCollider*> colliders;
     for (ListNode<TerrainCollider>* node = m_Colliders.begin(); node != m_Colliders.end(); node = node->GetNext())
         colliders.push_back(node->GetData());
-    for (TerrainCollider* collider : colliders)
+    return colliders;
+}
+
+void Heightmap::RecreateColliders()
+{
+    // Each collider unlinks and links itself again while it is re-created: walk a copy.
+    for (TerrainCollider* collider : GetLinkedColliders())
         collider->Create(nullptr);
 }

@@ -30,12 +30,13 @@ public:
     const std::vector<KitShape*>& GetTreeColliders() const { return m_TreeColliders; }
 
     void Create(const Rigidbody* ignoreRigidbody) override;
+    // Drops the shape and the tree actors and leaves the heightmap's list.
+    void Cleanup() override;
 
 protected:
     ~TerrainCollider() override;
 
     void ScaleChanged() override {}
-    void Cleanup() override;
     void TransformChanged(int changeMask) override;
     void GetWorldPose(Vector3f& position, Quaternionf& rotation) const override;
 

@@ -100,6 +100,18 @@ TEST_F(TerrainColliderTest, OnlyTheTerrainDatasDestructionDropsTheShape)
     EXPECT_TRUE(std::isnan(GroundAt(10, 10)));
 }
 
+TEST_F(TerrainColliderTest, AColliderThatIsNoUserLosesItsShapeWithTheTerrainData)
+{
+    TerrainCollider& collider = MakeTerrain(Vector3f(0, 0, 0));
+    m_Data->RemoveUser(&collider.GetGameObject());
+    ASSERT_NE(nullptr, collider.GetShapeIfExists());
+    DeleteObjectInternal(m_Data);
+    m_Data = nullptr;
+    // Its shape read the released field's heights.
+    EXPECT_EQ(nullptr, collider.GetShapeIfExists());
+    EXPECT_TRUE(std::isnan(GroundAt(10, 10)));
+}
+
 TEST_F(TerrainColliderTest, TreesStandAsUprightCapsulesOfTheirScaledPrototype)
 {
     Transform& prefab = m_Objects->Make("Tree");
