@@ -18,10 +18,12 @@ namespace
 const int kBasemapHideFlags = 13;
 
 // One splat texture's walk over the base map (positions and steps in 16.16 fixed point).
+// Unsigned, so that the stepping of hostile tilings wraps instead of overflowing; the masks keep every
+// position inside the texture.
 struct SplatSampler
 {
-    SInt32 maskX = 0, maskY = 0, stepX = 0, stepY = 0, currentX = 0, currentY = 0, startX = 0, rowOffset = 0;
-    SInt32 rowLength = 1;
+    UInt32 maskX = 0, maskY = 0, stepX = 0, stepY = 0, currentX = 0, currentY = 0, startX = 0, rowOffset = 0;
+    UInt32 rowLength = 1;
     std::vector<UInt32> pixels = {0xFFFFFFFFu}; // red, green, blue, alpha bytes; white for a missing texture
 };
 
@@ -63,13 +65,15 @@ bool SetUpSampler(SplatSampler& sampler, const Texture2D& texture, Vector2f tile
     sampler.pixels.resize(colors.size());
     for (size_t i = 0; i < colors.size(); ++i)
         sampler.pixels[i] = colors[i].AsUInt32();
-    sampler.maskX = mipWidth * 65536 - 1;
-    sampler.maskY = mipHeight * 65536 - 1;
-    sampler.stepX = Truncate(float(mipWidth) * tiles.x / float(resolution) * 65536.0f);
-    sampler.stepY = Truncate(float(mipHeight) * tiles.y / float(resolution) * 65536.0f);
-    sampler.startX = Truncate(float(mipWidth) * offset.x * 65536.0f);
-    sampler.currentY = (sampler.stepY / 2 + Truncate(float(mipHeight) * offset.y * 65536.0f)) & sampler.maskY;
-    sampler.rowLength = mipWidth;
+    sampler.maskX = UInt32(mipWidth) * 65536u - 1u;
+    sampler.maskY = UInt32(mipHeight) * 65536u - 1u;
+    const SInt32 stepX = Truncate(float(mipWidth) * tiles.x / float(resolution) * 65536.0f);
+    const SInt32 stepY = Truncate(float(mipHeight) * tiles.y / float(resolution) * 65536.0f);
+    sampler.stepX = UInt32(stepX);
+    sampler.stepY = UInt32(stepY);
+    sampler.startX = UInt32(Truncate(float(mipWidth) * offset.x * 65536.0f));
+    sampler.currentY = (UInt32(stepY / 2) + UInt32(Truncate(float(mipHeight) * offset.y * 65536.0f))) & sampler.maskY;
+    sampler.rowLength = UInt32(mipWidth);
     return texture.GetStoredColorSpace() != 0;
 }
 
@@ -148,7 +152,7 @@ void SplatDatabase::RecalculateBasemap(bool wake)
                 for (SplatSampler& sampler : samplers)
                 {
                     sampler.rowOffset = (sampler.currentY >> 16) * sampler.rowLength;
-                    sampler.currentX = (sampler.stepX / 2 + sampler.startX) & sampler.maskX;
+                    sampler.currentX = (UInt32(SInt32(sampler.stepX) / 2) + sampler.startX) & sampler.maskX;
                 }
                 UInt32* row = reinterpret_cast<UInt32*>(image.GetRowPtr(y));
                 SInt32 ax = 0;

@@ -182,6 +182,9 @@ TEST_F(SplatDatabaseTest, AMissingSplatTextureBlendsWhiteAndOddTilesDoNotBreakTh
     splats[0].tileOffset = Vector2f(1e30f, -1e30f);
     Splats().SetSplatPrototypes(splats);
     EXPECT_EQ(ColorRGBA32(254, 254, 254, 0).AsUInt32(), BasemapAt(15, 15).AsUInt32());
+    splats[0].tileSize = Vector2f(1e-30f, 1e-30f); // steps past the int range wrap inside the texture
+    Splats().SetSplatPrototypes(splats);
+    EXPECT_EQ(ColorRGBA32(254, 254, 254, 0).AsUInt32(), BasemapAt(7, 7).AsUInt32());
 }
 
 TEST_F(SplatDatabaseTest, TheLoadingThreadComputesTheBasemapAndTheMainThreadUploadsIt)
