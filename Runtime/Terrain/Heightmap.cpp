@@ -42,12 +42,21 @@ struct CellPosition
 };
 } // namespace
 
+// A grid coordinate toward zero; one far outside the grid (or not a number) only needs to clamp alike,
+// and must not overflow the conversion.
+static int CellIndex(float f, int side)
+{
+    if (!(f == f))
+        return 0;
+    return int(std::clamp(f, -1.0f, float(side)));
+}
+
 static CellPosition LocateCell(int width, int height, float x, float y)
 {
     const float fx = float(width - 1) * x;
     const float fz = float(height - 1) * y;
-    const int ix = int(fx);
-    const int iz = int(fz);
+    const int ix = CellIndex(fx, width);
+    const int iz = CellIndex(fz, height);
     return {ix, iz, fx - float(ix), fz - float(iz)};
 }
 

@@ -88,6 +88,10 @@ TEST_F(HeightmapTest, QueriesClampAndInterpolateOnTheCellsTriangles)
     EXPECT_EQ(600.0f, heightmap.GetHeight(32, 32));
     EXPECT_EQ(600.0f, heightmap.GetHeight(-5, 1000000));
     EXPECT_EQ(600.0f, heightmap.GetInterpolatedHeight(1.0f, 1.0f));
+    // Far outside, the border samples; not a number takes the second triangle of the first cell.
+    EXPECT_EQ(600.0f, heightmap.GetInterpolatedHeight(1e30f, 1e30f));
+    EXPECT_EQ(600.0f, heightmap.GetInterpolatedHeight(-1e30f, 1e30f));
+    EXPECT_TRUE(std::isnan(heightmap.GetInterpolatedHeight(std::nanf(""), 0.5f)));
 
     // Cell (0, 0) with only its (1, 0) corner raised: below the diagonal (dz < dx) the raised corner
     // counts, above it it does not.
