@@ -100,6 +100,34 @@ TEST_F(TerrainColliderTest, OnlyTheTerrainDatasDestructionDropsTheShape)
     EXPECT_TRUE(std::isnan(GroundAt(10, 10)));
 }
 
+TEST_F(TerrainColliderTest, StoredFieldsFollowTheCollidersAndRoundTripInBothByteOrders)
+{
+    TerrainCollider& written = MakeTerrain(Vector3f(0, 0, 0));
+    written.SetCreateTreeColliders(false);
+    TypeTree tree;
+    GenerateTypeTree(written, tree);
+    std::vector<std::string> names;
+    for (const TypeTree& child : tree.m_Children)
+        names.push_back(child.m_Name + ":" + child.m_Type);
+    EXPECT_EQ((std::vector<std::string>{"m_GameObject:PPtr<GameObject>", "m_Material:PPtr<PhysicMaterial>",
+                                        "m_IsTrigger:bool", "m_Enabled:bool", "m_TerrainData:PPtr<TerrainData>",
+                                        "m_CreateTreeColliders:bool"}),
+              names);
+    dynamic_array<UInt8> bytes(kMemDynamicArray);
+    WriteObjectToVector(written, &bytes);
+    for (bool swap : {false, true})
+    {
+        Transform& transform = m_Objects->Make("Read");
+        Object& read = *AddComponent(transform.GetGameObject(), ClassID(TerrainCollider));
+        if (swap)
+            ReadSwappedObject(read, WriteSwappedObject(written));
+        else
+            ReadObjectFromVector(&read, bytes);
+        EXPECT_EQ(m_Data, static_cast<TerrainCollider&>(read).GetTerrainData()) << swap;
+        EXPECT_FALSE(static_cast<TerrainCollider&>(read).GetCreateTreeColliders()) << swap;
+    }
+}
+
 TEST_F(TerrainColliderTest, AColliderThatIsNoUserLosesItsShapeWithTheTerrainData)
 {
     TerrainCollider& collider = MakeTerrain(Vector3f(0, 0, 0));
