@@ -20,6 +20,11 @@ TerrainRenderer::TerrainRenderer(PPtr<TerrainData> data, const Vector3f& positio
     BuildPatches();
 }
 
+TerrainData* TerrainRenderer::GetTerrainData() const
+{
+    return m_TerrainData;
+}
+
 void TerrainRenderer::SetNeighbors(TerrainRenderer* left, TerrainRenderer* top, TerrainRenderer* right,
                                    TerrainRenderer* bottom)
 {

@@ -43,7 +43,7 @@ public:
 
     // ---- TerrainNeighborhood ----
     const TerrainNeighborhood* GetNeighbor(Side side) const override { return m_Neighbors[side]; }
-    TerrainData* GetTerrainData() const override { return m_TerrainData; }
+    TerrainData* GetTerrainData() const override;
 
     void SetNeighbors(TerrainRenderer* left, TerrainRenderer* top, TerrainRenderer* right, TerrainRenderer* bottom);
     // Nothing is rebuilt.
