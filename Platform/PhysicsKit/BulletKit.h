@@ -28,6 +28,8 @@ class BulletKitScene;
 
 // The tree a triangle mesh made by the Bullet SDK keeps; its shapes look into it without copying.
 btBvhTriangleMeshShape& BulletTriangleMeshTree(KitTriangleMesh& mesh);
+// A height-field shape reading the field's heights in place, its sample (0, 0) at the shape's origin.
+std::unique_ptr<btCollisionShape> MakeBulletHeightFieldShape(const KitShapeDesc& desc);
 class BulletKitActor;
 
 class BulletKitMaterial final : public KitMaterial
@@ -433,6 +435,8 @@ public:
     void ReleaseTriangleMesh(KitTriangleMesh& mesh) override;
     KitCCDSkeleton* CreateCCDSkeleton(const KitSimpleTriangleMesh& desc) override;
     void ReleaseCCDSkeleton(KitCCDSkeleton& skeleton) override;
+    KitHeightField* CreateHeightField(const KitHeightFieldDesc& desc) override;
+    void ReleaseHeightField(KitHeightField& heightField) override;
 
     // Sends a refusal to the output stream.
     void ReportError(const char* message) const;

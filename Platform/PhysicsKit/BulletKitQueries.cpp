@@ -225,7 +225,7 @@ int BulletKitActor::LinearSweep(const KitVec3& motion, bool allHits, KitSweepHit
     std::vector<KitSweepHit> found;
     for (const std::unique_ptr<BulletKitShape>& shape : m_Shapes)
     {
-        if (shape->GetType() == kKitShapeTriangleMesh || shape->IsTrigger())
+        if (shape->GetType() == kKitShapeTriangleMesh || shape->GetType() == kKitShapeHeightField || shape->IsTrigger())
             continue;
         for (const KitSweepHit& hit :
              m_Scene.SweepConvex(static_cast<const btConvexShape&>(shape->Collision()), shape->WorldPose(),

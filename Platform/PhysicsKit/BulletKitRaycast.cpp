@@ -149,6 +149,7 @@ bool BulletKitShape::Raycast(const KitRay& ray, float maxDistance, KitRaycastHit
         break;
     case kKitShapeConvex:
     case kKitShapeTriangleMesh:
+    case kKitShapeHeightField:
     {
         // Bullet's ray is a segment: one that ends just past the shape keeps its fractions precise.
         btVector3 minimum, maximum;

@@ -35,13 +35,15 @@ std::unique_ptr<btCollisionShape> MakeCollisionShape(const KitShapeDesc& desc)
         // A unit-scaled view of the mesh's tree: this shape's own user pointer over a shared tree.
         return std::make_unique<btScaledBvhTriangleMeshShape>(&BulletTriangleMeshTree(*desc.triangleMesh),
                                                               btVector3(1, 1, 1));
+    case kKitShapeHeightField:
+        return MakeBulletHeightFieldShape(desc);
     }
     return nullptr;
 }
 
 bool IsMeshShape(const KitShapeDesc& desc)
 {
-    return desc.type == kKitShapeConvex || desc.type == kKitShapeTriangleMesh;
+    return desc.type == kKitShapeConvex || desc.type == kKitShapeTriangleMesh || desc.type == kKitShapeHeightField;
 }
 
 // The largest sphere around the shape's centre inside every face plane of its skeleton.
@@ -191,6 +193,7 @@ float BulletKitShape::Volume() const
     {
     case kKitShapeConvex:
     case kKitShapeTriangleMesh:
+    case kKitShapeHeightField:
     {
         btVector3 centre;
         const btVector3 h = LocalBoxHalfExtents(*m_Collision, centre);
@@ -226,6 +229,7 @@ btVector3 BulletKitShape::UnitInertia() const
         return UnitBoxInertia(ToBullet(m_Desc.halfExtents));
     case kKitShapeConvex:
     case kKitShapeTriangleMesh:
+    case kKitShapeHeightField:
     {
         btVector3 centre;
         return UnitBoxInertia(LocalBoxHalfExtents(*m_Collision, centre));

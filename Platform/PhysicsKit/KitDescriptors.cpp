@@ -50,8 +50,16 @@ bool KitShapeDesc::IsValid() const
     case kKitShapeWheel:
         return IsPositiveFinite(radius) && IsPositiveFinite(wheel.suspensionTravel) &&
                IsPositiveFinite(wheel.inverseWheelMass);
+    case kKitShapeHeightField:
+        return heightField != nullptr && std::isfinite(heightScale) && IsPositiveFinite(rowScale) &&
+               IsPositiveFinite(columnScale);
     }
     return false;
+}
+
+bool KitHeightFieldDesc::IsValid() const
+{
+    return nbRows >= 2 && nbColumns >= 2 && format == 1 && sampleStride >= 4 && samples != nullptr;
 }
 
 bool KitActorDesc::IsValid() const

@@ -5,7 +5,7 @@
 // by index (0 is the scene's default material). Kit objects point back to engine objects through
 // their user data.
 //
-// Sections: values and descriptors · output stream and allocator · material · query records · shape ·
+// Sections: values and descriptors (height fields among them) · output stream and allocator · material · query records · shape ·
 // actor · scene · SDK · back ends. Meshes and cooking: KitMeshes.h.
 //
 // Descriptors start from the kit's defaults; a create call validates its descriptor and refuses a
@@ -77,7 +77,8 @@ enum KitShapeType
     kKitShapeCapsule,     // along the shape's local y axis
     kKitShapeConvex,      // a convex mesh's hull
     kKitShapeTriangleMesh, // a triangle mesh's surface
-    kKitShapeWheel         // a wheel rolling on a ray down the shape's local -y axis; adds no mass
+    kKitShapeWheel,        // a wheel rolling on a ray down the shape's local -y axis; adds no mass
+    kKitShapeHeightField   // a height field's surface, its sample (0, 0) at the shape's origin; statics only
 };
 
 enum KitMeshShapeFlags
@@ -183,6 +184,14 @@ struct KitShapeDesc
     KitTriangleMesh* triangleMesh = nullptr;
     unsigned meshFlags = 0;
     KitWheel wheel; // wheel shapes; `radius` is the wheel's
+    // Height-field shapes: the field (which must outlive the shape), the height of one sample step and
+    // the spacing of rows (along x) and columns (along z). The materials are not simulated.
+    class KitHeightField* heightField = nullptr;
+    float heightScale = 1.0f;
+    float rowScale = 1.0f;
+    float columnScale = 1.0f;
+    int materialIndexHighBits = 0;
+    int holeMaterial = 0;
     // Sizes positive and finite (a mesh shape: its mesh present), group 0..31.
     bool IsValid() const;
 };
@@ -250,6 +259,44 @@ struct KitSceneDesc
 {
     KitVec3 gravity;
     unsigned flags = 0x4; // the kit's default: simulate on a thread of its own
+};
+
+// A height field's samples, 32 bits each: bits 0-15 the signed height, 16-22 and 24-30 the materials of
+// the cell's two triangles, bit 23 the tessellation flag. Sample (row, column) is at
+// row * sampleStride * nbColumns + column * sampleStride bytes.
+struct KitHeightFieldDesc
+{
+    int nbRows = 0;
+    int nbColumns = 0;
+    int format = 1; // 16-bit heights with the two materials and the flag
+    int sampleStride = 4;
+    const void* samples = nullptr;
+    float verticalExtent = 0.0f;
+    float thickness = 0.0f;
+    float convexEdgeThreshold = 0.0f;
+    unsigned flags = 0;
+    // At least 2 x 2 samples in format 1, a stride of at least 4 bytes, the samples present.
+    bool IsValid() const;
+};
+
+// Made by the SDK; a shape looks into its heights without copying them, so a change of samples moves
+// every shape at once. The caller releases it through the SDK after the shapes that use it, and
+// rebuilds those shapes after a load that changes its size.
+class KitHeightField
+{
+public:
+    virtual int GetRowCount() const = 0;
+    virtual int GetColumnCount() const = 0;
+    virtual short GetHeight(int row, int column) const = 0;
+    // False (nothing changed) for a refused descriptor.
+    virtual bool LoadFromDesc(const KitHeightFieldDesc& desc) = 0;
+    // Replaces rows x columns samples from (startRow, startColumn); row r of the block starts at
+    // r * rowStrideBytes. False (nothing changed) for a block outside the field.
+    virtual bool ModifySamples(int startRow, int startColumn, int rows, int columns, int rowStrideBytes,
+                               const void* samples) = 0;
+
+protected:
+    virtual ~KitHeightField() = default;
 };
 
 // ---- output stream and allocator: the engine's, handed to the SDK ------------------------------------------
@@ -772,6 +819,9 @@ public:
     // Null, with the reason on the output stream, for a refused descriptor.
     virtual KitCCDSkeleton* CreateCCDSkeleton(const KitSimpleTriangleMesh& desc) = 0;
     virtual void ReleaseCCDSkeleton(KitCCDSkeleton& skeleton) = 0;
+    // Null, with the reason on the output stream, for a refused descriptor.
+    virtual KitHeightField* CreateHeightField(const KitHeightFieldDesc& desc) = 0;
+    virtual void ReleaseHeightField(KitHeightField& heightField) = 0;
 
 protected:
     virtual ~KitSDK() = default;

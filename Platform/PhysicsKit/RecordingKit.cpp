@@ -1,6 +1,7 @@
 #include "Platform/PhysicsKit/RecordingKit.h"
 
 #include "Platform/PhysicsKit/KitCookedMesh.h"
+#include "Platform/PhysicsKit/KitStoredHeightField.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -56,6 +57,33 @@ private:
 };
 
 class RecordingActor;
+
+std::string DescribeHeightField(const KitHeightFieldDesc& desc)
+{
+    char text[256];
+    std::snprintf(text, sizeof(text),
+                  "rows %d, columns %d, format %d, stride %d, extent %g, thickness %g, convex edge %g, flags 0x%X",
+                  desc.nbRows, desc.nbColumns, desc.format, desc.sampleStride, double(desc.verticalExtent),
+                  double(desc.thickness), double(desc.convexEdgeThreshold), desc.flags);
+    return text;
+}
+
+class RecordingHeightField final : public KitStoredHeightField
+{
+public:
+    explicit RecordingHeightField(const KitHeightFieldDesc& desc) : KitStoredHeightField(desc) {}
+    bool LoadFromDesc(const KitHeightFieldDesc& desc) override
+    {
+        Record("HeightField.LoadFromDesc(%s)", DescribeHeightField(desc).c_str());
+        return KitStoredHeightField::LoadFromDesc(desc);
+    }
+    bool ModifySamples(int startRow, int startColumn, int rows, int columns, int rowStrideBytes,
+                       const void* samples) override
+    {
+        Record("HeightField.ModifySamples(%d, %d, %d, %d, %d)", startRow, startColumn, rows, columns, rowStrideBytes);
+        return KitStoredHeightField::ModifySamples(startRow, startColumn, rows, columns, rowStrideBytes, samples);
+    }
+};
 
 class RecordingShape final : public KitShape
 {
@@ -405,6 +433,13 @@ public:
     {
         Record("Scene%d.CreateActor(%s, %d shapes)", m_Number, desc.body != nullptr ? "body" : "static",
                desc.shapeCount);
+        for (int i = 0; i < desc.shapeCount; ++i)
+            if (const KitShapeDesc& shape = desc.shapes[i]; shape.type == kKitShapeHeightField)
+                Record("Shape.HeightField(%dx%d, height scale %g, row scale %g, column scale %g, high material bits "
+                       "%d, hole material %d, mesh flags %u)",
+                       shape.heightField->GetRowCount(), shape.heightField->GetColumnCount(),
+                       double(shape.heightScale), double(shape.rowScale), double(shape.columnScale),
+                       shape.materialIndexHighBits, shape.holeMaterial, shape.meshFlags);
         m_Actors.push_back(std::make_unique<RecordingActor>(desc));
         return m_Actors.back().get();
     }
@@ -634,6 +669,16 @@ public:
     {
         Record("SDK.ReleaseCCDSkeleton");
         delete static_cast<KitStoredCCDSkeleton*>(&skeleton);
+    }
+    KitHeightField* CreateHeightField(const KitHeightFieldDesc& desc) override
+    {
+        Record("SDK.CreateHeightField(%s)%s", DescribeHeightField(desc).c_str(), desc.IsValid() ? "" : " -> refused");
+        return desc.IsValid() ? new RecordingHeightField(desc) : nullptr;
+    }
+    void ReleaseHeightField(KitHeightField& heightField) override
+    {
+        Record("SDK.ReleaseHeightField");
+        delete static_cast<RecordingHeightField*>(&heightField);
     }
 
 private:

@@ -130,9 +130,9 @@
     CLASS(PreloadData)                                                         \
     PLACEHOLDER(MovieTexture, Texture, kConcreteClass)                         \
     CLASS(ConfigurableJoint)                                                   \
-    PLACEHOLDER(TerrainCollider, Collider, kConcreteClass)                     \
+    CLASS(TerrainCollider)                                                     \
     PLACEHOLDER(MasterServerInterface, GlobalGameManager, kConcreteClass)      \
-    PLACEHOLDER(TerrainData, NamedObject, kConcreteClass)                      \
+    CLASS(TerrainData)                                                         \
     CLASS(LightmapSettings)                                                    \
     PLACEHOLDER(WebCamTexture, Texture, kConcreteClass)                        \
     CLASS(InteractiveCloth)                                                    \

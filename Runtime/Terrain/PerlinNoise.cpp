@@ -29,7 +29,7 @@ float Fade(float t)
     return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f);
 }
 
-float Lerp(float t, float a, float b)
+float NoiseLerp(float t, float a, float b)
 {
     return a + t * (b - a);
 }
@@ -60,9 +60,9 @@ float PerlinNoise(float x, float y)
     const float v = Fade(y);
     const int A = Permutation(X) + Y;
     const int B = Permutation(X + 1) + Y;
-    const float bottom = Lerp(u, Gradient(Permutation(Permutation(A)), x, y),
+    const float bottom = NoiseLerp(u, Gradient(Permutation(Permutation(A)), x, y),
                               Gradient(Permutation(Permutation(B)), x - 1.0f, y));
-    const float top = Lerp(u, Gradient(Permutation(Permutation(A + 1)), x, y - 1.0f),
+    const float top = NoiseLerp(u, Gradient(Permutation(Permutation(A + 1)), x, y - 1.0f),
                            Gradient(Permutation(Permutation(B + 1)), x - 1.0f, y - 1.0f));
-    return Lerp(v, bottom, top);
+    return NoiseLerp(v, bottom, top);
 }

@@ -225,3 +225,32 @@ TEST(RecordingKitMeshes, CookingLogsTheDescriptors)
     EXPECT_TRUE(RecordingKit::Called("SDK.CreateTriangleMesh(triangles 2)"));
     EXPECT_TRUE(RecordingKit::Called("SDK.ReleaseTriangleMesh"));
 }
+
+TEST_F(KitMeshTest, HeightFieldsKeepTheHeightBitsAndRefuseWhatDoesNotFit)
+{
+    // 2 rows x 3 columns; the high bits (materials, flag) are dropped, the low 16 bits are the height.
+    const unsigned samples[6] = {0x00810005u, 0x00800000u | 0xFFFFu, 7, 8, 9, 10};
+    KitHeightFieldDesc desc;
+    desc.nbRows = 2;
+    desc.nbColumns = 3;
+    desc.samples = samples;
+    KitHeightField* field = m_SDK->CreateHeightField(desc);
+    ASSERT_NE(nullptr, field);
+    EXPECT_EQ(5, field->GetHeight(0, 0));
+    EXPECT_EQ(-1, field->GetHeight(0, 1));
+    EXPECT_EQ(9, field->GetHeight(1, 1));
+
+    const unsigned block[2] = {100, 200}; // one row of two
+    EXPECT_TRUE(field->ModifySamples(1, 1, 1, 2, 8, block));
+    EXPECT_EQ(200, field->GetHeight(1, 2));
+    EXPECT_FALSE(field->ModifySamples(1, 2, 1, 2, 8, block));
+    EXPECT_FALSE(field->ModifySamples(-1, 0, 1, 1, 4, block));
+
+    KitHeightFieldDesc bad = desc;
+    bad.nbRows = 1;
+    EXPECT_EQ(nullptr, m_SDK->CreateHeightField(bad));
+    EXPECT_FALSE(field->LoadFromDesc(bad));
+    EXPECT_EQ(2, field->GetRowCount());
+    m_SDK->ReleaseHeightField(*field);
+    EXPECT_EQ(1u, m_Output.m_Errors.size());
+}

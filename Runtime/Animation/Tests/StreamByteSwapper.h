@@ -19,8 +19,8 @@ inline void SwapBytesAt(dynamic_array<UInt8>& bytes, size_t position, size_t siz
 // Swaps the values of `node` at `position` in place; answers the position after it.
 inline size_t SwapByTree(const TypeTree& node, dynamic_array<UInt8>& bytes, size_t position)
 {
-    // A colour's four bytes stand in the same order in either byte order.
-    if (node.m_Type == "ColorRGBA")
+    // A 32-bit colour's four bytes stand in the same order in either byte order (a float colour swaps).
+    if (node.m_Type == "ColorRGBA" && node.m_ByteSize == 4)
         position += 4;
     else if (node.m_IsArray)
     {

@@ -96,14 +96,16 @@ TEST_F(ManagerContextTest, InterfacePointersAreStoredAsGiven)
     } navigation;
     struct TerrainStandIn : ITerrainManager
     {
+        bool SampleHeight(Object*, const Vector3f&, const Vector3f&, float&) const override { return false; }
     } terrain;
+    // The terrain data class installs its manager while it is initialised.
+    ITerrainManager* installed = GetITerrainManager();
     EXPECT_EQ(nullptr, GetINavMeshManager());
-    EXPECT_EQ(nullptr, GetITerrainManager());
     SetINavMeshManager(&navigation);
     SetITerrainManager(&terrain);
     EXPECT_EQ(&navigation, GetINavMeshManager());
     EXPECT_EQ(&terrain, GetITerrainManager());
     SetINavMeshManager(nullptr);
-    SetITerrainManager(nullptr);
+    SetITerrainManager(installed);
     EXPECT_EQ(nullptr, GetINavMeshManager());
 }

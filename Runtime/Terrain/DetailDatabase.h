@@ -1,0 +1,116 @@
+#pragma once
+// The detail side of a terrain data: grass and small detail objects as prototypes and, per patch of a
+// square grid, the instance counts of each prototype. Its stored record also carries the tree database's
+// two lists.
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Serialize/TransferFunctions/TransferBase.h"
+#include "Runtime/Terrain/TreeDatabase.h"
+
+#include <vector>
+
+class Texture2D;
+
+struct DetailPatch
+{
+    AABB bounds = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+    std::vector<UInt8> layerIndices;    // the prototype of each slot
+    std::vector<UInt8> numberOfObjects; // per slot, the instance count of each sample cell
+
+    static const char* GetTypeString() { return "DetailPatch"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(bounds);
+        TRANSFER(layerIndices);
+        transfer.Align();
+        TRANSFER(numberOfObjects);
+        transfer.Align();
+    }
+};
+
+struct DetailPrototype
+{
+    PPtr<GameObject> prototype;
+    PPtr<Texture2D> prototypeTexture;
+    float minWidth = 1.0f;
+    float maxWidth = 2.0f;
+    float minHeight = 1.0f;
+    float maxHeight = 2.0f;
+    float noiseSpread = 10.0f;
+    float bendFactor = 1.0f;
+    ColorRGBAf healthyColor = ColorRGBAf(67.0f / 255.0f, 249.0f / 255.0f, 42.0f / 255.0f, 1.0f);
+    ColorRGBAf dryColor = ColorRGBAf(205.0f / 255.0f, 188.0f / 255.0f, 26.0f / 255.0f, 1.0f);
+    float lightmapFactor = 1.0f;
+    int renderMode = 2;
+    int usePrototypeMesh = 0;
+
+    static const char* GetTypeString() { return "DetailPrototype"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+};
+
+class DetailDatabase
+{
+public:
+    explicit DetailDatabase(TreeDatabase& trees) : m_TreeDatabase(trees) {}
+
+    std::vector<DetailPatch>& GetPatches() { return m_Patches; }
+    std::vector<DetailPrototype>& GetDetailPrototypes() { return m_DetailPrototypes; }
+    const std::vector<DetailPrototype>& GetDetailPrototypes() const { return m_DetailPrototypes; }
+    int GetPatchCount() const { return m_PatchCount; }
+    int GetPatchSamples() const { return m_PatchSamples; }
+
+    static const char* GetTypeString() { return "DetailDatabase"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+
+private:
+    std::vector<DetailPatch> m_Patches; // patch (x, y) at x + y * m_PatchCount
+    std::vector<DetailPrototype> m_DetailPrototypes;
+    TreeDatabase& m_TreeDatabase; // its lists travel in this record
+    int m_PatchCount = 0;
+    int m_PatchSamples = 8;
+    std::vector<Vector3f> m_RandomRotations;
+    ColorRGBAf m_WavingGrassTint = ColorRGBAf(0.7f, 0.6f, 0.5f, 0.0f);
+    float m_WavingGrassStrength = 0.5f;
+    float m_WavingGrassAmount = 0.5f;
+    float m_WavingGrassSpeed = 0.5f;
+    std::vector<PPtr<Texture2D>> m_PreloadTextureAtlasData;
+};
+
+template <class TransferFunction> void DetailPrototype::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(2);
+    TRANSFER(prototype);
+    TRANSFER(prototypeTexture);
+    TRANSFER(minWidth);
+    TRANSFER(maxWidth);
+    TRANSFER(minHeight);
+    TRANSFER(maxHeight);
+    TRANSFER(noiseSpread);
+    TRANSFER(bendFactor);
+    TRANSFER(healthyColor);
+    TRANSFER(dryColor);
+    TRANSFER(lightmapFactor);
+    transfer.TransferWithTypeString(renderMode, "renderMode", "int");
+    transfer.TransferWithTypeString(usePrototypeMesh, "usePrototypeMesh", "int");
+    // Older records had no such field: a prototype object means the mesh is drawn.
+    if (transfer.IsOldVersion(1))
+        usePrototypeMesh = prototype.Get() != nullptr ? 1 : 0;
+}
+
+template <class TransferFunction> void DetailDatabase::Transfer(TransferFunction& transfer)
+{
+    TRANSFER(m_Patches);
+    TRANSFER(m_DetailPrototypes);
+    transfer.TransferWithTypeString(m_PatchCount, "m_PatchCount", "int");
+    transfer.TransferWithTypeString(m_PatchSamples, "m_PatchSamples", "int");
+    TRANSFER(m_RandomRotations);
+    transfer.Transfer(m_WavingGrassTint, "WavingGrassTint");
+    TRANSFER(m_WavingGrassStrength);
+    TRANSFER(m_WavingGrassAmount);
+    TRANSFER(m_WavingGrassSpeed);
+    transfer.Transfer(m_TreeDatabase.GetInstances(), "m_TreeInstances");
+    transfer.Transfer(m_TreeDatabase.GetTreePrototypes(), "m_TreePrototypes");
+    TRANSFER(m_PreloadTextureAtlasData);
+}

@@ -1,0 +1,202 @@
+// The terrain collider over the kit height field (Bullet): rays meet the heightmap's own surface at the
+// game object's position, unrotated and unscaled; edits move it at once; the terrain data's destruction
+// drops the shape; trees get upright capsules; the heightmap drives the kit as the recording kit logs.
+
+#include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/RaycastHit.h"
+#include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
+#include "Runtime/Geometry/Ray.h"
+#include "Runtime/Terrain/TerrainCollider.h"
+#include "Runtime/Terrain/TerrainData.h"
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace
+{
+class TerrainColliderTest : public PhysicsObjectsTest
+{
+protected:
+    void TearDown() override
+    {
+        m_Objects.reset();
+        if (m_Data != nullptr)
+            DeleteObjectInternal(m_Data);
+        PhysicsObjectsTest::TearDown();
+    }
+
+    // A terrain data of random heights, 64 x 20 x 48, and its collider on a rotated, scaled game object.
+    TerrainCollider& MakeTerrain(const Vector3f& position)
+    {
+        m_Data = Object::Produce<TerrainData>();
+        Heightmap& heightmap = m_Data->GetHeightmap();
+        heightmap.SetResolution(0);
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> height(0.0f, 1.0f);
+        std::vector<float> heights(33 * 33);
+        for (float& h : heights)
+            h = height(random);
+        heightmap.SetHeights(0, 0, 33, 33, heights.data(), false);
+        heightmap.SetSize(Vector3f(64, 20, 48));
+        Transform& transform = m_Objects->Make("Terrain");
+        transform.SetPosition(position);
+        transform.SetRotation(EulerToQuaternion(Vector3f(0.3f, 0.8f, 0.1f)));
+        transform.SetLocalScale(Vector3f(2, 3, 0.5f));
+        TerrainCollider& collider =
+            *static_cast<TerrainCollider*>(AddComponent(transform.GetGameObject(), ClassID(TerrainCollider)));
+        m_Data->AddUser(&transform.GetGameObject());
+        collider.SetTerrainData(m_Data);
+        return collider;
+    }
+
+    // Where a ray straight down meets the ground at world (x, z); NaN for no hit.
+    float GroundAt(float x, float z)
+    {
+        RaycastHit hit;
+        if (!Manager().Raycast(Ray(Vector3f(x, 100, z), Vector3f(0, -1, 0)), 200, hit, -1))
+            return std::numeric_limits<float>::quiet_NaN();
+        return hit.point.y;
+    }
+
+    TerrainData* m_Data = nullptr;
+};
+
+TEST_F(TerrainColliderTest, RaysMeetTheInterpolatedHeightAtTheObjectsPositionUnrotated)
+{
+    const Vector3f position(10, 5, -3);
+    TerrainCollider& collider = MakeTerrain(position);
+    ASSERT_NE(nullptr, collider.GetShapeIfExists());
+    const Heightmap& heightmap = m_Data->GetHeightmap();
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> across(0.001f, 0.999f);
+    for (int i = 0; i < 200; ++i)
+    {
+        const float u = across(random), v = across(random);
+        const float expected = heightmap.GetInterpolatedHeight(u, v) + position.y;
+        EXPECT_NEAR(expected, GroundAt(position.x + u * 64, position.z + v * 48), 1e-3f) << u << " " << v;
+    }
+    // Edits move the surface at once.
+    const float raised[4] = {1, 1, 1, 1};
+    m_Data->GetHeightmap().SetHeights(16, 16, 2, 2, raised, false);
+    EXPECT_NEAR(25.0f, GroundAt(position.x + 16.5f * 2, position.z + 16.5f * 1.5f), 1e-3f);
+    // Moving the game object moves the shape, still unrotated.
+    collider.GetGameObject().GetComponent<Transform>().SetPosition(Vector3f(0, 0, 0));
+    EXPECT_NEAR(20.0f, GroundAt(16.5f * 2, 16.5f * 1.5f), 1e-3f);
+}
+
+TEST_F(TerrainColliderTest, OnlyTheTerrainDatasDestructionDropsTheShape)
+{
+    TerrainCollider& collider = MakeTerrain(Vector3f(0, 0, 0));
+    for (TerrainChangedFlags flags : {kHeightsChanged, kTreesChanged, kHeightsChangedLodPending, kDataReloaded,
+                                      kDetailsChanged})
+    {
+        m_Data->UpdateUsers(flags);
+        EXPECT_NE(nullptr, collider.GetShapeIfExists()) << flags;
+    }
+    DeleteObjectInternal(m_Data);
+    m_Data = nullptr;
+    EXPECT_EQ(nullptr, collider.GetShapeIfExists());
+    EXPECT_TRUE(std::isnan(GroundAt(10, 10)));
+}
+
+TEST_F(TerrainColliderTest, StoredFieldsFollowTheCollidersAndRoundTripInBothByteOrders)
+{
+    TerrainCollider& written = MakeTerrain(Vector3f(0, 0, 0));
+    written.SetCreateTreeColliders(false);
+    TypeTree tree;
+    GenerateTypeTree(written, tree);
+    std::vector<std::string> names;
+    for (const TypeTree& child : tree.m_Children)
+        names.push_back(child.m_Name + ":" + child.m_Type);
+    EXPECT_EQ((std::vector<std::string>{"m_GameObject:PPtr<GameObject>", "m_Material:PPtr<PhysicMaterial>",
+                                        "m_IsTrigger:bool", "m_Enabled:bool", "m_TerrainData:PPtr<TerrainData>",
+                                        "m_CreateTreeColliders:bool"}),
+              names);
+    dynamic_array<UInt8> bytes(kMemDynamicArray);
+    WriteObjectToVector(written, &bytes);
+    for (bool swap : {false, true})
+    {
+        Transform& transform = m_Objects->Make("Read");
+        Object& read = *AddComponent(transform.GetGameObject(), ClassID(TerrainCollider));
+        if (swap)
+            ReadSwappedObject(read, WriteSwappedObject(written));
+        else
+            ReadObjectFromVector(&read, bytes);
+        EXPECT_EQ(m_Data, static_cast<TerrainCollider&>(read).GetTerrainData()) << swap;
+        EXPECT_FALSE(static_cast<TerrainCollider&>(read).GetCreateTreeColliders()) << swap;
+    }
+}
+
+TEST_F(TerrainColliderTest, AColliderThatIsNoUserLosesItsShapeWithTheTerrainData)
+{
+    TerrainCollider& collider = MakeTerrain(Vector3f(0, 0, 0));
+    m_Data->RemoveUser(&collider.GetGameObject());
+    ASSERT_NE(nullptr, collider.GetShapeIfExists());
+    DeleteObjectInternal(m_Data);
+    m_Data = nullptr;
+    // Its shape read the released field's heights.
+    EXPECT_EQ(nullptr, collider.GetShapeIfExists());
+    EXPECT_TRUE(std::isnan(GroundAt(10, 10)));
+}
+
+TEST_F(TerrainColliderTest, TreesStandAsUprightCapsulesOfTheirScaledPrototype)
+{
+    Transform& prefab = m_Objects->Make("Tree");
+    CapsuleCollider& capsule = *static_cast<CapsuleCollider*>(AddComponent(prefab.GetGameObject(), ClassID(CapsuleCollider)));
+    capsule.SetHeight(2);
+    capsule.SetRadius(0.5f);
+    capsule.SetCenter(Vector3f(0.25f, 1, 0.5f));
+    TerrainCollider& collider = MakeTerrain(Vector3f(100, 0, 0));
+    TreeDatabase& trees = m_Data->GetTreeDatabase();
+    trees.GetTreePrototypes().push_back({&prefab.GetGameObject(), 1});
+    TreeInstance tree;
+    tree.position = Vector3f(0.5f, 0.5f, 0.25f);
+    tree.widthScale = -2;
+    tree.heightScale = 1.5f;
+    trees.GetInstances().push_back(tree);
+    tree.index = 3; // no such prototype
+    trees.GetInstances().push_back(tree);
+
+    ScopedLogCatcher log;
+    collider.Create(nullptr);
+    EXPECT_TRUE(log.Contains("Prototype for tree missing."));
+    ASSERT_EQ(1u, collider.GetTreeColliders().size());
+    KitShape& shape = *collider.GetTreeColliders()[0];
+    EXPECT_EQ(kKitShapeCapsule, shape.GetType());
+    EXPECT_EQ(&collider, shape.GetUserData());
+    // Height 2 * 1.5 = 3, radius 0.5 * 2 = 1: the caps' centres 1 apart. The centre's x and z mirror.
+    const KitVec3 at = shape.GetActor().GetGlobalPosition();
+    EXPECT_FLOAT_EQ(100 + 32 - 0.5f, at.x);
+    EXPECT_FLOAT_EQ(10 + 1.5f, at.y);
+    EXPECT_FLOAT_EQ(12 - 1.0f, at.z);
+    KitVec3 minimum, maximum;
+    shape.GetWorldBounds(minimum, maximum);
+    EXPECT_NEAR(3.0f, maximum.y - minimum.y, 1e-3f);
+    EXPECT_NEAR(2.0f, maximum.x - minimum.x, 1e-3f);
+}
+
+TEST_F(TerrainColliderTest, TheHeightmapDrivesTheKitHeightField)
+{
+    RestartOnRecordingKit();
+    MakeTerrain(Vector3f(0, 0, 0));
+    EXPECT_TRUE(RecordingKit::Called("SDK.CreateHeightField(rows 33, columns 33, format 1, stride 4, extent 0, "
+                                     "thickness 0, convex edge 4, flags 0x0)"));
+    EXPECT_TRUE(RecordingKit::Called("Shape.HeightField(33x33, height scale 0.000610389, row scale 2, column "
+                                     "scale 1.5, high material bits 0, hole material 1, mesh flags 1)"));
+    RecordingKit::Calls().clear();
+    const float values[6] = {};
+    m_Data->GetHeightmap().SetHeights(4, 5, 2, 3, values, false);
+    EXPECT_TRUE(RecordingKit::Called("HeightField.ModifySamples(4, 5, 2, 3, 12)"));
+    // The collider's shape is made again over the changed field.
+    const std::vector<std::string> remade = {RecordingKit::Calls().begin() + 1, RecordingKit::Calls().end()};
+    EXPECT_EQ(3u, remade.size());
+    EXPECT_NE(std::string::npos, remade.back().find("Shape.HeightField(33x33"));
+    RecordingKit::Calls().clear();
+    m_Data->GetHeightmap().SetResolution(65);
+    EXPECT_TRUE(RecordingKit::Called("HeightField.LoadFromDesc(rows 65, columns 65"));
+    DeleteObjectInternal(m_Data);
+    m_Data = nullptr;
+    EXPECT_TRUE(RecordingKit::Called("SDK.ReleaseHeightField"));
+}
+} // namespace
