@@ -1,11 +1,10 @@
-// The navigation module's registration. Its classes stand in as placeholders until the navigation
-// subsystem is built; that subsystem then owns RegisterModule_Navigation and this file goes.
+// The navigation module's registration: its classes (those not built yet stand in as placeholders).
 #include "Runtime/BaseClasses/ModuleRegistration.h"
 #include "Runtime/BaseClasses/PlaceholderCppBases.h"
 
 // clang-format off
 #define NAVIGATION_CLASS_LIST(CLASS, PLACEHOLDER) \
-    PLACEHOLDER(NavMeshLayers, GlobalGameManager, kConcreteClass)  \
+    CLASS(NavMeshLayers)                                           \
     PLACEHOLDER(OffMeshLink, Component, kConcreteClass)            \
     PLACEHOLDER(NavMesh, NamedObject, kConcreteClass)              \
     PLACEHOLDER(NavMeshAgent, Behaviour, kConcreteClass)           \
