@@ -6,7 +6,7 @@
 #define NAVIGATION_CLASS_LIST(CLASS, PLACEHOLDER) \
     CLASS(NavMeshLayers)                                           \
     PLACEHOLDER(OffMeshLink, Component, kConcreteClass)            \
-    PLACEHOLDER(NavMesh, NamedObject, kConcreteClass)              \
+    CLASS(NavMesh)                                                 \
     PLACEHOLDER(NavMeshAgent, Behaviour, kConcreteClass)           \
     PLACEHOLDER(NavMeshSettings, LevelGameManager, kConcreteClass) \
     PLACEHOLDER(NavMeshObstacle, Behaviour, kConcreteClass)
