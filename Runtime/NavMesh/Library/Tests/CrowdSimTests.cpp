@@ -124,3 +124,52 @@ TEST(CrowdSim, AdjustWithoutRequestSlidesTheTargetAtOnce)
     EXPECT_EQ(1.5f, corridor.GetTarget()[2]);
     EXPECT_EQ(w.grid.RefAt(6, 1), corridor.GetLastPoly());
 }
+
+TEST(CrowdSim, SetAgentPathInstallsFromTheAgentsPolygonOrFallsBack)
+{
+    GridDesc desc = OpenRoom(4);
+    desc.flags = [](int gx, int gz) { return gx == 1 && gz == 1 ? 2u : 1u; };
+    CrowdWorld w(desc);
+    SimAgentParams params = AgentParams(0);
+    params.includeMask = 1; // cell (1, 1) is closed to it
+    const float at[3] = {0.5f, 0, 0.5f};
+    const int agent = w.crowd.AddAgent(at, params);
+    const SimAgent& a = *w.crowd.GetAgent(agent);
+    const float target[3] = {2.5f, 0, 0.5f};
+    struct Case
+    {
+        const char* name;
+        std::vector<PolyRef> path;
+        float pathStart[3];
+        bool walking;
+        int count;
+    } const cases[] = {
+        {"from the agent's polygon",
+         {w.grid.RefAt(0, 0), w.grid.RefAt(1, 0), w.grid.RefAt(2, 0)},
+         {0.5f, 0, 0.5f},
+         true,
+         3},
+        // Starting one polygon ahead: the corridor is moved back to the agent and reaches its polygon.
+        {"from the next polygon", {w.grid.RefAt(1, 0), w.grid.RefAt(2, 0)}, {1.5f, 0, 0.5f}, true, 3},
+        {"empty", {}, {0.5f, 0, 0.5f}, false, 1},
+        {"through a closed polygon",
+         {w.grid.RefAt(0, 0), w.grid.RefAt(1, 1), w.grid.RefAt(2, 0)},
+         {0.5f, 0, 0.5f},
+         false,
+         1},
+    };
+    for (const Case& c : cases)
+    {
+        w.crowd.ResetAgentPath(agent);
+        w.crowd.SetAgentPath(agent, c.pathStart, target, c.path.data(), int(c.path.size()), false);
+        EXPECT_EQ(c.walking ? kSimAgentWalking : kSimAgentIdle, a.state) << c.name;
+        EXPECT_EQ(c.count, a.corridor.GetPathCount()) << c.name;
+        EXPECT_EQ(w.grid.RefAt(0, 0), a.corridor.GetFirstPoly()) << c.name;
+        EXPECT_EQ(c.walking, (a.corridor.GetFlags() & kCorridorValid) != 0) << c.name;
+        if (c.walking)
+        {
+            EXPECT_EQ(1, a.cornerCount) << c.name;
+            EXPECT_EQ(2.5f, a.cornerPoints[0]) << c.name;
+        }
+    }
+}

@@ -224,3 +224,42 @@ TEST(CrowdUpdate, FiftyAgentsSwapSidesWithoutOverlapIdenticallyAndWithoutAllocat
     ASSERT_EQ(first.size(), second.size());
     EXPECT_EQ(0, std::memcmp(first.data(), second.data(), sizeof(float) * first.size()));
 }
+
+TEST(CrowdUpdate, WithoutTheTraverseFlagALinkWaitsForCompletion)
+{
+    GridDesc desc;
+    desc.cellsPerTile = 7;
+    desc.open = [](int gx, int gz) { return gx == 0 || gx == 6 || gz == 4; };
+    desc.offMesh.push_back({{0.5f, 0, 0.5f}, {6.5f, 0, 0.5f}, 0.5f, false, 0xff});
+    CrowdWorld w(desc);
+    const PolyRef link = w.grid.offMeshRef[0];
+    const int agent = w.Add(0.5f, 2.5f, 0);
+    ASSERT_TRUE(w.MoveTo(agent, 6.5f, 1.5f));
+    const SimAgent* a = w.crowd.GetAgent(agent);
+    Step(w.crowd, 2);
+    ASSERT_EQ(kSimAgentWalking, a->state);
+    ASSERT_TRUE(a->corridor.GetFlags() & kCorridorValid);
+    // A link on the way that closes invalidates the corridor up to it.
+    w.mesh->SetOffMeshLinkActivated(link, false);
+    Step(w.crowd);
+    EXPECT_FALSE(a->corridor.GetFlags() & kCorridorValid);
+    w.mesh->SetOffMeshLinkActivated(link, true);
+    Step(w.crowd);
+    EXPECT_TRUE(a->corridor.GetFlags() & kCorridorValid);
+
+    for (int i = 0; i < 40 && a->state != kSimAgentOnLink; i++)
+        Step(w.crowd);
+    ASSERT_EQ(kSimAgentOnLink, a->state);
+    const float held[3] = {a->position[0], a->position[1], a->position[2]};
+    EXPECT_EQ(0, std::memcmp(held, w.crowd.GetLinkTraversal(agent)->startPoint, sizeof(held)));
+    Step(w.crowd, 5);
+    EXPECT_EQ(kSimAgentOnLink, a->state);
+    EXPECT_EQ(0, std::memcmp(held, a->position, sizeof(held)));
+
+    w.crowd.CompleteLinkTraversal(agent);
+    EXPECT_EQ(kSimAgentWalking, a->state);
+    UInt16 state = 0;
+    w.mesh->GetOffMeshLinkState(link, &state);
+    EXPECT_FALSE(state & kOffMeshLinkOccupied);
+    EXPECT_FALSE(w.crowd.GetLinkTraversal(agent)->active);
+}
