@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/NavMesh/Library/NavMeshSwapEndian.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
+#include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
@@ -28,6 +29,9 @@ NavMesh::~NavMesh()
 
 void NavMesh::Release()
 {
+    // Agents on the mesh leave the crowd before it goes.
+    if (NavMeshManager* manager = GetNavMeshManagerPtr())
+        manager->InvalidateNavMesh(m_Mesh);
     NavQuery::Destroy(m_Query);
     m_Query = nullptr;
     DestroyTiledNavMesh(m_Mesh);

@@ -5,10 +5,10 @@
 // clang-format off
 #define NAVIGATION_CLASS_LIST(CLASS, PLACEHOLDER) \
     CLASS(NavMeshLayers)                                           \
-    PLACEHOLDER(OffMeshLink, Component, kConcreteClass)            \
     CLASS(NavMesh)                                                 \
     PLACEHOLDER(NavMeshAgent, Behaviour, kConcreteClass)           \
-    PLACEHOLDER(NavMeshSettings, LevelGameManager, kConcreteClass) \
+    CLASS(NavMeshSettings)                                         \
+    PLACEHOLDER(OffMeshLink, Component, kConcreteClass)            \
     PLACEHOLDER(NavMeshObstacle, Behaviour, kConcreteClass)
 // clang-format on
 

@@ -97,7 +97,8 @@ TEST_F(ManagerContextTest, InterfacePointersAreStoredAsGiven)
     struct TerrainStandIn : ITerrainManager
     {
     } terrain;
-    EXPECT_EQ(nullptr, GetINavMeshManager());
+    // The navigation manager exists from the engine's class start-up on; it is put back afterwards.
+    INavMeshManager* const engineNavigation = GetINavMeshManager();
     EXPECT_EQ(nullptr, GetITerrainManager());
     SetINavMeshManager(&navigation);
     SetITerrainManager(&terrain);
@@ -106,4 +107,5 @@ TEST_F(ManagerContextTest, InterfacePointersAreStoredAsGiven)
     SetINavMeshManager(nullptr);
     SetITerrainManager(nullptr);
     EXPECT_EQ(nullptr, GetINavMeshManager());
+    SetINavMeshManager(engineNavigation);
 }

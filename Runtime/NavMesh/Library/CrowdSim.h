@@ -200,6 +200,11 @@ public:
     void ResetAgentPath(int index);
     void CompleteLinkTraversal(int index);
     const LayerFilter& AgentFilter(int index);
+    // The agent's filter for changing its layer costs; null outside 0 … maxAgents − 1.
+    LayerFilter* GetAgentFilter(int index)
+    {
+        return index >= 0 && index < m_MaxAgents ? &m_Filters[index] : nullptr;
+    }
     void AgentSteeringTarget(float* out, const SimAgent& agent) const;
 
     void SetPlannerParams(int i, const VelocityPlannerParams& params);
