@@ -1,6 +1,7 @@
 #include "Runtime/NavMesh/NavMeshLayers.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
@@ -66,6 +67,8 @@ void NavMeshLayers::SetLayerCost(int index, float cost)
         return;
     }
     m_Layers[index].cost = cost;
+    if (NavMeshManager* manager = GetNavMeshManagerPtr())
+        manager->SetLayerCost(index, cost);
 }
 
 int NavMeshLayers::GetNavMeshLayerFromName(const std::string& name) const

@@ -48,7 +48,7 @@ public:
     void Reset() override;
 
     // Any index outside 0-31 (−1 too) logs "Index out of bounds": the getter then gives 0, the setter
-    // changes nothing.
+    // changes nothing. A cost set is pushed into every agent of the crowd.
     float GetLayerCost(int index) const;
     void SetLayerCost(int index, float cost);
     // The first layer whose name matches exactly, or −1.

@@ -3,6 +3,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/NavMesh/Library/Tests/CrowdTestSupport.h"
 #include "Runtime/NavMesh/NavMesh.h"
+#include "Runtime/NavMesh/NavMeshLayers.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
@@ -198,5 +199,22 @@ TEST(NavMeshSettings, WakingAdoptsTheNamedMeshAndForwardsLinkChanges)
     settings.AwakeFromLoad(kDidLoadFromDisk);
     EXPECT_EQ(nullptr, manager->GetNavQuery());
     settings.SetOffMeshLinkOccupied(grid.offMeshRef[0], true); // no mesh: nothing
+}
+} // namespace
+
+namespace
+{
+TEST(NavMeshLayers, ACostSetReachesTheCrowdsAgents)
+{
+    InitializeObjectModelForTests();
+    NavMeshManager& manager = *GetNavMeshManagerPtr();
+    MeshPtr mesh = LoadMesh(BuildGridMesh(GridDesc()).set);
+    manager.SetNavMesh(mesh.get(), nullptr);
+    const float point[3] = {0.5f, 0, 0.5f};
+    const int agent = manager.GetCrowd()->AddAgent(point, AgentParams(0));
+    ScopedObject layers(Object::Produce(ClassID(NavMeshLayers)));
+    static_cast<NavMeshLayers&>(*layers).SetLayerCost(5, 3.0f);
+    EXPECT_EQ(3.0f, manager.GetCrowd()->GetAgentFilter(agent)->GetLayerCost(5));
+    manager.SetNavMesh(nullptr, nullptr);
 }
 } // namespace
