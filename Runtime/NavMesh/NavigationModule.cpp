@@ -8,7 +8,7 @@
     CLASS(NavMesh)                                                 \
     PLACEHOLDER(NavMeshAgent, Behaviour, kConcreteClass)           \
     CLASS(NavMeshSettings)                                         \
-    PLACEHOLDER(OffMeshLink, Component, kConcreteClass)            \
+    CLASS(OffMeshLink)                                             \
     PLACEHOLDER(NavMeshObstacle, Behaviour, kConcreteClass)
 // clang-format on
 
