@@ -9,7 +9,7 @@
     PLACEHOLDER(NavMeshAgent, Behaviour, kConcreteClass)           \
     CLASS(NavMeshSettings)                                         \
     CLASS(OffMeshLink)                                             \
-    PLACEHOLDER(NavMeshObstacle, Behaviour, kConcreteClass)
+    CLASS(NavMeshObstacle)
 // clang-format on
 
 CLASS_LIST_DEFINE_REGISTRATIONS(NAVIGATION_CLASS_LIST)
