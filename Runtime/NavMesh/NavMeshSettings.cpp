@@ -33,6 +33,16 @@ void NavMeshSettings::AwakeFromLoad(AwakeFromLoadMode mode)
         manager->SetNavMesh(nullptr, nullptr);
 }
 
+NavMesh* NavMeshSettings::GetNavMesh() const
+{
+    return m_NavMesh;
+}
+
+void NavMeshSettings::SetNavMesh(NavMesh* mesh)
+{
+    m_NavMesh = mesh;
+}
+
 TiledNavMesh* NavMeshSettings::RunTimeMesh() const
 {
     const NavMesh* mesh = m_NavMesh;

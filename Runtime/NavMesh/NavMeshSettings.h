@@ -21,8 +21,8 @@ public:
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
 
-    NavMesh* GetNavMesh() const { return m_NavMesh; }
-    void SetNavMesh(NavMesh* mesh) { m_NavMesh = mesh; }
+    NavMesh* GetNavMesh() const;
+    void SetNavMesh(NavMesh* mesh);
 
     // Forwarded to the run-time mesh of the named NavMesh; nothing when there is none.
     void SetOffMeshLinkActivated(PolyRef ref, bool activated);
