@@ -1,5 +1,6 @@
 #include "Player/PlayerSeams.h"
 
+#include "Runtime/BaseClasses/ManagerInterfaces.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/IMGUI/GUIManager.h"
@@ -8,9 +9,14 @@
 namespace playerseam
 {
 void UpdateSubstanceSystem() {}
-void UpdateNavigation() {}
 void UpdateMovies() {}
 void StopMovieTextures() {}
+
+void UpdateNavigation()
+{
+    if (INavMeshManager* manager = GetINavMeshManager())
+        manager->Update();
+}
 
 // Glyph records remember the frame they were last used in: a full font texture keeps those of this
 // frame when it is rebuilt.

@@ -11,6 +11,8 @@ class INavMeshManager
 {
 public:
     virtual ~INavMeshManager() = default;
+    // The player loop's once-a-frame step.
+    virtual void Update() {}
 };
 
 // The terrain manager; its operations are the terrain subsystem's.

@@ -98,9 +98,10 @@ TEST_F(ManagerContextTest, InterfacePointersAreStoredAsGiven)
     {
         bool SampleHeight(Object*, const Vector3f&, const Vector3f&, float&) const override { return false; }
     } terrain;
-    // The terrain data class installs its manager while it is initialised.
-    ITerrainManager* installed = GetITerrainManager();
-    EXPECT_EQ(nullptr, GetINavMeshManager());
+    // The terrain data class installs its manager while it is initialised, and the navigation manager
+    // exists from the engine's class start-up on; both are put back afterwards.
+    ITerrainManager* const installed = GetITerrainManager();
+    INavMeshManager* const engineNavigation = GetINavMeshManager();
     SetINavMeshManager(&navigation);
     SetITerrainManager(&terrain);
     EXPECT_EQ(&navigation, GetINavMeshManager());
@@ -108,4 +109,5 @@ TEST_F(ManagerContextTest, InterfacePointersAreStoredAsGiven)
     SetINavMeshManager(nullptr);
     SetITerrainManager(installed);
     EXPECT_EQ(nullptr, GetINavMeshManager());
+    SetINavMeshManager(engineNavigation);
 }

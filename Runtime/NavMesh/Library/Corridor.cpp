@@ -37,6 +37,24 @@ bool Corridor::Init(const TiledNavMesh* mesh, int capacity)
     return true;
 }
 
+Corridor& Corridor::operator=(Corridor&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    Release();
+    NavVCopy(m_Position, other.m_Position);
+    NavVCopy(m_Target, other.m_Target);
+    m_Mesh = other.m_Mesh;
+    m_Path = other.m_Path;
+    m_Count = other.m_Count;
+    m_Capacity = other.m_Capacity;
+    m_Flags = other.m_Flags;
+    m_MeshStamp = other.m_MeshStamp;
+    other.m_Path = nullptr;
+    other.m_Count = other.m_Capacity = 0;
+    return *this;
+}
+
 void Corridor::Release()
 {
     NavMeshFree(m_Path);

@@ -18,6 +18,8 @@ public:
     ~Corridor() { Release(); }
     Corridor(const Corridor&) = delete;
     Corridor& operator=(const Corridor&) = delete;
+    // Takes other's path buffer (the crowd moves its agents when it grows); other is left empty.
+    Corridor& operator=(Corridor&& other) noexcept;
 
     bool Init(const TiledNavMesh* mesh, int capacity);
     void Release();
@@ -26,6 +28,7 @@ public:
     void SnapToEnd();
     void SetValid(bool valid);
     void MarkStale(bool stale);
+    void SetMeshStamp(UInt32 stamp) { m_MeshStamp = stamp; }
 
     int FindCorners(float* points, UInt8* flags, PolyRef* polys, int max, const NavQuery& query) const;
     void MovePosition(const float* point, NavQuery& query, const LayerFilter& filter);

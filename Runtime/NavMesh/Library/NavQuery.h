@@ -118,6 +118,9 @@ public:
     NavMeshStatus DetailHeight(PolyRef ref, const float* point, float* height) const;
     static NavMeshStatus FanHeight(const NavMeshTile* tile, const NavMeshPoly* poly, const float* point,
                                    float* height);
+    // The corners of detail triangle j of a polygon: its own vertices or the detail mesh's extra ones.
+    static void DetailTriangle(const NavMeshTile* tile, const NavMeshPoly* poly,
+                               const NavMeshDetailMesh& mesh, int j, const float** v);
 
     // --- Portals and the sliced path search ---
     NavMeshStatus PortalBetween(PolyRef from, PolyRef to, float* left, float* right, UInt8* fromType,

@@ -217,14 +217,8 @@ NavMeshStatus NavQuery::DetailHeight(PolyRef ref, const float* point, float* hei
     float best = -FLT_MAX;
     for (int j = 0; j < mesh.triCount; j++)
     {
-        const UInt16* tri = &tile->detailTris[(mesh.triBase + j) * 4];
         const float* v[3];
-        for (int k = 0; k < 3; k++)
-        {
-            v[k] = tri[k] < poly->vertCount
-                       ? NavMeshPolyVertex(tile, poly, tri[k])
-                       : &tile->detailVerts[(mesh.vertBase + (tri[k] - poly->vertCount)) * 3];
-        }
+        DetailTriangle(tile, poly, mesh, j, v);
         float h;
         if (!NavClosestHeightOnTriangle(point, v[0], v[1], v[2], h))
             continue;
@@ -240,6 +234,18 @@ NavMeshStatus NavQuery::DetailHeight(PolyRef ref, const float* point, float* hei
         return kNavMeshFailure | kNavMeshInvalidParam;
     *height = best;
     return kNavMeshSuccess;
+}
+
+void NavQuery::DetailTriangle(const NavMeshTile* tile, const NavMeshPoly* poly, const NavMeshDetailMesh& mesh,
+                              int j, const float** v)
+{
+    const UInt16* tri = &tile->detailTris[(mesh.triBase + j) * 4];
+    for (int k = 0; k < 3; k++)
+    {
+        v[k] = tri[k] < poly->vertCount
+                   ? NavMeshPolyVertex(tile, poly, tri[k])
+                   : &tile->detailVerts[(mesh.vertBase + (tri[k] - poly->vertCount)) * 3];
+    }
 }
 
 NavMeshStatus NavQuery::FanHeight(const NavMeshTile* tile, const NavMeshPoly* poly, const float* point,

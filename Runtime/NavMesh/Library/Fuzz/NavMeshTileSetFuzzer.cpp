@@ -1,7 +1,7 @@
 // libFuzzer target for navigation tile sets: arbitrary bytes converted from the other byte order (or
 // not), built into a mesh, asked path, straight-path, portal and surface questions across its first
-// tiles and around their off-mesh links (also with points that are not finite), and the paths found
-// followed by an agent's corridor.
+// tiles and around their off-mesh links (also with points that are not finite), the paths found
+// followed by an agent's corridor, and a small crowd stepped across the first tile.
 // A damaged set must end in a refusing status at worst, never in a crash, a hang, a leak or a huge
 // allocation.
 //
@@ -13,7 +13,7 @@
 // the tests' tile writer into that folder (a seed corpus).
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/NavMesh/Library/Corridor.h"
+#include "Runtime/NavMesh/Library/CrowdSim.h"
 #include "Runtime/NavMesh/Library/NavMeshGeometry.h"
 #include "Runtime/NavMesh/Library/NavMeshSwapEndian.h"
 #include "Runtime/NavMesh/Library/NavQuery.h"
@@ -225,6 +225,75 @@ void AskNavQueries(TiledNavMesh& mesh, NavQuery& query, UInt8 mode)
 }
 } // namespace
 
+namespace
+{
+class SilentTimer : public CrowdTimer
+{
+public:
+    SilentTimer() { flags[1] = 1; }
+    void Begin(int) override {}
+    void End(int) override {}
+};
+
+// Four agents on the first tile's polygons (its first, its last, the first off-mesh link's ends),
+// each sent to another, with five obstacles among them, stepped for a second and a half. Room for
+// two agents and four obstacles at first, so that both grow.
+void StepCrowd(TiledNavMesh& mesh)
+{
+    const NavMeshTile* tile = nullptr;
+    for (int i = 0; i < mesh.GetTileCapacity() && tile == nullptr; i++)
+        tile = mesh.GetTile(i)->header != nullptr ? mesh.GetTile(i) : nullptr;
+    if (tile == nullptr || tile->header->polyCount <= 0)
+        return;
+    CrowdSim crowd;
+    if (!crowd.Init(2, 1.5f, &mesh, 100))
+        return;
+    float points[4][3];
+    PolygonCentre(*tile, tile->polys[0], points[0]);
+    PolygonCentre(*tile, tile->polys[tile->header->polyCount - 1], points[1]);
+    NavVCopy(points[2], points[0]);
+    NavVCopy(points[3], points[1]);
+    if (tile->header->offMeshConCount > 0)
+    {
+        NavVCopy(points[2], &tile->offMeshCons[0].pos[0]);
+        NavVCopy(points[3], &tile->offMeshCons[0].pos[3]);
+    }
+    SimAgentParams params = {};
+    params.radius = 0.4f;
+    params.height = 2.0f;
+    params.maxAcceleration = 8.0f;
+    params.maxSpeed = 3.5f;
+    params.includeMask = 0xffffffffu;
+    const float extents[3] = {2, 2, 2};
+    for (int i = 0; i < 4; i++)
+    {
+        params.updateFlags = UInt8(i == 3 ? 0x7f & ~kAgentAvoidance : 0x7f); // one agent without avoidance
+        params.priority = 40 + i % 2;
+        params.plannerIndex = UInt8(i);
+        const int agent = crowd.AddAgent(points[i], params);
+        PolyRef target = 0;
+        float nearest[3];
+        crowd.GetQuery()->NearestPolygon(points[3 - i], extents, LayerFilter(), &target, nearest);
+        if (agent >= 0 && target != 0)
+            crowd.RequestMoveTarget(agent, target, nearest);
+    }
+    for (int i = 0; i < 5; i++)
+    {
+        const int obstacle = crowd.AddObstacle();
+        crowd.SetObstaclePosition(obstacle, points[(i + 1) % 4]);
+        crowd.SetObstacleShape(obstacle, 0.5f, 2.0f);
+    }
+    crowd.RemoveObstacle(2);
+    SilentTimer timer;
+    for (int step = 0; step < 15; step++)
+    {
+        if (step == 5)
+            crowd.InvalidateAgentPath(0);
+        crowd.Update(0.1f, nullptr, timer);
+    }
+}
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Thread::mainThreadId = Thread::GetCurrentThreadID();
@@ -246,7 +315,10 @@ extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
     NavQuery* query = NavQuery::Create();
     if (NavMeshStatusSucceeded(mesh->InitFromTileSet(set.data(), set.size())) &&
         NavMeshStatusSucceeded(query->Init(mesh, 256)))
+    {
         AskNavQueries(*mesh, *query, data[0]);
+        StepCrowd(*mesh);
+    }
     NavQuery::Destroy(query);
     DestroyTiledNavMesh(mesh);
     return 0;

@@ -1,16 +1,15 @@
-// The navigation module's registration. Its classes stand in as placeholders until the navigation
-// subsystem is built; that subsystem then owns RegisterModule_Navigation and this file goes.
+// The navigation module's registration: its classes (those not built yet stand in as placeholders).
 #include "Runtime/BaseClasses/ModuleRegistration.h"
 #include "Runtime/BaseClasses/PlaceholderCppBases.h"
 
 // clang-format off
 #define NAVIGATION_CLASS_LIST(CLASS, PLACEHOLDER) \
-    PLACEHOLDER(NavMeshLayers, GlobalGameManager, kConcreteClass)  \
-    PLACEHOLDER(OffMeshLink, Component, kConcreteClass)            \
-    PLACEHOLDER(NavMesh, NamedObject, kConcreteClass)              \
+    CLASS(NavMeshLayers)                                           \
+    CLASS(NavMesh)                                                 \
     PLACEHOLDER(NavMeshAgent, Behaviour, kConcreteClass)           \
-    PLACEHOLDER(NavMeshSettings, LevelGameManager, kConcreteClass) \
-    PLACEHOLDER(NavMeshObstacle, Behaviour, kConcreteClass)
+    CLASS(NavMeshSettings)                                         \
+    CLASS(OffMeshLink)                                             \
+    CLASS(NavMeshObstacle)
 // clang-format on
 
 CLASS_LIST_DEFINE_REGISTRATIONS(NAVIGATION_CLASS_LIST)
