@@ -10,8 +10,6 @@ namespace playerseam
 void UpdateSubstanceSystem() {}
 void UpdateWebStreams() {}
 void UpdateNavigation() {}
-void UpdateMovies() {}
-void StopMovieTextures() {}
 
 // Glyph records remember the frame they were last used in: a full font texture keeps those of this
 // frame when it is rebuilt.

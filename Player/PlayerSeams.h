@@ -13,8 +13,6 @@ namespace playerseam
 void UpdateSubstanceSystem();
 void UpdateWebStreams();
 void UpdateNavigation();
-void UpdateMovies();
 void RenderCamerasAndGUI();
 void IncrementGlyphCacheFrame();
-void StopMovieTextures();
 } // namespace playerseam
