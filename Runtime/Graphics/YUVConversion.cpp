@@ -48,11 +48,11 @@ void ConvertYUV420ToARGB(const YUVPicture& picture, UInt8* frameBuffer, int buff
     for (int row = std::max(0, picture.height - bufferHeight); row < picture.height; ++row)
     {
         const UInt8* luma = picture.y + (picture.yOffset + row) * picture.yStride + picture.xOffset;
-        const int chromaRow = (picture.yOffset / 2 + row / 2) * picture.chromaStride + picture.xOffset / 2;
+        const int chromaRow = ((picture.yOffset + row) >> picture.chromaShiftY) * picture.chromaStride;
         UInt8* out = frameBuffer + (picture.height - 1 - row) * pitch;
         for (int x = 0; x < width; ++x)
         {
-            const int chroma = chromaRow + (x / 2) * picture.chromaStep;
+            const int chroma = chromaRow + ((picture.xOffset + x) >> picture.chromaShiftX);
             const int u = picture.u[chroma], v = picture.v[chroma];
             const int l = tables.y[luma[x]];
             out[4 * x + 1] = tables.clamp[l + tables.vToRed[v]];

@@ -13,11 +13,14 @@ struct YUVPicture
     int width = 0, height = 0; // of the visible picture
     int yStride = 0, chromaStride = 0;
     int xOffset = 0, yOffset = 0; // of the visible picture inside the luma plane
-    int chromaStep = 1;           // chroma samples per two pixels across: 1 for 4:2:0
+    // log2 of the luma samples per chroma sample across and down: 1 and 1 for 4:2:0, 1 and 0 for 4:2:2,
+    // 0 and 0 for 4:4:4.
+    int chromaShiftX = 1, chromaShiftY = 1;
 };
 
 // Writes the picture bottom row first (image row 0 into buffer row height - 1) into the colour bytes
 // (1, 2 and 3) of a frame buffer of bufferWidth x bufferHeight ARGB pixels, leaving alpha as it is. Each
-// chroma sample covers two rows and two columns. Nothing lands outside the picture or the buffer, so odd
-// sizes and a buffer smaller than the picture are safe; a null buffer or plane converts nothing.
+// luma sample reads the chroma sample its plane's own subsampling puts over it. Nothing lands outside the
+// picture or the buffer, so odd sizes and a buffer smaller than the picture are safe; a null buffer or
+// plane converts nothing.
 void ConvertYUV420ToARGB(const YUVPicture& picture, UInt8* frameBuffer, int bufferWidth, int bufferHeight);

@@ -150,6 +150,40 @@ TEST(YUVConversion, StudioRangeLumaAndAlphaKept)
     EXPECT_EQ(std::vector<int>({77, 254, 0, 0}), PixelAt(buffer.data(), 2, 1, 0));
 }
 
+TEST(YUVConversion, ChromaIsReadByItsPlanesOwnSubsampling)
+{
+    // A 2 x 2 picture whose chroma is red in the top row's samples and blue in the bottom row's, where
+    // the plane has them: 4:2:0 has one sample for all four pixels, 4:2:2 one per row, 4:4:4 one per pixel.
+    const UInt8 luma[4] = {81, 81, 81, 81};
+    const struct
+    {
+        int shiftX, shiftY, stride;
+        std::vector<UInt8> u, v;
+        int bottomRed, topRed; // red of image row 1 and row 0 (buffer rows 0 and 1), first column
+    } kCases[] = {
+        {1, 1, 1, {90}, {240}, 254, 254},
+        {1, 0, 1, {90, 240}, {240, 110}, 46, 254},
+        {0, 0, 2, {90, 90, 240, 240}, {240, 240, 110, 110}, 46, 254},
+    };
+    for (const auto& c : kCases)
+    {
+        YUVPicture picture;
+        picture.y = luma;
+        picture.u = c.u.data();
+        picture.v = c.v.data();
+        picture.width = picture.height = 2;
+        picture.yStride = 2;
+        picture.chromaStride = c.stride;
+        picture.chromaShiftX = c.shiftX;
+        picture.chromaShiftY = c.shiftY;
+        std::vector<UInt8> buffer(16, 0);
+        ConvertYUV420ToARGB(picture, buffer.data(), 2, 2);
+        EXPECT_EQ(c.topRed, PixelAt(buffer.data(), 2, 0, 1)[1]) << c.shiftX << c.shiftY;
+        EXPECT_EQ(c.bottomRed, PixelAt(buffer.data(), 2, 0, 0)[1]) << c.shiftX << c.shiftY;
+        EXPECT_EQ(PixelAt(buffer.data(), 2, 0, 0), PixelAt(buffer.data(), 2, 1, 0)) << c.shiftX << c.shiftY;
+    }
+}
+
 TEST(YUVConversion, OddSizesAndSmallBuffersWriteNothingOutside)
 {
     const int width = 319, height = 239;
