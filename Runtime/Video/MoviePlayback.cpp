@@ -1,5 +1,8 @@
 #include "Runtime/Video/MoviePlayback.h"
 
+#include "Runtime/Graphics/VideoTexture.h"
+#include "Runtime/Graphics/YUVConversion.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -12,6 +15,7 @@ namespace
 const size_t kChunkSize = 4096;
 const int kHeaderPackets = 3;
 const int kDefaultTheoraBitrate = 500000;
+const double kLargestClockStep = 0.1;
 } // namespace
 
 MoviePlayback::MoviePlayback()
@@ -96,7 +100,114 @@ bool MoviePlayback::LoadMovieData(const UInt8* data, size_t size)
         Cleanup();
         return false;
     }
+    m_VideoFrameReady = m_PlaybackStarted = m_EndOfData = false;
+    m_VideoFrameTime = m_LastMovieTime = 0.0;
     return true;
+}
+
+void MoviePlayback::Rewind()
+{
+    LoadMovieData(m_Data, m_Size);
+    m_StartOffset = GetTimeManager().GetCurTime();
+}
+
+void MoviePlayback::Stop()
+{
+    m_Playing = false;
+    Rewind();
+}
+
+double MoviePlayback::GetMovieTime()
+{
+    const TimeManager& time = GetTimeManager();
+    double now = (time.GetCaptureFramerate() > 0 ? time.GetCurTime() : time.GetRealtime()) - m_StartOffset;
+    if (now > m_LastMovieTime + kLargestClockStep || now < m_LastMovieTime)
+    {
+        const double movieTime = m_LastMovieTime + kLargestClockStep;
+        m_StartOffset += now - movieTime;
+        now = movieTime;
+    }
+    m_LastMovieTime = now;
+    return now;
+}
+
+void MoviePlayback::DecodeVideo(double movieTime)
+{
+    while (m_VideoActive && !m_VideoFrameReady)
+    {
+        ogg_packet packet;
+        if (ogg_stream_packetout(&m_TheoraStream, &packet) <= 0)
+            return;
+        ogg_int64_t granule = 0;
+        if (th_decode_packetin(m_TheoraDecoder, &packet, &granule) < 0)
+            continue;
+        m_VideoFrameTime = th_granule_time(m_TheoraDecoder, granule);
+        // A picture whose time has passed is decoded (the next ones build on it) but not shown.
+        m_VideoFrameReady = m_VideoFrameTime >= movieTime;
+    }
+}
+
+void MoviePlayback::ShowPicture()
+{
+    th_ycbcr_buffer planes;
+    if (m_VideoTexture == nullptr || th_decode_ycbcr_out(m_TheoraDecoder, planes) != 0)
+        return;
+    YUVPicture picture;
+    picture.y = planes[0].data;
+    picture.u = planes[1].data;
+    picture.v = planes[2].data;
+    picture.width = int(m_TheoraInfo.pic_width);
+    picture.height = int(m_TheoraInfo.pic_height);
+    picture.yStride = planes[0].stride;
+    picture.chromaStride = planes[1].stride;
+    picture.xOffset = int(m_TheoraInfo.pic_x);
+    picture.yOffset = int(m_TheoraInfo.pic_y);
+    picture.chromaShiftX = planes[1].width < planes[0].width ? 1 : 0;
+    picture.chromaShiftY = planes[1].height < planes[0].height ? 1 : 0;
+    m_VideoTexture->ConvertPicture(picture);
+}
+
+bool MoviePlayback::Update()
+{
+    if ((!m_VideoActive && !m_AudioActive) || !m_Playing)
+        return false;
+    const double movieTime = GetMovieTime();
+    for (;;)
+    {
+        DecodeVideo(movieTime);
+        if (m_VideoFrameReady || !m_VideoActive)
+            break;
+        // Pages the loading read past its headers come first, then the next chunk's.
+        bool queued = false;
+        ogg_page page;
+        while (ogg_sync_pageout(&m_Sync, &page) > 0)
+        {
+            QueuePage(page);
+            queued = true;
+        }
+        if (!queued && !ReadChunk())
+        {
+            m_EndOfData = true;
+            break;
+        }
+    }
+    if (m_VideoFrameReady || !m_VideoActive || m_EndOfData)
+        m_PlaybackStarted = true;
+    bool newFrame = false;
+    if (m_PlaybackStarted && m_VideoFrameReady && movieTime >= m_VideoFrameTime)
+    {
+        ShowPicture();
+        newFrame = true;
+        m_VideoFrameReady = false;
+    }
+    if (m_EndOfData && !m_VideoFrameReady)
+    {
+        if (m_Loop)
+            Rewind();
+        else
+            m_Playing = false;
+    }
+    return newFrame;
 }
 
 bool MoviePlayback::ReadChunk()

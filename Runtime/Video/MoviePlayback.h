@@ -1,7 +1,9 @@
 #pragma once
 // MoviePlayback: an Ogg movie (Theora video, Vorbis sound, either or both) read from bytes in memory.
-// This part sets the streams up: it finds the first Theora and the first Vorbis stream, parses their
-// headers and reads the movie's duration from their "DURATION" comments.
+// Loading finds the first Theora and the first Vorbis stream, parses their headers and reads the movie's
+// duration from their "DURATION" comments. Each update decodes on the movie clock and hands a picture
+// that is due to the video texture; late pictures are dropped. At the end a looping movie starts over
+// and another stops.
 
 #include "Runtime/Utilities/BaseTypes.h"
 
@@ -10,6 +12,8 @@
 #include <vorbis/codec.h>
 
 #include <cstddef>
+
+class VideoTexture;
 
 class MoviePlayback
 {
@@ -24,6 +28,24 @@ public:
     bool LoadMovieData(const UInt8* data, size_t size);
     // Releases every decoder and stream state and clears the flags.
     void Cleanup();
+
+    // The texture whose frame buffer receives the pictures; null for none.
+    void SetVideoTexture(VideoTexture* texture) { m_VideoTexture = texture; }
+    void Play() { m_Playing = true; }
+    void Pause() { m_Playing = false; }
+    // Stops and goes back to the start.
+    void Stop();
+    // Loads the movie again from its first byte; the clock starts over.
+    void Rewind();
+    void SetLoop(bool loop) { m_Loop = loop; }
+    bool GetLoop() const { return m_Loop; }
+    bool IsPlaying() const { return m_Playing; }
+    // One step of decoding; true when a new picture went to the video texture.
+    bool Update();
+    // Seconds into the movie: the time manager's frame time while a capture frame rate is set, else the
+    // real time, since the start. A jump of more than 0.1 s (a stalled frame) or back in time advances the
+    // movie by 0.1 s only.
+    double GetMovieTime();
 
     bool IsVideoActive() const { return m_VideoActive; }
     bool IsAudioActive() const { return m_AudioActive; }
@@ -46,6 +68,9 @@ private:
     bool FindStreams();
     bool ParseRemainingHeaders();
     void ReadDuration(char** comments, const int* lengths, int count);
+    // Feeds packets to the video decoder until a picture is due now or later; false when none is left.
+    void DecodeVideo(double movieTime);
+    void ShowPicture();
 
     ogg_sync_state m_Sync;
     ogg_stream_state m_TheoraStream;
@@ -69,4 +94,14 @@ private:
     size_t m_Size = 0;
     size_t m_Position = 0;
     float m_Duration = -1.0f;
+
+    bool m_Playing = false;
+    bool m_Loop = false;
+    bool m_VideoFrameReady = false;
+    bool m_PlaybackStarted = false;
+    bool m_EndOfData = false;
+    double m_VideoFrameTime = 0.0;
+    double m_LastMovieTime = 0.0;
+    double m_StartOffset = 0.0;
+    VideoTexture* m_VideoTexture = nullptr;
 };
