@@ -128,7 +128,7 @@
     PLACEHOLDER(NetworkView, Behaviour, kConcreteClass)                        \
     PLACEHOLDER(NetworkManager, GlobalGameManager, kConcreteClass)             \
     CLASS(PreloadData)                                                         \
-    PLACEHOLDER(MovieTexture, Texture, kConcreteClass)                         \
+    CLASS(MovieTexture)                                                        \
     CLASS(ConfigurableJoint)                                                   \
     PLACEHOLDER(TerrainCollider, Collider, kConcreteClass)                     \
     PLACEHOLDER(MasterServerInterface, GlobalGameManager, kConcreteClass)      \
