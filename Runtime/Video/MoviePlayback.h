@@ -38,7 +38,6 @@ public:
     // Loads the movie again from its first byte; the clock starts over.
     void Rewind();
     void SetLoop(bool loop) { m_Loop = loop; }
-    bool GetLoop() const { return m_Loop; }
     bool IsPlaying() const { return m_Playing; }
     // One step of decoding; true when a new picture went to the video texture.
     bool Update();

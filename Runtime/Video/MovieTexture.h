@@ -36,7 +36,6 @@ public:
     bool GetLoop() const { return m_Loop; }
     // The whole Ogg file (for the asset tool and tests); LoadMovie reads it.
     void SetMovieData(std::vector<UInt8> data) { m_MovieData = std::move(data); }
-    const MoviePlayback& GetPlayback() const { return m_Playback; }
 
 protected:
     ~MovieTexture() override;
