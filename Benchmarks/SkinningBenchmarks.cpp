@@ -1,5 +1,6 @@
 // CPU skinning. One stream (2,000 vertices of position, normal and tangent, four bones each, 64 bones)
-// through the SSE2 kernel against memcpy of the same bytes, in the caches and over a frame's 100 streams; and a frame of 100 such characters (the
+// through the SSE2 kernel against memcpy of the same bytes, in the caches and as one 512 MB stream from
+// memory; and a frame of 100 such characters (the
 // controller frame of a 64-node humanoid each, then their pose palettes and the device's skinning
 // batch) against a plain matrix-palette loop skinning the same vertices. All on one thread.
 
@@ -10,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -21,6 +23,8 @@ namespace
 constexpr int kVertices = 2000;
 constexpr int kBones = 64;
 constexpr int kCharacters = 100;
+// 512 MB of source vertices: far past the last-level cache (memcpy falls to memory speed past 32 MB here).
+constexpr int kMemoryStreamVertices = 512 * 1024 * 1024 / 40;
 
 struct SkinVertex
 {
@@ -44,17 +48,23 @@ struct Character
     std::vector<Matrix4x4f> bones;
     std::vector<SkinVertex> output;
 
-    explicit Character(unsigned seed) : source(kVertices), influences(kVertices), bindPoses(kBones), bones(kBones),
-                                        output(kVertices)
+    explicit Character(unsigned seed, int vertexCount = kVertices)
+        : source(vertexCount), influences(vertexCount), bindPoses(kBones), bones(kBones), output(vertexCount)
     {
         std::mt19937 random(seed);
         std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
         std::uniform_int_distribution<int> bone(0, kBones - 1);
-        for (int v = 0; v < kVertices; ++v)
+        for (int v = 0; v < std::min(vertexCount, kVertices); ++v)
         {
             source[v] = {{unit(random), unit(random), unit(random)}, {0, 0, 1}, {1, 0, 0, 1}};
             float w[4] = {0.4f, 0.3f, 0.2f, 0.1f};
             influences[v] = {{w[0], w[1], w[2], w[3]}, {bone(random), bone(random), bone(random), bone(random)}};
+        }
+        // A longer stream repeats the first 2,000 vertices, so that making it costs a copy, not a draw each.
+        for (int v = kVertices; v < vertexCount; ++v)
+        {
+            source[v] = source[v % kVertices];
+            influences[v] = influences[v % kVertices];
         }
         for (int b = 0; b < kBones; ++b)
         {
@@ -83,7 +93,7 @@ struct Character
         info.normalOffset = 12;
         info.tangentOffset = 24;
         info.skinNormals = info.skinTangents = true;
-        info.vertexCount = kVertices;
+        info.vertexCount = int(source.size());
         return info;
     }
 };
@@ -117,48 +127,37 @@ void BM_SkinStreamMemcpy(benchmark::State& state)
 }
 BENCHMARK(BM_SkinStreamMemcpy)->Unit(benchmark::kMicrosecond);
 
-// The same two over the streams of a whole frame of 100 characters, one after another (about 22 MB of
-// sources, influences and outputs, more than a core's own caches hold). Above, both stay in the core's
-// caches, where a copy moves a 40-byte vertex in a cycle or two, far below what a four-bone blend costs;
-// here the copy runs at the speed of the shared cache or memory, as a frame's skinning streams do.
-void BM_SkinMeshSSE2FrameStreams(benchmark::State& state)
+// The same two over one stream of 512 MB of source vertices (with 430 MB of influences and 512 MB of
+// output), allocated once. Above, both stay in the core's caches, where a copy moves a 40-byte vertex in a
+// cycle or two, far below what a four-bone blend costs; here both wait on memory, as the goal of half
+// memcpy's bytes per second means.
+void BM_SkinMeshSSE2MemoryStream(benchmark::State& state)
 {
-    std::vector<Character> characters;
-    std::vector<SkinMeshInfo> infos;
-    for (int c = 0; c < kCharacters; ++c)
-        characters.emplace_back(unsigned(c));
-    for (Character& character : characters)
-    {
-        infos.push_back(character.Info());
-        infos.back().AllocatePoses();
-        character.FillPoses(infos.back().cachedPose);
-    }
+    Character character(7, kMemoryStreamVertices);
+    SkinMeshInfo info = character.Info();
+    info.AllocatePoses();
+    character.FillPoses(info.cachedPose);
     for (auto _ : state)
     {
-        for (SkinMeshInfo& info : infos)
-            benchmark::DoNotOptimize(SkinMeshOptimizedSSE2(info));
+        benchmark::DoNotOptimize(SkinMeshOptimizedSSE2(info));
         benchmark::ClobberMemory();
     }
-    for (SkinMeshInfo& info : infos)
-        info.FreePoses();
-    state.SetBytesProcessed(state.iterations() * kCharacters * kVertices * sizeof(SkinVertex));
+    info.FreePoses();
+    state.SetBytesProcessed(state.iterations() * int64_t(kMemoryStreamVertices) * int64_t(sizeof(SkinVertex)));
 }
-BENCHMARK(BM_SkinMeshSSE2FrameStreams)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SkinMeshSSE2MemoryStream)->Unit(benchmark::kMillisecond);
 
-void BM_SkinFrameStreamsMemcpy(benchmark::State& state)
+void BM_SkinMemoryStreamMemcpy(benchmark::State& state)
 {
-    std::vector<Character> characters;
-    for (int c = 0; c < kCharacters; ++c)
-        characters.emplace_back(unsigned(c));
+    Character character(7, kMemoryStreamVertices);
     for (auto _ : state)
     {
-        for (Character& character : characters)
-            std::memcpy(character.output.data(), character.source.data(), kVertices * sizeof(SkinVertex));
+        std::memcpy(character.output.data(), character.source.data(), character.source.size() * sizeof(SkinVertex));
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * kCharacters * kVertices * sizeof(SkinVertex));
+    state.SetBytesProcessed(state.iterations() * int64_t(kMemoryStreamVertices) * int64_t(sizeof(SkinVertex)));
 }
-BENCHMARK(BM_SkinFrameStreamsMemcpy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SkinMemoryStreamMemcpy)->Unit(benchmark::kMillisecond);
 
 // A frame of 100 characters: each one's controller frame, then the device's skinning batch (pose
 // palettes, one job each).

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Graphics/VideoTexture.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GlobalManagers.h"
@@ -139,7 +140,7 @@ void CompleteLevelLoad(int index, const std::string& levelPath, AwakeFromLoadQue
         }
     }
 
-    playerseam::StopMovieTextures();
+    PauseVideoTextures();
     DestroyWorld();
 
     // Objects that carried the mark before keep it.

@@ -25,6 +25,7 @@
 #include "Runtime/Filters/Misc/TextLayout.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/RenderTexturePool.h"
+#include "Runtime/Graphics/VideoTexture.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Mono/ScriptMouseEvents.h"
 #include "Runtime/Input/InputManager.h"
@@ -213,7 +214,7 @@ bool PlayerLoop(bool batchmode)
     if (device.IsValidState())
     {
         SkinnedMeshRenderer::UpdateAllSkinnedMeshes(1);
-        playerseam::UpdateMovies();
+        UpdateVideoTextures();
     }
 
     if (!batchmode)

@@ -9,8 +9,6 @@
 namespace playerseam
 {
 void UpdateSubstanceSystem() {}
-void UpdateMovies() {}
-void StopMovieTextures() {}
 
 void UpdateNavigation()
 {

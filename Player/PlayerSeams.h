@@ -12,8 +12,6 @@ namespace playerseam
 // ---- frame steps ------------------------------------------------------------------------------------------
 void UpdateSubstanceSystem();
 void UpdateNavigation();
-void UpdateMovies();
 void RenderCamerasAndGUI();
 void IncrementGlyphCacheFrame();
-void StopMovieTextures();
 } // namespace playerseam

@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/VideoTexture.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/RawInput.h"
 #include "Runtime/Misc/Cursor.h"
@@ -31,7 +32,7 @@ bool NotifyPlayerQuit(bool forceQuit)
     if (!forceQuit && !GetInputManager().GetShouldQuit())
         return false;
 
-    playerseam::StopMovieTextures();
+    StopVideoTextures();
     for (int slot : {int(ManagerContext::kNetworkManager), int(ManagerContext::kMasterServerInterface)})
         if (GameManager* network = static_cast<GameManager*>(GetManagerPtrFromContext(slot)))
             network->NetworkOnApplicationQuit();

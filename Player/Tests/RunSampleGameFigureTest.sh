@@ -1,6 +1,6 @@
 #!/bin/sh
-# End to end: the sample game's Figure drawn by the real OpenGL device under Xvfb. Two F12 screenshots
-# half a second apart while it idles (its arms sway), then W held: the log says it walks, and a third
+# End to end: the sample game's Figure drawn by the real OpenGL device under Xvfb. F12 screenshots while
+# it idles until its arms have swayed from the first one, then W held: the log says it walks, and a third
 # screenshot, two seconds of its walk later, finds it gone up its path (SampleGameFigure.py). Then O turns
 # on level 0's occlusion rooms' camera: the cube behind their closed door is not seen until the door opens
 # two seconds later, and then shows red through the doorway (SampleGameOcclusion.py).
@@ -22,8 +22,14 @@ else
     # Level 1 brings the Figure; its radio reports when it starts.
     wait_for_text "$log" "Radio:" $game 30
     take_shot idle-first.png
-    sleep 0.5
-    take_shot idle-second.png
+    # Shots follow until one shows the arms moved (at most 20): how much game time passes between two
+    # shots depends on the machine's load, and two shots a swing apart can catch the arms at one angle.
+    shots=0
+    while [ $shots -lt 20 ] && kill -0 $game 2>/dev/null; do
+        take_shot idle-second.png
+        "$PYTHON" "$HERE/SampleGameFigure.py" --swayed "$WORK/idle-first.png" "$WORK/idle-second.png" && break
+        shots=$((shots + 1))
+    done
     xdotool keydown --window "$window" w
     wait_for_text "$log" "Figure: walking" $game 30
     grep -qF "Figure: walking" "$log" || { echo "FAIL: the Figure did not start walking"; failures=1; }

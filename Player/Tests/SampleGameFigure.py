@@ -3,8 +3,14 @@ after W was held for two seconds.
 
 The Figure is the only bright object (its lit white body, one mesh skinned to its bones) in the lower left of the 640 x 480 picture, left of
 the primitives' row and below the title: its bright pixels there are the Figure. Idling, its arms sway, so
-its bright pixels differ between the two idle pictures. Walking, it goes away from the camera (up +z, towards
-the middle of the picture) and shrinks, so its bright pixels' centre moves right and their count drops.
+its bright pixels differ between the two idle pictures. The windmill's green trail sweeps across the Figure
+and, fading, tints its white: pixels the trail's green touches in either picture (and their neighbours, for
+its soft edge) are left out of that comparison, so that only the Figure's own moving edges count. Walking,
+it goes away from the camera (up +z, towards the middle of the picture) and shrinks, so its bright pixels'
+centre moves right and their count drops.
+
+usage: SampleGameFigure.py IDLE_FIRST IDLE_SECOND WALKING   (all checks)
+       SampleGameFigure.py --swayed IDLE_FIRST IDLE_SECOND  (exit status 0 once the arms have moved)
 """
 import sys
 
@@ -13,26 +19,43 @@ from PIL import Image
 REGION = (0, 120, 200, 340)  # left, top, right, bottom
 
 
-def bright_pixels(path):
+SWAYED_PIXELS = 40  # the arms' edges give hundreds; what the trail's mask leaves of it and dust, a few
+
+
+def region_pixels(path):
     image = Image.open(path).convert("RGB")
     left, top, right, bottom = REGION
-    pixels = set()
-    for y in range(top, bottom):
-        for x in range(left, right):
-            r, g, b = image.getpixel((x, y))
-            if min(r, g, b) > 200:
-                pixels.add((x, y))
-    return pixels
+    return {(x, y): image.getpixel((x, y)) for y in range(top, bottom) for x in range(left, right)}
+
+
+def bright_pixels(pixels):
+    return {xy for xy, (r, g, b) in pixels.items() if min(r, g, b) > 200}
+
+
+def trail_pixels(pixels):
+    """The pixels the green trail touches, and their neighbours: the Figure is grey, so a green lead is its."""
+    green = [(x, y) for (x, y), (r, g, b) in pixels.items() if g - max(r, b) > 12]
+    return {(x + dx, y + dy) for x, y in green for dx in (-1, 0, 1) for dy in (-1, 0, 1)}
+
+
+def swayed_pixels(first, second):
+    """The bright pixels of one idle picture that are not bright in the other, away from the trail."""
+    return len((bright_pixels(first) ^ bright_pixels(second)) - trail_pixels(first) - trail_pixels(second))
+
+
+def swayed_main(idle_first, idle_second):
+    return 0 if swayed_pixels(region_pixels(idle_first), region_pixels(idle_second)) >= SWAYED_PIXELS else 1
 
 
 def main(idle_first, idle_second, walking):
-    first, second, walk = bright_pixels(idle_first), bright_pixels(idle_second), bright_pixels(walking)
+    first_pixels, second_pixels = region_pixels(idle_first), region_pixels(idle_second)
+    first, walk = bright_pixels(first_pixels), bright_pixels(region_pixels(walking))
     problems = []
     if len(first) < 500:
         problems.append("the idle Figure shows %d bright pixels, expected at least 500" % len(first))
-    swayed = len(first ^ second)
-    if swayed < 10:
-        problems.append("the idle Figure's arms moved %d pixels in half a second, expected at least 10" % swayed)
+    swayed = swayed_pixels(first_pixels, second_pixels)
+    if swayed < SWAYED_PIXELS:
+        problems.append("the idle Figure's arms moved %d pixels, expected at least %d" % (swayed, SWAYED_PIXELS))
     if not walk:
         problems.append("the walking Figure shows no bright pixels")
     else:
@@ -48,4 +71,6 @@ def main(idle_first, idle_second, walking):
 
 
 if __name__ == "__main__":
+    if sys.argv[1] == "--swayed":
+        sys.exit(swayed_main(*sys.argv[2:4]))
     sys.exit(main(*sys.argv[1:4]))

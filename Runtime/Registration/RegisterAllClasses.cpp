@@ -128,7 +128,7 @@
     PLACEHOLDER(NetworkView, Behaviour, kConcreteClass)                        \
     PLACEHOLDER(NetworkManager, GlobalGameManager, kConcreteClass)             \
     CLASS(PreloadData)                                                         \
-    PLACEHOLDER(MovieTexture, Texture, kConcreteClass)                         \
+    CLASS(MovieTexture)                                                        \
     CLASS(ConfigurableJoint)                                                   \
     CLASS(TerrainCollider)                                                     \
     PLACEHOLDER(MasterServerInterface, GlobalGameManager, kConcreteClass)      \

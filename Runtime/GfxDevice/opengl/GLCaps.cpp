@@ -3,6 +3,7 @@
 
 #include "Runtime/GfxDevice/opengl/GLCaps.h"
 
+#include "PlatformDependent/Linux/VideoMemory.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLFunctions.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -20,7 +21,9 @@
 // the kernel and EGL stands in for the window-system extensions.
 namespace
 {
-const float kGLFallbackVideoMemoryMB = 64.0f;
+// GL_NVX_gpu_memory_info's figures, in kilobytes.
+const GLenum kGLDedicatedVideoMemoryNVX = 0x9047;
+const GLenum kGLTotalAvailableMemoryNVX = 0x9048;
 
 int ReadHexFile(const char* path)
 {
@@ -91,6 +94,22 @@ const char* GLExtensionStringFromTable()
 {
     const GLubyte* text = gGL.GetString(GL_EXTENSIONS);
     return reinterpret_cast<const char*>(text);
+}
+
+// The adapter's video memory: from the driver's memory figures where it reports them (what it can use
+// beyond its dedicated memory counts as shared), else from the kernel's DRM card, else 64 MB.
+int GetGLVideoMemoryMB(const char** source)
+{
+    AdapterMemory reported;
+    const bool hasFigures = QueryGLExtension("GL_NVX_gpu_memory_info");
+    if (hasFigures)
+    {
+        const UInt64 dedicatedKB = UInt64(std::max(GetGLInteger(kGLDedicatedVideoMemoryNVX), 0));
+        const UInt64 totalKB = UInt64(std::max(GetGLInteger(kGLTotalAvailableMemoryNVX), 0));
+        reported.dedicatedVideo = dedicatedKB << 10;
+        reported.sharedSystem = totalKB > dedicatedKB ? (totalKB - dedicatedKB) << 10 : 0;
+    }
+    return GetVideoMemorySizeMB(hasFigures ? &reported : nullptr, "/sys/class/drm", source);
 }
 } // namespace
 
@@ -323,8 +342,9 @@ void InitializeGLCaps(GraphicsCaps& caps)
     ConsolePrintf("    Version:  %s\n", caps.fixedVersionString.c_str());
     ConsolePrintf("    Renderer: %s\n", caps.rendererString.c_str());
     ConsolePrintf("    Vendor:   %s\n", caps.vendorString.c_str());
-    caps.videoMemoryMB = kGLFallbackVideoMemoryMB;
-    ConsolePrintf("    VRAM:     %i MB (via %s)\n", int(caps.videoMemoryMB), "fallback");
+    const char* videoMemorySource = nullptr;
+    caps.videoMemoryMB = float(GetGLVideoMemoryMB(&videoMemorySource));
+    ConsolePrintf("    VRAM:     %i MB (via %s)\n", int(caps.videoMemoryMB), videoMemorySource);
     const char* extensions = GLExtensionStringFromTable();
     ConsolePrintf("    Extensions: %s\n", extensions != nullptr ? extensions : "");
     LogWindowSystemExtensions();

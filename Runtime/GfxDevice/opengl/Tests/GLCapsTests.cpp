@@ -6,6 +6,7 @@
 
 #include <EGL/egl.h>
 #include <cstring>
+#include <string>
 
 // Mesa's software rasterizer keeps a few driver-internal blocks past the end of its screen; those are
 // not the device's to free.
@@ -22,22 +23,45 @@ struct InjectedGLStrings
     const char* vendor = nullptr;
     const char* renderer = nullptr;
     const char* version = nullptr;
+    // GL_NVX_gpu_memory_info added to Mesa's extensions, with its dedicated and total available memory (kilobytes); 0 keeps Mesa's answer.
+    GLint dedicatedKB = 0;
+    GLint totalKB = 0;
 };
 InjectedGLStrings s_Injected;
 const GLubyte*(APIENTRY* s_RealGetString)(GLenum) = nullptr;
+void(APIENTRY* s_RealGetIntegerv)(GLenum, GLint*) = nullptr;
 
 const GLubyte* APIENTRY InjectedGetString(GLenum name)
 {
+    if (name == GL_EXTENSIONS && s_Injected.dedicatedKB != 0)
+    {
+        static std::string s_Extensions;
+        s_Extensions = reinterpret_cast<const char*>(s_RealGetString(name));
+        s_Extensions += " GL_NVX_gpu_memory_info";
+        return reinterpret_cast<const GLubyte*>(s_Extensions.c_str());
+    }
     const char* text = name == GL_VENDOR ? s_Injected.vendor : name == GL_RENDERER ? s_Injected.renderer
                                                           : name == GL_VERSION    ? s_Injected.version
                                                                                   : nullptr;
     return text != nullptr ? reinterpret_cast<const GLubyte*>(text) : s_RealGetString(name);
 }
 
+void APIENTRY InjectedGetIntegerv(GLenum name, GLint* value)
+{
+    if (name == 0x9047 && s_Injected.dedicatedKB != 0)
+        *value = s_Injected.dedicatedKB;
+    else if (name == 0x9048 && s_Injected.totalKB != 0)
+        *value = s_Injected.totalKB;
+    else
+        s_RealGetIntegerv(name, value);
+}
+
 void InjectGLStrings(GLFunctionTable& table)
 {
     s_RealGetString = table.GetString;
     table.GetString = InjectedGetString;
+    s_RealGetIntegerv = table.GetIntegerv;
+    table.GetIntegerv = InjectedGetIntegerv;
 }
 
 class GLCapsTest : public testing::Test
@@ -117,6 +141,17 @@ TEST_F(GLCapsTest, MesaIsLoggedAndFilled)
     EXPECT_TRUE(caps.gl.depthRTNeedsColorBuffer);
     EXPECT_FALSE(caps.gl.brokenOpenGL);
     EXPECT_EQ(8, caps.maxLights);
+}
+
+TEST_F(GLCapsTest, VideoMemoryComesFromTheDriversMemoryFigures)
+{
+    // 256 MB of its own and 1 GB more it may use: a small card that borrows half of the rest.
+    s_Injected.dedicatedKB = 256 * 1024;
+    s_Injected.totalKB = 1280 * 1024;
+    std::string log;
+    ASSERT_TRUE(CreateDevice(log));
+    EXPECT_NE(std::string::npos, log.find("    VRAM:     768 MB (via GL)\n")) << log;
+    EXPECT_EQ(768.0f, GetGraphicsCaps().videoMemoryMB);
 }
 
 TEST_F(GLCapsTest, SiSMirageGetsNoDeviceAndLeavesNoWindowBehind)

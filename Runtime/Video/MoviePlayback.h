@@ -1,0 +1,106 @@
+#pragma once
+// MoviePlayback: an Ogg movie (Theora video, Vorbis sound, either or both) read from bytes in memory.
+// Loading finds the first Theora and the first Vorbis stream, parses their headers and reads the movie's
+// duration from their "DURATION" comments. Each update decodes on the movie clock and hands a picture
+// that is due to the video texture; late pictures are dropped. At the end a looping movie starts over
+// and another stops.
+
+#include "Runtime/Utilities/BaseTypes.h"
+
+#include <ogg/ogg.h>
+#include <theora/theoradec.h>
+#include <vorbis/codec.h>
+
+#include <cstddef>
+
+class VideoTexture;
+
+class MoviePlayback
+{
+public:
+    MoviePlayback();
+    ~MoviePlayback();
+    MoviePlayback(const MoviePlayback&) = delete;
+    MoviePlayback& operator=(const MoviePlayback&) = delete;
+
+    // True when at least one stream was set up. The bytes stay the caller's and must outlive the
+    // playback. A failure logs why and leaves no stream active.
+    bool LoadMovieData(const UInt8* data, size_t size);
+    // Releases every decoder and stream state and clears the flags.
+    void Cleanup();
+
+    // The texture whose frame buffer receives the pictures; null for none.
+    void SetVideoTexture(VideoTexture* texture) { m_VideoTexture = texture; }
+    void Play() { m_Playing = true; }
+    void Pause() { m_Playing = false; }
+    // Stops and goes back to the start.
+    void Stop();
+    // Loads the movie again from its first byte; the clock starts over.
+    void Rewind();
+    void SetLoop(bool loop) { m_Loop = loop; }
+    bool IsPlaying() const { return m_Playing; }
+    // One step of decoding; true when a new picture went to the video texture.
+    bool Update();
+    // Seconds into the movie: the time manager's frame time while a capture frame rate is set, else the
+    // real time, since the start. A jump of more than 0.1 s (a stalled frame) or back in time advances the
+    // movie by 0.1 s only.
+    double GetMovieTime();
+
+    bool IsVideoActive() const { return m_VideoActive; }
+    bool IsAudioActive() const { return m_AudioActive; }
+    // The visible picture's size; 0 without video.
+    int GetMovieWidth() const;
+    int GetMovieHeight() const;
+    // 0 without sound.
+    int GetMovieAudioRate() const;
+    int GetMovieAudioChannelCount() const;
+    // Seconds, from a "DURATION" comment; -1 when the movie does not say.
+    float GetMovieTotalDuration() const { return m_Duration; }
+    // Bits per second: the video's target (500,000 when it gives none) plus the sound's nominal, else
+    // its upper bitrate.
+    int GetMovieBitrate() const;
+
+private:
+    // Feeds the next chunk of at most 4096 bytes to the Ogg layer; false at the end of the data.
+    bool ReadChunk();
+    void QueuePage(ogg_page& page);
+    bool FindStreams();
+    bool ParseRemainingHeaders();
+    void ReadDuration(char** comments, const int* lengths, int count);
+    // Feeds packets to the video decoder until a picture is due now or later; false when none is left.
+    void DecodeVideo(double movieTime);
+    void ShowPicture();
+
+    ogg_sync_state m_Sync;
+    ogg_stream_state m_TheoraStream;
+    ogg_stream_state m_VorbisStream;
+    th_info m_TheoraInfo;
+    th_comment m_TheoraComment;
+    th_setup_info* m_TheoraSetup = nullptr;
+    th_dec_ctx* m_TheoraDecoder = nullptr;
+    vorbis_info m_VorbisInfo;
+    vorbis_comment m_VorbisComment;
+    vorbis_dsp_state m_VorbisDsp;
+    vorbis_block m_VorbisBlock;
+
+    int m_TheoraHeaders = 0; // header packets parsed; 0: no Theora stream kept
+    int m_VorbisHeaders = 0;
+    bool m_VideoActive = false;
+    bool m_AudioActive = false;
+    bool m_CodecStatesInitialised = false;
+
+    const UInt8* m_Data = nullptr;
+    size_t m_Size = 0;
+    size_t m_Position = 0;
+    float m_Duration = -1.0f;
+
+    bool m_Playing = false;
+    bool m_Loop = false;
+    bool m_VideoFrameReady = false;
+    bool m_PlaybackStarted = false;
+    bool m_EndOfData = false;
+    double m_VideoFrameTime = 0.0;
+    double m_LastMovieTime = 0.0;
+    double m_StartOffset = 0.0;
+    VideoTexture* m_VideoTexture = nullptr;
+};

@@ -1,0 +1,22 @@
+#pragma once
+// Small Ogg Theora movies for the video tests, encoded by libtheora's own encoder from generated
+// pictures: a moving gradient of the given size, one or two video streams, with or without a DURATION
+// comment, and a damaged comment header on request.
+
+#include "Runtime/Utilities/BaseTypes.h"
+
+#include <string>
+#include <vector>
+
+struct TheoraTestMovieOptions
+{
+    int width = 64;
+    int height = 48;
+    int frames = 4;
+    int framesPerSecond = 10;
+    int streams = 1;               // 2: a second Theora stream of half the size follows the first
+    std::string durationComment;   // a whole comment such as "DURATION=12.5"; empty for none
+    bool damageCommentHeader = false;
+};
+
+std::vector<UInt8> MakeTheoraTestMovie(const TheoraTestMovieOptions& options);
