@@ -1,0 +1,305 @@
+// The procedural kit from package bytes to pixels: packages survive a write and read and bad bytes are
+// refused; handles compute the same bytes whatever the number of threads, follow input changes, and
+// call the engine's callbacks for outputs, images and the memory budget.
+
+#include "Platform/ProceduralKit/ProceduralGeneration.h"
+#include "Platform/ProceduralKit/ProceduralPackage.h"
+#include "Platform/ProceduralKit/SubstanceEngineKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+constexpr uint32_t kTintedUid = 100;
+constexpr uint32_t kGradientUid = 200;
+constexpr uint32_t kPhotoUid = 300;
+
+ProceduralPackageInput MakeInput(uint32_t uid, const char* name, int32_t internalType, std::array<float, 4> value)
+{
+    ProceduralPackageInput input;
+    input.uid = uid;
+    input.name = name;
+    input.internalType = internalType;
+    std::memcpy(input.value, value.data(), sizeof input.value);
+    return input;
+}
+
+ProceduralNode MakeNode(uint32_t kind, uint32_t first, uint32_t second, std::array<float, 4> params,
+                        uint32_t input = kProceduralNone)
+{
+    ProceduralNode node;
+    node.kind = kind;
+    node.first = first;
+    node.second = second;
+    node.input = input;
+    std::memcpy(node.params, params.data(), sizeof node.params);
+    return node;
+}
+
+// 8 x 4 outputs: a black-to-white gradient, that gradient times noise times "tint", and an image input.
+ProceduralPackage TintedNoisePackage()
+{
+    ProceduralPackage package;
+    package.inputs = {MakeInput(11, "$outputsize", 8, {3, 2, 0, 0}), MakeInput(12, "$randomseed", 4, {7, 0, 0, 0}),
+                      MakeInput(13, "tint", 3, {1, 0, 0, 1}), MakeInput(14, "photo", 5, {0, 0, 0, 0})};
+    package.inputs[0].enumValues = {{1, "one"}, {2, "two"}};
+    package.inputs[2].alteredOutputs = {kTintedUid};
+    package.nodes = {MakeNode(kNodeConstant, kProceduralNone, kProceduralNone, {0, 0, 0, 1}),
+                     MakeNode(kNodeConstant, kProceduralNone, kProceduralNone, {1, 1, 1, 1}),
+                     MakeNode(kNodeGradient, 0, 1, {0, 0, 0, 0}),
+                     MakeNode(kNodeNoise, kProceduralNone, kProceduralNone, {4, 0, 0, 0}),
+                     MakeNode(kNodeBlend, 2, 3, {1, 0, 0, 0}),
+                     MakeNode(kNodeInputValue, kProceduralNone, kProceduralNone, {0, 0, 0, 0}, 2),
+                     MakeNode(kNodeBlend, 4, 5, {1, 0, 0, 0}),
+                     MakeNode(kNodeImageInput, kProceduralNone, kProceduralNone, {0, 0, 0, 0}, 3)};
+    package.outputs = {{kTintedUid, "tinted", 6, 1, kProceduralNone},
+                       {kGradientUid, "gradient", 2, 0, 1},
+                       {kPhotoUid, "photo", 7, 0, kProceduralNone}};
+    return package;
+}
+
+struct CallbackLog
+{
+    std::vector<uint32_t> completed;
+    std::vector<uint32_t> raised;
+    std::vector<uint32_t> imageRequests;
+    int allocations = 0;
+    uint8_t photo[2 * 2 * 4] = {10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255, 100, 110, 120, 255};
+};
+CallbackLog* g_Log = nullptr;
+
+void OnCompleted(SubstanceHandle*, uint32_t outputIndex, void*) { g_Log->completed.push_back(outputIndex); }
+void OnRaise(SubstanceHandle*, uint32_t bytes) { g_Log->raised.push_back(bytes); }
+void* OnMalloc(size_t size, size_t)
+{
+    ++g_Log->allocations;
+    return std::malloc(size);
+}
+void OnFree(void* block)
+{
+    --g_Log->allocations;
+    std::free(block);
+}
+void OnImage(SubstanceHandle*, void*, uint32_t inputIndex, const SubstanceInputDesc*, SubstanceTextureInput* record)
+{
+    g_Log->imageRequests.push_back(inputIndex);
+    record->texture = SubstanceTexture{g_Log->photo, 2, 2, kSubstancePixelRGBA8, 0, 1, 0};
+}
+
+class ProceduralKitTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_Log = &log;
+        ASSERT_EQ(substanceContextInit(&context, &log, 0x10002, 0), 0);
+        substanceContextSetCallback(context, kSubstanceCallbackMalloc, reinterpret_cast<SubstanceCallback>(OnMalloc));
+        substanceContextSetCallback(context, kSubstanceCallbackFree, reinterpret_cast<SubstanceCallback>(OnFree));
+        substanceContextSetCallback(context, kSubstanceCallbackInputImage, reinterpret_cast<SubstanceCallback>(OnImage));
+        substanceContextSetCallback(context, kSubstanceCallbackRaiseMemoryBudget,
+                                    reinterpret_cast<SubstanceCallback>(OnRaise));
+        substanceContextSetCallback(context, kSubstanceCallbackOutputCompleted,
+                                    reinterpret_cast<SubstanceCallback>(OnCompleted));
+        const std::vector<uint8_t> bytes = WriteProceduralPackage(TintedNoisePackage());
+        ASSERT_EQ(substanceHandleInit(&handle, context, bytes.data(), bytes.size(), nullptr), 0);
+    }
+    void TearDown() override
+    {
+        substanceHandleRelease(handle);
+        substanceContextRelease(context);
+        EXPECT_EQ(log.allocations, 0);
+        g_Log = nullptr;
+    }
+
+    void UseCores(uint32_t count, uint32_t budget = 0)
+    {
+        SubstanceHardResources resources = {};
+        for (uint32_t core = 0; core < 32; ++core)
+            resources.processorUse[core] = core < count ? kSubstanceCoreUsed : 1;
+        resources.memoryBudget = budget;
+        ASSERT_EQ(substanceHandleSetHardResources(handle, 0, &resources, 0, 0), 0);
+    }
+
+    // Computes one output and returns its whole chain.
+    std::vector<uint8_t> Generate(uint32_t uid, SubstanceTexture* record = nullptr)
+    {
+        EXPECT_EQ(substanceHandlePushOutputs(handle, kSubstanceOutputsQueue, &uid, 1, nullptr), 0);
+        EXPECT_EQ(substanceHandleStart(handle, 0), 0);
+        EXPECT_EQ(substanceHandleFlush(handle), 0);
+        SubstanceTexture texture = {};
+        if (substanceHandleGetOutputs(handle, 2, uid, 1, &texture) != 0)
+            return {};
+        const uint8_t* data = static_cast<const uint8_t*>(texture.buffer);
+        std::vector<uint8_t> chain(data, data + ProceduralChainSize(texture.level0Width, texture.level0Height));
+        OnFree(texture.buffer);
+        if (record)
+            *record = texture;
+        return chain;
+    }
+
+    CallbackLog log;
+    SubstanceContext* context = nullptr;
+    SubstanceHandle* handle = nullptr;
+};
+
+TEST(ProceduralPackageTest, RoundTripsAndRefusesForeignOrDamagedBytes)
+{
+    const std::vector<uint8_t> bytes = WriteProceduralPackage(TintedNoisePackage());
+    ProceduralPackage read;
+    ASSERT_TRUE(ReadProceduralPackage(bytes.data(), bytes.size(), read));
+    EXPECT_EQ(WriteProceduralPackage(read), bytes);
+    EXPECT_EQ(read.inputs[0].enumValues[1].text, "two");
+
+    for (size_t cut = 0; cut < bytes.size(); ++cut)
+        EXPECT_FALSE(ReadProceduralPackage(bytes.data(), cut, read)) << cut;
+    std::vector<uint8_t> longer = bytes;
+    longer.push_back(0);
+    EXPECT_FALSE(ReadProceduralPackage(longer.data(), longer.size(), read));
+    const char foreign[] = "not a package of ours";
+    EXPECT_FALSE(ReadProceduralPackage(foreign, sizeof foreign, read));
+
+    ProceduralPackage cyclic = TintedNoisePackage();
+    cyclic.nodes[2].second = 2;
+    ProceduralPackage badInput = TintedNoisePackage();
+    badInput.nodes[5].input = 9;
+    ProceduralPackage badOutput = TintedNoisePackage();
+    badOutput.outputs[0].alphaNode = 8;
+    ProceduralPackage badKind = TintedNoisePackage();
+    badKind.nodes[0].kind = kNodeKindCount;
+    for (const ProceduralPackage* package : {&cyclic, &badInput, &badOutput, &badKind})
+    {
+        const std::vector<uint8_t> damaged = WriteProceduralPackage(*package);
+        EXPECT_FALSE(ReadProceduralPackage(damaged.data(), damaged.size(), read));
+    }
+}
+
+TEST(ProceduralPackageTest, OutputSizeFollowsLog2AndIsCapped)
+{
+    const ProceduralPackage package = TintedNoisePackage();
+    uint32_t width, height;
+    const struct
+    {
+        float log2Width, log2Height;
+        uint32_t width, height;
+    } cases[] = {{3, 2, 8, 4}, {10, 10, 1024, 1024}, {13, 40, 4096, 4096}, {-1, 0, 1, 1}};
+    for (const auto& c : cases)
+    {
+        std::vector<std::array<float, 4>> values(package.inputs.size());
+        values[0] = {c.log2Width, c.log2Height, 0, 0};
+        ProceduralOutputSize(package, values, width, height);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+    }
+    EXPECT_EQ(ProceduralMipCount(8, 4), 4u);
+    EXPECT_EQ(ProceduralChainSize(8, 4), (32u + 8 + 2 + 1) * 4);
+}
+
+TEST_F(ProceduralKitTest, ForeignLinkedDataIsRefused)
+{
+    SubstanceHandle* other = nullptr;
+    const char foreign[] = "SBSASM";
+    EXPECT_NE(substanceHandleInit(&other, context, foreign, sizeof foreign, nullptr), 0);
+    EXPECT_EQ(other, nullptr);
+}
+
+TEST_F(ProceduralKitTest, GradientPixelsAndChainAreExact)
+{
+    SubstanceTexture record = {};
+    const std::vector<uint8_t> chain = Generate(kGradientUid, &record);
+    ASSERT_EQ(record.level0Width, 8);
+    ASSERT_EQ(record.level0Height, 4);
+    EXPECT_EQ(record.pixelFormat, kSubstancePixelRGBA8);
+    EXPECT_EQ(record.mipmapCount, 4);
+    EXPECT_EQ(log.completed, std::vector<uint32_t>{1});
+    for (uint32_t x = 0; x < 8; ++x)
+    {
+        const uint8_t expected = static_cast<uint8_t>((x + 0.5f) / 8 * 255 + 0.5f);
+        for (uint32_t y = 0; y < 4; ++y)
+        {
+            const uint8_t* pixel = &chain[(y * 8 + x) * 4];
+            EXPECT_EQ(pixel[0], expected);
+            EXPECT_EQ(pixel[2], expected);
+            EXPECT_EQ(pixel[3], 255) << "alpha comes from the white constant";
+        }
+    }
+    // The 1 x 1 level averages the gradient to its middle.
+    EXPECT_NEAR(chain[chain.size() - 4], 128, 1);
+}
+
+TEST_F(ProceduralKitTest, SameBytesOnAnyNumberOfCoresAndOnRepeat)
+{
+    UseCores(1);
+    const std::vector<uint8_t> single = Generate(kTintedUid);
+    ASSERT_FALSE(single.empty());
+    UseCores(4);
+    EXPECT_EQ(Generate(kTintedUid), single);
+    EXPECT_EQ(Generate(kTintedUid), single);
+
+    bool varies = false;
+    for (size_t i = 0; i + 4 < 32 * 4; i += 4)
+    {
+        EXPECT_EQ(single[i + 1], 0) << "a red tint leaves green empty";
+        varies |= single[i] != single[i + 4];
+    }
+    EXPECT_TRUE(varies);
+
+    const int32_t seed = 8;
+    ASSERT_EQ(substanceHandleSetInput(handle, 0, 1, 4, &seed, nullptr), 0);
+    EXPECT_NE(Generate(kTintedUid), single);
+}
+
+TEST_F(ProceduralKitTest, InputChangesReachThePixelsAndHintsAreOnlyRecorded)
+{
+    const float green[4] = {0, 1, 0, 1};
+    EXPECT_NE(substanceHandleSetInput(handle, 0, 2, 0, green, nullptr), 0) << "wrong type";
+    EXPECT_NE(substanceHandleSetInput(handle, 0, 9, 3, green, nullptr), 0) << "no such input";
+    EXPECT_NE(substanceHandleSetInput(handle, 0, 2, 3, nullptr, nullptr), 0);
+    ASSERT_EQ(substanceHandleSetInput(handle, kSubstanceInputHint, 2, 3, nullptr, nullptr), 0);
+    uint32_t uid = kTintedUid;
+    ASSERT_EQ(substanceHandlePushOutputs(handle, kSubstanceOutputsHint, &uid, 1, nullptr), 0);
+    EXPECT_EQ(substanceHandleHintCount(handle), 2u);
+    ASSERT_EQ(substanceHandleSetInput(handle, 0, 2, 3, green, nullptr), 0);
+
+    const std::vector<uint8_t> chain = Generate(kTintedUid);
+    ASSERT_FALSE(chain.empty());
+    EXPECT_EQ(substanceHandleHintCount(handle), 0u) << "flush ends the pass";
+    bool anyGreen = false;
+    for (size_t i = 0; i < chain.size(); i += 4)
+    {
+        EXPECT_EQ(chain[i], 0);
+        anyGreen |= chain[i + 1] != 0;
+    }
+    EXPECT_TRUE(anyGreen);
+
+    const uint32_t unknown = 999;
+    EXPECT_NE(substanceHandlePushOutputs(handle, kSubstanceOutputsQueue, &unknown, 1, nullptr), 0);
+    SubstanceTexture texture = {};
+    EXPECT_NE(substanceHandleGetOutputs(handle, 2, kGradientUid, 1, &texture), 0) << "never computed";
+}
+
+TEST_F(ProceduralKitTest, ImageInputsAreAskedFromTheEngine)
+{
+    const std::vector<uint8_t> chain = Generate(kPhotoUid);
+    EXPECT_EQ(log.imageRequests, std::vector<uint32_t>{3});
+    ASSERT_FALSE(chain.empty());
+    // The 2 x 2 photo stretched over 8 x 4: the top-left and bottom-right quarters.
+    EXPECT_EQ(chain[0], 10);
+    EXPECT_EQ(chain[(3 * 8 + 7) * 4 + 2], 120);
+    Generate(kPhotoUid);
+    EXPECT_EQ(log.imageRequests.size(), 1u) << "the image is kept";
+}
+
+TEST_F(ProceduralKitTest, TooSmallBudgetAsksForMoreAndStillComputes)
+{
+    UseCores(1, 0);
+    Generate(kGradientUid);
+    EXPECT_TRUE(log.raised.empty()) << "budget 0 has no limit";
+    UseCores(1, 1);
+    EXPECT_FALSE(Generate(kGradientUid).empty());
+    EXPECT_EQ(log.raised, std::vector<uint32_t>{static_cast<uint32_t>(ProceduralChainSize(8, 4))});
+}
+} // namespace
