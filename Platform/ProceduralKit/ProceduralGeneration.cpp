@@ -1,6 +1,7 @@
 #include "Platform/ProceduralKit/ProceduralGeneration.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <thread>
@@ -9,22 +10,32 @@ namespace
 {
 using Colour = std::array<float, 4>;
 
+// Values come from packages and scripts: NaN and out-of-range floats must not reach an integer cast.
+int32_t SaturatingInt(float value)
+{
+    if (!(value > -2147483648.0f))
+        return value != value ? 0 : INT32_MIN;
+    return value >= 2147483648.0f ? INT32_MAX : static_cast<int32_t>(value);
+}
+
+size_t ChannelOf(float value) { return static_cast<size_t>(std::clamp(SaturatingInt(value), 0, 3)); }
+
 uint32_t SideFromLog2(float value)
 {
-    const int log2 = std::clamp(static_cast<int>(value), 0, static_cast<int>(kMaxProceduralSideLog2));
-    return 1u << log2;
+    return 1u << std::clamp(SaturatingInt(value), 0, static_cast<int32_t>(kMaxProceduralSideLog2));
 }
 
 int32_t RandomSeed(const ProceduralGenerationInputs& inputs)
 {
-    const uint32_t index = FindProceduralInput(*inputs.package, "$randomseed");
-    return index == kProceduralNone ? 0 : static_cast<int32_t>((*inputs.values)[index][0]);
+    std::array<float, 4> seed;
+    return FindProceduralValue(*inputs.package, *inputs.values, "$randomseed", seed) ? SaturatingInt(seed[0])
+                                                                                      : 0;
 }
 
 float TimeValue(const ProceduralGenerationInputs& inputs)
 {
-    const uint32_t index = FindProceduralInput(*inputs.package, "$time");
-    return index == kProceduralNone ? 0.0f : (*inputs.values)[index][0];
+    std::array<float, 4> time;
+    return FindProceduralValue(*inputs.package, *inputs.values, "$time", time) ? time[0] : 0.0f;
 }
 
 float LatticeValue(uint32_t x, uint32_t y, int32_t seed)
@@ -87,7 +98,7 @@ Colour EvaluateNode(const PixelContext& context, const std::vector<Colour>& done
         return {node.params[0], node.params[1], node.params[2], node.params[3]};
     case kNodeNoise:
     {
-        const uint32_t cells = static_cast<uint32_t>(std::clamp(node.params[0], 1.0f, 65536.0f));
+        const uint32_t cells = static_cast<uint32_t>(std::clamp(SaturatingInt(node.params[0]), 1, 65536));
         const float value = ValueNoise(u * cells, v * cells, cells, context.seed);
         return {value, value, value, 1};
     }
@@ -119,12 +130,31 @@ Colour EvaluateNode(const PixelContext& context, const std::vector<Colour>& done
         const float t = context.time - std::floor(context.time);
         return {t, t, t, 1};
     }
+    case kNodeChannel:
+    {
+        float value = done[node.first][ChannelOf(node.params[0])];
+        if (node.params[1] == 1)
+            value = node.params[2] + (node.params[3] - node.params[2]) * value;
+        return {value, value, value, value};
+    }
+    case kNodeInsert:
+    {
+        Colour result = done[node.first];
+        const size_t channel = ChannelOf(node.params[0]);
+        result[channel] = done[node.second][channel];
+        return result;
+    }
     default: // kNodeInputValue; ReadProceduralPackage refuses unknown kinds
         return (*inputs.values)[node.input];
     }
 }
 
-uint8_t ToByte(float value) { return static_cast<uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f); }
+uint8_t ToByte(float value)
+{
+    if (!(value > 0.0f)) // NaN too
+        return 0;
+    return static_cast<uint8_t>(std::min(value, 1.0f) * 255.0f + 0.5f);
+}
 
 void GenerateRows(const PixelContext& context, uint32_t outputIndex, uint32_t firstRow, uint32_t endRow,
                   uint8_t* destination)
@@ -182,14 +212,14 @@ void BuildMipChain(uint32_t width, uint32_t height, uint8_t* chain)
 void ProceduralOutputSize(const ProceduralPackage& package, const std::vector<std::array<float, 4>>& values,
                           uint32_t& width, uint32_t& height)
 {
-    const uint32_t index = FindProceduralInput(package, "$outputsize");
-    if (index == kProceduralNone || index >= values.size())
+    std::array<float, 4> size;
+    if (!FindProceduralValue(package, values, "$outputsize", size))
     {
         width = height = 256;
         return;
     }
-    width = SideFromLog2(values[index][0]);
-    height = SideFromLog2(values[index][1]);
+    width = SideFromLog2(size[0]);
+    height = SideFromLog2(size[1]);
 }
 
 uint32_t ProceduralMipCount(uint32_t width, uint32_t height)

@@ -140,12 +140,10 @@ bool ReadOutput(PackageReader& reader, ProceduralPackageOutput& output)
 
 bool NodeUsesSources(uint32_t kind, bool second)
 {
-    if (kind == kNodeGradient || kind == kNodeBlend)
+    if (kind == kNodeGradient || kind == kNodeBlend || kind == kNodeInsert)
         return true;
-    return !second && kind == kNodeLevels;
+    return !second && (kind == kNodeLevels || kind == kNodeChannel);
 }
-
-bool NodeUsesInput(uint32_t kind) { return kind == kNodeImageInput || kind == kNodeInputValue; }
 
 // Sources must come earlier so evaluation in list order never meets a cycle.
 bool NodesConsistent(const ProceduralPackage& package)
@@ -159,7 +157,7 @@ bool NodesConsistent(const ProceduralPackage& package)
             return false;
         if (NodeUsesSources(node.kind, true) && node.second >= index)
             return false;
-        if (NodeUsesInput(node.kind) && node.input >= package.inputs.size())
+        if (ProceduralNodeReadsInput(node.kind) && node.input >= package.inputs.size())
             return false;
     }
     for (const ProceduralPackageOutput& output : package.outputs)
@@ -178,12 +176,13 @@ bool ReadProceduralPackage(const void* bytes, size_t size, ProceduralPackage& pa
     package = ProceduralPackage();
     PackageReader reader(bytes, size);
     char magic[4];
-    uint32_t version, inputCount, nodeCount, outputCount;
+    uint32_t version, inputCount, nodeCount, outputCount, constantCount;
     if (!reader.Bytes(magic, 4) || std::memcmp(magic, kPackageMagic, 4) != 0)
         return false;
     if (!reader.U32(version) || version != kPackageVersion)
         return false;
-    if (!reader.Count(inputCount, 60) || !reader.Count(nodeCount, 32) || !reader.Count(outputCount, 20))
+    if (!reader.Count(inputCount, 60) || !reader.Count(nodeCount, 32) || !reader.Count(outputCount, 20) ||
+        !reader.Count(constantCount, 20))
         return false;
     if (nodeCount > kMaxProceduralNodes)
         return false;
@@ -199,6 +198,15 @@ bool ReadProceduralPackage(const void* bytes, size_t size, ProceduralPackage& pa
     for (ProceduralPackageOutput& output : package.outputs)
         if (!ReadOutput(reader, output))
             return false;
+    package.constants.resize(constantCount);
+    for (ProceduralConstant& constant : package.constants)
+    {
+        if (!reader.String(constant.name))
+            return false;
+        for (float& component : constant.value)
+            if (!reader.F32(component))
+                return false;
+    }
     return reader.AtEnd() && NodesConsistent(package);
 }
 
@@ -210,6 +218,7 @@ std::vector<uint8_t> WriteProceduralPackage(const ProceduralPackage& package)
     writer.U32(static_cast<uint32_t>(package.inputs.size()));
     writer.U32(static_cast<uint32_t>(package.nodes.size()));
     writer.U32(static_cast<uint32_t>(package.outputs.size()));
+    writer.U32(static_cast<uint32_t>(package.constants.size()));
     for (const ProceduralPackageInput& input : package.inputs)
     {
         writer.U32(input.uid);
@@ -250,6 +259,12 @@ std::vector<uint8_t> WriteProceduralPackage(const ProceduralPackage& package)
         writer.U32(output.usage);
         writer.U32(output.alphaNode);
     }
+    for (const ProceduralConstant& constant : package.constants)
+    {
+        writer.String(constant.name);
+        for (float component : constant.value)
+            writer.F32(component);
+    }
     return writer.Take();
 }
 
@@ -260,3 +275,23 @@ uint32_t FindProceduralInput(const ProceduralPackage& package, const char* name)
             return static_cast<uint32_t>(index);
     return kProceduralNone;
 }
+
+bool FindProceduralValue(const ProceduralPackage& package, const std::vector<std::array<float, 4>>& values,
+                         const char* name, std::array<float, 4>& value)
+{
+    const uint32_t index = FindProceduralInput(package, name);
+    if (index != kProceduralNone && index < values.size())
+    {
+        value = values[index];
+        return true;
+    }
+    for (const ProceduralConstant& constant : package.constants)
+        if (constant.name == name)
+        {
+            value = {constant.value[0], constant.value[1], constant.value[2], constant.value[3]};
+            return true;
+        }
+    return false;
+}
+
+bool ProceduralNodeReadsInput(uint32_t kind) { return kind == kNodeImageInput || kind == kNodeInputValue; }

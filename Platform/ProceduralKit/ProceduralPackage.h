@@ -4,13 +4,16 @@
 // of nodes that compute colours, and the outputs that name a node each. Linked data is a package too
 // (the linker writes one), so the engine reads both through ReadProceduralPackage.
 //
-// Layout: "PKIT", version 1 (u32), then counts of inputs, nodes and outputs (u32 each), then the records.
+// Layout: "PKIT", version 1 (u32), then counts of inputs, nodes, outputs and constants (u32 each), then
+// the records.
 // Strings are a u32 byte count followed by the bytes.
 // Input: uid, name, label, group, type (i32), value[4] (f32), internalType (i32), minimum, maximum,
 //   step (f32), altered output uid count and uids, enum count and (value i32, text) pairs.
 // Node: kind, first source, second source, input index (u32 each; all ones when unused), params[4] (f32).
 // Output: uid, name, node, usage, alpha node (all ones: the node's own alpha).
+// Constant: name, value[4] (f32): a special input ("$outputsize", "$randomseed") fixed by the linker.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,7 +33,9 @@ enum ProceduralNodeKind : uint32_t
     kNodeImageInput = 5, // the image of the input at input index, asked from the engine's callback
     kNodeTime = 6,       // fractional part of "$time" in colour, alpha 1
     kNodeInputValue = 7, // the four values of the input at input index
-    kNodeKindCount = 8
+    kNodeChannel = 8,    // channel params[0] of the first source in all four; params[1] 1: params[2] + (params[3] - params[2]) * v
+    kNodeInsert = 9,     // the first source with its channel params[0] taken from the second source
+    kNodeKindCount = 10
 };
 
 struct ProceduralEnumItem
@@ -73,11 +78,18 @@ struct ProceduralPackageOutput
     uint32_t alphaNode = kProceduralNone;
 };
 
+struct ProceduralConstant
+{
+    std::string name;
+    float value[4] = {0, 0, 0, 0};
+};
+
 struct ProceduralPackage
 {
     std::vector<ProceduralPackageInput> inputs;
     std::vector<ProceduralNode> nodes;
     std::vector<ProceduralPackageOutput> outputs;
+    std::vector<ProceduralConstant> constants;
 };
 
 // False for bytes not in the kit's format: a wrong head, a record cut short, trailing bytes, a node that
@@ -85,5 +97,13 @@ struct ProceduralPackage
 bool ReadProceduralPackage(const void* bytes, size_t size, ProceduralPackage& package);
 std::vector<uint8_t> WriteProceduralPackage(const ProceduralPackage& package);
 
+// Whether nodes of this kind read the input at their input index (others ignore the field).
+bool ProceduralNodeReadsInput(uint32_t kind);
+
 // The index of the input with that name, or kProceduralNone.
 uint32_t FindProceduralInput(const ProceduralPackage& package, const char* name);
+
+// The value of a special input, from the inputs' current values or the fixed constants; false when
+// the package has neither.
+bool FindProceduralValue(const ProceduralPackage& package, const std::vector<std::array<float, 4>>& values,
+                         const char* name, std::array<float, 4>& value);

@@ -1,10 +1,12 @@
 // The procedural kit from package bytes to pixels: packages survive a write and read and bad bytes are
 // refused; handles compute the same bytes whatever the number of threads, follow input changes, and
-// call the engine's callbacks for outputs, images and the memory budget.
+// call the engine's callbacks for outputs, images and the memory budget; linked data merges packages,
+// renames clashing identifiers, shuffles channels and fixes special inputs.
 
 #include "Platform/ProceduralKit/ProceduralGeneration.h"
 #include "Platform/ProceduralKit/ProceduralPackage.h"
 #include "Platform/ProceduralKit/SubstanceEngineKit.h"
+#include "Platform/ProceduralKit/SubstanceLinkerKit.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +117,14 @@ protected:
         g_Log = nullptr;
     }
 
+    // Replaces the handle with one over other linked data.
+    void Reload(const void* data, size_t size)
+    {
+        substanceHandleRelease(handle);
+        handle = nullptr;
+        ASSERT_EQ(substanceHandleInit(&handle, context, data, size, nullptr), 0);
+    }
+
     void UseCores(uint32_t count, uint32_t budget = 0)
     {
         SubstanceHardResources resources = {};
@@ -139,6 +149,15 @@ protected:
         if (record)
             *record = texture;
         return chain;
+    }
+
+    uint32_t CountInputs()
+    {
+        SubstanceInputDesc desc;
+        uint32_t count = 0;
+        while (substanceHandleGetInputDesc(handle, count, &desc) == 0)
+            ++count;
+        return count;
     }
 
     CallbackLog log;
@@ -301,5 +320,136 @@ TEST_F(ProceduralKitTest, TooSmallBudgetAsksForMoreAndStillComputes)
     UseCores(1, 1);
     EXPECT_FALSE(Generate(kGradientUid).empty());
     EXPECT_EQ(log.raised, std::vector<uint32_t>{static_cast<uint32_t>(ProceduralChainSize(8, 4))});
+}
+struct Rename
+{
+    uint32_t kind, oldId, newId;
+};
+std::vector<Rename>* g_Renames = nullptr;
+void OnRename(void*, uint32_t kind, uint32_t oldId, uint32_t newId) { g_Renames->push_back({kind, oldId, newId}); }
+
+class ProceduralLinkerTest : public ProceduralKitTest
+{
+protected:
+    void SetUp() override
+    {
+        ProceduralKitTest::SetUp();
+        g_Renames = &renames;
+        ASSERT_EQ(substanceLinkerContextInit(&linkerContext, 0x10001, 19), 0);
+        ASSERT_EQ(substanceLinkerContextSetCallback(linkerContext, kSubstanceLinkerCallbackIdentifierChanged, OnRename), 0);
+        ASSERT_EQ(substanceLinkerHandleInit(&linker, linkerContext), 0);
+        ASSERT_EQ(substanceLinkerHandlePushAssemblyMemory(linker, package.data(), package.size()), 0);
+    }
+    void TearDown() override
+    {
+        substanceLinkerHandleRelease(linker);
+        substanceLinkerContextRelease(linkerContext);
+        g_Renames = nullptr;
+        ProceduralKitTest::TearDown();
+    }
+    void LinkAndReload()
+    {
+        const void* data = nullptr;
+        size_t size = 0;
+        ASSERT_EQ(substanceLinkerHandleLink(linker, &data, &size), 0);
+        Reload(data, size);
+    }
+
+    const std::vector<uint8_t> package = WriteProceduralPackage(TintedNoisePackage());
+    std::vector<Rename> renames;
+    SubstanceLinkerContext* linkerContext = nullptr;
+    SubstanceLinkerHandle* linker = nullptr;
+};
+
+TEST_F(ProceduralLinkerTest, MergedPackagesRenameClashesAndKeepOnlySelectedOutputs)
+{
+    const std::vector<uint8_t> gradient = Generate(kGradientUid);
+    ASSERT_EQ(substanceLinkerHandlePushAssemblyMemory(linker, package.data(), package.size()), 0);
+    ASSERT_EQ(renames.size(), 7u) << "four inputs and three outputs clash";
+    EXPECT_EQ(renames[0].kind, kSubstanceLinkerInputKind);
+    EXPECT_EQ(renames[0].oldId, 11u);
+    EXPECT_EQ(renames[5].kind, kSubstanceLinkerOutputKind);
+    EXPECT_EQ(renames[5].oldId, kGradientUid);
+    const uint32_t secondGradient = renames[5].newId;
+
+    ASSERT_EQ(substanceLinkerHandleSelectOutputs(linker, kSubstanceLinkerUnselectAll, 0), 0);
+    ASSERT_EQ(substanceLinkerHandleSelectOutputs(linker, kSubstanceLinkerSelectOne, kTintedUid), 0);
+    ASSERT_EQ(substanceLinkerHandleSelectOutputs(linker, kSubstanceLinkerSelectOne, secondGradient), 0);
+    EXPECT_NE(substanceLinkerHandleSelectOutputs(linker, kSubstanceLinkerSelectOne, 4242), 0);
+    LinkAndReload();
+
+    EXPECT_EQ(CountInputs(), 8u);
+    SubstanceOutputDesc desc;
+    ASSERT_EQ(substanceHandleGetOutputDesc(handle, 1, &desc), 0);
+    EXPECT_EQ(desc.outputId, secondGradient);
+    EXPECT_NE(substanceHandleGetOutputDesc(handle, 2, &desc), 0);
+    EXPECT_EQ(Generate(secondGradient), gradient) << "the second package's nodes keep their own sources";
+}
+
+TEST_F(ProceduralLinkerTest, ShuffledOutputsPickChannelsWithLevels)
+{
+    const std::vector<uint8_t> gradient = Generate(kGradientUid);
+    using Channel = SubstanceLinkerShuffle::Channel;
+    const Channel inverted{kGradientUid, 1, 1.0f, 0.0f}, plainRed{kGradientUid, 0, 0.0f, 1.0f};
+    // Green inverted into colour with red in alpha; then the same with alpha first, as ARGB32 lays it out.
+    const SubstanceLinkerShuffle colourFirst{{inverted, inverted, inverted, plainRed}, 1};
+    const SubstanceLinkerShuffle alphaFirst{{plainRed, inverted, inverted, inverted}, 1};
+    uint32_t colourId = 0, alphaId = 0;
+    ASSERT_EQ(substanceLinkerHandleCreateOutput(linker, &colourId, 0, 0, 2, &colourFirst), 0);
+    ASSERT_EQ(substanceLinkerHandleCreateOutput(linker, &alphaId, 0, 0, 2, &alphaFirst), 0);
+    SubstanceLinkerShuffle unknown = colourFirst;
+    unknown.channels[2].outputId = 4242;
+    uint32_t unusedId;
+    EXPECT_NE(substanceLinkerHandleCreateOutput(linker, &unusedId, 0, 0, 2, &unknown), 0);
+    substanceLinkerHandleSelectOutputs(linker, kSubstanceLinkerSelectOne, colourId);
+    substanceLinkerHandleSelectOutputs(linker, kSubstanceLinkerSelectOne, alphaId);
+    LinkAndReload();
+
+    const std::vector<uint8_t> colour = Generate(colourId), alpha = Generate(alphaId);
+    ASSERT_EQ(colour.size(), gradient.size());
+    for (size_t i = 0; i < 32 * 4; i += 4)
+    {
+        EXPECT_NEAR(colour[i], 255 - gradient[i + 1], 1);
+        EXPECT_EQ(colour[i + 3], gradient[i]);
+        EXPECT_EQ(alpha[i], gradient[i]);
+        EXPECT_NEAR(alpha[i + 3], 255 - gradient[i + 1], 1);
+    }
+}
+
+TEST_F(ProceduralLinkerTest, FixedSpecialInputsLeaveTheInputListAndStillApply)
+{
+    const std::vector<uint8_t> before = Generate(kTintedUid);
+    const int32_t size[4] = {2, 2, 0, 0}, seed[4] = {7, 0, 0, 0};
+    ASSERT_EQ(substanceLinkerHandleSetConstantValue(linker, 11, size), 0);
+    ASSERT_EQ(substanceLinkerHandleSetConstantValue(linker, 12, seed), 0);
+    EXPECT_NE(substanceLinkerHandleSetConstantValue(linker, 14, seed), 0) << "images are not constants";
+    EXPECT_NE(substanceLinkerHandleSetConstantValue(linker, 99, seed), 0);
+    substanceLinkerHandleSelectOutputs(linker, kSubstanceLinkerSelectOne, kTintedUid);
+    LinkAndReload();
+
+    EXPECT_EQ(CountInputs(), 2u);
+    SubstanceInputDesc desc;
+    ASSERT_EQ(substanceHandleGetInputDesc(handle, 0, &desc), 0);
+    EXPECT_EQ(desc.inputId, 13u) << "tint";
+    SubstanceTexture record = {};
+    const std::vector<uint8_t> after = Generate(kTintedUid, &record);
+    EXPECT_EQ(record.level0Width, 4);
+    EXPECT_EQ(record.level0Height, 4);
+    ASSERT_FALSE(after.empty());
+    EXPECT_NE(before, after);
+}
+
+TEST_F(ProceduralLinkerTest, ForeignPackagesAndEmptyLinksFail)
+{
+    const char foreign[] = "not ours";
+    EXPECT_NE(substanceLinkerHandlePushAssemblyMemory(linker, foreign, sizeof foreign), 0);
+    EXPECT_TRUE(renames.empty());
+
+    SubstanceLinkerHandle* empty = nullptr;
+    ASSERT_EQ(substanceLinkerHandleInit(&empty, linkerContext), 0);
+    const void* data = nullptr;
+    size_t size = 0;
+    EXPECT_NE(substanceLinkerHandleLink(empty, &data, &size), 0);
+    substanceLinkerHandleRelease(empty);
 }
 } // namespace
