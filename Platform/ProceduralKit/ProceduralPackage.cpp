@@ -135,7 +135,7 @@ bool ReadNode(PackageReader& reader, ProceduralNode& node)
 bool ReadOutput(PackageReader& reader, ProceduralPackageOutput& output)
 {
     return reader.U32(output.uid) && reader.String(output.name) && reader.U32(output.node) &&
-           reader.U32(output.usage) && reader.U32(output.alphaNode);
+           reader.U32(output.usage) && reader.U32(output.alphaNode) && reader.U32(output.pixelFormat);
 }
 
 bool NodeUsesSources(uint32_t kind, bool second)
@@ -181,7 +181,7 @@ bool ReadProceduralPackage(const void* bytes, size_t size, ProceduralPackage& pa
         return false;
     if (!reader.U32(version) || version != kPackageVersion)
         return false;
-    if (!reader.Count(inputCount, 60) || !reader.Count(nodeCount, 32) || !reader.Count(outputCount, 20) ||
+    if (!reader.Count(inputCount, 60) || !reader.Count(nodeCount, 32) || !reader.Count(outputCount, 24) ||
         !reader.Count(constantCount, 20))
         return false;
     if (nodeCount > kMaxProceduralNodes)
@@ -258,6 +258,7 @@ std::vector<uint8_t> WriteProceduralPackage(const ProceduralPackage& package)
         writer.U32(output.node);
         writer.U32(output.usage);
         writer.U32(output.alphaNode);
+        writer.U32(output.pixelFormat);
     }
     for (const ProceduralConstant& constant : package.constants)
     {

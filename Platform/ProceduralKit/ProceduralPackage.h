@@ -10,7 +10,8 @@
 // Input: uid, name, label, group, type (i32), value[4] (f32), internalType (i32), minimum, maximum,
 //   step (f32), altered output uid count and uids, enum count and (value i32, text) pairs.
 // Node: kind, first source, second source, input index (u32 each; all ones when unused), params[4] (f32).
-// Output: uid, name, node, usage, alpha node (all ones: the node's own alpha).
+// Output: uid, name, node, usage, alpha node (all ones: the node's own alpha), pixel format (the kit's
+//   code: 0 RGBA8, 17 DXT5).
 // Constant: name, value[4] (f32): a special input ("$outputsize", "$randomseed") fixed by the linker.
 
 #include <array>
@@ -76,6 +77,7 @@ struct ProceduralPackageOutput
     uint32_t node = 0;
     uint32_t usage = 0;
     uint32_t alphaNode = kProceduralNone;
+    uint32_t pixelFormat = 0;
 };
 
 struct ProceduralConstant

@@ -136,12 +136,47 @@ void CheckBudget(SubstanceHandle& handle, size_t bytesNeeded)
         raise(&handle, static_cast<uint32_t>(std::min<size_t>(bytesNeeded, 0xFFFFFFFFu)));
 }
 
+// DXT5 only where the linked output asks for it and the engine passed its compressor down.
+uint8_t OutputFormat(const SubstanceHandle& handle, uint32_t outputIndex)
+{
+    const bool compressed = handle.package.outputs[outputIndex].pixelFormat == kSubstancePixelDXT5 &&
+                            CallbackOf<SubstanceCompressDXT5>(handle.context, kSubstanceCallbackCompressDXT5);
+    return compressed ? kSubstancePixelDXT5 : kSubstancePixelRGBA8;
+}
+
+size_t DXT5ChainSize(uint32_t width, uint32_t height)
+{
+    size_t size = 0;
+    for (uint32_t level = ProceduralMipCount(width, height); level > 0; --level)
+    {
+        size += size_t((width + 3) / 4) * ((height + 3) / 4) * 16;
+        width = std::max(width / 2, 1u);
+        height = std::max(height / 2, 1u);
+    }
+    return size;
+}
+
+void CompressChain(SubstanceCompressDXT5 compress, const uint8_t* rgba, uint32_t width, uint32_t height,
+                   uint8_t* blocks)
+{
+    for (uint32_t level = ProceduralMipCount(width, height); level > 0; --level)
+    {
+        compress(rgba, width, height, blocks);
+        rgba += size_t(width) * height * 4;
+        blocks += size_t((width + 3) / 4) * ((height + 3) / 4) * 16;
+        width = std::max(width / 2, 1u);
+        height = std::max(height / 2, 1u);
+    }
+}
+
 int ComputeOutput(SubstanceHandle& handle, uint32_t outputIndex)
 {
     uint32_t width, height;
     ProceduralOutputSize(handle.package, handle.values, width, height);
-    const size_t size = ProceduralChainSize(width, height);
-    CheckBudget(handle, size);
+    const uint8_t format = OutputFormat(handle, outputIndex);
+    const size_t rgbaSize = ProceduralChainSize(width, height);
+    const size_t size = format == kSubstancePixelDXT5 ? DXT5ChainSize(width, height) : rgbaSize;
+    CheckBudget(handle, rgbaSize);
     RequestInputImages(handle, width, height);
     void* buffer = AllocateBuffer(handle.context, size);
     if (buffer == nullptr)
@@ -153,7 +188,15 @@ int ComputeOutput(SubstanceHandle& handle, uint32_t outputIndex)
     inputs.width = width;
     inputs.height = height;
     inputs.threads = GenerationThreads(handle.resources);
-    GenerateProceduralOutput(inputs, outputIndex, static_cast<uint8_t*>(buffer));
+    if (format == kSubstancePixelRGBA8)
+        GenerateProceduralOutput(inputs, outputIndex, static_cast<uint8_t*>(buffer));
+    else
+    {
+        std::vector<uint8_t> rgba(rgbaSize);
+        GenerateProceduralOutput(inputs, outputIndex, rgba.data());
+        CompressChain(CallbackOf<SubstanceCompressDXT5>(handle.context, kSubstanceCallbackCompressDXT5), rgba.data(),
+                      width, height, static_cast<uint8_t*>(buffer));
+    }
 
     const uint32_t uid = handle.package.outputs[outputIndex].uid;
     auto previous = handle.computed.find(uid);
@@ -162,7 +205,7 @@ int ComputeOutput(SubstanceHandle& handle, uint32_t outputIndex)
     handle.computed[uid] = SubstanceTexture{buffer,
                                             static_cast<uint16_t>(width),
                                             static_cast<uint16_t>(height),
-                                            kSubstancePixelRGBA8,
+                                            format,
                                             0,
                                             static_cast<uint8_t>(ProceduralMipCount(width, height)),
                                             0};
@@ -247,7 +290,7 @@ int substanceHandleGetOutputDesc(SubstanceHandle* handle, uint32_t index, Substa
         return kSubstanceNotFound;
     uint32_t width, height;
     ProceduralOutputSize(handle->package, handle->values, width, height);
-    *desc = SubstanceOutputDesc{handle->package.outputs[index].uid, width, height, kSubstancePixelRGBA8,
+    *desc = SubstanceOutputDesc{handle->package.outputs[index].uid, width, height, OutputFormat(*handle, index),
                                 ProceduralMipCount(width, height)};
     return kSubstanceOk;
 }

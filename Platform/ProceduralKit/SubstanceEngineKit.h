@@ -2,7 +2,8 @@
 
 // The procedural engine kit: contexts with the engine's callbacks, and handles over linked data that
 // take input values and output requests and compute real pixels when started. Every operation returns
-// 0 on success and a non-zero status otherwise. Outputs are RGBA8 with their full mip chain.
+// 0 on success and a non-zero status otherwise. Outputs carry their full mip chain, in RGBA8, or in DXT5
+// when the linked output asks for it and the engine passed its compressor down (RGBA8 otherwise).
 
 #include <cstddef>
 #include <cstdint>
@@ -29,15 +30,19 @@ enum SubstanceCallbackIndex
     kSubstanceCallbackInputImage = 9,        // void (SubstanceHandle*, void* userData, uint32_t inputIndex,
                                              //       const SubstanceInputDesc*, SubstanceTextureInput*)
     kSubstanceCallbackMessage = 10,          // void (SubstanceHandle*, uint32_t, uint32_t, const char*)
+    kSubstanceCallbackCompressDXT5 = 12,     // SubstanceCompressDXT5: the engine's compressor
     kSubstanceCallbackCount = 16
 };
 using SubstanceCallback = void (*)();
+// Compresses one RGBA8 level (top row first) into DXT5 blocks of 16 bytes, 4 x 4 pixels each.
+using SubstanceCompressDXT5 = void (*)(const uint8_t* rgba, uint32_t width, uint32_t height, uint8_t* blocks);
 
 // Pixel formats of records and requests.
 enum SubstancePixelFormat : uint8_t
 {
     kSubstancePixelRGBA8 = 0,
-    kSubstancePixelRGB8 = 8
+    kSubstancePixelRGB8 = 8,
+    kSubstancePixelDXT5 = 17
 };
 
 // Flags of set input and push outputs.

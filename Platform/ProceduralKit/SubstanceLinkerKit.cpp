@@ -205,7 +205,7 @@ int substanceLinkerHandlePushAssemblyMemory(SubstanceLinkerHandle* handle, const
     return kSubstanceOk;
 }
 
-int substanceLinkerHandleCreateOutput(SubstanceLinkerHandle* handle, uint32_t* outputId, uint32_t, uint32_t,
+int substanceLinkerHandleCreateOutput(SubstanceLinkerHandle* handle, uint32_t* outputId, uint32_t pixelFormat, uint32_t,
                                       uint32_t, const SubstanceLinkerShuffle* shuffle)
 {
     if (handle == nullptr || outputId == nullptr || shuffle == nullptr)
@@ -240,6 +240,7 @@ int substanceLinkerHandleCreateOutput(SubstanceLinkerHandle* handle, uint32_t* o
     ProceduralPackageOutput output;
     output.uid = FreshIdentifier(UsedIdentifiers(merged));
     output.node = combined;
+    output.pixelFormat = pixelFormat;
     merged.outputs.push_back(output);
     *outputId = output.uid;
     return kSubstanceOk;

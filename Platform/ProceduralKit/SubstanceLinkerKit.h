@@ -46,6 +46,7 @@ int substanceLinkerHandleInit(SubstanceLinkerHandle** handle, SubstanceLinkerCon
 int substanceLinkerHandleRelease(SubstanceLinkerHandle* handle);
 // Fails for bytes that are not a package of the kit's form; the handle is then unchanged.
 int substanceLinkerHandlePushAssemblyMemory(SubstanceLinkerHandle* handle, const void* package, size_t size);
+// The pixel format is the output's in the linked data (see SubstancePixelFormat).
 int substanceLinkerHandleCreateOutput(SubstanceLinkerHandle* handle, uint32_t* outputId, uint32_t pixelFormat,
                                       uint32_t reserved, uint32_t kind, const SubstanceLinkerShuffle* shuffle);
 // Fixes a numeric input ("$outputsize", "$randomseed", ...) to the given integers: linked data no longer

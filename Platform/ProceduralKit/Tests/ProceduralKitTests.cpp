@@ -19,6 +19,8 @@ namespace
 constexpr uint32_t kTintedUid = 100;
 constexpr uint32_t kGradientUid = 200;
 constexpr uint32_t kPhotoUid = 300;
+// 8 x 4, 4 x 2, 2 x 1 and 1 x 1: two blocks, then one per level.
+constexpr size_t kDXT5ChainOf8x4 = (2 + 1 + 1 + 1) * 16;
 
 ProceduralPackageInput MakeInput(uint32_t uid, const char* name, int32_t internalType, std::array<float, 4> value)
 {
@@ -86,6 +88,20 @@ void OnFree(void* block)
     --g_Log->allocations;
     std::free(block);
 }
+// Stands in for the engine's compressor: each block holds its level's size and top-left red value.
+std::vector<uint32_t>* g_CompressedWidths = nullptr;
+void OnCompress(const uint8_t* rgba, uint32_t width, uint32_t height, uint8_t* blocks)
+{
+    g_CompressedWidths->push_back(width);
+    for (uint32_t block = 0; block < ((width + 3) / 4) * ((height + 3) / 4); ++block)
+    {
+        std::memset(blocks + block * 16, 0, 16);
+        blocks[block * 16] = static_cast<uint8_t>(width);
+        blocks[block * 16 + 1] = static_cast<uint8_t>(height);
+        blocks[block * 16 + 2] = rgba[0];
+    }
+}
+
 void OnImage(SubstanceHandle*, void*, uint32_t inputIndex, const SubstanceInputDesc*, SubstanceTextureInput* record)
 {
     g_Log->imageRequests.push_back(inputIndex);
@@ -144,7 +160,10 @@ protected:
         if (substanceHandleGetOutputs(handle, 2, uid, 1, &texture) != 0)
             return {};
         const uint8_t* data = static_cast<const uint8_t*>(texture.buffer);
-        std::vector<uint8_t> chain(data, data + ProceduralChainSize(texture.level0Width, texture.level0Height));
+        const size_t size = texture.pixelFormat == kSubstancePixelDXT5
+                                ? kDXT5ChainOf8x4
+                                : ProceduralChainSize(texture.level0Width, texture.level0Height);
+        std::vector<uint8_t> chain(data, data + size);
         OnFree(texture.buffer);
         if (record)
             *record = texture;
@@ -414,6 +433,41 @@ TEST_F(ProceduralLinkerTest, ShuffledOutputsPickChannelsWithLevels)
         EXPECT_EQ(alpha[i], gradient[i]);
         EXPECT_NEAR(alpha[i + 3], 255 - gradient[i + 1], 1);
     }
+}
+
+TEST_F(ProceduralLinkerTest, DXT5OutputsGoThroughTheEnginesCompressorWhenPassedDown)
+{
+    const std::vector<uint8_t> gradient = Generate(kGradientUid);
+    using Channel = SubstanceLinkerShuffle::Channel;
+    const Channel red{kGradientUid, 0, 0, 1}, green{kGradientUid, 1, 0, 1}, blue{kGradientUid, 2, 0, 1},
+        alpha{kGradientUid, 3, 0, 1};
+    const SubstanceLinkerShuffle plain{{red, green, blue, alpha}, 0};
+    uint32_t compressedId = 0;
+    ASSERT_EQ(substanceLinkerHandleCreateOutput(linker, &compressedId, kSubstancePixelDXT5, 0, 2, &plain), 0);
+    substanceLinkerHandleSelectOutputs(linker, kSubstanceLinkerSelectOne, compressedId);
+    LinkAndReload();
+
+    SubstanceTexture record = {};
+    EXPECT_EQ(Generate(compressedId, &record), gradient) << "without a compressor the output stays RGBA8";
+    EXPECT_EQ(record.pixelFormat, kSubstancePixelRGBA8);
+
+    std::vector<uint32_t> widths;
+    g_CompressedWidths = &widths;
+    substanceContextSetCallback(context, kSubstanceCallbackCompressDXT5, reinterpret_cast<SubstanceCallback>(OnCompress));
+    SubstanceOutputDesc desc;
+    ASSERT_EQ(substanceHandleGetOutputDesc(handle, 0, &desc), 0);
+    EXPECT_EQ(desc.pixelFormat, kSubstancePixelDXT5);
+    const std::vector<uint8_t> blocks = Generate(compressedId, &record);
+    g_CompressedWidths = nullptr;
+    EXPECT_EQ(record.pixelFormat, kSubstancePixelDXT5);
+    EXPECT_EQ(record.mipmapCount, 4);
+    EXPECT_EQ(widths, (std::vector<uint32_t>{8, 4, 2, 1}));
+    ASSERT_EQ(blocks.size(), kDXT5ChainOf8x4);
+    EXPECT_EQ(blocks[0], 8);
+    EXPECT_EQ(blocks[2], gradient[0]);
+    EXPECT_EQ(blocks[16], 8) << "the second block of the first level";
+    EXPECT_EQ(blocks[32 + 1], 2) << "the 4 x 2 level";
+    EXPECT_EQ(blocks[64], 1) << "the 1 x 1 level";
 }
 
 TEST_F(ProceduralLinkerTest, FixedSpecialInputsLeaveTheInputListAndStillApply)
