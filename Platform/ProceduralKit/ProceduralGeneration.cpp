@@ -25,17 +25,17 @@ uint32_t SideFromLog2(float value)
     return 1u << std::clamp(SaturatingInt(value), 0, static_cast<int32_t>(kMaxProceduralSideLog2));
 }
 
-int32_t RandomSeed(const ProceduralGenerationInputs& inputs)
+int32_t RandomSeed(const ProceduralGenerationInputs& inputs, uint32_t group)
 {
     std::array<float, 4> seed;
-    return FindProceduralValue(*inputs.package, *inputs.values, "$randomseed", seed) ? SaturatingInt(seed[0])
+    return FindProceduralValue(*inputs.package, *inputs.values, "$randomseed", group, seed) ? SaturatingInt(seed[0])
                                                                                       : 0;
 }
 
-float TimeValue(const ProceduralGenerationInputs& inputs)
+float TimeValue(const ProceduralGenerationInputs& inputs, uint32_t group)
 {
     std::array<float, 4> time;
-    return FindProceduralValue(*inputs.package, *inputs.values, "$time", time) ? time[0] : 0.0f;
+    return FindProceduralValue(*inputs.package, *inputs.values, "$time", group, time) ? time[0] : 0.0f;
 }
 
 float LatticeValue(uint32_t x, uint32_t y, int32_t seed)
@@ -210,10 +210,10 @@ void BuildMipChain(uint32_t width, uint32_t height, uint8_t* chain)
 } // namespace
 
 void ProceduralOutputSize(const ProceduralPackage& package, const std::vector<std::array<float, 4>>& values,
-                          uint32_t& width, uint32_t& height)
+                          uint32_t outputIndex, uint32_t& width, uint32_t& height)
 {
     std::array<float, 4> size;
-    if (!FindProceduralValue(package, values, "$outputsize", size))
+    if (!FindProceduralValue(package, values, "$outputsize", package.outputs[outputIndex].linkGroup, size))
     {
         width = height = 256;
         return;
@@ -249,7 +249,8 @@ size_t ProceduralChainSize(uint32_t width, uint32_t height)
 
 void GenerateProceduralOutput(const ProceduralGenerationInputs& inputs, uint32_t outputIndex, uint8_t* destination)
 {
-    const PixelContext context{&inputs, RandomSeed(inputs), TimeValue(inputs)};
+    const uint32_t group = inputs.package->outputs[outputIndex].linkGroup;
+    const PixelContext context{&inputs, RandomSeed(inputs, group), TimeValue(inputs, group)};
     const uint32_t threads = std::clamp(inputs.threads, 1u, inputs.height);
     if (threads == 1)
         GenerateRows(context, outputIndex, 0, inputs.height, destination);

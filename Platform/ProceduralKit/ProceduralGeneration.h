@@ -34,9 +34,9 @@ struct ProceduralGenerationInputs
     uint32_t threads = 1;
 };
 
-// The side lengths "$outputsize" asks for (256 x 256 without one), each clamped to 1..4096.
+// The side lengths the output's "$outputsize" asks for (256 x 256 without one), each clamped to 1..4096.
 void ProceduralOutputSize(const ProceduralPackage& package, const std::vector<std::array<float, 4>>& values,
-                          uint32_t& width, uint32_t& height);
+                          uint32_t outputIndex, uint32_t& width, uint32_t& height);
 
 // Number of levels of a full chain down to 1 x 1.
 uint32_t ProceduralMipCount(uint32_t width, uint32_t height);

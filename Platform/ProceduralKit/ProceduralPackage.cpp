@@ -119,7 +119,7 @@ bool ReadInput(PackageReader& reader, ProceduralPackageInput& input)
     for (ProceduralEnumItem& item : input.enumValues)
         if (!reader.I32(item.value) || !reader.String(item.text))
             return false;
-    return true;
+    return reader.U32(input.linkGroup);
 }
 
 bool ReadNode(PackageReader& reader, ProceduralNode& node)
@@ -135,7 +135,8 @@ bool ReadNode(PackageReader& reader, ProceduralNode& node)
 bool ReadOutput(PackageReader& reader, ProceduralPackageOutput& output)
 {
     return reader.U32(output.uid) && reader.String(output.name) && reader.U32(output.node) &&
-           reader.U32(output.usage) && reader.U32(output.alphaNode) && reader.U32(output.pixelFormat);
+           reader.U32(output.usage) && reader.U32(output.alphaNode) && reader.U32(output.pixelFormat) &&
+           reader.U32(output.linkGroup);
 }
 
 bool NodeUsesSources(uint32_t kind, bool second)
@@ -181,8 +182,8 @@ bool ReadProceduralPackage(const void* bytes, size_t size, ProceduralPackage& pa
         return false;
     if (!reader.U32(version) || version != kPackageVersion)
         return false;
-    if (!reader.Count(inputCount, 60) || !reader.Count(nodeCount, 32) || !reader.Count(outputCount, 24) ||
-        !reader.Count(constantCount, 20))
+    if (!reader.Count(inputCount, 64) || !reader.Count(nodeCount, 32) || !reader.Count(outputCount, 28) ||
+        !reader.Count(constantCount, 24))
         return false;
     if (nodeCount > kMaxProceduralNodes)
         return false;
@@ -206,6 +207,8 @@ bool ReadProceduralPackage(const void* bytes, size_t size, ProceduralPackage& pa
         for (float& component : constant.value)
             if (!reader.F32(component))
                 return false;
+        if (!reader.U32(constant.linkGroup))
+            return false;
     }
     return reader.AtEnd() && NodesConsistent(package);
 }
@@ -241,6 +244,7 @@ std::vector<uint8_t> WriteProceduralPackage(const ProceduralPackage& package)
             writer.U32(static_cast<uint32_t>(item.value));
             writer.String(item.text);
         }
+        writer.U32(input.linkGroup);
     }
     for (const ProceduralNode& node : package.nodes)
     {
@@ -259,12 +263,14 @@ std::vector<uint8_t> WriteProceduralPackage(const ProceduralPackage& package)
         writer.U32(output.usage);
         writer.U32(output.alphaNode);
         writer.U32(output.pixelFormat);
+        writer.U32(output.linkGroup);
     }
     for (const ProceduralConstant& constant : package.constants)
     {
         writer.String(constant.name);
         for (float component : constant.value)
             writer.F32(component);
+        writer.U32(constant.linkGroup);
     }
     return writer.Take();
 }
@@ -278,16 +284,16 @@ uint32_t FindProceduralInput(const ProceduralPackage& package, const char* name)
 }
 
 bool FindProceduralValue(const ProceduralPackage& package, const std::vector<std::array<float, 4>>& values,
-                         const char* name, std::array<float, 4>& value)
+                         const char* name, uint32_t group, std::array<float, 4>& value)
 {
-    const uint32_t index = FindProceduralInput(package, name);
-    if (index != kProceduralNone && index < values.size())
-    {
-        value = values[index];
-        return true;
-    }
+    for (size_t index = 0; index < package.inputs.size() && index < values.size(); ++index)
+        if (package.inputs[index].linkGroup == group && package.inputs[index].name == name)
+        {
+            value = values[index];
+            return true;
+        }
     for (const ProceduralConstant& constant : package.constants)
-        if (constant.name == name)
+        if (constant.linkGroup == group && constant.name == name)
         {
             value = {constant.value[0], constant.value[1], constant.value[2], constant.value[3]};
             return true;
@@ -296,3 +302,11 @@ bool FindProceduralValue(const ProceduralPackage& package, const std::vector<std
 }
 
 bool ProceduralNodeReadsInput(uint32_t kind) { return kind == kNodeImageInput || kind == kNodeInputValue; }
+
+uint32_t FindProceduralOutput(const ProceduralPackage& package, uint32_t uid)
+{
+    for (size_t index = 0; index < package.outputs.size(); ++index)
+        if (package.outputs[index].uid == uid)
+            return static_cast<uint32_t>(index);
+    return kProceduralNone;
+}

@@ -8,11 +8,12 @@
 // the records.
 // Strings are a u32 byte count followed by the bytes.
 // Input: uid, name, label, group, type (i32), value[4] (f32), internalType (i32), minimum, maximum,
-//   step (f32), altered output uid count and uids, enum count and (value i32, text) pairs.
+//   step (f32), altered output uid count and uids, enum count and (value i32, text) pairs, link group.
 // Node: kind, first source, second source, input index (u32 each; all ones when unused), params[4] (f32).
 // Output: uid, name, node, usage, alpha node (all ones: the node's own alpha), pixel format (the kit's
-//   code: 0 RGBA8, 17 DXT5).
-// Constant: name, value[4] (f32): a special input ("$outputsize", "$randomseed") fixed by the linker.
+//   code: 0 RGBA8, 17 DXT5), link group.
+// Constant: name, value[4] (f32), link group: a special input ("$outputsize", "$randomseed") fixed by the linker.
+// Link groups tell apart the packages linked together: an output reads the special inputs of its own.
 
 #include <array>
 #include <cstddef>
@@ -59,6 +60,7 @@ struct ProceduralPackageInput
     float step = 0;
     std::vector<uint32_t> alteredOutputs;
     std::vector<ProceduralEnumItem> enumValues;
+    uint32_t linkGroup = 0;
 };
 
 struct ProceduralNode
@@ -78,12 +80,14 @@ struct ProceduralPackageOutput
     uint32_t usage = 0;
     uint32_t alphaNode = kProceduralNone;
     uint32_t pixelFormat = 0;
+    uint32_t linkGroup = 0;
 };
 
 struct ProceduralConstant
 {
     std::string name;
     float value[4] = {0, 0, 0, 0};
+    uint32_t linkGroup = 0;
 };
 
 struct ProceduralPackage
@@ -99,13 +103,16 @@ struct ProceduralPackage
 bool ReadProceduralPackage(const void* bytes, size_t size, ProceduralPackage& package);
 std::vector<uint8_t> WriteProceduralPackage(const ProceduralPackage& package);
 
+// The index of the output with that identifier, or kProceduralNone.
+uint32_t FindProceduralOutput(const ProceduralPackage& package, uint32_t uid);
+
 // Whether nodes of this kind read the input at their input index (others ignore the field).
 bool ProceduralNodeReadsInput(uint32_t kind);
 
 // The index of the input with that name, or kProceduralNone.
 uint32_t FindProceduralInput(const ProceduralPackage& package, const char* name);
 
-// The value of a special input, from the inputs' current values or the fixed constants; false when
-// the package has neither.
+// The value of a special input of a group, from the inputs' current values or the fixed constants;
+// false when the group has neither.
 bool FindProceduralValue(const ProceduralPackage& package, const std::vector<std::array<float, 4>>& values,
-                         const char* name, std::array<float, 4>& value);
+                         const char* name, uint32_t group, std::array<float, 4>& value);

@@ -59,14 +59,6 @@ void FreeBuffer(const SubstanceContext* context, void* buffer)
         ::operator delete(buffer, std::align_val_t(kBufferAlignment));
 }
 
-uint32_t FindOutput(const ProceduralPackage& package, uint32_t uid)
-{
-    for (size_t index = 0; index < package.outputs.size(); ++index)
-        if (package.outputs[index].uid == uid)
-            return static_cast<uint32_t>(index);
-    return kProceduralNone;
-}
-
 uint32_t GenerationThreads(const SubstanceHardResources& resources)
 {
     uint32_t cores = 0;
@@ -172,7 +164,7 @@ void CompressChain(SubstanceCompressDXT5 compress, const uint8_t* rgba, uint32_t
 int ComputeOutput(SubstanceHandle& handle, uint32_t outputIndex)
 {
     uint32_t width, height;
-    ProceduralOutputSize(handle.package, handle.values, width, height);
+    ProceduralOutputSize(handle.package, handle.values, outputIndex, width, height);
     const uint8_t format = OutputFormat(handle, outputIndex);
     const size_t rgbaSize = ProceduralChainSize(width, height);
     const size_t size = format == kSubstancePixelDXT5 ? DXT5ChainSize(width, height) : rgbaSize;
@@ -289,7 +281,7 @@ int substanceHandleGetOutputDesc(SubstanceHandle* handle, uint32_t index, Substa
     if (index >= handle->package.outputs.size())
         return kSubstanceNotFound;
     uint32_t width, height;
-    ProceduralOutputSize(handle->package, handle->values, width, height);
+    ProceduralOutputSize(handle->package, handle->values, index, width, height);
     *desc = SubstanceOutputDesc{handle->package.outputs[index].uid, width, height, OutputFormat(*handle, index),
                                 ProceduralMipCount(width, height)};
     return kSubstanceOk;
@@ -338,7 +330,7 @@ int substanceHandlePushOutputs(SubstanceHandle* handle, uint32_t flags, const ui
     if (flags != kSubstanceOutputsQueue && flags != kSubstanceOutputsHint)
         return kSubstanceInvalidArgument;
     for (uint32_t i = 0; i < count; ++i)
-        if (FindOutput(handle->package, outputIds[i]) == kProceduralNone)
+        if (FindProceduralOutput(handle->package, outputIds[i]) == kProceduralNone)
             return kSubstanceNotFound;
     if (flags == kSubstanceOutputsHint)
     {
@@ -368,7 +360,7 @@ int substanceHandleStart(SubstanceHandle* handle, uint32_t)
     std::vector<uint32_t> queued;
     queued.swap(handle->queuedOutputs);
     for (uint32_t uid : queued)
-        if (int status = ComputeOutput(*handle, FindOutput(handle->package, uid)))
+        if (int status = ComputeOutput(*handle, FindProceduralOutput(handle->package, uid)))
             return status;
     return kSubstanceOk;
 }

@@ -49,12 +49,17 @@ void ReportRename(const SubstanceLinkerHandle& handle, uint32_t kind, uint32_t o
         handle.context->identifierChanged(nullptr, kind, oldId, newId);
 }
 
-uint32_t OutputNode(const ProceduralPackage& package, uint32_t outputId)
+// The first group number after every group already merged.
+uint32_t NextGroup(const ProceduralPackage& package)
 {
+    uint32_t next = 0;
+    for (const ProceduralPackageInput& input : package.inputs)
+        next = std::max(next, input.linkGroup + 1);
     for (const ProceduralPackageOutput& output : package.outputs)
-        if (output.uid == outputId)
-            return output.node;
-    return kProceduralNone;
+        next = std::max(next, output.linkGroup + 1);
+    for (const ProceduralConstant& constant : package.constants)
+        next = std::max(next, constant.linkGroup + 1);
+    return next;
 }
 
 ProceduralNode Node(uint32_t kind, uint32_t first, uint32_t second, std::array<float, 4> params)
@@ -86,6 +91,7 @@ ProceduralPackage ApplyConstants(const ProceduralPackage& merged, const std::map
         }
         ProceduralConstant kept;
         kept.name = input.name;
+        kept.linkGroup = input.linkGroup;
         std::copy(constant->second.begin(), constant->second.end(), kept.value);
         linked.constants.push_back(kept);
     }
@@ -158,6 +164,14 @@ int substanceLinkerHandlePushAssemblyMemory(SubstanceLinkerHandle* handle, const
     std::set<uint32_t> used = UsedIdentifiers(merged);
     const uint32_t inputBase = static_cast<uint32_t>(merged.inputs.size());
     const uint32_t nodeBase = static_cast<uint32_t>(merged.nodes.size());
+    // Each pushed package keeps its own special inputs: its groups follow those already merged.
+    const uint32_t groupBase = NextGroup(merged);
+    for (ProceduralPackageInput& input : pushed.inputs)
+        input.linkGroup += groupBase;
+    for (ProceduralPackageOutput& output : pushed.outputs)
+        output.linkGroup += groupBase;
+    for (ProceduralConstant& constant : pushed.constants)
+        constant.linkGroup += groupBase;
     std::map<uint32_t, uint32_t> renamedOutputs;
     for (ProceduralPackageInput& input : pushed.inputs)
     {
@@ -216,10 +230,13 @@ int substanceLinkerHandleCreateOutput(SubstanceLinkerHandle* handle, uint32_t* o
     uint32_t sources[4];
     for (int c = 0; c < 4; ++c)
     {
-        sources[c] = OutputNode(merged, shuffle->channels[c].outputId);
-        if (sources[c] == kProceduralNone || shuffle->channels[c].channel > 3)
+        const uint32_t source = FindProceduralOutput(merged, shuffle->channels[c].outputId);
+        if (source == kProceduralNone || shuffle->channels[c].channel > 3)
             return kSubstanceNotFound;
+        sources[c] = merged.outputs[source].node;
     }
+    // Sized and seeded as the package of its first channel.
+    const uint32_t group = merged.outputs[FindProceduralOutput(merged, shuffle->channels[0].outputId)].linkGroup;
     // Channel c of the new output: one node picking the source channel, then one inserting it.
     uint32_t combined = kProceduralNone;
     for (int c = 0; c < 4; ++c)
@@ -241,6 +258,7 @@ int substanceLinkerHandleCreateOutput(SubstanceLinkerHandle* handle, uint32_t* o
     output.uid = FreshIdentifier(UsedIdentifiers(merged));
     output.node = combined;
     output.pixelFormat = pixelFormat;
+    output.linkGroup = group;
     merged.outputs.push_back(output);
     *outputId = output.uid;
     return kSubstanceOk;
@@ -273,7 +291,7 @@ int substanceLinkerHandleSelectOutputs(SubstanceLinkerHandle* handle, uint32_t m
     }
     if (mode != kSubstanceLinkerSelectOne)
         return kSubstanceInvalidArgument;
-    if (OutputNode(handle->merged, outputId) == kProceduralNone)
+    if (FindProceduralOutput(handle->merged, outputId) == kProceduralNone)
         return kSubstanceNotFound;
     handle->selected.insert(outputId);
     return kSubstanceOk;

@@ -228,7 +228,7 @@ TEST(ProceduralPackageTest, OutputSizeFollowsLog2AndIsCapped)
     {
         std::vector<std::array<float, 4>> values(package.inputs.size());
         values[0] = {c.log2Width, c.log2Height, 0, 0};
-        ProceduralOutputSize(package, values, width, height);
+        ProceduralOutputSize(package, values, 0, width, height);
         EXPECT_EQ(width, c.width);
         EXPECT_EQ(height, c.height);
     }
@@ -382,8 +382,12 @@ protected:
 
 TEST_F(ProceduralLinkerTest, MergedPackagesRenameClashesAndKeepOnlySelectedOutputs)
 {
-    const std::vector<uint8_t> gradient = Generate(kGradientUid);
-    ASSERT_EQ(substanceLinkerHandlePushAssemblyMemory(linker, package.data(), package.size()), 0);
+    // The same package at 4 x 2: each package keeps its own "$outputsize".
+    ProceduralPackage smaller = TintedNoisePackage();
+    smaller.inputs[0].value[0] = 2;
+    smaller.inputs[0].value[1] = 1;
+    const std::vector<uint8_t> smallerBytes = WriteProceduralPackage(smaller);
+    ASSERT_EQ(substanceLinkerHandlePushAssemblyMemory(linker, smallerBytes.data(), smallerBytes.size()), 0);
     ASSERT_EQ(renames.size(), 7u) << "four inputs and three outputs clash";
     EXPECT_EQ(renames[0].kind, kSubstanceLinkerInputKind);
     EXPECT_EQ(renames[0].oldId, 11u);
@@ -402,7 +406,15 @@ TEST_F(ProceduralLinkerTest, MergedPackagesRenameClashesAndKeepOnlySelectedOutpu
     ASSERT_EQ(substanceHandleGetOutputDesc(handle, 1, &desc), 0);
     EXPECT_EQ(desc.outputId, secondGradient);
     EXPECT_NE(substanceHandleGetOutputDesc(handle, 2, &desc), 0);
-    EXPECT_EQ(Generate(secondGradient), gradient) << "the second package's nodes keep their own sources";
+    SubstanceTexture record = {};
+    const std::vector<uint8_t> small = Generate(secondGradient, &record);
+    EXPECT_EQ(record.level0Width, 4);
+    EXPECT_EQ(record.level0Height, 2);
+    ASSERT_FALSE(small.empty());
+    EXPECT_EQ(small[0], static_cast<uint8_t>(0.125f * 255 + 0.5f)) << "its own gradient, on its own width";
+    Generate(kTintedUid, &record);
+    EXPECT_EQ(record.level0Width, 8);
+    EXPECT_EQ(record.level0Height, 4);
 }
 
 TEST_F(ProceduralLinkerTest, ShuffledOutputsPickChannelsWithLevels)
