@@ -151,7 +151,7 @@ FUZZ_SECONDS=20
 FUZZ_FUZZERS=(SerializedFileFuzzer SafeBinaryReadFuzzer BitStreamReadFuzzer WebStreamHeaderFuzzer
               ShaderParseFuzzer NavMeshTileSetFuzzer AudioDecodeFuzzer CompressedCurveFuzzer SkeletalBlobFuzzer
               ImageDecodeFuzzer ParticleRecordFuzzer ParticleSystemFuzzer FontFuzzer LegacyParticleFuzzer
-              LightProbeFuzzer OcclusionDataFuzzer)
+              LightProbeFuzzer OcclusionDataFuzzer ProceduralPackageFuzzer)
 
 run_fuzzers() {
     local dir=build/sanitize status=0 name
