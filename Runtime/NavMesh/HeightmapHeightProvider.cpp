@@ -1,5 +1,6 @@
 #include "Runtime/NavMesh/HeightmapHeightProvider.h"
 
+#include "Runtime/BaseClasses/ManagerInterfaces.h"
 #include "Runtime/NavMesh/Library/NavMeshGeometry.h"
 #include "Runtime/NavMesh/NavMesh.h"
 
@@ -9,7 +10,7 @@
 
 HeightmapHeightProvider::HeightmapHeightProvider(const NavQuery* query,
                                                  const std::vector<HeightmapData>* heightmaps,
-                                                 const TerrainHeightSampler* terrains)
+                                                 const ITerrainManager* terrains)
     : HeightProvider(query), m_Query(query), m_Heightmaps(heightmaps), m_Terrains(terrains),
       m_VerticalLift(0.0f)
 {
@@ -63,7 +64,7 @@ bool HeightmapHeightProvider::TerrainHeight(const Vector3f& lifted, float* heigh
     {
         Object* terrainData = heightmap.terrainData.Get(); // loads it if needed; null: skipped
         float h;
-        if (terrainData == nullptr || !m_Terrains->SampleHeight(*terrainData, heightmap.position, lifted, &h))
+        if (terrainData == nullptr || !m_Terrains->SampleHeight(terrainData, heightmap.position, lifted, h))
             continue;
         if (h < lifted.y && h > best)
         {

@@ -7,25 +7,15 @@
 
 #include <vector>
 
-class Object;
+class ITerrainManager;
 struct HeightmapData;
-
-// The terrain service's sampling of one terrain placed at terrainPosition; false when it has no
-// height there.
-class TerrainHeightSampler
-{
-public:
-    virtual ~TerrainHeightSampler() = default;
-    virtual bool SampleHeight(Object& terrainData, const Vector3f& terrainPosition, const Vector3f& point,
-                              float* height) const = 0;
-};
 
 class HeightmapHeightProvider : public HeightProvider
 {
 public:
-    // terrains may be null (no terrain service): then only the mesh answers.
+    // terrains may be null (no terrain manager): then only the mesh answers.
     HeightmapHeightProvider(const NavQuery* query, const std::vector<HeightmapData>* heightmaps,
-                            const TerrainHeightSampler* terrains);
+                            const ITerrainManager* terrains);
     NavMeshStatus GetHeight(PolyRef ref, const float* point, float* height) const override;
 
 private:
@@ -34,6 +24,6 @@ private:
 
     const NavQuery* m_Query;
     const std::vector<HeightmapData>* m_Heightmaps;
-    const TerrainHeightSampler* m_Terrains;
+    const ITerrainManager* m_Terrains;
     float m_VerticalLift; // the first tile's walkable climb × 1.05
 };

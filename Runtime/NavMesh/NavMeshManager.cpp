@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ManagerInterfaces.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/NavMesh/HeightmapHeightProvider.h"
 #include "Runtime/NavMesh/NavMesh.h"
@@ -148,7 +149,7 @@ void NavMeshManager::InstallHeightProvider(const NavMeshTileHeader& header,
         return;
     const bool wanted = (heightmaps != nullptr && !heightmaps->empty()) || (header.flags & 1) != 0;
     if (wanted)
-        m_HeightProvider = ENGINE_NEW(HeightmapHeightProvider, kMemNavigation)(query, heightmaps, nullptr);
+        m_HeightProvider = ENGINE_NEW(HeightmapHeightProvider, kMemNavigation)(query, heightmaps, GetITerrainManager());
     query->SetHeightProvider(m_HeightProvider);
 }
 

@@ -1,9 +1,11 @@
+#include "Runtime/BaseClasses/ManagerInterfaces.h"
 #include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
 #include "Runtime/NavMesh/HeightmapHeightProvider.h"
 #include "Runtime/NavMesh/Library/NavMeshGeometry.h"
 #include "Runtime/NavMesh/Library/Tests/NavMeshTestSupport.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
+#include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 
 using namespace navtest;
@@ -12,13 +14,13 @@ namespace
 {
 // An analytic heightfield standing in for the terrain service: a slope rising 0.1 per unit of x,
 // from the terrain's corner height.
-class SlopeTerrain : public TerrainHeightSampler
+class SlopeTerrain : public ITerrainManager
 {
 public:
-    bool SampleHeight(Object&, const Vector3f& terrainPosition, const Vector3f& point,
-                      float* height) const override
+    bool SampleHeight(Object*, const Vector3f& terrainPosition, const Vector3f& point,
+                      float& height) const override
     {
-        *height = terrainPosition.y + 0.1f * (point.x - terrainPosition.x);
+        height = terrainPosition.y + 0.1f * (point.x - terrainPosition.x);
         return true;
     }
 };
@@ -97,5 +99,29 @@ TEST_F(HeightmapHeightProviderTest, OffMeshHeightsFollowTheLinkAndNothingKeepsTh
     EXPECT_EQ(kNavMeshFailure, provider.GetHeight(m_Grid.RefAt(0, 0), outside, &height));
     EXPECT_EQ(0.7f, height);
     EXPECT_EQ(kNavMeshFailure, provider.GetHeight(0, point, &height));
+}
+
+// Through the engine's own terrain manager: a flat terrain data 0.2 above the mesh (0.5 of a 0.4-high
+// terrain placed at 0) answers where its rectangle covers the point, and the mesh elsewhere.
+TEST_F(HeightmapHeightProviderTest, TheTerrainManagerAnswersInsideItsTerrainsRectangle)
+{
+    ASSERT_NE(nullptr, GetITerrainManager());
+    ScopedObject terrainData(Object::Produce(ClassID(TerrainData)));
+    Heightmap& heightmap = static_cast<TerrainData*>(terrainData.get())->GetHeightmap();
+    heightmap.SetResolution(33);
+    heightmap.SetSize(Vector3f(2.0f, 0.4f, 2.0f));
+    const std::vector<float> half(33 * 33, 0.5f);
+    heightmap.SetHeights(0, 0, 33, 33, half.data(), false);
+    HeightmapData placed;
+    placed.terrainData = PPtr<Object>(terrainData.get());
+    const std::vector<HeightmapData> terrains = {placed};
+    HeightmapHeightProvider provider(m_Query.get(), &terrains, GetITerrainManager());
+
+    const float inside[3] = {1.5f, 0.0f, 1.5f}, outside[3] = {2.5f, 0.0f, 1.5f};
+    float height = -99.0f;
+    EXPECT_EQ(kNavMeshSuccess, provider.GetHeight(m_Grid.RefAt(1, 1), inside, &height));
+    EXPECT_NEAR(0.2f, height, 1e-4f);
+    EXPECT_EQ(kNavMeshSuccess, provider.GetHeight(m_Grid.RefAt(2, 1), outside, &height));
+    EXPECT_FLOAT_EQ(0.0f, height);
 }
 } // namespace
