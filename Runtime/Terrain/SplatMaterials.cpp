@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr int kSplatMaterialHideFlags = 13;
+constexpr int kSplatMaterialHideFlags = Object::kHideAndDontSave;
 
 Shader* FindBuiltinShader(const char* name)
 {

@@ -1,3 +1,5 @@
+#include "Runtime/Camera/Drawing/IntermediateRenderer.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -5,6 +7,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Terrain/SplatMaterials.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -185,5 +188,53 @@ TEST_F(SplatMaterialTest, TheSameTemplateKeepsTheMaterialsAndAnotherRebuildsThem
     EXPECT_NE(passID, m_Splats->GetMaterials(templateB, passCount)[0]->GetInstanceID());
     EXPECT_EQ(nullptr, Object::IDToPointer(passID));
     EXPECT_EQ(nullptr, Object::IDToPointer(baseID));
+}
+
+// The renderer's step 3 draws its leaves with these materials: a near leaf once per splat pass, a far one
+// with the base map; a patch keeps a mesh exactly while it is a drawn leaf.
+TEST_F(SplatMaterialTest, RendererStepThreeDrawsNearLeavesPerSplatPassAndFarOnesWithTheBaseMap)
+{
+    SetSplats(5);
+    TerrainRenderer renderer(m_Data, Vector3f(5, 0, 0), 3);
+    const std::vector<TerrainPatch>& patches = renderer.GetPatches();
+    const TerrainPatch& root = patches.back();
+    IntermediateRenderers& queued = GetRendererScene().GetIntermediateRenderers();
+    DeleteRenderersFrom(queued, 0);
+
+    // Far away: the root alone, drawn once with the base map.
+    renderer.SelectPatches(Vector3f(1000, 0, 1000), 0.0f, 0, 0.0f);
+    renderer.RenderStep2();
+    renderer.RenderStep3(nullptr, 4, true, nullptr);
+    ASSERT_NE(nullptr, root.mesh);
+    EXPECT_EQ(17u * 17u, root.mesh->GetVertexCount());
+    const int rootMeshID = root.mesh->GetInstanceID();
+    ASSERT_EQ(1u, queued.size());
+    Material& baseMaterial = *queued[0]->GetMaterial(0);
+    EXPECT_EQ(m_Diffuse, baseMaterial.GetShader());
+    EXPECT_EQ(m_Data->GetSplatDatabase().GetBasemap()->GetInstanceID(), TextureID(baseMaterial, "_MainTex"));
+    EXPECT_EQ(4, queued[0]->GetLayer());
+    EXPECT_TRUE(queued[0]->GetCastShadows());
+    EXPECT_EQ(3, queued[0]->GetLightmapIndex());
+    DeleteRenderersFrom(queued, 0);
+
+    // Inside the terrain: four near leaves, each drawn by both splat passes in order.
+    renderer.SelectPatches(Vector3f(50, 0, 100), 100.0f, 0, 1000.0f);
+    renderer.RenderStep2();
+    renderer.RenderStep3(nullptr, 4, false, nullptr);
+    EXPECT_EQ(nullptr, root.mesh);
+    EXPECT_EQ(nullptr, Object::IDToPointer(rootMeshID));
+    ASSERT_EQ(8u, queued.size());
+    for (size_t i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ("Hidden/TerrainEngine/Splatmap/Lightmap-" + std::string(i % 2 == 0 ? "FirstPass" : "AddPass"),
+                  queued[i]->GetMaterial(0)->GetShader()->GetName())
+            << i;
+        EXPECT_NE(nullptr, patches[i / 2].mesh);
+    }
+    DeleteRenderersFrom(queued, 0);
+
+    renderer.ReleasePatchMeshes();
+    for (const TerrainPatch& patch : patches)
+        EXPECT_EQ(nullptr, patch.mesh);
 }
 } // namespace
