@@ -144,6 +144,15 @@ TEST_F(SplatMaterialTest, FiveSplatsDrawInTwoPassesAndTheSecondStartsAtSplatFour
         EXPECT_EQ(TextureID(*fresh, name), TextureID(second, name)) << name;
 }
 
+TEST_F(SplatMaterialTest, SplatsPastOneHundredAndTwentyEightAreNotDrawn)
+{
+    SetSplats(130);
+    int passCount = 0;
+    const auto& materials = m_Splats->GetMaterials(nullptr, passCount);
+    ASSERT_EQ(SplatMaterials::kMaxPasses, passCount);
+    EXPECT_EQ(Splat(127).texture.GetInstanceID(), TextureID(*materials[31], "_Splat3"));
+}
+
 TEST_F(SplatMaterialTest, NoSplatsDrawOnePassWithTheFirstPlaceCleared)
 {
     int passCount = 0;
