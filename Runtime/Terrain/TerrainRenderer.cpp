@@ -1,11 +1,15 @@
 #include "Runtime/Terrain/TerrainRenderer.h"
 
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Drawing/IntermediateRenderer.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -15,9 +19,16 @@ const int kNeighborSteps[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
 } // namespace
 
 TerrainRenderer::TerrainRenderer(PPtr<TerrainData> data, const Vector3f& position, int lightmapIndex)
-    : m_Position(position), m_TerrainData(data), m_LightmapIndex(lightmapIndex)
+    : m_Position(position), m_TerrainData(data), m_SplatMaterials(std::make_unique<SplatMaterials>(data)),
+      m_LightmapIndex(lightmapIndex)
 {
     BuildPatches();
+}
+
+TerrainRenderer::~TerrainRenderer()
+{
+    for (TerrainPatch& patch : m_Patches)
+        DestroyPatchMesh(patch);
 }
 
 TerrainData* TerrainRenderer::GetTerrainData() const
@@ -93,7 +104,31 @@ void TerrainRenderer::ReloadBounds()
 
 void TerrainRenderer::ReloadAll()
 {
+    ReleasePatchMeshes();
+    m_SplatMaterials = std::make_unique<SplatMaterials>(m_TerrainData);
+    m_SplatPasses = nullptr;
+    m_SplatPassCount = 0;
+    m_BaseMapMaterial = nullptr;
     BuildPatches();
+}
+
+void TerrainRenderer::ReleasePatchMeshes()
+{
+    for (TerrainPatch& patch : m_Patches)
+    {
+        if (patch.state == kPatchLeaf)
+            DestroyPatchMesh(patch);
+        patch.state = patch.previousState = kPatchNotDrawn;
+    }
+}
+
+void TerrainRenderer::Cleanup()
+{
+    ReleasePatchMeshes();
+    m_SplatMaterials->Cleanup();
+    m_SplatPasses = nullptr;
+    m_SplatPassCount = 0;
+    m_BaseMapMaterial = nullptr;
 }
 
 // ---- step 1: the leaves of each terrain by their projected error ----------------------------------------
@@ -261,4 +296,105 @@ int TerrainRenderer::GetEdgeMask(const TerrainPatch& patch) const
             mask |= 1 << direction;
     }
     return mask;
+}
+
+// ---- step 3: the leaves' meshes made, kept or freed, and drawn -------------------------------------------
+void TerrainRenderer::RenderStep3(Camera* camera, int layer, bool castShadows, Material* templateMaterial)
+{
+    m_Camera = camera;
+    m_Layer = layer;
+    m_CastShadows = castShadows;
+    m_SplatPasses = &m_SplatMaterials->GetMaterials(templateMaterial, m_SplatPassCount);
+    m_BaseMapMaterial = m_SplatMaterials->GetSplatBaseMaterial(templateMaterial);
+    if (const Heightmap* heightmap = GetMatchingHeightmap())
+        UpdatePatches(Root(), *heightmap);
+}
+
+void TerrainRenderer::UpdatePatches(TerrainPatch& patch, const Heightmap& heightmap)
+{
+    if (patch.state == kPatchLeaf)
+    {
+        const int edgeMask = GetEdgeMask(patch);
+        if (patch.previousState != kPatchLeaf)
+            CreatePatchMesh(patch, edgeMask, heightmap);
+        else
+        {
+            // Heights changed with the error postponed: the kept mesh follows them every frame.
+            if (patch.error == std::numeric_limits<float>::infinity())
+                heightmap.UpdatePatchMesh(*patch.mesh, patch.x, patch.y, patch.level, this);
+            if (edgeMask != patch.edgeMask)
+            {
+                Heightmap::UpdatePatchIndices(*patch.mesh, edgeMask);
+                patch.edgeMask = edgeMask;
+            }
+        }
+        DrawPatch(patch);
+        if (patch.previousState == kPatchSplit)
+            for (int child = 0; child < 4; ++child)
+                ReleasePatch(Child(patch, child));
+    }
+    else if (patch.state == kPatchSplit)
+    {
+        if (patch.previousState == kPatchLeaf)
+            DestroyPatchMesh(patch);
+        for (int child = 0; child < 4; ++child)
+            UpdatePatches(Child(patch, child), heightmap);
+    }
+    else if (patch.previousState == kPatchSplit)
+    {
+        for (int child = 0; child < 4; ++child)
+            ReleasePatch(Child(patch, child));
+    }
+    else if (patch.previousState == kPatchLeaf)
+        DestroyPatchMesh(patch);
+    patch.previousState = patch.state;
+}
+
+void TerrainRenderer::CreatePatchMesh(TerrainPatch& patch, int edgeMask, const Heightmap& heightmap)
+{
+    DestroyPatchMesh(patch);
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+    mesh->Reset();
+    mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    mesh->SetHideFlags(Object::kDontSave);
+    heightmap.UpdatePatchMesh(*mesh, patch.x, patch.y, patch.level, this);
+    Heightmap::UpdatePatchIndices(*mesh, edgeMask);
+    mesh->SetBounds(heightmap.GetPatchBounds(patch.x, patch.y, patch.level));
+    patch.mesh = mesh;
+    patch.edgeMask = edgeMask;
+}
+
+void TerrainRenderer::DestroyPatchMesh(TerrainPatch& patch)
+{
+    if (patch.mesh != nullptr)
+        DestroyObjectHighLevel(patch.mesh);
+    patch.mesh = nullptr;
+}
+
+void TerrainRenderer::ReleasePatch(TerrainPatch& patch)
+{
+    if (patch.previousState == kPatchLeaf)
+        DestroyPatchMesh(patch);
+    else if (patch.previousState == kPatchSplit)
+        for (int child = 0; child < 4; ++child)
+            ReleasePatch(Child(patch, child));
+    patch.previousState = kPatchNotDrawn;
+}
+
+void TerrainRenderer::DrawPatch(const TerrainPatch& patch)
+{
+    Matrix4x4f matrix;
+    matrix.SetTranslate(m_Position);
+    auto queue = [&](Material* material) {
+        auto* renderer = new IntermediateRenderer(matrix, patch.mesh, material, m_Layer, m_CastShadows, true, 0);
+        if (renderer == nullptr)
+            return;
+        renderer->SetLightmapIndex(m_LightmapIndex);
+        AddIntermediateRenderer(renderer, m_Camera);
+    };
+    if (!patch.near)
+        queue(m_BaseMapMaterial);
+    else if (m_SplatPasses != nullptr)
+        for (int pass = 0; pass < m_SplatPassCount; ++pass)
+            queue((*m_SplatPasses)[size_t(pass)]);
 }

@@ -11,10 +11,13 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Terrain/Heightmap.h"
+#include "Runtime/Terrain/SplatMaterials.h"
 
+#include <memory>
 #include <vector>
 
 class Camera;
+class Material;
 class Mesh;
 
 enum TerrainPatchState
@@ -40,6 +43,9 @@ class TerrainRenderer final : public TerrainNeighborhood
 {
 public:
     TerrainRenderer(PPtr<TerrainData> data, const Vector3f& position, int lightmapIndex);
+    ~TerrainRenderer();
+    TerrainRenderer(const TerrainRenderer&) = delete;
+    TerrainRenderer& operator=(const TerrainRenderer&) = delete;
 
     // ---- TerrainNeighborhood ----
     const TerrainNeighborhood* GetNeighbor(Side side) const override { return m_Neighbors[side]; }
@@ -55,8 +61,13 @@ public:
 
     void ReloadPrecomputedError();
     void ReloadBounds();
-    // After a change of resolution or scale: the patches rebuilt (existing records kept).
+    // After a change of resolution or scale: the meshes and splat materials dropped, the patches rebuilt
+    // (existing records kept).
     void ReloadAll();
+    // Frees the leaves' meshes; every patch is undrawn again.
+    void ReleasePatchMeshes();
+    // The managed terrain's disposal: meshes and splat materials freed.
+    void Cleanup();
 
     // Step 1 for a camera: the error scale from its near plane, field of view and pixel height.
     void RenderStep1(const Camera& camera, int maxLodLevel, float tau, float splitDistance);
@@ -67,6 +78,9 @@ public:
     // Bit i set: the same-level neighbour in direction i (x - 1, x + 1, y + 1, y - 1) is missing or
     // split or a leaf; clear: a coarser leaf covers it and the edge is stitched.
     int GetEdgeMask(const TerrainPatch& patch) const;
+    // Step 3: makes, refreshes or frees the patch meshes by the states of step 2 and queues a one-frame
+    // renderer per splat pass for each near leaf (one with the base map for a far one) on the camera.
+    void RenderStep3(Camera* camera, int layer, bool castShadows, Material* templateMaterial);
 
 private:
     TerrainPatch& Patch(int x, int y, int level) { return m_Patches[size_t(PatchIndex(x, y, level))]; }
@@ -91,6 +105,11 @@ private:
     void SetDescendantsState(TerrainPatch& patch, int state);
     void EnforceNeighborLevels(TerrainPatch& patch);
     void ForceSplit(TerrainPatch& patch);
+    void UpdatePatches(TerrainPatch& patch, const Heightmap& heightmap);
+    void CreatePatchMesh(TerrainPatch& patch, int edgeMask, const Heightmap& heightmap);
+    static void DestroyPatchMesh(TerrainPatch& patch);
+    void ReleasePatch(TerrainPatch& patch);
+    void DrawPatch(const TerrainPatch& patch);
 
     TerrainRenderer* m_Neighbors[4] = {}; // by TerrainNeighborhood::Side
     std::vector<TerrainPatch> m_Patches;
@@ -101,6 +120,14 @@ private:
     int m_MaxLodLevel = 0;
     float m_ErrorScale = 0.0f;
     float m_SqrSplitDistance = 0.0f;
+    // From the last step 3.
+    Camera* m_Camera = nullptr;
+    int m_Layer = 0;
+    bool m_CastShadows = false;
+    Material* m_BaseMapMaterial = nullptr;
+    int m_SplatPassCount = 0;
+    const std::array<Material*, SplatMaterials::kMaxPasses>* m_SplatPasses = nullptr;
     PPtr<TerrainData> m_TerrainData;
+    std::unique_ptr<SplatMaterials> m_SplatMaterials;
     int m_LightmapIndex;
 };

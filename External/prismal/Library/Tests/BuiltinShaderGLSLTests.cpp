@@ -86,5 +86,5 @@ TEST(BuiltinShaderGLSL, EveryOpenGLSubProgramCompilesAndLinksOnMesa)
                         ++compiled;
                     }
     }
-    EXPECT_EQ(13, compiled);
+    EXPECT_EQ(17, compiled);
 }

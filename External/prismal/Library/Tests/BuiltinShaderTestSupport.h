@@ -14,7 +14,8 @@ inline const std::vector<std::string>& BuiltinShaderFiles()
         "Camera-DepthNormalTexture.shader", "Internal-GUITexture.shader",
         "Internal-GUITextureBlit.shader", "Internal-GUITextureClip.shader",
         "Internal-GUITextureClipText.shader", "Internal-Halo.shader", "Internal-Flare.shader",
-        "Shadow-ScreenBlur.shader",       "Shadow-ScreenBlurRotated.shader"};
+        "Shadow-ScreenBlur.shader",       "Shadow-ScreenBlurRotated.shader",
+        "TerrainShaders/Splats/FirstPass.shader", "TerrainShaders/Splats/AddPass.shader"};
     return kFiles;
 }
 

@@ -4,10 +4,12 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/Shaders/ShaderTags.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 TEST(BuiltinShaders, ParseCleanlyAndKeepASubShaderOnNullAndOpenGLDevices)
 {
@@ -47,5 +49,26 @@ TEST(BuiltinShaders, DiffuseKeepsItsProgramPassesOnOpenGL)
     ASSERT_NE(nullptr, shader->GetSubShaders()[0]->GetPasses()[0]->programs[1]);
     EXPECT_NE(nullptr, shader->GetSubShaders()[0]->GetPasses()[0]->programs[1]->GetProgram(0)->GetGpuProgram());
     shader.reset();
+    SetGfxDevice(nullptr);
+}
+
+TEST(BuiltinShaders, TerrainSplatPassesDeclareFourSplatsAndDrawBeforeOtherGeometry)
+{
+    RecordingGfxDevice device(kGfxRendererOpenGL);
+    SetGfxDevice(&device);
+    // The add pass queues after the first pass, so a patch's splat groups add up in order.
+    const std::pair<const char*, int> cases[] = {{"TerrainShaders/Splats/FirstPass.shader", 1900},
+                                                 {"TerrainShaders/Splats/AddPass.shader", 1901}};
+    for (const auto& [file, queue] : cases)
+    {
+        std::string text = ReadBuiltinShader(file);
+        ShaderErrorList errors;
+        std::unique_ptr<IntShader> shader(ParseShader(text.data(), text.size(), nullptr, false, kGfxRendererOpenGL, errors));
+        ASSERT_NE(nullptr, shader) << file;
+        shader->PostLoad();
+        EXPECT_EQ(GetShaderTagID("4"), shader->GetTag(GetShaderTagID("SplatCount"), true)) << file;
+        EXPECT_EQ(queue, shader->GetRenderQueue()) << file;
+        EXPECT_NE(nullptr, shader->GetSubShaders()[0]->GetPasses()[0]->programs[1]) << file;
+    }
     SetGfxDevice(nullptr);
 }

@@ -1,0 +1,148 @@
+// The first splat pass of a terrain patch: four splat textures blended by the channels of the control
+// texture, lit by the main directional light (its screen-space shadow received) and the ambient light.
+// Further groups of four splats are added by the add pass; distant patches draw the base map with
+// "Diffuse".
+Shader "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass" {
+Properties {
+    _Control ("Control (RGBA)", 2D) = "red" {}
+    _Splat3 ("Layer 3 (A)", 2D) = "white" {}
+    _Splat2 ("Layer 2 (B)", 2D) = "white" {}
+    _Splat1 ("Layer 1 (G)", 2D) = "white" {}
+    _Splat0 ("Layer 0 (R)", 2D) = "white" {}
+    // The base map, which the terrain sets on every pass material that has it.
+    _MainTex ("BaseMap (RGB)", 2D) = "white" {}
+}
+
+SubShader {
+    Tags { "SplatCount" = "4" "Queue" = "Geometry-100" "RenderType" = "Opaque" }
+    Pass {
+        Name "FORWARD"
+        Tags { "LightMode" = "ForwardBase" }
+        Program "vp" {
+            SubProgram "opengl " {
+                Keywords { "DIRECTIONAL" }
+                "!!GLSL
+#ifdef VERTEX
+uniform vec4 _Control_ST;
+uniform vec4 _Splat0_ST;
+uniform vec4 _Splat1_ST;
+uniform vec4 _Splat2_ST;
+uniform vec4 _Splat3_ST;
+uniform mat4 _World2Object;
+varying vec2 xlv_CONTROL;
+varying vec4 xlv_SPLAT01;
+varying vec4 xlv_SPLAT23;
+varying vec3 xlv_NORMAL;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    // The patch's texture coordinates run 0..1 across the whole terrain: the control texture covers it
+    // once, each splat repeats by its own tiling.
+    vec2 uv = gl_MultiTexCoord0.xy;
+    xlv_CONTROL = uv * _Control_ST.xy + _Control_ST.zw;
+    xlv_SPLAT01 = vec4(uv * _Splat0_ST.xy + _Splat0_ST.zw, uv * _Splat1_ST.xy + _Splat1_ST.zw);
+    xlv_SPLAT23 = vec4(uv * _Splat2_ST.xy + _Splat2_ST.zw, uv * _Splat3_ST.xy + _Splat3_ST.zw);
+    xlv_NORMAL = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _Control;
+uniform sampler2D _Splat0;
+uniform sampler2D _Splat1;
+uniform sampler2D _Splat2;
+uniform sampler2D _Splat3;
+uniform vec4 _LightColor0;
+uniform vec4 _WorldSpaceLightPos0;
+uniform vec4 zelta_SHAr;
+uniform vec4 zelta_SHAg;
+uniform vec4 zelta_SHAb;
+varying vec2 xlv_CONTROL;
+varying vec4 xlv_SPLAT01;
+varying vec4 xlv_SPLAT23;
+varying vec3 xlv_NORMAL;
+void main ()
+{
+    // Each channel of the control texture weighs one of this pass's four splats.
+    vec4 control = texture2D(_Control, xlv_CONTROL);
+    vec3 albedo = control.r * texture2D(_Splat0, xlv_SPLAT01.xy).rgb +
+                  control.g * texture2D(_Splat1, xlv_SPLAT01.zw).rgb +
+                  control.b * texture2D(_Splat2, xlv_SPLAT23.xy).rgb +
+                  control.a * texture2D(_Splat3, xlv_SPLAT23.zw).rgb;
+    float shadow = 1.0;
+    float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(_WorldSpaceLightPos0.xyz)));
+    vec3 ambient = vec3(zelta_SHAr.w, zelta_SHAg.w, zelta_SHAb.w);
+    gl_FragColor = vec4(albedo * (ambient + _LightColor0.rgb * (diffuse * shadow * 2.0)), 0.0);
+}
+#endif
+"
+            }
+            SubProgram "opengl " {
+                Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
+                "!!GLSL
+#ifdef VERTEX
+uniform vec4 _Control_ST;
+uniform vec4 _Splat0_ST;
+uniform vec4 _Splat1_ST;
+uniform vec4 _Splat2_ST;
+uniform vec4 _Splat3_ST;
+uniform mat4 _World2Object;
+varying vec2 xlv_CONTROL;
+varying vec4 xlv_SPLAT01;
+varying vec4 xlv_SPLAT23;
+varying vec3 xlv_NORMAL;
+varying vec4 xlv_SCREEN;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    // The patch's texture coordinates run 0..1 across the whole terrain: the control texture covers it
+    // once, each splat repeats by its own tiling.
+    vec2 uv = gl_MultiTexCoord0.xy;
+    xlv_CONTROL = uv * _Control_ST.xy + _Control_ST.zw;
+    xlv_SPLAT01 = vec4(uv * _Splat0_ST.xy + _Splat0_ST.zw, uv * _Splat1_ST.xy + _Splat1_ST.zw);
+    xlv_SPLAT23 = vec4(uv * _Splat2_ST.xy + _Splat2_ST.zw, uv * _Splat3_ST.xy + _Splat3_ST.zw);
+    xlv_NORMAL = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+    xlv_SCREEN = gl_Position;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _Control;
+uniform sampler2D _Splat0;
+uniform sampler2D _Splat1;
+uniform sampler2D _Splat2;
+uniform sampler2D _Splat3;
+uniform sampler2D _ShadowMapTexture;
+uniform vec4 _LightColor0;
+uniform vec4 _WorldSpaceLightPos0;
+uniform vec4 zelta_SHAr;
+uniform vec4 zelta_SHAg;
+uniform vec4 zelta_SHAb;
+varying vec2 xlv_CONTROL;
+varying vec4 xlv_SPLAT01;
+varying vec4 xlv_SPLAT23;
+varying vec3 xlv_NORMAL;
+varying vec4 xlv_SCREEN;
+void main ()
+{
+    // Each channel of the control texture weighs one of this pass's four splats.
+    vec4 control = texture2D(_Control, xlv_CONTROL);
+    vec3 albedo = control.r * texture2D(_Splat0, xlv_SPLAT01.xy).rgb +
+                  control.g * texture2D(_Splat1, xlv_SPLAT01.zw).rgb +
+                  control.b * texture2D(_Splat2, xlv_SPLAT23.xy).rgb +
+                  control.a * texture2D(_Splat3, xlv_SPLAT23.zw).rgb;
+    // The main light's shadow, collected into screen space before the scene was drawn.
+    float shadow = texture2D(_ShadowMapTexture, xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5).r;
+    float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(_WorldSpaceLightPos0.xyz)));
+    vec3 ambient = vec3(zelta_SHAr.w, zelta_SHAg.w, zelta_SHAb.w);
+    gl_FragColor = vec4(albedo * (ambient + _LightColor0.rgb * (diffuse * shadow * 2.0)), 0.0);
+}
+#endif
+"
+            }
+        }
+    }
+}
+Dependency "AddPassShader" = "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass"
+Dependency "BaseMapShader" = "Diffuse"
+
+Fallback "Diffuse"
+}
