@@ -147,7 +147,10 @@ run_tests() {
 # A short libFuzzer run of each fuzzer (clang, with the sanitizers; targets made by engine_fuzzer in
 # cmake/EngineTargets.cmake and built by the sanitizer build). A crash, a leak, a timeout or an
 # allocation over the cap fails the test.
-FUZZ_SECONDS=20
+# The fuzzers share one fixed budget, so that a new fuzzer takes its time from the others instead of
+# adding to the test command's cost; each still runs at least FUZZ_MIN_SECONDS.
+FUZZ_TOTAL_SECONDS=240
+FUZZ_MIN_SECONDS=6
 FUZZ_FUZZERS=(SerializedFileFuzzer SafeBinaryReadFuzzer BitStreamReadFuzzer WebStreamHeaderFuzzer
               ShaderParseFuzzer NavMeshTileSetFuzzer AudioDecodeFuzzer CompressedCurveFuzzer SkeletalBlobFuzzer
               ImageDecodeFuzzer ParticleRecordFuzzer ParticleSystemFuzzer FontFuzzer LegacyParticleFuzzer
@@ -183,7 +186,9 @@ run_fuzzers() {
         fi
     done
 
-    local corpus log
+    local corpus log seconds=$((FUZZ_TOTAL_SECONDS / ${#FUZZ_FUZZERS[@]}))
+    [ $seconds -ge $FUZZ_MIN_SECONDS ] || seconds=$FUZZ_MIN_SECONDS
+    echo "fuzz: ${#FUZZ_FUZZERS[@]} fuzzers, $seconds s each"
     for name in "${FUZZ_FUZZERS[@]}"; do
         corpus=$work/corpus-$name
         log=$work/$name.log
@@ -191,7 +196,7 @@ run_fuzzers() {
         cp "$seeds/$name"/* "$corpus"/
         # -close_fd_mask=1: the engine's log (standard output) stays quiet; reports go to standard error.
         if ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-            "$dir/fuzzers/$name" -max_total_time=$FUZZ_SECONDS -timeout=10 \
+            "$dir/fuzzers/$name" -max_total_time=$seconds -timeout=10 \
             -rss_limit_mb=2048 -malloc_limit_mb=256 -max_len=8192 -close_fd_mask=1 \
             -artifact_prefix="$work/artifacts/$name-" "$corpus" >"$log" 2>&1; then
             echo "fuzz: $name ok, $(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$log" | tail -1) runs"

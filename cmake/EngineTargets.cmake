@@ -3,16 +3,38 @@
 
 # The standard headers nearly every source includes.
 set(ENGINE_PRECOMPILED_STANDARD_HEADERS <algorithm> <cmath> <cstring> <map> <memory> <string> <vector>)
+# What a test executable precompiles: GoogleTest and those.
+set(ENGINE_PRECOMPILED_TEST_HEADERS <gtest/gtest.h> ${ENGINE_PRECOMPILED_STANDARD_HEADERS})
+# The tests' own code is checks and fixtures, not hot paths: optimising it lightly compiles it in
+# markedly less time, while the engine code under test keeps the build's optimisation.
+set(ENGINE_TEST_COMPILE_OPTIONS $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
 
-# engine_precompile_headers(TARGET <header>...): with clang, the target parses these headers once
-# instead of once a batch (about a quarter of a sanitizer build's compile time). gcc's precompiled
-# headers cost more to load than they save here, so gcc parses them as before; it also keeps every
-# file honest about its own includes.
-function(engine_precompile_headers name)
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-        target_precompile_headers(${name} PRIVATE ${ARGN})
+# engine_precompiled_headers_target(NAME HEADERS <header>... LINK <target>... [OPTIONS <option>...])
+# A target that only precompiles HEADERS, with the flags that linking LINK and OPTIONS give, for the
+# targets of those same flags to reuse: the headers are compiled once a build instead of once a target.
+function(engine_precompiled_headers_target name)
+    cmake_parse_arguments(ARG "" "" "HEADERS;LINK;OPTIONS" ${ARGN})
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
+    if(NOT EXISTS ${source})
+        file(WRITE ${source} "// Only precompiles its target's headers.\n")
     endif()
+    add_library(${name} OBJECT ${source})
+    target_link_libraries(${name} PRIVATE ${ARG_LINK})
+    target_compile_options(${name} PRIVATE ${ARG_OPTIONS})
+    target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
 endfunction()
+
+# With clang, every area library reuses one precompiled header of the standard headers and every test
+# executable one of GoogleTest and the standard headers: they are compiled once a build instead of once
+# a target (about 3 s of CPU a library and 6 s a test executable in the sanitizer build). gcc's
+# precompiled headers cost as much to load as they save here (measured on the release build's tests),
+# so gcc parses the headers as before; it also keeps every file honest about its own includes.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    engine_precompiled_headers_target(engine_library_headers HEADERS ${ENGINE_PRECOMPILED_STANDARD_HEADERS}
+                                      LINK engine_options)
+    engine_precompiled_headers_target(engine_test_headers HEADERS ${ENGINE_PRECOMPILED_TEST_HEADERS}
+                                      LINK engine_options GTest::gtest OPTIONS ${ENGINE_TEST_COMPILE_OPTIONS})
+endif()
 
 # engine_area_library(NAME FOLDERS <dir>... DEPENDS <target>...)
 function(engine_area_library name)
@@ -31,7 +53,9 @@ function(engine_area_library name)
     endif()
     add_library(${name} STATIC ${sources})
     target_link_libraries(${name} PUBLIC engine_options ${ARG_DEPENDS})
-    engine_precompile_headers(${name} ${ENGINE_PRECOMPILED_STANDARD_HEADERS})
+    if(TARGET engine_library_headers)
+        target_precompile_headers(${name} REUSE_FROM engine_library_headers)
+    endif()
 endfunction()
 
 # The executables labelled "concurrency": all the ThreadSanitizer build has to build.
@@ -58,10 +82,10 @@ function(engine_area_tests name)
     endif()
     add_executable(${name} ${test_sources})
     target_link_libraries(${name} PRIVATE engine_test_main ${ARG_DEPENDS} GTest::gtest Threads::Threads)
-    # The tests' own code is checks and fixtures, not hot paths: optimising it lightly compiles it in
-    # markedly less time, while the engine code under test keeps the build's optimisation.
-    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
-    engine_precompile_headers(${name} <gtest/gtest.h> ${ENGINE_PRECOMPILED_STANDARD_HEADERS})
+    target_compile_options(${name} PRIVATE ${ENGINE_TEST_COMPILE_OPTIONS})
+    if(TARGET engine_test_headers)
+        target_precompile_headers(${name} REUSE_FROM engine_test_headers)
+    endif()
     if("concurrency" IN_LIST ARG_LABELS)
         add_dependencies(ConcurrencyTests ${name})
     endif()
@@ -85,8 +109,17 @@ function(engine_fuzzer name)
     if(NOT ENGINE_BUILD_FUZZERS OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         return()
     endif()
+    # The coverage instrumentation is one of the flags a precompiled header must share, so the FEEDBACK
+    # libraries reuse one of their own.
+    if(NOT TARGET engine_feedback_library_headers)
+        engine_precompiled_headers_target(engine_feedback_library_headers
+                                          HEADERS ${ENGINE_PRECOMPILED_STANDARD_HEADERS} LINK engine_options
+                                          OPTIONS -fsanitize=fuzzer-no-link)
+    endif()
     foreach(library IN LISTS ARG_FEEDBACK)
         target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link)
+        set_property(TARGET ${library} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM engine_feedback_library_headers)
+        add_dependencies(${library} engine_feedback_library_headers)
     endforeach()
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
