@@ -1,0 +1,197 @@
+// NetworkManager: what each packet from the kit does, and the messages scripts get about servers,
+// players and failures.
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkMessages.h"
+#include "Runtime/Network/NetworkUtility.h"
+#include "Runtime/Utilities/Word.h"
+
+void NetworkManager::FailedToConnect(int error)
+{
+    SendMessageToEveryone(kOnFailedToConnect, error);
+}
+
+void NetworkManager::ProcessPacket(const Packet& packet)
+{
+    const int messageID = GetPacketMessageID(packet.data.data(), packet.data.size());
+    const std::string sender = packet.systemAddress.ToString();
+    switch (messageID)
+    {
+    case kMsgKitPing:
+        break;
+    case kMsgConnectionRequestAccepted:
+        HandleConnectionAccepted(packet);
+        break;
+    case kMsgConnectionAttemptFailed:
+        NetworkError(Format("The connection request to %s failed. Are you sure the server can be connected to?",
+                            sender.c_str())
+                         .c_str());
+        FailedToConnect(messageID);
+        break;
+    case kMsgAlreadyConnected:
+        NetworkError(Format("Failed to connect to %s because this system is already connected. This can occur when "
+                            "the network connection is disconnected too quickly for the remote system to receive "
+                            "the disconnect notification, for example when using Network.Disconnect(0).",
+                            sender.c_str())
+                         .c_str());
+        FailedToConnect(messageID);
+        break;
+    case kMsgNewIncomingConnection:
+        if (m_PeerRole == kPeerServer)
+            NetworkInfo(Format("New connection established (%s)", sender.c_str()).c_str());
+        else
+        {
+            m_Peer.CloseConnection(packet.systemAddress, true);
+            NetworkError("New incoming connection but not a server.");
+        }
+        break;
+    case kMsgNoFreeIncomingConnections:
+        NetworkError("The system we attempted to connect to is not accepting new connections.");
+        FailedToConnect(messageID);
+        break;
+    case kMsgDisconnectionNotification:
+    case kMsgConnectionLost:
+        HandleConnectionEnded(packet, messageID);
+        break;
+    case kMsgPublicKeyMismatch:
+        NetworkError("We preset an RSA public key which does not match what the system we connected to is using.");
+        FailedToConnect(messageID);
+        break;
+    case kMsgConnectionBanned:
+        NetworkError("We are banned from the system we attempted to connect to.");
+        FailedToConnect(messageID);
+        break;
+    case kMsgInvalidPassword:
+        NetworkError("The remote system is using a password and has refused our connection because we did not set "
+                     "the correct password.");
+        FailedToConnect(messageID);
+        break;
+    case kMsgModifiedPacket:
+        NetworkError("A packet has been tampered with in transit.");
+        break;
+    case MsgServerWelcome:
+        HandleServerWelcome(packet);
+        break;
+    case MsgClientHello:
+        HandleClientInit(packet);
+        break;
+    default:
+        NetworkError(Format("Unhandled message %d from %s", messageID, sender.c_str()).c_str());
+        break;
+    }
+}
+
+void NetworkManager::HandleConnectionAccepted(const Packet& packet)
+{
+    BitStream hello;
+    WriteClientHello(hello, ClientHello());
+    if (!m_Peer.Send(hello, kReliableOrdered, 0, packet.systemAddress, false))
+        NetworkError("Failed to send client init to server.");
+    m_ServerAddress = packet.systemAddress;
+    NetworkInfo(Format("Connected to %s\n", packet.systemAddress.ToString().c_str()).c_str());
+}
+
+void NetworkManager::HandleConnectionEnded(const Packet& packet, int messageID)
+{
+    if (m_PeerRole == kPeerClient)
+    {
+        LogString("The server has disconnected from the client. Most likely the server has shut down.");
+        HandleDisconnectedFromServer(messageID);
+        return;
+    }
+    const NetworkPlayerEntry* player = FindPlayer(packet.systemAddress);
+    NetworkInfo(Format("A client has disconnected from this server. Player ID %d, IP %s",
+                       player != nullptr ? player->playerID : -1, packet.systemAddress.ToString().c_str())
+                    .c_str());
+    HandlePlayerDisconnect(packet.systemAddress);
+}
+
+void NetworkManager::HandleClientInit(const Packet& packet)
+{
+    BitStream stream(packet.data.data(), packet.data.size());
+    ClientHello hello;
+    if (m_PeerRole != kPeerServer || !ReadClientHello(stream, hello))
+    {
+        NetworkError(Format("Unhandled message %d from %s", int(MsgClientHello), packet.systemAddress.ToString().c_str())
+                         .c_str());
+        return;
+    }
+    const SInt32 playerID = ++m_HighestPlayerID;
+    NetworkFull(Format("Network protocol version %d connected", hello.protocolVersion).c_str());
+
+    NetworkPlayerEntry player;
+    player.playerID = playerID;
+    player.scopeIndex = AllocateScopeIndex();
+    player.address = packet.systemAddress;
+    player.guid = std::to_string(packet.guid);
+    m_Players.push_back(player);
+
+    ServerWelcome welcome;
+    welcome.serverPlayerID = m_PlayerID;
+    welcome.clientPlayerID = playerID;
+    welcome.batchSize = m_ViewIDAllocator.GetBatchSize();
+    const SInt32 batchCount = (m_MinimumAllocatableViewIDs - 1) / welcome.batchSize + 1;
+    for (SInt32 i = 0; i < batchCount; ++i)
+        welcome.batches.push_back(m_ViewIDAllocator.AllocateBatch(playerID));
+    NetworkInfo(Format("Allocated %d batches of size %d for player %d", batchCount, welcome.batchSize, playerID).c_str());
+
+    BitStream reply;
+    WriteServerWelcome(reply, welcome);
+    if (!m_Peer.Send(reply, kReliableOrdered, 0, packet.systemAddress, false))
+        NetworkError("Failed to send initialization message to new client");
+    else
+        NetworkInfo(Format("Sent initalization to player %d", playerID).c_str());
+    SendMessageToEveryone(kOnPlayerConnected, playerID);
+}
+
+void NetworkManager::HandleServerWelcome(const Packet& packet)
+{
+    BitStream stream(packet.data.data(), packet.data.size());
+    ServerWelcome welcome;
+    if (!ReadServerWelcome(stream, welcome))
+    {
+        NetworkError(Format("Malformed server welcome from %s", packet.systemAddress.ToString().c_str()).c_str());
+        return;
+    }
+    m_PlayerID = welcome.clientPlayerID;
+    m_ViewIDAllocator.Clear(welcome.batchSize, m_MinimumAllocatableViewIDs, welcome.serverPlayerID, m_PlayerID);
+    for (SInt32 batch : welcome.batches)
+        m_ViewIDAllocator.FeedAvailableBatchOnClient(batch);
+
+    NetworkPlayerEntry server;
+    server.playerID = welcome.serverPlayerID;
+    server.address = packet.systemAddress;
+    m_Players.clear();
+    m_Players.push_back(server);
+    m_PeerRole = kPeerClient;
+    m_SendingGroupMask = kAllGroups;
+    SendMessageToEveryone(kOnConnectedToServer);
+    NetworkInfo(Format("Set player ID to %d\n", m_PlayerID).c_str());
+}
+
+void NetworkManager::HandlePlayerDisconnect(const SystemAddress& address)
+{
+    NetworkPlayerEntry* player = nullptr;
+    for (NetworkPlayerEntry& entry : m_Players)
+        if (entry.address == address)
+            player = &entry;
+    if (player == nullptr || player->playerID == -1)
+    {
+        NetworkError("A client which was not in the connected player list disconnected. ???");
+        return;
+    }
+    player->disconnecting = true;
+    const SInt32 playerID = player->playerID;
+    const SInt32 scopeIndex = player->scopeIndex;
+    SendMessageToEveryone(kOnPlayerDisconnected, playerID);
+    if (size_t(scopeIndex) < m_UsedScopeIndices.size())
+        m_UsedScopeIndices[scopeIndex] = false;
+    std::erase_if(m_Players, [playerID](const NetworkPlayerEntry& entry) { return entry.playerID == playerID; });
+}
+
+void NetworkManager::HandleDisconnectedFromServer(int reason)
+{
+    SendMessageToEveryone(kOnDisconnectedFromServer, reason);
+    m_PeerRole = kPeerDisconnected;
+    m_Players.clear();
+}

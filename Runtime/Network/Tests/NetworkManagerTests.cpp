@@ -1,0 +1,230 @@
+// The network manager's connection life cycle between two managers in this process over 127.0.0.1.
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkMessages.h"
+#include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
+#include "Runtime/Utilities/Tests/LogTestCapture.h"
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class NetworkManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitializeObjectModelForTests();
+        m_Server = Object::Produce<NetworkManager>();
+        m_Client = Object::Produce<NetworkManager>();
+        m_Server->SetDebugLevel(2);
+        m_Client->SetDebugLevel(2);
+    }
+    void TearDown() override
+    {
+        DeleteObjectInternal(m_Server);
+        DeleteObjectInternal(m_Client);
+    }
+
+    // Runs the frames of both managers until the condition holds (up to five seconds).
+    bool RunFramesUntil(const std::function<bool()>& condition)
+    {
+        for (int frame = 0; frame < 5000; ++frame)
+        {
+            m_Server->NetworkUpdate();
+            m_Client->NetworkUpdate();
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+    int StartServer(int connections = 4)
+    {
+        return m_Server->InitializeServer(connections, 0, false);
+    }
+    int ConnectClient(const std::string& password = "")
+    {
+        return m_Client->Connect("127.0.0.1", m_Server->GetLocalPort(), 0, password);
+    }
+    bool ClientJoined()
+    {
+        return RunFramesUntil([this] { return m_Client->GetPeerRole() == kPeerClient && m_Server->GetConnectionCount() == 1; });
+    }
+
+    NetworkManager* m_Server = nullptr;
+    NetworkManager* m_Client = nullptr;
+};
+
+Packet MakePacket(std::vector<UInt8> bytes)
+{
+    Packet packet;
+    packet.systemAddress = {0x7F000001, 4000};
+    packet.data = std::move(bytes);
+    return packet;
+}
+} // namespace
+
+TEST_F(NetworkManagerTest, ClientJoinsTheServerAndLeaves)
+{
+    LogListenerCapture log;
+    ASSERT_EQ(StartServer(), kNetworkNoError);
+    EXPECT_EQ(m_Server->GetPeerRole(), kPeerServer);
+    EXPECT_EQ(m_Server->GetPlayerID(), 0);
+    EXPECT_TRUE(log.Contains("Running as server. Player ID is 0."));
+
+    ASSERT_EQ(ConnectClient(), kNetworkNoError);
+    // A client has no role until the server's welcome.
+    EXPECT_EQ(m_Client->GetPeerRole(), kPeerDisconnected);
+    EXPECT_EQ(m_Client->GetPlayerID(), -1);
+    ASSERT_TRUE(ClientJoined());
+
+    EXPECT_EQ(m_Client->GetPlayerID(), 1);
+    EXPECT_EQ(m_Client->GetConnections(), std::vector<int>{0});
+    EXPECT_EQ(m_Server->GetConnections(), std::vector<int>{1});
+    EXPECT_EQ(m_Server->GetPort(1), m_Client->GetLocalPort());
+    EXPECT_EQ(m_Server->GetIPAddress(1), "127.0.0.1");
+    EXPECT_EQ(m_Server->GetGUID(1), m_Client->GetLocalGUID());
+    EXPECT_GE(m_Client->GetLastPing(0), 0);
+    EXPECT_TRUE(log.Contains("Allocated 2 batches of size 50 for player 1"));
+    EXPECT_TRUE(log.Contains("Set player ID to 1"));
+    // The welcome's batches are the client's to allocate from.
+    NetworkViewIDAllocator allocator = m_Client->GetViewIDAllocator();
+    EXPECT_NE(allocator.AllocateViewID(), NetworkViewID::GetUnassignedViewID());
+
+    m_Client->Disconnect(200, true);
+    EXPECT_EQ(m_Client->GetPeerRole(), kPeerDisconnected);
+    EXPECT_EQ(m_Client->GetPlayerID(), -1);
+    ASSERT_TRUE(RunFramesUntil([this] { return m_Server->GetConnectionCount() == 0; }));
+    EXPECT_TRUE(log.Contains("A client has disconnected from this server. Player ID 1, IP 127.0.0.1"));
+}
+
+TEST_F(NetworkManagerTest, SecondServerStartDisconnectsItsClientsFirst)
+{
+    LogListenerCapture log;
+    ASSERT_EQ(StartServer(), kNetworkNoError);
+    ASSERT_EQ(ConnectClient(), kNetworkNoError);
+    ASSERT_TRUE(ClientJoined());
+
+    ASSERT_EQ(StartServer(), kNetworkNoError);
+    EXPECT_EQ(m_Server->GetConnectionCount(), 0);
+    ASSERT_TRUE(RunFramesUntil([this] { return m_Client->GetPeerRole() == kPeerDisconnected; }));
+    EXPECT_TRUE(log.Contains("The server has disconnected from the client. Most likely the server has shut down."));
+    EXPECT_EQ(m_Client->GetConnectionCount(), 0);
+}
+
+TEST_F(NetworkManagerTest, RefusedConnectionsAreReported)
+{
+    LogListenerCapture log;
+    m_Server->SetIncomingPassword("secret");
+    ASSERT_EQ(StartServer(), kNetworkNoError);
+    EXPECT_EQ(m_Server->GetIncomingPassword(), "secret");
+    ASSERT_EQ(ConnectClient("guess"), kNetworkNoError);
+    ASSERT_TRUE(RunFramesUntil([&log] { return log.Contains("did not set the correct password"); }));
+    EXPECT_EQ(m_Client->GetPeerRole(), kPeerDisconnected);
+
+    ASSERT_EQ(ConnectClient("secret"), kNetworkNoError);
+    ASSERT_TRUE(ClientJoined());
+    m_Server->SetMaxConnections(-1); // as many as are connected: nobody else gets in
+    EXPECT_EQ(m_Server->GetMaxConnections(), 1);
+    NetworkManager* late = Object::Produce<NetworkManager>();
+    ASSERT_EQ(late->Connect("127.0.0.1", m_Server->GetLocalPort(), 0, "secret"), kNetworkNoError);
+    EXPECT_TRUE(RunFramesUntil([&] {
+        late->NetworkUpdate();
+        return log.Contains("The system we attempted to connect to is not accepting new connections.");
+    }));
+    DeleteObjectInternal(late);
+}
+
+TEST_F(NetworkManagerTest, TakenPortFailsTheServerStart)
+{
+    LogListenerCapture log;
+    ASSERT_EQ(StartServer(), kNetworkNoError);
+    EXPECT_EQ(m_Client->InitializeServer(4, m_Server->GetLocalPort(), false), kNetworkCreateSocketOrThreadFailure);
+    EXPECT_TRUE(log.Contains("Failed to initialize network interface. Is the listen port already in use?"));
+    EXPECT_EQ(m_Client->GetPeerRole(), kPeerDisconnected);
+    EXPECT_EQ(m_Client->Connect("not an address", 1, 0, ""), kNetworkIncorrectParameters);
+    EXPECT_TRUE(log.Contains("Failed to connect. This is caused by an incorrect parameters"));
+}
+
+TEST_F(NetworkManagerTest, StoppedQueueTakesNoPacket)
+{
+    LogListenerCapture log;
+    ASSERT_EQ(StartServer(), kNetworkNoError);
+    ASSERT_EQ(ConnectClient(), kNetworkNoError);
+    // Connecting starts with the queue running; stopped now, the client never sees the acceptance and
+    // so never says hello.
+    m_Client->SetMessageQueueRunning(false);
+    ASSERT_TRUE(RunFramesUntil([&log] { return log.Contains("New connection established (127.0.0.1:"); }));
+    for (int frame = 0; frame < 50; ++frame)
+        RunFramesUntil([] { return true; });
+    EXPECT_EQ(m_Server->GetConnectionCount(), 0);
+    EXPECT_EQ(m_Client->GetPeerRole(), kPeerDisconnected);
+    m_Client->SetMessageQueueRunning(true);
+    EXPECT_TRUE(ClientJoined());
+}
+
+TEST_F(NetworkManagerTest, OddPacketsAreReportedAndChangeNothing)
+{
+    LogListenerCapture log;
+    ASSERT_EQ(StartServer(), kNetworkNoError);
+    struct Case
+    {
+        std::vector<UInt8> bytes;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{27, 0, 0, 0, 0, 0, 0, 0, 1}, "Unhandled message 27 from 127.0.0.1:4000"},
+        {{27, 0, 0, 0, 0, 0, 0, 0, 1, 200}, "Unhandled message 200 from 127.0.0.1:4000"},
+        {{MsgClientHello, 0, 0}, "Unhandled message 131 from 127.0.0.1:4000"},
+        {{MsgServerWelcome, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 50, 0x7F, 0xFF, 0xFF, 0xFF},
+         "Malformed server welcome from 127.0.0.1:4000"},
+        {{kMsgDisconnectionNotification}, "A client which was not in the connected player list disconnected. ???"},
+        {{kMsgModifiedPacket}, "A packet has been tampered with in transit."},
+    };
+    for (const Case& oddity : cases)
+    {
+        m_Server->ProcessPacket(MakePacket(oddity.bytes));
+        EXPECT_TRUE(log.Contains(oddity.expected)) << oddity.expected;
+    }
+    EXPECT_EQ(m_Server->GetPeerRole(), kPeerServer);
+    EXPECT_EQ(m_Server->GetConnectionCount(), 0);
+    EXPECT_EQ(m_Server->GetPlayerID(), 0);
+}
+
+TEST_F(NetworkManagerTest, GroupsAndQueriesOfUnknownPlayers)
+{
+    LogListenerCapture log;
+    ASSERT_EQ(StartServer(), kNetworkNoError);
+    ASSERT_EQ(ConnectClient(), kNetworkNoError);
+    ASSERT_TRUE(ClientJoined());
+    const SystemAddress client = {0x7F000001, UInt16(m_Client->GetLocalPort())};
+
+    m_Server->SetSendingEnabled(1, 3, false);
+    m_Server->SetReceivingEnabled(1, 4, false);
+    EXPECT_TRUE(log.Contains("Disabling sending group 3 for player 1"));
+    EXPECT_FALSE(m_Server->IsSendingEnabled(client, 3));
+    EXPECT_TRUE(m_Server->IsSendingEnabled(client, 4));
+    EXPECT_FALSE(m_Server->IsReceivingEnabled(client, 4));
+    EXPECT_TRUE(m_Server->IsReceivingEnabled(client, 3));
+
+    m_Server->SetSendingEnabled(7, 0, true);
+    m_Server->SetReceivingEnabled(7, 0, true);
+    m_Server->CloseConnection(7, true);
+    EXPECT_TRUE(log.Contains("SetSendingEnabled failed because the player is not connected."));
+    EXPECT_TRUE(log.Contains("SetReceivingEnabled failed because the player is not connected."));
+    EXPECT_TRUE(log.Contains("Couldn't close connection because the player is not connected."));
+    EXPECT_FALSE(m_Server->IsSendingEnabled({0x7F000001, 1}, 0));
+    EXPECT_TRUE(log.Contains("NetworkPlayer instance not found for address 127.0.0.1:1, probably not connected"));
+    EXPECT_EQ(m_Server->GetPort(7), 0);
+    EXPECT_EQ(m_Server->GetIPAddress(7), "");
+    EXPECT_EQ(m_Server->GetGUID(7), "0");
+    EXPECT_EQ(m_Server->GetLastPing(7), -1);
+
+    // Closing the player's connection from the server tells the client.
+    m_Server->CloseConnection(1, true);
+    EXPECT_TRUE(RunFramesUntil([this] { return m_Client->GetPeerRole() == kPeerDisconnected; }));
+}
