@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -216,9 +217,43 @@ void Peer::State::HandleEvent(const ENetEvent& event, UInt64 ownGuid)
 
 namespace
 {
-int DropSomeDatagrams(ENetHost*, ENetEvent*)
+// Our unconnected ping and pong: raw datagrams beside ENet's, the marker, the kind, then the
+// 64-bit time of the ping (most significant byte first).
+const UInt8 kRawMarker[4] = {0xFF, 'Z', 'K', 'P'};
+const UInt8 kRawPing = 1, kRawPong = 2;
+const size_t kRawDatagramSize = sizeof(kRawMarker) + 1 + 8;
+const UInt8 kIdPong = 28;
+
+void SendRawDatagram(ENetHost* host, const ENetAddress& to, UInt8 kind, UInt64 time)
+{
+    std::vector<UInt8> bytes(kRawMarker, kRawMarker + sizeof(kRawMarker));
+    bytes.push_back(kind);
+    WriteGuid(bytes, time);
+    ENetBuffer buffer;
+    buffer.data = bytes.data();
+    buffer.dataLength = bytes.size();
+    enet_socket_send(host->socket, &to, &buffer, 1);
+}
+
+// Answers our pings (also when every slot is taken), hands pongs to the caller as 28 with the ping's
+// time, and drops datagrams for tests.
+int InterceptDatagram(ENetHost* host, ENetEvent*)
 {
     Peer::State& state = *tServicedPeer;
+    const UInt8* data = host->receivedData;
+    if (host->receivedDataLength == kRawDatagramSize && std::equal(kRawMarker, kRawMarker + 4, data))
+    {
+        const UInt64 time = ReadGuid(data + 5);
+        if (data[4] == kRawPing)
+            SendRawDatagram(host, host->receivedAddress, kRawPong, time);
+        else if (data[4] == kRawPong)
+        {
+            std::vector<UInt8> pong = {kIdPong};
+            WriteGuid(pong, time);
+            state.Queue(ToSystemAddress(host->receivedAddress), 0, pong.data(), pong.size());
+        }
+        return 1;
+    }
     return state.dropOneIn > 0 && ++state.datagramsSeen % state.dropOneIn == 0 ? 1 : 0;
 }
 } // namespace
@@ -243,7 +278,7 @@ bool Peer::Startup(int maxConnections, UInt16 port)
     ENetHost* host = enet_host_create(&address, size_t(maxConnections), kOrderingChannelCount + 1, 0, 0);
     if (host == nullptr)
         return false;
-    host->intercept = DropSomeDatagrams;
+    host->intercept = InterceptDatagram;
     State& state = *m_State;
     {
         std::lock_guard guard(state.lock);
@@ -331,6 +366,19 @@ bool Peer::Connect(const char* host, UInt16 port, const std::string& password, i
     connection->pendingPassword = password;
     peer->data = connection.get();
     state.connections.push_back(std::move(connection));
+    return true;
+}
+
+bool Peer::Ping(const char* host, UInt16 port)
+{
+    in_addr parsed;
+    if (!IsActive() || host == nullptr || inet_pton(AF_INET, host, &parsed) != 1)
+        return false;
+    std::lock_guard guard(m_State->lock);
+    ENetAddress address;
+    address.host = parsed.s_addr;
+    address.port = port;
+    SendRawDatagram(m_State->host, address, kRawPing, GetTimeMs());
     return true;
 }
 

@@ -9,6 +9,7 @@
 //   15 nobody answered the connection attempt  16 we are connected to that address already
 //   18 the remote has no free slot             23 the remote refused our password
 //   19 the remote closed the connection        20 the connection was lost (time-out)
+//   28 a pong: the answer to Ping, with the ping's 64-bit time (GetTimeMs, most significant byte first)
 // Passwords travel in clear.
 
 #include "Platform/NetworkKit/BitStream.h"
@@ -58,6 +59,9 @@ public:
     // intervalMs, it fails with 15. False when the host is no IPv4 address, the peer is not active
     // or no slot is free.
     bool Connect(const char* host, UInt16 port, const std::string& password, int attempts, int intervalMs);
+    // Pings a peer without connecting; every active peer answers, also one without a free slot.
+    // False when the host is no IPv4 address or this peer is not active.
+    bool Ping(const char* host, UInt16 port);
     // Ends a connection; with notification the remote gets 19, without it times out with 20.
     void CloseConnection(const SystemAddress& address, bool sendNotification);
 

@@ -9,6 +9,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <ctime>
+
 IMPLEMENT_CLASS(NetworkManager)
 IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(NetworkManager)
 
@@ -17,6 +19,13 @@ namespace
 // Every kit connection attempt of the manager: 12 tries, 500 ms apart.
 const int kConnectAttempts = 12;
 const int kConnectIntervalMs = 500;
+// Silent hosts of ConnectToIPs are given up once the whole-second clock moved on by more than this.
+const SInt64 kInternalConnectTimeoutSeconds = 5;
+
+SInt64 CalendarSeconds()
+{
+    return SInt64(std::time(nullptr));
+}
 } // namespace
 
 NetworkManager* GetNetworkManagerPtr()
@@ -24,7 +33,8 @@ NetworkManager* GetNetworkManagerPtr()
     return static_cast<NetworkManager*>(GetManagerPtrFromContext(ManagerContext::kNetworkManager));
 }
 
-NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
+NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
+    : GlobalGameManager(label, mode), m_CalendarClock(CalendarSeconds)
 {
     Disconnect(0, true);
 }
@@ -100,12 +110,17 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
 int NetworkManager::Connect(const std::string& host, int port, int localPort, const std::string& password)
 {
     Disconnect(200, true);
-    if (localPort < 0 || localPort > 0xFFFF || !m_Peer.Startup(2, UInt16(localPort)))
-    {
-        NetworkError("Failed to initialize network connection before connecting.");
+    if (!StartClientPeer(localPort))
         return kNetworkCreateSocketOrThreadFailure;
-    }
     return StartConnection(host, port, password);
+}
+
+bool NetworkManager::StartClientPeer(int localPort)
+{
+    if (localPort >= 0 && localPort <= 0xFFFF && m_Peer.Startup(2, UInt16(localPort)))
+        return true;
+    NetworkError("Failed to initialize network connection before connecting.");
+    return false;
 }
 
 int NetworkManager::StartConnection(const std::string& host, int port, const std::string& password)
@@ -119,6 +134,33 @@ int NetworkManager::StartConnection(const std::string& host, int port, const std
         return kNetworkIncorrectParameters;
     }
     NetworkInfo("Running as client. No player ID set yet.");
+    return kNetworkNoError;
+}
+
+int NetworkManager::ConnectToIPs(const std::vector<std::string>& hosts, int port, int localPort,
+                                 const std::string& password)
+{
+    if (hosts.empty())
+    {
+        NetworkError("Empty host IP list given in Connect\n");
+        return kNetworkEmptyConnectTarget;
+    }
+    if (hosts.size() == 1)
+        return Connect(hosts.front(), port, localPort, password);
+    // Several (internal) addresses of one server: the first to answer a ping gets the connection.
+    if (!password.empty())
+        m_ServerPassword = password;
+    for (const std::string& host : hosts)
+    {
+        if (host.empty())
+            continue;
+        if (!m_Peer.IsActive() && !StartClientPeer(localPort))
+            return kNetworkCreateSocketOrThreadFailure;
+        if (port >= 0 && port <= 0xFFFF)
+            m_Peer.Ping(host.c_str(), UInt16(port));
+        m_InternalConnectPending = true;
+        m_InternalConnectStart = m_CalendarClock();
+    }
     return kNetworkNoError;
 }
 
@@ -141,6 +183,7 @@ void NetworkManager::ResetToDisconnected()
     m_LevelPrefix = 0;
     m_ServerAddress = kUnassignedSystemAddress;
     m_ServerPassword.clear();
+    m_InternalConnectPending = false;
     m_LastSendTime = -1.0f;
     m_HighestPlayerID = 0;
     m_PlayerID = -1;
@@ -172,6 +215,13 @@ void NetworkManager::NetworkOnApplicationQuit()
 void NetworkManager::NetworkUpdate()
 {
     std::unique_ptr<Packet> packet = m_MessageQueueRunning ? m_Peer.Receive() : nullptr;
+
+    if (m_InternalConnectPending && m_CalendarClock() - m_InternalConnectStart > kInternalConnectTimeoutSeconds)
+    {
+        m_InternalConnectPending = false;
+        NetworkError("Unable to connect internally to NAT target(s), no response.");
+        FailedToConnect(kNetworkInternalDirectConnectFailed);
+    }
 
     if (!m_PingQueue.empty() && !(m_PingRunning && *m_PingRunning))
     {

@@ -34,7 +34,9 @@ enum NetworkConnectionResult
 {
     kNetworkNoError = 0,
     kNetworkCreateSocketOrThreadFailure = -2,
-    kNetworkIncorrectParameters = -3
+    kNetworkIncorrectParameters = -3,
+    kNetworkEmptyConnectTarget = -4,
+    kNetworkInternalDirectConnectFailed = -5
 };
 
 const UInt32 kAllGroups = 0xFFFFFFFFu;
@@ -64,6 +66,7 @@ public:
     // ---- starting and ending (the result is a NetworkConnectionResult) ---------------------------
     int InitializeServer(int connections, int listenPort, bool useNat);
     int Connect(const std::string& host, int port, int localPort, const std::string& password);
+    int ConnectToIPs(const std::vector<std::string>& hosts, int port, int localPort, const std::string& password);
     void Disconnect(int timeoutMs, bool resetSecurity);
     void CloseConnection(int playerID, bool sendNotification);
 
@@ -118,16 +121,20 @@ public:
     // Starts the ping now, or queues it while another one runs; the manager keeps a reference.
     void StartPing(Ping* ping);
 
-    // Test support: the kit peer.
+    // Test support: the kit peer, and the calendar clock in whole seconds (the C run time's by default).
     Peer& GetPeer() { return m_Peer; }
+    void SetCalendarClock(SInt64 (*clock)()) { m_CalendarClock = clock; }
 
 protected:
     ~NetworkManager() override;
 
 private:
+    // Opens the kit peer for a client on the local port; false, with the error, when it cannot.
+    bool StartClientPeer(int localPort);
     int StartConnection(const std::string& host, int port, const std::string& password);
     void ResetToDisconnected();
     void HandleConnectionAccepted(const Packet& packet);
+    void HandlePong(const Packet& packet);
     void HandleConnectionEnded(const Packet& packet, int messageID);
     void HandleClientInit(const Packet& packet);
     void HandleServerWelcome(const Packet& packet);
@@ -156,6 +163,9 @@ private:
     SInt32 m_LevelPrefix = 0;
     SystemAddress m_ServerAddress = kUnassignedSystemAddress;
     std::string m_ServerPassword;
+    bool m_InternalConnectPending = false;
+    SInt64 m_InternalConnectStart = 0;
+    SInt64 (*m_CalendarClock)();
     std::vector<NetworkPlayerEntry> m_Players;
     SInt32 m_DebugLevel = 0;
     NetworkViewIDAllocator m_ViewIDAllocator;

@@ -69,6 +69,9 @@ void NetworkManager::ProcessPacket(const Packet& packet)
     case kMsgModifiedPacket:
         NetworkError("A packet has been tampered with in transit.");
         break;
+    case kMsgPong:
+        HandlePong(packet);
+        break;
     case MsgServerWelcome:
         HandleServerWelcome(packet);
         break;
@@ -89,6 +92,15 @@ void NetworkManager::HandleConnectionAccepted(const Packet& packet)
         NetworkError("Failed to send client init to server.");
     m_ServerAddress = packet.systemAddress;
     NetworkInfo(Format("Connected to %s\n", packet.systemAddress.ToString().c_str()).c_str());
+}
+
+void NetworkManager::HandlePong(const Packet& packet)
+{
+    LogString(Format("Received pong from %s", packet.systemAddress.ToString().c_str()).c_str());
+    if (!m_InternalConnectPending)
+        return;
+    m_InternalConnectPending = false;
+    StartConnection(packet.systemAddress.ToString(false), packet.systemAddress.port, m_ServerPassword);
 }
 
 void NetworkManager::HandleConnectionEnded(const Packet& packet, int messageID)

@@ -184,3 +184,24 @@ TEST(PeerTest, MessagesSurviveDroppedDatagramsInTheirKindsOrder)
     const UInt8 byte = 1;
     EXPECT_FALSE(pair.client.Send(&byte, 1, kReliable, 0, {0x7F000001, 1}, false));
 }
+
+TEST(PeerTest, PingIsAnsweredWithoutAConnectionEvenByAFullHost)
+{
+    LoopbackPair pair(1);
+    pair.ConnectBothSides();
+    Peer pinger;
+    ASSERT_TRUE(pinger.Startup(1, 0));
+    const UInt64 before = Peer::GetTimeMs();
+    ASSERT_TRUE(pinger.Ping("127.0.0.1", pair.serverPort));
+    std::unique_ptr<Packet> pong = NextPacket(pinger);
+    ASSERT_NE(pong, nullptr);
+    ASSERT_EQ(pong->data.size(), 9u);
+    EXPECT_EQ(pong->data[0], 28);
+    EXPECT_EQ(pong->systemAddress, pair.ServerAddress());
+    BitStream time(pong->data.data() + 1, 8);
+    UInt64 sentAt = 0;
+    ASSERT_TRUE(time.ReadUInt64(sentAt));
+    EXPECT_GE(sentAt, before);
+    EXPECT_EQ(pair.server.Receive(), nullptr);
+    EXPECT_FALSE(pinger.Ping("localhost", pair.serverPort));
+}

@@ -228,3 +228,50 @@ TEST_F(NetworkManagerTest, GroupsAndQueriesOfUnknownPlayers)
     m_Server->CloseConnection(1, true);
     EXPECT_TRUE(RunFramesUntil([this] { return m_Client->GetPeerRole() == kPeerDisconnected; }));
 }
+
+namespace
+{
+SInt64 s_CalendarSeconds = 1000;
+SInt64 TestCalendarClock()
+{
+    return s_CalendarSeconds;
+}
+} // namespace
+
+TEST_F(NetworkManagerTest, ConnectToIPsConnectsToTheFirstHostThatAnswers)
+{
+    LogListenerCapture log;
+    ASSERT_EQ(StartServer(), kNetworkNoError);
+    EXPECT_EQ(m_Client->ConnectToIPs({}, m_Server->GetLocalPort(), 0, ""), kNetworkEmptyConnectTarget);
+    EXPECT_TRUE(log.Contains("Empty host IP list given in Connect"));
+
+    // Both loopback addresses reach the server's socket: the first pong starts the connection.
+    ASSERT_EQ(m_Client->ConnectToIPs({"127.0.0.2", "", "127.0.0.1"}, m_Server->GetLocalPort(), 0, ""), kNetworkNoError);
+    ASSERT_TRUE(ClientJoined());
+    EXPECT_TRUE(log.Contains("Received pong from 127.0.0."));
+    // A later pong only logs.
+    m_Client->GetPeer().Ping("127.0.0.1", UInt16(m_Server->GetLocalPort()));
+    const size_t pongsBefore = log.GetEntries().size();
+    ASSERT_TRUE(RunFramesUntil([&] { return log.GetEntries().size() > pongsBefore; }));
+    EXPECT_EQ(m_Client->GetPeerRole(), kPeerClient);
+}
+
+TEST_F(NetworkManagerTest, SilentHostsOfConnectToIPsFailAfterSixWholeSeconds)
+{
+    LogListenerCapture log;
+    s_CalendarSeconds = 1000;
+    m_Client->SetCalendarClock(TestCalendarClock);
+    // Nobody listens on port 9 of these addresses.
+    ASSERT_EQ(m_Client->ConnectToIPs({"127.0.0.2", "127.0.0.3"}, 9, 0, ""), kNetworkNoError);
+    const char* kTimeout = "Unable to connect internally to NAT target(s), no response.";
+    s_CalendarSeconds = 1005;
+    m_Client->NetworkUpdate();
+    EXPECT_FALSE(log.Contains(kTimeout));
+    s_CalendarSeconds = 1006;
+    m_Client->NetworkUpdate();
+    EXPECT_TRUE(log.Contains(kTimeout));
+    // Reported once.
+    const size_t entries = log.GetEntries().size();
+    m_Client->NetworkUpdate();
+    EXPECT_EQ(log.GetEntries().size(), entries);
+}
