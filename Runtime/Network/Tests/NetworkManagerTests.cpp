@@ -1,12 +1,14 @@
 // The network manager's connection life cycle between two managers in this process over 127.0.0.1.
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkMessages.h"
+#include "Runtime/Network/Tests/NetworkMessageRecorder.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -22,9 +24,13 @@ protected:
         m_Client = Object::Produce<NetworkManager>();
         m_Server->SetDebugLevel(2);
         m_Client->SetDebugLevel(2);
+        m_Objects = std::make_unique<ScopedGameObjects>();
+        m_Recorder = static_cast<NetworkMessageRecorder*>(
+            AddComponent(m_Objects->Make("listener").GetGameObject(), ClassID(NetworkMessageRecorder)));
     }
     void TearDown() override
     {
+        m_Objects.reset();
         DeleteObjectInternal(m_Server);
         DeleteObjectInternal(m_Client);
     }
@@ -55,9 +61,16 @@ protected:
         return RunFramesUntil([this] { return m_Client->GetPeerRole() == kPeerClient && m_Server->GetConnectionCount() == 1; });
     }
 
+    // The script messages since the last call.
+    std::vector<std::string> TakeMessages() { return std::exchange(m_Recorder->m_Messages, {}); }
+
     NetworkManager* m_Server = nullptr;
     NetworkManager* m_Client = nullptr;
+    std::unique_ptr<ScopedGameObjects> m_Objects;
+    NetworkMessageRecorder* m_Recorder = nullptr;
 };
+
+using Messages = std::vector<std::string>;
 
 Packet MakePacket(std::vector<UInt8> bytes)
 {
@@ -91,6 +104,7 @@ TEST_F(NetworkManagerTest, ClientJoinsTheServerAndLeaves)
     EXPECT_GE(m_Client->GetLastPing(0), 0);
     EXPECT_TRUE(log.Contains("Allocated 2 batches of size 50 for player 1"));
     EXPECT_TRUE(log.Contains("Set player ID to 1"));
+    EXPECT_EQ(TakeMessages(), (Messages{"OnServerInitialized:0", "OnPlayerConnected:1", "OnConnectedToServer"}));
     // The welcome's batches are the client's to allocate from.
     NetworkViewIDAllocator allocator = m_Client->GetViewIDAllocator();
     EXPECT_NE(allocator.AllocateViewID(), NetworkViewID::GetUnassignedViewID());
@@ -100,6 +114,7 @@ TEST_F(NetworkManagerTest, ClientJoinsTheServerAndLeaves)
     EXPECT_EQ(m_Client->GetPlayerID(), -1);
     ASSERT_TRUE(RunFramesUntil([this] { return m_Server->GetConnectionCount() == 0; }));
     EXPECT_TRUE(log.Contains("A client has disconnected from this server. Player ID 1, IP 127.0.0.1"));
+    EXPECT_EQ(TakeMessages(), (Messages{"OnDisconnectedFromServer:19", "OnPlayerDisconnected:1"}));
 }
 
 TEST_F(NetworkManagerTest, SecondServerStartDisconnectsItsClientsFirst)
@@ -109,9 +124,11 @@ TEST_F(NetworkManagerTest, SecondServerStartDisconnectsItsClientsFirst)
     ASSERT_EQ(ConnectClient(), kNetworkNoError);
     ASSERT_TRUE(ClientJoined());
 
+    TakeMessages();
     ASSERT_EQ(StartServer(), kNetworkNoError);
     EXPECT_EQ(m_Server->GetConnectionCount(), 0);
     ASSERT_TRUE(RunFramesUntil([this] { return m_Client->GetPeerRole() == kPeerDisconnected; }));
+    EXPECT_EQ(TakeMessages(), (Messages{"OnDisconnectedFromServer:19", "OnServerInitialized:0", "OnDisconnectedFromServer:19"}));
     EXPECT_TRUE(log.Contains("The server has disconnected from the client. Most likely the server has shut down."));
     EXPECT_EQ(m_Client->GetConnectionCount(), 0);
 }
@@ -125,6 +142,7 @@ TEST_F(NetworkManagerTest, RefusedConnectionsAreReported)
     ASSERT_EQ(ConnectClient("guess"), kNetworkNoError);
     ASSERT_TRUE(RunFramesUntil([&log] { return log.Contains("did not set the correct password"); }));
     EXPECT_EQ(m_Client->GetPeerRole(), kPeerDisconnected);
+    EXPECT_EQ(TakeMessages(), (Messages{"OnServerInitialized:0", "OnFailedToConnect:23"}));
 
     ASSERT_EQ(ConnectClient("secret"), kNetworkNoError);
     ASSERT_TRUE(ClientJoined());
@@ -137,6 +155,7 @@ TEST_F(NetworkManagerTest, RefusedConnectionsAreReported)
         return log.Contains("The system we attempted to connect to is not accepting new connections.");
     }));
     DeleteObjectInternal(late);
+    EXPECT_EQ(TakeMessages().back(), "OnFailedToConnect:18");
 }
 
 TEST_F(NetworkManagerTest, TakenPortFailsTheServerStart)
@@ -270,8 +289,41 @@ TEST_F(NetworkManagerTest, SilentHostsOfConnectToIPsFailAfterSixWholeSeconds)
     s_CalendarSeconds = 1006;
     m_Client->NetworkUpdate();
     EXPECT_TRUE(log.Contains(kTimeout));
+    EXPECT_EQ(TakeMessages(), Messages{"OnFailedToConnect:-5"});
     // Reported once.
     const size_t entries = log.GetEntries().size();
     m_Client->NetworkUpdate();
     EXPECT_EQ(log.GetEntries().size(), entries);
+}
+
+TEST_F(NetworkManagerTest, LostClientIsReportedOnce)
+{
+    LogListenerCapture log;
+    m_Server->GetPeer().SetTimeoutTime(300);
+    ASSERT_EQ(StartServer(), kNetworkNoError);
+    ASSERT_EQ(ConnectClient(), kNetworkNoError);
+    ASSERT_TRUE(ClientJoined());
+    TakeMessages();
+    // The client vanishes without a word.
+    m_Client->CloseConnection(0, false);
+    ASSERT_TRUE(RunFramesUntil([this] { return m_Server->GetConnectionCount() == 0; }));
+    for (int frame = 0; frame < 20; ++frame)
+        m_Server->NetworkUpdate();
+    EXPECT_EQ(TakeMessages(), Messages{"OnPlayerDisconnected:1"});
+    EXPECT_FALSE(log.Contains("A client which was not in the connected player list disconnected."));
+}
+
+TEST_F(NetworkManagerTest, ClientTurnsAwayIncomingConnections)
+{
+    LogListenerCapture log;
+    ASSERT_EQ(StartServer(), kNetworkNoError);
+    ASSERT_EQ(ConnectClient(), kNetworkNoError);
+    ASSERT_TRUE(ClientJoined());
+    Peer stranger;
+    ASSERT_TRUE(stranger.Startup(1, 0));
+    m_Client->GetPeer().SetMaximumIncomingConnections(1);
+    ASSERT_TRUE(stranger.Connect("127.0.0.1", UInt16(m_Client->GetLocalPort()), "", 4, 100));
+    ASSERT_TRUE(RunFramesUntil([&log] { return log.Contains("New incoming connection but not a server."); }));
+    EXPECT_EQ(m_Client->GetConnectionCount(), 1);
+    EXPECT_EQ(m_Client->GetPeerRole(), kPeerClient);
 }
