@@ -63,6 +63,15 @@ void NetworkManager::AwakeFromLoad(AwakeFromLoadMode mode)
         m_PrefabToAsset[prefab.GetInstanceID()] = guid;
 }
 
+bool NetworkManager::FindPrefabGUID(int prefabInstanceID, NetworkPrefabGUID& guid) const
+{
+    const auto found = m_PrefabToAsset.find(prefabInstanceID);
+    if (found == m_PrefabToAsset.end())
+        return false;
+    guid = found->second;
+    return true;
+}
+
 // ---- Log levels -------------------------------------------------------------------------------------
 
 void NetworkManager::NetworkError(const std::string& text) const

@@ -118,6 +118,11 @@ public:
     double GetTime() const;
     const NetworkViewIDAllocator& GetViewIDAllocator() const { return m_ViewIDAllocator; }
 
+    // The prefabs that may be network-instantiated, by asset GUID, and the GUID of a prefab (false when
+    // it is none of them).
+    const std::map<NetworkPrefabGUID, PPtr<GameObject>>& GetAssetToPrefab() const { return m_AssetToPrefab; }
+    bool FindPrefabGUID(int prefabInstanceID, NetworkPrefabGUID& guid) const;
+
     // Starts the ping now, or queues it while another one runs; the manager keeps a reference.
     void StartPing(Ping* ping);
 

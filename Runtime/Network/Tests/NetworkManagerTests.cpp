@@ -2,6 +2,7 @@
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkMessages.h"
 #include "Runtime/Network/Tests/NetworkMessageRecorder.h"
+#include "Runtime/Serialize/Tests/TransferTestSupport.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 
@@ -326,4 +327,51 @@ TEST_F(NetworkManagerTest, ClientTurnsAwayIncomingConnections)
     ASSERT_TRUE(RunFramesUntil([&log] { return log.Contains("New incoming connection but not a server."); }));
     EXPECT_EQ(m_Client->GetConnectionCount(), 1);
     EXPECT_EQ(m_Client->GetPeerRole(), kPeerClient);
+}
+
+namespace
+{
+// The manager's serialized fields, written by hand.
+struct StoredNetworkManagerFields
+{
+    SInt32 debugLevel = 1;
+    float sendRate = 20.0f;
+    std::map<NetworkPrefabGUID, PPtr<GameObject>> assetToPrefab;
+
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(debugLevel, "m_DebugLevel");
+        transfer.Transfer(sendRate, "m_Sendrate");
+        transfer.Transfer(assetToPrefab, "m_AssetToPrefab", kHideInEditorMask);
+    }
+};
+
+template <bool kSwap> void ExpectManagerFieldsRoundTrip()
+{
+    ScopedGameObjects objects;
+    GameObject& prefab = objects.Make("prefab").GetGameObject();
+    StoredNetworkManagerFields stored;
+    const NetworkPrefabGUID guid = {{0x01020304u, 5, 6, 0xA0B0C0D0u}};
+    stored.assetToPrefab[guid] = PPtr<GameObject>(&prefab);
+    const dynamic_array<UInt8> bytes = WriteValue<kSwap>(stored);
+
+    NetworkManager* manager = Object::Produce<NetworkManager>();
+    ReadValue<kSwap>(bytes, *manager);
+    manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(manager->GetDebugLevel(), 1);
+    EXPECT_EQ(manager->GetSendRate(), 20.0f);
+    ASSERT_EQ(manager->GetAssetToPrefab().size(), 1u);
+    EXPECT_EQ(manager->GetAssetToPrefab().begin()->first, guid);
+    NetworkPrefabGUID found;
+    ASSERT_TRUE(manager->FindPrefabGUID(prefab.GetInstanceID(), found));
+    EXPECT_EQ(found, guid);
+    EXPECT_FALSE(manager->FindPrefabGUID(prefab.GetInstanceID() + 1, found));
+    DeleteObjectInternal(manager);
+}
+} // namespace
+
+TEST_F(NetworkManagerTest, SerializedFieldsRoundTripInBothByteOrders)
+{
+    ExpectManagerFieldsRoundTrip<false>();
+    ExpectManagerFieldsRoundTrip<true>();
 }
