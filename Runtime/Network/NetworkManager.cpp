@@ -16,9 +16,6 @@ IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(NetworkManager)
 
 namespace
 {
-// Every kit connection attempt of the manager: 12 tries, 500 ms apart.
-const int kConnectAttempts = 12;
-const int kConnectIntervalMs = 500;
 // Silent hosts of ConnectToIPs are given up once the whole-second clock moved on by more than this.
 const SInt64 kInternalConnectTimeoutSeconds = 5;
 

@@ -40,6 +40,9 @@ enum NetworkConnectionResult
 };
 
 const UInt32 kAllGroups = 0xFFFFFFFFu;
+// Every kit connection attempt of the manager: 12 tries, 500 ms apart.
+const int kConnectAttempts = 12;
+const int kConnectIntervalMs = 500;
 const int kNetworkGroupCount = 32;
 
 struct NetworkPlayerEntry
@@ -140,6 +143,9 @@ private:
     void ResetToDisconnected();
     void HandleConnectionAccepted(const Packet& packet);
     void HandlePong(const Packet& packet);
+    void HandleNatMessage(const Packet& packet, int messageID);
+    // A packet whose fields ran out before their end.
+    void ReportMalformed(const Packet& packet, int messageID) const;
     void HandleConnectionEnded(const Packet& packet, int messageID);
     void HandleClientInit(const Packet& packet);
     void HandleServerWelcome(const Packet& packet);

@@ -72,6 +72,12 @@ void NetworkManager::ProcessPacket(const Packet& packet)
     case kMsgPong:
         HandlePong(packet);
         break;
+    case kMsgNatTargetNotConnected:
+    case kMsgNatConnectionToTargetLost:
+    case kMsgNatPunchthroughFailed:
+    case kMsgNatPunchthroughSucceeded:
+        HandleNatMessage(packet, messageID);
+        break;
     case MsgServerWelcome:
         HandleServerWelcome(packet);
         break;
@@ -92,6 +98,61 @@ void NetworkManager::HandleConnectionAccepted(const Packet& packet)
         NetworkError("Failed to send client init to server.");
     m_ServerAddress = packet.systemAddress;
     NetworkInfo(Format("Connected to %s\n", packet.systemAddress.ToString().c_str()).c_str());
+}
+
+void NetworkManager::ReportMalformed(const Packet& packet, int messageID) const
+{
+    NetworkError(Format("Malformed message %d from %s", messageID, packet.systemAddress.ToString().c_str()).c_str());
+}
+
+void NetworkManager::HandleNatMessage(const Packet& packet, int messageID)
+{
+    BitStream stream(packet.data.data(), packet.data.size());
+    const std::string sender = packet.systemAddress.ToString();
+    UInt64 target = 0;
+    bool weStarted = false;
+    switch (messageID)
+    {
+    case kMsgNatTargetNotConnected:
+    case kMsgNatConnectionToTargetLost:
+        if (!ReadNatTargetMessage(stream, UInt8(messageID), target))
+            return ReportMalformed(packet, messageID);
+        if (messageID == kMsgNatTargetNotConnected)
+            NetworkError(Format("NAT target %s not connected to NAT facilitator %s\n", std::to_string(target).c_str(),
+                                sender.c_str())
+                             .c_str());
+        else
+            NetworkError(Format("Connection to target %s lost\n", std::to_string(target).c_str()).c_str());
+        FailedToConnect(messageID);
+        break;
+    case kMsgNatPunchthroughFailed:
+        if (!ReadNatPunchthroughFailed(stream, weStarted))
+            return ReportMalformed(packet, messageID);
+        if (!weStarted)
+        {
+            // The other side started it: nothing of ours to give up.
+            NetworkError(Format("Receiving NAT punchthrough attempt from target %s failed\n", sender.c_str()).c_str());
+            return;
+        }
+        NetworkError(Format("Initiating NAT punchthrough attempt to target %s failed\n", sender.c_str()).c_str());
+        FailedToConnect(messageID);
+        break;
+    default: // kMsgNatPunchthroughSucceeded
+        if (!ReadNatPunchthroughSucceeded(packet.data.data(), packet.data.size(), weStarted))
+            return ReportMalformed(packet, messageID);
+        if (!weStarted)
+        {
+            NetworkInfo(Format("Successfully accepted NAT punchthrough connection from %s\n", sender.c_str()).c_str());
+            return;
+        }
+        NetworkInfo(Format("Successfully performed NAT punchthrough to %s\n", sender.c_str()).c_str());
+        m_ServerAddress = packet.systemAddress;
+        if (!m_Peer.Connect(packet.systemAddress.ToString(false).c_str(), packet.systemAddress.port, m_ServerPassword,
+                            kConnectAttempts, kConnectIntervalMs))
+            NetworkError("Failed to connect. This is caused by an incorrect parameters, internal error or too many "
+                         "existing connections.");
+        break;
+    }
 }
 
 void NetworkManager::HandlePong(const Packet& packet)
@@ -162,7 +223,7 @@ void NetworkManager::HandleServerWelcome(const Packet& packet)
     ServerWelcome welcome;
     if (!ReadServerWelcome(stream, welcome))
     {
-        NetworkError(Format("Malformed server welcome from %s", packet.systemAddress.ToString().c_str()).c_str());
+        ReportMalformed(packet, MsgServerWelcome);
         return;
     }
     m_PlayerID = welcome.clientPlayerID;

@@ -201,7 +201,9 @@ TEST_F(NetworkManagerTest, OddPacketsAreReportedAndChangeNothing)
         {{27, 0, 0, 0, 0, 0, 0, 0, 1, 200}, "Unhandled message 200 from 127.0.0.1:4000"},
         {{MsgClientHello, 0, 0}, "Unhandled message 131 from 127.0.0.1:4000"},
         {{MsgServerWelcome, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 50, 0x7F, 0xFF, 0xFF, 0xFF},
-         "Malformed server welcome from 127.0.0.1:4000"},
+         "Malformed message 129 from 127.0.0.1:4000"},
+        {{kMsgNatTargetNotConnected, 1, 2, 3}, "Malformed message 69 from 127.0.0.1:4000"},
+        {{kMsgNatPunchthroughSucceeded}, "Malformed message 74 from 127.0.0.1:4000"},
         {{kMsgDisconnectionNotification}, "A client which was not in the connected player list disconnected. ???"},
         {{kMsgModifiedPacket}, "A packet has been tampered with in transit."},
     };
@@ -374,4 +376,39 @@ TEST_F(NetworkManagerTest, SerializedFieldsRoundTripInBothByteOrders)
 {
     ExpectManagerFieldsRoundTrip<false>();
     ExpectManagerFieldsRoundTrip<true>();
+}
+
+TEST_F(NetworkManagerTest, NatMessagesReportFailuresAndConnectAfterAPunchThrough)
+{
+    LogListenerCapture log;
+    ASSERT_EQ(StartServer(), kNetworkNoError);
+    TakeMessages();
+    BitStream notConnected;
+    notConnected.WriteUInt8(kMsgNatTargetNotConnected);
+    notConnected.WriteUInt64(77);
+    BitStream lost;
+    lost.WriteUInt8(kMsgNatConnectionToTargetLost);
+    lost.WriteUInt64(78);
+    BitStream theyStarted, weStarted;
+    theyStarted.WriteUInt8(kMsgNatPunchthroughFailed);
+    theyStarted.WriteBool(false);
+    weStarted.WriteUInt8(kMsgNatPunchthroughFailed);
+    weStarted.WriteBool(true);
+    for (const BitStream* stream : {&notConnected, &lost, &theyStarted, &weStarted})
+        m_Client->ProcessPacket(MakePacket(std::vector<UInt8>(stream->GetData(), stream->GetData() + stream->GetNumberOfBytesUsed())));
+    EXPECT_TRUE(log.Contains("NAT target 77 not connected to NAT facilitator 127.0.0.1:4000"));
+    EXPECT_TRUE(log.Contains("Connection to target 78 lost"));
+    EXPECT_TRUE(log.Contains("Receiving NAT punchthrough attempt from target 127.0.0.1:4000 failed"));
+    EXPECT_TRUE(log.Contains("Initiating NAT punchthrough attempt to target 127.0.0.1:4000 failed"));
+    // The attempt the other side started sends nothing to scripts.
+    EXPECT_EQ(TakeMessages(), (Messages{"OnFailedToConnect:69", "OnFailedToConnect:71", "OnFailedToConnect:73"}));
+
+    // A punch-through that this side started ends in a connection to the punched address.
+    ASSERT_TRUE(m_Client->GetPeer().Startup(2, 0));
+    Packet punched = MakePacket({kMsgNatPunchthroughSucceeded, 1});
+    punched.systemAddress.port = UInt16(m_Server->GetLocalPort());
+    m_Client->ProcessPacket(punched);
+    EXPECT_TRUE(ClientJoined());
+    m_Server->ProcessPacket(MakePacket({kMsgNatPunchthroughSucceeded, 0}));
+    EXPECT_TRUE(log.Contains("Successfully accepted NAT punchthrough connection from 127.0.0.1:4000"));
 }
