@@ -477,6 +477,13 @@ UInt16 Peer::GetInternalPort() const
     return enet_socket_get_address(m_State->host->socket, &bound) == 0 ? bound.port : 0;
 }
 
+UInt64 Peer::GetGuid(const SystemAddress& address) const
+{
+    std::lock_guard guard(m_State->lock);
+    KitConnection* connection = m_State->host != nullptr ? m_State->Find(address) : nullptr;
+    return connection != nullptr && connection->established ? connection->guid : 0;
+}
+
 int Peer::GetLastPing(const SystemAddress& address) const
 {
     std::lock_guard guard(m_State->lock);

@@ -80,6 +80,8 @@ public:
     std::unique_ptr<Packet> Receive();
 
     UInt64 GetGuid() const { return m_Guid; }
+    // The GUID of a connected peer; 0 when not connected.
+    UInt64 GetGuid(const SystemAddress& address) const;
     // The port of our socket; 0 while not active.
     UInt16 GetInternalPort() const;
     // The last round trip to a connected peer in milliseconds; -1 when not connected.

@@ -16,6 +16,8 @@ IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(NetworkManager)
 
 namespace
 {
+// The proxy asked for when no address is set (configuration).
+const char* const kDefaultProxyHost = "proxy.zelta-engine.net";
 // Silent hosts of ConnectToIPs are given up once the whole-second clock moved on by more than this.
 const SInt64 kInternalConnectTimeoutSeconds = 5;
 
@@ -109,8 +111,22 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
     m_ViewIDAllocator.FeedAvailableBatchOnServer(m_ViewIDAllocator.AllocateBatch(0));
     m_PeerRole = kPeerServer;
     NetworkInfo("Running as server. Player ID is 0.");
-    SendMessageToEveryone(kOnServerInitialized, 0);
+    // Through the proxy, scripts hear of the server once the proxy has answered.
+    if (m_UseProxy)
+        ConnectToProxy("Failed to connect to proxy server at %s.");
+    else
+        SendMessageToEveryone(kOnServerInitialized, 0);
     return kNetworkNoError;
+}
+
+bool NetworkManager::ConnectToProxy(const char* failureFormat)
+{
+    ResolveAddress(m_ProxyAddress, kDefaultProxyHost, "Failed to resolve the proxy server address");
+    if (m_Peer.Connect(m_ProxyAddress.ToString(false).c_str(), m_ProxyAddress.port, m_ProxyPassword, kConnectAttempts,
+                       kConnectIntervalMs))
+        return true;
+    NetworkError(Format(failureFormat, m_ProxyAddress.ToString().c_str()).c_str());
+    return false;
 }
 
 int NetworkManager::Connect(const std::string& host, int port, int localPort, const std::string& password)
@@ -214,6 +230,9 @@ void NetworkManager::NetworkOnApplicationQuit()
     m_UseNat = false;
     m_MaxConnections = 0;
     JoinPingThread();
+    m_ProxyAddress = {0, kDefaultProxyPort};
+    m_UseProxy = false;
+    m_ProxyPassword.clear();
 }
 
 // ---- The frame --------------------------------------------------------------------------------------
@@ -394,18 +413,24 @@ const NetworkPlayerEntry* NetworkManager::FindPlayer(const SystemAddress& addres
 
 int NetworkManager::GetPort(int playerID) const
 {
+    if (playerID == kProxiedServerPlayerID && m_PeerRole == kPeerServer && m_UseProxy)
+        return m_RelayPort;
     const NetworkPlayerEntry* player = FindPlayer(playerID);
     return player != nullptr ? player->address.port : 0;
 }
 
 std::string NetworkManager::GetIPAddress(int playerID) const
 {
+    if (playerID == kProxiedServerPlayerID && m_PeerRole == kPeerServer && m_UseProxy)
+        return m_ProxyAddress.ToString(false);
     const NetworkPlayerEntry* player = FindPlayer(playerID);
     return player != nullptr ? player->address.ToString(false) : std::string();
 }
 
 std::string NetworkManager::GetGUID(int playerID) const
 {
+    if (playerID == kProxiedServerPlayerID && m_PeerRole == kPeerServer && m_UseProxy)
+        return std::to_string(m_Peer.GetGuid(m_ProxyAddress));
     const NetworkPlayerEntry* player = FindPlayer(playerID);
     return player != nullptr ? player->guid : std::string("0");
 }

@@ -43,6 +43,9 @@ const UInt32 kAllGroups = 0xFFFFFFFFu;
 // Every kit connection attempt of the manager: 12 tries, 500 ms apart.
 const int kConnectAttempts = 12;
 const int kConnectIntervalMs = 500;
+const UInt16 kDefaultProxyPort = 10746;
+// The player ID that stands for a server as reached through the proxy.
+const SInt32 kProxiedServerPlayerID = -2;
 const int kNetworkGroupCount = 32;
 
 struct NetworkPlayerEntry
@@ -89,6 +92,13 @@ public:
     int GetMaxConnections() const { return m_MaxConnections; }
     void SetUseNat(bool useNat) { m_UseNat = useNat; }
     bool GetUseNat() const { return m_UseNat; }
+    void SetUseProxy(bool useProxy) { m_UseProxy = useProxy; }
+    bool GetUseProxy() const { return m_UseProxy; }
+    // Address 0 stands for the default proxy host, resolved when it is needed.
+    void SetProxyAddress(const SystemAddress& address) { m_ProxyAddress = address; }
+    const SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
+    void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
+    const std::string& GetProxyPassword() const { return m_ProxyPassword; }
     void SetMessageQueueRunning(bool running) { m_MessageQueueRunning = running; }
     bool GetMessageQueueRunning() const { return m_MessageQueueRunning; }
     void SetSendRate(float rate) { m_Sendrate = rate; }
@@ -141,7 +151,9 @@ private:
     bool StartClientPeer(int localPort);
     int StartConnection(const std::string& host, int port, const std::string& password);
     void ResetToDisconnected();
+    bool ConnectToProxy(const char* failureFormat);
     void HandleConnectionAccepted(const Packet& packet);
+    void HandleProxyRegistrationAnswer(const Packet& packet);
     void HandlePong(const Packet& packet);
     void HandleNatMessage(const Packet& packet, int messageID);
     // A packet whose fields ran out before their end.
@@ -183,6 +195,10 @@ private:
     UInt32 m_SendingGroupMask = 0;
     bool m_UseNat = false;
     std::vector<bool> m_UsedScopeIndices;
+    SystemAddress m_ProxyAddress = {0, kDefaultProxyPort};
+    bool m_UseProxy = false;
+    std::string m_ProxyPassword;
+    UInt16 m_RelayPort = 0; // the port the proxy relays for this server
     int m_MaxConnections = 0;
     std::thread m_PingThread;
     std::shared_ptr<std::atomic<bool>> m_PingRunning;

@@ -62,8 +62,12 @@ void NetworkManager::ProcessPacket(const Packet& packet)
         FailedToConnect(messageID);
         break;
     case kMsgInvalidPassword:
-        NetworkError("The remote system is using a password and has refused our connection because we did not set "
-                     "the correct password.");
+        if (packet.systemAddress == m_ProxyAddress)
+            NetworkError("The proxy server is using a password and has refused our connection because we did not "
+                         "set it correctly.");
+        else
+            NetworkError("The remote system is using a password and has refused our connection because we did not "
+                         "set the correct password.");
         FailedToConnect(messageID);
         break;
     case kMsgModifiedPacket:
@@ -84,6 +88,9 @@ void NetworkManager::ProcessPacket(const Packet& packet)
     case MsgClientHello:
         HandleClientInit(packet);
         break;
+    case MsgProxyServerRegistration:
+        HandleProxyRegistrationAnswer(packet);
+        break;
     default:
         NetworkError(Format("Unhandled message %d from %s", messageID, sender.c_str()).c_str());
         break;
@@ -92,6 +99,21 @@ void NetworkManager::ProcessPacket(const Packet& packet)
 
 void NetworkManager::HandleConnectionAccepted(const Packet& packet)
 {
+    if (packet.systemAddress == m_ProxyAddress && m_PeerRole == kPeerServer)
+    {
+        if (!m_UseProxy)
+        {
+            NetworkError("Connected to proxy server but proxy support not enabled.");
+            return;
+        }
+        BitStream request;
+        WriteProxyServerRegistrationRequest(request);
+        if (m_Peer.Send(request, kReliableOrdered, 0, packet.systemAddress, false))
+            NetworkInfo(Format("Sending init req. to proxy server at %s", packet.systemAddress.ToString().c_str()).c_str());
+        else
+            NetworkError("Failed to send server init to proxy server.");
+        return;
+    }
     BitStream hello;
     WriteClientHello(hello, ClientHello());
     if (!m_Peer.Send(hello, kReliableOrdered, 0, packet.systemAddress, false))
@@ -153,6 +175,25 @@ void NetworkManager::HandleNatMessage(const Packet& packet, int messageID)
                          "existing connections.");
         break;
     }
+}
+
+void NetworkManager::HandleProxyRegistrationAnswer(const Packet& packet)
+{
+    BitStream stream(packet.data.data(), packet.data.size());
+    ProxyServerRegistrationAnswer answer;
+    if (!ReadProxyServerRegistrationAnswer(stream, answer))
+        return ReportMalformed(packet, MsgProxyServerRegistration);
+    NetworkFull(Format("Proxy version %d", answer.proxyVersion).c_str());
+    if (answer.relayPort == 0)
+    {
+        NetworkFull("Failed to initialize relay service from proxy server. No available ports reported.");
+        SendMessageToEveryone(kOnServerInitialized, -1);
+        return;
+    }
+    m_RelayPort = answer.relayPort;
+    NetworkFull(Format("Successfully initialized relay service from proxy server. Using port %u.", unsigned(m_RelayPort))
+                    .c_str());
+    SendMessageToEveryone(kOnServerInitialized, kProxiedServerPlayerID);
 }
 
 void NetworkManager::HandlePong(const Packet& packet)

@@ -412,3 +412,61 @@ TEST_F(NetworkManagerTest, NatMessagesReportFailuresAndConnectAfterAPunchThrough
     m_Server->ProcessPacket(MakePacket({kMsgNatPunchthroughSucceeded, 0}));
     EXPECT_TRUE(log.Contains("Successfully accepted NAT punchthrough connection from 127.0.0.1:4000"));
 }
+
+TEST_F(NetworkManagerTest, ServerRegistersWithTheProxy)
+{
+    LogListenerCapture log;
+    struct Case
+    {
+        UInt16 relayPort;
+        const char* expected;
+    };
+    for (const Case& answer : {Case{5123, "OnServerInitialized:-2"}, Case{0, "OnServerInitialized:-1"}})
+    {
+        Peer proxy;
+        ASSERT_TRUE(proxy.Startup(4, 0));
+        proxy.SetMaximumIncomingConnections(4);
+        proxy.SetIncomingPassword("relay");
+        m_Server->SetUseProxy(true);
+        m_Server->SetProxyAddress({0x7F000001, proxy.GetInternalPort()});
+        m_Server->SetProxyPassword("relay");
+        m_Server->Disconnect(0, true);
+        TakeMessages();
+        ASSERT_EQ(StartServer(), kNetworkNoError);
+        EXPECT_EQ(TakeMessages(), Messages{}); // not before the proxy answered
+
+        std::unique_ptr<Packet> request;
+        ASSERT_TRUE(RunFramesUntil([&] {
+            std::unique_ptr<Packet> packet = proxy.Receive();
+            if (packet != nullptr && packet->data[0] == MsgProxyServerRegistration)
+                request = std::move(packet);
+            return request != nullptr;
+        }));
+        BitStream requestStream(request->data.data(), request->data.size());
+        EXPECT_TRUE(ReadProxyServerRegistrationRequest(requestStream));
+        BitStream reply;
+        WriteProxyServerRegistrationAnswer(reply, {kProxyProtocolVersion, answer.relayPort});
+        ASSERT_TRUE(proxy.Send(reply, kReliableOrdered, 0, request->systemAddress, false));
+        ASSERT_TRUE(RunFramesUntil([this] { return !m_Recorder->m_Messages.empty(); }));
+        EXPECT_EQ(TakeMessages(), Messages{answer.expected});
+        if (answer.relayPort != 0)
+        {
+            EXPECT_EQ(m_Server->GetPort(kProxiedServerPlayerID), 5123);
+            EXPECT_EQ(m_Server->GetIPAddress(kProxiedServerPlayerID), "127.0.0.1");
+            EXPECT_EQ(m_Server->GetGUID(kProxiedServerPlayerID), std::to_string(proxy.GetGuid()));
+        }
+    }
+    EXPECT_TRUE(log.Contains("Sending init req. to proxy server at 127.0.0.1:"));
+
+    // A wrong proxy password is told apart from a server's.
+    Peer proxy;
+    ASSERT_TRUE(proxy.Startup(4, 0));
+    proxy.SetMaximumIncomingConnections(4);
+    proxy.SetIncomingPassword("relay");
+    m_Server->SetProxyAddress({0x7F000001, proxy.GetInternalPort()});
+    m_Server->SetProxyPassword("wrong");
+    ASSERT_EQ(StartServer(), kNetworkNoError);
+    EXPECT_TRUE(RunFramesUntil([&log] {
+        return log.Contains("The proxy server is using a password and has refused our connection");
+    }));
+}
