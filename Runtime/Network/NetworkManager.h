@@ -159,7 +159,10 @@ private:
     // A packet whose fields ran out before their end.
     void ReportMalformed(const Packet& packet, int messageID) const;
     void HandleConnectionEnded(const Packet& packet, int messageID);
-    void HandleClientInit(const Packet& packet);
+    void HandleDirectClientHello(const Packet& packet);
+    void HandleRelayedMessage(const Packet& packet);
+    // A new client on the server; origin is the client's address when the proxy relays for it.
+    void HandleClientInit(const Packet& packet, const SystemAddress* origin, SInt32 protocolVersion);
     void HandleServerWelcome(const Packet& packet);
     void HandlePlayerDisconnect(const SystemAddress& address);
     void HandleDisconnectedFromServer(int reason);

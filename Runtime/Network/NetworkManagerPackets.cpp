@@ -86,7 +86,10 @@ void NetworkManager::ProcessPacket(const Packet& packet)
         HandleServerWelcome(packet);
         break;
     case MsgClientHello:
-        HandleClientInit(packet);
+        HandleDirectClientHello(packet);
+        break;
+    case MsgRelayedFromClient:
+        HandleRelayedMessage(packet);
         break;
     case MsgProxyServerRegistration:
         HandleProxyRegistrationAnswer(packet);
@@ -220,25 +223,67 @@ void NetworkManager::HandleConnectionEnded(const Packet& packet, int messageID)
     HandlePlayerDisconnect(packet.systemAddress);
 }
 
-void NetworkManager::HandleClientInit(const Packet& packet)
+void NetworkManager::HandleDirectClientHello(const Packet& packet)
 {
     BitStream stream(packet.data.data(), packet.data.size());
     ClientHello hello;
-    if (m_PeerRole != kPeerServer || !ReadClientHello(stream, hello))
+    if (!ReadClientHello(stream, hello))
+        return ReportMalformed(packet, MsgClientHello);
+    HandleClientInit(packet, nullptr, hello.protocolVersion);
+}
+
+void NetworkManager::HandleRelayedMessage(const Packet& packet)
+{
+    BitStream stream(packet.data.data(), packet.data.size());
+    SystemAddress origin;
+    if (!ReadRelayedFromClientHeader(stream, origin))
+        return ReportMalformed(packet, MsgRelayedFromClient);
+    m_ProxyAddress = packet.systemAddress;
+    const int innerID = GetRelayedMessageID(packet.data.data(), packet.data.size());
+    if (innerID == kMsgDisconnectionNotification)
+    {
+        const NetworkPlayerEntry* player = FindPlayer(origin);
+        NetworkInfo(Format("A proxied client has disconnected from this server. Player ID %d, IP %s",
+                           player != nullptr ? player->playerID : -1, origin.ToString().c_str())
+                        .c_str());
+        HandlePlayerDisconnect(origin);
+    }
+    else if (innerID == MsgClientHello)
+    {
+        RelayedClientHello hello;
+        if (!ReadRelayedClientHello(stream, hello))
+            return ReportMalformed(packet, MsgRelayedFromClient);
+        NetworkFull(Format("Proxy version %d", hello.proxyVersion).c_str());
+        HandleClientInit(packet, &origin, hello.protocolVersion);
+    }
+    else
+        NetworkError(Format("Unhandled relayed message %d from %s", innerID, packet.systemAddress.ToString().c_str()).c_str());
+}
+
+void NetworkManager::HandleClientInit(const Packet& packet, const SystemAddress* origin, SInt32 protocolVersion)
+{
+    if (m_PeerRole != kPeerServer)
     {
         NetworkError(Format("Unhandled message %d from %s", int(MsgClientHello), packet.systemAddress.ToString().c_str())
                          .c_str());
         return;
     }
     const SInt32 playerID = ++m_HighestPlayerID;
-    NetworkFull(Format("Network protocol version %d connected", hello.protocolVersion).c_str());
+    NetworkFull(Format("Network protocol version %d connected", protocolVersion).c_str());
 
     NetworkPlayerEntry player;
     player.playerID = playerID;
     player.scopeIndex = AllocateScopeIndex();
-    player.address = packet.systemAddress;
+    player.address = origin != nullptr ? *origin : packet.systemAddress;
+    player.relayed = origin != nullptr;
     player.guid = std::to_string(packet.guid);
     m_Players.push_back(player);
+    BitStream reply;
+    if (origin != nullptr)
+    {
+        NetworkInfo(Format("Registering new proxied client %s", origin->ToString().c_str()).c_str());
+        WriteRelayToClientHeader(reply, *origin);
+    }
 
     ServerWelcome welcome;
     welcome.serverPlayerID = m_PlayerID;
@@ -249,7 +294,6 @@ void NetworkManager::HandleClientInit(const Packet& packet)
         welcome.batches.push_back(m_ViewIDAllocator.AllocateBatch(playerID));
     NetworkInfo(Format("Allocated %d batches of size %d for player %d", batchCount, welcome.batchSize, playerID).c_str());
 
-    BitStream reply;
     WriteServerWelcome(reply, welcome);
     if (!m_Peer.Send(reply, kReliableOrdered, 0, packet.systemAddress, false))
         NetworkError("Failed to send initialization message to new client");

@@ -199,7 +199,9 @@ TEST_F(NetworkManagerTest, OddPacketsAreReportedAndChangeNothing)
     const Case cases[] = {
         {{27, 0, 0, 0, 0, 0, 0, 0, 1}, "Unhandled message 27 from 127.0.0.1:4000"},
         {{27, 0, 0, 0, 0, 0, 0, 0, 1, 200}, "Unhandled message 200 from 127.0.0.1:4000"},
-        {{MsgClientHello, 0, 0}, "Unhandled message 131 from 127.0.0.1:4000"},
+        {{MsgClientHello, 0, 0}, "Malformed message 131 from 127.0.0.1:4000"},
+        {{MsgRelayedFromClient, 1, 2}, "Malformed message 135 from 127.0.0.1:4000"},
+        {{MsgRelayedFromClient, 1, 2, 3, 4, 5, 6, 200}, "Unhandled relayed message 200 from 127.0.0.1:4000"},
         {{MsgServerWelcome, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 50, 0x7F, 0xFF, 0xFF, 0xFF},
          "Malformed message 129 from 127.0.0.1:4000"},
         {{kMsgNatTargetNotConnected, 1, 2, 3}, "Malformed message 69 from 127.0.0.1:4000"},
@@ -469,4 +471,45 @@ TEST_F(NetworkManagerTest, ServerRegistersWithTheProxy)
     EXPECT_TRUE(RunFramesUntil([&log] {
         return log.Contains("The proxy server is using a password and has refused our connection");
     }));
+}
+
+TEST_F(NetworkManagerTest, ServerWelcomesAndLosesAClientRelayedByTheProxy)
+{
+    LogListenerCapture log;
+    ASSERT_EQ(StartServer(), kNetworkNoError);
+    Peer proxy;
+    ASSERT_TRUE(proxy.Startup(2, 0));
+    ASSERT_TRUE(proxy.Connect("127.0.0.1", UInt16(m_Server->GetLocalPort()), "", 4, 100));
+    std::unique_ptr<Packet> accepted;
+    ASSERT_TRUE(RunFramesUntil([&] { return (accepted = proxy.Receive()) != nullptr; }));
+    ASSERT_EQ(accepted->data[0], kMsgConnectionRequestAccepted);
+    TakeMessages();
+
+    const SystemAddress origin = {0x7F000009, 6001};
+    BitStream hello;
+    WriteRelayedFromClientHeader(hello, origin);
+    WriteRelayedClientHello(hello, RelayedClientHello());
+    ASSERT_TRUE(proxy.Send(hello, kReliableOrdered, 0, accepted->systemAddress, false));
+    std::unique_ptr<Packet> welcomePacket;
+    ASSERT_TRUE(RunFramesUntil([&] { return (welcomePacket = proxy.Receive()) != nullptr; }));
+
+    BitStream welcomeStream(welcomePacket->data.data(), welcomePacket->data.size());
+    SystemAddress relayTo;
+    ServerWelcome welcome;
+    ASSERT_TRUE(ReadRelayToClientHeader(welcomeStream, relayTo));
+    EXPECT_EQ(relayTo, origin);
+    ASSERT_TRUE(ReadServerWelcome(welcomeStream, welcome));
+    EXPECT_EQ(welcome.clientPlayerID, 1);
+    EXPECT_EQ(TakeMessages(), Messages{"OnPlayerConnected:1"});
+    EXPECT_EQ(m_Server->GetIPAddress(1), "127.0.0.9");
+    EXPECT_EQ(m_Server->GetPort(1), 6001);
+    EXPECT_TRUE(log.Contains("Registering new proxied client 127.0.0.9:6001"));
+
+    BitStream gone;
+    WriteRelayedFromClientHeader(gone, origin);
+    gone.WriteUInt8(kMsgDisconnectionNotification);
+    ASSERT_TRUE(proxy.Send(gone, kReliableOrdered, 0, accepted->systemAddress, false));
+    ASSERT_TRUE(RunFramesUntil([this] { return m_Server->GetConnectionCount() == 0; }));
+    EXPECT_EQ(TakeMessages(), Messages{"OnPlayerDisconnected:1"});
+    EXPECT_TRUE(log.Contains("A proxied client has disconnected from this server. Player ID 1, IP 127.0.0.9:6001"));
 }
