@@ -9,6 +9,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <arpa/inet.h>
+
 #include <ctime>
 
 IMPLEMENT_CLASS(NetworkManager)
@@ -148,7 +150,18 @@ bool NetworkManager::StartClientPeer(int localPort)
 int NetworkManager::StartConnection(const std::string& host, int port, const std::string& password)
 {
     m_UseNat = false;
-    if (port < 0 || port > 0xFFFF ||
+    if (m_UseProxy)
+    {
+        if (!ConnectToProxy("Failed to connect to proxy server at %s\n"))
+            return kNetworkCreateSocketOrThreadFailure;
+        NetworkInfo(Format("Sent connect request to proxy at %s\n", m_ProxyAddress.ToString().c_str()).c_str());
+        // The proxy learns the server from the hello once it has accepted us.
+        in_addr parsed;
+        m_ServerAddress = {inet_pton(AF_INET, host.c_str(), &parsed) == 1 ? ntohl(parsed.s_addr) : 0, UInt16(port)};
+        if (!password.empty())
+            m_ServerPassword = password;
+    }
+    else if (port < 0 || port > 0xFFFF ||
              !m_Peer.Connect(host.c_str(), UInt16(port), password, kConnectAttempts, kConnectIntervalMs))
     {
         NetworkError("Failed to connect. This is caused by an incorrect parameters, internal error or too many "

@@ -118,10 +118,23 @@ void NetworkManager::HandleConnectionAccepted(const Packet& packet)
         return;
     }
     BitStream hello;
-    WriteClientHello(hello, ClientHello());
+    if (m_UseProxy)
+    {
+        ClientHelloViaProxy viaProxy;
+        viaProxy.server = m_ServerAddress;
+        viaProxy.hasPassword = !m_ServerPassword.empty();
+        viaProxy.password = m_ServerPassword;
+        viaProxy.usesNatPunchthrough = m_UseNat;
+        WriteClientHelloViaProxy(hello, viaProxy);
+        NetworkInfo(Format("Sending init req. to %s, relayed through proxy", m_ServerAddress.ToString().c_str()).c_str());
+    }
+    else
+    {
+        WriteClientHello(hello, ClientHello());
+        m_ServerAddress = packet.systemAddress;
+    }
     if (!m_Peer.Send(hello, kReliableOrdered, 0, packet.systemAddress, false))
         NetworkError("Failed to send client init to server.");
-    m_ServerAddress = packet.systemAddress;
     NetworkInfo(Format("Connected to %s\n", packet.systemAddress.ToString().c_str()).c_str());
 }
 
@@ -210,6 +223,13 @@ void NetworkManager::HandlePong(const Packet& packet)
 
 void NetworkManager::HandleConnectionEnded(const Packet& packet, int messageID)
 {
+    if (packet.systemAddress == m_ProxyAddress)
+    {
+        NetworkFull(Format("Lost connection to proxy server at %s", packet.systemAddress.ToString().c_str()).c_str());
+        if (m_PeerRole == kPeerClient)
+            SendMessageToEveryone(kOnDisconnectedFromServer, messageID);
+        return;
+    }
     if (m_PeerRole == kPeerClient)
     {
         LogString("The server has disconnected from the client. Most likely the server has shut down.");
@@ -323,6 +343,8 @@ void NetworkManager::HandleServerWelcome(const Packet& packet)
     m_Players.push_back(server);
     m_PeerRole = kPeerClient;
     m_SendingGroupMask = kAllGroups;
+    if (m_UseProxy)
+        m_ServerAddress = m_ProxyAddress;
     SendMessageToEveryone(kOnConnectedToServer);
     NetworkInfo(Format("Set player ID to %d\n", m_PlayerID).c_str());
 }

@@ -200,14 +200,15 @@ TEST_F(NetworkManagerTest, OddPacketsAreReportedAndChangeNothing)
         {{27, 0, 0, 0, 0, 0, 0, 0, 1}, "Unhandled message 27 from 127.0.0.1:4000"},
         {{27, 0, 0, 0, 0, 0, 0, 0, 1, 200}, "Unhandled message 200 from 127.0.0.1:4000"},
         {{MsgClientHello, 0, 0}, "Malformed message 131 from 127.0.0.1:4000"},
-        {{MsgRelayedFromClient, 1, 2}, "Malformed message 135 from 127.0.0.1:4000"},
-        {{MsgRelayedFromClient, 1, 2, 3, 4, 5, 6, 200}, "Unhandled relayed message 200 from 127.0.0.1:4000"},
         {{MsgServerWelcome, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 50, 0x7F, 0xFF, 0xFF, 0xFF},
          "Malformed message 129 from 127.0.0.1:4000"},
         {{kMsgNatTargetNotConnected, 1, 2, 3}, "Malformed message 69 from 127.0.0.1:4000"},
         {{kMsgNatPunchthroughSucceeded}, "Malformed message 74 from 127.0.0.1:4000"},
         {{kMsgDisconnectionNotification}, "A client which was not in the connected player list disconnected. ???"},
         {{kMsgModifiedPacket}, "A packet has been tampered with in transit."},
+        // Last: a relayed message makes its sender the proxy.
+        {{MsgRelayedFromClient, 1, 2}, "Malformed message 135 from 127.0.0.1:4000"},
+        {{MsgRelayedFromClient, 1, 2, 3, 4, 5, 6, 200}, "Unhandled relayed message 200 from 127.0.0.1:4000"},
     };
     for (const Case& oddity : cases)
     {
@@ -512,4 +513,48 @@ TEST_F(NetworkManagerTest, ServerWelcomesAndLosesAClientRelayedByTheProxy)
     ASSERT_TRUE(RunFramesUntil([this] { return m_Server->GetConnectionCount() == 0; }));
     EXPECT_EQ(TakeMessages(), Messages{"OnPlayerDisconnected:1"});
     EXPECT_TRUE(log.Contains("A proxied client has disconnected from this server. Player ID 1, IP 127.0.0.9:6001"));
+}
+
+TEST_F(NetworkManagerTest, ClientReachesItsServerThroughTheProxy)
+{
+    LogListenerCapture log;
+    Peer proxy;
+    ASSERT_TRUE(proxy.Startup(2, 0));
+    proxy.SetMaximumIncomingConnections(2);
+    m_Client->SetUseProxy(true);
+    m_Client->SetProxyAddress({0x7F000001, proxy.GetInternalPort()});
+    ASSERT_EQ(m_Client->Connect("127.0.0.7", 7007, 0, "door"), kNetworkNoError);
+    EXPECT_TRUE(log.Contains("Sent connect request to proxy at 127.0.0.1:"));
+
+    // The proxy gets the hello that names the server and carries its password.
+    std::unique_ptr<Packet> hello;
+    ASSERT_TRUE(RunFramesUntil([&] {
+        std::unique_ptr<Packet> packet = proxy.Receive();
+        if (packet != nullptr && packet->data[0] == MsgClientHelloViaProxy)
+            hello = std::move(packet);
+        return hello != nullptr;
+    }));
+    BitStream helloStream(hello->data.data(), hello->data.size());
+    ClientHelloViaProxy viaProxy;
+    ASSERT_TRUE(ReadClientHelloViaProxy(helloStream, viaProxy));
+    EXPECT_EQ(viaProxy.server, (SystemAddress{0x7F000007, 7007}));
+    EXPECT_TRUE(viaProxy.hasPassword);
+    EXPECT_EQ(viaProxy.password, "door");
+
+    // The server's welcome, passed on by the proxy, makes the client one.
+    ServerWelcome welcome;
+    welcome.clientPlayerID = 3;
+    welcome.batchSize = 50;
+    welcome.batches = {2, 3};
+    BitStream welcomeStream;
+    WriteServerWelcome(welcomeStream, welcome);
+    ASSERT_TRUE(proxy.Send(welcomeStream, kReliableOrdered, 0, hello->systemAddress, false));
+    ASSERT_TRUE(RunFramesUntil([this] { return m_Client->GetPeerRole() == kPeerClient; }));
+    EXPECT_EQ(m_Client->GetPlayerID(), 3);
+    EXPECT_EQ(TakeMessages(), Messages{"OnConnectedToServer"});
+
+    // Losing the proxy is losing the server.
+    proxy.CloseConnection(hello->systemAddress, true);
+    ASSERT_TRUE(RunFramesUntil([this] { return !m_Recorder->m_Messages.empty(); }));
+    EXPECT_EQ(TakeMessages(), Messages{"OnDisconnectedFromServer:19"});
 }
