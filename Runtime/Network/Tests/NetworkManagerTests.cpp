@@ -62,6 +62,19 @@ protected:
         return RunFramesUntil([this] { return m_Client->GetPeerRole() == kPeerClient && m_Server->GetConnectionCount() == 1; });
     }
 
+    // Runs the frames until the peer receives a packet with the identifier, skipping others; null when
+    // none came.
+    std::unique_ptr<Packet> NextPacketWithID(Peer& peer, UInt8 messageID)
+    {
+        std::unique_ptr<Packet> found;
+        RunFramesUntil([&] {
+            std::unique_ptr<Packet> packet = peer.Receive();
+            if (packet != nullptr && packet->data[0] == messageID)
+                found = std::move(packet);
+            return found != nullptr;
+        });
+        return found;
+    }
     // The script messages since the last call.
     std::vector<std::string> TakeMessages() { return std::exchange(m_Recorder->m_Messages, {}); }
 
@@ -438,13 +451,8 @@ TEST_F(NetworkManagerTest, ServerRegistersWithTheProxy)
         ASSERT_EQ(StartServer(), kNetworkNoError);
         EXPECT_EQ(TakeMessages(), Messages{}); // not before the proxy answered
 
-        std::unique_ptr<Packet> request;
-        ASSERT_TRUE(RunFramesUntil([&] {
-            std::unique_ptr<Packet> packet = proxy.Receive();
-            if (packet != nullptr && packet->data[0] == MsgProxyServerRegistration)
-                request = std::move(packet);
-            return request != nullptr;
-        }));
+        std::unique_ptr<Packet> request = NextPacketWithID(proxy, MsgProxyServerRegistration);
+        ASSERT_NE(request, nullptr);
         BitStream requestStream(request->data.data(), request->data.size());
         EXPECT_TRUE(ReadProxyServerRegistrationRequest(requestStream));
         BitStream reply;
@@ -527,13 +535,8 @@ TEST_F(NetworkManagerTest, ClientReachesItsServerThroughTheProxy)
     EXPECT_TRUE(log.Contains("Sent connect request to proxy at 127.0.0.1:"));
 
     // The proxy gets the hello that names the server and carries its password.
-    std::unique_ptr<Packet> hello;
-    ASSERT_TRUE(RunFramesUntil([&] {
-        std::unique_ptr<Packet> packet = proxy.Receive();
-        if (packet != nullptr && packet->data[0] == MsgClientHelloViaProxy)
-            hello = std::move(packet);
-        return hello != nullptr;
-    }));
+    std::unique_ptr<Packet> hello = NextPacketWithID(proxy, MsgClientHelloViaProxy);
+    ASSERT_NE(hello, nullptr);
     BitStream helloStream(hello->data.data(), hello->data.size());
     ClientHelloViaProxy viaProxy;
     ASSERT_TRUE(ReadClientHelloViaProxy(helloStream, viaProxy));
