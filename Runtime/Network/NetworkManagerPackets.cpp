@@ -4,6 +4,7 @@
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkMessages.h"
 #include "Runtime/Network/NetworkUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
 void NetworkManager::FailedToConnect(int error)
