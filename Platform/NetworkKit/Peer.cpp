@@ -68,7 +68,7 @@ struct KitConnection
     UInt64 guid = 0;
     bool outgoing = false;
     bool established = false;
-    bool refused = false; // the remote turned our handshake down; its reason is reported already
+    bool refused = false;        // the remote turned our handshake down; its reason is reported already
     std::string pendingPassword; // outgoing: sent with the hello
 };
 
@@ -105,7 +105,10 @@ struct Peer::State
         packet->data.assign(data, data + byteCount);
         received.push_back(std::move(packet));
     }
-    void QueueEvent(const KitConnection& connection, UInt8 id) { Queue(connection.address, connection.guid, &id, 1); }
+    void QueueEvent(const KitConnection& connection, UInt8 id)
+    {
+        Queue(connection.address, connection.guid, &id, 1);
+    }
     int EstablishedIncomingCount() const
     {
         int count = 0;
@@ -115,7 +118,8 @@ struct Peer::State
     }
     void SendHandshake(ENetPeer* peer, const std::vector<UInt8>& bytes)
     {
-        enet_peer_send(peer, kHandshakeChannel, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+        enet_peer_send(peer, kHandshakeChannel,
+                       enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
     }
     void Establish(KitConnection& connection)
     {
@@ -127,7 +131,8 @@ struct Peer::State
     void HandleEvent(const ENetEvent& event, UInt64 ownGuid);
 };
 
-void Peer::State::HandleHandshake(KitConnection& connection, const UInt8* data, size_t byteCount, UInt64 ownGuid)
+void Peer::State::HandleHandshake(KitConnection& connection, const UInt8* data, size_t byteCount,
+                                  UInt64 ownGuid)
 {
     if (byteCount < 1)
         return;
@@ -286,19 +291,21 @@ bool Peer::Startup(int maxConnections, UInt16 port)
         state.datagramsSeen = 0;
     }
     state.running = true;
-    state.thread = std::thread([&state, guid = m_Guid] {
-        tServicedPeer = &state;
-        while (state.running)
+    state.thread = std::thread(
+        [&state, guid = m_Guid]
         {
+            tServicedPeer = &state;
+            while (state.running)
             {
-                std::lock_guard guard(state.lock);
-                ENetEvent event;
-                while (enet_host_service(state.host, &event, 0) > 0)
-                    state.HandleEvent(event, guid);
+                {
+                    std::lock_guard guard(state.lock);
+                    ENetEvent event;
+                    while (enet_host_service(state.host, &event, 0) > 0)
+                        state.HandleEvent(event, guid);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
+        });
     return true;
 }
 
@@ -438,7 +445,8 @@ bool Peer::Send(const void* data, size_t byteCount, PacketReliability reliabilit
         flags = ENET_PACKET_FLAG_UNSEQUENCED;
     else if (reliability != kUnreliableSequenced)
         flags = ENET_PACKET_FLAG_RELIABLE;
-    const enet_uint8 channel = enet_uint8(orderingChannel >= 0 && orderingChannel < kOrderingChannelCount ? orderingChannel : 0);
+    const enet_uint8 channel =
+        enet_uint8(orderingChannel >= 0 && orderingChannel < kOrderingChannelCount ? orderingChannel : 0);
     ENetPacket* packet = enet_packet_create(data, byteCount, flags);
     bool sent = false;
     for (auto& connection : state.connections)
@@ -455,7 +463,8 @@ bool Peer::Send(const void* data, size_t byteCount, PacketReliability reliabilit
 bool Peer::Send(const BitStream& stream, PacketReliability reliability, int orderingChannel,
                 const SystemAddress& address, bool broadcast)
 {
-    return Send(stream.GetData(), stream.GetNumberOfBytesUsed(), reliability, orderingChannel, address, broadcast);
+    return Send(stream.GetData(), stream.GetNumberOfBytesUsed(), reliability, orderingChannel, address,
+                broadcast);
 }
 
 std::unique_ptr<Packet> Peer::Receive()

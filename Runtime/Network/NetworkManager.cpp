@@ -100,7 +100,8 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
     Disconnect(200, false);
     m_MaxConnections = connections;
     m_UseNat = useNat;
-    if (connections < 0 || listenPort < 0 || listenPort > 0xFFFF || !m_Peer.Startup(connections + 2, UInt16(listenPort)))
+    if (connections < 0 || listenPort < 0 || listenPort > 0xFFFF ||
+        !m_Peer.Startup(connections + 2, UInt16(listenPort)))
     {
         NetworkError("Failed to initialize network interface. Is the listen port already in use?");
         return kNetworkCreateSocketOrThreadFailure;
@@ -124,8 +125,8 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
 bool NetworkManager::ConnectToProxy(const char* failureFormat)
 {
     ResolveAddress(m_ProxyAddress, kDefaultProxyHost, "Failed to resolve the proxy server address");
-    if (m_Peer.Connect(m_ProxyAddress.ToString(false).c_str(), m_ProxyAddress.port, m_ProxyPassword, kConnectAttempts,
-                       kConnectIntervalMs))
+    if (m_Peer.Connect(m_ProxyAddress.ToString(false).c_str(), m_ProxyAddress.port, m_ProxyPassword,
+                       kConnectAttempts, kConnectIntervalMs))
         return true;
     NetworkError(Format(failureFormat, m_ProxyAddress.ToString().c_str()).c_str());
     return false;
@@ -154,18 +155,21 @@ int NetworkManager::StartConnection(const std::string& host, int port, const std
     {
         if (!ConnectToProxy("Failed to connect to proxy server at %s\n"))
             return kNetworkCreateSocketOrThreadFailure;
-        NetworkInfo(Format("Sent connect request to proxy at %s\n", m_ProxyAddress.ToString().c_str()).c_str());
+        NetworkInfo(
+            Format("Sent connect request to proxy at %s\n", m_ProxyAddress.ToString().c_str()).c_str());
         // The proxy learns the server from the hello once it has accepted us.
         in_addr parsed;
-        m_ServerAddress = {inet_pton(AF_INET, host.c_str(), &parsed) == 1 ? ntohl(parsed.s_addr) : 0, UInt16(port)};
+        m_ServerAddress = {inet_pton(AF_INET, host.c_str(), &parsed) == 1 ? ntohl(parsed.s_addr) : 0,
+                           UInt16(port)};
         if (!password.empty())
             m_ServerPassword = password;
     }
     else if (port < 0 || port > 0xFFFF ||
              !m_Peer.Connect(host.c_str(), UInt16(port), password, kConnectAttempts, kConnectIntervalMs))
     {
-        NetworkError("Failed to connect. This is caused by an incorrect parameters, internal error or too many "
-                     "existing connections.");
+        NetworkError(
+            "Failed to connect. This is caused by an incorrect parameters, internal error or too many "
+            "existing connections.");
         return kNetworkIncorrectParameters;
     }
     NetworkInfo("Running as client. No player ID set yet.");
@@ -254,7 +258,8 @@ void NetworkManager::NetworkUpdate()
 {
     std::unique_ptr<Packet> packet = m_MessageQueueRunning ? m_Peer.Receive() : nullptr;
 
-    if (m_InternalConnectPending && m_CalendarClock() - m_InternalConnectStart > kInternalConnectTimeoutSeconds)
+    if (m_InternalConnectPending &&
+        m_CalendarClock() - m_InternalConnectStart > kInternalConnectTimeoutSeconds)
     {
         m_InternalConnectPending = false;
         NetworkError("Unable to connect internally to NAT target(s), no response.");
@@ -287,10 +292,12 @@ void NetworkManager::StartPing(Ping* ping)
     }
     JoinPingThread();
     m_PingRunning = std::make_shared<std::atomic<bool>>(true);
-    m_PingThread = std::thread([ping, running = m_PingRunning] {
-        PingThread(ping);
-        *running = false;
-    });
+    m_PingThread = std::thread(
+        [ping, running = m_PingRunning]
+        {
+            PingThread(ping);
+            *running = false;
+        });
 }
 
 void NetworkManager::JoinPingThread()
@@ -363,7 +370,8 @@ void NetworkManager::SetSendingEnabled(int playerID, int group, bool enabled)
         NetworkError("SetSendingEnabled failed because the player is not connected.");
         return;
     }
-    NetworkInfo(Format(enabled ? "Enabling sending group %d for player %d" : "Disabling sending group %d for player %d",
+    NetworkInfo(Format(enabled ? "Enabling sending group %d for player %d"
+                               : "Disabling sending group %d for player %d",
                        group, playerID)
                     .c_str());
     if (IsValidGroup(group))

@@ -9,14 +9,14 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Network/NetworkViewIDAllocator.h"
 #include "Runtime/Network/NetworkPrefabGUID.h"
+#include "Runtime/Network/NetworkViewIDAllocator.h"
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
 #include <string>
-#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -72,7 +72,8 @@ public:
     // ---- starting and ending (the result is a NetworkConnectionResult) ---------------------------
     int InitializeServer(int connections, int listenPort, bool useNat);
     int Connect(const std::string& host, int port, int localPort, const std::string& password);
-    int ConnectToIPs(const std::vector<std::string>& hosts, int port, int localPort, const std::string& password);
+    int ConnectToIPs(const std::vector<std::string>& hosts, int port, int localPort,
+                     const std::string& password);
     void Disconnect(int timeoutMs, bool resetSecurity);
     void CloseConnection(int playerID, bool sendNotification);
 

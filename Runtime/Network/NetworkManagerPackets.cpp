@@ -24,17 +24,19 @@ void NetworkManager::ProcessPacket(const Packet& packet)
         HandleConnectionAccepted(packet);
         break;
     case kMsgConnectionAttemptFailed:
-        NetworkError(Format("The connection request to %s failed. Are you sure the server can be connected to?",
-                            sender.c_str())
-                         .c_str());
+        NetworkError(
+            Format("The connection request to %s failed. Are you sure the server can be connected to?",
+                   sender.c_str())
+                .c_str());
         FailedToConnect(messageID);
         break;
     case kMsgAlreadyConnected:
-        NetworkError(Format("Failed to connect to %s because this system is already connected. This can occur when "
-                            "the network connection is disconnected too quickly for the remote system to receive "
-                            "the disconnect notification, for example when using Network.Disconnect(0).",
-                            sender.c_str())
-                         .c_str());
+        NetworkError(
+            Format("Failed to connect to %s because this system is already connected. This can occur when "
+                   "the network connection is disconnected too quickly for the remote system to receive "
+                   "the disconnect notification, for example when using Network.Disconnect(0).",
+                   sender.c_str())
+                .c_str());
         FailedToConnect(messageID);
         break;
     case kMsgNewIncomingConnection:
@@ -55,7 +57,8 @@ void NetworkManager::ProcessPacket(const Packet& packet)
         HandleConnectionEnded(packet, messageID);
         break;
     case kMsgPublicKeyMismatch:
-        NetworkError("We preset an RSA public key which does not match what the system we connected to is using.");
+        NetworkError(
+            "We preset an RSA public key which does not match what the system we connected to is using.");
         FailedToConnect(messageID);
         break;
     case kMsgConnectionBanned:
@@ -64,11 +67,13 @@ void NetworkManager::ProcessPacket(const Packet& packet)
         break;
     case kMsgInvalidPassword:
         if (packet.systemAddress == m_ProxyAddress)
-            NetworkError("The proxy server is using a password and has refused our connection because we did not "
-                         "set it correctly.");
+            NetworkError(
+                "The proxy server is using a password and has refused our connection because we did not "
+                "set it correctly.");
         else
-            NetworkError("The remote system is using a password and has refused our connection because we did not "
-                         "set the correct password.");
+            NetworkError(
+                "The remote system is using a password and has refused our connection because we did not "
+                "set the correct password.");
         FailedToConnect(messageID);
         break;
     case kMsgModifiedPacket:
@@ -113,7 +118,9 @@ void NetworkManager::HandleConnectionAccepted(const Packet& packet)
         BitStream request;
         WriteProxyServerRegistrationRequest(request);
         if (m_Peer.Send(request, kReliableOrdered, 0, packet.systemAddress, false))
-            NetworkInfo(Format("Sending init req. to proxy server at %s", packet.systemAddress.ToString().c_str()).c_str());
+            NetworkInfo(
+                Format("Sending init req. to proxy server at %s", packet.systemAddress.ToString().c_str())
+                    .c_str());
         else
             NetworkError("Failed to send server init to proxy server.");
         return;
@@ -127,7 +134,9 @@ void NetworkManager::HandleConnectionAccepted(const Packet& packet)
         viaProxy.password = m_ServerPassword;
         viaProxy.usesNatPunchthrough = m_UseNat;
         WriteClientHelloViaProxy(hello, viaProxy);
-        NetworkInfo(Format("Sending init req. to %s, relayed through proxy", m_ServerAddress.ToString().c_str()).c_str());
+        NetworkInfo(
+            Format("Sending init req. to %s, relayed through proxy", m_ServerAddress.ToString().c_str())
+                .c_str());
     }
     else
     {
@@ -141,7 +150,8 @@ void NetworkManager::HandleConnectionAccepted(const Packet& packet)
 
 void NetworkManager::ReportMalformed(const Packet& packet, int messageID) const
 {
-    NetworkError(Format("Malformed message %d from %s", messageID, packet.systemAddress.ToString().c_str()).c_str());
+    NetworkError(
+        Format("Malformed message %d from %s", messageID, packet.systemAddress.ToString().c_str()).c_str());
 }
 
 void NetworkManager::HandleNatMessage(const Packet& packet, int messageID)
@@ -157,8 +167,8 @@ void NetworkManager::HandleNatMessage(const Packet& packet, int messageID)
         if (!ReadNatTargetMessage(stream, UInt8(messageID), target))
             return ReportMalformed(packet, messageID);
         if (messageID == kMsgNatTargetNotConnected)
-            NetworkError(Format("NAT target %s not connected to NAT facilitator %s\n", std::to_string(target).c_str(),
-                                sender.c_str())
+            NetworkError(Format("NAT target %s not connected to NAT facilitator %s\n",
+                                std::to_string(target).c_str(), sender.c_str())
                              .c_str());
         else
             NetworkError(Format("Connection to target %s lost\n", std::to_string(target).c_str()).c_str());
@@ -170,10 +180,12 @@ void NetworkManager::HandleNatMessage(const Packet& packet, int messageID)
         if (!weStarted)
         {
             // The other side started it: nothing of ours to give up.
-            NetworkError(Format("Receiving NAT punchthrough attempt from target %s failed\n", sender.c_str()).c_str());
+            NetworkError(
+                Format("Receiving NAT punchthrough attempt from target %s failed\n", sender.c_str()).c_str());
             return;
         }
-        NetworkError(Format("Initiating NAT punchthrough attempt to target %s failed\n", sender.c_str()).c_str());
+        NetworkError(
+            Format("Initiating NAT punchthrough attempt to target %s failed\n", sender.c_str()).c_str());
         FailedToConnect(messageID);
         break;
     default: // kMsgNatPunchthroughSucceeded
@@ -181,15 +193,17 @@ void NetworkManager::HandleNatMessage(const Packet& packet, int messageID)
             return ReportMalformed(packet, messageID);
         if (!weStarted)
         {
-            NetworkInfo(Format("Successfully accepted NAT punchthrough connection from %s\n", sender.c_str()).c_str());
+            NetworkInfo(Format("Successfully accepted NAT punchthrough connection from %s\n", sender.c_str())
+                            .c_str());
             return;
         }
         NetworkInfo(Format("Successfully performed NAT punchthrough to %s\n", sender.c_str()).c_str());
         m_ServerAddress = packet.systemAddress;
-        if (!m_Peer.Connect(packet.systemAddress.ToString(false).c_str(), packet.systemAddress.port, m_ServerPassword,
-                            kConnectAttempts, kConnectIntervalMs))
-            NetworkError("Failed to connect. This is caused by an incorrect parameters, internal error or too many "
-                         "existing connections.");
+        if (!m_Peer.Connect(packet.systemAddress.ToString(false).c_str(), packet.systemAddress.port,
+                            m_ServerPassword, kConnectAttempts, kConnectIntervalMs))
+            NetworkError(
+                "Failed to connect. This is caused by an incorrect parameters, internal error or too many "
+                "existing connections.");
         break;
     }
 }
@@ -208,7 +222,8 @@ void NetworkManager::HandleProxyRegistrationAnswer(const Packet& packet)
         return;
     }
     m_RelayPort = answer.relayPort;
-    NetworkFull(Format("Successfully initialized relay service from proxy server. Using port %u.", unsigned(m_RelayPort))
+    NetworkFull(Format("Successfully initialized relay service from proxy server. Using port %u.",
+                       unsigned(m_RelayPort))
                     .c_str());
     SendMessageToEveryone(kOnServerInitialized, kProxiedServerPlayerID);
 }
@@ -226,7 +241,8 @@ void NetworkManager::HandleConnectionEnded(const Packet& packet, int messageID)
 {
     if (packet.systemAddress == m_ProxyAddress)
     {
-        NetworkFull(Format("Lost connection to proxy server at %s", packet.systemAddress.ToString().c_str()).c_str());
+        NetworkFull(
+            Format("Lost connection to proxy server at %s", packet.systemAddress.ToString().c_str()).c_str());
         if (m_PeerRole == kPeerClient)
             SendMessageToEveryone(kOnDisconnectedFromServer, messageID);
         return;
@@ -278,14 +294,18 @@ void NetworkManager::HandleRelayedMessage(const Packet& packet)
         HandleClientInit(packet, &origin, hello.protocolVersion);
     }
     else
-        NetworkError(Format("Unhandled relayed message %d from %s", innerID, packet.systemAddress.ToString().c_str()).c_str());
+        NetworkError(
+            Format("Unhandled relayed message %d from %s", innerID, packet.systemAddress.ToString().c_str())
+                .c_str());
 }
 
-void NetworkManager::HandleClientInit(const Packet& packet, const SystemAddress* origin, SInt32 protocolVersion)
+void NetworkManager::HandleClientInit(const Packet& packet, const SystemAddress* origin,
+                                      SInt32 protocolVersion)
 {
     if (m_PeerRole != kPeerServer)
     {
-        NetworkError(Format("Unhandled message %d from %s", int(MsgClientHello), packet.systemAddress.ToString().c_str())
+        NetworkError(Format("Unhandled message %d from %s", int(MsgClientHello),
+                            packet.systemAddress.ToString().c_str())
                          .c_str());
         return;
     }
@@ -313,7 +333,9 @@ void NetworkManager::HandleClientInit(const Packet& packet, const SystemAddress*
     const SInt32 batchCount = (m_MinimumAllocatableViewIDs - 1) / welcome.batchSize + 1;
     for (SInt32 i = 0; i < batchCount; ++i)
         welcome.batches.push_back(m_ViewIDAllocator.AllocateBatch(playerID));
-    NetworkInfo(Format("Allocated %d batches of size %d for player %d", batchCount, welcome.batchSize, playerID).c_str());
+    NetworkInfo(
+        Format("Allocated %d batches of size %d for player %d", batchCount, welcome.batchSize, playerID)
+            .c_str());
 
     WriteServerWelcome(reply, welcome);
     if (!m_Peer.Send(reply, kReliableOrdered, 0, packet.systemAddress, false))
@@ -333,7 +355,8 @@ void NetworkManager::HandleServerWelcome(const Packet& packet)
         return;
     }
     m_PlayerID = welcome.clientPlayerID;
-    m_ViewIDAllocator.Clear(welcome.batchSize, m_MinimumAllocatableViewIDs, welcome.serverPlayerID, m_PlayerID);
+    m_ViewIDAllocator.Clear(welcome.batchSize, m_MinimumAllocatableViewIDs, welcome.serverPlayerID,
+                            m_PlayerID);
     for (SInt32 batch : welcome.batches)
         m_ViewIDAllocator.FeedAvailableBatchOnClient(batch);
 
@@ -367,7 +390,8 @@ void NetworkManager::HandlePlayerDisconnect(const SystemAddress& address)
     SendMessageToEveryone(kOnPlayerDisconnected, playerID);
     if (size_t(scopeIndex) < m_UsedScopeIndices.size())
         m_UsedScopeIndices[scopeIndex] = false;
-    std::erase_if(m_Players, [playerID](const NetworkPlayerEntry& entry) { return entry.playerID == playerID; });
+    std::erase_if(m_Players,
+                  [playerID](const NetworkPlayerEntry& entry) { return entry.playerID == playerID; });
 }
 
 void NetworkManager::HandleDisconnectedFromServer(int reason)

@@ -49,17 +49,15 @@ protected:
         }
         return false;
     }
-    int StartServer(int connections = 4)
-    {
-        return m_Server->InitializeServer(connections, 0, false);
-    }
+    int StartServer(int connections = 4) { return m_Server->InitializeServer(connections, 0, false); }
     int ConnectClient(const std::string& password = "")
     {
         return m_Client->Connect("127.0.0.1", m_Server->GetLocalPort(), 0, password);
     }
     bool ClientJoined()
     {
-        return RunFramesUntil([this] { return m_Client->GetPeerRole() == kPeerClient && m_Server->GetConnectionCount() == 1; });
+        return RunFramesUntil(
+            [this] { return m_Client->GetPeerRole() == kPeerClient && m_Server->GetConnectionCount() == 1; });
     }
 
     // Runs the frames until the peer receives a packet with the identifier, skipping others; null when
@@ -67,12 +65,14 @@ protected:
     std::unique_ptr<Packet> NextPacketWithID(Peer& peer, UInt8 messageID)
     {
         std::unique_ptr<Packet> found;
-        RunFramesUntil([&] {
-            std::unique_ptr<Packet> packet = peer.Receive();
-            if (packet != nullptr && packet->data[0] == messageID)
-                found = std::move(packet);
-            return found != nullptr;
-        });
+        RunFramesUntil(
+            [&]
+            {
+                std::unique_ptr<Packet> packet = peer.Receive();
+                if (packet != nullptr && packet->data[0] == messageID)
+                    found = std::move(packet);
+                return found != nullptr;
+            });
         return found;
     }
     // The script messages since the last call.
@@ -118,7 +118,8 @@ TEST_F(NetworkManagerTest, ClientJoinsTheServerAndLeaves)
     EXPECT_GE(m_Client->GetLastPing(0), 0);
     EXPECT_TRUE(log.Contains("Allocated 2 batches of size 50 for player 1"));
     EXPECT_TRUE(log.Contains("Set player ID to 1"));
-    EXPECT_EQ(TakeMessages(), (Messages{"OnServerInitialized:0", "OnPlayerConnected:1", "OnConnectedToServer"}));
+    EXPECT_EQ(TakeMessages(),
+              (Messages{"OnServerInitialized:0", "OnPlayerConnected:1", "OnConnectedToServer"}));
     // The welcome's batches are the client's to allocate from.
     NetworkViewIDAllocator allocator = m_Client->GetViewIDAllocator();
     EXPECT_NE(allocator.AllocateViewID(), NetworkViewID::GetUnassignedViewID());
@@ -142,8 +143,10 @@ TEST_F(NetworkManagerTest, SecondServerStartDisconnectsItsClientsFirst)
     ASSERT_EQ(StartServer(), kNetworkNoError);
     EXPECT_EQ(m_Server->GetConnectionCount(), 0);
     ASSERT_TRUE(RunFramesUntil([this] { return m_Client->GetPeerRole() == kPeerDisconnected; }));
-    EXPECT_EQ(TakeMessages(), (Messages{"OnDisconnectedFromServer:19", "OnServerInitialized:0", "OnDisconnectedFromServer:19"}));
-    EXPECT_TRUE(log.Contains("The server has disconnected from the client. Most likely the server has shut down."));
+    EXPECT_EQ(TakeMessages(), (Messages{"OnDisconnectedFromServer:19", "OnServerInitialized:0",
+                                        "OnDisconnectedFromServer:19"}));
+    EXPECT_TRUE(
+        log.Contains("The server has disconnected from the client. Most likely the server has shut down."));
     EXPECT_EQ(m_Client->GetConnectionCount(), 0);
 }
 
@@ -164,10 +167,12 @@ TEST_F(NetworkManagerTest, RefusedConnectionsAreReported)
     EXPECT_EQ(m_Server->GetMaxConnections(), 1);
     NetworkManager* late = Object::Produce<NetworkManager>();
     ASSERT_EQ(late->Connect("127.0.0.1", m_Server->GetLocalPort(), 0, "secret"), kNetworkNoError);
-    EXPECT_TRUE(RunFramesUntil([&] {
-        late->NetworkUpdate();
-        return log.Contains("The system we attempted to connect to is not accepting new connections.");
-    }));
+    EXPECT_TRUE(RunFramesUntil(
+        [&]
+        {
+            late->NetworkUpdate();
+            return log.Contains("The system we attempted to connect to is not accepting new connections.");
+        }));
     DeleteObjectInternal(late);
     EXPECT_EQ(TakeMessages().back(), "OnFailedToConnect:18");
 }
@@ -176,7 +181,8 @@ TEST_F(NetworkManagerTest, TakenPortFailsTheServerStart)
 {
     LogListenerCapture log;
     ASSERT_EQ(StartServer(), kNetworkNoError);
-    EXPECT_EQ(m_Client->InitializeServer(4, m_Server->GetLocalPort(), false), kNetworkCreateSocketOrThreadFailure);
+    EXPECT_EQ(m_Client->InitializeServer(4, m_Server->GetLocalPort(), false),
+              kNetworkCreateSocketOrThreadFailure);
     EXPECT_TRUE(log.Contains("Failed to initialize network interface. Is the listen port already in use?"));
     EXPECT_EQ(m_Client->GetPeerRole(), kPeerDisconnected);
     EXPECT_EQ(m_Client->Connect("not an address", 1, 0, ""), kNetworkIncorrectParameters);
@@ -217,7 +223,8 @@ TEST_F(NetworkManagerTest, OddPacketsAreReportedAndChangeNothing)
          "Malformed message 129 from 127.0.0.1:4000"},
         {{kMsgNatTargetNotConnected, 1, 2, 3}, "Malformed message 69 from 127.0.0.1:4000"},
         {{kMsgNatPunchthroughSucceeded}, "Malformed message 74 from 127.0.0.1:4000"},
-        {{kMsgDisconnectionNotification}, "A client which was not in the connected player list disconnected. ???"},
+        {{kMsgDisconnectionNotification},
+         "A client which was not in the connected player list disconnected. ???"},
         {{kMsgModifiedPacket}, "A packet has been tampered with in transit."},
         // Last: a relayed message makes its sender the proxy.
         {{MsgRelayedFromClient, 1, 2}, "Malformed message 135 from 127.0.0.1:4000"},
@@ -256,7 +263,8 @@ TEST_F(NetworkManagerTest, GroupsAndQueriesOfUnknownPlayers)
     EXPECT_TRUE(log.Contains("SetReceivingEnabled failed because the player is not connected."));
     EXPECT_TRUE(log.Contains("Couldn't close connection because the player is not connected."));
     EXPECT_FALSE(m_Server->IsSendingEnabled({0x7F000001, 1}, 0));
-    EXPECT_TRUE(log.Contains("NetworkPlayer instance not found for address 127.0.0.1:1, probably not connected"));
+    EXPECT_TRUE(
+        log.Contains("NetworkPlayer instance not found for address 127.0.0.1:1, probably not connected"));
     EXPECT_EQ(m_Server->GetPort(7), 0);
     EXPECT_EQ(m_Server->GetIPAddress(7), "");
     EXPECT_EQ(m_Server->GetGUID(7), "0");
@@ -284,7 +292,8 @@ TEST_F(NetworkManagerTest, ConnectToIPsConnectsToTheFirstHostThatAnswers)
     EXPECT_TRUE(log.Contains("Empty host IP list given in Connect"));
 
     // Both loopback addresses reach the server's socket: the first pong starts the connection.
-    ASSERT_EQ(m_Client->ConnectToIPs({"127.0.0.2", "", "127.0.0.1"}, m_Server->GetLocalPort(), 0, ""), kNetworkNoError);
+    ASSERT_EQ(m_Client->ConnectToIPs({"127.0.0.2", "", "127.0.0.1"}, m_Server->GetLocalPort(), 0, ""),
+              kNetworkNoError);
     ASSERT_TRUE(ClientJoined());
     EXPECT_TRUE(log.Contains("Received pong from 127.0.0."));
     // A later pong only logs.
@@ -411,13 +420,15 @@ TEST_F(NetworkManagerTest, NatMessagesReportFailuresAndConnectAfterAPunchThrough
     weStarted.WriteUInt8(kMsgNatPunchthroughFailed);
     weStarted.WriteBool(true);
     for (const BitStream* stream : {&notConnected, &lost, &theyStarted, &weStarted})
-        m_Client->ProcessPacket(MakePacket(std::vector<UInt8>(stream->GetData(), stream->GetData() + stream->GetNumberOfBytesUsed())));
+        m_Client->ProcessPacket(MakePacket(
+            std::vector<UInt8>(stream->GetData(), stream->GetData() + stream->GetNumberOfBytesUsed())));
     EXPECT_TRUE(log.Contains("NAT target 77 not connected to NAT facilitator 127.0.0.1:4000"));
     EXPECT_TRUE(log.Contains("Connection to target 78 lost"));
     EXPECT_TRUE(log.Contains("Receiving NAT punchthrough attempt from target 127.0.0.1:4000 failed"));
     EXPECT_TRUE(log.Contains("Initiating NAT punchthrough attempt to target 127.0.0.1:4000 failed"));
     // The attempt the other side started sends nothing to scripts.
-    EXPECT_EQ(TakeMessages(), (Messages{"OnFailedToConnect:69", "OnFailedToConnect:71", "OnFailedToConnect:73"}));
+    EXPECT_EQ(TakeMessages(),
+              (Messages{"OnFailedToConnect:69", "OnFailedToConnect:71", "OnFailedToConnect:73"}));
 
     // A punch-through that this side started ends in a connection to the punched address.
     ASSERT_TRUE(m_Client->GetPeer().Startup(2, 0));
@@ -477,9 +488,9 @@ TEST_F(NetworkManagerTest, ServerRegistersWithTheProxy)
     m_Server->SetProxyAddress({0x7F000001, proxy.GetInternalPort()});
     m_Server->SetProxyPassword("wrong");
     ASSERT_EQ(StartServer(), kNetworkNoError);
-    EXPECT_TRUE(RunFramesUntil([&log] {
-        return log.Contains("The proxy server is using a password and has refused our connection");
-    }));
+    EXPECT_TRUE(RunFramesUntil(
+        [&log]
+        { return log.Contains("The proxy server is using a password and has refused our connection"); }));
 }
 
 TEST_F(NetworkManagerTest, ServerWelcomesAndLosesAClientRelayedByTheProxy)
@@ -520,7 +531,8 @@ TEST_F(NetworkManagerTest, ServerWelcomesAndLosesAClientRelayedByTheProxy)
     ASSERT_TRUE(proxy.Send(gone, kReliableOrdered, 0, accepted->systemAddress, false));
     ASSERT_TRUE(RunFramesUntil([this] { return m_Server->GetConnectionCount() == 0; }));
     EXPECT_EQ(TakeMessages(), Messages{"OnPlayerDisconnected:1"});
-    EXPECT_TRUE(log.Contains("A proxied client has disconnected from this server. Player ID 1, IP 127.0.0.9:6001"));
+    EXPECT_TRUE(
+        log.Contains("A proxied client has disconnected from this server. Player ID 1, IP 127.0.0.9:6001"));
 }
 
 TEST_F(NetworkManagerTest, ClientReachesItsServerThroughTheProxy)

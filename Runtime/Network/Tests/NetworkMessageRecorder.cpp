@@ -4,7 +4,8 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/Tests/TestClassRegistry.h"
 
-IMPLEMENT_CLASS_WITH_CALLBACKS(NetworkMessageRecorder, &NetworkMessageRecorder::InitializeClass, nullptr, nullptr)
+IMPLEMENT_CLASS_WITH_CALLBACKS(NetworkMessageRecorder, &NetworkMessageRecorder::InitializeClass, nullptr,
+                               nullptr)
 
 namespace
 {
@@ -18,7 +19,8 @@ template <MessageIdentifier* kMessage> void RecordMessage(void* receiver, int, M
 
 template <MessageIdentifier* kMessage> void Handle()
 {
-    GameObject::RegisterMessageHandler(ClassID(NetworkMessageRecorder), *kMessage, &RecordMessage<kMessage>, 0);
+    GameObject::RegisterMessageHandler(ClassID(NetworkMessageRecorder), *kMessage, &RecordMessage<kMessage>,
+                                       0);
 }
 
 void RecordNetworkTestClasses()
