@@ -13,7 +13,7 @@ PACKAGES=(build-essential cmake ninja-build ccache pkg-config
           zlib1g-dev libssl-dev libsdl2-dev libegl-dev libgles-dev libgles1 libgl-dev libgl1-mesa-dri libegl-mesa0 xvfb xdotool x11-utils xclip libgtk-3-dev
           clang libclang-rt-14-dev lld
           libmono-2.0-dev mono-runtime mono-mcs
-          liblzma-dev xz-utils libcurl4-openssl-dev ca-certificates python3 openssl iproute2
+          liblzma-dev xz-utils libcurl4-openssl-dev libenet-dev ca-certificates python3 openssl iproute2
           libbullet-dev libmeshoptimizer-dev libpng-dev libjpeg62-turbo-dev libjpeg-turbo-progs pngcheck python3-pil python3-numpy python3-scipy libx11-dev
           libopenal-dev libasound2-dev libvorbis-dev libogg-dev libtheora-dev sox vorbis-tools libsndfile1-dev pulseaudio pulseaudio-utils
           libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core fonts-liberation2 fonts-wqy-zenhei fonts-terminus-otb)

@@ -5,21 +5,12 @@
 // Lengths read from the wire are checked against the bits left before anything is allocated.
 
 #include "Platform/NetworkKit/BitStream.h"
+#include "Platform/NetworkKit/SystemAddress.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
 #include <string>
 #include <vector>
-
-// An IPv4 address and port. binaryAddress holds the octets in dotted order, first octet in the most
-// significant byte (127.0.0.1 is 0x7F000001).
-struct SystemAddress
-{
-    UInt32 binaryAddress = 0;
-    UInt16 port = 0;
-
-    bool operator==(const SystemAddress& other) const = default;
-};
 
 // The kit's limit for compressed strings, terminator included.
 const size_t kWireStringLimit = 4096;

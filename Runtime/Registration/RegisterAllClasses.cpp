@@ -24,6 +24,7 @@
 #include "Runtime/Graphics/PlaceholderTextureBase.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Mono/MonoScriptHostHooks.h"
+#include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Registration/LoadingGraphicsHooks.h"
 #include "Runtime/Renderer/PlaceholderRendererBase.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -126,7 +127,7 @@
     CLASS(WheelCollider)                                                       \
     CLASS(ResourceManager)                                                     \
     PLACEHOLDER(NetworkView, Behaviour, kConcreteClass)                        \
-    PLACEHOLDER(NetworkManager, GlobalGameManager, kConcreteClass)             \
+    CLASS(NetworkManager)                                                      \
     CLASS(PreloadData)                                                         \
     CLASS(MovieTexture)                                                        \
     CLASS(ConfigurableJoint)                                                   \

@@ -1,0 +1,207 @@
+#include "Platform/NetworkKit/Peer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace
+{
+const int kAttempts = 4;
+const int kIntervalMs = 100;
+
+// The next packet of the peer, waiting up to five seconds for it; null when none came.
+std::unique_ptr<Packet> NextPacket(Peer& peer)
+{
+    for (int waited = 0; waited < 5000; ++waited)
+    {
+        if (std::unique_ptr<Packet> packet = peer.Receive())
+            return packet;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return nullptr;
+}
+
+UInt8 NextEvent(Peer& peer)
+{
+    std::unique_ptr<Packet> packet = NextPacket(peer);
+    return packet != nullptr && !packet->data.empty() ? packet->data[0] : 0;
+}
+
+struct LoopbackPair
+{
+    Peer server, client;
+    UInt16 serverPort = 0;
+
+    explicit LoopbackPair(int maxIncoming = 4, const std::string& password = "")
+    {
+        EXPECT_TRUE(server.Startup(maxIncoming + 1, 0));
+        server.SetMaximumIncomingConnections(maxIncoming);
+        server.SetIncomingPassword(password);
+        serverPort = server.GetInternalPort();
+        EXPECT_TRUE(client.Startup(2, 0));
+    }
+    bool Connect(const std::string& password = "")
+    {
+        return client.Connect("127.0.0.1", serverPort, password, kAttempts, kIntervalMs);
+    }
+    // Connects and takes the 14 and 17 that tell both sides.
+    void ConnectBothSides()
+    {
+        ASSERT_TRUE(Connect());
+        ASSERT_EQ(NextEvent(client), 14);
+        ASSERT_EQ(NextEvent(server), 17);
+    }
+    SystemAddress ServerAddress() const { return {0x7F000001, serverPort}; }
+    SystemAddress ClientAddress() const { return {0x7F000001, client.GetInternalPort()}; }
+};
+} // namespace
+
+TEST(PeerTest, HandshakeTellsBothSidesWithTheOtherGuid)
+{
+    LoopbackPair pair;
+    ASSERT_NE(pair.serverPort, 0);
+    ASSERT_TRUE(pair.Connect());
+    std::unique_ptr<Packet> accepted = NextPacket(pair.client);
+    std::unique_ptr<Packet> incoming = NextPacket(pair.server);
+    ASSERT_TRUE(accepted && incoming);
+    EXPECT_EQ(accepted->data, std::vector<UInt8>{14});
+    EXPECT_EQ(accepted->guid, pair.server.GetGuid());
+    EXPECT_EQ(accepted->systemAddress, pair.ServerAddress());
+    EXPECT_EQ(incoming->data, std::vector<UInt8>{17});
+    EXPECT_EQ(incoming->guid, pair.client.GetGuid());
+    EXPECT_EQ(incoming->systemAddress, pair.ClientAddress());
+    EXPECT_GE(pair.client.GetLastPing(pair.ServerAddress()), 0);
+    EXPECT_EQ(pair.client.GetLastPing({0x7F000001, 1}), -1);
+
+    // A second attempt at a connected address.
+    ASSERT_TRUE(pair.Connect());
+    EXPECT_EQ(NextEvent(pair.client), 16);
+}
+
+TEST(PeerTest, RefusedAndUnansweredConnectionsSayWhy)
+{
+    {
+        LoopbackPair pair(4, "secret");
+        ASSERT_TRUE(pair.Connect("guess"));
+        EXPECT_EQ(NextEvent(pair.client), 23);
+        EXPECT_TRUE(pair.server.GetConnections().empty());
+    }
+    {
+        LoopbackPair pair(1);
+        ASSERT_TRUE(pair.Connect());
+        EXPECT_EQ(NextEvent(pair.client), 14);
+        Peer late;
+        ASSERT_TRUE(late.Startup(2, 0));
+        ASSERT_TRUE(late.Connect("127.0.0.1", pair.serverPort, "", kAttempts, kIntervalMs));
+        EXPECT_EQ(NextEvent(late), 18);
+    }
+    {
+        Peer closedPortOwner, client;
+        ASSERT_TRUE(closedPortOwner.Startup(1, 0));
+        const UInt16 closedPort = closedPortOwner.GetInternalPort();
+        closedPortOwner.Shutdown(0);
+        ASSERT_TRUE(client.Startup(2, 0));
+        ASSERT_TRUE(client.Connect("127.0.0.1", closedPort, "", 2, 100));
+        EXPECT_EQ(NextEvent(client), 15);
+        EXPECT_FALSE(client.Connect("no.such.host", 1, "", 2, 100));
+    }
+}
+
+TEST(PeerTest, TakenPortCannotBeStarted)
+{
+    Peer first, second;
+    ASSERT_TRUE(first.Startup(1, 0));
+    EXPECT_FALSE(second.Startup(1, first.GetInternalPort()));
+    EXPECT_FALSE(second.IsActive());
+    EXPECT_EQ(second.GetInternalPort(), 0);
+}
+
+TEST(PeerTest, ClosingWithAndWithoutNotification)
+{
+    {
+        LoopbackPair pair;
+        pair.ConnectBothSides();
+        pair.server.CloseConnection(pair.ClientAddress(), true);
+        EXPECT_EQ(NextEvent(pair.client), 19);
+    }
+    {
+        LoopbackPair pair;
+        pair.server.SetTimeoutTime(300);
+        pair.client.SetTimeoutTime(300);
+        pair.ConnectBothSides();
+        pair.client.CloseConnection(pair.ServerAddress(), false);
+        EXPECT_EQ(NextEvent(pair.server), 20);
+    }
+    {
+        LoopbackPair pair;
+        ASSERT_TRUE(pair.Connect());
+        ASSERT_EQ(NextEvent(pair.server), 17);
+        pair.client.Shutdown(200);
+        EXPECT_EQ(NextEvent(pair.server), 19);
+    }
+}
+
+TEST(PeerTest, MessagesSurviveDroppedDatagramsInTheirKindsOrder)
+{
+    LoopbackPair pair;
+    pair.ConnectBothSides();
+    pair.server.SetIncomingDropRate(3);
+    pair.client.SetIncomingDropRate(3);
+
+    const int kMessages = 60;
+    for (int i = 0; i < kMessages; ++i)
+    {
+        BitStream reliable;
+        reliable.WriteUInt8(200);
+        reliable.WriteSInt32(i);
+        for (int pad = 0; pad < i; ++pad)
+            reliable.WriteUInt8(UInt8(pad));
+        ASSERT_TRUE(pair.client.Send(reliable, kReliableOrdered, 1, pair.ServerAddress(), false));
+        const UInt8 sequenced[] = {201, UInt8(i)};
+        pair.client.Send(sequenced, sizeof(sequenced), kUnreliableSequenced, 2, pair.ServerAddress(), false);
+    }
+    int nextReliable = 0, lastSequenced = -1;
+    while (nextReliable < kMessages)
+    {
+        std::unique_ptr<Packet> packet = NextPacket(pair.server);
+        ASSERT_NE(packet, nullptr) << "reliable message " << nextReliable << " never arrived";
+        if (packet->data[0] == 201)
+        {
+            EXPECT_GT(int(packet->data[1]), lastSequenced);
+            lastSequenced = packet->data[1];
+            continue;
+        }
+        BitStream stream(packet->data.data(), packet->data.size());
+        UInt8 id;
+        SInt32 index;
+        ASSERT_TRUE(stream.ReadUInt8(id) && stream.ReadSInt32(index));
+        ASSERT_EQ(index, nextReliable);
+        EXPECT_EQ(packet->data.size(), size_t(5 + index));
+        ++nextReliable;
+    }
+    // Nobody to reach: nothing is sent.
+    const UInt8 byte = 1;
+    EXPECT_FALSE(pair.client.Send(&byte, 1, kReliable, 0, {0x7F000001, 1}, false));
+}
+
+TEST(PeerTest, PingIsAnsweredWithoutAConnectionEvenByAFullHost)
+{
+    LoopbackPair pair(1);
+    pair.ConnectBothSides();
+    Peer pinger;
+    ASSERT_TRUE(pinger.Startup(1, 0));
+    const UInt64 before = Peer::GetTimeMs();
+    ASSERT_TRUE(pinger.Ping("127.0.0.1", pair.serverPort));
+    std::unique_ptr<Packet> pong = NextPacket(pinger);
+    ASSERT_NE(pong, nullptr);
+    ASSERT_EQ(pong->data.size(), 9u);
+    EXPECT_EQ(pong->data[0], 28);
+    EXPECT_EQ(pong->systemAddress, pair.ServerAddress());
+    BitStream time(pong->data.data() + 1, 8);
+    UInt64 sentAt = 0;
+    ASSERT_TRUE(time.ReadUInt64(sentAt));
+    EXPECT_GE(sentAt, before);
+    EXPECT_EQ(pair.server.Receive(), nullptr);
+    EXPECT_FALSE(pinger.Ping("localhost", pair.serverPort));
+}

@@ -1,0 +1,214 @@
+#pragma once
+// NetworkManager: the multiplayer manager (manager-context slot 14). It owns the kit peer and this
+// peer's multiplayer state: its role and player ID, the connected players, the communication groups
+// and the view-ID allocator. Once per frame NetworkUpdate takes the packets from the kit and hands each
+// to ProcessPacket; connection events reach scripts as messages to every active game object.
+// Main thread only; the kit and the ping run threads of their own.
+
+#include "Platform/NetworkKit/Peer.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Network/NetworkPrefabGUID.h"
+#include "Runtime/Network/NetworkViewIDAllocator.h"
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+class Ping;
+
+enum PeerRole
+{
+    kPeerDisconnected = 0,
+    kPeerServer = 1,
+    kPeerClient = 2
+};
+
+// Values of NetworkConnectionError returned by the start operations.
+enum NetworkConnectionResult
+{
+    kNetworkNoError = 0,
+    kNetworkCreateSocketOrThreadFailure = -2,
+    kNetworkIncorrectParameters = -3,
+    kNetworkEmptyConnectTarget = -4,
+    kNetworkInternalDirectConnectFailed = -5
+};
+
+const UInt32 kAllGroups = 0xFFFFFFFFu;
+// Every kit connection attempt of the manager: 12 tries, 500 ms apart.
+const int kConnectAttempts = 12;
+const int kConnectIntervalMs = 500;
+const UInt16 kDefaultProxyPort = 10746;
+// The player ID that stands for a server as reached through the proxy.
+const SInt32 kProxiedServerPlayerID = -2;
+const int kNetworkGroupCount = 32;
+
+struct NetworkPlayerEntry
+{
+    SInt32 playerID = -1;
+    SInt32 scopeIndex = 0;
+    SystemAddress address;
+    UInt32 receivingGroupMask = kAllGroups;
+    UInt32 sendingGroupMask = kAllGroups;
+    bool disconnecting = false;
+    bool relayed = false; // reached through the proxy
+    std::string guid;     // the player's kit GUID as text
+};
+
+class NetworkManager : public GlobalGameManager
+{
+    REGISTER_DERIVED_CLASS(NetworkManager, GlobalGameManager)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    NetworkManager(MemLabelId label, ObjectCreationMode mode);
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+
+    // ---- starting and ending (the result is a NetworkConnectionResult) ---------------------------
+    int InitializeServer(int connections, int listenPort, bool useNat);
+    int Connect(const std::string& host, int port, int localPort, const std::string& password);
+    int ConnectToIPs(const std::vector<std::string>& hosts, int port, int localPort,
+                     const std::string& password);
+    void Disconnect(int timeoutMs, bool resetSecurity);
+    void CloseConnection(int playerID, bool sendNotification);
+
+    // ---- GameManager ---------------------------------------------------------------------------
+    void NetworkUpdate() override;
+    void NetworkOnApplicationQuit() override;
+
+    // One packet from the kit, by its message identifier.
+    void ProcessPacket(const Packet& packet);
+
+    // ---- settings --------------------------------------------------------------------------------
+    void InitializeSecurity();
+    void SetIncomingPassword(const std::string& password);
+    std::string GetIncomingPassword() const;
+    // -1: the number of connected players.
+    void SetMaxConnections(int connections);
+    int GetMaxConnections() const { return m_MaxConnections; }
+    void SetUseNat(bool useNat) { m_UseNat = useNat; }
+    bool GetUseNat() const { return m_UseNat; }
+    void SetUseProxy(bool useProxy) { m_UseProxy = useProxy; }
+    bool GetUseProxy() const { return m_UseProxy; }
+    // Address 0 stands for the default proxy host, resolved when it is needed.
+    void SetProxyAddress(const SystemAddress& address) { m_ProxyAddress = address; }
+    const SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
+    void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
+    const std::string& GetProxyPassword() const { return m_ProxyPassword; }
+    void SetMessageQueueRunning(bool running) { m_MessageQueueRunning = running; }
+    bool GetMessageQueueRunning() const { return m_MessageQueueRunning; }
+    void SetSendRate(float rate) { m_Sendrate = rate; }
+    float GetSendRate() const { return m_Sendrate; }
+    void SetDebugLevel(int level) { m_DebugLevel = level; }
+    int GetDebugLevel() const { return m_DebugLevel; }
+    void SetLevelPrefix(int prefix) { m_LevelPrefix = prefix; }
+    int GetLevelPrefix() const { return m_LevelPrefix; }
+    void SetMinimumAllocatableViewIDs(int count);
+    int GetMinimumAllocatableViewIDs() const { return m_MinimumAllocatableViewIDs; }
+
+    // ---- groups ----------------------------------------------------------------------------------
+    void SetSendingGlobal(int group, bool enabled);
+    void SetSendingEnabled(int playerID, int group, bool enabled);
+    void SetReceivingEnabled(int playerID, int group, bool enabled);
+    bool IsSendingEnabled(const SystemAddress& address, int group) const;
+    bool IsReceivingEnabled(const SystemAddress& address, int group) const;
+
+    // ---- queries ---------------------------------------------------------------------------------
+    PeerRole GetPeerRole() const { return m_PeerRole; }
+    int GetPlayerID() const { return m_PlayerID; }
+    int GetPort(int playerID) const;
+    std::string GetIPAddress(int playerID) const;
+    std::string GetGUID(int playerID) const;
+    int GetLastPing(int playerID) const;
+    int GetLocalPort() const { return m_Peer.GetInternalPort(); }
+    std::string GetLocalGUID() const;
+    std::vector<int> GetConnections() const;
+    int GetConnectionCount() const { return int(m_Players.size()); }
+    double GetTime() const;
+    const NetworkViewIDAllocator& GetViewIDAllocator() const { return m_ViewIDAllocator; }
+
+    // The prefabs that may be network-instantiated, by asset GUID, and the GUID of a prefab (false when
+    // it is none of them).
+    const std::map<NetworkPrefabGUID, PPtr<GameObject>>& GetAssetToPrefab() const { return m_AssetToPrefab; }
+    bool FindPrefabGUID(int prefabInstanceID, NetworkPrefabGUID& guid) const;
+
+    // Starts the ping now, or queues it while another one runs; the manager keeps a reference.
+    void StartPing(Ping* ping);
+
+    // Test support: the kit peer, and the calendar clock in whole seconds (the C run time's by default).
+    Peer& GetPeer() { return m_Peer; }
+    void SetCalendarClock(SInt64 (*clock)()) { m_CalendarClock = clock; }
+
+protected:
+    ~NetworkManager() override;
+
+private:
+    // Opens the kit peer for a client on the local port; false, with the error, when it cannot.
+    bool StartClientPeer(int localPort);
+    int StartConnection(const std::string& host, int port, const std::string& password);
+    void ResetToDisconnected();
+    bool ConnectToProxy(const char* failureFormat);
+    void HandleConnectionAccepted(const Packet& packet);
+    void HandleProxyRegistrationAnswer(const Packet& packet);
+    void HandlePong(const Packet& packet);
+    void HandleNatMessage(const Packet& packet, int messageID);
+    // A packet whose fields ran out before their end.
+    void ReportMalformed(const Packet& packet, int messageID) const;
+    void HandleConnectionEnded(const Packet& packet, int messageID);
+    void HandleDirectClientHello(const Packet& packet);
+    void HandleRelayedMessage(const Packet& packet);
+    // A new client on the server; origin is the client's address when the proxy relays for it.
+    void HandleClientInit(const Packet& packet, const SystemAddress* origin, SInt32 protocolVersion);
+    void HandleServerWelcome(const Packet& packet);
+    void HandlePlayerDisconnect(const SystemAddress& address);
+    void HandleDisconnectedFromServer(int reason);
+    void FailedToConnect(int error);
+    SInt32 AllocateScopeIndex();
+    NetworkPlayerEntry* FindPlayer(int playerID);
+    const NetworkPlayerEntry* FindPlayer(int playerID) const;
+    const NetworkPlayerEntry* FindPlayer(const SystemAddress& address) const;
+    void JoinPingThread();
+
+    // Log lines by level: errors at level 0 and up, informational at 1, full at 2.
+    void NetworkError(const std::string& text) const;
+    void NetworkInfo(const std::string& text) const;
+    void NetworkFull(const std::string& text) const;
+
+    Peer m_Peer;
+    bool m_MessageQueueRunning = true;
+    float m_Sendrate = 15.0f;
+    float m_LastSendTime = -1.0f;
+    PeerRole m_PeerRole = kPeerDisconnected;
+    SInt32 m_PlayerID = -1;
+    SInt32 m_HighestPlayerID = 0;
+    SInt32 m_MinimumAllocatableViewIDs = NetworkViewIDAllocator::kDefaultMinimumViewIDs;
+    SInt32 m_LevelPrefix = 0;
+    SystemAddress m_ServerAddress = kUnassignedSystemAddress;
+    std::string m_ServerPassword;
+    bool m_InternalConnectPending = false;
+    SInt64 m_InternalConnectStart = 0;
+    SInt64 (*m_CalendarClock)();
+    std::vector<NetworkPlayerEntry> m_Players;
+    SInt32 m_DebugLevel = 0;
+    NetworkViewIDAllocator m_ViewIDAllocator;
+    UInt32 m_SendingGroupMask = 0;
+    bool m_UseNat = false;
+    std::vector<bool> m_UsedScopeIndices;
+    SystemAddress m_ProxyAddress = {0, kDefaultProxyPort};
+    bool m_UseProxy = false;
+    std::string m_ProxyPassword;
+    UInt16 m_RelayPort = 0; // the port the proxy relays for this server
+    int m_MaxConnections = 0;
+    std::thread m_PingThread;
+    std::shared_ptr<std::atomic<bool>> m_PingRunning;
+    std::deque<Ping*> m_PingQueue;
+    std::map<NetworkPrefabGUID, PPtr<GameObject>> m_AssetToPrefab;
+    std::map<int, NetworkPrefabGUID> m_PrefabToAsset; // instance ID of the prefab to its GUID
+};
+
+NetworkManager* GetNetworkManagerPtr();
