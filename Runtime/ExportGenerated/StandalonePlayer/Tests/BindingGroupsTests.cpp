@@ -178,7 +178,8 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                  "HasUserAuthorization", "ReplyToUserAuthorizationRequest",
                  "GetUserAuthorizationRequestMode_Internal"}),
         Concatenate(
-            {Qualify("AudioSettings",
+            {Qualify("SystemInfo", {"get_deviceUniqueIdentifier"}),
+             Qualify("AudioSettings",
                      {"get_driverCaps", "get_speakerMode", "set_speakerMode", "get_dspTime", "get_outputSampleRate",
                       "set_outputSampleRate", "SetDSPBufferSize", "GetDSPBufferSize"}),
              Qualify("AudioListener",
