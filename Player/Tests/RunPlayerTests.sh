@@ -643,7 +643,7 @@ CHECK
     grep -qF "Default Shader has errors" "$log" && fail "sample game on OpenGL: the built-in error shader did not build"
     in_order "$log" "D3D9 initialization failed, trying OpenGL" "OpenGL:" \
         "    Version:  OpenGL 4.5 [4.5 (Compatibility Profile) Mesa " "    Renderer: " "    Vendor:   " \
-        "    VRAM:     64 MB (via fallback)" "    Extensions: GL_"
+        "    VRAM:     " "    Extensions: GL_"
 
     # A start-up error shows its dialog; SIGTERM while it waits ends the player with exit code 1, and
     # with it the dialog's own process and the crash-notice helper (the player's children).

@@ -34,6 +34,7 @@ public:
     float GetDuration() const { return m_Playback.GetMovieTotalDuration(); }
     void SetLoop(bool loop);
     bool GetLoop() const { return m_Loop; }
+    PPtr<AudioClip> GetMovieAudioClip() const { return m_AudioClip; }
     // The whole Ogg file (for the asset tool and tests); LoadMovie reads it.
     void SetMovieData(std::vector<UInt8> data) { m_MovieData = std::move(data); }
 

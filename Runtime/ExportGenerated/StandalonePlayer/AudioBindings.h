@@ -4,6 +4,7 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
 
 // Each registers its classes' names; Export_ZeltaEngineAudio calls them in this order.
+void RegisterSystemInfoBindings();
 void RegisterAudioSettingsBindings(); // AudioSettings and AudioListener
 // Also installs the feed through which the audio kit's threads call script-fed clips' readers.
 void RegisterAudioClipBindings();

@@ -37,6 +37,7 @@ void RegisterLightmapSettingsBindings();
 void RegisterGeometryUtilityBindings();
 void RegisterScreenBindings();
 void RegisterRenderTextureBindings();
+void RegisterMovieTextureBindings();
 void RegisterGLBindings();
 void RegisterStaticBatchingUtilityBindings();
 

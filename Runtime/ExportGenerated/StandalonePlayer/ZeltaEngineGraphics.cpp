@@ -35,6 +35,7 @@ void Export_ZeltaEngineGraphics()
     RegisterGeometryUtilityBindings();
     RegisterScreenBindings();
     RegisterRenderTextureBindings();
+    RegisterMovieTextureBindings();
     RegisterGLBindings();
     RegisterStaticBatchingUtilityBindings();
 }

@@ -96,6 +96,9 @@ const char* GLExtensionStringFromTable()
     return reinterpret_cast<const char*>(text);
 }
 
+const char* const kSystemDRMFolder = "/sys/class/drm";
+const char* s_DRMFolder = kSystemDRMFolder;
+
 // The adapter's video memory: from the driver's memory figures where it reports them (what it can use
 // beyond its dedicated memory counts as shared), else from the kernel's DRM card, else 64 MB.
 int GetGLVideoMemoryMB(const char** source)
@@ -109,9 +112,14 @@ int GetGLVideoMemoryMB(const char** source)
         reported.dedicatedVideo = dedicatedKB << 10;
         reported.sharedSystem = totalKB > dedicatedKB ? (totalKB - dedicatedKB) << 10 : 0;
     }
-    return GetVideoMemorySizeMB(hasFigures ? &reported : nullptr, "/sys/class/drm", source);
+    return GetVideoMemorySizeMB(hasFigures ? &reported : nullptr, s_DRMFolder, source);
 }
 } // namespace
+
+void SetGLCapsDRMFolder(const char* folder)
+{
+    s_DRMFolder = folder != nullptr ? folder : kSystemDRMFolder;
+}
 
 // ===================================================================================================
 // Version parsing and fix

@@ -8,6 +8,10 @@ struct GraphicsCaps;
 // Fills caps from the current context (the master).
 void InitializeGLCaps(GraphicsCaps& caps);
 
+// The folder of DRM cards the pass reads the video memory from when the driver reports none; null
+// restores the system's ("/sys/class/drm"). The folder must outlive the passes that read it.
+void SetGLCapsDRMFolder(const char* folder);
+
 // The version as major x 10 + minor: digits make the major number up to a '.', the digit after it is
 // the minor number, anything else ends the parse ("1.5.2 NVIDIA 175.16" gives 15).
 int ParseGLVersion(const char* version, int& major, int& minor);

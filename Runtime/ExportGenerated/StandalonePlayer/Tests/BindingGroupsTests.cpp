@@ -178,7 +178,8 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                  "HasUserAuthorization", "ReplyToUserAuthorizationRequest",
                  "GetUserAuthorizationRequestMode_Internal"}),
         Concatenate(
-            {Qualify("AudioSettings",
+            {Qualify("SystemInfo", {"get_deviceUniqueIdentifier"}),
+             Qualify("AudioSettings",
                      {"get_driverCaps", "get_speakerMode", "set_speakerMode", "get_dspTime", "get_outputSampleRate",
                       "set_outputSampleRate", "SetDSPBufferSize", "GetDSPBufferSize"}),
              Qualify("AudioListener",
@@ -502,6 +503,9 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                       "INTERNAL_CALL_IsCreated", "INTERNAL_CALL_DiscardContents", "GetColorBuffer",
                       "GetDepthBuffer", "SetGlobalShaderProperty", "get_active", "set_active", "get_enabled",
                       "set_enabled", "Internal_GetTexelOffset"}),
+             Qualify("MovieTexture",
+                     {"INTERNAL_CALL_Play", "INTERNAL_CALL_Pause", "INTERNAL_CALL_Stop", "get_audioClip", "get_loop",
+                      "set_loop", "get_isPlaying", "get_isReadyToPlay", "get_duration"}),
              Qualify("GL", {"Vertex3", "INTERNAL_CALL_Vertex", "INTERNAL_CALL_Color", "INTERNAL_CALL_TexCoord",
                             "TexCoord2", "TexCoord3", "MultiTexCoord2", "MultiTexCoord3",
                             "INTERNAL_CALL_MultiTexCoord", "Begin", "End", "LoadOrtho", "LoadPixelMatrix",
@@ -664,8 +668,7 @@ TEST(BindingGroups, NoNameTwiceEveryNameHasAFunctionAndNoneIsAndroid)
 
 // The census of the graphics binding file and the five small tables after it: every internal call the
 // engine assembly declares for their classes has a registered name, and every registered name of those
-// classes a declaration. The graphics file holds 574 names; only the movie texture's class may still be
-// missing from the assembly, and its nine names with it.
+// classes a declaration. The graphics file holds 574 names, and every class of it is in the assembly.
 class BindingCensus : public BindingTest
 {
 };
@@ -707,18 +710,14 @@ TEST_F(BindingCensus, EveryGraphicsNameIsBoundAndEveryBoundNameDeclared)
             registered.insert(call.name);
             graphicsFileNames += size_t(found - std::begin(graphicsClasses)) < graphicsFileClassCount ? 1 : 0;
         }
-    const bool moviesMissing = missingClasses.count("MovieTexture") != 0;
-    EXPECT_EQ(missingClasses.size(), moviesMissing ? 1u : 0u);
-    EXPECT_EQ(graphicsFileNames, moviesMissing ? 574u - 9u : 574u);
+    for (const std::string& missing : missingClasses)
+        ADD_FAILURE() << missing << " is not in the assembly";
+    EXPECT_EQ(graphicsFileNames, 574u);
     for (const std::string& name : declared)
         EXPECT_EQ(registered.count(name), 1u) << name << " is declared but not bound";
     for (const std::string& name : registered)
         EXPECT_EQ(declared.count(name), 1u) << name << " is bound but not declared";
-    std::printf("Graphics census: %zu names bound, %zu of them in the graphics file; classes not yet in the "
-                "assembly:",
-                registered.size(), graphicsFileNames);
-    for (const std::string& missing : missingClasses)
-        std::printf(" %s", missing.c_str());
-    std::printf("\n");
+    std::printf("Graphics census: %zu names bound, %zu of them in the graphics file\n", registered.size(),
+                graphicsFileNames);
 }
 } // namespace

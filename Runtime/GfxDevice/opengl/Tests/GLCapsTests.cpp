@@ -1,11 +1,13 @@
 // The capability pass on Mesa and on driver strings put in front of it: version parsing and the
 // wrong-version fix, the workaround table, the shader level, and a broken implementation refused.
+#include "PlatformDependent/Linux/Tests/TemporaryTestFolder.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLCaps.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestSupport.h"
 
 #include <EGL/egl.h>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 // Mesa's software rasterizer keeps a few driver-internal blocks past the end of its screen; those are
@@ -73,10 +75,13 @@ protected:
         unsetenv("ZELTA_DISABLE_GRAPHICS_DRIVER_WORKAROUNDS");
         s_Injected = InjectedGLStrings();
         SetGLFunctionPatch(InjectGLStrings);
+        // An empty DRM folder: the machine's own card does not decide what the pass reports.
+        SetGLCapsDRMFolder(m_DRMFolder.Path().c_str());
     }
     void TearDown() override
     {
         SetGLFunctionPatch(nullptr);
+        SetGLCapsDRMFolder(nullptr);
         unsetenv("ZELTA_DISABLE_GRAPHICS_DRIVER_WORKAROUNDS");
         if (IsGfxDevice())
             DestroyGfxDevice();
@@ -92,6 +97,8 @@ protected:
             SetGfxDevice(device);
         return device != nullptr;
     }
+
+    TemporaryTestFolder m_DRMFolder;
 };
 
 size_t CountOccurrences(const std::string& text, const std::string& part)
@@ -152,6 +159,16 @@ TEST_F(GLCapsTest, VideoMemoryComesFromTheDriversMemoryFigures)
     ASSERT_TRUE(CreateDevice(log));
     EXPECT_NE(std::string::npos, log.find("    VRAM:     768 MB (via GL)\n")) << log;
     EXPECT_EQ(768.0f, GetGraphicsCaps().videoMemoryMB);
+}
+
+TEST_F(GLCapsTest, VideoMemoryComesFromTheDRMCardWhenTheDriverReportsNone)
+{
+    std::filesystem::create_directories(m_DRMFolder / "card0/device");
+    m_DRMFolder.WriteFile("card0/device/mem_info_vram_total", "536870912\n");
+    std::string log;
+    ASSERT_TRUE(CreateDevice(log));
+    EXPECT_NE(std::string::npos, log.find("    VRAM:     512 MB (via sysfs)\n")) << log;
+    EXPECT_EQ(512.0f, GetGraphicsCaps().videoMemoryMB);
 }
 
 TEST_F(GLCapsTest, SiSMirageGetsNoDeviceAndLeavesNoWindowBehind)

@@ -1,0 +1,9 @@
+using ZeltaEngine;
+
+namespace TestGame
+{
+    public static class SystemInfoFixture
+    {
+        public static string DeviceUniqueIdentifier() { return SystemInfo.deviceUniqueIdentifier; }
+    }
+}
