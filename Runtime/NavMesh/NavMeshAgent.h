@@ -1,0 +1,122 @@
+#pragma once
+// The component that walks a game object on the navigation mesh: while enabled in a playing world it
+// owns one agent of the crowd, turns script requests into crowd operations and, after each crowd
+// step, stops it within its stopping distance, re-plans and writes its base and heading back to the
+// transform.
+
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/NavMesh/NavMeshManager.h"
+
+class NavMeshAgent : public Behaviour, public CrowdAgentOwner
+{
+    REGISTER_DERIVED_CLASS(NavMeshAgent, Behaviour)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    // The flags byte.
+    enum
+    {
+        kUpdatePosition = 1,
+        kUpdateRotation = 2,
+        kWithinStoppingDistance = 4,
+        kStoppedByScript = 8,
+        kStoppedWithVelocityCleared = 16 // the heading stays as it is while set
+    };
+
+    NavMeshAgent(MemLabelId label, ObjectCreationMode mode);
+
+    static void InitializeClass();
+
+    void Reset() override;
+    void CheckConsistency() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+
+    // CrowdAgentOwner; RemoveFromManager also serves the Behaviour.
+    void UpdateFromCrowd(float dt) override;
+    void RemoveFromManager() override;
+
+    void OnTransformChanged(int mask);
+
+    bool SetDestination(const Vector3f& point);
+    const Vector3f& GetStoredDestination() const { return m_Destination; }
+    void ResetPath();
+    void Stop(bool clearVelocity);
+    void Resume();
+    void Move(const Vector3f& offset);
+    bool Warp(const Vector3f& position);
+    void SetLayerCost(int layer, float cost);
+    float GetLayerCost(int layer);
+
+    float GetRemainingDistance();
+    bool HasPath() const;
+    bool PathPending() const;
+    // 0 complete, 1 partial, 2 invalid.
+    int GetPathStatus() const;
+    Vector3f GetVelocity() const;
+    void SetVelocity(const Vector3f& velocity);
+    Vector3f GetNextPosition() const;
+
+    void SetUpdatePosition(bool update);
+    bool GetUpdatePosition() const { return (m_Flags & kUpdatePosition) != 0; }
+    void SetUpdateRotation(bool update);
+    UInt8 GetFlags() const { return m_Flags; }
+
+    float GetSpeed() const { return m_Speed; }
+    void SetSpeed(float speed);
+    float GetAcceleration() const { return m_Acceleration; }
+    void SetAcceleration(float acceleration);
+    float GetAngularSpeed() const { return m_AngularSpeed; }
+    void SetAngularSpeed(float angularSpeed);
+    float GetRadius() const { return m_Radius; }
+    void SetRadius(float radius);
+    float GetHeight() const { return m_Height; }
+    void SetHeight(float height);
+    int GetAvoidancePriority() const { return m_AvoidancePriority; }
+    void SetAvoidancePriority(int priority);
+    float GetStoppingDistance() const { return m_StoppingDistance; }
+    void SetStoppingDistance(float distance) { m_StoppingDistance = distance; }
+    float GetBaseOffset() const { return m_BaseOffset; }
+    void SetBaseOffset(float offset);
+    UInt32 GetWalkableMask() const { return m_WalkableMask; }
+    void SetWalkableMask(UInt32 mask);
+
+    // −1 while the agent is not in the crowd.
+    int GetCrowdIndex() const { return m_CrowdIndex; }
+    SimAgentParams BuildCrowdParams() const;
+
+protected:
+    ~NavMeshAgent() override;
+
+    void AddToManager() override;
+
+private:
+    const SimAgent* CrowdAgent() const;
+    // Logs "\"<operation>\" can only be called …" at its line when the agent is outside the crowd.
+    bool InCrowdOrLog(const char* operation, int line) const;
+    void PushCrowdParams();
+    void ParamChanged();
+    Vector3f BasePoint() const;
+    void PlaceTransformOverAgent();
+    void TurnTowardsVelocity(const SimAgent& agent, float dt);
+
+    float m_Radius;
+    float m_Speed;
+    float m_Acceleration;
+    int m_AvoidancePriority;
+    float m_AngularSpeed;
+    float m_StoppingDistance;
+    bool m_AutoTraverseOffMeshLink;
+    bool m_AutoBraking;
+    bool m_AutoRepath;
+    float m_Height;
+    float m_BaseOffset;
+    UInt32 m_WalkableMask;
+    int m_ObstacleAvoidanceType;
+
+    int m_CrowdIndex;
+    PolyRef m_TargetPoly; // −1 (all bits) when none
+    Vector3f m_Destination;
+    float m_Heading; // radians; +∞: read it from the transform when next needed
+    UInt8 m_Flags;
+    bool m_WritingTransform; // the agent's own transform writes are not crowd moves
+};

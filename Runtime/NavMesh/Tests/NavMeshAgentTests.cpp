@@ -1,0 +1,282 @@
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
+#include "Runtime/NavMesh/Library/Tests/NavMeshTestSupport.h"
+#include "Runtime/NavMesh/NavMeshAgent.h"
+#include "Runtime/NavMesh/NavMeshLayers.h"
+#include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/Tests/LogTestCapture.h"
+
+#include <cmath>
+#include <functional>
+
+using namespace navtest;
+
+namespace
+{
+const float kInf = std::numeric_limits<float>::infinity();
+
+class NavMeshAgentTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { InitializeObjectModelForTests(); }
+    void TearDown() override
+    {
+        if (m_Object != nullptr)
+            DestroyObjectHighLevel(m_Object);
+        Manager().SetNavMesh(nullptr, nullptr);
+    }
+
+    static NavMeshManager& Manager() { return *GetNavMeshManagerPtr(); }
+    void UseMesh(const GridDesc& desc)
+    {
+        m_Mesh = LoadMesh(BuildGridMesh(desc).set);
+        Manager().SetNavMesh(m_Mesh.get(), nullptr);
+        ASSERT_NE(nullptr, Manager().GetNavQuery());
+    }
+    NavMeshAgent& MakeAgent(const Vector3f& position)
+    {
+        m_Object = &CreateGameObject("Agent", {"Transform"});
+        m_Object->GetComponent<Transform>().SetPosition(position);
+        return *static_cast<NavMeshAgent*>(AddComponent(*m_Object, ClassID(NavMeshAgent)));
+    }
+    Transform& TransformOf(NavMeshAgent& agent) { return agent.GetGameObject().GetComponent<Transform>(); }
+    // One frame: the crowd steps, then the agent (as the manager does for each of its agents).
+    void Step(NavMeshAgent& agent, int frames = 1)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            Manager().GetCrowd()->Update(0.1f, nullptr, m_Timer);
+            agent.UpdateFromCrowd(0.1f);
+        }
+    }
+
+    MeshPtr m_Mesh;
+    GameObject* m_Object = nullptr;
+    NavMeshTimer m_Timer;
+};
+
+// Each operation that needs the crowd, with the name its message gives it.
+const std::vector<std::pair<const char*, std::function<void(NavMeshAgent&)>>>& CrowdOperations()
+{
+    static const std::vector<std::pair<const char*, std::function<void(NavMeshAgent&)>>> operations = {
+        {"SetDestination", [](NavMeshAgent& a) { EXPECT_FALSE(a.SetDestination(Vector3f(1, 0, 1))); }},
+        {"GetRemainingDistance", [](NavMeshAgent& a) { EXPECT_EQ(kInf, a.GetRemainingDistance()); }},
+        {"ResetPath", [](NavMeshAgent& a) { a.ResetPath(); }},
+        {"Move", [](NavMeshAgent& a) { a.Move(Vector3f(1, 0, 0)); }},
+        {"Stop", [](NavMeshAgent& a) { a.Stop(true); }},
+        {"Resume", [](NavMeshAgent& a) { a.Resume(); }},
+        {"SetLayerCost", [](NavMeshAgent& a) { a.SetLayerCost(3, 2.0f); }},
+        {"GetLayerCost", [](NavMeshAgent& a) { EXPECT_EQ(0.0f, a.GetLayerCost(3)); }},
+    };
+    return operations;
+}
+
+void ExpectOutsideTheCrowd(NavMeshAgent& agent)
+{
+    EXPECT_EQ(-1, agent.GetCrowdIndex());
+    EXPECT_EQ(2, agent.GetPathStatus());
+    EXPECT_FALSE(agent.HasPath());
+    EXPECT_FALSE(agent.PathPending());
+    for (const auto& [name, call] : CrowdOperations())
+    {
+        SCOPED_TRACE(name);
+        LogListenerCapture log;
+        call(agent);
+        const std::vector<CapturedLogEntry> entries = log.GetEntries();
+        ASSERT_EQ(1u, entries.size());
+        EXPECT_EQ(LogType_Error, entries[0].type);
+        EXPECT_NE(std::string::npos,
+                  entries[0].text.find(
+                      std::string("\"") + name +
+                      "\" can only be called on an active agent that has been placed on a NavMesh."));
+    }
+}
+
+TEST_F(NavMeshAgentTest, WithoutAMeshItWarnsAndEveryCrowdOperationLogsItsName)
+{
+    LogListenerCapture log;
+    NavMeshAgent& agent = MakeAgent(Vector3f(1, 0, 1));
+    const std::vector<CapturedLogEntry> entries = log.GetEntries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(LogType_Warning, entries[0].type);
+    EXPECT_NE(std::string::npos,
+              entries[0].text.find("Failed to create agent because there is no valid NavMesh"));
+    ExpectOutsideTheCrowd(agent);
+    EXPECT_EQ(Vector3f(0, 0, 0), agent.GetVelocity());
+    EXPECT_EQ(Vector3f(1, 0, 1), agent.GetNextPosition());
+}
+
+TEST_F(NavMeshAgentTest, FarFromTheMeshItWarnsAndStaysOut)
+{
+    UseMesh(GridDesc());
+    LogListenerCapture log;
+    NavMeshAgent& agent = MakeAgent(Vector3f(50, 0, 50));
+    const std::vector<CapturedLogEntry> entries = log.GetEntries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(LogType_Warning, entries[0].type);
+    EXPECT_NE(std::string::npos,
+              entries[0].text.find("Failed to create agent because it is not close enough to the NavMesh"));
+    ExpectOutsideTheCrowd(agent);
+}
+
+TEST_F(NavMeshAgentTest, AJoiningAgentTakesTheLayerCostsAndRefusesLayersOutsideTheTable)
+{
+    ScopedObject layers(Object::Produce(ClassID(NavMeshLayers)));
+    static_cast<NavMeshLayers&>(*layers).SetLayerCost(5, 3.0f);
+    Object* previous = GetManagerPtrFromContext(ManagerContext::kNavMeshLayers);
+    SetManagerPtrInContext(ManagerContext::kNavMeshLayers, &*layers);
+    UseMesh(GridDesc());
+    NavMeshAgent& agent = MakeAgent(Vector3f(0.5f, 0, 0.5f));
+    SetManagerPtrInContext(ManagerContext::kNavMeshLayers, previous);
+    ASSERT_GE(agent.GetCrowdIndex(), 0);
+    EXPECT_EQ(3.0f, agent.GetLayerCost(5));
+    EXPECT_EQ(2.0f, agent.GetLayerCost(2));
+    for (int layer : {32, -1})
+    {
+        SCOPED_TRACE(layer);
+        LogListenerCapture log;
+        agent.SetLayerCost(layer, 9.0f);
+        EXPECT_EQ(0.0f, agent.GetLayerCost(layer));
+        const std::vector<CapturedLogEntry> entries = log.GetEntries();
+        ASSERT_EQ(2u, entries.size());
+        EXPECT_NE(std::string::npos, entries[1].text.find("Index out of bounds"));
+    }
+    agent.SetLayerCost(7, 4.0f);
+    EXPECT_EQ(4.0f, agent.GetLayerCost(7));
+}
+
+TEST_F(NavMeshAgentTest, ItWalksToItsDestinationAndStopsWithinTheStoppingDistance)
+{
+    UseMesh(GridDesc());
+    NavMeshAgent& agent = MakeAgent(Vector3f(0.5f, 1.0f, 0.5f));
+    agent.SetBaseOffset(1.0f); // the transform rides one unit above the agent's base
+    ASSERT_GE(agent.GetCrowdIndex(), 0);
+    EXPECT_EQ(0, agent.GetPathStatus());
+    agent.SetStoppingDistance(0.5f);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(3.5f, 0, 3.5f)));
+    EXPECT_TRUE(agent.PathPending());
+    const SimAgent& crowdAgent = *Manager().GetCrowd()->GetAgent(agent.GetCrowdIndex());
+
+    // A destination on the same polygon only moves the target.
+    const int requests = Manager().GetCrowd()->GetRequestCount();
+    ASSERT_TRUE(agent.SetDestination(Vector3f(3.6f, 0, 3.4f)));
+    EXPECT_EQ(requests, Manager().GetCrowd()->GetRequestCount());
+    EXPECT_FLOAT_EQ(3.6f, agent.GetStoredDestination().x);
+
+    Step(agent);
+    EXPECT_TRUE(agent.HasPath());
+    const float start = agent.GetRemainingDistance();
+    EXPECT_LT(start, 5.0f);
+    int frames = 0;
+    while (!(agent.GetFlags() & NavMeshAgent::kWithinStoppingDistance) && frames++ < 30)
+        Step(agent);
+    EXPECT_LT(agent.GetRemainingDistance(), 0.5f);
+    EXPECT_TRUE(agent.HasPath());
+    EXPECT_NE(0, crowdAgent.stopped);
+    const Vector3f position = TransformOf(agent).GetPosition();
+    EXPECT_FLOAT_EQ(crowdAgent.position[0], position.x);
+    EXPECT_FLOAT_EQ(crowdAgent.position[1] + 1.0f, position.y);
+    EXPECT_FLOAT_EQ(crowdAgent.position[2], position.z);
+
+    // At the goal the path is done: no longer within a stopping distance of anything.
+    Step(agent, 5);
+    EXPECT_NEAR(3.6f, TransformOf(agent).GetPosition().x, 1e-4f);
+    EXPECT_NEAR(3.4f, TransformOf(agent).GetPosition().z, 1e-4f);
+    EXPECT_FALSE(agent.HasPath());
+    EXPECT_FALSE(agent.GetFlags() & NavMeshAgent::kWithinStoppingDistance);
+
+    agent.ResetPath();
+    EXPECT_FALSE(agent.HasPath());
+    EXPECT_FALSE(agent.GetFlags() & NavMeshAgent::kWithinStoppingDistance);
+}
+
+TEST_F(NavMeshAgentTest, StopWithClearingHoldsTheTransformAndResumeSnapsTheAgentBack)
+{
+    UseMesh(GridDesc());
+    NavMeshAgent& agent = MakeAgent(Vector3f(0.5f, 0, 0.5f));
+    ASSERT_TRUE(agent.SetDestination(Vector3f(3.5f, 0, 0.5f)));
+    Step(agent, 3);
+    ASSERT_GT(agent.GetVelocity().x, 0.0f);
+
+    agent.Stop(true);
+    EXPECT_EQ(Vector3f(0, 0, 0), agent.GetVelocity());
+    EXPECT_FALSE(agent.GetUpdatePosition());
+    const Vector3f held = TransformOf(agent).GetPosition();
+    agent.Move(Vector3f(0.5f, 0, 0)); // the crowd agent moves, the transform stays
+    Step(agent, 2);
+    EXPECT_EQ(held, TransformOf(agent).GetPosition());
+    EXPECT_GT(agent.GetNextPosition().x, held.x + 0.4f);
+
+    agent.Resume();
+    EXPECT_TRUE(agent.GetUpdatePosition());
+    EXPECT_FLOAT_EQ(held.x, agent.GetNextPosition().x);
+    Step(agent, 5);
+    EXPECT_GT(TransformOf(agent).GetPosition().x, held.x);
+}
+
+TEST_F(NavMeshAgentTest, AnUnchangedMaskKeepsThePathAndAChangedOneMakesItStale)
+{
+    UseMesh(GridDesc());
+    NavMeshAgent& agent = MakeAgent(Vector3f(0.5f, 0, 0.5f));
+    ASSERT_TRUE(agent.SetDestination(Vector3f(3.5f, 0, 3.5f)));
+    Step(agent);
+    ASSERT_TRUE(agent.HasPath());
+    const Corridor& corridor = Manager().GetCrowd()->GetAgent(agent.GetCrowdIndex())->corridor;
+    ASSERT_NE(0u, corridor.GetMeshStamp());
+    agent.SetWalkableMask(0xFFFFFFFFu);
+    EXPECT_NE(0u, corridor.GetMeshStamp());
+    agent.SetWalkableMask(0x7u);
+    EXPECT_EQ(0u, corridor.GetMeshStamp());
+    EXPECT_EQ(0x7u, Manager().GetCrowd()->GetAgent(agent.GetCrowdIndex())->params.includeMask);
+}
+
+TEST_F(NavMeshAgentTest, RemainingDistanceIsInfiniteWhileThePathEndIsBeyondTheCorners)
+{
+    // A corridor that winds back and forth: far more than four corners to the end.
+    GridDesc desc;
+    desc.cellsPerTile = 8;
+    desc.open = [](int gx, int gz) { return !((gz == 1 || gz == 5) && gx < 7) && !(gz == 3 && gx > 0); };
+    UseMesh(desc);
+    NavMeshAgent& agent = MakeAgent(Vector3f(0.5f, 0, 0.5f));
+    ASSERT_TRUE(agent.SetDestination(Vector3f(0.5f, 0, 7.5f)));
+    Step(agent);
+    ASSERT_TRUE(agent.HasPath());
+    const SimAgent& crowdAgent = *Manager().GetCrowd()->GetAgent(agent.GetCrowdIndex());
+    ASSERT_GT(crowdAgent.cornerCount, 0);
+    EXPECT_EQ(0, crowdAgent.cornerFlags[crowdAgent.cornerCount - 1] & kStraightPathEnd);
+    EXPECT_EQ(kInf, agent.GetRemainingDistance());
+}
+
+TEST_F(NavMeshAgentTest, SettersClampAndReachTheCrowdWithTheTransformScale)
+{
+    UseMesh(GridDesc());
+    NavMeshAgent& agent = MakeAgent(Vector3f(1.5f, 0, 1.5f));
+    TransformOf(agent).SetLocalScale(Vector3f(2, 3, -1));
+    agent.SetRadius(-1.0f);
+    agent.SetHeight(0.0f);
+    agent.SetSpeed(1e20f);
+    agent.SetAcceleration(-2.0f);
+    agent.SetAngularSpeed(std::nanf(""));
+    agent.SetAvoidancePriority(150);
+    EXPECT_FLOAT_EQ(0.00001f, agent.GetRadius());
+    EXPECT_FLOAT_EQ(0.00001f, agent.GetHeight());
+    EXPECT_EQ(1e15f, agent.GetSpeed());
+    EXPECT_EQ(0.0f, agent.GetAcceleration());
+    EXPECT_EQ(0.0f, agent.GetAngularSpeed());
+    EXPECT_EQ(99, agent.GetAvoidancePriority());
+
+    agent.SetRadius(0.25f);
+    agent.SetHeight(1.0f);
+    agent.SetAvoidancePriority(-5);
+    const SimAgentParams& params = Manager().GetCrowd()->GetAgent(agent.GetCrowdIndex())->params;
+    EXPECT_FLOAT_EQ(0.5f, params.radius); // × the larger horizontal scale
+    EXPECT_FLOAT_EQ(3.0f, params.height);
+    EXPECT_EQ(99, params.priority);
+    EXPECT_EQ(kAgentSeparation | kAgentOptimiseVisibility | kAgentOptimiseTopology | kAgentAvoidance |
+                  kAgentTraverseLinks | kAgentBraking,
+              params.updateFlags);
+    EXPECT_EQ(static_cast<CrowdAgentOwner*>(&agent), params.userData);
+}
+} // namespace
