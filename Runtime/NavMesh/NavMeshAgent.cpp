@@ -274,11 +274,8 @@ void NavMeshAgent::UpdateFromCrowd(float dt)
     if (m_AutoRepath)
     {
         const UInt8 corridorFlags = agent.corridor.GetFlags();
-        const TiledNavMesh* mesh = GetNavMeshManagerPtr()->GetTiledNavMesh();
-        const UInt32 stamp = agent.corridor.GetMeshStamp();
-        const bool stale = stamp == 0 || mesh == nullptr || stamp != mesh->GetChangeCounter();
         const bool partialAndStale = agent.state != kSimAgentOnLink &&
-                                     (corridorFlags & kCorridorPartial) != 0 && stale &&
+                                     (corridorFlags & kCorridorPartial) != 0 && IsPathStale() &&
                                      remaining <= agent.params.radius;
         if ((corridorFlags & kCorridorValid) == 0 || partialAndStale)
         {
@@ -347,6 +344,99 @@ void NavMeshAgent::ResetPath()
     AgentCrowd()->ResetAgentPath(m_CrowdIndex);
     m_Flags &= UInt8(~(kWithinStoppingDistance | kStoppedByScript));
     m_TargetPoly = kNoTargetPoly;
+}
+
+bool NavMeshAgent::SetPath(const NavMeshPath& path)
+{
+    if (!InCrowdOrLog("SetPath", 656))
+        return false;
+    ResetPath();
+    if (path.status == NavMeshPath::kInvalid || path.polygonCount <= 0 ||
+        path.polygonCount > NavMeshPath::kMaxPolygons)
+        return false;
+    CrowdSim& crowd = *AgentCrowd();
+    crowd.SetAgentPath(m_CrowdIndex, path.start.GetPtr(), path.end.GetPtr(), path.polygons, path.polygonCount,
+                       path.status == NavMeshPath::kPartial);
+    const PolyRef last = path.polygons[path.polygonCount - 1];
+    if (crowd.GetAgent(m_CrowdIndex)->corridor.GetLastPoly() != last)
+        return false;
+    m_TargetPoly = last;
+    return true;
+}
+
+void NavMeshAgent::CopyPathTo(NavMeshPath& path) const
+{
+    const SimAgent* agent = CrowdAgent();
+    if (agent == nullptr)
+    {
+        path.polygonCount = 0;
+        path.status = NavMeshPath::kInvalid;
+        return;
+    }
+    const Corridor& corridor = agent->corridor;
+    path.polygonCount = std::min<int>(corridor.GetPathCount(), NavMeshPath::kMaxPolygons);
+    std::copy(corridor.GetPath(), corridor.GetPath() + path.polygonCount, path.polygons);
+    path.start = Vector3f(corridor.GetPosition()[0], corridor.GetPosition()[1], corridor.GetPosition()[2]);
+    path.end = Vector3f(corridor.GetTarget()[0], corridor.GetTarget()[1], corridor.GetTarget()[2]);
+    path.status = GetPathStatus();
+}
+
+void NavMeshAgent::CompleteOffMeshLink()
+{
+    if (InCrowdOrLog("CompleteOffMeshLink", 864))
+        AgentCrowd()->CompleteLinkTraversal(m_CrowdIndex);
+}
+
+Vector3f NavMeshAgent::GetDestination() const
+{
+    const SimAgent* agent = CrowdAgent();
+    if (agent == nullptr || m_TargetPoly == kNoTargetPoly || !HasPath() || agent->pendingRequest != 0)
+        return m_Destination;
+    const float* target = agent->corridor.GetTarget();
+    return Vector3f(target[0], target[1], target[2]);
+}
+
+Vector3f NavMeshAgent::GetPathEndPosition() const
+{
+    const SimAgent* agent = CrowdAgent();
+    if (agent == nullptr)
+        return GetGameObject().GetComponent<Transform>().GetPosition();
+    const float* target = agent->corridor.GetTarget();
+    return Vector3f(target[0], target[1], target[2]);
+}
+
+Vector3f NavMeshAgent::GetSteeringTarget() const
+{
+    const SimAgent* agent = CrowdAgent();
+    if (agent == nullptr)
+        return GetGameObject().GetComponent<Transform>().GetPosition();
+    float target[3];
+    AgentCrowd()->AgentSteeringTarget(target, *agent);
+    return Vector3f(target[0], target[1], target[2]);
+}
+
+Vector3f NavMeshAgent::GetDesiredVelocity() const
+{
+    const SimAgent* agent = CrowdAgent();
+    return agent != nullptr
+               ? Vector3f(agent->plannedVelocity[0], agent->plannedVelocity[1], agent->plannedVelocity[2])
+               : Vector3f(0, 0, 0);
+}
+
+bool NavMeshAgent::IsOnOffMeshLink() const
+{
+    const SimAgent* agent = CrowdAgent();
+    return agent != nullptr && agent->state == kSimAgentOnLink;
+}
+
+bool NavMeshAgent::IsPathStale() const
+{
+    const SimAgent* agent = CrowdAgent();
+    if (agent == nullptr)
+        return false;
+    const TiledNavMesh* mesh = GetNavMeshManagerPtr()->GetTiledNavMesh();
+    const UInt32 stamp = agent->corridor.GetMeshStamp();
+    return stamp == 0 || mesh == nullptr || stamp != mesh->GetChangeCounter();
 }
 
 void NavMeshAgent::Stop(bool clearVelocity)
@@ -442,6 +532,16 @@ Vector3f NavMeshAgent::GetNextPosition() const
         return transform.GetPosition();
     return transform.TransformPointWithLocalOffset(
         Vector3f(agent->position[0], agent->position[1], agent->position[2]), Vector3f(0, -m_BaseOffset, 0));
+}
+
+void NavMeshAgent::SetNextPosition(const Vector3f& position)
+{
+    if (CrowdAgent() == nullptr)
+        return;
+    const Transform& transform = GetGameObject().GetComponent<Transform>();
+    const Vector3f base =
+        position + (transform.TransformPoint(Vector3f(0, -m_BaseOffset, 0)) - transform.GetPosition());
+    AgentCrowd()->MoveAgentPosition(m_CrowdIndex, base.GetPtr());
 }
 
 void NavMeshAgent::SetUpdatePosition(bool update)

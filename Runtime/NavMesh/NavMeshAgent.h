@@ -6,6 +6,7 @@
 
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
 
 class NavMeshAgent : public Behaviour, public CrowdAgentOwner
@@ -47,6 +48,19 @@ public:
     void SetLayerCost(int layer, float cost);
     float GetLayerCost(int layer);
 
+    // The request's path instead of a search; false when the corridor does not end where it does.
+    bool SetPath(const NavMeshPath& path);
+    void CopyPathTo(NavMeshPath& path) const;
+    void CompleteOffMeshLink();
+
+    // The corridor's target while following a settled path; the stored destination otherwise.
+    Vector3f GetDestination() const;
+    // The corridor's target; the transform position outside the crowd.
+    Vector3f GetPathEndPosition() const;
+    Vector3f GetSteeringTarget() const;
+    Vector3f GetDesiredVelocity() const;
+    bool IsOnOffMeshLink() const;
+    bool IsPathStale() const;
     float GetRemainingDistance();
     bool HasPath() const;
     bool PathPending() const;
@@ -55,6 +69,8 @@ public:
     Vector3f GetVelocity() const;
     void SetVelocity(const Vector3f& velocity);
     Vector3f GetNextPosition() const;
+    // Moves the crowd agent under the given transform position (in the crowd only).
+    void SetNextPosition(const Vector3f& position);
 
     void SetUpdatePosition(bool update);
     bool GetUpdatePosition() const { return (m_Flags & kUpdatePosition) != 0; }

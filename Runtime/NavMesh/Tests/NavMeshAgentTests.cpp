@@ -63,7 +63,9 @@ const std::vector<std::pair<const char*, std::function<void(NavMeshAgent&)>>>& C
     static const std::vector<std::pair<const char*, std::function<void(NavMeshAgent&)>>> operations = {
         {"SetDestination", [](NavMeshAgent& a) { EXPECT_FALSE(a.SetDestination(Vector3f(1, 0, 1))); }},
         {"GetRemainingDistance", [](NavMeshAgent& a) { EXPECT_EQ(kInf, a.GetRemainingDistance()); }},
+        {"SetPath", [](NavMeshAgent& a) { EXPECT_FALSE(a.SetPath(NavMeshPath())); }},
         {"ResetPath", [](NavMeshAgent& a) { a.ResetPath(); }},
+        {"CompleteOffMeshLink", [](NavMeshAgent& a) { a.CompleteOffMeshLink(); }},
         {"Move", [](NavMeshAgent& a) { a.Move(Vector3f(1, 0, 0)); }},
         {"Stop", [](NavMeshAgent& a) { a.Stop(true); }},
         {"Resume", [](NavMeshAgent& a) { a.Resume(); }},
@@ -105,7 +107,19 @@ TEST_F(NavMeshAgentTest, WithoutAMeshItWarnsAndEveryCrowdOperationLogsItsName)
               entries[0].text.find("Failed to create agent because there is no valid NavMesh"));
     ExpectOutsideTheCrowd(agent);
     EXPECT_EQ(Vector3f(0, 0, 0), agent.GetVelocity());
+    EXPECT_EQ(Vector3f(0, 0, 0), agent.GetDesiredVelocity());
     EXPECT_EQ(Vector3f(1, 0, 1), agent.GetNextPosition());
+    EXPECT_EQ(Vector3f(1, 0, 1), agent.GetSteeringTarget());
+    EXPECT_EQ(Vector3f(1, 0, 1), agent.GetPathEndPosition());
+    EXPECT_EQ(kInf, agent.GetDestination().x);
+    EXPECT_FALSE(agent.IsOnOffMeshLink());
+    EXPECT_FALSE(agent.IsPathStale());
+    NavMeshPath path;
+    path.polygonCount = 3;
+    path.status = NavMeshPath::kComplete;
+    agent.CopyPathTo(path);
+    EXPECT_EQ(0, path.polygonCount);
+    EXPECT_EQ(NavMeshPath::kInvalid, path.status);
 }
 
 TEST_F(NavMeshAgentTest, FarFromTheMeshItWarnsAndStaysOut)
@@ -230,6 +244,43 @@ TEST_F(NavMeshAgentTest, AnUnchangedMaskKeepsThePathAndAChangedOneMakesItStale)
     agent.SetWalkableMask(0x7u);
     EXPECT_EQ(0u, corridor.GetMeshStamp());
     EXPECT_EQ(0x7u, Manager().GetCrowd()->GetAgent(agent.GetCrowdIndex())->params.includeMask);
+}
+
+TEST_F(NavMeshAgentTest, APathCopiedFromOneAgentIsFollowedByAnother)
+{
+    UseMesh(GridDesc());
+    NavMeshAgent& agent = MakeAgent(Vector3f(0.5f, 0, 0.5f));
+    ASSERT_TRUE(agent.SetDestination(Vector3f(3.5f, 0, 2.5f)));
+    EXPECT_FLOAT_EQ(3.5f, agent.GetDestination().x); // pending: the stored destination
+    Step(agent);
+    ASSERT_TRUE(agent.HasPath());
+    EXPECT_FALSE(agent.IsPathStale());
+    EXPECT_EQ(agent.GetPathEndPosition(), agent.GetDestination());
+    NavMeshPath path;
+    agent.CopyPathTo(path);
+    ASSERT_GT(path.polygonCount, 1);
+    EXPECT_EQ(NavMeshPath::kComplete, path.status);
+    EXPECT_FLOAT_EQ(2.5f, path.end.z);
+
+    agent.ResetPath();
+    EXPECT_FALSE(agent.HasPath());
+    NavMeshPath invalid = path;
+    invalid.status = NavMeshPath::kInvalid;
+    EXPECT_FALSE(agent.SetPath(invalid));
+    EXPECT_FALSE(agent.HasPath());
+    ASSERT_TRUE(agent.SetPath(path));
+    EXPECT_TRUE(agent.HasPath());
+    EXPECT_EQ(0, agent.GetPathStatus());
+    EXPECT_FLOAT_EQ(2.5f, agent.GetPathEndPosition().z);
+    Step(agent, 30);
+    EXPECT_NEAR(3.5f, agent.GetNextPosition().x, 1e-3f);
+    EXPECT_NEAR(2.5f, agent.GetNextPosition().z, 1e-3f);
+
+    // Moving the next position moves the crowd agent, not the transform.
+    agent.SetUpdatePosition(false);
+    agent.SetNextPosition(Vector3f(1.5f, 0, 1.5f));
+    EXPECT_NEAR(1.5f, agent.GetNextPosition().x, 1e-3f);
+    EXPECT_NEAR(3.5f, TransformOf(agent).GetPosition().x, 1e-3f);
 }
 
 TEST_F(NavMeshAgentTest, RemainingDistanceIsInfiniteWhileThePathEndIsBeyondTheCorners)
