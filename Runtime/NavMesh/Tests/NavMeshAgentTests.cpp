@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/NavMesh/Library/Tests/NavMeshTestSupport.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
@@ -281,6 +282,30 @@ TEST_F(NavMeshAgentTest, APathCopiedFromOneAgentIsFollowedByAnother)
     agent.SetNextPosition(Vector3f(1.5f, 0, 1.5f));
     EXPECT_NEAR(1.5f, agent.GetNextPosition().x, 1e-3f);
     EXPECT_NEAR(3.5f, TransformOf(agent).GetPosition().x, 1e-3f);
+}
+
+TEST_F(NavMeshAgentTest, TheHeadingTurnsAtTheAngularSpeedAndTransformMovesReachTheCrowd)
+{
+    UseMesh(GridDesc());
+    NavMeshAgent& agent = MakeAgent(Vector3f(0.5f, 0, 0.5f));
+    agent.SetAngularSpeed(90.0f);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(3.5f, 0, 0.5f))); // along +x: a quarter turn from +z
+    Step(agent);
+    ASSERT_GT(agent.GetVelocity().x, 0.1f);
+    const float quarterTurnPerSecond = 3.14159265f / 2.0f;
+    EXPECT_NEAR(quarterTurnPerSecond * 0.1f, QuaternionToEuler(TransformOf(agent).GetRotation()).y, 1e-4f);
+    Step(agent);
+    EXPECT_NEAR(quarterTurnPerSecond * 0.2f, QuaternionToEuler(TransformOf(agent).GetRotation()).y, 1e-4f);
+    agent.Stop(true); // the heading holds while stopped with velocity cleared
+    Step(agent);
+    EXPECT_NEAR(quarterTurnPerSecond * 0.2f, QuaternionToEuler(TransformOf(agent).GetRotation()).y, 1e-4f);
+
+    const SimAgent& crowdAgent = *Manager().GetCrowd()->GetAgent(agent.GetCrowdIndex());
+    TransformOf(agent).SetPosition(Vector3f(2.5f, 0, 2.5f));
+    EXPECT_FLOAT_EQ(2.5f, crowdAgent.position[0]);
+    EXPECT_FLOAT_EQ(2.5f, crowdAgent.position[2]);
+    TransformOf(agent).SetLocalScale(Vector3f(1, 1, 3));
+    EXPECT_FLOAT_EQ(1.5f, crowdAgent.params.radius);
 }
 
 TEST_F(NavMeshAgentTest, RemainingDistanceIsInfiniteWhileThePathEndIsBeyondTheCorners)
