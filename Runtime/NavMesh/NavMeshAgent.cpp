@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
+#include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/Transform/Transform.h"
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
@@ -31,6 +32,17 @@ CrowdSim* AgentCrowd()
 void HandleAgentTransformChanged(void* receiver, int, MessageData& data)
 {
     static_cast<NavMeshAgent*>(receiver)->OnTransformChanged(data.GetInt());
+}
+
+const NavMesh* SceneNavMesh()
+{
+    const NavMeshSettings* settings = GetNavMeshSettingsPtr();
+    return settings != nullptr ? settings->GetNavMesh() : nullptr;
+}
+
+Vector3f ToVector(const float* p)
+{
+    return Vector3f(p[0], p[1], p[2]);
 }
 
 float Distance3(const float* a, const float* b)
@@ -379,6 +391,108 @@ void NavMeshAgent::CopyPathTo(NavMeshPath& path) const
     path.start = Vector3f(corridor.GetPosition()[0], corridor.GetPosition()[1], corridor.GetPosition()[2]);
     path.end = Vector3f(corridor.GetTarget()[0], corridor.GetTarget()[1], corridor.GetTarget()[2]);
     path.status = GetPathStatus();
+}
+
+int NavMeshAgent::CalculatePathInternal(const Vector3f& target, NavMeshPath& path)
+{
+    if (!InCrowdOrLog("CalculatePolygonPath", 646))
+        return 0;
+    const NavMesh* mesh = SceneNavMesh();
+    if (mesh == nullptr)
+        return 0;
+    CrowdSim& crowd = *AgentCrowd();
+    const Vector3f start = ToVector(crowd.GetAgent(m_CrowdIndex)->corridor.GetPosition());
+    return mesh->CalculatePolygonPath(start, target, crowd.AgentFilter(m_CrowdIndex), path);
+}
+
+bool NavMeshAgent::FindClosestEdge(NavMeshQueryHit& hit)
+{
+    if (!InCrowdOrLog("DistanceToEdge", 726))
+        return false;
+    const NavMesh* mesh = SceneNavMesh();
+    if (mesh == nullptr)
+        return false;
+    CrowdSim& crowd = *AgentCrowd();
+    return mesh->FindClosestEdge(ToVector(crowd.GetAgent(m_CrowdIndex)->corridor.GetPosition()), hit,
+                                 crowd.AgentFilter(m_CrowdIndex));
+}
+
+bool NavMeshAgent::Raycast(const Vector3f& target, NavMeshQueryHit& hit)
+{
+    if (!InCrowdOrLog("Raycast", 737))
+        return false;
+    const NavMesh* mesh = SceneNavMesh();
+    if (mesh == nullptr)
+        return false;
+    CrowdSim& crowd = *AgentCrowd();
+    return mesh->Raycast(ToVector(crowd.GetAgent(m_CrowdIndex)->corridor.GetPosition()), target, hit,
+                         crowd.AgentFilter(m_CrowdIndex));
+}
+
+UInt32 NavMeshAgent::PolygonFlags(PolyRef ref) const
+{
+    const TiledNavMesh* mesh = GetNavMeshManagerPtr()->GetTiledNavMesh();
+    const NavMeshTile* tile = nullptr;
+    const NavMeshPoly* poly = nullptr;
+    if (mesh == nullptr || NavMeshStatusFailed(mesh->GetTileAndPolyByRef(ref, &tile, &poly)))
+        return 0;
+    return poly->flags;
+}
+
+bool NavMeshAgent::SamplePathPosition(UInt32 mask, float maxDistance, NavMeshQueryHit& hit)
+{
+    if (!InCrowdOrLog("SamplePathPosition", 749))
+        return false;
+    CrowdSim& crowd = *AgentCrowd();
+    LayerFilter filter = crowd.AgentFilter(m_CrowdIndex);
+    filter.SetIncludeFlags(filter.GetIncludeFlags() & mask);
+    const SimAgent& agent = *crowd.GetAgent(m_CrowdIndex);
+    const Corridor& corridor = agent.corridor;
+    const LinkTraversal* traversal = crowd.GetLinkTraversal(m_CrowdIndex);
+    const PolyRef under =
+        agent.state == kSimAgentOnLink && traversal != nullptr ? traversal->link : corridor.GetFirstPoly();
+    if (agent.cornerCount == 0 || maxDistance <= 0.0f)
+    {
+        hit = NavMeshQueryHit();
+        hit.position = ToVector(agent.position);
+        hit.mask = PolygonFlags(under);
+        return false;
+    }
+    const NavQuery* query = crowd.GetQuery();
+    if (!query->PolygonPasses(corridor.GetFirstPoly(), filter))
+    {
+        hit = NavMeshQueryHit();
+        hit.position = ToVector(corridor.GetPosition());
+        hit.mask = PolygonFlags(under);
+        hit.hit = 1;
+        return true;
+    }
+    const NavMesh* mesh = SceneNavMesh();
+    if (mesh == nullptr)
+        return false;
+    Vector3f current = ToVector(corridor.GetPosition());
+    float walked = 0.0f;
+    for (int i = 0; i < agent.cornerCount; ++i)
+    {
+        const Vector3f corner = ToVector(&agent.cornerPoints[i * 3]);
+        if (mesh->Raycast(current, corner, hit, filter) && hit.distance + walked <= maxDistance)
+        {
+            hit.distance += walked;
+            return true;
+        }
+        const float segment = Magnitude(corner - current);
+        if (maxDistance < walked + segment)
+        {
+            hit = NavMeshQueryHit();
+            hit.position = current + (corner - current) * ((maxDistance - walked) / segment);
+            hit.distance = maxDistance;
+            hit.mask = PolygonFlags(agent.cornerPolys[i]);
+            return false;
+        }
+        current = corner;
+        walked += segment;
+    }
+    return false;
 }
 
 void NavMeshAgent::CompleteOffMeshLink()

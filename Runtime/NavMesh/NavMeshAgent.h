@@ -52,6 +52,12 @@ public:
     bool SetPath(const NavMeshPath& path);
     void CopyPathTo(NavMeshPath& path) const;
     void CompleteOffMeshLink();
+    // Mesh queries from the corridor position with the agent's filter, through the scene's NavMesh.
+    int CalculatePathInternal(const Vector3f& target, NavMeshPath& path);
+    bool FindClosestEdge(NavMeshQueryHit& hit);
+    bool Raycast(const Vector3f& target, NavMeshQueryHit& hit);
+    // Walks the path's corners up to maxDistance looking for a polygon outside mask.
+    bool SamplePathPosition(UInt32 mask, float maxDistance, NavMeshQueryHit& hit);
 
     // The corridor's target while following a settled path; the stored destination otherwise.
     Vector3f GetDestination() const;
@@ -112,6 +118,7 @@ private:
     void PushCrowdParams();
     void ParamChanged();
     Vector3f BasePoint() const;
+    UInt32 PolygonFlags(PolyRef ref) const;
     void PlaceTransformOverAgent();
     void TurnTowardsVelocity(const SimAgent& agent, float dt);
 

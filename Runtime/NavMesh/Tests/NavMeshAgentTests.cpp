@@ -5,6 +5,7 @@
 #include "Runtime/NavMesh/Library/Tests/NavMeshTestSupport.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
+#include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
@@ -67,6 +68,30 @@ const std::vector<std::pair<const char*, std::function<void(NavMeshAgent&)>>>& C
         {"SetPath", [](NavMeshAgent& a) { EXPECT_FALSE(a.SetPath(NavMeshPath())); }},
         {"ResetPath", [](NavMeshAgent& a) { a.ResetPath(); }},
         {"CompleteOffMeshLink", [](NavMeshAgent& a) { a.CompleteOffMeshLink(); }},
+        {"CalculatePolygonPath",
+         [](NavMeshAgent& a)
+         {
+             NavMeshPath path;
+             EXPECT_EQ(0, a.CalculatePathInternal(Vector3f(1, 0, 1), path));
+         }},
+        {"DistanceToEdge",
+         [](NavMeshAgent& a)
+         {
+             NavMeshQueryHit hit;
+             EXPECT_FALSE(a.FindClosestEdge(hit));
+         }},
+        {"Raycast",
+         [](NavMeshAgent& a)
+         {
+             NavMeshQueryHit hit;
+             EXPECT_FALSE(a.Raycast(Vector3f(1, 0, 1), hit));
+         }},
+        {"SamplePathPosition",
+         [](NavMeshAgent& a)
+         {
+             NavMeshQueryHit hit;
+             EXPECT_FALSE(a.SamplePathPosition(~0u, 1.0f, hit));
+         }},
         {"Move", [](NavMeshAgent& a) { a.Move(Vector3f(1, 0, 0)); }},
         {"Stop", [](NavMeshAgent& a) { a.Stop(true); }},
         {"Resume", [](NavMeshAgent& a) { a.Resume(); }},
@@ -306,6 +331,55 @@ TEST_F(NavMeshAgentTest, TheHeadingTurnsAtTheAngularSpeedAndTransformMovesReachT
     EXPECT_FLOAT_EQ(2.5f, crowdAgent.position[2]);
     TransformOf(agent).SetLocalScale(Vector3f(1, 1, 3));
     EXPECT_FLOAT_EQ(1.5f, crowdAgent.params.radius);
+}
+
+TEST_F(NavMeshAgentTest, MeshQueriesStartAtTheCorridorPositionAndSamplingStopsAtAnExcludedPolygon)
+{
+    // The right half of the room carries flag 2.
+    GridDesc desc;
+    desc.flags = [](int gx, int) { return gx >= 2 ? 2u : 1u; };
+    const GridMesh grid = BuildGridMesh(desc);
+    ScopedObject asset(Object::Produce(ClassID(NavMesh)));
+    NavMesh& mesh = static_cast<NavMesh&>(*asset);
+    mesh.SetMeshData(grid.set.data(), grid.set.size());
+    mesh.Create();
+    ScopedObject settingsObject(Object::Produce(ClassID(NavMeshSettings)));
+    NavMeshSettings& settings = static_cast<NavMeshSettings&>(*settingsObject);
+    settings.SetNavMesh(&mesh);
+    Object* previous = GetManagerPtrFromContext(ManagerContext::kNavMeshSettings);
+    SetManagerPtrInContext(ManagerContext::kNavMeshSettings, &settings);
+    settings.AwakeFromLoad(kDidLoadFromDisk);
+    ASSERT_EQ(mesh.GetTiledMesh(), Manager().GetTiledNavMesh());
+
+    NavMeshAgent& agent = MakeAgent(Vector3f(0.5f, 0, 0.5f));
+    ASSERT_TRUE(agent.SetDestination(Vector3f(3.5f, 0, 0.5f)));
+    Step(agent);
+    const Vector3f at = agent.GetNextPosition();
+    NavMeshQueryHit hit;
+
+    EXPECT_FALSE(agent.SamplePathPosition(~0u, 0.0f, hit));
+    EXPECT_EQ(at, hit.position);
+    EXPECT_EQ(1u, hit.mask);
+    EXPECT_FALSE(agent.SamplePathPosition(~0u, 1.0f, hit)); // stops one unit along the path
+    EXPECT_NEAR(at.x + 1.0f, hit.position.x, 1e-4f);
+    EXPECT_EQ(1.0f, hit.distance);
+    EXPECT_TRUE(agent.SamplePathPosition(1u, 10.0f, hit)); // the flag-2 half is outside the mask
+    EXPECT_NEAR(2.0f, hit.position.x, 1e-3f);
+    EXPECT_NEAR(2.0f - at.x, hit.distance, 1e-3f);
+    EXPECT_TRUE(agent.SamplePathPosition(2u, 10.0f, hit)); // the agent's own polygon is outside it
+    EXPECT_EQ(0.0f, hit.distance);
+
+    EXPECT_TRUE(agent.Raycast(Vector3f(at.x, 0, 10.0f), hit));
+    EXPECT_NEAR(4.0f, hit.position.z, 1e-3f);
+    EXPECT_TRUE(agent.FindClosestEdge(hit));
+    EXPECT_NEAR(std::min(at.x, at.z), hit.distance, 1e-3f);
+    NavMeshPath path;
+    EXPECT_GT(agent.CalculatePathInternal(Vector3f(3.5f, 0, 3.5f), path), 1);
+    EXPECT_EQ(NavMeshPath::kComplete, path.status);
+
+    DestroyObjectHighLevel(m_Object);
+    m_Object = nullptr;
+    SetManagerPtrInContext(ManagerContext::kNavMeshSettings, previous);
 }
 
 TEST_F(NavMeshAgentTest, RemainingDistanceIsInfiniteWhileThePathEndIsBeyondTheCorners)
