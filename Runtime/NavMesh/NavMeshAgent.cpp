@@ -5,6 +5,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
+#include "Runtime/NavMesh/OffMeshLink.h"
 #include "Runtime/Transform/Transform.h"
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
@@ -495,6 +496,78 @@ bool NavMeshAgent::SamplePathPosition(UInt32 mask, float maxDistance, NavMeshQue
     return false;
 }
 
+void NavMeshAgent::FillLinkData(PolyRef link, OffMeshLinkData& data) const
+{
+    const TiledNavMesh* mesh = GetNavMeshManagerPtr()->GetTiledNavMesh();
+    UInt16 state = 0, kind = 0;
+    UInt32 userData = 0;
+    mesh->GetOffMeshLinkState(link, &state);
+    mesh->GetOffMeshLinkUserData(link, &userData);
+    mesh->GetOffMeshLinkKind(link, &kind);
+    data.valid = 1;
+    data.activated = state & kOffMeshLinkActivated;
+    data.userData = SInt32(userData);
+    data.linkKind = kind;
+}
+
+bool NavMeshAgent::GetCurrentOffMeshLinkData(OffMeshLinkData& data) const
+{
+    data = OffMeshLinkData();
+    if (!IsOnOffMeshLink())
+        return false;
+    const LinkTraversal& traversal = *AgentCrowd()->GetLinkTraversal(m_CrowdIndex);
+    FillLinkData(traversal.link, data);
+    data.startPosition = ToVector(traversal.entryPoint);
+    data.endPosition = ToVector(traversal.exitPoint);
+    return true;
+}
+
+bool NavMeshAgent::GetNextOffMeshLinkData(OffMeshLinkData& data) const
+{
+    data = OffMeshLinkData();
+    const SimAgent* agent = CrowdAgent();
+    if (agent == nullptr)
+        return false;
+    const TiledNavMesh* mesh = GetNavMeshManagerPtr()->GetTiledNavMesh();
+    const PolyRef* path = agent->corridor.GetPath();
+    for (int i = 1; i < agent->corridor.GetPathCount(); ++i)
+    {
+        const NavMeshTile* tile = nullptr;
+        const NavMeshPoly* poly = nullptr;
+        if (NavMeshStatusFailed(mesh->GetTileAndPolyByRef(path[i], &tile, &poly)) ||
+            poly->GetType() != kNavMeshPolyTypeOffMesh)
+            continue;
+        float start[3], end[3];
+        if (NavMeshStatusFailed(mesh->GetOffMeshConnectionEndPoints(path[i - 1], path[i], start, end)))
+            return false;
+        FillLinkData(path[i], data);
+        data.startPosition = ToVector(start);
+        data.endPosition = ToVector(end);
+        return true;
+    }
+    return false;
+}
+
+void NavMeshAgent::ActivateCurrentOffMeshLink(bool activated)
+{
+    if (!IsOnOffMeshLink())
+        return;
+    const PolyRef link = AgentCrowd()->GetLinkTraversal(m_CrowdIndex)->link;
+    UInt16 state = 0;
+    GetNavMeshManagerPtr()->GetTiledNavMesh()->GetOffMeshLinkState(link, &state);
+    if (state & kOffMeshLinkUserDataSet)
+    {
+        UInt32 userData = 0;
+        GetNavMeshManagerPtr()->GetTiledNavMesh()->GetOffMeshLinkUserData(link, &userData);
+        Object* owner = Object::IDToPointer(SInt32(userData));
+        if (owner != nullptr && owner->IsDerivedFrom<OffMeshLink>())
+            static_cast<OffMeshLink*>(owner)->SetActivated(activated);
+        return;
+    }
+    if (NavMeshSettings* settings = GetNavMeshSettingsPtr())
+        settings->SetOffMeshLinkActivated(link, activated);
+}
+
 void NavMeshAgent::CompleteOffMeshLink()
 {
     if (InCrowdOrLog("CompleteOffMeshLink", 864))
@@ -705,6 +778,24 @@ void NavMeshAgent::SetHeight(float height)
 void NavMeshAgent::SetAvoidancePriority(int priority)
 {
     m_AvoidancePriority = priority;
+    ParamChanged();
+}
+
+void NavMeshAgent::SetAutoTraverseOffMeshLink(bool traverse)
+{
+    m_AutoTraverseOffMeshLink = traverse;
+    ParamChanged();
+}
+
+void NavMeshAgent::SetAutoBraking(bool braking)
+{
+    m_AutoBraking = braking;
+    ParamChanged();
+}
+
+void NavMeshAgent::SetObstacleAvoidanceType(int type)
+{
+    m_ObstacleAvoidanceType = type;
     ParamChanged();
 }
 

@@ -9,6 +9,17 @@
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
 
+// An off-mesh link as scripts see it (40 bytes, all zero when there is none).
+struct OffMeshLinkData
+{
+    SInt32 valid;
+    SInt32 activated;
+    SInt32 userData; // the instance ID of the OffMeshLink bound to the link, 0 when none
+    UInt16 linkKind;
+    Vector3f startPosition;
+    Vector3f endPosition;
+};
+
 class NavMeshAgent : public Behaviour, public CrowdAgentOwner
 {
     REGISTER_DERIVED_CLASS(NavMeshAgent, Behaviour)
@@ -52,6 +63,12 @@ public:
     bool SetPath(const NavMeshPath& path);
     void CopyPathTo(NavMeshPath& path) const;
     void CompleteOffMeshLink();
+    // The link being crossed; false with zero data when not on one.
+    bool GetCurrentOffMeshLinkData(OffMeshLinkData& data) const;
+    // The first link further along the corridor; false with zero data when there is none.
+    bool GetNextOffMeshLinkData(OffMeshLinkData& data) const;
+    // Switches the link being crossed through its OffMeshLink component, or the scene's settings.
+    void ActivateCurrentOffMeshLink(bool activated);
     // Mesh queries from the corridor position with the agent's filter, through the scene's NavMesh.
     int CalculatePathInternal(const Vector3f& target, NavMeshPath& path);
     bool FindClosestEdge(NavMeshQueryHit& hit);
@@ -99,6 +116,14 @@ public:
     void SetStoppingDistance(float distance) { m_StoppingDistance = distance; }
     float GetBaseOffset() const { return m_BaseOffset; }
     void SetBaseOffset(float offset);
+    bool GetAutoTraverseOffMeshLink() const { return m_AutoTraverseOffMeshLink; }
+    void SetAutoTraverseOffMeshLink(bool traverse);
+    bool GetAutoBraking() const { return m_AutoBraking; }
+    void SetAutoBraking(bool braking);
+    bool GetAutoRepath() const { return m_AutoRepath; }
+    void SetAutoRepath(bool repath) { m_AutoRepath = repath; }
+    int GetObstacleAvoidanceType() const { return m_ObstacleAvoidanceType; }
+    void SetObstacleAvoidanceType(int type);
     UInt32 GetWalkableMask() const { return m_WalkableMask; }
     void SetWalkableMask(UInt32 mask);
 
@@ -119,6 +144,8 @@ private:
     void ParamChanged();
     Vector3f BasePoint() const;
     UInt32 PolygonFlags(PolyRef ref) const;
+    // valid, activated, user data and kind of a link polygon.
+    void FillLinkData(PolyRef link, OffMeshLinkData& data) const;
     void PlaceTransformOverAgent();
     void TurnTowardsVelocity(const SimAgent& agent, float dt);
 

@@ -27,6 +27,12 @@ protected:
     {
         if (m_Object != nullptr)
             DestroyObjectHighLevel(m_Object);
+        if (m_Settings != nullptr)
+        {
+            SetManagerPtrInContext(ManagerContext::kNavMeshSettings, m_PreviousSettings);
+            m_Settings.reset();
+            m_Asset.reset();
+        }
         Manager().SetNavMesh(nullptr, nullptr);
     }
 
@@ -36,6 +42,23 @@ protected:
         m_Mesh = LoadMesh(BuildGridMesh(desc).set);
         Manager().SetNavMesh(m_Mesh.get(), nullptr);
         ASSERT_NE(nullptr, Manager().GetNavQuery());
+    }
+    // A NavMesh asset named by the scene's settings, which the manager adopts.
+    void UseSceneMesh(const GridDesc& desc)
+    {
+        const GridMesh grid = BuildGridMesh(desc);
+        m_OffMeshRefs = grid.offMeshRef;
+        m_Asset.reset(new ScopedObject(Object::Produce(ClassID(NavMesh))));
+        NavMesh& mesh = static_cast<NavMesh&>(**m_Asset);
+        mesh.SetMeshData(grid.set.data(), grid.set.size());
+        mesh.Create();
+        m_Settings.reset(new ScopedObject(Object::Produce(ClassID(NavMeshSettings))));
+        NavMeshSettings& settings = static_cast<NavMeshSettings&>(**m_Settings);
+        settings.SetNavMesh(&mesh);
+        m_PreviousSettings = GetManagerPtrFromContext(ManagerContext::kNavMeshSettings);
+        SetManagerPtrInContext(ManagerContext::kNavMeshSettings, &settings);
+        settings.AwakeFromLoad(kDidLoadFromDisk);
+        ASSERT_EQ(mesh.GetTiledMesh(), Manager().GetTiledNavMesh());
     }
     NavMeshAgent& MakeAgent(const Vector3f& position)
     {
@@ -55,6 +78,9 @@ protected:
     }
 
     MeshPtr m_Mesh;
+    std::unique_ptr<ScopedObject> m_Asset, m_Settings;
+    Object* m_PreviousSettings = nullptr;
+    std::vector<PolyRef> m_OffMeshRefs;
     GameObject* m_Object = nullptr;
     NavMeshTimer m_Timer;
 };
@@ -338,19 +364,7 @@ TEST_F(NavMeshAgentTest, MeshQueriesStartAtTheCorridorPositionAndSamplingStopsAt
     // The right half of the room carries flag 2.
     GridDesc desc;
     desc.flags = [](int gx, int) { return gx >= 2 ? 2u : 1u; };
-    const GridMesh grid = BuildGridMesh(desc);
-    ScopedObject asset(Object::Produce(ClassID(NavMesh)));
-    NavMesh& mesh = static_cast<NavMesh&>(*asset);
-    mesh.SetMeshData(grid.set.data(), grid.set.size());
-    mesh.Create();
-    ScopedObject settingsObject(Object::Produce(ClassID(NavMeshSettings)));
-    NavMeshSettings& settings = static_cast<NavMeshSettings&>(*settingsObject);
-    settings.SetNavMesh(&mesh);
-    Object* previous = GetManagerPtrFromContext(ManagerContext::kNavMeshSettings);
-    SetManagerPtrInContext(ManagerContext::kNavMeshSettings, &settings);
-    settings.AwakeFromLoad(kDidLoadFromDisk);
-    ASSERT_EQ(mesh.GetTiledMesh(), Manager().GetTiledNavMesh());
-
+    UseSceneMesh(desc);
     NavMeshAgent& agent = MakeAgent(Vector3f(0.5f, 0, 0.5f));
     ASSERT_TRUE(agent.SetDestination(Vector3f(3.5f, 0, 0.5f)));
     Step(agent);
@@ -376,10 +390,45 @@ TEST_F(NavMeshAgentTest, MeshQueriesStartAtTheCorridorPositionAndSamplingStopsAt
     NavMeshPath path;
     EXPECT_GT(agent.CalculatePathInternal(Vector3f(3.5f, 0, 3.5f), path), 1);
     EXPECT_EQ(NavMeshPath::kComplete, path.status);
+}
 
-    DestroyObjectHighLevel(m_Object);
-    m_Object = nullptr;
-    SetManagerPtrInContext(ManagerContext::kNavMeshSettings, previous);
+TEST_F(NavMeshAgentTest, LinkDataAheadAndUnderTheAgentAndSwitchingTheLinkBeingCrossed)
+{
+    // Two strips joined only by a link from (0.5, 0.5) to (3.5, 0.5).
+    GridDesc desc;
+    desc.open = [](int gx, int) { return gx == 0 || gx == 3; };
+    desc.offMesh.push_back({{0.5f, 0, 0.5f}, {3.5f, 0, 0.5f}, 0.5f, true, 0xff});
+    UseSceneMesh(desc);
+    NavMeshAgent& agent = MakeAgent(Vector3f(0.5f, 0, 2.5f));
+    agent.SetAutoTraverseOffMeshLink(false);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(3.5f, 0, 2.5f)));
+    Step(agent);
+    OffMeshLinkData data;
+    EXPECT_FALSE(agent.GetCurrentOffMeshLinkData(data));
+    ASSERT_TRUE(agent.GetNextOffMeshLinkData(data));
+    EXPECT_EQ(1, data.valid);
+    EXPECT_EQ(1, data.activated);
+    EXPECT_EQ(0, data.userData);
+    EXPECT_NEAR(0.5f, data.startPosition.x, 1e-3f);
+    EXPECT_NEAR(3.5f, data.endPosition.x, 1e-3f);
+
+    int frames = 0;
+    while (!agent.IsOnOffMeshLink() && frames++ < 40)
+        Step(agent);
+    ASSERT_TRUE(agent.IsOnOffMeshLink()); // held at the link's start until completed
+    ASSERT_TRUE(agent.GetCurrentOffMeshLinkData(data));
+    EXPECT_NEAR(3.5f, data.endPosition.x, 1e-3f);
+    agent.ActivateCurrentOffMeshLink(false); // no component bound: through the scene's settings
+    UInt16 state = 0;
+    Manager().GetTiledNavMesh()->GetOffMeshLinkState(m_OffMeshRefs[0], &state);
+    EXPECT_FALSE(state & kOffMeshLinkActivated);
+    agent.ActivateCurrentOffMeshLink(true);
+    agent.CompleteOffMeshLink();
+    Step(agent, 30);
+    EXPECT_FALSE(agent.IsOnOffMeshLink());
+    EXPECT_NEAR(3.5f, agent.GetNextPosition().x, 0.05f);
+    EXPECT_FALSE(agent.GetNextOffMeshLinkData(data));
+    EXPECT_EQ(0, data.valid);
 }
 
 TEST_F(NavMeshAgentTest, RemainingDistanceIsInfiniteWhileThePathEndIsBeyondTheCorners)
