@@ -431,6 +431,31 @@ TEST_F(NavMeshAgentTest, LinkDataAheadAndUnderTheAgentAndSwitchingTheLinkBeingCr
     EXPECT_EQ(0, data.valid);
 }
 
+TEST_F(NavMeshAgentTest, FieldsAreStoredInTheirStreamOrder)
+{
+    NavMeshAgent& agent = MakeAgent(Vector3f(0, 0, 0));
+    TypeTree tree;
+    GenerateTypeTree(agent, tree);
+    std::vector<std::string> names;
+    for (const TypeTree& child : tree.m_Children)
+        names.push_back(child.m_Name.c_str());
+    const std::vector<std::string> expected = {"m_Radius",
+                                               "m_Speed",
+                                               "m_Acceleration",
+                                               "avoidancePriority",
+                                               "m_AngularSpeed",
+                                               "m_StoppingDistance",
+                                               "m_AutoTraverseOffMeshLink",
+                                               "m_AutoBraking",
+                                               "m_AutoRepath",
+                                               "m_Height",
+                                               "m_BaseOffset",
+                                               "m_WalkableMask",
+                                               "m_ObstacleAvoidanceType"};
+    ASSERT_GE(names.size(), expected.size());
+    EXPECT_EQ(expected, std::vector<std::string>(names.end() - expected.size(), names.end()));
+}
+
 TEST_F(NavMeshAgentTest, RemainingDistanceIsInfiniteWhileThePathEndIsBeyondTheCorners)
 {
     // A corridor that winds back and forth: far more than four corners to the end.
