@@ -6,6 +6,7 @@
 #include "Runtime/NavMesh/NavMeshLayers.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/NavMesh/OffMeshLink.h"
+#include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Transform/Transform.h"
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
@@ -89,6 +90,23 @@ void NavMeshAgent::Reset()
     m_ObstacleAvoidanceType = 4;
     m_Flags = UInt8((m_Flags | kUpdatePosition | kUpdateRotation) & ~kStoppedWithVelocityCleared);
     PushCrowdParams();
+}
+
+void NavMeshAgent::SmartReset()
+{
+    Super::SmartReset();
+    AABB bounds;
+    if (CalculateLocalAABB(GetGameObject(), &bounds))
+    {
+        const Vector3f corner = bounds.GetMax();
+        SetRadius(std::max(corner.x, corner.z));
+        SetHeight(2.0f * corner.y);
+        SetBaseOffset(corner.y);
+        return;
+    }
+    SetRadius(0.5f);
+    SetHeight(2.0f);
+    SetBaseOffset(0.0f);
 }
 
 void NavMeshAgent::CheckConsistency()

@@ -40,6 +40,8 @@ public:
     static void InitializeClass();
 
     void Reset() override;
+    // Sizes the agent to the game object's local bounds, or to the defaults without any.
+    void SmartReset() override;
     void CheckConsistency() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
 

@@ -456,6 +456,22 @@ TEST_F(NavMeshAgentTest, FieldsAreStoredInTheirStreamOrder)
     EXPECT_EQ(expected, std::vector<std::string>(names.end() - expected.size(), names.end()));
 }
 
+TEST_F(NavMeshAgentTest, WarpRejoinsTheCrowdWhereTheTransformLands)
+{
+    UseMesh(GridDesc());
+    NavMeshAgent& agent = MakeAgent(Vector3f(0.5f, 0, 0.5f));
+    ASSERT_TRUE(agent.SetDestination(Vector3f(3.5f, 0, 0.5f)));
+    ASSERT_TRUE(agent.Warp(Vector3f(2.5f, 0, 3.5f)));
+    ASSERT_GE(agent.GetCrowdIndex(), 0);
+    const SimAgent& crowdAgent = *Manager().GetCrowd()->GetAgent(agent.GetCrowdIndex());
+    EXPECT_FLOAT_EQ(2.5f, crowdAgent.position[0]);
+    EXPECT_FLOAT_EQ(3.5f, crowdAgent.position[2]);
+    EXPECT_FALSE(agent.HasPath()); // the request did not come along
+    EXPECT_FALSE(agent.Warp(Vector3f(50, 0, 50)));
+    EXPECT_EQ(-1, agent.GetCrowdIndex());
+    EXPECT_EQ(Vector3f(50, 0, 50), TransformOf(agent).GetPosition());
+}
+
 TEST_F(NavMeshAgentTest, RemainingDistanceIsInfiniteWhileThePathEndIsBeyondTheCorners)
 {
     // A corridor that winds back and forth: far more than four corners to the end.
@@ -502,5 +518,13 @@ TEST_F(NavMeshAgentTest, SettersClampAndReachTheCrowdWithTheTransformScale)
                   kAgentTraverseLinks | kAgentBraking,
               params.updateFlags);
     EXPECT_EQ(static_cast<CrowdAgentOwner*>(&agent), params.userData);
+
+    // Without bounds to size it by, a smart reset takes the default size and puts the base back.
+    agent.SetBaseOffset(0.5f);
+    agent.SmartReset();
+    EXPECT_EQ(0.5f, agent.GetRadius());
+    EXPECT_EQ(2.0f, agent.GetHeight());
+    EXPECT_EQ(0.0f, agent.GetBaseOffset());
+    EXPECT_FLOAT_EQ(1.0f, params.radius);
 }
 } // namespace
