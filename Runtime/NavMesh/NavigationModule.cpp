@@ -1,4 +1,4 @@
-// The navigation module's registration: its classes (those not built yet stand in as placeholders).
+// The navigation module's registration: its classes.
 #include "Runtime/BaseClasses/ModuleRegistration.h"
 #include "Runtime/BaseClasses/PlaceholderCppBases.h"
 
@@ -6,7 +6,7 @@
 #define NAVIGATION_CLASS_LIST(CLASS, PLACEHOLDER) \
     CLASS(NavMeshLayers)                                           \
     CLASS(NavMesh)                                                 \
-    PLACEHOLDER(NavMeshAgent, Behaviour, kConcreteClass)           \
+    CLASS(NavMeshAgent)                                            \
     CLASS(NavMeshSettings)                                         \
     CLASS(OffMeshLink)                                             \
     CLASS(NavMeshObstacle)

@@ -220,6 +220,8 @@ public:
     const CrowdObstacle* GetObstacle(int slot) const;
 
     NavQuery* GetQuery() { return m_Query; }
+    // The box around a point in which agents and destinations look for their polygon.
+    const float* GetQueryHalfExtents() const { return m_QueryHalfExtents; }
     int GetVelocitySampleCount() const { return m_VelocitySampleCount; }
 
     // --- Move requests (CrowdPathRequests.cpp) ---
