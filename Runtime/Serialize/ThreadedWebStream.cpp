@@ -242,11 +242,15 @@ void ThreadedWebStream::Update()
     WebStreamSink* sink = m_Sink;
     if (m_Error || sink == nullptr)
         return;
+    if (m_Header.levels.empty())
+    {
+        UpdateWithoutLevels(*sink);
+        return;
+    }
     const int complete = int(CountCompleteWebStreamLevels(m_Header, sink->GetProcessedSize()));
     if (complete <= m_LevelsComplete)
         return;
-    const WebStreamSink::Kind kind = sink->GetKind();
-    if (kind == WebStreamSink::kCompressedToCache || kind == WebStreamSink::kStoredToCache)
+    if (sink->WritesToCache())
     {
         if (!m_Finished)
             return;
@@ -257,6 +261,18 @@ void ThreadedWebStream::Update()
     m_Ready = UInt32(complete) >= m_Header.levelsNeeded;
     if (size_t(complete) == m_Header.levels.size())
         m_ListNode.RemoveFromList();
+}
+
+// A file may have no levels at all: no level completes to make it ready, so it is ready once the
+// thread has delivered the whole body (and an in-memory archive has its directory).
+void ThreadedWebStream::UpdateWithoutLevels(WebStreamSink& sink)
+{
+    if (!m_Finished)
+        return;
+    if (!sink.WritesToCache() && !sink.ReadDirectoryPartially(true))
+        return;
+    m_Ready = true;
+    m_ListNode.RemoveFromList();
 }
 
 bool ThreadedWebStream::IsDone()
@@ -285,8 +301,7 @@ EngineString ThreadedWebStream::GetError()
 bool ThreadedWebStream::GetInMemoryMemberNames(std::vector<std::string>& names)
 {
     WebStreamSink* sink = m_Sink;
-    if (sink == nullptr || sink->GetKind() == WebStreamSink::kCompressedToCache ||
-        sink->GetKind() == WebStreamSink::kStoredToCache)
+    if (sink == nullptr || sink->WritesToCache())
         return false;
     for (const WebArchiveEntry& entry : sink->GetEntries())
         names.push_back(std::string(entry.name.begin(), entry.name.end()));

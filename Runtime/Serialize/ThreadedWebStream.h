@@ -68,6 +68,7 @@ private:
     bool ProcessChunk(const UInt8* data, size_t length);
     bool CreateSink();
     bool CheckLength();
+    void UpdateWithoutLevels(WebStreamSink& sink);
     void Fail(const EngineString& message);
     void WaitForThread();
 
