@@ -5,6 +5,9 @@
 #include "Runtime/Misc/CacheFolders.h"
 #include "Runtime/Misc/CacheInfoFiles.h"
 #include "Runtime/Misc/CachingManager.h"
+#include "Runtime/Misc/WebCacheSinks.h"
+#include "Runtime/Serialize/Tests/WebArchiveTestSupport.h"
+#include "Runtime/Serialize/ThreadedWebStream.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #include <gtest/gtest.h>
@@ -118,4 +121,53 @@ TEST(WebCacheWriterTest, AFailedOrAbandonedDownloadLeavesNothingBehind)
     EXPECT_EQ(CountTempFolders(), 0u);
     EXPECT_FALSE(IsDirectoryCreated(EntryFolder(1).c_str()));
     EXPECT_FALSE(IsFileCreated(JoinPath(GetCachingManager().GetCacheRoot(), "escape").c_str()));
+}
+
+// Through the stream: a cached download, compressed or stored and fed in small pieces, lands in its
+// entry folder; with caching off the same download completes from memory.
+TEST(WebCacheWriterTest, CachedStreamsWriteTheirMembersIntoTheCache)
+{
+    CachingManagerScope scope("cache-stream");
+    SetWebStreamCacheSinkCreator(CreateWebStreamCacheSink);
+    const WebArchiveMembers members = {{"CAB-first", WebArchiveTestBytes(1000, 1)},
+                                       {"CAB-second", WebArchiveTestBytes(300000, 2)}};
+    const std::vector<UInt8> archive = BuildWebArchive(members);
+    int version = 1;
+    for (bool compressed : {true, false})
+    {
+        const std::vector<UInt8> body = compressed ? CompressLzmaAlone(archive) : archive;
+        const std::vector<UInt8> file = BuildWebStreamFile(body, UInt32(archive.size()), compressed);
+        ThreadedWebStream* stream = new ThreadedWebStream(kWriterTestURL, 0, version);
+        stream->Retain();
+        for (size_t offset = 0; offset < file.size(); offset += 5000)
+        {
+            const size_t count = std::min<size_t>(5000, file.size() - offset);
+            stream->FeedData(file.data() + offset, count, offset + count == file.size());
+        }
+        stream->WaitAndUpdate();
+        EXPECT_TRUE(stream->IsDone());
+        EXPECT_TRUE(stream->IsReady()) << stream->GetError();
+        EXPECT_EQ(stream->GetCacheURL(), kWriterTestURL);
+        stream->Release();
+        const EngineString folder = EntryFolder(version++);
+        for (const auto& member : members)
+        {
+            EngineString bytes;
+            ASSERT_TRUE(ReadStringFromFile(&bytes, JoinPath(folder, member.first.c_str()).c_str()));
+            EXPECT_TRUE(std::vector<UInt8>(bytes.begin(), bytes.end()) == member.second) << member.first;
+        }
+    }
+
+    GetCachingManager().SetEnabled(false);
+    ThreadedWebStream* stream = new ThreadedWebStream(kWriterTestURL, 0, 9);
+    stream->Retain();
+    const std::vector<UInt8> file = BuildWebStreamFile(archive, UInt32(archive.size()), false);
+    stream->FeedData(file.data(), file.size(), true);
+    stream->WaitAndUpdate();
+    EXPECT_TRUE(stream->IsReady()) << stream->GetError();
+    EXPECT_EQ(stream->GetCacheURL(), "");
+    EXPECT_FALSE(IsDirectoryCreated(EntryFolder(9).c_str()));
+    stream->Release();
+    GetCachingManager().SetEnabled(true);
+    EXPECT_EQ(CountTempFolders(), 0u);
 }
