@@ -24,7 +24,11 @@ struct CacheHomeScope
         EXPECT_TRUE(MakeCacheFolders(home.c_str()));
         setenv("XDG_CACHE_HOME", home.c_str(), 1);
     }
-    ~CacheHomeScope() { unsetenv("XDG_CACHE_HOME"); }
+    ~CacheHomeScope()
+    {
+        unsetenv("XDG_CACHE_HOME");
+        DeleteFileOrDirectory(home.c_str());
+    }
 };
 
 void WaitForCurrentCache(CachingManager& manager)

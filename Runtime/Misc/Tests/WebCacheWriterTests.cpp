@@ -21,9 +21,9 @@ const char kWriterTestURL[] = "http://127.0.0.1:8080/data/bundle.zelta?x=1";
 // The global caching manager on a fresh cache home while a test runs.
 struct CachingManagerScope
 {
-    explicit CachingManagerScope(const char* name)
+    EngineString home;
+    explicit CachingManagerScope(const char* name) : home(JoinPath(testing::TempDir(), name))
     {
-        const EngineString home = JoinPath(testing::TempDir(), name);
         DeleteFileOrDirectory(home.c_str());
         EXPECT_TRUE(MakeCacheFolders(home.c_str()));
         setenv("XDG_CACHE_HOME", home.c_str(), 1);
@@ -31,7 +31,11 @@ struct CachingManagerScope
         while (!GetCachingManager().GetCurrentCache()->IsReady())
             Thread::Sleep(0.001);
     }
-    ~CachingManagerScope() { unsetenv("XDG_CACHE_HOME"); }
+    ~CachingManagerScope()
+    {
+        unsetenv("XDG_CACHE_HOME");
+        DeleteFileOrDirectory(home.c_str());
+    }
 };
 
 WebArchiveEntry CacheTestEntry(const char* name, UInt32 start, UInt32 end)
