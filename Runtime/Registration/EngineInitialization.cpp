@@ -15,6 +15,7 @@
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/GlobalManagers.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/WebCacheSinks.h"
 #include "Runtime/Serialize/ThreadedWebStream.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/GrabTextures.h"
@@ -44,6 +45,7 @@ bool InitializeEngineNoGraphics()
     InitializeRenderTexturePool();
     // Downloads of streamed web files read them as they arrive.
     SetWebStreamCreator(ThreadedWebStream::Create);
+    SetWebStreamCacheSinkCreator(CreateWebStreamCacheSink);
     // The screen manager and the immediate-mode GUI globals belong to subsystems this player does not
     // have yet.
     Object::CallInitializeClass();

@@ -25,7 +25,14 @@ List<ThreadedWebStream>& GetWebStreams()
 }
 
 const double kWebStreamPollSeconds = 0.05;
+
+std::atomic<WebStreamCacheSinkCreator> s_CacheSinkCreator{nullptr};
 } // namespace
+
+void SetWebStreamCacheSinkCreator(WebStreamCacheSinkCreator creator)
+{
+    s_CacheSinkCreator = creator;
+}
 
 void UpdateAllWebStreams()
 {
@@ -41,8 +48,9 @@ void UpdateAllWebStreams()
 
 // ---- Life -----------------------------------------------------------------------------------------
 
-ThreadedWebStream::ThreadedWebStream(const char* cacheURL, UInt32 expectedCRC)
-    : m_ListNode(this), m_CacheName(cacheURL != nullptr ? cacheURL : ""), m_ExpectedCRC(expectedCRC)
+ThreadedWebStream::ThreadedWebStream(const char* cacheURL, UInt32 expectedCRC, int cacheVersion)
+    : m_ListNode(this), m_CacheName(cacheURL != nullptr ? cacheURL : ""), m_ExpectedCRC(expectedCRC),
+      m_CacheVersion(cacheVersion)
 {
     m_Thread.SetName("WebStream");
     m_Thread.Run(DecompressionThread, this);
@@ -50,9 +58,9 @@ ThreadedWebStream::ThreadedWebStream(const char* cacheURL, UInt32 expectedCRC)
     GetWebStreams().push_back(m_ListNode);
 }
 
-WebStream* ThreadedWebStream::Create(const char* cacheURL, int, UInt32 expectedCRC)
+WebStream* ThreadedWebStream::Create(const char* cacheURL, int cacheVersion, UInt32 expectedCRC)
 {
-    return new ThreadedWebStream(cacheURL, expectedCRC);
+    return new ThreadedWebStream(cacheURL, expectedCRC, cacheVersion);
 }
 
 ThreadedWebStream::~ThreadedWebStream()
@@ -185,6 +193,8 @@ bool ThreadedWebStream::ProcessChunk(const UInt8* data, size_t length)
         return false;
     WebStreamSink& sink = *m_Sink;
     sink.Feed(data, length);
+    if (!sink.GetError().empty() && sink.WritesToCache() && m_BodyBytesProcessed == 0)
+        return FallBackToMemory(data, length);
     if (!sink.GetError().empty())
     {
         Fail(sink.GetError());
@@ -198,11 +208,17 @@ bool ThreadedWebStream::ProcessChunk(const UInt8* data, size_t length)
 bool ThreadedWebStream::CreateSink()
 {
     Mutex::AutoLock lock(GetWebStreamLock());
-    // Members are kept in memory: this build writes no download cache, so a cached download completes
-    // from memory, as it does when the cache has no room for it.
-    m_CacheName.clear();
     EngineString error;
-    WebStreamSink* sink = CreateWebStreamMemorySink(m_Header, error);
+    const WebStreamCacheSinkCreator cacheSinkCreator = s_CacheSinkCreator;
+    WebStreamSink* sink = nullptr;
+    if (!m_CacheName.empty() && cacheSinkCreator != nullptr)
+        sink = cacheSinkCreator(m_Header, m_CacheName.c_str(), m_CacheVersion);
+    // Without a cache sink a cached download completes from memory.
+    if (sink == nullptr)
+    {
+        m_CacheName.clear();
+        sink = CreateWebStreamMemorySink(m_Header, error);
+    }
     if (sink == nullptr)
     {
         Fail(error);
@@ -211,6 +227,17 @@ bool ThreadedWebStream::CreateSink()
     sink->SetExpectedCRC(m_ExpectedCRC);
     m_Sink = sink;
     return true;
+}
+
+bool ThreadedWebStream::FallBackToMemory(const UInt8* data, size_t length)
+{
+    {
+        Mutex::AutoLock lock(GetWebStreamLock());
+        delete m_Sink.load();
+        m_Sink = nullptr;
+        m_CacheName.clear();
+    }
+    return ProcessChunk(data, length);
 }
 
 bool ThreadedWebStream::CheckLength()
@@ -242,11 +269,15 @@ void ThreadedWebStream::Update()
     WebStreamSink* sink = m_Sink;
     if (m_Error || sink == nullptr)
         return;
+    if (m_Header.levels.empty())
+    {
+        UpdateWithoutLevels(*sink);
+        return;
+    }
     const int complete = int(CountCompleteWebStreamLevels(m_Header, sink->GetProcessedSize()));
     if (complete <= m_LevelsComplete)
         return;
-    const WebStreamSink::Kind kind = sink->GetKind();
-    if (kind == WebStreamSink::kCompressedToCache || kind == WebStreamSink::kStoredToCache)
+    if (sink->WritesToCache())
     {
         if (!m_Finished)
             return;
@@ -257,6 +288,18 @@ void ThreadedWebStream::Update()
     m_Ready = UInt32(complete) >= m_Header.levelsNeeded;
     if (size_t(complete) == m_Header.levels.size())
         m_ListNode.RemoveFromList();
+}
+
+// A file may have no levels at all: no level completes to make it ready, so it is ready once the
+// thread has delivered the whole body (and an in-memory archive has its directory).
+void ThreadedWebStream::UpdateWithoutLevels(WebStreamSink& sink)
+{
+    if (!m_Finished)
+        return;
+    if (!sink.WritesToCache() && !sink.ReadDirectoryPartially(true))
+        return;
+    m_Ready = true;
+    m_ListNode.RemoveFromList();
 }
 
 bool ThreadedWebStream::IsDone()
@@ -285,8 +328,7 @@ EngineString ThreadedWebStream::GetError()
 bool ThreadedWebStream::GetInMemoryMemberNames(std::vector<std::string>& names)
 {
     WebStreamSink* sink = m_Sink;
-    if (sink == nullptr || sink->GetKind() == WebStreamSink::kCompressedToCache ||
-        sink->GetKind() == WebStreamSink::kStoredToCache)
+    if (sink == nullptr || sink->WritesToCache())
         return false;
     for (const WebArchiveEntry& entry : sink->GetEntries())
         names.push_back(std::string(entry.name.begin(), entry.name.end()));

@@ -13,11 +13,17 @@
 #include <atomic>
 #include <deque>
 
+// Makes the sink that writes a cached download's members into the download cache (null: the members
+// are kept in memory instead); installed by the layer that owns the cache.
+typedef WebStreamSink* (*WebStreamCacheSinkCreator)(const WebStreamHeader& header, const char* cacheURL,
+                                                    int cacheVersion);
+void SetWebStreamCacheSinkCreator(WebStreamCacheSinkCreator creator);
+
 class ThreadedWebStream : public WebStream
 {
 public:
     // Starts the decompression thread; cacheURL null or empty: not cached; expectedCRC 0: no check.
-    ThreadedWebStream(const char* cacheURL, UInt32 expectedCRC);
+    ThreadedWebStream(const char* cacheURL, UInt32 expectedCRC, int cacheVersion = 0);
     // The creator a download calls (the cache version names the cached copy).
     static WebStream* Create(const char* cacheURL, int cacheVersion, UInt32 expectedCRC);
 
@@ -67,7 +73,10 @@ private:
     bool ProcessQueuedChunks(bool downloadComplete);
     bool ProcessChunk(const UInt8* data, size_t length);
     bool CreateSink();
+    // A cache sink failing at the first body bytes gives way to an in-memory sink that takes them.
+    bool FallBackToMemory(const UInt8* data, size_t length);
     bool CheckLength();
+    void UpdateWithoutLevels(WebStreamSink& sink);
     void Fail(const EngineString& message);
     void WaitForThread();
 
@@ -78,6 +87,7 @@ private:
     std::atomic<SInt64> m_BodyBytesProcessed{0};
     std::atomic<int> m_AssetBundleInstanceID{0};
     UInt32 m_ExpectedCRC;
+    int m_CacheVersion;
     std::atomic<bool> m_Ready{false};
     std::atomic<bool> m_HeaderSkipped{false}; // publishes the header
     std::atomic<bool> m_Abort{false};

@@ -88,13 +88,22 @@ WebStreamSink* CreateWebStreamMemorySink(const WebStreamHeader& header, EngineSt
 {
     if (header.compressed)
         return new LzmaMemorySink();
-    const SInt64 total = SInt64(header.completeFileSize) - SInt64(header.headerSize);
-    if (total <= 0 || total > kMaxWebArchiveSize)
+    UInt32 total;
+    if (!GetStoredWebArchiveSize(header, total))
     {
         error = "Bad file length.";
         return nullptr;
     }
     RawMemorySink* sink = new RawMemorySink();
-    sink->SetTotalSize(UInt32(total));
+    sink->SetTotalSize(total);
     return sink;
+}
+
+bool GetStoredWebArchiveSize(const WebStreamHeader& header, UInt32& size)
+{
+    const SInt64 total = SInt64(header.completeFileSize) - SInt64(header.headerSize);
+    if (total <= 0 || total > kMaxWebArchiveSize)
+        return false;
+    size = UInt32(total);
+    return true;
 }

@@ -49,3 +49,5 @@ private:
 // size: checked before anything is allocated for it, so that a version 1 file (no size) or a size past
 // the limit gives null with "Bad file length." in error.
 WebStreamSink* CreateWebStreamMemorySink(const WebStreamHeader& header, EngineString& error);
+// A stored body's archive size from its header; false when it is not above 0 or past the limit.
+bool GetStoredWebArchiveSize(const WebStreamHeader& header, UInt32& size);

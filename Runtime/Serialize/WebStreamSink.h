@@ -47,6 +47,7 @@ public:
     // The next piece of the body.
     virtual void Feed(const UInt8* data, size_t length) = 0;
     virtual Kind GetKind() const = 0;
+    bool WritesToCache() const { return GetKind() == kCompressedToCache || GetKind() == kStoredToCache; }
     // The archive size expected.
     virtual UInt32 GetTotalSize() const = 0;
     // Archive bytes available so far; any thread.

@@ -148,6 +148,26 @@ TEST(WebStreamTest, LevelsBecomeReadyInOrderWhileTheFileArrives)
     ExpectMembers(*stream.stream, members);
 }
 
+// No level bound says when a file without levels is usable: it becomes ready once its body is all in.
+TEST(WebStreamTest, AFileWithoutLevelsIsReadyOnceTheWholeBodyIsIn)
+{
+    const WebArchiveMembers members = TwoMembers();
+    const std::vector<UInt8> archive = BuildWebArchive(members);
+    WebStreamHeaderLayout layout;
+    layout.signature = "ZeltaRaw";
+    layout.levelsNeeded = 0;
+    layout.levels.clear();
+    layout.completeFileSize = UInt32(BuildWebStreamHeader(layout).size() + archive.size());
+    std::vector<UInt8> file = BuildWebStreamHeader(layout);
+    file.insert(file.end(), archive.begin(), archive.end());
+    StreamHandle stream(nullptr, 0);
+    stream->FeedData(file.data(), file.size(), true);
+    stream->WaitAndUpdate();
+    EXPECT_TRUE(stream->IsReady()) << stream->GetError();
+    EXPECT_TRUE(stream->IsDone());
+    ExpectMembers(*stream.stream, members);
+}
+
 TEST(WebStreamTest, FailuresEndTheStreamWithTheirMessages)
 {
     const WebArchiveMembers members = TwoMembers();
