@@ -47,14 +47,18 @@ std::vector<NeededEntryPoint> GLES11NeededEntryPoints()
             GLES_NEEDED(glFramebufferRenderbufferOES) GLES_NEEDED(glCheckFramebufferStatusOES)};
 }
 
-// What the ES 2.0 context and capability pass call.
+// What the ES 2.0 context, capability pass and device call.
 std::vector<NeededEntryPoint> GLES20NeededEntryPoints()
 {
     return {GLES_CONTEXT_NEEDED
             GLES_NEEDED(glGenFramebuffers) GLES_NEEDED(glBindFramebuffer) GLES_NEEDED(glDeleteFramebuffers)
             GLES_NEEDED(glGenRenderbuffers) GLES_NEEDED(glBindRenderbuffer) GLES_NEEDED(glRenderbufferStorage)
             GLES_NEEDED(glDeleteRenderbuffers) GLES_NEEDED(glFramebufferTexture2D)
-            GLES_NEEDED(glFramebufferRenderbuffer) GLES_NEEDED(glCheckFramebufferStatus)};
+            GLES_NEEDED(glFramebufferRenderbuffer) GLES_NEEDED(glCheckFramebufferStatus)
+            GLES_NEEDED(glClear) GLES_NEEDED(glClearColor) GLES_NEEDED(glClearDepthf) GLES_NEEDED(glClearStencil)
+            GLES_NEEDED(glColorMask) GLES_NEEDED(glDepthMask) GLES_NEEDED(glFrontFace) GLES_NEEDED(glViewport)
+            GLES_NEEDED(glUseProgram) GLES_NEEDED(glFinish) GLES_NEEDED(glPixelStorei) GLES_NEEDED(glReadPixels)
+            GLES_NEEDED(glGetError)};
 }
 #undef GLES_CONTEXT_NEEDED
 #undef GLES_NEEDED

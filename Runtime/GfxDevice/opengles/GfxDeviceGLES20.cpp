@@ -1,0 +1,176 @@
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES20.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ReadbackTarget.h"
+#include "Runtime/GfxDevice/opengles/GLESCaps.h"
+#include "Runtime/GfxDevice/opengles/GLESContext.h"
+#include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <vector>
+
+namespace
+{
+const int kAllColorChannels = 15;
+} // namespace
+
+GfxDeviceGLES20::GfxDeviceGLES20()
+{
+    ConsolePrintf("Creating OpenGLES2.0 graphics device\n");
+    m_Renderer = kGfxRendererOpenGLES20;
+    m_UsesReverseY = true; // OpenGL texture coordinates
+    InvalidateState();
+}
+
+GfxDeviceGLES20::~GfxDeviceGLES20()
+{
+    DestroyEGLContext();
+}
+
+void GfxDeviceGLES20::InvalidateState()
+{
+    m_ColorMask = -1;
+    m_CurrentProgram = -1;
+    for (int& value : m_Viewport)
+        value = 0;
+    if (HasEGLContext())
+        gGLES.glFrontFace(GL_CW);
+}
+
+// ===================================================================================================
+// Clearing and the viewport
+
+void GfxDeviceGLES20::Clear(UInt32 clearFlags, const float color[4], float depth, int stencil)
+{
+    GLbitfield bits = 0;
+    if (clearFlags & kGfxClearColor)
+    {
+        if (m_ColorMask != kAllColorChannels)
+        {
+            gGLES.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            m_ColorMask = kAllColorChannels;
+        }
+        gGLES.glClearColor(color[0], color[1], color[2], color[3]);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if (clearFlags & kGfxClearDepth)
+    {
+        gGLES.glDepthMask(GL_TRUE);
+        gGLES.glClearDepthf(depth);
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (clearFlags & kGfxClearStencil)
+    {
+        gGLES.glClearStencil(stencil);
+        bits |= GL_STENCIL_BUFFER_BIT;
+    }
+    gGLES.glClear(bits);
+}
+
+void GfxDeviceGLES20::SetViewport(int x, int y, int width, int height)
+{
+    m_Viewport[0] = x;
+    m_Viewport[1] = y;
+    m_Viewport[2] = width;
+    m_Viewport[3] = height;
+    gGLES.glViewport(x, y, width, height);
+}
+
+void GfxDeviceGLES20::GetViewport(int outRect[4]) const
+{
+    for (int i = 0; i < 4; ++i)
+        outRect[i] = m_Viewport[i];
+}
+
+void GfxDeviceGLES20::SetCurrentProgram(unsigned program)
+{
+    if (m_CurrentProgram == int(program))
+        return;
+    gGLES.glUseProgram(program);
+    m_CurrentProgram = int(program);
+}
+
+// ===================================================================================================
+// Presenting and read-back
+
+void GfxDeviceGLES20::PresentFrame()
+{
+    SwapEGLBuffers();
+}
+
+void GfxDeviceGLES20::FinishRendering()
+{
+    gGLES.glFinish();
+}
+
+bool GfxDeviceGLES20::CaptureScreenshot(int left, int bottom, int width, int height, UInt8* rgba32)
+{
+    if (width <= 0 || height <= 0 || rgba32 == nullptr)
+        return false;
+    gGLES.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gGLES.glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
+    return gGLES.glGetError() == GL_NO_ERROR;
+}
+
+namespace
+{
+// OpenGL ES reads only RGBA bytes for sure: each row is read so and rearranged into the image's format.
+void StoreRGBAPixel(const UInt8* rgba, int format, UInt8* out)
+{
+    switch (format)
+    {
+    case kTexFormatAlpha8:
+        out[0] = rgba[3];
+        break;
+    case kTexFormatRGB24:
+        out[0] = rgba[0];
+        out[1] = rgba[1];
+        out[2] = rgba[2];
+        break;
+    default: // kTexFormatARGB32
+        out[0] = rgba[3];
+        out[1] = rgba[0];
+        out[2] = rgba[1];
+        out[3] = rgba[2];
+        break;
+    }
+}
+} // namespace
+
+bool GfxDeviceGLES20::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height,
+                                    int destX, int destY)
+{
+    const int format = image.GetFormat();
+    const bool formatSupported =
+        format == kTexFormatAlpha8 || format == kTexFormatRGB24 || format == kTexFormatARGB32;
+    if (!IsValidReadbackTarget(image, formatSupported, width, height, destX, destY))
+        return false;
+    gGLES.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    const int pixelBytes = GetBytesFromTextureFormat(format);
+    std::vector<UInt8> row(size_t(width) * 4);
+    // Both run bottom row first; one row at a time keeps any row pitch of the image.
+    for (int y = 0; y < height; ++y)
+    {
+        gGLES.glReadPixels(left, bottom + y, width, 1, GL_RGBA, GL_UNSIGNED_BYTE, row.data());
+        UInt8* out = image.GetRowPtr(destY + y) + destX * pixelBytes;
+        for (int x = 0; x < width; ++x)
+            StoreRGBAPixel(&row[size_t(x) * 4], format, out + x * pixelBytes);
+    }
+    return gGLES.glGetError() == GL_NO_ERROR;
+}
+
+// ===================================================================================================
+// Creation
+
+GfxDevice* CreateGLES20GfxDevice(WindowHandle window, int width, int height)
+{
+    if (!CreateEGLWindowContext(window, width, height))
+        return nullptr;
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps = GraphicsCaps();
+    InitializeGLES20Caps(caps);
+    return ENGINE_NEW(GfxDeviceGLES20, kMemGfxDevice)();
+}

@@ -1,0 +1,43 @@
+#pragma once
+// GfxDeviceGLES20: the OpenGL ES 2.0 device. It draws through the EGL context of GLESContext.h and calls
+// EGL and OpenGL ES only through gGLES.
+//
+// It is being built up from the null device: clearing, the viewport, the current program, presenting and
+// reading pixels back are its own; every other operation still does what the null device does (nothing,
+// or a neutral answer), which is why the player does not offer this device yet.
+
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+
+class GfxDeviceGLES20 : public NullGfxDevice
+{
+public:
+    GfxDeviceGLES20();
+    ~GfxDeviceGLES20() override;
+
+    void InvalidateState() override;
+    void Clear(UInt32 clearFlags, const float color[4], float depth, int stencil) override;
+    void SetViewport(int x, int y, int width, int height) override;
+    void GetViewport(int outRect[4]) const override;
+
+    void PresentFrame() override;
+    void FinishRendering() override;
+
+    bool CaptureScreenshot(int left, int bottom, int width, int height, UInt8* rgba32) override;
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override;
+
+    // glUseProgram only when the program differs from the one in use.
+    void SetCurrentProgram(unsigned program);
+
+private:
+    // The GL state mirror; -1 is unknown, so the next setter makes its call.
+    int m_ColorMask = -1; // red 8, green 4, blue 2, alpha 1
+    int m_CurrentProgram = -1;
+    int m_Viewport[4] = {};
+};
+
+// Makes the ES 2.0 context on the window (on Mesa's surfaceless platform with a pbuffer of the given size
+// when the window is null), fills the global GraphicsCaps and constructs the device. Null when no context
+// could be made (the failing step or missing entry point is on the console), so that the device choice
+// falls back to OpenGL.
+GfxDevice* CreateGLES20GfxDevice(WindowHandle window, int width, int height);
