@@ -58,7 +58,10 @@ std::vector<NeededEntryPoint> GLES20NeededEntryPoints()
             GLES_NEEDED(glClear) GLES_NEEDED(glClearColor) GLES_NEEDED(glClearDepthf) GLES_NEEDED(glClearStencil)
             GLES_NEEDED(glColorMask) GLES_NEEDED(glDepthMask) GLES_NEEDED(glFrontFace) GLES_NEEDED(glViewport)
             GLES_NEEDED(glUseProgram) GLES_NEEDED(glFinish) GLES_NEEDED(glPixelStorei) GLES_NEEDED(glReadPixels)
-            GLES_NEEDED(glGetError)};
+            GLES_NEEDED(glGetError) GLES_NEEDED(glCreateShader) GLES_NEEDED(glShaderSource)
+            GLES_NEEDED(glCompileShader) GLES_NEEDED(glGetShaderiv) GLES_NEEDED(glGetShaderInfoLog)
+            GLES_NEEDED(glBindAttribLocation) GLES_NEEDED(glAttachShader) GLES_NEEDED(glLinkProgram)
+            GLES_NEEDED(glGetProgramiv)};
 }
 #undef GLES_CONTEXT_NEEDED
 #undef GLES_NEEDED

@@ -1,7 +1,10 @@
-// The OpenGL ES 2.0 device on Mesa's surfaceless platform: creation, clearing and reading the frame back.
+// The OpenGL ES 2.0 device on Mesa's surfaceless platform: creation, clearing, a GLSL ES program drawing a
+// vertex buffer, and reading the frame back.
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLES20ShaderCompile.h"
 #include "Runtime/GfxDevice/opengles/GLESContext.h"
 #include "Runtime/GfxDevice/opengles/GLESEmulationLoader.h"
 #include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
@@ -9,13 +12,15 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
 
+#include <cstddef>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace
 {
-const int kWidth = 16;
-const int kHeight = 8;
+const int kES20DeviceWidth = 16;
+const int kES20DeviceHeight = 8;
 
 class GfxDeviceGLES20Test : public testing::Test
 {
@@ -25,7 +30,7 @@ protected:
         ResetGLESEntryPoints();
         testing::internal::CaptureStdout();
         LoadGLES20Emulation();
-        m_Device = CreateGLES20GfxDevice(nullptr, kWidth, kHeight);
+        m_Device = CreateGLES20GfxDevice(nullptr, kES20DeviceWidth, kES20DeviceHeight);
         m_Printed = testing::internal::GetCapturedStdout();
         ASSERT_NE(nullptr, m_Device) << m_Printed;
     }
@@ -59,7 +64,7 @@ TEST_F(GfxDeviceGLES20Test, NoContextGivesNoDevice)
     m_Device = nullptr;
     gGLES.glClear = nullptr; // a slot the device calls, left empty by its library
     testing::internal::CaptureStdout();
-    GfxDevice* device = CreateGLES20GfxDevice(nullptr, kWidth, kHeight);
+    GfxDevice* device = CreateGLES20GfxDevice(nullptr, kES20DeviceWidth, kES20DeviceHeight);
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(nullptr, device);
     EXPECT_NE(std::string::npos, printed.find("glClear")) << printed;
@@ -68,11 +73,11 @@ TEST_F(GfxDeviceGLES20Test, NoContextGivesNoDevice)
 
 TEST_F(GfxDeviceGLES20Test, ClearReadsBackExactlyInEachImageFormat)
 {
-    m_Device->SetViewport(0, 0, kWidth, kHeight);
+    m_Device->SetViewport(0, 0, kES20DeviceWidth, kES20DeviceHeight);
     int viewport[4];
     m_Device->GetViewport(viewport);
-    EXPECT_EQ(kWidth, viewport[2]);
-    EXPECT_EQ(kHeight, viewport[3]);
+    EXPECT_EQ(kES20DeviceWidth, viewport[2]);
+    EXPECT_EQ(kES20DeviceHeight, viewport[3]);
 
     // A colour mask left off by earlier drawing does not stop the clear.
     gGLES.glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -80,21 +85,129 @@ TEST_F(GfxDeviceGLES20Test, ClearReadsBackExactlyInEachImageFormat)
     const float color[4] = {1.0f, 0.5f, 0.0f, 0.25f};
     m_Device->Clear(kGfxClearAll, color, 1.0f, 0);
 
-    Image argb(kWidth, kHeight, kTexFormatARGB32);
-    ASSERT_TRUE(m_Device->ReadbackImage(argb, 0, 0, kWidth, kHeight, 0, 0));
-    const UInt8* last = argb.GetRowPtr(kHeight - 1) + (kWidth - 1) * 4;
+    Image argb(kES20DeviceWidth, kES20DeviceHeight, kTexFormatARGB32);
+    ASSERT_TRUE(m_Device->ReadbackImage(argb, 0, 0, kES20DeviceWidth, kES20DeviceHeight, 0, 0));
+    const UInt8* last = argb.GetRowPtr(kES20DeviceHeight - 1) + (kES20DeviceWidth - 1) * 4;
     EXPECT_EQ((std::vector<UInt8>{64, 255, 128, 0}), std::vector<UInt8>(last, last + 4));
 
     // Into a corner of a larger RGB24 image.
-    Image rgb(kWidth + 2, kHeight + 1, kTexFormatRGB24);
-    ASSERT_TRUE(m_Device->ReadbackImage(rgb, 0, 0, kWidth, kHeight, 2, 1));
+    Image rgb(kES20DeviceWidth + 2, kES20DeviceHeight + 1, kTexFormatRGB24);
+    ASSERT_TRUE(m_Device->ReadbackImage(rgb, 0, 0, kES20DeviceWidth, kES20DeviceHeight, 2, 1));
     const UInt8* first = rgb.GetRowPtr(1) + 2 * 3;
     EXPECT_EQ((std::vector<UInt8>{255, 128, 0}), std::vector<UInt8>(first, first + 3));
     EXPECT_EQ(0, rgb.GetRowPtr(0)[0]); // the row below the read stays untouched
 
-    EXPECT_FALSE(m_Device->ReadbackImage(rgb, 0, 0, kWidth, kHeight, 3, 1)); // past the right edge
+    EXPECT_FALSE(m_Device->ReadbackImage(rgb, 0, 0, kES20DeviceWidth, kES20DeviceHeight, 3, 1)); // past the right edge
 
-    UInt8 rgba[kWidth * kHeight * 4];
-    ASSERT_TRUE(m_Device->CaptureScreenshot(0, 0, kWidth, kHeight, rgba));
+    UInt8 rgba[kES20DeviceWidth * kES20DeviceHeight * 4];
+    ASSERT_TRUE(m_Device->CaptureScreenshot(0, 0, kES20DeviceWidth, kES20DeviceHeight, rgba));
     EXPECT_EQ((std::vector<UInt8>{255, 128, 0, 64}), std::vector<UInt8>(rgba, rgba + 4));
+}
+
+TEST(GLES20ShaderSection, NestedBlocksMissingSectionsAndTheRemainder)
+{
+    const std::string text = "shared\n#ifdef VERTEX\na\n#ifdef X\nb\n#endif\nc\n#endif\nafter\n";
+    std::string remainder;
+    EXPECT_EQ("\na\n#ifdef X\nb\n#endif\nc\n", ExtractShaderSection("VERTEX", text, &remainder));
+    EXPECT_EQ("shared\nafter\n", remainder);
+    // Without the keyword, or without a closing "#endif", the section is empty.
+    EXPECT_EQ("", ExtractShaderSection("FRAGMENT", text, nullptr));
+    EXPECT_EQ("", ExtractShaderSection("VERTEX", "#ifdef VERTEX\na\n#if Y\n#endif\n", nullptr));
+    // An "#endif" that ends the text leaves nothing after it.
+    std::string text2 = "x#ifdef FRAGMENT\nf\n#endif";
+    EXPECT_EQ("\nf\n", ExtractShaderSection("FRAGMENT", text2, &text2));
+    EXPECT_EQ("x", text2);
+}
+
+namespace
+{
+// Colour from the vertices, through a varying declared once in the shared part of the text.
+const char kES20ColorProgramText[] = "varying lowp vec4 v_color;\n"
+                                 "#ifdef VERTEX\n"
+                                 "attribute vec4 _glesVertex;\n"
+                                 "attribute vec4 _glesColor;\n"
+                                 "void main() { gl_Position = _glesVertex; v_color = _glesColor; }\n"
+                                 "#endif\n"
+                                 "#ifdef FRAGMENT\n"
+                                 "void main() { gl_FragColor = v_color; }\n"
+                                 "#endif\n";
+
+struct GLES20ColoredVertex
+{
+    float x, y;
+    UInt8 rgba[4];
+};
+} // namespace
+
+TEST_F(GfxDeviceGLES20Test, AGlslProgramDrawsAVertexBufferIntoTheClearedFrame)
+{
+    ChannelAssigns channels;
+    const GLuint program = gGLES.glCreateProgram();
+    GLuint vertexShader = 0, fragmentShader = 0;
+    ASSERT_TRUE(CompileAndLinkGLES20Program(kES20ColorProgramText, channels, program, vertexShader, fragmentShader));
+    EXPECT_EQ(kShaderChannelVertex, channels.GetSourceForTarget(kVertexCompVertex));
+    EXPECT_EQ(kShaderChannelColor, channels.GetSourceForTarget(kVertexCompColor));
+    EXPECT_EQ(kShaderChannelNone, channels.GetSourceForTarget(kVertexCompNormal));
+
+    // The left half of the frame, as two triangles.
+    const GLES20ColoredVertex vertices[] = {{-1, -1, {51, 102, 204, 255}}, {0, -1, {51, 102, 204, 255}},
+                                      {0, 1, {51, 102, 204, 255}},   {-1, -1, {51, 102, 204, 255}},
+                                      {0, 1, {51, 102, 204, 255}},   {-1, 1, {51, 102, 204, 255}}};
+    GLuint buffer = 0;
+    gGLES.glGenBuffers(1, &buffer);
+    gGLES.glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    gGLES.glBufferData(GL_ARRAY_BUFFER, sizeof(vertices), vertices, GL_STATIC_DRAW);
+    gGLES.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(GLES20ColoredVertex), nullptr);
+    gGLES.glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GLES20ColoredVertex),
+                                reinterpret_cast<const void*>(offsetof(GLES20ColoredVertex, rgba)));
+    gGLES.glEnableVertexAttribArray(0);
+    gGLES.glEnableVertexAttribArray(1);
+
+    m_Device->SetViewport(0, 0, kES20DeviceWidth, kES20DeviceHeight);
+    const float black[4] = {0, 0, 0, 1};
+    m_Device->Clear(kGfxClearAll, black, 1.0f, 0);
+    static_cast<GfxDeviceGLES20*>(m_Device)->SetCurrentProgram(program);
+    gGLES.glDrawArrays(GL_TRIANGLES, 0, 6);
+
+    Image rgb(kES20DeviceWidth, kES20DeviceHeight, kTexFormatRGB24);
+    ASSERT_TRUE(m_Device->ReadbackImage(rgb, 0, 0, kES20DeviceWidth, kES20DeviceHeight, 0, 0));
+    const UInt8* row = rgb.GetRowPtr(kES20DeviceHeight / 2);
+    EXPECT_EQ((std::vector<UInt8>{51, 102, 204}), std::vector<UInt8>(row, row + 3));
+    EXPECT_EQ((std::vector<UInt8>{0, 0, 0}), std::vector<UInt8>(row + (kES20DeviceWidth - 1) * 3, row + kES20DeviceWidth * 3));
+
+    gGLES.glDeleteBuffers(1, &buffer);
+    gGLES.glDeleteShader(vertexShader);
+    gGLES.glDeleteShader(fragmentShader);
+    gGLES.glDeleteProgram(program);
+}
+
+TEST_F(GfxDeviceGLES20Test, AttributeBindingTangentAndFailures)
+{
+    const GLuint program = gGLES.glCreateProgram();
+    {
+        // "TANGENT" named once binds nothing; twice takes the first free coordinate from 2.
+        ChannelAssigns channels;
+        ASSERT_TRUE(BindAttributesFromSource("_glesVertex _glesMultiTexCoord2 TANGENT", channels, program));
+        EXPECT_EQ(kShaderChannelNone, channels.GetSourceForTarget(VertexComponent(kVertexCompTexCoord0 + 3)));
+        ASSERT_TRUE(BindAttributesFromSource("_glesMultiTexCoord2 _glesTANGENT TANGENT", channels, program));
+        EXPECT_EQ(kShaderChannelTangent, channels.GetSourceForTarget(VertexComponent(kVertexCompTexCoord0 + 2)));
+    }
+    {
+        ChannelAssigns channels;
+        EXPECT_FALSE(BindAttributesFromSource("_gles_unused__", channels, program));
+    }
+    {
+        // A compile error names the failing stage and gives no program.
+        ChannelAssigns channels;
+        GLuint vertexShader = 0, fragmentShader = 0;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(CompileAndLinkGLES20Program("#ifdef VERTEX\nvoid main() { oops }\n#endif\n", channels,
+                                                 program, vertexShader, fragmentShader));
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_NE(std::string::npos, printed.find("-------- GLSL error: ")) << printed;
+        EXPECT_NE(std::string::npos, printed.find("GLES20: failed to compile vertex shader:\n")) << printed;
+        EXPECT_EQ(0u, fragmentShader);
+        gGLES.glDeleteShader(vertexShader);
+    }
+    gGLES.glDeleteProgram(program);
 }
