@@ -3,8 +3,8 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-bool IsValidReadbackTarget(const ImageReference& image, bool formatSupported, int width, int height, int destX,
-                           int destY)
+bool IsValidReadbackTarget(const ImageReference& image, bool formatSupported, int width, int height,
+                           int destX, int destY)
 {
     if (!formatSupported || !image.IsValidImage())
     {

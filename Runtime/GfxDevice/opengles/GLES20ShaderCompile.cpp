@@ -127,7 +127,8 @@ bool BindAttributesFromSource(const std::string& vertexText, ChannelAssigns& cha
             channels.Bind(channel, attribute.component);
     }
     const size_t firstTangent = vertexText.find("TANGENT");
-    if (firstTangent != std::string::npos && vertexText.find("TANGENT", firstTangent + 1) != std::string::npos)
+    if (firstTangent != std::string::npos &&
+        vertexText.find("TANGENT", firstTangent + 1) != std::string::npos)
         BindTangentAttribute(channels, program);
     return true;
 }
@@ -143,7 +144,8 @@ bool CompileAndLinkGLES20Program(const std::string& source, ChannelAssigns& chan
     const std::string vertexText = shared + vertexSection;
     if (!BindAttributesFromSource(vertexText, channels, program))
         return false;
-    if (!CompileStage(GL_VERTEX_SHADER, vertexText, outVertexShader, "GLES20: failed to compile vertex shader:\n%s\n"))
+    if (!CompileStage(GL_VERTEX_SHADER, vertexText, outVertexShader,
+                      "GLES20: failed to compile vertex shader:\n%s\n"))
         return false;
     const char* precision =
         GetGraphicsCaps().gles.rendererIsTegra ? "precision highp float;\n" : "precision mediump float;\n";

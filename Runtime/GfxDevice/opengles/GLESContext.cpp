@@ -61,7 +61,8 @@ std::vector<NeededEntryPoint> GLES20NeededEntryPoints()
             GLES_NEEDED(glGetError) GLES_NEEDED(glCreateShader) GLES_NEEDED(glShaderSource)
             GLES_NEEDED(glCompileShader) GLES_NEEDED(glGetShaderiv) GLES_NEEDED(glGetShaderInfoLog)
             GLES_NEEDED(glBindAttribLocation) GLES_NEEDED(glAttachShader) GLES_NEEDED(glLinkProgram)
-            GLES_NEEDED(glGetProgramiv)};
+            GLES_NEEDED(glGetProgramiv) GLES_NEEDED(glDisable) GLES_NEEDED(glEnable) GLES_NEEDED(glDepthFunc)
+            GLES_NEEDED(glCullFace) GLES_NEEDED(glPolygonOffset)};
 }
 #undef GLES_CONTEXT_NEEDED
 #undef GLES_NEEDED

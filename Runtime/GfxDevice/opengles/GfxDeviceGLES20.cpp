@@ -15,6 +15,10 @@
 namespace
 {
 const int kAllColorChannels = 15;
+
+// By CompareFunction; "disabled" turns the test off instead.
+const GLenum kGLESCompareFunctions[kFuncCount] = {GL_NEVER,   GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
+                                                  GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
 } // namespace
 
 GfxDeviceGLES20::GfxDeviceGLES20()
@@ -33,6 +37,13 @@ GfxDeviceGLES20::~GfxDeviceGLES20()
 void GfxDeviceGLES20::InvalidateState()
 {
     m_ColorMask = -1;
+    m_DepthFunc = -1;
+    m_DepthWrite = -1;
+    m_CullMode = -1;
+    m_PolygonOffsetFactor = -1000.0f;
+    m_PolygonOffsetUnits = -1000.0f;
+    m_CurrentDepthState = nullptr;
+    m_CurrentRasterState = nullptr;
     m_CurrentProgram = -1;
     for (int& value : m_Viewport)
         value = 0;
@@ -41,7 +52,7 @@ void GfxDeviceGLES20::InvalidateState()
 }
 
 // ===================================================================================================
-// Clearing and the viewport
+// Clearing
 
 void GfxDeviceGLES20::Clear(UInt32 clearFlags, const float color[4], float depth, int stencil)
 {
@@ -59,6 +70,8 @@ void GfxDeviceGLES20::Clear(UInt32 clearFlags, const float color[4], float depth
     if (clearFlags & kGfxClearDepth)
     {
         gGLES.glDepthMask(GL_TRUE);
+        m_DepthWrite = 1;
+        m_CurrentDepthState = nullptr;
         gGLES.glClearDepthf(depth);
         bits |= GL_DEPTH_BUFFER_BIT;
     }
@@ -69,6 +82,87 @@ void GfxDeviceGLES20::Clear(UInt32 clearFlags, const float color[4], float depth
     }
     gGLES.glClear(bits);
 }
+
+// ===================================================================================================
+// Depth and raster states
+
+const DeviceDepthState* GfxDeviceGLES20::CreateDepthState(const GfxDepthState& state)
+{
+    return FindOrCreateDeviceState(m_DepthStates, state,
+                                   [](DeviceDepthStateGLES20& object)
+                                   {
+                                       const CompareFunction func = object.sourceState.depthFunc;
+                                       object.depthFunc =
+                                           kGLESCompareFunctions[func < kFuncCount ? func : kFuncAlways];
+                                   });
+}
+
+const DeviceRasterState* GfxDeviceGLES20::CreateRasterState(const GfxRasterState& state)
+{
+    return FindOrCreateDeviceState(m_RasterStates, state, [](DeviceRasterState&) {});
+}
+
+void GfxDeviceGLES20::SetDepthState(const DeviceDepthState* state)
+{
+    if (state == m_CurrentDepthState)
+        return;
+    m_CurrentDepthState = state;
+    if (state == nullptr)
+        return;
+    const GfxDepthState& desc = state->sourceState;
+    // Only "disabled" turns the test off: "never" keeps it on and passes no fragment.
+    if (desc.depthFunc != m_DepthFunc)
+    {
+        if (desc.depthFunc == kFuncDisabled)
+            gGLES.glDisable(GL_DEPTH_TEST);
+        else
+        {
+            gGLES.glDepthFunc(static_cast<const DeviceDepthStateGLES20*>(state)->depthFunc);
+            gGLES.glEnable(GL_DEPTH_TEST);
+        }
+        m_DepthFunc = desc.depthFunc;
+    }
+    if (int(desc.depthWrite) != m_DepthWrite)
+    {
+        gGLES.glDepthMask(desc.depthWrite ? GL_TRUE : GL_FALSE);
+        m_DepthWrite = desc.depthWrite ? 1 : 0;
+    }
+}
+
+void GfxDeviceGLES20::SetRasterState(const DeviceRasterState* state)
+{
+    if (state == m_CurrentRasterState)
+        return;
+    m_CurrentRasterState = state;
+    if (state == nullptr)
+        return;
+    const GfxRasterState& desc = state->sourceState;
+    if (desc.cullMode != m_CullMode)
+    {
+        if (desc.cullMode == kCullOff)
+            gGLES.glDisable(GL_CULL_FACE);
+        else
+        {
+            gGLES.glCullFace(desc.cullMode == kCullFront ? GL_FRONT : GL_BACK);
+            gGLES.glEnable(GL_CULL_FACE);
+        }
+        m_CullMode = desc.cullMode;
+    }
+    const float units = float(desc.depthBias);
+    if (desc.slopeScaledDepthBias != m_PolygonOffsetFactor || units != m_PolygonOffsetUnits)
+    {
+        gGLES.glPolygonOffset(desc.slopeScaledDepthBias, units);
+        if (desc.slopeScaledDepthBias != 0.0f || units != 0.0f)
+            gGLES.glEnable(GL_POLYGON_OFFSET_FILL);
+        else
+            gGLES.glDisable(GL_POLYGON_OFFSET_FILL);
+        m_PolygonOffsetFactor = desc.slopeScaledDepthBias;
+        m_PolygonOffsetUnits = units;
+    }
+}
+
+// ===================================================================================================
+// The viewport and the current program
 
 void GfxDeviceGLES20::SetViewport(int x, int y, int width, int height)
 {

@@ -2,11 +2,21 @@
 // GfxDeviceGLES20: the OpenGL ES 2.0 device. It draws through the EGL context of GLESContext.h and calls
 // EGL and OpenGL ES only through gGLES.
 //
-// It is being built up from the null device: clearing, the viewport, the current program, presenting and
-// reading pixels back are its own; every other operation still does what the null device does (nothing,
-// or a neutral answer), which is why the player does not offer this device yet.
+// It is being built up from the null device: clearing, depth and raster states, the viewport, the
+// current program, presenting and reading pixels back are its own; every other operation still does
+// what the null device does (nothing, or a neutral answer), which is why the player does not offer this
+// device yet.
 
+#include "Runtime/GfxDevice/DeviceStateMaps.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+
+#include <map>
+
+// A depth state with its comparison translated once.
+struct DeviceDepthStateGLES20 : DeviceDepthState
+{
+    unsigned depthFunc;
+};
 
 class GfxDeviceGLES20 : public NullGfxDevice
 {
@@ -16,6 +26,10 @@ public:
 
     void InvalidateState() override;
     void Clear(UInt32 clearFlags, const float color[4], float depth, int stencil) override;
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
     void SetViewport(int x, int y, int width, int height) override;
     void GetViewport(int outRect[4]) const override;
 
@@ -32,6 +46,17 @@ public:
 private:
     // The GL state mirror; -1 is unknown, so the next setter makes its call.
     int m_ColorMask = -1; // red 8, green 4, blue 2, alpha 1
+    int m_DepthFunc = -1; // CompareFunction
+    int m_DepthWrite = -1;
+    int m_CullMode = -1;
+    float m_PolygonOffsetFactor = -1000.0f;
+    float m_PolygonOffsetUnits = -1000.0f;
+    const DeviceDepthState* m_CurrentDepthState = nullptr;
+    const DeviceRasterState* m_CurrentRasterState = nullptr;
+
+    // Made once per description, kept as long as the device.
+    std::map<GfxDepthState, DeviceDepthStateGLES20, ByteWiseLess<GfxDepthState>> m_DepthStates;
+    std::map<GfxRasterState, DeviceRasterState, ByteWiseLess<GfxRasterState>> m_RasterStates;
     int m_CurrentProgram = -1;
     int m_Viewport[4] = {};
 };

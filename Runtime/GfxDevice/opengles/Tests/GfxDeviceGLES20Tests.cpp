@@ -97,7 +97,8 @@ TEST_F(GfxDeviceGLES20Test, ClearReadsBackExactlyInEachImageFormat)
     EXPECT_EQ((std::vector<UInt8>{255, 128, 0}), std::vector<UInt8>(first, first + 3));
     EXPECT_EQ(0, rgb.GetRowPtr(0)[0]); // the row below the read stays untouched
 
-    EXPECT_FALSE(m_Device->ReadbackImage(rgb, 0, 0, kES20DeviceWidth, kES20DeviceHeight, 3, 1)); // past the right edge
+    EXPECT_FALSE(
+        m_Device->ReadbackImage(rgb, 0, 0, kES20DeviceWidth, kES20DeviceHeight, 3, 1)); // past the right edge
 
     UInt8 rgba[kES20DeviceWidth * kES20DeviceHeight * 4];
     ASSERT_TRUE(m_Device->CaptureScreenshot(0, 0, kES20DeviceWidth, kES20DeviceHeight, rgba));
@@ -123,62 +124,125 @@ namespace
 {
 // Colour from the vertices, through a varying declared once in the shared part of the text.
 const char kES20ColorProgramText[] = "varying lowp vec4 v_color;\n"
-                                 "#ifdef VERTEX\n"
-                                 "attribute vec4 _glesVertex;\n"
-                                 "attribute vec4 _glesColor;\n"
-                                 "void main() { gl_Position = _glesVertex; v_color = _glesColor; }\n"
-                                 "#endif\n"
-                                 "#ifdef FRAGMENT\n"
-                                 "void main() { gl_FragColor = v_color; }\n"
-                                 "#endif\n";
+                                     "#ifdef VERTEX\n"
+                                     "attribute vec4 _glesVertex;\n"
+                                     "attribute vec4 _glesColor;\n"
+                                     "void main() { gl_Position = _glesVertex; v_color = _glesColor; }\n"
+                                     "#endif\n"
+                                     "#ifdef FRAGMENT\n"
+                                     "void main() { gl_FragColor = v_color; }\n"
+                                     "#endif\n";
 
 struct GLES20ColoredVertex
 {
     float x, y;
     UInt8 rgba[4];
 };
+
+// Draws the left half of the frame in one colour through a GLSL ES program and a vertex buffer.
+class GfxDeviceGLES20DrawTest : public GfxDeviceGLES20Test
+{
+protected:
+    void SetUp() override
+    {
+        GfxDeviceGLES20Test::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_Program = gGLES.glCreateProgram();
+        ASSERT_TRUE(CompileAndLinkGLES20Program(kES20ColorProgramText, m_Channels, m_Program, m_VertexShader,
+                                                m_FragmentShader));
+        const UInt8 color[4] = {51, 102, 204, 255};
+        const float corners[6][2] = {{-1, -1}, {0, -1}, {0, 1}, {-1, -1}, {0, 1}, {-1, 1}};
+        GLES20ColoredVertex vertices[6];
+        for (int i = 0; i < 6; ++i)
+            vertices[i] = {corners[i][0], corners[i][1], {color[0], color[1], color[2], color[3]}};
+        gGLES.glGenBuffers(1, &m_Buffer);
+        gGLES.glBindBuffer(GL_ARRAY_BUFFER, m_Buffer);
+        gGLES.glBufferData(GL_ARRAY_BUFFER, sizeof(vertices), vertices, GL_STATIC_DRAW);
+        gGLES.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(GLES20ColoredVertex), nullptr);
+        gGLES.glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GLES20ColoredVertex),
+                                    reinterpret_cast<const void*>(offsetof(GLES20ColoredVertex, rgba)));
+        gGLES.glEnableVertexAttribArray(0);
+        gGLES.glEnableVertexAttribArray(1);
+        m_Device->SetViewport(0, 0, kES20DeviceWidth, kES20DeviceHeight);
+    }
+
+    void TearDown() override
+    {
+        if (m_Device != nullptr)
+        {
+            gGLES.glDeleteBuffers(1, &m_Buffer);
+            gGLES.glDeleteShader(m_VertexShader);
+            gGLES.glDeleteShader(m_FragmentShader);
+            gGLES.glDeleteProgram(m_Program);
+        }
+        GfxDeviceGLES20Test::TearDown();
+    }
+
+    // Clears to black at depth 1, draws at depth 0 and reads the frame back.
+    void ClearAndDraw(Image& rgb)
+    {
+        const float black[4] = {0, 0, 0, 1};
+        m_Device->Clear(kGfxClearAll, black, 1.0f, 0);
+        static_cast<GfxDeviceGLES20*>(m_Device)->SetCurrentProgram(m_Program);
+        gGLES.glDrawArrays(GL_TRIANGLES, 0, 6);
+        ASSERT_TRUE(m_Device->ReadbackImage(rgb, 0, 0, kES20DeviceWidth, kES20DeviceHeight, 0, 0));
+    }
+
+    std::vector<UInt8> LeftPixel(Image& rgb) const
+    {
+        const UInt8* row = rgb.GetRowPtr(kES20DeviceHeight / 2);
+        return {row[0], row[1], row[2]};
+    }
+
+    ChannelAssigns m_Channels;
+    GLuint m_Program = 0, m_VertexShader = 0, m_FragmentShader = 0, m_Buffer = 0;
+};
+
+const std::vector<UInt8> kDrawnColor = {51, 102, 204};
+const std::vector<UInt8> kClearColor = {0, 0, 0};
 } // namespace
 
-TEST_F(GfxDeviceGLES20Test, AGlslProgramDrawsAVertexBufferIntoTheClearedFrame)
+TEST_F(GfxDeviceGLES20DrawTest, AGlslProgramDrawsAVertexBufferIntoTheClearedFrame)
 {
-    ChannelAssigns channels;
-    const GLuint program = gGLES.glCreateProgram();
-    GLuint vertexShader = 0, fragmentShader = 0;
-    ASSERT_TRUE(CompileAndLinkGLES20Program(kES20ColorProgramText, channels, program, vertexShader, fragmentShader));
-    EXPECT_EQ(kShaderChannelVertex, channels.GetSourceForTarget(kVertexCompVertex));
-    EXPECT_EQ(kShaderChannelColor, channels.GetSourceForTarget(kVertexCompColor));
-    EXPECT_EQ(kShaderChannelNone, channels.GetSourceForTarget(kVertexCompNormal));
-
-    // The left half of the frame, as two triangles.
-    const GLES20ColoredVertex vertices[] = {{-1, -1, {51, 102, 204, 255}}, {0, -1, {51, 102, 204, 255}},
-                                      {0, 1, {51, 102, 204, 255}},   {-1, -1, {51, 102, 204, 255}},
-                                      {0, 1, {51, 102, 204, 255}},   {-1, 1, {51, 102, 204, 255}}};
-    GLuint buffer = 0;
-    gGLES.glGenBuffers(1, &buffer);
-    gGLES.glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    gGLES.glBufferData(GL_ARRAY_BUFFER, sizeof(vertices), vertices, GL_STATIC_DRAW);
-    gGLES.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(GLES20ColoredVertex), nullptr);
-    gGLES.glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GLES20ColoredVertex),
-                                reinterpret_cast<const void*>(offsetof(GLES20ColoredVertex, rgba)));
-    gGLES.glEnableVertexAttribArray(0);
-    gGLES.glEnableVertexAttribArray(1);
-
-    m_Device->SetViewport(0, 0, kES20DeviceWidth, kES20DeviceHeight);
-    const float black[4] = {0, 0, 0, 1};
-    m_Device->Clear(kGfxClearAll, black, 1.0f, 0);
-    static_cast<GfxDeviceGLES20*>(m_Device)->SetCurrentProgram(program);
-    gGLES.glDrawArrays(GL_TRIANGLES, 0, 6);
-
+    EXPECT_EQ(kShaderChannelVertex, m_Channels.GetSourceForTarget(kVertexCompVertex));
+    EXPECT_EQ(kShaderChannelColor, m_Channels.GetSourceForTarget(kVertexCompColor));
+    EXPECT_EQ(kShaderChannelNone, m_Channels.GetSourceForTarget(kVertexCompNormal));
     Image rgb(kES20DeviceWidth, kES20DeviceHeight, kTexFormatRGB24);
-    ASSERT_TRUE(m_Device->ReadbackImage(rgb, 0, 0, kES20DeviceWidth, kES20DeviceHeight, 0, 0));
+    ClearAndDraw(rgb);
+    EXPECT_EQ(kDrawnColor, LeftPixel(rgb));
     const UInt8* row = rgb.GetRowPtr(kES20DeviceHeight / 2);
-    EXPECT_EQ((std::vector<UInt8>{51, 102, 204}), std::vector<UInt8>(row, row + 3));
-    EXPECT_EQ((std::vector<UInt8>{0, 0, 0}), std::vector<UInt8>(row + (kES20DeviceWidth - 1) * 3, row + kES20DeviceWidth * 3));
+    EXPECT_EQ(kClearColor, std::vector<UInt8>(row + (kES20DeviceWidth - 1) * 3, row + kES20DeviceWidth * 3));
+}
 
-    gGLES.glDeleteBuffers(1, &buffer);
-    gGLES.glDeleteShader(vertexShader);
-    gGLES.glDeleteShader(fragmentShader);
-    gGLES.glDeleteProgram(program);
+TEST_F(GfxDeviceGLES20DrawTest, DepthComparisonsAndCulling)
+{
+    const struct
+    {
+        CompareFunction func;
+        CullMode cull;
+        bool drawn;
+    } cases[] = {
+        {kFuncDisabled, kCullOff, true}, {kFuncNever, kCullOff, false},   {kFuncLess, kCullOff, true},
+        {kFuncGreater, kCullOff, false}, {kFuncAlways, kCullFront, true}, {kFuncAlways, kCullBack, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "depth " << c.func << ", cull " << c.cull);
+        GfxDepthState depth;
+        depth.depthFunc = c.func;
+        depth.depthWrite = true;
+        m_Device->SetDepthState(m_Device->CreateDepthState(depth));
+        GfxRasterState raster;
+        raster.cullMode = c.cull;
+        m_Device->SetRasterState(m_Device->CreateRasterState(raster));
+        Image rgb(kES20DeviceWidth, kES20DeviceHeight, kTexFormatRGB24);
+        ClearAndDraw(rgb);
+        EXPECT_EQ(c.drawn ? kDrawnColor : kClearColor, LeftPixel(rgb));
+    }
+    // One object per description.
+    GfxDepthState depth;
+    EXPECT_EQ(m_Device->CreateDepthState(depth), m_Device->CreateDepthState(depth));
 }
 
 TEST_F(GfxDeviceGLES20Test, AttributeBindingTangentAndFailures)
@@ -190,7 +254,8 @@ TEST_F(GfxDeviceGLES20Test, AttributeBindingTangentAndFailures)
         ASSERT_TRUE(BindAttributesFromSource("_glesVertex _glesMultiTexCoord2 TANGENT", channels, program));
         EXPECT_EQ(kShaderChannelNone, channels.GetSourceForTarget(VertexComponent(kVertexCompTexCoord0 + 3)));
         ASSERT_TRUE(BindAttributesFromSource("_glesMultiTexCoord2 _glesTANGENT TANGENT", channels, program));
-        EXPECT_EQ(kShaderChannelTangent, channels.GetSourceForTarget(VertexComponent(kVertexCompTexCoord0 + 2)));
+        EXPECT_EQ(kShaderChannelTangent,
+                  channels.GetSourceForTarget(VertexComponent(kVertexCompTexCoord0 + 2)));
     }
     {
         ChannelAssigns channels;
