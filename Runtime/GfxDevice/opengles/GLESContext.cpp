@@ -62,7 +62,8 @@ std::vector<NeededEntryPoint> GLES20NeededEntryPoints()
             GLES_NEEDED(glCompileShader) GLES_NEEDED(glGetShaderiv) GLES_NEEDED(glGetShaderInfoLog)
             GLES_NEEDED(glBindAttribLocation) GLES_NEEDED(glAttachShader) GLES_NEEDED(glLinkProgram)
             GLES_NEEDED(glGetProgramiv) GLES_NEEDED(glDisable) GLES_NEEDED(glEnable) GLES_NEEDED(glDepthFunc)
-            GLES_NEEDED(glCullFace) GLES_NEEDED(glPolygonOffset)};
+            GLES_NEEDED(glCullFace) GLES_NEEDED(glPolygonOffset) GLES_NEEDED(glBlendFuncSeparate)
+            GLES_NEEDED(glBlendEquationSeparate)};
 }
 #undef GLES_CONTEXT_NEEDED
 #undef GLES_NEEDED

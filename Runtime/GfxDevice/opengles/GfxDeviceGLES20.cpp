@@ -10,11 +10,32 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
 {
 const int kAllColorChannels = 15;
+
+// By BlendMode and BlendOp.
+const GLenum kGLESBlendFactors[kBlendCount] = {GL_ZERO,
+                                               GL_ONE,
+                                               GL_DST_COLOR,
+                                               GL_SRC_COLOR,
+                                               GL_ONE_MINUS_DST_COLOR,
+                                               GL_SRC_ALPHA,
+                                               GL_ONE_MINUS_SRC_COLOR,
+                                               GL_DST_ALPHA,
+                                               GL_ONE_MINUS_DST_ALPHA,
+                                               GL_SRC_ALPHA_SATURATE,
+                                               GL_ONE_MINUS_SRC_ALPHA};
+const GLenum kGLESBlendEquations[kBlendOpCount] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT,
+                                                   GL_MIN_EXT, GL_MAX_EXT};
+
+bool IsMinOrMax(GLenum equation)
+{
+    return equation == GL_MIN_EXT || equation == GL_MAX_EXT;
+}
 
 // By CompareFunction; "disabled" turns the test off instead.
 const GLenum kGLESCompareFunctions[kFuncCount] = {GL_NEVER,   GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
@@ -37,6 +58,14 @@ GfxDeviceGLES20::~GfxDeviceGLES20()
 void GfxDeviceGLES20::InvalidateState()
 {
     m_ColorMask = -1;
+    m_BlendEnabled = -1;
+    for (unsigned& factor : m_BlendFactors)
+        factor = ~0u;
+    m_BlendEquations[0] = m_BlendEquations[1] = ~0u;
+    m_AlphaFunc = -1;
+    m_AlphaRef = -1.0f;
+    m_CurrentBlendState = nullptr;
+    m_CurrentAlphaRef = -1.0f;
     m_DepthFunc = -1;
     m_DepthWrite = -1;
     m_CullMode = -1;
@@ -63,6 +92,7 @@ void GfxDeviceGLES20::Clear(UInt32 clearFlags, const float color[4], float depth
         {
             gGLES.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             m_ColorMask = kAllColorChannels;
+            m_CurrentBlendState = nullptr;
         }
         gGLES.glClearColor(color[0], color[1], color[2], color[3]);
         bits |= GL_COLOR_BUFFER_BIT;
@@ -84,7 +114,78 @@ void GfxDeviceGLES20::Clear(UInt32 clearFlags, const float color[4], float depth
 }
 
 // ===================================================================================================
-// Depth and raster states
+// Blend, depth and raster states
+
+const DeviceBlendState* GfxDeviceGLES20::CreateBlendState(const GfxBlendState& state)
+{
+    return FindOrCreateDeviceState(m_BlendStates, state,
+                                   [&state](DeviceBlendStateGLES20& object)
+                                   {
+                                       auto factor = [](BlendMode mode)
+                                       { return kGLESBlendFactors[mode < kBlendCount ? mode : kBlendOne]; };
+                                       auto equation = [](BlendOp op)
+                                       { return kGLESBlendEquations[op < kBlendOpCount ? op : kBlendOpAdd]; };
+                                       object.srcColor = factor(state.srcBlend);
+                                       object.dstColor = factor(state.dstBlend);
+                                       object.srcAlpha = factor(state.srcBlendAlpha);
+                                       object.dstAlpha = factor(state.dstBlendAlpha);
+                                       object.colorEquation = equation(state.blendOp);
+                                       object.alphaEquation = equation(state.blendOpAlpha);
+                                   });
+}
+
+void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRef)
+{
+    if (state == m_CurrentBlendState && alphaRef == m_CurrentAlphaRef)
+        return;
+    m_CurrentBlendState = state;
+    m_CurrentAlphaRef = alphaRef;
+    if (state == nullptr)
+        return;
+    const auto& blend = *static_cast<const DeviceBlendStateGLES20*>(state);
+    const GfxBlendState& desc = blend.sourceState;
+    const int mask = desc.renderTargetWriteMask;
+    if (mask != m_ColorMask)
+    {
+        gGLES.glColorMask((mask & kColorWriteR) != 0, (mask & kColorWriteG) != 0, (mask & kColorWriteB) != 0,
+                          (mask & kColorWriteA) != 0);
+        m_ColorMask = mask;
+    }
+    const unsigned factors[4] = {blend.srcColor, blend.dstColor, blend.srcAlpha, blend.dstAlpha};
+    if (factors[0] == GL_ONE && factors[1] == GL_ZERO && factors[2] == GL_ONE && factors[3] == GL_ZERO)
+    {
+        if (m_BlendEnabled != 0)
+            gGLES.glDisable(GL_BLEND);
+        m_BlendEnabled = 0;
+    }
+    else
+    {
+        if (!std::equal(factors, factors + 4, m_BlendFactors))
+        {
+            gGLES.glBlendFuncSeparate(factors[0], factors[1], factors[2], factors[3]);
+            std::copy(factors, factors + 4, m_BlendFactors);
+        }
+        // Without the min/max extension the driver would reject those equations.
+        const bool unsupported = !GetGraphicsCaps().hasBlendMinMax &&
+                                 (IsMinOrMax(blend.colorEquation) || IsMinOrMax(blend.alphaEquation));
+        if (!unsupported &&
+            (blend.colorEquation != m_BlendEquations[0] || blend.alphaEquation != m_BlendEquations[1]))
+        {
+            gGLES.glBlendEquationSeparate(blend.colorEquation, blend.alphaEquation);
+            m_BlendEquations[0] = blend.colorEquation;
+            m_BlendEquations[1] = blend.alphaEquation;
+        }
+        if (m_BlendEnabled != 1)
+            gGLES.glEnable(GL_BLEND);
+        m_BlendEnabled = 1;
+    }
+    // These renderers take a test for alpha above almost nothing as no test at all.
+    int alphaFunc = desc.alphaTest;
+    if (GetGraphicsCaps().gles.needsAlphaTestWorkaround && alphaFunc == kFuncGreater && alphaRef <= 0.01f)
+        alphaFunc = kFuncDisabled;
+    m_AlphaFunc = alphaFunc;
+    m_AlphaRef = alphaRef;
+}
 
 const DeviceDepthState* GfxDeviceGLES20::CreateDepthState(const GfxDepthState& state)
 {

@@ -2,7 +2,7 @@
 // GfxDeviceGLES20: the OpenGL ES 2.0 device. It draws through the EGL context of GLESContext.h and calls
 // EGL and OpenGL ES only through gGLES.
 //
-// It is being built up from the null device: clearing, depth and raster states, the viewport, the
+// It is being built up from the null device: clearing, blend, depth and raster states, the viewport, the
 // current program, presenting and reading pixels back are its own; every other operation still does
 // what the null device does (nothing, or a neutral answer), which is why the player does not offer this
 // device yet.
@@ -11,6 +11,13 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 
 #include <map>
+
+// A blend state with its factors and equations translated once.
+struct DeviceBlendStateGLES20 : DeviceBlendState
+{
+    unsigned srcColor, dstColor, srcAlpha, dstAlpha;
+    unsigned colorEquation, alphaEquation;
+};
 
 // A depth state with its comparison translated once.
 struct DeviceDepthStateGLES20 : DeviceDepthState
@@ -26,8 +33,10 @@ public:
 
     void InvalidateState() override;
     void Clear(UInt32 clearFlags, const float color[4], float depth, int stencil) override;
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
     const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
     const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
     void SetDepthState(const DeviceDepthState* state) override;
     void SetRasterState(const DeviceRasterState* state) override;
     void SetViewport(int x, int y, int width, int height) override;
@@ -43,18 +52,31 @@ public:
     // glUseProgram only when the program differs from the one in use.
     void SetCurrentProgram(unsigned program);
 
+    // The alpha test the fixed-function programs apply (ES 2.0 has none of its own): a CompareFunction
+    // and its reference.
+    int GetAlphaTestFunction() const { return m_AlphaFunc; }
+    float GetAlphaTestReference() const { return m_AlphaRef; }
+
 private:
     // The GL state mirror; -1 is unknown, so the next setter makes its call.
     int m_ColorMask = -1; // red 8, green 4, blue 2, alpha 1
+    int m_BlendEnabled = -1;
+    unsigned m_BlendFactors[4] = {~0u, ~0u, ~0u, ~0u}; // source and destination colour, then alpha
+    unsigned m_BlendEquations[2] = {~0u, ~0u};         // colour, alpha
+    int m_AlphaFunc = -1;
+    float m_AlphaRef = -1.0f;
     int m_DepthFunc = -1; // CompareFunction
     int m_DepthWrite = -1;
     int m_CullMode = -1;
     float m_PolygonOffsetFactor = -1000.0f;
     float m_PolygonOffsetUnits = -1000.0f;
+    const DeviceBlendState* m_CurrentBlendState = nullptr;
+    float m_CurrentAlphaRef = -1.0f;
     const DeviceDepthState* m_CurrentDepthState = nullptr;
     const DeviceRasterState* m_CurrentRasterState = nullptr;
 
     // Made once per description, kept as long as the device.
+    std::map<GfxBlendState, DeviceBlendStateGLES20, ByteWiseLess<GfxBlendState>> m_BlendStates;
     std::map<GfxDepthState, DeviceDepthStateGLES20, ByteWiseLess<GfxDepthState>> m_DepthStates;
     std::map<GfxRasterState, DeviceRasterState, ByteWiseLess<GfxRasterState>> m_RasterStates;
     int m_CurrentProgram = -1;

@@ -182,8 +182,18 @@ protected:
     // Clears to black at depth 1, draws at depth 0 and reads the frame back.
     void ClearAndDraw(Image& rgb)
     {
+        ClearToBlack();
+        Draw(rgb);
+    }
+
+    void ClearToBlack()
+    {
         const float black[4] = {0, 0, 0, 1};
         m_Device->Clear(kGfxClearAll, black, 1.0f, 0);
+    }
+
+    void Draw(Image& rgb)
+    {
         static_cast<GfxDeviceGLES20*>(m_Device)->SetCurrentProgram(m_Program);
         gGLES.glDrawArrays(GL_TRIANGLES, 0, 6);
         ASSERT_TRUE(m_Device->ReadbackImage(rgb, 0, 0, kES20DeviceWidth, kES20DeviceHeight, 0, 0));
@@ -275,4 +285,79 @@ TEST_F(GfxDeviceGLES20Test, AttributeBindingTangentAndFailures)
         gGLES.glDeleteShader(vertexShader);
     }
     gGLES.glDeleteProgram(program);
+}
+
+namespace
+{
+int s_BlendEquationCalls = 0;
+void CountedBlendEquationSeparate(GLenum, GLenum)
+{
+    ++s_BlendEquationCalls;
+}
+} // namespace
+
+TEST_F(GfxDeviceGLES20DrawTest, BlendFactorsWriteMaskAndMinMaxWithoutTheExtension)
+{
+    const struct
+    {
+        BlendMode src, dst;
+        int mask;
+        std::vector<UInt8> expected;
+    } cases[] = {
+        {kBlendOne, kBlendZero, kColorWriteAll, kDrawnColor},
+        {kBlendZero, kBlendOne, kColorWriteAll, kClearColor},
+        {kBlendOne, kBlendOne, kColorWriteR, {51, 0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.src << " " << c.dst << " mask " << c.mask);
+        GfxBlendState blend;
+        blend.srcBlend = blend.srcBlendAlpha = c.src;
+        blend.dstBlend = blend.dstBlendAlpha = c.dst;
+        blend.renderTargetWriteMask = ColorWriteMask(c.mask);
+        ClearToBlack();
+        m_Device->SetBlendState(m_Device->CreateBlendState(blend), 0.0f);
+        Image rgb(kES20DeviceWidth, kES20DeviceHeight, kTexFormatRGB24);
+        Draw(rgb);
+        EXPECT_EQ(c.expected, LeftPixel(rgb));
+    }
+
+    gGLES.glBlendEquationSeparate = CountedBlendEquationSeparate;
+    for (bool hasMinMax : {false, true})
+    {
+        GetGraphicsCaps().hasBlendMinMax = hasMinMax;
+        s_BlendEquationCalls = 0;
+        m_Device->InvalidateState();
+        GfxBlendState blend;
+        blend.srcBlend = blend.srcBlendAlpha = kBlendOne;
+        blend.dstBlend = blend.dstBlendAlpha = kBlendOne;
+        blend.blendOp = kBlendOpMax;
+        m_Device->SetBlendState(m_Device->CreateBlendState(blend), 0.0f);
+        EXPECT_EQ(hasMinMax ? 1 : 0, s_BlendEquationCalls);
+    }
+}
+
+TEST_F(GfxDeviceGLES20Test, AlphaGreaterThanAlmostNothingIsNoTestOnPowerVRAndAdreno)
+{
+    auto& device = *static_cast<GfxDeviceGLES20*>(m_Device);
+    GfxBlendState blend;
+    blend.alphaTest = kFuncGreater;
+    const DeviceBlendState* state = device.CreateBlendState(blend);
+    const struct
+    {
+        bool workaround;
+        float reference;
+        int expected;
+    } cases[] = {{true, 0.005f, kFuncDisabled},
+                 {true, 0.01f, kFuncDisabled},
+                 {true, 0.02f, kFuncGreater},
+                 {true, 0.5f, kFuncGreater},
+                 {false, 0.005f, kFuncGreater}};
+    for (const auto& c : cases)
+    {
+        GetGraphicsCaps().gles.needsAlphaTestWorkaround = c.workaround;
+        device.SetBlendState(state, c.reference);
+        EXPECT_EQ(c.expected, device.GetAlphaTestFunction()) << c.reference;
+        EXPECT_EQ(c.reference, device.GetAlphaTestReference());
+    }
 }
