@@ -74,8 +74,9 @@ void GfxDeviceGLES20::InvalidateState()
     m_CurrentDepthState = nullptr;
     m_CurrentRasterState = nullptr;
     m_CurrentProgram = -1;
-    for (int& value : m_Viewport)
-        value = 0;
+    for (int i = 0; i < 4; ++i)
+        m_Viewport[i] = m_ScissorRect[i] = 0;
+    m_ScissorEnabled = -1;
     if (HasEGLContext())
         gGLES.glFrontFace(GL_CW);
 }
@@ -263,7 +264,7 @@ void GfxDeviceGLES20::SetRasterState(const DeviceRasterState* state)
 }
 
 // ===================================================================================================
-// The viewport and the current program
+// The viewport, the scissor and the current program
 
 void GfxDeviceGLES20::SetViewport(int x, int y, int width, int height)
 {
@@ -278,6 +279,32 @@ void GfxDeviceGLES20::GetViewport(int outRect[4]) const
 {
     for (int i = 0; i < 4; ++i)
         outRect[i] = m_Viewport[i];
+}
+
+void GfxDeviceGLES20::SetScissorRect(int x, int y, int width, int height)
+{
+    if (m_ScissorEnabled != 1)
+    {
+        gGLES.glEnable(GL_SCISSOR_TEST);
+        m_ScissorEnabled = 1;
+    }
+    const int rect[4] = {x, y, width, height};
+    std::copy(rect, rect + 4, m_ScissorRect);
+    gGLES.glScissor(x, y, width, height);
+}
+
+void GfxDeviceGLES20::DisableScissor()
+{
+    if (m_ScissorEnabled != 0)
+    {
+        gGLES.glDisable(GL_SCISSOR_TEST);
+        m_ScissorEnabled = 0;
+    }
+}
+
+void GfxDeviceGLES20::GetScissorRect(int outRect[4]) const
+{
+    std::copy(m_ScissorRect, m_ScissorRect + 4, outRect);
 }
 
 void GfxDeviceGLES20::SetCurrentProgram(unsigned program)

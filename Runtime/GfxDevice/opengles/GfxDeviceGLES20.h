@@ -2,9 +2,9 @@
 // GfxDeviceGLES20: the OpenGL ES 2.0 device. It draws through the EGL context of GLESContext.h and calls
 // EGL and OpenGL ES only through gGLES.
 //
-// It is being built up from the null device: clearing, blend, depth and raster states, the viewport, the
-// current program, presenting and reading pixels back are its own; every other operation still does
-// what the null device does (nothing, or a neutral answer), which is why the player does not offer this
+// It is being built up from the null device: clearing, blend, depth and raster states, the viewport and
+// scissor, the current program, presenting and reading pixels back are its own; every other operation still
+// does what the null device does (nothing, or a neutral answer), which is why the player does not offer this
 // device yet.
 
 #include "Runtime/GfxDevice/DeviceStateMaps.h"
@@ -41,6 +41,10 @@ public:
     void SetRasterState(const DeviceRasterState* state) override;
     void SetViewport(int x, int y, int width, int height) override;
     void GetViewport(int outRect[4]) const override;
+    void SetScissorRect(int x, int y, int width, int height) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override { return m_ScissorEnabled == 1; }
+    void GetScissorRect(int outRect[4]) const override;
 
     void PresentFrame() override;
     void FinishRendering() override;
@@ -81,6 +85,8 @@ private:
     std::map<GfxRasterState, DeviceRasterState, ByteWiseLess<GfxRasterState>> m_RasterStates;
     int m_CurrentProgram = -1;
     int m_Viewport[4] = {};
+    int m_ScissorEnabled = -1;
+    int m_ScissorRect[4] = {};
 };
 
 // Makes the ES 2.0 context on the window (on Mesa's surfaceless platform with a pbuffer of the given size

@@ -361,3 +361,28 @@ TEST_F(GfxDeviceGLES20Test, AlphaGreaterThanAlmostNothingIsNoTestOnPowerVRAndAdr
         EXPECT_EQ(c.reference, device.GetAlphaTestReference());
     }
 }
+
+TEST_F(GfxDeviceGLES20DrawTest, TheScissorLimitsDrawingUntilDisabled)
+{
+    // Drawn columns 0-7; the scissor keeps 0-3.
+    const auto column = [](Image& rgb, int x)
+    {
+        const UInt8* pixel = rgb.GetRowPtr(kES20DeviceHeight / 2) + x * 3;
+        return std::vector<UInt8>(pixel, pixel + 3);
+    };
+    ClearToBlack();
+    m_Device->SetScissorRect(0, 0, 4, kES20DeviceHeight);
+    EXPECT_TRUE(m_Device->IsScissorEnabled());
+    int rect[4];
+    m_Device->GetScissorRect(rect);
+    EXPECT_EQ(4, rect[2]);
+    Image rgb(kES20DeviceWidth, kES20DeviceHeight, kTexFormatRGB24);
+    Draw(rgb);
+    EXPECT_EQ(kDrawnColor, column(rgb, 3));
+    EXPECT_EQ(kClearColor, column(rgb, 6));
+
+    m_Device->DisableScissor();
+    EXPECT_FALSE(m_Device->IsScissorEnabled());
+    Draw(rgb);
+    EXPECT_EQ(kDrawnColor, column(rgb, 6));
+}
