@@ -9,6 +9,7 @@
 
 #include "Runtime/GfxDevice/DeviceStateMaps.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Math/Matrix4x4.h"
 
 #include <map>
 
@@ -39,6 +40,17 @@ public:
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
     void SetDepthState(const DeviceDepthState* state) override;
     void SetRasterState(const DeviceRasterState* state) override;
+    // Transforms (GfxDeviceGLES20Transforms.cpp). The model-view matrix is recomputed only when the
+    // world or view matrix changed since.
+    void SetWorldMatrix(const float matrix[16]) override;
+    void SetViewMatrix(const float matrix[16]) override;
+    void SetProjectionMatrix(const float matrix[16]) override;
+    void GetWorldViewMatrix(float outMatrix[16]) const override;
+    const float* GetWorldMatrix() const override { return m_WorldMatrix.GetPtr(); }
+    const float* GetViewMatrix() const override;
+    const float* GetProjectionMatrix() const override { return m_ProjectionMatrix.GetPtr(); }
+    const float* GetDeviceProjectionMatrix() const override { return m_ProjectionMatrix.GetPtr(); }
+
     void SetViewport(int x, int y, int width, int height) override;
     void GetViewport(int outRect[4]) const override;
     void SetScissorRect(int x, int y, int width, int height) override;
@@ -62,6 +74,20 @@ public:
     float GetAlphaTestReference() const { return m_AlphaRef; }
 
 private:
+    enum MatrixDirtyBits
+    {
+        kWorldDirty = 1,
+        kViewDirty = 2,
+        kProjectionDirty = 4
+    };
+    void UpdateWorldViewMatrix() const;
+    void ResetTransforms();
+
+    Matrix4x4f m_WorldMatrix;
+    Matrix4x4f m_ProjectionMatrix;
+    mutable Matrix4x4f m_WorldViewMatrix;
+    mutable int m_MatrixDirty = 0;
+
     // The GL state mirror; -1 is unknown, so the next setter makes its call.
     int m_ColorMask = -1; // red 8, green 4, blue 2, alpha 1
     int m_BlendEnabled = -1;

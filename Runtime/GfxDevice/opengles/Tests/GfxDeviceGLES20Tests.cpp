@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES20.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Math/Matrix4x4.h"
 
 #include <cstddef>
 #include <gtest/gtest.h>
@@ -385,4 +386,29 @@ TEST_F(GfxDeviceGLES20DrawTest, TheScissorLimitsDrawingUntilDisabled)
     EXPECT_FALSE(m_Device->IsScissorEnabled());
     Draw(rgb);
     EXPECT_EQ(kDrawnColor, column(rgb, 6));
+}
+
+TEST_F(GfxDeviceGLES20Test, ANewViewResetsTheWorldAndTheModelViewFollowsBoth)
+{
+    const auto translation = [](float x, float y, float z)
+    {
+        Matrix4x4f matrix = Matrix4x4f::identity;
+        matrix.m_Data[12] = x;
+        matrix.m_Data[13] = y;
+        matrix.m_Data[14] = z;
+        return matrix;
+    };
+    float modelView[16];
+    m_Device->SetWorldMatrix(translation(1, 0, 0).m_Data);
+    m_Device->SetViewMatrix(translation(0, 2, 0).m_Data);
+    m_Device->GetWorldViewMatrix(modelView);
+    EXPECT_EQ(0.0f, modelView[12]); // the world went back to identity
+    EXPECT_EQ(2.0f, modelView[13]);
+    m_Device->SetWorldMatrix(translation(1, 0, 3).m_Data);
+    m_Device->GetWorldViewMatrix(modelView);
+    EXPECT_EQ(1.0f, modelView[12]);
+    EXPECT_EQ(2.0f, modelView[13]);
+    EXPECT_EQ(3.0f, modelView[14]);
+    EXPECT_EQ(1.0f, m_Device->GetWorldMatrix()[12]);
+    EXPECT_EQ(2.0f, m_Device->GetViewMatrix()[13]);
 }
