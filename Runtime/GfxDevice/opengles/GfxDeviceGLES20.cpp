@@ -78,8 +78,10 @@ void GfxDeviceGLES20::InvalidateState()
     for (int i = 0; i < 4; ++i)
         m_Viewport[i] = m_ScissorRect[i] = 0;
     m_ScissorEnabled = -1;
+    m_UserBackface = m_FlipBackface = false;
+    m_FrontFace = 0;
     if (HasEGLContext())
-        gGLES.glFrontFace(GL_CW);
+        ApplyFrontFace();
 }
 
 // ===================================================================================================
@@ -262,6 +264,28 @@ void GfxDeviceGLES20::SetRasterState(const DeviceRasterState* state)
         m_PolygonOffsetFactor = desc.slopeScaledDepthBias;
         m_PolygonOffsetUnits = units;
     }
+}
+
+void GfxDeviceGLES20::SetUserBackfaceMode(bool enable)
+{
+    m_UserBackface = enable;
+    ApplyFrontFace();
+}
+
+// The normalization mode matters only to the built-in matrices uploaded at draw time, not built yet.
+void GfxDeviceGLES20::SetNormalizationAndBackface(int /*normalization*/, bool flipBackface)
+{
+    m_FlipBackface = flipBackface;
+    ApplyFrontFace();
+}
+
+void GfxDeviceGLES20::ApplyFrontFace()
+{
+    const GLenum frontFace = m_UserBackface == m_FlipBackface ? GL_CW : GL_CCW;
+    if (frontFace == m_FrontFace)
+        return;
+    gGLES.glFrontFace(frontFace);
+    m_FrontFace = frontFace;
 }
 
 // ===================================================================================================

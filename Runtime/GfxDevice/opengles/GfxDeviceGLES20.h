@@ -40,6 +40,10 @@ public:
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
     void SetDepthState(const DeviceDepthState* state) override;
     void SetRasterState(const DeviceRasterState* state) override;
+    // Front faces are clockwise while the user's and the object's reversal agree.
+    void SetUserBackfaceMode(bool enable) override;
+    void SetNormalizationAndBackface(int normalization, bool flipBackface) override;
+
     // Transforms (GfxDeviceGLES20Transforms.cpp). The model-view matrix is recomputed only when the
     // world or view matrix changed since.
     void SetWorldMatrix(const float matrix[16]) override;
@@ -80,6 +84,7 @@ private:
         kViewDirty = 2,
         kProjectionDirty = 4
     };
+    void ApplyFrontFace();
     void UpdateWorldViewMatrix() const;
     void ResetTransforms();
 
@@ -98,6 +103,9 @@ private:
     int m_DepthFunc = -1; // CompareFunction
     int m_DepthWrite = -1;
     int m_CullMode = -1;
+    bool m_UserBackface = false;
+    bool m_FlipBackface = false;
+    unsigned m_FrontFace = 0; // 0: unknown
     float m_PolygonOffsetFactor = -1000.0f;
     float m_PolygonOffsetUnits = -1000.0f;
     const DeviceBlendState* m_CurrentBlendState = nullptr;

@@ -412,3 +412,24 @@ TEST_F(GfxDeviceGLES20Test, ANewViewResetsTheWorldAndTheModelViewFollowsBoth)
     EXPECT_EQ(1.0f, m_Device->GetWorldMatrix()[12]);
     EXPECT_EQ(2.0f, m_Device->GetViewMatrix()[13]);
 }
+
+TEST_F(GfxDeviceGLES20DrawTest, BackfaceReversalsChooseTheFrontFace)
+{
+    // The drawn triangles wind counter-clockwise: back faces while clockwise is the front.
+    GfxRasterState raster;
+    raster.cullMode = kCullBack;
+    m_Device->SetRasterState(m_Device->CreateRasterState(raster));
+    Image rgb(kES20DeviceWidth, kES20DeviceHeight, kTexFormatRGB24);
+    const struct
+    {
+        bool user, object, drawn;
+    } cases[] = {{false, false, false}, {true, false, true}, {true, true, false}, {false, true, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.user << c.object);
+        m_Device->SetUserBackfaceMode(c.user);
+        m_Device->SetNormalizationAndBackface(0, c.object);
+        ClearAndDraw(rgb);
+        EXPECT_EQ(c.drawn ? kDrawnColor : kClearColor, LeftPixel(rgb));
+    }
+}
