@@ -63,7 +63,9 @@ std::vector<NeededEntryPoint> GLES20NeededEntryPoints()
             GLES_NEEDED(glBindAttribLocation) GLES_NEEDED(glAttachShader) GLES_NEEDED(glLinkProgram)
             GLES_NEEDED(glGetProgramiv) GLES_NEEDED(glDisable) GLES_NEEDED(glEnable) GLES_NEEDED(glDepthFunc)
             GLES_NEEDED(glCullFace) GLES_NEEDED(glPolygonOffset) GLES_NEEDED(glBlendFuncSeparate)
-            GLES_NEEDED(glBlendEquationSeparate) GLES_NEEDED(glScissor)};
+            GLES_NEEDED(glBlendEquationSeparate) GLES_NEEDED(glScissor)
+            GLES_NEEDED(glStencilFunc) GLES_NEEDED(glStencilOp) GLES_NEEDED(glStencilFuncSeparate)
+            GLES_NEEDED(glStencilOpSeparate) GLES_NEEDED(glStencilMask)};
 }
 #undef GLES_CONTEXT_NEEDED
 #undef GLES_NEEDED

@@ -32,6 +32,10 @@ const GLenum kGLESBlendFactors[kBlendCount] = {GL_ZERO,
 const GLenum kGLESBlendEquations[kBlendOpCount] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT,
                                                    GL_MIN_EXT, GL_MAX_EXT};
 
+// By StencilOp.
+const GLenum kGLESStencilOps[kStencilOpCount] = {GL_KEEP, GL_ZERO,   GL_REPLACE,   GL_INCR,
+                                                 GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+
 bool IsMinOrMax(GLenum equation)
 {
     return equation == GL_MIN_EXT || equation == GL_MAX_EXT;
@@ -73,6 +77,8 @@ void GfxDeviceGLES20::InvalidateState()
     m_PolygonOffsetFactor = -1000.0f;
     m_PolygonOffsetUnits = -1000.0f;
     m_CurrentDepthState = nullptr;
+    m_CurrentStencilState = nullptr;
+    m_CurrentStencilRef = -1;
     m_CurrentRasterState = nullptr;
     m_CurrentProgram = -1;
     for (int i = 0; i < 4; ++i)
@@ -202,6 +208,26 @@ const DeviceDepthState* GfxDeviceGLES20::CreateDepthState(const GfxDepthState& s
                                    });
 }
 
+const DeviceStencilState* GfxDeviceGLES20::CreateStencilState(const GfxStencilState& state)
+{
+    return FindOrCreateDeviceState(m_StencilStates, state,
+                                   [&state](DeviceStencilStateGLES20& object)
+                                   {
+                                       auto func = [](CompareFunction f)
+                                       { return kGLESCompareFunctions[f < kFuncCount ? f : kFuncAlways]; };
+                                       auto op = [](StencilOp o)
+                                       { return kGLESStencilOps[o < kStencilOpCount ? o : kStencilOpKeep]; };
+                                       object.funcFront = func(state.stencilFuncFront);
+                                       object.failFront = op(state.stencilFailOpFront);
+                                       object.zFailFront = op(state.stencilZFailOpFront);
+                                       object.passFront = op(state.stencilPassOpFront);
+                                       object.funcBack = func(state.stencilFuncBack);
+                                       object.failBack = op(state.stencilFailOpBack);
+                                       object.zFailBack = op(state.stencilZFailOpBack);
+                                       object.passBack = op(state.stencilPassOpBack);
+                                   });
+}
+
 const DeviceRasterState* GfxDeviceGLES20::CreateRasterState(const GfxRasterState& state)
 {
     return FindOrCreateDeviceState(m_RasterStates, state, [](DeviceRasterState&) {});
@@ -232,6 +258,35 @@ void GfxDeviceGLES20::SetDepthState(const DeviceDepthState* state)
         gGLES.glDepthMask(desc.depthWrite ? GL_TRUE : GL_FALSE);
         m_DepthWrite = desc.depthWrite ? 1 : 0;
     }
+}
+
+void GfxDeviceGLES20::SetStencilState(const DeviceStencilState* state, int stencilRef)
+{
+    if (state == m_CurrentStencilState && stencilRef == m_CurrentStencilRef)
+        return;
+    m_CurrentStencilState = state;
+    m_CurrentStencilRef = stencilRef;
+    if (state == nullptr)
+        return;
+    const auto& stencil = *static_cast<const DeviceStencilStateGLES20*>(state);
+    const GfxStencilState& desc = stencil.sourceState;
+    if (desc.stencilEnable)
+        gGLES.glEnable(GL_STENCIL_TEST);
+    else
+        gGLES.glDisable(GL_STENCIL_TEST);
+    if (GetGraphicsCaps().hasTwoSidedStencil)
+    {
+        gGLES.glStencilFuncSeparate(GL_FRONT, stencil.funcFront, stencilRef, desc.readMask);
+        gGLES.glStencilOpSeparate(GL_FRONT, stencil.failFront, stencil.zFailFront, stencil.passFront);
+        gGLES.glStencilFuncSeparate(GL_BACK, stencil.funcBack, stencilRef, desc.readMask);
+        gGLES.glStencilOpSeparate(GL_BACK, stencil.failBack, stencil.zFailBack, stencil.passBack);
+    }
+    else
+    {
+        gGLES.glStencilFunc(stencil.funcFront, stencilRef, desc.readMask);
+        gGLES.glStencilOp(stencil.failFront, stencil.zFailFront, stencil.passFront);
+    }
+    gGLES.glStencilMask(desc.writeMask);
 }
 
 void GfxDeviceGLES20::SetRasterState(const DeviceRasterState* state)

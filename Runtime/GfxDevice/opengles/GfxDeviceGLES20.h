@@ -2,10 +2,10 @@
 // GfxDeviceGLES20: the OpenGL ES 2.0 device. It draws through the EGL context of GLESContext.h and calls
 // EGL and OpenGL ES only through gGLES.
 //
-// It is being built up from the null device: clearing, blend, depth and raster states, the viewport and
-// scissor, the current program, presenting and reading pixels back are its own; every other operation still
-// does what the null device does (nothing, or a neutral answer), which is why the player does not offer this
-// device yet.
+// It is being built up from the null device: clearing, blend, depth, stencil and raster states, the viewport
+// and scissor, the current program, presenting and reading pixels back are its own; every other operation
+// still does what the null device does (nothing, or a neutral answer), which is why the player does not offer
+// this device yet.
 
 #include "Runtime/GfxDevice/DeviceStateMaps.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -18,6 +18,13 @@ struct DeviceBlendStateGLES20 : DeviceBlendState
 {
     unsigned srcColor, dstColor, srcAlpha, dstAlpha;
     unsigned colorEquation, alphaEquation;
+};
+
+// A stencil state with its comparisons and operations translated once.
+struct DeviceStencilStateGLES20 : DeviceStencilState
+{
+    unsigned funcFront, failFront, zFailFront, passFront;
+    unsigned funcBack, failBack, zFailBack, passBack;
 };
 
 // A depth state with its comparison translated once.
@@ -36,9 +43,11 @@ public:
     void Clear(UInt32 clearFlags, const float color[4], float depth, int stencil) override;
     const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
     const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
     const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
     void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
     void SetRasterState(const DeviceRasterState* state) override;
     // Front faces are clockwise while the user's and the object's reversal agree.
     void SetUserBackfaceMode(bool enable) override;
@@ -111,11 +120,14 @@ private:
     const DeviceBlendState* m_CurrentBlendState = nullptr;
     float m_CurrentAlphaRef = -1.0f;
     const DeviceDepthState* m_CurrentDepthState = nullptr;
+    const DeviceStencilState* m_CurrentStencilState = nullptr;
+    int m_CurrentStencilRef = -1;
     const DeviceRasterState* m_CurrentRasterState = nullptr;
 
     // Made once per description, kept as long as the device.
     std::map<GfxBlendState, DeviceBlendStateGLES20, ByteWiseLess<GfxBlendState>> m_BlendStates;
     std::map<GfxDepthState, DeviceDepthStateGLES20, ByteWiseLess<GfxDepthState>> m_DepthStates;
+    std::map<GfxStencilState, DeviceStencilStateGLES20, ByteWiseLess<GfxStencilState>> m_StencilStates;
     std::map<GfxRasterState, DeviceRasterState, ByteWiseLess<GfxRasterState>> m_RasterStates;
     int m_CurrentProgram = -1;
     int m_Viewport[4] = {};

@@ -433,3 +433,44 @@ TEST_F(GfxDeviceGLES20DrawTest, BackfaceReversalsChooseTheFrontFace)
         EXPECT_EQ(c.drawn ? kDrawnColor : kClearColor, LeftPixel(rgb));
     }
 }
+
+namespace
+{
+std::vector<std::string> s_ES20StencilCalls;
+void RecordES20StencilFunc(GLenum func, GLint ref, GLuint mask)
+{
+    s_ES20StencilCalls.push_back("func " + std::to_string(func) + " " + std::to_string(ref) + " " +
+                                 std::to_string(mask));
+}
+void RecordES20StencilFuncSeparate(GLenum face, GLenum func, GLint ref, GLuint mask)
+{
+    s_ES20StencilCalls.push_back("face " + std::to_string(face) + " func " + std::to_string(func) + " " +
+                                 std::to_string(ref) + " " + std::to_string(mask));
+}
+} // namespace
+
+TEST_F(GfxDeviceGLES20Test, StencilStatesOneOrTwoSidedAndSkippedWhenUnchanged)
+{
+    gGLES.glStencilFunc = RecordES20StencilFunc;
+    gGLES.glStencilFuncSeparate = RecordES20StencilFuncSeparate;
+    GfxStencilState desc;
+    desc.stencilEnable = true;
+    desc.readMask = 0x0F;
+    desc.stencilFuncFront = kFuncEqual;
+    desc.stencilFuncBack = kFuncNever;
+    const DeviceStencilState* state = m_Device->CreateStencilState(desc);
+
+    GetGraphicsCaps().hasTwoSidedStencil = false;
+    s_ES20StencilCalls.clear();
+    m_Device->SetStencilState(state, 3);
+    m_Device->SetStencilState(state, 3); // unchanged: no call
+    EXPECT_EQ((std::vector<std::string>{"func " + std::to_string(GL_EQUAL) + " 3 15"}), s_ES20StencilCalls);
+
+    GetGraphicsCaps().hasTwoSidedStencil = true;
+    s_ES20StencilCalls.clear();
+    m_Device->SetStencilState(state, 4);
+    EXPECT_EQ((std::vector<std::string>{
+                  "face " + std::to_string(GL_FRONT) + " func " + std::to_string(GL_EQUAL) + " 4 15",
+                  "face " + std::to_string(GL_BACK) + " func " + std::to_string(GL_NEVER) + " 4 15"}),
+              s_ES20StencilCalls);
+}
