@@ -62,6 +62,7 @@ GfxDeviceGLES20::~GfxDeviceGLES20()
 void GfxDeviceGLES20::InvalidateState()
 {
     ResetTransforms();
+    m_LightCount = 0;
     m_ColorMask = -1;
     m_BlendEnabled = -1;
     for (unsigned& factor : m_BlendFactors)

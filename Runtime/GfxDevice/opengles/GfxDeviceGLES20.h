@@ -64,6 +64,12 @@ public:
     const float* GetProjectionMatrix() const override { return m_ProjectionMatrix.GetPtr(); }
     const float* GetDeviceProjectionMatrix() const override { return m_ProjectionMatrix.GetPtr(); }
 
+    // Lights (GfxDeviceGLES20Lights.cpp): the first four, published as built-in values in view space.
+    void DisableLights(int firstLight) override;
+    void SetLight(int index, const GfxVertexLight& light) override;
+    void SetAmbient(const float ambient[4]) override;
+    int GetEnabledLightCount() const { return m_LightCount; }
+
     void SetViewport(int x, int y, int width, int height) override;
     void GetViewport(int outRect[4]) const override;
     void SetScissorRect(int x, int y, int width, int height) override;
@@ -96,6 +102,9 @@ private:
     void ApplyFrontFace();
     void UpdateWorldViewMatrix() const;
     void ResetTransforms();
+
+    static const int kMaxLights = 4;
+    int m_LightCount = 0;
 
     Matrix4x4f m_WorldMatrix;
     Matrix4x4f m_ProjectionMatrix;

@@ -2,6 +2,7 @@
 // vertex buffer, and reading the frame back.
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLES20ShaderCompile.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Math/Matrix4x4.h"
 
+#include <cmath>
 #include <cstddef>
 #include <gtest/gtest.h>
 #include <string>
@@ -473,4 +475,44 @@ TEST_F(GfxDeviceGLES20Test, StencilStatesOneOrTwoSidedAndSkippedWhenUnchanged)
                   "face " + std::to_string(GL_FRONT) + " func " + std::to_string(GL_EQUAL) + " 4 15",
                   "face " + std::to_string(GL_BACK) + " func " + std::to_string(GL_NEVER) + " 4 15"}),
               s_ES20StencilCalls);
+}
+
+TEST_F(GfxDeviceGLES20Test, LightsPublishViewSpaceValuesAndSpotCones)
+{
+    GfxVertexLight spot = {};
+    spot.type = 0;
+    spot.position[0] = 1;
+    spot.spotDirection[2] = 1;
+    spot.color[1] = 0.5f;
+    spot.range = 3;
+    spot.quadAtten = 0.25f;
+    spot.spotAngle = 60;
+    m_Device->SetLight(0, spot);
+    GfxVertexLight sun = {};
+    sun.type = kLightDirectional;
+    sun.position[1] = 1;
+    m_Device->SetLight(1, sun);
+    m_Device->SetLight(4, sun); // past the four the programs read: ignored
+
+    const BuiltinShaderParamValues& values = m_Device->GetBuiltinParamValues();
+    const float* atten = values.GetVectorParam(kShaderVecLightAtten0);
+    const float pi = float(M_PI);
+    EXPECT_FLOAT_EQ(std::cos(pi / 6), atten[0]);
+    EXPECT_FLOAT_EQ(1.0f / (std::cos(pi / 12) - std::cos(pi / 6)), atten[1]);
+    EXPECT_FLOAT_EQ(0.25f, atten[2]);
+    EXPECT_FLOAT_EQ(9.0f, atten[3]);
+    EXPECT_EQ(-1.0f, values.GetVectorParam(kShaderVecLightSpotDirection0)[2]);
+    EXPECT_EQ(1.0f, values.GetVectorParam(kShaderVecLightPosition0)[3]);
+    const float* sunPosition = values.GetVectorParam(kShaderVecLightPosition0 + 1);
+    EXPECT_EQ(-1.0f, sunPosition[1]); // towards the light, negated
+    EXPECT_EQ(0.0f, sunPosition[3]);
+    EXPECT_EQ(-1.0f, values.GetVectorParam(kShaderVecLightAtten0 + 1)[0]);
+
+    auto& device = *static_cast<GfxDeviceGLES20*>(m_Device);
+    device.SetLight(2, sun);
+    device.DisableLights(2);
+    EXPECT_EQ(2, device.GetEnabledLightCount());
+    EXPECT_EQ(0.5f, values.GetVectorParam(kShaderVecLightColor0)[1]);
+    EXPECT_EQ(1.0f, values.GetVectorParam(kShaderVecLightPosition0 + 2)[2]);
+    EXPECT_EQ(0.0f, values.GetVectorParam(kShaderVecLightPosition0 + 2)[1]);
 }
