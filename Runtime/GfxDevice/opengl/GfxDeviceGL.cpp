@@ -6,6 +6,7 @@
 #include "PlatformDependent/Linux/NativePlugins.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ReadbackTarget.h"
 #include "Runtime/GfxDevice/opengl/DynamicVBOGL.h"
 #include "Runtime/GfxDevice/opengl/GLCaps.h"
 #include "Runtime/GfxDevice/opengl/GLContextSwitching.h"
@@ -191,17 +192,8 @@ bool GfxDeviceGL::ReadbackImage(ImageReference& image, int left, int bottom, int
     for (const GLReadbackFormat& entry : kGLReadbackFormats)
         if (entry.format == image.GetFormat())
             readFormat = &entry;
-    if (readFormat == nullptr || !image.IsValidImage())
-    {
-        ErrorString("Reading pixels into this image format is not supported");
+    if (!IsValidReadbackTarget(image, readFormat != nullptr, width, height, destX, destY))
         return false;
-    }
-    if (width <= 0 || height <= 0 || destX < 0 || destY < 0 || destX + width > image.GetWidth() ||
-        destY + height > image.GetHeight())
-    {
-        ErrorString("Reading pixels out of image bounds");
-        return false;
-    }
     gGL.PixelStorei(GL_PACK_ALIGNMENT, 1);
     const int pixelBytes = GetBytesFromTextureFormat(image.GetFormat());
     // Both run bottom row first; one row at a time keeps any row pitch of the image.

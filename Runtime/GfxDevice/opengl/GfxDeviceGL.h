@@ -10,6 +10,7 @@
 //   [Textures]                         GfxDeviceGLTextures.cpp
 //   [Frames, read-back, contexts]      GfxDeviceGL.cpp
 
+#include "Runtime/GfxDevice/DeviceStateMaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Renderer/MaterialPropertyBlock.h"
 
@@ -60,12 +61,6 @@ struct DeviceStencilStateGL : DeviceStencilState
 };
 struct DeviceRasterStateGL : DeviceRasterState
 {
-};
-
-// Orders descriptions by their byte image (descriptions are zero-filled first, so padding compares).
-template <typename T> struct ByteWiseLess
-{
-    bool operator()(const T& a, const T& b) const { return std::memcmp(&a, &b, sizeof(T)) < 0; }
 };
 
 // The cached OpenGL state. -1 (or -1.0 for colours) is "unknown", so any real value differs.

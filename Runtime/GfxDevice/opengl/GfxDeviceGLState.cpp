@@ -87,37 +87,25 @@ void GLStateCache::Invalidate()
 
 const DeviceBlendState* GfxDeviceGL::CreateBlendState(const GfxBlendState& state)
 {
-    auto inserted = m_BlendStates.emplace(state, DeviceBlendStateGL{});
-    DeviceBlendStateGL& object = inserted.first->second;
-    if (inserted.second)
-    {
-        object.sourceState = state;
-        object.alphaFunc = kGLCompareFunctions[state.alphaTest < kFuncCount ? state.alphaTest : kFuncAlways];
-    }
-    return &object;
+    return FindOrCreateDeviceState(m_BlendStates, state, [](DeviceBlendStateGL& object) {
+        const CompareFunction func = object.sourceState.alphaTest;
+        object.alphaFunc = kGLCompareFunctions[func < kFuncCount ? func : kFuncAlways];
+    });
 }
 
 const DeviceDepthState* GfxDeviceGL::CreateDepthState(const GfxDepthState& state)
 {
-    auto inserted = m_DepthStates.emplace(state, DeviceDepthStateGL{});
-    DeviceDepthStateGL& object = inserted.first->second;
-    if (inserted.second)
-    {
-        object.sourceState = state;
-        object.depthFunc = kGLCompareFunctions[state.depthFunc < kFuncCount ? state.depthFunc : kFuncAlways];
-    }
-    return &object;
+    return FindOrCreateDeviceState(m_DepthStates, state, [](DeviceDepthStateGL& object) {
+        const CompareFunction func = object.sourceState.depthFunc;
+        object.depthFunc = kGLCompareFunctions[func < kFuncCount ? func : kFuncAlways];
+    });
 }
 
 const DeviceStencilState* GfxDeviceGL::CreateStencilState(const GfxStencilState& state)
 {
-    auto inserted = m_StencilStates.emplace(state, DeviceStencilStateGL{});
-    DeviceStencilStateGL& object = inserted.first->second;
-    if (inserted.second)
-    {
+    return FindOrCreateDeviceState(m_StencilStates, state, [&state](DeviceStencilStateGL& object) {
         auto func = [](CompareFunction f) { return kGLCompareFunctions[f < kFuncCount ? f : kFuncAlways]; };
         auto op = [](StencilOp o) { return kGLStencilOps[o < kStencilOpCount ? o : kStencilOpKeep]; };
-        object.sourceState = state;
         object.funcFront = func(state.stencilFuncFront);
         object.failFront = op(state.stencilFailOpFront);
         object.zFailFront = op(state.stencilZFailOpFront);
@@ -126,16 +114,12 @@ const DeviceStencilState* GfxDeviceGL::CreateStencilState(const GfxStencilState&
         object.failBack = op(state.stencilFailOpBack);
         object.zFailBack = op(state.stencilZFailOpBack);
         object.passBack = op(state.stencilPassOpBack);
-    }
-    return &object;
+    });
 }
 
 const DeviceRasterState* GfxDeviceGL::CreateRasterState(const GfxRasterState& state)
 {
-    auto inserted = m_RasterStates.emplace(state, DeviceRasterStateGL{});
-    if (inserted.second)
-        inserted.first->second.sourceState = state;
-    return &inserted.first->second;
+    return FindOrCreateDeviceState(m_RasterStates, state, [](DeviceRasterStateGL&) {});
 }
 
 // ===================================================================================================

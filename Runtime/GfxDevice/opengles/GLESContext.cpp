@@ -47,14 +47,25 @@ std::vector<NeededEntryPoint> GLES11NeededEntryPoints()
             GLES_NEEDED(glFramebufferRenderbufferOES) GLES_NEEDED(glCheckFramebufferStatusOES)};
 }
 
-// What the ES 2.0 context and capability pass call.
+// What the ES 2.0 context, capability pass and device call.
 std::vector<NeededEntryPoint> GLES20NeededEntryPoints()
 {
     return {GLES_CONTEXT_NEEDED
             GLES_NEEDED(glGenFramebuffers) GLES_NEEDED(glBindFramebuffer) GLES_NEEDED(glDeleteFramebuffers)
             GLES_NEEDED(glGenRenderbuffers) GLES_NEEDED(glBindRenderbuffer) GLES_NEEDED(glRenderbufferStorage)
             GLES_NEEDED(glDeleteRenderbuffers) GLES_NEEDED(glFramebufferTexture2D)
-            GLES_NEEDED(glFramebufferRenderbuffer) GLES_NEEDED(glCheckFramebufferStatus)};
+            GLES_NEEDED(glFramebufferRenderbuffer) GLES_NEEDED(glCheckFramebufferStatus)
+            GLES_NEEDED(glClear) GLES_NEEDED(glClearColor) GLES_NEEDED(glClearDepthf) GLES_NEEDED(glClearStencil)
+            GLES_NEEDED(glColorMask) GLES_NEEDED(glDepthMask) GLES_NEEDED(glFrontFace) GLES_NEEDED(glViewport)
+            GLES_NEEDED(glUseProgram) GLES_NEEDED(glFinish) GLES_NEEDED(glPixelStorei) GLES_NEEDED(glReadPixels)
+            GLES_NEEDED(glGetError) GLES_NEEDED(glCreateShader) GLES_NEEDED(glShaderSource)
+            GLES_NEEDED(glCompileShader) GLES_NEEDED(glGetShaderiv) GLES_NEEDED(glGetShaderInfoLog)
+            GLES_NEEDED(glBindAttribLocation) GLES_NEEDED(glAttachShader) GLES_NEEDED(glLinkProgram)
+            GLES_NEEDED(glGetProgramiv) GLES_NEEDED(glDisable) GLES_NEEDED(glEnable) GLES_NEEDED(glDepthFunc)
+            GLES_NEEDED(glCullFace) GLES_NEEDED(glPolygonOffset) GLES_NEEDED(glBlendFuncSeparate)
+            GLES_NEEDED(glBlendEquationSeparate) GLES_NEEDED(glScissor)
+            GLES_NEEDED(glStencilFunc) GLES_NEEDED(glStencilOp) GLES_NEEDED(glStencilFuncSeparate)
+            GLES_NEEDED(glStencilOpSeparate) GLES_NEEDED(glStencilMask)};
 }
 #undef GLES_CONTEXT_NEEDED
 #undef GLES_NEEDED

@@ -1,0 +1,151 @@
+#pragma once
+// GfxDeviceGLES20: the OpenGL ES 2.0 device. It draws through the EGL context of GLESContext.h and calls
+// EGL and OpenGL ES only through gGLES.
+//
+// It is being built up from the null device: clearing, blend, depth, stencil and raster states, the viewport
+// and scissor, the current program, presenting and reading pixels back are its own; every other operation
+// still does what the null device does (nothing, or a neutral answer), which is why the player does not offer
+// this device yet.
+
+#include "Runtime/GfxDevice/DeviceStateMaps.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Math/Matrix4x4.h"
+
+#include <map>
+
+// A blend state with its factors and equations translated once.
+struct DeviceBlendStateGLES20 : DeviceBlendState
+{
+    unsigned srcColor, dstColor, srcAlpha, dstAlpha;
+    unsigned colorEquation, alphaEquation;
+};
+
+// A stencil state with its comparisons and operations translated once.
+struct DeviceStencilStateGLES20 : DeviceStencilState
+{
+    unsigned funcFront, failFront, zFailFront, passFront;
+    unsigned funcBack, failBack, zFailBack, passBack;
+};
+
+// A depth state with its comparison translated once.
+struct DeviceDepthStateGLES20 : DeviceDepthState
+{
+    unsigned depthFunc;
+};
+
+class GfxDeviceGLES20 : public NullGfxDevice
+{
+public:
+    GfxDeviceGLES20();
+    ~GfxDeviceGLES20() override;
+
+    void InvalidateState() override;
+    void Clear(UInt32 clearFlags, const float color[4], float depth, int stencil) override;
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    // Front faces are clockwise while the user's and the object's reversal agree.
+    void SetUserBackfaceMode(bool enable) override;
+    void SetNormalizationAndBackface(int normalization, bool flipBackface) override;
+
+    // Transforms (GfxDeviceGLES20Transforms.cpp). The model-view matrix is recomputed only when the
+    // world or view matrix changed since.
+    void SetWorldMatrix(const float matrix[16]) override;
+    void SetViewMatrix(const float matrix[16]) override;
+    void SetProjectionMatrix(const float matrix[16]) override;
+    void GetWorldViewMatrix(float outMatrix[16]) const override;
+    const float* GetWorldMatrix() const override { return m_WorldMatrix.GetPtr(); }
+    const float* GetViewMatrix() const override;
+    const float* GetProjectionMatrix() const override { return m_ProjectionMatrix.GetPtr(); }
+    const float* GetDeviceProjectionMatrix() const override { return m_ProjectionMatrix.GetPtr(); }
+
+    // Lights (GfxDeviceGLES20Lights.cpp): the first four, published as built-in values in view space.
+    void DisableLights(int firstLight) override;
+    void SetLight(int index, const GfxVertexLight& light) override;
+    void SetAmbient(const float ambient[4]) override;
+    int GetEnabledLightCount() const { return m_LightCount; }
+
+    void SetViewport(int x, int y, int width, int height) override;
+    void GetViewport(int outRect[4]) const override;
+    void SetScissorRect(int x, int y, int width, int height) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override { return m_ScissorEnabled == 1; }
+    void GetScissorRect(int outRect[4]) const override;
+
+    void PresentFrame() override;
+    void FinishRendering() override;
+
+    bool CaptureScreenshot(int left, int bottom, int width, int height, UInt8* rgba32) override;
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override;
+
+    // glUseProgram only when the program differs from the one in use.
+    void SetCurrentProgram(unsigned program);
+
+    // The alpha test the fixed-function programs apply (ES 2.0 has none of its own): a CompareFunction
+    // and its reference.
+    int GetAlphaTestFunction() const { return m_AlphaFunc; }
+    float GetAlphaTestReference() const { return m_AlphaRef; }
+
+private:
+    enum MatrixDirtyBits
+    {
+        kWorldDirty = 1,
+        kViewDirty = 2,
+        kProjectionDirty = 4
+    };
+    void ApplyFrontFace();
+    void UpdateWorldViewMatrix() const;
+    void ResetTransforms();
+
+    static const int kMaxLights = 4;
+    int m_LightCount = 0;
+
+    Matrix4x4f m_WorldMatrix;
+    Matrix4x4f m_ProjectionMatrix;
+    mutable Matrix4x4f m_WorldViewMatrix;
+    mutable int m_MatrixDirty = 0;
+
+    // The GL state mirror; -1 is unknown, so the next setter makes its call.
+    int m_ColorMask = -1; // red 8, green 4, blue 2, alpha 1
+    int m_BlendEnabled = -1;
+    unsigned m_BlendFactors[4] = {~0u, ~0u, ~0u, ~0u}; // source and destination colour, then alpha
+    unsigned m_BlendEquations[2] = {~0u, ~0u};         // colour, alpha
+    int m_AlphaFunc = -1;
+    float m_AlphaRef = -1.0f;
+    int m_DepthFunc = -1; // CompareFunction
+    int m_DepthWrite = -1;
+    int m_CullMode = -1;
+    bool m_UserBackface = false;
+    bool m_FlipBackface = false;
+    unsigned m_FrontFace = 0; // 0: unknown
+    float m_PolygonOffsetFactor = -1000.0f;
+    float m_PolygonOffsetUnits = -1000.0f;
+    const DeviceBlendState* m_CurrentBlendState = nullptr;
+    float m_CurrentAlphaRef = -1.0f;
+    const DeviceDepthState* m_CurrentDepthState = nullptr;
+    const DeviceStencilState* m_CurrentStencilState = nullptr;
+    int m_CurrentStencilRef = -1;
+    const DeviceRasterState* m_CurrentRasterState = nullptr;
+
+    // Made once per description, kept as long as the device.
+    std::map<GfxBlendState, DeviceBlendStateGLES20, ByteWiseLess<GfxBlendState>> m_BlendStates;
+    std::map<GfxDepthState, DeviceDepthStateGLES20, ByteWiseLess<GfxDepthState>> m_DepthStates;
+    std::map<GfxStencilState, DeviceStencilStateGLES20, ByteWiseLess<GfxStencilState>> m_StencilStates;
+    std::map<GfxRasterState, DeviceRasterState, ByteWiseLess<GfxRasterState>> m_RasterStates;
+    int m_CurrentProgram = -1;
+    int m_Viewport[4] = {};
+    int m_ScissorEnabled = -1;
+    int m_ScissorRect[4] = {};
+};
+
+// Makes the ES 2.0 context on the window (on Mesa's surfaceless platform with a pbuffer of the given size
+// when the window is null), fills the global GraphicsCaps and constructs the device. Null when no context
+// could be made (the failing step or missing entry point is on the console), so that the device choice
+// falls back to OpenGL.
+GfxDevice* CreateGLES20GfxDevice(WindowHandle window, int width, int height);
