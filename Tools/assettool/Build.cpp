@@ -31,6 +31,8 @@
 #include "Tools/assettool/LightProbesBuild.h"
 #include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Tools/assettool/TextureBuild.h"
+#include "Tools/assettool/TerrainBuild.h"
+#include "Runtime/Terrain/TerrainData.h"
 
 #include <cstdio>
 #include <fstream>
@@ -102,6 +104,7 @@ private:
     const ClassLayout* GetScriptBehaviourLayout(const DescriptionObject& object);
     const DescriptionObject* FindObject(SInt32 pathID) const;
     bool AddTexture(const DescriptionObject& object, int classID, SerializedFileWriter& writer);
+    bool AddTerrain(const DescriptionObject& object, SerializedFileWriter& writer);
     bool AddFontFromFile(const DescriptionObject& object, SerializedFileWriter& writer);
 
     const FileDescription& m_Description;
@@ -215,6 +218,8 @@ bool FileBuilder::AddObject(const DescriptionObject& object, SerializedFileWrite
         return AddFontFromFile(object, writer);
     if (classID == ClassID(LightProbes) && IsLightProbeCellsDescription(object))
         return AddBuiltObject(object, BuildLightProbesFromDescription(object, m_SourceName), writer);
+    if (classID == ClassID(TerrainData) && IsHeightmapFileDescription(object))
+        return AddTerrain(object, writer);
     const ClassLayout* layout =
         classID == ClassID(MonoBehaviour) ? GetScriptBehaviourLayout(object) : GetLayout(classID, object);
     if (layout == nullptr)
@@ -370,6 +375,14 @@ bool FileBuilder::AddController(const DescriptionObject& object, SerializedFileW
                               UInt32(bytes.size()), &layout.tree))
         return ReportError(m_SourceName, object.line, "path ID " + std::to_string(object.pathID) + " is used twice");
     return true;
+}
+
+// The engine writes terrain data in its own byte order only.
+bool FileBuilder::AddTerrain(const DescriptionObject& object, SerializedFileWriter& writer)
+{
+    if (m_Description.bigEndian)
+        return ReportError(m_SourceName, object.line, "terrains from heightmaps cannot be written in big-endian files");
+    return AddBuiltObject(object, BuildTerrainFromDescription(object, m_SourceName), writer);
 }
 
 // A texture is filled from PNG files through the engine's blitter and mip chains and written by the

@@ -505,6 +505,59 @@ fi
 description_error "bad.txt:1: a font from a file needs a size" 'object Font 1 { ttf = "'"$FONT_FILE"'" }'
 description_error "is not a scalable font with a family name" 'object Font 1 { ttf = "wide.png" size = 16 }'
 description_error "a bitmap font needs characters" 'object Font 1 { ttf = "'"$FONT_FILE"'" size = 16 characters = "A" }'
+# ---- terrains: a heightmap from a 16-bit greyscale PNG or a RAW file, with and without type trees --------
+"$PYTHON" - "$WORK" <<'DRAW'
+import struct, sys, zlib
+def grey16(path, side, sample):
+    rows = b''.join(b'\x00' + b''.join(struct.pack('>H', sample(x, y)) for x in range(side)) for y in range(side))
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+    with open(path, 'wb') as out:
+        out.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', side, side, 16, 0, 0, 0, 0)) +
+                  chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b''))
+# PNG rows are top first: the peak at column 3 of the top row is sample (3, 32).
+grey16(sys.argv[1] + '/height33.png', 33, lambda x, y: 65535 if (x, y) == (3, 0) else x * 1000)
+grey16(sys.argv[1] + '/height17.png', 17, lambda x, y: 0)
+grey16(sys.argv[1] + '/height34.png', 34, lambda x, y: 0)
+# RAW samples run row by row from y 0: sample 40 is (7, 1).
+open(sys.argv[1] + '/height33.raw', 'wb').write(b''.join(struct.pack('<H', 65535 if i == 40 else 0) for i in range(33 * 33)))
+open(sys.argv[1] + '/odd.raw', 'wb').write(b'\x00' * 7)
+DRAW
+for trees in yes no; do
+    printf 'typetrees %s\nobject TerrainData 1 { name = "Ground"\n png = "height33.png" size = { x = 64 y = 10 z = 16 } }\nobject TerrainData 2 { raw = "height33.raw" }\n' \
+        $trees > "$WORK/terrain-$trees.txt"
+    # Stripped, dump walks the layout the engine's TerrainData itself reads.
+    if ! "$TOOL" build "$WORK/terrain-$trees.txt" "$WORK/terrain-$trees.assets" 2> "$WORK/terrain.err" ||
+        ! "$TOOL" dump --json --no-version-check "$WORK/terrain-$trees.assets" > "$WORK/terrain.json" 2>> "$WORK/terrain.err"; then
+        fail "terrain (type trees $trees): $(cat "$WORK/terrain.err")"
+        continue
+    fi
+    "$PYTHON" - "$WORK/terrain.json" <<'CHECK' || fail "terrain (type trees $trees): dump checks"
+import json, sys
+objects = {o["pathID"]: o["fields"] for o in json.load(open(sys.argv[1]))["objects"]}
+def expect(actual, expected, what):
+    if actual != expected:
+        sys.exit("%s: expected %r, got %r" % (what, expected, actual))
+ground, raw = objects[1], objects[2]
+heightmap = ground["m_Heightmap"]
+expect((ground["m_Name"], heightmap["m_Width"], heightmap["m_Height"], heightmap["m_Levels"]), ("Ground", 33, 33, 1), "grid")
+expect(heightmap["m_Scale"], {"x": 2, "y": 10, "z": 0.5}, "scale of the size")
+heights = heightmap["m_Heights"]  # stored x-major: sample (x, y) at x * 33 + y
+expect((heights[3 * 33 + 32], heights[3 * 33 + 31], heights[5 * 33]), (32766, 1500, round(5000 * 32766 / 65535)), "samples")
+expect((len(heightmap["m_PrecomputedError"]), len(heightmap["m_MinMaxPatchHeights"])), (5, 10), "patch arrays")
+expect(max(heightmap["m_MinMaxPatchHeights"]), 1, "patch height ranges")
+expect([i for i, h in enumerate(raw["m_Heightmap"]["m_Heights"]) if h], [7 * 33 + 1], "RAW sample")
+expect(raw["m_Heightmap"]["m_Scale"], {"x": 1 / 32, "y": 1, "z": 1 / 32}, "default size")
+CHECK
+    add_to_corpus "$WORK/terrain-$trees.assets" "terrain-$trees.assets"
+done
+description_error "bad.txt:2: a heightmap side must be 16 * 2^L + 1 samples (33, 65, 129, ...), not 17" 'object TerrainData 1 {
+png = "height17.png" }'
+description_error "bad.txt:1: a heightmap side must be 16 * 2^L + 1 samples (33, 65, 129, ...), not 34" 'object TerrainData 1 { png = "height34.png" }'
+description_error "wide.png' is not a square 16-bit greyscale PNG" 'object TerrainData 1 { png = "wide.png" }'
+description_error "odd.raw' does not hold a square of 16-bit samples" 'object TerrainData 1 { raw = "odd.raw" }'
+description_error "bad.txt:1: terrains from heightmaps cannot be written in big-endian files" 'byteorder big object TerrainData 1 { raw = "height33.raw" }'
+description_error "bad.txt:1: 'size' is not a terrain key, or its value does not fit it" 'object TerrainData 1 { raw = "height33.raw" size = { x = 0 } }'
 # ---- light probes: the cells script's text (scipy), every probe taking the coefficients, in both byte orders
 "$PYTHON" "$HERE/../../lightprobes/light_probe_cells.py" --positions "0,0,0;1,0,0;0,1,0;0,0,1" > "$WORK/cells.txt" ||
     fail "light probes: the cells script failed"

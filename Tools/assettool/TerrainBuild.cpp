@@ -1,0 +1,173 @@
+#include "Tools/assettool/TerrainBuild.h"
+
+#include "Runtime/Terrain/TerrainData.h"
+#include "Tools/assettool/Description.h"
+
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace
+{
+bool TerrainError(const std::string& where, int line, const std::string& what)
+{
+    std::fprintf(stderr, "%s:%d: %s\n", where.c_str(), line, what.c_str());
+    return false;
+}
+
+// Samples row by row, y 0 first; side is the width and height.
+struct HeightSamples
+{
+    int side = 0;
+    std::vector<UInt16> values;
+};
+
+bool ReadGreyscale16Png(const std::string& path, HeightSamples& samples, std::string& error)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+    {
+        error = "cannot read '" + path + "' as a PNG: " + image.message;
+        return false;
+    }
+    if (image.format != PNG_FORMAT_LINEAR_Y || image.width != image.height)
+    {
+        png_image_free(&image);
+        error = "'" + path + "' is not a square 16-bit greyscale PNG";
+        return false;
+    }
+    samples.side = static_cast<int>(image.width);
+    std::vector<UInt16> topFirst(size_t(image.width) * image.height);
+    if (!png_image_finish_read(&image, nullptr, topFirst.data(), 0, nullptr))
+    {
+        error = "cannot decode '" + path + "': " + image.message;
+        return false;
+    }
+    samples.values.resize(topFirst.size());
+    const size_t side = size_t(samples.side);
+    for (size_t row = 0; row < side; ++row)
+        std::copy_n(topFirst.begin() + (side - 1 - row) * side, side, samples.values.begin() + row * side);
+    return true;
+}
+
+bool ReadRawHeights(const std::string& path, HeightSamples& samples, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof())
+    {
+        error = "cannot read '" + path + "'";
+        return false;
+    }
+    const size_t count = bytes.size() / 2;
+    const size_t side = size_t(std::llround(std::sqrt(double(count))));
+    if (bytes.empty() || bytes.size() % 2 != 0 || side * side != count)
+    {
+        error = "'" + path + "' does not hold a square of 16-bit samples";
+        return false;
+    }
+    samples.side = static_cast<int>(side);
+    samples.values.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        samples.values[i] = UInt16(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    return true;
+}
+
+// The sides the heightmap keeps as they are: 16 * 2^L + 1 from 33 up (it grows 17 to 33).
+bool IsHeightmapSide(int side)
+{
+    return side > 0 && Heightmap::GetAdjustedSize(side) == side;
+}
+
+std::string ResolvePath(const std::string& path, const std::string& sourceName)
+{
+    const size_t slash = sourceName.rfind('/');
+    if (!path.empty() && path[0] != '/' && slash != std::string::npos)
+        return sourceName.substr(0, slash + 1) + path;
+    return path;
+}
+
+bool ReadSize(const DescriptionValue& value, Vector3f& size)
+{
+    if (value.kind != DescriptionValue::kRecord)
+        return false;
+    for (const DescriptionField& field : value.fields)
+    {
+        if (field.value.kind != DescriptionValue::kNumber || !(field.value.real > 0))
+            return false;
+        const float component = static_cast<float>(field.value.real);
+        if (field.name == "x")
+            size.x = component;
+        else if (field.name == "y")
+            size.y = component;
+        else if (field.name == "z")
+            size.z = component;
+        else
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+bool IsHeightmapFileDescription(const DescriptionObject& object)
+{
+    for (const DescriptionAssignment& assignment : object.assignments)
+        if (assignment.path == "png" || assignment.path == "raw")
+            return true;
+    return false;
+}
+
+TerrainData* BuildTerrainFromDescription(const DescriptionObject& object, const std::string& sourceName)
+{
+    std::string name;
+    Vector3f size(1.0f, 1.0f, 1.0f);
+    HeightSamples samples;
+    int samplesLine = object.line;
+    for (const DescriptionAssignment& assignment : object.assignments)
+    {
+        const DescriptionValue& value = assignment.value;
+        bool fits = true;
+        std::string error;
+        if (assignment.path == "name" && value.kind == DescriptionValue::kString)
+            name = value.text;
+        else if (assignment.path == "size")
+            fits = ReadSize(value, size);
+        else if ((assignment.path == "png" || assignment.path == "raw") && value.kind == DescriptionValue::kString &&
+                 samples.side == 0)
+        {
+            samplesLine = assignment.line;
+            const std::string path = ResolvePath(value.text, sourceName);
+            if (!(assignment.path == "png" ? ReadGreyscale16Png(path, samples, error)
+                                           : ReadRawHeights(path, samples, error)))
+                return TerrainError(sourceName, assignment.line, error), nullptr;
+        }
+        else
+            fits = false;
+        if (!fits)
+            return TerrainError(sourceName, assignment.line,
+                                "'" + assignment.path + "' is not a terrain key, or its value does not fit it"),
+                   nullptr;
+    }
+    if (!IsHeightmapSide(samples.side))
+        return TerrainError(sourceName, samplesLine,
+                            "a heightmap side must be 16 * 2^L + 1 samples (33, 65, 129, ...), not " +
+                                std::to_string(samples.side)),
+               nullptr;
+
+    TerrainData* terrain = static_cast<TerrainData*>(Object::Produce(ClassID(TerrainData)));
+    terrain->Reset();
+    terrain->SetName(name.c_str());
+    Heightmap& heightmap = terrain->GetHeightmap();
+    heightmap.SetResolution(samples.side);
+    std::vector<float> normalized(samples.values.size());
+    for (size_t i = 0; i < normalized.size(); ++i)
+        normalized[i] = float(samples.values[i]) / 65535.0f;
+    heightmap.SetHeights(0, 0, samples.side, samples.side, normalized.data(), false);
+    heightmap.SetSize(size);
+    return terrain;
+}
