@@ -270,9 +270,7 @@ bool Parser::ParseFileText(const Token& token, DescriptionValue& value)
     const Token path = Take();
     if (path.kind != Token::kString)
         return Fail(token.line, "'file' needs the file's path as a string");
-    const size_t slash = m_SourceName.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : m_SourceName.substr(0, slash);
-    const std::string fullPath = !path.text.empty() && path.text[0] == '/' ? path.text : folder + "/" + path.text;
+    const std::string fullPath = ResolveDescriptionPath(path.text, m_SourceName);
     value.kind = DescriptionValue::kString;
     if (!ReadWholeFile(fullPath, value.text))
         return Fail(token.line, "cannot read '" + fullPath + "'");
@@ -556,4 +554,12 @@ bool ParseDescription(const std::string& text, const std::string& sourceName, Fi
         return true;
     error = parser.GetError();
     return false;
+}
+
+std::string ResolveDescriptionPath(const std::string& path, const std::string& sourceName)
+{
+    const size_t slash = sourceName.rfind('/');
+    if (!path.empty() && path[0] != '/' && slash != std::string::npos)
+        return sourceName.substr(0, slash + 1) + path;
+    return path;
 }

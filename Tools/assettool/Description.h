@@ -81,3 +81,6 @@ struct FileDescription
 // Parses the whole text. On failure returns false with "<sourceName>:<line>: <what>" in error.
 bool ParseDescription(const std::string& text, const std::string& sourceName, FileDescription& out,
                       std::string& error);
+
+// A file named by the description at sourceName: a relative path is taken from the description's folder.
+std::string ResolveDescriptionPath(const std::string& path, const std::string& sourceName);

@@ -25,14 +25,6 @@ bool FontError(const std::string& where, int line, const std::string& what)
     return false;
 }
 
-std::string ResolveFontPath(const std::string& path, const std::string& sourceName)
-{
-    const size_t slash = sourceName.rfind('/');
-    if (!path.empty() && path[0] != '/' && slash != std::string::npos)
-        return sourceName.substr(0, slash + 1) + path;
-    return path;
-}
-
 DescriptionAssignment Field(const char* path, int line)
 {
     DescriptionAssignment assignment;
@@ -244,7 +236,7 @@ bool ExpandFontFileDescription(const DescriptionObject& object, const std::strin
         size->value.integer < 1 || size->value.integer > 4096)
         return FontError(sourceName, object.line, "a font from a file needs a size of 1 to 4096 pixels");
 
-    const std::string path = ResolveFontPath(file->value.text, sourceName);
+    const std::string path = ResolveDescriptionPath(file->value.text, sourceName);
     std::ifstream stream(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
     if (!stream.good() && !stream.eof())

@@ -62,13 +62,6 @@ bool ReadProbeCells(const std::string& path, ProbeCells& cells)
            ReadSection(in, "cells", cells.cells, ReadCell);
 }
 
-std::string ResolveCellsPath(const std::string& path, const std::string& sourceName)
-{
-    const size_t slash = sourceName.rfind('/');
-    if (!path.empty() && path[0] != '/' && slash != std::string::npos)
-        return sourceName.substr(0, slash + 1) + path;
-    return path;
-}
 } // namespace
 
 bool IsLightProbeCellsDescription(const DescriptionObject& object)
@@ -91,7 +84,7 @@ LightProbes* BuildLightProbesFromDescription(const DescriptionObject& object, co
             name = value.text;
         else if (assignment.path == "cells" && value.kind == DescriptionValue::kString)
         {
-            const std::string path = ResolveCellsPath(value.text, sourceName);
+            const std::string path = ResolveDescriptionPath(value.text, sourceName);
             if (!ReadProbeCells(path, cells))
                 return LightProbesError(sourceName, assignment.line,
                                         "'" + path + "' holds no light-probe cells (probes, rays, cells)"),

@@ -123,10 +123,7 @@ bool MeshBuilder::Collect(const DescriptionObject& object, MeshSource& source)
 
 bool MeshBuilder::BuildFromObj(const DescriptionAssignment& obj)
 {
-    std::string path = obj.value.text;
-    const size_t slash = m_SourceName.rfind('/');
-    if (!path.empty() && path[0] != '/' && slash != std::string::npos)
-        path = m_SourceName.substr(0, slash + 1) + path;
+    const std::string path = ResolveDescriptionPath(obj.value.text, m_SourceName);
     std::string text;
     if (!ReadWholeFile(path, text))
         return Fail(obj.line, "cannot read '" + path + "'");

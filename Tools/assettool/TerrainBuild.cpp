@@ -84,14 +84,6 @@ bool IsHeightmapSide(int side)
     return side > 0 && Heightmap::GetAdjustedSize(side) == side;
 }
 
-std::string ResolvePath(const std::string& path, const std::string& sourceName)
-{
-    const size_t slash = sourceName.rfind('/');
-    if (!path.empty() && path[0] != '/' && slash != std::string::npos)
-        return sourceName.substr(0, slash + 1) + path;
-    return path;
-}
-
 bool ReadSize(const DescriptionValue& value, Vector3f& size)
 {
     if (value.kind != DescriptionValue::kRecord)
@@ -141,7 +133,7 @@ TerrainData* BuildTerrainFromDescription(const DescriptionObject& object, const 
                  samples.side == 0)
         {
             samplesLine = assignment.line;
-            const std::string path = ResolvePath(value.text, sourceName);
+            const std::string path = ResolveDescriptionPath(value.text, sourceName);
             if (!(assignment.path == "png" ? ReadGreyscale16Png(path, samples, error)
                                            : ReadRawHeights(path, samples, error)))
                 return TerrainError(sourceName, assignment.line, error), nullptr;

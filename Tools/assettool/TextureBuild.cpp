@@ -99,14 +99,6 @@ bool ReadTextureKey(const DescriptionAssignment& assignment, bool cubemap, Textu
     return true;
 }
 
-std::string ResolveImagePath(const std::string& path, const std::string& sourceName)
-{
-    const size_t slash = sourceName.rfind('/');
-    if (!path.empty() && path[0] != '/' && slash != std::string::npos)
-        return sourceName.substr(0, slash + 1) + path;
-    return path;
-}
-
 // The images of the source, all of one size (and square powers of two for cube maps).
 bool ReadTextureImages(const TextureSource& source, bool cubemap, const std::string& sourceName, int line,
                        std::vector<PNGPixels>& images)
@@ -120,7 +112,7 @@ bool ReadTextureImages(const TextureSource& source, bool cubemap, const std::str
     for (size_t i = 0; i < expected; ++i)
     {
         std::string error;
-        if (!ReadPngFile(ResolveImagePath(source.images[i]->text, sourceName), images[i], error))
+        if (!ReadPngFile(ResolveDescriptionPath(source.images[i]->text, sourceName), images[i], error))
             return TextureError(sourceName, source.imagesLine, error);
         if (images[i].width != images[0].width || images[i].height != images[0].height)
             return TextureError(sourceName, source.imagesLine, "the faces differ in size");
