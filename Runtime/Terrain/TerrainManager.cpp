@@ -18,13 +18,21 @@ bool TerrainManager::SampleHeight(Object* terrainData, const Vector3f& terrainPo
     return true;
 }
 
+namespace
+{
+// Stateless, so one for the process: engine start-ups that follow one another (tests run several)
+// install the same manager instead of each leaking a new one.
+TerrainManager s_TerrainManager;
+} // namespace
+
 void InstallTerrainManager()
 {
-    SetITerrainManager(new TerrainManager());
+    SetITerrainManager(&s_TerrainManager);
 }
 
+// Leaves a manager someone else installed in its place alone.
 void UninstallTerrainManager()
 {
-    delete GetITerrainManager();
-    SetITerrainManager(nullptr);
+    if (GetITerrainManager() == &s_TerrainManager)
+        SetITerrainManager(nullptr);
 }
