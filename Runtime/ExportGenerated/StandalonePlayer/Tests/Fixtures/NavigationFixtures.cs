@@ -1,0 +1,79 @@
+using System.Reflection;
+using ZeltaEngine;
+
+namespace TestGame
+{
+    // The navigation queries, paths and agent settings as a script sees them.
+    public static class NavigationFixture
+    {
+        static string Describe(bool found, NavMeshHit hit)
+        {
+            return found + " " + hit.hit + " " + hit.distance + " " + hit.position.x + " " + hit.position.y + " " +
+                   hit.position.z;
+        }
+
+        public static string SamplePosition()
+        {
+            return Outcome.Of(() =>
+            {
+                NavMeshHit hit;
+                bool found = NavMesh.SamplePosition(new Vector3(1, 2, 3), out hit, 10, NavMesh.AllLayers);
+                return Describe(found, hit);
+            });
+        }
+
+        public static string Raycast()
+        {
+            return Outcome.Of(() =>
+            {
+                NavMeshHit hit;
+                bool found = NavMesh.Raycast(new Vector3(0, 0, 0), new Vector3(3, 4, 0), out hit, NavMesh.AllLayers);
+                return Describe(found, hit);
+            });
+        }
+
+        public static string Layers()
+        {
+            return Outcome.Of(() =>
+            {
+                NavMesh.AddOffMeshLinks();
+                NavMesh.RestoreNavMesh();
+                Vector3[] vertices;
+                int[] indices;
+                NavMesh.Triangulate(out vertices, out indices);
+                return NavMesh.GetNavMeshLayerFromName("Jump") + " " + NavMesh.GetNavMeshLayerFromName("No Such Layer") +
+                       " " + NavMesh.GetLayerCost(2) + " " + vertices.Length + " " + indices.Length;
+            });
+        }
+
+        public static string NewPath()
+        {
+            return Outcome.Of(() =>
+            {
+                NavMeshPath path = new NavMeshPath();
+                bool found = NavMesh.CalculatePath(new Vector3(0, 0, 0), new Vector3(1, 1, 1), NavMesh.AllLayers, path);
+                return found + " " + path.status + " " + path.corners.Length;
+            });
+        }
+
+        // DestroyNavMeshPath is the finaliser's; a script reaches it only through reflection.
+        public static string StatusAfterDestroy()
+        {
+            NavMeshPath path = new NavMeshPath();
+            typeof(NavMeshPath).GetMethod("DestroyNavMeshPath", BindingFlags.NonPublic | BindingFlags.Instance)
+                .Invoke(path, null);
+            return Outcome.Of(() => path.status.ToString()) + " / " + Outcome.Of(() => path.corners.Length.ToString());
+        }
+
+        public static string Settings(NavMeshAgent agent, float speed, float stoppingDistance)
+        {
+            return Outcome.Of(() =>
+            {
+                agent.speed = speed;
+                agent.stoppingDistance = stoppingDistance;
+                return agent.speed + " " + agent.stoppingDistance;
+            });
+        }
+
+    }
+}
