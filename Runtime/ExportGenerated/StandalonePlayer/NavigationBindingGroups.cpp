@@ -8,6 +8,7 @@ const BindingGroup kNavigationBindingGroups[] = {
     {"ZeltaEngineNavMesh", &Export_ZeltaEngineNavMesh},
     {"ZeltaEngineNavMeshPath", &Export_ZeltaEngineNavMeshPath},
     {"ZeltaEngineNavMeshAgent", &Export_ZeltaEngineNavMeshAgent},
+    {"ZeltaEngineNavMeshObstacle", &Export_ZeltaEngineNavMeshObstacle},
 };
 } // namespace
 

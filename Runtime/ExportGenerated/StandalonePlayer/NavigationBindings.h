@@ -7,6 +7,7 @@
 void Export_ZeltaEngineNavMesh();     // OffMeshLinkData, NavMesh and OffMeshLink
 void Export_ZeltaEngineNavMeshPath();
 void Export_ZeltaEngineNavMeshAgent();
+void Export_ZeltaEngineNavMeshObstacle();
 
 // The navigation groups in registration order.
 const BindingGroup* GetNavigationBindingGroups(size_t& count);

@@ -1,5 +1,6 @@
-// Bindings of ZeltaEngine.NavMesh: queries against the scene's loaded navigation mesh, and the default
-// layer costs of every agent.
+// Bindings of ZeltaEngine.OffMeshLinkData, NavMesh and OffMeshLink: the link behind an agent's link
+// data, queries against the scene's loaded navigation mesh, the default layer costs of every agent,
+// and the settings of an off-mesh link component.
 
 #include "PlatformDependent/Linux/MonoFunctions.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
@@ -7,6 +8,7 @@
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
+#include "Runtime/NavMesh/OffMeshLink.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptFieldBindings.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -46,6 +48,12 @@ void SetNoMeshHit(NavMeshQueryHit* hit)
     *hit = NavMeshQueryHit();
     hit->position = Vector3f(infinity, infinity, infinity);
     hit->distance = infinity;
+}
+
+MonoObject* OffMeshLinkData_CUSTOM_GetOffMeshLinkInternal(int instanceID)
+{
+    Object* object = FindOrReadObject(instanceID);
+    return object != nullptr && object->IsDerivedFrom<OffMeshLink>() ? ObjectToScriptingObject(object) : nullptr;
 }
 
 bool NavMesh_CUSTOM_INTERNAL_CALL_Raycast(const Vector3f* source, const Vector3f* target, NavMeshQueryHit* hit,
@@ -130,7 +138,33 @@ void NavMesh_CUSTOM_Triangulate(MonoArray** vertices, MonoArray** indices)
 void NavMesh_CUSTOM_AddOffMeshLinks() {}
 void NavMesh_CUSTOM_RestoreNavMesh() {}
 
+bool OffMeshLink_Get_activated(MonoObject* self)
+{
+    return ResolveSelf<OffMeshLink>(self).GetActivated();
+}
+
+void OffMeshLink_Set_activated(MonoObject* self, bool activated)
+{
+    ResolveSelf<OffMeshLink>(self).SetActivated(activated);
+}
+
+bool OffMeshLink_Get_occupied(MonoObject* self)
+{
+    return ResolveSelf<OffMeshLink>(self).GetOccupied();
+}
+
+float OffMeshLink_Get_costOverride(MonoObject* self)
+{
+    return ResolveSelf<OffMeshLink>(self).GetCostOverride();
+}
+
+void OffMeshLink_Set_costOverride(MonoObject* self, float cost)
+{
+    ResolveSelf<OffMeshLink>(self).SetCostOverride(cost);
+}
+
 const char* const kNavMeshBindingNames[] = {
+    "ZeltaEngine.OffMeshLinkData::GetOffMeshLinkInternal",
     "ZeltaEngine.NavMesh::INTERNAL_CALL_Raycast",
     "ZeltaEngine.NavMesh::INTERNAL_CALL_CalculatePathInternal",
     "ZeltaEngine.NavMesh::INTERNAL_CALL_FindClosestEdge",
@@ -141,10 +175,16 @@ const char* const kNavMeshBindingNames[] = {
     "ZeltaEngine.NavMesh::Triangulate",
     "ZeltaEngine.NavMesh::AddOffMeshLinks",
     "ZeltaEngine.NavMesh::RestoreNavMesh",
+    "ZeltaEngine.OffMeshLink::get_activated",
+    "ZeltaEngine.OffMeshLink::set_activated",
+    "ZeltaEngine.OffMeshLink::get_occupied",
+    "ZeltaEngine.OffMeshLink::get_costOverride",
+    "ZeltaEngine.OffMeshLink::set_costOverride",
     nullptr,
 };
 
 const void* const kNavMeshBindingFunctions[] = {
+    BINDING_FUNCTION(OffMeshLinkData_CUSTOM_GetOffMeshLinkInternal),
     BINDING_FUNCTION(NavMesh_CUSTOM_INTERNAL_CALL_Raycast),
     BINDING_FUNCTION(NavMesh_CUSTOM_INTERNAL_CALL_CalculatePathInternal),
     BINDING_FUNCTION(NavMesh_CUSTOM_INTERNAL_CALL_FindClosestEdge),
@@ -155,6 +195,11 @@ const void* const kNavMeshBindingFunctions[] = {
     BINDING_FUNCTION(NavMesh_CUSTOM_Triangulate),
     BINDING_FUNCTION(NavMesh_CUSTOM_AddOffMeshLinks),
     BINDING_FUNCTION(NavMesh_CUSTOM_RestoreNavMesh),
+    BINDING_FUNCTION(OffMeshLink_Get_activated),
+    BINDING_FUNCTION(OffMeshLink_Set_activated),
+    BINDING_FUNCTION(OffMeshLink_Get_occupied),
+    BINDING_FUNCTION(OffMeshLink_Get_costOverride),
+    BINDING_FUNCTION(OffMeshLink_Set_costOverride),
     nullptr,
 };
 static_assert(std::size(kNavMeshBindingNames) == std::size(kNavMeshBindingFunctions));

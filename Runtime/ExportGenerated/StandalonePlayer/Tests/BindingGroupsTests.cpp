@@ -724,8 +724,8 @@ TEST_F(BindingCensus, EveryGraphicsNameIsBoundAndEveryBoundNameDeclared)
                 graphicsFileNames);
 }
 
-// The navigation module registers its groups itself, after the engine's: the mesh group, the path
-// group, then the agent group; each name the assembly declares for their classes is bound, and only those.
+// The navigation module registers its groups itself, after the engine's: the link data, mesh and link
+// group, the path group, the agent group, then the obstacle group; each name the assembly declares for their classes is bound, and only those.
 TEST_F(BindingCensus, TheNavigationModuleRegistersItsGroupsInOrder)
 {
     SetNavigationBindingsRegistration(&RegisterNavigationBindingGroups);
@@ -739,13 +739,14 @@ TEST_F(BindingCensus, TheNavigationModuleRegistersItsGroupsInOrder)
         moduleNames.insert(moduleNames.end(), members.begin(), members.end());
     }
     EXPECT_EQ(groupNames, (std::vector<std::string>{"ZeltaEngineNavMesh", "ZeltaEngineNavMeshPath",
-                                                    "ZeltaEngineNavMeshAgent"}));
+                                                    "ZeltaEngineNavMeshAgent", "ZeltaEngineNavMeshObstacle"}));
     EXPECT_EQ(Members(RecordRegistration(&RegisterAllModuleInternalCalls)), moduleNames);
     ASSERT_GE(moduleNames.size(), 2u);
-    EXPECT_EQ(moduleNames.front(), "NavMesh::INTERNAL_CALL_Raycast");
-    EXPECT_EQ(moduleNames.back(), "NavMeshAgent::set_avoidancePriority");
+    EXPECT_EQ(moduleNames.front(), "OffMeshLinkData::GetOffMeshLinkInternal");
+    EXPECT_EQ(moduleNames.back(), "NavMeshObstacle::INTERNAL_set_velocity");
 
-    MonoArray* classNames = StringVectorToScriptingArray({"NavMesh", "NavMeshPath", "NavMeshAgent"});
+    MonoArray* classNames = StringVectorToScriptingArray(
+        {"OffMeshLinkData", "NavMesh", "OffMeshLink", "NavMeshPath", "NavMeshAgent", "NavMeshObstacle"});
     std::set<std::string> declared;
     for (const std::string& name : CallStrings("CensusFixture", "InternalCallNames", {classNames}))
     {

@@ -4,6 +4,8 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
+#include "Runtime/NavMesh/NavMeshObstacle.h"
+#include "Runtime/NavMesh/OffMeshLink.h"
 
 namespace
 {
@@ -50,5 +52,23 @@ TEST_F(NavigationBindings, SpeedIsClampedAndStoppingDistanceIsNot)
         EXPECT_EQ(Call("NavigationFixture", "Settings", {agent, &c.speed, &c.stoppingDistance}), c.expected)
             << c.speed;
     DestroyObjectHighLevel(&object);
+}
+
+TEST_F(NavigationBindings, ObstacleAndLinkSettingsReachTheirComponents)
+{
+    GameObject& object =
+        CreateGameObjectWithHideFlags("Crate", true, 0, {"Transform", "NavMeshObstacle", "OffMeshLink"});
+    NavMeshObstacle* obstacle = object.QueryComponent<NavMeshObstacle>();
+    OffMeshLink* link = object.QueryComponent<OffMeshLink>();
+    EXPECT_EQ(Call("NavigationFixture", "Obstacle", {ObjectToScriptingObject(obstacle)}), "1.5 4 1 2");
+    EXPECT_EQ(obstacle->GetRadius(), 1.5f);
+    EXPECT_EQ(obstacle->GetVelocity().z, 2.0f);
+    // A negative cost clears the override.
+    EXPECT_EQ(Call("NavigationFixture", "Link", {ObjectToScriptingObject(link)}), "False 3 False / -1");
+    EXPECT_FALSE(link->GetActivated());
+    EXPECT_EQ(Call("NavigationFixture", "NoLinkData"), "True");
+    MonoObject* wrapper = ObjectToScriptingObject(link);
+    DestroyObjectHighLevel(&object);
+    EXPECT_EQ(Call("NavigationFixture", "Link", {wrapper}).rfind("NullReferenceException", 0), 0u);
 }
 } // namespace

@@ -19,7 +19,7 @@ namespace ZeltaEngine
     }
 
     // An off-mesh link an agent is on or will reach; the engine fills every field.
-#pragma warning disable 169, 649
+#pragma warning disable 649
     public struct OffMeshLinkData
     {
         private int m_Valid;
@@ -34,8 +34,12 @@ namespace ZeltaEngine
         public OffMeshLinkType linkType { get { return m_LinkType; } }
         public Vector3 startPos { get { return m_StartPos; } }
         public Vector3 endPos { get { return m_EndPos; } }
+        public OffMeshLink offMeshLink { get { return GetOffMeshLinkInternal(m_InstanceID); } }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern OffMeshLink GetOffMeshLinkInternal(int instanceID);
     }
-#pragma warning restore 169, 649
+#pragma warning restore 649
 
     // Moves its game object over the navigation mesh towards a destination, around other agents.
     public sealed class NavMeshAgent : Behaviour

@@ -75,5 +75,33 @@ namespace TestGame
             });
         }
 
+        public static string Obstacle(NavMeshObstacle obstacle)
+        {
+            return Outcome.Of(() =>
+            {
+                obstacle.radius = 1.5f;
+                obstacle.height = 4;
+                obstacle.velocity = new Vector3(1, 0, 2);
+                return obstacle.radius + " " + obstacle.height + " " + obstacle.velocity.x + " " + obstacle.velocity.z;
+            });
+        }
+
+        public static string Link(OffMeshLink link)
+        {
+            return Outcome.Of(() =>
+            {
+                link.activated = false;
+                link.costOverride = 3;
+                string overridden = link.activated + " " + link.costOverride + " " + link.occupied;
+                link.costOverride = -1;
+                return overridden + " / " + link.costOverride;
+            });
+        }
+
+        // The link data of no link names no link component.
+        public static string NoLinkData()
+        {
+            return Outcome.Of(() => (new OffMeshLinkData().offMeshLink == null).ToString());
+        }
     }
 }
