@@ -2,8 +2,10 @@
 
 #include "Runtime/BaseClasses/ModuleRegistration.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/NavigationBindings.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/ScriptFieldBindings.h"
+#include "Runtime/NavMesh/NavigationModule.h"
 
 void RegisterAllInternalCalls()
 {
@@ -11,5 +13,6 @@ void RegisterAllInternalCalls()
     RegisterCoroutineInternalCalls();
     RegisterScriptFieldInternalCalls();
     // The modules' groups come after the engine's, in the order the modules registered.
+    SetNavigationBindingsRegistration(&RegisterNavigationBindingGroups);
     RegisterAllModuleInternalCalls();
 }

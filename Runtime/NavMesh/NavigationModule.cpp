@@ -1,4 +1,6 @@
-// The navigation module's registration: its classes.
+// The navigation module's registration: its classes and its script bindings.
+#include "Runtime/NavMesh/NavigationModule.h"
+
 #include "Runtime/BaseClasses/ModuleRegistration.h"
 #include "Runtime/BaseClasses/PlaceholderCppBases.h"
 
@@ -20,11 +22,23 @@ void RegisterNavigationClasses()
 {
     NAVIGATION_CLASS_LIST(CLASS_LIST_CALL_CLASS, CLASS_LIST_CALL_PLACEHOLDER)
 }
+
+NavigationBindingsRegistration s_BindingsRegistration = nullptr;
+
+void RegisterNavigationInternalCalls()
+{
+    if (s_BindingsRegistration != nullptr)
+        s_BindingsRegistration();
+}
 } // namespace
+
+void SetNavigationBindingsRegistration(NavigationBindingsRegistration registration)
+{
+    s_BindingsRegistration = registration;
+}
 
 void RegisterModule_Navigation()
 {
-    // The navigation bindings belong to the script-binding layer, which registers them itself.
-    ModuleRegistrationInfo info = {&RegisterNavigationClasses, nullptr};
+    ModuleRegistrationInfo info = {&RegisterNavigationClasses, &RegisterNavigationInternalCalls};
     RegisterModuleInfo(info);
 }

@@ -1,9 +1,12 @@
 // The binding groups register their names in the fixed group order, each name once.
 
 #include "PlatformDependent/Linux/MonoFunctions.h"
+#include "Runtime/BaseClasses/ModuleRegistration.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/NavigationBindings.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
 #include "Runtime/Mono/ScriptFieldBindings.h"
+#include "Runtime/NavMesh/NavigationModule.h"
 
 #include <algorithm>
 #include <iterator>
@@ -719,5 +722,37 @@ TEST_F(BindingCensus, EveryGraphicsNameIsBoundAndEveryBoundNameDeclared)
         EXPECT_EQ(declared.count(name), 1u) << name << " is bound but not declared";
     std::printf("Graphics census: %zu names bound, %zu of them in the graphics file\n", registered.size(),
                 graphicsFileNames);
+}
+
+// The navigation module registers its groups itself, after the engine's: the link data, mesh and link
+// group, the path group, the agent group, then the obstacle group; each name the assembly declares for their classes is bound, and only those.
+TEST_F(BindingCensus, TheNavigationModuleRegistersItsGroupsInOrder)
+{
+    SetNavigationBindingsRegistration(&RegisterNavigationBindingGroups);
+    size_t count = 0;
+    const BindingGroup* list = GetNavigationBindingGroups(count);
+    std::vector<std::string> groupNames, moduleNames;
+    for (size_t i = 0; i < count; ++i)
+    {
+        groupNames.push_back(list[i].name);
+        const std::vector<std::string> members = Members(RecordRegistration(list[i].exportFunction));
+        moduleNames.insert(moduleNames.end(), members.begin(), members.end());
+    }
+    EXPECT_EQ(groupNames, (std::vector<std::string>{"ZeltaEngineNavMesh", "ZeltaEngineNavMeshPath",
+                                                    "ZeltaEngineNavMeshAgent", "ZeltaEngineNavMeshObstacle"}));
+    EXPECT_EQ(Members(RecordRegistration(&RegisterAllModuleInternalCalls)), moduleNames);
+    ASSERT_GE(moduleNames.size(), 2u);
+    EXPECT_EQ(moduleNames.front(), "OffMeshLinkData::GetOffMeshLinkInternal");
+    EXPECT_EQ(moduleNames.back(), "NavMeshObstacle::INTERNAL_set_velocity");
+
+    MonoArray* classNames = StringVectorToScriptingArray(
+        {"OffMeshLinkData", "NavMesh", "OffMeshLink", "NavMeshPath", "NavMeshAgent", "NavMeshObstacle"});
+    std::set<std::string> declared;
+    for (const std::string& name : CallStrings("CensusFixture", "InternalCallNames", {classNames}))
+    {
+        EXPECT_NE(name.rfind("missing ", 0), 0u) << name;
+        declared.insert(name.substr(std::string("ZeltaEngine.").size()));
+    }
+    EXPECT_EQ(declared, std::set<std::string>(moduleNames.begin(), moduleNames.end()));
 }
 } // namespace
