@@ -128,6 +128,18 @@ TEST_F(WindowTest, CloseRequestClosesEveryWindowThroughTheDefaultProcedure)
     signal(SIGTERM, SIG_DFL);
 }
 
+// The player is told to end while it starts, before its window is made: that window still closes.
+TEST_F(WindowTest, CloseRequestRaisedBeforeTheFirstWindowClosesItOnceMade)
+{
+    InstallCloseSignalHandlers();
+    raise(SIGINT);
+    WindowHandle window = CreatePlatformWindow("TestClass", "", kWindowStyleNone, 10, 10, nullptr);
+    EXPECT_EQ(1, DispatchAll());
+    EXPECT_EQ(1, CountReceived(kWindowMessageClose));
+    EXPECT_FALSE(IsPlatformWindow(window));
+    signal(SIGINT, SIG_DFL);
+}
+
 TEST_F(WindowTest, QuitMessageEndsGetWindowMessageWithItsCode)
 {
     WindowHandle window = CreatePlatformWindow("TestClass", "", kWindowStyleNone, 10, 10, nullptr);
