@@ -1,7 +1,8 @@
 #pragma once
 // The engine as shader tests need it: started once, a script mapper in the manager context while the
-// environment lives, and at its end the default and error shaders given back (their device objects
-// belong to the test's device, which the test sets before and clears after).
+// environment lives, and at its end every shader left (scripts' included) and the error shader given
+// back, as the engine's own shutdown does: their device objects belong to the test's device, which the
+// test sets before and clears after, and a shader kept past it would draw with another device's states.
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -22,8 +23,10 @@ public:
     {
         SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
         DestroyObjectHighLevel(m_Mapper);
-        if (Shader* defaultShader = GetDefaultShader())
-            DestroyObjectHighLevel(defaultShader);
+        std::vector<Object*> shaders;
+        Object::FindObjectsOfType(ClassID(Shader), &shaders);
+        for (Object* shader : shaders)
+            DestroyObjectHighLevel(shader);
         CleanupShaders();
     }
     ShaderTestEnvironment(const ShaderTestEnvironment&) = delete;
