@@ -5,6 +5,7 @@
 // before it in the same run.
 
 #include "BenchmarkGLDevice.h"
+#include "BenchmarkSupport.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
@@ -26,8 +27,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace
@@ -46,23 +45,15 @@ struct ShadowScene
     {
         if (GetBenchmarkGLDevice() == nullptr)
             return;
-        environment = new ShaderTestEnvironment();
-        renderManager = static_cast<RenderManager*>(Object::Produce(ClassID(RenderManager)));
-        quality = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings)));
-        quality->Reset();
-        QualitySetting& level = quality->GetLevels()[size_t(quality->GetCurrentIndex())];
+        managers = new BenchmarkFrameManagers();
+        QualitySetting& level = managers->Level();
         level.shadows = 1;
         level.shadowDistance = 150.0f;
         level.shadowCascades = 1;
         level.shadowResolution = 2;
         level.pixelLightCount = 1;
-        UseManagers();
-        renderManager->SetWindowRect(Rectf(0, 0, kBenchmarkWindowWidth, kBenchmarkWindowHeight));
-        if (GetRenderTexturePoolPtr() == nullptr)
-            InitializeRenderTexturePool();
-        SetTextureRefResolver(ResolveTextureInstanceID);
-        Shader* vertexLit = LoadBuiltinShader("Normal-VertexLit.shader", "VertexLit");
-        Shader* diffuse = LoadBuiltinShader("Normal-Diffuse.shader", "Diffuse");
+        Shader* vertexLit = LoadBuiltinBenchmarkShader(*managers->environment, "Normal-VertexLit.shader", "VertexLit");
+        Shader* diffuse = LoadBuiltinBenchmarkShader(*managers->environment, "Normal-Diffuse.shader", "Diffuse");
         if (vertexLit == nullptr || diffuse == nullptr)
             return;
         Material* material = Material::CreateMaterial(diffuse, 0);
@@ -100,28 +91,6 @@ struct ShadowScene
         UpdateAllRenderers();
     }
 
-    Shader* LoadBuiltinShader(const char* file, const char* name)
-    {
-        std::ifstream stream(std::string(ENGINE_RESOURCES_FOLDER) + "/" + file, std::ios::binary);
-        std::ostringstream text;
-        text << stream.rdbuf();
-        if (text.str().empty())
-            return nullptr;
-        Shader* shader = Object::Produce<Shader>();
-        shader->Reset();
-        shader->SetScript(text.str());
-        shader->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-        environment->GetMapper().AddShader(shader, EngineString(name));
-        return shader;
-    }
-
-    // Other benchmarks of the run put managers of their own in the context.
-    void UseManagers()
-    {
-        SetManagerPtrInContext(ManagerContext::kRenderManager, renderManager);
-        SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
-    }
-
     void RenderFrame()
     {
         camera->Cull();
@@ -130,9 +99,7 @@ struct ShadowScene
     }
 
     ScopedGameObjects objects;
-    ShaderTestEnvironment* environment = nullptr;
-    RenderManager* renderManager = nullptr;
-    QualitySettings* quality = nullptr;
+    BenchmarkFrameManagers* managers = nullptr;
     Camera* camera = nullptr;
     Light* light = nullptr;
     Mesh* cube = nullptr;
@@ -157,7 +124,7 @@ double TimeShadowFrames(benchmark::State& state, int shadowType)
         state.SkipWithError("the OpenGL device or the built-in shaders are missing");
         return -1.0;
     }
-    scene.UseManagers();
+    scene.managers->Use();
     scene.light->SetShadows(shadowType);
     scene.light->Precalc();
     scene.RenderFrame(); // warm: shadow maps, programs and the loop's arrays are made

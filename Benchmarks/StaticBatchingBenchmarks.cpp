@@ -2,6 +2,7 @@
 // headless 64x64), drawn one by one, then after StaticBatchingUtility.Combine from C# has combined them
 // under their root: the device's draw calls per frame and the processor time per frame of each, in one
 // run. Each frame waits for the device to finish, so the time covers the driver's work too.
+#include "BenchmarkSupport.h"
 #include "Platform/Window/Window.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
@@ -58,13 +59,6 @@ GfxDeviceGL* CreateHeadlessGLDevice()
         return nullptr;
     created->SetViewport(0, 0, 64, 64);
     return static_cast<GfxDeviceGL*>(created);
-}
-
-double ProcessSeconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 // Draw calls of the last frame and processor seconds per frame over kFramesTimed frames.

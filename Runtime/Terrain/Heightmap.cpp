@@ -62,6 +62,9 @@ static CellPosition LocateCell(int width, int height, float x, float y)
 
 float Heightmap::GetInterpolatedHeight(float x, float y) const
 {
+    // Without a grid the size words may be anything; the ground is flat at 0.
+    if (!HasGrid())
+        return 0.0f;
     const auto [ix, iz, dx, dz] = LocateCell(m_Width, m_Height, x, y);
     const float h00 = GetHeight(ix, iz);
     const float h11 = GetHeight(ix + 1, iz + 1);
@@ -112,6 +115,8 @@ Vector3f Heightmap::CalculateNormalSobel(int x, int y) const
 
 Vector3f Heightmap::GetInterpolatedNormal(float x, float y) const
 {
+    if (!HasGrid())
+        return Vector3f(0.0f, 1.0f, 0.0f);
     const auto [ix, iz, dx, dz] = LocateCell(m_Width, m_Height, x, y);
     const Vector3f a = (1.0f - dx) * CalculateNormalSobel(ix, iz) + dx * CalculateNormalSobel(ix + 1, iz);
     const Vector3f b = (1.0f - dx) * CalculateNormalSobel(ix, iz + 1) + dx * CalculateNormalSobel(ix + 1, iz + 1);

@@ -150,6 +150,9 @@ TEST_F(HeightmapTest, ALoadedGridThatDisagreesWithItsSamplesIsRefusedAndKeepsIts
     EXPECT_EQ(0, heightmap.GetPatchCount());
     EXPECT_EQ(0.0f, heightmap.GetHeight(10, 10));
     EXPECT_EQ(0.0f, heightmap.GetInterpolatedHeight(0.3f, 0.3f));
+    // Far outside, where the cell arithmetic of a grid would overflow: flat ground all the same.
+    EXPECT_EQ(0.0f, heightmap.GetInterpolatedHeight(1e38f, 0.5f));
+    EXPECT_EQ(Vector3f(0, 1, 0), heightmap.GetInterpolatedNormal(-1e38f, 0.5f));
     dynamic_array<UInt8> again(kMemDynamicArray);
     WriteObjectToVector(*read, &again);
     EXPECT_EQ(StreamBytes(bytes), StreamBytes(again));

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Lighting/LightProbes.h"
+#include "Runtime/Serialize/Fuzz/ObjectTransferFuzzing.h"
 #include "Runtime/Serialize/MemoryCacher.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
@@ -34,26 +35,6 @@ FuzzAsset& Asset()
 {
     static FuzzAsset s_Asset;
     return s_Asset;
-}
-
-template <bool kSwap> void ReadStreamed(Object& object, const dynamic_array<UInt8>& bytes)
-{
-    MemoryCacherVectorRead cacher(bytes);
-    StreamedBinaryRead<kSwap> reader;
-    CachedReader& cache = reader.Init(0);
-    cache.InitRead(cacher, 0, UInt32(bytes.size()));
-    object.VirtualRedirectTransfer(reader);
-    cache.End();
-}
-
-void ReadSafe(Object& object, const TypeTree& tree, const dynamic_array<UInt8>& bytes, bool swap)
-{
-    MemoryCacherVectorRead cacher(bytes);
-    SafeBinaryRead reader;
-    CachedReader& cache = reader.Init(tree, 0, int(bytes.size()), swap ? kTransferSwapEndian : 0);
-    cache.InitRead(cacher, 0, UInt32(bytes.size()));
-    object.VirtualRedirectTransfer(reader);
-    cache.End();
 }
 
 void WriteSeed(const std::string& folder, const char* name)
@@ -117,19 +98,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
 {
-    if (size < 1 || size > 1 << 16)
-        return 0;
-    const bool swap = (data[0] & 1) != 0;
-    dynamic_array<UInt8> bytes;
-    bytes.assign(data + 1, data + size);
     FuzzAsset& asset = Asset();
     LightProbes& probes = *asset.probes;
-    if ((data[0] & 2) != 0)
-        ReadSafe(probes, asset.tree, bytes, swap);
-    else if (swap)
-        ReadStreamed<true>(probes, bytes);
-    else
-        ReadStreamed<false>(probes, bytes);
+    if (size > 1 << 16 || !ReadObjectByModeForFuzzing(probes, asset.tree, data, size))
+        return 0;
     probes.AwakeFromLoad(kDidLoadFromDisk);
 
     Interpolate(probes, Vector3f(0, 0, 0), -1);
