@@ -92,7 +92,8 @@ bool CachingManager::CreateTempFolder(EngineString& path)
 
 EngineString CachingManager::GetCachePath(const EngineString& relativePath, bool createFolders)
 {
-    if (m_Current == nullptr)
+    // Without a cache root the path would be relative to the working folder.
+    if (m_Current == nullptr || m_Root.empty())
         return EngineString();
     const EngineString path = JoinPath(m_Current->GetFolder(), relativePath);
     if (createFolders && !MakeCacheFolders(path.c_str()))

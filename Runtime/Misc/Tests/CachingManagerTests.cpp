@@ -5,6 +5,7 @@
 #include "PlatformDependent/Linux/FileUtilities.h"
 #include "Runtime/Misc/CacheFolders.h"
 #include "Runtime/Misc/CacheInfoFiles.h"
+#include "Runtime/Misc/Tests/CacheHomeScope.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #include <gtest/gtest.h>
@@ -14,23 +15,6 @@
 
 namespace
 {
-// Points XDG_CACHE_HOME at a fresh folder while a test runs.
-struct CacheHomeScope
-{
-    EngineString home;
-    explicit CacheHomeScope(const char* name) : home(JoinPath(testing::TempDir(), name))
-    {
-        DeleteFileOrDirectory(home.c_str());
-        EXPECT_TRUE(MakeCacheFolders(home.c_str()));
-        setenv("XDG_CACHE_HOME", home.c_str(), 1);
-    }
-    ~CacheHomeScope()
-    {
-        unsetenv("XDG_CACHE_HOME");
-        DeleteFileOrDirectory(home.c_str());
-    }
-};
-
 void WaitForCurrentCache(CachingManager& manager)
 {
     while (!manager.GetCurrentCache()->IsReady())
