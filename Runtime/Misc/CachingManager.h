@@ -11,6 +11,8 @@
 #include <atomic>
 #include <memory>
 
+class CacheLoadOperation;
+
 class CachingManager
 {
 public:
@@ -34,6 +36,9 @@ public:
     bool IsVersionCached(const char* url, int version);
     // Rewrites the entry's "__info" with the current time and makes it the newest in the index.
     bool MarkAsUsed(const char* url, int version);
+    // The queued opening of the entry of that URL and version (crc 0: not checked); the caller's
+    // reference.
+    CacheLoadOperation* LoadCachedBundle(const char* url, int version, UInt32 crc);
     // Deletes that cache's folder unless anything in it is in use; a name that is not a plain folder
     // name is refused.
     bool CleanNamedCache(const EngineString& name);

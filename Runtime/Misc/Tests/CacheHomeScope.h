@@ -1,5 +1,6 @@
 #pragma once
 // Points XDG_CACHE_HOME at a fresh folder while a test runs, then back at the one it named before.
+#include "PlatformDependent/Linux/DirectoryUtilities.h"
 #include "PlatformDependent/Linux/FileUtilities.h"
 #include "Runtime/Misc/CacheFolders.h"
 #include "Runtime/Misc/CachingManager.h"
