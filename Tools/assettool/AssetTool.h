@@ -32,6 +32,9 @@ int BuildDataFolder(const std::string& descriptionPath, const std::string& outpu
 // scene settings' m_PVSData takes with `file "PATH"`. Non-zero on a description error.
 int BuildOcclusionData(const std::string& descriptionPath, const std::string& outputPath);
 
+// The text as the raw text of a quoted description string (quotes, backslashes and line ends escaped).
+std::string EscapeForDescriptionString(const std::string& text);
+
 // The whole file into text; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& text);
 // Writes the bytes beside path and renames the result into place, so a failed write never leaves half
