@@ -232,7 +232,7 @@ bool BuildMemberFile(const std::string& text, const std::string& sourceName, con
 } // namespace
 
 int BuildAssetBundle(const std::string& memberText, const std::string& sourceName,
-                     const BundleSettings& settings, const std::string& outputPath)
+                     const BundleSettings& settings, const std::string& outputPath, FILE* output)
 {
     FileDescription file;
     std::string error, bundleObject;
@@ -263,6 +263,6 @@ int BuildAssetBundle(const std::string& memberText, const std::string& sourceNam
     if (!WriteFileAtomically(outputPath, bundle.data(), bundle.size(), -1))
         return 1;
     const UInt32 crc = CRCDone(CRCFeed(CRCBegin(), member.data(), member.size()));
-    std::printf("%s: members' CRC-32 %u (0x%08x)\n", outputPath.c_str(), crc, crc);
+    std::fprintf(output, "%s: members' CRC-32 %u (0x%08x)\n", outputPath.c_str(), crc, crc);
     return 0;
 }

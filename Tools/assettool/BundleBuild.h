@@ -2,6 +2,7 @@
 // assettool's asset bundles: one serialized file (described as a `file` block is) written as the
 // single member of a streamed web file, with an AssetBundle object at path ID 1 that offers every named
 // object of the member.
+#include <cstdio>
 #include <string>
 
 struct BundleSettings
@@ -12,6 +13,6 @@ struct BundleSettings
 };
 
 // Writes the bundle to outputPath and prints the members' CRC-32 (what a versioned request may
-// expect). Non-zero on a description error; nothing is written then.
+// expect) to output. Non-zero on a description error; nothing is written then.
 int BuildAssetBundle(const std::string& memberText, const std::string& sourceName,
-                     const BundleSettings& settings, const std::string& outputPath);
+                     const BundleSettings& settings, const std::string& outputPath, FILE* output);

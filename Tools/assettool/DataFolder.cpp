@@ -369,7 +369,7 @@ std::string FolderOf(const std::string& path)
 } // namespace
 
 int BuildDataFolder(const std::string& descriptionPath, const std::string& outputFolder,
-                    const std::vector<std::pair<std::string, std::string>>& definitions)
+                    const std::vector<std::pair<std::string, std::string>>& definitions, FILE* output)
 {
     std::string text;
     if (!ReadWholeFile(descriptionPath, text))
@@ -398,7 +398,7 @@ int BuildDataFolder(const std::string& descriptionPath, const std::string& outpu
         }
         else if (entry.kind == FolderEntry::kBundle)
         {
-            if (BuildAssetBundle(entry.text, descriptionPath, entry.bundle, target) != 0)
+            if (BuildAssetBundle(entry.text, descriptionPath, entry.bundle, target, output) != 0)
                 return 1;
         }
         else
