@@ -233,7 +233,8 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                       "set_reflectionsLevel", "get_reflectionsDelay", "set_reflectionsDelay", "get_reverbLevel",
                       "set_reverbLevel", "get_reverbDelay", "set_reverbDelay", "get_diffusion", "set_diffusion",
                       "get_density", "set_density", "get_hfReference", "set_hfReference", "get_roomLF", "set_roomLF",
-                      "get_lFReference", "set_lFReference"})}),
+                      "get_lFReference", "set_lFReference"}),
+             Qualify("AssetBundle", {"CreateFromFile", "get_mainAsset", "Contains", "LoadNamedAll", "Unload"})}),
         Concatenate(
             {Qualify("AnimationEvent",
                      {"Create", "Destroy", "get_data", "set_data", "get_stringParameter", "set_stringParameter",
@@ -649,6 +650,14 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                      {"get_material", "set_material", "HasCharacter", "get_fontNames", "set_fontNames",
                       "get_characterInfo", "set_characterInfo", "RequestCharactersInTexture",
                       "GetCharacterInfo"})}),
+        Concatenate(
+            {Qualify("WWW", {"DestroyWWW", "InitWWW", "get_error", "get_isDone", "get_progress", "get_uploadProgress",
+                             "get_url", "get_assetBundle", ".ctor"}),
+             Qualify("Caching",
+                     {"CleanCache", "CleanNamedCache", "DeleteFromCache", "GetVersionFromCache", "IsVersionCached",
+                      "MarkAsUsed", "get_spaceFree", "get_maximumAvailableDiskSpace", "set_maximumAvailableDiskSpace",
+                      "get_spaceOccupied", "get_spaceAvailable", "get_spaceUsed", "get_expirationDelay",
+                      "set_expirationDelay", "get_enabled", "set_enabled", "get_ready"})}),
     };
     const std::vector<std::vector<RecordedCall>> groups = RecordEveryGroup();
     ASSERT_EQ(groups.size(), expected.size());

@@ -1,0 +1,58 @@
+using System;
+using ZeltaEngine;
+
+namespace TestGame
+{
+    public static class BundleAndCachingFixture
+    {
+        public static string ReadCaching(string url)
+        {
+            string read = Caching.ready + " " + Caching.enabled + " " + Caching.IsVersionCached(url, 1) + " " +
+                          Caching.GetVersionFromCache(url) + " " + Caching.DeleteFromCache(url);
+            Caching.expirationDelay = 200 * 24 * 3600;
+            Caching.enabled = false;
+            read += " | " + Caching.enabled + " " + Caching.expirationDelay;
+            Caching.enabled = true;
+            return read;
+        }
+
+        public static WWW Request(string url)
+        {
+            return WWW.LoadFromCacheOrDownload(url, 1);
+        }
+
+        public static bool IsDone(WWW www)
+        {
+            return www.isDone;
+        }
+
+        // The request's bundle: its error, whether it holds "Hero", the asset by name as any object and as
+        // a material, its main asset; then the bundle unloaded and the request disposed, read once more.
+        public static string ReadBundle(WWW www)
+        {
+            AssetBundle bundle = www.assetBundle;
+            string read = (www.error ?? "no error") + " " + bundle.Contains("Hero") + " " + bundle.Load("HERO").name +
+                          " " + (bundle.Load("hero", typeof(Material)) == null) + " " + bundle.mainAsset.name;
+            bundle.Unload(true);
+            www.Dispose();
+            www.Dispose();
+            try
+            {
+                return read + " " + www.isDone;
+            }
+            catch (NullReferenceException e)
+            {
+                return read + " | " + e.Message;
+            }
+        }
+
+        public static string FromFile(string path)
+        {
+            AssetBundle none = AssetBundle.CreateFromFile(path + ".missing");
+            AssetBundle bundle = AssetBundle.CreateFromFile(path);
+            string read = (none == null) + " " + bundle.Load("hero").name;
+            bundle.Unload(false);
+            return read;
+        }
+    }
+}
