@@ -38,7 +38,11 @@ EngineString FindCacheRoot()
 void CachingManager::Initialize(const EngineString& cacheName)
 {
     m_Current.reset();
+    m_Enabled = false;
     m_Root = FindCacheRoot();
+    // Without a home folder there is nowhere to cache: downloads go on without the cache.
+    if (m_Root.empty())
+        return;
     m_Current.reset(new DownloadCache(m_Root));
     if (IsDirectoryCreated(JoinPath(m_Root, cacheName).c_str()))
     {

@@ -17,7 +17,8 @@ class CachingManager
 {
 public:
     // Opens the cache of that name (refreshing its expiration, building its index), deletes expired
-    // caches and the folders in "Temp" that no download is writing, and enables caching.
+    // caches and the folders in "Temp" that no download is writing, and enables caching; without a
+    // cache root (no home folder) caching stays off and there is no current cache.
     void Initialize(const EngineString& cacheName);
     bool IsEnabled() const { return m_Enabled; }
     void SetEnabled(bool enabled) { m_Enabled = enabled; }

@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 namespace
 {
@@ -31,6 +32,25 @@ TEST(CachingManagerTest, TheRootFollowsTheCacheHomeAndKeepsTheOlderSpellingWhenO
     EXPECT_EQ(FindCacheRoot(), older);
     ASSERT_TRUE(MakeCacheFolders(JoinPath(scope.home, "Zelta/WebPlayer/Cache").c_str()));
     EXPECT_EQ(FindCacheRoot(), JoinPath(scope.home, "Zelta/WebPlayer/Cache"));
+}
+
+TEST(CachingManagerTest, WithoutAHomeFolderCachingStaysOffAndNamesNoPath)
+{
+    CacheHomeScope scope("caching-homeless");
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home != nullptr ? home : "";
+    unsetenv("XDG_CACHE_HOME");
+    setenv("HOME", "relative", 1);
+    CachingManager manager;
+    manager.Initialize("Game");
+    EXPECT_FALSE(manager.IsEnabled());
+    EXPECT_EQ(manager.GetCurrentCache(), nullptr);
+    EXPECT_EQ(manager.GetCachePath("entry", false), "");
+    EXPECT_FALSE(manager.IsVersionCached("http://127.0.0.1/a.zelta3d", 1));
+    if (home != nullptr)
+        setenv("HOME", savedHome.c_str(), 1);
+    else
+        unsetenv("HOME");
 }
 
 TEST(CachingManagerTest, StartingUpDropsExpiredCachesAndTempFoldersNoDownloadWrites)
