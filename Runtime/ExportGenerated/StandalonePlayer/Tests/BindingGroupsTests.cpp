@@ -234,7 +234,9 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                       "set_reverbLevel", "get_reverbDelay", "set_reverbDelay", "get_diffusion", "set_diffusion",
                       "get_density", "set_density", "get_hfReference", "set_hfReference", "get_roomLF", "set_roomLF",
                       "get_lFReference", "set_lFReference"}),
-             Qualify("AssetBundle", {"CreateFromFile", "get_mainAsset", "Contains", "LoadNamedAll", "Unload"})}),
+             Qualify("AssetBundleCreateRequest", {"get_assetBundle"}),
+             Qualify("AssetBundle", {"CreateFromMemory", "CreateFromFile", "get_mainAsset", "Contains",
+                                     "LoadNamedAll", "LoadAllAssets", "Unload"})}),
         Concatenate(
             {Qualify("AnimationEvent",
                      {"Create", "Destroy", "get_data", "set_data", "get_stringParameter", "set_stringParameter",

@@ -76,6 +76,15 @@ TEST_F(BundleAndCachingBindings, AVersionedRequestGivesItsBundleToTheScript)
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
 }
 
+TEST_F(BundleAndCachingBindings, BytesInMemoryMakeABundleOnTheLoadingThread)
+{
+    const std::string path = WriteBundle("memory.zelta3d", true);
+    MonoObject* request = Invoke("BundleAndCachingFixture", "FromMemory", {ScriptingStringNew(path.c_str())});
+    ASSERT_NE(request, nullptr);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    EXPECT_EQ(Call("BundleAndCachingFixture", "ReadCreated", {request}), "True True 1 0 hero");
+}
+
 TEST_F(BundleAndCachingBindings, AStoredBundleFileOpensFromItsPath)
 {
     const std::string path = WriteBundle("stored.zelta3d", false);

@@ -6,6 +6,10 @@ namespace ZeltaEngine
 {
     public sealed class AssetBundle : Object
     {
+        // The bundle is made on the loading thread from a copy of the bytes.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern AssetBundleCreateRequest CreateFromMemory(byte[] binary);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern AssetBundle CreateFromFile(string path);
 
@@ -32,8 +36,30 @@ namespace ZeltaEngine
             return null;
         }
 
+        public Object[] LoadAll()
+        {
+            return LoadAll(typeof(Object));
+        }
+
+        // Every asset of the bundle that is of the type.
+        public Object[] LoadAll(Type type)
+        {
+            if (type == null)
+                throw new NullReferenceException("(null)");
+            System.Collections.Generic.List<Object> assets = new System.Collections.Generic.List<Object>();
+            foreach (Object asset in LoadAllAssets())
+            {
+                if (asset != null && type.IsAssignableFrom(asset.GetType()))
+                    assets.Add(asset);
+            }
+            return assets.ToArray();
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Unload(bool unloadAllLoadedObjects);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern Object[] LoadAllAssets();
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern Object[] LoadNamedAll(string name);

@@ -46,6 +46,23 @@ namespace TestGame
             }
         }
 
+        public static AssetBundleCreateRequest FromMemory(string path)
+        {
+            return AssetBundle.CreateFromMemory(System.IO.File.ReadAllBytes(path));
+        }
+
+        // The bundle a request made from bytes: every asset, the materials among them (none), the
+        // textures' first; a null array makes no request.
+        public static string ReadCreated(AssetBundleCreateRequest request)
+        {
+            AssetBundle bundle = request.assetBundle;
+            string read = (AssetBundle.CreateFromMemory(null) == null) + " " + request.isDone + " " +
+                          bundle.LoadAll().Length + " " + bundle.LoadAll(typeof(Material)).Length + " " +
+                          bundle.LoadAll(typeof(Texture2D))[0].name;
+            bundle.Unload(true);
+            return read;
+        }
+
         public static string FromFile(string path)
         {
             AssetBundle none = AssetBundle.CreateFromFile(path + ".missing");
