@@ -9,7 +9,9 @@
 #include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Network/WWWCached.h"
+#include "Runtime/Utilities/LogAssert.h"
 
+#include <cstring>
 #include <iterator>
 
 namespace
@@ -63,6 +65,66 @@ void WWW_CtorCached(MonoObject* self, MonoString* url, int version, UInt32 crc)
         self, WWW::Create(address.c_str(), nullptr, -1, WWWHeaders(), true, version, crc));
 }
 
+// The raw data of a versioned bundle request is not the script's: only its bundle is.
+bool RefuseCachedData(WWW& request)
+{
+    if (request.GetType() != WWW::kWWWTypeCached)
+        return false;
+    ErrorString("WWWCached data can only be accessed using the assetBundle property!");
+    return true;
+}
+
+MonoString* WWW_Get_responseHeadersString(MonoObject* self)
+{
+    return ScriptingStringNew(ResolveRequest(self).GetResponseHeaders().c_str());
+}
+
+MonoArray* WWW_Get_bytes(MonoObject* self)
+{
+    WWW& request = ResolveRequest(self);
+    if (RefuseCachedData(request))
+        return nullptr;
+    const bool available = request.HasDownloadedOrMayBlock();
+    const size_t size = available ? request.GetSize() : 0;
+    MonoArray* bytes = mono_array_new(mono_domain_get(), mono_get_byte_class(), size);
+    if (size > 0)
+        std::memcpy(GetScriptingArrayStart(bytes), request.GetData(), size);
+    return bytes;
+}
+
+int WWW_Get_size(MonoObject* self)
+{
+    WWW& request = ResolveRequest(self);
+    if (RefuseCachedData(request) || !request.HasDownloadedOrMayBlock())
+        return 0;
+    return int(request.GetSize());
+}
+
+// Fetches without waiting: a download not done yet gives the empty string (after the accessors' error).
+MonoString* WWW_GetURL(MonoString* url)
+{
+    const std::string address = url != nullptr ? ScriptingStringToCpp(url) : std::string();
+    WWW* request = WWW::Create(address.c_str(), nullptr, -1, WWWHeaders(), false, 0, 0);
+    MonoString* text = nullptr;
+    if (request->HasDownloadedOrMayBlock())
+    {
+        const size_t size = request->GetSize();
+        text = ScriptingStringNewWithLength(reinterpret_cast<const char*>(request->GetData()), int(size));
+    }
+    request->Release();
+    return text != nullptr ? text : ScriptingStringNew("");
+}
+
+int WWW_Get_threadPriority(MonoObject* self)
+{
+    return ResolveRequest(self).GetThreadPriority();
+}
+
+void WWW_Set_threadPriority(MonoObject* self, int priority)
+{
+    ResolveRequest(self).SetThreadPriority(ThreadPriority(priority));
+}
+
 MonoString* WWW_Get_error(MonoObject* self)
 {
     const EngineString error = ResolveRequest(self).GetError();
@@ -98,19 +160,41 @@ MonoObject* WWW_Get_assetBundle(MonoObject* self)
 }
 
 const char* const kWWWBindingNames[] = {
-    "ZeltaEngine.WWW::DestroyWWW",   "ZeltaEngine.WWW::InitWWW",
-    "ZeltaEngine.WWW::get_error",    "ZeltaEngine.WWW::get_isDone",
-    "ZeltaEngine.WWW::get_progress", "ZeltaEngine.WWW::get_uploadProgress",
-    "ZeltaEngine.WWW::get_url",      "ZeltaEngine.WWW::get_assetBundle",
-    "ZeltaEngine.WWW::.ctor",        nullptr,
+    "ZeltaEngine.WWW::DestroyWWW",
+    "ZeltaEngine.WWW::InitWWW",
+    "ZeltaEngine.WWW::get_responseHeadersString",
+    "ZeltaEngine.WWW::get_bytes",
+    "ZeltaEngine.WWW::get_size",
+    "ZeltaEngine.WWW::get_error",
+    "ZeltaEngine.WWW::get_isDone",
+    "ZeltaEngine.WWW::GetURL",
+    "ZeltaEngine.WWW::get_progress",
+    "ZeltaEngine.WWW::get_uploadProgress",
+    "ZeltaEngine.WWW::get_url",
+    "ZeltaEngine.WWW::get_assetBundle",
+    "ZeltaEngine.WWW::get_threadPriority",
+    "ZeltaEngine.WWW::set_threadPriority",
+    "ZeltaEngine.WWW::.ctor",
+    nullptr,
 };
 
 const void* const kWWWBindingFunctions[] = {
-    BINDING_FUNCTION(WWW_DestroyWWW),   BINDING_FUNCTION(WWW_InitWWW),
-    BINDING_FUNCTION(WWW_Get_error),    BINDING_FUNCTION(WWW_Get_isDone),
-    BINDING_FUNCTION(WWW_Get_progress), BINDING_FUNCTION(WWW_Get_uploadProgress),
-    BINDING_FUNCTION(WWW_Get_url),      BINDING_FUNCTION(WWW_Get_assetBundle),
-    BINDING_FUNCTION(WWW_CtorCached),   nullptr,
+    BINDING_FUNCTION(WWW_DestroyWWW),
+    BINDING_FUNCTION(WWW_InitWWW),
+    BINDING_FUNCTION(WWW_Get_responseHeadersString),
+    BINDING_FUNCTION(WWW_Get_bytes),
+    BINDING_FUNCTION(WWW_Get_size),
+    BINDING_FUNCTION(WWW_Get_error),
+    BINDING_FUNCTION(WWW_Get_isDone),
+    BINDING_FUNCTION(WWW_GetURL),
+    BINDING_FUNCTION(WWW_Get_progress),
+    BINDING_FUNCTION(WWW_Get_uploadProgress),
+    BINDING_FUNCTION(WWW_Get_url),
+    BINDING_FUNCTION(WWW_Get_assetBundle),
+    BINDING_FUNCTION(WWW_Get_threadPriority),
+    BINDING_FUNCTION(WWW_Set_threadPriority),
+    BINDING_FUNCTION(WWW_CtorCached),
+    nullptr,
 };
 static_assert(std::size(kWWWBindingNames) == std::size(kWWWBindingFunctions));
 

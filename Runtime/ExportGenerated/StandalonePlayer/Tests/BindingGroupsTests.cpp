@@ -653,8 +653,9 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                       "get_characterInfo", "set_characterInfo", "RequestCharactersInTexture",
                       "GetCharacterInfo"})}),
         Concatenate(
-            {Qualify("WWW", {"DestroyWWW", "InitWWW", "get_error", "get_isDone", "get_progress", "get_uploadProgress",
-                             "get_url", "get_assetBundle", ".ctor"}),
+            {Qualify("WWW", {"DestroyWWW", "InitWWW", "get_responseHeadersString", "get_bytes", "get_size", "get_error",
+                             "get_isDone", "GetURL", "get_progress", "get_uploadProgress", "get_url", "get_assetBundle",
+                             "get_threadPriority", "set_threadPriority", ".ctor"}),
              Qualify("Caching",
                      {"CleanCache", "CleanNamedCache", "DeleteFromCache", "GetVersionFromCache", "IsVersionCached",
                       "MarkAsUsed", "get_spaceFree", "get_maximumAvailableDiskSpace", "set_maximumAvailableDiskSpace",

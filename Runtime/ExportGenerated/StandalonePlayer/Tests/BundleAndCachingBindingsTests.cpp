@@ -70,6 +70,11 @@ TEST_F(BundleAndCachingBindings, AVersionedRequestGivesItsBundleToTheScript)
             break;
         Thread::Sleep(0.002);
     }
+    {
+        LogListenerCapture log;
+        EXPECT_EQ(Call("BundleAndCachingFixture", "CachedData", {www}), "True 0");
+        EXPECT_TRUE(log.Contains("WWWCached data can only be accessed using the assetBundle property!"));
+    }
     EXPECT_EQ(Call("BundleAndCachingFixture", "ReadBundle", {www}),
               "no error True hero True hero | WWW class has already been disposed.");
     EXPECT_TRUE(GetCachingManager().IsVersionCached(url.c_str(), 1));
@@ -83,6 +88,15 @@ TEST_F(BundleAndCachingBindings, BytesInMemoryMakeABundleOnTheLoadingThread)
     ASSERT_NE(request, nullptr);
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
     EXPECT_EQ(Call("BundleAndCachingFixture", "ReadCreated", {request}), "True True 1 0 hero");
+}
+
+TEST_F(BundleAndCachingBindings, APlainDownloadGivesItsDataAndTakesAPriority)
+{
+    std::ofstream(m_Folder.File("plain.txt")) << "hello";
+    const std::string url = "file://" + m_Folder.File("plain.txt");
+    MonoObject* www = Invoke("BundleAndCachingFixture", "Plain", {ScriptingStringNew(url.c_str())});
+    ASSERT_NE(www, nullptr);
+    EXPECT_EQ(Call("BundleAndCachingFixture", "ReadPlain", {www}), "5 5 hello True Low hello");
 }
 
 TEST_F(BundleAndCachingBindings, AStoredBundleFileOpensFromItsPath)

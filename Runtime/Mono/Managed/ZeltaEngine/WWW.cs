@@ -7,6 +7,14 @@ using System.Runtime.InteropServices;
 
 namespace ZeltaEngine
 {
+    public enum ThreadPriority
+    {
+        Low = 0,
+        BelowNormal = 1,
+        Normal = 2,
+        High = 4
+    }
+
     [StructLayout(LayoutKind.Sequential)]
     public sealed class WWW : IDisposable
     {
@@ -66,6 +74,22 @@ namespace ZeltaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void InitWWW(string url, byte[] postData, string[] headers);
 
+        // Fetches without waiting: the text when the download is already done (a local file), else "".
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string GetURL(string url);
+
+        public extern string responseHeadersString { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern byte[] bytes { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int size { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public string text
+        {
+            get { return isDone ? System.Text.Encoding.UTF8.GetString(bytes) : ""; }
+        }
+        public extern ThreadPriority threadPriority
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
         public extern string error { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern bool isDone { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern float progress { [MethodImpl(MethodImplOptions.InternalCall)] get; }

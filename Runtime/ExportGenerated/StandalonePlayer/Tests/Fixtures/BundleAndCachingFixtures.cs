@@ -21,6 +21,27 @@ namespace TestGame
             return WWW.LoadFromCacheOrDownload(url, 1);
         }
 
+        public static WWW Plain(string url)
+        {
+            return new WWW(url);
+        }
+
+        // A plain download's data, with its priority lowered, and the same URL fetched without waiting.
+        public static string ReadPlain(WWW www)
+        {
+            www.threadPriority = ThreadPriority.Low;
+            string read = www.size + " " + www.bytes.Length + " " + www.text + " " + (www.error == null) + " " +
+                          www.threadPriority + " " + WWW.GetURL(www.url);
+            www.Dispose();
+            return read;
+        }
+
+        // A versioned request keeps its data to itself.
+        public static string CachedData(WWW www)
+        {
+            return (www.bytes == null) + " " + www.size;
+        }
+
         public static bool IsDone(WWW www)
         {
             return www.isDone;
