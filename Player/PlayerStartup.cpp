@@ -10,6 +10,7 @@
 #include "PlatformDependent/Linux/PlayerPrefs.h"
 #include "PlatformDependent/Linux/ProcessEntry.h"
 #include "Player/DataFolder.h"
+#include "Player/PlayerCaching.h"
 #include "Player/PlayerCommandLine.h"
 #include "Player/PlayerCursor.h"
 #include "Player/PlayerLevelLoading.h"
@@ -280,6 +281,7 @@ bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineStri
         ConsolePrintf("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
         return false;
     }
+    StartPlayerCaching();
     return true;
 }
 

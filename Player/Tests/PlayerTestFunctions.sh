@@ -34,11 +34,13 @@ wait_for_start() {
 # lay_out_managed_game PLAYER ASSETTOOL WORK MANAGED DESCRIPTION: a fresh WORK/game holding the player as
 # "Game" beside its data folder "Game_Data": the managed runtime and assemblies of the folder MANAGED
 # (laid out by the build) and the files the asset tool writes from DESCRIPTION. Exits when the tool
-# refuses the description. The game's log is WORK/game/Game_Data/output_log.txt.
+# refuses the description. The game's log is WORK/game/Game_Data/output_log.txt; its download cache is
+# in WORK/cache.
 lay_out_managed_game() {
     rm -rf "$3"
     mkdir -p "$3/game/Game_Data" || exit 1
     unset ZELTA_LOG_FILE DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
+    export XDG_CACHE_HOME="$3/cache"
     cp "$1" "$3/game/Game"
     cp -r "$4/Mono" "$4/Managed" "$3/game/Game_Data/"
     "$2" folder --managed "$3/game/Game_Data" "$5" "$3/game/Game_Data" > "$3/assettool.txt" 2>&1 ||
@@ -46,12 +48,12 @@ lay_out_managed_game() {
 }
 
 # lay_out_sample_game SAMPLE_GAME_FOLDER WORK: a fresh WORK/game holding a copy of the built sample game,
-# with the player's preferences in WORK/config.
+# with the player's preferences in WORK/config and its download cache in WORK/cache.
 lay_out_sample_game() {
     rm -rf "$2"
     mkdir -p "$2/game" || exit 1
     unset ZELTA_LOG_FILE WAYLAND_DISPLAY SDL_VIDEODRIVER
-    export XDG_CONFIG_HOME="$2/config"
+    export XDG_CONFIG_HOME="$2/config" XDG_CACHE_HOME="$2/cache"
     cp -r "$1/SampleGame" "$1/SampleGame_Data" "$2/game/"
 }
 

@@ -16,8 +16,8 @@ AT_ONCE=${4:-4}
 rm -rf "$WORK"
 mkdir -p "$WORK" || exit 1
 unset ZELTA_LOG_FILE DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
-# The player's preferences of this run only, never the user's or another run's.
-export XDG_CONFIG_HOME="$WORK/config"
+# The player's preferences and download cache of this run only, never the user's or another run's.
+export XDG_CONFIG_HOME="$WORK/config" XDG_CACHE_HOME="$WORK/cache"
 
 # One start: $1 names its output file. Prints nothing when it ended with exit code 0.
 start_once() {

@@ -17,8 +17,9 @@ FAILURES=0
 rm -rf "$WORK"
 mkdir -p "$WORK" || exit 1
 unset ZELTA_LOG_FILE DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
-# The player's preferences (window size and the like) of this run only, never the user's or another run's.
-export XDG_CONFIG_HOME="$WORK/config"
+# The player's preferences (window size and the like) and download cache of this run only, never the
+# user's or another run's.
+export XDG_CONFIG_HOME="$WORK/config" XDG_CACHE_HOME="$WORK/cache"
 
 fail() {
     echo "FAIL: $*"
@@ -100,7 +101,15 @@ SIGNAL=TERM run_and_signal "$WORK/plain/Game" -batchmode -nolog
 [ ! -e "$WORK/plain/Data/output_log.txt" ] || fail "-nolog: a log file was written"
 
 # ---- the sample game as built: its shaders load with the first level; the broken one plays on ---------------
+# Its download cache opens at start-up under the cache home, named after its company and product: the
+# cache's expiration is refreshed and an expired cache beside it deleted.
+CACHES="$XDG_CACHE_HOME/Zelta/WebPlayer/Cache"
+mkdir -p "$CACHES/Zelta Samples_Sample Game" "$CACHES/Expired"
+printf '1\n1\n0\n' > "$CACHES/Expired/__info"
 run_and_signal "$SAMPLE/SampleGame" -batchmode -logfile "$WORK/sample.log"
+[ ! -e "$CACHES/Expired" ] || fail "sample game: an expired download cache was kept"
+expiration=$(head -1 "$CACHES/Zelta Samples_Sample Game/__info" 2>/dev/null)
+[ "${expiration:-0}" -gt "$(date +%s)" ] || fail "sample game: its download cache was not refreshed: '$expiration'"
 [ "$STATUS" -eq 0 ] || fail "sample game: exit code $STATUS: $(cat "$WORK/out.txt")"
 grep -qF "Unsupported: Game/Broken" "$WORK/sample.log" || fail "sample game: the broken shader was not reported"
 grep -q "Sanitizer\|runtime error:" "$WORK/out.txt" && fail "sample game: $(cat "$WORK/out.txt")"

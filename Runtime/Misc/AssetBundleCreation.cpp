@@ -90,13 +90,6 @@ bool AcceptCompatibleBundle(AssetBundle* bundle, const std::string& nameForMessa
     return false;
 }
 
-AssetBundle* CreateEmptyAssetBundle()
-{
-    AssetBundle* bundle = Object::Produce<AssetBundle>();
-    bundle->Reset();
-    return bundle;
-}
-
 // The bundle object of the opened members, or an empty one; attach gives it what unloading needs (the
 // stream, or the member list) before it is checked.
 template <class Attach>
@@ -107,7 +100,6 @@ AssetBundle* FinishBundle(const std::string& firstMember, const std::string& nam
     {
         bundle = CreateEmptyAssetBundle();
         attach(*bundle);
-        bundle->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
         return bundle;
     }
     attach(*bundle);
@@ -164,6 +156,14 @@ bool CheckScriptCompatibility(const std::vector<AssetBundleScriptInfo>& scripts)
         compatible = false;
     }
     return compatible;
+}
+
+AssetBundle* CreateEmptyAssetBundle()
+{
+    AssetBundle* bundle = Object::Produce<AssetBundle>();
+    bundle->Reset();
+    bundle->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return bundle;
 }
 
 // ---- From a web stream ------------------------------------------------------------------------------

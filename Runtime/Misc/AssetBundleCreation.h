@@ -20,6 +20,8 @@ AssetBundle* CreateAssetBundleFromStream(ThreadedWebStream* stream, const std::s
 // The bundle in a stored ("ZeltaRaw") bundle file, its members read from the file at their offsets, or
 // null (with the reason logged; a file that cannot be opened says nothing).
 AssetBundle* CreateAssetBundleFromFile(const std::string& path);
+// A bundle of no assets, for members that hold no AssetBundle object.
+AssetBundle* CreateEmptyAssetBundle();
 // The AssetBundle object at local identifier 1 or 2 of the member file, or null.
 AssetBundle* FindAssetBundleObject(const std::string& memberName);
 // False, after a warning for each, when a class hash differs from the one this player's build

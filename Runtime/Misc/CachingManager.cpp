@@ -38,7 +38,11 @@ EngineString FindCacheRoot()
 void CachingManager::Initialize(const EngineString& cacheName)
 {
     m_Current.reset();
+    m_Enabled = false;
     m_Root = FindCacheRoot();
+    // Without a home folder there is nowhere to cache: downloads go on without the cache.
+    if (m_Root.empty())
+        return;
     m_Current.reset(new DownloadCache(m_Root));
     if (IsDirectoryCreated(JoinPath(m_Root, cacheName).c_str()))
     {
@@ -92,7 +96,8 @@ bool CachingManager::CreateTempFolder(EngineString& path)
 
 EngineString CachingManager::GetCachePath(const EngineString& relativePath, bool createFolders)
 {
-    if (m_Current == nullptr)
+    // Without a cache root the path would be relative to the working folder.
+    if (m_Current == nullptr || m_Root.empty())
         return EngineString();
     const EngineString path = JoinPath(m_Current->GetFolder(), relativePath);
     if (createFolders && !MakeCacheFolders(path.c_str()))

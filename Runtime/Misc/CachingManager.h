@@ -11,11 +11,14 @@
 #include <atomic>
 #include <memory>
 
+class CacheLoadOperation;
+
 class CachingManager
 {
 public:
     // Opens the cache of that name (refreshing its expiration, building its index), deletes expired
-    // caches and the folders in "Temp" that no download is writing, and enables caching.
+    // caches and the folders in "Temp" that no download is writing, and enables caching; without a
+    // cache root (no home folder) caching stays off and there is no current cache.
     void Initialize(const EngineString& cacheName);
     bool IsEnabled() const { return m_Enabled; }
     void SetEnabled(bool enabled) { m_Enabled = enabled; }
@@ -34,6 +37,9 @@ public:
     bool IsVersionCached(const char* url, int version);
     // Rewrites the entry's "__info" with the current time and makes it the newest in the index.
     bool MarkAsUsed(const char* url, int version);
+    // The queued opening of the entry of that URL and version (crc 0: not checked); the caller's
+    // reference.
+    CacheLoadOperation* LoadCachedBundle(const char* url, int version, UInt32 crc);
     // Deletes that cache's folder unless anything in it is in use; a name that is not a plain folder
     // name is refused.
     bool CleanNamedCache(const EngineString& name);

@@ -50,16 +50,21 @@ void WWW::SetThreadPriority(ThreadPriority priority)
         stream->SetThreadPriority(priority);
 }
 
-bool WWW::HasDownloadedOrMayBlock()
+bool WWW::LogDownloadError()
 {
     const EngineString error = GetError();
-    if (!error.empty())
-    {
-        ErrorString(Format("You are trying to load data from a www stream which had the following error when "
-                           "downloading.\n%s",
-                           error.c_str()));
+    if (error.empty())
         return false;
-    }
+    ErrorString(Format("You are trying to load data from a www stream which had the following error when "
+                       "downloading.\n%s",
+                       error.c_str()));
+    return true;
+}
+
+bool WWW::HasDownloadedOrMayBlock()
+{
+    if (LogDownloadError())
+        return false;
     if (IsDone())
         return true;
     if (strncasecmp(GetUrl(), "file://", 7) == 0)

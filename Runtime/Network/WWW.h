@@ -29,9 +29,15 @@ public:
         kWWWTypeCached = 2
     };
 
-    // postData null with postLength -1 is a plain download; the body and the headers are copied.
+    // postData null with postLength -1 is a plain download; the body and the headers are copied. cached
+    // asks for an asset bundle of that version from the download cache, or downloaded into it (a
+    // WWWCached; the body and headers are not sent).
     static WWW* Create(const char* url, const char* postData, int postLength, const WWWHeaders& headers,
                        bool cached, int version, UInt32 crc);
+    // The transfer itself; with writeToCache a streamed web file is written into the download cache as
+    // it arrives.
+    static WWW* CreateTransfer(const char* url, const char* postData, int postLength,
+                               const WWWHeaders& headers, bool writeToCache, int version, UInt32 crc);
 
     void Retain() { ++m_RefCount; }
     void Release();
@@ -81,6 +87,8 @@ public:
 protected:
     WWW(bool cached, int version, UInt32 crc);
     virtual ~WWW();
+    // Logs the error, if there is one, as the data accessors report it; true when there was one.
+    bool LogDownloadError();
 
     std::atomic<WebStream*> m_Stream{nullptr}; // attached by the download thread, read by the main thread
     bool m_StreamDecided = false;              // download thread only

@@ -1,6 +1,7 @@
 #include "Runtime/Network/WWWTransfer.h"
 
 #include "PlatformDependent/Linux/Clock.h"
+#include "Runtime/Network/WWWCached.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -84,8 +85,16 @@ void SetWWWCertificateAuthorityFile(const char* path)
 WWW* WWW::Create(const char* url, const char* postData, int postLength, const WWWHeaders& headers,
                  bool cached, int version, UInt32 crc)
 {
+    if (cached)
+        return new WWWCached(url, version, crc);
+    return CreateTransfer(url, postData, postLength, headers, false, version, crc);
+}
+
+WWW* WWW::CreateTransfer(const char* url, const char* postData, int postLength, const WWWHeaders& headers,
+                         bool writeToCache, int version, UInt32 crc)
+{
     InitializeCurlOnce();
-    return new WWWTransfer(url, postData, postLength, headers, cached, version, crc);
+    return new WWWTransfer(url, postData, postLength, headers, writeToCache, version, crc);
 }
 
 WWWTransfer::WWWTransfer(const char* url, const char* postData, int postLength, const WWWHeaders& headers,

@@ -22,13 +22,14 @@ extern "C" const char* __tsan_default_suppressions()
 
 namespace
 {
-// The player keeps its preferences (the window's size among them) under XDG_CONFIG_HOME. Every run of a
-// test program gets a folder of its own, so that runs side by side never read each other's (or the
-// user's); the processes a test starts afresh from this program inherit their parent's folder.
-class PrivateConfigHome
+// The player keeps its preferences (the window's size among them) under XDG_CONFIG_HOME and its
+// download cache under XDG_CACHE_HOME. Every run of a test program gets folders of its own, so that runs
+// side by side never read each other's (or the user's); the processes a test starts afresh from this
+// program inherit their parent's folders.
+class PrivateUserFolders
 {
 public:
-    PrivateConfigHome()
+    PrivateUserFolders()
     {
         const char* kMarker = "ZELTA_TEST_CONFIG_HOME";
         if (std::getenv(kMarker) != nullptr)
@@ -37,10 +38,15 @@ public:
         if (mkdtemp(folder) == nullptr)
             return;
         m_Folder = folder;
-        setenv("XDG_CONFIG_HOME", folder, 1);
+        const std::string config = m_Folder + "/config";
+        const std::string cache = m_Folder + "/cache";
+        std::error_code ignored;
+        std::filesystem::create_directory(config, ignored);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        setenv("XDG_CACHE_HOME", cache.c_str(), 1);
         setenv(kMarker, folder, 1);
     }
-    ~PrivateConfigHome()
+    ~PrivateUserFolders()
     {
         std::error_code ignored;
         if (!m_Folder.empty())
@@ -54,7 +60,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    const PrivateConfigHome configHome;
+    const PrivateUserFolders userFolders;
     Thread::mainThreadId = Thread::GetCurrentThreadID();
     InitializeMemory();
     CallInitializeCallbacks();

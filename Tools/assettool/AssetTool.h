@@ -24,13 +24,17 @@ int BuildSerializedFileFromText(const std::string& text, const std::string& sour
                                 const std::string& outputPath);
 
 // Writes a whole data folder from a data-folder description (serialized files described inline, files
-// copied as they are). definitions give the values of the ${NAME} placeholders in its strings.
+// copied as they are). definitions give the values of the ${NAME} placeholders in its strings. What the
+// asset bundles print goes to output.
 int BuildDataFolder(const std::string& descriptionPath, const std::string& outputFolder,
-                    const std::vector<std::pair<std::string, std::string>>& definitions);
+                    const std::vector<std::pair<std::string, std::string>>& definitions, FILE* output);
 
 // Bakes the occlusion data a room description asks for (Tools/occlusionwriter) into a file that a
 // scene settings' m_PVSData takes with `file "PATH"`. Non-zero on a description error.
 int BuildOcclusionData(const std::string& descriptionPath, const std::string& outputPath);
+
+// The text as the raw text of a quoted description string (quotes, backslashes and line ends escaped).
+std::string EscapeForDescriptionString(const std::string& text);
 
 // The whole file into text; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& text);

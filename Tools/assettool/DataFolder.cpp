@@ -1,12 +1,13 @@
 // assettool folder: a whole data folder from one description.
 //
 // The description lists the folder's files: "file NAME { ... }" holds a serialized-file description
-// (the format of `build`) written to NAME, "copy NAME SOURCE" copies a file as it is (assemblies, the
-// runtime library). Names are relative to the output folder and may not leave it. ${NAME} in a string,
-// inside a `file` block too, is replaced by a definition given on the command line (build-dir paths of
-// generated data). Every file is written beside its target and
-// renamed, so an interrupted build never leaves half a file under its name.
+// (the format of `build`) written to NAME, "bundle NAME ... { ... }" the same written as an asset
+// bundle, "copy NAME SOURCE" copies a file as it is (assemblies, the runtime library). Names are relative to
+// the output folder and may not leave it. ${NAME} in a string, inside a `file` block too, is replaced by a
+// definition given on the command line (build-dir paths of generated data). Every file is written beside its
+// target and renamed, so an interrupted build never leaves half a file under its name.
 #include "Tools/assettool/AssetTool.h"
+#include "Tools/assettool/BundleBuild.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,12 +23,15 @@ struct FolderEntry
     enum Kind
     {
         kFile,
+        kBundle,
         kCopy
     };
     Kind kind;
     std::string name;   // relative to the output folder
     std::string source; // kCopy: the file to copy
-    std::string text;   // kFile: the serialized-file description, padded so that its lines keep their numbers
+    std::string
+        text; // kFile, kBundle: the serialized-file description, padded so that its lines keep their numbers
+    BundleSettings bundle;
     int line;
 };
 
@@ -55,6 +59,8 @@ private:
     bool Substitute(std::string& value, bool quoted = false);
     bool SubstituteInStrings(std::string& block, int firstLine);
     bool ReadBlock(std::string& block, int& firstLine);
+    bool ReadFileBlock(FolderEntry& entry);
+    bool ReadBundleSettings(FolderEntry& entry);
 
     const std::string& m_Text;
     const std::string& m_SourceName;
@@ -114,7 +120,8 @@ bool FolderParser::ReadString(std::string& value)
     return Fail("string not closed");
 }
 
-// The replacement as the raw text of a quoted description string.
+} // namespace
+
 std::string EscapeForDescriptionString(const std::string& text)
 {
     std::string escaped;
@@ -130,6 +137,8 @@ std::string EscapeForDescriptionString(const std::string& text)
     return escaped;
 }
 
+namespace
+{
 bool FolderParser::Substitute(std::string& value, bool quoted)
 {
     for (size_t start = value.find("${"); start != std::string::npos; start = value.find("${", start))
@@ -231,6 +240,51 @@ bool FolderParser::ReadBlock(std::string& block, int& firstLine)
     return Fail("'{' not closed");
 }
 
+// A serialized-file description in braces, its ${NAME}s replaced and padded to keep its line numbers.
+bool FolderParser::ReadFileBlock(FolderEntry& entry)
+{
+    int firstLine = 0;
+    if (!ReadBlock(entry.text, firstLine))
+        return false;
+    const int endLine = m_Line;
+    if (!SubstituteInStrings(entry.text, firstLine))
+        return false;
+    m_Line = endLine;
+    entry.text.insert(0, std::string(firstLine - 1, '\n'));
+    return true;
+}
+
+// "member NAME", "compression lzma|none" and "format 1|2|3", each optional, before the block.
+bool FolderParser::ReadBundleSettings(FolderEntry& entry)
+{
+    const size_t slash = entry.name.rfind('/');
+    entry.bundle.memberName = "CAB-" + entry.name.substr(slash == std::string::npos ? 0 : slash + 1);
+    std::string key;
+    for (SkipSpaceAndComments(); ReadWord(key); SkipSpaceAndComments())
+    {
+        std::string value;
+        if (key == "member")
+        {
+            if (!ReadString(entry.bundle.memberName))
+                return false;
+            if (entry.bundle.memberName.empty() || entry.bundle.memberName.find('/') != std::string::npos)
+                return Fail("'" + entry.bundle.memberName + "' is no member name");
+            continue;
+        }
+        SkipSpaceAndComments();
+        while (m_Position < m_Text.size() && std::isalnum(static_cast<unsigned char>(m_Text[m_Position])))
+            value += m_Text[m_Position++];
+        if (key == "compression" && (value == "lzma" || value == "none"))
+            entry.bundle.compressed = value == "lzma";
+        else if (key == "format" && (value == "1" || value == "2" || value == "3"))
+            entry.bundle.formatVersion = value[0] - '0';
+        else
+            return Fail("'" + key + " " + value +
+                        "': member \"NAME\", compression lzma|none or format 1|2|3 expected");
+    }
+    return true;
+}
+
 // A name inside the output folder: relative, no empty, "." or ".." components.
 bool IsInsideFolder(const std::string& name)
 {
@@ -252,18 +306,18 @@ bool FolderParser::Parse(std::vector<FolderEntry>& entries)
         entry.line = m_Line;
         std::string keyword;
         if (!ReadWord(keyword))
-            return Fail("'file' or 'copy' expected");
+            return Fail("'file', 'bundle' or 'copy' expected");
         if (keyword == "file")
         {
             entry.kind = FolderEntry::kFile;
-            int firstLine = 0;
-            if (!ReadString(entry.name) || !ReadBlock(entry.text, firstLine))
+            if (!ReadString(entry.name) || !ReadFileBlock(entry))
                 return false;
-            const int endLine = m_Line;
-            if (!SubstituteInStrings(entry.text, firstLine))
+        }
+        else if (keyword == "bundle")
+        {
+            entry.kind = FolderEntry::kBundle;
+            if (!ReadString(entry.name) || !ReadBundleSettings(entry) || !ReadFileBlock(entry))
                 return false;
-            m_Line = endLine;
-            entry.text.insert(0, std::string(firstLine - 1, '\n'));
         }
         else if (keyword == "copy")
         {
@@ -272,7 +326,7 @@ bool FolderParser::Parse(std::vector<FolderEntry>& entries)
                 return false;
         }
         else
-            return Fail("'" + keyword + "': 'file' or 'copy' expected");
+            return Fail("'" + keyword + "': 'file', 'bundle' or 'copy' expected");
         if (!IsInsideFolder(entry.name))
             return Fail("'" + entry.name + "' is not a relative path inside the data folder");
         for (const FolderEntry& earlier : entries)
@@ -315,7 +369,7 @@ std::string FolderOf(const std::string& path)
 } // namespace
 
 int BuildDataFolder(const std::string& descriptionPath, const std::string& outputFolder,
-                    const std::vector<std::pair<std::string, std::string>>& definitions)
+                    const std::vector<std::pair<std::string, std::string>>& definitions, FILE* output)
 {
     std::string text;
     if (!ReadWholeFile(descriptionPath, text))
@@ -340,6 +394,11 @@ int BuildDataFolder(const std::string& descriptionPath, const std::string& outpu
         if (entry.kind == FolderEntry::kFile)
         {
             if (BuildSerializedFileFromText(entry.text, descriptionPath, target) != 0)
+                return 1;
+        }
+        else if (entry.kind == FolderEntry::kBundle)
+        {
+            if (BuildAssetBundle(entry.text, descriptionPath, entry.bundle, target, output) != 0)
                 return 1;
         }
         else

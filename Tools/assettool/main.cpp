@@ -112,7 +112,7 @@ int RunCommand(int argc, char** argv, FILE* output)
             }
             definitions.emplace_back(std::string(argv[i], size_t(equals - argv[i])), std::string(equals + 1));
         }
-        return BuildDataFolder(argv[2], argv[3], definitions);
+        return BuildDataFolder(argv[2], argv[3], definitions, output);
     }
     std::fputs(kUsage, stderr);
     return 2;

@@ -12,6 +12,7 @@ void RegisterMicrophoneBindings();
 void RegisterAudioSourceBindings();
 void RegisterAudioReverbZoneBindings();
 void RegisterAudioFilterBindings();
+void RegisterAssetBundleBindings();
 
 // A property that scripts read and write through the component's own getter and setter.
 template <class Component, class Value, Value (Component::*Get)() const>

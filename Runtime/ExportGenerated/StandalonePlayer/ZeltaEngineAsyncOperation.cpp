@@ -89,9 +89,14 @@ static_assert(std::size(kAsyncOperationBindingNames) == std::size(kAsyncOperatio
 
 MonoObject* CreateScriptingAsyncOperation(AsyncOperation* operation)
 {
+    return CreateScriptingAsyncOperationOfClass(operation,
+                                                GetMonoManager().GetCommonClasses().asyncOperation);
+}
+
+MonoObject* CreateScriptingAsyncOperationOfClass(AsyncOperation* operation, MonoClass* klass)
+{
     if (operation == nullptr)
         return nullptr;
-    MonoClass* klass = GetMonoManager().GetCommonClasses().asyncOperation;
     MonoObject* wrapper = klass != nullptr ? ScriptingObjectNew(klass) : nullptr;
     if (wrapper == nullptr)
     {

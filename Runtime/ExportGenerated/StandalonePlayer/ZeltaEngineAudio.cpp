@@ -1,6 +1,6 @@
 // The core-and-audio binding group: the machine's facts, the global audio settings and the listener,
 // clips, the microphone, sources, then the reverb zone and the built-in filters (each class's bindings
-// are in a file of their own).
+// are in a file of their own), and asset bundles.
 
 #include "Runtime/ExportGenerated/StandalonePlayer/AudioBindings.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
@@ -14,4 +14,5 @@ void Export_ZeltaEngineAudio()
     RegisterAudioSourceBindings();
     RegisterAudioReverbZoneBindings();
     RegisterAudioFilterBindings();
+    RegisterAssetBundleBindings();
 }

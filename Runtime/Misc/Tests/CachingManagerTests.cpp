@@ -5,32 +5,17 @@
 #include "PlatformDependent/Linux/FileUtilities.h"
 #include "Runtime/Misc/CacheFolders.h"
 #include "Runtime/Misc/CacheInfoFiles.h"
+#include "Runtime/Misc/Tests/CacheHomeScope.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 namespace
 {
-// Points XDG_CACHE_HOME at a fresh folder while a test runs.
-struct CacheHomeScope
-{
-    EngineString home;
-    explicit CacheHomeScope(const char* name) : home(JoinPath(testing::TempDir(), name))
-    {
-        DeleteFileOrDirectory(home.c_str());
-        EXPECT_TRUE(MakeCacheFolders(home.c_str()));
-        setenv("XDG_CACHE_HOME", home.c_str(), 1);
-    }
-    ~CacheHomeScope()
-    {
-        unsetenv("XDG_CACHE_HOME");
-        DeleteFileOrDirectory(home.c_str());
-    }
-};
-
 void WaitForCurrentCache(CachingManager& manager)
 {
     while (!manager.GetCurrentCache()->IsReady())
@@ -47,6 +32,25 @@ TEST(CachingManagerTest, TheRootFollowsTheCacheHomeAndKeepsTheOlderSpellingWhenO
     EXPECT_EQ(FindCacheRoot(), older);
     ASSERT_TRUE(MakeCacheFolders(JoinPath(scope.home, "Zelta/WebPlayer/Cache").c_str()));
     EXPECT_EQ(FindCacheRoot(), JoinPath(scope.home, "Zelta/WebPlayer/Cache"));
+}
+
+TEST(CachingManagerTest, WithoutAHomeFolderCachingStaysOffAndNamesNoPath)
+{
+    CacheHomeScope scope("caching-homeless");
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home != nullptr ? home : "";
+    unsetenv("XDG_CACHE_HOME");
+    setenv("HOME", "relative", 1);
+    CachingManager manager;
+    manager.Initialize("Game");
+    EXPECT_FALSE(manager.IsEnabled());
+    EXPECT_EQ(manager.GetCurrentCache(), nullptr);
+    EXPECT_EQ(manager.GetCachePath("entry", false), "");
+    EXPECT_FALSE(manager.IsVersionCached("http://127.0.0.1/a.zelta3d", 1));
+    if (home != nullptr)
+        setenv("HOME", savedHome.c_str(), 1);
+    else
+        unsetenv("HOME");
 }
 
 TEST(CachingManagerTest, StartingUpDropsExpiredCachesAndTempFoldersNoDownloadWrites)

@@ -5,6 +5,7 @@
 #include "Runtime/Misc/CacheFolders.h"
 #include "Runtime/Misc/CacheInfoFiles.h"
 #include "Runtime/Misc/CachingManager.h"
+#include "Runtime/Misc/Tests/CacheHomeScope.h"
 #include "Runtime/Misc/WebCacheSinks.h"
 #include "Runtime/Serialize/Tests/WebArchiveTestSupport.h"
 #include "Runtime/Serialize/ThreadedWebStream.h"
@@ -17,26 +18,6 @@
 namespace
 {
 const char kWriterTestURL[] = "http://127.0.0.1:8080/data/bundle.zelta?x=1";
-
-// The global caching manager on a fresh cache home while a test runs.
-struct CachingManagerScope
-{
-    EngineString home;
-    explicit CachingManagerScope(const char* name) : home(JoinPath(testing::TempDir(), name))
-    {
-        DeleteFileOrDirectory(home.c_str());
-        EXPECT_TRUE(MakeCacheFolders(home.c_str()));
-        setenv("XDG_CACHE_HOME", home.c_str(), 1);
-        GetCachingManager().Initialize("Game");
-        while (!GetCachingManager().GetCurrentCache()->IsReady())
-            Thread::Sleep(0.001);
-    }
-    ~CachingManagerScope()
-    {
-        unsetenv("XDG_CACHE_HOME");
-        DeleteFileOrDirectory(home.c_str());
-    }
-};
 
 WebArchiveEntry CacheTestEntry(const char* name, UInt32 start, UInt32 end)
 {

@@ -729,7 +729,21 @@ object GameObject 1 { m_Name = "fine" }
 object AudioClip 2 { m_AudioData = file "${UNDEFINED}/tone.ogg" } }'
 folder_error "'mainData' is written twice" 'file "mainData" { } file "mainData" { }'
 folder_error "'{' not closed" 'file "mainData" { object GameObject 1 {'
-folder_error "'file' or 'copy' expected" 'folder "x"'
+folder_error "'file', 'bundle' or 'copy' expected" 'folder "x"'
+folder_error "'compression zip': member" 'bundle "b" compression zip { object Material 2 { m_Name = "m" } }'
+folder_error "'format 4': member" 'bundle "b" format 4 { object Material 2 { m_Name = "m" } }'
+folder_error "the bundle offers no asset" 'bundle "b" { object Material 2 { } }'
+folder_error "path ID 1 is the bundle's own object" 'bundle "b" { object Material 1 { m_Name = "m" } }'
+# A stored bundle of format 1: its signature, and the CRC-32 printed of its one member.
+printf 'bundle "Bundles/stored" member "CAB-stored" compression none format 1 { object Material 2 { m_Name = "Stored" } }\n' \
+    > "$WORK/bundle.folder"
+if ! "$TOOL" folder "$WORK/bundle.folder" "$WORK/bundle-out" > "$WORK/bundle.out" 2> "$WORK/bundle.err"; then
+    fail "stored bundle: $(cat "$WORK/bundle.err")"
+else
+    [ "$(head -c 8 "$WORK/bundle-out/Bundles/stored")" = "ZeltaRaw" ] || fail "stored bundle: not a ZeltaRaw file"
+    grep -qE "Bundles/stored: members' CRC-32 [0-9]+ \(0x[0-9a-f]{8}\)" "$WORK/bundle.out" ||
+        fail "stored bundle: no CRC-32 printed: $(cat "$WORK/bundle.out")"
+fi
 
 # ---- occlusion data: rooms baked into a file that scene settings carry --------------------------------
 cat > "$WORK/rooms.txt" <<'ROOMS'

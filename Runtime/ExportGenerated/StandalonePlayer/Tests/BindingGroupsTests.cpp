@@ -233,7 +233,10 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                       "set_reflectionsLevel", "get_reflectionsDelay", "set_reflectionsDelay", "get_reverbLevel",
                       "set_reverbLevel", "get_reverbDelay", "set_reverbDelay", "get_diffusion", "set_diffusion",
                       "get_density", "set_density", "get_hfReference", "set_hfReference", "get_roomLF", "set_roomLF",
-                      "get_lFReference", "set_lFReference"})}),
+                      "get_lFReference", "set_lFReference"}),
+             Qualify("AssetBundleCreateRequest", {"get_assetBundle"}),
+             Qualify("AssetBundle", {"CreateFromMemory", "CreateFromFile", "get_mainAsset", "Contains",
+                                     "LoadNamedAll", "LoadAllAssets", "Unload"})}),
         Concatenate(
             {Qualify("AnimationEvent",
                      {"Create", "Destroy", "get_data", "set_data", "get_stringParameter", "set_stringParameter",
@@ -649,6 +652,15 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                      {"get_material", "set_material", "HasCharacter", "get_fontNames", "set_fontNames",
                       "get_characterInfo", "set_characterInfo", "RequestCharactersInTexture",
                       "GetCharacterInfo"})}),
+        Concatenate(
+            {Qualify("WWW", {"DestroyWWW", "InitWWW", "get_responseHeadersString", "get_bytes", "get_size", "get_error",
+                             "get_isDone", "GetURL", "get_progress", "get_uploadProgress", "get_url", "get_assetBundle",
+                             "get_threadPriority", "set_threadPriority", ".ctor"}),
+             Qualify("Caching",
+                     {"CleanCache", "CleanNamedCache", "DeleteFromCache", "GetVersionFromCache", "IsVersionCached",
+                      "MarkAsUsed", "get_spaceFree", "get_maximumAvailableDiskSpace", "set_maximumAvailableDiskSpace",
+                      "get_spaceOccupied", "get_spaceAvailable", "get_spaceUsed", "get_expirationDelay",
+                      "set_expirationDelay", "get_enabled", "set_enabled", "get_ready"})}),
     };
     const std::vector<std::vector<RecordedCall>> groups = RecordEveryGroup();
     ASSERT_EQ(groups.size(), expected.size());

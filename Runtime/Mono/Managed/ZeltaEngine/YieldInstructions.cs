@@ -82,6 +82,8 @@ namespace ZeltaEngine
     [StructLayout(LayoutKind.Sequential)]
     public sealed class AssetBundleCreateRequest : AsyncOperation
     {
+        // Null until the request has made its bundle, and when it made none.
+        public extern AssetBundle assetBundle { [MethodImpl(MethodImplOptions.InternalCall)] get; }
     }
 
     [StructLayout(LayoutKind.Sequential)]

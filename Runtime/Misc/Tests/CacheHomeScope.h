@@ -1,0 +1,49 @@
+#pragma once
+// Points XDG_CACHE_HOME at a fresh folder while a test runs, then back at the one it named before.
+#include "PlatformDependent/Linux/DirectoryUtilities.h"
+#include "PlatformDependent/Linux/FileUtilities.h"
+#include "Runtime/Misc/CacheFolders.h"
+#include "Runtime/Misc/CachingManager.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+struct CacheHomeScope
+{
+    EngineString home;
+    std::string previous;
+    bool hadPrevious;
+    explicit CacheHomeScope(const char* name) : home(JoinPath(testing::TempDir(), name))
+    {
+        const char* value = std::getenv("XDG_CACHE_HOME");
+        hadPrevious = value != nullptr;
+        previous = hadPrevious ? value : "";
+        DeleteFileOrDirectory(home.c_str());
+        EXPECT_TRUE(MakeCacheFolders(home.c_str()));
+        setenv("XDG_CACHE_HOME", home.c_str(), 1);
+    }
+    ~CacheHomeScope()
+    {
+        if (hadPrevious)
+            setenv("XDG_CACHE_HOME", previous.c_str(), 1);
+        else
+            unsetenv("XDG_CACHE_HOME");
+        DeleteFileOrDirectory(home.c_str());
+    }
+};
+
+// The global caching manager on a fresh cache home, its "Game" cache indexed.
+struct CachingManagerScope
+{
+    CacheHomeScope home;
+    explicit CachingManagerScope(const char* name) : home(name)
+    {
+        GetCachingManager().Initialize("Game");
+        while (!GetCachingManager().GetCurrentCache()->IsReady())
+            Thread::Sleep(0.001);
+    }
+};

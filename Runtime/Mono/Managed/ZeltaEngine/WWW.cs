@@ -1,0 +1,100 @@
+// A download: a URL fetched on a thread of its own while scripts poll it, or a versioned asset bundle
+// served from the download cache when it holds that version (LoadFromCacheOrDownload).
+using System;
+using System.Collections.Generic;
+using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
+
+namespace ZeltaEngine
+{
+    public enum ThreadPriority
+    {
+        Low = 0,
+        BelowNormal = 1,
+        Normal = 2,
+        High = 4
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class WWW : IDisposable
+    {
+        internal IntPtr m_Ptr;
+
+        public WWW(string url)
+        {
+            InitWWW(url, null, null);
+        }
+
+        public WWW(string url, byte[] postData)
+        {
+            InitWWW(url, postData, null);
+        }
+
+        public WWW(string url, byte[] postData, Dictionary<string, string> headers)
+        {
+            string[] pairs = new string[headers == null ? 0 : headers.Count * 2];
+            int i = 0;
+            if (headers != null)
+            {
+                foreach (KeyValuePair<string, string> header in headers)
+                {
+                    pairs[i++] = header.Key;
+                    pairs[i++] = header.Value;
+                }
+            }
+            InitWWW(url, postData, pairs);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern WWW(string url, int version, uint crc);
+
+        public static WWW LoadFromCacheOrDownload(string url, int version)
+        {
+            return new WWW(url, version, 0);
+        }
+
+        public static WWW LoadFromCacheOrDownload(string url, int version, uint crc)
+        {
+            return new WWW(url, version, crc);
+        }
+
+        public void Dispose()
+        {
+            DestroyWWW(true);
+        }
+
+        ~WWW()
+        {
+            DestroyWWW(false);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void DestroyWWW(bool cancel);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void InitWWW(string url, byte[] postData, string[] headers);
+
+        // Fetches without waiting: the text when the download is already done (a local file), else "".
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string GetURL(string url);
+
+        public extern string responseHeadersString { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern byte[] bytes { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int size { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public string text
+        {
+            get { return isDone ? System.Text.Encoding.UTF8.GetString(bytes) : ""; }
+        }
+        public extern ThreadPriority threadPriority
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+        public extern string error { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern bool isDone { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern float progress { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern float uploadProgress { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern string url { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern AssetBundle assetBundle { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+    }
+}
