@@ -434,31 +434,43 @@ void SubstanceSystem::SetProcessorUsage(int usage)
     m_Thread.SetPriority(usage == 2 || usage == 3 ? kNormalPriority : kLowPriority);
 }
 
+SubstanceHardResources BuildHardResources(int processorUsage, int processorCount, UInt32 memoryBudget)
+{
+    SubstanceHardResources resources;
+    std::memset(&resources, 0, sizeof(resources));
+    const int half = std::max(std::max(processorCount, 1) / 2, 1);
+    for (int core = 0; core < 32; ++core)
+    {
+        bool use = true;
+        if (processorUsage == 1)
+            use = core == 0;
+        else if (processorUsage == 2)
+            use = core < half;
+        resources.processorUse[core] = use ? kSubstanceCoreUsed : 1;
+    }
+    resources.memoryBudget = memoryBudget;
+    return resources;
+}
+
+UInt32 SubstanceMemoryBudget(int level, bool generating)
+{
+    static const UInt32 kBudgets[] = {134217728u, 268435456u, 536870912u, 0u};
+    if (level >= 0 && level <= 3)
+        return kBudgets[level];
+    // Level 4 (no cache size) gives one byte outside generation.
+    return generating ? kBudgets[0] : 1u;
+}
+
 void SubstanceSystem::ApplyMemoryBudget(ProceduralMaterial* material, bool generating, bool raiseLevel)
 {
     SubstanceHandle* handle = material->GetSubstanceHandle();
     if (handle == nullptr)
         return;
-    SubstanceHardResources resources;
-    std::memset(&resources, 0, sizeof(resources));
-    const int half = std::max(std::max(GetProcessorCount(), 1) / 2, 1);
-    for (int core = 0; core < 32; ++core)
-    {
-        bool use = true;
-        if (m_ProcessorUsage == 1)
-            use = core == 0;
-        else if (m_ProcessorUsage == 2)
-            use = core < half;
-        resources.processorUse[core] = use ? kSubstanceCoreUsed : 1;
-    }
     if (raiseLevel)
         material->SetGenerationCacheLevel(material->GetGenerationCacheLevel() + 1);
-    static const UInt32 kBudgets[] = {134217728u, 268435456u, 536870912u, 0u};
-    const int level = generating ? material->GetGenerationCacheLevel() : material->GetCacheSizeLevel();
-    UInt32 budget = level >= 0 && level <= 3 ? kBudgets[level] : 1u;
-    if (generating && budget == 1u)
-        budget = kBudgets[0];
-    resources.memoryBudget = budget;
+    const UInt32 budget = generating ? SubstanceMemoryBudget(material->GetGenerationCacheLevel(), true)
+                                     : SubstanceMemoryBudget(material->GetCacheSizeLevel(), false);
+    const SubstanceHardResources resources = BuildHardResources(m_ProcessorUsage, GetProcessorCount(), budget);
     if (substanceHandleSetHardResources(handle, 0, &resources, 0, 0) != kSubstanceOk)
         ErrorStringObject("Failed to set substance memory budget", material->GetInstanceID());
     if (!raiseLevel && substanceHandleStart(handle, 0) != kSubstanceOk)

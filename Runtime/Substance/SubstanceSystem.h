@@ -128,5 +128,12 @@ SubstanceSystem* GetSubstanceSystem();
 void CreateSubstanceSystem();
 void DestroySubstanceSystem();
 
+// The kit's hard resources: the cores generation may use (usage 1: core 0; 2: the first half of the
+// processors, at least one; 0 and 3: all 32 entries) and the memory budget.
+SubstanceHardResources BuildHardResources(int processorUsage, int processorCount, UInt32 memoryBudget);
+// The budget of a cache level: 128, 256, 512 MiB, 0 for level 3 (no limit), else 1 byte, or 128 MiB while
+// generating.
+UInt32 SubstanceMemoryBudget(int level, bool generating);
+
 // The linking pass (SubstanceLinking.cpp).
 void PackSubstances(std::vector<ProceduralMaterial*>& materials);

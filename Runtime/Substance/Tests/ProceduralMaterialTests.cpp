@@ -240,3 +240,38 @@ TEST_F(ProceduralMaterialTest, StoredFormsRoundTripInBothByteOrdersClearTheOldLo
     EXPECT_EQ(m_Archive->GetPackageSize(), archiveCopy->GetPackageSize());
     DestroyObjectHighLevel(archiveCopy, true);
 }
+
+TEST(SubstanceHardResourcesTest, CoreTablesFollowTheProcessorUsageAndBudgetsTheCacheLevel)
+{
+    struct Case
+    {
+        int usage;
+        int processors;
+        int usedCores; // the first n entries are used, the rest not
+    };
+    const Case cases[] = {{1, 8, 1}, {2, 1, 1}, {2, 8, 4}, {0, 8, 32}, {3, 2, 32}};
+    for (const Case& test : cases)
+    {
+        const SubstanceHardResources resources = BuildHardResources(test.usage, test.processors, 5);
+        for (int core = 0; core < 32; ++core)
+            EXPECT_EQ(core < test.usedCores ? kSubstanceCoreUsed : 1, resources.processorUse[core])
+                << "usage " << test.usage << " processors " << test.processors << " core " << core;
+        EXPECT_EQ(5u, resources.memoryBudget);
+    }
+    EXPECT_EQ(268435456u, SubstanceMemoryBudget(1, true));
+    EXPECT_EQ(0u, SubstanceMemoryBudget(3, true));
+    EXPECT_EQ(134217728u, SubstanceMemoryBudget(4, true));
+    EXPECT_EQ(1u, SubstanceMemoryBudget(4, false));
+}
+
+TEST_F(ProceduralMaterialTest, RaisingTheBudgetFromLevelTwoGivesLevelThreeAndThenStops)
+{
+    ProceduralMaterial* material = MakeMaterial(0);
+    material->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    GetSubstanceSystem()->WaitForMaterial(material);
+    ASSERT_NE(material->GetSubstanceHandle(), nullptr);
+    material->SetGenerationCacheLevel(2);
+    GetSubstanceSystem()->ApplyMemoryBudget(material, true, true);
+    EXPECT_EQ(3, material->GetGenerationCacheLevel());
+    EXPECT_EQ(0u, SubstanceMemoryBudget(material->GetGenerationCacheLevel(), true));
+}
