@@ -36,6 +36,15 @@ ProceduralMaterial::~ProceduralMaterial()
     if (SubstanceSystem* system = GetSubstanceSystem())
         system->NotifyMaterialDestroyed(this);
     ReleaseSubstanceData();
+    // Textures that outlive the material must not reach it through their pointer; looked up by ID, since
+    // a texture destroyed first leaves a stale pointer here.
+    for (const PPtr<ProceduralTexture>& handle : m_Textures)
+    {
+        Object* object = Object::IDToPointer(handle.GetInstanceID());
+        if (object != nullptr && object->IsDerivedFrom(ClassID(ProceduralTexture)) &&
+            static_cast<ProceduralTexture*>(object)->GetProceduralMaterial() == this)
+            static_cast<ProceduralTexture*>(object)->DetachMaterial();
+    }
 }
 
 template <class TransferFunction> void ProceduralMaterial::Transfer(TransferFunction& transfer)

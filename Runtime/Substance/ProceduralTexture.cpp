@@ -40,6 +40,11 @@ ProceduralTexture::~ProceduralTexture()
     }
     if (SubstanceSystem* system = GetSubstanceSystem())
         system->NotifyTextureDestroyed(this);
+    // The material's texture list must not keep this texture once it is gone.
+    if (m_Material != nullptr)
+        for (ProceduralTexture*& texture : m_Material->GetTextures())
+            if (texture == this)
+                texture = nullptr;
     DeleteDeviceTexture();
 }
 

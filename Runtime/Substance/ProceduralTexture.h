@@ -80,6 +80,8 @@ public:
 
     ProceduralMaterial* GetProceduralMaterial() const { return m_Material; }
     void SetProceduralMaterial(ProceduralMaterial* material);
+    // The material is going away; the stored handle stays.
+    void DetachMaterial() { m_Material = nullptr; }
     PPtr<ProceduralMaterial> GetSubstanceMaterialPPtr() const { return m_SubstanceMaterial; }
 
     UInt64 GetSubstanceTextureUID() const { return m_SubstanceTextureUID; }

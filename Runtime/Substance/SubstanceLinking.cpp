@@ -174,6 +174,10 @@ namespace
 bool AddToLink(Linker& linker, ProceduralMaterial& material)
 {
     gLinkingMaterial = &material;
+    // A texture destroyed since the material resolved them leaves it broken, as a missing one does.
+    for (ProceduralTexture* texture : material.GetTextures())
+        if (texture == nullptr)
+            return false;
     for (ProceduralTexture* texture : material.GetTextures())
         texture->SetSubstanceLinkedTextureUID(texture->GetSubstanceBaseTextureUID());
     std::vector<SubstanceInput>& inputs = material.GetInputs();
