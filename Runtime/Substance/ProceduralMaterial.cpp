@@ -7,6 +7,7 @@
 #include "Runtime/Substance/ProceduralTexture.h"
 #include "Runtime/Substance/SubstanceArchive.h"
 #include "Runtime/Substance/SubstanceSystem.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstring>
@@ -221,6 +222,18 @@ ProceduralMaterial* ProceduralMaterial::Clone()
     return clone;
 }
 
+void ProceduralMaterial::UpdateAnimation(float time)
+{
+    if (m_AnimationUpdateRate <= 0)
+        return;
+    const bool wentBack = time < m_LastAnimationTime;
+    if (!wentBack && !(time > m_LastAnimationTime + float(m_AnimationUpdateRate) / 1000.0f))
+        return;
+    m_LastAnimationTime = time;
+    SetProceduralVector("$time", Vector4f(time, 0, 0, 0));
+    RebuildTextures();
+}
+
 ProceduralTexture* ProceduralMaterial::GetGeneratedTexture(const std::string& name)
 {
     for (const PPtr<ProceduralTexture>& handle : m_Textures)
@@ -276,23 +289,34 @@ int ProceduralMaterial::GetCacheSizeLevel() const
     return m_SubstanceData != nullptr ? m_SubstanceData->cacheSizeLevel : 4;
 }
 
+void DestroySubstanceData(SubstanceData* data, const UInt8* archiveCopy)
+{
+    substanceHandleRelease(data->handle);
+    if (data->linkedData != archiveCopy)
+        ENGINE_FREE(kMemSubstance, data->linkedData);
+    ENGINE_DELETE(data, kMemSubstance);
+}
+
 void ProceduralMaterial::ReleaseSubstanceData()
 {
     if (m_SubstanceData != nullptr)
     {
         if (m_SubstanceData->referenceCount == 1)
         {
-            substanceHandleRelease(m_SubstanceData->handle);
-            const bool archiveCopy = HasFlag(kFlagKeepLinkedData) && m_SubstanceArchive != nullptr &&
-                                     m_SubstanceData->linkedData == m_SubstanceArchive->GetLinkedData();
-            if (!archiveCopy)
-                ENGINE_FREE(kMemSubstance, m_SubstanceData->linkedData);
-            ENGINE_DELETE(m_SubstanceData, kMemSubstance);
+            const bool keepsArchiveCopy = HasFlag(kFlagKeepLinkedData) && m_SubstanceArchive != nullptr;
+            DestroySubstanceData(m_SubstanceData, keepsArchiveCopy ? m_SubstanceArchive->GetLinkedData() : nullptr);
         }
         else
             --m_SubstanceData->referenceCount;
     }
     m_SubstanceData = nullptr;
+    Mutex::AutoLock inputsLock(GetInputsMutex());
     for (SubstanceInput& input : m_Inputs)
         input.flags |= kSubstanceInputPushNext;
+}
+
+Mutex& ProceduralMaterial::GetInputsMutex()
+{
+    static Mutex s_InputsMutex;
+    return s_InputsMutex;
 }

@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Substance/SubstanceData.h"
 #include "Runtime/Substance/SubstanceInput.h"
@@ -14,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class Mutex;
 class ProceduralTexture;
 class SubstanceArchive;
 class Texture2D;
@@ -50,6 +52,9 @@ struct SubstanceTextureInputRecord
     SubstanceTextureInputRecord(const SubstanceTextureInputRecord&) = delete;
     SubstanceTextureInputRecord& operator=(const SubstanceTextureInputRecord&) = delete;
 };
+
+// Releases the kit handle, the linked data (unless it is the archive's stored copy) and the record.
+void DestroySubstanceData(SubstanceData* data, const UInt8* archiveCopy);
 
 // The texture each generated output goes to.
 typedef std::map<ProceduralTexture*, SubstanceTexture> SubstanceOutputs;
@@ -91,6 +96,32 @@ public:
     ProceduralMaterial* Clone();
     ProceduralTexture* GetGeneratedTexture(const std::string& name);
     void ReleaseSubstanceData();
+    // Called by the substance system's update for animated materials: sets "$time" and rebuilds every
+    // m_AnimationUpdateRate milliseconds, and at once when time went backwards.
+    void UpdateAnimation(float time);
+
+    // ---- Inputs (ProceduralMaterialProperties.cpp) -----------------------------------------------------
+    // Guards the values and flags of every material's inputs between the main thread and the worker.
+    static Mutex& GetInputsMutex();
+    // Stores a routed value: normalised, flagged changed; a fixed "$outputsize"/"$randomseed" relinks.
+    void ApplyInputValue(const std::string& name, const SubstanceValue& value);
+    bool HasProceduralProperty(const std::string& name);
+    bool GetProceduralBoolean(const std::string& name);
+    float GetProceduralFloat(const std::string& name);
+    Vector4f GetProceduralVector(const std::string& name);
+    int GetProceduralEnum(const std::string& name);
+    Texture2D* GetProceduralTexture(const std::string& name);
+    void SetProceduralBoolean(const std::string& name, bool value);
+    void SetProceduralFloat(const std::string& name, float value);
+    void SetProceduralVector(const std::string& name, const Vector4f& value);
+    void SetProceduralEnum(const std::string& name, int index);
+    void SetProceduralTexture(const std::string& name, Texture2D* texture);
+    bool IsProceduralPropertyCached(const std::string& name);
+    void CacheProceduralProperty(const std::string& name, bool cached);
+    void ClearCache();
+    void SetCacheSize(int level);
+    std::string GetPreset();
+    bool SetPreset(const std::string& preset);
 
     // ---- Linking ------------------------------------------------------------------------------------
     SubstanceArchive* GetSubstanceArchive() const { return m_SubstanceArchive; }
@@ -137,6 +168,7 @@ protected:
     ~ProceduralMaterial() override;
 
 private:
+    void RouteInputValue(const std::string& name, const SubstanceValue& value);
     void PushInputs(bool& started, bool hint, std::set<UInt32>& changed);
     void SelectOutputs(bool& started, bool hint, std::set<UInt32>& changed);
     bool PushInputValue(SubstanceInput& input, size_t imageInputPosition);

@@ -7,6 +7,7 @@
 #include "Runtime/Substance/ProceduralMaterial.h"
 #include "Runtime/Substance/ProceduralTexture.h"
 #include "Runtime/Substance/SubstanceSystem.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
@@ -72,6 +73,8 @@ bool ProceduralMaterial::PushInputValue(SubstanceInput& input, size_t imageInput
 
 void ProceduralMaterial::PushInputs(bool& started, bool hint, std::set<UInt32>& changed)
 {
+    // Flag words change only under the inputs mutex, as the scripts' cache-flag operations change them too.
+    Mutex::AutoLock inputsLock(GetInputsMutex());
     size_t imagePosition = 0;
     for (SubstanceInput& input : m_Inputs)
     {

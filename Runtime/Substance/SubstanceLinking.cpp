@@ -311,15 +311,16 @@ void PackSubstances(std::vector<ProceduralMaterial*>& materials)
         MarkBroken(linked);
         return;
     }
+    // The archive's stored copy is never freed with the record.
+    SubstanceArchive* firstArchive = linked.front()->GetSubstanceArchive();
+    const UInt8* archiveCopy = firstArchive->HasLinkedData() ? firstArchive->GetLinkedData() : nullptr;
     SubstanceData* data = ENGINE_NEW(SubstanceData, kMemSubstance)();
     data->linkedData = linkedData;
     if (substanceHandleInit(&data->handle, GetSubstanceSystem()->GetContext(), linkedData, size, nullptr) != kSubstanceOk)
     {
         ErrorString("Failed to pack substances (substanceHandleInit)");
         MarkBroken(linked);
-        data->referenceCount = 1;
-        linked.front()->SetSubstanceData(data);
-        linked.front()->ReleaseSubstanceData();
+        DestroySubstanceData(data, archiveCopy);
         return;
     }
     for (ProceduralMaterial* material : linked)
@@ -338,14 +339,9 @@ void PackSubstances(std::vector<ProceduralMaterial*>& materials)
             material->AddFlag(ProceduralMaterial::kFlagBroken);
             continue;
         }
-        material->ReleaseSubstanceData();
         material->SetSubstanceData(data);
         ++data->referenceCount;
     }
     if (data->referenceCount == 0)
-    {
-        data->referenceCount = 1;
-        linked.front()->SetSubstanceData(data);
-        linked.front()->ReleaseSubstanceData();
-    }
+        DestroySubstanceData(data, archiveCopy);
 }

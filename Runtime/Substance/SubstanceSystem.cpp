@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/Linux/SystemInfo.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Substance/ProceduralTexture.h"
 #include "Runtime/Substance/SubstanceArchive.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -70,6 +71,8 @@ SubstanceSystem::~SubstanceSystem()
     m_Wake.Signal();
     m_Thread.WaitForExit();
     substanceContextRelease(m_Context);
+    for (SubstanceRequest* request : m_PendingInputs)
+        DestroyRequest(request);
     for (SubstanceRequest* request : m_Queue)
         DestroyRequest(request);
     for (SubstanceRequest* request : m_Finished)
@@ -105,6 +108,8 @@ void SubstanceSystem::ProcessNextRequest()
         m_Queue.pop_front();
     }
     ProceduralMaterial* material = request->material;
+    for (const auto& [name, value] : request->inputValues)
+        material->ApplyInputValue(name, value);
     m_OutputTextures.clear();
     if (material->Generate(request->outputs))
     {
@@ -170,6 +175,20 @@ void SubstanceSystem::QueueLinking(ProceduralMaterial* material)
 {
     if (material->IsBroken() || material->GetSubstanceData() != nullptr)
         return;
+    // Changes made before the link apply now, so the link sees them.
+    SubstanceRequest* pending = nullptr;
+    {
+        Mutex::AutoLock pendingLock(m_PendingInputsMutex);
+        pending = FindRequestOf(m_PendingInputs, material);
+        if (pending != nullptr)
+            m_PendingInputs.remove(pending);
+    }
+    if (pending != nullptr)
+    {
+        for (const auto& [name, value] : pending->inputValues)
+            material->ApplyInputValue(name, value);
+        DestroyRequest(pending);
+    }
     Mutex::AutoLock linkLock(m_LinkMutex);
     if (!Contains(m_PendingLinks, material))
         m_PendingLinks.push_back(material);
@@ -186,9 +205,16 @@ void SubstanceSystem::QueueGeneration(ProceduralMaterial* material)
         QueueLinking(material);
         return;
     }
+    Mutex::AutoLock pendingLock(m_PendingInputsMutex);
     Mutex::AutoLock queueLock(m_QueueMutex);
     if (HasRequestOf(m_Queue, material))
         return;
+    if (SubstanceRequest* pending = FindRequestOf(m_PendingInputs, material))
+    {
+        m_PendingInputs.remove(pending);
+        m_Queue.push_back(pending);
+        return;
+    }
     SubstanceRequest* request = new SubstanceRequest();
     request->material = material;
     m_Queue.push_back(request);
@@ -202,8 +228,60 @@ void SubstanceSystem::QueueGenerationThenTrimCache(ProceduralMaterial* material)
 
 void SubstanceSystem::RegisterMaterial(ProceduralMaterial* material)
 {
-    if (!Contains(m_Materials, material))
-        m_Materials.push_back(material);
+    if (Contains(m_Materials, material))
+        return;
+    m_Materials.push_back(material);
+    if (material->HasFlag(ProceduralMaterial::kFlagAnimated))
+    {
+        Mutex::AutoLock listLock(m_ListMutex);
+        m_AnimatedMaterials.push_back(material);
+    }
+}
+
+void SubstanceSystem::SetInputValue(ProceduralMaterial* material, const std::string& name, const SubstanceValue& value)
+{
+    if (material->IsBroken())
+        return;
+    if (material->GetSubstanceData() == nullptr)
+    {
+        material->ApplyInputValue(name, value);
+        return;
+    }
+    {
+        Mutex::AutoLock queueLock(m_QueueMutex);
+        if (SubstanceRequest* queued = FindRequestOf(m_Queue, material))
+        {
+            queued->inputValues[name] = value;
+            return;
+        }
+    }
+    {
+        Mutex::AutoLock pendingLock(m_PendingInputsMutex);
+        if (SubstanceRequest* pending = FindRequestOf(m_PendingInputs, material))
+        {
+            pending->inputValues[name] = value;
+            return;
+        }
+    }
+    {
+        Mutex::AutoLock linkLock(m_LinkMutex);
+        if (Contains(m_PendingLinks, material))
+        {
+            material->ApplyInputValue(name, value);
+            return;
+        }
+    }
+    SubstanceRequest* request = new SubstanceRequest();
+    request->material = material;
+    request->inputValues[name] = value;
+    Mutex::AutoLock pendingLock(m_PendingInputsMutex);
+    m_PendingInputs.push_back(request);
+}
+
+void SubstanceSystem::PackUnderLinkPass(std::vector<ProceduralMaterial*>& materials)
+{
+    Mutex::AutoLock passLock(m_LinkPassMutex);
+    PackSubstances(materials);
 }
 
 void SubstanceSystem::ClearGenerationQueue()
@@ -214,17 +292,18 @@ void SubstanceSystem::ClearGenerationQueue()
     m_Queue.clear();
 }
 
-bool SubstanceSystem::HasRequestOf(const std::list<SubstanceRequest*>& requests, ProceduralMaterial* material) const
+SubstanceRequest* SubstanceSystem::FindRequestOf(const std::list<SubstanceRequest*>& requests,
+                                                ProceduralMaterial* material)
 {
-    for (const SubstanceRequest* request : requests)
+    for (SubstanceRequest* request : requests)
         if (request->material == material)
-            return true;
-    return false;
+            return request;
+    return nullptr;
 }
 
 bool SubstanceSystem::HasWork()
 {
-    return !m_PendingLinks.empty() || !m_Queue.empty() || !m_Finished.empty() || m_Current != nullptr;
+    return !m_PendingLinks.empty() || !m_PendingInputs.empty() || !m_Queue.empty() || !m_Finished.empty() || m_Current != nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -234,6 +313,21 @@ void SubstanceSystem::Update(bool shuttingDown)
 {
     if (HasWork())
         m_Wake.Signal();
+    {
+        // Input changes that no generation request took up during the last frame are dropped.
+        Mutex::AutoLock pendingLock(m_PendingInputsMutex);
+        for (SubstanceRequest* request : m_PendingInputs)
+            DestroyRequest(request);
+        m_PendingInputs.clear();
+    }
+    TimeManager* timeManager = GetTimeManagerPtr();
+    if (!m_Waiting && !shuttingDown && timeManager != nullptr)
+    {
+        const float time = float(timeManager->GetCurTime());
+        Mutex::AutoLock listLock(m_ListMutex);
+        for (ProceduralMaterial* material : m_AnimatedMaterials)
+            material->UpdateAnimation(time);
+    }
     for (int i = 0; i < kMaxUploadsPerFrame; ++i)
     {
         SubstanceRequest* request = nullptr;
@@ -261,9 +355,10 @@ bool SubstanceSystem::IsBatchDone()
             if (material->GetBatchNumber() == batch)
                 return false;
     }
+    for (auto [requests, mutex] : {std::pair(&m_PendingInputs, &m_PendingInputsMutex), std::pair(&m_Queue, &m_QueueMutex)})
     {
-        Mutex::AutoLock lock(m_QueueMutex);
-        for (SubstanceRequest* request : m_Queue)
+        Mutex::AutoLock lock(*mutex);
+        for (SubstanceRequest* request : *requests)
             if (request->material->GetBatchNumber() == batch)
                 return false;
     }
@@ -378,10 +473,16 @@ void SubstanceSystem::PurgeMaterial(ProceduralMaterial* material, bool sameArchi
 {
     {
         Mutex::AutoLock listLock(m_ListMutex);
+        EraseValue(m_AnimatedMaterials, material);
+    }
+    {
+        Mutex::AutoLock listLock(m_ListMutex);
         Mutex::AutoLock passLock(m_LinkPassMutex);
         Mutex::AutoLock linkLock(m_LinkMutex);
         EraseValue(m_PendingLinks, material);
     }
+    if (!sameArchive)
+        DestroyRequestsOf(m_PendingInputs, m_PendingInputsMutex, material);
     DestroyRequestsOf(m_Queue, m_QueueMutex, material);
     // A computation that shares this material's linked data (or package) must end before it goes.
     m_CurrentMutex.Lock();

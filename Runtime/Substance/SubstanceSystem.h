@@ -6,7 +6,8 @@
 // thread uploads. It also owns the kit's memory budget and processor-usage policy, and the waits that let
 // loading and immediate rebuilds block until generation is done.
 //
-// Lock order: queue before current; list before link-pass before link; the budget mutex alone.
+// Lock order: the inputs mutex (ProceduralMaterial::GetInputsMutex) before any of the system's;
+// pending-inputs before queue; queue before current; list before link-pass before link; the budget mutex alone.
 
 #include "Platform/ProceduralKit/SubstanceEngineKit.h"
 #include "Runtime/Substance/ProceduralMaterial.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Threads/Thread.h"
 
 #include <list>
+#include <string>
 #include <map>
 #include <vector>
 
@@ -26,6 +28,7 @@ struct SubstanceContext;
 struct SubstanceRequest
 {
     ProceduralMaterial* material = nullptr;
+    std::map<std::string, SubstanceValue> inputValues; // set while the request waits, applied before computing
     SubstanceOutputs outputs; // each record's data under kMemSubstance
 };
 
@@ -56,6 +59,12 @@ public:
     void QueueGeneration(ProceduralMaterial* material);
     void QueueGenerationThenTrimCache(ProceduralMaterial* material);
     void RegisterMaterial(ProceduralMaterial* material);
+    // Routes one input change: into the material's queued request, its pending inputs, at once when it
+    // is not linked (or waits to be), else into new pending inputs that the next update drops unless a
+    // generation was requested in between.
+    void SetInputValue(ProceduralMaterial* material, const std::string& name, const SubstanceValue& value);
+    // A linking pass of its own under the link-pass mutex (a re-link after a fixed input changed).
+    void PackUnderLinkPass(std::vector<ProceduralMaterial*>& materials);
     void ClearGenerationQueue();
 
     bool IsProcessing(ProceduralMaterial* material);
@@ -85,7 +94,11 @@ private:
     void ProcessNextRequest();
     void LinkPendingMaterials();
     bool HasWork();
-    bool HasRequestOf(const std::list<SubstanceRequest*>& requests, ProceduralMaterial* material) const;
+    static SubstanceRequest* FindRequestOf(const std::list<SubstanceRequest*>& requests, ProceduralMaterial* material);
+    bool HasRequestOf(const std::list<SubstanceRequest*>& requests, ProceduralMaterial* material) const
+    {
+        return FindRequestOf(requests, material) != nullptr;
+    }
     void DestroyRequestsOf(std::list<SubstanceRequest*>& requests, Mutex& mutex, ProceduralMaterial* material);
     static void DestroyRequest(SubstanceRequest* request);
     // Purges a material that is going away; sameArchive waits on the current request's archive instead of
@@ -104,10 +117,12 @@ private:
     SubstanceContext* m_Context = nullptr;
     std::map<UInt32, ProceduralTexture*> m_OutputTextures;
     int m_LoadingBatch = 0;
+    std::list<SubstanceRequest*> m_PendingInputs;
     std::list<SubstanceRequest*> m_Queue;
     std::list<SubstanceRequest*> m_Finished;
     std::vector<ProceduralMaterial*> m_PendingLinks;
     Thread m_Thread;
+    Mutex m_PendingInputsMutex;
     Mutex m_QueueMutex;
     Mutex m_FinishedMutex;
     Mutex m_CurrentMutex;
@@ -118,6 +133,7 @@ private:
     SubstanceRequest* m_Current = nullptr;
     ProceduralMaterial* m_BudgetMaterial = nullptr;
     std::vector<ProceduralMaterial*> m_Materials;
+    std::vector<ProceduralMaterial*> m_AnimatedMaterials;
     int m_ProcessorUsage = 1;
     ProceduralMaterial* m_TrimAfterGeneration = nullptr;
     volatile bool m_Waiting = false;

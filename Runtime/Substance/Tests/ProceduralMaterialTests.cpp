@@ -18,7 +18,7 @@ namespace
 {
 const uint32_t kColorUid = 21;
 
-// One 8 x 4 output of a constant colour (0.2, 0.4, 0.6, 1) and one numeric input.
+// One 8 x 4 output showing the input "tint", (0.2, 0.4, 0.6, 1) by default.
 std::vector<uint8_t> ConstantPackage()
 {
     ProceduralPackage package;
@@ -32,14 +32,20 @@ std::vector<uint8_t> ConstantPackage()
     seed.uid = 12;
     seed.name = "$randomseed";
     seed.internalType = 4;
-    package.inputs = {size, seed};
-    ProceduralNode constant;
-    constant.kind = kNodeConstant;
-    constant.params[0] = 0.2f;
-    constant.params[1] = 0.4f;
-    constant.params[2] = 0.6f;
-    constant.params[3] = 1.0f;
-    package.nodes = {constant};
+    ProceduralPackageInput tint;
+    tint.uid = 13;
+    tint.name = "tint";
+    tint.internalType = 3;
+    tint.value[0] = 0.2f;
+    tint.value[1] = 0.4f;
+    tint.value[2] = 0.6f;
+    tint.value[3] = 1.0f;
+    tint.alteredOutputs = {kColorUid};
+    package.inputs = {size, seed, tint};
+    ProceduralNode shown;
+    shown.kind = kNodeInputValue;
+    shown.input = 2;
+    package.nodes = {shown};
     ProceduralPackageOutput output;
     output.uid = kColorUid;
     output.name = "color";
@@ -93,7 +99,16 @@ protected:
         seed.name = "$randomseed";
         seed.internalType = kSubstanceInteger;
         seed.internalIndex = 1;
-        material->GetInputs() = {size, seed};
+        SubstanceInput tint;
+        tint.name = "tint";
+        tint.internalType = kSubstanceFloat4;
+        tint.internalIndex = 2;
+        tint.value.scalar[0] = 0.2f;
+        tint.value.scalar[1] = 0.4f;
+        tint.value.scalar[2] = 0.6f;
+        tint.value.scalar[3] = 1.0f;
+        tint.alteredTexturesUID = {kColorUid};
+        material->GetInputs() = {size, seed, tint};
         material->AddFlag(ProceduralMaterial::kFlagReadable);
         m_Made.push_back(material);
         m_Made.push_back(texture);
@@ -209,7 +224,7 @@ TEST_F(ProceduralMaterialTest, StoredFormsRoundTripInBothByteOrdersClearTheOldLo
         EXPECT_EQ(10, copy->GetWidth());
         EXPECT_EQ(8, copy->GetHeight());
         EXPECT_EQ(ProceduralMaterial::kCache, copy->GetLoadingBehavior());
-        ASSERT_EQ(2u, copy->GetInputs().size());
+        ASSERT_EQ(3u, copy->GetInputs().size());
         EXPECT_EQ("$randomseed", copy->GetInputs()[1].name);
         EXPECT_EQ(ToVector(bytes), ToVector(WriteValue<false>(*copy)));
         DestroyObjectHighLevel(copy, true);
@@ -274,4 +289,118 @@ TEST_F(ProceduralMaterialTest, RaisingTheBudgetFromLevelTwoGivesLevelThreeAndThe
     GetSubstanceSystem()->ApplyMemoryBudget(material, true, true);
     EXPECT_EQ(3, material->GetGenerationCacheLevel());
     EXPECT_EQ(0u, SubstanceMemoryBudget(material->GetGenerationCacheLevel(), true));
+}
+
+TEST_F(ProceduralMaterialTest, AChangedInputRebuiltInTheSameFrameRegeneratesAndAnUnrebuiltOneIsDropped)
+{
+    ProceduralMaterial* material = MakeMaterial(0);
+    material->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    GetSubstanceSystem()->WaitForMaterial(material);
+    ProceduralTexture* texture = material->GetTextures()[0];
+
+    material->SetProceduralVector("tint", Vector4f(0, 1, 0, 1));
+    EXPECT_FLOAT_EQ(0.2f, material->GetProceduralVector("tint").x); // stored when applied, not before
+    GetSubstanceSystem()->Update(false);
+    EXPECT_FLOAT_EQ(0.4f, material->GetProceduralVector("tint").y);
+
+    m_Device.ClearLog();
+    material->SetProceduralVector("tint", Vector4f(0, 1, 0, 1));
+    material->RebuildTexturesImmediately();
+    EXPECT_FLOAT_EQ(1.0f, material->GetProceduralVector("tint").y);
+    EXPECT_EQ(1, m_Device.CountCalls("UploadTexture2D("));
+    ColorRGBA32 pixels[8 * 4];
+    ASSERT_TRUE(texture->GetPixels32(8, 4, pixels));
+    EXPECT_EQ(0, pixels[5].r);
+    EXPECT_EQ(255, pixels[5].g);
+    EXPECT_EQ(0, pixels[5].b);
+}
+
+TEST_F(ProceduralMaterialTest, ValuesAreNormalizedWhenStored)
+{
+    ProceduralMaterial* material = MakeMaterial(0);
+    SubstanceInput count;
+    count.name = "count";
+    count.internalType = kSubstanceInteger;
+    count.flags |= kSubstanceInputClamp;
+    count.minimum = 0;
+    count.maximum = 10;
+    SubstanceInput choice;
+    choice.name = "choice";
+    choice.type = kSubstancePropertyEnum;
+    choice.internalType = kSubstanceInteger;
+    choice.enumValues = {{3, "three"}, {5, "five"}};
+    SubstanceInput free;
+    free.name = "free";
+    free.internalType = kSubstanceFloat;
+    material->GetInputs() = {count, choice, free};
+    struct Case
+    {
+        const char* name;
+        float set;
+        float stored;
+    };
+    const Case cases[] = {{"count", 7.6f, 8}, {"count", 12.2f, 10}, {"count", -0.7f, 0},
+                          {"choice", 4, 3},   {"choice", 5, 5},     {"free", -1e6f, -1e6f}};
+    for (const Case& test : cases)
+    {
+        material->SetProceduralFloat(test.name, test.set);
+        EXPECT_FLOAT_EQ(test.stored, material->GetProceduralFloat(test.name)) << test.name << " " << test.set;
+    }
+    EXPECT_EQ(1, material->GetProceduralEnum("choice"));
+    material->SetProceduralEnum("choice", 2); // out of range: nothing
+    EXPECT_EQ(1, material->GetProceduralEnum("choice"));
+    EXPECT_EQ(-1, material->GetProceduralEnum("missing"));
+    EXPECT_FALSE(material->HasProceduralProperty("missing"));
+}
+
+TEST_F(ProceduralMaterialTest, PresetsWriteEveryInputAndReadOnlyTheLinesThatMatch)
+{
+    ProceduralMaterial* material = MakeMaterial(0);
+    SubstanceInput offset;
+    offset.name = "offset";
+    offset.internalType = kSubstanceFloat2;
+    offset.internalIdentifier = 0xFFFFFFFEu;
+    offset.value.scalar[0] = 0.5f;
+    offset.value.scalar[1] = 1.0f;
+    SubstanceInput count;
+    count.name = "count";
+    count.internalType = kSubstanceInteger;
+    count.value.scalar[0] = 3;
+    material->GetInputs() = {offset, count};
+    EXPECT_EQ("<sbspresets formatversion=\"1.0\" count=\"1\">\n"
+              " <sbspreset pkgurl=\"\" description=\"\" label=\"\">\n"
+              " <presetinput identifier=\"offset\" uid=\"-2\" type=\"1\" value=\"0.500000,1.000000\"/>\n"
+              " <presetinput identifier=\"count\" uid=\"0\" type=\"4\" value=\"3\"/>\n"
+              " </sbspreset>\n</sbspresets>\n",
+              material->GetPreset());
+
+    EXPECT_FALSE(material->SetPreset("<sbspresets count=\"1\">\n <presetinput identifier=\"count\" type=\"4\" value=\"9\"/>\n"));
+    EXPECT_FLOAT_EQ(3, material->GetProceduralFloat("count"));
+    const std::string preset = "<sbspresets formatversion=\"1.0\" count=\"1\">\n"
+                               " <presetinput identifier=\"count\" type=\"1\" value=\"9\"/>\n"    // wrong type
+                               " <presetinput identifier=\"offset\" type=\"1\" value=\"2\"/>\n"   // one value short
+                               " <presetinput identifier=\"$outputsize\" type=\"8\" value=\"1,1\"/>\n"
+                               " <presetinput identifier=\"count\" type=\"4\" value=\"7\"/>\n"
+                               " </sbspreset>\n"
+                               " <presetinput identifier=\"count\" type=\"4\" value=\"1\"/>\n"; // after the end
+    EXPECT_TRUE(material->SetPreset(preset));
+    EXPECT_FLOAT_EQ(7, material->GetProceduralFloat("count"));
+    EXPECT_FLOAT_EQ(0.5f, material->GetProceduralVector("offset").x);
+}
+
+TEST_F(ProceduralMaterialTest, AnimationSetsTimeAtTheUpdateRateAndAtOnceWhenTimeGoesBack)
+{
+    ProceduralMaterial* material = MakeMaterial(0);
+    SubstanceInput time;
+    time.name = "$time";
+    time.internalType = kSubstanceFloat;
+    material->GetInputs() = {time};
+    material->UpdateAnimation(1.0f);
+    EXPECT_FLOAT_EQ(1.0f, material->GetProceduralFloat("$time"));
+    material->UpdateAnimation(1.04f);
+    EXPECT_FLOAT_EQ(1.0f, material->GetProceduralFloat("$time"));
+    material->UpdateAnimation(1.043f);
+    EXPECT_FLOAT_EQ(1.043f, material->GetProceduralFloat("$time"));
+    material->UpdateAnimation(0.5f);
+    EXPECT_FLOAT_EQ(0.5f, material->GetProceduralFloat("$time"));
 }
