@@ -3,6 +3,8 @@
 #include "PlatformDependent/Linux/SystemInfo.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Substance/ProceduralTexture.h"
 #include "Runtime/Substance/SubstanceArchive.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -27,6 +29,31 @@ template <class T> bool Contains(const std::vector<T*>& values, T* value)
 {
     return std::find(values.begin(), values.end(), value) != values.end();
 }
+
+// ---- The loading thread's batches ----------------------------------------------------------------------
+void BeginLoadingBatch()
+{
+    gSubstanceSystem->BeginLoadingBatch();
+}
+
+// The loader's progress record and the system's own carry the same four values.
+void WaitForLoadingBatch(ProgressInfo* progress)
+{
+    LoadProgress load;
+    load.progress = progress->target;
+    load.scale = progress->maximum;
+    load.totalItems = progress->total;
+    load.processedItems = progress->done;
+    gSubstanceSystem->WaitForBatch(&load);
+    progress->total = load.totalItems;
+    progress->done = load.processedItems;
+}
+
+void UpdateWhileLoading()
+{
+    if (!gSubstanceSystem->IsBatchDone())
+        gSubstanceSystem->Update(false);
+}
 } // namespace
 
 SubstanceSystem* GetSubstanceSystem()
@@ -37,10 +64,12 @@ SubstanceSystem* GetSubstanceSystem()
 void CreateSubstanceSystem()
 {
     gSubstanceSystem = new SubstanceSystem();
+    SetProceduralLoadingHooks({&BeginLoadingBatch, &WaitForLoadingBatch, &UpdateWhileLoading});
 }
 
 void DestroySubstanceSystem()
 {
+    SetProceduralLoadingHooks({nullptr, nullptr, nullptr});
     delete gSubstanceSystem;
     gSubstanceSystem = nullptr;
 }

@@ -15,6 +15,7 @@
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
 
+#include <atomic>
 #include <list>
 #include <string>
 #include <map>
@@ -116,7 +117,7 @@ private:
 
     SubstanceContext* m_Context = nullptr;
     std::map<UInt32, ProceduralTexture*> m_OutputTextures;
-    int m_LoadingBatch = 0;
+    std::atomic<int> m_LoadingBatch{0}; // bumped by the loading thread
     std::list<SubstanceRequest*> m_PendingInputs;
     std::list<SubstanceRequest*> m_Queue;
     std::list<SubstanceRequest*> m_Finished;
@@ -136,7 +137,7 @@ private:
     std::vector<ProceduralMaterial*> m_AnimatedMaterials;
     int m_ProcessorUsage = 1;
     ProceduralMaterial* m_TrimAfterGeneration = nullptr;
-    volatile bool m_Waiting = false;
+    std::atomic<bool> m_Waiting{false};
     Semaphore m_Wake;
 };
 

@@ -404,3 +404,29 @@ TEST_F(ProceduralMaterialTest, AnimationSetsTimeAtTheUpdateRateAndAtOnceWhenTime
     material->UpdateAnimation(0.5f);
     EXPECT_FLOAT_EQ(0.5f, material->GetProceduralFloat("$time"));
 }
+
+TEST_F(ProceduralMaterialTest, ALoadWaitsForItsBatchAndAWaitWithNothingOpenChecksOnce)
+{
+    SubstanceSystem& system = *GetSubstanceSystem();
+    float published = -1;
+    LoadProgress idle;
+    idle.progress = &published;
+    idle.totalItems = 3;
+    system.WaitForBatch(&idle);
+    EXPECT_EQ(-1, published);
+    EXPECT_EQ(3, idle.totalItems);
+
+    // A material made during a load belongs to its batch: the wait ends once it is generated.
+    system.BeginLoadingBatch();
+    ProceduralMaterial* material = MakeMaterial(0);
+    EXPECT_EQ(system.GetLoadingBatch(), material->GetBatchNumber());
+    material->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    EXPECT_FALSE(system.IsBatchDone());
+    LoadProgress progress;
+    progress.progress = &published;
+    system.WaitForBatch(&progress);
+    EXPECT_TRUE(material->GetTextures()[0]->HasBeenGenerated());
+    EXPECT_EQ(1, progress.totalItems);
+    EXPECT_EQ(1, progress.processedItems);
+    EXPECT_FLOAT_EQ(1.0f, published);
+}
