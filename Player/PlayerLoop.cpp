@@ -39,6 +39,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Serialize/ThreadedWebStream.h"
+#include "Runtime/Substance/SubstanceSystem.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/VersionNumbers.h"
 
@@ -142,7 +143,9 @@ bool PlayerLoop(bool batchmode)
     }
     gInsidePlayerLoop = true;
 
-    playerseam::UpdateSubstanceSystem();
+    // The outputs the substance worker finished are uploaded first, and it is woken for what waits.
+    if (SubstanceSystem* substance = GetSubstanceSystem())
+        substance->Update(false);
     if (!batchmode)
         UpdateCursorInsideWindow();
 

@@ -8,8 +8,6 @@
 
 namespace playerseam
 {
-void UpdateSubstanceSystem() {}
-
 void UpdateNavigation()
 {
     if (INavMeshManager* manager = GetINavMeshManager())

@@ -10,7 +10,6 @@
 namespace playerseam
 {
 // ---- frame steps ------------------------------------------------------------------------------------------
-void UpdateSubstanceSystem();
 void UpdateNavigation();
 void RenderCamerasAndGUI();
 void IncrementGlyphCacheFrame();

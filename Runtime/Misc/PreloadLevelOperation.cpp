@@ -126,6 +126,9 @@ float PreloadLevelOperation::GetProgress() const
 void PreloadLevelOperation::Perform()
 {
     PersistentManager& persistentManager = GetPersistentManager();
+    const ProceduralLoadingHooks& procedural = GetProceduralLoadingHooks();
+    if (procedural.beginBatch != nullptr)
+        procedural.beginBatch();
 
     if (!m_SharedAssetsPath.empty())
     {
@@ -152,6 +155,8 @@ void PreloadLevelOperation::Perform()
     if (m_LevelPath.empty())
     {
         persistentManager.AllowIntegrationAndWait();
+        if (procedural.waitForBatch != nullptr)
+            procedural.waitForBatch(&progress);
         std::atomic_ref<float>(m_ThreadProgress).store(1.0f, std::memory_order_relaxed);
         MarkDone();
         return;
@@ -176,8 +181,11 @@ void PreloadLevelOperation::Perform()
                                                              int(levelObjects.size()), true, &progress) != 0;
         }
         persistentManager.CopyActivationQueue(m_AwakeQueue);
-        std::atomic_ref<float>(m_ThreadProgress).store(kLoadedProgress, std::memory_order_relaxed);
     }
+    // The level's procedural materials are linked and generated before it counts as loaded.
+    if (procedural.waitForBatch != nullptr)
+        procedural.waitForBatch(&progress);
+    std::atomic_ref<float>(m_ThreadProgress).store(kLoadedProgress, std::memory_order_relaxed);
 }
 
 void PreloadLevelOperation::IntegrateMainThread()

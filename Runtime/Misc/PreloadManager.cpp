@@ -69,7 +69,18 @@ float PreloadManager::GetIntegrationTimeBudget(ThreadPriority priority)
 namespace
 {
 LoadingThreadHooks s_LoadingThreadHooks = {nullptr, nullptr};
+ProceduralLoadingHooks s_ProceduralLoadingHooks = {nullptr, nullptr, nullptr};
 } // namespace
+
+void SetProceduralLoadingHooks(const ProceduralLoadingHooks& hooks)
+{
+    s_ProceduralLoadingHooks = hooks;
+}
+
+const ProceduralLoadingHooks& GetProceduralLoadingHooks()
+{
+    return s_ProceduralLoadingHooks;
+}
 
 void SetLoadingThreadHooks(const LoadingThreadHooks& hooks)
 {
@@ -150,6 +161,9 @@ void PreloadManager::UpdatePreloadingSingleStep(bool stopping)
 
     if (PersistentManager* persistentManager = GetPersistentManagerPtr())
         persistentManager->IntegrateThreadedObjects(GetIntegrationTimeBudget(m_Thread.GetPriority()));
+    // A load waiting for its procedural materials needs their outputs uploaded here.
+    if (s_ProceduralLoadingHooks.updateWhileLoading != nullptr)
+        s_ProceduralLoadingHooks.updateWhileLoading();
 
     // While stopping, an operation held back from scene activation is put in place anyway: the loading
     // thread waits for it, and stopping waits for the thread.

@@ -90,6 +90,20 @@ struct LoadingThreadHooks
 };
 void SetLoadingThreadHooks(const LoadingThreadHooks& hooks);
 
+// The procedural materials' part in loading: every level or bundle load opens a batch when its work
+// starts, and the loading thread waits before the load ends until the batch's materials are linked and
+// generated; meanwhile each main-thread step of the preload manager advances their work. The substance
+// system installs them; null members do nothing.
+struct ProgressInfo;
+struct ProceduralLoadingHooks
+{
+    void (*beginBatch)();
+    void (*waitForBatch)(ProgressInfo* progress);
+    void (*updateWhileLoading)();
+};
+void SetProceduralLoadingHooks(const ProceduralLoadingHooks& hooks);
+const ProceduralLoadingHooks& GetProceduralLoadingHooks();
+
 // Created on first use (its thread starts with the first queued work).
 PreloadManager& GetPreloadManager();
 // No effect when the manager was never created.

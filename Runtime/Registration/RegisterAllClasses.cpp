@@ -150,9 +150,9 @@
     CLASS(AudioFilter)                                                         \
     CLASS(WindZone)                                                            \
     CLASS(Cloth)                                                               \
-    PLACEHOLDER(SubstanceArchive, NamedObject, kConcreteClass)                 \
-    PLACEHOLDER(ProceduralMaterial, Material, kConcreteClass)                  \
-    PLACEHOLDER(ProceduralTexture, Texture, kConcreteClass)                    \
+    CLASS(SubstanceArchive)                                                    \
+    CLASS(ProceduralMaterial)                                                  \
+    CLASS(ProceduralTexture)                                                   \
     CLASS(OcclusionArea)                                                       \
     PLACEHOLDER(Tree, Component, kConcreteClass)                               \
     CLASS(LightProbes)                                                         \

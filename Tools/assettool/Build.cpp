@@ -33,6 +33,10 @@
 #include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Tools/assettool/TextureBuild.h"
 #include "Tools/assettool/TerrainBuild.h"
+#include "Tools/assettool/SubstanceBuild.h"
+#include "Runtime/Substance/ProceduralMaterial.h"
+#include "Runtime/Substance/ProceduralTexture.h"
+#include "Runtime/Substance/SubstanceArchive.h"
 #include "Runtime/Terrain/TerrainData.h"
 
 #include <cstdio>
@@ -106,6 +110,10 @@ private:
     const DescriptionObject* FindObject(SInt32 pathID) const;
     bool AddTexture(const DescriptionObject& object, int classID, SerializedFileWriter& writer);
     bool AddTerrain(const DescriptionObject& object, SerializedFileWriter& writer);
+    // An object written field by field from its description, against the class's generated tree.
+    bool AddDescribedObject(const DescriptionObject& object, int classID, SerializedFileWriter& writer);
+    bool AddSubstanceArchive(const DescriptionObject& object, SerializedFileWriter& writer);
+    bool AddProceduralMaterial(const DescriptionObject& object, SerializedFileWriter& writer);
     bool AddFontFromFile(const DescriptionObject& object, SerializedFileWriter& writer);
     // A texture built beside another object (a bitmap font's glyphs, a terrain's alphamap), written at
     // pathID and destroyed; nothing to do for null.
@@ -216,6 +224,15 @@ bool FileBuilder::AddObject(const DescriptionObject& object, SerializedFileWrite
         return AddBuiltObject(object, BuildLightProbesFromDescription(object, m_SourceName), writer);
     if (classID == ClassID(TerrainData) && IsHeightmapFileDescription(object))
         return AddTerrain(object, writer);
+    if (classID == ClassID(SubstanceArchive) && IsSubstanceGraphDescription(object))
+        return AddSubstanceArchive(object, writer);
+    if (classID == ClassID(ProceduralMaterial) && IsProceduralMaterialDescription(object))
+        return AddProceduralMaterial(object, writer);
+    return AddDescribedObject(object, classID, writer);
+}
+
+bool FileBuilder::AddDescribedObject(const DescriptionObject& object, int classID, SerializedFileWriter& writer)
+{
     const ClassLayout* layout =
         classID == ClassID(MonoBehaviour) ? GetScriptBehaviourLayout(object) : GetLayout(classID, object);
     if (layout == nullptr)
@@ -370,6 +387,40 @@ bool FileBuilder::AddController(const DescriptionObject& object, SerializedFileW
     if (!writer.AddObjectData(object.pathID, ClassID(AnimatorController), ClassID(AnimatorController), bytes.data(),
                               UInt32(bytes.size()), &layout.tree))
         return ReportError(m_SourceName, object.line, "path ID " + std::to_string(object.pathID) + " is used twice");
+    return true;
+}
+
+bool FileBuilder::AddSubstanceArchive(const DescriptionObject& object, SerializedFileWriter& writer)
+{
+    DescriptionObject described;
+    std::vector<uint8_t> package;
+    return DescribeSubstanceArchive(object, m_SourceName, described, package) &&
+           AddDescribedObject(described, ClassID(SubstanceArchive), writer);
+}
+
+// The material's inputs and textures come from its archive's package, compiled again from its graph.
+bool FileBuilder::AddProceduralMaterial(const DescriptionObject& object, SerializedFileWriter& writer)
+{
+    SInt32 packageID = 0;
+    if (!ProceduralMaterialPackageID(object, m_SourceName, packageID))
+        return false;
+    const DescriptionObject* archive = FindObject(packageID);
+    int archiveClass = -1;
+    if (archive == nullptr || !ResolveClass(*archive, archiveClass) || archiveClass != ClassID(SubstanceArchive) ||
+        !IsSubstanceGraphDescription(*archive))
+        return ReportError(m_SourceName, object.line,
+                           "package: @" + std::to_string(packageID) + " is not a SubstanceArchive with a graph in this file");
+    DescriptionObject archiveDescribed;
+    std::vector<uint8_t> package;
+    std::vector<DescriptionObject> described;
+    if (!DescribeSubstanceArchive(*archive, m_SourceName, archiveDescribed, package) ||
+        !DescribeProceduralMaterial(object, package, m_SourceName, described))
+        return false;
+    if (!AddDescribedObject(described.front(), ClassID(ProceduralMaterial), writer))
+        return false;
+    for (size_t i = 1; i < described.size(); ++i)
+        if (!AddDescribedObject(described[i], ClassID(ProceduralTexture), writer))
+            return false;
     return true;
 }
 

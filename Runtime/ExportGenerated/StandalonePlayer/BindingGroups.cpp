@@ -38,6 +38,7 @@ const BindingGroup kBindingGroups[] = {
     {"ZeltaEngineGUIElements", &Export_ZeltaEngineGUIElements},
     {"ZeltaEngineText", &Export_ZeltaEngineText},
     {"ZeltaEngineWWW", &Export_ZeltaEngineWWW},
+    {"ZeltaEngineProceduralMaterial", &Export_ZeltaEngineProceduralMaterial},
 };
 } // namespace
 

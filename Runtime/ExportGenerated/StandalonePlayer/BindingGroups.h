@@ -42,6 +42,7 @@ void Export_ZeltaEngineGUIStyle();
 void Export_ZeltaEngineGUIElements();
 void Export_ZeltaEngineText();
 void Export_ZeltaEngineWWW();
+void Export_ZeltaEngineProceduralMaterial();
 
 // One function behind two names: DontDestroyOnLoad of Object and of Application.
 void Object_CUSTOM_DontDestroyOnLoad(MonoObject* target);

@@ -583,6 +583,63 @@ alphamap = "alpha16.png" alphamapTexture = @2 }'
 description_error "bad.txt:1: an alphamap must be square, 16 to 2048 pixels, not 8 x 8" 'object TerrainData 1 { raw = "height33.raw" splats = [ { } ] alphamap = "alpha8.png" alphamapTexture = @2 }'
 description_error "bad.txt:1: 'm_SplatDatabase.m_Splats[0]' (SplatPrototype) has no field 'tiling'" 'object TerrainData 1 { raw = "height33.raw" splats = [ { tiling = 1 } ] }'
 description_error "bad.txt:1: 'alphamapTexture' is not a terrain key, or its value does not fit it" 'object TerrainData 1 { raw = "height33.raw" alphamapTexture = @1:2 }'
+# ---- procedural materials: a graph compiled into a package, a material with its inputs and textures -------
+cat > "$WORK/tinted.graph" <<'GRAPH'
+# A horizontal gradient times noise, tinted.
+input 1 $outputsize int2 6 5
+input 2 $randomseed int 3
+input 3 tint color4 1 0 0 1
+input 4 strength float 0.5 min 0 max 1
+node black constant 0 0 0 1
+node white constant 1 1 1 1
+node ramp gradient black white
+node grain noise 4
+node textured multiply ramp grain
+node colour value tint
+node tinted multiply textured colour
+output 10 Tinted tinted
+output 11 Ramp ramp usage 2
+GRAPH
+for order in little big; do
+    printf 'byteorder %s\nobject SubstanceArchive 40 { m_Name = "Tinted" graph = "tinted.graph" }\nobject ProceduralMaterial 50 { m_Name = "Tinted" package = @40 raw = true m_Flags = 4096 }\n' \
+        $order > "$WORK/procedural-$order.txt"
+    if ! "$TOOL" build "$WORK/procedural-$order.txt" "$WORK/procedural-$order.assets" 2> "$WORK/procedural.err" ||
+        ! "$TOOL" dump --json "$WORK/procedural-$order.assets" > "$WORK/procedural.json" 2>> "$WORK/procedural.err"; then
+        fail "procedural ($order): $(cat "$WORK/procedural.err")"
+        continue
+    fi
+    "$PYTHON" - "$WORK/procedural.json" <<'CHECK' || fail "procedural ($order): dump checks"
+import json, sys
+objects = {o["pathID"]: o["fields"] for o in json.load(open(sys.argv[1]))["objects"]}
+def expect(actual, expected, what):
+    if actual != expected:
+        sys.exit("%s: expected %r, got %r" % (what, expected, actual))
+expect(bytes(objects[40]["m_PackageData"][:4]), b"PKIT", "package head")
+material = objects[50]
+expect((material["m_Width"], material["m_Height"], material["m_Flags"]), (6, 5, 4096), "size and flags")
+expect([t["m_PathID"] for t in material["m_Textures"]], [51, 52], "texture path IDs")
+expect(material["m_SubstancePackage"]["m_PathID"], 40, "package")
+inputs = {i["name"]: i for i in material["m_Inputs"]}
+expect([i["name"] for i in material["m_Inputs"]], ["$outputsize", "$randomseed", "tint", "strength"], "inputs")
+expect((inputs["tint"]["internalType"], inputs["tint"]["type"], inputs["tint"]["internalIndex"]), (3, 6, 2), "tint kinds")
+expect(inputs["tint"]["alteredTexturesUID"], [10], "tint alters the tinted output")
+expect(inputs["$outputsize"]["alteredTexturesUID"], [10, 11], "the size alters every output")
+expect(inputs["$randomseed"]["alteredTexturesUID"], [10], "the seed alters the noisy output")
+expect((inputs["strength"]["flags"], inputs["strength"]["maximum"]), (0x18, 1), "a range clamps")
+expect(inputs["strength"]["alteredTexturesUID"], [], "an unread input alters nothing")
+tinted, ramp = objects[51], objects[52]
+expect((tinted["m_Name"], tinted["m_SubstanceTextureUID"], tinted["Format"]), ("Tinted", 10 << 32 | 10, 1), "tinted texture")
+expect((ramp["m_Name"], ramp["Type"], ramp["m_SubstanceMaterial"]["m_PathID"]), ("Ramp", 2, 50), "ramp texture")
+CHECK
+    add_to_corpus "$WORK/procedural-$order.assets" "procedural-$order.assets"
+done
+printf 'input 1 size int2 6\n' > "$WORK/short.graph"
+description_error "short.graph:1: input 'size' needs 2 values" 'object SubstanceArchive 1 { graph = "short.graph" }'
+printf 'node a constant 0 0 0 1\nnode b multiply a c\noutput 1 out b\n' > "$WORK/unknown.graph"
+description_error "unknown.graph:2: no node 'c' before this line" 'object SubstanceArchive 1 { graph = "unknown.graph" }'
+description_error "bad.txt:1: cannot read" 'object SubstanceArchive 1 { graph = "missing.graph" }'
+description_error "bad.txt:2: package: @1 is not a SubstanceArchive with a graph in this file" 'object Material 1 { }
+object ProceduralMaterial 2 { package = @1 }'
 # ---- light probes: the cells script's text (scipy), every probe taking the coefficients, in both byte orders
 "$PYTHON" "$HERE/../../lightprobes/light_probe_cells.py" --positions "0,0,0;1,0,0;0,1,0;0,0,1" > "$WORK/cells.txt" ||
     fail "light probes: the cells script failed"

@@ -661,6 +661,21 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                       "MarkAsUsed", "get_spaceFree", "get_maximumAvailableDiskSpace", "set_maximumAvailableDiskSpace",
                       "get_spaceOccupied", "get_spaceAvailable", "get_spaceUsed", "get_expirationDelay",
                       "set_expirationDelay", "get_enabled", "set_enabled", "get_ready"})}),
+        Concatenate(
+            {Qualify("ProceduralMaterial",
+                     {"HasProceduralProperty", "GetProceduralBoolean", "SetProceduralBoolean", "GetProceduralFloat",
+                      "SetProceduralFloat", "GetProceduralVector", "INTERNAL_CALL_SetProceduralVector",
+                      "GetProceduralColor", "INTERNAL_CALL_SetProceduralColor", "GetProceduralEnum",
+                      "SetProceduralEnum", "GetProceduralTexture", "SetProceduralTexture",
+                      "IsProceduralPropertyCached", "CacheProceduralProperty", "ClearCache", "get_cacheSize",
+                      "set_cacheSize", "get_animationUpdateRate", "set_animationUpdateRate", "RebuildTextures",
+                      "RebuildTexturesImmediately", "get_isProcessing", "get_isLoadTimeGenerated",
+                      "set_isLoadTimeGenerated", "get_loadingBehavior", "get_preset", "set_preset",
+                      "GetGeneratedTextures", "GetGeneratedTexture", "get_isReadable", "set_isReadable",
+                      "GetProceduralPropertyDescriptions", "StopRebuilds", "get_isSupported",
+                      "get_substanceProcessorUsage", "set_substanceProcessorUsage"}),
+             Qualify("ProceduralTexture",
+                     {"GetProceduralOutputType", "GetProceduralMaterial", "HasBeenGenerated", "GetPixels32"})}),
     };
     const std::vector<std::vector<RecordedCall>> groups = RecordEveryGroup();
     ASSERT_EQ(groups.size(), expected.size());
@@ -734,6 +749,22 @@ TEST_F(BindingCensus, EveryGraphicsNameIsBoundAndEveryBoundNameDeclared)
         EXPECT_EQ(declared.count(name), 1u) << name << " is bound but not declared";
     std::printf("Graphics census: %zu names bound, %zu of them in the graphics file\n", registered.size(),
                 graphicsFileNames);
+}
+
+// Every internal call the assembly declares for the procedural classes is bound, and only those.
+TEST_F(BindingCensus, TheProceduralGroupBindsWhatTheAssemblyDeclares)
+{
+    std::set<std::string> declared, registered;
+    for (const std::string& name : CallStrings("CensusFixture", "InternalCallNames",
+                                               {StringVectorToScriptingArray({"ProceduralMaterial", "ProceduralTexture"})}))
+    {
+        EXPECT_NE(name.rfind("missing ", 0), 0u) << name;
+        declared.insert(name);
+    }
+    for (const RecordedCall& call : RecordRegistration(&Export_ZeltaEngineProceduralMaterial))
+        registered.insert(call.name);
+    EXPECT_EQ(registered.size(), 41u);
+    EXPECT_EQ(declared, registered);
 }
 
 // The navigation module registers its groups itself, after the engine's: the link data, mesh and link

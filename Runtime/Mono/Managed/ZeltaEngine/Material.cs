@@ -6,6 +6,11 @@ namespace ZeltaEngine
     // A shader with its property values; scripts make one from shader text, a shader or another material.
     public class Material : Object
     {
+        // For the engine's own kinds of material, whose objects the engine alone makes.
+        internal Material()
+        {
+        }
+
         public Material(string contents)
         {
             Internal_CreateWithString(this, contents);
