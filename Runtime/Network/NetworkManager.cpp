@@ -3,8 +3,10 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Network/NetworkMessageIDs.h"
 #include "Runtime/Network/NetworkUtility.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/Ping.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -79,6 +81,12 @@ void NetworkManager::NetworkError(const std::string& text) const
 {
     if (m_DebugLevel >= 0)
         ErrorString(text.c_str());
+}
+
+void NetworkManager::NetworkErrorObject(const std::string& text, int contextInstanceID) const
+{
+    if (m_DebugLevel >= 0)
+        ErrorStringObject(text.c_str(), contextInstanceID);
 }
 
 void NetworkManager::NetworkInfo(const std::string& text) const
@@ -227,6 +235,8 @@ void NetworkManager::ResetToDisconnected()
     m_HighestPlayerID = 0;
     m_PlayerID = -1;
     m_UsedScopeIndices.clear();
+    for (ListNode<NetworkView>* node = m_AllViews.begin(); node != m_AllViews.end(); node = node->GetNext())
+        node->GetData()->ForgetPeers();
 }
 
 void NetworkManager::CloseConnection(int playerID, bool sendNotification)
@@ -279,7 +289,29 @@ void NetworkManager::NetworkUpdate()
         ProcessPacket(*packet);
         packet = m_MessageQueueRunning ? m_Peer.Receive() : nullptr;
     }
+    if (m_Peer.IsActive())
+        SendViewStates();
     std::this_thread::yield();
+}
+
+void NetworkManager::SendViewStates()
+{
+    const float now = float(GetTimeManager().GetRealtime());
+    if (!(m_LastSendTime + 1.0f / m_Sendrate < now) || m_Players.empty())
+        return;
+    const SystemAddress internalAddress = GetInternalAddress();
+    for (ListNode<NetworkView>* node = m_SynchronizedViews.begin(); node != m_SynchronizedViews.end();
+         node = node->GetNext())
+    {
+        NetworkView& view = *node->GetData();
+        if ((m_SendingGroupMask & (1u << view.GetGroup())) == 0)
+            continue;
+        if (m_PeerRole == kPeerServer)
+            view.SendStateToAll();
+        else if (view.GetOwnerAddress() == internalAddress)
+            view.SendState(m_ServerAddress, false);
+    }
+    m_LastSendTime = now;
 }
 
 void NetworkManager::StartPing(Ping* ping)
@@ -462,6 +494,23 @@ int NetworkManager::GetLastPing(int playerID) const
     return player != nullptr ? m_Peer.GetLastPing(player->address) : -1;
 }
 
+SystemAddress NetworkManager::GetInternalAddress() const
+{
+    return {INADDR_LOOPBACK, m_Peer.GetInternalPort()};
+}
+
+NetworkView* NetworkManager::FindNetworkView(const NetworkViewID& viewID) const
+{
+    for (const List<NetworkView>* list : {&m_SynchronizedViews, &m_UnsynchronizedViews})
+        for (ListNode<NetworkView>* node = list->begin(); node != list->end(); node = node->GetNext())
+            if (node->GetData()->GetViewID() == viewID)
+                return node->GetData();
+    NetworkError(
+        Format("View ID %s not found during lookup. Strange behaviour may occur", viewID.ToString().c_str())
+            .c_str());
+    return nullptr;
+}
+
 std::string NetworkManager::GetLocalGUID() const
 {
     return std::to_string(m_Peer.GetGuid());
@@ -486,8 +535,16 @@ SInt32 NetworkManager::AllocateScopeIndex()
         if (!m_UsedScopeIndices[index])
         {
             m_UsedScopeIndices[index] = true;
+            AssignScopeIndexToViews(SInt32(index));
             return SInt32(index);
         }
     m_UsedScopeIndices.push_back(true);
+    AssignScopeIndexToViews(SInt32(m_UsedScopeIndices.size() - 1));
     return SInt32(m_UsedScopeIndices.size() - 1);
+}
+
+void NetworkManager::AssignScopeIndexToViews(SInt32 scopeIndex)
+{
+    for (ListNode<NetworkView>* node = m_AllViews.begin(); node != m_AllViews.end(); node = node->GetNext())
+        node->GetData()->OnScopeIndexAssigned(scopeIndex);
 }

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Network/NetworkPrefabGUID.h"
 #include "Runtime/Network/NetworkViewIDAllocator.h"
+#include "Runtime/Utilities/LinkedList.h"
 
 #include <atomic>
 #include <deque>
@@ -20,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+class BitStream;
+class NetworkView;
 class Ping;
 
 enum PeerRole
@@ -131,6 +134,20 @@ public:
     int GetConnectionCount() const { return int(m_Players.size()); }
     double GetTime() const;
     const NetworkViewIDAllocator& GetViewIDAllocator() const { return m_ViewIDAllocator; }
+    const std::vector<NetworkPlayerEntry>& GetPlayers() const { return m_Players; }
+    const NetworkPlayerEntry* FindPlayer(int playerID) const;
+    const NetworkPlayerEntry* FindPlayer(const SystemAddress& address) const;
+    // This peer as the owner address of its own views.
+    SystemAddress GetInternalAddress() const;
+    size_t GetScopeIndexCount() const { return m_UsedScopeIndices.size(); }
+
+    // ---- network views ---------------------------------------------------------------------------
+    // Every loaded view; the enabled ones whose mode is not Off; the enabled ones whose mode is Off.
+    List<NetworkView>& GetAllViews() { return m_AllViews; }
+    List<NetworkView>& GetSynchronizedViews() { return m_SynchronizedViews; }
+    List<NetworkView>& GetUnsynchronizedViews() { return m_UnsynchronizedViews; }
+    // Null, with an error, when no enabled view has the identifier.
+    NetworkView* FindNetworkView(const NetworkViewID& viewID) const;
 
     // The prefabs that may be network-instantiated, by asset GUID, and the GUID of a prefab (false when
     // it is none of them).
@@ -140,7 +157,13 @@ public:
     // Starts the ping now, or queues it while another one runs; the manager keeps a reference.
     void StartPing(Ping* ping);
 
-    // Test support: the kit peer, and the calendar clock in whole seconds (the C run time's by default).
+    // Log lines by level: errors at level 0 and up, informational at 1, full at 2.
+    void NetworkError(const std::string& text) const;
+    void NetworkErrorObject(const std::string& text, int contextInstanceID) const;
+    void NetworkInfo(const std::string& text) const;
+    void NetworkFull(const std::string& text) const;
+
+    // The kit peer, and the calendar clock in whole seconds (the C run time's by default).
     Peer& GetPeer() { return m_Peer; }
     void SetCalendarClock(SInt64 (*clock)()) { m_CalendarClock = clock; }
 
@@ -169,15 +192,12 @@ private:
     void HandleDisconnectedFromServer(int reason);
     void FailedToConnect(int error);
     SInt32 AllocateScopeIndex();
+    void AssignScopeIndexToViews(SInt32 scopeIndex);
     NetworkPlayerEntry* FindPlayer(int playerID);
-    const NetworkPlayerEntry* FindPlayer(int playerID) const;
-    const NetworkPlayerEntry* FindPlayer(const SystemAddress& address) const;
+    // A state packet from sender; the stream stands at its identifier (or timestamp marker).
+    void HandleStateUpdate(BitStream& stream, const SystemAddress& sender);
+    void SendViewStates();
     void JoinPingThread();
-
-    // Log lines by level: errors at level 0 and up, informational at 1, full at 2.
-    void NetworkError(const std::string& text) const;
-    void NetworkInfo(const std::string& text) const;
-    void NetworkFull(const std::string& text) const;
 
     Peer m_Peer;
     bool m_MessageQueueRunning = true;
@@ -209,6 +229,9 @@ private:
     std::deque<Ping*> m_PingQueue;
     std::map<NetworkPrefabGUID, PPtr<GameObject>> m_AssetToPrefab;
     std::map<int, NetworkPrefabGUID> m_PrefabToAsset; // instance ID of the prefab to its GUID
+    List<NetworkView> m_AllViews;
+    List<NetworkView> m_SynchronizedViews;
+    List<NetworkView> m_UnsynchronizedViews;
 };
 
 NetworkManager* GetNetworkManagerPtr();

@@ -4,6 +4,7 @@
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkMessages.h"
 #include "Runtime/Network/NetworkUtility.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -88,6 +89,13 @@ void NetworkManager::ProcessPacket(const Packet& packet)
     case kMsgNatPunchthroughSucceeded:
         HandleNatMessage(packet, messageID);
         break;
+    case MsgStateUpdate:
+    case MsgInitialState:
+    {
+        BitStream stream(packet.data.data(), packet.data.size());
+        HandleStateUpdate(stream, packet.systemAddress);
+        break;
+    }
     case MsgServerWelcome:
         HandleServerWelcome(packet);
         break;
@@ -285,6 +293,11 @@ void NetworkManager::HandleRelayedMessage(const Packet& packet)
                         .c_str());
         HandlePlayerDisconnect(origin);
     }
+    else if (innerID == MsgStateUpdate || innerID == MsgInitialState)
+    {
+        NetworkFull(Format("State update from client %s, through proxy", origin.ToString().c_str()).c_str());
+        HandleStateUpdate(stream, origin);
+    }
     else if (innerID == MsgClientHello)
     {
         RelayedClientHello hello;
@@ -399,4 +412,64 @@ void NetworkManager::HandleDisconnectedFromServer(int reason)
     SendMessageToEveryone(kOnDisconnectedFromServer, reason);
     m_PeerRole = kPeerDisconnected;
     m_Players.clear();
+}
+
+void NetworkManager::HandleStateUpdate(BitStream& stream, const SystemAddress& sender)
+{
+    StatePacketHeader header;
+    UInt8 messageID = 0;
+    NetworkMessageInfo info;
+    // Without the timestamp marker the identifier comes first and the time is unknown.
+    if (ReadStatePacketHeader(stream, header))
+    {
+        messageID = header.messageID;
+        info.timestamp = MillisecondsToSeconds(SInt64(header.time));
+        info.viewID = header.viewID;
+    }
+    else if (!stream.ReadUInt8(messageID) || (messageID != MsgStateUpdate && messageID != MsgInitialState) ||
+             !ReadNetworkViewID(stream, info.viewID))
+    {
+        NetworkError(
+            Format("Malformed message %d from %s", int(messageID), sender.ToString().c_str()).c_str());
+        return;
+    }
+    const NetworkPlayerEntry* player = FindPlayer(sender);
+    info.sender = player != nullptr ? player->playerID : -1;
+
+    NetworkView* view = FindNetworkView(info.viewID);
+    if (view == nullptr)
+    {
+        NetworkError(Format("Received state update for view id' %s' but the NetworkView doesn't exist",
+                            info.viewID.ToString().c_str())
+                         .c_str());
+        return;
+    }
+    // An unknown sender has no mask to consult; a client refuses it as not being the server below.
+    if (player != nullptr && (player->receivingGroupMask & (1u << view->GetGroup())) == 0)
+    {
+        NetworkInfo(Format("Received state update for view '%s' and ignored it because the channel %d is "
+                           "disabled.\n",
+                           info.viewID.ToString().c_str(), view->GetGroup())
+                        .c_str());
+        return;
+    }
+    if (m_PeerRole == kPeerClient)
+    {
+        if (!(view->GetOwnerAddress() == SystemAddress()))
+        {
+            NetworkError(
+                "State update for an object this players owns has been received. Packet was ignored.");
+            return;
+        }
+        const SystemAddress& server = m_UseProxy ? m_ProxyAddress : m_ServerAddress;
+        if (!(sender == server))
+        {
+            NetworkError(Format("State update was received from someone else than the server. Packet was "
+                                "ignored. Sender was %s",
+                                sender.ToString().c_str())
+                             .c_str());
+            return;
+        }
+    }
+    view->ReceiveState(stream, info, messageID);
 }

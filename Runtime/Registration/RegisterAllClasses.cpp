@@ -25,6 +25,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Mono/MonoScriptHostHooks.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Registration/LoadingGraphicsHooks.h"
 #include "Runtime/Renderer/PlaceholderRendererBase.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -126,7 +127,7 @@
     CLASS(SpringJoint)                                                         \
     CLASS(WheelCollider)                                                       \
     CLASS(ResourceManager)                                                     \
-    PLACEHOLDER(NetworkView, Behaviour, kConcreteClass)                        \
+    CLASS(NetworkView)                                                         \
     CLASS(NetworkManager)                                                      \
     CLASS(PreloadData)                                                         \
     CLASS(MovieTexture)                                                        \
