@@ -15,7 +15,8 @@ IMPLEMENT_CLASS(NetworkView)
 
 namespace
 {
-ObservedStateSerializers s_ObservedStateSerializers;
+ObservedStateSerializer s_AnimationStateSerializer = nullptr;
+ObservedStateSerializer s_ScriptStateSerializer = nullptr;
 
 // The view ID's field carries this meta flag in the stored type tree.
 const TransferMetaFlags kViewIDMetaFlag = TransferMetaFlags(16);
@@ -56,9 +57,14 @@ bool ScopeBit(const std::vector<bool>& bits, SInt32 index)
 }
 } // namespace
 
-void SetObservedStateSerializers(const ObservedStateSerializers& serializers)
+void SetAnimationStateSerializer(ObservedStateSerializer serializer)
 {
-    s_ObservedStateSerializers = serializers;
+    s_AnimationStateSerializer = serializer;
+}
+
+void SetScriptStateSerializer(ObservedStateSerializer serializer)
+{
+    s_ScriptStateSerializer = serializer;
 }
 
 NetworkView::NetworkView(MemLabelId label, ObjectCreationMode mode)
@@ -334,10 +340,9 @@ NetworkView::ObservedResult NetworkView::SerializeObserved(BitstreamPacker& pack
         SerializeRigidbody(*body, packer);
     else if (Transform* transform = dynamic_pptr_cast<Transform>(observed))
         SerializeTransform(*transform, packer);
-    else if (!(s_ObservedStateSerializers.animation != nullptr &&
-               s_ObservedStateSerializers.animation(*observed, packer, info)) &&
-             !(s_ObservedStateSerializers.script != nullptr &&
-               s_ObservedStateSerializers.script(*observed, packer, info)))
+    else if (!(s_AnimationStateSerializer != nullptr &&
+               s_AnimationStateSerializer(*observed, packer, info)) &&
+             !(s_ScriptStateSerializer != nullptr && s_ScriptStateSerializer(*observed, packer, info)))
         return kObservedUnsupported;
     return kObservedDone;
 }

@@ -36,15 +36,12 @@ struct NetworkMessageInfo
 };
 
 // Observed kinds that live above the network area (animations, scripts) serialize their state through
-// these, installed at start-up. Each answers false when the observed component is not its kind.
+// these, installed by their areas at start-up. Each answers false when the observed component is not
+// its kind.
 typedef bool (*ObservedStateSerializer)(Component& observed, BitstreamPacker& packer,
                                         const NetworkMessageInfo& info);
-struct ObservedStateSerializers
-{
-    ObservedStateSerializer animation = nullptr;
-    ObservedStateSerializer script = nullptr;
-};
-void SetObservedStateSerializers(const ObservedStateSerializers& serializers);
+void SetAnimationStateSerializer(ObservedStateSerializer serializer);
+void SetScriptStateSerializer(ObservedStateSerializer serializer);
 
 class NetworkView : public Behaviour
 {
