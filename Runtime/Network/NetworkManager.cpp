@@ -39,6 +39,7 @@ NetworkManager* GetNetworkManagerPtr()
 NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_CalendarClock(CalendarSeconds)
 {
+    RegisterKnownScriptRPCNames();
     Disconnect(0, true);
 }
 
@@ -235,6 +236,7 @@ void NetworkManager::ResetToDisconnected()
     m_HighestPlayerID = 0;
     m_PlayerID = -1;
     m_UsedScopeIndices.clear();
+    m_RPCBuffer.clear();
     for (ListNode<NetworkView>* node = m_AllViews.begin(); node != m_AllViews.end(); node = node->GetNext())
         node->GetData()->ForgetPeers();
 }

@@ -23,6 +23,7 @@
 
 class BitStream;
 class NetworkView;
+struct NetworkMessageInfo;
 class Ping;
 
 enum PeerRole
@@ -50,6 +51,8 @@ const UInt16 kDefaultProxyPort = 10746;
 // The player ID that stands for a server as reached through the proxy.
 const SInt32 kProxiedServerPlayerID = -2;
 const int kNetworkGroupCount = 32;
+// Buffered calls a server keeps at most; later ones are sent but not buffered.
+const size_t kMaxBufferedRPCs = 4096;
 
 struct NetworkPlayerEntry
 {
@@ -116,6 +119,7 @@ public:
 
     // ---- groups ----------------------------------------------------------------------------------
     void SetSendingGlobal(int group, bool enabled);
+    bool IsSendingGlobal(int group) const { return (m_SendingGroupMask & (1u << group)) != 0; }
     void SetSendingEnabled(int playerID, int group, bool enabled);
     void SetReceivingEnabled(int playerID, int group, bool enabled);
     bool IsSendingEnabled(const SystemAddress& address, int group) const;
@@ -153,6 +157,29 @@ public:
     // it is none of them).
     const std::map<NetworkPrefabGUID, PPtr<GameObject>>& GetAssetToPrefab() const { return m_AssetToPrefab; }
     bool FindPrefabGUID(int prefabInstanceID, NetworkPrefabGUID& guid) const;
+
+    // ---- remote procedure calls -------------------------------------------------------------------
+    // mode: RPCMode bits. Client: to the server. Server: to every client; buffered with the mode's bit.
+    void SendRPC(const std::string& name, UInt32 mode, const BitStream& payload, const NetworkViewID& viewID,
+                 int group);
+    void BroadcastRPC(const std::string& name, const BitStream& payload, const SystemAddress& excluded,
+                      UInt64 timestamp, int group);
+    void SendRPCToPlayer(const std::string& name, const NetworkPlayerEntry& target, const BitStream& payload,
+                         int group);
+    // Server: an arrived call goes on to the other clients as its mode asks, into the buffer if buffered.
+    void RelayRPC(const std::string& name, UInt32 mode, const NetworkViewID& viewID, int group,
+                  UInt64 timestamp, const SystemAddress& sender, const BitStream& payload);
+    void RelayRPCToPlayer(const std::string& name, const BitStream& payload, int playerID);
+    void AddRPCToBuffer(const std::string& name, SInt32 sender, const NetworkViewID& viewID, int group,
+                        const BitStream& payload);
+    void SendBufferedRPCs(const NetworkPlayerEntry& player);
+    // Player -1: every player; the unassigned view ID: every view. A client asks the server.
+    void RemoveRPCs(int playerID, const NetworkViewID& viewID, UInt32 groupMask);
+    size_t GetBufferedRPCCount() const { return m_RPCBuffer.size(); }
+    // An arrived script call (the kit's handler), and running one on the view's game object.
+    void HandleScriptRPC(RPCCall& call);
+    void InvokeRPC(NetworkView& view, const std::string& name, BitStream& payload,
+                   const NetworkMessageInfo& info);
 
     // Starts the ping now, or queues it while another one runs; the manager keeps a reference.
     void StartPing(Ping* ping);
@@ -197,6 +224,19 @@ private:
     // A state packet from sender; the stream stands at its identifier (or timestamp marker).
     void HandleStateUpdate(BitStream& stream, const SystemAddress& sender);
     void SendViewStates();
+    void HandleRemoveRPCs(const Packet& packet);
+    void RegisterKnownScriptRPCNames();
+    bool CallRPC(const std::string& name, const BitStream& payload, const SystemAddress& address,
+                 UInt64 timestamp, const BitStream* relayHeader);
+
+    struct BufferedRPC
+    {
+        std::string name;
+        NetworkViewID viewID;
+        SInt32 sender;
+        SInt32 group;
+        BitStream payload;
+    };
     void JoinPingThread();
 
     Peer m_Peer;
@@ -229,6 +269,7 @@ private:
     std::deque<Ping*> m_PingQueue;
     std::map<NetworkPrefabGUID, PPtr<GameObject>> m_AssetToPrefab;
     std::map<int, NetworkPrefabGUID> m_PrefabToAsset; // instance ID of the prefab to its GUID
+    std::vector<BufferedRPC> m_RPCBuffer;
     List<NetworkView> m_AllViews;
     List<NetworkView> m_SynchronizedViews;
     List<NetworkView> m_UnsynchronizedViews;

@@ -96,6 +96,9 @@ void NetworkManager::ProcessPacket(const Packet& packet)
         HandleStateUpdate(stream, packet.systemAddress);
         break;
     }
+    case MsgRemoveRPCs:
+        HandleRemoveRPCs(packet);
+        break;
     case MsgServerWelcome:
         HandleServerWelcome(packet);
         break;
@@ -293,6 +296,13 @@ void NetworkManager::HandleRelayedMessage(const Packet& packet)
                         .c_str());
         HandlePlayerDisconnect(origin);
     }
+    else if (innerID == kMsgKitRPC)
+    {
+        const std::string error = m_Peer.HandleRPCPacket(packet.data.data() + kRelayHeaderSize,
+                                                         packet.data.size() - kRelayHeaderSize, origin);
+        if (!error.empty())
+            NetworkError(Format("Error receiving proxy RPC: %s", error.c_str()).c_str());
+    }
     else if (innerID == MsgStateUpdate || innerID == MsgInitialState)
     {
         NetworkFull(Format("State update from client %s, through proxy", origin.ToString().c_str()).c_str());
@@ -355,6 +365,7 @@ void NetworkManager::HandleClientInit(const Packet& packet, const SystemAddress*
         NetworkError("Failed to send initialization message to new client");
     else
         NetworkInfo(Format("Sent initalization to player %d", playerID).c_str());
+    SendBufferedRPCs(m_Players.back());
     SendMessageToEveryone(kOnPlayerConnected, playerID);
 }
 

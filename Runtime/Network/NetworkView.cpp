@@ -5,6 +5,9 @@
 #include "Runtime/Network/BitstreamPacker.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkMessages.h"
+#include "Runtime/Network/NetworkRPCPayloads.h"
+#include "Runtime/Network/NetworkScriptRPC.h"
+#include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -345,6 +348,93 @@ NetworkView::ObservedResult NetworkView::SerializeObserved(BitstreamPacker& pack
              !(s_ScriptStateSerializer != nullptr && s_ScriptStateSerializer(*observed, packer, info)))
         return kObservedUnsupported;
     return kObservedDone;
+}
+
+// ---- Remote procedure calls -------------------------------------------------------------------------
+
+bool NetworkView::CanSendRPC(const std::string& name) const
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (manager == nullptr || manager->GetPeerRole() == kPeerDisconnected)
+    {
+        ErrorString("Can't send RPC function since no connection was started.");
+        return false;
+    }
+    if (!manager->IsSendingGlobal(m_Group))
+    {
+        manager->NetworkInfo(
+            Format("RPC %s is ignored since the group of its network view is disabled.", name.c_str())
+                .c_str());
+        return false;
+    }
+    return true;
+}
+
+bool NetworkView::PackRPCParameters(const std::string& name, BitStream& payload, const void* arguments)
+{
+    const ScriptRPCHooks& hooks = GetScriptRPCHooks();
+    if (hooks.packParameters == nullptr)
+    {
+        ErrorString(
+            Format("RPC call failed because the function '%s' does not exist in the any script attached "
+                   "to'%s'",
+                   name.c_str(), GetGameObject().GetName())
+                .c_str());
+        return false;
+    }
+    return hooks.packParameters(GetGameObject(), name, payload, arguments);
+}
+
+void NetworkView::RPC(const std::string& name, UInt32 mode, const void* arguments)
+{
+    if (!CanSendRPC(name))
+        return;
+    NetworkManager& manager = *GetNetworkManagerPtr();
+    BitStream payload;
+    ScriptRPCHeader header;
+    header.viewID = m_ViewID;
+    header.mode = mode;
+    if (!WriteScriptRPCHeader(payload, header) || !PackRPCParameters(name, payload, arguments))
+        return;
+    if ((mode & kRPCModeTargetMask) == kRPCModeAll)
+    {
+        const NetworkPlayerEntry* self = manager.FindPlayer(manager.GetInternalAddress());
+        NetworkMessageInfo info;
+        info.timestamp = MillisecondsToSeconds(SInt64(Peer::GetTimeMs()));
+        info.sender = self != nullptr ? self->playerID : -1;
+        info.viewID = m_ViewID;
+        BitStream local = payload;
+        ReadScriptRPCHeader(local, header);
+        manager.InvokeRPC(*this, name, local, info);
+    }
+    manager.SendRPC(name, mode, payload, m_ViewID, m_Group);
+}
+
+void NetworkView::RPCToPlayer(const std::string& name, int playerID, const void* arguments)
+{
+    if (!CanSendRPC(name))
+        return;
+    NetworkManager& manager = *GetNetworkManagerPtr();
+    ScriptRPCHeader header;
+    header.viewID = m_ViewID;
+    header.mode = kRPCModeSpecificPlayer;
+    const NetworkPlayerEntry* target = std::as_const(manager).FindPlayer(playerID);
+    if (target == nullptr)
+    {
+        if (manager.GetPeerRole() == kPeerServer)
+        {
+            ErrorString("Can't send RPC function because the target is not connected to the server.");
+            return;
+        }
+        // The server passes it on.
+        header.relayed = true;
+        header.relayTarget = playerID;
+        target = &manager.GetPlayers().front();
+    }
+    BitStream payload;
+    if (!WriteScriptRPCHeader(payload, header) || !PackRPCParameters(name, payload, arguments))
+        return;
+    manager.SendRPCToPlayer(name, *target, payload, m_Group);
 }
 
 // ---- Receiving --------------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Utilities/LinkedList.h"
 
+#include <string>
 #include <vector>
 
 class BitStream;
@@ -67,6 +68,11 @@ public:
 
     const SystemAddress& GetOwnerAddress() const { return m_OwnerAddress; }
 
+    // Calls a script method of this view's game object on other peers (mode: RPCMode bits), or on one
+    // player. arguments: the script runtime's argument array, packed by its hooks (NetworkScriptRPC.h).
+    void RPC(const std::string& name, UInt32 mode, const void* arguments);
+    void RPCToPlayer(const std::string& name, int playerID, const void* arguments);
+
     // Sends the observed state to the selected players: with broadcast everybody but the target,
     // without it the target alone.
     void SendState(const SystemAddress& target, bool broadcast);
@@ -104,6 +110,9 @@ private:
     };
     ObservedResult SerializeObserved(BitstreamPacker& packer, const NetworkMessageInfo& info);
     void UpdateOwnerAddress();
+    // The errors of a call that cannot leave: no connection, or the view's group switched off.
+    bool CanSendRPC(const std::string& name) const;
+    bool PackRPCParameters(const std::string& name, BitStream& payload, const void* arguments);
     void SendStatePacket(const BitStream& stream, const NetworkPlayerEntry& player, bool initial,
                          PacketReliability reliability);
 

@@ -36,6 +36,8 @@ protected:
     {
         m_Objects.reset();
         SetManagerPtrInContext(ManagerContext::kNetworkManager, nullptr);
+        if (m_SecondClient != nullptr)
+            DeleteObjectInternal(m_SecondClient);
         DeleteObjectInternal(m_Server);
         DeleteObjectInternal(m_Client);
         SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
@@ -57,6 +59,11 @@ protected:
             m_Server->NetworkUpdate();
             Use(m_Client);
             m_Client->NetworkUpdate();
+            if (m_SecondClient != nullptr)
+            {
+                Use(m_SecondClient);
+                m_SecondClient->NetworkUpdate();
+            }
             if (condition())
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -72,6 +79,16 @@ protected:
     {
         return RunFramesUntil(
             [this] { return m_Client->GetPeerRole() == kPeerClient && m_Server->GetConnectionCount() == 1; });
+    }
+
+    // A second client joins the running server; its frames run with the others from then on.
+    bool JoinSecondClient()
+    {
+        m_SecondClient = Object::Produce<NetworkManager>();
+        m_SecondClient->SetDebugLevel(2);
+        m_SecondClient->SetSendRate(m_Client->GetSendRate());
+        return m_SecondClient->Connect("127.0.0.1", m_Server->GetLocalPort(), 0, "") == kNetworkNoError &&
+               RunFramesUntil([this] { return m_SecondClient->GetPeerRole() == kPeerClient; });
     }
 
     // Runs the frames until the peer receives a packet with the identifier, skipping others; null when
@@ -95,6 +112,7 @@ protected:
     TimeManager* m_Time = nullptr;
     NetworkManager* m_Server = nullptr;
     NetworkManager* m_Client = nullptr;
+    NetworkManager* m_SecondClient = nullptr;
     std::unique_ptr<ScopedGameObjects> m_Objects;
     NetworkMessageRecorder* m_Recorder = nullptr;
 };

@@ -138,39 +138,24 @@ TEST_F(NetworkViewTest, AViewOutOfScopeSendsNothingToThatPlayer)
 TEST_F(NetworkViewTest, ClientOwnedStateGoesThroughTheServerToOtherClientsOnly)
 {
     Join();
-    NetworkManager* second = Object::Produce<NetworkManager>();
-    second->SetSendRate(200.0f);
-    ASSERT_EQ(second->Connect("127.0.0.1", m_Server->GetLocalPort(), 0, ""), kNetworkNoError);
-    const auto runAll = [&](const std::function<bool()>& condition)
-    {
-        return RunFramesUntil(
-            [&]
-            {
-                Use(second);
-                second->NetworkUpdate();
-                return condition();
-            });
-    };
-    ASSERT_TRUE(runAll([&] { return second->GetPeerRole() == kPeerClient; }));
+    ASSERT_TRUE(JoinSecondClient());
 
     // Identifier 50 lies in the first client's first batch.
     const NetworkViewID owned = NetworkViewID::Allocated(50);
     NetworkView& original = MakeView(m_Client, owned);
     NetworkView& serverMirror = MakeView(m_Server, owned);
-    NetworkView& otherMirror = MakeView(second, owned);
+    NetworkView& otherMirror = MakeView(m_SecondClient, owned);
     EXPECT_EQ(original.GetOwnerAddress(), m_Client->GetInternalAddress());
     EXPECT_EQ(serverMirror.GetOwnerAddress(), m_Server->GetPlayers().front().address);
 
     LogListenerCapture log;
     TransformOf(original).SetLocalPosition(kMoved);
-    ASSERT_TRUE(runAll([&] { return Near(TransformOf(otherMirror).GetLocalPosition(), kMoved); }));
+    ASSERT_TRUE(RunFramesUntil([&] { return Near(TransformOf(otherMirror).GetLocalPosition(), kMoved); }));
     EXPECT_TRUE(Near(TransformOf(serverMirror).GetLocalPosition(), kMoved));
     EXPECT_TRUE(
         log.Contains("Sending generic initial state update, broadcast off, view ID 'AllocatedID: 50'"));
     // The owner never hears its own state back.
     EXPECT_FALSE(log.Contains("State update for an object this players owns has been received"));
-    m_Objects.reset();
-    DeleteObjectInternal(second);
 }
 
 TEST_F(NetworkViewTest, RefusedStatePacketsLeaveTheViewAlone)
