@@ -81,7 +81,7 @@ struct Peer::State
     ENetHost* host = nullptr;
     std::vector<std::unique_ptr<KitConnection>> connections;
     std::deque<std::unique_ptr<Packet>> received;
-    std::map<std::string, RPCHandler> rpcHandlers;
+    std::map<std::string, std::pair<RPCHandler, void*>> rpcHandlers;
     std::string incomingPassword;
     int maximumIncoming = 0;
     UInt32 timeoutMs = kDefaultTimeoutMs;
@@ -493,10 +493,10 @@ std::unique_ptr<Packet> Peer::Receive()
     }
 }
 
-void Peer::RegisterRPC(const std::string& name, RPCHandler handler)
+void Peer::RegisterRPC(const std::string& name, RPCHandler handler, void* userData)
 {
     std::lock_guard guard(m_State->lock);
-    m_State->rpcHandlers[name] = handler;
+    m_State->rpcHandlers[name] = {handler, userData};
 }
 
 bool Peer::RPC(const std::string& name, const BitStream& payload, PacketReliability reliability,
@@ -520,7 +520,10 @@ std::string Peer::HandleRPCPacket(const UInt8* data, size_t byteCount, const Sys
         std::lock_guard guard(m_State->lock);
         const auto found = m_State->rpcHandlers.find(call.name);
         if (found != m_State->rpcHandlers.end())
-            handler = found->second;
+        {
+            handler = found->second.first;
+            call.userData = found->second.second;
+        }
     }
     if (handler == nullptr)
         return "no handler registered for remote procedure call " + call.name;

@@ -83,7 +83,8 @@ public:
     std::unique_ptr<Packet> Receive();
 
     // ---- remote procedure calls by name ----
-    void RegisterRPC(const std::string& name, RPCHandler handler);
+    // The handler gets userData with every call of that name.
+    void RegisterRPC(const std::string& name, RPCHandler handler, void* userData = nullptr);
     // Sends the call to one peer, or with broadcast to every one but that address; with a relay header
     // the header's bytes go first, for the relay to forward the call. False as for Send.
     bool RPC(const std::string& name, const BitStream& payload, PacketReliability reliability,

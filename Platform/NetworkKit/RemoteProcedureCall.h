@@ -19,7 +19,8 @@ struct RPCCall
     BitStream payload;
     SystemAddress sender;
     bool hasTimestamp = false;
-    UInt64 timestamp = 0; // the sender's kit time in milliseconds
+    UInt64 timestamp = 0;     // the sender's kit time in milliseconds
+    void* userData = nullptr; // given when the handler was registered
 };
 typedef void (*RPCHandler)(RPCCall& call);
 

@@ -39,6 +39,7 @@ NetworkManager* GetNetworkManagerPtr()
 NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_CalendarClock(CalendarSeconds)
 {
+    RegisterInternalRPCs();
     RegisterKnownScriptRPCNames();
     Disconnect(0, true);
 }

@@ -23,6 +23,7 @@
 
 class BitStream;
 class NetworkView;
+class Transform;
 struct NetworkMessageInfo;
 class Ping;
 
@@ -156,6 +157,7 @@ public:
     // The prefabs that may be network-instantiated, by asset GUID, and the GUID of a prefab (false when
     // it is none of them).
     const std::map<NetworkPrefabGUID, PPtr<GameObject>>& GetAssetToPrefab() const { return m_AssetToPrefab; }
+    void SetAssetToPrefab(const std::map<NetworkPrefabGUID, PPtr<GameObject>>& assetToPrefab);
     bool FindPrefabGUID(int prefabInstanceID, NetworkPrefabGUID& guid) const;
 
     // ---- remote procedure calls -------------------------------------------------------------------
@@ -180,6 +182,17 @@ public:
     void HandleScriptRPC(RPCCall& call);
     void InvokeRPC(NetworkView& view, const std::string& name, BitStream& payload,
                    const NetworkMessageInfo& info);
+
+    // ---- view identifiers, instantiation and destruction ----------------------------------------------
+    // The next view ID of this peer's batches, asking for more batches when fewer than the minimum are
+    // left; the unassigned ID, with an error, when none is left.
+    NetworkViewID AllocateViewID();
+    // Creates the prefab (a game object or a component of one) here and on every peer, with the same
+    // view IDs everywhere; later players create it too. The local clone, or null.
+    Object* Instantiate(Object& prefab, const Vector3f& position, const Quaternionf& rotation, int group);
+    Object* InstantiateFromStream(BitStream& stream, const SystemAddress& sender, UInt64 timestamp);
+    void DestroyObjectByViewID(const NetworkViewID& viewID);
+    void DestroyPlayerObjects(int playerID);
 
     // Starts the ping now, or queues it while another one runs; the manager keeps a reference.
     void StartPing(Ping* ping);
@@ -225,6 +238,15 @@ private:
     void HandleStateUpdate(BitStream& stream, const SystemAddress& sender);
     void SendViewStates();
     void HandleRemoveRPCs(const Packet& packet);
+    void RegisterInternalRPCs();
+    void HandleViewIDBatchRequest(const RPCCall& call);
+    void HandleViewIDBatch(RPCCall& call);
+    void HandleInstantiateCall(RPCCall& call);
+    void HandleDestroyCall(RPCCall& call);
+    void ReportMalformedCall(const RPCCall& call) const;
+    // The internal calls that carry no time (destruction).
+    void BroadcastCallWithoutTimestamp(const char* name, const BitStream& payload,
+                                       const SystemAddress& excluded, int group);
     void RegisterKnownScriptRPCNames();
     bool CallRPC(const std::string& name, const BitStream& payload, const SystemAddress& address,
                  UInt64 timestamp, const BitStream* relayHeader);
@@ -276,3 +298,7 @@ private:
 };
 
 NetworkManager* GetNetworkManagerPtr();
+
+// The network views of a hierarchy, depth first: a game object's views in component order, then each
+// child's hierarchy in order. Every peer numbers instantiated views in this order.
+void CollectNetworkViews(Transform& root, std::vector<NetworkView*>& views);

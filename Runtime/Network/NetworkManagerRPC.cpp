@@ -3,7 +3,7 @@
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkMessages.h"
 #include "Runtime/Network/NetworkRPCPayloads.h"
-#include "Runtime/Network/NetworkScriptRPC.h"
+#include "Runtime/Network/NetworkScriptHooks.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -11,13 +11,19 @@
 
 namespace
 {
-ScriptRPCHooks s_ScriptRPCHooks;
+NetworkScriptHooks s_NetworkScriptHooks;
 
 // Every script call name met so far; a manager made later registers them with its kit.
 std::set<std::string>& ScriptRPCNames()
 {
     static std::set<std::string> s_Names;
     return s_Names;
+}
+
+// The manager whose kit took the call.
+NetworkManager& Receiver(const RPCCall& call)
+{
+    return *static_cast<NetworkManager*>(call.userData);
 }
 
 BitStream RelayHeader(UInt8 messageID, const SystemAddress& address)
@@ -29,14 +35,14 @@ BitStream RelayHeader(UInt8 messageID, const SystemAddress& address)
 }
 } // namespace
 
-void SetScriptRPCHooks(const ScriptRPCHooks& hooks)
+void SetNetworkScriptHooks(const NetworkScriptHooks& hooks)
 {
-    s_ScriptRPCHooks = hooks;
+    s_NetworkScriptHooks = hooks;
 }
 
-const ScriptRPCHooks& GetScriptRPCHooks()
+const NetworkScriptHooks& GetNetworkScriptHooks()
 {
-    return s_ScriptRPCHooks;
+    return s_NetworkScriptHooks;
 }
 
 void RegisterScriptRPCName(const char* name)
@@ -50,6 +56,18 @@ void NetworkManager::RegisterKnownScriptRPCNames()
 {
     for (const std::string& name : ScriptRPCNames())
         m_Peer.RegisterRPC(name, ReceiveScriptRPC);
+}
+
+void NetworkManager::RegisterInternalRPCs()
+{
+    m_Peer.RegisterRPC(
+        kRPCRequestViewIDBatch, [](RPCCall& call) { Receiver(call).HandleViewIDBatchRequest(call); }, this);
+    m_Peer.RegisterRPC(
+        kRPCReceiveViewIDBatch, [](RPCCall& call) { Receiver(call).HandleViewIDBatch(call); }, this);
+    m_Peer.RegisterRPC(
+        kRPCNetworkInstantiate, [](RPCCall& call) { Receiver(call).HandleInstantiateCall(call); }, this);
+    m_Peer.RegisterRPC(
+        kRPCNetworkDestroy, [](RPCCall& call) { Receiver(call).HandleDestroyCall(call); }, this);
 }
 
 void ReceiveScriptRPC(RPCCall& call)
@@ -236,7 +254,7 @@ void NetworkManager::HandleScriptRPC(RPCCall& call)
 void NetworkManager::InvokeRPC(NetworkView& view, const std::string& name, BitStream& payload,
                                const NetworkMessageInfo& info)
 {
-    if (s_ScriptRPCHooks.invoke == nullptr)
+    if (s_NetworkScriptHooks.invoke == nullptr)
     {
         NetworkError(
             Format("RPC call failed because the function '%s' does not exist in any script attached to'%s'",
@@ -244,7 +262,7 @@ void NetworkManager::InvokeRPC(NetworkView& view, const std::string& name, BitSt
                 .c_str());
         return;
     }
-    s_ScriptRPCHooks.invoke(view.GetGameObject(), name, payload, info);
+    s_NetworkScriptHooks.invoke(view.GetGameObject(), name, payload, info);
 }
 
 // ---- The buffer ---------------------------------------------------------------------------------------

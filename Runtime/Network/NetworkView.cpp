@@ -6,7 +6,7 @@
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkMessages.h"
 #include "Runtime/Network/NetworkRPCPayloads.h"
-#include "Runtime/Network/NetworkScriptRPC.h"
+#include "Runtime/Network/NetworkScriptHooks.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -372,7 +372,7 @@ bool NetworkView::CanSendRPC(const std::string& name) const
 
 bool NetworkView::PackRPCParameters(const std::string& name, BitStream& payload, const void* arguments)
 {
-    const ScriptRPCHooks& hooks = GetScriptRPCHooks();
+    const NetworkScriptHooks& hooks = GetNetworkScriptHooks();
     if (hooks.packParameters == nullptr)
     {
         ErrorString(

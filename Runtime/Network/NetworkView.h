@@ -69,7 +69,7 @@ public:
     const SystemAddress& GetOwnerAddress() const { return m_OwnerAddress; }
 
     // Calls a script method of this view's game object on other peers (mode: RPCMode bits), or on one
-    // player. arguments: the script runtime's argument array, packed by its hooks (NetworkScriptRPC.h).
+    // player. arguments: the script runtime's argument array, packed by its hooks (NetworkScriptHooks.h).
     void RPC(const std::string& name, UInt32 mode, const void* arguments);
     void RPCToPlayer(const std::string& name, int playerID, const void* arguments);
 

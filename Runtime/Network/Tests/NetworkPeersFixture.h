@@ -82,11 +82,13 @@ protected:
     }
 
     // A second client joins the running server; its frames run with the others from then on.
-    bool JoinSecondClient()
+    bool JoinSecondClient(const std::function<void(NetworkManager&)>& prepare = nullptr)
     {
         m_SecondClient = Object::Produce<NetworkManager>();
         m_SecondClient->SetDebugLevel(2);
         m_SecondClient->SetSendRate(m_Client->GetSendRate());
+        if (prepare)
+            prepare(*m_SecondClient);
         return m_SecondClient->Connect("127.0.0.1", m_Server->GetLocalPort(), 0, "") == kNetworkNoError &&
                RunFramesUntil([this] { return m_SecondClient->GetPeerRole() == kPeerClient; });
     }

@@ -3,7 +3,7 @@
 // (the context's manager) it ran on.
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Network/NetworkRPCPayloads.h"
-#include "Runtime/Network/NetworkScriptRPC.h"
+#include "Runtime/Network/NetworkScriptHooks.h"
 #include "Runtime/Network/Tests/NetworkPeersFixture.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 
@@ -45,16 +45,16 @@ protected:
         // Before the managers exist: they register the names they find.
         RegisterScriptRPCName("Hit");
         NetworkPeersTest::SetUp();
-        ScriptRPCHooks hooks;
+        NetworkScriptHooks hooks;
         hooks.packParameters = PackOneInt;
         hooks.invoke = RecordArrival;
-        SetScriptRPCHooks(hooks);
+        SetNetworkScriptHooks(hooks);
         s_Arrivals.clear();
     }
     void TearDown() override
     {
         NetworkPeersTest::TearDown();
-        SetScriptRPCHooks(ScriptRPCHooks());
+        SetNetworkScriptHooks(NetworkScriptHooks());
     }
 
     void JoinBoth()
