@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkMessageIDs.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/NetworkView.h"
@@ -25,10 +26,6 @@ const char* const kDefaultProxyHost = "proxy.zelta-engine.net";
 // Silent hosts of ConnectToIPs are given up once the whole-second clock moved on by more than this.
 const SInt64 kInternalConnectTimeoutSeconds = 5;
 
-SInt64 CalendarSeconds()
-{
-    return SInt64(std::time(nullptr));
-}
 } // namespace
 
 NetworkManager* GetNetworkManagerPtr()
@@ -215,6 +212,11 @@ int NetworkManager::ConnectToIPs(const std::vector<std::string>& hosts, int port
 
 void NetworkManager::Disconnect(int timeoutMs, bool resetSecurity)
 {
+    if (MasterServerInterface* masterServer = GetMasterServerInterfacePtr())
+    {
+        masterServer->UnregisterHost();
+        masterServer->Disconnect();
+    }
     m_Peer.Shutdown(UInt32(std::max(0, timeoutMs)));
     if (m_PeerRole == kPeerServer || m_PeerRole == kPeerClient)
         SendMessageToEveryone(kOnDisconnectedFromServer, kMsgDisconnectionNotification);
@@ -261,6 +263,7 @@ void NetworkManager::NetworkOnApplicationQuit()
     m_MaxConnections = 0;
     JoinPingThread();
     m_ProxyAddress = {0, kDefaultProxyPort};
+    m_FacilitatorAddress = {0, kDefaultFacilitatorPort};
     m_UseProxy = false;
     m_ProxyPassword.clear();
 }
@@ -287,9 +290,14 @@ void NetworkManager::NetworkUpdate()
         next->Release(); // the queue's reference; the thread holds its own
     }
 
+    MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
     while (packet != nullptr)
     {
-        ProcessPacket(*packet);
+        if (masterServer != nullptr && masterServer->GetMasterServerAddress().binaryAddress != 0 &&
+            packet->systemAddress == masterServer->GetMasterServerAddress())
+            masterServer->HandlePacket(*packet);
+        else
+            ProcessPacket(*packet);
         packet = m_MessageQueueRunning ? m_Peer.Receive() : nullptr;
     }
     if (m_Peer.IsActive())

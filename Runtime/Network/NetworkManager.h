@@ -49,6 +49,7 @@ const UInt32 kAllGroups = 0xFFFFFFFFu;
 const int kConnectAttempts = 12;
 const int kConnectIntervalMs = 500;
 const UInt16 kDefaultProxyPort = 10746;
+const UInt16 kDefaultFacilitatorPort = 50005;
 // The player ID that stands for a server as reached through the proxy.
 const SInt32 kProxiedServerPlayerID = -2;
 const int kNetworkGroupCount = 32;
@@ -116,6 +117,11 @@ public:
     void SetLevelPrefix(int prefix) { m_LevelPrefix = prefix; }
     int GetLevelPrefix() const { return m_LevelPrefix; }
     void SetMinimumAllocatableViewIDs(int count);
+    // Where the master server sends us for NAT punch-through, and the master server it sent us away
+    // from (whose closing connection is not ours to report).
+    void ChangeFacilitatorAddress(const SystemAddress& address) { m_FacilitatorAddress = address; }
+    const SystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
+    void SetOldMasterServerAddress(const SystemAddress& address) { m_OldMasterServerAddress = address; }
     int GetMinimumAllocatableViewIDs() const { return m_MinimumAllocatableViewIDs; }
 
     // ---- groups ----------------------------------------------------------------------------------
@@ -292,6 +298,8 @@ private:
     std::map<NetworkPrefabGUID, PPtr<GameObject>> m_AssetToPrefab;
     std::map<int, NetworkPrefabGUID> m_PrefabToAsset; // instance ID of the prefab to its GUID
     std::vector<BufferedRPC> m_RPCBuffer;
+    SystemAddress m_FacilitatorAddress = {0, kDefaultFacilitatorPort};
+    SystemAddress m_OldMasterServerAddress;
     List<NetworkView> m_AllViews;
     List<NetworkView> m_SynchronizedViews;
     List<NetworkView> m_UnsynchronizedViews;

@@ -250,6 +250,9 @@ void NetworkManager::HandlePong(const Packet& packet)
 
 void NetworkManager::HandleConnectionEnded(const Packet& packet, int messageID)
 {
+    // The master server we were sent away from closes our old connection: nothing of the game's.
+    if (m_PeerRole == kPeerServer && packet.systemAddress == m_OldMasterServerAddress)
+        return;
     if (packet.systemAddress == m_ProxyAddress)
     {
         NetworkFull(

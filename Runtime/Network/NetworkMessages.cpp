@@ -1,24 +1,9 @@
 #include "Runtime/Network/NetworkMessages.h"
 
+#include "Runtime/Network/NetworkMessageReading.h"
+
 namespace
 {
-// Reads the identifier and checks it; on any failure the caller rewinds.
-bool ReadExpectedMessageID(BitStream& stream, UInt8 expected)
-{
-    UInt8 id;
-    return stream.ReadUInt8(id) && id == expected;
-}
-
-// Runs a layout's field reads; rewinds the stream when they fail, so a failed read consumes nothing.
-template <class ReadFields> bool ReadMessage(BitStream& stream, UInt8 id, ReadFields readFields)
-{
-    const size_t start = stream.GetReadOffset();
-    if (ReadExpectedMessageID(stream, id) && readFields())
-        return true;
-    stream.SetReadOffset(start);
-    return false;
-}
-
 bool ReadPasswordBytes(BitStream& stream, std::string& password)
 {
     std::vector<UInt8> bytes;

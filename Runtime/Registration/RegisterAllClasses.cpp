@@ -24,6 +24,7 @@
 #include "Runtime/Graphics/PlaceholderTextureBase.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Mono/MonoScriptHostHooks.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Registration/LoadingGraphicsHooks.h"
@@ -133,7 +134,7 @@
     CLASS(MovieTexture)                                                        \
     CLASS(ConfigurableJoint)                                                   \
     CLASS(TerrainCollider)                                                     \
-    PLACEHOLDER(MasterServerInterface, GlobalGameManager, kConcreteClass)      \
+    CLASS(MasterServerInterface)                                               \
     CLASS(TerrainData)                                                         \
     CLASS(LightmapSettings)                                                    \
     PLACEHOLDER(WebCamTexture, Texture, kConcreteClass)                        \
