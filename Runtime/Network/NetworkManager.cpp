@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkMessageIDs.h"
 #include "Runtime/Network/NetworkUtility.h"
@@ -21,8 +22,9 @@ IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(NetworkManager)
 
 namespace
 {
-// The proxy asked for when no address is set (configuration).
+// The proxy and the connection tester asked for when no address is set (configuration).
 const char* const kDefaultProxyHost = "proxy.zelta-engine.net";
+const char* const kDefaultConnectionTesterHost = "connectiontester.zelta-engine.net";
 // Silent hosts of ConnectToIPs are given up once the whole-second clock moved on by more than this.
 const SInt64 kInternalConnectTimeoutSeconds = 5;
 
@@ -264,6 +266,9 @@ void NetworkManager::NetworkOnApplicationQuit()
     JoinPingThread();
     m_ProxyAddress = {0, kDefaultProxyPort};
     m_FacilitatorAddress = {0, kDefaultFacilitatorPort};
+    m_ConnectionTesterAddress = {0, kDefaultConnectionTesterPort};
+    m_ConnectionTester.reset();
+    m_LastTestResult = -1;
     m_UseProxy = false;
     m_ProxyPassword.clear();
 }
@@ -281,6 +286,9 @@ void NetworkManager::NetworkUpdate()
         NetworkError("Unable to connect internally to NAT target(s), no response.");
         FailedToConnect(kNetworkInternalDirectConnectFailed);
     }
+
+    if (m_ConnectionTester != nullptr)
+        m_LastTestResult = m_ConnectionTester->Update();
 
     if (!m_PingQueue.empty() && !(m_PingRunning && *m_PingRunning))
     {
@@ -303,6 +311,39 @@ void NetworkManager::NetworkUpdate()
     if (m_Peer.IsActive())
         SendViewStates();
     std::this_thread::yield();
+}
+
+ConnectionTester& NetworkManager::MakeConnectionTester()
+{
+    if (m_ConnectionTester == nullptr)
+    {
+        ResolveAddress(
+            m_ConnectionTesterAddress, kDefaultConnectionTesterHost,
+            "Cannot resolve connection tester address, you must be connected to the internet before "
+            "performing this or set the address to something accessible to you.");
+        m_ConnectionTester = std::make_unique<ConnectionTester>(*this, m_ConnectionTesterAddress);
+    }
+    return *m_ConnectionTester;
+}
+
+int NetworkManager::TestConnection(bool forceNatTest, bool forceNewTest)
+{
+    if (m_LastTestResult != -1 && !forceNewTest)
+        return m_LastTestResult;
+    m_LastTestResult = MakeConnectionTester().Start(forceNatTest);
+    return m_LastTestResult;
+}
+
+void NetworkManager::SetConnectionTesterAddress(const SystemAddress& address)
+{
+    m_ConnectionTesterAddress = address;
+    MakeConnectionTester().SetAddress(address);
+    m_LastTestResult = -1;
+}
+
+bool NetworkManager::IsFromConnectionTester(const Packet& packet) const
+{
+    return m_ConnectionTester != nullptr && packet.systemAddress == m_ConnectionTester->GetAddress();
 }
 
 void NetworkManager::SendViewStates()

@@ -22,6 +22,7 @@
 #include <vector>
 
 class BitStream;
+class ConnectionTester;
 class NetworkView;
 class Transform;
 struct NetworkMessageInfo;
@@ -50,6 +51,7 @@ const int kConnectAttempts = 12;
 const int kConnectIntervalMs = 500;
 const UInt16 kDefaultProxyPort = 10746;
 const UInt16 kDefaultFacilitatorPort = 50005;
+const UInt16 kDefaultConnectionTesterPort = 10737;
 // The player ID that stands for a server as reached through the proxy.
 const SInt32 kProxiedServerPlayerID = -2;
 const int kNetworkGroupCount = 32;
@@ -166,6 +168,15 @@ public:
     void SetAssetToPrefab(const std::map<NetworkPrefabGUID, PPtr<GameObject>>& assetToPrefab);
     bool FindPrefabGUID(int prefabInstanceID, NetworkPrefabGUID& guid) const;
 
+    // ---- the connection tester -------------------------------------------------------------------
+    // The last result (a TestResult) unless a new test is forced; else starts one.
+    int TestConnection(bool forceNatTest, bool forceNewTest);
+    // Address 0 stands for the default endpoint, resolved when the tester is made.
+    void SetConnectionTesterAddress(const SystemAddress& address);
+    const SystemAddress& GetConnectionTesterAddress() const { return m_ConnectionTesterAddress; }
+    // Null until the first test.
+    ConnectionTester* GetConnectionTester() { return m_ConnectionTester.get(); }
+
     // ---- remote procedure calls -------------------------------------------------------------------
     // mode: RPCMode bits. Client: to the server. Server: to every client; buffered with the mode's bit.
     void SendRPC(const std::string& name, UInt32 mode, const BitStream& payload, const NetworkViewID& viewID,
@@ -245,6 +256,8 @@ private:
     void SendViewStates();
     void HandleRemoveRPCs(const Packet& packet);
     void RegisterInternalRPCs();
+    ConnectionTester& MakeConnectionTester();
+    bool IsFromConnectionTester(const Packet& packet) const;
     void HandleViewIDBatchRequest(const RPCCall& call);
     void HandleViewIDBatch(RPCCall& call);
     void HandleInstantiateCall(RPCCall& call);
@@ -300,6 +313,9 @@ private:
     std::vector<BufferedRPC> m_RPCBuffer;
     SystemAddress m_FacilitatorAddress = {0, kDefaultFacilitatorPort};
     SystemAddress m_OldMasterServerAddress;
+    SystemAddress m_ConnectionTesterAddress = {0, kDefaultConnectionTesterPort};
+    std::unique_ptr<ConnectionTester> m_ConnectionTester;
+    int m_LastTestResult = -1;
     List<NetworkView> m_AllViews;
     List<NetworkView> m_SynchronizedViews;
     List<NetworkView> m_UnsynchronizedViews;

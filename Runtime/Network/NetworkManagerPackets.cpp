@@ -1,6 +1,7 @@
 // NetworkManager: what each packet from the kit does, and the messages scripts get about servers,
 // players and failures.
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkMessages.h"
 #include "Runtime/Network/NetworkUtility.h"
@@ -41,7 +42,13 @@ void NetworkManager::ProcessPacket(const Packet& packet)
         FailedToConnect(messageID);
         break;
     case kMsgNewIncomingConnection:
-        if (m_PeerRole == kPeerServer)
+        if (IsFromConnectionTester(packet))
+        {
+            // The tester connected back: the port is open.
+            m_LastTestResult = kTestPublicConnectable;
+            m_ConnectionTester->ReportConnectedBack();
+        }
+        else if (m_PeerRole == kPeerServer)
             NetworkInfo(Format("New connection established (%s)", sender.c_str()).c_str());
         else
         {
@@ -250,8 +257,10 @@ void NetworkManager::HandlePong(const Packet& packet)
 
 void NetworkManager::HandleConnectionEnded(const Packet& packet, int messageID)
 {
-    // The master server we were sent away from closes our old connection: nothing of the game's.
-    if (m_PeerRole == kPeerServer && packet.systemAddress == m_OldMasterServerAddress)
+    // The master server we were sent away from closes our old connection, the tester its test
+    // connection: nothing of the game's.
+    if ((m_PeerRole == kPeerServer && packet.systemAddress == m_OldMasterServerAddress) ||
+        IsFromConnectionTester(packet))
         return;
     if (packet.systemAddress == m_ProxyAddress)
     {

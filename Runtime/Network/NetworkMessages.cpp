@@ -248,6 +248,17 @@ bool ReadTesterPortBlocked(BitStream& stream)
     return ReadMessage(stream, MsgTesterPortBlocked, [] { return true; });
 }
 
+void WriteNatTypeDetectionRequest(BitStream& stream)
+{
+    stream.WriteUInt8(kMsgNatTypeDetectionRequest);
+}
+
+void WriteNatTypeDetectionResult(BitStream& stream, UInt8 natType)
+{
+    stream.WriteUInt8(kMsgNatTypeDetectionResult);
+    stream.WriteUInt8(natType);
+}
+
 bool ReadNatTypeDetectionResult(BitStream& stream, UInt8& natType)
 {
     return ReadMessage(stream, kMsgNatTypeDetectionResult, [&] { return stream.ReadUInt8(natType); });
