@@ -1,5 +1,7 @@
 #include "Platform/NetworkKit/Peer.h"
 
+#include "Runtime/Utilities/LogAssert.h"
+
 #include <enet/enet.h>
 
 #include <arpa/inet.h>
@@ -8,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -78,6 +81,7 @@ struct Peer::State
     ENetHost* host = nullptr;
     std::vector<std::unique_ptr<KitConnection>> connections;
     std::deque<std::unique_ptr<Packet>> received;
+    std::map<std::string, std::pair<RPCHandler, void*>> rpcHandlers;
     std::string incomingPassword;
     int maximumIncoming = 0;
     UInt32 timeoutMs = kDefaultTimeoutMs;
@@ -469,12 +473,63 @@ bool Peer::Send(const BitStream& stream, PacketReliability reliability, int orde
 
 std::unique_ptr<Packet> Peer::Receive()
 {
+    for (;;)
+    {
+        std::unique_ptr<Packet> packet;
+        {
+            std::lock_guard guard(m_State->lock);
+            if (m_State->received.empty())
+                return nullptr;
+            packet = std::move(m_State->received.front());
+            m_State->received.pop_front();
+        }
+        if (packet->data.empty() || packet->data[0] != kRPCPacketID)
+            return packet;
+        // Unlocked: the handler may send.
+        const std::string error =
+            HandleRPCPacket(packet->data.data(), packet->data.size(), packet->systemAddress);
+        if (!error.empty())
+            ErrorString(("Dropped a call from " + packet->systemAddress.ToString() + ": " + error).c_str());
+    }
+}
+
+void Peer::RegisterRPC(const std::string& name, RPCHandler handler, void* userData)
+{
     std::lock_guard guard(m_State->lock);
-    if (m_State->received.empty())
-        return nullptr;
-    std::unique_ptr<Packet> packet = std::move(m_State->received.front());
-    m_State->received.pop_front();
-    return packet;
+    m_State->rpcHandlers[name] = {handler, userData};
+}
+
+bool Peer::RPC(const std::string& name, const BitStream& payload, PacketReliability reliability,
+               int orderingChannel, const SystemAddress& address, bool broadcast, const UInt64* timestamp,
+               const BitStream* relayHeader)
+{
+    BitStream packet;
+    if (relayHeader != nullptr)
+        packet.WriteBytes(relayHeader->GetData(), relayHeader->GetNumberOfBytesUsed());
+    WriteRPCPacket(packet, name, payload, timestamp);
+    return Send(packet, reliability, orderingChannel, address, broadcast);
+}
+
+std::string Peer::HandleRPCPacket(const UInt8* data, size_t byteCount, const SystemAddress& sender)
+{
+    RPCCall call;
+    if (!ReadRPCPacket(data, byteCount, call))
+        return "malformed remote procedure call";
+    RPCHandler handler = nullptr;
+    {
+        std::lock_guard guard(m_State->lock);
+        const auto found = m_State->rpcHandlers.find(call.name);
+        if (found != m_State->rpcHandlers.end())
+        {
+            handler = found->second.first;
+            call.userData = found->second.second;
+        }
+    }
+    if (handler == nullptr)
+        return "no handler registered for remote procedure call " + call.name;
+    call.sender = sender;
+    handler(call);
+    return std::string();
 }
 
 UInt16 Peer::GetInternalPort() const

@@ -9,10 +9,12 @@
 //   15 nobody answered the connection attempt  16 we are connected to that address already
 //   18 the remote has no free slot             23 the remote refused our password
 //   19 the remote closed the connection        20 the connection was lost (time-out)
+//   11 never: remote procedure calls run their handler inside Receive (RemoteProcedureCall.h)
 //   28 a pong: the answer to Ping, with the ping's 64-bit time (GetTimeMs, most significant byte first)
 // Passwords travel in clear.
 
 #include "Platform/NetworkKit/BitStream.h"
+#include "Platform/NetworkKit/RemoteProcedureCall.h"
 #include "Platform/NetworkKit/SystemAddress.h"
 
 #include <memory>
@@ -76,8 +78,20 @@ public:
               const SystemAddress& address, bool broadcast);
     bool Send(const BitStream& stream, PacketReliability reliability, int orderingChannel,
               const SystemAddress& address, bool broadcast);
-    // The oldest packet waiting; null when none.
+    // The oldest packet waiting; null when none. A remote procedure call met on the way runs its
+    // handler here, on the caller's thread.
     std::unique_ptr<Packet> Receive();
+
+    // ---- remote procedure calls by name ----
+    // The handler gets userData with every call of that name.
+    void RegisterRPC(const std::string& name, RPCHandler handler, void* userData = nullptr);
+    // Sends the call to one peer, or with broadcast to every one but that address; with a relay header
+    // the header's bytes go first, for the relay to forward the call. False as for Send.
+    bool RPC(const std::string& name, const BitStream& payload, PacketReliability reliability,
+             int orderingChannel, const SystemAddress& address, bool broadcast, const UInt64* timestamp,
+             const BitStream* relayHeader = nullptr);
+    // Runs the handler of a call packet from sender; empty, or why it could not.
+    std::string HandleRPCPacket(const UInt8* data, size_t byteCount, const SystemAddress& sender);
 
     UInt64 GetGuid() const { return m_Guid; }
     // The GUID of a connected peer; 0 when not connected.

@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Animation.h"
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationNetworkState.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
@@ -59,6 +60,7 @@ void Animation::InitializeClass()
     // Only animations join the scene's bounds-culled list, so the callbacks' casts are sound.
     const BoundsCulledAnimationCallbacks callbacks = {&GetAnimationWorldCullingBounds, &SetAnimationVisible};
     SetBoundsCulledAnimationCallbacks(callbacks);
+    SetAnimationStateSerializer(&SerializeAnimationNetworkState);
 }
 
 template <class TransferFunction> void Animation::Transfer(TransferFunction& transfer)

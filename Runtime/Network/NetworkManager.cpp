@@ -3,8 +3,12 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Network/ConnectionTester.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkMessageIDs.h"
 #include "Runtime/Network/NetworkUtility.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/Ping.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -18,15 +22,12 @@ IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(NetworkManager)
 
 namespace
 {
-// The proxy asked for when no address is set (configuration).
+// The proxy and the connection tester asked for when no address is set (configuration).
 const char* const kDefaultProxyHost = "proxy.zelta-engine.net";
+const char* const kDefaultConnectionTesterHost = "connectiontester.zelta-engine.net";
 // Silent hosts of ConnectToIPs are given up once the whole-second clock moved on by more than this.
 const SInt64 kInternalConnectTimeoutSeconds = 5;
 
-SInt64 CalendarSeconds()
-{
-    return SInt64(std::time(nullptr));
-}
 } // namespace
 
 NetworkManager* GetNetworkManagerPtr()
@@ -37,6 +38,8 @@ NetworkManager* GetNetworkManagerPtr()
 NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_CalendarClock(CalendarSeconds)
 {
+    RegisterInternalRPCs();
+    RegisterKnownScriptRPCNames();
     Disconnect(0, true);
 }
 
@@ -79,6 +82,12 @@ void NetworkManager::NetworkError(const std::string& text) const
 {
     if (m_DebugLevel >= 0)
         ErrorString(text.c_str());
+}
+
+void NetworkManager::NetworkErrorObject(const std::string& text, int contextInstanceID) const
+{
+    if (m_DebugLevel >= 0)
+        ErrorStringObject(text.c_str(), contextInstanceID);
 }
 
 void NetworkManager::NetworkInfo(const std::string& text) const
@@ -205,6 +214,11 @@ int NetworkManager::ConnectToIPs(const std::vector<std::string>& hosts, int port
 
 void NetworkManager::Disconnect(int timeoutMs, bool resetSecurity)
 {
+    if (MasterServerInterface* masterServer = GetMasterServerInterfacePtr())
+    {
+        masterServer->UnregisterHost();
+        masterServer->Disconnect();
+    }
     m_Peer.Shutdown(UInt32(std::max(0, timeoutMs)));
     if (m_PeerRole == kPeerServer || m_PeerRole == kPeerClient)
         SendMessageToEveryone(kOnDisconnectedFromServer, kMsgDisconnectionNotification);
@@ -227,6 +241,9 @@ void NetworkManager::ResetToDisconnected()
     m_HighestPlayerID = 0;
     m_PlayerID = -1;
     m_UsedScopeIndices.clear();
+    m_RPCBuffer.clear();
+    for (ListNode<NetworkView>* node = m_AllViews.begin(); node != m_AllViews.end(); node = node->GetNext())
+        node->GetData()->ForgetPeers();
 }
 
 void NetworkManager::CloseConnection(int playerID, bool sendNotification)
@@ -248,6 +265,10 @@ void NetworkManager::NetworkOnApplicationQuit()
     m_MaxConnections = 0;
     JoinPingThread();
     m_ProxyAddress = {0, kDefaultProxyPort};
+    m_FacilitatorAddress = {0, kDefaultFacilitatorPort};
+    m_ConnectionTesterAddress = {0, kDefaultConnectionTesterPort};
+    m_ConnectionTester.reset();
+    m_LastTestResult = -1;
     m_UseProxy = false;
     m_ProxyPassword.clear();
 }
@@ -266,6 +287,9 @@ void NetworkManager::NetworkUpdate()
         FailedToConnect(kNetworkInternalDirectConnectFailed);
     }
 
+    if (m_ConnectionTester != nullptr)
+        m_LastTestResult = m_ConnectionTester->Update();
+
     if (!m_PingQueue.empty() && !(m_PingRunning && *m_PingRunning))
     {
         Ping* next = m_PingQueue.front();
@@ -274,12 +298,72 @@ void NetworkManager::NetworkUpdate()
         next->Release(); // the queue's reference; the thread holds its own
     }
 
+    MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
     while (packet != nullptr)
     {
-        ProcessPacket(*packet);
+        if (masterServer != nullptr && masterServer->GetMasterServerAddress().binaryAddress != 0 &&
+            packet->systemAddress == masterServer->GetMasterServerAddress())
+            masterServer->HandlePacket(*packet);
+        else
+            ProcessPacket(*packet);
         packet = m_MessageQueueRunning ? m_Peer.Receive() : nullptr;
     }
+    if (m_Peer.IsActive())
+        SendViewStates();
     std::this_thread::yield();
+}
+
+ConnectionTester& NetworkManager::MakeConnectionTester()
+{
+    if (m_ConnectionTester == nullptr)
+    {
+        ResolveAddress(
+            m_ConnectionTesterAddress, kDefaultConnectionTesterHost,
+            "Cannot resolve connection tester address, you must be connected to the internet before "
+            "performing this or set the address to something accessible to you.");
+        m_ConnectionTester = std::make_unique<ConnectionTester>(*this, m_ConnectionTesterAddress);
+    }
+    return *m_ConnectionTester;
+}
+
+int NetworkManager::TestConnection(bool forceNatTest, bool forceNewTest)
+{
+    if (m_LastTestResult != -1 && !forceNewTest)
+        return m_LastTestResult;
+    m_LastTestResult = MakeConnectionTester().Start(forceNatTest);
+    return m_LastTestResult;
+}
+
+void NetworkManager::SetConnectionTesterAddress(const SystemAddress& address)
+{
+    m_ConnectionTesterAddress = address;
+    MakeConnectionTester().SetAddress(address);
+    m_LastTestResult = -1;
+}
+
+bool NetworkManager::IsFromConnectionTester(const Packet& packet) const
+{
+    return m_ConnectionTester != nullptr && packet.systemAddress == m_ConnectionTester->GetAddress();
+}
+
+void NetworkManager::SendViewStates()
+{
+    const float now = float(GetTimeManager().GetRealtime());
+    if (!(m_LastSendTime + 1.0f / m_Sendrate < now) || m_Players.empty())
+        return;
+    const SystemAddress internalAddress = GetInternalAddress();
+    for (ListNode<NetworkView>* node = m_SynchronizedViews.begin(); node != m_SynchronizedViews.end();
+         node = node->GetNext())
+    {
+        NetworkView& view = *node->GetData();
+        if ((m_SendingGroupMask & (1u << view.GetGroup())) == 0)
+            continue;
+        if (m_PeerRole == kPeerServer)
+            view.SendStateToAll();
+        else if (view.GetOwnerAddress() == internalAddress)
+            view.SendState(m_ServerAddress, false);
+    }
+    m_LastSendTime = now;
 }
 
 void NetworkManager::StartPing(Ping* ping)
@@ -462,6 +546,23 @@ int NetworkManager::GetLastPing(int playerID) const
     return player != nullptr ? m_Peer.GetLastPing(player->address) : -1;
 }
 
+SystemAddress NetworkManager::GetInternalAddress() const
+{
+    return {INADDR_LOOPBACK, m_Peer.GetInternalPort()};
+}
+
+NetworkView* NetworkManager::FindNetworkView(const NetworkViewID& viewID) const
+{
+    for (const List<NetworkView>* list : {&m_SynchronizedViews, &m_UnsynchronizedViews})
+        for (ListNode<NetworkView>* node = list->begin(); node != list->end(); node = node->GetNext())
+            if (node->GetData()->GetViewID() == viewID)
+                return node->GetData();
+    NetworkError(
+        Format("View ID %s not found during lookup. Strange behaviour may occur", viewID.ToString().c_str())
+            .c_str());
+    return nullptr;
+}
+
 std::string NetworkManager::GetLocalGUID() const
 {
     return std::to_string(m_Peer.GetGuid());
@@ -486,8 +587,16 @@ SInt32 NetworkManager::AllocateScopeIndex()
         if (!m_UsedScopeIndices[index])
         {
             m_UsedScopeIndices[index] = true;
+            AssignScopeIndexToViews(SInt32(index));
             return SInt32(index);
         }
     m_UsedScopeIndices.push_back(true);
+    AssignScopeIndexToViews(SInt32(m_UsedScopeIndices.size() - 1));
     return SInt32(m_UsedScopeIndices.size() - 1);
+}
+
+void NetworkManager::AssignScopeIndexToViews(SInt32 scopeIndex)
+{
+    for (ListNode<NetworkView>* node = m_AllViews.begin(); node != m_AllViews.end(); node = node->GetNext())
+        node->GetData()->OnScopeIndexAssigned(scopeIndex);
 }

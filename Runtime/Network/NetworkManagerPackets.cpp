@@ -1,9 +1,11 @@
 // NetworkManager: what each packet from the kit does, and the messages scripts get about servers,
 // players and failures.
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkMessages.h"
 #include "Runtime/Network/NetworkUtility.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -40,7 +42,13 @@ void NetworkManager::ProcessPacket(const Packet& packet)
         FailedToConnect(messageID);
         break;
     case kMsgNewIncomingConnection:
-        if (m_PeerRole == kPeerServer)
+        if (IsFromConnectionTester(packet))
+        {
+            // The tester connected back: the port is open.
+            m_LastTestResult = kTestPublicConnectable;
+            m_ConnectionTester->ReportConnectedBack();
+        }
+        else if (m_PeerRole == kPeerServer)
             NetworkInfo(Format("New connection established (%s)", sender.c_str()).c_str());
         else
         {
@@ -87,6 +95,16 @@ void NetworkManager::ProcessPacket(const Packet& packet)
     case kMsgNatPunchthroughFailed:
     case kMsgNatPunchthroughSucceeded:
         HandleNatMessage(packet, messageID);
+        break;
+    case MsgStateUpdate:
+    case MsgInitialState:
+    {
+        BitStream stream(packet.data.data(), packet.data.size());
+        HandleStateUpdate(stream, packet.systemAddress);
+        break;
+    }
+    case MsgRemoveRPCs:
+        HandleRemoveRPCs(packet);
         break;
     case MsgServerWelcome:
         HandleServerWelcome(packet);
@@ -239,6 +257,11 @@ void NetworkManager::HandlePong(const Packet& packet)
 
 void NetworkManager::HandleConnectionEnded(const Packet& packet, int messageID)
 {
+    // The master server we were sent away from closes our old connection, the tester its test
+    // connection: nothing of the game's.
+    if ((m_PeerRole == kPeerServer && packet.systemAddress == m_OldMasterServerAddress) ||
+        IsFromConnectionTester(packet))
+        return;
     if (packet.systemAddress == m_ProxyAddress)
     {
         NetworkFull(
@@ -284,6 +307,18 @@ void NetworkManager::HandleRelayedMessage(const Packet& packet)
                            player != nullptr ? player->playerID : -1, origin.ToString().c_str())
                         .c_str());
         HandlePlayerDisconnect(origin);
+    }
+    else if (innerID == kMsgKitRPC)
+    {
+        const std::string error = m_Peer.HandleRPCPacket(packet.data.data() + kRelayHeaderSize,
+                                                         packet.data.size() - kRelayHeaderSize, origin);
+        if (!error.empty())
+            NetworkError(Format("Error receiving proxy RPC: %s", error.c_str()).c_str());
+    }
+    else if (innerID == MsgStateUpdate || innerID == MsgInitialState)
+    {
+        NetworkFull(Format("State update from client %s, through proxy", origin.ToString().c_str()).c_str());
+        HandleStateUpdate(stream, origin);
     }
     else if (innerID == MsgClientHello)
     {
@@ -342,6 +377,7 @@ void NetworkManager::HandleClientInit(const Packet& packet, const SystemAddress*
         NetworkError("Failed to send initialization message to new client");
     else
         NetworkInfo(Format("Sent initalization to player %d", playerID).c_str());
+    SendBufferedRPCs(m_Players.back());
     SendMessageToEveryone(kOnPlayerConnected, playerID);
 }
 
@@ -399,4 +435,64 @@ void NetworkManager::HandleDisconnectedFromServer(int reason)
     SendMessageToEveryone(kOnDisconnectedFromServer, reason);
     m_PeerRole = kPeerDisconnected;
     m_Players.clear();
+}
+
+void NetworkManager::HandleStateUpdate(BitStream& stream, const SystemAddress& sender)
+{
+    StatePacketHeader header;
+    UInt8 messageID = 0;
+    NetworkMessageInfo info;
+    // Without the timestamp marker the identifier comes first and the time is unknown.
+    if (ReadStatePacketHeader(stream, header))
+    {
+        messageID = header.messageID;
+        info.timestamp = MillisecondsToSeconds(SInt64(header.time));
+        info.viewID = header.viewID;
+    }
+    else if (!stream.ReadUInt8(messageID) || (messageID != MsgStateUpdate && messageID != MsgInitialState) ||
+             !ReadNetworkViewID(stream, info.viewID))
+    {
+        NetworkError(
+            Format("Malformed message %d from %s", int(messageID), sender.ToString().c_str()).c_str());
+        return;
+    }
+    const NetworkPlayerEntry* player = FindPlayer(sender);
+    info.sender = player != nullptr ? player->playerID : -1;
+
+    NetworkView* view = FindNetworkView(info.viewID);
+    if (view == nullptr)
+    {
+        NetworkError(Format("Received state update for view id' %s' but the NetworkView doesn't exist",
+                            info.viewID.ToString().c_str())
+                         .c_str());
+        return;
+    }
+    // An unknown sender has no mask to consult; a client refuses it as not being the server below.
+    if (player != nullptr && (player->receivingGroupMask & (1u << view->GetGroup())) == 0)
+    {
+        NetworkInfo(Format("Received state update for view '%s' and ignored it because the channel %d is "
+                           "disabled.\n",
+                           info.viewID.ToString().c_str(), view->GetGroup())
+                        .c_str());
+        return;
+    }
+    if (m_PeerRole == kPeerClient)
+    {
+        if (!(view->GetOwnerAddress() == SystemAddress()))
+        {
+            NetworkError(
+                "State update for an object this players owns has been received. Packet was ignored.");
+            return;
+        }
+        const SystemAddress& server = m_UseProxy ? m_ProxyAddress : m_ServerAddress;
+        if (!(sender == server))
+        {
+            NetworkError(Format("State update was received from someone else than the server. Packet was "
+                                "ignored. Sender was %s",
+                                sender.ToString().c_str())
+                             .c_str());
+            return;
+        }
+    }
+    view->ReceiveState(stream, info, messageID);
 }

@@ -24,6 +24,7 @@ enum NetworkMessageID
     kMsgNatConnectionToTargetLost = 71,
     kMsgNatPunchthroughFailed = 73,
     kMsgNatPunchthroughSucceeded = 74,
+    kMsgNatTypeDetectionRequest = 107,
     kMsgNatTypeDetectionResult = 108,
 
     // The engine's own.

@@ -1,24 +1,9 @@
 #include "Runtime/Network/NetworkMessages.h"
 
+#include "Runtime/Network/NetworkMessageReading.h"
+
 namespace
 {
-// Reads the identifier and checks it; on any failure the caller rewinds.
-bool ReadExpectedMessageID(BitStream& stream, UInt8 expected)
-{
-    UInt8 id;
-    return stream.ReadUInt8(id) && id == expected;
-}
-
-// Runs a layout's field reads; rewinds the stream when they fail, so a failed read consumes nothing.
-template <class ReadFields> bool ReadMessage(BitStream& stream, UInt8 id, ReadFields readFields)
-{
-    const size_t start = stream.GetReadOffset();
-    if (ReadExpectedMessageID(stream, id) && readFields())
-        return true;
-    stream.SetReadOffset(start);
-    return false;
-}
-
 bool ReadPasswordBytes(BitStream& stream, std::string& password)
 {
     std::vector<UInt8> bytes;
@@ -261,6 +246,17 @@ void WriteTesterPortBlocked(BitStream& stream)
 bool ReadTesterPortBlocked(BitStream& stream)
 {
     return ReadMessage(stream, MsgTesterPortBlocked, [] { return true; });
+}
+
+void WriteNatTypeDetectionRequest(BitStream& stream)
+{
+    stream.WriteUInt8(kMsgNatTypeDetectionRequest);
+}
+
+void WriteNatTypeDetectionResult(BitStream& stream, UInt8 natType)
+{
+    stream.WriteUInt8(kMsgNatTypeDetectionResult);
+    stream.WriteUInt8(natType);
 }
 
 bool ReadNatTypeDetectionResult(BitStream& stream, UInt8& natType)

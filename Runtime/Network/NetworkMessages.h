@@ -118,7 +118,9 @@ bool ReadTesterPublicTest(BitStream& stream, SInt32& port);
 void WriteTesterPortBlocked(BitStream& stream);
 bool ReadTesterPortBlocked(BitStream& stream);
 
-// 108: the NAT type 0..4.
+// 107: asks the connection tester which NAT type it sees this peer behind; 108: the NAT type 0..4.
+void WriteNatTypeDetectionRequest(BitStream& stream);
+void WriteNatTypeDetectionResult(BitStream& stream, UInt8 natType);
 bool ReadNatTypeDetectionResult(BitStream& stream, UInt8& natType);
 // 69 and 71: the target's 64-bit GUID.
 bool ReadNatTargetMessage(BitStream& stream, UInt8 messageID, UInt64& targetGUID);

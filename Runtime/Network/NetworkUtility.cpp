@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <ifaddrs.h>
 #include <netdb.h>
 #include <sys/socket.h>
@@ -192,4 +193,9 @@ void SendMessageToEveryone(const MessageIdentifier& message, int argument)
 double MillisecondsToSeconds(SInt64 milliseconds)
 {
     return double(milliseconds) / 1000.0;
+}
+
+SInt64 CalendarSeconds()
+{
+    return SInt64(std::time(nullptr));
 }

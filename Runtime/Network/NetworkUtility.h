@@ -41,3 +41,5 @@ void SendMessageToEveryone(const MessageIdentifier& message);
 void SendMessageToEveryone(const MessageIdentifier& message, int argument);
 
 double MillisecondsToSeconds(SInt64 milliseconds);
+// The calendar clock in whole seconds (the C run time's), for the rules counted in seconds.
+SInt64 CalendarSeconds();

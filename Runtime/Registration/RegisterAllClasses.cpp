@@ -24,7 +24,9 @@
 #include "Runtime/Graphics/PlaceholderTextureBase.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Mono/MonoScriptHostHooks.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Registration/LoadingGraphicsHooks.h"
 #include "Runtime/Renderer/PlaceholderRendererBase.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -126,13 +128,13 @@
     CLASS(SpringJoint)                                                         \
     CLASS(WheelCollider)                                                       \
     CLASS(ResourceManager)                                                     \
-    PLACEHOLDER(NetworkView, Behaviour, kConcreteClass)                        \
+    CLASS(NetworkView)                                                         \
     CLASS(NetworkManager)                                                      \
     CLASS(PreloadData)                                                         \
     CLASS(MovieTexture)                                                        \
     CLASS(ConfigurableJoint)                                                   \
     CLASS(TerrainCollider)                                                     \
-    PLACEHOLDER(MasterServerInterface, GlobalGameManager, kConcreteClass)      \
+    CLASS(MasterServerInterface)                                               \
     CLASS(TerrainData)                                                         \
     CLASS(LightmapSettings)                                                    \
     PLACEHOLDER(WebCamTexture, Texture, kConcreteClass)                        \

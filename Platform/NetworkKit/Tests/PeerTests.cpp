@@ -205,3 +205,76 @@ TEST(PeerTest, PingIsAnsweredWithoutAConnectionEvenByAFullHost)
     EXPECT_EQ(pair.server.Receive(), nullptr);
     EXPECT_FALSE(pinger.Ping("localhost", pair.serverPort));
 }
+
+namespace
+{
+std::vector<RPCCall> s_Calls;
+void RecordCall(RPCCall& call)
+{
+    s_Calls.push_back(call);
+}
+} // namespace
+
+TEST(PeerTest, RemoteProcedureCallsArriveWithBitsSenderAndTimestamp)
+{
+    LoopbackPair pair;
+    pair.ConnectBothSides();
+    pair.server.RegisterRPC("Jump", RecordCall);
+    s_Calls.clear();
+
+    BitStream payload;
+    payload.WriteBits(0x5, 3); // bit counts need not fill a byte
+    payload.WriteUInt32(0xDEADBEEF);
+    const UInt64 time = 123456789012ull;
+    ASSERT_TRUE(pair.client.RPC("Jump", payload, kReliableOrdered, 0, pair.ServerAddress(), false, &time));
+    ASSERT_TRUE(
+        pair.client.RPC("Jump", BitStream(), kReliableOrdered, 0, pair.ServerAddress(), false, nullptr));
+    // A call nobody registered is dropped; the packets after it still arrive.
+    ASSERT_TRUE(pair.client.RPC("Duck", payload, kReliableOrdered, 0, pair.ServerAddress(), false, nullptr));
+    const UInt8 marker = 200;
+    ASSERT_TRUE(pair.client.Send(&marker, 1, kReliableOrdered, 0, pair.ServerAddress(), false));
+    EXPECT_EQ(NextEvent(pair.server), marker) << "calls never come out of Receive";
+
+    ASSERT_EQ(s_Calls.size(), 2u);
+    EXPECT_EQ(s_Calls[0].name, "Jump");
+    EXPECT_EQ(s_Calls[0].sender, pair.ClientAddress());
+    EXPECT_TRUE(s_Calls[0].hasTimestamp);
+    EXPECT_EQ(s_Calls[0].timestamp, time);
+    ASSERT_EQ(s_Calls[0].payload.GetNumberOfBitsUsed(), 35u);
+    UInt64 bits = 0;
+    UInt32 word = 0;
+    EXPECT_TRUE(s_Calls[0].payload.ReadBits(bits, 3) && s_Calls[0].payload.ReadUInt32(word));
+    EXPECT_EQ(bits, 5u);
+    EXPECT_EQ(word, 0xDEADBEEF);
+    EXPECT_FALSE(s_Calls[1].hasTimestamp);
+    EXPECT_EQ(s_Calls[1].payload.GetNumberOfBitsUsed(), 0u);
+}
+
+TEST(PeerTest, RelayedCallsTravelBehindTheirHeaderAndCutCallsAreRefused)
+{
+    LoopbackPair pair;
+    pair.ConnectBothSides();
+    pair.server.RegisterRPC("Wave", RecordCall);
+    s_Calls.clear();
+    BitStream header;
+    header.WriteUInt8(133);
+    header.WriteUInt32(0x0A000001);
+    BitStream payload;
+    payload.WriteUInt8(42);
+    ASSERT_TRUE(
+        pair.client.RPC("Wave", payload, kReliableOrdered, 0, pair.ServerAddress(), false, nullptr, &header));
+    std::unique_ptr<Packet> relayed = NextPacket(pair.server);
+    ASSERT_TRUE(relayed != nullptr);
+    ASSERT_GT(relayed->data.size(), 5u);
+    EXPECT_EQ(relayed->data[0], 133);
+    const SystemAddress origin = {0x0A000001, 7};
+    EXPECT_EQ(pair.server.HandleRPCPacket(relayed->data.data() + 5, relayed->data.size() - 5, origin), "");
+    ASSERT_EQ(s_Calls.size(), 1u);
+    EXPECT_EQ(s_Calls[0].sender, origin);
+
+    for (size_t cut = 1; cut < relayed->data.size() - 5; ++cut)
+        EXPECT_EQ(pair.server.HandleRPCPacket(relayed->data.data() + 5, cut, origin),
+                  "malformed remote procedure call")
+            << cut;
+    EXPECT_EQ(s_Calls.size(), 1u);
+}

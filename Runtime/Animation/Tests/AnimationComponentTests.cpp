@@ -1,7 +1,10 @@
 // The Animation component: playing, cross-fading, queues with their clones, clips added and removed,
 // settings, and the manager's order and fixed steps.
 
+#include "Platform/NetworkKit/BitStream.h"
+#include "Runtime/Animation/AnimationNetworkState.h"
 #include "Runtime/Animation/Tests/AnimationTestSupport.h"
+#include "Runtime/Network/BitstreamPacker.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +70,8 @@ TEST_F(AnimationPlaybackTest, QueuedPlayStartsWhenTheOnceClipEnds)
 {
     m_Animation->Play("jump", Animation::kStopSameLayer);
     m_Animation->UpdateAnimation(0.0);
-    AnimationState* clone = m_Animation->PlayQueued("wave", Animation::kCompleteOthers, Animation::kStopSameLayer);
+    AnimationState* clone =
+        m_Animation->PlayQueued("wave", Animation::kCompleteOthers, Animation::kStopSameLayer);
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(clone->GetName(), "wave - Queued Clone");
     EXPECT_EQ(m_Animation->GetStateCount(), 4);
@@ -99,7 +103,8 @@ TEST_F(AnimationPlaybackTest, CrossFadeQueuedStartsWithinItsFadeOfTheEnd)
 TEST_F(AnimationPlaybackTest, QueuedPlayWaitsForALoopToStop)
 {
     m_Animation->Play("walk", Animation::kStopSameLayer);
-    AnimationState* clone = m_Animation->PlayQueued("wave", Animation::kCompleteOthers, Animation::kStopSameLayer);
+    AnimationState* clone =
+        m_Animation->PlayQueued("wave", Animation::kCompleteOthers, Animation::kStopSameLayer);
     for (double t : {1.0, 5.0, 50.0})
         m_Animation->UpdateAnimation(t);
     EXPECT_FALSE(clone->GetEnabled());
@@ -163,7 +168,8 @@ TEST_F(AnimationPlaybackTest, ASyncedLayerKeepsFiniteTimesBesideAZeroLengthState
 {
     AnimationClip& still = MakeClip("still", kWrapModeLoop);
     AddCurve(still, "", ClassID(Transform), "m_LocalPosition.y", {{0, 1}});
-    m_Animation->AddClip(still, "still", Animation::kWholeClipFirstFrame, Animation::kWholeClipLastFrame, false);
+    m_Animation->AddClip(still, "still", Animation::kWholeClipFirstFrame, Animation::kWholeClipLastFrame,
+                         false);
     State("walk").SetLayer(2);
     State("still").SetLayer(2);
     m_Animation->SyncLayer(2);
@@ -190,7 +196,8 @@ TEST_F(AnimationComponentTest, ManagerAdvancesInJoiningOrderAndSkipsWhatLeaves)
     for (const char* name : {"A", "B", "C", "D"})
     {
         Transform& root = m_Objects->Make(name);
-        AnimatedTestComponent& field = AddTestComponent<AnimatedTestComponent>(root, ClassID(AnimatedTestComponent));
+        AnimatedTestComponent& field =
+            AddTestComponent<AnimatedTestComponent>(root, ClassID(AnimatedTestComponent));
         AnimationClip& clip = MakeClip(name, kWrapModeLoop);
         AddCurve(clip, "", ClassID(AnimatedTestComponent), "m_Speed", {{0, 0}, {1, 1}}, 1.0f);
         Animation& animation = MakeAnimation(root, {&clip});
@@ -202,7 +209,8 @@ TEST_F(AnimationComponentTest, ManagerAdvancesInJoiningOrderAndSkipsWhatLeaves)
         animations[name]->Play(name, Animation::kStopSameLayer);
     ASSERT_FALSE(animations["D"]->IsAddedToManager() && animations["D"]->IsPlaying());
 
-    fields["A"]->m_OnAwake = [&] {
+    fields["A"]->m_OnAwake = [&]
+    {
         order.push_back("A");
         animations["B"]->SetEnabled(false);
         animations["D"]->Play("D", Animation::kStopSameLayer);
@@ -219,7 +227,8 @@ TEST_F(AnimationComponentTest, ManagerAdvancesInJoiningOrderAndSkipsWhatLeaves)
 TEST_F(AnimationComponentTest, PhysicsAnimationsAdvanceInFixedStepsOnly)
 {
     Transform& root = m_Objects->Make("Root");
-    AnimatedTestComponent& field = AddTestComponent<AnimatedTestComponent>(root, ClassID(AnimatedTestComponent));
+    AnimatedTestComponent& field =
+        AddTestComponent<AnimatedTestComponent>(root, ClassID(AnimatedTestComponent));
     AnimationClip& clip = MakeClip("clip", kWrapModeLoop);
     AddCurve(clip, "", ClassID(AnimatedTestComponent), "m_Speed", {{0, 0}, {1, 1}}, 1.0f);
     Animation& animation = MakeAnimation(root, {&clip});
@@ -255,3 +264,25 @@ TEST_F(AnimationComponentTest, CulledComponentCatchesUpWhenARendererBecomesVisib
     EXPECT_FALSE(animation.IsVisible());
 }
 } // namespace
+
+TEST_F(AnimationPlaybackTest, NetworkStateCarriesEveryStatesFlagWeightAndTime)
+{
+    Animation& mirror = MakeAnimation(m_Objects->Make("Mirror"), {m_Walk, m_Jump, m_Wave});
+    m_Animation->Play("walk", Animation::kStopSameLayer);
+    State("walk").SetTime(0.75);
+    State("wave").SetWeight(0.5f);
+
+    BitStream stream;
+    BitstreamPacker writer(stream, false);
+    const NetworkMessageInfo info;
+    ASSERT_TRUE(SerializeAnimationNetworkState(*m_Animation, writer, info));
+    BitstreamPacker reader(stream, true);
+    ASSERT_TRUE(SerializeAnimationNetworkState(mirror, reader, info));
+    EXPECT_TRUE(reader.HasReadNoErrors());
+    EXPECT_TRUE(mirror.GetState("walk")->GetEnabled());
+    EXPECT_FALSE(mirror.GetState("jump")->GetEnabled());
+    EXPECT_NEAR(mirror.GetState("walk")->GetTime(), 0.75, 1e-6);
+    EXPECT_EQ(mirror.GetState("wave")->GetWeight(), 0.5f);
+    // Not an animation: left to the next kind.
+    EXPECT_FALSE(SerializeAnimationNetworkState(*m_Root, writer, info));
+}

@@ -1,7 +1,7 @@
 // The network manager's connection life cycle between two managers in this process over 127.0.0.1.
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkMessages.h"
-#include "Runtime/Network/Tests/NetworkMessageRecorder.h"
+#include "Runtime/Network/Tests/NetworkPeersFixture.h"
 #include "Runtime/Serialize/Tests/TransferTestSupport.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
@@ -15,73 +15,8 @@
 
 namespace
 {
-class NetworkManagerTest : public ::testing::Test
+class NetworkManagerTest : public NetworkPeersTest
 {
-protected:
-    void SetUp() override
-    {
-        InitializeObjectModelForTests();
-        m_Server = Object::Produce<NetworkManager>();
-        m_Client = Object::Produce<NetworkManager>();
-        m_Server->SetDebugLevel(2);
-        m_Client->SetDebugLevel(2);
-        m_Objects = std::make_unique<ScopedGameObjects>();
-        m_Recorder = static_cast<NetworkMessageRecorder*>(
-            AddComponent(m_Objects->Make("listener").GetGameObject(), ClassID(NetworkMessageRecorder)));
-    }
-    void TearDown() override
-    {
-        m_Objects.reset();
-        DeleteObjectInternal(m_Server);
-        DeleteObjectInternal(m_Client);
-    }
-
-    // Runs the frames of both managers until the condition holds (up to five seconds).
-    bool RunFramesUntil(const std::function<bool()>& condition)
-    {
-        for (int frame = 0; frame < 5000; ++frame)
-        {
-            m_Server->NetworkUpdate();
-            m_Client->NetworkUpdate();
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
-    }
-    int StartServer(int connections = 4) { return m_Server->InitializeServer(connections, 0, false); }
-    int ConnectClient(const std::string& password = "")
-    {
-        return m_Client->Connect("127.0.0.1", m_Server->GetLocalPort(), 0, password);
-    }
-    bool ClientJoined()
-    {
-        return RunFramesUntil(
-            [this] { return m_Client->GetPeerRole() == kPeerClient && m_Server->GetConnectionCount() == 1; });
-    }
-
-    // Runs the frames until the peer receives a packet with the identifier, skipping others; null when
-    // none came.
-    std::unique_ptr<Packet> NextPacketWithID(Peer& peer, UInt8 messageID)
-    {
-        std::unique_ptr<Packet> found;
-        RunFramesUntil(
-            [&]
-            {
-                std::unique_ptr<Packet> packet = peer.Receive();
-                if (packet != nullptr && packet->data[0] == messageID)
-                    found = std::move(packet);
-                return found != nullptr;
-            });
-        return found;
-    }
-    // The script messages since the last call.
-    std::vector<std::string> TakeMessages() { return std::exchange(m_Recorder->m_Messages, {}); }
-
-    NetworkManager* m_Server = nullptr;
-    NetworkManager* m_Client = nullptr;
-    std::unique_ptr<ScopedGameObjects> m_Objects;
-    NetworkMessageRecorder* m_Recorder = nullptr;
 };
 
 using Messages = std::vector<std::string>;

@@ -38,4 +38,7 @@ void NetworkMessageRecorder::InitializeClass()
     Handle<&kOnPlayerDisconnected>();
     Handle<&kOnDisconnectedFromServer>();
     Handle<&kOnFailedToConnect>();
+    Handle<&kOnMasterServerEvent>();
+    Handle<&kOnFailedToConnectToMasterServer>();
+    Handle<&kOnDisconnectedFromMasterServer>();
 }

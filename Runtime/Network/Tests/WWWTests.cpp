@@ -57,8 +57,7 @@ WWW* Get(const std::string& url)
     return WWW::Create(url.c_str(), nullptr, -1, WWWHeaders(), false, 0, 0);
 }
 
-template <typename Condition>
-bool WaitUntil(Condition condition, double seconds = 20.0)
+template <typename Condition> bool WaitUntil(Condition condition, double seconds = 20.0)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!condition() && std::chrono::steady_clock::now() < end)

@@ -1,0 +1,48 @@
+// connectiontester: the connection-tester service of the multiplayer tests on 127.0.0.1.
+//   connectiontester [--port N] [--nat-type 0..255]
+// Prints "connectiontester port N" once it listens, then serves until it is terminated.
+#include "Tools/connectiontester/ConnectionTesterService.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace
+{
+volatile std::sig_atomic_t s_Stop = 0;
+}
+
+int main(int argc, char** argv)
+{
+    ConnectionTesterService service;
+    UInt16 port = 0;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string option = argv[i];
+        if (option == "--port" && i + 1 < argc)
+            port = UInt16(std::atoi(argv[++i]));
+        else if (option == "--nat-type" && i + 1 < argc)
+            service.SetNatType(UInt8(std::atoi(argv[++i])));
+        else
+        {
+            std::fprintf(stderr, "usage: connectiontester [--port N] [--nat-type 0..255]\n");
+            return 2;
+        }
+    }
+    if (!service.Start(port))
+    {
+        std::fprintf(stderr, "connectiontester: cannot listen on port %u\n", unsigned(port));
+        return 1;
+    }
+    std::signal(SIGTERM, [](int) { s_Stop = 1; });
+    std::signal(SIGINT, [](int) { s_Stop = 1; });
+    std::printf("connectiontester port %u\n", unsigned(service.GetPort()));
+    std::fflush(stdout);
+    while (!s_Stop)
+        if (service.Service() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 0;
+}

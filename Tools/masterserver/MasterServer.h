@@ -1,0 +1,47 @@
+#pragma once
+// The master server of the multiplayer tests and the sample: one table of hosts per game type, kept
+// while the hosts stay connected, on the networking kit's peer. Hosts register and update their row
+// (76, answered with its identifier 200) and withdraw it (77); players query a game type's table (75,
+// answered with 78, or 79 for a game type nobody registered). Test options make it answer every
+// query with a redirect (201) or greet every connection with a text (202).
+
+#include "Platform/NetworkKit/Peer.h"
+#include "Runtime/Network/MasterServerMessages.h"
+
+#include <map>
+#include <string>
+
+class MasterServer
+{
+public:
+    // False when the port cannot be had (0: any).
+    bool Start(UInt16 port);
+    UInt16 GetPort() const { return m_Peer.GetInternalPort(); }
+    // Handles what has arrived; answers the number of packets handled.
+    int Service();
+
+    void SetRedirect(const SystemAddress& masterServer, const SystemAddress& facilitator);
+    void SetGreeting(const std::string& text) { m_Greeting = text; }
+    size_t GetHostCount() const;
+
+private:
+    struct Host
+    {
+        SystemAddress address;
+        std::string guid;
+        std::vector<DatabaseCellUpdate> cells;
+    };
+    void Handle(const Packet& packet);
+    void Reply(const BitStream& stream, const SystemAddress& to);
+    void Register(const Packet& packet);
+    void Query(const Packet& packet);
+    void Remove(const Packet& packet);
+
+    Peer m_Peer;
+    std::map<std::string, std::map<UInt32, Host>> m_Tables; // game type -> row identifier -> host
+    UInt32 m_NextIdentifier = 1;
+    bool m_Redirect = false;
+    SystemAddress m_RedirectMasterServer;
+    SystemAddress m_RedirectFacilitator;
+    std::string m_Greeting;
+};
