@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/Asset/Shader.h"
 
 #include "External/prismal/Library/ShaderParser.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -169,6 +170,9 @@ void SetClearShader(Shader* shader)
 void CleanupShaders()
 {
     SetGfxDeviceSwitchHooks(nullptr);
+    // The default shader's parsed form is the error shader, which goes now: it goes first.
+    if (g_DefaultShader)
+        DestroyObjectHighLevel(g_DefaultShader);
     delete g_ErrorShader;
     g_ErrorShader = nullptr;
     CleanupShaderTables();
