@@ -16,6 +16,14 @@ namespace TestGame
             return read;
         }
 
+        public static string ListCaches()
+        {
+            string list = "";
+            foreach (CacheIndex cache in Caching.index)
+                list += cache.name + ":" + cache.bytesUsed + ":" + cache.expires + " ";
+            return list;
+        }
+
         public static WWW Request(string url)
         {
             return WWW.LoadFromCacheOrDownload(url, 1);
