@@ -236,7 +236,7 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                       "get_lFReference", "set_lFReference"}),
              Qualify("AssetBundleCreateRequest", {"get_assetBundle"}),
              Qualify("AssetBundle", {"CreateFromMemory", "CreateFromFile", "get_mainAsset", "Contains",
-                                     "LoadNamedAll", "LoadAllAssets", "Unload"})}),
+                                     "LoadNamedAll", "LoadAsync", "LoadAllAssets", "Unload"})}),
         Concatenate(
             {Qualify("AnimationEvent",
                      {"Create", "Destroy", "get_data", "set_data", "get_stringParameter", "set_stringParameter",

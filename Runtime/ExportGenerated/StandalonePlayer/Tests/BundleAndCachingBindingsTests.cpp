@@ -112,6 +112,9 @@ TEST_F(BundleAndCachingBindings, APlainDownloadGivesItsDataAndTakesAPriority)
 TEST_F(BundleAndCachingBindings, AStoredBundleFileOpensFromItsPath)
 {
     const std::string path = WriteBundle("stored.zelta3d", false);
-    EXPECT_EQ(Call("BundleAndCachingFixture", "FromFile", {ScriptingStringNew(path.c_str())}), "True hero");
+    EXPECT_EQ(Call("BundleAndCachingFixture", "FromFile", {ScriptingStringNew(path.c_str())}),
+              "True hero hero");
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    Invoke("BundleAndCachingFixture", "UnloadStored", {});
 }
 } // namespace
