@@ -55,22 +55,51 @@ void CachingManager::Initialize(const EngineString& cacheName)
     m_Enabled = true;
 }
 
-void CachingManager::DeleteExpiredCaches()
+std::vector<EngineString> CachingManager::ListCacheNames()
 {
+    std::vector<EngineString> names;
     FilePathSet folders;
-    ListDirectoryContents(m_Root.c_str(), folders);
-    const SInt64 now = SInt64(std::time(nullptr));
+    if (!m_Root.empty())
+        ListDirectoryContents(m_Root.c_str(), folders);
     for (const EngineString& folder : folders)
     {
         const EngineString name = folder.substr(m_Root.size() + 1);
-        if (name == kCacheTempFolderName || name == m_Current->GetName() ||
-            !IsDirectoryCreated(folder.c_str()))
+        if (name != kCacheTempFolderName && IsDirectoryCreated(folder.c_str()))
+            names.push_back(name);
+    }
+    return names;
+}
+
+void CachingManager::DeleteExpiredCaches()
+{
+    const SInt64 now = SInt64(std::time(nullptr));
+    for (const EngineString& name : ListCacheNames())
+    {
+        if (name == m_Current->GetName())
             continue;
         DownloadCache cache(m_Root);
         cache.Open(name, false);
         if (cache.GetExpirationTime() < now)
-            DeleteFileOrDirectory(folder.c_str());
+            DeleteFileOrDirectory(JoinPath(m_Root, name).c_str());
     }
+}
+
+std::vector<CacheListing> CachingManager::ListCaches()
+{
+    std::vector<CacheListing> caches;
+    const SInt64 now = SInt64(std::time(nullptr));
+    for (const EngineString& name : ListCacheNames())
+    {
+        DownloadCache cache(m_Root);
+        cache.Open(name, true);
+        while (!cache.IsReady())
+            Thread::Sleep(0.001);
+        if (cache.GetExpirationTime() < now)
+            DeleteFileOrDirectory(JoinPath(m_Root, name).c_str());
+        else
+            caches.push_back(CacheListing{name, cache.GetBytesUsed(), cache.GetExpirationTime()});
+    }
+    return caches;
 }
 
 void CachingManager::CleanTempFolder()

@@ -10,8 +10,17 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class CacheLoadOperation;
+
+// One cache of the cache root, as scripts list them.
+struct CacheListing
+{
+    EngineString name;
+    SInt64 bytesUsed;
+    SInt64 expiration;
+};
 
 class CachingManager
 {
@@ -40,12 +49,16 @@ public:
     // The queued opening of the entry of that URL and version (crc 0: not checked); the caller's
     // reference.
     CacheLoadOperation* LoadCachedBundle(const char* url, int version, UInt32 crc);
+    // Every cache under the root, each indexed; expired ones are deleted instead of listed.
+    std::vector<CacheListing> ListCaches();
     // Deletes that cache's folder unless anything in it is in use; a name that is not a plain folder
     // name is refused.
     bool CleanNamedCache(const EngineString& name);
 
 private:
     void DeleteExpiredCaches();
+    // The names of the cache folders under the root ("Temp" is none).
+    std::vector<EngineString> ListCacheNames();
     void CleanTempFolder();
 
     EngineString m_Root;

@@ -7,6 +7,7 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/ScriptingAsyncOperation.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/AssetBundleCreation.h"
+#include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 
@@ -78,6 +79,22 @@ MonoArray* AssetBundle_LoadNamedAll(MonoObject* self, MonoString* name)
     return ObjectListToScriptingArray(assets, ClassIDToScriptingClassFromManager(ClassID(Object)));
 }
 
+// The name's preload range read on the loading thread; the request keeps the bundle, the name and the
+// type for its asset.
+MonoObject* AssetBundle_LoadAsync(MonoObject* self, MonoString* name, MonoObject* type)
+{
+    AssetBundle& bundle = ResolveSelf<AssetBundle>(self);
+    MonoClass* requestClass = GetMonoManager().GetCommonClasses().assetBundleRequest;
+    MonoObject* request =
+        CreateScriptingAsyncOperationOfClass(bundle.LoadAsync(LowerCaseName(name)), requestClass);
+    if (request == nullptr)
+        return nullptr;
+    mono_field_set_value(request, mono_class_get_field_from_name(requestClass, "m_AssetBundle"), self);
+    mono_field_set_value(request, mono_class_get_field_from_name(requestClass, "m_Path"), name);
+    mono_field_set_value(request, mono_class_get_field_from_name(requestClass, "m_Type"), type);
+    return request;
+}
+
 // Every asset of the bundle, each read when it is not in memory yet.
 MonoArray* AssetBundle_LoadAllAssets(MonoObject* self)
 {
@@ -104,6 +121,7 @@ const char* const kAssetBundleBindingNames[] = {
     "ZeltaEngine.AssetBundle::get_mainAsset",
     "ZeltaEngine.AssetBundle::Contains",
     "ZeltaEngine.AssetBundle::LoadNamedAll",
+    "ZeltaEngine.AssetBundle::LoadAsync",
     "ZeltaEngine.AssetBundle::LoadAllAssets",
     "ZeltaEngine.AssetBundle::Unload",
     nullptr,
@@ -116,6 +134,7 @@ const void* const kAssetBundleBindingFunctions[] = {
     BINDING_FUNCTION(AssetBundle_Get_mainAsset),
     BINDING_FUNCTION(AssetBundle_Contains),
     BINDING_FUNCTION(AssetBundle_LoadNamedAll),
+    BINDING_FUNCTION(AssetBundle_LoadAsync),
     BINDING_FUNCTION(AssetBundle_LoadAllAssets),
     BINDING_FUNCTION(AssetBundle_Unload),
     nullptr,

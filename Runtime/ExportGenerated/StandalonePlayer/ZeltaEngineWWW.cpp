@@ -7,6 +7,7 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/CachingManager.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Network/WWWCached.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -232,6 +233,32 @@ ScriptingBool Caching_MarkAsUsed(MonoString* url, int version)
     return url != nullptr && GetCachingManager().MarkAsUsed(ScriptingStringToCpp(url).c_str(), version);
 }
 
+// The managed CacheIndex, field by field.
+struct ScriptingCacheIndex
+{
+    MonoString* name;
+    int bytesUsed;
+    int expires;
+};
+
+// Each cache's name, bytes used and expiration time (their low 32 bits).
+MonoArray* Caching_Get_index()
+{
+    const std::vector<CacheListing> caches = GetCachingManager().ListCaches();
+    MonoArray* array =
+        mono_array_new(mono_domain_get(), GetMonoManager().GetCommonClasses().cacheIndex, caches.size());
+    for (size_t i = 0; i < caches.size(); ++i)
+    {
+        MonoString* name = ScriptingStringNew(caches[i].name.c_str());
+        // Taken after the string is made: a collection in between may move the array.
+        ScriptingCacheIndex& element = static_cast<ScriptingCacheIndex*>(GetScriptingArrayStart(array))[i];
+        mono_gc_wbarrier_generic_store(&element.name, reinterpret_cast<MonoObject*>(name));
+        element.bytesUsed = int(UInt32(caches[i].bytesUsed));
+        element.expires = int(UInt32(caches[i].expiration));
+    }
+    return array;
+}
+
 SInt64 Caching_Get_spaceFree()
 {
     const DownloadCache* cache = GetCachingManager().GetCurrentCache();
@@ -291,6 +318,7 @@ const char* const kCachingBindingNames[] = {
     "ZeltaEngine.Caching::GetVersionFromCache",
     "ZeltaEngine.Caching::IsVersionCached",
     "ZeltaEngine.Caching::MarkAsUsed",
+    "ZeltaEngine.Caching::get_index",
     "ZeltaEngine.Caching::get_spaceFree",
     "ZeltaEngine.Caching::get_maximumAvailableDiskSpace",
     "ZeltaEngine.Caching::set_maximumAvailableDiskSpace",
@@ -312,6 +340,7 @@ const void* const kCachingBindingFunctions[] = {
     BINDING_FUNCTION(Caching_GetVersionFromCache),
     BINDING_FUNCTION(Caching_IsVersionCached),
     BINDING_FUNCTION(Caching_MarkAsUsed),
+    BINDING_FUNCTION(Caching_Get_index),
     BINDING_FUNCTION(Caching_Get_spaceFree),
     BINDING_FUNCTION(Caching_Get_maximumAvailableDiskSpace),
     BINDING_FUNCTION(Caching_Set_maximumAvailableDiskSpace),

@@ -236,7 +236,7 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                       "get_lFReference", "set_lFReference"}),
              Qualify("AssetBundleCreateRequest", {"get_assetBundle"}),
              Qualify("AssetBundle", {"CreateFromMemory", "CreateFromFile", "get_mainAsset", "Contains",
-                                     "LoadNamedAll", "LoadAllAssets", "Unload"})}),
+                                     "LoadNamedAll", "LoadAsync", "LoadAllAssets", "Unload"})}),
         Concatenate(
             {Qualify("AnimationEvent",
                      {"Create", "Destroy", "get_data", "set_data", "get_stringParameter", "set_stringParameter",
@@ -658,7 +658,7 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                              "get_threadPriority", "set_threadPriority", ".ctor"}),
              Qualify("Caching",
                      {"CleanCache", "CleanNamedCache", "DeleteFromCache", "GetVersionFromCache", "IsVersionCached",
-                      "MarkAsUsed", "get_spaceFree", "get_maximumAvailableDiskSpace", "set_maximumAvailableDiskSpace",
+                      "MarkAsUsed", "get_index", "get_spaceFree", "get_maximumAvailableDiskSpace", "set_maximumAvailableDiskSpace",
                       "get_spaceOccupied", "get_spaceAvailable", "get_spaceUsed", "get_expirationDelay",
                       "set_expirationDelay", "get_enabled", "set_enabled", "get_ready"})}),
         Concatenate(

@@ -53,6 +53,16 @@ TEST_F(BundleAndCachingBindings, CachingAnswersForTheCurrentCache)
         Call("BundleAndCachingFixture", "ReadCaching", {ScriptingStringNew("http://127.0.0.1/a.zelta3d")}),
         "True True False -1 False | False 12960000");
     EXPECT_TRUE(log.Contains("Cache expiration may not be higher then 12960000"));
+
+    // Other games' caches: one in use until 2033 holding an entry of 10 bytes, one expired (deleted).
+    const EngineString root = GetCachingManager().GetCacheRoot();
+    ASSERT_TRUE(MakeCacheFolders(JoinPath(root, "Other/entry").c_str()));
+    ASSERT_TRUE(MakeCacheFolders(JoinPath(root, "Gone").c_str()));
+    std::ofstream(JoinPath(root, "Other/__info").c_str()) << "2000000000\n1\n0\n";
+    std::ofstream(JoinPath(root, "Other/entry/member").c_str()) << "0123456789";
+    std::ofstream(JoinPath(root, "Gone/__info").c_str()) << "1\n1\n0\n";
+    EXPECT_EQ(Call("BundleAndCachingFixture", "ListCaches"), "Other:10:2000000000 ");
+    EXPECT_FALSE(IsDirectoryCreated(JoinPath(root, "Gone").c_str()));
 }
 
 TEST_F(BundleAndCachingBindings, AVersionedRequestGivesItsBundleToTheScript)
@@ -102,6 +112,9 @@ TEST_F(BundleAndCachingBindings, APlainDownloadGivesItsDataAndTakesAPriority)
 TEST_F(BundleAndCachingBindings, AStoredBundleFileOpensFromItsPath)
 {
     const std::string path = WriteBundle("stored.zelta3d", false);
-    EXPECT_EQ(Call("BundleAndCachingFixture", "FromFile", {ScriptingStringNew(path.c_str())}), "True hero");
+    EXPECT_EQ(Call("BundleAndCachingFixture", "FromFile", {ScriptingStringNew(path.c_str())}),
+              "True hero hero");
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    Invoke("BundleAndCachingFixture", "UnloadStored", {});
 }
 } // namespace

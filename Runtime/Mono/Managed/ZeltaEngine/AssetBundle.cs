@@ -36,6 +36,10 @@ namespace ZeltaEngine
             return null;
         }
 
+        // The asset's objects are read on the loading thread; the request's asset is the first of the type.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern AssetBundleRequest LoadAsync(string name, Type type);
+
         public Object[] LoadAll()
         {
             return LoadAll(typeof(Object));

@@ -23,6 +23,8 @@ namespace ZeltaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool MarkAsUsed(string url, int version);
 
+        // Every cache of this user's cache folder (the games' own), with its bytes used and expiration.
+        public static extern CacheIndex[] index { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern long spaceFree { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern long maximumAvailableDiskSpace
         {

@@ -92,5 +92,11 @@ namespace ZeltaEngine
         internal Object m_AssetBundle;
         internal string m_Path;
         internal Type m_Type;
+
+        // Once done, the first asset of the name and type (read at once when asked earlier).
+        public Object asset
+        {
+            get { return ((AssetBundle)m_AssetBundle).Load(m_Path, m_Type); }
+        }
     }
 }

@@ -16,6 +16,14 @@ namespace TestGame
             return read;
         }
 
+        public static string ListCaches()
+        {
+            string list = "";
+            foreach (CacheIndex cache in Caching.index)
+                list += cache.name + ":" + cache.bytesUsed + ":" + cache.expires + " ";
+            return list;
+        }
+
         public static WWW Request(string url)
         {
             return WWW.LoadFromCacheOrDownload(url, 1);
@@ -84,13 +92,22 @@ namespace TestGame
             return read;
         }
 
+        static AssetBundle s_Stored;
+
+        // A missing file opens nothing; the stored bundle's asset by name and by a request (kept loaded
+        // until UnloadStored, so that the request's reading ends first).
         public static string FromFile(string path)
         {
             AssetBundle none = AssetBundle.CreateFromFile(path + ".missing");
-            AssetBundle bundle = AssetBundle.CreateFromFile(path);
-            string read = (none == null) + " " + bundle.Load("hero").name;
-            bundle.Unload(false);
-            return read;
+            s_Stored = AssetBundle.CreateFromFile(path);
+            AssetBundleRequest request = s_Stored.LoadAsync("Hero", typeof(Texture2D));
+            return (none == null) + " " + s_Stored.Load("hero").name + " " + request.asset.name;
+        }
+
+        public static void UnloadStored()
+        {
+            s_Stored.Unload(false);
+            s_Stored = null;
         }
     }
 }
