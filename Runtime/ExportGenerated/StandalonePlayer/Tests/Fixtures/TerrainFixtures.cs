@@ -79,3 +79,15 @@ namespace TestGame
         }
     }
 }
+
+namespace TestGame
+{
+    public static class TerrainComponentFixture
+    {
+        public static void Use(Terrain terrain, TerrainData data, Material template)
+        {
+            terrain.terrainData = data;
+            terrain.materialTemplate = template;
+        }
+    }
+}
