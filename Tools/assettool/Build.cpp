@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Serialize/MemoryCacher.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -106,6 +107,9 @@ private:
     bool AddTexture(const DescriptionObject& object, int classID, SerializedFileWriter& writer);
     bool AddTerrain(const DescriptionObject& object, SerializedFileWriter& writer);
     bool AddFontFromFile(const DescriptionObject& object, SerializedFileWriter& writer);
+    // A texture built beside another object (a bitmap font's glyphs, a terrain's alphamap), written at
+    // pathID and destroyed; nothing to do for null.
+    bool AddOwnTexture(Texture2D* texture, SInt32 pathID, int line, SerializedFileWriter& writer);
 
     const FileDescription& m_Description;
     const std::string& m_SourceName;
@@ -170,16 +174,8 @@ const ClassLayout* FileBuilder::GetScriptBehaviourLayout(const DescriptionObject
     if (scriptField == nullptr)
         return GetLayout(ClassID(MonoBehaviour), object);
     // "@N": the script is object N of this file.
-    const DescriptionValue& handle = scriptField->value;
-    SInt64 fileID = -1, pathID = 0;
-    for (const auto& field : handle.fields)
-    {
-        if (field.name == "m_FileID")
-            fileID = field.value.integer;
-        else if (field.name == "m_PathID")
-            pathID = field.value.integer;
-    }
-    const DescriptionObject* script = fileID == 0 ? FindObject(SInt32(pathID)) : nullptr;
+    const SInt64 pathID = LocalPathID(scriptField->value);
+    const DescriptionObject* script = pathID != 0 ? FindObject(SInt32(pathID)) : nullptr;
     if (script == nullptr || Object::StringToClassID(script->className) != ClassID(MonoScript))
     {
         ReportError(m_SourceName, scriptField->line, "m_Script names no script of this file");
@@ -377,12 +373,31 @@ bool FileBuilder::AddController(const DescriptionObject& object, SerializedFileW
     return true;
 }
 
-// The engine writes terrain data in its own byte order only.
+// The engine lays terrain data out in its own byte order only. The splat fields hold references of this
+// file, so they are applied to the engine's bytes as a description's references are.
 bool FileBuilder::AddTerrain(const DescriptionObject& object, SerializedFileWriter& writer)
 {
     if (m_Description.bigEndian)
-        return ReportError(m_SourceName, object.line, "terrains from heightmaps cannot be written in big-endian files");
-    return AddBuiltObject(object, BuildTerrainFromDescription(object, m_SourceName), writer);
+        return ReportError(m_SourceName, object.line,
+                           "terrains from heightmaps cannot be written in big-endian files");
+    BuiltTerrain built;
+    if (!BuildTerrainFromDescription(object, m_SourceName, built))
+        return false;
+    ClassLayout layout;
+    CaptureObjectLayout(*built.terrain, layout);
+    DeleteObjectInternal(built.terrain);
+    if (!AddOwnTexture(built.alphaTexture, built.alphaTexturePathID, object.line, writer))
+        return false;
+    DescriptionObject fields = object;
+    fields.assignments.clear();
+    std::vector<UInt8> bytes;
+    if (!ObjectBytes(fields, ClassID(TerrainData), layout, built.splatFields, bytes))
+        return false;
+    if (!writer.AddObjectData(object.pathID, ClassID(TerrainData), ClassID(TerrainData), bytes.data(),
+                              UInt32(bytes.size()), &layout.tree))
+        return ReportError(m_SourceName, object.line,
+                           "path ID " + std::to_string(object.pathID) + " is used twice");
+    return true;
 }
 
 // A texture is filled from PNG files through the engine's blitter and mip chains and written by the
@@ -402,17 +417,21 @@ bool FileBuilder::AddFontFromFile(const DescriptionObject& object, SerializedFil
     ExpandedFont extra;
     if (!ExpandFontFileDescription(object, m_SourceName, expanded, extra))
         return false;
-    if (extra.texture != nullptr)
-    {
-        const bool added = !m_Description.bigEndian && writer.AddObject(extra.texturePathID, *extra.texture);
-        DeleteObjectInternal(extra.texture);
-        if (m_Description.bigEndian)
-            return ReportError(m_SourceName, object.line, "textures cannot be written in big-endian files");
-        if (!added)
-            return ReportError(m_SourceName, object.line,
-                               "path ID " + std::to_string(extra.texturePathID) + " is used twice");
-    }
-    return AddObject(expanded, writer);
+    return AddOwnTexture(extra.texture, extra.texturePathID, object.line, writer) &&
+           AddObject(expanded, writer);
+}
+
+bool FileBuilder::AddOwnTexture(Texture2D* texture, SInt32 pathID, int line, SerializedFileWriter& writer)
+{
+    if (texture == nullptr)
+        return true;
+    const bool added = !m_Description.bigEndian && writer.AddObject(pathID, *texture);
+    DeleteObjectInternal(texture);
+    if (m_Description.bigEndian)
+        return ReportError(m_SourceName, line, "textures cannot be written in big-endian files");
+    if (!added)
+        return ReportError(m_SourceName, line, "path ID " + std::to_string(pathID) + " is used twice");
+    return true;
 }
 
 bool FileBuilder::Build(dynamic_array<UInt8>& file)

@@ -563,3 +563,66 @@ std::string ResolveDescriptionPath(const std::string& path, const std::string& s
         return sourceName.substr(0, slash + 1) + path;
     return path;
 }
+
+DescriptionAssignment AssignmentAt(const char* path, int line)
+{
+    DescriptionAssignment assignment;
+    assignment.path = path;
+    assignment.line = line;
+    assignment.value.line = line;
+    return assignment;
+}
+
+DescriptionAssignment NumberAssignment(const char* path, double number, bool integer, int line)
+{
+    DescriptionAssignment assignment = AssignmentAt(path, line);
+    assignment.value.kind = DescriptionValue::kNumber;
+    assignment.value.real = number;
+    assignment.value.isInteger = integer;
+    assignment.value.integer = SInt64(number);
+    assignment.value.unsignedInteger = UInt64(SInt64(number));
+    assignment.value.isNegative = number < 0;
+    return assignment;
+}
+
+DescriptionAssignment StringAssignment(const char* path, const std::string& text, int line)
+{
+    DescriptionAssignment assignment = AssignmentAt(path, line);
+    assignment.value.kind = DescriptionValue::kString;
+    assignment.value.text = text;
+    return assignment;
+}
+
+DescriptionValue NumberValue(double number)
+{
+    DescriptionValue value;
+    value.kind = DescriptionValue::kNumber;
+    value.real = number;
+    value.isInteger = number == double(SInt64(number));
+    value.integer = SInt64(number);
+    value.unsignedInteger = UInt64(SInt64(number));
+    value.isNegative = number < 0;
+    return value;
+}
+
+DescriptionValue RecordValue(std::initializer_list<std::pair<const char*, DescriptionValue>> fields)
+{
+    DescriptionValue value;
+    value.kind = DescriptionValue::kRecord;
+    for (const auto& field : fields)
+        value.fields.push_back({field.first, field.second});
+    return value;
+}
+
+SInt64 LocalPathID(const DescriptionValue& value)
+{
+    SInt64 fileID = -1, pathID = 0;
+    for (const DescriptionField& field : value.fields)
+    {
+        if (field.name == "m_FileID")
+            fileID = field.value.integer;
+        else if (field.name == "m_PathID")
+            pathID = field.value.integer;
+    }
+    return value.kind == DescriptionValue::kRecord && fileID == 0 ? pathID : 0;
+}

@@ -6,7 +6,9 @@
 
 #include "Runtime/Utilities/BaseTypes.h"
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct DescriptionField;
@@ -84,3 +86,12 @@ bool ParseDescription(const std::string& text, const std::string& sourceName, Fi
 
 // A file named by the description at sourceName: a relative path is taken from the description's folder.
 std::string ResolveDescriptionPath(const std::string& path, const std::string& sourceName);
+
+// Values made by the builders that expand a description into fields (messages name `line`).
+DescriptionAssignment AssignmentAt(const char* path, int line); // "path = " with no value yet
+DescriptionAssignment NumberAssignment(const char* path, double number, bool integer, int line);
+DescriptionAssignment StringAssignment(const char* path, const std::string& text, int line);
+DescriptionValue NumberValue(double number);
+DescriptionValue RecordValue(std::initializer_list<std::pair<const char*, DescriptionValue>> fields);
+// The path ID of "@N" (an object of this file); 0 for anything else.
+SInt64 LocalPathID(const DescriptionValue& value);

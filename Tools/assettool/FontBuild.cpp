@@ -25,58 +25,10 @@ bool FontError(const std::string& where, int line, const std::string& what)
     return false;
 }
 
-DescriptionAssignment Field(const char* path, int line)
-{
-    DescriptionAssignment assignment;
-    assignment.path = path;
-    assignment.line = line;
-    assignment.value.line = line;
-    return assignment;
-}
-
-DescriptionAssignment NumberField(const char* path, double number, bool integer, int line)
-{
-    DescriptionAssignment assignment = Field(path, line);
-    assignment.value.kind = DescriptionValue::kNumber;
-    assignment.value.real = number;
-    assignment.value.isInteger = integer;
-    assignment.value.integer = SInt64(number);
-    assignment.value.unsignedInteger = UInt64(SInt64(number));
-    assignment.value.isNegative = number < 0;
-    return assignment;
-}
-
-DescriptionAssignment StringField(const char* path, const std::string& text, int line)
-{
-    DescriptionAssignment assignment = Field(path, line);
-    assignment.value.kind = DescriptionValue::kString;
-    assignment.value.text = text;
-    return assignment;
-}
-DescriptionValue Number(double number)
-{
-    DescriptionValue value;
-    value.kind = DescriptionValue::kNumber;
-    value.real = number;
-    value.isInteger = number == double(SInt64(number));
-    value.integer = SInt64(number);
-    value.unsignedInteger = UInt64(SInt64(number));
-    value.isNegative = number < 0;
-    return value;
-}
-
-DescriptionValue Record(std::initializer_list<std::pair<const char*, DescriptionValue>> fields)
-{
-    DescriptionValue value;
-    value.kind = DescriptionValue::kRecord;
-    for (const auto& field : fields)
-        value.fields.push_back({field.first, field.second});
-    return value;
-}
-
 DescriptionValue RectValue(float x, float y, float width, float height)
 {
-    return Record({{"x", Number(x)}, {"y", Number(y)}, {"width", Number(width)}, {"height", Number(height)}});
+    return RecordValue(
+        {{"x", NumberValue(x)}, {"y", NumberValue(y)}, {"width", NumberValue(width)}, {"height", NumberValue(height)}});
 }
 
 // One rendered glyph of a bitmap font, its rows copied out of FreeType's slot.
@@ -147,27 +99,27 @@ bool BuildBitmapFont(FT_Face face, const UTF16String& characters, int size, floa
     }
     UInt8* texels = texture->GetRawImageData();
     std::memset(texels, 0, size_t(width) * size_t(height));
-    DescriptionAssignment records = Field("m_CharacterRects", line);
+    DescriptionAssignment records = AssignmentAt("m_CharacterRects", line);
     records.value.kind = DescriptionValue::kArray;
     for (const BitmapGlyph& glyph : glyphs)
     {
         for (int row = 0; row < glyph.height; ++row)
             std::memcpy(texels + size_t(glyph.y + row) * size_t(width) + size_t(glyph.x),
                         glyph.rows.data() + size_t(row) * size_t(glyph.width), size_t(glyph.width));
-        records.value.elements.push_back(Record(
-            {{"index", Number(glyph.ch)},
+        records.value.elements.push_back(RecordValue(
+            {{"index", NumberValue(glyph.ch)},
              {"uv", RectValue(float(glyph.x) / float(width), float(glyph.y + glyph.height) / float(height),
                               float(glyph.width) / float(width), -float(glyph.height) / float(height))},
              {"vert", RectValue(float(glyph.left), float(glyph.top) - ascent, float(glyph.width), -float(glyph.height))},
-             {"width", Number(glyph.advance)},
-             {"flipped", Number(0)}}));
+             {"width", NumberValue(glyph.advance)},
+             {"flipped", NumberValue(0)}}));
     }
     expanded.assignments.push_back(records);
 
     // The face's kerning between the font's characters, at its size.
     if (FT_HAS_KERNING(face))
     {
-        DescriptionAssignment kerning = Field("m_KerningValues", line);
+        DescriptionAssignment kerning = AssignmentAt("m_KerningValues", line);
         kerning.value.kind = DescriptionValue::kArray;
         for (const BitmapGlyph& first : glyphs)
             for (const BitmapGlyph& second : glyphs)
@@ -176,9 +128,9 @@ bool BuildBitmapFont(FT_Face face, const UTF16String& characters, int size, floa
                 if (FT_Get_Kerning(face, FT_Get_Char_Index(face, first.ch), FT_Get_Char_Index(face, second.ch),
                                    FT_KERNING_UNFITTED, &delta) != 0 || delta.x == 0)
                     continue;
-                kerning.value.elements.push_back(Record(
-                    {{"first", Record({{"first", Number(first.ch)}, {"second", Number(second.ch)}})},
-                     {"second", Number(double(delta.x) / 64.0)}}));
+                kerning.value.elements.push_back(RecordValue(
+                    {{"first", RecordValue({{"first", NumberValue(first.ch)}, {"second", NumberValue(second.ch)}})},
+                     {"second", NumberValue(double(delta.x) / 64.0)}}));
             }
         expanded.assignments.push_back(kerning);
     }
@@ -258,12 +210,12 @@ bool ExpandFontFileDescription(const DescriptionObject& object, const std::strin
     const double perUnit = pixels / double(face->units_per_EM);
     const int line = file->line;
     const double ascent = double(face->ascender) * perUnit;
-    expanded.assignments.push_back(NumberField("m_FontSize", pixels, false, line));
-    expanded.assignments.push_back(NumberField("m_Ascent", ascent, false, line));
-    expanded.assignments.push_back(NumberField("m_LineSpacing", double(face->height) * perUnit, false, line));
+    expanded.assignments.push_back(NumberAssignment("m_FontSize", pixels, false, line));
+    expanded.assignments.push_back(NumberAssignment("m_Ascent", ascent, false, line));
+    expanded.assignments.push_back(NumberAssignment("m_LineSpacing", double(face->height) * perUnit, false, line));
     if (characters != nullptr)
     {
-        expanded.assignments.push_back(NumberField("m_ConvertCase", 0, true, line));
+        expanded.assignments.push_back(NumberAssignment("m_ConvertCase", 0, true, line));
         DescriptionAssignment textureField = *texture;
         textureField.path = "m_Texture";
         expanded.assignments.push_back(textureField);
@@ -275,11 +227,11 @@ bool ExpandFontFileDescription(const DescriptionObject& object, const std::strin
         FT_Done_FreeType(library);
         return built;
     }
-    expanded.assignments.push_back(NumberField("m_ConvertCase", -2, true, line));
-    expanded.assignments.push_back(StringField("m_FontData", bytes, line));
+    expanded.assignments.push_back(NumberAssignment("m_ConvertCase", -2, true, line));
+    expanded.assignments.push_back(StringAssignment("m_FontData", bytes, line));
     if (!namesGiven)
     {
-        DescriptionAssignment names = Field("m_FontNames", line);
+        DescriptionAssignment names = AssignmentAt("m_FontNames", line);
         names.value.kind = DescriptionValue::kArray;
         DescriptionValue family;
         family.kind = DescriptionValue::kString;

@@ -1,7 +1,10 @@
 #include "Tools/assettool/TerrainBuild.h"
 
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Tools/assettool/Description.h"
+#include "Tools/assettool/TextureBuild.h"
 
 #include <png.h>
 
@@ -58,7 +61,8 @@ bool ReadGreyscale16Png(const std::string& path, HeightSamples& samples, std::st
 bool ReadRawHeights(const std::string& path, HeightSamples& samples, std::string& error)
 {
     std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof())
     {
         error = "cannot read '" + path + "'";
@@ -104,6 +108,74 @@ bool ReadSize(const DescriptionValue& value, Vector3f& size)
     }
     return true;
 }
+// One alpha texture holds four splats' weights.
+const size_t kSplatsPerAlphaTexture = 4;
+const int kSmallestAlphamap = 16;
+const int kLargestAlphamap = 2048;
+
+bool IsArrayOfRecords(const DescriptionValue& value)
+{
+    if (value.kind != DescriptionValue::kArray)
+        return false;
+    for (const DescriptionValue& element : value.elements)
+        if (element.kind != DescriptionValue::kRecord)
+            return false;
+    return true;
+}
+
+// The alpha texture as the splat database makes its first one: ARGB32 with mip maps, clamped, readable
+// (scripts read and paint the weights), named "SplatAlpha 0".
+bool BuildAlphaTexture(const DescriptionAssignment& alphamap, SInt64 pathID, const std::string& sourceName,
+                       BuiltTerrain& built)
+{
+    DescriptionObject description;
+    description.className = "Texture2D";
+    description.pathID = SInt32(pathID);
+    description.line = alphamap.line;
+    description.assignments = {StringAssignment("name", "SplatAlpha 0", alphamap.line),
+                               StringAssignment("png", alphamap.value.text, alphamap.line),
+                               NumberAssignment("format", kTexFormatARGB32, true, alphamap.line),
+                               NumberAssignment("wrap", kTexWrapClamp, true, alphamap.line)};
+    Texture2D* texture = BuildTextureFromDescription(description, ClassID(Texture2D), sourceName);
+    if (texture == nullptr)
+        return false;
+    const int side = texture->GetDataWidth();
+    if (texture->GetDataHeight() != side || side < kSmallestAlphamap || side > kLargestAlphamap)
+    {
+        const std::string what = "an alphamap must be square, 16 to 2048 pixels, not " +
+                                 std::to_string(side) + " x " + std::to_string(texture->GetDataHeight());
+        DeleteObjectInternal(texture);
+        return TerrainError(sourceName, alphamap.line, what);
+    }
+    built.alphaTexture = texture;
+    built.alphaTexturePathID = SInt32(pathID);
+    return true;
+}
+
+DescriptionAssignment AlphaTextureList(const DescriptionValue& reference, int line)
+{
+    DescriptionAssignment list = AssignmentAt("m_SplatDatabase.m_AlphaTextures", line);
+    list.value.kind = DescriptionValue::kArray;
+    list.value.elements.push_back(reference);
+    return list;
+}
+
+// The splats as prototype records: a new prototype's tile size first, then the description's fields
+// (unknown ones are refused when the record is applied to the terrain's type tree).
+DescriptionAssignment SplatList(const DescriptionAssignment& splats)
+{
+    DescriptionAssignment list = AssignmentAt("m_SplatDatabase.m_Splats", splats.line);
+    list.value.kind = DescriptionValue::kArray;
+    for (const DescriptionValue& given : splats.value.elements)
+    {
+        DescriptionValue splat =
+            RecordValue({{"tileSize", RecordValue({{"x", NumberValue(15)}, {"y", NumberValue(15)}})}});
+        splat.line = given.line;
+        splat.fields.insert(splat.fields.end(), given.fields.begin(), given.fields.end());
+        list.value.elements.push_back(splat);
+    }
+    return list;
+}
 } // namespace
 
 bool IsHeightmapFileDescription(const DescriptionObject& object)
@@ -114,12 +186,16 @@ bool IsHeightmapFileDescription(const DescriptionObject& object)
     return false;
 }
 
-TerrainData* BuildTerrainFromDescription(const DescriptionObject& object, const std::string& sourceName)
+bool BuildTerrainFromDescription(const DescriptionObject& object, const std::string& sourceName,
+                                 BuiltTerrain& built)
 {
     std::string name;
     Vector3f size(1.0f, 1.0f, 1.0f);
     HeightSamples samples;
     int samplesLine = object.line;
+    const DescriptionAssignment* splats = nullptr;
+    const DescriptionAssignment* alphamap = nullptr;
+    const DescriptionAssignment* alphamapTexture = nullptr;
     for (const DescriptionAssignment& assignment : object.assignments)
     {
         const DescriptionValue& value = assignment.value;
@@ -129,27 +205,51 @@ TerrainData* BuildTerrainFromDescription(const DescriptionObject& object, const 
             name = value.text;
         else if (assignment.path == "size")
             fits = ReadSize(value, size);
-        else if ((assignment.path == "png" || assignment.path == "raw") && value.kind == DescriptionValue::kString &&
-                 samples.side == 0)
+        else if (assignment.path == "splats" && IsArrayOfRecords(value))
+            splats = &assignment;
+        else if (assignment.path == "alphamap" && value.kind == DescriptionValue::kString)
+            alphamap = &assignment;
+        else if (assignment.path == "alphamapTexture" && LocalPathID(value) != 0)
+            alphamapTexture = &assignment;
+        else if ((assignment.path == "png" || assignment.path == "raw") &&
+                 value.kind == DescriptionValue::kString && samples.side == 0)
         {
             samplesLine = assignment.line;
             const std::string path = ResolveDescriptionPath(value.text, sourceName);
             if (!(assignment.path == "png" ? ReadGreyscale16Png(path, samples, error)
                                            : ReadRawHeights(path, samples, error)))
-                return TerrainError(sourceName, assignment.line, error), nullptr;
+                return TerrainError(sourceName, assignment.line, error);
         }
         else
             fits = false;
         if (!fits)
             return TerrainError(sourceName, assignment.line,
-                                "'" + assignment.path + "' is not a terrain key, or its value does not fit it"),
-                   nullptr;
+                                "'" + assignment.path +
+                                    "' is not a terrain key, or its value does not fit it");
     }
     if (!IsHeightmapSide(samples.side))
         return TerrainError(sourceName, samplesLine,
                             "a heightmap side must be 16 * 2^L + 1 samples (33, 65, 129, ...), not " +
-                                std::to_string(samples.side)),
-               nullptr;
+                                std::to_string(samples.side));
+    if ((alphamap == nullptr) != (alphamapTexture == nullptr))
+        return TerrainError(sourceName, object.line,
+                            "an alphamap takes both 'alphamap' and 'alphamapTexture'");
+    if (alphamap != nullptr)
+    {
+        const size_t splatCount = splats != nullptr ? splats->value.elements.size() : 0;
+        if (splatCount == 0 || splatCount > kSplatsPerAlphaTexture)
+            return TerrainError(sourceName, alphamap->line,
+                                "an alphamap holds the weights of one to four splats, not " +
+                                    std::to_string(splatCount));
+        if (!BuildAlphaTexture(*alphamap, LocalPathID(alphamapTexture->value), sourceName, built))
+            return false;
+        built.splatFields.push_back(AlphaTextureList(alphamapTexture->value, alphamapTexture->line));
+        built.splatFields.push_back(NumberAssignment("m_SplatDatabase.m_AlphamapResolution",
+                                                     built.alphaTexture->GetDataWidth(), true,
+                                                     alphamap->line));
+    }
+    if (splats != nullptr)
+        built.splatFields.push_back(SplatList(*splats));
 
     TerrainData* terrain = static_cast<TerrainData*>(Object::Produce(ClassID(TerrainData)));
     terrain->Reset();
@@ -161,5 +261,6 @@ TerrainData* BuildTerrainFromDescription(const DescriptionObject& object, const 
         normalized[i] = float(samples.values[i]) / 65535.0f;
     heightmap.SetHeights(0, 0, samples.side, samples.side, normalized.data(), false);
     heightmap.SetSize(size);
-    return terrain;
+    built.terrain = terrain;
+    return true;
 }

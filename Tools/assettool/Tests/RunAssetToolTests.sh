@@ -505,16 +505,22 @@ fi
 description_error "bad.txt:1: a font from a file needs a size" 'object Font 1 { ttf = "'"$FONT_FILE"'" }'
 description_error "is not a scalable font with a family name" 'object Font 1 { ttf = "wide.png" size = 16 }'
 description_error "a bitmap font needs characters" 'object Font 1 { ttf = "'"$FONT_FILE"'" size = 16 characters = "A" }'
-# ---- terrains: a heightmap from a 16-bit greyscale PNG or a RAW file, with and without type trees --------
+# ---- terrains: a heightmap from a 16-bit greyscale PNG or a RAW file, with and without type trees, with
+# splats and an alphamap --------------------------------------------------------------------------------
 "$PYTHON" - "$WORK" <<'DRAW'
 import struct, sys, zlib
-def grey16(path, side, sample):
-    rows = b''.join(b'\x00' + b''.join(struct.pack('>H', sample(x, y)) for x in range(side)) for y in range(side))
+def png(path, side, depth, colour, pixel):
+    rows = b''.join(b'\x00' + b''.join(pixel(x, y) for x in range(side)) for y in range(side))
     def chunk(kind, data):
         return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
     with open(path, 'wb') as out:
-        out.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', side, side, 16, 0, 0, 0, 0)) +
+        out.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', side, side, depth, colour, 0, 0, 0)) +
                   chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b''))
+def grey16(path, side, sample):
+    png(path, side, 16, 0, lambda x, y: struct.pack('>H', sample(x, y)))
+# 8-bit RGBA, top row first: the left half all splat 0, the right half splat 1 with a little of splat 2.
+png(sys.argv[1] + '/alpha16.png', 16, 8, 6, lambda x, y: bytes((255, 0, 0, 0) if x < 8 else (0, 200, 55, 0)))
+png(sys.argv[1] + '/alpha8.png', 8, 8, 6, lambda x, y: bytes((255, 0, 0, 0)))
 # PNG rows are top first: the peak at column 3 of the top row is sample (3, 32).
 grey16(sys.argv[1] + '/height33.png', 33, lambda x, y: 65535 if (x, y) == (3, 0) else x * 1000)
 grey16(sys.argv[1] + '/height17.png', 17, lambda x, y: 0)
@@ -524,7 +530,10 @@ open(sys.argv[1] + '/height33.raw', 'wb').write(b''.join(struct.pack('<H', 65535
 open(sys.argv[1] + '/odd.raw', 'wb').write(b'\x00' * 7)
 DRAW
 for trees in yes no; do
-    printf 'typetrees %s\nobject TerrainData 1 { name = "Ground"\n png = "height33.png" size = { x = 64 y = 10 z = 16 } }\nobject TerrainData 2 { raw = "height33.raw" }\n' \
+    printf 'typetrees %s\nobject TerrainData 1 { name = "Ground"\n png = "height33.png" size = { x = 64 y = 10 z = 16 }
+ splats = [ { texture = @3 } { texture = @3 normalMap = @3 tileSize = { x = 4 } tileOffset = { y = 2 } } ]
+ alphamap = "alpha16.png" alphamapTexture = @4 }
+object TerrainData 2 { raw = "height33.raw" }\nobject Texture2D 3 { png = "alpha8.png" }\n' \
         $trees > "$WORK/terrain-$trees.txt"
     # Stripped, dump walks the layout the engine's TerrainData itself reads.
     if ! "$TOOL" build "$WORK/terrain-$trees.txt" "$WORK/terrain-$trees.assets" 2> "$WORK/terrain.err" ||
@@ -548,6 +557,16 @@ expect((len(heightmap["m_PrecomputedError"]), len(heightmap["m_MinMaxPatchHeight
 expect(max(heightmap["m_MinMaxPatchHeights"]), 1, "patch height ranges")
 expect([i for i, h in enumerate(raw["m_Heightmap"]["m_Heights"]) if h], [7 * 33 + 1], "RAW sample")
 expect(raw["m_Heightmap"]["m_Scale"], {"x": 1 / 32, "y": 1, "z": 1 / 32}, "default size")
+splats = ground["m_SplatDatabase"]
+here = lambda path_id: {"m_FileID": 0, "m_PathID": path_id}
+expect([(s["texture"], s["normalMap"], s["tileSize"], s["tileOffset"]) for s in splats["m_Splats"]],
+       [(here(3), here(0), {"x": 15, "y": 15}, {"x": 0, "y": 0}), (here(3), here(3), {"x": 4, "y": 15}, {"x": 0, "y": 2})],
+       "splats")
+expect((splats["m_AlphaTextures"], splats["m_AlphamapResolution"]), ([here(4)], 16), "alpha textures")
+expect((raw["m_SplatDatabase"]["m_Splats"], raw["m_SplatDatabase"]["m_AlphaTextures"]), ([], []), "no splats")
+alpha = objects[4]
+expect((alpha["m_Name"], alpha["m_Width"], alpha["m_TextureFormat"], alpha["m_TextureSettings"]["m_WrapMode"]),
+       ("SplatAlpha 0", 16, 5, 1), "alpha texture")
 CHECK
     add_to_corpus "$WORK/terrain-$trees.assets" "terrain-$trees.assets"
 done
@@ -558,6 +577,12 @@ description_error "wide.png' is not a square 16-bit greyscale PNG" 'object Terra
 description_error "odd.raw' does not hold a square of 16-bit samples" 'object TerrainData 1 { raw = "odd.raw" }'
 description_error "bad.txt:1: terrains from heightmaps cannot be written in big-endian files" 'byteorder big object TerrainData 1 { raw = "height33.raw" }'
 description_error "bad.txt:1: 'size' is not a terrain key, or its value does not fit it" 'object TerrainData 1 { raw = "height33.raw" size = { x = 0 } }'
+description_error "bad.txt:1: an alphamap takes both 'alphamap' and 'alphamapTexture'" 'object TerrainData 1 { raw = "height33.raw" splats = [ { } ] alphamap = "alpha16.png" }'
+description_error "bad.txt:2: an alphamap holds the weights of one to four splats, not 5" 'object TerrainData 1 { raw = "height33.raw" splats = [ { } { } { } { } { } ]
+alphamap = "alpha16.png" alphamapTexture = @2 }'
+description_error "bad.txt:1: an alphamap must be square, 16 to 2048 pixels, not 8 x 8" 'object TerrainData 1 { raw = "height33.raw" splats = [ { } ] alphamap = "alpha8.png" alphamapTexture = @2 }'
+description_error "bad.txt:1: 'm_SplatDatabase.m_Splats[0]' (SplatPrototype) has no field 'tiling'" 'object TerrainData 1 { raw = "height33.raw" splats = [ { tiling = 1 } ] }'
+description_error "bad.txt:1: 'alphamapTexture' is not a terrain key, or its value does not fit it" 'object TerrainData 1 { raw = "height33.raw" alphamapTexture = @1:2 }'
 # ---- light probes: the cells script's text (scipy), every probe taking the coefficients, in both byte orders
 "$PYTHON" "$HERE/../../lightprobes/light_probe_cells.py" --positions "0,0,0;1,0,0;0,1,0;0,0,1" > "$WORK/cells.txt" ||
     fail "light probes: the cells script failed"

@@ -1,0 +1,103 @@
+// A terrain written by the asset tool from a heightmap, two splats and an alphamap PNG, loaded through
+// the persistent manager: the splat database holds the splats and the alphamap's bytes, the heightmap
+// the samples.
+
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/ImageEncoding.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Serialize/Persistent/Tests/PersistentTestSupport.h"
+#include "Runtime/Terrain/Tests/TerrainTestSupport.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#ifdef TERRAIN_TEST_ASSET_TOOL
+namespace
+{
+const int kAlphamapSide = 16;
+
+// RGBA bytes of the alphamap, bottom row first: splat 0 on the left half, splat 1 on the right with a
+// band of both, blue and alpha set to show that only the two splats' channels are kept.
+std::vector<UInt8> AlphamapPixels()
+{
+    std::vector<UInt8> pixels;
+    for (int y = 0; y < kAlphamapSide; ++y)
+        for (int x = 0; x < kAlphamapSide; ++x)
+        {
+            const UInt8 second = x < 8 ? 0 : UInt8(100 + 10 * y);
+            pixels.insert(pixels.end(), {UInt8(255 - second), second, 77, 99});
+        }
+    return pixels;
+}
+
+bool WritePng(std::vector<UInt8> pixels, int side, const std::string& path)
+{
+    ImageReference image(side, side, side * 4, kTexFormatRGBA32, pixels.data());
+    return SaveImageToPNGFile(image, path.c_str());
+}
+
+template <class T> T* Load(PersistentManager& persistent, const std::string& path, int pathID)
+{
+    PPtr<T> object;
+    object.SetInstanceID(persistent.GetInstanceIDFromPathAndFileID(path, pathID));
+    return object.Get();
+}
+
+TEST_F(TerrainTest, AssetToolTerrainLoadsWithItsSplatsAndAlphamap)
+{
+    ScratchFolder folder;
+    std::vector<UInt8> raw(33 * 33 * 2, 0);
+    raw[2 * (33 + 2)] = 0xff, raw[2 * (33 + 2) + 1] = 0xff; // sample (2, 1) at full height
+    std::ofstream(folder.File("height.raw"), std::ios::binary)
+        .write(reinterpret_cast<char*>(raw.data()), raw.size());
+    ASSERT_TRUE(WritePng(AlphamapPixels(), kAlphamapSide, folder.File("alpha.png")));
+    ASSERT_TRUE(WritePng(std::vector<UInt8>(4 * 4 * 4, 200), 4, folder.File("grass.png")));
+    std::ofstream(folder.File("terrain.txt"))
+        << "object TerrainData 1 { name = \"Ground\" raw = \"height.raw\" size = { x = 32 y = 8 z = 32 }\n"
+           " splats = [ { texture = @2 } { texture = @2 tileSize = { x = 4 y = 5 } } ]\n"
+           " alphamap = \"alpha.png\" alphamapTexture = @3 }\n"
+           "object Texture2D 2 { png = \"grass.png\" }\n";
+    const std::string path = folder.File("terrain.assets");
+    const std::string command = std::string("'") + TERRAIN_TEST_ASSET_TOOL + "' build '" +
+                                folder.File("terrain.txt") + "' '" + path + "'";
+    ASSERT_EQ(0, std::system(command.c_str()));
+
+    LogCatcher log;
+    TestPersistentManager persistent;
+    TerrainData* terrain = Load<TerrainData>(persistent, path, 1);
+    ASSERT_NE(terrain, nullptr) << (log.All().empty() ? "" : log.All().front());
+    Texture2D* grass = Load<Texture2D>(persistent, path, 2);
+    Texture2D* alpha = Load<Texture2D>(persistent, path, 3);
+    ASSERT_NE(grass, nullptr);
+    ASSERT_NE(alpha, nullptr);
+
+    SplatDatabase& splats = terrain->GetSplatDatabase();
+    ASSERT_EQ(2u, splats.GetSplatPrototypes().size());
+    EXPECT_EQ(grass, splats.GetSplatPrototypes()[0].texture.Get());
+    EXPECT_EQ(Vector2f(15, 15), splats.GetSplatPrototypes()[0].tileSize);
+    EXPECT_EQ(Vector2f(4, 5), splats.GetSplatPrototypes()[1].tileSize);
+    EXPECT_EQ(alpha, splats.GetAlphaTexture(0));
+    EXPECT_STREQ("SplatAlpha 0", alpha->GetName());
+    ASSERT_EQ(kAlphamapSide, splats.GetAlphamapResolution());
+
+    const std::vector<UInt8> pixels = AlphamapPixels();
+    std::vector<UInt8> expected;
+    for (size_t cell = 0; cell < pixels.size() / 4; ++cell)
+        expected.insert(expected.end(), {pixels[4 * cell], pixels[4 * cell + 1]});
+    std::vector<UInt8> bytes(expected.size());
+    splats.GetAlphamapBytes(bytes.data());
+    EXPECT_EQ(expected, bytes);
+
+    const Heightmap& heightmap = terrain->GetHeightmap();
+    EXPECT_EQ(33, heightmap.GetWidth());
+    EXPECT_FLOAT_EQ(8.0f, heightmap.GetHeight(2, 1));
+    EXPECT_FLOAT_EQ(0.0f, heightmap.GetHeight(1, 2));
+
+    DeleteObjectInternal(terrain);
+    DeleteObjectInternal(alpha);
+    DeleteObjectInternal(grass);
+}
+} // namespace
+#endif
