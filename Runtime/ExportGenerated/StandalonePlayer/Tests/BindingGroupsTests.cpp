@@ -771,4 +771,20 @@ TEST_F(BindingCensus, TheNavigationModuleRegistersItsGroupsInOrder)
     }
     EXPECT_EQ(declared, std::set<std::string>(moduleNames.begin(), moduleNames.end()));
 }
+// Every internal call the engine assembly declares for the terrain group's classes is bound, and only
+// those.
+TEST_F(BindingCensus, EveryTerrainNameIsBoundAndEveryBoundNameDeclared)
+{
+    std::set<std::string> registered;
+    for (const std::string& member : Members(RecordRegistration(&Export_ZeltaEngineTerrain)))
+        registered.insert(member);
+    MonoArray* classNames = StringVectorToScriptingArray({"TerrainRenderer", "TerrainData", "TerrainCollider"});
+    std::set<std::string> declared;
+    for (const std::string& name : CallStrings("CensusFixture", "InternalCallNames", {classNames}))
+    {
+        EXPECT_NE(name.rfind("missing ", 0), 0u) << name;
+        declared.insert(name.substr(std::string("ZeltaEngine.").size()));
+    }
+    EXPECT_EQ(declared, registered);
+}
 } // namespace

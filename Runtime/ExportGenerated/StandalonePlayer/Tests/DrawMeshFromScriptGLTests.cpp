@@ -409,7 +409,8 @@ TEST_F(DrawMeshFromScriptGLTest, ActiveBuffersNameTheActiveRenderTexture)
 } // namespace
 
 // A camera's cull runs the terrains' three steps, so its render draws the terrain's patches (in the
-// template material's red); a disabled terrain draws nothing and leaves its data's users.
+// template material's red), also after a change of resolution; a disabled terrain draws nothing and
+// leaves its data's users.
 TEST_F(DrawMeshFromScriptGLTest, ACamerasCullDrawsATerrainUntilItIsDisabled)
 {
     Transform& view = m_Camera->GetGameObject().GetComponent<Transform>();
@@ -432,6 +433,10 @@ TEST_F(DrawMeshFromScriptGLTest, ACamerasCullDrawsATerrainUntilItIsDisabled)
            {terrain.GetInstance(), ObjectToScriptingObject(data), ObjectToScriptingObject(m_Material)});
     EXPECT_TRUE(data->HasUser(&ground));
     EXPECT_TRUE(FrameShowsRed());
+    EXPECT_TRUE(FrameShowsRed());
+    // A new resolution reaches the terrain through OnTerrainChanged, which rebuilds its patches.
+    data->GetHeightmap().SetResolution(65);
+    data->GetHeightmap().SetSize(Vector3f(20, 1, 20));
     EXPECT_TRUE(FrameShowsRed());
     terrain.SetEnabled(false);
     EXPECT_FALSE(data->HasUser(&ground));

@@ -31,6 +31,7 @@ namespace ZeltaEngine
 
         TerrainRenderer m_Renderer;
         Vector3 m_RendererPosition;
+        int m_RendererResolution;
         Terrain m_LeftNeighbor, m_TopNeighbor, m_RightNeighbor, m_BottomNeighbor;
 
         public TerrainData terrainData
@@ -84,8 +85,9 @@ namespace ZeltaEngine
                 return;
             if ((flags & TerrainChangedFlags.WillBeDestroyed) != 0)
                 ReleaseRenderer();
-            else if ((flags & TerrainChangedFlags.FlushEverythingImmediately) != 0)
-                m_Renderer.ReloadAll();
+            else if ((flags & TerrainChangedFlags.FlushEverythingImmediately) != 0 ||
+                     m_TerrainData.heightmapResolution != m_RendererResolution)
+                ReloadAll();
             else if ((flags & TerrainChangedFlags.Heightmap) != 0)
             {
                 m_Renderer.ReloadPrecomputedError();
@@ -93,6 +95,13 @@ namespace ZeltaEngine
             }
             else if ((flags & TerrainChangedFlags.DelayedHeightmapUpdate) != 0)
                 m_Renderer.ReloadBounds();
+        }
+
+        // A new resolution changes the patches themselves.
+        void ReloadAll()
+        {
+            m_Renderer.ReloadAll();
+            m_RendererResolution = m_TerrainData.heightmapResolution;
         }
 
         void ReleaseRenderer()
@@ -116,6 +125,7 @@ namespace ZeltaEngine
             {
                 m_Renderer = new TerrainRenderer(GetInstanceID(), m_TerrainData, position, -1);
                 m_RendererPosition = position;
+                m_RendererResolution = m_TerrainData.heightmapResolution;
             }
             return m_Renderer;
         }
