@@ -666,6 +666,16 @@ float Camera::GetNearPlaneWorldWidth() const
 
 // ==== Culling and rendering ==============================================================================
 
+namespace
+{
+void (*s_CullAllTerrains)(UInt32 cullingMask) = nullptr;
+}
+
+void Camera::SetTerrainCullFunction(void (*cullAllTerrains)(UInt32 cullingMask))
+{
+    s_CullAllTerrains = cullAllTerrains;
+}
+
 void Camera::Cull()
 {
     CustomCull(*this, false, m_OcclusionCulling);
@@ -688,6 +698,9 @@ void Camera::CustomCull(const Camera& cullCamera, bool force, bool useOcclusion)
     SendMessageAny(kOnPreCull, data);
     CullingParameters parameters;
     cullCamera.CalculateCullingParameters(parameters, useOcclusion);
+    // The terrains queue their patches as this camera's one-frame renderers, which the cull then sees.
+    if (parameters.cullingMask != 0 && s_CullAllTerrains != nullptr)
+        s_CullAllTerrains(parameters.cullingMask);
     if ((IsActive() && GetEnabled()) || force)
     {
         if (m_Culler == nullptr)

@@ -310,6 +310,9 @@ public:
         void (*doImageFilters)(RenderLoop& loop, RenderTexture* target, bool afterOpaque);
     };
     static void SetRenderLoopHooks(const RenderLoopHooks* hooks);
+    // The scripts' terrains cull from inside each camera's cull with its culling mask; the script host
+    // hands the call in when the engine assembly has it (null: no terrains).
+    static void SetTerrainCullFunction(void (*cullAllTerrains)(UInt32 cullingMask));
     static const RenderLoopHooks* GetRenderLoopHooks();
 
     // ---- image filters (CameraImageFilters.cpp) -------------------------------------------------------

@@ -1,11 +1,15 @@
 #include "Runtime/Mono/MonoScriptHostHooks.h"
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/RenderLoops/ShadowMapRendering.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GameCode/MonoScript.h"
 #include "Runtime/Mono/AudioFilterScripting.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 
 namespace
 {
@@ -52,6 +56,32 @@ void InvokeFontTextureRebuildCallback(Font& font)
     invocation.Invoke();
 }
 
+// The engine assembly's terrains, when it has them, cull inside each camera's cull and each shadow map.
+void InvokeCullAllTerrains(UInt32 cullingMask)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    ScriptingMethod* method = manager != nullptr ? manager->GetCommonClasses().cullAllTerrains : nullptr;
+    if (method == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.arguments.AddInt(int(cullingMask));
+    invocation.Invoke();
+}
+
+void InvokeCullAllTerrainsShadowCaster(const Light& light)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    ScriptingMethod* method =
+        manager != nullptr ? manager->GetCommonClasses().cullAllTerrainsShadowCaster : nullptr;
+    if (method == nullptr)
+        return;
+    Light* caster = const_cast<Light*>(&light);
+    ScriptingInvocation invocation(method);
+    invocation.logContext = caster;
+    invocation.arguments.AddObject(ObjectToScriptingObject(caster));
+    invocation.Invoke();
+}
+
 const MonoScriptHostHooks kHostHooks = {&CreateScriptCache, &ReleaseScriptCache, &GetScriptCacheClass,
                                         &GetScriptCacheType};
 } // namespace
@@ -61,4 +91,6 @@ void InstallMonoScriptHostHooks()
     MonoScript::SetHostHooks(&kHostHooks);
     SetFontTextureRebuiltCallback(&InvokeFontTextureRebuildCallback);
     InstallAudioFilterScripting();
+    Camera::SetTerrainCullFunction(&InvokeCullAllTerrains);
+    SetTerrainShadowCasterCullFunction(&InvokeCullAllTerrainsShadowCaster);
 }

@@ -62,6 +62,8 @@ public:
 
     // Tells the terrain's users that the prototypes were reloaded.
     void RefreshPrototypes();
+    // Puts every tree's foot back on the ground after the heights changed.
+    void RecalculateTreePositions();
 
 private:
     TerrainData& m_Owner;

@@ -399,7 +399,13 @@ void RenderPointShadowMap(const Light& light, RenderTexture& map, ShadowCasters&
         DrawShadowCasters(0, casters, parts);
     }
 }
+void (*s_CullAllTerrainsShadowCaster)(const Light& light) = nullptr;
 } // namespace
+
+void SetTerrainShadowCasterCullFunction(void (*cullAllTerrainsShadowCaster)(const Light& light))
+{
+    s_CullAllTerrainsShadowCaster = cullAllTerrainsShadowCaster;
+}
 
 RenderTexture* RenderShadowMap(ShadowCullData& data, const MinMaxAABB& receiverBounds,
                                bool excludeLightmapped, const Light& light,
@@ -449,6 +455,8 @@ RenderTexture* RenderShadowMap(ShadowCullData& data, const MinMaxAABB& receiverB
     Camera& camera = *const_cast<Camera*>(static_cast<const Camera*>(data.camera));
     IntermediateRenderers& intermediates = camera.GetIntermediateRenderers();
     const size_t intermediateCount = intermediates.size();
+    if (s_CullAllTerrainsShadowCaster != nullptr)
+        s_CullAllTerrainsShadowCaster(light);
     ShadowCasters casters;
     ShadowCasterParts parts;
     casters.reserve(64);

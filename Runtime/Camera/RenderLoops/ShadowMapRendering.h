@@ -17,6 +17,10 @@ RenderTexture* RenderShadowMap(ShadowCullData& data, const MinMaxAABB& receiverB
                                bool excludeLightmapped, const Light& light,
                                Matrix4x4f outMatrices[kMaxShadowCascades]);
 
+// The scripts' terrains queue their shadow-casting patches on the current camera while a light's map is
+// drawn; the script host hands the call in when the engine assembly has it (null: no terrains).
+void SetTerrainShadowCasterCullFunction(void (*cullAllTerrainsShadowCaster)(const Light& light));
+
 // "_World2Shadow1" to "_World2Shadow3", the split distances and the cascade spheres.
 void SetCascadedShadowShaderParams(const Matrix4x4f matrices[kMaxShadowCascades],
                                    const float splitDistances[5],

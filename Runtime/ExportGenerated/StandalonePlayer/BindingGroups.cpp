@@ -29,6 +29,7 @@ const BindingGroup kBindingGroups[] = {
     {"ZeltaEngineGizmos", &Export_ZeltaEngineGizmos},
     {"ZeltaEngineLightProbeGroup", &Export_ZeltaEngineLightProbeGroup},
     {"ZeltaEngineTextAsset", &Export_ZeltaEngineTextAsset},
+    {"ZeltaEngineTerrain", &Export_ZeltaEngineTerrain},
     {"ZeltaEngineParticles", &Export_ZeltaEngineParticles},
     {"ZeltaEngineCamera", &Export_ZeltaEngineCamera},
     {"ZeltaEngineComputeShader", &Export_ZeltaEngineComputeShader},

@@ -32,6 +32,7 @@ void Export_ZeltaEngineGradient();
 void Export_ZeltaEngineGizmos();
 void Export_ZeltaEngineLightProbeGroup();
 void Export_ZeltaEngineTextAsset();
+void Export_ZeltaEngineTerrain();
 void Export_ZeltaEngineParticles();
 void Export_ZeltaEngineCamera();
 void Export_ZeltaEngineComputeShader();

@@ -533,6 +533,22 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
         Qualify("LightProbeGroup", {"get_probePositions", "set_probePositions"}),
         Qualify("TextAsset", {"get_text", "get_bytes"}),
         Concatenate(
+            {Qualify("TerrainRenderer",
+                     {"INTERNAL_CALL_TerrainRenderer", "Dispose", "ReloadPrecomputedError", "ReloadBounds", "ReloadAll",
+                      "Internal_RenderStep1", "RenderStep2", "RenderStep3", "SetNeighbors", "get_terrainData",
+                      "set_terrainData", "get_lightmapIndex", "set_lightmapIndex", "SetLightmapSize"}),
+             Qualify("TerrainData",
+                     {"Internal_Create", "HasUser", "AddUser", "RemoveUser", "get_heightmapWidth",
+                      "get_heightmapHeight", "get_heightmapResolution", "set_heightmapResolution",
+                      "get_heightmapScale", "INTERNAL_get_size", "INTERNAL_set_size", "GetHeight",
+                      "GetInterpolatedHeight", "GetHeights", "Internal_SetHeights", "Internal_SetHeightsDelayLOD",
+                      "ComputeDelayedLod", "GetSteepness", "GetInterpolatedNormal", "GetAdjustedSize",
+                      "get_alphamapLayers", "GetAlphamaps", "get_alphamapResolution", "set_alphamapResolution",
+                      "get_alphamapWidth", "get_alphamapHeight", "get_baseMapResolution", "set_baseMapResolution",
+                      "Internal_SetAlphamaps", "RecalculateBasemapIfDirty", "SetBasemapDirty", "GetAlphamapTexture",
+                      "get_alphamapTextureCount", "get_splatPrototypes", "set_splatPrototypes"}),
+             Qualify("TerrainCollider", {"get_terrainData", "set_terrainData"})}),
+        Concatenate(
             {Qualify("ParticleSystem",
                      {"get_startDelay", "set_startDelay", "get_isPlaying", "get_isStopped", "get_isPaused", "get_loop",
                       "set_loop", "get_playOnAwake", "set_playOnAwake", "get_time", "set_time", "get_duration",
@@ -797,5 +813,21 @@ TEST_F(BindingCensus, TheNavigationModuleRegistersItsGroupsInOrder)
         declared.insert(name.substr(std::string("ZeltaEngine.").size()));
     }
     EXPECT_EQ(declared, std::set<std::string>(moduleNames.begin(), moduleNames.end()));
+}
+// Every internal call the engine assembly declares for the terrain group's classes is bound, and only
+// those.
+TEST_F(BindingCensus, EveryTerrainNameIsBoundAndEveryBoundNameDeclared)
+{
+    std::set<std::string> registered;
+    for (const std::string& member : Members(RecordRegistration(&Export_ZeltaEngineTerrain)))
+        registered.insert(member);
+    MonoArray* classNames = StringVectorToScriptingArray({"TerrainRenderer", "TerrainData", "TerrainCollider"});
+    std::set<std::string> declared;
+    for (const std::string& name : CallStrings("CensusFixture", "InternalCallNames", {classNames}))
+    {
+        EXPECT_NE(name.rfind("missing ", 0), 0u) << name;
+        declared.insert(name.substr(std::string("ZeltaEngine.").size()));
+    }
+    EXPECT_EQ(declared, registered);
 }
 } // namespace

@@ -1,7 +1,8 @@
 // Graphics.DrawMesh and DrawMeshNow from C# on the OpenGL device (Mesa, headless): a behaviour's Update
 // queues a one-frame renderer for every camera; the cameras of that frame draw it, and the frame after,
 // with the behaviour disabled, shows it no more. A mesh drawn at once needs a material's pass first.
-// Static batching from C# draws its combined mesh as one batch.
+// Static batching from C# draws its combined mesh as one batch. The engine assembly's Terrain component
+// draws through a camera's cull.
 
 #include "Runtime/Camera/Drawing/Tests/CameraDrawingGLTestSupport.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -9,6 +10,8 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Renderer/Renderer.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
 
@@ -55,6 +58,7 @@ protected:
     bool FrameShowsRed()
     {
         UpdateBehaviours();
+        GetRenderManager().SetCurrentCamera(m_Camera);
         m_Camera->Cull();
         m_Camera->Render(kRenderFlagSetRenderTarget, nullptr, EngineString());
         GetRendererScene().ClearIntermediateRenderers();
@@ -403,3 +407,40 @@ TEST_F(DrawMeshFromScriptGLTest, ActiveBuffersNameTheActiveRenderTexture)
     EXPECT_EQ(Call("ComputeFixture", "ActiveBuffers"), "0 0 True True True");
 }
 } // namespace
+
+// A camera's cull runs the terrains' three steps, so its render draws the terrain's patches (in the
+// template material's red), also after a change of resolution; a disabled terrain draws nothing and
+// leaves its data's users.
+TEST_F(DrawMeshFromScriptGLTest, ACamerasCullDrawsATerrainUntilItIsDisabled)
+{
+    Transform& view = m_Camera->GetGameObject().GetComponent<Transform>();
+    view.SetPosition(Vector3f(0, 5, 0));
+    view.SetRotation(EulerToQuaternion(Vector3f(kPI / 2, 0, 0))); // straight down
+    TerrainData* data = Object::Produce<TerrainData>();
+    data->Reset();
+    data->GetHeightmap().SetResolution(33);
+    data->GetHeightmap().SetSize(Vector3f(20, 1, 20));
+    data->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+
+    GameObject& ground = NewGameObject("Terrain");
+    ground.GetComponent<Transform>().SetPosition(Vector3f(-10, 0, -10));
+    MonoScript* script = Object::Produce<MonoScript>();
+    script->SetNames("Terrain", "ZeltaEngine", "ZeltaEngine.dll");
+    script->AwakeFromLoad(kDefaultAwakeFromLoad);
+    MonoScriptManager::RegisterRuntimeScript(*script);
+    auto& terrain = *static_cast<MonoBehaviour*>(AddComponent(ground, ClassID(MonoBehaviour), script));
+    Invoke("TerrainComponentFixture", "Use",
+           {terrain.GetInstance(), ObjectToScriptingObject(data), ObjectToScriptingObject(m_Material)});
+    EXPECT_TRUE(data->HasUser(&ground));
+    EXPECT_TRUE(FrameShowsRed());
+    EXPECT_TRUE(FrameShowsRed());
+    // A new resolution reaches the terrain through OnTerrainChanged, which rebuilds its patches.
+    data->GetHeightmap().SetResolution(65);
+    data->GetHeightmap().SetSize(Vector3f(20, 1, 20));
+    EXPECT_TRUE(FrameShowsRed());
+    terrain.SetEnabled(false);
+    EXPECT_FALSE(data->HasUser(&ground));
+    EXPECT_FALSE(FrameShowsRed());
+    DestroyObjectHighLevel(&ground);
+    DestroyObjectHighLevel(data);
+}

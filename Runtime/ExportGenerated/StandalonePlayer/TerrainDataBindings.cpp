@@ -1,0 +1,391 @@
+// Bindings of ZeltaEngine.TerrainData: a terrain data made by a script, its users, its heightmap and
+// its splat maps. Every rectangle a script names is checked here before the data is read or written:
+// the native side trusts its callers, and a bad rectangle writes nothing.
+
+#include "PlatformDependent/Linux/MonoFunctions.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/TerrainBindings.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Terrain/TerrainData.h"
+
+#include <cstring>
+#include <iterator>
+#include <vector>
+
+namespace
+{
+const char kHeightsOutOfBounds[] = "Trying to access out-of-bounds terrain height information.";
+
+TerrainData& TerrainDataOf(MonoObject* self)
+{
+    return ResolveSelf<TerrainData>(self);
+}
+
+Heightmap& TerrainHeightmapOf(MonoObject* self)
+{
+    return TerrainDataOf(self).GetHeightmap();
+}
+
+// A rectangle of heightmap samples must lie on the grid; the base is checked before self is resolved.
+Heightmap& CheckedHeightRectangle(MonoObject* self, int xBase, int yBase, int width, int height)
+{
+    if (xBase < 0 || yBase < 0)
+        RaiseZeltaException("%s", kHeightsOutOfBounds);
+    Heightmap& heightmap = TerrainHeightmapOf(self);
+    if (width < 0 || height < 0 || SInt64(xBase) + width > heightmap.GetWidth() ||
+        SInt64(yBase) + height > heightmap.GetHeight())
+        RaiseZeltaException("%s", kHeightsOutOfBounds);
+    return heightmap;
+}
+
+void TerrainData_Internal_Create(MonoObject* self)
+{
+    RequireWrapperToConnect(self);
+    TerrainData* data = Object::Produce<TerrainData>();
+    data->Reset();
+    data->GetHeightmap().SetResolution(0);
+    ConnectScriptingWrapperToObject(self, data);
+    data->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+}
+
+ScriptingBool TerrainData_HasUser(MonoObject* self, MonoObject* user)
+{
+    return TerrainDataOf(self).HasUser(ResolveScriptingWrapper<GameObject>(user));
+}
+
+void TerrainData_AddUser(MonoObject* self, MonoObject* user)
+{
+    TerrainDataOf(self).AddUser(ResolveScriptingWrapper<GameObject>(user));
+}
+
+void TerrainData_RemoveUser(MonoObject* self, MonoObject* user)
+{
+    TerrainDataOf(self).RemoveUser(ResolveScriptingWrapper<GameObject>(user));
+}
+
+// ---- heightmap ----------------------------------------------------------------------------------------
+
+int TerrainData_Get_heightmapWidth(MonoObject* self)
+{
+    return TerrainHeightmapOf(self).GetWidth();
+}
+
+int TerrainData_Get_heightmapHeight(MonoObject* self)
+{
+    return TerrainHeightmapOf(self).GetHeight();
+}
+
+void TerrainData_Set_heightmapResolution(MonoObject* self, int resolution)
+{
+    TerrainHeightmapOf(self).SetResolution(resolution);
+}
+
+Vector3f TerrainData_Get_heightmapScale(MonoObject* self)
+{
+    return TerrainHeightmapOf(self).GetScale();
+}
+
+void TerrainData_INTERNAL_get_size(MonoObject* self, Vector3f* size)
+{
+    *size = TerrainHeightmapOf(self).GetSize();
+}
+
+void TerrainData_INTERNAL_set_size(MonoObject* self, const Vector3f* size)
+{
+    TerrainHeightmapOf(self).SetSize(*size);
+}
+
+float TerrainData_GetHeight(MonoObject* self, int x, int y)
+{
+    return TerrainHeightmapOf(self).GetHeight(x, y);
+}
+
+float TerrainData_GetInterpolatedHeight(MonoObject* self, float x, float y)
+{
+    return TerrainHeightmapOf(self).GetInterpolatedHeight(x, y);
+}
+
+MonoArray* TerrainData_GetHeights(MonoObject* self, int xBase, int yBase, int width, int height)
+{
+    const Heightmap& heightmap = CheckedHeightRectangle(self, xBase, yBase, width, height);
+    MonoArray* heights = ScriptingArrayNew2D(mono_get_single_class(), height, width);
+    heightmap.GetHeights(xBase, yBase, width, height, static_cast<float*>(GetScriptingArrayStart(heights)));
+    return heights;
+}
+
+// The array is the script's [height, width] block; one of another size writes nothing.
+void SetTerrainHeights(MonoObject* self, int xBase, int yBase, int width, int height, MonoArray* heights,
+                       bool delayLod)
+{
+    Heightmap& heightmap = CheckedHeightRectangle(self, xBase, yBase, width, height);
+    if (heights == nullptr)
+        RaiseNullException("(null)");
+    if (SInt64(GetScriptingArraySize(heights)) != SInt64(width) * height)
+        RaiseArgumentException("The heights array holds %d values where %d x %d were given",
+                               GetScriptingArraySize(heights), width, height);
+    heightmap.SetHeights(xBase, yBase, width, height,
+                         static_cast<const float*>(GetScriptingArrayStart(heights)), delayLod);
+    if (!delayLod)
+        TerrainDataOf(self).GetTreeDatabase().RecalculateTreePositions();
+}
+
+void TerrainData_Internal_SetHeights(MonoObject* self, int xBase, int yBase, int width, int height,
+                                     MonoArray* heights)
+{
+    SetTerrainHeights(self, xBase, yBase, width, height, heights, false);
+}
+
+void TerrainData_Internal_SetHeightsDelayLOD(MonoObject* self, int xBase, int yBase, int width, int height,
+                                             MonoArray* heights)
+{
+    SetTerrainHeights(self, xBase, yBase, width, height, heights, true);
+}
+
+MonoArray* TerrainData_ComputeDelayedLod(MonoObject* self)
+{
+    std::vector<int> patches;
+    TerrainHeightmapOf(self).ComputeDelayedLod(patches);
+    MonoArray* result = mono_array_new(mono_domain_get(), mono_get_int32_class(), patches.size());
+    if (!patches.empty())
+        std::memcpy(GetScriptingArrayStart(result), patches.data(), patches.size() * sizeof(int));
+    return result;
+}
+
+float TerrainData_GetSteepness(MonoObject* self, float x, float y)
+{
+    return TerrainHeightmapOf(self).GetSteepness(x, y);
+}
+
+Vector3f TerrainData_GetInterpolatedNormal(MonoObject* self, float x, float y)
+{
+    return TerrainHeightmapOf(self).GetInterpolatedNormal(x, y);
+}
+
+int TerrainData_GetAdjustedSize(MonoObject*, int size)
+{
+    return Heightmap::GetAdjustedSize(size);
+}
+
+// ---- splat maps ---------------------------------------------------------------------------------------
+
+SplatDatabase& SplatsOf(MonoObject* self)
+{
+    return TerrainDataOf(self).GetSplatDatabase();
+}
+
+int TerrainData_Get_alphamapLayers(MonoObject* self)
+{
+    return int(SplatsOf(self).GetSplatPrototypes().size());
+}
+
+// A block of alphamap cells must lie inside the alphamap.
+SplatDatabase& CheckedAlphamapBlock(MonoObject* self, int x, int y, int width, int height)
+{
+    SplatDatabase& splats = SplatsOf(self);
+    const int resolution = splats.GetAlphamapResolution();
+    if (x < 0 || y < 0 || x >= resolution || y >= resolution)
+        RaiseArgumentException("X or Y base out of bounds");
+    if (width < 0 || height < 0 || SInt64(x) + width > resolution || SInt64(y) + height > resolution)
+        RaiseArgumentException("Width or height out of bounds");
+    return splats;
+}
+
+MonoArray* TerrainData_GetAlphamaps(MonoObject* self, int x, int y, int width, int height)
+{
+    const SplatDatabase& splats = CheckedAlphamapBlock(self, x, y, width, height);
+    const int layers = int(splats.GetSplatPrototypes().size());
+    MonoArray* map = ScriptingArrayNew3D(mono_get_single_class(), height, width, layers);
+    if (layers > 0)
+        splats.GetAlphamaps(x, y, width, height, static_cast<float*>(GetScriptingArrayStart(map)));
+    return map;
+}
+
+void TerrainData_Internal_SetAlphamaps(MonoObject* self, int x, int y, int width, int height, MonoArray* map)
+{
+    if (map == nullptr)
+        RaiseNullException("(null)");
+    SplatDatabase& splats = CheckedAlphamapBlock(self, x, y, width, height);
+    const SInt64 expected = SInt64(width) * height * SInt64(splats.GetSplatPrototypes().size());
+    if (SInt64(GetScriptingArraySize(map)) != expected)
+        RaiseArgumentException("Float array size wrong (layers changed?)");
+    splats.SetAlphamaps(x, y, width, height, static_cast<const float*>(GetScriptingArrayStart(map)));
+}
+
+int TerrainData_Get_alphamapResolution(MonoObject* self)
+{
+    return SplatsOf(self).GetAlphamapResolution();
+}
+
+void TerrainData_Set_alphamapResolution(MonoObject* self, int resolution)
+{
+    SplatsOf(self).SetAlphamapResolution(resolution);
+}
+
+int TerrainData_Get_baseMapResolution(MonoObject* self)
+{
+    return SplatsOf(self).GetBaseMapResolution();
+}
+
+void TerrainData_Set_baseMapResolution(MonoObject* self, int resolution)
+{
+    SplatsOf(self).SetBaseMapResolution(resolution);
+}
+
+void TerrainData_RecalculateBasemapIfDirty(MonoObject* self)
+{
+    SplatsOf(self).RecalculateBasemapIfDirty();
+}
+
+void TerrainData_SetBasemapDirty(MonoObject* self, ScriptingBool dirty)
+{
+    SplatsOf(self).SetBasemapDirty(ScriptingBoolIsTrue(dirty));
+}
+
+MonoObject* TerrainData_GetAlphamapTexture(MonoObject* self, int index)
+{
+    return ObjectToScriptingObject(SplatsOf(self).GetAlphaTexture(index));
+}
+
+int TerrainData_Get_alphamapTextureCount(MonoObject* self)
+{
+    return int(SplatsOf(self).GetAlphaTextures().size());
+}
+
+// A field of a managed SplatPrototype, found by name.
+template <class T> T* SplatPrototypeField(MonoObject* prototype, const char* name)
+{
+    MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(prototype), name);
+    return reinterpret_cast<T*>(reinterpret_cast<char*>(prototype) + mono_field_get_offset(field));
+}
+
+MonoArray* TerrainData_Get_splatPrototypes(MonoObject* self)
+{
+    const std::vector<SplatPrototype>& records = SplatsOf(self).GetSplatPrototypes();
+    MonoClass* prototypeClass = GetMonoManager().GetCommonClasses().splatPrototype;
+    MonoArray* array = mono_array_new(mono_domain_get(), prototypeClass, records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        MonoObject* prototype = mono_object_new(mono_domain_get(), prototypeClass);
+        mono_gc_wbarrier_generic_store(SplatPrototypeField<MonoObject*>(prototype, "m_Texture"),
+                                       PPtrToScriptingObject(records[i].texture.GetInstanceID()));
+        mono_gc_wbarrier_generic_store(SplatPrototypeField<MonoObject*>(prototype, "m_NormalMap"),
+                                       PPtrToScriptingObject(records[i].normalMap.GetInstanceID()));
+        *SplatPrototypeField<Vector2f>(prototype, "m_TileSize") = records[i].tileSize;
+        *SplatPrototypeField<Vector2f>(prototype, "m_TileOffset") = records[i].tileOffset;
+        mono_gc_wbarrier_set_arrayref(array, static_cast<MonoObject**>(GetScriptingArrayStart(array)) + i,
+                                      prototype);
+    }
+    return array;
+}
+
+// Every element is checked before the records are made, so a raise leaves nothing behind.
+void TerrainData_Set_splatPrototypes(MonoObject* self, MonoArray* value)
+{
+    if (value == nullptr)
+        RaiseNullException("(null)");
+    MonoObject* const* elements = static_cast<MonoObject* const*>(GetScriptingArrayStart(value));
+    const int count = GetScriptingArraySize(value);
+    for (int i = 0; i < count; ++i)
+        if (elements[i] == nullptr)
+            RaiseNullException("(null)");
+    SplatDatabase& splats = SplatsOf(self);
+    std::vector<SplatPrototype> records(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        SplatPrototype& record = records[size_t(i)];
+        record.texture =
+            ResolveScriptingWrapper<Texture2D>(*SplatPrototypeField<MonoObject*>(elements[i], "m_Texture"));
+        record.normalMap =
+            ResolveScriptingWrapper<Texture2D>(*SplatPrototypeField<MonoObject*>(elements[i], "m_NormalMap"));
+        record.tileSize = *SplatPrototypeField<Vector2f>(elements[i], "m_TileSize");
+        record.tileOffset = *SplatPrototypeField<Vector2f>(elements[i], "m_TileOffset");
+    }
+    splats.SetSplatPrototypes(records);
+}
+
+const char* const kTerrainDataBindingNames[] = {
+    "ZeltaEngine.TerrainData::Internal_Create",
+    "ZeltaEngine.TerrainData::HasUser",
+    "ZeltaEngine.TerrainData::AddUser",
+    "ZeltaEngine.TerrainData::RemoveUser",
+    "ZeltaEngine.TerrainData::get_heightmapWidth",
+    "ZeltaEngine.TerrainData::get_heightmapHeight",
+    "ZeltaEngine.TerrainData::get_heightmapResolution",
+    "ZeltaEngine.TerrainData::set_heightmapResolution",
+    "ZeltaEngine.TerrainData::get_heightmapScale",
+    "ZeltaEngine.TerrainData::INTERNAL_get_size",
+    "ZeltaEngine.TerrainData::INTERNAL_set_size",
+    "ZeltaEngine.TerrainData::GetHeight",
+    "ZeltaEngine.TerrainData::GetInterpolatedHeight",
+    "ZeltaEngine.TerrainData::GetHeights",
+    "ZeltaEngine.TerrainData::Internal_SetHeights",
+    "ZeltaEngine.TerrainData::Internal_SetHeightsDelayLOD",
+    "ZeltaEngine.TerrainData::ComputeDelayedLod",
+    "ZeltaEngine.TerrainData::GetSteepness",
+    "ZeltaEngine.TerrainData::GetInterpolatedNormal",
+    "ZeltaEngine.TerrainData::GetAdjustedSize",
+    "ZeltaEngine.TerrainData::get_alphamapLayers",
+    "ZeltaEngine.TerrainData::GetAlphamaps",
+    "ZeltaEngine.TerrainData::get_alphamapResolution",
+    "ZeltaEngine.TerrainData::set_alphamapResolution",
+    "ZeltaEngine.TerrainData::get_alphamapWidth",
+    "ZeltaEngine.TerrainData::get_alphamapHeight",
+    "ZeltaEngine.TerrainData::get_baseMapResolution",
+    "ZeltaEngine.TerrainData::set_baseMapResolution",
+    "ZeltaEngine.TerrainData::Internal_SetAlphamaps",
+    "ZeltaEngine.TerrainData::RecalculateBasemapIfDirty",
+    "ZeltaEngine.TerrainData::SetBasemapDirty",
+    "ZeltaEngine.TerrainData::GetAlphamapTexture",
+    "ZeltaEngine.TerrainData::get_alphamapTextureCount",
+    "ZeltaEngine.TerrainData::get_splatPrototypes",
+    "ZeltaEngine.TerrainData::set_splatPrototypes",
+    nullptr,
+};
+
+const void* const kTerrainDataBindingFunctions[] = {
+    BINDING_FUNCTION(TerrainData_Internal_Create),
+    BINDING_FUNCTION(TerrainData_HasUser),
+    BINDING_FUNCTION(TerrainData_AddUser),
+    BINDING_FUNCTION(TerrainData_RemoveUser),
+    BINDING_FUNCTION(TerrainData_Get_heightmapWidth),
+    BINDING_FUNCTION(TerrainData_Get_heightmapHeight),
+    BINDING_FUNCTION(TerrainData_Get_heightmapWidth),
+    BINDING_FUNCTION(TerrainData_Set_heightmapResolution),
+    BINDING_FUNCTION(TerrainData_Get_heightmapScale),
+    BINDING_FUNCTION(TerrainData_INTERNAL_get_size),
+    BINDING_FUNCTION(TerrainData_INTERNAL_set_size),
+    BINDING_FUNCTION(TerrainData_GetHeight),
+    BINDING_FUNCTION(TerrainData_GetInterpolatedHeight),
+    BINDING_FUNCTION(TerrainData_GetHeights),
+    BINDING_FUNCTION(TerrainData_Internal_SetHeights),
+    BINDING_FUNCTION(TerrainData_Internal_SetHeightsDelayLOD),
+    BINDING_FUNCTION(TerrainData_ComputeDelayedLod),
+    BINDING_FUNCTION(TerrainData_GetSteepness),
+    BINDING_FUNCTION(TerrainData_GetInterpolatedNormal),
+    BINDING_FUNCTION(TerrainData_GetAdjustedSize),
+    BINDING_FUNCTION(TerrainData_Get_alphamapLayers),
+    BINDING_FUNCTION(TerrainData_GetAlphamaps),
+    BINDING_FUNCTION(TerrainData_Get_alphamapResolution),
+    BINDING_FUNCTION(TerrainData_Set_alphamapResolution),
+    BINDING_FUNCTION(TerrainData_Get_alphamapResolution),
+    BINDING_FUNCTION(TerrainData_Get_alphamapResolution),
+    BINDING_FUNCTION(TerrainData_Get_baseMapResolution),
+    BINDING_FUNCTION(TerrainData_Set_baseMapResolution),
+    BINDING_FUNCTION(TerrainData_Internal_SetAlphamaps),
+    BINDING_FUNCTION(TerrainData_RecalculateBasemapIfDirty),
+    BINDING_FUNCTION(TerrainData_SetBasemapDirty),
+    BINDING_FUNCTION(TerrainData_GetAlphamapTexture),
+    BINDING_FUNCTION(TerrainData_Get_alphamapTextureCount),
+    BINDING_FUNCTION(TerrainData_Get_splatPrototypes),
+    BINDING_FUNCTION(TerrainData_Set_splatPrototypes),
+    nullptr,
+};
+static_assert(std::size(kTerrainDataBindingNames) == std::size(kTerrainDataBindingFunctions));
+} // namespace
+
+void RegisterTerrainDataBindings()
+{
+    RegisterInternalCallTable(kTerrainDataBindingNames, kTerrainDataBindingFunctions);
+}

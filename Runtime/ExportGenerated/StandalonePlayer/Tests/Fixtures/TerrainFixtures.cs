@@ -1,0 +1,93 @@
+using System;
+using System.Globalization;
+using System.Text;
+using ZeltaEngine;
+
+namespace TestGame
+{
+    public static class TerrainFixture
+    {
+        static string Try(Action action)
+        {
+            try { action(); return "ok"; }
+            catch (Exception e) { return e.GetType().Name + ": " + e.Message; }
+        }
+
+        static string Join(Array values)
+        {
+            StringBuilder text = new StringBuilder();
+            foreach (float value in values)
+                text.Append(text.Length == 0 ? "" : " ").Append(value.ToString("0.###", CultureInfo.InvariantCulture));
+            return text.ToString();
+        }
+
+        // A 33 x 33 terrain 64 m wide and 10 m high: a block written and read back, the rectangles the
+        // grid refuses, and the sample that a refused write would have changed.
+        public static string[] Heights()
+        {
+            TerrainData data = new TerrainData();
+            string created = data.heightmapResolution.ToString();
+            data.heightmapResolution = 33;
+            data.size = new Vector3(64, 10, 64);
+            data.SetHeights(30, 31, new float[2, 3] { { 0.5f, 0.25f, 1.5f }, { -0.2f, 0.75f, 0.125f } });
+            return new string[] {
+                created + " " + data.heightmapWidth + " " + data.heightmapHeight + " " + data.heightmapScale.x + " " +
+                    data.size.y,
+                Join(data.GetHeights(30, 31, 3, 2)),
+                data.GetHeight(30, 31).ToString(CultureInfo.InvariantCulture),
+                Try(() => data.GetHeights(31, 0, 3, 1)),
+                Try(() => data.GetHeights(-1, 0, 1, 1)),
+                Try(() => data.GetHeights(0, 0, -1, 1)),
+                Try(() => data.SetHeights(32, 0, new float[1, 2] { { 1, 1 } })),
+                Try(() => data.SetHeights(0, -1, new float[1, 1] { { 1 } })),
+                data.GetHeight(32, 0).ToString(CultureInfo.InvariantCulture),
+            };
+        }
+
+        // Two splats on a 16 x 16 alphamap: one alpha texture, a block written and read back at 8 bits, and
+        // the blocks and prototypes refused.
+        public static string[] Alphamaps()
+        {
+            TerrainData data = new TerrainData();
+            data.alphamapResolution = 16;
+            SplatPrototype first = new SplatPrototype();
+            first.tileSize = new Vector2(4, 5);
+            data.splatPrototypes = new SplatPrototype[] { first, new SplatPrototype() };
+            float[,,] map = new float[1, 2, 2];
+            map[0, 0, 0] = 0.25f; map[0, 0, 1] = 0.75f; map[0, 1, 0] = 1; map[0, 1, 1] = 0;
+            data.SetAlphamaps(3, 4, map);
+            SplatPrototype read = data.splatPrototypes[0];
+            return new string[] {
+                data.alphamapLayers + " " + data.alphamapTextureCount + " " + data.alphamapWidth + " " +
+                    (data.GetAlphamapTexture(0) != null) + " " + (data.GetAlphamapTexture(1) == null),
+                Join(data.GetAlphamaps(3, 4, 2, 1)),
+                read.tileSize.x + " " + read.tileSize.y + " " + data.splatPrototypes[1].tileSize.x,
+                Try(() => data.SetAlphamaps(15, 0, map)),
+                Try(() => data.GetAlphamaps(-1, 0, 1, 1)),
+                Try(() => data.SetAlphamaps(0, 0, new float[1, 1, 3])),
+                Try(() => data.splatPrototypes = new SplatPrototype[] { first, null }),
+                data.alphamapLayers.ToString(),
+            };
+        }
+
+        public static string Collider(TerrainCollider collider, TerrainData data)
+        {
+            collider.terrainData = data;
+            string set = (collider.terrainData == data).ToString();
+            collider.terrainData = null;
+            return set + " " + (collider.terrainData == null);
+        }
+    }
+}
+
+namespace TestGame
+{
+    public static class TerrainComponentFixture
+    {
+        public static void Use(Terrain terrain, TerrainData data, Material template)
+        {
+            terrain.terrainData = data;
+            terrain.materialTemplate = template;
+        }
+    }
+}

@@ -1,0 +1,49 @@
+// The terrain data and terrain collider bindings as scripts use them: heights and splat maps written
+// and read back, and the rectangles the bindings refuse before anything is written.
+
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
+#include "Runtime/Terrain/TerrainCollider.h"
+#include "Runtime/Terrain/TerrainData.h"
+
+namespace
+{
+class TerrainBindings : public BindingTest
+{
+};
+
+TEST_F(TerrainBindings, HeightRectanglesOffTheGridRaiseAndWriteNothing)
+{
+    const char outOfBounds[] = "ZeltaException: Trying to access out-of-bounds terrain height information.";
+    EXPECT_EQ(CallStrings("TerrainFixture", "Heights"),
+              (std::vector<std::string>{"33 33 33 2 10", "0.5 0.25 1 0 0.75 0.125", "5", outOfBounds,
+                                        outOfBounds, outOfBounds, outOfBounds, outOfBounds, "0"}));
+}
+
+TEST_F(TerrainBindings, AlphamapBlocksRoundTripAndBadBlocksRaise)
+{
+    EXPECT_EQ(CallStrings("TerrainFixture", "Alphamaps"),
+              (std::vector<std::string>{"2 1 16 True True", "0.251 0.749 1 0", "4 5 15",
+                                        "ArgumentException: Width or height out of bounds",
+                                        "ArgumentException: X or Y base out of bounds",
+                                        "ArgumentException: Float array size wrong (layers changed?)",
+                                        "NullReferenceException: (null)", "2"}));
+}
+
+TEST_F(TerrainBindings, ATerrainColliderTakesAndDropsItsData)
+{
+    EnsureManager(ManagerContext::kPhysicsManager, ClassID(PhysicsManager));
+    GameObject& ground = NewGameObject("Terrain Ground");
+    auto* collider = static_cast<TerrainCollider*>(AddComponent(ground, ClassID(TerrainCollider)));
+    TerrainData* data = Object::Produce<TerrainData>();
+    data->Reset();
+    data->GetHeightmap().SetResolution(33);
+    data->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(Call("TerrainFixture", "Collider",
+                   {ObjectToScriptingObject(collider), ObjectToScriptingObject(data)}),
+              "True True");
+    EXPECT_EQ(collider->GetTerrainData(), nullptr);
+    DestroyObjectHighLevel(&ground);
+    DestroyObjectHighLevel(data);
+}
+} // namespace

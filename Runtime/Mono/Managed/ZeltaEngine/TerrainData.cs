@@ -1,0 +1,148 @@
+// A terrain's data: its heightmap, the splat maps that blend its ground textures, and the game objects
+// that use it.
+using System;
+using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
+
+namespace ZeltaEngine
+{
+    // A ground texture of a terrain, tiled tileSize metres wide.
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class SplatPrototype
+    {
+        internal Texture2D m_Texture;
+        internal Texture2D m_NormalMap;
+        internal Vector2 m_TileSize = new Vector2(15, 15);
+        internal Vector2 m_TileOffset = new Vector2(0, 0);
+
+        public Texture2D texture { get { return m_Texture; } set { m_Texture = value; } }
+        public Texture2D normalMap { get { return m_NormalMap; } set { m_NormalMap = value; } }
+        public Vector2 tileSize { get { return m_TileSize; } set { m_TileSize = value; } }
+        public Vector2 tileOffset { get { return m_TileOffset; } set { m_TileOffset = value; } }
+    }
+
+    public sealed class TerrainData : Object
+    {
+        public TerrainData()
+        {
+            Internal_Create(this);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern void Internal_Create(TerrainData terrainData);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern bool HasUser(GameObject user);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern void AddUser(GameObject user);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern void RemoveUser(GameObject user);
+
+        public extern int heightmapWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int heightmapHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int heightmapResolution
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+        public extern Vector3 heightmapScale { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        public Vector3 size
+        {
+            get { Vector3 value; INTERNAL_get_size(out value); return value; }
+            set { INTERNAL_set_size(ref value); }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_size(out Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_size(ref Vector3 value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern float GetHeight(int x, int y);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern float GetInterpolatedHeight(float x, float y);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern float[,] GetHeights(int xBase, int yBase, int width, int height);
+
+        public void SetHeights(int xBase, int yBase, float[,] heights)
+        {
+            if (heights == null)
+                throw new NullReferenceException();
+            Internal_SetHeights(xBase, yBase, heights.GetLength(1), heights.GetLength(0), heights);
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void Internal_SetHeights(int xBase, int yBase, int width, int height, float[,] heights);
+
+        // Heights written without the patches' errors, which ComputeDelayedLod brings up to date later.
+        public void SetHeightsDelayLOD(int xBase, int yBase, float[,] heights)
+        {
+            if (heights == null)
+                throw new NullReferenceException();
+            Internal_SetHeightsDelayLOD(xBase, yBase, heights.GetLength(1), heights.GetLength(0), heights);
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void Internal_SetHeightsDelayLOD(int xBase, int yBase, int width, int height, float[,] heights);
+        // The indices of the patches whose errors were computed.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern int[] ComputeDelayedLod();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern float GetSteepness(float x, float y);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Vector3 GetInterpolatedNormal(float x, float y);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern int GetAdjustedSize(int size);
+
+        public extern int alphamapLayers { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern float[,,] GetAlphamaps(int x, int y, int width, int height);
+        public extern int alphamapResolution
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+        public extern int alphamapWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int alphamapHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int baseMapResolution
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        // map is [height, width, alphamapLayers].
+        public void SetAlphamaps(int x, int y, float[,,] map)
+        {
+            if (map == null)
+                throw new NullReferenceException();
+            if (map.GetLength(2) != alphamapLayers)
+                throw new ArgumentException("Float array size wrong (layers changed?)");
+            Internal_SetAlphamaps(x, y, map.GetLength(1), map.GetLength(0), map);
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void Internal_SetAlphamaps(int x, int y, int width, int height, float[,,] map);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern void RecalculateBasemapIfDirty();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern void SetBasemapDirty(bool dirty);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Texture2D GetAlphamapTexture(int index);
+        public extern int alphamapTextureCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        public extern SplatPrototype[] splatPrototypes
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+    }
+
+    // A terrain data's heightmap as a static collider at its game object's position.
+    public sealed class TerrainCollider : Collider
+    {
+        public extern TerrainData terrainData
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+    }
+}
