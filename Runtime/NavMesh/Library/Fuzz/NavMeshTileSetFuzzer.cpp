@@ -17,7 +17,7 @@
 #include "Runtime/NavMesh/Library/NavMeshGeometry.h"
 #include "Runtime/NavMesh/Library/NavMeshSwapEndian.h"
 #include "Runtime/NavMesh/Library/NavQuery.h"
-#include "Runtime/NavMesh/Library/Tests/NavMeshTileWriter.h"
+#include "Tools/navmeshwriter/NavMeshTileWriter.h"
 #include "Runtime/Testing/FuzzerStartup.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
