@@ -558,6 +558,53 @@ description_error "wide.png' is not a square 16-bit greyscale PNG" 'object Terra
 description_error "odd.raw' does not hold a square of 16-bit samples" 'object TerrainData 1 { raw = "odd.raw" }'
 description_error "bad.txt:1: terrains from heightmaps cannot be written in big-endian files" 'byteorder big object TerrainData 1 { raw = "height33.raw" }'
 description_error "bad.txt:1: 'size' is not a terrain key, or its value does not fit it" 'object TerrainData 1 { raw = "height33.raw" size = { x = 0 } }'
+# ---- navigation meshes: baked with Recast from a floor's box collider, a crate's and a world box --------
+cat > "$WORK/navmesh.txt" <<'NAVMESH'
+object GameObject 1 { m_Name = "Floor" m_Component = [ { first = 4, second = @2 }, { first = 65, second = @3 } ] }
+object Transform 2 { m_GameObject = @1 m_LocalPosition = { x = 0, y = -0.5, z = 0 } m_LocalScale = { x = 8, y = 1, z = 8 } }
+object BoxCollider 3 { m_GameObject = @1 }
+object GameObject 4 { m_Name = "Crate" m_Component = [ { first = 4, second = @5 }, { first = 65, second = @6 } ] }
+object Transform 5 { m_GameObject = @4 m_LocalPosition.x = 2 m_LocalRotation = { x = 0, y = 0.3826834, z = 0, w = 0.9238795 } }
+object BoxCollider 6 { m_GameObject = @4 m_Center.y = 0.5 }
+object NavMesh 7 { name = "Floor Mesh" geometry = [ @1 @4 ] boxes = [ { center = { x = -2 y = 0.5 z = 0 } size = { x = 1 y = 1 z = 1 } } ]
+                   radius = 0.3 tilesize = 32 }
+NAVMESH
+if ! "$TOOL" build "$WORK/navmesh.txt" "$WORK/navmesh.assets" 2> "$WORK/navmesh.err" ||
+    ! "$TOOL" dump --json "$WORK/navmesh.assets" > "$WORK/navmesh.json" 2>> "$WORK/navmesh.err"; then
+    fail "navigation mesh: $(cat "$WORK/navmesh.err")"
+else
+    "$PYTHON" - "$WORK/navmesh.json" <<'CHECK' || fail "navigation mesh: dump checks"
+import json, struct, sys
+mesh = [o["fields"] for o in json.load(open(sys.argv[1]))["objects"] if o["classID"] == 194][0]
+data = bytes(mesh["m_MeshData"])
+magic, version, tiles = struct.unpack_from("<IiI", data)
+tile_width, max_tiles = struct.unpack_from("<f", data, 24)[0], struct.unpack_from("<i", data, 32)[0]
+if (mesh["m_Name"], magic, version) != ("Floor Mesh", 0x4D534554, 1):
+    sys.exit("tile set header: %r %x %d" % (mesh["m_Name"], magic, version))
+# 8 m of floor in 3.2 m tiles: three by three, each a tile of the engine's layout for the agent asked for.
+if (tiles, max_tiles, round(tile_width, 3)) != (9, 9, 3.2):
+    sys.exit("tiles: %d of %d, %f wide" % (tiles, max_tiles, tile_width))
+offset = 40
+for _ in range(tiles):
+    ref, size = struct.unpack_from("<Ii", data, offset)
+    tile_magic, tile_version = struct.unpack_from("<Ii", data, offset + 8)
+    radius = struct.unpack_from("<f", data, offset + 8 + 68)[0]
+    if ref == 0 or (tile_magic, tile_version) != (0x444E4156, 13) or abs(radius - 0.3) > 1e-6:
+        sys.exit("tile at %d: %x %d radius %f" % (offset, tile_magic, tile_version, radius))
+    offset += 8 + size
+if offset != len(data):
+    sys.exit("the tiles end at %d of %d" % (offset, len(data)))
+CHECK
+    add_to_corpus "$WORK/navmesh.assets" "navmesh.assets"
+fi
+description_error "bad.txt:1: navigation meshes cannot be baked into big-endian files" 'byteorder big object NavMesh 1 { boxes = [ { size = { x = 4 y = 1 z = 4 } } ] }'
+description_error "bad.txt:2: 'slope' is not a navigation bake key, or its value does not fit it" 'object NavMesh 1 { boxes = [ { size = { x = 4 y = 1 z = 4 } } ]
+slope = 91 }'
+description_error "bad.txt:1: 'geometry' names no game object of this data folder's files" 'object Transform 2 { } object NavMesh 1 { geometry = [ @2 ] }'
+description_error "bad.txt:1: game object 2 has no box collider and no mesh of this file to bake" 'object GameObject 2 { } object NavMesh 1 { geometry = [ @2 ] }'
+description_error "bad.txt:1: a box is { center = { x y z } size = { x y z } } of finite numbers" 'object NavMesh 1 { boxes = [ { size = { x = nan } } ] }'
+# A box too small for the agent to stand on leaves nothing walkable.
+description_error "bad.txt:1: the geometry has no surface an agent can walk on" 'object NavMesh 1 { boxes = [ { size = { x = 0.2 y = 1 z = 0.2 } } ] }'
 # ---- light probes: the cells script's text (scipy), every probe taking the coefficients, in both byte orders
 "$PYTHON" "$HERE/../../lightprobes/light_probe_cells.py" --positions "0,0,0;1,0,0;0,1,0;0,0,1" > "$WORK/cells.txt" ||
     fail "light probes: the cells script failed"
