@@ -178,6 +178,11 @@ run_fuzzers() {
         echo "fuzz: the asset tool's tests left no seed corpus in $built"
         return 1
     fi
+    # The navigation fuzzer reads the baked NavMesh files (both byte orders) behind its asset mode byte.
+    mkdir -p "$seeds/NavMeshTileSetFuzzer"
+    for built_mesh in "$built"/navmesh*.assets; do
+        { printf '\004'; cat "$built_mesh"; } > "$seeds/NavMeshTileSetFuzzer/asset-$(basename "$built_mesh")"
+    done
     for name in "${FUZZ_FUZZERS[@]}"; do
         mkdir -p "$seeds/$name"
         if ! ENGINE_FUZZ_WRITE_SEEDS="$seeds/$name" "$dir/fuzzers/$name" -runs=0 "$seeds/$name" \
