@@ -37,9 +37,10 @@ for line in "PathFinder: inside the wall False" \
     "PathFinder: destination set True"; do
     grep -qF "$line" "$log" || fail "not logged: '$line': $(grep "PathFinder" "$log")"
 done
-# The agent ends within its stopping distance (0.2) of the target (4, 0, -4).
+# The agent ends within its stopping distance (0.2) of the target (4, 0, -4), give or take the log's
+# rounding to hundredths.
 arrival=$(grep -o "PathFinder: arrived at .*" "$log")
-echo "$arrival" | awk '{ dx = $4 - 4; dz = $6 + 4; exit !(dx * dx + dz * dz <= 0.2 * 0.2 + 1e-4) }' ||
+echo "$arrival" | awk '{ dx = $4 - 4; dz = $6 + 4; exit !(dx * dx + dz * dz <= 0.21 * 0.21) }' ||
     fail "the agent did not arrive: $(grep "PathFinder" "$log" | tail -1)"
 cat "$WORK/out.txt" "$log" > "$WORK/all.txt" 2>/dev/null
 grep -qi "error\|exception\|Sanitizer\|runtime error:\|Crash" "$WORK/all.txt" &&
