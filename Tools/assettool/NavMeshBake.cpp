@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -161,8 +162,23 @@ bool BakeNavMeshTileSet(const BakeGeometry& geometry, const NavMeshBakeSettings&
         error = "there is no geometry to bake";
         return false;
     }
+    for (float coordinate : geometry.vertices)
+        if (!std::isfinite(coordinate))
+        {
+            error = "the geometry has a vertex that is not finite";
+            return false;
+        }
     float meshMin[3], meshMax[3];
     rcCalcBounds(geometry.vertices.data(), int(geometry.vertices.size() / 3), meshMin, meshMax);
+    // Cell counts are ints in Recast; a level wider than this is beyond any sensible bake.
+    const float kMaxCellsAcross = 1 << 20;
+    if ((meshMax[0] - meshMin[0]) / settings.cellSize > kMaxCellsAcross ||
+        (meshMax[2] - meshMin[2]) / settings.cellSize > kMaxCellsAcross ||
+        (meshMax[1] - meshMin[1]) / (settings.cellSize * 0.5f) > kMaxCellsAcross)
+    {
+        error = "the geometry spans more than " + std::to_string(int(kMaxCellsAcross)) + " cells; raise the cell size";
+        return false;
+    }
     int cellsX = 0, cellsZ = 0;
     rcCalcGridSize(meshMin, meshMax, settings.cellSize, &cellsX, &cellsZ);
     const int tilesX = (cellsX + settings.tileSize - 1) / settings.tileSize;

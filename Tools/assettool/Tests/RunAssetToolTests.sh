@@ -653,6 +653,9 @@ slope = 91 }'
 description_error "bad.txt:1: 'geometry' names no game object of this data folder's files" 'object Transform 2 { } object NavMesh 1 { geometry = [ @2 ] }'
 description_error "bad.txt:1: game object 2 has no box collider and no mesh of this file to bake" 'object GameObject 2 { } object NavMesh 1 { geometry = [ @2 ] }'
 description_error "bad.txt:1: a box is { center = { x y z } size = { x y z } } of finite numbers" 'object NavMesh 1 { boxes = [ { size = { x = nan } } ] }'
+description_error "bad.txt:2: the geometry has a vertex that is not finite" 'object GameObject 1 { m_Component = [ { first = 4, second = @2 }, { first = 65, second = @3 } ] } object Transform 2 { m_GameObject = @1 m_LocalPosition.x = nan } object BoxCollider 3 { m_GameObject = @1 }
+object NavMesh 4 { geometry = [ @1 ] }'
+description_error "bad.txt:1: the geometry spans more than 1048576 cells; raise the cell size" 'object NavMesh 1 { boxes = [ { size = { x = 4 y = 1 z = 4 } } { center = { x = 1e30 y = 0 z = 0 } } ] }'
 # A box too small for the agent to stand on leaves nothing walkable.
 description_error "bad.txt:1: the geometry has no surface an agent can walk on" 'object NavMesh 1 { boxes = [ { size = { x = 0.2 y = 1 z = 0.2 } } ] }'
 # ---- light probes: the cells script's text (scipy), every probe taking the coefficients, in both byte orders
