@@ -145,7 +145,7 @@ SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, NavWalkerWalksRoundTheBlockAndArrives)
     GetTimeManager().SetCaptureFramerate(50);
     for (int frame = 0; frame < 500 && !ScriptLogged("Nav Walker: arrived"); ++frame)
         ASSERT_TRUE(PlayerLoop(true));
-    const float kRadius = 0.3f, kBlockX = 5.0f, kBlockZ = 5.0f, kBlockHalf = 0.5f, kCell = 0.1f;
+    const float kRadius = 0.3f, kBlockX = 3.0f, kBlockZ = 5.0f, kBlockHalf = 0.5f, kCell = 0.1f;
     auto clearance = [&](float x, float z)
     {
         const float dx = std::max(std::fabs(x - kBlockX) - kBlockHalf, 0.0f);
@@ -172,7 +172,7 @@ SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, NavWalkerWalksRoundTheBlockAndArrives)
     EXPECT_TRUE(passed) << s_ScriptLog;
     ASSERT_GE(remaining, 0.0f) << s_ScriptLog;
     EXPECT_LE(remaining, 0.1f);
-    EXPECT_LE(std::hypot(arrivedX - 6.5f, arrivedZ - kBlockZ), 0.1f + kCell);
+    EXPECT_LE(std::hypot(arrivedX - 4.5f, arrivedZ - kBlockZ), 0.1f + kCell);
 
     const NavMeshSettings* settings = GetNavMeshSettingsPtr();
     ASSERT_NE(settings, nullptr);
@@ -180,12 +180,12 @@ SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, NavWalkerWalksRoundTheBlockAndArrives)
     ASSERT_NE(mesh, nullptr);
     LayerFilter filter;
     NavMeshQueryHit hit;
-    for (const Vector3f point : {Vector3f(3.8f, 0, 5), Vector3f(6.2f, 0, 5), Vector3f(5, 0, 6.2f), Vector3f(5, 0, 3.8f)})
+    for (const Vector3f point : {Vector3f(1.8f, 0, 5), Vector3f(4.2f, 0, 5), Vector3f(3, 0, 6.2f), Vector3f(3, 0, 3.8f)})
     {
         EXPECT_TRUE(mesh->SamplePosition(point, hit, filter, 0.1f)) << point.x << " " << point.z;
         EXPECT_LE(hit.distance, 0.051f) << point.x << " " << point.z;
     }
-    for (const Vector3f point : {Vector3f(5, 0, 5), Vector3f(4.35f, 0, 5), Vector3f(5, 0, 5.65f)})
+    for (const Vector3f point : {Vector3f(3, 0, 5), Vector3f(2.35f, 0, 5), Vector3f(3, 0, 5.65f)})
         EXPECT_FALSE(mesh->SamplePosition(point, hit, filter, 0.05f)) << point.x << " " << point.z;
 }
 
