@@ -16,6 +16,7 @@ PACKAGES=(build-essential cmake ninja-build ccache pkg-config
           liblzma-dev xz-utils libcurl4-openssl-dev libenet-dev ca-certificates python3 openssl iproute2
           libbullet-dev libmeshoptimizer-dev libpng-dev libjpeg62-turbo-dev libjpeg-turbo-progs pngcheck python3-pil python3-numpy python3-scipy libx11-dev
           libopenal-dev libasound2-dev libvorbis-dev libogg-dev libtheora-dev sox vorbis-tools libsndfile1-dev pulseaudio pulseaudio-utils
+          librecast-dev
           libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core fonts-liberation2 fonts-wqy-zenhei fonts-terminus-otb)
 
 install_packages() {
@@ -177,6 +178,11 @@ run_fuzzers() {
         echo "fuzz: the asset tool's tests left no seed corpus in $built"
         return 1
     fi
+    # The navigation fuzzer reads the baked NavMesh files (both byte orders) behind its asset mode byte.
+    mkdir -p "$seeds/NavMeshTileSetFuzzer"
+    for built_mesh in "$built"/navmesh*.assets; do
+        { printf '\004'; cat "$built_mesh"; } > "$seeds/NavMeshTileSetFuzzer/asset-$(basename "$built_mesh")"
+    done
     for name in "${FUZZ_FUZZERS[@]}"; do
         mkdir -p "$seeds/$name"
         if ! ENGINE_FUZZ_WRITE_SEEDS="$seeds/$name" "$dir/fuzzers/$name" -runs=0 "$seeds/$name" \

@@ -6,7 +6,7 @@
 #include "Runtime/NavMesh/Library/CrowdSim.h"
 #include "Runtime/NavMesh/Library/NavMeshAllocator.h"
 #include "Runtime/NavMesh/Library/NavMeshGeometry.h"
-#include "Runtime/NavMesh/Library/Tests/NavMeshTileWriter.h"
+#include "Tools/navmeshwriter/NavMeshTileWriter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // Dijkstra over an adjacency array of the same polygons (centre-to-centre costs), for the same
 // random pairs of open cells.
 #include "Runtime/NavMesh/Library/NavQuery.h"
-#include "Runtime/NavMesh/Library/Tests/NavMeshTileWriter.h"
+#include "Tools/navmeshwriter/NavMeshTileWriter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -25,11 +25,14 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/NavMesh/NavMesh.h"
+#include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -130,6 +133,60 @@ SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, LevelOneIsAddedByIndexAfterAFewSeconds
     EXPECT_NE(FindGameObject("Level 1 Marker"), nullptr);
     EXPECT_NE(FindGameObject("Director"), nullptr);
     EXPECT_NE(FindGameObject("Player"), nullptr);
+}
+
+// "Nav Walker" walks on level 0's baked navigation mesh from left of "Nav Block" to right of it: every
+// position it logs keeps clear of the block by its radius (within the mesh's cell of 0.1), and it
+// arrives within its stopping distance. The mesh itself has no surface within the radius of the block
+// and has it everywhere else near the walker's way.
+SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, NavWalkerWalksRoundTheBlockAndArrives)
+{
+    AddLogListener(RecordScriptLog);
+    GetTimeManager().SetCaptureFramerate(50);
+    for (int frame = 0; frame < 500 && !ScriptLogged("Nav Walker: arrived"); ++frame)
+        ASSERT_TRUE(PlayerLoop(true));
+    const float kRadius = 0.3f, kBlockX = 3.0f, kBlockZ = 5.0f, kBlockHalf = 0.5f, kCell = 0.1f;
+    auto clearance = [&](float x, float z)
+    {
+        const float dx = std::max(std::fabs(x - kBlockX) - kBlockHalf, 0.0f);
+        const float dz = std::max(std::fabs(z - kBlockZ) - kBlockHalf, 0.0f);
+        return std::sqrt(dx * dx + dz * dz);
+    };
+    int positions = 0;
+    float arrivedX = 0.0f, arrivedY = 0.0f, arrivedZ = 0.0f, remaining = -1.0f;
+    bool passed = false;
+    std::istringstream lines(s_ScriptLog);
+    for (std::string line; std::getline(lines, line);)
+    {
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        if (std::sscanf(line.c_str(), "Nav Walker: at %f %f %f", &x, &y, &z) == 3)
+        {
+            ++positions;
+            EXPECT_GE(clearance(x, z), kRadius - kCell) << line;
+            passed |= x > kBlockX;
+        }
+        std::sscanf(line.c_str(), "Nav Walker: arrived at %f %f %f, %f to go", &arrivedX, &arrivedY, &arrivedZ,
+                    &remaining);
+    }
+    EXPECT_GE(positions, 3) << s_ScriptLog;
+    EXPECT_TRUE(passed) << s_ScriptLog;
+    ASSERT_GE(remaining, 0.0f) << s_ScriptLog;
+    EXPECT_LE(remaining, 0.1f);
+    EXPECT_LE(std::hypot(arrivedX - 4.5f, arrivedZ - kBlockZ), 0.1f + kCell);
+
+    const NavMeshSettings* settings = GetNavMeshSettingsPtr();
+    ASSERT_NE(settings, nullptr);
+    const NavMesh* mesh = settings->GetNavMesh();
+    ASSERT_NE(mesh, nullptr);
+    LayerFilter filter;
+    NavMeshQueryHit hit;
+    for (const Vector3f point : {Vector3f(1.8f, 0, 5), Vector3f(4.2f, 0, 5), Vector3f(3, 0, 6.2f), Vector3f(3, 0, 3.8f)})
+    {
+        EXPECT_TRUE(mesh->SamplePosition(point, hit, filter, 0.1f)) << point.x << " " << point.z;
+        EXPECT_LE(hit.distance, 0.051f) << point.x << " " << point.z;
+    }
+    for (const Vector3f point : {Vector3f(3, 0, 5), Vector3f(2.35f, 0, 5), Vector3f(3, 0, 5.65f)})
+        EXPECT_FALSE(mesh->SamplePosition(point, hit, filter, 0.05f)) << point.x << " " << point.z;
 }
 
 // Level 1 brings "Walker": its script walks it up four steps of 0.25 m on SimpleMove, logging each step

@@ -665,9 +665,19 @@ void NavMeshAgent::Resume()
         SetUpdatePosition(true);
 }
 
+// A position or offset a script passes that is not finite would carry into the crowd and the transform.
+bool NavMeshAgent::FiniteOrLog(const char* operation, const Vector3f& value, int line) const
+{
+    if (IsFinite(value))
+        return true;
+    const std::string message = std::string("\"") + operation + "\" needs finite coordinates; the agent is left as it was.";
+    DebugStringToFile(message.c_str(), 0, __FILE__, line, kError, GetInstanceID());
+    return false;
+}
+
 void NavMeshAgent::Move(const Vector3f& offset)
 {
-    if (!InCrowdOrLog("Move", 829))
+    if (!InCrowdOrLog("Move", 829) || !FiniteOrLog("Move", offset, __LINE__))
         return;
     CrowdSim& crowd = *AgentCrowd();
     const float* position = crowd.GetAgent(m_CrowdIndex)->position;
@@ -679,6 +689,8 @@ void NavMeshAgent::Move(const Vector3f& offset)
 
 bool NavMeshAgent::Warp(const Vector3f& position)
 {
+    if (!FiniteOrLog("Warp", position, __LINE__))
+        return false;
     RemoveFromManager();
     m_WritingTransform = true;
     GetGameObject().GetComponent<Transform>().SetPosition(position);

@@ -141,6 +141,8 @@ protected:
 private:
     const SimAgent* CrowdAgent() const;
     // Logs "\"<operation>\" can only be called …" at its line when the agent is outside the crowd.
+    // False, with an error naming the operation, when the value is not finite.
+    bool FiniteOrLog(const char* operation, const Vector3f& value, int line) const;
     bool InCrowdOrLog(const char* operation, int line) const;
     void PushCrowdParams();
     void ParamChanged();

@@ -37,6 +37,8 @@
 #include "Runtime/Substance/ProceduralMaterial.h"
 #include "Runtime/Substance/ProceduralTexture.h"
 #include "Runtime/Substance/SubstanceArchive.h"
+#include "Tools/assettool/NavMeshBuild.h"
+#include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/Terrain/TerrainData.h"
 
 #include <cstdio>
@@ -81,8 +83,9 @@ bool GetClassLayout(int classID, ClassLayout& layout)
 class FileBuilder
 {
 public:
-    FileBuilder(const FileDescription& description, const std::string& sourceName)
-        : m_Description(description), m_SourceName(sourceName)
+    FileBuilder(const FileDescription& description, const std::string& sourceName,
+                const std::map<std::string, std::string>* folderFiles)
+        : m_Description(description), m_SourceName(sourceName), m_FolderFiles(folderFiles)
     {
     }
 
@@ -114,6 +117,9 @@ private:
     bool AddDescribedObject(const DescriptionObject& object, int classID, SerializedFileWriter& writer);
     bool AddSubstanceArchive(const DescriptionObject& object, SerializedFileWriter& writer);
     bool AddProceduralMaterial(const DescriptionObject& object, SerializedFileWriter& writer);
+    bool AddBakedNavMesh(const DescriptionObject& object, SerializedFileWriter& writer);
+    // The description of this file (0) or of the data folder's file its external fileID − 1 names.
+    const FileDescription* DescriptionOfFile(SInt64 fileID);
     bool AddFontFromFile(const DescriptionObject& object, SerializedFileWriter& writer);
     // A texture built beside another object (a bitmap font's glyphs, a terrain's alphamap), written at
     // pathID and destroyed; nothing to do for null.
@@ -124,6 +130,8 @@ private:
     std::map<int, std::unique_ptr<ClassLayout>> m_Layouts;
     std::map<SInt32, std::unique_ptr<ClassLayout>> m_ScriptLayouts; // by the script's path ID
     std::map<const ClassLayout*, SInt32> m_ScriptTypeIDs;          // one type entry per script layout
+    const std::map<std::string, std::string>* m_FolderFiles;       // by name; null outside a folder
+    std::map<std::string, std::unique_ptr<FileDescription>> m_FolderDescriptions; // parsed on demand
 };
 
 bool FileBuilder::ResolveClass(const DescriptionObject& object, int& classID)
@@ -228,6 +236,8 @@ bool FileBuilder::AddObject(const DescriptionObject& object, SerializedFileWrite
         return AddSubstanceArchive(object, writer);
     if (classID == ClassID(ProceduralMaterial) && IsProceduralMaterialDescription(object))
         return AddProceduralMaterial(object, writer);
+    if (classID == ClassID(NavMesh) && IsNavMeshBakeDescription(object))
+        return AddBakedNavMesh(object, writer);
     return AddDescribedObject(object, classID, writer);
 }
 
@@ -451,6 +461,38 @@ bool FileBuilder::AddTerrain(const DescriptionObject& object, SerializedFileWrit
     return true;
 }
 
+// A navigation mesh is written in this machine's byte order only: the engine writes nothing of a
+// NavMesh in the other one.
+bool FileBuilder::AddBakedNavMesh(const DescriptionObject& object, SerializedFileWriter& writer)
+{
+    if (m_Description.bigEndian)
+        return ReportError(m_SourceName, object.line, "navigation meshes cannot be baked into big-endian files");
+    return AddBuiltObject(
+        object,
+        BakeNavMeshFromDescription(object, [this](SInt64 fileID) { return DescriptionOfFile(fileID); }, m_SourceName),
+        writer);
+}
+
+const FileDescription* FileBuilder::DescriptionOfFile(SInt64 fileID)
+{
+    if (fileID == 0)
+        return &m_Description;
+    if (m_FolderFiles == nullptr || fileID < 0 || fileID > SInt64(m_Description.externals.size()))
+        return nullptr;
+    const std::string& name = m_Description.externals[size_t(fileID - 1)].pathName;
+    auto parsed = m_FolderDescriptions.find(name);
+    if (parsed != m_FolderDescriptions.end())
+        return parsed->second.get();
+    auto text = m_FolderFiles->find(name);
+    if (text == m_FolderFiles->end())
+        return nullptr;
+    std::unique_ptr<FileDescription> description(new FileDescription);
+    std::string error;
+    if (!ParseDescription(text->second, m_SourceName, *description, error))
+        return nullptr; // reported when that file itself is built
+    return (m_FolderDescriptions[name] = std::move(description)).get();
+}
+
 // A texture is filled from PNG files through the engine's blitter and mip chains and written by the
 // engine. Textures are never written in the other byte order (packed pixel words would need swapping).
 bool FileBuilder::AddTexture(const DescriptionObject& object, int classID, SerializedFileWriter& writer)
@@ -568,7 +610,7 @@ int BuildSerializedFile(const std::string& descriptionPath, const std::string& o
 }
 
 int BuildSerializedFileFromText(const std::string& text, const std::string& sourceName,
-                                const std::string& outputPath)
+                                const std::string& outputPath, const std::map<std::string, std::string>* folderFiles)
 {
     const std::string& descriptionPath = sourceName;
     std::string error;
@@ -579,7 +621,7 @@ int BuildSerializedFileFromText(const std::string& text, const std::string& sour
         return 1;
     }
     dynamic_array<UInt8> file(kMemSerialization);
-    FileBuilder builder(description, descriptionPath);
+    FileBuilder builder(description, descriptionPath, folderFiles);
     if (!builder.Build(file))
         return 1;
 

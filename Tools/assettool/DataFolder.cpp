@@ -383,6 +383,10 @@ int BuildDataFolder(const std::string& descriptionPath, const std::string& outpu
         return 1;
 
     const std::string base = FolderOf(descriptionPath);
+    std::map<std::string, std::string> files;
+    for (const FolderEntry& entry : entries)
+        if (entry.kind == FolderEntry::kFile)
+            files[entry.name] = entry.text;
     for (const FolderEntry& entry : entries)
     {
         const std::string target = outputFolder + "/" + entry.name;
@@ -393,7 +397,7 @@ int BuildDataFolder(const std::string& descriptionPath, const std::string& outpu
         }
         if (entry.kind == FolderEntry::kFile)
         {
-            if (BuildSerializedFileFromText(entry.text, descriptionPath, target) != 0)
+            if (BuildSerializedFileFromText(entry.text, descriptionPath, target, &files) != 0)
                 return 1;
         }
         else if (entry.kind == FolderEntry::kBundle)

@@ -18,6 +18,7 @@
 #include "Runtime/Serialize/MemoryCacher.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
+#include "Runtime/Serialize/Fuzz/SerializedFileFuzzing.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
@@ -130,19 +131,10 @@ extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
     if (size > 1 << 20)
         return 0;
 
-    // The reader takes the file as memory blocks of its fixed block size; the last is partly used. A copy,
-    // so that a read past the input's end is caught by the sanitizer at the copy's end.
+    // A copy, so that a read past the input's end is caught by the sanitizer at the copy's end.
     std::vector<UInt8> bytes(data, data + size);
-    const size_t blockSize = MemoryCacherRead::kDefaultBlockSize;
-    std::vector<UInt8*> blocks;
-    for (size_t start = 0; start < bytes.size(); start += blockSize)
-        blocks.push_back(bytes.data() + start);
-    if (blocks.empty())
-        blocks.push_back(bytes.data());
-
     SerializedFile file;
-    // Without the version check, stripped files of every format version reach the object reads.
-    if (!file.InitializeMemory("fuzz.assets", blocks.data(), UInt32(size), 0, kTransferNoVersionCheck))
+    if (!OpenSerializedFileForFuzzing(file, bytes, "fuzz.assets"))
         return 0;
 
     std::vector<SInt32> pathIDs;

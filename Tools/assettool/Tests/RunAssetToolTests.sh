@@ -640,6 +640,106 @@ description_error "unknown.graph:2: no node 'c' before this line" 'object Substa
 description_error "bad.txt:1: cannot read" 'object SubstanceArchive 1 { graph = "missing.graph" }'
 description_error "bad.txt:2: package: @1 is not a SubstanceArchive with a graph in this file" 'object Material 1 { }
 object ProceduralMaterial 2 { package = @1 }'
+# ---- navigation meshes: baked with Recast from a floor's box collider, a crate's and a world box --------
+cat > "$WORK/navmesh.txt" <<'NAVMESH'
+typetrees no
+object GameObject 1 { m_Name = "Floor" m_Component = [ { first = 4, second = @2 }, { first = 65, second = @3 } ] }
+object Transform 2 { m_GameObject = @1 m_LocalPosition = { x = 0, y = -0.5, z = 0 } m_LocalScale = { x = 8, y = 1, z = 8 } }
+object BoxCollider 3 { m_GameObject = @1 }
+object GameObject 4 { m_Name = "Crate" m_Component = [ { first = 4, second = @5 }, { first = 65, second = @6 } ] }
+object Transform 5 { m_GameObject = @4 m_LocalPosition.x = 2 m_LocalRotation = { x = 0, y = 0.3826834, z = 0, w = 0.9238795 } }
+object BoxCollider 6 { m_GameObject = @4 m_Center.y = 0.5 }
+object NavMesh 7 { name = "Floor Mesh" geometry = [ @1 @4 ] boxes = [ { center = { x = -2 y = 0.5 z = 0 } size = { x = 1 y = 1 z = 1 } } ]
+                   radius = 0.3 cellsize = 0.25 tilesize = 16 }
+NAVMESH
+if ! "$TOOL" build "$WORK/navmesh.txt" "$WORK/navmesh.assets" 2> "$WORK/navmesh.err" ||
+    ! "$TOOL" dump --json "$WORK/navmesh.assets" > "$WORK/navmesh.json" 2>> "$WORK/navmesh.err"; then
+    fail "navigation mesh: $(cat "$WORK/navmesh.err")"
+else
+    "$PYTHON" - "$WORK/navmesh.json" <<'CHECK' || fail "navigation mesh: dump checks"
+import json, struct, sys
+mesh = [o["fields"] for o in json.load(open(sys.argv[1]))["objects"] if o["classID"] == 194][0]
+data = bytes(mesh["m_MeshData"])
+magic, version, tiles = struct.unpack_from("<IiI", data)
+tile_width, max_tiles = struct.unpack_from("<f", data, 24)[0], struct.unpack_from("<i", data, 32)[0]
+if (mesh["m_Name"], magic, version) != ("Floor Mesh", 0x4D534554, 1):
+    sys.exit("tile set header: %r %x %d" % (mesh["m_Name"], magic, version))
+# 8 m of floor in 4 m tiles: two by two, each a tile of the engine's layout for the agent asked for.
+if (tiles, max_tiles, round(tile_width, 3)) != (4, 4, 4.0):
+    sys.exit("tiles: %d of %d, %f wide" % (tiles, max_tiles, tile_width))
+offset = 40
+for _ in range(tiles):
+    ref, size = struct.unpack_from("<Ii", data, offset)
+    tile_magic, tile_version = struct.unpack_from("<Ii", data, offset + 8)
+    radius = struct.unpack_from("<f", data, offset + 8 + 68)[0]
+    if ref == 0 or (tile_magic, tile_version) != (0x444E4156, 13) or abs(radius - 0.3) > 1e-6:
+        sys.exit("tile at %d: %x %d radius %f" % (offset, tile_magic, tile_version, radius))
+    offset += 8 + size
+if offset != len(data):
+    sys.exit("the tiles end at %d of %d" % (offset, len(data)))
+CHECK
+    add_to_corpus "$WORK/navmesh.assets" "navmesh.assets"
+    # The same tile set in the other byte order, stored as it is in a big-endian file, which the reader
+    # converts back: the fuzzers' seed of that path. Every section must end where the next begins.
+    "$PYTHON" - "$WORK/navmesh.json" "$WORK/navmesh-big.bin" <<'SWAP' || fail "navigation mesh: byte-order swap"
+import json, struct, sys
+mesh = [o["fields"] for o in json.load(open(sys.argv[1]))["objects"] if o["classID"] == 194][0]
+data = bytearray(mesh["m_MeshData"])
+def swap(offset, size, count=1):
+    for i in range(count):
+        at = offset + i * size
+        data[at:at + size] = data[at:at + size][::-1]
+def rounded(n):
+    return (n + 3) // 4 * 4
+tiles = struct.unpack_from("<i", data, 8)[0]
+swap(0, 4, 10)
+offset = 40
+for _ in range(tiles):
+    size = struct.unpack_from("<i", data, offset + 4)[0]
+    swap(offset, 4, 2)
+    tile = offset + 8
+    counts = struct.unpack_from("<26i", data, tile)
+    polys, verts, links, dmeshes, dverts, dtris, nodes, cons = counts[6:14]
+    swap(tile, 4, 26)
+    at = tile + 104
+    swap(at, 4, verts * 3); at += rounded(verts * 12)
+    for p in range(polys):
+        swap(at + 36 * p + 4, 2, 12); swap(at + 36 * p + 28, 4)
+    at += rounded(polys * 36) + rounded(links * 12)
+    for d in range(dmeshes):
+        swap(at + 12 * d, 4, 2); swap(at + 12 * d + 8, 2, 2)
+    at += rounded(dmeshes * 12)
+    swap(at, 4, dverts * 3); at += rounded(dverts * 12)
+    swap(at, 2, dtris * 4); at += rounded(dtris * 8)
+    for n in range(nodes):
+        swap(at + 16 * n, 2, 6); swap(at + 16 * n + 12, 4)
+    at += rounded(nodes * 16)
+    for c in range(cons):
+        swap(at + 40 * c, 4, 8); swap(at + 40 * c + 32, 2); swap(at + 40 * c + 36, 4)
+    at += rounded(cons * 40)
+    if at != tile + size:
+        sys.exit("tile sections end at %d, the tile at %d" % (at, tile + size))
+    offset = tile + size
+open(sys.argv[2], "wb").write(bytes(data))
+SWAP
+    printf 'byteorder big\nobject NavMesh 1 { m_Name = "Floor Mesh" m_MeshData = file "navmesh-big.bin" }\n' > "$WORK/navmesh-big.txt"
+    if "$TOOL" build "$WORK/navmesh-big.txt" "$WORK/navmesh-big.assets" 2> "$WORK/navmesh.err"; then
+        add_to_corpus "$WORK/navmesh-big.assets" "navmesh-big.assets"
+    else
+        fail "navigation mesh (big-endian file): $(cat "$WORK/navmesh.err")"
+    fi
+fi
+description_error "bad.txt:1: navigation meshes cannot be baked into big-endian files" 'byteorder big object NavMesh 1 { boxes = [ { size = { x = 4 y = 1 z = 4 } } ] }'
+description_error "bad.txt:2: 'slope' is not a navigation bake key, or its value does not fit it" 'object NavMesh 1 { boxes = [ { size = { x = 4 y = 1 z = 4 } } ]
+slope = 91 }'
+description_error "bad.txt:1: 'geometry' names no game object of this data folder's files" 'object Transform 2 { } object NavMesh 1 { geometry = [ @2 ] }'
+description_error "bad.txt:1: game object 2 has no box collider and no mesh of this file to bake" 'object GameObject 2 { } object NavMesh 1 { geometry = [ @2 ] }'
+description_error "bad.txt:1: a box is { center = { x y z } size = { x y z } } of finite numbers" 'object NavMesh 1 { boxes = [ { size = { x = nan } } ] }'
+description_error "bad.txt:2: the geometry has a vertex that is not finite" 'object GameObject 1 { m_Component = [ { first = 4, second = @2 }, { first = 65, second = @3 } ] } object Transform 2 { m_GameObject = @1 m_LocalPosition.x = nan } object BoxCollider 3 { m_GameObject = @1 }
+object NavMesh 4 { geometry = [ @1 ] }'
+description_error "bad.txt:1: the geometry spans more than 1048576 cells; raise the cell size" 'object NavMesh 1 { boxes = [ { size = { x = 4 y = 1 z = 4 } } { center = { x = 1e30 y = 0 z = 0 } } ] }'
+# A box too small for the agent to stand on leaves nothing walkable.
+description_error "bad.txt:1: the geometry has no surface an agent can walk on" 'object NavMesh 1 { boxes = [ { size = { x = 0.2 y = 1 z = 0.2 } } ] }'
 # ---- light probes: the cells script's text (scipy), every probe taking the coefficients, in both byte orders
 "$PYTHON" "$HERE/../../lightprobes/light_probe_cells.py" --positions "0,0,0;1,0,0;0,1,0;0,0,1" > "$WORK/cells.txt" ||
     fail "light probes: the cells script failed"

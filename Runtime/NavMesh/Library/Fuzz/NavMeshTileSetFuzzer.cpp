@@ -7,17 +7,24 @@
 //
 // Input: one mode byte, then the tile set. Mode bit 0x01 converts the set's byte order first (a set
 // whose conversion fails is dropped, as the engine drops it); bit 0x02 asks with a layer cost that is
-// not a number.
+// not a number. With bit 0x04 the rest is a serialized file instead: its NavMesh objects are read (the
+// file's byte order decides whether the tile set is converted), woken as a load wakes them, asked the
+// asset's own queries and the same questions, and a small crowd is stepped on each.
 //
 // With ENGINE_FUZZ_WRITE_SEEDS=<folder> in the environment the target first writes a few sets from
-// the tests' tile writer into that folder (a seed corpus).
+// the tile writer into that folder (a seed corpus); build.sh adds the asset tool's baked NavMesh files
+// (Tools/assettool/Tests/corpus/navmesh*.assets, both byte orders) behind the mode byte 0x04.
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/NavMesh/NavMesh.h"
+#include "Runtime/Serialize/Fuzz/SerializedFileFuzzing.h"
 #include "Runtime/NavMesh/Library/CrowdSim.h"
 #include "Runtime/NavMesh/Library/NavMeshGeometry.h"
 #include "Runtime/NavMesh/Library/NavMeshSwapEndian.h"
 #include "Runtime/NavMesh/Library/NavQuery.h"
-#include "Runtime/NavMesh/Library/Tests/NavMeshTileWriter.h"
+#include "Tools/navmeshwriter/NavMeshTileWriter.h"
 #include "Runtime/Testing/FuzzerStartup.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
@@ -34,7 +41,8 @@ namespace
 enum
 {
     kModeSwapEndian = 0x01,
-    kModeHostileCosts = 0x02 // the queries' filter gives layer 0 a cost that is not a number
+    kModeHostileCosts = 0x02, // the queries' filter gives layer 0 a cost that is not a number
+    kModeNavMeshAsset = 0x04  // the input is a serialized file of NavMesh objects
 };
 
 void WriteNavSeed(const std::string& folder, const char* name, UInt8 mode, const navtest::Bytes& set)
@@ -294,11 +302,73 @@ void StepCrowd(TiledNavMesh& mesh)
 }
 } // namespace
 
+namespace
+{
+// The asset's own queries between two corners of its first tile and at its centre.
+void AskNavMeshAsset(const NavMesh& asset)
+{
+    std::vector<Vector3f> vertices;
+    std::vector<int> indices;
+    asset.Triangulate(vertices, indices);
+    const NavMeshTile* tile = asset.GetTiledMesh()->GetTile(0);
+    if (tile->header == nullptr)
+        return;
+    const Vector3f low(tile->header->bmin[0], tile->header->bmin[1], tile->header->bmin[2]);
+    const Vector3f high(tile->header->bmax[0], tile->header->bmax[1], tile->header->bmax[2]);
+    const Vector3f centre = (low + high) * 0.5f;
+    LayerFilter filter;
+    NavMeshPath path;
+    asset.CalculatePolygonPath(low, high, filter, path);
+    Vector3f corners[8];
+    asset.CalculateCorners(path, corners, 8);
+    NavMeshQueryHit hit;
+    asset.SamplePosition(centre, hit, filter, 2.0f);
+    asset.Raycast(low, high, hit, filter);
+    asset.FindClosestEdge(centre, hit, filter);
+}
+
+// Every NavMesh object of a serialized file, read and woken; those whose mesh builds are asked and
+// walked on.
+void ReadNavMeshAssets(const UInt8* data, size_t size, UInt8 mode)
+{
+    std::vector<UInt8> bytes(data, data + size);
+    SerializedFile file;
+    if (!OpenSerializedFileForFuzzing(file, bytes, "navmesh.assets"))
+        return;
+    std::vector<SInt32> pathIDs;
+    file.GetAllFileIDs(&pathIDs);
+    for (SInt32 pathID : pathIDs)
+    {
+        if (file.GetClassID(pathID) != ClassID(NavMesh))
+            continue;
+        Object* object = nullptr;
+        TypeTree* oldType = nullptr;
+        bool changed = false;
+        file.ReadObject(pathID, 0, kCreateObjectDefault, false, &oldType, &changed, &object);
+        if (NavMesh* asset = dynamic_pptr_cast<NavMesh>(object))
+        {
+            asset->AwakeFromLoad(kDidLoadFromDisk);
+            if (asset->GetTiledMesh() != nullptr)
+            {
+                AskNavMeshAsset(*asset);
+                AskNavQueries(*asset->GetTiledMesh(), *asset->GetQuery(), mode);
+                StepCrowd(*asset->GetTiledMesh());
+            }
+        }
+        DeleteObjectInternal(object);
+    }
+}
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Thread::mainThreadId = Thread::GetCurrentThreadID();
     InitializeMemory();
     CallInitializeCallbacks();
+    RegisterAllClasses();
+    Object::InitializeAllClasses();
+    Object::CallInitializeClass();
+    Object::CallPostInitializeClass();
     if (const char* seeds = std::getenv("ENGINE_FUZZ_WRITE_SEEDS"))
         WriteNavSeeds(seeds);
     return 0;
@@ -308,6 +378,11 @@ extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
 {
     if (size < 1 || size > 1 << 20)
         return 0;
+    if (data[0] & kModeNavMeshAsset)
+    {
+        ReadNavMeshAssets(data + 1, size - 1, data[0]);
+        return 0;
+    }
     std::vector<unsigned char> set(data + 1, data + size);
     if ((data[0] & kModeSwapEndian) && !dtNavMeshSetSwapEndian(set.data(), set.size()))
         return 0;

@@ -3,7 +3,7 @@
 // its polygon graph, a visibility graph of wall corners, and brute-force nearest points and first
 // wall crossings.
 
-#include "Runtime/NavMesh/Library/Tests/NavMeshTileWriter.h"
+#include "Tools/navmeshwriter/NavMeshTileWriter.h"
 
 #include <array>
 #include <cmath>

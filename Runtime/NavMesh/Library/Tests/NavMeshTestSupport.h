@@ -4,7 +4,7 @@
 
 #include "Runtime/NavMesh/Library/NavMeshAllocator.h"
 #include "Runtime/NavMesh/Library/NavQuery.h"
-#include "Runtime/NavMesh/Library/Tests/NavMeshTileWriter.h"
+#include "Tools/navmeshwriter/NavMeshTileWriter.h"
 
 #include <gtest/gtest.h>
 

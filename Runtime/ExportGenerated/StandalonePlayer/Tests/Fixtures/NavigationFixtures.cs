@@ -103,5 +103,91 @@ namespace TestGame
         {
             return Outcome.Of(() => (new OffMeshLinkData().offMeshLink == null).ToString());
         }
+
+        static string XZ(Vector3 v)
+        {
+            return v.x.ToString("0.0") + " " + v.z.ToString("0.0");
+        }
+
+        // On the baked floor with its wall (NavigationMesh.txt): a path round the wall's end at z = 3, and
+        // the point queries on either side of the wall, which the mesh keeps 0.4 away from.
+        public static string BakedQueries()
+        {
+            return Outcome.Of(() =>
+            {
+                NavMeshPath path = new NavMeshPath();
+                bool found = NavMesh.CalculatePath(new Vector3(-4, 0, -4), new Vector3(4, 0, -4), NavMesh.AllLayers, path);
+                Vector3[] corners = path.corners;
+                bool roundTheWall = false;
+                foreach (Vector3 corner in corners)
+                    roundTheWall |= corner.z > 3;
+                NavMeshHit sampled, inWall, ray, edge;
+                bool onFloor = NavMesh.SamplePosition(new Vector3(3, 1, 3), out sampled, 2, NavMesh.AllLayers);
+                bool wall = NavMesh.SamplePosition(new Vector3(0, 0, -1), out inWall, 0.3f, NavMesh.AllLayers);
+                bool blocked = NavMesh.Raycast(new Vector3(-3, 0, -1), new Vector3(3, 0, -1), out ray, NavMesh.AllLayers);
+                bool edgeFound = NavMesh.FindClosestEdge(new Vector3(-2, 0, -1), out edge, NavMesh.AllLayers);
+                Vector3[] vertices;
+                int[] indices;
+                NavMesh.Triangulate(out vertices, out indices);
+                return found + " " + path.status + " " + roundTheWall + " " + XZ(corners[corners.Length - 1]) +
+                       " / sample " + onFloor + " " + XZ(sampled.position) + " / in the wall " + wall +
+                       " / ray " + blocked + " " + XZ(ray.position) + " / edge " + edgeFound + " " +
+                       edge.distance.ToString("0.0") + " / triangles " + (indices.Length > 0 && indices.Length % 3 == 0);
+            });
+        }
+
+        // Not-a-number and huge positions and distances, one query each.
+        public static string[] BadArguments()
+        {
+            Vector3 nan = new Vector3(float.NaN, 0, 0), huge = new Vector3(1e30f, 1e30f, 1e30f);
+            Vector3 inf = new Vector3(float.PositiveInfinity, 0, 0), start = new Vector3(-4, 0, -4);
+            NavMeshPath path = new NavMeshPath();
+            NavMeshHit hit = new NavMeshHit();
+            return new string[] {
+                Outcome.Of(() => NavMesh.CalculatePath(nan, start, NavMesh.AllLayers, path) + " " + path.corners.Length),
+                Outcome.Of(() => NavMesh.CalculatePath(start, huge, NavMesh.AllLayers, path) + " " + path.corners.Length),
+                Outcome.Of(() => NavMesh.CalculatePath(start, inf, NavMesh.AllLayers, path) + " " + path.corners.Length),
+                Outcome.Of(() => NavMesh.SamplePosition(nan, out hit, 1, NavMesh.AllLayers) + " " + hit.hit),
+                Outcome.Of(() => NavMesh.SamplePosition(start, out hit, float.NaN, NavMesh.AllLayers) + " " + hit.hit),
+                Outcome.Of(() => NavMesh.SamplePosition(start, out hit, 1e30f, NavMesh.AllLayers) + " " + hit.hit),
+                Outcome.Of(() => NavMesh.SamplePosition(huge, out hit, float.PositiveInfinity, NavMesh.AllLayers) + " " + hit.hit),
+                Outcome.Of(() => NavMesh.Raycast(start, nan, out hit, NavMesh.AllLayers).ToString()),
+                Outcome.Of(() => NavMesh.Raycast(start, huge, out hit, NavMesh.AllLayers).ToString()),
+                Outcome.Of(() => NavMesh.FindClosestEdge(nan, out hit, NavMesh.AllLayers).ToString()),
+            };
+        }
+
+        public static string AgentGo(NavMeshAgent agent, Vector3 target)
+        {
+            return Outcome.Of(() => agent.SetDestination(target) + " " + agent.pathPending);
+        }
+
+        public static string AgentState(NavMeshAgent agent)
+        {
+            return Outcome.Of(() =>
+            {
+                NavMeshPath path = new NavMeshPath();
+                bool found = agent.CalculatePath(new Vector3(-4, 0, -4), path);
+                return agent.hasPath + " " + agent.pathStatus + " " + agent.remainingDistance.ToString("0.0") + " " +
+                       XZ(agent.destination) + " / back " + found + " " + path.status + " " + path.corners.Length;
+            });
+        }
+
+        // Every result a text: false answers, or the exception a bad argument raised.
+        public static string[] AgentBadArguments(NavMeshAgent agent)
+        {
+            Vector3 nan = new Vector3(float.NaN, 0, 0), huge = new Vector3(1e30f, 0, 1e30f);
+            NavMeshPath path = new NavMeshPath();
+            NavMeshHit hit;
+            return new string[] {
+                Outcome.Of(() => agent.SetDestination(nan).ToString()),
+                Outcome.Of(() => agent.SetDestination(huge).ToString()),
+                Outcome.Of(() => agent.CalculatePath(nan, path) + " " + path.corners.Length),
+                Outcome.Of(() => agent.Raycast(huge, out hit).ToString()),
+                Outcome.Of(() => agent.Warp(nan).ToString()),
+                Outcome.Of(() => { agent.Move(nan); return XZ(agent.nextPosition); }),
+                Outcome.Of(() => { agent.speed = float.NaN; return agent.speed.ToString(); }),
+            };
+        }
     }
 }

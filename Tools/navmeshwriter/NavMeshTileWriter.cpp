@@ -1,4 +1,4 @@
-#include "Runtime/NavMesh/Library/Tests/NavMeshTileWriter.h"
+#include "Tools/navmeshwriter/NavMeshTileWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,6 +106,13 @@ TileBounds BoundsOf(const TileDesc& tile)
             b.bmax[k] = std::max(b.bmax[k], tile.verts[i + k]);
         }
     }
+    for (const DetailDesc& detail : tile.details)
+        for (size_t i = 0; i + 2 < detail.verts.size(); i += 3)
+            for (int k = 0; k < 3; k++)
+            {
+                b.bmin[k] = std::min(b.bmin[k], detail.verts[i + k]);
+                b.bmax[k] = std::max(b.bmax[k], detail.verts[i + k]);
+            }
     if (tile.verts.empty())
         b = {{0, 0, 0}, {0, 0, 0}};
     b.bmin[1] -= 1;
@@ -128,11 +135,24 @@ Bytes WriteTile(const TileDesc& tile, bool bigEndian)
     links += offMeshCount * 6;
     const int linkCapacity = tile.linkCapacity >= 0 ? tile.linkCapacity : links;
     const bool centres = !tile.centreRaise.empty();
-    int detailTris = 0;
-    for (const PolyDesc& p : tile.polys)
-        detailTris += centres ? int(p.verts.size()) : std::max(0, int(p.verts.size()) - 2);
+    const bool ownDetails = !tile.details.empty();
+    // Per ground polygon: its extra detail vertices and its detail triangles.
+    std::vector<int> extraVerts(size_t(groundCount), 0), trisOf(size_t(groundCount), 0);
+    for (int i = 0; i < groundCount; i++)
+    {
+        const int n = int(tile.polys[i].verts.size());
+        extraVerts[i] = ownDetails ? int(tile.details[i].verts.size() / 3) : centres ? 1 : 0;
+        trisOf[i] = ownDetails ? int(tile.details[i].tris.size() / 3) : centres ? n : std::max(0, n - 2);
+    }
+    int detailTris = 0, detailVertCount = 0;
+    for (int i = 0; i < groundCount; i++)
+    {
+        detailTris += trisOf[i];
+        detailVertCount += extraVerts[i];
+    }
     const int detailMeshCount = tile.detail ? groundCount : 0;
-    const int detailVertCount = tile.detail && centres ? groundCount : 0;
+    if (!tile.detail)
+        detailVertCount = 0;
     const TileBounds bounds = BoundsOf(tile);
 
     std::vector<BVNodeOut> nodes;
@@ -177,8 +197,8 @@ Bytes WriteTile(const TileDesc& tile, bool bigEndian)
     w.S32(offMeshCount);
     w.S32(groundCount);
     w.U32(tile.flags);
-    w.F32(2.0f);
-    w.F32(0.5f);
+    w.F32(tile.walkableHeight);
+    w.F32(tile.walkableRadius);
     w.F32(tile.walkableClimb);
     for (float v : bounds.bmin)
         w.F32(v);
@@ -231,18 +251,23 @@ Bytes WriteTile(const TileDesc& tile, bool bigEndian)
         w.U8(0xcd);
     if (tile.detail)
     {
-        int triBase = 0;
+        int triBase = 0, vertBase = 0;
         for (int i = 0; i < groundCount; i++)
         {
-            const int n = int(tile.polys[i].verts.size());
-            const int tris = centres ? n : std::max(0, n - 2);
-            w.U32(centres ? UInt32(i) : 0);
+            w.U32(UInt32(vertBase));
             w.U32(UInt32(triBase));
-            w.U16(centres ? 1 : 0);
-            w.U16(UInt16(tris));
-            triBase += tris;
+            w.U16(UInt16(extraVerts[i]));
+            w.U16(UInt16(trisOf[i]));
+            vertBase += extraVerts[i];
+            triBase += trisOf[i];
         }
-        if (centres)
+        if (ownDetails)
+        {
+            for (const DetailDesc& detail : tile.details)
+                for (float v : detail.verts)
+                    w.F32(v);
+        }
+        else if (centres)
         {
             for (int i = 0; i < groundCount; i++)
             {
@@ -258,9 +283,14 @@ Bytes WriteTile(const TileDesc& tile, bool bigEndian)
         for (int i = 0; i < groundCount; i++)
         {
             const int n = int(tile.polys[i].verts.size());
-            for (int t = 0; t < (centres ? n : std::max(0, n - 2)); t++)
+            for (int t = 0; t < trisOf[i]; t++)
             {
-                if (centres)
+                if (ownDetails)
+                {
+                    for (int k = 0; k < 3; k++)
+                        w.U16(tile.details[i].tris[t * 3 + k]);
+                }
+                else if (centres)
                 {
                     w.U16(UInt16(n)); // the polygon's first extra detail vertex
                     w.U16(UInt16(t));

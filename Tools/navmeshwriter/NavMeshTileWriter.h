@@ -1,7 +1,8 @@
 #pragma once
-// Test-side writer of navigation tiles and tile sets, in either byte order, written field by field
-// from the stored layout (not through the library's records), plus a generator of tiled grid meshes
-// that keeps its own polygon graph for the oracles.
+// Writer of navigation tiles and tile sets, in either byte order, written field by field from the
+// stored layout (not through the library's records). The asset tool's bake writes its tiles with it;
+// the tests also use its generator of tiled grid meshes, which keeps its own polygon graph for the
+// oracles.
 
 #include "Runtime/NavMesh/Library/NavMeshTileData.h"
 
@@ -33,6 +34,14 @@ struct OffMeshDesc
     UInt16 kind = 0;
 };
 
+// A ground polygon's own detail mesh: extra vertices and triangles indexed as stored (below the
+// polygon's vertex count its own vertices, then the extra ones).
+struct DetailDesc
+{
+    std::vector<float> verts; // x, y, z
+    std::vector<UInt16> tris; // three a triangle
+};
+
 struct TileDesc
 {
     int x = 0, y = 0, layer = 0;
@@ -42,8 +51,12 @@ struct TileDesc
     bool tree = true;
     bool detail = true;    // a fan of the polygon's own vertices
     int linkCapacity = -1; // -1: room for every link
+    float walkableHeight = 2.0f;
+    float walkableRadius = 0.5f;
     float walkableClimb = 0.5f;
     UInt32 flags = 0;
+    // When not empty: one per ground polygon, in place of the fan of its own vertices.
+    std::vector<DetailDesc> details;
     // When not empty: one extra detail vertex per ground polygon at its centre, raised by this much;
     // the polygon's detail triangles then fan around it.
     std::vector<float> centreRaise;
