@@ -30,6 +30,8 @@ template <class TransferFunction> void MovieTexture::Transfer(TransferFunction& 
 void MovieTexture::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    // The clip is bound to the movie as the movie loads.
+    m_Playback.SetAudioClip(m_AudioClip);
     LoadMovie();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // MovieTexture: a texture that plays the Ogg movie its asset holds ("m_MovieData") through its
 // MoviePlayback, sized to the movie's picture, each new picture uploaded in the player loop's update of
-// the video textures. The clip of the movie's sound is kept ("m_AudioClip").
+// the video textures. The clip of the movie's sound ("m_AudioClip") plays what the playback decodes.
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Graphics/VideoTexture.h"
@@ -35,6 +35,8 @@ public:
     void SetLoop(bool loop);
     bool GetLoop() const { return m_Loop; }
     PPtr<AudioClip> GetMovieAudioClip() const { return m_AudioClip; }
+    // The clip of the movie's sound (for the asset tool and tests); bound on awaking.
+    void SetMovieAudioClip(PPtr<AudioClip> clip) { m_AudioClip = clip; }
     // The whole Ogg file (for the asset tool and tests); LoadMovie reads it.
     void SetMovieData(std::vector<UInt8> data) { m_MovieData = std::move(data); }
 

@@ -2,8 +2,12 @@
 
 #include <ogg/ogg.h>
 #include <theora/theoraenc.h>
+#include <vorbis/vorbisenc.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -12,6 +16,113 @@ void AppendPage(std::vector<UInt8>& out, const ogg_page& page)
     out.insert(out.end(), page.header, page.header + page.header_len);
     out.insert(out.end(), page.body, page.body + page.body_len);
 }
+
+// A data page and the time it ends at, for interleaving the streams.
+typedef std::pair<double, std::vector<UInt8>> TimedPage;
+
+// A page on which no packet ends has no time of its own: it takes the stream's time so far, which
+// keeps each stream's pages in order.
+void AddTimedPage(const ogg_page& page, double time, double& streamTime, std::vector<TimedPage>& pages)
+{
+    streamTime = std::max(streamTime, time);
+    std::vector<UInt8> bytes;
+    AppendPage(bytes, page);
+    pages.emplace_back(streamTime, std::move(bytes));
+}
+
+void TakePages(ogg_stream_state& stream, double (*time)(void*, ogg_int64_t), void* context, double& streamTime,
+               std::vector<TimedPage>& pages)
+{
+    ogg_page page;
+    while (ogg_stream_flush(&stream, &page) > 0)
+        AddTimedPage(page, time(context, ogg_page_granulepos(&page)), streamTime, pages);
+}
+
+double TheoraPageTime(void* encoder, ogg_int64_t granule)
+{
+    return th_granule_time(encoder, granule);
+}
+
+double VorbisPageTime(void* dsp, ogg_int64_t granule)
+{
+    return vorbis_granule_time(static_cast<vorbis_dsp_state*>(dsp), granule);
+}
+
+// The tone's encoder and its Ogg stream.
+struct ToneStream
+{
+    vorbis_info info;
+    vorbis_comment comment;
+    vorbis_dsp_state dsp;
+    vorbis_block block;
+    ogg_stream_state ogg;
+
+    ToneStream(const TheoraTestMovieOptions& options, int serial)
+    {
+        vorbis_info_init(&info);
+        vorbis_encode_init_vbr(&info, options.audioChannels, options.audioRate, 0.4f);
+        vorbis_comment_init(&comment);
+        vorbis_analysis_init(&dsp, &info);
+        vorbis_block_init(&dsp, &block);
+        ogg_stream_init(&ogg, serial);
+    }
+    ~ToneStream()
+    {
+        ogg_stream_clear(&ogg);
+        vorbis_block_clear(&block);
+        vorbis_dsp_clear(&dsp);
+        vorbis_comment_clear(&comment);
+        vorbis_info_clear(&info);
+    }
+    // The first header on the beginning page; the other two queued for the header pages.
+    void Headers(std::vector<UInt8>& out)
+    {
+        ogg_packet first, commentPacket, codebooks;
+        vorbis_analysis_headerout(&dsp, &comment, &first, &commentPacket, &codebooks);
+        ogg_stream_packetin(&ogg, &first);
+        ogg_page page;
+        while (ogg_stream_flush(&ogg, &page) > 0)
+            AppendPage(out, page);
+        ogg_stream_packetin(&ogg, &commentPacket);
+        ogg_stream_packetin(&ogg, &codebooks);
+    }
+    void Encode(const TheoraTestMovieOptions& options, std::vector<TimedPage>& pages)
+    {
+        double streamTime = 0.0;
+        const long frames = long(options.audioSeconds * options.audioRate);
+        const long step = 1024;
+        for (long start = 0; start <= frames; start += step)
+        {
+            const long count = std::min(step, frames - start);
+            if (count > 0)
+            {
+                float** buffer = vorbis_analysis_buffer(&dsp, int(count));
+                for (long i = 0; i < count; ++i)
+                    for (int c = 0; c < options.audioChannels; ++c)
+                        buffer[c][i] = float(options.toneAmplitude *
+                                             std::sin(2.0 * M_PI * options.toneFrequency * double(start + i) /
+                                                      options.audioRate));
+            }
+            vorbis_analysis_wrote(&dsp, int(std::max(0L, count)));
+            while (vorbis_analysis_blockout(&dsp, &block) == 1)
+            {
+                vorbis_analysis(&block, nullptr);
+                vorbis_bitrate_addblock(&block);
+                ogg_packet packet;
+                while (vorbis_bitrate_flushpacket(&dsp, &packet))
+                {
+                    ogg_stream_packetin(&ogg, &packet);
+                    ogg_page page;
+                    while (ogg_stream_pageout(&ogg, &page) > 0)
+                        AddTimedPage(page, VorbisPageTime(&dsp, ogg_page_granulepos(&page)), streamTime, pages);
+                }
+            }
+            if (count <= 0)
+                break;
+        }
+        TakePages(ogg, VorbisPageTime, &dsp, streamTime, pages);
+    }
+};
 
 // One stream's encoder and its Ogg stream.
 struct TestStream
@@ -94,6 +205,9 @@ std::vector<UInt8> MakeTheoraTestMovie(const TheoraTestMovieOptions& options)
         while (ogg_stream_flush(&stream->ogg, &page) > 0)
             AppendPage(out, page);
     }
+    ToneStream* tone = options.audioChannels > 0 ? new ToneStream(options, 2000) : nullptr;
+    if (tone != nullptr)
+        tone->Headers(out);
     for (TestStream* stream : streams)
     {
         ogg_packet packet;
@@ -111,15 +225,30 @@ std::vector<UInt8> MakeTheoraTestMovie(const TheoraTestMovieOptions& options)
         while (ogg_stream_flush(&stream->ogg, &page) > 0)
             AppendPage(out, page);
     }
+    if (tone != nullptr)
+        while (ogg_stream_flush(&tone->ogg, &page) > 0)
+            AppendPage(out, page);
+
+    // Data pages, each stream's flushed a packet at a time, then all interleaved by time.
+    std::vector<TimedPage> pages;
     for (TestStream* stream : streams)
     {
+        double streamTime = 0.0;
         for (int frame = 0; frame < options.frames; ++frame)
+        {
             stream->EncodeFrame(frame, frame == options.frames - 1);
-        while (ogg_stream_flush(&stream->ogg, &page) > 0)
-            AppendPage(out, page);
+            TakePages(stream->ogg, TheoraPageTime, stream->encoder, streamTime, pages);
+        }
     }
+    if (tone != nullptr)
+        tone->Encode(options, pages);
+    std::stable_sort(pages.begin(), pages.end(),
+                     [](const TimedPage& a, const TimedPage& b) { return a.first < b.first; });
+    for (const TimedPage& timed : pages)
+        out.insert(out.end(), timed.second.begin(), timed.second.end());
     th_comment_clear(&comment);
     for (TestStream* stream : streams)
         delete stream;
+    delete tone;
     return out;
 }
