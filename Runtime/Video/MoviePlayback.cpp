@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/VideoTexture.h"
 #include "Runtime/Graphics/YUVConversion.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Network/WWW.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 namespace
 {
 const size_t kChunkSize = 4096;
+const size_t kLeastStreamedBytes = 16384;
 const int kHeaderPackets = 3;
 const int kDefaultTheoraBitrate = 500000;
 const double kLargestClockStep = 0.1;
@@ -42,6 +44,29 @@ MoviePlayback::~MoviePlayback()
     if (m_AudioClip != nullptr && m_AudioClip->GetMovie() == this)
         m_AudioClip->SetMovie(nullptr);
     ogg_sync_clear(&m_Sync);
+    if (m_Download != nullptr)
+        m_Download->Release();
+}
+
+bool MoviePlayback::LoadMovieDataFromStream(WWW* download)
+{
+    if (download != m_Download)
+    {
+        if (download != nullptr)
+            download->Retain();
+        if (m_Download != nullptr)
+            m_Download->Release();
+        m_Download = download;
+    }
+    if (download == nullptr)
+        return LoadMovieData(nullptr, 0);
+    download->LockPartialData();
+    const UInt8* data = download->GetPartialData();
+    const size_t size = download->GetPartialSize();
+    download->UnlockPartialData();
+    if (size < kLeastStreamedBytes)
+        return false;
+    return LoadMovieData(data, size);
 }
 
 void MoviePlayback::Cleanup()
@@ -138,7 +163,10 @@ void MoviePlayback::ResetClock()
 
 void MoviePlayback::Rewind()
 {
-    LoadMovieData(m_Data, m_Size);
+    if (m_Download != nullptr)
+        LoadMovieDataFromStream(m_Download);
+    else
+        LoadMovieData(m_Data, m_Size);
     m_StartOffset = GetTimeManager().GetCurTime();
 }
 
@@ -308,6 +336,9 @@ bool MoviePlayback::Update()
 {
     if ((!m_VideoActive && !m_AudioActive) || !m_Playing)
         return false;
+    // A download may have brought more bytes since the last step.
+    if (m_Download != nullptr)
+        m_EndOfData = false;
     const bool useAudio = m_AudioActive && IsAudioChannelPlaying();
     const double movieTime = GetMovieTime(useAudio);
     for (;;)
@@ -353,7 +384,8 @@ bool MoviePlayback::Update()
             m_VideoFrameReady = false;
         }
     }
-    if (m_EndOfData && !m_VideoFrameReady && !m_AudioBufferReady)
+    const bool allArrived = m_Download == nullptr || m_Download->IsDownloadingDone();
+    if (m_EndOfData && allArrived && !m_VideoFrameReady && !m_AudioBufferReady)
     {
         if (m_Loop)
             Rewind();
@@ -370,14 +402,25 @@ bool MoviePlayback::Update()
 
 bool MoviePlayback::ReadChunk()
 {
-    if (m_Position >= m_Size)
-        return false;
-    const size_t bytes = std::min(kChunkSize, m_Size - m_Position);
-    char* buffer = ogg_sync_buffer(&m_Sync, long(bytes));
-    std::memcpy(buffer, m_Data + m_Position, bytes);
-    ogg_sync_wrote(&m_Sync, long(bytes));
-    m_Position += bytes;
-    return true;
+    // The download thread may move its bytes as they grow: they are read under its lock.
+    if (m_Download != nullptr)
+    {
+        m_Download->LockPartialData();
+        m_Data = m_Download->GetPartialData();
+        m_Size = m_Download->GetPartialSize();
+    }
+    const bool read = m_Position < m_Size;
+    if (read)
+    {
+        const size_t bytes = std::min(kChunkSize, m_Size - m_Position);
+        char* buffer = ogg_sync_buffer(&m_Sync, long(bytes));
+        std::memcpy(buffer, m_Data + m_Position, bytes);
+        ogg_sync_wrote(&m_Sync, long(bytes));
+        m_Position += bytes;
+    }
+    if (m_Download != nullptr)
+        m_Download->UnlockPartialData();
+    return read;
 }
 
 void MoviePlayback::QueuePage(ogg_page& page)

@@ -17,6 +17,7 @@
 #include <vector>
 
 class VideoTexture;
+class WWW;
 
 // A float sample as 16-bit PCM, rounded and clamped.
 SInt16 MovieSampleToPCM16(float sample);
@@ -33,6 +34,9 @@ public:
     // now bound to the movie, is ready to play). The bytes stay the caller's and must outlive the
     // playback. A failure logs why and leaves no stream active.
     bool LoadMovieData(const UInt8* data, size_t size);
+    // The same from a web download's bytes so far: false while fewer than 16,384 have arrived. The
+    // playback keeps a reference to the download and reads on as more arrives.
+    bool LoadMovieDataFromStream(WWW* download);
     // Releases every decoder and stream state and clears the flags.
     void Cleanup();
 
@@ -112,8 +116,9 @@ private:
     bool m_AudioActive = false;
     bool m_CodecStatesInitialised = false;
 
-    const UInt8* m_Data = nullptr;
+    const UInt8* m_Data = nullptr; // the movie bytes; a download's are read under its lock by ReadChunk
     size_t m_Size = 0;
+    WWW* m_Download = nullptr; // one reference held
     size_t m_Position = 0;
     float m_Duration = -1.0f;
 

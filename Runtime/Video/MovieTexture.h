@@ -10,6 +10,7 @@
 #include <vector>
 
 class AudioClip;
+class WWW;
 
 class MovieTexture : public VideoTexture
 {
@@ -27,9 +28,14 @@ public:
     void Stop() override;
     bool IsPlaying() const override;
 
-    // Sets the playback up from the movie bytes and sizes the texture to the movie's picture.
+    // Sets the playback up from the movie bytes (or the download's so far) and sizes the texture to the
+    // movie's picture.
     void LoadMovie();
-    // An asset movie is ready once one of its streams is set up.
+    // Plays the movie a web download brings, as it arrives: the texture keeps a reference to the download
+    // and makes the clip of its sound ("m_AudioClip").
+    void SetMovieStream(WWW* download);
+    // An asset movie is ready once one of its streams is set up; a downloaded one once the rest of the
+    // download should arrive before the movie has played to its end.
     bool ReadyToPlay();
     float GetDuration() const { return m_Playback.GetMovieTotalDuration(); }
     void SetLoop(bool loop);
@@ -49,5 +55,6 @@ private:
     bool m_Loop = false;
     PPtr<AudioClip> m_AudioClip;
     std::vector<UInt8> m_MovieData;
+    WWW* m_Download = nullptr; // one reference held
     MoviePlayback m_Playback;
 };

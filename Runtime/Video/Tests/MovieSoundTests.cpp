@@ -20,6 +20,10 @@
 namespace
 {
 const int kToneRate = AudioKitTest::kRate; // the mix's rate: each mixed frame is one of the movie's
+// Within the kit's first read of the movie's sound (4096 frames) the mix sounds without a gap: the test
+// does not wait for the reader thread between mixes. The last frame of a read waits for the next one,
+// which it is interpolated towards.
+const size_t kGaplessFrames = 4000;
 
 class MovieSoundTest : public AudioTest
 {
@@ -142,10 +146,10 @@ TEST_F(MovieSoundTest, TheClipTakesTheMoviesSoundAndASourceHearsTheTone)
     AudioSource& source = PlayClipOnASource();
     ASSERT_TRUE(source.IsPlaying());
     m_Texture->Play();
-    const std::vector<float> heard = MixMovieSound(kToneRate / 4);
-    ASSERT_GE(heard.size(), size_t(kToneRate / 4) * 2) << "the movie's sound never reached the mixer";
-    EXPECT_NEAR(AudioKitTest::PeakFrequency(heard, 0, 0, kToneRate / 10), 440.0, 2.0);
-    EXPECT_NEAR(AudioKitTest::Rms(heard, 1, 0, kToneRate / 10), 0.5 / std::sqrt(2.0), 0.02)
+    const std::vector<float> heard = MixMovieSound(kGaplessFrames);
+    ASSERT_GE(heard.size(), kGaplessFrames * 2) << "the movie's sound never reached the mixer";
+    EXPECT_NEAR(AudioKitTest::PeakFrequency(heard, 0, 0, kGaplessFrames), 440.0, 2.0);
+    EXPECT_NEAR(AudioKitTest::Rms(heard, 1, 0, kGaplessFrames), 0.5 / std::sqrt(2.0), 0.02)
         << "2D and at full level: the tone as encoded";
     EXPECT_TRUE(m_Texture->IsPlaying());
 
@@ -187,9 +191,7 @@ TEST_F(MovieSoundTest, ThePCMIsWithinOneOfOggdec)
 
     PlayClipOnASource();
     m_Texture->Play();
-    // Within the kit's first read (4096 frames): sounding without a gap. Its last frame waits for the next
-    // read, which it is interpolated towards.
-    const size_t frames = 4000;
+    const size_t frames = kGaplessFrames;
     const std::vector<float> heard = MixMovieSound(frames);
     ASSERT_GE(heard.size(), frames * 2);
     // The tone starts at zero: the first sounding frame is the first or second of the movie's.
