@@ -154,7 +154,7 @@ FUZZ_MIN_SECONDS=6
 FUZZ_FUZZERS=(SerializedFileFuzzer SafeBinaryReadFuzzer BitStreamReadFuzzer WebStreamHeaderFuzzer
               ShaderParseFuzzer NavMeshTileSetFuzzer AudioDecodeFuzzer CompressedCurveFuzzer SkeletalBlobFuzzer
               ImageDecodeFuzzer ParticleRecordFuzzer ParticleSystemFuzzer FontFuzzer LegacyParticleFuzzer
-              LightProbeFuzzer OcclusionDataFuzzer ProceduralPackageFuzzer)
+              LightProbeFuzzer OcclusionDataFuzzer ProceduralPackageFuzzer MovieFuzzer)
 
 run_fuzzers() {
     local dir=build/sanitize status=0 name

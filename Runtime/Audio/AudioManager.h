@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class AudioClip;
 class AudioListener;
 class AudioReverbZone;
 class AudioSource;

@@ -2,6 +2,7 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/VideoTexture.h"
 #include "Runtime/Graphics/YUVConversion.h"
 #include "Runtime/Input/TimeManager.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 namespace
@@ -122,6 +124,11 @@ bool MoviePlayback::LoadMovieData(const UInt8* data, size_t size)
         Cleanup();
         return false;
     }
+    if (m_TheoraHeaders > 0 && !IsPictureSizeUsable())
+    {
+        ogg_stream_clear(&m_TheoraStream);
+        m_TheoraHeaders = 0;
+    }
     if (m_TheoraHeaders > 0)
     {
         m_TheoraDecoder = th_decode_alloc(&m_TheoraInfo, m_TheoraSetup);
@@ -147,6 +154,22 @@ bool MoviePlayback::LoadMovieData(const UInt8* data, size_t size)
         return m_AudioClip->ReadyToPlay();
     }
     return true;
+}
+
+// The decoder's frames are sized by the header: a picture no texture can show is refused before they
+// are made, so that a damaged or hostile header cannot ask for gigabytes.
+bool MoviePlayback::IsPictureSizeUsable() const
+{
+    const UInt32 largest = UInt32(GetGraphicsCaps().maxTextureSize);
+    const th_info& info = m_TheoraInfo;
+    if (info.pic_width <= largest && info.pic_height <= largest && info.frame_width <= 2 * largest &&
+        info.frame_height <= 2 * largest)
+        return true;
+    char message[160];
+    std::snprintf(message, sizeof(message), "Movie picture of %u x %u pixels is larger than the largest texture (%u)",
+                  unsigned(info.pic_width), unsigned(info.pic_height), unsigned(largest));
+    ErrorString(std::string(message));
+    return false;
 }
 
 void MoviePlayback::ResetClock()

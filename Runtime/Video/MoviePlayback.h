@@ -87,6 +87,7 @@ private:
     void QueuePage(ogg_page& page);
     bool FindStreams();
     bool ParseRemainingHeaders();
+    bool IsPictureSizeUsable() const;
     void ReadDuration(char** comments, const int* lengths, int count);
     // Feeds packets to the video decoder until a picture is due now or later; false when none is left.
     void DecodeVideo(double movieTime);
