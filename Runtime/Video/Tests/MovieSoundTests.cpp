@@ -202,6 +202,19 @@ TEST_F(MovieSoundTest, ThePCMIsWithinOneOfOggdec)
     EXPECT_LE(worst, 1);
 }
 
+TEST_F(MovieSoundTest, ThreeChannelsFillTheBufferAsFarAsWholeFramesGo)
+{
+    // 16,384 bytes hold no whole number of 3-channel frames: the buffer is full one sample short.
+    TheoraTestMovieOptions options = ToneMovie(0);
+    options.audioChannels = 3;
+    LoadMovie(MakeTheoraTestMovie(options), false);
+    PlayClipOnASource();
+    m_Texture->Play();
+    const std::vector<float> heard = MixMovieSound(2000);
+    ASSERT_GE(heard.size(), size_t(2000) * 2);
+    EXPECT_NEAR(AudioKitTest::PeakFrequency(heard, 0, 0, 2000), 440.0, 5.0);
+}
+
 TEST_F(MovieSoundTest, TheLinkIsUndoneWhenEitherSideGoesAway)
 {
     LoadMovie(MakeTheoraTestMovie(ToneMovie(0)), false);
