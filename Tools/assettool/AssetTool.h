@@ -32,6 +32,12 @@ int BuildDataFolder(const std::string& descriptionPath, const std::string& outpu
 // scene settings' m_PVSData takes with `file "PATH"`. Non-zero on a description error.
 int BuildOcclusionData(const std::string& descriptionPath, const std::string& outputPath);
 
+// Encodes PNG pictures (all of one size) shown framesPerSecond a second and a 16-bit WAV into an Ogg
+// movie, Theora and Vorbis, with a DURATION comment of the pictures' length, that a movie texture's
+// m_MovieData takes with `file "PATH"`. Non-zero when a file cannot be read.
+int BuildMovie(const std::string& outputPath, int framesPerSecond, const std::string& wavPath,
+               const std::vector<std::string>& picturePaths);
+
 // The whole file into text; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& text);
 // Writes the bytes beside path and renames the result into place, so a failed write never leaves half
