@@ -135,7 +135,7 @@
     PLACEHOLDER(MasterServerInterface, GlobalGameManager, kConcreteClass)      \
     CLASS(TerrainData)                                                         \
     CLASS(LightmapSettings)                                                    \
-    PLACEHOLDER(WebCamTexture, Texture, kConcreteClass)                        \
+    CLASS(WebCamTexture)                                                       \
     CLASS(InteractiveCloth)                                                    \
     CLASS(ClothRenderer)                                                       \
     CLASS(SkinnedCloth)                                                        \
