@@ -15,7 +15,7 @@ PACKAGES=(build-essential cmake ninja-build ccache pkg-config
           libmono-2.0-dev mono-runtime mono-mcs
           liblzma-dev xz-utils libcurl4-openssl-dev libenet-dev ca-certificates python3 openssl iproute2
           libbullet-dev libmeshoptimizer-dev libpng-dev libjpeg62-turbo-dev libjpeg-turbo-progs pngcheck python3-pil python3-numpy python3-scipy libx11-dev
-          libopenal-dev libasound2-dev libvorbis-dev libogg-dev libtheora-dev sox vorbis-tools libsndfile1-dev pulseaudio pulseaudio-utils
+          libopenal-dev libasound2-dev libvorbis-dev libogg-dev libtheora-dev libv4l-dev sox vorbis-tools libsndfile1-dev pulseaudio pulseaudio-utils
           librecast-dev
           libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core fonts-liberation2 fonts-wqy-zenhei fonts-terminus-otb)
 
@@ -155,7 +155,7 @@ FUZZ_MIN_SECONDS=6
 FUZZ_FUZZERS=(SerializedFileFuzzer SafeBinaryReadFuzzer BitStreamReadFuzzer WebStreamHeaderFuzzer
               ShaderParseFuzzer NavMeshTileSetFuzzer AudioDecodeFuzzer CompressedCurveFuzzer SkeletalBlobFuzzer
               ImageDecodeFuzzer ParticleRecordFuzzer ParticleSystemFuzzer FontFuzzer LegacyParticleFuzzer
-              LightProbeFuzzer OcclusionDataFuzzer ProceduralPackageFuzzer TerrainDataFuzzer)
+              LightProbeFuzzer OcclusionDataFuzzer ProceduralPackageFuzzer TerrainDataFuzzer MovieFuzzer)
 
 run_fuzzers() {
     local dir=build/sanitize status=0 name

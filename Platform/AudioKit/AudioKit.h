@@ -329,6 +329,8 @@ public:
     Result setMute(bool mute);
     Result setPriority(int priority);
     Result setMode(unsigned mode);
+    // The loop, 2D/3D and custom rolloff bits the channel plays with.
+    Result getMode(unsigned* mode);
     Result setPosition(unsigned position, TimeUnit unit);
     Result getPosition(unsigned* position, TimeUnit unit);
     Result setDelay(DelayType type, uint64_t dspClock);

@@ -227,6 +227,16 @@ Result Channel::setMode(unsigned mode)
     });
 }
 
+Result Channel::getMode(unsigned* mode)
+{
+    AUDIOKIT_CHANNEL_CALL("Channel::getMode", {
+        if (mode == nullptr)
+            return kResultInvalidParam;
+        *mode = voice.m_Mode & (kModeLoopOff | kModeLoopNormal | kMode2D | kMode3D | kMode3DCustomRolloff);
+        return kResultOK;
+    });
+}
+
 Result Channel::setPosition(unsigned position, TimeUnit unit)
 {
     AUDIOKIT_CHANNEL_CALL("Channel::setPosition", {

@@ -126,20 +126,67 @@ template <typename Reader> bool ResampleInto(Voice& voice, const VoiceBlock& blo
     return loop || position < frames;
 }
 
+// A live stream's voice: its position counts the frames played since the start, read from the ring.
+// Catching up with the reader it waits (the rest of the block silent); it ends at the declared length
+// unless it loops, or where the reader stopped.
+template <typename Reader> bool ResampleLiveInto(Voice& voice, const VoiceBlock& block)
+{
+    SoundImpl& sound = *voice.m_Sound;
+    const uint8_t* data = sound.m_Samples.Data();
+    const size_t channels = size_t(sound.m_Channels);
+    const size_t right = channels >= 2 ? 1 : 0;
+    const bool loop = (voice.m_Mode & kModeLoopNormal) != 0;
+    double position = voice.m_Position;
+    bool goesOn = true;
+    for (unsigned i = block.m_Begin; i < block.m_End; ++i)
+    {
+        const uint64_t index = uint64_t(position);
+        if (!loop && index >= sound.m_Frames)
+        {
+            goesOn = false;
+            break;
+        }
+        if (index + 1 >= sound.m_LiveWritten)
+        {
+            goesOn = !sound.m_LiveEnded;
+            break;
+        }
+        const float fraction = float(position - double(index));
+        const size_t at = size_t(index % sound.m_LiveFrames) * channels;
+        const size_t nextAt = size_t((index + 1) % sound.m_LiveFrames) * channels;
+        const float left0 = Reader::At(data, at);
+        const float right0 = Reader::At(data, at + right);
+        const float left1 = Reader::At(data, nextAt);
+        const float right1 = Reader::At(data, nextAt + right);
+        block.m_Out[i * 2] += (left0 + (left1 - left0) * fraction) * block.m_Left;
+        block.m_Out[i * 2 + 1] += (right0 + (right1 - right0) * fraction) * block.m_Right;
+        position += block.m_Step;
+    }
+    voice.m_Position = position;
+    sound.m_LiveConsumed = uint64_t(position);
+    return goesOn;
+}
+
+template <typename Reader> bool ResampleWith(Voice& voice, const VoiceBlock& block)
+{
+    return voice.m_Sound->m_LiveFrames > 0 ? ResampleLiveInto<Reader>(voice, block)
+                                           : ResampleInto<Reader>(voice, block);
+}
+
 bool ResampleSound(Voice& voice, const VoiceBlock& block)
 {
     switch (voice.m_Sound->m_Format)
     {
     case kFormatPCM8:
-        return ResampleInto<ReadPCM8>(voice, block);
+        return ResampleWith<ReadPCM8>(voice, block);
     case kFormatPCM16:
-        return ResampleInto<ReadPCM16>(voice, block);
+        return ResampleWith<ReadPCM16>(voice, block);
     case kFormatPCM24:
-        return ResampleInto<ReadPCM24>(voice, block);
+        return ResampleWith<ReadPCM24>(voice, block);
     case kFormatPCM32:
-        return ResampleInto<ReadPCM32>(voice, block);
+        return ResampleWith<ReadPCM32>(voice, block);
     case kFormatPCMFloat:
-        return ResampleInto<ReadFloat>(voice, block);
+        return ResampleWith<ReadFloat>(voice, block);
     case kFormatNone:
         break;
     }

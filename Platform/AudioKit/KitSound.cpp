@@ -1,5 +1,6 @@
 // Sounds: creation from a file, memory, raw samples or a reader callback, and the Sound calls.
 #include "Platform/AudioKit/KitFileRead.h"
+#include "Platform/AudioKit/KitLiveStream.h"
 #include "Platform/AudioKit/KitState.h"
 #include "Platform/AudioKit/SoundDecoding.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -339,10 +340,13 @@ Result System::createSound(const char* nameOrData, unsigned mode, const CreateSo
     std::string error;
     Result result = kResultOK;
     const bool stream = (mode & kModeCreateStream) != 0;
+    const bool live = IsLiveStream(mode, exInfo);
     const bool readsLater =
-        stream && (mode & kModeOpenUser) && exInfo != nullptr && exInfo->pcmReadCallback != nullptr;
+        !live && stream && (mode & kModeOpenUser) && exInfo != nullptr && exInfo->pcmReadCallback != nullptr;
     const bool loadsLater = stream && !(mode & (kModeOpenUser | kModeOpenMemory)) && HasFileCallbacks(exInfo);
-    if (mode & kModeOpenUser)
+    if (live)
+        result = SetUpLiveStream(*created, *exInfo, error);
+    else if (mode & kModeOpenUser)
     {
         result = SetUpUserSound(*created, exInfo, error);
         if (result == kResultOK && !readsLater && exInfo->pcmReadCallback != nullptr)
@@ -375,6 +379,8 @@ Result System::createSound(const char* nameOrData, unsigned mode, const CreateSo
         StartFileStream(*m_State, *created, nameOrData, mode, *exInfo);
     else if (readsLater)
         StartReaderStream(*m_State, *created, nameOrData, mode, exInfo->pcmReadCallback);
+    else if (live)
+        StartLiveStream(*m_State, *created, exInfo->pcmReadCallback);
     *sound = created;
     return kResultOK;
 }

@@ -44,6 +44,13 @@ struct SoundImpl : Sound
     bool m_Pending = false;
     std::thread m_Loader;
     std::atomic<bool> m_StopLoading{false};
+    // A live stream (a user-created stream with a decode buffer size, KitLiveStream.cpp): m_Samples is a
+    // ring of m_LiveFrames frames its reader fills ahead of the channel, and m_Frames the declared length.
+    // The counts are frames since the start, guarded by the mixer lock.
+    unsigned m_LiveFrames = 0; // 0: not a live stream
+    uint64_t m_LiveWritten = 0;
+    uint64_t m_LiveConsumed = 0;
+    bool m_LiveEnded = false; // the reader failed or stopped: nothing more comes
 
     unsigned FrameBytes() const; // bytes of one frame, at least 1
     SystemState* Owner() const { return m_System; }

@@ -31,6 +31,7 @@
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Video/MovieTexture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -364,3 +365,25 @@ SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, TheGameSkinIsTheBuiltInResourceWithIts
     }
 }
 } // namespace
+
+// The movie quad of level 0: its script starts the movie, looping, and the pictures advance on the
+// movie clock (the game time here, at a capture frame rate of 16: two frames a picture of the
+// 8-a-second movie) on past the end of its 12 pictures.
+SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, TheQuadsMovieLoopsWithItsPicturesAdvancing)
+{
+    AddLogListener(RecordScriptLog);
+    std::vector<Object*> movies;
+    Object::FindObjectsOfType(ClassID(MovieTexture), &movies);
+    ASSERT_EQ(movies.size(), 1u);
+    MovieTexture& movie = *static_cast<MovieTexture*>(movies[0]);
+    GetTimeManager().SetCaptureFramerate(16);
+    int pictures = 0;
+    for (int frame = 0; frame < 40; ++frame)
+    {
+        ASSERT_TRUE(PlayerLoop(true));
+        pictures += movie.DidUpdateThisFrame() ? 1 : 0;
+    }
+    EXPECT_TRUE(ScriptLogged("Movie: playing 1.5 s, looping")) << s_ScriptLog;
+    EXPECT_TRUE(movie.IsPlaying()) << "a looping movie plays on past its end";
+    EXPECT_GE(pictures, 16) << "two and a half seconds of the movie, started over after 1.5 s";
+}

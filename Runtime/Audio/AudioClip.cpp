@@ -22,6 +22,7 @@ AudioClip::~AudioClip()
 {
     ReleaseSounds();
     DetachFromDownload();
+    DetachFromMovie();
 }
 
 // ---- serialized form -----------------------------------------------------------------------------------
@@ -139,7 +140,7 @@ AudioKit::Sound* AudioClip::CreateSound()
         return nullptr;
     AudioKit::Sound* sound = nullptr;
     if (m_FromDownloadOrMovie)
-        sound = CreateDownloadSound(*manager);
+        sound = m_Movie != nullptr ? CreateMovieSound(*manager) : CreateDownloadSound(*manager);
     else if (m_ScriptFed)
         sound = CreateScriptSound(*manager);
     else
@@ -305,6 +306,8 @@ AudioKit::Channel AudioClip::CreateStreamChannel(AudioManager& manager)
 
 float AudioClip::GetLength() const
 {
+    if (m_Movie != nullptr)
+        return GetMovieLength();
     unsigned milliseconds = 0;
     if (m_Sound == nullptr || m_Sound->getLength(&milliseconds, AudioKit::kTimeUnitMS) != AudioKit::kResultOK)
         return 0.0f;
@@ -313,6 +316,8 @@ float AudioClip::GetLength() const
 
 unsigned AudioClip::GetSampleCount() const
 {
+    if (m_Movie != nullptr)
+        return GetMovieSampleCount();
     unsigned samples = 0;
     if (m_Sound == nullptr || m_Sound->getLength(&samples, AudioKit::kTimeUnitPCM) != AudioKit::kResultOK)
         return 0;

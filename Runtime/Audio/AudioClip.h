@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+class AudioClipMovie;
 class AudioManager;
 class WWW;
 
@@ -72,10 +73,10 @@ public:
     // Binds the clip to a download of a sound of `type` (0: the type the URL's extension names) and
     // loads it: once the whole file has arrived, or while it arrives when `streamWhileDownloading`.
     // False, with an error logged and the download left alone, when the type is unknown or cannot
-    // stream here.
-    bool InitStream(WWW* download, bool streamWhileDownloading, int type);
-    // True for a clip that is not fed by a download, or that has its sound; else tries to make the
-    // sound now (false while the download cannot give one yet).
+    // stream here. With a movie the clip plays the movie's sound instead (as fed by its decoder).
+    bool InitStream(WWW* download, AudioClipMovie* movie, bool streamWhileDownloading, int type);
+    // True for a clip that is not fed by a download or a movie, or that has its sound; else tries to
+    // make the sound now (false while the download or movie cannot give one yet).
     bool ReadyToPlay();
     WWW* GetDownload() const { return m_Download; }
     // Makes the clip a sound of `lengthSamples` float samples a script supplies on demand (through
@@ -87,6 +88,10 @@ public:
     // A clip on a download plays while the bytes arrive (no seeking) instead of after the whole file.
     bool GetStreamWhileDownloading() const { return m_StreamWhileDownloading; }
     void SetStreamWhileDownloading(bool stream) { m_StreamWhileDownloading = stream; }
+    // Plays the movie's sound: 16-bit PCM at the movie's rate and channel count, made into a sound when
+    // next loaded; a download the clip had is let go. Null only unlinks.
+    void SetMovie(AudioClipMovie* movie);
+    AudioClipMovie* GetMovie() const { return m_Movie; }
     // The queue a movie's decoder fills with PCM for the clip's stream (any thread).
     static const size_t kMaxQueuedAudioBytes = 65535;
     // Appends the bytes; false, nothing queued, when the queue would hold more than kMaxQueuedAudioBytes.
@@ -116,6 +121,10 @@ private:
     AudioKit::Sound* CreateMemorySound(AudioManager& manager);
     AudioKit::Sound* CreateDownloadSound(AudioManager& manager);
     AudioKit::Sound* CreateScriptSound(AudioManager& manager);
+    AudioKit::Sound* CreateMovieSound(AudioManager& manager);
+    void DetachFromMovie();
+    float GetMovieLength() const;
+    unsigned GetMovieSampleCount() const;
     // Gives up the download: no longer its owner, one reference dropped.
     void DetachFromDownload();
     AudioKit::Channel CreateStreamChannel(AudioManager& manager);
@@ -152,6 +161,7 @@ private:
     unsigned m_ScriptLengthSamples = 0;  // script-fed: samples per channel
     bool m_ScriptStream = true;          // script-fed: read as it plays rather than whole at creation
     WWW* m_Download = nullptr;          // one reference held while bound
+    AudioClipMovie* m_Movie = nullptr;  // the movie whose sound the clip plays
     bool m_FromDownloadOrMovie = false; // fed at run time: the sound is made from the feed, not m_AudioData
     Mutex m_QueueMutex;               // guards m_StreamQueue between the decoder and the kit's stream thread
     std::vector<UInt8> m_StreamQueue; // queued PCM, oldest first

@@ -12,10 +12,17 @@ namespace
 const size_t kStreamQueueReserve = 65536;
 } // namespace
 
-bool AudioClip::InitStream(WWW* download, bool streamWhileDownloading, int type)
+bool AudioClip::InitStream(WWW* download, AudioClipMovie* movie, bool streamWhileDownloading, int type)
 {
-    if (download == nullptr)
+    if (download == nullptr && movie == nullptr)
         return false;
+    if (download == nullptr)
+    {
+        m_Movie = movie;
+        m_FromDownloadOrMovie = true;
+        LoadSound();
+        return true;
+    }
     const int resolved = ResolveDownloadStreamType(download->GetUrl(), type);
     if (resolved == AudioKit::kSoundTypeUnknown)
         return false;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class AudioClip;
 class AudioListener;
 class AudioReverbZone;
 class AudioSource;
@@ -124,6 +125,10 @@ public:
     // stream read while it arrives when `stream`. None without a system or on a kit failure.
     AudioKit::Sound* CreateStreamFromDownload(WWW* download, bool is3D, int type, int format, int frequency,
                                               int channels, bool stream);
+    // A movie's sound for `clip`: a live stream of 16-bit PCM read from the clip's queue as it plays,
+    // as long as the movie when its duration is known (else of unknown length). None without a system
+    // or on a kit failure.
+    AudioKit::Sound* CreateMovieStream(AudioClip* clip, bool is3D, int frequency, int channels, float duration);
     // A channel on a free voice, started paused when asked or when the manager is paused; an invalid
     // handle without a system or on a kit failure (recorded as the last error).
     AudioKit::Channel PlaySound(AudioKit::Sound* sound, bool paused);

@@ -2,6 +2,7 @@
 #include "Runtime/Audio/AudioSource.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioClipMovie.h"
 #include "Runtime/Audio/AudioKitErrors.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioRolloff.h"
@@ -295,6 +296,9 @@ void AudioSource::Play(double request)
     ApplyChannelGroup(m_Channel);
     ApplyCachedParameters();
     UpdateChannel(m_Channel);
+    // A movie's decoder keeps the channel of its sound in step with the movie.
+    if (clip != nullptr && clip->GetMovie() != nullptr)
+        clip->GetMovie()->SetAudioChannel(m_Channel);
     m_Channel.setPosition(m_SamplePosition, AudioKit::kTimeUnitPCM);
     m_ScheduledRequest = request;
     manager->ScheduleSource(m_ScheduledNode);

@@ -137,7 +137,7 @@
     CLASS(MasterServerInterface)                                               \
     CLASS(TerrainData)                                                         \
     CLASS(LightmapSettings)                                                    \
-    PLACEHOLDER(WebCamTexture, Texture, kConcreteClass)                        \
+    CLASS(WebCamTexture)                                                       \
     CLASS(InteractiveCloth)                                                    \
     CLASS(ClothRenderer)                                                       \
     CLASS(SkinnedCloth)                                                        \

@@ -1,24 +1,41 @@
 #include "Runtime/Video/MoviePlayback.h"
 
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/VideoTexture.h"
 #include "Runtime/Graphics/YUVConversion.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Network/WWW.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 namespace
 {
 const size_t kChunkSize = 4096;
+const size_t kLeastStreamedBytes = 16384;
 const int kHeaderPackets = 3;
 const int kDefaultTheoraBitrate = 500000;
 const double kLargestClockStep = 0.1;
+const size_t kAudioBufferSamples = 0x4000 / sizeof(SInt16);
+// The kit keeps this much of the clip's stream ahead of what is heard.
+const double kStreamBufferBytes = 65536.0;
 } // namespace
 
-MoviePlayback::MoviePlayback()
+SInt16 MovieSampleToPCM16(float sample)
+{
+    const double value = std::floor(double(sample) * 32767.0 + 0.5);
+    return SInt16(std::clamp(value, -32768.0, 32767.0));
+}
+
+MoviePlayback::MoviePlayback() : m_AudioBuffer(kAudioBufferSamples)
 {
     ogg_sync_init(&m_Sync);
 }
@@ -26,7 +43,32 @@ MoviePlayback::MoviePlayback()
 MoviePlayback::~MoviePlayback()
 {
     Cleanup();
+    if (m_AudioClip != nullptr && m_AudioClip->GetMovie() == this)
+        m_AudioClip->SetMovie(nullptr);
     ogg_sync_clear(&m_Sync);
+    if (m_Download != nullptr)
+        m_Download->Release();
+}
+
+bool MoviePlayback::LoadMovieDataFromStream(WWW* download)
+{
+    if (download != m_Download)
+    {
+        if (download != nullptr)
+            download->Retain();
+        if (m_Download != nullptr)
+            m_Download->Release();
+        m_Download = download;
+    }
+    if (download == nullptr)
+        return LoadMovieData(nullptr, 0);
+    download->LockPartialData();
+    const UInt8* data = download->GetPartialData();
+    const size_t size = download->GetPartialSize();
+    download->UnlockPartialData();
+    if (size < kLeastStreamedBytes)
+        return false;
+    return LoadMovieData(data, size);
 }
 
 void MoviePlayback::Cleanup()
@@ -82,6 +124,11 @@ bool MoviePlayback::LoadMovieData(const UInt8* data, size_t size)
         Cleanup();
         return false;
     }
+    if (m_TheoraHeaders > 0 && !IsPictureSizeUsable())
+    {
+        ogg_stream_clear(&m_TheoraStream);
+        m_TheoraHeaders = 0;
+    }
     if (m_TheoraHeaders > 0)
     {
         m_TheoraDecoder = th_decode_alloc(&m_TheoraInfo, m_TheoraSetup);
@@ -100,26 +147,132 @@ bool MoviePlayback::LoadMovieData(const UInt8* data, size_t size)
         Cleanup();
         return false;
     }
+    ResetClock();
+    if (m_AudioClip != nullptr && !m_HasAudioChannel)
+    {
+        m_AudioClip->SetMovie(this);
+        return m_AudioClip->ReadyToPlay();
+    }
+    return true;
+}
+
+// The decoder's frames are sized by the header: a picture no texture can show is refused before they
+// are made, so that a damaged or hostile header cannot ask for gigabytes.
+bool MoviePlayback::IsPictureSizeUsable() const
+{
+    const UInt32 largest = UInt32(GetGraphicsCaps().maxTextureSize);
+    const th_info& info = m_TheoraInfo;
+    if (info.pic_width <= largest && info.pic_height <= largest && info.frame_width <= 2 * largest &&
+        info.frame_height <= 2 * largest)
+        return true;
+    char message[160];
+    std::snprintf(message, sizeof(message), "Movie picture of %u x %u pixels is larger than the largest texture (%u)",
+                  unsigned(info.pic_width), unsigned(info.pic_height), unsigned(largest));
+    ErrorString(std::string(message));
+    return false;
+}
+
+void MoviePlayback::ResetClock()
+{
     m_VideoFrameReady = m_PlaybackStarted = m_EndOfData = false;
     m_VideoFrameTime = m_LastMovieTime = 0.0;
-    return true;
+    m_AudioBufferFill = 0;
+    m_AudioBufferReady = false;
+    m_SamplesHandedOut = -1;
+    // Loading needs no time manager (tools read movies without a player).
+    const TimeManager* time = GetTimeManagerPtr();
+    m_LastAudioHandOutTime = time != nullptr ? time->GetRealtime() : 0.0;
 }
 
 void MoviePlayback::Rewind()
 {
-    LoadMovieData(m_Data, m_Size);
+    if (m_Download != nullptr)
+        LoadMovieDataFromStream(m_Download);
+    else
+        LoadMovieData(m_Data, m_Size);
     m_StartOffset = GetTimeManager().GetCurTime();
+}
+
+void MoviePlayback::Play()
+{
+    m_Playing = true;
+    if (m_HasAudioChannel)
+        m_AudioChannel.setPaused(false);
+}
+
+void MoviePlayback::Pause()
+{
+    m_Playing = false;
+    PauseAudio();
 }
 
 void MoviePlayback::Stop()
 {
     m_Playing = false;
+    if (m_AudioClip != nullptr)
+        m_AudioClip->ClearQueue();
+    PauseAudio();
     Rewind();
 }
 
-double MoviePlayback::GetMovieTime()
+void MoviePlayback::PauseAudio()
+{
+    if (!m_HasAudioChannel)
+        return;
+    // A source's channel carries the source; a one-shot's carries a record marked by its lowest bit.
+    void* owner = nullptr;
+    if (m_AudioChannel.getUserData(&owner) == AudioKit::kResultOK && owner != nullptr &&
+        (reinterpret_cast<uintptr_t>(owner) & 1u) == 0)
+        static_cast<AudioSource*>(owner)->Pause();
+    else
+        m_AudioChannel.setPaused(true);
+}
+
+void MoviePlayback::SetLoop(bool loop)
+{
+    m_Loop = loop;
+    if (m_HasAudioChannel)
+        m_AudioChannel.setMode(loop ? AudioKit::kModeLoopNormal : AudioKit::kModeLoopOff);
+}
+
+void MoviePlayback::SetAudioChannel(AudioKit::Channel channel)
+{
+    m_AudioChannel = channel;
+    m_HasAudioChannel = true;
+    unsigned mode = 0;
+    if (m_AudioChannel.getMode(&mode) != AudioKit::kResultOK)
+        return;
+    mode &= ~unsigned(AudioKit::kModeLoopNormal | AudioKit::kModeLoopOff | AudioKit::kMode3D);
+    m_AudioChannel.setMode(mode | (m_Loop ? AudioKit::kModeLoopNormal : AudioKit::kModeLoopOff) | AudioKit::kMode2D);
+}
+
+void MoviePlayback::ForgetAudioClip(const AudioClip& clip)
+{
+    if (m_AudioClip != &clip)
+        return;
+    m_AudioClip = nullptr;
+    m_AudioChannel = AudioKit::Channel();
+    m_HasAudioChannel = false;
+}
+
+bool MoviePlayback::IsAudioChannelPlaying()
+{
+    bool playing = false;
+    bool paused = true;
+    return m_HasAudioChannel && m_AudioChannel.isPlaying(&playing) == AudioKit::kResultOK && playing &&
+           m_AudioChannel.getPaused(&paused) == AudioKit::kResultOK && !paused;
+}
+
+double MoviePlayback::GetMovieTime(bool useAudio)
 {
     const TimeManager& time = GetTimeManager();
+    if (m_AudioActive && useAudio)
+    {
+        const double rate = m_VorbisInfo.rate;
+        const double handedOut = std::max(0.0, double(m_SamplesHandedOut) / rate);
+        return time.GetRealtime() - m_LastAudioHandOutTime + handedOut -
+               kStreamBufferBytes / (m_VorbisInfo.channels * rate * 2.0);
+    }
     double now = (time.GetCaptureFramerate() > 0 ? time.GetCurTime() : time.GetRealtime()) - m_StartOffset;
     if (now > m_LastMovieTime + kLargestClockStep || now < m_LastMovieTime)
     {
@@ -147,6 +300,41 @@ void MoviePlayback::DecodeVideo(double movieTime)
     }
 }
 
+void MoviePlayback::DecodeAudio()
+{
+    const size_t channels = size_t(m_VorbisInfo.channels);
+    while (!m_AudioBufferReady)
+    {
+        float** pcm = nullptr;
+        const int pending = vorbis_synthesis_pcmout(&m_VorbisDsp, &pcm);
+        if (pending <= 0)
+        {
+            ogg_packet packet;
+            if (ogg_stream_packetout(&m_VorbisStream, &packet) <= 0)
+                return;
+            if (vorbis_synthesis(&m_VorbisBlock, &packet) == 0)
+                vorbis_synthesis_blockin(&m_VorbisDsp, &m_VorbisBlock);
+            continue;
+        }
+        const size_t room = (m_AudioBuffer.size() - m_AudioBufferFill) / channels;
+        const int copied = int(std::min(size_t(pending), room));
+        SInt16* out = m_AudioBuffer.data() + m_AudioBufferFill;
+        for (int frame = 0; frame < copied; ++frame)
+            for (size_t channel = 0; channel < channels; ++channel)
+                *out++ = MovieSampleToPCM16(pcm[channel][frame]);
+        vorbis_synthesis_read(&m_VorbisDsp, copied);
+        m_AudioBufferFill += size_t(copied) * channels;
+        // Full when no whole frame fits any more: 16 KB exactly for one, two or four channels.
+        m_AudioBufferReady = m_AudioBuffer.size() - m_AudioBufferFill < channels;
+        const ogg_int64_t granule = m_VorbisDsp.granulepos;
+        if (granule >= 0)
+            m_SamplesHandedOut = granule - pending + copied;
+        else
+            m_SamplesHandedOut += copied;
+        m_LastAudioHandOutTime = GetTimeManager().GetRealtime();
+    }
+}
+
 void MoviePlayback::ShowPicture()
 {
     th_ycbcr_buffer planes;
@@ -171,11 +359,19 @@ bool MoviePlayback::Update()
 {
     if ((!m_VideoActive && !m_AudioActive) || !m_Playing)
         return false;
-    const double movieTime = GetMovieTime();
+    // A download may have brought more bytes since the last step.
+    if (m_Download != nullptr)
+        m_EndOfData = false;
+    const bool useAudio = m_AudioActive && IsAudioChannelPlaying();
+    const double movieTime = GetMovieTime(useAudio);
     for (;;)
     {
+        if (useAudio)
+            DecodeAudio();
         DecodeVideo(movieTime);
-        if (m_VideoFrameReady || !m_VideoActive)
+        const bool videoWaits = !m_VideoActive || m_VideoFrameReady;
+        const bool audioWaits = !useAudio || m_AudioBufferReady;
+        if (videoWaits && audioWaits)
             break;
         // Pages the loading read past its headers come first, then the next chunk's.
         bool queued = false;
@@ -191,35 +387,63 @@ bool MoviePlayback::Update()
             break;
         }
     }
-    if (m_VideoFrameReady || !m_VideoActive || m_EndOfData)
+    if ((m_AudioBufferReady || !useAudio) && (m_VideoFrameReady || !m_VideoActive))
+        m_PlaybackStarted = true;
+    if (m_EndOfData)
         m_PlaybackStarted = true;
     bool newFrame = false;
-    if (m_PlaybackStarted && m_VideoFrameReady && movieTime >= m_VideoFrameTime)
+    if (m_PlaybackStarted)
     {
-        ShowPicture();
-        newFrame = true;
-        m_VideoFrameReady = false;
+        if (m_AudioBufferReady && m_AudioClip != nullptr &&
+            m_AudioClip->QueueAudioData(m_AudioBuffer.data(), m_AudioBufferFill * sizeof(SInt16)))
+        {
+            m_AudioBufferFill = 0;
+            m_AudioBufferReady = false;
+        }
+        if (m_VideoFrameReady && movieTime >= m_VideoFrameTime)
+        {
+            ShowPicture();
+            newFrame = true;
+            m_VideoFrameReady = false;
+        }
     }
-    if (m_EndOfData && !m_VideoFrameReady)
+    const bool allArrived = m_Download == nullptr || m_Download->IsDownloadingDone();
+    if (m_EndOfData && allArrived && !m_VideoFrameReady && !m_AudioBufferReady)
     {
         if (m_Loop)
             Rewind();
         else
+        {
             m_Playing = false;
+            PauseAudio();
+            if (m_AudioClip != nullptr)
+                m_AudioClip->ClearQueue();
+        }
     }
     return newFrame;
 }
 
 bool MoviePlayback::ReadChunk()
 {
-    if (m_Position >= m_Size)
-        return false;
-    const size_t bytes = std::min(kChunkSize, m_Size - m_Position);
-    char* buffer = ogg_sync_buffer(&m_Sync, long(bytes));
-    std::memcpy(buffer, m_Data + m_Position, bytes);
-    ogg_sync_wrote(&m_Sync, long(bytes));
-    m_Position += bytes;
-    return true;
+    // The download thread may move its bytes as they grow: they are read under its lock.
+    if (m_Download != nullptr)
+    {
+        m_Download->LockPartialData();
+        m_Data = m_Download->GetPartialData();
+        m_Size = m_Download->GetPartialSize();
+    }
+    const bool read = m_Position < m_Size;
+    if (read)
+    {
+        const size_t bytes = std::min(kChunkSize, m_Size - m_Position);
+        char* buffer = ogg_sync_buffer(&m_Sync, long(bytes));
+        std::memcpy(buffer, m_Data + m_Position, bytes);
+        ogg_sync_wrote(&m_Sync, long(bytes));
+        m_Position += bytes;
+    }
+    if (m_Download != nullptr)
+        m_Download->UnlockPartialData();
+    return read;
 }
 
 void MoviePlayback::QueuePage(ogg_page& page)

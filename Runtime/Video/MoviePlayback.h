@@ -2,9 +2,11 @@
 // MoviePlayback: an Ogg movie (Theora video, Vorbis sound, either or both) read from bytes in memory.
 // Loading finds the first Theora and the first Vorbis stream, parses their headers and reads the movie's
 // duration from their "DURATION" comments. Each update decodes on the movie clock and hands a picture
-// that is due to the video texture; late pictures are dropped. At the end a looping movie starts over
-// and another stops.
+// that is due to the video texture; late pictures are dropped. The sound is decoded into 16 KB buffers
+// of 16-bit PCM handed to the movie's audio clip, whose channel then sets the movie clock. At the end a
+// looping movie starts over and another stops.
 
+#include "Runtime/Audio/AudioClipMovie.h"
 #include "Runtime/Utilities/BaseTypes.h"
 
 #include <ogg/ogg.h>
@@ -12,10 +14,15 @@
 #include <vorbis/codec.h>
 
 #include <cstddef>
+#include <vector>
 
 class VideoTexture;
+class WWW;
 
-class MoviePlayback
+// A float sample as 16-bit PCM, rounded and clamped.
+SInt16 MovieSampleToPCM16(float sample);
+
+class MoviePlayback : public AudioClipMovie
 {
 public:
     MoviePlayback();
@@ -23,28 +30,42 @@ public:
     MoviePlayback(const MoviePlayback&) = delete;
     MoviePlayback& operator=(const MoviePlayback&) = delete;
 
-    // True when at least one stream was set up. The bytes stay the caller's and must outlive the
+    // True when at least one stream was set up (and, with an audio clip and no channel yet, the clip,
+    // now bound to the movie, is ready to play). The bytes stay the caller's and must outlive the
     // playback. A failure logs why and leaves no stream active.
     bool LoadMovieData(const UInt8* data, size_t size);
+    // The same from a web download's bytes so far: false while fewer than 16,384 have arrived. The
+    // playback keeps a reference to the download and reads on as more arrives.
+    bool LoadMovieDataFromStream(WWW* download);
     // Releases every decoder and stream state and clears the flags.
     void Cleanup();
 
     // The texture whose frame buffer receives the pictures; null for none.
     void SetVideoTexture(VideoTexture* texture) { m_VideoTexture = texture; }
-    void Play() { m_Playing = true; }
-    void Pause() { m_Playing = false; }
-    // Stops and goes back to the start.
+    // The clip that plays the movie's sound; it is bound to the movie as the movie loads.
+    void SetAudioClip(AudioClip* clip) { m_AudioClip = clip; }
+    AudioClip* GetAudioClip() const { return m_AudioClip; }
+    // Plays, resuming the sound's channel.
+    void Play();
+    // Pauses, and the sound with it.
+    void Pause();
+    // Stops (the sound too, its queue emptied) and goes back to the start.
     void Stop();
     // Loads the movie again from its first byte; the clock starts over.
     void Rewind();
-    void SetLoop(bool loop) { m_Loop = loop; }
+    // The sound's channel loops with the movie.
+    void SetLoop(bool loop);
+    // Also sets the channel looping with the movie and 2D.
+    void SetAudioChannel(AudioKit::Channel channel) override;
+    void ForgetAudioClip(const AudioClip& clip) override;
     bool IsPlaying() const { return m_Playing; }
     // One step of decoding; true when a new picture went to the video texture.
     bool Update();
-    // Seconds into the movie: the time manager's frame time while a capture frame rate is set, else the
-    // real time, since the start. A jump of more than 0.1 s (a stalled frame) or back in time advances the
-    // movie by 0.1 s only.
-    double GetMovieTime();
+    // Seconds into the movie. With sound on a playing channel: the sound handed out so far, less the
+    // kit's 64 KB stream buffer, plus the real time since the last hand-out. Otherwise the time
+    // manager's frame time while a capture frame rate is set, else the real time, since the start; a
+    // jump of more than 0.1 s (a stalled frame) or back in time advances the movie by 0.1 s only.
+    double GetMovieTime(bool useAudio);
 
     bool IsVideoActive() const { return m_VideoActive; }
     bool IsAudioActive() const { return m_AudioActive; }
@@ -52,10 +73,10 @@ public:
     int GetMovieWidth() const;
     int GetMovieHeight() const;
     // 0 without sound.
-    int GetMovieAudioRate() const;
-    int GetMovieAudioChannelCount() const;
+    int GetMovieAudioRate() const override;
+    int GetMovieAudioChannelCount() const override;
     // Seconds, from a "DURATION" comment; -1 when the movie does not say.
-    float GetMovieTotalDuration() const { return m_Duration; }
+    float GetMovieTotalDuration() const override { return m_Duration; }
     // Bits per second: the video's target (500,000 when it gives none) plus the sound's nominal, else
     // its upper bitrate.
     int GetMovieBitrate() const;
@@ -66,10 +87,17 @@ private:
     void QueuePage(ogg_page& page);
     bool FindStreams();
     bool ParseRemainingHeaders();
+    bool IsPictureSizeUsable() const;
     void ReadDuration(char** comments, const int* lengths, int count);
     // Feeds packets to the video decoder until a picture is due now or later; false when none is left.
     void DecodeVideo(double movieTime);
+    // Fills the sound buffer from the Vorbis decoder until it is full or the packets run out.
+    void DecodeAudio();
     void ShowPicture();
+    bool IsAudioChannelPlaying();
+    // Pauses the sound through the source playing it, else its channel.
+    void PauseAudio();
+    void ResetClock();
 
     ogg_sync_state m_Sync;
     ogg_stream_state m_TheoraStream;
@@ -89,8 +117,9 @@ private:
     bool m_AudioActive = false;
     bool m_CodecStatesInitialised = false;
 
-    const UInt8* m_Data = nullptr;
+    const UInt8* m_Data = nullptr; // the movie bytes; a download's are read under its lock by ReadChunk
     size_t m_Size = 0;
+    WWW* m_Download = nullptr; // one reference held
     size_t m_Position = 0;
     float m_Duration = -1.0f;
 
@@ -103,4 +132,13 @@ private:
     double m_LastMovieTime = 0.0;
     double m_StartOffset = 0.0;
     VideoTexture* m_VideoTexture = nullptr;
+
+    std::vector<SInt16> m_AudioBuffer; // interleaved, 16 KB
+    size_t m_AudioBufferFill = 0;      // samples
+    bool m_AudioBufferReady = false;
+    SInt64 m_SamplesHandedOut = -1; // sample frames decoded into buffers so far
+    double m_LastAudioHandOutTime = 0.0;
+    AudioClip* m_AudioClip = nullptr;
+    AudioKit::Channel m_AudioChannel;
+    bool m_HasAudioChannel = false; // a source has reported the channel playing the clip
 };

@@ -2,6 +2,7 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
+#include "Runtime/Network/WWW.h"
 
 IMPLEMENT_CLASS(MovieTexture)
 IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(MovieTexture)
@@ -14,6 +15,8 @@ MovieTexture::MovieTexture(MemLabelId label, ObjectCreationMode mode) : Super(la
 MovieTexture::~MovieTexture()
 {
     m_Playback.Cleanup();
+    if (m_Download != nullptr)
+        m_Download->Release();
 }
 
 template <class TransferFunction> void MovieTexture::Transfer(TransferFunction& transfer)
@@ -30,14 +33,32 @@ template <class TransferFunction> void MovieTexture::Transfer(TransferFunction& 
 void MovieTexture::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    // The clip is bound to the movie as the movie loads.
+    m_Playback.SetAudioClip(m_AudioClip);
     LoadMovie();
+}
+
+void MovieTexture::SetMovieStream(WWW* download)
+{
+    if (download != nullptr)
+        download->Retain();
+    if (m_Download != nullptr)
+        m_Download->Release();
+    m_Download = download;
+    AudioClip* clip = static_cast<AudioClip*>(Object::Produce(ClassID(AudioClip)));
+    clip->InitStream(nullptr, &m_Playback, false, 0);
+    m_AudioClip = clip;
+    m_Playback.SetAudioClip(clip);
 }
 
 void MovieTexture::LoadMovie()
 {
-    if (m_MovieData.empty())
+    if (m_Download != nullptr)
+        m_Playback.LoadMovieDataFromStream(m_Download);
+    else if (!m_MovieData.empty())
+        m_Playback.LoadMovieData(m_MovieData.data(), m_MovieData.size());
+    else
         return;
-    m_Playback.LoadMovieData(m_MovieData.data(), m_MovieData.size());
     m_Playback.SetLoop(m_Loop);
     // A movie with sound only keeps the texture at its default size.
     if (m_Playback.IsVideoActive())
@@ -96,7 +117,25 @@ bool MovieTexture::ReadyToPlay()
 {
     if (!IsStreamActive())
         LoadMovie();
-    return IsStreamActive();
+    if (!IsStreamActive())
+        return false;
+    if (m_Download == nullptr)
+        return true;
+    double duration = m_Playback.GetMovieTotalDuration();
+    if (duration <= 0.0)
+    {
+        // The file's size estimated from the progress so far, over the movie's bytes per second.
+        m_Download->LockPartialData();
+        const size_t received = m_Download->GetPartialSize();
+        const float progress = m_Download->GetProgress();
+        m_Download->UnlockPartialData();
+        const int bitrate = m_Playback.GetMovieBitrate();
+        // Nothing to estimate from yet: not ready (rather than a division by zero).
+        if (progress <= 0.0f || bitrate <= 0)
+            return false;
+        duration = double(SInt64(double(received) / progress)) / (bitrate * 0.125);
+    }
+    return m_Download->GetETA() < 1.1 * duration;
 }
 
 void MovieTexture::SetLoop(bool loop)

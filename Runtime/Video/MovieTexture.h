@@ -1,7 +1,7 @@
 #pragma once
 // MovieTexture: a texture that plays the Ogg movie its asset holds ("m_MovieData") through its
 // MoviePlayback, sized to the movie's picture, each new picture uploaded in the player loop's update of
-// the video textures. The clip of the movie's sound is kept ("m_AudioClip").
+// the video textures. The clip of the movie's sound ("m_AudioClip") plays what the playback decodes.
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Graphics/VideoTexture.h"
@@ -10,6 +10,7 @@
 #include <vector>
 
 class AudioClip;
+class WWW;
 
 class MovieTexture : public VideoTexture
 {
@@ -27,14 +28,21 @@ public:
     void Stop() override;
     bool IsPlaying() const override;
 
-    // Sets the playback up from the movie bytes and sizes the texture to the movie's picture.
+    // Sets the playback up from the movie bytes (or the download's so far) and sizes the texture to the
+    // movie's picture.
     void LoadMovie();
-    // An asset movie is ready once one of its streams is set up.
+    // Plays the movie a web download brings, as it arrives: the texture keeps a reference to the download
+    // and makes the clip of its sound ("m_AudioClip").
+    void SetMovieStream(WWW* download);
+    // An asset movie is ready once one of its streams is set up; a downloaded one once the rest of the
+    // download should arrive before the movie has played to its end.
     bool ReadyToPlay();
     float GetDuration() const { return m_Playback.GetMovieTotalDuration(); }
     void SetLoop(bool loop);
     bool GetLoop() const { return m_Loop; }
     PPtr<AudioClip> GetMovieAudioClip() const { return m_AudioClip; }
+    // The clip of the movie's sound (for the asset tool and tests); bound on awaking.
+    void SetMovieAudioClip(PPtr<AudioClip> clip) { m_AudioClip = clip; }
     // The whole Ogg file (for the asset tool and tests); LoadMovie reads it.
     void SetMovieData(std::vector<UInt8> data) { m_MovieData = std::move(data); }
 
@@ -47,5 +55,6 @@ private:
     bool m_Loop = false;
     PPtr<AudioClip> m_AudioClip;
     std::vector<UInt8> m_MovieData;
+    WWW* m_Download = nullptr; // one reference held
     MoviePlayback m_Playback;
 };

@@ -39,6 +39,11 @@ int BuildOcclusionData(const std::string& descriptionPath, const std::string& ou
 
 // The text as the raw text of a quoted description string (quotes, backslashes and line ends escaped).
 std::string EscapeForDescriptionString(const std::string& text);
+// Encodes PNG pictures (all of one size) shown framesPerSecond a second and a 16-bit WAV into an Ogg
+// movie, Theora and Vorbis, with a DURATION comment of the pictures' length, that a movie texture's
+// m_MovieData takes with `file "PATH"`. Non-zero when a file cannot be read.
+int BuildMovie(const std::string& outputPath, int framesPerSecond, const std::string& wavPath,
+               const std::vector<std::string>& picturePaths);
 
 // The whole file into text; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& text);

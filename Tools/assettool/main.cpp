@@ -26,7 +26,8 @@ namespace
 const char kUsage[] = "usage: assettool dump [--json] [--no-version-check] FILE\n"
                       "       assettool build [--managed DATAFOLDER] DESCRIPTION OUT\n"
                       "       assettool folder [--managed DATAFOLDER] DESCRIPTION OUTFOLDER [NAME=VALUE ...]\n"
-                      "       assettool occlusion ROOMS OUT\n";
+                      "       assettool occlusion ROOMS OUT\n"
+                      "       assettool movie OUT FPS WAV PICTURE.png...\n";
 
 // Standard output for the command's own output; the original descriptor 1 now carries standard error.
 std::string AbsolutePath(const char* path)
@@ -99,6 +100,8 @@ int RunCommand(int argc, char** argv, FILE* output)
         return BuildSerializedFile(argv[2], argv[3]);
     else if (command == "occlusion" && argc == 4)
         return BuildOcclusionData(argv[2], argv[3]);
+    else if (command == "movie" && argc >= 6)
+        return BuildMovie(argv[2], std::atoi(argv[3]), argv[4], std::vector<std::string>(argv + 5, argv + argc));
     else if (command == "folder" && argc >= 4)
     {
         std::vector<std::pair<std::string, std::string>> definitions;

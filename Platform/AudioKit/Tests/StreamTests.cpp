@@ -251,3 +251,101 @@ TEST(AudioKitStreamTests, UserStreamIsReadOnTheLoaderThread)
     sound->getLength(&frames, kTimeUnitPCM);
     EXPECT_EQ(frames, 0u);
 }
+
+namespace
+{
+// Samples a test hands to a live stream; its reader answers "not ready" until a whole piece is there.
+struct LiveFeed
+{
+    std::mutex m_Lock;
+    std::vector<float> m_Queued;
+    void Push(float value, size_t count)
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Queued.insert(m_Queued.end(), count, value);
+    }
+    bool Drained()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_Queued.empty();
+    }
+};
+
+Result LiveFeedReader(Sound* sound, void* data, unsigned length)
+{
+    void* userData = nullptr;
+    sound->getUserData(&userData);
+    LiveFeed& feed = *static_cast<LiveFeed*>(userData);
+    std::lock_guard<std::mutex> lock(feed.m_Lock);
+    const size_t count = length / sizeof(float);
+    if (feed.m_Queued.size() < count)
+        return kResultNotReady;
+    std::memcpy(data, feed.m_Queued.data(), length);
+    feed.m_Queued.erase(feed.m_Queued.begin(), feed.m_Queued.begin() + long(count));
+    return kResultOK;
+}
+
+bool WaitUntilDrained(LiveFeed& feed)
+{
+    for (int i = 0; i < 1000 && !feed.Drained(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return feed.Drained();
+}
+} // namespace
+
+TEST(AudioKitStreamTests, LiveStreamPlaysWhatItsReaderHasAndWaitsSilentlyForMore)
+{
+    LoopbackKit kit;
+    ASSERT_EQ(kit.InitResult(), kResultOK);
+    LiveFeed feed;
+    CreateSoundExInfo info{};
+    info.cbsize = sizeof(info);
+    info.length = 0xFFFFFFFFu; // unknown: as long as the reader gives
+    info.numChannels = 1;
+    info.defaultFrequency = kRate;
+    info.format = kFormatPCMFloat;
+    info.decodeBufferSize = 256;
+    info.pcmReadCallback = LiveFeedReader;
+    info.userData = &feed;
+    Sound* sound = nullptr;
+    ASSERT_EQ(kit->createSound(nullptr, kModeOpenUser | kModeCreateStream | kModeLoopNormal, &info, &sound),
+              kResultOK);
+    Channel channel;
+    ASSERT_EQ(kit->playSound(sound, false, &channel), kResultOK);
+    EXPECT_EQ(kit.Render(128)[100], 0.0f) << "nothing read yet";
+
+    // The ring takes four pieces; the fifth waits until the channel has played one.
+    feed.Push(0.25f, 256 * 4);
+    ASSERT_TRUE(WaitUntilDrained(feed));
+    feed.Push(-0.5f, 256);
+    std::vector<float> mix = kit.Render(512);
+    EXPECT_NEAR(mix[2 * 10], 0.25f, 1e-6f);
+    EXPECT_NEAR(mix[2 * 500], 0.25f, 1e-6f);
+    ASSERT_TRUE(WaitUntilDrained(feed));
+    mix = kit.Render(1024);
+    EXPECT_NEAR(mix[2 * 10], 0.25f, 1e-6f);
+    EXPECT_NEAR(mix[2 * 600], -0.5f, 1e-6f) << "the fifth piece follows the fourth";
+    EXPECT_EQ(mix[2 * 1000], 0.0f) << "past what the reader gave: silence";
+    bool playing = false;
+    EXPECT_EQ(channel.isPlaying(&playing), kResultOK);
+    EXPECT_TRUE(playing) << "a live stream waits for more";
+    sound->release();
+
+    // A declared length ends a channel that does not loop.
+    info.length = 300 * sizeof(float);
+    ASSERT_EQ(kit->createSound(nullptr, kModeOpenUser | kModeCreateStream | kModeLoopOff, &info, &sound),
+              kResultOK);
+    feed.Push(0.125f, 256 * 2);
+    ASSERT_TRUE(WaitUntilDrained(feed));
+    ASSERT_EQ(kit->playSound(sound, false, &channel), kResultOK);
+    unsigned frames = 0;
+    EXPECT_EQ(sound->getLength(&frames, kTimeUnitPCM), kResultOK);
+    EXPECT_EQ(frames, 300u);
+    mix = kit.Render(512);
+    EXPECT_NEAR(mix[2 * 290], 0.125f, 1e-6f);
+    EXPECT_EQ(mix[2 * 310], 0.0f);
+    playing = true;
+    channel.isPlaying(&playing);
+    EXPECT_FALSE(playing) << "the channel ended";
+    sound->release();
+}

@@ -48,7 +48,7 @@ TEST_F(AudioTest, AnOggServedOnTheLoopbackAddressPlaysThroughWWW)
     ASSERT_NE(download, nullptr);
     ScopedObject clipObject(Object::Produce(ClassID(AudioClip)));
     AudioClip& clip = static_cast<AudioClip&>(*clipObject);
-    ASSERT_TRUE(clip.InitStream(download, false, 0));
+    ASSERT_TRUE(clip.InitStream(download, nullptr, false, 0));
     download->Release(); // the clip holds its own reference
     download->BlockUntilDone();
     ASSERT_EQ(download->GetError(), "");

@@ -114,7 +114,7 @@ TEST_F(AudioTest, AClipOnADownloadIsReadyToPlayOnceTheFileHasArrived)
     {
         ScopedObject clipObject(Object::Produce(ClassID(AudioClip)));
         AudioClip& clip = static_cast<AudioClip&>(*clipObject);
-        ASSERT_TRUE(clip.InitStream(&download, false, 0));
+        ASSERT_TRUE(clip.InitStream(&download, nullptr, false, 0));
         EXPECT_EQ(download.GetOwnerClip(), &clip);
         EXPECT_EQ(download.References(), 2);
         EXPECT_EQ(clip.GetType(), AudioKit::kSoundTypeWAV);
@@ -146,7 +146,7 @@ TEST_F(AudioTest, AClipStreamingWhileDownloadingPlaysANewSoundEachTime)
     download.m_Progress = 0.5f;
     ScopedObject clipObject(Object::Produce(ClassID(AudioClip)));
     AudioClip& clip = static_cast<AudioClip&>(*clipObject);
-    ASSERT_TRUE(clip.InitStream(&download, true, 0));
+    ASSERT_TRUE(clip.InitStream(&download, nullptr, true, 0));
     EXPECT_TRUE(clip.ReadyToPlay());
     EXPECT_EQ(RecordingAudioKit::CountOf("System::createSound"), 1);
     bool paused = false;
@@ -166,7 +166,7 @@ TEST_F(AudioTest, AClipRefusesADownloadOfAnUnknownOrMPEGType)
         PartialDownload download;
         download.m_Url = url;
         ScopedLogCatcher log;
-        EXPECT_FALSE(clip.InitStream(&download, false, 0)) << url;
+        EXPECT_FALSE(clip.InitStream(&download, nullptr, false, 0)) << url;
         EXPECT_EQ(download.GetOwnerClip(), nullptr);
         EXPECT_EQ(download.References(), 1);
         EXPECT_EQ(clip.GetDownload(), nullptr);

@@ -120,14 +120,14 @@ TEST_F(MovieDecodingTest, ALoopingMovieStartsAgainFromItsFirstPicture)
 
 TEST_F(MovieDecodingTest, AStallAdvancesTheMovieByATenthOfASecond)
 {
-    const double before = m_Playback.GetMovieTime();
+    const double before = m_Playback.GetMovieTime(false);
     m_Time->SetCaptureFramerate(1);
     m_Time->Update();
     m_Time->Update();
-    EXPECT_NEAR(before + 0.1, m_Playback.GetMovieTime(), 1e-9);
+    EXPECT_NEAR(before + 0.1, m_Playback.GetMovieTime(false), 1e-9);
     // Back in time (a reset clock) also moves it on by 0.1 s.
     m_Time->ResetTime();
     m_Time->SetCaptureFramerate(16);
     m_Time->Update();
-    EXPECT_NEAR(before + 0.2, m_Playback.GetMovieTime(), 1e-9);
+    EXPECT_NEAR(before + 0.2, m_Playback.GetMovieTime(false), 1e-9);
 }

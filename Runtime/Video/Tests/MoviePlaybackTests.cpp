@@ -1,5 +1,6 @@
 // Setting an Ogg movie's streams up: which streams are kept, the headers, the duration comment, the
-// bitrate, and the refused inputs (null, cut, damaged).
+// bitrate, and the refused inputs (null, cut, damaged, a picture larger than any texture).
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 #include "Runtime/Video/MoviePlayback.h"
 #include "Runtime/Video/Tests/TheoraTestMovie.h"
@@ -88,4 +89,14 @@ TEST(MoviePlayback, RefusedInputsLeaveNoStream)
     }
     // A good movie loads after all of them.
     EXPECT_TRUE(playback.LoadMovieData(movie.data(), movie.size()));
+
+    // A picture no texture can show is refused before the decoder is made.
+    TheoraTestMovieOptions wideOptions;
+    wideOptions.width = GetGraphicsCaps().maxTextureSize + 16;
+    wideOptions.frames = 1;
+    const std::vector<UInt8> wide = MakeTheoraTestMovie(wideOptions);
+    LogListenerCapture log;
+    EXPECT_FALSE(playback.LoadMovieData(wide.data(), wide.size()));
+    EXPECT_TRUE(log.Contains("is larger than the largest texture"));
+    EXPECT_FALSE(playback.IsVideoActive());
 }

@@ -1,41 +1,24 @@
 // MovieTexture: its stored form, the movie it loads on awaking (sized to the picture), playing through
 // the player loop's update of the video textures with one sub-image upload a picture, and the re-upload.
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/Tests/TransferTestSupport.h"
-#include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 #include "Runtime/Video/MovieTexture.h"
+#include "Runtime/Video/Tests/MovieTextureTestSupport.h"
 #include "Runtime/Video/Tests/TheoraTestMovie.h"
-
-#include <gtest/gtest.h>
 
 namespace
 {
-class MovieTextureTest : public ::testing::Test
+class MovieTextureTest : public MovieClockTest
 {
 protected:
     void SetUp() override
     {
-        InitializeObjectModelForTests();
-        SetGfxDevice(&m_Device);
-        m_Time = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager)));
-        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
-        m_Time->ResetTime();
-        m_Time->SetCaptureFramerate(16);
-        m_Time->Update();
+        MovieClockTest::SetUp();
         TheoraTestMovieOptions options;
         options.width = 40;
         options.height = 24;
         options.framesPerSecond = 8;
         options.durationComment = "DURATION=0.5";
         m_Movie = MakeTheoraTestMovie(options);
-    }
-    void TearDown() override
-    {
-        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
-        DeleteObjectInternal(m_Time);
-        SetGfxDevice(nullptr);
     }
     MovieTexture* MakeTexture(bool loop)
     {
@@ -47,8 +30,6 @@ protected:
         return texture;
     }
 
-    RecordingGfxDevice m_Device;
-    TimeManager* m_Time = nullptr;
     std::vector<UInt8> m_Movie;
 };
 } // namespace
