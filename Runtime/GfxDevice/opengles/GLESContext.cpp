@@ -65,7 +65,12 @@ std::vector<NeededEntryPoint> GLES20NeededEntryPoints()
             GLES_NEEDED(glCullFace) GLES_NEEDED(glPolygonOffset) GLES_NEEDED(glBlendFuncSeparate)
             GLES_NEEDED(glBlendEquationSeparate) GLES_NEEDED(glScissor)
             GLES_NEEDED(glStencilFunc) GLES_NEEDED(glStencilOp) GLES_NEEDED(glStencilFuncSeparate)
-            GLES_NEEDED(glStencilOpSeparate) GLES_NEEDED(glStencilMask)};
+            GLES_NEEDED(glStencilOpSeparate) GLES_NEEDED(glStencilMask) GLES_NEEDED(glCreateProgram)
+            GLES_NEEDED(glDeleteProgram) GLES_NEEDED(glDeleteShader) GLES_NEEDED(glGetProgramInfoLog)
+            GLES_NEEDED(glGetActiveUniform) GLES_NEEDED(glGetActiveAttrib) GLES_NEEDED(glGetAttribLocation)
+            GLES_NEEDED(glGetUniformLocation) GLES_NEEDED(glUniform1i) GLES_NEEDED(glUniform1fv)
+            GLES_NEEDED(glUniform2fv) GLES_NEEDED(glUniform3fv) GLES_NEEDED(glUniform4fv)
+            GLES_NEEDED(glUniformMatrix3fv) GLES_NEEDED(glUniformMatrix4fv)};
 }
 #undef GLES_CONTEXT_NEEDED
 #undef GLES_NEEDED

@@ -82,6 +82,8 @@ void GfxDeviceGLES20::InvalidateState()
     m_CurrentStencilRef = -1;
     m_CurrentRasterState = nullptr;
     m_CurrentProgram = -1;
+    m_UserProgram = nullptr;
+    m_FogParams.mode = kFogUnknown;
     for (int i = 0; i < 4; ++i)
         m_Viewport[i] = m_ScissorRect[i] = 0;
     m_ScissorEnabled = -1;
@@ -328,9 +330,9 @@ void GfxDeviceGLES20::SetUserBackfaceMode(bool enable)
     ApplyFrontFace();
 }
 
-// The normalization mode matters only to the built-in matrices uploaded at draw time, not built yet.
-void GfxDeviceGLES20::SetNormalizationAndBackface(int /*normalization*/, bool flipBackface)
+void GfxDeviceGLES20::SetNormalizationAndBackface(int normalization, bool flipBackface)
 {
+    m_Normalization = normalization;
     m_FlipBackface = flipBackface;
     ApplyFrontFace();
 }

@@ -3,15 +3,19 @@
 // EGL and OpenGL ES only through gGLES.
 //
 // It is being built up from the null device: clearing, blend, depth, stencil and raster states, the viewport
-// and scissor, the current program, presenting and reading pixels back are its own; every other operation
+// and scissor, transforms, lights, fog, GLSL ES programs from the shaders' texts with their built-in values,
+// presenting and reading pixels back are its own; every other operation
 // still does what the null device does (nothing, or a neutral answer), which is why the player does not offer
 // this device yet.
 
 #include "Runtime/GfxDevice/DeviceStateMaps.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Renderer/MaterialPropertyBlock.h"
 
 #include <map>
+
+class GlslGpuProgramGLES20;
 
 // A blend state with its factors and equations translated once.
 struct DeviceBlendStateGLES20 : DeviceBlendState
@@ -70,6 +74,23 @@ public:
     void SetAmbient(const float ambient[4]) override;
     int GetEnabledLightCount() const { return m_LightCount; }
 
+    // Programs (GfxDeviceGLES20Programs.cpp): "!!GLES" texts become GlslGpuProgramGLES20, drawn with the
+    // variant of the fog mode in force when SetShaders runs.
+    GpuProgram* CreateGpuProgram(ShaderProgram* owner, const std::string& source,
+                                 ShaderErrorList& outErrors) override;
+    void SetShaders(ShaderProgram* const programs[kShaderTypeCount],
+                    const ShaderPropertySheet* properties) override;
+    void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                              const UInt8* const paramsBuffer[kShaderTypeCount]) override;
+    void CreateShaderParameters(ShaderProgram* program, int fogMode) override;
+    bool IsShaderActive(int shaderType) const override;
+    void DestroySubProgram(GpuProgram* subprogram) override;
+    void SetMaterialProperties(const MaterialPropertyBlock& block) override;
+    // Uploads the built-in matrices the program in use reads and the renderer's own values.
+    void BeforeDrawCall(bool immediateMode) override;
+    void SetFog(const GfxFogParams& fog) override { m_FogParams = fog; }
+    void DisableFog() override { m_FogParams.mode = kFogDisabled; }
+
     void SetViewport(int x, int y, int width, int height) override;
     void GetViewport(int outRect[4]) const override;
     void SetScissorRect(int x, int y, int width, int height) override;
@@ -101,6 +122,7 @@ private:
     };
     void ApplyFrontFace();
     void UpdateWorldViewMatrix() const;
+    void UploadBuiltinMatrices();
     void ResetTransforms();
 
     static const int kMaxLights = 4;
@@ -121,6 +143,7 @@ private:
     int m_DepthFunc = -1; // CompareFunction
     int m_DepthWrite = -1;
     int m_CullMode = -1;
+    int m_Normalization = 0; // the object's scale kind: 1 uniform, corrected in the normal matrices
     bool m_UserBackface = false;
     bool m_FlipBackface = false;
     unsigned m_FrontFace = 0; // 0: unknown
@@ -139,6 +162,9 @@ private:
     std::map<GfxStencilState, DeviceStencilStateGLES20, ByteWiseLess<GfxStencilState>> m_StencilStates;
     std::map<GfxRasterState, DeviceRasterState, ByteWiseLess<GfxRasterState>> m_RasterStates;
     int m_CurrentProgram = -1;
+    GlslGpuProgramGLES20* m_UserProgram = nullptr; // the loaded program bound by SetShaders
+    int m_UserProgramVariant = 0;
+    MaterialPropertyBlock m_PendingProperties; // a renderer's own values for the next draw
     int m_Viewport[4] = {};
     int m_ScissorEnabled = -1;
     int m_ScissorRect[4] = {};
