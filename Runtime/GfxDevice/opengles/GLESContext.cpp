@@ -70,7 +70,10 @@ std::vector<NeededEntryPoint> GLES20NeededEntryPoints()
             GLES_NEEDED(glGetActiveUniform) GLES_NEEDED(glGetActiveAttrib) GLES_NEEDED(glGetAttribLocation)
             GLES_NEEDED(glGetUniformLocation) GLES_NEEDED(glUniform1i) GLES_NEEDED(glUniform1fv)
             GLES_NEEDED(glUniform2fv) GLES_NEEDED(glUniform3fv) GLES_NEEDED(glUniform4fv)
-            GLES_NEEDED(glUniformMatrix3fv) GLES_NEEDED(glUniformMatrix4fv)};
+            GLES_NEEDED(glUniformMatrix3fv) GLES_NEEDED(glUniformMatrix4fv) GLES_NEEDED(glGenBuffers)
+            GLES_NEEDED(glDeleteBuffers) GLES_NEEDED(glBindBuffer) GLES_NEEDED(glBufferData)
+            GLES_NEEDED(glBufferSubData) GLES_NEEDED(glVertexAttribPointer) GLES_NEEDED(glEnableVertexAttribArray)
+            GLES_NEEDED(glDisableVertexAttribArray) GLES_NEEDED(glDrawElements) GLES_NEEDED(glDrawArrays)};
 }
 #undef GLES_CONTEXT_NEEDED
 #undef GLES_NEEDED

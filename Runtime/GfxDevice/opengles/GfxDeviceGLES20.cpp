@@ -3,9 +3,12 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ReadbackTarget.h"
+#include "Runtime/GfxDevice/opengles/DynamicVBOGLES20.h"
+#include "Runtime/GfxDevice/opengles/GLES20VertexAttributes.h"
 #include "Runtime/GfxDevice/opengles/GLESCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESContext.h"
 #include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
+#include "Runtime/GfxDevice/opengles/VBOGLES20.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -56,7 +59,22 @@ GfxDeviceGLES20::GfxDeviceGLES20()
 
 GfxDeviceGLES20::~GfxDeviceGLES20()
 {
+    ENGINE_DELETE(m_DynamicVBO, kMemGfxDevice);
     DestroyEGLContext();
+}
+
+VBO* GfxDeviceGLES20::CreateVBO()
+{
+    VBO* vbo = ENGINE_NEW(VBOGLES20, kMemGfxDevice)(*this);
+    OnCreateVBO(vbo);
+    return vbo;
+}
+
+DynamicVBO& GfxDeviceGLES20::GetDynamicVBO()
+{
+    if (m_DynamicVBO == nullptr)
+        m_DynamicVBO = ENGINE_NEW(DynamicVBOGLES20, kMemGfxDevice)(*this);
+    return *m_DynamicVBO;
 }
 
 void GfxDeviceGLES20::InvalidateState()
@@ -90,7 +108,10 @@ void GfxDeviceGLES20::InvalidateState()
     m_UserBackface = m_FlipBackface = false;
     m_FrontFace = 0;
     if (HasEGLContext())
+    {
         ApplyFrontFace();
+        DisableGLES20VertexAttributes();
+    }
 }
 
 // ===================================================================================================

@@ -8,6 +8,7 @@
 // still does what the null device does (nothing, or a neutral answer), which is why the player does not offer
 // this device yet.
 
+#include "Platform/Window/Window.h"
 #include "Runtime/GfxDevice/DeviceStateMaps.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -15,6 +16,7 @@
 
 #include <map>
 
+class DynamicVBOGLES20;
 class GlslGpuProgramGLES20;
 
 // A blend state with its factors and equations translated once.
@@ -91,6 +93,10 @@ public:
     void SetFog(const GfxFogParams& fog) override { m_FogParams = fog; }
     void DisableFog() override { m_FogParams.mode = kFogDisabled; }
 
+    // Geometry: mesh buffers in GL buffer objects, dynamic chunks through rings of streaming buffers.
+    VBO* CreateVBO() override;
+    DynamicVBO& GetDynamicVBO() override;
+
     void SetViewport(int x, int y, int width, int height) override;
     void GetViewport(int outRect[4]) const override;
     void SetScissorRect(int x, int y, int width, int height) override;
@@ -165,6 +171,7 @@ private:
     GlslGpuProgramGLES20* m_UserProgram = nullptr; // the loaded program bound by SetShaders
     int m_UserProgramVariant = 0;
     MaterialPropertyBlock m_PendingProperties; // a renderer's own values for the next draw
+    DynamicVBOGLES20* m_DynamicVBO = nullptr;  // made on first use
     int m_Viewport[4] = {};
     int m_ScissorEnabled = -1;
     int m_ScissorRect[4] = {};

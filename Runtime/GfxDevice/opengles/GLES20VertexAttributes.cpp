@@ -1,0 +1,118 @@
+#include "Runtime/GfxDevice/opengles/GLES20VertexAttributes.h"
+
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES20.h"
+
+namespace
+{
+// Which attribute arrays are enabled, by location; one GL context at a time.
+UInt32 s_EnabledAttributes = 0;
+const int kTexCoordLocations = 8;
+
+int AttributeLocation(int component)
+{
+    switch (component)
+    {
+    case kVertexCompVertex:
+        return 0;
+    case kVertexCompColor:
+        return 1;
+    case kVertexCompNormal:
+        return 2;
+    default:
+        if (component >= kVertexCompTexCoord0 && component <= kVertexCompTexCoord7)
+            return 3 + component - kVertexCompTexCoord0;
+        return -1;
+    }
+}
+
+GLenum ChannelType(int format)
+{
+    switch (format)
+    {
+    case kChannelFormatFloat16:
+        return GL_HALF_FLOAT_OES;
+    case kChannelFormatColor:
+        return GL_UNSIGNED_BYTE;
+    case kChannelFormatByte:
+        return GL_BYTE;
+    default:
+        return GL_FLOAT;
+    }
+}
+
+void ApplyEnabledAttributes(UInt32 wanted)
+{
+    const UInt32 changed = wanted ^ s_EnabledAttributes;
+    for (GLuint location = 0; changed >> location != 0; ++location)
+    {
+        if ((changed & (1u << location)) == 0)
+            continue;
+        if (wanted & (1u << location))
+            gGLES.glEnableVertexAttribArray(location);
+        else
+            gGLES.glDisableVertexAttribArray(location);
+    }
+    s_EnabledAttributes = wanted;
+}
+} // namespace
+
+void SetupGLES20VertexAttributes(GfxDeviceGLES20& device, const ChannelAssigns& channels,
+                                 const GLVertexChannel source[kShaderChannelCount])
+{
+    const int maxAttributes = GetGraphicsCaps().gles.maxVertexAttribs;
+    const UInt32 targets = channels.GetTargetMap();
+    UInt32 wanted = 0;
+    for (int target = kVertexCompVertex; target <= kVertexCompTexCoord7; ++target)
+    {
+        const int location = AttributeLocation(target);
+        if ((targets & (1u << target)) == 0 || location < 0 || location >= maxAttributes)
+            continue;
+        const ShaderChannel channel = channels.GetSourceForTarget(VertexComponent(target));
+        if (channel < 0 || channel >= kShaderChannelCount || source[channel].dimension == 0)
+            continue;
+        const GLVertexChannel& data = source[channel];
+        const GLenum type = ChannelType(data.format);
+        // A packed colour is four bytes whatever its dimension; colours are always normalized, bytes of
+        // other channels too, the position never.
+        const int components = data.format == kChannelFormatColor ? 4 : data.dimension;
+        const bool normalized =
+            target != kVertexCompVertex &&
+            (target == kVertexCompColor || type == GL_BYTE || data.format == kChannelFormatColor);
+        gGLES.glVertexAttribPointer(GLuint(location), components, type, normalized ? GL_TRUE : GL_FALSE,
+                                    data.stride, data.pointer);
+        wanted |= 1u << location;
+    }
+    ApplyEnabledAttributes(wanted);
+    device.BeforeDrawCall(false);
+}
+
+void DisableGLES20VertexAttributes()
+{
+    const int units = GetGraphicsCaps().maxTextureUnits < kTexCoordLocations
+                          ? GetGraphicsCaps().maxTextureUnits
+                          : kTexCoordLocations;
+    const int maxAttributes = GetGraphicsCaps().gles.maxVertexAttribs;
+    for (int location = 0; location < 3 + units && location < maxAttributes; ++location)
+        gGLES.glDisableVertexAttribArray(GLuint(location));
+    s_EnabledAttributes = 0;
+}
+
+unsigned GetGLES20PrimitiveMode(GfxPrimitiveType topology)
+{
+    switch (topology)
+    {
+    case kPrimitiveTriangleStrip:
+        return GL_TRIANGLE_STRIP;
+    case kPrimitiveLines:
+        return GL_LINES;
+    case kPrimitiveLineStrip:
+        return GL_LINE_STRIP;
+    case kPrimitivePoints:
+        return GL_POINTS;
+    default:
+        return GL_TRIANGLES;
+    }
+}
