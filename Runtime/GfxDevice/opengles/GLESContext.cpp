@@ -73,7 +73,9 @@ std::vector<NeededEntryPoint> GLES20NeededEntryPoints()
             GLES_NEEDED(glUniformMatrix3fv) GLES_NEEDED(glUniformMatrix4fv) GLES_NEEDED(glGenBuffers)
             GLES_NEEDED(glDeleteBuffers) GLES_NEEDED(glBindBuffer) GLES_NEEDED(glBufferData)
             GLES_NEEDED(glBufferSubData) GLES_NEEDED(glVertexAttribPointer) GLES_NEEDED(glEnableVertexAttribArray)
-            GLES_NEEDED(glDisableVertexAttribArray) GLES_NEEDED(glDrawElements) GLES_NEEDED(glDrawArrays)};
+            GLES_NEEDED(glDisableVertexAttribArray) GLES_NEEDED(glDrawElements) GLES_NEEDED(glDrawArrays)
+            GLES_NEEDED(glActiveTexture) GLES_NEEDED(glTexParameterf) GLES_NEEDED(glCompressedTexImage2D)
+            GLES_NEEDED(glTexSubImage2D)};
 }
 #undef GLES_CONTEXT_NEEDED
 #undef GLES_NEEDED

@@ -102,6 +102,9 @@ void GfxDeviceGLES20::InvalidateState()
     m_CurrentProgram = -1;
     m_UserProgram = nullptr;
     m_FogParams.mode = kFogUnknown;
+    for (TextureUnit& unit : m_TextureUnits)
+        unit = TextureUnit();
+    m_ActiveTextureUnit = -1;
     for (int i = 0; i < 4; ++i)
         m_Viewport[i] = m_ScissorRect[i] = 0;
     m_ScissorEnabled = -1;

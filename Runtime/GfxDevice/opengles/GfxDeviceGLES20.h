@@ -93,6 +93,23 @@ public:
     void SetFog(const GfxFogParams& fog) override { m_FogParams = fog; }
     void DisableFog() override { m_FogParams.mode = kFogDisabled; }
 
+    // Textures (GfxDeviceGLES20Textures.cpp): units bound only on change, uploads in the formats the
+    // driver takes, converting or decompressing the others.
+    void SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dimension,
+                    float mipBias) override;
+    void SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel,
+                          bool hasMipMaps, int colorSpace) override;
+    void UploadTexture2D(TextureID texture, int dimension, const UInt8* srcData, int srcSize, int width,
+                         int height, int format, int mipCount, UInt32 uploadFlags, int skipMipLevels,
+                         int usageMode, int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const UInt8* srcData, int srcSize, int mipLevel, int x,
+                                int y, int width, int height, int format, int colorSpace) override;
+    void UploadTextureCube(TextureID texture, const UInt8* srcData, int srcSize, int faceDataSize, int size,
+                           int format, int mipCount, UInt32 uploadFlags, int colorSpace) override;
+    void UploadTexture3D(TextureID texture, const UInt8* srcData, int srcSize, int width, int height,
+                         int depth, int format, int mipCount, UInt32 uploadFlags) override;
+    void DeleteTexture(TextureID texture) override;
+
     // Geometry: mesh buffers in GL buffer objects, dynamic chunks through rings of streaming buffers.
     VBO* CreateVBO() override;
     DynamicVBO& GetDynamicVBO() override;
@@ -172,6 +189,16 @@ private:
     int m_UserProgramVariant = 0;
     MaterialPropertyBlock m_PendingProperties; // a renderer's own values for the next draw
     DynamicVBOGLES20* m_DynamicVBO = nullptr;  // made on first use
+
+    // What each texture unit holds; -1: unknown.
+    static const int kMaxTextureUnits = 8;
+    struct TextureUnit
+    {
+        int texture = -1;
+        int dimension = 0;
+    };
+    TextureUnit m_TextureUnits[kMaxTextureUnits];
+    int m_ActiveTextureUnit = -1;
     int m_Viewport[4] = {};
     int m_ScissorEnabled = -1;
     int m_ScissorRect[4] = {};
