@@ -86,6 +86,10 @@ void SetupGLES20VertexAttributes(GfxDeviceGLES20& device, const ChannelAssigns& 
         wanted |= 1u << location;
     }
     ApplyEnabledAttributes(wanted);
+    // Without colours the generated programs take the constant colour.
+    const ShaderChannel colorSource = channels.GetSourceForTarget(kVertexCompColor);
+    device.SetVertexHasColor(colorSource == kShaderChannelColor &&
+                             source[kShaderChannelColor].dimension != 0);
     device.BeforeDrawCall(false);
 }
 

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ReadbackTarget.h"
 #include "Runtime/GfxDevice/opengles/DynamicVBOGLES20.h"
+#include "Runtime/GfxDevice/opengles/FixedFunctionProgramsGLES20.h"
 #include "Runtime/GfxDevice/opengles/GLES20VertexAttributes.h"
 #include "Runtime/GfxDevice/opengles/GLESCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESContext.h"
@@ -60,6 +61,8 @@ GfxDeviceGLES20::GfxDeviceGLES20()
 GfxDeviceGLES20::~GfxDeviceGLES20()
 {
     ENGINE_DELETE(m_DynamicVBO, kMemGfxDevice);
+    // The generated programs live in this context.
+    ClearFixedFunctionPrograms();
     DestroyEGLContext();
 }
 
@@ -105,6 +108,10 @@ void GfxDeviceGLES20::InvalidateState()
     for (TextureUnit& unit : m_TextureUnits)
         unit = TextureUnit();
     m_ActiveTextureUnit = -1;
+    for (TextureStage& stage : m_Stages)
+        stage = TextureStage();
+    m_StageCount = 0;
+    m_VertexHasColor = true;
     for (int i = 0; i < 4; ++i)
         m_Viewport[i] = m_ScissorRect[i] = 0;
     m_ScissorEnabled = -1;

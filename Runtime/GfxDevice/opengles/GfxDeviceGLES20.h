@@ -110,6 +110,23 @@ public:
                          int depth, int format, int mipCount, UInt32 uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
 
+    // The emulated fixed-function pipeline (GfxDeviceGLES20FixedFunction.cpp): state kept for the key of
+    // the generated programs, which draw every pass without a program of its own.
+    void SetFFLighting(bool on, bool separateSpecular, int colorMaterialMode) override;
+    void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
+                     const float emissive[4], float shininess) override;
+    void SetColor(const float color[4]) override;
+    TextureCombinersHandle CreateTextureCombiners(int count, const TextureBinding* texEnvs,
+                                                  const ShaderPropertySheet* properties, bool hasVertexColor,
+                                                  bool addSpecular) override;
+    void DeleteTextureCombiners(TextureCombinersHandle& textureCombiners) override;
+    void SetTextureCombiners(TextureCombinersHandle textureCombiners,
+                             const ShaderPropertySheet* properties) override;
+    void SetTextureTransform(int unit, int dimension, int texGenMode, bool identity,
+                             const float matrix[16]) override;
+    // Whether the geometry of the next draw has colours (the generated programs use "_glesFFColor" if not).
+    void SetVertexHasColor(bool hasColor) { m_VertexHasColor = hasColor; }
+
     // Geometry: mesh buffers in GL buffer objects, dynamic chunks through rings of streaming buffers.
     VBO* CreateVBO() override;
     DynamicVBO& GetDynamicVBO() override;
@@ -146,6 +163,11 @@ private:
     void ApplyFrontFace();
     void UpdateWorldViewMatrix() const;
     void UploadBuiltinMatrices();
+    // Builds the key of the fixed-function state, binds its generated program with its values and takes
+    // its built-in slots.
+    void ApplyFixedFunctionProgram();
+    // The matrix a unit's coordinates go through: its texture matrix, or the generation's own.
+    Matrix4x4f TextureGenerationMatrix(int unit) const;
     void ResetTransforms();
 
     static const int kMaxLights = 4;
@@ -199,6 +221,26 @@ private:
     };
     TextureUnit m_TextureUnits[kMaxTextureUnits];
     int m_ActiveTextureUnit = -1;
+
+    // Fixed-function state.
+    struct TextureStage
+    {
+        UInt32 colorCombiner = ~0u;
+        UInt32 alphaCombiner = ~0u;
+        float constantColor[4] = {};
+        int texGen = 0;
+        bool identity = true;
+        Matrix4x4f matrix = Matrix4x4f::identity;
+    };
+    TextureStage m_Stages[kMaxTextureUnits];
+    int m_StageCount = 0;
+    bool m_FFLighting = false;
+    bool m_SeparateSpecular = false;
+    int m_ColorMaterial = 0;
+    float m_FFColor[4] = {1, 1, 1, 1};
+    bool m_VertexHasColor = true;
+    int m_LightTypes[kMaxLights] = {};
+    const ShaderPropertySheet* m_FixedFunctionProperties = nullptr;
     int m_Viewport[4] = {};
     int m_ScissorEnabled = -1;
     int m_ScissorRect[4] = {};

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/SharedSetShaders.h"
+#include "Runtime/GfxDevice/opengl/GLES20FogPatch.h"
 #include "Runtime/GfxDevice/opengl/GLSLPropertyBlock.h"
 #include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES20.h"
@@ -112,12 +113,23 @@ void GfxDeviceGLES20::SetMaterialProperties(const MaterialPropertyBlock& block)
 void GfxDeviceGLES20::BeforeDrawCall(bool /*immediateMode*/)
 {
     UpdateWorldViewMatrix();
-    if (m_UserProgram != nullptr)
+    // Values the generated programs read.
+    if (m_FogParams.mode > 0)
     {
-        UploadBuiltinMatrices();
+        std::memcpy(m_BuiltinParamValues.GetVectorParam(kShaderVecGLESFogColor), m_FogParams.color,
+                    sizeof(m_FogParams.color));
+        ComputeGLSLFogParams(m_FogParams.mode, m_FogParams,
+                             m_BuiltinParamValues.GetVectorParam(kShaderVecGLESFogParams));
+    }
+    float* alphaReference = m_BuiltinParamValues.GetVectorParam(kShaderVecFFAlphaTestReference);
+    alphaReference[0] = alphaReference[1] = alphaReference[2] = alphaReference[3] = m_AlphaRef;
+
+    if (m_UserProgram == nullptr)
+        ApplyFixedFunctionProgram();
+    UploadBuiltinMatrices();
+    if (m_UserProgram != nullptr)
         ApplyPropertyBlockToGLSL(m_PendingProperties, m_UserProgram->GetReadyParams(m_UserProgramVariant),
                                  kGLES20UniformSetters);
-    }
     // A renderer's own values belong to its draw alone.
     m_PendingProperties.Clear();
 }
@@ -172,10 +184,10 @@ void GfxDeviceGLES20::UploadBuiltinMatrices()
         const float upperLeft[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
         gGLES.glUniformMatrix3fv(location(kShaderInstanceMatNormalMatrix), 1, GL_FALSE, upperLeft);
     }
-    for (int unit = 0; unit < 8; ++unit)
+    for (int unit = 0; unit < kMaxTextureUnits; ++unit)
         if (location(kShaderInstanceMatTexture0 + unit) >= 0)
             gGLES.glUniformMatrix4fv(location(kShaderInstanceMatTexture0 + unit), 1, GL_FALSE,
-                                     Matrix4x4f::identity.m_Data);
+                                     TextureGenerationMatrix(unit).m_Data);
     const BuiltinShaderParamIndices::VectorParamData& scale = indices.vec[kShaderInstanceVecScale];
     if (scale.gpuIndex >= 0)
         SetGLES20VectorUniform(scale.gpuIndex, scale.dimension, invScale);

@@ -67,7 +67,8 @@ const char* EngineUniformName(const char* glslName)
 }
 
 // Registers one uniform (or one array element) under name at location.
-void AddGLES20Parameter(GLenum type, GLint location, const char* name, GpuProgramParameters& params)
+void AddGLES20Parameter(GLenum type, GLint location, const char* name, GpuProgramParameters& params,
+                        bool registerSamplers)
 {
     if (const int columns = GLSLVectorColumns(type))
         params.AddVectorParam(location, columns, name, -1);
@@ -75,7 +76,8 @@ void AddGLES20Parameter(GLenum type, GLint location, const char* name, GpuProgra
         params.AddMatrixParam(location, name, 4, 4, -1);
     else if (type == GL_FLOAT_MAT3)
         params.AddMatrixParam(location, name, 3, 3, -1);
-    else if (type == GL_SAMPLER_2D || type == GL_SAMPLER_2D_SHADOW_EXT || type == GL_SAMPLER_CUBE)
+    else if (registerSamplers &&
+             (type == GL_SAMPLER_2D || type == GL_SAMPLER_2D_SHADOW_EXT || type == GL_SAMPLER_CUBE))
     {
         // Samplers take the texture units in the order they are found (the program is in use).
         gGLES.glUniform1i(location, GLint(params.GetTextureParams().size()));
@@ -92,7 +94,7 @@ void PrintProgramLog(GLuint program)
 }
 } // namespace
 
-void FillGlslParameters(unsigned program, GpuProgramParameters& params)
+void FillGlslParameters(unsigned program, GpuProgramParameters& params, bool registerSamplers)
 {
     // The sampler units are set on the program, which is in use meanwhile.
     GLint previousProgram = 0;
@@ -124,7 +126,7 @@ void FillGlslParameters(unsigned program, GpuProgramParameters& params)
             name[std::strlen(name) - 3] = '\0';
         if (!isArray || size <= 1)
         {
-            AddGLES20Parameter(type, location, name, params);
+            AddGLES20Parameter(type, location, name, params, registerSamplers);
             continue;
         }
         for (int element = 0; element < size; ++element)
@@ -133,7 +135,7 @@ void FillGlslParameters(unsigned program, GpuProgramParameters& params)
             std::snprintf(elementName, sizeof(elementName), "%s[%d]", name, element);
             const GLint elementLocation = gGLES.glGetUniformLocation(program, elementName);
             std::snprintf(elementName, sizeof(elementName), "%s%d", name, element);
-            AddGLES20Parameter(type, elementLocation, elementName, params);
+            AddGLES20Parameter(type, elementLocation, elementName, params, registerSamplers);
         }
     }
     gGLES.glUseProgram(GLuint(previousProgram));
@@ -156,6 +158,34 @@ void SetGLES20VectorUniform(int location, int columns, const float* values)
         gGLES.glUniform4fv(location, 1, values);
         break;
     }
+}
+
+const UInt8* UploadGLES20Values(const GpuProgramParameters& params, const UInt8* buffer)
+{
+    for (const GpuProgramParameters::ValueParameter& param : params.GetValueParams())
+    {
+        if (param.m_RowCount == 1 && param.m_ArraySize <= 1)
+        {
+            SetGLES20VectorUniform(param.m_Index, param.m_ColCount, reinterpret_cast<const float*>(buffer));
+            buffer += GpuProgramParameters::kVectorValueSize;
+            continue;
+        }
+        // A matrix: its float count, then that many floats (column-major 4x4).
+        SInt32 count = 0;
+        std::memcpy(&count, buffer, sizeof(count));
+        float values[16] = {};
+        std::memcpy(values, buffer + sizeof(count), sizeof(float) * size_t(count < 16 ? count : 16));
+        if (param.m_RowCount == 3)
+        {
+            const float upperLeft[9] = {values[0], values[1], values[2], values[4], values[5],
+                                        values[6], values[8], values[9], values[10]};
+            gGLES.glUniformMatrix3fv(param.m_Index, 1, GL_FALSE, upperLeft);
+        }
+        else
+            gGLES.glUniformMatrix4fv(param.m_Index, 1, GL_FALSE, values);
+        buffer += sizeof(count) + size_t(count) * sizeof(float);
+    }
+    return buffer;
 }
 
 GlslGpuProgramGLES20::GlslGpuProgramGLES20(const std::string& text, ChannelAssigns& channels)
@@ -236,29 +266,7 @@ void GlslGpuProgramGLES20::ApplyGpuProgram(const GpuProgramParameters& params, c
 {
     if (buffer == nullptr)
         return;
-    for (const GpuProgramParameters::ValueParameter& param : params.GetValueParams())
-    {
-        if (param.m_RowCount == 1 && param.m_ArraySize <= 1)
-        {
-            SetGLES20VectorUniform(param.m_Index, param.m_ColCount, reinterpret_cast<const float*>(buffer));
-            buffer += GpuProgramParameters::kVectorValueSize;
-            continue;
-        }
-        // A matrix: its float count, then that many floats (column-major 4x4).
-        SInt32 count = 0;
-        std::memcpy(&count, buffer, sizeof(count));
-        float values[16] = {};
-        std::memcpy(values, buffer + sizeof(count), sizeof(float) * size_t(count < 16 ? count : 16));
-        if (param.m_RowCount == 3)
-        {
-            const float upperLeft[9] = {values[0], values[1], values[2], values[4], values[5],
-                                        values[6], values[8], values[9], values[10]};
-            gGLES.glUniformMatrix3fv(param.m_Index, 1, GL_FALSE, upperLeft);
-        }
-        else
-            gGLES.glUniformMatrix4fv(param.m_Index, 1, GL_FALSE, values);
-        buffer += sizeof(count) + size_t(count) * sizeof(float);
-    }
+    buffer = UploadGLES20Values(params, buffer);
     int unit = 0;
     for (const GpuProgramParameters::TextureParameter& texture : params.GetTextureParams())
     {

@@ -13,9 +13,13 @@ class ChannelAssigns;
 struct GfxFogParams;
 
 // Registers the program's active uniforms as parameters: engine names for the GLSL built-ins the
-// programs declare themselves, arrays as one parameter per element (at most 99), and each sampler on the
-// next texture unit.
-void FillGlslParameters(unsigned program, GpuProgramParameters& params);
+// programs declare themselves, arrays as one parameter per element (at most 99), and, when asked, each
+// sampler on the next texture unit (programs whose samplers have fixed units leave them out).
+void FillGlslParameters(unsigned program, GpuProgramParameters& params, bool registerSamplers = true);
+
+// Sends the prepared values of the value parameters (laid out as GpuProgramParameters' value buffer) to the
+// program in use; returns where the texture records begin.
+const UInt8* UploadGLES20Values(const GpuProgramParameters& params, const UInt8* buffer);
 
 // Sends a vector parameter of 1 to 4 columns to the program in use.
 void SetGLES20VectorUniform(int location, int columns, const float* values);
