@@ -75,7 +75,7 @@ std::vector<NeededEntryPoint> GLES20NeededEntryPoints()
             GLES_NEEDED(glBufferSubData) GLES_NEEDED(glVertexAttribPointer) GLES_NEEDED(glEnableVertexAttribArray)
             GLES_NEEDED(glDisableVertexAttribArray) GLES_NEEDED(glDrawElements) GLES_NEEDED(glDrawArrays)
             GLES_NEEDED(glActiveTexture) GLES_NEEDED(glTexParameterf) GLES_NEEDED(glCompressedTexImage2D)
-            GLES_NEEDED(glTexSubImage2D)};
+            GLES_NEEDED(glTexSubImage2D) GLES_NEEDED(glCopyTexSubImage2D) GLES_NEEDED(glGenerateMipmap)};
 }
 #undef GLES_CONTEXT_NEEDED
 #undef GLES_NEEDED

@@ -61,8 +61,10 @@ GfxDeviceGLES20::GfxDeviceGLES20()
 GfxDeviceGLES20::~GfxDeviceGLES20()
 {
     ENGINE_DELETE(m_DynamicVBO, kMemGfxDevice);
-    // The generated programs live in this context.
+    // The generated programs and the render targets' frame buffers live in this context.
     ClearFixedFunctionPrograms();
+    for (auto& entry : m_Framebuffers)
+        gGLES.glDeleteFramebuffers(1, &entry.second);
     DestroyEGLContext();
 }
 

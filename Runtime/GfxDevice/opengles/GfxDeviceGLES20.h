@@ -110,6 +110,23 @@ public:
                          int depth, int format, int mipCount, UInt32 uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
 
+    // Render surfaces (GfxDeviceGLES20Surfaces.cpp): textures and render buffers attached to one frame buffer
+    // object per target size.
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID textureID, int width, int height, int samples,
+                                                 int dimension, int format, UInt32 createFlags) override;
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID textureID, int width, int height, int dimension,
+                                                 int depthFormat, UInt32 createFlags) override;
+    void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
+    void SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
+                          int cubeFace) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() override { return m_ActiveDepth; }
+    void GetRenderSurfaceSize(RenderSurfaceHandle surface, int* outWidth, int* outHeight) override;
+    void DiscardContents(RenderSurfaceHandle& surface) override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                               int height) override;
+    int GetRenderTargetFramebufferCount() const { return int(m_Framebuffers.size()); }
+
     // The emulated fixed-function pipeline (GfxDeviceGLES20FixedFunction.cpp): state kept for the key of
     // the generated programs, which draw every pass without a program of its own.
     void SetFFLighting(bool on, bool separateSpecular, int colorMaterialMode) override;
@@ -241,6 +258,16 @@ private:
     bool m_VertexHasColor = true;
     int m_LightTypes[kMaxLights] = {};
     const ShaderPropertySheet* m_FixedFunctionProperties = nullptr;
+
+    // Render targets: none active means the window's frame buffer.
+    unsigned FramebufferForSize(int width, int height);
+    static const int kMaxColorTargets = 4;
+    RenderSurfaceHandle m_ActiveColors[kMaxColorTargets] = {};
+    int m_ActiveColorCount = 1;
+    RenderSurfaceHandle m_ActiveDepth = nullptr;
+    int m_ActiveFace = -1;
+    int m_WindowFramebuffer = -1; // learned on the first switch
+    std::map<std::pair<int, int>, unsigned> m_Framebuffers;
     int m_Viewport[4] = {};
     int m_ScissorEnabled = -1;
     int m_ScissorRect[4] = {};

@@ -47,6 +47,13 @@ protected:
         m_Device->UploadTexture2D(texture, kTexDim2D, data.data(), int(data.size()), 4, 4, format, 1, 0, 0, 0,
                                   0);
         m_Device->SetTextureParams(texture, kTexDim2D, 0, 1, 1, false, 0);
+        const std::vector<UInt8> drawn = DrawWith(texture);
+        m_Device->DeleteTexture(texture);
+        return drawn;
+    }
+
+    std::vector<UInt8> DrawWith(TextureID texture)
+    {
         GpuProgram* programs[kShaderTypeCount] = {};
         programs[kShaderVertex] = m_SampleProgram;
         const UInt8* buffers[kShaderTypeCount] = {};
@@ -57,7 +64,6 @@ protected:
         gGLES.glDrawArrays(GL_TRIANGLES, 0, 6);
         Image rgb(kES20DeviceWidth, kES20DeviceHeight, kTexFormatRGB24);
         EXPECT_TRUE(m_Device->ReadbackImage(rgb, 0, 0, kES20DeviceWidth, kES20DeviceHeight, 0, 0));
-        m_Device->DeleteTexture(texture);
         return LeftPixel(rgb);
     }
 
@@ -74,6 +80,14 @@ protected:
 
 // One DXT1 block of solid red (both end colours 0xF800, every index 0).
 const std::vector<UInt8> kRedDXT1Block = {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0};
+
+int s_ES20FramebufferBinds = 0;
+decltype(GLESEntryPointTable::glBindFramebuffer) s_RealBindFramebuffer = nullptr;
+void CountES20FramebufferBinds(GLenum target, GLuint framebuffer)
+{
+    ++s_ES20FramebufferBinds;
+    s_RealBindFramebuffer(target, framebuffer);
+}
 
 std::vector<std::string> s_ES20TexImageCalls;
 void RecordES20TexImage2D(GLenum, GLint level, GLint, GLsizei width, GLsizei height, GLint, GLenum, GLenum,
@@ -142,4 +156,59 @@ TEST(GLES20TextureFormats, CompressedLevelSizes)
     EXPECT_EQ(32u, GetGLES20CompressedImageSize(33, 2, 2));
     EXPECT_EQ(32u, GetGLES20CompressedImageSize(31, 2, 2));
     EXPECT_EQ(64u, GetGLES20CompressedImageSize(kTexFormatDXT5, 8, 8));
+}
+
+TEST_F(GfxDeviceGLES20TextureTest, RenderTexturesShareFrameBuffersBySizeAndAreSampledAfterwards)
+{
+    auto& device = *static_cast<GfxDeviceGLES20*>(m_Device);
+    const TextureID texture = m_Device->CreateTextureID();
+    RenderSurfaceHandle color = m_Device->CreateRenderColorSurface(texture, 8, 8, 1, kTexDim2D, 0, 0);
+    RenderSurfaceHandle depth = m_Device->CreateRenderDepthSurface(0, 8, 8, kTexDim2D, 1, 0);
+    ASSERT_NE(nullptr, color);
+    m_Device->SetRenderTargets(1, &color, depth, -1);
+    EXPECT_EQ(color, m_Device->GetActiveRenderColorSurface(0));
+    m_Device->SetViewport(0, 0, 8, 8);
+    const float blue[4] = {0.2f, 0.4f, 0.8f, 1.0f};
+    m_Device->Clear(kGfxClearAll, blue, 1.0f, 0);
+    Image rgb(8, 8, kTexFormatRGB24);
+    ASSERT_TRUE(m_Device->ReadbackImage(rgb, 0, 0, 8, 8, 0, 0));
+    EXPECT_EQ(kDrawnColor, std::vector<UInt8>(rgb.GetRowPtr(7) + 21, rgb.GetRowPtr(7) + 24));
+
+    RenderSurfaceHandle window = nullptr;
+    m_Device->SetRenderTargets(1, &window, nullptr, -1);
+    m_Device->SetViewport(0, 0, kES20DeviceWidth, kES20DeviceHeight);
+    EXPECT_EQ(kDrawnColor, DrawWith(texture));
+
+    // One frame buffer a size; the same targets twice bind nothing the second time.
+    RenderSurfaceHandle large[2], largeDepth[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        large[i] =
+            m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), 512, 512, 1, kTexDim2D, 0, 0);
+        largeDepth[i] = m_Device->CreateRenderDepthSurface(0, 512, 512, kTexDim2D, 1, 0);
+        m_Device->SetRenderTargets(1, &large[i], largeDepth[i], -1);
+    }
+    EXPECT_EQ(2, device.GetRenderTargetFramebufferCount());
+    RenderSurfaceHandle small =
+        m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), 256, 256, 1, kTexDim2D, 0, 0);
+    m_Device->SetRenderTargets(1, &small, largeDepth[0], -1);
+    EXPECT_EQ(3, device.GetRenderTargetFramebufferCount());
+    s_RealBindFramebuffer = gGLES.glBindFramebuffer;
+    gGLES.glBindFramebuffer = CountES20FramebufferBinds;
+    s_ES20FramebufferBinds = 0;
+    m_Device->SetRenderTargets(1, &small, largeDepth[0], -1);
+    EXPECT_EQ(0, s_ES20FramebufferBinds);
+
+    // Destroying the active target warns and goes back to the window.
+    m_Device->SetRenderTargets(1, &large[1], largeDepth[1], -1);
+    testing::internal::CaptureStdout();
+    m_Device->DestroyRenderSurface(large[1]);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(
+        std::string::npos,
+        printed.find("RenderTexture warning: Destroying active render texture. Switching to main context."));
+    EXPECT_EQ(nullptr, m_Device->GetActiveRenderColorSurface(0));
+    EXPECT_EQ(nullptr, large[1]);
+    for (RenderSurfaceHandle* surface : {&color, &depth, &large[0], &largeDepth[0], &largeDepth[1], &small})
+        m_Device->DestroyRenderSurface(*surface);
 }
