@@ -132,14 +132,27 @@ void DynamicVBOGLES20::DrawChunk(const ChannelAssigns& channels)
     gGLES.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-unsigned DynamicVBOGLES20::StreamIndices(const UInt16* indices, UInt32 count)
+namespace
 {
-    const UInt32 bytes = count * 2;
-    StreamBufferRingGLES20& ring = ChooseStreamRing(m_PrimaryIndices, &m_SecondaryIndices, bytes);
+unsigned StreamInto(StreamBufferRingGLES20& primary, StreamBufferRingGLES20& secondary, const void* data,
+                    UInt32 bytes)
+{
+    StreamBufferRingGLES20& ring = ChooseStreamRing(primary, &secondary, bytes);
     UInt8* staging = ring.BeginWrite(bytes);
-    std::memcpy(staging, indices, bytes);
+    std::memcpy(staging, data, bytes);
     ring.EndWrite(bytes);
     return ring.CurrentBuffer();
+}
+} // namespace
+
+unsigned DynamicVBOGLES20::StreamIndices(const UInt16* indices, UInt32 count)
+{
+    return StreamInto(m_PrimaryIndices, m_SecondaryIndices, indices, count * 2);
+}
+
+unsigned DynamicVBOGLES20::StreamVertices(const void* vertices, UInt32 bytes)
+{
+    return StreamInto(m_PrimaryVertices, m_SecondaryVertices, vertices, bytes);
 }
 
 void DynamicVBOGLES20::Recreate()

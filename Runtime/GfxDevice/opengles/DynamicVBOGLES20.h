@@ -24,10 +24,13 @@ public:
     // Copies count 16-bit indices into an index ring and returns the buffer they are in (offset 0): for
     // indices drawn from the caller's memory or made from quads.
     unsigned StreamIndices(const UInt16* indices, UInt32 count);
-
-private:
+    // Copies bytes of vertices into a vertex ring and returns the buffer they are in (offset 0).
+    unsigned StreamVertices(const void* vertices, UInt32 bytes);
+    // The static element buffer of quads as triangle pairs (for quad q from vertex 4q: 4q+1, 4q+2, 4q,
+    // 4q+2, 4q+3, 4q), made on first use.
     unsigned QuadElementBuffer();
 
+private:
     GfxDeviceGLES20& m_Device;
     StreamBufferRingGLES20 m_PrimaryVertices;
     StreamBufferRingGLES20 m_SecondaryVertices;

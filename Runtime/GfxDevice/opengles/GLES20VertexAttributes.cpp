@@ -5,6 +5,8 @@
 #include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES20.h"
 
+#include <algorithm>
+
 namespace
 {
 // Which attribute arrays are enabled, by location; one GL context at a time.
@@ -84,6 +86,20 @@ void SetupGLES20VertexAttributes(GfxDeviceGLES20& device, const ChannelAssigns& 
         gGLES.glVertexAttribPointer(GLuint(location), components, type, normalized ? GL_TRUE : GL_FALSE,
                                     data.stride, data.pointer);
         wanted |= 1u << location;
+    }
+    // Units generating coordinates read the position or normal at their texture coordinate's location.
+    const int units = std::min(GetGraphicsCaps().maxTextureUnits, kTexCoordLocations);
+    for (int unit = 0; unit < units && 3 + unit < maxAttributes; ++unit)
+    {
+        const int channel = device.IsPositionRequiredForTexGenUnit(unit) ? kShaderChannelVertex
+                            : device.IsNormalRequiredForTexGenUnit(unit) ? kShaderChannelNormal
+                                                                         : -1;
+        if (channel < 0 || source[channel].dimension == 0)
+            continue;
+        gGLES.glVertexAttribPointer(GLuint(3 + unit), source[channel].dimension,
+                                    ChannelType(source[channel].format), GL_FALSE, source[channel].stride,
+                                    source[channel].pointer);
+        wanted |= 1u << (3 + unit);
     }
     ApplyEnabledAttributes(wanted);
     // Without colours the generated programs take the constant colour.

@@ -2,19 +2,17 @@
 // GfxDeviceGLES20: the OpenGL ES 2.0 device. It draws through the EGL context of GLESContext.h and calls
 // EGL and OpenGL ES only through gGLES.
 //
-// It is being built up from the null device: clearing, blend, depth, stencil and raster states, the viewport
-// and scissor, transforms, lights, fog, GLSL ES programs from the shaders' texts with their built-in values,
-// presenting and reading pixels back are its own; every other operation
-// still does what the null device does (nothing, or a neutral answer), which is why the player does not offer
-// this device yet.
+// Passes with GLSL ES programs draw with them; passes without draw through programs generated from the
+// fixed-function state.
 
 #include "Platform/Window/Window.h"
 #include "Runtime/GfxDevice/DeviceStateMaps.h"
-#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Renderer/MaterialPropertyBlock.h"
 
 #include <map>
+#include <vector>
 
 class DynamicVBOGLES20;
 class GlslGpuProgramGLES20;
@@ -39,13 +37,33 @@ struct DeviceDepthStateGLES20 : DeviceDepthState
     unsigned depthFunc;
 };
 
-class GfxDeviceGLES20 : public NullGfxDevice
+class GfxDeviceGLES20 : public GfxThreadableDevice
 {
 public:
     GfxDeviceGLES20();
     ~GfxDeviceGLES20() override;
 
     void InvalidateState() override;
+    // OpenGL's clip space and texture origin: nothing to invert.
+    void SetInvertProjectionMatrix(bool enable) override { m_InvertProjection = enable; }
+    bool GetInvertProjectionMatrix() const override { return m_InvertProjection; }
+    void SetSRGBWrite(bool enable) override { m_SRGBWrite = enable; }
+    bool GetSRGBWrite() override { return m_SRGBWrite; }
+    // ES draws no wireframe.
+    void SetWireframe(bool) override {}
+    bool GetWireframe() const override { return false; }
+    void SetSurfaceFlags(RenderSurfaceHandle, UInt32, UInt32) override {}
+    int GetPresentMode() override { return 0; }
+    void BeginFrame() override { m_InsideFrame = true; }
+    void EndFrame() override { m_InsideFrame = false; }
+    bool IsValidState() override { return true; }
+    bool HandleInvalidState() override { return true; }
+    void OnDeviceCreated(bool) override {}
+    // Texture units whose coordinate generation reads the vertex position or normal.
+    bool IsPositionRequiredForTexGen() const override;
+    bool IsPositionRequiredForTexGenUnit(int unit) const override;
+    bool IsNormalRequiredForTexGen() const override;
+    bool IsNormalRequiredForTexGenUnit(int unit) const override;
     void Clear(UInt32 clearFlags, const float color[4], float depth, int stencil) override;
     const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
     const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
@@ -109,6 +127,16 @@ public:
     void UploadTexture3D(TextureID texture, const UInt8* srcData, int srcSize, int width, int height,
                          int depth, int format, int mipCount, UInt32 uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
+
+    // Immediate geometry (GfxDeviceGLES20Immediate.cpp): listed vertices drawn with one copy and one draw
+    // per begin and end, long lists split on primitive boundaries.
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    void ImmediateBegin(GfxPrimitiveType type) override;
+    void ImmediateEnd() override;
 
     // Render surfaces (GfxDeviceGLES20Surfaces.cpp): textures and render buffers attached to one frame buffer
     // object per target size.
@@ -205,6 +233,8 @@ private:
     int m_DepthFunc = -1; // CompareFunction
     int m_DepthWrite = -1;
     int m_CullMode = -1;
+    bool m_InvertProjection = false;
+    bool m_SRGBWrite = false;
     int m_Normalization = 0; // the object's scale kind: 1 uniform, corrected in the normal matrices
     bool m_UserBackface = false;
     bool m_FlipBackface = false;
@@ -258,6 +288,19 @@ private:
     bool m_VertexHasColor = true;
     int m_LightTypes[kMaxLights] = {};
     const ShaderPropertySheet* m_FixedFunctionProperties = nullptr;
+
+    // Immediate geometry: the vertex being built and the list.
+    struct ImmediateVertexGLES20
+    {
+        float position[3];
+        float normal[3];
+        UInt8 color[4];
+        float texCoords[8][3];
+    };
+    static_assert(sizeof(ImmediateVertexGLES20) == 124, "immediate vertices are 124 bytes");
+    ImmediateVertexGLES20 m_ImmediateCurrent = {};
+    std::vector<ImmediateVertexGLES20> m_ImmediateVertices;
+    GfxPrimitiveType m_ImmediatePrimitive = kPrimitiveTriangles;
 
     // Render targets: none active means the window's frame buffer.
     unsigned FramebufferForSize(int width, int height);

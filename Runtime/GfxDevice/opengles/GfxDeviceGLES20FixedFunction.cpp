@@ -74,6 +74,7 @@ void GfxDeviceGLES20::SetMaterial(const float ambient[4], const float diffuse[4]
 void GfxDeviceGLES20::SetColor(const float color[4])
 {
     CopyVector(m_FFColor, color);
+    ImmediateColor(color[0], color[1], color[2], color[3]);
 }
 
 TextureCombinersHandle GfxDeviceGLES20::CreateTextureCombiners(int count, const TextureBinding* texEnvs,
@@ -231,4 +232,34 @@ void GfxDeviceGLES20::ApplyFixedFunctionProgram()
         else if (param.m_RowCount == 4)
             gGLES.glUniformMatrix4fv(param.m_Index, 1, GL_FALSE, values);
     }
+}
+
+// Sphere maps and the cube generations read normals; object and eye linear generation read positions.
+bool GfxDeviceGLES20::IsPositionRequiredForTexGenUnit(int unit) const
+{
+    return unit >= 0 && unit < m_StageCount &&
+           (m_Stages[unit].texGen == kGenObject || m_Stages[unit].texGen == kGenEyeLinear);
+}
+
+bool GfxDeviceGLES20::IsNormalRequiredForTexGenUnit(int unit) const
+{
+    return unit >= 0 && unit < m_StageCount &&
+           (m_Stages[unit].texGen == kGenSphereMap || m_Stages[unit].texGen == kGenCubeReflect ||
+            m_Stages[unit].texGen == kGenCubeNormal);
+}
+
+bool GfxDeviceGLES20::IsPositionRequiredForTexGen() const
+{
+    for (int unit = 0; unit < m_StageCount; ++unit)
+        if (IsPositionRequiredForTexGenUnit(unit))
+            return true;
+    return false;
+}
+
+bool GfxDeviceGLES20::IsNormalRequiredForTexGen() const
+{
+    for (int unit = 0; unit < m_StageCount; ++unit)
+        if (IsNormalRequiredForTexGenUnit(unit))
+            return true;
+    return false;
 }

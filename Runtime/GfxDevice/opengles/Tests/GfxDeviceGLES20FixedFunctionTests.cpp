@@ -185,3 +185,31 @@ TEST_F(GfxDeviceGLES20FixedFunctionTest, PassesWithoutProgramsDrawTheConstantCol
         EXPECT_EQ(c.drawn ? kDrawnColor : kClearColor, DrawLeftHalf()) << c.function;
     }
 }
+
+TEST_F(GfxDeviceGLES20FixedFunctionTest, ImmediateQuadsSplitOnQuadBoundariesAndClampTheirColour)
+{
+    const float black[4] = {0, 0, 0, 1};
+    m_Device->Clear(kGfxClearAll, black, 1.0f, 0);
+    GfxDeviceStats& stats = m_Device->GetFrameStats();
+    stats.active = true;
+    const int drawCalls = stats.drawCalls, triangles = stats.triangleCount, vertices = stats.vertexCount;
+    m_Device->ImmediateBegin(kPrimitiveQuads);
+    m_Device->ImmediateColor(2.0f, -1.0f, 0.5f, 1.0f);
+    const float quad[4][2] = {{-1, -1}, {0, -1}, {0, 1}, {-1, 1}};
+    for (int i = 0; i < 2500; ++i)
+        m_Device->ImmediateVertex(quad[i % 4][0], quad[i % 4][1], 0.0f);
+    m_Device->ImmediateEnd();
+    EXPECT_EQ(2, stats.drawCalls - drawCalls); // 2,044 vertices, then 456
+    EXPECT_EQ(1250, stats.triangleCount - triangles);
+    EXPECT_EQ(2500, stats.vertexCount - vertices);
+    Image rgb(kES20DeviceWidth, kES20DeviceHeight, kTexFormatRGB24);
+    ASSERT_TRUE(m_Device->ReadbackImage(rgb, 0, 0, kES20DeviceWidth, kES20DeviceHeight, 0, 0));
+    const UInt8* pixel = rgb.GetRowPtr(kES20DeviceHeight / 2);
+    EXPECT_EQ((std::vector<UInt8>{255, 0, 127}), std::vector<UInt8>(pixel, pixel + 3));
+
+    // An empty list draws nothing; a unit past 7 stores nothing.
+    m_Device->ImmediateBegin(kPrimitiveTriangles);
+    m_Device->ImmediateTexCoord(8, 0, 0, 0);
+    m_Device->ImmediateEnd();
+    EXPECT_EQ(2, stats.drawCalls - drawCalls);
+}
