@@ -512,3 +512,19 @@ GfxDevice* CreateGLES20GfxDevice(WindowHandle window, int width, int height)
     InitializeGLES20Caps(caps);
     return ENGINE_NEW(GfxDeviceGLES20, kMemGfxDevice)();
 }
+
+namespace
+{
+WindowHandle s_GLES20Window = nullptr;
+// The pbuffer size of a device made without a window.
+const int kWindowlessWidth = 320;
+const int kWindowlessHeight = 240;
+} // namespace
+
+void RegisterGLES20GfxDevice(WindowHandle window)
+{
+    s_GLES20Window = window;
+    RegisterRealGfxDeviceCreator(kGfxRendererOpenGLES20, [](UInt32) {
+        return CreateGLES20GfxDevice(s_GLES20Window, kWindowlessWidth, kWindowlessHeight);
+    });
+}

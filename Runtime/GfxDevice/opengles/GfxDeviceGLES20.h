@@ -321,3 +321,6 @@ private:
 // could be made (the failing step or missing entry point is on the console), so that the device choice
 // falls back to OpenGL.
 GfxDevice* CreateGLES20GfxDevice(WindowHandle window, int width, int height);
+
+// Offers the device to the device choice (kind 8), drawing into the given window (the player's).
+void RegisterGLES20GfxDevice(WindowHandle window);
