@@ -36,7 +36,7 @@ struct NeededEntryPoint
         GLES_NEEDED(glGetIntegerv) GLES_NEEDED(glGenTextures) GLES_NEEDED(glBindTexture)                      \
         GLES_NEEDED(glTexParameteri) GLES_NEEDED(glTexImage2D) GLES_NEEDED(glDeleteTextures)
 
-// What the ES 1.1 context and capability pass call (frame buffers through the OES extension).
+// What the ES 1.1 context, capability pass and device call (frame buffers through the OES extension).
 std::vector<NeededEntryPoint> GLES11NeededEntryPoints()
 {
     return {GLES_CONTEXT_NEEDED
@@ -44,7 +44,10 @@ std::vector<NeededEntryPoint> GLES11NeededEntryPoints()
             GLES_NEEDED(glDeleteFramebuffersOES) GLES_NEEDED(glGenRenderbuffersOES)
             GLES_NEEDED(glBindRenderbufferOES) GLES_NEEDED(glRenderbufferStorageOES)
             GLES_NEEDED(glDeleteRenderbuffersOES) GLES_NEEDED(glFramebufferTexture2DOES)
-            GLES_NEEDED(glFramebufferRenderbufferOES) GLES_NEEDED(glCheckFramebufferStatusOES)};
+            GLES_NEEDED(glFramebufferRenderbufferOES) GLES_NEEDED(glCheckFramebufferStatusOES)
+            GLES_NEEDED(glClear) GLES_NEEDED(glClearColor) GLES_NEEDED(glClearDepthf) GLES_NEEDED(glClearStencil)
+            GLES_NEEDED(glColorMask) GLES_NEEDED(glDepthMask) GLES_NEEDED(glViewport) GLES_NEEDED(glFinish)
+            GLES_NEEDED(glPixelStorei) GLES_NEEDED(glReadPixels) GLES_NEEDED(glGetError)};
 }
 
 // What the ES 2.0 context, capability pass and device call.
