@@ -47,7 +47,8 @@ std::vector<NeededEntryPoint> GLES11NeededEntryPoints()
             GLES_NEEDED(glFramebufferRenderbufferOES) GLES_NEEDED(glCheckFramebufferStatusOES)
             GLES_NEEDED(glClear) GLES_NEEDED(glClearColor) GLES_NEEDED(glClearDepthf) GLES_NEEDED(glClearStencil)
             GLES_NEEDED(glColorMask) GLES_NEEDED(glDepthMask) GLES_NEEDED(glViewport) GLES_NEEDED(glFinish)
-            GLES_NEEDED(glPixelStorei) GLES_NEEDED(glReadPixels) GLES_NEEDED(glGetError)};
+            GLES_NEEDED(glPixelStorei) GLES_NEEDED(glReadPixels) GLES_NEEDED(glGetError) GLES_NEEDED(glDisable)
+            GLES_NEEDED(glBlendFunc) GLES_NEEDED(glAlphaFunc) GLES_NEEDED(glDepthFunc)};
 }
 
 // What the ES 2.0 context, capability pass and device call.

@@ -13,6 +13,7 @@ GfxDeviceGLES11::GfxDeviceGLES11()
     ConsolePrintf("Creating OpenGLES1.x graphics device\n");
     m_Renderer = kGfxRendererOpenGLES;
     m_UsesReverseY = true; // OpenGL texture coordinates
+    InvalidateState();
 }
 
 GfxDeviceGLES11::~GfxDeviceGLES11()
@@ -25,13 +26,18 @@ void GfxDeviceGLES11::Clear(UInt32 clearFlags, const float color[4], float depth
     GLbitfield bits = 0;
     if (clearFlags & kGfxClearColor)
     {
+        // Every channel is cleared: the blend state's mask goes with it.
         gGLES.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        m_ColorMask = 15;
+        m_CurrentBlendState = nullptr;
         gGLES.glClearColor(color[0], color[1], color[2], color[3]);
         bits |= GL_COLOR_BUFFER_BIT;
     }
     if (clearFlags & kGfxClearDepth)
     {
         gGLES.glDepthMask(GL_TRUE);
+        m_DepthWrite = 1;
+        m_CurrentDepthState = nullptr;
         gGLES.glClearDepthf(depth);
         bits |= GL_DEPTH_BUFFER_BIT;
     }

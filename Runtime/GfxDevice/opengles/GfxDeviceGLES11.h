@@ -2,12 +2,29 @@
 // GfxDeviceGLES11: the OpenGL ES 1.1 device, with the fixed-function pipeline of ES 1.1. It draws through
 // the EGL context of GLESContext.h and calls EGL and OpenGL ES only through gGLES.
 //
-// It is being built up from the null device: clearing, the viewport, presenting and reading pixels back are
-// its own; every other operation still does what the null device does, which is why the player does not
-// offer it yet.
+// It is being built up from the null device: clearing, blend and depth states with the alpha test, the
+// viewport, presenting and reading pixels back are its own; every other operation still does what the null
+// device does, which is why the player does not offer it yet.
 
 #include "Platform/Window/Window.h"
+#include "Runtime/GfxDevice/DeviceStateMaps.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+
+#include <map>
+
+// A blend state with its colour factors (all bits set for one ES 1.1 cannot blend with) and alpha test
+// translated once.
+struct DeviceBlendStateGLES11 : DeviceBlendState
+{
+    unsigned srcColor, dstColor;
+    unsigned alphaFunc;
+};
+
+// A depth state with its comparison translated once.
+struct DeviceDepthStateGLES11 : DeviceDepthState
+{
+    unsigned depthFunc;
+};
 
 class GfxDeviceGLES11 : public NullGfxDevice
 {
@@ -17,6 +34,13 @@ public:
 
     // The colour and depth write masks are forced on first, as a clear must reach every channel.
     void Clear(UInt32 clearFlags, const float color[4], float depth, int stencil) override;
+    // State objects (GfxDeviceGLES11State.cpp), one per description; their calls are sent only on change.
+    void InvalidateState() override;
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    // Factors ES 1.1 cannot blend with are refused with a warning and blending is switched off.
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+    void SetDepthState(const DeviceDepthState* state) override;
     void SetViewport(int x, int y, int width, int height) override;
     void GetViewport(int outRect[4]) const override;
     void PresentFrame() override;
@@ -28,6 +52,20 @@ public:
 
 private:
     int m_Viewport[4] = {};
+
+    // The GL state mirror; -1 is unknown, so the next setter makes its call.
+    int m_ColorMask = -1;
+    int m_BlendEnabled = -1;
+    unsigned m_BlendFactors[2] = {~0u, ~0u};
+    int m_AlphaFunc = -1;
+    float m_AlphaRef = -1.0f;
+    int m_DepthFunc = -1;
+    int m_DepthWrite = -1;
+    const DeviceBlendState* m_CurrentBlendState = nullptr;
+    float m_CurrentAlphaRef = -1.0f;
+    const DeviceDepthState* m_CurrentDepthState = nullptr;
+    std::map<GfxBlendState, DeviceBlendStateGLES11, ByteWiseLess<GfxBlendState>> m_BlendStates;
+    std::map<GfxDepthState, DeviceDepthStateGLES11, ByteWiseLess<GfxDepthState>> m_DepthStates;
 };
 
 // Makes the ES 1.1 context on the window (on Mesa's surfaceless platform with a pbuffer of the given size

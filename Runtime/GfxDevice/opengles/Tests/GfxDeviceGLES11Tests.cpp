@@ -8,18 +8,30 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES11.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-TEST(GfxDeviceGLES11, CreatesOnAnES1ContextAndClearsExactly)
+namespace
+{
+// A device on an 8 x 4 pbuffer, with what creation printed.
+GfxDevice* MakeES11Device(std::string& outPrinted)
 {
     ResetGLESEntryPoints();
     testing::internal::CaptureStdout();
     LoadGLES11Emulation();
     GfxDevice* device = CreateGLES11GfxDevice(nullptr, 8, 4);
-    const std::string printed = testing::internal::GetCapturedStdout();
+    outPrinted = testing::internal::GetCapturedStdout();
+    return device;
+}
+} // namespace
+
+TEST(GfxDeviceGLES11, CreatesOnAnES1ContextAndClearsExactly)
+{
+    std::string printed;
+    GfxDevice* device = MakeES11Device(printed);
     ASSERT_NE(nullptr, device) << printed;
     EXPECT_NE(std::string::npos, printed.find("Creating OpenGLES1.x graphics device\n"));
     EXPECT_NE(std::string::npos, printed.find("Version:  OpenGL ES-CM 1.1 Mesa")) << printed;
@@ -41,5 +53,81 @@ TEST(GfxDeviceGLES11, CreatesOnAnES1ContextAndClearsExactly)
     // The device owns its context.
     ENGINE_DELETE(device, kMemGfxDevice);
     EXPECT_FALSE(HasGLES11Context());
+    ResetGLESEntryPoints();
+}
+
+namespace
+{
+std::vector<std::string> s_ES11Calls;
+void RecordES11Enable(GLenum capability)
+{
+    s_ES11Calls.push_back("enable " + std::to_string(capability));
+}
+void RecordES11Disable(GLenum capability)
+{
+    s_ES11Calls.push_back("disable " + std::to_string(capability));
+}
+void RecordES11AlphaFunc(GLenum function, GLfloat reference)
+{
+    s_ES11Calls.push_back("alpha " + std::to_string(function) + " " + std::to_string(reference));
+}
+void RecordES11DepthFunc(GLenum function)
+{
+    s_ES11Calls.push_back("depth " + std::to_string(function));
+}
+std::string s_ES11Warnings;
+void KeepES11Warning(const char* message, const char*, LogType)
+{
+    s_ES11Warnings += message;
+}
+} // namespace
+
+TEST(GfxDeviceGLES11, UnsupportedBlendFactorsPowerVRAlphaTestAndDepthNever)
+{
+    std::string printed;
+    GfxDevice* device = MakeES11Device(printed);
+    ASSERT_NE(nullptr, device) << printed;
+    gGLES.glEnable = RecordES11Enable;
+    gGLES.glDisable = RecordES11Disable;
+    gGLES.glAlphaFunc = RecordES11AlphaFunc;
+    gGLES.glDepthFunc = RecordES11DepthFunc;
+    const std::string blendCap = std::to_string(GL_BLEND), alphaCap = std::to_string(GL_ALPHA_TEST);
+
+    // The source colour is no source factor on ES 1.1: a warning, and no blending.
+    GfxBlendState sourceColor;
+    sourceColor.srcBlend = sourceColor.srcBlendAlpha = kBlendSrcColor;
+    RegisterLogCallback(KeepES11Warning, true);
+    s_ES11Warnings.clear();
+    s_ES11Calls.clear();
+    device->SetBlendState(device->CreateBlendState(sourceColor), 0.0f);
+    RegisterLogCallback(nullptr, true);
+    EXPECT_NE(std::string::npos,
+              s_ES11Warnings.find("Blend mode not supported by OpenGLES! Check source factor"));
+    EXPECT_EQ("disable " + blendCap, s_ES11Calls.at(0));
+
+    // On PowerVR alpha greater than 0.01 is no test; 0.02 is one.
+    GetGraphicsCaps().gles.es11RendererIsPowerVR = true;
+    GfxBlendState greater;
+    greater.alphaTest = kFuncGreater;
+    const DeviceBlendState* state = device->CreateBlendState(greater);
+    s_ES11Calls.clear();
+    device->SetBlendState(state, 0.01f);
+    EXPECT_EQ((std::vector<std::string>{"disable " + alphaCap}), s_ES11Calls);
+    s_ES11Calls.clear();
+    device->SetBlendState(state, 0.02f);
+    EXPECT_EQ((std::vector<std::string>{"alpha " + std::to_string(GL_GREATER) + " " + std::to_string(0.02f),
+                                        "enable " + alphaCap}),
+              s_ES11Calls);
+
+    // Depth "never" keeps the test on with GL_NEVER.
+    GfxDepthState never;
+    never.depthFunc = kFuncNever;
+    s_ES11Calls.clear();
+    device->SetDepthState(device->CreateDepthState(never));
+    EXPECT_EQ((std::vector<std::string>{"depth " + std::to_string(GL_NEVER),
+                                        "enable " + std::to_string(GL_DEPTH_TEST)}),
+              s_ES11Calls);
+
+    ENGINE_DELETE(device, kMemGfxDevice);
     ResetGLESEntryPoints();
 }
