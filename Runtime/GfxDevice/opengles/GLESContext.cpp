@@ -48,7 +48,9 @@ std::vector<NeededEntryPoint> GLES11NeededEntryPoints()
             GLES_NEEDED(glClear) GLES_NEEDED(glClearColor) GLES_NEEDED(glClearDepthf) GLES_NEEDED(glClearStencil)
             GLES_NEEDED(glColorMask) GLES_NEEDED(glDepthMask) GLES_NEEDED(glViewport) GLES_NEEDED(glFinish)
             GLES_NEEDED(glPixelStorei) GLES_NEEDED(glReadPixels) GLES_NEEDED(glGetError) GLES_NEEDED(glDisable)
-            GLES_NEEDED(glBlendFunc) GLES_NEEDED(glAlphaFunc) GLES_NEEDED(glDepthFunc)};
+            GLES_NEEDED(glBlendFunc) GLES_NEEDED(glAlphaFunc) GLES_NEEDED(glDepthFunc) GLES_NEEDED(glMatrixMode)
+            GLES_NEEDED(glLoadMatrixf) GLES_NEEDED(glGetFloatv) GLES_NEEDED(glLightfv) GLES_NEEDED(glLightf)
+            GLES_NEEDED(glLightModelfv) GLES_NEEDED(glColor4f)};
 }
 
 // What the ES 2.0 context, capability pass and device call.

@@ -59,6 +59,11 @@ void GfxDeviceGLES11::InvalidateState()
     m_CurrentBlendState = nullptr;
     m_CurrentAlphaRef = -1.0f;
     m_CurrentDepthState = nullptr;
+    for (LightRecord& light : m_Lights)
+        light = LightRecord();
+    for (int i = 0; i < 4; ++i)
+        m_Ambient[i] = m_Color[i] = -1.0f;
+    m_WorldMatrix = m_ViewMatrix = m_ProjectionMatrix = Matrix4x4f::identity;
 }
 
 const DeviceBlendState* GfxDeviceGLES11::CreateBlendState(const GfxBlendState& state)

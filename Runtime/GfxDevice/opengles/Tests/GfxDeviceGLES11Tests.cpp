@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -127,6 +128,54 @@ TEST(GfxDeviceGLES11, UnsupportedBlendFactorsPowerVRAlphaTestAndDepthNever)
     EXPECT_EQ((std::vector<std::string>{"depth " + std::to_string(GL_NEVER),
                                         "enable " + std::to_string(GL_DEPTH_TEST)}),
               s_ES11Calls);
+
+    ENGINE_DELETE(device, kMemGfxDevice);
+    ResetGLESEntryPoints();
+}
+
+namespace
+{
+void RecordES11Lightf(GLenum light, GLenum name, GLfloat value)
+{
+    s_ES11Calls.push_back(std::to_string(light - GL_LIGHT0) + " " + std::to_string(name) + " " +
+                          std::to_string(int(value)));
+}
+} // namespace
+
+TEST(GfxDeviceGLES11, SpotLightsViewMatrixAndShadersRefused)
+{
+    std::string printed;
+    GfxDevice* device = MakeES11Device(printed);
+    ASSERT_NE(nullptr, device) << printed;
+
+    // A spot of 30 degrees: cutoff 15, exponent 15.
+    gGLES.glLightf = RecordES11Lightf;
+    s_ES11Calls.clear();
+    GfxVertexLight spot = {};
+    spot.position[3] = 1.0f;
+    spot.spotAngle = 30.0f;
+    device->SetLight(1, spot);
+    EXPECT_NE(s_ES11Calls.end(), std::find(s_ES11Calls.begin(), s_ES11Calls.end(),
+                                           "1 " + std::to_string(GL_SPOT_CUTOFF) + " 15"));
+    EXPECT_NE(s_ES11Calls.end(), std::find(s_ES11Calls.begin(), s_ES11Calls.end(),
+                                           "1 " + std::to_string(GL_SPOT_EXPONENT) + " 15"));
+
+    // After a view alone the world is identity and GL holds the view as the model-view.
+    float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 4, 5, 1};
+    device->SetViewMatrix(view);
+    float modelView[16];
+    device->GetWorldViewMatrix(modelView);
+    EXPECT_EQ(4.0f, modelView[13]);
+    EXPECT_EQ(0.0f, device->GetWorldMatrix()[12]);
+
+    int placeholder = 0;
+    ShaderProgram* programs[kShaderTypeCount] = {};
+    programs[kShaderVertex] = reinterpret_cast<ShaderProgram*>(&placeholder); // never dereferenced
+    RegisterLogCallback(KeepES11Warning, true);
+    s_ES11Warnings.clear();
+    device->SetShaders(programs, nullptr);
+    RegisterLogCallback(nullptr, true);
+    EXPECT_NE(std::string::npos, s_ES11Warnings.find("Shaders are not supported by OpenGLES!"));
 
     ENGINE_DELETE(device, kMemGfxDevice);
     ResetGLESEntryPoints();
