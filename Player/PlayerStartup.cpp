@@ -27,6 +27,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES20.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Input/GuiWindowEvents.h"
 #include "Runtime/Input/RawInput.h"
@@ -289,6 +290,7 @@ bool PlayerInitEngineGraphics(bool)
 {
     // The device kind was chosen already: batch mode forced the null device.
     RegisterGLGfxDevice();
+    RegisterGLES20GfxDevice(gMainWindow);
     if (!InitializeEngineGraphics())
     {
         AppendErrorMessage("InitializeEngineGraphics failed");

@@ -345,6 +345,8 @@ bool DisplayModeSwitcher::SetResolutionOpenGL(int width, int height, bool fullSc
 
 bool DisplayModeSwitcher::SetWindowSizeGLES(int width, int height)
 {
+    // The desktop the window is centred on is learned with the modes.
+    BuildModeList();
     ArrangeWindow(false, width, height);
     return true;
 }

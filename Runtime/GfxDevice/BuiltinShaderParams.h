@@ -46,6 +46,14 @@ enum BuiltinShaderVectorParam
     kShaderVecFogEnd = 74,
     kShaderVecFogDensity = 75,
     kShaderVecFogColor = 76,
+    kShaderVecFFColor = 101,            // "_glesFFColor"
+    kShaderVecFFTextureEnvColor0 = 102, // "_glesTextureEnvColor0" to 7
+    kShaderVecFFMatEmission = 110,      // "_glesFrontMaterial.emission"
+    kShaderVecFFMatAmbient = 111,
+    kShaderVecFFMatDiffuse = 112,
+    kShaderVecFFMatSpecular = 113,
+    kShaderVecFFMatShininess = 114,
+    kShaderVecFFAlphaTestReference = 115, // "_glesAlphaTestReference"
     kShaderVecGLESFogColor = 116,
     kShaderVecGLESFogParams = 117,
     kShaderVecCount = 118

@@ -165,6 +165,11 @@ struct GraphicsCaps
         bool hasHalfFloatLinearFilter = false;
         bool hasGLSLPrograms = false;
         bool hasProgramBinaries = false;
+        // Texture formats beyond the supportsTextureFormat rows, by their extensions.
+        bool hasETC1 = false;
+        bool hasPVRTC = false;
+        bool hasATC = false;
+        bool hasBGRATextures = false;
         int maxVertexAttribs = 16;
         int maxVaryingVectors = 0;
         bool rendererIsAdreno = false;

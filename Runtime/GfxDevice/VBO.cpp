@@ -60,6 +60,27 @@ int GetDefaultVertexStride(UInt32 channelMask)
     return stride;
 }
 
+bool DynamicVBO::RecordReleasedChunk(UInt32 actualVertices, UInt32 actualIndices,
+                                     UInt32 outChannelOffsets[kShaderChannelCount])
+{
+    m_LendedChunk = false;
+    m_LastChunkVertices = actualVertices;
+    m_LastChunkIndices = IsIndexed(m_LastRenderMode) ? actualIndices : 0;
+    if (actualVertices == 0 || (IsIndexed(m_LastRenderMode) && actualIndices == 0))
+    {
+        m_LastChunkShaderChannelMask = 0;
+        return false;
+    }
+    UInt32 offset = 0;
+    for (int channel = 0; channel < kShaderChannelCount; ++channel)
+    {
+        outChannelOffsets[channel] = offset;
+        if (m_LastChunkShaderChannelMask & (1u << channel))
+            offset += UInt32(kVertexChannelByteSizes[channel]);
+    }
+    return true;
+}
+
 UInt32 GetVertexStreamSize(const StreamInfo& stream, UInt32 vertexCount)
 {
     return vertexCount * stream.stride;

@@ -276,6 +276,12 @@ public:
     bool IsChunkLent() const { return m_LendedChunk; }
 
 protected:
+    // The common part of ReleaseChunk: ends the loan and keeps the counts; a chunk with nothing to draw
+    // (no vertices, or indexed without indices) gets mask 0 and false. Otherwise outChannelOffsets
+    // receives where each channel lies inside a vertex of the default layout (0 for absent ones).
+    bool RecordReleasedChunk(UInt32 actualVertices, UInt32 actualIndices,
+                             UInt32 outChannelOffsets[kShaderChannelCount]);
+
     UInt32 m_LastChunkShaderChannelMask = 0; // 0: the last chunk has nothing to draw
     UInt32 m_LastChunkStride = 0;
     UInt32 m_LastChunkVertices = 0;

@@ -142,3 +142,15 @@ TEST_F(DisplayModeSwitcherTest, WindowedSizesAreLimitedToTheVirtualScreen)
     EXPECT_EQ(1280, switcher.GetClientWidth());
     EXPECT_EQ(500, switcher.GetClientHeight());
 }
+
+TEST_F(DisplayModeSwitcherTest, WindowSizedForESIsCentredOnTheDisplayLearnedAfterConstruction)
+{
+    // The switcher is made before the window layer knows the display; the ES devices only size the window.
+    m_Display.known = false;
+    DisplayModeSwitcher switcher(std::unique_ptr<DisplayBackend>(new FakeDisplayBackend(m_Display)));
+    m_Display.known = true;
+    ASSERT_TRUE(switcher.SetWindowSizeGLES(640, 480));
+    EXPECT_EQ(192, m_Display.arrangedX);
+    EXPECT_EQ(144, m_Display.arrangedY);
+    EXPECT_EQ(640, switcher.GetClientWidth());
+}

@@ -15,7 +15,9 @@ struct FakeDisplay
     int restores = 0;
     bool windowFullScreen = false;
     int arrangedWidth = 0, arrangedHeight = 0;
+    int arrangedX = 0, arrangedY = 0;
     bool arrangeFails = false;
+    bool known = true; // false: the window layer has not run yet, nothing is known of the display
 };
 
 class FakeDisplayBackend : public DisplayBackend
@@ -25,10 +27,14 @@ public:
     void GetModes(std::vector<PlatformDisplayMode>& modes) override { modes = m_Display.modes; }
     bool GetDesktopMode(PlatformDisplayMode& mode) override
     {
-        mode = m_Display.desktop;
-        return true;
+        if (m_Display.known)
+            mode = m_Display.desktop;
+        return m_Display.known;
     }
-    PlatformRect GetVirtualScreen() override { return PlatformRect{0, 0, 1280, 1024}; }
+    PlatformRect GetVirtualScreen() override
+    {
+        return m_Display.known ? PlatformRect{0, 0, 1280, 1024} : PlatformRect{0, 0, 0, 0};
+    }
     bool TestMode(const PlatformDisplayMode&) override { return true; }
     bool ChangeMode(WindowHandle, const PlatformDisplayMode& mode) override
     {
@@ -44,10 +50,12 @@ public:
         m_Display.windowFullScreen = false;
         return true;
     }
-    bool ArrangeWindow(WindowHandle, bool, bool, int width, int height, bool, int, int) override
+    bool ArrangeWindow(WindowHandle, bool, bool, int width, int height, bool, int x, int y) override
     {
         m_Display.arrangedWidth = width;
         m_Display.arrangedHeight = height;
+        m_Display.arrangedX = x;
+        m_Display.arrangedY = y;
         return !m_Display.arrangeFails;
     }
 

@@ -30,22 +30,7 @@ bool DynamicVBOGL::GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UInt32
 
 void DynamicVBOGL::ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices)
 {
-    m_LendedChunk = false;
-    m_LastChunkVertices = actualVertices;
-    m_LastChunkIndices = IsIndexed(m_LastRenderMode) ? actualIndices : 0;
-    // Nothing to draw: no vertices, or an indexed chunk without indices.
-    if (actualVertices == 0 || (IsIndexed(m_LastRenderMode) && actualIndices == 0))
-    {
-        m_LastChunkShaderChannelMask = 0;
-        return;
-    }
-    UInt32 offset = 0;
-    for (int channel = 0; channel < kShaderChannelCount; ++channel)
-    {
-        m_ChannelOffsets[channel] = offset;
-        if (m_LastChunkShaderChannelMask & (1u << channel))
-            offset += UInt32(GetVertexChannelByteSize(channel));
-    }
+    RecordReleasedChunk(actualVertices, actualIndices, m_ChannelOffsets);
 }
 
 void DynamicVBOGL::DrawChunk(const ChannelAssigns& channels)

@@ -1,6 +1,9 @@
 #include "Runtime/GfxDevice/opengl/GLES20FogPatch.h"
 
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/opengl/GLSLText.h"
+
+#include <cmath>
 
 namespace
 {
@@ -82,4 +85,20 @@ bool PatchGLES20Fog(std::string& vertexText, std::string& fragmentText, int fogM
     }
     return PatchGLES20VertexFog(vertexText, premultiplied, fogMode) &&
            PatchGLES20FragmentFog(fragmentText, premultiplied);
+}
+
+void ComputeGLSLFogParams(int fogMode, const GfxFogParams& fog, float outParams[4])
+{
+    float z = 0.0f, w = 0.0f;
+    const float range = fog.end - fog.start;
+    if (fogMode == kFogLinear && std::fabs(range) > 0.0001f)
+    {
+        z = -1.0f / range;
+        w = fog.end / range;
+    }
+    // 1/sqrt(ln 2) and 1/ln 2 turn the patched code's exp2 into exp(-(density d)^2) and exp(-density d).
+    outParams[0] = fog.density * 1.2011224f;
+    outParams[1] = fog.density * 1.4426950f;
+    outParams[2] = z;
+    outParams[3] = w;
 }

@@ -1,11 +1,29 @@
 #include "Runtime/GfxDevice/opengl/GLSLText.h"
 
+#include "Runtime/GfxDevice/opengl/GLFunctions.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+
+int GLSLVectorColumns(unsigned type)
+{
+    switch (type)
+    {
+    case GL_FLOAT:
+        return 1;
+    case GL_FLOAT_VEC2:
+        return 2;
+    case GL_FLOAT_VEC3:
+        return 3;
+    case GL_FLOAT_VEC4:
+        return 4;
+    default:
+        return 0;
+    }
+}
 
 bool IsGLSLArrayUniform(const char* name, int nameLength, int size, bool& endsWithIndex0)
 {

@@ -7,6 +7,9 @@
 
 class ShaderErrorList;
 
+// The columns of a float or float vector uniform type (GL_FLOAT ... GL_FLOAT_VEC4, the same numbers in
+// OpenGL and OpenGL ES): 1 to 4, 0 for any other type.
+int GLSLVectorColumns(unsigned type);
 // Whether a uniform is an array (size above 1, or a name ending in "[0]", told in endsWithIndex0).
 bool IsGLSLArrayUniform(const char* name, int nameLength, int size, bool& endsWithIndex0);
 // Moves position past the next ';' and the line breaks after it; false when that leaves the text.

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/SharedSetShaders.h"
 #include "Runtime/GfxDevice/opengl/ArbGpuProgramGL.h"
 #include "Runtime/GfxDevice/opengl/GLFunctions.h"
+#include "Runtime/GfxDevice/opengl/GLSLPropertyBlock.h"
 #include "Runtime/GfxDevice/opengl/GlslGpuProgramGL.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -15,33 +16,11 @@
 
 namespace
 {
-// The block's values for the uniforms of the same name: a vector or float entry as four floats (the
-// first and zeros when it has fewer than four) to a vector uniform, a 4x4 entry to a matrix uniform.
-void ApplyPropertyBlockGLSL(const MaterialPropertyBlock& block, GpuProgramParameters& params)
+void SetGLSLMatrix4Uniform(int location, const float* values)
 {
-    const float* values = block.GetBuffer().data();
-    const PropertyBlockArray<MaterialPropertyBlockEntry>& entries = block.GetProperties();
-    for (size_t i = 0; i < entries.size(); ++i)
-    {
-        const MaterialPropertyBlockEntry& entry = entries[i];
-        const GpuProgramParameters::ValueParameter* param = params.FindParam(entry.name);
-        if (param == nullptr)
-            continue;
-        const float* value = values + entry.firstFloat;
-        // An entry of the other kind than the uniform is passed over: GL refuses a mismatched call.
-        if (entry.rows == 4 && entry.cols == 4)
-        {
-            if (param->m_RowCount == 4 && param->m_ColCount == 4)
-                gGL.UniformMatrix4fv(param->m_Index, 1, GL_FALSE, value);
-        }
-        else if (entry.rows == 1 && param->m_RowCount == 1)
-        {
-            const float vector[4] = {value[0], entry.cols == 4 ? value[1] : 0.0f, entry.cols == 4 ? value[2] : 0.0f,
-                                     entry.cols == 4 ? value[3] : 0.0f};
-            SetGLSLVectorUniform(param->m_Index, param->m_ColCount, vector);
-        }
-    }
+    gGL.UniformMatrix4fv(location, 1, GL_FALSE, values);
 }
+const GLSLUniformSetters kGLSLUniformSetters = {SetGLSLVectorUniform, SetGLSLMatrix4Uniform};
 
 GLenum StageTarget(int stage)
 {
@@ -178,8 +157,9 @@ void GfxDeviceGL::BeforeDrawCall(bool)
     if (program != nullptr && program->GetGpuProgramType() == kGpuProgramGLSL)
     {
         ApplyBuiltinValuesGLSL();
-        ApplyPropertyBlockGLSL(m_PendingProperties,
-                               static_cast<GlslGpuProgramGL*>(program)->GetReadyParams(m_Cache.fogMode));
+        ApplyPropertyBlockToGLSL(m_PendingProperties,
+                                 static_cast<GlslGpuProgramGL*>(program)->GetReadyParams(m_Cache.fogMode),
+                                 kGLSLUniformSetters);
     }
     // A renderer's own values belong to its draw alone.
     m_PendingProperties.Clear();

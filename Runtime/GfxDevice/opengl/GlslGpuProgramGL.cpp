@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengl/GLES20FogPatch.h"
 #include "Runtime/GfxDevice/opengl/GLFunctions.h"
 #include "Runtime/GfxDevice/opengl/GLSLText.h"
 #include "Runtime/Shaders/ShaderChannelNames.h"
@@ -9,7 +10,6 @@
 #include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -54,22 +54,6 @@ int TextureDimensionOfSampler(GLenum type)
     }
 }
 
-int VectorColumns(GLenum type)
-{
-    switch (type)
-    {
-    case GL_FLOAT:
-        return 1;
-    case GL_FLOAT_VEC2:
-        return 2;
-    case GL_FLOAT_VEC3:
-        return 3;
-    case GL_FLOAT_VEC4:
-        return 4;
-    default:
-        return 0;
-    }
-}
 // The fixed-function attributes by their source slot (the row): a name beginning with the attribute
 // text reads the named channel.
 const struct
@@ -209,7 +193,7 @@ void GlslGpuProgramGL::DiscoverUniforms(int fogMode)
             else
                 std::snprintf(elementName, sizeof(elementName), "%s", name);
             const int elementLocation = location + element;
-            if (const int columns = VectorColumns(type))
+            if (const int columns = GLSLVectorColumns(type))
                 params.AddVectorParam(elementLocation, columns, elementName, -1);
             else if (type == GL_FLOAT_MAT4)
                 params.AddMatrixParam(elementLocation, elementName, 4, 4, -1);
@@ -329,15 +313,8 @@ void GlslGpuProgramGL::ApplyFog(int fogMode, const GfxFogParams& fog) const
 {
     if (fogMode <= 0 || fogMode > 3 || m_Handles[fogMode] == 0)
         return;
-    float z = 0.0f, w = 0.0f;
-    const float range = fog.end - fog.start;
-    if (fogMode == kFogLinear && std::fabs(range) > 0.0001f)
-    {
-        z = -1.0f / range;
-        w = fog.end / range;
-    }
-    // 1/sqrt(ln 2) and 1/ln 2 turn the patched code's exp2 into exp(-(density d)^2) and exp(-density d).
-    const float params[4] = {fog.density * 1.2011224f, fog.density * 1.4426950f, z, w};
+    float params[4];
+    ComputeGLSLFogParams(fogMode, fog, params);
     gGL.Uniform4fv(m_FogColorLocation[fogMode], 1, fog.color);
     gGL.Uniform4fv(m_FogParamsLocation[fogMode], 1, params);
 }

@@ -124,7 +124,7 @@ void DrawGLIndexedInPieces(GfxPrimitiveType topology, const UInt8* indices, UInt
     }
 }
 
-void AddGLDrawStats(GfxDeviceGL& device, int primitives, int vertices)
+void AddGLDrawStats(GfxDevice& device, int primitives, int vertices)
 {
     GfxDeviceStats& stats = device.GetFrameStats();
     if (!stats.active)

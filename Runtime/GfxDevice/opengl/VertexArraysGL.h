@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/VBO.h"
 
 class ChannelAssigns;
+class GfxDevice;
 class GfxDeviceGL;
 
 // Where one source channel lies: pointer (or offset inside the bound buffer), stride, format and
@@ -34,4 +35,4 @@ unsigned GetGLPrimitiveMode(GfxPrimitiveType topology);
 // Primitives of topology made of n indices or vertices.
 int GetGLPrimitiveCount(GfxPrimitiveType topology, int n);
 // One draw call with its primitives and vertices, when statistics are being collected.
-void AddGLDrawStats(GfxDeviceGL& device, int primitives, int vertices);
+void AddGLDrawStats(GfxDevice& device, int primitives, int vertices);

@@ -87,6 +87,10 @@ void InitializeGLES20Caps(GraphicsCaps& caps)
     gles.maxVaryingVectors = GetGLESInteger(GL_MAX_VARYING_VECTORS, gles.maxVaryingVectors);
     gles.hasGLSLPrograms = true;
     gles.hasProgramBinaries = false;
+    gles.hasETC1 = extensions.Has("GL_OES_compressed_ETC1_RGB8_texture");
+    gles.hasPVRTC = extensions.Has("GL_IMG_texture_compression_pvrtc");
+    gles.hasATC = extensions.Has("GL_AMD_compressed_ATC_texture");
+    gles.hasBGRATextures = extensions.Has("GL_EXT_texture_format_BGRA8888");
     caps.hasGLSL = true;
     caps.gl.disableFullscreen = caps.gl.brokenOpenGL = false;
     FillGLES20RendererFlags(caps);

@@ -133,23 +133,42 @@ bool BindAttributesFromSource(const std::string& vertexText, ChannelAssigns& cha
     return true;
 }
 
-bool CompileAndLinkGLES20Program(const std::string& source, ChannelAssigns& channels, unsigned program,
-                                 unsigned& outVertexShader, unsigned& outFragmentShader)
+void SplitGLES20Source(const std::string& source, std::string& outVertexText, std::string& outFragmentText)
 {
-    outVertexShader = 0;
-    outFragmentShader = 0;
     std::string shared;
     const std::string vertexSection = ExtractShaderSection("VERTEX", source, &shared);
     const std::string fragmentSection = ExtractShaderSection("FRAGMENT", shared, &shared);
-    const std::string vertexText = shared + vertexSection;
-    if (!BindAttributesFromSource(vertexText, channels, program))
-        return false;
+    outVertexText = shared + vertexSection;
+    outFragmentText = shared + fragmentSection;
+}
+
+void CopyAttributeBindings(unsigned program, unsigned baseProgram)
+{
+    GLint count = 0;
+    gGLES.glGetProgramiv(baseProgram, GL_ACTIVE_ATTRIBUTES, &count);
+    for (GLint i = 0; i < count; ++i)
+    {
+        char name[256] = {};
+        GLint size = 0;
+        GLenum type = 0;
+        gGLES.glGetActiveAttrib(baseProgram, GLuint(i), sizeof(name), nullptr, &size, &type, name);
+        const GLint location = gGLES.glGetAttribLocation(baseProgram, name);
+        if (location != -1)
+            gGLES.glBindAttribLocation(program, GLuint(location), name);
+    }
+}
+
+bool CompileAndLinkGLES20Stages(const std::string& vertexText, const std::string& fragmentText,
+                                unsigned program, unsigned& outVertexShader, unsigned& outFragmentShader)
+{
+    outVertexShader = 0;
+    outFragmentShader = 0;
     if (!CompileStage(GL_VERTEX_SHADER, vertexText, outVertexShader,
                       "GLES20: failed to compile vertex shader:\n%s\n"))
         return false;
     const char* precision =
         GetGraphicsCaps().gles.rendererIsTegra ? "precision highp float;\n" : "precision mediump float;\n";
-    if (!CompileStage(GL_FRAGMENT_SHADER, precision + shared + fragmentSection, outFragmentShader,
+    if (!CompileStage(GL_FRAGMENT_SHADER, precision + fragmentText, outFragmentShader,
                       "GLES20: failed to compile fragment shader:\n%s\n"))
         return false;
     gGLES.glAttachShader(program, outVertexShader);
@@ -158,4 +177,16 @@ bool CompileAndLinkGLES20Program(const std::string& source, ChannelAssigns& chan
     GLint linked = GL_FALSE;
     gGLES.glGetProgramiv(program, GL_LINK_STATUS, &linked);
     return linked != GL_FALSE;
+}
+
+bool CompileAndLinkGLES20Program(const std::string& source, ChannelAssigns& channels, unsigned program,
+                                 unsigned& outVertexShader, unsigned& outFragmentShader)
+{
+    outVertexShader = 0;
+    outFragmentShader = 0;
+    std::string vertexText, fragmentText;
+    SplitGLES20Source(source, vertexText, fragmentText);
+    if (!BindAttributesFromSource(vertexText, channels, program))
+        return false;
+    return CompileAndLinkGLES20Stages(vertexText, fragmentText, program, outVertexShader, outFragmentShader);
 }

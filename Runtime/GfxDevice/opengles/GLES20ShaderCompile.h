@@ -22,6 +22,18 @@ bool CompileShaderSource(unsigned shader, const std::string& text);
 // attribute count.
 bool BindAttributesFromSource(const std::string& vertexText, ChannelAssigns& channels, unsigned program);
 
+// The vertex and fragment texts of a program text: each section after the text outside both.
+void SplitGLES20Source(const std::string& source, std::string& outVertexText, std::string& outFragmentText);
+
+// Binds every active attribute of the base program to its location there in the program (fog variants
+// read the same vertex arrays as their base).
+void CopyAttributeBindings(unsigned program, unsigned baseProgram);
+
+// Compiles both stages (the fragment stage with the precision the renderer wants) and links them into the
+// program, with the attributes already bound.
+bool CompileAndLinkGLES20Stages(const std::string& vertexText, const std::string& fragmentText,
+                                unsigned program, unsigned& outVertexShader, unsigned& outFragmentShader);
+
 // Splits the text, compiles both stages (the fragment stage with the precision the renderer wants), binds
 // the attributes and links into the program. The shaders made are stored even on failure, so that the
 // caller deletes them.

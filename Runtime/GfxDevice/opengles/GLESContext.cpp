@@ -36,7 +36,7 @@ struct NeededEntryPoint
         GLES_NEEDED(glGetIntegerv) GLES_NEEDED(glGenTextures) GLES_NEEDED(glBindTexture)                      \
         GLES_NEEDED(glTexParameteri) GLES_NEEDED(glTexImage2D) GLES_NEEDED(glDeleteTextures)
 
-// What the ES 1.1 context and capability pass call (frame buffers through the OES extension).
+// What the ES 1.1 context, capability pass and device call (frame buffers through the OES extension).
 std::vector<NeededEntryPoint> GLES11NeededEntryPoints()
 {
     return {GLES_CONTEXT_NEEDED
@@ -44,7 +44,13 @@ std::vector<NeededEntryPoint> GLES11NeededEntryPoints()
             GLES_NEEDED(glDeleteFramebuffersOES) GLES_NEEDED(glGenRenderbuffersOES)
             GLES_NEEDED(glBindRenderbufferOES) GLES_NEEDED(glRenderbufferStorageOES)
             GLES_NEEDED(glDeleteRenderbuffersOES) GLES_NEEDED(glFramebufferTexture2DOES)
-            GLES_NEEDED(glFramebufferRenderbufferOES) GLES_NEEDED(glCheckFramebufferStatusOES)};
+            GLES_NEEDED(glFramebufferRenderbufferOES) GLES_NEEDED(glCheckFramebufferStatusOES)
+            GLES_NEEDED(glClear) GLES_NEEDED(glClearColor) GLES_NEEDED(glClearDepthf) GLES_NEEDED(glClearStencil)
+            GLES_NEEDED(glColorMask) GLES_NEEDED(glDepthMask) GLES_NEEDED(glViewport) GLES_NEEDED(glFinish)
+            GLES_NEEDED(glPixelStorei) GLES_NEEDED(glReadPixels) GLES_NEEDED(glGetError) GLES_NEEDED(glDisable)
+            GLES_NEEDED(glBlendFunc) GLES_NEEDED(glAlphaFunc) GLES_NEEDED(glDepthFunc) GLES_NEEDED(glMatrixMode)
+            GLES_NEEDED(glLoadMatrixf) GLES_NEEDED(glGetFloatv) GLES_NEEDED(glLightfv) GLES_NEEDED(glLightf)
+            GLES_NEEDED(glLightModelfv) GLES_NEEDED(glColor4f)};
 }
 
 // What the ES 2.0 context, capability pass and device call.
@@ -65,7 +71,17 @@ std::vector<NeededEntryPoint> GLES20NeededEntryPoints()
             GLES_NEEDED(glCullFace) GLES_NEEDED(glPolygonOffset) GLES_NEEDED(glBlendFuncSeparate)
             GLES_NEEDED(glBlendEquationSeparate) GLES_NEEDED(glScissor)
             GLES_NEEDED(glStencilFunc) GLES_NEEDED(glStencilOp) GLES_NEEDED(glStencilFuncSeparate)
-            GLES_NEEDED(glStencilOpSeparate) GLES_NEEDED(glStencilMask)};
+            GLES_NEEDED(glStencilOpSeparate) GLES_NEEDED(glStencilMask) GLES_NEEDED(glCreateProgram)
+            GLES_NEEDED(glDeleteProgram) GLES_NEEDED(glDeleteShader) GLES_NEEDED(glGetProgramInfoLog)
+            GLES_NEEDED(glGetActiveUniform) GLES_NEEDED(glGetActiveAttrib) GLES_NEEDED(glGetAttribLocation)
+            GLES_NEEDED(glGetUniformLocation) GLES_NEEDED(glUniform1i) GLES_NEEDED(glUniform1fv)
+            GLES_NEEDED(glUniform2fv) GLES_NEEDED(glUniform3fv) GLES_NEEDED(glUniform4fv)
+            GLES_NEEDED(glUniformMatrix3fv) GLES_NEEDED(glUniformMatrix4fv) GLES_NEEDED(glGenBuffers)
+            GLES_NEEDED(glDeleteBuffers) GLES_NEEDED(glBindBuffer) GLES_NEEDED(glBufferData)
+            GLES_NEEDED(glBufferSubData) GLES_NEEDED(glVertexAttribPointer) GLES_NEEDED(glEnableVertexAttribArray)
+            GLES_NEEDED(glDisableVertexAttribArray) GLES_NEEDED(glDrawElements) GLES_NEEDED(glDrawArrays)
+            GLES_NEEDED(glActiveTexture) GLES_NEEDED(glTexParameterf) GLES_NEEDED(glCompressedTexImage2D)
+            GLES_NEEDED(glTexSubImage2D) GLES_NEEDED(glCopyTexSubImage2D) GLES_NEEDED(glGenerateMipmap)};
 }
 #undef GLES_CONTEXT_NEEDED
 #undef GLES_NEEDED

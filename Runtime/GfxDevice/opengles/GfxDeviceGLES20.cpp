@@ -3,9 +3,14 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ReadbackTarget.h"
+#include "Runtime/GfxDevice/opengles/DynamicVBOGLES20.h"
+#include "Runtime/GfxDevice/opengles/FixedFunctionProgramsGLES20.h"
+#include "Runtime/GfxDevice/opengles/GLES20VertexAttributes.h"
 #include "Runtime/GfxDevice/opengles/GLESCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESContext.h"
 #include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
+#include "Runtime/GfxDevice/opengles/GLESReadback.h"
+#include "Runtime/GfxDevice/opengles/VBOGLES20.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -56,7 +61,26 @@ GfxDeviceGLES20::GfxDeviceGLES20()
 
 GfxDeviceGLES20::~GfxDeviceGLES20()
 {
+    ENGINE_DELETE(m_DynamicVBO, kMemGfxDevice);
+    // The generated programs and the render targets' frame buffers live in this context.
+    ClearFixedFunctionPrograms();
+    for (auto& entry : m_Framebuffers)
+        gGLES.glDeleteFramebuffers(1, &entry.second);
     DestroyEGLContext();
+}
+
+VBO* GfxDeviceGLES20::CreateVBO()
+{
+    VBO* vbo = ENGINE_NEW(VBOGLES20, kMemGfxDevice)(*this);
+    OnCreateVBO(vbo);
+    return vbo;
+}
+
+DynamicVBO& GfxDeviceGLES20::GetDynamicVBO()
+{
+    if (m_DynamicVBO == nullptr)
+        m_DynamicVBO = ENGINE_NEW(DynamicVBOGLES20, kMemGfxDevice)(*this);
+    return *m_DynamicVBO;
 }
 
 void GfxDeviceGLES20::InvalidateState()
@@ -82,13 +106,25 @@ void GfxDeviceGLES20::InvalidateState()
     m_CurrentStencilRef = -1;
     m_CurrentRasterState = nullptr;
     m_CurrentProgram = -1;
+    m_UserProgram = nullptr;
+    m_FogParams.mode = kFogUnknown;
+    for (TextureUnit& unit : m_TextureUnits)
+        unit = TextureUnit();
+    m_ActiveTextureUnit = -1;
+    for (TextureStage& stage : m_Stages)
+        stage = TextureStage();
+    m_StageCount = 0;
+    m_VertexHasColor = true;
     for (int i = 0; i < 4; ++i)
         m_Viewport[i] = m_ScissorRect[i] = 0;
     m_ScissorEnabled = -1;
     m_UserBackface = m_FlipBackface = false;
     m_FrontFace = 0;
     if (HasEGLContext())
+    {
         ApplyFrontFace();
+        DisableGLES20VertexAttributes();
+    }
 }
 
 // ===================================================================================================
@@ -328,9 +364,9 @@ void GfxDeviceGLES20::SetUserBackfaceMode(bool enable)
     ApplyFrontFace();
 }
 
-// The normalization mode matters only to the built-in matrices uploaded at draw time, not built yet.
-void GfxDeviceGLES20::SetNormalizationAndBackface(int /*normalization*/, bool flipBackface)
+void GfxDeviceGLES20::SetNormalizationAndBackface(int normalization, bool flipBackface)
 {
+    m_Normalization = normalization;
     m_FlipBackface = flipBackface;
     ApplyFrontFace();
 }
@@ -411,58 +447,13 @@ void GfxDeviceGLES20::FinishRendering()
 
 bool GfxDeviceGLES20::CaptureScreenshot(int left, int bottom, int width, int height, UInt8* rgba32)
 {
-    if (width <= 0 || height <= 0 || rgba32 == nullptr)
-        return false;
-    gGLES.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    gGLES.glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
-    return gGLES.glGetError() == GL_NO_ERROR;
+    return CaptureGLESScreenshot(left, bottom, width, height, rgba32);
 }
-
-namespace
-{
-// OpenGL ES reads only RGBA bytes for sure: each row is read so and rearranged into the image's format.
-void StoreRGBAPixel(const UInt8* rgba, int format, UInt8* out)
-{
-    switch (format)
-    {
-    case kTexFormatAlpha8:
-        out[0] = rgba[3];
-        break;
-    case kTexFormatRGB24:
-        out[0] = rgba[0];
-        out[1] = rgba[1];
-        out[2] = rgba[2];
-        break;
-    default: // kTexFormatARGB32
-        out[0] = rgba[3];
-        out[1] = rgba[0];
-        out[2] = rgba[1];
-        out[3] = rgba[2];
-        break;
-    }
-}
-} // namespace
 
 bool GfxDeviceGLES20::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height,
                                     int destX, int destY)
 {
-    const int format = image.GetFormat();
-    const bool formatSupported =
-        format == kTexFormatAlpha8 || format == kTexFormatRGB24 || format == kTexFormatARGB32;
-    if (!IsValidReadbackTarget(image, formatSupported, width, height, destX, destY))
-        return false;
-    gGLES.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    const int pixelBytes = GetBytesFromTextureFormat(format);
-    std::vector<UInt8> row(size_t(width) * 4);
-    // Both run bottom row first; one row at a time keeps any row pitch of the image.
-    for (int y = 0; y < height; ++y)
-    {
-        gGLES.glReadPixels(left, bottom + y, width, 1, GL_RGBA, GL_UNSIGNED_BYTE, row.data());
-        UInt8* out = image.GetRowPtr(destY + y) + destX * pixelBytes;
-        for (int x = 0; x < width; ++x)
-            StoreRGBAPixel(&row[size_t(x) * 4], format, out + x * pixelBytes);
-    }
-    return gGLES.glGetError() == GL_NO_ERROR;
+    return ReadGLESImage(image, left, bottom, width, height, destX, destY);
 }
 
 // ===================================================================================================
@@ -476,4 +467,20 @@ GfxDevice* CreateGLES20GfxDevice(WindowHandle window, int width, int height)
     caps = GraphicsCaps();
     InitializeGLES20Caps(caps);
     return ENGINE_NEW(GfxDeviceGLES20, kMemGfxDevice)();
+}
+
+namespace
+{
+WindowHandle s_GLES20Window = nullptr;
+// The pbuffer size of a device made without a window.
+const int kWindowlessWidth = 320;
+const int kWindowlessHeight = 240;
+} // namespace
+
+void RegisterGLES20GfxDevice(WindowHandle window)
+{
+    s_GLES20Window = window;
+    RegisterRealGfxDeviceCreator(
+        kGfxRendererOpenGLES20,
+        [](UInt32) { return CreateGLES20GfxDevice(s_GLES20Window, kWindowlessWidth, kWindowlessHeight); });
 }

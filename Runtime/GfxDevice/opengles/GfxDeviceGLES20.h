@@ -2,16 +2,20 @@
 // GfxDeviceGLES20: the OpenGL ES 2.0 device. It draws through the EGL context of GLESContext.h and calls
 // EGL and OpenGL ES only through gGLES.
 //
-// It is being built up from the null device: clearing, blend, depth, stencil and raster states, the viewport
-// and scissor, the current program, presenting and reading pixels back are its own; every other operation
-// still does what the null device does (nothing, or a neutral answer), which is why the player does not offer
-// this device yet.
+// Passes with GLSL ES programs draw with them; passes without draw through programs generated from the
+// fixed-function state.
 
+#include "Platform/Window/Window.h"
 #include "Runtime/GfxDevice/DeviceStateMaps.h"
-#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Renderer/MaterialPropertyBlock.h"
 
 #include <map>
+#include <vector>
+
+class DynamicVBOGLES20;
+class GlslGpuProgramGLES20;
 
 // A blend state with its factors and equations translated once.
 struct DeviceBlendStateGLES20 : DeviceBlendState
@@ -33,13 +37,33 @@ struct DeviceDepthStateGLES20 : DeviceDepthState
     unsigned depthFunc;
 };
 
-class GfxDeviceGLES20 : public NullGfxDevice
+class GfxDeviceGLES20 : public GfxThreadableDevice
 {
 public:
     GfxDeviceGLES20();
     ~GfxDeviceGLES20() override;
 
     void InvalidateState() override;
+    // OpenGL's clip space and texture origin: nothing to invert.
+    void SetInvertProjectionMatrix(bool enable) override { m_InvertProjection = enable; }
+    bool GetInvertProjectionMatrix() const override { return m_InvertProjection; }
+    void SetSRGBWrite(bool enable) override { m_SRGBWrite = enable; }
+    bool GetSRGBWrite() override { return m_SRGBWrite; }
+    // ES draws no wireframe.
+    void SetWireframe(bool) override {}
+    bool GetWireframe() const override { return false; }
+    void SetSurfaceFlags(RenderSurfaceHandle, UInt32, UInt32) override {}
+    int GetPresentMode() override { return 0; }
+    void BeginFrame() override { m_InsideFrame = true; }
+    void EndFrame() override { m_InsideFrame = false; }
+    bool IsValidState() override { return true; }
+    bool HandleInvalidState() override { return true; }
+    void OnDeviceCreated(bool) override {}
+    // Texture units whose coordinate generation reads the vertex position or normal.
+    bool IsPositionRequiredForTexGen() const override;
+    bool IsPositionRequiredForTexGenUnit(int unit) const override;
+    bool IsNormalRequiredForTexGen() const override;
+    bool IsNormalRequiredForTexGenUnit(int unit) const override;
     void Clear(UInt32 clearFlags, const float color[4], float depth, int stencil) override;
     const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
     const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
@@ -69,6 +93,88 @@ public:
     void SetLight(int index, const GfxVertexLight& light) override;
     void SetAmbient(const float ambient[4]) override;
     int GetEnabledLightCount() const { return m_LightCount; }
+
+    // Programs (GfxDeviceGLES20Programs.cpp): "!!GLES" texts become GlslGpuProgramGLES20, drawn with the
+    // variant of the fog mode in force when SetShaders runs.
+    GpuProgram* CreateGpuProgram(ShaderProgram* owner, const std::string& source,
+                                 ShaderErrorList& outErrors) override;
+    void SetShaders(ShaderProgram* const programs[kShaderTypeCount],
+                    const ShaderPropertySheet* properties) override;
+    void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                              const UInt8* const paramsBuffer[kShaderTypeCount]) override;
+    void CreateShaderParameters(ShaderProgram* program, int fogMode) override;
+    bool IsShaderActive(int shaderType) const override;
+    void DestroySubProgram(GpuProgram* subprogram) override;
+    void SetMaterialProperties(const MaterialPropertyBlock& block) override;
+    // Uploads the built-in matrices the program in use reads and the renderer's own values.
+    void BeforeDrawCall(bool immediateMode) override;
+    void SetFog(const GfxFogParams& fog) override { m_FogParams = fog; }
+    void DisableFog() override { m_FogParams.mode = kFogDisabled; }
+
+    // Textures (GfxDeviceGLES20Textures.cpp): units bound only on change, uploads in the formats the
+    // driver takes, converting or decompressing the others.
+    void SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dimension,
+                    float mipBias) override;
+    void SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel,
+                          bool hasMipMaps, int colorSpace) override;
+    void UploadTexture2D(TextureID texture, int dimension, const UInt8* srcData, int srcSize, int width,
+                         int height, int format, int mipCount, UInt32 uploadFlags, int skipMipLevels,
+                         int usageMode, int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const UInt8* srcData, int srcSize, int mipLevel, int x,
+                                int y, int width, int height, int format, int colorSpace) override;
+    void UploadTextureCube(TextureID texture, const UInt8* srcData, int srcSize, int faceDataSize, int size,
+                           int format, int mipCount, UInt32 uploadFlags, int colorSpace) override;
+    void UploadTexture3D(TextureID texture, const UInt8* srcData, int srcSize, int width, int height,
+                         int depth, int format, int mipCount, UInt32 uploadFlags) override;
+    void DeleteTexture(TextureID texture) override;
+
+    // Immediate geometry (GfxDeviceGLES20Immediate.cpp): listed vertices drawn with one copy and one draw
+    // per begin and end, long lists split on primitive boundaries.
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    void ImmediateBegin(GfxPrimitiveType type) override;
+    void ImmediateEnd() override;
+
+    // Render surfaces (GfxDeviceGLES20Surfaces.cpp): textures and render buffers attached to one frame buffer
+    // object per target size.
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID textureID, int width, int height, int samples,
+                                                 int dimension, int format, UInt32 createFlags) override;
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID textureID, int width, int height, int dimension,
+                                                 int depthFormat, UInt32 createFlags) override;
+    void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
+    void SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
+                          int cubeFace) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() override { return m_ActiveDepth; }
+    void GetRenderSurfaceSize(RenderSurfaceHandle surface, int* outWidth, int* outHeight) override;
+    void DiscardContents(RenderSurfaceHandle& surface) override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                               int height) override;
+    int GetRenderTargetFramebufferCount() const { return int(m_Framebuffers.size()); }
+
+    // The emulated fixed-function pipeline (GfxDeviceGLES20FixedFunction.cpp): state kept for the key of
+    // the generated programs, which draw every pass without a program of its own.
+    void SetFFLighting(bool on, bool separateSpecular, int colorMaterialMode) override;
+    void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
+                     const float emissive[4], float shininess) override;
+    void SetColor(const float color[4]) override;
+    TextureCombinersHandle CreateTextureCombiners(int count, const TextureBinding* texEnvs,
+                                                  const ShaderPropertySheet* properties, bool hasVertexColor,
+                                                  bool addSpecular) override;
+    void DeleteTextureCombiners(TextureCombinersHandle& textureCombiners) override;
+    void SetTextureCombiners(TextureCombinersHandle textureCombiners,
+                             const ShaderPropertySheet* properties) override;
+    void SetTextureTransform(int unit, int dimension, int texGenMode, bool identity,
+                             const float matrix[16]) override;
+    // Whether the geometry of the next draw has colours (the generated programs use "_glesFFColor" if not).
+    void SetVertexHasColor(bool hasColor) { m_VertexHasColor = hasColor; }
+
+    // Geometry: mesh buffers in GL buffer objects, dynamic chunks through rings of streaming buffers.
+    VBO* CreateVBO() override;
+    DynamicVBO& GetDynamicVBO() override;
 
     void SetViewport(int x, int y, int width, int height) override;
     void GetViewport(int outRect[4]) const override;
@@ -101,6 +207,12 @@ private:
     };
     void ApplyFrontFace();
     void UpdateWorldViewMatrix() const;
+    void UploadBuiltinMatrices();
+    // Builds the key of the fixed-function state, binds its generated program with its values and takes
+    // its built-in slots.
+    void ApplyFixedFunctionProgram();
+    // The matrix a unit's coordinates go through: its texture matrix, or the generation's own.
+    Matrix4x4f TextureGenerationMatrix(int unit) const;
     void ResetTransforms();
 
     static const int kMaxLights = 4;
@@ -121,6 +233,9 @@ private:
     int m_DepthFunc = -1; // CompareFunction
     int m_DepthWrite = -1;
     int m_CullMode = -1;
+    bool m_InvertProjection = false;
+    bool m_SRGBWrite = false;
+    int m_Normalization = 0; // the object's scale kind: 1 uniform, corrected in the normal matrices
     bool m_UserBackface = false;
     bool m_FlipBackface = false;
     unsigned m_FrontFace = 0; // 0: unknown
@@ -139,6 +254,63 @@ private:
     std::map<GfxStencilState, DeviceStencilStateGLES20, ByteWiseLess<GfxStencilState>> m_StencilStates;
     std::map<GfxRasterState, DeviceRasterState, ByteWiseLess<GfxRasterState>> m_RasterStates;
     int m_CurrentProgram = -1;
+    GlslGpuProgramGLES20* m_UserProgram = nullptr; // the loaded program bound by SetShaders
+    int m_UserProgramVariant = 0;
+    MaterialPropertyBlock m_PendingProperties; // a renderer's own values for the next draw
+    DynamicVBOGLES20* m_DynamicVBO = nullptr;  // made on first use
+
+    // What each texture unit holds; -1: unknown.
+    static const int kMaxTextureUnits = 8;
+    struct TextureUnit
+    {
+        int texture = -1;
+        int dimension = 0;
+    };
+    TextureUnit m_TextureUnits[kMaxTextureUnits];
+    int m_ActiveTextureUnit = -1;
+
+    // Fixed-function state.
+    struct TextureStage
+    {
+        UInt32 colorCombiner = ~0u;
+        UInt32 alphaCombiner = ~0u;
+        float constantColor[4] = {};
+        int texGen = 0;
+        bool identity = true;
+        Matrix4x4f matrix = Matrix4x4f::identity;
+    };
+    TextureStage m_Stages[kMaxTextureUnits];
+    int m_StageCount = 0;
+    bool m_FFLighting = false;
+    bool m_SeparateSpecular = false;
+    int m_ColorMaterial = 0;
+    float m_FFColor[4] = {1, 1, 1, 1};
+    bool m_VertexHasColor = true;
+    int m_LightTypes[kMaxLights] = {};
+    const ShaderPropertySheet* m_FixedFunctionProperties = nullptr;
+
+    // Immediate geometry: the vertex being built and the list.
+    struct ImmediateVertexGLES20
+    {
+        float position[3];
+        float normal[3];
+        UInt8 color[4];
+        float texCoords[8][3];
+    };
+    static_assert(sizeof(ImmediateVertexGLES20) == 124, "immediate vertices are 124 bytes");
+    ImmediateVertexGLES20 m_ImmediateCurrent = {};
+    std::vector<ImmediateVertexGLES20> m_ImmediateVertices;
+    GfxPrimitiveType m_ImmediatePrimitive = kPrimitiveTriangles;
+
+    // Render targets: none active means the window's frame buffer.
+    unsigned FramebufferForSize(int width, int height);
+    static const int kMaxColorTargets = 4;
+    RenderSurfaceHandle m_ActiveColors[kMaxColorTargets] = {};
+    int m_ActiveColorCount = 1;
+    RenderSurfaceHandle m_ActiveDepth = nullptr;
+    int m_ActiveFace = -1;
+    int m_WindowFramebuffer = -1; // learned on the first switch
+    std::map<std::pair<int, int>, unsigned> m_Framebuffers;
     int m_Viewport[4] = {};
     int m_ScissorEnabled = -1;
     int m_ScissorRect[4] = {};
@@ -149,3 +321,6 @@ private:
 // could be made (the failing step or missing entry point is on the console), so that the device choice
 // falls back to OpenGL.
 GfxDevice* CreateGLES20GfxDevice(WindowHandle window, int width, int height);
+
+// Offers the device to the device choice (kind 8), drawing into the given window (the player's).
+void RegisterGLES20GfxDevice(WindowHandle window);

@@ -31,6 +31,7 @@ void GfxDeviceGLES20::SetLight(int index, const GfxVertexLight& light)
 {
     if (index < 0 || index >= kMaxLights)
         return;
+    m_LightTypes[index] = light.type;
     Matrix4x4f view;
     std::copy(GetViewMatrix(), GetViewMatrix() + 16, view.m_Data);
 

@@ -1,0 +1,31 @@
+#pragma once
+// How each engine texture format goes up to OpenGL ES 2.0: the GL format (also the internal format), its
+// sRGB form, the pixel type (0 for compressed data), and the format the data is converted to when the GL
+// format is missing or the driver lacks it.
+
+#include "Runtime/Utilities/BaseTypes.h"
+
+struct GLES20TextureFormat
+{
+    unsigned format; // 0: none
+    unsigned srgbFormat;
+    unsigned type;      // 0: compressed
+    int fallbackFormat; // engine format; 0: none
+};
+
+// Null for a format with no GL form.
+const GLES20TextureFormat* GetGLES20TextureFormat(int format);
+
+// What an upload of the format sends: the format itself, or, when it has no GL form or the driver lacks
+// it, its fallback (RGBA 32 when it has none), with compressed data then decompressed on the processor
+// (the warning of its family is printed).
+struct GLES20UploadChoice
+{
+    int uploadFormat;
+    bool compressed;
+    bool decompress;
+};
+GLES20UploadChoice ChooseGLES20UploadFormat(int format);
+
+// Bytes of one compressed level as GL counts them (PVRTC levels have a minimum size).
+UInt32 GetGLES20CompressedImageSize(int format, int width, int height);

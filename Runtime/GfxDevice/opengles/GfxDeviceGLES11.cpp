@@ -1,0 +1,96 @@
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES11.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLESCaps.h"
+#include "Runtime/GfxDevice/opengles/GLESContext.h"
+#include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
+#include "Runtime/GfxDevice/opengles/GLESReadback.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+GfxDeviceGLES11::GfxDeviceGLES11()
+{
+    ConsolePrintf("Creating OpenGLES1.x graphics device\n");
+    m_Renderer = kGfxRendererOpenGLES;
+    m_UsesReverseY = true; // OpenGL texture coordinates
+    InvalidateState();
+}
+
+GfxDeviceGLES11::~GfxDeviceGLES11()
+{
+    DestroyGLES11Context();
+}
+
+void GfxDeviceGLES11::Clear(UInt32 clearFlags, const float color[4], float depth, int stencil)
+{
+    GLbitfield bits = 0;
+    if (clearFlags & kGfxClearColor)
+    {
+        // Every channel is cleared: the blend state's mask goes with it.
+        gGLES.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        m_ColorMask = 15;
+        m_CurrentBlendState = nullptr;
+        gGLES.glClearColor(color[0], color[1], color[2], color[3]);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if (clearFlags & kGfxClearDepth)
+    {
+        gGLES.glDepthMask(GL_TRUE);
+        m_DepthWrite = 1;
+        m_CurrentDepthState = nullptr;
+        gGLES.glClearDepthf(depth);
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (clearFlags & kGfxClearStencil)
+    {
+        gGLES.glClearStencil(stencil);
+        bits |= GL_STENCIL_BUFFER_BIT;
+    }
+    gGLES.glClear(bits);
+}
+
+void GfxDeviceGLES11::SetViewport(int x, int y, int width, int height)
+{
+    m_Viewport[0] = x;
+    m_Viewport[1] = y;
+    m_Viewport[2] = width;
+    m_Viewport[3] = height;
+    gGLES.glViewport(x, y, width, height);
+}
+
+void GfxDeviceGLES11::GetViewport(int outRect[4]) const
+{
+    for (int i = 0; i < 4; ++i)
+        outRect[i] = m_Viewport[i];
+}
+
+void GfxDeviceGLES11::PresentFrame()
+{
+    SwapGLES11Buffers();
+}
+
+void GfxDeviceGLES11::FinishRendering()
+{
+    gGLES.glFinish();
+}
+
+bool GfxDeviceGLES11::CaptureScreenshot(int left, int bottom, int width, int height, UInt8* rgba32)
+{
+    return CaptureGLESScreenshot(left, bottom, width, height, rgba32);
+}
+
+bool GfxDeviceGLES11::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height,
+                                    int destX, int destY)
+{
+    return ReadGLESImage(image, left, bottom, width, height, destX, destY);
+}
+
+GfxDevice* CreateGLES11GfxDevice(WindowHandle window, int width, int height)
+{
+    if (!CreateGLES11WindowContext(window, width, height))
+        return nullptr;
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps = GraphicsCaps();
+    InitializeGLES11Caps(caps);
+    return ENGINE_NEW(GfxDeviceGLES11, kMemGfxDevice)();
+}

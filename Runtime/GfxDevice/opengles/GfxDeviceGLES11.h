@@ -1,0 +1,105 @@
+#pragma once
+// GfxDeviceGLES11: the OpenGL ES 1.1 device, with the fixed-function pipeline of ES 1.1. It draws through
+// the EGL context of GLESContext.h and calls EGL and OpenGL ES only through gGLES.
+//
+// It is being built up from the null device: clearing, blend and depth states with the alpha test,
+// transforms, lights, the constant colour, the viewport, presenting and reading pixels back are its own;
+// every other operation still does what the null device does, which is why the player does not offer it yet.
+
+#include "Platform/Window/Window.h"
+#include "Runtime/GfxDevice/DeviceStateMaps.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Math/Matrix4x4.h"
+
+#include <map>
+
+// A blend state with its colour factors (all bits set for one ES 1.1 cannot blend with) and alpha test
+// translated once.
+struct DeviceBlendStateGLES11 : DeviceBlendState
+{
+    unsigned srcColor, dstColor;
+    unsigned alphaFunc;
+};
+
+// A depth state with its comparison translated once.
+struct DeviceDepthStateGLES11 : DeviceDepthState
+{
+    unsigned depthFunc;
+};
+
+class GfxDeviceGLES11 : public NullGfxDevice
+{
+public:
+    GfxDeviceGLES11();
+    ~GfxDeviceGLES11() override;
+
+    // The colour and depth write masks are forced on first, as a clear must reach every channel.
+    void Clear(UInt32 clearFlags, const float color[4], float depth, int stencil) override;
+    // State objects (GfxDeviceGLES11State.cpp), one per description; their calls are sent only on change.
+    void InvalidateState() override;
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    // Factors ES 1.1 cannot blend with are refused with a warning and blending is switched off.
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    // Fixed function (GfxDeviceGLES11FixedFunction.cpp): GL's own matrices and lights.
+    void SetWorldMatrix(const float matrix[16]) override;
+    void SetViewMatrix(const float matrix[16]) override;
+    void SetProjectionMatrix(const float matrix[16]) override;
+    // Read back from GL.
+    void GetWorldViewMatrix(float outMatrix[16]) const override;
+    const float* GetWorldMatrix() const override { return m_WorldMatrix.GetPtr(); }
+    const float* GetViewMatrix() const override { return m_ViewMatrix.GetPtr(); }
+    const float* GetProjectionMatrix() const override { return m_ProjectionMatrix.GetPtr(); }
+    const float* GetDeviceProjectionMatrix() const override { return m_ProjectionMatrix.GetPtr(); }
+    void SetLight(int index, const GfxVertexLight& light) override;
+    void DisableLights(int firstLight) override;
+    void SetAmbient(const float ambient[4]) override;
+    void SetColor(const float color[4]) override;
+    // ES 1.1 runs no programs: any is refused with an error.
+    void SetShaders(ShaderProgram* const programs[kShaderTypeCount],
+                    const ShaderPropertySheet* properties) override;
+    void SetViewport(int x, int y, int width, int height) override;
+    void GetViewport(int outRect[4]) const override;
+    void PresentFrame() override;
+    void EndFrame() override { m_InsideFrame = false; }
+    void FinishRendering() override;
+    bool CaptureScreenshot(int left, int bottom, int width, int height, UInt8* rgba32) override;
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override;
+
+private:
+    int m_Viewport[4] = {};
+
+    // The GL state mirror; -1 is unknown, so the next setter makes its call.
+    int m_ColorMask = -1;
+    int m_BlendEnabled = -1;
+    unsigned m_BlendFactors[2] = {~0u, ~0u};
+    int m_AlphaFunc = -1;
+    float m_AlphaRef = -1.0f;
+    int m_DepthFunc = -1;
+    int m_DepthWrite = -1;
+    const DeviceBlendState* m_CurrentBlendState = nullptr;
+    float m_CurrentAlphaRef = -1.0f;
+    const DeviceDepthState* m_CurrentDepthState = nullptr;
+    Matrix4x4f m_WorldMatrix = Matrix4x4f::identity;
+    Matrix4x4f m_ViewMatrix = Matrix4x4f::identity;
+    Matrix4x4f m_ProjectionMatrix = Matrix4x4f::identity;
+    static const int kMaxLights = 8;
+    struct LightRecord
+    {
+        int enabled = -1;
+        float quadAtten = -1.0f;
+        float spotAngle = -1000.0f;
+    };
+    LightRecord m_Lights[kMaxLights];
+    float m_Ambient[4] = {-1, -1, -1, -1};
+    float m_Color[4] = {-1, -1, -1, -1};
+    std::map<GfxBlendState, DeviceBlendStateGLES11, ByteWiseLess<GfxBlendState>> m_BlendStates;
+    std::map<GfxDepthState, DeviceDepthStateGLES11, ByteWiseLess<GfxDepthState>> m_DepthStates;
+};
+
+// Makes the ES 1.1 context on the window (on Mesa's surfaceless platform with a pbuffer of the given size
+// when the window is null), fills the global GraphicsCaps and constructs the device. Null when no context
+// could be made (the failing step or missing entry point is on the console).
+GfxDevice* CreateGLES11GfxDevice(WindowHandle window, int width, int height);

@@ -1,0 +1,168 @@
+// [State objects] of GfxDeviceGLES11: blend and depth states translated once per description, and the
+// mirror of GL state that keeps redundant calls away.
+
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES11.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+// By BlendMode; kNoFactor where ES 1.1 has no such factor on that side (GL_ZERO is 0).
+const GLenum kNoFactor = ~0u;
+const GLenum kES11SourceFactors[kBlendCount] = {GL_ZERO,
+                                                GL_ONE,
+                                                GL_DST_COLOR,
+                                                kNoFactor,
+                                                GL_ONE_MINUS_DST_COLOR,
+                                                GL_SRC_ALPHA,
+                                                kNoFactor,
+                                                GL_DST_ALPHA,
+                                                GL_ONE_MINUS_DST_ALPHA,
+                                                GL_SRC_ALPHA_SATURATE,
+                                                GL_ONE_MINUS_SRC_ALPHA};
+const GLenum kES11DestinationFactors[kBlendCount] = {GL_ZERO,
+                                                     GL_ONE,
+                                                     kNoFactor,
+                                                     GL_SRC_COLOR,
+                                                     kNoFactor,
+                                                     GL_SRC_ALPHA,
+                                                     GL_ONE_MINUS_SRC_COLOR,
+                                                     GL_DST_ALPHA,
+                                                     GL_ONE_MINUS_DST_ALPHA,
+                                                     kNoFactor,
+                                                     GL_ONE_MINUS_SRC_ALPHA};
+// By CompareFunction; "disabled" turns the test off instead.
+const GLenum kES11CompareFunctions[kFuncCount] = {GL_ALWAYS,  GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
+                                                  GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+
+GLenum Factor(const GLenum (&table)[kBlendCount], BlendMode mode)
+{
+    return mode >= 0 && mode < kBlendCount ? table[mode] : kNoFactor;
+}
+
+GLenum Compare(CompareFunction function)
+{
+    return function >= 0 && function < kFuncCount ? kES11CompareFunctions[function] : GL_ALWAYS;
+}
+} // namespace
+
+void GfxDeviceGLES11::InvalidateState()
+{
+    m_ColorMask = -1;
+    m_BlendEnabled = -1;
+    m_BlendFactors[0] = m_BlendFactors[1] = ~0u;
+    m_AlphaFunc = -1;
+    m_AlphaRef = -1.0f;
+    m_DepthFunc = -1;
+    m_DepthWrite = -1;
+    m_CurrentBlendState = nullptr;
+    m_CurrentAlphaRef = -1.0f;
+    m_CurrentDepthState = nullptr;
+    for (LightRecord& light : m_Lights)
+        light = LightRecord();
+    for (int i = 0; i < 4; ++i)
+        m_Ambient[i] = m_Color[i] = -1.0f;
+    m_WorldMatrix = m_ViewMatrix = m_ProjectionMatrix = Matrix4x4f::identity;
+}
+
+const DeviceBlendState* GfxDeviceGLES11::CreateBlendState(const GfxBlendState& state)
+{
+    return FindOrCreateDeviceState(m_BlendStates, state,
+                                   [&state](DeviceBlendStateGLES11& object)
+                                   {
+                                       object.srcColor = Factor(kES11SourceFactors, state.srcBlend);
+                                       object.dstColor = Factor(kES11DestinationFactors, state.dstBlend);
+                                       object.alphaFunc = Compare(state.alphaTest);
+                                   });
+}
+
+const DeviceDepthState* GfxDeviceGLES11::CreateDepthState(const GfxDepthState& state)
+{
+    return FindOrCreateDeviceState(m_DepthStates, state,
+                                   [&state](DeviceDepthStateGLES11& object)
+                                   { object.depthFunc = Compare(state.depthFunc); });
+}
+
+void GfxDeviceGLES11::SetBlendState(const DeviceBlendState* state, float alphaRef)
+{
+    if (state == m_CurrentBlendState && alphaRef == m_CurrentAlphaRef)
+        return;
+    m_CurrentBlendState = state;
+    m_CurrentAlphaRef = alphaRef;
+    if (state == nullptr)
+        return;
+    const auto& blend = *static_cast<const DeviceBlendStateGLES11*>(state);
+    const GfxBlendState& desc = blend.sourceState;
+    const int mask = desc.renderTargetWriteMask;
+    if (mask != m_ColorMask)
+    {
+        gGLES.glColorMask((mask & kColorWriteR) != 0, (mask & kColorWriteG) != 0, (mask & kColorWriteB) != 0,
+                          (mask & kColorWriteA) != 0);
+        m_ColorMask = mask;
+    }
+    if (blend.dstColor == kNoFactor)
+        WarningString("Blend mode not supported by OpenGLES! Check destination factor");
+    else if (blend.srcColor == kNoFactor)
+        WarningString("Blend mode not supported by OpenGLES! Check source factor");
+    const bool off = blend.srcColor == kNoFactor || blend.dstColor == kNoFactor || desc.IsBlendingOff();
+    if (off)
+    {
+        if (m_BlendEnabled != 0)
+            gGLES.glDisable(GL_BLEND);
+        m_BlendEnabled = 0;
+    }
+    else
+    {
+        if (blend.srcColor != m_BlendFactors[0] || blend.dstColor != m_BlendFactors[1])
+        {
+            gGLES.glBlendFunc(blend.srcColor, blend.dstColor);
+            m_BlendFactors[0] = blend.srcColor;
+            m_BlendFactors[1] = blend.dstColor;
+        }
+        if (m_BlendEnabled != 1)
+            gGLES.glEnable(GL_BLEND);
+        m_BlendEnabled = 1;
+    }
+    // PowerVR takes a test for alpha above almost nothing as no test at all.
+    int function = desc.alphaTest;
+    if (GetGraphicsCaps().gles.es11RendererIsPowerVR && function == kFuncGreater && alphaRef <= 0.01f)
+        function = kFuncDisabled;
+    if (function == m_AlphaFunc && alphaRef == m_AlphaRef)
+        return;
+    if (function == kFuncDisabled)
+        gGLES.glDisable(GL_ALPHA_TEST);
+    else
+    {
+        gGLES.glAlphaFunc(Compare(CompareFunction(function)), alphaRef);
+        gGLES.glEnable(GL_ALPHA_TEST);
+    }
+    m_AlphaFunc = function;
+    m_AlphaRef = alphaRef;
+}
+
+void GfxDeviceGLES11::SetDepthState(const DeviceDepthState* state)
+{
+    if (state == m_CurrentDepthState || state == nullptr)
+        return;
+    m_CurrentDepthState = state;
+    const auto& depth = *static_cast<const DeviceDepthStateGLES11*>(state);
+    const GfxDepthState& desc = depth.sourceState;
+    if (desc.depthFunc != m_DepthFunc)
+    {
+        if (desc.depthFunc == kFuncDisabled)
+            gGLES.glDisable(GL_DEPTH_TEST);
+        else
+        {
+            gGLES.glDepthFunc(depth.depthFunc);
+            gGLES.glEnable(GL_DEPTH_TEST);
+        }
+        m_DepthFunc = desc.depthFunc;
+    }
+    const int write = desc.depthWrite ? 1 : 0;
+    if (write != m_DepthWrite)
+    {
+        gGLES.glDepthMask(desc.depthWrite ? GL_TRUE : GL_FALSE);
+        m_DepthWrite = write;
+    }
+}

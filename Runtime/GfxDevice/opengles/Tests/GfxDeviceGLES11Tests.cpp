@@ -1,0 +1,182 @@
+// The OpenGL ES 1.1 device on Mesa's surfaceless platform: creation, clearing and reading the frame back.
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLESContext.h"
+#include "Runtime/GfxDevice/opengles/GLESEmulationLoader.h"
+#include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES11.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A device on an 8 x 4 pbuffer, with what creation printed.
+GfxDevice* MakeES11Device(std::string& outPrinted)
+{
+    ResetGLESEntryPoints();
+    testing::internal::CaptureStdout();
+    LoadGLES11Emulation();
+    GfxDevice* device = CreateGLES11GfxDevice(nullptr, 8, 4);
+    outPrinted = testing::internal::GetCapturedStdout();
+    return device;
+}
+} // namespace
+
+TEST(GfxDeviceGLES11, CreatesOnAnES1ContextAndClearsExactly)
+{
+    std::string printed;
+    GfxDevice* device = MakeES11Device(printed);
+    ASSERT_NE(nullptr, device) << printed;
+    EXPECT_NE(std::string::npos, printed.find("Creating OpenGLES1.x graphics device\n"));
+    EXPECT_NE(std::string::npos, printed.find("Version:  OpenGL ES-CM 1.1 Mesa")) << printed;
+    EXPECT_EQ(kGfxRendererOpenGLES, device->GetRenderer());
+    EXPECT_EQ(256, GetGraphicsCaps().videoMemoryMB);
+
+    device->SetViewport(0, 0, 8, 4);
+    gGLES.glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE); // left off by earlier drawing
+    const float color[4] = {1.0f, 0.5f, 0.0f, 0.25f};
+    device->Clear(kGfxClearAll, color, 1.0f, 0);
+    Image rgb(8, 4, kTexFormatRGB24);
+    ASSERT_TRUE(device->ReadbackImage(rgb, 0, 0, 8, 4, 0, 0));
+    EXPECT_EQ((std::vector<UInt8>{255, 128, 0}),
+              std::vector<UInt8>(rgb.GetRowPtr(3) + 21, rgb.GetRowPtr(3) + 24));
+    UInt8 rgba[8 * 4 * 4];
+    ASSERT_TRUE(device->CaptureScreenshot(0, 0, 8, 4, rgba));
+    EXPECT_EQ(64, rgba[3]);
+
+    // The device owns its context.
+    ENGINE_DELETE(device, kMemGfxDevice);
+    EXPECT_FALSE(HasGLES11Context());
+    ResetGLESEntryPoints();
+}
+
+namespace
+{
+std::vector<std::string> s_ES11Calls;
+void RecordES11Enable(GLenum capability)
+{
+    s_ES11Calls.push_back("enable " + std::to_string(capability));
+}
+void RecordES11Disable(GLenum capability)
+{
+    s_ES11Calls.push_back("disable " + std::to_string(capability));
+}
+void RecordES11AlphaFunc(GLenum function, GLfloat reference)
+{
+    s_ES11Calls.push_back("alpha " + std::to_string(function) + " " + std::to_string(reference));
+}
+void RecordES11DepthFunc(GLenum function)
+{
+    s_ES11Calls.push_back("depth " + std::to_string(function));
+}
+std::string s_ES11Warnings;
+void KeepES11Warning(const char* message, const char*, LogType)
+{
+    s_ES11Warnings += message;
+}
+} // namespace
+
+TEST(GfxDeviceGLES11, UnsupportedBlendFactorsPowerVRAlphaTestAndDepthNever)
+{
+    std::string printed;
+    GfxDevice* device = MakeES11Device(printed);
+    ASSERT_NE(nullptr, device) << printed;
+    gGLES.glEnable = RecordES11Enable;
+    gGLES.glDisable = RecordES11Disable;
+    gGLES.glAlphaFunc = RecordES11AlphaFunc;
+    gGLES.glDepthFunc = RecordES11DepthFunc;
+    const std::string blendCap = std::to_string(GL_BLEND), alphaCap = std::to_string(GL_ALPHA_TEST);
+
+    // The source colour is no source factor on ES 1.1: a warning, and no blending.
+    GfxBlendState sourceColor;
+    sourceColor.srcBlend = sourceColor.srcBlendAlpha = kBlendSrcColor;
+    RegisterLogCallback(KeepES11Warning, true);
+    s_ES11Warnings.clear();
+    s_ES11Calls.clear();
+    device->SetBlendState(device->CreateBlendState(sourceColor), 0.0f);
+    RegisterLogCallback(nullptr, true);
+    EXPECT_NE(std::string::npos,
+              s_ES11Warnings.find("Blend mode not supported by OpenGLES! Check source factor"));
+    EXPECT_EQ("disable " + blendCap, s_ES11Calls.at(0));
+
+    // On PowerVR alpha greater than 0.01 is no test; 0.02 is one.
+    GetGraphicsCaps().gles.es11RendererIsPowerVR = true;
+    GfxBlendState greater;
+    greater.alphaTest = kFuncGreater;
+    const DeviceBlendState* state = device->CreateBlendState(greater);
+    s_ES11Calls.clear();
+    device->SetBlendState(state, 0.01f);
+    EXPECT_EQ((std::vector<std::string>{"disable " + alphaCap}), s_ES11Calls);
+    s_ES11Calls.clear();
+    device->SetBlendState(state, 0.02f);
+    EXPECT_EQ((std::vector<std::string>{"alpha " + std::to_string(GL_GREATER) + " " + std::to_string(0.02f),
+                                        "enable " + alphaCap}),
+              s_ES11Calls);
+
+    // Depth "never" keeps the test on with GL_NEVER.
+    GfxDepthState never;
+    never.depthFunc = kFuncNever;
+    s_ES11Calls.clear();
+    device->SetDepthState(device->CreateDepthState(never));
+    EXPECT_EQ((std::vector<std::string>{"depth " + std::to_string(GL_NEVER),
+                                        "enable " + std::to_string(GL_DEPTH_TEST)}),
+              s_ES11Calls);
+
+    ENGINE_DELETE(device, kMemGfxDevice);
+    ResetGLESEntryPoints();
+}
+
+namespace
+{
+void RecordES11Lightf(GLenum light, GLenum name, GLfloat value)
+{
+    s_ES11Calls.push_back(std::to_string(light - GL_LIGHT0) + " " + std::to_string(name) + " " +
+                          std::to_string(int(value)));
+}
+} // namespace
+
+TEST(GfxDeviceGLES11, SpotLightsViewMatrixAndShadersRefused)
+{
+    std::string printed;
+    GfxDevice* device = MakeES11Device(printed);
+    ASSERT_NE(nullptr, device) << printed;
+
+    // A spot of 30 degrees: cutoff 15, exponent 15.
+    gGLES.glLightf = RecordES11Lightf;
+    s_ES11Calls.clear();
+    GfxVertexLight spot = {};
+    spot.position[3] = 1.0f;
+    spot.spotAngle = 30.0f;
+    device->SetLight(1, spot);
+    EXPECT_NE(s_ES11Calls.end(), std::find(s_ES11Calls.begin(), s_ES11Calls.end(),
+                                           "1 " + std::to_string(GL_SPOT_CUTOFF) + " 15"));
+    EXPECT_NE(s_ES11Calls.end(), std::find(s_ES11Calls.begin(), s_ES11Calls.end(),
+                                           "1 " + std::to_string(GL_SPOT_EXPONENT) + " 15"));
+
+    // After a view alone the world is identity and GL holds the view as the model-view.
+    float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 4, 5, 1};
+    device->SetViewMatrix(view);
+    float modelView[16];
+    device->GetWorldViewMatrix(modelView);
+    EXPECT_EQ(4.0f, modelView[13]);
+    EXPECT_EQ(0.0f, device->GetWorldMatrix()[12]);
+
+    int placeholder = 0;
+    ShaderProgram* programs[kShaderTypeCount] = {};
+    programs[kShaderVertex] = reinterpret_cast<ShaderProgram*>(&placeholder); // never dereferenced
+    RegisterLogCallback(KeepES11Warning, true);
+    s_ES11Warnings.clear();
+    device->SetShaders(programs, nullptr);
+    RegisterLogCallback(nullptr, true);
+    EXPECT_NE(std::string::npos, s_ES11Warnings.find("Shaders are not supported by OpenGLES!"));
+
+    ENGINE_DELETE(device, kMemGfxDevice);
+    ResetGLESEntryPoints();
+}

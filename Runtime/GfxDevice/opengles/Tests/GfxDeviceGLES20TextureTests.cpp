@@ -1,0 +1,214 @@
+// Textures on the OpenGL ES 2.0 device: uploads in the formats the driver takes, converted and
+// decompressed ones, placeholders for data nothing decodes, levels above the driver's largest size, sampled
+// on Mesa and read back.
+
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLES20TextureFormats.h"
+#include "Runtime/GfxDevice/opengles/Tests/GLES20DeviceFixtures.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Shaders/ShaderErrors.h"
+
+namespace
+{
+const char kES20SampleProgramText[] = "!!GLES\n"
+                                      "uniform sampler2D _MainTex;\n"
+                                      "#ifdef VERTEX\n"
+                                      "attribute vec4 _glesVertex;\n"
+                                      "void main() { gl_Position = _glesVertex; }\n"
+                                      "#endif\n"
+                                      "#ifdef FRAGMENT\n"
+                                      "void main() { gl_FragColor = texture2D(_MainTex, vec2(0.5)); }\n"
+                                      "#endif\n";
+
+// Draws the fixture's triangles with the texture's centre colour.
+class GfxDeviceGLES20TextureTest : public GfxDeviceGLES20DrawTest
+{
+protected:
+    void SetUp() override
+    {
+        GfxDeviceGLES20DrawTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ShaderErrorList errors;
+        m_SampleProgram = m_Device->CreateGpuProgram(nullptr, kES20SampleProgramText, errors);
+    }
+
+    void TearDown() override
+    {
+        if (m_Device != nullptr)
+            m_Device->DestroySubProgram(m_SampleProgram);
+        GfxDeviceGLES20DrawTest::TearDown();
+    }
+
+    // Uploads one level of 4x4 pixels and draws with it.
+    std::vector<UInt8> UploadAndDraw(int format, const std::vector<UInt8>& data)
+    {
+        const TextureID texture = m_Device->CreateTextureID();
+        m_Device->UploadTexture2D(texture, kTexDim2D, data.data(), int(data.size()), 4, 4, format, 1, 0, 0, 0,
+                                  0);
+        m_Device->SetTextureParams(texture, kTexDim2D, 0, 1, 1, false, 0);
+        const std::vector<UInt8> drawn = DrawWith(texture);
+        m_Device->DeleteTexture(texture);
+        return drawn;
+    }
+
+    std::vector<UInt8> DrawWith(TextureID texture)
+    {
+        GpuProgram* programs[kShaderTypeCount] = {};
+        programs[kShaderVertex] = m_SampleProgram;
+        const UInt8* buffers[kShaderTypeCount] = {};
+        static_cast<GfxDeviceGLES20*>(m_Device)->SetShadersThreadable(programs, buffers);
+        ClearToBlack();
+        m_Device->SetTexture(kShaderFragment, 0, 0, texture, kTexDim2D, 0.0f);
+        m_Device->BeforeDrawCall(false);
+        gGLES.glDrawArrays(GL_TRIANGLES, 0, 6);
+        Image rgb(kES20DeviceWidth, kES20DeviceHeight, kTexFormatRGB24);
+        EXPECT_TRUE(m_Device->ReadbackImage(rgb, 0, 0, kES20DeviceWidth, kES20DeviceHeight, 0, 0));
+        return LeftPixel(rgb);
+    }
+
+    static std::vector<UInt8> Repeat(const std::vector<UInt8>& unit, size_t count)
+    {
+        std::vector<UInt8> out;
+        for (size_t i = 0; i < count; ++i)
+            out.insert(out.end(), unit.begin(), unit.end());
+        return out;
+    }
+
+    GpuProgram* m_SampleProgram = nullptr;
+};
+
+// One DXT1 block of solid red (both end colours 0xF800, every index 0).
+const std::vector<UInt8> kRedDXT1Block = {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0};
+
+int s_ES20FramebufferBinds = 0;
+decltype(GLESEntryPointTable::glBindFramebuffer) s_RealBindFramebuffer = nullptr;
+void CountES20FramebufferBinds(GLenum target, GLuint framebuffer)
+{
+    ++s_ES20FramebufferBinds;
+    s_RealBindFramebuffer(target, framebuffer);
+}
+
+std::vector<std::string> s_ES20TexImageCalls;
+void RecordES20TexImage2D(GLenum, GLint level, GLint, GLsizei width, GLsizei height, GLint, GLenum, GLenum,
+                          const void*)
+{
+    s_ES20TexImageCalls.push_back(std::to_string(level) + ":" + std::to_string(width) + "x" +
+                                  std::to_string(height));
+}
+} // namespace
+
+TEST_F(GfxDeviceGLES20TextureTest, FormatsTheDriverTakesAndConvertedOnesDrawTheirColour)
+{
+    EXPECT_EQ(kDrawnColor, UploadAndDraw(kTexFormatRGB24, Repeat({51, 102, 204}, 16)));
+    EXPECT_EQ(kDrawnColor, UploadAndDraw(kTexFormatRGBA32, Repeat({51, 102, 204, 255}, 16)));
+    // ARGB has no GL form: converted to RGBA first.
+    EXPECT_EQ(kDrawnColor, UploadAndDraw(kTexFormatARGB32, Repeat({255, 51, 102, 204}, 16)));
+}
+
+TEST_F(GfxDeviceGLES20TextureTest, DxtIsUploadedOrDecompressedAndUndecodableDataIsMagenta)
+{
+    const std::vector<UInt8> red = {255, 0, 0};
+    GetGraphicsCaps().supportsTextureFormat[kTexFormatDXT1] = true;
+    EXPECT_EQ(red, UploadAndDraw(kTexFormatDXT1, kRedDXT1Block));
+
+    GetGraphicsCaps().supportsTextureFormat[kTexFormatDXT5] = false;
+    GetGraphicsCaps().supportsTextureFormat[kTexFormatDXT1] = false;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(red, UploadAndDraw(kTexFormatDXT1, kRedDXT1Block));
+    const GLES20UploadChoice dxt5 = ChooseGLES20UploadFormat(kTexFormatDXT5);
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos,
+              printed.find("WARNING: DXT texture format is not supported, decompressing texture"));
+    EXPECT_EQ(kTexFormatRGBA32, dxt5.uploadFormat);
+    EXPECT_TRUE(dxt5.decompress);
+
+    // PVRTC (4 bits a pixel) without the extension: only the DXT decoder exists, the texture is magenta.
+    GetGraphicsCaps().gles.hasPVRTC = false;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ((std::vector<UInt8>{255, 0, 255}), UploadAndDraw(33, std::vector<UInt8>(64, 0x55)));
+    printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, printed.find("WARNING: PVRTC texture format is not supported")) << printed;
+}
+
+TEST_F(GfxDeviceGLES20Test, LevelsAboveTheLargestSizeAreLeftOut)
+{
+    GetGraphicsCaps().maxTextureSize = 1024;
+    std::vector<UInt8> data(size_t(CalculateMipMapsSize(2048, 2048, kTexFormatAlpha8, 12)));
+    gGLES.glTexImage2D = RecordES20TexImage2D;
+    s_ES20TexImageCalls.clear();
+    m_Device->UploadTexture2D(m_Device->CreateTextureID(), kTexDim2D, data.data(), int(data.size()), 2048,
+                              2048, kTexFormatAlpha8, 12, 0, 0, 0, 0);
+    ASSERT_EQ(11u, s_ES20TexImageCalls.size());
+    EXPECT_EQ("0:1024x1024", s_ES20TexImageCalls.front());
+    EXPECT_EQ("10:1x1", s_ES20TexImageCalls.back());
+
+    // Data shorter than its levels uploads what it holds and stops.
+    s_ES20TexImageCalls.clear();
+    m_Device->UploadTexture2D(m_Device->CreateTextureID(), kTexDim2D, data.data(), 1024 * 1024, 1024, 1024,
+                              kTexFormatAlpha8, 3, 0, 0, 0, 0);
+    EXPECT_EQ(1u, s_ES20TexImageCalls.size());
+}
+
+TEST(GLES20TextureFormats, CompressedLevelSizes)
+{
+    EXPECT_EQ(16u, GetGLES20CompressedImageSize(kTexFormatDXT1, 3, 5));
+    EXPECT_EQ(32u, GetGLES20CompressedImageSize(33, 2, 2));
+    EXPECT_EQ(32u, GetGLES20CompressedImageSize(31, 2, 2));
+    EXPECT_EQ(64u, GetGLES20CompressedImageSize(kTexFormatDXT5, 8, 8));
+}
+
+TEST_F(GfxDeviceGLES20TextureTest, RenderTexturesShareFrameBuffersBySizeAndAreSampledAfterwards)
+{
+    auto& device = *static_cast<GfxDeviceGLES20*>(m_Device);
+    const TextureID texture = m_Device->CreateTextureID();
+    RenderSurfaceHandle color = m_Device->CreateRenderColorSurface(texture, 8, 8, 1, kTexDim2D, 0, 0);
+    RenderSurfaceHandle depth = m_Device->CreateRenderDepthSurface(0, 8, 8, kTexDim2D, 1, 0);
+    ASSERT_NE(nullptr, color);
+    m_Device->SetRenderTargets(1, &color, depth, -1);
+    EXPECT_EQ(color, m_Device->GetActiveRenderColorSurface(0));
+    m_Device->SetViewport(0, 0, 8, 8);
+    const float blue[4] = {0.2f, 0.4f, 0.8f, 1.0f};
+    m_Device->Clear(kGfxClearAll, blue, 1.0f, 0);
+    Image rgb(8, 8, kTexFormatRGB24);
+    ASSERT_TRUE(m_Device->ReadbackImage(rgb, 0, 0, 8, 8, 0, 0));
+    EXPECT_EQ(kDrawnColor, std::vector<UInt8>(rgb.GetRowPtr(7) + 21, rgb.GetRowPtr(7) + 24));
+
+    RenderSurfaceHandle window = nullptr;
+    m_Device->SetRenderTargets(1, &window, nullptr, -1);
+    m_Device->SetViewport(0, 0, kES20DeviceWidth, kES20DeviceHeight);
+    EXPECT_EQ(kDrawnColor, DrawWith(texture));
+
+    // One frame buffer a size; the same targets twice bind nothing the second time.
+    RenderSurfaceHandle large[2], largeDepth[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        large[i] =
+            m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), 512, 512, 1, kTexDim2D, 0, 0);
+        largeDepth[i] = m_Device->CreateRenderDepthSurface(0, 512, 512, kTexDim2D, 1, 0);
+        m_Device->SetRenderTargets(1, &large[i], largeDepth[i], -1);
+    }
+    EXPECT_EQ(2, device.GetRenderTargetFramebufferCount());
+    RenderSurfaceHandle small =
+        m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), 256, 256, 1, kTexDim2D, 0, 0);
+    m_Device->SetRenderTargets(1, &small, largeDepth[0], -1);
+    EXPECT_EQ(3, device.GetRenderTargetFramebufferCount());
+    s_RealBindFramebuffer = gGLES.glBindFramebuffer;
+    gGLES.glBindFramebuffer = CountES20FramebufferBinds;
+    s_ES20FramebufferBinds = 0;
+    m_Device->SetRenderTargets(1, &small, largeDepth[0], -1);
+    EXPECT_EQ(0, s_ES20FramebufferBinds);
+
+    // Destroying the active target warns and goes back to the window.
+    m_Device->SetRenderTargets(1, &large[1], largeDepth[1], -1);
+    testing::internal::CaptureStdout();
+    m_Device->DestroyRenderSurface(large[1]);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(
+        std::string::npos,
+        printed.find("RenderTexture warning: Destroying active render texture. Switching to main context."));
+    EXPECT_EQ(nullptr, m_Device->GetActiveRenderColorSurface(0));
+    EXPECT_EQ(nullptr, large[1]);
+    for (RenderSurfaceHandle* surface : {&color, &depth, &large[0], &largeDepth[0], &largeDepth[1], &small})
+        m_Device->DestroyRenderSurface(*surface);
+}
