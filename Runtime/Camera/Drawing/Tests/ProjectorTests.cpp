@@ -36,6 +36,15 @@ protected:
         m_Made.push_back(material->GetShader());
         return material;
     }
+    // A unit quad in the xy plane about the origin.
+    Mesh* MakeUnitQuad()
+    {
+        const Vector3f corners[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+        Mesh* mesh = MakeMeshForTests(corners, 4);
+        SetQuadIndicesForTests(*mesh);
+        m_Made.push_back(mesh);
+        return mesh;
+    }
     Projector& MakeProjector(const char* name = "Projector")
     {
         Transform& transform = m_Objects.Make(name);
@@ -171,10 +180,7 @@ void AddQuad(Camera& camera, Mesh& mesh, Material* material, int layer, float z 
 
 TEST_F(ProjectorTest, DrawsTheRenderersInItsFrustumExceptIgnoredLayersAndShaders)
 {
-    const Vector3f corners[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
-    Mesh* mesh = MakeMeshForTests(corners, 4);
-    SetQuadIndicesForTests(*mesh);
-    m_Made.push_back(mesh);
+    Mesh* mesh = MakeUnitQuad();
     Material* plain = MakeMaterial(R"(Shader "Test/Plain" { SubShader { Pass { Color (1, 1, 1, 1) } } })");
     Material* ignoring = MakeMaterial(
         R"(Shader "Test/Ignoring" { SubShader { Tags { "IgnoreProjector"="True" } Pass { Color (1, 1, 1, 1) } } })");
@@ -215,10 +221,7 @@ namespace
 // taking its own vertices to the projector's texture space.
 TEST_F(ProjectorTest, MovedAndScaledReceiversGetTheirOwnTextureMatrix)
 {
-    const Vector3f corners[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
-    Mesh* mesh = MakeMeshForTests(corners, 4);
-    SetQuadIndicesForTests(*mesh);
-    m_Made.push_back(mesh);
+    Mesh* mesh = MakeUnitQuad();
     Material* plain = MakeMaterial(R"(Shader "Test/Plain" { SubShader { Pass { Color (1, 1, 1, 1) } } })");
     Material* blob = MakeMaterial(R"(Shader "Test/Blob" {
         Properties { _ShadowTex ("Blob", 2D) = "white" { TexGen ObjectLinear } }
