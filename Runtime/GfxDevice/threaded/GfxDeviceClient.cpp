@@ -705,7 +705,14 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle textureCombiner
         FastPropertyName name;
         name.index = stage.textureName;
         const TexEnvLookup found = FindTexEnvProperty(properties, name, kTexDimAny);
-        if (m_RecordDepth > 0 && found.source != kPropertyFromSheet && found.source != kPropertyUnnamed)
+        // A stage matrix read from the device's built-in values or the global properties (a projector's,
+        // set anew for every receiver) would stay frozen at its first value in every play.
+        FastPropertyName matrixName;
+        matrixName.index = stage.matrixName;
+        if (m_RecordDepth > 0 && stage.matrixName != -1 &&
+            FindMatrixProperty(properties, matrixName, 16).source != kPropertyFromSheet)
+            MarkRecordingFailed();
+        else if (m_RecordDepth > 0 && found.source != kPropertyFromSheet && found.source != kPropertyUnnamed)
         {
             // A texture found outside the sheet is looked up again at every play; a stage's own matrix
             // property may come from the sheet, which a play cannot read: such a recording is not kept.

@@ -2,8 +2,11 @@
 // game object's position, unrotated and unscaled; edits move it at once; the terrain data's destruction
 // drops the shape; trees get upright capsules; the heightmap drives the kit as the recording kit logs.
 
+#include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/RaycastHit.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Terrain/TerrainCollider.h"
@@ -198,5 +201,61 @@ TEST_F(TerrainColliderTest, TheHeightmapDrivesTheKitHeightField)
     DeleteObjectInternal(m_Data);
     m_Data = nullptr;
     EXPECT_TRUE(RecordingKit::Called("SDK.ReleaseHeightField"));
+}
+} // namespace
+
+namespace
+{
+// A rubber crate dropped from 8 m on a terrain 20 m square, 2 m high and of 33 x 33 samples (flat at
+// 0.25 m, then a plane rising along both axes) comes to sleep on the surface within a bounded number
+// of steps.
+TEST_F(TerrainColliderTest, ACrateDroppedOnTheTerrainSleepsOnItsSurface)
+{
+    const int kSide = 33;
+    const float kCell = 20.0f / float(kSide - 1);
+    for (float rise : {0.0f, 0.006f})
+    {
+        SCOPED_TRACE(rise == 0.0f ? "flat" : "sloped");
+        m_Objects = std::make_unique<ScopedGameObjects>();
+        if (m_Data != nullptr)
+            DeleteObjectInternal(m_Data);
+        m_Data = Object::Produce<TerrainData>();
+        Heightmap& heightmap = m_Data->GetHeightmap();
+        heightmap.SetResolution(kSide - 1);
+        std::vector<float> heights(size_t(kSide) * kSide);
+        for (int row = 0; row < kSide; ++row)
+            for (int column = 0; column < kSide; ++column)
+                heights[size_t(row) * kSide + size_t(column)] = 0.125f + rise * float(row + column);
+        heightmap.SetHeights(0, 0, kSide, kSide, heights.data(), false);
+        heightmap.SetSize(Vector3f(20, 2, 20));
+        PhysicMaterial* rubber = Object::Produce<PhysicMaterial>();
+        rubber->SetDynamicFriction(0.8f);
+        rubber->SetStaticFriction(0.9f);
+        rubber->SetBounciness(0.2f);
+        Transform& terrain = m_Objects->Make("Terrain");
+        terrain.SetPosition(Vector3f(-10, 0.005f, -10));
+        TerrainCollider& collider =
+            *static_cast<TerrainCollider*>(AddComponent(terrain.GetGameObject(), ClassID(TerrainCollider)));
+        collider.SetMaterial(PPtr<PhysicMaterial>(rubber));
+        m_Data->AddUser(&terrain.GetGameObject());
+        collider.SetTerrainData(m_Data);
+
+        Transform& crate = m_Objects->Make("Crate");
+        crate.SetPosition(Vector3f(0, 8, 0));
+        Rigidbody& body = *static_cast<Rigidbody*>(AddComponent(crate.GetGameObject(), ClassID(Rigidbody)));
+        BoxCollider& box = *static_cast<BoxCollider*>(AddComponent(crate.GetGameObject(), ClassID(BoxCollider)));
+        box.SetMaterial(PPtr<PhysicMaterial>(rubber));
+        int steps = 0;
+        for (; steps < 500 && !body.IsSleeping(); ++steps)
+            Manager().FixedUpdate();
+        EXPECT_TRUE(body.IsSleeping()) << "height " << crate.GetPosition().y;
+        const Vector3f at = crate.GetPosition();
+        const float slope = 2.0f * rise / kCell; // metres up per metre along each axis
+        const float surface = 0.005f + 0.25f + slope * (at.x + 10.0f + at.z + 10.0f);
+        EXPECT_NEAR(at.y, surface + 0.5f * std::sqrt(1.0f + 2.0f * slope * slope), 0.02f)
+            << "at " << at.x << ", " << at.z << " after " << steps << " steps";
+        m_Objects.reset();
+        DeleteObjectInternal(rubber);
+    }
 }
 } // namespace

@@ -36,6 +36,15 @@ protected:
         m_Made.push_back(material->GetShader());
         return material;
     }
+    // A unit quad in the xy plane about the origin.
+    Mesh* MakeUnitQuad()
+    {
+        const Vector3f corners[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+        Mesh* mesh = MakeMeshForTests(corners, 4);
+        SetQuadIndicesForTests(*mesh);
+        m_Made.push_back(mesh);
+        return mesh;
+    }
     Projector& MakeProjector(const char* name = "Projector")
     {
         Transform& transform = m_Objects.Make(name);
@@ -171,10 +180,7 @@ void AddQuad(Camera& camera, Mesh& mesh, Material* material, int layer, float z 
 
 TEST_F(ProjectorTest, DrawsTheRenderersInItsFrustumExceptIgnoredLayersAndShaders)
 {
-    const Vector3f corners[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
-    Mesh* mesh = MakeMeshForTests(corners, 4);
-    SetQuadIndicesForTests(*mesh);
-    m_Made.push_back(mesh);
+    Mesh* mesh = MakeUnitQuad();
     Material* plain = MakeMaterial(R"(Shader "Test/Plain" { SubShader { Pass { Color (1, 1, 1, 1) } } })");
     Material* ignoring = MakeMaterial(
         R"(Shader "Test/Ignoring" { SubShader { Tags { "IgnoreProjector"="True" } Pass { Color (1, 1, 1, 1) } } })");
@@ -206,5 +212,52 @@ TEST_F(ProjectorTest, DrawsTheRenderersInItsFrustumExceptIgnoredLayersAndShaders
     projector.RenderProjector(false);
     EXPECT_TRUE(m_Device.GetLog().empty()) << "on a layer the camera does not see";
     DeleteRenderersFrom(camera.GetIntermediateRenderers(), 0);
+}
+} // namespace
+
+namespace
+{
+// A receiver away from the origin, scaled uniformly or not, is still drawn with the texture matrix
+// taking its own vertices to the projector's texture space.
+TEST_F(ProjectorTest, MovedAndScaledReceiversGetTheirOwnTextureMatrix)
+{
+    Mesh* mesh = MakeUnitQuad();
+    Material* plain = MakeMaterial(R"(Shader "Test/Plain" { SubShader { Pass { Color (1, 1, 1, 1) } } })");
+    Material* blob = MakeMaterial(R"(Shader "Test/Blob" {
+        Properties { _ShadowTex ("Blob", 2D) = "white" { TexGen ObjectLinear } }
+        SubShader { Pass { SetTexture [_ShadowTex] { Matrix [_Projector] Combine texture } } } })");
+
+    Camera& camera = MakeCamera(m_Objects, "Camera");
+    m_RenderManager->SetCurrentCamera(&camera);
+    Projector& projector = MakeProjector();
+    projector.SetMaterial(blob->GetInstanceID());
+    Matrix4x4f projectorMatrix, distance, clip;
+    projector.CalculateTextureMatrices(projectorMatrix, distance, clip);
+
+    const Vector3f scales[2] = {{3.0f, 3.0f, 3.0f}, {4.0f, 2.0f, 1.0f}};
+    for (const Vector3f& scale : scales)
+    {
+        Matrix4x4f placement;
+        placement.SetTranslate(Vector3f(1.5f, -0.5f, 6.0f));
+        Matrix4x4f scaling;
+        scaling.SetScale(scale);
+        Matrix4x4f world;
+        MultiplyMatrices4x4(placement, scaling, world);
+        AddIntermediateRenderer(new IntermediateRenderer(world, mesh, PPtr<Material>(plain), 0, true, true, 0),
+                                &camera);
+        Matrix4x4f expected;
+        MultiplyMatrices4x4(projectorMatrix, world, expected);
+
+        m_Device.ClearLog();
+        projector.RenderProjector(false);
+        EXPECT_EQ(Draws(), 1);
+        const std::string matrix = RecordingGfxDevice::FormatMatrix(expected.GetPtr());
+        int transforms = 0;
+        for (const std::string& line : m_Device.GetLog())
+            transforms += line.rfind("SetTextureTransform(0,", 0) == 0 && line.find(matrix) != std::string::npos;
+        EXPECT_EQ(transforms, 1)
+            << "scale " << scale.x << " " << scale.y << " " << scale.z;
+        DeleteRenderersFrom(camera.GetIntermediateRenderers(), 0);
+    }
 }
 } // namespace

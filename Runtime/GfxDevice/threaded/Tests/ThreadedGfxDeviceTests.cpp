@@ -945,10 +945,23 @@ TEST(ThreadedDisplayList, AStageTextureFromTheGlobalPropertiesIsPatchedAtEveryPl
     client.SetTextureCombiners(matrixCombiners, &sheet);
     GfxDisplayList* none = nullptr;
     EXPECT_FALSE(client.EndRecording(&none));
+
+    // A stage texture of the sheet with a built-in matrix (a projector's, set for each receiver): the
+    // matrix would be frozen in the recording, so it is not kept either.
+    ShaderPropertySheet withTexture;
+    withTexture.GetOrCreateTexEnv(name).texEnv->SetTexture(43, kTexDim2D, nullptr, nullptr);
+    TextureBinding projected = stage;
+    projected.matrixName = MakeFastPropertyName("_Projector").index;
+    TextureCombinersHandle projectedCombiners =
+        client.CreateTextureCombiners(1, &projected, &withTexture, false, false);
+    ASSERT_TRUE(client.BeginRecording(true));
+    client.SetTextureCombiners(projectedCombiners, &withTexture);
+    EXPECT_FALSE(client.EndRecording(&none));
     client.DeleteTextureCombiners(combiners);
     client.DeleteTextureCombiners(matrixCombiners);
+    client.DeleteTextureCombiners(projectedCombiners);
     setup.Log();
-    EXPECT_EQ(4u, device->stageTextures.size());
+    EXPECT_EQ(5u, device->stageTextures.size());
     CleanupGlobalProperties();
 }
 
