@@ -58,15 +58,52 @@ struct ReadFloat
 
 struct VoiceBlock
 {
-    float* m_Out;     // stereo frames, added to
+    float* m_Out;     // the voice's own stereo frames, written
+    float* m_Sum;     // the group's stereo frames, added to
     unsigned m_Begin; // first frame written
     unsigned m_End;   // one past the last
     float m_Left, m_Right;
     double m_Step; // sound frames per output frame
+
+    void Put(unsigned frame, float left, float right) const
+    {
+        m_Out[frame * 2] = left;
+        m_Out[frame * 2 + 1] = right;
+        m_Sum[frame * 2] += left;
+        m_Sum[frame * 2 + 1] += right;
+    }
 };
 
-// Adds the voice's sound from its position into the block; false when the sound ran out (no loop).
-template <typename Reader> bool ResampleInto(Voice& voice, const VoiceBlock& block)
+// The frames from i whose next frame is inside the sound (below lastInner): no end to handle. A mono
+// sound reads each frame once and plays it on both sides. Returns the first frame not written.
+template <typename Reader, bool Mono>
+unsigned ResampleInner(const uint8_t* data, size_t channels, double& position, double lastInner, unsigned i,
+                       const VoiceBlock& block)
+{
+    for (; i < block.m_End && position < lastInner; ++i)
+    {
+        const unsigned index = unsigned(position);
+        const float fraction = float(position - index);
+        const size_t at = size_t(index) * channels;
+        const float left0 = Reader::At(data, at);
+        const float left1 = Reader::At(data, at + channels);
+        const float left = left0 + (left1 - left0) * fraction;
+        float right = left;
+        if (!Mono)
+        {
+            const float right0 = Reader::At(data, at + 1);
+            const float right1 = Reader::At(data, at + channels + 1);
+            right = right0 + (right1 - right0) * fraction;
+        }
+        block.Put(i, left * block.m_Left, right * block.m_Right);
+        position += block.m_Step;
+    }
+    return i;
+}
+
+// Puts the voice's sound from its position into the block; false when the sound ran out (no loop).
+// `written` is the first frame not written.
+template <typename Reader> bool ResampleInto(Voice& voice, const VoiceBlock& block, unsigned& written)
 {
     const SoundImpl& sound = *voice.m_Sound;
     const uint8_t* data = sound.m_Samples.Data();
@@ -85,23 +122,13 @@ template <typename Reader> bool ResampleInto(Voice& voice, const VoiceBlock& blo
             if (!loop || frames == 0)
             {
                 voice.m_Position = position;
+                written = i;
                 return false;
             }
             position = std::fmod(position, double(frames));
         }
-        for (; i < block.m_End && position < lastInner; ++i)
-        {
-            const unsigned index = unsigned(position);
-            const float fraction = float(position - index);
-            const size_t at = size_t(index) * channels;
-            const float left0 = Reader::At(data, at);
-            const float right0 = Reader::At(data, at + right);
-            const float left1 = Reader::At(data, at + channels);
-            const float right1 = Reader::At(data, at + channels + right);
-            block.m_Out[i * 2] += (left0 + (left1 - left0) * fraction) * block.m_Left;
-            block.m_Out[i * 2 + 1] += (right0 + (right1 - right0) * fraction) * block.m_Right;
-            position += block.m_Step;
-        }
+        i = right == 0 ? ResampleInner<Reader, true>(data, channels, position, lastInner, i, block)
+                       : ResampleInner<Reader, false>(data, channels, position, lastInner, i, block);
         if (i == block.m_End || position >= frames)
             continue;
         // The last frame: its next is the first when looping, silence otherwise.
@@ -117,29 +144,31 @@ template <typename Reader> bool ResampleInto(Voice& voice, const VoiceBlock& blo
         const float right0 = Reader::At(data, at + right);
         const float left1 = hasNext ? Reader::At(data, nextAt) : 0.0f;
         const float right1 = hasNext ? Reader::At(data, nextAt + right) : 0.0f;
-        block.m_Out[i * 2] += (left0 + (left1 - left0) * fraction) * block.m_Left;
-        block.m_Out[i * 2 + 1] += (right0 + (right1 - right0) * fraction) * block.m_Right;
+        block.Put(i, (left0 + (left1 - left0) * fraction) * block.m_Left,
+                  (right0 + (right1 - right0) * fraction) * block.m_Right);
         position += block.m_Step;
         ++i;
     }
     voice.m_Position = position;
+    written = i;
     return loop || position < frames;
 }
 
-bool ResampleSound(Voice& voice, const VoiceBlock& block)
+bool ResampleSound(Voice& voice, const VoiceBlock& block, unsigned& written)
 {
+    written = block.m_Begin;
     switch (voice.m_Sound->m_Format)
     {
     case kFormatPCM8:
-        return ResampleInto<ReadPCM8>(voice, block);
+        return ResampleInto<ReadPCM8>(voice, block, written);
     case kFormatPCM16:
-        return ResampleInto<ReadPCM16>(voice, block);
+        return ResampleInto<ReadPCM16>(voice, block, written);
     case kFormatPCM24:
-        return ResampleInto<ReadPCM24>(voice, block);
+        return ResampleInto<ReadPCM24>(voice, block, written);
     case kFormatPCM32:
-        return ResampleInto<ReadPCM32>(voice, block);
+        return ResampleInto<ReadPCM32>(voice, block, written);
     case kFormatPCMFloat:
-        return ResampleInto<ReadFloat>(voice, block);
+        return ResampleInto<ReadFloat>(voice, block, written);
     case kFormatNone:
         break;
     }
@@ -181,7 +210,8 @@ void OutputHistory::Append(const float* stereo, unsigned frames)
     while (frames > 0)
     {
         const unsigned run = std::min(frames, unsigned(kHistoryFrames) - m_Write);
-        std::memcpy(&m_Frames[size_t(m_Write) * kMixChannels], stereo, size_t(run) * kMixChannels * sizeof(float));
+        std::memcpy(&m_Frames[size_t(m_Write) * kMixChannels], stereo,
+                    size_t(run) * kMixChannels * sizeof(float));
         stereo += size_t(run) * kMixChannels;
         frames -= run;
         m_Write = (m_Write + run) % kHistoryFrames;
@@ -216,15 +246,24 @@ void PanGains(float pan, float& left, float& right)
     right = std::min(1.0f, 1.0f + pan);
 }
 
-// Mixes one voice into `scratch` (zeroed stereo frames) for the block starting at `clock`.
-void MixVoice(SystemState& state, Voice& voice, float* scratch, uint64_t clock, unsigned frames)
+void Silence(float* stereo, unsigned from, unsigned to)
+{
+    std::fill(stereo + size_t(from) * kMixChannels, stereo + size_t(to) * kMixChannels, 0.0f);
+}
+
+// Writes one voice's stereo frames for the block starting at `clock` into `out`, silence where it does
+// not play, and adds them to the group's `sum`. The resampler does both in one pass.
+void MixVoice(SystemState& state, Voice& voice, float* out, float* sum, uint64_t clock, unsigned frames)
 {
     unsigned begin = 0;
     unsigned end = frames;
     if (voice.m_DelayStart > clock)
     {
         if (voice.m_DelayStart - clock >= frames)
+        {
+            Silence(out, 0, frames);
             return;
+        }
         begin = unsigned(voice.m_DelayStart - clock);
     }
     bool endsInBlock = false;
@@ -235,7 +274,10 @@ void MixVoice(SystemState& state, Voice& voice, float* scratch, uint64_t clock, 
     }
     // A paused voice, or one whose stream is still loading, waits in place.
     if (voice.m_Paused || (voice.m_Sound != nullptr && voice.m_Sound->m_Pending))
+    {
+        Silence(out, 0, frames);
         return;
+    }
 
     float gain = voice.m_Mute ? 0.0f : voice.m_Volume;
     float pan = voice.m_Pan;
@@ -246,7 +288,7 @@ void MixVoice(SystemState& state, Voice& voice, float* scratch, uint64_t clock, 
         pan += (voice.m_3DResult.m_Pan - pan) * voice.m_3D.m_PanLevel;
         pitch = voice.m_3DResult.m_Pitch;
     }
-    VoiceBlock block{scratch, begin, std::max(begin, end), 0, 0, 0};
+    VoiceBlock block{out, sum, begin, std::max(begin, end), 0, 0, 0};
     PanGains(pan, block.m_Left, block.m_Right);
     block.m_Left *= gain;
     block.m_Right *= gain;
@@ -254,16 +296,27 @@ void MixVoice(SystemState& state, Voice& voice, float* scratch, uint64_t clock, 
 
     bool goesOn = true;
     if (voice.m_Sound != nullptr)
-        goesOn = ResampleSound(voice, block);
-    else if (voice.m_DSP != nullptr)
     {
-        float* generated = state.m_Scratch.data() + size_t(frames) * kMixChannels;
-        std::fill(state.m_Scratch.begin(), state.m_Scratch.begin() + frames * kMixChannels, 0.0f);
-        RunDSP(*voice.m_DSP, state.m_Scratch.data(), generated, frames, state.m_SampleRate);
-        for (unsigned i = block.m_Begin; i < block.m_End; ++i)
+        Silence(out, 0, begin);
+        unsigned written = begin;
+        goesOn = ResampleSound(voice, block, written);
+        Silence(out, written, frames);
+    }
+    else
+    {
+        Silence(out, 0, frames);
+        if (voice.m_DSP != nullptr)
         {
-            scratch[i * 2] += generated[i * 2] * block.m_Left;
-            scratch[i * 2 + 1] += generated[i * 2 + 1] * block.m_Right;
+            float* generated = state.m_Scratch.data() + size_t(frames) * kMixChannels;
+            std::fill(state.m_Scratch.begin(), state.m_Scratch.begin() + frames * kMixChannels, 0.0f);
+            RunDSP(*voice.m_DSP, state.m_Scratch.data(), generated, frames, state.m_SampleRate);
+            for (unsigned i = block.m_Begin; i < block.m_End; ++i)
+            {
+                out[i * 2] += generated[i * 2] * block.m_Left;
+                out[i * 2 + 1] += generated[i * 2 + 1] * block.m_Right;
+            }
+            for (size_t i = 0; i < size_t(frames) * kMixChannels; ++i)
+                sum[i] += out[i];
         }
     }
     if (!goesOn || endsInBlock)
@@ -285,10 +338,7 @@ void MixGroup(SystemState& state, GroupImpl& group, float* voiceBuffer, uint64_t
     {
         if (!voice.m_Active || voice.m_Group != &group)
             continue;
-        std::fill(voiceBuffer, voiceBuffer + samples, 0.0f);
-        MixVoice(state, voice, voiceBuffer, clock, frames);
-        for (size_t i = 0; i < samples; ++i)
-            sum[i] += voiceBuffer[i];
+        MixVoice(state, voice, voiceBuffer, sum, clock, frames);
         voice.m_History.Append(voiceBuffer, frames);
     }
     // The master mix's reverb joins before the listener's units, which act on it too.
