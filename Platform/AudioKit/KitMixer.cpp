@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <xmmintrin.h>
 
 namespace AudioKit
 {
@@ -75,29 +76,45 @@ struct VoiceBlock
 };
 
 // The frames from i whose next frame is inside the sound (below lastInner): no end to handle. A mono
-// sound reads each frame once and plays it on both sides. Returns the first frame not written.
+// sound reads each frame once and plays it on both sides. Returns the first frame not written. The
+// block's fields are copied out: stores to the frames could otherwise alias them.
 template <typename Reader, bool Mono>
 unsigned ResampleInner(const uint8_t* data, size_t channels, double& position, double lastInner, unsigned i,
                        const VoiceBlock& block)
 {
-    for (; i < block.m_End && position < lastInner; ++i)
+    const size_t stride = Mono ? 1 : channels;
+    float* const out = block.m_Out;
+    float* const sum = block.m_Sum;
+    const unsigned end = block.m_End;
+    const __m128 gains = _mm_setr_ps(block.m_Left, block.m_Right, 0.0f, 0.0f);
+    const double step = block.m_Step;
+    double at = position;
+    for (; i < end && at < lastInner; ++i)
     {
-        const unsigned index = unsigned(position);
-        const float fraction = float(position - index);
-        const size_t at = size_t(index) * channels;
-        const float left0 = Reader::At(data, at);
-        const float left1 = Reader::At(data, at + channels);
+        const unsigned index = unsigned(at);
+        const float fraction = float(at - index);
+        const size_t first = size_t(index) * stride;
+        const float left0 = Reader::At(data, first);
+        const float left1 = Reader::At(data, first + stride);
         const float left = left0 + (left1 - left0) * fraction;
         float right = left;
         if (!Mono)
         {
-            const float right0 = Reader::At(data, at + 1);
-            const float right1 = Reader::At(data, at + channels + 1);
+            const float right0 = Reader::At(data, first + 1);
+            const float right1 = Reader::At(data, first + stride + 1);
             right = right0 + (right1 - right0) * fraction;
         }
-        block.Put(i, left * block.m_Left, right * block.m_Right);
-        position += block.m_Step;
+        // The frame's two samples travel as the low half of one register: one multiply by both
+        // gains, one store, one add into the group's frame.
+        const __m128 samples =
+            Mono ? _mm_set1_ps(left) : _mm_unpacklo_ps(_mm_set_ss(left), _mm_set_ss(right));
+        const __m128 frame = _mm_mul_ps(samples, gains);
+        _mm_storel_pi(reinterpret_cast<__m64*>(out + i * 2), frame);
+        const __m128 group = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(sum + i * 2));
+        _mm_storel_pi(reinterpret_cast<__m64*>(sum + i * 2), _mm_add_ps(group, frame));
+        at += step;
     }
+    position = at;
     return i;
 }
 
