@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <xmmintrin.h>
 
 namespace AudioKit
 {
@@ -58,15 +59,68 @@ struct ReadFloat
 
 struct VoiceBlock
 {
-    float* m_Out;     // stereo frames, added to
+    float* m_Out;     // the voice's own stereo frames, written
+    float* m_Sum;     // the group's stereo frames, added to
     unsigned m_Begin; // first frame written
     unsigned m_End;   // one past the last
     float m_Left, m_Right;
     double m_Step; // sound frames per output frame
+
+    void Put(unsigned frame, float left, float right) const
+    {
+        m_Out[frame * 2] = left;
+        m_Out[frame * 2 + 1] = right;
+        m_Sum[frame * 2] += left;
+        m_Sum[frame * 2 + 1] += right;
+    }
 };
 
-// Adds the voice's sound from its position into the block; false when the sound ran out (no loop).
-template <typename Reader> bool ResampleInto(Voice& voice, const VoiceBlock& block)
+// The frames from i whose next frame is inside the sound (below lastInner): no end to handle. A mono
+// sound reads each frame once and plays it on both sides. Returns the first frame not written. The
+// block's fields are copied out: stores to the frames could otherwise alias them.
+template <typename Reader, bool Mono>
+unsigned ResampleInner(const uint8_t* data, size_t channels, double& position, double lastInner, unsigned i,
+                       const VoiceBlock& block)
+{
+    const size_t stride = Mono ? 1 : channels;
+    float* const out = block.m_Out;
+    float* const sum = block.m_Sum;
+    const unsigned end = block.m_End;
+    const __m128 gains = _mm_setr_ps(block.m_Left, block.m_Right, 0.0f, 0.0f);
+    const double step = block.m_Step;
+    double at = position;
+    for (; i < end && at < lastInner; ++i)
+    {
+        const unsigned index = unsigned(at);
+        const float fraction = float(at - index);
+        const size_t first = size_t(index) * stride;
+        const float left0 = Reader::At(data, first);
+        const float left1 = Reader::At(data, first + stride);
+        const float left = left0 + (left1 - left0) * fraction;
+        float right = left;
+        if (!Mono)
+        {
+            const float right0 = Reader::At(data, first + 1);
+            const float right1 = Reader::At(data, first + stride + 1);
+            right = right0 + (right1 - right0) * fraction;
+        }
+        // The frame's two samples travel as the low half of one register: one multiply by both
+        // gains, one store, one add into the group's frame.
+        const __m128 samples =
+            Mono ? _mm_set1_ps(left) : _mm_unpacklo_ps(_mm_set_ss(left), _mm_set_ss(right));
+        const __m128 frame = _mm_mul_ps(samples, gains);
+        _mm_storel_pi(reinterpret_cast<__m64*>(out + i * 2), frame);
+        const __m128 group = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(sum + i * 2));
+        _mm_storel_pi(reinterpret_cast<__m64*>(sum + i * 2), _mm_add_ps(group, frame));
+        at += step;
+    }
+    position = at;
+    return i;
+}
+
+// Puts the voice's sound from its position into the block; false when the sound ran out (no loop).
+// `written` is the first frame not written.
+template <typename Reader> bool ResampleInto(Voice& voice, const VoiceBlock& block, unsigned& written)
 {
     const SoundImpl& sound = *voice.m_Sound;
     const uint8_t* data = sound.m_Samples.Data();
@@ -85,23 +139,13 @@ template <typename Reader> bool ResampleInto(Voice& voice, const VoiceBlock& blo
             if (!loop || frames == 0)
             {
                 voice.m_Position = position;
+                written = i;
                 return false;
             }
             position = std::fmod(position, double(frames));
         }
-        for (; i < block.m_End && position < lastInner; ++i)
-        {
-            const unsigned index = unsigned(position);
-            const float fraction = float(position - index);
-            const size_t at = size_t(index) * channels;
-            const float left0 = Reader::At(data, at);
-            const float right0 = Reader::At(data, at + right);
-            const float left1 = Reader::At(data, at + channels);
-            const float right1 = Reader::At(data, at + channels + right);
-            block.m_Out[i * 2] += (left0 + (left1 - left0) * fraction) * block.m_Left;
-            block.m_Out[i * 2 + 1] += (right0 + (right1 - right0) * fraction) * block.m_Right;
-            position += block.m_Step;
-        }
+        i = right == 0 ? ResampleInner<Reader, true>(data, channels, position, lastInner, i, block)
+                       : ResampleInner<Reader, false>(data, channels, position, lastInner, i, block);
         if (i == block.m_End || position >= frames)
             continue;
         // The last frame: its next is the first when looping, silence otherwise.
@@ -117,19 +161,20 @@ template <typename Reader> bool ResampleInto(Voice& voice, const VoiceBlock& blo
         const float right0 = Reader::At(data, at + right);
         const float left1 = hasNext ? Reader::At(data, nextAt) : 0.0f;
         const float right1 = hasNext ? Reader::At(data, nextAt + right) : 0.0f;
-        block.m_Out[i * 2] += (left0 + (left1 - left0) * fraction) * block.m_Left;
-        block.m_Out[i * 2 + 1] += (right0 + (right1 - right0) * fraction) * block.m_Right;
+        block.Put(i, (left0 + (left1 - left0) * fraction) * block.m_Left,
+                  (right0 + (right1 - right0) * fraction) * block.m_Right);
         position += block.m_Step;
         ++i;
     }
     voice.m_Position = position;
+    written = i;
     return loop || position < frames;
 }
 
 // A live stream's voice: its position counts the frames played since the start, read from the ring.
 // Catching up with the reader it waits (the rest of the block silent); it ends at the declared length
-// unless it loops, or where the reader stopped.
-template <typename Reader> bool ResampleLiveInto(Voice& voice, const VoiceBlock& block)
+// unless it loops, or where the reader stopped. `written` is the first frame not written.
+template <typename Reader> bool ResampleLiveInto(Voice& voice, const VoiceBlock& block, unsigned& written)
 {
     SoundImpl& sound = *voice.m_Sound;
     const uint8_t* data = sound.m_Samples.Data();
@@ -138,7 +183,8 @@ template <typename Reader> bool ResampleLiveInto(Voice& voice, const VoiceBlock&
     const bool loop = (voice.m_Mode & kModeLoopNormal) != 0;
     double position = voice.m_Position;
     bool goesOn = true;
-    for (unsigned i = block.m_Begin; i < block.m_End; ++i)
+    unsigned i = block.m_Begin;
+    for (; i < block.m_End; ++i)
     {
         const uint64_t index = uint64_t(position);
         if (!loop && index >= sound.m_Frames)
@@ -158,35 +204,37 @@ template <typename Reader> bool ResampleLiveInto(Voice& voice, const VoiceBlock&
         const float right0 = Reader::At(data, at + right);
         const float left1 = Reader::At(data, nextAt);
         const float right1 = Reader::At(data, nextAt + right);
-        block.m_Out[i * 2] += (left0 + (left1 - left0) * fraction) * block.m_Left;
-        block.m_Out[i * 2 + 1] += (right0 + (right1 - right0) * fraction) * block.m_Right;
+        block.Put(i, (left0 + (left1 - left0) * fraction) * block.m_Left,
+                  (right0 + (right1 - right0) * fraction) * block.m_Right);
         position += block.m_Step;
     }
     voice.m_Position = position;
     sound.m_LiveConsumed = uint64_t(position);
+    written = i;
     return goesOn;
 }
 
-template <typename Reader> bool ResampleWith(Voice& voice, const VoiceBlock& block)
+template <typename Reader> bool ResampleWith(Voice& voice, const VoiceBlock& block, unsigned& written)
 {
-    return voice.m_Sound->m_LiveFrames > 0 ? ResampleLiveInto<Reader>(voice, block)
-                                           : ResampleInto<Reader>(voice, block);
+    return voice.m_Sound->m_LiveFrames > 0 ? ResampleLiveInto<Reader>(voice, block, written)
+                                           : ResampleInto<Reader>(voice, block, written);
 }
 
-bool ResampleSound(Voice& voice, const VoiceBlock& block)
+bool ResampleSound(Voice& voice, const VoiceBlock& block, unsigned& written)
 {
+    written = block.m_Begin;
     switch (voice.m_Sound->m_Format)
     {
     case kFormatPCM8:
-        return ResampleWith<ReadPCM8>(voice, block);
+        return ResampleWith<ReadPCM8>(voice, block, written);
     case kFormatPCM16:
-        return ResampleWith<ReadPCM16>(voice, block);
+        return ResampleWith<ReadPCM16>(voice, block, written);
     case kFormatPCM24:
-        return ResampleWith<ReadPCM24>(voice, block);
+        return ResampleWith<ReadPCM24>(voice, block, written);
     case kFormatPCM32:
-        return ResampleWith<ReadPCM32>(voice, block);
+        return ResampleWith<ReadPCM32>(voice, block, written);
     case kFormatPCMFloat:
-        return ResampleWith<ReadFloat>(voice, block);
+        return ResampleWith<ReadFloat>(voice, block, written);
     case kFormatNone:
         break;
     }
@@ -228,7 +276,8 @@ void OutputHistory::Append(const float* stereo, unsigned frames)
     while (frames > 0)
     {
         const unsigned run = std::min(frames, unsigned(kHistoryFrames) - m_Write);
-        std::memcpy(&m_Frames[size_t(m_Write) * kMixChannels], stereo, size_t(run) * kMixChannels * sizeof(float));
+        std::memcpy(&m_Frames[size_t(m_Write) * kMixChannels], stereo,
+                    size_t(run) * kMixChannels * sizeof(float));
         stereo += size_t(run) * kMixChannels;
         frames -= run;
         m_Write = (m_Write + run) % kHistoryFrames;
@@ -263,15 +312,24 @@ void PanGains(float pan, float& left, float& right)
     right = std::min(1.0f, 1.0f + pan);
 }
 
-// Mixes one voice into `scratch` (zeroed stereo frames) for the block starting at `clock`.
-void MixVoice(SystemState& state, Voice& voice, float* scratch, uint64_t clock, unsigned frames)
+void Silence(float* stereo, unsigned from, unsigned to)
+{
+    std::fill(stereo + size_t(from) * kMixChannels, stereo + size_t(to) * kMixChannels, 0.0f);
+}
+
+// Writes one voice's stereo frames for the block starting at `clock` into `out`, silence where it does
+// not play, and adds them to the group's `sum`. The resampler does both in one pass.
+void MixVoice(SystemState& state, Voice& voice, float* out, float* sum, uint64_t clock, unsigned frames)
 {
     unsigned begin = 0;
     unsigned end = frames;
     if (voice.m_DelayStart > clock)
     {
         if (voice.m_DelayStart - clock >= frames)
+        {
+            Silence(out, 0, frames);
             return;
+        }
         begin = unsigned(voice.m_DelayStart - clock);
     }
     bool endsInBlock = false;
@@ -282,7 +340,10 @@ void MixVoice(SystemState& state, Voice& voice, float* scratch, uint64_t clock, 
     }
     // A paused voice, or one whose stream is still loading, waits in place.
     if (voice.m_Paused || (voice.m_Sound != nullptr && voice.m_Sound->m_Pending))
+    {
+        Silence(out, 0, frames);
         return;
+    }
 
     float gain = voice.m_Mute ? 0.0f : voice.m_Volume;
     float pan = voice.m_Pan;
@@ -293,7 +354,7 @@ void MixVoice(SystemState& state, Voice& voice, float* scratch, uint64_t clock, 
         pan += (voice.m_3DResult.m_Pan - pan) * voice.m_3D.m_PanLevel;
         pitch = voice.m_3DResult.m_Pitch;
     }
-    VoiceBlock block{scratch, begin, std::max(begin, end), 0, 0, 0};
+    VoiceBlock block{out, sum, begin, std::max(begin, end), 0, 0, 0};
     PanGains(pan, block.m_Left, block.m_Right);
     block.m_Left *= gain;
     block.m_Right *= gain;
@@ -301,16 +362,27 @@ void MixVoice(SystemState& state, Voice& voice, float* scratch, uint64_t clock, 
 
     bool goesOn = true;
     if (voice.m_Sound != nullptr)
-        goesOn = ResampleSound(voice, block);
-    else if (voice.m_DSP != nullptr)
     {
-        float* generated = state.m_Scratch.data() + size_t(frames) * kMixChannels;
-        std::fill(state.m_Scratch.begin(), state.m_Scratch.begin() + frames * kMixChannels, 0.0f);
-        RunDSP(*voice.m_DSP, state.m_Scratch.data(), generated, frames, state.m_SampleRate);
-        for (unsigned i = block.m_Begin; i < block.m_End; ++i)
+        Silence(out, 0, begin);
+        unsigned written = begin;
+        goesOn = ResampleSound(voice, block, written);
+        Silence(out, written, frames);
+    }
+    else
+    {
+        Silence(out, 0, frames);
+        if (voice.m_DSP != nullptr)
         {
-            scratch[i * 2] += generated[i * 2] * block.m_Left;
-            scratch[i * 2 + 1] += generated[i * 2 + 1] * block.m_Right;
+            float* generated = state.m_Scratch.data() + size_t(frames) * kMixChannels;
+            std::fill(state.m_Scratch.begin(), state.m_Scratch.begin() + frames * kMixChannels, 0.0f);
+            RunDSP(*voice.m_DSP, state.m_Scratch.data(), generated, frames, state.m_SampleRate);
+            for (unsigned i = block.m_Begin; i < block.m_End; ++i)
+            {
+                out[i * 2] += generated[i * 2] * block.m_Left;
+                out[i * 2 + 1] += generated[i * 2 + 1] * block.m_Right;
+            }
+            for (size_t i = 0; i < size_t(frames) * kMixChannels; ++i)
+                sum[i] += out[i];
         }
     }
     if (!goesOn || endsInBlock)
@@ -332,10 +404,7 @@ void MixGroup(SystemState& state, GroupImpl& group, float* voiceBuffer, uint64_t
     {
         if (!voice.m_Active || voice.m_Group != &group)
             continue;
-        std::fill(voiceBuffer, voiceBuffer + samples, 0.0f);
-        MixVoice(state, voice, voiceBuffer, clock, frames);
-        for (size_t i = 0; i < samples; ++i)
-            sum[i] += voiceBuffer[i];
+        MixVoice(state, voice, voiceBuffer, sum, clock, frames);
         voice.m_History.Append(voiceBuffer, frames);
     }
     // The master mix's reverb joins before the listener's units, which act on it too.

@@ -27,11 +27,16 @@ BoundsCulledAnimationCallbacks s_AnimationCallbacks = {nullptr, nullptr};
 
 // Planar: the far plane moved out to the layer's distance term; culled when the box lies wholly
 // behind it. Spherical: culled when the box centre is farther than the layer's distance (0 = never).
-bool IsCulledByLayerDistance(UInt32 layer, const AABB& bounds, const CullingParameters& parameters)
+// passedFarPlane: the box already passed the frustum's own far plane, so a layer whose distance is
+// that plane's (every layer without a distance of its own) needs no second test.
+bool IsCulledByLayerDistance(UInt32 layer, const AABB& bounds, const CullingParameters& parameters,
+                             bool passedFarPlane)
 {
     const float distance = parameters.layerFarCullDistances[layer];
     if (parameters.layerCull == kLayerCullPlanar)
     {
+        if (passedFarPlane && distance == parameters.cullingPlanes[kPlaneFrustumFar].distance)
+            return false;
         Plane farPlane = parameters.cullingPlanes[kPlaneFrustumFar];
         farPlane.distance = distance;
         return !IntersectAABBPlaneBounds(bounds, &farPlane, 1);
@@ -47,11 +52,12 @@ bool IsCulledByLayerDistance(UInt32 layer, const AABB& bounds, const CullingPara
 } // namespace
 
 RendererScene::RendererScene()
-    : m_IntermediateRenderers(kMemRenderer), m_Nodes(kMemRenderer), m_Bounds(kMemRenderer), m_Visibility(kMemRenderer), m_DirtyList(kMemRenderer),
-      m_PendingRemovals(kMemRenderer), m_CullScratch(kMemRenderer), m_OcclusionList(kMemRenderer), m_Animations(kMemRenderer),
+    : m_IntermediateRenderers(kMemRenderer), m_Nodes(kMemRenderer), m_Bounds(kMemRenderer),
+      m_Visibility(kMemRenderer), m_DirtyList(kMemRenderer), m_PendingRemovals(kMemRenderer),
+      m_CullScratch(kMemRenderer), m_OcclusionList(kMemRenderer), m_Animations(kMemRenderer),
       m_AnimationWalkDepth(0), m_PortalState(kMemRenderer), m_PortalStateBits{nullptr},
-      m_OcclusionQueryBlock(nullptr), m_OcclusionQuery(nullptr), m_Database(nullptr), m_ActiveDatabase(nullptr),
-      m_QueryMode(1), m_CullingCounter(0), m_NeedsRebuild(false)
+      m_OcclusionQueryBlock(nullptr), m_OcclusionQuery(nullptr), m_Database(nullptr),
+      m_ActiveDatabase(nullptr), m_QueryMode(1), m_CullingCounter(0), m_NeedsRebuild(false)
 {
 }
 
@@ -234,7 +240,8 @@ void RendererScene::CullAnimations(const CullingParameters& parameters)
         s_AnimationCallbacks.getWorldCullingBounds(*animation, bounds);
         if (!IntersectAABBPlaneBounds(bounds, parameters.cullingPlanes, parameters.cullingPlaneCount))
             continue;
-        if (IsCulledByLayerDistance(layer, bounds, parameters))
+        if (IsCulledByLayerDistance(layer, bounds, parameters,
+                                    parameters.cullingPlaneCount > kPlaneFrustumFar))
             continue;
         m_Animations[i].seen = true;
         s_AnimationCallbacks.setVisible(*animation, true);
@@ -322,8 +329,9 @@ int RendererScene::CullNodesByOcclusion(const CullingParameters& parameters)
     OcclusionCamera camera;
     InitOcclusionCamera(&camera);
     if (parameters.cullingPlaneCount > kPlaneFrustumNum)
-        SetOcclusionCameraPlanes(&camera, reinterpret_cast<const float(*)[4]>(parameters.cullingPlanes + kPlaneFrustumNum),
-                                 parameters.cullingPlaneCount - kPlaneFrustumNum);
+        SetOcclusionCameraPlanes(
+            &camera, reinterpret_cast<const float(*)[4]>(parameters.cullingPlanes + kPlaneFrustumNum),
+            parameters.cullingPlaneCount - kPlaneFrustumNum);
     const float position[3] = {parameters.position.x, parameters.position.y, parameters.position.z};
     // The camera's matrix gives a clip depth from -w to w: read as 0 to w it would cut away what lies
     // between the near plane and about twice its distance.
@@ -340,7 +348,8 @@ int RendererScene::CullNodesByOcclusion(const CullingParameters& parameters)
         const int i = listed[k];
         if (i < 0 || i >= staticCount)
             continue;
-        if (listInView || IntersectAABBPlaneBounds(m_Bounds[i], parameters.cullingPlanes, parameters.cullingPlaneCount))
+        if (listInView ||
+            IntersectAABBPlaneBounds(m_Bounds[i], parameters.cullingPlanes, parameters.cullingPlaneCount))
             m_CullScratch[kept++] = i;
     }
     for (int i = staticCount; i < int(m_Nodes.size()); ++i)
@@ -355,6 +364,7 @@ void RendererScene::CullNodes(const CullingParameters& parameters, SceneNodeCall
     m_CullScratch.resize_uninitialized(m_Nodes.size());
     const bool occlusion = m_OcclusionQuery != nullptr && parameters.useOcclusionCulling;
     const int kept = occlusion ? CullNodesByOcclusion(parameters) : CullNodesByView(parameters);
+    const bool passedFarPlane = !occlusion && parameters.cullingPlaneCount > kPlaneFrustumFar;
 
     int accepted = 0;
     for (int k = 0; k < kept; ++k)
@@ -365,7 +375,7 @@ void RendererScene::CullNodes(const CullingParameters& parameters, SceneNodeCall
             continue;
         if (node.lodMask != 0 && (parameters.lodMasks[node.lodGroupIndex] & node.lodMask) == 0)
             continue;
-        if (IsCulledByLayerDistance(node.layer, m_Bounds[i], parameters))
+        if (IsCulledByLayerDistance(node.layer, m_Bounds[i], parameters, passedFarPlane))
             continue;
         if (callback(userData, node, m_Bounds[i]))
             m_CullScratch[accepted++] = i;
@@ -393,7 +403,7 @@ void RendererScene::CullIntermediateRenderers(const IntermediateRenderers& rende
             continue;
         if (node.lodMask != 0 && (parameters.lodMasks[node.lodGroupIndex] & node.lodMask) == 0)
             continue;
-        if (IsCulledByLayerDistance(node.layer, bounds, parameters))
+        if (IsCulledByLayerDistance(node.layer, bounds, parameters, false))
             continue;
         callback(userData, node, bounds);
     }

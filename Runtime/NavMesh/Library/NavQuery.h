@@ -116,6 +116,15 @@ public:
     NavMeshStatus NearestPointOfPolygon(PolyRef ref, const float* point, float* closest) const;
     NavMeshStatus PolygonHeight(PolyRef ref, const float* point, float* height) const;
     NavMeshStatus DetailHeight(PolyRef ref, const float* point, float* height) const;
+    // The same with the polygon already looked up: a search asks them of every polygon it reaches.
+    static void ClosestPointOnOutline(const NavMeshTile* tile, const NavMeshPoly* poly, const float* point,
+                                      float* closest);
+    void ClosestPointInPolygon(PolyRef ref, const NavMeshTile* tile, const NavMeshPoly* poly,
+                               const float* point, float* closest) const;
+    NavMeshStatus PolygonHeight(PolyRef ref, const NavMeshTile* tile, const NavMeshPoly* poly,
+                                const float* point, float* height) const;
+    NavMeshStatus DetailHeight(PolyRef ref, const NavMeshTile* tile, const NavMeshPoly* poly,
+                               const float* point, float* height) const;
     static NavMeshStatus FanHeight(const NavMeshTile* tile, const NavMeshPoly* poly, const float* point,
                                    float* height);
     // The corners of detail triangle j of a polygon: its own vertices or the detail mesh's extra ones.

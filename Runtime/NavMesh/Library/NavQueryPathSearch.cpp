@@ -117,6 +117,7 @@ NavMeshStatus NavQuery::BeginPathSearch(PolyRef startRef, PolyRef endRef, const 
     NavVCopy(start->pos, startPos);
     start->cost = 0;
     start->total = h;
+    start->heuristic = h;
     start->flags = kSearchNodeOpen;
     m_OpenHeap.Push(start);
     m_Search.bestNode = start;
@@ -196,6 +197,14 @@ void NavQuery::ExpandSearchNode(SearchNode* best)
                 return;
             }
             PlaceSearchNodeOnPortal(neighbour->pos, best->pos, left, right);
+            // The estimate depends on the polygon and the end alone: each further neighbour that
+            // reaches this node reuses it instead of finding the polygon's nearest point again.
+            if (neighbourRef != m_Search.endRef)
+            {
+                float nearest[3];
+                NearestPointOfPolygon(neighbourRef, m_Search.endPos, nearest);
+                neighbour->heuristic = NavVDist(nearest, m_Search.endPos) * kHeuristicScale;
+            }
         }
         const float toNode = TraversalCost(best->pos, neighbour->pos, bestTile, bestPoly, filter);
         float cost = best->cost + toNode;
@@ -210,11 +219,7 @@ void NavQuery::ExpandSearchNode(SearchNode* best)
             heuristic = 0;
         }
         else
-        {
-            float nearest[3];
-            NearestPointOfPolygon(neighbourRef, m_Search.endPos, nearest);
-            heuristic = NavVDist(nearest, m_Search.endPos) * kHeuristicScale;
-        }
+            heuristic = neighbour->heuristic;
         if (heuristic < m_Search.bestHeuristic)
         {
             m_Search.bestHeuristic = heuristic;

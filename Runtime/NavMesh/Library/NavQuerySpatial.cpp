@@ -132,13 +132,20 @@ NavMeshStatus NavQuery::ClosestPointOnOutline(PolyRef ref, const float* point, f
     const NavMeshPoly* poly;
     if (NavMeshStatusFailed(m_Mesh->GetTileAndPolyByRef(ref, &tile, &poly)))
         return kNavMeshFailure | kNavMeshInvalidParam;
+    ClosestPointOnOutline(tile, poly, point, closest);
+    return kNavMeshSuccess;
+}
+
+void NavQuery::ClosestPointOnOutline(const NavMeshTile* tile, const NavMeshPoly* poly, const float* point,
+                                     float* closest)
+{
     float verts[kNavMeshMaxPolyVertices * 3];
     float edgeDist[kNavMeshMaxPolyVertices], edgeT[kNavMeshMaxPolyVertices];
     const int count = PolygonVertices(tile, poly, verts);
     if (count == 0 || NavDistancePtPolyEdgesSqr(point, verts, count, edgeDist, edgeT))
     {
         NavVCopy(closest, point);
-        return kNavMeshSuccess;
+        return;
     }
     int best = 0;
     for (int i = 1; i < count; i++)
@@ -147,22 +154,27 @@ NavMeshStatus NavQuery::ClosestPointOnOutline(PolyRef ref, const float* point, f
             best = i;
     }
     NavVLerp(closest, &verts[best * 3], &verts[((best + 1) % count) * 3], edgeT[best]);
-    return kNavMeshSuccess;
 }
 
 void NavQuery::ClosestPointInPolygon(PolyRef ref, const float* point, float* closest) const
 {
-    if (NavMeshStatusFailed(ClosestPointOnOutline(ref, point, closest)))
+    const NavMeshTile* tile;
+    const NavMeshPoly* poly;
+    if (NavMeshStatusFailed(m_Mesh->GetTileAndPolyByRef(ref, &tile, &poly)))
         return;
+    ClosestPointInPolygon(ref, tile, poly, point, closest);
+}
+
+void NavQuery::ClosestPointInPolygon(PolyRef ref, const NavMeshTile* tile, const NavMeshPoly* poly,
+                                     const float* point, float* closest) const
+{
+    ClosestPointOnOutline(tile, poly, point, closest);
     float height;
-    if (PolygonHeight(ref, closest, &height) == kNavMeshSuccess)
+    if (PolygonHeight(ref, tile, poly, closest, &height) == kNavMeshSuccess)
     {
         closest[1] = height;
         return;
     }
-    const NavMeshTile* tile;
-    const NavMeshPoly* poly;
-    m_Mesh->GetTileAndPolyByRefUnsafe(ref, &tile, &poly);
     if ((tile->header->flags & 1) && NavMeshStatusSucceeded(FanHeight(tile, poly, closest, &height)))
         closest[1] = height;
 }
@@ -175,7 +187,7 @@ NavMeshStatus NavQuery::NearestPointOfPolygon(PolyRef ref, const float* point, f
         return kNavMeshFailure | kNavMeshInvalidParam;
     if (poly->GetType() != kNavMeshPolyTypeOffMesh)
     {
-        ClosestPointInPolygon(ref, point, closest);
+        ClosestPointInPolygon(ref, tile, poly, point, closest);
         return kNavMeshSuccess;
     }
     const float* v0 = NavMeshPolyVertex(tile, poly, 0);
@@ -190,11 +202,17 @@ NavMeshStatus NavQuery::PolygonHeight(PolyRef ref, const float* point, float* he
     const NavMeshPoly* poly;
     if (NavMeshStatusFailed(m_Mesh->GetTileAndPolyByRef(ref, &tile, &poly)))
         return kNavMeshFailure | kNavMeshInvalidParam;
+    return PolygonHeight(ref, tile, poly, point, height);
+}
+
+NavMeshStatus NavQuery::PolygonHeight(PolyRef ref, const NavMeshTile* tile, const NavMeshPoly* poly,
+                                      const float* point, float* height) const
+{
     if (poly->GetType() != kNavMeshPolyTypeOffMesh)
     {
         if (m_HeightProvider != nullptr)
             return m_HeightProvider->GetHeight(ref, point, height);
-        return DetailHeight(ref, point, height);
+        return DetailHeight(ref, tile, poly, point, height);
     }
     const float* v0 = NavMeshPolyVertex(tile, poly, 0);
     const float* v1 = NavMeshPolyVertex(tile, poly, 1);
@@ -208,8 +226,15 @@ NavMeshStatus NavQuery::DetailHeight(PolyRef ref, const float* point, float* hei
 {
     const NavMeshTile* tile;
     const NavMeshPoly* poly;
-    if (NavMeshStatusFailed(m_Mesh->GetTileAndPolyByRef(ref, &tile, &poly)) ||
-        poly->GetType() == kNavMeshPolyTypeOffMesh)
+    if (NavMeshStatusFailed(m_Mesh->GetTileAndPolyByRef(ref, &tile, &poly)))
+        return kNavMeshFailure | kNavMeshInvalidParam;
+    return DetailHeight(ref, tile, poly, point, height);
+}
+
+NavMeshStatus NavQuery::DetailHeight(PolyRef ref, const NavMeshTile* tile, const NavMeshPoly* poly,
+                                     const float* point, float* height) const
+{
+    if (poly->GetType() == kNavMeshPolyTypeOffMesh)
         return kNavMeshFailure | kNavMeshInvalidParam;
     const NavMeshDetailMesh& mesh = tile->detailMeshes[m_Mesh->GetPolyIndex(ref)];
     const bool highest = (tile->header->flags & 1) != 0;

@@ -13,10 +13,11 @@ enum : UInt32
 
 struct SearchNode
 {
-    float pos[3]; // where the search entered this polygon
-    float cost;   // from the start
-    float total;  // cost plus heuristic; the heap key
-    UInt32 flags; // parent index, open and closed bits
+    float pos[3];    // where the search entered this polygon
+    float cost;      // from the start
+    float total;     // cost plus heuristic; the heap key
+    float heuristic; // the path search's estimate to its end, worked out once per polygon
+    UInt32 flags;    // parent index, open and closed bits
     PolyRef id;
 
     UInt32 GetParentIndex() const { return flags & kSearchNodeParentMask; }
