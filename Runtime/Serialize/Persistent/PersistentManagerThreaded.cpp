@@ -95,11 +95,10 @@ Object* PersistentManager::ReadObjectThreaded(SerializedFile& file,
     Object* object = nullptr;
     file.ReadObject(identifier.localIdentifierInFile, instanceID, kCreateObjectFromNonMainThread,
                     isPersistent, nullptr, nullptr, &object);
-    {
-        // The main thread looks at queued entries under the integration mutex: write them under it too.
-        Mutex::AutoLock lock(m_IntegrationMutex);
-        entry->object = object;
-    }
+    // Written under the loading mutex, which every reader of an entry not yet completed holds (LoadObject);
+    // the main thread reads the object only once the entry is completed, which the integration mutex
+    // publishes below. One lock per object fewer on both threads.
+    entry->object = object;
     if (object != nullptr)
         object->AwakeFromLoadThreaded();
     Mutex::AutoLock lock(m_IntegrationMutex);
