@@ -105,7 +105,11 @@ void AwakeFromLoadQueue::WakeBucket(int bucket, AwakeFromLoadMode mode)
 
 void AwakeFromLoadQueue::AwakeFromLoadBucket(int bucket, AwakeFromLoadMode mode)
 {
-    std::sort(m_Buckets[bucket].begin(), m_Buckets[bucket].end(), ByInstanceID);
+    // A file's objects are queued in table order, which is their instance-ID order as well: a level's
+    // buckets usually come sorted and need only the check.
+    dynamic_array<Item>& items = m_Buckets[bucket];
+    if (!std::is_sorted(items.begin(), items.end(), ByInstanceID))
+        std::sort(items.begin(), items.end(), ByInstanceID);
     WakeBucket(bucket, mode);
 }
 

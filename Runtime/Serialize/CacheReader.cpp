@@ -84,7 +84,11 @@ void CachedReader::InitRead(CachedBlockLease& lease, UInt32 position, UInt32 siz
 UInt32 CachedReader::End()
 {
     const UInt32 position = GetPosition();
-    OutOfBoundsError(position, 0);
+    // A read that stayed in its range (the usual case) needs no call to the reporting check.
+    const bool inRange = !m_OutOfBoundsReported && position >= m_MinimumPosition &&
+                         position <= m_MaximumPosition && position <= m_FileLength;
+    if (!inRange)
+        OutOfBoundsError(position, 0);
     if (m_Block != -1)
     {
         if (m_Lease != nullptr)

@@ -382,16 +382,8 @@ bool SerializedFile::TakeMetadata(SerializedFileMetadata& metadata)
 }
 
 // ==== [object table] ==================================================================================
-const SerializedObjectInfo* SerializedFile::FindObject(SInt32 pathID) const
+const SerializedObjectInfo* SerializedFile::SearchObject(SInt32 pathID) const
 {
-    // Whole files are listed and read in table order: the entry after the one found last is tried
-    // first, which spares the binary search its cache misses on large tables. A stale hint only misses.
-    const size_t next = m_LastFoundObject + 1;
-    if (next < m_Objects.size() && m_Objects[next].pathID == pathID)
-    {
-        m_LastFoundObject = next;
-        return &m_Objects[next];
-    }
     std::vector<SerializedObjectInfo>::const_iterator found =
         std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
                          [](const SerializedObjectInfo& info, SInt32 id) { return info.pathID < id; });
@@ -399,11 +391,6 @@ const SerializedObjectInfo* SerializedFile::FindObject(SInt32 pathID) const
         return nullptr;
     m_LastFoundObject = size_t(found - m_Objects.begin());
     return &*found;
-}
-
-SerializedObjectInfo* SerializedFile::FindObject(SInt32 pathID)
-{
-    return const_cast<SerializedObjectInfo*>(static_cast<const SerializedFile*>(this)->FindObject(pathID));
 }
 
 bool SerializedFile::IsAvailable(SInt32 pathID) const
@@ -453,7 +440,7 @@ void SerializedFile::UpdateEqualState(Type& type)
     type.equal = type.oldType != nullptr && type.newType != nullptr && *type.oldType == *type.newType;
 }
 
-SerializedFile::Type& SerializedFile::PrepareType(SInt32 typeID, Object& object)
+SerializedFile::Type& SerializedFile::PrepareTypeSlow(SInt32 typeID, Object& object)
 {
     // Objects of one class usually follow each other; map nodes never move, so the entry can be kept.
     if (m_LastType == nullptr || m_LastTypeID != typeID)

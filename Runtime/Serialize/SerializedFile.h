@@ -121,11 +121,34 @@ private:
     bool ReadHeader();
     bool ReadMetadata(UInt32 metadataPosition, UInt32 metadataSize, UInt32 dataOffset, UInt32 dataEnd);
     bool TakeMetadata(SerializedFileMetadata& metadata);
-    const SerializedObjectInfo* FindObject(SInt32 pathID) const;
-    SerializedObjectInfo* FindObject(SInt32 pathID);
+    // Whole files are listed and read in table order: the entry after the one found last is tried
+    // first (inline, as objects are read from another library), which spares the binary search its
+    // cache misses on large tables. A stale hint only misses.
+    const SerializedObjectInfo* FindObject(SInt32 pathID) const
+    {
+        const size_t next = m_LastFoundObject + 1;
+        if (next < m_Objects.size() && m_Objects[next].pathID == pathID)
+        {
+            m_LastFoundObject = next;
+            return &m_Objects[next];
+        }
+        return SearchObject(pathID);
+    }
+    SerializedObjectInfo* FindObject(SInt32 pathID)
+    {
+        return const_cast<SerializedObjectInfo*>(static_cast<const SerializedFile*>(this)->FindObject(pathID));
+    }
+    const SerializedObjectInfo* SearchObject(SInt32 pathID) const;
     static void UpdateEqualState(Type& type);
-    // The class's generated tree is made when first needed, then compared with the stored one.
-    Type& PrepareType(SInt32 typeID, Object& object);
+    // The class's generated tree is made when first needed, then compared with the stored one. Objects
+    // of one class usually follow each other: the entry used last is answered inline.
+    Type& PrepareType(SInt32 typeID, Object& object)
+    {
+        if (m_LastType != nullptr && m_LastTypeID == typeID && m_LastType->newType != nullptr)
+            return *m_LastType;
+        return PrepareTypeSlow(typeID, object);
+    }
+    Type& PrepareTypeSlow(SInt32 typeID, Object& object);
     // The two object reads of ReadObject; both answer the bytes consumed.
     UInt32 ReadObjectPlain(Object& object, const SerializedObjectInfo& info, int options);
     UInt32 ReadObjectSafe(Object& object, const SerializedObjectInfo& info, const TypeTree& oldType,

@@ -99,8 +99,8 @@ PersistentManager::PersistentManager(int options, int cacheBlockCount)
 {
     m_ActivationQueue = ENGINE_NEW(ActivationQueue, kMemSerialization)(
         PersistentPoolAllocator<ThreadActivationEntry>(m_ActivationPool));
-    m_LoadingSet =
-        ENGINE_NEW(LoadingSet, kMemSerialization)(PersistentPoolAllocator<SInt32>(m_ActivationPool));
+    m_LoadingSet = ENGINE_NEW(LoadingSet, kMemSerialization)(kMemSerialization);
+    m_LoadingSet->set_empty_key(0);
 
     s_PersistentManager = this;
     PersistentManagerHooks hooks;

@@ -27,6 +27,8 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/BaseTypes.h"
+#include "Runtime/Utilities/DenseHashMap.h"
+#include "Runtime/Utilities/HashFunctions.h"
 
 #include <deque>
 #include <list>
@@ -293,7 +295,10 @@ private:
     typedef std::map<SInt32, SInt32> IndexMap; // sorted int -> int
 
     typedef std::list<ThreadActivationEntry, PersistentPoolAllocator<ThreadActivationEntry>> ActivationQueue;
-    typedef std::set<SInt32, std::less<SInt32>, PersistentPoolAllocator<SInt32>> LoadingSet;
+    // A hash set (the value is unused): a level's read inserts every object's ID once, and a tree node
+    // per ID cost a tenth of the loading thread's time. Instance ID 0 names no object and is never read,
+    // so it marks the empty buckets.
+    typedef DenseHashMap<SInt32, bool, IntegerHashFunctor> LoadingSet;
 
     // ---- helpers (PersistentManager.cpp) ----
     // Grows the slot arrays so that the index has an entry.
@@ -325,6 +330,9 @@ private:
     Object* ReadObjectThreaded(SerializedFile& file, const SerializedObjectIdentifier& identifier,
                                int instanceID, bool isPersistent, bool onlyOnce = false);
     void ClearLoadingSet();
+    // Makes room for `count` more IDs at once, so that a whole file's IDs do not rebuild the set at
+    // every doubling.
+    void ReserveLoadingSet(int count);
     // Removes the first queued entry of the ID and registers its object (the caller wakes it). queued
     // tells whether there was an entry; a not completed one stays, with an error, and gives null.
     Object* TakeThreadedObject(int instanceID, bool& queued);
@@ -346,7 +354,7 @@ private:
 
     // ---- guarded by the integration mutex ----
     bool m_AllowIntegration = false;
-    MemoryPool* m_ActivationPool; // nodes of the activation queue and the loading set
+    MemoryPool* m_ActivationPool; // nodes of the activation queue
     ActivationQueue* m_ActivationQueue;
     LoadingSet* m_LoadingSet; // IDs being read by the current threaded load
 };

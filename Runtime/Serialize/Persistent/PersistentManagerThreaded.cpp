@@ -31,7 +31,7 @@ void StepProgress(ProgressInfo* progress)
 ThreadActivationEntry* PersistentManager::CreateThreadActivationEntry(int instanceID, bool onlyOnce)
 {
     Mutex::AutoLock lock(m_IntegrationMutex);
-    if (!m_LoadingSet->insert(instanceID).second && onlyOnce)
+    if (!m_LoadingSet->insert(std::make_pair(instanceID, true)).second && onlyOnce)
         return nullptr;
     ThreadActivationEntry entry;
     entry.instanceID = instanceID;
@@ -46,10 +46,16 @@ void PersistentManager::ClearLoadingSet()
     m_LoadingSet->clear();
 }
 
+void PersistentManager::ReserveLoadingSet(int count)
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    m_LoadingSet->resize(m_LoadingSet->size() + size_t(std::max(count, 0)));
+}
+
 bool PersistentManager::IsThreadLoadedOrLoading(int instanceID)
 {
     Mutex::AutoLock lock(m_IntegrationMutex);
-    if (m_LoadingSet->count(instanceID) != 0)
+    if (m_LoadingSet->find(instanceID) != m_LoadingSet->end())
         return true;
     return std::any_of(m_ActivationQueue->begin(), m_ActivationQueue->end(),
                        [instanceID](const ThreadActivationEntry& entry)
@@ -95,11 +101,10 @@ Object* PersistentManager::ReadObjectThreaded(SerializedFile& file,
     Object* object = nullptr;
     file.ReadObject(identifier.localIdentifierInFile, instanceID, kCreateObjectFromNonMainThread,
                     isPersistent, nullptr, nullptr, &object);
-    {
-        // The main thread looks at queued entries under the integration mutex: write them under it too.
-        Mutex::AutoLock lock(m_IntegrationMutex);
-        entry->object = object;
-    }
+    // Written under the loading mutex, which every reader of an entry not yet completed holds (LoadObject);
+    // the main thread reads the object only once the entry is completed, which the integration mutex
+    // publishes below. One lock per object fewer on both threads.
+    entry->object = object;
     if (object != nullptr)
         object->AwakeFromLoadThreaded();
     Mutex::AutoLock lock(m_IntegrationMutex);
@@ -204,6 +209,7 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path,
     if (!preallocate)
         ZeroLoadedInstanceIDs(ids.data(), count);
 
+    ReserveLoadingSet(count);
     PushActiveNameSpace(index);
     for (int i = 0; i < count; ++i)
     {
