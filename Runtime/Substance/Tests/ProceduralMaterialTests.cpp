@@ -430,3 +430,20 @@ TEST_F(ProceduralMaterialTest, ALoadWaitsForItsBatchAndAWaitWithNothingOpenCheck
     EXPECT_EQ(1, progress.processedItems);
     EXPECT_FLOAT_EQ(1.0f, published);
 }
+
+TEST_F(ProceduralMaterialTest, ReloadingAllTexturesRegeneratesGeneratedOutputsIntoNewDeviceTextures)
+{
+    ProceduralMaterial* material = MakeMaterial(0);
+    material->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    GetSubstanceSystem()->WaitForMaterial(material);
+    ProceduralTexture* texture = material->GetTextures()[0];
+    ASSERT_TRUE(texture->HasBeenGenerated());
+    m_Device.ClearLog();
+    Texture::ReloadAllTextures();
+    GetSubstanceSystem()->WaitForMaterial(material);
+    EXPECT_EQ(1, m_Device.CountCalls("UploadTexture2D("));
+    EXPECT_EQ(ProceduralTexture::kStateGenerated, texture->GetState());
+    EXPECT_EQ(8, texture->GetDataWidth());
+    EXPECT_EQ(size_t(8 * 4 * 4), texture->GetBakedData().size());
+    EXPECT_EQ(1, GetSubstanceSystem()->GetProcessorUsage()); // restored after the reload's wait
+}
