@@ -98,6 +98,8 @@ public:
     bool RebuildTexturesImmediately();
     void CloneTextures();
     ProceduralMaterial* Clone();
+    // Instances for an owner are clones: they share the textures until their first rebuild clones them.
+    Material* ProduceInstance() override { return Clone(); }
     ProceduralTexture* GetGeneratedTexture(const std::string& name);
     void ReleaseSubstanceData();
     // Called by the substance system's update for animated materials: sets "$time" and rebuilds every
