@@ -30,6 +30,9 @@
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Substance/ProceduralMaterial.h"
+#include "Runtime/Substance/ProceduralTexture.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Video/MovieTexture.h"
 
@@ -249,6 +252,41 @@ SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, OnRenderObjectIsCalledOncePerCameraEac
 
 // The game's PrimitiveRow script makes each primitive through GameObject.CreatePrimitive: the built-in
 // mesh, a collider that fits it and the default material; a number that names no type makes nothing.
+// The procedural quad's texture is generated while level 0 loads, in its first tint (1, 0.5, 0); one
+// second in its script sets the tint to green and rebuilds it: the same ramp and noise then show in green
+// alone, and the script logs once the material no longer processes.
+SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, TheProceduralQuadIsRegeneratedGreenWhenItsScriptChangesTheTint)
+{
+    AddLogListener(RecordScriptLog);
+    GameObject* quad = FindGameObject("Procedural Quad");
+    ASSERT_NE(quad, nullptr);
+    const MeshRenderer* renderer = quad->QueryComponent<MeshRenderer>();
+    ProceduralMaterial* material = dynamic_pptr_cast<ProceduralMaterial>(renderer->GetMaterial(0));
+    ASSERT_NE(material, nullptr);
+    ASSERT_EQ(material->GetTextures().size(), 1u);
+    ProceduralTexture* texture = material->GetTextures()[0];
+    EXPECT_TRUE(texture->HasBeenGenerated());
+    const int side = 64;
+    std::vector<ColorRGBA32> before(side * side), after(side * side);
+    ASSERT_TRUE(texture->GetPixels32(side, side, before.data()));
+    for (int frame = 0; frame < 600 && !ScriptLogged("Procedural: texture regenerated"); ++frame)
+        EXPECT_TRUE(PlayerLoop(true));
+    EXPECT_TRUE(ScriptLogged("Procedural: tint set to green, rebuilding")) << s_ScriptLog;
+    EXPECT_TRUE(ScriptLogged("Procedural: texture regenerated")) << s_ScriptLog;
+    ASSERT_TRUE(texture->GetPixels32(side, side, after.data()));
+    int lit = 0;
+    for (int i = 0; i < side * side; ++i)
+    {
+        EXPECT_NEAR(before[i].g, before[i].r / 2, 1) << i;
+        EXPECT_EQ(before[i].b, 0) << i;
+        EXPECT_EQ(after[i].r, 0) << i;
+        EXPECT_EQ(after[i].g, before[i].r) << i;
+        EXPECT_EQ(after[i].b, 0) << i;
+        lit += after[i].g > 0 ? 1 : 0;
+    }
+    EXPECT_GT(lit, side * side / 2);
+}
+
 SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, CreatePrimitiveMakesEachPrimitiveWithMeshColliderAndMaterial)
 {
     AddLogListener(RecordScriptLog);

@@ -253,6 +253,16 @@ void Texture::SetGlobalProperty(FastPropertyName name)
         texEnv->ResetMatrix();
 }
 
+namespace
+{
+void (*s_AfterReloadAllTextures)() = nullptr;
+} // namespace
+
+void Texture::SetAfterReloadAllTextures(void (*callback)())
+{
+    s_AfterReloadAllTextures = callback;
+}
+
 void Texture::ReloadAllTextures()
 {
     // Every texture in memory, and every one the persistent manager has handed an ID to without its
@@ -269,4 +279,6 @@ void Texture::ReloadAllTextures()
         if (texture != nullptr)
             static_cast<Texture*>(texture)->ReloadToGfxDevice();
     }
+    if (s_AfterReloadAllTextures != nullptr)
+        s_AfterReloadAllTextures();
 }

@@ -87,6 +87,9 @@ public:
     // Every texture in memory, and every texture object of a serialized file that has an instance ID
     // but is not read yet (it is read first), re-creates its device texture.
     static void ReloadAllTextures();
+    // Runs after every reload of all textures: procedural materials regenerate their outputs then (their
+    // area sits above the textures and installs it). Null: none.
+    static void SetAfterReloadAllTextures(void (*callback)());
 
 protected:
     ~Texture() override;

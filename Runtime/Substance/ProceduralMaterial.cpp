@@ -4,12 +4,14 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Substance/ProceduralTexture.h"
 #include "Runtime/Substance/SubstanceArchive.h"
 #include "Runtime/Substance/SubstanceSystem.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <cstring>
 
 IMPLEMENT_CLASS(ProceduralMaterial)
@@ -232,6 +234,37 @@ void ProceduralMaterial::UpdateAnimation(float time)
     m_LastAnimationTime = time;
     SetProceduralVector("$time", Vector4f(time, 0, 0, 0));
     RebuildTextures();
+}
+
+void ReloadAllProceduralMaterials()
+{
+    SubstanceSystem* system = GetSubstanceSystem();
+    std::vector<SInt32> instanceIDs;
+    Object::FindAllDerivedObjects(ClassID(ProceduralMaterial), &instanceIDs);
+    if (PersistentManager* persistentManager = GetPersistentManagerPtr())
+        persistentManager->FindInstanceIDsOfClass(ClassID(ProceduralMaterial), instanceIDs);
+    std::sort(instanceIDs.begin(), instanceIDs.end());
+    instanceIDs.erase(std::unique(instanceIDs.begin(), instanceIDs.end()), instanceIDs.end());
+    if (instanceIDs.empty() || system == nullptr)
+        return;
+    system->WaitForBatch(nullptr);
+    for (SInt32 instanceID : instanceIDs)
+    {
+        ProceduralMaterial* material = static_cast<ProceduralMaterial*>(FindOrReadObject(instanceID));
+        if (material == nullptr)
+            continue;
+        for (ProceduralTexture* texture : material->GetTextures())
+            if (texture != nullptr)
+                texture->ResetUploadParameters();
+        if (material->GetLoadingBehavior() != ProceduralMaterial::kBakeAndDiscard)
+            material->RebuildTextures();
+        else
+            for (ProceduralTexture* texture : material->GetTextures())
+                if (texture != nullptr)
+                    texture->ReloadToGfxDevice();
+    }
+    ScopedProcessorUsage allCores(*system, 3);
+    system->WaitForBatch(nullptr);
 }
 
 ProceduralTexture* ProceduralMaterial::GetGeneratedTexture(const std::string& name)

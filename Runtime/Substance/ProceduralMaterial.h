@@ -53,6 +53,10 @@ struct SubstanceTextureInputRecord
     SubstanceTextureInputRecord& operator=(const SubstanceTextureInputRecord&) = delete;
 };
 
+// After every texture was reloaded (a master texture limit change, a device reset): every procedural
+// material's textures recreate their device textures from a new generation, baked-only materials re-upload.
+void ReloadAllProceduralMaterials();
+
 // Releases the kit handle, the linked data (unless it is the archive's stored copy) and the record.
 void DestroySubstanceData(SubstanceData* data, const UInt8* archiveCopy);
 
@@ -94,6 +98,8 @@ public:
     bool RebuildTexturesImmediately();
     void CloneTextures();
     ProceduralMaterial* Clone();
+    // Instances for an owner are clones: they share the textures until their first rebuild clones them.
+    Material* ProduceInstance() override { return Clone(); }
     ProceduralTexture* GetGeneratedTexture(const std::string& name);
     void ReleaseSubstanceData();
     // Called by the substance system's update for animated materials: sets "$time" and rebuilds every

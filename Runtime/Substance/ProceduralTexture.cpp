@@ -186,7 +186,9 @@ void ProceduralTexture::ApplyOutput(SubstanceTexture& output)
 
 void ProceduralTexture::ReloadToGfxDevice()
 {
-    if (m_BakedParameters.width == 0)
+    // A generated output keeps its device texture: the baked fields then hold a readable material's CPU
+    // copy of the first level only, which must not replace the uploaded chain (nor be emptied).
+    if (m_BakedParameters.width == 0 || m_State == kStateGenerated)
         return;
     if (!m_BakedData.empty())
         UploadBakedData();

@@ -65,11 +65,13 @@ void CreateSubstanceSystem()
 {
     gSubstanceSystem = new SubstanceSystem();
     SetProceduralLoadingHooks({&BeginLoadingBatch, &WaitForLoadingBatch, &UpdateWhileLoading});
+    Texture::SetAfterReloadAllTextures(&ReloadAllProceduralMaterials);
 }
 
 void DestroySubstanceSystem()
 {
     SetProceduralLoadingHooks({nullptr, nullptr, nullptr});
+    Texture::SetAfterReloadAllTextures(nullptr);
     delete gSubstanceSystem;
     gSubstanceSystem = nullptr;
 }

@@ -141,6 +141,23 @@ private:
     Semaphore m_Wake;
 };
 
+// Sets a processor usage for its lifetime and restores the one before.
+class ScopedProcessorUsage
+{
+public:
+    ScopedProcessorUsage(SubstanceSystem& system, int usage) : m_System(system), m_Saved(system.GetProcessorUsage())
+    {
+        m_System.SetProcessorUsage(usage);
+    }
+    ~ScopedProcessorUsage() { m_System.SetProcessorUsage(m_Saved); }
+    ScopedProcessorUsage(const ScopedProcessorUsage&) = delete;
+    ScopedProcessorUsage& operator=(const ScopedProcessorUsage&) = delete;
+
+private:
+    SubstanceSystem& m_System;
+    int m_Saved;
+};
+
 SubstanceSystem* GetSubstanceSystem();
 void CreateSubstanceSystem();
 void DestroySubstanceSystem();

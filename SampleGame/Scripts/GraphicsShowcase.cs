@@ -75,3 +75,35 @@ public class LineOverlay : MonoBehaviour
         GL.PopMatrix();
     }
 }
+
+// The procedural quad: one second in, the "tint" input of its procedural material turns green and its
+// texture is rebuilt on the substance worker; the log says when the material no longer processes.
+public class ProceduralTint : MonoBehaviour
+{
+    ProceduralMaterial material;
+    bool tinted;
+    bool reported;
+
+    void Start()
+    {
+        material = ((Renderer)renderer).sharedMaterial as ProceduralMaterial;
+    }
+
+    void Update()
+    {
+        if (material == null || reported)
+            return;
+        if (!tinted && Time.time >= 1.0f)
+        {
+            material.SetProceduralColor("tint", new Color(0, 1, 0, 1));
+            material.RebuildTextures();
+            tinted = true;
+            Debug.Log("Procedural: tint set to green, rebuilding");
+        }
+        else if (tinted && !material.isProcessing)
+        {
+            reported = true;
+            Debug.Log("Procedural: texture regenerated");
+        }
+    }
+}

@@ -539,6 +539,14 @@ void Material::CopyPropertiesFromMaterial(Material& source)
     TakeShaderQueue(GetShader());
 }
 
+Material* Material::ProduceInstance()
+{
+    Material* instance = Object::Produce<Material>();
+    instance->Reset();
+    instance->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return instance;
+}
+
 Material* Material::InstantiateForOwner(Material* material, Object* owner, bool quiet)
 {
     if (!material)
@@ -552,9 +560,7 @@ Material* Material::InstantiateForOwner(Material* material, Object* owner, bool 
         ErrorStringObject("Instantiating material due to calling renderer.material during edit mode. This will leak "
                           "materials into the scene. You most likely want to use renderer.sharedMaterial instead.",
                           ownerID);
-    Material* instance = Object::Produce<Material>();
-    instance->Reset();
-    instance->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    Material* instance = material->ProduceInstance();
     instance->SetName((std::string(material->GetName()) + " (Instance)").c_str());
     instance->m_Shader = material->m_Shader;
     instance->m_Owner = ownerID;

@@ -104,6 +104,9 @@ public:
     // material itself when owner already owns it, else an instance owned by owner ("Default-Diffuse.mat"
     // for a null material); outside play, unless quiet, instancing is reported as a leak.
     static Material* InstantiateForOwner(Material* material, Object* owner, bool quiet);
+    // The new, awake material an instance starts from: a plain material, or a copy of its own kind that a
+    // derived material makes (procedural materials clone their inputs and outputs).
+    virtual Material* ProduceInstance();
     void Lerp(Material& start, Material& end, float t);
 
 protected:

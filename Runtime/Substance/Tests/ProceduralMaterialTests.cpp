@@ -430,3 +430,53 @@ TEST_F(ProceduralMaterialTest, ALoadWaitsForItsBatchAndAWaitWithNothingOpenCheck
     EXPECT_EQ(1, progress.processedItems);
     EXPECT_FLOAT_EQ(1.0f, published);
 }
+
+TEST_F(ProceduralMaterialTest, ReloadingAllTexturesRegeneratesGeneratedOutputsIntoNewDeviceTextures)
+{
+    ProceduralMaterial* material = MakeMaterial(0);
+    material->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    GetSubstanceSystem()->WaitForMaterial(material);
+    ProceduralTexture* texture = material->GetTextures()[0];
+    ASSERT_TRUE(texture->HasBeenGenerated());
+    m_Device.ClearLog();
+    Texture::ReloadAllTextures();
+    GetSubstanceSystem()->WaitForMaterial(material);
+    // One upload after the reload, into a new device texture: its record was reset (0 x 0, format 41).
+    const std::string upload = "UploadTexture2D(" + std::to_string(texture->GetTextureID()) + ", ";
+    EXPECT_EQ(1, m_Device.CountCalls(upload.c_str()));
+    EXPECT_EQ(ProceduralTexture::kStateGenerated, texture->GetState());
+    EXPECT_EQ(8, texture->GetDataWidth());
+    EXPECT_EQ(size_t(8 * 4 * 4), texture->GetBakedData().size());
+    EXPECT_EQ(1, GetSubstanceSystem()->GetProcessorUsage()); // restored after the reload's wait
+}
+
+TEST_F(ProceduralMaterialTest, AnInstanceIsACloneSharingTheTexturesUntilItsFirstRebuild)
+{
+    ProceduralMaterial* source = MakeMaterial(0);
+    source->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    GetSubstanceSystem()->WaitForMaterial(source);
+    ProceduralTexture* shared = source->GetTextures()[0];
+
+    Material* instance = Material::InstantiateForOwner(source, m_Archive, true);
+    ASSERT_TRUE(instance->IsDerivedFrom(ClassID(ProceduralMaterial)));
+    ProceduralMaterial* clone = static_cast<ProceduralMaterial*>(instance);
+    EXPECT_EQ(std::string("Constant (Instance)"), clone->GetName());
+    EXPECT_TRUE(clone->HasFlag(ProceduralMaterial::kFlagCloneTextures));
+    EXPECT_EQ(shared, clone->GetTextures()[0]);
+
+    clone->SetProceduralVector("tint", Vector4f(0, 1, 0, 1));
+    clone->RebuildTexturesImmediately();
+    ProceduralTexture* own = clone->GetTextures()[0];
+    ASSERT_NE(shared, own);
+    EXPECT_EQ(clone, own->GetProceduralMaterial());
+    EXPECT_TRUE(own->HasBeenGenerated());
+    ColorRGBA32 pixels[8 * 4];
+    ASSERT_TRUE(own->GetPixels32(8, 4, pixels));
+    EXPECT_EQ(255, pixels[3].g);
+    EXPECT_EQ(0, pixels[3].r);
+    // The source keeps its own texture and tint.
+    ASSERT_TRUE(shared->GetPixels32(8, 4, pixels));
+    EXPECT_NEAR(51, pixels[3].r, 1);
+    m_Made.push_back(clone);
+    m_Made.push_back(own);
+}
