@@ -37,6 +37,7 @@ const BindingGroup kBindingGroups[] = {
     {"ZeltaEngineGUIStyle", &Export_ZeltaEngineGUIStyle},
     {"ZeltaEngineGUIElements", &Export_ZeltaEngineGUIElements},
     {"ZeltaEngineText", &Export_ZeltaEngineText},
+    {"ZeltaEngineNetwork", &Export_ZeltaEngineNetwork},
 };
 } // namespace
 

@@ -1,0 +1,71 @@
+using ZeltaEngine;
+
+namespace TestGame
+{
+    // The multiplayer layer as a script sees it: the server's state, view IDs, settings and host lists.
+    public static class NetworkFixture
+    {
+        public static string ServerState()
+        {
+            return Outcome.Of(() =>
+            {
+                NetworkConnectionError error = Network.InitializeServer(4, 0, false);
+                return error + " " + Network.isServer + " " + Network.isClient + " " + Network.peerType + " " +
+                       Network.player + " " + Network.connections.Length + " " + (Network.player.port > 0);
+            });
+        }
+
+        public static string ViewIDs()
+        {
+            return Outcome.Of(() =>
+            {
+                NetworkViewID first = Network.AllocateViewID();
+                NetworkViewID second = Network.AllocateViewID();
+                NetworkViewID copy = first;
+                return first + " | " + second + " | " + first.isMine + " " + first.owner + " " + (first == second) +
+                       " " + (first == copy) + " " + (NetworkViewID.unassigned == new NetworkViewID()) + " " +
+                       NetworkViewID.unassigned;
+            });
+        }
+
+        public static string Settings()
+        {
+            return Outcome.Of(() =>
+            {
+                Network.natFacilitatorIP = "10.1.2.3";
+                Network.natFacilitatorPort = 50006;
+                Network.connectionTesterPort = 10800;
+                Network.connectionTesterIP = "10.4.5.6";
+                Network.sendRate = 30;
+                Network.minimumAllocatableViewIDs = 150;
+                MasterServer.ipAddress = "127.0.0.1";
+                MasterServer.port = 23470;
+                MasterServer.updateRate = 3;
+                return Network.natFacilitatorIP + ":" + Network.natFacilitatorPort + " " + Network.connectionTesterIP +
+                       ":" + Network.connectionTesterPort + " " + Network.sendRate + " " +
+                       Network.minimumAllocatableViewIDs + " " + MasterServer.ipAddress + ":" + MasterServer.port +
+                       " " + MasterServer.updateRate + " " +
+                       (Network.GetLastPing(new NetworkPlayer(5)) == Network.GetAveragePing(new NetworkPlayer(5)));
+            });
+        }
+
+        public static string ConnectWithNullList()
+        {
+            return Outcome.Of(() => Network.Connect((string[])null, 25000).ToString());
+        }
+
+        public static string Hosts()
+        {
+            return Outcome.Of(() =>
+            {
+                HostData[] hosts = MasterServer.PollHostList();
+                string text = hosts.Length.ToString();
+                foreach (HostData host in hosts)
+                    text += " " + host.gameType + "/" + host.gameName + "/" + host.ip.Length + "/" +
+                            string.Join(",", host.ip) + "/" + host.port + "/" + host.useNat + "/" +
+                            host.passwordProtected + "/" + host.comment + "/" + host.guid;
+                return text;
+            });
+        }
+    }
+}

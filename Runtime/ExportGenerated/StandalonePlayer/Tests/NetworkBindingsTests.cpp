@@ -1,0 +1,68 @@
+// The networking group as scripts use it: a server's state, view IDs, the settings written straight
+// and through the managers, a connection to a null address list, and host lists.
+
+#include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
+#include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Network/NetworkManager.h"
+
+namespace
+{
+class NetworkBindings : public BindingTest
+{
+protected:
+    void SetUp() override
+    {
+        BindingTest::SetUp();
+        EnsureManager(ManagerContext::kNetworkManager, ClassID(NetworkManager));
+        EnsureManager(ManagerContext::kMasterServerInterface, ClassID(MasterServerInterface));
+    }
+    void TearDown() override
+    {
+        GetNetworkManagerPtr()->NetworkOnApplicationQuit();
+        GetMasterServerInterfacePtr()->NetworkOnApplicationQuit();
+        BindingTest::TearDown();
+    }
+};
+
+TEST_F(NetworkBindings, AServerSeesItselfAndAllocatesItsViewIDs)
+{
+    EXPECT_EQ(Call("NetworkFixture", "ServerState"), "NoError True False Server 0 0 True");
+    EXPECT_EQ(Call("NetworkFixture", "ViewIDs"),
+              "AllocatedID: 1 | AllocatedID: 2 | True 0 False True True AllocatedID: 0");
+}
+
+TEST_F(NetworkBindings, SettingsKeepTheOtherHalfOfTheirAddress)
+{
+    EXPECT_EQ(Call("NetworkFixture", "Settings"),
+              "10.1.2.3:50006 10.4.5.6:10800 30 150 127.0.0.1:23470 3 True");
+    EXPECT_EQ(Call("NetworkFixture", "ConnectWithNullList"), "EmptyConnectTarget");
+}
+
+TEST_F(NetworkBindings, HostListsBecomeManagedRecords)
+{
+    EXPECT_EQ(Call("NetworkFixture", "Hosts"), "0");
+    // One host as a reply from the master server lists it.
+    DatabaseTable table;
+    DatabaseTable::Row row;
+    for (UInt32 column = 0; column < 13; ++column)
+    {
+        table.columns.push_back({"c", kHostRowCellTypes[column]});
+        row.cells.push_back({column, DatabaseCell()});
+    }
+    row.cells[4].second.number = 1;
+    row.cells[5].second.text = "Arena";
+    row.cells[9].second.bytes.assign(32, 0);
+    std::memcpy(row.cells[9].second.bytes.data(), "10.0.0.1", 8);
+    std::memcpy(row.cells[9].second.bytes.data() + 16, "10.0.0.2", 8);
+    row.cells[10].second.number = 25000;
+    row.cells[11].second.text = "42";
+    row.cells[12].second.text = "hi";
+    table.rows.push_back(row);
+    BitStream reply;
+    WriteDatabaseQueryReply(reply, table);
+    Packet packet;
+    packet.data.assign(reply.GetData(), reply.GetData() + reply.GetNumberOfBytesUsed());
+    GetMasterServerInterfacePtr()->HandlePacket(packet);
+    EXPECT_EQ(Call("NetworkFixture", "Hosts"), "1 /Arena/2/10.0.0.1,10.0.0.2/25000/True/False/hi/42");
+}
+} // namespace
