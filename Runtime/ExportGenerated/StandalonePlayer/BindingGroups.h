@@ -41,7 +41,7 @@ void Export_ZeltaEngineGUI();
 void Export_ZeltaEngineGUIStyle();
 void Export_ZeltaEngineGUIElements();
 void Export_ZeltaEngineText();
-void Export_ZeltaEngineNetwork(); // Network, NetworkPlayer, NetworkViewID and MasterServer
+void Export_ZeltaEngineNetwork(); // Network, NetworkPlayer, NetworkViewID, NetworkView, Ping, MasterServer
 
 // One function behind two names: DontDestroyOnLoad of Object and of Application.
 void Object_CUSTOM_DontDestroyOnLoad(MonoObject* target);

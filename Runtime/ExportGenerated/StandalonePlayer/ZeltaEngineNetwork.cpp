@@ -5,6 +5,7 @@
 #include "PlatformDependent/Linux/MonoFunctions.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/NetworkBindings.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -598,7 +599,9 @@ void MasterServer_Set_dedicatedServer(ScriptingBool dedicated)
     ENTRY("ZeltaEngine.NetworkViewID::INTERNAL_CALL_Internal_GetString",                                     \
           NetworkViewID_CUSTOM_INTERNAL_CALL_Internal_GetString)                                             \
     ENTRY("ZeltaEngine.NetworkViewID::INTERNAL_CALL_Internal_Compare",                                       \
-          NetworkViewID_CUSTOM_INTERNAL_CALL_Internal_Compare)                                               \
+          NetworkViewID_CUSTOM_INTERNAL_CALL_Internal_Compare)
+
+#define MASTER_SERVER_BINDINGS(ENTRY)                                                                        \
     ENTRY("ZeltaEngine.MasterServer::get_ipAddress", MasterServer_Get_ipAddress)                             \
     ENTRY("ZeltaEngine.MasterServer::set_ipAddress", MasterServer_Set_ipAddress)                             \
     ENTRY("ZeltaEngine.MasterServer::get_port", MasterServer_Get_port)                                       \
@@ -619,12 +622,19 @@ void MasterServer_Set_dedicatedServer(ScriptingBool dedicated)
 const char* const kNetworkBindingNames[] = {NETWORK_BINDINGS(BINDING_NAME) nullptr};
 const void* const kNetworkBindingFunctions[] = {NETWORK_BINDINGS(BINDING_ENTRY) nullptr};
 static_assert(std::size(kNetworkBindingNames) == std::size(kNetworkBindingFunctions));
+const char* const kMasterServerBindingNames[] = {MASTER_SERVER_BINDINGS(BINDING_NAME) nullptr};
+const void* const kMasterServerBindingFunctions[] = {MASTER_SERVER_BINDINGS(BINDING_ENTRY) nullptr};
+static_assert(std::size(kMasterServerBindingNames) == std::size(kMasterServerBindingFunctions));
 #undef BINDING_NAME
 #undef BINDING_ENTRY
 #undef NETWORK_BINDINGS
+#undef MASTER_SERVER_BINDINGS
 } // namespace
 
 void Export_ZeltaEngineNetwork()
 {
     RegisterInternalCallTable(kNetworkBindingNames, kNetworkBindingFunctions);
+    RegisterNetworkViewBindings();
+    RegisterPingBindings();
+    RegisterInternalCallTable(kMasterServerBindingNames, kMasterServerBindingFunctions);
 }

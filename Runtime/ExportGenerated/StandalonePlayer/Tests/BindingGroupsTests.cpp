@@ -674,6 +674,12 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
             Qualify("NetworkViewID",
                     {"get_unassigned", "INTERNAL_CALL_Internal_IsMine", "INTERNAL_CALL_Internal_GetOwner",
                      "INTERNAL_CALL_Internal_GetString", "INTERNAL_CALL_Internal_Compare"}),
+            Qualify("NetworkView",
+                    {"Internal_RPC", "Internal_RPC_Target", "get_observed", "set_observed",
+                     "get_stateSynchronization", "set_stateSynchronization", "Internal_GetViewID",
+                     "INTERNAL_CALL_Internal_SetViewID", "get_group", "set_group", "SetScope", "INTERNAL_CALL_Find"}),
+            Qualify("NetworkMessageInfo", {"NullNetworkView"}),
+            Qualify("Ping", {".ctor", "DestroyPing", "get_isDone", "get_time", "get_ip"}),
             Qualify("MasterServer",
                     {"get_ipAddress", "set_ipAddress", "get_port", "set_port", "RequestHostList",
                      "PollHostList", "RegisterHost", "UnregisterHost", "ClearHostList", "get_updateRate",
@@ -756,7 +762,8 @@ TEST_F(BindingCensus, EveryGraphicsNameIsBoundAndEveryBoundNameDeclared)
 // The networking group: every internal call the assembly declares for its classes is bound, and only those.
 TEST_F(BindingCensus, EveryNetworkingNameIsBoundAndEveryBoundNameDeclared)
 {
-    const std::vector<std::string> classes = {"Network", "NetworkPlayer", "NetworkViewID", "MasterServer"};
+    const std::vector<std::string> classes = {"Network",         "NetworkPlayer",      "NetworkViewID", "NetworkView",
+                                              "NetworkMessageInfo", "Ping", "MasterServer"};
     std::set<std::string> declared;
     for (const std::string& name :
          CallStrings("CensusFixture", "InternalCallNames", {StringVectorToScriptingArray(classes)}))

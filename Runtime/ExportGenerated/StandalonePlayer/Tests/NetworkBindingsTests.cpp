@@ -4,6 +4,7 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 
 namespace
 {
@@ -64,5 +65,26 @@ TEST_F(NetworkBindings, HostListsBecomeManagedRecords)
     packet.data.assign(reply.GetData(), reply.GetData() + reply.GetNumberOfBytesUsed());
     GetMasterServerInterfacePtr()->HandlePacket(packet);
     EXPECT_EQ(Call("NetworkFixture", "Hosts"), "1 /Arena/2/10.0.0.1,10.0.0.2/25000/True/False/hi/42");
+}
+TEST_F(NetworkBindings, AViewIsConfiguredAndFoundFromAScript)
+{
+    EXPECT_EQ(Call("NetworkFixture", "ServerState"), "NoError True False Server 0 0 True");
+    GameObject& object = NewGameObject("Viewed");
+    NetworkView& view = *static_cast<NetworkView*>(AddComponent(object, ClassID(NetworkView)));
+    MonoObject* wrapper = ObjectToScriptingObject(&view);
+    LogModeRecorder log;
+    EXPECT_EQ(Call("NetworkViewFixture", "View", {wrapper}),
+              "Transform Unreliable 7 AllocatedID: 1 True False True");
+    EXPECT_EQ(LogModeRecorder::Count("Groups must be between 0 and 31."), 1);
+    EXPECT_EQ(
+        LogModeRecorder::Count("Player index 9 not found when setting scope in network view AllocatedID: 1"),
+        1);
+    DestroyObjectHighLevel(&object);
+    EXPECT_EQ(Call("NetworkViewFixture", "View", {wrapper}), "NullReferenceException: ");
+}
+
+TEST_F(NetworkBindings, ADestroyedPingIsNeverDone)
+{
+    EXPECT_EQ(Call("NetworkViewFixture", "PingThenDestroy"), "127.0.0.1 False -1");
 }
 } // namespace

@@ -69,3 +69,39 @@ namespace TestGame
         }
     }
 }
+
+namespace TestGame
+{
+    // A network view and a ping as scripts use them.
+    public static class NetworkViewFixture
+    {
+        public static string View(NetworkView view)
+        {
+            return Outcome.Of(() =>
+            {
+                string observed = view.observed == null ? "none" : view.observed.GetType().Name;
+                view.stateSynchronization = NetworkStateSynchronization.Unreliable;
+                view.group = 7;
+                view.group = -1; // refused
+                NetworkViewID id = Network.AllocateViewID();
+                view.viewID = id;
+                bool found = NetworkView.Find(id) == view;
+                bool scoped = view.SetScope(new NetworkPlayer(9), false);
+                view.observed = null;
+                return observed + " " + view.stateSynchronization + " " + view.group + " " + view.viewID + " " +
+                       found + " " + scoped + " " + (view.observed == null);
+            });
+        }
+
+        public static string PingThenDestroy()
+        {
+            return Outcome.Of(() =>
+            {
+                Ping ping = new Ping("127.0.0.1");
+                string ip = ping.ip;
+                ping.DestroyPing();
+                return ip + " " + ping.isDone + " " + ping.time;
+            });
+        }
+    }
+}
