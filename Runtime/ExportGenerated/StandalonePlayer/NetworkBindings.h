@@ -4,4 +4,5 @@
 // class order.
 
 void RegisterNetworkViewBindings(); // NetworkView and NetworkMessageInfo
+void RegisterBitStreamBindings();
 void RegisterPingBindings();

@@ -635,6 +635,7 @@ void Export_ZeltaEngineNetwork()
 {
     RegisterInternalCallTable(kNetworkBindingNames, kNetworkBindingFunctions);
     RegisterNetworkViewBindings();
+    RegisterBitStreamBindings();
     RegisterPingBindings();
     RegisterInternalCallTable(kMasterServerBindingNames, kMasterServerBindingFunctions);
 }

@@ -679,6 +679,10 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                      "get_stateSynchronization", "set_stateSynchronization", "Internal_GetViewID",
                      "INTERNAL_CALL_Internal_SetViewID", "get_group", "set_group", "SetScope", "INTERNAL_CALL_Find"}),
             Qualify("NetworkMessageInfo", {"NullNetworkView"}),
+            Qualify("BitStream",
+                    {"Serializeb", "Serializec", "Serializes", "Serializei", "Serializef",
+                     "INTERNAL_CALL_Serializeq", "INTERNAL_CALL_Serializev", "INTERNAL_CALL_Serializen",
+                     "get_isReading", "get_isWriting", "Serialize"}),
             Qualify("Ping", {".ctor", "DestroyPing", "get_isDone", "get_time", "get_ip"}),
             Qualify("MasterServer",
                     {"get_ipAddress", "set_ipAddress", "get_port", "set_port", "RequestHostList",
@@ -763,7 +767,7 @@ TEST_F(BindingCensus, EveryGraphicsNameIsBoundAndEveryBoundNameDeclared)
 TEST_F(BindingCensus, EveryNetworkingNameIsBoundAndEveryBoundNameDeclared)
 {
     const std::vector<std::string> classes = {"Network",         "NetworkPlayer",      "NetworkViewID", "NetworkView",
-                                              "NetworkMessageInfo", "Ping", "MasterServer"};
+                                              "NetworkMessageInfo", "BitStream", "Ping", "MasterServer"};
     std::set<std::string> declared;
     for (const std::string& name :
          CallStrings("CensusFixture", "InternalCallNames", {StringVectorToScriptingArray(classes)}))

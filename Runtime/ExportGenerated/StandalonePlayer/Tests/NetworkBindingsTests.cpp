@@ -1,7 +1,10 @@
 // The networking group as scripts use it: a server's state, view IDs, the settings written straight
 // and through the managers, a connection to a null address list, and host lists.
 
+#include "Platform/NetworkKit/BitStream.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Network/BitstreamPacker.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
@@ -81,6 +84,40 @@ TEST_F(NetworkBindings, AViewIsConfiguredAndFoundFromAScript)
         1);
     DestroyObjectHighLevel(&object);
     EXPECT_EQ(Call("NetworkViewFixture", "View", {wrapper}), "NullReferenceException: ");
+}
+
+TEST_F(NetworkBindings, BitStreamsWriteAndReadEveryKindInPlace)
+{
+    EXPECT_EQ(Call("NetworkFixture", "ServerState"), "NoError True False Server 0 0 True");
+    MonoObject* managed = ScriptingObjectNew(GetMonoManager().GetCommonClasses().bitStream);
+    BitStream stream;
+    bool flag = true;
+    UInt16 letter = 'Z';
+    SInt16 small = -300;
+    int number = 123456;
+    float real = 2.5f;
+    {
+        BitstreamPacker writer(stream, false);
+        SetNativePointerOnScriptingObject(managed, &writer);
+        EXPECT_EQ(Call("BitStreamFixture", "Values",
+                       {managed, &flag, &letter, &small, &number, &real, ScriptingStringNew("hello")}),
+                  "False True Z -300 123456 2.5 2 0.8 AllocatedID: 1 3 hello");
+    }
+    flag = false;
+    letter = 0;
+    small = 0;
+    number = 0;
+    real = 0;
+    {
+        BitstreamPacker reader(stream, true);
+        SetNativePointerOnScriptingObject(managed, &reader);
+        EXPECT_EQ(Call("BitStreamFixture", "Values",
+                       {managed, &flag, &letter, &small, &number, &real, ScriptingStringNew("")}),
+                  "True True Z -300 123456 2.5 2 0.8 AllocatedID: 1 3 hello");
+    }
+    SetNativePointerOnScriptingObject(managed, nullptr);
+    EXPECT_EQ(Call("BitStreamFixture", "Values", {managed, &flag, &letter, &small, &number, &real, nullptr}),
+              "NullReferenceException: ");
 }
 
 TEST_F(NetworkBindings, ADestroyedPingIsNeverDone)

@@ -1,3 +1,4 @@
+using System;
 using ZeltaEngine;
 
 namespace TestGame
@@ -102,6 +103,37 @@ namespace TestGame
                 ping.DestroyPing();
                 return ip + " " + ping.isDone + " " + ping.time;
             });
+        }
+    }
+}
+
+namespace TestGame
+{
+    // A script's OnSerializeNetworkView body: the same calls write the values and read them back.
+    public static class BitStreamFixture
+    {
+        public static string Values(BitStream stream, bool flag, char letter, short small, int number, float real,
+                                    string text)
+        {
+            return Outcome.Of((Func<string>)(() =>
+            {
+                Vector3 position = stream.isWriting ? new Vector3(1, 2, 3) : new Vector3(0, 0, 0);
+                Quaternion rotation = stream.isWriting ? new Quaternion(0, 0.6f, 0, 0.8f) : new Quaternion(0, 0, 0, 1);
+                NetworkViewID viewID = stream.isWriting ? Network.AllocateViewID() : NetworkViewID.unassigned;
+                NetworkPlayer player = new NetworkPlayer(stream.isWriting ? 3 : 0);
+                stream.Serialize(ref flag);
+                stream.Serialize(ref letter);
+                stream.Serialize(ref small);
+                stream.Serialize(ref number);
+                stream.Serialize(ref real, 0);
+                stream.Serialize(ref position);
+                stream.Serialize(ref rotation);
+                stream.Serialize(ref viewID);
+                stream.Serialize(ref player);
+                stream.Serialize(ref text);
+                return stream.isReading + " " + flag + " " + letter + " " + small + " " + number + " " + real + " " +
+                       position.y + " " + rotation.w + " " + viewID + " " + player + " " + text;
+            }));
         }
     }
 }
