@@ -3,6 +3,7 @@
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GameCode/MonoScript.h"
 #include "Runtime/Mono/AudioFilterScripting.h"
+#include "Runtime/Mono/NetworkViewScripting.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -61,4 +62,5 @@ void InstallMonoScriptHostHooks()
     MonoScript::SetHostHooks(&kHostHooks);
     SetFontTextureRebuiltCallback(&InvokeFontTextureRebuildCallback);
     InstallAudioFilterScripting();
+    InstallNetworkViewScripting();
 }

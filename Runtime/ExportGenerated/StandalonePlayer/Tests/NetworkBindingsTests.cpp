@@ -7,6 +7,8 @@
 #include "Runtime/Network/BitstreamPacker.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkMessages.h"
+#include "Runtime/Network/NetworkRPCPayloads.h"
 #include "Runtime/Network/NetworkView.h"
 
 namespace
@@ -118,6 +120,58 @@ TEST_F(NetworkBindings, BitStreamsWriteAndReadEveryKindInPlace)
     SetNativePointerOnScriptingObject(managed, nullptr);
     EXPECT_EQ(Call("BitStreamFixture", "Values", {managed, &flag, &letter, &small, &number, &real, nullptr}),
               "NullReferenceException: ");
+}
+
+TEST_F(NetworkBindings, AnObservedScriptSerializesItsOwnState)
+{
+    GameObject& sender = NewGameObject("Sender");
+    GameObject& receiver = NewGameObject("Receiver");
+    MonoBehaviour& sent = AddScript(sender, "SyncedScore");
+    MonoBehaviour& received = AddScript(receiver, "SyncedScore");
+    NetworkView& sendingView = *static_cast<NetworkView*>(AddComponent(sender, ClassID(NetworkView)));
+    NetworkView& receivingView = *static_cast<NetworkView*>(AddComponent(receiver, ClassID(NetworkView)));
+    sendingView.SetObserved(&sent);
+    receivingView.SetObserved(&received);
+    receivingView.SetStateSynchronization(kNetworkSyncUnreliable);
+    Call("NetworkFixture", "SetScore", {sent.GetInstance()});
+
+    BitStream packet;
+    sendingView.PackState(packet, nullptr, nullptr, MsgStateUpdate);
+    EXPECT_EQ(Call("SyncedScore", "LastCall", {sent.GetInstance()}), "wrote 42 from -1 at no time");
+    StatePacketHeader header;
+    ASSERT_TRUE(ReadStatePacketHeader(packet, header));
+    NetworkMessageInfo info;
+    info.timestamp = 12.5;
+    info.sender = 2;
+    receivingView.ReceiveState(packet, info, MsgStateUpdate);
+    EXPECT_EQ(Call("SyncedScore", "LastCall", {received.GetInstance()}), "read 42 from 2 at a time");
+    DestroyObjectHighLevel(&sender);
+    DestroyObjectHighLevel(&receiver);
+}
+
+TEST_F(NetworkBindings, InstantiatedScriptsAreToldAndDestroyedAsByAScript)
+{
+    GameObject& prefab = NewGameObject("Prefab");
+    AddScript(prefab, "SyncedScore");
+    NetworkManager& manager = *GetNetworkManagerPtr();
+    const NetworkPrefabGUID guid = {{7, 7, 7, 7}};
+    manager.SetAssetToPrefab({{guid, PPtr<GameObject>(&prefab)}});
+    NetworkInstantiatePayload payload;
+    std::copy(std::begin(guid.data), std::end(guid.data), payload.prefabGUID);
+    BitStream stream;
+    WriteNetworkInstantiatePayload(stream, payload);
+    GameObject* clone =
+        static_cast<GameObject*>(manager.InstantiateFromStream(stream, {0x7F000001, 9}, 1500));
+    ASSERT_NE(clone, nullptr);
+    MonoBehaviour& script = *clone->QueryComponent<MonoBehaviour>();
+    EXPECT_EQ(Call("SyncedScore", "LastCall", {script.GetInstance()}), "instantiated by -1");
+
+    // Gone as a script's Destroy goes: disabled at once, deleted at the next destruction point.
+    NetworkView& view = *static_cast<NetworkView*>(AddComponent(*clone, ClassID(NetworkView)));
+    view.SetViewID(NetworkViewID::Scene(0, 5));
+    manager.DestroyObjectByViewID(NetworkViewID::Scene(0, 5));
+    EXPECT_FALSE(script.GetEnabled());
+    DestroyObjectHighLevel(&prefab);
 }
 
 TEST_F(NetworkBindings, ADestroyedPingIsNeverDone)

@@ -50,6 +50,12 @@ namespace TestGame
             });
         }
 
+        public static string SetScore(SyncedScore script)
+        {
+            script.score = 42;
+            return "ok";
+        }
+
         public static string ConnectWithNullList()
         {
             return Outcome.Of(() => Network.Connect((string[])null, 25000).ToString());
@@ -134,6 +140,33 @@ namespace TestGame
                 return stream.isReading + " " + flag + " " + letter + " " + small + " " + number + " " + real + " " +
                        position.y + " " + rotation.w + " " + viewID + " " + player + " " + text;
             }));
+        }
+    }
+}
+
+namespace TestGame
+{
+    // A script whose state a network view synchronises, and one told of its network instantiation.
+    public class SyncedScore : MonoBehaviour
+    {
+        public int score;
+        public string lastCall = "";
+
+        void OnSerializeNetworkView(BitStream stream, NetworkMessageInfo info)
+        {
+            stream.Serialize(ref score);
+            lastCall = (stream.isReading ? "read " : "wrote ") + score + " from " + info.sender + " at " +
+                       (info.timestamp > 0 ? "a time" : "no time");
+        }
+
+        void OnNetworkInstantiate(NetworkMessageInfo info)
+        {
+            lastCall = "instantiated by " + info.sender;
+        }
+
+        public static string LastCall(SyncedScore script)
+        {
+            return script.lastCall;
         }
     }
 }
