@@ -4,6 +4,7 @@
 #include "Runtime/GameCode/MonoScript.h"
 #include "Runtime/Mono/AudioFilterScripting.h"
 #include "Runtime/Mono/NetworkViewScripting.h"
+#include "Runtime/Mono/RPCScripting.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -63,4 +64,5 @@ void InstallMonoScriptHostHooks()
     SetFontTextureRebuiltCallback(&InvokeFontTextureRebuildCallback);
     InstallAudioFilterScripting();
     InstallNetworkViewScripting();
+    InstallRPCScripting();
 }

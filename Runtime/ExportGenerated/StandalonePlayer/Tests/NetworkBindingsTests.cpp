@@ -9,6 +9,7 @@
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkMessages.h"
 #include "Runtime/Network/NetworkRPCPayloads.h"
+#include "Runtime/Network/NetworkScriptHooks.h"
 #include "Runtime/Network/NetworkView.h"
 
 namespace
@@ -172,6 +173,84 @@ TEST_F(NetworkBindings, InstantiatedScriptsAreToldAndDestroyedAsByAScript)
     manager.DestroyObjectByViewID(NetworkViewID::Scene(0, 5));
     EXPECT_FALSE(script.GetEnabled());
     DestroyObjectHighLevel(&prefab);
+}
+
+TEST_F(NetworkBindings, ScriptCallsArePackedOnceAndRunOnTheFirstScriptThatTakesThem)
+{
+    GameObject& object = NewGameObject("Remote");
+    MonoBehaviour& first = AddScript(object, "RemoteTarget");
+    MonoBehaviour& second = AddScript(object, "RemoteTarget");
+    const NetworkScriptHooks& hooks = GetNetworkScriptHooks();
+    ASSERT_NE(hooks.packParameters, nullptr);
+    const auto pack = [&](const char* method, const char* arguments, BitStream& payload)
+    { return hooks.packParameters(object, method, payload, Invoke("RemoteArguments", arguments, {})); };
+
+    BitStream payload;
+    ASSERT_TRUE(pack("Hit", "Hit", payload));
+    BitStream once;
+    BitstreamPacker single(once, false);
+    SInt32 amount = 5;
+    single.Serialize(amount);
+    std::string who = "bob";
+    single.Serialize(who);
+    Vector3f at(1, 2, 3);
+    single.Serialize(at, 0.0f);
+    EXPECT_EQ(payload.GetNumberOfBitsUsed(), once.GetNumberOfBitsUsed()) << "written for one script only";
+
+    NetworkMessageInfo info;
+    info.sender = 3;
+    hooks.invoke(object, "Hit", payload, info);
+    EXPECT_EQ(Call("RemoteTarget", "Log", {first.GetInstance()}), "Hit 5 bob 2 from 3;");
+    EXPECT_EQ(Call("RemoteTarget", "Log", {second.GetInstance()}), "");
+    // The first throws: the second runs it.
+    Call("RemoteTarget", "Fail", {first.GetInstance()});
+    payload.SetReadOffset(0);
+    hooks.invoke(object, "Hit", payload, info);
+    EXPECT_EQ(Call("RemoteTarget", "Log", {second.GetInstance()}), "Hit 5 bob 2 from 3;");
+
+    BitStream bytes;
+    ASSERT_TRUE(pack("Bytes", "Bytes", bytes));
+    hooks.invoke(object, "Bytes", bytes, info);
+    EXPECT_EQ(Call("RemoteTarget", "Log", {first.GetInstance()}), "Hit 5 bob 2 from 3;Bytes 300 7;");
+
+    LogModeRecorder log;
+    struct Case
+    {
+        const char* method;
+        const char* arguments;
+        const char* error;
+    };
+    for (const Case& refused :
+         {Case{"Hit", "HitWithInfo",
+               "Sending RPC failed because 'Hit' parameter 3 (NetworkMessageInfo) is not supported."},
+          Case{"Hit", "OneInt",
+               "Sending RPC 'Hit' failed because the number of supplied parameters doesn't match the "
+               "rpc declaration. Expected 4 but got 1 parameters."},
+          Case{"Hit", "HitWrongType",
+               "Sending RPC failed because 'Hit' parameter 0 didn't match the RPC declaration. "
+               "Expected 'Int32' but got 'Single'"},
+          Case{"Hit", "HitWithNull", "Sending RPC failed because 'Hit' parameter 1 was null"},
+          Case{"NotRemote", "OneInt",
+               "RPC call failed because the function 'NotRemote' in 'RemoteTarget' does not "
+               "have the RPC attribute. You need to add the RPC attribute in front of the function "
+               "declaration"},
+          Case{"Missing", "OneInt",
+               "RPC call failed because the function 'Missing' does not exist in the any script "
+               "attached to'Remote'"}})
+    {
+        BitStream refusedPayload;
+        EXPECT_FALSE(pack(refused.method, refused.arguments, refusedPayload)) << refused.arguments;
+        EXPECT_EQ(LogModeRecorder::Count(refused.error), 1) << refused.error;
+    }
+
+    // An arriving call cut short runs nothing.
+    BitStream cut(payload.GetData(), 3);
+    hooks.invoke(object, "Hit", cut, info);
+    EXPECT_EQ(
+        LogModeRecorder::Count("Failed to invoke arriving RPC method because the parameters didn't match the "
+                               "function declaration. 'Hit' of 'RemoteTarget'."),
+        2);
+    DestroyObjectHighLevel(&object);
 }
 
 TEST_F(NetworkBindings, ADestroyedPingIsNeverDone)

@@ -170,3 +170,72 @@ namespace TestGame
         }
     }
 }
+
+namespace TestGame
+{
+    // Scripts with remote procedure calls: two with Hit (the second runs when the first fails), and the
+    // argument arrays scripts pass.
+    public class RemoteTarget : MonoBehaviour
+    {
+        public string log = "";
+        public bool fail;
+
+        [RPC]
+        void Hit(int amount, string who, Vector3 at, NetworkMessageInfo info)
+        {
+            if (fail)
+                throw new InvalidOperationException("refused");
+            log += "Hit " + amount + " " + who + " " + at.y + " from " + info.sender + ";";
+        }
+
+        [RPC]
+        void Bytes(byte[] data)
+        {
+            log += "Bytes " + data.Length + " " + data[data.Length - 1] + ";";
+        }
+
+        void NotRemote(int amount)
+        {
+        }
+
+        public static string Log(RemoteTarget target)
+        {
+            return target.log;
+        }
+        public static string Fail(RemoteTarget target)
+        {
+            target.fail = true;
+            return "ok";
+        }
+    }
+
+    public static class RemoteArguments
+    {
+        public static object[] Hit()
+        {
+            return new object[] {5, "bob", new Vector3(1, 2, 3)};
+        }
+        public static object[] HitWithInfo()
+        {
+            return new object[] {5, "bob", new Vector3(1, 2, 3), new NetworkMessageInfo()};
+        }
+        public static object[] HitWrongType()
+        {
+            return new object[] {5.5f, "bob", new Vector3(1, 2, 3)};
+        }
+        public static object[] HitWithNull()
+        {
+            return new object[] {5, null, new Vector3(1, 2, 3)};
+        }
+        public static object[] OneInt()
+        {
+            return new object[] {5};
+        }
+        public static object[] Bytes()
+        {
+            byte[] data = new byte[300];
+            data[299] = 7;
+            return new object[] {data};
+        }
+    }
+}
