@@ -15,6 +15,7 @@
 #include "Runtime/Utilities/Word.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace
@@ -225,10 +226,20 @@ MethodLookup FindRPCMethod(MonoBehaviour& behaviour, const std::string& name, Sc
     return kMethodFound;
 }
 
-bool PackRPCParameters(GameObject& gameObject, const std::string& name, BitStream& payload,
-                       const void* arguments)
+// How a walk over the scripts with the RPC method ended.
+enum WalkEnd
 {
-    bool written = false;
+    kWalkRefused,  // a script refused the call (its error is reported)
+    kWalkStopped,  // the visit asked to stop
+    kWalkFinished, // every script with the method was visited
+};
+
+// Visits, in component order, every script of the game object that has the RPC method of that name;
+// visit answers true to stop the walk. The second member of the answer tells whether any had it.
+template <class Visit>
+std::pair<WalkEnd, bool> VisitRPCMethods(GameObject& gameObject, const std::string& name, Visit visit)
+{
+    bool any = false;
     for (int index = 0; index < gameObject.GetComponentCount(); ++index)
     {
         MonoBehaviour* behaviour = dynamic_pptr_cast<MonoBehaviour>(gameObject.GetComponentPtrAtIndex(index));
@@ -237,21 +248,39 @@ bool PackRPCParameters(GameObject& gameObject, const std::string& name, BitStrea
             continue;
         const MethodLookup lookup = FindRPCMethod(*behaviour, name, method);
         if (lookup == kMethodRefused)
-            return false;
+            return {kWalkRefused, any};
         if (lookup == kMethodAbsent)
             continue;
-        if (!PackMethodParameters(method, name, payload,
-                                  static_cast<MonoArray*>(const_cast<void*>(arguments)), !written))
-            return false;
-        written = true;
+        any = true;
+        if (visit(*behaviour, method))
+            return {kWalkStopped, any};
     }
-    if (!written)
+    return {kWalkFinished, any};
+}
+
+bool PackRPCParameters(GameObject& gameObject, const std::string& name, BitStream& payload,
+                       const void* arguments)
+{
+    MonoArray* managedArguments = static_cast<MonoArray*>(const_cast<void*>(arguments));
+    bool written = false;
+    bool failed = false;
+    const auto [end, any] =
+        VisitRPCMethods(gameObject, name,
+                        [&](MonoBehaviour&, ScriptingMethod* method)
+                        {
+                            failed = !PackMethodParameters(method, name, payload, managedArguments, !written);
+                            written = true;
+                            return failed;
+                        });
+    if (end == kWalkRefused || failed)
+        return false;
+    if (!any)
         ErrorString(
             Format("RPC call failed because the function '%s' does not exist in the any script attached "
                    "to'%s'",
                    name.c_str(), gameObject.GetName())
                 .c_str());
-    return written;
+    return any;
 }
 
 // Decoded values live here until the call returns; value-type arguments go by address.
@@ -368,25 +397,17 @@ void InvokeRPC(GameObject& gameObject, const std::string& name, BitStream& paylo
                const NetworkMessageInfo& info)
 {
     const size_t parameters = payload.GetReadOffset();
-    for (int index = 0; index < gameObject.GetComponentCount(); ++index)
-    {
-        MonoBehaviour* behaviour = dynamic_pptr_cast<MonoBehaviour>(gameObject.GetComponentPtrAtIndex(index));
-        ScriptingMethod* method = nullptr;
-        if (behaviour == nullptr)
-            continue;
-        const MethodLookup lookup = FindRPCMethod(*behaviour, name, method);
-        if (lookup == kMethodRefused)
-            return;
-        if (lookup == kMethodAbsent)
-            continue;
-        payload.SetReadOffset(parameters);
-        if (InvokeRPCMethod(*behaviour, method, payload, info))
-            return;
-    }
-    ErrorString(
-        Format("RPC call failed because the function '%s' does not exist in any script attached to'%s'",
-               name.c_str(), gameObject.GetName())
-            .c_str());
+    const auto [end, any] = VisitRPCMethods(gameObject, name,
+                                            [&](MonoBehaviour& behaviour, ScriptingMethod* method)
+                                            {
+                                                payload.SetReadOffset(parameters);
+                                                return InvokeRPCMethod(behaviour, method, payload, info);
+                                            });
+    if (end == kWalkFinished)
+        ErrorString(
+            Format("RPC call failed because the function '%s' does not exist in any script attached to'%s'",
+                   name.c_str(), gameObject.GetName())
+                .c_str());
 }
 
 void RegisterRPCName(const char* name, ScriptingMethod*)
