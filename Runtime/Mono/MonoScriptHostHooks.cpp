@@ -6,6 +6,8 @@
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GameCode/MonoScript.h"
 #include "Runtime/Mono/AudioFilterScripting.h"
+#include "Runtime/Mono/NetworkViewScripting.h"
+#include "Runtime/Mono/RPCScripting.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -93,4 +95,6 @@ void InstallMonoScriptHostHooks()
     InstallAudioFilterScripting();
     Camera::SetTerrainCullFunction(&InvokeCullAllTerrains);
     SetTerrainShadowCasterCullFunction(&InvokeCullAllTerrainsShadowCaster);
+    InstallNetworkViewScripting();
+    InstallRPCScripting();
 }

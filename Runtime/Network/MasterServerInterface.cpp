@@ -462,24 +462,11 @@ void MasterServerInterface::HandleHostList(const Packet& packet)
     {
         // The cells by position; 0 to 3 are the master server's own. A row short of them, or with a cell
         // of another type than its position asks for, is malformed.
-        static const UInt8 kExpected[13] = {0,
-                                            0,
-                                            0,
-                                            0,
-                                            kCellNumeric,
-                                            kCellString,
-                                            kCellNumeric,
-                                            kCellNumeric,
-                                            kCellNumeric,
-                                            kCellBinary,
-                                            kCellNumeric,
-                                            kCellString,
-                                            kCellString};
-        bool wellFormed = row.cells.size() >= 13;
-        for (size_t i = 4; wellFormed && i < 13; ++i)
-            wellFormed = table.columns[row.cells[i].first].type == kExpected[i];
-        const DatabaseCell* cells[13] = {};
-        for (size_t i = 4; wellFormed && i < 13; ++i)
+        bool wellFormed = row.cells.size() >= size_t(kHostRowCellCount);
+        for (int i = kFirstHostCell; wellFormed && i < kHostRowCellCount; ++i)
+            wellFormed = table.columns[row.cells[i].first].type == kHostRowCellTypes[i];
+        const DatabaseCell* cells[kHostRowCellCount] = {};
+        for (int i = kFirstHostCell; wellFormed && i < kHostRowCellCount; ++i)
             cells[i] = &row.cells[i].second;
         if (!wellFormed || CellText(*cells[5]) == nullptr || cells[9]->empty || cells[9]->bytes.empty() ||
             cells[10]->number == 0 || CellText(*cells[12]) == nullptr)

@@ -31,6 +31,15 @@ enum DatabaseCellType
     kCellPointer = 3
 };
 
+// The cells of a query reply's row by position: 0 to 3 are the master server's own, then the host's
+// "NAT", "Game name", "Connected players", "Player limit", "Password protected", "IP address", "Port",
+// its GUID text and "Comment".
+const int kHostRowCellCount = 13;
+const int kFirstHostCell = 4;
+const UInt8 kHostRowCellTypes[kHostRowCellCount] = {
+    kCellNumeric, kCellNumeric, kCellNumeric, kCellNumeric, kCellNumeric, kCellString, kCellNumeric,
+    kCellNumeric, kCellNumeric, kCellBinary,  kCellNumeric, kCellString,  kCellString};
+
 // Sent after the identifier of the query and update messages.
 const UInt8 kMasterServerProtocolHeader[3] = {2, 0, 0};
 

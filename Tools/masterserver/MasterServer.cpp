@@ -13,8 +13,6 @@ const char* const kOwnColumns[4] = {"Row", "Registered", "Updated", "Reserved"};
 const char* const kHostColumns[9] = {
     "NAT",  "Game name", "Connected players", "Player limit", "Password protected", "IP address", "Port",
     "GUID", "Comment"};
-const UInt8 kHostColumnTypes[9] = {kCellNumeric, kCellString,  kCellNumeric, kCellNumeric, kCellNumeric,
-                                   kCellBinary,  kCellNumeric, kCellString,  kCellString};
 } // namespace
 
 bool MasterServer::Start(UInt16 port)
@@ -143,7 +141,7 @@ void MasterServer::Query(const Packet& packet)
     for (const char* name : kOwnColumns)
         reply.columns.push_back({name, kCellNumeric});
     for (int i = 0; i < 9; ++i)
-        reply.columns.push_back({kHostColumns[i], kHostColumnTypes[i]});
+        reply.columns.push_back({kHostColumns[i], kHostRowCellTypes[kFirstHostCell + i]});
     for (const auto& [identifier, host] : table->second)
     {
         DatabaseTable::Row row;
@@ -164,7 +162,8 @@ void MasterServer::Query(const Packet& packet)
                 cell.text = host.guid;
             }
             for (const DatabaseCellUpdate& update : host.cells)
-                if (update.columnName == kHostColumns[i] && update.type == kHostColumnTypes[i])
+                if (update.columnName == kHostColumns[i] &&
+                    update.type == kHostRowCellTypes[kFirstHostCell + i])
                     cell = update.value;
             // A host that knows no address of its own is known by the one it came from.
             if (i == 5 && cell.bytes.empty())
@@ -175,7 +174,7 @@ void MasterServer::Query(const Packet& packet)
                 std::memcpy(cell.bytes.data(), seen.c_str(),
                             std::min(seen.size(), size_t(kAddressListEntrySize - 1)));
             }
-            row.cells.push_back({4 + i, cell});
+            row.cells.push_back({UInt32(kFirstHostCell) + i, cell});
         }
         reply.rows.push_back(row);
     }

@@ -40,6 +40,7 @@ const BindingGroup kBindingGroups[] = {
     {"ZeltaEngineText", &Export_ZeltaEngineText},
     {"ZeltaEngineWWW", &Export_ZeltaEngineWWW},
     {"ZeltaEngineProceduralMaterial", &Export_ZeltaEngineProceduralMaterial},
+    {"ZeltaEngineNetwork", &Export_ZeltaEngineNetwork},
 };
 } // namespace
 

@@ -44,6 +44,7 @@ void Export_ZeltaEngineGUIElements();
 void Export_ZeltaEngineText();
 void Export_ZeltaEngineWWW();
 void Export_ZeltaEngineProceduralMaterial();
+void Export_ZeltaEngineNetwork(); // Network, NetworkPlayer, NetworkViewID, NetworkView, Ping, MasterServer
 
 // One function behind two names: DontDestroyOnLoad of Object and of Application.
 void Object_CUSTOM_DontDestroyOnLoad(MonoObject* target);

@@ -80,14 +80,11 @@ protected:
 // A reply of one row with the given cells at positions 4 to 12 (positions 0 to 3 the master server's).
 BitStream HostListReply(std::vector<DatabaseCell> hostCells)
 {
-    const UInt8 types[9] = {kCellNumeric, kCellString,  kCellNumeric, kCellNumeric, kCellNumeric,
-                            kCellBinary,  kCellNumeric, kCellString,  kCellString};
     DatabaseTable table;
     DatabaseTable::Row row;
     for (UInt32 column = 0; column < 4 + hostCells.size(); ++column)
     {
-        table.columns.push_back(
-            {"c" + std::to_string(column), column < 4 ? UInt8(kCellNumeric) : types[column - 4]});
+        table.columns.push_back({"c" + std::to_string(column), kHostRowCellTypes[column]});
         row.cells.push_back({column, column < 4 ? DatabaseCell() : hostCells[column - 4]});
     }
     table.rows.push_back(row);

@@ -2,6 +2,7 @@
 // 127.0.0.1.
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Network/NetworkRPCPayloads.h"
+#include "Runtime/Network/NetworkScriptHooks.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/Tests/NetworkPeersFixture.h"
 #include "Runtime/Transform/Transform.h"
@@ -20,6 +21,10 @@ protected:
     void SetUp() override
     {
         NetworkPeersTest::SetUp();
+        // No script runtime runs here: destruction is immediate, as without the script host.
+        m_ScriptHooks = GetNetworkScriptHooks();
+        NetworkScriptHooks withoutScripts;
+        SetNetworkScriptHooks(withoutScripts);
         // A prefab with a view on its root and one on a child, and one without views. Prefabs are
         // assets: never active, in no manager's lists.
         Use(m_Server);
@@ -45,6 +50,7 @@ protected:
         for (GameObject* prefab : {m_Prefab, m_Bare})
             prefab->SetIsPersistent(false);
         NetworkPeersTest::TearDown();
+        SetNetworkScriptHooks(m_ScriptHooks);
     }
 
     void Join()
@@ -78,6 +84,7 @@ protected:
 
     GameObject* m_Prefab = nullptr;
     GameObject* m_Bare = nullptr;
+    NetworkScriptHooks m_ScriptHooks;
 };
 } // namespace
 

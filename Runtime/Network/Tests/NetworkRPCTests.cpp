@@ -45,6 +45,7 @@ protected:
         // Before the managers exist: they register the names they find.
         RegisterScriptRPCName("Hit");
         NetworkPeersTest::SetUp();
+        m_InstalledHooks = GetNetworkScriptHooks();
         NetworkScriptHooks hooks;
         hooks.packParameters = PackOneInt;
         hooks.invoke = RecordArrival;
@@ -54,7 +55,7 @@ protected:
     void TearDown() override
     {
         NetworkPeersTest::TearDown();
-        SetNetworkScriptHooks(NetworkScriptHooks());
+        SetNetworkScriptHooks(m_InstalledHooks);
     }
 
     void JoinBoth()
@@ -64,6 +65,8 @@ protected:
         ASSERT_TRUE(ClientJoined());
         ASSERT_TRUE(JoinSecondClient());
     }
+
+    NetworkScriptHooks m_InstalledHooks;
 
     // The same scene view on every peer that exists.
     std::vector<NetworkView*> MakeViews(UInt32 id)

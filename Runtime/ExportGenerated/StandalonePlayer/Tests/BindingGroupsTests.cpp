@@ -692,6 +692,45 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                       "get_substanceProcessorUsage", "set_substanceProcessorUsage"}),
              Qualify("ProceduralTexture",
                      {"GetProceduralOutputType", "GetProceduralMaterial", "HasBeenGenerated", "GetPixels32"})}),
+        Concatenate(
+            {Qualify("Network",
+                    {"InitializeServer", "Internal_InitializeServerDeprecated", "Internal_ConnectToSingleIP",
+                     "Internal_ConnectToIPs", "Disconnect", "CloseConnection", "get_connections",
+                     "Internal_GetPlayer", "Internal_AllocateViewID", "INTERNAL_CALL_Instantiate",
+                     "INTERNAL_CALL_Destroy", "DestroyPlayerObjects", "INTERNAL_CALL_Internal_RemoveRPCs",
+                     "get_isClient", "get_isServer", "get_peerType", "SetLevelPrefix", "GetLastPing",
+                     "GetAveragePing", "get_sendRate", "set_sendRate", "get_isMessageQueueRunning",
+                     "set_isMessageQueueRunning", "SetReceivingEnabled", "Internal_SetSendingGlobal",
+                     "Internal_SetSendingSpecific", "Internal_GetTime", "get_minimumAllocatableViewIDs",
+                     "set_minimumAllocatableViewIDs", "get_useNat", "set_useNat", "get_natFacilitatorIP",
+                     "set_natFacilitatorIP", "get_natFacilitatorPort", "set_natFacilitatorPort",
+                     "TestConnection", "TestConnectionNAT", "get_connectionTesterIP", "set_connectionTesterIP",
+                     "get_connectionTesterPort", "set_connectionTesterPort", "HavePublicAddress",
+                     "get_maxConnections", "set_maxConnections", "get_proxyIP", "set_proxyIP", "get_proxyPort",
+                     "set_proxyPort", "get_useProxy", "set_useProxy", "get_proxyPassword", "set_proxyPassword",
+                     "get_incomingPassword", "set_incomingPassword", "get_logLevel", "set_logLevel",
+                     "InitializeSecurity"}),
+            Qualify("NetworkPlayer",
+                    {"Internal_GetIPAddress", "Internal_GetPort", "Internal_GetExternalIP",
+                     "Internal_GetExternalPort", "Internal_GetLocalIP", "Internal_GetLocalPort",
+                     "Internal_GetPlayerIndex", "Internal_GetGUID", "Internal_GetLocalGUID"}),
+            Qualify("NetworkViewID",
+                    {"get_unassigned", "INTERNAL_CALL_Internal_IsMine", "INTERNAL_CALL_Internal_GetOwner",
+                     "INTERNAL_CALL_Internal_GetString", "INTERNAL_CALL_Internal_Compare"}),
+            Qualify("NetworkView",
+                    {"Internal_RPC", "Internal_RPC_Target", "get_observed", "set_observed",
+                     "get_stateSynchronization", "set_stateSynchronization", "Internal_GetViewID",
+                     "INTERNAL_CALL_Internal_SetViewID", "get_group", "set_group", "SetScope", "INTERNAL_CALL_Find"}),
+            Qualify("NetworkMessageInfo", {"NullNetworkView"}),
+            Qualify("BitStream",
+                    {"Serializeb", "Serializec", "Serializes", "Serializei", "Serializef",
+                     "INTERNAL_CALL_Serializeq", "INTERNAL_CALL_Serializev", "INTERNAL_CALL_Serializen",
+                     "get_isReading", "get_isWriting", "Serialize"}),
+            Qualify("Ping", {".ctor", "DestroyPing", "get_isDone", "get_time", "get_ip"}),
+            Qualify("MasterServer",
+                    {"get_ipAddress", "set_ipAddress", "get_port", "set_port", "RequestHostList",
+                     "PollHostList", "RegisterHost", "UnregisterHost", "ClearHostList", "get_updateRate",
+                     "set_updateRate", "get_dedicatedServer", "set_dedicatedServer"})}),
     };
     const std::vector<std::vector<RecordedCall>> groups = RecordEveryGroup();
     ASSERT_EQ(groups.size(), expected.size());
@@ -780,6 +819,18 @@ TEST_F(BindingCensus, TheProceduralGroupBindsWhatTheAssemblyDeclares)
     for (const RecordedCall& call : RecordRegistration(&Export_ZeltaEngineProceduralMaterial))
         registered.insert(call.name);
     EXPECT_EQ(registered.size(), 41u);
+// The networking group: every internal call the assembly declares for its classes is bound, and only those.
+TEST_F(BindingCensus, EveryNetworkingNameIsBoundAndEveryBoundNameDeclared)
+{
+    const std::vector<std::string> classes = {"Network",         "NetworkPlayer",      "NetworkViewID", "NetworkView",
+                                              "NetworkMessageInfo", "BitStream", "Ping", "MasterServer"};
+    std::set<std::string> declared;
+    for (const std::string& name :
+         CallStrings("CensusFixture", "InternalCallNames", {StringVectorToScriptingArray(classes)}))
+        declared.insert(name);
+    std::set<std::string> registered;
+    for (const RecordedCall& call : RecordRegistration(&Export_ZeltaEngineNetwork))
+        registered.insert(call.name);
     EXPECT_EQ(declared, registered);
 }
 
