@@ -819,6 +819,9 @@ TEST_F(BindingCensus, TheProceduralGroupBindsWhatTheAssemblyDeclares)
     for (const RecordedCall& call : RecordRegistration(&Export_ZeltaEngineProceduralMaterial))
         registered.insert(call.name);
     EXPECT_EQ(registered.size(), 41u);
+    EXPECT_EQ(declared, registered);
+}
+
 // The networking group: every internal call the assembly declares for its classes is bound, and only those.
 TEST_F(BindingCensus, EveryNetworkingNameIsBoundAndEveryBoundNameDeclared)
 {
