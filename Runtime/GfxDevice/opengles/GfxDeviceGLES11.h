@@ -2,12 +2,14 @@
 // GfxDeviceGLES11: the OpenGL ES 1.1 device, with the fixed-function pipeline of ES 1.1. It draws through
 // the EGL context of GLESContext.h and calls EGL and OpenGL ES only through gGLES.
 //
-// It is being built up from the null device: clearing, blend and depth states with the alpha test,
-// transforms, lights, the constant colour, the viewport, presenting and reading pixels back are its own;
+// It is being built up from the null device: clearing, blend, depth, stencil and raster states with the
+// alpha test and culling, transforms, lights, material, fog, the constant colour, the viewport and scissor,
+// presenting and reading pixels back are its own;
 // every other operation still does what the null device does, which is why the player does not offer it yet.
 
 #include "Platform/Window/Window.h"
 #include "Runtime/GfxDevice/DeviceStateMaps.h"
+#include "Runtime/GfxDevice/opengles/GLESRasterState.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Math/Matrix4x4.h"
 
@@ -27,6 +29,12 @@ struct DeviceDepthStateGLES11 : DeviceDepthState
     unsigned depthFunc;
 };
 
+// A stencil state with its front comparison and operations translated once (ES 1.1 has one face).
+struct DeviceStencilStateGLES11 : DeviceStencilState
+{
+    unsigned stencilFunc, failOp, depthFailOp, passOp;
+};
+
 class GfxDeviceGLES11 : public NullGfxDevice
 {
 public:
@@ -42,6 +50,12 @@ public:
     // Factors ES 1.1 cannot blend with are refused with a warning and blending is switched off.
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
     void SetDepthState(const DeviceDepthState* state) override;
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetUserBackfaceMode(bool enable) override;
+    void SetNormalizationAndBackface(int normalization, bool flipBackface) override;
     // Fixed function (GfxDeviceGLES11FixedFunction.cpp): GL's own matrices and lights.
     void SetWorldMatrix(const float matrix[16]) override;
     void SetViewMatrix(const float matrix[16]) override;
@@ -56,6 +70,16 @@ public:
     void DisableLights(int firstLight) override;
     void SetAmbient(const float ambient[4]) override;
     void SetColor(const float color[4]) override;
+    // Colour material: ES 1.1 has only the ambient-and-diffuse mode; others warn and use it.
+    void SetFFLighting(bool on, bool separateSpecular, int colorMaterialMode) override;
+    void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
+                     const float emissive[4], float shininess) override;
+    void SetFog(const GfxFogParams& fog) override;
+    void DisableFog() override;
+    void SetScissorRect(int x, int y, int width, int height) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override { return m_ScissorEnabled == 1; }
+    void GetScissorRect(int outRect[4]) const override;
     // ES 1.1 runs no programs: any is refused with an error.
     void SetShaders(ShaderProgram* const programs[kShaderTypeCount],
                     const ShaderPropertySheet* properties) override;
@@ -69,7 +93,11 @@ public:
                        int destY) override;
 
 private:
+    // GL_CW when the odd-negative-scale flag equals the reversed-backface flag; culling is re-applied.
+    void ApplyFrontFace();
+
     int m_Viewport[4] = {};
+    int m_Scissor[4] = {};
 
     // The GL state mirror; -1 is unknown, so the next setter makes its call.
     int m_ColorMask = -1;
@@ -82,6 +110,22 @@ private:
     const DeviceBlendState* m_CurrentBlendState = nullptr;
     float m_CurrentAlphaRef = -1.0f;
     const DeviceDepthState* m_CurrentDepthState = nullptr;
+    const DeviceStencilState* m_CurrentStencilState = nullptr;
+    int m_StencilRef = -1;
+    const DeviceRasterState* m_CurrentRasterState = nullptr;
+    GLESRasterMirror m_RasterMirror;
+    bool m_OddNegativeScale = false;
+    bool m_UserBackface = false;
+    int m_Normalization = -1;
+    int m_ScissorEnabled = -1;
+    int m_Lighting = -1;
+    int m_ColorMaterial = -1;
+    // Ambient, diffuse, specular, emission as sent.
+    float m_Material[4][4] = {};
+    float m_Shininess = -1.0f;
+    int m_FogMode = -1;
+    float m_FogStart = -1.0f, m_FogEnd = -1.0f, m_FogDensity = -1.0f;
+    float m_FogColor[4] = {-1, -1, -1, -1};
     Matrix4x4f m_WorldMatrix = Matrix4x4f::identity;
     Matrix4x4f m_ViewMatrix = Matrix4x4f::identity;
     Matrix4x4f m_ProjectionMatrix = Matrix4x4f::identity;
@@ -97,6 +141,8 @@ private:
     float m_Color[4] = {-1, -1, -1, -1};
     std::map<GfxBlendState, DeviceBlendStateGLES11, ByteWiseLess<GfxBlendState>> m_BlendStates;
     std::map<GfxDepthState, DeviceDepthStateGLES11, ByteWiseLess<GfxDepthState>> m_DepthStates;
+    std::map<GfxStencilState, DeviceStencilStateGLES11, ByteWiseLess<GfxStencilState>> m_StencilStates;
+    std::map<GfxRasterState, DeviceRasterState, ByteWiseLess<GfxRasterState>> m_RasterStates;
 };
 
 // Makes the ES 1.1 context on the window (on Mesa's surfaceless platform with a pbuffer of the given size

@@ -180,3 +180,91 @@ TEST(GfxDeviceGLES11, SpotLightsViewMatrixAndShadersRefused)
     ENGINE_DELETE(device, kMemGfxDevice);
     ResetGLESEntryPoints();
 }
+
+namespace
+{
+void RecordES11StencilOp(GLenum fail, GLenum depthFail, GLenum pass)
+{
+    s_ES11Calls.push_back("stencilop " + std::to_string(fail) + " " + std::to_string(depthFail) + " " +
+                          std::to_string(pass));
+}
+void RecordES11Fogx(GLenum name, GLfixed value)
+{
+    s_ES11Calls.push_back("fog " + std::to_string(name) + " " + std::to_string(value));
+}
+void RecordES11FrontFace(GLenum mode)
+{
+    s_ES11Calls.push_back("frontface " + std::to_string(mode));
+}
+void RecordES11CullFace(GLenum mode)
+{
+    s_ES11Calls.push_back("cull " + std::to_string(mode));
+}
+bool Recorded(const std::string& call)
+{
+    return std::find(s_ES11Calls.begin(), s_ES11Calls.end(), call) != s_ES11Calls.end();
+}
+} // namespace
+
+TEST(GfxDeviceGLES11, StencilCullingColorMaterialAndFog)
+{
+    std::string printed;
+    GfxDevice* device = MakeES11Device(printed);
+    ASSERT_NE(nullptr, device) << printed;
+    gGLES.glEnable = RecordES11Enable;
+    gGLES.glDisable = RecordES11Disable;
+    gGLES.glStencilOp = RecordES11StencilOp;
+    gGLES.glFogx = RecordES11Fogx;
+    gGLES.glFrontFace = RecordES11FrontFace;
+    gGLES.glCullFace = RecordES11CullFace;
+
+    // Wrapping stencil operations saturate: ES 1.1 has no others.
+    GfxStencilState wrap;
+    wrap.stencilEnable = true;
+    wrap.stencilPassOpFront = kStencilOpIncrWrap;
+    wrap.stencilFailOpFront = kStencilOpDecrWrap;
+    s_ES11Calls.clear();
+    device->SetStencilState(device->CreateStencilState(wrap), 1);
+    EXPECT_TRUE(Recorded("stencilop " + std::to_string(GL_DECR) + " " + std::to_string(GL_KEEP) + " " +
+                         std::to_string(GL_INCR)));
+    EXPECT_TRUE(Recorded("enable " + std::to_string(GL_STENCIL_TEST)));
+
+    // A mirrored object winds counter-clockwise, and back culling is sent again with the new winding.
+    GfxRasterState back;
+    back.cullMode = kCullBack;
+    device->SetRasterState(device->CreateRasterState(back));
+    s_ES11Calls.clear();
+    device->SetNormalizationAndBackface(0, true);
+    EXPECT_EQ((std::vector<std::string>{"disable " + std::to_string(GL_NORMALIZE),
+                                        "disable " + std::to_string(GL_RESCALE_NORMAL),
+                                        "frontface " + std::to_string(GL_CCW), "cull " + std::to_string(GL_BACK),
+                                        "enable " + std::to_string(GL_CULL_FACE)}),
+              s_ES11Calls);
+
+    // Emission colour material is not in ES 1.1: a warning, and ambient-and-diffuse instead.
+    RegisterLogCallback(KeepES11Warning, true);
+    s_ES11Warnings.clear();
+    s_ES11Calls.clear();
+    device->SetFFLighting(true, false, 1);
+    RegisterLogCallback(nullptr, true);
+    EXPECT_NE(std::string::npos,
+              s_ES11Warnings.find(
+                  "Unsupported color material mode (only AmbientAndDiffuse is supported by OpenGLES)!"));
+    EXPECT_TRUE(Recorded("enable " + std::to_string(GL_COLOR_MATERIAL)));
+
+    // Fog: exponential squared once, then off.
+    GfxFogParams fog = {kFogExp2, {0.5f, 0.5f, 0.5f, 1.0f}, 0.0f, 100.0f, 0.1f};
+    s_ES11Calls.clear();
+    device->SetFog(fog);
+    device->SetFog(fog);
+    EXPECT_EQ((std::vector<std::string>{"fog " + std::to_string(GL_FOG_MODE) + " " + std::to_string(GL_EXP2),
+                                        "enable " + std::to_string(GL_FOG)}),
+              s_ES11Calls);
+    s_ES11Calls.clear();
+    device->DisableFog();
+    EXPECT_EQ((std::vector<std::string>{"disable " + std::to_string(GL_FOG)}), s_ES11Calls);
+    EXPECT_EQ(kFogDisabled, device->GetFogParams().mode);
+
+    ENGINE_DELETE(device, kMemGfxDevice);
+    ResetGLESEntryPoints();
+}
