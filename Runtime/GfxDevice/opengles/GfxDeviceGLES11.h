@@ -14,6 +14,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 
 #include <map>
+#include <vector>
 
 // A blend state with its colour factors (all bits set for one ES 1.1 cannot blend with) and alpha test
 // translated once.
@@ -76,6 +77,15 @@ public:
                      const float emissive[4], float shininess) override;
     void SetFog(const GfxFogParams& fog) override;
     void DisableFog() override;
+    // Immediate geometry (GfxDeviceGLES11Immediate.cpp): client arrays over the listed vertices, drawn in
+    // batches of at most 252 so that quads stay within the quad index list.
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    void ImmediateBegin(GfxPrimitiveType type) override;
+    void ImmediateEnd() override;
     void SetScissorRect(int x, int y, int width, int height) override;
     void DisableScissor() override;
     bool IsScissorEnabled() const override { return m_ScissorEnabled == 1; }
@@ -139,6 +149,19 @@ private:
     LightRecord m_Lights[kMaxLights];
     float m_Ambient[4] = {-1, -1, -1, -1};
     float m_Color[4] = {-1, -1, -1, -1};
+    // Immediate geometry: the vertex being built, the list and the triangle indices of 256 quads.
+    struct ImmediateVertexGLES11
+    {
+        float position[3];
+        float normal[3];
+        UInt8 color[4];
+        float texCoords[8][2];
+    };
+    static_assert(sizeof(ImmediateVertexGLES11) == 92, "immediate vertices are 92 bytes");
+    ImmediateVertexGLES11 m_ImmediateCurrent = {};
+    std::vector<ImmediateVertexGLES11> m_ImmediateVertices;
+    GfxPrimitiveType m_ImmediatePrimitive = kPrimitiveTriangles;
+    std::vector<UInt16> m_QuadIndices;
     std::map<GfxBlendState, DeviceBlendStateGLES11, ByteWiseLess<GfxBlendState>> m_BlendStates;
     std::map<GfxDepthState, DeviceDepthStateGLES11, ByteWiseLess<GfxDepthState>> m_DepthStates;
     std::map<GfxStencilState, DeviceStencilStateGLES11, ByteWiseLess<GfxStencilState>> m_StencilStates;

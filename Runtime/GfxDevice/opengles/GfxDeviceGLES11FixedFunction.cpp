@@ -115,6 +115,7 @@ void GfxDeviceGLES11::SetColor(const float color[4])
         return;
     gGLES.glColor4f(color[0], color[1], color[2], color[3]);
     std::copy(color, color + 4, m_Color);
+    ImmediateColor(color[0], color[1], color[2], color[3]);
 }
 
 void GfxDeviceGLES11::SetFFLighting(bool on, bool, int colorMaterialMode)

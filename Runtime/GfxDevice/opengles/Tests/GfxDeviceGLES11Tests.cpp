@@ -268,3 +268,46 @@ TEST(GfxDeviceGLES11, StencilCullingColorMaterialAndFog)
     ENGINE_DELETE(device, kMemGfxDevice);
     ResetGLESEntryPoints();
 }
+
+namespace
+{
+std::vector<int> s_ES11DrawnCounts;
+void RecordES11DrawElements(GLenum, GLsizei count, GLenum, const void*)
+{
+    s_ES11DrawnCounts.push_back(count);
+}
+} // namespace
+
+TEST(GfxDeviceGLES11, ImmediateQuadsClampColourAndBatchBy252)
+{
+    std::string printed;
+    GfxDevice* device = MakeES11Device(printed);
+    ASSERT_NE(nullptr, device) << printed;
+    device->SetViewport(0, 0, 8, 4);
+    const float black[4] = {0, 0, 0, 1};
+    device->Clear(kGfxClearAll, black, 1.0f, 0);
+
+    // A screen-filling quad (identity matrices) of colour (2, -1, 0.5, 1): bytes 255, 0, 127.
+    device->ImmediateColor(2.0f, -1.0f, 0.5f, 1.0f);
+    device->ImmediateBegin(kPrimitiveQuads);
+    device->ImmediateVertex(-1, -1, 0);
+    device->ImmediateVertex(-1, 1, 0);
+    device->ImmediateVertex(1, 1, 0);
+    device->ImmediateVertex(1, -1, 0);
+    device->ImmediateEnd();
+    Image rgb(8, 4, kTexFormatRGB24);
+    ASSERT_TRUE(device->ReadbackImage(rgb, 0, 0, 8, 4, 0, 0));
+    EXPECT_EQ((std::vector<UInt8>{255, 0, 127}), std::vector<UInt8>(rgb.GetRowPtr(2) + 9, rgb.GetRowPtr(2) + 12));
+
+    // 300 quad vertices: a batch of 252 (63 quads) and one of 48, as triangle indices.
+    gGLES.glDrawElements = RecordES11DrawElements;
+    s_ES11DrawnCounts.clear();
+    device->ImmediateBegin(kPrimitiveQuads);
+    for (int i = 0; i < 300; ++i)
+        device->ImmediateVertex(0, 0, 0);
+    device->ImmediateEnd();
+    EXPECT_EQ((std::vector<int>{252 / 4 * 6, 48 / 4 * 6}), s_ES11DrawnCounts);
+
+    ENGINE_DELETE(device, kMemGfxDevice);
+    ResetGLESEntryPoints();
+}
