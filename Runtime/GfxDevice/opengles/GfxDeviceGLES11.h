@@ -9,8 +9,8 @@
 
 #include "Platform/Window/Window.h"
 #include "Runtime/GfxDevice/DeviceStateMaps.h"
-#include "Runtime/GfxDevice/opengles/GLESRasterState.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/opengles/GLESRasterState.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 #include <map>
@@ -77,6 +77,21 @@ public:
                      const float emissive[4], float shininess) override;
     void SetFog(const GfxFogParams& fog) override;
     void DisableFog() override;
+    // Textures (GfxDeviceGLES11Textures.cpp): 2D only, on the fixed-function units.
+    void SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dimension,
+                    float mipBias) override;
+    void SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel,
+                          bool hasMipMaps, int colorSpace) override;
+    void UploadTexture2D(TextureID texture, int dimension, const UInt8* srcData, int srcSize, int width,
+                         int height, int format, int mipCount, UInt32 uploadFlags, int skipMipLevels,
+                         int usageMode, int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const UInt8* srcData, int srcSize, int mipLevel, int x,
+                                int y, int width, int height, int format, int colorSpace) override;
+    void UploadTextureCube(TextureID texture, const UInt8* srcData, int srcSize, int faceDataSize, int size,
+                           int format, int mipCount, UInt32 uploadFlags, int colorSpace) override;
+    void UploadTexture3D(TextureID texture, const UInt8* srcData, int srcSize, int width, int height,
+                         int depth, int format, int mipCount, UInt32 uploadFlags) override;
+    void DeleteTexture(TextureID texture) override;
     // Immediate geometry (GfxDeviceGLES11Immediate.cpp): client arrays over the listed vertices, drawn in
     // batches of at most 252 so that quads stay within the quad index list.
     void ImmediateVertex(float x, float y, float z) override;
@@ -149,6 +164,15 @@ private:
     LightRecord m_Lights[kMaxLights];
     float m_Ambient[4] = {-1, -1, -1, -1};
     float m_Color[4] = {-1, -1, -1, -1};
+    // What GL holds on each texture unit.
+    struct TextureUnitGLES11
+    {
+        int texture = -1;
+        bool enabled = false;
+        float mipBias = 1000000.0f;
+    };
+    TextureUnitGLES11 m_TextureUnits[8];
+    int m_ActiveTextureUnit = -1;
     // Immediate geometry: the vertex being built, the list and the triangle indices of 256 quads.
     struct ImmediateVertexGLES11
     {

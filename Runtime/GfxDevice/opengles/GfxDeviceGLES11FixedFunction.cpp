@@ -141,7 +141,8 @@ void GfxDeviceGLES11::SetFFLighting(bool on, bool, int colorMaterialMode)
     else
     {
         if (colorMaterialMode != kES11ColorMaterialAmbientAndDiffuse)
-            WarningString("Unsupported color material mode (only AmbientAndDiffuse is supported by OpenGLES)!");
+            WarningString(
+                "Unsupported color material mode (only AmbientAndDiffuse is supported by OpenGLES)!");
         gGLES.glEnable(GL_COLOR_MATERIAL);
     }
     m_ColorMaterial = colorMaterialMode;

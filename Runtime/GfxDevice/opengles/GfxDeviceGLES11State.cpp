@@ -89,6 +89,15 @@ void GfxDeviceGLES11::InvalidateState()
     }
     gGLES.glDisable(GL_LIGHTING);
     m_Lighting = 0;
+    const int units = std::min(GetGraphicsCaps().maxTextureUnits, 8);
+    for (int unit = 0; unit < units; ++unit)
+    {
+        gGLES.glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        gGLES.glDisable(GL_TEXTURE_2D);
+        m_TextureUnits[unit] = TextureUnitGLES11();
+    }
+    gGLES.glActiveTexture(GL_TEXTURE0);
+    m_ActiveTextureUnit = -1;
     gGLES.glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     gGLES.glLightModelf(GL_LIGHT_MODEL_TWO_SIDE, 0.0f);
     gGLES.glFrontFace(GL_CW);

@@ -311,3 +311,50 @@ TEST(GfxDeviceGLES11, ImmediateQuadsClampColourAndBatchBy252)
     ENGINE_DELETE(device, kMemGfxDevice);
     ResetGLESEntryPoints();
 }
+
+TEST(GfxDeviceGLES11, DxtIsDecompressedWithItsWarningAndDrawsItsColour)
+{
+    std::string printed;
+    GfxDevice* device = MakeES11Device(printed);
+    ASSERT_NE(nullptr, device) << printed;
+    ASSERT_FALSE(GetGraphicsCaps().supportsTextureFormat[kTexFormatDXT5]); // Mesa's ES 1 has no S3TC
+
+    // One DXT5 block: alpha 255, colour 0xF800 (pure red) everywhere.
+    const UInt8 block[16] = {255, 255, 0, 0, 0, 0, 0, 0, 0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0};
+    const TextureID texture = 77;
+    testing::internal::CaptureStdout();
+    device->UploadTexture2D(texture, kTexDim2D, block, sizeof(block), 4, 4, kTexFormatDXT5, 1, 0, 0, 0, 0);
+    const std::string uploadPrinted = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos,
+              uploadPrinted.find("WARNING: DXT texture format is not supported, decompressing texture\n"));
+    device->SetTextureParams(texture, kTexDim2D, 1, 0, 1, false, 0);
+
+    device->SetViewport(0, 0, 8, 4);
+    const float black[4] = {0, 0, 0, 1};
+    device->Clear(kGfxClearAll, black, 1.0f, 0);
+    device->ImmediateColor(1, 1, 1, 1);
+    device->ImmediateBegin(kPrimitiveQuads);
+    device->ImmediateTexCoordAll(0, 0, 0);
+    device->ImmediateVertex(-1, -1, 0);
+    device->ImmediateTexCoordAll(0, 1, 0);
+    device->ImmediateVertex(-1, 1, 0);
+    device->ImmediateTexCoordAll(1, 1, 0);
+    device->ImmediateVertex(1, 1, 0);
+    device->ImmediateTexCoordAll(1, 0, 0);
+    device->ImmediateVertex(1, -1, 0);
+    device->ImmediateEnd();
+    Image rgb(8, 4, kTexFormatRGB24);
+    ASSERT_TRUE(device->ReadbackImage(rgb, 0, 0, 8, 4, 0, 0));
+    EXPECT_EQ((std::vector<UInt8>{255, 0, 0}), std::vector<UInt8>(rgb.GetRowPtr(1) + 12, rgb.GetRowPtr(1) + 15));
+
+    // No cube textures on ES 1.1.
+    RegisterLogCallback(KeepES11Warning, true);
+    s_ES11Warnings.clear();
+    device->UploadTextureCube(78, block, sizeof(block), 16 / 6, 4, kTexFormatDXT5, 1, 0, 0);
+    RegisterLogCallback(nullptr, true);
+    EXPECT_NE(std::string::npos, s_ES11Warnings.find("Cube textures are not supported by OpenGLES!"));
+
+    device->DeleteTexture(texture);
+    ENGINE_DELETE(device, kMemGfxDevice);
+    ResetGLESEntryPoints();
+}
