@@ -92,6 +92,14 @@ public:
     void UploadTexture3D(TextureID texture, const UInt8* srcData, int srcSize, int width, int height,
                          int depth, int format, int mipCount, UInt32 uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
+    // Texture combiners (GfxDeviceGLES11Combiners.cpp) through ES 1.1's combine environment; of the
+    // three-argument operations only interpolation exists there.
+    TextureCombinersHandle CreateTextureCombiners(int count, const TextureBinding* texEnvs,
+                                                  const ShaderPropertySheet* properties, bool hasVertexColor,
+                                                  bool addSpecular) override;
+    void DeleteTextureCombiners(TextureCombinersHandle& textureCombiners) override;
+    void SetTextureCombiners(TextureCombinersHandle textureCombiners,
+                             const ShaderPropertySheet* properties) override;
     // Immediate geometry (GfxDeviceGLES11Immediate.cpp): client arrays over the listed vertices, drawn in
     // batches of at most 252 so that quads stay within the quad index list.
     void ImmediateVertex(float x, float y, float z) override;
@@ -170,6 +178,8 @@ private:
         int texture = -1;
         bool enabled = false;
         float mipBias = 1000000.0f;
+        UInt32 colorCombiner = ~0u;
+        UInt32 alphaCombiner = ~0u;
     };
     TextureUnitGLES11 m_TextureUnits[8];
     int m_ActiveTextureUnit = -1;

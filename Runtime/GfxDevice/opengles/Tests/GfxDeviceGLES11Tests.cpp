@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES11.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -355,6 +356,56 @@ TEST(GfxDeviceGLES11, DxtIsDecompressedWithItsWarningAndDrawsItsColour)
     EXPECT_NE(std::string::npos, s_ES11Warnings.find("Cube textures are not supported by OpenGLES!"));
 
     device->DeleteTexture(texture);
+    ENGINE_DELETE(device, kMemGfxDevice);
+    ResetGLESEntryPoints();
+}
+
+namespace
+{
+void RecordES11TexEnvi(GLenum, GLenum name, GLint value)
+{
+    s_ES11Calls.push_back("env " + std::to_string(name) + " " + std::to_string(value));
+}
+// A combiner word: operation, argument A, argument B (scale 1).
+UInt32 CombinerWord(UInt32 op, UInt32 argA, UInt32 argB)
+{
+    return (1u << 24) | (argA << 16) | (op << 8) | argB;
+}
+} // namespace
+
+TEST(GfxDeviceGLES11, CombinersInterpolateOnlyAndDotProductsLeaveAlpha)
+{
+    std::string printed;
+    GfxDevice* device = MakeES11Device(printed);
+    ASSERT_NE(nullptr, device) << printed;
+    SetRealGfxDevice(device);
+    gGLES.glTexEnvi = RecordES11TexEnvi;
+
+    // Three-argument multiply-add (kind 1) has no ES 1.1 form; interpolation (kind 0) has.
+    TextureBinding binding;
+    binding.colorCombiner = CombinerWord(128u | (1u << 5) | 1u, 1, 0);
+    EXPECT_EQ(nullptr, device->CreateTextureCombiners(1, &binding, nullptr, false, false));
+    binding.colorCombiner = CombinerWord(128u | 1u, 1, 0);
+    TextureCombinersHandle lerp = device->CreateTextureCombiners(1, &binding, nullptr, false, false);
+    ASSERT_NE(nullptr, lerp);
+    s_ES11Calls.clear();
+    device->SetTextureCombiners(lerp, nullptr);
+    EXPECT_TRUE(Recorded("env " + std::to_string(GL_COMBINE_RGB) + " " + std::to_string(GL_INTERPOLATE)));
+    EXPECT_TRUE(Recorded("env " + std::to_string(GL_SRC2_RGB) + " " + std::to_string(GL_TEXTURE)));
+    EXPECT_TRUE(Recorded("env " + std::to_string(GL_COMBINE_ALPHA) + " " + std::to_string(GL_REPLACE)));
+
+    // A new dot-product colour operation with a new alpha word: the alpha side is not sent.
+    binding.colorCombiner = CombinerWord(6, 1, 0);
+    binding.alphaCombiner = CombinerWord(1, 1, 0);
+    TextureCombinersHandle dot = device->CreateTextureCombiners(1, &binding, nullptr, false, false);
+    s_ES11Calls.clear();
+    device->SetTextureCombiners(dot, nullptr);
+    EXPECT_TRUE(Recorded("env " + std::to_string(GL_COMBINE_RGB) + " " + std::to_string(GL_DOT3_RGB)));
+    EXPECT_FALSE(Recorded("env " + std::to_string(GL_COMBINE_ALPHA) + " " + std::to_string(GL_MODULATE)));
+
+    device->DeleteTextureCombiners(lerp);
+    device->DeleteTextureCombiners(dot);
+    SetRealGfxDevice(nullptr);
     ENGINE_DELETE(device, kMemGfxDevice);
     ResetGLESEntryPoints();
 }
