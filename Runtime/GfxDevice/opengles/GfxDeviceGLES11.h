@@ -92,6 +92,15 @@ public:
     void UploadTexture3D(TextureID texture, const UInt8* srcData, int srcSize, int width, int height,
                          int depth, int format, int mipCount, UInt32 uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
+    // Coordinate generation (GfxDeviceGLES11TexGen.cpp): ES 1.1 has none, so positions or normals are fed
+    // as coordinates and the texture matrix set before each draw turns them into the generated ones.
+    void SetTextureTransform(int unit, int dimension, int texGenMode, bool identity,
+                             const float matrix[16]) override;
+    void BeforeDrawCall(bool immediateMode) override;
+    bool IsPositionRequiredForTexGen() const override { return m_TexGenPositionMask != 0; }
+    bool IsPositionRequiredForTexGenUnit(int unit) const override;
+    bool IsNormalRequiredForTexGen() const override { return m_TexGenNormalMask != 0; }
+    bool IsNormalRequiredForTexGenUnit(int unit) const override;
     // Texture combiners (GfxDeviceGLES11Combiners.cpp) through ES 1.1's combine environment; of the
     // three-argument operations only interpolation exists there.
     TextureCombinersHandle CreateTextureCombiners(int count, const TextureBinding* texEnvs,
@@ -180,9 +189,19 @@ private:
         float mipBias = 1000000.0f;
         UInt32 colorCombiner = ~0u;
         UInt32 alphaCombiner = ~0u;
+        int texGen = -1;
+        Matrix4x4f matrix = Matrix4x4f::identity;
+        bool identity = true;
+        bool identityApplied = false; // GL holds identity for this unit
+        bool needsPosition = false;
+        bool needsNormal = false;
     };
     TextureUnitGLES11 m_TextureUnits[8];
     int m_ActiveTextureUnit = -1;
+    // Units whose generation is fed positions, and normals (bit n: unit n).
+    UInt32 m_TexGenPositionMask = 0;
+    UInt32 m_TexGenNormalMask = 0;
+    void UpdateTexGenMasks(int unit);
     // Immediate geometry: the vertex being built, the list and the triangle indices of 256 quads.
     struct ImmediateVertexGLES11
     {

@@ -149,6 +149,8 @@ void GfxDeviceGLES11::SetTextureCombiners(TextureCombinersHandle textureCombiner
         m_ActiveTextureUnit = unit;
         gGLES.glDisable(GL_TEXTURE_2D);
         state.enabled = false;
+        m_TexGenPositionMask &= ~(1u << unit);
+        m_TexGenNormalMask &= ~(1u << unit);
     }
     if (m_ActiveTextureUnit != 0)
     {

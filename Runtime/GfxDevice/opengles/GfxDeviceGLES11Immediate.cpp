@@ -106,6 +106,7 @@ void GfxDeviceGLES11::ImmediateEnd()
         gGLES.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         gGLES.glTexCoordPointer(2, GL_FLOAT, stride, first.texCoords[unit]);
     }
+    BeforeDrawCall(true);
     switch (m_ImmediatePrimitive)
     {
     case kPrimitiveQuads:

@@ -98,6 +98,7 @@ void GfxDeviceGLES11::InvalidateState()
     }
     gGLES.glActiveTexture(GL_TEXTURE0);
     m_ActiveTextureUnit = -1;
+    m_TexGenPositionMask = m_TexGenNormalMask = 0;
     gGLES.glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     gGLES.glLightModelf(GL_LIGHT_MODEL_TWO_SIDE, 0.0f);
     gGLES.glFrontFace(GL_CW);

@@ -45,6 +45,7 @@ void GfxDeviceGLES11::SetTexture(int, int unit, int, TextureID texture, int, flo
     gGLES.glBindTexture(GL_TEXTURE_2D, texture);
     state.texture = int(texture);
     state.enabled = true;
+    UpdateTexGenMasks(unit);
     if (GetGraphicsCaps().hasMipLevelBias && mipBias != state.mipBias && mipBias != kNoMipBias)
     {
         gGLES.glTexEnvf(GL_TEXTURE_FILTER_CONTROL_EXT, GL_TEXTURE_LOD_BIAS_EXT, mipBias);

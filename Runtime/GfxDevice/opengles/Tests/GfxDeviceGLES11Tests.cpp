@@ -409,3 +409,37 @@ TEST(GfxDeviceGLES11, CombinersInterpolateOnlyAndDotProductsLeaveAlpha)
     ENGINE_DELETE(device, kMemGfxDevice);
     ResetGLESEntryPoints();
 }
+
+TEST(GfxDeviceGLES11, SphereMapDividesOutTheWorldScaleAndCubeModesWarn)
+{
+    std::string printed;
+    GfxDevice* device = MakeES11Device(printed);
+    ASSERT_NE(nullptr, device) << printed;
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float scaled[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+    device->SetViewMatrix(identity);
+    device->SetWorldMatrix(scaled);
+    device->SetTexture(kShaderFragment, 0, 0, 5, kTexDim2D, 0.0f);
+    device->SetTextureTransform(0, kTexDim2D, 1, true, identity);
+    EXPECT_TRUE(device->IsNormalRequiredForTexGenUnit(0));
+    EXPECT_FALSE(device->IsPositionRequiredForTexGen());
+
+    // The unit normal (0.6, 0.8, 0) fed as a coordinate becomes (0.8, 0.9).
+    device->BeforeDrawCall(false);
+    float m[16];
+    gGLES.glMatrixMode(GL_TEXTURE);
+    gGLES.glGetFloatv(GL_TEXTURE_MATRIX, m);
+    gGLES.glMatrixMode(GL_MODELVIEW);
+    EXPECT_NEAR(0.8f, m[0] * 0.6f + m[4] * 0.8f + m[12], 1e-5f);
+    EXPECT_NEAR(0.9f, m[1] * 0.6f + m[5] * 0.8f + m[13], 1e-5f);
+
+    device->SetTextureTransform(0, kTexDim2D, 4, true, identity);
+    RegisterLogCallback(KeepES11Warning, true);
+    s_ES11Warnings.clear();
+    device->BeforeDrawCall(false);
+    RegisterLogCallback(nullptr, true);
+    EXPECT_NE(std::string::npos, s_ES11Warnings.find("TexGen cube modes are not supported by OpenGLES!"));
+
+    ENGINE_DELETE(device, kMemGfxDevice);
+    ResetGLESEntryPoints();
+}
