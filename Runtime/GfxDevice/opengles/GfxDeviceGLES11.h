@@ -2,10 +2,10 @@
 // GfxDeviceGLES11: the OpenGL ES 1.1 device, with the fixed-function pipeline of ES 1.1. It draws through
 // the EGL context of GLESContext.h and calls EGL and OpenGL ES only through gGLES.
 //
-// It is being built up from the null device: clearing, blend, depth, stencil and raster states with the
-// alpha test and culling, transforms, lights, material, fog, the constant colour, the viewport and scissor,
-// presenting and reading pixels back are its own;
-// every other operation still does what the null device does, which is why the player does not offer it yet.
+// It is being built up from the null device: render states, the fixed-function transforms, lights,
+// material and fog, 2D textures with their combiners and coordinate generation, immediate geometry,
+// presenting and reading pixels back are its own; vertex buffers, dynamic geometry and render targets
+// still do what the null device does, which is why the player does not offer it yet.
 
 #include "Platform/Window/Window.h"
 #include "Runtime/GfxDevice/DeviceStateMaps.h"
