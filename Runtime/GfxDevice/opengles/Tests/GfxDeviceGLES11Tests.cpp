@@ -443,3 +443,24 @@ TEST(GfxDeviceGLES11, SphereMapDividesOutTheWorldScaleAndCubeModesWarn)
     ENGINE_DELETE(device, kMemGfxDevice);
     ResetGLESEntryPoints();
 }
+
+TEST(GfxDeviceGLES11, TheScissorLimitsClearsUntilDisabled)
+{
+    std::string printed;
+    GfxDevice* device = MakeES11Device(printed);
+    ASSERT_NE(nullptr, device) << printed;
+    device->SetViewport(0, 0, 8, 4);
+    const float black[4] = {0, 0, 0, 1}, red[4] = {1, 0, 0, 1};
+    device->Clear(kGfxClearAll, black, 1.0f, 0);
+    device->SetScissorRect(0, 0, 4, 4);
+    EXPECT_TRUE(device->IsScissorEnabled());
+    device->Clear(kGfxClearColor, red, 1.0f, 0);
+    device->DisableScissor();
+    EXPECT_FALSE(device->IsScissorEnabled());
+    Image rgb(8, 4, kTexFormatRGB24);
+    ASSERT_TRUE(device->ReadbackImage(rgb, 0, 0, 8, 4, 0, 0));
+    EXPECT_EQ(255, rgb.GetRowPtr(1)[3 * 3]); // inside
+    EXPECT_EQ(0, rgb.GetRowPtr(1)[3 * 4]);   // outside
+    ENGINE_DELETE(device, kMemGfxDevice);
+    ResetGLESEntryPoints();
+}
