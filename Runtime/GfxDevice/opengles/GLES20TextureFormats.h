@@ -29,3 +29,16 @@ GLES20UploadChoice ChooseGLES20UploadFormat(int format);
 
 // Bytes of one compressed level as GL counts them (PVRTC levels have a minimum size).
 UInt32 GetGLES20CompressedImageSize(int format, int width, int height);
+
+// The upload's format, with "Format not supported: N!" when even its fallback has no GL form (false).
+bool ChooseGLESUpload(int format, GLES20UploadChoice& outChoice);
+// Sends the 2D levels of the source to the bound GL_TEXTURE_2D from level skipMipLevels on (levels above
+// the driver's largest size left out and the next taking their place), converted or decompressed as the
+// choice says; data too short for its levels logs an error. Shared by both ES devices.
+void UploadGLESTexture2DLevels(const UInt8* srcData, int srcSize, int width, int height, int format,
+                               int mipCount, int skipMipLevels, const GLES20UploadChoice& choice, bool srgb);
+// Wrap, filters and anisotropy of the texture bound to target.
+void ApplyGLESSamplerParams(unsigned target, int filterMode, int wrapMode, int anisoLevel, bool hasMipMaps);
+// Sends a rectangle of one level to the bound GL_TEXTURE_2D, converted into the choice's format.
+void UploadGLESSubRectangle(const UInt8* srcData, int mipLevel, int x, int y, int width, int height,
+                            int format, const GLES20UploadChoice& choice, bool srgb);

@@ -2,16 +2,19 @@
 // GfxDeviceGLES11: the OpenGL ES 1.1 device, with the fixed-function pipeline of ES 1.1. It draws through
 // the EGL context of GLESContext.h and calls EGL and OpenGL ES only through gGLES.
 //
-// It is being built up from the null device: clearing, blend and depth states with the alpha test,
-// transforms, lights, the constant colour, the viewport, presenting and reading pixels back are its own;
-// every other operation still does what the null device does, which is why the player does not offer it yet.
+// It is being built up from the null device: render states, the fixed-function transforms, lights,
+// material and fog, 2D textures with their combiners and coordinate generation, immediate geometry,
+// presenting and reading pixels back are its own; vertex buffers, dynamic geometry and render targets
+// still do what the null device does, which is why the player does not offer it yet.
 
 #include "Platform/Window/Window.h"
 #include "Runtime/GfxDevice/DeviceStateMaps.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/opengles/GLESRasterState.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 #include <map>
+#include <vector>
 
 // A blend state with its colour factors (all bits set for one ES 1.1 cannot blend with) and alpha test
 // translated once.
@@ -25,6 +28,12 @@ struct DeviceBlendStateGLES11 : DeviceBlendState
 struct DeviceDepthStateGLES11 : DeviceDepthState
 {
     unsigned depthFunc;
+};
+
+// A stencil state with its front comparison and operations translated once (ES 1.1 has one face).
+struct DeviceStencilStateGLES11 : DeviceStencilState
+{
+    unsigned stencilFunc, failOp, depthFailOp, passOp;
 };
 
 class GfxDeviceGLES11 : public NullGfxDevice
@@ -42,6 +51,12 @@ public:
     // Factors ES 1.1 cannot blend with are refused with a warning and blending is switched off.
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
     void SetDepthState(const DeviceDepthState* state) override;
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetUserBackfaceMode(bool enable) override;
+    void SetNormalizationAndBackface(int normalization, bool flipBackface) override;
     // Fixed function (GfxDeviceGLES11FixedFunction.cpp): GL's own matrices and lights.
     void SetWorldMatrix(const float matrix[16]) override;
     void SetViewMatrix(const float matrix[16]) override;
@@ -56,6 +71,57 @@ public:
     void DisableLights(int firstLight) override;
     void SetAmbient(const float ambient[4]) override;
     void SetColor(const float color[4]) override;
+    // Colour material: ES 1.1 has only the ambient-and-diffuse mode; others warn and use it.
+    void SetFFLighting(bool on, bool separateSpecular, int colorMaterialMode) override;
+    void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
+                     const float emissive[4], float shininess) override;
+    void SetFog(const GfxFogParams& fog) override;
+    void DisableFog() override;
+    // Textures (GfxDeviceGLES11Textures.cpp): 2D only, on the fixed-function units.
+    void SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dimension,
+                    float mipBias) override;
+    void SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel,
+                          bool hasMipMaps, int colorSpace) override;
+    void UploadTexture2D(TextureID texture, int dimension, const UInt8* srcData, int srcSize, int width,
+                         int height, int format, int mipCount, UInt32 uploadFlags, int skipMipLevels,
+                         int usageMode, int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const UInt8* srcData, int srcSize, int mipLevel, int x,
+                                int y, int width, int height, int format, int colorSpace) override;
+    void UploadTextureCube(TextureID texture, const UInt8* srcData, int srcSize, int faceDataSize, int size,
+                           int format, int mipCount, UInt32 uploadFlags, int colorSpace) override;
+    void UploadTexture3D(TextureID texture, const UInt8* srcData, int srcSize, int width, int height,
+                         int depth, int format, int mipCount, UInt32 uploadFlags) override;
+    void DeleteTexture(TextureID texture) override;
+    // Coordinate generation (GfxDeviceGLES11TexGen.cpp): ES 1.1 has none, so positions or normals are fed
+    // as coordinates and the texture matrix set before each draw turns them into the generated ones.
+    void SetTextureTransform(int unit, int dimension, int texGenMode, bool identity,
+                             const float matrix[16]) override;
+    void BeforeDrawCall(bool immediateMode) override;
+    bool IsPositionRequiredForTexGen() const override { return m_TexGenPositionMask != 0; }
+    bool IsPositionRequiredForTexGenUnit(int unit) const override;
+    bool IsNormalRequiredForTexGen() const override { return m_TexGenNormalMask != 0; }
+    bool IsNormalRequiredForTexGenUnit(int unit) const override;
+    // Texture combiners (GfxDeviceGLES11Combiners.cpp) through ES 1.1's combine environment; of the
+    // three-argument operations only interpolation exists there.
+    TextureCombinersHandle CreateTextureCombiners(int count, const TextureBinding* texEnvs,
+                                                  const ShaderPropertySheet* properties, bool hasVertexColor,
+                                                  bool addSpecular) override;
+    void DeleteTextureCombiners(TextureCombinersHandle& textureCombiners) override;
+    void SetTextureCombiners(TextureCombinersHandle textureCombiners,
+                             const ShaderPropertySheet* properties) override;
+    // Immediate geometry (GfxDeviceGLES11Immediate.cpp): client arrays over the listed vertices, drawn in
+    // batches of at most 252 so that quads stay within the quad index list.
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    void ImmediateBegin(GfxPrimitiveType type) override;
+    void ImmediateEnd() override;
+    void SetScissorRect(int x, int y, int width, int height) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override { return m_ScissorEnabled == 1; }
+    void GetScissorRect(int outRect[4]) const override;
     // ES 1.1 runs no programs: any is refused with an error.
     void SetShaders(ShaderProgram* const programs[kShaderTypeCount],
                     const ShaderPropertySheet* properties) override;
@@ -69,7 +135,11 @@ public:
                        int destY) override;
 
 private:
+    // GL_CW when the odd-negative-scale flag equals the reversed-backface flag; culling is re-applied.
+    void ApplyFrontFace();
+
     int m_Viewport[4] = {};
+    int m_Scissor[4] = {};
 
     // The GL state mirror; -1 is unknown, so the next setter makes its call.
     int m_ColorMask = -1;
@@ -82,6 +152,22 @@ private:
     const DeviceBlendState* m_CurrentBlendState = nullptr;
     float m_CurrentAlphaRef = -1.0f;
     const DeviceDepthState* m_CurrentDepthState = nullptr;
+    const DeviceStencilState* m_CurrentStencilState = nullptr;
+    int m_StencilRef = -1;
+    const DeviceRasterState* m_CurrentRasterState = nullptr;
+    GLESRasterMirror m_RasterMirror;
+    bool m_OddNegativeScale = false;
+    bool m_UserBackface = false;
+    int m_Normalization = -1;
+    int m_ScissorEnabled = -1;
+    int m_Lighting = -1;
+    int m_ColorMaterial = -1;
+    // Ambient, diffuse, specular, emission as sent.
+    float m_Material[4][4] = {};
+    float m_Shininess = -1.0f;
+    int m_FogMode = -1;
+    float m_FogStart = -1.0f, m_FogEnd = -1.0f, m_FogDensity = -1.0f;
+    float m_FogColor[4] = {-1, -1, -1, -1};
     Matrix4x4f m_WorldMatrix = Matrix4x4f::identity;
     Matrix4x4f m_ViewMatrix = Matrix4x4f::identity;
     Matrix4x4f m_ProjectionMatrix = Matrix4x4f::identity;
@@ -95,8 +181,44 @@ private:
     LightRecord m_Lights[kMaxLights];
     float m_Ambient[4] = {-1, -1, -1, -1};
     float m_Color[4] = {-1, -1, -1, -1};
+    // What GL holds on each texture unit.
+    struct TextureUnitGLES11
+    {
+        int texture = -1;
+        bool enabled = false;
+        float mipBias = 1000000.0f;
+        UInt32 colorCombiner = ~0u;
+        UInt32 alphaCombiner = ~0u;
+        int texGen = -1;
+        Matrix4x4f matrix = Matrix4x4f::identity;
+        bool identity = true;
+        bool identityApplied = false; // GL holds identity for this unit
+        bool needsPosition = false;
+        bool needsNormal = false;
+    };
+    TextureUnitGLES11 m_TextureUnits[8];
+    int m_ActiveTextureUnit = -1;
+    // Units whose generation is fed positions, and normals (bit n: unit n).
+    UInt32 m_TexGenPositionMask = 0;
+    UInt32 m_TexGenNormalMask = 0;
+    void UpdateTexGenMasks(int unit);
+    // Immediate geometry: the vertex being built, the list and the triangle indices of 256 quads.
+    struct ImmediateVertexGLES11
+    {
+        float position[3];
+        float normal[3];
+        UInt8 color[4];
+        float texCoords[8][2];
+    };
+    static_assert(sizeof(ImmediateVertexGLES11) == 92, "immediate vertices are 92 bytes");
+    ImmediateVertexGLES11 m_ImmediateCurrent = {};
+    std::vector<ImmediateVertexGLES11> m_ImmediateVertices;
+    GfxPrimitiveType m_ImmediatePrimitive = kPrimitiveTriangles;
+    std::vector<UInt16> m_QuadIndices;
     std::map<GfxBlendState, DeviceBlendStateGLES11, ByteWiseLess<GfxBlendState>> m_BlendStates;
     std::map<GfxDepthState, DeviceDepthStateGLES11, ByteWiseLess<GfxDepthState>> m_DepthStates;
+    std::map<GfxStencilState, DeviceStencilStateGLES11, ByteWiseLess<GfxStencilState>> m_StencilStates;
+    std::map<GfxRasterState, DeviceRasterState, ByteWiseLess<GfxRasterState>> m_RasterStates;
 };
 
 // Makes the ES 1.1 context on the window (on Mesa's surfaceless platform with a pbuffer of the given size

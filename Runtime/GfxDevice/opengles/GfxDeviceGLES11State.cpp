@@ -1,10 +1,12 @@
-// [State objects] of GfxDeviceGLES11: blend and depth states translated once per description, and the
-// mirror of GL state that keeps redundant calls away.
+// [State objects] of GfxDeviceGLES11: blend, depth, stencil and raster states translated once per
+// description, and the mirror of GL state that keeps redundant calls away.
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES11.h"
 #include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -36,6 +38,15 @@ const GLenum kES11DestinationFactors[kBlendCount] = {GL_ZERO,
 const GLenum kES11CompareFunctions[kFuncCount] = {GL_ALWAYS,  GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
                                                   GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
 
+// By StencilOp; ES 1.1 has no wrapping operations, so those saturate.
+const GLenum kES11StencilOps[kStencilOpCount] = {GL_KEEP, GL_ZERO,   GL_REPLACE, GL_INCR,
+                                                 GL_DECR, GL_INVERT, GL_INCR,    GL_DECR};
+
+GLenum StencilOperation(StencilOp op)
+{
+    return op >= 0 && op < kStencilOpCount ? kES11StencilOps[op] : GL_KEEP;
+}
+
 GLenum Factor(const GLenum (&table)[kBlendCount], BlendMode mode)
 {
     return mode >= 0 && mode < kBlendCount ? table[mode] : kNoFactor;
@@ -59,11 +70,46 @@ void GfxDeviceGLES11::InvalidateState()
     m_CurrentBlendState = nullptr;
     m_CurrentAlphaRef = -1.0f;
     m_CurrentDepthState = nullptr;
-    for (LightRecord& light : m_Lights)
-        light = LightRecord();
+    m_CurrentStencilState = nullptr;
+    m_StencilRef = -1;
+    m_RasterMirror = GLESRasterMirror();
+    m_OddNegativeScale = m_UserBackface = false;
+    m_Normalization = -1;
+    m_ScissorEnabled = -1;
+    m_ColorMaterial = -1;
+    for (float(&color)[4] : m_Material)
+        std::fill(color, color + 4, -1.0f);
+    m_Shininess = -1.0f;
     for (int i = 0; i < 4; ++i)
         m_Ambient[i] = m_Color[i] = -1.0f;
+    for (int i = 0; i < kMaxLights; ++i)
+    {
+        gGLES.glDisable(GLenum(GL_LIGHT0 + i));
+        m_Lights[i] = LightRecord();
+    }
+    gGLES.glDisable(GL_LIGHTING);
+    m_Lighting = 0;
+    const int units = std::min(GetGraphicsCaps().maxTextureUnits, 8);
+    for (int unit = 0; unit < units; ++unit)
+    {
+        gGLES.glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        gGLES.glDisable(GL_TEXTURE_2D);
+        m_TextureUnits[unit] = TextureUnitGLES11();
+    }
+    gGLES.glActiveTexture(GL_TEXTURE0);
+    m_ActiveTextureUnit = -1;
+    m_TexGenPositionMask = m_TexGenNormalMask = 0;
+    gGLES.glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    gGLES.glLightModelf(GL_LIGHT_MODEL_TWO_SIDE, 0.0f);
+    gGLES.glFrontFace(GL_CW);
     m_WorldMatrix = m_ViewMatrix = m_ProjectionMatrix = Matrix4x4f::identity;
+    std::fill(m_Viewport, m_Viewport + 4, 0);
+    std::fill(m_Scissor, m_Scissor + 4, 0);
+    // Fog goes off last, from an unknown mode so that the calls are made.
+    m_FogMode = -1;
+    m_FogStart = m_FogEnd = m_FogDensity = -1.0f;
+    std::fill(m_FogColor, m_FogColor + 4, -1.0f);
+    DisableFog();
 }
 
 const DeviceBlendState* GfxDeviceGLES11::CreateBlendState(const GfxBlendState& state)
@@ -82,6 +128,23 @@ const DeviceDepthState* GfxDeviceGLES11::CreateDepthState(const GfxDepthState& s
     return FindOrCreateDeviceState(m_DepthStates, state,
                                    [&state](DeviceDepthStateGLES11& object)
                                    { object.depthFunc = Compare(state.depthFunc); });
+}
+
+const DeviceStencilState* GfxDeviceGLES11::CreateStencilState(const GfxStencilState& state)
+{
+    return FindOrCreateDeviceState(m_StencilStates, state,
+                                   [&state](DeviceStencilStateGLES11& object)
+                                   {
+                                       object.stencilFunc = Compare(state.stencilFuncFront);
+                                       object.failOp = StencilOperation(state.stencilFailOpFront);
+                                       object.depthFailOp = StencilOperation(state.stencilZFailOpFront);
+                                       object.passOp = StencilOperation(state.stencilPassOpFront);
+                                   });
+}
+
+const DeviceRasterState* GfxDeviceGLES11::CreateRasterState(const GfxRasterState& state)
+{
+    return FindOrCreateDeviceState(m_RasterStates, state, [](DeviceRasterState&) {});
 }
 
 void GfxDeviceGLES11::SetBlendState(const DeviceBlendState* state, float alphaRef)
@@ -165,4 +228,99 @@ void GfxDeviceGLES11::SetDepthState(const DeviceDepthState* state)
         gGLES.glDepthMask(desc.depthWrite ? GL_TRUE : GL_FALSE);
         m_DepthWrite = write;
     }
+}
+
+// Only the front face's values reach GL: ES 1.1 has no two-sided stencil.
+void GfxDeviceGLES11::SetStencilState(const DeviceStencilState* state, int stencilRef)
+{
+    if (state == nullptr || (state == m_CurrentStencilState && stencilRef == m_StencilRef))
+        return;
+    m_CurrentStencilState = state;
+    m_StencilRef = stencilRef;
+    const auto& stencil = *static_cast<const DeviceStencilStateGLES11*>(state);
+    const GfxStencilState& desc = stencil.sourceState;
+    if (desc.stencilEnable)
+        gGLES.glEnable(GL_STENCIL_TEST);
+    else
+        gGLES.glDisable(GL_STENCIL_TEST);
+    gGLES.glStencilFunc(stencil.stencilFunc, stencilRef, desc.readMask);
+    gGLES.glStencilOp(stencil.failOp, stencil.depthFailOp, stencil.passOp);
+    gGLES.glStencilMask(desc.writeMask);
+}
+
+void GfxDeviceGLES11::SetRasterState(const DeviceRasterState* state)
+{
+    m_CurrentRasterState = state;
+    if (state == nullptr)
+        return;
+    ApplyGLESRasterState(state->sourceState, m_RasterMirror);
+}
+
+void GfxDeviceGLES11::ApplyFrontFace()
+{
+    gGLES.glFrontFace(m_OddNegativeScale == m_UserBackface ? GL_CW : GL_CCW);
+    // The current raster state's culling is sent again with the new winding.
+    const DeviceRasterState* raster = m_CurrentRasterState;
+    if (raster != nullptr && m_RasterMirror.cullMode != -1 && m_RasterMirror.cullMode != kCullOff)
+    {
+        m_RasterMirror.cullMode = -1;
+        SetRasterState(nullptr);
+        SetRasterState(raster);
+    }
+}
+
+void GfxDeviceGLES11::SetUserBackfaceMode(bool enable)
+{
+    if (enable == m_UserBackface)
+        return;
+    m_UserBackface = enable;
+    ApplyFrontFace();
+}
+
+void GfxDeviceGLES11::SetNormalizationAndBackface(int normalization, bool flipBackface)
+{
+    if (normalization != m_Normalization)
+    {
+        if (normalization == 0 || normalization == 1)
+            gGLES.glDisable(GL_NORMALIZE);
+        else
+            gGLES.glEnable(GL_NORMALIZE);
+        if (normalization == 1)
+            gGLES.glEnable(GL_RESCALE_NORMAL);
+        else
+            gGLES.glDisable(GL_RESCALE_NORMAL);
+        m_Normalization = normalization;
+    }
+    if (flipBackface != m_OddNegativeScale)
+    {
+        m_OddNegativeScale = flipBackface;
+        ApplyFrontFace();
+    }
+}
+
+void GfxDeviceGLES11::SetScissorRect(int x, int y, int width, int height)
+{
+    if (m_ScissorEnabled != 1)
+    {
+        gGLES.glEnable(GL_SCISSOR_TEST);
+        m_ScissorEnabled = 1;
+    }
+    m_Scissor[0] = x;
+    m_Scissor[1] = y;
+    m_Scissor[2] = width;
+    m_Scissor[3] = height;
+    gGLES.glScissor(x, y, width, height);
+}
+
+void GfxDeviceGLES11::DisableScissor()
+{
+    if (m_ScissorEnabled == 0)
+        return;
+    gGLES.glDisable(GL_SCISSOR_TEST);
+    m_ScissorEnabled = 0;
+}
+
+void GfxDeviceGLES11::GetScissorRect(int outRect[4]) const
+{
+    std::copy(m_Scissor, m_Scissor + 4, outRect);
 }

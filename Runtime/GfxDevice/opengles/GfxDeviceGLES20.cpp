@@ -98,9 +98,7 @@ void GfxDeviceGLES20::InvalidateState()
     m_CurrentAlphaRef = -1.0f;
     m_DepthFunc = -1;
     m_DepthWrite = -1;
-    m_CullMode = -1;
-    m_PolygonOffsetFactor = -1000.0f;
-    m_PolygonOffsetUnits = -1000.0f;
+    m_RasterMirror = GLESRasterMirror();
     m_CurrentDepthState = nullptr;
     m_CurrentStencilState = nullptr;
     m_CurrentStencilRef = -1;
@@ -333,29 +331,7 @@ void GfxDeviceGLES20::SetRasterState(const DeviceRasterState* state)
     m_CurrentRasterState = state;
     if (state == nullptr)
         return;
-    const GfxRasterState& desc = state->sourceState;
-    if (desc.cullMode != m_CullMode)
-    {
-        if (desc.cullMode == kCullOff)
-            gGLES.glDisable(GL_CULL_FACE);
-        else
-        {
-            gGLES.glCullFace(desc.cullMode == kCullFront ? GL_FRONT : GL_BACK);
-            gGLES.glEnable(GL_CULL_FACE);
-        }
-        m_CullMode = desc.cullMode;
-    }
-    const float units = float(desc.depthBias);
-    if (desc.slopeScaledDepthBias != m_PolygonOffsetFactor || units != m_PolygonOffsetUnits)
-    {
-        gGLES.glPolygonOffset(desc.slopeScaledDepthBias, units);
-        if (desc.slopeScaledDepthBias != 0.0f || units != 0.0f)
-            gGLES.glEnable(GL_POLYGON_OFFSET_FILL);
-        else
-            gGLES.glDisable(GL_POLYGON_OFFSET_FILL);
-        m_PolygonOffsetFactor = desc.slopeScaledDepthBias;
-        m_PolygonOffsetUnits = units;
-    }
+    ApplyGLESRasterState(state->sourceState, m_RasterMirror);
 }
 
 void GfxDeviceGLES20::SetUserBackfaceMode(bool enable)

@@ -8,6 +8,7 @@
 #include "Platform/Window/Window.h"
 #include "Runtime/GfxDevice/DeviceStateMaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengles/GLESRasterState.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Renderer/MaterialPropertyBlock.h"
 
@@ -232,15 +233,13 @@ private:
     float m_AlphaRef = -1.0f;
     int m_DepthFunc = -1; // CompareFunction
     int m_DepthWrite = -1;
-    int m_CullMode = -1;
     bool m_InvertProjection = false;
     bool m_SRGBWrite = false;
     int m_Normalization = 0; // the object's scale kind: 1 uniform, corrected in the normal matrices
     bool m_UserBackface = false;
     bool m_FlipBackface = false;
     unsigned m_FrontFace = 0; // 0: unknown
-    float m_PolygonOffsetFactor = -1000.0f;
-    float m_PolygonOffsetUnits = -1000.0f;
+    GLESRasterMirror m_RasterMirror;
     const DeviceBlendState* m_CurrentBlendState = nullptr;
     float m_CurrentAlphaRef = -1.0f;
     const DeviceDepthState* m_CurrentDepthState = nullptr;

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/FixedFunctionProgramsGLES20.h"
 #include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
+#include "Runtime/GfxDevice/opengles/GLESSphereMap.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES20.h"
 #include "Runtime/Shaders/PropertyLookup.h"
@@ -144,17 +145,7 @@ Matrix4x4f GfxDeviceGLES20::TextureGenerationMatrix(int unit) const
     case kGenEyeLinear:
         return stage.matrix * m_WorldViewMatrix;
     case kGenSphereMap:
-    {
-        Matrix4x4f rotation = m_WorldViewMatrix;
-        rotation.m_Data[12] = rotation.m_Data[13] = rotation.m_Data[14] = 0.0f;
-        const float length = AxisLength(m_WorldViewMatrix);
-        const float scale = length != 0.0f ? 0.5f / length : 0.5f;
-        Matrix4x4f bias = Matrix4x4f::identity;
-        bias.m_Data[0] = bias.m_Data[5] = scale;
-        bias.m_Data[10] = 0.0f;
-        bias.m_Data[12] = bias.m_Data[13] = 0.5f;
-        return stage.matrix * bias * rotation;
-    }
+        return stage.matrix * SphereMapTextureMatrix(m_WorldViewMatrix);
     case kGenCubeReflect:
     case kGenCubeNormal:
     {

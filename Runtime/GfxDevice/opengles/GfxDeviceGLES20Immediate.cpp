@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/opengles/DynamicVBOGLES20.h"
 #include "Runtime/GfxDevice/opengles/GLES20VertexAttributes.h"
 #include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
+#include "Runtime/GfxDevice/opengles/GLESImmediateColor.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES20.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -18,11 +19,6 @@ namespace
 // Lists are drawn and restarted past this many vertices, on a primitive boundary, which keeps quads within
 // the quad element buffer.
 const size_t kMaxImmediateVertices = 2043;
-
-UInt8 ColorByte(float value)
-{
-    return UInt8(std::clamp(value, 0.0f, 1.0f) * 255.0f);
-}
 } // namespace
 
 void GfxDeviceGLES20::ImmediateBegin(GfxPrimitiveType type)
@@ -56,10 +52,10 @@ void GfxDeviceGLES20::ImmediateNormal(float x, float y, float z)
 
 void GfxDeviceGLES20::ImmediateColor(float r, float g, float b, float a)
 {
-    m_ImmediateCurrent.color[0] = ColorByte(r);
-    m_ImmediateCurrent.color[1] = ColorByte(g);
-    m_ImmediateCurrent.color[2] = ColorByte(b);
-    m_ImmediateCurrent.color[3] = ColorByte(a);
+    m_ImmediateCurrent.color[0] = ImmediateColorByte(r);
+    m_ImmediateCurrent.color[1] = ImmediateColorByte(g);
+    m_ImmediateCurrent.color[2] = ImmediateColorByte(b);
+    m_ImmediateCurrent.color[3] = ImmediateColorByte(a);
 }
 
 void GfxDeviceGLES20::ImmediateTexCoordAll(float x, float y, float z)

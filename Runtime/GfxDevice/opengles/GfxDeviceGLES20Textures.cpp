@@ -62,9 +62,9 @@ void UploadGLES20Level(GLenum target, int glLevel, const GLES20Level& level, int
     gGLES.glTexImage2D(target, glLevel, GLint(glFormat), level.width, level.height, 0, glFormat, gl.type,
                        pixels);
 }
+} // namespace
 
-// The upload's format, with "Format not supported" when even its fallback has no GL form.
-bool ChooseUpload(int format, GLES20UploadChoice& outChoice)
+bool ChooseGLESUpload(int format, GLES20UploadChoice& outChoice)
 {
     outChoice = ChooseGLES20UploadFormat(format);
     const GLES20TextureFormat* gl = GetGLES20TextureFormat(outChoice.uploadFormat);
@@ -73,7 +73,70 @@ bool ChooseUpload(int format, GLES20UploadChoice& outChoice)
     ErrorString(Format("Format not supported: %u!", unsigned(outChoice.uploadFormat)));
     return false;
 }
-} // namespace
+
+void UploadGLESTexture2DLevels(const UInt8* srcData, int srcSize, int width, int height, int format,
+                               int mipCount, int skipMipLevels, const GLES20UploadChoice& choice, bool srgb)
+{
+    const int skip = std::max(0, std::min(skipMipLevels, mipCount - 1));
+    const int maxSize = GetGraphicsCaps().maxTextureSize;
+    std::vector<UInt8> scratch;
+    SInt64 offset = 0;
+    int dropped = 0;
+    for (int level = 0; level < mipCount; ++level)
+    {
+        const SInt64 levelSize = CalculateImageSize(width, height, format);
+        if (srcData == nullptr || offset + levelSize > srcSize)
+        {
+            ErrorString(Format("Texture data of %d bytes is too short for its levels", srcSize));
+            return;
+        }
+        // Levels above the driver's largest size are left out; the next level takes their place.
+        if (level >= skip && (width > maxSize || height > maxSize))
+            ++dropped;
+        else if (level >= skip)
+            UploadGLES20Level(GL_TEXTURE_2D, level - skip - dropped,
+                              GLES20Level{srcData + offset, width, height}, format, choice, srgb, scratch);
+        offset += levelSize;
+        width = std::max(width / 2, 1);
+        height = std::max(height / 2, 1);
+    }
+}
+
+void UploadGLESSubRectangle(const UInt8* srcData, int mipLevel, int x, int y, int width, int height,
+                            int format, const GLES20UploadChoice& choice, bool srgb)
+{
+    const GLES20TextureFormat& gl = *GetGLES20TextureFormat(choice.uploadFormat);
+    const GLenum glFormat = srgb && gl.srgbFormat != 0 ? gl.srgbFormat : gl.format;
+    std::vector<UInt8> scratch;
+    const UInt8* pixels = srcData;
+    if (choice.uploadFormat != format)
+    {
+        if (!ConvertUploadLevel(srcData, width, height, format, choice.uploadFormat, false, 0, scratch))
+            return;
+        pixels = scratch.data();
+    }
+    gGLES.glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, glFormat, gl.type, pixels);
+}
+
+void ApplyGLESSamplerParams(GLenum target, int filterMode, int wrapMode, int anisoLevel, bool hasMipMaps)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (caps.hasAnisoFilter)
+        gGLES.glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                              float(std::min(anisoLevel, caps.maxAnisoLevel)));
+    const GLint wrap = wrapMode == 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    gGLES.glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap);
+    gGLES.glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
+    // Trilinear needs mip maps; without them it is bilinear.
+    if (filterMode == 2 && !hasMipMaps)
+        filterMode = 1;
+    const GLint magFilter = filterMode == 0 ? GL_NEAREST : GL_LINEAR;
+    static const GLint kMipFilters[3] = {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST,
+                                         GL_LINEAR_MIPMAP_LINEAR};
+    gGLES.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, magFilter);
+    gGLES.glTexParameteri(target, GL_TEXTURE_MIN_FILTER,
+                          hasMipMaps ? kMipFilters[std::clamp(filterMode, 0, 2)] : magFilter);
+}
 
 void GfxDeviceGLES20::SetTexture(int, int unit, int, TextureID texture, int dimension, float)
 {
@@ -100,23 +163,8 @@ void GfxDeviceGLES20::SetTextureParams(TextureID texture, int dimension, int fil
     const GLenum target = GLES20TextureTarget(dimension);
     if (target == 0)
         return;
-    const GraphicsCaps& caps = GetGraphicsCaps();
     SetTexture(kShaderFragment, 0, 0, texture, dimension, 0.0f);
-    if (caps.hasAnisoFilter)
-        gGLES.glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT,
-                              float(std::min(anisoLevel, caps.maxAnisoLevel)));
-    const GLint wrap = wrapMode == 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    gGLES.glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap);
-    gGLES.glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
-    // Trilinear needs mip maps; without them it is bilinear.
-    if (filterMode == 2 && !hasMipMaps)
-        filterMode = 1;
-    const GLint magFilter = filterMode == 0 ? GL_NEAREST : GL_LINEAR;
-    static const GLint kMipFilters[3] = {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST,
-                                         GL_LINEAR_MIPMAP_LINEAR};
-    gGLES.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, magFilter);
-    gGLES.glTexParameteri(target, GL_TEXTURE_MIN_FILTER,
-                          hasMipMaps ? kMipFilters[std::clamp(filterMode, 0, 2)] : magFilter);
+    ApplyGLESSamplerParams(target, filterMode, wrapMode, anisoLevel, hasMipMaps);
 }
 
 void GfxDeviceGLES20::UploadTexture2D(TextureID texture, int dimension, const UInt8* srcData, int srcSize,
@@ -129,34 +177,12 @@ void GfxDeviceGLES20::UploadTexture2D(TextureID texture, int dimension, const UI
         return;
     }
     GLES20UploadChoice choice;
-    if (!ChooseUpload(format, choice))
+    if (!ChooseGLESUpload(format, choice))
         return;
     SetTexture(kShaderFragment, 0, 0, texture, kTexDim2D, 0.0f);
     gGLES.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const bool srgb = colorSpace == 1 || colorSpace == 2;
-    const int skip = std::max(0, std::min(skipMipLevels, mipCount - 1));
-    const int maxSize = GetGraphicsCaps().maxTextureSize;
-    std::vector<UInt8> scratch;
-    SInt64 offset = 0;
-    int dropped = 0;
-    for (int level = 0; level < mipCount; ++level)
-    {
-        const SInt64 levelSize = CalculateImageSize(width, height, format);
-        if (srcData == nullptr || offset + levelSize > srcSize)
-        {
-            ErrorString(Format("Texture data of %d bytes is too short for its levels", srcSize));
-            return;
-        }
-        // Levels above the driver's largest size are left out; the next level takes their place.
-        if (level >= skip && (width > maxSize || height > maxSize))
-            ++dropped;
-        else if (level >= skip)
-            UploadGLES20Level(GL_TEXTURE_2D, level - skip - dropped,
-                              GLES20Level{srcData + offset, width, height}, format, choice, srgb, scratch);
-        offset += levelSize;
-        width = std::max(width / 2, 1);
-        height = std::max(height / 2, 1);
-    }
+    UploadGLESTexture2DLevels(srcData, srcSize, width, height, format, mipCount, skipMipLevels, choice,
+                              colorSpace == 1 || colorSpace == 2);
 }
 
 void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, const UInt8* srcData, int srcSize,
@@ -164,7 +190,7 @@ void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, const UInt8* src
                                              int colorSpace)
 {
     GLES20UploadChoice choice;
-    if (!ChooseUpload(format, choice) || choice.compressed || choice.decompress)
+    if (!ChooseGLESUpload(format, choice) || choice.compressed || choice.decompress)
         return;
     if (srcData == nullptr || CalculateImageSize(width, height, format) > srcSize)
     {
@@ -173,18 +199,8 @@ void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, const UInt8* src
     }
     SetTexture(kShaderFragment, 0, 0, texture, kTexDim2D, 0.0f);
     gGLES.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const GLES20TextureFormat& gl = *GetGLES20TextureFormat(choice.uploadFormat);
-    const GLenum glFormat =
-        (colorSpace == 1 || colorSpace == 2) && gl.srgbFormat != 0 ? gl.srgbFormat : gl.format;
-    std::vector<UInt8> scratch;
-    const UInt8* pixels = srcData;
-    if (choice.uploadFormat != format)
-    {
-        if (!ConvertUploadLevel(srcData, width, height, format, choice.uploadFormat, false, 0, scratch))
-            return;
-        pixels = scratch.data();
-    }
-    gGLES.glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, glFormat, gl.type, pixels);
+    UploadGLESSubRectangle(srcData, mipLevel, x, y, width, height, format, choice,
+                           colorSpace == 1 || colorSpace == 2);
 }
 
 void GfxDeviceGLES20::UploadTextureCube(TextureID texture, const UInt8* srcData, int srcSize,
@@ -192,7 +208,7 @@ void GfxDeviceGLES20::UploadTextureCube(TextureID texture, const UInt8* srcData,
                                         int colorSpace)
 {
     GLES20UploadChoice choice;
-    if (!ChooseUpload(format, choice))
+    if (!ChooseGLESUpload(format, choice))
         return;
     if (srcData == nullptr || SInt64(faceDataSize) * 6 > srcSize ||
         CalculateMipMapsSize(size, size, format, mipCount) > faceDataSize)

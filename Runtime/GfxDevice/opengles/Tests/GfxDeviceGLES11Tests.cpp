@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES11.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -177,6 +178,289 @@ TEST(GfxDeviceGLES11, SpotLightsViewMatrixAndShadersRefused)
     RegisterLogCallback(nullptr, true);
     EXPECT_NE(std::string::npos, s_ES11Warnings.find("Shaders are not supported by OpenGLES!"));
 
+    ENGINE_DELETE(device, kMemGfxDevice);
+    ResetGLESEntryPoints();
+}
+
+namespace
+{
+void RecordES11StencilOp(GLenum fail, GLenum depthFail, GLenum pass)
+{
+    s_ES11Calls.push_back("stencilop " + std::to_string(fail) + " " + std::to_string(depthFail) + " " +
+                          std::to_string(pass));
+}
+void RecordES11Fogx(GLenum name, GLfixed value)
+{
+    s_ES11Calls.push_back("fog " + std::to_string(name) + " " + std::to_string(value));
+}
+void RecordES11FrontFace(GLenum mode)
+{
+    s_ES11Calls.push_back("frontface " + std::to_string(mode));
+}
+void RecordES11CullFace(GLenum mode)
+{
+    s_ES11Calls.push_back("cull " + std::to_string(mode));
+}
+bool Recorded(const std::string& call)
+{
+    return std::find(s_ES11Calls.begin(), s_ES11Calls.end(), call) != s_ES11Calls.end();
+}
+} // namespace
+
+TEST(GfxDeviceGLES11, StencilCullingColorMaterialAndFog)
+{
+    std::string printed;
+    GfxDevice* device = MakeES11Device(printed);
+    ASSERT_NE(nullptr, device) << printed;
+    gGLES.glEnable = RecordES11Enable;
+    gGLES.glDisable = RecordES11Disable;
+    gGLES.glStencilOp = RecordES11StencilOp;
+    gGLES.glFogx = RecordES11Fogx;
+    gGLES.glFrontFace = RecordES11FrontFace;
+    gGLES.glCullFace = RecordES11CullFace;
+
+    // Wrapping stencil operations saturate: ES 1.1 has no others.
+    GfxStencilState wrap;
+    wrap.stencilEnable = true;
+    wrap.stencilPassOpFront = kStencilOpIncrWrap;
+    wrap.stencilFailOpFront = kStencilOpDecrWrap;
+    s_ES11Calls.clear();
+    device->SetStencilState(device->CreateStencilState(wrap), 1);
+    EXPECT_TRUE(Recorded("stencilop " + std::to_string(GL_DECR) + " " + std::to_string(GL_KEEP) + " " +
+                         std::to_string(GL_INCR)));
+    EXPECT_TRUE(Recorded("enable " + std::to_string(GL_STENCIL_TEST)));
+
+    // A mirrored object winds counter-clockwise, and back culling is sent again with the new winding.
+    GfxRasterState back;
+    back.cullMode = kCullBack;
+    device->SetRasterState(device->CreateRasterState(back));
+    s_ES11Calls.clear();
+    device->SetNormalizationAndBackface(0, true);
+    EXPECT_EQ((std::vector<std::string>{"disable " + std::to_string(GL_NORMALIZE),
+                                        "disable " + std::to_string(GL_RESCALE_NORMAL),
+                                        "frontface " + std::to_string(GL_CCW), "cull " + std::to_string(GL_BACK),
+                                        "enable " + std::to_string(GL_CULL_FACE)}),
+              s_ES11Calls);
+
+    // Emission colour material is not in ES 1.1: a warning, and ambient-and-diffuse instead.
+    RegisterLogCallback(KeepES11Warning, true);
+    s_ES11Warnings.clear();
+    s_ES11Calls.clear();
+    device->SetFFLighting(true, false, 1);
+    RegisterLogCallback(nullptr, true);
+    EXPECT_NE(std::string::npos,
+              s_ES11Warnings.find(
+                  "Unsupported color material mode (only AmbientAndDiffuse is supported by OpenGLES)!"));
+    EXPECT_TRUE(Recorded("enable " + std::to_string(GL_COLOR_MATERIAL)));
+
+    // Fog: exponential squared once, then off.
+    GfxFogParams fog = {kFogExp2, {0.5f, 0.5f, 0.5f, 1.0f}, 0.0f, 100.0f, 0.1f};
+    s_ES11Calls.clear();
+    device->SetFog(fog);
+    device->SetFog(fog);
+    EXPECT_EQ((std::vector<std::string>{"fog " + std::to_string(GL_FOG_MODE) + " " + std::to_string(GL_EXP2),
+                                        "enable " + std::to_string(GL_FOG)}),
+              s_ES11Calls);
+    s_ES11Calls.clear();
+    device->DisableFog();
+    EXPECT_EQ((std::vector<std::string>{"disable " + std::to_string(GL_FOG)}), s_ES11Calls);
+    EXPECT_EQ(kFogDisabled, device->GetFogParams().mode);
+
+    ENGINE_DELETE(device, kMemGfxDevice);
+    ResetGLESEntryPoints();
+}
+
+namespace
+{
+std::vector<int> s_ES11DrawnCounts;
+void RecordES11DrawElements(GLenum, GLsizei count, GLenum, const void*)
+{
+    s_ES11DrawnCounts.push_back(count);
+}
+} // namespace
+
+TEST(GfxDeviceGLES11, ImmediateQuadsClampColourAndBatchBy252)
+{
+    std::string printed;
+    GfxDevice* device = MakeES11Device(printed);
+    ASSERT_NE(nullptr, device) << printed;
+    device->SetViewport(0, 0, 8, 4);
+    const float black[4] = {0, 0, 0, 1};
+    device->Clear(kGfxClearAll, black, 1.0f, 0);
+
+    // A screen-filling quad (identity matrices) of colour (2, -1, 0.5, 1): bytes 255, 0, 127.
+    device->ImmediateColor(2.0f, -1.0f, 0.5f, 1.0f);
+    device->ImmediateBegin(kPrimitiveQuads);
+    device->ImmediateVertex(-1, -1, 0);
+    device->ImmediateVertex(-1, 1, 0);
+    device->ImmediateVertex(1, 1, 0);
+    device->ImmediateVertex(1, -1, 0);
+    device->ImmediateEnd();
+    Image rgb(8, 4, kTexFormatRGB24);
+    ASSERT_TRUE(device->ReadbackImage(rgb, 0, 0, 8, 4, 0, 0));
+    EXPECT_EQ((std::vector<UInt8>{255, 0, 127}), std::vector<UInt8>(rgb.GetRowPtr(2) + 9, rgb.GetRowPtr(2) + 12));
+
+    // 300 quad vertices: a batch of 252 (63 quads) and one of 48, as triangle indices.
+    gGLES.glDrawElements = RecordES11DrawElements;
+    s_ES11DrawnCounts.clear();
+    device->ImmediateBegin(kPrimitiveQuads);
+    for (int i = 0; i < 300; ++i)
+        device->ImmediateVertex(0, 0, 0);
+    device->ImmediateEnd();
+    EXPECT_EQ((std::vector<int>{252 / 4 * 6, 48 / 4 * 6}), s_ES11DrawnCounts);
+
+    ENGINE_DELETE(device, kMemGfxDevice);
+    ResetGLESEntryPoints();
+}
+
+TEST(GfxDeviceGLES11, DxtIsDecompressedWithItsWarningAndDrawsItsColour)
+{
+    std::string printed;
+    GfxDevice* device = MakeES11Device(printed);
+    ASSERT_NE(nullptr, device) << printed;
+    ASSERT_FALSE(GetGraphicsCaps().supportsTextureFormat[kTexFormatDXT5]); // Mesa's ES 1 has no S3TC
+
+    // One DXT5 block: alpha 255, colour 0xF800 (pure red) everywhere.
+    const UInt8 block[16] = {255, 255, 0, 0, 0, 0, 0, 0, 0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0};
+    const TextureID texture = 77;
+    testing::internal::CaptureStdout();
+    device->UploadTexture2D(texture, kTexDim2D, block, sizeof(block), 4, 4, kTexFormatDXT5, 1, 0, 0, 0, 0);
+    const std::string uploadPrinted = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos,
+              uploadPrinted.find("WARNING: DXT texture format is not supported, decompressing texture\n"));
+    device->SetTextureParams(texture, kTexDim2D, 1, 0, 1, false, 0);
+
+    device->SetViewport(0, 0, 8, 4);
+    const float black[4] = {0, 0, 0, 1};
+    device->Clear(kGfxClearAll, black, 1.0f, 0);
+    device->ImmediateColor(1, 1, 1, 1);
+    device->ImmediateBegin(kPrimitiveQuads);
+    device->ImmediateTexCoordAll(0, 0, 0);
+    device->ImmediateVertex(-1, -1, 0);
+    device->ImmediateTexCoordAll(0, 1, 0);
+    device->ImmediateVertex(-1, 1, 0);
+    device->ImmediateTexCoordAll(1, 1, 0);
+    device->ImmediateVertex(1, 1, 0);
+    device->ImmediateTexCoordAll(1, 0, 0);
+    device->ImmediateVertex(1, -1, 0);
+    device->ImmediateEnd();
+    Image rgb(8, 4, kTexFormatRGB24);
+    ASSERT_TRUE(device->ReadbackImage(rgb, 0, 0, 8, 4, 0, 0));
+    EXPECT_EQ((std::vector<UInt8>{255, 0, 0}), std::vector<UInt8>(rgb.GetRowPtr(1) + 12, rgb.GetRowPtr(1) + 15));
+
+    // No cube textures on ES 1.1.
+    RegisterLogCallback(KeepES11Warning, true);
+    s_ES11Warnings.clear();
+    device->UploadTextureCube(78, block, sizeof(block), 16 / 6, 4, kTexFormatDXT5, 1, 0, 0);
+    RegisterLogCallback(nullptr, true);
+    EXPECT_NE(std::string::npos, s_ES11Warnings.find("Cube textures are not supported by OpenGLES!"));
+
+    device->DeleteTexture(texture);
+    ENGINE_DELETE(device, kMemGfxDevice);
+    ResetGLESEntryPoints();
+}
+
+namespace
+{
+void RecordES11TexEnvi(GLenum, GLenum name, GLint value)
+{
+    s_ES11Calls.push_back("env " + std::to_string(name) + " " + std::to_string(value));
+}
+// A combiner word: operation, argument A, argument B (scale 1).
+UInt32 CombinerWord(UInt32 op, UInt32 argA, UInt32 argB)
+{
+    return (1u << 24) | (argA << 16) | (op << 8) | argB;
+}
+} // namespace
+
+TEST(GfxDeviceGLES11, CombinersInterpolateOnlyAndDotProductsLeaveAlpha)
+{
+    std::string printed;
+    GfxDevice* device = MakeES11Device(printed);
+    ASSERT_NE(nullptr, device) << printed;
+    SetRealGfxDevice(device);
+    gGLES.glTexEnvi = RecordES11TexEnvi;
+
+    // Three-argument multiply-add (kind 1) has no ES 1.1 form; interpolation (kind 0) has.
+    TextureBinding binding;
+    binding.colorCombiner = CombinerWord(128u | (1u << 5) | 1u, 1, 0);
+    EXPECT_EQ(nullptr, device->CreateTextureCombiners(1, &binding, nullptr, false, false));
+    binding.colorCombiner = CombinerWord(128u | 1u, 1, 0);
+    TextureCombinersHandle lerp = device->CreateTextureCombiners(1, &binding, nullptr, false, false);
+    ASSERT_NE(nullptr, lerp);
+    s_ES11Calls.clear();
+    device->SetTextureCombiners(lerp, nullptr);
+    EXPECT_TRUE(Recorded("env " + std::to_string(GL_COMBINE_RGB) + " " + std::to_string(GL_INTERPOLATE)));
+    EXPECT_TRUE(Recorded("env " + std::to_string(GL_SRC2_RGB) + " " + std::to_string(GL_TEXTURE)));
+    EXPECT_TRUE(Recorded("env " + std::to_string(GL_COMBINE_ALPHA) + " " + std::to_string(GL_REPLACE)));
+
+    // A new dot-product colour operation with a new alpha word: the alpha side is not sent.
+    binding.colorCombiner = CombinerWord(6, 1, 0);
+    binding.alphaCombiner = CombinerWord(1, 1, 0);
+    TextureCombinersHandle dot = device->CreateTextureCombiners(1, &binding, nullptr, false, false);
+    s_ES11Calls.clear();
+    device->SetTextureCombiners(dot, nullptr);
+    EXPECT_TRUE(Recorded("env " + std::to_string(GL_COMBINE_RGB) + " " + std::to_string(GL_DOT3_RGB)));
+    EXPECT_FALSE(Recorded("env " + std::to_string(GL_COMBINE_ALPHA) + " " + std::to_string(GL_MODULATE)));
+
+    device->DeleteTextureCombiners(lerp);
+    device->DeleteTextureCombiners(dot);
+    SetRealGfxDevice(nullptr);
+    ENGINE_DELETE(device, kMemGfxDevice);
+    ResetGLESEntryPoints();
+}
+
+TEST(GfxDeviceGLES11, SphereMapDividesOutTheWorldScaleAndCubeModesWarn)
+{
+    std::string printed;
+    GfxDevice* device = MakeES11Device(printed);
+    ASSERT_NE(nullptr, device) << printed;
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float scaled[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+    device->SetViewMatrix(identity);
+    device->SetWorldMatrix(scaled);
+    device->SetTexture(kShaderFragment, 0, 0, 5, kTexDim2D, 0.0f);
+    device->SetTextureTransform(0, kTexDim2D, 1, true, identity);
+    EXPECT_TRUE(device->IsNormalRequiredForTexGenUnit(0));
+    EXPECT_FALSE(device->IsPositionRequiredForTexGen());
+
+    // The unit normal (0.6, 0.8, 0) fed as a coordinate becomes (0.8, 0.9).
+    device->BeforeDrawCall(false);
+    float m[16];
+    gGLES.glMatrixMode(GL_TEXTURE);
+    gGLES.glGetFloatv(GL_TEXTURE_MATRIX, m);
+    gGLES.glMatrixMode(GL_MODELVIEW);
+    EXPECT_NEAR(0.8f, m[0] * 0.6f + m[4] * 0.8f + m[12], 1e-5f);
+    EXPECT_NEAR(0.9f, m[1] * 0.6f + m[5] * 0.8f + m[13], 1e-5f);
+
+    device->SetTextureTransform(0, kTexDim2D, 4, true, identity);
+    RegisterLogCallback(KeepES11Warning, true);
+    s_ES11Warnings.clear();
+    device->BeforeDrawCall(false);
+    RegisterLogCallback(nullptr, true);
+    EXPECT_NE(std::string::npos, s_ES11Warnings.find("TexGen cube modes are not supported by OpenGLES!"));
+
+    ENGINE_DELETE(device, kMemGfxDevice);
+    ResetGLESEntryPoints();
+}
+
+TEST(GfxDeviceGLES11, TheScissorLimitsClearsUntilDisabled)
+{
+    std::string printed;
+    GfxDevice* device = MakeES11Device(printed);
+    ASSERT_NE(nullptr, device) << printed;
+    device->SetViewport(0, 0, 8, 4);
+    const float black[4] = {0, 0, 0, 1}, red[4] = {1, 0, 0, 1};
+    device->Clear(kGfxClearAll, black, 1.0f, 0);
+    device->SetScissorRect(0, 0, 4, 4);
+    EXPECT_TRUE(device->IsScissorEnabled());
+    device->Clear(kGfxClearColor, red, 1.0f, 0);
+    device->DisableScissor();
+    EXPECT_FALSE(device->IsScissorEnabled());
+    Image rgb(8, 4, kTexFormatRGB24);
+    ASSERT_TRUE(device->ReadbackImage(rgb, 0, 0, 8, 4, 0, 0));
+    EXPECT_EQ(255, rgb.GetRowPtr(1)[3 * 3]); // inside
+    EXPECT_EQ(0, rgb.GetRowPtr(1)[3 * 4]);   // outside
     ENGINE_DELETE(device, kMemGfxDevice);
     ResetGLESEntryPoints();
 }
