@@ -598,9 +598,11 @@ DescriptionValue NumberValue(double number)
     DescriptionValue value;
     value.kind = DescriptionValue::kNumber;
     value.real = number;
-    value.isInteger = number == double(SInt64(number));
-    value.integer = SInt64(number);
-    value.unsignedInteger = UInt64(SInt64(number));
+    // Only a number inside the 64-bit range converts (NaN and ±3e38 do not).
+    const bool inRange = number >= -9223372036854775808.0 && number < 9223372036854775808.0;
+    value.integer = inRange ? SInt64(number) : 0;
+    value.isInteger = inRange && number == double(value.integer);
+    value.unsignedInteger = UInt64(value.integer);
     value.isNegative = number < 0;
     return value;
 }

@@ -255,13 +255,7 @@ private:
 
 DescriptionValue Number(double value, int line)
 {
-    DescriptionValue result;
-    result.kind = DescriptionValue::kNumber;
-    result.real = value;
-    result.isInteger = double(SInt64(value)) == value;
-    result.integer = SInt64(value);
-    result.unsignedInteger = UInt64(result.integer);
-    result.isNegative = value < 0;
+    DescriptionValue result = NumberValue(value);
     result.line = line;
     return result;
 }
