@@ -7,6 +7,7 @@
 #include "Runtime/Threads/Mutex.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,8 +63,9 @@ void NormalizeInputValue(const SubstanceInput& input, SubstanceValue& value)
             component = RoundedInteger(component);
         if ((input.flags & kSubstanceInputClamp) == 0)
             continue;
-        const float minimum = integer ? float(int(input.minimum)) : input.minimum;
-        const float maximum = integer ? float(int(input.maximum)) : input.maximum;
+        // Truncated as an int cast would, and defined for bounds past the int range (±FLT_MAX: none).
+        const float minimum = integer ? std::trunc(input.minimum) : input.minimum;
+        const float maximum = integer ? std::trunc(input.maximum) : input.maximum;
         component = std::min(std::max(component, minimum), maximum);
     }
 }
