@@ -64,8 +64,9 @@ SAMPLE_GAME_TEST(SampleGameCameras, MainCameraCullsEveryFrameOfThePlayerLoop)
         EXPECT_TRUE(PlayerLoop(false));
         // The frame's on-screen pass reached the camera, which sees the player's renderer, the lit quad, the
         // ground, the windmill, the title, the fountain with its splash, the graphics showcase's screen and
-        // the line, the near level of the level-of-detail group, the probe ball and the movie quad (the
-        // crate starts above the picture), besides the passing effects.
+        // the line, the near level of the level-of-detail group, the probe ball, the movie quad, the
+        // navigation block and its walker (the crate starts above the picture), besides the passing
+        // effects.
         EXPECT_EQ(camera, manager.GetCurrentCamera()) << frame;
         const VisibleNodes& visible = camera->GetVisibleNodes();
         std::set<const BaseRenderer*> seen;
@@ -75,7 +76,7 @@ SAMPLE_GAME_TEST(SampleGameCameras, MainCameraCullsEveryFrameOfThePlayerLoop)
             seen.insert(node.renderer);
             steady += passing.count(node.renderer) == 0 ? 1 : 0;
         }
-        EXPECT_EQ(12u, steady) << frame;
+        EXPECT_EQ(14u, steady) << frame;
         EXPECT_EQ(1u, seen.count(playerRenderer)) << frame;
         EXPECT_EQ(1u, seen.count(quadRenderer)) << frame;
         EXPECT_EQ(1u, seen.count(lineRenderer)) << frame;

@@ -34,9 +34,9 @@ SAMPLE_GAME_TEST(SampleGamePhysics, EveryColliderOfTheLevelHasItsShape)
     ASSERT_NE(nullptr, hat->QueryComponent<SphereCollider>());
     EXPECT_NE(nullptr, player->QueryComponent<CapsuleCollider>()->GetShapeIfExists());
     EXPECT_NE(nullptr, hat->QueryComponent<SphereCollider>()->GetShapeIfExists());
-    // Ground, player and hat stand alone; the crate's box is its body's.
-    EXPECT_EQ(3, GetPhysicsScene()->GetStaticShapeCount());
-    EXPECT_EQ(4, GetPhysicsScene()->GetActorCount());
+    // Ground, player, hat and the navigation block stand alone; the crate's box is its body's.
+    EXPECT_EQ(4, GetPhysicsScene()->GetStaticShapeCount());
+    EXPECT_EQ(5, GetPhysicsScene()->GetActorCount());
 }
 
 SAMPLE_GAME_TEST(SampleGamePhysics, CrateFallsAndRestsOnTheGround)

@@ -516,9 +516,10 @@ if command -v Xvfb >/dev/null 2>&1; then
         grep -q "^89504e470d0a1a0a$" || fail "sample game on OpenGL: F12 wrote no PNG screenshot"
     grep -qF "Sample game: F12 pressed, screenshot shot.png" "$log" ||
         fail "sample game on OpenGL: the script did not see F12"
-    # The tone of level 0 at its level; the radio of level 1 heard filtered in the windows its script logged.
+    # The tone and the movie's sound of level 0 at their levels; the radio of level 1 heard filtered in the
+    # windows its script logged.
     "$PYTHON" "$(dirname "$0")/SampleGameSound.py" "$WORK/sound.wav" "$log" >/dev/null ||
-        fail "sample game on OpenGL: the tone or the radio was not written as played"
+        fail "sample game on OpenGL: the tone, the movie or the radio was not written as played"
     if [ -n "$shown" ]; then
         "$PYTHON" "$(dirname "$0")/SampleGameLevel0.py" "$WORK/screen.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "$(dirname "$0")/../../SampleGame/Textures/Clay.png" ||
             fail "sample game on OpenGL: level 0 does not show as lit and drawn (lit quad, background, script's mesh, render texture, GL lines)"
