@@ -676,6 +676,7 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                       "GetCharacterInfo"})}),
         Concatenate(
             {Qualify("WWW", {"DestroyWWW", "InitWWW", "get_responseHeadersString", "get_bytes", "get_size", "get_error",
+                             "get_movie",
                              "get_isDone", "GetURL", "get_progress", "get_uploadProgress", "get_url", "get_assetBundle",
                              "get_threadPriority", "set_threadPriority", ".ctor"}),
              Qualify("Caching",
