@@ -552,11 +552,14 @@ def screen(x, y, z):
 # from above the picture down to the ground, the windmill's sails (1.4 m) about (-5, 1 to 2, 0); level 1's
 # walker climbing its steps at x = 2.5 about z = -4 from 1 to 4 s after it came, and the door it opens
 # (x 2 to 3, y 1 to 2.7, z = -1.6) from about 4 s after.
+# The movie quad's middle (the quad about (-2.5, 1.2, -5)): a second on, its looping movie (12
+# pictures at 8 a second, each differing everywhere) shows a picture 8 on.
 def box(low, high):
     (x0, y1), (x1, y0) = screen(*low), screen(*high)
     return max(0, x0), max(0, y0), min(width, x1), min(height, y1)
 regions = {"rock": box((-1.0, -0.1, 0), (1.1, 1.6, 0)), "crate": box((4.3, 0, -1), (5.7, 7.0, -1)),
-           "windmill": box((-6.5, -0.5, 0), (-3.5, 3.5, 0))}
+           "windmill": box((-6.5, -0.5, 0), (-3.5, 3.5, 0)),
+           "movie": box((-2.8, 0.9, -5), (-2.2, 1.5, -5))}
 # Each is compared between the picture at its first step and the one after its event (4 s, 8 s).
 level_one = {"walker": (4, box((1.9, 0.0, -4.0), (3.1, 2.6, -4.0))),
              "door": (8, box((2.0, 1.1, -1.6), (3.0, 2.6, -1.6)))}
