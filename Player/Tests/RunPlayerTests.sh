@@ -516,9 +516,10 @@ if command -v Xvfb >/dev/null 2>&1; then
         grep -q "^89504e470d0a1a0a$" || fail "sample game on OpenGL: F12 wrote no PNG screenshot"
     grep -qF "Sample game: F12 pressed, screenshot shot.png" "$log" ||
         fail "sample game on OpenGL: the script did not see F12"
-    # The tone of level 0 at its level; the radio of level 1 heard filtered in the windows its script logged.
+    # The tone and the movie's sound of level 0 at their levels; the radio of level 1 heard filtered in the
+    # windows its script logged.
     "$PYTHON" "$(dirname "$0")/SampleGameSound.py" "$WORK/sound.wav" "$log" >/dev/null ||
-        fail "sample game on OpenGL: the tone or the radio was not written as played"
+        fail "sample game on OpenGL: the tone, the movie or the radio was not written as played"
     if [ -n "$shown" ]; then
         "$PYTHON" "$(dirname "$0")/SampleGameLevel0.py" "$WORK/screen.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "$(dirname "$0")/../../SampleGame/Textures/Clay.png" ||
             fail "sample game on OpenGL: level 0 does not show as lit and drawn (lit quad, background, script's mesh, render texture, GL lines)"
@@ -551,11 +552,14 @@ def screen(x, y, z):
 # from above the picture down to the ground, the windmill's sails (1.4 m) about (-5, 1 to 2, 0); level 1's
 # walker climbing its steps at x = 2.5 about z = -4 from 1 to 4 s after it came, and the door it opens
 # (x 2 to 3, y 1 to 2.7, z = -1.6) from about 4 s after.
+# The movie quad's middle (the quad about (-2.5, 1.2, -5)): a second on, its looping movie (12
+# pictures at 8 a second, each differing everywhere) shows a picture 8 on.
 def box(low, high):
     (x0, y1), (x1, y0) = screen(*low), screen(*high)
     return max(0, x0), max(0, y0), min(width, x1), min(height, y1)
 regions = {"rock": box((-1.0, -0.1, 0), (1.1, 1.6, 0)), "crate": box((4.3, 0, -1), (5.7, 7.0, -1)),
-           "windmill": box((-6.5, -0.5, 0), (-3.5, 3.5, 0))}
+           "windmill": box((-6.5, -0.5, 0), (-3.5, 3.5, 0)),
+           "movie": box((-2.8, 0.9, -5), (-2.2, 1.5, -5))}
 # Each is compared between the picture at its first step and the one after its event (4 s, 8 s).
 level_one = {"walker": (4, box((1.9, 0.0, -4.0), (3.1, 2.6, -4.0))),
              "door": (8, box((2.0, 1.1, -1.6), (3.0, 2.6, -1.6)))}

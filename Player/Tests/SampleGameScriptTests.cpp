@@ -37,6 +37,7 @@
 #include "Runtime/Video/MovieTexture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -44,6 +45,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -404,9 +406,9 @@ SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, TheGameSkinIsTheBuiltInResourceWithIts
 }
 } // namespace
 
-// The movie quad of level 0: its script starts the movie, looping, and the pictures advance on the
-// movie clock (the game time here, at a capture frame rate of 16: two frames a picture of the
-// 8-a-second movie) on past the end of its 12 pictures.
+// The movie quad of level 0: its script starts the movie, looping, and the pictures advance on past
+// the end of its 12 pictures. The movie's sound plays from the quad's audio source, so the movie clock
+// follows the sound the mixer has taken, in real time: the loop runs until the movie started over.
 SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, TheQuadsMovieLoopsWithItsPicturesAdvancing)
 {
     AddLogListener(RecordScriptLog);
@@ -414,14 +416,15 @@ SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, TheQuadsMovieLoopsWithItsPicturesAdvan
     Object::FindObjectsOfType(ClassID(MovieTexture), &movies);
     ASSERT_EQ(movies.size(), 1u);
     MovieTexture& movie = *static_cast<MovieTexture*>(movies[0]);
-    GetTimeManager().SetCaptureFramerate(16);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     int pictures = 0;
-    for (int frame = 0; frame < 40; ++frame)
+    while (pictures < 14 && std::chrono::steady_clock::now() < giveUp)
     {
         ASSERT_TRUE(PlayerLoop(true));
         pictures += movie.DidUpdateThisFrame() ? 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(ScriptLogged("Movie: playing 1.5 s, looping")) << s_ScriptLog;
     EXPECT_TRUE(movie.IsPlaying()) << "a looping movie plays on past its end";
-    EXPECT_GE(pictures, 16) << "two and a half seconds of the movie, started over after 1.5 s";
+    EXPECT_GE(pictures, 14) << "the 12 pictures, then the movie started over";
 }

@@ -1,7 +1,10 @@
 """Checks what the sample game played into OpenAL Soft's wave writer, given the file and the game's log.
 
-- The tone level 0 plays on awake: half level 2 m in front of the listener, logarithmic rolloff from
-  1 m, so a quarter; its blocks come before the radio is first heard.
+- The tone level 0 plays on awake (1 kHz): half level 2 m in front of the listener, logarithmic
+  rolloff from 1 m, so a quarter; its blocks come before the radio is first heard.
+- The sound of level 0's movie, 440 Hz at half level in 2D, heard at its level before the radio. The
+  radio holds 440 Hz too: the movie's script mutes the movie once the radio is there (the two would
+  beat), the radio is found by its 4 kHz alone, and each tone is measured in its own band.
 - The radio of level 1: 440 Hz and 4 kHz, each at a quarter level, through a 1 kHz low-pass (Q 1)
   switched on and off each second; the log says when ("Radio: low-pass on at dsp 2.9867"). The file
   must hold the logged windows in turn: while the filter is on, the 4 kHz level lies the cookbook
@@ -21,6 +24,7 @@ import numpy
 from scipy import signal
 
 QUARTER_DB = 20 * math.log10(0.25)
+MOVIE_DB = 20 * math.log10(0.5)  # the movie's tone, at half level, plays in 2D
 BLOCK_SECONDS = 0.05
 EDGE_SECONDS = 0.1
 
@@ -44,26 +48,25 @@ def read_wave(path):
     return values[0::channels], rate
 
 
-def tone_level(left, rate, end):
-    # The level of each 10 ms block that sounds; a slow (sanitizer) build may leave gaps in the output,
-    # so the median of those blocks is the tone's level.
-    block = rate // 100
-    levels = [math.sqrt(numpy.mean(left[at:at + block] ** 2)) for at in range(0, min(end, len(left)) - block, block)]
-    levels = [level for level in levels if level > 0.01]
-    if len(levels) < 10:
-        sys.exit("only %d blocks of the tone" % len(levels))
-    return 20 * math.log10(sorted(levels)[len(levels) // 2] / (0.25 / math.sqrt(2)))
+def band_level(levels, band, want, what):
+    # The median of the blocks where the band sounds: a slow (sanitizer) build may leave gaps in the
+    # output, and the blocks where a sound starts or stops hold only part of it.
+    sounding = levels[:, band][levels[:, band] > want - 10]
+    if len(sounding) < 4:
+        sys.exit("only %d blocks of %s" % (len(sounding), what))
+    return numpy.median(sounding) - want
 
 
 def band_levels(left, rate):
-    """dB levels of 440 Hz and 4 kHz in each block (Hann window, amplitude scale), and block starts."""
+    """dB levels of 440 Hz, 4 kHz and 1 kHz in each block (Hann window, amplitude scale), and block
+    starts."""
     size = int(rate * BLOCK_SECONDS)
     window = numpy.hanning(size)
     starts = numpy.arange(0, len(left) - size, size)
     levels = []
     for start in starts:
         spectrum = numpy.abs(numpy.fft.rfft(left[start:start + size] * window)) * 2 / window.sum()
-        bins = [int(round(frequency * size / rate)) for frequency in (440, 4000)]
+        bins = [int(round(frequency * size / rate)) for frequency in (440, 4000, 1000)]
         levels.append([20 * math.log10(max(spectrum[b - 1:b + 2].max(), 1e-9)) for b in bins])
     return numpy.array(levels), starts / rate
 
@@ -84,14 +87,18 @@ def main(wave_path, log_path):
     if len(switches) < 3:
         sys.exit("the radio switched %d times" % len(switches))
     levels, times = band_levels(left, rate)
-    radio = numpy.nonzero(levels[:, 0] > QUARTER_DB - 10)[0]
+    on_gain = {440: biquad_gain_db(440, rate), 4000: biquad_gain_db(4000, rate)}
+    # The radio starts with its low-pass on or off: its 4 kHz is found at the filtered level.
+    radio = numpy.nonzero(levels[:, 1] > QUARTER_DB + on_gain[4000] - 10)[0]
     if len(radio) == 0:
         sys.exit("the radio was not heard")
-    level = tone_level(left, rate, int(times[radio[0]] * rate))
+    level = band_level(levels[:radio[0]], 2, QUARTER_DB, "the tone")
     if abs(level) > 0.5:
         sys.exit("the tone is %.2f dB off its level" % level)
+    movie = band_level(levels[:radio[0]], 0, MOVIE_DB, "the movie's sound")
+    if abs(movie) > 1.0:
+        sys.exit("the movie's sound is %.2f dB off its level" % movie)
 
-    on_gain = {440: biquad_gain_db(440, rate), 4000: biquad_gain_db(4000, rate)}
     # Silent blocks are where the writer went on while the game's mix came late (a loaded machine):
     # they hold nothing of the radio and join no window.
     heard = levels[radio[0]:]
@@ -120,7 +127,7 @@ def main(wave_path, log_path):
         if len(inside) < 2:
             failures.append("a window of %d blocks" % (end - first))
             continue
-        low, high = numpy.median(inside, axis=0)
+        low, high = numpy.median(inside[:, :2], axis=0)
         want_low = QUARTER_DB + (on_gain[440] if on else 0.0)
         want_high = QUARTER_DB + (on_gain[4000] if on else 0.0)
         where = "filter %s at %.2f s" % ("on" if on else "off", block_times[first])

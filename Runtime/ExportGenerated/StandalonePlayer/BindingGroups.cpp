@@ -19,6 +19,7 @@ const BindingGroup kBindingGroups[] = {
     {"ZeltaEngineRandom", &Export_ZeltaEngineRandom},
     {"ZeltaEngineInput", &Export_ZeltaEngineInput},
     {"ZeltaEngineApplication", &Export_ZeltaEngineApplication},
+    {"ZeltaEngineWebCamTexture", &Export_ZeltaEngineWebCamTexture},
     {"ZeltaEngineAudio", &Export_ZeltaEngineAudio},
     {"ZeltaEngineAnimation", &Export_ZeltaEngineAnimation},
     {"ZeltaEngineAnimator", &Export_ZeltaEngineAnimator},

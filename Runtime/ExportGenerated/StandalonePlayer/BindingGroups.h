@@ -20,6 +20,7 @@ void Export_ZeltaEngineTime();
 void Export_ZeltaEngineRandom();
 void Export_ZeltaEngineInput();
 void Export_ZeltaEngineApplication();
+void Export_ZeltaEngineWebCamTexture();
 // Also installs the feed through which the audio kit's threads call script-fed clips' readers.
 void Export_ZeltaEngineAudio();
 void Export_ZeltaEngineAnimation();

@@ -11,6 +11,7 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Network/WWWCached.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Video/MovieTexture.h"
 
 #include <cstring>
 #include <iterator>
@@ -160,6 +161,16 @@ MonoObject* WWW_Get_assetBundle(MonoObject* self)
     return ObjectToScriptingObject(GetAssetBundleFromDownload(request));
 }
 
+// A new movie texture playing the download as its bytes arrive.
+MonoObject* WWW_Get_movie(MonoObject* self)
+{
+    WWW& request = ResolveRequest(self);
+    MovieTexture* movie = Object::Produce<MovieTexture>();
+    movie->Reset();
+    movie->SetMovieStream(&request);
+    return ObjectToScriptingObject(movie);
+}
+
 const char* const kWWWBindingNames[] = {
     "ZeltaEngine.WWW::DestroyWWW",
     "ZeltaEngine.WWW::InitWWW",
@@ -167,6 +178,7 @@ const char* const kWWWBindingNames[] = {
     "ZeltaEngine.WWW::get_bytes",
     "ZeltaEngine.WWW::get_size",
     "ZeltaEngine.WWW::get_error",
+    "ZeltaEngine.WWW::get_movie",
     "ZeltaEngine.WWW::get_isDone",
     "ZeltaEngine.WWW::GetURL",
     "ZeltaEngine.WWW::get_progress",
@@ -186,6 +198,7 @@ const void* const kWWWBindingFunctions[] = {
     BINDING_FUNCTION(WWW_Get_bytes),
     BINDING_FUNCTION(WWW_Get_size),
     BINDING_FUNCTION(WWW_Get_error),
+    BINDING_FUNCTION(WWW_Get_movie),
     BINDING_FUNCTION(WWW_Get_isDone),
     BINDING_FUNCTION(WWW_GetURL),
     BINDING_FUNCTION(WWW_Get_progress),

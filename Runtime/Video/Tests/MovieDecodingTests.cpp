@@ -7,9 +7,13 @@
 #include "Runtime/Video/MoviePlayback.h"
 #include "Runtime/Video/Tests/TheoraTestMovie.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
+#include <theora/theoradec.h>
 #include <vector>
 
 enum
@@ -35,6 +39,67 @@ void RecordMovieDecodingTestClasses()
     RegisterClass_FrameTestVideoTexture();
 }
 RECORD_TEST_CLASSES(RecordMovieDecodingTestClasses);
+
+// The oracle: every picture of the movie's Theora stream as libtheora itself decodes it, turned into
+// R, G, B bytes (top row first) by the BT.601 studio-range formula in floating point.
+std::vector<std::vector<UInt8>> DecodeWithLibtheora(const std::vector<UInt8>& movie)
+{
+    std::vector<std::vector<UInt8>> pictures;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, long(movie.size()));
+    std::memcpy(buffer, movie.data(), movie.size());
+    ogg_sync_wrote(&sync, long(movie.size()));
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 0);
+    th_info info;
+    th_comment comment;
+    th_info_init(&info);
+    th_comment_init(&comment);
+    th_setup_info* setup = nullptr;
+    th_dec_ctx* decoder = nullptr;
+    ogg_page page;
+    ogg_packet packet;
+    while (ogg_sync_pageout(&sync, &page) == 1)
+    {
+        if (ogg_page_bos(&page))
+            ogg_stream_reset_serialno(&stream, ogg_page_serialno(&page));
+        ogg_stream_pagein(&stream, &page);
+        while (ogg_stream_packetout(&stream, &packet) == 1)
+        {
+            // The header reader answers 0 at the first picture packet, which is decoded as well.
+            if (decoder == nullptr)
+            {
+                if (th_decode_headerin(&info, &comment, &setup, &packet) != 0)
+                    continue;
+                decoder = th_decode_alloc(&info, setup);
+            }
+            if (th_decode_packetin(decoder, &packet, nullptr) != 0)
+                continue;
+            th_ycbcr_buffer planes;
+            th_decode_ycbcr_out(decoder, planes);
+            std::vector<UInt8> rgb;
+            for (unsigned y = info.pic_y; y < info.pic_y + info.pic_height; ++y)
+                for (unsigned x = info.pic_x; x < info.pic_x + info.pic_width; ++x)
+                {
+                    const double luma = planes[0].data[y * planes[0].stride + x] - 16.0;
+                    const double cb = planes[1].data[(y / 2) * planes[1].stride + x / 2] - 128.0;
+                    const double cr = planes[2].data[(y / 2) * planes[2].stride + x / 2] - 128.0;
+                    for (double value : {1.164 * luma + 1.596 * cr, 1.164 * luma - 0.813 * cr - 0.391 * cb,
+                                         1.164 * luma + 2.018 * cb})
+                        rgb.push_back(UInt8(std::clamp(std::lround(value), 0L, 255L)));
+                }
+            pictures.push_back(rgb);
+        }
+    }
+    th_decode_free(decoder);
+    th_setup_free(setup);
+    th_comment_clear(&comment);
+    th_info_clear(&info);
+    ogg_stream_clear(&stream);
+    ogg_sync_clear(&sync);
+    return pictures;
+}
 
 class MovieDecodingTest : public ::testing::Test
 {
@@ -102,6 +167,33 @@ TEST_F(MovieDecodingTest, PicturesComeOnTheMovieClockAndANonLoopingMovieStops)
     // checked, and that the picture is not black.
     EXPECT_GT(reds[0], 20);
     EXPECT_NE(reds[0], reds[1]);
+}
+
+// Each picture shown is libtheora's own decode of it, through the floating-point formula, within 2.
+TEST_F(MovieDecodingTest, PicturesMatchLibtheorasOwnDecodeWithinTwo)
+{
+    const std::vector<std::vector<UInt8>> oracle = DecodeWithLibtheora(m_Movie);
+    ASSERT_EQ(4u, oracle.size());
+    m_Playback.Play();
+    size_t shown = 0;
+    for (int step = 0; step < 14 && m_Playback.IsPlaying(); ++step)
+    {
+        if (!Step())
+            continue;
+        ASSERT_LT(shown, oracle.size());
+        int worst = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                for (int channel = 0; channel < 3; ++channel)
+                {
+                    const UInt8* pixel =
+                        m_Texture->GetFrameBuffer() + (size_t(47 - y) * m_Texture->GetBufferWidth() + x) * 4;
+                    worst = std::max(worst, std::abs(pixel[1 + channel] - oracle[shown][(y * 64 + x) * 3 + channel]));
+                }
+        EXPECT_LE(worst, 2) << "picture " << shown;
+        ++shown;
+    }
+    EXPECT_EQ(4u, shown);
 }
 
 TEST_F(MovieDecodingTest, ALoopingMovieStartsAgainFromItsFirstPicture)

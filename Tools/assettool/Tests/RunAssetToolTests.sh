@@ -928,6 +928,26 @@ if "$TOOL" occlusion "$WORK/bad-rooms.txt" "$WORK/bad-rooms.pvs" 2> "$WORK/rooms
     fail "a doorway to a missing room was baked: $(cat "$WORK/rooms.err")"
 fi
 
+# A movie of the sample game's pictures and a second of a 16-bit mono tone: ogginfo reads both streams
+# without a complaint, with the pictures' length as its DURATION.
+"$PYTHON" "$HERE/../../../SampleGame/Movie/DrawMovieFrames.py" "$WORK/movieframes" &&
+    "$PYTHON" - "$WORK/movietone.wav" <<'TONE' || fail "the movie's pictures or tone could not be made"
+import math, struct, sys, wave
+with wave.open(sys.argv[1], "wb") as out:
+    out.setnchannels(1)
+    out.setsampwidth(2)
+    out.setframerate(22050)
+    out.writeframes(b"".join(struct.pack("<h", int(16000 * math.sin(2 * math.pi * 440 * i / 22050)))
+                             for i in range(22050)))
+TONE
+if ! "$TOOL" movie "$WORK/movie.ogg" 8 "$WORK/movietone.wav" "$WORK"/movieframes/Frame*.png 2> "$WORK/movie.err"; then
+    fail "the movie was not encoded: $(cat "$WORK/movie.err")"
+elif ! ogginfo "$WORK/movie.ogg" > "$WORK/movie.info" 2>&1 || grep -qiE "warning|error" "$WORK/movie.info" ||
+    ! grep -q "type theora" "$WORK/movie.info" || ! grep -q "type vorbis" "$WORK/movie.info" ||
+    ! grep -q "DURATION=1.5" "$WORK/movie.info"; then
+    fail "ogginfo does not accept the tool's movie: $(cat "$WORK/movie.info")"
+fi
+
 if [ $FAILURES -ne 0 ]; then
     echo "$FAILURES assettool check(s) failed"
     exit 1

@@ -180,6 +180,12 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                  "set_backgroundLoadingPriority", "get_internetReachability", "RequestUserAuthorization",
                  "HasUserAuthorization", "ReplyToUserAuthorizationRequest",
                  "GetUserAuthorizationRequestMode_Internal"}),
+        Qualify("WebCamTexture",
+                {"Internal_CreateWebCamTexture", "INTERNAL_CALL_Play", "INTERNAL_CALL_Pause", "INTERNAL_CALL_Stop",
+                 "get_isPlaying", "get_deviceName", "set_deviceName", "get_requestedFPS", "set_requestedFPS",
+                 "get_requestedWidth", "set_requestedWidth", "get_requestedHeight", "set_requestedHeight",
+                 "get_devices", "GetPixel", "GetPixels", "GetPixels32", "get_videoRotationAngle",
+                 "get_didUpdateThisFrame"}),
         Concatenate(
             {Qualify("SystemInfo", {"get_deviceUniqueIdentifier"}),
              Qualify("AudioSettings",
@@ -670,6 +676,7 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                       "GetCharacterInfo"})}),
         Concatenate(
             {Qualify("WWW", {"DestroyWWW", "InitWWW", "get_responseHeadersString", "get_bytes", "get_size", "get_error",
+                             "get_movie",
                              "get_isDone", "GetURL", "get_progress", "get_uploadProgress", "get_url", "get_assetBundle",
                              "get_threadPriority", "set_threadPriority", ".ctor"}),
              Qualify("Caching",
@@ -756,6 +763,24 @@ TEST(BindingGroups, NoNameTwiceEveryNameHasAFunctionAndNoneIsAndroid)
 // classes a declaration. The graphics file holds 574 names, and every class of it is in the assembly.
 class BindingCensus : public BindingTest
 {
+protected:
+    // Every internal call the assembly declares for the classes is bound by the group, and only those; the
+    // group binds the number of names given.
+    static void ExpectGroupBindsWhatTheAssemblyDeclares(const std::vector<std::string>& classes,
+                                                        void (*exportGroup)(), size_t nameCount)
+    {
+        std::set<std::string> declared, registered;
+        for (const std::string& name :
+             CallStrings("CensusFixture", "InternalCallNames", {StringVectorToScriptingArray(classes)}))
+        {
+            EXPECT_NE(name.rfind("missing ", 0), 0u) << name;
+            declared.insert(name);
+        }
+        for (const RecordedCall& call : RecordRegistration(exportGroup))
+            registered.insert(call.name);
+        EXPECT_EQ(registered.size(), nameCount);
+        EXPECT_EQ(declared, registered);
+    }
 };
 
 TEST_F(BindingCensus, EveryGraphicsNameIsBoundAndEveryBoundNameDeclared)
@@ -806,20 +831,15 @@ TEST_F(BindingCensus, EveryGraphicsNameIsBoundAndEveryBoundNameDeclared)
                 graphicsFileNames);
 }
 
-// Every internal call the assembly declares for the procedural classes is bound, and only those.
 TEST_F(BindingCensus, TheProceduralGroupBindsWhatTheAssemblyDeclares)
 {
-    std::set<std::string> declared, registered;
-    for (const std::string& name : CallStrings("CensusFixture", "InternalCallNames",
-                                               {StringVectorToScriptingArray({"ProceduralMaterial", "ProceduralTexture"})}))
-    {
-        EXPECT_NE(name.rfind("missing ", 0), 0u) << name;
-        declared.insert(name);
-    }
-    for (const RecordedCall& call : RecordRegistration(&Export_ZeltaEngineProceduralMaterial))
-        registered.insert(call.name);
-    EXPECT_EQ(registered.size(), 41u);
-    EXPECT_EQ(declared, registered);
+    ExpectGroupBindsWhatTheAssemblyDeclares({"ProceduralMaterial", "ProceduralTexture"},
+                                            &Export_ZeltaEngineProceduralMaterial, 41);
+}
+
+TEST_F(BindingCensus, TheWebCamGroupBindsWhatTheAssemblyDeclares)
+{
+    ExpectGroupBindsWhatTheAssemblyDeclares({"WebCamTexture"}, &Export_ZeltaEngineWebCamTexture, 19);
 }
 
 // The networking group: every internal call the assembly declares for its classes is bound, and only those.

@@ -109,6 +109,15 @@ TEST_F(BundleAndCachingBindings, APlainDownloadGivesItsDataAndTakesAPriority)
     EXPECT_EQ(Call("BundleAndCachingFixture", "ReadPlain", {www}), "5 5 hello True Low hello");
 }
 
+TEST_F(BundleAndCachingBindings, ADownloadsMovieIsAMovieTextureBoundToIt)
+{
+    std::ofstream(m_Folder.File("notamovie.ogg")) << "hello";
+    const std::string url = "file://" + m_Folder.File("notamovie.ogg");
+    MonoObject* www = Invoke("BundleAndCachingFixture", "Plain", {ScriptingStringNew(url.c_str())});
+    ASSERT_NE(www, nullptr);
+    EXPECT_EQ(Call("BundleAndCachingFixture", "ReadMovie", {www}), "True MovieTexture False False");
+}
+
 TEST_F(BundleAndCachingBindings, AStoredBundleFileOpensFromItsPath)
 {
     const std::string path = WriteBundle("stored.zelta3d", false);

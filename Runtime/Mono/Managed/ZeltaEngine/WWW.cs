@@ -91,6 +91,7 @@ namespace ZeltaEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
         public extern string error { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern MovieTexture movie { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern bool isDone { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern float progress { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern float uploadProgress { [MethodImpl(MethodImplOptions.InternalCall)] get; }

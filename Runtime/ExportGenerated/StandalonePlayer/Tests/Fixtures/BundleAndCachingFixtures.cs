@@ -34,6 +34,19 @@ namespace TestGame
             return new WWW(url);
         }
 
+        // A download's movie: a movie texture bound to it, which bytes that are no movie never make
+        // playable; destroyed again.
+        public static string ReadMovie(WWW www)
+        {
+            MovieTexture movie = www.movie;
+            string read = (movie != null) + " " + movie.GetType().Name + " " + movie.isPlaying;
+            movie.Play();
+            read += " " + movie.isPlaying;
+            ZeltaEngine.Object.DestroyImmediate(movie);
+            www.Dispose();
+            return read;
+        }
+
         // A plain download's data, with its priority lowered, and the same URL fetched without waiting.
         public static string ReadPlain(WWW www)
         {
