@@ -154,6 +154,12 @@ int Heightmap::GetAdjustedSize(int size)
 
 void Heightmap::SetResolution(int resolution)
 {
+    if (resolution > kMaximumResolution)
+    {
+        ErrorString("Heightmap resolution " + std::to_string(resolution) + " is larger than the largest, " +
+                    std::to_string(kMaximumResolution) + ", which is used instead");
+        resolution = kMaximumResolution;
+    }
     m_GridRefused = false;
     m_Levels = AdjustedLevels(resolution);
     m_Width = m_Height = 16 * (1 << m_Levels) + 1;

@@ -49,6 +49,9 @@ public:
     static constexpr float kHeightNormalization = 32766.0f; // not 32767: the sample value of full height
     static constexpr int kPatchSamples = 17;                // samples along a patch side
     static constexpr int kMaximumLevels = 26;               // the largest side that fits an int
+    // The largest grid a resolution may ask for (33 MB of samples); a larger one, which a script can ask,
+    // could not be allocated.
+    static constexpr int kMaximumResolution = 4097;
 
     explicit Heightmap(TerrainData& owner);
     ~Heightmap();

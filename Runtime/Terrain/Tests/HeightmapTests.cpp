@@ -6,6 +6,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
+#include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <cmath>
 #include <limits>
@@ -22,6 +23,19 @@ TEST_F(HeightmapTest, ResolutionRule)
                             {257, 257}, {272, 257}, {289, 513}, {513, 513}, {4097, 4097}};
     for (const auto& c : cases)
         EXPECT_EQ(c[1], Heightmap::GetAdjustedSize(c[0])) << c[0];
+}
+
+// A script may ask for any resolution: past the largest grid it gets the largest, with an error, where
+// 100000 once asked for 131073 x 131073 samples and brought the player down.
+TEST_F(HeightmapTest, AResolutionPastTheLargestGridGetsTheLargest)
+{
+    LogListenerCapture log;
+    ScopedObject object(NewTerrainData());
+    Heightmap& heightmap = static_cast<TerrainData&>(*object).GetHeightmap();
+    heightmap.SetResolution(100000);
+    EXPECT_EQ(4097, heightmap.GetWidth());
+    EXPECT_EQ(4097, heightmap.GetHeight());
+    EXPECT_TRUE(log.Contains("Heightmap resolution 100000 is larger than the largest, 4097, which is used instead"));
 }
 
 TEST_F(HeightmapTest, SetResolutionClearsTheGridAndKeepsTheScale)
