@@ -2,12 +2,11 @@
 // Include in exactly one source file of each executable that starts the managed runtime.
 //
 // The runtime keeps what it allocated until the process ends (it can never start again once shut
-// down), so what it holds at exit is not a leak of ours. The same holds for the session-bus and GLib
-// libraries the OpenGL ES driver stack loads and keeps until exit.
+// down), so what it holds at exit is not a leak of ours.
 
 #if defined(ENGINE_SANITIZE)
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libmonosgen-2.0.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n";
+    return "leak:libmonosgen-2.0.so\n";
 }
 #endif

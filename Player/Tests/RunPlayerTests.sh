@@ -595,9 +595,12 @@ CHECK
         "    Version:  OpenGL 4.5 [4.5 (Compatibility Profile) Mesa " "    Renderer: " "    Vendor:   " \
         "    VRAM:     " "    Extensions: GL_"
     # The same sample on the OpenGL ES 2.0 device: level 0 shows as OpenGL shows it, F12 writes a PNG, and
-    # SIGINT ends it with exit code 0.
+    # SIGINT ends it with exit code 0. The ES driver stack keeps allocations at exit in modules it has
+    # unloaded by then, which the leak checker can neither name nor suppress: this run checks no leaks
+    # (the OpenGL runs do, for all but the ES device).
     rm -f "$log" "$WORK/sample/SampleGame_Data/shot.png"
-    "$WORK/sample/SampleGame" -force-gles20 > "$WORK/out-gles20.txt" 2>&1 &
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+        "$WORK/sample/SampleGame" -force-gles20 > "$WORK/out-gles20.txt" 2>&1 &
     pid=$!
     wait_for_start "$WORK/out-gles20.txt" $pid
     window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Sample Game$' 2>/dev/null | head -1)
