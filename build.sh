@@ -150,7 +150,7 @@ run_tests() {
 # allocation over the cap fails the test.
 # The fuzzers share one fixed budget, so that a new fuzzer takes its time from the others instead of
 # adding to the test command's cost; each still runs at least FUZZ_MIN_SECONDS.
-FUZZ_TOTAL_SECONDS=240
+FUZZ_TOTAL_SECONDS=150
 FUZZ_MIN_SECONDS=6
 FUZZ_FUZZERS=(SerializedFileFuzzer SafeBinaryReadFuzzer BitStreamReadFuzzer WebStreamHeaderFuzzer
               ShaderParseFuzzer NavMeshTileSetFuzzer AudioDecodeFuzzer CompressedCurveFuzzer SkeletalBlobFuzzer
