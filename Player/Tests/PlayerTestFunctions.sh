@@ -1,5 +1,11 @@
 # Shell functions the player's end-to-end scripts share (sourced, not run).
 
+# The players under test talk to no D-Bus session bus. With none configured, the windowing library's
+# D-Bus client starts one by forking the already threaded player, and in the sanitizer build that child
+# can deadlock in the sanitizer's allocator (it is not fork-safe), leaving the player hung before its
+# window shows. An address that cannot be reached makes the client give up at once.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/zelta-test-session-bus
+
 # end_within TENTHS PID: waits at most TENTHS tenths of a second for the process to end. When it has
 # not, kills it (SIGKILL) and returns 1.
 end_within() {

@@ -56,11 +56,22 @@ public:
 private:
     std::string m_Folder;
 };
+
+// Players and windows under test talk to no D-Bus session bus. With none configured, the windowing
+// library's D-Bus client starts one by forking the already threaded process, and in the sanitizer
+// builds that child can deadlock in the sanitizer's allocator (it is not fork-safe), leaving the
+// player hung in its window set-up. A bus address that cannot be reached makes the client give up at
+// once; processes the tests start inherit it.
+void UseNoSessionBus()
+{
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zelta-test-session-bus", 1);
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     const PrivateUserFolders userFolders;
+    UseNoSessionBus();
     Thread::mainThreadId = Thread::GetCurrentThreadID();
     InitializeMemory();
     CallInitializeCallbacks();
