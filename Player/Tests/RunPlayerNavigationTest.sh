@@ -1,7 +1,7 @@
 #!/bin/sh
 # End to end: the asset tool bakes a navigation mesh from the level's floor and wall (Recast), the player
-# loads it, and the game's script (NavigationGame/NavigationGame.cs) finds a path round the wall, queries
-# the mesh and walks an agent along it, then quits.
+# loads it, and the game's script (NavigationGame/NavigationGame.cs) finds a path round the wall and one over
+# the gap that only the baked off-mesh link crosses, queries the mesh and walks an agent along it, then quits.
 #
 # usage: RunPlayerNavigationTest.sh PLAYER ASSETTOOL WORKDIR MANAGED_DATA_FOLDER
 # (MANAGED_DATA_FOLDER holds the game's managed runtime and assemblies, laid out by the build.)
@@ -37,6 +37,12 @@ for line in "PathFinder: inside the wall False" \
     "PathFinder: destination set True"; do
     grep -qF "$line" "$log" || fail "not logged: '$line': $(grep "PathFinder" "$log")"
 done
+# The island beyond the gap: over the baked link (its start and end as corners) while it is on, out of
+# reach once it is switched off.
+grep -qF "PathFinder: over the gap True PathComplete, on the island True, corners at x 4.0 5.4 7.6 9.0" "$log" ||
+    fail "no path over the link: $(grep "PathFinder: over" "$log")"
+grep -qE "PathFinder: link off (True|False) PathPartial, on the island False" "$log" ||
+    fail "a path reached the island without the link: $(grep "PathFinder: link off" "$log")"
 # The agent ends within its stopping distance (0.2) of the target (4, 0, -4), give or take the log's
 # rounding to hundredths.
 arrival=$(grep -o "PathFinder: arrived at .*" "$log")

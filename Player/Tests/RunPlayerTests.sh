@@ -527,11 +527,12 @@ if command -v Xvfb >/dev/null 2>&1; then
         fail "sample game on OpenGL: level 0 was not seen on the screen"
     fi
     if [ -n "$window" ]; then
-        "$PYTHON" - "$WORK" "$X" "$Y" "$WIDTH" "$HEIGHT" <<'CHECK' || fail "sample game on OpenGL: the scene does not live"
+        "$PYTHON" - "$WORK" "$X" "$Y" "$WIDTH" "$HEIGHT" "$shown" <<'CHECK' || fail "sample game on OpenGL: the scene does not live"
 import math, struct, sys
 work, left, top, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
-def window(second):
-    data = open("%s/screen-%s.xwd" % (work, second), "rb").read()
+level_zero_shown = sys.argv[6] == "yes"
+def window(second, prefix="screen-"):
+    data = open("%s/%s%s.xwd" % (work, prefix, second), "rb").read()
     header = struct.unpack(">25I", data[:100])
     pixels, bytes_per_line = header[0] + 12 * header[19], header[12]
     rows = []
@@ -585,6 +586,21 @@ for second in (3, 8):
 for name, (last, region) in level_one.items():
     if changed(climbing, shots[last], region) < 20:
         problems.append("the %s did not move between its first step and %d s" % (name, last))
+# Level 0's "Nav Walker", a blue capsule standing from y = 0.05 to 1.65, walks from (4.5, 5) round its block
+# to (2, 5). Its blue fills the middle of its start on level 0 alone and of its target at 9 s, once it
+# arrived; by then level 1's landing, door and walker hide its start, not its target.
+def walker_blue(rows, x, z):
+    (x0, y1), (x1, y0) = screen(x - 0.1, 0.3, z), screen(x + 0.1, 0.7, z)
+    shown = [pixel(rows, px, py) for py in range(y0, y1 + 1) for px in range(x0, x1 + 1)]
+    return sum(b > 150 and b > r + 80 and b > g + 60 for r, g, b in shown) / len(shown)
+if level_zero_shown:
+    level_zero = window("", "screen")
+    if walker_blue(level_zero, 4.5, 5) < 0.5 or walker_blue(level_zero, 2.0, 5) > 0.1:
+        problems.append("the navigation walker is not at its start on level 0 (blue %.2f there, %.2f at its target)" %
+                        (walker_blue(level_zero, 4.5, 5), walker_blue(level_zero, 2.0, 5)))
+if walker_blue(shots[9], 2.0, 5) < 0.5 or walker_blue(shots[9], 4.5, 5) > 0.1:
+    problems.append("the navigation walker did not reach its target by 9 s (blue %.2f there, %.2f at its start)" %
+                    (walker_blue(shots[9], 2.0, 5), walker_blue(shots[9], 4.5, 5)))
 sys.exit("; ".join(problems) if problems else 0)
 CHECK
     fi

@@ -141,7 +141,7 @@ SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, LevelOneIsAddedByIndexAfterAFewSeconds
     EXPECT_NE(FindGameObject("Player"), nullptr);
 }
 
-// "Nav Walker" walks on level 0's baked navigation mesh from left of "Nav Block" to right of it: every
+// "Nav Walker" walks on level 0's baked navigation mesh from right of "Nav Block" to left of it: every
 // position it logs keeps clear of the block by its radius (within the mesh's cell of 0.1), and it
 // arrives within its stopping distance. The mesh itself has no surface within the radius of the block
 // and has it everywhere else near the walker's way.
@@ -169,7 +169,7 @@ SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, NavWalkerWalksRoundTheBlockAndArrives)
         {
             ++positions;
             EXPECT_GE(clearance(x, z), kRadius - kCell) << line;
-            passed |= x > kBlockX;
+            passed |= x < kBlockX;
         }
         std::sscanf(line.c_str(), "Nav Walker: arrived at %f %f %f, %f to go", &arrivedX, &arrivedY, &arrivedZ,
                     &remaining);
@@ -178,7 +178,7 @@ SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, NavWalkerWalksRoundTheBlockAndArrives)
     EXPECT_TRUE(passed) << s_ScriptLog;
     ASSERT_GE(remaining, 0.0f) << s_ScriptLog;
     EXPECT_LE(remaining, 0.1f);
-    EXPECT_LE(std::hypot(arrivedX - 4.5f, arrivedZ - kBlockZ), 0.1f + kCell);
+    EXPECT_LE(std::hypot(arrivedX - 2.0f, arrivedZ - kBlockZ), 0.1f + kCell);
 
     const NavMeshSettings* settings = GetNavMeshSettingsPtr();
     ASSERT_NE(settings, nullptr);

@@ -5,7 +5,7 @@ using ZeltaEngine;
 // stopping distance.
 public class NavigationWalker : MonoBehaviour
 {
-    public Vector3 target = new Vector3(4.5f, 0, 5);
+    public Vector3 target = new Vector3(2, 0, 5);
     private NavMeshAgent m_Agent;
     private float m_NextReport;
     private bool m_Arrived;

@@ -20,12 +20,13 @@ int DumpSerializedFile(const std::string& path, bool json, bool checkVersion, FI
 
 // Writes the serialized file a description asks for. Non-zero on a description error.
 int BuildSerializedFile(const std::string& descriptionPath, const std::string& outputPath);
-// The same for a description held in memory; sourceName names it in messages. folderFiles (when
-// given) holds the descriptions of the data folder's files by name, whose objects a navigation bake
-// may name through the file's external references.
+// The same for a description held in memory; sourceName names it in messages. In a data folder,
+// folderBakes holds the folder's navigation bakes and fileName names the file among the folder's;
+// without them the file's own navigation meshes are baked, and links name objects of the file only.
+class NavMeshBakes;
 int BuildSerializedFileFromText(const std::string& text, const std::string& sourceName,
-                                const std::string& outputPath,
-                                const std::map<std::string, std::string>* folderFiles = nullptr);
+                                const std::string& outputPath, const NavMeshBakes* folderBakes = nullptr,
+                                const std::string& fileName = std::string());
 
 // Writes a whole data folder from a data-folder description (serialized files described inline, files
 // copied as they are). definitions give the values of the ${NAME} placeholders in its strings. What the

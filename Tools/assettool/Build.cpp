@@ -83,9 +83,9 @@ bool GetClassLayout(int classID, ClassLayout& layout)
 class FileBuilder
 {
 public:
-    FileBuilder(const FileDescription& description, const std::string& sourceName,
-                const std::map<std::string, std::string>* folderFiles)
-        : m_Description(description), m_SourceName(sourceName), m_FolderFiles(folderFiles)
+    FileBuilder(const FileDescription& description, const std::string& sourceName, const NavMeshBakes& bakes,
+                const std::string& fileName)
+        : m_Description(description), m_SourceName(sourceName), m_Bakes(bakes), m_FileName(fileName)
     {
     }
 
@@ -114,12 +114,13 @@ private:
     bool AddTexture(const DescriptionObject& object, int classID, SerializedFileWriter& writer);
     bool AddTerrain(const DescriptionObject& object, SerializedFileWriter& writer);
     // An object written field by field from its description, against the class's generated tree.
-    bool AddDescribedObject(const DescriptionObject& object, int classID, SerializedFileWriter& writer);
+    bool AddDescribedObject(const DescriptionObject& object, int classID, SerializedFileWriter& writer,
+                            const std::vector<DescriptionAssignment>& more = {});
     bool AddSubstanceArchive(const DescriptionObject& object, SerializedFileWriter& writer);
     bool AddProceduralMaterial(const DescriptionObject& object, SerializedFileWriter& writer);
     bool AddBakedNavMesh(const DescriptionObject& object, SerializedFileWriter& writer);
-    // The description of this file (0) or of the data folder's file its external fileID − 1 names.
-    const FileDescription* DescriptionOfFile(SInt64 fileID);
+    // An off-mesh link with the polygon reference a bake gave it.
+    bool AddOffMeshLink(const DescriptionObject& object, SerializedFileWriter& writer);
     bool AddFontFromFile(const DescriptionObject& object, SerializedFileWriter& writer);
     // A texture built beside another object (a bitmap font's glyphs, a terrain's alphamap), written at
     // pathID and destroyed; nothing to do for null.
@@ -130,8 +131,8 @@ private:
     std::map<int, std::unique_ptr<ClassLayout>> m_Layouts;
     std::map<SInt32, std::unique_ptr<ClassLayout>> m_ScriptLayouts; // by the script's path ID
     std::map<const ClassLayout*, SInt32> m_ScriptTypeIDs;          // one type entry per script layout
-    const std::map<std::string, std::string>* m_FolderFiles;       // by name; null outside a folder
-    std::map<std::string, std::unique_ptr<FileDescription>> m_FolderDescriptions; // parsed on demand
+    const NavMeshBakes& m_Bakes;
+    const std::string& m_FileName; // in the data folder; "" for a file built alone
 };
 
 bool FileBuilder::ResolveClass(const DescriptionObject& object, int& classID)
@@ -238,17 +239,20 @@ bool FileBuilder::AddObject(const DescriptionObject& object, SerializedFileWrite
         return AddProceduralMaterial(object, writer);
     if (classID == ClassID(NavMesh) && IsNavMeshBakeDescription(object))
         return AddBakedNavMesh(object, writer);
+    if (classID == ClassID(OffMeshLink))
+        return AddOffMeshLink(object, writer);
     return AddDescribedObject(object, classID, writer);
 }
 
-bool FileBuilder::AddDescribedObject(const DescriptionObject& object, int classID, SerializedFileWriter& writer)
+bool FileBuilder::AddDescribedObject(const DescriptionObject& object, int classID, SerializedFileWriter& writer,
+                                     const std::vector<DescriptionAssignment>& more)
 {
     const ClassLayout* layout =
         classID == ClassID(MonoBehaviour) ? GetScriptBehaviourLayout(object) : GetLayout(classID, object);
     if (layout == nullptr)
         return false;
     std::vector<UInt8> bytes;
-    if (!ObjectBytes(object, classID, *layout, {}, bytes))
+    if (!ObjectBytes(object, classID, *layout, more, bytes))
         return false;
     // Script behaviours differ in layout by script: each layout gets a type entry of its own.
     SInt32 typeID = classID;
@@ -461,36 +465,19 @@ bool FileBuilder::AddTerrain(const DescriptionObject& object, SerializedFileWrit
     return true;
 }
 
-// A navigation mesh is written in this machine's byte order only: the engine writes nothing of a
-// NavMesh in the other one.
+// The mesh was baked before the file was begun (NavMeshBakes), so that links of any file know their polygons.
 bool FileBuilder::AddBakedNavMesh(const DescriptionObject& object, SerializedFileWriter& writer)
 {
-    if (m_Description.bigEndian)
-        return ReportError(m_SourceName, object.line, "navigation meshes cannot be baked into big-endian files");
-    return AddBuiltObject(
-        object,
-        BakeNavMeshFromDescription(object, [this](SInt64 fileID) { return DescriptionOfFile(fileID); }, m_SourceName),
-        writer);
+    return AddBuiltObject(object, m_Bakes.MakeMesh(m_FileName, object.pathID), writer);
 }
 
-const FileDescription* FileBuilder::DescriptionOfFile(SInt64 fileID)
+bool FileBuilder::AddOffMeshLink(const DescriptionObject& object, SerializedFileWriter& writer)
 {
-    if (fileID == 0)
-        return &m_Description;
-    if (m_FolderFiles == nullptr || fileID < 0 || fileID > SInt64(m_Description.externals.size()))
-        return nullptr;
-    const std::string& name = m_Description.externals[size_t(fileID - 1)].pathName;
-    auto parsed = m_FolderDescriptions.find(name);
-    if (parsed != m_FolderDescriptions.end())
-        return parsed->second.get();
-    auto text = m_FolderFiles->find(name);
-    if (text == m_FolderFiles->end())
-        return nullptr;
-    std::unique_ptr<FileDescription> description(new FileDescription);
-    std::string error;
-    if (!ParseDescription(text->second, m_SourceName, *description, error))
-        return nullptr; // reported when that file itself is built
-    return (m_FolderDescriptions[name] = std::move(description)).get();
+    const UInt32 ref = m_Bakes.LinkRef(m_FileName, object.pathID);
+    if (ref == 0)
+        return AddDescribedObject(object, ClassID(OffMeshLink), writer);
+    return AddDescribedObject(object, ClassID(OffMeshLink), writer,
+                              {NumberAssignment("m_DtPolyRef", double(ref), true, object.line)});
 }
 
 // A texture is filled from PNG files through the engine's blitter and mip chains and written by the
@@ -610,7 +597,8 @@ int BuildSerializedFile(const std::string& descriptionPath, const std::string& o
 }
 
 int BuildSerializedFileFromText(const std::string& text, const std::string& sourceName,
-                                const std::string& outputPath, const std::map<std::string, std::string>* folderFiles)
+                                const std::string& outputPath, const NavMeshBakes* folderBakes,
+                                const std::string& fileName)
 {
     const std::string& descriptionPath = sourceName;
     std::string error;
@@ -621,7 +609,10 @@ int BuildSerializedFileFromText(const std::string& text, const std::string& sour
         return 1;
     }
     dynamic_array<UInt8> file(kMemSerialization);
-    FileBuilder builder(description, descriptionPath, folderFiles);
+    NavMeshBakes ownBakes;
+    if (folderBakes == nullptr && !ownBakes.BakeFile(description, descriptionPath))
+        return 1;
+    FileBuilder builder(description, descriptionPath, folderBakes != nullptr ? *folderBakes : ownBakes, fileName);
     if (!builder.Build(file))
         return 1;
 

@@ -8,6 +8,7 @@
 // target and renamed, so an interrupted build never leaves half a file under its name.
 #include "Tools/assettool/AssetTool.h"
 #include "Tools/assettool/BundleBuild.h"
+#include "Tools/assettool/NavMeshBuild.h"
 
 #include <algorithm>
 #include <cctype>
@@ -387,6 +388,9 @@ int BuildDataFolder(const std::string& descriptionPath, const std::string& outpu
     for (const FolderEntry& entry : entries)
         if (entry.kind == FolderEntry::kFile)
             files[entry.name] = entry.text;
+    NavMeshBakes bakes;
+    if (!bakes.BakeFolder(files, descriptionPath))
+        return 1;
     for (const FolderEntry& entry : entries)
     {
         const std::string target = outputFolder + "/" + entry.name;
@@ -397,7 +401,7 @@ int BuildDataFolder(const std::string& descriptionPath, const std::string& outpu
         }
         if (entry.kind == FolderEntry::kFile)
         {
-            if (BuildSerializedFileFromText(entry.text, descriptionPath, target, &files) != 0)
+            if (BuildSerializedFileFromText(entry.text, descriptionPath, target, &bakes, entry.name) != 0)
                 return 1;
         }
         else if (entry.kind == FolderEntry::kBundle)

@@ -145,6 +145,64 @@ navtest::TileDesc TileOf(const rcPolyMesh& mesh, const rcPolyMeshDetail& detail,
     return tile;
 }
 
+// The neighbour-tile direction of a step of (dx, dz) tiles; -1 for no step or one past the neighbours.
+int DirectionOf(int dx, int dz)
+{
+    static const int kStepX[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+    static const int kStepZ[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+    for (int d = 0; d < 8; d++)
+        if (kStepX[d] == dx && kStepZ[d] == dz)
+            return d;
+    return -1;
+}
+
+// Each link as an off-mesh connection of the tile holding its start. Its radius, how far its ends may
+// lie from the surface, is the agent's (at least a cell), the same as the surface keeps from walls.
+bool PlaceLinks(const std::vector<BakeOffMeshLink>& links, const NavMeshBakeSettings& settings,
+                const float* meshMin, std::vector<navtest::TileDesc>& tiles, std::vector<int>& tileOfLink,
+                std::string& error, int& failedLink)
+{
+    const float tileWorld = settings.tileSize * settings.cellSize;
+    auto tileAt = [&](const float* point, int& tx, int& tz)
+    {
+        tx = int(std::floor((point[0] - meshMin[0]) / tileWorld));
+        tz = int(std::floor((point[2] - meshMin[2]) / tileWorld));
+        for (size_t i = 0; i < tiles.size(); i++)
+            if (tiles[i].x == tx && tiles[i].y == tz)
+                return int(i);
+        return -1;
+    };
+    for (size_t i = 0; i < links.size(); i++)
+    {
+        const BakeOffMeshLink& link = links[i];
+        failedLink = int(i);
+        for (int k = 0; k < 3; k++)
+            if (!std::isfinite(link.start[k]) || !std::isfinite(link.end[k]))
+                return error = "an off-mesh link's end points are not finite", false;
+        int startX = 0, startZ = 0, endX = 0, endZ = 0;
+        const int startTile = tileAt(link.start, startX, startZ);
+        if (startTile < 0)
+            return error = "an off-mesh link starts where the mesh has no surface", false;
+        if (tileAt(link.end, endX, endZ) < 0)
+            return error = "an off-mesh link ends where the mesh has no surface", false;
+        const bool sameTile = startX == endX && startZ == endZ;
+        const int direction = DirectionOf(endX - startX, endZ - startZ);
+        if (!sameTile && direction < 0)
+            return error = "an off-mesh link ends more than one tile away from its start; raise the tile size", false;
+        navtest::OffMeshDesc connection;
+        std::copy(link.start, link.start + 3, connection.start);
+        std::copy(link.end, link.end + 3, connection.end);
+        connection.radius = std::max(settings.agentRadius, settings.cellSize);
+        connection.bidirectional = link.bidirectional;
+        connection.side = sameTile ? 0xff : UInt8(direction);
+        connection.area = UInt8(link.area);
+        tiles[size_t(startTile)].offMesh.push_back(connection);
+        tileOfLink.push_back(startTile);
+    }
+    failedLink = -1;
+    return true;
+}
+
 int BitsFor(int count)
 {
     int bits = 0;
@@ -154,9 +212,11 @@ int BitsFor(int count)
 }
 } // namespace
 
-bool BakeNavMeshTileSet(const BakeGeometry& geometry, const NavMeshBakeSettings& settings,
-                        std::vector<UInt8>& tileSet, std::string& error)
+bool BakeNavMeshTileSet(const BakeGeometry& geometry, const std::vector<BakeOffMeshLink>& links,
+                        const NavMeshBakeSettings& settings, std::vector<UInt8>& tileSet,
+                        std::vector<PolyRef>& linkRefs, std::string& error, int& failedLink)
 {
+    failedLink = -1;
     if (geometry.triangles.empty())
     {
         error = "there is no geometry to bake";
@@ -194,13 +254,17 @@ bool BakeNavMeshTileSet(const BakeGeometry& geometry, const NavMeshBakeSettings&
             if (!BuildTile(context, geometry, TileConfig(settings, meshMin, meshMax, tx, tz), build))
                 continue;
             tiles.push_back(TileOf(*build.polygons, *build.detail, settings, tx, tz));
-            maxPolygons = std::max(maxPolygons, build.polygons->npolys);
         }
     if (tiles.empty())
     {
         error = "the geometry has no surface an agent can walk on";
         return false;
     }
+    std::vector<int> tileOfLink;
+    if (!PlaceLinks(links, settings, meshMin, tiles, tileOfLink, error, failedLink))
+        return false;
+    for (const navtest::TileDesc& tile : tiles)
+        maxPolygons = std::max(maxPolygons, int(tile.polys.size() + tile.offMesh.size()));
     // A polygon reference keeps at least 10 bits for the salt.
     if (BitsFor(int(tiles.size())) + BitsFor(maxPolygons) > 22)
     {
@@ -215,6 +279,12 @@ bool BakeNavMeshTileSet(const BakeGeometry& geometry, const NavMeshBakeSettings&
     std::vector<navtest::SetEntry> entries;
     for (size_t i = 0; i < tiles.size(); i++)
         entries.push_back({navtest::TileBaseRef(params, int(i)), navtest::WriteTile(tiles[i])});
+    // A tile's connection polygons follow its ground polygons, in the order of its links.
+    std::vector<int> placed(tiles.size(), 0);
+    linkRefs.clear();
+    for (int tile : tileOfLink)
+        linkRefs.push_back(navtest::TileBaseRef(params, tile) |
+                           PolyRef(tiles[size_t(tile)].polys.size() + size_t(placed[size_t(tile)]++)));
     const navtest::Bytes bytes = navtest::WriteTileSet(params, entries);
     tileSet.assign(bytes.begin(), bytes.end());
     return true;

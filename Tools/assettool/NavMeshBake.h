@@ -3,6 +3,7 @@
 // regions, polygon and detail meshes per tile), written as the engine's tiles by Tools/navmeshwriter.
 // Only Recast's build half is used; the tiles follow the engine's own stored layout.
 
+#include "Runtime/NavMesh/Library/NavMeshStatus.h"
 #include "Runtime/Utilities/BaseTypes.h"
 
 #include <string>
@@ -25,7 +26,19 @@ struct BakeGeometry
     std::vector<int> triangles;
 };
 
-// The tile set of the walkable surface, or false with the reason in error (nothing walkable, or more
-// tiles and polygons than a polygon reference can name).
-bool BakeNavMeshTileSet(const BakeGeometry& geometry, const NavMeshBakeSettings& settings,
-                        std::vector<UInt8>& tileSet, std::string& error);
+// A link between two world points that no surface joins (a jump, a ladder), baked as an off-mesh
+// connection of the tile holding its start; its end must lie in that tile or in one next to it.
+struct BakeOffMeshLink
+{
+    float start[3];
+    float end[3];
+    bool bidirectional = true;
+    int area = 0; // the navigation layer
+};
+
+// The tile set of the walkable surface with the links' connections, and each link's polygon
+// reference; or false with the reason in error (nothing walkable, a link off the tiles, or more tiles
+// and polygons than a polygon reference can name) and, when a link is at fault, its index in failedLink.
+bool BakeNavMeshTileSet(const BakeGeometry& geometry, const std::vector<BakeOffMeshLink>& links,
+                        const NavMeshBakeSettings& settings, std::vector<UInt8>& tileSet,
+                        std::vector<PolyRef>& linkRefs, std::string& error, int& failedLink);

@@ -205,6 +205,41 @@ bool ReadSetting(const DescriptionAssignment& assignment, float low, float high,
     out = float(value.real);
     return true;
 }
+
+// The world position of the transform a link's field names in the link's file; false when it names none.
+bool ReadLinkEnd(const FileDescription& file, const DescriptionObject& link, const char* field, float* out)
+{
+    const DescriptionAssignment* assigned = Assigned(link, field);
+    const DescriptionObject* transform = assigned != nullptr ? Referenced(file, assigned->value) : nullptr;
+    if (transform == nullptr || ClassOf(*transform) != ClassID(Transform))
+        return false;
+    const Vector3f position = WorldMatrix(file, transform).GetPosition();
+    out[0] = position.x;
+    out[1] = position.y;
+    out[2] = position.z;
+    return true;
+}
+
+// An OffMeshLink's ends, layer and direction; false with the reason in error.
+bool ReadLink(const FileDescription& file, const DescriptionObject& object, BakeOffMeshLink& link, std::string& error)
+{
+    if (ClassOf(object) != ClassID(OffMeshLink))
+        return error = "'links' names no OffMeshLink of this data folder's files", false;
+    if (!ReadLinkEnd(file, object, "m_Start", link.start) || !ReadLinkEnd(file, object, "m_End", link.end))
+        return error = "off-mesh link " + std::to_string(object.pathID) +
+                       ": m_Start and m_End name no transforms of its file",
+               false;
+    if (const DescriptionAssignment* layer = Assigned(object, "m_NavMeshLayer"))
+    {
+        if (!layer->value.isInteger || layer->value.integer < 0 || layer->value.integer >= 32)
+            return error = "off-mesh link " + std::to_string(object.pathID) + ": m_NavMeshLayer is no layer 0 to 31",
+                   false;
+        link.area = int(layer->value.integer);
+    }
+    if (const DescriptionAssignment* both = Assigned(object, "m_BiDirectional"))
+        link.bidirectional = both->value.integer != 0;
+    return true;
+}
 } // namespace
 
 bool IsNavMeshBakeDescription(const DescriptionObject& object)
@@ -212,19 +247,70 @@ bool IsNavMeshBakeDescription(const DescriptionObject& object)
     return Assigned(object, "geometry") != nullptr || Assigned(object, "boxes") != nullptr;
 }
 
-NavMesh* BakeNavMeshFromDescription(const DescriptionObject& object, const DescriptionFileLookup& fileOf,
-                                    const std::string& sourceName)
+bool NavMeshBakes::BakeFolder(const std::map<std::string, std::string>& files, const std::string& sourceName)
 {
-    std::string name;
+    for (const auto& file : files)
+    {
+        std::unique_ptr<FileDescription> description(new FileDescription);
+        std::string error;
+        if (ParseDescription(file.second, sourceName, *description, error))
+            m_Files[file.first] = (m_Owned[file.first] = std::move(description)).get();
+    }
+    for (const auto& file : m_Files)
+        if (!BakeObjectsOf(file.first, sourceName))
+            return false;
+    return true;
+}
+
+bool NavMeshBakes::BakeFile(const FileDescription& description, const std::string& sourceName)
+{
+    m_Files[""] = &description;
+    return BakeObjectsOf("", sourceName);
+}
+
+bool NavMeshBakes::BakeObjectsOf(const std::string& file, const std::string& sourceName)
+{
+    const FileDescription& description = *m_Files[file];
+    for (const DescriptionObject& object : description.objects)
+    {
+        if (ClassOf(object) != ClassID(NavMesh) || !IsNavMeshBakeDescription(object))
+            continue;
+        // The engine writes nothing of a NavMesh in the other byte order.
+        if (description.bigEndian)
+            return BakeError(sourceName, object.line, "navigation meshes cannot be baked into big-endian files");
+        if (!Bake(file, object, sourceName))
+            return false;
+    }
+    return true;
+}
+
+const FileDescription* NavMeshBakes::FileOf(const std::string& from, SInt64 fileID, std::string& name) const
+{
+    const FileDescription& description = *m_Files.at(from);
+    if (fileID == 0)
+        return name = from, &description;
+    if (fileID < 0 || fileID > SInt64(description.externals.size()))
+        return nullptr;
+    name = description.externals[size_t(fileID - 1)].pathName;
+    auto found = m_Files.find(name);
+    return found != m_Files.end() ? found->second : nullptr;
+}
+
+bool NavMeshBakes::Bake(const std::string& file, const DescriptionObject& object, const std::string& sourceName)
+{
+    BakedMesh baked;
     NavMeshBakeSettings settings;
     BakeGeometry geometry;
+    std::vector<BakeOffMeshLink> links;
+    std::vector<ObjectKey> linkObjects;
+    std::vector<int> linkLines;
     for (const DescriptionAssignment& assignment : object.assignments)
     {
         const DescriptionValue& value = assignment.value;
         bool fits = true;
         float tileSize = float(settings.tileSize);
         if (assignment.path == "name" && value.kind == DescriptionValue::kString)
-            name = value.text;
+            baked.name = value.text;
         else if (assignment.path == "radius")
             fits = ReadSetting(assignment, 0.0f, 100.0f, settings.agentRadius);
         else if (assignment.path == "height")
@@ -245,17 +331,17 @@ NavMesh* BakeNavMeshFromDescription(const DescriptionObject& object, const Descr
             for (const DescriptionValue& element : value.elements)
             {
                 SInt64 fileID = 0, pathID = 0;
-                const FileDescription* file = ReadReference(element, fileID, pathID) ? fileOf(fileID) : nullptr;
-                const DescriptionObject* gameObject = file != nullptr ? FindObject(*file, pathID) : nullptr;
+                std::string name;
+                const FileDescription* owner = ReadReference(element, fileID, pathID) ? FileOf(file, fileID, name)
+                                                                                      : nullptr;
+                const DescriptionObject* gameObject = owner != nullptr ? FindObject(*owner, pathID) : nullptr;
                 if (gameObject == nullptr || ClassOf(*gameObject) != ClassID(GameObject))
                     return BakeError(sourceName, element.line,
-                                     "'geometry' names no game object of this data folder's files"),
-                           nullptr;
-                if (!AddGameObject(geometry, *file, *gameObject, sourceName))
+                                     "'geometry' names no game object of this data folder's files");
+                if (!AddGameObject(geometry, *owner, *gameObject, sourceName))
                     return BakeError(sourceName, element.line,
                                      "game object " + std::to_string(gameObject->pathID) +
-                                         " has no box collider and no mesh of this file to bake"),
-                           nullptr;
+                                         " has no box collider and no mesh of this file to bake");
             }
         }
         else if (assignment.path == "boxes" && value.kind == DescriptionValue::kArray)
@@ -271,26 +357,64 @@ NavMesh* BakeNavMeshFromDescription(const DescriptionObject& object, const Descr
                                     (field.name == "size" && ReadComponents(field.value, size, false)));
                 if (!read)
                     return BakeError(sourceName, element.line,
-                                     "a box is { center = { x y z } size = { x y z } } of finite numbers"),
-                           nullptr;
+                                     "a box is { center = { x y z } size = { x y z } } of finite numbers");
                 AddBox(geometry, identity, Vector3f(centre[0], centre[1], centre[2]),
                        Vector3f(size[0], size[1], size[2]));
+            }
+        }
+        else if (assignment.path == "links" && value.kind == DescriptionValue::kArray)
+        {
+            for (const DescriptionValue& element : value.elements)
+            {
+                SInt64 fileID = 0, pathID = 0;
+                std::string name, error;
+                const FileDescription* owner = ReadReference(element, fileID, pathID) ? FileOf(file, fileID, name)
+                                                                                      : nullptr;
+                const DescriptionObject* linkObject = owner != nullptr ? FindObject(*owner, pathID) : nullptr;
+                BakeOffMeshLink link;
+                if (linkObject == nullptr)
+                    return BakeError(sourceName, element.line,
+                                     "'links' names no OffMeshLink of this data folder's files");
+                if (!ReadLink(*owner, *linkObject, link, error))
+                    return BakeError(sourceName, element.line, error);
+                links.push_back(link);
+                linkObjects.push_back(ObjectKey(name, pathID));
+                linkLines.push_back(element.line);
             }
         }
         else
             fits = false;
         if (!fits)
             return BakeError(sourceName, assignment.line,
-                             "'" + assignment.path + "' is not a navigation bake key, or its value does not fit it"),
-                   nullptr;
+                             "'" + assignment.path + "' is not a navigation bake key, or its value does not fit it");
     }
-    std::vector<UInt8> tileSet;
+    std::vector<PolyRef> linkRefs;
     std::string error;
-    if (!BakeNavMeshTileSet(geometry, settings, tileSet, error))
-        return BakeError(sourceName, object.line, error), nullptr;
+    int failedLink = -1;
+    if (!BakeNavMeshTileSet(geometry, links, settings, baked.tileSet, linkRefs, error, failedLink))
+        return BakeError(sourceName, failedLink >= 0 ? linkLines[size_t(failedLink)] : object.line, error);
+    for (size_t i = 0; i < links.size(); i++)
+        if (!m_LinkRefs.emplace(linkObjects[i], linkRefs[i]).second)
+            return BakeError(sourceName, linkLines[i],
+                             "off-mesh link " + std::to_string(linkObjects[i].second) + " is baked twice");
+    m_Meshes[ObjectKey(file, object.pathID)] = std::move(baked);
+    return true;
+}
+
+NavMesh* NavMeshBakes::MakeMesh(const std::string& file, SInt64 pathID) const
+{
+    auto baked = m_Meshes.find(ObjectKey(file, pathID));
+    if (baked == m_Meshes.end())
+        return nullptr;
     NavMesh* mesh = static_cast<NavMesh*>(Object::Produce(ClassID(NavMesh)));
     mesh->Reset();
-    mesh->SetName(name.c_str());
-    mesh->SetMeshData(tileSet.data(), tileSet.size());
+    mesh->SetName(baked->second.name.c_str());
+    mesh->SetMeshData(baked->second.tileSet.data(), baked->second.tileSet.size());
     return mesh;
+}
+
+UInt32 NavMeshBakes::LinkRef(const std::string& file, SInt64 pathID) const
+{
+    auto found = m_LinkRefs.find(ObjectKey(file, pathID));
+    return found != m_LinkRefs.end() ? found->second : 0;
 }

@@ -30,9 +30,30 @@ public class PathFinder : MonoBehaviour
         bool blocked = NavMesh.Raycast(new Vector3(-3, 0, -1), new Vector3(3, 0, -1), out hit, NavMesh.AllLayers);
         Debug.Log("PathFinder: straight across blocked " + blocked + " at x " + hit.position.x.ToString("0.0"));
 
+        // The island beyond the gap is reached over the link alone: switched off, the path stops short.
+        OffMeshLink link = (OffMeshLink)GameObject.Find("Gap Link").GetComponent(typeof(OffMeshLink));
+        Debug.Log("PathFinder: over the gap " + PathToTheIsland());
+        link.activated = false;
+        Debug.Log("PathFinder: link off " + PathToTheIsland());
+        link.activated = true;
+
         m_Agent = (NavMeshAgent)GetComponent(typeof(NavMeshAgent));
         Debug.Log("PathFinder: destination set " + m_Agent.SetDestination(kTarget));
         m_Started = Time.time;
+    }
+
+    static string PathToTheIsland()
+    {
+        NavMeshPath path = new NavMeshPath();
+        bool found = NavMesh.CalculatePath(new Vector3(4, 0, 0), new Vector3(9, 0, 0), NavMesh.AllLayers, path);
+        string corners = "";
+        bool onTheIsland = false;
+        foreach (Vector3 corner in path.corners)
+        {
+            corners += " " + corner.x.ToString("0.0");
+            onTheIsland |= corner.x > 7.0f;
+        }
+        return found + " " + path.status + ", on the island " + onTheIsland + ", corners at x" + corners;
     }
 
     void Update()

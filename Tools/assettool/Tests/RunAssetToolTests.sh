@@ -640,7 +640,8 @@ description_error "unknown.graph:2: no node 'c' before this line" 'object Substa
 description_error "bad.txt:1: cannot read" 'object SubstanceArchive 1 { graph = "missing.graph" }'
 description_error "bad.txt:2: package: @1 is not a SubstanceArchive with a graph in this file" 'object Material 1 { }
 object ProceduralMaterial 2 { package = @1 }'
-# ---- navigation meshes: baked with Recast from a floor's box collider, a crate's and a world box --------
+# ---- navigation meshes: baked with Recast from a floor's box collider, a crate's and a world box, with a
+# one-way off-mesh link on layer 2 from one tile into the tile diagonally next to it --------
 cat > "$WORK/navmesh.txt" <<'NAVMESH'
 typetrees no
 object GameObject 1 { m_Name = "Floor" m_Component = [ { first = 4, second = @2 }, { first = 65, second = @3 } ] }
@@ -649,8 +650,11 @@ object BoxCollider 3 { m_GameObject = @1 }
 object GameObject 4 { m_Name = "Crate" m_Component = [ { first = 4, second = @5 }, { first = 65, second = @6 } ] }
 object Transform 5 { m_GameObject = @4 m_LocalPosition.x = 2 m_LocalRotation = { x = 0, y = 0.3826834, z = 0, w = 0.9238795 } }
 object BoxCollider 6 { m_GameObject = @4 m_Center.y = 0.5 }
+object Transform 8 { m_LocalPosition = { x = -3, y = 0, z = -3 } }
+object Transform 9 { m_LocalPosition = { x = 3, y = 0, z = 3 } }
+object OffMeshLink 10 { m_Start = @8 m_End = @9 m_NavMeshLayer = 2 m_BiDirectional = false }
 object NavMesh 7 { name = "Floor Mesh" geometry = [ @1 @4 ] boxes = [ { center = { x = -2 y = 0.5 z = 0 } size = { x = 1 y = 1 z = 1 } } ]
-                   radius = 0.3 cellsize = 0.25 tilesize = 16 }
+                   links = [ @10 ] radius = 0.3 cellsize = 0.25 tilesize = 16 }
 NAVMESH
 if ! "$TOOL" build "$WORK/navmesh.txt" "$WORK/navmesh.assets" 2> "$WORK/navmesh.err" ||
     ! "$TOOL" dump --json "$WORK/navmesh.assets" > "$WORK/navmesh.json" 2>> "$WORK/navmesh.err"; then
@@ -658,9 +662,13 @@ if ! "$TOOL" build "$WORK/navmesh.txt" "$WORK/navmesh.assets" 2> "$WORK/navmesh.
 else
     "$PYTHON" - "$WORK/navmesh.json" <<'CHECK' || fail "navigation mesh: dump checks"
 import json, struct, sys
-mesh = [o["fields"] for o in json.load(open(sys.argv[1]))["objects"] if o["classID"] == 194][0]
+objects = json.load(open(sys.argv[1]))["objects"]
+mesh = [o["fields"] for o in objects if o["classID"] == 194][0]
+link_ref = [o["fields"]["m_DtPolyRef"] for o in objects if o["classID"] == 191][0]
 data = bytes(mesh["m_MeshData"])
 magic, version, tiles = struct.unpack_from("<IiI", data)
+def rounded(n):
+    return (n + 3) // 4 * 4
 tile_width, max_tiles = struct.unpack_from("<f", data, 24)[0], struct.unpack_from("<i", data, 32)[0]
 if (mesh["m_Name"], magic, version) != ("Floor Mesh", 0x4D534554, 1):
     sys.exit("tile set header: %r %x %d" % (mesh["m_Name"], magic, version))
@@ -668,13 +676,30 @@ if (mesh["m_Name"], magic, version) != ("Floor Mesh", 0x4D534554, 1):
 if (tiles, max_tiles, round(tile_width, 3)) != (4, 4, 4.0):
     sys.exit("tiles: %d of %d, %f wide" % (tiles, max_tiles, tile_width))
 offset = 40
+linked = False
 for _ in range(tiles):
     ref, size = struct.unpack_from("<Ii", data, offset)
     tile_magic, tile_version = struct.unpack_from("<Ii", data, offset + 8)
     radius = struct.unpack_from("<f", data, offset + 8 + 68)[0]
     if ref == 0 or (tile_magic, tile_version) != (0x444E4156, 13) or abs(radius - 0.3) > 1e-6:
         sys.exit("tile at %d: %x %d radius %f" % (offset, tile_magic, tile_version, radius))
+    tile = offset + 8
+    polys, verts, links, dmeshes, dverts, dtris, nodes, cons, base = struct.unpack_from("<9i", data, tile + 24)
+    if cons:
+        # The link's connection: the tile's last polygon, of the off-mesh type on layer 2, one way, its
+        # end in the tile at +x +z (direction 1); the link object names that polygon.
+        poly = tile + 104 + rounded(verts * 12) + 36 * (polys - 1)
+        at = tile + 104 + rounded(verts * 12) + rounded(polys * 36) + rounded(links * 12) + rounded(dmeshes * 12)
+        at += rounded(dverts * 12) + rounded(dtris * 8) + rounded(nodes * 16)
+        start_x, end_x, con_radius = struct.unpack_from("<f", data, at)[0], struct.unpack_from("<f", data, at + 12)[0], struct.unpack_from("<f", data, at + 24)[0]
+        index, flags, side = struct.unpack_from("<HBB", data, at + 32)
+        if (cons, base, index, data[poly + 33], flags, side, link_ref) != (1, polys - 1, polys - 1, 0x42, 0, 1, ref | index) or \
+                (round(start_x, 3), round(end_x, 3), round(con_radius, 3)) != (-3, 3, 0.3):
+            sys.exit("link: %r" % ((cons, base, index, data[poly + 33], flags, side, link_ref, ref, start_x, end_x, con_radius),))
+        linked = True
     offset += 8 + size
+if not linked:
+    sys.exit("no tile holds the link's connection")
 if offset != len(data):
     sys.exit("the tiles end at %d of %d" % (offset, len(data)))
 CHECK
@@ -738,6 +763,12 @@ description_error "bad.txt:1: a box is { center = { x y z } size = { x y z } } o
 description_error "bad.txt:2: the geometry has a vertex that is not finite" 'object GameObject 1 { m_Component = [ { first = 4, second = @2 }, { first = 65, second = @3 } ] } object Transform 2 { m_GameObject = @1 m_LocalPosition.x = nan } object BoxCollider 3 { m_GameObject = @1 }
 object NavMesh 4 { geometry = [ @1 ] }'
 description_error "bad.txt:1: the geometry spans more than 1048576 cells; raise the cell size" 'object NavMesh 1 { boxes = [ { size = { x = 4 y = 1 z = 4 } } { center = { x = 1e30 y = 0 z = 0 } } ] }'
+description_error "bad.txt:1: 'links' names no OffMeshLink of this data folder's files" 'object Transform 2 { } object NavMesh 1 { boxes = [ { size = { x = 4 y = 1 z = 4 } } ] links = [ @2 ] }'
+description_error "bad.txt:2: off-mesh link 2: m_Start and m_End name no transforms of its file" 'object Transform 3 { } object OffMeshLink 2 { m_Start = @3 }
+object NavMesh 1 { boxes = [ { size = { x = 4 y = 1 z = 4 } } ] links = [ @2 ] }'
+# 4 m tiles over 20 m of floor: a link from x = -8 to 8 would end four tiles away, where no connection reaches.
+description_error "bad.txt:2: an off-mesh link ends more than one tile away from its start; raise the tile size" 'object Transform 3 { m_LocalPosition.x = -8 } object Transform 4 { m_LocalPosition.x = 8 } object OffMeshLink 2 { m_Start = @3 m_End = @4 }
+object NavMesh 1 { boxes = [ { center = { y = -0.5 } size = { x = 20 y = 1 z = 4 } } ] links = [ @2 ] cellsize = 0.25 tilesize = 16 }'
 # A box too small for the agent to stand on leaves nothing walkable.
 description_error "bad.txt:1: the geometry has no surface an agent can walk on" 'object NavMesh 1 { boxes = [ { size = { x = 0.2 y = 1 z = 0.2 } } ] }'
 # ---- light probes: the cells script's text (scipy), every probe taking the coefficients, in both byte orders
