@@ -1,7 +1,8 @@
 // The SSE2 skinning kernels for the packed skin layout: position at 0, normal at 12, tangent at 24,
-// source and destination strides of at most 48 bytes. Vertices go four at a time: each one's bone
-// matrices are blended in registers, with no branch on its weights; then the four poses and the four
-// vertices are turned so that a register holds one component of all four (x of four positions, ...).
+// source and destination strides of at most 48 bytes. Vertices go four at a time: each one's bones' pose
+// rows (laid out once a job) are blended in registers, with no branch on its weights; then the four poses
+// and the four vertices are turned so that a register holds one component of all four (x of four
+// positions, ...).
 // Turned, the transform and the normalisation take no shuffle and no lane is wasted. Only the skinned
 // attributes' bytes are read and written; a last group of fewer than four goes through scratch.
 
@@ -27,7 +28,7 @@ struct Lanes
     __m128 x, y, z;
 };
 
-// The four vertices' poses turned: column c of the pose is cN, row r of it the register of that component.
+// The four vertices' poses turned: cN holds column N of the four poses, its x, y, z registers rows 0 to 2.
 struct PoseLanes
 {
     Lanes c0, c1, c2, c3;
