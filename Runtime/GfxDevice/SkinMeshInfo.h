@@ -33,8 +33,8 @@ struct SkinMeshInfo
 void DeformSkinnedMesh(SkinMeshInfo& info);
 // The job entry: its record is a SkinMeshInfo (followed by the device's own data). Returns null.
 void* DeformSkinnedMeshJob(void* record);
-// False (nothing written) without SSE2, with an extra copy, tangents without normals, other bone counts
-// or a layout other than the packed skin layout.
+// False (nothing written) without SSE2, with an extra copy, tangents without normals, other bone counts,
+// a layout other than the packed skin layout, or no memory for the pose rows of over 256 bones.
 bool SkinMeshOptimizedSSE2(SkinMeshInfo& info);
 void SkinMeshScalar(SkinMeshInfo& info);
 // 1/sqrt(x) by the bit-level approximation and one Newton step (about 0.2 % off at worst).

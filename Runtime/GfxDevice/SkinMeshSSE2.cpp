@@ -1,10 +1,14 @@
 // The SSE2 skinning kernels for the packed skin layout: position at 0, normal at 12, tangent at 24,
-// source and destination strides of at most 48 bytes. Each attribute is read and written as a 16-byte
-// window; the last vertex goes through 48-byte scratch so that no window leaves the arrays. Each vertex's
-// bone matrices are blended once, in registers, with no branch on its weights; the normal's and tangent's
-// lengths share one reciprocal square root.
+// source and destination strides of at most 48 bytes. Vertices go four at a time: each one's bones' pose
+// rows (laid out once a job) are blended in registers, with no branch on its weights; then the four poses
+// and the four vertices are turned so that a register holds one component of all four (x of four
+// positions, ...).
+// Turned, the transform and the normalisation take no shuffle and no lane is wasted. Only the skinned
+// attributes' bytes are read and written; a last group of fewer than four goes through scratch.
 
 #include "Runtime/GfxDevice/SkinMeshInfo.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
 
 #include <cstring>
 #include <emmintrin.h>
@@ -14,12 +18,20 @@ namespace
 const int kPackedNormalOffset = 12;
 const int kPackedTangentOffset = 24;
 const int kMaxPackedStride = 48;
-// How many vertices ahead the source and the influences are fetched.
-const int kPrefetchVertices = 16;
+const int kGroupSize = 4;
+// Up to this many bones the pose rows live on the stack (12 KB); a larger skeleton's take a heap block.
+const int kStackPoseBones = 256;
 
-struct BlendedColumns
+// One three-component quantity of the four vertices of a group, a register per component.
+struct Lanes
 {
-    __m128 c0, c1, c2, c3;
+    __m128 x, y, z;
+};
+
+// The four vertices' poses turned: cN holds column N of the four poses, its x, y, z registers rows 0 to 2.
+struct PoseLanes
+{
+    Lanes c0, c1, c2, c3;
 };
 
 template <int Lane> inline __m128 Splat(__m128 v)
@@ -27,130 +39,246 @@ template <int Lane> inline __m128 Splat(__m128 v)
     return _mm_shuffle_ps(v, v, _MM_SHUFFLE(Lane, Lane, Lane, Lane));
 }
 
-inline __m128 WeightedColumn(const float* pose, int column, __m128 weight)
+// Rows 0 to 2 of each bone's pose, three registers a bone: what skinning uses of it, laid out so that
+// blending takes twelve products rather than sixteen.
+void PoseRows(const Matrix4x4f* poses, int boneCount, float* rows)
 {
-    return _mm_mul_ps(_mm_load_ps(pose + 4 * column), weight);
+    for (int b = 0; b < boneCount; ++b)
+    {
+        const float* p = poses[b].m_Data;
+        __m128 c0 = _mm_load_ps(p), c1 = _mm_load_ps(p + 4), c2 = _mm_load_ps(p + 8), c3 = _mm_load_ps(p + 12);
+        _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+        _mm_store_ps(rows + 12 * b, c0);
+        _mm_store_ps(rows + 12 * b + 4, c1);
+        _mm_store_ps(rows + 12 * b + 8, c2);
+    }
 }
 
-// The vertex's pose, its bones' matrices blended by weight in registers. The weights are splatted from
-// one load of the record and the products summed pairwise, so no column waits on a chain of four adds.
-template <int Bones> inline BlendedColumns BlendColumns(const Matrix4x4f* poses, const UInt8* influence)
+struct BlendedRows
+{
+    __m128 r0, r1, r2;
+};
+
+inline __m128 WeightedRow(const float* boneRows, int row, __m128 weight)
+{
+    return _mm_mul_ps(_mm_load_ps(boneRows + 4 * row), weight);
+}
+
+// The vertex's pose rows, its bones' rows blended by weight in registers. The weights are splatted from
+// one load of the record and the products summed pairwise, so no row waits on a chain of four adds.
+template <int Bones> inline BlendedRows BlendRows(const float* rows, const UInt8* influence)
 {
     SInt32 bones[Bones];
     if (Bones == 1)
     {
         std::memcpy(bones, influence, sizeof(bones));
-        const float* p = poses[bones[0]].m_Data;
-        return {_mm_load_ps(p), _mm_load_ps(p + 4), _mm_load_ps(p + 8), _mm_load_ps(p + 12)};
+        const float* p = rows + 12 * bones[0];
+        return {_mm_load_ps(p), _mm_load_ps(p + 4), _mm_load_ps(p + 8)};
     }
     std::memcpy(bones, influence + Bones * sizeof(float), sizeof(bones));
     // Two bones: the 16-byte record is two weights, then two indices, which this load ignores.
     const __m128 weights = _mm_loadu_ps(reinterpret_cast<const float*>(influence));
-    const float* p0 = poses[bones[0]].m_Data;
-    const float* p1 = poses[bones[1]].m_Data;
+    const float* p0 = rows + 12 * bones[0];
+    const float* p1 = rows + 12 * bones[1];
     const __m128 w0 = Splat<0>(weights), w1 = Splat<1>(weights);
-    BlendedColumns out = {_mm_add_ps(WeightedColumn(p0, 0, w0), WeightedColumn(p1, 0, w1)),
-                          _mm_add_ps(WeightedColumn(p0, 1, w0), WeightedColumn(p1, 1, w1)),
-                          _mm_add_ps(WeightedColumn(p0, 2, w0), WeightedColumn(p1, 2, w1)),
-                          _mm_add_ps(WeightedColumn(p0, 3, w0), WeightedColumn(p1, 3, w1))};
+    BlendedRows out = {_mm_add_ps(WeightedRow(p0, 0, w0), WeightedRow(p1, 0, w1)),
+                       _mm_add_ps(WeightedRow(p0, 1, w0), WeightedRow(p1, 1, w1)),
+                       _mm_add_ps(WeightedRow(p0, 2, w0), WeightedRow(p1, 2, w1))};
     if (Bones == 4)
     {
-        const float* p2 = poses[bones[2]].m_Data;
-        const float* p3 = poses[bones[3]].m_Data;
+        const float* p2 = rows + 12 * bones[2];
+        const float* p3 = rows + 12 * bones[3];
         const __m128 w2 = Splat<2>(weights), w3 = Splat<3>(weights);
-        out.c0 = _mm_add_ps(out.c0, _mm_add_ps(WeightedColumn(p2, 0, w2), WeightedColumn(p3, 0, w3)));
-        out.c1 = _mm_add_ps(out.c1, _mm_add_ps(WeightedColumn(p2, 1, w2), WeightedColumn(p3, 1, w3)));
-        out.c2 = _mm_add_ps(out.c2, _mm_add_ps(WeightedColumn(p2, 2, w2), WeightedColumn(p3, 2, w3)));
-        out.c3 = _mm_add_ps(out.c3, _mm_add_ps(WeightedColumn(p2, 3, w2), WeightedColumn(p3, 3, w3)));
+        out.r0 = _mm_add_ps(out.r0, _mm_add_ps(WeightedRow(p2, 0, w2), WeightedRow(p3, 0, w3)));
+        out.r1 = _mm_add_ps(out.r1, _mm_add_ps(WeightedRow(p2, 1, w2), WeightedRow(p3, 1, w3)));
+        out.r2 = _mm_add_ps(out.r2, _mm_add_ps(WeightedRow(p2, 2, w2), WeightedRow(p3, 2, w3)));
     }
     return out;
 }
 
-inline __m128 RotateVector(const BlendedColumns& m, __m128 v)
+// The four vertices' blended rows, turned: row r of vertex i becomes lane i of the columns' registers.
+template <int Bones> inline PoseLanes BlendGroupPoses(const float* rows, const UInt8* influence)
 {
-    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(m.c0, Splat<0>(v)), _mm_mul_ps(m.c1, Splat<1>(v))),
-                      _mm_mul_ps(m.c2, Splat<2>(v)));
+    const int influenceSize = Bones == 1 ? 4 : Bones == 2 ? 16 : 32;
+    const BlendedRows m0 = BlendRows<Bones>(rows, influence);
+    const BlendedRows m1 = BlendRows<Bones>(rows, influence + influenceSize);
+    const BlendedRows m2 = BlendRows<Bones>(rows, influence + 2 * influenceSize);
+    const BlendedRows m3 = BlendRows<Bones>(rows, influence + 3 * influenceSize);
+    __m128 x0 = m0.r0, x1 = m1.r0, x2 = m2.r0, x3 = m3.r0;
+    _MM_TRANSPOSE4_PS(x0, x1, x2, x3);
+    __m128 y0 = m0.r1, y1 = m1.r1, y2 = m2.r1, y3 = m3.r1;
+    _MM_TRANSPOSE4_PS(y0, y1, y2, y3);
+    __m128 z0 = m0.r2, z1 = m1.r2, z2 = m2.r2, z3 = m3.r2;
+    _MM_TRANSPOSE4_PS(z0, z1, z2, z3);
+    return {{x0, y0, z0}, {x1, y1, z1}, {x2, y2, z2}, {x3, y3, z3}};
 }
 
-inline __m128 SkinPoint(const BlendedColumns& m, __m128 v)
+inline __m128 Row(const Lanes& column, int row)
 {
-    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(m.c0, Splat<0>(v)), _mm_mul_ps(m.c1, Splat<1>(v))),
-                      _mm_add_ps(_mm_mul_ps(m.c2, Splat<2>(v)), m.c3));
+    return row == 0 ? column.x : row == 1 ? column.y : column.z;
 }
 
-// 1/sqrt(x) in each lane to the estimate's 12 bits (within 0.04 %); 0 where x is 0, so a degenerate
-// direction stays finite.
-inline __m128 LaneInverseSqrtOrZero(__m128 x)
+inline __m128 RotateRow(const PoseLanes& m, const Lanes& v, int row)
 {
-    return _mm_and_ps(_mm_rsqrt_ps(x), _mm_cmpgt_ps(x, _mm_setzero_ps()));
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(Row(m.c0, row), v.x), _mm_mul_ps(Row(m.c1, row), v.y)),
+                      _mm_mul_ps(Row(m.c2, row), v.z));
 }
 
-// Lanes 0 to 2 of value, lane 3 of keep: a store that leaves the window's fourth float as it was.
-inline __m128 KeepFourth(__m128 value, __m128 keep)
+inline Lanes RotateVectors(const PoseLanes& m, const Lanes& v)
 {
-    const __m128 mask = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
-    return _mm_or_ps(_mm_andnot_ps(mask, value), _mm_and_ps(mask, keep));
+    return {RotateRow(m, v, 0), RotateRow(m, v, 1), RotateRow(m, v, 2)};
 }
 
-// Lanes 0 to 2 of value and lane 0 of next: the window of one attribute followed by the next one.
-inline __m128 ThenFirstOf(__m128 value, __m128 next)
+inline Lanes SkinPoints(const PoseLanes& m, const Lanes& v)
 {
-    const __m128 zNext = _mm_shuffle_ps(value, next, _MM_SHUFFLE(0, 0, 2, 2));
-    return _mm_shuffle_ps(value, zNext, _MM_SHUFFLE(2, 0, 1, 0));
+    return {_mm_add_ps(RotateRow(m, v, 0), m.c3.x), _mm_add_ps(RotateRow(m, v, 1), m.c3.y),
+            _mm_add_ps(RotateRow(m, v, 2), m.c3.z)};
+}
+
+// Unit length to the reciprocal square root estimate's 12 bits (within 0.04 %); a zero direction (a
+// degenerate triangle's) stays zero rather than becoming NaN.
+inline Lanes NormalizeZeroSafe(const Lanes& v)
+{
+    const __m128 squared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(v.x, v.x), _mm_mul_ps(v.y, v.y)), _mm_mul_ps(v.z, v.z));
+    const __m128 scale = _mm_and_ps(_mm_rsqrt_ps(squared), _mm_cmpgt_ps(squared, _mm_setzero_ps()));
+    return {_mm_mul_ps(v.x, scale), _mm_mul_ps(v.y, scale), _mm_mul_ps(v.z, scale)};
+}
+
+inline __m128 LoadTwo(const UInt8* p)
+{
+    return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
+}
+
+inline void StoreLowTwo(UInt8* p, __m128 v)
+{
+    _mm_storel_pi(reinterpret_cast<__m64*>(p), v);
+}
+
+inline void StoreHighTwo(UInt8* p, __m128 v)
+{
+    _mm_storeh_pi(reinterpret_cast<__m64*>(p), v);
+}
+
+// A group's skinned attributes, turned: one register per component; w is the tangent's, kept as it came.
+struct GroupAttributes
+{
+    Lanes position, normal, tangent;
+    __m128 w;
+};
+
+// Two floats at the same offset of four vertices, turned into two registers.
+inline void LoadTurnedPairs(const UInt8* v, int stride, __m128& first, __m128& second)
+{
+    const __m128 low = _mm_unpacklo_ps(LoadTwo(v), LoadTwo(v + stride));
+    const __m128 high = _mm_unpacklo_ps(LoadTwo(v + 2 * stride), LoadTwo(v + 3 * stride));
+    first = _mm_movelh_ps(low, high);
+    second = _mm_movehl_ps(high, low);
+}
+
+inline void StoreTurnedPairs(UInt8* v, int stride, __m128 first, __m128 second)
+{
+    const __m128 low = _mm_unpacklo_ps(first, second), high = _mm_unpackhi_ps(first, second);
+    StoreLowTwo(v, low);
+    StoreHighTwo(v + stride, low);
+    StoreLowTwo(v + 2 * stride, high);
+    StoreHighTwo(v + 3 * stride, high);
+}
+
+inline __m128 LoadWindow(const UInt8* p)
+{
+    return _mm_loadu_ps(reinterpret_cast<const float*>(p));
+}
+
+// The attributes sit in the vertex's first 12, 24 or 40 bytes: read as 16-byte windows at 0 and 16 and
+// pairs of floats after them, never past those bytes.
+template <bool Normals, bool Tangents> inline GroupAttributes LoadGroup(const UInt8* v, int stride)
+{
+    GroupAttributes a;
+    if (!Normals)
+    {
+        LoadTurnedPairs(v, stride, a.position.x, a.position.y);
+        const __m128 low = _mm_unpacklo_ps(_mm_load_ss(reinterpret_cast<const float*>(v + 8)),
+                                           _mm_load_ss(reinterpret_cast<const float*>(v + stride + 8)));
+        const __m128 high = _mm_unpacklo_ps(_mm_load_ss(reinterpret_cast<const float*>(v + 2 * stride + 8)),
+                                            _mm_load_ss(reinterpret_cast<const float*>(v + 3 * stride + 8)));
+        a.position.z = _mm_movelh_ps(low, high);
+        return a;
+    }
+    __m128 w0 = LoadWindow(v), w1 = LoadWindow(v + stride), w2 = LoadWindow(v + 2 * stride),
+           w3 = LoadWindow(v + 3 * stride);
+    _MM_TRANSPOSE4_PS(w0, w1, w2, w3);
+    a.position = {w0, w1, w2};
+    a.normal.x = w3;
+    if (!Tangents)
+    {
+        LoadTurnedPairs(v + 16, stride, a.normal.y, a.normal.z);
+        return a;
+    }
+    __m128 u0 = LoadWindow(v + 16), u1 = LoadWindow(v + stride + 16), u2 = LoadWindow(v + 2 * stride + 16),
+           u3 = LoadWindow(v + 3 * stride + 16);
+    _MM_TRANSPOSE4_PS(u0, u1, u2, u3);
+    a.normal.y = u0;
+    a.normal.z = u1;
+    a.tangent.x = u2;
+    a.tangent.y = u3;
+    LoadTurnedPairs(v + 32, stride, a.tangent.z, a.w);
+    return a;
+}
+
+template <bool Normals, bool Tangents> inline void StoreGroup(UInt8* v, int stride, const GroupAttributes& a)
+{
+    if (!Normals)
+    {
+        StoreTurnedPairs(v, stride, a.position.x, a.position.y);
+        const __m128 z = a.position.z;
+        _mm_store_ss(reinterpret_cast<float*>(v + 8), z);
+        _mm_store_ss(reinterpret_cast<float*>(v + stride + 8), Splat<1>(z));
+        _mm_store_ss(reinterpret_cast<float*>(v + 2 * stride + 8), _mm_movehl_ps(z, z));
+        _mm_store_ss(reinterpret_cast<float*>(v + 3 * stride + 8), Splat<3>(z));
+        return;
+    }
+    __m128 w0 = a.position.x, w1 = a.position.y, w2 = a.position.z, w3 = a.normal.x;
+    _MM_TRANSPOSE4_PS(w0, w1, w2, w3);
+    _mm_storeu_ps(reinterpret_cast<float*>(v), w0);
+    _mm_storeu_ps(reinterpret_cast<float*>(v + stride), w1);
+    _mm_storeu_ps(reinterpret_cast<float*>(v + 2 * stride), w2);
+    _mm_storeu_ps(reinterpret_cast<float*>(v + 3 * stride), w3);
+    if (!Tangents)
+    {
+        StoreTurnedPairs(v + 16, stride, a.normal.y, a.normal.z);
+        return;
+    }
+    __m128 u0 = a.normal.y, u1 = a.normal.z, u2 = a.tangent.x, u3 = a.tangent.y;
+    _MM_TRANSPOSE4_PS(u0, u1, u2, u3);
+    _mm_storeu_ps(reinterpret_cast<float*>(v + 16), u0);
+    _mm_storeu_ps(reinterpret_cast<float*>(v + stride + 16), u1);
+    _mm_storeu_ps(reinterpret_cast<float*>(v + 2 * stride + 16), u2);
+    _mm_storeu_ps(reinterpret_cast<float*>(v + 3 * stride + 16), u3);
+    StoreTurnedPairs(v + 32, stride, a.tangent.z, a.w);
 }
 
 template <int Bones, bool Normals, bool Tangents>
-void SkinSSE2(const UInt8* in, UInt8* out, int count, const Matrix4x4f* poses, const UInt8* influence,
-              int inStride, int outStride)
+void SkinSSE2(const UInt8* in, UInt8* out, int groups, const float* rows, const UInt8* influence, int inStride,
+              int outStride)
 {
     const int influenceSize = Bones == 1 ? 4 : Bones == 2 ? 16 : 32;
-    for (int k = 0; k < count; ++k)
+    for (int g = 0; g < groups; ++g)
     {
-        _mm_prefetch(reinterpret_cast<const char*>(in + kPrefetchVertices * inStride), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(influence + kPrefetchVertices * influenceSize), _MM_HINT_T0);
-        const BlendedColumns m = BlendColumns<Bones>(poses, influence);
-        const __m128 skinned = SkinPoint(m, _mm_loadu_ps(reinterpret_cast<const float*>(in)));
-        float* positionOut = reinterpret_cast<float*>(out);
-        float* normalOut = reinterpret_cast<float*>(out + kPackedNormalOffset);
-        // The windows overlap: each is written with the first float of the one after it, so nothing just
-        // stored is read back.
+        const PoseLanes m = BlendGroupPoses<Bones>(rows, influence);
+        GroupAttributes a = LoadGroup<Normals, Tangents>(in, inStride);
+        a.position = SkinPoints(m, a.position);
+        if (Normals)
+            a.normal = NormalizeZeroSafe(RotateVectors(m, a.normal));
         if (Tangents)
-        {
-            const __m128 n = RotateVector(m, _mm_loadu_ps(reinterpret_cast<const float*>(in + kPackedNormalOffset)));
-            const __m128 tangentIn = _mm_loadu_ps(reinterpret_cast<const float*>(in + kPackedTangentOffset));
-            const __m128 t = RotateVector(m, tangentIn);
-            // Both squared lengths at once: lane 0 the normal's, lane 1 the tangent's.
-            const __m128 nn = _mm_mul_ps(n, n), tt = _mm_mul_ps(t, t);
-            const __m128 xy = _mm_unpacklo_ps(nn, tt); // nx nx', tx tx', ny ny', ty ty'
-            const __m128 z = _mm_unpackhi_ps(nn, tt);  // nz nz', tz tz'
-            const __m128 scales = LaneInverseSqrtOrZero(_mm_add_ps(_mm_add_ps(xy, _mm_movehl_ps(xy, xy)), z));
-            const __m128 normal = _mm_mul_ps(n, Splat<0>(scales));
-            const __m128 scaledTangent = _mm_mul_ps(t, Splat<1>(scales));
-            // x, y, z skinned, w as it came.
-            const __m128 zw = _mm_shuffle_ps(scaledTangent, tangentIn, _MM_SHUFFLE(3, 3, 2, 2));
-            const __m128 tangent = _mm_shuffle_ps(scaledTangent, zw, _MM_SHUFFLE(2, 0, 1, 0));
-            _mm_storeu_ps(reinterpret_cast<float*>(out + kPackedTangentOffset), tangent);
-            _mm_storeu_ps(normalOut, ThenFirstOf(normal, tangent));
-            _mm_storeu_ps(positionOut, ThenFirstOf(skinned, normal));
-        }
-        else if (Normals)
-        {
-            const __m128 n = RotateVector(m, _mm_loadu_ps(reinterpret_cast<const float*>(in + kPackedNormalOffset)));
-            const __m128 nn = _mm_mul_ps(n, n);
-            const __m128 length = _mm_add_ps(_mm_add_ps(nn, Splat<1>(nn)), Splat<2>(nn));
-            const __m128 normal = _mm_mul_ps(n, Splat<0>(LaneInverseSqrtOrZero(length)));
-            _mm_storeu_ps(normalOut, KeepFourth(normal, _mm_loadu_ps(normalOut)));
-            _mm_storeu_ps(positionOut, ThenFirstOf(skinned, normal));
-        }
-        else
-            _mm_storeu_ps(positionOut, KeepFourth(skinned, _mm_loadu_ps(positionOut)));
-        in += inStride;
-        out += outStride;
-        influence += influenceSize;
+            a.tangent = NormalizeZeroSafe(RotateVectors(m, a.tangent));
+        StoreGroup<Normals, Tangents>(out, outStride, a);
+        in += kGroupSize * inStride;
+        out += kGroupSize * outStride;
+        influence += kGroupSize * influenceSize;
     }
 }
 
-typedef void (*SSE2Kernel)(const UInt8*, UInt8*, int, const Matrix4x4f*, const UInt8*, int, int);
+typedef void (*SSE2Kernel)(const UInt8*, UInt8*, int, const float*, const UInt8*, int, int);
 
 template <bool Normals, bool Tangents> SSE2Kernel PickSSE2Kernel(int bonesPerVertex)
 {
@@ -172,9 +300,35 @@ bool HasPackedSkinLayout(const SkinMeshInfo& info)
            info.outStride <= kMaxPackedStride && (!info.skinNormals || info.normalOffset == kPackedNormalOffset) &&
            (!info.skinTangents || info.tangentOffset == kPackedTangentOffset);
 }
+
+void SkinGroups(SSE2Kernel kernel, const SkinMeshInfo& info, const float* rows)
+{
+    const UInt8* in = static_cast<const UInt8*>(info.inVertices);
+    UInt8* out = static_cast<UInt8*>(info.outVertices);
+    const UInt8* influence = static_cast<const UInt8*>(info.compactSkin);
+    const size_t influenceSize = info.bonesPerVertex == 1 ? 4 : info.bonesPerVertex == 2 ? 16 : 32;
+    const int groups = info.vertexCount / kGroupSize;
+    kernel(in, out, groups, rows, influence, info.inStride, info.outStride);
+    const int rest = info.vertexCount - groups * kGroupSize;
+    if (rest == 0)
+        return;
+    // The last vertices through a full group of scratch; its spare vertices repeat the first one's bones.
+    const size_t first = size_t(groups) * kGroupSize;
+    alignas(16) UInt8 source[kGroupSize * kMaxPackedStride] = {};
+    alignas(16) UInt8 destination[kGroupSize * kMaxPackedStride] = {};
+    alignas(16) UInt8 influences[kGroupSize * 32];
+    std::memcpy(source, in + first * size_t(info.inStride), size_t(rest * info.inStride));
+    std::memcpy(destination, out + first * size_t(info.outStride), size_t(rest * info.outStride));
+    for (int v = 0; v < kGroupSize; ++v)
+        std::memcpy(influences + size_t(v) * influenceSize,
+                    influence + (first + size_t(v < rest ? v : 0)) * influenceSize, influenceSize);
+    kernel(source, destination, 1, rows, influences, info.inStride, info.outStride);
+    std::memcpy(out + first * size_t(info.outStride), destination, size_t(rest * info.outStride));
+}
 } // namespace
 
-// Every x86-64 processor has SSE2, so only the job's shape can make this decline.
+// Every x86-64 processor has SSE2, so only the job's shape (or no memory for the rows of a skeleton too
+// large for the stack) can make this decline.
 bool SkinMeshOptimizedSSE2(SkinMeshInfo& info)
 {
     if (info.extraCopySize != 0 || (info.skinTangents && !info.skinNormals) || !HasPackedSkinLayout(info))
@@ -187,20 +341,17 @@ bool SkinMeshOptimizedSSE2(SkinMeshInfo& info)
     const int n = info.vertexCount;
     if (n <= 0)
         return true;
-    const UInt8* in = static_cast<const UInt8*>(info.inVertices);
-    UInt8* out = static_cast<UInt8*>(info.outVertices);
-    const UInt8* influence = static_cast<const UInt8*>(info.compactSkin);
-    const int influenceSize = info.bonesPerVertex == 1 ? 4 : info.bonesPerVertex == 2 ? 16 : 32;
-    if (n > 1)
-        kernel(in, out, n - 1, info.cachedPose, influence, info.inStride, info.outStride);
-    // The last vertex through scratch: its 16-byte windows would read and write past the arrays.
-    alignas(16) UInt8 source[kMaxPackedStride] = {};
-    alignas(16) UInt8 destination[kMaxPackedStride] = {};
-    const size_t last = size_t(n - 1);
-    std::memcpy(source, in + last * size_t(info.inStride), size_t(info.inStride));
-    std::memcpy(destination, out + last * size_t(info.outStride), size_t(info.outStride));
-    kernel(source, destination, 1, info.cachedPose, influence + last * size_t(influenceSize), info.inStride,
-           info.outStride);
-    std::memcpy(out + last * size_t(info.outStride), destination, size_t(info.outStride));
+    alignas(16) float stackRows[12 * kStackPoseBones];
+    float* rows = stackRows;
+    if (info.boneCount > kStackPoseBones)
+    {
+        rows = static_cast<float*>(ENGINE_MALLOC_NULL(kMemSkinning, 48 * size_t(info.boneCount)));
+        if (rows == nullptr)
+            return false;
+    }
+    PoseRows(info.cachedPose, info.boneCount, rows);
+    SkinGroups(kernel, info, rows);
+    if (rows != stackRows)
+        ENGINE_FREE(kMemSkinning, rows);
     return true;
 }

@@ -369,6 +369,46 @@ TEST(SkinMeshTest, SSE2KernelsKeepAZeroDirectionZero)
     }
 }
 
+// A skeleton too large for the kernels' stack (its pose rows go to the heap) and a 48-byte stride give
+// the same vertices as six bones at 40 bytes, and leave the 8 bytes after each vertex's attributes alone.
+TEST(SkinMeshTest, SSE2KernelsTakeLargeSkeletonsAndWideStrides)
+{
+    SkinFixture f(7);
+    std::vector<PackedVertex> expected(f.source.size());
+    SkinMeshInfo info = MakeInfo(f, 4, f.source.data(), expected.data(), sizeof(PackedVertex), true, true);
+    ASSERT_TRUE(SkinMeshOptimizedSSE2(info));
+
+    struct WideVertex
+    {
+        PackedVertex packed;
+        float pad[2];
+    };
+    std::vector<WideVertex> wideIn(f.source.size()), wideOut(f.source.size());
+    for (size_t v = 0; v < f.source.size(); ++v)
+        wideIn[v].packed = f.source[v];
+    std::memset(wideOut.data(), 0x5A, wideOut.size() * sizeof(WideVertex));
+    // Bone i + 294 holds pose i: 294 is a multiple of the fixture's six.
+    const int manyBones = 300, shift = manyBones - SkinFixture::kBones;
+    Matrix4x4f* many = static_cast<Matrix4x4f*>(aligned_alloc(64, sizeof(Matrix4x4f) * manyBones));
+    for (int b = 0; b < manyBones; ++b)
+        many[b] = f.poses[b % SkinFixture::kBones];
+    for (FourBoneInfluence& in : f.four)
+        for (SInt32& bone : in.bone)
+            bone += shift;
+    info = MakeInfo(f, 4, wideIn.data(), wideOut.data(), sizeof(WideVertex), true, true);
+    info.boneCount = manyBones;
+    info.cachedPose = many;
+    ASSERT_TRUE(SkinMeshOptimizedSSE2(info));
+    free(many);
+    const UInt8 untouched[8] = {0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A};
+    for (size_t v = 0; v < f.source.size(); ++v)
+    {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(std::memcmp(&wideOut[v].packed, &expected[v], sizeof(PackedVertex)), 0);
+        EXPECT_EQ(std::memcmp(wideOut[v].pad, untouched, sizeof(untouched)), 0);
+    }
+}
+
 TEST(SkinMeshTest, FastInverseSqrtKeepsZeroFinite)
 {
     EXPECT_NEAR(FastInverseSqrt(4.0f), 0.5f, 0.5f * 0.002f);
