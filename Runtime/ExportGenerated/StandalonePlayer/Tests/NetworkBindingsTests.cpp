@@ -3,6 +3,7 @@
 
 #include "Platform/NetworkKit/BitStream.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Network/BitstreamPacker.h"
 #include "Runtime/Network/MasterServerInterface.h"
@@ -250,6 +251,22 @@ TEST_F(NetworkBindings, ScriptCallsArePackedOnceAndRunOnTheFirstScriptThatTakesT
         LogModeRecorder::Count("Failed to invoke arriving RPC method because the parameters didn't match the "
                                "function declaration. 'Hit' of 'RemoteTarget'."),
         2);
+    DestroyObjectHighLevel(&object);
+}
+
+TEST_F(NetworkBindings, AnEnumeratorCallGoesOnAsACoroutineOfItsScript)
+{
+    GameObject& object = NewGameObject("Remote");
+    MonoBehaviour& target = AddScript(object, "RemoteTarget");
+    BitStream payload;
+    BitstreamPacker packer(payload, false);
+    SInt32 amount = 4;
+    packer.Serialize(amount);
+    GetNetworkScriptHooks().invoke(object, "Later", payload, NetworkMessageInfo());
+    EXPECT_EQ(Call("RemoteTarget", "Log", {target.GetInstance()}), "Later 4;");
+    GetTimeManager().Update();
+    GetDelayedCallManager().Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ(Call("RemoteTarget", "Log", {target.GetInstance()}), "Later 4;resumed;");
     DestroyObjectHighLevel(&object);
 }
 

@@ -1,4 +1,5 @@
 using System;
+using System.Collections;
 using ZeltaEngine;
 
 namespace TestGame
@@ -192,6 +193,15 @@ namespace TestGame
         void Bytes(byte[] data)
         {
             log += "Bytes " + data.Length + " " + data[data.Length - 1] + ";";
+        }
+
+        // Goes on as a coroutine: its first part at once, the rest a frame later.
+        [RPC]
+        IEnumerator Later(int amount)
+        {
+            log += "Later " + amount + ";";
+            yield return null;
+            log += "resumed;";
         }
 
         void NotRemote(int amount)
