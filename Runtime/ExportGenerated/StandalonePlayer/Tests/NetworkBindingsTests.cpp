@@ -46,6 +46,20 @@ TEST_F(NetworkBindings, SettingsKeepTheOtherHalfOfTheirAddress)
     EXPECT_EQ(Call("NetworkFixture", "ConnectWithNullList"), "EmptyConnectTarget");
 }
 
+TEST_F(NetworkBindings, AGuidTextIsParsedBeforeConnectingThroughTheFacilitator)
+{
+    LogModeRecorder log;
+    EXPECT_EQ(Call("NetworkFixture", "ConnectByGuid", {ScriptingStringNew("11877529294912312343")}), "NoError");
+    EXPECT_TRUE(GetNetworkManagerPtr()->GetUseNat());
+    EXPECT_TRUE(GetNetworkManagerPtr()->GetPeer().IsActive());
+    for (const char* notAGuid : {"12x", "", "-4", "99999999999999999999"})
+    {
+        EXPECT_EQ(Call("NetworkFixture", "ConnectByGuid", {ScriptingStringNew(notAGuid)}), "IncorrectParameters")
+            << notAGuid;
+        EXPECT_EQ(LogModeRecorder::Count(std::string("'") + notAGuid + "' is no GUID to connect to"), 1);
+    }
+}
+
 TEST_F(NetworkBindings, HostListsBecomeManagedRecords)
 {
     EXPECT_EQ(Call("NetworkFixture", "Hosts"), "0");

@@ -62,6 +62,13 @@ namespace TestGame
             return Outcome.Of(() => Network.Connect((string[])null, 25000).ToString());
         }
 
+        // Through a facilitator on this machine (nobody answers there: the start alone is seen).
+        public static string ConnectByGuid(string guid)
+        {
+            Network.natFacilitatorIP = "127.0.0.1";
+            return Outcome.Of(() => Network.Connect(guid).ToString());
+        }
+
         public static string Hosts()
         {
             return Outcome.Of(() =>
