@@ -160,6 +160,10 @@ TEST_F(NetworkManagerTest, OddPacketsAreReportedAndChangeNothing)
          "Malformed message 129 from 127.0.0.1:4000"},
         {{kMsgNatTargetNotConnected, 1, 2, 3}, "Malformed message 69 from 127.0.0.1:4000"},
         {{kMsgNatPunchthroughSucceeded}, "Malformed message 74 from 127.0.0.1:4000"},
+        {{kMsgNatPunchthroughOpen, 127, 0}, "Malformed message 67 from 127.0.0.1:4000"},
+        // Where to punch is the facilitator's word alone.
+        {{kMsgNatPunchthroughOpen, 127, 0, 0, 1, 0x10, 0x20, 0, 0, 0, 0, 0, 0, 0, 1, 0x80},
+         "Ignored a NAT punch-through request from 127.0.0.1:4000"},
         {{kMsgDisconnectionNotification},
          "A client which was not in the connected player list disconnected. ???"},
         {{kMsgModifiedPacket}, "A packet has been tampered with in transit."},
