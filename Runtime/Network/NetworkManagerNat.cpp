@@ -99,6 +99,9 @@ bool NetworkManager::TakePunchthroughPong(const Packet& packet)
         return false;
     const bool weStarted = punch->weStarted;
     m_Punchthroughs.erase(punch);
+    // The client is done with the facilitator: left open, its going would read as the server's.
+    if (weStarted)
+        m_Peer.CloseConnection(m_FacilitatorAddress, true);
     BitStream succeeded;
     WriteNatPunchthroughSucceeded(succeeded, weStarted);
     HandleNatMessage(NatPacket(succeeded, packet.systemAddress), kMsgNatPunchthroughSucceeded);

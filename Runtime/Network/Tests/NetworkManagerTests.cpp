@@ -517,7 +517,8 @@ TEST_F(NetworkManagerTest, ClientReachesItsServerThroughTheProxy)
 
 TEST_F(NetworkManagerTest, AServerIsReachedByItsGuidThroughTheFacilitator)
 {
-    FacilitatorService facilitator;
+    auto service = std::make_unique<FacilitatorService>();
+    FacilitatorService& facilitator = *service;
     ASSERT_TRUE(facilitator.Start(0));
     const SystemAddress facilitatorAddress = {0x7F000001u, facilitator.GetPort()};
     m_Server->ChangeFacilitatorAddress(facilitatorAddress);
@@ -552,4 +553,11 @@ TEST_F(NetworkManagerTest, AServerIsReachedByItsGuidThroughTheFacilitator)
     EXPECT_TRUE(log.Contains("Doing NAT punch through to " + std::to_string(m_Server->GetPeer().GetGuid())));
     EXPECT_TRUE(log.Contains("Successfully performed NAT punchthrough to 127.0.0.1"));
     ASSERT_TRUE(runUntil([&] { return log.Contains("Successfully accepted NAT punchthrough connection from"); }));
+
+    // The facilitator's part is over for the client: its going is no loss of the server.
+    service.reset();
+    ASSERT_TRUE(RunFramesUntil([&] { return log.Contains("Connection lost to NAT facilitator, reconnecting."); }));
+    RunFramesUntil([] { return false; }, 100);
+    EXPECT_FALSE(heard("OnDisconnectedFromServer:19"));
+    EXPECT_EQ(m_Client->GetPeerRole(), kPeerClient);
 }
