@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/Linux/MonoFunctions.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -389,8 +390,13 @@ bool InvokeRPCMethod(MonoBehaviour& behaviour, ScriptingMethod* method, BitStrea
                                            : reinterpret_cast<MonoObject*>(decoded[i].value));
     }
     MonoObject* exception = nullptr;
-    invocation.InvokeWithException(&exception);
-    return exception == nullptr;
+    MonoObject* result = invocation.InvokeWithException(&exception);
+    if (exception != nullptr)
+        return false;
+    // An RPC method returning IEnumerator goes on as a coroutine of its script.
+    if (result != nullptr)
+        TryCreateAndRunCoroutine(behaviour, method, result);
+    return true;
 }
 
 void InvokeRPC(GameObject& gameObject, const std::string& name, BitStream& payload,

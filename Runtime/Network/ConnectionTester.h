@@ -41,6 +41,9 @@ public:
     void SetPublicAddressTest(bool (*havePublicAddress)()) { m_HavePublicAddress = havePublicAddress; }
     void SetCalendarClock(SInt64 (*clock)()) { m_CalendarClock = clock; }
 
+    // One packet from the service (Update hands each on; the packet fuzzer feeds its own).
+    void HandlePacket(const Packet& packet);
+
 private:
     enum TestKind
     {
@@ -52,7 +55,6 @@ private:
     bool ConnectToService();
     void RequestTest();
     void EndTest(int status);
-    void HandlePacket(const Packet& packet);
 
     NetworkManager& m_Manager;
     int m_Status = kTestUndetermined;

@@ -456,8 +456,13 @@ void MasterServerInterface::HandleHostList(const Packet& packet)
     m_HostList.clear();
     BitStream stream(packet.data.data(), packet.data.size());
     DatabaseTable table;
+    // A reply that cannot be read lists no host: its rows may be partly read, with cells that name
+    // columns the reply does not have.
     if (!ReadDatabaseQueryReply(stream, table))
+    {
         ErrorString("Received malformed data in the host list from the master server\n");
+        table.rows.clear();
+    }
     for (const DatabaseTable::Row& row : table.rows)
     {
         // The cells by position; 0 to 3 are the master server's own. A row short of them, or with a cell

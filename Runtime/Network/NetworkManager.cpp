@@ -123,6 +123,9 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
     m_ViewIDAllocator.FeedAvailableBatchOnServer(m_ViewIDAllocator.AllocateBatch(0));
     m_PeerRole = kPeerServer;
     NetworkInfo("Running as server. Player ID is 0.");
+    // The server keeps this connection for the facilitator's punch-through requests.
+    if (m_UseNat && !ConnectToFacilitator())
+        NetworkError("Failed to connect to NAT facilitator\n");
     // Through the proxy, scripts hear of the server once the proxy has answered.
     if (m_UseProxy)
         ConnectToProxy("Failed to connect to proxy server at %s.");
@@ -237,6 +240,8 @@ void NetworkManager::ResetToDisconnected()
     m_ServerAddress = kUnassignedSystemAddress;
     m_ServerPassword.clear();
     m_InternalConnectPending = false;
+    m_Punchthroughs.clear();
+    m_TargetGUID = 0;
     m_LastSendTime = -1.0f;
     m_HighestPlayerID = 0;
     m_PlayerID = -1;
@@ -289,6 +294,8 @@ void NetworkManager::NetworkUpdate()
 
     if (m_ConnectionTester != nullptr)
         m_LastTestResult = m_ConnectionTester->Update();
+
+    UpdatePunchthroughs();
 
     if (!m_PingQueue.empty() && !(m_PingRunning && *m_PingRunning))
     {

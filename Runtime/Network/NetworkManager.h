@@ -86,6 +86,8 @@ public:
     int Connect(const std::string& host, int port, int localPort, const std::string& password);
     int ConnectToIPs(const std::vector<std::string>& hosts, int port, int localPort,
                      const std::string& password);
+    // Reaches the server of that kit GUID through a punch-through the facilitator opens.
+    int ConnectToGuid(UInt64 guid, const std::string& password, int localPort);
     void Disconnect(int timeoutMs, bool resetSecurity);
     void CloseConnection(int playerID, bool sendNotification);
 
@@ -239,6 +241,13 @@ private:
     void HandleProxyRegistrationAnswer(const Packet& packet);
     void HandlePong(const Packet& packet);
     void HandleNatMessage(const Packet& packet, int messageID);
+    // NAT punch-through: the facilitator connection, its answer, the punches to the other side (pinged
+    // until its pong arrives, then 74; unanswered, 73).
+    bool ConnectToFacilitator();
+    void HandleFacilitatorAccepted(const Packet& packet);
+    void HandleNatPunchthroughOpen(const Packet& packet);
+    bool TakePunchthroughPong(const Packet& packet);
+    void UpdatePunchthroughs();
     // A packet whose fields ran out before their end.
     void ReportMalformed(const Packet& packet, int messageID) const;
     void HandleConnectionEnded(const Packet& packet, int messageID);
@@ -313,6 +322,15 @@ private:
     std::map<NetworkPrefabGUID, PPtr<GameObject>> m_AssetToPrefab;
     std::map<int, NetworkPrefabGUID> m_PrefabToAsset; // instance ID of the prefab to its GUID
     std::vector<BufferedRPC> m_RPCBuffer;
+    struct Punchthrough
+    {
+        SystemAddress address;
+        bool weStarted = false;
+        int pingsLeft = 0;
+        UInt64 nextPingMs = 0;
+    };
+    std::vector<Punchthrough> m_Punchthroughs;
+    UInt64 m_TargetGUID = 0;
     SystemAddress m_FacilitatorAddress = {0, kDefaultFacilitatorPort};
     SystemAddress m_OldMasterServerAddress;
     SystemAddress m_ConnectionTesterAddress = {0, kDefaultConnectionTesterPort};

@@ -88,7 +88,11 @@ void NetworkManager::ProcessPacket(const Packet& packet)
         NetworkError("A packet has been tampered with in transit.");
         break;
     case kMsgPong:
-        HandlePong(packet);
+        if (!TakePunchthroughPong(packet))
+            HandlePong(packet);
+        break;
+    case kMsgNatPunchthroughOpen:
+        HandleNatPunchthroughOpen(packet);
         break;
     case kMsgNatTargetNotConnected:
     case kMsgNatConnectionToTargetLost:
@@ -126,6 +130,8 @@ void NetworkManager::ProcessPacket(const Packet& packet)
 
 void NetworkManager::HandleConnectionAccepted(const Packet& packet)
 {
+    if (packet.systemAddress == m_FacilitatorAddress)
+        return HandleFacilitatorAccepted(packet);
     if (packet.systemAddress == m_ProxyAddress && m_PeerRole == kPeerServer)
     {
         if (!m_UseProxy)
@@ -262,6 +268,15 @@ void NetworkManager::HandleConnectionEnded(const Packet& packet, int messageID)
     if ((m_PeerRole == kPeerServer && packet.systemAddress == m_OldMasterServerAddress) ||
         IsFromConnectionTester(packet))
         return;
+    if (m_PeerRole == kPeerServer && m_UseNat && packet.systemAddress == m_FacilitatorAddress)
+    {
+        LogString("Connection lost to NAT facilitator, reconnecting.\n");
+        if (!ConnectToFacilitator())
+            NetworkError(Format("Failed to reconnect to NAT facilitator at %s\n",
+                                m_FacilitatorAddress.ToString().c_str())
+                             .c_str());
+        return;
+    }
     if (packet.systemAddress == m_ProxyAddress)
     {
         NetworkFull(

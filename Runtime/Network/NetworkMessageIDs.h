@@ -20,6 +20,9 @@ enum NetworkMessageID
     kMsgModifiedPacket = 26,
     kMsgTimestamp = 27,
     kMsgPong = 28,
+    // The NAT punch-through plug-in's requests through the facilitator (ours: README).
+    kMsgNatPunchthroughRequest = 66,
+    kMsgNatPunchthroughOpen = 67,
     kMsgNatTargetNotConnected = 69,
     kMsgNatConnectionToTargetLost = 71,
     kMsgNatPunchthroughFailed = 73,

@@ -264,6 +264,41 @@ bool ReadNatTypeDetectionResult(BitStream& stream, UInt8& natType)
     return ReadMessage(stream, kMsgNatTypeDetectionResult, [&] { return stream.ReadUInt8(natType); });
 }
 
+void WriteNatPunchthroughRequest(BitStream& stream, UInt64 targetGUID)
+{
+    stream.WriteUInt8(kMsgNatPunchthroughRequest);
+    stream.WriteUInt64(targetGUID);
+}
+
+bool ReadNatPunchthroughRequest(BitStream& stream, UInt64& targetGUID)
+{
+    return ReadMessage(stream, kMsgNatPunchthroughRequest, [&] { return stream.ReadUInt64(targetGUID); });
+}
+
+void WriteNatPunchthroughOpen(BitStream& stream, const NatPunchthroughOpen& message)
+{
+    stream.WriteUInt8(kMsgNatPunchthroughOpen);
+    WriteSystemAddress(stream, message.address);
+    stream.WriteUInt64(message.guid);
+    stream.WriteBool(message.weStarted);
+}
+
+bool ReadNatPunchthroughOpen(BitStream& stream, NatPunchthroughOpen& message)
+{
+    return ReadMessage(stream, kMsgNatPunchthroughOpen,
+                       [&]
+                       {
+                           return ReadSystemAddress(stream, message.address) &&
+                                  stream.ReadUInt64(message.guid) && stream.ReadBool(message.weStarted);
+                       });
+}
+
+void WriteNatTargetMessage(BitStream& stream, UInt8 messageID, UInt64 targetGUID)
+{
+    stream.WriteUInt8(messageID);
+    stream.WriteUInt64(targetGUID);
+}
+
 bool ReadNatTargetMessage(BitStream& stream, UInt8 messageID, UInt64& targetGUID)
 {
     return ReadMessage(stream, messageID, [&] { return stream.ReadUInt64(targetGUID); });
@@ -272,6 +307,18 @@ bool ReadNatTargetMessage(BitStream& stream, UInt8 messageID, UInt64& targetGUID
 bool ReadNatPunchthroughFailed(BitStream& stream, bool& weStarted)
 {
     return ReadMessage(stream, kMsgNatPunchthroughFailed, [&] { return stream.ReadBool(weStarted); });
+}
+
+void WriteNatPunchthroughFailed(BitStream& stream, bool weStarted)
+{
+    stream.WriteUInt8(kMsgNatPunchthroughFailed);
+    stream.WriteBool(weStarted);
+}
+
+void WriteNatPunchthroughSucceeded(BitStream& stream, bool weStarted)
+{
+    stream.WriteUInt8(kMsgNatPunchthroughSucceeded);
+    stream.WriteUInt8(weStarted ? 1 : 0);
 }
 
 bool ReadNatPunchthroughSucceeded(const UInt8* data, size_t size, bool& weStarted)

@@ -122,9 +122,25 @@ bool ReadTesterPortBlocked(BitStream& stream);
 void WriteNatTypeDetectionRequest(BitStream& stream);
 void WriteNatTypeDetectionResult(BitStream& stream, UInt8 natType);
 bool ReadNatTypeDetectionResult(BitStream& stream, UInt8& natType);
+// 66: a peer asks the facilitator to open a punch-through to the peer of the 64-bit GUID.
+void WriteNatPunchthroughRequest(BitStream& stream, UInt64 targetGUID);
+bool ReadNatPunchthroughRequest(BitStream& stream, UInt64& targetGUID);
+// 67: the facilitator tells each side where to punch: the other side's address and GUID, and whether
+// this side started the attempt.
+struct NatPunchthroughOpen
+{
+    SystemAddress address;
+    UInt64 guid = 0;
+    bool weStarted = false;
+};
+void WriteNatPunchthroughOpen(BitStream& stream, const NatPunchthroughOpen& message);
+bool ReadNatPunchthroughOpen(BitStream& stream, NatPunchthroughOpen& message);
 // 69 and 71: the target's 64-bit GUID.
+void WriteNatTargetMessage(BitStream& stream, UInt8 messageID, UInt64 targetGUID);
 bool ReadNatTargetMessage(BitStream& stream, UInt8 messageID, UInt64& targetGUID);
 // 73: set when this peer started the attempt.
+void WriteNatPunchthroughFailed(BitStream& stream, bool weStarted);
 bool ReadNatPunchthroughFailed(BitStream& stream, bool& weStarted);
 // 74: byte 1 nonzero when this peer started the attempt.
+void WriteNatPunchthroughSucceeded(BitStream& stream, bool weStarted);
 bool ReadNatPunchthroughSucceeded(const UInt8* data, size_t size, bool& weStarted);

@@ -13,9 +13,13 @@
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <arpa/inet.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <iterator>
 
 namespace
@@ -80,6 +84,22 @@ int Network_CUSTOM_Internal_ConnectToIPs(MonoArray* ips, int remotePort, int loc
     for (int i = 0; i < count; ++i)
         hosts.push_back(ScriptingStringToCpp(static_cast<MonoString**>(GetScriptingArrayStart(ips))[i]));
     return Manager().ConnectToIPs(hosts, remotePort, localPort, ScriptingStringToCpp(password));
+}
+
+int Network_CUSTOM_Internal_ConnectToGuid(MonoString* guid, MonoString* password)
+{
+    // The GUID text as the player queries give it: a decimal 64-bit number.
+    const std::string text = ScriptingStringToCpp(guid);
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long parsed = std::strtoull(text.c_str(), &end, 10);
+    if (text.empty() || text[0] == '-' || *end != '\0' || errno == ERANGE)
+    {
+        ErrorString(Format("'%s' is no GUID to connect to", text.c_str()).c_str());
+        return kNetworkIncorrectParameters;
+    }
+    // The client's own port is any free one.
+    return Manager().ConnectToGuid(UInt64(parsed), ScriptingStringToCpp(password), 0);
 }
 
 void Network_CUSTOM_Disconnect(int timeout)
@@ -527,6 +547,7 @@ void MasterServer_Set_dedicatedServer(ScriptingBool dedicated)
           Network_CUSTOM_Internal_InitializeServerDeprecated)                                                \
     ENTRY("ZeltaEngine.Network::Internal_ConnectToSingleIP", Network_CUSTOM_Internal_ConnectToSingleIP)      \
     ENTRY("ZeltaEngine.Network::Internal_ConnectToIPs", Network_CUSTOM_Internal_ConnectToIPs)                \
+    ENTRY("ZeltaEngine.Network::Internal_ConnectToGuid", Network_CUSTOM_Internal_ConnectToGuid)              \
     ENTRY("ZeltaEngine.Network::Disconnect", Network_CUSTOM_Disconnect)                                      \
     ENTRY("ZeltaEngine.Network::CloseConnection", Network_CUSTOM_CloseConnection)                            \
     ENTRY("ZeltaEngine.Network::get_connections", Network_Get_connections)                                   \

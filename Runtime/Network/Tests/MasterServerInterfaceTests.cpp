@@ -245,6 +245,18 @@ TEST_F(MasterServerInterfaceTest, MalformedRepliesAreRefusedRowByRow)
         EXPECT_TRUE(m_Interface->GetHostList().empty()) << cut;
     }
 
+    // A reply whose second row names a column past the table's cannot be read: no host at all.
+    const BitStream oneRow = HostListReply(GoodHostCells());
+    DatabaseTable table;
+    BitStream reading(oneRow.GetData(), oneRow.GetNumberOfBytesUsed());
+    ASSERT_TRUE(ReadDatabaseQueryReply(reading, table));
+    table.rows.push_back(table.rows.front());
+    table.rows.back().cells.front().first = 20;
+    BitStream pastTheColumns;
+    WriteDatabaseQueryReply(pastTheColumns, table);
+    HandleFromMasterServer(pastTheColumns);
+    EXPECT_TRUE(m_Interface->GetHostList().empty());
+
     // A text whose length runs past the packet is refused; a whole one is logged.
     BitStream text;
     WriteMasterServerText(text, "maintenance at noon");

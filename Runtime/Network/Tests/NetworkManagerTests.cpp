@@ -5,7 +5,9 @@
 #include "Runtime/Serialize/Tests/TransferTestSupport.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
+#include "Tools/facilitator/FacilitatorService.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -158,6 +160,10 @@ TEST_F(NetworkManagerTest, OddPacketsAreReportedAndChangeNothing)
          "Malformed message 129 from 127.0.0.1:4000"},
         {{kMsgNatTargetNotConnected, 1, 2, 3}, "Malformed message 69 from 127.0.0.1:4000"},
         {{kMsgNatPunchthroughSucceeded}, "Malformed message 74 from 127.0.0.1:4000"},
+        {{kMsgNatPunchthroughOpen, 127, 0}, "Malformed message 67 from 127.0.0.1:4000"},
+        // Where to punch is the facilitator's word alone.
+        {{kMsgNatPunchthroughOpen, 127, 0, 0, 1, 0x10, 0x20, 0, 0, 0, 0, 0, 0, 0, 1, 0x80},
+         "Ignored a NAT punch-through request from 127.0.0.1:4000"},
         {{kMsgDisconnectionNotification},
          "A client which was not in the connected player list disconnected. ???"},
         {{kMsgModifiedPacket}, "A packet has been tampered with in transit."},
@@ -507,4 +513,51 @@ TEST_F(NetworkManagerTest, ClientReachesItsServerThroughTheProxy)
     proxy.CloseConnection(hello->systemAddress, true);
     ASSERT_TRUE(RunFramesUntil([this] { return !m_Recorder->m_Messages.empty(); }));
     EXPECT_EQ(TakeMessages(), Messages{"OnDisconnectedFromServer:19"});
+}
+
+TEST_F(NetworkManagerTest, AServerIsReachedByItsGuidThroughTheFacilitator)
+{
+    auto service = std::make_unique<FacilitatorService>();
+    FacilitatorService& facilitator = *service;
+    ASSERT_TRUE(facilitator.Start(0));
+    const SystemAddress facilitatorAddress = {0x7F000001u, facilitator.GetPort()};
+    m_Server->ChangeFacilitatorAddress(facilitatorAddress);
+    m_Client->ChangeFacilitatorAddress(facilitatorAddress);
+    LogListenerCapture log;
+    const auto heard = [&](const char* message)
+    {
+        const std::vector<std::string>& messages = m_Recorder->m_Messages;
+        return std::find(messages.begin(), messages.end(), message) != messages.end();
+    };
+    const auto runUntil = [&](const std::function<bool()>& condition)
+    {
+        return RunFramesUntil(
+            [&]
+            {
+                facilitator.Service();
+                return condition();
+            });
+    };
+    ASSERT_EQ(m_Server->InitializeServer(4, 0, true), kNetworkNoError);
+    ASSERT_TRUE(runUntil([&] { return log.Contains("Connected to facilitator at 127.0.0.1"); }));
+
+    // Nobody of that GUID is with the facilitator.
+    ASSERT_EQ(m_Client->ConnectToGuid(12345, "", 0), kNetworkNoError);
+    ASSERT_TRUE(runUntil([&] { return heard("OnFailedToConnect:69"); }));
+    EXPECT_TRUE(log.Contains("NAT target 12345 not connected to NAT facilitator 127.0.0.1"));
+
+    // The server's GUID: both sides punch, and the client connects to the address its pong came from.
+    ASSERT_EQ(m_Client->ConnectToGuid(m_Server->GetPeer().GetGuid(), "", 0), kNetworkNoError);
+    ASSERT_TRUE(runUntil([&] { return heard("OnConnectedToServer") && heard("OnPlayerConnected:1"); }));
+    EXPECT_EQ(m_Client->GetPlayers().front().address.port, m_Server->GetLocalPort());
+    EXPECT_TRUE(log.Contains("Doing NAT punch through to " + std::to_string(m_Server->GetPeer().GetGuid())));
+    EXPECT_TRUE(log.Contains("Successfully performed NAT punchthrough to 127.0.0.1"));
+    ASSERT_TRUE(runUntil([&] { return log.Contains("Successfully accepted NAT punchthrough connection from"); }));
+
+    // The facilitator's part is over for the client: its going is no loss of the server.
+    service.reset();
+    ASSERT_TRUE(RunFramesUntil([&] { return log.Contains("Connection lost to NAT facilitator, reconnecting."); }));
+    RunFramesUntil([] { return false; }, 100);
+    EXPECT_FALSE(heard("OnDisconnectedFromServer:19"));
+    EXPECT_EQ(m_Client->GetPeerRole(), kPeerClient);
 }

@@ -50,10 +50,10 @@ protected:
         SetManagerPtrInContext(ManagerContext::kNetworkManager, manager);
     }
 
-    // Runs the frames of both managers until the condition holds (up to five seconds).
-    bool RunFramesUntil(const std::function<bool()>& condition)
+    // Runs the frames of both managers until the condition holds (by default up to five seconds).
+    bool RunFramesUntil(const std::function<bool()>& condition, int frames = 5000)
     {
-        for (int frame = 0; frame < 5000; ++frame)
+        for (int frame = 0; frame < frames; ++frame)
         {
             Use(m_Server);
             m_Server->NetworkUpdate();

@@ -1,7 +1,9 @@
-// Network views between managers in this process over 127.0.0.1: state synchronisation of transforms,
-// scope, ownership, and the state packets a view refuses.
+// Network views between managers in this process over 127.0.0.1: state synchronisation of transforms
+// and rigid bodies, scope, ownership, and the state packets a view refuses.
 #include "Platform/NetworkKit/BitStream.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Network/NetworkMessages.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/Tests/NetworkPeersFixture.h"
@@ -75,7 +77,68 @@ protected:
         return packet;
     }
 };
+
+// Views observing rigid bodies (without colliders, so that the two sides' bodies in the one physics
+// scene never meet), stepped through a physics manager.
+class NetworkRigidbodyTest : public NetworkViewTest
+{
+protected:
+    void SetUp() override
+    {
+        NetworkViewTest::SetUp();
+        m_Time->SetFixedDeltaTime(0.02f);
+        m_Physics = static_cast<PhysicsManager*>(Object::Produce(ClassID(PhysicsManager)));
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager, m_Physics);
+    }
+    void TearDown() override
+    {
+        m_Objects.reset(); // the bodies go before the physics manager
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
+        DeleteObjectInternal(m_Physics);
+        NetworkViewTest::TearDown();
+    }
+
+    // A body at the position on the view's game object, observed by the view.
+    static Rigidbody& ObserveBody(NetworkView& view, const Vector3f& position)
+    {
+        TransformOf(view).SetPosition(position);
+        Rigidbody& body = *static_cast<Rigidbody*>(AddComponent(view.GetGameObject(), ClassID(Rigidbody)));
+        view.SetObserved(&body);
+        return body;
+    }
+
+    PhysicsManager* m_Physics = nullptr;
+};
 } // namespace
+
+TEST_F(NetworkRigidbodyTest, AServersFallingBodyIsSeenFallingOnTheClient)
+{
+    Join();
+    NetworkView& view = MakeView(m_Server, NetworkViewID::Scene(0, 9));
+    NetworkView& mirror = MakeView(m_Client, NetworkViewID::Scene(0, 9));
+    Rigidbody& body = ObserveBody(view, Vector3f(0, 10, 0));
+    Rigidbody& mirrorBody = ObserveBody(mirror, Vector3f(5, 0, 0));
+    mirrorBody.SetUseGravity(false); // it moves by what arrives only
+
+    // The server's body falls a physics step each frame; the client's follows it down.
+    ASSERT_TRUE(RunFramesUntil(
+        [&]
+        {
+            m_Physics->FixedUpdate();
+            return mirrorBody.GetPosition().y < 9.0f && mirrorBody.GetVelocity().y < -2.0f;
+        }));
+    EXPECT_LT(body.GetPosition().y, 9.0f);
+    EXPECT_NEAR(mirrorBody.GetPosition().x, 0.0f, 0.001f);
+
+    // Once the server stops stepping, its last state arrives whole.
+    ASSERT_TRUE(RunFramesUntil(
+        [&]
+        {
+            return Near(mirrorBody.GetPosition(), body.GetPosition()) &&
+                   Near(mirrorBody.GetVelocity(), body.GetVelocity());
+        }));
+    EXPECT_LT(body.GetVelocity().y, -2.0f);
+}
 
 TEST_F(NetworkViewTest, ServerStateReachesTheClientAndStaticReliableDeltaSendsNothing)
 {

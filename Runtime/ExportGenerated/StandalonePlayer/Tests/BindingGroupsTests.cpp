@@ -702,7 +702,8 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
         Concatenate(
             {Qualify("Network",
                     {"InitializeServer", "Internal_InitializeServerDeprecated", "Internal_ConnectToSingleIP",
-                     "Internal_ConnectToIPs", "Disconnect", "CloseConnection", "get_connections",
+                     "Internal_ConnectToIPs", "Internal_ConnectToGuid", "Disconnect", "CloseConnection",
+                     "get_connections",
                      "Internal_GetPlayer", "Internal_AllocateViewID", "INTERNAL_CALL_Instantiate",
                      "INTERNAL_CALL_Destroy", "DestroyPlayerObjects", "INTERNAL_CALL_Internal_RemoveRPCs",
                      "get_isClient", "get_isServer", "get_peerType", "SetLevelPrefix", "GetLastPing",

@@ -3,6 +3,7 @@
 
 #include "Platform/NetworkKit/BitStream.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Network/BitstreamPacker.h"
 #include "Runtime/Network/MasterServerInterface.h"
@@ -43,6 +44,20 @@ TEST_F(NetworkBindings, SettingsKeepTheOtherHalfOfTheirAddress)
     EXPECT_EQ(Call("NetworkFixture", "Settings"),
               "10.1.2.3:50006 10.4.5.6:10800 30 150 127.0.0.1:23470 3 True");
     EXPECT_EQ(Call("NetworkFixture", "ConnectWithNullList"), "EmptyConnectTarget");
+}
+
+TEST_F(NetworkBindings, AGuidTextIsParsedBeforeConnectingThroughTheFacilitator)
+{
+    LogModeRecorder log;
+    EXPECT_EQ(Call("NetworkFixture", "ConnectByGuid", {ScriptingStringNew("11877529294912312343")}), "NoError");
+    EXPECT_TRUE(GetNetworkManagerPtr()->GetUseNat());
+    EXPECT_TRUE(GetNetworkManagerPtr()->GetPeer().IsActive());
+    for (const char* notAGuid : {"12x", "", "-4", "99999999999999999999"})
+    {
+        EXPECT_EQ(Call("NetworkFixture", "ConnectByGuid", {ScriptingStringNew(notAGuid)}), "IncorrectParameters")
+            << notAGuid;
+        EXPECT_EQ(LogModeRecorder::Count(std::string("'") + notAGuid + "' is no GUID to connect to"), 1);
+    }
 }
 
 TEST_F(NetworkBindings, HostListsBecomeManagedRecords)
@@ -250,6 +265,22 @@ TEST_F(NetworkBindings, ScriptCallsArePackedOnceAndRunOnTheFirstScriptThatTakesT
         LogModeRecorder::Count("Failed to invoke arriving RPC method because the parameters didn't match the "
                                "function declaration. 'Hit' of 'RemoteTarget'."),
         2);
+    DestroyObjectHighLevel(&object);
+}
+
+TEST_F(NetworkBindings, AnEnumeratorCallGoesOnAsACoroutineOfItsScript)
+{
+    GameObject& object = NewGameObject("Remote");
+    MonoBehaviour& target = AddScript(object, "RemoteTarget");
+    BitStream payload;
+    BitstreamPacker packer(payload, false);
+    SInt32 amount = 4;
+    packer.Serialize(amount);
+    GetNetworkScriptHooks().invoke(object, "Later", payload, NetworkMessageInfo());
+    EXPECT_EQ(Call("RemoteTarget", "Log", {target.GetInstance()}), "Later 4;");
+    GetTimeManager().Update();
+    GetDelayedCallManager().Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ(Call("RemoteTarget", "Log", {target.GetInstance()}), "Later 4;resumed;");
     DestroyObjectHighLevel(&object);
 }
 

@@ -91,6 +91,16 @@ namespace ZeltaEngine
         {
             return Internal_ConnectToIPs(IPs, remotePort, 0, password);
         }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern NetworkConnectionError Internal_ConnectToGuid(string guid, string password);
+        public static NetworkConnectionError Connect(string GUID)
+        {
+            return Internal_ConnectToGuid(GUID, "");
+        }
+        public static NetworkConnectionError Connect(string GUID, string password)
+        {
+            return Internal_ConnectToGuid(GUID, password);
+        }
         public static NetworkConnectionError Connect(HostData hostData)
         {
             return Connect(hostData, "");

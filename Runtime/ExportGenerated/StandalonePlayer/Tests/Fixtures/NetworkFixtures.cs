@@ -1,4 +1,5 @@
 using System;
+using System.Collections;
 using ZeltaEngine;
 
 namespace TestGame
@@ -59,6 +60,13 @@ namespace TestGame
         public static string ConnectWithNullList()
         {
             return Outcome.Of(() => Network.Connect((string[])null, 25000).ToString());
+        }
+
+        // Through a facilitator on this machine (nobody answers there: the start alone is seen).
+        public static string ConnectByGuid(string guid)
+        {
+            Network.natFacilitatorIP = "127.0.0.1";
+            return Outcome.Of(() => Network.Connect(guid).ToString());
         }
 
         public static string Hosts()
@@ -192,6 +200,15 @@ namespace TestGame
         void Bytes(byte[] data)
         {
             log += "Bytes " + data.Length + " " + data[data.Length - 1] + ";";
+        }
+
+        // Goes on as a coroutine: its first part at once, the rest a frame later.
+        [RPC]
+        IEnumerator Later(int amount)
+        {
+            log += "Later " + amount + ";";
+            yield return null;
+            log += "resumed;";
         }
 
         void NotRemote(int amount)

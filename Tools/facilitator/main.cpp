@@ -1,0 +1,46 @@
+// facilitator: the NAT facilitator of the multiplayer tests on 127.0.0.1.
+//   facilitator [--port N]
+// Prints "facilitator port N" once it listens, then serves until it is terminated.
+#include "Tools/facilitator/FacilitatorService.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace
+{
+volatile std::sig_atomic_t s_Stop = 0;
+}
+
+int main(int argc, char** argv)
+{
+    FacilitatorService service;
+    UInt16 port = 0;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string option = argv[i];
+        if (option == "--port" && i + 1 < argc)
+            port = UInt16(std::atoi(argv[++i]));
+        else
+        {
+            std::fprintf(stderr, "usage: facilitator [--port N]\n");
+            return 2;
+        }
+    }
+    if (!service.Start(port))
+    {
+        std::fprintf(stderr, "facilitator: cannot listen on port %u\n", unsigned(port));
+        return 1;
+    }
+    std::signal(SIGTERM, [](int) { s_Stop = 1; });
+    std::signal(SIGINT, [](int) { s_Stop = 1; });
+    std::printf("facilitator port %u\n", unsigned(service.GetPort()));
+    std::fflush(stdout);
+    while (!s_Stop)
+        if (service.Service() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 0;
+}
