@@ -39,15 +39,10 @@ TypeTree& BundleTree()
     return s_Tree;
 }
 
-// The folder the file modes write their input into, made once for the process.
-const std::string& ScratchFolder()
+// The folder the file modes write their input into, made once for the process and removed at its exit.
+const ScratchFolder& Scratch()
 {
-    static const std::string s_Folder = []
-    {
-        char pattern[] = "/tmp/asset-bundle-fuzz-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made != nullptr ? made : "/tmp");
-    }();
+    static const ScratchFolder s_Folder;
     return s_Folder;
 }
 
@@ -84,7 +79,7 @@ void FuzzBundleObject(const UInt8* data, size_t size, bool swap)
 
 void FuzzBundleFile(const UInt8* data, size_t size)
 {
-    const std::string path = ScratchFolder() + "/bundle.zelta3d";
+    const std::string path = Scratch().File("bundle.zelta3d");
     if (!WriteWholeFile(path, data, size))
         return;
     if (AssetBundle* bundle = CreateAssetBundleFromFile(path))
@@ -93,16 +88,16 @@ void FuzzBundleFile(const UInt8* data, size_t size)
 
 void FuzzInfoFile(const UInt8* data, size_t size)
 {
-    if (!WriteWholeFile(ScratchFolder() + "/__info", data, size))
+    if (!WriteWholeFile(Scratch().File("__info"), data, size))
         return;
     SInt64 time = 0;
     std::vector<EngineString> names;
-    if (ReadEntryInfo(ScratchFolder().c_str(), time, names))
+    if (ReadEntryInfo(Scratch().Path().c_str(), time, names))
         for (const EngineString& name : names)
             if (!IsValidCacheMemberName(name))
                 std::abort();
     SInt64 expiration = 0, oldest = 0;
-    ReadCacheInfo(ScratchFolder().c_str(), expiration, oldest);
+    ReadCacheInfo(Scratch().Path().c_str(), expiration, oldest);
 }
 
 void WriteSeeds(const std::string& folder)
@@ -110,7 +105,7 @@ void WriteSeeds(const std::string& folder)
     const TestBytes object = BundleObjectBytes();
     WriteFuzzerSeed(folder, "bundle-object", kBundleObject, object.Bytes().data(), object.Bytes().size());
 
-    const std::vector<UInt8> member = BuildBundleMemberFile(ScratchFolder() + "/member", true);
+    const std::vector<UInt8> member = BuildBundleMemberFile(Scratch().File("member"), true);
     const std::vector<UInt8> archive = BuildWebArchive({{"CAB-seed", member}});
     const std::vector<UInt8> file = BuildWebStreamFile(archive, UInt32(archive.size()), false);
     WriteFuzzerSeed(folder, "bundle-file", kBundleFile, file.data(), file.size());
