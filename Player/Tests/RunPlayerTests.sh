@@ -585,6 +585,15 @@ for second in (3, 8):
 for name, (last, region) in level_one.items():
     if changed(climbing, shots[last], region) < 20:
         problems.append("the %s did not move between its first step and %d s" % (name, last))
+# The bundle section's crate, a unit cube at (-6, 3, 8) whose material came from the data folder's bundle
+# through the download cache: by 9 s the middle half of its front face (z = 7.5) is that material's green
+# (0.2, 0.8, 0.3) as the sun and the ambient light show it.
+x0, y0, x1, y1 = box((-6.25, 2.75, 7.5), (-5.75, 3.25, 7.5))
+off_colour = [pixel(shots[9], x, y) for y in range(y0, y1) for x in range(x0, x1)
+              if max(abs(a - b) for a, b in zip(pixel(shots[9], x, y), (59, 220, 84))) > 12]
+if x1 <= x0 or y1 <= y0 or off_colour:
+    problems.append("the bundle's crate does not fill its box (%d, %d)-(%d, %d) in green: %s" %
+                    (x0, y0, x1, y1, off_colour[:3]))
 sys.exit("; ".join(problems) if problems else 0)
 CHECK
     fi
