@@ -156,7 +156,7 @@ FUZZ_FUZZERS=(SerializedFileFuzzer SafeBinaryReadFuzzer BitStreamReadFuzzer WebS
               ShaderParseFuzzer NavMeshTileSetFuzzer AudioDecodeFuzzer CompressedCurveFuzzer SkeletalBlobFuzzer
               ImageDecodeFuzzer ParticleRecordFuzzer ParticleSystemFuzzer FontFuzzer LegacyParticleFuzzer
               LightProbeFuzzer OcclusionDataFuzzer ProceduralPackageFuzzer TerrainDataFuzzer MovieFuzzer
-              NetworkPacketFuzzer)
+              NetworkPacketFuzzer AssetBundleFuzzer)
 
 run_fuzzers() {
     local dir=build/sanitize status=0 name

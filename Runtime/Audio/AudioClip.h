@@ -61,6 +61,7 @@ public:
     int GetFormat() const { return m_Format; }
     int GetStreamMode() const { return m_Stream; }
     bool Is3D() const { return m_3D; }
+    void Set3D(bool is3D) { m_3D = is3D; }
     bool IsLoaded() const { return m_LoadState == kLoaded; }
     AudioKit::Sound* GetSound() const { return m_Sound; }
     const dynamic_array<UInt8>& GetAudioData() const { return m_AudioData; }

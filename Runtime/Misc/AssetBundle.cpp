@@ -73,10 +73,10 @@ void AssetBundle::CheckPreloadRange(AssetInfo& info, const std::string& name) co
     const SInt64 end = start + info.preloadSize;
     if (start >= 0 && info.preloadSize >= 0 && end <= SInt64(m_PreloadTable.size()))
         return;
-    ErrorString(Format("The asset bundle's entry \"%s\" names preload entries %d to %d of a table of %d; it "
+    // The end is named as summed in 64 bits: the stored start and size may add up past an int.
+    ErrorString(Format("The asset bundle's entry \"%s\" names preload entries %d to %lld of a table of %d; it "
                        "preloads nothing.",
-                       name.c_str(), info.preloadIndex, info.preloadIndex + info.preloadSize,
-                       int(m_PreloadTable.size())));
+                       name.c_str(), info.preloadIndex, (long long)end, int(m_PreloadTable.size())));
     info.preloadIndex = 0;
     info.preloadSize = 0;
 }

@@ -12,11 +12,23 @@
 #include <utility>
 #include <vector>
 
+class JsonWriter;
+
 // Prints the header, metadata and every object's fields of a serialized file, as text or as one JSON
 // document. Non-zero when the file cannot be read or an object's bytes do not match its type tree.
 // Without checkVersion the reader skips its version-text check of files without type trees (which
 // refuses every stripped file older than format version 7, as those carry no version text).
+// An asset bundle (a streamed web file) is told by its signature and dumped as DumpAssetBundle does.
 int DumpSerializedFile(const std::string& path, bool json, bool checkVersion, FILE* output);
+// The same for a serialized file held in memory, named `name` in messages: printed as text to output, or
+// written as one JSON value into json when it is given. Nothing is printed when the file cannot be read.
+int DumpSerializedBytes(const std::string& name, const std::string& bytes, bool checkVersion, FILE* output,
+                        JsonWriter* json);
+// Prints a streamed web file's header, its archive directory with the
+// members' CRC-32, and each member as a serialized file. The body is read by the player's own in-memory
+// sinks, so a damaged or truncated bundle gives the player's message on standard error and exit code 1.
+int DumpAssetBundle(const std::string& path, const std::string& bytes, bool json, bool checkVersion,
+                    FILE* output);
 
 // Writes the serialized file a description asks for. Non-zero on a description error.
 int BuildSerializedFile(const std::string& descriptionPath, const std::string& outputPath);

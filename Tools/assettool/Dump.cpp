@@ -1,4 +1,5 @@
-// assettool dump: a serialized file's header, metadata and every object's fields.
+// assettool dump: a serialized file's header, metadata and every object's fields; an asset bundle's
+// header, directory and members (BundleDump.cpp).
 //
 // The engine's own reader opens the file, so a file it rejects gives its messages and nothing else.
 // The fields of each object are walked through the file's stored type tree; a file without type trees
@@ -16,7 +17,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -40,7 +40,7 @@ public:
     // Reads every object's fields; false when any object failed (each failure is said on stderr).
     bool ReadObjects();
     void PrintText(FILE* output) const;
-    void PrintJson(FILE* output) const;
+    void PrintJson(JsonWriter& json) const;
 
 private:
     const TypeTree* TreeForObject(const SerializedObjectInfo& info, std::string& error);
@@ -130,11 +130,10 @@ void FileDump::WriteTreeJson(const TypeTree& tree, JsonWriter& json) const
     json.EndObject();
 }
 
-void FileDump::PrintJson(FILE* output) const
+void FileDump::PrintJson(JsonWriter& json) const
 {
     const SerializedFileHeader header =
         ParseSerializedFileHeader(reinterpret_cast<const UInt8*>(m_Bytes.data()));
-    JsonWriter json(output);
     json.BeginObject();
 
     json.Key("header");
@@ -205,7 +204,6 @@ void FileDump::PrintJson(FILE* output) const
     json.EndArray();
 
     json.EndObject();
-    json.Finish();
 }
 
 void FileDump::PrintText(FILE* output) const
@@ -250,20 +248,12 @@ void FileDump::PrintText(FILE* output) const
 }
 } // namespace
 
-int DumpSerializedFile(const std::string& path, bool json, bool checkVersion, FILE* output)
+int DumpSerializedBytes(const std::string& name, const std::string& bytes, bool checkVersion, FILE* output,
+                        JsonWriter* json)
 {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream)
-    {
-        std::fprintf(stderr, "assettool: cannot open '%s'\n", path.c_str());
-        return 1;
-    }
-    std::ostringstream contents;
-    contents << stream.rdbuf();
-    const std::string bytes = contents.str();
     if (bytes.size() > UINT32_MAX)
     {
-        std::fprintf(stderr, "assettool: '%s' is larger than a serialized file can be\n", path.c_str());
+        std::fprintf(stderr, "assettool: '%s' is larger than a serialized file can be\n", name.c_str());
         return 1;
     }
 
@@ -277,17 +267,36 @@ int DumpSerializedFile(const std::string& path, bool json, bool checkVersion, FI
 
     SerializedFile file;
     const int options = checkVersion ? 0 : kTransferNoVersionCheck;
-    if (!file.InitializeMemory(path, blocks.data(), size, 0, options))
+    if (!file.InitializeMemory(name, blocks.data(), size, 0, options))
     {
         // Header checks fail without a message of the reader's own.
-        std::fprintf(stderr, "assettool: '%s' is not a serialized file this engine can read\n", path.c_str());
+        std::fprintf(stderr, "assettool: '%s' is not a serialized file this engine can read\n", name.c_str());
         return 1;
     }
     FileDump dump(file, bytes);
     const bool allRead = dump.ReadObjects();
-    if (json)
-        dump.PrintJson(output);
+    if (json != nullptr)
+        dump.PrintJson(*json);
     else
         dump.PrintText(output);
     return allRead ? 0 : 1;
+}
+
+int DumpSerializedFile(const std::string& path, bool json, bool checkVersion, FILE* output)
+{
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes))
+    {
+        std::fprintf(stderr, "assettool: cannot open '%s'\n", path.c_str());
+        return 1;
+    }
+    // A serialized file starts with its metadata size, big-endian: no text, "Zelta" would be 1.5 GB.
+    if (bytes.compare(0, 5, "Zelta") == 0)
+        return DumpAssetBundle(path, bytes, json, checkVersion, output);
+    if (!json)
+        return DumpSerializedBytes(path, bytes, checkVersion, output, nullptr);
+    JsonWriter writer(output);
+    const int result = DumpSerializedBytes(path, bytes, checkVersion, output, &writer);
+    writer.Finish();
+    return result;
 }

@@ -12,6 +12,7 @@ void JsonWriter::NewLine()
 
 void JsonWriter::BeforeValue()
 {
+    m_Written = true;
     if (m_AfterKey)
     {
         m_AfterKey = false;
@@ -147,6 +148,7 @@ void JsonWriter::MemberBool(const std::string& key, bool value)
 
 void JsonWriter::Finish()
 {
-    std::fputc('\n', m_Output);
+    if (m_Written)
+        std::fputc('\n', m_Output);
     std::fflush(m_Output);
 }

@@ -35,7 +35,10 @@ public:
     void MemberUnsigned(const std::string& key, UInt64 value);
     void MemberBool(const std::string& key, bool value);
 
-    // Ends the document with a line feed.
+    // True after a key whose value has not been written yet.
+    bool AwaitsValue() const { return m_AfterKey; }
+
+    // Ends the document with a line feed; a writer that wrote nothing writes nothing.
     void Finish();
 
 private:
@@ -49,4 +52,5 @@ private:
     // One entry per open object or array: how many values it holds so far.
     std::vector<int> m_Counts;
     bool m_AfterKey = false;
+    bool m_Written = false;
 };

@@ -1,6 +1,6 @@
 // assettool: reads and writes serialized files through the engine's own transfer code.
 //
-//   assettool dump [--json] [--no-version-check] FILE
+//   assettool dump [--json] [--no-version-check] FILE      (a serialized file or an asset bundle)
 //   assettool build DESCRIPTION OUT
 //   assettool folder DESCRIPTION OUTFOLDER [NAME=VALUE ...]
 //   assettool occlusion ROOMS OUT

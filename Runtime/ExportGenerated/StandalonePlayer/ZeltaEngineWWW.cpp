@@ -3,14 +3,20 @@
 // ZeltaEngine.Caching, the download cache's settings and queries.
 
 #include "PlatformDependent/Linux/MonoFunctions.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioClipStreamType.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Graphics/ImageDecoding.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Network/WWWCached.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Video/MovieTexture.h"
 
 #include <cstring>
@@ -171,6 +177,99 @@ MonoObject* WWW_Get_movie(MonoObject* self)
     return ObjectToScriptingObject(movie);
 }
 
+// Only a download the security policy allows may be read back by scripts.
+bool AccessAllowed(WWW& request)
+{
+    return request.GetSecurityPolicy() == 1;
+}
+
+// A new texture holding the downloaded image; bytes that are no image leave it the error image.
+MonoObject* WWW_GetTexture(MonoObject* self, ScriptingBool markNonReadable)
+{
+    WWW& request = ResolveRequest(self);
+    if (RefuseCachedData(request))
+        return nullptr;
+    Texture2D* texture = Object::Produce<Texture2D>();
+    texture->Reset();
+    texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    const bool available = request.HasDownloadedOrMayBlock();
+    LoadMemoryImageIntoTexture(*texture, available ? request.GetData() : nullptr,
+                               available ? request.GetSize() : 0, kImageLoadUncompressed,
+                               ScriptingBoolIsTrue(markNonReadable));
+    if (!AccessAllowed(request))
+        texture->SetIsReadable(false);
+    return ObjectToScriptingObject(texture);
+}
+
+// A DXT texture gets the image compressed again; any other takes it uncompressed.
+void WWW_LoadImageIntoTexture(MonoObject* self, MonoObject* target)
+{
+    WWW& request = ResolveRequest(self);
+    if (RefuseCachedData(request) || !request.HasDownloadedOrMayBlock())
+        return;
+    Texture2D& texture = ResolveSelf<Texture2D>(target);
+    const int loadMode =
+        IsCompressedDXTTextureFormat(texture.GetTextureFormat()) ? kImageLoadDXTHighQuality : kImageLoadUncompressed;
+    LoadMemoryImageIntoTexture(texture, request.GetData(), request.GetSize(), loadMode, false);
+    if (!AccessAllowed(request))
+        texture.SetIsReadable(false);
+}
+
+// A new clip bound to the download: played once it has arrived, or while it arrives with `stream`.
+// A type the download cannot be played as leaves no clip.
+MonoObject* WWW_GetAudioClip(MonoObject* self, ScriptingBool threeD, ScriptingBool stream, int audioType)
+{
+    WWW& request = ResolveRequest(self);
+    if (RefuseCachedData(request))
+        return nullptr;
+    AudioClip* clip = Object::Produce<AudioClip>();
+    clip->Reset();
+    clip->Set3D(ScriptingBoolIsTrue(threeD));
+    if (!clip->InitStream(&request, nullptr, ScriptingBoolIsTrue(stream), audioType))
+    {
+        DeleteObjectInternal(clip);
+        return nullptr;
+    }
+    return ObjectToScriptingObject(clip);
+}
+
+// The downloaded bytes decoded as one Ogg Vorbis clip, named after the URL's file.
+MonoObject* WWW_Get_oggVorbis(MonoObject* self)
+{
+    WWW& request = ResolveRequest(self);
+    if (RefuseCachedData(request))
+        return nullptr;
+    if (!IsSupportedStreamType("ogg"))
+    {
+        ErrorString("Streaming of 'ogg' on this platform is not supported");
+        return nullptr;
+    }
+    if (!request.HasDownloadedOrMayBlock())
+        return nullptr;
+    AudioClip* clip = Object::Produce<AudioClip>();
+    clip->Reset();
+    clip->SetName(GetLastPathComponent(request.GetUrl()).c_str());
+    if (!clip->InitWithData(request.GetData(), request.GetSize(), false, false, AudioClip::kDecompressOnLoad,
+                            AudioKit::kSoundTypeOggVorbis, 0))
+    {
+        DeleteObjectInternal(clip);
+        return nullptr;
+    }
+    return ObjectToScriptingObject(clip);
+}
+
+// Web files load only in a browser's player: this one only says so.
+void WWW_LoadZeltaWeb(MonoObject* self)
+{
+    WWW& request = ResolveRequest(self);
+    if (RefuseCachedData(request) || !request.HasDownloadedOrMayBlock())
+        return;
+    if (!AccessAllowed(request))
+        RaiseSecurityException("No valid crossdomain policy available to allow access");
+    LogString(Format("Requested loading zelta web file %s. This will only be loaded in the web player.",
+                     request.GetUrl()));
+}
+
 const char* const kWWWBindingNames[] = {
     "ZeltaEngine.WWW::DestroyWWW",
     "ZeltaEngine.WWW::InitWWW",
@@ -178,11 +277,16 @@ const char* const kWWWBindingNames[] = {
     "ZeltaEngine.WWW::get_bytes",
     "ZeltaEngine.WWW::get_size",
     "ZeltaEngine.WWW::get_error",
+    "ZeltaEngine.WWW::GetTexture",
+    "ZeltaEngine.WWW::GetAudioClip",
     "ZeltaEngine.WWW::get_movie",
+    "ZeltaEngine.WWW::LoadImageIntoTexture",
     "ZeltaEngine.WWW::get_isDone",
     "ZeltaEngine.WWW::GetURL",
     "ZeltaEngine.WWW::get_progress",
     "ZeltaEngine.WWW::get_uploadProgress",
+    "ZeltaEngine.WWW::LoadZeltaWeb",
+    "ZeltaEngine.WWW::get_oggVorbis",
     "ZeltaEngine.WWW::get_url",
     "ZeltaEngine.WWW::get_assetBundle",
     "ZeltaEngine.WWW::get_threadPriority",
@@ -198,11 +302,16 @@ const void* const kWWWBindingFunctions[] = {
     BINDING_FUNCTION(WWW_Get_bytes),
     BINDING_FUNCTION(WWW_Get_size),
     BINDING_FUNCTION(WWW_Get_error),
+    BINDING_FUNCTION(WWW_GetTexture),
+    BINDING_FUNCTION(WWW_GetAudioClip),
     BINDING_FUNCTION(WWW_Get_movie),
+    BINDING_FUNCTION(WWW_LoadImageIntoTexture),
     BINDING_FUNCTION(WWW_Get_isDone),
     BINDING_FUNCTION(WWW_GetURL),
     BINDING_FUNCTION(WWW_Get_progress),
     BINDING_FUNCTION(WWW_Get_uploadProgress),
+    BINDING_FUNCTION(WWW_LoadZeltaWeb),
+    BINDING_FUNCTION(WWW_Get_oggVorbis),
     BINDING_FUNCTION(WWW_Get_url),
     BINDING_FUNCTION(WWW_Get_assetBundle),
     BINDING_FUNCTION(WWW_Get_threadPriority),

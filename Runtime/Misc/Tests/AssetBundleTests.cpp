@@ -101,6 +101,16 @@ TEST_F(AssetBundleTest, APreloadRangeOutsideTheTableIsRefusedAndReadAsEmpty)
     EXPECT_FALSE(Loaded(2));
 }
 
+TEST_F(AssetBundleTest, ARangeEndingPastTheLargestIntIsRefusedWithItsTrueEnd)
+{
+    LogListenerCapture log;
+    AssetBundle* bundle = ReadBundle(2147483647);
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_TRUE(log.Contains(
+        "The asset bundle's entry \"hero\" names preload entries 2147483647 to 2147483648 of a table of 4"));
+    EXPECT_EQ(bundle->GetPathRange("hero").first->second.preloadSize, 0);
+}
+
 TEST_F(AssetBundleTest, LoadAsyncCompletesAtOnceOrReadsTheRangeOnTheLoadingThread)
 {
     AssetBundle* bundle = ReadBundle();

@@ -933,6 +933,48 @@ else
         fail "stored bundle: no CRC-32 printed: $(cat "$WORK/bundle.out")"
 fi
 
+# dump reads bundles: a compressed one with two assets as JSON (header, directory, the member's objects
+# and the CRC-32 the build printed), the stored one as text, and cut or damaged ones refused.
+printf 'bundle "web" member "CAB-web" { object Material 2 { m_Name = "Web" } object Material 3 { m_Name = "Other" } }\n' \
+    > "$WORK/webbundle.folder"
+if ! "$TOOL" folder "$WORK/webbundle.folder" "$WORK/webbundle-out" > "$WORK/webbundle.out" 2> "$WORK/bundle.err" ||
+    ! "$TOOL" dump --json "$WORK/webbundle-out/web" > "$WORK/webbundle.json" 2>> "$WORK/bundle.err"; then
+    fail "compressed bundle dump: $(cat "$WORK/bundle.err")"
+else
+    crc=$(sed -n "s/.*members' CRC-32 \([0-9]*\) .*/\1/p" "$WORK/webbundle.out")
+    summary=$("$PYTHON" -c 'import json, sys
+d = json.load(open(sys.argv[1]))
+b = d["bundle"]
+print(b["signature"], b["formatVersion"], b["completeFileSize"] == int(sys.argv[2]), b["crc32"],
+      [(m["name"], m["start"] + m["size"] == b["archiveSize"],
+        [(o["className"], o["pathID"], o["fields"].get("m_Name")) for o in m["file"]["objects"]]) for m in d["members"]])' \
+        "$WORK/webbundle.json" "$(wc -c < "$WORK/webbundle-out/web" | tr -d ' ')")
+    [ "$summary" = "ZeltaWeb 3 True $crc [('CAB-web', True, [('AssetBundle', 1, 'CAB-web'), ('Material', 2, 'Web'), ('Material', 3, 'Other')])]" ] ||
+        fail "compressed bundle dump: $summary"
+fi
+if ! "$TOOL" dump "$WORK/bundle-out/Bundles/stored" > "$WORK/bundle.txt" 2> "$WORK/bundle.err"; then
+    fail "stored bundle dump: $(cat "$WORK/bundle.err")"
+else
+    for line in "signature: ZeltaRaw" "format version: 1" "members' CRC-32: $(sed -n "s/.*members' CRC-32 //p" "$WORK/bundle.out")" \
+        'member 1: "CAB-stored"' "object 2: class 21 Material"; do
+        grep -qF "$line" "$WORK/bundle.txt" || fail "stored bundle dump lacks '$line'"
+    done
+fi
+head -c 100 "$WORK/webbundle-out/web" > "$WORK/cut-bundle"
+head -c 70 "$WORK/webbundle-out/web" > "$WORK/short-lzma-bundle"
+"$PYTHON" -c 'import sys
+d = bytearray(open(sys.argv[1], "rb").read())
+d[80] ^= 0xFF
+open(sys.argv[2], "wb").write(d)' "$WORK/webbundle-out/web" "$WORK/damaged-bundle"
+for damaged in "cut-bundle:the body gives " "short-lzma-bundle:LZMA header to short, got 6, needed 13" \
+    "damaged-bundle:"; do
+    name=${damaged%%:*}
+    "$TOOL" dump "$WORK/$name" > /dev/null 2> "$WORK/bundle.err"
+    status=$?
+    [ $status -eq 1 ] && grep -qF "${damaged#*:}" "$WORK/bundle.err" ||
+        fail "$name: exit $status, $(cat "$WORK/bundle.err")"
+done
+
 # ---- occlusion data: rooms baked into a file that scene settings carry --------------------------------
 cat > "$WORK/rooms.txt" <<'ROOMS'
 room 0 0 0 10 4 10

@@ -676,8 +676,9 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                       "GetCharacterInfo"})}),
         Concatenate(
             {Qualify("WWW", {"DestroyWWW", "InitWWW", "get_responseHeadersString", "get_bytes", "get_size", "get_error",
-                             "get_movie",
-                             "get_isDone", "GetURL", "get_progress", "get_uploadProgress", "get_url", "get_assetBundle",
+                             "GetTexture", "GetAudioClip", "get_movie", "LoadImageIntoTexture",
+                             "get_isDone", "GetURL", "get_progress", "get_uploadProgress", "LoadZeltaWeb",
+                             "get_oggVorbis", "get_url", "get_assetBundle",
                              "get_threadPriority", "set_threadPriority", ".ctor"}),
              Qualify("Caching",
                      {"CleanCache", "CleanNamedCache", "DeleteFromCache", "GetVersionFromCache", "IsVersionCached",

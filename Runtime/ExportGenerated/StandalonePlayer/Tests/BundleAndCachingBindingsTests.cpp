@@ -1,11 +1,16 @@
 // The asset bundle, WWW and Caching bindings as scripts use them: a versioned request for a bundle by
-// a file:// URL, served through the player's download cache, and a stored bundle file opened directly.
+// a file:// URL, served through the player's download cache, a stored bundle file opened directly, and
+// images and sounds served on 127.0.0.1.
 
+#include "Platform/AudioKit/Tests/AudioKitTestSupport.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
+#include "Runtime/Graphics/Tests/ImageTestFiles.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/Tests/AssetBundleTestSupport.h"
 #include "Runtime/Misc/Tests/CacheHomeScope.h"
 #include "Runtime/Misc/WebCacheSinks.h"
+#include "Runtime/Network/Tests/WebFixtureServer.h"
 #include "Runtime/Serialize/Persistent/Tests/PersistentTestSupport.h"
 #include "Runtime/Serialize/Tests/WebArchiveTestSupport.h"
 #include "Runtime/Serialize/ThreadedWebStream.h"
@@ -39,6 +44,11 @@ protected:
         std::ofstream(m_Folder.File(name), std::ios::binary)
             .write(reinterpret_cast<const char*>(file.data()), long(file.size()));
         return m_Folder.File(name);
+    }
+    void WriteFile(const char* name, const std::vector<UInt8>& bytes)
+    {
+        std::ofstream(m_Folder.File(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
     }
 
     ScratchFolder m_Folder;
@@ -82,7 +92,7 @@ TEST_F(BundleAndCachingBindings, AVersionedRequestGivesItsBundleToTheScript)
     }
     {
         LogListenerCapture log;
-        EXPECT_EQ(Call("BundleAndCachingFixture", "CachedData", {www}), "True 0");
+        EXPECT_EQ(Call("BundleAndCachingFixture", "CachedData", {www}), "True 0 True True True");
         EXPECT_TRUE(log.Contains("WWWCached data can only be accessed using the assetBundle property!"));
     }
     EXPECT_EQ(Call("BundleAndCachingFixture", "ReadBundle", {www}),
@@ -125,5 +135,56 @@ TEST_F(BundleAndCachingBindings, AStoredBundleFileOpensFromItsPath)
               "True hero hero");
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
     Invoke("BundleAndCachingFixture", "UnloadStored", {});
+}
+TEST_F(BundleAndCachingBindings, ServedImagesBecomeTexturesAndABadBodyTheErrorImage)
+{
+    // A 2 x 1 PNG, red then green (its bottom row is its only row), and an 8 x 8 blue JPEG.
+    WriteFile("tile.png", WriteTestPNG({2, 1, PNG_COLOR_TYPE_RGB, 8, {{255, 0, 0, 0, 255, 0}}}));
+    std::vector<UInt8> blue;
+    for (int i = 0; i < 64; ++i)
+        blue.insert(blue.end(), {0, 0, 255});
+    WriteFile("tile.jpg", WriteTestJPEG(8, 8, 3, blue));
+    WriteFile("junk.png", {'n', 'o', ' ', 'i', 'm', 'a', 'g', 'e'});
+    WebFixtureServer server(m_Folder.Path());
+    ASSERT_NE(server.GetPort(), 0);
+    LogListenerCapture log;
+    EXPECT_EQ(Call("BundleAndCachingFixture", "ReadImages",
+                   {ScriptingStringNew(server.Url("/file/tile.png").c_str()),
+                    ScriptingStringNew(server.Url("/file/tile.jpg").c_str()),
+                    ScriptingStringNew(server.Url("/file/junk.png").c_str())}),
+              "2x1 ARGB32 255,0,0 | 8x8 RGB24 0,0,254 | 8x8 ZeltaException: Texture '' is not readable");
+    EXPECT_TRUE(log.Contains("Could not load the image: the data is neither a PNG nor a JPEG file"));
+}
+
+TEST_F(BundleAndCachingBindings, ServedSoundsBecomeClipsAndABadBodyNone)
+{
+    if (!AudioKitTest::HaveTool("oggenc"))
+        GTEST_SKIP() << "oggenc is needed (build.sh installs it)";
+    setenv("ALSOFT_DRIVERS", "no-such-backend", 1);
+    EnsureManager(ManagerContext::kAudioManager, ClassID(AudioManager));
+    if (GetAudioManager().GetSystem() == nullptr)
+        GetAudioManager().AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_NE(GetAudioManager().GetSystem(), nullptr);
+    // A tenth of a second of 1 kHz at 22,050 Hz in stereo, as WAV and as Ogg Vorbis.
+    const std::vector<float> mono = AudioKitTest::Sine(1000.0, 0.1, 0.5, 22050);
+    std::vector<float> stereo;
+    for (float sample : mono)
+        stereo.insert(stereo.end(), {sample, sample});
+    WriteFile("tone.wav", AudioKitTest::MakeWav(stereo, 2, 22050, 16));
+    ASSERT_EQ(std::system(("oggenc -Q -o '" + m_Folder.File("tone.ogg") + "' '" + m_Folder.File("tone.wav") + "'")
+                              .c_str()),
+              0);
+    WriteFile("junk.png", {'n', 'o', ' ', 's', 'o', 'u', 'n', 'd'});
+    WebFixtureServer server(m_Folder.Path());
+    ASSERT_NE(server.GetPort(), 0);
+    LogListenerCapture log;
+    EXPECT_EQ(Call("BundleAndCachingFixture", "ReadSounds",
+                   {ScriptingStringNew(server.Url("/file/tone.wav").c_str()),
+                    ScriptingStringNew(server.Url("/file/tone.ogg").c_str()),
+                    ScriptingStringNew(server.Url("/file/junk.png").c_str())}),
+              "True 22050 2 True | tone.ogg 22050 2205 | True True");
+    EXPECT_TRUE(log.Contains("Unable to determine the audio type from the URL"));
+    EXPECT_TRUE(log.Contains("Requested loading zelta web file " + server.Url("/file/junk.png") +
+                             ". This will only be loaded in the web player."));
 }
 } // namespace

@@ -15,6 +15,20 @@ namespace ZeltaEngine
         High = 4
     }
 
+    // The kind of sound a download holds; Unknown takes it from the URL's extension.
+    public enum AudioType
+    {
+        UNKNOWN = 0,
+        AIFF = 2,
+        IT = 10,
+        MOD = 12,
+        MPEG = 13,
+        OGGVORBIS = 14,
+        S3M = 17,
+        WAV = 20,
+        XM = 21
+    }
+
     [StructLayout(LayoutKind.Sequential)]
     public sealed class WWW : IDisposable
     {
@@ -92,6 +106,48 @@ namespace ZeltaEngine
         }
         public extern string error { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern MovieTexture movie { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        // The downloaded PNG or JPEG as a new texture (an 8 x 8 error image when it is none).
+        public Texture2D texture
+        {
+            get { return GetTexture(false); }
+        }
+        public Texture2D textureNonReadable
+        {
+            get { return GetTexture(true); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern Texture2D GetTexture(bool markNonReadable);
+
+        // Replaces the texture's image by the downloaded one.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void LoadImageIntoTexture(Texture2D tex);
+
+        // A new clip playing the download: once it has arrived, or while it arrives when streamed.
+        public AudioClip audioClip
+        {
+            get { return GetAudioClip(true); }
+        }
+
+        public AudioClip GetAudioClip(bool threeD)
+        {
+            return GetAudioClip(threeD, false);
+        }
+
+        public AudioClip GetAudioClip(bool threeD, bool stream)
+        {
+            return GetAudioClip(threeD, stream, AudioType.UNKNOWN);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern AudioClip GetAudioClip(bool threeD, bool stream, AudioType audioType);
+
+        // The downloaded bytes decoded as an Ogg Vorbis clip.
+        public extern AudioClip oggVorbis { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void LoadZeltaWeb();
         public extern bool isDone { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern float progress { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern float uploadProgress { [MethodImpl(MethodImplOptions.InternalCall)] get; }

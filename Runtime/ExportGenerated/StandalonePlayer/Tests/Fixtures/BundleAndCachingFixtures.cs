@@ -60,7 +60,54 @@ namespace TestGame
         // A versioned request keeps its data to itself.
         public static string CachedData(WWW www)
         {
-            return (www.bytes == null) + " " + www.size;
+            return (www.bytes == null) + " " + www.size + " " + (www.texture == null) + " " +
+                   (www.audioClip == null) + " " + (www.oggVorbis == null);
+        }
+
+        // A download from the test's server, waited for (five seconds at most).
+        static WWW Fetch(string url)
+        {
+            WWW www = new WWW(url);
+            for (int poll = 0; poll < 5000 && !www.isDone; ++poll)
+                System.Threading.Thread.Sleep(1);
+            return www;
+        }
+
+        static string Describe(Texture2D texture)
+        {
+            Color32 first = texture.GetPixels32()[0];
+            return texture.width + "x" + texture.height + " " + texture.format + " " + first.r + "," + first.g + "," +
+                   first.b;
+        }
+
+        // A served PNG as a new texture, a served JPEG into an existing texture, and a body that is no
+        // image: the error image, not readable when asked so.
+        public static string ReadImages(string png, string jpg, string junk)
+        {
+            Texture2D fromPng = Fetch(png).texture;
+            Texture2D into = new Texture2D(2, 2, TextureFormat.RGBA32, false);
+            Fetch(jpg).LoadImageIntoTexture(into);
+            Texture2D fromJunk = Fetch(junk).textureNonReadable;
+            return Describe(fromPng) + " | " + Describe(into) + " | " + fromJunk.width + "x" + fromJunk.height +
+                   " " + Outcome.Of(() => fromJunk.GetPixel(0, 0).ToString()).Split(',')[0];
+        }
+
+        // A served WAV as clips bound to its download (its format read once it has arrived; the streamed
+        // one learns it as it plays), a served Ogg decoded whole, and a body that is neither: no Ogg clip,
+        // and no clip of a type its URL does not name.
+        public static string ReadSounds(string wav, string ogg, string junk)
+        {
+            AudioClip fromWav = Fetch(wav).GetAudioClip(false);
+            AudioClip streamed = Fetch(wav).GetAudioClip(true, true, AudioType.WAV);
+            AudioClip fromOgg = Fetch(ogg).oggVorbis;
+            WWW junkDownload = Fetch(junk);
+            AudioClip junkOgg = junkDownload.oggVorbis;
+            AudioClip untyped = junkDownload.audioClip;
+            junkDownload.LoadZeltaWeb();
+            return fromWav.isReadyToPlay + " " + fromWav.frequency + " " + fromWav.channels + " " +
+                   streamed.isReadyToPlay + " | " + fromOgg.name +
+                   " " + fromOgg.frequency + " " + fromOgg.samples + " | " + (junkOgg == null) + " " +
+                   (untyped == null);
         }
 
         public static bool IsDone(WWW www)
