@@ -527,9 +527,11 @@ if command -v Xvfb >/dev/null 2>&1; then
         fail "sample game on OpenGL: level 0 was not seen on the screen"
     fi
     if [ -n "$window" ]; then
-        "$PYTHON" - "$WORK" "$X" "$Y" "$WIDTH" "$HEIGHT" <<'CHECK' || fail "sample game on OpenGL: the scene does not live"
+        "$PYTHON" - "$WORK" "$X" "$Y" "$WIDTH" "$HEIGHT" "$(dirname "$0")/../../SampleGame/Movie" <<'CHECK' || fail "sample game on OpenGL: the scene does not live"
 import math, struct, sys
 work, left, top, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
+sys.path.insert(0, sys.argv[6])
+import DrawMovieFrames as movie
 def window(second):
     data = open("%s/screen-%s.xwd" % (work, second), "rb").read()
     header = struct.unpack(">25I", data[:100])
@@ -552,14 +554,15 @@ def screen(x, y, z):
 # from above the picture down to the ground, the windmill's sails (1.4 m) about (-5, 1 to 2, 0); level 1's
 # walker climbing its steps at x = 2.5 about z = -4 from 1 to 4 s after it came, and the door it opens
 # (x 2 to 3, y 1 to 2.7, z = -1.6) from about 4 s after.
-# The movie quad's middle (the quad about (-2.5, 1.2, -5)): a second on, its looping movie (12
-# pictures at 8 a second, each differing everywhere) shows a picture 8 on.
+# The movie quad's right half (the quad about (-2.5, 1.2, -5); the figure stands before its left half and
+# its sparks fly about its middle): a second on, its looping movie (12 pictures at 8 a second, each
+# differing everywhere) shows a picture 8 on.
 def box(low, high):
     (x0, y1), (x1, y0) = screen(*low), screen(*high)
     return max(0, x0), max(0, y0), min(width, x1), min(height, y1)
 regions = {"rock": box((-1.0, -0.1, 0), (1.1, 1.6, 0)), "crate": box((4.3, 0, -1), (5.7, 7.0, -1)),
            "windmill": box((-6.5, -0.5, 0), (-3.5, 3.5, 0)),
-           "movie": box((-2.8, 0.9, -5), (-2.2, 1.5, -5))}
+           "movie": box((-2.4, 0.8, -5), (-2.05, 1.6, -5))}
 # Each is compared between the picture at its first step and the one after its event (4 s, 8 s).
 level_one = {"walker": (4, box((1.9, 0.0, -4.0), (3.1, 2.6, -4.0))),
              "door": (8, box((2.0, 1.1, -1.6), (3.0, 2.6, -1.6)))}
@@ -582,6 +585,28 @@ for second in (3, 8):
     for name, region in regions.items():
         if changed(shots[second], shots[second + 1], region) < 20:
             problems.append("the %s did not move between %d s and %d s" % (name, second, second + 1))
+# Each of those grabs of the movie shows one of its pictures: the quad spans x -3 to -2 and y 0.7 to 1.7
+# (its texture's u and v), so a screen pixel of it maps to a picture pixel. Most of them are near
+# that picture's colour; the filtering of the texture blurs the bar's edges.
+def world(sx, sy):
+    distance = 5.0
+    return ((2.0 * (sx + 0.5) / width - 1.0) * distance * half * width / height,
+            1.0 + (1.0 - 2.0 * (sy + 0.5) / height) * distance * half)
+def near_picture(rows, frame):
+    x0, y0, x1, y1 = regions["movie"]
+    near = total = 0
+    for sy in range(y0, y1, 2):
+        for sx in range(x0, x1, 2):
+            x, y = world(sx, sy)
+            source = movie.picture_pixel(frame, int((x + 3.0) * movie.SIZE), int((1.7 - y) * movie.SIZE))
+            near += max(abs(a - b) for a, b in zip(pixel(rows, sx, sy), source)) <= 40
+            total += 1
+    return near / max(total, 1)
+for second in (3, 4, 8, 9):
+    best = max(range(movie.FRAMES), key=lambda frame: near_picture(shots[second], frame))
+    if near_picture(shots[second], best) < 0.8:
+        problems.append("the movie at %d s is near none of its pictures (at best %d%% of picture %d)" %
+                        (second, 100 * near_picture(shots[second], best), best))
 for name, (last, region) in level_one.items():
     if changed(climbing, shots[last], region) < 20:
         problems.append("the %s did not move between its first step and %d s" % (name, last))
