@@ -612,6 +612,8 @@ for name, (last, region) in level_one.items():
         problems.append("the %s did not move between its first step and %d s" % (name, last))
 sys.exit("; ".join(problems) if problems else 0)
 CHECK
+        "$PYTHON" "$(dirname "$0")/SampleGameProcedural.py" "$WORK" "$X" "$Y" "$WIDTH" "$HEIGHT" ||
+            fail "sample game on OpenGL: the procedural quad does not show its graph, first tinted, then green"
     fi
     [ "$STATUS" -eq 0 ] || fail "sample game on OpenGL: exit code $STATUS: $(tail -5 "$WORK/out.txt")"
     grep -q "Sanitizer\|runtime error:\|Crash" "$WORK/out.txt" "$log" && fail "sample game on OpenGL: $(tail -5 "$log")"
