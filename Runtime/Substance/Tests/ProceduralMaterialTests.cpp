@@ -4,6 +4,8 @@
 #include "Platform/ProceduralKit/ProceduralPackage.h"
 #include "PlatformDependent/Linux/FileUtilities.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/DXTDecompression.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/CacheInfoFiles.h"
 #include "Runtime/Misc/Tests/CacheHomeScope.h"
@@ -559,4 +561,29 @@ TEST_F(ProceduralMaterialTest, AGeneratedOutputsCacheFileIsNotRewritten)
     std::vector<EngineString> names;
     EXPECT_TRUE(ReadEntryInfo(folder.c_str(), time, names));
     EXPECT_EQ(ProceduralMaterial::kGenerate, material->GetLoadingBehavior());
+}
+
+// A compressed output is a DXT5 chain of the tint (the kit compresses with the engine's encoder), as the
+// texture uploads it; its cache file says so (kit format 17) and holds the blocks.
+TEST_F(ProceduralMaterialTest, ACompressedOutputIsGeneratedAsDXT5Blocks)
+{
+    CachingManagerScope caching("ProceduralOutputCacheDXT5");
+    ProceduralMaterial* material = MakeMaterial(0);
+    ProceduralTexture* texture = static_cast<ProceduralTexture*>(m_Made[1]);
+    texture->SetFormat(ProceduralTexture::kFormatCompressed);
+    texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    ASSERT_EQ(kTexFormatDXT5, texture->GetUploadFormat());
+    material->SetLoadingBehavior(ProceduralMaterial::kCache);
+    material->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    GetSubstanceSystem()->WaitForMaterial(material);
+    EngineString bytes;
+    ASSERT_TRUE(ReadStringFromFile(&bytes, JoinPath(material->GetCacheFolder(), "21.cache").c_str()));
+    ASSERT_EQ(16u + size_t(CalculateMipMapsSize(8, 4, kTexFormatDXT5, 4)), bytes.size());
+    EXPECT_EQ(17, UInt8(bytes[8]));
+    ColorRGBA32 pixels[8 * 4];
+    ASSERT_TRUE(DecompressDXTImage(kTexFormatDXT5, 8, 4, reinterpret_cast<const UInt8*>(bytes.data()) + 16, 8, 4, pixels));
+    EXPECT_NEAR(51, pixels[9].r, 4);
+    EXPECT_NEAR(102, pixels[9].g, 4);
+    EXPECT_NEAR(153, pixels[9].b, 4);
+    EXPECT_EQ(255, pixels[9].a);
 }
