@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Misc/CacheInfoFiles.h"
 #include "Runtime/Misc/CachingManager.h"
+#include "Runtime/Substance/ProceduralOutputCache.h"
 #include "Runtime/Substance/ProceduralMaterial.h"
 #include "Runtime/Substance/ProceduralTexture.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -19,11 +20,6 @@
 
 namespace
 {
-// A cache file: a 16-byte little-endian head (a pointer slot always written 0, width and height in 16
-// bits, kit pixel format, channel order, mip count with 0 for the full chain, one byte not read, the data
-// size in 32 bits), then the data of every level.
-const size_t kCacheHeadSize = 16;
-
 EngineString CacheFileName(const ProceduralTexture& texture)
 {
     return Format("%u.cache", texture.GetSubstanceBaseTextureUID());
@@ -34,9 +30,9 @@ void ForgetName(std::vector<EngineString>& names, const EngineString& name)
     names.erase(std::remove(names.begin(), names.end(), name), names.end());
 }
 
-// The bytes of every level the head describes in the texture's upload format; 0 when the head cannot
-// describe an output (no size, more levels than the chain has).
-UInt32 ExpectedDataSize(const ProceduralTexture& texture, const SubstanceTexture& head)
+// The bytes of every level the head describes in the upload format; 0 when the head cannot describe an
+// output (no size, more levels than the chain has).
+UInt32 ExpectedDataSize(int uploadFormat, const SubstanceTexture& head)
 {
     if (head.level0Width == 0 || head.level0Height == 0)
         return 0;
@@ -44,29 +40,21 @@ UInt32 ExpectedDataSize(const ProceduralTexture& texture, const SubstanceTexture
     const int mipCount = head.mipmapCount == 0 ? fullChain : head.mipmapCount;
     if (mipCount > fullChain)
         return 0;
-    return UInt32(CalculateMipMapsSize(head.level0Width, head.level0Height, texture.GetUploadFormat(), mipCount));
+    return UInt32(CalculateMipMapsSize(head.level0Width, head.level0Height, uploadFormat, mipCount));
 }
 
-// Reads the output's file into record (data under kMemSubstance); false leaves record without data. A
-// file whose data size is not what its head describes, or that is not that long, is refused.
+// Reads the output's file into record (data under kMemSubstance); false leaves record without data.
 bool ReadOutputFile(const EngineString& path, const ProceduralTexture& texture, SubstanceTexture& record)
 {
-    UInt8 head[kCacheHeadSize];
-    if (!ReadFromFile(path.c_str(), head, 0, kCacheHeadSize))
-        return false;
-    record = {};
-    record.level0Width = UInt16(head[4] | head[5] << 8);
-    record.level0Height = UInt16(head[6] | head[7] << 8);
-    record.pixelFormat = head[8];
-    record.channelsOrder = head[9];
-    record.mipmapCount = head[10];
-    const UInt32 size = UInt32(head[12]) | UInt32(head[13]) << 8 | UInt32(head[14]) << 16 | UInt32(head[15]) << 24;
-    if (size == 0 || size != ExpectedDataSize(texture, record) || GetFileLength(path.c_str()) != kCacheHeadSize + size)
+    UInt8 head[kOutputCacheHeadSize];
+    UInt32 size = 0;
+    if (!ReadFromFile(path.c_str(), head, 0, kOutputCacheHeadSize) ||
+        !ParseOutputCacheHead(head, texture.GetUploadFormat(), GetFileLength(path.c_str()), record, size))
         return false;
     void* data = malloc_internal(size, 16, kMemSubstance, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
     if (data == nullptr)
         return false;
-    if (!ReadFromFile(path.c_str(), data, kCacheHeadSize, size))
+    if (!ReadFromFile(path.c_str(), data, kOutputCacheHeadSize, size))
     {
         ENGINE_FREE(kMemSubstance, data);
         return false;
@@ -81,11 +69,11 @@ bool WriteOutputFile(const EngineString& path, const ProceduralTexture& texture,
     if (IsFileCreated(path.c_str()) && (texture.GetState() == ProceduralTexture::kStateBaked ||
                                         texture.GetState() == ProceduralTexture::kStateGenerated))
         return true;
-    const UInt32 size = ExpectedDataSize(texture, record);
+    const UInt32 size = ExpectedDataSize(texture.GetUploadFormat(), record);
     DownloadCache* cache = GetCachingManager().GetCurrentCache();
-    if (record.buffer == nullptr || size == 0 || cache == nullptr || !cache->MakeRoom(SInt64(size) + kCacheHeadSize))
+    if (record.buffer == nullptr || size == 0 || cache == nullptr || !cache->MakeRoom(SInt64(size) + kOutputCacheHeadSize))
         return false;
-    const UInt8 head[kCacheHeadSize] = {0,
+    const UInt8 head[kOutputCacheHeadSize] = {0,
                                         0,
                                         0,
                                         0,
@@ -104,11 +92,24 @@ bool WriteOutputFile(const EngineString& path, const ProceduralTexture& texture,
     File file;
     if (!file.Open(path.c_str(), kWritePermission))
         return false;
-    const bool written = file.Write(head, kCacheHeadSize) && file.Write(record.buffer, size);
+    const bool written = file.Write(head, kOutputCacheHeadSize) && file.Write(record.buffer, size);
     file.Close();
     return written;
 }
 } // namespace
+
+bool ParseOutputCacheHead(const UInt8* head, int uploadFormat, UInt64 fileLength, SubstanceTexture& record,
+                          UInt32& size)
+{
+    record = {};
+    record.level0Width = UInt16(head[4] | head[5] << 8);
+    record.level0Height = UInt16(head[6] | head[7] << 8);
+    record.pixelFormat = head[8];
+    record.channelsOrder = head[9];
+    record.mipmapCount = head[10];
+    size = UInt32(head[12]) | UInt32(head[13]) << 8 | UInt32(head[14]) << 16 | UInt32(head[15]) << 24;
+    return size != 0 && size == ExpectedDataSize(uploadFormat, record) && fileLength == kOutputCacheHeadSize + size;
+}
 
 EngineString ProceduralMaterial::GetCacheFolder() const
 {
