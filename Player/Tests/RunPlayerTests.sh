@@ -555,14 +555,13 @@ def screen(x, y, z):
 # walker climbing its steps at x = 2.5 about z = -4 from 1 to 4 s after it came, and the door it opens
 # (x 2 to 3, y 1 to 2.7, z = -1.6) from about 4 s after.
 # The movie quad's right half (the quad about (-2.5, 1.2, -5); the figure stands before its left half and
-# its sparks fly about its middle): a second on, its looping movie (12 pictures at 8 a second, each
-# differing everywhere) shows a picture 8 on.
+# its sparks fly about its middle) is checked below on its own.
 def box(low, high):
     (x0, y1), (x1, y0) = screen(*low), screen(*high)
     return max(0, x0), max(0, y0), min(width, x1), min(height, y1)
 regions = {"rock": box((-1.0, -0.1, 0), (1.1, 1.6, 0)), "crate": box((4.3, 0, -1), (5.7, 7.0, -1)),
-           "windmill": box((-6.5, -0.5, 0), (-3.5, 3.5, 0)),
-           "movie": box((-2.4, 0.8, -5), (-2.05, 1.6, -5))}
+           "windmill": box((-6.5, -0.5, 0), (-3.5, 3.5, 0))}
+movie_region = box((-2.4, 0.8, -5), (-2.05, 1.6, -5))
 # Each is compared between the picture at its first step and the one after its event (4 s, 8 s).
 level_one = {"walker": (4, box((1.9, 0.0, -4.0), (3.1, 2.6, -4.0))),
              "door": (8, box((2.0, 1.1, -1.6), (3.0, 2.6, -1.6)))}
@@ -585,15 +584,17 @@ for second in (3, 8):
     for name, region in regions.items():
         if changed(shots[second], shots[second + 1], region) < 20:
             problems.append("the %s did not move between %d s and %d s" % (name, second, second + 1))
-# Each of those grabs of the movie shows one of its pictures: the quad spans x -3 to -2 and y 0.7 to 1.7
-# (its texture's u and v), so a screen pixel of it maps to a picture pixel. Most of them are near
-# that picture's colour; the filtering of the texture blurs the bar's edges.
+# Each grab of the movie from 2 s on (the first may catch the level loading) shows one of its pictures:
+# the quad spans x -3 to -2 and y 0.7 to 1.7 (its texture's u and v), so a screen pixel of it maps to a
+# picture pixel. Most of them are near that picture's colour; the filtering of the texture blurs the bar's
+# edges. The movie plays: the grabs show at least three of its pictures. (Grabs a second apart may show
+# one picture, as the 1.5 s loop and a loaded machine's pace allow.)
 def world(sx, sy):
     distance = 5.0
     return ((2.0 * (sx + 0.5) / width - 1.0) * distance * half * width / height,
             1.0 + (1.0 - 2.0 * (sy + 0.5) / height) * distance * half)
 def near_picture(rows, frame):
-    x0, y0, x1, y1 = regions["movie"]
+    x0, y0, x1, y1 = movie_region
     near = total = 0
     for sy in range(y0, y1, 2):
         for sx in range(x0, x1, 2):
@@ -602,11 +603,16 @@ def near_picture(rows, frame):
             near += max(abs(a - b) for a, b in zip(pixel(rows, sx, sy), source)) <= 40
             total += 1
     return near / max(total, 1)
-for second in (3, 4, 8, 9):
+shown = set()
+for second in range(2, 10):
     best = max(range(movie.FRAMES), key=lambda frame: near_picture(shots[second], frame))
     if near_picture(shots[second], best) < 0.8:
         problems.append("the movie at %d s is near none of its pictures (at best %d%% of picture %d)" %
                         (second, 100 * near_picture(shots[second], best), best))
+    # Pictures that look alike in the checked half count once.
+    shown.add(tuple(movie.picture_pixel(best, x, y) for x in range(35, 61, 5) for y in range(5, 60, 5)))
+if len(shown) < 3:
+    problems.append("the movie showed %d picture(s) from 2 s to 9 s" % len(shown))
 for name, (last, region) in level_one.items():
     if changed(climbing, shots[last], region) < 20:
         problems.append("the %s did not move between its first step and %d s" % (name, last))
