@@ -527,10 +527,12 @@ if command -v Xvfb >/dev/null 2>&1; then
         fail "sample game on OpenGL: level 0 was not seen on the screen"
     fi
     if [ -n "$window" ]; then
-        "$PYTHON" - "$WORK" "$X" "$Y" "$WIDTH" "$HEIGHT" "$shown" <<'CHECK' || fail "sample game on OpenGL: the scene does not live"
+        "$PYTHON" - "$WORK" "$X" "$Y" "$WIDTH" "$HEIGHT" "$shown" "$(dirname "$0")/../../SampleGame/Movie" <<'CHECK' || fail "sample game on OpenGL: the scene does not live"
 import math, struct, sys
 work, left, top, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
 level_zero_shown = sys.argv[6] == "yes"
+sys.path.insert(0, sys.argv[7])
+import DrawMovieFrames as movie
 def window(second, prefix="screen-"):
     data = open("%s/%s%s.xwd" % (work, prefix, second), "rb").read()
     header = struct.unpack(">25I", data[:100])
@@ -553,14 +555,14 @@ def screen(x, y, z):
 # from above the picture down to the ground, the windmill's sails (1.4 m) about (-5, 1 to 2, 0); level 1's
 # walker climbing its steps at x = 2.5 about z = -4 from 1 to 4 s after it came, and the door it opens
 # (x 2 to 3, y 1 to 2.7, z = -1.6) from about 4 s after.
-# The movie quad's middle (the quad about (-2.5, 1.2, -5)): a second on, its looping movie (12
-# pictures at 8 a second, each differing everywhere) shows a picture 8 on.
+# The movie quad's right half (the quad about (-2.5, 1.2, -5); the figure stands before its left half and
+# its sparks fly about its middle) is checked below on its own.
 def box(low, high):
     (x0, y1), (x1, y0) = screen(*low), screen(*high)
     return max(0, x0), max(0, y0), min(width, x1), min(height, y1)
 regions = {"rock": box((-1.0, -0.1, 0), (1.1, 1.6, 0)), "crate": box((4.3, 0, -1), (5.7, 7.0, -1)),
-           "windmill": box((-6.5, -0.5, 0), (-3.5, 3.5, 0)),
-           "movie": box((-2.8, 0.9, -5), (-2.2, 1.5, -5))}
+           "windmill": box((-6.5, -0.5, 0), (-3.5, 3.5, 0))}
+movie_region = box((-2.4, 0.8, -5), (-2.05, 1.6, -5))
 # Each is compared between the picture at its first step and the one after its event (4 s, 8 s).
 level_one = {"walker": (4, box((1.9, 0.0, -4.0), (3.1, 2.6, -4.0))),
              "door": (8, box((2.0, 1.1, -1.6), (3.0, 2.6, -1.6)))}
@@ -583,6 +585,35 @@ for second in (3, 8):
     for name, region in regions.items():
         if changed(shots[second], shots[second + 1], region) < 20:
             problems.append("the %s did not move between %d s and %d s" % (name, second, second + 1))
+# Each grab of the movie from 2 s on (the first may catch the level loading) shows one of its pictures:
+# the quad spans x -3 to -2 and y 0.7 to 1.7 (its texture's u and v), so a screen pixel of it maps to a
+# picture pixel. Most of them are near that picture's colour; the filtering of the texture blurs the bar's
+# edges. The movie plays: the grabs show at least three of its pictures. (Grabs a second apart may show
+# one picture, as the 1.5 s loop and a loaded machine's pace allow.)
+def world(sx, sy):
+    distance = 5.0
+    return ((2.0 * (sx + 0.5) / width - 1.0) * distance * half * width / height,
+            1.0 + (1.0 - 2.0 * (sy + 0.5) / height) * distance * half)
+def near_picture(rows, frame):
+    x0, y0, x1, y1 = movie_region
+    near = total = 0
+    for sy in range(y0, y1, 2):
+        for sx in range(x0, x1, 2):
+            x, y = world(sx, sy)
+            source = movie.picture_pixel(frame, int((x + 3.0) * movie.SIZE), int((1.7 - y) * movie.SIZE))
+            near += max(abs(a - b) for a, b in zip(pixel(rows, sx, sy), source)) <= 40
+            total += 1
+    return near / max(total, 1)
+shown = set()
+for second in range(2, 10):
+    best = max(range(movie.FRAMES), key=lambda frame: near_picture(shots[second], frame))
+    if near_picture(shots[second], best) < 0.8:
+        problems.append("the movie at %d s is near none of its pictures (at best %d%% of picture %d)" %
+                        (second, 100 * near_picture(shots[second], best), best))
+    # Pictures that look alike in the checked half count once.
+    shown.add(tuple(movie.picture_pixel(best, x, y) for x in range(35, 61, 5) for y in range(5, 60, 5)))
+if len(shown) < 3:
+    problems.append("the movie showed %d picture(s) from 2 s to 9 s" % len(shown))
 for name, (last, region) in level_one.items():
     if changed(climbing, shots[last], region) < 20:
         problems.append("the %s did not move between its first step and %d s" % (name, last))
@@ -612,6 +643,8 @@ if x1 <= x0 or y1 <= y0 or off_colour:
                     (x0, y0, x1, y1, off_colour[:3]))
 sys.exit("; ".join(problems) if problems else 0)
 CHECK
+        "$PYTHON" "$(dirname "$0")/SampleGameProcedural.py" "$WORK" "$X" "$Y" "$WIDTH" "$HEIGHT" ||
+            fail "sample game on OpenGL: the procedural quad does not show its graph, first tinted, then green"
     fi
     [ "$STATUS" -eq 0 ] || fail "sample game on OpenGL: exit code $STATUS: $(tail -5 "$WORK/out.txt")"
     grep -q "Sanitizer\|runtime error:\|Crash" "$WORK/out.txt" "$log" && fail "sample game on OpenGL: $(tail -5 "$log")"

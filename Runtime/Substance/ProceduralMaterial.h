@@ -10,9 +10,11 @@
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Substance/SubstanceData.h"
 #include "Runtime/Substance/SubstanceInput.h"
+#include "Runtime/Utilities/EngineString.h"
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class Mutex;
@@ -145,6 +147,15 @@ public:
     bool Generate(SubstanceOutputs& outputs);
     void ApplyTextureInput(UInt32 inputIndex, SubstanceTextureInput& request);
 
+    // ---- Output cache (loading behaviour 4; ProceduralOutputCache.cpp, on the worker) ---------------------
+    // The download cache's folder of this material's hash, made when missing; empty without a cache.
+    EngineString GetCacheFolder() const;
+    // Reads every output's file into outputs and its identifier into cached; true when all came from the
+    // cache (the material then generates as behaviour 1). Unreadable files are deleted.
+    bool ReadOutputCache(SubstanceOutputs& outputs, std::set<UInt32>& cached);
+    // Switches the material to behaviour 1 and stores the outputs not read from the cache.
+    void WriteOutputCache(const SubstanceOutputs& outputs, const std::set<UInt32>& cached);
+
     // ---- Data ---------------------------------------------------------------------------------------
     std::vector<ProceduralTexture*>& GetTextures() { return m_TexturePointers; }
     const std::vector<PPtr<ProceduralTexture>>& GetTexturePPtrs() const { return m_Textures; }
@@ -176,7 +187,7 @@ protected:
 private:
     void RouteInputValue(const std::string& name, const SubstanceValue& value);
     void PushInputs(bool& started, bool hint, std::set<UInt32>& changed);
-    void SelectOutputs(bool& started, bool hint, std::set<UInt32>& changed);
+    void SelectOutputs(bool& started, bool hint, std::set<UInt32>& changed, const std::set<UInt32>& cached);
     bool PushInputValue(SubstanceInput& input, size_t imageInputPosition);
 
     PPtr<SubstanceArchive> m_SubstancePackage;

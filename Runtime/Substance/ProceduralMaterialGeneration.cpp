@@ -21,17 +21,20 @@ const int kColorAndAlpha = 3;
 
 bool ProceduralMaterial::Generate(SubstanceOutputs& outputs)
 {
-    (void)outputs; // filled by the output-completed callback through the current request
+    // outputs is the current request's: the cache reads into it, the output-completed callback adds to it.
     if (IsBroken())
         return true;
     SubstanceSystem* system = GetSubstanceSystem();
     system->SwitchBudgetToCurrent();
+    std::set<UInt32> cached;
+    if (ReadOutputCache(outputs, cached))
+        return true;
     bool started = false;
     std::set<UInt32> changed;
     PushInputs(started, false, changed);
-    SelectOutputs(started, false, changed);
+    SelectOutputs(started, false, changed, cached);
     PushInputs(started, true, changed);
-    SelectOutputs(started, true, changed);
+    SelectOutputs(started, true, changed, cached);
     SubstanceHandle* handle = GetSubstanceHandle();
     if (!started)
     {
@@ -41,6 +44,7 @@ bool ProceduralMaterial::Generate(SubstanceOutputs& outputs)
     if (substanceHandleStart(handle, 0) != kSubstanceOk)
         ErrorStringObject("Failed to start substance computation", GetInstanceID());
     substanceHandleFlush(handle);
+    WriteOutputCache(outputs, cached);
     return true;
 }
 
@@ -112,7 +116,8 @@ void ProceduralMaterial::PushInputs(bool& started, bool hint, std::set<UInt32>& 
     }
 }
 
-void ProceduralMaterial::SelectOutputs(bool& started, bool hint, std::set<UInt32>& changed)
+void ProceduralMaterial::SelectOutputs(bool& started, bool hint, std::set<UInt32>& changed,
+                                       const std::set<UInt32>& cached)
 {
     if (!hint)
     {
@@ -130,7 +135,8 @@ void ProceduralMaterial::SelectOutputs(bool& started, bool hint, std::set<UInt32
     std::vector<UInt32> outputs;
     for (ProceduralTexture* texture : m_TexturePointers)
     {
-        if (texture == nullptr || changed.count(texture->GetSubstanceBaseTextureUID()) == 0)
+        if (texture == nullptr || changed.count(texture->GetSubstanceBaseTextureUID()) == 0 ||
+            cached.count(texture->GetSubstanceBaseTextureUID()) != 0)
             continue;
         system->MapOutputTexture(texture->GetSubstanceLinkedTextureUID(), texture);
         outputs.push_back(texture->GetSubstanceLinkedTextureUID());

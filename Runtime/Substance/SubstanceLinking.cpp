@@ -1,6 +1,8 @@
 // The linking pass: every material's package joins one linker, one shuffled output is declared per
 // texture in the channel order and pixel format the texture uploads, the outputs are selected and
 // linked, and one kit handle over the result is shared by every material of the pass.
+#include "Runtime/Substance/SubstanceLinking.h"
+
 #include "Platform/ProceduralKit/SubstanceLinkerKit.h"
 #include "Runtime/Substance/ProceduralTexture.h"
 #include "Runtime/Substance/SubstanceArchive.h"
@@ -88,17 +90,6 @@ bool LearnInputIdentifiers(ProceduralMaterial& material, SubstanceArchive& archi
     return true;
 }
 
-UInt32 KitPixelFormat(int uploadFormat)
-{
-    switch (uploadFormat)
-    {
-        case 12: return 17;
-        case 33: return 7;
-        case 34: return 11;
-        default: return 0;
-    }
-}
-
 // The position at which the handle describes the identifier, or kSubstanceNoIndex.
 UInt32 FindInputPosition(SubstanceHandle* handle, UInt32 identifier)
 {
@@ -110,6 +101,52 @@ UInt32 FindInputPosition(SubstanceHandle* handle, UInt32 identifier)
 }
 } // namespace
 
+UInt32 KitPixelFormat(int uploadFormat)
+{
+    switch (uploadFormat)
+    {
+        case 12: return 17;
+        case 33: return 7;
+        case 34: return 11;
+        default: return 0;
+    }
+}
+
+SubstanceLinkerShuffle MakeOutputShuffle(UInt32 source, int usageMode, int type, bool hasAlphaOutput,
+                                         UInt32 alphaOutput, bool argb)
+{
+    SubstanceLinkerShuffle::Channel red{source, 0, 0, 0}, green{source, 1, 0, 0}, blue{source, 2, 0, 0},
+        alpha{source, 3, 0, 0};
+    UInt32 levels = 0;
+    switch (usageMode)
+    {
+        case 4:
+            red = {source, 0, 0.0f, 1.0f};
+            green = {source, 1, 1.0f, 0.0f};
+            blue = {source, 2, 0.0f, 1.0f};
+            alpha = {source, 3, 0.0f, 1.0f};
+            levels = 1;
+            break;
+        case 3:
+            red = green = blue = {source, 1, 1.0f, 0.0f};
+            alpha = {source, 0, 0.0f, 1.0f};
+            levels = 1;
+            break;
+        default:
+            alpha.channel = type == 5 ? 0 : 3;
+            if (hasAlphaOutput)
+                alpha = {alphaOutput, 0, 0, 0};
+            break;
+    }
+    SubstanceLinkerShuffle shuffle;
+    shuffle.channels[0] = argb ? alpha : red;
+    shuffle.channels[1] = argb ? red : green;
+    shuffle.channels[2] = argb ? green : blue;
+    shuffle.channels[3] = argb ? blue : alpha;
+    shuffle.levels = levels;
+    return shuffle;
+}
+
 bool ShuffleOutputs(SubstanceLinkerHandle* handle, ProceduralMaterial& material)
 {
     std::vector<ProceduralTexture*>& textures = material.GetTextures();
@@ -117,43 +154,16 @@ bool ShuffleOutputs(SubstanceLinkerHandle* handle, ProceduralMaterial& material)
     {
         const UInt32 source = texture->GetSubstanceLinkedTextureUID();
         texture->SetSourceOutputUID(source);
-        SubstanceLinkerShuffle::Channel red{source, 0, 0, 0}, green{source, 1, 0, 0}, blue{source, 2, 0, 0},
-            alpha{source, 3, 0, 0};
-        UInt32 levels = 0;
         ProceduralTexture* alphaTexture = nullptr;
-        switch (texture->GetUsageMode())
-        {
-            case 4:
-                red = {source, 0, 0.0f, 1.0f};
-                green = {source, 1, 1.0f, 0.0f};
-                blue = {source, 2, 0.0f, 1.0f};
-                alpha = {source, 3, 0.0f, 1.0f};
-                levels = 1;
-                break;
-            case 3:
-                red = green = blue = {source, 1, 1.0f, 0.0f};
-                alpha = {source, 0, 0.0f, 1.0f};
-                levels = 1;
-                break;
-            default:
-                alpha.channel = texture->GetType() == 5 ? 0 : 3;
-                if (texture->GetAlphaSource() != 0)
-                {
-                    for (ProceduralTexture* sibling : textures)
-                        if (sibling->GetType() == texture->GetAlphaSource())
-                            alphaTexture = sibling;
-                    if (alphaTexture != nullptr)
-                        alpha = {alphaTexture->GetSubstanceLinkedTextureUID(), 0, 0, 0};
-                }
-                break;
-        }
-        SubstanceLinkerShuffle shuffle;
-        const bool argb = texture->GetUploadFormat() == kTexFormatARGB32;
-        shuffle.channels[0] = argb ? alpha : red;
-        shuffle.channels[1] = argb ? red : green;
-        shuffle.channels[2] = argb ? green : blue;
-        shuffle.channels[3] = argb ? blue : alpha;
-        shuffle.levels = levels;
+        const int usage = texture->GetUsageMode();
+        if (usage != 3 && usage != 4 && texture->GetAlphaSource() != 0)
+            for (ProceduralTexture* sibling : textures)
+                if (sibling->GetType() == texture->GetAlphaSource())
+                    alphaTexture = sibling;
+        const SubstanceLinkerShuffle shuffle = MakeOutputShuffle(
+            source, usage, texture->GetType(), alphaTexture != nullptr,
+            alphaTexture != nullptr ? alphaTexture->GetSubstanceLinkedTextureUID() : 0,
+            texture->GetUploadFormat() == kTexFormatARGB32);
         UInt32 outputId = 0;
         if (substanceLinkerHandleCreateOutput(handle, &outputId, KitPixelFormat(texture->GetUploadFormat()), 0, 2,
                                               &shuffle) != 0)

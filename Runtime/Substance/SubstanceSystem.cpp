@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/Linux/SystemInfo.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/DXTCompressor.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
@@ -91,6 +92,10 @@ SubstanceSystem::SubstanceSystem()
                                 reinterpret_cast<SubstanceCallback>(&OnRaiseMemoryBudget));
     substanceContextSetCallback(m_Context, kSubstanceCallbackOutputCompleted,
                                 reinterpret_cast<SubstanceCallback>(&OnOutputCompleted));
+    // Without the compressor the kit hands RGBA8 chains for outputs linked as DXT5, which the textures
+    // would upload as DXT5 blocks.
+    substanceContextSetCallback(m_Context, kSubstanceCallbackCompressDXT5,
+                                reinterpret_cast<SubstanceCallback>(&OnCompressDXT5));
     m_Thread.SetName("ZeltaSubstanceThread");
     m_Thread.SetPriority(kLowPriority);
     m_Thread.Run(&ThreadMain, this);
@@ -664,6 +669,11 @@ void SubstanceSystem::OnInputImageRequest(SubstanceHandle*, void*, UInt32 inputI
                                           SubstanceTextureInput* request)
 {
     gSubstanceSystem->m_Current->material->ApplyTextureInput(inputIndex, *request);
+}
+
+void SubstanceSystem::OnCompressDXT5(const uint8_t* rgba, uint32_t width, uint32_t height, uint8_t* blocks)
+{
+    CompressImageDXT(int(width), int(height), rgba, blocks, true, false);
 }
 
 void SubstanceSystem::OnMessage(SubstanceHandle*, UInt32, UInt32, const char*) {}

@@ -114,6 +114,7 @@ private:
     static void OnInputImageRequest(SubstanceHandle* handle, void* userData, UInt32 inputIndex,
                                     const SubstanceInputDesc* description, SubstanceTextureInput* request);
     static void OnMessage(SubstanceHandle* handle, UInt32, UInt32, const char*);
+    static void OnCompressDXT5(const uint8_t* rgba, uint32_t width, uint32_t height, uint8_t* blocks);
 
     SubstanceContext* m_Context = nullptr;
     std::map<UInt32, ProceduralTexture*> m_OutputTextures;

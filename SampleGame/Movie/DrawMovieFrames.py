@@ -22,19 +22,22 @@ def background(frame):
             (220, 40, level)][step]
 
 
+def picture_pixel(frame, x, y):
+    """The RGB of pixel (x, y), from the top left, of picture `frame`; the player's tests read the
+    pictures here too, to tell which one the screen shows."""
+    left = frame * (SIZE - BAR) // (FRAMES - 1)
+    if left <= x < left + BAR:
+        return (255, 255, 255)
+    return background(frame)
+
+
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
     for frame in range(FRAMES):
-        colour = background(frame)
-        left = frame * (SIZE - BAR) // (FRAMES - 1)
-
-        def pixel(x, y, colour=colour, left=left):
-            if left <= x < left + BAR:
-                return (255, 255, 255, 255)
-            return colour + (255,)
-
-        write_rgba_png(os.path.join(folder, "Frame%02d.png" % frame), SIZE, SIZE, pixel)
+        write_rgba_png(os.path.join(folder, "Frame%02d.png" % frame), SIZE, SIZE,
+                       lambda x, y, frame=frame: picture_pixel(frame, x, y) + (255,))
 
 
-main()
+if __name__ == "__main__":
+    main()

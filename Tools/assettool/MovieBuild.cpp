@@ -7,26 +7,37 @@
 #include "Tools/assettool/PngReader.h"
 #include "Tools/movieencoder/OggMovieEncoding.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
 {
-// BT.601 studio range from 8-bit RGB; chroma from the top-left pixel of each 2 x 2 block.
+// BT.601 studio range from 8-bit RGB; chroma from the mean colour of each 2 x 2 block (of the pixels
+// it has, at an odd edge), so that a colour edge inside a block is shared by both its sides rather
+// than taken from one corner.
 void FillPlanes(const PNGPixels& image, int frameWidth, std::vector<UInt8> planes[3])
 {
+    // The decoder gives the bottom row first; Theora's planes start at the top.
+    const auto pixel = [&image](int x, int y) { return &image.rgba[(size_t(image.height - 1 - y) * image.width + x) * 4]; };
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x)
         {
-            // The decoder gives the bottom row first; Theora's planes start at the top.
-            const UInt8* p = &image.rgba[(size_t(image.height - 1 - y) * image.width + x) * 4];
-            const double r = p[0] / 255.0, g = p[1] / 255.0, b = p[2] / 255.0;
-            planes[0][size_t(y) * frameWidth + x] = UInt8(16.5 + 65.481 * r + 128.553 * g + 24.966 * b);
-            if (x % 2 == 0 && y % 2 == 0)
-            {
-                const size_t at = size_t(y / 2) * (frameWidth / 2) + x / 2;
-                planes[1][at] = UInt8(128.5 - 37.797 * r - 74.203 * g + 112.0 * b);
-                planes[2][at] = UInt8(128.5 + 112.0 * r - 93.786 * g - 18.214 * b);
-            }
+            const UInt8* p = pixel(x, y);
+            planes[0][size_t(y) * frameWidth + x] = UInt8(16.5 + (65.481 * p[0] + 128.553 * p[1] + 24.966 * p[2]) / 255.0);
+        }
+    for (int y = 0; y < image.height; y += 2)
+        for (int x = 0; x < image.width; x += 2)
+        {
+            double sum[3] = {0, 0, 0};
+            int count = 0;
+            for (int by = y; by < std::min(y + 2, image.height); ++by)
+                for (int bx = x; bx < std::min(x + 2, image.width); ++bx, ++count)
+                    for (int channel = 0; channel < 3; ++channel)
+                        sum[channel] += pixel(bx, by)[channel];
+            const double r = sum[0] / (255.0 * count), g = sum[1] / (255.0 * count), b = sum[2] / (255.0 * count);
+            const size_t at = size_t(y / 2) * (frameWidth / 2) + x / 2;
+            planes[1][at] = UInt8(128.5 - 37.797 * r - 74.203 * g + 112.0 * b);
+            planes[2][at] = UInt8(128.5 + 112.0 * r - 93.786 * g - 18.214 * b);
         }
 }
 

@@ -3,6 +3,7 @@
 #include "Platform/ProceduralKit/ProceduralPackage.h"
 #include "Runtime/Utilities/Digest.h"
 #include "Tools/assettool/DescriptionReading.h"
+#include "Tools/assettool/ProceduralBake.h"
 
 #include <cfloat>
 #include <cstdio>
@@ -425,12 +426,18 @@ bool DescribeProceduralMaterial(const DescriptionObject& object, const std::vect
     DescriptionObject material = object;
     material.assignments.clear();
     bool raw = false;
+    bool bake = false;
     SInt32 packageID = 0;
     for (const DescriptionAssignment& assignment : object.assignments)
     {
         if (assignment.path == "raw")
         {
             if (!reader.Bool(assignment.value, "raw", raw))
+                return false;
+        }
+        else if (assignment.path == "bake")
+        {
+            if (!reader.Bool(assignment.value, "bake", bake))
                 return false;
         }
         else if (assignment.path == "package")
@@ -442,6 +449,10 @@ bool DescribeProceduralMaterial(const DescriptionObject& object, const std::vect
             material.assignments.push_back(assignment);
     }
     const int line = object.line;
+    std::vector<BakedProceduralOutput> baked;
+    std::string bakeError;
+    if (bake && !BakeProceduralOutputs(packageBytes, raw, baked, bakeError))
+        return reader.Fail(line, "bake: " + bakeError);
     std::vector<DescriptionValue> inputs, textures;
     for (uint32_t i = 0; i < package.inputs.size(); ++i)
         inputs.push_back(DescribeInput(package.inputs[i], i, line));
@@ -457,6 +468,20 @@ bool DescribeProceduralMaterial(const DescriptionObject& object, const std::vect
                                {"m_SubstanceTextureUID", Unsigned64(UInt64(output.uid) << 32 | output.uid, line), line},
                                {"Type", Number(output.usage, line), line},
                                {"Format", Number(raw ? 1 : 0, line), line}};
+        if (bake)
+        {
+            std::vector<DescriptionValue> bytes;
+            for (UInt8 byte : baked[i].data)
+                bytes.push_back(Number(byte, line));
+            texture.assignments.push_back({"m_BakedData", Array(bytes, line), line});
+            texture.assignments.push_back({"m_BakedParameters",
+                                           Record({{"width", Number(baked[i].width, line)},
+                                                   {"height", Number(baked[i].height, line)},
+                                                   {"mipLevels", Number(baked[i].mipLevels, line)},
+                                                   {"textureFormat", Number(baked[i].textureFormat, line)}},
+                                                  line),
+                                           line});
+        }
         described.push_back(texture);
         textures.push_back(Reference(texture.pathID, line));
     }

@@ -5,7 +5,8 @@
 //   object ProceduralMaterial 41 { m_Name = "Tinted" m_Shader = @5 package = @40 raw = true }
 //     fills "m_SubstancePackage", "m_Inputs" (from the package's inputs), "m_Hash" and "m_Textures": one
 //     ProceduralTexture per output of the package, at path IDs 42, 43, ... in output order; `raw = true`
-//     gives them the RAW format (compressed otherwise). Other assignments are the material's fields.
+//     gives them the RAW format (compressed otherwise); `bake = true` stores each output, computed here,
+//     as its texture's baked data. Other assignments are the material's fields.
 
 #include "Tools/assettool/Description.h"
 

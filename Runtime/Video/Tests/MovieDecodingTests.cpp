@@ -1,8 +1,12 @@
 // Decoding on the movie clock into a video texture: pictures on time, late ones dropped, a stall
 // advancing the movie by 0.1 s only, and the end of a looping and of a non-looping movie.
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/ImageEncoding.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/VideoTexture.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Serialize/Persistent/Tests/PersistentTestSupport.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 #include "Runtime/Video/MoviePlayback.h"
 #include "Runtime/Video/Tests/TheoraTestMovie.h"
@@ -11,8 +15,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <ogg/ogg.h>
+#include <iterator>
+#include <string>
 #include <theora/theoradec.h>
 #include <vector>
 
@@ -99,6 +106,44 @@ std::vector<std::vector<UInt8>> DecodeWithLibtheora(const std::vector<UInt8>& mo
     ogg_stream_clear(&stream);
     ogg_sync_clear(&sync);
     return pictures;
+}
+
+// The pictures given to the asset tool's movie command: 64 x 48 RGBA, bottom row first, a colour
+// gradient that shifts each picture under a red square moving 8 pixels a picture. (A saturated edge
+// inside a 2 x 2 chroma block costs any 4:2:0 movie a few dB there, whatever the encoder does.)
+std::vector<UInt8> ToolTestPicture(int picture)
+{
+    std::vector<UInt8> rgba;
+    for (int row = 47; row >= 0; --row)
+        for (int x = 0; x < 64; ++x)
+        {
+            const bool square = x >= 4 + 8 * picture && x < 18 + 8 * picture && row >= 16 && row < 30;
+            if (square)
+                rgba.insert(rgba.end(), {230, 40, 40, 255});
+            else
+                rgba.insert(rgba.end(), {UInt8(2 * x + 15 * picture), UInt8(40 + 4 * row),
+                                         UInt8(200 - 2 * x - 10 * picture), 255});
+        }
+    return rgba;
+}
+
+// A second of 16-bit mono silence at 8 kHz: the movie command takes a sound with its pictures.
+void WriteSilentWav(const std::string& path)
+{
+    const UInt32 dataBytes = 8000 * 2;
+    std::string wav = "RIFF";
+    const auto put = [&wav](UInt32 value, int bytes)
+    {
+        for (int i = 0; i < bytes; ++i)
+            wav.push_back(char((value >> (8 * i)) & 0xff));
+    };
+    put(36 + dataBytes, 4);
+    wav += "WAVEfmt ";
+    put(16, 4), put(1, 2), put(1, 2), put(8000, 4), put(16000, 4), put(2, 2), put(16, 2);
+    wav += "data";
+    put(dataBytes, 4);
+    wav.append(dataBytes, '\0');
+    std::ofstream(path, std::ios::binary) << wav;
 }
 
 class MovieDecodingTest : public ::testing::Test
@@ -223,3 +268,51 @@ TEST_F(MovieDecodingTest, AStallAdvancesTheMovieByATenthOfASecond)
     m_Time->Update();
     EXPECT_NEAR(before + 0.2, m_Playback.GetMovieTime(false), 1e-9);
 }
+
+#ifdef VIDEO_TEST_ASSET_TOOL
+// The asset tool's movie of six pictures, played here, shows each within 30 dB PSNR of its source PNG.
+TEST_F(MovieDecodingTest, TheToolsMovieShowsItsPicturesWithin30dBPsnr)
+{
+    const int pictures = 6;
+    ScratchFolder folder;
+    std::string command = std::string("'") + VIDEO_TEST_ASSET_TOOL + "' movie '" + folder.File("movie.ogg") + "' 8 '" +
+                          folder.File("silence.wav") + "'";
+    std::vector<std::vector<UInt8>> sources;
+    for (int picture = 0; picture < pictures; ++picture)
+    {
+        sources.push_back(ToolTestPicture(picture));
+        const std::string path = folder.File("picture" + std::to_string(picture) + ".png");
+        ImageReference image(64, 48, 64 * 4, kTexFormatRGBA32, sources.back().data());
+        ASSERT_TRUE(SaveImageToPNGFile(image, path.c_str()));
+        command += " '" + path + "'";
+    }
+    WriteSilentWav(folder.File("silence.wav"));
+    ASSERT_EQ(0, std::system(command.c_str()));
+    std::ifstream file(folder.File("movie.ogg"), std::ios::binary);
+    const std::vector<UInt8> movie((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+
+    m_Playback.Cleanup();
+    ASSERT_TRUE(m_Playback.LoadMovieData(movie.data(), movie.size()));
+    m_Playback.Play();
+    size_t shown = 0;
+    for (int step = 0; step < 4 * pictures && m_Playback.IsPlaying(); ++step)
+    {
+        if (!Step())
+            continue;
+        ASSERT_LT(shown, sources.size());
+        double squares = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                for (int channel = 0; channel < 3; ++channel)
+                {
+                    const UInt8* pixel = m_Texture->GetFrameBuffer() + (size_t(y) * m_Texture->GetBufferWidth() + x) * 4;
+                    const double error = pixel[1 + channel] - sources[shown][(y * 64 + x) * 4 + channel];
+                    squares += error * error;
+                }
+        const double psnr = 10 * std::log10(255.0 * 255.0 / std::max(squares / (64 * 48 * 3), 1e-9));
+        EXPECT_GE(psnr, 30.0) << "picture " << shown;
+        ++shown;
+    }
+    EXPECT_EQ(size_t(pictures), shown);
+}
+#endif

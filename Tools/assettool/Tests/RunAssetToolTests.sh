@@ -633,6 +633,34 @@ expect((ramp["m_Name"], ramp["Type"], ramp["m_SubstanceMaterial"]["m_PathID"]), 
 CHECK
     add_to_corpus "$WORK/procedural-$order.assets" "procedural-$order.assets"
 done
+# `bake = true`: each texture carries its output, computed by the tool, as its baked data (8 x 4 with its
+# chain: ARGB32 bytes for RAW, DXT5 blocks otherwise).
+printf 'input 1 $outputsize int2 3 2\nnode flat constant 0.2 0.4 0.6 1\noutput 10 Flat flat\n' > "$WORK/flat.graph"
+for raw in true false; do
+    printf 'object SubstanceArchive 40 { graph = "flat.graph" }\nobject ProceduralMaterial 50 { package = @40 raw = %s bake = true m_LoadingBehavior = 3 }\n' \
+        $raw > "$WORK/baked-$raw.txt"
+    if ! "$TOOL" build "$WORK/baked-$raw.txt" "$WORK/baked-$raw.assets" 2> "$WORK/baked.err" ||
+        ! "$TOOL" dump --json "$WORK/baked-$raw.assets" > "$WORK/baked.json" 2>> "$WORK/baked.err"; then
+        fail "baked procedural outputs (raw = $raw): $(cat "$WORK/baked.err")"
+        continue
+    fi
+    "$PYTHON" - "$WORK/baked.json" $raw <<'CHECK' || fail "baked procedural outputs (raw = $raw): dump checks"
+import json, sys
+texture = {o["pathID"]: o["fields"] for o in json.load(open(sys.argv[1]))["objects"]}[51]
+parameters = texture["m_BakedParameters"]
+data = texture["m_BakedData"]
+if sys.argv[2] == "true":
+    expected = ({"width": 8, "height": 4, "mipLevels": 4, "textureFormat": 5}, 172)
+    if data[:4] != [255, 51, 102, 153] or data[-4:] != [255, 51, 102, 153]:
+        sys.exit("the first and last pixels are %r and %r, not ARGB (255, 51, 102, 153)" % (data[:4], data[-4:]))
+else:
+    expected = ({"width": 8, "height": 4, "mipLevels": 4, "textureFormat": 12}, 80)
+    if data[:2] != [255, 255]:
+        sys.exit("the first DXT5 block's alpha is %r, not opaque" % data[:2])
+if (parameters, len(data)) != expected:
+    sys.exit("baked %r, %d bytes; expected %r, %d bytes" % (parameters, len(data), expected[0], expected[1]))
+CHECK
+done
 printf 'input 1 size int2 6\n' > "$WORK/short.graph"
 description_error "short.graph:1: input 'size' needs 2 values" 'object SubstanceArchive 1 { graph = "short.graph" }'
 printf 'node a constant 0 0 0 1\nnode b multiply a c\noutput 1 out b\n' > "$WORK/unknown.graph"

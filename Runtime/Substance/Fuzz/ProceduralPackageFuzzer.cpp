@@ -1,22 +1,34 @@
-// libFuzzer target for the procedural kit: arbitrary bytes pushed as a package (alone, or twice so
-// every identifier clashes) must fail cleanly or link; linked data then loads in the engine, and when
-// its outputs are at most 16 x 16 (the seeds fix "$outputsize" to 16 x 16), every output is generated.
+// libFuzzer target of procedural materials, in three modes chosen by the first byte's bits 1 and 2:
+// - 0: arbitrary bytes pushed to the kit's linker as a package (alone, or with bit 0 twice so every
+//   identifier clashes, with a shuffled output) must fail cleanly or link; linked data then loads, and
+//   when its outputs are at most 16 x 16 (the seeds fix "$outputsize" to 16 x 16), every output is
+//   generated.
+// - 1: the bytes as a preset text read into a material with an input of every kind (values normalised,
+//   lines that do not match ignored), then its preset written again.
+// - 2: the bytes as an output cache file: its head accepted only when its sizes fit the file.
 //
-// Input: one mode byte (bit 0: push twice and add a shuffled output), then the package's bytes.
-//
-// With ENGINE_FUZZ_WRITE_SEEDS=<folder> the target first writes seeds there: a package with every
-// node kind.
+// With ENGINE_FUZZ_WRITE_SEEDS=<folder> the target first writes seeds there: a package with every node
+// kind, a preset and a cache file.
 
 #include "Platform/ProceduralKit/ProceduralPackage.h"
 #include "Platform/ProceduralKit/SubstanceEngineKit.h"
 #include "Platform/ProceduralKit/SubstanceLinkerKit.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Substance/ProceduralMaterial.h"
+#include "Runtime/Substance/ProceduralOutputCache.h"
 #include "Runtime/Testing/FuzzerStartup.h"
+#include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
 {
+// The mode in bits 1 and 2 of the first byte.
+constexpr uint8_t kPackageMode = 0 << 1;
+constexpr uint8_t kPresetMode = 1 << 1;
+constexpr uint8_t kCacheMode = 2 << 1;
 constexpr uint32_t kLargestFuzzedSide = 16;
 // Outputs generated per input: enough to reach every path, few enough to keep each run short.
 constexpr uint32_t kMostFuzzedOutputs = 8;
@@ -59,8 +71,63 @@ void WriteSeeds(const std::string& folder)
                      SeedNode(kNodeInsert, 7, 8, kProceduralNone, 2, 0)};
     package.outputs = {{100, "colour", 9, 1, 6}, {101, "gradient", 2, 0, kProceduralNone}};
     const std::vector<uint8_t> bytes = WriteProceduralPackage(package);
-    WriteFuzzerSeed(folder, "package-alone", 0, bytes.data(), bytes.size());
-    WriteFuzzerSeed(folder, "package-twice", 1, bytes.data(), bytes.size());
+    WriteFuzzerSeed(folder, "package-alone", kPackageMode, bytes.data(), bytes.size());
+    WriteFuzzerSeed(folder, "package-twice", kPackageMode | 1, bytes.data(), bytes.size());
+    const std::string preset = "<sbspresets formatversion=\"1.0\" count=\"1\">\n"
+                               " <sbspreset pkgurl=\"\" description=\"\" label=\"\">\n"
+                               " <presetinput identifier=\"count\" uid=\"0\" type=\"4\" value=\"12\"/>\n"
+                               " <presetinput identifier=\"offset\" uid=\"1\" type=\"1\" value=\"0.5,1\"/>\n"
+                               " <presetinput identifier=\"tint\" uid=\"2\" type=\"3\" value=\"1,0,0,1\"/>\n"
+                               " </sbspreset>\n</sbspresets>\n";
+    WriteFuzzerSeed(folder, "preset", kPresetMode, preset.data(), preset.size());
+    // An 8 x 4 RGBA8 output with its 4 levels (172 bytes).
+    std::vector<uint8_t> cache = {0, 0, 0, 0, 8, 0, 4, 0, 0, 0, 4, 0, 172, 0, 0, 0};
+    cache.resize(16 + 172, 0x80);
+    WriteFuzzerSeed(folder, "cache-file", kCacheMode, cache.data(), cache.size());
+}
+
+// The material the preset mode reads into: an input of every kind a preset line can set. It is broken,
+// so the rebuild a preset asks for computes nothing.
+ProceduralMaterial* gPresetMaterial = nullptr;
+
+std::vector<SubstanceInput> PresetInputs()
+{
+    const char* names[] = {"count", "offset", "tint", "choice", "enabled", "photo", "$outputsize"};
+    const int types[] = {kSubstanceInteger, kSubstanceFloat2, kSubstanceFloat4, kSubstanceInteger,
+                         kSubstanceInteger, kSubstanceImage, kSubstanceInteger2};
+    std::vector<SubstanceInput> inputs(7);
+    for (size_t i = 0; i < inputs.size(); ++i)
+    {
+        inputs[i].name = names[i];
+        inputs[i].internalType = types[i];
+        inputs[i].internalIndex = UInt32(i);
+    }
+    inputs[0].flags |= kSubstanceInputClamp;
+    inputs[0].maximum = 10;
+    inputs[0].minimum = 0;
+    inputs[3].type = kSubstancePropertyEnum;
+    inputs[3].enumValues = {{3, "three"}, {5, "five"}};
+    return inputs;
+}
+
+void ReadPreset(const uint8_t* data, size_t size)
+{
+    gPresetMaterial->GetInputs() = PresetInputs();
+    gPresetMaterial->SetPreset(std::string(reinterpret_cast<const char*>(data), size));
+    (void)gPresetMaterial->GetPreset();
+}
+
+void ReadCacheHead(const uint8_t* data, size_t size)
+{
+    if (size < kOutputCacheHeadSize)
+        return;
+    for (int format : {kTexFormatARGB32, kTexFormatDXT5})
+    {
+        SubstanceTexture record;
+        UInt32 dataSize = 0;
+        if (ParseOutputCacheHead(data, format, size, record, dataSize) && dataSize != size - kOutputCacheHeadSize)
+            __builtin_trap(); // an accepted head must describe exactly the file's data
+    }
 }
 
 void GenerateAll(SubstanceContext* context, const void* linked, size_t size)
@@ -85,6 +152,10 @@ void GenerateAll(SubstanceContext* context, const void* linked, size_t size)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     StartFuzzerProcess(WriteSeeds);
+    InitializeObjectModelForTests();
+    gPresetMaterial = Object::Produce<ProceduralMaterial>();
+    gPresetMaterial->Reset();
+    gPresetMaterial->AddFlag(ProceduralMaterial::kFlagBroken);
     return 0;
 }
 
@@ -92,6 +163,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
+    const uint8_t mode = data[0] & 6;
+    if (mode == kPresetMode)
+    {
+        ReadPreset(data + 1, size - 1);
+        return 0;
+    }
+    if (mode == kCacheMode)
+    {
+        ReadCacheHead(data + 1, size - 1);
+        return 0;
+    }
     const bool twice = data[0] & 1;
     SubstanceLinkerContext* linkerContext = nullptr;
     SubstanceLinkerHandle* linker = nullptr;
