@@ -433,10 +433,10 @@ for cube in "Net Reliable Cube (ReliableDeltaCompressed)" "Net Unreliable Cube (
     grep -F "Network sample: $cube on its mark" "$net_client_log" | grep -qE "after ([2-9]|[1-9][0-9]+) moves" ||
         fail "multiplayer: $cube not seen moving to its mark: $(grep -F "Network sample" "$net_client_log")"
 done
-# The spawn has the view ID the server gave it, on both sides, and goes on both.
+# The spawn (the whole prefab hierarchy) has the view ID the server gave it, on both sides, and goes on both.
 spawn="Network Spawn(Clone) with view AllocatedID: 1"
 for side in "$net_server_log" "$net_client_log"; do
-    in_order "$side" "Network sample: instantiated $spawn at (0.000, 1.000, 0.000)" "Network sample: destroyed $spawn"
+    in_order "$side" "Network sample: instantiated $spawn at (0.000, 1.000, 0.000), its child Network Spawn Child" "Network sample: destroyed $spawn"
 done
 in_order "$net_server_log" "Network sample: player 1 connected" "Network sample: RPC FromClient \"the spawn came\" from 1" \
     "Network sample: OnPlayerDisconnected 1"

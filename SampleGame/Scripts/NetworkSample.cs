@@ -227,7 +227,7 @@ public class NetworkSampleSpawn : MonoBehaviour
         current = this;
         m_ViewID = NetworkSample.View(this).viewID;
         NetworkSample.Log("instantiated " + name + " with view " + m_ViewID + " at " +
-                          NetworkSample.Text(transform.position));
+                          NetworkSample.Text(transform.position) + ", its child " + transform.GetChild(0).name);
     }
 
     void OnDestroy()
