@@ -1,7 +1,8 @@
 #!/bin/sh
 # End-to-end tests of the player executable on data folders written by the asset tool: the data-folder
 # rules, the start-up failures (also on standard error), the log file rules, the batch-mode window's
-# video drivers, the single-instance hand-over, and quitting on SIGINT / SIGTERM.
+# video drivers, the single-instance hand-over, quitting on SIGINT / SIGTERM, and the sample game's multiplayer
+# section (a server and a client through the master server; SAMPLE_GAME_FOLDER holds `masterserver` too).
 #
 # usage: RunPlayerTests.sh PLAYER ASSETTOOL WORKDIR SAMPLE_GAME_FOLDER [PYTHON]
 # (SAMPLE_GAME_FOLDER holds the built SampleGame and SampleGame_Data; its managed runtime is reused.)
@@ -393,6 +394,56 @@ unset ZELTA_GIVE_CHANCE_TO_ATTACH_DEBUGGER
 [ "$STATUS" -eq 0 ] || fail "debugger pause: exit code $STATUS: $(cat "$WORK/out.txt")"
 grep -qF "You can attach a debugger now if you want" "$WORK/out.txt" || fail "debugger pause: no notice"
 in_order "$log" "Initialize engine version: 4.1.3f3" "Forcing GfxDevice: 4" "NullGfxDevice:" "Renderer: Null Device"
+
+# ---- the sample game's multiplayer section: a server and a client through our master server -----------
+# Each process is ended once its log shows what is checked; the client leaves by itself once it saw it all.
+"$SAMPLE/masterserver" > "$WORK/masterserver.txt" 2>&1 &
+master=$!
+wait_for_text "$WORK/masterserver.txt" "masterserver port " $master 30
+master_port=$(sed -n 's/^masterserver port //p' "$WORK/masterserver.txt")
+net_server_log="$WORK/net-server.log"
+net_client_log="$WORK/net-client.log"
+"$WORK/sample/SampleGame" -batchmode -logfile "$net_server_log" -network-role server -master-port "$master_port" \
+    > "$WORK/net-server-out.txt" 2>&1 &
+net_server=$!
+wait_for_text "$net_server_log" "Network sample: master server: RegistrationSucceeded" $net_server 120
+"$WORK/sample/SampleGame" -batchmode -logfile "$net_client_log" -network-role client -master-port "$master_port" \
+    > "$WORK/net-client-out.txt" 2>&1 &
+net_client=$!
+wait_for_text "$net_client_log" "Network sample: disconnected from the server" $net_client 120
+wait_for_text "$net_server_log" "Network sample: OnPlayerDisconnected" $net_server 30
+for process in $net_client $net_server; do
+    kill -s INT $process 2>/dev/null
+    end_within $ENDING_TENTHS $process || fail "multiplayer: a sample game did not end after SIGINT"
+    wait $process
+    status=$?
+    [ $status -eq 0 ] || fail "multiplayer: a sample game's exit code $status, not 0"
+done
+kill -s TERM $master
+wait $master
+status=$?
+[ $status -eq 0 ] || fail "multiplayer: masterserver's exit code $status, not 0"
+server_port=$(sed -n 's/^Network sample: server listening on port //p' "$net_server_log")
+[ -n "$server_port" ] || fail "multiplayer: the server did not start: $(grep -F "Network sample" "$net_server_log")"
+in_order "$net_client_log" "Network sample: host Zelta Sample at 127.0.0.1:$server_port" \
+    "Network sample: connected to the server as 1" "Network sample: RPC FromServer \"welcome\" from 0" \
+    "Network sample: disconnecting" "Network sample: disconnected from the server"
+# The synchronised cubes stand where the server left them (within 0.01), after moving there.
+for cube in "Net Reliable Cube (ReliableDeltaCompressed)" "Net Unreliable Cube (Unreliable)"; do
+    grep -F "Network sample: $cube on its mark" "$net_client_log" | grep -qE "after ([2-9]|[1-9][0-9]+) moves" ||
+        fail "multiplayer: $cube not seen moving to its mark: $(grep -F "Network sample" "$net_client_log")"
+done
+# The spawn (the whole prefab hierarchy) has the view ID the server gave it, on both sides, and goes on both.
+spawn="Network Spawn(Clone) with view AllocatedID: 1"
+for side in "$net_server_log" "$net_client_log"; do
+    in_order "$side" "Network sample: instantiated $spawn at (0.000, 1.000, 0.000), its child Network Spawn Child" "Network sample: destroyed $spawn"
+done
+in_order "$net_server_log" "Network sample: player 1 connected" "Network sample: RPC FromClient \"the spawn came\" from 1" \
+    "Network sample: OnPlayerDisconnected 1"
+cat "$WORK/net-server-out.txt" "$WORK/net-client-out.txt" "$net_server_log" "$net_client_log" |
+    grep -qi "error\|Sanitizer\|runtime error:\|Crash\|malformed" && fail "multiplayer: errors logged: $(cat \
+    "$WORK/net-server-out.txt" "$WORK/net-client-out.txt" "$net_server_log" "$net_client_log" |
+    grep -i "error\|Sanitizer\|runtime error:\|Crash\|malformed" | head -5)"
 
 # ---- a level holding one object of each physics class loads and simulates without errors ---------------
 make_game "$WORK/physics" Game

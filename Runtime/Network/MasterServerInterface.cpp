@@ -39,10 +39,11 @@ DatabaseCellUpdate Column(const char* name, UInt8 type)
     return cell;
 }
 
-// The text of a string cell, empty when it has none.
+// The text of a string cell, null when the cell holds none. A blank text is a text: a host registered
+// without a comment sends one.
 const std::string* CellText(const DatabaseCell& cell)
 {
-    return cell.empty || cell.text.empty() ? nullptr : &cell.text;
+    return cell.empty ? nullptr : &cell.text;
 }
 } // namespace
 

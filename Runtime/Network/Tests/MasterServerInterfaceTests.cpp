@@ -226,13 +226,19 @@ TEST_F(MasterServerInterfaceTest, MalformedRepliesAreRefusedRowByRow)
     std::vector<DatabaseCell> short12 = GoodHostCells();
     short12.pop_back();
     std::vector<DatabaseCell> noComment = GoodHostCells();
-    noComment[8].text.clear();
+    noComment[8].empty = true;
     for (const std::vector<DatabaseCell>& cells : {short12, noComment})
     {
         HandleFromMasterServer(HostListReply(cells));
         EXPECT_TRUE(m_Interface->GetHostList().empty());
     }
     EXPECT_TRUE(log.Contains("Received malformed data in the host list from the master server"));
+    // A blank comment (a host registered without one) is a comment all the same.
+    std::vector<DatabaseCell> blankComment = GoodHostCells();
+    blankComment[8].text.clear();
+    HandleFromMasterServer(HostListReply(blankComment));
+    ASSERT_EQ(m_Interface->GetHostList().size(), 1u);
+    EXPECT_EQ(m_Interface->GetHostList()[0].comment, "");
 
     // Cut replies: no host and no crash, whatever the length.
     const BitStream good = HostListReply(GoodHostCells());
