@@ -683,14 +683,14 @@ if level_zero_shown:
 if walker_blue(shots[9], 2.0, 5) < 0.5 or walker_blue(shots[9], 4.5, 5) > 0.1:
     problems.append("the navigation walker did not reach its target by 9 s (blue %.2f there, %.2f at its start)" %
                     (walker_blue(shots[9], 2.0, 5), walker_blue(shots[9], 4.5, 5)))
-# The bundle section's crate, a unit cube at (-6, 3, 8) whose material came from the data folder's bundle
-# through the download cache: by 9 s the middle half of its front face (z = 7.5) is that material's green
+# The bundle section's prefab, a unit cube at (-6, 3, 8) instantiated from the data folder's bundle
+# through the download cache: by 9 s the middle half of its front face (z = 7.5) is its material's green
 # (0.2, 0.8, 0.3) as the sun and the ambient light show it.
 x0, y0, x1, y1 = box((-6.25, 2.75, 7.5), (-5.75, 3.25, 7.5))
 off_colour = [pixel(shots[9], x, y) for y in range(y0, y1) for x in range(x0, x1)
               if max(abs(a - b) for a, b in zip(pixel(shots[9], x, y), (59, 220, 84))) > 12]
 if x1 <= x0 or y1 <= y0 or off_colour:
-    problems.append("the bundle's crate does not fill its box (%d, %d)-(%d, %d) in green: %s" %
+    problems.append("the bundle's prefab does not fill its box (%d, %d)-(%d, %d) in green: %s" %
                     (x0, y0, x1, y1, off_colour[:3]))
 sys.exit("; ".join(problems) if problems else 0)
 CHECK

@@ -1,48 +1,81 @@
 #!/bin/sh
-# End to end: the sample game's bundle section in batch mode. The first run downloads the data folder's
-# asset bundle (written by the asset tool) into the game's own download cache and loads it from there;
-# a second run, with the bundle file gone, is served from the cache without a download. Both log the
-# material they show.
+# End to end: the sample game's bundle section, windowed on Xvfb. The first run downloads the data
+# folder's asset bundle (written by the asset tool) from a web server on 127.0.0.1 into the game's own
+# download cache, loads it from there and instantiates its prefab; a second run, with the server stopped,
+# is served from the cache without a download. Both log the prefab they instantiated, and an F12
+# screenshot of each shows it in its green (SampleGameBundle.py).
 #
-# usage: RunSampleGameBundleTest.sh SAMPLE_GAME_FOLDER WORKDIR
+# usage: RunSampleGameBundleTest.sh SAMPLE_GAME_FOLDER WORKDIR WEB_FIXTURE_SERVER [PYTHON]
 set -u
 SAMPLE=$1
 WORK=$2
+WEB_SERVER=$3
+PYTHON=${4:-python3}
 HERE=$(dirname "$0")
 . "$HERE/PlayerTestFunctions.sh"
 
+command -v Xvfb > /dev/null && command -v xdotool > /dev/null || { echo "SKIP: Xvfb and xdotool are needed"; exit 0; }
 lay_out_sample_game "$SAMPLE" "$WORK"
+rm -f "$WORK/game/SampleGame_Data/shot.png" # one a run in the build's folder left
 failures=0
 fail() {
     echo "FAIL: $*"
     failures=$((failures + 1))
 }
 
-bundle="$WORK/game/SampleGame_Data/Bundles/Crate.zelta3d"
-url="file://$bundle"
-# run_until_bundle LOG: the game in batch mode until it has logged its bundle line (at most 120 s).
+# The bundle is served from a folder of its own; the data folder keeps no copy the game could fall back on.
+mkdir -p "$WORK/served"
+mv "$WORK/game/SampleGame_Data/Bundles/Crate.zelta3d" "$WORK/served/"
+"$PYTHON" "$WEB_SERVER" "$WORK/served" > "$WORK/port.txt" 2> "$WORK/server.txt" &
+web=$!
+waited=0
+while [ ! -s "$WORK/port.txt" ] && kill -0 $web 2>/dev/null && [ $waited -lt 300 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+done
+[ -s "$WORK/port.txt" ] || { echo "FAIL: the web server did not start: $(cat "$WORK/server.txt")"; exit 1; }
+url="http://127.0.0.1:$(head -1 "$WORK/port.txt")/file/Crate.zelta3d"
+export SAMPLE_GAME_BUNDLE_URL="$url"
+
+start_own_xvfb "$WORK"
+# run_until_bundle NAME: the game in a 640 x 480 window until it has logged its bundle line (at most
+# 120 s), then an F12 screenshot as WORK/NAME.png; its log is WORK/NAME.log.
 run_until_bundle() {
-    "$WORK/game/SampleGame" -batchmode -logfile "$1" > "$WORK/out.txt" 2>&1 &
+    log="$WORK/$1.log"
+    "$WORK/game/SampleGame" -screen-width 640 -screen-height 480 -logfile "$log" > "$WORK/out.txt" 2>&1 &
     game=$!
-    wait_for_text "$1" "Bundle: " $game 120
+    window=$(timeout 30 xdotool search --sync --onlyvisible --pid $game | head -1)
+    if [ -z "$window" ]; then
+        fail "$1 run: no game window: $(cat "$WORK/out.txt")"
+    else
+        wait_for_text "$log" "Bundle: " $game 120
+        take_shot "$1.png"
+        [ -s "$WORK/$1.png" ] || fail "$1 run: no screenshot"
+    fi
     kill -s INT $game 2>/dev/null
-    end_within 1200 $game || fail "the game did not end after SIGINT"
+    end_within 1200 $game || fail "$1 run: the game did not end after SIGINT"
     wait $game
 }
 
-run_until_bundle "$WORK/first.log"
-grep -qF "Bundle: Bundle Crate from $url" "$WORK/first.log" || fail "first run: no bundle: $(grep -F Bundle "$WORK/first.log")"
+run_until_bundle first
+grep -qF "Bundle: instantiated Bundle Crate(Clone) from $url" "$WORK/first.log" ||
+    fail "first run: no prefab: $(grep -F Bundle "$WORK/first.log")"
 grep -qF "starting www download: $url" "$WORK/first.log" || fail "first run: no download"
 grep -qF "$url cached to $WORK/cache/Zelta/WebPlayer/Cache/Zelta Samples_Sample Game/" "$WORK/first.log" ||
     fail "first run: not cached in the game's cache"
 grep -qF "loading from cache: $url" "$WORK/first.log" || fail "first run: not loaded from the cache"
 
-rm -f "$bundle"
-run_until_bundle "$WORK/second.log"
-grep -qF "Bundle: Bundle Crate from $url" "$WORK/second.log" ||
-    fail "second run: no bundle: $(grep -F Bundle "$WORK/second.log")"
+kill $web
+wait $web 2>/dev/null
+run_until_bundle second
+grep -qF "Bundle: instantiated Bundle Crate(Clone) from $url" "$WORK/second.log" ||
+    fail "second run: no prefab: $(grep -F Bundle "$WORK/second.log")"
 grep -qE "starting www download|cached to|loading from cache" "$WORK/second.log" &&
     fail "second run: not served from the cache alone"
+
+kill $server 2>/dev/null
+wait $server 2>/dev/null
+"$PYTHON" "$HERE/SampleGameBundle.py" "$WORK/first.png" "$WORK/second.png" || fail "the prefab is not seen in green"
 
 [ $failures -eq 0 ] || exit 1
 echo "sample game bundle: all checks passed"

@@ -1,19 +1,31 @@
+using System;
 using System.Collections;
 using ZeltaEngine;
 
 // The bundle section: once the download cache is ready, asks for the crate bundle by URL and version
-// (by default the data folder's own bundle, which the asset tool builds), and shows its material on a
-// cube at the end of the primitive row.
+// and instantiates its prefab, a green cube at the end of the primitive row. The URL is the field's, else
+// SAMPLE_GAME_BUNDLE_URL's (how a test serves it over http), else the data folder's own bundle, which
+// the asset tool builds.
 public class BundleCrate : MonoBehaviour
 {
     public string url = "";
     public int version = 1;
 
+    string Address()
+    {
+        if (url.Length > 0)
+            return url;
+        string fromEnvironment = Environment.GetEnvironmentVariable("SAMPLE_GAME_BUNDLE_URL");
+        if (!String.IsNullOrEmpty(fromEnvironment))
+            return fromEnvironment;
+        return "file://" + Application.dataPath + "/Bundles/Crate.zelta3d";
+    }
+
     IEnumerator Start()
     {
         while (!Caching.ready)
             yield return null;
-        string address = url.Length > 0 ? url : "file://" + Application.dataPath + "/Bundles/Crate.zelta3d";
+        string address = Address();
         WWW www = WWW.LoadFromCacheOrDownload(address, version);
         while (!www.isDone)
             yield return null;
@@ -24,12 +36,11 @@ public class BundleCrate : MonoBehaviour
             yield break;
         }
         AssetBundle bundle = www.assetBundle;
-        Material material = bundle.Load("Bundle Crate", typeof(Material)) as Material;
-        GameObject crate = GameObject.CreatePrimitive(PrimitiveType.Cube);
-        crate.name = "Bundle Crate";
-        crate.transform.position = new Vector3(-6.0f, 3.0f, 8.0f);
-        ((Renderer)crate.renderer).sharedMaterial = material;
-        Debug.Log("Bundle: " + (material == null ? "no material" : material.name) + " from " + address);
+        GameObject prefab = bundle.Load("Bundle Crate", typeof(GameObject)) as GameObject;
+        if (prefab == null)
+            Debug.Log("Bundle: no prefab in " + address);
+        else
+            Debug.Log("Bundle: instantiated " + Instantiate(prefab).name + " from " + address);
         bundle.Unload(false);
         www.Dispose();
     }
