@@ -553,6 +553,10 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                       "get_alphamapWidth", "get_alphamapHeight", "get_baseMapResolution", "set_baseMapResolution",
                       "Internal_SetAlphamaps", "RecalculateBasemapIfDirty", "SetBasemapDirty", "GetAlphamapTexture",
                       "get_alphamapTextureCount", "get_splatPrototypes", "set_splatPrototypes"}),
+             Qualify("WindZone", {"get_mode", "set_mode", "get_radius", "set_radius", "get_windMain", "set_windMain",
+                                  "get_windTurbulence", "set_windTurbulence", "get_windPulseMagnitude",
+                                  "set_windPulseMagnitude", "get_windPulseFrequency", "set_windPulseFrequency"}),
+             Qualify("Tree", {"get_data", "set_data"}),
              Qualify("TerrainCollider", {"get_terrainData", "set_terrainData"})}),
         Concatenate(
             {Qualify("ParticleSystem",
@@ -895,7 +899,8 @@ TEST_F(BindingCensus, EveryTerrainNameIsBoundAndEveryBoundNameDeclared)
     std::set<std::string> registered;
     for (const std::string& member : Members(RecordRegistration(&Export_ZeltaEngineTerrain)))
         registered.insert(member);
-    MonoArray* classNames = StringVectorToScriptingArray({"TerrainRenderer", "TerrainData", "TerrainCollider"});
+    MonoArray* classNames = StringVectorToScriptingArray(
+        {"TerrainRenderer", "TerrainData", "WindZone", "Tree", "TerrainCollider"});
     std::set<std::string> declared;
     for (const std::string& name : CallStrings("CensusFixture", "InternalCallNames", {classNames}))
     {

@@ -5,6 +5,8 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
 #include "Runtime/Terrain/TerrainCollider.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/Tree.h"
+#include "Runtime/Terrain/WindZone.h"
 
 namespace
 {
@@ -45,5 +47,16 @@ TEST_F(TerrainBindings, ATerrainColliderTakesAndDropsItsData)
     EXPECT_EQ(collider->GetTerrainData(), nullptr);
     DestroyObjectHighLevel(&ground);
     DestroyObjectHighLevel(data);
+}
+
+TEST_F(TerrainBindings, WindZonePropertiesStoreWhatTheyAreGivenAndTreeDataStaysNull)
+{
+    GameObject& windy = NewGameObject("Windy Tree");
+    auto* zone = static_cast<WindZone*>(AddComponent(windy, ClassID(WindZone)));
+    auto* tree = static_cast<Tree*>(AddComponent(windy, ClassID(Tree)));
+    EXPECT_EQ(Call("TerrainFixture", "WindAndTree", {ObjectToScriptingObject(zone), ObjectToScriptingObject(tree)}),
+              "3 -1 2.5 0.25 4 0.5 True");
+    EXPECT_EQ(zone->GetRadius(), -1.0f);
+    DestroyObjectHighLevel(&windy);
 }
 } // namespace

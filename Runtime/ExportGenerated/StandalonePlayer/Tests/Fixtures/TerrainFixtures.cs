@@ -77,6 +77,20 @@ namespace TestGame
             collider.terrainData = null;
             return set + " " + (collider.terrainData == null);
         }
+
+        // Every wind zone property as stored, a negative radius too; a tree's data stays null.
+        public static string WindAndTree(WindZone zone, Tree tree)
+        {
+            zone.mode = 3;
+            zone.radius = -1f;
+            zone.windMain = 2.5f;
+            zone.windTurbulence = 0.25f;
+            zone.windPulseMagnitude = 4f;
+            zone.windPulseFrequency = 0.5f;
+            tree.data = zone;
+            return zone.mode + " " + zone.radius + " " + zone.windMain + " " + zone.windTurbulence + " " +
+                   zone.windPulseMagnitude + " " + zone.windPulseFrequency + " " + (tree.data == null);
+        }
     }
 }
 
