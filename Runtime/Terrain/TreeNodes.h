@@ -1,0 +1,60 @@
+#pragma once
+// The spatial tree over a terrain's trees: each internal node split in two by a vertical plane across
+// the wider side of its trees' feet, each leaf holding up to a limit of trees. A leaf far from the camera
+// is drawn as one batch of billboards whose back-to-front order depends on which of nine regions around
+// the leaf the camera stands in.
+
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Terrain/TreeDatabase.h"
+
+#include <memory>
+#include <vector>
+
+struct TreeNode
+{
+    TreeNode() = default;
+    TreeNode(const TreeNode&) = delete;
+    TreeNode& operator=(const TreeNode&) = delete;
+    ~TreeNode();
+
+    bool IsLeaf() const { return front == nullptr; }
+    // Whether the world point lies on the front side of the split plane.
+    bool IsInFront(const Vector3f& point) const { return Dot(splitNormal, point) + splitOffset > 0.0f; }
+
+    std::vector<TreeInstance> trees; // only leaves hold trees
+    AABB bounds = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f)); // of every tree below
+    Mesh* batchMesh = nullptr;   // owned, while the leaf is drawn as a batch
+    int lastSortDirection = -1;  // the order the batch mesh's indices hold; -1 for none
+    int currentSortDirection = 0;
+    int batchFlag = 0; // 0 no batch, 1 built and listed this frame, -1 listed last frame only
+    Vector3f splitNormal = Vector3f(1.0f, 0.0f, 0.0f);
+    float splitOffset = 0.0f;
+    std::unique_ptr<TreeNode> front;
+    std::unique_ptr<TreeNode> back;
+};
+
+// Where the trees of a terrain stand and how big their prototypes are.
+struct TreePlacement
+{
+    const std::vector<TreeDatabase::Prototype>& prototypes;
+    Vector3f terrainPosition;
+    Vector3f terrainSize;
+
+    Vector3f WorldPosition(const TreeInstance& tree) const;
+    // The prototype's bounds scaled by the tree's width (x, z) and height (y) at its world position; a tree
+    // of no known prototype is a point.
+    AABB TreeBox(const TreeInstance& tree) const;
+};
+
+std::unique_ptr<TreeNode> BuildTreeNodes(const std::vector<TreeInstance>& trees, const TreePlacement& placement,
+                                         int leafLimit);
+void SplitTreeNode(TreeNode& node, const TreePlacement& placement, int leafLimit);
+// Adds the tree to the leaf it falls in; false when that leaf already holds twice the limit.
+bool InjectTreeIntoNode(TreeNode& root, const TreeInstance& tree, const TreePlacement& placement, int leafLimit);
+
+// The region of the camera around the box, 0 to 8: xr + 3 * zr with xr 0, 1, 2 from -x to +x and zr 0,
+// 1, 2 from +z to -z; 4 is inside the box's XZ range.
+int GetBillboardSortDirection(const AABB& box, const Vector3f& camera);
+// The trees' order for drawing a batch from that region, farthest from the camera first; region 4
+// keeps the stored order.
+std::vector<int> BillboardBatchOrder(const std::vector<TreeInstance>& trees, int direction);
