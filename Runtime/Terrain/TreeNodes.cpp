@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,19 @@ AABB ComputeTreePositionBounds(const std::vector<TreeInstance>& trees, const Tre
     for (const TreeInstance& tree : trees)
         bounds.Encapsulate(placement.WorldPosition(tree));
     return bounds;
+}
+// The tree's colour lit by its lightmap colour, each component rounded to a byte.
+ColorRGBA32 BillboardTint(const TreeInstance& tree)
+{
+    const UInt8* colour = &tree.color.r;
+    const UInt8* light = &tree.lightmapColor.r;
+    UInt8 tint[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        const float lit = std::clamp(float(colour[i]) / 255.0f * (float(light[i]) / 255.0f), 0.0f, 1.0f);
+        tint[i] = UInt8(lit * 255.0f + 0.5f);
+    }
+    return ColorRGBA32(tint[0], tint[1], tint[2], tint[3]);
 }
 } // namespace
 
@@ -141,4 +155,92 @@ std::vector<int> BillboardBatchOrder(const std::vector<TreeInstance>& trees, int
         keys[i] = Dot(toward, trees[i].position);
     std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
     return order;
+}
+
+void BuildBillboardMesh(Mesh& mesh, const std::vector<TreeInstance>& trees, const TreePlacement& placement,
+                        const std::vector<Rectf>& imposterCells, bool withIndices)
+{
+    // 16-bit indices reach the first kMaxBillboardBatchTrees quads; a leaf of more trees on one spot
+    // (which no plane splits) draws those.
+    const size_t count = std::min(trees.size(), size_t(kMaxBillboardBatchTrees));
+    const UInt32 channels = (1 << kShaderChannelVertex) | (1 << kShaderChannelColor) |
+                            (1 << kShaderChannelTexCoord0) | (1 << kShaderChannelTexCoord1);
+    mesh.ResizeVertices(UInt32(4 * count), channels, mesh.GetStreamsLayout(), mesh.GetChannelsLayout());
+    const StrideIterator<Vector3f> positions = mesh.GetVertexBegin();
+    const StrideIterator<ColorRGBA32> colours = mesh.GetColorBegin();
+    const StrideIterator<Vector2f> cellUVs = mesh.GetUvBegin(0);
+    const StrideIterator<Vector2f> corners = mesh.GetUvBegin(1);
+    MinMaxAABB bounds;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const TreeInstance& tree = trees[i];
+        const bool known = tree.index >= 0 && tree.index < int(placement.prototypes.size());
+        const TreeDatabase::Prototype* prototype = known ? &placement.prototypes[size_t(tree.index)] : nullptr;
+        const float height = known ? prototype->treeHeight : 0.0f;
+        const float visibleHeight = known ? prototype->treeVisibleHeight : 0.0f;
+        const float width = known ? prototype->treeWidth : 0.0f;
+        const float w = tree.widthScale;
+        const float h = tree.heightScale;
+        const float halfWidth = width * w * 0.5f;
+        // The quad is square around the taller of width and height, so the imposter cell is not stretched.
+        const float side = std::max(width, height);
+        const float extra = (side - height) * 0.5f;
+        const float top = (visibleHeight + extra) * h;
+        const float bottom = (height - visibleHeight + extra) * h;
+        const float halfSize = side * w * 0.5f;
+        const Rectf cell = tree.index >= 0 && size_t(tree.index) < imposterCells.size()
+                               ? imposterCells[size_t(tree.index)]
+                               : Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+        const ColorRGBA32 lit = BillboardTint(tree);
+        ColorRGBA32 tint = lit;
+        if (mesh.AreColorsSwizzled())
+            SwapColorRedBlue(tint, lit);
+
+        const Vector3f foot = placement.WorldPosition(tree);
+        const size_t first = 4 * i;
+        const Vector2f cellUV[4] = {{cell.x, -halfSize},
+                                    {cell.x + cell.width, -halfSize},
+                                    {cell.x, halfSize},
+                                    {cell.x + cell.width, halfSize}};
+        const Vector2f corner[4] = {{-halfWidth, -bottom}, {halfWidth, -bottom}, {-halfWidth, top}, {halfWidth, top}};
+        for (size_t v = 0; v < 4; ++v)
+        {
+            positions[first + v] = foot;
+            colours[first + v] = tint;
+            cellUVs[first + v] = cellUV[v];
+            corners[first + v] = corner[v];
+        }
+        const AABB box(Vector3f(foot.x, foot.y + (visibleHeight - height * 0.5f) * h, foot.z),
+                       Vector3f(halfWidth, height * h * 0.5f, halfWidth));
+        if (i == 0)
+            bounds = MinMaxAABB(box.GetMin(), box.GetMax());
+        else
+        {
+            bounds.Encapsulate(box.GetMin());
+            bounds.Encapsulate(box.GetMax());
+        }
+    }
+    mesh.SetBounds(count == 0 ? AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f)) : AABB(bounds));
+    mesh.SetChannelsDirty(mesh.GetAvailableChannels(), false);
+    if (withIndices)
+    {
+        std::vector<int> order(count);
+        std::iota(order.begin(), order.end(), 0);
+        SetBillboardQuadOrder(mesh, order);
+    }
+}
+
+void SetBillboardQuadOrder(Mesh& mesh, const std::vector<int>& order)
+{
+    std::vector<UInt16> indices;
+    indices.reserve(6 * order.size());
+    for (int tree : order)
+    {
+        if (tree >= kMaxBillboardBatchTrees)
+            continue;
+        const UInt16 first = UInt16(4 * tree);
+        for (UInt16 corner : {0, 1, 2, 2, 1, 3})
+            indices.push_back(UInt16(first + corner));
+    }
+    mesh.SetIndices(indices.data(), UInt32(indices.size()), 0, kPrimitiveTriangles, kMeshIndicesUInt16);
 }

@@ -5,6 +5,7 @@
 // the leaf the camera stands in.
 
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Terrain/TreeDatabase.h"
 
 #include <memory>
@@ -58,3 +59,15 @@ int GetBillboardSortDirection(const AABB& box, const Vector3f& camera);
 // The trees' order for drawing a batch from that region, farthest from the camera first; region 4
 // keeps the stored order.
 std::vector<int> BillboardBatchOrder(const std::vector<TreeInstance>& trees, int direction);
+
+// The most trees one billboard batch draws: its quads' indices are 16-bit.
+constexpr int kMaxBillboardBatchTrees = 16384;
+
+// Fills the mesh with one billboard quad per tree: four vertices at the tree's foot, coloured by its tint,
+// the first UV in the prototype's cell of the imposter texture (none for a prototype without one) and
+// the second UV the corner offsets that the billboard shader turns toward the camera. With indices, the
+// quads in list order become sub-mesh 0.
+void BuildBillboardMesh(Mesh& mesh, const std::vector<TreeInstance>& trees, const TreePlacement& placement,
+                        const std::vector<Rectf>& imposterCells, bool withIndices);
+// Writes the quads of the trees in that order as sub-mesh 0.
+void SetBillboardQuadOrder(Mesh& mesh, const std::vector<int>& order);

@@ -1,6 +1,8 @@
 // The spatial tree over a terrain's trees: splitting across the wider side, the leaves that cannot be
 // split, injecting trees, and the nine regions and back-to-front orders of billboard batches.
 
+#include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
 #include "Runtime/Terrain/TreeNodes.h"
 
@@ -133,5 +135,52 @@ TEST(TreeNodes, BatchesSortFromTheCamerasRegionFarthestFirst)
     // Toward +z and -x (region 0): keys 0.1 - 0.5, 0.9 - 0.9, 0.5 - 0.1.
     EXPECT_EQ(BillboardBatchOrder(trees, 0), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(BillboardBatchOrder(trees, 8), (std::vector<int>{2, 1, 0}));
+}
+
+TEST_F(TerrainTest, BillboardQuadsStandAtTheFeetWithTheirCornersTintsAndCells)
+{
+    std::vector<TreeDatabase::Prototype> prototypes(1);
+    prototypes[0].treeHeight = 8.0f;
+    prototypes[0].treeVisibleHeight = 6.0f;
+    prototypes[0].treeWidth = 4.0f;
+    const TreePlacement placement{prototypes, Vector3f(10, 2, 20), Vector3f(100, 10, 100)};
+    TreeInstance tall = TreeAt(0.0f, 0.0f);
+    tall.widthScale = 2.0f;
+    tall.heightScale = 0.5f;
+    tall.color = ColorRGBA32(255, 128, 128, 255);
+    tall.lightmapColor = ColorRGBA32(255, 255, 128, 128);
+    TreeInstance unknown = TreeAt(1.0f, 0.0f);
+    unknown.index = 3;
+    ScopedObject meshObject(Object::Produce<Mesh>());
+    Mesh& mesh = static_cast<Mesh&>(*meshObject);
+    BuildBillboardMesh(mesh, {tall, unknown}, placement, {Rectf(0.25f, 0.0f, 0.5f, 1.0f)}, true);
+
+    ASSERT_EQ(mesh.GetVertexCount(), 8u);
+    // Half width 4 * 2 / 2; the square side 8 with 6 of it above the foot: top 3, bottom 1 (at h = 0.5);
+    // half size 8 * 2 / 2.
+    const Vector2f corners[4] = {{-4, -1}, {4, -1}, {-4, 3}, {4, 3}};
+    const Vector2f cells[4] = {{0.25f, -8}, {0.75f, -8}, {0.25f, 8}, {0.75f, 8}};
+    for (UInt32 v = 0; v < 4; ++v)
+    {
+        EXPECT_EQ(mesh.GetVertexBegin()[v], Vector3f(10, 2, 20));
+        EXPECT_EQ(mesh.GetUvBegin(1)[v], corners[v]);
+        EXPECT_EQ(mesh.GetUvBegin(0)[v], cells[v]);
+        // 128 * 128 / 255 rounds to 64, 255 * 128 / 255 to 128.
+        const ColorRGBA32 tint = mesh.GetColorBegin()[v];
+        EXPECT_EQ(std::vector<int>({tint.r, tint.g, tint.b, tint.a}), std::vector<int>({255, 128, 64, 128}));
+    }
+    // A tree of no known prototype is a point without a cell.
+    EXPECT_EQ(mesh.GetVertexBegin()[4], Vector3f(110, 2, 20));
+    EXPECT_EQ(mesh.GetUvBegin(1)[7], Vector2f(0, 0));
+    EXPECT_EQ(mesh.GetUvBegin(0)[7], Vector2f(0, 0));
+    // Bounds: the tall tree's box (centre 2 + (6 - 4) * 0.5 high, extents 4, 2, 4) and the point.
+    ExpectNear(mesh.GetBounds().GetMin(), Vector3f(6, 1, 16));
+    ExpectNear(mesh.GetBounds().GetMax(), Vector3f(110, 5, 24));
+    std::vector<UInt32> indices;
+    mesh.GetIndices(indices, 0);
+    EXPECT_EQ(indices, (std::vector<UInt32>{0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7}));
+    SetBillboardQuadOrder(mesh, {1, 0});
+    mesh.GetIndices(indices, 0);
+    EXPECT_EQ(indices, (std::vector<UInt32>{4, 5, 6, 6, 5, 7, 0, 1, 2, 2, 1, 3}));
 }
 } // namespace
