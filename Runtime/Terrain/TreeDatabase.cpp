@@ -48,11 +48,11 @@ void TreeDatabase::Prototype::Set(const TreePrototype& source, const TerrainData
     GameObject* prefabObject = prefab;
     if (prefabObject == nullptr)
     {
-        ErrorStringObject(std::string("A tree couldn't be loaded because the prefab is missing.\nPlease select any "
-                                      "instance of the ") +
-                              owner.GetName() +
-                              " asset in a scene and make it reference only tree prefabs that exist.",
-                          owner.GetInstanceID());
+        ErrorStringObject(
+            std::string("A tree couldn't be loaded because the prefab is missing.\nPlease select any "
+                        "instance of the ") +
+                owner.GetName() + " asset in a scene and make it reference only tree prefabs that exist.",
+            owner.GetInstanceID());
         return;
     }
     const std::string treeName = std::string("The tree ") + prefabObject->GetName();
@@ -61,7 +61,8 @@ void TreeDatabase::Prototype::Set(const TreePrototype& source, const TerrainData
     Mesh* prefabMesh = filter != nullptr ? filter->GetSharedMesh() : nullptr;
     if (prefabMesh == nullptr || renderer == nullptr)
     {
-        WarnAboutPrefab(treeName + " couldn't be instanced because the prefab contains no valid mesh renderer",
+        WarnAboutPrefab(treeName +
+                            " couldn't be instanced because the prefab contains no valid mesh renderer",
                         *prefabObject);
         return;
     }
@@ -72,7 +73,8 @@ void TreeDatabase::Prototype::Set(const TreePrototype& source, const TerrainData
     for (int i = 0; i < materialCount; ++i)
         sources[static_cast<size_t>(i)] = renderer->GetMaterial(i);
     if (std::find(sources.begin(), sources.end(), nullptr) != sources.end())
-        WarnAboutPrefab(treeName + " couldn't be instanced because one of the materials is missing", *prefabObject);
+        WarnAboutPrefab(treeName + " couldn't be instanced because one of the materials is missing",
+                        *prefabObject);
     else
     {
         inverseAlphaCutoff.resize(sources.size());
@@ -92,7 +94,8 @@ void TreeDatabase::Prototype::Set(const TreePrototype& source, const TerrainData
     treeHeight = 2.0f * bounds.GetExtent().y;
     treeVisibleHeight = bounds.GetCenter().y + bounds.GetExtent().y;
     // 1.9 rather than 2: the crown rarely fills the corners of its box.
-    treeWidth = 1.9f * std::max(std::max(std::fabs(low.x), std::fabs(high.x)), std::max(std::fabs(low.z), std::fabs(high.z)));
+    treeWidth = 1.9f * std::max(std::max(std::fabs(low.x), std::fabs(high.x)),
+                                std::max(std::fabs(low.z), std::fabs(high.z)));
     treeAspectRatio = treeWidth / treeHeight;
     bendFactor = source.bendFactor;
 }

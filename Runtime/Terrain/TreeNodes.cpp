@@ -66,8 +66,8 @@ AABB TreePlacement::TreeBox(const TreeInstance& tree) const
     return AABB(position + Scale(local.GetCenter(), scale), Scale(local.GetExtent(), scale));
 }
 
-std::unique_ptr<TreeNode> BuildTreeNodes(const std::vector<TreeInstance>& trees, const TreePlacement& placement,
-                                         int leafLimit)
+std::unique_ptr<TreeNode> BuildTreeNodes(const std::vector<TreeInstance>& trees,
+                                         const TreePlacement& placement, int leafLimit)
 {
     auto root = std::make_unique<TreeNode>();
     if (!trees.empty())
@@ -104,7 +104,8 @@ void SplitTreeNode(TreeNode& node, const TreePlacement& placement, int leafLimit
     SplitTreeNode(*node.back, placement, leafLimit);
 }
 
-bool InjectTreeIntoNode(TreeNode& root, const TreeInstance& tree, const TreePlacement& placement, int leafLimit)
+bool InjectTreeIntoNode(TreeNode& root, const TreeInstance& tree, const TreePlacement& placement,
+                        int leafLimit)
 {
     const Vector3f position = placement.WorldPosition(tree);
     const AABB box = placement.TreeBox(tree);
@@ -153,7 +154,8 @@ std::vector<int> BillboardBatchOrder(const std::vector<TreeInstance>& trees, int
     std::vector<float> keys(trees.size());
     for (size_t i = 0; i < trees.size(); ++i)
         keys[i] = Dot(toward, trees[i].position);
-    std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
     return order;
 }
 
@@ -175,7 +177,8 @@ void BuildBillboardMesh(Mesh& mesh, const std::vector<TreeInstance>& trees, cons
     {
         const TreeInstance& tree = trees[i];
         const bool known = tree.index >= 0 && tree.index < int(placement.prototypes.size());
-        const TreeDatabase::Prototype* prototype = known ? &placement.prototypes[size_t(tree.index)] : nullptr;
+        const TreeDatabase::Prototype* prototype =
+            known ? &placement.prototypes[size_t(tree.index)] : nullptr;
         const float height = known ? prototype->treeHeight : 0.0f;
         const float visibleHeight = known ? prototype->treeVisibleHeight : 0.0f;
         const float width = known ? prototype->treeWidth : 0.0f;
@@ -202,7 +205,8 @@ void BuildBillboardMesh(Mesh& mesh, const std::vector<TreeInstance>& trees, cons
                                     {cell.x + cell.width, -halfSize},
                                     {cell.x, halfSize},
                                     {cell.x + cell.width, halfSize}};
-        const Vector2f corner[4] = {{-halfWidth, -bottom}, {halfWidth, -bottom}, {-halfWidth, top}, {halfWidth, top}};
+        const Vector2f corner[4] = {
+            {-halfWidth, -bottom}, {halfWidth, -bottom}, {-halfWidth, top}, {halfWidth, top}};
         for (size_t v = 0; v < 4; ++v)
         {
             positions[first + v] = foot;

@@ -22,10 +22,10 @@ struct TreeNode
     // Whether the world point lies on the front side of the split plane.
     bool IsInFront(const Vector3f& point) const { return Dot(splitNormal, point) + splitOffset > 0.0f; }
 
-    std::vector<TreeInstance> trees; // only leaves hold trees
+    std::vector<TreeInstance> trees;                                            // only leaves hold trees
     AABB bounds = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f)); // of every tree below
-    Mesh* batchMesh = nullptr;   // owned, while the leaf is drawn as a batch
-    int lastSortDirection = -1;  // the order the batch mesh's indices hold; -1 for none
+    Mesh* batchMesh = nullptr;  // owned, while the leaf is drawn as a batch
+    int lastSortDirection = -1; // the order the batch mesh's indices hold; -1 for none
     int currentSortDirection = 0;
     int batchFlag = 0; // 0 no batch, 1 built and listed this frame, -1 listed last frame only
     Vector3f splitNormal = Vector3f(1.0f, 0.0f, 0.0f);
@@ -47,11 +47,12 @@ struct TreePlacement
     AABB TreeBox(const TreeInstance& tree) const;
 };
 
-std::unique_ptr<TreeNode> BuildTreeNodes(const std::vector<TreeInstance>& trees, const TreePlacement& placement,
-                                         int leafLimit);
+std::unique_ptr<TreeNode> BuildTreeNodes(const std::vector<TreeInstance>& trees,
+                                         const TreePlacement& placement, int leafLimit);
 void SplitTreeNode(TreeNode& node, const TreePlacement& placement, int leafLimit);
 // Adds the tree to the leaf it falls in; false when that leaf already holds twice the limit.
-bool InjectTreeIntoNode(TreeNode& root, const TreeInstance& tree, const TreePlacement& placement, int leafLimit);
+bool InjectTreeIntoNode(TreeNode& root, const TreeInstance& tree, const TreePlacement& placement,
+                        int leafLimit);
 
 // The region of the camera around the box, 0 to 8: xr + 3 * zr with xr 0, 1, 2 from -x to +x and zr 0,
 // 1, 2 from +z to -z; 4 is inside the box's XZ range.

@@ -29,7 +29,8 @@ namespace
     {                                                                                                        \
         ResolveSelf<WindZone>(self).Set##Method(value);                                                      \
     }
-#define WIND_ZONE_NAMES(Value, name, Method) "ZeltaEngine.WindZone::get_" #name, "ZeltaEngine.WindZone::set_" #name,
+#define WIND_ZONE_NAMES(Value, name, Method)                                                                 \
+    "ZeltaEngine.WindZone::get_" #name, "ZeltaEngine.WindZone::set_" #name,
 #define WIND_ZONE_FUNCTIONS(Value, name, Method)                                                             \
     BINDING_FUNCTION(WindZone_Get_##name), BINDING_FUNCTION(WindZone_Set_##name),
 

@@ -27,9 +27,10 @@ protected:
         SetGfxDevice(&m_Device);
         m_Environment = std::make_unique<ShaderTestEnvironment>();
         m_Billboard = MakeShader("Shader \"Hidden/TerrainEngine/BillboardTree\" { SubShader { Pass { } } }");
-        m_TreeShader = MakeShader("Shader \"Tree Leaves\" { Properties { _Color (\"C\", Color) = (1, 1, 1, 1) "
-                                  "_Cutoff (\"A\", Range(0, 1)) = 0.5 } SubShader { Pass { } } "
-                                  "Dependency \"BillboardShader\" = \"Hidden/TerrainEngine/BillboardTree\" }");
+        m_TreeShader =
+            MakeShader("Shader \"Tree Leaves\" { Properties { _Color (\"C\", Color) = (1, 1, 1, 1) "
+                       "_Cutoff (\"A\", Range(0, 1)) = 0.5 } SubShader { Pass { } } "
+                       "Dependency \"BillboardShader\" = \"Hidden/TerrainEngine/BillboardTree\" }");
         m_PlainShader = MakeShader("Shader \"Plain\" { SubShader { Pass { } } }");
         m_Data = NewTerrainData(33);
         m_Data->SetName("Forest");
@@ -147,13 +148,17 @@ TEST_F(TreeDatabaseTest, PrefabsThatCannotBeDrawnLeaveEmptyPrototypesWithTheirMe
 {
     Material* leaves = MakeMaterial(m_TreeShader);
     GameObject& bare = m_Objects->Make("Bare").GetGameObject();
-    GameObject& unpainted = MakePrefab("Unpainted", AABB(Vector3f(0, 1, 0), Vector3f(1, 1, 1)), {leaves, nullptr});
+    GameObject& unpainted =
+        MakePrefab("Unpainted", AABB(Vector3f(0, 1, 0), Vector3f(1, 1, 1)), {leaves, nullptr});
     ScopedLogCatcher log;
     SetPrefabs({nullptr, &bare, &unpainted});
-    EXPECT_TRUE(log.Contains("A tree couldn't be loaded because the prefab is missing.\nPlease select any instance "
-                             "of the Forest asset in a scene and make it reference only tree prefabs that exist."));
-    EXPECT_TRUE(log.Contains("The tree Bare couldn't be instanced because the prefab contains no valid mesh renderer"));
-    EXPECT_TRUE(log.Contains("The tree Unpainted couldn't be instanced because one of the materials is missing"));
+    EXPECT_TRUE(
+        log.Contains("A tree couldn't be loaded because the prefab is missing.\nPlease select any instance "
+                     "of the Forest asset in a scene and make it reference only tree prefabs that exist."));
+    EXPECT_TRUE(log.Contains(
+        "The tree Bare couldn't be instanced because the prefab contains no valid mesh renderer"));
+    EXPECT_TRUE(
+        log.Contains("The tree Unpainted couldn't be instanced because one of the materials is missing"));
     ASSERT_EQ(Trees().GetPrototypes().size(), 3u);
     for (const TreeDatabase::Prototype& prototype : Trees().GetPrototypes())
     {

@@ -75,15 +75,15 @@ TEST(TreeNodes, TreesThatNoPlaneSeparatesStayInOneLeaf)
     const std::vector<TreeDatabase::Prototype> prototypes = OnePrototype();
     // All on one spot, whatever their number.
     const TreePlacement placement{prototypes, Vector3f(0, 0, 0), Vector3f(100, 10, 100)};
-    std::unique_ptr<TreeNode> spot = BuildTreeNodes(std::vector<TreeInstance>(600, TreeAt(0.25f, 0.75f)), placement, 500);
+    std::unique_ptr<TreeNode> spot =
+        BuildTreeNodes(std::vector<TreeInstance>(600, TreeAt(0.25f, 0.75f)), placement, 500);
     EXPECT_TRUE(spot->IsLeaf());
     EXPECT_EQ(spot->trees.size(), 600u);
 
     // Feet 2 apart at 2^24 + 2 and 2^24 + 4, where the middle rounds onto the far foot: every tree falls
     // behind the plane, so the node stays a leaf.
     const TreePlacement far{prototypes, Vector3f(16777218.0f, 0, 0), Vector3f(2, 10, 2)};
-    std::unique_ptr<TreeNode> oneSided =
-        BuildTreeNodes({TreeAt(0, 0), TreeAt(1, 0), TreeAt(0, 0)}, far, 1);
+    std::unique_ptr<TreeNode> oneSided = BuildTreeNodes({TreeAt(0, 0), TreeAt(1, 0), TreeAt(0, 0)}, far, 1);
     EXPECT_TRUE(oneSided->IsLeaf());
     EXPECT_EQ(oneSided->trees.size(), 3u);
 }
@@ -107,7 +107,8 @@ TEST(TreeNodes, InjectingFillsALeafUpToTwiceTheLimit)
     EXPECT_FALSE(InjectTreeIntoNode(*root, TreeAt(0.3f, 0.5f), placement, 1));
     EXPECT_EQ(back.trees.size(), 2u);
 
-    std::unique_ptr<TreeNode> crowded = BuildTreeNodes(std::vector<TreeInstance>(1000, TreeAt(0.5f, 0.5f)), placement, 500);
+    std::unique_ptr<TreeNode> crowded =
+        BuildTreeNodes(std::vector<TreeInstance>(1000, TreeAt(0.5f, 0.5f)), placement, 500);
     EXPECT_FALSE(InjectTreeIntoNode(*crowded, TreeAt(0.5f, 0.5f), placement, 500));
     // An empty root takes the tree and its box.
     std::unique_ptr<TreeNode> empty = BuildTreeNodes({}, placement, 500);
@@ -122,9 +123,9 @@ TEST(TreeNodes, BatchesSortFromTheCamerasRegionFarthestFirst)
     {
         Vector3f camera;
         int region;
-    } cases[] = {{{-5, 0, 5}, 0}, {{0, 0, 5}, 1},  {{5, 0, 5}, 2},  {{-5, 0, 0}, 3}, {{0, 9, 0}, 4},
-                 {{5, 0, 0}, 5},  {{-5, 0, -5}, 6}, {{0, 0, -5}, 7}, {{5, 0, -5}, 8}, {{1, 0, 1}, 4},
-                 {{-1, 0, -1}, 6}};
+    } cases[] = {{{-5, 0, 5}, 0}, {{0, 0, 5}, 1}, {{5, 0, 5}, 2},   {{-5, 0, 0}, 3},
+                 {{0, 9, 0}, 4},  {{5, 0, 0}, 5}, {{-5, 0, -5}, 6}, {{0, 0, -5}, 7},
+                 {{5, 0, -5}, 8}, {{1, 0, 1}, 4}, {{-1, 0, -1}, 6}};
     for (const auto& c : cases)
         EXPECT_EQ(GetBillboardSortDirection(box, c.camera), c.region) << c.camera.x << " " << c.camera.z;
 

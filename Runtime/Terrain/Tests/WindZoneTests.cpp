@@ -68,7 +68,8 @@ TEST_F(WindZoneTest, DirectionalWindFollowsTheForwardAxisWithThePulse)
     ExpectWind(zone.ComputeWindForce(kUnitBoxAtOrigin, 0.0f), 0, 0, 2.0f * pulse, 0.5f * pulse);
 
     // Turned to face +x, at a time and place where the phase is 2: p = 0.01 * 50 * pi + 0.1 * (x + z).
-    zone.GetGameObject().GetComponent<Transform>().SetRotation(Quaternionf(0, std::sqrt(0.5f), 0, std::sqrt(0.5f)));
+    zone.GetGameObject().GetComponent<Transform>().SetRotation(
+        Quaternionf(0, std::sqrt(0.5f), 0, std::sqrt(0.5f)));
     const float time = 40.0f / 3.14159265f;
     const AABB box(Vector3f(10, 4, 5), Vector3f(1, 2, 1));
     const float p = 0.01f * (time * 3.14159265f) + 0.1f * 10.0f + 0.1f * 5.0f;

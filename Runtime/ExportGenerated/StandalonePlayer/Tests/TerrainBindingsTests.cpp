@@ -54,8 +54,9 @@ TEST_F(TerrainBindings, WindZonePropertiesStoreWhatTheyAreGivenAndTreeDataStaysN
     GameObject& windy = NewGameObject("Windy Tree");
     auto* zone = static_cast<WindZone*>(AddComponent(windy, ClassID(WindZone)));
     auto* tree = static_cast<Tree*>(AddComponent(windy, ClassID(Tree)));
-    EXPECT_EQ(Call("TerrainFixture", "WindAndTree", {ObjectToScriptingObject(zone), ObjectToScriptingObject(tree)}),
-              "3 -1 2.5 0.25 4 0.5 True");
+    EXPECT_EQ(
+        Call("TerrainFixture", "WindAndTree", {ObjectToScriptingObject(zone), ObjectToScriptingObject(tree)}),
+        "3 -1 2.5 0.25 4 0.5 True");
     EXPECT_EQ(zone->GetRadius(), -1.0f);
     DestroyObjectHighLevel(&windy);
 }
