@@ -27,7 +27,8 @@ struct TreeInstance
     float heightScale = 1.0f;
     ColorRGBA32 color = ColorRGBA32(255, 255, 255, 255);
     ColorRGBA32 lightmapColor = ColorRGBA32(255, 255, 255, 255);
-    int index = 0; // into the tree prototypes
+    int index = 0;                  // into the tree prototypes
+    float temporaryDistance = 0.0f; // not stored: the renderer's squared distance to the camera
 
     static const char* GetTypeString() { return "TreeInstance"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Geometry/Intersection.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 #include <algorithm>
@@ -42,6 +43,47 @@ ColorRGBA32 BillboardTint(const TreeInstance& tree)
         tint[i] = UInt8(lit * 255.0f + 0.5f);
     }
     return ColorRGBA32(tint[0], tint[1], tint[2], tint[3]);
+}
+float SqrDistancePointAABBXZ(const Vector3f& point, const AABB& box)
+{
+    const Vector3f low = box.GetMin();
+    const Vector3f high = box.GetMax();
+    const float dx = point.x < low.x ? low.x - point.x : (point.x > high.x ? point.x - high.x : 0.0f);
+    const float dz = point.z < low.z ? low.z - point.z : (point.z > high.z ? point.z - high.z : 0.0f);
+    return dx * dx + dz * dz;
+}
+
+float SqrDistanceXZ(const Vector3f& a, const Vector3f& b)
+{
+    return (a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z);
+}
+
+// Far side first, so that batches come back to front.
+std::pair<TreeNode*, TreeNode*> ChildrenFarFirst(TreeNode& node, const Vector3f& camera)
+{
+    if (node.IsInFront(camera))
+        return {node.back.get(), node.front.get()};
+    return {node.front.get(), node.back.get()};
+}
+
+void AddBillboardBatch(TreeNode& node, const TreePlacement& placement,
+                       const std::vector<Rectf>& imposterCells, std::vector<TreeNode*>& batches)
+{
+    if (node.batchFlag == 0)
+    {
+        if (node.batchMesh != nullptr)
+            DestroyObjectHighLevel(node.batchMesh);
+        Mesh* mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+        mesh->Reset();
+        mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        mesh->SetHideFlags(Object::kDontSave);
+        mesh->SetName("tree billboard");
+        BuildBillboardMesh(*mesh, node.trees, placement, imposterCells, false);
+        node.batchMesh = mesh;
+        node.lastSortDirection = -1;
+    }
+    node.batchFlag = 1;
+    batches.push_back(&node);
 }
 } // namespace
 
@@ -247,4 +289,71 @@ void SetBillboardQuadOrder(Mesh& mesh, const std::vector<int>& order)
             indices.push_back(UInt16(first + corner));
     }
     mesh.SetIndices(indices.data(), UInt32(indices.size()), 0, kPrimitiveTriangles, kMeshIndicesUInt16);
+}
+
+void CullTrees(TreeNode& node, const Plane viewPlanes[kPlaneFrustumNum], const Vector3f& camera,
+               const TreeCullDistances& distances, const TreePlacement& placement,
+               const std::vector<Rectf>& imposterCells, TreeCullResults& results)
+{
+    const float distanceXZ = SqrDistancePointAABBXZ(camera, node.bounds);
+    if (distances.sqrTreeDistance < distanceXZ || !IntersectAABBFrustumFull(node.bounds, viewPlanes))
+        return;
+    if (!node.IsLeaf())
+    {
+        const auto [far, near] = ChildrenFarFirst(node, camera);
+        CullTrees(*far, viewPlanes, camera, distances, placement, imposterCells, results);
+        CullTrees(*near, viewPlanes, camera, distances, placement, imposterCells, results);
+        return;
+    }
+    if (distanceXZ > distances.sqrMeshEnd)
+    {
+        node.currentSortDirection = GetBillboardSortDirection(node.bounds, camera);
+        AddBillboardBatch(node, placement, imposterCells, results.batches);
+        if (node.currentSortDirection != node.lastSortDirection)
+        {
+            node.lastSortDirection = node.currentSortDirection;
+            SetBillboardQuadOrder(*node.batchMesh,
+                                  BillboardBatchOrder(node.trees, node.currentSortDirection));
+        }
+        return;
+    }
+    for (TreeInstance& tree : node.trees)
+    {
+        if (!IntersectAABBFrustumFull(placement.TreeBox(tree), viewPlanes))
+            continue;
+        tree.temporaryDistance = SqrDistanceXZ(placement.WorldPosition(tree), camera);
+        if (tree.temporaryDistance < distances.sqrMeshEnd)
+            results.meshTrees.push_back(&tree);
+        else if (tree.temporaryDistance < distances.sqrTreeDistance)
+            results.billboardTrees.push_back(&tree);
+    }
+}
+
+void CullShadowCasters(TreeNode& node, const Plane* casterPlanes, int casterPlaneCount,
+                       const Plane viewPlanes[kPlaneFrustumNum], const Vector3f& camera,
+                       const TreeCullDistances& distances, const TreePlacement& placement,
+                       std::vector<TreeInstance*>& meshTrees)
+{
+    if (distances.sqrShadowDistance < SqrDistancePointAABBXZ(camera, node.bounds) ||
+        distances.sqrTreeDistance < SqrDistancePointAABB(camera, node.bounds))
+        return;
+    if (!node.IsLeaf())
+    {
+        const auto [far, near] = ChildrenFarFirst(node, camera);
+        CullShadowCasters(*far, casterPlanes, casterPlaneCount, viewPlanes, camera, distances, placement,
+                          meshTrees);
+        CullShadowCasters(*near, casterPlanes, casterPlaneCount, viewPlanes, camera, distances, placement,
+                          meshTrees);
+        return;
+    }
+    for (TreeInstance& tree : node.trees)
+    {
+        tree.temporaryDistance = SqrDistanceXZ(placement.WorldPosition(tree), camera);
+        if (tree.temporaryDistance >= distances.sqrTreeDistance)
+            continue;
+        const AABB box = placement.TreeBox(tree);
+        if (IntersectAABBPlaneBounds(box, casterPlanes, casterPlaneCount) &&
+            !IntersectAABBFrustumFull(box, viewPlanes))
+            meshTrees.push_back(&tree);
+    }
 }

@@ -5,6 +5,7 @@
 // the leaf the camera stands in.
 
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Terrain/TreeDatabase.h"
 
@@ -72,3 +73,33 @@ void BuildBillboardMesh(Mesh& mesh, const std::vector<TreeInstance>& trees, cons
                         const std::vector<Rectf>& imposterCells, bool withIndices);
 // Writes the quads of the trees in that order as sub-mesh 0.
 void SetBillboardQuadOrder(Mesh& mesh, const std::vector<int>& order);
+
+// The squared distances culling compares with.
+struct TreeCullDistances
+{
+    float sqrMeshEnd;        // nearer trees are drawn as meshes
+    float sqrTreeDistance;   // farther trees are not drawn
+    float sqrShadowDistance; // farther shadow casters are not drawn
+};
+
+// What one cull of the spatial tree draws: trees as meshes and as single billboards (each with its
+// squared XZ distance in its temporary distance), and leaves as billboard batches, back to front.
+struct TreeCullResults
+{
+    std::vector<TreeInstance*> meshTrees;
+    std::vector<TreeInstance*> billboardTrees;
+    std::vector<TreeNode*> batches;
+};
+
+// Culls the node and its subtree against the view planes from the camera. A leaf wholly beyond the mesh
+// end becomes a batch: its mesh is built on first listing (batchFlag 0) and its index order redone only
+// when the camera's region changed.
+void CullTrees(TreeNode& node, const Plane viewPlanes[kPlaneFrustumNum], const Vector3f& camera,
+               const TreeCullDistances& distances, const TreePlacement& placement,
+               const std::vector<Rectf>& imposterCells, TreeCullResults& results);
+// Adds to meshTrees the trees within the tree distance whose boxes reach into the shadow caster planes
+// but not into the view: the casters of shadows from outside the view.
+void CullShadowCasters(TreeNode& node, const Plane* casterPlanes, int casterPlaneCount,
+                       const Plane viewPlanes[kPlaneFrustumNum], const Vector3f& camera,
+                       const TreeCullDistances& distances, const TreePlacement& placement,
+                       std::vector<TreeInstance*>& meshTrees);

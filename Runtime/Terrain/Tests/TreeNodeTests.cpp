@@ -6,6 +6,7 @@
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
 #include "Runtime/Terrain/TreeNodes.h"
 
+#include <cmath>
 #include <vector>
 
 namespace
@@ -183,5 +184,112 @@ TEST_F(TerrainTest, BillboardQuadsStandAtTheFeetWithTheirCornersTintsAndCells)
     SetBillboardQuadOrder(mesh, {1, 0});
     mesh.GetIndices(indices, 0);
     EXPECT_EQ(indices, (std::vector<UInt32>{4, 5, 6, 6, 5, 7, 0, 1, 2, 2, 1, 3}));
+}
+
+// A tree standing at world (x, z) on a terrain spanning -50 to 50 in x and -100 to 0 in z.
+TreeInstance TreeAtWorld(float x, float z)
+{
+    return TreeAt((x + 50.0f) / 100.0f, (z + 100.0f) / 100.0f);
+}
+
+// Culling from a camera at the origin looking down -z, trees two wide and four high.
+class TreeCullTest : public TerrainTest
+{
+protected:
+    void SetUp() override
+    {
+        TerrainTest::SetUp();
+        Matrix4x4f projection;
+        projection.SetPerspective(60.0f, 1.0f, 0.3f, 1000.0f);
+        ExtractProjectionPlanes(projection, m_Planes);
+    }
+
+    TreeCullResults Cull(TreeNode& root, const Vector3f& camera = Vector3f(0, 0, 0))
+    {
+        TreeCullResults results;
+        CullTrees(root, m_Planes, camera, m_Distances, m_Placement, m_Cells, results);
+        return results;
+    }
+
+    std::vector<TreeDatabase::Prototype> m_Prototypes = OnePrototype();
+    TreePlacement m_Placement{m_Prototypes, Vector3f(-50, 0, -100), Vector3f(100, 10, 100)};
+    std::vector<Rectf> m_Cells{Rectf(0, 0, 1, 1)};
+    TreeCullDistances m_Distances{100.0f, 2500.0f, 400.0f}; // meshes to 10, trees to 50, shadows to 20
+    Plane m_Planes[kPlaneFrustumNum];
+};
+
+TEST_F(TreeCullTest, NearTreesAreMeshesFartherOnesBillboardsAndTheRestNotDrawn)
+{
+    std::unique_ptr<TreeNode> root =
+        BuildTreeNodes({TreeAtWorld(0, -5), TreeAtWorld(0, -30), TreeAtWorld(0, -60), TreeAtWorld(40, -5)},
+                       m_Placement, 500);
+    const TreeCullResults results = Cull(*root);
+    ASSERT_EQ(results.meshTrees.size(), 1u);
+    EXPECT_NEAR(results.meshTrees[0]->temporaryDistance, 25.0f, 1e-3f);
+    ASSERT_EQ(results.billboardTrees.size(), 1u);
+    EXPECT_NEAR(results.billboardTrees[0]->temporaryDistance, 900.0f, 1e-2f);
+    EXPECT_TRUE(results.batches.empty());
+}
+
+TEST_F(TreeCullTest, ALeafExactlyAtTheMeshEndIsCulledTreeByTree)
+{
+    // The box reaches from z = -10 to -12: 10 away in XZ, the mesh end itself.
+    std::unique_ptr<TreeNode> root = BuildTreeNodes({TreeAtWorld(0, -11)}, m_Placement, 500);
+    TreeCullResults results = Cull(*root);
+    EXPECT_TRUE(results.batches.empty());
+    EXPECT_EQ(results.billboardTrees.size(), 1u);
+    // Just inside the mesh end the leaf is a batch.
+    m_Distances.sqrMeshEnd = 99.0f;
+    results = Cull(*root);
+    EXPECT_TRUE(results.billboardTrees.empty());
+    ASSERT_EQ(results.batches.size(), 1u);
+    ASSERT_NE(root->batchMesh, nullptr);
+    EXPECT_STREQ(root->batchMesh->GetName(), "tree billboard");
+    EXPECT_EQ(root->batchMesh->GetVertexCount(), 4u);
+}
+
+TEST_F(TreeCullTest, BatchesComeBackToFrontAndResortOnlyInANewRegion)
+{
+    m_Distances.sqrMeshEnd = 1.0f;
+    std::vector<TreeInstance> trees;
+    for (float z : {-20.0f, -40.0f})
+        for (float x : {-2.0f, 2.0f})
+            trees.push_back(TreeAtWorld(x, z));
+    std::unique_ptr<TreeNode> root = BuildTreeNodes(trees, m_Placement, 2);
+    ASSERT_FALSE(root->IsLeaf());
+    TreeCullResults results = Cull(*root);
+    ASSERT_EQ(results.batches.size(), 2u);
+    EXPECT_LT(results.batches[0]->bounds.GetCenter().z, results.batches[1]->bounds.GetCenter().z);
+    TreeNode& nearLeaf = *results.batches[1];
+    // The camera is in front of the leaf's x range: region 1.
+    EXPECT_EQ(nearLeaf.lastSortDirection, 1);
+    const Mesh* mesh = nearLeaf.batchMesh;
+    std::vector<UInt32> indices;
+    mesh->GetIndices(indices, 0);
+    EXPECT_EQ(indices.size(), 12u);
+
+    EXPECT_NEAR(mesh->GetVertexBegin()[indices[0]].x, -2.0f, 1e-4f);
+
+    // Listed again: the same mesh; from the left (region 0) the order is redone.
+    results = Cull(*root, Vector3f(-5, 0, 0));
+    EXPECT_EQ(nearLeaf.batchMesh, mesh);
+    EXPECT_EQ(nearLeaf.lastSortDirection, 0);
+    std::vector<UInt32> resorted;
+    mesh->GetIndices(resorted, 0);
+    // The right tree, farther from a camera on the left, comes first.
+    EXPECT_NEAR(mesh->GetVertexBegin()[resorted[0]].x, 2.0f, 1e-4f);
+}
+
+TEST_F(TreeCullTest, ShadowCastersAreTheTreesOutsideTheViewInsideTheCasterPlanes)
+{
+    // Behind the camera (out of view) and ahead (in view); a box of caster planes around both.
+    std::unique_ptr<TreeNode> root =
+        BuildTreeNodes({TreeAtWorld(0, -5), TreeAtWorld(0, 5), TreeAtWorld(0, 30)}, m_Placement, 500);
+    const Plane casters[2] = {Plane(Vector3f(0, 0, 1), 10.0f), Plane(Vector3f(0, 0, -1), 10.0f)};
+    std::vector<TreeInstance*> meshTrees;
+    CullShadowCasters(*root, casters, 2, m_Planes, Vector3f(0, 0, 0), m_Distances, m_Placement, meshTrees);
+    ASSERT_EQ(meshTrees.size(), 1u);
+    EXPECT_NEAR(meshTrees[0]->temporaryDistance, 25.0f, 1e-3f);
+    EXPECT_NEAR(m_Placement.WorldPosition(*meshTrees[0]).z, 5.0f, 1e-4f);
 }
 } // namespace
