@@ -1,6 +1,6 @@
-// Bindings of ZeltaEngine.TerrainData: a terrain data made by a script, its users, its heightmap and
-// its splat maps. Every rectangle a script names is checked here before the data is read or written:
-// the native side trusts its callers, and a bad rectangle writes nothing.
+// Bindings of ZeltaEngine.TerrainData: a terrain data made by a script, its users, its heightmap, its
+// splat maps and its trees. Every rectangle a script names is checked here before the data is read or
+// written: the native side trusts its callers, and a bad rectangle writes nothing.
 
 #include "PlatformDependent/Linux/MonoFunctions.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
@@ -253,8 +253,8 @@ int TerrainData_Get_alphamapTextureCount(MonoObject* self)
     return int(SplatsOf(self).GetAlphaTextures().size());
 }
 
-// A field of a managed SplatPrototype, found by name.
-template <class T> T* SplatPrototypeField(MonoObject* prototype, const char* name)
+// A field of a managed prototype (splat or tree), found by name.
+template <class T> T* PrototypeField(MonoObject* prototype, const char* name)
 {
     MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(prototype), name);
     return reinterpret_cast<T*>(reinterpret_cast<char*>(prototype) + mono_field_get_offset(field));
@@ -268,12 +268,12 @@ MonoArray* TerrainData_Get_splatPrototypes(MonoObject* self)
     for (size_t i = 0; i < records.size(); ++i)
     {
         MonoObject* prototype = mono_object_new(mono_domain_get(), prototypeClass);
-        mono_gc_wbarrier_generic_store(SplatPrototypeField<MonoObject*>(prototype, "m_Texture"),
+        mono_gc_wbarrier_generic_store(PrototypeField<MonoObject*>(prototype, "m_Texture"),
                                        PPtrToScriptingObject(records[i].texture.GetInstanceID()));
-        mono_gc_wbarrier_generic_store(SplatPrototypeField<MonoObject*>(prototype, "m_NormalMap"),
+        mono_gc_wbarrier_generic_store(PrototypeField<MonoObject*>(prototype, "m_NormalMap"),
                                        PPtrToScriptingObject(records[i].normalMap.GetInstanceID()));
-        *SplatPrototypeField<Vector2f>(prototype, "m_TileSize") = records[i].tileSize;
-        *SplatPrototypeField<Vector2f>(prototype, "m_TileOffset") = records[i].tileOffset;
+        *PrototypeField<Vector2f>(prototype, "m_TileSize") = records[i].tileSize;
+        *PrototypeField<Vector2f>(prototype, "m_TileOffset") = records[i].tileOffset;
         mono_gc_wbarrier_set_arrayref(array, static_cast<MonoObject**>(GetScriptingArrayStart(array)) + i,
                                       prototype);
     }
@@ -296,13 +296,105 @@ void TerrainData_Set_splatPrototypes(MonoObject* self, MonoArray* value)
     {
         SplatPrototype& record = records[size_t(i)];
         record.texture =
-            ResolveScriptingWrapper<Texture2D>(*SplatPrototypeField<MonoObject*>(elements[i], "m_Texture"));
+            ResolveScriptingWrapper<Texture2D>(*PrototypeField<MonoObject*>(elements[i], "m_Texture"));
         record.normalMap =
-            ResolveScriptingWrapper<Texture2D>(*SplatPrototypeField<MonoObject*>(elements[i], "m_NormalMap"));
-        record.tileSize = *SplatPrototypeField<Vector2f>(elements[i], "m_TileSize");
-        record.tileOffset = *SplatPrototypeField<Vector2f>(elements[i], "m_TileOffset");
+            ResolveScriptingWrapper<Texture2D>(*PrototypeField<MonoObject*>(elements[i], "m_NormalMap"));
+        record.tileSize = *PrototypeField<Vector2f>(elements[i], "m_TileSize");
+        record.tileOffset = *PrototypeField<Vector2f>(elements[i], "m_TileOffset");
     }
     splats.SetSplatPrototypes(records);
+}
+
+// The managed tree instance is laid out as the native one, so the lists cross as raw copies.
+static_assert(sizeof(TreeInstance) == 9 * 4, "a tree instance is nine words");
+
+TreeDatabase& TreesOf(MonoObject* self)
+{
+    return TerrainDataOf(self).GetTreeDatabase();
+}
+
+MonoArray* TerrainData_Get_treeInstances(MonoObject* self)
+{
+    const std::vector<TreeInstance>& trees = TreesOf(self).GetInstances();
+    MonoArray* array =
+        mono_array_new(mono_domain_get(), GetMonoManager().GetCommonClasses().treeInstance, trees.size());
+    if (!trees.empty())
+        std::memcpy(GetScriptingArrayStart(array), trees.data(), trees.size() * sizeof(TreeInstance));
+    return array;
+}
+
+void TerrainData_Set_treeInstances(MonoObject* self, MonoArray* value)
+{
+    if (value == nullptr)
+        RaiseNullException("(null)");
+    TreeDatabase& trees = TreesOf(self);
+    const TreeInstance* first = static_cast<const TreeInstance*>(GetScriptingArrayStart(value));
+    trees.GetInstances().assign(first, first + GetScriptingArraySize(value));
+    trees.UpdateTreeInstances();
+}
+
+ScriptingBool TerrainData_HasTreeInstances(MonoObject* self)
+{
+    return !TreesOf(self).GetInstances().empty();
+}
+
+MonoArray* TerrainData_Get_treePrototypes(MonoObject* self)
+{
+    const std::vector<TreePrototype>& records = TreesOf(self).GetTreePrototypes();
+    MonoClass* prototypeClass = GetMonoManager().GetCommonClasses().treePrototype;
+    MonoArray* array = mono_array_new(mono_domain_get(), prototypeClass, records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        MonoObject* prototype = mono_object_new(mono_domain_get(), prototypeClass);
+        mono_gc_wbarrier_generic_store(PrototypeField<MonoObject*>(prototype, "m_Prefab"),
+                                       PPtrToScriptingObject(records[i].prefab.GetInstanceID()));
+        *PrototypeField<float>(prototype, "m_BendFactor") = records[i].bendFactor;
+        mono_gc_wbarrier_set_arrayref(array, static_cast<MonoObject**>(GetScriptingArrayStart(array)) + i,
+                                      prototype);
+    }
+    return array;
+}
+
+// Every element is checked before the records are made, so a raise leaves nothing behind.
+void TerrainData_Set_treePrototypes(MonoObject* self, MonoArray* value)
+{
+    if (value == nullptr)
+        RaiseNullException("(null)");
+    MonoObject* const* elements = static_cast<MonoObject* const*>(GetScriptingArrayStart(value));
+    const int count = GetScriptingArraySize(value);
+    for (int i = 0; i < count; ++i)
+        if (elements[i] == nullptr)
+            RaiseNullException("(null)");
+    TreeDatabase& trees = TreesOf(self);
+    std::vector<TreePrototype> records(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        records[size_t(i)].prefab =
+            ResolveScriptingWrapper<GameObject>(*PrototypeField<MonoObject*>(elements[i], "m_Prefab"));
+        records[size_t(i)].bendFactor = *PrototypeField<float>(elements[i], "m_BendFactor");
+    }
+    trees.SetTreePrototypes(records);
+}
+
+void TerrainData_RemoveTreePrototype(MonoObject* self, int index)
+{
+    TreesOf(self).RemoveTreePrototype(index);
+}
+
+void TerrainData_RecalculateTreePositions(MonoObject* self)
+{
+    TreesOf(self).RecalculateTreePositions();
+}
+
+void TerrainData_AddTree(MonoObject* self, const TreeInstance* tree)
+{
+    TreesOf(self).AddTree(*tree);
+}
+
+int TerrainData_INTERNAL_CALL_RemoveTrees(MonoObject* self, const Vector2f* position, float radius,
+                                          int prototypeIndex)
+{
+    return TreesOf(self).RemoveTrees(*position, radius, prototypeIndex);
 }
 
 const char* const kTerrainDataBindingNames[] = {
@@ -326,6 +418,12 @@ const char* const kTerrainDataBindingNames[] = {
     "ZeltaEngine.TerrainData::GetSteepness",
     "ZeltaEngine.TerrainData::GetInterpolatedNormal",
     "ZeltaEngine.TerrainData::GetAdjustedSize",
+    "ZeltaEngine.TerrainData::get_treeInstances",
+    "ZeltaEngine.TerrainData::set_treeInstances",
+    "ZeltaEngine.TerrainData::get_treePrototypes",
+    "ZeltaEngine.TerrainData::set_treePrototypes",
+    "ZeltaEngine.TerrainData::RemoveTreePrototype",
+    "ZeltaEngine.TerrainData::RecalculateTreePositions",
     "ZeltaEngine.TerrainData::get_alphamapLayers",
     "ZeltaEngine.TerrainData::GetAlphamaps",
     "ZeltaEngine.TerrainData::get_alphamapResolution",
@@ -341,6 +439,9 @@ const char* const kTerrainDataBindingNames[] = {
     "ZeltaEngine.TerrainData::get_alphamapTextureCount",
     "ZeltaEngine.TerrainData::get_splatPrototypes",
     "ZeltaEngine.TerrainData::set_splatPrototypes",
+    "ZeltaEngine.TerrainData::HasTreeInstances",
+    "ZeltaEngine.TerrainData::AddTree",
+    "ZeltaEngine.TerrainData::INTERNAL_CALL_RemoveTrees",
     nullptr,
 };
 
@@ -365,6 +466,12 @@ const void* const kTerrainDataBindingFunctions[] = {
     BINDING_FUNCTION(TerrainData_GetSteepness),
     BINDING_FUNCTION(TerrainData_GetInterpolatedNormal),
     BINDING_FUNCTION(TerrainData_GetAdjustedSize),
+    BINDING_FUNCTION(TerrainData_Get_treeInstances),
+    BINDING_FUNCTION(TerrainData_Set_treeInstances),
+    BINDING_FUNCTION(TerrainData_Get_treePrototypes),
+    BINDING_FUNCTION(TerrainData_Set_treePrototypes),
+    BINDING_FUNCTION(TerrainData_RemoveTreePrototype),
+    BINDING_FUNCTION(TerrainData_RecalculateTreePositions),
     BINDING_FUNCTION(TerrainData_Get_alphamapLayers),
     BINDING_FUNCTION(TerrainData_GetAlphamaps),
     BINDING_FUNCTION(TerrainData_Get_alphamapResolution),
@@ -380,6 +487,9 @@ const void* const kTerrainDataBindingFunctions[] = {
     BINDING_FUNCTION(TerrainData_Get_alphamapTextureCount),
     BINDING_FUNCTION(TerrainData_Get_splatPrototypes),
     BINDING_FUNCTION(TerrainData_Set_splatPrototypes),
+    BINDING_FUNCTION(TerrainData_HasTreeInstances),
+    BINDING_FUNCTION(TerrainData_AddTree),
+    BINDING_FUNCTION(TerrainData_INTERNAL_CALL_RemoveTrees),
     nullptr,
 };
 static_assert(std::size(kTerrainDataBindingNames) == std::size(kTerrainDataBindingFunctions));

@@ -1,6 +1,7 @@
 // The terrain data and terrain collider bindings as scripts use them: heights and splat maps written
 // and read back, and the rectangles the bindings refuse before anything is written.
 
+#include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
 #include "Runtime/Terrain/TerrainCollider.h"
@@ -47,6 +48,21 @@ TEST_F(TerrainBindings, ATerrainColliderTakesAndDropsItsData)
     EXPECT_EQ(collider->GetTerrainData(), nullptr);
     DestroyObjectHighLevel(&ground);
     DestroyObjectHighLevel(data);
+}
+
+TEST_F(TerrainBindings, TreesRoundTripThroughTheTerrainData)
+{
+    GameObject& prefab = NewGameObject("Oak");
+    TerrainData* data = Object::Produce<TerrainData>();
+    data->Reset();
+    data->GetHeightmap().SetResolution(33);
+    data->AwakeFromLoad(kDefaultAwakeFromLoad);
+    ScopedLogCatcher log; // neither prototype can be drawn
+    EXPECT_EQ(
+        Call("TerrainFixture", "Trees", {ObjectToScriptingObject(data), ObjectToScriptingObject(&prefab)}),
+        "2 True 0.5 True | 1 1 0.25 2 1 | 2 False (null)");
+    DestroyObjectHighLevel(data);
+    DestroyObjectHighLevel(&prefab);
 }
 
 TEST_F(TerrainBindings, WindZonePropertiesStoreWhatTheyAreGivenAndTreeDataStaysNull)

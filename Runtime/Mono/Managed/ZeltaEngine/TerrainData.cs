@@ -1,5 +1,5 @@
-// A terrain's data: its heightmap, the splat maps that blend its ground textures, and the game objects
-// that use it.
+// A terrain's data: its heightmap, the splat maps that blend its ground textures, its trees, and the
+// game objects that use it.
 using System;
 using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
@@ -19,6 +19,30 @@ namespace ZeltaEngine
         public Texture2D normalMap { get { return m_NormalMap; } set { m_NormalMap = value; } }
         public Vector2 tileSize { get { return m_TileSize; } set { m_TileSize = value; } }
         public Vector2 tileOffset { get { return m_TileOffset; } set { m_TileOffset = value; } }
+    }
+
+    // A kind of tree a terrain grows: its prefab and how much the wind bends it.
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class TreePrototype
+    {
+        internal GameObject m_Prefab;
+        internal float m_BendFactor;
+
+        public GameObject prefab { get { return m_Prefab; } set { m_Prefab = value; } }
+        public float bendFactor { get { return m_BendFactor; } set { m_BendFactor = value; } }
+    }
+
+    // One tree of a terrain: its foot from 0 to 1 across the terrain, its scales, colours and prototype.
+    [StructLayout(LayoutKind.Sequential)]
+    public struct TreeInstance
+    {
+        public Vector3 position;
+        public float widthScale;
+        public float heightScale;
+        public Color32 color;
+        public Color32 lightmapColor;
+        public int prototypeIndex;
+        internal float temporaryDistance;
     }
 
     public sealed class TerrainData : Object
@@ -133,6 +157,29 @@ namespace ZeltaEngine
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern TreeInstance[] treeInstances
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern TreePrototype[] treePrototypes
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] internal extern void RemoveTreePrototype(int index);
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern bool HasTreeInstances();
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void AddTree(ref TreeInstance tree);
+        [MethodImpl(MethodImplOptions.InternalCall)] internal extern void RecalculateTreePositions();
+        [MethodImpl(MethodImplOptions.InternalCall)] private extern int INTERNAL_CALL_RemoveTrees(ref Vector2 position, float radius, int prototypeIndex);
+
+        public int RemoveTrees(Vector2 position, float radius, int prototypeIndex)
+        {
+            return INTERNAL_CALL_RemoveTrees(ref position, radius, prototypeIndex);
         }
     }
 

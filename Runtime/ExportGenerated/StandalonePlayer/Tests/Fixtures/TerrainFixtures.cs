@@ -78,6 +78,33 @@ namespace TestGame
             return set + " " + (collider.terrainData == null);
         }
 
+        // Trees through the terrain data: prototypes round-trip, an added tree lands clamped on the ground,
+        // removal counts, and a null instance list raises and changes nothing.
+        public static string Trees(TerrainData data, GameObject prefab)
+        {
+            TreePrototype oak = new TreePrototype();
+            oak.prefab = prefab;
+            oak.bendFactor = 0.5f;
+            data.treePrototypes = new TreePrototype[] { oak, new TreePrototype() };
+            TreePrototype[] back = data.treePrototypes;
+            TreeInstance tree = new TreeInstance();
+            tree.position = new Vector3(1.5f, 0f, 0.25f);
+            tree.widthScale = 1f;
+            tree.heightScale = 2f;
+            tree.prototypeIndex = 7;
+            data.AddTree(ref tree);
+            TreeInstance[] trees = data.treeInstances;
+            string added = trees.Length + " " + trees[0].position.x + " " + trees[0].position.z + " " +
+                           trees[0].heightScale + " " + trees[0].prototypeIndex;
+            trees[0].position = new Vector3(0.5f, 0f, 0.5f);
+            data.treeInstances = new TreeInstance[] { trees[0], trees[0] };
+            int removed = data.RemoveTrees(new Vector2(0.5f, 0.5f), 0f, -1);
+            string raised = "none";
+            try { data.treeInstances = null; } catch (NullReferenceException e) { raised = e.Message; }
+            return back.Length + " " + (back[0].prefab == prefab) + " " + back[0].bendFactor + " " + (back[1].prefab == null) +
+                   " | " + added + " | " + removed + " " + data.HasTreeInstances() + " " + raised;
+        }
+
         // Every wind zone property as stored, a negative radius too; a tree's data stays null.
         public static string WindAndTree(WindZone zone, Tree tree)
         {
