@@ -305,6 +305,74 @@ void TerrainData_Set_splatPrototypes(MonoObject* self, MonoArray* value)
     splats.SetSplatPrototypes(records);
 }
 
+DetailDatabase& DetailsOf(MonoObject* self)
+{
+    return TerrainDataOf(self).GetDetailDatabase();
+}
+
+// Also the detail width and height: the grid is square.
+int TerrainData_Get_detailResolution(MonoObject* self)
+{
+    const DetailDatabase& details = DetailsOf(self);
+    return details.GetPatchCount() * details.GetPatchSamples();
+}
+
+int TerrainData_Get_detailResolutionPerPatch(MonoObject* self)
+{
+    return DetailsOf(self).GetPatchSamples();
+}
+
+void TerrainData_SetDetailResolution(MonoObject* self, int detailResolution, int resolutionPerPatch)
+{
+    DetailsOf(self).SetDetailResolution(detailResolution, resolutionPerPatch);
+}
+
+void TerrainData_ResetDirtyDetails(MonoObject* self)
+{
+    DetailsOf(self).ResetDirtyDetails();
+}
+
+void TerrainData_RemoveDetailPrototype(MonoObject* self, int index)
+{
+    DetailsOf(self).RemoveDetailPrototype(index);
+}
+
+MonoArray* TerrainData_GetSupportedLayers(MonoObject* self, int xBase, int yBase, int totalWidth,
+                                          int totalHeight)
+{
+    const DetailDatabase& details = DetailsOf(self);
+    const int count = details.GetSupportedLayers(xBase, yBase, totalWidth, totalHeight, nullptr);
+    MonoArray* layers = mono_array_new(mono_domain_get(), mono_get_int32_class(), size_t(count));
+    details.GetSupportedLayers(xBase, yBase, totalWidth, totalHeight,
+                               static_cast<int*>(GetScriptingArrayStart(layers)));
+    return layers;
+}
+
+MonoArray* TerrainData_GetDetailLayer(MonoObject* self, int xBase, int yBase, int width, int height,
+                                      int layer)
+{
+    const DetailDatabase& details = DetailsOf(self);
+    if (width < 0 || height < 0)
+        RaiseArgumentException("Width or height out of bounds");
+    MonoArray* counts = ScriptingArrayNew2D(mono_get_int32_class(), height, width);
+    details.GetLayer(xBase, yBase, width, height, layer, static_cast<int*>(GetScriptingArrayStart(counts)));
+    return counts;
+}
+
+// The array must hold the rectangle it claims, which the database reads cell by cell.
+void TerrainData_Internal_SetDetailLayer(MonoObject* self, int xBase, int yBase, int totalWidth,
+                                         int totalHeight, int detailIndex, MonoArray* data)
+{
+    DetailDatabase& details = DetailsOf(self);
+    if (data == nullptr)
+        RaiseNullException("(null)");
+    if (totalWidth < 0 || totalHeight < 0 ||
+        SInt64(GetScriptingArraySize(data)) != SInt64(totalWidth) * totalHeight)
+        RaiseArgumentException("Width or height out of bounds");
+    details.SetLayers(xBase, yBase, totalWidth, totalHeight, detailIndex,
+                      static_cast<const int*>(GetScriptingArrayStart(data)));
+}
+
 // The managed tree instance is laid out as the native one, so the lists cross as raw copies.
 static_assert(sizeof(TreeInstance) == 9 * 4, "a tree instance is nine words");
 
@@ -418,12 +486,22 @@ const char* const kTerrainDataBindingNames[] = {
     "ZeltaEngine.TerrainData::GetSteepness",
     "ZeltaEngine.TerrainData::GetInterpolatedNormal",
     "ZeltaEngine.TerrainData::GetAdjustedSize",
+    "ZeltaEngine.TerrainData::get_detailWidth",
+    "ZeltaEngine.TerrainData::get_detailHeight",
+    "ZeltaEngine.TerrainData::SetDetailResolution",
+    "ZeltaEngine.TerrainData::get_detailResolution",
+    "ZeltaEngine.TerrainData::get_detailResolutionPerPatch",
+    "ZeltaEngine.TerrainData::ResetDirtyDetails",
+    "ZeltaEngine.TerrainData::GetSupportedLayers",
+    "ZeltaEngine.TerrainData::GetDetailLayer",
+    "ZeltaEngine.TerrainData::Internal_SetDetailLayer",
     "ZeltaEngine.TerrainData::get_treeInstances",
     "ZeltaEngine.TerrainData::set_treeInstances",
     "ZeltaEngine.TerrainData::get_treePrototypes",
     "ZeltaEngine.TerrainData::set_treePrototypes",
     "ZeltaEngine.TerrainData::RemoveTreePrototype",
     "ZeltaEngine.TerrainData::RecalculateTreePositions",
+    "ZeltaEngine.TerrainData::RemoveDetailPrototype",
     "ZeltaEngine.TerrainData::get_alphamapLayers",
     "ZeltaEngine.TerrainData::GetAlphamaps",
     "ZeltaEngine.TerrainData::get_alphamapResolution",
@@ -466,12 +544,22 @@ const void* const kTerrainDataBindingFunctions[] = {
     BINDING_FUNCTION(TerrainData_GetSteepness),
     BINDING_FUNCTION(TerrainData_GetInterpolatedNormal),
     BINDING_FUNCTION(TerrainData_GetAdjustedSize),
+    BINDING_FUNCTION(TerrainData_Get_detailResolution),
+    BINDING_FUNCTION(TerrainData_Get_detailResolution),
+    BINDING_FUNCTION(TerrainData_SetDetailResolution),
+    BINDING_FUNCTION(TerrainData_Get_detailResolution),
+    BINDING_FUNCTION(TerrainData_Get_detailResolutionPerPatch),
+    BINDING_FUNCTION(TerrainData_ResetDirtyDetails),
+    BINDING_FUNCTION(TerrainData_GetSupportedLayers),
+    BINDING_FUNCTION(TerrainData_GetDetailLayer),
+    BINDING_FUNCTION(TerrainData_Internal_SetDetailLayer),
     BINDING_FUNCTION(TerrainData_Get_treeInstances),
     BINDING_FUNCTION(TerrainData_Set_treeInstances),
     BINDING_FUNCTION(TerrainData_Get_treePrototypes),
     BINDING_FUNCTION(TerrainData_Set_treePrototypes),
     BINDING_FUNCTION(TerrainData_RemoveTreePrototype),
     BINDING_FUNCTION(TerrainData_RecalculateTreePositions),
+    BINDING_FUNCTION(TerrainData_RemoveDetailPrototype),
     BINDING_FUNCTION(TerrainData_Get_alphamapLayers),
     BINDING_FUNCTION(TerrainData_GetAlphamaps),
     BINDING_FUNCTION(TerrainData_Get_alphamapResolution),

@@ -65,6 +65,17 @@ TEST_F(TerrainBindings, TreesRoundTripThroughTheTerrainData)
     DestroyObjectHighLevel(&prefab);
 }
 
+TEST_F(TerrainBindings, DetailLayersRoundTripThroughTheTerrainData)
+{
+    TerrainData* data = Object::Produce<TerrainData>();
+    data->Reset();
+    data->GetHeightmap().SetResolution(33);
+    data->GetDetailDatabase().GetDetailPrototypes().resize(1);
+    data->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(Call("TerrainFixture", "Details", {ObjectToScriptingObject(data)}), "32 32 4 255 0 1 0 0");
+    DestroyObjectHighLevel(data);
+}
+
 TEST_F(TerrainBindings, WindZonePropertiesStoreWhatTheyAreGivenAndTreeDataStaysNull)
 {
     GameObject& windy = NewGameObject("Windy Tree");

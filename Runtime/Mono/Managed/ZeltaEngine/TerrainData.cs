@@ -159,6 +159,31 @@ namespace ZeltaEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        // Detail density layers: detailResolution cells per side in patches of detailResolutionPerPatch.
+        public extern int detailWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int detailHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int detailResolution { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        internal extern int detailResolutionPerPatch { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetDetailResolution(int detailResolution, int resolutionPerPatch);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern void ResetDirtyDetails();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern void RemoveDetailPrototype(int index);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern int[] GetSupportedLayers(int xBase, int yBase, int totalWidth, int totalHeight);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern int[,] GetDetailLayer(int xBase, int yBase, int width, int height, int layer);
+
+        public void SetDetailLayer(int xBase, int yBase, int layer, int[,] details)
+        {
+            if (details == null)
+                throw new NullReferenceException();
+            Internal_SetDetailLayer(xBase, yBase, details.GetLength(1), details.GetLength(0), layer, details);
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void Internal_SetDetailLayer(int xBase, int yBase, int totalWidth, int totalHeight, int detailIndex, int[,] data);
+
         public extern TreeInstance[] treeInstances
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;

@@ -105,6 +105,22 @@ namespace TestGame
                    " | " + added + " | " + removed + " " + data.HasTreeInstances() + " " + raised;
         }
 
+        // Detail layers through the terrain data: the resolution, a layer written and read back, the
+        // supported layers, and a detail array smaller than it claims refused.
+        public static string Details(TerrainData data)
+        {
+            data.SetDetailResolution(32, 16);
+            int[,] grass = new int[2, 3];
+            grass[0, 0] = 4;
+            grass[1, 2] = 300;
+            data.SetDetailLayer(15, 3, 0, grass);
+            int[,] back = data.GetDetailLayer(15, 3, 3, 2, 0);
+            int[] layers = data.GetSupportedLayers(0, 0, 32, 32);
+            int[] none = data.GetSupportedLayers(0, 20, 8, 8);
+            return data.detailWidth + " " + data.detailResolution + " " + back[0, 0] + " " + back[1, 2] + " " +
+                   back[0, 1] + " " + layers.Length + " " + layers[0] + " " + none.Length;
+        }
+
         // Every wind zone property as stored, a negative radius too; a tree's data stays null.
         public static string WindAndTree(WindZone zone, Tree tree)
         {
