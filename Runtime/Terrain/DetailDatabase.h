@@ -61,6 +61,15 @@ public:
     const std::vector<DetailPrototype>& GetDetailPrototypes() const { return m_DetailPrototypes; }
     int GetPatchCount() const { return m_PatchCount; }
     int GetPatchSamples() const { return m_PatchSamples; }
+    // How waving grass sways and is tinted.
+    float GetWavingGrassStrength() const { return m_WavingGrassStrength; }
+    void SetWavingGrassStrength(float strength) { m_WavingGrassStrength = strength; }
+    float GetWavingGrassAmount() const { return m_WavingGrassAmount; }
+    void SetWavingGrassAmount(float amount) { m_WavingGrassAmount = amount; }
+    float GetWavingGrassSpeed() const { return m_WavingGrassSpeed; }
+    void SetWavingGrassSpeed(float speed) { m_WavingGrassSpeed = speed; }
+    const ColorRGBAf& GetWavingGrassTint() const { return m_WavingGrassTint; }
+    void SetWavingGrassTint(const ColorRGBAf& tint) { m_WavingGrassTint = tint; }
 
     // Replaces the patches by empty ones: detailResolution / resolutionPerPatch per side (0 to 10000),
     // resolutionPerPatch cells per patch side (8 to 1000; 0 counts as 8).

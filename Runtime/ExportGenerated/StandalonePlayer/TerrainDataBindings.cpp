@@ -310,6 +310,36 @@ DetailDatabase& DetailsOf(MonoObject* self)
     return TerrainDataOf(self).GetDetailDatabase();
 }
 
+#define WAVING_GRASS_PROPERTIES(X)                                                                           \
+    X(wavingGrassStrength, WavingGrassStrength)                                                              \
+    X(wavingGrassAmount, WavingGrassAmount)                                                                  \
+    X(wavingGrassSpeed, WavingGrassSpeed)
+#define WAVING_GRASS_ACCESSORS(name, Method)                                                                 \
+    float TerrainData_Get_##name(MonoObject* self)                                                           \
+    {                                                                                                        \
+        return DetailsOf(self).Get##Method();                                                                \
+    }                                                                                                        \
+    void TerrainData_Set_##name(MonoObject* self, float value)                                               \
+    {                                                                                                        \
+        DetailsOf(self).Set##Method(value);                                                                  \
+    }
+#define WAVING_GRASS_NAMES(name, Method)                                                                     \
+    "ZeltaEngine.TerrainData::get_" #name, "ZeltaEngine.TerrainData::set_" #name,
+#define WAVING_GRASS_FUNCTIONS(name, Method)                                                                 \
+    BINDING_FUNCTION(TerrainData_Get_##name), BINDING_FUNCTION(TerrainData_Set_##name),
+
+WAVING_GRASS_PROPERTIES(WAVING_GRASS_ACCESSORS)
+
+void TerrainData_INTERNAL_get_wavingGrassTint(MonoObject* self, ColorRGBAf* tint)
+{
+    *tint = DetailsOf(self).GetWavingGrassTint();
+}
+
+void TerrainData_INTERNAL_set_wavingGrassTint(MonoObject* self, const ColorRGBAf* tint)
+{
+    DetailsOf(self).SetWavingGrassTint(*tint);
+}
+
 // Also the detail width and height: the grid is square.
 int TerrainData_Get_detailResolution(MonoObject* self)
 {
@@ -486,6 +516,8 @@ const char* const kTerrainDataBindingNames[] = {
     "ZeltaEngine.TerrainData::GetSteepness",
     "ZeltaEngine.TerrainData::GetInterpolatedNormal",
     "ZeltaEngine.TerrainData::GetAdjustedSize",
+    WAVING_GRASS_PROPERTIES(WAVING_GRASS_NAMES) "ZeltaEngine.TerrainData::INTERNAL_get_wavingGrassTint",
+    "ZeltaEngine.TerrainData::INTERNAL_set_wavingGrassTint",
     "ZeltaEngine.TerrainData::get_detailWidth",
     "ZeltaEngine.TerrainData::get_detailHeight",
     "ZeltaEngine.TerrainData::SetDetailResolution",
@@ -544,6 +576,9 @@ const void* const kTerrainDataBindingFunctions[] = {
     BINDING_FUNCTION(TerrainData_GetSteepness),
     BINDING_FUNCTION(TerrainData_GetInterpolatedNormal),
     BINDING_FUNCTION(TerrainData_GetAdjustedSize),
+    WAVING_GRASS_PROPERTIES(WAVING_GRASS_FUNCTIONS)
+        BINDING_FUNCTION(TerrainData_INTERNAL_get_wavingGrassTint),
+    BINDING_FUNCTION(TerrainData_INTERNAL_set_wavingGrassTint),
     BINDING_FUNCTION(TerrainData_Get_detailResolution),
     BINDING_FUNCTION(TerrainData_Get_detailResolution),
     BINDING_FUNCTION(TerrainData_SetDetailResolution),

@@ -159,6 +159,20 @@ namespace ZeltaEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        // How waving grass sways and is tinted.
+        public extern float wavingGrassStrength { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern float wavingGrassAmount { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern float wavingGrassSpeed { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public Color wavingGrassTint
+        {
+            get { Color value; INTERNAL_get_wavingGrassTint(out value); return value; }
+            set { INTERNAL_set_wavingGrassTint(ref value); }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_wavingGrassTint(out Color value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_wavingGrassTint(ref Color value);
+
         // Detail density layers: detailResolution cells per side in patches of detailResolutionPerPatch.
         public extern int detailWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern int detailHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }

@@ -117,7 +117,10 @@ namespace TestGame
             int[,] back = data.GetDetailLayer(15, 3, 3, 2, 0);
             int[] layers = data.GetSupportedLayers(0, 0, 32, 32);
             int[] none = data.GetSupportedLayers(0, 20, 8, 8);
-            return data.detailWidth + " " + data.detailResolution + " " + back[0, 0] + " " + back[1, 2] + " " +
+            data.wavingGrassSpeed = 2f;
+            data.wavingGrassTint = new Color(0.25f, 0.5f, 1f, 0f);
+            return data.wavingGrassStrength + " " + data.wavingGrassSpeed + " " + data.wavingGrassTint.g + " " +
+                   data.detailWidth + " " + data.detailResolution + " " + back[0, 0] + " " + back[1, 2] + " " +
                    back[0, 1] + " " + layers.Length + " " + layers[0] + " " + none.Length;
         }
 
