@@ -156,7 +156,7 @@
     CLASS(ProceduralMaterial)                                                  \
     CLASS(ProceduralTexture)                                                   \
     CLASS(OcclusionArea)                                                       \
-    PLACEHOLDER(Tree, Component, kConcreteClass)                               \
+    CLASS(Tree)                                                                \
     CLASS(LightProbes)                                                         \
     CLASS(ParticleSystem)                                                      \
     CLASS(ParticleSystemRenderer)                                              \

@@ -18,6 +18,7 @@ struct DetailPatch
     AABB bounds = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
     std::vector<UInt8> layerIndices;    // the prototype of each slot
     std::vector<UInt8> numberOfObjects; // per slot, the instance count of each sample cell
+    bool dirty = false;                 // not stored: a write changed one of its cells
 
     static const char* GetTypeString() { return "DetailPatch"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
@@ -53,20 +54,59 @@ struct DetailPrototype
 class DetailDatabase
 {
 public:
-    explicit DetailDatabase(TreeDatabase& trees) : m_TreeDatabase(trees) {}
+    DetailDatabase(TerrainData& owner, TreeDatabase& trees) : m_Owner(owner), m_TreeDatabase(trees) {}
 
     std::vector<DetailPatch>& GetPatches() { return m_Patches; }
     std::vector<DetailPrototype>& GetDetailPrototypes() { return m_DetailPrototypes; }
     const std::vector<DetailPrototype>& GetDetailPrototypes() const { return m_DetailPrototypes; }
     int GetPatchCount() const { return m_PatchCount; }
     int GetPatchSamples() const { return m_PatchSamples; }
+    // How waving grass sways and is tinted.
+    float GetWavingGrassStrength() const { return m_WavingGrassStrength; }
+    void SetWavingGrassStrength(float strength) { m_WavingGrassStrength = strength; }
+    float GetWavingGrassAmount() const { return m_WavingGrassAmount; }
+    void SetWavingGrassAmount(float amount) { m_WavingGrassAmount = amount; }
+    float GetWavingGrassSpeed() const { return m_WavingGrassSpeed; }
+    void SetWavingGrassSpeed(float speed) { m_WavingGrassSpeed = speed; }
+    const ColorRGBAf& GetWavingGrassTint() const { return m_WavingGrassTint; }
+    void SetWavingGrassTint(const ColorRGBAf& tint) { m_WavingGrassTint = tint; }
+
+    // Replaces the patches by empty ones: detailResolution / resolutionPerPatch per side (0 to 10000),
+    // resolutionPerPatch cells per patch side (8 to 1000; 0 counts as 8).
+    void SetDetailResolution(int detailResolution, int resolutionPerPatch);
+    // The rectangles below are of database-wide sample cells; buffer holds totalHeight rows of totalWidth
+    // cells. Cells outside the rectangle are neither read nor written.
+    // Copies the prototype's counts into the buffer; cells of patches without it are left as they are.
+    void GetLayer(int xBase, int yBase, int totalWidth, int totalHeight, int detailIndex, int* buffer) const;
+    // Stores the buffer's counts (clamped to 0 to 255) for the prototype, removes the slots left empty,
+    // and tells the terrain's users.
+    void SetLayers(int xBase, int yBase, int totalWidth, int totalHeight, int detailIndex, const int* buffer);
+    // The prototypes with a slot in a patch the rectangle touches, ascending, written to buffer unless
+    // null; returns how many.
+    int GetSupportedLayers(int xBase, int yBase, int totalWidth, int totalHeight, int* buffer) const;
+    void ResetDirtyDetails();
+    bool IsPatchEmpty(int x, int y) const
+    {
+        return m_Patches[size_t(x + y * m_PatchCount)].numberOfObjects.empty();
+    }
+    bool IsPatchDirty(int x, int y) const { return m_Patches[size_t(x + y * m_PatchCount)].dirty; }
+    // The player cannot remove prototypes: logs an error.
+    void RemoveDetailPrototype(int index);
 
     static const char* GetTypeString() { return "DetailDatabase"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
 private:
+    // Calls visit(patch, px, py, x0, x1, y0, y1) for every patch the rectangle reaches, with the local
+    // cells x0 <= x < x1, y0 <= y < y1 inside both the patch and the rectangle.
+    template <class Visit>
+    void ForEachPatchInRectangle(int xBase, int yBase, int totalWidth, int totalHeight, Visit visit) const;
+    // The slot of the prototype in the patch, appended (with zero counts) when it has none.
+    size_t AddLayerIndex(int prototypeIndex, DetailPatch& patch) const;
+
     std::vector<DetailPatch> m_Patches; // patch (x, y) at x + y * m_PatchCount
     std::vector<DetailPrototype> m_DetailPrototypes;
+    TerrainData& m_Owner;
     TreeDatabase& m_TreeDatabase; // its lists travel in this record
     int m_PatchCount = 0;
     int m_PatchSamples = 8;

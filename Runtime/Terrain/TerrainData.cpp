@@ -10,7 +10,7 @@
 IMPLEMENT_CLASS_WITH_CALLBACKS(TerrainData, &InstallTerrainManager, nullptr, &UninstallTerrainManager)
 
 TerrainData::TerrainData(MemLabelId label, ObjectCreationMode mode)
-    : NamedObject(label, mode), m_SplatDatabase(*this), m_TreeDatabase(*this), m_DetailDatabase(m_TreeDatabase), m_Heightmap(*this)
+    : NamedObject(label, mode), m_SplatDatabase(*this), m_TreeDatabase(*this), m_DetailDatabase(*this, m_TreeDatabase), m_Heightmap(*this)
 {
 }
 

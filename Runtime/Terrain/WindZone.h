@@ -2,9 +2,11 @@
 // WindZone (class 182): wind blowing everywhere along the zone's forward axis (mode 0) or outward from
 // its position within a radius (any other mode), with a main strength, a turbulence and a periodic
 // pulse. Enabled zones on active game objects are linked into the wind manager's list, newest first,
-// which the particle systems walk.
+// which the particle systems walk and from which trees take the wind acting on their bounds.
 
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 class WindZone : public Behaviour
@@ -29,6 +31,10 @@ public:
     float GetWindPulseFrequency() const { return m_WindPulseFrequency; }
     void SetWindPulseFrequency(float frequency) { m_WindPulseFrequency = frequency; }
 
+    // The wind on a box at the time (seconds since level load): the direction scaled by the main
+    // strength and the pulse in x, y and z, the pulsed turbulence in w.
+    Vector4f ComputeWindForce(const AABB& bounds, float time) const;
+
 protected:
     ~WindZone() override = default;
 
@@ -51,6 +57,9 @@ class WindManager
 public:
     static WindManager& Get();
     List<WindZone>& GetZones() { return m_Zones; }
+
+    // The sum of every zone's wind on the box at the level's time; (0, 0, 0, 0) without zones.
+    Vector4f ComputeWindForce(const AABB& bounds);
 
 private:
     List<WindZone> m_Zones;

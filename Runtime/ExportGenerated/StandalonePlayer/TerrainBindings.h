@@ -1,7 +1,9 @@
 #pragma once
-// The terrain binding group: the terrain renderer, the terrain data and the terrain collider, in the
-// group's order.
+// The terrain binding group: the terrain renderer, the terrain data, wind zones, tree components and the
+// terrain collider, in the group's order.
 
 void RegisterTerrainRendererBindings();
 void RegisterTerrainDataBindings();
+void RegisterWindZoneBindings();
+void RegisterTreeBindings();
 void RegisterTerrainColliderBindings();

@@ -1,6 +1,6 @@
-// Bindings of ZeltaEngine.TerrainData: a terrain data made by a script, its users, its heightmap and
-// its splat maps. Every rectangle a script names is checked here before the data is read or written:
-// the native side trusts its callers, and a bad rectangle writes nothing.
+// Bindings of ZeltaEngine.TerrainData: a terrain data made by a script, its users, its heightmap, its
+// splat maps and its trees. Every rectangle a script names is checked here before the data is read or
+// written: the native side trusts its callers, and a bad rectangle writes nothing.
 
 #include "PlatformDependent/Linux/MonoFunctions.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
@@ -253,8 +253,8 @@ int TerrainData_Get_alphamapTextureCount(MonoObject* self)
     return int(SplatsOf(self).GetAlphaTextures().size());
 }
 
-// A field of a managed SplatPrototype, found by name.
-template <class T> T* SplatPrototypeField(MonoObject* prototype, const char* name)
+// A field of a managed prototype (splat or tree), found by name.
+template <class T> T* PrototypeField(MonoObject* prototype, const char* name)
 {
     MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(prototype), name);
     return reinterpret_cast<T*>(reinterpret_cast<char*>(prototype) + mono_field_get_offset(field));
@@ -268,12 +268,12 @@ MonoArray* TerrainData_Get_splatPrototypes(MonoObject* self)
     for (size_t i = 0; i < records.size(); ++i)
     {
         MonoObject* prototype = mono_object_new(mono_domain_get(), prototypeClass);
-        mono_gc_wbarrier_generic_store(SplatPrototypeField<MonoObject*>(prototype, "m_Texture"),
+        mono_gc_wbarrier_generic_store(PrototypeField<MonoObject*>(prototype, "m_Texture"),
                                        PPtrToScriptingObject(records[i].texture.GetInstanceID()));
-        mono_gc_wbarrier_generic_store(SplatPrototypeField<MonoObject*>(prototype, "m_NormalMap"),
+        mono_gc_wbarrier_generic_store(PrototypeField<MonoObject*>(prototype, "m_NormalMap"),
                                        PPtrToScriptingObject(records[i].normalMap.GetInstanceID()));
-        *SplatPrototypeField<Vector2f>(prototype, "m_TileSize") = records[i].tileSize;
-        *SplatPrototypeField<Vector2f>(prototype, "m_TileOffset") = records[i].tileOffset;
+        *PrototypeField<Vector2f>(prototype, "m_TileSize") = records[i].tileSize;
+        *PrototypeField<Vector2f>(prototype, "m_TileOffset") = records[i].tileOffset;
         mono_gc_wbarrier_set_arrayref(array, static_cast<MonoObject**>(GetScriptingArrayStart(array)) + i,
                                       prototype);
     }
@@ -296,13 +296,203 @@ void TerrainData_Set_splatPrototypes(MonoObject* self, MonoArray* value)
     {
         SplatPrototype& record = records[size_t(i)];
         record.texture =
-            ResolveScriptingWrapper<Texture2D>(*SplatPrototypeField<MonoObject*>(elements[i], "m_Texture"));
+            ResolveScriptingWrapper<Texture2D>(*PrototypeField<MonoObject*>(elements[i], "m_Texture"));
         record.normalMap =
-            ResolveScriptingWrapper<Texture2D>(*SplatPrototypeField<MonoObject*>(elements[i], "m_NormalMap"));
-        record.tileSize = *SplatPrototypeField<Vector2f>(elements[i], "m_TileSize");
-        record.tileOffset = *SplatPrototypeField<Vector2f>(elements[i], "m_TileOffset");
+            ResolveScriptingWrapper<Texture2D>(*PrototypeField<MonoObject*>(elements[i], "m_NormalMap"));
+        record.tileSize = *PrototypeField<Vector2f>(elements[i], "m_TileSize");
+        record.tileOffset = *PrototypeField<Vector2f>(elements[i], "m_TileOffset");
     }
     splats.SetSplatPrototypes(records);
+}
+
+DetailDatabase& DetailsOf(MonoObject* self)
+{
+    return TerrainDataOf(self).GetDetailDatabase();
+}
+
+#define WAVING_GRASS_PROPERTIES(X)                                                                           \
+    X(wavingGrassStrength, WavingGrassStrength)                                                              \
+    X(wavingGrassAmount, WavingGrassAmount)                                                                  \
+    X(wavingGrassSpeed, WavingGrassSpeed)
+#define WAVING_GRASS_ACCESSORS(name, Method)                                                                 \
+    float TerrainData_Get_##name(MonoObject* self)                                                           \
+    {                                                                                                        \
+        return DetailsOf(self).Get##Method();                                                                \
+    }                                                                                                        \
+    void TerrainData_Set_##name(MonoObject* self, float value)                                               \
+    {                                                                                                        \
+        DetailsOf(self).Set##Method(value);                                                                  \
+    }
+#define WAVING_GRASS_NAMES(name, Method)                                                                     \
+    "ZeltaEngine.TerrainData::get_" #name, "ZeltaEngine.TerrainData::set_" #name,
+#define WAVING_GRASS_FUNCTIONS(name, Method)                                                                 \
+    BINDING_FUNCTION(TerrainData_Get_##name), BINDING_FUNCTION(TerrainData_Set_##name),
+
+WAVING_GRASS_PROPERTIES(WAVING_GRASS_ACCESSORS)
+
+void TerrainData_INTERNAL_get_wavingGrassTint(MonoObject* self, ColorRGBAf* tint)
+{
+    *tint = DetailsOf(self).GetWavingGrassTint();
+}
+
+void TerrainData_INTERNAL_set_wavingGrassTint(MonoObject* self, const ColorRGBAf* tint)
+{
+    DetailsOf(self).SetWavingGrassTint(*tint);
+}
+
+// Also the detail width and height: the grid is square.
+int TerrainData_Get_detailResolution(MonoObject* self)
+{
+    const DetailDatabase& details = DetailsOf(self);
+    return details.GetPatchCount() * details.GetPatchSamples();
+}
+
+int TerrainData_Get_detailResolutionPerPatch(MonoObject* self)
+{
+    return DetailsOf(self).GetPatchSamples();
+}
+
+void TerrainData_SetDetailResolution(MonoObject* self, int detailResolution, int resolutionPerPatch)
+{
+    DetailsOf(self).SetDetailResolution(detailResolution, resolutionPerPatch);
+}
+
+void TerrainData_ResetDirtyDetails(MonoObject* self)
+{
+    DetailsOf(self).ResetDirtyDetails();
+}
+
+void TerrainData_RemoveDetailPrototype(MonoObject* self, int index)
+{
+    DetailsOf(self).RemoveDetailPrototype(index);
+}
+
+MonoArray* TerrainData_GetSupportedLayers(MonoObject* self, int xBase, int yBase, int totalWidth,
+                                          int totalHeight)
+{
+    const DetailDatabase& details = DetailsOf(self);
+    const int count = details.GetSupportedLayers(xBase, yBase, totalWidth, totalHeight, nullptr);
+    MonoArray* layers = mono_array_new(mono_domain_get(), mono_get_int32_class(), size_t(count));
+    details.GetSupportedLayers(xBase, yBase, totalWidth, totalHeight,
+                               static_cast<int*>(GetScriptingArrayStart(layers)));
+    return layers;
+}
+
+MonoArray* TerrainData_GetDetailLayer(MonoObject* self, int xBase, int yBase, int width, int height,
+                                      int layer)
+{
+    const DetailDatabase& details = DetailsOf(self);
+    if (width < 0 || height < 0)
+        RaiseArgumentException("Width or height out of bounds");
+    MonoArray* counts = ScriptingArrayNew2D(mono_get_int32_class(), height, width);
+    details.GetLayer(xBase, yBase, width, height, layer, static_cast<int*>(GetScriptingArrayStart(counts)));
+    return counts;
+}
+
+// The array must hold the rectangle it claims, which the database reads cell by cell.
+void TerrainData_Internal_SetDetailLayer(MonoObject* self, int xBase, int yBase, int totalWidth,
+                                         int totalHeight, int detailIndex, MonoArray* data)
+{
+    DetailDatabase& details = DetailsOf(self);
+    if (data == nullptr)
+        RaiseNullException("(null)");
+    if (totalWidth < 0 || totalHeight < 0 ||
+        SInt64(GetScriptingArraySize(data)) != SInt64(totalWidth) * totalHeight)
+        RaiseArgumentException("Width or height out of bounds");
+    details.SetLayers(xBase, yBase, totalWidth, totalHeight, detailIndex,
+                      static_cast<const int*>(GetScriptingArrayStart(data)));
+}
+
+// The managed tree instance is laid out as the native one, so the lists cross as raw copies.
+static_assert(sizeof(TreeInstance) == 9 * 4, "a tree instance is nine words");
+
+TreeDatabase& TreesOf(MonoObject* self)
+{
+    return TerrainDataOf(self).GetTreeDatabase();
+}
+
+MonoArray* TerrainData_Get_treeInstances(MonoObject* self)
+{
+    const std::vector<TreeInstance>& trees = TreesOf(self).GetInstances();
+    MonoArray* array =
+        mono_array_new(mono_domain_get(), GetMonoManager().GetCommonClasses().treeInstance, trees.size());
+    if (!trees.empty())
+        std::memcpy(GetScriptingArrayStart(array), trees.data(), trees.size() * sizeof(TreeInstance));
+    return array;
+}
+
+void TerrainData_Set_treeInstances(MonoObject* self, MonoArray* value)
+{
+    if (value == nullptr)
+        RaiseNullException("(null)");
+    TreeDatabase& trees = TreesOf(self);
+    const TreeInstance* first = static_cast<const TreeInstance*>(GetScriptingArrayStart(value));
+    trees.GetInstances().assign(first, first + GetScriptingArraySize(value));
+    trees.UpdateTreeInstances();
+}
+
+ScriptingBool TerrainData_HasTreeInstances(MonoObject* self)
+{
+    return !TreesOf(self).GetInstances().empty();
+}
+
+MonoArray* TerrainData_Get_treePrototypes(MonoObject* self)
+{
+    const std::vector<TreePrototype>& records = TreesOf(self).GetTreePrototypes();
+    MonoClass* prototypeClass = GetMonoManager().GetCommonClasses().treePrototype;
+    MonoArray* array = mono_array_new(mono_domain_get(), prototypeClass, records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        MonoObject* prototype = mono_object_new(mono_domain_get(), prototypeClass);
+        mono_gc_wbarrier_generic_store(PrototypeField<MonoObject*>(prototype, "m_Prefab"),
+                                       PPtrToScriptingObject(records[i].prefab.GetInstanceID()));
+        *PrototypeField<float>(prototype, "m_BendFactor") = records[i].bendFactor;
+        mono_gc_wbarrier_set_arrayref(array, static_cast<MonoObject**>(GetScriptingArrayStart(array)) + i,
+                                      prototype);
+    }
+    return array;
+}
+
+// Every element is checked before the records are made, so a raise leaves nothing behind.
+void TerrainData_Set_treePrototypes(MonoObject* self, MonoArray* value)
+{
+    if (value == nullptr)
+        RaiseNullException("(null)");
+    MonoObject* const* elements = static_cast<MonoObject* const*>(GetScriptingArrayStart(value));
+    const int count = GetScriptingArraySize(value);
+    for (int i = 0; i < count; ++i)
+        if (elements[i] == nullptr)
+            RaiseNullException("(null)");
+    TreeDatabase& trees = TreesOf(self);
+    std::vector<TreePrototype> records(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        records[size_t(i)].prefab =
+            ResolveScriptingWrapper<GameObject>(*PrototypeField<MonoObject*>(elements[i], "m_Prefab"));
+        records[size_t(i)].bendFactor = *PrototypeField<float>(elements[i], "m_BendFactor");
+    }
+    trees.SetTreePrototypes(records);
+}
+
+void TerrainData_RemoveTreePrototype(MonoObject* self, int index)
+{
+    TreesOf(self).RemoveTreePrototype(index);
+}
+
+void TerrainData_RecalculateTreePositions(MonoObject* self)
+{
+    TreesOf(self).RecalculateTreePositions();
+}
+
+void TerrainData_AddTree(MonoObject* self, const TreeInstance* tree)
+{
+    TreesOf(self).AddTree(*tree);
+}
+
+int TerrainData_INTERNAL_CALL_RemoveTrees(MonoObject* self, const Vector2f* position, float radius,
+                                          int prototypeIndex)
+{
+    return TreesOf(self).RemoveTrees(*position, radius, prototypeIndex);
 }
 
 const char* const kTerrainDataBindingNames[] = {
@@ -326,6 +516,24 @@ const char* const kTerrainDataBindingNames[] = {
     "ZeltaEngine.TerrainData::GetSteepness",
     "ZeltaEngine.TerrainData::GetInterpolatedNormal",
     "ZeltaEngine.TerrainData::GetAdjustedSize",
+    WAVING_GRASS_PROPERTIES(WAVING_GRASS_NAMES) "ZeltaEngine.TerrainData::INTERNAL_get_wavingGrassTint",
+    "ZeltaEngine.TerrainData::INTERNAL_set_wavingGrassTint",
+    "ZeltaEngine.TerrainData::get_detailWidth",
+    "ZeltaEngine.TerrainData::get_detailHeight",
+    "ZeltaEngine.TerrainData::SetDetailResolution",
+    "ZeltaEngine.TerrainData::get_detailResolution",
+    "ZeltaEngine.TerrainData::get_detailResolutionPerPatch",
+    "ZeltaEngine.TerrainData::ResetDirtyDetails",
+    "ZeltaEngine.TerrainData::GetSupportedLayers",
+    "ZeltaEngine.TerrainData::GetDetailLayer",
+    "ZeltaEngine.TerrainData::Internal_SetDetailLayer",
+    "ZeltaEngine.TerrainData::get_treeInstances",
+    "ZeltaEngine.TerrainData::set_treeInstances",
+    "ZeltaEngine.TerrainData::get_treePrototypes",
+    "ZeltaEngine.TerrainData::set_treePrototypes",
+    "ZeltaEngine.TerrainData::RemoveTreePrototype",
+    "ZeltaEngine.TerrainData::RecalculateTreePositions",
+    "ZeltaEngine.TerrainData::RemoveDetailPrototype",
     "ZeltaEngine.TerrainData::get_alphamapLayers",
     "ZeltaEngine.TerrainData::GetAlphamaps",
     "ZeltaEngine.TerrainData::get_alphamapResolution",
@@ -341,6 +549,9 @@ const char* const kTerrainDataBindingNames[] = {
     "ZeltaEngine.TerrainData::get_alphamapTextureCount",
     "ZeltaEngine.TerrainData::get_splatPrototypes",
     "ZeltaEngine.TerrainData::set_splatPrototypes",
+    "ZeltaEngine.TerrainData::HasTreeInstances",
+    "ZeltaEngine.TerrainData::AddTree",
+    "ZeltaEngine.TerrainData::INTERNAL_CALL_RemoveTrees",
     nullptr,
 };
 
@@ -365,6 +576,25 @@ const void* const kTerrainDataBindingFunctions[] = {
     BINDING_FUNCTION(TerrainData_GetSteepness),
     BINDING_FUNCTION(TerrainData_GetInterpolatedNormal),
     BINDING_FUNCTION(TerrainData_GetAdjustedSize),
+    WAVING_GRASS_PROPERTIES(WAVING_GRASS_FUNCTIONS)
+        BINDING_FUNCTION(TerrainData_INTERNAL_get_wavingGrassTint),
+    BINDING_FUNCTION(TerrainData_INTERNAL_set_wavingGrassTint),
+    BINDING_FUNCTION(TerrainData_Get_detailResolution),
+    BINDING_FUNCTION(TerrainData_Get_detailResolution),
+    BINDING_FUNCTION(TerrainData_SetDetailResolution),
+    BINDING_FUNCTION(TerrainData_Get_detailResolution),
+    BINDING_FUNCTION(TerrainData_Get_detailResolutionPerPatch),
+    BINDING_FUNCTION(TerrainData_ResetDirtyDetails),
+    BINDING_FUNCTION(TerrainData_GetSupportedLayers),
+    BINDING_FUNCTION(TerrainData_GetDetailLayer),
+    BINDING_FUNCTION(TerrainData_Internal_SetDetailLayer),
+    BINDING_FUNCTION(TerrainData_Get_treeInstances),
+    BINDING_FUNCTION(TerrainData_Set_treeInstances),
+    BINDING_FUNCTION(TerrainData_Get_treePrototypes),
+    BINDING_FUNCTION(TerrainData_Set_treePrototypes),
+    BINDING_FUNCTION(TerrainData_RemoveTreePrototype),
+    BINDING_FUNCTION(TerrainData_RecalculateTreePositions),
+    BINDING_FUNCTION(TerrainData_RemoveDetailPrototype),
     BINDING_FUNCTION(TerrainData_Get_alphamapLayers),
     BINDING_FUNCTION(TerrainData_GetAlphamaps),
     BINDING_FUNCTION(TerrainData_Get_alphamapResolution),
@@ -380,6 +610,9 @@ const void* const kTerrainDataBindingFunctions[] = {
     BINDING_FUNCTION(TerrainData_Get_alphamapTextureCount),
     BINDING_FUNCTION(TerrainData_Get_splatPrototypes),
     BINDING_FUNCTION(TerrainData_Set_splatPrototypes),
+    BINDING_FUNCTION(TerrainData_HasTreeInstances),
+    BINDING_FUNCTION(TerrainData_AddTree),
+    BINDING_FUNCTION(TerrainData_INTERNAL_CALL_RemoveTrees),
     nullptr,
 };
 static_assert(std::size(kTerrainDataBindingNames) == std::size(kTerrainDataBindingFunctions));

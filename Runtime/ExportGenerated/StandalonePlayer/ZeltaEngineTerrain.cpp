@@ -1,5 +1,5 @@
-// The terrain binding group. The detail and tree renderers, wind zones and tree components take their
-// places between these once their native sides exist.
+// The terrain binding group. The detail and tree renderers take their places between these once their
+// native sides exist.
 
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/TerrainBindings.h"
@@ -8,5 +8,7 @@ void Export_ZeltaEngineTerrain()
 {
     RegisterTerrainRendererBindings();
     RegisterTerrainDataBindings();
+    RegisterWindZoneBindings();
+    RegisterTreeBindings();
     RegisterTerrainColliderBindings();
 }

@@ -178,11 +178,11 @@ template <UInt8 kIsActiveByte> void LayGameObject(ByteLayout& file)
     file.Byte(kIsActiveByte); // m_IsActive
 }
 
-// A component class whose subsystem is not built: its game object reference, then 52 bytes of its own.
-void LayTree(ByteLayout& file)
+// A class whose subsystem is not built: its name (empty, the same in both byte orders), then 52 bytes of
+// its own.
+void LayComputeShader(ByteLayout& file)
 {
-    file.Word32(0); // m_GameObject: file ID 0, path ID 0
-    file.Word32(0);
+    file.Word32(0); // m_Name
     for (int i = 0; i < 52; ++i)
         file.Byte(UInt8(0x40 + i));
 }
@@ -312,19 +312,19 @@ TEST_P(HandLaidFileTest, PlaceholderClassKeepsItsStoredDataAndWritesItBack)
 {
     ScopedLogCatcher log;
     std::vector<UInt8> stored;
-    LaidObject laid = {1, SInt16(ClassID(Tree)), 3, 0, &LayTree};
-    Object* tree = LayAndRead(laid, &stored);
-    ASSERT_NE(tree, nullptr);
-    EXPECT_EQ(tree->GetClassName(), "Tree");
+    LaidObject laid = {1, SInt16(ClassID(ComputeShader)), 0, 0, &LayComputeShader};
+    Object* shader = LayAndRead(laid, &stored);
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(shader->GetClassName(), "ComputeShader");
     EXPECT_EQ(log.Count(), 0u) << (log.Count() != 0 ? log.All()[0] : "");
 
     dynamic_array<UInt8> written;
-    WriteObjectToVector(*tree, &written);
+    WriteObjectToVector(*shader, &written);
     EXPECT_EQ(std::vector<UInt8>(written.begin(), written.end()), stored);
 
-    // A copy (which leaves the game object reference out) carries the class's own data too.
-    Object* copy = m_Objects.Adopt(Object::Produce(ClassID(Tree)));
-    CopySerialized(*tree, *copy);
+    // A copy carries the class's own data too.
+    Object* copy = m_Objects.Adopt(Object::Produce(ClassID(ComputeShader)));
+    CopySerialized(*shader, *copy);
     WriteObjectToVector(*copy, &written);
     EXPECT_EQ(std::vector<UInt8>(written.begin(), written.end()), stored);
 }

@@ -1,6 +1,8 @@
 // libFuzzer target for the terrain data: arbitrary bytes read as a TerrainData by the streamed reader
 // (either byte order) or against its type tree by the safe reader, its heightmap checked as a load
-// checks it, then every patch's bounds, error, mesh and index strip built and heights sampled. It must
+// checks it, then every patch's bounds, error, mesh and index strip built and heights sampled, and the
+// trees as read (unchecked, as a renderer may get them) sorted into the spatial tree with a billboard
+// batch mesh per leaf and one more tree injected. It must
 // end in a refused or empty terrain at worst, never in a crash, a hang or a huge allocation.
 //
 // Input: one mode byte (bit 0x01 reads the bytes as big-endian, bit 0x02 takes the safe reader), then
@@ -16,6 +18,7 @@
 #include "Runtime/Serialize/Fuzz/ObjectTransferFuzzing.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TreeNodes.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -102,6 +105,37 @@ void BuildPatches(const Heightmap& heightmap, Mesh& mesh)
         heightmap.GetInterpolatedNormal(at, at);
     }
 }
+void BuildBillboardBatches(const TreeNode& node, const TreePlacement& placement, Mesh& mesh)
+{
+    if (!node.IsLeaf())
+    {
+        BuildBillboardBatches(*node.front, placement, mesh);
+        BuildBillboardBatches(*node.back, placement, mesh);
+        return;
+    }
+    BuildBillboardMesh(mesh, node.trees, placement, {Rectf(0.0f, 0.0f, 0.5f, 1.0f)}, false);
+    SetBillboardQuadOrder(
+        mesh, BillboardBatchOrder(node.trees, GetBillboardSortDirection(node.bounds, Vector3f(0, 0, 0))));
+}
+
+// Prototypes as a prefab would give them, one per stored tree prototype, so that indices past them occur.
+void BuildTrees(TerrainData& terrain, Mesh& mesh)
+{
+    const TreeDatabase& trees = terrain.GetTreeDatabase();
+    std::vector<TreeDatabase::Prototype> prototypes(trees.GetTreePrototypes().size());
+    for (TreeDatabase::Prototype& prototype : prototypes)
+    {
+        prototype.bounds = AABB(Vector3f(0, 2, 0), Vector3f(1, 2, 1));
+        prototype.treeHeight = 4.0f;
+        prototype.treeVisibleHeight = 4.0f;
+        prototype.treeWidth = 1.9f;
+    }
+    const TreePlacement placement{prototypes, Vector3f(0, 0, 0), terrain.GetHeightmap().GetSize()};
+    std::unique_ptr<TreeNode> root = BuildTreeNodes(trees.GetInstances(), placement, 8);
+    BuildBillboardBatches(*root, placement, mesh);
+    if (!trees.GetInstances().empty())
+        InjectTreeIntoNode(*root, trees.GetInstances().front(), placement, 8);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -128,6 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
     heightmap.AwakeFromLoad();
     Mesh* mesh = Object::Produce<Mesh>();
     BuildPatches(heightmap, *mesh);
+    BuildTrees(*terrain, *mesh);
     DeleteObjectInternal(mesh);
     DeleteObjectInternal(terrain);
     return 0;

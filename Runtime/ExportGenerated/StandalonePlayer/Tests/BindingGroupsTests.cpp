@@ -549,10 +549,21 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                       "get_heightmapScale", "INTERNAL_get_size", "INTERNAL_set_size", "GetHeight",
                       "GetInterpolatedHeight", "GetHeights", "Internal_SetHeights", "Internal_SetHeightsDelayLOD",
                       "ComputeDelayedLod", "GetSteepness", "GetInterpolatedNormal", "GetAdjustedSize",
-                      "get_alphamapLayers", "GetAlphamaps", "get_alphamapResolution", "set_alphamapResolution",
+                      "get_wavingGrassStrength", "set_wavingGrassStrength", "get_wavingGrassAmount",
+                      "set_wavingGrassAmount", "get_wavingGrassSpeed", "set_wavingGrassSpeed",
+                      "INTERNAL_get_wavingGrassTint", "INTERNAL_set_wavingGrassTint", "get_detailWidth", "get_detailHeight", "SetDetailResolution", "get_detailResolution",
+                      "get_detailResolutionPerPatch", "ResetDirtyDetails", "GetSupportedLayers", "GetDetailLayer",
+                      "Internal_SetDetailLayer", "get_treeInstances", "set_treeInstances", "get_treePrototypes",
+                      "set_treePrototypes", "RemoveTreePrototype", "RecalculateTreePositions",
+                      "RemoveDetailPrototype", "get_alphamapLayers", "GetAlphamaps", "get_alphamapResolution", "set_alphamapResolution",
                       "get_alphamapWidth", "get_alphamapHeight", "get_baseMapResolution", "set_baseMapResolution",
                       "Internal_SetAlphamaps", "RecalculateBasemapIfDirty", "SetBasemapDirty", "GetAlphamapTexture",
-                      "get_alphamapTextureCount", "get_splatPrototypes", "set_splatPrototypes"}),
+                      "get_alphamapTextureCount", "get_splatPrototypes", "set_splatPrototypes",
+                      "HasTreeInstances", "AddTree", "INTERNAL_CALL_RemoveTrees"}),
+             Qualify("WindZone", {"get_mode", "set_mode", "get_radius", "set_radius", "get_windMain", "set_windMain",
+                                  "get_windTurbulence", "set_windTurbulence", "get_windPulseMagnitude",
+                                  "set_windPulseMagnitude", "get_windPulseFrequency", "set_windPulseFrequency"}),
+             Qualify("Tree", {"get_data", "set_data"}),
              Qualify("TerrainCollider", {"get_terrainData", "set_terrainData"})}),
         Concatenate(
             {Qualify("ParticleSystem",
@@ -897,7 +908,8 @@ TEST_F(BindingCensus, EveryTerrainNameIsBoundAndEveryBoundNameDeclared)
     std::set<std::string> registered;
     for (const std::string& member : Members(RecordRegistration(&Export_ZeltaEngineTerrain)))
         registered.insert(member);
-    MonoArray* classNames = StringVectorToScriptingArray({"TerrainRenderer", "TerrainData", "TerrainCollider"});
+    MonoArray* classNames = StringVectorToScriptingArray(
+        {"TerrainRenderer", "TerrainData", "WindZone", "Tree", "TerrainCollider"});
     std::set<std::string> declared;
     for (const std::string& name : CallStrings("CensusFixture", "InternalCallNames", {classNames}))
     {

@@ -1,10 +1,13 @@
 // The terrain data and terrain collider bindings as scripts use them: heights and splat maps written
 // and read back, and the rectangles the bindings refuse before anything is written.
 
+#include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
 #include "Runtime/Terrain/TerrainCollider.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/Tree.h"
+#include "Runtime/Terrain/WindZone.h"
 
 namespace
 {
@@ -45,5 +48,43 @@ TEST_F(TerrainBindings, ATerrainColliderTakesAndDropsItsData)
     EXPECT_EQ(collider->GetTerrainData(), nullptr);
     DestroyObjectHighLevel(&ground);
     DestroyObjectHighLevel(data);
+}
+
+TEST_F(TerrainBindings, TreesRoundTripThroughTheTerrainData)
+{
+    GameObject& prefab = NewGameObject("Oak");
+    TerrainData* data = Object::Produce<TerrainData>();
+    data->Reset();
+    data->GetHeightmap().SetResolution(33);
+    data->AwakeFromLoad(kDefaultAwakeFromLoad);
+    ScopedLogCatcher log; // neither prototype can be drawn
+    EXPECT_EQ(
+        Call("TerrainFixture", "Trees", {ObjectToScriptingObject(data), ObjectToScriptingObject(&prefab)}),
+        "2 True 0.5 True | 1 1 0.25 2 1 | 2 False (null)");
+    DestroyObjectHighLevel(data);
+    DestroyObjectHighLevel(&prefab);
+}
+
+TEST_F(TerrainBindings, DetailLayersRoundTripThroughTheTerrainData)
+{
+    TerrainData* data = Object::Produce<TerrainData>();
+    data->Reset();
+    data->GetHeightmap().SetResolution(33);
+    data->GetDetailDatabase().GetDetailPrototypes().resize(1);
+    data->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(Call("TerrainFixture", "Details", {ObjectToScriptingObject(data)}), "0.5 2 0.5 32 32 4 255 0 1 0 0");
+    DestroyObjectHighLevel(data);
+}
+
+TEST_F(TerrainBindings, WindZonePropertiesStoreWhatTheyAreGivenAndTreeDataStaysNull)
+{
+    GameObject& windy = NewGameObject("Windy Tree");
+    auto* zone = static_cast<WindZone*>(AddComponent(windy, ClassID(WindZone)));
+    auto* tree = static_cast<Tree*>(AddComponent(windy, ClassID(Tree)));
+    EXPECT_EQ(
+        Call("TerrainFixture", "WindAndTree", {ObjectToScriptingObject(zone), ObjectToScriptingObject(tree)}),
+        "3 -1 2.5 0.25 4 0.5 True");
+    EXPECT_EQ(zone->GetRadius(), -1.0f);
+    DestroyObjectHighLevel(&windy);
 }
 } // namespace

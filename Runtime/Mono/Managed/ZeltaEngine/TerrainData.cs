@@ -1,5 +1,5 @@
-// A terrain's data: its heightmap, the splat maps that blend its ground textures, and the game objects
-// that use it.
+// A terrain's data: its heightmap, the splat maps that blend its ground textures, its trees, and the
+// game objects that use it.
 using System;
 using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
@@ -19,6 +19,30 @@ namespace ZeltaEngine
         public Texture2D normalMap { get { return m_NormalMap; } set { m_NormalMap = value; } }
         public Vector2 tileSize { get { return m_TileSize; } set { m_TileSize = value; } }
         public Vector2 tileOffset { get { return m_TileOffset; } set { m_TileOffset = value; } }
+    }
+
+    // A kind of tree a terrain grows: its prefab and how much the wind bends it.
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class TreePrototype
+    {
+        internal GameObject m_Prefab;
+        internal float m_BendFactor;
+
+        public GameObject prefab { get { return m_Prefab; } set { m_Prefab = value; } }
+        public float bendFactor { get { return m_BendFactor; } set { m_BendFactor = value; } }
+    }
+
+    // One tree of a terrain: its foot from 0 to 1 across the terrain, its scales, colours and prototype.
+    [StructLayout(LayoutKind.Sequential)]
+    public struct TreeInstance
+    {
+        public Vector3 position;
+        public float widthScale;
+        public float heightScale;
+        public Color32 color;
+        public Color32 lightmapColor;
+        public int prototypeIndex;
+        internal float temporaryDistance;
     }
 
     public sealed class TerrainData : Object
@@ -133,6 +157,68 @@ namespace ZeltaEngine
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        // How waving grass sways and is tinted.
+        public extern float wavingGrassStrength { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern float wavingGrassAmount { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern float wavingGrassSpeed { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public Color wavingGrassTint
+        {
+            get { Color value; INTERNAL_get_wavingGrassTint(out value); return value; }
+            set { INTERNAL_set_wavingGrassTint(ref value); }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_wavingGrassTint(out Color value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_wavingGrassTint(ref Color value);
+
+        // Detail density layers: detailResolution cells per side in patches of detailResolutionPerPatch.
+        public extern int detailWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int detailHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int detailResolution { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        internal extern int detailResolutionPerPatch { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetDetailResolution(int detailResolution, int resolutionPerPatch);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern void ResetDirtyDetails();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern void RemoveDetailPrototype(int index);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern int[] GetSupportedLayers(int xBase, int yBase, int totalWidth, int totalHeight);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern int[,] GetDetailLayer(int xBase, int yBase, int width, int height, int layer);
+
+        public void SetDetailLayer(int xBase, int yBase, int layer, int[,] details)
+        {
+            if (details == null)
+                throw new NullReferenceException();
+            Internal_SetDetailLayer(xBase, yBase, details.GetLength(1), details.GetLength(0), layer, details);
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void Internal_SetDetailLayer(int xBase, int yBase, int totalWidth, int totalHeight, int detailIndex, int[,] data);
+
+        public extern TreeInstance[] treeInstances
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern TreePrototype[] treePrototypes
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] internal extern void RemoveTreePrototype(int index);
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern bool HasTreeInstances();
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void AddTree(ref TreeInstance tree);
+        [MethodImpl(MethodImplOptions.InternalCall)] internal extern void RecalculateTreePositions();
+        [MethodImpl(MethodImplOptions.InternalCall)] private extern int INTERNAL_CALL_RemoveTrees(ref Vector2 position, float radius, int prototypeIndex);
+
+        public int RemoveTrees(Vector2 position, float radius, int prototypeIndex)
+        {
+            return INTERNAL_CALL_RemoveTrees(ref position, radius, prototypeIndex);
         }
     }
 

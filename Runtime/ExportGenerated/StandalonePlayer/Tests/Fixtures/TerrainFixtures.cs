@@ -77,6 +77,66 @@ namespace TestGame
             collider.terrainData = null;
             return set + " " + (collider.terrainData == null);
         }
+
+        // Trees through the terrain data: prototypes round-trip, an added tree lands clamped on the ground,
+        // removal counts, and a null instance list raises and changes nothing.
+        public static string Trees(TerrainData data, GameObject prefab)
+        {
+            TreePrototype oak = new TreePrototype();
+            oak.prefab = prefab;
+            oak.bendFactor = 0.5f;
+            data.treePrototypes = new TreePrototype[] { oak, new TreePrototype() };
+            TreePrototype[] back = data.treePrototypes;
+            TreeInstance tree = new TreeInstance();
+            tree.position = new Vector3(1.5f, 0f, 0.25f);
+            tree.widthScale = 1f;
+            tree.heightScale = 2f;
+            tree.prototypeIndex = 7;
+            data.AddTree(ref tree);
+            TreeInstance[] trees = data.treeInstances;
+            string added = trees.Length + " " + trees[0].position.x + " " + trees[0].position.z + " " +
+                           trees[0].heightScale + " " + trees[0].prototypeIndex;
+            trees[0].position = new Vector3(0.5f, 0f, 0.5f);
+            data.treeInstances = new TreeInstance[] { trees[0], trees[0] };
+            int removed = data.RemoveTrees(new Vector2(0.5f, 0.5f), 0f, -1);
+            string raised = "none";
+            try { data.treeInstances = null; } catch (NullReferenceException e) { raised = e.Message; }
+            return back.Length + " " + (back[0].prefab == prefab) + " " + back[0].bendFactor + " " + (back[1].prefab == null) +
+                   " | " + added + " | " + removed + " " + data.HasTreeInstances() + " " + raised;
+        }
+
+        // Detail layers through the terrain data: the resolution, a layer written and read back, the
+        // supported layers, and a detail array smaller than it claims refused.
+        public static string Details(TerrainData data)
+        {
+            data.SetDetailResolution(32, 16);
+            int[,] grass = new int[2, 3];
+            grass[0, 0] = 4;
+            grass[1, 2] = 300;
+            data.SetDetailLayer(15, 3, 0, grass);
+            int[,] back = data.GetDetailLayer(15, 3, 3, 2, 0);
+            int[] layers = data.GetSupportedLayers(0, 0, 32, 32);
+            int[] none = data.GetSupportedLayers(0, 20, 8, 8);
+            data.wavingGrassSpeed = 2f;
+            data.wavingGrassTint = new Color(0.25f, 0.5f, 1f, 0f);
+            return data.wavingGrassStrength + " " + data.wavingGrassSpeed + " " + data.wavingGrassTint.g + " " +
+                   data.detailWidth + " " + data.detailResolution + " " + back[0, 0] + " " + back[1, 2] + " " +
+                   back[0, 1] + " " + layers.Length + " " + layers[0] + " " + none.Length;
+        }
+
+        // Every wind zone property as stored, a negative radius too; a tree's data stays null.
+        public static string WindAndTree(WindZone zone, Tree tree)
+        {
+            zone.mode = 3;
+            zone.radius = -1f;
+            zone.windMain = 2.5f;
+            zone.windTurbulence = 0.25f;
+            zone.windPulseMagnitude = 4f;
+            zone.windPulseFrequency = 0.5f;
+            tree.data = zone;
+            return zone.mode + " " + zone.radius + " " + zone.windMain + " " + zone.windTurbulence + " " +
+                   zone.windPulseMagnitude + " " + zone.windPulseFrequency + " " + (tree.data == null);
+        }
     }
 }
 

@@ -1,0 +1,207 @@
+// The tree database at run time: prototypes filled from their prefabs (material copies, inverse
+// cutoffs, billboard shaders, sizes from the mesh bounds) with the warnings for prefabs that cannot
+// be drawn, and the edits scripts make (adding and removing trees, clamping them onto the terrain).
+
+#include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Shaders/Asset/Tests/ShaderTestEnvironment.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Terrain/Tests/TerrainTestSupport.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+class TreeDatabaseTest : public TerrainTest
+{
+protected:
+    void SetUp() override
+    {
+        TerrainTest::SetUp();
+        SetGfxDevice(&m_Device);
+        m_Environment = std::make_unique<ShaderTestEnvironment>();
+        m_Billboard = MakeShader("Shader \"Hidden/TerrainEngine/BillboardTree\" { SubShader { Pass { } } }");
+        m_TreeShader =
+            MakeShader("Shader \"Tree Leaves\" { Properties { _Color (\"C\", Color) = (1, 1, 1, 1) "
+                       "_Cutoff (\"A\", Range(0, 1)) = 0.5 } SubShader { Pass { } } "
+                       "Dependency \"BillboardShader\" = \"Hidden/TerrainEngine/BillboardTree\" }");
+        m_PlainShader = MakeShader("Shader \"Plain\" { SubShader { Pass { } } }");
+        m_Data = NewTerrainData(33);
+        m_Data->SetName("Forest");
+        m_Data->GetHeightmap().SetSize(Vector3f(100, 10, 200));
+    }
+    void TearDown() override
+    {
+        m_Data->GetTreeDatabase().SetTreePrototypes({});
+        DeleteObjectInternal(m_Data);
+        TerrainTest::TearDown();
+        for (Object* object : m_Made)
+            DestroyObjectHighLevel(object);
+        m_Environment.reset();
+        SetGfxDevice(nullptr);
+    }
+
+    Shader* MakeShader(const std::string& source)
+    {
+        Shader* shader = Object::Produce<Shader>();
+        shader->SetScript(source);
+        m_Environment->GetMapper().AddShader(shader, EngineString(shader->GetName()));
+        m_Made.push_back(shader);
+        return shader;
+    }
+    Material* MakeMaterial(Shader* shader)
+    {
+        Material* material = Material::CreateMaterial(shader, 0);
+        m_Made.push_back(material);
+        return material;
+    }
+    // A prefab game object with a mesh (of the given bounds) and a renderer of the given materials.
+    GameObject& MakePrefab(const char* name, const AABB& bounds, const std::vector<Material*>& materials)
+    {
+        Transform& prefab = m_Objects->Make(name);
+        Mesh* mesh = Object::Produce<Mesh>();
+        mesh->SetBounds(bounds);
+        m_Made.push_back(mesh);
+        auto& filter = *static_cast<MeshFilter*>(AddComponent(prefab.GetGameObject(), ClassID(MeshFilter)));
+        filter.SetSharedMesh(mesh);
+        auto& renderer = *static_cast<Renderer*>(AddComponent(prefab.GetGameObject(), ClassID(MeshRenderer)));
+        renderer.SetMaterialCount(int(materials.size()));
+        for (size_t i = 0; i < materials.size(); ++i)
+            renderer.SetMaterial(materials[i], int(i));
+        return prefab.GetGameObject();
+    }
+    void SetPrefabs(const std::vector<GameObject*>& prefabs)
+    {
+        std::vector<TreePrototype> prototypes(prefabs.size());
+        for (size_t i = 0; i < prefabs.size(); ++i)
+        {
+            prototypes[i].prefab = prefabs[i];
+            prototypes[i].bendFactor = 0.25f * float(i + 1);
+        }
+        Trees().SetTreePrototypes(prototypes);
+    }
+    TreeDatabase& Trees() { return m_Data->GetTreeDatabase(); }
+
+    RecordingGfxDevice m_Device{kGfxRendererNull};
+    std::unique_ptr<ShaderTestEnvironment> m_Environment;
+    Shader* m_Billboard = nullptr;
+    Shader* m_TreeShader = nullptr;
+    Shader* m_PlainShader = nullptr;
+    TerrainData* m_Data = nullptr;
+    std::vector<Object*> m_Made;
+};
+
+TreeInstance TreeAt(float x, float z, int index)
+{
+    TreeInstance tree;
+    tree.position = Vector3f(x, 0.0f, z);
+    tree.index = index;
+    return tree;
+}
+
+TEST_F(TreeDatabaseTest, APrototypeCopiesItsMaterialsAndMeasuresItsMesh)
+{
+    Material* leaves = MakeMaterial(m_TreeShader);
+    leaves->SetFloat(MakeFastPropertyName("_Cutoff"), 0.25f);
+    leaves->SetColor(MakeFastPropertyName("_Color"), ColorRGBAf(0.5f, 0.25f, 1.0f, 1.0f));
+    Material* bark = MakeMaterial(m_PlainShader);
+    // Bounds -3 to 1 in x, -2 to 2 in z, 0 to 8 in y.
+    GameObject& prefab = MakePrefab("Oak", AABB(Vector3f(-1, 4, 0), Vector3f(2, 4, 2)), {leaves, bark});
+    ScopedLogCatcher log;
+    SetPrefabs({&prefab});
+
+    ASSERT_EQ(Trees().GetPrototypes().size(), 1u);
+    const TreeDatabase::Prototype& oak = Trees().GetPrototypes()[0];
+    EXPECT_EQ(oak.inverseAlphaCutoff, (std::vector<float>{2.0f, 1.0f}));
+    EXPECT_EQ(oak.originalMaterialColors[0], ColorRGBAf(0.5f, 0.25f, 1.0f, 1.0f));
+    EXPECT_EQ(oak.originalMaterialColors[1], ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    ASSERT_EQ(oak.materials.size(), 2u);
+    EXPECT_NE(oak.materials[0], leaves);
+    EXPECT_EQ(oak.materials[0]->GetShader(), m_TreeShader);
+    EXPECT_EQ(oak.materials[0]->GetHideFlags(), Object::kHideAndDontSave);
+    EXPECT_EQ(oak.imposterMaterials[0]->GetShader(), m_Billboard);
+    EXPECT_EQ(oak.imposterMaterials[1]->GetShader(), m_PlainShader);
+    // Only the bark's shader lacks a billboard shader.
+    EXPECT_EQ(log.Count(), 1u);
+    EXPECT_TRUE(log.Contains("The tree Oak must use the Nature/Soft Occlusion shader. Otherwise "
+                             "billboarding/lighting will not work correctly."));
+    EXPECT_FLOAT_EQ(oak.treeWidth, 5.7f);
+    EXPECT_FLOAT_EQ(oak.treeHeight, 8.0f);
+    EXPECT_FLOAT_EQ(oak.treeVisibleHeight, 8.0f);
+    EXPECT_FLOAT_EQ(oak.treeAspectRatio, 5.7f / 8.0f);
+    EXPECT_EQ(oak.bendFactor, 0.25f);
+    EXPECT_EQ(oak.mesh, prefab.GetComponent<MeshFilter>().GetSharedMeshHandle());
+
+    // Refreshing replaces the copies: the old ones are destroyed.
+    const int oldCopy = oak.materials[0]->GetInstanceID();
+    Trees().RefreshPrototypes();
+    EXPECT_EQ(Object::IDToPointer(oldCopy), nullptr);
+}
+
+TEST_F(TreeDatabaseTest, PrefabsThatCannotBeDrawnLeaveEmptyPrototypesWithTheirMessages)
+{
+    Material* leaves = MakeMaterial(m_TreeShader);
+    GameObject& bare = m_Objects->Make("Bare").GetGameObject();
+    GameObject& unpainted =
+        MakePrefab("Unpainted", AABB(Vector3f(0, 1, 0), Vector3f(1, 1, 1)), {leaves, nullptr});
+    ScopedLogCatcher log;
+    SetPrefabs({nullptr, &bare, &unpainted});
+    EXPECT_TRUE(
+        log.Contains("A tree couldn't be loaded because the prefab is missing.\nPlease select any instance "
+                     "of the Forest asset in a scene and make it reference only tree prefabs that exist."));
+    EXPECT_TRUE(log.Contains(
+        "The tree Bare couldn't be instanced because the prefab contains no valid mesh renderer"));
+    EXPECT_TRUE(
+        log.Contains("The tree Unpainted couldn't be instanced because one of the materials is missing"));
+    ASSERT_EQ(Trees().GetPrototypes().size(), 3u);
+    for (const TreeDatabase::Prototype& prototype : Trees().GetPrototypes())
+    {
+        EXPECT_TRUE(prototype.materials.empty());
+        EXPECT_TRUE(prototype.imposterMaterials.empty());
+    }
+    EXPECT_TRUE(Trees().GetPrototypes()[0].mesh.IsNull());
+    // Without materials a prototype still knows its mesh and sizes.
+    EXPECT_FALSE(Trees().GetPrototypes()[2].mesh.IsNull());
+    EXPECT_FLOAT_EQ(Trees().GetPrototypes()[2].treeHeight, 2.0f);
+
+    Trees().RemoveTreePrototype(0);
+    EXPECT_TRUE(log.Contains("only implemented in editor"));
+    EXPECT_EQ(Trees().GetTreePrototypes().size(), 3u);
+}
+
+TEST_F(TreeDatabaseTest, TreesAreClampedOntoTheTerrainAndRemovedWithinTheRadius)
+{
+    const std::vector<float> ground(33 * 33, 0.25f);
+    m_Data->GetHeightmap().SetHeights(0, 0, 33, 33, ground.data(), false);
+    ScopedLogCatcher log; // the two prototypes without prefabs
+    SetPrefabs({nullptr, nullptr});
+    // Outside the terrain, of a prototype past the last: onto the border, the last prototype, the ground.
+    Trees().AddTree(TreeAt(1.5f, -0.5f, 7));
+    ASSERT_EQ(Trees().GetInstances().size(), 1u);
+    const TreeInstance& added = Trees().GetInstances()[0];
+    EXPECT_EQ(added.position.x, 1.0f);
+    EXPECT_NEAR(added.position.y, 0.25f, 1e-4f); // heights are stored in 16 bits
+    EXPECT_EQ(added.position.z, 0.0f);
+    EXPECT_EQ(added.index, 1);
+
+    Trees().GetInstances() = {TreeAt(0.5f, 0.5f, 0), TreeAt(0.5f, 0.5f, 1), TreeAt(0.5f, 0.5001f, 0),
+                              TreeAt(0.55f, 0.5f, 0), TreeAt(0.2f, 0.2f, -3)};
+    Trees().UpdateTreeInstances();
+    EXPECT_EQ(Trees().GetInstances()[4].index, 0);
+
+    // Radius 0 takes only exact hits of the prototype; nothing found changes nothing.
+    EXPECT_EQ(Trees().RemoveTrees(Vector2f(0.5f, 0.5f), 0.0f, 0), 1);
+    EXPECT_EQ(Trees().GetInstances().size(), 4u);
+    EXPECT_EQ(Trees().RemoveTrees(Vector2f(0.9f, 0.9f), 0.05f, -1), 0);
+    // Any prototype within 0.1: all but the far tree, whose order is kept.
+    EXPECT_EQ(Trees().RemoveTrees(Vector2f(0.5f, 0.5f), 0.1f, -1), 3);
+    ASSERT_EQ(Trees().GetInstances().size(), 1u);
+    EXPECT_EQ(Trees().GetInstances()[0].position.x, 0.2f);
+}
+} // namespace
