@@ -29,7 +29,8 @@ log="$WORK/game/Game_Data/output_log.txt"
 run_until() {
     # The previous run's log would answer the wait for a frame before this run has started.
     rm -f "$log"
-    "$WORK/game/Game" -batchmode > "$WORK/out.txt" 2>&1 &
+    : > "$WORK/out.txt"
+    "$WORK/game/Game" -batchmode >> "$WORK/out.txt" 2>&1 &
     pid=$!
     wait_for_start "$WORK/out.txt" $pid
     wait_for_text "$log" "GarbageMaker: frame $1 " $pid 60

@@ -50,7 +50,10 @@ SIGNAL=INT
 run_and_signal() {
     player=$1
     shift
-    "$player" "$@" > "$WORK/out.txt" 2>&1 &
+    # Emptied here, not by the redirection, which happens in the child: the start marker waited for must
+    # not be the last run's (a signal sent before the player's handler exists ends or misses it).
+    : > "$WORK/out.txt"
+    "$player" "$@" >> "$WORK/out.txt" 2>&1 &
     pid=$!
     wait_for_start "$WORK/out.txt" $pid
     if [ -n "${UNTIL_TEXT-}" ]; then
@@ -481,7 +484,8 @@ if command -v Xvfb >/dev/null 2>&1; then
     # a file.
     printf 'drivers = wave\n[wave]\nfile = %s\n' "$WORK/sound.wav" > "$WORK/alsoft.conf"
     rm -f "$WORK/sound.wav"
-    ALSOFT_CONF="$WORK/alsoft.conf" "$WORK/sample/SampleGame" > "$WORK/out.txt" 2>&1 &
+    : > "$WORK/out.txt"
+    ALSOFT_CONF="$WORK/alsoft.conf" "$WORK/sample/SampleGame" >> "$WORK/out.txt" 2>&1 &
     pid=$!
     wait_for_start "$WORK/out.txt" $pid
     window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Sample Game$' 2>/dev/null | head -1)
@@ -709,7 +713,8 @@ CHECK
     # (the OpenGL runs do, for all but the ES device).
     rm -f "$log" "$WORK/sample/SampleGame_Data/shot.png"
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-        "$WORK/sample/SampleGame" -force-gles20 > "$WORK/out-gles20.txt" 2>&1 &
+        : > "$WORK/out-gles20.txt"
+        "$WORK/sample/SampleGame" -force-gles20 >> "$WORK/out-gles20.txt" 2>&1 &
     pid=$!
     wait_for_start "$WORK/out-gles20.txt" $pid
     window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Sample Game$' 2>/dev/null | head -1)
