@@ -26,8 +26,8 @@ bool KitClothDesc::IsValid() const
 {
     if (clothMesh == nullptr || !IsFiniteVec(globalPosition) || !(thickness > 0.0f) || !(density > 0.0f) ||
         !(stretchingStiffness > 0.0f) || !IsUnitRange(stretchingStiffness) || !IsUnitRange(bendingStiffness) ||
-        !IsUnitRange(dampingCoefficient) || !IsUnitRange(friction) || !(pressure >= 0.0f) || !(tearFactor > 1.0f) ||
-        !(attachmentTearFactor > 1.0f) || solverIterations < 1 || solverIterations > 255 || collisionGroup < 0 ||
+        !IsUnitRange(dampingCoefficient) || !IsUnitRange(friction) || !(pressure >= 0.0f) || !(tearFactor >= 1.0f) ||
+        !(attachmentTearFactor >= 1.0f) || solverIterations < 1 || solverIterations > 255 || collisionGroup < 0 ||
         collisionGroup > 31)
         return false;
     const int vertices = clothMesh->GetVertexCount();

@@ -826,7 +826,7 @@ struct KitClothDesc
     KitMeshData meshData;
     void* userData = nullptr;
     // A mesh, finite pose, thickness, density and stretching above 0, bending, stretching, damping and
-    // friction at most 1, tear factors above 1, 1..255 iterations, group 0..31, receive buffers
+    // friction at most 1, tear factors at least 1, 1..255 iterations, group 0..31, receive buffers
     // holding the mesh.
     bool IsValid() const;
 };

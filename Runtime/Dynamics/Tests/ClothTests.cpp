@@ -1,0 +1,166 @@
+// Interactive cloth: its kit cloth through the recording kit (descriptor, setters, rebuilds) and
+// through Bullet (a cloth that falls onto a collider and one hung from an attached collider).
+
+#include "Runtime/Dynamics/InteractiveCloth.h"
+#include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
+#include "Runtime/Filters/Mesh/PrimitiveMeshes.h"
+
+#include <algorithm>
+#include <string>
+
+namespace
+{
+class ClothTest : public PhysicsObjectsTest
+{
+protected:
+    // The built-in plane (10 m square, 11 × 11 vertices) scaled down to a 1 m cloth at the position.
+    InteractiveCloth& AddCloth(Vector3f position, float tearFactor = 0.0f)
+    {
+        Transform& transform = m_Objects->Make("Cloth");
+        transform.SetPosition(position);
+        transform.SetLocalScale(Vector3f(0.1f, 0.1f, 0.1f));
+        InteractiveCloth& cloth =
+            *static_cast<InteractiveCloth*>(AddComponent(transform.GetGameObject(), ClassID(InteractiveCloth)));
+        cloth.SetThickness(0.02f);
+        cloth.SetTearFactor(tearFactor);
+        cloth.SetMesh(&MakeMesh(kPrimitiveMeshPlane));
+        return cloth;
+    }
+    // Calls holding the text (the scene's number depends on the tests before).
+    static int CountCalls(const std::string& text)
+    {
+        const std::vector<std::string>& calls = RecordingKit::Calls();
+        return int(std::count_if(calls.begin(), calls.end(),
+                                 [&](const std::string& call) { return call.find(text) != std::string::npos; }));
+    }
+    static std::string LastCall(const std::string& text)
+    {
+        const std::vector<std::string>& calls = RecordingKit::Calls();
+        for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+            if (it->find(text) != std::string::npos)
+                return *it;
+        return std::string();
+    }
+    void Step(InteractiveCloth& cloth, int steps)
+    {
+        for (int i = 0; i < steps; ++i)
+        {
+            cloth.FixedUpdate();
+            GetPhysicsScene()->Simulate(0.02f);
+            GetPhysicsScene()->FetchResults();
+        }
+        cloth.UpdateRenderBuffers();
+    }
+};
+} // namespace
+
+TEST_F(ClothTest, KitClothFollowsTheSettingsAndRebuildsOnlyWhenItMust)
+{
+    RestartOnRecordingKit();
+    InteractiveCloth& cloth = AddCloth(Vector3f(0, 1, 0));
+    ASSERT_NE(cloth.GetClothObject(), nullptr);
+    // Untearable: no tearable flag, room for the mesh only, no parents, the kit's tear factor 1.5.
+    EXPECT_NE(LastCall(".CreateCloth(").find("CreateCloth(flags 0x20, thickness 0.02, density 1, bending 0, stretching 1, "
+                                     "damping 0, friction 0.5, pressure 0, tear 1.5, attachment tear 1.5"),
+              std::string::npos)
+        << LastCall(".CreateCloth(");
+    EXPECT_NE(LastCall(".CreateCloth(").find("vertices 121, indices 600, parents 0)"), std::string::npos);
+    EXPECT_TRUE(RecordingKit::Called("Cooking.CookClothMesh(vertices 121, triangles 200, point stride 12, triangle "
+                                     "stride 6, flags 0x102)"));
+    // The plane's vertices are all distinct: drawn directly.
+    EXPECT_TRUE(cloth.GetVertexRemap().empty());
+    EXPECT_EQ(cloth.GetNumRenderVertices(), 121u);
+    EXPECT_FLOAT_EQ(cloth.GetVertices()[0].x, 0.5f); // world space: scaled and moved
+    EXPECT_FLOAT_EQ(cloth.GetVertices()[0].y, 1.0f);
+
+    const int creations = CountCalls(".CreateCloth(");
+    cloth.SetTearFactor(0.5f); // switches tearing on: rebuilt with room for torn vertices
+    EXPECT_EQ(CountCalls(".CreateCloth("), creations + 1);
+    EXPECT_NE(LastCall(".CreateCloth(").find("flags 0x1020"), std::string::npos);
+    EXPECT_NE(LastCall(".CreateCloth(").find("vertices 242, indices 1200, parents 242)"), std::string::npos);
+    cloth.SetTearFactor(2.0f);
+    EXPECT_EQ(CountCalls(".CreateCloth("), creations + 1);
+    EXPECT_EQ(RecordingKit::Calls().back(), "Cloth.setTearFactor(3)");
+
+    cloth.SetMesh(cloth.GetMesh()); // the same mesh: nothing
+    EXPECT_EQ(CountCalls(".CreateCloth("), creations + 1);
+
+    ScopedLogCatcher log;
+    cloth.SetStretchingStiffness(0.0f);
+    EXPECT_TRUE(log.Contains("value must be greater than 0"));
+    EXPECT_FLOAT_EQ(cloth.GetStretchingStiffness(), 1e-5f);
+    cloth.SetBendingStiffness(1.5f);
+    EXPECT_TRUE(log.Contains("value must be smaller than or equal to 1"));
+    EXPECT_EQ(cloth.GetBendingStiffness(), 1.0f);
+    EXPECT_EQ(LastCall("Cloth.setFlags"), "Cloth.setFlags(0x1060)");
+    RecordingKit::Calls().clear();
+    cloth.SetBendingStiffness(0.0f); // clears the flag without a stiffness call
+    EXPECT_FALSE(RecordingKit::Called("Cloth.setBendingStiffness"));
+    EXPECT_EQ(LastCall("Cloth.setFlags"), "Cloth.setFlags(0x1020)");
+    cloth.SetAttachmentTearFactor(0.0f);
+    EXPECT_FALSE(RecordingKit::Called("Cloth.setAttachmentTearFactor"));
+    cloth.SetDensity(-1.0f); // stored small but positive, so that the rebuilt cloth is accepted
+    EXPECT_FLOAT_EQ(cloth.GetDensity(), 1e-5f);
+    EXPECT_EQ(CountCalls(".CreateCloth("), 1);
+    EXPECT_NE(cloth.GetClothObject(), nullptr);
+
+    // Suspension: two reasons need two releases; resuming clears the static and no-collision flags.
+    cloth.SetSuspended(true);
+    cloth.SetSuspended(true);
+    EXPECT_EQ(LastCall("Cloth.setFlags"), "Cloth.setFlags(0x1026)");
+    cloth.SetSuspended(false);
+    EXPECT_TRUE(cloth.GetClothObject()->IsSleeping());
+    cloth.SetSuspended(false);
+    EXPECT_FALSE(cloth.GetClothObject()->IsSleeping());
+    EXPECT_EQ(LastCall("Cloth.setFlags"), "Cloth.setFlags(0x1020)");
+}
+
+TEST_F(ClothTest, FixedStepFeedsRandomAccelerationWithinItsAmplitude)
+{
+    RestartOnRecordingKit();
+    InteractiveCloth& cloth = AddCloth(Vector3f(0, 1, 0));
+    cloth.SetExternalAcceleration(Vector3f(0, 0, 1));
+    cloth.SetRandomAcceleration(Vector3f(2, 0, 0));
+    for (int i = 0; i < 20; ++i)
+    {
+        cloth.FixedUpdate();
+        float x = 0, y = 0, z = 0;
+        ASSERT_EQ(std::sscanf(LastCall("Cloth.setExternalAcceleration").c_str(), "Cloth.setExternalAcceleration(%g, %g, %g)",
+                              &x, &y, &z),
+                  3);
+        EXPECT_LE(std::abs(x), 2.0f);
+        EXPECT_EQ(y, 0.0f);
+        EXPECT_EQ(z, 1.0f);
+    }
+}
+
+TEST_F(ClothTest, ClothFallsOntoAColliderAndHangsFromAnAttachedOne)
+{
+    SphereCollider& ball =
+        *static_cast<SphereCollider*>(AddComponent(m_Objects->Make("Ball").GetGameObject(), ClassID(SphereCollider)));
+    ball.SetRadius(0.3f);
+    InteractiveCloth& draped = AddCloth(Vector3f(0, 0.6f, 0));
+    ASSERT_NE(draped.GetClothObject(), nullptr);
+    Step(draped, 60);
+    float nearest = 10.0f, lowest = 10.0f;
+    for (UInt32 i = 0; i < draped.GetNumSimulatedVertices(); ++i)
+    {
+        const Vector3f& p = draped.GetVertices()[i];
+        nearest = std::min(nearest, std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z));
+        lowest = std::min(lowest, p.y);
+    }
+    EXPECT_GE(nearest, 0.3f - draped.GetThickness());
+    EXPECT_LT(lowest, 0.0f);
+
+    BoxCollider& hook = AddBox(Vector3f(0.5f, 3.0f, 0.5f), Vector3f(0.1f, 0.1f, 0.1f));
+    InteractiveCloth& hanging = AddCloth(Vector3f(0, 3.0f, 0));
+    hanging.AttachToCollider(&hook, false, false);
+    Step(hanging, 60);
+    const Vector3f corner = hanging.GetVertices()[0]; // the plane's first vertex sits in the hook
+    EXPECT_NEAR(corner.y, 3.0f, 0.02f);
+    float hangsTo = 10.0f;
+    for (UInt32 i = 0; i < hanging.GetNumSimulatedVertices(); ++i)
+        hangsTo = std::min(hangsTo, hanging.GetVertices()[i].y);
+    EXPECT_LT(hangsTo, 2.5f);
+}
