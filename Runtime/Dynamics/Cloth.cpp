@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/Rand.h"
+#include "Runtime/Utilities/LevelRandomGenerators.h"
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 
@@ -24,11 +24,6 @@ namespace
 const float kSmallestPositive = 1e-5f;
 const float kWakeCounter = 0.4f;
 
-Rand& ClothRand()
-{
-    static Rand s_Rand(1);
-    return s_Rand;
-}
 } // namespace
 
 Cloth::Cloth(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode), m_FixedUpdateNode(this)
@@ -181,8 +176,8 @@ void Cloth::FixedUpdate()
 {
     if (m_ClothObject != nullptr)
     {
-        // Drawn z, y, x: each component uniform in [-r, r].
-        Rand& rand = ClothRand();
+        // Drawn z, y, x: each component uniform in [-r, r]; the sequence repeats in every level.
+        Rand& rand = GetLevelRandomGenerator(kClothRandom);
         const float z = m_RandomAcceleration.z * (1.0f - 2.0f * rand.GetFloat());
         const float y = m_RandomAcceleration.y * (1.0f - 2.0f * rand.GetFloat());
         const float x = m_RandomAcceleration.x * (1.0f - 2.0f * rand.GetFloat());

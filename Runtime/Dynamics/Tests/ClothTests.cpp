@@ -5,8 +5,11 @@
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
 #include "Runtime/Filters/Mesh/PrimitiveMeshes.h"
+#include "Runtime/Utilities/LevelRandomGenerators.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace
@@ -15,7 +18,7 @@ class ClothTest : public PhysicsObjectsTest
 {
 protected:
     // The built-in plane (10 m square, 11 × 11 vertices) scaled down to a 1 m cloth at the position.
-    InteractiveCloth& AddCloth(Vector3f position, float tearFactor = 0.0f)
+    InteractiveCloth& AddCloth(Vector3f position, float tearFactor = 0.0f, Mesh* mesh = nullptr)
     {
         Transform& transform = m_Objects->Make("Cloth");
         transform.SetPosition(position);
@@ -24,9 +27,24 @@ protected:
             *static_cast<InteractiveCloth*>(AddComponent(transform.GetGameObject(), ClassID(InteractiveCloth)));
         cloth.SetThickness(0.02f);
         cloth.SetTearFactor(tearFactor);
-        cloth.SetMesh(&MakeMesh(kPrimitiveMeshPlane));
+        cloth.SetMesh(mesh != nullptr ? mesh : &MakeMesh(kPrimitiveMeshPlane));
         return cloth;
     }
+    // A mesh of the points and triangles, with texture coordinates when given.
+    Mesh& MakeMesh(const std::vector<Vector3f>& points, const std::vector<UInt32>& triangles,
+                   const std::vector<Vector2f>& uv = {})
+    {
+        Mesh& mesh = *Object::Produce<Mesh>();
+        mesh.Reset();
+        mesh.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        m_Meshes.push_back(&mesh);
+        mesh.SetVertices(points.data(), UInt32(points.size()));
+        if (!uv.empty())
+            mesh.SetUv(0, uv.data(), UInt32(uv.size()));
+        mesh.SetIndices(triangles.data(), UInt32(triangles.size()), 0, kPrimitiveTriangles);
+        return mesh;
+    }
+    using PhysicsObjectsTest::MakeMesh;
     // Calls holding the text (the scene's number depends on the tests before).
     static int CountCalls(const std::string& text)
     {
@@ -116,12 +134,93 @@ TEST_F(ClothTest, KitClothFollowsTheSettingsAndRebuildsOnlyWhenItMust)
     EXPECT_EQ(LastCall("Cloth.setFlags"), "Cloth.setFlags(0x1020)");
 }
 
+TEST_F(ClothTest, SeamsAndWeldOrderChooseDirectOrSplitDrawing)
+{
+    RestartOnRecordingKit();
+    // A square of four corners and two seam duplicates (of corners 0 and 2) drawn by the second triangle.
+    const std::vector<Vector3f> square = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0, 0, 0}, {1, 0, 1}};
+    const std::vector<UInt32> triangles = {0, 2, 1, 4, 3, 5};
+    const std::vector<Vector2f> sameUV = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}, {1, 1}};
+    std::vector<Vector2f> seamUV = sameUV;
+    seamUV[5] = Vector2f(0.5f, 0.5f);
+    // An early vertex repeats the first one's position: the welded vertices are not the mesh's first
+    // three, though the last vertex looks like the third.
+    const std::vector<Vector3f> early = {{0, 0, 1}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}};
+    const std::vector<Vector2f> earlyUV = {{0, 0.5f}, {1, 0}, {0, 1}, {0, 1}};
+    const std::vector<UInt32> earlyTriangles = {0, 3, 1, 2, 3, 1};
+    struct Case
+    {
+        const char* name;
+        Mesh* mesh;
+        size_t remapSize;
+        UInt32 renderVertices;
+    } cases[] = {{"shared seams", &MakeMesh(square, triangles, sameUV), 0, 4},
+                 {"one differing UV", &MakeMesh(square, triangles, seamUV), 6, 6},
+                 {"early duplicate", &MakeMesh(early, earlyTriangles, earlyUV), 4, 4}};
+    for (const Case& c : cases)
+    {
+        ScopedLogCatcher log;
+        InteractiveCloth& cloth = AddCloth(Vector3f(0, 0, 0), 0.0f, c.mesh);
+        ASSERT_NE(cloth.GetClothObject(), nullptr) << c.name;
+        EXPECT_EQ(cloth.GetVertexRemap().size(), c.remapSize) << c.name;
+        EXPECT_EQ(cloth.GetNumRenderVertices(), c.renderVertices) << c.name;
+        cloth.UpdateRenderBuffers();
+        const std::vector<Vector2f>& uv = cloth.GetUV();
+        for (UInt32 u = 0; u < c.renderVertices; ++u)
+        {
+            // Each drawn vertex sits at its mesh vertex's place and keeps its own texture coordinates.
+            const std::vector<Vector3f>& points = c.mesh == cases[2].mesh ? early : square;
+            const std::vector<Vector2f>& expectedUV = c.mesh == cases[0].mesh ? sameUV : c.mesh == cases[1].mesh ? seamUV : earlyUV;
+            EXPECT_FLOAT_EQ(cloth.GetRenderVertices()[u].x, points[u].x * 0.1f) << c.name << u;
+            EXPECT_FLOAT_EQ(cloth.GetRenderVertices()[u].z, points[u].z * 0.1f) << c.name << u;
+            EXPECT_EQ(uv[u].x, expectedUV[u].x) << c.name << u;
+            EXPECT_EQ(uv[u].y, expectedUV[u].y) << c.name << u;
+        }
+        // No normals: one warning, zero normals, the cloth still made.
+        EXPECT_EQ(log.Count(), 1u) << c.name;
+        EXPECT_TRUE(log.Contains("Cloth simulation requires normals!"));
+        EXPECT_EQ(cloth.GetNormals()[0].y, 0.0f);
+    }
+}
+
+TEST_F(ClothTest, MeshTooLargeForTearingIsRefused)
+{
+    RestartOnRecordingKit();
+    // 32,768 distinct vertices in a strip: with room for tearing it would need 65,536.
+    std::vector<Vector3f> points;
+    std::vector<UInt32> triangles;
+    for (UInt32 i = 0; i < 32768; ++i)
+    {
+        points.push_back(Vector3f(float(i / 2), 0, float(i % 2)));
+        if (i >= 2)
+            triangles.insert(triangles.end(), {i - 2, i - 1, i});
+    }
+    Mesh& mesh = MakeMesh(points, triangles);
+    ScopedLogCatcher log;
+    InteractiveCloth& untearable = AddCloth(Vector3f(0, 0, 0), 0.0f, &mesh);
+    EXPECT_NE(untearable.GetClothObject(), nullptr);
+    InteractiveCloth& tearable = AddCloth(Vector3f(0, 0, 0), 1.0f, &mesh);
+    EXPECT_EQ(tearable.GetClothObject(), nullptr);
+    EXPECT_TRUE(log.Contains("too many vertices"));
+}
+
 TEST_F(ClothTest, FixedStepFeedsRandomAccelerationWithinItsAmplitude)
 {
     RestartOnRecordingKit();
     InteractiveCloth& cloth = AddCloth(Vector3f(0, 1, 0));
     cloth.SetExternalAcceleration(Vector3f(0, 0, 1));
     cloth.SetRandomAcceleration(Vector3f(2, 0, 0));
+    std::vector<std::string> first, again;
+    for (std::vector<std::string>* run : {&first, &again})
+    {
+        ResetRandomGenerators(); // as after a level load: the sequence repeats
+        for (int i = 0; i < 3; ++i)
+        {
+            cloth.FixedUpdate();
+            run->push_back(LastCall("Cloth.setExternalAcceleration"));
+        }
+    }
+    EXPECT_EQ(first, again);
     for (int i = 0; i < 20; ++i)
     {
         cloth.FixedUpdate();
