@@ -263,3 +263,54 @@ TEST_F(ClothTest, ClothFallsOntoAColliderAndHangsFromAnAttachedOne)
         hangsTo = std::min(hangsTo, hanging.GetVertices()[i].y);
     EXPECT_LT(hangsTo, 2.5f);
 }
+
+TEST_F(ClothTest, YankedClothTearsWithinItsRoomAndTornVerticesKeepTheirParentsLook)
+{
+    BoxCollider& hook = AddBox(Vector3f(0.5f, 3.0f, 0.5f), Vector3f(0.1f, 0.1f, 0.1f));
+    InteractiveCloth& cloth = AddCloth(Vector3f(0, 3.0f, 0), 0.5f);
+    ASSERT_NE(cloth.GetClothObject(), nullptr);
+    cloth.SetPressure(1.0f);
+    cloth.AttachToCollider(&hook, false, false);
+    // The far corner (the plane's last vertex, at (-0.5, 3, -0.5)) pulled away hard.
+    cloth.AddForceAtPosition(Vector3f(-40, 0, -40), Vector3f(-0.5f, 3.0f, -0.5f), 0.15f, 2);
+    Step(cloth, 10);
+    EXPECT_TRUE(cloth.IsTeared());
+    const UInt32 vertices = cloth.GetNumSimulatedVertices();
+    EXPECT_GT(vertices, 121u);
+    EXPECT_LE(vertices, 242u);
+    EXPECT_EQ(cloth.GetNumRenderVertices(), vertices);
+    const std::vector<UInt16>& parents = cloth.GetParentIndices();
+    const std::vector<Vector2f>& uv = cloth.GetUV();
+    for (UInt32 i = 121; i < vertices; ++i)
+    {
+        ASSERT_LT(parents[i], i);
+        EXPECT_EQ(uv[i].x, uv[parents[i]].x) << i;
+        EXPECT_EQ(uv[i].y, uv[parents[i]].y) << i;
+    }
+    // A torn cloth holds no pressure, even when asked again.
+    EXPECT_EQ(cloth.GetClothObject()->GetFlags() & kKitClothPressure, 0u);
+    cloth.SetPressure(2.0f);
+    EXPECT_EQ(cloth.GetClothObject()->GetFlags() & kKitClothPressure, 0u);
+}
+
+TEST_F(ClothTest, DisabledClothLoadsAsleepAndWakesWhenEnabled)
+{
+    RestartOnRecordingKit();
+    InteractiveCloth& cloth = AddCloth(Vector3f(0, 1, 0));
+    cloth.SetEnabled(false);
+    cloth.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(cloth.GetSuspendCount(), 1);
+    EXPECT_TRUE(cloth.GetClothObject()->IsSleeping());
+    // A change reaches a cloth the engine keeps asleep only when it is resumed.
+    cloth.SetDamping(0.5f);
+    cloth.FixedUpdate();
+    EXPECT_TRUE(cloth.GetClothObject()->IsSleeping());
+    cloth.SetEnabled(true);
+    EXPECT_EQ(cloth.GetSuspendCount(), 0);
+    EXPECT_FALSE(cloth.GetClothObject()->IsSleeping());
+    // One the kit put to sleep by itself wakes at the next fixed step after a change.
+    cloth.GetClothObject()->PutToSleep();
+    cloth.SetDamping(0.25f);
+    cloth.FixedUpdate();
+    EXPECT_FALSE(cloth.GetClothObject()->IsSleeping());
+}
