@@ -433,11 +433,14 @@ void BulletKitCloth::AfterStep(float dt)
 // ---- contacts ---------------------------------------------------------------------------------------------
 namespace
 {
-// The distance from a point to a convex shape at a pose, negative inside.
-float ShapeDistance(const btVector3& point, const btConvexShape& shape, const btTransform& pose)
+// The distance from a point to a convex shape at a pose (negative inside) and the shape's outward
+// normal there.
+float ShapeDistance(const btVector3& point, const btConvexShape& shape, const btTransform& pose, btVector3& normal)
 {
     btGjkEpaSolver2::sResults results;
-    return btGjkEpaSolver2::SignedDistance(point, 0.0f, &shape, pose, results);
+    const float distance = btGjkEpaSolver2::SignedDistance(point, 0.0f, &shape, pose, results);
+    normal = results.normal;
+    return distance;
 }
 
 // Calls visit(convex child, its world pose) for a convex shape or each convex child of a compound.
@@ -461,7 +464,6 @@ template <class Visit> void VisitConvexParts(const btCollisionObject& object, Vi
 // shapes by more than the thickness; the particles it found touching are put back on the surface.
 void BulletKitCloth::KeepOutOfBodies()
 {
-    const float h = 1e-3f;
     for (int c = 0; c < m_Body.m_rcontacts.size(); ++c)
     {
         const btSoftBody::RContact& contact = m_Body.m_rcontacts[c];
@@ -469,19 +471,14 @@ void BulletKitCloth::KeepOutOfBodies()
         if (node.m_im <= 0.0f || contact.m_cti.m_colObj == nullptr)
             continue;
         VisitConvexParts(*contact.m_cti.m_colObj, [&](const btConvexShape& shape, const btTransform& pose) {
-            const float distance = ShapeDistance(node.m_x, shape, pose);
-            if (!(distance < m_Desc.thickness))
+            btVector3 normal;
+            const float distance = ShapeDistance(node.m_x, shape, pose, normal);
+            if (!(distance < m_Desc.thickness) || !(std::fabs(normal.length2() - 1.0f) < 1e-3f))
                 return;
-            btVector3 gradient(ShapeDistance(node.m_x + btVector3(h, 0, 0), shape, pose) - distance,
-                               ShapeDistance(node.m_x + btVector3(0, h, 0), shape, pose) - distance,
-                               ShapeDistance(node.m_x + btVector3(0, 0, h), shape, pose) - distance);
-            if (!(gradient.length2() > 0.0f))
-                return;
-            gradient.normalize();
-            node.m_x += gradient * (m_Desc.thickness - distance);
-            const float inward = node.m_v.dot(gradient);
+            node.m_x += normal * (m_Desc.thickness - distance);
+            const float inward = node.m_v.dot(normal);
             if (inward < 0.0f)
-                node.m_v -= gradient * inward;
+                node.m_v -= normal * inward;
         });
     }
 }
