@@ -1,6 +1,6 @@
 #pragma once
 // The Bullet back end of the physics kit (internal to the layer). A scene is one
-// btDiscreteDynamicsWorld; an actor is one btRigidBody (mass 0 for a static) holding a compound of its
+// btSoftRigidDynamicsWorld, so that cloth (BulletKitCloth.h) and bodies meet in one step; an actor is one btRigidBody (mass 0 for a static) holding a compound of its
 // shapes, so that each shape keeps its own group and material; the world's frame of a body is its
 // centre of mass, the actor's frame is offset from it by the body's mass-local position.
 //
@@ -9,6 +9,8 @@
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
 
+#include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
+#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <map>
@@ -262,6 +264,11 @@ public:
     KitJoint* CreateD6Joint(const KitD6JointDesc& desc) override;
     KitJoint* CreateDistanceJoint(const KitDistanceJointDesc& desc) override;
     void ReleaseJoint(KitJoint& joint) override;
+    // Cloth (BulletKitCloth.cpp).
+    KitCloth* CreateCloth(const KitClothDesc& desc) override;
+    void ReleaseCloth(KitCloth& cloth) override;
+    // After the bodies' part of a step, before the cloths': the velocities one-way cloths must not change.
+    void KeepBodyVelocities();
     // The joints on a released actor stop acting.
     void DetachJoints(const BulletKitActor& actor);
     void Simulate(float elapsedTime) override;
@@ -318,6 +325,9 @@ private:
     typedef std::pair<KitShape*, KitShape*> ShapePair; // trigger shape first
 
     void ClampAngularVelocities();
+    // Bodies touched or held only by one-way cloths get back the velocities kept before the cloths solved.
+    void UndoOneWayClothPushes();
+    bool MayTouchCloth(const btCollisionObject& object0, const btCollisionObject& object1) const;
     // Joints whose feedback passed a threshold in the last step break and are reported.
     void BreakJoints();
     // Distance joints with a spring push and pull their bodies before a step.
@@ -343,17 +353,25 @@ private:
     int VisitOverlaps(const btCollisionShape& query, const btTransform& pose, unsigned groups, Visit visit);
 
     BulletKitSDK& m_SDK;
-    btDefaultCollisionConfiguration m_Configuration;
+    btSoftBodyRigidBodyCollisionConfiguration m_Configuration;
     btCollisionDispatcher m_Dispatcher;
     btDbvtBroadphase m_Broadphase;
     btSequentialImpulseConstraintSolver m_Solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> m_World;
+    std::unique_ptr<btSoftRigidDynamicsWorld> m_World;
     unsigned m_GroupMasks[32];       // bit j of mask i: groups i and j collide
     unsigned m_ActorPairFlags[3][3]; // report flags by actor group
     std::map<std::pair<const KitShape*, const KitShape*>, unsigned> m_ShapePairFlags; // lower address first
     std::vector<std::unique_ptr<BulletKitMaterial>> m_Materials; // by index; null where released
     std::vector<std::unique_ptr<BulletKitActor>> m_Actors;
     std::vector<std::unique_ptr<class BulletKitJoint>> m_Joints;
+    std::vector<std::unique_ptr<class BulletKitCloth>> m_Cloths;
+    struct KeptVelocity
+    {
+        btRigidBody* body;
+        btVector3 linear;
+        btVector3 angular;
+    };
+    std::vector<KeptVelocity> m_KeptVelocities;
     KitContactReport* m_ContactReport = nullptr;
     KitTriggerReport* m_TriggerReport = nullptr;
     KitNotify* m_Notify = nullptr;
@@ -437,6 +455,9 @@ public:
     void ReleaseCCDSkeleton(KitCCDSkeleton& skeleton) override;
     KitHeightField* CreateHeightField(const KitHeightFieldDesc& desc) override;
     void ReleaseHeightField(KitHeightField& heightField) override;
+    bool CookClothMesh(const KitClothMeshDesc& desc, KitMemoryStream& stream) const override;
+    KitClothMesh* CreateClothMesh(KitMemoryStream& stream) override;
+    void ReleaseClothMesh(KitClothMesh& mesh) override;
 
     // Sends a refusal to the output stream.
     void ReportError(const char* message) const;

@@ -1,5 +1,7 @@
 #include "Platform/PhysicsKit/BulletKit.h"
 
+#include "Platform/PhysicsKit/BulletKitCloth.h"
+
 #include <cmath>
 
 namespace
@@ -34,8 +36,15 @@ btDefaultCollisionConstructionInfo SmallPoolConstructionInfo()
 BulletKitScene::BulletKitScene(BulletKitSDK& sdk, const KitSceneDesc& desc)
     : m_SDK(sdk), m_Configuration(SmallPoolConstructionInfo()), m_Dispatcher(&m_Configuration)
 {
-    m_World = std::make_unique<btDiscreteDynamicsWorld>(&m_Dispatcher, &m_Broadphase, &m_Solver, &m_Configuration);
+    m_World = std::make_unique<btSoftRigidDynamicsWorld>(&m_Dispatcher, &m_Broadphase, &m_Solver, &m_Configuration);
     m_World->getPairCache()->setOverlapFilterCallback(this);
+    // Cloth meets bodies through sampled distance fields of their shapes: Bullet's 25 cm samples let
+    // a cloth sink several centimetres into a half-metre sphere.
+    m_World->getWorldInfo().m_sparsesdf.setDefaultVoxelsz(0.05f);
+    m_World->getWorldInfo().m_sparsesdf.Reset();
+    m_World->setInternalTickCallback(
+        [](btDynamicsWorld* world, btScalar) { static_cast<BulletKitScene*>(world->getWorldUserInfo())->KeepBodyVelocities(); },
+        this, false);
     SetGravity(desc.gravity);
     for (unsigned& mask : m_GroupMasks)
         mask = 0xFFFFFFFFu;
@@ -56,6 +65,9 @@ BulletKitScene::~BulletKitScene()
         if (joint->GetState() == kKitJointSimulating)
             m_World->removeConstraint(&joint->Constraint());
     m_Joints.clear();
+    for (const std::unique_ptr<BulletKitCloth>& cloth : m_Cloths)
+        m_World->removeSoftBody(&cloth->Body());
+    m_Cloths.clear();
     m_Actors.clear();
     m_World.reset();
 }
@@ -68,6 +80,7 @@ KitVec3 BulletKitScene::GetGravity() const
 void BulletKitScene::SetGravity(const KitVec3& gravity)
 {
     m_World->setGravity(ToBullet(gravity));
+    m_World->getWorldInfo().m_gravity = ToBullet(gravity);
 }
 
 void BulletKitScene::SetTiming(float, int, bool variableTimestep)
@@ -219,6 +232,8 @@ void BulletKitScene::ReleaseActor(KitActor& actor)
     for (size_t i = 0; i < m_Actors.size(); ++i)
         if (m_Actors[i].get() == &actor)
         {
+            for (const std::unique_ptr<BulletKitCloth>& cloth : m_Cloths)
+                cloth->ForgetActor(*m_Actors[i]);
             m_Actors.erase(m_Actors.begin() + long(i));
             return;
         }
@@ -247,8 +262,13 @@ void BulletKitScene::Simulate(float elapsedTime)
         actor->ApplyDamping(elapsedTime);
     ApplyJointSprings(elapsedTime);
     SimulateWheels(elapsedTime);
+    for (const std::unique_ptr<BulletKitCloth>& cloth : m_Cloths)
+        cloth->BeforeStep(elapsedTime);
     // No sub-steps: the whole elapsed time is one step (the kit's variable time step).
     m_World->stepSimulation(elapsedTime, 0, elapsedTime);
+    UndoOneWayClothPushes();
+    for (const std::unique_ptr<BulletKitCloth>& cloth : m_Cloths)
+        cloth->AfterStep(elapsedTime);
     ClampAngularVelocities();
     m_Stepped = true;
     m_LastStep = elapsedTime;
@@ -291,6 +311,8 @@ bool BulletKitScene::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadp
 {
     const btCollisionObject* object0 = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
     const btCollisionObject* object1 = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
+    if (btSoftBody::upcast(object0) != nullptr || btSoftBody::upcast(object1) != nullptr)
+        return MayTouchCloth(*object0, *object1);
     const BulletKitActor* actor0 = static_cast<const BulletKitActor*>(object0->getUserPointer());
     const BulletKitActor* actor1 = static_cast<const BulletKitActor*>(object1->getUserPointer());
     if (actor0 == nullptr || actor1 == nullptr || actor0 == actor1)

@@ -136,14 +136,7 @@ bool GatherKitTriangleMesh(const KitTriangleMeshDesc& desc, KitCookedMesh& mesh)
 
 bool GatherKitSkeleton(const KitSimpleTriangleMesh& desc, KitCookedMesh& mesh)
 {
-    KitTriangleMeshDesc triangles;
-    triangles.numVertices = desc.numVertices;
-    triangles.numTriangles = desc.numTriangles;
-    triangles.pointStrideBytes = desc.pointStrideBytes;
-    triangles.triangleStrideBytes = desc.triangleStrideBytes;
-    triangles.points = desc.points;
-    triangles.triangles = desc.triangles;
-    return GatherKitTriangleMesh(triangles, mesh);
+    return GatherKitTriangleMesh(AsTriangleMeshDesc(desc, 0), mesh);
 }
 
 namespace

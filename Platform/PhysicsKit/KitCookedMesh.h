@@ -27,6 +27,20 @@ bool GatherKitConvexPoints(const KitConvexMeshDesc& desc, KitCookedMesh& mesh);
 bool GatherKitTriangleMesh(const KitTriangleMeshDesc& desc, KitCookedMesh& mesh);
 bool GatherKitSkeleton(const KitSimpleTriangleMesh& desc, KitCookedMesh& mesh);
 
+// The points and triangles of another mesh descriptor, read as a triangle mesh with the flags.
+template <class Desc> KitTriangleMeshDesc AsTriangleMeshDesc(const Desc& desc, unsigned flags)
+{
+    KitTriangleMeshDesc triangles;
+    triangles.numVertices = desc.numVertices;
+    triangles.numTriangles = desc.numTriangles;
+    triangles.pointStrideBytes = desc.pointStrideBytes;
+    triangles.triangleStrideBytes = desc.triangleStrideBytes;
+    triangles.points = desc.points;
+    triangles.triangles = desc.triangles;
+    triangles.flags = flags;
+    return triangles;
+}
+
 // A made mesh that keeps its cooked points and triangles and describes itself from them.
 class KitStoredConvexMesh : public KitConvexMesh
 {

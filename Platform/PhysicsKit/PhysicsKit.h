@@ -716,6 +716,154 @@ protected:
     virtual ~KitJoint() = default;
 };
 
+// ---- cloth -------------------------------------------------------------------------------------------------
+// A cloth is a triangle mesh of particles simulated on its own, in a scene with the actors it meets.
+// Its mesh is cooked from 16-bit triangles (KitMeshes.h's streams); each step the kit writes the
+// particles into the caller's receive buffers, growing the counts as tearing adds particles.
+
+enum KitClothMeshFlags
+{
+    kKitClothMesh16BitIndices = 0x2,
+    kKitClothMeshTearable = 0x100 // may split vertices
+};
+
+struct KitClothMeshDesc
+{
+    int numVertices = 0;
+    int numTriangles = 0;
+    int pointStrideBytes = 0;
+    int triangleStrideBytes = 0;
+    const void* points = nullptr;    // three floats each
+    const void* triangles = nullptr; // three 16-bit indices each
+    unsigned flags = 0;
+    // Points and 16-bit triangles present with strides that hold them, at least one triangle.
+    bool IsValid() const;
+};
+
+class KitClothMesh
+{
+public:
+    virtual int GetVertexCount() const = 0;
+    virtual bool IsTearable() const = 0;
+
+protected:
+    virtual ~KitClothMesh() = default;
+};
+
+enum KitMeshDataFlags
+{
+    kKitMeshData16BitIndices = 1
+};
+
+// The caller's buffers the kit writes after each step; a count pointer receives how many it wrote.
+struct KitMeshData
+{
+    void* positions = nullptr; // three floats each
+    void* normals = nullptr;   // may be null
+    int positionStrideBytes = 0;
+    int normalStrideBytes = 0;
+    int maxVertices = 0;
+    unsigned* numVerticesPtr = nullptr;
+    void* indices = nullptr; // 16-bit
+    int indexStrideBytes = 0;
+    int maxIndices = 0;
+    unsigned* numIndicesPtr = nullptr;
+    void* parentIndices = nullptr; // 16-bit: the vertex each one was torn from (itself when original)
+    int parentIndexStrideBytes = 0;
+    int maxParentIndices = 0;
+    unsigned* numParentIndicesPtr = nullptr;
+    unsigned flags = 0;
+};
+
+enum KitClothFlags
+{
+    kKitClothPressure = 0x1,
+    kKitClothStatic = 0x2,           // does not move
+    kKitClothDisableCollision = 0x4, // touches nothing
+    kKitClothSelfCollision = 0x8,
+    kKitClothGravity = 0x20,
+    kKitClothBending = 0x40,
+    kKitClothDamping = 0x100,
+    kKitClothCollisionTwoWay = 0x200, // pushes the bodies it touches
+    kKitClothTearable = 0x1000
+};
+
+enum KitClothAttachmentFlags
+{
+    kKitClothAttachmentTwoWay = 1,  // the cloth pulls the body too
+    kKitClothAttachmentTearable = 2 // lets go when stretched past the attachment tear factor
+};
+
+struct KitClothDesc
+{
+    KitClothMesh* clothMesh = nullptr;
+    KitVec3 globalPosition;
+    KitQuat globalOrientation;
+    float thickness = 0.01f;
+    float selfCollisionThickness = 0.2f;
+    float density = 1.0f; // mass per square metre
+    float bendingStiffness = 1.0f;
+    float stretchingStiffness = 1.0f;
+    float hardStretchLimitationFactor = 1.0f;
+    float dampingCoefficient = 0.5f;
+    float friction = 0.5f;
+    float pressure = 1.0f;
+    float tearFactor = 1.5f;
+    float attachmentTearFactor = 1.5f;
+    float collisionResponseCoefficient = 0.2f;
+    float attachmentResponseCoefficient = 0.2f;
+    float toFluidResponseCoefficient = 1.0f;
+    float fromFluidResponseCoefficient = 1.0f;
+    float minAdhereVelocity = 1.0f;
+    int solverIterations = 5;
+    int hierarchicalSolverIterations = 2;
+    KitVec3 externalAcceleration;
+    KitVec3 windAcceleration;
+    float wakeUpCounter = 0.4f;
+    float sleepLinearVelocity = -1.0f; // negative: the SDK's default
+    int collisionGroup = 0;
+    unsigned flags = kKitClothGravity; // KitClothFlags
+    KitMeshData meshData;
+    void* userData = nullptr;
+    // A mesh, finite pose, thickness, density and stretching above 0, bending, stretching, damping and
+    // friction at most 1, tear factors at least 1, 1..255 iterations, group 0..31, receive buffers
+    // holding the mesh.
+    bool IsValid() const;
+};
+
+class KitCloth
+{
+public:
+    virtual KitClothMesh* GetClothMesh() const = 0;
+    virtual void* GetUserData() const = 0;
+    virtual unsigned GetFlags() const = 0;
+    virtual void SetFlags(unsigned flags) = 0;
+    virtual void SetBendingStiffness(float value) = 0;
+    virtual void SetStretchingStiffness(float value) = 0;
+    virtual void SetDampingCoefficient(float value) = 0;
+    virtual void SetThickness(float value) = 0;
+    virtual void SetSelfCollisionThickness(float value) = 0;
+    virtual void SetFriction(float value) = 0;
+    virtual void SetPressure(float value) = 0;
+    virtual void SetTearFactor(float value) = 0;
+    virtual void SetAttachmentTearFactor(float value) = 0;
+    virtual void SetCollisionResponseCoefficient(float value) = 0;
+    virtual void SetAttachmentResponseCoefficient(float value) = 0;
+    virtual float GetDensity() const = 0;
+    virtual void SetExternalAcceleration(const KitVec3& acceleration) = 0;
+    virtual bool IsSleeping() const = 0;
+    virtual void PutToSleep() = 0;
+    virtual void WakeUp(float wakeCounter) = 0;
+    // The particles within the shape's volume follow its actor; those of a static actor stay put.
+    virtual void AttachToShape(KitShape& shape, unsigned flags) = 0; // KitClothAttachmentFlags
+    virtual void DetachFromShape(KitShape& shape) = 0;
+    // A force on the particles within the radius of the position, by the force mode.
+    virtual void AddDirectedForceAtPos(const KitVec3& position, const KitVec3& force, float radius, int mode) = 0;
+
+protected:
+    virtual ~KitCloth() = default;
+};
+
 // ---- scene ------------------------------------------------------------------------------------------------
 class KitScene
 {
@@ -751,6 +899,10 @@ public:
     virtual KitJoint* CreateD6Joint(const KitD6JointDesc& desc) = 0;
     virtual KitJoint* CreateDistanceJoint(const KitDistanceJointDesc& desc) = 0;
     virtual void ReleaseJoint(KitJoint& joint) = 0;
+    // Null, with the reason on the output stream, for a refused descriptor. Releasing a cloth leaves
+    // its mesh to the caller.
+    virtual KitCloth* CreateCloth(const KitClothDesc& desc) = 0;
+    virtual void ReleaseCloth(KitCloth& cloth) = 0;
 
     virtual void Simulate(float elapsedTime) = 0;
     virtual void FlushStream() = 0;
@@ -822,6 +974,10 @@ public:
     // Null, with the reason on the output stream, for a refused descriptor.
     virtual KitHeightField* CreateHeightField(const KitHeightFieldDesc& desc) = 0;
     virtual void ReleaseHeightField(KitHeightField& heightField) = 0;
+    // Cloth meshes: cooking as for the other meshes; the mesh must outlive its cloths.
+    virtual bool CookClothMesh(const KitClothMeshDesc& desc, KitMemoryStream& stream) const = 0;
+    virtual KitClothMesh* CreateClothMesh(KitMemoryStream& stream) = 0;
+    virtual void ReleaseClothMesh(KitClothMesh& mesh) = 0;
 
 protected:
     virtual ~KitSDK() = default;

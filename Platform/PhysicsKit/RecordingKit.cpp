@@ -1,5 +1,6 @@
 #include "Platform/PhysicsKit/RecordingKit.h"
 
+#include "Platform/PhysicsKit/KitClothMesh.h"
 #include "Platform/PhysicsKit/KitCookedMesh.h"
 #include "Platform/PhysicsKit/KitStoredHeightField.h"
 
@@ -15,7 +16,7 @@ bool s_RefuseSDK = false;
 
 void Record(const char* format, ...)
 {
-    char line[256];
+    char line[512];
     va_list arguments;
     va_start(arguments, format);
     std::vsnprintf(line, sizeof(line), format, arguments);
@@ -373,6 +374,68 @@ private:
     void* m_UserData;
 };
 
+// Keeps its flags and density; logs every other call. Simulates nothing and writes no buffers.
+class RecordingCloth final : public KitCloth
+{
+public:
+    explicit RecordingCloth(const KitClothDesc& desc) : m_Desc(desc) {}
+    KitClothMesh* GetClothMesh() const override { return m_Desc.clothMesh; }
+    void* GetUserData() const override { return m_Desc.userData; }
+    unsigned GetFlags() const override { return m_Desc.flags; }
+    void SetFlags(unsigned flags) override
+    {
+        Record("Cloth.setFlags(0x%X)", flags);
+        m_Desc.flags = flags;
+    }
+    void SetBendingStiffness(float value) override { Record("Cloth.setBendingStiffness(%g)", double(value)); }
+    void SetStretchingStiffness(float value) override { Record("Cloth.setStretchingStiffness(%g)", double(value)); }
+    void SetDampingCoefficient(float value) override { Record("Cloth.setDampingCoefficient(%g)", double(value)); }
+    void SetThickness(float value) override { Record("Cloth.setThickness(%g)", double(value)); }
+    void SetSelfCollisionThickness(float value) override
+    {
+        Record("Cloth.setSelfCollisionThickness(%g)", double(value));
+    }
+    void SetFriction(float value) override { Record("Cloth.setFriction(%g)", double(value)); }
+    void SetPressure(float value) override { Record("Cloth.setPressure(%g)", double(value)); }
+    void SetTearFactor(float value) override { Record("Cloth.setTearFactor(%g)", double(value)); }
+    void SetAttachmentTearFactor(float value) override { Record("Cloth.setAttachmentTearFactor(%g)", double(value)); }
+    void SetCollisionResponseCoefficient(float value) override
+    {
+        Record("Cloth.setCollisionResponseCoefficient(%g)", double(value));
+    }
+    void SetAttachmentResponseCoefficient(float value) override
+    {
+        Record("Cloth.setAttachmentResponseCoefficient(%g)", double(value));
+    }
+    float GetDensity() const override { return m_Desc.density; }
+    void SetExternalAcceleration(const KitVec3& a) override
+    {
+        Record("Cloth.setExternalAcceleration(%g, %g, %g)", double(a.x), double(a.y), double(a.z));
+    }
+    bool IsSleeping() const override { return m_Sleeping; }
+    void PutToSleep() override
+    {
+        Record("Cloth.putToSleep");
+        m_Sleeping = true;
+    }
+    void WakeUp(float wakeCounter) override
+    {
+        Record("Cloth.wakeUp(%g)", double(wakeCounter));
+        m_Sleeping = false;
+    }
+    void AttachToShape(KitShape&, unsigned flags) override { Record("Cloth.attachToShape(0x%X)", flags); }
+    void DetachFromShape(KitShape&) override { Record("Cloth.detachFromShape"); }
+    void AddDirectedForceAtPos(const KitVec3& p, const KitVec3& f, float radius, int mode) override
+    {
+        Record("Cloth.addDirectedForceAtPos((%g, %g, %g), (%g, %g, %g), %g, %d)", double(p.x), double(p.y), double(p.z),
+               double(f.x), double(f.y), double(f.z), double(radius), mode);
+    }
+
+private:
+    KitClothDesc m_Desc;
+    bool m_Sleeping = false;
+};
+
 class RecordingScene final : public KitScene
 {
 public:
@@ -472,6 +535,28 @@ public:
             if (m_Joints[i].get() == &joint)
                 m_Joints.erase(m_Joints.begin() + long(i));
     }
+    KitCloth* CreateCloth(const KitClothDesc& d) override
+    {
+        Record("Scene%d.CreateCloth(flags 0x%X, thickness %g, density %g, bending %g, stretching %g, damping %g, "
+               "friction %g, pressure %g, tear %g, attachment tear %g, response %g, attachment response %g, group %d, "
+               "vertices %d, indices %d, parents %d)%s",
+               m_Number, d.flags, double(d.thickness), double(d.density), double(d.bendingStiffness),
+               double(d.stretchingStiffness), double(d.dampingCoefficient), double(d.friction), double(d.pressure),
+               double(d.tearFactor), double(d.attachmentTearFactor), double(d.collisionResponseCoefficient),
+               double(d.attachmentResponseCoefficient), d.collisionGroup, d.meshData.maxVertices, d.meshData.maxIndices,
+               d.meshData.maxParentIndices, d.IsValid() ? "" : " -> refused");
+        if (!d.IsValid())
+            return nullptr;
+        m_Cloths.push_back(std::make_unique<RecordingCloth>(d));
+        return m_Cloths.back().get();
+    }
+    void ReleaseCloth(KitCloth& cloth) override
+    {
+        Record("Scene%d.ReleaseCloth", m_Number);
+        for (size_t i = 0; i < m_Cloths.size(); ++i)
+            if (m_Cloths[i].get() == &cloth)
+                m_Cloths.erase(m_Cloths.begin() + long(i));
+    }
     void Simulate(float elapsedTime) override { Record("Scene%d.Simulate(%g)", m_Number, double(elapsedTime)); }
     void FlushStream() override { Record("Scene%d.FlushStream", m_Number); }
     void FetchResults() override
@@ -566,6 +651,7 @@ private:
     std::vector<std::unique_ptr<RecordingMaterial>> m_Materials;
     std::vector<std::unique_ptr<RecordingActor>> m_Actors;
     std::vector<std::unique_ptr<RecordingJoint>> m_Joints;
+    std::vector<std::unique_ptr<RecordingCloth>> m_Cloths;
     KitContactReport* m_ContactReport = nullptr;
     KitTriggerReport* m_TriggerReport = nullptr;
     KitNotify* m_Notify = nullptr;
@@ -679,6 +765,30 @@ public:
     {
         Record("SDK.ReleaseHeightField");
         delete static_cast<RecordingHeightField*>(&heightField);
+    }
+    bool CookClothMesh(const KitClothMeshDesc& desc, KitMemoryStream& stream) const override
+    {
+        KitCookedMesh cooked;
+        const bool valid = desc.IsValid() && GatherKitClothMesh(desc, cooked);
+        Record("Cooking.CookClothMesh(vertices %d, triangles %d, point stride %d, triangle stride %d, flags 0x%X)%s",
+               desc.numVertices, desc.numTriangles, desc.pointStrideBytes, desc.triangleStrideBytes, desc.flags,
+               valid ? "" : " -> refused");
+        if (valid)
+            WriteKitClothMesh(cooked, desc.flags, stream);
+        return valid;
+    }
+    KitClothMesh* CreateClothMesh(KitMemoryStream& stream) override
+    {
+        KitCookedMesh data;
+        unsigned flags = 0;
+        const bool read = ReadKitClothMesh(stream, data, flags);
+        Record("SDK.CreateClothMesh(vertices %d)%s", int(data.points.size()), read ? "" : " -> refused");
+        return read ? new KitStoredClothMesh(std::move(data), flags) : nullptr;
+    }
+    void ReleaseClothMesh(KitClothMesh& mesh) override
+    {
+        Record("SDK.ReleaseClothMesh");
+        delete static_cast<KitStoredClothMesh*>(&mesh);
     }
 
 private:

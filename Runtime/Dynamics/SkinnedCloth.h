@@ -36,8 +36,13 @@ public:
     float GetWorldVelocityScale() const { return m_WorldVelocityScale; }
     const std::vector<ClothConstrainCoefficients>& GetCoefficients() const { return m_Coefficients; }
 
+    // No kit cloth yet: skinned cloth is not simulated, and it takes no part in the behaviour lists.
+    void CreateCloth() override {}
+
 protected:
     ~SkinnedCloth() override = default;
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
 
 private:
     float m_WorldVelocityScale;                             // drag from the character's own motion

@@ -16,15 +16,6 @@ namespace
 class MeshColliderTest : public PhysicsObjectsTest
 {
 protected:
-    Mesh& MakeMesh(PrimitiveMeshType type = kPrimitiveMeshCube)
-    {
-        Mesh* mesh = Object::Produce<Mesh>();
-        mesh->Reset();
-        mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-        BuildPrimitiveMesh(type, *mesh);
-        m_Meshes.push_back(mesh);
-        return *mesh;
-    }
     MeshCollider& AddMeshCollider(Vector3f position, Vector3f scale, Mesh* mesh)
     {
         Transform& transform = m_Objects->Make("Rock");

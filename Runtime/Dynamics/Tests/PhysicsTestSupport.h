@@ -11,6 +11,7 @@
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/PrimitiveMeshes.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 
@@ -85,6 +86,16 @@ protected:
         PhysicsTest::TearDown();
     }
 
+    // A built-in mesh, destroyed with the test.
+    Mesh& MakeMesh(PrimitiveMeshType type = kPrimitiveMeshCube)
+    {
+        Mesh* mesh = Object::Produce<Mesh>();
+        mesh->Reset();
+        mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        BuildPrimitiveMesh(type, *mesh);
+        m_Meshes.push_back(mesh);
+        return *mesh;
+    }
     // A box collider of the size on a new game object of the layer.
     BoxCollider& AddBox(Vector3f position, Vector3f size = Vector3f(1, 1, 1), int layer = 0)
     {

@@ -1,0 +1,316 @@
+// Interactive cloth: its kit cloth through the recording kit (descriptor, setters, rebuilds) and
+// through Bullet (a cloth that falls onto a collider and one hung from an attached collider).
+
+#include "Runtime/Dynamics/InteractiveCloth.h"
+#include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
+#include "Runtime/Filters/Mesh/PrimitiveMeshes.h"
+#include "Runtime/Utilities/LevelRandomGenerators.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace
+{
+class ClothTest : public PhysicsObjectsTest
+{
+protected:
+    // The built-in plane (10 m square, 11 × 11 vertices) scaled down to a 1 m cloth at the position.
+    InteractiveCloth& AddCloth(Vector3f position, float tearFactor = 0.0f, Mesh* mesh = nullptr)
+    {
+        Transform& transform = m_Objects->Make("Cloth");
+        transform.SetPosition(position);
+        transform.SetLocalScale(Vector3f(0.1f, 0.1f, 0.1f));
+        InteractiveCloth& cloth =
+            *static_cast<InteractiveCloth*>(AddComponent(transform.GetGameObject(), ClassID(InteractiveCloth)));
+        cloth.SetThickness(0.02f);
+        cloth.SetTearFactor(tearFactor);
+        cloth.SetMesh(mesh != nullptr ? mesh : &MakeMesh(kPrimitiveMeshPlane));
+        return cloth;
+    }
+    // A mesh of the points and triangles, with texture coordinates when given.
+    Mesh& MakeMesh(const std::vector<Vector3f>& points, const std::vector<UInt32>& triangles,
+                   const std::vector<Vector2f>& uv = {})
+    {
+        Mesh& mesh = *Object::Produce<Mesh>();
+        mesh.Reset();
+        mesh.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        m_Meshes.push_back(&mesh);
+        mesh.SetVertices(points.data(), UInt32(points.size()));
+        if (!uv.empty())
+            mesh.SetUv(0, uv.data(), UInt32(uv.size()));
+        mesh.SetIndices(triangles.data(), UInt32(triangles.size()), 0, kPrimitiveTriangles);
+        return mesh;
+    }
+    using PhysicsObjectsTest::MakeMesh;
+    // Calls holding the text (the scene's number depends on the tests before).
+    static int CountCalls(const std::string& text)
+    {
+        const std::vector<std::string>& calls = RecordingKit::Calls();
+        return int(std::count_if(calls.begin(), calls.end(),
+                                 [&](const std::string& call) { return call.find(text) != std::string::npos; }));
+    }
+    static std::string LastCall(const std::string& text)
+    {
+        const std::vector<std::string>& calls = RecordingKit::Calls();
+        for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+            if (it->find(text) != std::string::npos)
+                return *it;
+        return std::string();
+    }
+    void Step(InteractiveCloth& cloth, int steps)
+    {
+        for (int i = 0; i < steps; ++i)
+        {
+            cloth.FixedUpdate();
+            GetPhysicsScene()->Simulate(0.02f);
+            GetPhysicsScene()->FetchResults();
+        }
+        cloth.UpdateRenderBuffers();
+    }
+};
+} // namespace
+
+TEST_F(ClothTest, KitClothFollowsTheSettingsAndRebuildsOnlyWhenItMust)
+{
+    RestartOnRecordingKit();
+    InteractiveCloth& cloth = AddCloth(Vector3f(0, 1, 0));
+    ASSERT_NE(cloth.GetClothObject(), nullptr);
+    // Untearable: no tearable flag, room for the mesh only, no parents, the kit's tear factor 1.5.
+    EXPECT_NE(LastCall(".CreateCloth(").find("CreateCloth(flags 0x20, thickness 0.02, density 1, bending 0, stretching 1, "
+                                     "damping 0, friction 0.5, pressure 0, tear 1.5, attachment tear 1.5"),
+              std::string::npos)
+        << LastCall(".CreateCloth(");
+    EXPECT_NE(LastCall(".CreateCloth(").find("vertices 121, indices 600, parents 0)"), std::string::npos);
+    EXPECT_TRUE(RecordingKit::Called("Cooking.CookClothMesh(vertices 121, triangles 200, point stride 12, triangle "
+                                     "stride 6, flags 0x102)"));
+    // The plane's vertices are all distinct: drawn directly.
+    EXPECT_TRUE(cloth.GetVertexRemap().empty());
+    EXPECT_EQ(cloth.GetNumRenderVertices(), 121u);
+    EXPECT_FLOAT_EQ(cloth.GetVertices()[0].x, 0.5f); // world space: scaled and moved
+    EXPECT_FLOAT_EQ(cloth.GetVertices()[0].y, 1.0f);
+
+    const int creations = CountCalls(".CreateCloth(");
+    cloth.SetTearFactor(0.5f); // switches tearing on: rebuilt with room for torn vertices
+    EXPECT_EQ(CountCalls(".CreateCloth("), creations + 1);
+    EXPECT_NE(LastCall(".CreateCloth(").find("flags 0x1020"), std::string::npos);
+    EXPECT_NE(LastCall(".CreateCloth(").find("vertices 242, indices 1200, parents 242)"), std::string::npos);
+    cloth.SetTearFactor(2.0f);
+    EXPECT_EQ(CountCalls(".CreateCloth("), creations + 1);
+    EXPECT_EQ(RecordingKit::Calls().back(), "Cloth.setTearFactor(3)");
+
+    cloth.SetMesh(cloth.GetMesh()); // the same mesh: nothing
+    EXPECT_EQ(CountCalls(".CreateCloth("), creations + 1);
+
+    ScopedLogCatcher log;
+    cloth.SetStretchingStiffness(0.0f);
+    EXPECT_TRUE(log.Contains("value must be greater than 0"));
+    EXPECT_FLOAT_EQ(cloth.GetStretchingStiffness(), 1e-5f);
+    cloth.SetBendingStiffness(1.5f);
+    EXPECT_TRUE(log.Contains("value must be smaller than or equal to 1"));
+    EXPECT_EQ(cloth.GetBendingStiffness(), 1.0f);
+    EXPECT_EQ(LastCall("Cloth.setFlags"), "Cloth.setFlags(0x1060)");
+    RecordingKit::Calls().clear();
+    cloth.SetBendingStiffness(0.0f); // clears the flag without a stiffness call
+    EXPECT_FALSE(RecordingKit::Called("Cloth.setBendingStiffness"));
+    EXPECT_EQ(LastCall("Cloth.setFlags"), "Cloth.setFlags(0x1020)");
+    cloth.SetAttachmentTearFactor(0.0f);
+    EXPECT_FALSE(RecordingKit::Called("Cloth.setAttachmentTearFactor"));
+    cloth.SetDensity(-1.0f); // stored small but positive, so that the rebuilt cloth is accepted
+    EXPECT_FLOAT_EQ(cloth.GetDensity(), 1e-5f);
+    EXPECT_EQ(CountCalls(".CreateCloth("), 1);
+    EXPECT_NE(cloth.GetClothObject(), nullptr);
+
+    // Suspension: two reasons need two releases; resuming clears the static and no-collision flags.
+    cloth.SetSuspended(true);
+    cloth.SetSuspended(true);
+    EXPECT_EQ(LastCall("Cloth.setFlags"), "Cloth.setFlags(0x1026)");
+    cloth.SetSuspended(false);
+    EXPECT_TRUE(cloth.GetClothObject()->IsSleeping());
+    cloth.SetSuspended(false);
+    EXPECT_FALSE(cloth.GetClothObject()->IsSleeping());
+    EXPECT_EQ(LastCall("Cloth.setFlags"), "Cloth.setFlags(0x1020)");
+}
+
+TEST_F(ClothTest, SeamsAndWeldOrderChooseDirectOrSplitDrawing)
+{
+    RestartOnRecordingKit();
+    // A square of four corners and two seam duplicates (of corners 0 and 2) drawn by the second triangle.
+    const std::vector<Vector3f> square = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0, 0, 0}, {1, 0, 1}};
+    const std::vector<UInt32> triangles = {0, 2, 1, 4, 3, 5};
+    const std::vector<Vector2f> sameUV = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}, {1, 1}};
+    std::vector<Vector2f> seamUV = sameUV;
+    seamUV[5] = Vector2f(0.5f, 0.5f);
+    // An early vertex repeats the first one's position: the welded vertices are not the mesh's first
+    // three, though the last vertex looks like the third.
+    const std::vector<Vector3f> early = {{0, 0, 1}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}};
+    const std::vector<Vector2f> earlyUV = {{0, 0.5f}, {1, 0}, {0, 1}, {0, 1}};
+    const std::vector<UInt32> earlyTriangles = {0, 3, 1, 2, 3, 1};
+    struct Case
+    {
+        const char* name;
+        Mesh* mesh;
+        size_t remapSize;
+        UInt32 renderVertices;
+    } cases[] = {{"shared seams", &MakeMesh(square, triangles, sameUV), 0, 4},
+                 {"one differing UV", &MakeMesh(square, triangles, seamUV), 6, 6},
+                 {"early duplicate", &MakeMesh(early, earlyTriangles, earlyUV), 4, 4}};
+    for (const Case& c : cases)
+    {
+        ScopedLogCatcher log;
+        InteractiveCloth& cloth = AddCloth(Vector3f(0, 0, 0), 0.0f, c.mesh);
+        ASSERT_NE(cloth.GetClothObject(), nullptr) << c.name;
+        EXPECT_EQ(cloth.GetVertexRemap().size(), c.remapSize) << c.name;
+        EXPECT_EQ(cloth.GetNumRenderVertices(), c.renderVertices) << c.name;
+        cloth.UpdateRenderBuffers();
+        const std::vector<Vector2f>& uv = cloth.GetUV();
+        for (UInt32 u = 0; u < c.renderVertices; ++u)
+        {
+            // Each drawn vertex sits at its mesh vertex's place and keeps its own texture coordinates.
+            const std::vector<Vector3f>& points = c.mesh == cases[2].mesh ? early : square;
+            const std::vector<Vector2f>& expectedUV = c.mesh == cases[0].mesh ? sameUV : c.mesh == cases[1].mesh ? seamUV : earlyUV;
+            EXPECT_FLOAT_EQ(cloth.GetRenderVertices()[u].x, points[u].x * 0.1f) << c.name << u;
+            EXPECT_FLOAT_EQ(cloth.GetRenderVertices()[u].z, points[u].z * 0.1f) << c.name << u;
+            EXPECT_EQ(uv[u].x, expectedUV[u].x) << c.name << u;
+            EXPECT_EQ(uv[u].y, expectedUV[u].y) << c.name << u;
+        }
+        // No normals: one warning, zero normals, the cloth still made.
+        EXPECT_EQ(log.Count(), 1u) << c.name;
+        EXPECT_TRUE(log.Contains("Cloth simulation requires normals!"));
+        EXPECT_EQ(cloth.GetNormals()[0].y, 0.0f);
+    }
+}
+
+TEST_F(ClothTest, MeshTooLargeForTearingIsRefused)
+{
+    RestartOnRecordingKit();
+    // 32,768 distinct vertices in a strip: with room for tearing it would need 65,536.
+    std::vector<Vector3f> points;
+    std::vector<UInt32> triangles;
+    for (UInt32 i = 0; i < 32768; ++i)
+    {
+        points.push_back(Vector3f(float(i / 2), 0, float(i % 2)));
+        if (i >= 2)
+            triangles.insert(triangles.end(), {i - 2, i - 1, i});
+    }
+    Mesh& mesh = MakeMesh(points, triangles);
+    ScopedLogCatcher log;
+    InteractiveCloth& untearable = AddCloth(Vector3f(0, 0, 0), 0.0f, &mesh);
+    EXPECT_NE(untearable.GetClothObject(), nullptr);
+    InteractiveCloth& tearable = AddCloth(Vector3f(0, 0, 0), 1.0f, &mesh);
+    EXPECT_EQ(tearable.GetClothObject(), nullptr);
+    EXPECT_TRUE(log.Contains("too many vertices"));
+}
+
+TEST_F(ClothTest, FixedStepFeedsRandomAccelerationWithinItsAmplitude)
+{
+    RestartOnRecordingKit();
+    InteractiveCloth& cloth = AddCloth(Vector3f(0, 1, 0));
+    cloth.SetExternalAcceleration(Vector3f(0, 0, 1));
+    cloth.SetRandomAcceleration(Vector3f(2, 0, 0));
+    std::vector<std::string> first, again;
+    for (std::vector<std::string>* run : {&first, &again})
+    {
+        ResetRandomGenerators(); // as after a level load: the sequence repeats
+        for (int i = 0; i < 3; ++i)
+        {
+            cloth.FixedUpdate();
+            run->push_back(LastCall("Cloth.setExternalAcceleration"));
+        }
+    }
+    EXPECT_EQ(first, again);
+    for (int i = 0; i < 20; ++i)
+    {
+        cloth.FixedUpdate();
+        float x = 0, y = 0, z = 0;
+        ASSERT_EQ(std::sscanf(LastCall("Cloth.setExternalAcceleration").c_str(), "Cloth.setExternalAcceleration(%g, %g, %g)",
+                              &x, &y, &z),
+                  3);
+        EXPECT_LE(std::abs(x), 2.0f);
+        EXPECT_EQ(y, 0.0f);
+        EXPECT_EQ(z, 1.0f);
+    }
+}
+
+TEST_F(ClothTest, ClothFallsOntoAColliderAndHangsFromAnAttachedOne)
+{
+    SphereCollider& ball =
+        *static_cast<SphereCollider*>(AddComponent(m_Objects->Make("Ball").GetGameObject(), ClassID(SphereCollider)));
+    ball.SetRadius(0.3f);
+    InteractiveCloth& draped = AddCloth(Vector3f(0, 0.6f, 0));
+    ASSERT_NE(draped.GetClothObject(), nullptr);
+    Step(draped, 60);
+    float nearest = 10.0f, lowest = 10.0f;
+    for (UInt32 i = 0; i < draped.GetNumSimulatedVertices(); ++i)
+    {
+        const Vector3f& p = draped.GetVertices()[i];
+        nearest = std::min(nearest, std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z));
+        lowest = std::min(lowest, p.y);
+    }
+    EXPECT_GE(nearest, 0.3f - draped.GetThickness());
+    EXPECT_LT(lowest, 0.0f);
+
+    BoxCollider& hook = AddBox(Vector3f(0.5f, 3.0f, 0.5f), Vector3f(0.1f, 0.1f, 0.1f));
+    InteractiveCloth& hanging = AddCloth(Vector3f(0, 3.0f, 0));
+    hanging.AttachToCollider(&hook, false, false);
+    Step(hanging, 60);
+    const Vector3f corner = hanging.GetVertices()[0]; // the plane's first vertex sits in the hook
+    EXPECT_NEAR(corner.y, 3.0f, 0.02f);
+    float hangsTo = 10.0f;
+    for (UInt32 i = 0; i < hanging.GetNumSimulatedVertices(); ++i)
+        hangsTo = std::min(hangsTo, hanging.GetVertices()[i].y);
+    EXPECT_LT(hangsTo, 2.5f);
+}
+
+TEST_F(ClothTest, YankedClothTearsWithinItsRoomAndTornVerticesKeepTheirParentsLook)
+{
+    BoxCollider& hook = AddBox(Vector3f(0.5f, 3.0f, 0.5f), Vector3f(0.1f, 0.1f, 0.1f));
+    InteractiveCloth& cloth = AddCloth(Vector3f(0, 3.0f, 0), 0.5f);
+    ASSERT_NE(cloth.GetClothObject(), nullptr);
+    cloth.SetPressure(1.0f);
+    cloth.AttachToCollider(&hook, false, false);
+    // The far corner (the plane's last vertex, at (-0.5, 3, -0.5)) pulled away hard.
+    cloth.AddForceAtPosition(Vector3f(-40, 0, -40), Vector3f(-0.5f, 3.0f, -0.5f), 0.15f, 2);
+    Step(cloth, 10);
+    EXPECT_TRUE(cloth.IsTeared());
+    const UInt32 vertices = cloth.GetNumSimulatedVertices();
+    EXPECT_GT(vertices, 121u);
+    EXPECT_LE(vertices, 242u);
+    EXPECT_EQ(cloth.GetNumRenderVertices(), vertices);
+    const std::vector<UInt16>& parents = cloth.GetParentIndices();
+    const std::vector<Vector2f>& uv = cloth.GetUV();
+    for (UInt32 i = 121; i < vertices; ++i)
+    {
+        ASSERT_LT(parents[i], i);
+        EXPECT_EQ(uv[i].x, uv[parents[i]].x) << i;
+        EXPECT_EQ(uv[i].y, uv[parents[i]].y) << i;
+    }
+    // A torn cloth holds no pressure, even when asked again.
+    EXPECT_EQ(cloth.GetClothObject()->GetFlags() & kKitClothPressure, 0u);
+    cloth.SetPressure(2.0f);
+    EXPECT_EQ(cloth.GetClothObject()->GetFlags() & kKitClothPressure, 0u);
+}
+
+TEST_F(ClothTest, DisabledClothLoadsAsleepAndWakesWhenEnabled)
+{
+    RestartOnRecordingKit();
+    InteractiveCloth& cloth = AddCloth(Vector3f(0, 1, 0));
+    cloth.SetEnabled(false);
+    cloth.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(cloth.GetSuspendCount(), 1);
+    EXPECT_TRUE(cloth.GetClothObject()->IsSleeping());
+    // A change reaches a cloth the engine keeps asleep only when it is resumed.
+    cloth.SetDamping(0.5f);
+    cloth.FixedUpdate();
+    EXPECT_TRUE(cloth.GetClothObject()->IsSleeping());
+    cloth.SetEnabled(true);
+    EXPECT_EQ(cloth.GetSuspendCount(), 0);
+    EXPECT_FALSE(cloth.GetClothObject()->IsSleeping());
+    // One the kit put to sleep by itself wakes at the next fixed step after a change.
+    cloth.GetClothObject()->PutToSleep();
+    cloth.SetDamping(0.25f);
+    cloth.FixedUpdate();
+    EXPECT_FALSE(cloth.GetClothObject()->IsSleeping());
+}
