@@ -42,7 +42,8 @@ bool LinkForBaking(SubstanceLinkerHandle* linker, const std::vector<uint8_t>& by
     for (const ProceduralPackageOutput& output : package.outputs)
     {
         const SubstanceLinkerShuffle shuffle =
-            MakeOutputShuffle(output.uid, 0, int(output.usage), false, 0, format == kTexFormatARGB32);
+            MakeOutputShuffle(output.uid, int(output.usage), int(output.usage), false, 0,
+                              format == kTexFormatARGB32);
         uint32_t id = 0;
         if (substanceLinkerHandleCreateOutput(linker, &id, KitPixelFormat(format), 0, 2, &shuffle) != 0 ||
             substanceLinkerHandleSelectOutputs(linker, kSubstanceLinkerSelectOne, id) != 0)

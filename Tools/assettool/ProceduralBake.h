@@ -1,6 +1,6 @@
 #pragma once
 // assettool: the outputs of a procedural package computed at build time, as the player generates them for
-// the tool's textures (each output's usage as its type, the package's input values), for a material's
+// the tool's textures (each output's usage as its type and usage mode, the package's input values), for a material's
 // `bake = true`: the textures then carry them as their baked data.
 
 #include "Runtime/Utilities/BaseTypes.h"

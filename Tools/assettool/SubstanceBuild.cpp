@@ -467,7 +467,9 @@ bool DescribeProceduralMaterial(const DescriptionObject& object, const std::vect
                                {"m_SubstanceMaterial", Reference(object.pathID, line), line},
                                {"m_SubstanceTextureUID", Unsigned64(UInt64(output.uid) << 32 | output.uid, line), line},
                                {"Type", Number(output.usage, line), line},
-                               {"Format", Number(raw ? 1 : 0, line), line}};
+                               {"Format", Number(raw ? 1 : 0, line), line},
+                               // The usage mode is what picks the output's channel order when it is linked.
+                               {"m_LightmapFormat", Number(output.usage, line), line}};
         if (bake)
         {
             std::vector<DescriptionValue> bytes;

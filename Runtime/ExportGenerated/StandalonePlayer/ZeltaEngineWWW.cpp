@@ -171,6 +171,8 @@ MonoObject* WWW_Get_assetBundle(MonoObject* self)
 MonoObject* WWW_Get_movie(MonoObject* self)
 {
     WWW& request = ResolveRequest(self);
+    if (RefuseCachedData(request))
+        return nullptr;
     MovieTexture* movie = Object::Produce<MovieTexture>();
     movie->Reset();
     movie->SetMovieStream(&request);

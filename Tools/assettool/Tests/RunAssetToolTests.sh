@@ -630,12 +630,16 @@ expect(inputs["strength"]["alteredTexturesUID"], [], "an unread input alters not
 tinted, ramp = objects[51], objects[52]
 expect((tinted["m_Name"], tinted["m_SubstanceTextureUID"], tinted["Format"]), ("Tinted", 10 << 32 | 10, 1), "tinted texture")
 expect((ramp["m_Name"], ramp["Type"], ramp["m_SubstanceMaterial"]["m_PathID"]), ("Ramp", 2, 50), "ramp texture")
+# The usage mode picks the output's channel order in the player.
+expect((tinted["m_LightmapFormat"], ramp["m_LightmapFormat"]), (0, 2), "usage modes")
 CHECK
     add_to_corpus "$WORK/procedural-$order.assets" "procedural-$order.assets"
 done
 # `bake = true`: each texture carries its output, computed by the tool, as its baked data (8 x 4 with its
-# chain: ARGB32 bytes for RAW, DXT5 blocks otherwise).
-printf 'input 1 $outputsize int2 3 2\nnode flat constant 0.2 0.4 0.6 1\noutput 10 Flat flat\n' > "$WORK/flat.graph"
+# chain: ARGB32 bytes for RAW, DXT5 blocks otherwise). A usage 3 output is baked in its own channel order:
+# 1 - green in the colour, red in the alpha.
+printf 'input 1 $outputsize int2 3 2\nnode flat constant 0.2 0.4 0.6 1\noutput 10 Flat flat\noutput 11 Normal flat usage 3\n' \
+    > "$WORK/flat.graph"
 for raw in true false; do
     printf 'object SubstanceArchive 40 { graph = "flat.graph" }\nobject ProceduralMaterial 50 { package = @40 raw = %s bake = true m_LoadingBehavior = 3 }\n' \
         $raw > "$WORK/baked-$raw.txt"
@@ -646,13 +650,18 @@ for raw in true false; do
     fi
     "$PYTHON" - "$WORK/baked.json" $raw <<'CHECK' || fail "baked procedural outputs (raw = $raw): dump checks"
 import json, sys
-texture = {o["pathID"]: o["fields"] for o in json.load(open(sys.argv[1]))["objects"]}[51]
+objects = {o["pathID"]: o["fields"] for o in json.load(open(sys.argv[1]))["objects"]}
+texture, normal = objects[51], objects[52]
 parameters = texture["m_BakedParameters"]
 data = texture["m_BakedData"]
+if normal["m_LightmapFormat"] != 3:
+    sys.exit("the usage 3 output's usage mode is %r" % normal["m_LightmapFormat"])
 if sys.argv[2] == "true":
     expected = ({"width": 8, "height": 4, "mipLevels": 4, "textureFormat": 5}, 172)
     if data[:4] != [255, 51, 102, 153] or data[-4:] != [255, 51, 102, 153]:
         sys.exit("the first and last pixels are %r and %r, not ARGB (255, 51, 102, 153)" % (data[:4], data[-4:]))
+    if normal["m_BakedData"][:4] != [51, 153, 153, 153]:
+        sys.exit("the usage 3 output's first pixel is %r, not ARGB (51, 153, 153, 153)" % normal["m_BakedData"][:4])
 else:
     expected = ({"width": 8, "height": 4, "mipLevels": 4, "textureFormat": 12}, 80)
     if data[:2] != [255, 255]:

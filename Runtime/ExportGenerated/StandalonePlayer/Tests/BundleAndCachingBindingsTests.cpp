@@ -92,7 +92,7 @@ TEST_F(BundleAndCachingBindings, AVersionedRequestGivesItsBundleToTheScript)
     }
     {
         LogListenerCapture log;
-        EXPECT_EQ(Call("BundleAndCachingFixture", "CachedData", {www}), "True 0 True True True");
+        EXPECT_EQ(Call("BundleAndCachingFixture", "CachedData", {www}), "True 0 True True True True");
         EXPECT_TRUE(log.Contains("WWWCached data can only be accessed using the assetBundle property!"));
     }
     EXPECT_EQ(Call("BundleAndCachingFixture", "ReadBundle", {www}),

@@ -61,7 +61,7 @@ namespace TestGame
         public static string CachedData(WWW www)
         {
             return (www.bytes == null) + " " + www.size + " " + (www.texture == null) + " " +
-                   (www.audioClip == null) + " " + (www.oggVorbis == null);
+                   (www.audioClip == null) + " " + (www.oggVorbis == null) + " " + (www.movie == null);
         }
 
         // A download from the test's server, waited for (five seconds at most).
