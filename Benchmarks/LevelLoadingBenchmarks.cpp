@@ -11,6 +11,7 @@
 // the previous one.
 
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Misc/GlobalManagers.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/Tests/LoadingFixtures.h"
 #include "Runtime/Serialize/Persistent/Tests/PersistentTestSupport.h"
@@ -63,6 +64,12 @@ struct LevelBenchmarkSetup
             level.Write(levelPath);
         }
         manager = std::make_unique<TestPersistentManager>();
+        // The global managers, made as the player's start-up makes them (with default settings, as
+        // there is no "mainData" here): otherwise the first level switch would produce them, opening
+        // the audio device among others, and the switch time would include start-up work.
+        const std::string error = PlayerLoadGlobalManagers(folder.File("mainData").c_str());
+        if (!error.empty())
+            std::fprintf(stderr, "%s", error.c_str());
     }
 };
 
