@@ -52,7 +52,9 @@ LINE_TABLES_ONLY=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
 CLANG=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 # The release build (tests and the sample game share it) keeps line tables only too: crash reports and
 # debuggers still name files and lines, and the build costs markedly less CPU than with full debug info.
-RELEASE_OPTIONS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "${LINE_TABLES_ONLY[@]}")
+# It leaves out the benchmarks, which nothing here runs (about 80 s of CPU to compile and link); a build
+# configured without this option builds them, for running them by hand.
+RELEASE_OPTIONS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_BUILD_BENCHMARKS=OFF "${LINE_TABLES_ONLY[@]}")
 SANITIZE_OPTIONS=("${CLANG[@]}" -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON -DENGINE_BUILD_FUZZERS=ON
                   -DENGINE_BUILD_BENCHMARKS=OFF "${LINE_TABLES_ONLY[@]}")
 
