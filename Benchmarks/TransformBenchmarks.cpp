@@ -14,13 +14,13 @@ const int kTransformCount = 10000;
 
 // A random forest: each transform's father is one of the earlier ones (10 roots), so depths vary as in a
 // scene (about 9 on average, a few over 20).
-struct Scene
+struct TransformForest
 {
     ScopedGameObjects objects;
     std::vector<Transform*> transforms;
     std::vector<Matrix4x4f> worldMatrices;
 
-    Scene()
+    TransformForest()
     {
         InitializeObjectModelForTests();
         std::mt19937 random(2026);
@@ -47,16 +47,16 @@ struct Scene
 
 // Built once and kept to the end of the process: the object model is gone by the time static
 // destructors would run.
-Scene& GetScene()
+TransformForest& GetScene()
 {
-    static Scene* s_Scene = new Scene();
+    static TransformForest* s_Scene = new TransformForest();
     return *s_Scene;
 }
 
 // Argument: the number of transforms moved per frame (100 = 1%).
 void BM_TransformHierarchyRefresh(benchmark::State& state)
 {
-    Scene& scene = GetScene();
+    TransformForest& scene = GetScene();
     const int moved = int(state.range(0));
     std::mt19937 random(7);
     std::vector<int> picks(moved);
@@ -82,7 +82,7 @@ BENCHMARK(BM_TransformHierarchyRefresh)->Arg(0)->Arg(100)->Arg(1000)->Unit(bench
 // Every cache invalid: the cost of recomputing the whole forest.
 void BM_TransformHierarchyRefreshAllDirty(benchmark::State& state)
 {
-    Scene& scene = GetScene();
+    TransformForest& scene = GetScene();
     for (auto _ : state)
     {
         for (int i = 0; i < 10; ++i)
