@@ -178,7 +178,7 @@ public:
     void SetMaxAngularVelocity(float velocity) override { m_MaxAngularVelocity = velocity < 0.0f ? -1.0f : velocity; }
     int LinearSweep(const KitVec3& motion, bool allHits, KitSweepHit* hits, int maxHits) override;
 
-    // btMotionState: kinematic bodies take their pose from the actor's target each step.
+    // btMotionState, set on kinematic bodies only: they take their pose from the actor's target each step.
     void getWorldTransform(btTransform& centreOfMass) const override;
     void setWorldTransform(const btTransform&) override {}
 

@@ -106,6 +106,14 @@ void BulletKitActor::PlaceBody(const btTransform& pose)
 
 void BulletKitActor::ApplyBodyState()
 {
+    // Only a kinematic body reads its pose through the motion state: a moving one would have Bullet
+    // interpolate and hand back its pose every step for nothing, touching each awake actor once more.
+    // Bullet reads the pose when the state is set: only on a change of kind, after which the caller
+    // places the body anyway.
+    if (IsMoving())
+        m_Body->setMotionState(nullptr);
+    else if (m_Body->getMotionState() != this)
+        m_Body->setMotionState(this);
     if (IsMoving())
     {
         m_Body->setCollisionFlags(m_Body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
