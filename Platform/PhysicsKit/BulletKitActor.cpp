@@ -66,7 +66,11 @@ btTransform BulletKitActor::ActorPose() const
 {
     if (!IsMoving())
         return m_KinematicTarget;
-    return m_Body->getWorldTransform() * m_CentreOffset.inverse();
+    // The centre offset is a translation only: the actor turns with the body, and its origin is the
+    // centre less the turned offset (the same as composing with the inverted offset, without the
+    // inversion and the matrix product on every pose read).
+    const btTransform& centre = m_Body->getWorldTransform();
+    return btTransform(centre.getBasis(), centre.getOrigin() - centre.getBasis() * m_CentreOffset.getOrigin());
 }
 
 void BulletKitActor::RebuildCompound(const btTransform& pose)
