@@ -51,7 +51,7 @@ class BulletKitShape final : public KitShape
 {
 public:
     BulletKitShape(BulletKitActor& actor, const KitShapeDesc& desc);
-    ~BulletKitShape() override = default;
+    ~BulletKitShape() override;
     void* GetUserData() const override { return m_UserData; }
     void SetUserData(void* data) override { m_UserData = data; }
     int GetGroup() const override { return m_Group; }
@@ -304,6 +304,8 @@ public:
     void ForgetShapePairs(const KitShape& shape);
     // A released actor or shape leaves the touching sets without an end-of-touch report.
     void ForgetContacts(const BulletKitActor& actor);
+    // A shape came (+1) or went (-1), or its flags are about to change (-1) or have changed (+1).
+    void CountShape(const BulletKitShape& shape, int delta);
     void ForgetTriggers(const KitShape& shape);
 
 private:
@@ -329,7 +331,7 @@ private:
     void ReportTriggers();
     std::map<ActorPair, TouchingPair> FindTouchingPairs();
     std::map<ShapePair, bool> FindTriggerOverlaps();
-    bool HasTriggerShapes() const;
+    bool HasTriggerShapes() const { return m_TriggerShapeCount > 0; }
     // Shapes of the groups whose actors' bounds the segment or the box meets; along a segment each
     // bound may first be grown by a reach (a swept shape's own box about its centre).
     std::vector<BulletKitShape*> ShapesAlongRay(const btVector3& from, const btVector3& to, unsigned groups,
@@ -353,6 +355,10 @@ private:
     std::map<std::pair<const KitShape*, const KitShape*>, unsigned> m_ShapePairFlags; // lower address first
     std::vector<std::unique_ptr<BulletKitMaterial>> m_Materials; // by index; null where released
     std::vector<std::unique_ptr<BulletKitActor>> m_Actors;
+    // Trigger and wheel shapes, counted as shapes come, change and go: a step walks the actors for
+    // them only when there are any.
+    int m_TriggerShapeCount = 0;
+    int m_WheelShapeCount = 0;
     std::vector<std::unique_ptr<class BulletKitJoint>> m_Joints;
     KitContactReport* m_ContactReport = nullptr;
     KitTriggerReport* m_TriggerReport = nullptr;

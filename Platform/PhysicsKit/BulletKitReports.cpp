@@ -58,13 +58,12 @@ void BulletKitScene::FetchResults()
     BreakJoints();
 }
 
-bool BulletKitScene::HasTriggerShapes() const
+void BulletKitScene::CountShape(const BulletKitShape& shape, int delta)
 {
-    for (const std::unique_ptr<BulletKitActor>& actor : m_Actors)
-        for (int i = 0; i < actor->GetShapeCount(); ++i)
-            if ((actor->GetShape(i).GetFlags() & kKitShapeTrigger) != 0)
-                return true;
-    return false;
+    if (shape.IsTrigger())
+        m_TriggerShapeCount += delta;
+    if (shape.GetType() == kKitShapeWheel)
+        m_WheelShapeCount += delta;
 }
 
 void BulletKitScene::ForgetContacts(const BulletKitActor& actor)
