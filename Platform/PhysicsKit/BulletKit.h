@@ -53,7 +53,7 @@ class BulletKitShape final : public KitShape
 {
 public:
     BulletKitShape(BulletKitActor& actor, const KitShapeDesc& desc);
-    ~BulletKitShape() override = default;
+    ~BulletKitShape() override;
     void* GetUserData() const override { return m_UserData; }
     void SetUserData(void* data) override { m_UserData = data; }
     int GetGroup() const override { return m_Group; }
@@ -180,7 +180,7 @@ public:
     void SetMaxAngularVelocity(float velocity) override { m_MaxAngularVelocity = velocity < 0.0f ? -1.0f : velocity; }
     int LinearSweep(const KitVec3& motion, bool allHits, KitSweepHit* hits, int maxHits) override;
 
-    // btMotionState: kinematic bodies take their pose from the actor's target each step.
+    // btMotionState, set on kinematic bodies only: they take their pose from the actor's target each step.
     void getWorldTransform(btTransform& centreOfMass) const override;
     void setWorldTransform(const btTransform&) override {}
 
@@ -311,6 +311,8 @@ public:
     void ForgetShapePairs(const KitShape& shape);
     // A released actor or shape leaves the touching sets without an end-of-touch report.
     void ForgetContacts(const BulletKitActor& actor);
+    // A shape came (+1) or went (-1), or its flags are about to change (-1) or have changed (+1).
+    void CountShape(const BulletKitShape& shape, int delta);
     void ForgetTriggers(const KitShape& shape);
 
 private:
@@ -339,7 +341,7 @@ private:
     void ReportTriggers();
     std::map<ActorPair, TouchingPair> FindTouchingPairs();
     std::map<ShapePair, bool> FindTriggerOverlaps();
-    bool HasTriggerShapes() const;
+    bool HasTriggerShapes() const { return m_TriggerShapeCount > 0; }
     // Shapes of the groups whose actors' bounds the segment or the box meets; along a segment each
     // bound may first be grown by a reach (a swept shape's own box about its centre).
     std::vector<BulletKitShape*> ShapesAlongRay(const btVector3& from, const btVector3& to, unsigned groups,
@@ -363,6 +365,10 @@ private:
     std::map<std::pair<const KitShape*, const KitShape*>, unsigned> m_ShapePairFlags; // lower address first
     std::vector<std::unique_ptr<BulletKitMaterial>> m_Materials; // by index; null where released
     std::vector<std::unique_ptr<BulletKitActor>> m_Actors;
+    // Trigger and wheel shapes, counted as shapes come, change and go: a step walks the actors for
+    // them only when there are any.
+    int m_TriggerShapeCount = 0;
+    int m_WheelShapeCount = 0;
     std::vector<std::unique_ptr<class BulletKitJoint>> m_Joints;
     std::vector<std::unique_ptr<class BulletKitCloth>> m_Cloths;
     struct KeptVelocity

@@ -66,7 +66,11 @@ btTransform BulletKitActor::ActorPose() const
 {
     if (!IsMoving())
         return m_KinematicTarget;
-    return m_Body->getWorldTransform() * m_CentreOffset.inverse();
+    // The centre offset is a translation only: the actor turns with the body, and its origin is the
+    // centre less the turned offset (the same as composing with the inverted offset, without the
+    // inversion and the matrix product on every pose read).
+    const btTransform& centre = m_Body->getWorldTransform();
+    return btTransform(centre.getBasis(), centre.getOrigin() - centre.getBasis() * m_CentreOffset.getOrigin());
 }
 
 void BulletKitActor::RebuildCompound(const btTransform& pose)
@@ -106,6 +110,14 @@ void BulletKitActor::PlaceBody(const btTransform& pose)
 
 void BulletKitActor::ApplyBodyState()
 {
+    // Only a kinematic body reads its pose through the motion state: a moving one would have Bullet
+    // interpolate and hand back its pose every step for nothing, touching each awake actor once more.
+    // Bullet reads the pose when the state is set: only on a change of kind, after which the caller
+    // places the body anyway.
+    if (IsMoving())
+        m_Body->setMotionState(nullptr);
+    else if (m_Body->getMotionState() != this)
+        m_Body->setMotionState(this);
     if (IsMoving())
     {
         m_Body->setCollisionFlags(m_Body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);

@@ -58,13 +58,12 @@ void BulletKitScene::FetchResults()
     BreakJoints();
 }
 
-bool BulletKitScene::HasTriggerShapes() const
+void BulletKitScene::CountShape(const BulletKitShape& shape, int delta)
 {
-    for (const std::unique_ptr<BulletKitActor>& actor : m_Actors)
-        for (int i = 0; i < actor->GetShapeCount(); ++i)
-            if ((actor->GetShape(i).GetFlags() & kKitShapeTrigger) != 0)
-                return true;
-    return false;
+    if (shape.IsTrigger())
+        m_TriggerShapeCount += delta;
+    if (shape.GetType() == kKitShapeWheel)
+        m_WheelShapeCount += delta;
 }
 
 void BulletKitScene::ForgetContacts(const BulletKitActor& actor)
@@ -122,19 +121,34 @@ std::map<BulletKitScene::ActorPair, BulletKitScene::TouchingPair> BulletKitScene
     return touching;
 }
 
+namespace
+{
+// Whether the sorted map holds the key, moving the cursor on: walked in key order, two maps of pairs
+// are compared in one pass without a tree descent per pair.
+template <class Map> bool AdvanceTo(typename Map::const_iterator& cursor, const Map& map, const typename Map::key_type& key)
+{
+    while (cursor != map.end() && cursor->first < key)
+        ++cursor;
+    return cursor != map.end() && !(key < cursor->first);
+}
+} // namespace
+
 void BulletKitScene::ReportContacts()
 {
-    std::map<ActorPair, TouchingPair> touching = FindTouchingPairs();
     std::map<ActorPair, TouchingPair> before;
     before.swap(m_Touching);
-    m_Touching = touching;
+    m_Touching = FindTouchingPairs();
     if (m_ContactReport == nullptr)
         return;
+    // The reports only record: the pairs are read in place, not copied.
+    const std::map<ActorPair, TouchingPair>& touching = m_Touching;
     const float toForce = m_LastStep > 0.0f ? 1.0f / m_LastStep : 0.0f;
+    auto previous = before.cbegin();
     for (const auto& [key, pair] : touching)
     {
         const unsigned flags = GetActorGroupPairFlags(pair.actors[0]->GetGroup(), pair.actors[1]->GetGroup());
-        const unsigned events = (before.count(key) != 0 ? unsigned(kKitNotifyOnTouch) : unsigned(kKitNotifyOnStartTouch)) & flags;
+        const bool touchedBefore = AdvanceTo(previous, before, key);
+        const unsigned events = (touchedBefore ? unsigned(kKitNotifyOnTouch) : unsigned(kKitNotifyOnStartTouch)) & flags;
         if (events == 0)
             continue;
         const KitContactPair report = {{pair.actors[0], pair.actors[1]},
@@ -144,9 +158,10 @@ void BulletKitScene::ReportContacts()
                                        int(pair.points.size())};
         m_ContactReport->OnContactNotify(report, events);
     }
+    auto current = touching.cbegin();
     for (const auto& [key, pair] : before)
     {
-        if (touching.count(key) != 0)
+        if (AdvanceTo(current, touching, key))
             continue;
         const unsigned flags = GetActorGroupPairFlags(pair.actors[0]->GetGroup(), pair.actors[1]->GetGroup());
         if ((flags & kKitNotifyOnEndTouch) == 0)

@@ -78,6 +78,12 @@ BulletKitShape::BulletKitShape(BulletKitActor& actor, const KitShapeDesc& desc)
 {
     m_Collision->setUserPointer(this);
     m_Ghost.setCollisionShape(m_Collision.get());
+    m_Actor.Scene().CountShape(*this, 1);
+}
+
+BulletKitShape::~BulletKitShape()
+{
+    m_Actor.Scene().CountShape(*this, -1);
 }
 
 btTransform BulletKitShape::WorldPose() const
@@ -110,8 +116,10 @@ KitActor& BulletKitShape::GetActor() const
 
 void BulletKitShape::SetFlag(unsigned flag, bool value)
 {
+    m_Actor.Scene().CountShape(*this, -1);
     m_Flags = value ? m_Flags | flag : m_Flags & ~flag;
     m_Desc.flags = m_Flags;
+    m_Actor.Scene().CountShape(*this, 1);
     // Trigger and collision flags change which contacts exist.
     m_Actor.ShapeChanged();
 }

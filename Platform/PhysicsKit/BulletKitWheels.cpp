@@ -60,6 +60,8 @@ float ClampToStop(float force, float slipVelocity, float massShare, float dt)
 
 void BulletKitScene::SimulateWheels(float dt)
 {
+    if (m_WheelShapeCount == 0)
+        return;
     for (const std::unique_ptr<BulletKitActor>& actor : m_Actors)
     {
         // Static actors have no body to push; a kinematic one is never pushed.
