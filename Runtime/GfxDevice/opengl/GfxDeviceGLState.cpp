@@ -164,11 +164,7 @@ void GfxDeviceGL::Clear(UInt32 clearFlags, const float color[4], float depth, in
 
 void GfxDeviceGL::SetBlendState(const DeviceBlendState* state, float alphaRef)
 {
-    if (state == m_Cache.blendState && alphaRef == m_Cache.alphaRef)
-        return;
-    m_Cache.blendState = state;
-    m_Cache.alphaRef = alphaRef;
-    if (state == nullptr)
+    if (!TakeCurrentBlendState(m_Cache.blendState, m_Cache.alphaRef, state, alphaRef))
         return;
     const GfxBlendState& desc = state->sourceState;
 

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/opengles/GLESContext.h"
 #include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
 #include "Runtime/GfxDevice/opengles/GLESReadback.h"
+#include "Runtime/GfxDevice/opengles/GLESStateMirror.h"
 #include "Runtime/GfxDevice/opengles/VBOGLES20.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -181,29 +182,15 @@ const DeviceBlendState* GfxDeviceGLES20::CreateBlendState(const GfxBlendState& s
 
 void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRef)
 {
-    if (state == m_CurrentBlendState && alphaRef == m_CurrentAlphaRef)
-        return;
-    m_CurrentBlendState = state;
-    m_CurrentAlphaRef = alphaRef;
-    if (state == nullptr)
+    if (!TakeCurrentBlendState(m_CurrentBlendState, m_CurrentAlphaRef, state, alphaRef))
         return;
     const auto& blend = *static_cast<const DeviceBlendStateGLES20*>(state);
     const GfxBlendState& desc = blend.sourceState;
-    const int mask = desc.renderTargetWriteMask;
-    if (mask != m_ColorMask)
-    {
-        gGLES.glColorMask((mask & kColorWriteR) != 0, (mask & kColorWriteG) != 0, (mask & kColorWriteB) != 0,
-                          (mask & kColorWriteA) != 0);
-        m_ColorMask = mask;
-    }
+    ApplyGLESColorMask(desc.renderTargetWriteMask, m_ColorMask);
     const unsigned factors[4] = {blend.srcColor, blend.dstColor, blend.srcAlpha, blend.dstAlpha};
-    if (factors[0] == GL_ONE && factors[1] == GL_ZERO && factors[2] == GL_ONE && factors[3] == GL_ZERO)
-    {
-        if (m_BlendEnabled != 0)
-            gGLES.glDisable(GL_BLEND);
-        m_BlendEnabled = 0;
-    }
-    else
+    const bool off =
+        factors[0] == GL_ONE && factors[1] == GL_ZERO && factors[2] == GL_ONE && factors[3] == GL_ZERO;
+    if (!off)
     {
         if (!std::equal(factors, factors + 4, m_BlendFactors))
         {
@@ -220,15 +207,11 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRe
             m_BlendEquations[0] = blend.colorEquation;
             m_BlendEquations[1] = blend.alphaEquation;
         }
-        if (m_BlendEnabled != 1)
-            gGLES.glEnable(GL_BLEND);
-        m_BlendEnabled = 1;
     }
+    SetGLESCapability(GL_BLEND, !off, m_BlendEnabled);
     // These renderers take a test for alpha above almost nothing as no test at all.
-    int alphaFunc = desc.alphaTest;
-    if (GetGraphicsCaps().gles.needsAlphaTestWorkaround && alphaFunc == kFuncGreater && alphaRef <= 0.01f)
-        alphaFunc = kFuncDisabled;
-    m_AlphaFunc = alphaFunc;
+    m_AlphaFunc =
+        GLESAlphaTestFunction(desc.alphaTest, alphaRef, GetGraphicsCaps().gles.needsAlphaTestWorkaround);
     m_AlphaRef = alphaRef;
 }
 
@@ -376,11 +359,7 @@ void GfxDeviceGLES20::GetViewport(int outRect[4]) const
 
 void GfxDeviceGLES20::SetScissorRect(int x, int y, int width, int height)
 {
-    if (m_ScissorEnabled != 1)
-    {
-        gGLES.glEnable(GL_SCISSOR_TEST);
-        m_ScissorEnabled = 1;
-    }
+    SetGLESCapability(GL_SCISSOR_TEST, true, m_ScissorEnabled);
     const int rect[4] = {x, y, width, height};
     std::copy(rect, rect + 4, m_ScissorRect);
     gGLES.glScissor(x, y, width, height);
@@ -388,11 +367,7 @@ void GfxDeviceGLES20::SetScissorRect(int x, int y, int width, int height)
 
 void GfxDeviceGLES20::DisableScissor()
 {
-    if (m_ScissorEnabled != 0)
-    {
-        gGLES.glDisable(GL_SCISSOR_TEST);
-        m_ScissorEnabled = 0;
-    }
+    SetGLESCapability(GL_SCISSOR_TEST, false, m_ScissorEnabled);
 }
 
 void GfxDeviceGLES20::GetScissorRect(int outRect[4]) const
@@ -443,20 +418,4 @@ GfxDevice* CreateGLES20GfxDevice(WindowHandle window, int width, int height)
     caps = GraphicsCaps();
     InitializeGLES20Caps(caps);
     return ENGINE_NEW(GfxDeviceGLES20, kMemGfxDevice)();
-}
-
-namespace
-{
-WindowHandle s_GLES20Window = nullptr;
-// The pbuffer size of a device made without a window.
-const int kWindowlessWidth = 320;
-const int kWindowlessHeight = 240;
-} // namespace
-
-void RegisterGLES20GfxDevice(WindowHandle window)
-{
-    s_GLES20Window = window;
-    RegisterRealGfxDeviceCreator(
-        kGfxRendererOpenGLES20,
-        [](UInt32) { return CreateGLES20GfxDevice(s_GLES20Window, kWindowlessWidth, kWindowlessHeight); });
 }

@@ -8,7 +8,9 @@
 #include "Platform/Window/Window.h"
 #include "Runtime/GfxDevice/DeviceStateMaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengles/GLESImmediateList.h"
 #include "Runtime/GfxDevice/opengles/GLESRasterState.h"
+#include "Runtime/GfxDevice/opengles/GLESRenderSurfaces.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Renderer/MaterialPropertyBlock.h"
 
@@ -150,7 +152,10 @@ public:
                           int cubeFace) override;
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) override;
     RenderSurfaceHandle GetActiveRenderDepthSurface() override { return m_ActiveDepth; }
-    void GetRenderSurfaceSize(RenderSurfaceHandle surface, int* outWidth, int* outHeight) override;
+    void GetRenderSurfaceSize(RenderSurfaceHandle surface, int* outWidth, int* outHeight) override
+    {
+        GetGLESRenderSurfaceSize(surface, outWidth, outHeight);
+    }
     void DiscardContents(RenderSurfaceHandle& surface) override;
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
                                int height) override;
@@ -297,9 +302,7 @@ private:
         float texCoords[8][3];
     };
     static_assert(sizeof(ImmediateVertexGLES20) == 124, "immediate vertices are 124 bytes");
-    ImmediateVertexGLES20 m_ImmediateCurrent = {};
-    std::vector<ImmediateVertexGLES20> m_ImmediateVertices;
-    GfxPrimitiveType m_ImmediatePrimitive = kPrimitiveTriangles;
+    GLESImmediateList<ImmediateVertexGLES20> m_Immediate;
 
     // Render targets: none active means the window's frame buffer.
     unsigned FramebufferForSize(int width, int height);
