@@ -71,17 +71,13 @@ void GfxDeviceGLES11::Clear(UInt32 clearFlags, const float color[4], float depth
 
 void GfxDeviceGLES11::SetViewport(int x, int y, int width, int height)
 {
-    m_Viewport[0] = x;
-    m_Viewport[1] = y;
-    m_Viewport[2] = width;
-    m_Viewport[3] = height;
+    m_Viewport.Set(x, y, width, height);
     gGLES.glViewport(x, y, width, height);
 }
 
 void GfxDeviceGLES11::GetViewport(int outRect[4]) const
 {
-    for (int i = 0; i < 4; ++i)
-        outRect[i] = m_Viewport[i];
+    m_Viewport.CopyTo(outRect);
 }
 
 void GfxDeviceGLES11::PresentFrame()

@@ -6,6 +6,7 @@
 // device.
 
 #include "Platform/Window/Window.h"
+#include "Runtime/GfxDevice/DeviceRect.h"
 #include "Runtime/GfxDevice/DeviceStateMaps.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GLESImmediateList.h"
@@ -166,8 +167,8 @@ private:
     // Learns the window's frame buffer before the first switch away from it.
     void EnsureWindowFramebufferKnown();
 
-    int m_Viewport[4] = {};
-    int m_Scissor[4] = {};
+    DeviceRect m_Viewport;
+    DeviceRect m_Scissor;
 
     // The GL state mirror; -1 is unknown, so the next setter makes its call.
     int m_ColorMask = -1;

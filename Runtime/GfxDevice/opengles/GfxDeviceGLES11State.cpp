@@ -106,8 +106,7 @@ void GfxDeviceGLES11::InvalidateState()
     gGLES.glLightModelf(GL_LIGHT_MODEL_TWO_SIDE, 0.0f);
     gGLES.glFrontFace(GL_CW);
     m_WorldMatrix = m_ViewMatrix = m_ProjectionMatrix = Matrix4x4f::identity;
-    std::fill(m_Viewport, m_Viewport + 4, 0);
-    std::fill(m_Scissor, m_Scissor + 4, 0);
+    m_Viewport = m_Scissor = DeviceRect();
     // Fog goes off last, from an unknown mode so that the calls are made.
     m_FogMode = -1;
     m_FogStart = m_FogEnd = m_FogDensity = -1.0f;
@@ -282,10 +281,7 @@ void GfxDeviceGLES11::SetNormalizationAndBackface(int normalization, bool flipBa
 void GfxDeviceGLES11::SetScissorRect(int x, int y, int width, int height)
 {
     SetGLESCapability(GL_SCISSOR_TEST, true, m_ScissorEnabled);
-    m_Scissor[0] = x;
-    m_Scissor[1] = y;
-    m_Scissor[2] = width;
-    m_Scissor[3] = height;
+    m_Scissor.Set(x, y, width, height);
     gGLES.glScissor(x, y, width, height);
 }
 
@@ -296,5 +292,5 @@ void GfxDeviceGLES11::DisableScissor()
 
 void GfxDeviceGLES11::GetScissorRect(int outRect[4]) const
 {
-    std::copy(m_Scissor, m_Scissor + 4, outRect);
+    m_Scissor.CopyTo(outRect);
 }

@@ -114,8 +114,7 @@ void GfxDeviceGLES20::InvalidateState()
         stage = TextureStage();
     m_StageCount = 0;
     m_VertexHasColor = true;
-    for (int i = 0; i < 4; ++i)
-        m_Viewport[i] = m_ScissorRect[i] = 0;
+    m_Viewport = m_ScissorRect = DeviceRect();
     m_ScissorEnabled = -1;
     m_UserBackface = m_FlipBackface = false;
     m_FrontFace = 0;
@@ -344,24 +343,19 @@ void GfxDeviceGLES20::ApplyFrontFace()
 
 void GfxDeviceGLES20::SetViewport(int x, int y, int width, int height)
 {
-    m_Viewport[0] = x;
-    m_Viewport[1] = y;
-    m_Viewport[2] = width;
-    m_Viewport[3] = height;
+    m_Viewport.Set(x, y, width, height);
     gGLES.glViewport(x, y, width, height);
 }
 
 void GfxDeviceGLES20::GetViewport(int outRect[4]) const
 {
-    for (int i = 0; i < 4; ++i)
-        outRect[i] = m_Viewport[i];
+    m_Viewport.CopyTo(outRect);
 }
 
 void GfxDeviceGLES20::SetScissorRect(int x, int y, int width, int height)
 {
     SetGLESCapability(GL_SCISSOR_TEST, true, m_ScissorEnabled);
-    const int rect[4] = {x, y, width, height};
-    std::copy(rect, rect + 4, m_ScissorRect);
+    m_ScissorRect.Set(x, y, width, height);
     gGLES.glScissor(x, y, width, height);
 }
 
@@ -372,7 +366,7 @@ void GfxDeviceGLES20::DisableScissor()
 
 void GfxDeviceGLES20::GetScissorRect(int outRect[4]) const
 {
-    std::copy(m_ScissorRect, m_ScissorRect + 4, outRect);
+    m_ScissorRect.CopyTo(outRect);
 }
 
 void GfxDeviceGLES20::SetCurrentProgram(unsigned program)

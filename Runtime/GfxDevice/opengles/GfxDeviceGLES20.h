@@ -6,6 +6,7 @@
 // fixed-function state.
 
 #include "Platform/Window/Window.h"
+#include "Runtime/GfxDevice/DeviceRect.h"
 #include "Runtime/GfxDevice/DeviceStateMaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GLESImmediateList.h"
@@ -313,9 +314,9 @@ private:
     int m_ActiveFace = -1;
     int m_WindowFramebuffer = -1; // learned on the first switch
     std::map<std::pair<int, int>, unsigned> m_Framebuffers;
-    int m_Viewport[4] = {};
+    DeviceRect m_Viewport;
     int m_ScissorEnabled = -1;
-    int m_ScissorRect[4] = {};
+    DeviceRect m_ScissorRect;
 };
 
 // Makes the ES 2.0 context on the window (on Mesa's surfaceless platform with a pbuffer of the given size
