@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/opengles/GLESReadback.h"
 #include "Runtime/GfxDevice/opengles/GLESStateMirror.h"
 #include "Runtime/GfxDevice/opengles/VBOGLES20.h"
+#include "Runtime/Graphics/GfxResourceReload.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -65,9 +66,17 @@ GfxDeviceGLES20::~GfxDeviceGLES20()
     ENGINE_DELETE(m_DynamicVBO, kMemGfxDevice);
     // The generated programs and the render targets' frame buffers live in this context.
     ClearFixedFunctionPrograms();
-    for (auto& entry : m_Framebuffers)
-        gGLES.glDeleteFramebuffers(1, &entry.second);
+    DeleteRenderTargetFramebuffers();
     DestroyEGLContext();
+}
+
+void GfxDeviceGLES20::OnDeviceCreated(bool)
+{
+    RecreateAllVBOs();
+    ReloadGfxResources(kReloadTextures | kReloadShaders | kReleaseRenderTextures);
+    ClearFixedFunctionPrograms();
+    DeleteRenderTargetFramebuffers();
+    InvalidateState();
 }
 
 VBO* GfxDeviceGLES20::CreateVBO()

@@ -62,7 +62,11 @@ public:
     void EndFrame() override { m_InsideFrame = false; }
     bool IsValidState() override { return true; }
     bool HandleInvalidState() override { return true; }
-    void OnDeviceCreated(bool) override {}
+    // The full reset, for a device whose GL objects are gone or must be made anew: every live buffer and
+    // the dynamic geometry recreate theirs, textures upload and shaders load again, render textures give
+    // up their surfaces, the generated programs and the render targets' frame buffers are dropped and the
+    // state is invalidated.
+    void OnDeviceCreated(bool) override;
     // Texture units whose coordinate generation reads the vertex position or normal.
     bool IsPositionRequiredForTexGen() const override;
     bool IsPositionRequiredForTexGenUnit(int unit) const override;
@@ -307,6 +311,7 @@ private:
 
     // Render targets: none active means the window's frame buffer.
     unsigned FramebufferForSize(int width, int height);
+    void DeleteRenderTargetFramebuffers();
     static const int kMaxColorTargets = 4;
     RenderSurfaceHandle m_ActiveColors[kMaxColorTargets] = {};
     int m_ActiveColorCount = 1;

@@ -148,6 +148,13 @@ void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceHandle& handle)
     InvalidateState();
 }
 
+void GfxDeviceGLES20::DeleteRenderTargetFramebuffers()
+{
+    for (auto& entry : m_Framebuffers)
+        gGLES.glDeleteFramebuffers(1, &entry.second);
+    m_Framebuffers.clear();
+}
+
 unsigned GfxDeviceGLES20::FramebufferForSize(int width, int height)
 {
     unsigned& framebuffer = m_Framebuffers[std::make_pair(width, height)];
