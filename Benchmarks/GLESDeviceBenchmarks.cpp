@@ -75,22 +75,47 @@ private:
     GraphicsCaps m_SavedCaps;
 };
 
-// The state calls of one raw draw, the same for both ES versions.
-void SetRawESState(int odd)
+// One raw frame: for each draw the blend and depth calls, then the version's own calls for the world
+// matrix and the colour, then the draw; glFinish ends the frame.
+template <class SetWorldAndColor> void DrawRawESFrame(SetWorldAndColor setWorldAndColor)
 {
-    if (odd)
+    float world[16];
+    std::copy(kESIdentity, kESIdentity + 16, world);
+    for (int i = 0; i < kESDrawsPerFrame; ++i)
     {
-        gGLES.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        gGLES.glEnable(GL_BLEND);
-        gGLES.glDepthFunc(GL_ALWAYS);
-        gGLES.glDepthMask(GL_FALSE);
+        const int odd = i & 1;
+        if (odd)
+        {
+            gGLES.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            gGLES.glEnable(GL_BLEND);
+            gGLES.glDepthFunc(GL_ALWAYS);
+            gGLES.glDepthMask(GL_FALSE);
+        }
+        else
+        {
+            gGLES.glDisable(GL_BLEND);
+            gGLES.glDepthFunc(GL_LEQUAL);
+            gGLES.glDepthMask(GL_TRUE);
+        }
+        world[12] = float(i % 10) * 0.1f - 0.5f;
+        const float rgba[4] = {odd ? 1.0f : 0.0f, 0.5f, 0.25f, 1.0f};
+        setWorldAndColor(world, rgba);
+        gGLES.glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
     }
-    else
+    gGLES.glFinish();
+}
+
+// False, with the benchmark skipped, when the scene has no device; else its state is forgotten so that
+// raw calls may follow.
+bool IsESSceneReady(ESBenchmarkScene& scene, benchmark::State& state)
+{
+    if (scene.device == nullptr)
     {
-        gGLES.glDisable(GL_BLEND);
-        gGLES.glDepthFunc(GL_LEQUAL);
-        gGLES.glDepthMask(GL_TRUE);
+        state.SkipWithError("no OpenGL ES device");
+        return false;
     }
+    scene.device->InvalidateState();
+    return true;
 }
 
 // Binds a buffer of the triangle and one of its indices; the caller deletes both.
@@ -107,11 +132,8 @@ void BindRawESTriangle(GLuint buffers[2])
 void RunThroughDevice(benchmark::State& state, bool es2)
 {
     ESBenchmarkScene scene(es2);
-    if (scene.device == nullptr)
-    {
-        state.SkipWithError("no OpenGL ES device");
+    if (!IsESSceneReady(scene, state))
         return;
-    }
     RunBenchmarkFrames(state, kESDrawsPerFrame,
                        [&]
                        {
@@ -129,32 +151,22 @@ BENCHMARK(BM_GLES11DeviceDraws)->Unit(benchmark::kMillisecond)->Iterations(20);
 void BM_GLES11RawDraws(benchmark::State& state)
 {
     ESBenchmarkScene scene(false);
-    if (scene.device == nullptr)
-    {
-        state.SkipWithError("no OpenGL ES 1.1 device");
+    if (!IsESSceneReady(scene, state))
         return;
-    }
-    scene.device->InvalidateState();
     GLuint buffers[2] = {};
     BindRawESTriangle(buffers);
     gGLES.glEnableClientState(GL_VERTEX_ARRAY);
     gGLES.glVertexPointer(3, GL_FLOAT, 12, nullptr);
-    float world[16];
-    std::copy(kESIdentity, kESIdentity + 16, world);
     RunBenchmarkFrames(state, kESDrawsPerFrame,
-                       [&]
+                       []
                        {
-                           for (int i = 0; i < kESDrawsPerFrame; ++i)
-                           {
-                               const int odd = i & 1;
-                               SetRawESState(odd);
-                               world[12] = float(i % 10) * 0.1f - 0.5f;
-                               gGLES.glLoadMatrixf(kESIdentity);
-                               gGLES.glMultMatrixf(world);
-                               gGLES.glColor4f(odd ? 1.0f : 0.0f, 0.5f, 0.25f, 1.0f);
-                               gGLES.glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
-                           }
-                           gGLES.glFinish();
+                           DrawRawESFrame(
+                               [](const float* world, const float* rgba)
+                               {
+                                   gGLES.glLoadMatrixf(kESIdentity);
+                                   gGLES.glMultMatrixf(world);
+                                   gGLES.glColor4f(rgba[0], rgba[1], rgba[2], rgba[3]);
+                               });
                        });
     gGLES.glDisableClientState(GL_VERTEX_ARRAY);
     gGLES.glDeleteBuffers(2, buffers);
@@ -171,12 +183,8 @@ BENCHMARK(BM_GLES20DeviceDraws)->Unit(benchmark::kMillisecond)->Iterations(20);
 void BM_GLES20RawDraws(benchmark::State& state)
 {
     ESBenchmarkScene scene(true);
-    if (scene.device == nullptr)
-    {
-        state.SkipWithError("no OpenGL ES 2.0 device");
+    if (!IsESSceneReady(scene, state))
         return;
-    }
-    scene.device->InvalidateState();
     const GLuint program = gGLES.glCreateProgram();
     GLuint vertexShader = 0, fragmentShader = 0;
     const std::string vertexText = "attribute vec4 _glesVertex;\n"
@@ -197,22 +205,15 @@ void BM_GLES20RawDraws(benchmark::State& state)
     BindRawESTriangle(buffers);
     gGLES.glEnableVertexAttribArray(0);
     gGLES.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
-    float world[16];
-    std::copy(kESIdentity, kESIdentity + 16, world);
     RunBenchmarkFrames(state, kESDrawsPerFrame,
                        [&]
                        {
-                           for (int i = 0; i < kESDrawsPerFrame; ++i)
-                           {
-                               const int odd = i & 1;
-                               SetRawESState(odd);
-                               world[12] = float(i % 10) * 0.1f - 0.5f;
-                               gGLES.glUniformMatrix4fv(mvp, 1, GL_FALSE, world);
-                               const float rgba[4] = {odd ? 1.0f : 0.0f, 0.5f, 0.25f, 1.0f};
-                               gGLES.glUniform4fv(color, 1, rgba);
-                               gGLES.glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
-                           }
-                           gGLES.glFinish();
+                           DrawRawESFrame(
+                               [&](const float* world, const float* rgba)
+                               {
+                                   gGLES.glUniformMatrix4fv(mvp, 1, GL_FALSE, world);
+                                   gGLES.glUniform4fv(color, 1, rgba);
+                               });
                        });
     gGLES.glDisableVertexAttribArray(0);
     gGLES.glDeleteBuffers(2, buffers);
