@@ -158,7 +158,7 @@ FUZZ_FUZZERS=(SerializedFileFuzzer SafeBinaryReadFuzzer BitStreamReadFuzzer WebS
               ShaderParseFuzzer NavMeshTileSetFuzzer AudioDecodeFuzzer CompressedCurveFuzzer SkeletalBlobFuzzer
               ImageDecodeFuzzer ParticleRecordFuzzer ParticleSystemFuzzer FontFuzzer LegacyParticleFuzzer
               LightProbeFuzzer OcclusionDataFuzzer ProceduralPackageFuzzer TerrainDataFuzzer MovieFuzzer
-              NetworkPacketFuzzer AssetBundleFuzzer)
+              NetworkPacketFuzzer AssetBundleFuzzer GLESAssetDataFuzzer)
 
 run_fuzzers() {
     local dir=build/sanitize status=0 name

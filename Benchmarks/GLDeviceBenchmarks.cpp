@@ -2,6 +2,7 @@
 // matrix, colour, buffer draw) against the same OpenGL calls made raw through the entry-point table,
 // both on llvmpipe into a 64x64 viewport of a headless window, each iteration ending with glFinish. The
 // device's figure covers its caches and bookkeeping; the goal is at most 1.5 times the raw figure.
+#include "Benchmarks/BenchmarkDrawScene.h"
 #include "Benchmarks/BenchmarkGLDevice.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -28,32 +29,9 @@ struct GLBenchmarkScene
         device = GetBenchmarkGLDevice();
         if (device == nullptr)
             return false;
-        static const float positions[9] = {-0.1f, -0.1f, 0, 0.1f, -0.1f, 0, 0, 0.1f, 0};
-        VertexBufferData data = {};
-        data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-        data.streams[0] = StreamInfo{1u << kShaderChannelVertex, 0, 0, 12, 0};
-        data.buffer = reinterpret_cast<const UInt8*>(positions);
-        data.bufferSize = sizeof(positions);
-        data.vertexCount = 3;
-        vbo = device->CreateVBO();
-        vbo->UpdateVertexData(data);
-        static const UInt16 indices[3] = {0, 1, 2};
-        vbo->UpdateIndexData(IndexBufferData{indices, 3, 1u << kPrimitiveTriangles});
+        vbo = CreateBenchmarkTriangle(*device);
         channels.Bind(kShaderChannelVertex, kVertexCompVertex);
-        GfxBlendState opaque, alpha;
-        opaque.srcBlend = opaque.srcBlendAlpha = kBlendOne;
-        opaque.dstBlend = opaque.dstBlendAlpha = kBlendZero;
-        alpha.srcBlend = alpha.srcBlendAlpha = kBlendSrcAlpha;
-        alpha.dstBlend = alpha.dstBlendAlpha = kBlendOneMinusSrcAlpha;
-        opaque.renderTargetWriteMask = alpha.renderTargetWriteMask = kColorWriteAll;
-        blend[0] = device->CreateBlendState(opaque);
-        blend[1] = device->CreateBlendState(alpha);
-        GfxDepthState less, always;
-        less.depthWrite = true;
-        less.depthFunc = kFuncLEqual;
-        always.depthFunc = kFuncAlways;
-        depth[0] = device->CreateDepthState(less);
-        depth[1] = device->CreateDepthState(always);
+        CreateBenchmarkDrawStates(*device, blend, depth);
         return true;
     }
 };
@@ -80,27 +58,10 @@ void BM_GLDeviceDraws(benchmark::State& state)
         state.SkipWithError("no OpenGL device");
         return;
     }
-    GfxDeviceGL& device = *scene->device;
-    float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    // The first frame also compiles the driver's programs for each state; it is not measured.
-    bool warmedUp = false;
-    while (!warmedUp || state.KeepRunning())
-    {
-        warmedUp = true;
-        for (int i = 0; i < kGLDrawsPerFrame; ++i)
-        {
-            const int odd = i & 1;
-            device.SetBlendState(scene->blend[odd], 0.0f);
-            device.SetDepthState(scene->depth[odd]);
-            world[12] = float(i % 10) * 0.1f - 0.5f;
-            device.SetWorldMatrix(world);
-            const float color[4] = {odd ? 1.0f : 0.0f, 0.5f, 0.25f, 1.0f};
-            device.SetColor(color);
-            scene->vbo->DrawVBO(scene->channels, 0, 3, kPrimitiveTriangles, 0, 3);
-        }
-        device.FinishRendering();
-    }
-    state.SetItemsProcessed(state.iterations() * kGLDrawsPerFrame);
+    RunBenchmarkFrames(state, kGLDrawsPerFrame, [&] {
+        DrawBenchmarkFrame(*scene->device, *scene->vbo, scene->channels, scene->blend, scene->depth,
+                           kGLDrawsPerFrame);
+    });
 }
 BENCHMARK(BM_GLDeviceDraws)->Unit(benchmark::kMillisecond);
 
@@ -118,18 +79,14 @@ void BM_GLRawDraws(benchmark::State& state)
     float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     GLuint buffers[2] = {};
     gGL.GenBuffers(2, buffers);
-    static const float positions[9] = {-0.1f, -0.1f, 0, 0.1f, -0.1f, 0, 0, 0.1f, 0};
-    static const UInt16 indices[3] = {0, 1, 2};
     gGL.BindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    gGL.BufferData(GL_ARRAY_BUFFER, sizeof(positions), positions, GL_STATIC_DRAW);
+    gGL.BufferData(GL_ARRAY_BUFFER, sizeof(kBenchmarkTriangle), kBenchmarkTriangle, GL_STATIC_DRAW);
     gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    gGL.BufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STATIC_DRAW);
+    gGL.BufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(kBenchmarkTriangleIndices), kBenchmarkTriangleIndices,
+                   GL_STATIC_DRAW);
     gGL.EnableClientState(GL_VERTEX_ARRAY);
     gGL.VertexPointer(3, GL_FLOAT, 12, nullptr);
-    bool warmedUp = false;
-    while (!warmedUp || state.KeepRunning())
-    {
-        warmedUp = true;
+    RunBenchmarkFrames(state, kGLDrawsPerFrame, [&] {
         for (int i = 0; i < kGLDrawsPerFrame; ++i)
         {
             const int odd = i & 1;
@@ -154,10 +111,9 @@ void BM_GLRawDraws(benchmark::State& state)
             gGL.DrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
         }
         gGL.Finish();
-    }
+    });
     gGL.DeleteBuffers(2, buffers);
     scene->device->InvalidateState();
-    state.SetItemsProcessed(state.iterations() * kGLDrawsPerFrame);
 }
 BENCHMARK(BM_GLRawDraws)->Unit(benchmark::kMillisecond);
 } // namespace

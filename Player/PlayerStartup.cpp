@@ -27,6 +27,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES11.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES20.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Input/GuiWindowEvents.h"
@@ -290,6 +291,7 @@ bool PlayerInitEngineGraphics(bool)
 {
     // The device kind was chosen already: batch mode forced the null device.
     RegisterGLGfxDevice();
+    RegisterGLES11GfxDevice(gMainWindow);
     RegisterGLES20GfxDevice(gMainWindow);
     if (!InitializeEngineGraphics())
     {

@@ -474,6 +474,34 @@ if command -v Xvfb >/dev/null 2>&1; then
     done
     export DISPLAY=":$(cat "$WORK/xvfb.display")"
     rm -f "$log"
+    # The screen while level 0 shows, into $1 (the window's geometry into X, Y, WIDTH and HEIGHT): taken
+    # once the windmill has logged a few frames, and kept (shown=yes) only when level 1 was not yet asked
+    # for when it was taken (its frames come after that line).
+    grab_level0_screen() {
+        shown=""
+        eval "$(xdotool getwindowgeometry --shell "$window")"
+        waited=0
+        while [ $waited -lt 600 ] && kill -0 $pid 2>/dev/null && ! grep -qF "Sample game: loading level 1" "$log"; do
+            if [ "$(grep -cF "Windmill: time" "$log")" -ge 4 ]; then
+                cp "$WORK/Xvfb_screen0" "$1"
+                grep -qF "Sample game: loading level 1" "$log" || shown=yes
+                break
+            fi
+            sleep 0.05
+            waited=$((waited + 1))
+        done
+    }
+    # F12 in the game's window, then the wait for the screenshot its script writes.
+    press_f12_for_screenshot() {
+        xdotool windowfocus --sync "$window" 2>/dev/null
+        [ -z "${1-}" ] || sleep "$1"
+        xdotool key F12
+        waited=0
+        while [ ! -s "$WORK/sample/SampleGame_Data/shot.png" ] && [ $waited -lt 600 ]; do
+            sleep 0.1
+            waited=$((waited + 1))
+        done
+    }
     # Mesa's software rasterizer keeps a few internal blocks past its end, and its driver is unloaded
     # before the leak check can name them: this run checks memory errors, not leaks (sanitizer builds).
     asan_options=${ASAN_OPTIONS-}
@@ -490,31 +518,10 @@ if command -v Xvfb >/dev/null 2>&1; then
     wait_for_start "$WORK/out.txt" $pid
     window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Sample Game$' 2>/dev/null | head -1)
     shown_at=$(date +%s%N)
-    # The screen while level 0 shows: taken once the windmill has logged a few frames, and kept only when
-    # level 1 was not yet asked for when it was taken (its frames come after that line).
     shown=""
+    [ -z "$window" ] || grab_level0_screen "$WORK/screen.xwd"
     if [ -n "$window" ]; then
-        eval "$(xdotool getwindowgeometry --shell "$window")"
-        waited=0
-        while [ $waited -lt 600 ] && kill -0 $pid 2>/dev/null && ! grep -qF "Sample game: loading level 1" "$log"; do
-            if [ "$(grep -cF "Windmill: time" "$log")" -ge 4 ]; then
-                cp "$WORK/Xvfb_screen0" "$WORK/screen.xwd"
-                grep -qF "Sample game: loading level 1" "$log" || shown=yes
-                break
-            fi
-            sleep 0.05
-            waited=$((waited + 1))
-        done
-    fi
-    if [ -n "$window" ]; then
-        xdotool windowfocus --sync "$window" 2>/dev/null
-        sleep 1
-        xdotool key F12
-        waited=0
-        while [ ! -s "$WORK/sample/SampleGame_Data/shot.png" ] && [ $waited -lt 600 ]; do
-            sleep 0.1
-            waited=$((waited + 1))
-        done
+        press_f12_for_screenshot 1
         # What a user sees for the rest of the run: the screen each second from 1 s to 9 s after the
         # window showed (level 1 comes in about 2 s after the start). A loaded machine draws fewer than
         # 60 frames a second: each picture also waits for the game's next report (one every 60 frames,
@@ -707,59 +714,49 @@ CHECK
     in_order "$log" "D3D9 initialization failed, trying OpenGL" "OpenGL:" \
         "    Version:  OpenGL 4.5 [4.5 (Compatibility Profile) Mesa " "    Renderer: " "    Vendor:   " \
         "    VRAM:     " "    Extensions: GL_"
-    # The same sample on the OpenGL ES 2.0 device: level 0 shows as OpenGL shows it, F12 writes a PNG, and
+    # The sample game on an OpenGL ES device: $1 the option's name after "-force-", $2 the device kind,
+    # $3 the device's name in messages, $4 its creation line, $5 its loader's line prefix.
+    run_sample_on_es() {
+        rm -f "$log" "$WORK/sample/SampleGame_Data/shot.png"
+        : > "$WORK/out-$1.txt"
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+            "$WORK/sample/SampleGame" -force-$1 >> "$WORK/out-$1.txt" 2>&1 &
+        pid=$!
+        wait_for_start "$WORK/out-$1.txt" $pid
+        window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Sample Game$' 2>/dev/null | head -1)
+        shown=""
+        if [ -n "$window" ]; then
+            grab_level0_screen "$WORK/screen-$1.xwd"
+            press_f12_for_screenshot
+        fi
+        kill -s $SIGNAL $pid 2>/dev/null
+        end_within $ENDING_TENTHS $pid || fail "sample game on $3 did not end after SIG$SIGNAL"
+        wait $pid
+        STATUS=$?
+        [ -n "$window" ] || fail "sample game on $3: no window named 'Sample Game'"
+        [ "$STATUS" -eq 0 ] || fail "sample game on $3: exit code $STATUS: $(tail -5 "$WORK/out-$1.txt")"
+        grep -q "Sanitizer\|runtime error:\|Crash" "$WORK/out-$1.txt" "$log" &&
+            fail "sample game on $3: $(tail -5 "$log")"
+        # The loader writes its lines before the log is chosen, on standard output.
+        grep -qF "  loaded $5: glClear" "$WORK/out-$1.txt" ||
+            fail "sample game on $3: the loader did not load glClear"
+        in_order "$log" "Forcing GfxDevice: $2" "$4"
+        head -c 8 "$WORK/sample/SampleGame_Data/shot.png" 2>/dev/null | od -An -tx1 | tr -d ' \n' |
+            grep -q "^89504e470d0a1a0a$" || fail "sample game on $3: F12 wrote no PNG screenshot"
+        if [ -n "$shown" ]; then
+            "$PYTHON" "$(dirname "$0")/SampleGameLevel0.py" "$WORK/screen-$1.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" \
+                "$(dirname "$0")/../../SampleGame/Textures/Clay.png" ||
+                fail "sample game on $3: level 0 does not show as OpenGL shows it"
+        else
+            fail "sample game on $3: level 0 was not seen on the screen"
+        fi
+    }
+    # The same sample on each OpenGL ES device: level 0 shows as OpenGL shows it, F12 writes a PNG, and
     # SIGINT ends it with exit code 0. The ES driver stack keeps allocations at exit in modules it has
-    # unloaded by then, which the leak checker can neither name nor suppress: this run checks no leaks
-    # (the OpenGL runs do, for all but the ES device).
-    rm -f "$log" "$WORK/sample/SampleGame_Data/shot.png"
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-        : > "$WORK/out-gles20.txt"
-        "$WORK/sample/SampleGame" -force-gles20 >> "$WORK/out-gles20.txt" 2>&1 &
-    pid=$!
-    wait_for_start "$WORK/out-gles20.txt" $pid
-    window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Sample Game$' 2>/dev/null | head -1)
-    shown=""
-    if [ -n "$window" ]; then
-        eval "$(xdotool getwindowgeometry --shell "$window")"
-        waited=0
-        while [ $waited -lt 600 ] && kill -0 $pid 2>/dev/null && ! grep -qF "Sample game: loading level 1" "$log"; do
-            if [ "$(grep -cF "Windmill: time" "$log")" -ge 4 ]; then
-                cp "$WORK/Xvfb_screen0" "$WORK/screen-gles20.xwd"
-                grep -qF "Sample game: loading level 1" "$log" || shown=yes
-                break
-            fi
-            sleep 0.05
-            waited=$((waited + 1))
-        done
-        xdotool windowfocus --sync "$window" 2>/dev/null
-        xdotool key F12
-        waited=0
-        while [ ! -s "$WORK/sample/SampleGame_Data/shot.png" ] && [ $waited -lt 600 ]; do
-            sleep 0.1
-            waited=$((waited + 1))
-        done
-    fi
-    kill -s $SIGNAL $pid 2>/dev/null
-    end_within $ENDING_TENTHS $pid || fail "sample game on OpenGL ES 2.0 did not end after SIG$SIGNAL"
-    wait $pid
-    STATUS=$?
-    [ -n "$window" ] || fail "sample game on OpenGL ES 2.0: no window named 'Sample Game'"
-    [ "$STATUS" -eq 0 ] || fail "sample game on OpenGL ES 2.0: exit code $STATUS: $(tail -5 "$WORK/out-gles20.txt")"
-    grep -q "Sanitizer\|runtime error:\|Crash" "$WORK/out-gles20.txt" "$log" &&
-        fail "sample game on OpenGL ES 2.0: $(tail -5 "$log")"
-    # The loader writes its lines before the log is chosen, on standard output.
-    grep -qF "  loaded GLES2: glClear" "$WORK/out-gles20.txt" ||
-        fail "sample game on OpenGL ES 2.0: the loader did not load glClear"
-    in_order "$log" "Forcing GfxDevice: 8" "Creating OpenGLES2.0 graphics device"
-    head -c 8 "$WORK/sample/SampleGame_Data/shot.png" 2>/dev/null | od -An -tx1 | tr -d ' \n' |
-        grep -q "^89504e470d0a1a0a$" || fail "sample game on OpenGL ES 2.0: F12 wrote no PNG screenshot"
-    if [ -n "$shown" ]; then
-        "$PYTHON" "$(dirname "$0")/SampleGameLevel0.py" "$WORK/screen-gles20.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" \
-            "$(dirname "$0")/../../SampleGame/Textures/Clay.png" ||
-            fail "sample game on OpenGL ES 2.0: level 0 does not show as OpenGL shows it"
-    else
-        fail "sample game on OpenGL ES 2.0: level 0 was not seen on the screen"
-    fi
+    # unloaded by then, which the leak checker can neither name nor suppress: these runs check no leaks
+    # (the OpenGL runs do, for all but the ES devices).
+    run_sample_on_es gles20 8 "OpenGL ES 2.0" "Creating OpenGLES2.0 graphics device" GLES2
+    run_sample_on_es gles11 7 "OpenGL ES 1.1" "Creating OpenGLES1.x graphics device" GLES
 
     # A start-up error shows its dialog; SIGTERM while it waits ends the player with exit code 1, and
     # with it the dialog's own process and the crash-notice helper (the player's children).

@@ -39,3 +39,16 @@ template <class... StateMaps> void DeleteDeviceStates(StateMaps&... stateMaps)
     };
     (deleteAll(stateMaps), ...);
 }
+
+// The start every SetBlendState shares: the state and alpha reference become the current ones. False when
+// they already were (nothing to send) or the state is null.
+template <class BlendState>
+bool TakeCurrentBlendState(const BlendState*& current, float& currentAlphaRef, const BlendState* state,
+                           float alphaRef)
+{
+    if (state == current && alphaRef == currentAlphaRef)
+        return false;
+    current = state;
+    currentAlphaRef = alphaRef;
+    return state != nullptr;
+}

@@ -41,13 +41,8 @@ void DynamicVBOGL::DrawChunk(const ChannelAssigns& channels)
     device.BindArrayBuffer(0);
     device.BindElementBuffer(0);
     GLVertexChannel source[kShaderChannelCount];
-    for (int channel = 0; channel < kShaderChannelCount; ++channel)
-    {
-        const bool present = (m_LastChunkShaderChannelMask & (1u << channel)) != 0;
-        source[channel] = GLVertexChannel{m_Vertices.data() + m_ChannelOffsets[channel], int(m_LastChunkStride),
-                                          GetDefaultVertexChannelFormat(channel),
-                                          present ? GetDefaultVertexChannelDimension(channel) : 0};
-    }
+    GetChunkVertexChannels(m_LastChunkShaderChannelMask, m_LastChunkStride, m_ChannelOffsets,
+                           m_Vertices.data(), source);
     SetupGLVertexArrays(device, channels, source);
     const int vertices = int(m_LastChunkVertices);
     const int indices = int(m_LastChunkIndices);

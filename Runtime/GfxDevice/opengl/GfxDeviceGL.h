@@ -10,6 +10,7 @@
 //   [Textures]                         GfxDeviceGLTextures.cpp
 //   [Frames, read-back, contexts]      GfxDeviceGL.cpp
 
+#include "Runtime/GfxDevice/DeviceRect.h"
 #include "Runtime/GfxDevice/DeviceStateMaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Renderer/MaterialPropertyBlock.h"
@@ -339,8 +340,8 @@ private:
     bool m_Wireframe = false;
     bool m_OddNegativeScale = false;
     bool m_UserBackface = false;
-    int m_Viewport[4] = {};
-    int m_ScissorRect[4] = {};
+    DeviceRect m_Viewport;
+    DeviceRect m_ScissorRect;
     int m_TargetWidth = 0;
     int m_TargetHeight = 0;
 

@@ -164,11 +164,7 @@ void GfxDeviceGL::Clear(UInt32 clearFlags, const float color[4], float depth, in
 
 void GfxDeviceGL::SetBlendState(const DeviceBlendState* state, float alphaRef)
 {
-    if (state == m_Cache.blendState && alphaRef == m_Cache.alphaRef)
-        return;
-    m_Cache.blendState = state;
-    m_Cache.alphaRef = alphaRef;
-    if (state == nullptr)
+    if (!TakeCurrentBlendState(m_Cache.blendState, m_Cache.alphaRef, state, alphaRef))
         return;
     const GfxBlendState& desc = state->sourceState;
 
@@ -361,17 +357,13 @@ void GfxDeviceGL::SetWireframe(bool wire)
 
 void GfxDeviceGL::SetViewport(int x, int y, int width, int height)
 {
-    m_Viewport[0] = x;
-    m_Viewport[1] = y;
-    m_Viewport[2] = width;
-    m_Viewport[3] = height;
+    m_Viewport.Set(x, y, width, height);
     gGL.Viewport(x, y, width, height);
 }
 
 void GfxDeviceGL::GetViewport(int outRect[4]) const
 {
-    for (int i = 0; i < 4; ++i)
-        outRect[i] = m_Viewport[i];
+    m_Viewport.CopyTo(outRect);
 }
 
 void GfxDeviceGL::SetScissorRect(int x, int y, int width, int height)
@@ -381,10 +373,7 @@ void GfxDeviceGL::SetScissorRect(int x, int y, int width, int height)
         gGL.Enable(GL_SCISSOR_TEST);
         m_Cache.scissorEnabled = 1;
     }
-    m_ScissorRect[0] = x;
-    m_ScissorRect[1] = y;
-    m_ScissorRect[2] = width;
-    m_ScissorRect[3] = height;
+    m_ScissorRect.Set(x, y, width, height);
     gGL.Scissor(x, y, width, height);
 }
 
@@ -399,6 +388,5 @@ void GfxDeviceGL::DisableScissor()
 
 void GfxDeviceGL::GetScissorRect(int outRect[4]) const
 {
-    for (int i = 0; i < 4; ++i)
-        outRect[i] = m_ScissorRect[i];
+    m_ScissorRect.CopyTo(outRect);
 }

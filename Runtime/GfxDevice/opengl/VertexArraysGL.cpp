@@ -51,8 +51,8 @@ void PointGLTarget(GfxDeviceGL& device, int target, const GLVertexChannel& chann
         gGL.TexCoordPointer(components, type, channel.stride, channel.pointer);
     }
     else
-        gGL.VertexAttribPointer(GLuint(target - kVertexCompAttrib0), components, type, GL_TRUE, channel.stride,
-                                channel.pointer);
+        gGL.VertexAttribPointer(GLuint(target - kVertexCompAttrib0), components, type, GL_TRUE,
+                                channel.stride, channel.pointer);
 }
 } // namespace
 
@@ -80,6 +80,20 @@ void SetupGLVertexArrays(GfxDeviceGL& device, const ChannelAssigns& channels,
     }
     device.ApplyVertexArrays(wanted);
     device.BeforeDrawCall(false);
+}
+
+void GetChunkVertexChannels(UInt32 channelMask, UInt32 stride, const UInt32 offsets[kShaderChannelCount],
+                            const UInt8* base, GLVertexChannel outSource[kShaderChannelCount])
+{
+    for (int channel = 0; channel < kShaderChannelCount; ++channel)
+    {
+        const bool present = (channelMask & (1u << channel)) != 0;
+        // Added as integers: without a base these are offsets into the bound buffer, not pointers.
+        const uintptr_t address = reinterpret_cast<uintptr_t>(base) + offsets[channel];
+        outSource[channel] = GLVertexChannel{reinterpret_cast<const UInt8*>(address), int(stride),
+                                             GetDefaultVertexChannelFormat(channel),
+                                             present ? GetDefaultVertexChannelDimension(channel) : 0};
+    }
 }
 
 unsigned GetGLPrimitiveMode(GfxPrimitiveType topology)
@@ -114,7 +128,7 @@ void DrawGLIndexedInPieces(GfxPrimitiveType topology, const UInt8* indices, UInt
     while (start < indexCount)
     {
         const UInt32 count = indexCount - start < UInt32(kGLMaxIndicesPerDraw) ? indexCount - start
-                                                                                 : UInt32(kGLMaxIndicesPerDraw);
+                                                                               : UInt32(kGLMaxIndicesPerDraw);
         // Added as integers: with an index buffer bound, indices is a byte offset, not a pointer.
         const uintptr_t piece = reinterpret_cast<uintptr_t>(indices) + uintptr_t(start) * 2;
         gGL.DrawElements(mode, GLsizei(count), GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(piece));

@@ -14,9 +14,14 @@ struct GLVertexChannel
 {
     const UInt8* pointer;
     int stride;
-    int format;    // VertexChannelFormat
+    int format; // VertexChannelFormat
     int dimension;
 };
+
+// Where each channel of a dynamic chunk lies: interleaved in the default layout of channelMask from base
+// (a pointer, or 0 for offsets into the bound buffer), the absent channels with dimension 0.
+void GetChunkVertexChannels(UInt32 channelMask, UInt32 stride, const UInt32 offsets[kShaderChannelCount],
+                            const UInt8* base, GLVertexChannel outSource[kShaderChannelCount]);
 
 // Points every target the channel assignment reads at its source channel, enables exactly those
 // arrays and runs the device's per-draw preparation.

@@ -1,7 +1,9 @@
 #include "Runtime/GfxDevice/opengles/DynamicVBOGLES20.h"
 
 #include "Runtime/GfxDevice/opengles/GLES20VertexAttributes.h"
+#include "Runtime/GfxDevice/opengles/GLESChunkDraw.h"
 #include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
+#include "Runtime/GfxDevice/opengles/GLESQuadIndices.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES20.h"
 
 #include <algorithm>
@@ -11,9 +13,6 @@
 
 namespace
 {
-// Quads of one static element buffer: every quad 16-bit indices can reach.
-const UInt32 kMaxStreamedQuads = 16380;
-
 UInt32 RoundUpTo1K(UInt32 size)
 {
     return (size + 1023u) & ~1023u;
@@ -71,14 +70,7 @@ unsigned DynamicVBOGLES20::QuadElementBuffer()
 {
     if (m_QuadElementBuffer != 0)
         return m_QuadElementBuffer;
-    std::vector<UInt16> indices(kMaxStreamedQuads * 6);
-    for (UInt32 quad = 0; quad < kMaxStreamedQuads; ++quad)
-    {
-        const UInt16 v = UInt16(quad * 4);
-        const UInt16 six[6] = {UInt16(v + 1), UInt16(v + 2), v, UInt16(v + 2), UInt16(v + 3), v};
-        for (int i = 0; i < 6; ++i)
-            indices[quad * 6 + UInt32(i)] = six[i];
-    }
+    const std::vector<UInt16> indices = MakeQuadTriangleIndices(kMaxGLESChunkQuads);
     gGLES.glGenBuffers(1, &m_QuadElementBuffer);
     gGLES.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_QuadElementBuffer);
     gGLES.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(),
@@ -96,38 +88,12 @@ void DynamicVBOGLES20::DrawChunk(const ChannelAssigns& channels)
     gGLES.glBindBuffer(GL_ARRAY_BUFFER, m_ChunkVertices->CurrentBuffer());
     gGLES.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elements);
     GLVertexChannel source[kShaderChannelCount];
-    for (int channel = 0; channel < kShaderChannelCount; ++channel)
-    {
-        const bool present = (m_LastChunkShaderChannelMask & (1u << channel)) != 0;
-        // Offsets inside the bound vertex buffer.
-        source[channel] = GLVertexChannel{
-            reinterpret_cast<const UInt8*>(uintptr_t(m_ChannelOffsets[channel])), int(m_LastChunkStride),
-            GetDefaultVertexChannelFormat(channel), present ? GetDefaultVertexChannelDimension(channel) : 0};
-    }
+    GetChunkVertexChannels(m_LastChunkShaderChannelMask, m_LastChunkStride, m_ChannelOffsets, nullptr,
+                           source);
     SetupGLES20VertexAttributes(m_Device, channels, source);
-    const int vertices = int(m_LastChunkVertices);
-    const int indices = int(m_LastChunkIndices);
-    switch (m_LastRenderMode)
-    {
-    case kDrawTriangleStrip:
-        gGLES.glDrawArrays(GL_TRIANGLE_STRIP, 0, vertices);
-        AddGLDrawStats(m_Device, vertices - 2, vertices);
-        break;
-    case kDrawQuads:
-        // The element buffer holds the quads 16-bit indices reach; vertices past them are not drawn.
-        gGLES.glDrawElements(GL_TRIANGLES, std::min(vertices, int(kMaxStreamedQuads) * 4) / 2 * 3,
-                             GL_UNSIGNED_SHORT, nullptr);
-        AddGLDrawStats(m_Device, vertices / 2, vertices);
-        break;
-    case kDrawIndexedTriangleStrip:
-        gGLES.glDrawElements(GL_TRIANGLE_STRIP, indices, GL_UNSIGNED_SHORT, nullptr);
-        AddGLDrawStats(m_Device, indices - 2, vertices);
-        break;
-    default:
-        gGLES.glDrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_SHORT, nullptr);
-        AddGLDrawStats(m_Device, indices / 3, vertices);
-        break;
-    }
+    // Indices lie in the bound element buffer: quads in the static one, others at the ring buffer's start.
+    DrawGLESChunk(m_Device, m_LastRenderMode, int(m_LastChunkVertices), int(m_LastChunkIndices), nullptr,
+                  nullptr);
     gGLES.glBindBuffer(GL_ARRAY_BUFFER, 0);
     gGLES.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }

@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
+#include "Runtime/GfxDevice/opengles/GLESVertexChannels.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES20.h"
 
 #include <algorithm>
@@ -27,21 +28,6 @@ int AttributeLocation(int component)
         if (component >= kVertexCompTexCoord0 && component <= kVertexCompTexCoord7)
             return 3 + component - kVertexCompTexCoord0;
         return -1;
-    }
-}
-
-GLenum ChannelType(int format)
-{
-    switch (format)
-    {
-    case kChannelFormatFloat16:
-        return GL_HALF_FLOAT_OES;
-    case kChannelFormatColor:
-        return GL_UNSIGNED_BYTE;
-    case kChannelFormatByte:
-        return GL_BYTE;
-    default:
-        return GL_FLOAT;
     }
 }
 
@@ -76,10 +62,9 @@ void SetupGLES20VertexAttributes(GfxDeviceGLES20& device, const ChannelAssigns& 
         if (channel < 0 || channel >= kShaderChannelCount || source[channel].dimension == 0)
             continue;
         const GLVertexChannel& data = source[channel];
-        const GLenum type = ChannelType(data.format);
-        // A packed colour is four bytes whatever its dimension; colours are always normalized, bytes of
-        // other channels too, the position never.
-        const int components = data.format == kChannelFormatColor ? 4 : data.dimension;
+        const GLenum type = GetVertexChannelGLType(data.format, data.dimension);
+        // Colours are always normalized, bytes of other channels too, the position never.
+        const int components = GetVertexComponentCount(data.format, data.dimension);
         const bool normalized =
             target != kVertexCompVertex &&
             (target == kVertexCompColor || type == GL_BYTE || data.format == kChannelFormatColor);
@@ -97,8 +82,8 @@ void SetupGLES20VertexAttributes(GfxDeviceGLES20& device, const ChannelAssigns& 
         if (channel < 0 || source[channel].dimension == 0)
             continue;
         gGLES.glVertexAttribPointer(GLuint(3 + unit), source[channel].dimension,
-                                    ChannelType(source[channel].format), GL_FALSE, source[channel].stride,
-                                    source[channel].pointer);
+                                    GetVertexChannelGLType(source[channel].format, source[channel].dimension),
+                                    GL_FALSE, source[channel].stride, source[channel].pointer);
         wanted |= 1u << (3 + unit);
     }
     ApplyEnabledAttributes(wanted);

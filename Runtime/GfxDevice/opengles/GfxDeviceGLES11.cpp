@@ -2,10 +2,12 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/DynamicVBOGLES11.h"
 #include "Runtime/GfxDevice/opengles/GLESCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESContext.h"
 #include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
 #include "Runtime/GfxDevice/opengles/GLESReadback.h"
+#include "Runtime/GfxDevice/opengles/VBOGLES11.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 GfxDeviceGLES11::GfxDeviceGLES11()
@@ -18,11 +20,29 @@ GfxDeviceGLES11::GfxDeviceGLES11()
 
 GfxDeviceGLES11::~GfxDeviceGLES11()
 {
+    ENGINE_DELETE(m_DynamicVBO, kMemGfxDevice);
+    if (m_Framebuffer != 0)
+        gGLES.glDeleteFramebuffersOES(1, &m_Framebuffer);
     DestroyGLES11Context();
+}
+
+VBO* GfxDeviceGLES11::CreateVBO()
+{
+    VBO* vbo = ENGINE_NEW(VBOGLES11, kMemGfxDevice)(*this);
+    OnCreateVBO(vbo);
+    return vbo;
+}
+
+DynamicVBO& GfxDeviceGLES11::GetDynamicVBO()
+{
+    if (m_DynamicVBO == nullptr)
+        m_DynamicVBO = ENGINE_NEW(DynamicVBOGLES11, kMemGfxDevice)(*this);
+    return *m_DynamicVBO;
 }
 
 void GfxDeviceGLES11::Clear(UInt32 clearFlags, const float color[4], float depth, int stencil)
 {
+    EnsureWindowFramebufferKnown();
     GLbitfield bits = 0;
     if (clearFlags & kGfxClearColor)
     {
@@ -51,17 +71,13 @@ void GfxDeviceGLES11::Clear(UInt32 clearFlags, const float color[4], float depth
 
 void GfxDeviceGLES11::SetViewport(int x, int y, int width, int height)
 {
-    m_Viewport[0] = x;
-    m_Viewport[1] = y;
-    m_Viewport[2] = width;
-    m_Viewport[3] = height;
+    m_Viewport.Set(x, y, width, height);
     gGLES.glViewport(x, y, width, height);
 }
 
 void GfxDeviceGLES11::GetViewport(int outRect[4]) const
 {
-    for (int i = 0; i < 4; ++i)
-        outRect[i] = m_Viewport[i];
+    m_Viewport.CopyTo(outRect);
 }
 
 void GfxDeviceGLES11::PresentFrame()

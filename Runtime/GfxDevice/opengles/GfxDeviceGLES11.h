@@ -2,15 +2,16 @@
 // GfxDeviceGLES11: the OpenGL ES 1.1 device, with the fixed-function pipeline of ES 1.1. It draws through
 // the EGL context of GLESContext.h and calls EGL and OpenGL ES only through gGLES.
 //
-// It is being built up from the null device: render states, the fixed-function transforms, lights,
-// material and fog, 2D textures with their combiners and coordinate generation, immediate geometry,
-// presenting and reading pixels back are its own; vertex buffers, dynamic geometry and render targets
-// still do what the null device does, which is why the player does not offer it yet.
+// Programs do not exist on ES 1.1; the few operations no fixed-function device has come from the null
+// device.
 
 #include "Platform/Window/Window.h"
+#include "Runtime/GfxDevice/DeviceRect.h"
 #include "Runtime/GfxDevice/DeviceStateMaps.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/opengles/GLESImmediateList.h"
 #include "Runtime/GfxDevice/opengles/GLESRasterState.h"
+#include "Runtime/GfxDevice/opengles/GLESRenderSurfaces.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 #include <map>
@@ -35,6 +36,8 @@ struct DeviceStencilStateGLES11 : DeviceStencilState
 {
     unsigned stencilFunc, failOp, depthFailOp, passOp;
 };
+
+class DynamicVBOGLES11;
 
 class GfxDeviceGLES11 : public NullGfxDevice
 {
@@ -118,6 +121,30 @@ public:
     void ImmediateTexCoord(int unit, float x, float y, float z) override;
     void ImmediateBegin(GfxPrimitiveType type) override;
     void ImmediateEnd() override;
+    // Mesh and dynamic geometry (VBOGLES11.cpp, DynamicVBOGLES11.cpp) through the fixed vertex arrays.
+    VBO* CreateVBO() override;
+    DynamicVBO& GetDynamicVBO() override;
+    // Render surfaces (GfxDeviceGLES11Surfaces.cpp) on the OES frame buffer object extension: the window
+    // or one frame buffer object with the active colour and depth surfaces attached.
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID textureID, int width, int height, int samples,
+                                                 int dimension, int format, UInt32 createFlags) override;
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID textureID, int width, int height, int dimension,
+                                                 int depthFormat, UInt32 createFlags) override;
+    // Destroying the active target logs an error and goes back to the window.
+    void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
+    // Only the first colour surface is used; a null colour or depth surface means the window.
+    void SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
+                          int face) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int) override { return m_ActiveColor; }
+    RenderSurfaceHandle GetActiveRenderDepthSurface() override { return m_ActiveDepth; }
+    void GetRenderSurfaceSize(RenderSurfaceHandle surface, int* outWidth, int* outHeight) override
+    {
+        GetGLESRenderSurfaceSize(surface, outWidth, outHeight);
+    }
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                               int height) override;
+    // The active colour surface's format, else the one matching the window's bit depths.
+    int GetDefaultRTFormat() const override;
     void SetScissorRect(int x, int y, int width, int height) override;
     void DisableScissor() override;
     bool IsScissorEnabled() const override { return m_ScissorEnabled == 1; }
@@ -137,9 +164,11 @@ public:
 private:
     // GL_CW when the odd-negative-scale flag equals the reversed-backface flag; culling is re-applied.
     void ApplyFrontFace();
+    // Learns the window's frame buffer before the first switch away from it.
+    void EnsureWindowFramebufferKnown();
 
-    int m_Viewport[4] = {};
-    int m_Scissor[4] = {};
+    DeviceRect m_Viewport;
+    DeviceRect m_Scissor;
 
     // The GL state mirror; -1 is unknown, so the next setter makes its call.
     int m_ColorMask = -1;
@@ -211,10 +240,15 @@ private:
         float texCoords[8][2];
     };
     static_assert(sizeof(ImmediateVertexGLES11) == 92, "immediate vertices are 92 bytes");
-    ImmediateVertexGLES11 m_ImmediateCurrent = {};
-    std::vector<ImmediateVertexGLES11> m_ImmediateVertices;
-    GfxPrimitiveType m_ImmediatePrimitive = kPrimitiveTriangles;
+    GLESImmediateList<ImmediateVertexGLES11> m_Immediate;
     std::vector<UInt16> m_QuadIndices;
+    DynamicVBOGLES11* m_DynamicVBO = nullptr; // made on first use
+    // Render targets: null surfaces mean the window.
+    RenderSurfaceHandle m_ActiveColor = nullptr;
+    RenderSurfaceHandle m_ActiveDepth = nullptr;
+    int m_ActiveFace = -1;
+    int m_WindowFramebuffer = -1; // learned on the first switch or clear
+    unsigned m_Framebuffer = 0;   // made on first use
     std::map<GfxBlendState, DeviceBlendStateGLES11, ByteWiseLess<GfxBlendState>> m_BlendStates;
     std::map<GfxDepthState, DeviceDepthStateGLES11, ByteWiseLess<GfxDepthState>> m_DepthStates;
     std::map<GfxStencilState, DeviceStencilStateGLES11, ByteWiseLess<GfxStencilState>> m_StencilStates;
@@ -225,3 +259,6 @@ private:
 // when the window is null), fills the global GraphicsCaps and constructs the device. Null when no context
 // could be made (the failing step or missing entry point is on the console).
 GfxDevice* CreateGLES11GfxDevice(WindowHandle window, int width, int height);
+
+// Offers the device to the device choice (kind 7), drawing into the given window (the player's).
+void RegisterGLES11GfxDevice(WindowHandle window);

@@ -2,7 +2,9 @@
 // description, and the mirror of GL state that keeps redundant calls away.
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLES11VertexArrays.h"
 #include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
+#include "Runtime/GfxDevice/opengles/GLESStateMirror.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES11.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -99,12 +101,12 @@ void GfxDeviceGLES11::InvalidateState()
     gGLES.glActiveTexture(GL_TEXTURE0);
     m_ActiveTextureUnit = -1;
     m_TexGenPositionMask = m_TexGenNormalMask = 0;
+    DisableGLES11VertexArrays();
     gGLES.glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     gGLES.glLightModelf(GL_LIGHT_MODEL_TWO_SIDE, 0.0f);
     gGLES.glFrontFace(GL_CW);
     m_WorldMatrix = m_ViewMatrix = m_ProjectionMatrix = Matrix4x4f::identity;
-    std::fill(m_Viewport, m_Viewport + 4, 0);
-    std::fill(m_Scissor, m_Scissor + 4, 0);
+    m_Viewport = m_Scissor = DeviceRect();
     // Fog goes off last, from an unknown mode so that the calls are made.
     m_FogMode = -1;
     m_FogStart = m_FogEnd = m_FogDensity = -1.0f;
@@ -149,48 +151,26 @@ const DeviceRasterState* GfxDeviceGLES11::CreateRasterState(const GfxRasterState
 
 void GfxDeviceGLES11::SetBlendState(const DeviceBlendState* state, float alphaRef)
 {
-    if (state == m_CurrentBlendState && alphaRef == m_CurrentAlphaRef)
-        return;
-    m_CurrentBlendState = state;
-    m_CurrentAlphaRef = alphaRef;
-    if (state == nullptr)
+    if (!TakeCurrentBlendState(m_CurrentBlendState, m_CurrentAlphaRef, state, alphaRef))
         return;
     const auto& blend = *static_cast<const DeviceBlendStateGLES11*>(state);
     const GfxBlendState& desc = blend.sourceState;
-    const int mask = desc.renderTargetWriteMask;
-    if (mask != m_ColorMask)
-    {
-        gGLES.glColorMask((mask & kColorWriteR) != 0, (mask & kColorWriteG) != 0, (mask & kColorWriteB) != 0,
-                          (mask & kColorWriteA) != 0);
-        m_ColorMask = mask;
-    }
+    ApplyGLESColorMask(desc.renderTargetWriteMask, m_ColorMask);
     if (blend.dstColor == kNoFactor)
         WarningString("Blend mode not supported by OpenGLES! Check destination factor");
     else if (blend.srcColor == kNoFactor)
         WarningString("Blend mode not supported by OpenGLES! Check source factor");
     const bool off = blend.srcColor == kNoFactor || blend.dstColor == kNoFactor || desc.IsBlendingOff();
-    if (off)
+    if (!off && (blend.srcColor != m_BlendFactors[0] || blend.dstColor != m_BlendFactors[1]))
     {
-        if (m_BlendEnabled != 0)
-            gGLES.glDisable(GL_BLEND);
-        m_BlendEnabled = 0;
+        gGLES.glBlendFunc(blend.srcColor, blend.dstColor);
+        m_BlendFactors[0] = blend.srcColor;
+        m_BlendFactors[1] = blend.dstColor;
     }
-    else
-    {
-        if (blend.srcColor != m_BlendFactors[0] || blend.dstColor != m_BlendFactors[1])
-        {
-            gGLES.glBlendFunc(blend.srcColor, blend.dstColor);
-            m_BlendFactors[0] = blend.srcColor;
-            m_BlendFactors[1] = blend.dstColor;
-        }
-        if (m_BlendEnabled != 1)
-            gGLES.glEnable(GL_BLEND);
-        m_BlendEnabled = 1;
-    }
+    SetGLESCapability(GL_BLEND, !off, m_BlendEnabled);
     // PowerVR takes a test for alpha above almost nothing as no test at all.
-    int function = desc.alphaTest;
-    if (GetGraphicsCaps().gles.es11RendererIsPowerVR && function == kFuncGreater && alphaRef <= 0.01f)
-        function = kFuncDisabled;
+    const int function =
+        GLESAlphaTestFunction(desc.alphaTest, alphaRef, GetGraphicsCaps().gles.es11RendererIsPowerVR);
     if (function == m_AlphaFunc && alphaRef == m_AlphaRef)
         return;
     if (function == kFuncDisabled)
@@ -300,27 +280,17 @@ void GfxDeviceGLES11::SetNormalizationAndBackface(int normalization, bool flipBa
 
 void GfxDeviceGLES11::SetScissorRect(int x, int y, int width, int height)
 {
-    if (m_ScissorEnabled != 1)
-    {
-        gGLES.glEnable(GL_SCISSOR_TEST);
-        m_ScissorEnabled = 1;
-    }
-    m_Scissor[0] = x;
-    m_Scissor[1] = y;
-    m_Scissor[2] = width;
-    m_Scissor[3] = height;
+    SetGLESCapability(GL_SCISSOR_TEST, true, m_ScissorEnabled);
+    m_Scissor.Set(x, y, width, height);
     gGLES.glScissor(x, y, width, height);
 }
 
 void GfxDeviceGLES11::DisableScissor()
 {
-    if (m_ScissorEnabled == 0)
-        return;
-    gGLES.glDisable(GL_SCISSOR_TEST);
-    m_ScissorEnabled = 0;
+    SetGLESCapability(GL_SCISSOR_TEST, false, m_ScissorEnabled);
 }
 
 void GfxDeviceGLES11::GetScissorRect(int outRect[4]) const
 {
-    std::copy(m_Scissor, m_Scissor + 4, outRect);
+    m_Scissor.CopyTo(outRect);
 }

@@ -10,7 +10,9 @@
 #include "Runtime/GfxDevice/opengles/GLESContext.h"
 #include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
 #include "Runtime/GfxDevice/opengles/GLESReadback.h"
+#include "Runtime/GfxDevice/opengles/GLESStateMirror.h"
 #include "Runtime/GfxDevice/opengles/VBOGLES20.h"
+#include "Runtime/Graphics/GfxResourceReload.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -64,9 +66,17 @@ GfxDeviceGLES20::~GfxDeviceGLES20()
     ENGINE_DELETE(m_DynamicVBO, kMemGfxDevice);
     // The generated programs and the render targets' frame buffers live in this context.
     ClearFixedFunctionPrograms();
-    for (auto& entry : m_Framebuffers)
-        gGLES.glDeleteFramebuffers(1, &entry.second);
+    DeleteRenderTargetFramebuffers();
     DestroyEGLContext();
+}
+
+void GfxDeviceGLES20::OnDeviceCreated(bool)
+{
+    RecreateAllVBOs();
+    ReloadGfxResources(kReloadTextures | kReloadShaders | kReleaseRenderTextures);
+    ClearFixedFunctionPrograms();
+    DeleteRenderTargetFramebuffers();
+    InvalidateState();
 }
 
 VBO* GfxDeviceGLES20::CreateVBO()
@@ -113,8 +123,7 @@ void GfxDeviceGLES20::InvalidateState()
         stage = TextureStage();
     m_StageCount = 0;
     m_VertexHasColor = true;
-    for (int i = 0; i < 4; ++i)
-        m_Viewport[i] = m_ScissorRect[i] = 0;
+    m_Viewport = m_ScissorRect = DeviceRect();
     m_ScissorEnabled = -1;
     m_UserBackface = m_FlipBackface = false;
     m_FrontFace = 0;
@@ -181,29 +190,15 @@ const DeviceBlendState* GfxDeviceGLES20::CreateBlendState(const GfxBlendState& s
 
 void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRef)
 {
-    if (state == m_CurrentBlendState && alphaRef == m_CurrentAlphaRef)
-        return;
-    m_CurrentBlendState = state;
-    m_CurrentAlphaRef = alphaRef;
-    if (state == nullptr)
+    if (!TakeCurrentBlendState(m_CurrentBlendState, m_CurrentAlphaRef, state, alphaRef))
         return;
     const auto& blend = *static_cast<const DeviceBlendStateGLES20*>(state);
     const GfxBlendState& desc = blend.sourceState;
-    const int mask = desc.renderTargetWriteMask;
-    if (mask != m_ColorMask)
-    {
-        gGLES.glColorMask((mask & kColorWriteR) != 0, (mask & kColorWriteG) != 0, (mask & kColorWriteB) != 0,
-                          (mask & kColorWriteA) != 0);
-        m_ColorMask = mask;
-    }
+    ApplyGLESColorMask(desc.renderTargetWriteMask, m_ColorMask);
     const unsigned factors[4] = {blend.srcColor, blend.dstColor, blend.srcAlpha, blend.dstAlpha};
-    if (factors[0] == GL_ONE && factors[1] == GL_ZERO && factors[2] == GL_ONE && factors[3] == GL_ZERO)
-    {
-        if (m_BlendEnabled != 0)
-            gGLES.glDisable(GL_BLEND);
-        m_BlendEnabled = 0;
-    }
-    else
+    const bool off =
+        factors[0] == GL_ONE && factors[1] == GL_ZERO && factors[2] == GL_ONE && factors[3] == GL_ZERO;
+    if (!off)
     {
         if (!std::equal(factors, factors + 4, m_BlendFactors))
         {
@@ -220,15 +215,11 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRe
             m_BlendEquations[0] = blend.colorEquation;
             m_BlendEquations[1] = blend.alphaEquation;
         }
-        if (m_BlendEnabled != 1)
-            gGLES.glEnable(GL_BLEND);
-        m_BlendEnabled = 1;
     }
+    SetGLESCapability(GL_BLEND, !off, m_BlendEnabled);
     // These renderers take a test for alpha above almost nothing as no test at all.
-    int alphaFunc = desc.alphaTest;
-    if (GetGraphicsCaps().gles.needsAlphaTestWorkaround && alphaFunc == kFuncGreater && alphaRef <= 0.01f)
-        alphaFunc = kFuncDisabled;
-    m_AlphaFunc = alphaFunc;
+    m_AlphaFunc =
+        GLESAlphaTestFunction(desc.alphaTest, alphaRef, GetGraphicsCaps().gles.needsAlphaTestWorkaround);
     m_AlphaRef = alphaRef;
 }
 
@@ -361,43 +352,30 @@ void GfxDeviceGLES20::ApplyFrontFace()
 
 void GfxDeviceGLES20::SetViewport(int x, int y, int width, int height)
 {
-    m_Viewport[0] = x;
-    m_Viewport[1] = y;
-    m_Viewport[2] = width;
-    m_Viewport[3] = height;
+    m_Viewport.Set(x, y, width, height);
     gGLES.glViewport(x, y, width, height);
 }
 
 void GfxDeviceGLES20::GetViewport(int outRect[4]) const
 {
-    for (int i = 0; i < 4; ++i)
-        outRect[i] = m_Viewport[i];
+    m_Viewport.CopyTo(outRect);
 }
 
 void GfxDeviceGLES20::SetScissorRect(int x, int y, int width, int height)
 {
-    if (m_ScissorEnabled != 1)
-    {
-        gGLES.glEnable(GL_SCISSOR_TEST);
-        m_ScissorEnabled = 1;
-    }
-    const int rect[4] = {x, y, width, height};
-    std::copy(rect, rect + 4, m_ScissorRect);
+    SetGLESCapability(GL_SCISSOR_TEST, true, m_ScissorEnabled);
+    m_ScissorRect.Set(x, y, width, height);
     gGLES.glScissor(x, y, width, height);
 }
 
 void GfxDeviceGLES20::DisableScissor()
 {
-    if (m_ScissorEnabled != 0)
-    {
-        gGLES.glDisable(GL_SCISSOR_TEST);
-        m_ScissorEnabled = 0;
-    }
+    SetGLESCapability(GL_SCISSOR_TEST, false, m_ScissorEnabled);
 }
 
 void GfxDeviceGLES20::GetScissorRect(int outRect[4]) const
 {
-    std::copy(m_ScissorRect, m_ScissorRect + 4, outRect);
+    m_ScissorRect.CopyTo(outRect);
 }
 
 void GfxDeviceGLES20::SetCurrentProgram(unsigned program)
@@ -443,20 +421,4 @@ GfxDevice* CreateGLES20GfxDevice(WindowHandle window, int width, int height)
     caps = GraphicsCaps();
     InitializeGLES20Caps(caps);
     return ENGINE_NEW(GfxDeviceGLES20, kMemGfxDevice)();
-}
-
-namespace
-{
-WindowHandle s_GLES20Window = nullptr;
-// The pbuffer size of a device made without a window.
-const int kWindowlessWidth = 320;
-const int kWindowlessHeight = 240;
-} // namespace
-
-void RegisterGLES20GfxDevice(WindowHandle window)
-{
-    s_GLES20Window = window;
-    RegisterRealGfxDeviceCreator(
-        kGfxRendererOpenGLES20,
-        [](UInt32) { return CreateGLES20GfxDevice(s_GLES20Window, kWindowlessWidth, kWindowlessHeight); });
 }

@@ -6,9 +6,12 @@
 // fixed-function state.
 
 #include "Platform/Window/Window.h"
+#include "Runtime/GfxDevice/DeviceRect.h"
 #include "Runtime/GfxDevice/DeviceStateMaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengles/GLESImmediateList.h"
 #include "Runtime/GfxDevice/opengles/GLESRasterState.h"
+#include "Runtime/GfxDevice/opengles/GLESRenderSurfaces.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Renderer/MaterialPropertyBlock.h"
 
@@ -59,7 +62,11 @@ public:
     void EndFrame() override { m_InsideFrame = false; }
     bool IsValidState() override { return true; }
     bool HandleInvalidState() override { return true; }
-    void OnDeviceCreated(bool) override {}
+    // The full reset, for a device whose GL objects are gone or must be made anew: every live buffer and
+    // the dynamic geometry recreate theirs, textures upload and shaders load again, render textures give
+    // up their surfaces, the generated programs and the render targets' frame buffers are dropped and the
+    // state is invalidated.
+    void OnDeviceCreated(bool) override;
     // Texture units whose coordinate generation reads the vertex position or normal.
     bool IsPositionRequiredForTexGen() const override;
     bool IsPositionRequiredForTexGenUnit(int unit) const override;
@@ -150,7 +157,10 @@ public:
                           int cubeFace) override;
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) override;
     RenderSurfaceHandle GetActiveRenderDepthSurface() override { return m_ActiveDepth; }
-    void GetRenderSurfaceSize(RenderSurfaceHandle surface, int* outWidth, int* outHeight) override;
+    void GetRenderSurfaceSize(RenderSurfaceHandle surface, int* outWidth, int* outHeight) override
+    {
+        GetGLESRenderSurfaceSize(surface, outWidth, outHeight);
+    }
     void DiscardContents(RenderSurfaceHandle& surface) override;
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
                                int height) override;
@@ -297,12 +307,11 @@ private:
         float texCoords[8][3];
     };
     static_assert(sizeof(ImmediateVertexGLES20) == 124, "immediate vertices are 124 bytes");
-    ImmediateVertexGLES20 m_ImmediateCurrent = {};
-    std::vector<ImmediateVertexGLES20> m_ImmediateVertices;
-    GfxPrimitiveType m_ImmediatePrimitive = kPrimitiveTriangles;
+    GLESImmediateList<ImmediateVertexGLES20> m_Immediate;
 
     // Render targets: none active means the window's frame buffer.
     unsigned FramebufferForSize(int width, int height);
+    void DeleteRenderTargetFramebuffers();
     static const int kMaxColorTargets = 4;
     RenderSurfaceHandle m_ActiveColors[kMaxColorTargets] = {};
     int m_ActiveColorCount = 1;
@@ -310,9 +319,9 @@ private:
     int m_ActiveFace = -1;
     int m_WindowFramebuffer = -1; // learned on the first switch
     std::map<std::pair<int, int>, unsigned> m_Framebuffers;
-    int m_Viewport[4] = {};
+    DeviceRect m_Viewport;
     int m_ScissorEnabled = -1;
-    int m_ScissorRect[4] = {};
+    DeviceRect m_ScissorRect;
 };
 
 // Makes the ES 2.0 context on the window (on Mesa's surfaceless platform with a pbuffer of the given size

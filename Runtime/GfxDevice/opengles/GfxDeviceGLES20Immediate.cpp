@@ -6,7 +6,6 @@
 #include "Runtime/GfxDevice/opengles/DynamicVBOGLES20.h"
 #include "Runtime/GfxDevice/opengles/GLES20VertexAttributes.h"
 #include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
-#include "Runtime/GfxDevice/opengles/GLESImmediateColor.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES20.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -23,39 +22,22 @@ const size_t kMaxImmediateVertices = 2043;
 
 void GfxDeviceGLES20::ImmediateBegin(GfxPrimitiveType type)
 {
-    m_ImmediatePrimitive = type;
-    m_ImmediateVertices.clear();
+    m_Immediate.Begin(type);
 }
 
 void GfxDeviceGLES20::ImmediateVertex(float x, float y, float z)
 {
-    const size_t count = m_ImmediateVertices.size();
-    const size_t primitiveSize = m_ImmediatePrimitive == kPrimitiveTriangles ? 3 : 4;
-    if (count > kMaxImmediateVertices && count % primitiveSize == 0)
-    {
-        const GfxPrimitiveType primitive = m_ImmediatePrimitive;
-        ImmediateEnd();
-        ImmediateBegin(primitive);
-    }
-    m_ImmediateCurrent.position[0] = x;
-    m_ImmediateCurrent.position[1] = y;
-    m_ImmediateCurrent.position[2] = z;
-    m_ImmediateVertices.push_back(m_ImmediateCurrent);
+    m_Immediate.AddVertex(x, y, z, kMaxImmediateVertices, [this] { ImmediateEnd(); });
 }
 
 void GfxDeviceGLES20::ImmediateNormal(float x, float y, float z)
 {
-    m_ImmediateCurrent.normal[0] = x;
-    m_ImmediateCurrent.normal[1] = y;
-    m_ImmediateCurrent.normal[2] = z;
+    m_Immediate.SetNormal(x, y, z);
 }
 
 void GfxDeviceGLES20::ImmediateColor(float r, float g, float b, float a)
 {
-    m_ImmediateCurrent.color[0] = ImmediateColorByte(r);
-    m_ImmediateCurrent.color[1] = ImmediateColorByte(g);
-    m_ImmediateCurrent.color[2] = ImmediateColorByte(b);
-    m_ImmediateCurrent.color[3] = ImmediateColorByte(a);
+    m_Immediate.SetColor(r, g, b, a);
 }
 
 void GfxDeviceGLES20::ImmediateTexCoordAll(float x, float y, float z)
@@ -67,28 +49,20 @@ void GfxDeviceGLES20::ImmediateTexCoordAll(float x, float y, float z)
 
 void GfxDeviceGLES20::ImmediateTexCoord(int unit, float x, float y, float z)
 {
-    if (unit < 0 || unit >= 8)
-    {
-        ErrorString("Invalid unit for texcoord");
-        return;
-    }
-    float* coords = m_ImmediateCurrent.texCoords[unit];
-    coords[0] = x;
-    coords[1] = y;
-    coords[2] = z;
+    m_Immediate.SetTexCoord(unit, x, y, z);
 }
 
 void GfxDeviceGLES20::ImmediateEnd()
 {
-    if (m_ImmediateVertices.empty())
+    if (m_Immediate.vertices.empty())
         return;
     DisableGLES20VertexAttributes();
     DynamicVBOGLES20& dynamic = static_cast<DynamicVBOGLES20&>(GetDynamicVBO());
-    const int count = int(m_ImmediateVertices.size());
-    const bool quads = m_ImmediatePrimitive == kPrimitiveQuads;
+    const int count = int(m_Immediate.vertices.size());
+    const bool quads = m_Immediate.primitive == kPrimitiveQuads;
     const unsigned elements = quads ? dynamic.QuadElementBuffer() : 0u;
     const unsigned vertices = dynamic.StreamVertices(
-        m_ImmediateVertices.data(), UInt32(m_ImmediateVertices.size() * sizeof(ImmediateVertexGLES20)));
+        m_Immediate.vertices.data(), UInt32(m_Immediate.vertices.size() * sizeof(ImmediateVertexGLES20)));
     gGLES.glBindBuffer(GL_ARRAY_BUFFER, vertices);
     gGLES.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elements);
     const GLsizei stride = sizeof(ImmediateVertexGLES20);
@@ -112,7 +86,7 @@ void GfxDeviceGLES20::ImmediateEnd()
     }
     SetVertexHasColor(true);
     BeforeDrawCall(true);
-    switch (m_ImmediatePrimitive)
+    switch (m_Immediate.primitive)
     {
     case kPrimitiveQuads:
         gGLES.glDrawElements(GL_TRIANGLES, count / 4 * 6, GL_UNSIGNED_SHORT, nullptr);
@@ -134,5 +108,5 @@ void GfxDeviceGLES20::ImmediateEnd()
     gGLES.glBindBuffer(GL_ARRAY_BUFFER, 0);
     gGLES.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     DisableGLES20VertexAttributes();
-    m_ImmediateVertices.clear();
+    m_Immediate.vertices.clear();
 }

@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
+#include "Runtime/GfxDevice/opengles/GLESRenderSurfaces.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES20.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -15,21 +16,14 @@
 
 namespace
 {
-struct RenderSurfaceGLES20 : RenderSurfaceBase
+struct RenderSurfaceGLES20 : RenderSurfaceGLES
 {
-    TextureID texture = 0; // 0: a render buffer alone
-    int width = 0, height = 0;
-    UInt32 flags = 0;
-    bool color = false;
     bool discardPending = false;
-    unsigned renderBuffer = 0;
-    int format = 0; // colour: RenderTextureFormat; depth: 0 none, 1 16-bit, 2 24-bit with stencil
     int dimension = kTexDim2D;
 };
 
 enum
 {
-    kSurfaceMipMaps = 2,
     kSurfaceSRGB = 4,
     kSurfaceDepthCompare = 8
 };
@@ -37,11 +31,6 @@ enum
 RenderSurfaceGLES20* AsSurface(RenderSurfaceHandle handle)
 {
     return static_cast<RenderSurfaceGLES20*>(handle);
-}
-
-bool IsDepthFormat(int format)
-{
-    return format == 1 || format == 3;
 }
 
 unsigned MakeRenderBuffer(GLenum storage, int width, int height)
@@ -53,42 +42,15 @@ unsigned MakeRenderBuffer(GLenum storage, int width, int height)
     gGLES.glBindRenderbuffer(GL_RENDERBUFFER, 0);
     return buffer;
 }
-
-// The GL format and type of each colour render-texture format ES can render into.
-struct ColorSurfaceFormat
-{
-    int format;
-    GLenum glFormat;
-    GLenum type;
-};
-const ColorSurfaceFormat kColorSurfaceFormats[] = {
-    {0, GL_RGBA, GL_UNSIGNED_BYTE},          {2, GL_RGBA, GL_HALF_FLOAT_OES},
-    {4, GL_RGB, GL_UNSIGNED_SHORT_5_6_5},    {5, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4},
-    {6, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1}, {13, GL_RG_EXT, GL_HALF_FLOAT_OES},
-    {15, GL_RED_EXT, GL_HALF_FLOAT_OES},     {16, GL_RED_EXT, GL_UNSIGNED_BYTE},
-};
-
-const ColorSurfaceFormat* FindColorSurfaceFormat(int format)
-{
-    for (const ColorSurfaceFormat& entry : kColorSurfaceFormats)
-        if (entry.format == format)
-            return &entry;
-    return nullptr;
-}
-
-bool IsPowerOfTwo(int value)
-{
-    return value > 0 && (value & (value - 1)) == 0;
-}
 } // namespace
 
 RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(TextureID textureID, int width, int height, int,
                                                               int dimension, int format, UInt32 createFlags)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
-    const ColorSurfaceFormat* entry = FindColorSurfaceFormat(format);
+    const GLESColorSurfaceFormat* entry = FindGLESColorSurfaceFormat(format);
     if (!caps.hasRenderToTexture || format < 0 || format >= GraphicsCaps::kRenderTextureFormatCount ||
-        !caps.supportsRenderTextureFormat[format] || (!IsDepthFormat(format) && entry == nullptr))
+        !caps.supportsRenderTextureFormat[format] || (!IsGLESDepthSurfaceFormat(format) && entry == nullptr))
         return nullptr;
     RenderSurfaceGLES20* surface = ENGINE_NEW(RenderSurfaceGLES20, kMemGfxDevice)();
     surface->texture = textureID;
@@ -99,12 +61,12 @@ RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(TextureID textureI
     surface->format = format;
     surface->dimension = dimension;
     // A depth render texture still needs a colour attachment for the frame buffer to be complete.
-    if (IsDepthFormat(format))
+    if (IsGLESDepthSurfaceFormat(format))
     {
         surface->renderBuffer = MakeRenderBuffer(GL_RGBA4, width, height);
         return surface;
     }
-    const GLenum glFormat = entry->glFormat, glType = entry->type;
+    const GLenum glFormat = GLenum(entry->glFormat), glType = GLenum(entry->type);
     const GLenum internalFormat = format == 0 && (createFlags & kSurfaceSRGB) ? GL_SRGB_ALPHA_EXT : glFormat;
     SetTexture(kShaderFragment, 0, 0, textureID, dimension, 0.0f);
     if (dimension == kTexDimCube)
@@ -114,12 +76,9 @@ RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(TextureID textureI
                                height, 0, glFormat, glType, nullptr);
         return surface;
     }
-    gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    SetGLESSurfaceSampling(GL_NEAREST);
     gGLES.glTexImage2D(GL_TEXTURE_2D, 0, GLint(internalFormat), width, height, 0, glFormat, glType, nullptr);
-    if (createFlags & kSurfaceMipMaps)
+    if (createFlags & kGLESSurfaceMipMaps)
     {
         ConsolePrintf("WARNING: Render target created with mip-map chain - potential performance penalty!\n");
         gGLES.glGenerateMipmap(GL_TEXTURE_2D);
@@ -156,10 +115,7 @@ RenderSurfaceHandle GfxDeviceGLES20::CreateRenderDepthSurface(TextureID textureI
     SetTexture(kShaderFragment, 0, 0, textureID, kTexDim2D, 0.0f);
     gGLES.glTexImage2D(GL_TEXTURE_2D, 0, GLint(textureFormat), width, height, 0, textureFormat, textureType,
                        nullptr);
-    gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    SetGLESSurfaceSampling(GL_LINEAR);
     if (createFlags & kSurfaceDepthCompare)
     {
         gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE_EXT, GL_COMPARE_REF_TO_TEXTURE_EXT);
@@ -190,6 +146,13 @@ void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceHandle& handle)
     ENGINE_DELETE(surface, kMemGfxDevice);
     handle = nullptr;
     InvalidateState();
+}
+
+void GfxDeviceGLES20::DeleteRenderTargetFramebuffers()
+{
+    for (auto& entry : m_Framebuffers)
+        gGLES.glDeleteFramebuffers(1, &entry.second);
+    m_Framebuffers.clear();
 }
 
 unsigned GfxDeviceGLES20::FramebufferForSize(int width, int height)
@@ -237,7 +200,7 @@ void GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceHandle* colorHand
             if (target == nullptr)
                 continue;
             const GLenum attachment = GLenum(GL_COLOR_ATTACHMENT0 + i);
-            if (target->texture != 0 && !IsDepthFormat(target->format))
+            if (target->texture != 0 && !IsGLESDepthSurfaceFormat(target->format))
             {
                 const GLenum face = target->dimension == kTexDimCube
                                         ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + std::max(cubeFace, 0))
@@ -271,7 +234,7 @@ void GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceHandle* colorHand
     }
     // A render texture with mip maps gets them when rendering into it ends.
     RenderSurfaceGLES20* previous = AsSurface(m_ActiveColors[0]);
-    if (previous != nullptr && previous->texture != 0 && (previous->flags & kSurfaceMipMaps))
+    if (previous != nullptr && previous->texture != 0 && (previous->flags & kGLESSurfaceMipMaps))
     {
         SetTexture(kShaderFragment, 0, 0, previous->texture, kTexDim2D, 0.0f);
         gGLES.glGenerateMipmap(GL_TEXTURE_2D);
@@ -289,17 +252,6 @@ RenderSurfaceHandle GfxDeviceGLES20::GetActiveRenderColorSurface(int index)
     return index >= 0 && index < kMaxColorTargets ? m_ActiveColors[index] : nullptr;
 }
 
-void GfxDeviceGLES20::GetRenderSurfaceSize(RenderSurfaceHandle handle, int* outWidth, int* outHeight)
-{
-    const RenderSurfaceGLES20* surface = AsSurface(handle);
-    if (surface == nullptr)
-        return;
-    if (outWidth != nullptr)
-        *outWidth = surface->width;
-    if (outHeight != nullptr)
-        *outHeight = surface->height;
-}
-
 void GfxDeviceGLES20::DiscardContents(RenderSurfaceHandle& handle)
 {
     if (RenderSurfaceGLES20* surface = AsSurface(handle))
@@ -314,19 +266,5 @@ void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle colorHandle, Ren
         return;
     FramebufferForSize(surface->width, surface->height);
     SetTexture(kShaderFragment, 0, 0, surface->texture, kTexDim2D, 0.0f);
-    gGLES.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (IsPowerOfTwo(surface->width) && IsPowerOfTwo(surface->height))
-    {
-        gGLES.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
-        return;
-    }
-    if (surface->format != 0)
-    {
-        ErrorString(Format("Unsupported render texture format :%d", surface->format));
-        return;
-    }
-    // Other sizes are read back and specified anew.
-    std::vector<UInt8> pixels(size_t(width) * size_t(height) * 4);
-    gGLES.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    gGLES.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    GrabFrameIntoBoundGLESTexture(surface->width, surface->height, surface->format, x, y, width, height);
 }

@@ -1,17 +1,20 @@
 // [Textures] of GfxDeviceGLES20: texture units, sampler settings, and uploads of 2D and cube textures in the
 // formats the driver takes, converting or decompressing the others.
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLTextureConversion.h"
 #include "Runtime/GfxDevice/opengles/GLES20TextureFormats.h"
 #include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES20.h"
+#include "Runtime/Graphics/ETC1Decompression.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
 #include <GLES2/gl2ext.h>
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -21,12 +24,33 @@ GLenum GLES20TextureTarget(int dimension)
     return dimension == kTexDim2D ? GL_TEXTURE_2D : dimension == kTexDimCube ? GL_TEXTURE_CUBE_MAP : 0;
 }
 
+const int kETC1Format = 34;
+
 // One level of the source, the way the driver takes it.
 struct GLES20Level
 {
     const UInt8* pixels;
     int width, height;
 };
+
+// Decodes or converts the level into scratch in the upload format. False for compressed data nothing here
+// decodes: only DXT and ETC1 (into the RGBA 32 it falls back to) are.
+bool ConvertGLES20Level(const GLES20Level& level, int format, const GLES20UploadChoice& choice,
+                        std::vector<UInt8>& scratch)
+{
+    if (format == kETC1Format && choice.uploadFormat == kTexFormatRGBA32)
+    {
+        // The level holds the bytes the engine's size formula gives; sides that are no multiple of 4 can
+        // give fewer than their blocks take, and such a level is not decoded.
+        scratch.resize(size_t(level.width) * size_t(level.height) * 4);
+        return DecodeETC1Image(level.pixels, size_t(CalculateImageSize(level.width, level.height, format)),
+                               level.width, level.height, scratch.data());
+    }
+    if (choice.decompress && !IsCompressedDXTTextureFormat(format))
+        return false;
+    return ConvertUploadLevel(level.pixels, level.width, level.height, format, choice.uploadFormat,
+                              choice.decompress, 0, scratch);
+}
 
 // Sends one level to target: compressed data as it is, other data converted (or decompressed) into
 // scratch when the upload format differs. Compressed data nothing here decodes becomes magenta, so that a
@@ -46,10 +70,7 @@ void UploadGLES20Level(GLenum target, int glLevel, const GLES20Level& level, int
     const UInt8* pixels = level.pixels;
     if (choice.uploadFormat != format)
     {
-        // Only DXT data is decoded here.
-        const bool decodable = !choice.decompress || IsCompressedDXTTextureFormat(format);
-        if (!decodable || !ConvertUploadLevel(level.pixels, level.width, level.height, format,
-                                              choice.uploadFormat, choice.decompress, 0, scratch))
+        if (!ConvertGLES20Level(level, format, choice, scratch))
         {
             const UInt8 magenta[4] = {255, 0, 255, 255};
             scratch.resize(size_t(GetRowBytesFromWidthAndFormat(level.width, choice.uploadFormat)) *
@@ -61,6 +82,12 @@ void UploadGLES20Level(GLenum target, int glLevel, const GLES20Level& level, int
     }
     gGLES.glTexImage2D(target, glLevel, GLint(glFormat), level.width, level.height, 0, glFormat, gl.type,
                        pixels);
+}
+
+const void* GLES20TextureMemoryKey(TextureID texture)
+{
+    // The top two bits keep the texture's key apart from those of other GL objects of the same name.
+    return reinterpret_cast<const void*>(uintptr_t(texture) | 0xC0000000u);
 }
 } // namespace
 
@@ -179,10 +206,12 @@ void GfxDeviceGLES20::UploadTexture2D(TextureID texture, int dimension, const UI
     GLES20UploadChoice choice;
     if (!ChooseGLESUpload(format, choice))
         return;
+    UnregisterAllocation(GLES20TextureMemoryKey(texture));
     SetTexture(kShaderFragment, 0, 0, texture, kTexDim2D, 0.0f);
     gGLES.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     UploadGLESTexture2DLevels(srcData, srcSize, width, height, format, mipCount, skipMipLevels, choice,
                               colorSpace == 1 || colorSpace == 2);
+    RegisterAllocation(GLES20TextureMemoryKey(texture), size_t(std::max(srcSize, 0)), nullptr);
 }
 
 void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, const UInt8* srcData, int srcSize,
@@ -216,6 +245,7 @@ void GfxDeviceGLES20::UploadTextureCube(TextureID texture, const UInt8* srcData,
         ErrorString(Format("Cube map data of %d bytes is too short for its faces", srcSize));
         return;
     }
+    UnregisterAllocation(GLES20TextureMemoryKey(texture));
     SetTexture(kShaderFragment, 0, 0, texture, kTexDimCube, 0.0f);
     gGLES.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const bool srgb = colorSpace == 1 || colorSpace == 2;
@@ -232,6 +262,7 @@ void GfxDeviceGLES20::UploadTextureCube(TextureID texture, const UInt8* srcData,
             side = std::max(side / 2, 1);
         }
     }
+    RegisterAllocation(GLES20TextureMemoryKey(texture), size_t(srcSize), nullptr);
 }
 
 void GfxDeviceGLES20::UploadTexture3D(TextureID, const UInt8*, int, int, int, int, int, int, UInt32)
@@ -241,6 +272,7 @@ void GfxDeviceGLES20::UploadTexture3D(TextureID, const UInt8*, int, int, int, in
 
 void GfxDeviceGLES20::DeleteTexture(TextureID texture)
 {
+    UnregisterAllocation(GLES20TextureMemoryKey(texture));
     gGLES.glDeleteTextures(1, &texture);
     for (TextureUnit& unit : m_TextureUnits)
         if (unit.texture == int(texture))

@@ -1,17 +1,22 @@
 // The OpenGL ES 1.1 device on Mesa's surfaceless platform: creation, clearing and reading the frame back.
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/DynamicVBOGLES11.h"
 #include "Runtime/GfxDevice/opengles/GLESContext.h"
 #include "Runtime/GfxDevice/opengles/GLESEmulationLoader.h"
 #include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES11.h"
+#include "Runtime/GfxDevice/opengles/Tests/GLESMeshFixtures.h"
+#include "Runtime/GfxDevice/opengles/VBOGLES11.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -236,10 +241,10 @@ TEST(GfxDeviceGLES11, StencilCullingColorMaterialAndFog)
     device->SetRasterState(device->CreateRasterState(back));
     s_ES11Calls.clear();
     device->SetNormalizationAndBackface(0, true);
-    EXPECT_EQ((std::vector<std::string>{"disable " + std::to_string(GL_NORMALIZE),
-                                        "disable " + std::to_string(GL_RESCALE_NORMAL),
-                                        "frontface " + std::to_string(GL_CCW), "cull " + std::to_string(GL_BACK),
-                                        "enable " + std::to_string(GL_CULL_FACE)}),
+    EXPECT_EQ((std::vector<std::string>{
+                  "disable " + std::to_string(GL_NORMALIZE), "disable " + std::to_string(GL_RESCALE_NORMAL),
+                  "frontface " + std::to_string(GL_CCW), "cull " + std::to_string(GL_BACK),
+                  "enable " + std::to_string(GL_CULL_FACE)}),
               s_ES11Calls);
 
     // Emission colour material is not in ES 1.1: a warning, and ambient-and-diffuse instead.
@@ -298,7 +303,8 @@ TEST(GfxDeviceGLES11, ImmediateQuadsClampColourAndBatchBy252)
     device->ImmediateEnd();
     Image rgb(8, 4, kTexFormatRGB24);
     ASSERT_TRUE(device->ReadbackImage(rgb, 0, 0, 8, 4, 0, 0));
-    EXPECT_EQ((std::vector<UInt8>{255, 0, 127}), std::vector<UInt8>(rgb.GetRowPtr(2) + 9, rgb.GetRowPtr(2) + 12));
+    EXPECT_EQ((std::vector<UInt8>{255, 0, 127}),
+              std::vector<UInt8>(rgb.GetRowPtr(2) + 9, rgb.GetRowPtr(2) + 12));
 
     // 300 quad vertices: a batch of 252 (63 quads) and one of 48, as triangle indices.
     gGLES.glDrawElements = RecordES11DrawElements;
@@ -346,7 +352,8 @@ TEST(GfxDeviceGLES11, DxtIsDecompressedWithItsWarningAndDrawsItsColour)
     device->ImmediateEnd();
     Image rgb(8, 4, kTexFormatRGB24);
     ASSERT_TRUE(device->ReadbackImage(rgb, 0, 0, 8, 4, 0, 0));
-    EXPECT_EQ((std::vector<UInt8>{255, 0, 0}), std::vector<UInt8>(rgb.GetRowPtr(1) + 12, rgb.GetRowPtr(1) + 15));
+    EXPECT_EQ((std::vector<UInt8>{255, 0, 0}),
+              std::vector<UInt8>(rgb.GetRowPtr(1) + 12, rgb.GetRowPtr(1) + 15));
 
     // No cube textures on ES 1.1.
     RegisterLogCallback(KeepES11Warning, true);
@@ -461,6 +468,201 @@ TEST(GfxDeviceGLES11, TheScissorLimitsClearsUntilDisabled)
     ASSERT_TRUE(device->ReadbackImage(rgb, 0, 0, 8, 4, 0, 0));
     EXPECT_EQ(255, rgb.GetRowPtr(1)[3 * 3]); // inside
     EXPECT_EQ(0, rgb.GetRowPtr(1)[3 * 4]);   // outside
+    ENGINE_DELETE(device, kMemGfxDevice);
+    ResetGLESEntryPoints();
+}
+
+namespace
+{
+ChannelAssigns ES11PositionAndColor()
+{
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    channels.Bind(kShaderChannelColor, kVertexCompColor);
+    return channels;
+}
+
+// The device cleared to black, then the pixel at the left of the middle row after draw.
+template <typename Draw> std::vector<UInt8> ES11LeftPixelAfter(GfxDevice& device, Draw draw)
+{
+    const float black[4] = {0, 0, 0, 1};
+    device.Clear(kGfxClearAll, black, 1.0f, 0);
+    draw();
+    Image rgb(8, 4, kTexFormatRGB24);
+    EXPECT_TRUE(device.ReadbackImage(rgb, 0, 0, 8, 4, 0, 0));
+    return {rgb.GetRowPtr(2)[0], rgb.GetRowPtr(2)[1], rgb.GetRowPtr(2)[2]};
+}
+} // namespace
+
+TEST(GfxDeviceGLES11, MeshesDrawFromTheirOwnIndicesAndSurviveAFullReset)
+{
+    std::string printed;
+    GfxDevice* device = MakeES11Device(printed);
+    ASSERT_NE(nullptr, device) << printed;
+    device->SetViewport(0, 0, 8, 4);
+    device->GetFrameStats().active = true;
+    const ChannelAssigns channels = ES11PositionAndColor();
+
+    // Static data goes to a GL buffer; ten copies of the quad are 40 quad indices, kept by the buffer.
+    VBOGLES11* vbo = static_cast<VBOGLES11*>(device->CreateVBO());
+    vbo->UpdateVertexData(GLESLeftHalfVertexData());
+    EXPECT_NE(0u, vbo->GetArrayBuffer());
+    std::vector<UInt16> quads;
+    for (int copy = 0; copy < 10; ++copy)
+        quads.insert(quads.end(), {0, 1, 2, 3});
+    vbo->UpdateIndexData(IndexBufferData{quads.data(), int(quads.size()), 1u << kPrimitiveQuads});
+    quads.assign(quads.size(), 0);
+    const GfxDeviceStats before = device->GetFrameStats();
+    EXPECT_EQ(kGLESMeshColor,
+              ES11LeftPixelAfter(*device, [&] { vbo->DrawVBO(channels, 0, 40, kPrimitiveQuads, 0, 4); }));
+    EXPECT_EQ(1, device->GetFrameStats().drawCalls - before.drawCalls);
+    EXPECT_EQ(20, device->GetFrameStats().triangleCount - before.triangleCount);
+
+    // A full reset makes the GL buffer anew; indices past the end are refused, not read.
+    device->RecreateAllVBOs();
+    EXPECT_FALSE(vbo->IsVertexBufferLost());
+    EXPECT_EQ(kGLESMeshColor,
+              ES11LeftPixelAfter(*device, [&] { vbo->DrawVBO(channels, 0, 4, kPrimitiveQuads, 0, 4); }));
+    EXPECT_EQ(kGLESBlack,
+              ES11LeftPixelAfter(*device, [&] { vbo->DrawVBO(channels, 2, 40, kPrimitiveQuads, 0, 4); }));
+
+    // Dynamic data is drawn from CPU memory, except on Adreno.
+    vbo->SetVertexStreamMode(0, kStreamModeDynamic);
+    vbo->UpdateVertexData(GLESLeftHalfVertexData());
+    EXPECT_EQ(0u, vbo->GetArrayBuffer());
+    EXPECT_EQ(kGLESMeshColor,
+              ES11LeftPixelAfter(*device, [&] { vbo->DrawVBO(channels, 0, 4, kPrimitiveQuads, 0, 4); }));
+    GetGraphicsCaps().gles.es11RendererIsAdreno = true;
+    vbo->UpdateVertexData(GLESLeftHalfVertexData());
+    EXPECT_NE(0u, vbo->GetArrayBuffer());
+    GetGraphicsCaps().gles.es11RendererIsAdreno = false;
+
+    device->DeleteVBO(vbo);
+    ENGINE_DELETE(device, kMemGfxDevice);
+    ResetGLESEntryPoints();
+}
+
+TEST(GfxDeviceGLES11, DynamicChunksDrawQuadsAndIndexedTrianglesAndEmptyOnesNothing)
+{
+    std::string printed;
+    GfxDevice* device = MakeES11Device(printed);
+    ASSERT_NE(nullptr, device) << printed;
+    device->SetViewport(0, 0, 8, 4);
+    device->GetFrameStats().active = true;
+    const ChannelAssigns channels = ES11PositionAndColor();
+    DynamicVBOGLES11& dynamic = static_cast<DynamicVBOGLES11&>(device->GetDynamicVBO());
+    const UInt32 mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+    void* vertices = nullptr;
+    void* indices = nullptr;
+
+    // Released empty, a chunk draws nothing.
+    ASSERT_TRUE(dynamic.GetChunk(mask, 0, 0, DynamicVBO::kDrawQuads, &vertices, &indices));
+    dynamic.ReleaseChunk(0, 0);
+    const int drawCalls = device->GetFrameStats().drawCalls;
+    dynamic.DrawChunk(channels);
+    EXPECT_EQ(drawCalls, device->GetFrameStats().drawCalls);
+
+    ASSERT_TRUE(dynamic.GetChunk(mask, 4, 0, DynamicVBO::kDrawQuads, &vertices, &indices));
+    std::memcpy(vertices, kGLESLeftHalf, sizeof(kGLESLeftHalf));
+    dynamic.ReleaseChunk(4, 0);
+    const int triangles = device->GetFrameStats().triangleCount;
+    EXPECT_EQ(kGLESMeshColor, ES11LeftPixelAfter(*device, [&] { dynamic.DrawChunk(channels); }));
+    EXPECT_EQ(2, device->GetFrameStats().triangleCount - triangles);
+
+    // A chunk larger than the block grows it (16 bytes a vertex, rounded to 8 bytes).
+    ASSERT_TRUE(dynamic.GetChunk(mask, 10000, 6, DynamicVBO::kDrawIndexedTriangles, &vertices, &indices));
+    EXPECT_EQ(160000u, dynamic.GetVertexCapacity());
+    std::memcpy(vertices, kGLESLeftHalf, sizeof(kGLESLeftHalf));
+    const UInt16 quad[6] = {0, 1, 2, 0, 2, 3};
+    std::memcpy(indices, quad, sizeof(quad));
+    dynamic.ReleaseChunk(4, 6);
+    EXPECT_EQ(kGLESMeshColor, ES11LeftPixelAfter(*device, [&] { dynamic.DrawChunk(channels); }));
+
+    ENGINE_DELETE(device, kMemGfxDevice);
+    ResetGLESEntryPoints();
+}
+
+namespace
+{
+std::vector<std::string> s_ES11TextureCalls;
+void RecordES11TexImage2D(GLenum, GLint, GLint, GLsizei width, GLsizei height, GLint, GLenum, GLenum,
+                          const void*)
+{
+    s_ES11TextureCalls.push_back("specify " + std::to_string(width) + "x" + std::to_string(height));
+}
+void RecordES11CopyTexSubImage2D(GLenum, GLint, GLint, GLint, GLint, GLint, GLsizei width, GLsizei height)
+{
+    s_ES11TextureCalls.push_back("copy " + std::to_string(width) + "x" + std::to_string(height));
+}
+void RecordES11ReadPixels(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*)
+{
+    s_ES11TextureCalls.push_back("read");
+}
+void AnswerRGB565Window(GLenum name, GLint* value)
+{
+    *value = name == GL_RED_BITS || name == GL_BLUE_BITS ? 5 : name == GL_GREEN_BITS ? 6 : 0;
+}
+} // namespace
+
+TEST(GfxDeviceGLES11, RenderTexturesSwitchOnceGrabAndFallBackToTheWindow)
+{
+    std::string printed;
+    GfxDevice* device = MakeES11Device(printed);
+    ASSERT_NE(nullptr, device) << printed;
+    ASSERT_TRUE(GetGraphicsCaps().hasRenderToTexture);
+    device->GetFrameStats().active = true;
+    const float black[4] = {0, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+    device->SetViewport(0, 0, 8, 4);
+    device->Clear(kGfxClearAll, black, 1.0f, 0);
+
+    // Drawing into an 8 x 8 render texture and reading it back; the same targets twice switch once.
+    RenderSurfaceHandle color = device->CreateRenderColorSurface(90, 8, 8, 1, kTexDim2D, 0, 0);
+    RenderSurfaceHandle depth = device->CreateRenderDepthSurface(0, 8, 8, kTexDim2D, 1, 0);
+    ASSERT_NE(nullptr, color);
+    ASSERT_NE(nullptr, depth);
+    const int changes = device->GetFrameStats().renderTargetChanges;
+    device->SetRenderTargets(1, &color, depth, 0);
+    device->SetRenderTargets(1, &color, depth, 0);
+    EXPECT_EQ(1, device->GetFrameStats().renderTargetChanges - changes);
+    EXPECT_EQ(color, device->GetActiveRenderColorSurface(0));
+    device->SetViewport(0, 0, 8, 8);
+    device->Clear(kGfxClearAll, green, 1.0f, 0);
+    Image rgb(8, 8, kTexFormatRGB24);
+    ASSERT_TRUE(device->ReadbackImage(rgb, 0, 0, 8, 8, 0, 0));
+    EXPECT_EQ((std::vector<UInt8>{0, 255, 0}),
+              std::vector<UInt8>(rgb.GetRowPtr(7) + 21, rgb.GetRowPtr(7) + 24));
+
+    // Destroying the active target logs the warning and returns to the window, which kept its black.
+    RegisterLogCallback(KeepES11Warning, true);
+    s_ES11Warnings.clear();
+    device->DestroyRenderSurface(color);
+    RegisterLogCallback(nullptr, true);
+    EXPECT_NE(std::string::npos,
+              s_ES11Warnings.find(
+                  "RenderTexture warning: Destroying active render texture. Switching to main context."));
+    EXPECT_EQ(nullptr, color);
+    EXPECT_EQ(nullptr, device->GetActiveRenderColorSurface(0));
+    ASSERT_TRUE(device->ReadbackImage(rgb, 0, 0, 8, 4, 0, 0));
+    EXPECT_EQ(kGLESBlack, std::vector<UInt8>(rgb.GetRowPtr(1), rgb.GetRowPtr(1) + 3));
+
+    // Grabs re-specify a 100 x 100 texture from the pixels read and copy into a 128 x 128 one in place.
+    RenderSurfaceHandle odd = device->CreateRenderColorSurface(91, 100, 100, 1, kTexDim2D, 0, 0);
+    RenderSurfaceHandle even = device->CreateRenderColorSurface(92, 128, 128, 1, kTexDim2D, 0, 0);
+    gGLES.glTexImage2D = RecordES11TexImage2D;
+    gGLES.glCopyTexSubImage2D = RecordES11CopyTexSubImage2D;
+    gGLES.glReadPixels = RecordES11ReadPixels;
+    s_ES11TextureCalls.clear();
+    device->GrabIntoRenderTexture(odd, nullptr, 0, 0, 8, 4);
+    device->GrabIntoRenderTexture(even, nullptr, 0, 0, 8, 4);
+    EXPECT_EQ((std::vector<std::string>{"read", "specify 8x4", "copy 8x4"}), s_ES11TextureCalls);
+
+    // Without a render texture the default format follows the window's bits: 5/6/5/0 is RGB565.
+    gGLES.glGetIntegerv = AnswerRGB565Window;
+    EXPECT_EQ(4, device->GetDefaultRTFormat());
+
+    device->DestroyRenderSurface(odd);
+    device->DestroyRenderSurface(even);
+    device->DestroyRenderSurface(depth);
     ENGINE_DELETE(device, kMemGfxDevice);
     ResetGLESEntryPoints();
 }

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/opengles/DynamicVBOGLES20.h"
 #include "Runtime/GfxDevice/opengles/StreamBufferRingGLES20.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLES20DeviceFixtures.h"
+#include "Runtime/GfxDevice/opengles/Tests/GLESMeshFixtures.h"
 #include "Runtime/GfxDevice/opengles/VBOGLES20.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Shaders/ShaderErrors.h"
@@ -13,31 +14,6 @@
 
 namespace
 {
-struct GLES20MeshVertex
-{
-    float x, y, z;
-    UInt8 rgba[4];
-};
-
-// The left half of the frame as one quad, in the colour the fixtures' draws use.
-const GLES20MeshVertex kLeftHalf[4] = {{-1, -1, 0, {51, 102, 204, 255}},
-                                       {0, -1, 0, {51, 102, 204, 255}},
-                                       {0, 1, 0, {51, 102, 204, 255}},
-                                       {-1, 1, 0, {51, 102, 204, 255}}};
-
-VertexBufferData LeftHalfVertexData()
-{
-    VertexBufferData data = {};
-    data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-    data.channels[kShaderChannelColor] = ChannelInfo{0, 12, kChannelFormatColor, 1};
-    data.streams[0].channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
-    data.streams[0].stride = sizeof(GLES20MeshVertex);
-    data.buffer = reinterpret_cast<const UInt8*>(kLeftHalf);
-    data.bufferSize = sizeof(kLeftHalf);
-    data.vertexCount = 4;
-    return data;
-}
-
 class GfxDeviceGLES20GeometryTest : public GfxDeviceGLES20Test
 {
 protected:
@@ -84,14 +60,12 @@ protected:
     ChannelAssigns m_Channels;
 };
 
-const std::vector<UInt8> kMeshColor = {51, 102, 204};
-const std::vector<UInt8> kBlack = {0, 0, 0};
 } // namespace
 
 TEST_F(GfxDeviceGLES20GeometryTest, QuadIndicesDrawAsTrianglesAndSurviveAFullReset)
 {
     VBO* vbo = m_Device->CreateVBO();
-    vbo->UpdateVertexData(LeftHalfVertexData());
+    vbo->UpdateVertexData(GLESLeftHalfVertexData());
     // Ten copies of the quad: 40 quad indices.
     std::vector<UInt16> quads;
     for (int copy = 0; copy < 10; ++copy)
@@ -103,7 +77,7 @@ TEST_F(GfxDeviceGLES20GeometryTest, QuadIndicesDrawAsTrianglesAndSurviveAFullRes
     ClearToBlack();
     const GfxDeviceStats before = m_Device->GetFrameStats();
     vbo->DrawVBO(m_Channels, 0, 40, kPrimitiveQuads, 0, 4);
-    EXPECT_EQ(kMeshColor, LeftPixel());
+    EXPECT_EQ(kGLESMeshColor, LeftPixel());
     EXPECT_EQ(1, m_Device->GetFrameStats().drawCalls - before.drawCalls);
     EXPECT_EQ(20, m_Device->GetFrameStats().triangleCount - before.triangleCount);
 
@@ -113,12 +87,12 @@ TEST_F(GfxDeviceGLES20GeometryTest, QuadIndicesDrawAsTrianglesAndSurviveAFullRes
     m_Device->RecreateAllVBOs();
     ClearToBlack();
     vbo->DrawVBO(m_Channels, 0, 6, kPrimitiveTriangles, 0, 4);
-    EXPECT_EQ(kMeshColor, LeftPixel());
+    EXPECT_EQ(kGLESMeshColor, LeftPixel());
 
     // Indices past the end are refused, not read.
     ClearToBlack();
     vbo->DrawVBO(m_Channels, 2, 6, kPrimitiveTriangles, 0, 4);
-    EXPECT_EQ(kBlack, LeftPixel());
+    EXPECT_EQ(kGLESBlack, LeftPixel());
     m_Device->DeleteVBO(vbo);
 }
 
@@ -126,8 +100,8 @@ TEST_F(GfxDeviceGLES20GeometryTest, DynamicStreamsCycleThroughThreeBuffersAndDra
 {
     VBOGLES20* vbo = static_cast<VBOGLES20*>(m_Device->CreateVBO());
     vbo->SetVertexStreamMode(0, kStreamModeDynamic);
-    VertexBufferData data = LeftHalfVertexData();
-    const GLES20MeshVertex offScreen[4] = {};
+    VertexBufferData data = GLESLeftHalfVertexData();
+    const GLESMeshVertex offScreen[4] = {};
     data.buffer = reinterpret_cast<const UInt8*>(offScreen); // degenerate until mapped and written
     vbo->UpdateVertexData(data);
     const std::vector<UInt16> triangles = {0, 1, 2, 0, 2, 3};
@@ -139,7 +113,7 @@ TEST_F(GfxDeviceGLES20GeometryTest, DynamicStreamsCycleThroughThreeBuffersAndDra
         VertexStreamData stream = {};
         ASSERT_TRUE(vbo->MapVertexStream(stream, 0));
         ASSERT_EQ(4, stream.vertexCount);
-        std::memcpy(stream.buffer, kLeftHalf, sizeof(kLeftHalf));
+        std::memcpy(stream.buffer, kGLESLeftHalf, sizeof(kGLESLeftHalf));
         vbo->UnmapVertexStream(0);
         used.push_back(vbo->GetCurrentVertexBuffer());
     }
@@ -150,7 +124,7 @@ TEST_F(GfxDeviceGLES20GeometryTest, DynamicStreamsCycleThroughThreeBuffersAndDra
 
     ClearToBlack();
     vbo->DrawVBO(m_Channels, 0, 6, kPrimitiveTriangles, 0, 4);
-    EXPECT_EQ(kMeshColor, LeftPixel());
+    EXPECT_EQ(kGLESMeshColor, LeftPixel());
     m_Device->DeleteVBO(vbo);
 }
 
@@ -163,30 +137,30 @@ TEST_F(GfxDeviceGLES20GeometryTest, ChunksDrawQuadsAndEmptyChunksDrawNothing)
 
     // A chunk asked for no vertices still gets room for 8; released empty, it draws nothing.
     ASSERT_TRUE(dynamic.GetChunk(mask, 0, 0, DynamicVBO::kDrawQuads, &vertices, &indices));
-    std::memset(vertices, 0, 8 * sizeof(GLES20MeshVertex));
+    std::memset(vertices, 0, 8 * sizeof(GLESMeshVertex));
     dynamic.ReleaseChunk(0, 0);
     const int drawCalls = m_Device->GetFrameStats().drawCalls;
     dynamic.DrawChunk(m_Channels);
     EXPECT_EQ(drawCalls, m_Device->GetFrameStats().drawCalls);
 
     ASSERT_TRUE(dynamic.GetChunk(mask, 4, 0, DynamicVBO::kDrawQuads, &vertices, &indices));
-    std::memcpy(vertices, kLeftHalf, sizeof(kLeftHalf));
+    std::memcpy(vertices, kGLESLeftHalf, sizeof(kGLESLeftHalf));
     dynamic.ReleaseChunk(4, 0);
     ClearToBlack();
     const int triangles = m_Device->GetFrameStats().triangleCount;
     dynamic.DrawChunk(m_Channels);
-    EXPECT_EQ(kMeshColor, LeftPixel());
+    EXPECT_EQ(kGLESMeshColor, LeftPixel());
     EXPECT_EQ(2, m_Device->GetFrameStats().triangleCount - triangles);
 
     // Indexed triangles through the index rings.
     ASSERT_TRUE(dynamic.GetChunk(mask, 4, 6, DynamicVBO::kDrawIndexedTriangles, &vertices, &indices));
-    std::memcpy(vertices, kLeftHalf, sizeof(kLeftHalf));
+    std::memcpy(vertices, kGLESLeftHalf, sizeof(kGLESLeftHalf));
     const UInt16 quad[6] = {0, 1, 2, 0, 2, 3};
     std::memcpy(indices, quad, sizeof(quad));
     dynamic.ReleaseChunk(4, 6);
     ClearToBlack();
     dynamic.DrawChunk(m_Channels);
-    EXPECT_EQ(kMeshColor, LeftPixel());
+    EXPECT_EQ(kGLESMeshColor, LeftPixel());
 }
 
 TEST_F(GfxDeviceGLES20Test, LargeWritesTakeTheSecondaryRing)

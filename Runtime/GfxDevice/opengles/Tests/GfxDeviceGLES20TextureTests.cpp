@@ -2,6 +2,7 @@
 // decompressed ones, placeholders for data nothing decodes, levels above the driver's largest size, sampled
 // on Mesa and read back.
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLES20TextureFormats.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLES20DeviceFixtures.h"
@@ -10,17 +11,21 @@
 
 namespace
 {
-const char kES20SampleProgramText[] = "!!GLES\n"
-                                      "uniform sampler2D _MainTex;\n"
-                                      "#ifdef VERTEX\n"
-                                      "attribute vec4 _glesVertex;\n"
-                                      "void main() { gl_Position = _glesVertex; }\n"
-                                      "#endif\n"
-                                      "#ifdef FRAGMENT\n"
-                                      "void main() { gl_FragColor = texture2D(_MainTex, vec2(0.5)); }\n"
-                                      "#endif\n";
+// A program drawing with the colour the expression takes from _MainTex.
+std::string TextureProgramText(const char* colour)
+{
+    return std::string("!!GLES\n"
+                       "uniform sampler2D _MainTex;\n"
+                       "#ifdef VERTEX\n"
+                       "attribute vec4 _glesVertex;\n"
+                       "void main() { gl_Position = _glesVertex; }\n"
+                       "#endif\n"
+                       "#ifdef FRAGMENT\n"
+                       "void main() { gl_FragColor = ") +
+           colour + "; }\n#endif\n";
+}
 
-// Draws the fixture's triangles with the texture's centre colour.
+// Draws the fixture's triangles with the texture's centre colour, or with its texels.
 class GfxDeviceGLES20TextureTest : public GfxDeviceGLES20DrawTest
 {
 protected:
@@ -30,13 +35,20 @@ protected:
         if (HasFatalFailure())
             return;
         ShaderErrorList errors;
-        m_SampleProgram = m_Device->CreateGpuProgram(nullptr, kES20SampleProgramText, errors);
+        m_SampleProgram =
+            m_Device->CreateGpuProgram(nullptr, TextureProgramText("texture2D(_MainTex, vec2(0.5))"), errors);
+        // Each pixel of the left 8x8 half of the frame takes its own texel of an 8x8 texture.
+        m_TexelProgram = m_Device->CreateGpuProgram(
+            nullptr, TextureProgramText("texture2D(_MainTex, gl_FragCoord.xy / 8.0)"), errors);
     }
 
     void TearDown() override
     {
         if (m_Device != nullptr)
+        {
             m_Device->DestroySubProgram(m_SampleProgram);
+            m_Device->DestroySubProgram(m_TexelProgram);
+        }
         GfxDeviceGLES20DrawTest::TearDown();
     }
 
@@ -54,17 +66,33 @@ protected:
 
     std::vector<UInt8> DrawWith(TextureID texture)
     {
+        Image rgb(kES20DeviceWidth, kES20DeviceHeight, kTexFormatRGB24);
+        DrawWith(texture, m_SampleProgram, rgb);
+        return LeftPixel(rgb);
+    }
+
+    // The left 8x8 half of the frame drawn with the texture's texels, as RGB rows.
+    std::vector<UInt8> DrawTexels(TextureID texture)
+    {
+        Image rgb(kES20DeviceWidth, kES20DeviceHeight, kTexFormatRGB24);
+        DrawWith(texture, m_TexelProgram, rgb);
+        std::vector<UInt8> texels;
+        for (int y = 0; y < 8; ++y)
+            texels.insert(texels.end(), rgb.GetRowPtr(y), rgb.GetRowPtr(y) + 8 * 3);
+        return texels;
+    }
+
+    void DrawWith(TextureID texture, GpuProgram* program, Image& rgb)
+    {
         GpuProgram* programs[kShaderTypeCount] = {};
-        programs[kShaderVertex] = m_SampleProgram;
+        programs[kShaderVertex] = program;
         const UInt8* buffers[kShaderTypeCount] = {};
         static_cast<GfxDeviceGLES20*>(m_Device)->SetShadersThreadable(programs, buffers);
         ClearToBlack();
         m_Device->SetTexture(kShaderFragment, 0, 0, texture, kTexDim2D, 0.0f);
         m_Device->BeforeDrawCall(false);
         gGLES.glDrawArrays(GL_TRIANGLES, 0, 6);
-        Image rgb(kES20DeviceWidth, kES20DeviceHeight, kTexFormatRGB24);
         EXPECT_TRUE(m_Device->ReadbackImage(rgb, 0, 0, kES20DeviceWidth, kES20DeviceHeight, 0, 0));
-        return LeftPixel(rgb);
     }
 
     static std::vector<UInt8> Repeat(const std::vector<UInt8>& unit, size_t count)
@@ -76,6 +104,7 @@ protected:
     }
 
     GpuProgram* m_SampleProgram = nullptr;
+    GpuProgram* m_TexelProgram = nullptr;
 };
 
 // One DXT1 block of solid red (both end colours 0xF800, every index 0).
@@ -129,6 +158,36 @@ TEST_F(GfxDeviceGLES20TextureTest, DxtIsUploadedOrDecompressedAndUndecodableData
     EXPECT_EQ((std::vector<UInt8>{255, 0, 255}), UploadAndDraw(33, std::vector<UInt8>(64, 0x55)));
     printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(std::string::npos, printed.find("WARNING: PVRTC texture format is not supported")) << printed;
+}
+
+TEST_F(GfxDeviceGLES20TextureTest, Etc1IsDecodedAsMesaDecodesIt)
+{
+    ASSERT_TRUE(GetGraphicsCaps().gles.hasETC1);
+    // Four blocks: individual and differential base colours (negative and positive differences), both
+    // splits, eight modifier tables, every pixel index.
+    const std::vector<UInt8> blocks = {
+        0xA3, 0x5C, 0x1F, 0x58, 0x5A, 0x3C, 0x96, 0xE1,  // individual
+        0xA5, 0x3A, 0xFC, 0xE3, 0xFF, 0xFF, 0x00, 0x00,  // differential, flipped
+        0x03, 0x87, 0x40, 0x86, 0x0F, 0x0F, 0x33, 0xCC,  // differential
+        0xF0, 0x0F, 0x87, 0xED, 0x12, 0x34, 0x56, 0x78}; // individual, flipped
+    const TextureID native = m_Device->CreateTextureID(), decoded = m_Device->CreateTextureID();
+    m_Device->UploadTexture2D(native, kTexDim2D, blocks.data(), int(blocks.size()), 8, 8, 34, 1, 0, 0, 0, 0);
+    m_Device->SetTextureParams(native, kTexDim2D, 0, 1, 1, false, 0);
+    GetGraphicsCaps().gles.hasETC1 = false;
+    testing::internal::CaptureStdout();
+    m_Device->UploadTexture2D(decoded, kTexDim2D, blocks.data(), int(blocks.size()), 8, 8, 34, 1, 0, 0, 0, 0);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    GetGraphicsCaps().gles.hasETC1 = true;
+    EXPECT_NE(std::string::npos,
+              printed.find("WARNING: ETC texture format is not supported, decompressing texture"));
+    m_Device->SetTextureParams(decoded, kTexDim2D, 0, 1, 1, false, 0);
+    const std::vector<UInt8> mesa = DrawTexels(native);
+    EXPECT_EQ(mesa, DrawTexels(decoded));
+    // Not a flat picture: every block shows.
+    EXPECT_NE(std::vector<UInt8>(mesa.begin(), mesa.begin() + 3),
+              std::vector<UInt8>(mesa.end() - 3, mesa.end()));
+    m_Device->DeleteTexture(native);
+    m_Device->DeleteTexture(decoded);
 }
 
 TEST_F(GfxDeviceGLES20Test, LevelsAboveTheLargestSizeAreLeftOut)
@@ -211,4 +270,25 @@ TEST_F(GfxDeviceGLES20TextureTest, RenderTexturesShareFrameBuffersBySizeAndAreSa
     EXPECT_EQ(nullptr, large[1]);
     for (RenderSurfaceHandle* surface : {&color, &depth, &large[0], &largeDepth[0], &largeDepth[1], &small})
         m_Device->DestroyRenderSurface(*surface);
+
+    // A full reset drops the frame buffers with the rest of the device's GL objects.
+    device.OnDeviceCreated(false);
+    EXPECT_EQ(0, device.GetRenderTargetFramebufferCount());
+}
+
+TEST_F(GfxDeviceGLES20Test, TextureMemoryIsCountedOnceATextureAndForgottenOnDeletion)
+{
+    const size_t before = GetRegisteredAllocationTotal();
+    const TextureID texture = m_Device->CreateTextureID();
+    const UInt8 pixels[4 * 4 * 4] = {};
+    m_Device->UploadTexture2D(texture, kTexDim2D, pixels, sizeof(pixels), 4, 4, kTexFormatRGBA32, 1, 0, 0, 0,
+                              0);
+    EXPECT_EQ(before + 64, GetRegisteredAllocationTotal());
+    // Uploading again replaces the count, smaller or larger.
+    m_Device->UploadTexture2D(texture, kTexDim2D, pixels, 16, 2, 2, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    EXPECT_EQ(before + 16, GetRegisteredAllocationTotal());
+    m_Device->UploadTextureCube(texture, pixels, 6 * 4, 4, 1, kTexFormatRGBA32, 1, 0, 0);
+    EXPECT_EQ(before + 24, GetRegisteredAllocationTotal());
+    m_Device->DeleteTexture(texture);
+    EXPECT_EQ(before, GetRegisteredAllocationTotal());
 }
