@@ -30,6 +30,8 @@ class BulletKitScene;
 btBvhTriangleMeshShape& BulletTriangleMeshTree(KitTriangleMesh& mesh);
 // A height-field shape reading the field's heights in place, its sample (0, 0) at the shape's origin.
 std::unique_ptr<btCollisionShape> MakeBulletHeightFieldShape(const KitShapeDesc& desc);
+// The collision margin of a height field's triangles, by which its shape lies lower than its surface.
+const btScalar kBulletHeightFieldMargin = 0.04f;
 class BulletKitActor;
 
 class BulletKitMaterial final : public KitMaterial

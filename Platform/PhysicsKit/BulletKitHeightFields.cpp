@@ -1,6 +1,10 @@
 // Height fields over Bullet: a btHeightfieldTerrainShape reads the 16-bit heights of the field in place
 // and is scaled by the shape's row, height and column scales. Bullet centres the shape on its box, so
-// it sits in a one-child compound that moves sample (0, 0) back to the origin.
+// it sits in a one-child compound that moves sample (0, 0) back to the origin. Its triangles get a
+// collision margin, as Bullet's convex shapes have: without one, a body resting on many small triangles
+// met them only in penetration, whose contacts jumped from triangle to triangle and jolted it for good.
+// The compound lowers the field by the margin, so that contacts still meet the surface where the heights
+// put it (rays, which ignore margins, are lifted back to it).
 #include "Platform/PhysicsKit/BulletKit.h"
 #include "Platform/PhysicsKit/KitStoredHeightField.h"
 
@@ -23,7 +27,9 @@ public:
     {
         // Each cell splits along its (row, column)-(row + 1, column + 1) diagonal.
         m_Terrain.setLocalScaling(btVector3(desc.rowScale, desc.heightScale, desc.columnScale));
-        const btVector3 centre(desc.rowScale * btScalar(m_Field.GetRowCount() - 1) * 0.5f, 0,
+        m_Terrain.setMargin(kBulletHeightFieldMargin);
+        const btVector3 centre(desc.rowScale * btScalar(m_Field.GetRowCount() - 1) * 0.5f,
+                               -kBulletHeightFieldMargin,
                                desc.columnScale * btScalar(m_Field.GetColumnCount() - 1) * 0.5f);
         addChildShape(btTransform(btMatrix3x3::getIdentity(), centre), &m_Terrain);
     }
