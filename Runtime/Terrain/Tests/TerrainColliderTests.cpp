@@ -320,10 +320,18 @@ TEST_F(TerrainColliderTest, TheSampleGamesCrateSleepsOnItsGentleSlope)
     Rigidbody& body = *static_cast<Rigidbody*>(AddComponent(crate.GetGameObject(), ClassID(Rigidbody)));
     AddComponent(crate.GetGameObject(), ClassID(BoxCollider));
     int steps = 0;
+    float fastestTurn = 0.0f;
     for (; steps < 500 && !body.IsSleeping(); ++steps)
+    {
         Manager().FixedUpdate();
+        fastestTurn = std::max(fastestTurn, Magnitude(body.GetAngularVelocity()));
+    }
     const Vector3f at = crate.GetPosition();
     EXPECT_TRUE(body.IsSleeping()) << "at " << at.x << ", " << at.y << ", " << at.z;
+    // Landing flat on a gentle slope tips it a little; it is not thrown sideways into a spin (the step
+    // that meets the field takes it 19 cm deep).
+    EXPECT_LT(fastestTurn, 2.0f);
+    EXPECT_GT(RotateVectorByQuaternion(crate.GetRotation(), Vector3f(0, 0, 1)).z, std::cos(0.1f));
     const float surface =
         origin.y + heightmap.GetInterpolatedHeight((at.x - origin.x) / size.x, (at.z - origin.z) / size.z);
     const float slope = kSlope * std::sqrt(2.0f);
