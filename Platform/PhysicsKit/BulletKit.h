@@ -32,6 +32,11 @@ class BulletKitScene;
 btBvhTriangleMeshShape& BulletTriangleMeshTree(KitTriangleMesh& mesh);
 // A height-field shape reading the field's heights in place, its sample (0, 0) at the shape's origin.
 std::unique_ptr<btCollisionShape> MakeBulletHeightFieldShape(const KitShapeDesc& desc);
+// The collision margin of a height field's triangles, by which its shape lies lower than its surface.
+const btScalar kBulletHeightFieldMargin = 0.04f;
+// Where `triangle` (side A or B of the contact) is a height field's, turns the contact's normal to the
+// triangle's upward one.
+void AlignHeightFieldContact(btManifoldPoint& point, const btCollisionObjectWrapper& triangle, bool triangleIsA);
 class BulletKitActor;
 
 class BulletKitMaterial final : public KitMaterial

@@ -64,6 +64,8 @@ float ApproachSpeed(const btManifoldPoint& point, const btCollisionObject* objec
 bool CombineContactMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
                              const btCollisionObjectWrapper* wrap1, int, int)
 {
+    AlignHeightFieldContact(point, *wrap0, true);
+    AlignHeightFieldContact(point, *wrap1, false);
     const BulletKitShape* a = KitShapeOf(wrap0);
     const BulletKitShape* b = KitShapeOf(wrap1);
     if (a == nullptr || b == nullptr)

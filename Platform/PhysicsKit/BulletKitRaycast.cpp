@@ -171,6 +171,15 @@ bool BulletKitShape::Raycast(const KitRay& ray, float maxDistance, KitRaycastHit
         found = true;
         local.distance = result.m_closestHitFraction * length;
         local.normal = pose.getBasis().transpose() * result.m_hitNormalWorld.normalized();
+        if (m_Desc.type == kKitShapeHeightField)
+        {
+            // The height field's shape lies its margin below the surface: the ray meets the surface
+            // that much earlier along it.
+            const btScalar facing = -localDirection.dot(local.normal);
+            if (facing > SIMD_EPSILON)
+                local.distance =
+                    btMax(btScalar(0), local.distance - kBulletHeightFieldMargin * local.normal.y() / facing);
+        }
         if (m_Desc.type == kKitShapeTriangleMesh)
         {
             hit.faceID = unsigned(result.triangle);

@@ -34,9 +34,10 @@ SAMPLE_GAME_TEST(SampleGamePhysics, EveryColliderOfTheLevelHasItsShape)
     ASSERT_NE(nullptr, hat->QueryComponent<SphereCollider>());
     EXPECT_NE(nullptr, player->QueryComponent<CapsuleCollider>()->GetShapeIfExists());
     EXPECT_NE(nullptr, hat->QueryComponent<SphereCollider>()->GetShapeIfExists());
-    // Ground, player, hat and the navigation walker's block stand alone; the crate's box is its body's.
-    EXPECT_EQ(4, GetPhysicsScene()->GetStaticShapeCount());
-    EXPECT_EQ(5, GetPhysicsScene()->GetActorCount());
+    // The ground's two boxes, the terrain, player, hat and the navigation walker's block stand alone; the
+    // crate's box is its body's.
+    EXPECT_EQ(6, GetPhysicsScene()->GetStaticShapeCount());
+    EXPECT_EQ(7, GetPhysicsScene()->GetActorCount());
 }
 
 SAMPLE_GAME_TEST(SampleGamePhysics, CrateFallsAndRestsOnTheGround)

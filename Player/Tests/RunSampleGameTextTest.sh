@@ -2,9 +2,10 @@
 # End to end: the sample game's title, a TextMesh in the built-in font, drawn by the real OpenGL device
 # under Xvfb. The game's F12 screenshot must show text-coloured (white) pixels inside the title's
 # projected box and none in a band around it, and the log must hold no font error. A second shot, as the
-# crate lands, must show the sun's hard shadow of the crate on the ground as dark as the CPU computes; a
-# shot after D put the camera on the deferred-lighting path must match one just before on the forward
-# path; and one after V put it on the vertex-lit path, the lit quad in the fixed-function lighting.
+# crate lands, must show the sun's hard shadow of the crate on the ground as dark as the CPU computes, and
+# no background through cracks in the terrain beside it; a shot after D put the camera on the
+# deferred-lighting path must match one just before on the forward path; and one after V put it on the
+# vertex-lit path, the lit quad in the fixed-function lighting.
 #
 # usage: RunSampleGameTextTest.sh SAMPLE_GAME_FOLDER WORKDIR [PYTHON]
 set -u

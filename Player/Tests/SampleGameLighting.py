@@ -11,6 +11,11 @@ The crate, a unit cube, rests on the ground (top at y = 0) about (5, 0.5, -1), s
 twice the light's colour times N.L outside it. Each pixel whose ground point lies well inside the
 footprint must show the one, each one well beside it the other, within 3 levels.
 
+The terrain lies right of the crate, in front: from x = 6 to 12 and z = -10 to -0.5, 0 to 0.4 m high, in
+grass and sand; ground points over its outline, or hidden behind its raised far edge, are not judged as
+ground. Nothing is under the terrain: a crack between its patches would show the dark blue background,
+which no splat has, so no pixel whose ground point lies inside its outline may have that colour.
+
 The lit quad, centred at (-2.5, 2.5, -5) and facing the camera, draws the clay texture with "Diffuse",
 whose vertex-lit fallback lights it in fixed function: the primary colour (the device's ambient plus the
 light's colour times N.L, both times the white _Color, clamped) times the texel, doubled; its material
@@ -42,6 +47,9 @@ MARGIN = 0.1
 TOLERANCE = 3.0
 # The part of the footprint left of the crate is a sliver: about 30 pixels lie well inside it.
 MINIMUM = {"shadowed": 15, "lit": 100}
+TERRAIN_LOW, TERRAIN_HIGH = (6.0, -10.0), (12.0, -0.5)  # its outline's corners (x, z)
+TERRAIN_SLOPE = 0.02  # it rises along x and against z from its back left corner
+BACKGROUND = (0.1 * 255, 0.2 * 255, 0.3 * 255)
 
 
 def ground_point(px, py, width, height):
@@ -71,6 +79,27 @@ def hits_box(origin, towards, low, high, margin):
     return True
 
 
+def over_terrain(point, margin):
+    """Whether the ground point lies inside the terrain's outline grown by `margin`."""
+    return (TERRAIN_LOW[0] - margin <= point[0] <= TERRAIN_HIGH[0] + margin and
+            TERRAIN_LOW[1] - margin <= point[2] <= TERRAIN_HIGH[1] + margin)
+
+
+def terrain_height(x, z):
+    return TERRAIN_SLOPE * ((x - TERRAIN_LOW[0]) + (TERRAIN_HIGH[1] - z))
+
+
+def hidden_by_terrain(point):
+    """Whether the camera's view of the ground point passes under the terrain's surface (its raised far
+    edge hides the ground right behind it)."""
+    for step in range(1, 200):
+        t = step / 200.0
+        x, y, z = (CAMERA[i] + (point[i] - CAMERA[i]) * t for i in range(3))
+        if over_terrain((x, y, z), 0.05) and y < terrain_height(x, z) + 0.01:
+            return True
+    return False
+
+
 def in_footprint(point, margin):
     """Whether the sun's ray from the ground point passes through the crate (grown by `margin`)."""
     towards = tuple(10.0 * c for c in TOWARDS_LIGHT)
@@ -89,6 +118,9 @@ def check_crate_shadow(image):
             point = ground_point(px, py, width, height)
             if point is None or not (3.3 <= point[0] <= 6.7 and -1.5 <= point[2] <= 2.5):
                 continue
+            # The terrain's raised edge also shades the ground right beside it in the shadow map.
+            if over_terrain(point, 0.2) or hidden_by_terrain(point):
+                continue
             towards_point = tuple(point[i] - CAMERA[i] for i in range(3))
             if hits_box(CAMERA, towards_point, CRATE_LOW, CRATE_HIGH, MARGIN):
                 continue
@@ -106,6 +138,25 @@ def check_crate_shadow(image):
         if count < MINIMUM[kind]:
             problems.append(f"only {count} {kind} ground pixels in view")
     return ["the crate's shadow: " + problem for problem in problems]
+
+
+def check_terrain_cracks(image):
+    """No pixel whose ground point lies well inside the terrain's outline shows the background."""
+    width, height = image.size
+    judged, cracks = 0, []
+    for py in range(height // 2, height):
+        for px in range(width // 2, width):
+            point = ground_point(px, py, width, height)
+            if point is None or not over_terrain(point, -0.1):
+                continue
+            judged += 1
+            got = image.getpixel((px, py))
+            if all(abs(got[i] - BACKGROUND[i]) <= TOLERANCE + 2 for i in range(3)):
+                cracks.append((px, py))
+    problems = [f"the terrain: {len(cracks)} background pixels inside its outline, as at {cracks[:5]}"] if cracks else []
+    if judged < 100:
+        problems.append(f"the terrain: only {judged} pixels inside its outline in view")
+    return problems
 
 
 def shadowed_pixels(image):
@@ -219,6 +270,7 @@ def check_deferred(deferred, forward):
 def main(crate_shot, forward_shot, deferred_shot, vertex_lit_shot):
     forward = Image.open(crate_shot).convert("RGB")
     problems = check_crate_shadow(forward)
+    problems += check_terrain_cracks(forward)
     problems += check_deferred(Image.open(deferred_shot).convert("RGB"), Image.open(forward_shot).convert("RGB"))
     vertex_lit = Image.open(vertex_lit_shot).convert("RGB")
     problems += check_vertex_lit(vertex_lit, forward)

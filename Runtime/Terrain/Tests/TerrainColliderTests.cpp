@@ -13,6 +13,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -53,6 +54,45 @@ protected:
         return collider;
     }
 
+    // A new terrain data of `side` x `side` samples, whose sample at (row, column) is height(row, column).
+    Heightmap& MakeSquareData(int side, const Vector3f& size, const std::function<float(int, int)>& height)
+    {
+        if (m_Data != nullptr)
+            DeleteObjectInternal(m_Data);
+        m_Data = Object::Produce<TerrainData>();
+        Heightmap& heightmap = m_Data->GetHeightmap();
+        heightmap.SetResolution(side - 1);
+        std::vector<float> heights(size_t(side) * size_t(side));
+        for (int row = 0; row < side; ++row)
+            for (int column = 0; column < side; ++column)
+                heights[size_t(row) * size_t(side) + size_t(column)] = height(row, column);
+        heightmap.SetHeights(0, 0, side, side, heights.data(), false);
+        heightmap.SetSize(size);
+        return heightmap;
+    }
+
+    // The sample game's ground material.
+    static PhysicMaterial* MakeRubber()
+    {
+        PhysicMaterial* rubber = Object::Produce<PhysicMaterial>();
+        rubber->SetDynamicFriction(0.8f);
+        rubber->SetStaticFriction(0.9f);
+        rubber->SetBounciness(0.2f);
+        return rubber;
+    }
+
+    // A game object at `position` whose terrain collider of `rubber` stands on the fixture's data.
+    void PlaceRubberTerrain(const Vector3f& position, PhysicMaterial* rubber)
+    {
+        Transform& terrain = m_Objects->Make("Terrain");
+        terrain.SetPosition(position);
+        TerrainCollider& collider =
+            *static_cast<TerrainCollider*>(AddComponent(terrain.GetGameObject(), ClassID(TerrainCollider)));
+        collider.SetMaterial(PPtr<PhysicMaterial>(rubber));
+        m_Data->AddUser(&terrain.GetGameObject());
+        collider.SetTerrainData(m_Data);
+    }
+
     // Where a ray straight down meets the ground at world (x, z); NaN for no hit.
     float GroundAt(float x, float z)
     {
@@ -91,8 +131,8 @@ TEST_F(TerrainColliderTest, RaysMeetTheInterpolatedHeightAtTheObjectsPositionUnr
 TEST_F(TerrainColliderTest, OnlyTheTerrainDatasDestructionDropsTheShape)
 {
     TerrainCollider& collider = MakeTerrain(Vector3f(0, 0, 0));
-    for (TerrainChangedFlags flags : {kHeightsChanged, kTreesChanged, kHeightsChangedLodPending, kDataReloaded,
-                                      kDetailsChanged})
+    for (TerrainChangedFlags flags :
+         {kHeightsChanged, kTreesChanged, kHeightsChangedLodPending, kDataReloaded, kDetailsChanged})
     {
         m_Data->UpdateUsers(flags);
         EXPECT_NE(nullptr, collider.GetShapeIfExists()) << flags;
@@ -113,8 +153,8 @@ TEST_F(TerrainColliderTest, StoredFieldsFollowTheCollidersAndRoundTripInBothByte
     for (const TypeTree& child : tree.m_Children)
         names.push_back(child.m_Name + ":" + child.m_Type);
     EXPECT_EQ((std::vector<std::string>{"m_GameObject:PPtr<GameObject>", "m_Material:PPtr<PhysicMaterial>",
-                                        "m_IsTrigger:bool", "m_Enabled:bool", "m_TerrainData:PPtr<TerrainData>",
-                                        "m_CreateTreeColliders:bool"}),
+                                        "m_IsTrigger:bool", "m_Enabled:bool",
+                                        "m_TerrainData:PPtr<TerrainData>", "m_CreateTreeColliders:bool"}),
               names);
     dynamic_array<UInt8> bytes(kMemDynamicArray);
     WriteObjectToVector(written, &bytes);
@@ -146,7 +186,8 @@ TEST_F(TerrainColliderTest, AColliderThatIsNoUserLosesItsShapeWithTheTerrainData
 TEST_F(TerrainColliderTest, TreesStandAsUprightCapsulesOfTheirScaledPrototype)
 {
     Transform& prefab = m_Objects->Make("Tree");
-    CapsuleCollider& capsule = *static_cast<CapsuleCollider*>(AddComponent(prefab.GetGameObject(), ClassID(CapsuleCollider)));
+    CapsuleCollider& capsule =
+        *static_cast<CapsuleCollider*>(AddComponent(prefab.GetGameObject(), ClassID(CapsuleCollider)));
     capsule.SetHeight(2);
     capsule.SetRadius(0.5f);
     capsule.SetCenter(Vector3f(0.25f, 1, 0.5f));
@@ -183,8 +224,9 @@ TEST_F(TerrainColliderTest, TheHeightmapDrivesTheKitHeightField)
 {
     RestartOnRecordingKit();
     MakeTerrain(Vector3f(0, 0, 0));
-    EXPECT_TRUE(RecordingKit::Called("SDK.CreateHeightField(rows 33, columns 33, format 1, stride 4, extent 0, "
-                                     "thickness 0, convex edge 4, flags 0x0)"));
+    EXPECT_TRUE(
+        RecordingKit::Called("SDK.CreateHeightField(rows 33, columns 33, format 1, stride 4, extent 0, "
+                             "thickness 0, convex edge 4, flags 0x0)"));
     EXPECT_TRUE(RecordingKit::Called("Shape.HeightField(33x33, height scale 0.000610389, row scale 2, column "
                                      "scale 1.5, high material bits 0, hole material 1, mesh flags 1)"));
     RecordingKit::Calls().clear();
@@ -217,33 +259,16 @@ TEST_F(TerrainColliderTest, ACrateDroppedOnTheTerrainSleepsOnItsSurface)
     {
         SCOPED_TRACE(rise == 0.0f ? "flat" : "sloped");
         m_Objects = std::make_unique<ScopedGameObjects>();
-        if (m_Data != nullptr)
-            DeleteObjectInternal(m_Data);
-        m_Data = Object::Produce<TerrainData>();
-        Heightmap& heightmap = m_Data->GetHeightmap();
-        heightmap.SetResolution(kSide - 1);
-        std::vector<float> heights(size_t(kSide) * kSide);
-        for (int row = 0; row < kSide; ++row)
-            for (int column = 0; column < kSide; ++column)
-                heights[size_t(row) * kSide + size_t(column)] = 0.125f + rise * float(row + column);
-        heightmap.SetHeights(0, 0, kSide, kSide, heights.data(), false);
-        heightmap.SetSize(Vector3f(20, 2, 20));
-        PhysicMaterial* rubber = Object::Produce<PhysicMaterial>();
-        rubber->SetDynamicFriction(0.8f);
-        rubber->SetStaticFriction(0.9f);
-        rubber->SetBounciness(0.2f);
-        Transform& terrain = m_Objects->Make("Terrain");
-        terrain.SetPosition(Vector3f(-10, 0.005f, -10));
-        TerrainCollider& collider =
-            *static_cast<TerrainCollider*>(AddComponent(terrain.GetGameObject(), ClassID(TerrainCollider)));
-        collider.SetMaterial(PPtr<PhysicMaterial>(rubber));
-        m_Data->AddUser(&terrain.GetGameObject());
-        collider.SetTerrainData(m_Data);
+        MakeSquareData(kSide, Vector3f(20, 2, 20),
+                       [&](int row, int column) { return 0.125f + rise * float(row + column); });
+        PhysicMaterial* rubber = MakeRubber();
+        PlaceRubberTerrain(Vector3f(-10, 0.005f, -10), rubber);
 
         Transform& crate = m_Objects->Make("Crate");
         crate.SetPosition(Vector3f(0, 8, 0));
         Rigidbody& body = *static_cast<Rigidbody*>(AddComponent(crate.GetGameObject(), ClassID(Rigidbody)));
-        BoxCollider& box = *static_cast<BoxCollider*>(AddComponent(crate.GetGameObject(), ClassID(BoxCollider)));
+        BoxCollider& box =
+            *static_cast<BoxCollider*>(AddComponent(crate.GetGameObject(), ClassID(BoxCollider)));
         box.SetMaterial(PPtr<PhysicMaterial>(rubber));
         int steps = 0;
         for (; steps < 500 && !body.IsSleeping(); ++steps)
@@ -257,5 +282,62 @@ TEST_F(TerrainColliderTest, ACrateDroppedOnTheTerrainSleepsOnItsSurface)
         m_Objects.reset();
         DeleteObjectInternal(rubber);
     }
+}
+} // namespace
+
+namespace
+{
+// The sample game's terrain: 65 x 65 samples over 6 m by 9.5 m at (6, 0, -10), a gentle slope of 2 cm a
+// metre rising along x and against z, beside two rubber ground boxes whose tops are at height 0. A crate
+// like the sample's, dropped from 8 m over (7, -1), comes to sleep on the slope: with Bullet's bare
+// triangles (no margin) contacts on the many small triangles under it jolted it for good.
+TEST_F(TerrainColliderTest, ACrateSleepsOnTheSampleGamesGentleSlope)
+{
+    const int kSide = 65;
+    const Vector3f size(6, 0.5f, 9.5f), origin(6, 0, -10);
+    const float kSlope = 0.02f;
+    const Heightmap& heightmap = MakeSquareData(kSide, size,
+                                                [&](int row, int column)
+                                                {
+                                                    const float x = size.x * float(column) / float(kSide - 1);
+                                                    const float z = size.z * float(row) / float(kSide - 1);
+                                                    return kSlope * (x + size.z - z) / size.y;
+                                                });
+    PhysicMaterial* rubber = MakeRubber();
+    PlaceRubberTerrain(origin, rubber);
+    for (const auto& [centre, scale] : {std::pair(Vector3f(-2, -0.5f, 0), Vector3f(16, 1, 20)),
+                                        std::pair(Vector3f(8, -0.5f, 4.75f), Vector3f(4, 1, 10.5f))})
+    {
+        Transform& ground = m_Objects->Make("Ground");
+        ground.SetPosition(centre);
+        ground.SetLocalScale(scale);
+        static_cast<BoxCollider*>(AddComponent(ground.GetGameObject(), ClassID(BoxCollider)))
+            ->SetMaterial(PPtr<PhysicMaterial>(rubber));
+    }
+
+    Transform& crate = m_Objects->Make("Crate");
+    crate.SetPosition(Vector3f(7, 8, -1));
+    Rigidbody& body = *static_cast<Rigidbody*>(AddComponent(crate.GetGameObject(), ClassID(Rigidbody)));
+    AddComponent(crate.GetGameObject(), ClassID(BoxCollider));
+    int steps = 0;
+    float fastestTurn = 0.0f;
+    for (; steps < 500 && !body.IsSleeping(); ++steps)
+    {
+        Manager().FixedUpdate();
+        fastestTurn = std::max(fastestTurn, Magnitude(body.GetAngularVelocity()));
+    }
+    const Vector3f at = crate.GetPosition();
+    EXPECT_TRUE(body.IsSleeping()) << "at " << at.x << ", " << at.y << ", " << at.z;
+    // Landing flat on a gentle slope tips it a little; it is not thrown sideways into a spin (the step
+    // that meets the field takes it 19 cm deep).
+    EXPECT_LT(fastestTurn, 2.0f);
+    EXPECT_GT(RotateVectorByQuaternion(crate.GetRotation(), Vector3f(0, 0, 1)).z, std::cos(0.1f));
+    const float surface =
+        origin.y + heightmap.GetInterpolatedHeight((at.x - origin.x) / size.x, (at.z - origin.z) / size.z);
+    const float slope = kSlope * std::sqrt(2.0f);
+    EXPECT_NEAR(at.y, surface + 0.5f * std::sqrt(1.0f + slope * slope), 0.02f)
+        << "at " << at.x << ", " << at.z << " after " << steps << " steps";
+    m_Objects.reset();
+    DeleteObjectInternal(rubber);
 }
 } // namespace

@@ -1,0 +1,50 @@
+#!/usr/bin/env python3
+"""Draws the sample game's terrain into a folder: its heightmap, its alphamap and its two splat textures.
+
+The terrain is 6 m wide (x), 9.5 m long (z) and 0.5 m high, with its corner at (6, 0, -10): the ground in
+front on the right, beside the falling crate. It rises gently, 2 cm a metre along x and 2 cm a metre
+towards the camera (against z), from height 0 at its back left corner, where it meets the ground boxes.
+- "Height.png": 65 x 65 16-bit grey samples (65535 is full height); its bottom row is the terrain's near
+  edge (z = -10).
+- "Alpha.png": 64 x 64 weights, red for the grass and green for the sand: sand in a band across the
+  middle of the terrain's length, grass elsewhere, blended over half a metre.
+- "Grass.png" and "Sand.png": 32 x 32 splat textures, a green and a sandy yellow in two shades, far from the
+  level's dark blue background.
+The build runs it with the folder as its argument."""
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "../../Resources"))
+from PngFile import write_grey16_png, write_rgba_png  # noqa: E402
+
+SIDE = 65
+WIDTH, HEIGHT, LENGTH = 6.0, 0.5, 9.5
+SLOPE = 0.02
+ALPHA_SIDE = 64
+SAND_FROM, SAND_TO, BLEND = 3.0, 6.0, 0.5  # metres from the near edge
+
+
+def height_sample(x, y):
+    along_x = WIDTH * x / (SIDE - 1)
+    along_z = LENGTH * (SIDE - 1 - y) / (SIDE - 1)
+    return round(65535 * SLOPE * (along_x + LENGTH - along_z) / HEIGHT)
+
+
+def alpha_pixel(x, y):
+    along_z = LENGTH * (ALPHA_SIDE - 1 - y + 0.5) / ALPHA_SIDE
+    inside = min(along_z - SAND_FROM, SAND_TO - along_z) / BLEND
+    sand = max(0.0, min(1.0, 0.5 + inside))
+    return (round(255 * (1.0 - sand)), round(255 * sand), 0, 0)
+
+
+def shaded(light, dark):
+    return lambda x, y: light if (x // 4 + y // 4) % 2 == 0 else dark
+
+
+if __name__ == "__main__":
+    folder = sys.argv[1]
+    os.makedirs(folder, exist_ok=True)
+    write_grey16_png(os.path.join(folder, "Height.png"), SIDE, SIDE, height_sample)
+    write_rgba_png(os.path.join(folder, "Alpha.png"), ALPHA_SIDE, ALPHA_SIDE, alpha_pixel)
+    write_rgba_png(os.path.join(folder, "Grass.png"), 32, 32, shaded((90, 170, 60, 255), (70, 150, 45, 255)))
+    write_rgba_png(os.path.join(folder, "Sand.png"), 32, 32, shaded((220, 200, 130, 255), (200, 180, 110, 255)))
