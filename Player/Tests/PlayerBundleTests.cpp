@@ -4,6 +4,7 @@
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Network/WWWCached.h"
+#include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Serialize/ThreadedWebStream.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
@@ -33,11 +34,16 @@ SampleBundleRun RequestSampleBundle()
     AssetBundle* bundle = static_cast<WWWCached*>(request)->GetAssetBundle();
     EXPECT_EQ(request->GetError(), "");
     request->Release();
+    // The bundle's main asset is the crate prefab: its renderer's material holds the bundle's colour.
     if (bundle != nullptr &&
         bundle->GetPathRange("bundle crate").first != bundle->GetPathRange("bundle crate").second)
     {
-        if (Material* material =
-                dynamic_pptr_cast<Material>(bundle->GetPathRange("bundle crate").first->second.asset))
+        GameObject* prefab = dynamic_pptr_cast<GameObject>(bundle->GetPathRange("bundle crate").first->second.asset);
+        Renderer* renderer = prefab != nullptr ? prefab->QueryComponent<Renderer>() : nullptr;
+        Material* material = renderer != nullptr && renderer->GetMaterialCount() > 0
+                                 ? static_cast<Material*>(renderer->GetMaterial(0))
+                                 : nullptr;
+        if (material != nullptr)
             run.color = material->GetColor(MakeFastPropertyName("_Color"));
     }
     EXPECT_NE(bundle, nullptr);

@@ -101,10 +101,10 @@ TEST_F(MonoManagerTest, NativeClassesMapToTheirOwnOrTheirNearestBasesManagedClas
     ASSERT_TRUE(component && behaviour);
     EXPECT_EQ(manager.ClassIDToScriptingClass(ClassID(MonoBehaviour)), EngineClass("MonoBehaviour"));
     EXPECT_EQ(manager.ClassIDToScriptingClass(ClassID(Camera)), EngineClass("Camera"));
-    // No managed MeshRenderer or Tree yet: their nearest bases' classes stand in, only one way.
+    // No managed MeshRenderer yet: its nearest base's class stands in, only one way.
     EXPECT_EQ(manager.ClassIDToScriptingClass(ClassID(Transform)), EngineClass("Transform"));
     EXPECT_EQ(manager.ClassIDToScriptingClass(ClassID(MeshRenderer)), EngineClass("Renderer"));
-    EXPECT_EQ(manager.ClassIDToScriptingClass(ClassID(Tree)), component);
+    EXPECT_EQ(manager.ClassIDToScriptingClass(ClassID(Tree)), EngineClass("Tree"));
     EXPECT_EQ(manager.ClassIDToScriptingClass(ClassID(Light)), EngineClass("Light"));
     EXPECT_EQ(manager.ScriptingClassToClassID(component), ClassID(Component));
     EXPECT_EQ(manager.ScriptingClassToClassID(behaviour), ClassID(Behaviour));
