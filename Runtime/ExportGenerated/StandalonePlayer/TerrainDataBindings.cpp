@@ -260,28 +260,24 @@ template <class T> T* PrototypeField(MonoObject* prototype, const char* name)
     return reinterpret_cast<T*>(reinterpret_cast<char*>(prototype) + mono_field_get_offset(field));
 }
 
-MonoArray* TerrainData_Get_splatPrototypes(MonoObject* self)
+// A managed array of new prototypes of prototypeClass, one per record, each filled by fill(prototype, record).
+template <class Record, class Fill>
+MonoArray* NewPrototypeArray(MonoClass* prototypeClass, const std::vector<Record>& records, Fill fill)
 {
-    const std::vector<SplatPrototype>& records = SplatsOf(self).GetSplatPrototypes();
-    MonoClass* prototypeClass = GetMonoManager().GetCommonClasses().splatPrototype;
     MonoArray* array = mono_array_new(mono_domain_get(), prototypeClass, records.size());
     for (size_t i = 0; i < records.size(); ++i)
     {
         MonoObject* prototype = mono_object_new(mono_domain_get(), prototypeClass);
-        mono_gc_wbarrier_generic_store(PrototypeField<MonoObject*>(prototype, "m_Texture"),
-                                       PPtrToScriptingObject(records[i].texture.GetInstanceID()));
-        mono_gc_wbarrier_generic_store(PrototypeField<MonoObject*>(prototype, "m_NormalMap"),
-                                       PPtrToScriptingObject(records[i].normalMap.GetInstanceID()));
-        *PrototypeField<Vector2f>(prototype, "m_TileSize") = records[i].tileSize;
-        *PrototypeField<Vector2f>(prototype, "m_TileOffset") = records[i].tileOffset;
+        fill(prototype, records[i]);
         mono_gc_wbarrier_set_arrayref(array, static_cast<MonoObject**>(GetScriptingArrayStart(array)) + i,
                                       prototype);
     }
     return array;
 }
 
-// Every element is checked before the records are made, so a raise leaves nothing behind.
-void TerrainData_Set_splatPrototypes(MonoObject* self, MonoArray* value)
+// The records read from a managed prototype array by read(prototype, record). Every element is checked
+// before the records are made, so a raise leaves nothing behind.
+template <class Record, class Read> std::vector<Record> ReadPrototypeArray(MonoArray* value, Read read)
 {
     if (value == nullptr)
         RaiseNullException("(null)");
@@ -290,19 +286,40 @@ void TerrainData_Set_splatPrototypes(MonoObject* self, MonoArray* value)
     for (int i = 0; i < count; ++i)
         if (elements[i] == nullptr)
             RaiseNullException("(null)");
-    SplatDatabase& splats = SplatsOf(self);
-    std::vector<SplatPrototype> records(static_cast<size_t>(count));
+    std::vector<Record> records(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
-    {
-        SplatPrototype& record = records[size_t(i)];
-        record.texture =
-            ResolveScriptingWrapper<Texture2D>(*PrototypeField<MonoObject*>(elements[i], "m_Texture"));
-        record.normalMap =
-            ResolveScriptingWrapper<Texture2D>(*PrototypeField<MonoObject*>(elements[i], "m_NormalMap"));
-        record.tileSize = *PrototypeField<Vector2f>(elements[i], "m_TileSize");
-        record.tileOffset = *PrototypeField<Vector2f>(elements[i], "m_TileOffset");
-    }
-    splats.SetSplatPrototypes(records);
+        read(elements[i], records[size_t(i)]);
+    return records;
+}
+
+MonoArray* TerrainData_Get_splatPrototypes(MonoObject* self)
+{
+    return NewPrototypeArray(GetMonoManager().GetCommonClasses().splatPrototype,
+                             SplatsOf(self).GetSplatPrototypes(),
+                             [](MonoObject* prototype, const SplatPrototype& record)
+                             {
+                                 mono_gc_wbarrier_generic_store(PrototypeField<MonoObject*>(prototype, "m_Texture"),
+                                                                PPtrToScriptingObject(record.texture.GetInstanceID()));
+                                 mono_gc_wbarrier_generic_store(PrototypeField<MonoObject*>(prototype, "m_NormalMap"),
+                                                                PPtrToScriptingObject(record.normalMap.GetInstanceID()));
+                                 *PrototypeField<Vector2f>(prototype, "m_TileSize") = record.tileSize;
+                                 *PrototypeField<Vector2f>(prototype, "m_TileOffset") = record.tileOffset;
+                             });
+}
+
+void TerrainData_Set_splatPrototypes(MonoObject* self, MonoArray* value)
+{
+    std::vector<SplatPrototype> records = ReadPrototypeArray<SplatPrototype>(
+        value,
+        [](MonoObject* prototype, SplatPrototype& record)
+        {
+            record.texture = ResolveScriptingWrapper<Texture2D>(*PrototypeField<MonoObject*>(prototype, "m_Texture"));
+            record.normalMap =
+                ResolveScriptingWrapper<Texture2D>(*PrototypeField<MonoObject*>(prototype, "m_NormalMap"));
+            record.tileSize = *PrototypeField<Vector2f>(prototype, "m_TileSize");
+            record.tileOffset = *PrototypeField<Vector2f>(prototype, "m_TileOffset");
+        });
+    SplatsOf(self).SetSplatPrototypes(records);
 }
 
 DetailDatabase& DetailsOf(MonoObject* self)
@@ -438,40 +455,25 @@ ScriptingBool TerrainData_HasTreeInstances(MonoObject* self)
 
 MonoArray* TerrainData_Get_treePrototypes(MonoObject* self)
 {
-    const std::vector<TreePrototype>& records = TreesOf(self).GetTreePrototypes();
-    MonoClass* prototypeClass = GetMonoManager().GetCommonClasses().treePrototype;
-    MonoArray* array = mono_array_new(mono_domain_get(), prototypeClass, records.size());
-    for (size_t i = 0; i < records.size(); ++i)
-    {
-        MonoObject* prototype = mono_object_new(mono_domain_get(), prototypeClass);
-        mono_gc_wbarrier_generic_store(PrototypeField<MonoObject*>(prototype, "m_Prefab"),
-                                       PPtrToScriptingObject(records[i].prefab.GetInstanceID()));
-        *PrototypeField<float>(prototype, "m_BendFactor") = records[i].bendFactor;
-        mono_gc_wbarrier_set_arrayref(array, static_cast<MonoObject**>(GetScriptingArrayStart(array)) + i,
-                                      prototype);
-    }
-    return array;
+    return NewPrototypeArray(GetMonoManager().GetCommonClasses().treePrototype, TreesOf(self).GetTreePrototypes(),
+                             [](MonoObject* prototype, const TreePrototype& record)
+                             {
+                                 mono_gc_wbarrier_generic_store(PrototypeField<MonoObject*>(prototype, "m_Prefab"),
+                                                                PPtrToScriptingObject(record.prefab.GetInstanceID()));
+                                 *PrototypeField<float>(prototype, "m_BendFactor") = record.bendFactor;
+                             });
 }
 
-// Every element is checked before the records are made, so a raise leaves nothing behind.
 void TerrainData_Set_treePrototypes(MonoObject* self, MonoArray* value)
 {
-    if (value == nullptr)
-        RaiseNullException("(null)");
-    MonoObject* const* elements = static_cast<MonoObject* const*>(GetScriptingArrayStart(value));
-    const int count = GetScriptingArraySize(value);
-    for (int i = 0; i < count; ++i)
-        if (elements[i] == nullptr)
-            RaiseNullException("(null)");
-    TreeDatabase& trees = TreesOf(self);
-    std::vector<TreePrototype> records(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-    {
-        records[size_t(i)].prefab =
-            ResolveScriptingWrapper<GameObject>(*PrototypeField<MonoObject*>(elements[i], "m_Prefab"));
-        records[size_t(i)].bendFactor = *PrototypeField<float>(elements[i], "m_BendFactor");
-    }
-    trees.SetTreePrototypes(records);
+    std::vector<TreePrototype> records = ReadPrototypeArray<TreePrototype>(
+        value,
+        [](MonoObject* prototype, TreePrototype& record)
+        {
+            record.prefab = ResolveScriptingWrapper<GameObject>(*PrototypeField<MonoObject*>(prototype, "m_Prefab"));
+            record.bendFactor = *PrototypeField<float>(prototype, "m_BendFactor");
+        });
+    TreesOf(self).SetTreePrototypes(records);
 }
 
 void TerrainData_RemoveTreePrototype(MonoObject* self, int index)
