@@ -34,7 +34,7 @@ struct PackedTexture
     Texture2D* texture;
     int width; // packed size: the data size, halved or shrunk to fit
     int height;
-    TreeNode* node; // its leaf in the successful attempt's tree
+    AtlasPacking::TreeNode* node; // its leaf in the successful attempt's tree
 };
 
 long long PackedArea(const PackedTexture& entry)
@@ -81,10 +81,10 @@ AtlasMode PrepareAtlasTextures(std::vector<PackedTexture>& packed, int maxSize, 
 }
 
 // One attempt at a width x height atlas: the tree when every texture found a leaf, else null.
-std::unique_ptr<TreeNode> TryPackAtlas(std::vector<PackedTexture>& packed, const std::vector<size_t>& order,
+std::unique_ptr<AtlasPacking::TreeNode> TryPackAtlas(std::vector<PackedTexture>& packed, const std::vector<size_t>& order,
                                        int width, int height, int padding, bool alignTo4)
 {
-    auto root = std::make_unique<TreeNode>(0.0f, 0.0f, float(width), float(height));
+    auto root = std::make_unique<AtlasPacking::TreeNode>(0.0f, 0.0f, float(width), float(height));
     for (size_t index : order)
     {
         PackedTexture& entry = packed[index];
@@ -203,7 +203,7 @@ bool PackTexturesIntoAtlas(Texture2D& atlas, int maxSize, int count, Texture2D* 
     int height = std::min(AtlasNextPowerOfTwo(area / width), maxSide);
 
     int shrinkRounds = 0;
-    std::unique_ptr<TreeNode> root;
+    std::unique_ptr<AtlasPacking::TreeNode> root;
     while ((root = TryPackAtlas(packed, order, width, height, padding, mode != kAtlasModeUncompressed)) ==
            nullptr)
     {

@@ -9,6 +9,8 @@ int AtlasCutOffset(float size, bool alignTo4)
 }
 } // namespace
 
+namespace AtlasPacking
+{
 TreeNode* TreeNode::Insert(int width, int height, int padding, bool alignTo4)
 {
     TreeNode* node = this;
@@ -51,3 +53,4 @@ TreeNode* TreeNode::Insert(int width, int height, int padding, bool alignTo4)
         node = node->m_Left.get();
     }
 }
+} // namespace AtlasPacking

@@ -4,6 +4,9 @@
 
 #include <memory>
 
+// In a namespace of its own: the terrain's spatial tree of trees has a TreeNode too.
+namespace AtlasPacking
+{
 struct TreeNode
 {
     TreeNode(float x, float y, float width, float height) : m_X(x), m_Y(y), m_Width(width), m_Height(height)
@@ -19,3 +22,4 @@ struct TreeNode
     float m_X, m_Y, m_Width, m_Height; // in atlas pixels
     bool m_Taken = false;              // a leaf holding a piece
 };
+} // namespace AtlasPacking

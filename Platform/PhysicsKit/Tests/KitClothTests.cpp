@@ -203,7 +203,7 @@ TEST_F(KitClothTest, ClothDroppedOnSphereStaysOutsideItBeyondItsThickness)
 
 TEST_F(KitClothTest, ClosedClothHoldsMoreVolumeAtHigherPressure)
 {
-    StartScene(KitVec3{}); // without gravity
+    m_Scene->SetGravity(KitVec3{}); // without gravity
     const ClothMeshData mesh = SphereCloth(8, 12, 0.5f);
     const auto volumeAt = [&](float pressure) {
         KitClothDesc desc = Describe(mesh);
@@ -270,7 +270,7 @@ TEST_F(KitClothTest, StripUnderHeavyBodyTearsWithinCapacity)
 
 TEST_F(KitClothTest, DirectedForceMovesOnlyParticlesWithinItsRadius)
 {
-    StartScene(KitVec3{});
+    m_Scene->SetGravity(KitVec3{});
     const ClothMeshData mesh = GridCloth(10, 1.0f, 0.0f);
     KitClothDesc desc = Describe(mesh);
     desc.flags = 0;
