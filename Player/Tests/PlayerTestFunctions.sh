@@ -115,3 +115,15 @@ stop_sample_game_and_xvfb() {
     kill $server 2>/dev/null
     wait $server 2>/dev/null
 }
+
+# run_until_it_quits TAG: runs the game laid out in WORK/game in batch mode until its script quits by
+# itself (at most 30 s), with the caller's `fail` for a game that does not (naming its log's last TAG
+# line) or that ends with an exit code other than 0. The caller names the game's log in `log`.
+run_until_it_quits() {
+    "$WORK/game/Game" -batchmode > "$WORK/out.txt" 2>&1 &
+    pid=$!
+    end_within 300 $pid || fail "the game did not quit by itself: $(grep "$1" "$log" | tail -1)"
+    wait $pid
+    status=$?
+    [ $status -eq 0 ] || fail "exit code $status: $(tail -5 "$WORK/out.txt")"
+}

@@ -24,12 +24,7 @@ lay_out_managed_game "$PLAYER" "$TOOL" "$WORK" "$MANAGED" "$HERE/AnimationGame/A
 log="$WORK/game/Game_Data/output_log.txt"
 
 # The script quits by itself about a second in.
-"$WORK/game/Game" -batchmode > "$WORK/out.txt" 2>&1 &
-pid=$!
-end_within 300 $pid || fail "the game did not quit by itself: $(grep "AnimationScripter" "$log" | tail -1)"
-wait $pid
-status=$?
-[ $status -eq 0 ] || fail "exit code $status: $(tail -5 "$WORK/out.txt")"
+run_until_it_quits "AnimationScripter"
 
 for line in "AnimationScripter: 2 states: ramp lift of length 1" \
     "AnimationScripter: playing ramp True" \

@@ -22,12 +22,7 @@ fail() {
 lay_out_managed_game "$PLAYER" "$TOOL" "$WORK" "$MANAGED" "$HERE/NavigationGame/NavigationGame.folder"
 log="$WORK/game/Game_Data/output_log.txt"
 
-"$WORK/game/Game" -batchmode > "$WORK/out.txt" 2>&1 &
-pid=$!
-end_within 300 $pid || fail "the game did not quit by itself: $(grep "PathFinder" "$log" | tail -1)"
-wait $pid
-status=$?
-[ $status -eq 0 ] || fail "exit code $status: $(tail -5 "$WORK/out.txt")"
+run_until_it_quits "PathFinder"
 
 # The path ends on the target (its height is the mesh's, within a voxel of the floor's top).
 grep -qE "PathFinder: path True PathComplete, round the wall True, ends at 4.00 0.0[0-9] -4.00" "$log" ||
