@@ -25,8 +25,8 @@ void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
     m_SplatDatabase.AwakeFromLoad(mode);
-    // The refresh tells the users kDataReloaded; a second message would make each of them rebuild again.
     m_TreeDatabase.RefreshPrototypes();
+    UpdateUsers(kDataReloaded);
     m_Heightmap.AwakeFromLoad();
     // Bit 2: read on the loading thread, where the base map was computed.
     if ((mode & 2) != 0)

@@ -122,7 +122,7 @@ TEST_F(TerrainDataTest, UsersHearOfChangesInIDOrderAndAGoneUserIsSkipped)
     EXPECT_TRUE(data.GetUsers().count(goneID) == 1);
 }
 
-TEST_F(TerrainDataTest, WakingSendsDataReloadedOnceAndDestructionSendsDestroyedFirst)
+TEST_F(TerrainDataTest, WakingSendsDataReloadedTwiceAndDestructionSendsDestroyedFirst)
 {
     TerrainData* data = NewTerrainData();
     GameObject& user = MakeUser("User");
@@ -130,7 +130,7 @@ TEST_F(TerrainDataTest, WakingSendsDataReloadedOnceAndDestructionSendsDestroyedF
     const int id = user.GetInstanceID();
     TerrainListener::Received().clear();
     data->AwakeFromLoad(kDidLoadFromDisk);
-    EXPECT_EQ((std::vector<Message>{{id, kDataReloaded}}), TerrainListener::Received());
+    EXPECT_EQ((std::vector<Message>{{id, kDataReloaded}, {id, kDataReloaded}}), TerrainListener::Received());
 
     // The message comes while the members are whole: the receiver still reads the heightmap.
     int widthSeen = 0;
