@@ -428,7 +428,10 @@ status=$?
 [ $status -eq 0 ] || fail "multiplayer: masterserver's exit code $status, not 0"
 server_port=$(sed -n 's/^Network sample: server listening on port //p' "$net_server_log")
 [ -n "$server_port" ] || fail "multiplayer: the server did not start: $(grep -F "Network sample" "$net_server_log")"
-in_order "$net_client_log" "Network sample: host Zelta Sample at 127.0.0.1:$server_port" \
+# The host lists the server's own addresses (loopback only when it has no other), then its port.
+grep -qE "Network sample: host Zelta Sample at [0-9.]+(,[0-9.]+)*:$server_port\$" "$net_client_log" ||
+    fail "multiplayer: the host's addresses and port $server_port not listed: $(grep -F "Network sample: host" "$net_client_log")"
+in_order "$net_client_log" "Network sample: host Zelta Sample at " \
     "Network sample: connected to the server as 1" "Network sample: RPC FromServer \"welcome\" from 0" \
     "Network sample: disconnecting" "Network sample: disconnected from the server"
 # The synchronised cubes stand where the server left them (within 0.01), after moving there.
