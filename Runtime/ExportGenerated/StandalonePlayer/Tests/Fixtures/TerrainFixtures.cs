@@ -1,5 +1,6 @@
 using System;
 using System.Globalization;
+using System.Reflection;
 using System.Text;
 using ZeltaEngine;
 
@@ -78,6 +79,13 @@ namespace TestGame
             return set + " " + (collider.terrainData == null);
         }
 
+        // The terrain data's tree editing is the engine's own (internal): the fixture reaches it by reflection.
+        static object CallInternal(TerrainData data, string name, params object[] arguments)
+        {
+            MethodInfo method = typeof(TerrainData).GetMethod(name, BindingFlags.Instance | BindingFlags.NonPublic);
+            return method.Invoke(data, arguments);
+        }
+
         // Trees through the terrain data: prototypes round-trip, an added tree lands clamped on the ground,
         // removal counts, and a null instance list raises and changes nothing.
         public static string Trees(TerrainData data, GameObject prefab)
@@ -92,17 +100,17 @@ namespace TestGame
             tree.widthScale = 1f;
             tree.heightScale = 2f;
             tree.prototypeIndex = 7;
-            data.AddTree(ref tree);
+            CallInternal(data, "AddTree", tree);
             TreeInstance[] trees = data.treeInstances;
             string added = trees.Length + " " + trees[0].position.x + " " + trees[0].position.z + " " +
                            trees[0].heightScale + " " + trees[0].prototypeIndex;
             trees[0].position = new Vector3(0.5f, 0f, 0.5f);
             data.treeInstances = new TreeInstance[] { trees[0], trees[0] };
-            int removed = data.RemoveTrees(new Vector2(0.5f, 0.5f), 0f, -1);
+            int removed = (int)CallInternal(data, "RemoveTrees", new Vector2(0.5f, 0.5f), 0f, -1);
             string raised = "none";
             try { data.treeInstances = null; } catch (NullReferenceException e) { raised = e.Message; }
             return back.Length + " " + (back[0].prefab == prefab) + " " + back[0].bendFactor + " " + (back[1].prefab == null) +
-                   " | " + added + " | " + removed + " " + data.HasTreeInstances() + " " + raised;
+                   " | " + added + " | " + removed + " " + CallInternal(data, "HasTreeInstances") + " " + raised;
         }
 
         // Detail layers through the terrain data: the resolution, a layer written and read back, the
