@@ -211,10 +211,11 @@ void TreeRenderer::ReloadTrees(int leafLimit)
     m_Batches.clear();
 }
 
-void TreeRenderer::InjectTree(const TreeInstance& tree)
+void TreeRenderer::InjectTree(int index)
 {
-    if (m_Database == nullptr)
+    if (m_Database == nullptr || index < 0 || size_t(index) >= m_Database->GetInstances().size())
         return;
+    const TreeInstance& tree = m_Database->GetInstances()[size_t(index)];
     if (m_Root == nullptr || !InjectTreeIntoNode(*m_Root, tree, Placement(), kTreeLeafLimit))
         ReloadTrees(kTreeLeafLimit);
 }

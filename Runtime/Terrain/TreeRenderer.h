@@ -65,8 +65,9 @@ public:
     bool IsActive() const { return m_Database != nullptr; }
     // Rebuilds the spatial tree from the database's instances.
     void ReloadTrees(int leafLimit = kTreeLeafLimit);
-    // Adds the database's new tree to its leaf, rebuilding everything when that leaf is full.
-    void InjectTree(const TreeInstance& tree);
+    // Adds the database's tree at the index (just added) to its leaf, rebuilding everything when that leaf
+    // is full. An index outside the instances does nothing.
+    void InjectTree(int index);
     void Render(Camera& camera, const std::vector<Light*>& lights, float billboardDistance, float treeDistance,
                 float crossFadeLength, int maxMeshTrees, int layer);
     void RenderShadowCasters(const Light& light, Camera& camera, float distance, int maxTrees, int layer);

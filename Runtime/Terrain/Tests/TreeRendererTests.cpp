@@ -193,7 +193,7 @@ TEST_F(TreeRendererTest, ATerrainWhosePrototypesHaveNoMaterialsDrawsNothing)
     TreeRenderer renderer(trees, Vector3f(0, 0, 0), -1);
     EXPECT_FALSE(renderer.IsActive());
     renderer.ReloadTrees();
-    renderer.InjectTree(tree);
+    renderer.InjectTree(0);
     EXPECT_EQ(renderer.GetRoot(), nullptr);
     EXPECT_EQ(renderer.GetImposter(), nullptr);
     EXPECT_EQ(renderer.GetBillboardMaterial(), nullptr);

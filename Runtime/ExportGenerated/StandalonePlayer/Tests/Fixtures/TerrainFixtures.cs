@@ -132,6 +132,36 @@ namespace TestGame
                    back[0, 1] + " " + layers.Length + " " + layers[0] + " " + none.Length;
         }
 
+        // The engine's tree renderer (internal, reached by reflection) over a terrain data: the lightmap index
+        // round-trips, a render with 20 entries (the first 16 used, those that are not lights passed as null)
+        // and a wrong camera, then calls after the clean-up.
+        public static string TreeRendererLifetime(TerrainData data, Camera camera, Light light)
+        {
+            Type rendererType = typeof(Terrain).Assembly.GetType("ZeltaEngine.TreeRenderer");
+            Type settingsType = typeof(Terrain).Assembly.GetType("ZeltaEngine.TreeRenderSettings");
+            object renderer = Activator.CreateInstance(rendererType, new object[] { data, new Vector3(1f, 2f, 3f), -1 });
+            PropertyInfo lightmap = rendererType.GetProperty("lightmapIndex");
+            lightmap.SetValue(renderer, 3, null);
+            string index = lightmap.GetValue(renderer, null).ToString();
+            Light[] lights = new Light[20];
+            for (int i = 0; i < lights.Length; i += 2)
+                lights[i] = light;
+            object settings = Activator.CreateInstance(settingsType);
+            settingsType.GetField("treeDistance").SetValue(settings, 100f);
+            MethodInfo render = rendererType.GetMethod("Render");
+            Func<string, object[], string> call = (name, arguments) =>
+            {
+                try { rendererType.GetMethod(name).Invoke(renderer, arguments); return "ok"; }
+                catch (TargetInvocationException e) { return e.InnerException.GetType().Name; }
+            };
+            string rendered = call("Render", new object[] { camera, lights, settings });
+            string noCamera = call("Render", new object[] { null, lights, settings });
+            string invalidated = call("InvalidateImposters", new object[0]);
+            string cleaned = call("Cleanup", new object[0]);
+            return index + " " + rendered + " " + noCamera + " " + invalidated + " " + cleaned + " " +
+                   call("ReloadTrees", new object[0]) + " " + call("Cleanup", new object[0]);
+        }
+
         // Every wind zone property as stored, a negative radius too; a tree's data stays null.
         public static string WindAndTree(WindZone zone, Tree tree)
         {
