@@ -177,7 +177,7 @@ TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& position, int
     ScriptMapper* mapper = GetScriptMapperPtr();
     Shader* shader = mapper != nullptr ? mapper->FindShader(kBillboardShaderName) : nullptr;
     if (shader == nullptr)
-        ErrorString("Unable to find Hidden/TerrainEngine/BillboardTree shader");
+        LogString("Unable to find Hidden/TerrainEngine/BillboardTree shader");
     m_BillboardMaterial = Material::CreateMaterial(shader, Object::kHideAndDontSave);
     const FastPropertyName mainTex = MakeFastPropertyName("_MainTex");
     if (m_BillboardMaterial->HasProperty(mainTex))
