@@ -108,7 +108,7 @@ namespace ZeltaEngine
             else if ((flags & TerrainChangedFlags.TreeInstances) != 0 && m_TreeRenderer != null)
                 m_TreeRenderer.ReloadTrees();
             if ((flags & TerrainChangedFlags.FlushEverythingImmediately) != 0 ||
-                     m_TerrainData.heightmapResolution != m_RendererResolution)
+                m_TerrainData.heightmapResolution != m_RendererResolution)
                 ReloadAll();
             else if ((flags & TerrainChangedFlags.Heightmap) != 0)
             {
