@@ -34,10 +34,10 @@ SAMPLE_GAME_TEST(SampleGamePhysics, EveryColliderOfTheLevelHasItsShape)
     ASSERT_NE(nullptr, hat->QueryComponent<SphereCollider>());
     EXPECT_NE(nullptr, player->QueryComponent<CapsuleCollider>()->GetShapeIfExists());
     EXPECT_NE(nullptr, hat->QueryComponent<SphereCollider>()->GetShapeIfExists());
-    // The ground's two boxes, the terrain, player, hat and the navigation walker's block stand alone; the
-    // crate's box is its body's.
-    EXPECT_EQ(6, GetPhysicsScene()->GetStaticShapeCount());
-    EXPECT_EQ(7, GetPhysicsScene()->GetActorCount());
+    // The ground's two boxes, the terrain, its three trees' capsules, player, hat and the navigation
+    // walker's block stand alone; the crate's box is its body's.
+    EXPECT_EQ(9, GetPhysicsScene()->GetStaticShapeCount());
+    EXPECT_EQ(10, GetPhysicsScene()->GetActorCount());
 }
 
 SAMPLE_GAME_TEST(SampleGamePhysics, CrateFallsAndRestsOnTheGround)

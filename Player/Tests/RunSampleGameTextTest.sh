@@ -5,7 +5,8 @@
 # crate lands, must show the sun's hard shadow of the crate on the ground as dark as the CPU computes, and
 # no background through cracks in the terrain beside it; a shot after D put the camera on the
 # deferred-lighting path must match one just before on the forward path; and one after V put it on the
-# vertex-lit path, the lit quad in the fixed-function lighting.
+# vertex-lit path, the lit quad in the fixed-function lighting. Between the first two shots the terrain's
+# near tree sways in the wind while the sky above it stays still, and its far trees show as billboards.
 #
 # usage: RunSampleGameTextTest.sh SAMPLE_GAME_FOLDER WORKDIR [PYTHON]
 set -u
@@ -58,6 +59,7 @@ if [ $failures -eq 0 ]; then
     "$PYTHON" "$HERE/SampleGameText.py" "$WORK/title.png" || failures=1
     "$PYTHON" "$HERE/SampleGameLighting.py" "$WORK/crate.png" "$WORK/forward.png" "$WORK/deferred.png" \
         "$WORK/vertexlit.png" || failures=1
+    "$PYTHON" "$HERE/SampleGameTrees.py" "$WORK/title.png" "$WORK/crate.png" || failures=1
 fi
 for error in "Failed to load font" "Font does not contain font names" "Could not initialize FreeType" \
     "Failed to generate dynamic font texture" "Font size and style overrides" "fallback shader 'VertexLit' not found"; do

@@ -25,9 +25,9 @@ class Texture2D;
 struct DescriptionAssignment;
 struct DescriptionObject;
 
-// What a heightmap description becomes: the terrain the engine built, the splat database's fields to
-// write over its own (they hold references of the file, which the built object cannot), and the alpha
-// texture, if any. The caller writes and destroys both objects.
+// What a heightmap description becomes: the terrain the engine built, the splat and tree fields to write
+// over its own (they hold references of the file, which the built object cannot), and the alpha texture,
+// if any. The caller writes and destroys both objects.
 struct BuiltTerrain
 {
     TerrainData* terrain = nullptr;

@@ -1,9 +1,10 @@
 #pragma once
-// The terrain binding group: the terrain renderer, the terrain data, wind zones, tree components and the
+// The terrain binding group: the terrain renderer, the terrain data, the tree renderer, wind zones, tree components and the
 // terrain collider, in the group's order.
 
 void RegisterTerrainRendererBindings();
 void RegisterTerrainDataBindings();
+void RegisterTreeRendererBindings();
 void RegisterWindZoneBindings();
 void RegisterTreeBindings();
 void RegisterTerrainColliderBindings();

@@ -1,5 +1,5 @@
-// The terrain binding group. The detail and tree renderers take their places between these once their
-// native sides exist.
+// The terrain binding group. The detail renderer takes its place between these once its native side
+// exists.
 
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/TerrainBindings.h"
@@ -8,6 +8,7 @@ void Export_ZeltaEngineTerrain()
 {
     RegisterTerrainRendererBindings();
     RegisterTerrainDataBindings();
+    RegisterTreeRendererBindings();
     RegisterWindZoneBindings();
     RegisterTreeBindings();
     RegisterTerrainColliderBindings();

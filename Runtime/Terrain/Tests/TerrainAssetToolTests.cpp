@@ -57,8 +57,11 @@ TEST_F(TerrainTest, AssetToolTerrainLoadsWithItsSplatsAndAlphamap)
     std::ofstream(folder.File("terrain.txt"))
         << "object TerrainData 1 { name = \"Ground\" raw = \"height.raw\" size = { x = 32 y = 8 z = 32 }\n"
            " splats = [ { texture = @2 } { texture = @2 tileSize = { x = 4 y = 5 } } ]\n"
-           " alphamap = \"alpha.png\" alphamapTexture = @3 }\n"
-           "object Texture2D 2 { png = \"grass.png\" }\n";
+           " alphamap = \"alpha.png\" alphamapTexture = @3\n"
+           " treePrototypes = [ { prefab = @4 bendFactor = 0.5 } ]\n"
+           " trees = [ { position = { x = 0.25 y = 0 z = 0.75 } heightScale = 2 index = 0 } ] }\n"
+           "object Texture2D 2 { png = \"grass.png\" }\n"
+           "object GameObject 4 { m_Name = \"Oak\" }\n";
     const std::string path = folder.File("terrain.assets");
     const std::string command = std::string("'") + TERRAIN_TEST_ASSET_TOOL + "' build '" +
                                 folder.File("terrain.txt") + "' '" + path + "'";
@@ -89,6 +92,15 @@ TEST_F(TerrainTest, AssetToolTerrainLoadsWithItsSplatsAndAlphamap)
     std::vector<UInt8> bytes(expected.size());
     splats.GetAlphamapBytes(bytes.data());
     EXPECT_EQ(expected, bytes);
+
+    // The prototype's prefab has no mesh: it loads, warns and cannot be drawn.
+    const TreeDatabase& trees = terrain->GetTreeDatabase();
+    ASSERT_EQ(1u, trees.GetTreePrototypes().size());
+    EXPECT_EQ(persistent.GetInstanceIDFromPathAndFileID(path, 4), trees.GetTreePrototypes()[0].prefab.GetInstanceID());
+    EXPECT_FLOAT_EQ(0.5f, trees.GetTreePrototypes()[0].bendFactor);
+    ASSERT_EQ(1u, trees.GetInstances().size());
+    EXPECT_EQ(Vector3f(0.25f, 0, 0.75f), trees.GetInstances()[0].position);
+    EXPECT_FLOAT_EQ(2.0f, trees.GetInstances()[0].heightScale);
 
     const Heightmap& heightmap = terrain->GetHeightmap();
     EXPECT_EQ(33, heightmap.GetWidth());

@@ -560,6 +560,10 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                       "Internal_SetAlphamaps", "RecalculateBasemapIfDirty", "SetBasemapDirty", "GetAlphamapTexture",
                       "get_alphamapTextureCount", "get_splatPrototypes", "set_splatPrototypes",
                       "HasTreeInstances", "AddTree", "INTERNAL_CALL_RemoveTrees"}),
+             Qualify("TreeRenderer",
+                     {"INTERNAL_CALL_TreeRenderer", "ReloadTrees", "Render", "RenderShadowCasters", "Cleanup",
+                      "InjectTree", "INTERNAL_CALL_RemoveTrees", "InvalidateImposters", "get_lightmapIndex",
+                      "set_lightmapIndex"}),
              Qualify("WindZone", {"get_mode", "set_mode", "get_radius", "set_radius", "get_windMain", "set_windMain",
                                   "get_windTurbulence", "set_windTurbulence", "get_windPulseMagnitude",
                                   "set_windPulseMagnitude", "get_windPulseFrequency", "set_windPulseFrequency"}),
@@ -909,7 +913,7 @@ TEST_F(BindingCensus, EveryTerrainNameIsBoundAndEveryBoundNameDeclared)
     for (const std::string& member : Members(RecordRegistration(&Export_ZeltaEngineTerrain)))
         registered.insert(member);
     MonoArray* classNames = StringVectorToScriptingArray(
-        {"TerrainRenderer", "TerrainData", "WindZone", "Tree", "TerrainCollider"});
+        {"TerrainRenderer", "TerrainData", "TreeRenderer", "WindZone", "Tree", "TerrainCollider"});
     std::set<std::string> declared;
     for (const std::string& name : CallStrings("CensusFixture", "InternalCallNames", {classNames}))
     {
