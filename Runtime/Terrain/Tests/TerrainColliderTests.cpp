@@ -341,3 +341,61 @@ TEST_F(TerrainColliderTest, ACrateSleepsOnTheSampleGamesGentleSlope)
     DeleteObjectInternal(rubber);
 }
 } // namespace
+
+namespace
+{
+// A crate landing at 12 m/s moves 24 cm a step, so the step that meets the ground takes it up to that
+// deep, on a ground box as on a terrain. On a flat terrain it must come out as from the box: Bullet's
+// contacts with the small triangles under the crate spun it (7 rad/s) or let it fall through.
+TEST_F(TerrainColliderTest, ACrateLandingDeepInAFlatTerrainComesOutAsFromAGroundBox)
+{
+    MakeSquareData(65, Vector3f(6, 0.5f, 9.5f), [](int, int) { return 0.0f; });
+    PhysicMaterial* rubber = MakeRubber();
+    // How deep the crate dropped from `height` went, its fastest turn and where it came to rest.
+    struct Landing
+    {
+        float lowest = 0, fastestTurn = 0, rest = 0;
+        bool slept = false;
+    };
+    auto land = [&](bool onTerrain, float height)
+    {
+        m_Objects = std::make_unique<ScopedGameObjects>();
+        if (onTerrain)
+            PlaceRubberTerrain(Vector3f(6, 0, -10), rubber);
+        else
+        {
+            Transform& ground = m_Objects->Make("Ground");
+            ground.SetPosition(Vector3f(9, -0.5f, -5.25f));
+            ground.SetLocalScale(Vector3f(6, 1, 9.5f));
+            static_cast<BoxCollider*>(AddComponent(ground.GetGameObject(), ClassID(BoxCollider)))
+                ->SetMaterial(PPtr<PhysicMaterial>(rubber));
+        }
+        Transform& crate = m_Objects->Make("Crate");
+        crate.SetPosition(Vector3f(7, height, -1));
+        Rigidbody& body = *static_cast<Rigidbody*>(AddComponent(crate.GetGameObject(), ClassID(Rigidbody)));
+        AddComponent(crate.GetGameObject(), ClassID(BoxCollider));
+        Landing landing;
+        for (int step = 0; step < 400 && !body.IsSleeping(); ++step)
+        {
+            Manager().FixedUpdate();
+            landing.lowest = std::min(landing.lowest, crate.GetPosition().y - 0.5f);
+            landing.fastestTurn = std::max(landing.fastestTurn, Magnitude(body.GetAngularVelocity()));
+        }
+        landing.rest = crate.GetPosition().y - 0.5f;
+        landing.slept = body.IsSleeping();
+        m_Objects.reset();
+        return landing;
+    };
+    // Each height meets the ground at another point of a step.
+    for (float height : {8.0f, 8.05f, 8.1f, 8.15f, 8.2f})
+    {
+        SCOPED_TRACE(testing::Message() << "dropped from " << height);
+        const Landing box = land(false, height), terrain = land(true, height);
+        EXPECT_NEAR(box.lowest, terrain.lowest, 0.01f);
+        EXPECT_LT(terrain.fastestTurn, 0.5f);
+        EXPECT_TRUE(terrain.slept);
+        EXPECT_NEAR(0.0f, terrain.rest, 0.01f);
+    }
+    DeleteObjectInternal(rubber);
+}
+} // namespace
