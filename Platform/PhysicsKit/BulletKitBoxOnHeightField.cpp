@@ -81,12 +81,15 @@ btScalar DistanceOut(const btVector3& half, const btVector3& inside, const btVec
 class BoxOnHeightFieldAlgorithm final : public btActivatingCollisionAlgorithm
 {
 public:
-    BoxOnHeightFieldAlgorithm(btPersistentManifold* manifold, const btCollisionAlgorithmConstructionInfo& info,
+    BoxOnHeightFieldAlgorithm(btPersistentManifold* manifold,
+                              const btCollisionAlgorithmConstructionInfo& info,
                               const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1)
-        : btActivatingCollisionAlgorithm(info, body0, body1), m_Manifold(manifold), m_OwnsManifold(manifold == nullptr)
+        : btActivatingCollisionAlgorithm(info, body0, body1), m_Manifold(manifold),
+          m_OwnsManifold(manifold == nullptr)
     {
         if (m_OwnsManifold)
-            m_Manifold = m_dispatcher->getNewManifold(body0->getCollisionObject(), body1->getCollisionObject());
+            m_Manifold =
+                m_dispatcher->getNewManifold(body0->getCollisionObject(), body1->getCollisionObject());
     }
     ~BoxOnHeightFieldAlgorithm() override
     {
@@ -101,7 +104,8 @@ public:
         const btCollisionObjectWrapper& field = fieldFirst ? *body0 : *body1;
         const btCollisionObjectWrapper& box = fieldFirst ? *body1 : *body0;
         result->setPersistentManifold(m_Manifold);
-        m_FieldIsA = result->getBody0Internal() == field.getCollisionObject();
+        // Bullet keeps a contact's sides in the manifold's order, whichever order the result has.
+        m_FieldIsA = m_Manifold->getBody0() == field.getCollisionObject();
 
         const btTransform& fieldPose = field.getWorldTransform();
         const btTransform boxInField = fieldPose.inverseTimes(box.getWorldTransform());
@@ -125,7 +129,8 @@ public:
             for (const btVector3& sample : triangle.corners)
             {
                 const btVector3 inside = boxInField.invXform(sample);
-                if (btFabs(inside.x()) >= half.x() || btFabs(inside.y()) >= half.y() || btFabs(inside.z()) >= half.z())
+                if (btFabs(inside.x()) >= half.x() || btFabs(inside.y()) >= half.y() ||
+                    btFabs(inside.z()) >= half.z())
                     continue;
                 const btScalar height = -DistanceOut(half, inside, fieldToBox * triangle.up);
                 if (height < deepest)
@@ -141,8 +146,8 @@ public:
         const btScalar reach = m_Manifold->getContactBreakingThreshold();
         for (int i = 0; i < 8; ++i)
         {
-            const btVector3 corner = boxInField(btVector3(i & 1 ? half.x() : -half.x(), i & 2 ? half.y() : -half.y(),
-                                                          i & 4 ? half.z() : -half.z()));
+            const btVector3 corner = boxInField(btVector3(
+                i & 1 ? half.x() : -half.x(), i & 2 ? half.y() : -half.y(), i & 4 ? half.z() : -half.z()));
             for (const SurfaceTriangle& triangle : m_Triangles)
                 if (IsOver(triangle, corner))
                 {

@@ -357,9 +357,15 @@ TEST_F(TerrainColliderTest, ACrateLandingDeepInAFlatTerrainComesOutAsFromAGround
         float lowest = 0, fastestTurn = 0, rest = 0;
         bool slept = false;
     };
-    auto land = [&](bool onTerrain, float height)
+    // The crate made before the ground meets it with the two in the other order.
+    auto land = [&](bool onTerrain, float height, bool crateFirst)
     {
         m_Objects = std::make_unique<ScopedGameObjects>();
+        Transform& crate = m_Objects->Make("Crate");
+        crate.SetPosition(Vector3f(7, height, -1));
+        Rigidbody& body = *static_cast<Rigidbody*>(AddComponent(crate.GetGameObject(), ClassID(Rigidbody)));
+        if (crateFirst)
+            AddComponent(crate.GetGameObject(), ClassID(BoxCollider));
         if (onTerrain)
             PlaceRubberTerrain(Vector3f(6, 0, -10), rubber);
         else
@@ -370,10 +376,8 @@ TEST_F(TerrainColliderTest, ACrateLandingDeepInAFlatTerrainComesOutAsFromAGround
             static_cast<BoxCollider*>(AddComponent(ground.GetGameObject(), ClassID(BoxCollider)))
                 ->SetMaterial(PPtr<PhysicMaterial>(rubber));
         }
-        Transform& crate = m_Objects->Make("Crate");
-        crate.SetPosition(Vector3f(7, height, -1));
-        Rigidbody& body = *static_cast<Rigidbody*>(AddComponent(crate.GetGameObject(), ClassID(Rigidbody)));
-        AddComponent(crate.GetGameObject(), ClassID(BoxCollider));
+        if (!crateFirst)
+            AddComponent(crate.GetGameObject(), ClassID(BoxCollider));
         Landing landing;
         for (int step = 0; step < 400 && !body.IsSleeping(); ++step)
         {
@@ -387,15 +391,17 @@ TEST_F(TerrainColliderTest, ACrateLandingDeepInAFlatTerrainComesOutAsFromAGround
         return landing;
     };
     // Each height meets the ground at another point of a step.
-    for (float height : {8.0f, 8.05f, 8.1f, 8.15f, 8.2f})
-    {
-        SCOPED_TRACE(testing::Message() << "dropped from " << height);
-        const Landing box = land(false, height), terrain = land(true, height);
-        EXPECT_NEAR(box.lowest, terrain.lowest, 0.01f);
-        EXPECT_LT(terrain.fastestTurn, 0.5f);
-        EXPECT_TRUE(terrain.slept);
-        EXPECT_NEAR(0.0f, terrain.rest, 0.01f);
-    }
+    for (bool crateFirst : {false, true})
+        for (float height : {8.0f, 8.05f, 8.1f, 8.15f, 8.2f})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << "dropped from " << height << (crateFirst ? ", made first" : ""));
+            const Landing box = land(false, height, crateFirst), terrain = land(true, height, crateFirst);
+            EXPECT_NEAR(box.lowest, terrain.lowest, 0.01f);
+            EXPECT_LT(terrain.fastestTurn, 0.5f);
+            EXPECT_TRUE(terrain.slept);
+            EXPECT_NEAR(0.0f, terrain.rest, 0.01f);
+        }
     DeleteObjectInternal(rubber);
 }
 } // namespace
