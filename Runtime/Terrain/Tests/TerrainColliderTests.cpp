@@ -287,14 +287,14 @@ TEST_F(TerrainColliderTest, ACrateDroppedOnTheTerrainSleepsOnItsSurface)
 
 namespace
 {
-// The sample game's terrain: 65 x 65 samples over 6 m by 9.5 m at (6, 0, -10), a gentle slope of 2 cm a
-// metre rising along x and against z, beside two rubber ground boxes whose tops are at height 0. A crate
-// like the sample's, dropped from 8 m over (7, -1), comes to sleep on the slope: with Bullet's bare
-// triangles (no margin) contacts on the many small triangles under it jolted it for good.
-TEST_F(TerrainColliderTest, ACrateSleepsOnTheSampleGamesGentleSlope)
+// The sample game's terrain: 65 x 65 samples over 6 m by 9.5 m at (4, 0, -10), a gentle slope of 2 cm a
+// metre rising along x and against z, beside two rubber ground boxes whose tops are at height 0. The
+// sample's crate, dropped from 8 m over (5, -1), comes to sleep on the slope: with Bullet's bare triangles
+// (no margin) contacts on the many small triangles under it jolted it for good.
+TEST_F(TerrainColliderTest, TheSampleGamesCrateSleepsOnItsGentleSlope)
 {
     const int kSide = 65;
-    const Vector3f size(6, 0.5f, 9.5f), origin(6, 0, -10);
+    const Vector3f size(6, 0.5f, 9.5f), origin(4, 0, -10);
     const float kSlope = 0.02f;
     const Heightmap& heightmap = MakeSquareData(kSide, size,
                                                 [&](int row, int column)
@@ -305,8 +305,8 @@ TEST_F(TerrainColliderTest, ACrateSleepsOnTheSampleGamesGentleSlope)
                                                 });
     PhysicMaterial* rubber = MakeRubber();
     PlaceRubberTerrain(origin, rubber);
-    for (const auto& [centre, scale] : {std::pair(Vector3f(-2, -0.5f, 0), Vector3f(16, 1, 20)),
-                                        std::pair(Vector3f(8, -0.5f, 4.75f), Vector3f(4, 1, 10.5f))})
+    for (const auto& [centre, scale] : {std::pair(Vector3f(-3, -0.5f, 0), Vector3f(14, 1, 20)),
+                                        std::pair(Vector3f(7, -0.5f, 4.75f), Vector3f(6, 1, 10.5f))})
     {
         Transform& ground = m_Objects->Make("Ground");
         ground.SetPosition(centre);
@@ -316,7 +316,7 @@ TEST_F(TerrainColliderTest, ACrateSleepsOnTheSampleGamesGentleSlope)
     }
 
     Transform& crate = m_Objects->Make("Crate");
-    crate.SetPosition(Vector3f(7, 8, -1));
+    crate.SetPosition(Vector3f(5, 8, -1));
     Rigidbody& body = *static_cast<Rigidbody*>(AddComponent(crate.GetGameObject(), ClassID(Rigidbody)));
     AddComponent(crate.GetGameObject(), ClassID(BoxCollider));
     int steps = 0;
