@@ -111,13 +111,16 @@ public:
         const btTransform boxInField = fieldPose.inverseTimes(box.getWorldTransform());
         const btBoxShape& boxShape = *static_cast<const btBoxShape*>(box.getCollisionShape());
         const btVector3 half = boxShape.getHalfExtentsWithMargin();
-        btVector3 low, high;
+        // The triangles under the box, however deep it is: across the box, the field's whole height.
+        const btHeightfieldTerrainShape& fieldShape =
+            *static_cast<const btHeightfieldTerrainShape*>(field.getCollisionShape());
+        btVector3 low, high, fieldLow, fieldHigh;
         boxShape.getAabb(boxInField, low, high);
+        fieldShape.getAabb(btTransform::getIdentity(), fieldLow, fieldHigh);
         m_Triangles.clear();
         SurfaceTriangleCollector collector(m_Triangles);
-        static_cast<const btHeightfieldTerrainShape*>(field.getCollisionShape())
-            ->processAllTriangles(&collector, btVector3(low.x(), -BT_LARGE_FLOAT, low.z()),
-                                  btVector3(high.x(), BT_LARGE_FLOAT, high.z()));
+        fieldShape.processAllTriangles(&collector, btVector3(low.x(), fieldLow.y(), low.z()),
+                                       btVector3(high.x(), fieldHigh.y(), high.z()));
 
         // The deepest of the field's samples inside the box first: the manifold keeps its deepest point,
         // and the corners after it the widest stance.
