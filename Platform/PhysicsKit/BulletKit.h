@@ -37,6 +37,9 @@ const btScalar kBulletHeightFieldMargin = 0.04f;
 // Where `triangle` (side A or B of the contact) is a height field's, turns the contact's normal to the
 // triangle's upward one.
 void AlignHeightFieldContact(btManifoldPoint& point, const btCollisionObjectWrapper& triangle, bool triangleIsA);
+// Boxes meet height fields at their corners and the deepest field sample inside them, not triangle by
+// triangle.
+void RegisterBoxOnHeightFieldAlgorithm(btCollisionDispatcher& dispatcher);
 class BulletKitActor;
 
 class BulletKitMaterial final : public KitMaterial

@@ -2,9 +2,9 @@
 mesh bent by the terrain's wind zone, sways between them while the sky above the trees stays as it was,
 and the two far trees, billboards of the imposter texture, show their leaves where they stand.
 
-The terrain's trees (SampleGame.folder) stand at its far left corner: the near one at (6.25, 0.03, -1.8),
-10.3 m from the camera, nearer than the billboard distance of 10.8 m; the far ones at (6.6, 0.02, -0.9)
-(1.2 times as high) and (7, 0.02, -0.6). Each is a 1.6 m tree, a trunk under a cone of leaves 0.8 m
+The terrain's trees (SampleGame.folder) stand right of the crate near its far edge: the near one at (6.25, 0.07, -1.8),
+10.3 m from the camera, nearer than the billboard distance of 10.8 m; the far ones at (6.6, 0.06, -0.9)
+(1.2 times as high) and (7, 0.06, -0.6). Each is a 1.6 m tree, a trunk under a cone of leaves 0.8 m
 wide from 0.4 m up, drawn in green (0.15, 0.6, 0.1) and lit, so a leaf pixel's green channel stands well
 above its red and blue ones.
 """
@@ -12,8 +12,8 @@ import sys
 
 from SampleGameScreen import load_screenshots, project
 
-NEAR_TREE = (6.25, 0.03, -1.8, 1.0)
-FAR_TREES = ((6.6, 0.02, -0.9, 1.2), (7.0, 0.02, -0.6, 1.0))
+NEAR_TREE = (6.25, 0.07, -1.8, 1.0)
+FAR_TREES = ((6.6, 0.06, -0.9, 1.2), (7.0, 0.06, -0.6, 1.0))
 # A pixel counts as changed when a channel moved by more than this.
 CHANGE = 24
 MINIMUM_SWAY = 20

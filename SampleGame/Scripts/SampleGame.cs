@@ -150,13 +150,46 @@ public class LevelAnnouncer : MonoBehaviour
     }
 }
 
-// The crate's script: it tells each time it lands, and whether on something static.
+// The crate's script: it tells each time it lands, and whether on something static; half a second
+// after it first lands on a terrain (it has settled then; the dropper puts it back up before it sleeps),
+// its height and the terrain's surface under its centre. A landing the dropper cut short (the crate put
+// back up before the half second passed) goes unreported.
 public class CrateReporter : MonoBehaviour
 {
+    const float kSettleSeconds = 0.5f;
+    TerrainCollider m_Terrain;
+    float m_LandedAt;
+    float m_LandedHeight;
+
     void OnCollisionEnter(Collision collision)
     {
         string on = collision.rigidbody == null ? "a static collider" : "a rigid body";
         Debug.Log("Crate: landed on " + on + " (" + collision.contacts.Length + " contact points)");
+        TerrainCollider terrain = collision.collider as TerrainCollider;
+        if (terrain != null && m_Terrain == null)
+        {
+            m_Terrain = terrain;
+            m_LandedAt = Time.time;
+            m_LandedHeight = transform.position.y;
+        }
+    }
+
+    void FixedUpdate()
+    {
+        if (m_Terrain == null)
+            return;
+        Vector3 at = transform.position;
+        if (at.y > m_LandedHeight + 1.0f)
+            m_Terrain = null;
+        if (m_Terrain == null || Time.time < m_LandedAt + kSettleSeconds)
+            return;
+        Vector3 corner = m_Terrain.transform.position;
+        TerrainData data = m_Terrain.terrainData;
+        float surface = corner.y + data.GetInterpolatedHeight((at.x - corner.x) / data.size.x,
+                                                              (at.z - corner.z) / data.size.z);
+        Debug.Log("Crate: settled on the terrain at height " + at.y.ToString("F3") + ", its surface at " +
+                  surface.ToString("F3"));
+        m_Terrain = null;
     }
 }
 
