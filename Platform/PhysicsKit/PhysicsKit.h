@@ -903,6 +903,8 @@ public:
     // its mesh to the caller.
     virtual KitCloth* CreateCloth(const KitClothDesc& desc) = 0;
     virtual void ReleaseCloth(KitCloth& cloth) = 0;
+    virtual int GetClothCount() const = 0;
+    virtual KitCloth* GetCloth(int index) const = 0; // in creation order
 
     virtual void Simulate(float elapsedTime) = 0;
     virtual void FlushStream() = 0;

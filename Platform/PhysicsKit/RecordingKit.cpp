@@ -557,6 +557,8 @@ public:
             if (m_Cloths[i].get() == &cloth)
                 m_Cloths.erase(m_Cloths.begin() + long(i));
     }
+    int GetClothCount() const override { return int(m_Cloths.size()); }
+    KitCloth* GetCloth(int index) const override { return m_Cloths[size_t(index)].get(); }
     void Simulate(float elapsedTime) override { Record("Scene%d.Simulate(%g)", m_Number, double(elapsedTime)); }
     void FlushStream() override { Record("Scene%d.FlushStream", m_Number); }
     void FetchResults() override

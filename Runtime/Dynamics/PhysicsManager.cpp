@@ -347,7 +347,7 @@ void PhysicsManager::RefreshWhenPaused()
 void PhysicsManager::RecreateScene()
 {
     if (s_SDK == nullptr || s_MainScene->GetActorCount() != 0 || s_MainScene->GetStaticShapeCount() != 0 ||
-        s_MainScene->GetJointCount() != 0)
+        s_MainScene->GetJointCount() != 0 || s_MainScene->GetClothCount() != 0)
         return;
     const std::vector<SavedMaterial> saved = SaveAndReleaseMaterials();
     RemoveReports();

@@ -56,7 +56,8 @@ public:
     // Keeps the kit ticking (zero time) while the time scale is zero; writes nothing back.
     void RefreshWhenPaused();
     // A fresh main scene for a new level, keeping every physic material's index; refused while the
-    // main scene holds an actor, a static shape or a joint.
+    // main scene holds an actor, a static shape, a joint or a cloth (freeing it would leave its owner a
+    // dangling kit object).
     void RecreateScene();
 
     // ---- settings ----------------------------------------------------------------------------------

@@ -314,3 +314,16 @@ TEST_F(ClothTest, DisabledClothLoadsAsleepAndWakesWhenEnabled)
     cloth.FixedUpdate();
     EXPECT_FALSE(cloth.GetClothObject()->IsSleeping());
 }
+
+// A cloth that outlives a level (nothing else left in the scene) keeps the scene it lives in: a fresh
+// scene would free its kit cloth under it.
+TEST_F(ClothTest, ClothOutlivingALevelKeepsItsScene)
+{
+    InteractiveCloth& cloth = AddCloth(Vector3f(0, 1, 0));
+    ASSERT_NE(cloth.GetClothObject(), nullptr);
+    KitScene* scene = GetPhysicsScene();
+    Manager().PhysicsRecreateScene();
+    EXPECT_EQ(GetPhysicsScene(), scene);
+    Step(cloth, 5);
+    EXPECT_LT(cloth.GetVertices()[0].y, 1.0f);
+}
