@@ -850,6 +850,7 @@ public:
     virtual void SetCollisionResponseCoefficient(float value) = 0;
     virtual void SetAttachmentResponseCoefficient(float value) = 0;
     virtual float GetDensity() const = 0;
+    virtual int GetNumberOfParticles() const = 0;
     virtual void SetExternalAcceleration(const KitVec3& acceleration) = 0;
     virtual bool IsSleeping() const = 0;
     virtual void PutToSleep() = 0;

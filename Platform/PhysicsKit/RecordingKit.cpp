@@ -408,6 +408,7 @@ public:
         Record("Cloth.setAttachmentResponseCoefficient(%g)", double(value));
     }
     float GetDensity() const override { return m_Desc.density; }
+    int GetNumberOfParticles() const override { return m_Desc.clothMesh->GetVertexCount(); }
     void SetExternalAcceleration(const KitVec3& a) override
     {
         Record("Cloth.setExternalAcceleration(%g, %g, %g)", double(a.x), double(a.y), double(a.z));

@@ -61,6 +61,8 @@ public:
     int GetSuspendCount() const { return m_SuspendCount; }
 
     KitCloth* GetClothObject() const { return m_ClothObject; }
+    // External plus random acceleration as the last fixed step gave it to the kit cloth.
+    const Vector3f& GetStepAcceleration() const { return m_StepAcceleration; }
     const std::vector<Vector3f>& GetVertices() const { return m_Vertices; }
     const std::vector<Vector3f>& GetNormals() const { return m_Normals; }
     // What a renderer draws: the simulation buffers in direct mode, the render buffers in split mode.
@@ -135,5 +137,6 @@ private:
     bool m_SelfCollision;
     Vector3f m_ExternalAcceleration; // added every fixed step
     Vector3f m_RandomAcceleration;   // amplitude per axis of a random acceleration
+    Vector3f m_StepAcceleration = Vector3f(0, 0, 0);
     BehaviourListNode m_FixedUpdateNode;
 };

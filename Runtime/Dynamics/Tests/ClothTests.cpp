@@ -327,3 +327,90 @@ TEST_F(ClothTest, ClothOutlivingALevelKeepsItsScene)
     Step(cloth, 5);
     EXPECT_LT(cloth.GetVertices()[0].y, 1.0f);
 }
+
+namespace
+{
+// A kit cloth of the owner's mesh made straight in a pool scene, as a skinned cloth's would be.
+struct PoolCloth
+{
+    std::vector<Vector3f> vertices, normals;
+    std::vector<UInt16> indices;
+    unsigned vertexCount = 0, indexCount = 0;
+    KitCloth* cloth = nullptr;
+    KitClothMesh* mesh = nullptr;
+
+    PoolCloth(KitScene& scene, const Cloth& owner)
+        : vertices(owner.GetVertices().begin(), owner.GetVertices().begin() + owner.GetNumSimulatedVertices()),
+          normals(vertices.size()), indices(owner.GetRenderIndices(), owner.GetRenderIndices() + owner.GetNumRenderIndices())
+    {
+        KitClothMeshDesc meshDesc;
+        meshDesc.numVertices = int(vertices.size());
+        meshDesc.numTriangles = int(indices.size() / 3);
+        meshDesc.pointStrideBytes = 12;
+        meshDesc.triangleStrideBytes = 6;
+        meshDesc.points = vertices.data();
+        meshDesc.triangles = indices.data();
+        meshDesc.flags = kKitClothMesh16BitIndices;
+        KitMemoryStream stream;
+        GetPhysicsSDK()->CookClothMesh(meshDesc, stream);
+        KitClothDesc desc;
+        desc.clothMesh = mesh = GetPhysicsSDK()->CreateClothMesh(stream);
+        desc.meshData.positions = vertices.data();
+        desc.meshData.normals = normals.data();
+        desc.meshData.positionStrideBytes = desc.meshData.normalStrideBytes = 12;
+        desc.meshData.maxVertices = int(vertices.size());
+        desc.meshData.numVerticesPtr = &vertexCount;
+        desc.meshData.indices = indices.data();
+        desc.meshData.indexStrideBytes = 2;
+        desc.meshData.maxIndices = int(indices.size());
+        desc.meshData.numIndicesPtr = &indexCount;
+        desc.meshData.flags = kKitMeshData16BitIndices;
+        desc.userData = const_cast<Cloth*>(&owner);
+        cloth = scene.CreateCloth(desc);
+    }
+    ~PoolCloth() { GetPhysicsSDK()->ReleaseClothMesh(*mesh); }
+};
+} // namespace
+
+TEST_F(ClothTest, ClothScenePoolFillsTheLightestSceneAndStepsByTheSmoothedFrameTime)
+{
+    const int cases[][2] = {{1, 1}, {16, 32}, {3, 12}}; // processors, slots
+    for (const auto& c : cases)
+    {
+        PhysicsManager::SetClothPoolProcessorCount(c[0]);
+        RestartOnRecordingKit();
+        EXPECT_EQ(PhysicsManager::GetClothScenePoolSize(), c[1]);
+    }
+    PhysicsManager::SetClothPoolProcessorCount(0);
+
+    InteractiveCloth& owner = AddCloth(Vector3f(0, 1, 0));
+    owner.SetExternalAcceleration(Vector3f(0, 0, 1));
+    owner.FixedUpdate();
+    KitScene* first = PhysicsManager::GetClothScene();
+    EXPECT_EQ(first, PhysicsManager::GetClothPoolScene(0));
+    PoolCloth a(*first, owner);
+    ASSERT_NE(a.cloth, nullptr);
+    KitScene* second = PhysicsManager::GetClothScene(); // the next slot, made empty
+    EXPECT_EQ(second, PhysicsManager::GetClothPoolScene(1));
+    EXPECT_EQ(PhysicsManager::GetClothPoolScene(2), nullptr); // the walk stopped at the empty one
+
+    // Frames of 0.04 s against the fixed 0.02 s: gravity and the step's acceleration at half, every
+    // frame (not halved again), and the empty scene gone.
+    static_cast<TimeManager*>(m_Time)->SetCaptureFramerate(25);
+    static_cast<TimeManager*>(m_Time)->Update();
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        RecordingKit::Calls().clear();
+        Manager().SkinnedClothUpdate();
+        EXPECT_FLOAT_EQ(Manager().GetSmoothedClothDeltaTime(), 0.04f);
+        EXPECT_EQ(LastCall("Cloth.setExternalAcceleration"), "Cloth.setExternalAcceleration(0, 0, 0.5)");
+        EXPECT_NE(LastCall(".SetGravity(").find("SetGravity(0, -4.905, 0)"), std::string::npos);
+        EXPECT_NE(LastCall(".Simulate(").find("Simulate(0.04)"), std::string::npos);
+        EXPECT_EQ(PhysicsManager::GetClothPoolScene(1), nullptr);
+    }
+    // The scene that lost its last cloth goes at the next frame and comes back on demand.
+    first->ReleaseCloth(*a.cloth);
+    Manager().SkinnedClothUpdate();
+    EXPECT_EQ(PhysicsManager::GetClothPoolScene(0), nullptr);
+    EXPECT_NE(PhysicsManager::GetClothScene(), nullptr);
+}
