@@ -1,10 +1,13 @@
 // Interactive cloth: its kit cloth through the recording kit (descriptor, setters, rebuilds) and
 // through Bullet (a cloth that falls onto a collider and one hung from an attached collider).
 
+#include "Runtime/Dynamics/ClothRenderer.h"
 #include "Runtime/Dynamics/InteractiveCloth.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
 #include "Runtime/Filters/Mesh/PrimitiveMeshes.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Utilities/LevelRandomGenerators.h"
 
 #include <algorithm>
@@ -413,4 +416,72 @@ TEST_F(ClothTest, ClothScenePoolFillsTheLightestSceneAndStepsByTheSmoothedFrameT
     Manager().SkinnedClothUpdate();
     EXPECT_EQ(PhysicsManager::GetClothPoolScene(0), nullptr);
     EXPECT_NE(PhysicsManager::GetClothScene(), nullptr);
+}
+
+TEST_F(ClothTest, RendererRefillsOnlyOnNewResultsAndLeavesOutWhatTheMeshLacks)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    // A quad with normals and texture coordinates but neither tangents nor colours.
+    Mesh& mesh = MakeMesh({{0, 0, 0}, {10, 0, 0}, {0, 0, 10}, {10, 0, 10}}, {0, 2, 1, 1, 2, 3},
+                          {{0, 0}, {1, 0}, {0, 1}, {1, 1}});
+    const std::vector<Vector3f> up(4, Vector3f(0, 1, 0));
+    mesh.SetNormals(up.data(), 4);
+    InteractiveCloth& cloth = AddCloth(Vector3f(0, 2, 0), 0.0f, &mesh);
+    ClothRenderer& renderer =
+        *static_cast<ClothRenderer*>(AddComponent(cloth.GetGameObject(), ClassID(ClothRenderer)));
+
+    const auto expectBoundsHoldTheCloth = [&] {
+        renderer.UpdateTransformInfo();
+        const AABB& bounds = renderer.GetTransformInfo().worldAABB;
+        for (UInt32 i = 0; i < cloth.GetNumRenderVertices(); ++i)
+            for (int axis = 0; axis < 3; ++axis)
+                EXPECT_LE(std::abs(cloth.GetRenderVertices()[i][axis] - bounds.GetCenter()[axis]),
+                          bounds.GetExtent()[axis] + 1e-5f);
+    };
+    expectBoundsHoldTheCloth();
+
+    ChannelAssigns basic, withTangents;
+    for (ChannelAssigns* channels : {&basic, &withTangents})
+    {
+        channels->Bind(kShaderChannelVertex, kVertexCompVertex);
+        channels->Bind(kShaderChannelNormal, kVertexCompNormal);
+        channels->Bind(kShaderChannelColor, kVertexCompColor);
+        channels->Bind(kShaderChannelTexCoord0, kVertexCompTexCoord0);
+    }
+    withTangents.Bind(kShaderChannelTangent, kVertexCompAttrib0);
+    renderer.Render(0, withTangents);
+    EXPECT_EQ(renderer.GetMissingChannels(), 0x20u);
+    EXPECT_EQ(renderer.GetFilledChannels(), 0x0Fu);
+    ASSERT_EQ(cloth.GetColors().size(), 4u);
+    for (const ColorRGBA32& colour : cloth.GetColors())
+        EXPECT_EQ(colour.AsUInt32(), 0xFFFFFFFFu);
+
+    // Without new results the buffer is drawn as it is; a step's results are taken in at the next draw.
+    device.ClearLog();
+    renderer.Render(0, basic);
+    EXPECT_EQ(device.CountCalls("vbo#1.MapVertexStream"), 0) << device.GetLogText();
+    EXPECT_EQ(device.CountCalls("vbo#1.DrawVBO(0, 6, 0, 0, 4)"), 1) << device.GetLogText();
+    for (int i = 0; i < 5; ++i)
+    {
+        cloth.FixedUpdate();
+        GetPhysicsScene()->Simulate(0.02f);
+        GetPhysicsScene()->FetchResults();
+    }
+    renderer.Render(0, basic);
+    EXPECT_EQ(device.CountCalls("vbo#1.MapVertexStream"), 1) << device.GetLogText();
+    EXPECT_LT(cloth.GetRenderVertices()[0].y, 2.0f);
+    expectBoundsHoldTheCloth();
+
+    // Visibility suspends the cloth only while the renderer pauses it when unseen.
+    renderer.BecameInvisible();
+    EXPECT_EQ(cloth.GetSuspendCount(), 1);
+    renderer.SetPauseWhenNotVisible(false);
+    renderer.BecameVisible();
+    EXPECT_EQ(cloth.GetSuspendCount(), 0);
+    renderer.BecameInvisible();
+    EXPECT_EQ(cloth.GetSuspendCount(), 0);
+
+    m_Objects.reset(); // the renderer gives its buffer back to the device
+    SetGfxDevice(nullptr);
 }
