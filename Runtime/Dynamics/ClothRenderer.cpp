@@ -53,12 +53,6 @@ void ClothRenderer::Reset()
 void ClothRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    if (m_VBO == nullptr)
-    {
-        m_VBO = GetGfxDevice().CreateVBO();
-        m_VBO->SetVertexStreamMode(0, kStreamModeDynamic);
-        m_VBO->SetIndicesDynamic(true);
-    }
     m_FilledChannels = 0;
     m_MissingChannels = 0;
 }
@@ -131,6 +125,14 @@ void ClothRenderer::Render(int, const ChannelAssigns& channels)
     InteractiveCloth& cloth = GetCloth();
     if (cloth.GetNumVertices() == 0 && cloth.GetNumSimulatedVertices() == 0)
         return;
+    // Made at the first draw, so that a player without a graphics device never asks for one.
+    if (m_VBO == nullptr)
+    {
+        m_VBO = GetGfxDevice().CreateVBO();
+        m_VBO->SetVertexStreamMode(0, kStreamModeDynamic);
+        m_VBO->SetIndicesDynamic(true);
+        m_FilledChannels = 0;
+    }
     const UInt32 requested = channels.GetSourceMap();
     const bool newResults = cloth.GetNumSimulatedVertices() != 0;
     if ((requested & ~m_FilledChannels) != 0 || newResults || m_VBO->IsVertexBufferLost())

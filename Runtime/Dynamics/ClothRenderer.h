@@ -1,9 +1,9 @@
 #pragma once
 // ClothRenderer: draws the simulated mesh of the interactive cloth on its game object. The cloth's
-// render buffers are copied into a dynamic device buffer only when the simulation produced new
-// vertices, a draw asks for channels the buffer lacks, or the device lost the buffer. Its bounds are
-// those of the simulated vertices, which are in world space already. It may suspend the cloth while
-// no camera sees it.
+// render buffers are copied into a dynamic device buffer (made at the first draw) only when the
+// simulation produced new vertices, a draw asks for channels the buffer lacks, or the device lost the
+// buffer. Its bounds are those of the simulated vertices, which are in world space already. It may
+// suspend the cloth while no camera sees it.
 
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Renderer/Renderer.h"

@@ -34,7 +34,14 @@ public:
     void Reset() override;
 
     float GetWorldVelocityScale() const { return m_WorldVelocityScale; }
+    void SetWorldVelocityScale(float value) { m_WorldVelocityScale = value; }
+    float GetWorldAccelerationScale() const { return m_WorldAccelerationScale; }
+    void SetWorldAccelerationScale(float value) { m_WorldAccelerationScale = value; }
     const std::vector<ClothConstrainCoefficients>& GetCoefficients() const { return m_Coefficients; }
+    void SetCoefficients(const ClothConstrainCoefficients* coefficients, size_t count)
+    {
+        m_Coefficients.assign(coefficients, coefficients + count);
+    }
 
     // No kit cloth yet: skinned cloth is not simulated, and it takes no part in the behaviour lists.
     void CreateCloth() override {}
