@@ -133,12 +133,9 @@ void PhysicsManager::BeginClothSimulation(int& group)
     if (s_ClothScenes.empty())
         return;
     SkinnedMeshRenderer::UpdateAllSkinnedMeshes(0);
-    JobScheduler* scheduler = GetJobScheduler();
-    if (scheduler != nullptr)
-        group = scheduler->BeginGroup(int(s_ClothScenes.size()));
-    for (size_t slot = 0; slot < s_ClothScenes.size(); ++slot)
+    size_t jobs = 0;
+    for (KitScene*& scene : s_ClothScenes)
     {
-        KitScene*& scene = s_ClothScenes[slot];
         if (scene == nullptr)
             continue;
         if (scene->GetClothCount() == 0)
@@ -147,11 +144,20 @@ void PhysicsManager::BeginClothSimulation(int& group)
             scene = nullptr;
             continue;
         }
-        s_ClothJobs[slot] = {this, scene};
+        s_ClothJobs[jobs++] = {this, scene};
+    }
+    // A frame without cloth scenes takes no job group.
+    JobScheduler* scheduler = GetJobScheduler();
+    if (jobs == 0)
+        return;
+    if (scheduler != nullptr)
+        group = scheduler->BeginGroup(int(jobs));
+    for (size_t job = 0; job < jobs; ++job)
+    {
         if (scheduler != nullptr)
-            scheduler->SubmitJob(group, &SimulateClothSceneJob, &s_ClothJobs[slot], nullptr);
+            scheduler->SubmitJob(group, &SimulateClothSceneJob, &s_ClothJobs[job], nullptr);
         else
-            SimulateClothScene(*scene);
+            SimulateClothScene(*s_ClothJobs[job].scene);
     }
 }
 
