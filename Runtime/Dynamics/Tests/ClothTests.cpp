@@ -3,6 +3,7 @@
 
 #include "Runtime/Dynamics/ClothRenderer.h"
 #include "Runtime/Dynamics/InteractiveCloth.h"
+#include "Runtime/Dynamics/SkinnedCloth.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
 #include "Runtime/Filters/Mesh/PrimitiveMeshes.h"
@@ -484,4 +485,41 @@ TEST_F(ClothTest, RendererRefillsOnlyOnNewResultsAndLeavesOutWhatTheMeshLacks)
 
     m_Objects.reset(); // the renderer gives its buffer back to the device
     SetGfxDevice(nullptr);
+}
+
+// Enabling frees a skinned cloth from its skinned pose over 0.1 s; fading out over 2 s goes down
+// linearly and then disables the component; fading in at once on a disabled one enables it and is
+// complete at the next late update.
+TEST_F(ClothTest, SkinnedClothFadesLinearlyAndDisablesWhenFadedOut)
+{
+    SkinnedCloth& cloth = *static_cast<SkinnedCloth*>(
+        AddComponent(m_Objects->Make("Cape").GetGameObject(), ClassID(SkinnedCloth)));
+    TimeManager& time = *static_cast<TimeManager*>(m_Time);
+    time.SetCaptureFramerate(50);
+    time.Update();
+    ASSERT_FLOAT_EQ(time.GetDeltaTime(), 0.02f);
+    EXPECT_EQ(cloth.GetFadeValue(), 0.0f);
+    for (int frame = 0; frame < 5; ++frame)
+        GetLateBehaviourManager().Update();
+    EXPECT_FLOAT_EQ(cloth.GetFadeValue(), 1.0f);
+
+    cloth.SetEnabledFading(false, 2.0f);
+    for (int frame = 0; frame < 50; ++frame)
+        GetLateBehaviourManager().Update();
+    EXPECT_NEAR(cloth.GetFadeValue(), 0.5f, 1e-4f);
+    EXPECT_TRUE(cloth.GetEnabled());
+    int frames = 0;
+    while (cloth.GetEnabled() && frames < 60)
+    {
+        GetLateBehaviourManager().Update();
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 50, 1); // the steps of 0.01 may leave a rounding's worth for one more frame
+    EXPECT_EQ(cloth.GetFadeValue(), 0.0f);
+    EXPECT_FALSE(cloth.GetEnabled());
+
+    cloth.SetEnabledFading(true, 0.0f);
+    EXPECT_TRUE(cloth.GetEnabled());
+    GetLateBehaviourManager().Update();
+    EXPECT_EQ(cloth.GetFadeValue(), 1.0f);
 }

@@ -1,6 +1,6 @@
 // Bindings of the cloth components in the physics group: ZeltaEngine.Cloth (shared settings and the
-// simulated vertices), ZeltaEngine.InteractiveCloth, ZeltaEngine.SkinnedCloth (motion scales and the
-// per-vertex coefficients) and ZeltaEngine.ClothRenderer.
+// simulated vertices), ZeltaEngine.InteractiveCloth, ZeltaEngine.SkinnedCloth (motion scales, the
+// per-vertex coefficients and fading) and ZeltaEngine.ClothRenderer.
 
 #include "PlatformDependent/Linux/MonoFunctions.h"
 #include "Runtime/Dynamics/ClothRenderer.h"
@@ -156,6 +156,11 @@ void InteractiveCloth_DetachFromCollider(MonoObject* self, MonoObject* collider)
     cloth.DetachFromCollider(ResolveScriptingWrapper<Collider>(collider));
 }
 
+void SkinnedCloth_SetEnabledFading(MonoObject* self, ScriptingBool enabled, float interpolationTime)
+{
+    ResolveSelf<SkinnedCloth>(self).SetEnabledFading(ScriptingBoolIsTrue(enabled), interpolationTime);
+}
+
 // The managed coefficient has the engine's layout: elements cross as one block.
 static_assert(sizeof(ClothConstrainCoefficients) == 16, "ClothSkinningCoefficient crosses as a block");
 
@@ -198,6 +203,7 @@ const char* const kClothBindingNames[] = {
     "ZeltaEngine.InteractiveCloth::DetachFromCollider",
     "ZeltaEngine.SkinnedCloth::get_coefficients",
     "ZeltaEngine.SkinnedCloth::set_coefficients",
+    "ZeltaEngine.SkinnedCloth::SetEnabledFading",
     nullptr,
 };
 
@@ -215,6 +221,7 @@ const void* const kClothBindingFunctions[] = {
     BINDING_FUNCTION(InteractiveCloth_DetachFromCollider),
     BINDING_FUNCTION(SkinnedCloth_Get_coefficients),
     BINDING_FUNCTION(SkinnedCloth_Set_coefficients),
+    BINDING_FUNCTION(SkinnedCloth_SetEnabledFading),
     nullptr,
 };
 static_assert(std::size(kClothBindingNames) == std::size(kClothBindingFunctions));

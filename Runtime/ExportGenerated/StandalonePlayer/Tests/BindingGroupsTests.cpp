@@ -411,7 +411,7 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                      Qualify("InteractiveCloth", {"get_mesh", "set_mesh", "get_isTeared",
                                                   "INTERNAL_CALL_AddForceAtPosition", "AttachToCollider",
                                                   "DetachFromCollider"}),
-                     Qualify("SkinnedCloth", {"get_coefficients", "set_coefficients"})}),
+                     Qualify("SkinnedCloth", {"get_coefficients", "set_coefficients", "SetEnabledFading"})}),
         Concatenate(
             {Qualify("RenderSettings",
                      {"get_fog", "set_fog", "get_fogMode", "set_fogMode", "INTERNAL_get_fogColor",

@@ -320,7 +320,7 @@ TEST_F(PhysicsBindings, ClothSettingsCrossAndWrongCoefficientCountsAreRefused)
     const ClothConstrainCoefficients three[3];
     skinned->SetCoefficients(three, 3);
     ScopedLogCatcher log;
-    EXPECT_EQ(Call("ClothFixture", "Coefficients", {ObjectToScriptingObject(skinned)}), "3 0.25 0.125");
+    EXPECT_EQ(Call("ClothFixture", "Coefficients", {ObjectToScriptingObject(skinned)}), "3 0.25 0.125 True");
     EXPECT_TRUE(log.Contains("Number of coefficients must match number of vertices!"));
     EXPECT_EQ(skinned->GetCoefficients()[1].maxDistance, 0.25f);
     EXPECT_EQ(skinned->GetCoefficients()[0].maxDistance, 0.05f);

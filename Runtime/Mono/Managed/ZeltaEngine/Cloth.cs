@@ -80,6 +80,9 @@ namespace ZeltaEngine
         public extern float worldAccelerationScale { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         // One per vertex; an array of another length is refused.
         public extern ClothSkinningCoefficient[] coefficients { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        // Fades the cloth in (enabling it first) or out (then disabling it) over the time in seconds.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetEnabledFading(bool enabled, float interpolationTime);
     }
 
     public sealed class ClothRenderer : Renderer

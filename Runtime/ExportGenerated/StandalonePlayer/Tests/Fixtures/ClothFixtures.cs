@@ -26,7 +26,8 @@ namespace TestGame
             return vertices.Length + " " + cloth.normals.Length + " " + vertices[0].y.ToString("0.00");
         }
 
-        // An array one short is refused; one of the right length replaces the coefficients.
+        // An array one short is refused; one of the right length replaces the coefficients. Fading in
+        // enables a disabled cloth.
         public static string Coefficients(SkinnedCloth cloth)
         {
             ClothSkinningCoefficient[] coefficients = cloth.coefficients;
@@ -36,7 +37,10 @@ namespace TestGame
             coefficients[1].collisionSphereDistance = 0.125f;
             cloth.coefficients = coefficients;
             ClothSkinningCoefficient[] again = cloth.coefficients;
-            return again.Length + " " + again[1].maxDistance + " " + again[1].collisionSphereDistance;
+            cloth.enabled = false;
+            cloth.SetEnabledFading(true, 0.0f); // enables the disabled cloth at once
+            return again.Length + " " + again[1].maxDistance + " " + again[1].collisionSphereDistance + " " +
+                   cloth.enabled;
         }
 
         public static string Renderer(ClothRenderer renderer)
