@@ -1,7 +1,8 @@
 #pragma once
 // PhysicsManager: the global manager of physics (manager-context slot 10). It owns the kit's SDK and
 // its two scenes for the whole run (class initialisation to class clean-up): the main scene, which is
-// simulated, and the inactive-body scene, which only parks bodies. The player loop drives it through
+// simulated, and the inactive-body scene, which only parks bodies; beside them a pool of scenes for
+// skinned cloth, made on demand and simulated as jobs once per rendered frame. The player loop drives it through
 // GameManager's physics hooks. Its serialized settings live partly in the manager and partly in the
 // kit's parameters (PhysicsSettings.cpp).
 
