@@ -275,6 +275,8 @@ public:
     // Cloth (BulletKitCloth.cpp).
     KitCloth* CreateCloth(const KitClothDesc& desc) override;
     void ReleaseCloth(KitCloth& cloth) override;
+    int GetClothCount() const override { return int(m_Cloths.size()); }
+    KitCloth* GetCloth(int index) const override;
     // After the bodies' part of a step, before the cloths': the velocities one-way cloths must not change.
     void KeepBodyVelocities();
     // The joints on a released actor stop acting.

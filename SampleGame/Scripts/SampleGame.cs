@@ -453,6 +453,45 @@ public class Walker : MonoBehaviour
     }
 }
 
+// Three seconds after it came, tells where the cloth dropped over the crate lies: the lowest and the
+// highest of its particles above the crate's top, and the highest of those beside the crate, which
+// should hang below the top.
+public class ClothDrape : MonoBehaviour
+{
+    public InteractiveCloth cloth;
+    public BoxCollider crate;
+    public float seconds = 3.0f;
+    private float m_ReportTime;
+    private bool m_Reported;
+
+    void Start()
+    {
+        m_ReportTime = Time.time + seconds;
+    }
+
+    void Update()
+    {
+        if (m_Reported || Time.time < m_ReportTime)
+            return;
+        m_Reported = true;
+        Bounds top = crate.bounds;
+        float lowest = float.MaxValue, highest = float.MinValue, edges = float.MinValue;
+        foreach (Vector3 p in cloth.vertices)
+        {
+            bool over = Math.Abs(p.x - top.center.x) < top.extents.x && Math.Abs(p.z - top.center.z) < top.extents.z;
+            if (over)
+            {
+                lowest = Math.Min(lowest, p.y);
+                highest = Math.Max(highest, p.y);
+            }
+            else
+                edges = Math.Max(edges, p.y);
+        }
+        Debug.Log("Drape: top " + lowest.ToString("0.000") + " " + highest.ToString("0.000") + " edges " +
+                  edges.ToString("0.000") + " crate top " + (top.center.y + top.extents.y).ToString("0.000"));
+    }
+}
+
 // The HUD over the game, on the director, down left over the ground: the frame count, a button that paints the HUD's box a new
 // colour, and a text field whose every change is logged.
 public class GameHUD : MonoBehaviour
