@@ -66,12 +66,23 @@ void UseNoSessionBus()
 {
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zelta-test-session-bus", 1);
 }
+
+// The OpenGL tests draw a few small images, each through shaders that Mesa's software rasterizer
+// compiles with LLVM first; a test that goes through many fixed-function states spent most of its time
+// in LLVM's optimisation passes. Without them the shaders compile in about half the time and draw the
+// same pixels (the passes keep the shaders' meaning). The device's capabilities do not change. A value
+// set by whoever runs the tests is kept.
+void CompileSoftwareShadersWithoutOptimisation()
+{
+    setenv("GALLIVM_PERF", "nopt", 0);
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     const PrivateUserFolders userFolders;
     UseNoSessionBus();
+    CompileSoftwareShadersWithoutOptimisation();
     Thread::mainThreadId = Thread::GetCurrentThreadID();
     InitializeMemory();
     CallInitializeCallbacks();
