@@ -120,6 +120,10 @@ run_ctest() {
 run_tests() {
     local status=0
     export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 TSAN_OPTIONS=halt_on_error=1
+    # Mesa's software rasterizer as the GoogleTest executables set it up (Runtime/Testing/EngineTestMain.cpp),
+    # for the players the shell tests start too: shaders compiled without LLVM's optimisation passes and
+    # drawn on the calling thread. Same pixels, markedly less CPU on the tests' small windows.
+    export GALLIVM_PERF=nopt LP_NUM_THREADS=0
 
     timed "layer check" python3 Tools/layercheck/check_layers.py || status=1
     timed "release build" configure_and_build build/release "${RELEASE_OPTIONS[@]}"

@@ -66,12 +66,25 @@ void UseNoSessionBus()
 {
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zelta-test-session-bus", 1);
 }
+
+// The OpenGL tests draw a few small images through Mesa's software rasterizer. Its LLVM optimisation
+// passes took most of the time of a test that goes through many fixed-function states: without them
+// the shaders compile in about half the time and draw the same pixels. Its rasterizer threads, one per
+// core and made again with every context, cost more than they save on images this small (and far more
+// under the sanitizers): the calling thread rasterizes instead. The device's capabilities do not
+// change. Values set by whoever runs the tests are kept; the programs the tests start inherit them.
+void UseLightSoftwareRasterizer()
+{
+    setenv("GALLIVM_PERF", "nopt", 0);
+    setenv("LP_NUM_THREADS", "0", 0);
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     const PrivateUserFolders userFolders;
     UseNoSessionBus();
+    UseLightSoftwareRasterizer();
     Thread::mainThreadId = Thread::GetCurrentThreadID();
     InitializeMemory();
     CallInitializeCallbacks();

@@ -9,6 +9,26 @@
 #include <cstring>
 #include <limits>
 
+namespace
+{
+// The values among the bit patterns [0, end) taken step by step, and their negations, that round
+// otherwise than floorf of the float sum. Where the processor has SSE4.1, floorf is one instruction
+// instead of a library call, which halves the time of the walk over every pattern; elsewhere the
+// default clone runs.
+__attribute__((target_clones("sse4.1", "default"))) UInt64 CountRoundingMismatches(UInt32 end, UInt32 step)
+{
+    UInt64 mismatches = 0;
+    for (UInt32 bits = 0; bits < end; bits += step)
+    {
+        float value;
+        std::memcpy(&value, &bits, sizeof(value));
+        mismatches += RoundHalfUpToInt(value) != SInt32(std::floor(value + 0.5f)) ? 1 : 0;
+        mismatches += RoundHalfUpToInt(-value) != SInt32(std::floor(-value + 0.5f)) ? 1 : 0;
+    }
+    return mismatches;
+}
+} // namespace
+
 TEST(PixelRoundingTests, RoundsLikeFloorOfTheFloatSumForEveryFloatBelowTwoToThe29)
 {
     // Every bit pattern of magnitude below 2^29 (0x4E000000), both signs. The unoptimised sanitizer
@@ -18,15 +38,7 @@ TEST(PixelRoundingTests, RoundsLikeFloorOfTheFloatSumForEveryFloatBelowTwoToThe2
 #else
     const UInt32 step = 61;
 #endif
-    UInt64 mismatches = 0;
-    for (UInt32 bits = 0; bits < 0x4E000000u; bits += step)
-    {
-        float value;
-        std::memcpy(&value, &bits, sizeof(value));
-        mismatches += RoundHalfUpToInt(value) != SInt32(std::floor(value + 0.5f)) ? 1 : 0;
-        mismatches += RoundHalfUpToInt(-value) != SInt32(std::floor(-value + 0.5f)) ? 1 : 0;
-    }
-    EXPECT_EQ(mismatches, 0u);
+    EXPECT_EQ(CountRoundingMismatches(0x4E000000u, step), 0u);
 
     const std::pair<float, SInt32> cases[] = {{2.5f, 3},
                                               {1.5f, 2},
