@@ -56,13 +56,23 @@ DESCRIPTION
 }
 
 # ---- every format variant round-trips -------------------------------------------------------------------
+# All twenty are written by one run of the tool: a folder description's files are built by the same
+# code as `build` builds one description (a start of the tool costs more than building the file).
+for version in 5 6 7 8 9; do
+    for order in little big; do
+        for trees in yes no; do
+            printf 'file "v%s-%s-trees-%s.assets" {\n%s\n}\n' $version $order $trees "$(describe $version $order $trees)"
+        done
+    done
+done > "$WORK/variants.folder"
+"$TOOL" folder "$WORK/variants.folder" "$WORK" 2> "$WORK/variants.build.err" ||
+    fail "format variants: build: $(cat "$WORK/variants.build.err")"
 for version in 5 6 7 8 9; do
     for order in little big; do
         for trees in yes no; do
             name="v$version-$order-trees-$trees"
-            describe $version $order $trees > "$WORK/$name.txt"
-            if ! "$TOOL" build "$WORK/$name.txt" "$WORK/$name.assets" 2> "$WORK/$name.build.err"; then
-                fail "$name: build: $(cat "$WORK/$name.build.err")"
+            if [ ! -s "$WORK/$name.assets" ]; then
+                fail "$name: not built"
                 continue
             fi
             # Stripped files before version 7 have no version text, so the reader refuses them
