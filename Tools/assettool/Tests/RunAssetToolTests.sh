@@ -193,8 +193,10 @@ f 1/1/1 2/2/1 3/3/1 4/4/1
 usemtl other
 f 1/1/1 3/3/1 5/1/1
 OBJ
+# The four compression levels are built by one folder run of the tool, as the format variants are.
 for level in 0 1 2 3; do
-    cat > "$WORK/mesh$level.txt" <<MESH
+    echo "file \"mesh$level.assets\" {"
+    cat <<MESH
 object Mesh 1 { name = "Inline" compression = $level
   vertices = [ 0 0 0  1 0 0  1 1 0  0 1 0 ]
   normals = [ 0 0 1  0 0 1  0 0 1  0 0 1 ]
@@ -206,7 +208,12 @@ object Mesh 1 { name = "Inline" compression = $level
 }
 object Mesh 2 { name = "FromObj" obj = "quad.obj" compression = $level }
 MESH
-    if ! "$TOOL" build "$WORK/mesh$level.txt" "$WORK/mesh$level.assets" 2> "$WORK/mesh.err" ||
+    echo "}"
+done > "$WORK/meshes.folder"
+"$TOOL" folder "$WORK/meshes.folder" "$WORK" 2> "$WORK/meshes.err" || fail "meshes: build: $(cat "$WORK/meshes.err")"
+for level in 0 1 2 3; do
+    : > "$WORK/mesh.err"
+    if [ ! -s "$WORK/mesh$level.assets" ] ||
         ! "$TOOL" dump --json "$WORK/mesh$level.assets" > "$WORK/mesh$level.json" 2>> "$WORK/mesh.err"; then
         fail "mesh at compression $level: $(cat "$WORK/mesh.err")"
         continue
