@@ -59,6 +59,11 @@ if(ENGINE_SANITIZE)
     target_compile_options(engine_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                                     -fno-sanitize-recover=undefined)
     target_link_options(engine_options INTERFACE -fsanitize=address,undefined)
+    # The sanitizers' metadata (a descriptor per global, a source location per checked operation) holds
+    # over a million pointers; a position-independent executable has the loader relocate each of them
+    # at every start, most of a tool's or player's start-up CPU under this build. Linked at a fixed
+    # address they are resolved once, at link time. The release build stays position-independent.
+    target_link_options(engine_options INTERFACE $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 if(ENGINE_SANITIZE_THREAD)
     target_compile_options(engine_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)

@@ -1,5 +1,6 @@
 #include "Runtime/Network/WWWTransfer.h"
 
+#include "Runtime/Network/CurlLibrary.h"
 #include "PlatformDependent/Linux/Clock.h"
 #include "Runtime/Network/WWWCached.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -9,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <mutex>
 
 namespace
 {
@@ -22,10 +22,10 @@ const long kWWWMaxRedirects = 20;
 Mutex s_WWWCertificateLock;
 EngineString s_WWWCertificateAuthorityFile;
 
-void InitializeCurlOnce()
+// Only a request that found libcurl starts its download thread, so every call below has it.
+const CurlFunctions& Curl()
 {
-    static std::once_flag s_Once;
-    std::call_once(s_Once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    return *GetCurl();
 }
 
 // "scheme://user:password@host" is logged as "scheme://****@host".
@@ -47,7 +47,7 @@ void ApplyWWWProxy(CURL* curl)
         return;
     ConsolePrintf("Setting up proxyserver from ZELTA_PROXYSERVER environment variable. Setting to: %s\n",
                   MaskProxyCredentials(proxy).c_str());
-    curl_easy_setopt(curl, CURLOPT_PROXY, proxy);
+    Curl().easy_setopt(curl, CURLOPT_PROXY, proxy);
 }
 
 // A line break in a header would end it early and let the rest of the text stand as further request
@@ -93,7 +93,6 @@ WWW* WWW::Create(const char* url, const char* postData, int postLength, const WW
 WWW* WWW::CreateTransfer(const char* url, const char* postData, int postLength, const WWWHeaders& headers,
                          bool writeToCache, int version, UInt32 crc)
 {
-    InitializeCurlOnce();
     return new WWWTransfer(url, postData, postLength, headers, writeToCache, version, crc);
 }
 
@@ -120,6 +119,12 @@ WWWTransfer::WWWTransfer(const char* url, const char* postData, int postLength, 
         m_Progress = 1.0f;
         return;
     }
+    if (GetCurl() == nullptr)
+    {
+        SetError("WWW: could not start the transfer");
+        m_Progress = 1.0f;
+        return;
+    }
     m_Headers = headers;
     if (postData != nullptr && postLength >= 0)
     {
@@ -138,7 +143,8 @@ WWWTransfer::~WWWTransfer()
     if (WebStream* stream = m_Stream)
         stream->AbortAndWait();
     std::free(m_Data);
-    curl_slist_free_all(m_CurlHeaders);
+    if (m_CurlHeaders != nullptr)
+        Curl().slist_free_all(m_CurlHeaders);
 }
 
 // ---- The download thread ------------------------------------------------------------------------
@@ -151,17 +157,17 @@ void* WWWTransfer::DownloadThread(void* request)
 
 void WWWTransfer::Download()
 {
-    CURL* curl = curl_easy_init();
+    CURL* curl = Curl().easy_init();
     if (curl == nullptr)
         SetError("WWW: could not start the transfer");
     else
     {
         SetTransferOptions(curl);
-        const CURLcode result = curl_easy_perform(curl);
+        const CURLcode result = Curl().easy_perform(curl);
         // Errors already set (an HTTP status, a cancellation) are kept.
         if (result != CURLE_OK && GetError().empty())
-            SetError(m_CurlErrorBuffer[0] != 0 ? m_CurlErrorBuffer : curl_easy_strerror(result));
-        curl_easy_cleanup(curl);
+            SetError(m_CurlErrorBuffer[0] != 0 ? m_CurlErrorBuffer : Curl().easy_strerror(result));
+        Curl().easy_cleanup(curl);
     }
     m_Progress = 1.0f;
     m_UploadProgress = 1.0f;
@@ -172,46 +178,47 @@ void WWWTransfer::Download()
 
 void WWWTransfer::SetTransferOptions(CURL* curl)
 {
-    curl_easy_setopt(curl, CURLOPT_URL, m_URL.c_str());
+    Curl().easy_setopt(curl, CURLOPT_URL, m_URL.c_str());
     // Only these schemes, and redirects only to the web ones (a redirect must not read local files).
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteCallback);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    Curl().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    Curl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteCallback);
+    Curl().easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     {
         Mutex::AutoLock lock(s_WWWCertificateLock);
         if (!s_WWWCertificateAuthorityFile.empty())
-            curl_easy_setopt(curl, CURLOPT_CAINFO, s_WWWCertificateAuthorityFile.c_str());
+            Curl().easy_setopt(curl, CURLOPT_CAINFO, s_WWWCertificateAuthorityFile.c_str());
     }
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     if (m_PostLength >= 0)
     {
         m_PostPosition = 0;
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_PostLength));
-        curl_easy_setopt(curl, CURLOPT_READDATA, this);
-        curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadCallback);
+        Curl().easy_setopt(curl, CURLOPT_POST, 1L);
+        Curl().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_PostLength));
+        Curl().easy_setopt(curl, CURLOPT_READDATA, this);
+        Curl().easy_setopt(curl, CURLOPT_READFUNCTION, ReadCallback);
         m_Headers["Content-Length"] = Format("%lld", (long long)m_PostLength);
     }
     if (!m_Headers.empty())
     {
-        curl_slist_free_all(m_CurlHeaders);
+        if (m_CurlHeaders != nullptr)
+            Curl().slist_free_all(m_CurlHeaders);
         m_CurlHeaders = nullptr;
         for (const auto& header : m_Headers)
-            m_CurlHeaders = curl_slist_append(m_CurlHeaders, (header.first + ": " + header.second).c_str());
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, m_CurlHeaders);
+            m_CurlHeaders = Curl().slist_append(m_CurlHeaders, (header.first + ": " + header.second).c_str());
+        Curl().easy_setopt(curl, CURLOPT_HTTPHEADER, m_CurlHeaders);
     }
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, ProgressCallback);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kWWWMaxRedirects);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, m_CurlErrorBuffer);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, kWWWUserAgent);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, HeaderCallback);
+    Curl().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    Curl().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, ProgressCallback);
+    Curl().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().easy_setopt(curl, CURLOPT_MAXREDIRS, kWWWMaxRedirects);
+    Curl().easy_setopt(curl, CURLOPT_ERRORBUFFER, m_CurlErrorBuffer);
+    Curl().easy_setopt(curl, CURLOPT_USERAGENT, kWWWUserAgent);
+    Curl().easy_setopt(curl, CURLOPT_HEADERDATA, this);
+    Curl().easy_setopt(curl, CURLOPT_HEADERFUNCTION, HeaderCallback);
     ApplyWWWProxy(curl);
 }
 

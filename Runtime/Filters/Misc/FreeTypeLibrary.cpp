@@ -35,7 +35,6 @@ void InitializeDynamicFonts()
     }
     s_Library = library;
     ++s_Generation;
-    BuildSystemFontTable();
 }
 
 void CleanupDynamicFonts()

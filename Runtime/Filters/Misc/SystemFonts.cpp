@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace
@@ -18,6 +19,10 @@ namespace
 typedef std::pair<std::string, int> SystemFontKey;
 typedef std::map<SystemFontKey, SystemFontLocation> SystemFontTable;
 std::unique_ptr<SystemFontTable> s_Table;
+// Opening every installed face costs a start-up that never draws a system font (the asset tool, most
+// players) more than the rest of its engine start, so the table is filled at its first lookup.
+bool s_TableBuilt = false;
+std::mutex s_TableBuildLock;
 
 const char* const kFontFileEndings[] = {"ttf", "ttc", "otf", "dfont"};
 const char* const kCanonicalStyleNames[] = {"Regular", "Bold", "Italic", "Bold Italic"};
@@ -93,11 +98,13 @@ void ListFontFilesBelow(const std::string& folder, std::vector<std::string>& fil
 void CreateSystemFontTable()
 {
     s_Table.reset(new SystemFontTable);
+    s_TableBuilt = false;
 }
 
 void DestroySystemFontTable()
 {
     s_Table.reset();
+    s_TableBuilt = false;
 }
 
 std::vector<std::string> ListSystemFontFiles()
@@ -132,6 +139,7 @@ void BuildSystemFontTable()
     if (!s_Table)
         return;
     s_Table->clear();
+    s_TableBuilt = true;
     for (const std::string& path : ListSystemFontFiles())
     {
         int faceCount = 1;
@@ -156,8 +164,11 @@ void BuildSystemFontTable()
 
 SystemFontLocation LookupSystemFont(const std::string& family, int style)
 {
+    std::lock_guard<std::mutex> lock(s_TableBuildLock);
     if (!s_Table)
         return SystemFontLocation();
+    if (!s_TableBuilt)
+        BuildSystemFontTable();
     const auto found = s_Table->find(SystemFontKey(family, style));
     return found != s_Table->end() ? found->second : SystemFontLocation();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The system font table: which file and face index provide each (family, style) of the installed
-// fonts. Built once at start-up by opening every face of every font file of fontconfig's font
-// folders (or of the folders in ZELTA_SYSTEM_FONT_DIRS, separated by ':'); faces are opened again only
-// when a glyph needs them. Main thread at start-up, read-only afterwards.
+// fonts. Created empty at start-up and built once, at the first lookup, by opening every face of every
+// font file of fontconfig's font folders (or of the folders in ZELTA_SYSTEM_FONT_DIRS, separated by
+// ':'); faces are opened again only when a glyph needs them. Read-only once built.
 
 #include "Runtime/Utilities/EngineString.h"
 
@@ -33,7 +33,7 @@ void DestroySystemFontTable();
 std::vector<std::string> ListSystemFontFiles();
 // Opens and closes one face; false when it cannot be opened or has no family name.
 bool ReadFontFileFaceInfo(const std::string& path, int faceIndex, FontFileFaceInfo& info);
-// Refills the table from ListSystemFontFiles.
+// Refills the table from ListSystemFontFiles (the first lookup does it when nothing has).
 void BuildSystemFontTable();
 SystemFontLocation LookupSystemFont(const std::string& family, int style);
 // "Regular", "Bold", "Italic" and "Bold Italic" for styles 0 to 3.

@@ -56,13 +56,23 @@ DESCRIPTION
 }
 
 # ---- every format variant round-trips -------------------------------------------------------------------
+# All twenty are written by one run of the tool: a folder description's files are built by the same
+# code as `build` builds one description (a start of the tool costs more than building the file).
+for version in 5 6 7 8 9; do
+    for order in little big; do
+        for trees in yes no; do
+            printf 'file "v%s-%s-trees-%s.assets" {\n%s\n}\n' $version $order $trees "$(describe $version $order $trees)"
+        done
+    done
+done > "$WORK/variants.folder"
+"$TOOL" folder "$WORK/variants.folder" "$WORK" 2> "$WORK/variants.build.err" ||
+    fail "format variants: build: $(cat "$WORK/variants.build.err")"
 for version in 5 6 7 8 9; do
     for order in little big; do
         for trees in yes no; do
             name="v$version-$order-trees-$trees"
-            describe $version $order $trees > "$WORK/$name.txt"
-            if ! "$TOOL" build "$WORK/$name.txt" "$WORK/$name.assets" 2> "$WORK/$name.build.err"; then
-                fail "$name: build: $(cat "$WORK/$name.build.err")"
+            if [ ! -s "$WORK/$name.assets" ]; then
+                fail "$name: not built"
                 continue
             fi
             # Stripped files before version 7 have no version text, so the reader refuses them
@@ -183,8 +193,10 @@ f 1/1/1 2/2/1 3/3/1 4/4/1
 usemtl other
 f 1/1/1 3/3/1 5/1/1
 OBJ
+# The four compression levels are built by one folder run of the tool, as the format variants are.
 for level in 0 1 2 3; do
-    cat > "$WORK/mesh$level.txt" <<MESH
+    echo "file \"mesh$level.assets\" {"
+    cat <<MESH
 object Mesh 1 { name = "Inline" compression = $level
   vertices = [ 0 0 0  1 0 0  1 1 0  0 1 0 ]
   normals = [ 0 0 1  0 0 1  0 0 1  0 0 1 ]
@@ -196,7 +208,12 @@ object Mesh 1 { name = "Inline" compression = $level
 }
 object Mesh 2 { name = "FromObj" obj = "quad.obj" compression = $level }
 MESH
-    if ! "$TOOL" build "$WORK/mesh$level.txt" "$WORK/mesh$level.assets" 2> "$WORK/mesh.err" ||
+    echo "}"
+done > "$WORK/meshes.folder"
+"$TOOL" folder "$WORK/meshes.folder" "$WORK" 2> "$WORK/meshes.err" || fail "meshes: build: $(cat "$WORK/meshes.err")"
+for level in 0 1 2 3; do
+    : > "$WORK/mesh.err"
+    if [ ! -s "$WORK/mesh$level.assets" ] ||
         ! "$TOOL" dump --json "$WORK/mesh$level.assets" > "$WORK/mesh$level.json" 2>> "$WORK/mesh.err"; then
         fail "mesh at compression $level: $(cat "$WORK/mesh.err")"
         continue

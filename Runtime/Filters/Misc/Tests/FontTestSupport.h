@@ -140,8 +140,13 @@ protected:
 
     void UseSystemFontFolder(const std::string& folder)
     {
-        setenv("ZELTA_SYSTEM_FONT_DIRS", folder.c_str(), 1);
+        UseSystemFontFolderFromNextLookup(folder);
         BuildSystemFontTable();
+    }
+    // Sets the folder without filling the table: for a table that its first lookup fills.
+    void UseSystemFontFolderFromNextLookup(const std::string& folder)
+    {
+        setenv("ZELTA_SYSTEM_FONT_DIRS", folder.c_str(), 1);
         m_RebuiltTable = true;
     }
 

@@ -71,6 +71,15 @@ TEST_F(SystemFontTests, TableHoldsEveryScalableFaceOfTheListedFiles)
     EXPECT_TRUE(LookupSystemFont("Not Installed", kStyleNormal).path.empty());
 }
 
+// Start-up leaves the table empty; the first lookup scans the folders configured by then.
+TEST_F(SystemFontTests, TheFirstLookupFillsTheTable)
+{
+    InitializeDynamicFonts();
+    Link(FontTest::kLiberationSans, "LiberationSans-Regular.ttf");
+    UseSystemFontFolderFromNextLookup(m_Folder.Path());
+    EXPECT_EQ(LookupSystemFont("Liberation Sans", kStyleNormal).path, m_Folder / "LiberationSans-Regular.ttf");
+}
+
 TEST_F(SystemFontTests, AnEarlierFileKeepsItsKeyUnlessALaterOneNamesTheStyleCanonically)
 {
     // DejaVu Sans ExtraLight and DejaVu Sans Book share the key (DejaVu Sans, 0); neither style is
