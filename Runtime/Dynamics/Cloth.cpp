@@ -278,14 +278,17 @@ void Cloth::Deactivate(DeactivateOperation operation)
 
 void Cloth::ReleaseCloth()
 {
-    if (m_ClothObject != nullptr)
+    // Once physics has shut down, its scenes have taken their cloths and cloth meshes with them.
+    KitSDK* sdk = GetPhysicsSDK();
+    if (m_ClothObject != nullptr && sdk != nullptr)
     {
         KitClothMesh* mesh = m_ClothObject->GetClothMesh();
         m_ClothScene->ReleaseCloth(*m_ClothObject);
-        if (mesh != nullptr && GetPhysicsSDK() != nullptr)
-            GetPhysicsSDK()->ReleaseClothMesh(*mesh);
-        m_ClothObject = nullptr;
+        if (mesh != nullptr)
+            sdk->ReleaseClothMesh(*mesh);
     }
+    m_ClothObject = nullptr;
+    m_ClothScene = nullptr;
     m_SleptByEngine = false;
     m_NumVertices = m_NumSimulatedVertices = m_NumRenderVertices = 0;
     m_NumIndices = m_NumSimulatedIndices = m_NumRenderIndices = 0;

@@ -332,6 +332,19 @@ TEST_F(ClothTest, ClothOutlivingALevelKeepsItsScene)
     EXPECT_LT(cloth.GetVertices()[0].y, 1.0f);
 }
 
+// A cloth destroyed after physics has shut down leaves the freed scene alone.
+TEST_F(ClothTest, ClothReleasedAfterPhysicsShutDownTouchesNoFreedScene)
+{
+    RestartOnRecordingKit();
+    InteractiveCloth& cloth = AddCloth(Vector3f(0, 1, 0));
+    ASSERT_NE(cloth.GetClothObject(), nullptr);
+    PhysicsManager::CleanupClass();
+    RecordingKit::Calls().clear();
+    m_Objects.reset();
+    EXPECT_TRUE(RecordingKit::Calls().empty()) << RecordingKit::Calls().front();
+    PhysicsManager::InitializeClass();
+}
+
 namespace
 {
 // A kit cloth of the owner's mesh made straight in a pool scene, as a skinned cloth's would be.
