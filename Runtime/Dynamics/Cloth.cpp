@@ -176,17 +176,27 @@ void Cloth::FixedUpdate()
 {
     if (m_ClothObject != nullptr)
     {
-        // Drawn z, y, x: each component uniform in [-r, r]; the sequence repeats in every level.
-        Rand& rand = GetLevelRandomGenerator(kClothRandom);
-        const float z = m_RandomAcceleration.z * (1.0f - 2.0f * rand.GetFloat());
-        const float y = m_RandomAcceleration.y * (1.0f - 2.0f * rand.GetFloat());
-        const float x = m_RandomAcceleration.x * (1.0f - 2.0f * rand.GetFloat());
-        m_StepAcceleration = m_ExternalAcceleration + Vector3f(x, y, z);
-        m_ClothObject->SetExternalAcceleration(ToKitVector(m_StepAcceleration));
+        FeedStepAcceleration(m_ExternalAcceleration + DrawRandomAcceleration());
         if (m_ParametersChanged && !m_SleptByEngine)
             m_ClothObject->WakeUp(kWakeCounter);
     }
     m_ParametersChanged = false;
+}
+
+// Drawn z, y, x: each component uniform in [-r, r]; the sequence repeats in every level.
+Vector3f Cloth::DrawRandomAcceleration() const
+{
+    Rand& rand = GetLevelRandomGenerator(kClothRandom);
+    const float z = m_RandomAcceleration.z * (1.0f - 2.0f * rand.GetFloat());
+    const float y = m_RandomAcceleration.y * (1.0f - 2.0f * rand.GetFloat());
+    const float x = m_RandomAcceleration.x * (1.0f - 2.0f * rand.GetFloat());
+    return Vector3f(x, y, z);
+}
+
+void Cloth::FeedStepAcceleration(const Vector3f& acceleration)
+{
+    m_StepAcceleration = acceleration;
+    m_ClothObject->SetExternalAcceleration(ToKitVector(acceleration));
 }
 
 void Cloth::AddToManager()
