@@ -595,3 +595,61 @@ TEST_F(ClothTest, SkinnedClothSagsWithinItsDistancesAndWritesIntoTheSkin)
     m_Meshes.clear();
     SetGfxDevice(nullptr);
 }
+
+// Through the recording kit: the first hand-over after enabling moves the particles onto the pose, a
+// mesh change rebuilds the cloth without moving them again, the fade scales the max distances, and the
+// root's motion reaches the kit as drag and inertia (nothing while it stands still).
+TEST_F(ClothTest, SkinnedClothHandOverFadeAndRootMotionReachTheKit)
+{
+    RestartOnRecordingKit();
+    ScopedLogCatcher log; // the plane's stream 0 also holds texture coordinates, which skinning reports
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    Transform& root = m_Objects->Make("Cape");
+    SkinnedMeshRenderer& renderer =
+        *static_cast<SkinnedMeshRenderer*>(AddComponent(root.GetGameObject(), ClassID(SkinnedMeshRenderer)));
+    renderer.SetMesh(&MakeMesh(kPrimitiveMeshPlane));
+    SkinnedCloth& cloth = *static_cast<SkinnedCloth*>(AddComponent(root.GetGameObject(), ClassID(SkinnedCloth)));
+    ASSERT_NE(cloth.GetClothObject(), nullptr);
+    EXPECT_NE(LastCall(".CreateCloth(").find("flags 0x24"), std::string::npos) << LastCall(".CreateCloth(");
+    EXPECT_EQ(LastCall("setConstrainCoefficients"), "Cloth.setConstrainCoefficients((0, 0, 0.5, 0), stride 16)");
+    renderer.BecameVisible();
+    TimeManager& time = *static_cast<TimeManager*>(m_Time);
+    time.SetCaptureFramerate(50);
+    time.Update();
+
+    const auto frame = [&] {
+        RecordingKit::Calls().clear();
+        GetLateBehaviourManager().Update();
+        Manager().SkinnedClothUpdate();
+    };
+    frame();
+    EXPECT_EQ(LastCall("setExternalAcceleration"), "Cloth.setExternalAcceleration(0, 0, 0)");
+    EXPECT_EQ(CountCalls("Cloth.setPositions"), 1);
+    EXPECT_EQ(LastCall("setConstrainCoefficients"), "Cloth.setConstrainCoefficients((0.01, 0, 0.5, 0), stride 16)");
+    EXPECT_EQ(CountCalls("Cloth.setConstrainPositions"), 1);
+    EXPECT_EQ(CountCalls("Cloth.setConstrainNormals"), 1);
+
+    // 2 cm a frame at 50 frames a second: motion (-1, 0, 0) drags by 0.5 and, the first time, its
+    // change of 50 m/s in a frame swings the cloth back.
+    root.SetPosition(Vector3f(0.02f, 0, 0));
+    frame();
+    EXPECT_EQ(LastCall("setExternalAcceleration"), "Cloth.setExternalAcceleration(-50.5, 0, 0)");
+    EXPECT_EQ(CountCalls("Cloth.setPositions"), 0);
+    root.SetPosition(Vector3f(0.04f, 0, 0));
+    frame();
+    EXPECT_EQ(LastCall("setExternalAcceleration"), "Cloth.setExternalAcceleration(-0.5, 0, 0)");
+
+    const int creations = CountCalls(".CreateCloth(");
+    renderer.SetMesh(&MakeMesh(kPrimitiveMeshPlane));
+    frame();
+    EXPECT_EQ(CountCalls(".CreateCloth("), creations + 1);
+    EXPECT_EQ(CountCalls("Cloth.setPositions"), 0);
+    EXPECT_EQ(CountCalls("Cloth.setConstrainPositions"), 1);
+
+    m_Objects.reset();
+    for (Mesh* mesh : m_Meshes)
+        DestroyObjectHighLevel(mesh, true);
+    m_Meshes.clear();
+    SetGfxDevice(nullptr);
+}
