@@ -424,9 +424,11 @@ void BulletKitCloth::AfterStep(float dt)
                                     ? m_Desc.sleepLinearVelocity
                                     : std::sqrt(m_Scene.SDK().GetParameter(kKitDefaultSleepLinVelSquared));
         m_StillTime = fastest < threshold ? m_StillTime + dt : 0.0f;
-        if (m_StillTime > std::max(m_WakeCounter, 0.0f) && m_Attachments.empty())
+        // A skinned cloth is moved by its pose every frame: only its owner puts it to sleep.
+        if (m_StillTime > std::max(m_WakeCounter, 0.0f) && m_Attachments.empty() && m_ConstrainPositions.empty())
             PutToSleep();
     }
+    KeepNearConstrainPose();
     WriteReceiveBuffers();
 }
 

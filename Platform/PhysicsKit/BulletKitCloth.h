@@ -4,8 +4,9 @@
 // simulates stretching (link stiffness), bending (second-order links), damping, friction, the
 // thickness (the body's margin), self-collision and the contacts with bodies; the rest is ours:
 // gravity switched off per cloth, external acceleration, pressure (Boyle's law over the enclosed
-// volume), sleeping, the static and no-collision flags, attachments that tear, one-way contacts and
-// tearing, which splits a particle whose link is stretched past the tear factor.
+// volume), sleeping, the static and no-collision flags, attachments that tear, one-way contacts,
+// tearing, which splits a particle whose link is stretched past the tear factor, and the skinned
+// pose that holds each particle of a skinned cloth near it (BulletKitClothConstrain.cpp).
 
 #include "Platform/PhysicsKit/BulletKit.h"
 
@@ -45,6 +46,10 @@ public:
     void AttachToShape(KitShape& shape, unsigned flags) override;
     void DetachFromShape(KitShape& shape) override;
     void AddDirectedForceAtPos(const KitVec3& position, const KitVec3& force, float radius, int mode) override;
+    void SetPositions(const void* positions, int strideBytes) override;
+    void SetConstrainPositions(const void* positions, int strideBytes) override;
+    void SetConstrainNormals(const void* normals, int strideBytes) override;
+    void SetConstrainCoefficients(const KitClothConstrainCoefficients* coefficients, int strideBytes) override;
 
     btSoftBody& Body() { return m_Body; }
     // Around the world's step: our forces and flags before, tearing, sleep and the receive buffers after.
@@ -79,6 +84,8 @@ private:
     void ApplyActivation();
     void ApplyPressure();
     void KeepOutOfBodies();
+    // Holds each particle within its distance of the constrain pose and out of its collision sphere.
+    void KeepNearConstrainPose();
     void TearAttachments();
     void Release(size_t attachment);
     void TearLinks();
@@ -103,4 +110,8 @@ private:
     bool m_Sleeping = false;
     float m_WakeCounter;
     float m_StillTime = 0.0f;
+    // Skinned cloth: one entry per particle, empty until set.
+    std::vector<btVector3> m_ConstrainPositions;
+    std::vector<btVector3> m_ConstrainNormals;
+    std::vector<KitClothConstrainCoefficients> m_Coefficients;
 };

@@ -794,6 +794,17 @@ enum KitClothAttachmentFlags
     kKitClothAttachmentTearable = 2 // lets go when stretched past the attachment tear factor
 };
 
+// How far a particle of a skinned cloth may leave its constrain position, and the sphere it is kept out
+// of: centred collisionSphereDistance behind the constrain position (against its normal), used when
+// that distance is above 0. This kit does not reshape the region by maxDistanceBias.
+struct KitClothConstrainCoefficients
+{
+    float maxDistance;
+    float maxDistanceBias;
+    float collisionSphereRadius;
+    float collisionSphereDistance;
+};
+
 struct KitClothDesc
 {
     KitClothMesh* clothMesh = nullptr;
@@ -860,6 +871,13 @@ public:
     virtual void DetachFromShape(KitShape& shape) = 0;
     // A force on the particles within the radius of the position, by the force mode.
     virtual void AddDirectedForceAtPos(const KitVec3& position, const KitVec3& force, float radius, int mode) = 0;
+    // Skinned cloth; each array holds one entry per particle at the stride. Moves the particles there
+    // and stops them.
+    virtual void SetPositions(const void* positions, int strideBytes) = 0;
+    // The pose the particles are held near, after every step, by their coefficients.
+    virtual void SetConstrainPositions(const void* positions, int strideBytes) = 0;
+    virtual void SetConstrainNormals(const void* normals, int strideBytes) = 0;
+    virtual void SetConstrainCoefficients(const KitClothConstrainCoefficients* coefficients, int strideBytes) = 0;
 
 protected:
     virtual ~KitCloth() = default;

@@ -431,8 +431,29 @@ public:
         Record("Cloth.addDirectedForceAtPos((%g, %g, %g), (%g, %g, %g), %g, %d)", double(p.x), double(p.y), double(p.z),
                double(f.x), double(f.y), double(f.z), double(radius), mode);
     }
+    // The skinned-cloth calls show the first particle's entry.
+    void SetPositions(const void* positions, int stride) override { RecordVectors("setPositions", positions, stride); }
+    void SetConstrainPositions(const void* positions, int stride) override
+    {
+        RecordVectors("setConstrainPositions", positions, stride);
+    }
+    void SetConstrainNormals(const void* normals, int stride) override
+    {
+        RecordVectors("setConstrainNormals", normals, stride);
+    }
+    void SetConstrainCoefficients(const KitClothConstrainCoefficients* c, int stride) override
+    {
+        Record("Cloth.setConstrainCoefficients((%g, %g, %g, %g), stride %d)", double(c->maxDistance),
+               double(c->maxDistanceBias), double(c->collisionSphereRadius), double(c->collisionSphereDistance), stride);
+    }
 
 private:
+    void RecordVectors(const char* call, const void* vectors, int stride)
+    {
+        const float* first = static_cast<const float*>(vectors);
+        Record("Cloth.%s((%g, %g, %g), stride %d)", call, double(first[0]), double(first[1]), double(first[2]), stride);
+    }
+
     KitClothDesc m_Desc;
     bool m_Sleeping = false;
 };

@@ -176,17 +176,27 @@ void Cloth::FixedUpdate()
 {
     if (m_ClothObject != nullptr)
     {
-        // Drawn z, y, x: each component uniform in [-r, r]; the sequence repeats in every level.
-        Rand& rand = GetLevelRandomGenerator(kClothRandom);
-        const float z = m_RandomAcceleration.z * (1.0f - 2.0f * rand.GetFloat());
-        const float y = m_RandomAcceleration.y * (1.0f - 2.0f * rand.GetFloat());
-        const float x = m_RandomAcceleration.x * (1.0f - 2.0f * rand.GetFloat());
-        m_StepAcceleration = m_ExternalAcceleration + Vector3f(x, y, z);
-        m_ClothObject->SetExternalAcceleration(ToKitVector(m_StepAcceleration));
+        FeedStepAcceleration(m_ExternalAcceleration + DrawRandomAcceleration());
         if (m_ParametersChanged && !m_SleptByEngine)
             m_ClothObject->WakeUp(kWakeCounter);
     }
     m_ParametersChanged = false;
+}
+
+// Drawn z, y, x: each component uniform in [-r, r]; the sequence repeats in every level.
+Vector3f Cloth::DrawRandomAcceleration() const
+{
+    Rand& rand = GetLevelRandomGenerator(kClothRandom);
+    const float z = m_RandomAcceleration.z * (1.0f - 2.0f * rand.GetFloat());
+    const float y = m_RandomAcceleration.y * (1.0f - 2.0f * rand.GetFloat());
+    const float x = m_RandomAcceleration.x * (1.0f - 2.0f * rand.GetFloat());
+    return Vector3f(x, y, z);
+}
+
+void Cloth::FeedStepAcceleration(const Vector3f& acceleration)
+{
+    m_StepAcceleration = acceleration;
+    m_ClothObject->SetExternalAcceleration(ToKitVector(acceleration));
 }
 
 void Cloth::AddToManager()
@@ -278,14 +288,17 @@ void Cloth::Deactivate(DeactivateOperation operation)
 
 void Cloth::ReleaseCloth()
 {
-    if (m_ClothObject != nullptr)
+    // Once physics has shut down, its scenes have taken their cloths and cloth meshes with them.
+    KitSDK* sdk = GetPhysicsSDK();
+    if (m_ClothObject != nullptr && sdk != nullptr)
     {
         KitClothMesh* mesh = m_ClothObject->GetClothMesh();
         m_ClothScene->ReleaseCloth(*m_ClothObject);
-        if (mesh != nullptr && GetPhysicsSDK() != nullptr)
-            GetPhysicsSDK()->ReleaseClothMesh(*mesh);
-        m_ClothObject = nullptr;
+        if (mesh != nullptr)
+            sdk->ReleaseClothMesh(*mesh);
     }
+    m_ClothObject = nullptr;
+    m_ClothScene = nullptr;
     m_SleptByEngine = false;
     m_NumVertices = m_NumSimulatedVertices = m_NumRenderVertices = 0;
     m_NumIndices = m_NumSimulatedIndices = m_NumRenderIndices = 0;

@@ -102,6 +102,9 @@ protected:
     void SetupReceiveBuffers(KitMeshData& data);
     // Reads the kit cloth's flags, sets or clears the bit and writes them back.
     void SetClothFlag(unsigned flag, bool value);
+    Vector3f DrawRandomAcceleration() const;
+    // The kit cloth's acceleration for the coming step(s), kept for the cloth-scene step's scaling.
+    void FeedStepAcceleration(const Vector3f& acceleration);
     // Stores a float setter's value (clamped, with the range message) and says whether it changed.
     bool StoreInRange(float& field, float value, bool positive, bool atMostOne);
 

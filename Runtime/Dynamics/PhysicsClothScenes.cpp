@@ -5,6 +5,7 @@
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/Dynamics/Cloth.h"
+#include "Runtime/Dynamics/SkinnedCloth.h"
 #include "Runtime/Dynamics/PhysicsClothPool.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
@@ -123,6 +124,7 @@ void PhysicsManager::SkinnedClothUpdate()
     BeginClothSimulation(group);
     if (JobScheduler* scheduler = GetJobScheduler())
         scheduler->WaitForGroup(group);
+    SkinnedMeshRenderer::UploadClothResults();
 }
 
 void PhysicsManager::BeginClothSimulation(int& group)
@@ -184,4 +186,10 @@ void PhysicsManager::SimulateClothScene(KitScene& scene) const
     scene.Simulate(smoothed);
     scene.FlushStream();
     scene.FetchResults();
+    for (int i = 0; i < scene.GetClothCount(); ++i)
+    {
+        Cloth* owner = static_cast<Cloth*>(scene.GetCloth(i)->GetUserData());
+        if (owner != nullptr && owner->IsDerivedFrom<SkinnedCloth>())
+            static_cast<SkinnedCloth*>(owner)->WriteSimulationToSkin();
+    }
 }

@@ -294,6 +294,46 @@ TEST_F(KitClothTest, DirectedForceMovesOnlyParticlesWithinItsRadius)
     EXPECT_LT(outside, inside / 20.0f);
 }
 
+// A skinned cloth's particles stay within their distance of the pose (0 pins them) and out of their
+// collision spheres; moving them onto the pose stops them there.
+TEST_F(KitClothTest, ConstrainPoseHoldsParticlesWithinTheirDistanceAndOutOfTheirSpheres)
+{
+    const ClothMeshData mesh = GridCloth(6, 1.0f, 1.0f);
+    m_Cloth = m_Scene->CreateCloth(Describe(mesh));
+    ASSERT_NE(m_Cloth, nullptr);
+    const size_t n = mesh.points.size();
+    const std::vector<KitVec3> up(n, KitVec3{0.0f, 1.0f, 0.0f});
+    // Row 0 pinned, the rest free within 0.2 m; particle 20 also kept out of a sphere of 0.15 m whose
+    // centre lies 0.2 m below its pose.
+    std::vector<KitClothConstrainCoefficients> coefficients(n, KitClothConstrainCoefficients{0.2f, 0.0f, 0.0f, 0.0f});
+    for (int x = 0; x < 6; ++x)
+        coefficients[size_t(x)].maxDistance = 0.0f;
+    coefficients[20] = {0.2f, 0.0f, 0.15f, 0.2f};
+    m_Cloth->SetConstrainPositions(mesh.points.data(), 12);
+    m_Cloth->SetConstrainNormals(up.data(), 12);
+    m_Cloth->SetConstrainCoefficients(coefficients.data(), 16);
+    Step(100);
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (i == 20) // the sphere wins over the distance
+            continue;
+        EXPECT_LE(Distance(m_Vertices[i], mesh.points[i]), coefficients[i].maxDistance + 1e-4f) << i;
+    }
+    EXPECT_LT(Distance(m_Vertices[0], mesh.points[0]), 1e-5f);
+    EXPECT_NEAR(m_Vertices[35].y, 0.8f, 0.01f); // a free corner hangs at its limit
+    EXPECT_GE(Distance(m_Vertices[20], {mesh.points[20].x, 0.8f, mesh.points[20].z}), 0.15f - 1e-4f);
+    EXPECT_LT(m_Vertices[20].y, 0.95f); // kept out, yet pulled down beside the sphere
+
+    std::vector<KitVec3> lifted = mesh.points;
+    for (KitVec3& point : lifted)
+        point.y += 3.0f;
+    m_Cloth->SetPositions(lifted.data(), 12);
+    m_Cloth->SetConstrainPositions(lifted.data(), 12);
+    Step(1);
+    for (size_t i = 0; i < n; ++i)
+        EXPECT_LT(Distance(m_Vertices[i], lifted[i]), 0.01f) << i; // one step's fall from rest
+}
+
 TEST(KitClothRecording, RefusedDescriptorsGiveNoCloth)
 {
     RecordingKit::Install();

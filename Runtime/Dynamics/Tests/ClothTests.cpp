@@ -6,6 +6,7 @@
 #include "Runtime/Dynamics/SkinnedCloth.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
+#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/PrimitiveMeshes.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace
@@ -332,6 +334,19 @@ TEST_F(ClothTest, ClothOutlivingALevelKeepsItsScene)
     EXPECT_LT(cloth.GetVertices()[0].y, 1.0f);
 }
 
+// A cloth destroyed after physics has shut down leaves the freed scene alone.
+TEST_F(ClothTest, ClothReleasedAfterPhysicsShutDownTouchesNoFreedScene)
+{
+    RestartOnRecordingKit();
+    InteractiveCloth& cloth = AddCloth(Vector3f(0, 1, 0));
+    ASSERT_NE(cloth.GetClothObject(), nullptr);
+    PhysicsManager::CleanupClass();
+    RecordingKit::Calls().clear();
+    m_Objects.reset();
+    EXPECT_TRUE(RecordingKit::Calls().empty()) << RecordingKit::Calls().front();
+    PhysicsManager::InitializeClass();
+}
+
 namespace
 {
 // A kit cloth of the owner's mesh made straight in a pool scene, as a skinned cloth's would be.
@@ -522,4 +537,119 @@ TEST_F(ClothTest, SkinnedClothFadesLinearlyAndDisablesWhenFadedOut)
     EXPECT_TRUE(cloth.GetEnabled());
     GetLateBehaviourManager().Update();
     EXPECT_EQ(cloth.GetFadeValue(), 1.0f);
+}
+
+// A skinned cloth on a renderer skinning the built-in plane: the renderer hands its skin over each
+// frame, the cloth falls under gravity only as far as its vertices' max distance (faded in over 0.1 s
+// first) and the result lands in the renderer's skinned vertices; releasing the cloth gives the
+// renderer back its own skinning.
+TEST_F(ClothTest, SkinnedClothSagsWithinItsDistancesAndWritesIntoTheSkin)
+{
+    ScopedLogCatcher log; // the plane's stream 0 also holds texture coordinates, which skinning reports
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    GameObject& cape = m_Objects->Make("Cape").GetGameObject();
+    SkinnedMeshRenderer& renderer =
+        *static_cast<SkinnedMeshRenderer*>(AddComponent(cape, ClassID(SkinnedMeshRenderer)));
+    Mesh& plane = MakeMesh(kPrimitiveMeshPlane);
+    renderer.SetMesh(&plane);
+    SkinnedCloth& cloth = *static_cast<SkinnedCloth*>(AddComponent(cape, ClassID(SkinnedCloth)));
+    ASSERT_NE(cloth.GetClothObject(), nullptr);
+    EXPECT_EQ(renderer.GetCloth(), &cloth);
+    ASSERT_EQ(cloth.GetCoefficients().size(), 121u);
+    std::vector<ClothConstrainCoefficients> coefficients = cloth.GetCoefficients();
+    coefficients[60].maxDistance = 0.0f; // the middle stays on its skinned place
+    cloth.SetCoefficients(coefficients.data(), coefficients.size());
+    renderer.BecameVisible();
+
+    TimeManager& time = *static_cast<TimeManager*>(m_Time);
+    time.SetCaptureFramerate(50);
+    time.Update();
+    for (int frame = 0; frame < 40; ++frame)
+    {
+        GetLateBehaviourManager().Update();
+        Manager().SkinnedClothUpdate();
+    }
+    EXPECT_EQ(cloth.GetFadeValue(), 1.0f);
+    const std::vector<UInt8>& skin = renderer.GetCPUSkinnedVertices();
+    const UInt32 stride = plane.GetVertexData().GetStream(0).stride;
+    ASSERT_EQ(skin.size(), size_t(stride) * 121u);
+    float lowest = 0.0f;
+    for (size_t i = 0; i < 121; ++i)
+    {
+        Vector3f skinned;
+        std::memcpy(&skinned, skin.data() + i * stride, sizeof(skinned));
+        const Vector3f pose = plane.GetVertexBegin()[i];
+        EXPECT_LE(Magnitude(skinned - pose), coefficients[i].maxDistance + 1e-4f) << i;
+        lowest = std::min(lowest, skinned.y);
+    }
+    EXPECT_LT(lowest, -0.04f); // the free vertices hang at their limit
+
+    cloth.SetEnabled(false);
+    EXPECT_EQ(renderer.GetCloth(), nullptr);
+    cloth.SetEnabled(true);
+    EXPECT_EQ(renderer.GetCloth(), &cloth);
+    m_Objects.reset();
+    for (Mesh* mesh : m_Meshes) // skinned meshes wait on the device's fence when they go
+        DestroyObjectHighLevel(mesh, true);
+    m_Meshes.clear();
+    SetGfxDevice(nullptr);
+}
+
+// Through the recording kit: the first hand-over after enabling moves the particles onto the pose, a
+// mesh change rebuilds the cloth without moving them again, the fade scales the max distances, and the
+// root's motion reaches the kit as drag and inertia (nothing while it stands still).
+TEST_F(ClothTest, SkinnedClothHandOverFadeAndRootMotionReachTheKit)
+{
+    RestartOnRecordingKit();
+    ScopedLogCatcher log; // the plane's stream 0 also holds texture coordinates, which skinning reports
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    Transform& root = m_Objects->Make("Cape");
+    SkinnedMeshRenderer& renderer =
+        *static_cast<SkinnedMeshRenderer*>(AddComponent(root.GetGameObject(), ClassID(SkinnedMeshRenderer)));
+    renderer.SetMesh(&MakeMesh(kPrimitiveMeshPlane));
+    SkinnedCloth& cloth = *static_cast<SkinnedCloth*>(AddComponent(root.GetGameObject(), ClassID(SkinnedCloth)));
+    ASSERT_NE(cloth.GetClothObject(), nullptr);
+    EXPECT_NE(LastCall(".CreateCloth(").find("flags 0x24"), std::string::npos) << LastCall(".CreateCloth(");
+    EXPECT_EQ(LastCall("setConstrainCoefficients"), "Cloth.setConstrainCoefficients((0, 0, 0.5, 0), stride 16)");
+    renderer.BecameVisible();
+    TimeManager& time = *static_cast<TimeManager*>(m_Time);
+    time.SetCaptureFramerate(50);
+    time.Update();
+
+    const auto frame = [&] {
+        RecordingKit::Calls().clear();
+        GetLateBehaviourManager().Update();
+        Manager().SkinnedClothUpdate();
+    };
+    frame();
+    EXPECT_EQ(LastCall("setExternalAcceleration"), "Cloth.setExternalAcceleration(0, 0, 0)");
+    EXPECT_EQ(CountCalls("Cloth.setPositions"), 1);
+    EXPECT_EQ(LastCall("setConstrainCoefficients"), "Cloth.setConstrainCoefficients((0.01, 0, 0.5, 0), stride 16)");
+    EXPECT_EQ(CountCalls("Cloth.setConstrainPositions"), 1);
+    EXPECT_EQ(CountCalls("Cloth.setConstrainNormals"), 1);
+
+    // 2 cm a frame at 50 frames a second: motion (-1, 0, 0) drags by 0.5 and, the first time, its
+    // change of 50 m/s in a frame swings the cloth back.
+    root.SetPosition(Vector3f(0.02f, 0, 0));
+    frame();
+    EXPECT_EQ(LastCall("setExternalAcceleration"), "Cloth.setExternalAcceleration(-50.5, 0, 0)");
+    EXPECT_EQ(CountCalls("Cloth.setPositions"), 0);
+    root.SetPosition(Vector3f(0.04f, 0, 0));
+    frame();
+    EXPECT_EQ(LastCall("setExternalAcceleration"), "Cloth.setExternalAcceleration(-0.5, 0, 0)");
+
+    const int creations = CountCalls(".CreateCloth(");
+    renderer.SetMesh(&MakeMesh(kPrimitiveMeshPlane));
+    frame();
+    EXPECT_EQ(CountCalls(".CreateCloth("), creations + 1);
+    EXPECT_EQ(CountCalls("Cloth.setPositions"), 0);
+    EXPECT_EQ(CountCalls("Cloth.setConstrainPositions"), 1);
+
+    m_Objects.reset();
+    for (Mesh* mesh : m_Meshes)
+        DestroyObjectHighLevel(mesh, true);
+    m_Meshes.clear();
+    SetGfxDevice(nullptr);
 }

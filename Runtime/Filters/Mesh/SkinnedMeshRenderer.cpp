@@ -26,6 +26,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <algorithm>
 #include <cstring>
 
 IMPLEMENT_CLASS_WITH_CALLBACKS(SkinnedMeshRenderer, &SkinnedMeshRenderer::InitializeClass, nullptr, nullptr)
@@ -44,6 +45,13 @@ List<SkinnedMeshRenderer>& SkinnedList()
 {
     static List<SkinnedMeshRenderer> list;
     return list;
+}
+
+// The renderers the last pass skinned.
+std::vector<SkinnedMeshRenderer*>& LastPassRenderers()
+{
+    static std::vector<SkinnedMeshRenderer*> renderers;
+    return renderers;
 }
 
 Matrix4x4f Multiply(const Matrix4x4f& a, const Matrix4x4f& b)
@@ -119,6 +127,8 @@ SkinnedMeshRenderer::~SkinnedMeshRenderer()
         GetGfxDevice().DeleteVBO(m_VBO);
     m_MeshNode.RemoveFromList();
     m_SkinnedListNode.RemoveFromList();
+    std::vector<SkinnedMeshRenderer*>& skinned = LastPassRenderers();
+    skinned.erase(std::remove(skinned.begin(), skinned.end(), this), skinned.end());
 }
 
 template <class TransferFunction> void SkinnedMeshRenderer::Transfer(TransferFunction& transfer)
@@ -284,12 +294,16 @@ void SkinnedMeshRenderer::BecameVisible()
         SetTransformDirty();
     UpdateSkinnedList();
     m_SkinBeforeRendering = true;
+    if (m_Cloth != nullptr && m_Cloth->GetSuspendCount() > 0)
+        m_Cloth->SetSuspended(false);
 }
 
 void SkinnedMeshRenderer::BecameInvisible()
 {
     Super::BecameInvisible();
     UpdateSkinnedList();
+    if (m_Cloth != nullptr)
+        m_Cloth->SetSuspended(true);
 }
 
 // ===================================================================================================
@@ -424,16 +438,19 @@ bool SkinnedMeshRenderer::PrepareSkin(SkinMeshInfo& info, UInt32 wantedChannels,
 
 void SkinnedMeshRenderer::UpdateAllSkinnedMeshes(int pass)
 {
-    // Cloth is not simulated on the skinned output in this player, so pass 0 has nothing to skin.
-    if (pass != 1 || !IsGfxDevice())
+    std::vector<SkinnedMeshRenderer*>& renderers = LastPassRenderers();
+    renderers.clear();
+    if (!IsGfxDevice())
         return;
-    const int flags = kSkinPlayerPass;
+    const bool clothPass = pass == 0;
+    const int flags = clothPass ? kSkinToCPUBuffer | kSkinRootPositionOnly : kSkinPlayerPass;
     std::vector<SkinMeshInfo> records;
-    std::vector<SkinnedMeshRenderer*> renderers;
     for (ListNode<SkinnedMeshRenderer>* node = SkinnedList().begin(); node != SkinnedList().end();
          node = node->GetNext())
     {
         SkinnedMeshRenderer& renderer = *node->GetData();
+        if ((renderer.m_Cloth != nullptr) != clothPass)
+            continue;
         SkinMeshInfo info;
         if (renderer.PrepareSkin(info, renderer.m_ChannelsInVBO, flags))
         {
@@ -449,10 +466,34 @@ void SkinnedMeshRenderer::UpdateAllSkinnedMeshes(int pass)
     for (size_t i = 0; i < records.size(); ++i)
     {
         renderers[i]->m_CachedMesh->SetRenderFence(fence);
-        device.SkinMesh(records[i], renderers[i]->m_VBO);
+        device.SkinMesh(records[i], clothPass ? nullptr : renderers[i]->m_VBO);
     }
     device.EndSkinning();
     device.InsertCPUFence();
+    if (!clothPass)
+        return;
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        const SkinMeshInfo& info = records[i];
+        UInt8* vertices = renderers[i]->m_CPUSkinnedVertices.data();
+        renderers[i]->m_Cloth->SetSkinnedOutput(vertices, info.skinNormals ? vertices + info.normalOffset : nullptr,
+                                               info.skinTangents ? vertices + info.tangentOffset : nullptr,
+                                               info.outStride);
+    }
+}
+
+void SkinnedMeshRenderer::UploadClothResults()
+{
+    for (SkinnedMeshRenderer* renderer : LastPassRenderers())
+    {
+        if (renderer->m_CPUSkinnedVertices.empty() || renderer->m_VBO == nullptr)
+            continue;
+        VertexStreamData mapped;
+        if (!renderer->m_VBO->MapVertexStream(mapped, 0))
+            continue;
+        std::memcpy(mapped.buffer, renderer->m_CPUSkinnedVertices.data(), renderer->m_CPUSkinnedVertices.size());
+        renderer->m_VBO->UnmapVertexStream(0);
+    }
 }
 
 bool SkinnedMeshRenderer::SkinMeshImmediate(UInt32 channels)

@@ -27,6 +27,20 @@ enum
     kSkinPlayerPass = 8         // the per-frame pass of the player loop
 };
 
+// The cloth that takes over a renderer's skinned vertices (skinned cloth, a higher layer): each frame it
+// gets the processor-skinned output, positioned relative to the root bone in world orientation, and
+// writes its simulation back into it; the renderer's visibility suspends and resumes it.
+class SkinnedClothLink
+{
+public:
+    virtual void SetSkinnedOutput(UInt8* positions, UInt8* normals, UInt8* tangents, int stride) = 0;
+    virtual void SetSuspended(bool suspend) = 0;
+    virtual int GetSuspendCount() const = 0;
+
+protected:
+    ~SkinnedClothLink() = default;
+};
+
 class SkinnedMeshRenderer : public Renderer
 {
     REGISTER_DERIVED_CLASS(SkinnedMeshRenderer, Renderer)
@@ -48,8 +62,11 @@ public:
     void Render(int subsetIndex, const ChannelAssigns& channels) override;
 
     // ---- the per-frame skinning ---------------------------------------------------------------------
-    // Pass 1: the player loop, renderers without cloth; pass 0: those with a cloth (none here).
+    // Pass 1: the player loop, renderers without cloth; pass 0: those with a cloth, skinned into their
+    // processor buffers and handed to the cloth.
     static void UpdateAllSkinnedMeshes(int pass);
+    // After the cloth simulation: the processor buffers of the last pass into the vertex buffers.
+    static void UploadClothResults();
     // Fills one job for this renderer; false (no pose array owned) when nothing can be skinned.
     bool PrepareSkin(SkinMeshInfo& info, UInt32 wantedChannels, int flags);
     bool SkinMeshImmediate(UInt32 channels);
@@ -73,6 +90,11 @@ public:
     const std::vector<float>& GetBlendShapeWeights() const { return m_BlendShapeWeights; }
     void SetBlendShapeWeight(UInt32 index, float weight);
     VBO* GetSkinnedVBO() const { return m_VBO; }
+    // The processor-skinned vertices a cloth works on, in the layout of the mesh's stream 0.
+    const std::vector<UInt8>& GetCPUSkinnedVertices() const { return m_CPUSkinnedVertices; }
+    // Set and cleared by the cloth only.
+    SkinnedClothLink* GetCloth() const { return m_Cloth; }
+    void SetCloth(SkinnedClothLink* cloth) { m_Cloth = cloth; }
     // Skins into target on the calling thread, in the space of the renderer's own transform without
     // scale (the root bone is ignored); the target keeps no bone weights.
     void BakeMesh(Mesh& target);
@@ -114,6 +136,7 @@ private:
     UInt32 m_ChannelsInVBO; // the mesh's channels at the last preparation
     bool m_MeshChanged;     // the buffer's other streams and indices must be uploaded again
     bool m_SkinBeforeRendering; // became visible after this frame's pass
+    SkinnedClothLink* m_Cloth = nullptr;
     ListNode<Object> m_MeshNode;
     ListNode<SkinnedMeshRenderer> m_SkinnedListNode;
 };

@@ -16,6 +16,7 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/PrimitiveMeshes.h"
+#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <cmath>
@@ -315,14 +316,26 @@ TEST_F(PhysicsBindings, ClothSettingsCrossAndWrongCoefficientCountsAreRefused)
     DestroyObjectHighLevel(&flag);
     DestroyObjectHighLevel(plane);
 
+    // A skinned cloth of one triangle: a coefficient per vertex.
+    Mesh* triangle = Object::Produce<Mesh>();
+    triangle->Reset();
+    triangle->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    const Vector3f corners[3] = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+    const Vector3f up[3] = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
+    const UInt32 indices[3] = {0, 1, 2};
+    triangle->SetVertices(corners, 3);
+    triangle->SetNormals(up, 3);
+    triangle->SetIndices(indices, 3, 0, kPrimitiveTriangles);
     GameObject& cape = NewGameObject("Cape");
+    auto* skin = static_cast<SkinnedMeshRenderer*>(AddComponent(cape, ClassID(SkinnedMeshRenderer)));
+    skin->SetMesh(triangle);
     auto* skinned = static_cast<SkinnedCloth*>(AddComponent(cape, ClassID(SkinnedCloth)));
-    const ClothConstrainCoefficients three[3];
-    skinned->SetCoefficients(three, 3);
+    ASSERT_EQ(skinned->GetCoefficients().size(), 3u);
     ScopedLogCatcher log;
     EXPECT_EQ(Call("ClothFixture", "Coefficients", {ObjectToScriptingObject(skinned)}), "3 0.25 0.125 True");
     EXPECT_TRUE(log.Contains("Number of coefficients must match number of vertices!"));
     EXPECT_EQ(skinned->GetCoefficients()[1].maxDistance, 0.25f);
     EXPECT_EQ(skinned->GetCoefficients()[0].maxDistance, 0.05f);
     DestroyObjectHighLevel(&cape);
+    DestroyObjectHighLevel(triangle);
 }
