@@ -6,27 +6,31 @@
 # window shows. An address that cannot be reached makes the client give up at once.
 export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/zelta-test-session-bus
 
+# The waits below block in tail, timeout and grep instead of polling: a loop of grep and sleep costs a
+# process or two every few tens of milliseconds, which over the many waits of these scripts added up to a
+# large share of their CPU time. tail's -s 0.1 is how often it looks whether the process has ended.
+
 # end_within TENTHS PID: waits at most TENTHS tenths of a second for the process to end. When it has
-# not, kills it (SIGKILL) and returns 1.
+# not, kills it (SIGKILL) and returns 1. PID is a child of this shell, which reaps it while it waits.
 end_within() {
-    waited=0
-    while kill -0 "$2" 2>/dev/null && [ $waited -lt "$1" ]; do
-        sleep 0.1
-        waited=$((waited + 1))
-    done
+    timeout "$(($1 / 10)).$(($1 % 10))" tail --pid="$2" -s 0.1 -f /dev/null 2>/dev/null
     kill -0 "$2" 2>/dev/null || return 0
     kill -s KILL "$2"
     return 1
 }
 
-# wait_for_text FILE TEXT PID SECONDS: waits at most SECONDS until FILE holds TEXT or the process PID has
-# ended.
+# wait_for_text FILE TEXT PID SECONDS [COUNT]: waits at most SECONDS until FILE holds COUNT (default 1)
+# lines with TEXT or the process PID has ended; returns 0 when they came. The file may not exist yet.
+# The follower is ended as soon as grep has seen enough: it would otherwise wait for one more line, which
+# may never come. It tells its process id first, before any of the file's lines.
 wait_for_text() {
-    waited=0
-    while ! grep -qF "$2" "$1" 2>/dev/null && kill -0 "$3" 2>/dev/null && [ $waited -lt $(($4 * 20)) ]; do
-        sleep 0.05
-        waited=$((waited + 1))
-    done
+    sh -c 'echo $$; exec timeout "$1" tail -n +1 -F -s 0.1 --pid="$2" "$3" 2>/dev/null' sh "$4" "$3" "$1" |
+        {
+            read -r follower
+            seen=$(grep -cF -m "${5:-1}" -- "$2")
+            kill "$follower" 2>/dev/null
+            [ "$seen" -ge "${5:-1}" ]
+        }
 }
 
 # wait_for_start OUTPUT PID: waits (at most 120 s) until the player writing OUTPUT has started the managed
