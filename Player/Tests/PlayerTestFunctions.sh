@@ -72,11 +72,8 @@ lay_out_sample_game() {
 start_own_xvfb() {
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$1/display.txt" > /dev/null 2>&1 &
     server=$!
-    waited=0
-    while [ ! -s "$1/display.txt" ] && kill -0 $server 2>/dev/null && [ $waited -lt 300 ]; do
-        sleep 0.1
-        waited=$((waited + 1))
-    done
+    # It writes the display's number and a newline once it accepts connections.
+    wait_for_text "$1/display.txt" "" $server 30
     [ -s "$1/display.txt" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
     export DISPLAY=":$(head -1 "$1/display.txt")"
 }
@@ -95,18 +92,19 @@ start_sample_game_on_xvfb() {
     [ -n "$window" ] || echo "FAIL: no game window: $(cat "$2/out.txt")"
 }
 
+# wait_for_screenshot PNG PID SECONDS: waits at most SECONDS until the game PID has written the whole
+# PNG (its writer thread may still be finishing a file that is there) or has ended; $PYTHON runs the
+# check (python3 when unset).
+wait_for_screenshot() {
+    "${PYTHON:-python3}" "$(dirname "$0")/WaitForScreenshot.py" "$@"
+}
+
 # take_shot NAME: F12 to the game of start_sample_game_on_xvfb, then waits until the game has written its
 # shot.png and moves it to WORK/NAME ($WORK, $window and $game as that function and its caller set them).
 take_shot() {
     shot="$WORK/game/SampleGame_Data/shot.png"
     xdotool key --window "$window" F12
-    waited=0
-    while [ ! -s "$shot" ] && kill -0 $game 2>/dev/null && [ $waited -lt 200 ]; do
-        sleep 0.1
-        waited=$((waited + 1))
-    done
-    # The writer thread may still be finishing the file it created.
-    sleep 0.3
+    wait_for_screenshot "$shot" $game 20
     mv "$shot" "$WORK/$1" 2>/dev/null
 }
 

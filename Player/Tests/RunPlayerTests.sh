@@ -467,11 +467,7 @@ if command -v Xvfb >/dev/null 2>&1; then
     # -noreset: the server would reset when the game leaves, and the next player could connect during it.
     Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset -fbdir "$WORK" 5>"$WORK/xvfb.display" >/dev/null 2>&1 &
     xvfb=$!
-    waited=0
-    while [ ! -s "$WORK/xvfb.display" ] && [ $waited -lt 100 ]; do
-        sleep 0.1
-        waited=$((waited + 1))
-    done
+    wait_for_text "$WORK/xvfb.display" "" $xvfb 10
     export DISPLAY=":$(cat "$WORK/xvfb.display")"
     rm -f "$log"
     # The screen while level 0 shows, into $1 (the window's geometry into X, Y, WIDTH and HEIGHT): taken
@@ -480,27 +476,17 @@ if command -v Xvfb >/dev/null 2>&1; then
     grab_level0_screen() {
         shown=""
         eval "$(xdotool getwindowgeometry --shell "$window")"
-        waited=0
-        while [ $waited -lt 600 ] && kill -0 $pid 2>/dev/null && ! grep -qF "Sample game: loading level 1" "$log"; do
-            if [ "$(grep -cF "Windmill: time" "$log")" -ge 4 ]; then
-                cp "$WORK/Xvfb_screen0" "$1"
-                grep -qF "Sample game: loading level 1" "$log" || shown=yes
-                break
-            fi
-            sleep 0.05
-            waited=$((waited + 1))
-        done
+        if wait_for_text "$log" "Windmill: time" $pid 30 4 && ! grep -qF "Sample game: loading level 1" "$log"; then
+            cp "$WORK/Xvfb_screen0" "$1"
+            grep -qF "Sample game: loading level 1" "$log" || shown=yes
+        fi
     }
     # F12 in the game's window, then the wait for the screenshot its script writes.
     press_f12_for_screenshot() {
         xdotool windowfocus --sync "$window" 2>/dev/null
         [ -z "${1-}" ] || sleep "$1"
         xdotool key F12
-        waited=0
-        while [ ! -s "$WORK/sample/SampleGame_Data/shot.png" ] && [ $waited -lt 600 ]; do
-            sleep 0.1
-            waited=$((waited + 1))
-        done
+        wait_for_screenshot "$WORK/sample/SampleGame_Data/shot.png" $pid 60
     }
     # Mesa's software rasterizer keeps a few internal blocks past its end, and its driver is unloaded
     # before the leak check can name them: this run checks memory errors, not leaks (sanitizer builds).
@@ -529,19 +515,14 @@ if command -v Xvfb >/dev/null 2>&1; then
         # The walker's and the door's picture before: the screen as the walker logs its first step (it
         # has come and not yet reached the door), copied at once by a watcher beside the pictures below.
         (
-            waited=0
-            while ! grep -qF "Walker: step 1" "$log" && kill -0 $pid 2>/dev/null && [ $waited -lt 6000 ]; do
-                sleep 0.01
-                waited=$((waited + 1))
-            done
+            wait_for_text "$log" "Walker: step 1" $pid 60
             cp "$WORK/Xvfb_screen0" "$WORK/screen-climbing.xwd"
         ) &
         climbing=$!
         reports=$(grep -cF "Sample game: frame " "$log")
         for second in 1 2 3 4 5 6 7 8 9; do
-            while [ $(($(date +%s%N) - shown_at)) -lt $((second * 1000000000)) ]; do
-                sleep 0.02
-            done
+            remaining=$((second * 1000000000 - ($(date +%s%N) - shown_at)))
+            [ $remaining -le 0 ] || sleep "$((remaining / 1000000000)).$(printf %09d $((remaining % 1000000000)))"
             # The pictures after the walker climbed (4 s) and after it opened the door (8 s): it walks by
             # game time, which a loaded machine runs slower than the wall clock, and logs its steps and
             # "Door: open at" when it stops. Those pictures wait for the line and then for a frame
@@ -550,20 +531,11 @@ if command -v Xvfb >/dev/null 2>&1; then
             [ $second -eq 4 ] && event="Walker: step 3"
             [ $second -eq 8 ] && event="Door: open at"
             if [ -n "$event" ]; then
-                waited=0
-                while ! grep -qF "$event" "$log" && kill -0 $pid 2>/dev/null && [ $waited -lt 1200 ]; do
-                    sleep 0.05
-                    waited=$((waited + 1))
-                done
+                wait_for_text "$log" "$event" $pid 60
                 after_event=$(($(grep -cF "Sample game: frame " "$log") + 1))
                 [ $after_event -le $((reports + second)) ] || reports=$((after_event - second))
             fi
-            waited=0
-            while [ "$(grep -cF "Sample game: frame " "$log")" -lt $((reports + second)) ] &&
-                kill -0 $pid 2>/dev/null && [ $waited -lt 1200 ]; do
-                sleep 0.05
-                waited=$((waited + 1))
-            done
+            wait_for_text "$log" "Sample game: frame " $pid 60 $((reports + second))
             cp "$WORK/Xvfb_screen0" "$WORK/screen-$second.xwd"
         done
         wait $climbing
