@@ -22,15 +22,19 @@ end_within() {
 # wait_for_text FILE TEXT PID SECONDS [COUNT]: waits at most SECONDS until FILE holds COUNT (default 1)
 # lines with TEXT or the process PID has ended; returns 0 when they came. The file may not exist yet.
 # The follower is ended as soon as grep has seen enough: it would otherwise wait for one more line, which
-# may never come. It tells its process id first, before any of the file's lines.
+# may never come. It tells its process id first, before any of the file's lines: the subshell reads its
+# own (a builtin's /proc/self is the shell running it) and becomes the follower.
 wait_for_text() {
-    sh -c 'echo $$; exec timeout "$1" tail -n +1 -F -s 0.1 --pid="$2" "$3" 2>/dev/null' sh "$4" "$3" "$1" |
-        {
-            read -r follower
-            seen=$(grep -cF -m "${5:-1}" -- "$2")
-            kill "$follower" 2>/dev/null
-            [ "$seen" -ge "${5:-1}" ]
-        }
+    {
+        read -r follower _ < /proc/self/stat
+        echo "$follower"
+        exec timeout "$4" tail -n +1 -F -s 0.1 --pid="$3" "$1" 2>/dev/null
+    } | {
+        read -r follower
+        seen=$(grep -cF -m "${5:-1}" -- "$2")
+        kill "$follower" 2>/dev/null
+        [ "$seen" -ge "${5:-1}" ]
+    }
 }
 
 # wait_for_start OUTPUT PID: waits (at most 120 s) until the player writing OUTPUT has started the managed
