@@ -6,9 +6,9 @@
 # window shows. An address that cannot be reached makes the client give up at once.
 export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/zelta-test-session-bus
 
-# The waits below block in tail, timeout and grep instead of polling: a loop of grep and sleep costs a
-# process or two every few tens of milliseconds, which over the many waits of these scripts added up to a
-# large share of their CPU time. tail's -s 0.1 is how often it looks whether the process has ended.
+# The waits below block in tail, timeout and grep rather than loop: every process a shell starts costs
+# CPU, and a loop that looks every few tens of milliseconds starts one or two each time, over the many
+# waits of these scripts. tail's -s 0.1 is how often it looks whether the process has ended.
 
 # end_within TENTHS PID: waits at most TENTHS tenths of a second for the process to end. When it has
 # not, kills it (SIGKILL) and returns 1. PID is a child of this shell, which reaps it while it waits.
