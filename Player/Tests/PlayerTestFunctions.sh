@@ -23,7 +23,8 @@ end_within() {
 # lines with TEXT or the process PID has ended; returns 0 when they came. The file may not exist yet.
 # The follower is ended as soon as grep has seen enough: it would otherwise wait for one more line, which
 # may never come. It tells its process id first, before any of the file's lines: the subshell reads its
-# own (a builtin's /proc/self is the shell running it) and becomes the follower.
+# own (a builtin's /proc/self is the shell running it) and becomes the follower. SIGINT ends it: the
+# shell reports a pipeline's process that a SIGTERM ended ("Terminated"), not one that a SIGINT ended.
 wait_for_text() {
     {
         read -r follower _ < /proc/self/stat
@@ -32,7 +33,7 @@ wait_for_text() {
     } | {
         read -r follower
         seen=$(grep -cF -m "${5:-1}" -- "$2")
-        kill "$follower" 2>/dev/null
+        kill -s INT "$follower" 2>/dev/null
         [ "$seen" -ge "${5:-1}" ]
     }
 }
